@@ -1,0 +1,61 @@
+#include "platform/rtl/System.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+struct LiveTable {
+  std::mutex lock;
+  std::unordered_map<THandle32, TObject*> objects;
+  THandle32 next = 1;
+};
+LiveTable& Table() {
+  static LiveTable* t = new LiveTable;  // never destroyed: objects may outlive static teardown
+  return *t;
+}
+}  // namespace
+
+TClass TObject::StaticClass() {
+  static const TClassInfo info{u"TObject", nullptr, nullptr};
+  return &info;
+}
+
+TObject::TObject() {
+  LiveTable& t = Table();
+  std::lock_guard<std::mutex> g(t.lock);
+  do {
+    FHandle = t.next++;
+    if (t.next == 0) t.next = 1;
+  } while (FHandle == 0 || t.objects.count(FHandle));
+  t.objects.emplace(FHandle, this);
+}
+
+TObject::~TObject() {
+  LiveTable& t = Table();
+  std::lock_guard<std::mutex> g(t.lock);
+  t.objects.erase(FHandle);
+}
+
+TObject* TObject::FromHandle(THandle32 handle) {
+  if (handle == 0) return nullptr;
+  LiveTable& t = Table();
+  std::lock_guard<std::mutex> g(t.lock);
+  auto it = t.objects.find(handle);
+  return it == t.objects.end() ? nullptr : it->second;
+}
+
+std::size_t TObject::LiveObjectCount() {
+  LiveTable& t = Table();
+  std::lock_guard<std::mutex> g(t.lock);
+  return t.objects.size();
+}
+
+void TObject::RaiseStaleHandle(THandle32 handle) {
+  throw EInvalidCast(u"Object reference " + Utf8ToString(std::to_string(handle)) +
+                     u" is no longer valid");
+}
+
+void TObject::RaiseWrongClass(TObject* o, TClass expected) {
+  throw EInvalidCast(u"Invalid class typecast: " + o->ClassName() + u" is not " +
+                     String(expected->Name));
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release mode and runs them (all, or those named as arguments).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+BUILD_DIR=${BUILD_DIR:-build/bench}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENWIC_TESTS=OFF -DFENWIC_BENCH=ON
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+if [ $# -eq 0 ]; then set -- "$BUILD_DIR"/bench_*; else set -- "${@/#/$BUILD_DIR/}"; fi
+for b in "$@"; do echo "== $(basename "$b")"; "$b"; done

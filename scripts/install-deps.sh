@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs, idempotently, every Debian package the build, the tests and the run-time need.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev libgl-dev
+  libsqlite3-dev sqlite3 zlib1g-dev libjpeg62-turbo-dev
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  libpugixml-dev libmuparser-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-liberation2 fonts-dejavu-core
+  qpdf poppler-utils xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
