@@ -1,0 +1,396 @@
+// The dialog service: the desktop implementation over the toolkit's dialogs and the test
+// responder.
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/UIQt_p.h"
+
+QWidget* (*GActiveWindowHook)() = nullptr;
+String (*GApplicationTitleHook)() = nullptr;
+
+void EnsureQtApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "fenwic";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QWidget* DialogParentWidget() {
+  if (GActiveWindowHook) return GActiveWindowHook();
+  return QApplication::activeWindow();
+}
+
+TModalResult ModalResultOfButton(TMsgDlgBtn Button) {
+  switch (Button) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+    case mbAbort: return mrAbort;
+    case mbRetry: return mrRetry;
+    case mbIgnore: return mrIgnore;
+    case mbAll: return mrAll;
+    case mbNoToAll: return mrNoToAll;
+    case mbYesToAll: return mrYesToAll;
+    case mbHelp: return mrHelp;
+    case mbClose: return mrClose;
+  }
+  return mrNone;
+}
+
+void DecodeMessageBoxFlags(Integer Flags, TMsgDlgType& DlgType, TMsgDlgButtons& Buttons,
+                           TMsgDlgBtn& DefaultButton) {
+  std::vector<TMsgDlgBtn> order;
+  switch (Flags & 0xF) {
+    case MB_OKCANCEL: order = {mbOK, mbCancel}; break;
+    case MB_ABORTRETRYIGNORE: order = {mbAbort, mbRetry, mbIgnore}; break;
+    case MB_YESNOCANCEL: order = {mbYes, mbNo, mbCancel}; break;
+    case MB_YESNO: order = {mbYes, mbNo}; break;
+    case MB_RETRYCANCEL: order = {mbRetry, mbCancel}; break;
+    default: order = {mbOK}; break;
+  }
+  Buttons = {};
+  for (TMsgDlgBtn b : order) Buttons += b;
+  std::size_t def = static_cast<std::size_t>((Flags >> 8) & 0xF);
+  DefaultButton = order[def < order.size() ? def : 0];
+  switch (Flags & 0xF0) {
+    case MB_ICONERROR: DlgType = mtError; break;
+    case MB_ICONQUESTION: DlgType = mtConfirmation; break;
+    case MB_ICONWARNING: DlgType = mtWarning; break;
+    case MB_ICONINFORMATION: DlgType = mtInformation; break;
+    default: DlgType = mtCustom; break;
+  }
+}
+
+namespace {
+
+// The platform's order of buttons in a message box.
+const TMsgDlgBtn kButtonOrder[] = {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry,
+                                   mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose};
+
+const char* ButtonText(TMsgDlgBtn b) {
+  switch (b) {
+    case mbYes: return "&Yes";
+    case mbNo: return "&No";
+    case mbOK: return "OK";
+    case mbCancel: return "Cancel";
+    case mbAbort: return "&Abort";
+    case mbRetry: return "&Retry";
+    case mbIgnore: return "&Ignore";
+    case mbAll: return "&All";
+    case mbNoToAll: return "N&o to All";
+    case mbYesToAll: return "Yes to &All";
+    case mbHelp: return "&Help";
+    case mbClose: return "&Close";
+  }
+  return "";
+}
+
+// The answer of a message box that is dismissed without a choice: its default button.
+TModalResult DefaultMessageResult(const TDialogRequest& r) {
+  if (r.Buttons.Contains(r.DefaultButton)) return ModalResultOfButton(r.DefaultButton);
+  for (TMsgDlgBtn b : kButtonOrder)
+    if (r.Buttons.Contains(b)) return ModalResultOfButton(b);
+  return mrOk;
+}
+
+// Qt file-dialog filter from "Text|*.txt|All|*.*".
+QString QtFilter(const String& filter, std::vector<QString>& entries) {
+  QStringList parts = ToQ(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    QString e = parts[i] + " (" + patterns + ")";
+    out << e;
+    entries.push_back(e);
+  }
+  return out.join(";;");
+}
+
+class TDesktopDialogService : public TDialogService {
+ public:
+  TDialogResponse Execute(const TDialogRequest& r) override {
+    EnsureQtApplication();
+    TDialogResponse a;
+    QWidget* parent = DialogParentWidget();
+    switch (r.Kind) {
+      case TDialogKind::Message: {
+        QMessageBox box(parent);
+        box.setWindowTitle(ToQ(r.Title));
+        box.setText(ToQ(r.Text));
+        switch (r.DlgType) {
+          case mtWarning: box.setIcon(QMessageBox::Warning); break;
+          case mtError: box.setIcon(QMessageBox::Critical); break;
+          case mtInformation: box.setIcon(QMessageBox::Information); break;
+          case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+          case mtCustom: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        std::vector<std::pair<QPushButton*, TMsgDlgBtn>> buttons;
+        for (TMsgDlgBtn b : kButtonOrder) {
+          if (!r.Buttons.Contains(b)) continue;
+          QPushButton* pb = box.addButton(QString::fromUtf8(ButtonText(b)), QMessageBox::ActionRole);
+          buttons.push_back({pb, b});
+          if (b == r.DefaultButton) box.setDefaultButton(pb);
+          if (b == mbCancel) box.setEscapeButton(pb);
+        }
+        if (buttons.empty()) {
+          QPushButton* pb = box.addButton("OK", QMessageBox::AcceptRole);
+          buttons.push_back({pb, mbOK});
+        }
+        box.exec();
+        a.Result = DefaultMessageResult(r);
+        for (auto& [pb, b] : buttons)
+          if (box.clickedButton() == pb) a.Result = ModalResultOfButton(b);
+        return a;
+      }
+      case TDialogKind::Input: {
+        bool ok = false;
+        QString text = QInputDialog::getText(parent, ToQ(r.Title), ToQ(r.Text), QLineEdit::Normal,
+                                             ToQ(r.Value), &ok);
+        a.Result = ok ? mrOk : mrCancel;
+        a.Value = ok ? FromQ(text) : r.Value;
+        return a;
+      }
+      case TDialogKind::OpenFile:
+      case TDialogKind::SaveFile: {
+        QFileDialog dlg(parent, ToQ(r.Title));
+        std::vector<QString> entries;
+        QString filter = QtFilter(r.Filter, entries);
+        if (!filter.isEmpty()) dlg.setNameFilter(filter);
+        if (r.FilterIndex >= 1 && static_cast<std::size_t>(r.FilterIndex) <= entries.size())
+          dlg.selectNameFilter(entries[r.FilterIndex - 1]);
+        if (!r.InitialDir.empty()) dlg.setDirectory(ToQ(r.InitialDir));
+        if (!r.Value.empty()) dlg.selectFile(ToQ(r.Value));
+        if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt));
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);  // the component asks itself
+        if (r.Kind == TDialogKind::SaveFile) {
+          dlg.setAcceptMode(QFileDialog::AcceptSave);
+          dlg.setFileMode(QFileDialog::AnyFile);
+        } else {
+          dlg.setAcceptMode(QFileDialog::AcceptOpen);
+          dlg.setFileMode(r.Options.Contains(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                          : r.Options.Contains(ofFileMustExist)  ? QFileDialog::ExistingFile
+                                                                 : QFileDialog::AnyFile);
+        }
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return a;
+        a.Result = mrOk;
+        for (const QString& f : dlg.selectedFiles()) a.Files.push_back(FromQ(f));
+        a.Value = a.Files.front();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+          if (entries[i] == dlg.selectedNameFilter()) a.FilterIndex = static_cast<Integer>(i + 1);
+        return a;
+      }
+      case TDialogKind::Folder: {
+        QString dir = QFileDialog::getExistingDirectory(parent, ToQ(r.Text), ToQ(r.Value));
+        if (dir.isEmpty()) return a;
+        a.Result = mrOk;
+        a.Value = FromQ(dir);
+        return a;
+      }
+      case TDialogKind::Font: {
+        QFont f(ToQ(r.Font.Name));
+        if (r.Font.Size > 0) f.setPointSize(r.Font.Size);
+        f.setBold(r.Font.Style & 1);
+        f.setItalic(r.Font.Style & 2);
+        f.setUnderline(r.Font.Style & 4);
+        f.setStrikeOut(r.Font.Style & 8);
+        bool ok = false;
+        QFont chosen = QFontDialog::getFont(&ok, f, parent, ToQ(r.Title));
+        if (!ok) return a;
+        a.Result = mrOk;
+        a.Font = r.Font;
+        a.Font.Name = FromQ(chosen.family());
+        a.Font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : r.Font.Size;
+        a.Font.Style = (chosen.bold() ? 1u : 0u) | (chosen.italic() ? 2u : 0u) |
+                       (chosen.underline() ? 4u : 0u) | (chosen.strikeOut() ? 8u : 0u);
+        return a;
+      }
+      case TDialogKind::Color: {
+        // TColor keeps red in the low byte.
+        std::uint32_t c = static_cast<std::uint32_t>(r.Color);
+        QColor initial(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        QColor chosen = QColorDialog::getColor(initial, parent, ToQ(r.Title));
+        if (!chosen.isValid()) return a;
+        a.Result = mrOk;
+        a.Color = static_cast<Integer>(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+        return a;
+      }
+      case TDialogKind::Find:
+      case TDialogKind::Replace: {
+        bool replace = r.Kind == TDialogKind::Replace;
+        QDialog dlg(parent);
+        dlg.setWindowTitle(replace ? "Replace" : "Find");
+        auto* grid = new QGridLayout(&dlg);
+        auto* findEdit = new QLineEdit(ToQ(r.FindText));
+        auto* replEdit = new QLineEdit(ToQ(r.ReplaceText));
+        auto* matchCase = new QCheckBox("Match &case");
+        auto* wholeWord = new QCheckBox("Match &whole word only");
+        matchCase->setChecked(r.FindOptions.Contains(frMatchCase));
+        wholeWord->setChecked(r.FindOptions.Contains(frWholeWord));
+        grid->addWidget(new QLabel("Fi&nd what:"), 0, 0);
+        grid->addWidget(findEdit, 0, 1);
+        if (replace) {
+          grid->addWidget(new QLabel("Re&place with:"), 1, 0);
+          grid->addWidget(replEdit, 1, 1);
+        }
+        grid->addWidget(matchCase, 2, 0, 1, 2);
+        grid->addWidget(wholeWord, 3, 0, 1, 2);
+        auto* bb = new QDialogButtonBox;
+        QPushButton* next = bb->addButton("&Find Next", QDialogButtonBox::AcceptRole);
+        QPushButton* one = replace ? bb->addButton("&Replace", QDialogButtonBox::AcceptRole) : nullptr;
+        QPushButton* all = replace ? bb->addButton("Replace &All", QDialogButtonBox::AcceptRole) : nullptr;
+        bb->addButton(QDialogButtonBox::Cancel);
+        QAbstractButton* pressed = nullptr;
+        QObject::connect(bb, &QDialogButtonBox::clicked, &dlg, [&](QAbstractButton* b) { pressed = b; });
+        QObject::connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+        QObject::connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+        grid->addWidget(bb, 4, 0, 1, 2);
+        next->setDefault(true);
+        if (dlg.exec() != QDialog::Accepted) return a;
+        a.Result = mrOk;
+        a.FindText = FromQ(findEdit->text());
+        a.ReplaceText = FromQ(replEdit->text());
+        a.FindOptions = r.FindOptions;
+        a.FindOptions -= TFindOptions{frFindNext, frReplace, frReplaceAll, frMatchCase, frWholeWord};
+        if (matchCase->isChecked()) a.FindOptions += frMatchCase;
+        if (wholeWord->isChecked()) a.FindOptions += frWholeWord;
+        if (pressed == next) a.FindOptions += frFindNext;
+        if (one && pressed == one) a.FindOptions += frReplace;
+        if (all && pressed == all) a.FindOptions += frReplaceAll;
+        return a;
+      }
+    }
+    return a;
+  }
+};
+
+TDesktopDialogService& DesktopService() {
+  static TDesktopDialogService service;
+  return service;
+}
+
+TDialogService* GCurrentService = nullptr;
+
+const char* KindName(TDialogKind k) {
+  switch (k) {
+    case TDialogKind::Message: return "message box";
+    case TDialogKind::Input: return "input box";
+    case TDialogKind::OpenFile: return "open dialog";
+    case TDialogKind::SaveFile: return "save dialog";
+    case TDialogKind::Folder: return "folder dialog";
+    case TDialogKind::Font: return "font dialog";
+    case TDialogKind::Color: return "colour dialog";
+    case TDialogKind::Find: return "find dialog";
+    case TDialogKind::Replace: return "replace dialog";
+  }
+  return "dialog";
+}
+
+}  // namespace
+
+TDialogService* DialogService() {
+  return GCurrentService ? GCurrentService : &DesktopService();
+}
+
+TDialogService* SetDialogService(TDialogService* Service) {
+  TDialogService* previous = GCurrentService;
+  GCurrentService = Service;
+  return previous;
+}
+
+// --- TTestDialogResponder -------------------------------------------------------------------
+
+TTestDialogResponder::TTestDialogResponder() { FPrevious = SetDialogService(this); }
+
+TTestDialogResponder::~TTestDialogResponder() {
+  if (GCurrentService == this) SetDialogService(FPrevious);
+}
+
+void TTestDialogResponder::Answer(TModalResult Result) {
+  TDialogResponse r;
+  r.Result = Result;
+  FQueue.push_back(r);
+}
+
+void TTestDialogResponder::AnswerText(const String& Text) {
+  TDialogResponse r;
+  r.Result = mrOk;
+  r.Value = Text;
+  FQueue.push_back(r);
+}
+
+void TTestDialogResponder::AnswerFile(const String& FileName, Integer FilterIndex) {
+  TDialogResponse r;
+  r.Result = mrOk;
+  r.Value = FileName;
+  r.Files = {FileName};
+  r.FilterIndex = FilterIndex;
+  FQueue.push_back(r);
+}
+
+void TTestDialogResponder::AnswerFiles(const std::vector<String>& FileNames) {
+  TDialogResponse r;
+  r.Result = FileNames.empty() ? mrCancel : mrOk;
+  r.Files = FileNames;
+  if (!FileNames.empty()) r.Value = FileNames.front();
+  FQueue.push_back(r);
+}
+
+void TTestDialogResponder::AnswerFolder(const String& Folder) {
+  TDialogResponse r;
+  r.Result = mrOk;
+  r.Value = Folder;
+  FQueue.push_back(r);
+}
+
+void TTestDialogResponder::AnswerCancel() {
+  TDialogResponse r;
+  r.Result = mrCancel;
+  FQueue.push_back(r);
+}
+
+void TTestDialogResponder::Queue(const TDialogResponse& Response) { FQueue.push_back(Response); }
+
+const TDialogRequest& TTestDialogResponder::LastShown() const {
+  if (FShown.empty()) throw EListError("No dialog was shown");
+  return FShown.back();
+}
+
+TDialogResponse TTestDialogResponder::Execute(const TDialogRequest& Request) {
+  FShown.push_back(Request);
+  if (!FQueue.empty()) {
+    TDialogResponse r = FQueue.front();
+    FQueue.pop_front();
+    return r;
+  }
+  TDialogResponse r;
+  if (OnDialog && OnDialog(Request, r)) return r;
+  if (Strict)
+    throw EInvalidOperation("Unexpected " + std::string(KindName(Request.Kind)) + ": " +
+                            StringToUtf8(Request.Text));
+  if (Request.Kind == TDialogKind::Message) {
+    r.Result = DefaultMessageResult(Request);
+  } else {
+    r.Result = mrCancel;
+    r.Value = Request.Value;
+  }
+  return r;
+}

@@ -1,0 +1,195 @@
+#pragma once
+// The one dialog service. Every message box, input box and common dialog of the system is
+// described as a TDialogRequest and answered by the current service: on a desktop by real
+// windows, in tests by TTestDialogResponder, which answers from a queue and records what was
+// asked. Dialogs.h has the Delphi-named functions and components that build the requests.
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/rtl/Types.h"
+#include "platform/ui/UITypes.h"
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn {
+  mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
+  mbHelp, mbClose
+};
+using TMsgDlgButtons = TEnumSet<TMsgDlgBtn>;
+inline const TMsgDlgButtons mbYesNo = {mbYes, mbNo};
+inline const TMsgDlgButtons mbYesNoCancel = {mbYes, mbNo, mbCancel};
+inline const TMsgDlgButtons mbYesAllNoAllCancel = {mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel};
+inline const TMsgDlgButtons mbOKCancel = {mbOK, mbCancel};
+inline const TMsgDlgButtons mbAbortRetryIgnore = {mbAbort, mbRetry, mbIgnore};
+inline const TMsgDlgButtons mbAbortIgnore = {mbAbort, mbIgnore};
+
+// The modal result each button gives.
+TModalResult ModalResultOfButton(TMsgDlgBtn Button);
+
+// Flags of Application->MessageBox (the platform's numbers).
+constexpr Integer MB_OK = 0x0;
+constexpr Integer MB_OKCANCEL = 0x1;
+constexpr Integer MB_ABORTRETRYIGNORE = 0x2;
+constexpr Integer MB_YESNOCANCEL = 0x3;
+constexpr Integer MB_YESNO = 0x4;
+constexpr Integer MB_RETRYCANCEL = 0x5;
+constexpr Integer MB_ICONHAND = 0x10;
+constexpr Integer MB_ICONERROR = 0x10;
+constexpr Integer MB_ICONSTOP = 0x10;
+constexpr Integer MB_ICONQUESTION = 0x20;
+constexpr Integer MB_ICONEXCLAMATION = 0x30;
+constexpr Integer MB_ICONWARNING = 0x30;
+constexpr Integer MB_ICONASTERISK = 0x40;
+constexpr Integer MB_ICONINFORMATION = 0x40;
+constexpr Integer MB_DEFBUTTON1 = 0x000;
+constexpr Integer MB_DEFBUTTON2 = 0x100;
+constexpr Integer MB_DEFBUTTON3 = 0x200;
+constexpr Integer MB_APPLMODAL = 0x0000;
+constexpr Integer MB_SYSTEMMODAL = 0x1000;
+constexpr Integer MB_TASKMODAL = 0x2000;
+constexpr Integer MB_TOPMOST = 0x40000;
+// Results of Application->MessageBox.
+constexpr Integer IDOK = 1;
+constexpr Integer IDCANCEL = 2;
+constexpr Integer IDABORT = 3;
+constexpr Integer IDRETRY = 4;
+constexpr Integer IDIGNORE = 5;
+constexpr Integer IDYES = 6;
+constexpr Integer IDNO = 7;
+
+// Converts message-box flags to the dialog type, the buttons and the default button.
+void DecodeMessageBoxFlags(Integer Flags, TMsgDlgType& DlgType, TMsgDlgButtons& Buttons,
+                           TMsgDlgBtn& DefaultButton);
+
+enum class TDialogKind {
+  Message,     // a message box (MessageDlg, MessageBox, ShowMessage, the exception box)
+  Input,       // InputBox / InputQuery
+  OpenFile,    // open dialogs (also picture open)
+  SaveFile,    // save dialogs (also picture save)
+  Folder,      // folder selection
+  Font,        // font dialog
+  Color,       // colour dialog
+  Find,        // find dialog
+  Replace      // replace dialog
+};
+
+// Options of the file dialogs (the platform's names).
+enum TOpenOption {
+  ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate,
+  ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt,
+  ofShareAware, ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames,
+  ofOldStyleDialog, ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing,
+  ofDontAddToRecent, ofForceShowHidden
+};
+using TOpenOptions = TEnumSet<TOpenOption>;
+
+// Options of the find and replace dialogs.
+enum TFindOption {
+  frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase,
+  frDisableMatchCase, frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord,
+  frShowHelp
+};
+using TFindOptions = TEnumSet<TFindOption>;
+
+// Font attributes as the font dialog exchanges them (style bits: 1 bold, 2 italic,
+// 4 underline, 8 strike-out, as TFontStyles numbers them).
+struct TDialogFont {
+  String Name;
+  Integer Size = 0;        // points
+  std::uint32_t Style = 0;
+  Integer Color = 0;       // TColor value
+  Integer Charset = 1;
+};
+
+// What a dialog shows. Only the fields of its kind are used.
+struct TDialogRequest {
+  TDialogKind Kind = TDialogKind::Message;
+  String Title;                   // window caption
+  String Text;                    // message text, input prompt, folder dialog caption
+  // Message boxes.
+  TMsgDlgType DlgType = mtCustom;
+  TMsgDlgButtons Buttons;
+  TMsgDlgBtn DefaultButton = mbOK;
+  // Input boxes: the initial value. File and folder dialogs: the initial file name/folder.
+  String Value;
+  // File dialogs: filter in the "Text files|*.txt|All|*.*" form, 1-based filter index,
+  // default extension without the dot, initial folder, options.
+  String Filter;
+  Integer FilterIndex = 1;
+  String DefaultExt;
+  String InitialDir;
+  TOpenOptions Options;
+  // Font and colour dialogs.
+  TDialogFont Font;
+  Integer Color = 0;
+  // Find and replace dialogs.
+  String FindText;
+  String ReplaceText;
+  TFindOptions FindOptions;
+};
+
+// The answer of a dialog.
+struct TDialogResponse {
+  // Message boxes: the modal result of the pressed button (mrOk, mrYes ...).
+  // Other dialogs: mrOk when accepted, mrCancel when cancelled.
+  TModalResult Result = mrCancel;
+  String Value;                  // input text, chosen file (first of Files), chosen folder
+  std::vector<String> Files;     // open dialogs with multi-selection
+  Integer FilterIndex = 0;       // 0: unchanged
+  TDialogFont Font;
+  Integer Color = 0;
+  String FindText;
+  String ReplaceText;
+  TFindOptions FindOptions;
+
+  bool Accepted() const { return Result != mrCancel && Result != mrNone; }
+};
+
+class TDialogService {
+ public:
+  virtual ~TDialogService() = default;
+  // Shows the dialog and waits for the answer. Runs on the user-interface thread.
+  virtual TDialogResponse Execute(const TDialogRequest& Request) = 0;
+};
+
+// The current service (the desktop one unless replaced).
+TDialogService* DialogService();
+// Replaces the service; nullptr restores the desktop one. Returns the previous service.
+// The caller keeps ownership of the service it installs.
+TDialogService* SetDialogService(TDialogService* Service);
+
+// The service of tests: answers dialogs from a queue, in order, and records every request.
+// Creating it installs it; destroying it restores the service that was current before.
+// With an empty queue a message box answers with its default button and every other dialog
+// is cancelled (unless Strict is set, which raises EInvalidOperation naming the dialog).
+class TTestDialogResponder : public TDialogService {
+ public:
+  TTestDialogResponder();
+  ~TTestDialogResponder() override;
+  TTestDialogResponder(const TTestDialogResponder&) = delete;
+  TTestDialogResponder& operator=(const TTestDialogResponder&) = delete;
+
+  // Queues the answer of the next dialog.
+  void Answer(TModalResult Result);                       // a message box button
+  void AnswerText(const String& Text);                    // an input box, accepted
+  void AnswerFile(const String& FileName, Integer FilterIndex = 0);  // a file dialog, accepted
+  void AnswerFiles(const std::vector<String>& FileNames); // multi-selection
+  void AnswerFolder(const String& Folder);
+  void AnswerCancel();                                    // any dialog, cancelled
+  void Queue(const TDialogResponse& Response);
+  // Answers computed from the request (called when the queue is empty before the default).
+  std::function<bool(const TDialogRequest&, TDialogResponse&)> OnDialog;
+
+  bool Strict = false;
+  const std::vector<TDialogRequest>& Shown() const { return FShown; }
+  const TDialogRequest& LastShown() const;  // raises EListError when nothing was shown
+  std::size_t Pending() const { return FQueue.size(); }
+  void ClearShown() { FShown.clear(); }
+
+  TDialogResponse Execute(const TDialogRequest& Request) override;
+
+ private:
+  std::deque<TDialogResponse> FQueue;
+  std::vector<TDialogRequest> FShown;
+  TDialogService* FPrevious = nullptr;
+};

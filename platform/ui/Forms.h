@@ -1,0 +1,479 @@
+#pragma once
+// Forms, the application object and the screen object.
+//
+// Application (TApplication) initialises the toolkit, creates forms, runs the event loop
+// until the main form closes, and routes every exception that escapes an event handler to
+// HandleException: OnException when set, else a message box with the application's title.
+// Screen (TScreen) lists the forms and knows the active form and control, the cursors by id,
+// the installed fonts, the screen size and the work area.
+// TForm is a top-level window: Show, ShowModal (a nested event loop that ends when
+// ModalResult becomes non-zero), Close with OnCloseQuery and OnClose and the close action.
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/Controls.h"
+
+class TMainMenu;
+class TMenuItem;
+class TCustomForm;
+class TForm;
+class THintWindow;
+class TApplication;
+class TScreen;
+
+// --- scrolling containers -------------------------------------------------------------------
+
+class TScrollingWinControl;
+
+// The scroll bar of a scrolling container (scroll box, form).
+class TControlScrollBar : public TPersistent {
+  FENWIC_CLASS(TControlScrollBar, TPersistent)
+ public:
+  TControlScrollBar(TScrollingWinControl* Control, TScrollBarKind Kind);
+  TScrollBarKind Kind() const { return FKind; }
+  Integer Position() const;
+  void SetPosition(Integer V);
+  Integer Range() const { return FRange; }
+  void SetRange(Integer V);
+  Integer Increment() const { return FIncrement; }
+  void SetIncrement(Integer V) { FIncrement = V; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool V);
+  bool Tracking() const { return FTracking; }
+  void SetTracking(bool V) { FTracking = V; }
+  // Whether the bar shows now (visible and the range exceeds the client size).
+  bool IsScrollBarVisible() const;
+
+ private:
+  TScrollingWinControl* FControl;
+  TScrollBarKind FKind;
+  Integer FRange = 0;
+  Integer FIncrement = 8;
+  bool FVisible = true;
+  bool FTracking = false;
+};
+
+class TScrollingWinControl : public TWinControl {
+  FENWIC_CLASS(TScrollingWinControl, TWinControl)
+ public:
+  explicit TScrollingWinControl(TComponent* AOwner);
+  ~TScrollingWinControl() override;
+  TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
+  TControlScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool V);
+  // Scrolls so that the control is visible.
+  void ScrollInView(TControl* AControl);
+  // Recomputes the scroll ranges from the children (AutoScroll).
+  void UpdateScrollRanges();
+
+ protected:
+  std::unique_ptr<TControlScrollBar> FHorzScrollBar;
+  std::unique_ptr<TControlScrollBar> FVertScrollBar;
+  bool FAutoScroll = true;
+  friend class TControlScrollBar;
+};
+
+class TScrollBox : public TScrollingWinControl {
+  FENWIC_CLASS(TScrollBox, TScrollingWinControl)
+ public:
+  explicit TScrollBox(TComponent* AOwner);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle V);
+
+ private:
+  TBorderStyle FBorderStyle = bsSingle;
+};
+
+// --- forms ----------------------------------------------------------------------------------
+
+
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TEnumSet<TBorderIcon>;
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition {
+  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+  poMainFormCenter, poOwnerFormCenter
+};
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormStateItem { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
+using TFormState = TEnumSet<TFormStateItem>;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using TShortCutEvent = std::function<void(TObject* Sender, Word Key, TShiftState Shift, bool& Handled)>;
+
+class TCustomForm : public TScrollingWinControl {
+  FENWIC_CLASS(TCustomForm, TScrollingWinControl)
+ public:
+  explicit TCustomForm(TComponent* AOwner);
+  ~TCustomForm() override;
+
+  // Shows the form (non-modal) and brings it to the front.
+  void Show();
+  void Hide();
+  // Shows the form modally: disables the other forms, runs a nested event loop until
+  // ModalResult is non-zero and the close sequence accepts, hides the form and returns the
+  // result. Raises EInvalidOperation "Cannot make a visible window modal" when the form is
+  // already visible or disabled.
+  virtual TModalResult ShowModal();
+  // The close sequence: in a modal loop sets ModalResult to mrCancel; otherwise asks
+  // CloseQuery, then OnClose with the default action and performs the action (the main form
+  // closing terminates the application).
+  void Close();
+  virtual bool CloseQuery();
+  // Frees the form once the current event is handled.
+  void Release();
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult V);
+
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle V);
+  TBorderIcons BorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons V);
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition V) { FPosition = V; }
+  TWindowState WindowState() const;
+  void SetWindowState(TWindowState V);
+  TFormStyle FormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle V);
+  bool KeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool V) { FKeyPreview = V; }
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* V);
+  bool Active() const;
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* V);
+  TFormState FormState() const { return FFormState; }
+  TCanvas* Canvas() const;
+  TBitmap* Icon() const;
+  bool AlphaBlend() const { return FAlphaBlend; }
+  void SetAlphaBlend(bool V) { FAlphaBlend = V; }
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool V) { FAutoSize = V; }
+  // Pixels per inch the form was designed at (controls are not rescaled).
+  Integer PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(Integer V) { FPixelsPerInch = V; }
+  bool Scaled() const { return FScaled; }
+  void SetScaled(bool V) { FScaled = V; }
+  // The form's hint text (kept as a plain string the application can use).
+  bool ShowInTaskBar() const { return true; }
+
+  void BringToFront();
+  void SetFocusedControl(TWinControl* Control);
+  // Raises the form's own window; like BringToFront.
+  void SetFocus() override;
+  // The form's default button (Enter) and cancel button (Esc).
+  TControl* DefaultButton() const;
+  TControl* CancelButton() const;
+
+  TRect ClientRect() const override;
+  TPoint ClientOrigin() const override;
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  void Invalidate() override;
+
+  // Events.
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnPaint;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+  TShortCutEvent OnShortCut;
+
+  // Message methods.
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& Action);
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual void Paint();
+  // Keys are offered to the form before the focused control when KeyPreview is set.
+  bool CMDialogKey(Word Key, TShiftState Shift) override;
+  // Menu shortcuts and OnShortCut.
+  virtual bool IsShortCut(Word Key, TShiftState Shift);
+  // Runs after the form was constructed and its components created (OnCreate).
+  virtual void DoCreate();
+  void DoDestroy();
+  // Internal: called when the window manager asks the form to close.
+  void WMClose();
+
+ protected:
+  void CMVisibleChanged() override;
+  void UpdateWidgetGeometry() override;
+  void UpdateWidgetAppearance() override;
+  void SetTextInWidget(const String& Value) override;
+  void PlaceOnScreen();
+  void CloseModal();
+  void DoHideInternal();
+
+  TModalResult FModalResult = mrNone;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TBorderIcons FBorderIcons = {biSystemMenu, biMinimize, biMaximize};
+  TPosition FPosition = poDesigned;
+  TWindowState FWindowState = wsNormal;
+  TFormStyle FFormStyle = fsNormal;
+  bool FKeyPreview = false;
+  TWinControl* FActiveControl = nullptr;
+  TMainMenu* FMenu = nullptr;
+  TFormState FFormState;
+  bool FAlphaBlend = false;
+  bool FAutoSize = false;
+  Integer FPixelsPerInch = 96;
+  bool FScaled = true;
+  bool FPlaced = false;
+  bool FShownOnce = false;
+  mutable std::unique_ptr<TBitmap> FIcon;
+  friend class TApplication;
+  friend class TScreen;
+};
+
+class TForm : public TCustomForm {
+  FENWIC_CLASS(TForm, TCustomForm)
+ public:
+  explicit TForm(TComponent* AOwner);
+  // A form without the designer resource (the same as TForm(AOwner) here).
+  TForm(TComponent* AOwner, Integer Dummy) : TForm(AOwner) {}
+};
+
+// A container of controls that is not a window of its own.
+class TFrame : public TScrollingWinControl {
+  FENWIC_CLASS(TFrame, TScrollingWinControl)
+ public:
+  explicit TFrame(TComponent* AOwner);
+};
+
+// A non-visual container of components.
+class TDataModule : public TComponent {
+  FENWIC_CLASS(TDataModule, TComponent)
+ public:
+  explicit TDataModule(TComponent* AOwner);
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+};
+
+// --- the hint window ------------------------------------------------------------------------
+
+class THintWindow : public TCustomControl {
+  FENWIC_CLASS(THintWindow, TCustomControl)
+ public:
+  explicit THintWindow(TComponent* AOwner);
+  // The rectangle (at 0, 0) that shows AHint wrapped at MaxWidth pixels.
+  virtual TRect CalcHintRect(Integer MaxWidth, const String& AHint, void* AData = nullptr);
+  // Shows the hint text at a rectangle in screen coordinates.
+  virtual void ActivateHint(const TRect& Rect, const String& AHint);
+  void ActivateHintData(const TRect& Rect, const String& AHint, void* AData) { ActivateHint(Rect, AHint); }
+  // Hides the window.
+  void ReleaseHandle();
+  bool Showing() const;
+  void Paint() override;
+};
+using THintWindowClass = std::function<THintWindow*(TComponent* Owner)>;
+
+// --- the application ------------------------------------------------------------------------
+
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  TPoint HintPos;
+  Integer HintMaxWidth = 0;
+  TColor HintColor = clInfoBk;
+  TRect CursorRect;
+  TPoint CursorPos;
+  Integer ReshowTimeout = 0;
+  Integer HideTimeout = 0;
+  String HintStr;
+};
+using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
+using TShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+using TMessageEvent = std::function<void(bool& Handled)>;
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+
+class TApplication : public TComponent {
+  FENWIC_CLASS(TApplication, TComponent)
+ public:
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+
+  // Starts the toolkit (once per process; argc/argv may be empty).
+  void Initialize();
+  // Creates a form of class T owned by the application; the first form created becomes the
+  // main form. Reference receives the form.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    T* form = new T(this);
+    Reference = form;
+    FormCreated(form);
+  }
+  void CreateForm(TClass FormClass, TCustomForm** Reference);
+  // Shows the main form and runs the event loop until Terminate.
+  void Run();
+  // Stops Run's loop and any modal loop.
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+  // Handles the pending events and returns.
+  void ProcessMessages();
+  // Waits for the next event and handles it.
+  void HandleMessage();
+  // Queues a call on the event loop (the stand-in for a message posted to oneself).
+  void QueueCall(std::function<void()> Call);
+  void Minimize();
+  void Restore();
+  void BringToFront();
+
+  // The default exception handler: OnException when set, else ShowException (EAbort is
+  // silent). Never raises.
+  void HandleException(TObject* Sender);
+  void HandleException(TObject* Sender, const Exception& E);
+  // A message box with the exception's message and the application's title.
+  void ShowException(const Exception& E);
+  // Message box with the platform's flags (MB_*); answers IDOK ... IDNO.
+  Integer MessageBox(const String& Text, const String& Caption, Integer Flags = MB_OK);
+
+  TCustomForm* MainForm() const { return FMainForm; }
+  void SetMainForm(TCustomForm* F) { FMainForm = F; }
+  String Title() const;
+  void SetTitle(const String& V) { FTitle = V; FTitleSet = true; }
+  // Full path of the running executable.
+  String ExeName() const;
+  String HelpFile() const { return FHelpFile; }
+  void SetHelpFile(const String& V) { FHelpFile = V; }
+  bool Active() const { return FActive; }
+  bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
+  void SetMainFormOnTaskBar(bool V) { FMainFormOnTaskBar = V; }
+  bool ShowMainForm() const { return FShowMainForm; }
+  void SetShowMainForm(bool V) { FShowMainForm = V; }
+  TBitmap* Icon() const;
+
+  // Hints.
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool V);
+  TColor HintColor() const { return FHintColor; }
+  void SetHintColor(TColor V) { FHintColor = V; }
+  Integer HintPause() const { return FHintPause; }
+  void SetHintPause(Integer V) { FHintPause = V; }
+  Integer HintShortPause() const { return FHintShortPause; }
+  void SetHintShortPause(Integer V) { FHintShortPause = V; }
+  Integer HintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(Integer V) { FHintHidePause = V; }
+  String Hint() const { return FHint; }
+  void SetHint(const String& V);
+  void ActivateHint(const TPoint& CursorPos);
+  void CancelHint();
+  void HideHint();
+  // Creates the hint windows (THintWindow unless replaced).
+  THintWindowClass HintWindowClass;
+  THintWindow* CreateHintWindow();
+
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TExceptionEvent OnException;
+  TNotifyEvent OnHint;
+  TShowHintEvent OnShowHint;
+  TIdleEvent OnIdle;
+
+  // Internal: called by the forms and the event bridge.
+  void FormCreated(TCustomForm* Form);
+  void DoApplicationActivate(bool Active);
+  // The depth of running modal loops.
+  Integer ModalLevel() const { return FModalLevel; }
+  void EnterModal() { ++FModalLevel; }
+  void LeaveModal() { --FModalLevel; }
+  // Wakes a waiting loop so that it checks its exit condition.
+  void WakeUp();
+
+ private:
+  void MouseHintCheck(TControl* Control, const TPoint& ScreenPos);
+  TCustomForm* FMainForm = nullptr;
+  String FTitle;
+  bool FTitleSet = false;
+  String FHelpFile;
+  String FHint;
+  bool FTerminated = false;
+  bool FActive = true;
+  bool FMainFormOnTaskBar = false;
+  bool FShowMainForm = true;
+  bool FShowHint = true;
+  TColor FHintColor = clInfoBk;
+  Integer FHintPause = 500;
+  Integer FHintShortPause = 50;
+  Integer FHintHidePause = 2500;
+  Integer FModalLevel = 0;
+  THintWindow* FHintWindow = nullptr;
+  TControl* FHintControl = nullptr;
+  mutable std::unique_ptr<TBitmap> FIcon;
+  friend struct TWidgetBridge;
+};
+
+// --- the screen -----------------------------------------------------------------------------
+
+class TScreen : public TComponent {
+  FENWIC_CLASS(TScreen, TComponent)
+ public:
+  explicit TScreen(TComponent* AOwner);
+  ~TScreen() override;
+
+  Integer FormCount() const { return static_cast<Integer>(FForms.size()); }
+  TCustomForm* Forms(Integer Index) const;
+  Integer CustomFormCount() const { return FormCount(); }
+  TCustomForm* CustomForms(Integer Index) const { return Forms(Index); }
+  TCustomForm* ActiveForm() const;
+  TCustomForm* ActiveCustomForm() const { return ActiveForm(); }
+  TWinControl* ActiveControl() const;
+  // The cursor shown over every window while not crDefault (e.g. crHourGlass).
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor V);
+  // Cursors by id: registering an id replaces its image. Cursor images are created from
+  // pictures (resources/cursors/<name>.png with a hot spot) by LoadCursorFromResource.
+  void SetCursors(TCursor Id, Integer CursorHandle);
+  Integer Cursors(TCursor Id) const;
+  // Loads a cursor image (PNG/BMP/CUR) from resources/cursors/<Name>.* and returns its handle
+  // (0 when there is none).
+  Integer LoadCursorFromResource(const String& Name);
+  // The installed font families (sorted).
+  TStrings* Fonts() const;
+  Integer Width() const;
+  Integer Height() const;
+  Integer PixelsPerInch() const;
+  TRect WorkAreaRect() const;
+  Integer WorkAreaLeft() const { return WorkAreaRect().Left; }
+  Integer WorkAreaTop() const { return WorkAreaRect().Top; }
+  Integer WorkAreaWidth() const { return WorkAreaRect().Width(); }
+  Integer WorkAreaHeight() const { return WorkAreaRect().Height(); }
+  TRect DesktopRect() const;
+  TFont* HintFont() const { return FHintFont.get(); }
+  TFont* MenuFont() const { return FMenuFont.get(); }
+  TFont* IconFont() const { return FIconFont.get(); }
+
+  TNotifyEvent OnActiveFormChange;
+  TNotifyEvent OnActiveControlChange;
+
+  // Internal.
+  void AddForm(TCustomForm* Form);
+  void RemoveForm(TCustomForm* Form);
+  void SetActiveForm(TCustomForm* Form);
+  void SetActiveControl(TWinControl* Control);
+
+ private:
+  std::vector<TCustomForm*> FForms;
+  TCustomForm* FActiveForm = nullptr;
+  TWinControl* FActiveControl = nullptr;
+  TCursor FCursor = crDefault;
+  std::map<TCursor, Integer> FCursors;
+  mutable std::unique_ptr<TStringList> FFonts;
+  std::unique_ptr<TFont> FHintFont, FMenuFont, FIconFont;
+};
+
+// The process's application and screen objects (created on first use of the unit).
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// The form that contains the control (nullptr: none).
+TCustomForm* GetParentForm(const TControl* Control, bool TopForm = true);
+// Raises EInvalidOperation when the control cannot take the focus (hidden or disabled).
+void CheckCanFocus(TWinControl* Control);

@@ -1,0 +1,180 @@
+#pragma once
+// Small value types shared by the user-interface units: sets of enumeration values, the
+// modal results, the shift state of mouse and key events, mouse buttons and cursor ids.
+// No Qt here: this header is included by code outside platform/.
+#include <cstdint>
+#include <initializer_list>
+
+#include "platform/rtl/Types.h"
+
+// A set of values of an enumeration with at most 32 members, written like a Delphi set:
+// TShiftState s = {ssShift, ssCtrl}; s.Contains(ssShift); s += ssAlt; s -= ssCtrl.
+// Bits() gives the platform's numeric form (element n is bit 1 << n).
+template <class E>
+class TEnumSet {
+ public:
+  constexpr TEnumSet() = default;
+  constexpr TEnumSet(std::initializer_list<E> items) {
+    for (E e : items) FBits |= Bit(e);
+  }
+  static constexpr TEnumSet FromBits(std::uint32_t bits) {
+    TEnumSet s;
+    s.FBits = bits;
+    return s;
+  }
+  constexpr std::uint32_t Bits() const { return FBits; }
+  constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
+  constexpr bool Empty() const { return FBits == 0; }
+  constexpr void Include(E e) { FBits |= Bit(e); }
+  constexpr void Exclude(E e) { FBits &= ~Bit(e); }
+  constexpr TEnumSet& operator+=(E e) { Include(e); return *this; }
+  constexpr TEnumSet& operator-=(E e) { Exclude(e); return *this; }
+  constexpr TEnumSet& operator+=(TEnumSet o) { FBits |= o.FBits; return *this; }
+  constexpr TEnumSet& operator-=(TEnumSet o) { FBits &= ~o.FBits; return *this; }
+  friend constexpr TEnumSet operator+(TEnumSet a, TEnumSet b) { return FromBits(a.FBits | b.FBits); }
+  friend constexpr TEnumSet operator+(TEnumSet a, E e) { a.Include(e); return a; }
+  friend constexpr TEnumSet operator-(TEnumSet a, TEnumSet b) { return FromBits(a.FBits & ~b.FBits); }
+  friend constexpr TEnumSet operator-(TEnumSet a, E e) { a.Exclude(e); return a; }
+  // Intersection.
+  friend constexpr TEnumSet operator*(TEnumSet a, TEnumSet b) { return FromBits(a.FBits & b.FBits); }
+  friend constexpr bool operator==(TEnumSet a, TEnumSet b) { return a.FBits == b.FBits; }
+
+ private:
+  static constexpr std::uint32_t Bit(E e) { return std::uint32_t(1) << static_cast<unsigned>(e); }
+  std::uint32_t FBits = 0;
+};
+
+// Modal results (also the results of message boxes: IDOK = mrOk ... IDNO = mrNo).
+using TModalResult = Integer;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrClose = 8;
+constexpr TModalResult mrHelp = 9;
+constexpr TModalResult mrTryAgain = 10;
+constexpr TModalResult mrContinue = 11;
+constexpr TModalResult mrAll = 12;
+constexpr TModalResult mrNoToAll = 13;
+constexpr TModalResult mrYesToAll = 14;
+
+// Shift state of mouse and key events: ssShift = 1, ssAlt = 2, ssCtrl = 4 as numbers.
+// ssDouble marks the second press of a double click.
+enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TEnumSet<TShiftStateItem>;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Cursor ids: the built-in ones are negative; applications register their own under positive
+// ids with Screen->SetCursors.
+using TCursor = Integer;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSizeNESW = -6;
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeNWSE = -8;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crUpArrow = -10;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crDrag = -12;
+constexpr TCursor crNoDrop = -13;
+constexpr TCursor crHSplit = -14;
+constexpr TCursor crVSplit = -15;
+constexpr TCursor crMultiDrag = -16;
+constexpr TCursor crSQLWait = -17;
+constexpr TCursor crNo = -18;
+constexpr TCursor crAppStart = -19;
+constexpr TCursor crHelp = -20;
+constexpr TCursor crHandPoint = -21;
+constexpr TCursor crSizeAll = -22;
+constexpr TCursor crSize = -22;
+
+// Virtual-key codes of key events (the platform's numbering). Letters and digits use their
+// upper-case character codes ('A' = 65, '0' = 48).
+constexpr Word VK_LBUTTON = 1;
+constexpr Word VK_RBUTTON = 2;
+constexpr Word VK_CANCEL = 3;
+constexpr Word VK_MBUTTON = 4;
+constexpr Word VK_BACK = 8;
+constexpr Word VK_TAB = 9;
+constexpr Word VK_CLEAR = 12;
+constexpr Word VK_RETURN = 13;
+constexpr Word VK_SHIFT = 16;
+constexpr Word VK_CONTROL = 17;
+constexpr Word VK_MENU = 18;
+constexpr Word VK_PAUSE = 19;
+constexpr Word VK_CAPITAL = 20;
+constexpr Word VK_ESCAPE = 27;
+constexpr Word VK_SPACE = 32;
+constexpr Word VK_PRIOR = 33;
+constexpr Word VK_NEXT = 34;
+constexpr Word VK_END = 35;
+constexpr Word VK_HOME = 36;
+constexpr Word VK_LEFT = 37;
+constexpr Word VK_UP = 38;
+constexpr Word VK_RIGHT = 39;
+constexpr Word VK_DOWN = 40;
+constexpr Word VK_SELECT = 41;
+constexpr Word VK_PRINT = 42;
+constexpr Word VK_EXECUTE = 43;
+constexpr Word VK_SNAPSHOT = 44;
+constexpr Word VK_INSERT = 45;
+constexpr Word VK_DELETE = 46;
+constexpr Word VK_HELP = 47;
+constexpr Word VK_LWIN = 91;
+constexpr Word VK_RWIN = 92;
+constexpr Word VK_APPS = 93;
+constexpr Word VK_NUMPAD0 = 96;
+constexpr Word VK_NUMPAD1 = 97;
+constexpr Word VK_NUMPAD2 = 98;
+constexpr Word VK_NUMPAD3 = 99;
+constexpr Word VK_NUMPAD4 = 100;
+constexpr Word VK_NUMPAD5 = 101;
+constexpr Word VK_NUMPAD6 = 102;
+constexpr Word VK_NUMPAD7 = 103;
+constexpr Word VK_NUMPAD8 = 104;
+constexpr Word VK_NUMPAD9 = 105;
+constexpr Word VK_MULTIPLY = 106;
+constexpr Word VK_ADD = 107;
+constexpr Word VK_SEPARATOR = 108;
+constexpr Word VK_SUBTRACT = 109;
+constexpr Word VK_DECIMAL = 110;
+constexpr Word VK_DIVIDE = 111;
+constexpr Word VK_F1 = 112;
+constexpr Word VK_F2 = 113;
+constexpr Word VK_F3 = 114;
+constexpr Word VK_F4 = 115;
+constexpr Word VK_F5 = 116;
+constexpr Word VK_F6 = 117;
+constexpr Word VK_F7 = 118;
+constexpr Word VK_F8 = 119;
+constexpr Word VK_F9 = 120;
+constexpr Word VK_F10 = 121;
+constexpr Word VK_F11 = 122;
+constexpr Word VK_F12 = 123;
+constexpr Word VK_NUMLOCK = 144;
+constexpr Word VK_SCROLL = 145;
+
+// A keyboard shortcut: a virtual-key code in the low byte, modifiers in the high bits.
+using TShortCut = Word;
+constexpr TShortCut scShift = 0x2000;
+constexpr TShortCut scCtrl = 0x4000;
+constexpr TShortCut scAlt = 0x8000;
+constexpr TShortCut scNone = 0;
+inline TShortCut ShortCut(Word Key, TShiftState Shift) {
+  TShortCut r = Key & 0xFF;
+  if (Shift.Contains(ssShift)) r |= scShift;
+  if (Shift.Contains(ssCtrl)) r |= scCtrl;
+  if (Shift.Contains(ssAlt)) r |= scAlt;
+  return r;
+}
+// "Ctrl+S", "Shift+F3", "Del" ... and back; an unknown text gives 0.
+String ShortCutToText(TShortCut ShortCut);
+TShortCut TextToShortCut(const String& Text);
