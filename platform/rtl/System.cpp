@@ -59,3 +59,9 @@ void TObject::RaiseWrongClass(TObject* o, TClass expected) {
   throw EInvalidCast(u"Invalid class typecast: " + o->ClassName() + u" is not " +
                      String(expected->Name));
 }
+
+TObject* TClassInfo::Create(TComponent* owner) const {
+  if (!Factory)
+    throw EInvalidOperation(u"Cannot create an instance of the class " + String(Name));
+  return Factory(owner);
+}

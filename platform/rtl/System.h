@@ -3,21 +3,32 @@
 // Every object gets a 32-bit handle at creation and is listed in a live-object table until
 // it is destroyed, so a handle kept in a Variant or an integer converts back to the object
 // only while the object lives and only to a compatible class. Nil is handle 0.
+#include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <type_traits>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
 
 class TObject;
 class TComponent;
+class TPublisher;
 
 // A class's metaclass: its name, its parent and, for classes that can be created by name,
-// a factory (the virtual constructor). The reflection layer keeps more per class, keyed by
-// this record.
+// a factory (the virtual constructor). Publish, when set, declares the class's own published
+// properties (platform/classes/TypInfo.h builds the property tables from it on first use and
+// caches them in Rtti).
 struct TClassInfo {
   const char16_t* Name;
   const TClassInfo* Parent;
   TObject* (*Factory)(TComponent* owner) = nullptr;
+  void (*Publish)(TPublisher& publisher) = nullptr;
+  mutable std::atomic<const void*> Rtti{nullptr};
+
+  // The virtual constructor: a new object of exactly this class (a component is inserted
+  // into owner). Raises EInvalidOperation for a class that cannot be created by name.
+  TObject* Create(TComponent* owner = nullptr) const;
 
   bool InheritsFrom(const TClassInfo* other) const {
     for (const TClassInfo* c = this; c; c = c->Parent)
@@ -26,6 +37,47 @@ struct TClassInfo {
   }
 };
 using TClass = const TClassInfo*;
+
+// Declares the published properties of T; specialised by FENWIC_PUBLISHED (TypInfo.h).
+// FENWIC_CLASS makes it a friend so declarations may name protected and private members.
+template <class T>
+class TPublishedOf;
+template <class T>
+struct TPublishDecl {
+  static void Declare(TPublishedOf<T>& P);
+};
+
+// A set of enumeration values (ordinals 0..63), bit n for ordinal n, as the stored files and
+// the published-property reflection expect.
+template <class E>
+class TSet {
+ public:
+  constexpr TSet() = default;
+  constexpr TSet(std::initializer_list<E> items) {
+    for (E e : items) FBits |= Bit(e);
+  }
+  static constexpr TSet FromBits(std::uint64_t bits) {
+    TSet s;
+    s.FBits = bits;
+    return s;
+  }
+  constexpr std::uint64_t Bits() const { return FBits; }
+  constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
+  constexpr bool Empty() const { return FBits == 0; }
+  constexpr TSet& Include(E e) { FBits |= Bit(e); return *this; }
+  constexpr TSet& Exclude(E e) { FBits &= ~Bit(e); return *this; }
+  constexpr TSet operator+(TSet o) const { return FromBits(FBits | o.FBits); }
+  constexpr TSet operator-(TSet o) const { return FromBits(FBits & ~o.FBits); }
+  constexpr TSet operator*(TSet o) const { return FromBits(FBits & o.FBits); }
+  constexpr TSet& operator+=(TSet o) { FBits |= o.FBits; return *this; }
+  constexpr TSet& operator-=(TSet o) { FBits &= ~o.FBits; return *this; }
+  constexpr bool operator<=(TSet o) const { return (FBits & ~o.FBits) == 0; }
+  friend constexpr bool operator==(TSet a, TSet b) { return a.FBits == b.FBits; }
+
+ private:
+  static constexpr std::uint64_t Bit(E e) { return std::uint64_t(1) << static_cast<unsigned>(e); }
+  std::uint64_t FBits = 0;
+};
 
 using THandle32 = std::uint32_t;
 
@@ -80,11 +132,35 @@ T* ObjectAs(TObject* obj) {
  public:                                                 \
   using inherited = Parent;                              \
   static TClass StaticClass();                           \
-  TClass ClassType() const override { return StaticClass(); }
+  TClass ClassType() const override { return StaticClass(); } \
+  friend struct TPublishDecl<Name>;
 
 // In a .cpp: defines the metaclass of a class that cannot be created by name.
 #define FENWIC_IMPLEMENT_CLASS(Name, Parent)                                    \
   TClass Name::StaticClass() {                                                 \
     static const TClassInfo info{u"" #Name, Parent::StaticClass(), nullptr};   \
     return &info;                                                              \
+  }
+
+// The virtual constructor of T for its metaclass: T(owner) when T takes an owner component,
+// else T(); nullptr for an abstract class or one without such a public constructor.
+template <class T>
+constexpr TObject* (*FenwicFactoryOf())(TComponent*) {
+  if constexpr (std::is_abstract_v<T>) {
+    return nullptr;
+  } else if constexpr (std::is_constructible_v<T, TComponent*>) {
+    return [](TComponent* owner) -> TObject* { return new T(owner); };
+  } else if constexpr (std::is_default_constructible_v<T>) {
+    return [](TComponent*) -> TObject* { return new T(); };
+  } else {
+    return nullptr;
+  }
+}
+
+// In a .cpp: defines the metaclass of a class that can be created by name (its virtual
+// constructor), without published properties of its own.
+#define FENWIC_IMPLEMENT_CREATABLE(Name, Parent)                                          \
+  TClass Name::StaticClass() {                                                           \
+    static const TClassInfo info{u"" #Name, Parent::StaticClass(), FenwicFactoryOf<Name>()}; \
+    return &info;                                                                        \
   }
