@@ -1,0 +1,5 @@
+#include "script/fs_ibasic.h"
+
+extern const char fsGrammarBasicscript[];
+
+String fsBasicScriptGrammar() { return Utf8ToString(fsGrammarBasicscript); }

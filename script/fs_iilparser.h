@@ -1,0 +1,76 @@
+#pragma once
+// The compiler front end: walks a language's grammar over the source text (a backtracking
+// recursive descent that pulls tokens from the scanner on demand) and writes the intermediate
+// code, an XML document whose elements the grammar's node and add attributes name.
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/System.h"
+#include "platform/rtl/Types.h"
+#include "script/fs_iparser.h"
+#include "script/fs_xml.h"
+
+class TfsScript;
+
+class TfsILParser : public TObject {
+  FENWIC_CLASS(TfsILParser, TObject)
+ public:
+  explicit TfsILParser(TfsScript* AProgram);
+  ~TfsILParser() override;
+
+  // Loads the grammar of the named language and configures the scanner from it. An unknown
+  // name raises SLangNotFound.
+  void SelectLanguage(const String& LangName);
+  // Compiles Text into ILScript; true on success. Syntax errors do not raise: the first one
+  // recorded goes to the script's ErrorMsg and ErrorPos ("line:col"); both are empty on
+  // success.
+  bool MakeILScript(const String& Text);
+
+  TfsXMLDocument* ILScript() const { return FILScript; }
+  TfsXMLDocument* Grammar() const { return FGrammar; }
+  TfsParser* Parser() const { return FParser; }
+  const String& LangName() const { return FLangName; }
+  bool NeedDeclareVars() const { return FNeedDeclareVars; }
+  const String& UnitName() const { return FUnitName; }
+  void SetUnitName(const String& Value) { FUnitName = Value; }
+  TStringList* UsesList() const { return FUsesList; }
+  TfsScript* Program() const { return FProgram; }
+
+  // Most grammar elements that may be open at once; a deeper program is refused with a
+  // compile error instead of exhausting the stack.
+  static constexpr Integer MaxNesting = 3000;
+
+ private:
+  struct TRule;
+  void CompileGrammar();
+  bool MatchGrammarRule(Integer Index);
+  bool WalkLoop(const TRule& E, Integer Start);
+  void CloseRuleNode(const TRule& E, Integer Start, size_t Mark, bool Success);
+  void RecordRuleError(const TRule& E, Integer Start);
+  void IncludeUnitSource(const String& UnitName, size_t& InsertAt);
+  bool TokenMatches(const TRule& E, const String& Token) const;
+  String PositionAt(Integer Position);
+
+  TfsScript* FProgram;
+  TfsXMLDocument* FGrammar;
+  TfsXMLItem* FRoot = nullptr;
+  TfsXMLDocument* FILScript;
+  TfsParser* FParser;
+  String FLangName;
+  bool FNeedDeclareVars = true;
+  String FUnitName;
+  TStringList* FUsesList;
+
+  // The grammar's rules as the walker uses them (built by SelectLanguage).
+  std::vector<TRule> FRules;
+  Integer FProgramRule = -1;
+
+  // State of one MakeILScript run.
+  std::vector<String> FLines;
+  String FErrorMsg, FErrorPos;
+  bool FFinalError = false;
+  bool FAborted = false;
+  Integer FDepth = 0;
+  Integer FDepthBase = 0;
+};
