@@ -139,8 +139,10 @@ inline const Char sLineBreak[] = u"\r\n";
 
 String IntToStr(Int64 value);
 String UIntToStr(UInt64 value);
-// Decimal with optional sign and surrounding blanks, or hexadecimal with '$' / "0x" prefix.
-// Raises EConvertError("'x' is not a valid integer value") on bad input or overflow.
+// Leading blanks, an optional sign, then decimal digits or hexadecimal digits after '$', 'x'
+// or "0x"; hexadecimal may use the full unsigned width (StrToInt("$FFFFFFFF") = -1). Nothing
+// may follow. Raises EConvertError("'x' is not a valid integer value") on bad input or
+// overflow.
 Integer StrToInt(StringView s);
 Integer StrToIntDef(StringView s, Integer def);
 bool TryStrToInt(StringView s, Integer& value);

@@ -1,0 +1,791 @@
+// Integer and floating-point conversions: IntToStr, StrToInt, FloatToStr, FloatToStrF,
+// FormatFloat and StrToFloat.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/rtl/SysUtils_internal.h"
+
+namespace rtl_detail {
+
+void RaiseConvert(const char16_t* pattern, StringView arg) {
+  throw EConvertError(Format(pattern, {arg}));
+}
+
+void AppendUInt(String& out, UInt64 v) {
+  char16_t buf[24];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char16_t>(u'0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) out.push_back(buf[--n]);
+}
+
+void FloatToDecimal(TFloatRec& rec, Extended value, int precision, int decimals) {
+  rec = TFloatRec();
+  if (std::isnan(value)) {
+    rec.Special = TFloatRec::fsNan;
+    return;
+  }
+  if (std::isinf(value)) {
+    rec.Special = TFloatRec::fsInf;
+    rec.Negative = value < 0;
+    return;
+  }
+  if (value == 0) return;
+  rec.Negative = value < 0;
+  if (precision < 1) precision = 1;
+  if (precision > 18) precision = 18;
+
+  // 19 significant digits, correctly rounded; values that are exactly doubles take the
+  // double path, which is faster.
+  char buf[64];
+  std::to_chars_result r;
+  const double d = static_cast<double>(value);
+  if (static_cast<Extended>(d) == value)
+    r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific, 18);
+  else
+    r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 18);
+  *r.ptr = 0;
+  char digits[20];
+  int nd = 0;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9' && nd < 19) digits[nd++] = *p;
+  int exp10 = 0;
+  if (*p == 'e') exp10 = std::atoi(p + 1);
+  int exponent = exp10 + 1;
+
+  int keep = precision;
+  if (decimals < 9999 && exponent + decimals < keep) keep = exponent + decimals;
+  if (keep < 0) return;  // rounds to zero
+  if (keep < nd) {
+    bool up = digits[keep] >= '5';
+    nd = keep;
+    if (up) {
+      int i = nd - 1;
+      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+      if (i >= 0) {
+        digits[i]++;
+      } else {
+        // All nines (or nothing kept): carry into a new leading digit.
+        digits[0] = '1';
+        nd = 1;
+        exponent++;
+      }
+    }
+  }
+  while (nd > 0 && digits[nd - 1] == '0') --nd;
+  if (nd == 0) {
+    rec.Negative = false;
+    return;
+  }
+  std::memcpy(rec.Digits, digits, nd);
+  rec.NDigits = nd;
+  rec.Exponent = exponent;
+}
+
+namespace {
+
+void AppendSpecial(String& out, const TFloatRec& rec) {
+  if (rec.Special == TFloatRec::fsNan) {
+    out += u"NAN";
+  } else {
+    out += rec.Negative ? u"-INF" : u"INF";
+  }
+}
+
+void AppendExponent(String& out, int exp, bool plus, int minDigits) {
+  out.push_back(u'E');
+  if (exp < 0) {
+    out.push_back(u'-');
+    exp = -exp;
+  } else if (plus) {
+    out.push_back(u'+');
+  }
+  char16_t buf[8];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char16_t>(u'0' + exp % 10);
+    exp /= 10;
+  } while (exp);
+  for (int i = n; i < minDigits; ++i) out.push_back(u'0');
+  while (n) out.push_back(buf[--n]);
+}
+
+// General format of an already rounded record.
+void FormatGeneral(String& out, const TFloatRec& rec, int precision, Char decSep) {
+  if (rec.NDigits == 0) {
+    out.push_back(u'0');
+    return;
+  }
+  if (rec.Negative) out.push_back(u'-');
+  const int x = rec.Exponent, n = rec.NDigits;
+  if (x > precision || x < -3) {
+    out.push_back(static_cast<char16_t>(rec.Digits[0]));
+    if (n > 1) {
+      out.push_back(decSep);
+      for (int i = 1; i < n; ++i) out.push_back(static_cast<char16_t>(rec.Digits[i]));
+    }
+    AppendExponent(out, x - 1, false, 0);
+    return;
+  }
+  if (x <= 0) {
+    out.push_back(u'0');
+    out.push_back(decSep);
+    for (int i = 0; i < -x; ++i) out.push_back(u'0');
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(rec.Digits[i]));
+    return;
+  }
+  for (int i = 0; i < x; ++i) out.push_back(i < n ? static_cast<char16_t>(rec.Digits[i]) : u'0');
+  if (n > x) {
+    out.push_back(decSep);
+    for (int i = x; i < n; ++i) out.push_back(static_cast<char16_t>(rec.Digits[i]));
+  }
+}
+
+// Integer and fraction digits of a rounded record in fixed notation, with optional thousand
+// separators; no sign.
+void AppendFixedDigits(String& out, const TFloatRec& rec, int decimals, bool thousands,
+                       const TFormatSettings& fs) {
+  const int x = rec.Exponent, n = rec.NDigits;
+  if (x <= 0) {
+    out.push_back(u'0');
+  } else {
+    for (int i = 0; i < x; ++i) {
+      out.push_back(i < n ? static_cast<char16_t>(rec.Digits[i]) : u'0');
+      int left = x - 1 - i;
+      if (thousands && left > 0 && left % 3 == 0 && fs.ThousandSeparator != 0)
+        out.push_back(fs.ThousandSeparator);
+    }
+  }
+  if (decimals > 0) {
+    out.push_back(fs.DecimalSeparator);
+    for (int i = 0; i < decimals; ++i) {
+      int pos = x + i;
+      out.push_back(pos >= 0 && pos < n ? static_cast<char16_t>(rec.Digits[pos]) : u'0');
+    }
+  }
+}
+
+void ApplyCurrency(String& out, const String& number, bool negative, const TFormatSettings& fs) {
+  const String& c = fs.CurrencyString;
+  if (!negative) {
+    switch (fs.CurrencyFormat) {
+      case 1: out += number + c; break;
+      case 2: out += c + u" " + number; break;
+      case 3: out += number + u" " + c; break;
+      default: out += c + number; break;
+    }
+    return;
+  }
+  switch (fs.NegCurrFormat) {
+    case 1: out += u"-" + c + number; break;
+    case 2: out += c + u"-" + number; break;
+    case 3: out += c + number + u"-"; break;
+    case 4: out += u"(" + number + c + u")"; break;
+    case 5: out += u"-" + number + c; break;
+    case 6: out += number + u"-" + c; break;
+    case 7: out += number + c + u"-"; break;
+    case 8: out += u"-" + number + u" " + c; break;
+    case 9: out += u"-" + c + u" " + number; break;
+    case 10: out += number + u" " + c + u"-"; break;
+    case 11: out += c + u" " + number + u"-"; break;
+    case 12: out += c + u" -" + number; break;
+    case 13: out += number + u"- " + c; break;
+    case 14: out += u"(" + c + u" " + number + u")"; break;
+    case 15: out += u"(" + number + u" " + c + u")"; break;
+    default: out += u"(" + c + number + u")"; break;
+  }
+}
+
+}  // namespace
+
+String FloatToText(Extended value, TFloatFormat format, int precision, int digits,
+                   const TFormatSettings& fs) {
+  String out;
+  TFloatRec rec;
+  if (precision < 1) precision = 1;
+  if (precision > 18) precision = 18;
+  switch (format) {
+    case ffGeneral:
+      FloatToDecimal(rec, value, precision, 9999);
+      if (rec.Special) {
+        AppendSpecial(out, rec);
+        return out;
+      }
+      FormatGeneral(out, rec, precision, fs.DecimalSeparator);
+      return out;
+    case ffExponent: {
+      if (digits < 0) digits = 0;
+      if (digits > 4) digits = 4;
+      FloatToDecimal(rec, value, precision, 9999);
+      if (rec.Special) {
+        AppendSpecial(out, rec);
+        return out;
+      }
+      if (rec.Negative) out.push_back(u'-');
+      out.push_back(rec.NDigits ? static_cast<char16_t>(rec.Digits[0]) : u'0');
+      if (precision > 1) {
+        out.push_back(fs.DecimalSeparator);
+        for (int i = 1; i < precision; ++i)
+          out.push_back(i < rec.NDigits ? static_cast<char16_t>(rec.Digits[i]) : u'0');
+      }
+      AppendExponent(out, rec.NDigits ? rec.Exponent - 1 : 0, true, digits);
+      return out;
+    }
+    case ffFixed:
+    case ffNumber:
+    case ffCurrency: {
+      if (digits < 0) digits = 0;
+      if (digits > 18) digits = 18;
+      FloatToDecimal(rec, value, precision, digits);
+      if (rec.Special) {
+        AppendSpecial(out, rec);
+        return out;
+      }
+      if (rec.Exponent > precision) {
+        FloatToDecimal(rec, value, precision, 9999);
+        FormatGeneral(out, rec, precision, fs.DecimalSeparator);
+        return out;
+      }
+      if (format == ffCurrency) {
+        String number;
+        AppendFixedDigits(number, rec, digits, true, fs);
+        ApplyCurrency(out, number, rec.Negative, fs);
+        return out;
+      }
+      if (rec.Negative) out.push_back(u'-');
+      AppendFixedDigits(out, rec, digits, format == ffNumber, fs);
+      return out;
+    }
+  }
+  return out;
+}
+
+}  // namespace rtl_detail
+
+using namespace rtl_detail;
+
+// ---- integers -------------------------------------------------------------------------------
+
+String IntToStr(Int64 value) {
+  String out;
+  if (value < 0) {
+    out.push_back(u'-');
+    AppendUInt(out, 0 - static_cast<UInt64>(value));
+  } else {
+    AppendUInt(out, static_cast<UInt64>(value));
+  }
+  return out;
+}
+
+String UIntToStr(UInt64 value) {
+  String out;
+  AppendUInt(out, value);
+  return out;
+}
+
+namespace {
+
+// Parses an integer text: leading blanks, sign, decimal digits or hexadecimal after '$', 'x',
+// "0x". bits is 32 or 64. Decimal values must fit the signed range; hexadecimal values may
+// use the whole unsigned range and are read as two's complement.
+bool ParseInteger(StringView s, int bits, Int64& result) {
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n && s[i] == u' ') ++i;
+  bool negative = false;
+  if (i < n && (s[i] == u'-' || s[i] == u'+')) {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  bool hex = false;
+  if (i < n && s[i] == u'$') {
+    hex = true;
+    ++i;
+  } else if (i < n && (s[i] == u'x' || s[i] == u'X')) {
+    hex = true;
+    ++i;
+  } else if (i + 1 < n && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i >= n) return false;
+  UInt64 v = 0;
+  if (hex) {
+    const UInt64 maxValue = bits == 32 ? 0xFFFFFFFFull : ~0ull;
+    for (; i < n; ++i) {
+      Char c = s[i];
+      unsigned d;
+      if (c >= u'0' && c <= u'9') d = c - u'0';
+      else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
+      else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
+      else return false;
+      if (v > (maxValue >> 4)) return false;
+      v = (v << 4) | d;
+    }
+    if (bits == 32) {
+      Integer x = static_cast<Integer>(static_cast<Cardinal>(v));
+      result = negative ? -static_cast<Int64>(x) : x;
+      if (negative && x == std::numeric_limits<Integer>::min()) result = x;
+    } else {
+      Int64 x = static_cast<Int64>(v);
+      result = negative ? static_cast<Int64>(0 - v) : x;
+    }
+    return true;
+  }
+  const UInt64 limit = bits == 32 ? (negative ? 0x80000000ull : 0x7FFFFFFFull)
+                                  : (negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull);
+  for (; i < n; ++i) {
+    Char c = s[i];
+    if (c < u'0' || c > u'9') return false;
+    unsigned d = c - u'0';
+    if (v > (limit - d) / 10) return false;
+    v = v * 10 + d;
+  }
+  result = negative ? static_cast<Int64>(0 - v) : static_cast<Int64>(v);
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToInt(StringView s, Integer& value) {
+  Int64 v;
+  if (!ParseInteger(s, 32, v)) return false;
+  value = static_cast<Integer>(v);
+  return true;
+}
+
+Integer StrToInt(StringView s) {
+  Integer v;
+  if (!TryStrToInt(s, v)) RaiseConvert(SInvalidInteger, s);
+  return v;
+}
+
+Integer StrToIntDef(StringView s, Integer def) {
+  Integer v;
+  return TryStrToInt(s, v) ? v : def;
+}
+
+bool TryStrToInt64(StringView s, Int64& value) { return ParseInteger(s, 64, value); }
+
+Int64 StrToInt64(StringView s) {
+  Int64 v;
+  if (!ParseInteger(s, 64, v)) RaiseConvert(SInvalidInteger, s);
+  return v;
+}
+
+Int64 StrToInt64Def(StringView s, Int64 def) {
+  Int64 v;
+  return ParseInteger(s, 64, v) ? v : def;
+}
+
+// ---- Booleans -------------------------------------------------------------------------------
+
+String BoolToStr(bool b, bool useBoolStrs) {
+  if (useBoolStrs) return b ? u"True" : u"False";
+  return b ? u"-1" : u"0";
+}
+
+bool TryStrToBool(StringView s, bool& value) {
+  String t = Trim(s);
+  if (SameText(t, u"True")) {
+    value = true;
+    return true;
+  }
+  if (SameText(t, u"False")) {
+    value = false;
+    return true;
+  }
+  Int64 i;
+  if (ParseInteger(s, 64, i)) {
+    value = i != 0;
+    return true;
+  }
+  Extended f;
+  if (TryStrToFloat(s, f)) {
+    value = f != 0;
+    return true;
+  }
+  return false;
+}
+
+bool StrToBool(StringView s) {
+  bool b;
+  if (!TryStrToBool(s, b)) RaiseConvert(SInvalidBoolean, s);
+  return b;
+}
+
+bool StrToBoolDef(StringView s, bool def) {
+  bool b;
+  return TryStrToBool(s, b) ? b : def;
+}
+
+// ---- floats to text ---------------------------------------------------------------------------
+
+String FloatToStr(Extended value) { return FloatToText(value, ffGeneral, 15, 0, FormatSettings); }
+String FloatToStr(Extended value, const TFormatSettings& fs) {
+  return FloatToText(value, ffGeneral, 15, 0, fs);
+}
+
+String FloatToStrF(Extended value, TFloatFormat format, Integer precision, Integer digits) {
+  return FloatToText(value, format, precision, digits, FormatSettings);
+}
+String FloatToStrF(Extended value, TFloatFormat format, Integer precision, Integer digits,
+                   const TFormatSettings& fs) {
+  return FloatToText(value, format, precision, digits, fs);
+}
+
+String CurrToStr(Currency value) { return FloatToText(value, ffGeneral, 19, 0, FormatSettings); }
+String CurrToStrF(Currency value, TFloatFormat format, Integer digits) {
+  return FloatToText(value, format, 18, digits, FormatSettings);
+}
+
+// ---- FormatFloat -------------------------------------------------------------------------------
+
+namespace {
+
+struct TSectionInfo {
+  int IntPlaceholders = 0;  // '0' and '#' before the decimal point
+  int MinInt = 0;           // digits forced by the first '0' before the point
+  int FracPlaceholders = 0;
+  int MinFrac = 0;          // up to the last '0' after the point
+  bool Thousands = false;
+  bool Scientific = false;
+  int ExpDigits = 0;
+};
+
+TSectionInfo ScanSection(StringView sec) {
+  TSectionInfo info;
+  bool point = false;
+  int firstZero = -1;
+  for (size_t i = 0; i < sec.size(); ++i) {
+    Char c = sec[i];
+    if (c == u'"' || c == u'\'') {
+      size_t close = sec.find(c, i + 1);
+      i = close == StringView::npos ? sec.size() : close;
+      continue;
+    }
+    if (c == u'0' || c == u'#') {
+      if (!point) {
+        if (c == u'0' && firstZero < 0) firstZero = info.IntPlaceholders;
+        ++info.IntPlaceholders;
+      } else {
+        ++info.FracPlaceholders;
+        if (c == u'0') info.MinFrac = info.FracPlaceholders;
+      }
+    } else if (c == u'.') {
+      point = true;
+    } else if (c == u',') {
+      if (!point) info.Thousands = true;
+    } else if ((c == u'E' || c == u'e') && i + 1 < sec.size() &&
+               (sec[i + 1] == u'+' || sec[i + 1] == u'-')) {
+      info.Scientific = true;
+      size_t j = i + 2;
+      while (j < sec.size() && sec[j] == u'0') {
+        ++info.ExpDigits;
+        ++j;
+      }
+      if (info.ExpDigits > 4) info.ExpDigits = 4;
+      break;
+    }
+  }
+  if (firstZero >= 0) info.MinInt = info.IntPlaceholders - firstZero;
+  return info;
+}
+
+// Formats |value| with one section; the caller adds the sign. Returns false when the value
+// rounds to zero (so a zero section may take over).
+bool FormatSection(String& out, StringView sec, Extended value, const TFormatSettings& fs,
+                   bool negativeSign) {
+  TSectionInfo info = ScanSection(sec);
+  TFloatRec rec;
+  String intDigits, fracDigits;
+  int expValue = 0;
+  if (info.Scientific) {
+    int precision = info.IntPlaceholders + info.FracPlaceholders;
+    if (precision < 1) precision = 1;
+    if (precision > 15) precision = 15;
+    FloatToDecimal(rec, value, precision, 9999);
+    if (rec.Special) {
+      AppendSpecial(out, rec);
+      return true;
+    }
+    const int n = rec.NDigits;
+    const int k = info.IntPlaceholders;
+    if (n > 0) {
+      expValue = rec.Exponent - k;
+      for (int i = 0; i < k; ++i) intDigits.push_back(i < n ? rec.Digits[i] : u'0');
+      for (int i = 0; i < info.FracPlaceholders; ++i)
+        fracDigits.push_back(k + i < n ? rec.Digits[k + i] : u'0');
+    } else {
+      fracDigits.assign(info.FracPlaceholders, u'0');
+    }
+  } else {
+    FloatToDecimal(rec, value, 15, info.FracPlaceholders);
+    if (rec.Special) {
+      AppendSpecial(out, rec);
+      return true;
+    }
+    const int x = rec.Exponent, n = rec.NDigits;
+    for (int i = 0; i < x; ++i) intDigits.push_back(i < n ? rec.Digits[i] : u'0');
+    for (int i = 0; i < info.FracPlaceholders; ++i) {
+      int pos = x + i;
+      fracDigits.push_back(pos >= 0 && pos < n ? rec.Digits[pos] : u'0');
+    }
+  }
+  const bool isZero = rec.NDigits == 0;
+  // Leading zeros required by '0' placeholders; trailing zeros beyond the last '0' dropped.
+  if (static_cast<int>(intDigits.size()) < info.MinInt)
+    intDigits.insert(0, info.MinInt - intDigits.size(), u'0');
+  int fracLen = static_cast<int>(fracDigits.size());
+  while (fracLen > info.MinFrac && fracDigits[fracLen - 1] == u'0') --fracLen;
+
+  if (negativeSign && !isZero) out.push_back(u'-');
+
+  const int L = static_cast<int>(intDigits.size());
+  const int excess = L - info.IntPlaceholders;
+  int intSeen = 0, fracSeen = 0;
+  bool point = false;
+  auto emitInt = [&](int idx) {
+    out.push_back(intDigits[idx]);
+    int left = L - 1 - idx;
+    if (info.Thousands && left > 0 && left % 3 == 0 && fs.ThousandSeparator != 0)
+      out.push_back(fs.ThousandSeparator);
+  };
+  for (size_t i = 0; i < sec.size(); ++i) {
+    Char c = sec[i];
+    if (c == u'"' || c == u'\'') {
+      size_t close = sec.find(c, i + 1);
+      size_t end = close == StringView::npos ? sec.size() : close;
+      out.append(sec.substr(i + 1, end - i - 1));
+      i = end;
+      continue;
+    }
+    if (c == u'0' || c == u'#') {
+      if (!point) {
+        int j = intSeen++;
+        if (j == 0)
+          for (int e = 0; e < excess; ++e) emitInt(e);
+        int idx = j + excess;
+        if (idx >= 0 && idx < L) emitInt(idx);
+      } else {
+        int j = fracSeen++;
+        if (j < fracLen) out.push_back(fracDigits[j]);
+      }
+      continue;
+    }
+    if (c == u'.') {
+      if (!point) {
+        point = true;
+        // With no integer placeholders at all, integer digits still have to appear.
+        if (info.IntPlaceholders == 0)
+          for (int e = 0; e < L; ++e) emitInt(e);
+        if (fracLen > 0) out.push_back(fs.DecimalSeparator);
+      }
+      continue;
+    }
+    if (c == u',') continue;
+    if (info.Scientific && (c == u'E' || c == u'e') && i + 1 < sec.size() &&
+        (sec[i + 1] == u'+' || sec[i + 1] == u'-')) {
+      out.push_back(c);
+      if (expValue < 0) out.push_back(u'-');
+      else if (sec[i + 1] == u'+') out.push_back(u'+');
+      int ev = expValue < 0 ? -expValue : expValue;
+      String digits;
+      AppendUInt(digits, static_cast<UInt64>(ev));
+      for (int k = static_cast<int>(digits.size()); k < info.ExpDigits; ++k) out.push_back(u'0');
+      out += digits;
+      i += 1;
+      while (i + 1 < sec.size() && sec[i + 1] == u'0') ++i;
+      continue;
+    }
+    out.push_back(c);
+  }
+  return !isZero;
+}
+
+std::vector<StringView> SplitSections(StringView format) {
+  std::vector<StringView> sections;
+  size_t start = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    Char c = format[i];
+    if (c == u'"' || c == u'\'') {
+      size_t close = format.find(c, i + 1);
+      i = close == StringView::npos ? format.size() - 1 : close;
+      continue;
+    }
+    if (c == u';') {
+      sections.push_back(format.substr(start, i - start));
+      start = i + 1;
+      if (sections.size() == 2) break;
+    }
+  }
+  sections.push_back(format.substr(start));
+  return sections;
+}
+
+}  // namespace
+
+String FormatFloat(StringView format, Extended value, const TFormatSettings& fs) {
+  if (format.empty()) return FloatToStr(value, fs);
+  if (std::isnan(value)) return u"NAN";
+  if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
+  std::vector<StringView> sections = SplitSections(format);
+  auto hasSection = [&](size_t i) { return sections.size() > i && !sections[i].empty(); };
+  String out;
+  if (value == 0) {
+    FormatSection(out, hasSection(2) ? sections[2] : sections[0], 0, fs, false);
+    return out;
+  }
+  bool nonZero;
+  if (value < 0 && hasSection(1)) {
+    nonZero = FormatSection(out, sections[1], -value, fs, false);
+  } else {
+    nonZero = FormatSection(out, sections[0], std::fabs(value), fs, value < 0);
+  }
+  if (!nonZero && hasSection(2)) {
+    out.clear();
+    FormatSection(out, sections[2], 0, fs, false);
+  }
+  return out;
+}
+
+String FormatFloat(StringView format, Extended value) { return FormatFloat(format, value, FormatSettings); }
+String FormatCurr(StringView format, Currency value) { return FormatFloat(format, value, FormatSettings); }
+
+// ---- text to floats ------------------------------------------------------------------------------
+
+namespace {
+
+bool ParseFloat(StringView s, Extended& value, Char decSep) {
+  size_t i = 0, n = s.size();
+  while (i < n && s[i] == u' ') ++i;
+  while (n > i && s[n - 1] == u' ') --n;
+  if (i >= n) return false;
+  char buf[128];
+  size_t b = 0;
+  bool negative = false;
+  if (s[i] == u'+' || s[i] == u'-') {
+    negative = s[i] == u'-';
+    ++i;
+  }
+  // Special values.
+  StringView rest = s.substr(i, n - i);
+  if (rest.size() == 3) {
+    String up = UpperCase(rest);
+    if (up == u"INF") {
+      value = negative ? -std::numeric_limits<Extended>::infinity()
+                       : std::numeric_limits<Extended>::infinity();
+      return true;
+    }
+    if (up == u"NAN") {
+      value = std::numeric_limits<Extended>::quiet_NaN();
+      return true;
+    }
+  }
+  int mantissaDigits = 0;
+  // Leading zeros do not count toward the buffer size, so long texts of zeros stay readable.
+  auto put = [&](char c) {
+    if (b + 1 >= sizeof buf) return false;
+    buf[b++] = c;
+    return true;
+  };
+  bool skippingZeros = true;
+  for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+    ++mantissaDigits;
+    if (skippingZeros && s[i] == u'0') continue;
+    skippingZeros = false;
+    if (!put(static_cast<char>(s[i]))) return false;
+  }
+  if (i < n && s[i] == decSep) {
+    ++i;
+    if (!put('.')) return false;
+    for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+      ++mantissaDigits;
+      if (!put(static_cast<char>(s[i]))) return false;
+    }
+  }
+  if (mantissaDigits == 0) return false;
+  if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+    ++i;
+    if (!put('e')) return false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+      if (!put(static_cast<char>(s[i]))) return false;
+      ++i;
+    }
+    int expDigits = 0;
+    for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i, ++expDigits)
+      if (!put(static_cast<char>(s[i]))) return false;
+    if (expDigits == 0) return false;
+  }
+  if (i != n) return false;
+  if (b == 0 || (b >= 1 && buf[0] == '.' && b == 1)) {
+    value = 0;
+    return true;
+  }
+  if (buf[0] == 'e') {  // only zeros before the exponent
+    value = 0;
+    return true;
+  }
+  Extended v = 0;
+  auto r = std::from_chars(buf, buf + b, v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Underflow reads as zero; overflow is not a valid value.
+    bool tiny = false;
+    for (size_t k = 0; k < b; ++k)
+      if (buf[k] == 'e') tiny = k + 1 < b && buf[k + 1] == '-';
+    if (!tiny) return false;
+    v = 0;
+  } else if (r.ec != std::errc() || r.ptr != buf + b) {
+    return false;
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToFloat(StringView s, Extended& value, const TFormatSettings& fs) {
+  return ParseFloat(s, value, fs.DecimalSeparator);
+}
+bool TryStrToFloat(StringView s, Extended& value) { return ParseFloat(s, value, FormatSettings.DecimalSeparator); }
+
+bool TryStrToFloat(StringView s, double& value, const TFormatSettings& fs) {
+  Extended v;
+  if (!ParseFloat(s, v, fs.DecimalSeparator)) return false;
+  if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<double>::max()) return false;
+  value = static_cast<double>(v);
+  return true;
+}
+bool TryStrToFloat(StringView s, double& value) { return TryStrToFloat(s, value, FormatSettings); }
+
+Extended StrToFloat(StringView s, const TFormatSettings& fs) {
+  Extended v;
+  if (!ParseFloat(s, v, fs.DecimalSeparator)) RaiseConvert(SInvalidFloat, s);
+  return v;
+}
+Extended StrToFloat(StringView s) { return StrToFloat(s, FormatSettings); }
+
+Extended StrToFloatDef(StringView s, Extended def) {
+  Extended v;
+  return ParseFloat(s, v, FormatSettings.DecimalSeparator) ? v : def;
+}
+
+bool TryStrToCurr(StringView s, Currency& value) {
+  Extended v;
+  if (!ParseFloat(s, v, FormatSettings.DecimalSeparator) || !std::isfinite(v)) return false;
+  // Currency keeps four decimals.
+  value = static_cast<Currency>(std::round(v * 10000) / 10000);
+  return true;
+}
+
+Currency StrToCurr(StringView s) {
+  Currency v;
+  if (!TryStrToCurr(s, v)) RaiseConvert(SInvalidCurrency, s);
+  return v;
+}

@@ -1,0 +1,282 @@
+// Format, FloatToStr, FloatToStrF and FormatFloat against the texts the classic run-time
+// produces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// A fixed settings record so results do not depend on the machine's locale.
+TFormatSettings US() { return TFormatSettings::Invariant(); }
+
+TFormatSettings German() {
+  TFormatSettings fs;
+  fs.DecimalSeparator = u',';
+  fs.ThousandSeparator = u'.';
+  fs.CurrencyString = u"€";
+  fs.CurrencyFormat = 3;
+  fs.NegCurrFormat = 8;
+  return fs;
+}
+
+std::string U8(const String& s) { return StringToUtf8(s); }
+
+}  // namespace
+
+TEST(FloatToStr, GeneralFormatWith15Digits) {
+  struct Case {
+    Extended value;
+    const char16_t* expected;
+  } cases[] = {
+      {0, u"0"},
+      {1, u"1"},
+      {-1.5, u"-1.5"},
+      {0.1, u"0.1"},
+      {0.1 + 0.2, u"0.3"},
+      {1.0 / 3.0, u"0.333333333333333"},
+      {2.0 / 3.0, u"0.666666666666667"},
+      {123456789012345.0, u"123456789012345"},
+      {1234567890123456.0, u"1.23456789012346E15"},
+      {1e15, u"1E15"},
+      {1e14, u"100000000000000"},
+      {0.0001, u"0.0001"},
+      {0.00001, u"1E-5"},
+      {1.5e-7, u"1.5E-7"},
+      {-2.5e20, u"-2.5E20"},
+      {3.14159265358979, u"3.14159265358979"},
+      {100, u"100"},
+      {1e-300, u"1E-300"},
+      {999999999999999.9, u"1E15"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(U8(FloatToStr(c.value, US())), U8(c.expected)) << double(c.value);
+}
+
+TEST(FloatToStr, SpecialValuesAndSeparator) {
+  EXPECT_EQ(FloatToStr(std::numeric_limits<double>::infinity(), US()), u"INF");
+  EXPECT_EQ(FloatToStr(-std::numeric_limits<double>::infinity(), US()), u"-INF");
+  EXPECT_EQ(FloatToStr(std::nan(""), US()), u"NAN");
+  EXPECT_EQ(FloatToStr(-0.0, US()), u"0");
+  EXPECT_EQ(FloatToStr(1234.5, German()), u"1234,5");
+  EXPECT_EQ(FloatToStr(1.5e-7, German()), u"1,5E-7");
+}
+
+TEST(FloatToStrF, AllFormats) {
+  struct Case {
+    Extended value;
+    TFloatFormat format;
+    int precision, digits;
+    const char16_t* expected;
+  } cases[] = {
+      {1234.5678, ffFixed, 15, 2, u"1234.57"},
+      {-1234.5678, ffFixed, 15, 0, u"-1235"},
+      {0.125, ffFixed, 15, 2, u"0.13"},   // halves away from zero on the decimal digits
+      {2.5, ffFixed, 15, 0, u"3"},
+      {-0.001, ffFixed, 15, 2, u"0.00"},  // no negative zero
+      {1.23456789, ffFixed, 4, 6, u"1.235000"},
+      {1e20, ffFixed, 15, 2, u"1E20"},  // more integer digits than the precision
+      {1234567.891, ffNumber, 15, 2, u"1,234,567.89"},
+      {-1234567.891, ffNumber, 15, 0, u"-1,234,568"},
+      {123, ffNumber, 15, 2, u"123.00"},
+      {1234.5, ffExponent, 5, 2, u"1.2345E+03"},
+      {0.00012345, ffExponent, 3, 0, u"1.23E-4"},
+      {0, ffExponent, 4, 2, u"0.000E+00"},
+      {-5, ffExponent, 1, 3, u"-5E+000"},
+      {1234.5, ffGeneral, 3, 0, u"1.23E3"},
+      {1234.5, ffGeneral, 4, 0, u"1235"},
+      {1234.5, ffCurrency, 15, 2, u"$1,234.50"},
+      {-1234.5, ffCurrency, 15, 2, u"($1,234.50)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(U8(FloatToStrF(c.value, c.format, c.precision, c.digits, US())), U8(c.expected))
+        << double(c.value) << " format " << int(c.format);
+}
+
+TEST(FloatToStrF, CurrencyPlacementFollowsSettings) {
+  TFormatSettings fs = German();
+  EXPECT_EQ(FloatToStrF(1234.5, ffCurrency, 15, 2, fs), u"1.234,50 €");
+  EXPECT_EQ(FloatToStrF(-1234.5, ffCurrency, 15, 2, fs), u"-1.234,50 €");
+  const char16_t* negatives[] = {u"($1)", u"-$1", u"$-1", u"$1-", u"(1$)", u"-1$", u"1-$", u"1$-",
+                                 u"-1 $", u"-$ 1", u"1 $-", u"$ 1-", u"$ -1", u"1- $", u"($ 1)", u"(1 $)"};
+  fs = US();
+  for (int i = 0; i < 16; ++i) {
+    fs.NegCurrFormat = static_cast<Byte>(i);
+    EXPECT_EQ(U8(FloatToStrF(-1, ffCurrency, 15, 0, fs)), U8(negatives[i])) << i;
+  }
+  const char16_t* positives[] = {u"$1", u"1$", u"$ 1", u"1 $"};
+  for (int i = 0; i < 4; ++i) {
+    fs.CurrencyFormat = static_cast<Byte>(i);
+    EXPECT_EQ(U8(FloatToStrF(1, ffCurrency, 15, 0, fs)), U8(positives[i])) << i;
+  }
+}
+
+TEST(FormatFloat, Pictures) {
+  struct Case {
+    const char16_t* format;
+    Extended value;
+    const char16_t* expected;
+  } cases[] = {
+      {u"0.00", 3.14159, u"3.14"},
+      {u"0.00", 0.125, u"0.13"},
+      {u"0.00", -0.001, u"0.00"},
+      {u"#,##0.00", 1234567.891, u"1,234,567.89"},
+      {u"#,##0.00", -1234.5, u"-1,234.50"},
+      {u"#,##0", 999.5, u"1,000"},
+      {u"#,##0", 12, u"12"},
+      {u"#.##", 1.5, u"1.5"},
+      {u"#.##", 0.5, u".5"},
+      {u"0.0#", 1.256, u"1.26"},
+      {u"0.0#", 1.2, u"1.2"},
+      {u"000", 7, u"007"},
+      {u"#", 0, u""},
+      {u"0", 0.4, u"0"},
+      {u"0", -0.4, u"0"},
+      {u"0", 2.5, u"3"},
+      {u"0", 1e20, u"100000000000000000000"},
+      {u"0.00E+00", 1234.5, u"1.23E+03"},
+      {u"0.00E-00", 1234.5, u"1.23E03"},
+      {u"0.00E-00", 0.0012345, u"1.23E-03"},
+      {u"0.###E+0", 12345, u"1.235E+4"},
+      {u"00.00E+00", 1234.5, u"12.35E+02"},
+      {u"0.00e+00", 0, u"0.00e+00"},
+      {u"\"Total: \"0.00", 5, u"Total: 5.00"},
+      {u"'x'#,##0'y'", 1234, u"x1,234y"},
+      {u"0.00 'kg'", 2.5, u"2.50 kg"},
+      {u"$#,##0.00;($#,##0.00)", -1234.5, u"($1,234.50)"},
+      {u"$#,##0.00;($#,##0.00)", 1234.5, u"$1,234.50"},
+      {u"0.00;-0.00;\"zero\"", 0, u"zero"},
+      {u"0.00;-0.00;\"zero\"", 0.001, u"zero"},  // rounds to zero: the zero section
+      {u"0.00;;\"zero\"", -2, u"-2.00"},          // empty negative section: the first one
+      {u"0-00-00", 123456, u"12-34-56"},
+      {u"0%", 50, u"50%"},
+      {u"", 1.5, u"1.5"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(U8(FormatFloat(c.format, c.value, US())), U8(c.expected))
+        << U8(c.format) << " with " << double(c.value);
+}
+
+TEST(FormatFloat, UsesTheSettingsSeparators) {
+  EXPECT_EQ(FormatFloat(u"#,##0.00", 1234567.891, German()), u"1.234.567,89");
+  EXPECT_EQ(FormatFloat(u"0.###", 0.5, German()), u"0,5");
+  TFormatSettings saved = FormatSettings;
+  FormatSettings = German();
+  EXPECT_EQ(FormatFloat(u"0.0", 2.25), u"2,3");
+  EXPECT_EQ(FloatToStr(0.5), u"0,5");
+  FormatSettings = saved;
+}
+
+TEST(Format, IntegerDirectives) {
+  struct Case {
+    const char16_t* format;
+    TVarRec arg;
+    const char16_t* expected;
+  } cases[] = {
+      {u"%d", 42, u"42"},
+      {u"%d", -42, u"-42"},
+      {u"%5d|", 42, u"   42|"},
+      {u"%-5d|", 42, u"42   |"},
+      {u"%.4d", -42, u"-0042"},
+      {u"%d", Int64(1) << 40, u"1099511627776"},
+      {u"%d", std::numeric_limits<Int64>::min(), u"-9223372036854775808"},
+      {u"%u", -1, u"4294967295"},
+      {u"%x", 255, u"FF"},
+      {u"%x", -1, u"FFFFFFFF"},
+      {u"%.4x", 255, u"00FF"},
+      {u"%X", Int64(-1), u"FFFFFFFFFFFFFFFF"},
+      {u"%D", 7, u"7"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(U8(Format(c.format, {c.arg}, US())), U8(c.expected)) << U8(c.format);
+}
+
+TEST(Format, FloatDirectives) {
+  struct Case {
+    const char16_t* format;
+    double value;
+    const char16_t* expected;
+  } cases[] = {
+      {u"%f", 1234.5678, u"1234.57"},
+      {u"%.0f", 2.5, u"3"},
+      {u"%.3f", -0.0005, u"-0.001"},
+      {u"%8.2f|", 3.14159, u"    3.14|"},
+      {u"%-8.2f|", 3.14159, u"3.14    |"},
+      {u"%2.2f", 1234.5, u"1234.50"},
+      {u"%e", 1.0, u"1.00000000000000E+000"},
+      {u"%.3e", 1234.5, u"1.23E+003"},
+      {u"%.3e", -0.000123, u"-1.23E-004"},
+      {u"%g", 1234.5, u"1234.5"},
+      {u"%g", 0.00001, u"1E-5"},
+      {u"%g", 1e20, u"1E20"},
+      {u"%.3g", 1234.5, u"1.23E3"},
+      {u"%n", 1234567.891, u"1,234,567.89"},
+      {u"%.0n", 1234567.891, u"1,234,568"},
+      {u"%2.2n", 1234.5, u"1,234.50"},
+      {u"%m", 1234.5, u"$1,234.50"},
+      {u"%.0m", -1234.5, u"($1,235)"},
+      {u"%2.2m", 1234.5, u"$1,234.50"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(U8(Format(c.format, {c.value}, US())), U8(c.expected)) << U8(c.format);
+}
+
+TEST(Format, StringsCharsPointersAndBooleans) {
+  String name = u"Ivan";
+  EXPECT_EQ(Format(u"Hello, %s!", {name}, US()), u"Hello, Ivan!");
+  EXPECT_EQ(Format(u"[%6s]", {u"ab"}, US()), u"[    ab]");
+  EXPECT_EQ(Format(u"[%-6s]", {u"ab"}, US()), u"[ab    ]");
+  EXPECT_EQ(Format(u"[%.2s]", {u"abcdef"}, US()), u"[ab]");
+  EXPECT_EQ(Format(u"[%s]", {u'x'}, US()), u"[x]");
+  EXPECT_EQ(Format(u"%s/%s", {true, false}, US()), u"True/False");
+  EXPECT_EQ(Format(u"%s", {String(u"Привет")}, US()), u"Привет");
+  int dummy;
+  String p = Format(u"%p", {static_cast<const void*>(&dummy)}, US());
+  EXPECT_EQ(p.size(), sizeof(void*) * 2);
+  EXPECT_EQ(Format(u"%p", {nullptr}, US()), String(sizeof(void*) * 2, u'0'));
+}
+
+TEST(Format, IndexWidthPrecisionFromArguments) {
+  EXPECT_EQ(Format(u"%1:s %0:s %s", {u"a", u"b", u"c"}, US()), u"b a b");
+  EXPECT_EQ(Format(u"%*d|", {5, 42}, US()), u"   42|");
+  EXPECT_EQ(Format(u"%-*d|", {5, 42}, US()), u"42   |");
+  EXPECT_EQ(Format(u"%*.*f", {8, 3, 3.14159}, US()), u"   3.142");
+  EXPECT_EQ(Format(u"%.*s", {3, u"abcdef"}, US()), u"abc");
+  EXPECT_EQ(Format(u"100%%", {}, US()), u"100%");
+  EXPECT_EQ(Format(u"%d%%", {5}, US()), u"5%");
+  EXPECT_EQ(Format(u"no directives", {}, US()), u"no directives");
+}
+
+TEST(Format, ErrorsNameTheFormat) {
+  try {
+    Format(u"%d %d", {1}, US());
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), u"No argument for format '%d %d'");
+  }
+  auto invalid = [](const char16_t* f, std::initializer_list<TVarRec> args) {
+    try {
+      Format(f, args, US());
+    } catch (const EConvertError& e) {
+      return e.Message();
+    }
+    return String(u"no error");
+  };
+  EXPECT_EQ(invalid(u"%d", {1.5}), u"Format '%d' invalid or incompatible with argument");
+  EXPECT_EQ(invalid(u"%f", {1}), u"Format '%f' invalid or incompatible with argument");
+  EXPECT_EQ(invalid(u"%s", {1}), u"Format '%s' invalid or incompatible with argument");
+  EXPECT_EQ(invalid(u"%k", {1}), u"Format '%k' invalid or incompatible with argument");
+  EXPECT_EQ(invalid(u"abc%", {1}), u"Format 'abc%' invalid or incompatible with argument");
+  EXPECT_EQ(invalid(u"%5", {1}), u"Format '%5' invalid or incompatible with argument");
+  EXPECT_EQ(invalid(u"%*d", {u"x", 1}), u"Format '%*d' invalid or incompatible with argument");
+  EXPECT_EQ(invalid(u"%3:d", {1}), u"No argument for format '%3:d'");
+}
+
+TEST(Format, LocalisedSeparatorsAsReportsShowThem) {
+  // "%2.2n" with a comma decimal and a point thousand separator.
+  EXPECT_EQ(Format(u"%2.2n", {1234.5}, German()), u"1.234,50");
+  EXPECT_EQ(Format(u"%2.2m", {1234.5}, German()), u"1.234,50 €");
+  EXPECT_EQ(Format(u"%g", {0.5}, German()), u"0,5");
+}
