@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+
+using namespace std::string_literals;
+
+namespace {
+std::vector<String> Items(const TStrings& l) { return l.ToVector(); }
+
+template <class E>
+String MessageOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.Message();
+  }
+  return u"<no exception>";
+}
+
+class Probe : public TObject {};
+}  // namespace
+
+// --- TList --------------------------------------------------------------------------------
+
+TEST(TListTest, EditingOperationsKeepOrder) {
+  int a, b, c, d;
+  TList l;
+  EXPECT_EQ(l.Add(&a), 0);
+  EXPECT_EQ(l.Add(&b), 1);
+  l.Insert(0, &c);  // c a b
+  l.Insert(3, &d);  // c a b d
+  EXPECT_EQ(l.Count(), 4);
+  EXPECT_EQ(l.IndexOf(&b), 2);
+  EXPECT_EQ(l.Remove(&a), 1);  // c b d
+  EXPECT_EQ(l.Remove(&a), -1);
+  l.Exchange(0, 2);  // d b c
+  l.Move(0, 2);      // b c d
+  EXPECT_EQ(l[0], &b);
+  EXPECT_EQ(l[1], &c);
+  EXPECT_EQ(l[2], &d);
+  l.Delete(1);
+  EXPECT_EQ(l.Count(), 2);
+  EXPECT_EQ(l.Last(), &d);
+  l.SetItems(0, nullptr);
+  l.Pack();
+  EXPECT_EQ(l.Count(), 1);
+}
+
+TEST(TListTest, BadIndexRaisesListErrorWithIndex) {
+  TList l;
+  int x;
+  l.Add(&x);
+  EXPECT_EQ(MessageOf<EListError>([&] { l.Items(5); }), u"List index out of bounds (5)");
+  EXPECT_EQ(MessageOf<EListError>([&] { l.Delete(-1); }), u"List index out of bounds (-1)");
+  EXPECT_EQ(MessageOf<EListError>([&] { l.Insert(3, &x); }), u"List index out of bounds (3)");
+  EXPECT_THROW(l.Exchange(0, 1), EListError);
+  EXPECT_EQ(l.Count(), 1);
+}
+
+TEST(TListTest, SortUsesCallbackAndIsStable) {
+  std::vector<std::pair<int, int>> v = {{3, 0}, {1, 1}, {3, 2}, {2, 3}, {1, 4}};
+  TList l;
+  for (auto& p : v) l.Add(&p);
+  l.Sort([](void* a, void* b) {
+    return static_cast<std::pair<int, int>*>(a)->first - static_cast<std::pair<int, int>*>(b)->first;
+  });
+  std::vector<int> order;
+  for (int i = 0; i < l.Count(); ++i) order.push_back(l.ItemAs<std::pair<int, int>>(i)->second);
+  EXPECT_EQ(order, (std::vector<int>{1, 4, 3, 0, 2}));
+}
+
+TEST(TListTest, ObjectListFreesOwnedObjects) {
+  std::size_t before = TObject::LiveObjectCount();
+  {
+    TObjectList l;
+    before += 1;  // the list itself
+    l.Add(new Probe);
+    l.Add(new Probe);
+    l.Add(new Probe);
+    l.Delete(0);
+    EXPECT_EQ(TObject::LiveObjectCount(), before + 2);
+    TObject* kept = static_cast<TObject*>(l.Extract(l.Items(0)));
+    EXPECT_EQ(TObject::LiveObjectCount(), before + 2);
+    delete kept;
+  }
+  EXPECT_EQ(TObject::LiveObjectCount(), before - 1);
+}
+
+// --- TStringList: text ----------------------------------------------------------------------
+
+TEST(TStringListTest, TextSplitsAtEveryLineBreakKind) {
+  struct Case {
+    String text;
+    std::vector<String> lines;
+  } cases[] = {
+      {u"", {}},
+      {u"a", {u"a"}},
+      {u"a\r\nb", {u"a", u"b"}},
+      {u"a\r\n", {u"a"}},
+      {u"a\r\n\r\n", {u"a", u""}},
+      {u"a\nb\n", {u"a", u"b"}},
+      {u"a\rb", {u"a", u"b"}},
+      {u"\r\n", {u""}},
+      {u"\n\r", {u"", u""}},
+      {u"a\n\nb", {u"a", u"", u"b"}},
+  };
+  for (auto& c : cases) {
+    TStringList l;
+    l.SetText(c.text);
+    EXPECT_EQ(Items(l), c.lines) << StringToUtf8(c.text);
+  }
+}
+
+TEST(TStringListTest, TextEndsEveryLineWithCrLf) {
+  TStringList l;
+  EXPECT_EQ(l.Text(), u"");
+  l.Add(u"a");
+  l.Add(u"");
+  l.Add(u"b");
+  EXPECT_EQ(l.Text(), u"a\r\n\r\nb\r\n");
+}
+
+// --- TStringList: delimited text ------------------------------------------------------------
+
+TEST(TStringListTest, CommaTextQuotesOnlyWhatNeedsIt) {
+  struct Case {
+    std::vector<String> items;
+    String text;
+  } cases[] = {
+      {{}, u""},
+      {{u""}, u"\"\""},
+      {{u"a", u"b"}, u"a,b"},
+      {{u"a", u"", u"b"}, u"a,,b"},
+      {{u"a b"}, u"\"a b\""},
+      {{u"a,b"}, u"\"a,b\""},
+      {{u"say \"hi\""}, u"\"say \"\"hi\"\"\""},
+      {{u"x\ty"}, u"\"x\ty\""},
+      {{u"привет", u"мир"}, u"привет,мир"},
+      {{u"a;b"}, u"a;b"},
+  };
+  for (auto& c : cases) {
+    TStringList l;
+    for (auto& s : c.items) l.Add(s);
+    EXPECT_EQ(l.CommaText(), c.text);
+    // And back again.
+    TStringList r;
+    r.SetCommaText(c.text);
+    EXPECT_EQ(Items(r), c.items) << StringToUtf8(c.text);
+  }
+}
+
+TEST(TStringListTest, CommaTextReadingRules) {
+  struct Case {
+    String text;
+    std::vector<String> items;
+  } cases[] = {
+      {u"a b", {u"a", u"b"}},
+      {u" a , b ", {u"a", u"b"}},
+      {u"\"a b\",c", {u"a b", u"c"}},
+      {u"a,", {u"a", u""}},
+      {u",", {u"", u""}},
+      {u"a,,b", {u"a", u"", u"b"}},
+      {u"\"a\"\"b\"", {u"a\"b"}},
+      {u"\"unclosed", {u"unclosed"}},
+      {u"\"a\"b,c", {u"a", u"b", u"c"}},
+      {u"   ", {}},
+      {u"a\r\nb", {u"a", u"b"}},
+  };
+  for (auto& c : cases) {
+    TStringList l;
+    l.Add(u"old");
+    l.SetCommaText(c.text);
+    EXPECT_EQ(Items(l), c.items) << StringToUtf8(c.text);
+  }
+}
+
+TEST(TStringListTest, DelimitedTextWithOwnDelimiterQuoteAndStrictMode) {
+  TStringList l;
+  l.SetDelimiter(u';');
+  l.SetQuoteChar(u'\'');
+  l.SetDelimitedText(u"a b;'c;d';e");
+  EXPECT_EQ(Items(l), (std::vector<String>{u"a", u"b", u"c;d", u"e"}));
+  EXPECT_EQ(l.DelimitedText(), u"a;b;'c;d';e");
+
+  l.SetStrictDelimiter(true);
+  l.SetDelimitedText(u" a b ; c");
+  EXPECT_EQ(Items(l), (std::vector<String>{u" a b ", u" c"}));
+  // Blanks no longer force quotes; the delimiter and the quote character still do.
+  EXPECT_EQ(l.DelimitedText(), u" a b ; c");
+  l.Clear();
+  l.Add(u"x;y");
+  l.Add(u"it's");
+  EXPECT_EQ(l.DelimitedText(), u"'x;y';'it''s'");
+  // CommaText ignores the list's own settings.
+  EXPECT_EQ(l.CommaText(), u"x;y,it's");
+}
+
+// --- TStringList: names and values ------------------------------------------------------------
+
+TEST(TStringListTest, NamesAndValues) {
+  TStringList l;
+  l.SetText(u"a=1\r\nb=2=3\r\nnoval\r\nc=\r\n");
+  EXPECT_EQ(l.Values(u"B"), u"2=3");  // the first '=' splits; names ignore case
+  EXPECT_EQ(l.Values(u"c"), u"");
+  EXPECT_EQ(l.Values(u"missing"), u"");
+  EXPECT_EQ(l.Names(1), u"b");
+  EXPECT_EQ(l.Names(2), u"");
+  EXPECT_EQ(l.ValueFromIndex(1), u"2=3");
+  EXPECT_EQ(l.ValueFromIndex(2), u"");
+  EXPECT_EQ(l.IndexOfName(u"C"), 3);
+  EXPECT_EQ(l.IndexOfName(u"noval"), -1);
+
+  l.SetValues(u"a", u"9");
+  EXPECT_EQ(l[0], u"a=9");
+  l.SetValues(u"new", u"x");
+  EXPECT_EQ(l[l.Count() - 1], u"new=x");
+  l.SetValues(u"A", u"");  // empty value deletes
+  EXPECT_EQ(l.IndexOfName(u"a"), -1);
+  l.SetValueFromIndex(0, u"7");
+  EXPECT_EQ(l[0], u"b=7");
+
+  l.SetNameValueSeparator(u':');
+  l.Add(u"k:v");
+  EXPECT_EQ(l.Values(u"k"), u"v");
+}
+
+// --- TStringList: sorting and duplicates ------------------------------------------------------
+
+TEST(TStringListTest, SortedListPlacesAndFindsIgnoringCase) {
+  TStringList l;
+  l.SetSorted(true);
+  EXPECT_EQ(l.Add(u"b"), 0);
+  EXPECT_EQ(l.Add(u"A"), 0);
+  EXPECT_EQ(l.Add(u"c"), 2);
+  EXPECT_EQ(Items(l), (std::vector<String>{u"A", u"b", u"c"}));
+  EXPECT_EQ(l.IndexOf(u"B"), 1);
+  Integer i = -1;
+  EXPECT_FALSE(l.Find(u"bb", i));
+  EXPECT_EQ(i, 2);
+  EXPECT_TRUE(l.Find(u"C", i));
+  EXPECT_EQ(i, 2);
+}
+
+TEST(TStringListTest, DuplicatesIgnoreAcceptError) {
+  TStringList l;
+  l.SetSorted(true);
+  l.Add(u"x");
+  l.Add(u"y");
+  EXPECT_EQ(l.Add(u"X"), 0);  // dupIgnore: index of the one present
+  EXPECT_EQ(l.Count(), 2);
+
+  l.SetDuplicates(dupError);
+  EXPECT_EQ(MessageOf<EStringListError>([&] { l.Add(u"Y"); }), u"String list does not allow duplicates");
+  EXPECT_EQ(l.Count(), 2);
+
+  l.SetDuplicates(dupAccept);
+  l.Add(u"Y");
+  EXPECT_EQ(l.Count(), 3);
+  Integer i;
+  EXPECT_TRUE(l.Find(u"y", i));
+  EXPECT_EQ(i, 1);  // the first of equal entries
+
+  // Duplicates does not matter for an unsorted list.
+  TStringList u;
+  u.SetDuplicates(dupError);
+  u.Add(u"a");
+  u.Add(u"a");
+  EXPECT_EQ(u.Count(), 2);
+}
+
+TEST(TStringListTest, CaseSensitiveListsCompareWithCase) {
+  TStringList l;
+  l.SetCaseSensitive(true);
+  l.Add(u"abc");
+  EXPECT_EQ(l.IndexOf(u"ABC"), -1);
+  l.SetCaseSensitive(false);
+  EXPECT_EQ(l.IndexOf(u"ABC"), 0);
+
+  TStringList s;
+  s.SetCaseSensitive(true);
+  s.SetSorted(true);
+  s.SetDuplicates(dupError);
+  s.Add(u"b");
+  s.Add(u"B");  // different with case: accepted
+  s.Add(u"a");
+  EXPECT_EQ(s.Count(), 3);
+  EXPECT_EQ(s[0], u"a");
+  for (Integer k = 1; k < s.Count(); ++k) EXPECT_LT(AnsiCompareStr(s[k - 1], s[k]), 0);
+}
+
+TEST(TStringListTest, SortingUsesTheLanguageAwareComparison) {
+  TStringList l;
+  for (const char16_t* s : {u"яблоко", u"Арбуз", u"banana", u"Apple", u"ёж", u"Жук"}) l.Add(s);
+  l.Sort();
+  for (Integer k = 1; k < l.Count(); ++k) EXPECT_LE(AnsiCompareText(l[k - 1], l[k]), 0) << k;
+  EXPECT_EQ(l[0], u"Apple");
+}
+
+TEST(TStringListTest, ObjectsTravelWithTheirStrings) {
+  Probe p1, p2, p3;
+  TStringList l;
+  l.AddObject(u"c", &p3);
+  l.AddObject(u"a", &p1);
+  l.AddObject(u"b", &p2);
+  l.Sort();
+  EXPECT_EQ(l.Objects(0), &p1);
+  EXPECT_EQ(l.Objects(2), &p3);
+  l.Exchange(0, 2);
+  EXPECT_EQ(l.Objects(0), &p3);
+  l.Move(0, 1);  // b c a
+  EXPECT_EQ(l.IndexOfObject(&p3), 1);
+  EXPECT_EQ(l[1], u"c");
+}
+
+TEST(TStringListTest, SortedListRefusesPositionalChangesWithoutLosingEntries) {
+  TStringList l;
+  l.Add(u"b");
+  l.Add(u"a");
+  l.SetSorted(true);
+  EXPECT_EQ(Items(l), (std::vector<String>{u"a", u"b"}));
+  EXPECT_EQ(MessageOf<EStringListError>([&] { l.Insert(0, u"z"); }), u"Operation not allowed on sorted list");
+  EXPECT_THROW(l.SetStrings(0, u"z"), EStringListError);
+  EXPECT_THROW(l.Move(0, 1), EStringListError);
+  EXPECT_EQ(Items(l), (std::vector<String>{u"a", u"b"}));
+  EXPECT_EQ(MessageOf<EStringListError>([&] { l.Strings(2); }), u"List index out of bounds (2)");
+}
+
+TEST(TStringListTest, CustomSortByCallback) {
+  TStringList l;
+  l.SetCommaText(u"ccc,a,bb,dddd");
+  l.CustomSort([](TStringList* list, Integer a, Integer b) {
+    return static_cast<Integer>(list->StringRef(b).size()) - static_cast<Integer>(list->StringRef(a).size());
+  });
+  EXPECT_EQ(l.CommaText(), u"dddd,ccc,bb,a");
+}
+
+TEST(TStringListTest, ChangeEventsFireOncePerUpdate) {
+  TStringList l;
+  int changes = 0, changing = 0;
+  l.SetOnChange([&](TObject* sender) {
+    EXPECT_EQ(sender, &l);
+    ++changes;
+  });
+  l.SetOnChanging([&](TObject*) { ++changing; });
+  l.Add(u"a");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changing, 1);
+  l.BeginUpdate();
+  l.Add(u"b");
+  l.Add(u"c");
+  l.Delete(0);
+  EXPECT_EQ(changes, 1);
+  l.EndUpdate();
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(changing, 2);
+  l.SetCommaText(u"x,y,z");  // one replacement, one notification
+  EXPECT_EQ(changes, 3);
+  // An unset event does nothing.
+  l.SetOnChange(nullptr);
+  l.Add(u"q");
+  EXPECT_EQ(changes, 3);
+}
+
+TEST(TStringListTest, OwnsObjectsFreesOnDeleteClearAndDestroy) {
+  std::size_t before = TObject::LiveObjectCount();
+  {
+    TStringList l(true);
+    before += 1;  // the list itself
+    l.AddObject(u"a", new Probe);
+    l.AddObject(u"b", new Probe);
+    l.AddObject(u"c", new Probe);
+    l.Delete(0);
+    EXPECT_EQ(TObject::LiveObjectCount(), before + 2);
+    l.Clear();
+    EXPECT_EQ(TObject::LiveObjectCount(), before);
+    l.AddObject(u"d", new Probe);
+  }
+  EXPECT_EQ(TObject::LiveObjectCount(), before - 1);
+}
+
+TEST(TStringListTest, AssignAddStringsAndEquals) {
+  TStringList a;
+  a.SetCommaText(u"x,y");
+  a.SetSorted(true);
+  a.SetDelimiter(u';');
+  TStringList b;
+  b.Assign(&a);
+  EXPECT_TRUE(b.Equals(&a));
+  EXPECT_TRUE(b.Sorted());
+  EXPECT_EQ(b.Delimiter(), u';');
+  b.AddStrings(&b);  // adding a list to itself doubles it... but sorted dupIgnore keeps two
+  EXPECT_EQ(b.Count(), 2);
+  TStringList c;
+  c.AddStrings(&a);
+  c.AddStrings(&c);
+  EXPECT_EQ(c.CommaText(), u"x,y,x,y");
+  EXPECT_FALSE(c.Equals(&a));
+}
+
+TEST(TStringListTest, SortsManyEntries) {
+  std::mt19937 rng(42);
+  TStringList l;
+  for (int i = 0; i < 100000; ++i) l.Add(IntToStr(static_cast<Int64>(rng() % 1000000)));
+  l.Sort();
+  for (Integer k = 1; k < l.Count(); ++k) ASSERT_LE(AnsiCompareText(l.StringRef(k - 1), l.StringRef(k)), 0);
+  l.SetSorted(true);
+  EXPECT_GE(l.IndexOf(l[500]), 0);
+}
+
+// --- loading and saving -----------------------------------------------------------------------
+
+TEST(TStringListTest, LoadDetectsEncodingByBom) {
+  struct Case {
+    std::string bytes;
+    std::vector<String> lines;
+  } cases[] = {
+      {"\xEF\xBB\xBF\xD0\xB4\xD0\xB0\r\nno", {u"да", u"no"}},
+      {"\xFF\xFE\x34\x04\x30\x04\n\x00"s, {u"да"}},
+      {"\xFE\xFF\x04\x34\x04\x30", {u"да"}},
+      {"\xD0\xB4\xD0\xB0", {u"да"}},  // valid UTF-8 without BOM
+      {"plain", {u"plain"}},
+  };
+  for (auto& c : cases) {
+    TMemoryStream ms;
+    ms.WriteBytes(c.bytes);
+    ms.SetPosition(0);
+    TStringList l;
+    l.LoadFromStream(&ms);
+    EXPECT_EQ(Items(l), c.lines);
+  }
+}
+
+TEST(TStringListTest, LoadFallsBackToTheAnsiCodePage) {
+  Word old = GetACP();
+  SetACP(1251);
+  TMemoryStream ms;
+  ms.WriteBytes("\xE4\xE0\r\n\xCF\xF0\xE8\xE2\xE5\xF2");  // "да", "Привет" in cp1251
+  ms.SetPosition(0);
+  TStringList l;
+  l.LoadFromStream(&ms);
+  SetACP(old);
+  EXPECT_EQ(Items(l), (std::vector<String>{u"да", u"Привет"}));
+}
+
+TEST(TStringListTest, SaveAndLoadFileRoundTrip) {
+  String name = GetTempFileName(String(), u"lst");
+  TStringList l;
+  l.SetText(u"один\r\ntwo\r\n\r\nthree");
+  for (TTextEncoding e : {TTextEncoding::Default, TTextEncoding::UTF8, TTextEncoding::Unicode,
+                          TTextEncoding::BigEndianUnicode}) {
+    l.SaveToFile(name, e);
+    TStringList r;
+    r.LoadFromFile(name);
+    EXPECT_TRUE(r.Equals(&l));
+  }
+  DeleteFile(name);
+  TStringList m;
+  EXPECT_THROW(m.LoadFromFile(name), EFOpenError);
+}
