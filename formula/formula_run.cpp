@@ -1,0 +1,664 @@
+// The byte-code interpreter, the value and operator stacks and the operators.
+#include <cmath>
+#include <cstring>
+
+#include "formula/AMask.h"
+#include "formula/formula.h"
+#include "formula/formula_internal.h"
+#include "platform/rtl/Math.h"
+#include "platform/rtl/SysUtils.h"
+
+using namespace formula_detail;
+
+namespace {
+
+// Sub-formula calls may nest this deep (a formula that calls itself without end fails
+// with a clear error instead of exhausting the machine stack).
+constexpr Integer kMaxRunDepth = 500;
+
+const TFormatSettings& DotSettings() {
+  static const TFormatSettings fs = [] {
+    TFormatSettings f = TFormatSettings::Invariant();
+    f.DecimalSeparator = u'.';
+    f.ThousandSeparator = 0;
+    return f;
+  }();
+  return fs;
+}
+
+[[noreturn]] void RaiseNotNumber(const String& s) {
+  throw EConvertError(Format(SInvalidFloat, {s}));
+}
+
+// Floating-point results: a NaN is an invalid operation, an infinity made of finite
+// operands an overflow.
+[[noreturn]] __attribute__((noinline)) void BadResult(Double r, Double a, Double b) {
+  if (std::isnan(r)) RaiseInvalidOp();
+  if (std::isfinite(a) && std::isfinite(b)) RaiseOverflow();
+  throw 0;  // not reached: callers check first
+}
+inline Double Checked(Double r, Double a, Double b) {
+  if (!std::isfinite(r)) [[unlikely]] {
+    if (std::isnan(r) || (std::isfinite(a) && std::isfinite(b))) BadResult(r, a, b);
+  }
+  return r;
+}
+inline Double CheckedDiv(Double a, Double b) {
+  if (b == 0) [[unlikely]] {
+    if (a == 0 || std::isnan(a)) RaiseInvalidOp();
+    RaiseZeroDivide();
+  }
+  return Checked(a / b, a, b);
+}
+
+Double PowerOf(Double x, Double y) {
+  if (y == 0) return 1;
+  if (x == 0 && y > 0) return 0;
+  if (y == std::trunc(y) && std::fabs(y) <= 64) {
+    // whole exponents by repeated multiplication
+    long double r = 1, base = x;
+    for (int n = int(std::fabs(y)); n > 0; --n) r *= base;
+    if (y < 0) {
+      if (r == 0) RaiseZeroDivide();
+      r = 1 / r;
+    }
+    Double d = Double(r);
+    return Checked(d, x, y);
+  }
+  Double d = Double(Power(Extended(x), Extended(y)));
+  return Checked(d, x, y);
+}
+
+inline Int64 Whole(Double x) { return TruncInt64(x); }
+
+}  // namespace
+
+// ---- TFormulaStack ------------------------------------------------------------------------
+
+TFormulaStack::TFormulaStack(Integer i) : max(i > 0 ? i : 200), data(max) {}
+
+void TFormulaStack::Grow() {
+  max += 200;
+  data.resize(max);
+}
+
+String TFormulaStack::PopEx() {
+  if (pos == 0) return String(1, Char(0));
+  const Char c = data[pos - 1];
+  if ((c == tkSub || c == tkBuiltin || c == tkUserFunc) && pos >= 3) {
+    String r{c, data[pos - 2], data[pos - 3]};
+    pos -= 3;
+    return r;
+  }
+  if (c == opMember && pos >= 4) {
+    String r{c, data[pos - 2], data[pos - 3], data[pos - 4]};
+    pos -= 4;
+    return r;
+  }
+  --pos;
+  return String(1, c);
+}
+
+// ---- TFormulaCalc: values -----------------------------------------------------------------
+
+TFormulaCalc::TFormulaCalc(Integer i) : max(i > 0 ? i : 200), data(max) {}
+
+void TFormulaCalc::Grow() {
+  max += 200;
+  data.resize(max);
+}
+
+void TFormulaCalc::Underflow() { RaiseWrongByteCode(); }
+
+bool TFormulaCalc::TryCalcItemToNumber(const TCalcItem& x, Double& v) {
+  switch (x.typ) {
+    case fdtnumber:
+      v = x.data;
+      return true;
+    case fdtstring:
+      if (x.str.empty() && fParent->fzero) {
+        v = 0;
+        return true;
+      }
+      return TryStrToFloat(x.str, v, DotSettings());
+    case fdtgetvar: {
+      if (!fParent->fgetvar) RaiseFormula(Texts().cGetVarValueNotSet);
+      String val;
+      fParent->fgetvar(x.str, 0, val, false);
+      if (val.empty() && fParent->fzero) {
+        v = 0;
+        return true;
+      }
+      return TryStrToFloat(val, v, DotSettings());
+    }
+  }
+  return false;
+}
+
+Double TFormulaCalc::CalcItemToNumber(const TCalcItem& x) {
+  if (x.typ == fdtnumber) return x.data;
+  Double v;
+  if (TryCalcItemToNumber(x, v)) return v;
+  RaiseNotNumber(CalcItemToString(x));
+}
+
+String TFormulaCalc::CalcItemToString(const TCalcItem& x) {
+  switch (x.typ) {
+    case fdtnumber:
+      return FloatToStr(x.data);
+    case fdtstring:
+      return x.str;
+    case fdtgetvar: {
+      if (!fParent->fgetvar) RaiseFormula(Texts().cGetVarValueNotSet);
+      String val;
+      fParent->fgetvar(x.str, 0, val, false);
+      return val;
+    }
+  }
+  return String();
+}
+
+Double TFormulaCalc::PopN() {
+  Need(1);
+  Double v = CalcItemToNumber(data[pos - 1]);
+  --pos;
+  return v;
+}
+
+String TFormulaCalc::PopS() {
+  Need(1);
+  String v = CalcItemToString(data[pos - 1]);
+  --pos;
+  return v;
+}
+
+void TFormulaCalc::Pop(Integer n) {
+  if (n < 0) return;
+  Need(n);
+  pos -= n;
+}
+
+Double TFormulaCalc::ItemN(Integer i) { return CalcItemToNumber(*Item(i)); }
+String TFormulaCalc::ItemS(Integer i) { return CalcItemToString(*Item(i)); }
+
+// ---- TFormulaCalc: operators --------------------------------------------------------------
+
+#define BINARY_OPERANDS \
+  Need(2);              \
+  TCalcItem& L = data[pos - 2]; \
+  TCalcItem& R = data[pos - 1];
+
+namespace {
+inline void SetNumber(TCalcItem& x, Double v) {
+  x.typ = fdtnumber;
+  x.data = v;
+}
+}  // namespace
+
+void TFormulaCalc::Plus() {
+  BINARY_OPERANDS
+  Double a, b;
+  if (TryCalcItemToNumber(L, a) && TryCalcItemToNumber(R, b)) {
+    SetNumber(L, Checked(a + b, a, b));
+  } else {
+    String s = CalcItemToString(L);
+    s += CalcItemToString(R);
+    MakeStringItem(L, s);
+  }
+  --pos;
+}
+
+void TFormulaCalc::PlusS() {
+  BINARY_OPERANDS
+  String s = CalcItemToString(L);
+  s += CalcItemToString(R);
+  L.typ = fdtstring;
+  L.str = std::move(s);
+  --pos;
+}
+
+void TFormulaCalc::Minus() {
+  BINARY_OPERANDS
+  Double a = CalcItemToNumber(L), b = CalcItemToNumber(R);
+  SetNumber(L, Checked(a - b, a, b));
+  --pos;
+}
+
+void TFormulaCalc::Mult() {
+  BINARY_OPERANDS
+  Double a = CalcItemToNumber(L), b = CalcItemToNumber(R);
+  SetNumber(L, Checked(a * b, a, b));
+  --pos;
+}
+
+void TFormulaCalc::Division() {
+  BINARY_OPERANDS
+  Double a = CalcItemToNumber(L), b = CalcItemToNumber(R);
+  SetNumber(L, CheckedDiv(a, b));
+  --pos;
+}
+
+void TFormulaCalc::cDiv() {
+  BINARY_OPERANDS
+  Int64 a = Whole(CalcItemToNumber(L)), b = Whole(CalcItemToNumber(R));
+  SetNumber(L, Double(Div(a, b)));
+  --pos;
+}
+
+void TFormulaCalc::cMod() {
+  BINARY_OPERANDS
+  Int64 a = Whole(CalcItemToNumber(L)), b = Whole(CalcItemToNumber(R));
+  SetNumber(L, Double(Mod(a, b)));
+  --pos;
+}
+
+void TFormulaCalc::Pow() {
+  BINARY_OPERANDS
+  Double a = CalcItemToNumber(L), b = CalcItemToNumber(R);
+  SetNumber(L, PowerOf(a, b));
+  --pos;
+}
+
+Integer TFormulaCalc::Compare(TCalcItem& L, TCalcItem& R) {
+  Double a, b;
+  if (TryCalcItemToNumber(L, a) && TryCalcItemToNumber(R, b)) return a < b ? -1 : (a > b ? 1 : 0);
+  String s = CalcItemToString(L), t = CalcItemToString(R);
+  if (!fParent->fcasesensitivestring) {
+    for (Char& c : s) c = AsciiUpChar(c);
+    for (Char& c : t) c = AsciiUpChar(c);
+  }
+  return s.compare(t) < 0 ? -1 : (s == t ? 0 : 1);
+}
+
+#define COMPARISON(Name, Test)            \
+  void TFormulaCalc::Name() {             \
+    BINARY_OPERANDS                       \
+    Integer c = Compare(L, R);            \
+    SetNumber(L, (Test) ? 1 : 0);         \
+    --pos;                                \
+  }
+COMPARISON(EQ, c == 0)
+COMPARISON(NE, c != 0)
+COMPARISON(LT, c < 0)
+COMPARISON(LE, c <= 0)
+COMPARISON(GT, c > 0)
+COMPARISON(GE, c >= 0)
+#undef COMPARISON
+
+void TFormulaCalc::cAND() {
+  BINARY_OPERANDS
+  bool r = CalcItemToNumber(L) != 0 && CalcItemToNumber(R) != 0;
+  SetNumber(L, r ? 1 : 0);
+  --pos;
+}
+
+void TFormulaCalc::cOR() {
+  BINARY_OPERANDS
+  bool r = CalcItemToNumber(L) != 0 || CalcItemToNumber(R) != 0;
+  SetNumber(L, r ? 1 : 0);
+  --pos;
+}
+
+void TFormulaCalc::cXOR() {
+  BINARY_OPERANDS
+  bool a = CalcItemToNumber(L) != 0;
+  bool b = CalcItemToNumber(R) != 0;
+  SetNumber(L, a != b ? 1 : 0);
+  --pos;
+}
+
+#define BITWISE(Name, Expr)                                                   \
+  void TFormulaCalc::Name() {                                                 \
+    BINARY_OPERANDS                                                           \
+    const Int64 a = Whole(CalcItemToNumber(L)), b = Whole(CalcItemToNumber(R)); \
+    SetNumber(L, Double(Expr));                                               \
+    --pos;                                                                    \
+  }
+BITWISE(bAND, a & b)
+BITWISE(bOR, a | b)
+BITWISE(bXOR, a ^ b)
+BITWISE(bSHL, static_cast<Int64>(static_cast<UInt64>(a) << (b & 63)))
+BITWISE(bSHR, static_cast<Int64>(static_cast<UInt64>(a) >> (b & 63)))
+#undef BITWISE
+
+void TFormulaCalc::Like() {
+  BINARY_OPERANDS
+  bool r = MatchWildcard(CalcItemToString(L), CalcItemToString(R));
+  SetNumber(L, r ? 1 : 0);
+  --pos;
+}
+
+void TFormulaCalc::Uminus() {
+  Need(1);
+  TCalcItem& x = data[pos - 1];
+  SetNumber(x, -CalcItemToNumber(x));
+}
+
+void TFormulaCalc::cNOT() {
+  Need(1);
+  TCalcItem& x = data[pos - 1];
+  SetNumber(x, CalcItemToNumber(x) == 0 ? 1 : 0);
+}
+
+void TFormulaCalc::bNOT() {
+  Need(1);
+  TCalcItem& x = data[pos - 1];
+  SetNumber(x, Double(~Whole(CalcItemToNumber(x))));
+}
+
+#undef BINARY_OPERANDS
+
+void TFormulaCalc::DoFunction(const FTableItem& fun, Integer cnt, bool module, Integer addcnt) {
+  (void)module;
+  if (cnt == 65535) {
+    Need(1);
+    const Double n = CalcItemToNumber(data[pos - 1]);
+    if (!(n >= 0 && n < pos)) Underflow();  // the count must describe values on the stack
+    cnt = Integer(n) + 1;
+  }
+  if (cnt == 0) {
+    PushN(0);
+    cnt = 1;
+  }
+  if (addcnt < 0 || cnt + addcnt > pos) Underflow();
+  fParent->ffunc = &fun;
+  fParent->fparamcount = fun.paramcount;
+  if (!fun.fun) {
+    const FormulaTexts& t = Texts();
+    RaiseFormula(t.cFunction + u" \"" + fun.name + u"\" " + t.cDoesNotExists);
+  }
+  TCalcItem r = fun.fun(this);
+  data[pos - (cnt + addcnt)] = std::move(r);
+  pos -= cnt - 1 + addcnt;
+}
+
+// ---- the interpreter ----------------------------------------------------------------------
+
+struct TFormulaEngine::RunGuard {
+  TFormulaEngine& e;
+  explicit RunGuard(TFormulaEngine& eng) : e(eng) { ++e.frundepth; }
+  ~RunGuard() { --e.frundepth; }
+};
+
+namespace {
+inline Integer ReadInt32(const Char* code, Integer at) {
+  return static_cast<Integer>(std::uint32_t(code[at]) | (std::uint32_t(code[at + 1]) << 16));
+}
+inline Double ReadDouble(const Char* code, Integer at) {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= std::uint64_t(code[at + i]) << (16 * i);
+  Double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+void CopyValue(TCalcItem& dst, const TCalcItem& src) {
+  if (&dst == &src) return;
+  dst.typ = src.typ;
+  if (src.typ == fdtnumber) {
+    dst.data = src.data;
+    dst.str.clear();
+  } else {
+    dst.data = 0;
+    dst.str = src.str;
+  }
+}
+}  // namespace
+
+bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray argv) {
+  RunGuard guard(*this);
+  if (frundepth > kMaxRunDepth) RaiseFormula(u"Sub-formula calls are nested too deeply");
+  xlines = 0;
+  lines = 1;
+  fmodulename.clear();
+  {
+    TFormulaSub* f = pformula;
+    const std::size_t n = std::size_t(std::max(f->paramcount, 0));
+    f->varnames.resize(n);
+    f->values.resize(n);
+    if (argc > Integer(n) || (argc > 0 && (!argv || Integer(argv->size()) < argc))) RaiseWrongByteCode();
+    for (Integer k = 0; k < argc; ++k) CopyValue(f->values[k], (*argv)[k]);
+  }
+  ferror = ER_Ok;
+  fstop = false;
+
+  const Char* code = codeStr.data();
+  const Integer len = Integer(codeStr.size());
+  const ATableItem* members = nullptr;
+  TFormulaCalc& c = *C;
+  bool stopped = false;
+  Integer pc = 0;  // 0-based position of the instruction
+  // Operands are read in place; none is trusted to lie inside the code.
+  auto need = [&](Integer units) {
+    if (pc + units >= len) RaiseWrongByteCode();
+  };
+  while (pc < len) {
+    if (fstep) {
+      if (fstop) {
+        stopped = true;
+        break;
+      }
+      if (FormulaProcessMessages) FormulaProcessMessages();
+    }
+    Integer next = pc + 1;
+    switch (code[pc]) {
+      case u'!': c.cNOT(); break;
+      case u'%': c.cMod(); break;
+      case u'&': c.cAND(); break;
+      case u'*': {
+        c.Need(2);
+        TCalcItem& L = c.data[c.pos - 2];
+        TCalcItem& R = c.data[c.pos - 1];
+        if (L.typ == fdtnumber && R.typ == fdtnumber) {
+          L.data = Checked(L.data * R.data, L.data, R.data);
+          --c.pos;
+        } else {
+          c.Mult();
+        }
+        break;
+      }
+      case u'+': {
+        c.Need(2);
+        TCalcItem& L = c.data[c.pos - 2];
+        TCalcItem& R = c.data[c.pos - 1];
+        if (L.typ == fdtnumber && R.typ == fdtnumber) {
+          L.data = Checked(L.data + R.data, L.data, R.data);
+          --c.pos;
+        } else {
+          c.Plus();
+        }
+        break;
+      }
+      case u'-': {
+        c.Need(2);
+        TCalcItem& L = c.data[c.pos - 2];
+        TCalcItem& R = c.data[c.pos - 1];
+        if (L.typ == fdtnumber && R.typ == fdtnumber) {
+          L.data = Checked(L.data - R.data, L.data, R.data);
+          --c.pos;
+        } else {
+          c.Minus();
+        }
+        break;
+      }
+      case u'/': c.Division(); break;
+      case u'<': c.LT(); break;
+      case u'=': c.EQ(); break;
+      case u'>': c.GT(); break;
+      case u'@': c.PlusS(); break;
+      case u'\\': c.cDiv(); break;
+      case u'^': c.Pow(); break;
+      case u'|': c.cOR(); break;
+      case opLine:
+        need(2);
+        lines = ReadInt32(code, pc + 1);
+        next = pc + 3;
+        break;
+      case tkSub: {
+        need(2);
+        const Integer i = code[pc + 1], n = code[pc + 2];
+        next = pc + 3;
+        if (i >= Integer(fsubformula.size())) RaiseWrongByteCode();
+        TFormulaSub* sub = fsubformula[i].get();
+        if (n > sub->paramcount || n > c.pos) RaiseWrongByteCode();
+        TCalcArray args(n);
+        for (Integer k = 0; k < n; ++k) CopyValue(args[k], c.data[c.pos - n + k]);
+        c.pos -= n;
+        const Integer base = c.pos;
+        PFormulaSub saved = pformula;
+        pformula = sub;
+        bool inner;
+        try {
+          inner = RunByteCode(sub->fcompiled, n, &args);
+        } catch (...) {
+          pformula = saved;
+          throw;
+        }
+        pformula = saved;
+        if (inner) {
+          stopped = true;
+          goto done;
+        }
+        // The result is the value the sub-formula left on top; anything a RETURN left
+        // below it is dropped.
+        if (c.pos <= base) RaiseWrongByteCode();
+        if (c.pos > base + 1) {
+          std::swap(c.data[base], c.data[c.pos - 1]);
+          c.pos = base + 1;
+        }
+        break;
+      }
+      case tkGlobalVar: {
+        need(1);
+        const Integer i = code[pc + 1];
+        next = pc + 2;
+        if (i >= Integer(formula.values.size())) RaiseWrongByteCode();
+        c.Push(formula.values[i]);
+        break;
+      }
+      case tkLike: c.Like(); break;
+      case tkReturn: next = len; break;
+      case tkBNot: c.bNOT(); break;
+      case tkBAnd: c.bAND(); break;
+      case tkBOr: c.bOR(); break;
+      case tkBXor: c.bXOR(); break;
+      case tkShr: c.bSHR(); break;
+      case tkShl: c.bSHL(); break;
+      case tkExtern:
+      case tkString: {
+        need(2);
+        const Integer n = ReadInt32(code, pc + 1);
+        if (n < 0 || n >= len - pc - 2) RaiseWrongByteCode();
+        if (c.pos >= c.max) c.Grow();
+        TCalcItem& x = c.data[c.pos++];
+        x.typ = code[pc] == tkString ? fdtstring : fdtgetvar;
+        x.str.assign(code + pc + 3, std::size_t(n));
+        next = pc + 3 + n;
+        break;
+      }
+      case opModPath: {
+        need(1);
+        const Integer i = code[pc + 1];
+        next = pc + 2;
+        if (!members || i >= Integer(members->size())) RaiseWrongByteCode();
+        const FTableItem* e = (*members)[i].get();
+        if (fmodulename.empty())
+          fmodulename = e->name;
+        else
+          fmodulename += u"." + e->name;
+        members = &e->funs;
+        break;
+      }
+      case opModStart: {
+        need(1);
+        const Integer i = code[pc + 1];
+        next = pc + 2;
+        if (i >= Integer(userfunc.size())) RaiseWrongByteCode();
+        fmodulename = userfunc[i]->name;
+        members = &userfunc[i]->funs;
+        break;
+      }
+      case opMember: {
+        need(3);
+        const Integer i = code[pc + 1], a = code[pc + 2], n = code[pc + 3];
+        next = pc + 4;
+        if (!members || i >= Integer(members->size())) RaiseWrongByteCode();
+        c.DoFunction(*(*members)[i], n, true, a);
+        break;
+      }
+      case opDrop:
+        c.Need(1);
+        --c.pos;
+        break;
+      case opJump: {
+        need(2);
+        const Integer target = ReadInt32(code, pc + 1);
+        if (target < 0 || target > len) RaiseWrongByteCode();
+        next = target;
+        break;
+      }
+      case opJumpZero: {
+        need(2);
+        const Integer target = ReadInt32(code, pc + 1);
+        if (target < 0 || target > len) RaiseWrongByteCode();
+        next = pc + 3;
+        if (c.PopN() == 0) next = target;
+        break;
+      }
+      case tkBuiltin: {
+        need(2);
+        const Integer i = code[pc + 1], n = code[pc + 2];
+        next = pc + 3;
+        if (i >= BuiltinFunctionCount) RaiseWrongByteCode();
+        fmodulename.clear();
+        c.DoFunction(BuiltinFunctions[i], n, false, 0);
+        break;
+      }
+      case tkXor: c.cXOR(); break;
+      case tkUserFunc: {
+        need(2);
+        const Integer i = code[pc + 1], n = code[pc + 2];
+        next = pc + 3;
+        if (i >= Integer(userfunc.size())) RaiseWrongByteCode();
+        fmodulename.clear();
+        c.DoFunction(*userfunc[i], n, false, 0);
+        break;
+      }
+      case tkLE: c.LE(); break;
+      case tkGE: c.GE(); break;
+      case opNeg: {
+        c.Need(1);
+        TCalcItem& x = c.data[c.pos - 1];
+        if (x.typ == fdtnumber)
+          x.data = -x.data;
+        else
+          c.Uminus();
+        break;
+      }
+      case tkNE: c.NE(); break;
+      case tkVar: {
+        need(1);
+        const Integer i = code[pc + 1];
+        next = pc + 2;
+        if (i >= Integer(pformula->values.size())) RaiseWrongByteCode();
+        c.Push(pformula->values[i]);
+        break;
+      }
+      case tkNumber:
+        need(4);
+        c.PushN(ReadDouble(code, pc + 1));
+        next = pc + 5;
+        break;
+      default:
+        RaiseWrongByteCode();
+    }
+    if (fstep && fonstep) fonstep(this);
+    pc = next;
+  }
+done:
+  if (argv) {
+    TFormulaSub* f = pformula;
+    const Integer n = std::min<Integer>(argc, Integer(f->values.size()));
+    for (Integer k = 0; k < n; ++k) CopyValue((*argv)[k], f->values[k]);
+  }
+  return stopped;
+}
