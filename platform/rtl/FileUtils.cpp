@@ -352,7 +352,7 @@ void FindClose(TSearchRec& F) {
 std::vector<String> ListFiles(const String& Dir, const String& Mask, bool IncludeDirs) {
   std::vector<String> r;
   TSearchRec sr;
-  if (FindFirst(IncludeTrailingPathDelimiter(Dir) + Mask, faAnyFile & ~(IncludeDirs ? 0 : faDirectory), sr) == 0) {
+  if (FindFirst(IncludeTrailingPathDelimiter(Dir) + Mask, faAnyFile & ~faHidden & ~(IncludeDirs ? 0 : faDirectory), sr) == 0) {
     do r.push_back(sr.Name);
     while (FindNext(sr) == 0);
   }

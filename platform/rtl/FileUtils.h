@@ -86,7 +86,8 @@ Integer FindFirst(const String& Path, Integer Attr, TSearchRec& F);
 Integer FindNext(TSearchRec& F);
 void FindClose(TSearchRec& F);
 
-// Names (without the folder) of the files in Dir matching Mask, sorted by name.
+// Names (without the folder) of the files in Dir matching Mask, sorted by name; hidden names
+// (starting with '.') are left out.
 std::vector<String> ListFiles(const String& Dir, const String& Mask = u"*", bool IncludeDirs = false);
 
 // --- special folders and names ---

@@ -314,13 +314,23 @@ TFileStream::TFileStream(const String& AFileName, Word Mode) : THandleStream(-1)
     ::close(fd);
     fail(EISDIR);
   }
-  if (!ApplySharing(fd, wantRead, wantWrite, denyRead, denyWrite)) {
+  // Shared locks need a readable descriptor: a write-only stream keeps a second one for them.
+  int lockFd = fd;
+  if (!wantRead) {
+    FLockHandle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    lockFd = FLockHandle;
+  }
+  if (lockFd >= 0 && !ApplySharing(lockFd, wantRead, wantWrite, denyRead, denyWrite)) {
     ::close(fd);
+    if (FLockHandle >= 0) ::close(FLockHandle);
+    FLockHandle = -1;
     fail(EBUSY);
   }
   if (create && ::ftruncate(fd, 0) != 0) {
     int err = errno;
     ::close(fd);
+    if (FLockHandle >= 0) ::close(FLockHandle);
+    FLockHandle = -1;
     fail(err);
   }
   FHandle = fd;
@@ -328,6 +338,7 @@ TFileStream::TFileStream(const String& AFileName, Word Mode) : THandleStream(-1)
 
 TFileStream::~TFileStream() {
   if (FHandle >= 0) ::close(FHandle);
+  if (FLockHandle >= 0) ::close(FLockHandle);
 }
 
 // =============================================================================================

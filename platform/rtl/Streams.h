@@ -115,6 +115,7 @@ class TFileStream : public THandleStream {
 
  private:
   String FFileName;
+  int FLockHandle = -1;  // a readable descriptor for the sharing locks of a write-only stream
 };
 
 // A stream over a block of memory it does not own (see TMemoryStream for one that does).
