@@ -74,6 +74,8 @@ FENWIC_EXCEPTION(EOverflow, EMathError);
 FENWIC_EXCEPTION(EUnderflow, EMathError);
 FENWIC_EXCEPTION(EAccessViolation, EExternal);
 FENWIC_EXCEPTION(EDatabaseError, Exception);
+// A masked edit's text does not fill its edit mask.
+FENWIC_EXCEPTION(EDBEditError, Exception);
 
 // Raises EAbort, the silent exception.
 [[noreturn]] void Abort();

@@ -325,52 +325,59 @@ bool IsValidIdent(StringView ident, bool allowDots) {
 }
 
 String WrapText(StringView line, StringView breakStr, StringView breakChars, Integer maxCol) {
-  // Walks the text keeping the last break position on the current line; when the line grows
-  // beyond maxCol it is broken after that position. Text in single or double quotes is never
-  // broken, and an existing line break (breakStr) starts a new line.
+  // Scans the line keeping the last break character seen outside quotes; once the column
+  // passes maxCol the line is cut after that character (which stays at the end of the line)
+  // and breakStr is inserted. Break characters and line breaks right after the cut are not
+  // counted as the start of the new line's scan. An existing breakStr in the text also ends
+  // a line. Text inside single or double quotes is never broken. Positions are 1-based.
   String result;
-  const size_t len = line.size();
-  size_t col = 1;
-  size_t pos = 0;
-  size_t linePos = 0;  // start of the current output line within line
-  size_t breakPos = 0;  // 0: none, else index after which the line may break (+1)
-  Char quote = 0;
-  bool exceeded = false;
-  while (pos < len) {
-    Char c = line[pos];
-    bool atBreakStr = !breakStr.empty() && line.compare(pos, breakStr.size(), breakStr) == 0;
-    if (atBreakStr) {
-      // Keep the existing break as it is: copy through it and restart the column count.
-      result.append(line.substr(linePos, pos + breakStr.size() - linePos));
-      pos += breakStr.size();
-      linePos = pos;
-      col = 1;
-      breakPos = 0;
-      exceeded = false;
-      continue;
+  const Integer lineLen = Length(line);
+  const Integer breakLen = Length(breakStr);
+  Integer col = 1, pos = 1, linePos = 1, breakPos = 0;
+  Char quoteChar = 0;
+  bool existingBreak = false;
+  auto at = [&](Integer p) { return line[static_cast<size_t>(p - 1)]; };
+  auto isQuote = [](Char c) { return c == u'\'' || c == u'"'; };
+  auto isBreakChar = [&](Char c) { return breakChars.find(c) != StringView::npos; };
+  while (pos <= lineLen) {
+    Char cur = at(pos);
+    if (breakLen > 0 && cur == breakStr[0]) {
+      if (quoteChar == 0) {
+        existingBreak = line.compare(static_cast<size_t>(pos - 1), breakStr.size(), breakStr) == 0;
+        if (existingBreak) {
+          pos += breakLen - 1;
+          breakPos = pos;
+        }
+      }
+    } else if (isBreakChar(cur)) {
+      if (quoteChar == 0) breakPos = pos;
+    } else if (isQuote(cur)) {
+      if (cur == quoteChar) quoteChar = 0;
+      else if (quoteChar == 0) quoteChar = cur;
     }
-    if (quote == 0 && (c == u'\'' || c == u'"')) {
-      quote = c;
-    } else if (quote != 0) {
-      if (c == quote) quote = 0;
-    }
-    if (quote == 0 && breakChars.find(c) != StringView::npos) breakPos = pos + 1;
     ++pos;
     ++col;
-    if (quote == 0 && (exceeded || static_cast<Integer>(col) > maxCol + 1) && breakPos > linePos) {
-      // Break after breakPos - 1.
-      result.append(line.substr(linePos, breakPos - linePos));
-      result.append(breakStr);
+    if (quoteChar == 0 && (existingBreak || (col > maxCol && breakPos > linePos))) {
+      col = pos - breakPos;
+      result.append(line.substr(static_cast<size_t>(linePos - 1), static_cast<size_t>(breakPos - linePos + 1)));
+      if (!isQuote(cur)) {
+        while (pos <= lineLen) {
+          if (isBreakChar(at(pos))) {
+            ++pos;
+          } else if (line.compare(static_cast<size_t>(pos - 1), 2, u"\r\n") == 0) {
+            pos += 2;
+          } else {
+            break;
+          }
+        }
+      }
+      if (!existingBreak && pos < lineLen) result.append(breakStr);
+      ++breakPos;
       linePos = breakPos;
-      // Skip a blank at the start of the new line? The classic routine keeps the text as is.
-      col = pos - linePos + 1;
-      breakPos = 0;
-      exceeded = false;
-    } else if (static_cast<Integer>(col) > maxCol + 1) {
-      exceeded = true;
+      existingBreak = false;
     }
   }
-  result.append(line.substr(linePos));
+  if (linePos <= lineLen) result.append(line.substr(static_cast<size_t>(linePos - 1)));
   return result;
 }
 
