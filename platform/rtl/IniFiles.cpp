@@ -34,7 +34,8 @@ int HexDigit(Char c) {
   return -1;
 }
 
-// Modification stamp of a file in nanoseconds, -1 when it does not exist.
+// A stamp of the file's identity and modification time (a rewrite through rename gives a new
+// inode, so coarse timestamps cannot hide it); -1 when it does not exist.
 bool FileStamp(const String& FileName, Int64& Stamp, Int64& Size) {
   struct stat st{};
   if (FileName.empty() || ::stat(StringToUtf8(FileName).c_str(), &st) != 0) {
@@ -42,7 +43,8 @@ bool FileStamp(const String& FileName, Int64& Stamp, Int64& Size) {
     Size = -1;
     return false;
   }
-  Stamp = static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  Stamp = (static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec) ^
+             static_cast<Int64>(static_cast<UInt64>(st.st_ino) * 0x9E3779B97F4A7C15ULL);
   Size = static_cast<Int64>(st.st_size);
   return true;
 }

@@ -113,8 +113,10 @@ class RegStore {
     String file = FileName();
     Int64 stamp = -1, size = -1;
     struct stat st{};
-    if (::stat(StringToUtf8(file).c_str(), &st) == 0) {
-      stamp = static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    bool exists = ::stat(StringToUtf8(file).c_str(), &st) == 0;
+    if (exists) {
+      stamp = (static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec) ^
+             static_cast<Int64>(static_cast<UInt64>(st.st_ino) * 0x9E3779B97F4A7C15ULL);
       size = static_cast<Int64>(st.st_size);
     }
     if (file == FLoadedFile && stamp == FStamp && size == FSize) return;
@@ -122,7 +124,7 @@ class RegStore {
     FStamp = stamp;
     FSize = size;
     FKeys.clear();
-    if (stamp < 0) return;
+    if (!exists) return;
     std::string bytes;
     try {
       bytes = ReadFileBytes(file);
@@ -169,7 +171,8 @@ class RegStore {
     }
     struct stat st{};
     if (::stat(StringToUtf8(file).c_str(), &st) == 0) {
-      FStamp = static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+      FStamp = (static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec) ^
+             static_cast<Int64>(static_cast<UInt64>(st.st_ino) * 0x9E3779B97F4A7C15ULL);
       FSize = static_cast<Int64>(st.st_size);
     }
   }
