@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/classes/Variants.h"
+#include "platform/rtl/Lists.h"
 
 class TComponent;
 
@@ -149,44 +150,34 @@ struct TTypeInfoOf<T*> {
   }
 
 // ---------------------------------------------------------------------------------------
-// Events: callables that do nothing when unset. Data identifies the object that handles
-// the event (an adapter, a form), as a method pointer's object would.
+// Events: std::function callables (TNotifyEvent of platform/rtl/Lists.h and the like).
+// An unset event does nothing when raised through CallEvent. Any std::function<void(...)>
+// property is a method property; its descriptor is the generic method type unless the
+// event type has a named one (TNotifyEvent) or .Type(...) names it.
 
-template <class... Args>
-class TEvent {
- public:
-  using THandler = std::function<void(Args...)>;
-  TEvent() = default;
-  TEvent(std::nullptr_t) {}
-  template <class F>
-    requires std::is_invocable_v<F&, Args...> && (!std::is_base_of_v<TEvent, std::remove_cvref_t<F>>)
-  TEvent(F&& f, const void* data = nullptr) : FHandler(std::forward<F>(f)), FData(data) {}
-
-  void operator()(Args... args) const {
-    if (FHandler) FHandler(std::forward<Args>(args)...);
+template <class... A>
+struct TTypeInfoOf<std::function<void(A...)>> {
+  static PTypeInfo Get() {
+    static const PTypeInfo info = NewMethodType(u"TMethod", String());
+    return info;
   }
-  bool Assigned() const { return static_cast<bool>(FHandler); }
-  explicit operator bool() const { return Assigned(); }
-  const void* Data() const { return FData; }
-  void Clear() {
-    FHandler = nullptr;
-    FData = nullptr;
-  }
-
- private:
-  THandler FHandler;
-  const void* FData = nullptr;
 };
+FENWIC_TYPEINFO_OF(TNotifyEvent, NewMethodType(u"TNotifyEvent", u"Sender: TObject"));
 
-// Declares an event type with its method descriptor:
-//   FENWIC_EVENT(TNotifyEvent, TObject* /*Sender*/);
-#define FENWIC_EVENT(Name, ...)                                                 \
-  struct Name : TEvent<__VA_ARGS__> {                                           \
-    using TEvent<__VA_ARGS__>::TEvent;                                          \
-  };                                                                            \
-  FENWIC_TYPEINFO_OF(Name, NewMethodType(u"" #Name, u"" #__VA_ARGS__))
+// Raises an event: nothing happens when it is unset.
+template <class F, class... A>
+void CallEvent(const F& event, A&&... args) {
+  if (event) event(std::forward<A>(args)...);
+}
 
-FENWIC_EVENT(TNotifyEvent, TObject*);
+// Declares an event type and its named descriptor TypeInfo_<Name>() for .Type(...):
+//   FENWIC_EVENT(TfrxGetAncestorEvent, const String& /*ComponentName*/, TPersistent*& /*Ancestor*/);
+#define FENWIC_EVENT(Name, ...)                                                     \
+  using Name = std::function<void(__VA_ARGS__)>;                                    \
+  inline PTypeInfo TypeInfo_##Name() {                                              \
+    static const PTypeInfo info = NewMethodType(u"" #Name, u"" #__VA_ARGS__);       \
+    return info;                                                                    \
+  }
 
 // A method property's value, independent of its signature: the event object (for example a
 // TNotifyEvent) or nothing.
@@ -195,11 +186,13 @@ struct TMethod {
   const void* Data = nullptr;
   bool Assigned() const { return Event.has_value(); }
 };
+// Data identifies the object behind the handler (an event adapter, a form), as a method
+// pointer's object would; it is not used to call the event.
 template <class E>
-TMethod MakeMethod(E event) {
+TMethod MakeMethod(E event, const void* data = nullptr) {
   TMethod m;
-  if (event.Assigned()) {
-    m.Data = event.Data();
+  if (event) {
+    m.Data = data;
     m.Event = std::move(event);
   }
   return m;
@@ -265,17 +258,14 @@ class TPropBuilder {
     FInfo.PropType = type;
     return *this;
   }
-  TPropBuilder& Default(Int64 value) {
+  // The ordinal default: an integer, Boolean, character, enumeration member or set.
+  template <class V>
+    requires(std::is_integral_v<V> || std::is_enum_v<V>)
+  TPropBuilder& Default(V value) {
     FInfo.HasDefault = true;
-    FInfo.Default = value;
+    FInfo.Default = static_cast<Int64>(value);
     return *this;
   }
-  template <class E>
-    requires std::is_enum_v<E>
-  TPropBuilder& Default(E value) {
-    return Default(static_cast<Int64>(value));
-  }
-  TPropBuilder& Default(bool value) { return Default(static_cast<Int64>(value ? 1 : 0)); }
   template <class E>
   TPropBuilder& Default(TSet<E> value) {
     return Default(static_cast<Int64>(value.Bits()));
@@ -312,12 +302,9 @@ struct IsTSet : std::false_type {};
 template <class E>
 struct IsTSet<TSet<E>> : std::true_type {};
 template <class T>
-struct IsEvent {
-  template <class... A>
-  static std::true_type Test(const TEvent<A...>*);
-  static std::false_type Test(...);
-  static constexpr bool value = decltype(Test(static_cast<const T*>(nullptr)))::value;
-};
+struct IsEvent : std::false_type {};
+template <class... A>
+struct IsEvent<std::function<void(A...)>> : std::true_type {};
 
 template <class T>
 Int64 ToOrd(const T& v) {
@@ -407,9 +394,10 @@ class TPublishedOf {
     fenwic_typinfo::Bind<C, T>(*info, getter, setter);
     return TPropBuilder<C>(FPublisher.Add(std::move(info)));
   }
-  // A property read and written through a field.
-  template <class T>
-  TPropBuilder<C> Field(const char16_t* name, T C::*field) {
+  // A property read and written through a field (of C or of an ancestor).
+  template <class T, class B>
+    requires std::is_base_of_v<B, C>
+  TPropBuilder<C> Field(const char16_t* name, T B::*field) {
     return Prop(name, field, field);
   }
   // A property with arbitrary accessors (index specifiers, computed values).
@@ -439,6 +427,8 @@ class TPublishedOf {
 // constructed from an owner or by default) and declares its published properties in the
 // block that follows, through the builder P.
 #define FENWIC_PUBLISHED(Name, Parent)                                                     \
+  template <>                                                                              \
+  void TPublishDecl<Name>::Declare(TPublishedOf<Name>& P);                                 \
   static void FenwicPublishThunk_##Name(TPublisher& p) {                                  \
     TPublishedOf<Name> P(p);                                                               \
     TPublishDecl<Name>::Declare(P);                                                        \
