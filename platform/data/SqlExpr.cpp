@@ -1,0 +1,308 @@
+#include "platform/data/SqlExpr.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/rtl/SysUtils.h"
+
+FENWIC_IMPLEMENT_CLASS(TSQLConnection, TComponent)
+
+namespace {
+
+constexpr size_t kCacheSize = 16;
+
+// True when the rest of a statement text holds only blanks, line breaks and semicolons (and
+// comments, which SQLite compiles to no statement).
+bool OnlyBlanks(const char16_t* p, const char16_t* end) {
+  for (; p < end; ++p)
+    if (*p != u' ' && *p != u'\t' && *p != u'\r' && *p != u'\n' && *p != u';') return false;
+  return true;
+}
+
+}  // namespace
+
+// The prepared statements of single-statement texts, most recently used first.
+struct TSQLConnection::TStatementCache {
+  struct TEntry {
+    String Sql;
+    sqlite3_stmt* Stmt;
+  };
+  std::vector<TEntry> Entries;
+
+  sqlite3_stmt* Take(const String& sql) {
+    for (size_t i = 0; i < Entries.size(); ++i) {
+      if (Entries[i].Sql.size() == sql.size() && Entries[i].Sql == sql) {
+        sqlite3_stmt* s = Entries[i].Stmt;
+        Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(i));
+        return s;
+      }
+    }
+    return nullptr;
+  }
+  void Put(const String& sql, sqlite3_stmt* stmt) {
+    if (Entries.size() >= kCacheSize) {
+      sqlite3_finalize(Entries.back().Stmt);
+      Entries.pop_back();
+    }
+    Entries.insert(Entries.begin(), TEntry{sql, stmt});
+  }
+  void Clear() {
+    for (auto& e : Entries) sqlite3_finalize(e.Stmt);
+    Entries.clear();
+  }
+  ~TStatementCache() { Clear(); }
+};
+
+namespace {
+
+// Runs a function when the scope ends, also when an exception leaves it.
+template <class F>
+class TScopeExit {
+ public:
+  explicit TScopeExit(F f) : FFunc(std::move(f)) {}
+  TScopeExit(const TScopeExit&) = delete;
+  ~TScopeExit() { FFunc(); }
+
+ private:
+  F FFunc;
+};
+
+}  // namespace
+
+TSQLConnection::TSQLConnection(TComponent* AOwner)
+    : TComponent(AOwner), FParams(std::make_unique<TStringList>()), FCache(std::make_unique<TStatementCache>()) {}
+
+TSQLConnection::~TSQLConnection() { SetConnected(false); }
+
+
+void TSQLConnection::SetConnected(bool Value) {
+  if (Value == Connected()) return;
+  if (!Value) {
+    FCache->Clear();
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+    return;
+  }
+  const String path = FParams->Values(u"Database");
+  if (Trim(path).empty()) throw EDatabaseError(u"No database file is given (parameter Database)");
+  const bool failIfMissing = StrToBoolDef(Trim(FParams->Values(u"FailIfMissing")), false);
+  const int flags = SQLITE_OPEN_READWRITE | (failIfMissing ? 0 : SQLITE_OPEN_CREATE);
+  sqlite3* db = nullptr;
+  const std::string path8 = StringToUtf8(path);
+  int rc = sqlite3_open_v2(path8.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    String msg = db ? Utf8ToString(sqlite3_errmsg(db)) : Utf8ToString(sqlite3_errstr(rc));
+    int ext = db ? sqlite3_extended_errcode(db) : rc;
+    sqlite3_close_v2(db);
+    throw ESQLiteError(msg + u": " + path, ext);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  // Stored application SQL writes text literals in double quotes; builds that switch this
+  // legacy form off by default get it back here.
+#ifdef SQLITE_DBCONFIG_DQS_DML
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
+#endif
+  // Reading the schema is the first access to the file: a file that is not a database fails
+  // here, with its path in the message.
+  char* err = nullptr;
+  rc = sqlite3_exec(db, "PRAGMA foreign_keys=ON; SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    String msg = Utf8ToString(err ? err : sqlite3_errstr(rc));
+    int ext = sqlite3_extended_errcode(db);
+    sqlite3_free(err);
+    sqlite3_close_v2(db);
+    throw ESQLiteError(msg + u": " + path, ext);
+  }
+  FDb = db;
+}
+
+void TSQLConnection::CheckOpen() {
+  if (!FDb) SetConnected(true);
+}
+
+namespace {
+
+[[noreturn]] void RaiseDb(sqlite3* db) {
+  throw ESQLiteError(Utf8ToString(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+}
+
+void BindParams(sqlite3* db, sqlite3_stmt* st, const TParams* params) {
+  const int n = sqlite3_bind_parameter_count(st);
+  int positional = 0;
+  for (int i = 1; i <= n; ++i) {
+    const char* name = sqlite3_bind_parameter_name(st, i);
+    const TParam* p = nullptr;
+    if (!name) {
+      if (params && positional < params->Count()) p = params->Items(positional);
+      ++positional;
+    } else if (name[0] == '?') {
+      int idx = std::atoi(name + 1);
+      if (params && idx >= 1 && idx <= params->Count()) p = params->Items(idx - 1);
+    } else if (params) {
+      p = params->FindParam(Utf8ToString(name + 1));
+    }
+    if (!p) throw EDatabaseError(u"No value for parameter '" + Utf8ToString(name ? name : "?") + u"'");
+    int rc = SQLITE_OK;
+    switch (p->Kind()) {
+      case fvkNull: rc = sqlite3_bind_null(st, i); break;
+      case fvkInteger: rc = sqlite3_bind_int64(st, i, p->AsInt64()); break;
+      case fvkFloat: rc = sqlite3_bind_double(st, i, p->AsFloat()); break;
+      case fvkText: {
+        const String& s = p->AsString();
+        rc = sqlite3_bind_text16(st, i, s.empty() ? u"" : s.data(), static_cast<int>(s.size() * 2), SQLITE_STATIC);
+        break;
+      }
+      case fvkBlob: {
+        const TBytes& b = p->AsBlob();
+        rc = b.empty() ? sqlite3_bind_zeroblob(st, i, 0)
+                       : sqlite3_bind_blob64(st, i, b.data(), b.size(), SQLITE_STATIC);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) RaiseDb(db);
+  }
+}
+
+void FillDataSet(sqlite3* db, sqlite3_stmt* st, TDataSet* ds, int firstStep) {
+  const int n = sqlite3_column_count(st);
+  for (int i = 0; i < n; ++i) {
+    const char* name = sqlite3_column_name(st, i);
+    const char* decl = sqlite3_column_decltype(st, i);
+    ds->AddField(Utf8ToString(name ? name : ""), Utf8ToString(decl ? decl : ""));
+  }
+  int rc = firstStep;
+  while (rc == SQLITE_ROW) {
+    TDataSet::TCell* cells = ds->AppendRow();
+    for (int i = 0; i < n; ++i) {
+      TDataSet::TCell& c = cells[i];
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER:
+          c.Kind = fvkInteger;
+          c.I = sqlite3_column_int64(st, i);
+          c.Len = 0;
+          break;
+        case SQLITE_FLOAT:
+          c.Kind = fvkFloat;
+          c.F = sqlite3_column_double(st, i);
+          c.Len = 0;
+          break;
+        case SQLITE_TEXT: {
+          const unsigned char* p = sqlite3_column_text(st, i);
+          const int len = sqlite3_column_bytes(st, i);
+          c.Kind = fvkText;
+          c.P = ds->StoreBytes(p, static_cast<size_t>(len));
+          c.Len = static_cast<uint32_t>(len);
+          break;
+        }
+        case SQLITE_BLOB: {
+          const void* p = sqlite3_column_blob(st, i);
+          const int len = sqlite3_column_bytes(st, i);
+          c.Kind = fvkBlob;
+          c.P = ds->StoreBytes(p, static_cast<size_t>(len));
+          c.Len = static_cast<uint32_t>(len);
+          break;
+        }
+        default:
+          c.Kind = fvkNull;
+          c.I = 0;
+          c.Len = 0;
+          break;
+      }
+    }
+    rc = sqlite3_step(st);
+  }
+  if (rc != SQLITE_DONE) RaiseDb(db);
+}
+
+}  // namespace
+
+Integer TSQLConnection::ExecuteDirect(const String& SQL) { return Execute(SQL, nullptr); }
+
+Integer TSQLConnection::Execute(const String& SQL, const TParams* AParams) {
+  return Run(SQL, AParams, nullptr);
+}
+
+std::unique_ptr<TDataSet> TSQLConnection::Query(const String& SQL, const TParams* AParams) {
+  std::unique_ptr<TDataSet> result;
+  Run(SQL, AParams, &result);
+  if (!result) {
+    result = std::make_unique<TDataSet>(nullptr);
+    result->EndFill();
+  }
+  return result;
+}
+
+Integer TSQLConnection::Run(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result) {
+  CheckOpen();
+  sqlite3* db = FDb;
+  Integer changed = 0;
+
+  // A text seen before as a single statement comes from the cache.
+  if (sqlite3_stmt* cached = FCache->Take(SQL)) {
+    TScopeExit done([&] { Release(cached, &SQL); });
+    return Step(cached, AParams, Result);
+  }
+
+  const char16_t* p = SQL.data();
+  const char16_t* end = p + SQL.size();
+  bool first = true;
+  while (p < end && !OnlyBlanks(p, end)) {
+    sqlite3_stmt* raw = nullptr;
+    const void* tail = nullptr;
+    const int bytes = static_cast<int>((end - p) * sizeof(char16_t));
+    int rc = sqlite3_prepare16_v3(db, p, bytes, SQLITE_PREPARE_PERSISTENT, &raw, &tail);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      RaiseDb(db);
+    }
+    const char16_t* next = tail ? static_cast<const char16_t*>(tail) : end;
+    if (!raw) {  // a comment or an empty statement
+      p = next;
+      continue;
+    }
+    // Only a text that is exactly one statement is cached.
+    const bool single = first && OnlyBlanks(next, end);
+    {
+      TScopeExit done([&] { Release(raw, single ? &SQL : nullptr); });
+      changed = Step(raw, AParams, Result);
+    }
+    first = false;
+    p = next;
+  }
+  return changed;
+}
+
+void TSQLConnection::Release(sqlite3_stmt* Stmt, const String* CacheKey) {
+  sqlite3_reset(Stmt);
+  sqlite3_clear_bindings(Stmt);
+  if (CacheKey && FDb)
+    FCache->Put(*CacheKey, Stmt);
+  else
+    sqlite3_finalize(Stmt);
+}
+
+Integer TSQLConnection::Step(sqlite3_stmt* st, const TParams* AParams, std::unique_ptr<TDataSet>* Result) {
+  sqlite3* db = FDb;
+  BindParams(db, st, AParams);
+  const int before = sqlite3_total_changes(db);
+  int rc = sqlite3_step(st);
+  if (Result && sqlite3_column_count(st) > 0) {
+    auto ds = std::make_unique<TDataSet>(nullptr);
+    FillDataSet(db, st, ds.get(), rc);
+    ds->EndFill();
+    *Result = std::move(ds);
+  } else {
+    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) RaiseDb(db);
+  }
+  return sqlite3_total_changes(db) != before ? sqlite3_changes(db) : 0;
+}
+
+Int64 TSQLConnection::LastInsertRowId() const { return FDb ? sqlite3_last_insert_rowid(FDb) : 0; }
+
+Integer TSQLConnection::ChangeCount() const { return FDb ? sqlite3_changes(FDb) : 0; }
+
+String TSQLConnection::LibraryVersion() { return Utf8ToString(sqlite3_libversion()); }

@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Data : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDir = fs::temp_directory_path() /
+           ("fenwic_data_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FDir);
+    fs::create_directories(FDir);
+    FPath = (FDir / "sqlite.db").string();
+    FSaved = FormatSettings;
+    FormatSettings = TFormatSettings::Invariant();
+    FSavedACP = GetACP();
+    SetACP(1252);
+  }
+  void TearDown() override {
+    FormatSettings = FSaved;
+    SetACP(FSavedACP);
+    fs::remove_all(FDir);
+  }
+  // A connection with the parameters the application sets.
+  std::unique_ptr<TSQLConnection> Connect(const std::string& path, const char16_t* failIfMissing = u"False") {
+    auto c = std::make_unique<TSQLConnection>(nullptr);
+    c->Params()->Add(u"Database=" + Utf8ToString(path));
+    c->Params()->SetValues(u"FailIfMissing", failIfMissing);
+    return c;
+  }
+  // Rows of a query as "v1|v2|..." lines of AsString texts, NULL shown as <null>.
+  static std::vector<String> Rows(TDataSet* ds) {
+    std::vector<String> rows;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      String line;
+      for (Integer i = 0; i < ds->FieldCount(); ++i) {
+        if (i) line += u"|";
+        line += ds->Fields(i)->IsNull() ? String(u"<null>") : ds->Fields(i)->AsString();
+      }
+      rows.push_back(line);
+    }
+    return rows;
+  }
+  static String Message(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const EDatabaseError& e) {
+      return e.Message();
+    }
+    return u"<no error>";
+  }
+
+  fs::path FDir;
+  std::string FPath;
+  TFormatSettings FSaved;
+  Word FSavedACP = 0;
+};
+
+const char16_t* kSchema =
+    u"CREATE TABLE [city] (id INTEGER PRIMARY KEY ASC, [name] TEXT NOT NULL); "
+    u"CREATE TABLE [person] (id INTEGER PRIMARY KEY ASC, [name] TEXT NOT NULL, [born] TEXT, [height] REAL, "
+    u"[photo] BLOB, [photo_filename] TEXT, [id_city] INTEGER NOT NULL, "
+    u"FOREIGN KEY(id_city) REFERENCES city(id) ON DELETE CASCADE); ";
+
+TEST_F(Data, CreatesTheFileAndRoundTripsValuesIncludingBlobs) {
+  ASSERT_FALSE(fs::exists(FPath));
+  auto db = Connect(FPath);
+  db->ExecuteDirect(u"PRAGMA foreign_keys=ON;");
+  EXPECT_TRUE(db->Connected());
+  EXPECT_TRUE(fs::exists(FPath));
+  db->ExecuteDirect(kSchema);
+  // Double-quoted text literals, as the application writes them.
+  EXPECT_EQ(db->ExecuteDirect(u"INSERT INTO [city] ([name]) VALUES (\"\u041C\u0438\u043D\u0441\u043A\");"), 1);
+  EXPECT_EQ(db->LastInsertRowId(), 1);
+
+  TBytes photo = {0x89, 'P', 'N', 'G', 0, 0xFF, 0, 1};
+  TParams params;
+  params.CreateParam(ftBlob, u"photo", ptInput)->SetAsBlob(photo);
+  EXPECT_EQ(db->Execute(u"INSERT INTO [person] ([name],[born],[height],[photo],[photo_filename],id_city) "
+                        u"VALUES (\"Ann \"\"Jr\"\"\",\"2014-04-17 09:30:15.000\",1.75,:photo,\"a.png\",1);",
+                        &params),
+            1);
+  EXPECT_EQ(db->ChangeCount(), 1);
+  db->ExecuteDirect(u"INSERT INTO [person] ([name],id_city) VALUES (\"Bob\",1)");
+
+  auto ds = db->Query(u"SELECT [person].id, [person].[name], born, height, photo, photo_filename, "
+                      u"[city].[name] AS \"city.name\", 7*6 AS answer "
+                      u"FROM [person] LEFT OUTER JOIN [city] ON [person].[id_city]=[city].id ORDER BY [person].id");
+  ASSERT_EQ(ds->FieldCount(), 8);
+  EXPECT_EQ(ds->RecordCount(), 2);
+  // A BLOB read as a string gives its bytes in the system ANSI code page.
+  const char16_t photoText[] = {0x2030, u'P', u'N', u'G', 0, 0xFF, 0, 1};
+  EXPECT_EQ(Rows(ds.get()), (std::vector<String>{
+                                u"1|Ann \"Jr\"|2014-04-17 09:30:15.000|1.75|" + String(photoText, 8) +
+                                    u"|a.png|\u041C\u0438\u043D\u0441\u043A|42",
+                                u"2|Bob|<null>|<null>|<null>|<null>|\u041C\u0438\u043D\u0441\u043A|42"}));
+  ds->First();
+  EXPECT_EQ(ds->FieldByName(u"PHOTO")->AsBytes(), photo);
+  EXPECT_TRUE(ds->FieldByName(u"photo")->IsBlob());
+  EXPECT_EQ(ds->FieldByName(u"photo")->BlobSize(), 8);
+  EXPECT_EQ(ds->FieldByName(u"city.name")->AsString(), u"\u041C\u0438\u043D\u0441\u043A");
+  EXPECT_EQ(ds->FieldByName(u"born")->AsDateTime(), EncodeDate(2014, 4, 17) + EncodeTime(9, 30, 15, 0));
+  EXPECT_DOUBLE_EQ(ds->FieldByName(u"height")->AsFloat(), 1.75);
+  EXPECT_EQ(ds->FindField(u"nope"), nullptr);
+  EXPECT_EQ(Message([&] { ds->FieldByName(u"nope"); }), u"Field 'nope' not found");
+
+  // The file is a real SQLite database another program can read.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(FPath.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT length(photo), typeof(photo) FROM person WHERE id=1", -1, &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 8);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "blob");
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+}
+
+TEST_F(Data, FieldsDescribeTheirColumns) {
+  auto db = Connect(FPath);
+  db->ExecuteDirect(u"CREATE TABLE t (i INTEGER, s VARCHAR(40), r REAL, b BLOB, d DATETIME, f BOOLEAN, x)");
+  db->ExecuteDirect(u"INSERT INTO t VALUES (5, 'five', 5.5, x'00', '2020-01-02', 1, 'text')");
+  auto ds = db->Query(u"SELECT i, s, r, b, d, f, x, i + 1 AS e, NULL AS n FROM t");
+  struct Expect {
+    const char16_t* name;
+    const char16_t* declared;
+    TFieldType type;
+    TFieldValueKind kind;
+  };
+  const Expect expected[] = {
+      {u"i", u"INTEGER", ftLargeint, fvkInteger},  {u"s", u"VARCHAR(40)", ftWideString, fvkText},
+      {u"r", u"REAL", ftFloat, fvkFloat},          {u"b", u"BLOB", ftBlob, fvkBlob},
+      {u"d", u"DATETIME", ftDateTime, fvkText},    {u"f", u"BOOLEAN", ftBoolean, fvkInteger},
+      {u"x", u"", ftWideString, fvkText},          {u"e", u"", ftLargeint, fvkInteger},
+      {u"n", u"", ftWideString, fvkNull},
+  };
+  ASSERT_EQ(ds->FieldCount(), 9);
+  for (Integer i = 0; i < ds->FieldCount(); ++i) {
+    TField* f = ds->Fields(i);
+    SCOPED_TRACE(StringToUtf8(f->FieldName()));
+    EXPECT_EQ(f->FieldName(), expected[i].name);
+    EXPECT_EQ(f->DeclaredType(), expected[i].declared);
+    EXPECT_EQ(f->DataType(), expected[i].type);
+    EXPECT_EQ(f->ValueKind(), expected[i].kind);
+    EXPECT_EQ(f->Index(), i);
+  }
+  EXPECT_EQ(ds->FieldByName(u"s")->Size(), 40);
+  EXPECT_EQ(ds->FieldByName(u"b")->DisplayText(), u"(BLOB)");
+  // Values as variants: by the cell's kind, refined by date and Boolean fields.
+  EXPECT_EQ(VarType(ds->FieldByName(u"i")->AsVariant()), varInt64);
+  EXPECT_EQ(VarType(ds->FieldByName(u"r")->AsVariant()), varDouble);
+  EXPECT_EQ(VarType(ds->FieldByName(u"s")->AsVariant()), varUString);
+  EXPECT_EQ(VarType(ds->FieldByName(u"d")->AsVariant()), varDate);
+  EXPECT_EQ(ds->FieldByName(u"d")->AsVariant().AsDate(), EncodeDate(2020, 1, 2));
+  EXPECT_EQ(VarType(ds->FieldByName(u"f")->AsVariant()), varBoolean);
+  EXPECT_EQ(VarType(ds->FieldByName(u"b")->AsVariant()), varString);
+  EXPECT_TRUE(VarIsNull(ds->FieldByName(u"n")->AsVariant()));
+  std::vector<TFieldDef> defs = ds->FieldDefs();
+  ASSERT_EQ(defs.size(), 9u);
+  EXPECT_EQ(defs[1].Size, 40);
+  EXPECT_EQ(ds->FindFieldDef(u"R"), 2);
+}
+
+TEST_F(Data, ConversionsFollowTheStoredValue) {
+  auto db = Connect(FPath);
+  auto ds = db->Query(
+      u"SELECT 42 AS i, 2.5 AS f, '17' AS s, ' 3.25 ' AS sf, 'abc' AS t, NULL AS n, 'yes' AS y, "
+      u"'2014-04-17T09:30' AS iso, '12:05:30.250' AS tm, 1e300 AS big, 5000000000 AS wide, 3.5 AS half");
+  ASSERT_EQ(ds->RecordCount(), 1);
+  auto F = [&](const char16_t* n) { return ds->FieldByName(n); };
+  EXPECT_EQ(F(u"i")->AsString(), u"42");
+  EXPECT_EQ(F(u"f")->AsString(), u"2.5");
+  EXPECT_EQ(F(u"f")->AsInteger(), 2);      // rounds half to even
+  EXPECT_EQ(F(u"half")->AsInteger(), 4);
+  EXPECT_EQ(F(u"s")->AsInteger(), 17);
+  EXPECT_DOUBLE_EQ(F(u"sf")->AsFloat(), 3.25);
+  EXPECT_TRUE(F(u"i")->AsBoolean());
+  EXPECT_TRUE(F(u"y")->AsBoolean());
+  EXPECT_FALSE(F(u"t")->AsBoolean());
+  EXPECT_EQ(F(u"n")->AsString(), u"");
+  EXPECT_EQ(F(u"n")->AsInteger(), 0);
+  EXPECT_FALSE(F(u"n")->AsBoolean());
+  EXPECT_EQ(F(u"iso")->AsDateTime(), EncodeDate(2014, 4, 17) + EncodeTime(9, 30, 0, 0));
+  EXPECT_EQ(F(u"tm")->AsDateTime(), EncodeTime(12, 5, 30, 250));
+  EXPECT_EQ(F(u"wide")->AsInt64(), 5000000000LL);
+  EXPECT_THROW(F(u"wide")->AsInteger(), EConvertError);
+  EXPECT_THROW(F(u"t")->AsInteger(), EConvertError);
+  EXPECT_THROW(F(u"t")->AsFloat(), EConvertError);
+  EXPECT_THROW(F(u"t")->AsDateTime(), EConvertError);
+  EXPECT_THROW(F(u"big")->AsInt64(), EConvertError);
+  // Floats are shown with the user's decimal separator.
+  FormatSettings.DecimalSeparator = u',';
+  EXPECT_EQ(F(u"f")->AsString(), u"2,5");
+  EXPECT_DOUBLE_EQ(F(u"sf")->AsFloat(), 3.25);
+}
+
+TEST_F(Data, NavigationAndBookmarks) {
+  auto db = Connect(FPath);
+  db->ExecuteDirect(u"CREATE TABLE t (v INTEGER)");
+  for (int i = 1; i <= 4; ++i) db->ExecuteDirect(u"INSERT INTO t VALUES (" + IntToStr(i) + u")");
+  auto ds = db->Query(u"SELECT v FROM t ORDER BY v");
+  TField* v = ds->Fields(0);
+  EXPECT_TRUE(ds->Bof());
+  EXPECT_FALSE(ds->Eof());
+  EXPECT_EQ(ds->RecNo(), 1);
+  ds->Next();
+  ds->Next();
+  EXPECT_EQ(v->AsInteger(), 3);
+  TBookmark third = ds->GetBookmark();
+  ds->Last();
+  EXPECT_TRUE(ds->Eof());
+  EXPECT_EQ(v->AsInteger(), 4);
+  ds->Next();  // stays on the last record
+  EXPECT_EQ(ds->RecNo(), 4);
+  ds->Prior();
+  EXPECT_FALSE(ds->Eof());
+  EXPECT_EQ(v->AsInteger(), 3);
+  ds->First();
+  ds->Prior();
+  EXPECT_TRUE(ds->Bof());
+  EXPECT_EQ(v->AsInteger(), 1);
+  EXPECT_EQ(ds->CompareBookmarks(ds->GetBookmark(), third), -1);
+  EXPECT_EQ(ds->CompareBookmarks(third, third), 0);
+  ds->GotoBookmark(third);
+  EXPECT_EQ(v->AsInteger(), 3);
+  EXPECT_EQ(ds->MoveBy(5), 1);
+  EXPECT_TRUE(ds->Eof());
+  ds->SetRecNo(2);
+  EXPECT_EQ(v->AsInteger(), 2);
+  EXPECT_THROW(ds->SetRecNo(5), EDatabaseError);
+
+  // Bookmarks of another dataset or of no record are refused.
+  auto other = db->Query(u"SELECT v FROM t");
+  EXPECT_FALSE(ds->BookmarkValid(other->GetBookmark()));
+  EXPECT_EQ(Message([&] { ds->GotoBookmark(other->GetBookmark()); }), u"Record not found");
+  EXPECT_EQ(Message([&] { ds->GotoBookmark(TBookmark()); }), u"Record not found");
+
+  // Closing keeps the rows; opening again starts at the first record.
+  int opened = 0, closing = 0;
+  ds->AfterOpen = [&](TDataSet*) { ++opened; };
+  ds->BeforeClose = [&](TDataSet*) { ++closing; };
+  ds->Close();
+  EXPECT_EQ(closing, 1);
+  EXPECT_EQ(Message([&] { v->AsInteger(); }), u"Cannot perform this operation on a closed dataset");
+  EXPECT_THROW(ds->Next(), EDatabaseError);
+  ds->Open();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(v->AsInteger(), 1);
+  EXPECT_EQ(ds->RecordCount(), 4);
+
+  // An empty result is at both ends at once.
+  auto empty = db->Query(u"SELECT v FROM t WHERE v > 10");
+  EXPECT_TRUE(empty->Bof());
+  EXPECT_TRUE(empty->Eof());
+  EXPECT_EQ(empty->RecordCount(), 0);
+  EXPECT_EQ(empty->RecNo(), 0);
+  EXPECT_TRUE(empty->Fields(0)->IsNull());
+  EXPECT_TRUE(empty->GetBookmark().empty());
+  empty->Last();
+  EXPECT_TRUE(empty->Bof() && empty->Eof());
+  // A statement without columns gives a dataset without fields.
+  auto none = db->Query(u"UPDATE t SET v = v");
+  EXPECT_EQ(none->FieldCount(), 0);
+  EXPECT_TRUE(none->Eof());
+}
+
+TEST_F(Data, ErrorsCarrySQLiteMessages) {
+  auto db = Connect(FPath);
+  db->ExecuteDirect(kSchema);
+  struct Case {
+    std::function<void()> run;
+    const char16_t* message;
+  };
+  TParams missing;
+  const Case cases[] = {
+      {[&] { db->ExecuteDirect(u"SELEC 1"); }, u"near \"SELEC\": syntax error"},
+      {[&] { db->Query(u"SELECT * FROM nowhere"); }, u"no such table: nowhere"},
+      {[&] { db->ExecuteDirect(u"INSERT INTO [person] ([name],id_city) VALUES (\"x\",99)"); },
+       u"FOREIGN KEY constraint failed"},
+      {[&] { db->ExecuteDirect(u"INSERT INTO [city] (id) VALUES (1)"); }, u"NOT NULL constraint failed: city.name"},
+      {[&] { db->Execute(u"INSERT INTO [city] ([name]) VALUES (:name)", &missing); },
+       u"No value for parameter ':name'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Message(c.run), c.message);
+  try {
+    db->ExecuteDirect(u"INSERT INTO [person] ([name],id_city) VALUES (\"x\",99)");
+  } catch (const ESQLiteError& e) {
+    EXPECT_EQ(e.ErrorCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
+  }
+  // Nothing half-done stays behind, and the connection still works.
+  auto ds = db->Query(u"SELECT count(*) FROM person");
+  EXPECT_EQ(ds->Fields(0)->AsInteger(), 0);
+
+  // The statements before a failing one in a text stay executed (no implicit transaction).
+  EXPECT_THROW(db->ExecuteDirect(u"INSERT INTO city (name) VALUES ('a'); INSERT INTO nowhere VALUES (1);"),
+               EDatabaseError);
+  EXPECT_EQ(db->Query(u"SELECT count(*) FROM city")->Fields(0)->AsInteger(), 1);
+
+  // Deleting a referenced row cascades, since foreign keys are on.
+  db->ExecuteDirect(u"INSERT INTO person (name, id_city) VALUES ('p', 1)");
+  db->ExecuteDirect(u"DELETE FROM [city] WHERE id=1");
+  EXPECT_EQ(db->Query(u"SELECT count(*) FROM person")->Fields(0)->AsInteger(), 0);
+}
+
+TEST_F(Data, OpeningHonoursFailIfMissingAndReportsBadFiles) {
+  const std::string missing = (FDir / "missing.db").string();
+  auto db = Connect(missing, u"True");
+  String msg = Message([&] { db->ExecuteDirect(u"PRAGMA foreign_keys=ON;"); });
+  EXPECT_NE(msg.find(u"unable to open database file"), String::npos) << StringToUtf8(msg);
+  EXPECT_NE(msg.find(Utf8ToString(missing)), String::npos);
+  EXPECT_FALSE(db->Connected());
+  EXPECT_FALSE(fs::exists(missing));
+
+  // Without the parameter a missing file is created.
+  auto created = std::make_unique<TSQLConnection>(nullptr);
+  created->Params()->Add(u"Database=" + Utf8ToString(missing));
+  created->Open();
+  EXPECT_TRUE(fs::exists(missing));
+
+  const std::string junk = (FDir / "junk.db").string();
+  {
+    TFileStream f(Utf8ToString(junk), fmCreate);
+    std::string bytes(4096, 'x');
+    f.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  }
+  EXPECT_NE(Message([&] { Connect(junk)->Open(); }).find(u"file is not a database"), String::npos);
+
+  auto noName = std::make_unique<TSQLConnection>(nullptr);
+  EXPECT_THROW(noName->Open(), EDatabaseError);
+}
+
+TEST_F(Data, ParametersBindByNameAndKind) {
+  auto db = Connect(FPath);
+  db->ExecuteDirect(u"CREATE TABLE t (a, b, c, d, e)");
+  TParams p;
+  p.CreateParam(ftInteger, u"A")->SetAsInteger(-7);
+  p.CreateParam(ftFloat, u"b")->SetAsFloat(0.5);
+  p.CreateParam(ftWideString, u"c")->SetAsString(u"\u00E9t\u00E9 \"q\" ''");
+  p.CreateParam(ftBlob, u"d")->SetAsBlob(TBytes());
+  p.CreateParam(ftWideString, u"e");  // never set: NULL
+  // Statement text reused: the second run takes the compiled statement from the cache.
+  for (int run = 0; run < 2; ++run)
+    db->Execute(u"INSERT INTO t VALUES (:a, @B, $c, :d, :e)", &p);
+  p.ParamByName(u"a")->SetAsVariant(Variant(u"text"));
+  db->Execute(u"INSERT INTO t VALUES (:a, @B, $c, :d, :e)", &p);
+  auto ds = db->Query(u"SELECT a, typeof(a), b, c, typeof(d), length(d), typeof(e) FROM t");
+  EXPECT_EQ(Rows(ds.get()), (std::vector<String>{u"-7|integer|0.5|\u00E9t\u00E9 \"q\" ''|blob|0|null",
+                                                 u"-7|integer|0.5|\u00E9t\u00E9 \"q\" ''|blob|0|null",
+                                                 u"text|text|0.5|\u00E9t\u00E9 \"q\" ''|blob|0|null"}));
+  // Positional parameters take the list in order.
+  TParams pos;
+  pos.CreateParam(ftInteger, u"x")->SetAsInteger(1);
+  pos.CreateParam(ftInteger, u"y")->SetAsInteger(2);
+  EXPECT_EQ(db->Query(u"SELECT ? + ?2", &pos)->Fields(0)->AsInteger(), 3);
+  EXPECT_EQ(Message([&] { p.ParamByName(u"zz"); }), u"Parameter 'zz' not found");
+}
+
+TEST_F(Data, LibraryVersionAndLargeResults) {
+  EXPECT_EQ(TSQLConnection::LibraryVersion(), Utf8ToString(sqlite3_libversion()));
+  auto db = Connect(FPath);
+  db->ExecuteDirect(u"CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT, b BLOB)");
+  db->ExecuteDirect(u"BEGIN");
+  TParams p;
+  TParam* s = p.CreateParam(ftWideString, u"s");
+  TParam* b = p.CreateParam(ftBlob, u"b");
+  for (int i = 0; i < 3000; ++i) {
+    s->SetAsString(u"row " + IntToStr(i));
+    b->SetAsBlob(TBytes(static_cast<size_t>(i % 50000 == 0 ? 70000 : i % 7), static_cast<Byte>(i)));
+    db->Execute(u"INSERT INTO t (s, b) VALUES (:s, :b)", &p);
+  }
+  db->ExecuteDirect(u"COMMIT");
+  auto ds = db->Query(u"SELECT id, s, b FROM t ORDER BY id");
+  ASSERT_EQ(ds->RecordCount(), 3000);
+  int i = 0;
+  for (ds->First(); !ds->Eof(); ds->Next(), ++i) {
+    ASSERT_EQ(ds->Fields(1)->AsString(), u"row " + IntToStr(i));
+    ASSERT_EQ(ds->Fields(2)->BlobSize(), i == 0 ? 70000 : i % 7);
+  }
+  EXPECT_EQ(i, 3000);
+}
+
+TEST_F(Data, DataSourceForgetsAFreedDataSet) {
+  auto db = Connect(FPath);
+  auto ds = db->Query(u"SELECT 1");
+  TDataSource src(nullptr);
+  src.SetDataSet(ds.get());
+  EXPECT_EQ(src.DataSet(), ds.get());
+  ds.reset();
+  EXPECT_EQ(src.DataSet(), nullptr);
+}
+
+}  // namespace
