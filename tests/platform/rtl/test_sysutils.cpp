@@ -1,0 +1,326 @@
+// String routines, integer and float parsing of SysUtils and StrUtils.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+std::string U8(const String& s) { return StringToUtf8(s); }
+}  // namespace
+
+TEST(Strings, OneBasedPositionsAndClamping) {
+  EXPECT_EQ(Pos(u"cd", u"abcdcd"), 3);
+  EXPECT_EQ(Pos(u"x", u"abc"), 0);
+  EXPECT_EQ(Pos(u"", u"abc"), 0);
+  EXPECT_EQ(PosEx(u"cd", u"abcdcd", 4), 5);
+  EXPECT_EQ(PosEx(u"cd", u"abcdcd", 7), 0);
+  EXPECT_EQ(PosEx(u"cd", u"abcdcd", 0), 0);
+
+  EXPECT_EQ(Copy(u"abcdef", 0, 2), u"ab");   // a start below 1 counts as 1
+  EXPECT_EQ(Copy(u"abcdef", -5, 2), u"ab");
+  EXPECT_EQ(Copy(u"abc", 5, 1), u"");
+  EXPECT_EQ(Copy(u"abc", 2, 100), u"bc");
+  EXPECT_EQ(Copy(u"abc", 2, -1), u"");
+  EXPECT_EQ(Copy(u"abc", 2), u"bc");
+
+  String s = u"abcdef";
+  Delete(s, 2, 3);
+  EXPECT_EQ(s, u"aef");
+  Delete(s, 0, 1);  // outside: nothing
+  Delete(s, 4, 1);
+  EXPECT_EQ(s, u"aef");
+  Delete(s, 2, 100);
+  EXPECT_EQ(s, u"a");
+
+  s = u"ac";
+  Insert(u"b", s, 2);
+  EXPECT_EQ(s, u"abc");
+  Insert(u"<", s, -3);
+  Insert(u">", s, 100);
+  EXPECT_EQ(s, u"<abc>");
+
+  SetLength(s, 2);
+  EXPECT_EQ(s, u"<a");
+  EXPECT_EQ(StringOfChar(u'*', 3), u"***");
+  EXPECT_EQ(StringOfChar(u'*', -1), u"");
+}
+
+TEST(Strings, TrimRemovesControlCharactersAndBlanks) {
+  EXPECT_EQ(Trim(u" \t\r\nab c\x01 "), u"ab c");
+  EXPECT_EQ(TrimLeft(u"  a "), u"a ");
+  EXPECT_EQ(TrimRight(u"  a \t"), u"  a");
+  EXPECT_EQ(Trim(u"   "), u"");
+  EXPECT_EQ(Trim(u"\u00A0a\u00A0"), u"\u00A0a\u00A0");  // no-break space is not trimmed
+}
+
+TEST(Strings, CaseMapping) {
+  EXPECT_EQ(UpperCase(u"abc Привет ä"), u"ABC Привет ä");  // ASCII only
+  EXPECT_EQ(LowerCase(u"ABC ПРИВЕТ"), u"abc ПРИВЕТ");
+  EXPECT_EQ(AnsiUpperCase(u"abc привет ёжик äöü ß"), u"ABC ПРИВЕТ ЁЖИК ÄÖÜ ß");
+  EXPECT_EQ(AnsiLowerCase(u"ABC ПРИВЕТ ЁЖИК ÄÖÜ ІЇЄҐ"), u"abc привет ёжик äöü іїєґ");
+  EXPECT_EQ(AnsiUpperCase(u"ÿ"), u"Ÿ");
+  EXPECT_EQ(AnsiLowerCase(u"ΑΒΓ"), u"αβγ");
+  EXPECT_EQ(AnsiUpperChar(u'ж'), u'Ж');
+  EXPECT_EQ(UpCase(u'ж'), u'ж');
+}
+
+TEST(Strings, Comparisons) {
+  EXPECT_LT(CompareStr(u"ABC", u"abc"), 0);
+  EXPECT_GT(CompareStr(u"abd", u"abc"), 0);
+  EXPECT_LT(CompareStr(u"ab", u"abc"), 0);
+  EXPECT_EQ(CompareText(u"ABC", u"abc"), 0);
+  EXPECT_NE(CompareText(u"ПРИВЕТ", u"привет"), 0);  // ASCII-only folding
+  EXPECT_TRUE(SameText(u"Hello", u"hELLO"));
+  EXPECT_FALSE(SameText(u"Hello", u"Hell"));
+
+  EXPECT_EQ(AnsiCompareText(u"ПРИВЕТ", u"привет"), 0);
+  EXPECT_TRUE(AnsiSameText(u"Ёлка", u"ёЛКА"));
+  EXPECT_LT(AnsiCompareText(u"apple", u"Banana"), 0);  // letters before case
+  EXPECT_LT(AnsiCompareStr(u"apple", u"Banana"), 0);
+  EXPECT_LT(AnsiCompareStr(u"a", u"A"), 0);             // same letters: lower case first
+  EXPECT_GT(AnsiCompareStr(u"B", u"a"), 0);
+  EXPECT_LT(AnsiCompareText(u"10", u"a"), 0);           // digits before letters
+  EXPECT_LT(AnsiCompareText(u"абв", u"где"), 0);
+  EXPECT_EQ(AnsiCompareStr(u"x", u"x"), 0);
+}
+
+TEST(Strings, StringReplaceFlags) {
+  EXPECT_EQ(StringReplace(u"a.b.c", u".", u"::", 0), u"a::b.c");
+  EXPECT_EQ(StringReplace(u"a.b.c", u".", u"::", rfReplaceAll), u"a::b::c");
+  EXPECT_EQ(StringReplace(u"Hello HELLO hello", u"hello", u"x", rfReplaceAll | rfIgnoreCase), u"x x x");
+  EXPECT_EQ(StringReplace(u"Hello HELLO", u"hello", u"x", rfIgnoreCase), u"x HELLO");
+  EXPECT_EQ(StringReplace(u"Привет ПРИВЕТ", u"привет", u"!", rfReplaceAll | rfIgnoreCase), u"! !");
+  EXPECT_EQ(StringReplace(u"aaa", u"a", u"aa", rfReplaceAll), u"aaaaaa");  // no rescanning
+  EXPECT_EQ(StringReplace(u"abc", u"", u"x", rfReplaceAll), u"abc");
+  EXPECT_EQ(AnsiReplaceText(u"One one ONE", u"one", u"1"), u"1 1 1");
+}
+
+TEST(Strings, Quoting) {
+  EXPECT_EQ(QuotedStr(u"It's"), u"'It''s'");
+  EXPECT_EQ(QuotedStr(u""), u"''");
+  EXPECT_EQ(AnsiQuotedStr(u"say \"hi\"", u'"'), u"\"say \"\"hi\"\"\"");
+  EXPECT_EQ(AnsiDequotedStr(u"'It''s'", u'\''), u"It's");
+  EXPECT_EQ(AnsiDequotedStr(u"\"a\"\"b\"", u'"'), u"a\"b");
+  EXPECT_EQ(AnsiDequotedStr(u"plain", u'\''), u"plain");
+  EXPECT_EQ(AnsiDequotedStr(u"'open", u'\''), u"'open");        // unterminated: unchanged
+  EXPECT_EQ(AnsiDequotedStr(u"'a' tail", u'\''), u"'a' tail");  // text after the quote
+  EXPECT_EQ(AnsiDequotedStr(u"'", u'\''), u"'");
+  size_t pos = 0;
+  EXPECT_EQ(AnsiExtractQuotedStr(u"'a''b' rest", pos, u'\''), u"a'b");
+  EXPECT_EQ(pos, 6u);
+}
+
+TEST(Strings, HexIdentifiersAndDelimiters) {
+  EXPECT_EQ(IntToHex(255, 4), u"00FF");
+  EXPECT_EQ(IntToHex(0, 0), u"0");
+  EXPECT_EQ(IntToHex(-1, 8), u"FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(IntToHex(0xABCDEF, 2), u"ABCDEF");
+  EXPECT_TRUE(IsValidIdent(u"_abc1"));
+  EXPECT_FALSE(IsValidIdent(u"1abc"));
+  EXPECT_FALSE(IsValidIdent(u""));
+  EXPECT_FALSE(IsValidIdent(u"a b"));
+  EXPECT_FALSE(IsValidIdent(u"a.b"));
+  EXPECT_TRUE(IsValidIdent(u"a.b", true));
+  EXPECT_FALSE(IsValidIdent(u"a.", true));
+  EXPECT_FALSE(IsValidIdent(u"a..b", true));
+  EXPECT_EQ(LastDelimiter(u"/\\", u"a/b\\c.txt"), 4);
+  EXPECT_EQ(LastDelimiter(u".", u"abc"), 0);
+  EXPECT_TRUE(IsDelimiter(u",;", u"a,b", 2));
+  EXPECT_FALSE(IsDelimiter(u",;", u"a,b", 4));
+  EXPECT_EQ(AdjustLineBreaks(u"a\nb\rc\r\nd"), u"a\r\nb\r\nc\r\nd");
+}
+
+TEST(Strings, WrapTextBreaksAfterBreakCharactersAndKeepsQuotes) {
+  struct Case {
+    const char16_t* line;
+    int maxCol;
+    const char16_t* expected;
+  } cases[] = {
+      {u"aaa bbb ccc", 5, u"aaa \r\nbbb \r\nccc"},
+      {u"aaa bbb", 10, u"aaa bbb"},
+      {u"abcdefgh", 3, u"abcdefgh"},  // nothing to break at
+      {u"ab 'c d e f' gh", 4, u"ab \r\n'c d e f' \r\ngh"},
+      {u"ab\r\ncd efg", 4, u"ab\r\ncd \r\nefg"},
+      // A last line of a single character is not broken off, as the classic routine does.
+      {u"aaa bbb c", 5, u"aaa \r\nbbb c"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(U8(WrapText(c.line, c.maxCol)), U8(c.expected)) << U8(c.line);
+  EXPECT_EQ(WrapText(u"one,two,three", u"|", u",", 5), u"one,|two,|three");
+}
+
+TEST(Integers, ParsingAndErrors) {
+  struct Case {
+    const char16_t* text;
+    bool ok;
+    Integer value;
+  } cases[] = {
+      {u"0", true, 0},
+      {u"123", true, 123},
+      {u"-123", true, -123},
+      {u"+7", true, 7},
+      {u"  42", true, 42},
+      {u"42 ", false, 0},
+      {u"", false, 0},
+      {u"-", false, 0},
+      {u"12a", false, 0},
+      {u"1.0", false, 0},
+      {u"$FF", true, 255},
+      {u"$ff", true, 255},
+      {u"0x1A", true, 26},
+      {u"x10", true, 16},
+      {u"-$10", true, -16},
+      {u"$FFFFFFFF", true, -1},
+      {u"$100000000", false, 0},
+      {u"2147483647", true, 2147483647},
+      {u"-2147483648", true, std::numeric_limits<Integer>::min()},
+      {u"2147483648", false, 0},
+      {u"99999999999999999999", false, 0},
+      {u"$", false, 0},
+      {u"１２", false, 0},  // full-width digits are not digits here
+  };
+  for (const Case& c : cases) {
+    Integer v = -999;
+    EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << U8(c.text);
+    if (c.ok) EXPECT_EQ(v, c.value) << U8(c.text);
+    EXPECT_EQ(StrToIntDef(c.text, -1), c.ok ? c.value : -1) << U8(c.text);
+  }
+  try {
+    StrToInt(u"12a");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), u"'12a' is not a valid integer value");
+  }
+  EXPECT_EQ(StrToInt64(u"9223372036854775807"), std::numeric_limits<Int64>::max());
+  EXPECT_EQ(StrToInt64(u"-9223372036854775808"), std::numeric_limits<Int64>::min());
+  EXPECT_EQ(StrToInt64(u"$FFFFFFFFFFFFFFFF"), -1);
+  EXPECT_EQ(StrToInt64(u"$100000000"), 0x100000000LL);
+  EXPECT_THROW(StrToInt64(u"9223372036854775808"), EConvertError);
+  EXPECT_EQ(StrToInt64Def(u"x", 5), 5);
+  EXPECT_EQ(IntToStr(-9223372036854775807LL - 1), u"-9223372036854775808");
+  EXPECT_EQ(IntToStr(0), u"0");
+  EXPECT_EQ(UIntToStr(18446744073709551615ULL), u"18446744073709551615");
+}
+
+TEST(Booleans, TextForms) {
+  EXPECT_EQ(BoolToStr(true), u"-1");
+  EXPECT_EQ(BoolToStr(false), u"0");
+  EXPECT_EQ(BoolToStr(true, true), u"True");
+  EXPECT_TRUE(StrToBool(u"true"));
+  EXPECT_TRUE(StrToBool(u"TRUE"));
+  EXPECT_FALSE(StrToBool(u"False"));
+  EXPECT_TRUE(StrToBool(u"-1"));
+  EXPECT_TRUE(StrToBool(u"2"));
+  EXPECT_FALSE(StrToBool(u"0"));
+  try {
+    StrToBool(u"yes");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), u"'yes' is not a valid boolean value");
+  }
+}
+
+TEST(Floats, StrictParsing) {
+  TFormatSettings fs;  // '.' decimal separator
+  struct Case {
+    const char16_t* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {u"1.5", true, 1.5},
+      {u"-1.5", true, -1.5},
+      {u"+2", true, 2},
+      {u" 3.25 ", true, 3.25},
+      {u"1.", true, 1},
+      {u".5", true, 0.5},
+      {u"1e3", true, 1000},
+      {u"1.5E-2", true, 0.015},
+      {u"-2.5e+2", true, -250},
+      {u"0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001.5", true, 1.5},
+      {u"", false, 0},
+      {u".", false, 0},
+      {u"-", false, 0},
+      {u"1,5", false, 0},
+      {u"1,000.5", false, 0},
+      {u"1e", false, 0},
+      {u"1e+", false, 0},
+      {u"abc", false, 0},
+      {u"1.5x", false, 0},
+      {u"1 5", false, 0},
+      {u"$10", false, 0},
+      {u"1e99999", false, 0},
+  };
+  for (const Case& c : cases) {
+    Extended v = -999;
+    EXPECT_EQ(TryStrToFloat(c.text, v, fs), c.ok) << U8(c.text);
+    if (c.ok) EXPECT_DOUBLE_EQ(double(v), c.value) << U8(c.text);
+  }
+  Extended v;
+  EXPECT_TRUE(TryStrToFloat(u"1e-99999", v, fs));  // underflow reads as zero
+  EXPECT_EQ(v, 0);
+  EXPECT_TRUE(TryStrToFloat(u"INF", v, fs));
+  EXPECT_TRUE(std::isinf(v));
+  EXPECT_TRUE(TryStrToFloat(u"-inf", v, fs));
+  EXPECT_TRUE(v < 0 && std::isinf(v));
+  EXPECT_TRUE(TryStrToFloat(u"NAN", v, fs));
+  EXPECT_TRUE(std::isnan(v));
+
+  TFormatSettings de;
+  de.DecimalSeparator = u',';
+  de.ThousandSeparator = u'.';
+  EXPECT_EQ(StrToFloat(u"1,5", de), 1.5);
+  EXPECT_THROW(StrToFloat(u"1.5", de), EConvertError);
+  try {
+    StrToFloat(u"1.2.3", fs);
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), u"'1.2.3' is not a valid floating point value");
+  }
+  EXPECT_EQ(StrToFloatDef(u"bad", 7), 7);
+  double d;
+  EXPECT_FALSE(TryStrToFloat(u"1e400", d, fs));  // beyond double
+  EXPECT_TRUE(TryStrToFloat(u"1e300", d, fs));
+}
+
+TEST(Floats, RoundTripThroughText) {
+  // 15 significant digits survive FloatToStr and StrToFloat.
+  TFormatSettings fs;
+  for (double x : {0.1, 123.456, 1e-10, 98765.4321, -0.000123, 3.14159265358979, 1e100}) {
+    Extended back = StrToFloat(FloatToStr(x, fs), fs);
+    EXPECT_NEAR(double(back), x, std::fabs(x) * 1e-14) << x;
+  }
+}
+
+TEST(StrUtils, Substrings) {
+  EXPECT_EQ(LeftStr(u"abc", 2), u"ab");
+  EXPECT_EQ(LeftStr(u"abc", -1), u"");
+  EXPECT_EQ(RightStr(u"abc", 5), u"abc");
+  EXPECT_EQ(RightStr(u"abc", 2), u"bc");
+  EXPECT_EQ(RightStr(u"abc", 0), u"");
+  EXPECT_EQ(MidStr(u"abcdef", 0, 2), u"ab");
+  EXPECT_EQ(MidStr(u"abcdef", 3, 2), u"cd");
+  EXPECT_EQ(DupeString(u"ab", 3), u"ababab");
+  EXPECT_EQ(DupeString(u"ab", 0), u"");
+  EXPECT_EQ(ReverseString(u"abc"), u"cba");
+  EXPECT_EQ(ReverseString(u"a\U0001F600b"), u"b\U0001F600a");  // surrogate pair kept whole
+  EXPECT_EQ(StuffString(u"abcdef", 2, 3, u"XY"), u"aXYef");
+}
+
+TEST(StrUtils, CaseInsensitiveTests) {
+  EXPECT_TRUE(AnsiContainsText(u"Привет, Мир", u"мир"));
+  EXPECT_FALSE(AnsiContainsStr(u"Привет, Мир", u"мир"));
+  EXPECT_TRUE(AnsiStartsText(u"ПРИ", u"привет"));
+  EXPECT_FALSE(AnsiStartsStr(u"ПРИ", u"привет"));
+  EXPECT_TRUE(AnsiEndsText(u".TXT", u"file.txt"));
+  EXPECT_FALSE(AnsiEndsText(u"longer than text", u"txt"));
+  EXPECT_TRUE(AnsiStartsText(u"", u"x"));
+  EXPECT_EQ(AnsiIndexText(u"B", {u"a", u"b", u"c"}), 1);
+  EXPECT_EQ(AnsiIndexStr(u"B", {u"a", u"b", u"c"}), -1);
+  EXPECT_TRUE(AnsiMatchText(u"C", {u"a", u"c"}));
+  EXPECT_EQ(PosText(u"B", u"abcb", 3), 4);
+  EXPECT_EQ(IfThen(true, u"y", u"n"), u"y");
+  EXPECT_EQ(IfThen(false, u"y"), u"");
+}
