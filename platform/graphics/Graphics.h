@@ -24,11 +24,7 @@
 #include <optional>
 #include <vector>
 
-#if __has_include("platform/classes/Classes.h")
 #include "platform/classes/Classes.h"
-#else
-#include "platform/graphics/ClassesFallback_p.h"
-#endif
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
@@ -141,30 +137,7 @@ void GetColorValues(const std::function<void(const String&)>& proc);
 enum TFontStyle : Byte { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
 // A set of font styles; the bits are 1 (bold), 2 (italic), 4 (underline), 8 (strike-out).
-class TFontStyles {
- public:
-  constexpr TFontStyles() = default;
-  constexpr TFontStyles(std::initializer_list<TFontStyle> items) {
-    for (auto s : items) FBits |= Byte(1u << s);
-  }
-  static constexpr TFontStyles FromBits(unsigned bits) {
-    TFontStyles r;
-    r.FBits = Byte(bits & 0x0F);
-    return r;
-  }
-  constexpr unsigned Bits() const { return FBits; }
-  constexpr bool Contains(TFontStyle s) const { return (FBits >> s) & 1u; }
-  constexpr bool Empty() const { return FBits == 0; }
-  constexpr TFontStyles& Include(TFontStyle s) { FBits |= Byte(1u << s); return *this; }
-  constexpr TFontStyles& Exclude(TFontStyle s) { FBits &= Byte(~(1u << s)); return *this; }
-  friend constexpr TFontStyles operator+(TFontStyles a, TFontStyles b) { return FromBits(a.FBits | b.FBits); }
-  friend constexpr TFontStyles operator-(TFontStyles a, TFontStyles b) { return FromBits(a.FBits & ~b.FBits); }
-  friend constexpr TFontStyles operator*(TFontStyles a, TFontStyles b) { return FromBits(a.FBits & b.FBits); }
-  friend constexpr bool operator==(TFontStyles a, TFontStyles b) { return a.FBits == b.FBits; }
-
- private:
-  Byte FBits = 0;
-};
+using TFontStyles = TSet<TFontStyle>;
 
 enum TFontPitch : Byte { fpDefault, fpVariable, fpFixed };
 enum TFontQuality : Byte { fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType };
@@ -190,7 +163,7 @@ class TFont : public TPersistent {
  public:
   TFont();
   ~TFont() override;
-  void Assign(TPersistent* source) override;
+  void Assign(const TObject* source) override;
 
   const String& Name() const { return FName; }
   void SetName(const String& value);
@@ -255,7 +228,7 @@ class TPen : public TPersistent {
  public:
   TPen();
   ~TPen() override;
-  void Assign(TPersistent* source) override;
+  void Assign(const TObject* source) override;
 
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
@@ -302,7 +275,7 @@ class TBrush : public TPersistent {
  public:
   TBrush();
   ~TBrush() override;
-  void Assign(TPersistent* source) override;
+  void Assign(const TObject* source) override;
 
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
@@ -430,6 +403,12 @@ constexpr TCopyMode cmBlackness = 0x00000042, cmDstInvert = 0x00550009, cmMergeC
                     cmSrcInvert = 0x00660046, cmSrcPaint = 0x00EE0086, cmWhiteness = 0x00FF0062;
 
 enum TFillStyle : Byte { fsSurface, fsBorder };
+
+// A downcast that keeps the constness of a source object.
+template <class T>
+T* SourceAs(const TObject* obj) {
+  return ObjectAs<T>(const_cast<TObject*>(obj));
+}
 
 // Internal state of a canvas's target device (see QtCanvas_p.h).
 class TCanvasDevice;
@@ -724,7 +703,7 @@ class TBitmap : public TGraphic {
   TBitmap();
   TBitmap(Integer width, Integer height, TPixelFormat format = pf24bit);
   ~TBitmap() override;
-  void Assign(TPersistent* source) override;
+  void Assign(const TObject* source) override;
 
   bool Empty() const override;
   Integer Width() const override;
@@ -765,11 +744,18 @@ class TBitmap : public TGraphic {
 
  protected:
   void CanvasChanging(TObject*);
+  // Opens the canvas's device on the pixels (bitmaps in formats that cannot be painted
+  // directly are painted on a 32-bit copy, written back by Flush).
+  void BeginPaint(TCanvas& canvas);
+  // Ends painting so that the pixels are up to date in the bitmap's own format.
+  void Flush() const;
   std::unique_ptr<TBitmapImage> FImage;
   std::unique_ptr<TCanvas> FCanvas;
   TPixelFormat FPixelFormat = pfDevice;
   TColor FTransparentColor = clDefault;
   TTransparentMode FTransparentMode = tmAuto;
+  Integer FWidth = 0, FHeight = 0;
+  bool FPainting = false;
   friend class TBitmapCanvas;
 };
 
@@ -780,7 +766,7 @@ class TJPEGImage : public TGraphic {
  public:
   TJPEGImage();
   ~TJPEGImage() override;
-  void Assign(TPersistent* source) override;  // from another JPEG or any TGraphic (via a bitmap)
+  void Assign(const TObject* source) override;  // from another JPEG or any TGraphic (via a bitmap)
 
   bool Empty() const override;
   Integer Width() const override;
@@ -819,7 +805,7 @@ class TPngImage : public TGraphic {
  public:
   TPngImage();
   ~TPngImage() override;
-  void Assign(TPersistent* source) override;
+  void Assign(const TObject* source) override;
 
   bool Empty() const override;
   Integer Width() const override;
@@ -853,7 +839,7 @@ class TGIFImage : public TGraphic {
  public:
   TGIFImage();
   ~TGIFImage() override;
-  void Assign(TPersistent* source) override;
+  void Assign(const TObject* source) override;
   bool Empty() const override;
   Integer Width() const override;
   Integer Height() const override;
@@ -875,7 +861,7 @@ class TIcon : public TGraphic {
  public:
   TIcon();
   ~TIcon() override;
-  void Assign(TPersistent* source) override;
+  void Assign(const TObject* source) override;
   bool Empty() const override;
   Integer Width() const override;
   Integer Height() const override;
@@ -924,7 +910,7 @@ class TMetafile : public TGraphic {
  public:
   TMetafile();
   ~TMetafile() override;
-  void Assign(TPersistent* source) override;
+  void Assign(const TObject* source) override;
 
   bool Empty() const override;
   Integer Width() const override { return FWidth; }
@@ -1050,7 +1036,7 @@ class TPicture : public TPersistent {
  public:
   TPicture();
   ~TPicture() override;
-  void Assign(TPersistent* source) override;
+  void Assign(const TObject* source) override;
 
   TGraphic* Graphic() const { return FGraphic.get(); }
   // Copies value (nullptr empties the picture).

@@ -25,7 +25,8 @@
 // The pixels of a TBitmap.
 class TBitmapImage {
  public:
-  QImage Image;
+  QImage Image;                  // in the bitmap's own format
+  std::unique_ptr<QImage> Paint; // the 32-bit copy being painted on, if any
 };
 
 struct TRegion::Impl {

@@ -1,0 +1,1086 @@
+// TCanvas: state (tools, origins, clip, save stack) and the shapes, drawn on a QPainter
+// with the platform's pixel conventions. Lines of one-pixel pens are rasterised here
+// (Bresenham, last pixel left out, dash patterns continued along a polyline, opaque gaps),
+// so that they come out exactly as the drawing code expects.
+#include <QPainterPath>
+#include <QPolygon>
+#include <cmath>
+#include <mutex>
+
+#include "platform/graphics/QtCanvas_p.h"
+#include "platform/graphics/Canvas_p.h"
+
+FENWIC_IMPLEMENT_CLASS(TCanvas, TPersistent)
+
+// ---- devices
+
+TCanvasDevice::TCanvasDevice(QPainter* painter, QImage* image, Integer dpiX, Integer dpiY, TSize size,
+                             int technology)
+    : DpiX(dpiX), DpiY(dpiY), Size(size), PhysicalSize(size), Technology(technology), FPainter(painter), FImage(image) {}
+
+TCanvasDevice::~TCanvasDevice() {
+  if (OnRelease) OnRelease();
+}
+
+void TCanvasDevice::TakePainter(std::unique_ptr<QPainter> painter) {
+  FOwnedPainter = std::move(painter);
+  FPainter = FOwnedPainter.get();
+}
+
+std::unique_ptr<TCanvasDevice> CreatePainterDevice(QPainter* painter, Integer dpiX, Integer dpiY, TSize size,
+                                                   int technology) {
+  auto d = std::make_unique<TCanvasDevice>(painter, nullptr, dpiX, dpiY, size, technology);
+  if (painter && painter->device() && painter->device()->devType() == QInternal::Image)
+    d = std::make_unique<TCanvasDevice>(painter, static_cast<QImage*>(painter->device()), dpiX, dpiY, size, technology);
+  return d;
+}
+
+std::unique_ptr<TCanvasDevice> CreateImageDevice(QImage* image, Integer dpi) {
+  auto d = std::make_unique<TCanvasDevice>(nullptr, image, dpi, dpi, TSize{image->width(), image->height()},
+                                           DT_RASDISPLAY);
+  d->BitsPerPixel = image->depth();
+  auto p = std::make_unique<QPainter>(image);
+  d->TakePainter(std::move(p));
+  return d;
+}
+
+// ---- saved state
+
+struct TCanvas::TSavedState {
+  TFont Font;
+  TPen Pen;
+  TBrush Brush;
+  TPoint PenPos;
+  Cardinal TextAlign = 0;
+  int BkMode = OPAQUE;
+  TColor BkColor = clWhite, TextColor = clBlack;
+  Integer CharExtra = 0;
+  TPoint WindowOrg, ViewportOrg, BrushOrg;
+  std::optional<TRegion> Clip;
+};
+
+void TCanvas::CaptureState(TSavedState& s) const {
+  s.Font.SetPixelsPerInch(FFont->PixelsPerInch());
+  s.Font.Assign(FFont.get());
+  s.Pen.Assign(FPen.get());
+  s.Brush.Assign(FBrush.get());
+  s.PenPos = FPenPos;
+  s.TextAlign = FTextAlign;
+  s.BkMode = FBkMode;
+  s.BkColor = FBkColor;
+  s.TextColor = FTextColor;
+  s.CharExtra = FCharExtra;
+  s.WindowOrg = FWindowOrg;
+  s.ViewportOrg = FViewportOrg;
+  s.BrushOrg = FBrushOrg;
+  s.Clip = FClip;
+}
+
+void TCanvas::ApplyState(const TSavedState& s) {
+  FFont->SetPixelsPerInch(s.Font.PixelsPerInch());
+  FFont->Assign(const_cast<TFont*>(&s.Font));
+  FPen->Assign(const_cast<TPen*>(&s.Pen));
+  FBrush->Assign(const_cast<TBrush*>(&s.Brush));
+  FPenPos = s.PenPos;
+  FTextAlign = s.TextAlign;
+  FBkMode = s.BkMode;
+  FBkColor = s.BkColor;
+  FTextColor = s.TextColor;
+  FCharExtra = s.CharExtra;
+  FWindowOrg = s.WindowOrg;
+  FViewportOrg = s.ViewportOrg;
+  FBrushOrg = s.BrushOrg;
+  FClip = s.Clip;
+  if (FDevice) FDevice->ClipValid = false;
+}
+
+// ---- construction
+
+TCanvas::TCanvas()
+    : FFont(std::make_unique<TFont>()), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
+  FFont->OnChange = [this](TObject* s) { FontChanged(s); };
+  FPen->OnChange = [this](TObject* s) { PenChanged(s); };
+  FBrush->OnChange = [this](TObject* s) { BrushChanged(s); };
+  FTextColor = FFont->Color();
+  FLock = new std::recursive_mutex();
+}
+
+TCanvas::~TCanvas() {
+  FSaved.clear();
+  FDevice.reset();
+  delete static_cast<std::recursive_mutex*>(FLock);
+}
+
+void TCanvas::SetFont(TFont* value) { FFont->Assign(value); }
+void TCanvas::SetPen(TPen* value) { FPen->Assign(value); }
+void TCanvas::SetBrush(TBrush* value) { FBrush->Assign(value); }
+
+void TCanvas::FontChanged(TObject*) { FTextColor = FFont->Color(); }
+void TCanvas::PenChanged(TObject*) {}
+void TCanvas::BrushChanged(TObject*) {
+  FBkColor = FBrush->Color();
+  FBkMode = FBrush->Style() == bsSolid ? OPAQUE : TRANSPARENT;
+}
+
+void TCanvas::Changing() {
+  if (OnChanging) OnChanging(this);
+}
+void TCanvas::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+void TCanvas::SetDevice(std::unique_ptr<TCanvasDevice> device) {
+  FDevice = std::move(device);
+  if (FDevice) {
+    FDevice->ClipValid = false;
+    if (FFont->PixelsPerInch() != FDevice->DpiY) FFont->SetPixelsPerInch(FDevice->DpiY);
+  }
+}
+
+std::unique_ptr<TCanvasDevice> TCanvas::ReleaseDevice() { return std::move(FDevice); }
+
+bool TCanvas::HandleAllocated() const { return FDevice != nullptr; }
+
+void TCanvas::RequireDevice() {
+  if (!FDevice) CreateHandle();
+  if (!FDevice || !FDevice->Painter()) throw EInvalidOperation(u"Canvas does not allow drawing");
+}
+
+Integer TCanvas::GetDeviceCaps(int index) const {
+  if (!FDevice) const_cast<TCanvas*>(this)->CreateHandle();
+  const TCanvasDevice* d = FDevice.get();
+  Integer dpiX = d ? d->DpiX : ScreenPixelsPerInch, dpiY = d ? d->DpiY : ScreenPixelsPerInch;
+  TSize size = d ? d->Size : TSize{1920, 1080};
+  TSize phys = d ? d->PhysicalSize : size;
+  switch (index) {
+    case TECHNOLOGY: return d ? d->Technology : DT_RASDISPLAY;
+    case HORZSIZE: return Integer(std::lround(size.cx * 25.4 / dpiX));
+    case VERTSIZE: return Integer(std::lround(size.cy * 25.4 / dpiY));
+    case HORZRES: return size.cx;
+    case VERTRES: return size.cy;
+    case BITSPIXEL: return d ? d->BitsPerPixel : 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case LOGPIXELSX: return dpiX;
+    case LOGPIXELSY: return dpiY;
+    case PHYSICALWIDTH: return phys.cx;
+    case PHYSICALHEIGHT: return phys.cy;
+    case PHYSICALOFFSETX: return d ? d->PhysicalOffset.X : 0;
+    case PHYSICALOFFSETY: return d ? d->PhysicalOffset.Y : 0;
+    default: return 0;
+  }
+}
+
+Integer TCanvas::MeasureDpi() const { return FDevice ? FDevice->DpiY : ScreenPixelsPerInch; }
+
+void TCanvas::Lock() {
+  static_cast<std::recursive_mutex*>(FLock)->lock();
+  ++FLockCount;
+}
+void TCanvas::Unlock() {
+  --FLockCount;
+  static_cast<std::recursive_mutex*>(FLock)->unlock();
+}
+bool TCanvas::TryLock() {
+  if (!static_cast<std::recursive_mutex*>(FLock)->try_lock()) return false;
+  ++FLockCount;
+  return true;
+}
+
+void TCanvas::Refresh() {}
+
+// ---- coordinates
+
+TPoint TCanvas::LogicalToDevice(TPoint p) const {
+  return {p.X - FWindowOrg.X + FViewportOrg.X, p.Y - FWindowOrg.Y + FViewportOrg.Y};
+}
+TPoint TCanvas::DeviceToLogical(TPoint p) const {
+  return {p.X + FWindowOrg.X - FViewportOrg.X, p.Y + FWindowOrg.Y - FViewportOrg.Y};
+}
+
+TPoint TCanvas::SetWindowOrg(Integer x, Integer y) {
+  TPoint old = FWindowOrg;
+  FWindowOrg = {x, y};
+  return old;
+}
+TPoint TCanvas::SetViewportOrg(Integer x, Integer y) {
+  TPoint old = FViewportOrg;
+  FViewportOrg = {x, y};
+  return old;
+}
+TPoint TCanvas::SetBrushOrg(Integer x, Integer y) {
+  TPoint old = FBrushOrg;
+  FBrushOrg = {x, y};
+  return old;
+}
+
+// ---- save / restore
+
+Integer TCanvas::SaveDC() {
+  auto s = std::make_unique<TSavedState>();
+  CaptureState(*s);
+  FSaved.push_back(std::move(s));
+  return Integer(FSaved.size());
+}
+
+bool TCanvas::RestoreDC(Integer level) {
+  Integer n = Integer(FSaved.size());
+  if (level < 0) level = n + 1 + level;
+  if (level < 1 || level > n) return false;
+  ApplyState(*FSaved[size_t(level - 1)]);
+  FSaved.resize(size_t(level - 1));
+  return true;
+}
+
+// ---- clipping
+
+namespace {
+TRect Normalized(Integer l, Integer t, Integer r, Integer b) {
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  return Rect(l, t, r, b);
+}
+}  // namespace
+
+TRect CanvasDeviceBounds(const TCanvas& c) {
+  const TCanvasDevice* d = c.Device();
+  if (d) return Rect(0, 0, d->Size.cx, d->Size.cy);
+  return Rect(-0x3FFFFFF, -0x3FFFFFF, 0x3FFFFFF, 0x3FFFFFF);
+}
+
+int TCanvas::IntersectClipRect(Integer left, Integer top, Integer right, Integer bottom) {
+  TPoint a = LogicalToDevice({left, top}), b = LogicalToDevice({right, bottom});
+  TRegion r(Normalized(a.X, a.Y, b.X, b.Y));
+  if (!FClip) FClip = r;
+  else FClip->Combine(TRegion(*FClip), r, RGN_AND);
+  if (FDevice) FDevice->ClipValid = false;
+  return FClip->Kind();
+}
+
+int TCanvas::ExcludeClipRect(Integer left, Integer top, Integer right, Integer bottom) {
+  TPoint a = LogicalToDevice({left, top}), b = LogicalToDevice({right, bottom});
+  TRegion r(Normalized(a.X, a.Y, b.X, b.Y));
+  TRegion base = FClip ? *FClip : TRegion(CanvasDeviceBounds(*this));
+  FClip = TRegion();
+  FClip->Combine(base, r, RGN_DIFF);
+  if (FDevice) FDevice->ClipValid = false;
+  return FClip->Kind();
+}
+
+int TCanvas::SelectClipRgn(const TRegion* rgn) {
+  if (!rgn) {
+    FClip.reset();
+    if (FDevice) FDevice->ClipValid = false;
+    return SIMPLEREGION;
+  }
+  FClip = *rgn;
+  if (FDevice) FDevice->ClipValid = false;
+  return FClip->Kind();
+}
+
+int TCanvas::ExtSelectClipRgn(const TRegion* rgn, int mode) {
+  if (mode == RGN_COPY) return SelectClipRgn(rgn);
+  if (!rgn) return ERROR;
+  TRegion base = FClip ? *FClip : TRegion(CanvasDeviceBounds(*this));
+  TRegion out;
+  if (out.Combine(base, *rgn, mode) == ERROR) return ERROR;
+  FClip = std::move(out);
+  if (FDevice) FDevice->ClipValid = false;
+  return FClip->Kind();
+}
+
+int TCanvas::SelectClipPolygon(const TPoint* points, int count, int fillMode) {
+  std::vector<TPoint> dev(static_cast<size_t>(std::max(0, count)));
+  for (int i = 0; i < count; ++i) dev[size_t(i)] = LogicalToDevice(points[i]);
+  TRegion r(dev.data(), count, fillMode);
+  return SelectClipRgn(&r);
+}
+
+int TCanvas::GetClipBox(TRect& r) {
+  TRect dev;
+  int kind;
+  if (FClip) {
+    dev = FClip->BoundingRect();
+    kind = FClip->Kind();
+  } else {
+    dev = CanvasDeviceBounds(*this);
+    kind = SIMPLEREGION;
+  }
+  TPoint a = DeviceToLogical(dev.TopLeft()), b = DeviceToLogical(dev.BottomRight());
+  r = Rect(a.X, a.Y, b.X, b.Y);
+  return kind;
+}
+
+TRect TCanvas::ClipRect() {
+  TRect r;
+  GetClipBox(r);
+  return r;
+}
+
+bool TCanvas::GetClipRgn(TRegion& rgn) const {
+  if (!FClip) return false;
+  rgn = *FClip;
+  return true;
+}
+
+// ---- painter helpers
+
+QPainter* CanvasPainter(TCanvas& c) {
+  c.RequireDevice();
+  TCanvasDevice* d = c.Device();
+  QPainter* p = d->Painter();
+  if (!d->ClipValid) {
+    TRegion clip;
+    if (c.GetClipRgn(clip)) p->setClipRegion(ToQRegion(clip));
+    else p->setClipping(false);
+    d->ClipValid = true;
+  }
+  return p;
+}
+
+namespace {
+
+// The composition mode and colour of a pen mode; false when nothing is drawn (pmNop).
+bool RopFor(TPenMode mode, QColor& color, QPainter::CompositionMode& cm) {
+  cm = QPainter::CompositionMode_SourceOver;
+  switch (mode) {
+    case pmBlack: color = Qt::black; return true;
+    case pmWhite: color = Qt::white; return true;
+    case pmNop: return false;
+    case pmNot: cm = QPainter::RasterOp_NotDestination; return true;
+    case pmCopy: return true;
+    case pmNotCopy: cm = QPainter::RasterOp_NotSource; return true;
+    case pmMergePenNot: cm = QPainter::RasterOp_SourceOrNotDestination; return true;
+    case pmMaskPenNot: cm = QPainter::RasterOp_SourceAndNotDestination; return true;
+    case pmMergeNotPen: cm = QPainter::RasterOp_NotSourceOrDestination; return true;
+    case pmMaskNotPen: cm = QPainter::RasterOp_NotSourceAndDestination; return true;
+    case pmMerge: cm = QPainter::RasterOp_SourceOrDestination; return true;
+    case pmNotMerge: cm = QPainter::RasterOp_NotSourceAndNotDestination; return true;
+    case pmMask: cm = QPainter::RasterOp_SourceAndDestination; return true;
+    case pmNotMask: cm = QPainter::RasterOp_NotSourceOrNotDestination; return true;
+    case pmXor: cm = QPainter::RasterOp_SourceXorDestination; return true;
+    case pmNotXor: cm = QPainter::RasterOp_NotSourceXorDestination; return true;
+  }
+  return true;
+}
+
+// Pixels of one-pixel lines, grouped into rectangles.
+class TPixelSink {
+ public:
+  void Add(int x, int y) {
+    if (FHave && y == FY && x == FX1) {
+      ++FX1;
+      return;
+    }
+    if (FHave && y == FY && x + 1 == FX0) {
+      --FX0;
+      return;
+    }
+    Flush();
+    FHave = true;
+    FX0 = x;
+    FX1 = x + 1;
+    FY = y;
+  }
+  void Flush() {
+    if (FHave) Rects.push_back(QRect(FX0, FY, FX1 - FX0, 1));
+    FHave = false;
+  }
+  std::vector<QRect> Rects;
+
+ private:
+  bool FHave = false;
+  int FX0 = 0, FX1 = 0, FY = 0;
+};
+
+}  // namespace
+
+// Dash patterns of cosmetic pens in pixels (on, off, ...).
+static const std::vector<int>& CosmeticPattern(TPenStyle s) {
+  static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
+      dashDotDot{9, 3, 3, 3, 3, 3}, alt{1, 1};
+  switch (s) {
+    case psDash: return dash;
+    case psDot: return dot;
+    case psDashDot: return dashDot;
+    case psDashDotDot: return dashDotDot;
+    case psAlternate: return alt;
+    default: return solid;
+  }
+}
+
+// Draws the outline Points (device coordinates) with the current pen. Closed adds the
+// segment back to the first point and then includes every vertex.
+void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
+  TPen* pen = c.Pen();
+  if (pen->Style() == psClear || pts.size() < 2) return;
+  QColor color = ToQColor(pen->Color());
+  QPainter::CompositionMode cm;
+  if (!RopFor(pen->Mode(), color, cm)) return;
+  QPainter* p = CanvasPainter(c);
+  bool cosmetic = (pen->Width() <= 1 && !pen->Geometric()) ||
+                  (pen->Width() <= 1 && pen->Geometric() && pen->Style() != psUserStyle);
+  p->save();
+  p->setCompositionMode(cm);
+  p->setRenderHint(QPainter::Antialiasing, false);
+  if (cosmetic) {
+    const std::vector<int>& pattern = CosmeticPattern(pen->Style());
+    std::vector<int> user;
+    TPixelSink on, off;
+    size_t pi = 0;
+    int left = pattern.empty() ? 0 : pattern[0];
+    auto plot = [&](int x, int y) {
+      if (pattern.empty()) {
+        on.Add(x, y);
+        return;
+      }
+      while (left == 0) {
+        pi = (pi + 1) % pattern.size();
+        left = pattern[pi];
+      }
+      if (pi % 2 == 0) on.Add(x, y);
+      else off.Add(x, y);
+      --left;
+    };
+    size_t n = pts.size();
+    size_t segs = closed ? n : n - 1;
+    for (size_t s = 0; s < segs; ++s) {
+      TPoint a = pts[s], b = pts[(s + 1) % n];
+      int dx = std::abs(b.X - a.X), dy = -std::abs(b.Y - a.Y);
+      int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
+      int err = dx + dy, x = a.X, y = a.Y;
+      while (!(x == b.X && y == b.Y)) {
+        plot(x, y);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+          err += dy;
+          x += sx;
+        }
+        if (e2 <= dx) {
+          err += dx;
+          y += sy;
+        }
+      }
+    }
+    on.Flush();
+    off.Flush();
+    if (!off.Rects.empty() && c.GetBkMode() == OPAQUE) {
+      QColor bk = ToQColor(c.GetBkColor());
+      for (const QRect& r : off.Rects) p->fillRect(r, bk);
+    }
+    for (const QRect& r : on.Rects) p->fillRect(r, color);
+  } else {
+    int w = std::max(1, pen->Width());
+    QPen qp(color);
+    qp.setWidth(w);
+    if (pen->Geometric()) {
+      qp.setCapStyle(pen->EndCap() == pecFlat ? Qt::FlatCap : pen->EndCap() == pecSquare ? Qt::SquareCap : Qt::RoundCap);
+      qp.setJoinStyle(pen->JoinStyle() == pjsBevel ? Qt::BevelJoin : pen->JoinStyle() == pjsMiter ? Qt::MiterJoin : Qt::RoundJoin);
+      if (pen->Style() == psUserStyle && !pen->UserDash().empty()) {
+        QList<qreal> dashes;
+        for (Cardinal d : pen->UserDash()) dashes << std::max(0.001, double(d) / w);
+        if (dashes.size() % 2) dashes << dashes.back();
+        qp.setDashPattern(dashes);
+      } else if (pen->Style() >= psDash && pen->Style() <= psDashDotDot) {
+        Qt::PenStyle ps[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+        qp.setStyle(ps[pen->Style()]);
+      }
+    } else {
+      qp.setCapStyle(Qt::RoundCap);
+      qp.setJoinStyle(Qt::RoundJoin);
+    }
+    p->setPen(qp);
+    p->setBrush(Qt::NoBrush);
+    if (c.GetBkMode() == OPAQUE) {
+      p->setBackgroundMode(Qt::OpaqueMode);
+      p->setBackground(ToQColor(c.GetBkColor()));
+    } else {
+      p->setBackgroundMode(Qt::TransparentMode);
+    }
+    QPainterPath path;
+    path.moveTo(pts[0].X + 0.5, pts[0].Y + 0.5);
+    for (size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i].X + 0.5, pts[i].Y + 0.5);
+    if (closed) path.closeSubpath();
+    p->drawPath(path);
+  }
+  p->restore();
+}
+
+// The brush of the canvas as a Qt brush (pattern origin at the brush origin).
+bool CanvasQBrush(TCanvas& c, QBrush& out) {
+  TBrush* b = c.Brush();
+  if (b->Style() == bsClear) return false;
+  QColor color = ToQColor(b->Color());
+  switch (b->Style()) {
+    case bsSolid: out = QBrush(color); break;
+    case bsHorizontal: out = QBrush(color, Qt::HorPattern); break;
+    case bsVertical: out = QBrush(color, Qt::VerPattern); break;
+    case bsFDiagonal: out = QBrush(color, Qt::BDiagPattern); break;
+    case bsBDiagonal: out = QBrush(color, Qt::FDiagPattern); break;
+    case bsCross: out = QBrush(color, Qt::CrossPattern); break;
+    case bsDiagCross: out = QBrush(color, Qt::DiagCrossPattern); break;
+    default: out = QBrush(color); break;
+  }
+  if (b->Bitmap() && !b->Bitmap()->Empty()) out = QBrush(b->Bitmap()->Image().Image);
+  return true;
+}
+
+// Fills a path/rect/region with the brush, respecting the background mode for hatches.
+static void PrepareFill(TCanvas& c, QPainter* p) {
+  if (c.GetBkMode() == OPAQUE) {
+    p->setBackgroundMode(Qt::OpaqueMode);
+    p->setBackground(ToQColor(c.GetBkColor()));
+  } else {
+    p->setBackgroundMode(Qt::TransparentMode);
+  }
+  TPoint o = c.GetViewportOrg();
+  (void)o;
+}
+
+void CanvasFillPath(TCanvas& c, const QPainterPath& path) {
+  QBrush brush;
+  if (!CanvasQBrush(c, brush)) return;
+  QPainter* p = CanvasPainter(c);
+  p->save();
+  PrepareFill(c, p);
+  p->setRenderHint(QPainter::Antialiasing, false);
+  p->fillPath(path, brush);
+  p->restore();
+}
+
+void CanvasFillDeviceRect(TCanvas& c, const QRect& r) {
+  if (r.isEmpty()) return;
+  QBrush brush;
+  if (!CanvasQBrush(c, brush)) return;
+  QPainter* p = CanvasPainter(c);
+  p->save();
+  PrepareFill(c, p);
+  p->fillRect(r, brush);
+  p->restore();
+}
+
+// ---- shapes
+
+void TCanvas::MoveTo(Integer x, Integer y) { FPenPos = {x, y}; }
+
+void TCanvas::LineTo(Integer x, Integer y) {
+  Changing();
+  TPoint a = LogicalToDevice(FPenPos), b = LogicalToDevice({x, y});
+  CanvasStrokePath(*this, {a, b}, false);
+  FPenPos = {x, y};
+  Changed();
+}
+
+void TCanvas::Polyline(const TPoint* points, int count) {
+  if (!points || count < 2) return;
+  Changing();
+  std::vector<TPoint> dev(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) dev[size_t(i)] = LogicalToDevice(points[i]);
+  CanvasStrokePath(*this, dev, false);
+  Changed();
+}
+
+void TCanvas::Polygon(const TPoint* points, int count) {
+  if (!points || count < 2) return;
+  Changing();
+  std::vector<TPoint> dev(static_cast<size_t>(count));
+  QPolygon poly;
+  for (int i = 0; i < count; ++i) {
+    dev[size_t(i)] = LogicalToDevice(points[i]);
+    poly << QPoint(dev[size_t(i)].X, dev[size_t(i)].Y);
+  }
+  // The interior: the pixels whose centres lie inside (alternate fill).
+  QPainterPath path;
+  path.setFillRule(Qt::OddEvenFill);
+  path.moveTo(dev[0].X + 0.5, dev[0].Y + 0.5);
+  for (int i = 1; i < count; ++i) path.lineTo(dev[size_t(i)].X + 0.5, dev[size_t(i)].Y + 0.5);
+  path.closeSubpath();
+  CanvasFillPath(*this, path);
+  CanvasStrokePath(*this, dev, true);
+  Changed();
+}
+
+void TCanvas::PolyBezier(const TPoint* points, int count) {
+  if (!points || count < 4) return;
+  Changing();
+  std::vector<TPoint> dev;
+  TPoint p0 = LogicalToDevice(points[0]);
+  dev.push_back(p0);
+  for (int i = 1; i + 2 < count; i += 3) {
+    TPoint a = LogicalToDevice(points[i]), b = LogicalToDevice(points[i + 1]), e = LogicalToDevice(points[i + 2]);
+    TPoint s = dev.back();
+    double len = std::hypot(a.X - s.X, a.Y - s.Y) + std::hypot(b.X - a.X, b.Y - a.Y) + std::hypot(e.X - b.X, e.Y - b.Y);
+    int steps = std::max(2, std::min(200, int(len / 3)));
+    for (int k = 1; k <= steps; ++k) {
+      double t = double(k) / steps, u = 1 - t;
+      double x = u * u * u * s.X + 3 * u * u * t * a.X + 3 * u * t * t * b.X + t * t * t * e.X;
+      double y = u * u * u * s.Y + 3 * u * u * t * a.Y + 3 * u * t * t * b.Y + t * t * t * e.Y;
+      TPoint q{Integer(std::lround(x)), Integer(std::lround(y))};
+      if (!(q == dev.back())) dev.push_back(q);
+    }
+  }
+  CanvasStrokePath(*this, dev, false);
+  Changed();
+}
+
+namespace {
+// Geometry of a figure given by a bounding box: the box of the outline path for the
+// current pen (pixel centres), and the box filled when there is no pen.
+struct TBoxGeom {
+  QRectF Path;  // outline path through pixel centres
+  bool Empty = false;
+};
+
+TBoxGeom BoxGeometry(TCanvas& c, Integer x1, Integer y1, Integer x2, Integer y2) {
+  TPoint a = c.LogicalToDevice({x1, y1}), b = c.LogicalToDevice({x2, y2});
+  TRect r = Normalized(a.X, a.Y, b.X, b.Y);
+  TBoxGeom g;
+  TPen* pen = c.Pen();
+  int w = pen->Style() == psClear ? 0 : std::max(1, pen->Width());
+  double inset = 0;
+  if (pen->Style() == psInsideFrame && w > 1) inset = (w - 1) / 2.0;
+  g.Path = QRectF(r.Left + 0.5 + inset, r.Top + 0.5 + inset, r.Width() - 1 - 2 * inset, r.Height() - 1 - 2 * inset);
+  g.Empty = r.Width() <= 0 || r.Height() <= 0;
+  return g;
+}
+}  // namespace
+
+void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2) {
+  Changing();
+  TPoint a = LogicalToDevice({x1, y1}), b = LogicalToDevice({x2, y2});
+  TRect r = Normalized(a.X, a.Y, b.X, b.Y);
+  if (r.Width() > 0 && r.Height() > 0) {
+    if (FPen->Style() == psClear) {
+      // Without a pen the figure is one pixel smaller on the right and bottom.
+      CanvasFillDeviceRect(*this, QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+    } else {
+      int w = std::max(1, FPen->Width());
+      if (w == 1 || FPen->Style() == psInsideFrame) {
+        int in = FPen->Style() == psInsideFrame ? w : 1;
+        CanvasFillDeviceRect(*this, QRect(r.Left + in, r.Top + in, r.Width() - 2 * in, r.Height() - 2 * in));
+      } else {
+        int in = w / 2 + 1;
+        CanvasFillDeviceRect(*this, QRect(r.Left + in, r.Top + in, r.Width() - 2 * in + 1, r.Height() - 2 * in + 1));
+      }
+      if (FPen->Style() == psInsideFrame && w > 1) {
+        // A solid frame of width w inside the rectangle.
+        TPenMode m = FPen->Mode();
+        QColor color = ToQColor(FPen->Color());
+        QPainter::CompositionMode cm;
+        if (RopFor(m, color, cm)) {
+          QPainter* p = CanvasPainter(*this);
+          p->save();
+          p->setCompositionMode(cm);
+          QRegion outer(r.Left, r.Top, r.Width(), r.Height());
+          QRegion inner(r.Left + w, r.Top + w, std::max(0, r.Width() - 2 * w), std::max(0, r.Height() - 2 * w));
+          for (const QRect& q : outer.subtracted(inner)) p->fillRect(q, color);
+          p->restore();
+        }
+      } else {
+        std::vector<TPoint> pts{{r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1}};
+        CanvasStrokePath(*this, pts, true);
+      }
+    }
+  }
+  Changed();
+}
+
+void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3) {
+  Changing();
+  TBoxGeom g = BoxGeometry(*this, x1, y1, x2, y2);
+  if (!g.Empty) {
+    QPainterPath path;
+    double rx = std::min<double>(std::abs(x3), g.Path.width() + 1) / 2.0;
+    double ry = std::min<double>(std::abs(y3), g.Path.height() + 1) / 2.0;
+    path.addRoundedRect(g.Path, rx, ry);
+    CanvasFillPath(*this, path);
+    if (FPen->Style() != psClear) {
+      std::vector<TPoint> pts;
+      for (const QPolygonF& poly : path.toSubpathPolygons())
+        for (const QPointF& q : poly) {
+          TPoint t{Integer(std::floor(q.x())), Integer(std::floor(q.y()))};
+          if (pts.empty() || !(pts.back() == t)) pts.push_back(t);
+        }
+      CanvasStrokePath(*this, pts, true);
+    }
+  }
+  Changed();
+}
+
+void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2) {
+  Changing();
+  TBoxGeom g = BoxGeometry(*this, x1, y1, x2, y2);
+  if (!g.Empty) {
+    QPainterPath path;
+    path.addEllipse(g.Path);
+    CanvasFillPath(*this, path);
+    if (FPen->Style() != psClear) {
+      std::vector<TPoint> pts;
+      for (const QPolygonF& poly : path.toSubpathPolygons())
+        for (const QPointF& q : poly) {
+          TPoint t{Integer(std::floor(q.x())), Integer(std::floor(q.y()))};
+          if (pts.empty() || !(pts.back() == t)) pts.push_back(t);
+        }
+      CanvasStrokePath(*this, pts, true);
+    }
+  }
+  Changed();
+}
+
+namespace {
+enum class TArcKind { Arc, Pie, Chord };
+
+void DrawArcFigure(TCanvas& c, TArcKind kind, Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3,
+                   Integer x4, Integer y4) {
+  TBoxGeom g = BoxGeometry(c, x1, y1, x2, y2);
+  if (g.Empty) return;
+  TPoint p3 = c.LogicalToDevice({x3, y3}), p4 = c.LogicalToDevice({x4, y4});
+  QPointF ctr = g.Path.center();
+  // Angles in degrees, counter-clockwise, with y pointing down on the device.
+  double a1 = std::atan2(-(p3.Y + 0.5 - ctr.y()), p3.X + 0.5 - ctr.x()) * 180 / M_PI;
+  double a2 = std::atan2(-(p4.Y + 0.5 - ctr.y()), p4.X + 0.5 - ctr.x()) * 180 / M_PI;
+  double sweep = a2 - a1;
+  if (sweep <= 0) sweep += 360;
+  QPainterPath arc;
+  arc.arcMoveTo(g.Path, a1);
+  arc.arcTo(g.Path, a1, sweep);
+  QPainterPath fill = arc;
+  if (kind == TArcKind::Pie) {
+    fill.lineTo(ctr);
+    fill.closeSubpath();
+  } else if (kind == TArcKind::Chord) {
+    fill.closeSubpath();
+  }
+  if (kind != TArcKind::Arc) CanvasFillPath(c, fill);
+  std::vector<TPoint> pts;
+  for (const QPolygonF& poly : (kind == TArcKind::Arc ? arc : fill).toSubpathPolygons())
+    for (const QPointF& q : poly) {
+      TPoint t{Integer(std::floor(q.x())), Integer(std::floor(q.y()))};
+      if (pts.empty() || !(pts.back() == t)) pts.push_back(t);
+    }
+  CanvasStrokePath(c, pts, kind != TArcKind::Arc);
+}
+}  // namespace
+
+void TCanvas::Arc(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3, Integer x4, Integer y4) {
+  Changing();
+  DrawArcFigure(*this, TArcKind::Arc, x1, y1, x2, y2, x3, y3, x4, y4);
+  Changed();
+}
+void TCanvas::Pie(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3, Integer x4, Integer y4) {
+  Changing();
+  DrawArcFigure(*this, TArcKind::Pie, x1, y1, x2, y2, x3, y3, x4, y4);
+  Changed();
+}
+void TCanvas::Chord(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3, Integer x4, Integer y4) {
+  Changing();
+  DrawArcFigure(*this, TArcKind::Chord, x1, y1, x2, y2, x3, y3, x4, y4);
+  Changed();
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  Changing();
+  TPoint a = LogicalToDevice(r.TopLeft()), b = LogicalToDevice(r.BottomRight());
+  if (b.X > a.X && b.Y > a.Y) CanvasFillDeviceRect(*this, QRect(a.X, a.Y, b.X - a.X, b.Y - a.Y));
+  Changed();
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+  Changing();
+  TPoint a = LogicalToDevice(r.TopLeft()), b = LogicalToDevice(r.BottomRight());
+  if (b.X > a.X && b.Y > a.Y) {
+    int w = b.X - a.X, h = b.Y - a.Y;
+    CanvasFillDeviceRect(*this, QRect(a.X, a.Y, w, 1));
+    if (h > 1) CanvasFillDeviceRect(*this, QRect(a.X, b.Y - 1, w, 1));
+    if (h > 2) {
+      CanvasFillDeviceRect(*this, QRect(a.X, a.Y + 1, 1, h - 2));
+      if (w > 1) CanvasFillDeviceRect(*this, QRect(b.X - 1, a.Y + 1, 1, h - 2));
+    }
+  }
+  Changed();
+}
+
+void TCanvas::DrawFocusRect(const TRect& r) {
+  Changing();
+  TPoint a = LogicalToDevice(r.TopLeft()), b = LogicalToDevice(r.BottomRight());
+  if (b.X > a.X && b.Y > a.Y) {
+    QPainter* p = CanvasPainter(*this);
+    p->save();
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    // Every other pixel along the frame, starting with the top-left one, inverted.
+    std::vector<QRect> px;
+    int w = b.X - a.X, h = b.Y - a.Y;
+    for (int x = 0; x < w; x += 2) px.emplace_back(a.X + x, a.Y, 1, 1);
+    for (int x = 0; x < w; ++x)
+      if (((x + h - 1) % 2) == 0 && h > 1) px.emplace_back(a.X + x, b.Y - 1, 1, 1);
+    for (int y = 1; y < h - 1; ++y) {
+      if (y % 2 == 0) px.emplace_back(a.X, a.Y + y, 1, 1);
+      if (w > 1 && ((w - 1 + y) % 2) == 0) px.emplace_back(b.X - 1, a.Y + y, 1, 1);
+    }
+    for (const QRect& q : px) p->fillRect(q, Qt::white);
+    p->restore();
+  }
+  Changed();
+}
+
+void TCanvas::InvertRect(const TRect& r) {
+  Changing();
+  TPoint a = LogicalToDevice(r.TopLeft()), b = LogicalToDevice(r.BottomRight());
+  if (b.X > a.X && b.Y > a.Y) {
+    QPainter* p = CanvasPainter(*this);
+    p->save();
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p->fillRect(QRect(a.X, a.Y, b.X - a.X, b.Y - a.Y), Qt::white);
+    p->restore();
+  }
+  Changed();
+}
+
+void TCanvas::PatBlt(Integer x, Integer y, Integer width, Integer height, TCopyMode rop) {
+  Changing();
+  TPoint a = LogicalToDevice({x, y});
+  QRect r(a.X, a.Y, width, height);
+  r = r.normalized();
+  if (!r.isEmpty()) {
+    QPainter* p = CanvasPainter(*this);
+    p->save();
+    QBrush brush;
+    bool hasBrush = CanvasQBrush(*this, brush);
+    switch (rop) {
+      case cmBlackness: p->fillRect(r, Qt::black); break;
+      case cmWhiteness: p->fillRect(r, Qt::white); break;
+      case cmDstInvert:
+        p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p->fillRect(r, Qt::white);
+        break;
+      case cmPatInvert:
+        if (hasBrush) {
+          p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+          p->fillRect(r, brush);
+        }
+        break;
+      default:
+        if (hasBrush) {
+          PrepareFill(*this, p);
+          p->fillRect(r, brush);
+        }
+        break;
+    }
+    p->restore();
+  }
+  Changed();
+}
+
+void TCanvas::FillRgn(const TRegion& rgn) {
+  Changing();
+  QRegion q = ToQRegion(rgn).translated(FViewportOrg.X - FWindowOrg.X, FViewportOrg.Y - FWindowOrg.Y);
+  for (const QRect& r : q) CanvasFillDeviceRect(*this, r);
+  Changed();
+}
+
+void TCanvas::FrameRgn(const TRegion& rgn, Integer width, Integer height) {
+  Changing();
+  QRegion q = ToQRegion(rgn).translated(FViewportOrg.X - FWindowOrg.X, FViewportOrg.Y - FWindowOrg.Y);
+  QRegion inner = q.translated(width, 0).intersected(q.translated(-width, 0))
+                      .intersected(q.translated(0, height)).intersected(q.translated(0, -height));
+  for (const QRect& r : q.subtracted(inner)) CanvasFillDeviceRect(*this, r);
+  Changed();
+}
+
+// ---- pixels
+
+TColor TCanvas::Pixel(Integer x, Integer y) { return GetPixel(x, y); }
+void TCanvas::SetPixel(Integer x, Integer y, TColor color) { SetPixelColor(x, y, color); }
+
+TColor TCanvas::GetPixel(Integer x, Integer y) {
+  RequireDevice();
+  QImage* img = FDevice->Image();
+  TPoint d = LogicalToDevice({x, y});
+  if (!img || d.X < 0 || d.Y < 0 || d.X >= img->width() || d.Y >= img->height()) return clNone;
+  if (FClip && !FClip->Contains(d)) return clNone;
+  return FromQRgb(img->pixel(d.X, d.Y));
+}
+
+void TCanvas::SetPixelColor(Integer x, Integer y, TColor color) {
+  Changing();
+  QPainter* p = CanvasPainter(*this);
+  TPoint d = LogicalToDevice({x, y});
+  p->fillRect(QRect(d.X, d.Y, 1, 1), ToQColor(color));
+  Changed();
+}
+
+void TCanvas::FloodFill(Integer x, Integer y, TColor color, TFillStyle fillStyle) {
+  Changing();
+  RequireDevice();
+  QImage* img = FDevice->Image();
+  TPoint d = LogicalToDevice({x, y});
+  QBrush brush;
+  if (img && CanvasQBrush(*this, brush) && d.X >= 0 && d.Y >= 0 && d.X < img->width() && d.Y < img->height()) {
+    QRgb target = ToQColor(color).rgb() & 0xFFFFFF;
+    auto inside = [&](int px, int py) {
+      QRgb c = img->pixel(px, py) & 0xFFFFFF;
+      return fillStyle == fsSurface ? c == target : c != target;
+    };
+    if (inside(d.X, d.Y)) {
+      int w = img->width(), h = img->height();
+      std::vector<Byte> seen(size_t(w) * size_t(h), 0);
+      std::vector<std::pair<int, int>> stack{{d.X, d.Y}};
+      QRegion area;
+      std::vector<QRect> spans;
+      while (!stack.empty()) {
+        auto [sx, sy] = stack.back();
+        stack.pop_back();
+        if (seen[size_t(sy) * w + sx] || !inside(sx, sy)) continue;
+        int l = sx, r = sx;
+        while (l > 0 && !seen[size_t(sy) * w + l - 1] && inside(l - 1, sy)) --l;
+        while (r + 1 < w && !seen[size_t(sy) * w + r + 1] && inside(r + 1, sy)) ++r;
+        for (int i = l; i <= r; ++i) seen[size_t(sy) * w + i] = 1;
+        spans.emplace_back(l, sy, r - l + 1, 1);
+        for (int ny : {sy - 1, sy + 1}) {
+          if (ny < 0 || ny >= h) continue;
+          for (int i = l; i <= r; ++i)
+            if (!seen[size_t(ny) * w + i] && inside(i, ny)) stack.emplace_back(i, ny);
+        }
+      }
+      for (const QRect& s : spans) CanvasFillDeviceRect(*this, s);
+    }
+  }
+  Changed();
+}
+
+// ---- edges and frame controls
+
+void TCanvas::DrawEdge(TRect& r, Cardinal edge, Cardinal flags) {
+  Changing();
+  TBrush saved;
+  saved.Assign(FBrush.get());
+  auto line = [&](Integer x, Integer y, Integer w, Integer h, TColor c) {
+    if (w <= 0 || h <= 0) return;
+    FBrush->SetColor(c);
+    FBrush->SetStyle(bsSolid);
+    FillRect(Bounds(x, y, w, h));
+  };
+  TRect rc = r;
+  auto drawLayer = [&](TColor tl, TColor br) {
+    if (rc.Width() <= 0 || rc.Height() <= 0) return;
+    if (flags & BF_LEFT) line(rc.Left, rc.Top, 1, rc.Height(), tl);
+    if (flags & BF_TOP) line(rc.Left, rc.Top, rc.Width(), 1, tl);
+    if (flags & BF_RIGHT) line(rc.Right - 1, rc.Top, 1, rc.Height(), br);
+    if (flags & BF_BOTTOM) line(rc.Left, rc.Bottom - 1, rc.Width(), 1, br);
+    if (flags & BF_LEFT) ++rc.Left;
+    if (flags & BF_TOP) ++rc.Top;
+    if (flags & BF_RIGHT) --rc.Right;
+    if (flags & BF_BOTTOM) --rc.Bottom;
+  };
+  bool flat = flags & (BF_FLAT | BF_MONO);
+  if (flat) {
+    TColor c = (flags & BF_MONO) ? clWindowFrame : clBtnShadow;
+    if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) drawLayer(c, c);
+    if (edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) drawLayer((flags & BF_MONO) ? clWindow : clBtnFace,
+                                                              (flags & BF_MONO) ? clWindow : clBtnFace);
+  } else {
+    if (edge & BDR_RAISEDOUTER) drawLayer((flags & BF_SOFT) ? clBtnHighlight : cl3DLight, cl3DDkShadow);
+    else if (edge & BDR_SUNKENOUTER) drawLayer((flags & BF_SOFT) ? cl3DDkShadow : clBtnShadow, clBtnHighlight);
+    if (edge & BDR_RAISEDINNER) drawLayer((flags & BF_SOFT) ? cl3DLight : clBtnHighlight, clBtnShadow);
+    else if (edge & BDR_SUNKENINNER) drawLayer((flags & BF_SOFT) ? clBtnShadow : cl3DDkShadow, cl3DLight);
+  }
+  if (flags & BF_MIDDLE) line(rc.Left, rc.Top, rc.Width(), rc.Height(), flat && (flags & BF_MONO) ? clWindow : clBtnFace);
+  if (flags & BF_ADJUST) r = rc;
+  FBrush->Assign(&saved);
+  Changed();
+}
+
+void TCanvas::DrawFrameControl(const TRect& r, Cardinal kind, Cardinal state) {
+  Changing();
+  TBrush savedBrush;
+  savedBrush.Assign(FBrush.get());
+  TPen savedPen;
+  savedPen.Assign(FPen.get());
+  TRect rc = r;
+  bool pushed = state & DFCS_PUSHED, inactive = state & DFCS_INACTIVE, checked = state & DFCS_CHECKED;
+  auto fill = [&](const TRect& q, TColor c) {
+    FBrush->SetStyle(bsSolid);
+    FBrush->SetColor(c);
+    FillRect(q);
+  };
+  auto button = [&]() {
+    if (state & DFCS_FLAT) {
+      fill(rc, clBtnFace);
+    } else {
+      DrawEdge(rc, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+    }
+  };
+  TColor fg = inactive ? clGrayText : clBtnText;
+  switch (kind) {
+    case DFC_BUTTON:
+      if (state & DFCS_BUTTONPUSH) {
+        button();
+      } else if (state & DFCS_BUTTONRADIO) {
+        FPen->SetStyle(psSolid);
+        FPen->SetWidth(1);
+        FPen->SetColor(clBtnShadow);
+        FBrush->SetStyle(bsSolid);
+        FBrush->SetColor(pushed || inactive ? clBtnFace : clWindow);
+        Ellipse(rc.Left, rc.Top, rc.Right, rc.Bottom);
+        if (checked) {
+          Integer w = rc.Width(), h = rc.Height();
+          FPen->SetColor(fg);
+          FBrush->SetColor(fg);
+          Ellipse(rc.Left + w / 3, rc.Top + h / 3, rc.Right - w / 3, rc.Bottom - h / 3);
+        }
+      } else {
+        // Check box.
+        TRect box = rc;
+        DrawEdge(box, EDGE_SUNKEN, BF_RECT | BF_ADJUST | ((state & DFCS_FLAT) ? BF_FLAT : 0));
+        fill(box, pushed || inactive || (state & DFCS_BUTTON3STATE && checked) ? clBtnFace : clWindow);
+        if (checked) {
+          FPen->SetStyle(psSolid);
+          FPen->SetWidth(1);
+          FPen->SetColor(fg);
+          Integer x = box.Left + (box.Width() - 7) / 2, y = box.Top + (box.Height() - 7) / 2;
+          for (int k = 0; k < 3; ++k) {
+            MoveTo(x, y + 2 + k);
+            LineTo(x + 2, y + 4 + k);
+            LineTo(x + 7, y - 1 + k);
+          }
+        }
+      }
+      break;
+    case DFC_SCROLL: {
+      button();
+      Cardinal dir = state & 0xFF;
+      Integer cx = (rc.Left + rc.Right) / 2 + (pushed ? 1 : 0), cy = (rc.Top + rc.Bottom) / 2 + (pushed ? 1 : 0);
+      Integer s = std::max(2, std::min(rc.Width(), rc.Height()) / 4);
+      std::vector<TPoint> tri;
+      if (dir == DFCS_SCROLLUP) tri = {{cx - s, cy + s / 2}, {cx + s, cy + s / 2}, {cx, cy - s / 2 - 1}};
+      else if (dir == DFCS_SCROLLDOWN || dir == DFCS_SCROLLCOMBOBOX) tri = {{cx - s, cy - s / 2}, {cx + s, cy - s / 2}, {cx, cy + s / 2 + 1}};
+      else if (dir == DFCS_SCROLLLEFT) tri = {{cx + s / 2, cy - s}, {cx + s / 2, cy + s}, {cx - s / 2 - 1, cy}};
+      else tri = {{cx - s / 2, cy - s}, {cx - s / 2, cy + s}, {cx + s / 2 + 1, cy}};
+      FPen->SetStyle(psSolid);
+      FPen->SetWidth(1);
+      FPen->SetColor(fg);
+      FBrush->SetStyle(bsSolid);
+      FBrush->SetColor(fg);
+      Polygon(tri);
+      break;
+    }
+    case DFC_CAPTION: {
+      button();
+      FPen->SetStyle(psSolid);
+      FPen->SetWidth(1);
+      FPen->SetColor(fg);
+      Integer m = std::max(2, rc.Width() / 4);
+      MoveTo(rc.Left + m, rc.Top + m);
+      LineTo(rc.Right - m, rc.Bottom - m);
+      MoveTo(rc.Right - m - 1, rc.Top + m);
+      LineTo(rc.Left + m - 1, rc.Bottom - m);
+      break;
+    }
+    default:
+      button();
+      break;
+  }
+  FBrush->Assign(&savedBrush);
+  FPen->Assign(&savedPen);
+  Changed();
+}

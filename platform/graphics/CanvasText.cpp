@@ -1,0 +1,570 @@
+// Text on a canvas: measuring through the font service, output as positioned glyphs,
+// text alignment, background, DrawText formatting; and pictures and copies.
+#include <QTransform>
+#include <cmath>
+
+#include "platform/graphics/Canvas_p.h"
+#include "platform/graphics/Pictures_p.h"
+
+namespace {
+
+bool IsComplex(StringView text) {
+  for (Char c : text)
+    if ((c >= 0x0590 && c < 0x0900) || (c >= 0xFB1D && c <= 0xFEFF) || (c >= 0x200E && c <= 0x200F)) return true;
+  return false;
+}
+
+}  // namespace
+
+void LayoutText(TCanvas& c, StringView text, const Integer* dx, Integer charExtra, TTextLayout& out) {
+  IFontService& fs = FontService();
+  out.Desc = FontDescOf(*c.Font());
+  out.Metrics = fs.GetMetrics(out.Desc);
+  out.Advances.assign(text.size(), 0);
+  out.Width = 0;
+  if (text.empty()) return;
+  if (dx) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      out.Advances[i] = dx[i];
+      out.Width += dx[i];
+    }
+    return;
+  }
+  std::vector<Integer> ext(text.size());
+  GetPartialExtents(out.Desc, text, ext.data(), charExtra);
+  Integer prev = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out.Advances[i] = ext[i] - prev;
+    prev = ext[i];
+  }
+  out.Width = prev;
+}
+
+void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double x, double y, QColor color,
+                TFontStyles style, bool rtl) {
+  IFontService& fs = FontService();
+  const TFontMetrics& m = layout.Metrics;
+  if (!fs.HasOutlines()) {
+    // Synthetic faces: a solid box per visible character, from the cell top + 1 to the
+    // baseline, one pixel narrower than its advance.
+    double pos = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      Integer adv = layout.Advances[i];
+      double gx = rtl ? x + layout.Width - pos - adv : x + pos;
+      if (text[i] > 32 && adv > 1 && m.Ascent > 1)
+        p->fillRect(QRectF(gx, y - m.Ascent + 1, adv - 1, m.Ascent - 1), color);
+      pos += adv;
+    }
+  } else {
+    QPainterPath all;
+    all.setFillRule(Qt::WindingFill);
+    double upem = 1000;
+    double scale = 0;
+    auto addGlyph = [&](std::uint32_t gid, double gx, double gy) {
+      if (gid == 0) return;
+      const QPainterPath* outline = SystemGlyphOutline(layout.Desc, gid, upem);
+      if (!outline || outline->isEmpty()) return;
+      scale = layout.Desc.PixelSize / upem;
+      QTransform t(scale, 0, 0, -scale, gx, gy);
+      if (style.Contains(fsItalic)) {
+        TFontFace f = fs.ResolveFace(layout.Desc);
+        if (f.SyntheticItalic) t = QTransform(scale, 0, 0.2 * scale, -scale, gx, gy);
+      }
+      all.addPath(t.map(*outline));
+    };
+    if (rtl || IsComplex(text)) {
+      std::vector<TShapedRun> runs = fs.Shape(layout.Desc, text, rtl);
+      double total = 0;
+      for (auto& r : runs)
+        for (auto& g : r.Glyphs) total += g.XAdvance;
+      double k = total > 0 ? layout.Width / total : 1;
+      double pos = x;
+      for (auto& r : runs)
+        for (auto& g : r.Glyphs) {
+          addGlyph(g.GlyphId, pos + g.XOffset * k, y - g.YOffset);
+          pos += g.XAdvance * k;
+        }
+    } else {
+      std::vector<std::uint32_t> gids(text.size());
+      fs.GetGlyphs(layout.Desc, text, gids.data());
+      double pos = x;
+      for (size_t i = 0; i < text.size(); ++i) {
+        addGlyph(gids[i], pos, y);
+        pos += layout.Advances[i];
+      }
+    }
+    if (!all.isEmpty()) {
+      p->save();
+      p->setRenderHint(QPainter::Antialiasing, true);
+      p->fillPath(all, color);
+      TFontFace f = fs.ResolveFace(layout.Desc);
+      if (style.Contains(fsBold) && f.SyntheticBold) {
+        QPen pen(color);
+        pen.setWidthF(std::max(0.5, layout.Desc.PixelSize / 32));
+        p->strokePath(all, pen);
+      }
+      p->restore();
+    }
+  }
+  if (style.Contains(fsUnderline)) {
+    double t = std::max(1.0, std::round(m.UnderlineThickness));
+    double uy = std::round(y + std::max(1.0, m.UnderlinePosition));
+    p->fillRect(QRectF(x, uy, layout.Width, t), color);
+  }
+  if (style.Contains(fsStrikeOut)) {
+    double t = std::max(1.0, std::round(m.UnderlineThickness));
+    double sy = std::round(y - m.StrikeOutPosition);
+    p->fillRect(QRectF(x, sy, layout.Width, t), color);
+  }
+}
+
+// ---- measuring
+
+TSize TCanvas::GetTextExtentPoint(StringView text) {
+  TTextLayout l;
+  LayoutText(*this, text, nullptr, FCharExtra, l);
+  return {l.Width, l.Metrics.Height};
+}
+
+Integer TCanvas::TextWidth(const String& text) { return GetTextExtentPoint(text).cx; }
+Integer TCanvas::TextHeight(const String& text) { return GetTextExtentPoint(text).cy; }
+TSize TCanvas::TextExtent(const String& text) { return GetTextExtentPoint(text); }
+
+bool TCanvas::GetTextExtentExPoint(StringView text, Integer maxExtent, Integer* fit, Integer* partialExtents,
+                                   TSize& size) {
+  TTextLayout l;
+  LayoutText(*this, text, nullptr, FCharExtra, l);
+  Integer sum = 0, n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    sum += l.Advances[i];
+    if (partialExtents) partialExtents[i] = sum;
+    if (maxExtent < 0 || sum <= maxExtent) n = Integer(i + 1);
+  }
+  if (fit) *fit = n;
+  size = {l.Width, l.Metrics.Height};
+  return true;
+}
+
+void TCanvas::GetTextMetrics(TTextMetric& tm) {
+  TFontDesc d = FontDescOf(*FFont);
+  TFontMetrics m = FontService().GetMetrics(d);
+  tm = TTextMetric{};
+  tm.tmHeight = m.Height;
+  tm.tmAscent = m.Ascent;
+  tm.tmDescent = m.Descent;
+  tm.tmInternalLeading = m.InternalLeading;
+  tm.tmExternalLeading = m.ExternalLeading;
+  tm.tmAveCharWidth = m.AveCharWidth;
+  tm.tmMaxCharWidth = m.MaxCharWidth;
+  tm.tmWeight = FFont->Style().Contains(fsBold) ? 700 : 400;
+  tm.tmItalic = FFont->Style().Contains(fsItalic);
+  tm.tmUnderlined = FFont->Style().Contains(fsUnderline);
+  tm.tmStruckOut = FFont->Style().Contains(fsStrikeOut);
+  // The low bit set means variable pitch (the platform's inverted sense); 4: TrueType.
+  tm.tmPitchAndFamily = Byte((m.FixedPitch ? 0 : 1) | 4);
+  tm.tmCharSet = FFont->Charset();
+  Integer dpi = GetDeviceCaps(LOGPIXELSY);
+  tm.tmDigitizedAspectX = dpi;
+  tm.tmDigitizedAspectY = dpi;
+}
+
+// ---- state of text output
+
+Cardinal TCanvas::SetTextAlign(Cardinal flags) {
+  Cardinal old = FTextAlign;
+  FTextAlign = flags;
+  return old;
+}
+int TCanvas::SetBkMode(int mode) {
+  int old = FBkMode;
+  if (mode == TRANSPARENT || mode == OPAQUE) FBkMode = mode;
+  return old;
+}
+TColor TCanvas::SetBkColor(TColor color) {
+  TColor old = FBkColor;
+  FBkColor = color;
+  return old;
+}
+TColor TCanvas::SetTextColor(TColor color) {
+  TColor old = FTextColor;
+  FTextColor = color;
+  return old;
+}
+Integer TCanvas::SetTextCharacterExtra(Integer extra) {
+  Integer old = FCharExtra;
+  FCharExtra = extra;
+  return old;
+}
+
+// ---- output
+
+void TCanvas::ExtTextOut(Integer x, Integer y, Cardinal options, const TRect* rect, StringView text,
+                         const Integer* dx) {
+  Changing();
+  QPainter* p = CanvasPainter(*this);
+  TTextLayout l;
+  LayoutText(*this, text, dx, FCharExtra, l);
+  bool updateCp = FTextAlign & TA_UPDATECP;
+  TPoint org = updateCp ? FPenPos : TPoint{x, y};
+  TPoint dev = LogicalToDevice(org);
+  // Horizontal placement along the baseline direction.
+  Cardinal h = FTextAlign & TA_CENTER;
+  double startX = 0;
+  if (h == TA_RIGHT) startX = -l.Width;
+  else if (h == TA_CENTER) startX = -(l.Width / 2);
+  Cardinal v = FTextAlign & TA_BASELINE;
+  double baseY = 0;
+  if (v == TA_BASELINE) baseY = 0;
+  else if (v == TA_BOTTOM) baseY = -l.Metrics.Descent;
+  else baseY = l.Metrics.Ascent;
+  bool rtl = (options & ETO_RTLREADING) || (FTextAlign & TA_RTLREADING);
+  double angle = FFont->Orientation() / 10.0;
+
+  p->save();
+  if (rect) {
+    TPoint a = LogicalToDevice(rect->TopLeft()), b = LogicalToDevice(rect->BottomRight());
+    QRect qr(a.X, a.Y, b.X - a.X, b.Y - a.Y);
+    if (options & ETO_OPAQUE) {
+      if (!qr.isEmpty()) p->fillRect(qr, ToQColor(FBkColor));
+    }
+    if (options & ETO_CLIPPED) {
+      if (qr.isEmpty()) {
+        p->restore();
+        Changed();
+        return;
+      }
+      p->setClipRect(qr, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+  }
+  p->translate(dev.X, dev.Y);
+  if (angle != 0) p->rotate(-angle);
+  if (FBkMode == OPAQUE && !text.empty()) {
+    p->fillRect(QRectF(startX, baseY - l.Metrics.Ascent, l.Width, l.Metrics.Height), ToQColor(FBkColor));
+  }
+  if (!text.empty()) DrawGlyphs(p, l, text, startX, baseY, ToQColor(FTextColor), FFont->Style(), rtl);
+  p->restore();
+  if (updateCp) {
+    double rad = angle * M_PI / 180;
+    Integer w = l.Width;
+    if (h == TA_RIGHT) w = -w;
+    else if (h == TA_CENTER) w = 0;
+    FPenPos = {org.X + Integer(std::lround(w * std::cos(rad))), org.Y - Integer(std::lround(w * std::sin(rad)))};
+  }
+  Changed();
+}
+
+void TCanvas::TextOut(Integer x, Integer y, const String& text) {
+  ExtTextOut(x, y, FTextFlags, nullptr, text, nullptr);
+  // The pen position moves to the end of the text.
+  if (!(FTextAlign & TA_UPDATECP)) FPenPos = {x + TextWidth(text), y};
+}
+
+void TCanvas::TextRect(const TRect& rect, Integer x, Integer y, const String& text) {
+  Cardinal options = ETO_CLIPPED | (FTextFlags & ~ETO_OPAQUE);
+  if (FBrush->Style() != bsClear) options |= ETO_OPAQUE;
+  ExtTextOut(x, y, options, &rect, text, nullptr);
+}
+
+// ---- DrawText
+
+namespace {
+
+struct TDtLine {
+  String Text;
+  Integer Width = 0;
+};
+
+}  // namespace
+
+Integer TCanvas::DrawText(String& text, TRect& rect, Cardinal format) {
+  TTextMetric tm;
+  GetTextMetrics(tm);
+  Integer lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+  auto width = [&](StringView s) { return GetTextExtentPoint(s).cx; };
+
+  // Prefix characters: "&x" shows x (underlined in the platform; here shown plain), "&&" shows "&".
+  String src = text;
+  if (!(format & DT_NOPREFIX)) {
+    String out;
+    for (size_t i = 0; i < src.size(); ++i) {
+      if (src[i] == u'&' && i + 1 < src.size()) {
+        out += src[++i];
+        continue;
+      }
+      if (src[i] == u'&') continue;
+      out += src[i];
+    }
+    src = out;
+  }
+  if (format & DT_EXPANDTABS) {
+    Integer tab = (format & DT_TABSTOP) ? Integer((format >> 8) & 0xFF) : 8;
+    if (tab <= 0) tab = 8;
+    String out;
+    for (Char ch : src) {
+      if (ch == u'\t') {
+        size_t col = out.size() - (out.find_last_of(u"\r\n") == String::npos ? 0 : out.find_last_of(u"\r\n") + 1);
+        size_t n = size_t(tab) - col % size_t(tab);
+        out.append(n, u' ');
+      } else {
+        out += ch;
+      }
+    }
+    src = out;
+  }
+
+  Integer boxWidth = rect.Right - rect.Left;
+  std::vector<TDtLine> lines;
+  auto addLine = [&](const String& s) { lines.push_back({s, width(s)}); };
+  if (format & DT_SINGLELINE) {
+    String s;
+    for (Char ch : src) s += (ch == u'\r' || ch == u'\n') ? u' ' : ch;
+    addLine(s);
+  } else {
+    std::vector<String> paras;
+    String cur;
+    for (size_t i = 0; i < src.size(); ++i) {
+      if (src[i] == u'\r' || src[i] == u'\n') {
+        paras.push_back(cur);
+        cur.clear();
+        if (src[i] == u'\r' && i + 1 < src.size() && src[i + 1] == u'\n') ++i;
+      } else {
+        cur += src[i];
+      }
+    }
+    paras.push_back(cur);
+    for (const String& para : paras) {
+      if (!(format & DT_WORDBREAK) || width(para) <= boxWidth) {
+        addLine(para);
+        continue;
+      }
+      // Break at blanks; a word wider than the box stays whole unless DT_EDITCONTROL.
+      TTextLayout l;
+      LayoutText(*this, para, nullptr, FCharExtra, l);
+      size_t n = para.size(), pos = 0;
+      while (pos < n) {
+        Integer w = 0;
+        size_t fitEnd = String::npos, i = pos;
+        bool overflow = false;
+        for (; i < n; ++i) {
+          if (para[i] == u' ' && i > pos && w <= boxWidth) fitEnd = i;
+          w += l.Advances[i];
+          if (w > boxWidth && para[i] != u' ') {
+            overflow = true;
+            break;
+          }
+        }
+        if (!overflow) {
+          String rest = para.substr(pos);
+          while (!rest.empty() && rest.back() == u' ') rest.pop_back();
+          addLine(rest);
+          break;
+        }
+        size_t next;
+        if (fitEnd != String::npos) {
+          addLine(para.substr(pos, fitEnd - pos));
+          next = fitEnd;
+        } else if (format & DT_EDITCONTROL) {
+          size_t cut = std::max(i, pos + 1);
+          addLine(para.substr(pos, cut - pos));
+          next = cut;
+        } else {
+          size_t b = para.find(u' ', i);
+          if (b == String::npos) b = n;
+          addLine(para.substr(pos, b - pos));
+          next = b;
+        }
+        while (next < n && para[next] == u' ') ++next;
+        pos = next;
+      }
+    }
+  }
+
+  // Ellipses (one line: the first; with DT_WORD_ELLIPSIS every line).
+  bool modified = false;
+  if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
+    const String dots = u"...";
+    for (auto& ln : lines) {
+      if (ln.Width <= boxWidth) continue;
+      if (format & DT_PATH_ELLIPSIS) {
+        size_t slash = ln.Text.find_last_of(u"\\/");
+        if (slash != String::npos && slash > 0) {
+          String tail = ln.Text.substr(slash);
+          String head = ln.Text.substr(0, slash);
+          while (!head.empty() && width(head + dots + tail) > boxWidth) head.pop_back();
+          if (!head.empty() || width(dots + tail) <= boxWidth) {
+            ln.Text = head + dots + tail;
+            ln.Width = width(ln.Text);
+            modified = true;
+            continue;
+          }
+        }
+      }
+      String t = ln.Text;
+      if (format & DT_WORD_ELLIPSIS) {
+        while (!t.empty() && width(t + dots) > boxWidth) {
+          size_t b = t.find_last_of(u' ');
+          if (b == String::npos) {
+            t.pop_back();
+          } else {
+            t.resize(b);
+          }
+        }
+      } else {
+        while (!t.empty() && width(t + dots) > boxWidth) t.pop_back();
+      }
+      ln.Text = t + dots;
+      ln.Width = width(ln.Text);
+      modified = true;
+    }
+  }
+  if (modified && (format & DT_MODIFYSTRING)) {
+    String joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i) joined += u"\r\n";
+      joined += lines[i].Text;
+    }
+    text = joined;
+  }
+
+  Integer total = Integer(lines.size()) * lineHeight;
+  Integer maxW = 0;
+  for (auto& ln : lines) maxW = std::max(maxW, ln.Width);
+  if (format & DT_CALCRECT) {
+    if (format & DT_CENTER) {
+      Integer mid = rect.Left + (rect.Right - rect.Left) / 2;
+      rect.Left = mid - maxW / 2;
+      rect.Right = rect.Left + maxW;
+    } else if (format & DT_RIGHT) {
+      rect.Left = rect.Right - maxW;
+    } else {
+      rect.Right = rect.Left + maxW;
+    }
+    rect.Bottom = rect.Top + total;
+    return total;
+  }
+
+  Integer top = rect.Top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) top = rect.Top + (rect.Bottom - rect.Top - lineHeight) / 2;
+    else if (format & DT_BOTTOM) top = rect.Bottom - lineHeight;
+  }
+  Cardinal oldAlign = SetTextAlign(TA_LEFT | TA_TOP);
+  Cardinal options = (format & DT_RTLREADING) ? ETO_RTLREADING : 0;
+  if (!(format & DT_NOCLIP)) options |= ETO_CLIPPED;
+  Integer y = top;
+  for (auto& ln : lines) {
+    Integer x = rect.Left;
+    if (format & DT_CENTER) x = rect.Left + (boxWidth - ln.Width) / 2;
+    else if (format & DT_RIGHT) x = rect.Right - ln.Width;
+    ExtTextOut(x, y, options, &rect, ln.Text, nullptr);
+    y += lineHeight;
+  }
+  SetTextAlign(oldAlign);
+  if (format & (DT_VCENTER | DT_BOTTOM)) return (top - rect.Top) + total;
+  return total;
+}
+
+// ---- pictures and copies
+
+void TCanvas::DrawGraphic(const TRect& rect, TGraphic* graphic) {
+  if (graphic && !graphic->Empty()) graphic->Draw(this, rect);
+}
+
+void TCanvas::Draw(Integer x, Integer y, TGraphic* graphic) {
+  if (!graphic || graphic->Empty()) return;
+  DrawGraphic(Bounds(x, y, graphic->Width(), graphic->Height()), graphic);
+}
+
+void TCanvas::StretchDraw(const TRect& rect, TGraphic* graphic) { DrawGraphic(rect, graphic); }
+
+namespace {
+QPainter::CompositionMode CopyModeToComposition(TCopyMode rop, bool& invertSource) {
+  invertSource = false;
+  switch (rop) {
+    case cmSrcAnd: return QPainter::RasterOp_SourceAndDestination;
+    case cmSrcPaint: return QPainter::RasterOp_SourceOrDestination;
+    case cmSrcInvert: return QPainter::RasterOp_SourceXorDestination;
+    case cmSrcErase: return QPainter::RasterOp_SourceAndNotDestination;
+    case cmNotSrcCopy: return QPainter::RasterOp_NotSource;
+    case cmNotSrcErase: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case cmMergePaint: return QPainter::RasterOp_NotSourceOrDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+}  // namespace
+
+void DrawImageRop(TCanvas& c, const TRect& dest, const QImage& src, const QRect& srcRect, TCopyMode rop) {
+  TPoint a = c.LogicalToDevice(dest.TopLeft()), b = c.LogicalToDevice(dest.BottomRight());
+  QRect target(QPoint(std::min(a.X, b.X), std::min(a.Y, b.Y)), QSize(std::abs(b.X - a.X), std::abs(b.Y - a.Y)));
+  if (target.isEmpty()) return;
+  // Copy the source first: it may be the pixels this canvas paints on.
+  QImage piece = (rop == cmBlackness || rop == cmWhiteness || rop == cmDstInvert) ? QImage() : src.copy(srcRect);
+  QPainter* p = CanvasPainter(c);
+  p->save();
+  if (rop == cmBlackness || rop == cmWhiteness || rop == cmDstInvert) {
+    if (rop == cmDstInvert) {
+      p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      p->fillRect(target, Qt::white);
+    } else {
+      p->fillRect(target, rop == cmBlackness ? Qt::black : Qt::white);
+    }
+    p->restore();
+    return;
+  }
+  bool inv;
+  QPainter::CompositionMode cm = CopyModeToComposition(rop, inv);
+  bool flipX = b.X < a.X, flipY = b.Y < a.Y;
+  if (flipX || flipY) piece = piece.mirrored(flipX, flipY);
+  if (cm != QPainter::CompositionMode_SourceOver) {
+    // Raster operations combine opaque pixels.
+    piece = piece.convertToFormat(QImage::Format_RGB32);
+  }
+  p->setCompositionMode(cm);
+  p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p->drawImage(target, piece);
+  p->restore();
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect) {
+  if (!source) return;
+  Changing();
+  source->RequireDevice();
+  QImage* img = source->Device()->Image();
+  if (!img) throw EInvalidGraphicOperation(u"The source canvas has no pixels to copy");
+  TPoint a = source->LogicalToDevice(sourceRect.TopLeft()), b = source->LogicalToDevice(sourceRect.BottomRight());
+  QRect sr(QPoint(std::min(a.X, b.X), std::min(a.Y, b.Y)), QSize(std::abs(b.X - a.X), std::abs(b.Y - a.Y)));
+  QImage copy = img->copy(sr);  // a copy: source and destination may be the same canvas
+  TRect d = dest;
+  if ((b.X < a.X) != (d.Right < d.Left)) std::swap(d.Left, d.Right);
+  if ((b.Y < a.Y) != (d.Bottom < d.Top)) std::swap(d.Top, d.Bottom);
+  DrawImageRop(*this, d, copy, copy.rect(), FCopyMode);
+  Changed();
+}
+
+void TCanvas::StretchBlt(const TRect& dest, TBitmap* bitmap, const TRect& sourceRect, TCopyMode rop) {
+  if (!bitmap || bitmap->Empty()) return;
+  Changing();
+  const QImage& img = bitmap->Image().Image;
+  QRect sr(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height());
+  DrawImageRop(*this, dest, img, sr, rop);
+  Changed();
+}
+
+void TCanvas::BrushCopy(const TRect& dest, TBitmap* bitmap, const TRect& source, TColor color) {
+  if (!bitmap || bitmap->Empty()) return;
+  Changing();
+  const QImage& img = bitmap->Image().Image;
+  QImage piece = img.copy(QRect(source.Left, source.Top, source.Width(), source.Height()))
+                     .convertToFormat(QImage::Format_ARGB32);
+  QRgb key = ToQColor(color).rgb() & 0xFFFFFF;
+  QBrush brush;
+  bool hasBrush = CanvasQBrush(*this, brush);
+  QColor fill = hasBrush ? brush.color() : QColor(Qt::white);
+  for (int y = 0; y < piece.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(piece.scanLine(y));
+    for (int x = 0; x < piece.width(); ++x)
+      if ((row[x] & 0xFFFFFF) == key) row[x] = fill.rgb();
+  }
+  DrawImageRop(*this, dest, piece, piece.rect(), cmSrcCopy);
+  Changed();
+}

@@ -1,0 +1,570 @@
+// The font service: fontconfig finds the face, FreeType gives unhinted metrics and
+// advances, HarfBuzz shapes. One process-wide lock guards the FreeType objects.
+#include "platform/graphics/FontService.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <QPainterPath>
+#include FT_OUTLINE_H
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+String Upper(const String& s) {
+  String r = s;
+  for (auto& c : r)
+    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+  return r;
+}
+
+std::mutex gSubstLock;
+std::map<String, String>& SubstTable() {
+  static std::map<String, String> table = [] {
+    std::map<String, String> t;
+    auto add = [&](const char16_t* from, const char16_t* to) { t[Upper(from)] = to; };
+    // Metric-compatible faces first.
+    add(u"Arial", u"Liberation Sans");
+    add(u"Helvetica", u"Liberation Sans");
+    add(u"Arial Narrow", u"Liberation Sans Narrow");
+    add(u"Times New Roman", u"Liberation Serif");
+    add(u"Times", u"Liberation Serif");
+    add(u"Courier New", u"Liberation Mono");
+    add(u"Courier", u"Liberation Mono");
+    // Then the common interface and document faces.
+    add(u"Tahoma", u"DejaVu Sans Condensed");
+    add(u"MS Sans Serif", u"Liberation Sans");
+    add(u"Microsoft Sans Serif", u"Liberation Sans");
+    add(u"MS Shell Dlg", u"Liberation Sans");
+    add(u"MS Shell Dlg 2", u"DejaVu Sans Condensed");
+    add(u"Verdana", u"DejaVu Sans");
+    add(u"Segoe UI", u"DejaVu Sans");
+    add(u"Lucida Console", u"DejaVu Sans Mono");
+    add(u"Consolas", u"DejaVu Sans Mono");
+    add(u"Fixedsys", u"DejaVu Sans Mono");
+    add(u"Terminal", u"DejaVu Sans Mono");
+    add(u"MS Serif", u"Liberation Serif");
+    add(u"Georgia", u"DejaVu Serif");
+    add(u"Garamond", u"Liberation Serif");
+    add(u"Book Antiqua", u"Liberation Serif");
+    add(u"Calibri", u"Carlito");
+    add(u"Cambria", u"Caladea");
+    // Symbol fonts: a face with the Greek letters and common symbols.
+    add(u"Symbol", u"DejaVu Sans");
+    add(u"Wingdings", u"DejaVu Sans");
+    add(u"Webdings", u"DejaVu Sans");
+    return t;
+  }();
+  return table;
+}
+
+std::string ToUtf8(const String& s) { return StringToUtf8(s); }
+
+// ---- FreeType faces
+
+struct TFaceEntry {
+  FT_Face Face = nullptr;
+  hb_font_t* HbFont = nullptr;
+  TFontFace Info;
+  Integer WinAscent = 0, WinDescent = 0, LineGap = 0, XAvgCharWidth = 0, MaxAdvance = 0;
+  double UnderlinePos = 0, UnderlineThick = 0, StrikePos = 0;
+  bool Fixed = false;
+  std::unordered_map<char32_t, std::pair<std::uint32_t, Integer>> Glyphs;  // gid, advance (units)
+  std::unordered_map<std::uint32_t, QPainterPath> Outlines;  // font units, y up
+
+  std::pair<std::uint32_t, Integer> Glyph(char32_t c) {
+    auto it = Glyphs.find(c);
+    if (it != Glyphs.end()) return it->second;
+    FT_UInt gid = FT_Get_Char_Index(Face, c);
+    // The symbol faces of the other platform map their glyphs to U+F0xx; our stand-ins
+    // don't, so such characters fall back to the plain code.
+    if (gid == 0 && c >= 0xF020 && c <= 0xF0FF) gid = FT_Get_Char_Index(Face, c - 0xF000);
+    FT_Fixed adv = 0;
+    FT_Get_Advance(Face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &adv);
+    auto r = std::make_pair(std::uint32_t(gid), Integer(adv));
+    Glyphs.emplace(c, r);
+    return r;
+  }
+};
+
+class TSystemFontService : public IFontService {
+ public:
+  TSystemFontService() {
+    if (FT_Init_FreeType(&FLib)) FLib = nullptr;
+  }
+  ~TSystemFontService() override {
+    for (auto& [k, e] : FFaces) {
+      if (e->HbFont) hb_font_destroy(e->HbFont);
+      if (e->Face) FT_Done_Face(e->Face);
+    }
+    if (FLib) FT_Done_FreeType(FLib);
+  }
+
+  TFontFace ResolveFace(const TFontDesc& font) override {
+    std::lock_guard<std::recursive_mutex> g(FLock);
+    return Entry(font).Info;
+  }
+
+  TFontMetrics GetMetrics(const TFontDesc& font) override {
+    std::lock_guard<std::recursive_mutex> g(FLock);
+    TFaceEntry& e = Entry(font);
+    TFontMetrics m;
+    double scale = font.PixelSize / e.Info.UnitsPerEm;
+    m.Ascent = Integer(std::lround(e.WinAscent * scale));
+    m.Descent = Integer(std::lround(e.WinDescent * scale));
+    m.Height = m.Ascent + m.Descent;
+    m.InternalLeading = std::max<Integer>(0, m.Height - Integer(std::lround(font.PixelSize)));
+    Integer ext = Integer(std::lround(
+        std::max(0.0, double(e.LineGap) - double(e.WinAscent + e.WinDescent - e.Info.UnitsPerEm)) * scale));
+    m.ExternalLeading = std::max<Integer>(0, ext);
+    Integer avg = e.XAvgCharWidth;
+    if (avg <= 0) avg = e.Glyph(U'x').second;
+    m.AveCharWidth = Integer(std::lround(avg * scale));
+    m.MaxCharWidth = Integer(std::lround(e.MaxAdvance * scale));
+    m.UnderlinePosition = e.UnderlinePos * scale;
+    m.UnderlineThickness = std::max(1.0, e.UnderlineThick * scale);
+    m.StrikeOutPosition = e.StrikePos * scale;
+    m.FixedPitch = e.Fixed;
+    if (font.Style.Contains(fsBold) && e.Info.SyntheticBold) m.MaxCharWidth += 1;
+    return m;
+  }
+
+  double EmSizeForCellHeight(const TFontDesc& font, Integer cellHeight) override {
+    std::lock_guard<std::recursive_mutex> g(FLock);
+    TFaceEntry& e = Entry(font);
+    Integer cell = e.WinAscent + e.WinDescent;
+    if (cell <= 0) return cellHeight;
+    return double(cellHeight) * e.Info.UnitsPerEm / cell;
+  }
+
+  void GetAdvances(const TFontDesc& font, StringView text, double* advances) override {
+    std::lock_guard<std::recursive_mutex> g(FLock);
+    TFaceEntry& e = Entry(font);
+    double scale = font.PixelSize / e.Info.UnitsPerEm;
+    double extra = font.Style.Contains(fsBold) && e.Info.SyntheticBold ? 1.0 : 0.0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        advances[i] = e.Glyph(c).second * scale + extra;
+        advances[++i] = 0;
+        continue;
+      }
+      advances[i] = e.Glyph(c).second * scale + extra;
+    }
+  }
+
+  void GetGlyphs(const TFontDesc& font, StringView text, std::uint32_t* glyphs) override {
+    std::lock_guard<std::recursive_mutex> g(FLock);
+    TFaceEntry& e = Entry(font);
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
+      if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        glyphs[i] = e.Glyph(c).first;
+        glyphs[++i] = 0;
+        continue;
+      }
+      glyphs[i] = e.Glyph(c).first;
+    }
+  }
+
+  TBytes GetFontFile(const TFontDesc& font, Integer& faceIndex) override {
+    TFontFace f = ResolveFace(font);
+    faceIndex = f.FaceIndex;
+    TBytes bytes;
+    std::ifstream in(f.Path, std::ios::binary);
+    if (!in) return bytes;
+    in.seekg(0, std::ios::end);
+    auto n = in.tellg();
+    if (n <= 0) return bytes;
+    in.seekg(0);
+    bytes.resize(size_t(n));
+    in.read(reinterpret_cast<char*>(bytes.data()), n);
+    return bytes;
+  }
+
+  std::vector<TShapedRun> Shape(const TFontDesc& font, StringView text, bool baseRtl) override;
+
+  bool HasOutlines() const override { return true; }
+
+  const QPainterPath* Outline(const TFontDesc& font, std::uint32_t gid, double& unitsPerEm) {
+    std::lock_guard<std::recursive_mutex> g(FLock);
+    TFaceEntry& e = Entry(font);
+    unitsPerEm = e.Info.UnitsPerEm;
+    auto it = e.Outlines.find(gid);
+    if (it != e.Outlines.end()) return &it->second;
+    QPainterPath path;
+    if (FT_Load_Glyph(e.Face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+        e.Face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_Outline_Funcs funcs{};
+      funcs.move_to = [](const FT_Vector* to, void* u) {
+        auto* pp = static_cast<QPainterPath*>(u);
+        pp->closeSubpath();
+        pp->moveTo(to->x, to->y);
+        return 0;
+      };
+      funcs.line_to = [](const FT_Vector* to, void* u) {
+        static_cast<QPainterPath*>(u)->lineTo(to->x, to->y);
+        return 0;
+      };
+      funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* u) {
+        static_cast<QPainterPath*>(u)->quadTo(c->x, c->y, to->x, to->y);
+        return 0;
+      };
+      funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
+        static_cast<QPainterPath*>(u)->cubicTo(c1->x, c1->y, c2->x, c2->y, to->x, to->y);
+        return 0;
+      };
+      FT_Outline_Decompose(&e.Face->glyph->outline, &funcs, &path);
+      path.closeSubpath();
+      path.setFillRule(Qt::WindingFill);
+    }
+    return &e.Outlines.emplace(gid, std::move(path)).first->second;
+  }
+
+ private:
+  struct TKey {
+    String Family;
+    unsigned Style;
+    bool operator<(const TKey& o) const { return Family != o.Family ? Family < o.Family : Style < o.Style; }
+  };
+
+  TFaceEntry& Entry(const TFontDesc& font) {
+    TKey key{Upper(font.Family), font.Style.Bits() & 3};
+    auto it = FFaces.find(key);
+    if (it != FFaces.end()) return *it->second;
+    auto e = std::make_unique<TFaceEntry>();
+    Load(*e, font);
+    return *FFaces.emplace(key, std::move(e)).first->second;
+  }
+
+  void Load(TFaceEntry& e, const TFontDesc& font) {
+    String family = SubstituteFontFamily(font.Family);
+    bool bold = font.Style.Contains(fsBold), italic = font.Style.Contains(fsItalic);
+    std::string path;
+    int index = 0;
+    FcPattern* pat = FcPatternCreate();
+    std::string fam = ToUtf8(family);
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (match) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) path = reinterpret_cast<char*>(file);
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      FcChar8* mfam = nullptr;
+      if (FcPatternGetString(match, FC_FAMILY, 0, &mfam) == FcResultMatch && mfam)
+        e.Info.Family = Utf8ToString(reinterpret_cast<char*>(mfam));
+      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    if (path.empty() || !FLib || FT_New_Face(FLib, path.c_str(), index, &e.Face)) {
+      // Last resort: a face shipped with the system's basic fonts.
+      static const char* fallbacks[] = {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+      e.Face = nullptr;
+      for (const char* f : fallbacks)
+        if (FLib && !FT_New_Face(FLib, f, 0, &e.Face)) {
+          path = f;
+          index = 0;
+          break;
+        }
+      if (!e.Face) throw EOutOfResources(u"No font is available for \"" + font.Family + u"\"");
+    }
+    e.Info.Path = path;
+    e.Info.FaceIndex = index;
+    e.Info.Bold = weight >= FC_WEIGHT_DEMIBOLD;
+    e.Info.Italic = slant != FC_SLANT_ROMAN;
+    e.Info.SyntheticBold = bold && !e.Info.Bold;
+    e.Info.SyntheticItalic = italic && !e.Info.Italic;
+    e.Info.UnitsPerEm = e.Face->units_per_EM ? e.Face->units_per_EM : 1000;
+    e.Info.TrueType = FT_IS_SFNT(e.Face) && FT_Load_Sfnt_Table(e.Face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, nullptr) == 0;
+    if (e.Info.Family.empty()) e.Info.Family = family;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(e.Face, FT_SFNT_OS2));
+    auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(e.Face, FT_SFNT_HHEA));
+    auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(e.Face, FT_SFNT_POST));
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+      e.WinAscent = os2->usWinAscent;
+      e.WinDescent = os2->usWinDescent;
+      e.XAvgCharWidth = os2->xAvgCharWidth;
+      e.StrikePos = os2->yStrikeoutPosition;
+    } else {
+      e.WinAscent = e.Face->ascender;
+      e.WinDescent = -e.Face->descender;
+      e.StrikePos = e.WinAscent * 0.3;
+    }
+    e.LineGap = hhea ? hhea->Ascender - hhea->Descender + hhea->Line_Gap : e.Face->height;
+    e.MaxAdvance = e.Face->max_advance_width;
+    e.UnderlinePos = -e.Face->underline_position;
+    e.UnderlineThick = e.Face->underline_thickness;
+    e.Fixed = FT_IS_FIXED_WIDTH(e.Face) || (post && post->isFixedPitch);
+    e.HbFont = hb_ft_font_create_referenced(e.Face);
+    hb_font_set_scale(e.HbFont, e.Info.UnitsPerEm, e.Info.UnitsPerEm);
+    hb_ft_font_set_load_flags(e.HbFont, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
+  }
+
+  std::recursive_mutex FLock;
+  FT_Library FLib = nullptr;
+  std::map<TKey, std::unique_ptr<TFaceEntry>> FFaces;
+  friend std::vector<TShapedRun> ShapeWith(TSystemFontService&, const TFontDesc&, StringView, bool);
+};
+
+// Splits text into runs of one script and direction, then shapes each run.
+std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringView text, bool baseRtl) {
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  TFaceEntry& e = Entry(font);
+  std::vector<TShapedRun> runs;
+  if (text.empty()) return runs;
+  hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+  // Script of every unit; common and inherited characters take the script around them.
+  size_t n = text.size();
+  std::vector<hb_script_t> scripts(n, HB_SCRIPT_COMMON);
+  std::vector<char32_t> cps(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      cps[i] = c;
+      scripts[i] = hb_unicode_script(uf, c);
+      scripts[i + 1] = scripts[i];
+      cps[i + 1] = 0;
+      ++i;
+      continue;
+    }
+    cps[i] = c;
+    scripts[i] = hb_unicode_script(uf, c);
+  }
+  hb_script_t last = HB_SCRIPT_INVALID;
+  for (size_t i = 0; i < n; ++i)
+    if (scripts[i] != HB_SCRIPT_COMMON && scripts[i] != HB_SCRIPT_INHERITED && scripts[i] != HB_SCRIPT_UNKNOWN) {
+      last = scripts[i];
+      break;
+    }
+  if (last == HB_SCRIPT_INVALID) last = HB_SCRIPT_LATIN;
+  for (size_t i = 0; i < n; ++i) {
+    if (scripts[i] == HB_SCRIPT_COMMON || scripts[i] == HB_SCRIPT_INHERITED || scripts[i] == HB_SCRIPT_UNKNOWN)
+      scripts[i] = last;
+    else
+      last = scripts[i];
+  }
+  // Neutral characters (blanks, digits, punctuation) between two RTL runs stay RTL; at the
+  // edges they take the paragraph direction.
+  auto isRtl = [&](hb_script_t s) { return hb_script_get_horizontal_direction(s) == HB_DIRECTION_RTL; };
+  double scale = font.PixelSize / e.Info.UnitsPerEm;
+  size_t start = 0;
+  while (start < n) {
+    size_t end = start + 1;
+    while (end < n && scripts[end] == scripts[start]) ++end;
+    TShapedRun run;
+    run.Start = Integer(start);
+    run.Length = Integer(end - start);
+    run.RightToLeft = isRtl(scripts[start]);
+    run.Script = hb_script_to_iso15924_tag(scripts[start]);
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.data()), int(n), unsigned(start),
+                        int(end - start));
+    hb_buffer_set_script(buf, scripts[start]);
+    hb_buffer_set_direction(buf, run.RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(e.HbFont, buf, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    run.Glyphs.reserve(count);
+    for (unsigned k = 0; k < count; ++k) {
+      TShapedGlyph gl;
+      gl.GlyphId = info[k].codepoint;
+      gl.Cluster = Integer(info[k].cluster);
+      gl.XAdvance = pos[k].x_advance * scale;
+      gl.YAdvance = pos[k].y_advance * scale;
+      gl.XOffset = pos[k].x_offset * scale;
+      gl.YOffset = pos[k].y_offset * scale;
+      run.Glyphs.push_back(gl);
+    }
+    hb_buffer_destroy(buf);
+    runs.push_back(std::move(run));
+    start = end;
+  }
+  // Visual order of the runs: with an RTL paragraph the runs are reversed; an LTR paragraph
+  // reverses each maximal sequence of RTL runs.
+  if (baseRtl) {
+    std::reverse(runs.begin(), runs.end());
+  } else {
+    size_t i = 0;
+    while (i < runs.size()) {
+      if (!runs[i].RightToLeft) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < runs.size() && runs[j].RightToLeft) ++j;
+      std::reverse(runs.begin() + long(i), runs.begin() + long(j));
+      i = j;
+    }
+  }
+  return runs;
+}
+
+std::mutex gServiceLock;
+std::unique_ptr<IFontService>& Installed() {
+  static std::unique_ptr<IFontService> s;
+  return s;
+}
+
+}  // namespace
+
+static TSystemFontService& TheSystemService() {
+  static TSystemFontService service;
+  return service;
+}
+
+IFontService& SystemFontService() { return TheSystemService(); }
+
+// The outline of a glyph of the system service in font units (y up), for drawing.
+const QPainterPath* SystemGlyphOutline(const TFontDesc& font, std::uint32_t gid, double& unitsPerEm) {
+  return TheSystemService().Outline(font, gid, unitsPerEm);
+}
+
+IFontService& FontService() {
+  std::lock_guard<std::mutex> g(gServiceLock);
+  auto& s = Installed();
+  return s ? *s : SystemFontService();
+}
+
+std::unique_ptr<IFontService> SetFontService(std::unique_ptr<IFontService> service) {
+  std::lock_guard<std::mutex> g(gServiceLock);
+  auto prev = std::move(Installed());
+  Installed() = std::move(service);
+  return prev;
+}
+
+String SubstituteFontFamily(const String& family) {
+  std::lock_guard<std::mutex> g(gSubstLock);
+  auto& t = SubstTable();
+  auto it = t.find(Upper(family));
+  return it == t.end() ? family : it->second;
+}
+
+void SetFontSubstitute(const String& family, const String& substitute) {
+  std::lock_guard<std::mutex> g(gSubstLock);
+  SubstTable()[Upper(family)] = substitute;
+}
+
+void GetPartialExtents(const TFontDesc& font, StringView text, Integer* extents, Integer charExtra) {
+  if (text.empty()) return;
+  std::vector<double> adv(text.size());
+  FontService().GetAdvances(font, text, adv.data());
+  double sum = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    sum += adv[i];
+    extents[i] = Integer(std::lround(sum)) + Integer(i + 1) * charExtra;
+  }
+}
+
+TFontDesc FontDescOf(const TFont& font) {
+  TFontDesc d;
+  d.Family = font.Name();
+  d.Style = font.Style();
+  d.Charset = font.Charset();
+  Integer h = font.Height();
+  if (h == 0) h = -((8 * font.PixelsPerInch() + 36) / 72);
+  if (h < 0) {
+    d.PixelSize = -h;
+  } else {
+    d.PixelSize = FontService().EmSizeForCellHeight(d, h);
+  }
+  return d;
+}
+
+// ---- the synthetic service
+
+Integer TSyntheticFontService::CharWidth(double pixelSize, bool bold) const {
+  return Integer(std::lround(pixelSize * FPercent / 100.0)) + (bold ? 1 : 0);
+}
+
+TFontFace TSyntheticFontService::ResolveFace(const TFontDesc& font) {
+  TFontFace f;
+  f.Family = font.Family;
+  f.Bold = font.Style.Contains(fsBold);
+  f.Italic = font.Style.Contains(fsItalic);
+  f.UnitsPerEm = 1000;
+  return f;
+}
+
+TFontMetrics TSyntheticFontService::GetMetrics(const TFontDesc& font) {
+  TFontMetrics m;
+  Integer em = Integer(std::lround(font.PixelSize));
+  m.Ascent = Integer(std::lround(font.PixelSize * 0.8));
+  m.Descent = em - m.Ascent;
+  m.Height = em;
+  m.AveCharWidth = CharWidth(font.PixelSize, font.Style.Contains(fsBold));
+  m.MaxCharWidth = m.AveCharWidth;
+  m.UnderlinePosition = 1;
+  m.UnderlineThickness = 1;
+  m.StrikeOutPosition = m.Ascent / 3.0;
+  m.FixedPitch = true;
+  return m;
+}
+
+double TSyntheticFontService::EmSizeForCellHeight(const TFontDesc&, Integer cellHeight) { return cellHeight; }
+
+void TSyntheticFontService::GetAdvances(const TFontDesc& font, StringView text, double* advances) {
+  Integer w = CharWidth(font.PixelSize, font.Style.Contains(fsBold));
+  for (size_t i = 0; i < text.size(); ++i)
+    advances[i] = (text[i] >= 0xDC00 && text[i] < 0xE000 && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00) ? 0 : w;
+}
+
+void TSyntheticFontService::GetGlyphs(const TFontDesc&, StringView text, std::uint32_t* glyphs) {
+  for (size_t i = 0; i < text.size(); ++i) glyphs[i] = text[i];
+}
+
+TBytes TSyntheticFontService::GetFontFile(const TFontDesc&, Integer& faceIndex) {
+  faceIndex = 0;
+  return {};
+}
+
+std::vector<TShapedRun> TSyntheticFontService::Shape(const TFontDesc& font, StringView text, bool baseRtl) {
+  std::vector<TShapedRun> runs;
+  if (text.empty()) return runs;
+  TShapedRun r;
+  r.Start = 0;
+  r.Length = Integer(text.size());
+  r.RightToLeft = baseRtl;
+  r.Script = HB_TAG('L', 'a', 't', 'n');
+  std::vector<double> adv(text.size());
+  GetAdvances(font, text, adv.data());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (adv[i] == 0 && i > 0) continue;
+    TShapedGlyph g;
+    g.GlyphId = text[i];
+    g.Cluster = Integer(i);
+    g.XAdvance = adv[i];
+    r.Glyphs.push_back(g);
+  }
+  if (baseRtl) std::reverse(r.Glyphs.begin(), r.Glyphs.end());
+  runs.push_back(std::move(r));
+  return runs;
+}
+
+TSyntheticFontScope::TSyntheticFontScope(Integer charWidthPercent)
+    : FPrevious(SetFontService(std::make_unique<TSyntheticFontService>(charWidthPercent))) {}
+
+TSyntheticFontScope::~TSyntheticFontScope() { SetFontService(std::move(FPrevious)); }

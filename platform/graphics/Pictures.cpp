@@ -1,0 +1,817 @@
+// Pictures: JPEG (libjpeg), PNG, GIF, icons, and TPicture with its format registry.
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include <jpeglib.h>
+
+#include "platform/graphics/Canvas_p.h"
+#include "platform/graphics/Pictures_p.h"
+#include "platform/rtl/Streams.h"
+
+FENWIC_IMPLEMENT_CLASS(TJPEGImage, TGraphic)
+FENWIC_IMPLEMENT_CLASS(TPngImage, TGraphic)
+FENWIC_IMPLEMENT_CLASS(TPNGObject, TPngImage)
+FENWIC_IMPLEMENT_CLASS(TGIFImage, TGraphic)
+FENWIC_IMPLEMENT_CLASS(TIcon, TGraphic)
+FENWIC_IMPLEMENT_CLASS(TPicture, TPersistent)
+
+void SetBitmapImage(TBitmap& b, const QImage& src, TPixelFormat format) {
+  QImage img = src;
+  if (format == pf32bit) img = img.convertToFormat(QImage::Format_ARGB32);
+  else if (format == pf24bit) img = img.convertToFormat(QImage::Format_BGR888);
+  b.SetPixelFormat(format);
+  b.SetSize(0, 0);
+  b.SetSize(img.width(), img.height());
+  Integer n = std::min<Integer>(b.BytesPerScanLine(), Integer(img.bytesPerLine()));
+  for (int y = 0; y < img.height(); ++y) std::memcpy(b.ScanLine(y), img.constScanLine(y), size_t(n));
+}
+
+namespace {
+
+QByteArray EncodeImage(const QImage& img, const char* format) {
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  QImageWriter w(&buf, format);
+  if (!w.write(img)) throw EInvalidGraphicOperation(u"Cannot write the picture: " + Utf8ToString(w.errorString().toStdString()));
+  return out;
+}
+
+void DrawBitmapWithAlpha(TCanvas* canvas, const TRect& rect, TBitmap* b) {
+  if (!b || b->Empty()) return;
+  QImage img = b->Image().Image;
+  DrawImageRop(*canvas, rect, img, img.rect(), cmSrcCopy);
+}
+
+}  // namespace
+
+TBitmap* GraphicBitmap(TGraphic* g) {
+  if (auto* p = ObjectAs<TPngImage>(g)) return p->Bitmap();
+  if (auto* p = ObjectAs<TGIFImage>(g)) return p->Bitmap();
+  if (auto* p = ObjectAs<TIcon>(g)) return p->Bitmap();
+  if (auto* p = ObjectAs<TJPEGImage>(g)) return p->Empty() ? nullptr : p->Bitmap();
+  return nullptr;
+}
+
+// ---- JPEG through libjpeg
+
+namespace {
+
+struct TJpegError {
+  jpeg_error_mgr Mgr;
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->Message);
+  std::longjmp(err->Jump, 1);
+}
+void JpegOutputMessage(j_common_ptr) {}
+
+// Decodes into Pixels (RGB, 3 bytes per pixel). Returns false with Message on error.
+// Only plain data lives in this frame, because errors leave it by longjmp.
+bool JpegDecode(const Byte* data, size_t size, std::vector<Byte>& pixels, int& width, int& height, bool& gray,
+                char* message) {
+  jpeg_decompress_struct cinfo;
+  TJpegError err;
+  cinfo.err = jpeg_std_error(&err.Mgr);
+  err.Mgr.error_exit = JpegErrorExit;
+  err.Mgr.output_message = JpegOutputMessage;
+  err.Message[0] = 0;
+  if (setjmp(err.Jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    std::strcpy(message, err.Message);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > unsigned(kMaxPictureSide) ||
+      cinfo.image_height > unsigned(kMaxPictureSide) ||
+      double(cinfo.image_width) * cinfo.image_height > kMaxPicturePixels) {
+    jpeg_destroy_decompress(&cinfo);
+    std::strcpy(message, "picture size out of range");
+    return false;
+  }
+  gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  width = int(cinfo.output_width);
+  height = int(cinfo.output_height);
+  int comps = cinfo.output_components;
+  pixels.resize(size_t(width) * size_t(height) * 3);
+  std::vector<Byte> row(size_t(width) * size_t(comps));
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW rp = row.data();
+    int y = int(cinfo.output_scanline);
+    jpeg_read_scanlines(&cinfo, &rp, 1);
+    Byte* out = pixels.data() + size_t(y) * size_t(width) * 3;
+    for (int x = 0; x < width; ++x) {
+      if (comps == 1) {
+        out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = row[size_t(x)];
+      } else if (comps == 4) {
+        // Inverted CMYK as written by common programs.
+        int c = row[size_t(x) * 4], m = row[size_t(x) * 4 + 1], ye = row[size_t(x) * 4 + 2], k = row[size_t(x) * 4 + 3];
+        out[x * 3] = Byte(c * k / 255);
+        out[x * 3 + 1] = Byte(m * k / 255);
+        out[x * 3 + 2] = Byte(ye * k / 255);
+      } else {
+        out[x * 3] = row[size_t(x) * 3];
+        out[x * 3 + 1] = row[size_t(x) * 3 + 1];
+        out[x * 3 + 2] = row[size_t(x) * 3 + 2];
+      }
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+bool JpegEncode(const Byte* rgb, int width, int height, int quality, bool gray, bool progressive,
+                unsigned char** outBuf, unsigned long* outSize, char* message) {
+  jpeg_compress_struct cinfo;
+  TJpegError err;
+  cinfo.err = jpeg_std_error(&err.Mgr);
+  err.Mgr.error_exit = JpegErrorExit;
+  err.Mgr.output_message = JpegOutputMessage;
+  if (setjmp(err.Jump)) {
+    jpeg_destroy_compress(&cinfo);
+    std::strcpy(message, err.Message);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, outBuf, outSize);
+  cinfo.image_width = JDIMENSION(width);
+  cinfo.image_height = JDIMENSION(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  if (gray) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW rp = const_cast<JSAMPROW>(rgb + size_t(cinfo.next_scanline) * size_t(width) * 3);
+    jpeg_write_scanlines(&cinfo, &rp, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+}  // namespace
+
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
+void TJPEGImage::Assign(const TObject* source) {
+  if (source == this) return;
+  if (auto* j = SourceAs<TJPEGImage>(source)) {
+    FData = j->FData;
+    FWidth = j->FWidth;
+    FHeight = j->FHeight;
+    FQuality = j->FQuality;
+    FGrayscale = j->FGrayscale;
+    FProgressive = j->FProgressive;
+    FBitmap.reset();
+    if (FData.empty() && j->FBitmap) {
+      FBitmap = std::make_unique<TBitmap>();
+      FBitmap->Assign(j->FBitmap.get());
+    }
+    Changed(this);
+    return;
+  }
+  if (auto* g = SourceAs<TGraphic>(source)) {
+    auto b = std::make_unique<TBitmap>();
+    b->Assign(g);
+    b->SetPixelFormat(pf24bit);
+    FBitmap = std::move(b);
+    FData.clear();
+    FWidth = FBitmap->Width();
+    FHeight = FBitmap->Height();
+    Changed(this);
+    return;
+  }
+  TGraphic::Assign(source);
+}
+
+bool TJPEGImage::Empty() const { return FWidth == 0 || FHeight == 0; }
+Integer TJPEGImage::Width() const { return FWidth; }
+Integer TJPEGImage::Height() const { return FHeight; }
+void TJPEGImage::SetWidth(Integer) { throw EInvalidGraphicOperation(u"Cannot change the size of a JPEG image"); }
+void TJPEGImage::SetHeight(Integer) { throw EInvalidGraphicOperation(u"Cannot change the size of a JPEG image"); }
+
+void TJPEGImage::SetCompressionQuality(Integer value) { FQuality = std::clamp<Integer>(value, 1, 100); }
+void TJPEGImage::SetGrayscale(bool value) {
+  if (value == FGrayscale) return;
+  FGrayscale = value;
+  Changed(this);
+}
+
+TBitmap* TJPEGImage::Bitmap() {
+  if (!FBitmap) {
+    FBitmap = std::make_unique<TBitmap>();
+    if (!FData.empty()) {
+      std::vector<Byte> px;
+      int w = 0, h = 0;
+      bool gray = false;
+      char msg[JMSG_LENGTH_MAX] = {0};
+      if (!JpegDecode(FData.data(), FData.size(), px, w, h, gray, msg))
+        throw EInvalidGraphic(u"JPEG error: " + Utf8ToString(msg));
+      FBitmap->SetPixelFormat(pf24bit);
+      FBitmap->SetSize(w, h);
+      for (int y = 0; y < h; ++y) {
+        Byte* row = FBitmap->ScanLine(y);
+        const Byte* s = px.data() + size_t(y) * size_t(w) * 3;
+        for (int x = 0; x < w; ++x) {
+          row[x * 3] = s[x * 3 + 2];
+          row[x * 3 + 1] = s[x * 3 + 1];
+          row[x * 3 + 2] = s[x * 3];
+        }
+      }
+    }
+  }
+  return FBitmap.get();
+}
+
+void TJPEGImage::Compress() {
+  TBitmap* b = Bitmap();
+  if (b->Empty()) {
+    FData.clear();
+    return;
+  }
+  int w = b->Width(), h = b->Height();
+  QImage img = b->Image().Image.convertToFormat(QImage::Format_RGB888);
+  std::vector<Byte> rgb(size_t(w) * size_t(h) * 3);
+  for (int y = 0; y < h; ++y) std::memcpy(rgb.data() + size_t(y) * size_t(w) * 3, img.constScanLine(y), size_t(w) * 3);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  char msg[JMSG_LENGTH_MAX] = {0};
+  bool ok = JpegEncode(rgb.data(), w, h, FQuality, FGrayscale, FProgressive, &out, &outSize, msg);
+  if (!ok) {
+    std::free(out);
+    throw EInvalidGraphicOperation(u"JPEG error: " + Utf8ToString(msg));
+  }
+  FData.assign(out, out + outSize);
+  std::free(out);
+}
+
+void TJPEGImage::LoadFromStream(TStream* stream) {
+  TBytes data = ReadRestOfStream(stream, kMaxPictureBytes);
+  // Read the header and decode to check the data now; errors raise here.
+  std::vector<Byte> px;
+  int w = 0, h = 0;
+  bool gray = false;
+  char msg[JMSG_LENGTH_MAX] = {0};
+  if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) throw EInvalidGraphic(u"JPEG error: not a JPEG file");
+  if (!JpegDecode(data.data(), data.size(), px, w, h, gray, msg)) throw EInvalidGraphic(u"JPEG error: " + Utf8ToString(msg));
+  FData = std::move(data);
+  FWidth = w;
+  FHeight = h;
+  FGrayscale = gray;
+  FBitmap.reset();
+  Changed(this);
+}
+
+void TJPEGImage::SaveToStream(TStream* stream) {
+  if (FData.empty() && FBitmap && !FBitmap->Empty()) Compress();
+  WriteBytes(stream, FData);
+}
+
+void TJPEGImage::Draw(TCanvas* canvas, const TRect& rect) {
+  if (Empty()) return;
+  DrawBitmapWithAlpha(canvas, rect, Bitmap());
+}
+
+// ---- PNG
+
+TPngImage::TPngImage() : FBitmap(std::make_unique<TBitmap>()) {}
+TPngImage::~TPngImage() = default;
+
+void TPngImage::Assign(const TObject* source) {
+  if (source == this) return;
+  if (auto* p = SourceAs<TPngImage>(source)) {
+    FBitmap->Assign(p->FBitmap.get());
+    FHasAlpha = p->FHasAlpha;
+    FTransparent = p->FTransparent;
+    Changed(this);
+    return;
+  }
+  if (auto* g = SourceAs<TGraphic>(source)) {
+    FBitmap->Assign(g);
+    FHasAlpha = FBitmap->PixelFormat() == pf32bit;
+    FTransparent = g->Transparent() || FHasAlpha;
+    Changed(this);
+    return;
+  }
+  TGraphic::Assign(source);
+}
+
+bool TPngImage::Empty() const { return FBitmap->Empty(); }
+Integer TPngImage::Width() const { return FBitmap->Width(); }
+Integer TPngImage::Height() const { return FBitmap->Height(); }
+void TPngImage::SetWidth(Integer v) { FBitmap->SetWidth(v); Changed(this); }
+void TPngImage::SetHeight(Integer v) { FBitmap->SetHeight(v); Changed(this); }
+
+void TPngImage::LoadFromStream(TStream* stream) {
+  TBytes data = ReadRestOfStream(stream, kMaxPictureBytes);
+  static const Byte sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (data.size() < 8 || std::memcmp(data.data(), sig, 8) != 0) throw EInvalidGraphic(u"Invalid PNG picture: not a PNG file");
+  QImage img = DecodeImage(data, "PNG", u"PNG");
+  FHasAlpha = img.hasAlphaChannel();
+  SetBitmapImage(*FBitmap, img, FHasAlpha ? pf32bit : pf24bit);
+  FTransparent = FHasAlpha;
+  Changed(this);
+}
+
+void TPngImage::SaveToStream(TStream* stream) {
+  if (Empty()) throw EInvalidGraphicOperation(u"Cannot save an empty PNG picture");
+  QImage img = FBitmap->Image().Image;
+  img = img.convertToFormat(FHasAlpha || FBitmap->PixelFormat() == pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  WriteQByteArray(stream, EncodeImage(img, "PNG"));
+}
+
+void TPngImage::Draw(TCanvas* canvas, const TRect& rect) { DrawBitmapWithAlpha(canvas, rect, FBitmap.get()); }
+
+// ---- GIF
+
+TGIFImage::TGIFImage() : FBitmap(std::make_unique<TBitmap>()) {}
+TGIFImage::~TGIFImage() = default;
+
+void TGIFImage::Assign(const TObject* source) {
+  if (source == this) return;
+  if (auto* g = SourceAs<TGraphic>(source)) {
+    if (auto* gi = ObjectAs<TGIFImage>(g)) FBitmap->Assign(gi->FBitmap.get());
+    else FBitmap->Assign(g);
+    FTransparent = g->Transparent();
+    Changed(this);
+    return;
+  }
+  TGraphic::Assign(source);
+}
+bool TGIFImage::Empty() const { return FBitmap->Empty(); }
+Integer TGIFImage::Width() const { return FBitmap->Width(); }
+Integer TGIFImage::Height() const { return FBitmap->Height(); }
+void TGIFImage::SetWidth(Integer v) { FBitmap->SetWidth(v); Changed(this); }
+void TGIFImage::SetHeight(Integer v) { FBitmap->SetHeight(v); Changed(this); }
+
+void TGIFImage::LoadFromStream(TStream* stream) {
+  TBytes data = ReadRestOfStream(stream, kMaxPictureBytes);
+  if (data.size() < 6 || std::memcmp(data.data(), "GIF8", 4) != 0) throw EInvalidGraphic(u"Invalid GIF picture: not a GIF file");
+  QImage img = DecodeImage(data, "GIF", u"GIF");
+  bool alpha = img.hasAlphaChannel();
+  SetBitmapImage(*FBitmap, img, alpha ? pf32bit : pf24bit);
+  FTransparent = alpha;
+  Changed(this);
+}
+
+namespace {
+
+// GIF writing: an 8-bit palette (the picture's colours when there are at most 256, else a
+// colour cube) and LZW compression.
+class TLzwWriter {
+ public:
+  explicit TLzwWriter(TBytes& out) : FOut(out) {}
+  void Encode(const std::vector<Byte>& idx, int minCode) {
+    int clear = 1 << minCode, eoi = clear + 1;
+    int codeSize = minCode + 1, next = eoi + 1;
+    std::map<std::pair<int, Byte>, int> dict;
+    Put(clear, codeSize);
+    int prefix = -1;
+    for (Byte b : idx) {
+      if (prefix < 0) {
+        prefix = b;
+        continue;
+      }
+      auto it = dict.find({prefix, b});
+      if (it != dict.end()) {
+        prefix = it->second;
+        continue;
+      }
+      Put(prefix, codeSize);
+      if (next < 4096) {
+        dict[{prefix, b}] = next++;
+        if (next > (1 << codeSize) && codeSize < 12) ++codeSize;
+      } else {
+        Put(clear, codeSize);
+        dict.clear();
+        codeSize = minCode + 1;
+        next = eoi + 1;
+      }
+      prefix = b;
+    }
+    if (prefix >= 0) Put(prefix, codeSize);
+    Put(eoi, codeSize);
+    if (FBits > 0) Byte_(Byte(FAcc));
+    FlushBlock();
+    FOut.push_back(0);
+  }
+
+ private:
+  void Put(int code, int size) {
+    FAcc |= std::uint32_t(code) << FBits;
+    FBits += size;
+    while (FBits >= 8) {
+      Byte_(Byte(FAcc & 0xFF));
+      FAcc >>= 8;
+      FBits -= 8;
+    }
+  }
+  void Byte_(Byte b) {
+    FBlock.push_back(b);
+    if (FBlock.size() == 255) FlushBlock();
+  }
+  void FlushBlock() {
+    if (FBlock.empty()) return;
+    FOut.push_back(Byte(FBlock.size()));
+    FOut.insert(FOut.end(), FBlock.begin(), FBlock.end());
+    FBlock.clear();
+  }
+  TBytes& FOut;
+  std::vector<Byte> FBlock;
+  std::uint32_t FAcc = 0;
+  int FBits = 0;
+};
+
+}  // namespace
+
+void TGIFImage::SaveToStream(TStream* stream) {
+  if (Empty()) throw EInvalidGraphicOperation(u"Cannot save an empty GIF picture");
+  QImage src = FBitmap->Image().Image.convertToFormat(QImage::Format_ARGB32);
+  int w = src.width(), h = src.height();
+  // Collect colours; transparent pixels share one palette entry.
+  std::map<QRgb, int> colors;
+  bool transparent = false;
+  for (int y = 0; y < h && colors.size() <= 256; ++y) {
+    auto* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      if (qAlpha(row[x]) < 128) {
+        transparent = true;
+        continue;
+      }
+      colors.emplace(row[x] | 0xFF000000u, 0);
+      if (colors.size() > 256) break;
+    }
+  }
+  QImage indexed;
+  QList<QRgb> table;
+  int transIndex = -1;
+  if (colors.size() + (transparent ? 1 : 0) <= 256) {
+    for (auto& [c, i] : colors) {
+      i = int(table.size());
+      table << c;
+    }
+    if (transparent) {
+      transIndex = int(table.size());
+      table << qRgb(0, 0, 0);
+    }
+    indexed = QImage(w, h, QImage::Format_Indexed8);
+    indexed.setColorTable(table);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+      uchar* dst = indexed.scanLine(y);
+      for (int x = 0; x < w; ++x) dst[x] = uchar(qAlpha(row[x]) < 128 ? transIndex : colors[row[x] | 0xFF000000u]);
+    }
+  } else {
+    indexed = src.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    table = indexed.colorTable();
+  }
+  int bits = 1;
+  while ((1 << bits) < table.size()) ++bits;
+  TBytes out;
+  auto put16 = [&](int v) {
+    out.push_back(Byte(v & 0xFF));
+    out.push_back(Byte((v >> 8) & 0xFF));
+  };
+  const char* hdr = "GIF89a";
+  out.insert(out.end(), hdr, hdr + 6);
+  put16(w);
+  put16(h);
+  out.push_back(Byte(0x80 | ((bits - 1) << 4) | (bits - 1)));
+  out.push_back(0);
+  out.push_back(0);
+  for (int i = 0; i < (1 << bits); ++i) {
+    QRgb c = i < table.size() ? table[i] : 0;
+    out.push_back(Byte(qRed(c)));
+    out.push_back(Byte(qGreen(c)));
+    out.push_back(Byte(qBlue(c)));
+  }
+  if (transIndex >= 0) {
+    const Byte gce[] = {0x21, 0xF9, 4, 1, 0, 0, Byte(transIndex), 0};
+    out.insert(out.end(), gce, gce + sizeof gce);
+  }
+  out.push_back(0x2C);
+  put16(0);
+  put16(0);
+  put16(w);
+  put16(h);
+  out.push_back(0);
+  int minCode = std::max(2, bits);
+  out.push_back(Byte(minCode));
+  std::vector<Byte> idx(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) std::memcpy(idx.data() + size_t(y) * size_t(w), indexed.constScanLine(y), size_t(w));
+  TLzwWriter(out).Encode(idx, minCode);
+  out.push_back(0x3B);
+  WriteBytes(stream, out);
+}
+
+void TGIFImage::Draw(TCanvas* canvas, const TRect& rect) { DrawBitmapWithAlpha(canvas, rect, FBitmap.get()); }
+
+// ---- icons
+
+TIcon::TIcon() : FBitmap(std::make_unique<TBitmap>()) { FTransparent = true; }
+TIcon::~TIcon() = default;
+
+void TIcon::Assign(const TObject* source) {
+  if (source == this) return;
+  if (auto* g = SourceAs<TGraphic>(source)) {
+    if (auto* i = ObjectAs<TIcon>(g)) FBitmap->Assign(i->FBitmap.get());
+    else FBitmap->Assign(g);
+    Changed(this);
+    return;
+  }
+  TGraphic::Assign(source);
+}
+bool TIcon::Empty() const { return FBitmap->Empty(); }
+Integer TIcon::Width() const { return FBitmap->Width(); }
+Integer TIcon::Height() const { return FBitmap->Height(); }
+void TIcon::SetWidth(Integer v) { FBitmap->SetWidth(v); Changed(this); }
+void TIcon::SetHeight(Integer v) { FBitmap->SetHeight(v); Changed(this); }
+
+void TIcon::LoadFromStream(TStream* stream) {
+  TBytes data = ReadRestOfStream(stream, kMaxPictureBytes);
+  if (data.size() < 6 || data[0] != 0 || data[1] != 0 || (data[2] != 1 && data[2] != 2) || data[3] != 0)
+    throw EInvalidGraphic(u"Invalid icon: not an icon file");
+  size_t count = size_t(data[4] | (data[5] << 8));
+  if (count == 0 || data.size() < 6 + count * 16) throw EInvalidGraphic(u"Invalid icon: damaged directory");
+  // Every entry must point inside the file.
+  for (size_t i = 0; i < count; ++i) {
+    const Byte* e = data.data() + 6 + i * 16;
+    std::uint32_t size = std::uint32_t(e[8]) | (std::uint32_t(e[9]) << 8) | (std::uint32_t(e[10]) << 16) | (std::uint32_t(e[11]) << 24);
+    std::uint32_t off = std::uint32_t(e[12]) | (std::uint32_t(e[13]) << 8) | (std::uint32_t(e[14]) << 16) | (std::uint32_t(e[15]) << 24);
+    if (size == 0 || off > data.size() || size > data.size() - off) throw EInvalidGraphic(u"Invalid icon: damaged directory");
+  }
+  // The largest image of the file.
+  QByteArray bytes(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf, "ICO");
+  QImage best;
+  int n = reader.imageCount();
+  for (int i = 0; i < std::max(1, n); ++i) {
+    if (i > 0 && !reader.jumpToImage(i)) break;
+    QImage img = reader.read();
+    if (!img.isNull() && (best.isNull() || img.width() * img.height() > best.width() * best.height())) best = img;
+  }
+  if (best.isNull()) throw EInvalidGraphic(u"Invalid icon: " + Utf8ToString(reader.errorString().toStdString()));
+  SetBitmapImage(*FBitmap, best, pf32bit);
+  Changed(this);
+}
+
+void TIcon::SaveToStream(TStream* stream) {
+  if (Empty()) throw EInvalidGraphicOperation(u"Cannot save an empty icon");
+  QImage img = FBitmap->Image().Image.convertToFormat(QImage::Format_ARGB32);
+  if (img.width() > 256 || img.height() > 256) img = img.scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  WriteQByteArray(stream, EncodeImage(img, "ICO"));
+}
+
+void TIcon::Draw(TCanvas* canvas, const TRect& rect) { DrawBitmapWithAlpha(canvas, rect, FBitmap.get()); }
+
+// ---- the registry and TPicture
+
+namespace {
+
+struct TFormatEntry {
+  String Extension;
+  String Description;
+  TGraphicClass Class;
+};
+
+struct TRegistry {
+  std::mutex Lock;
+  std::vector<TFormatEntry> Formats;
+  std::map<String, std::pair<TGraphicClass, TGraphic* (*)()>> Classes;  // by upper-case name
+};
+
+String Upper(String s) {
+  for (auto& c : s)
+    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+  return s;
+}
+
+TRegistry& Registry() {
+  static TRegistry* r = [] {
+    auto* reg = new TRegistry();
+    auto cls = [&](TGraphicClass c, TGraphic* (*f)()) { reg->Classes[Upper(c->Name)] = {c, f}; };
+    cls(TBitmap::StaticClass(), [] { return static_cast<TGraphic*>(new TBitmap()); });
+    cls(TJPEGImage::StaticClass(), [] { return static_cast<TGraphic*>(new TJPEGImage()); });
+    cls(TPngImage::StaticClass(), [] { return static_cast<TGraphic*>(new TPngImage()); });
+    cls(TPNGObject::StaticClass(), [] { return static_cast<TGraphic*>(new TPNGObject()); });
+    cls(TGIFImage::StaticClass(), [] { return static_cast<TGraphic*>(new TGIFImage()); });
+    cls(TIcon::StaticClass(), [] { return static_cast<TGraphic*>(new TIcon()); });
+    cls(TMetafile::StaticClass(), [] { return static_cast<TGraphic*>(new TMetafile()); });
+    auto fmt = [&](const char16_t* e, const char16_t* d, TGraphicClass c) { reg->Formats.push_back({e, d, c}); };
+    fmt(u"bmp", u"Bitmaps", TBitmap::StaticClass());
+    fmt(u"jpg", u"JPEG Image File", TJPEGImage::StaticClass());
+    fmt(u"jpeg", u"JPEG Image File", TJPEGImage::StaticClass());
+    fmt(u"png", u"Portable Network Graphics", TPngImage::StaticClass());
+    fmt(u"gif", u"GIF Image", TGIFImage::StaticClass());
+    fmt(u"ico", u"Icons", TIcon::StaticClass());
+    fmt(u"emf", u"Enhanced Metafiles", TMetafile::StaticClass());
+    fmt(u"wmf", u"Metafiles", TMetafile::StaticClass());
+    return reg;
+  }();
+  return *r;
+}
+
+String ExtensionOf(const String& fileName) {
+  size_t dot = fileName.find_last_of(u'.');
+  size_t slash = fileName.find_last_of(u"/\\");
+  if (dot == String::npos || (slash != String::npos && dot < slash)) return String();
+  return fileName.substr(dot + 1);
+}
+
+}  // namespace
+
+TGraphic* CreateGraphic(TGraphicClass cls) {
+  if (!cls) throw EInvalidGraphic(u"No graphic class");
+  TRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  for (TClass c = cls; c; c = nullptr) {
+    auto it = r.Classes.find(Upper(c->Name));
+    if (it != r.Classes.end()) return it->second.second();
+  }
+  if (cls->Factory) {
+    TObject* o = cls->Factory(nullptr);
+    if (auto* gr = ObjectAs<TGraphic>(o)) return gr;
+    delete o;
+  }
+  throw EInvalidGraphic(String(u"Unknown graphic class ") + cls->Name);
+}
+
+void TPicture::RegisterFileFormat(const String& extension, const String& description, TGraphicClass cls) {
+  TRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  String up = Upper(extension);
+  for (auto& f : r.Formats)
+    if (Upper(f.Extension) == up) {
+      f.Description = description;
+      f.Class = cls;
+      return;
+    }
+  r.Formats.push_back({extension, description, cls});
+}
+
+void TPicture::UnregisterGraphicClass(TGraphicClass cls) {
+  TRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  std::erase_if(r.Formats, [&](const TFormatEntry& f) { return f.Class == cls; });
+  for (auto it = r.Classes.begin(); it != r.Classes.end();) {
+    if (it->second.first == cls) it = r.Classes.erase(it);
+    else ++it;
+  }
+}
+
+TGraphicClass TPicture::FindGraphicClassByExtension(const String& extension) {
+  TRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  String up = Upper(extension);
+  if (!up.empty() && up[0] == u'.') up.erase(0, 1);
+  for (auto& f : r.Formats)
+    if (Upper(f.Extension) == up) return f.Class;
+  return nullptr;
+}
+
+void TPicture::RegisterGraphicClass(TGraphicClass cls, TGraphic* (*factory)()) {
+  TRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  r.Classes[Upper(cls->Name)] = {cls, factory};
+}
+
+TGraphicClass TPicture::FindGraphicClass(const String& className) {
+  TRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  auto it = r.Classes.find(Upper(className));
+  return it == r.Classes.end() ? nullptr : it->second.first;
+}
+
+String TPicture::GraphicFilter(TGraphicClass baseClass) {
+  TRegistry& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  String all, each, masks;
+  for (auto& f : r.Formats) {
+    if (baseClass && !f.Class->InheritsFrom(baseClass)) continue;
+    String mask = u"*." + f.Extension;
+    if (!masks.empty()) masks += u";";
+    masks += mask;
+    each += u"|" + f.Description + u" (" + mask + u")|" + mask;
+  }
+  all = u"All (" + masks + u")|" + masks;
+  return all + each;
+}
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::Changed(TObject*) {
+  if (OnChange) OnChange(this);
+}
+
+void TPicture::Assign(const TObject* source) {
+  if (!source) {
+    SetGraphic(nullptr);
+    return;
+  }
+  if (auto* p = SourceAs<TPicture>(source)) {
+    SetGraphic(p->Graphic());
+    return;
+  }
+  if (auto* g = SourceAs<TGraphic>(source)) {
+    SetGraphic(g);
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+void TPicture::TakeGraphic(std::unique_ptr<TGraphic> value) {
+  FGraphic = std::move(value);
+  if (FGraphic) FGraphic->OnChange = [this](TObject* s) { Changed(s); };
+  Changed(this);
+}
+
+void TPicture::SetGraphic(TGraphic* value) {
+  if (value == FGraphic.get()) return;
+  if (!value) {
+    TakeGraphic(nullptr);
+    return;
+  }
+  std::unique_ptr<TGraphic> copy(CreateGraphic(value->ClassType()));
+  copy->Assign(value);
+  TakeGraphic(std::move(copy));
+}
+
+TBitmap* TPicture::Bitmap() {
+  if (!ObjectAs<TBitmap>(FGraphic.get())) TakeGraphic(std::make_unique<TBitmap>());
+  return static_cast<TBitmap*>(FGraphic.get());
+}
+TIcon* TPicture::Icon() {
+  if (!ObjectAs<TIcon>(FGraphic.get())) TakeGraphic(std::make_unique<TIcon>());
+  return static_cast<TIcon*>(FGraphic.get());
+}
+TMetafile* TPicture::Metafile() {
+  if (!ObjectAs<TMetafile>(FGraphic.get())) TakeGraphic(std::make_unique<TMetafile>());
+  return static_cast<TMetafile*>(FGraphic.get());
+}
+Integer TPicture::Width() const { return FGraphic ? FGraphic->Width() : 0; }
+Integer TPicture::Height() const { return FGraphic ? FGraphic->Height() : 0; }
+
+void TPicture::LoadFromFile(const String& fileName) {
+  String ext = ExtensionOf(fileName);
+  TGraphicClass cls = FindGraphicClassByExtension(ext);
+  if (!cls) throw EInvalidGraphic(u"Unknown picture file extension (." + ext + u")");
+  std::unique_ptr<TGraphic> g(CreateGraphic(cls));
+  g->LoadFromFile(fileName);
+  TakeGraphic(std::move(g));
+}
+
+void TPicture::SaveToFile(const String& fileName) {
+  if (FGraphic) FGraphic->SaveToFile(fileName);
+}
+
+TGraphicClass DetectGraphicClass(const Byte* d, size_t n) {
+  if (n >= 2 && d[0] == 'B' && d[1] == 'M') return TBitmap::StaticClass();
+  if (n >= 2 && d[0] == 0xFF && d[1] == 0xD8) return TJPEGImage::StaticClass();
+  if (n >= 8 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G') return TPngImage::StaticClass();
+  if (n >= 4 && std::memcmp(d, "GIF8", 4) == 0) return TGIFImage::StaticClass();
+  if (n >= 4 && std::memcmp(d, "FWMF", 4) == 0) return TMetafile::StaticClass();
+  if (n >= 4 && d[0] == 0xD7 && d[1] == 0xCD && d[2] == 0xC6 && d[3] == 0x9A) return TMetafile::StaticClass();
+  if (n >= 44 && d[0] == 1 && d[1] == 0 && d[2] == 0 && d[3] == 0 && d[40] == ' ' && d[41] == 'E' && d[42] == 'M' && d[43] == 'F')
+    return TMetafile::StaticClass();
+  if (n >= 6 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0) return TIcon::StaticClass();
+  return nullptr;
+}
+
+void TPicture::LoadFromStream(TStream* stream) {
+  Int64 pos = stream->Position();
+  Byte head[64] = {0};
+  Int64 n = stream->Read(head, sizeof head);
+  stream->SetPosition(pos);
+  TGraphicClass cls = DetectGraphicClass(head, size_t(std::max<Int64>(0, n)));
+  if (!cls) throw EInvalidGraphic(u"Unknown picture format");
+  std::unique_ptr<TGraphic> g(CreateGraphic(cls));
+  g->LoadFromStream(stream);
+  TakeGraphic(std::move(g));
+}
+
+void TPicture::SaveToStream(TStream* stream) {
+  if (FGraphic) FGraphic->SaveToStream(stream);
+}
