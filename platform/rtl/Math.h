@@ -115,6 +115,10 @@ enum TValueRelationship : Integer { LessThanValue = -1, EqualsValue = 0, Greater
 // epsilon 0 picks a default that scales with the magnitude of the values.
 TValueRelationship CompareValue(Extended a, Extended b, Extended epsilon = 0);
 TValueRelationship CompareValue(Int64 a, Int64 b);
+inline TValueRelationship CompareValue(Integer a, Integer b) { return CompareValue(Int64(a), Int64(b)); }
+inline TValueRelationship CompareValue(double a, double b, double epsilon = 0) {
+  return CompareValue(Extended(a), Extended(b), Extended(epsilon));
+}
 bool SameValue(Extended a, Extended b, Extended epsilon = 0);
 bool IsZero(Extended x, Extended epsilon = 0);
 inline bool IsNan(Extended x) { return std::isnan(x); }
