@@ -100,6 +100,7 @@ class TSystemFontService : public IFontService {
  public:
   TSystemFontService() {
     if (FT_Init_FreeType(&FLib)) FLib = nullptr;
+    FConfig = FcInitLoadConfigAndFonts();
   }
   ~TSystemFontService() override {
     for (auto& [k, e] : FFaces) {
@@ -107,6 +108,7 @@ class TSystemFontService : public IFontService {
       if (e->Face) FT_Done_Face(e->Face);
     }
     if (FLib) FT_Done_FreeType(FLib);
+    if (FConfig) FcConfigDestroy(FConfig);
   }
 
   TFontFace ResolveFace(const TFontDesc& font) override {
@@ -259,10 +261,10 @@ class TSystemFontService : public IFontService {
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcConfigSubstitute(FConfig, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcPattern* match = FcFontMatch(FConfig, pat, &res);
     int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
     if (match) {
       FcChar8* file = nullptr;
@@ -296,7 +298,10 @@ class TSystemFontService : public IFontService {
     e.Info.SyntheticBold = bold && !e.Info.Bold;
     e.Info.SyntheticItalic = italic && !e.Info.Italic;
     e.Info.UnitsPerEm = e.Face->units_per_EM ? e.Face->units_per_EM : 1000;
-    e.Info.TrueType = FT_IS_SFNT(e.Face) && FT_Load_Sfnt_Table(e.Face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, nullptr) == 0;
+    FT_ULong glyfLength = 0;
+    e.Info.TrueType = FT_IS_SFNT(e.Face) &&
+                      FT_Load_Sfnt_Table(e.Face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &glyfLength) == 0 &&
+                      glyfLength > 0;
     if (e.Info.Family.empty()) e.Info.Family = family;
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(e.Face, FT_SFNT_OS2));
     auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(e.Face, FT_SFNT_HHEA));
@@ -323,6 +328,7 @@ class TSystemFontService : public IFontService {
 
   std::recursive_mutex FLock;
   FT_Library FLib = nullptr;
+  FcConfig* FConfig = nullptr;
   std::map<TKey, std::unique_ptr<TFaceEntry>> FFaces;
   friend std::vector<TShapedRun> ShapeWith(TSystemFontService&, const TFontDesc&, StringView, bool);
 };

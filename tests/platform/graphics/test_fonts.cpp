@@ -1,0 +1,168 @@
+// The font service: family resolution with substitution, metrics, extents, shaping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/graphics/FontService.h"
+#include "platform/graphics/Graphics.h"
+
+namespace {
+
+TFontDesc Desc(const char16_t* family, double px, TFontStyles style = {}) {
+  TFontDesc d;
+  d.Family = family;
+  d.PixelSize = px;
+  d.Style = style;
+  return d;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(FontService, SubstitutesFamiliesLinuxLacks) {
+  struct {
+    const char16_t* Family;
+    const char* File;
+  } cases[] = {
+      {u"Arial", "LiberationSans-Regular.ttf"},
+      {u"arial", "LiberationSans-Regular.ttf"},
+      {u"Times New Roman", "LiberationSerif-Regular.ttf"},
+      {u"Courier New", "LiberationMono-Regular.ttf"},
+      {u"Verdana", "DejaVuSans.ttf"},
+      {u"MS Sans Serif", "LiberationSans-Regular.ttf"},
+  };
+  for (auto& c : cases) {
+    TFontFace f = SystemFontService().ResolveFace(Desc(c.Family, 16));
+    EXPECT_TRUE(EndsWith(f.Path, c.File)) << StringToUtf8(c.Family) << " -> " << f.Path;
+    EXPECT_TRUE(f.TrueType);
+  }
+  TFontFace bold = SystemFontService().ResolveFace(Desc(u"Arial", 16, {fsBold}));
+  EXPECT_TRUE(EndsWith(bold.Path, "LiberationSans-Bold.ttf")) << bold.Path;
+  EXPECT_FALSE(bold.SyntheticBold);
+  TFontFace bi = SystemFontService().ResolveFace(Desc(u"Times New Roman", 16, {fsBold, fsItalic}));
+  EXPECT_TRUE(EndsWith(bi.Path, "LiberationSerif-BoldItalic.ttf")) << bi.Path;
+  // An unknown family still resolves to some face.
+  EXPECT_FALSE(SystemFontService().ResolveFace(Desc(u"No Such Family 123", 16)).Path.empty());
+  SetFontSubstitute(u"My Report Font", u"Liberation Mono");
+  EXPECT_TRUE(EndsWith(SystemFontService().ResolveFace(Desc(u"My Report Font", 16)).Path, "LiberationMono-Regular.ttf"));
+}
+
+TEST(FontService, MetricCompatibleAdvancesAndMetrics) {
+  IFontService& fs = SystemFontService();
+  // At an em of 2048 pixels advances equal the font units: Arial's "a" is 1139 units wide,
+  // Courier New's characters 1229.
+  double adv[2];
+  fs.GetAdvances(Desc(u"Arial", 2048), u"aW", adv);
+  EXPECT_DOUBLE_EQ(adv[0], 1139);
+  EXPECT_DOUBLE_EQ(adv[1], 1933);
+  fs.GetAdvances(Desc(u"Courier New", 2048), u"i", adv);
+  EXPECT_DOUBLE_EQ(adv[0], 1229);
+  TFontMetrics m = fs.GetMetrics(Desc(u"Arial", 2048));
+  EXPECT_EQ(m.Ascent, 1854);
+  EXPECT_EQ(m.Descent, 434);
+  EXPECT_EQ(m.Height, 2288);
+  EXPECT_EQ(m.InternalLeading, 240);
+  m = fs.GetMetrics(Desc(u"Arial", 16));
+  EXPECT_EQ(m.Height, m.Ascent + m.Descent);
+  EXPECT_EQ(m.Ascent, 14);
+  // A positive TFont.Height is the cell height.
+  TFont f;
+  f.SetName(u"Arial");
+  f.SetHeight(2288);
+  EXPECT_NEAR(FontDescOf(f).PixelSize, 2048, 1e-6);
+  f.SetHeight(-16);
+  EXPECT_EQ(FontDescOf(f).PixelSize, 16);
+}
+
+TEST(FontService, PartialExtentsAddUpWithoutDrift) {
+  TFontDesc d = Desc(u"Arial", 13);
+  String text = u"The quick brown fox jumps over the lazy dog";
+  std::vector<Integer> ext(text.size());
+  GetPartialExtents(d, text, ext.data());
+  double adv[64];
+  SystemFontService().GetAdvances(d, text, adv);
+  double sum = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    sum += adv[i];
+    EXPECT_EQ(ext[i], Integer(std::lround(sum))) << i;
+    if (i) EXPECT_GE(ext[i], ext[i - 1]);
+  }
+  // With an extra space after every character.
+  GetPartialExtents(d, u"ab", ext.data(), 3);
+  std::vector<Integer> plain(2);
+  GetPartialExtents(d, u"ab", plain.data());
+  EXPECT_EQ(ext[1], plain[1] + 6);
+}
+
+TEST(FontService, FontFileBytesAndFaceIndex) {
+  Integer index = -1;
+  TBytes bytes = SystemFontService().GetFontFile(Desc(u"Arial", 16), index);
+  ASSERT_GT(bytes.size(), 1000u);
+  EXPECT_EQ(index, 0);
+  // A TrueType file starts with 0x00010000.
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[1], 1);
+}
+
+TEST(FontService, ShapingGivesRunsGlyphsAndClusters) {
+  IFontService& fs = SystemFontService();
+  auto runs = fs.Shape(Desc(u"DejaVu Sans", 20), u"abc \u05D0\u05D1\u05D2", false);
+  ASSERT_GE(runs.size(), 2u);
+  // The Latin run first (left to right), then the Hebrew run, right to left.
+  EXPECT_FALSE(runs[0].RightToLeft);
+  EXPECT_EQ(runs[0].Script, std::uint32_t('L') << 24 | std::uint32_t('a') << 16 | std::uint32_t('t') << 8 | 'n');
+  EXPECT_TRUE(runs.back().RightToLeft);
+  ASSERT_EQ(runs.back().Glyphs.size(), 3u);
+  // Visual order of an RTL run: the last character comes first.
+  EXPECT_GT(runs.back().Glyphs[0].Cluster, runs.back().Glyphs[2].Cluster);
+  for (auto& g : runs[0].Glyphs) {
+    EXPECT_NE(g.GlyphId, 0u);
+    EXPECT_GT(g.XAdvance, 0);
+  }
+  // Arabic letters join: shaping picks contextual forms, so the glyph of a letter differs
+  // from its isolated form.
+  auto ar = fs.Shape(Desc(u"DejaVu Sans", 20), u"\u0628\u0628", false);
+  ASSERT_EQ(ar.size(), 1u);
+  ASSERT_EQ(ar[0].Glyphs.size(), 2u);
+  std::uint32_t isolated;
+  fs.GetGlyphs(Desc(u"DejaVu Sans", 20), u"\u0628", &isolated);
+  EXPECT_NE(ar[0].Glyphs[0].GlyphId, isolated);
+}
+
+TEST(FontService, SyntheticServiceIsInstalledForTheScope) {
+  {
+    TSyntheticFontScope scope(60);
+    TCanvas c;
+    c.Font()->SetHeight(-10);
+    EXPECT_EQ(c.TextWidth(u"abcd"), 24);
+    EXPECT_FALSE(FontService().HasOutlines());
+  }
+  EXPECT_TRUE(FontService().HasOutlines());
+}
+
+TEST(FontService, RealTextDrawsInsideItsCell) {
+  auto b = CreateWhiteBitmap(200, 40);
+  TCanvas* c = b->Canvas();
+  c->Font()->SetName(u"Arial");
+  c->Font()->SetHeight(-20);
+  c->Brush()->SetStyle(bsClear);
+  TSize ext = c->TextExtent(u"Hello");
+  c->TextOut(10, 5, u"Hello");
+  int inkLeft = 1000, inkRight = -1, inkTop = 1000, inkBottom = -1;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (c->Pixel(x, y) != clWhite) {
+        inkLeft = std::min(inkLeft, x);
+        inkRight = std::max(inkRight, x);
+        inkTop = std::min(inkTop, y);
+        inkBottom = std::max(inkBottom, y);
+      }
+  EXPECT_GE(inkLeft, 10);
+  EXPECT_LE(inkRight, 10 + ext.cx);
+  EXPECT_GE(inkTop, 5);
+  EXPECT_LE(inkBottom, 5 + ext.cy);
+  EXPECT_GT(inkRight - inkLeft, ext.cx / 2);
+}
+
+}  // namespace
