@@ -294,16 +294,13 @@ struct DepthGuard {
 };
 }  // namespace
 
+// The walker recurses once per grammar element; the work that needs temporaries lives in the
+// helpers below, kept out of line so that each level of the recursion takes little stack.
 bool TfsILParser::MatchGrammarRule(Integer Index) {
   if (FAborted) return false;
   DepthGuard guard(FDepth);
   if (FDepth > MaxNesting) {
-    // Too deep for the stack: this error replaces any other and ends the walk.
-    FParser->SkipSpaces();
-    FErrorMsg = SNestingTooDeep;
-    FErrorPos = FParser->GetXYPosition();
-    FFinalError = false;
-    FAborted = true;
+    AbortTooDeep();
     return false;
   }
   const TRule& E = FRules[Index];
@@ -316,42 +313,6 @@ bool TfsILParser::MatchGrammarRule(Integer Index) {
     case TRule::kRule:
     case TRule::kSequence:
       completed = true;
-      break;
-    case TRule::kChar:
-      if (E.SkipBlanks) FParser->SkipSpaces();
-      token = FParser->GetChar();
-      completed = TokenMatches(E, token);
-      break;
-    case TRule::kKeyword:
-      token = FParser->GetWord();
-      completed = TokenMatches(E, token);
-      break;
-    case TRule::kIdent:
-      token = FParser->GetIdent();
-      completed = TokenMatches(E, token);
-      break;
-    case TRule::kNumber:
-      token = FParser->GetNumber();
-      completed = TokenMatches(E, token);
-      break;
-    case TRule::kString:
-      token = FParser->GetString();
-      completed = TokenMatches(E, token);
-      break;
-    case TRule::kFRString: {
-      token = FParser->GetFRString();
-      const String p = FParser->GetXYPosition();
-      FLines.push_back(u"<dsgn pos=\"" + p + u"\">");
-      FLines.push_back(u"<node text=\"Get\" pos=\"" + p + u"\"/>");
-      FLines.push_back(u"<expr pos=\"" + p + u"\">");
-      FLines.push_back(u"<string text=\"'" + EncodeXMLValue(token) + u"'\" pos=\"" + p + u"\"/>");
-      FLines.push_back(u"</expr>");
-      FLines.push_back(u"</dsgn>");
-      completed = TokenMatches(E, token);
-      break;
-    }
-    case TRule::kEOL:
-      completed = FParser->GetEOL();
       break;
     case TRule::kSwitch:
     case TRule::kOptionalSwitch:
@@ -371,8 +332,11 @@ bool TfsILParser::MatchGrammarRule(Integer Index) {
         }
       return true;
     case TRule::kRef:
-      if (E.Target < 0) throw Exception(SInvalidLanguage);
+      if (E.Target < 0) RaiseInvalidLanguage();
       completed = MatchGrammarRule(E.Target);
+      break;
+    default:
+      completed = ReadToken(E, token);
       break;
   }
 
@@ -382,11 +346,7 @@ bool TfsILParser::MatchGrammarRule(Integer Index) {
     result = false;
   } else {
     if (!E.TopLevel) CloseRuleNode(E, start, mark, true);
-    if (!E.Add.empty()) {
-      const String& text = E.AddText.empty() ? token : E.AddText;
-      FLines.push_back(u"<" + E.Add + u" text=\"" + EncodeXMLValue(text) + u"\" pos=\"" +
-                       FParser->GetXYPosition() + u"\"/>");
-    }
+    if (!E.Add.empty()) EmitAdd(E, token);
     result = true;
     for (Integer child : E.Children)
       if (!MatchGrammarRule(child)) {
@@ -397,6 +357,61 @@ bool TfsILParser::MatchGrammarRule(Integer Index) {
   if (!result) FParser->SetPosition(start);
   if (E.TopLevel) CloseRuleNode(E, start, mark, result);
   return result;
+}
+
+void TfsILParser::AbortTooDeep() {
+  // Too deep for the stack: this error replaces any other and ends the walk.
+  FParser->SkipSpaces();
+  FErrorMsg = SNestingTooDeep;
+  FErrorPos = FParser->GetXYPosition();
+  FFinalError = false;
+  FAborted = true;
+}
+
+void TfsILParser::RaiseInvalidLanguage() { throw Exception(SInvalidLanguage); }
+
+bool TfsILParser::ReadToken(const TRule& E, String& Token) {
+  switch (E.Kind) {
+    case TRule::kChar:
+      if (E.SkipBlanks) FParser->SkipSpaces();
+      Token = FParser->GetChar();
+      break;
+    case TRule::kKeyword:
+      Token = FParser->GetWord();
+      break;
+    case TRule::kIdent:
+      Token = FParser->GetIdent();
+      break;
+    case TRule::kNumber:
+      Token = FParser->GetNumber();
+      break;
+    case TRule::kString:
+      Token = FParser->GetString();
+      break;
+    case TRule::kFRString: {
+      // A report expression becomes a call of Get with its text as a string argument.
+      Token = FParser->GetFRString();
+      const String p = FParser->GetXYPosition();
+      FLines.push_back(u"<dsgn pos=\"" + p + u"\">");
+      FLines.push_back(u"<node text=\"Get\" pos=\"" + p + u"\"/>");
+      FLines.push_back(u"<expr pos=\"" + p + u"\">");
+      FLines.push_back(u"<string text=\"'" + EncodeXMLValue(Token) + u"'\" pos=\"" + p + u"\"/>");
+      FLines.push_back(u"</expr>");
+      FLines.push_back(u"</dsgn>");
+      break;
+    }
+    case TRule::kEOL:
+      return FParser->GetEOL();
+    default:
+      return false;
+  }
+  return TokenMatches(E, Token);
+}
+
+void TfsILParser::EmitAdd(const TRule& E, const String& Token) {
+  const String& text = E.AddText.empty() ? Token : E.AddText;
+  FLines.push_back(u"<" + E.Add + u" text=\"" + EncodeXMLValue(text) + u"\" pos=\"" + FParser->GetXYPosition() +
+                   u"\"/>");
 }
 
 bool TfsILParser::WalkLoop(const TRule& E, Integer Start) {

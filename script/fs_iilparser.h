@@ -45,9 +45,13 @@ class TfsILParser : public TObject {
   struct TRule;
   void CompileGrammar();
   bool MatchGrammarRule(Integer Index);
-  bool WalkLoop(const TRule& E, Integer Start);
-  void CloseRuleNode(const TRule& E, Integer Start, size_t Mark, bool Success);
-  void RecordRuleError(const TRule& E, Integer Start);
+  [[gnu::noinline]] bool WalkLoop(const TRule& E, Integer Start);
+  [[gnu::noinline]] bool ReadToken(const TRule& E, String& Token);
+  [[gnu::noinline]] void EmitAdd(const TRule& E, const String& Token);
+  [[gnu::noinline]] void AbortTooDeep();
+  [[noreturn, gnu::noinline]] void RaiseInvalidLanguage();
+  [[gnu::noinline]] void CloseRuleNode(const TRule& E, Integer Start, size_t Mark, bool Success);
+  [[gnu::noinline]] void RecordRuleError(const TRule& E, Integer Start);
   void IncludeUnitSource(const String& UnitName, size_t& InsertAt);
   bool TokenMatches(const TRule& E, const String& Token) const;
   String PositionAt(Integer Position);
