@@ -447,12 +447,27 @@ void TBitmap::LoadFromStream(TStream* stream) {
   QImage img = DecodeImage(data, "BMP", u"Bitmap");
   Flush();
   TPixelFormat pf;
+  // The file's palette, so that palette indexes stay as they were in the file.
+  QList<QRgb> palette;
+  if (bitCount <= 8) {
+    std::uint32_t hdr = Get32(data, 14);
+    size_t entry = hdr == 12 ? 3 : 4;
+    std::uint32_t used = hdr >= 40 ? Get32(data, 46) : 0;
+    size_t colors = used ? used : (size_t(1) << bitCount);
+    size_t at = 14 + hdr;
+    for (size_t i = 0; i < colors && i < 256 && at + i * entry + 3 <= data.size(); ++i) {
+      const Byte* p = data.data() + at + i * entry;
+      palette << qRgb(p[2], p[1], p[0]);
+    }
+  }
   if (bitCount == 1) {
     pf = pf1bit;
-    if (img.format() != QImage::Format_Mono) img = img.convertToFormat(QImage::Format_Mono);
+    if (palette.size() == 2) img = img.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Mono, palette, Qt::ThresholdDither | Qt::AvoidDither);
+    else if (img.format() != QImage::Format_Mono) img = img.convertToFormat(QImage::Format_Mono);
   } else if (bitCount <= 8) {
     pf = pf8bit;
-    if (img.format() != QImage::Format_Indexed8) img = img.convertToFormat(QImage::Format_Indexed8);
+    if (!palette.isEmpty()) img = img.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither);
+    else if (img.format() != QImage::Format_Indexed8) img = img.convertToFormat(QImage::Format_Indexed8);
   } else if (bitCount == 32) {
     pf = pf32bit;
     img = img.convertToFormat(QImage::Format_ARGB32);

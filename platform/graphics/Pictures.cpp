@@ -22,6 +22,9 @@ FENWIC_IMPLEMENT_CLASS(TIcon, TGraphic)
 FENWIC_IMPLEMENT_CLASS(TPicture, TPersistent)
 
 void SetBitmapImage(TBitmap& b, const QImage& src, TPixelFormat format) {
+  if (src.width() > kMaxPictureSide || src.height() > kMaxPictureSide ||
+      double(src.width()) * src.height() > kMaxPicturePixels)
+    throw EInvalidGraphic(u"Picture is too large");
   QImage img = src;
   if (format == pf32bit) img = img.convertToFormat(QImage::Format_ARGB32);
   else if (format == pf24bit) img = img.convertToFormat(QImage::Format_BGR888);
@@ -78,8 +81,8 @@ void JpegOutputMessage(j_common_ptr) {}
 
 // Decodes into Pixels (RGB, 3 bytes per pixel). Returns false with Message on error.
 // Only plain data lives in this frame, because errors leave it by longjmp.
-bool JpegDecode(const Byte* data, size_t size, std::vector<Byte>& pixels, int& width, int& height, bool& gray,
-                char* message) {
+bool JpegDecode(const Byte* data, size_t size, std::vector<Byte>& pixels, std::vector<Byte>& row, int& width,
+                int& height, bool& gray, char* message) {
   jpeg_decompress_struct cinfo;
   TJpegError err;
   cinfo.err = jpeg_std_error(&err.Mgr);
@@ -109,7 +112,7 @@ bool JpegDecode(const Byte* data, size_t size, std::vector<Byte>& pixels, int& w
   height = int(cinfo.output_height);
   int comps = cinfo.output_components;
   pixels.resize(size_t(width) * size_t(height) * 3);
-  std::vector<Byte> row(size_t(width) * size_t(comps));
+  row.resize(size_t(width) * size_t(comps));
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW rp = row.data();
     int y = int(cinfo.output_scanline);
@@ -221,11 +224,11 @@ TBitmap* TJPEGImage::Bitmap() {
   if (!FBitmap) {
     FBitmap = std::make_unique<TBitmap>();
     if (!FData.empty()) {
-      std::vector<Byte> px;
+      std::vector<Byte> px, row;
       int w = 0, h = 0;
       bool gray = false;
       char msg[JMSG_LENGTH_MAX] = {0};
-      if (!JpegDecode(FData.data(), FData.size(), px, w, h, gray, msg))
+      if (!JpegDecode(FData.data(), FData.size(), px, row, w, h, gray, msg))
         throw EInvalidGraphic(u"JPEG error: " + Utf8ToString(msg));
       FBitmap->SetPixelFormat(pf24bit);
       FBitmap->SetSize(w, h);
@@ -268,12 +271,12 @@ void TJPEGImage::Compress() {
 void TJPEGImage::LoadFromStream(TStream* stream) {
   TBytes data = ReadRestOfStream(stream, kMaxPictureBytes);
   // Read the header and decode to check the data now; errors raise here.
-  std::vector<Byte> px;
+  std::vector<Byte> px, row;
   int w = 0, h = 0;
   bool gray = false;
   char msg[JMSG_LENGTH_MAX] = {0};
   if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) throw EInvalidGraphic(u"JPEG error: not a JPEG file");
-  if (!JpegDecode(data.data(), data.size(), px, w, h, gray, msg)) throw EInvalidGraphic(u"JPEG error: " + Utf8ToString(msg));
+  if (!JpegDecode(data.data(), data.size(), px, row, w, h, gray, msg)) throw EInvalidGraphic(u"JPEG error: " + Utf8ToString(msg));
   FData = std::move(data);
   FWidth = w;
   FHeight = h;
