@@ -774,6 +774,7 @@ Variant FloatArith(Op op, double a, double b) {
 }
 
 bool IsWide(TVarType t) { return t == varInt64 || t == varLongWord; }
+bool IsUnicode(TVarType t) { return t == varUString || t == varOleStr; }
 
 Variant BinaryOp(Op op, const Variant& av, const Variant& bv) {
   const Variant& a = VariantAccess::Deref(av);
@@ -823,7 +824,17 @@ Variant BinaryOp(Op op, const Variant& av, const Variant& bv) {
       return FloatArith(op, x, y);
     }
     case cStr:
-      if (op == opAdd) return Variant(a.AsString() + b.AsString());
+      if (op == opAdd) {
+        if (IsUnicode(ta) && IsUnicode(tb)) {
+          const String& x = a.RawString();
+          const String& y = b.RawString();
+          String r;
+          r.reserve(x.size() + y.size());
+          r.append(x).append(y);
+          return Variant(std::move(r));
+        }
+        return Variant(a.AsString() + b.AsString());
+      }
       return FloatArith(op, a.AsDouble(), b.AsDouble());
     default:
       RaiseInvalidOp();
@@ -922,7 +933,8 @@ TVariantRelationship VarCompareValue(const Variant& av, const Variant& bv) {
         int r = a.AsAnsiString().compare(b.AsAnsiString());
         return r < 0 ? vrLessThan : r > 0 ? vrGreaterThan : vrEqual;
       }
-      int r = a.AsString().compare(b.AsString());
+      int r = IsUnicode(ta) && IsUnicode(tb) ? a.RawString().compare(b.RawString())
+                                             : a.AsString().compare(b.AsString());
       return r < 0 ? vrLessThan : r > 0 ? vrGreaterThan : vrEqual;
     }
     default:

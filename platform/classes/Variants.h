@@ -312,3 +312,6 @@ bool operator>=(const Variant& a, const Variant& b);
 Variant VarDispGet(const Variant& obj, const String& name, const TVariantArgs& args = {});
 void VarDispPut(const Variant& obj, const String& name, const TVariantArgs& args, const Variant& value);
 Variant VarDispInvoke(const Variant& obj, const String& name, const TVariantArgs& args = {});
+
+inline TDateTime VarToDateTime(const Variant& v) { return v.AsDate(); }
+inline Variant VarFromDateTime(TDateTime d) { return Variant::FromDate(d); }
