@@ -8,7 +8,7 @@
 #include "platform/rtl/Streams.h"
 
 FENWIC_IMPLEMENT_CLASS(TGraphic, TPersistent)
-FENWIC_IMPLEMENT_CLASS(TBitmap, TGraphic)
+FENWIC_IMPLEMENT_CREATABLE(TBitmap, TGraphic)
 
 // ---- TGraphic
 

@@ -10,7 +10,12 @@
 #include "platform/graphics/QtCanvas_p.h"
 #include "platform/graphics/Canvas_p.h"
 
-FENWIC_IMPLEMENT_CLASS(TCanvas, TPersistent)
+FENWIC_PUBLISHED(TCanvas, TPersistent) {
+  P.Prop(u"Brush", &TCanvas::Brush, &TCanvas::SetBrush);
+  P.Prop(u"CopyMode", &TCanvas::CopyMode, &TCanvas::SetCopyMode).Default(cmSrcCopy);
+  P.Prop(u"Font", &TCanvas::Font, &TCanvas::SetFont);
+  P.Prop(u"Pen", &TCanvas::Pen, &TCanvas::SetPen);
+}
 
 // ---- devices
 

@@ -3,9 +3,29 @@
 
 #include "platform/graphics/Graphics.h"
 
-FENWIC_IMPLEMENT_CLASS(TFont, TPersistent)
-FENWIC_IMPLEMENT_CLASS(TPen, TPersistent)
-FENWIC_IMPLEMENT_CLASS(TBrush, TPersistent)
+// The published properties, as the stored files and scripts name them.
+FENWIC_PUBLISHED(TFont, TPersistent) {
+  P.Prop(u"Charset", &TFont::Charset, &TFont::SetCharset).Type(TypeInfo_TFontCharset()).NoDefault();
+  P.Prop(u"Color", &TFont::Color, &TFont::SetColor).Type(TypeInfo_TColor()).NoDefault();
+  P.Prop(u"Height", &TFont::Height, &TFont::SetHeight).NoDefault();
+  P.Prop(u"Name", &TFont::Name, &TFont::SetName).Type(TypeInfo_TFontName());
+  P.Prop(u"Orientation", &TFont::Orientation, &TFont::SetOrientation).Default(0);
+  P.Prop(u"Pitch", &TFont::Pitch, &TFont::SetPitch).Default(fpDefault);
+  P.Prop(u"Size", &TFont::Size, &TFont::SetSize).Stored(false);
+  P.Prop(u"Style", &TFont::Style, &TFont::SetStyle).NoDefault();
+}
+
+FENWIC_PUBLISHED(TPen, TPersistent) {
+  P.Prop(u"Color", &TPen::Color, &TPen::SetColor).Type(TypeInfo_TColor()).Default(clBlack);
+  P.Prop(u"Mode", &TPen::Mode, &TPen::SetMode).Default(pmCopy);
+  P.Prop(u"Style", &TPen::Style, &TPen::SetStyle).Default(psSolid);
+  P.Prop(u"Width", &TPen::Width, &TPen::SetWidth).Default(1);
+}
+
+FENWIC_PUBLISHED(TBrush, TPersistent) {
+  P.Prop(u"Color", &TBrush::Color, &TBrush::SetColor).Type(TypeInfo_TColor()).Default(clWhite);
+  P.Prop(u"Style", &TBrush::Style, &TBrush::SetStyle).Default(bsSolid);
+}
 
 namespace {
 // a * b / c rounded half away from zero, as the platform's MulDiv.

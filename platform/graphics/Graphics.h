@@ -150,6 +150,17 @@ constexpr TFontCharset ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2
                        RUSSIAN_CHARSET = 204, THAI_CHARSET = 222, EASTEUROPE_CHARSET = 238,
                        OEM_CHARSET = 255;
 
+// Descriptors of the graphics types for published properties and scripts.
+FENWIC_TYPE_ALIAS(TColor, Integer)
+FENWIC_TYPE_ALIAS(TFontCharset, Byte)
+inline PTypeInfo TypeInfo_TFontName() {
+  static const PTypeInfo info = NewAliasType(u"TFontName", TypeInfo<String>());
+  return info;
+}
+FENWIC_ENUM_INFO(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut);
+FENWIC_TYPEINFO_OF(TFontStyles, NewSetType(u"TFontStyles", TypeInfo<TFontStyle>()));
+FENWIC_ENUM_INFO(TFontPitch, fpDefault, fpVariable, fpFixed);
+
 // Resolution of the screen and of canvases with no device (pixels per inch).
 constexpr Integer ScreenPixelsPerInch = 96;
 
@@ -215,6 +226,10 @@ enum TPenMode : Byte {
   pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
   pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
 };
+FENWIC_ENUM_INFO(TPenStyle, psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle,
+                 psAlternate);
+FENWIC_ENUM_INFO(TPenMode, pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
+                 pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor);
 enum TPenEndCap : Byte { pecRound, pecSquare, pecFlat };
 enum TPenJoinStyle : Byte { pjsRound, pjsBevel, pjsMiter };
 
@@ -266,6 +281,8 @@ class TPen : public TPersistent {
 enum TBrushStyle : Byte {
   bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross
 };
+FENWIC_ENUM_INFO(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
+                 bsDiagCross);
 
 // A brush: a solid colour, no fill (bsClear) or one of the six 8x8 hatch patterns drawn
 // in Color (the hatch gaps show the background colour when the background is opaque).

@@ -8,7 +8,7 @@
 #include "platform/graphics/Pictures_p.h"
 #include "platform/rtl/Streams.h"
 
-FENWIC_IMPLEMENT_CLASS(TMetafile, TGraphic)
+FENWIC_IMPLEMENT_CREATABLE(TMetafile, TGraphic)
 FENWIC_IMPLEMENT_CLASS(TMetafileCanvas, TCanvas)
 
 // ---- TMetafile

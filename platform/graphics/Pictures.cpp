@@ -14,12 +14,12 @@
 #include "platform/graphics/Pictures_p.h"
 #include "platform/rtl/Streams.h"
 
-FENWIC_IMPLEMENT_CLASS(TJPEGImage, TGraphic)
-FENWIC_IMPLEMENT_CLASS(TPngImage, TGraphic)
-FENWIC_IMPLEMENT_CLASS(TPNGObject, TPngImage)
-FENWIC_IMPLEMENT_CLASS(TGIFImage, TGraphic)
-FENWIC_IMPLEMENT_CLASS(TIcon, TGraphic)
-FENWIC_IMPLEMENT_CLASS(TPicture, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TJPEGImage, TGraphic)
+FENWIC_IMPLEMENT_CREATABLE(TPngImage, TGraphic)
+FENWIC_IMPLEMENT_CREATABLE(TPNGObject, TPngImage)
+FENWIC_IMPLEMENT_CREATABLE(TGIFImage, TGraphic)
+FENWIC_IMPLEMENT_CREATABLE(TIcon, TGraphic)
+FENWIC_IMPLEMENT_CREATABLE(TPicture, TPersistent)
 
 void SetBitmapImage(TBitmap& b, const QImage& src, TPixelFormat format) {
   if (src.width() > kMaxPictureSide || src.height() > kMaxPictureSide ||

@@ -16,3 +16,50 @@ TEST(Colors, NamesAndValues) {
   GetColorValues([&](const String&) { ++n; });
   EXPECT_EQ(n, 52);
 }
+
+#include "platform/classes/TypInfo.h"
+
+TEST(Font, SizeHeightAndResolution) {
+  TFont f;
+  EXPECT_EQ(f.Name(), u"MS Sans Serif");
+  EXPECT_EQ(f.Size(), 8);
+  EXPECT_EQ(f.Height(), -11);
+  f.SetSize(12);
+  EXPECT_EQ(f.Height(), -16);
+  f.SetPixelsPerInch(600);
+  EXPECT_EQ(f.Height(), -16);  // the height stays; the size follows
+  EXPECT_EQ(f.Size(), 2);
+  f.SetSize(10);
+  EXPECT_EQ(f.Height(), -83);
+  // Assign converts the height between resolutions so that the size stays.
+  TFont screen;
+  screen.SetSize(10);
+  f.Assign(&screen);
+  EXPECT_EQ(f.Size(), 10);
+  EXPECT_EQ(f.Height(), -81);  // -13 at 96 pixels per inch
+  TPen pen;
+  EXPECT_THROW(f.Assign(&pen), EConvertError);
+}
+
+TEST(Font, ChangeEventsAndPublishedProperties) {
+  TFont f;
+  int changes = 0;
+  f.OnChange = [&](TObject*) { ++changes; };
+  f.SetName(u"Arial");
+  f.SetName(u"Arial");  // no change
+  f.SetStyle({fsBold, fsItalic});
+  f.SetColor(clRed);
+  EXPECT_EQ(changes, 3);
+  std::vector<String> names;
+  for (PPropInfo p : GetPropList(&f)) names.push_back(p->Name);
+  EXPECT_EQ(names, (std::vector<String>{u"Charset", u"Color", u"Height", u"Name", u"Orientation", u"Pitch", u"Size", u"Style"}));
+  SetOrdProp(&f, u"Size", 20);
+  EXPECT_EQ(f.Height(), -27);
+  EXPECT_EQ(GetOrdProp(&f, u"Style"), 3);
+  TPen p;
+  EXPECT_TRUE(IsDefaultPropValue(&p, GetPropInfo(&p, u"Width")));
+  TBrush b;
+  b.SetStyle(bsClear);
+  b.SetColor(clRed);  // a colour makes a clear brush solid
+  EXPECT_EQ(b.Style(), bsSolid);
+}
