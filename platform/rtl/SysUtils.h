@@ -248,11 +248,7 @@ struct TVarRec {
   // 8-bit text has no defined encoding here: convert it to String first.
   TVarRec(const char*) = delete;
   // Currency argument (formatted like a floating-point value).
-  static TVarRec FromCurrency(Currency v) {
-    TVarRec r(static_cast<long double>(v));
-    r.VType = vtCurrency;
-    return r;
-  }
+  static TVarRec FromCurrency(Currency v);
 };
 using TVarRecs = std::span<const TVarRec>;
 
