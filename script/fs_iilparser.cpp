@@ -233,6 +233,8 @@ bool TfsILParser::MakeILScript(const String& Text) {
   FFinalError = false;
   FAborted = false;
   FDepth = FDepthBase;
+  // The unit of an earlier compile error must not be taken for the unit of a new one.
+  if (FProgram && FUnitName.empty()) FProgram->SetErrorUnit(String());
 
   FParser->SetText(Text);
   Integer start = 1;

@@ -320,6 +320,16 @@ TEST(Compiler, ErrorInsideAUnit) {
   EXPECT_EQ(r.ErrorMsg, "Expression expected");
   EXPECT_EQ(r.ErrorPos, "2:8");
   EXPECT_EQ(r.ErrorUnit, "inner.pas") << "the innermost unit is named";
+
+  // A later compile of the same script reports its own unit, or none.
+  script.SetOnGetUnit([](TfsScript*, const String& name, String& text) {
+    if (name == u"other.pas") text = u"begin\r\n  z := ;\r\nend.\r\n";
+  });
+  CompileResult again = Compile("PascalScript", {"uses 'other.pas';", "begin end."}, &script);
+  EXPECT_EQ(again.ErrorUnit, "other.pas");
+  again = Compile("PascalScript", {"begin y := ; end."}, &script);
+  EXPECT_EQ(again.ErrorUnit, "");
+  EXPECT_EQ(again.ErrorPos, "1:12");
 }
 
 TEST(Compiler, ReportExpressions) {
