@@ -782,7 +782,19 @@ void TReader::ReadProperty(TPersistent* Instance) {
   String name = path.substr(start);
   PPropInfo prop = GetPropInfo(target, name);
   if (prop && (prop->IsWritable() || prop->Kind() == tkClass)) {
-    ReadPropValue(target, prop);
+    try {
+      ReadPropValue(target, prop);
+    } catch (const EReadError&) {
+      throw;
+    } catch (const EClassNotFound&) {
+      throw;
+    } catch (const Exception& e) {
+      // A value the property refuses: the stream does not fit the class.
+      auto* comp = ObjectAs<TComponent>(Instance);
+      String owner = comp ? comp->Name() : String();
+      throw EReadError(Format(u"Error reading %s%s%s: %s",
+                              {owner, String(owner.empty() ? u"" : u"."), path, e.Message()}));
+    }
     return;
   }
   // One of the object's defined properties.
@@ -956,7 +968,13 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     result->SetStateFlag(csReading, true);
     if (created) {
       if (FParent) result->SetParentComponent(FParent);
-      if (!name.empty()) result->SetName(name);
+      if (!name.empty()) {
+        try {
+          result->SetName(name);
+        } catch (const EComponentError& e) {
+          throw EReadError(e.Message());
+        }
+      }
     }
     FLoaded.push_back({result, result->Handle()});
     while (!EndOfList()) ReadProperty(result);
@@ -1009,7 +1027,13 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     String name = ReadStr();
     Root->SetStateFlag(csLoading, true);
     Root->SetStateFlag(csReading, true);
-    if (Root->Name().empty() && !name.empty()) Root->SetName(name);
+    if (Root->Name().empty() && !name.empty()) {
+      try {
+        Root->SetName(name);
+      } catch (const EComponentError& e) {
+        throw EReadError(e.Message());
+      }
+    }
     FLoaded.push_back({Root, Root->Handle()});
     while (!EndOfList()) ReadProperty(Root);
     ReadListEnd();

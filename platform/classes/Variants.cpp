@@ -661,9 +661,9 @@ void VarArrayPut(Variant& a, const Variant& value, std::initializer_list<Integer
 // Objects.
 
 TObject* VarToObject(const Variant& v, TClass cls) {
-  if (VarIsClear(v)) return nullptr;
-  if (!v.IsOrdinal() || v.IsBoolean()) RaiseCast(v.BaseType(), varInteger);
-  Int64 h = v.RawInt();
+  if (v.IsEmpty()) return nullptr;
+  // Null, automation objects and texts that are no number fail like any integer conversion.
+  Int64 h = v.BaseType() == varInteger ? v.RawInt() : v.AsInt64();
   if (h == 0) return nullptr;
   if (h < 0 || h > 0xFFFFFFFFLL)
     throw EInvalidCast(u"Object reference " + IntToStr(h) + u" is no longer valid");

@@ -264,9 +264,10 @@ void VarArrayRedim(Variant& a, Integer highBound);
 Variant VarArrayGet(const Variant& a, std::initializer_list<Integer> indices);
 void VarArrayPut(Variant& a, const Variant& value, std::initializer_list<Integer> indices);
 
-// Objects as handles. VarToObject: nil for Empty, Null and 0; the live object of the handle,
-// which must inherit from cls (nullptr = any); a stale handle or an object of another class
-// raises EInvalidCast; a non-integer value raises EVariantTypeCastError.
+// Objects as handles. VarToObject: nil for Empty and 0; the live object of the handle, which
+// must inherit from cls (nullptr = any); a stale handle or an object of another class raises
+// EInvalidCast; Null or a value that is no integer raises EVariantTypeCastError, as the
+// conversion to an integer does.
 TObject* VarToObject(const Variant& v, TClass cls = nullptr);
 template <class T>
 T* VarToObjectAs(const Variant& v) {

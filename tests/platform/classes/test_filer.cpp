@@ -248,7 +248,8 @@ TEST_F(FilerStreams, CorruptStreamsNeverCrash) {
     ReaderOver in(bad);
     try {
       delete in.r.ReadRootComponent(nullptr);
-    } catch (const Exception&) {
+    } catch (const EReadError&) {
+    } catch (const EClassNotFound&) {  // a class name that was changed
     }
   }
   EXPECT_EQ(TObject::LiveObjectCount(), before);
@@ -276,6 +277,25 @@ TEST(Filer, HostileLengthsAndNesting) {
   // A signature that is not a component stream.
   ReaderOver sig(std::string("TPF1"));
   EXPECT_THROW(sig.r.ReadRootComponent(nullptr), EReadError);
+}
+
+TEST_F(FilerStreams, RefusedValuesNameTheProperty) {
+  std::string bytes = Bytes([](TWriter& w) {
+    w.WriteSignature();
+    w.WriteStr(u"TTstShape");
+    w.WriteStr(u"Shape1");
+    w.WriteStr(u"Align");
+    w.WriteInteger(42);  // no such member
+    w.WriteListEnd();
+    w.WriteListEnd();
+  });
+  ReaderOver in(bytes);
+  try {
+    delete in.r.ReadRootComponent(nullptr);
+    FAIL();
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), u"Error reading Shape1.Align: Range check error");
+  }
 }
 
 TEST(Filer, UnknownClassInComponentStream) {

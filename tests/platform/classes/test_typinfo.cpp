@@ -4,7 +4,48 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
 
+// Properties through index-style accessors, a date and an extended value.
+class TTstFrame : public TPersistent {
+  FENWIC_CLASS(TTstFrame, TPersistent)
+ public:
+  Integer FWidths[2] = {1, 1};
+  Integer GetWidth(int side) const { return FWidths[side]; }
+  void SetWidth(int side, Integer v) { FWidths[side] = v; }
+  TDateTime FStamp = 0;
+  Extended FShadow = 4;
+};
+
+FENWIC_PUBLISHED(TTstFrame, TPersistent) {
+  P.Computed<Integer>(u"LeftWidth", [](const TTstFrame* f) { return f->GetWidth(0); },
+                      [](TTstFrame* f, Integer v) { f->SetWidth(0, v); })
+      .Default(1);
+  P.Computed<Integer>(u"RightWidth", [](const TTstFrame* f) { return f->GetWidth(1); },
+                      [](TTstFrame* f, Integer v) { f->SetWidth(1, v); })
+      .Default(1);
+  P.Computed<Integer>(u"Total", [](const TTstFrame* f) { return f->FWidths[0] + f->FWidths[1]; });
+  P.Field(u"Stamp", &TTstFrame::FStamp).Type(TypeInfo_TDateTime());
+  P.Field(u"Shadow", &TTstFrame::FShadow);
+}
+
 namespace {
+
+TEST(TypInfo, ComputedDateAndExtendedProperties) {
+  TTstFrame f;
+  SetOrdProp(&f, u"RightWidth", 3);
+  EXPECT_EQ(f.FWidths[1], 3);
+  EXPECT_EQ(GetOrdProp(&f, u"Total"), 4);
+  EXPECT_FALSE(GetPropInfo(&f, u"Total")->IsWritable());
+  EXPECT_TRUE(IsDefaultPropValue(&f, GetPropInfo(&f, u"LeftWidth")));
+  SetPropValue(&f, u"Stamp", Variant::FromDate(45000.25));
+  EXPECT_EQ(f.FStamp, 45000.25);
+  EXPECT_EQ(GetPropValue(&f, u"Stamp").VarType(), varDate);
+  EXPECT_EQ(GetPropInfo(&f, u"Shadow")->PropType->FloatType, ftExtended);
+  SetFloatProp(&f, u"Shadow", 1.25L);
+  EXPECT_EQ(f.FShadow, 1.25L);
+  // 32-bit integer properties keep the low 32 bits of a wider ordinal.
+  SetOrdProp(&f, u"LeftWidth", (Int64(1) << 32) + 7);
+  EXPECT_EQ(f.FWidths[0], 7);
+}
 
 std::vector<String> Names(const std::vector<PPropInfo>& list) {
   std::vector<String> out;

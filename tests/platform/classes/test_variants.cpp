@@ -274,8 +274,9 @@ TEST_F(VariantTest, ObjectHandles) {
   EXPECT_EQ(VarToObjectAs<TStrings>(v), list);
   EXPECT_THROW(VarToObjectAs<TComponent>(v), EInvalidCast);
   EXPECT_EQ(VarToObject(Variant(0)), nullptr);
-  EXPECT_EQ(VarToObject(NullVariant), nullptr);
-  EXPECT_THROW(VarToObject(Variant(u"x")), EVariantTypeCastError);
+  EXPECT_EQ(VarToObject(Variant()), nullptr);
+  EXPECT_THROW(VarToObject(NullVariant), EVariantTypeCastError);
+  EXPECT_THROW(VarToObject(Variant(u"hello")), EVariantTypeCastError);
   delete list;
   try {
     VarToObject(v);
