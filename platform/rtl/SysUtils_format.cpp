@@ -40,8 +40,6 @@ bool GetInteger(const TVarRec& a, Int64& v) {
 
 }  // namespace
 
-// Passing a union holding a long double by value is fine within one compiler.
-#pragma GCC diagnostic ignored "-Wpsabi"
 TVarRec TVarRec::FromCurrency(Currency v) {
   TVarRec r(static_cast<long double>(v));
   r.VType = vtCurrency;

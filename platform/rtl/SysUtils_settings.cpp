@@ -177,6 +177,11 @@ TFormatSettings GetLocaleFormatSettings(const std::string& localeName) {
       fs.TimeAMString = Info(loc, AM_STR);
       fs.TimePMString = Info(loc, PM_STR);
       String dfmt = ConvertStrftime(Info(loc, D_FMT), nullptr);
+      // Four-digit years, so that dates written with the short format read back exactly.
+      if (dfmt.find(u"yyyy") == String::npos) {
+        size_t p = dfmt.find(u"yy");
+        if (p != String::npos) dfmt.insert(p, u"yy");
+      }
       if (!dfmt.empty()) {
         fs.ShortDateFormat = dfmt;
         fs.DateSeparator = FirstSeparator(dfmt, u'/');

@@ -163,29 +163,75 @@ bool SameText(StringView a, StringView b) {
 
 namespace {
 
-// Collation weight of a character for the locale-aware comparisons: punctuation and symbols
-// sort before digits, digits before letters; letters compare by their case-folded value.
-inline unsigned PrimaryWeight(char16_t c, const TCaseTables& t) {
-  if (c >= u'0' && c <= u'9') return 0x10000 + c;
-  char16_t lo = t.Lower[c];
-  char16_t up = t.Upper[c];
-  bool letter = lo != up || (c >= 0xAA && c != 0xD7 && c != 0xF7 && c >= 0xC0);
-  if (letter) return 0x20000 + lo;
-  return c;  // controls, blanks, punctuation and symbols
+// Sort keys of the locale-aware comparisons. Primary: blanks, punctuation and symbols by
+// code, then digits, then letters by their case-folded base letter (accents removed; the
+// Cyrillic letters of Ukrainian and Belarusian placed after their neighbours in the
+// alphabet). Secondary: the accented letter itself (0 for a plain letter).
+struct TCollation {
+  std::array<unsigned, 65536> Primary;
+  std::array<char16_t, 65536> Secondary;
+};
+
+bool IsCaselessLetter(unsigned c) {
+  return c == 0xAA || c == 0xBA || c == 0xDF || c == 0x138 || c == 0x149 ||
+         (c >= 0x05D0 && c <= 0x05EA) || (c >= 0x0620 && c <= 0x064A) ||
+         (c >= 0x0E01 && c <= 0x0E30) || (c >= 0x3040 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7A3);
+}
+
+const TCollation& Collation() {
+  static const TCollation* table = [] {
+    const TCaseTables& t = CaseTables();
+    std::array<char16_t, 65536> base;
+    for (unsigned c = 0; c < 65536; ++c) base[c] = static_cast<char16_t>(c);
+    for (unsigned i = 0; i < rtl_detail::kBaseLetterPairCount; ++i)
+      base[rtl_detail::kBaseLetterPairs[i][0]] = rtl_detail::kBaseLetterPairs[i][1];
+    auto* col = new TCollation;
+    auto letter = [](unsigned c) { return 0x20000u + c * 4; };
+    for (unsigned c = 0; c < 65536; ++c) {
+      unsigned w;
+      char16_t lo = t.Lower[base[c]];
+      if (c >= u'0' && c <= u'9') {
+        w = 0x10000 + c;
+      } else if (lo == 0x0491) {  // ґ after г
+        w = letter(0x0433) + 2;
+      } else if (lo == 0x0454) {  // є after е
+        w = letter(0x0435) + 2;
+      } else if (lo == 0x0456) {  // і after и
+        w = letter(0x0438) + 2;
+      } else if (t.Upper[lo] != lo || t.Upper[c] != t.Lower[c] || IsCaselessLetter(c) ||
+                 IsCaselessLetter(base[c])) {
+        w = letter(lo);
+      } else {
+        w = c;
+      }
+      col->Primary[c] = w;
+      char16_t own = t.Lower[c];
+      col->Secondary[c] = own == lo ? 0 : own;
+    }
+    return col;
+  }();
+  return *table;
 }
 
 Integer LocaleCompare(StringView a, StringView b, bool caseSensitive) {
-  const TCaseTables& t = CaseTables();
-  size_t n = std::min(a.size(), b.size());
+  const TCollation& col = Collation();
+  const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     if (a[i] == b[i]) continue;
-    unsigned x = PrimaryWeight(a[i], t), y = PrimaryWeight(b[i], t);
+    unsigned x = col.Primary[a[i]], y = col.Primary[b[i]];
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    char16_t x = col.Secondary[a[i]], y = col.Secondary[b[i]];
+    if (x != y) return x < y ? -1 : 1;
+  }
   if (!caseSensitive) return 0;
   // Same letters: the first case difference decides, lower case first.
-  for (size_t i = 0; i < a.size(); ++i) {
+  const TCaseTables& t = CaseTables();
+  for (size_t i = 0; i < n; ++i) {
     if (a[i] == b[i]) continue;
     bool aLower = t.Upper[a[i]] != a[i];
     bool bLower = t.Upper[b[i]] != b[i];

@@ -85,6 +85,25 @@ TEST(Strings, Comparisons) {
   EXPECT_LT(AnsiCompareText(u"10", u"a"), 0);           // digits before letters
   EXPECT_LT(AnsiCompareText(u"абв", u"где"), 0);
   EXPECT_EQ(AnsiCompareStr(u"x", u"x"), 0);
+  // Accented letters sort with their base letter, after the plain one.
+  EXPECT_LT(AnsiCompareText(u"cote", u"côte"), 0);
+  EXPECT_LT(AnsiCompareText(u"côte", u"cotf"), 0);
+  EXPECT_NE(AnsiCompareText(u"é", u"è"), 0);
+  EXPECT_EQ(AnsiCompareText(u"É", u"é"), 0);
+  // Cyrillic alphabets: ё sorts as е (after it when the words are otherwise equal), й
+  // after и, Ukrainian і, ї, є, ґ in their places.
+  EXPECT_LT(AnsiCompareText(u"ёж", u"ель"), 0);
+  EXPECT_LT(AnsiCompareText(u"ель", u"ёль"), 0);
+  EXPECT_LT(AnsiCompareText(u"ёж", u"жук"), 0);
+  EXPECT_LT(AnsiCompareText(u"ива", u"йод"), 0);
+  EXPECT_LT(AnsiCompareText(u"йод", u"кот"), 0);
+  EXPECT_LT(AnsiCompareText(u"гора", u"ґанок"), 0);
+  EXPECT_LT(AnsiCompareText(u"ґанок", u"дім"), 0);
+  EXPECT_LT(AnsiCompareText(u"ікло", u"йти"), 0);
+  EXPECT_GT(AnsiCompareText(u"ящик", u"Ёж"), 0);
+  // Punctuation and symbols before digits and letters.
+  EXPECT_LT(AnsiCompareText(u"-", u"0"), 0);
+  EXPECT_LT(AnsiCompareText(u"€", u"a"), 0);
 }
 
 TEST(Strings, StringReplaceFlags) {
