@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -18,18 +19,25 @@ constexpr Integer BufferSize = 4096;
 // Deeper documents are refused: the reader and the tree's own teardown recurse per level.
 constexpr Integer MaxElementDepth = 1024;
 
-// Element names are 8-bit text; in practice they are ASCII.
+// Element names are 8-bit text in the system's ANSI code page; in practice they are ASCII.
 std::string NameToBytes(const String& s) {
   std::string r;
   r.reserve(s.size());
-  for (Char c : s) r.push_back(c < 256 ? static_cast<char>(c) : '?');
+  for (Char c : s) {
+    if (c >= 128) return StringToAnsi(s);
+    r.push_back(static_cast<char>(c));
+  }
   return r;
 }
 
 String BytesToName(const std::string& s, size_t from, size_t to) {
   String r;
   r.reserve(to - from);
-  for (size_t i = from; i < to; ++i) r.push_back(static_cast<unsigned char>(s[i]));
+  for (size_t i = from; i < to; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 128) return AnsiToString(std::string_view(s).substr(from, to - from));
+    r.push_back(c);
+  }
   return r;
 }
 

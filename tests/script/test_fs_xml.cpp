@@ -213,3 +213,20 @@ TEST(ScriptXML, LargeDocumentRoundTrip) {
   Load(back, bytes);
   EXPECT_EQ(back.Root()->Count(), 20000);
 }
+
+TEST(ScriptXML, FileRoundTrip) {
+  const String name = Utf8ToString(std::string(::testing::TempDir()) + "fs_xml_roundtrip.xml");
+  TfsXMLDocument doc;
+  doc.SetAutoIndent(true);
+  doc.Root()->SetName(u"report");
+  TfsXMLItem* item = doc.Root()->Add();
+  item->SetName(u"item");
+  item->SetProp(u"caption", u"a \"quoted\" <b> & \u0436");
+  doc.SaveToFile(name);
+  TfsXMLDocument back;
+  back.LoadFromFile(name);
+  EXPECT_EQ(back.Root()->Name(), u"report");
+  EXPECT_EQ(back.Root()->Items(0)->Prop(u"caption"), u"a \"quoted\" <b> & \u0436");
+  EXPECT_THROW(back.LoadFromFile(name + u".missing"), EFOpenError);
+  ::remove(StringToUtf8(name).c_str());
+}
