@@ -2,6 +2,7 @@
 // FormatFloat and StrToFloat.
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -667,8 +668,6 @@ bool ParseFloat(StringView s, Extended& value, Char decSep) {
   while (i < n && s[i] == u' ') ++i;
   while (n > i && s[n - 1] == u' ') --n;
   if (i >= n) return false;
-  char buf[128];
-  size_t b = 0;
   bool negative = false;
   if (s[i] == u'+' || s[i] == u'-') {
     negative = s[i] == u'-';
@@ -688,59 +687,68 @@ bool ParseFloat(StringView s, Extended& value, Char decSep) {
       return true;
     }
   }
+  // Up to 40 significant digits are kept; the rest only shift the decimal exponent, so any
+  // length of text reads without overflowing the buffer.
+  constexpr int kMaxDigits = 40;
+  char digits[kMaxDigits];
+  int nd = 0;
+  long exp10 = 0;  // value = 0.digits * 10^exp10 once the mantissa is read
   int mantissaDigits = 0;
-  // Leading zeros do not count toward the buffer size, so long texts of zeros stay readable.
-  auto put = [&](char c) {
-    if (b + 1 >= sizeof buf) return false;
-    buf[b++] = c;
-    return true;
-  };
-  bool skippingZeros = true;
+  bool seenNonZero = false;
   for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
     ++mantissaDigits;
-    if (skippingZeros && s[i] == u'0') continue;
-    skippingZeros = false;
-    if (!put(static_cast<char>(s[i]))) return false;
+    if (!seenNonZero && s[i] == u'0') continue;
+    seenNonZero = true;
+    if (nd < kMaxDigits) digits[nd++] = static_cast<char>(s[i]);
+    ++exp10;
   }
   if (i < n && s[i] == decSep) {
     ++i;
-    if (!put('.')) return false;
     for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
       ++mantissaDigits;
-      if (!put(static_cast<char>(s[i]))) return false;
+      if (!seenNonZero && s[i] == u'0') {
+        --exp10;
+        continue;
+      }
+      seenNonZero = true;
+      if (nd < kMaxDigits) digits[nd++] = static_cast<char>(s[i]);
     }
   }
   if (mantissaDigits == 0) return false;
   if (i < n && (s[i] == u'e' || s[i] == u'E')) {
     ++i;
-    if (!put('e')) return false;
+    bool expNegative = false;
     if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-      if (!put(static_cast<char>(s[i]))) return false;
+      expNegative = s[i] == u'-';
       ++i;
     }
+    long e = 0;
     int expDigits = 0;
     for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i, ++expDigits)
-      if (!put(static_cast<char>(s[i]))) return false;
+      if (e < 100000) e = e * 10 + (s[i] - u'0');
     if (expDigits == 0) return false;
+    exp10 += expNegative ? -e : e;
   }
   if (i != n) return false;
-  if (b == 0 || (b >= 1 && buf[0] == '.' && b == 1)) {
+  if (nd == 0) {
+    value = negative ? -0.0L : 0.0L;
+    return true;
+  }
+  if (exp10 > 5000) return false;  // far beyond any floating type
+  if (exp10 < -5000) {
     value = 0;
     return true;
   }
-  if (buf[0] == 'e') {  // only zeros before the exponent
-    value = 0;
-    return true;
-  }
+  char buf[kMaxDigits + 16];
+  int b = 0;
+  buf[b++] = '.';
+  for (int k = 0; k < nd; ++k) buf[b++] = digits[k];
+  b += std::snprintf(buf + b, sizeof buf - b, "e%ld", exp10);
   Extended v = 0;
   auto r = std::from_chars(buf, buf + b, v);
   if (r.ec == std::errc::result_out_of_range) {
-    // Underflow reads as zero; overflow is not a valid value.
-    bool tiny = false;
-    for (size_t k = 0; k < b; ++k)
-      if (buf[k] == 'e') tiny = k + 1 < b && buf[k + 1] == '-';
-    if (!tiny) return false;
-    v = 0;
+    if (exp10 > 0) return false;  // overflow is not a valid value
+    v = 0;                        // underflow reads as zero
   } else if (r.ec != std::errc() || r.ptr != buf + b) {
     return false;
   }

@@ -278,6 +278,12 @@ TEST(Floats, StrictParsing) {
     if (c.ok) EXPECT_DOUBLE_EQ(double(v), c.value) << U8(c.text);
   }
   Extended v;
+  // Texts of any length read; digits beyond the precision only move the exponent.
+  String longText = u"1" + String(400, u'0') + u".5e-400";
+  EXPECT_TRUE(TryStrToFloat(longText, v, fs));
+  EXPECT_NEAR(double(v), 1.0, 1e-15);
+  EXPECT_TRUE(TryStrToFloat(u"0." + String(500, u'0') + u"25e502", v, fs));
+  EXPECT_NEAR(double(v), 25.0, 1e-13);
   EXPECT_TRUE(TryStrToFloat(u"1e-99999", v, fs));  // underflow reads as zero
   EXPECT_EQ(v, 0);
   EXPECT_TRUE(TryStrToFloat(u"INF", v, fs));
