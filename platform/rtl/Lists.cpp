@@ -9,6 +9,83 @@ FENWIC_IMPLEMENT_CLASS(TObjectList, TList)
 FENWIC_IMPLEMENT_CLASS(TStrings, TObject)
 FENWIC_IMPLEMENT_CLASS(TStringList, TStrings)
 
+// =============================================================================================
+// Blocked storage of string list entries
+// =============================================================================================
+
+namespace {
+constexpr std::size_t kBlockMax = 512;  // a block is split in two when it grows past this
+}
+
+std::size_t TStringList::TStringItems::Locate(std::size_t Index) const {
+  if (FBlocks.size() == 1) return 0;
+  // The last block whose first index is <= Index.
+  auto it = std::upper_bound(FStarts.begin(), FStarts.end(), Index);
+  return static_cast<std::size_t>(it - FStarts.begin()) - 1;
+}
+
+void TStringList::TStringItems::Restart(std::size_t FromBlock) {
+  for (std::size_t b = FromBlock; b < FBlocks.size(); ++b)
+    FStarts[b] = b == 0 ? 0 : FStarts[b - 1] + FBlocks[b - 1].size();
+}
+
+void TStringList::TStringItems::insert(std::size_t Index, TStringItem Item) {
+  if (FBlocks.empty()) {
+    FBlocks.emplace_back();
+    FBlocks.back().reserve(kBlockMax);
+    FStarts.push_back(0);
+  }
+  // Appending goes to the last block; otherwise to the block holding Index.
+  std::size_t b = Index >= FCount ? FBlocks.size() - 1 : Locate(Index);
+  auto& block = FBlocks[b];
+  block.insert(block.begin() + static_cast<std::ptrdiff_t>(Index - FStarts[b]), std::move(Item));
+  ++FCount;
+  if (block.size() > kBlockMax) {
+    std::vector<TStringItem> tail;
+    tail.reserve(kBlockMax);
+    std::size_t half = block.size() / 2;
+    std::move(block.begin() + static_cast<std::ptrdiff_t>(half), block.end(), std::back_inserter(tail));
+    block.erase(block.begin() + static_cast<std::ptrdiff_t>(half), block.end());
+    FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(b + 1), std::move(tail));
+    FStarts.insert(FStarts.begin() + static_cast<std::ptrdiff_t>(b + 1), 0);
+  }
+  Restart(b + 1);
+}
+
+void TStringList::TStringItems::erase(std::size_t Index) {
+  std::size_t b = Locate(Index);
+  auto& block = FBlocks[b];
+  block.erase(block.begin() + static_cast<std::ptrdiff_t>(Index - FStarts[b]));
+  --FCount;
+  if (block.empty() && FBlocks.size() > 1) {
+    FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
+    FStarts.erase(FStarts.begin() + static_cast<std::ptrdiff_t>(b));
+    Restart(b);
+  } else {
+    Restart(b + 1);
+  }
+}
+
+void TStringList::TStringItems::swap(std::vector<TStringItem>& Flat) {
+  std::vector<TStringItem> out;
+  out.reserve(FCount);
+  for (auto& block : FBlocks)
+    for (auto& it : block) out.push_back(std::move(it));
+  FBlocks.clear();
+  FStarts.clear();
+  FCount = Flat.size();
+  for (std::size_t p = 0; p < Flat.size(); p += kBlockMax / 2) {
+    std::size_t end = std::min(Flat.size(), p + kBlockMax / 2);
+    std::vector<TStringItem> block;
+    block.reserve(kBlockMax);
+    std::move(Flat.begin() + static_cast<std::ptrdiff_t>(p), Flat.begin() + static_cast<std::ptrdiff_t>(end),
+              std::back_inserter(block));
+    FStarts.push_back(p);
+    FBlocks.push_back(std::move(block));
+  }
+  Flat.swap(out);
+}
+
 namespace {
 const char16_t* const kListIndexError = u"List index out of bounds (%d)";
 const char16_t* const kDuplicateString = u"String list does not allow duplicates";
@@ -524,7 +601,7 @@ TStringList::~TStringList() {
   FOnChange = nullptr;
   FOnChanging = nullptr;
   if (FOwnsObjects)
-    for (auto& it : FList) delete it.FObject;
+    for (std::size_t i = 0; i < FList.size(); ++i) delete FList[i].FObject;
 }
 
 void TStringList::CheckIndex(Integer Index) const {
@@ -555,7 +632,7 @@ void TStringList::Clear() {
   if (FList.empty()) return;
   Changing();
   std::vector<TStringItem> old;
-  old.swap(FList);
+  FList.swap(old);
   if (FOwnsObjects)
     for (auto& it : old) delete it.FObject;
   Changed();
@@ -565,14 +642,14 @@ void TStringList::Delete(Integer Index) {
   CheckIndex(Index);
   Changing();
   TObject* o = FList[Index].FObject;
-  FList.erase(FList.begin() + Index);
+  FList.erase(Index);
   if (FOwnsObjects) delete o;
   Changed();
 }
 
 void TStringList::InsertItem(Integer Index, const String& S, TObject* AObject) {
   Changing();
-  FList.insert(FList.begin() + Index, TStringItem{S, AObject});
+  FList.insert(Index, TStringItem{S, AObject});
   Changed();
 }
 
@@ -618,7 +695,10 @@ void TStringList::Assign(const TStrings* Source) {
       SetDelimiter(sl->Delimiter());
       SetLineBreak(sl->LineBreak());
       SetStrictDelimiter(sl->StrictDelimiter());
-      FList = sl->FList;
+      std::vector<TStringItem> items;
+      items.reserve(sl->FList.size());
+      for (std::size_t i = 0; i < sl->FList.size(); ++i) items.push_back(sl->FList[i]);
+      FList.swap(items);
     } catch (...) {
       EndUpdate();
       throw;
@@ -649,8 +729,8 @@ void TStringList::Move(Integer CurIndex, Integer NewIndex) {
   if (FSorted) Error(kSortedListError, 0);
   Changing();
   TStringItem it = std::move(FList[CurIndex]);
-  FList.erase(FList.begin() + CurIndex);
-  FList.insert(FList.begin() + NewIndex, std::move(it));
+  FList.erase(CurIndex);
+  FList.insert(NewIndex, std::move(it));
   Changed();
 }
 
@@ -666,24 +746,16 @@ Integer TStringList::IndexOf(const String& S) const {
 }
 
 bool TStringList::Find(const String& S, Integer& Index) const {
-  bool found = false;
-  Integer l = 0, h = GetCount() - 1;
-  while (l <= h) {
-    Integer i = l + (h - l) / 2;
-    Integer c = CompareStrings(FList[i].FString, S);
-    if (c < 0) {
-      l = i + 1;
-    } else {
-      h = i - 1;
-      if (c == 0) found = true;
-    }
-  }
-  Index = l;
-  return found;
+  std::size_t i = FList.LowerBound([&](const TStringItem& it) { return CompareStrings(it.FString, S) < 0; });
+  Index = static_cast<Integer>(i);
+  return i < FList.size() && CompareStrings(FList[i].FString, S) == 0;
 }
 
 void TStringList::SortWith(const std::function<bool(const TStringItem&, const TStringItem&)>& Less) {
-  std::stable_sort(FList.begin(), FList.end(), Less);
+  std::vector<TStringItem> items;
+  FList.swap(items);
+  std::stable_sort(items.begin(), items.end(), Less);
+  FList.swap(items);
 }
 
 void TStringList::Sort() {

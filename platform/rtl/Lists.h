@@ -5,6 +5,7 @@
 // TStrings is the abstract list of strings with associated objects that controls (memo
 // lines, combo items) implement; TStringList is the stand-alone implementation with
 // sorting, duplicates handling, name=value access and delimited text.
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -282,10 +283,59 @@ class TStringList : public TStrings {
     String FString;
     TObject* FObject = nullptr;
   };
+  // The entries in blocks of a few hundred, so inserting into a long sorted list moves one
+  // block instead of the whole list.
+  class TStringItems {
+   public:
+    std::size_t size() const { return FCount; }
+    bool empty() const { return FCount == 0; }
+    TStringItem& operator[](std::size_t Index) {
+      std::size_t b = Locate(Index);
+      return FBlocks[b][Index - FStarts[b]];
+    }
+    const TStringItem& operator[](std::size_t Index) const {
+      std::size_t b = Locate(Index);
+      return FBlocks[b][Index - FStarts[b]];
+    }
+    void insert(std::size_t Index, TStringItem Item);
+    void erase(std::size_t Index);
+    // Exchanges the contents with a flat vector (for sorting and bulk changes).
+    void swap(std::vector<TStringItem>& Flat);
+    void reserve(std::size_t Capacity) { FCapacity = std::max(FCapacity, Capacity); }
+    // For sorted contents: the index of the first entry for which Below is false (size() when
+    // there is none). Searches the blocks first, then inside one block.
+    template <class Pred>
+    std::size_t LowerBound(const Pred& Below) const {
+      std::size_t lo = 0, hi = FBlocks.size();
+      while (lo < hi) {  // first block whose last entry is not below
+        std::size_t mid = lo + (hi - lo) / 2;
+        if (FBlocks[mid].empty() || Below(FBlocks[mid].back())) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lo == FBlocks.size()) return FCount;
+      const auto& block = FBlocks[lo];
+      std::size_t a = 0, b = block.size();
+      while (a < b) {
+        std::size_t mid = a + (b - a) / 2;
+        if (Below(block[mid])) a = mid + 1;
+        else b = mid;
+      }
+      return FStarts[lo] + a;
+    }
+    std::size_t capacity() const { return std::max(FCapacity, FCount); }
+
+   private:
+    std::size_t Locate(std::size_t Index) const;
+    void Restart(std::size_t FromBlock);
+    std::vector<std::vector<TStringItem>> FBlocks;
+    std::vector<std::size_t> FStarts;  // index of the first entry of each block
+    std::size_t FCount = 0;
+    std::size_t FCapacity = 0;
+  };
   void CheckIndex(Integer Index) const;
   void ExchangeItems(Integer Index1, Integer Index2);
   void SortWith(const std::function<bool(const TStringItem&, const TStringItem&)>& Less);
-  std::vector<TStringItem> FList;
+  TStringItems FList;
   bool FSorted = false;
   TDuplicates FDuplicates = dupIgnore;
   bool FCaseSensitive = false;

@@ -266,6 +266,19 @@ TEST(TStringListTest, DuplicatesIgnoreAcceptError) {
   EXPECT_TRUE(l.Find(u"y", i));
   EXPECT_EQ(i, 1);  // the first of equal entries
 
+  // An accepted duplicate goes in front of the equal entries, so a lookup finds the newest.
+  Probe older, newer;
+  TStringList items;
+  items.SetSorted(true);
+  items.SetDuplicates(dupAccept);
+  items.AddObject(u"b", nullptr);
+  items.AddObject(u"name", &older);
+  items.AddObject(u"NAME", &newer);
+  items.AddObject(u"a", nullptr);
+  EXPECT_EQ(items.Objects(items.IndexOf(u"Name")), &newer);
+  EXPECT_EQ(items.Objects(2), &newer);
+  EXPECT_EQ(items.Objects(3), &older);
+
   // Duplicates does not matter for an unsorted list.
   TStringList u;
   u.SetDuplicates(dupError);
