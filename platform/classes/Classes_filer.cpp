@@ -958,7 +958,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     if (owner && !name.empty()) result = owner->FindComponent(name);
     if (!result) {
       TClass cls = FindClass(className);
-      if (!cls->InheritsFrom(TComponent::StaticClass())) InvalidStream();
+      if (!cls->InheritsFrom(TComponent::StaticClass()) || !cls->Factory) InvalidStream();
       result = static_cast<TComponent*>(cls->Create(owner));
       created = true;
     }
@@ -1013,7 +1013,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
   bool created = false;
   if (!Root) {
     TClass cls = FindClass(className);
-    if (!cls->InheritsFrom(TComponent::StaticClass())) InvalidStream();
+    if (!cls->InheritsFrom(TComponent::StaticClass()) || !cls->Factory) InvalidStream();
     Root = static_cast<TComponent*>(cls->Create(nullptr));
     created = true;
   }

@@ -9,6 +9,7 @@
 // Objects travel as integer handles (varInteger holding TObject::Handle(); nil is 0), never as
 // addresses: VarToObject converts back only while the object lives and only to a
 // compatible class.
+#include <cstdint>
 #include <initializer_list>
 #include <type_traits>
 #include <vector>
@@ -110,6 +111,16 @@ class Variant {
   Variant(LongWord i) noexcept : FType(varLongWord) { FData.I = i; }
   Variant(Int64 i) noexcept : FType(varInt64) { FData.I = i; }
   Variant(long long i) noexcept : FType(varInt64) { FData.I = static_cast<Int64>(i); }
+  // Sizes and counts: Int64, or Double beyond its range.
+  Variant(unsigned long i) noexcept : Variant(static_cast<unsigned long long>(i)) {}
+  Variant(unsigned long long i) noexcept : FType(varInt64) {
+    if (i > static_cast<unsigned long long>(INT64_MAX)) {
+      FType = varDouble;
+      FData.D = static_cast<double>(i);
+    } else {
+      FData.I = static_cast<Int64>(i);
+    }
+  }
   Variant(float d) noexcept : FType(varSingle) { FData.D = d; }
   Variant(double d) noexcept : FType(varDouble) { FData.D = d; }
   Variant(long double d) noexcept : FType(varDouble) { FData.D = static_cast<double>(d); }
