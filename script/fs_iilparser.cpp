@@ -32,7 +32,7 @@ bool SameTextFast(const String& a, const String& b) {
   return true;
 }
 
-String LowerAscii(const String& s) { return AnsiLowerCase(s); }
+String Lower(const String& s) { return AnsiLowerCase(s); }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ void TfsILParser::SelectLanguage(const String& LangName) {
 
   for (Integer i = 0; i < parser->Count(); ++i) {
     TfsXMLItem* item = parser->Items(i);
-    const String name = LowerAscii(item->Name());
+    const String name = Lower(item->Name());
     const String value = item->Prop(u"text");
     if (name == u"commentline1")
       FParser->SetCommentLine1(value);
@@ -150,7 +150,7 @@ void TfsILParser::CompileGrammar() {
   const Integer ruleCount = FRoot->Count();
   FRules.resize(ruleCount);
   for (Integer i = 0; i < ruleCount; ++i) {
-    const String key = LowerAscii(FRoot->Items(i)->Name());
+    const String key = Lower(FRoot->Items(i)->Name());
     byName.emplace(key, i);  // the first definition of a name counts
   }
   auto it = byName.find(u"program");
@@ -161,7 +161,7 @@ void TfsILParser::CompileGrammar() {
     TRule r;
     r.TopLevel = top;
     r.Name = x->Name();
-    const String name = LowerAscii(x->Name());
+    const String name = Lower(x->Name());
     if (top) r.Kind = TRule::kRule;
     else if (name == u"char") r.Kind = TRule::kChar;
     else if (name == u"keyword") r.Kind = TRule::kKeyword;
@@ -182,8 +182,8 @@ void TfsILParser::CompileGrammar() {
       if (found != byName.end()) r.Target = found->second;
     }
     if (!x->Text().empty()) {
-      r.Text = LowerAscii(x->Prop(u"text"));
-      r.Node = LowerAscii(x->Prop(u"node"));
+      r.Text = Lower(x->Prop(u"text"));
+      r.Node = Lower(x->Prop(u"node"));
       r.NodeIsUses = r.Node == u"uses";
       r.NodeIsExpr = r.Node == u"expr";
       r.Add = x->Prop(u"add");
@@ -217,14 +217,6 @@ void TfsILParser::CompileGrammar() {
 // ---------------------------------------------------------------------------------------------
 // Compiling
 // ---------------------------------------------------------------------------------------------
-
-String TfsILParser::PositionAt(Integer Position) {
-  const Integer saved = FParser->Position();
-  FParser->SetPosition(Position);
-  String r = FParser->GetXYPosition();
-  FParser->SetPosition(saved);
-  return r;
-}
 
 bool TfsILParser::MakeILScript(const String& Text) {
   FLines.clear();

@@ -54,7 +54,6 @@ class TfsILParser : public TObject {
   [[gnu::noinline]] void RecordRuleError(const TRule& E, Integer Start);
   void IncludeUnitSource(const String& UnitName, size_t& InsertAt);
   bool TokenMatches(const TRule& E, const String& Token) const;
-  String PositionAt(Integer Position);
 
   TfsScript* FProgram;
   TfsXMLDocument* FGrammar;
