@@ -83,6 +83,19 @@ TEST_F(VariantTest, OperatorCoercionTable) {
   }
 }
 
+TEST_F(VariantTest, NullPropagatesThroughEveryBinaryOperator) {
+  const BinOp ops[] = {VarAdd, VarSub, VarMul, VarDiv, VarIntDiv, VarMod,
+                       VarShl, VarShr, VarAnd, VarOr,  VarXor};
+  const Variant others[] = {Variant(), Variant(1), Variant(2.5), Variant(u"3"), Variant(true),
+                            Variant::FromDate(1), Variant(Int64(4))};
+  for (const BinOp& op : ops) {
+    for (const Variant& o : others) {
+      EXPECT_TRUE(op(NullVariant, o).IsNull());
+      EXPECT_TRUE(op(o, NullVariant).IsNull());
+    }
+  }
+}
+
 TEST_F(VariantTest, OperatorErrors) {
   EXPECT_THROW(Str(u"abc") - Variant(1), EVariantTypeCastError);
   EXPECT_THROW(Variant(1) + Str(u"1x"), EVariantTypeCastError);
