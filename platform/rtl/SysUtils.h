@@ -234,6 +234,9 @@ struct TVarRec {
       VUInt64 = static_cast<UInt64>(v);
     }
   }
+  template <class T>
+    requires std::is_enum_v<T>
+  TVarRec(T v) : VType(vtInteger), VInteger(static_cast<Integer>(v)) {}
   TVarRec(bool v) : VType(vtBoolean), VBoolean(v) {}
   TVarRec(float v) : VType(vtExtended), VExtended(v) {}
   TVarRec(double v) : VType(vtExtended), VExtended(v) {}

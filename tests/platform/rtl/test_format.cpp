@@ -188,6 +188,10 @@ TEST(Format, IntegerDirectives) {
       {u"%.4x", 255, u"00FF"},
       {u"%X", Int64(-1), u"FFFFFFFFFFFFFFFF"},
       {u"%D", 7, u"7"},
+      {u"%d", ffNumber, u"3"},                     // enumerations pass as integers
+      {u"%u", 4000000000u, u"4000000000"},
+      {u"%d", static_cast<unsigned char>(200), u"200"},
+      {u"%d", static_cast<size_t>(1) << 63, u"9223372036854775808"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(U8(Format(c.format, {c.arg}, US())), U8(c.expected)) << U8(c.format);
