@@ -476,3 +476,47 @@ TEST(TStringListTest, SaveAndLoadFileRoundTrip) {
   TStringList m;
   EXPECT_THROW(m.LoadFromFile(name), EFOpenError);
 }
+
+TEST(TStringListTest, LongListsStayConsistentUnderRandomEdits) {
+  std::mt19937 rng(3);
+  TStringList l;
+  std::vector<String> ref;
+  for (int step = 0; step < 30000; ++step) {
+    Integer n = static_cast<Integer>(ref.size());
+    unsigned op = rng() % 10;
+    String s = IntToStr(static_cast<Int64>(step));
+    if (op < 5 || n < 2) {
+      Integer at = static_cast<Integer>(rng() % (n + 1));
+      l.Insert(at, s);
+      ref.insert(ref.begin() + at, s);
+    } else if (op < 7) {
+      Integer at = static_cast<Integer>(rng() % n);
+      l.Delete(at);
+      ref.erase(ref.begin() + at);
+    } else if (op == 7) {
+      Integer a = static_cast<Integer>(rng() % n), b = static_cast<Integer>(rng() % n);
+      l.Move(a, b);
+      String t = ref[a];
+      ref.erase(ref.begin() + a);
+      ref.insert(ref.begin() + b, t);
+    } else if (op == 8) {
+      Integer a = static_cast<Integer>(rng() % n), b = static_cast<Integer>(rng() % n);
+      l.Exchange(a, b);
+      std::swap(ref[a], ref[b]);
+    } else {
+      Integer a = static_cast<Integer>(rng() % n);
+      l.SetStrings(a, s);
+      ref[a] = s;
+    }
+    if (step % 5000 == 0) ASSERT_EQ(l.ToVector(), ref) << step;
+  }
+  ASSERT_EQ(l.ToVector(), ref);
+  // Sorting and then adding through the sorted path agrees with a sorted reference.
+  l.SetSorted(true);
+  l.SetDuplicates(dupAccept);
+  for (int i = 0; i < 5000; ++i) l.Add(IntToStr(static_cast<Int64>(rng() % 100000)));
+  for (Integer k = 1; k < l.Count(); ++k) ASSERT_LE(AnsiCompareText(l.StringRef(k - 1), l.StringRef(k)), 0);
+  while (l.Count() > 0) l.Delete(static_cast<Integer>(rng() % l.Count()));
+  l.Add(u"again");
+  EXPECT_EQ(l.Text(), u"again\r\n");
+}
