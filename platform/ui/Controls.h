@@ -34,14 +34,14 @@ struct TWidgetBridge;  // the toolkit side of a control (private)
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
-using TAnchors = TEnumSet<TAnchorKind>;
+using TAnchors = TSet<TAnchorKind>;
 inline const TAnchors AnchorsTopLeft = {akLeft, akTop};
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TLeftRight { lrLeft = 0, lrRight = 1 };
 enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBevelEdge { beLeft, beTop, beRight, beBottom };
-using TBevelEdges = TEnumSet<TBevelEdge>;
+using TBevelEdges = TSet<TBevelEdge>;
 enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
 // Border styles of forms; controls use bsNone and bsSingle.
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -63,12 +63,12 @@ enum TControlStyleItem {
   csReplicatable, csNoStdEvents, csDisplayDragImage, csReflector, csActionClient, csMenuEvents,
   csNeedsBorderPaint, csParentBackground, csPannable
 };
-using TControlStyle = TEnumSet<TControlStyleItem>;
+using TControlStyle = TSet<TControlStyleItem>;
 enum TControlStateItem {
   csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing,
   csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle, csDocking
 };
-using TControlState = TEnumSet<TControlStateItem>;
+using TControlState = TSet<TControlStateItem>;
 
 // Answers of WMGetDlgCode: which keys a focused control wants to receive itself.
 constexpr Integer DLGC_WANTARROWS = 0x0001;
@@ -264,7 +264,7 @@ class TControl : public TComponent {
   bool HasWidget() const { return FBridge != nullptr; }
   // The form this control lies on (nullptr when not on a form).
   TCustomForm* GetParentForm() const;
-  bool Destroying() const { return FDestroying; }
+  bool IsDestroying() const { return FDestroying; }
 
   // Events.
   TNotifyEvent OnClick;

@@ -32,6 +32,19 @@ void EnsureQtApplication() {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
+void RaiseWindow(QWidget* W) {
+  if (!W) return;
+  static const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+  if (!offscreen || !W->isWindow()) W->raise();
+}
+
+void ActivateWindow(QWidget* W) {
+  if (!W || !W->isVisible()) return;
+  W = W->window();
+  W->activateWindow();
+  if (QApplication::activeWindow() != W) QApplication::setActiveWindow(W);
+}
+
 QWidget* DialogParentWidget() {
   if (GActiveWindowHook) return GActiveWindowHook();
   return QApplication::activeWindow();
@@ -67,7 +80,7 @@ void DecodeMessageBoxFlags(Integer Flags, TMsgDlgType& DlgType, TMsgDlgButtons& 
     default: order = {mbOK}; break;
   }
   Buttons = {};
-  for (TMsgDlgBtn b : order) Buttons += b;
+  for (TMsgDlgBtn b : order) Buttons.Include(b);
   std::size_t def = static_cast<std::size_t>((Flags >> 8) & 0xF);
   DefaultButton = order[def < order.size() ? def : 0];
   switch (Flags & 0xF0) {
@@ -270,11 +283,11 @@ class TDesktopDialogService : public TDialogService {
         a.ReplaceText = FromQ(replEdit->text());
         a.FindOptions = r.FindOptions;
         a.FindOptions -= TFindOptions{frFindNext, frReplace, frReplaceAll, frMatchCase, frWholeWord};
-        if (matchCase->isChecked()) a.FindOptions += frMatchCase;
-        if (wholeWord->isChecked()) a.FindOptions += frWholeWord;
-        if (pressed == next) a.FindOptions += frFindNext;
-        if (one && pressed == one) a.FindOptions += frReplace;
-        if (all && pressed == all) a.FindOptions += frReplaceAll;
+        if (matchCase->isChecked()) a.FindOptions.Include(frMatchCase);
+        if (wholeWord->isChecked()) a.FindOptions.Include(frWholeWord);
+        if (pressed == next) a.FindOptions.Include(frFindNext);
+        if (one && pressed == one) a.FindOptions.Include(frReplace);
+        if (all && pressed == all) a.FindOptions.Include(frReplaceAll);
         return a;
       }
     }

@@ -15,7 +15,7 @@ enum TMsgDlgBtn {
   mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
   mbHelp, mbClose
 };
-using TMsgDlgButtons = TEnumSet<TMsgDlgBtn>;
+using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 inline const TMsgDlgButtons mbYesNo = {mbYes, mbNo};
 inline const TMsgDlgButtons mbYesNoCancel = {mbYes, mbNo, mbCancel};
 inline const TMsgDlgButtons mbYesAllNoAllCancel = {mbYes, mbYesToAll, mbNo, mbNoToAll, mbCancel};
@@ -81,7 +81,7 @@ enum TOpenOption {
   ofOldStyleDialog, ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing,
   ofDontAddToRecent, ofForceShowHidden
 };
-using TOpenOptions = TEnumSet<TOpenOption>;
+using TOpenOptions = TSet<TOpenOption>;
 
 // Options of the find and replace dialogs.
 enum TFindOption {
@@ -89,7 +89,7 @@ enum TFindOption {
   frDisableMatchCase, frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord,
   frShowHelp
 };
-using TFindOptions = TEnumSet<TFindOption>;
+using TFindOptions = TSet<TFindOption>;
 
 // Font attributes as the font dialog exchanges them (style bits: 1 bold, 2 italic,
 // 4 underline, 8 strike-out, as TFontStyles numbers them).

@@ -122,7 +122,7 @@ enum TFontDialogOption {
   fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp,
   fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton
 };
-using TFontDialogOptions = TEnumSet<TFontDialogOption>;
+using TFontDialogOptions = TSet<TFontDialogOption>;
 
 class TFontDialog : public TCommonDialog {
   FENWIC_CLASS(TFontDialog, TCommonDialog)
@@ -141,7 +141,7 @@ class TFontDialog : public TCommonDialog {
 };
 
 enum TColorDialogOption { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
-using TColorDialogOptions = TEnumSet<TColorDialogOption>;
+using TColorDialogOptions = TSet<TColorDialogOption>;
 
 class TColorDialog : public TCommonDialog {
   FENWIC_CLASS(TColorDialog, TCommonDialog)

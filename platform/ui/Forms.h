@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/DialogService.h"
 
 class TMainMenu;
 class TMenuItem;
@@ -91,7 +92,7 @@ class TScrollBox : public TScrollingWinControl {
 
 
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
-using TBorderIcons = TEnumSet<TBorderIcon>;
+using TBorderIcons = TSet<TBorderIcon>;
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TPosition {
@@ -100,7 +101,7 @@ enum TPosition {
 };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TFormStateItem { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
-using TFormState = TEnumSet<TFormStateItem>;
+using TFormState = TSet<TFormStateItem>;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
@@ -205,13 +206,20 @@ class TCustomForm : public TScrollingWinControl {
   void WMClose();
 
  protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void CMVisibleChanged() override;
   void UpdateWidgetGeometry() override;
   void UpdateWidgetAppearance() override;
   void SetTextInWidget(const String& Value) override;
   void PlaceOnScreen();
   void CloseModal();
-  void DoHideInternal();
+  // The window's client size changed (the user or the window manager resized it).
+  void WindowResized(Integer ClientW, Integer ClientH);
+  // The sizes of the frame and caption around the client area, and of the menu bar.
+  Integer NonClientWidth() const;
+  Integer NonClientHeight() const;
+  Integer MenuHeight() const;
+  void LayoutWindow();
 
   TModalResult FModalResult = mrNone;
   TFormBorderStyle FBorderStyle = bsSizeable;
@@ -230,8 +238,12 @@ class TCustomForm : public TScrollingWinControl {
   bool FPlaced = false;
   bool FShownOnce = false;
   mutable std::unique_ptr<TBitmap> FIcon;
+  struct TFormWindow* FWindow = nullptr;
   friend class TApplication;
   friend class TScreen;
+  friend struct TWidgetBridge;
+  friend class TMainMenu;
+  friend class TWinControl;
 };
 
 class TForm : public TCustomForm {

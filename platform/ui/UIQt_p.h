@@ -17,6 +17,11 @@ inline String FromQ(const QString& s) {
   return String(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
 }
 
+// Raises a top-level window (not on the offscreen platform, which cannot).
+void RaiseWindow(QWidget* W);
+// Makes a shown top-level window the active one (at once, so that focus follows).
+void ActivateWindow(QWidget* W);
+
 // The toolkit window that should own a dialog now (the active form's window or nullptr).
 QWidget* DialogParentWidget();
 // Set by the forms unit: gives the active form's widget.

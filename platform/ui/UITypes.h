@@ -1,48 +1,12 @@
 #pragma once
 // Small value types shared by the user-interface units: sets of enumeration values, the
 // modal results, the shift state of mouse and key events, mouse buttons and cursor ids.
-// No Qt here: this header is included by code outside platform/.
+// No Qt here: this header is included by code outside platform/. Sets are TSet (System.h).
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
-
-// A set of values of an enumeration with at most 32 members, written like a Delphi set:
-// TShiftState s = {ssShift, ssCtrl}; s.Contains(ssShift); s += ssAlt; s -= ssCtrl.
-// Bits() gives the platform's numeric form (element n is bit 1 << n).
-template <class E>
-class TEnumSet {
- public:
-  constexpr TEnumSet() = default;
-  constexpr TEnumSet(std::initializer_list<E> items) {
-    for (E e : items) FBits |= Bit(e);
-  }
-  static constexpr TEnumSet FromBits(std::uint32_t bits) {
-    TEnumSet s;
-    s.FBits = bits;
-    return s;
-  }
-  constexpr std::uint32_t Bits() const { return FBits; }
-  constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
-  constexpr bool Empty() const { return FBits == 0; }
-  constexpr void Include(E e) { FBits |= Bit(e); }
-  constexpr void Exclude(E e) { FBits &= ~Bit(e); }
-  constexpr TEnumSet& operator+=(E e) { Include(e); return *this; }
-  constexpr TEnumSet& operator-=(E e) { Exclude(e); return *this; }
-  constexpr TEnumSet& operator+=(TEnumSet o) { FBits |= o.FBits; return *this; }
-  constexpr TEnumSet& operator-=(TEnumSet o) { FBits &= ~o.FBits; return *this; }
-  friend constexpr TEnumSet operator+(TEnumSet a, TEnumSet b) { return FromBits(a.FBits | b.FBits); }
-  friend constexpr TEnumSet operator+(TEnumSet a, E e) { a.Include(e); return a; }
-  friend constexpr TEnumSet operator-(TEnumSet a, TEnumSet b) { return FromBits(a.FBits & ~b.FBits); }
-  friend constexpr TEnumSet operator-(TEnumSet a, E e) { a.Exclude(e); return a; }
-  // Intersection.
-  friend constexpr TEnumSet operator*(TEnumSet a, TEnumSet b) { return FromBits(a.FBits & b.FBits); }
-  friend constexpr bool operator==(TEnumSet a, TEnumSet b) { return a.FBits == b.FBits; }
-
- private:
-  static constexpr std::uint32_t Bit(E e) { return std::uint32_t(1) << static_cast<unsigned>(e); }
-  std::uint32_t FBits = 0;
-};
 
 // Modal results (also the results of message boxes: IDOK = mrOk ... IDNO = mrNo).
 using TModalResult = Integer;
@@ -65,7 +29,7 @@ constexpr TModalResult mrYesToAll = 14;
 // Shift state of mouse and key events: ssShift = 1, ssAlt = 2, ssCtrl = 4 as numbers.
 // ssDouble marks the second press of a double click.
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
-using TShiftState = TEnumSet<TShiftStateItem>;
+using TShiftState = TSet<TShiftStateItem>;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 

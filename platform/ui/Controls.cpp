@@ -1,0 +1,1731 @@
+// TControl, TWinControl, TGraphicControl, TCustomControl and the bridge that turns the
+// toolkit's widget events into the controls' message methods.
+#include "platform/ui/Controls.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QIcon>
+#include <QPixmap>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "platform/graphics/QtCanvas_p.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Controls_p.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+
+void (*GHandleExceptionHook)(TObject* Sender) = nullptr;
+void (*GPopupMenuHook)(TPopupMenu* Menu, TPoint ScreenPos, TControl* Owner) = nullptr;
+bool (*GFormKeyHook)(TWinControl* Control, Word& Key, TShiftState Shift, bool Down) = nullptr;
+bool (*GFormCharHook)(TWinControl* Control, Char& Key) = nullptr;
+void (*GFocusChangedHook)(TWinControl* Control) = nullptr;
+
+void SafeCall(TObject* Sender, const std::function<void()>& f) {
+  try {
+    f();
+  } catch (...) {
+    if (GHandleExceptionHook) {
+      GHandleExceptionHook(Sender);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+struct KeyPair {
+  int Qt;
+  Word VK;
+};
+const KeyPair kKeys[] = {
+    {Qt::Key_Backspace, VK_BACK},   {Qt::Key_Tab, VK_TAB},         {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Clear, VK_CLEAR},      {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Shift, VK_SHIFT},      {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Pause, VK_PAUSE},      {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},      {Qt::Key_PageUp, VK_PRIOR},    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},          {Qt::Key_Home, VK_HOME},       {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},            {Qt::Key_Right, VK_RIGHT},     {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Select, VK_SELECT},    {Qt::Key_Print, VK_SNAPSHOT},  {Qt::Key_Execute, VK_EXECUTE},
+    {Qt::Key_Insert, VK_INSERT},    {Qt::Key_Delete, VK_DELETE},   {Qt::Key_Help, VK_HELP},
+    {Qt::Key_Meta, VK_LWIN},        {Qt::Key_Menu, VK_APPS},       {Qt::Key_NumLock, VK_NUMLOCK},
+    {Qt::Key_ScrollLock, VK_SCROLL}, {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, 0xBB},
+    {Qt::Key_Minus, 0xBD},          {Qt::Key_Comma, 0xBC},         {Qt::Key_Period, 0xBE},
+    {Qt::Key_Slash, 0xBF},          {Qt::Key_Semicolon, 0xBA},     {Qt::Key_Equal, 0xBB},
+    {Qt::Key_BracketLeft, 0xDB},    {Qt::Key_Backslash, 0xDC},     {Qt::Key_BracketRight, 0xDD},
+    {Qt::Key_Apostrophe, 0xDE},     {Qt::Key_QuoteLeft, 0xC0},
+};
+}  // namespace
+
+Word QtKeyToVK(int key, bool keypad) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<Word>(key);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9)
+    return keypad ? static_cast<Word>(VK_NUMPAD0 + (key - Qt::Key_0)) : static_cast<Word>(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<Word>(VK_F1 + (key - Qt::Key_F1));
+  if (keypad) {
+    switch (key) {
+      case Qt::Key_Asterisk: return VK_MULTIPLY;
+      case Qt::Key_Plus: return VK_ADD;
+      case Qt::Key_Minus: return VK_SUBTRACT;
+      case Qt::Key_Period: case Qt::Key_Comma: return VK_DECIMAL;
+      case Qt::Key_Slash: return VK_DIVIDE;
+      default: break;
+    }
+  }
+  for (const KeyPair& k : kKeys)
+    if (k.Qt == key) return k.VK;
+  return 0;
+}
+
+int VKToQtKey(Word vk) {
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
+  if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + (vk - VK_F1);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return Qt::Key_0 + (vk - VK_NUMPAD0);
+  switch (vk) {
+    case VK_ADD: return Qt::Key_Plus;
+    case VK_SUBTRACT: return Qt::Key_Minus;
+    case VK_DECIMAL: return Qt::Key_Period;
+    case VK_DIVIDE: return Qt::Key_Slash;
+    default: break;
+  }
+  for (const KeyPair& k : kKeys)
+    if (k.VK == vk) return k.Qt;
+  return 0;
+}
+
+TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  TShiftState s;
+  if (mods & Qt::ShiftModifier) s.Include(ssShift);
+  if (mods & Qt::AltModifier) s.Include(ssAlt);
+  if (mods & Qt::ControlModifier) s.Include(ssCtrl);
+  if (buttons & Qt::LeftButton) s.Include(ssLeft);
+  if (buttons & Qt::RightButton) s.Include(ssRight);
+  if (buttons & Qt::MiddleButton) s.Include(ssMiddle);
+  return s;
+}
+
+TShiftState KeyboardStateToShiftState() {
+  EnsureQtApplication();
+  return ShiftFromQt(QApplication::queryKeyboardModifiers(), QApplication::mouseButtons());
+}
+
+bool GetKeyStatePressed(Word Key) {
+  TShiftState s = KeyboardStateToShiftState();
+  switch (Key) {
+    case VK_SHIFT: return s.Contains(ssShift);
+    case VK_CONTROL: return s.Contains(ssCtrl);
+    case VK_MENU: return s.Contains(ssAlt);
+    case VK_LBUTTON: return s.Contains(ssLeft);
+    case VK_RBUTTON: return s.Contains(ssRight);
+    case VK_MBUTTON: return s.Contains(ssMiddle);
+    default: return false;
+  }
+}
+
+QFont QFontFromTFont(const TFont* f) {
+  QFont q;
+  if (!f) return q;
+  q.setFamily(ToQ(f->Name()));
+  Integer h = f->Height();
+  // Height < 0: character height in pixels; > 0: cell height (approximated as pixel size).
+  q.setPixelSize(std::max(1, h < 0 ? -h : h * 4 / 5));
+  TFontStyles st = f->Style();
+  q.setBold(st.Contains(fsBold));
+  q.setItalic(st.Contains(fsItalic));
+  q.setUnderline(st.Contains(fsUnderline));
+  q.setStrikeOut(st.Contains(fsStrikeOut));
+  return q;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Canvas, paint widget and bridge
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TControlCanvas, TCanvas)
+
+void TControlCanvas::CreateHandle() {
+  if (!FBridge) return;
+  FBridge->EnsureBuffer();
+  if (FBridge->Buffer.isNull()) FBridge->Buffer = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+  SetDevice(CreateImageDevice(&FBridge->Buffer));
+}
+
+TPaintWidget::TPaintWidget(TWidgetBridge* ABridge, QWidget* Parent) : QWidget(Parent), Bridge(ABridge) {
+  setAttribute(Qt::WA_NoSystemBackground, true);
+}
+
+void TPaintWidget::paintEvent(QPaintEvent* E) {
+  if (!Bridge || !Bridge->Control) return;
+  Bridge->PaintInvalid();
+  QPainter p(this);
+  Bridge->Blit(p, E->rect());
+}
+
+TWidgetBridge::TWidgetBridge(TControl* AControl, QWidget* AWidget, bool ACustomPaint)
+    : Control(AControl), Widget(AWidget), Container(AWidget), PaintTarget(nullptr),
+      CustomPaint(ACustomPaint) {
+  if (ACustomPaint) {
+    PaintTarget = AWidget;
+    Canvas = std::make_unique<TControlCanvas>(this);
+  }
+  AWidget->setMouseTracking(true);
+  InstallOn(AWidget);
+}
+
+TWidgetBridge::~TWidgetBridge() {
+  if (Canvas) Canvas->Close();
+  for (auto& [id, qtId] : Timers) killTimer(qtId);
+}
+
+void TWidgetBridge::InstallOn(QWidget* W) {
+  W->installEventFilter(this);
+  W->setMouseTracking(true);
+}
+
+QRect TWidgetBridge::ClientQRect() const {
+  if (!PaintTarget) return {};
+  int w = PaintTarget->width(), h = PaintTarget->height();
+  if (BarShown[SB_VERT] && Bars[SB_VERT]) w -= Bars[SB_VERT]->sizeHint().width();
+  if (BarShown[SB_HORZ] && Bars[SB_HORZ]) h -= Bars[SB_HORZ]->sizeHint().height();
+  return QRect(0, 0, std::max(0, w), std::max(0, h));
+}
+
+void TWidgetBridge::EnsureBuffer() {
+  if (!PaintTarget) return;
+  QSize s = ClientQRect().size();
+  if (s.width() < 1) s.setWidth(1);
+  if (s.height() < 1) s.setHeight(1);
+  if (Buffer.size() == s) return;
+  if (Canvas) Canvas->Close();
+  QImage old = Buffer;
+  Buffer = QImage(s, QImage::Format_ARGB32_Premultiplied);
+  Buffer.fill(Qt::transparent);
+  if (!old.isNull()) {
+    QPainter p(&Buffer);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, old);
+  }
+  Invalid = QRegion(QRect(QPoint(0, 0), s));
+}
+
+void TWidgetBridge::InvalidateClient(const QRect* R) {
+  if (!PaintTarget) {
+    if (Widget) {
+      if (R) Widget->update(*R);
+      else Widget->update();
+    }
+    return;
+  }
+  QRect all = ClientQRect();
+  QRect r = R ? R->intersected(all) : all;
+  if (r.isEmpty()) return;
+  Invalid += r;
+  PaintTarget->update(r);
+}
+
+void TWidgetBridge::PaintInvalid() {
+  if (!Control || InPaint || !PaintTarget) return;
+  EnsureBuffer();
+  if (Invalid.isEmpty()) return;
+  QRegion region = Invalid;
+  Invalid = QRegion();
+  InPaint = true;
+  if (!Opaque) {
+    if (Canvas) Canvas->Close();
+    QPainter p(&Buffer);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : region) p.fillRect(r, Qt::transparent);
+  }
+  TControl* c = Control;
+  SafeCall(c, [&] {
+    TCanvas* canvas = Canvas.get();
+    canvas->RequireDevice();
+    Integer level = canvas->SaveDC();
+    TRegion clip = FromQRegion(region);
+    canvas->SelectClipRgn(&clip);
+    QRect bounds = region.boundingRect();
+    TRect br = Rect(bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1);
+    if (auto* cc = ObjectAs<TCustomControl>(c)) {
+      if (!cc->WMEraseBkgnd(canvas, br)) {}
+      cc->Paint();
+      cc->WMNCPaint(canvas);
+    } else if (auto* gc = ObjectAs<TGraphicControl>(c)) {
+      gc->Paint();
+    } else if (auto* form = ObjectAs<TCustomForm>(c)) {
+      canvas->Brush()->SetColor(form->Color());
+      canvas->Brush()->SetStyle(bsSolid);
+      canvas->FillRect(br);
+      form->Paint();
+    }
+    canvas->RestoreDC(level);
+  });
+  if (Canvas) Canvas->Close();
+  InPaint = false;
+}
+
+void TWidgetBridge::Blit(QPainter& P, const QRect& R) {
+  if (Buffer.isNull()) return;
+  if (Canvas) Canvas->Close();
+  P.drawImage(R.topLeft(), Buffer, R);
+}
+
+void TWidgetBridge::LayoutScrollBars() {
+  if (!PaintTarget) return;
+  int w = PaintTarget->width(), h = PaintTarget->height();
+  int vw = Bars[SB_VERT] ? Bars[SB_VERT]->sizeHint().width() : 0;
+  int hh = Bars[SB_HORZ] ? Bars[SB_HORZ]->sizeHint().height() : 0;
+  bool vs = BarShown[SB_VERT], hs = BarShown[SB_HORZ];
+  if (Bars[SB_VERT]) {
+    Bars[SB_VERT]->setGeometry(w - vw, 0, vw, h - (hs ? hh : 0));
+    Bars[SB_VERT]->setVisible(vs);
+  }
+  if (Bars[SB_HORZ]) {
+    Bars[SB_HORZ]->setGeometry(0, h - hh, w - (vs ? vw : 0), hh);
+    Bars[SB_HORZ]->setVisible(hs);
+  }
+}
+
+void TWidgetBridge::timerEvent(QTimerEvent* E) {
+  if (!Control) return;
+  for (auto& [id, qtId] : Timers) {
+    if (qtId == E->timerId()) {
+      Integer timerId = id;
+      TControl* c = Control;
+      if (auto* wc = ObjectAs<TWinControl>(c)) SafeCall(c, [&] { wc->WMTimer(timerId); });
+      return;
+    }
+  }
+}
+
+bool TWidgetBridge::HandleMouse(QMouseEvent* E, QEvent::Type Type) {
+  TControl* c = Control;
+  QPoint pos = E->position().toPoint();
+  TShiftState shift = ShiftFromQt(E->modifiers(), E->buttons());
+  TMouseButton button = E->button() == Qt::RightButton  ? mbRight
+                        : E->button() == Qt::MiddleButton ? mbMiddle
+                                                          : mbLeft;
+  if (E->button() != Qt::NoButton && E->button() != Qt::LeftButton &&
+      E->button() != Qt::RightButton && E->button() != Qt::MiddleButton)
+    return false;
+  Integer x = pos.x(), y = pos.y();
+  switch (Type) {
+    case QEvent::MouseButtonPress:
+      SafeCall(c, [&] {
+        if (auto* w = ObjectAs<TWinControl>(c)) {
+          // A press on a focusable custom control takes the focus (like the platform's
+          // default window procedure).
+          if (CustomPaint && w->TabStop() && w->CanFocus() && !w->Focused()) w->SetFocus();
+        }
+        if (button == mbLeft && c->ControlStyle().Contains(csClickEvents)) ClickPending = true;
+        c->MouseDown(button, shift, x, y);
+      });
+      return false;
+    case QEvent::MouseButtonDblClick:
+      SafeCall(c, [&] {
+        if (c->ControlStyle().Contains(csDoubleClicks)) {
+          if (button == mbLeft) c->DblClick();
+          shift.Include(ssDouble);
+        } else if (button == mbLeft && c->ControlStyle().Contains(csClickEvents)) {
+          ClickPending = true;
+        }
+        c->MouseDown(button, shift, x, y);
+      });
+      return false;
+    case QEvent::MouseButtonRelease:
+      SafeCall(c, [&] {
+        if (button == mbLeft && ClickPending) {
+          ClickPending = false;
+          QRect r(0, 0, Widget ? Widget->width() : 0, Widget ? Widget->height() : 0);
+          if (!NativeClick && r.contains(pos)) c->Click();
+        }
+        if (Control) c->MouseUp(button, shift, x, y);
+      });
+      return false;
+    case QEvent::MouseMove:
+      SafeCall(c, [&] { c->MouseMove(shift, x, y); });
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool TWidgetBridge::HandleKey(QKeyEvent* E, bool Down) {
+  auto* wc = ObjectAs<TWinControl>(Control);
+  if (!wc) return false;
+  if (IgnoreKeys > 0) return false;
+  // Keys belong to the focused control only: a key its widget left unhandled travels up the
+  // toolkit's parents, and is not the parents' key.
+  if (QWidget* focus = QApplication::focusWidget()) {
+    TControl* owner = ControlOfWidget(focus);
+    if (owner && owner != wc) return false;
+  }
+  Word key = QtKeyToVK(E->key(), E->modifiers() & Qt::KeypadModifier);
+  TShiftState shift = ShiftFromQt(E->modifiers(), Qt::NoButton);
+  if (E->key() == Qt::Key_Backtab) shift.Include(ssShift);
+  bool consumed = false;
+  bool charConsumed = false;
+  QString text = E->text();
+  Char ch = text.size() == 1 ? static_cast<Char>(text.at(0).unicode()) : 0;
+  if (E->key() == Qt::Key_Backtab) ch = u'\t';
+  SafeCall(wc, [&] {
+    if (Down) {
+      if (key != 0 && GFormKeyHook && GFormKeyHook(wc, key, shift, true)) {
+        consumed = true;
+        return;
+      }
+      if (key != 0) {
+        wc->KeyDown(key, shift);
+        if (key == 0) {
+          consumed = true;
+          return;
+        }
+      }
+      if (ch != 0 && !wc->IsDestroying()) {
+        Char original = ch;
+        if (GFormCharHook && GFormCharHook(wc, ch)) {
+          consumed = true;
+          return;
+        }
+        if (ch != 0) wc->KeyPress(ch);
+        if (ch == 0) {
+          charConsumed = true;
+        } else if (ch != original) {
+          // The handler replaced the character: the widget receives the new one.
+          QKeyEvent replaced(QEvent::KeyPress, 0, E->modifiers(), QString(QChar(ch)));
+          ++IgnoreKeys;
+          if (Widget) QCoreApplication::sendEvent(Widget->focusProxy() ? Widget->focusProxy() : Widget.data(), &replaced);
+          --IgnoreKeys;
+          charConsumed = true;
+        }
+      }
+    } else {
+      if (key != 0) {
+        if (GFormKeyHook && GFormKeyHook(wc, key, shift, false)) {
+          consumed = true;
+          return;
+        }
+        wc->KeyUp(key, shift);
+        if (key == 0) consumed = true;
+      }
+    }
+  });
+  return consumed || charConsumed;
+}
+
+bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
+  TControl* c = Control;
+  if (!c || c->IsDestroying()) return false;
+  switch (E->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+      if (!c->Enabled()) return false;
+      auto* me = static_cast<QMouseEvent*>(E);
+      if (Obj != Widget.data() && Obj != PaintTarget) {
+        // An inner widget: convert to the control's coordinates.
+        QWidget* inner = qobject_cast<QWidget*>(Obj);
+        if (!inner || !Widget) return false;
+        QPointF p = inner->mapTo(Widget.data(), me->position().toPoint());
+        QMouseEvent conv(me->type(), p, me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+        return HandleMouse(&conv, E->type());
+      }
+      return HandleMouse(me, E->type());
+    }
+    case QEvent::Wheel: {
+      auto* we = static_cast<QWheelEvent*>(E);
+      bool handled = false;
+      TShiftState shift = ShiftFromQt(we->modifiers(), we->buttons());
+      Integer delta = we->angleDelta().y();
+      if (delta == 0) delta = we->angleDelta().x();
+      QPoint g = we->globalPosition().toPoint();
+      SafeCall(c, [&] { handled = c->DoMouseWheel(shift, delta, Point(g.x(), g.y())); });
+      return handled;
+    }
+    case QEvent::KeyPress:
+      return HandleKey(static_cast<QKeyEvent*>(E), true);
+    case QEvent::KeyRelease:
+      return HandleKey(static_cast<QKeyEvent*>(E), false);
+    case QEvent::ShortcutOverride: {
+      // Keys the control handles itself are not taken by menu shortcuts of the toolkit.
+      return false;
+    }
+    case QEvent::FocusIn:
+      if (auto* wc = ObjectAs<TWinControl>(c)) SafeCall(c, [&] { wc->WMSetFocus(); });
+      return false;
+    case QEvent::FocusOut:
+      if (auto* wc = ObjectAs<TWinControl>(c)) SafeCall(c, [&] { wc->WMKillFocus(); });
+      return false;
+    case QEvent::Enter:
+      if (!MouseInside) {
+        MouseInside = true;
+        SafeCall(c, [&] { c->CMMouseEnter(); });
+      }
+      return false;
+    case QEvent::Leave:
+      if (MouseInside) {
+        MouseInside = false;
+        SafeCall(c, [&] { c->CMMouseLeave(); });
+      }
+      return false;
+    case QEvent::ContextMenu: {
+      auto* ce = static_cast<QContextMenuEvent*>(E);
+      QPoint g = ce->globalPos();
+      SafeCall(c, [&] { c->WMContextMenu(Point(g.x(), g.y())); });
+      return c->PopupMenu() != nullptr || c->OnContextPopup != nullptr;
+    }
+    case QEvent::Resize: {
+      if (Obj == PaintTarget && PaintTarget) LayoutScrollBars();
+      if (Obj != Widget.data() || !Widget) return false;
+      QSize s = Widget->size();
+      bool topLevel = Widget->isWindow();
+      if (topLevel || GeometryManaged) {
+        // The window manager or a managing parent changed the size: keep the fields.
+        if (auto* form = ObjectAs<TCustomForm>(c)) {
+          SafeCall(c, [&] { form->WindowResized(s.width(), s.height()); });
+        } else if (s.width() != c->Width() || s.height() != c->Height()) {
+          c->FWidth = s.width();
+          c->FHeight = s.height();
+          if (GeometryManaged) {
+            QPoint p = Widget->pos();
+            c->FLeft = p.x();
+            c->FTop = p.y();
+          }
+          SafeCall(c, [&] {
+            if (auto* wc = ObjectAs<TWinControl>(c)) wc->WMSize();
+            else c->Resize();
+          });
+        }
+      }
+      return false;
+    }
+    case QEvent::Close:
+      if (auto* form = ObjectAs<TCustomForm>(c)) {
+        if (Obj == Widget.data()) {
+          E->ignore();
+          SafeCall(c, [&] { form->WMClose(); });
+          return true;
+        }
+      }
+      return false;
+    case QEvent::WindowActivate:
+      if (auto* form = ObjectAs<TCustomForm>(c)) {
+        if (Obj == Widget.data()) SafeCall(c, [&] { form->Activate(); });
+      }
+      return false;
+    case QEvent::WindowDeactivate:
+      if (auto* form = ObjectAs<TCustomForm>(c)) {
+        if (Obj == Widget.data()) SafeCall(c, [&] { form->Deactivate(); });
+      }
+      return false;
+    case QEvent::EnabledChange:
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TControlAccess::Attach(TControl* Control, QWidget* Widget, bool CustomPaint) {
+  EnsureQtApplication();
+  delete Control->FBridge;
+  Control->FBridge = new TWidgetBridge(Control, Widget, CustomPaint);
+  Widget->setProperty("fenwicControl", QVariant::fromValue<void*>(Control));
+  if (!Control->FVisible) Widget->hide();
+  Control->UpdateWidgetAppearance();
+  Control->UpdateWidgetGeometry();
+}
+
+TControl* ControlOfWidget(QWidget* W) {
+  for (QWidget* w = W; w; w = w->parentWidget()) {
+    QVariant v = w->property("fenwicControl");
+    if (v.isValid()) {
+      auto* c = static_cast<TControl*>(v.value<void*>());
+      if (c && c->Bridge() && c->Bridge()->Widget == w) return c;
+    }
+  }
+  return nullptr;
+}
+
+bool ImageListBitmap(TImageList* Images, Integer Index, TBitmap* Target) {
+  if (!Images || Index < 0) return false;
+  return false;  // IMAGELIST-PENDING
+}
+
+QIcon ImageListIcon(TImageList* Images, Integer Index) {
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf32bit);
+  if (!ImageListBitmap(Images, Index, &bmp)) return QIcon();
+  return QIcon(QPixmap::fromImage(bmp.Image().Image));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursors
+// ---------------------------------------------------------------------------------------------
+
+QCursor CursorFromId(TCursor id) {
+  if (id > 0 && Screen) {
+    Integer h = Screen->Cursors(id);
+    extern QCursor CustomCursorFromHandle(Integer handle);
+    if (h) return CustomCursorFromHandle(h);
+  }
+  switch (id) {
+    case crNone: return QCursor(Qt::BlankCursor);
+    case crCross: return QCursor(Qt::CrossCursor);
+    case crIBeam: return QCursor(Qt::IBeamCursor);
+    case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case crSizeNS: return QCursor(Qt::SizeVerCursor);
+    case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
+    case crSizeWE: return QCursor(Qt::SizeHorCursor);
+    case crUpArrow: return QCursor(Qt::UpArrowCursor);
+    case crHourGlass: case crSQLWait: return QCursor(Qt::WaitCursor);
+    case crDrag: case crMultiDrag: return QCursor(Qt::DragCopyCursor);
+    case crNoDrop: case crNo: return QCursor(Qt::ForbiddenCursor);
+    case crHSplit: return QCursor(Qt::SplitHCursor);
+    case crVSplit: return QCursor(Qt::SplitVCursor);
+    case crAppStart: return QCursor(Qt::BusyCursor);
+    case crHelp: return QCursor(Qt::WhatsThisCursor);
+    case crHandPoint: return QCursor(Qt::PointingHandCursor);
+    case crSizeAll: return QCursor(Qt::SizeAllCursor);
+    default: return QCursor(Qt::ArrowCursor);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSizeConstraints
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TSizeConstraints, TPersistent)
+
+void TSizeConstraints::SetMaxHeight(Integer V) { FMaxHeight = std::max(0, V); if (OnChange) OnChange(this); }
+void TSizeConstraints::SetMaxWidth(Integer V) { FMaxWidth = std::max(0, V); if (OnChange) OnChange(this); }
+void TSizeConstraints::SetMinHeight(Integer V) { FMinHeight = std::max(0, V); if (OnChange) OnChange(this); }
+void TSizeConstraints::SetMinWidth(Integer V) { FMinWidth = std::max(0, V); if (OnChange) OnChange(this); }
+
+// ---------------------------------------------------------------------------------------------
+// TControl
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TControl, TComponent)
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+  FFont = std::make_unique<TFont>();
+  FFont->OnChange = [this](TObject*) {
+    FParentFont = false;
+    SafeCall(this, [&] { CMFontChanged(); });
+  };
+  FConstraints = std::make_unique<TSizeConstraints>(this);
+}
+
+TControl::~TControl() {
+  FDestroying = true;
+  if (FParent) FParent->RemoveControl(this);
+  if (Screen && ObjectAs<TWinControl>(this)) {
+    // The screen forgets a destroyed active control.
+    Screen->SetActiveControl(Screen->ActiveControl() == this ? nullptr : Screen->ActiveControl());
+  }
+  if (FBridge) {
+    FBridge->Control = nullptr;
+    QWidget* w = FBridge->Widget.data();
+    if (w) w->removeEventFilter(FBridge);
+    delete FBridge;
+    FBridge = nullptr;
+    if (w) {
+      w->hide();
+      delete w;
+    }
+  }
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove) {
+    if (AComponent == static_cast<TComponent*>(FPopupMenu)) FPopupMenu = nullptr;
+    if (AComponent == static_cast<TComponent*>(FAction)) FAction = nullptr;
+  }
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (FParent == AParent) return;
+  if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (FParent) FParent->RemoveControl(this);
+  if (AParent) AParent->InsertControl(this);
+}
+
+TCustomForm* TControl::GetParentForm() const { return ::GetParentForm(this); }
+
+bool TControl::CanResize(Integer& NewWidth, Integer& NewHeight) {
+  bool r = true;
+  if (OnCanResize) OnCanResize(this, NewWidth, NewHeight, r);
+  return r;
+}
+
+void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  if (AWidth < 0) AWidth = 0;
+  if (AHeight < 0) AHeight = 0;
+  if (FConstraints) {
+    if (FConstraints->MinWidth() > 0 && AWidth < FConstraints->MinWidth()) AWidth = FConstraints->MinWidth();
+    if (FConstraints->MaxWidth() > 0 && AWidth > FConstraints->MaxWidth()) AWidth = FConstraints->MaxWidth();
+    if (FConstraints->MinHeight() > 0 && AHeight < FConstraints->MinHeight()) AHeight = FConstraints->MinHeight();
+    if (FConstraints->MaxHeight() > 0 && AHeight > FConstraints->MaxHeight()) AHeight = FConstraints->MaxHeight();
+  }
+  bool sizeChanged = AWidth != FWidth || AHeight != FHeight;
+  if (sizeChanged && !CanResize(AWidth, AHeight)) {
+    AWidth = FWidth;
+    AHeight = FHeight;
+    sizeChanged = false;
+  }
+  bool moved = ALeft != FLeft || ATop != FTop;
+  FLeft = ALeft;
+  FTop = ATop;
+  FWidth = AWidth;
+  FHeight = AHeight;
+  if (!FAligning) UpdateAnchorRules();
+  if (moved || sizeChanged) UpdateWidgetGeometry();
+  if (sizeChanged) {
+    if (auto* wc = ObjectAs<TWinControl>(this)) wc->WMSize();
+    else Resize();
+  }
+  if ((moved || sizeChanged) && FParent && !FAligning && FAlign != alNone) FParent->Realign();
+}
+
+void TControl::UpdateWidgetGeometry() {
+  if (!FBridge || !FBridge->Widget || FBridge->GeometryManaged) return;
+  QWidget* w = FBridge->Widget;
+  if (w->isWindow()) {
+    w->setGeometry(FLeft, FTop, std::max(1, FWidth), std::max(1, FHeight));
+  } else {
+    w->setGeometry(FLeft, FTop, FWidth, FHeight);
+  }
+}
+
+void TControl::UpdateAnchorRules() {
+  FAnchorRules.Left = FLeft;
+  FAnchorRules.Top = FTop;
+  FAnchorRules.Width = FWidth;
+  FAnchorRules.Height = FHeight;
+  if (FParent) {
+    TRect pr = FParent->ClientRect();
+    FAnchorRules.ParentWidth = pr.Width();
+    FAnchorRules.ParentHeight = pr.Height();
+    FAnchorRules.Right = pr.Width() - (FLeft + FWidth);
+    FAnchorRules.Bottom = pr.Height() - (FTop + FHeight);
+    FAnchorRules.Valid = true;
+  } else {
+    FAnchorRules.Valid = false;
+  }
+}
+
+void TControl::DoAnchorResize(Integer PW, Integer PH) {
+  if (!FAnchorRules.Valid) return;
+  const TAnchorRules& r = FAnchorRules;
+  Integer l = FLeft, t = FTop, w = FWidth, h = FHeight;
+  bool left = FAnchors.Contains(akLeft), right = FAnchors.Contains(akRight);
+  bool top = FAnchors.Contains(akTop), bottom = FAnchors.Contains(akBottom);
+  if (left && right) {
+    l = r.Left;
+    w = PW - r.Left - r.Right;
+  } else if (right) {
+    w = r.Width;
+    l = PW - r.Right - w;
+  } else if (!left) {
+    // Neither edge: the centre keeps its relative place.
+    w = r.Width;
+    if (r.ParentWidth > 0) l = static_cast<Integer>((static_cast<Int64>(r.Left) + r.Width / 2) * PW / r.ParentWidth) - w / 2;
+  }
+  if (top && bottom) {
+    t = r.Top;
+    h = PH - r.Top - r.Bottom;
+  } else if (bottom) {
+    h = r.Height;
+    t = PH - r.Bottom - h;
+  } else if (!top) {
+    h = r.Height;
+    if (r.ParentHeight > 0) t = static_cast<Integer>((static_cast<Int64>(r.Top) + r.Height / 2) * PH / r.ParentHeight) - h / 2;
+  }
+  if (l != FLeft || t != FTop || w != FWidth || h != FHeight) {
+    FAligning = true;
+    try {
+      SetBounds(l, t, std::max(0, w), std::max(0, h));
+    } catch (...) {
+      FAligning = false;
+      throw;
+    }
+    FAligning = false;
+  }
+}
+
+TRect TControl::ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
+
+void TControl::SetClientWidth(Integer V) { SetWidth(FWidth - ClientWidth() + V); }
+void TControl::SetClientHeight(Integer V) { SetHeight(FHeight - ClientHeight() + V); }
+
+TPoint TControl::ClientOrigin() const {
+  if (FBridge && FBridge->Widget) {
+    QWidget* w = FBridge->PaintTarget ? FBridge->PaintTarget : FBridge->Widget.data();
+    QPoint g = w->mapToGlobal(QPoint(0, 0));
+    return Point(g.x(), g.y());
+  }
+  if (FParent) {
+    TPoint p = FParent->ClientOrigin();
+    return Point(p.X + FLeft, p.Y + FTop);
+  }
+  return Point(FLeft, FTop);
+}
+
+TPoint TControl::ClientToScreen(const TPoint& P) const {
+  TPoint o = ClientOrigin();
+  return Point(P.X + o.X, P.Y + o.Y);
+}
+
+TPoint TControl::ScreenToClient(const TPoint& P) const {
+  TPoint o = ClientOrigin();
+  return Point(P.X - o.X, P.Y - o.Y);
+}
+
+TPoint TControl::ClientToParent(const TPoint& P, TWinControl* AParent) const {
+  if (!AParent) AParent = FParent;
+  if (!AParent) throw EInvalidOperation(u"Control '" + Name() + u"' has no parent window");
+  TPoint s = ClientToScreen(P);
+  return AParent->ScreenToClient(s);
+}
+
+TPoint TControl::ParentToClient(const TPoint& P, TWinControl* AParent) const {
+  if (!AParent) AParent = FParent;
+  if (!AParent) throw EInvalidOperation(u"Control '" + Name() + u"' has no parent window");
+  TPoint s = AParent->ClientToScreen(P);
+  return ScreenToClient(s);
+}
+
+void TControl::SetAlign(TAlign V) {
+  if (FAlign == V) return;
+  FAlign = V;
+  if (V != alNone) FAnchors = {akLeft, akTop};
+  if (FParent) FParent->Realign();
+}
+
+void TControl::SetAnchors(TAnchors V) {
+  FAnchors = V;
+  UpdateAnchorRules();
+}
+
+void TControl::SetVisible(bool V) {
+  if (FVisible == V) return;
+  FVisible = V;
+  CMVisibleChanged();
+}
+
+bool TControl::IsVisible() const {
+  if (!FVisible) return false;
+  if (ObjectAs<TCustomForm>(const_cast<TControl*>(this))) {
+    return FBridge && FBridge->Widget && FBridge->Widget->isVisible();
+  }
+  return FParent ? FParent->IsVisible() : false;
+}
+
+void TControl::CMVisibleChanged() {
+  if (FBridge && FBridge->Widget && !FBridge->Widget->isWindow()) FBridge->Widget->setVisible(FVisible);
+  if (FParent && (FAlign != alNone)) FParent->Realign();
+}
+
+void TControl::SetEnabled(bool V) {
+  if (FEnabled == V) return;
+  FEnabled = V;
+  CMEnabledChanged();
+}
+
+void TControl::CMEnabledChanged() {
+  if (FBridge && FBridge->Widget) FBridge->Widget->setEnabled(FEnabled);
+  Invalidate();
+}
+
+void TControl::SetColor(TColor V) {
+  if (FColor == V && !FParentColor) return;
+  FColor = V;
+  FParentColor = false;
+  CMColorChanged();
+}
+
+void TControl::SetParentColor(bool V) {
+  FParentColor = V;
+  if (V && FParent) {
+    FColor = FParent->Color();
+    CMColorChanged();
+  }
+}
+
+void TControl::CMColorChanged() {
+  UpdateWidgetAppearance();
+  Invalidate();
+  if (auto* wc = ObjectAs<TWinControl>(this))
+    for (TControl* c : wc->FControls) c->CMParentColorChanged();
+}
+
+void TControl::CMParentColorChanged() {
+  if (FParentColor && FParent) {
+    FColor = FParent->Color();
+    CMColorChanged();
+    FParentColor = true;
+  }
+}
+
+void TControl::SetFont(TFont* V) {
+  if (V) FFont->Assign(V);
+}
+
+void TControl::SetParentFont(bool V) {
+  FParentFont = V;
+  if (V && FParent) CMParentFontChanged();
+}
+
+void TControl::CMFontChanged() {
+  UpdateWidgetAppearance();
+  Invalidate();
+  if (auto* wc = ObjectAs<TWinControl>(this))
+    for (TControl* c : wc->FControls) c->CMParentFontChanged();
+}
+
+void TControl::CMParentFontChanged() {
+  if (!FParentFont || !FParent) return;
+  auto handler = std::move(FFont->OnChange);
+  FFont->Assign(FParent->Font());
+  FFont->OnChange = std::move(handler);
+  CMFontChanged();
+}
+
+void TControl::SetShowHint(bool V) {
+  FShowHint = V;
+  FParentShowHint = false;
+}
+
+void TControl::SetParentShowHint(bool V) {
+  FParentShowHint = V;
+  if (V && FParent) FShowHint = FParent->ShowHint();
+}
+
+void TControl::SetCursor(TCursor V) {
+  FCursor = V;
+  if (FBridge && FBridge->Widget) {
+    if (V == crDefault) FBridge->Widget->unsetCursor();
+    else FBridge->Widget->setCursor(CursorFromId(V));
+  }
+}
+
+void TControl::SetPopupMenu(TPopupMenu* V) {
+  FPopupMenu = V;
+  if (V) V->FreeNotification(this);
+}
+
+void TControl::SetText(const String& V) {
+  if (GetText() == V) return;
+  FText = V;
+  SetTextInWidget(V);
+  CMTextChanged();
+}
+
+void TControl::CMTextChanged() { Invalidate(); }
+
+void TControl::SetAction(TCustomAction* V) {
+  FAction = V;
+  if (V) {
+    V->FreeNotification(this);
+    V->RegisterClient(this);
+    ActionChange(V, true);
+  }
+}
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+  auto* a = ObjectAs<TCustomAction>(Sender);
+  if (!a) return;
+  SetCaption(a->Caption());
+  SetEnabled(a->Enabled());
+  SetHint(a->Hint());
+  SetVisible(a->Visible());
+}
+
+void TControl::UpdateWidgetAppearance() {
+  if (!FBridge || !FBridge->Widget) return;
+  QWidget* w = FBridge->Widget;
+  w->setFont(QFontFromTFont(FFont.get()));
+  if (!FBridge->CustomPaint) {
+    QPalette pal = w->palette();
+    if (FColor != clWindow && FColor != clBtnFace && FColor != clDefault && FColor != clNone) {
+      pal.setColor(QPalette::Base, ToQColor(FColor));
+      pal.setColor(QPalette::Window, ToQColor(FColor));
+      pal.setColor(QPalette::Button, ToQColor(FColor));
+    }
+    if (FFont->Color() != clWindowText && FFont->Color() != clDefault) {
+      pal.setColor(QPalette::Text, ToQColor(FFont->Color()));
+      pal.setColor(QPalette::WindowText, ToQColor(FFont->Color()));
+      pal.setColor(QPalette::ButtonText, ToQColor(FFont->Color()));
+    }
+    w->setPalette(pal);
+  }
+}
+
+void TControl::Invalidate() {
+  if (FBridge) FBridge->InvalidateClient(nullptr);
+}
+
+void TControl::Update() {
+  if (FBridge && FBridge->CustomPaint) FBridge->PaintInvalid();
+  if (FBridge && FBridge->Widget) FBridge->Widget->repaint();
+}
+
+void TControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TControl::BringToFront() {
+  if (FParent) {
+    auto& v = FParent->FControls;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    v.push_back(this);
+  }
+  if (FBridge && FBridge->Widget) RaiseWindow(FBridge->Widget);
+}
+
+void TControl::SendToBack() {
+  if (FParent) {
+    auto& v = FParent->FControls;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    v.insert(v.begin(), this);
+  }
+  if (FBridge && FBridge->Widget) FBridge->Widget->lower();
+}
+
+bool TControl::MouseCapture() const {
+  return FBridge && FBridge->Widget && QWidget::mouseGrabber() == FBridge->Widget;
+}
+
+void TControl::SetMouseCapture(bool V) {
+  if (!FBridge || !FBridge->Widget) return;
+  if (V) FBridge->Widget->grabMouse();
+  else if (QWidget::mouseGrabber() == FBridge->Widget) FBridge->Widget->releaseMouse();
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+  else if (FAction) FAction->Execute();
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+bool TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+  if (!handled) {
+    if (WheelDelta < 0) handled = DoMouseWheelDown(Shift, MousePos);
+    else if (WheelDelta > 0) handled = DoMouseWheelUp(Shift, MousePos);
+  }
+  return handled;
+}
+
+bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  bool handled = false;
+  if (OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, handled);
+  return handled;
+}
+
+bool TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  bool handled = false;
+  if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, handled);
+  return handled;
+}
+
+void TControl::CMMouseEnter() {
+  if (OnMouseEnter) OnMouseEnter(this);
+  extern void HintMouseEnter(TControl*);
+  HintMouseEnter(this);
+}
+
+void TControl::CMMouseLeave() {
+  if (OnMouseLeave) OnMouseLeave(this);
+  extern void HintMouseLeave(TControl*);
+  HintMouseLeave(this);
+}
+
+void TControl::WMContextMenu(TPoint ScreenPos) {
+  bool handled = false;
+  if (OnContextPopup) OnContextPopup(this, ScreenToClient(ScreenPos), handled);
+  if (handled) return;
+  if (FPopupMenu && GPopupMenuHook) GPopupMenuHook(FPopupMenu, ScreenPos, this);
+  else if (FParent) FParent->WMContextMenu(ScreenPos);
+}
+
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+
+void TControl::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  Accept = false;
+  if (OnDragOver) {
+    Accept = true;
+    OnDragOver(this, Source, X, Y, State, Accept);
+  }
+}
+
+void TControl::DragDrop(TObject* Source, Integer X, Integer Y) {
+  if (OnDragDrop) OnDragDrop(this, Source, X, Y);
+}
+
+void TControl::DoStartDrag(TObject*& DragObject) {
+  if (OnStartDrag) OnStartDrag(this, DragObject);
+}
+
+void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+}
+
+namespace {
+TControl* GDragControl = nullptr;
+}
+
+void TControl::BeginDrag(bool Immediate, Integer Threshold) {
+  TObject* obj = nullptr;
+  DoStartDrag(obj);
+  GDragControl = this;
+  SetMouseCapture(true);
+}
+
+void TControl::EndDrag(bool Drop) {
+  if (GDragControl != this) return;
+  GDragControl = nullptr;
+  SetMouseCapture(false);
+  TPoint p = Mouse_CursorPos();
+  TControl* target = Drop ? FindDragTarget(p, false) : nullptr;
+  if (target && target != this) {
+    TPoint c = target->ScreenToClient(p);
+    bool accept = false;
+    target->DragOver(this, c.X, c.Y, dsDragMove, accept);
+    if (accept) {
+      target->DragDrop(this, c.X, c.Y);
+      DoEndDrag(target, c.X, c.Y);
+      return;
+    }
+  }
+  DoEndDrag(nullptr, 0, 0);
+}
+
+bool TControl::Dragging() const { return GDragControl == this; }
+
+// ---------------------------------------------------------------------------------------------
+// TWinControl
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TWinControl, TControl)
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+  FDestroying = true;
+  // Child controls go first (their widgets live inside ours).
+  while (!FControls.empty()) {
+    TControl* c = FControls.back();
+    c->Free();
+  }
+}
+
+TControl* TWinControl::Controls(Integer Index) const {
+  if (Index < 0 || Index >= ControlCount()) ListIndexError(Index);
+  return FControls[static_cast<std::size_t>(Index)];
+}
+
+bool TWinControl::ContainsControl(const TControl* Control) const {
+  for (const TControl* c = Control; c; c = c->Parent())
+    if (c == this) return true;
+  return false;
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+  if (!AControl || AControl->FParent == this) return;
+  if (auto* w = ObjectAs<TWinControl>(AControl))
+    if (w->ContainsControl(this)) throw EInvalidOperation("A control cannot be its own parent's parent");
+  AControl->FParent = this;
+  FControls.push_back(AControl);
+  if (auto* wc = ObjectAs<TWinControl>(AControl)) FTabList.push_back(wc);
+  QWidget* cw = WidgetOf(AControl);
+  QWidget* container = ContainerOf(this);
+  if (cw && container && !AControl->Bridge()->GeometryManaged) {
+    bool wasWindow = cw->isWindow();
+    cw->setParent(container);
+    (void)wasWindow;
+    AControl->UpdateWidgetGeometry();
+    cw->setVisible(AControl->FVisible);
+  }
+  if (AControl->FParentFont) AControl->CMParentFontChanged();
+  if (AControl->FParentColor) AControl->CMParentColorChanged();
+  if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
+  AControl->UpdateAnchorRules();
+  if (AControl->FAlign != alNone) Realign();
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+  auto it = std::find(FControls.begin(), FControls.end(), AControl);
+  if (it == FControls.end()) return;
+  FControls.erase(it);
+  FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), AControl), FTabList.end());
+  AControl->FParent = nullptr;
+  if (TCustomForm* f = ::GetParentForm(this)) {
+    if (f->FActiveControl && (f->FActiveControl == AControl ||
+                              (ObjectAs<TWinControl>(AControl) &&
+                               static_cast<TWinControl*>(AControl)->ContainsControl(f->FActiveControl))))
+      f->FActiveControl = nullptr;
+  }
+  QWidget* cw = WidgetOf(AControl);
+  if (cw && !AControl->IsDestroying()) {
+    cw->hide();
+    cw->setParent(nullptr);
+  }
+  if (AControl->FAlign != alNone && !FDestroying) Realign();
+}
+
+TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllLevels) const {
+  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+    TControl* c = *it;
+    if (!c->Visible() || (!AllowDisabled && !c->Enabled())) continue;
+    if (Pos.X >= c->Left() && Pos.X < c->Left() + c->Width() && Pos.Y >= c->Top() &&
+        Pos.Y < c->Top() + c->Height()) {
+      if (AllLevels)
+        if (auto* wc = ObjectAs<TWinControl>(c)) {
+          TControl* inner = wc->ControlAtPos(Point(Pos.X - c->Left(), Pos.Y - c->Top()), AllowDisabled, true);
+          if (inner) return inner;
+        }
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+void TWinControl::EnableAlign() {
+  if (--FAlignLevel <= 0) {
+    FAlignLevel = 0;
+    Realign();
+  }
+}
+
+void TWinControl::AdjustClientRect(TRect& R) const {
+  R.Left += FPadding.Left + FBorderWidth;
+  R.Top += FPadding.Top + FBorderWidth;
+  R.Right -= FPadding.Right + FBorderWidth;
+  R.Bottom -= FPadding.Bottom + FBorderWidth;
+}
+
+void TWinControl::Realign() {
+  if (FAlignLevel > 0 || FDestroying) return;
+  TRect r = ClientRect();
+  AdjustClientRect(r);
+  AlignControls(nullptr, r);
+}
+
+void TWinControl::AlignControls(TControl* AControl, TRect& R) {
+  // Anchored controls keep their distances to the edges.
+  TRect client = ClientRect();
+  for (TControl* c : std::vector<TControl*>(FControls)) {
+    if (c->FAlign == alNone && !(c->FAnchors == AnchorsTopLeft)) {
+      c->DoAnchorResize(client.Width(), client.Height());
+    }
+  }
+  auto doAlign = [&](TAlign align) {
+    std::vector<TControl*> list;
+    for (TControl* c : FControls)
+      if (c->FAlign == align && c->FVisible) list.push_back(c);
+    std::stable_sort(list.begin(), list.end(), [&](TControl* a, TControl* b) {
+      switch (align) {
+        case alTop: return a->FTop < b->FTop;
+        case alBottom: return a->FTop + a->FHeight > b->FTop + b->FHeight;
+        case alLeft: return a->FLeft < b->FLeft;
+        case alRight: return a->FLeft + a->FWidth > b->FLeft + b->FWidth;
+        default: return false;
+      }
+    });
+    for (TControl* c : list) {
+      Integer l = R.Left, t = R.Top, w = R.Width(), h = R.Height();
+      switch (align) {
+        case alTop: h = c->FHeight; R.Top += h; break;
+        case alBottom: h = c->FHeight; t = R.Bottom - h; R.Bottom -= h; break;
+        case alLeft: w = c->FWidth; R.Left += w; break;
+        case alRight: w = c->FWidth; l = R.Right - w; R.Right -= w; break;
+        case alClient: break;
+        default: break;
+      }
+      c->FAligning = true;
+      try {
+        c->SetBounds(l, t, std::max(0, w), std::max(0, h));
+      } catch (...) {
+        c->FAligning = false;
+        throw;
+      }
+      c->FAligning = false;
+      // A constraint may have refused the size: the rest takes what is left.
+      if (align == alTop) R.Top = t + c->FHeight;
+      if (align == alBottom) R.Bottom = t;
+      if (align == alLeft) R.Left = l + c->FWidth;
+      if (align == alRight) R.Right = l;
+    }
+  };
+  doAlign(alTop);
+  doAlign(alBottom);
+  doAlign(alLeft);
+  doAlign(alRight);
+  doAlign(alClient);
+}
+
+void TWinControl::SetBorderWidth(Integer V) {
+  FBorderWidth = V;
+  Realign();
+}
+
+void TWinControl::SetPadding(const TRect& V) {
+  FPadding = V;
+  Realign();
+}
+
+void TWinControl::UpdateWidgetGeometry() { TControl::UpdateWidgetGeometry(); }
+
+void TWinControl::WMSize() {
+  if (FBridge && FBridge->PaintTarget) {
+    FBridge->LayoutScrollBars();
+    FBridge->EnsureBuffer();
+  }
+  Realign();
+  Resize();
+}
+
+bool TWinControl::CanFocus() const {
+  if (!FBridge || !FBridge->Widget) return false;
+  for (const TControl* c = this; c; c = c->Parent()) {
+    if (!c->Visible() || !c->Enabled()) return false;
+    if (ObjectAs<TCustomForm>(const_cast<TControl*>(c))) return true;
+  }
+  return false;
+}
+
+bool TWinControl::Focused() const {
+  if (!FBridge || !FBridge->Widget) return false;
+  QWidget* f = QApplication::focusWidget();
+  return f && (f == FBridge->Widget || FBridge->Widget->focusProxy() == f ||
+               (f->parentWidget() == FBridge->Widget && FBridge->Widget->focusProxy() == nullptr &&
+                ControlOfWidget(f) == this));
+}
+
+void TWinControl::SetFocus() {
+  TCustomForm* form = ::GetParentForm(this);
+  if (form && form != this) {
+    form->SetActiveControl(this);
+    return;
+  }
+  if (FBridge && FBridge->Widget) FBridge->Widget->setFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::SetTabStop(bool V) {
+  FTabStop = V;
+  if (FBridge && FBridge->Widget && !FBridge->CustomPaint)
+    FBridge->Widget->setFocusPolicy(V ? Qt::StrongFocus : Qt::ClickFocus);
+  else if (FBridge && FBridge->Widget)
+    FBridge->Widget->setFocusPolicy(V ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+Integer TWinControl::TabOrder() const {
+  if (!FParent) return -1;
+  auto& l = FParent->FTabList;
+  auto it = std::find(l.begin(), l.end(), this);
+  return it == l.end() ? -1 : static_cast<Integer>(it - l.begin());
+}
+
+void TWinControl::SetTabOrder(Integer V) {
+  if (!FParent) return;
+  auto& l = FParent->FTabList;
+  auto it = std::find(l.begin(), l.end(), this);
+  if (it == l.end()) return;
+  l.erase(it);
+  if (V < 0) V = 0;
+  if (V > static_cast<Integer>(l.size())) V = static_cast<Integer>(l.size());
+  l.insert(l.begin() + V, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const {
+  for (TWinControl* c : FTabList) {
+    List.push_back(c);
+    c->GetTabOrderList(List);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                                          bool CheckParent) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  Integer n = static_cast<Integer>(list.size());
+  Integer start = -1;
+  for (Integer i = 0; i < n; ++i)
+    if (list[i] == CurControl) start = i;
+  if (start < 0) start = GoForward ? n - 1 : 0;
+  Integer i = start;
+  for (Integer k = 0; k < n; ++k) {
+    i = GoForward ? (i + 1) % n : (i - 1 + n) % n;
+    TWinControl* c = list[i];
+    if (c == CurControl) break;
+    if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this) && c->CanFocus())
+      return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::SelectFirst() {
+  TWinControl* c = FindNextControl(nullptr, true, true, false);
+  if (c) c->SetFocus();
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop) {
+  TWinControl* c = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop);
+  if (c) c->SetFocus();
+}
+
+void TWinControl::InvalidateRect(const TRect* R) {
+  if (!FBridge) return;
+  if (R) {
+    QRect q(R->Left, R->Top, R->Width(), R->Height());
+    FBridge->InvalidateClient(&q);
+  } else {
+    FBridge->InvalidateClient(nullptr);
+  }
+}
+
+void TWinControl::ScrollWindow(Integer DX, Integer DY, const TRect* Clip) {
+  if (!FBridge) return;
+  if (!FBridge->PaintTarget) {
+    if (FBridge->Widget) FBridge->Widget->scroll(DX, DY);
+    return;
+  }
+  FBridge->EnsureBuffer();
+  QRect client = FBridge->ClientQRect();
+  QRect clip = Clip ? QRect(Clip->Left, Clip->Top, Clip->Width(), Clip->Height()).intersected(client) : client;
+  if (clip.isEmpty()) return;
+  if (FBridge->Canvas) FBridge->Canvas->Close();
+  // Pixels still waiting for Paint move with the scroll.
+  QRegion pendingInClip = FBridge->Invalid.intersected(clip);
+  FBridge->Invalid -= pendingInClip;
+  FBridge->Invalid += pendingInClip.translated(DX, DY).intersected(clip);
+  QImage copy = FBridge->Buffer.copy(clip);
+  {
+    QPainter p(&FBridge->Buffer);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.setClipRect(clip);
+    p.drawImage(clip.topLeft() + QPoint(DX, DY), copy);
+  }
+  QRegion uncovered = QRegion(clip) - QRegion(clip.translated(DX, DY));
+  FBridge->Invalid += uncovered;
+  SafeCall(this, [&] {
+    if (auto* cc = ObjectAs<TCustomControl>(this)) cc->WMScrolled(DX, DY);
+  });
+  FBridge->PaintTarget->update(clip);
+}
+
+void TWinControl::PostCall(std::function<void()> Call) {
+  THandle32 h = Handle();
+  QTimer::singleShot(0, qApp, [h, Call = std::move(Call)] {
+    TObject* o = TObject::FromHandle(h);
+    if (!o) return;
+    SafeCall(o, Call);
+  });
+}
+
+void TWinControl::SendKey(Word Key, TShiftState Shift) {
+  QWidget* w = WidgetOf(this);
+  if (!w) return;
+  if (w->focusProxy()) w = w->focusProxy();
+  Qt::KeyboardModifiers mods;
+  if (Shift.Contains(ssShift)) mods |= Qt::ShiftModifier;
+  if (Shift.Contains(ssCtrl)) mods |= Qt::ControlModifier;
+  if (Shift.Contains(ssAlt)) mods |= Qt::AltModifier;
+  int qk = VKToQtKey(Key);
+  QString text;
+  if (Key >= 'A' && Key <= 'Z' && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
+    text = QString(QChar(Shift.Contains(ssShift) ? Key : Key + 32));
+  else if (Key >= 'A' && Key <= 'Z' && Shift.Contains(ssCtrl))
+    text = QString(QChar(Key - 'A' + 1));
+  else if (Key >= '0' && Key <= '9') text = QString(QChar(Key));
+  else if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) { text = QString(QChar('0' + Key - VK_NUMPAD0)); mods |= Qt::KeypadModifier; }
+  else if (Key == VK_RETURN) text = "\r";
+  else if (Key == VK_ESCAPE) text = QString(QChar(27));
+  else if (Key == VK_BACK) text = "\b";
+  else if (Key == VK_TAB) text = "\t";
+  else if (Key == VK_SPACE) text = " ";
+  if (Key == VK_TAB && Shift.Contains(ssShift)) qk = Qt::Key_Backtab;
+  QKeyEvent down(QEvent::KeyPress, qk, mods, text);
+  QCoreApplication::sendEvent(w, &down);
+  if (TObject::FromHandle(Handle()) != this) return;
+  QKeyEvent up(QEvent::KeyRelease, qk, mods, text);
+  QCoreApplication::sendEvent(w, &up);
+}
+
+namespace {
+QScrollBar* EnsureBar(TWidgetBridge* b, Integer bar, TWinControl* owner) {
+  if (!b || !b->PaintTarget || (bar != SB_HORZ && bar != SB_VERT)) return nullptr;
+  if (!b->Bars[bar]) {
+    auto* sb = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, b->PaintTarget);
+    sb->setFocusPolicy(Qt::NoFocus);
+    sb->hide();
+    b->Bars[bar] = sb;
+    THandle32 h = owner->Handle();
+    QObject::connect(sb, &QAbstractSlider::actionTriggered, sb, [b, bar, sb, h](int action) {
+      auto* c = TObject::FromHandleAs<TWinControl>(h);
+      if (!c || b->SettingBar) return;
+      TScrollCode code;
+      switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; break;
+        case QAbstractSlider::SliderSingleStepSub: code = scLineUp; break;
+        case QAbstractSlider::SliderPageStepAdd: code = scPageDown; break;
+        case QAbstractSlider::SliderPageStepSub: code = scPageUp; break;
+        case QAbstractSlider::SliderToMinimum: code = scTop; break;
+        case QAbstractSlider::SliderToMaximum: code = scBottom; break;
+        case QAbstractSlider::SliderMove: code = scTrack; break;
+        default: return;
+      }
+      int pos = sb->sliderPosition();
+      b->BarInfo[bar].TrackPos = pos;
+      // The control decides the position: put the bar back until it sets one.
+      b->SettingBar = true;
+      sb->setSliderPosition(b->BarInfo[bar].Pos);
+      b->SettingBar = false;
+      SafeCall(c, [&] {
+        if (bar == SB_HORZ) c->WMHScroll(code, pos);
+        else c->WMVScroll(code, pos);
+      });
+    });
+    QObject::connect(sb, &QAbstractSlider::sliderReleased, sb, [b, bar, sb, h] {
+      auto* c = TObject::FromHandleAs<TWinControl>(h);
+      if (!c) return;
+      int pos = b->BarInfo[bar].TrackPos;
+      SafeCall(c, [&] {
+        if (bar == SB_HORZ) { c->WMHScroll(scPosition, pos); c->WMHScroll(scEndScroll, pos); }
+        else { c->WMVScroll(scPosition, pos); c->WMVScroll(scEndScroll, pos); }
+      });
+      (void)sb;
+    });
+  }
+  return b->Bars[bar];
+}
+}  // namespace
+
+void TWinControl::SetScrollInfo(Integer Bar, const TScrollInfo& Info, bool DisableNoScroll, bool Redraw) {
+  if (Bar == SB_BOTH) {
+    SetScrollInfo(SB_HORZ, Info, DisableNoScroll, Redraw);
+    SetScrollInfo(SB_VERT, Info, DisableNoScroll, Redraw);
+    return;
+  }
+  QScrollBar* sb = EnsureBar(FBridge, Bar, this);
+  if (!sb) return;
+  TScrollInfo& bi = FBridge->BarInfo[Bar];
+  Integer page = std::max(0, Info.Page);
+  bi.Min = Info.Min;
+  bi.Max = Info.Max;
+  bi.Page = page;
+  // The platform's rule: the position runs from Min to Max - Page + 1.
+  Integer maxPos = page > 0 ? std::max(Info.Min, Info.Max - page + 1) : Info.Max;
+  bi.Pos = std::clamp(Info.Pos, Info.Min, std::max(Info.Min, maxPos));
+  bi.TrackPos = bi.Pos;
+  FBridge->BarDisableNoScroll[Bar] = DisableNoScroll;
+  bool needed = Info.Max > Info.Min && (page == 0 || page <= Info.Max - Info.Min);
+  FBridge->SettingBar = true;
+  sb->setRange(bi.Min, std::max(bi.Min, maxPos));
+  sb->setPageStep(std::max(1, page));
+  sb->setSingleStep(1);
+  sb->setValue(bi.Pos);
+  FBridge->SettingBar = false;
+  bool show = needed || DisableNoScroll;
+  sb->setEnabled(needed && Enabled());
+  if (show != FBridge->BarShown[Bar]) {
+    FBridge->BarShown[Bar] = show;
+    FBridge->LayoutScrollBars();
+    FBridge->EnsureBuffer();
+    if (!FAligning) SafeCall(this, [&] { WMSize(); });
+  }
+}
+
+TScrollInfo TWinControl::GetScrollInfo(Integer Bar) const {
+  if (!FBridge || (Bar != SB_HORZ && Bar != SB_VERT)) return {};
+  return FBridge->BarInfo[Bar];
+}
+
+void TWinControl::ShowScrollBar(Integer Bar, bool Show) {
+  if (Bar == SB_BOTH) {
+    ShowScrollBar(SB_HORZ, Show);
+    ShowScrollBar(SB_VERT, Show);
+    return;
+  }
+  QScrollBar* sb = EnsureBar(FBridge, Bar, this);
+  if (!sb || FBridge->BarShown[Bar] == Show) return;
+  FBridge->BarShown[Bar] = Show;
+  FBridge->LayoutScrollBars();
+  FBridge->EnsureBuffer();
+  SafeCall(this, [&] { WMSize(); });
+}
+
+void TWinControl::EnableScrollBar(Integer Bar, bool Enable) {
+  if (Bar == SB_BOTH) {
+    EnableScrollBar(SB_HORZ, Enable);
+    EnableScrollBar(SB_VERT, Enable);
+    return;
+  }
+  QScrollBar* sb = EnsureBar(FBridge, Bar, this);
+  if (sb) sb->setEnabled(Enable);
+}
+
+bool TWinControl::ScrollBarVisible(Integer Bar) const {
+  return FBridge && (Bar == SB_HORZ || Bar == SB_VERT) && FBridge->BarShown[Bar];
+}
+
+void TWinControl::SetTimer(Integer Id, Integer Interval) {
+  if (!FBridge) return;
+  KillTimer(Id);
+  FBridge->Timers[Id] = FBridge->startTimer(std::max(1, Interval));
+}
+
+void TWinControl::KillTimer(Integer Id) {
+  if (!FBridge) return;
+  auto it = FBridge->Timers.find(Id);
+  if (it == FBridge->Timers.end()) return;
+  FBridge->killTimer(it->second);
+  FBridge->Timers.erase(it);
+}
+
+void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(Char& Key) {
+  if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
+  if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+void TWinControl::WMSetFocus() {
+  if (GFocusChangedHook) GFocusChangedHook(this);
+}
+
+void TWinControl::WMKillFocus() {}
+
+void TWinControl::WMHScroll(TScrollCode, Integer) {}
+void TWinControl::WMVScroll(TScrollCode, Integer) {}
+
+Integer TWinControl::WMGetDlgCode() { return 0; }
+
+bool TWinControl::CMDialogKey(Word Key, TShiftState Shift) {
+  // Broadcast to the children (buttons answer Enter and Esc).
+  for (TControl* c : std::vector<TControl*>(FControls)) {
+    auto* w = ObjectAs<TWinControl>(c);
+    if (w && w->Visible() && w->Enabled() && w->CMDialogKey(Key, Shift)) return true;
+  }
+  return false;
+}
+
+bool TWinControl::CMChildKey(Word& Key, TShiftState Shift, TWinControl* Sender) {
+  return FParent ? FParent->CMChildKey(Key, Shift, Sender) : false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGraphicControl, TCustomControl
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TGraphicControl, TControl)
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
+  EnsureQtApplication();
+  auto* w = new TPaintWidget(nullptr);
+  w->setFocusPolicy(Qt::NoFocus);
+  TControlAccess::Attach(this, w, true);
+  w->Bridge = FBridge;
+  FBridge->Opaque = false;
+  w->setAttribute(Qt::WA_TranslucentBackground, true);
+}
+
+TGraphicControl::~TGraphicControl() = default;
+
+TCanvas* TGraphicControl::Canvas() const { return FBridge ? FBridge->Canvas.get() : nullptr; }
+
+FENWIC_IMPLEMENT_CLASS(TCustomControl, TWinControl)
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* w = new TPaintWidget(nullptr);
+  w->setFocusPolicy(Qt::NoFocus);
+  TControlAccess::Attach(this, w, true);
+  w->Bridge = FBridge;
+  w->setAttribute(Qt::WA_OpaquePaintEvent, true);
+  FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks, csOpaque};
+}
+
+TCustomControl::~TCustomControl() = default;
+
+TCanvas* TCustomControl::Canvas() const { return FBridge ? FBridge->Canvas.get() : nullptr; }
+
+bool TCustomControl::WMEraseBkgnd(TCanvas* Canvas, const TRect& R) {
+  Canvas->Brush()->SetColor(FColor);
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->FillRect(R);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Free functions
+// ---------------------------------------------------------------------------------------------
+
+TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
+  EnsureQtApplication();
+  QWidget* w = QApplication::widgetAt(QPoint(Pos.X, Pos.Y));
+  TControl* c = w ? ControlOfWidget(w) : nullptr;
+  if (c && !AllowDisabled && !c->Enabled()) return nullptr;
+  return c;
+}
+
+TWinControl* FindControlWithFocus() {
+  EnsureQtApplication();
+  QWidget* f = QApplication::focusWidget();
+  return f ? ObjectAs<TWinControl>(ControlOfWidget(f)) : nullptr;
+}
+
+TPoint Mouse_CursorPos() {
+  EnsureQtApplication();
+  QPoint p = QCursor::pos();
+  return Point(p.x(), p.y());
+}
+
+void Mouse_SetCursorPos(const TPoint& P) {
+  EnsureQtApplication();
+  QCursor::setPos(P.X, P.Y);
+}

@@ -1,0 +1,140 @@
+#pragma once
+// Private: the toolkit side of a control. Only .cpp files of platform/ui include this.
+//
+// Every TControl owns one TWidgetBridge, created by the concrete class with the widget that
+// shows it. The bridge filters the widget's events and turns them into the control's message
+// methods (MouseDown, KeyDown, WMSize ...), catching every exception on the way out so that
+// none crosses into the toolkit. Custom-drawn controls get a TPaintWidget whose pixels live in
+// a back buffer that the control's canvas draws on; Paint runs for the invalidated region.
+#include <QEvent>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/UIQt_p.h"
+
+class QScrollBar;
+class QKeyEvent;
+class QMouseEvent;
+
+// Calls f; an exception goes to the application's exception handler.
+void SafeCall(TObject* Sender, const std::function<void()>& f);
+
+// A canvas drawing on a control's back buffer (opened on demand, closed before the buffer is
+// shown).
+class TControlCanvas : public TCanvas {
+  FENWIC_CLASS(TControlCanvas, TCanvas)
+ public:
+  explicit TControlCanvas(TWidgetBridge* Bridge) : FBridge(Bridge) {}
+  void Close() {
+    if (Device()) ReleaseDevice();
+  }
+
+ protected:
+  void CreateHandle() override;
+
+ private:
+  TWidgetBridge* FBridge;
+};
+
+// The widget of custom-drawn controls (and of form client areas): shows the back buffer.
+class TPaintWidget : public QWidget {
+ public:
+  explicit TPaintWidget(TWidgetBridge* Bridge, QWidget* Parent = nullptr);
+  TWidgetBridge* Bridge;
+
+ protected:
+  void paintEvent(QPaintEvent* E) override;
+};
+
+struct TWidgetBridge : public QObject {
+  TWidgetBridge(TControl* AControl, QWidget* AWidget, bool ACustomPaint);
+  ~TWidgetBridge() override;
+
+  TControl* Control;          // nullptr once the control is being destroyed
+  QPointer<QWidget> Widget;   // the outer widget, placed in the parent's container
+  QWidget* Container;         // where child controls' widgets go
+  QWidget* PaintTarget;       // the widget showing the back buffer (custom paint), or nullptr
+  bool CustomPaint;
+  bool Opaque = true;         // the back buffer covers the whole area (else cleared)
+  bool GeometryManaged = false;  // the parent widget lays this widget out (tab sheets)
+  bool NativeClick = false;   // the widget reports clicks itself (buttons, check boxes)
+  bool InPaint = false;
+  bool MouseInside = false;
+  bool ClickPending = false;  // left button went down on the control (csClicked)
+  Integer IgnoreKeys = 0;     // re-sent key events pass through
+  std::unique_ptr<TControlCanvas> Canvas;
+  QImage Buffer;
+  QRegion Invalid;            // client region to repaint by Paint
+  // Window scroll bars of custom controls.
+  QScrollBar* Bars[2] = {nullptr, nullptr};
+  bool BarShown[2] = {false, false};
+  bool BarDisableNoScroll[2] = {false, false};
+  TScrollInfo BarInfo[2];
+  bool SettingBar = false;
+  std::map<Integer, int> Timers;  // window timer id -> toolkit timer id
+
+  // Sizes the back buffer to the paint target and marks everything invalid.
+  void EnsureBuffer();
+  // Runs Paint for the invalid region (the back buffer is then current).
+  void PaintInvalid();
+  // Shows the buffer on the widget.
+  void Blit(QPainter& P, const QRect& R);
+  void InvalidateClient(const QRect* R);
+  // The rectangle of the client area inside the paint target (less scroll bars).
+  QRect ClientQRect() const;
+  void LayoutScrollBars();
+  void InstallOn(QWidget* W);
+
+  bool eventFilter(QObject* Obj, QEvent* E) override;
+  void timerEvent(QTimerEvent* E) override;
+
+  bool HandleMouse(QMouseEvent* E, QEvent::Type Type);
+  bool HandleKey(QKeyEvent* E, bool Down);
+};
+
+// Access to the protected parts of controls for the toolkit code.
+struct TControlAccess {
+  static void Attach(TControl* Control, QWidget* Widget, bool CustomPaint);
+  static TWidgetBridge* Bridge(const TControl* C) { return C->FBridge; }
+};
+
+// Widget of a control (nullptr when none).
+inline QWidget* WidgetOf(const TControl* C) {
+  TWidgetBridge* b = C ? C->Bridge() : nullptr;
+  return b ? b->Widget.data() : nullptr;
+}
+inline QWidget* ContainerOf(const TWinControl* C) {
+  TWidgetBridge* b = C ? C->Bridge() : nullptr;
+  return b ? b->Container : nullptr;
+}
+// The control whose widget (or a child widget of it) is W.
+TControl* ControlOfWidget(QWidget* W);
+
+// Key and shift conversions.
+Word QtKeyToVK(int QtKey, bool Keypad);
+int VKToQtKey(Word VK);
+TShiftState ShiftFromQt(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons);
+QFont QFontFromTFont(const TFont* Font);
+QCursor CursorFromId(TCursor Id);
+// Set by Forms.cpp: the exception handler of the application.
+extern void (*GHandleExceptionHook)(TObject* Sender);
+// Set by Menus.cpp: shows a pop-up menu at a screen point.
+extern void (*GPopupMenuHook)(TPopupMenu* Menu, TPoint ScreenPos, TControl* Owner);
+// Set by Forms.cpp: keys reach the form before the focused control (shortcuts, key
+// preview, dialog keys); answers true when the key was consumed.
+extern bool (*GFormKeyHook)(TWinControl* Control, Word& Key, TShiftState Shift, bool Down);
+extern bool (*GFormCharHook)(TWinControl* Control, Char& Key);
+// Set by Forms.cpp: called when a control got the focus.
+extern void (*GFocusChangedHook)(TWinControl* Control);
+
+// Image Index of an image list as a bitmap (false: none).
+bool ImageListBitmap(TImageList* Images, Integer Index, TBitmap* Target);
+// The same as a toolkit icon (empty when there is none).
+class QIcon;
+QIcon ImageListIcon(TImageList* Images, Integer Index);

@@ -1,0 +1,1274 @@
+// TApplication, TScreen, TCustomForm and the scrolling containers.
+#include "platform/ui/Forms.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/graphics/QtCanvas_p.h"
+#include "platform/ui/Controls_p.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+
+void HandleExceptionHook(TObject* Sender) {
+  if (Application) Application->HandleException(Sender);
+}
+
+QWidget* ActiveWindowHook() {
+  if (Screen && Screen->ActiveForm()) {
+    QWidget* w = WidgetOf(Screen->ActiveForm());
+    if (w && w->isVisible()) return w;
+  }
+  return QApplication::activeWindow();
+}
+
+String TitleHook() { return Application ? Application->Title() : String(); }
+
+bool FormKeyHook(TWinControl* Control, Word& Key, TShiftState Shift, bool Down);
+bool FormCharHook(TWinControl* Control, Char& Key);
+void FocusChangedHook(TWinControl* Control);
+
+// Creates the two process objects before main runs.
+struct TGlobalsInit {
+  TGlobalsInit() {
+    GHandleExceptionHook = HandleExceptionHook;
+    GActiveWindowHook = ActiveWindowHook;
+    GApplicationTitleHook = TitleHook;
+    GFormKeyHook = FormKeyHook;
+    GFormCharHook = FormCharHook;
+    GFocusChangedHook = FocusChangedHook;
+    Application = new TApplication(nullptr);
+    Screen = new TScreen(nullptr);
+  }
+} GGlobalsInit;
+
+// The dialog-code bit a key needs for the focused control to receive it itself.
+Integer DlgMaskOfKey(Word Key) {
+  switch (Key) {
+    case VK_TAB: return DLGC_WANTTAB;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: return DLGC_WANTARROWS;
+    case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: return DLGC_WANTALLKEYS;
+    default: return 0;
+  }
+}
+
+bool FormKeyHook(TWinControl* Control, Word& Key, TShiftState Shift, bool Down) {
+  TCustomForm* form = GetParentForm(Control);
+  if (!form) return false;
+  THandle32 h = Control->Handle();
+  if (Down) {
+    // Menu shortcuts and OnShortCut first.
+    if (form->IsShortCut(Key, Shift)) return true;
+    if (TObject::FromHandle(h) != Control) return true;
+    if (Control->CMChildKey(Key, Shift, Control)) return true;
+    if (Key == 0) return true;
+    Integer mask = DlgMaskOfKey(Key);
+    if (mask != 0 && (Control->WMGetDlgCode() & (mask | DLGC_WANTALLKEYS)) == 0) {
+      if (form->CMDialogKey(Key, Shift)) return true;
+    } else if (mask == DLGC_WANTALLKEYS && (Control->WMGetDlgCode() & DLGC_WANTALLKEYS) == 0) {
+      if (form->CMDialogKey(Key, Shift)) return true;
+    }
+    if (TObject::FromHandle(h) != Control) return true;
+    if (form->KeyPreview() && form != Control) {
+      form->KeyDown(Key, Shift);
+      if (Key == 0) return true;
+    }
+  } else {
+    if (form->KeyPreview() && form != Control) {
+      form->KeyUp(Key, Shift);
+      if (Key == 0) return true;
+    }
+  }
+  return false;
+}
+
+bool FormCharHook(TWinControl* Control, Char& Key) {
+  TCustomForm* form = GetParentForm(Control);
+  if (!form || form == Control || !form->KeyPreview()) return false;
+  form->KeyPress(Key);
+  return Key == 0;
+}
+
+void FocusChangedHook(TWinControl* Control) {
+  TCustomForm* form = GetParentForm(Control);
+  if (form && form != Control) form->SetFocusedControl(Control);
+  if (Screen) Screen->SetActiveControl(Control);
+}
+
+String ExePath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return u"";
+  buf[n] = 0;
+  return Utf8ToString(buf);
+}
+
+// Custom cursors registered with the screen, by handle.
+std::map<Integer, QCursor>& CursorHandles() {
+  static std::map<Integer, QCursor> m;
+  return m;
+}
+
+}  // namespace
+
+QCursor CustomCursorFromHandle(Integer handle) {
+  auto it = CursorHandles().find(handle);
+  return it == CursorHandles().end() ? QCursor(Qt::ArrowCursor) : it->second;
+}
+
+TCustomForm* GetParentForm(const TControl* Control, bool TopForm) {
+  const TControl* c = Control;
+  TCustomForm* found = nullptr;
+  while (c) {
+    if (auto* f = ObjectAs<TCustomForm>(const_cast<TControl*>(c))) {
+      found = f;
+      if (!TopForm) return f;
+    }
+    c = c->Parent();
+  }
+  return found;
+}
+
+void CheckCanFocus(TWinControl* Control) {
+  if (!Control->CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hints
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+QTimer* GHintTimer = nullptr;
+THandle32 GHintControl = 0;
+
+String ShortHint(const String& hint) {
+  auto p = hint.find(u'|');
+  return p == String::npos ? hint : hint.substr(0, p);
+}
+String LongHint(const String& hint) {
+  auto p = hint.find(u'|');
+  return p == String::npos ? hint : hint.substr(p + 1);
+}
+}  // namespace
+
+void HintMouseEnter(TControl* c) {
+  if (!Application) return;
+  Application->SetHint(LongHint(c->Hint()));
+  if (!Application->ShowHint() || !c->ShowHint() || c->Hint().empty()) return;
+  if (!GHintTimer) {
+    GHintTimer = new QTimer;
+    GHintTimer->setSingleShot(true);
+    QObject::connect(GHintTimer, &QTimer::timeout, [] {
+      auto* ctl = ObjectAs<TControl>(TObject::FromHandle(GHintControl));
+      if (ctl && Application) SafeCall(ctl, [&] { Application->ActivateHint(Mouse_CursorPos()); });
+    });
+  }
+  GHintControl = c->Handle();
+  GHintTimer->start(Application->HintPause());
+}
+
+void HintMouseLeave(TControl* c) {
+  if (GHintTimer) GHintTimer->stop();
+  if (Application && GHintControl == c->Handle()) {
+    Application->HideHint();
+    GHintControl = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TApplication
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TApplication, TComponent)
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() { EnsureQtApplication(); }
+
+void TApplication::CreateForm(TClass FormClass, TCustomForm** Reference) {
+  if (!FormClass || !FormClass->Factory) throw EInvalidOperation("Cannot create a form of this class");
+  auto* form = ObjectAs<TCustomForm>(FormClass->Factory(this));
+  if (!form) throw EInvalidCast("The class is not a form");
+  if (Reference) *Reference = form;
+  FormCreated(form);
+}
+
+void TApplication::FormCreated(TCustomForm* Form) {
+  if (!FMainForm) FMainForm = Form;
+}
+
+void TApplication::Run() {
+  EnsureQtApplication();
+  if (FMainForm && FShowMainForm) {
+    try {
+      FMainForm->Show();
+    } catch (...) {
+      HandleException(this);
+    }
+  }
+  while (!FTerminated) {
+    HandleMessage();
+    if (FMainForm == nullptr && !FTerminated) break;
+  }
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  WakeUp();
+}
+
+void TApplication::WakeUp() {
+  if (auto* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+}
+
+void TApplication::ProcessMessages() {
+  EnsureQtApplication();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::HandleMessage() {
+  EnsureQtApplication();
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  if (OnIdle) {
+    bool done = true;
+    SafeCall(this, [&] { OnIdle(this, done); });
+  }
+}
+
+void TApplication::QueueCall(std::function<void()> Call) {
+  EnsureQtApplication();
+  QTimer::singleShot(0, qApp, [this, Call = std::move(Call)] { SafeCall(this, Call); });
+}
+
+void TApplication::Minimize() {
+  if (QWidget* w = WidgetOf(FMainForm)) w->showMinimized();
+}
+
+void TApplication::Restore() {
+  if (QWidget* w = WidgetOf(FMainForm)) w->showNormal();
+}
+
+void TApplication::BringToFront() {
+  if (QWidget* w = WidgetOf(FMainForm)) {
+    RaiseWindow(w);
+    ActivateWindow(w);
+  }
+}
+
+void TApplication::HandleException(TObject* Sender) {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    HandleException(Sender, e);
+  } catch (const std::exception& e) {
+    HandleException(Sender, Exception(std::string_view(e.what())));
+  } catch (...) {
+    HandleException(Sender, Exception("Unknown exception"));
+  }
+}
+
+void TApplication::HandleException(TObject* Sender, const Exception& E) {
+  if (dynamic_cast<const EAbort*>(&E)) return;
+  try {
+    if (OnException) OnException(Sender, E);
+    else ShowException(E);
+  } catch (...) {
+    // The handler itself failed: nothing may leave the event loop.
+  }
+}
+
+void TApplication::ShowException(const Exception& E) {
+  String msg = E.Message();
+  if (!msg.empty() && msg.back() > u'.') msg += u'.';
+  MessageBox(msg, Title(), MB_OK | MB_ICONSTOP);
+}
+
+Integer TApplication::MessageBox(const String& Text, const String& Caption, Integer Flags) {
+  return MessageBoxFlags(Text, Caption, Flags);
+}
+
+String TApplication::Title() const {
+  if (FTitleSet) return FTitle;
+  String exe = ExeName();
+  auto slash = exe.rfind(u'/');
+  String name = slash == String::npos ? exe : exe.substr(slash + 1);
+  auto dot = name.rfind(u'.');
+  if (dot != String::npos && dot > 0) name = name.substr(0, dot);
+  return name;
+}
+
+String TApplication::ExeName() const { return ExePath(); }
+
+TBitmap* TApplication::Icon() const {
+  if (!FIcon) FIcon = std::make_unique<TBitmap>();
+  return FIcon.get();
+}
+
+void TApplication::SetShowHint(bool V) {
+  FShowHint = V;
+  if (!V) HideHint();
+}
+
+void TApplication::SetHint(const String& V) {
+  if (FHint == V) return;
+  FHint = V;
+  if (OnHint) SafeCall(this, [&] { OnHint(this); });
+}
+
+THintWindow* TApplication::CreateHintWindow() {
+  if (HintWindowClass) return HintWindowClass(this);
+  return new THintWindow(this);
+}
+
+void TApplication::ActivateHint(const TPoint& CursorPos) {
+  auto* ctl = ObjectAs<TControl>(TObject::FromHandle(GHintControl));
+  if (!ctl) return;
+  THintInfo info;
+  info.HintControl = ctl;
+  info.HintPos = Point(CursorPos.X, CursorPos.Y + 20);
+  info.HintMaxWidth = Screen ? Screen->Width() : 800;
+  info.HintColor = FHintColor;
+  info.CursorPos = ctl->ScreenToClient(CursorPos);
+  info.HideTimeout = FHintHidePause;
+  info.HintStr = ShortHint(ctl->Hint());
+  bool canShow = true;
+  ctl->CMHintShow(info.HintStr, canShow);
+  bool cancel = !canShow;
+  if (OnShowHint) {
+    bool show = !cancel;
+    OnShowHint(info.HintStr, show, info);
+    cancel = !show;
+  }
+  if (cancel || info.HintStr.empty()) return;
+  if (!FHintWindow) FHintWindow = CreateHintWindow();
+  FHintWindow->SetColor(info.HintColor);
+  TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr);
+  r = Bounds(info.HintPos.X, info.HintPos.Y, r.Width(), r.Height());
+  FHintWindow->ActivateHint(r, info.HintStr);
+  FHintControl = ctl;
+  if (info.HideTimeout > 0) {
+    THandle32 hw = FHintWindow->Handle();
+    QTimer::singleShot(info.HideTimeout, qApp, [hw] {
+      if (auto* w = ObjectAs<THintWindow>(TObject::FromHandle(hw))) w->ReleaseHandle();
+    });
+  }
+}
+
+void TApplication::CancelHint() {
+  if (GHintTimer) GHintTimer->stop();
+  HideHint();
+}
+
+void TApplication::HideHint() {
+  if (FHintWindow) FHintWindow->ReleaseHandle();
+  FHintControl = nullptr;
+}
+
+void TApplication::DoApplicationActivate(bool Active) {
+  FActive = Active;
+  if (Active && OnActivate) OnActivate(this);
+  if (!Active && OnDeactivate) OnDeactivate(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TScreen
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TScreen, TComponent)
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
+  FHintFont = std::make_unique<TFont>();
+  FMenuFont = std::make_unique<TFont>();
+  FIconFont = std::make_unique<TFont>();
+}
+
+TScreen::~TScreen() = default;
+
+TCustomForm* TScreen::Forms(Integer Index) const {
+  if (Index < 0 || Index >= FormCount()) ListIndexError(Index);
+  return FForms[static_cast<std::size_t>(Index)];
+}
+
+TCustomForm* TScreen::ActiveForm() const { return FActiveForm; }
+
+TWinControl* TScreen::ActiveControl() const { return FActiveControl; }
+
+void TScreen::AddForm(TCustomForm* Form) { FForms.push_back(Form); }
+
+void TScreen::RemoveForm(TCustomForm* Form) {
+  FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+  if (FActiveForm == Form) FActiveForm = nullptr;
+  if (FActiveControl && GetParentForm(FActiveControl) == Form) FActiveControl = nullptr;
+}
+
+void TScreen::SetActiveForm(TCustomForm* Form) {
+  if (FActiveForm == Form) return;
+  FActiveForm = Form;
+  if (Form) {
+    // The most recently active form comes first.
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+    FForms.insert(FForms.begin(), Form);
+  }
+  if (OnActiveFormChange) SafeCall(this, [&] { OnActiveFormChange(this); });
+}
+
+void TScreen::SetActiveControl(TWinControl* Control) {
+  if (FActiveControl == Control) return;
+  FActiveControl = Control;
+  if (OnActiveControlChange) SafeCall(this, [&] { OnActiveControlChange(this); });
+}
+
+void TScreen::SetCursor(TCursor V) {
+  EnsureQtApplication();
+  if (FCursor == V) return;
+  if (FCursor != crDefault) QApplication::restoreOverrideCursor();
+  FCursor = V;
+  if (V != crDefault) QApplication::setOverrideCursor(CursorFromId(V));
+}
+
+void TScreen::SetCursors(TCursor Id, Integer CursorHandle) { FCursors[Id] = CursorHandle; }
+
+Integer TScreen::Cursors(TCursor Id) const {
+  auto it = FCursors.find(Id);
+  return it == FCursors.end() ? 0 : it->second;
+}
+
+Integer TScreen::LoadCursorFromResource(const String& Name) {
+  EnsureQtApplication();
+  namespace fs = std::filesystem;
+  std::vector<fs::path> dirs;
+  String exe = ExePath();
+  if (!exe.empty()) dirs.push_back(fs::path(StringToUtf8(exe)).parent_path() / "resources" / "cursors");
+#ifdef FENWIC_SOURCE_DIR
+  dirs.push_back(fs::path(FENWIC_SOURCE_DIR) / "resources" / "cursors");
+#endif
+  std::string base = StringToUtf8(Name);
+  std::string lower = base;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const fs::path& d : dirs) {
+    for (const std::string& n : {base, lower}) {
+      for (const char* ext : {".png", ".cur", ".bmp"}) {
+        fs::path p = d / (n + ext);
+        std::error_code ec;
+        if (!fs::exists(p, ec)) continue;
+        QPixmap pm(QString::fromStdString(p.string()));
+        if (pm.isNull()) continue;
+        // The hot spot is the centre unless a "<name>.hotspot" file gives "x y".
+        int hx = pm.width() / 2, hy = pm.height() / 2;
+        fs::path hs = d / (n + ".hotspot");
+        if (fs::exists(hs, ec)) {
+          FILE* f = fopen(hs.string().c_str(), "r");
+          if (f) {
+            int x = 0, y = 0;
+            if (fscanf(f, "%d %d", &x, &y) == 2 && x >= 0 && y >= 0 && x < pm.width() && y < pm.height()) {
+              hx = x;
+              hy = y;
+            }
+            fclose(f);
+          }
+        }
+        static Integer next = 1000;
+        Integer handle = ++next;
+        CursorHandles()[handle] = QCursor(pm, hx, hy);
+        return handle;
+      }
+    }
+  }
+  return 0;
+}
+
+TStrings* TScreen::Fonts() const {
+  if (!FFonts) {
+    EnsureQtApplication();
+    FFonts = std::make_unique<TStringList>();
+    QStringList fams = QFontDatabase::families();
+    fams.sort(Qt::CaseInsensitive);
+    for (const QString& f : fams) FFonts->Add(FromQ(f));
+  }
+  return FFonts.get();
+}
+
+namespace {
+QScreen* PrimaryScreen() {
+  EnsureQtApplication();
+  return QGuiApplication::primaryScreen();
+}
+}  // namespace
+
+Integer TScreen::Width() const {
+  QScreen* s = PrimaryScreen();
+  return s ? s->geometry().width() : 1024;
+}
+
+Integer TScreen::Height() const {
+  QScreen* s = PrimaryScreen();
+  return s ? s->geometry().height() : 768;
+}
+
+Integer TScreen::PixelsPerInch() const { return ScreenPixelsPerInch; }
+
+TRect TScreen::WorkAreaRect() const {
+  QScreen* s = PrimaryScreen();
+  if (!s) return Rect(0, 0, 1024, 768);
+  QRect r = s->availableGeometry();
+  return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+TRect TScreen::DesktopRect() const {
+  QScreen* s = PrimaryScreen();
+  if (!s) return Rect(0, 0, 1024, 768);
+  QRect r = s->virtualGeometry();
+  return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scrolling containers
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TControlScrollBar, TPersistent)
+
+TControlScrollBar::TControlScrollBar(TScrollingWinControl* Control, TScrollBarKind Kind)
+    : FControl(Control), FKind(Kind) {}
+
+namespace {
+QScrollArea* ScrollAreaOf(const TScrollingWinControl* c) {
+  return qobject_cast<QScrollArea*>(WidgetOf(c));
+}
+}  // namespace
+
+Integer TControlScrollBar::Position() const {
+  QScrollArea* a = ScrollAreaOf(FControl);
+  if (!a) return 0;
+  return FKind == sbHorizontal ? a->horizontalScrollBar()->value() : a->verticalScrollBar()->value();
+}
+
+void TControlScrollBar::SetPosition(Integer V) {
+  QScrollArea* a = ScrollAreaOf(FControl);
+  if (!a) return;
+  (FKind == sbHorizontal ? a->horizontalScrollBar() : a->verticalScrollBar())->setValue(V);
+}
+
+void TControlScrollBar::SetRange(Integer V) {
+  FRange = std::max(0, V);
+  FControl->UpdateScrollRanges();
+}
+
+void TControlScrollBar::SetVisible(bool V) {
+  FVisible = V;
+  if (QScrollArea* a = ScrollAreaOf(FControl)) {
+    auto policy = V ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (FKind == sbHorizontal) a->setHorizontalScrollBarPolicy(policy);
+    else a->setVerticalScrollBarPolicy(policy);
+  }
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const {
+  QScrollArea* a = ScrollAreaOf(FControl);
+  if (!a) return false;
+  return FKind == sbHorizontal ? a->horizontalScrollBar()->isVisible() : a->verticalScrollBar()->isVisible();
+}
+
+FENWIC_IMPLEMENT_CLASS(TScrollingWinControl, TWinControl)
+
+TScrollingWinControl::TScrollingWinControl(TComponent* AOwner) : TWinControl(AOwner) {
+  FHorzScrollBar = std::make_unique<TControlScrollBar>(this, sbHorizontal);
+  FVertScrollBar = std::make_unique<TControlScrollBar>(this, sbVertical);
+}
+
+TScrollingWinControl::~TScrollingWinControl() = default;
+
+void TScrollingWinControl::SetAutoScroll(bool V) {
+  FAutoScroll = V;
+  UpdateScrollRanges();
+}
+
+void TScrollingWinControl::ScrollInView(TControl* AControl) {
+  QScrollArea* a = ScrollAreaOf(this);
+  QWidget* w = WidgetOf(AControl);
+  if (a && w) a->ensureWidgetVisible(w, 0, 0);
+}
+
+void TScrollingWinControl::UpdateScrollRanges() {
+  QScrollArea* a = ScrollAreaOf(this);
+  if (!a || !a->widget()) return;
+  Integer w = FHorzScrollBar->Range(), h = FVertScrollBar->Range();
+  if (FAutoScroll) {
+    for (TControl* c : FControls) {
+      if (!c->Visible() || c->Align() != alNone) continue;
+      w = std::max(w, c->Left() + c->Width());
+      h = std::max(h, c->Top() + c->Height());
+    }
+  }
+  QSize viewport = a->viewport()->size();
+  a->widget()->resize(std::max(w, viewport.width()), std::max(h, viewport.height()));
+}
+
+FENWIC_IMPLEMENT_CLASS(TScrollBox, TScrollingWinControl)
+
+namespace {
+class TScrollAreaWidget : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  TScrollingWinControl* Owner = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QScrollArea::resizeEvent(e);
+    if (Owner && !Owner->IsDestroying()) Owner->UpdateScrollRanges();
+  }
+};
+}  // namespace
+
+TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* area = new TScrollAreaWidget;
+  area->Owner = this;
+  auto* content = new QWidget;
+  area->setWidget(content);
+  area->setWidgetResizable(false);
+  area->setFrameShape(QFrame::StyledPanel);
+  TControlAccess::Attach(this, area, false);
+  FBridge->Container = content;
+  FBridge->InstallOn(content);
+  FControlStyle.Include(csAcceptsControls);
+  SetBounds(0, 0, 185, 41);
+}
+
+void TScrollBox::SetBorderStyle(TBorderStyle V) {
+  FBorderStyle = V;
+  if (auto* a = qobject_cast<QScrollArea*>(WidgetOf(this)))
+    a->setFrameShape(V == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomForm
+// ---------------------------------------------------------------------------------------------
+
+struct TFormWindow {
+  QWidget* Outer = nullptr;
+  QMenuBar* MenuBar = nullptr;
+  TPaintWidget* Client = nullptr;
+};
+
+FENWIC_IMPLEMENT_CLASS(TCustomForm, TScrollingWinControl)
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+  EnsureQtApplication();
+  FFormState.Include(fsCreating);
+  FVisible = false;
+  FParentFont = false;
+  FColor = clBtnFace;
+  FControlStyle.Include(csAcceptsControls);
+  FWindow = new TFormWindow;
+  auto* outer = new QWidget(nullptr, Qt::Window);
+  outer->setAttribute(Qt::WA_DeleteOnClose, false);
+  auto* client = new TPaintWidget(nullptr, outer);
+  FWindow->Outer = outer;
+  FWindow->Client = client;
+  TControlAccess::Attach(this, outer, false);
+  FBridge->CustomPaint = true;
+  FBridge->PaintTarget = client;
+  FBridge->Container = client;
+  FBridge->Canvas = std::make_unique<TControlCanvas>(FBridge);
+  FBridge->InstallOn(client);
+  client->Bridge = FBridge;
+  client->setFocusPolicy(Qt::NoFocus);
+  outer->setFocusPolicy(Qt::NoFocus);
+  FFont->SetName(u"Tahoma");
+  FFont->SetHeight(-11);
+  FParentFont = false;
+  if (Screen) Screen->AddForm(this);
+  FLeft = 0;
+  FTop = 0;
+  SetBounds(0, 0, 320 + NonClientWidth(), 240 + NonClientHeight());
+  FFormState.Exclude(fsCreating);
+}
+
+TCustomForm::~TCustomForm() {
+  FDestroying = true;
+  SafeCall(this, [&] { DoDestroy(); });
+  if (FFormState.Contains(fsModal)) {
+    FModalResult = mrCancel;
+    if (Application) Application->WakeUp();
+  }
+  if (Screen) Screen->RemoveForm(this);
+  if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
+  if (FMenu) FMenu->DetachFromForm(this);
+  // The children's widgets live in the client widget: free them before the window.
+  while (!FControls.empty()) FControls.back()->Free();
+  delete FWindow;
+  FWindow = nullptr;
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TScrollingWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove) {
+    if (AComponent == FMenu) {
+      FMenu = nullptr;
+      if (FWindow && FWindow->MenuBar) {
+        FWindow->MenuBar->clear();
+        FWindow->MenuBar->hide();
+        UpdateWidgetGeometry();
+      }
+    }
+    if (AComponent == FActiveControl) FActiveControl = nullptr;
+  }
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+
+Integer TCustomForm::NonClientWidth() const {
+  switch (FBorderStyle) {
+    case bsNone: return 0;
+    default: return 16;
+  }
+}
+
+Integer TCustomForm::NonClientHeight() const {
+  switch (FBorderStyle) {
+    case bsNone: return 0;
+    case bsToolWindow:
+    case bsSizeToolWin: return 31;
+    default: return 39;
+  }
+}
+
+Integer TCustomForm::MenuHeight() const {
+  if (!FWindow || !FWindow->MenuBar || FWindow->MenuBar->isHidden()) return 0;
+  return FWindow->MenuBar->sizeHint().height();
+}
+
+TRect TCustomForm::ClientRect() const {
+  return Rect(0, 0, std::max(0, FWidth - NonClientWidth()),
+              std::max(0, FHeight - NonClientHeight() - MenuHeight()));
+}
+
+TPoint TCustomForm::ClientOrigin() const {
+  if (FWindow && FWindow->Client) {
+    QPoint g = FWindow->Client->mapToGlobal(QPoint(0, 0));
+    return Point(g.x(), g.y());
+  }
+  return Point(FLeft, FTop);
+}
+
+void TCustomForm::LayoutWindow() {
+  if (!FWindow) return;
+  TRect cr = ClientRect();
+  Integer mh = MenuHeight();
+  if (FWindow->MenuBar) FWindow->MenuBar->setGeometry(0, 0, cr.Width(), mh);
+  FWindow->Client->setGeometry(0, mh, cr.Width(), cr.Height());
+}
+
+void TCustomForm::UpdateWidgetGeometry() {
+  if (!FWindow) return;
+  TRect cr = ClientRect();
+  Integer mh = MenuHeight();
+  FWindow->Outer->setGeometry(FLeft, FTop, std::max(1, cr.Width()), std::max(1, cr.Height() + mh));
+  LayoutWindow();
+}
+
+void TCustomForm::WindowResized(Integer ClientW, Integer ClientH) {
+  Integer w = ClientW + NonClientWidth();
+  Integer h = ClientH + NonClientHeight();
+  if (w == FWidth && h == FHeight) {
+    LayoutWindow();
+    return;
+  }
+  FWidth = w;
+  FHeight = h;
+  LayoutWindow();
+  WMSize();
+}
+
+void TCustomForm::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  TScrollingWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TCustomForm::Invalidate() {
+  if (FBridge) FBridge->InvalidateClient(nullptr);
+}
+
+void TCustomForm::UpdateWidgetAppearance() {
+  if (!FWindow) return;
+  QFont f = QFontFromTFont(FFont.get());
+  FWindow->Outer->setFont(f);
+  Invalidate();
+}
+
+void TCustomForm::SetTextInWidget(const String& Value) {
+  if (FWindow) FWindow->Outer->setWindowTitle(ToQ(Value));
+}
+
+void TCustomForm::Paint() {
+  if (OnPaint) OnPaint(this);
+}
+
+TCanvas* TCustomForm::Canvas() const { return FBridge ? FBridge->Canvas.get() : nullptr; }
+
+TBitmap* TCustomForm::Icon() const {
+  if (!FIcon) FIcon = std::make_unique<TBitmap>();
+  return FIcon.get();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle V) {
+  FBorderStyle = V;
+  if (!FWindow) return;
+  Qt::WindowFlags flags = Qt::Window;
+  switch (V) {
+    case bsNone: flags |= Qt::FramelessWindowHint; break;
+    case bsDialog: flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+    case bsToolWindow:
+    case bsSizeToolWin: flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+    default:
+      flags |= Qt::WindowTitleHint;
+      if (FBorderIcons.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      if (FBorderIcons.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+      if (FBorderIcons.Contains(biMaximize) && V == bsSizeable) flags |= Qt::WindowMaximizeButtonHint;
+      break;
+  }
+  if (FFormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  bool visible = FWindow->Outer->isVisible();
+  FWindow->Outer->setWindowFlags(flags);
+  UpdateWidgetGeometry();
+  if (visible) FWindow->Outer->show();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons V) {
+  FBorderIcons = V;
+  SetBorderStyle(FBorderStyle);
+}
+
+void TCustomForm::SetFormStyle(TFormStyle V) {
+  FFormStyle = V;
+  SetBorderStyle(FBorderStyle);
+}
+
+TWindowState TCustomForm::WindowState() const {
+  if (FWindow && FWindow->Outer->isVisible()) {
+    if (FWindow->Outer->isMinimized()) return wsMinimized;
+    if (FWindow->Outer->isMaximized()) return wsMaximized;
+    return wsNormal;
+  }
+  return FWindowState;
+}
+
+void TCustomForm::SetWindowState(TWindowState V) {
+  FWindowState = V;
+  if (!FWindow || !FWindow->Outer->isVisible()) return;
+  switch (V) {
+    case wsNormal: FWindow->Outer->showNormal(); break;
+    case wsMinimized: FWindow->Outer->showMinimized(); break;
+    case wsMaximized: FWindow->Outer->showMaximized(); break;
+  }
+}
+
+void TCustomForm::SetMenu(TMainMenu* V) {
+  if (FMenu == V) return;
+  if (FMenu) FMenu->DetachFromForm(this);
+  FMenu = V;
+  if (V) {
+    V->FreeNotification(this);
+    if (!FWindow->MenuBar) {
+      FWindow->MenuBar = new QMenuBar(FWindow->Outer);
+      FWindow->MenuBar->setNativeMenuBar(false);
+    }
+    FWindow->MenuBar->show();
+    V->AttachToForm(this, FWindow->MenuBar);
+  } else if (FWindow->MenuBar) {
+    FWindow->MenuBar->clear();
+    FWindow->MenuBar->hide();
+  }
+  // The menu takes its height from the window, the client area keeps its size.
+  UpdateWidgetGeometry();
+  Realign();
+}
+
+bool TCustomForm::Active() const { return Screen && Screen->ActiveForm() == this; }
+
+void TCustomForm::SetActiveControl(TWinControl* V) {
+  if (V && V != this) {
+    if (!ContainsControl(V) || !V->CanFocus())
+      throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  }
+  TWinControl* old = FActiveControl;
+  FActiveControl = V;
+  if (V && FWindow && FWindow->Outer->isVisible()) {
+    QWidget* w = WidgetOf(V);
+    if (w) {
+      ActivateWindow(FWindow->Outer);
+      w->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  if (old != V && FWindow && FWindow->Outer->isVisible()) {
+    if (old && TObject::FromHandle(old->Handle()) == old) old->DoExit();
+    if (V && FActiveControl == V) V->DoEnter();
+  }
+  if (Screen && V && Active()) Screen->SetActiveControl(V);
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* Control) {
+  if (Control == FActiveControl) return;
+  TWinControl* old = FActiveControl;
+  FActiveControl = Control;
+  if (old && TObject::FromHandle(old->Handle()) == old) old->DoExit();
+  if (FActiveControl == Control && Control) Control->DoEnter();
+}
+
+void TCustomForm::SetFocus() {
+  if (!FWindow) return;
+  if (!FVisible || !Enabled()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  RaiseWindow(FWindow->Outer);
+  ActivateWindow(FWindow->Outer);
+  if (Screen) Screen->SetActiveForm(this);
+}
+
+void TCustomForm::BringToFront() {
+  if (!FWindow) return;
+  RaiseWindow(FWindow->Outer);
+  ActivateWindow(FWindow->Outer);
+}
+
+TControl* TCustomForm::DefaultButton() const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  for (TWinControl* c : list)
+    if (auto* b = ObjectAs<TButton>(c))
+      if (b->Default()) return b;
+  return nullptr;
+}
+
+TControl* TCustomForm::CancelButton() const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  for (TWinControl* c : list)
+    if (auto* b = ObjectAs<TButton>(c))
+      if (b->Cancel()) return b;
+  return nullptr;
+}
+
+void TCustomForm::PlaceOnScreen() {
+  TPosition pos = FPosition;
+  TCustomForm* center = nullptr;
+  if (pos == poMainFormCenter && Application && Application->MainForm() != this &&
+      Application->MainForm() && Application->MainForm()->Visible())
+    center = Application->MainForm();
+  if (pos == poOwnerFormCenter) {
+    if (auto* o = ObjectAs<TCustomForm>(Owner())) center = o;
+  }
+  if (center) {
+    SetBounds(center->Left() + (center->Width() - FWidth) / 2,
+              center->Top() + (center->Height() - FHeight) / 2, FWidth, FHeight);
+  } else if (pos == poScreenCenter || pos == poDesktopCenter || pos == poMainFormCenter ||
+             pos == poOwnerFormCenter) {
+    TRect wa = Screen ? Screen->WorkAreaRect() : Rect(0, 0, 1024, 768);
+    SetBounds(wa.Left + (wa.Width() - FWidth) / 2, wa.Top + (wa.Height() - FHeight) / 2, FWidth, FHeight);
+  }
+}
+
+void TCustomForm::CMVisibleChanged() {
+  if (!FWindow) return;
+  QWidget* outer = FWindow->Outer;
+  if (FVisible) {
+    FFormState.Include(fsShowing);
+    try {
+      if (!FShownOnce) {
+        FShownOnce = true;
+        PlaceOnScreen();
+      }
+      DoShow();
+    } catch (...) {
+      FFormState.Exclude(fsShowing);
+      throw;
+    }
+    FFormState.Exclude(fsShowing);
+    if (!FVisible) return;  // OnShow hid it again
+    UpdateWidgetGeometry();
+    // The control to focus: the active control, or the first in tab order. The toolkit
+    // remembers it for the window, so activation focuses it rather than its own first widget.
+    TWinControl* target = FActiveControl && FActiveControl->CanFocus() ? FActiveControl : nullptr;
+    if (!target) target = FindNextControl(nullptr, true, true, false);
+    if (target)
+      if (QWidget* w = WidgetOf(target)) w->setFocus(Qt::OtherFocusReason);
+    switch (FWindowState) {
+      case wsMaximized: outer->showMaximized(); break;
+      case wsMinimized: outer->showMinimized(); break;
+      default: outer->show(); break;
+    }
+    RaiseWindow(outer);
+    ActivateWindow(outer);
+    if (Screen) Screen->SetActiveForm(this);
+    FFormState.Include(fsVisible);
+    if (target && FActiveControl != target) SetFocusedControl(target);
+  } else {
+    FFormState.Exclude(fsVisible);
+    outer->hide();
+    if (Screen && Screen->ActiveForm() == this) {
+      Screen->SetActiveForm(nullptr);
+      for (Integer i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* f = Screen->Forms(i);
+        if (f != this && f->Visible()) {
+          Screen->SetActiveForm(f);
+          break;
+        }
+      }
+    }
+    DoHide();
+  }
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  BringToFront();
+}
+
+void TCustomForm::Hide() { SetVisible(false); }
+
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+  if (OnClose) OnClose(this, Action);
+}
+
+void TCustomForm::Activate() {
+  if (Screen) Screen->SetActiveForm(this);
+  FFormState.Include(fsActivated);
+  if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::Close() {
+  if (FFormState.Contains(fsModal)) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application && Application->MainForm() == this) {
+    Application->Terminate();
+    Hide();
+    return;
+  }
+  switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Hide(); Release(); break;
+    default: break;
+  }
+}
+
+void TCustomForm::WMClose() { Close(); }
+
+void TCustomForm::Release() {
+  THandle32 h = Handle();
+  EnsureQtApplication();
+  QTimer::singleShot(0, qApp, [h] {
+    if (auto* f = ObjectAs<TCustomForm>(TObject::FromHandle(h))) delete f;
+  });
+}
+
+void TCustomForm::SetModalResult(TModalResult V) {
+  FModalResult = V;
+  if (V != mrNone && FFormState.Contains(fsModal) && Application) Application->WakeUp();
+}
+
+void TCustomForm::CloseModal() {
+  TCloseAction action = caNone;
+  if (CloseQuery()) {
+    action = caHide;
+    DoClose(action);
+  }
+  switch (action) {
+    case caNone: FModalResult = mrNone; break;
+    case caFree: Release(); break;
+    default: break;
+  }
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (FVisible || !Enabled() || FFormState.Contains(fsModal))
+    throw EInvalidOperation("Cannot make a visible window modal");
+  EnsureQtApplication();
+  if (QWidget* g = QWidget::mouseGrabber()) g->releaseMouse();
+  THandle32 self = Handle();
+  FFormState.Include(fsModal);
+  FWindow->Outer->setWindowModality(Qt::ApplicationModal);
+  FModalResult = mrNone;
+  Application->EnterModal();
+  TModalResult result = mrNone;
+  try {
+    Show();
+    do {
+      Application->HandleMessage();
+      if (TObject::FromHandle(self) != this) {
+        Application->LeaveModal();
+        return mrCancel;
+      }
+      if (Application->Terminated()) FModalResult = mrCancel;
+      else if (FModalResult != mrNone) CloseModal();
+    } while (FModalResult == mrNone);
+    result = FModalResult;
+  } catch (...) {
+    Application->LeaveModal();
+    if (TObject::FromHandle(self) == this) {
+      FFormState.Exclude(fsModal);
+      FWindow->Outer->setWindowModality(Qt::NonModal);
+      Hide();
+    }
+    throw;
+  }
+  Application->LeaveModal();
+  FFormState.Exclude(fsModal);
+  FWindow->Outer->setWindowModality(Qt::NonModal);
+  Hide();
+  return result;
+}
+
+bool TCustomForm::IsShortCut(Word Key, TShiftState Shift) {
+  bool handled = false;
+  if (OnShortCut) OnShortCut(this, Key, Shift, handled);
+  if (handled) return true;
+  if (FMenu && FMenu->IsShortCut(Key, Shift)) return true;
+  return false;
+}
+
+bool TCustomForm::CMDialogKey(Word Key, TShiftState Shift) {
+  switch (Key) {
+    case VK_TAB:
+      if (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return false;
+      SelectNext(FActiveControl, !Shift.Contains(ssShift), true);
+      return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      if (FActiveControl && FActiveControl->Parent()) {
+        FActiveControl->Parent()->SelectNext(FActiveControl, Key == VK_RIGHT || Key == VK_DOWN, false);
+        return true;
+      }
+      return false;
+    default:
+      return TScrollingWinControl::CMDialogKey(Key, Shift);
+  }
+}
+
+FENWIC_IMPLEMENT_CLASS(TForm, TCustomForm)
+
+TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+
+FENWIC_IMPLEMENT_CLASS(TFrame, TScrollingWinControl)
+
+TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* w = new QWidget;
+  TControlAccess::Attach(this, w, false);
+  FControlStyle.Include(csAcceptsControls);
+  SetBounds(0, 0, 320, 240);
+}
+
+FENWIC_IMPLEMENT_CLASS(TDataModule, TComponent)
+
+TDataModule::TDataModule(TComponent* AOwner) : TComponent(AOwner) {}
+
+// ---------------------------------------------------------------------------------------------
+// THintWindow
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(THintWindow, TCustomControl)
+
+THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
+  QWidget* w = WidgetOf(this);
+  w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+  w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  FColor = clInfoBk;
+  FVisible = false;
+  FFont->SetColor(clInfoText);
+}
+
+TRect THintWindow::CalcHintRect(Integer MaxWidth, const String& AHint, void*) {
+  TCanvas* c = Canvas();
+  c->Font()->Assign(FFont.get());
+  TRect r = Rect(0, 0, MaxWidth, 0);
+  String text = AHint;
+  c->DrawText(text, r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  r.Right += 6;
+  r.Bottom += 2;
+  return r;
+}
+
+void THintWindow::ActivateHint(const TRect& R, const String& AHint) {
+  SetCaption(AHint);
+  SetBounds(R.Left, R.Top, R.Width(), R.Height());
+  FVisible = true;
+  if (QWidget* w = WidgetOf(this)) {
+    w->setGeometry(R.Left, R.Top, R.Width(), R.Height());
+    w->show();
+    RaiseWindow(w);
+  }
+  Invalidate();
+}
+
+void THintWindow::ReleaseHandle() {
+  FVisible = false;
+  if (QWidget* w = WidgetOf(this)) w->hide();
+}
+
+bool THintWindow::Showing() const {
+  QWidget* w = WidgetOf(this);
+  return w && w->isVisible();
+}
+
+void THintWindow::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush()->SetColor(FColor);
+  c->Brush()->SetStyle(bsSolid);
+  c->Pen()->SetColor(clInfoText);
+  c->Rectangle(r);
+  c->Font()->Assign(FFont.get());
+  c->Brush()->SetStyle(bsClear);
+  TRect tr = Rect(r.Left + 3, r.Top + 1, r.Right - 3, r.Bottom - 1);
+  String text = Caption();
+  c->DrawText(text, tr, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+}

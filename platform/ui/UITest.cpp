@@ -1,0 +1,151 @@
+// Input simulation for tests through real toolkit events.
+#include "platform/ui/UITest.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "platform/graphics/QtCanvas_p.h"
+#include "platform/ui/Controls_p.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+QWidget* Target(TControl* c) {
+  TWidgetBridge* b = c ? c->Bridge() : nullptr;
+  if (!b) throw EInvalidOperation("The control has no window");
+  return b->PaintTarget ? b->PaintTarget : b->Widget.data();
+}
+
+Qt::MouseButton QtButton(TMouseButton b) {
+  return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
+}
+
+Qt::KeyboardModifiers Mods(TShiftState s) {
+  Qt::KeyboardModifiers m;
+  if (s.Contains(ssShift)) m |= Qt::ShiftModifier;
+  if (s.Contains(ssCtrl)) m |= Qt::ControlModifier;
+  if (s.Contains(ssAlt)) m |= Qt::AltModifier;
+  return m;
+}
+
+Qt::MouseButtons Buttons(TShiftState s) {
+  Qt::MouseButtons b;
+  if (s.Contains(ssLeft)) b |= Qt::LeftButton;
+  if (s.Contains(ssRight)) b |= Qt::RightButton;
+  if (s.Contains(ssMiddle)) b |= Qt::MiddleButton;
+  return b;
+}
+
+void SendMouse(TControl* c, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+               TShiftState shift, Integer x, Integer y) {
+  QWidget* w = Target(c);
+  QPointF local(x, y);
+  QPointF global = w->mapToGlobal(local.toPoint());
+  QMouseEvent e(type, local, global, button, buttons, Mods(shift));
+  QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+void SimulateMouseDown(TControl* Control, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  SendMouse(Control, QEvent::MouseButtonPress, QtButton(Button), Buttons(Shift) | QtButton(Button), Shift, X, Y);
+}
+
+void SimulateMouseUp(TControl* Control, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  SendMouse(Control, QEvent::MouseButtonRelease, QtButton(Button), Buttons(Shift) & ~QtButton(Button), Shift, X, Y);
+}
+
+void SimulateMouseMove(TControl* Control, TShiftState Shift, Integer X, Integer Y) {
+  SendMouse(Control, QEvent::MouseMove, Qt::NoButton, Buttons(Shift), Shift, X, Y);
+}
+
+void SimulateClick(TControl* Control, Integer X, Integer Y, TMouseButton Button, TShiftState Shift) {
+  THandle32 h = Control->Handle();
+  SimulateMouseDown(Control, Button, Shift, X, Y);
+  if (TObject::FromHandle(h) != Control) return;
+  SimulateMouseUp(Control, Button, Shift, X, Y);
+}
+
+void SimulateDblClick(TControl* Control, Integer X, Integer Y, TShiftState Shift) {
+  THandle32 h = Control->Handle();
+  SimulateClick(Control, X, Y, mbLeft, Shift);
+  if (TObject::FromHandle(h) != Control) return;
+  SendMouse(Control, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, Shift, X, Y);
+  if (TObject::FromHandle(h) != Control) return;
+  SimulateMouseUp(Control, mbLeft, Shift, X, Y);
+}
+
+void SimulateWheel(TControl* Control, Integer Delta, Integer X, Integer Y, TShiftState Shift) {
+  QWidget* w = Target(Control);
+  QPointF local(X, Y);
+  QWheelEvent e(local, w->mapToGlobal(local.toPoint()), QPoint(), QPoint(0, Delta), Buttons(Shift),
+                Mods(Shift), Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
+}
+
+void SimulateKey(TWinControl* Control, Word Key, TShiftState Shift) { Control->SendKey(Key, Shift); }
+
+void SimulateChar(TWinControl* Control, Char Ch) {
+  QWidget* w = WidgetOf(Control);
+  if (!w) throw EInvalidOperation("The control has no window");
+  if (w->focusProxy()) w = w->focusProxy();
+  QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(Ch)));
+  QApplication::sendEvent(w, &down);
+}
+
+void SimulateMouseEnter(TControl* Control) {
+  QWidget* w = Target(Control);
+  QEnterEvent e(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+  QApplication::sendEvent(w, &e);
+}
+
+void SimulateMouseLeave(TControl* Control) {
+  QWidget* w = Target(Control);
+  QEvent e(QEvent::Leave);
+  QApplication::sendEvent(w, &e);
+}
+
+void SimulateWindowResize(TControl* Form, Integer ClientWidth, Integer ClientHeight) {
+  QWidget* w = WidgetOf(Form);
+  if (!w) throw EInvalidOperation("The control has no window");
+  auto* f = ObjectAs<TCustomForm>(Form);
+  Integer menu = 0;
+  if (f) menu = f->Height() - f->ClientHeight() - (f->BorderStyle() == bsNone ? 0 : (f->BorderStyle() >= bsToolWindow ? 31 : 39));
+  w->resize(ClientWidth, ClientHeight + menu);
+  if (!w->isVisible()) {
+    QResizeEvent e(w->size(), w->size());
+    QApplication::sendEvent(w, &e);
+  }
+  QApplication::processEvents();
+}
+
+void SimulateWindowClose(TControl* Form) {
+  QWidget* w = WidgetOf(Form);
+  if (!w) throw EInvalidOperation("The control has no window");
+  QCloseEvent e;
+  QApplication::sendEvent(w, &e);
+}
+
+void ProcessPendingEvents() {
+  EnsureQtApplication();
+  QApplication::sendPostedEvents();
+  QApplication::processEvents();
+}
+
+void GrabControl(TControl* Control, TBitmap* Target) {
+  QWidget* w = WidgetOf(Control);
+  if (!w) throw EInvalidOperation("The control has no window");
+  ProcessPendingEvents();
+  QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  Target->SetPixelFormat(pf32bit);
+  Target->SetSize(img.width(), img.height());
+  for (int y = 0; y < img.height(); ++y) {
+    Byte* dst = Target->ScanLine(y);
+    const uchar* src = img.constScanLine(y);
+    std::memcpy(dst, src, static_cast<std::size_t>(img.width()) * 4);
+  }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Input simulation for tests: real toolkit events delivered to a control's widget, so they
+// take the same path as the user's mouse and keyboard (event bridge, shift state, double
+// clicks, dialog keys, default handler). Coordinates are the control's client coordinates.
+#include "platform/ui/Controls.h"
+
+// A press and a release of one button.
+void SimulateMouseDown(TControl* Control, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+void SimulateMouseUp(TControl* Control, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+void SimulateMouseMove(TControl* Control, TShiftState Shift, Integer X, Integer Y);
+// Press and release.
+void SimulateClick(TControl* Control, Integer X, Integer Y, TMouseButton Button = mbLeft,
+                   TShiftState Shift = {});
+// Press, release, double-click press, release (what the platform delivers for a double click).
+void SimulateDblClick(TControl* Control, Integer X, Integer Y, TShiftState Shift = {});
+// A wheel turn by Delta (WHEEL_DELTA per notch; positive turns away from the user).
+void SimulateWheel(TControl* Control, Integer Delta, Integer X, Integer Y, TShiftState Shift = {});
+// A key press and release on the control (which should have the focus).
+void SimulateKey(TWinControl* Control, Word Key, TShiftState Shift = {});
+// Typing a character (key press with text).
+void SimulateChar(TWinControl* Control, Char Ch);
+// Mouse entering and leaving the control.
+void SimulateMouseEnter(TControl* Control);
+void SimulateMouseLeave(TControl* Control);
+// The window manager resizing a form's client area to W x H.
+void SimulateWindowResize(TControl* Form, Integer ClientWidth, Integer ClientHeight);
+// The window manager's close button on a form.
+void SimulateWindowClose(TControl* Form);
+// Processes pending events (paints included).
+void ProcessPendingEvents();
+// The control's on-screen pixels (its widget rendered) as a bitmap.
+void GrabControl(TControl* Control, TBitmap* Target);

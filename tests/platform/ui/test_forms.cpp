@@ -1,0 +1,250 @@
+// Forms, the modal loop, the close sequence and the default exception handler.
+#include <gtest/gtest.h>
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UITest.h"
+
+namespace {
+
+struct FormFixture : ::testing::Test {
+  TTestDialogResponder Dialogs;
+  void SetUp() override { Application->Initialize(); }
+};
+
+// A form with an OK and a Cancel button.
+struct TOkCancelForm : TForm {
+  TButton* Ok;
+  TButton* Cancel;
+  explicit TOkCancelForm(TComponent* Owner) : TForm(Owner) {
+    SetClientWidth(300);
+    SetClientHeight(120);
+    Ok = new TButton(this);
+    Ok->SetParent(this);
+    Ok->SetCaption(u"OK");
+    Ok->SetModalResult(mrOk);
+    Ok->SetDefault(true);
+    Ok->SetBounds(120, 80, 75, 25);
+    Cancel = new TButton(this);
+    Cancel->SetParent(this);
+    Cancel->SetCaption(u"Cancel");
+    Cancel->SetModalResult(mrCancel);
+    Cancel->SetCancel(true);
+    Cancel->SetBounds(210, 80, 75, 25);
+  }
+};
+
+TEST_F(FormFixture, ModalFormReturnsTheResultOfTheButtonThatClosedIt) {
+  struct Case {
+    const char* name;
+    std::function<void(TOkCancelForm*)> action;
+    TModalResult expected;
+  };
+  const Case cases[] = {
+      {"OK button clicked", [](TOkCancelForm* f) { SimulateClick(f->Ok, 5, 5); }, mrOk},
+      {"Cancel button clicked", [](TOkCancelForm* f) { SimulateClick(f->Cancel, 5, 5); }, mrCancel},
+      {"Enter reaches the default button", [](TOkCancelForm* f) { f->ActiveControl() ? SimulateKey(f->ActiveControl(), VK_RETURN) : f->Ok->Click(); }, mrOk},
+      {"Esc reaches the cancel button", [](TOkCancelForm* f) { SimulateKey(f->Ok, VK_ESCAPE); }, mrCancel},
+      {"ModalResult set by the program", [](TOkCancelForm* f) { f->SetModalResult(mrRetry); }, mrRetry},
+      {"window closed by the user", [](TOkCancelForm* f) { SimulateWindowClose(f); }, mrCancel},
+      {"Close called", [](TOkCancelForm* f) { f->Close(); }, mrCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto form = std::make_unique<TOkCancelForm>(nullptr);
+    TOkCancelForm* f = form.get();
+    Application->QueueCall([f, &c] { c.action(f); });
+    EXPECT_EQ(f->ShowModal(), c.expected);
+    EXPECT_FALSE(f->Visible());
+    EXPECT_FALSE(f->FormState().Contains(fsModal));
+  }
+}
+
+TEST_F(FormFixture, ModalResultFromAClickHandlerAndCloseQuery) {
+  TOkCancelForm form(nullptr);
+  int queries = 0;
+  std::vector<TCloseAction> closes;
+  // The first close request is refused, the second accepted.
+  form.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++queries > 1; };
+  form.OnClose = [&](TObject*, TCloseAction& a) { closes.push_back(a); };
+  form.Ok->SetModalResult(mrNone);
+  form.Ok->OnClick = [&](TObject*) { form.SetModalResult(mrYes); };
+  Application->QueueCall([&] {
+    form.Ok->Click();
+    Application->QueueCall([&] {
+      EXPECT_TRUE(form.Visible());  // refused: still shown, loop still running
+      form.Ok->Click();
+    });
+  });
+  EXPECT_EQ(form.ShowModal(), mrYes);
+  EXPECT_EQ(queries, 2);
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_EQ(closes[0], caHide);
+}
+
+TEST_F(FormFixture, ShowingAVisibleFormModallyRaises) {
+  TForm form(nullptr);
+  form.Show();
+  EXPECT_THROW(form.ShowModal(), EInvalidOperation);
+  form.Hide();
+}
+
+TEST_F(FormFixture, NestedModalFormsUnwindInOrder) {
+  TOkCancelForm outer(nullptr);
+  TOkCancelForm inner(nullptr);
+  TModalResult innerResult = mrNone;
+  outer.Ok->SetModalResult(mrNone);
+  outer.Ok->OnClick = [&](TObject*) {
+    Application->QueueCall([&] { inner.SetModalResult(mrAbort); });
+    innerResult = inner.ShowModal();
+    outer.SetModalResult(mrIgnore);
+  };
+  Application->QueueCall([&] { outer.Ok->Click(); });
+  EXPECT_EQ(outer.ShowModal(), mrIgnore);
+  EXPECT_EQ(innerResult, mrAbort);
+}
+
+TEST_F(FormFixture, CloseActionFreeReleasesTheForm) {
+  auto* form = new TForm(nullptr);
+  THandle32 h = form->Handle();
+  form->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+  form->Show();
+  form->Close();
+  EXPECT_NE(TObject::FromHandle(h), nullptr);  // freed only after the current event
+  ProcessPendingEvents();
+  EXPECT_EQ(TObject::FromHandle(h), nullptr);
+}
+
+TEST_F(FormFixture, ExceptionInAClickHandlerReachesTheDefaultHandlerAndTheLoopGoesOn) {
+  Application->SetTitle(u"Fenwic Test");
+  TOkCancelForm form(nullptr);
+  form.Ok->SetModalResult(mrNone);
+  int clicks = 0;
+  form.Ok->OnClick = [&](TObject*) {
+    ++clicks;
+    if (clicks == 1) throw EConvertError(u"'abc' is not a valid integer value");
+    form.SetModalResult(mrOk);
+  };
+  // The first click raises; the modal loop keeps running and the second click closes it.
+  Application->QueueCall([&] {
+    SimulateClick(form.Ok, 3, 3);
+    Application->QueueCall([&] { SimulateClick(form.Ok, 3, 3); });
+  });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(clicks, 2);
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  const TDialogRequest& box = Dialogs.Shown()[0];
+  EXPECT_EQ(box.Kind, TDialogKind::Message);
+  EXPECT_EQ(box.Title, u"Fenwic Test");
+  // The platform's handler ends the message with a period.
+  EXPECT_EQ(box.Text, u"'abc' is not a valid integer value.");
+  EXPECT_EQ(box.DlgType, mtError);
+}
+
+TEST_F(FormFixture, OnExceptionReplacesTheBoxAndAbortIsSilent) {
+  std::vector<String> seen;
+  Application->OnException = [&](TObject*, const Exception& e) { seen.push_back(e.ClassName() + u":" + e.Message()); };
+  TButton button(nullptr);
+  button.OnClick = [](TObject*) { throw EDatabaseError(u"no such table: t"); };
+  SimulateClick(&button, 2, 2);
+  button.OnClick = [](TObject*) { Abort(); };
+  SimulateClick(&button, 2, 2);
+  Application->OnException = nullptr;
+  SimulateClick(&button, 2, 2);  // EAbort without a handler: no box either
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], u"EDatabaseError:no such table: t");
+  EXPECT_TRUE(Dialogs.Shown().empty());
+}
+
+TEST_F(FormFixture, ExceptionInOnShowOfTheMainFormGoesToTheHandlerAndRunContinues) {
+  auto* form = new TForm(Application);
+  Application->SetMainForm(form);
+  form->OnShow = [](TObject*) { throw EDatabaseError(u"unable to open database file"); };
+  Application->QueueCall([&] { form->Close(); });
+  Application->Run();
+  EXPECT_TRUE(Application->Terminated());
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.Shown()[0].Text, u"unable to open database file.");
+  Application->SetMainForm(nullptr);
+  delete form;
+}
+
+TEST_F(FormFixture, ScreenTracksFormsAndTheActiveForm) {
+  Integer before = Screen->FormCount();
+  {
+    TForm a(nullptr), b(nullptr);
+    EXPECT_EQ(Screen->FormCount(), before + 2);
+    a.Show();
+    EXPECT_EQ(Screen->ActiveForm(), &a);
+    b.Show();
+    EXPECT_EQ(Screen->ActiveForm(), &b);
+    b.Hide();
+    EXPECT_NE(Screen->ActiveForm(), &b);
+  }
+  EXPECT_EQ(Screen->FormCount(), before);
+}
+
+TEST_F(FormFixture, ClientSizeAndPositionOnScreen) {
+  TForm form(nullptr);
+  form.SetClientWidth(719);
+  form.SetClientHeight(426);
+  EXPECT_EQ(form.ClientWidth(), 719);
+  EXPECT_EQ(form.ClientHeight(), 426);
+  EXPECT_GT(form.Width(), form.ClientWidth());  // frame and caption outside the client area
+  form.SetPosition(poScreenCenter);
+  form.Show();
+  TRect wa = Screen->WorkAreaRect();
+  EXPECT_NEAR(form.Left() + form.Width() / 2, wa.Left + wa.Width() / 2, 1);
+  EXPECT_NEAR(form.Top() + form.Height() / 2, wa.Top + wa.Height() / 2, 1);
+  // The user resizes the window: the client size follows.
+  SimulateWindowResize(&form, 500, 300);
+  EXPECT_EQ(form.ClientWidth(), 500);
+  EXPECT_EQ(form.ClientHeight(), 300);
+  form.Hide();
+}
+
+TEST_F(FormFixture, KeyPreviewSeesKeysBeforeTheFocusedControl) {
+  TForm form(nullptr);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  form.Show();
+  edit->SetFocus();
+  std::vector<std::string> order;
+  form.SetKeyPreview(true);
+  form.OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+    order.push_back("form");
+    if (key == VK_F2) key = 0;  // eaten by the form
+  };
+  edit->OnKeyDown = [&](TObject*, Word&, TShiftState) { order.push_back("edit"); };
+  SimulateKey(edit, VK_F3);
+  SimulateKey(edit, VK_F2);
+  EXPECT_EQ(order, (std::vector<std::string>{"form", "edit", "form"}));
+  form.Hide();
+}
+
+TEST_F(FormFixture, TabMovesTheFocusInTabOrderAndFiresEnterAndExit) {
+  TForm form(nullptr);
+  auto* a = new TEdit(&form);
+  auto* b = new TEdit(&form);
+  auto* c = new TEdit(&form);
+  for (TEdit* e : {a, b, c}) e->SetParent(&form);
+  c->SetTabOrder(0);  // c, a, b
+  std::vector<std::string> log;
+  a->OnEnter = [&](TObject*) { log.push_back("enter a"); };
+  a->OnExit = [&](TObject*) { log.push_back("exit a"); };
+  b->OnEnter = [&](TObject*) { log.push_back("enter b"); };
+  c->OnExit = [&](TObject*) { log.push_back("exit c"); };
+  form.Show();
+  EXPECT_EQ(form.ActiveControl(), c);
+  SimulateKey(c, VK_TAB);
+  EXPECT_EQ(form.ActiveControl(), a);
+  SimulateKey(a, VK_TAB);
+  EXPECT_EQ(form.ActiveControl(), b);
+  SimulateKey(b, VK_TAB, {ssShift});
+  EXPECT_EQ(form.ActiveControl(), a);
+  EXPECT_EQ(log, (std::vector<std::string>{"exit c", "enter a", "exit a", "enter b", "enter a"}));
+  form.Hide();
+}
+
+}  // namespace
