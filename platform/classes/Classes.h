@@ -436,3 +436,5 @@ class TReader : public TFiler {
 // Writes an object's defined properties (and nothing else) to Stream as "name value" entries,
 // the data a template keeps as PropData; ReadDefinedProperties applies such data.
 void WriteDefinedProperties(TPersistent* Instance, TStream* Stream, TComponent* Root = nullptr);
+// Reads entries from the stream's position to its end, then resolves the references read.
+void ReadDefinedProperties(TPersistent* Instance, TStream* Stream, TComponent* Root = nullptr);

@@ -452,6 +452,14 @@ void WriteDefinedProperties(TPersistent* Instance, TStream* Stream, TComponent* 
   Instance->DefineProperties(&w);
 }
 
+void ReadDefinedProperties(TPersistent* Instance, TStream* Stream, TComponent* Root) {
+  TReader r(Stream);
+  r.SetRoot(Root);
+  r.SetOwner(Root);
+  while (Stream->Position() < Stream->Size()) r.ReadProperty(Instance);
+  r.FixupReferences();
+}
+
 // ---------------------------------------------------------------------------------------
 // TReader
 

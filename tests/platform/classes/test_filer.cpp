@@ -119,8 +119,7 @@ TEST(Filer, DefinedPropertiesRoundTrip) {
 
   TTstShape dst(nullptr);
   ms.SetPosition(0);
-  TReader r(&ms);
-  while (ms.Position() < ms.Size()) r.ReadProperty(&dst);
+  ReadDefinedProperties(&dst, &ms);
   EXPECT_EQ(dst.FSecret, 42);
   EXPECT_EQ(dst.FBlob, src.FBlob);
 
