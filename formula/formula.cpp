@@ -6,7 +6,6 @@
 
 using namespace formula_detail;
 
-FENWIC_IMPLEMENT_CLASS(TFormulaEngine, TObject)
 FENWIC_IMPLEMENT_CLASS(TFormulaStack, TObject)
 FENWIC_IMPLEMENT_CLASS(TFormulaCalc, TObject)
 
@@ -112,10 +111,32 @@ const String kBusy = u"The formula engine is running a formula";
 [[noreturn]] void RaiseBusy() { RaiseFormula(kBusy); }
 }  // namespace
 
+FENWIC_PUBLISHED(TFormulaEngine, TComponent) {
+  using E = TFormulaEngine;
+  P.Prop(u"UnQuotedString", &E::UnQuotedString, &E::SetUnQuotedString);
+  P.Prop(u"TestUsedVars", &E::TestUsedVars, &E::SetTestUsedVars).Default(false);
+  P.Prop(u"CaseSensitive", &E::CaseSensitive, &E::SetCaseSensitive).Default(false);
+  P.Prop(u"Step", &E::Step, &E::SetStep);
+  P.Prop(u"StoreLines", &E::StoreLines, &E::SetStoreLines);
+  P.Prop(u"CaseSensitiveString", &E::CaseSensitiveString, &E::SetCaseSensitiveString)
+      .Default(true);
+  P.Prop(u"ExternGetVar", &E::ExternGetVar, &E::SetExternGetVar);
+  P.Prop(u"VarNameLiterals", &E::VarNameLiterals, &E::SetVarNameLiterals);
+  P.Prop(u"GetVarValue", &E::GetVarValue, &E::SetGetVarValue)
+      .Type(TypeInfo_TFormulaEngineGetVarProc());
+  P.Prop(u"GetVarsCount", &E::GetVarsCount, &E::SetGetVarsCount)
+      .Type(TypeInfo_TFormulaEngineGetVarsCountProc());
+  P.Prop(u"NoLeadingZero", &E::NoLeadingZero, &E::SetNoLeadingZero);
+  P.Prop(u"ZeroEmptyString", &E::ZeroEmptyString, &E::SetZeroEmptyString);
+  P.Prop(u"OnStep", &E::OnStep, &E::SetOnStep).Type(TypeInfo_TFormulaEngineStepProc());
+  P.Prop(u"AutoCreateVars", &E::AutoCreateVars, &E::SetAutoCreateVars);
+  P.Prop(u"OnLoadLang", &E::OnLoadLang, &E::SetOnLoadLang)
+      .Type(TypeInfo_TFormulaEngineLoadLangProc());
+}
+
 // ---- construction ------------------------------------------------------------------------
 
-TFormulaEngine::TFormulaEngine(TComponent* AOwner) {
-  (void)AOwner;
+TFormulaEngine::TFormulaEngine(TComponent* AOwner) : TComponent(AOwner) {
   S = std::make_unique<TFormulaStack>(200);
   S->Parent = this;
   C = std::make_unique<TFormulaCalc>(200);
@@ -425,7 +446,7 @@ String TFormulaEngine::Compile(const String& instr, Integer num, PStringArray va
   xlines = 0;
   if (!Test(instr, num, vars)) RaiseFormula(ErrorMessage());
   pformula->fcompiled = temp;
-  pformula->fcompiled.push_back(Char(tkReturn));
+  pformula->fcompiled.push_back(Char(fcReturn));
   return pformula->fcompiled;
 }
 

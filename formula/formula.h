@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/classes/Classes.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/System.h"
@@ -241,12 +243,12 @@ class TFormulaCalc : public TObject {
 
 // ---- the component ----------------------------------------------------------------------
 
-using TFormulaEngineGetVarProc =
-    std::function<void(const String& Vname, Integer n, String& Val, bool wantnumber)>;
-using TFormulaEngineGetVarsCountProc =
-    std::function<void(const String& Vname, Integer& count, bool wantnumber)>;
-using TFormulaEngineStepProc = std::function<void(TFormulaEngine* AF)>;
-using TFormulaEngineLoadLangProc = std::function<void()>;
+FENWIC_EVENT(TFormulaEngineGetVarProc, const String& /*Vname*/, Integer /*n*/, String& /*Val*/,
+             bool /*wantnumber*/);
+FENWIC_EVENT(TFormulaEngineGetVarsCountProc, const String& /*Vname*/, Integer& /*count*/,
+             bool /*wantnumber*/);
+FENWIC_EVENT(TFormulaEngineStepProc, TFormulaEngine* /*AF*/);
+FENWIC_EVENT(TFormulaEngineLoadLangProc);
 
 // Hooks to the user interface. Until the UI layer plugs in its event loop and dialog
 // service, a run in step mode calls FormulaProcessMessages (when set) before each
@@ -264,8 +266,8 @@ struct TConstItem {
   String value;
 };
 
-class TFormulaEngine : public TObject {
-  FENWIC_CLASS(TFormulaEngine, TObject)
+class TFormulaEngine : public TComponent {
+  FENWIC_CLASS(TFormulaEngine, TComponent)
  public:
   explicit TFormulaEngine(TComponent* AOwner);
   ~TFormulaEngine() override;

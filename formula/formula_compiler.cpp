@@ -16,19 +16,19 @@ constexpr Integer kMaxNest = 256;
 
 int Level(Char c) {
   switch (c) {
-    case tkBuiltin: case tkUserFunc: case opMember:
+    case fcBuiltin: case fcUserFunc: case opMember:
       return 1;
     case u'^':
       return 2;
-    case u'!': case tkBNot: case opNeg:
+    case u'!': case fcBNot: case opNeg:
       return 3;
-    case u'%': case u'&': case u'*': case u'/': case u'\\': case tkBAnd: case tkShr: case tkShl:
+    case u'%': case u'&': case u'*': case u'/': case u'\\': case fcBAnd: case fcShr: case fcShl:
       return 4;
     case u'+': case u'-': case u'@':
       return 5;
-    case u'|': case tkBOr: case tkBXor: case tkXor:
+    case u'|': case fcBOr: case fcBXor: case fcXor:
       return 6;
-    case u'<': case u'=': case u'>': case tkLike: case tkLE: case tkGE: case tkNE:
+    case u'<': case u'=': case u'>': case fcLike: case fcLE: case fcGE: case fcNE:
       return 7;
     case u'(': case u')':
       return 8;
@@ -42,9 +42,9 @@ inline bool OperatorPrecedes(Char newop, Char top) { return Level(top) <= Level(
 bool IsInfix(Char c) {
   switch (c) {
     case u'%': case u'&': case u'*': case u'+': case u'-': case u'/': case u'<': case u'=':
-    case u'>': case u'@': case u'\\': case u'^': case u'|': case tkLike: case tkBAnd:
-    case tkBOr: case tkBXor: case tkShr: case tkShl: case tkXor: case tkLE: case tkGE:
-    case tkNE:
+    case u'>': case u'@': case u'\\': case u'^': case u'|': case fcLike: case fcBAnd:
+    case fcBOr: case fcBXor: case fcShr: case fcShl: case fcXor: case fcLE: case fcGE:
+    case fcNE:
       return true;
     default:
       return false;
@@ -75,7 +75,7 @@ void TFormulaEngine::PatchInt32(Integer at, Integer v) {
 }
 
 void TFormulaEngine::EmitNumber(Double v) {
-  temp.push_back(Char(tkNumber));
+  temp.push_back(Char(fcNumber));
   std::uint64_t bits;
   std::memcpy(&bits, &v, 8);
   for (int i = 0; i < 4; ++i) temp.push_back(Char((bits >> (16 * i)) & 0xFFFF));
@@ -105,7 +105,7 @@ bool TFormulaEngine::EmitDefault(PDefArray defaults, Integer i) {
   if (d.typ == fdtnumber)
     EmitNumber(d.data);
   else
-    EmitText(tkString, d.str);
+    EmitText(fcString, d.str);
   EmitLineNumber();
   return true;
 }
@@ -145,8 +145,8 @@ bool TFormulaEngine::Test(const String& instr, Integer num, PStringArray vars) {
   }
   fexsyntax = program;
 
-  if (t != tkEnd) {
-    const bool bodyEnd = t == u',' || t == tkSub || t == tkConst || t == tkGlobalVar;
+  if (t != fcEnd) {
+    const bool bodyEnd = t == u',' || t == fcSub || t == fcConst || t == fcGlobalVar;
     if (!(program && bodyEnd)) {
       if (ferror == ER_Ok) ferror = ER_SYNTAX;
       return false;
@@ -171,11 +171,11 @@ Char TFormulaEngine::CompileExpression() {
   if (!nest.ok) return Fail(ER_SYNTAX);
   for (;;) {
     Char t = NextToken();
-    if (t == tkEnd) return 0;
+    if (t == fcEnd) return 0;
     if (t == u'+') t = NextToken();
     switch (t) {
       case u'!':
-      case tkBNot:
+      case fcBNot:
       case u'-':
         // A prefix operator: the operand and what binds tighter follow; the prefix is
         // taken off the stack when an operator of its level or looser comes.
@@ -190,40 +190,40 @@ Char TFormulaEngine::CompileExpression() {
         t = NextToken();
         break;
       }
-      case tkNumber:
+      case fcNumber:
         EmitNumber(data);
         EmitLineNumber();
         t = NextToken();
         break;
-      case tkString:
-      case tkExtern:
+      case fcString:
+      case fcExtern:
         EmitText(t, tmp);
         EmitLineNumber();
         t = NextToken();
         break;
-      case tkVar:
-      case tkGlobalVar:
+      case fcVar:
+      case fcGlobalVar:
         if (data < 0 || data > 65535) return Fail(ER_SYNTAX);  // the keyword GLOBAL
         temp.push_back(t);
         temp.push_back(Char(Integer(data)));
         EmitLineNumber();
         t = NextToken();
         break;
-      case tkBuiltin:
-      case tkUserFunc: {
+      case fcBuiltin:
+      case fcUserFunc: {
         EmitLineNumber();
         const Integer idx = Integer(data);
-        const FTableItem* f = t == tkBuiltin ? &BuiltinFunctions[idx] : userfunc[idx].get();
+        const FTableItem* f = t == fcBuiltin ? &BuiltinFunctions[idx] : userfunc[idx].get();
         if (idx > 65535) return Fail(ER_SYNTAX);
         S->Push(Char(f->paramcount));  // -1 travels as 65535
         S->Push(Char(idx));
         S->Push(t);
-        t = CompileFunctionArgs(f, f->paramcount, f->defvalues, t == tkBuiltin ? 0 : idx,
+        t = CompileFunctionArgs(f, f->paramcount, f->defvalues, t == fcBuiltin ? 0 : idx,
                                 String());
         if (t == 0) return 0;
         break;
       }
-      case tkSub: {
+      case fcSub: {
         if (data < 0 || data >= Double(fsubformula.size()) || data > 65535)
           return 0;  // the keyword SUB where an operand belongs
         EmitLineNumber();
@@ -231,7 +231,7 @@ Char TFormulaEngine::CompileExpression() {
         TFormulaSub* sub = fsubformula[idx].get();
         S->Push(Char(sub->paramcount));
         S->Push(Char(idx));
-        S->Push(Char(tkSub));
+        S->Push(Char(fcSub));
         t = CompileFunctionArgs(nullptr, sub->paramcount, sub->defvalues.get(), 0, String());
         if (t == 0) return 0;
         break;
@@ -240,18 +240,18 @@ Char TFormulaEngine::CompileExpression() {
         t = CompileIndirect();
         if (t == 0) return 0;
         break;
-      case tkReturn:
-      case tkSeries:
-      case tkTill:
-      case tkLoop:
-      case tkCondition:
+      case fcReturn:
+      case fcSeries:
+      case fcTill:
+      case fcLoop:
+      case fcCondition:
         t = CompileControl(t);
         if (t == 0) return 0;
         break;
       default:
         return 0;
     }
-    if (t == tkEnd) return tkEnd;
+    if (t == fcEnd) return fcEnd;
     if (!IsInfix(t)) return t;
     while (OperatorPrecedes(t, S->Top())) temp += S->PopEx();
     S->Push(t);
@@ -337,12 +337,12 @@ Char TFormulaEngine::CompileFunctionArgs(const FTableItem* callee, Integer n, PD
 Char TFormulaEngine::CompileMember(const FTableItem* module, Integer index, String prefix,
                                    bool called) {
   Char t = NextToken(false, false, true);
-  if (t != tkIdent) return Fail(ER_SYNTAX);
+  if (t != fcIdent) return Fail(ER_SYNTAX);
   if (!module || module->funs.empty()) return Fail(ER_UNKNOWN);
   const String name = tmp;
   const Char peeked = NextToken(true);
   tmp = name;
-  const String sought = AsciiUpper(peeked == tkAssign ? u"set" + name : name);
+  const String sought = AsciiUpper(peeked == fcAssign ? u"set" + name : name);
   Integer m = -1;
   for (std::size_t i = 0; i < module->funs.size(); ++i)
     if (module->funs[i]->name == sought) {
@@ -361,7 +361,7 @@ Char TFormulaEngine::CompileMember(const FTableItem* module, Integer index, Stri
   prefix.push_back(Char(index));
   if (peeked == u'(' || peeked == u'.')
     return CompileFunctionArgs(member, n, member->defvalues, m, prefix);
-  if (peeked == tkAssign) {
+  if (peeked == fcAssign) {
     NextToken();
     if (n != 1) return Fail(ER_SYNTAX);
     S->Push(u'(');
@@ -382,8 +382,8 @@ Char TFormulaEngine::CompileIndirect() {
   CompileNest nest(*this);
   if (!nest.ok) return Fail(ER_SYNTAX);
   Char t = NextToken(false, true, false);
-  if (t == tkVar || t == tkString || t == tkExtern || t == tkGlobalVar) {
-    EmitText(tkString, tmp);
+  if (t == fcVar || t == fcString || t == fcExtern || t == fcGlobalVar) {
+    EmitText(fcString, tmp);
     EmitLineNumber();
     if (NextToken(true) == u'[') {
       NextToken();
@@ -394,7 +394,7 @@ Char TFormulaEngine::CompileIndirect() {
       while (t != u']') {
         if (t != u',') return Fail(ER_SYNTAX);
         temp.push_back(u'@');
-        EmitText(tkString, u"_");
+        EmitText(fcString, u"_");
         temp.push_back(u'@');
         EmitLineNumber();
         S->Push(u'(');
@@ -415,19 +415,19 @@ Char TFormulaEngine::CompileIndirect() {
     return Fail(ER_SYNTAX);
   }
   auto call = [this](Char index, Char count) {
-    temp.push_back(Char(tkBuiltin));
+    temp.push_back(Char(fcBuiltin));
     temp.push_back(index);
     temp.push_back(count);
     EmitLineNumber();
   };
   t = NextToken();
-  if (t == tkDec) {
+  if (t == fcDec) {
     call(6, 1);  // DEC
     t = NextToken();
-  } else if (t == tkInc) {
+  } else if (t == fcInc) {
     call(5, 1);  // INC
     t = NextToken();
-  } else if (t == tkAssign) {
+  } else if (t == fcAssign) {
     S->Push(u'(');
     t = CompileExpression();
     if (t == 0) return 0;
@@ -462,7 +462,7 @@ Char TFormulaEngine::CompileControl(Char kind) {
     return at;
   };
   switch (kind) {
-    case tkCondition: {
+    case fcCondition: {
       if (!CompilePart(u',', ER_NOTENOUGH)) return 0;
       Integer j1 = jump(opJumpZero);
       EmitLineNumber();
@@ -474,7 +474,7 @@ Char TFormulaEngine::CompileControl(Char kind) {
       PatchInt32(j2, len());
       break;
     }
-    case tkLoop: {
+    case fcLoop: {
       EmitNumber(-1);
       Integer l0 = len();
       EmitNumber(1);
@@ -489,7 +489,7 @@ Char TFormulaEngine::CompileControl(Char kind) {
       EmitLineNumber();
       break;
     }
-    case tkTill: {
+    case fcTill: {
       EmitNumber(0);
       Integer l0 = len();
       EmitNumber(1);
@@ -503,7 +503,7 @@ Char TFormulaEngine::CompileControl(Char kind) {
       EmitLineNumber();
       break;
     }
-    case tkSeries: {
+    case fcSeries: {
       if (!CompilePart(u',', ER_NOTENOUGH)) return 0;
       temp.push_back(Char(opDrop));
       EmitNumber(-1);
@@ -530,7 +530,7 @@ Char TFormulaEngine::CompileControl(Char kind) {
     }
     default: {  // RETURN
       if (!CompilePart(u')', ER_RIGHT)) return 0;
-      temp.push_back(Char(tkReturn));
+      temp.push_back(Char(fcReturn));
       break;
     }
   }
@@ -570,19 +570,19 @@ void TFormulaEngine::CompileProgram(const String& instr) {
 
   auto readLiteral = [&](TCalcItem& v) {
     Char d = NextToken();
-    if (d == tkNumber)
+    if (d == fcNumber)
       MakeNumberItem(v, data);
-    else if (d == tkString)
+    else if (d == fcString)
       MakeStringItem(v, tmp);
     else
       fail(ER_SYNTAX);
   };
 
-  while (t != tkEnd) {
-    if (t == tkSub) {
+  while (t != fcEnd) {
+    if (t == fcSub) {
       t = NextToken(false, false, true);
-      if (t != tkIdent) fail(ER_SYNTAX);
-      if (LookupIdentifier(tmp) != tkIdent) fail(ER_IDENT);
+      if (t != fcIdent) fail(ER_SYNTAX);
+      if (LookupIdentifier(tmp) != fcIdent) fail(ER_IDENT);
       fsubformula.push_back(std::make_unique<TFormulaSub>());
       TFormulaSub* sub = fsubformula.back().get();
       sub->name = tmp;
@@ -591,8 +591,8 @@ void TFormulaEngine::CompileProgram(const String& instr) {
         NextToken();
         t = NextToken(false, false, true);
         while (t != u')') {
-          if (t != tkIdent) fail(ER_SYNTAX);
-          if (LookupIdentifier(tmp) != tkIdent) fail(ER_IDENT);
+          if (t != fcIdent) fail(ER_SYNTAX);
+          if (LookupIdentifier(tmp) != fcIdent) fail(ER_IDENT);
           if (sub->paramcount >= 256) fail(ER_SYNTAX);  // the default table has 256 entries
           if (!sub->defvalues) {
             sub->defvalues = std::make_unique<TDefArray>();
@@ -628,16 +628,16 @@ void TFormulaEngine::CompileProgram(const String& instr) {
       xlines = 0;
       fexsyntax = false;
       sub->fcompiled = temp;
-      sub->fcompiled.push_back(Char(tkReturn));
+      sub->fcompiled.push_back(Char(fcReturn));
       t = tc;
       pformula = &formula;
       if (t == u',') t = NextToken();
-    } else if (t == tkConst) {
+    } else if (t == fcConst) {
       pformula = &formula;
       fexsyntax = true;
       t = NextToken(false, false, true);
-      while (t == tkIdent) {
-        if (LookupIdentifier(tmp) != tkIdent) fail(ER_IDENT);
+      while (t == fcIdent) {
+        if (LookupIdentifier(tmp) != fcIdent) fail(ER_IDENT);
         const String name = tmp;
         if (NextToken() != u'=') fail(ER_SYNTAX);
         String value;
@@ -650,11 +650,11 @@ void TFormulaEngine::CompileProgram(const String& instr) {
         t = NextToken(false, false, true);
       }
       fexsyntax = false;
-    } else if (t == tkGlobalVar) {
+    } else if (t == fcGlobalVar) {
       pformula = &formula;
       t = NextToken(false, false, true);
-      while (t == tkIdent) {
-        if (LookupIdentifier(tmp) != tkIdent) fail(ER_IDENT);
+      while (t == fcIdent) {
+        if (LookupIdentifier(tmp) != fcIdent) fail(ER_IDENT);
         const String name = tmp;
         TCalcItem v;
         if (NextToken(true) == u'=') {

@@ -85,7 +85,7 @@ void TFormulaStack::Grow() {
 String TFormulaStack::PopEx() {
   if (pos == 0) return String(1, Char(0));
   const Char c = data[pos - 1];
-  if ((c == tkSub || c == tkBuiltin || c == tkUserFunc) && pos >= 3) {
+  if ((c == fcSub || c == fcBuiltin || c == fcUserFunc) && pos >= 3) {
     String r{c, data[pos - 2], data[pos - 3]};
     pos -= 3;
     return r;
@@ -493,7 +493,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
         lines = ReadInt32(code, pc + 1);
         next = pc + 3;
         break;
-      case tkSub: {
+      case fcSub: {
         need(2);
         const Integer i = code[pc + 1], n = code[pc + 2];
         next = pc + 3;
@@ -527,7 +527,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
         }
         break;
       }
-      case tkGlobalVar: {
+      case fcGlobalVar: {
         need(1);
         const Integer i = code[pc + 1];
         next = pc + 2;
@@ -535,22 +535,22 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
         c.Push(formula.values[i]);
         break;
       }
-      case tkLike: c.Like(); break;
-      case tkReturn: next = len; break;
-      case tkBNot: c.bNOT(); break;
-      case tkBAnd: c.bAND(); break;
-      case tkBOr: c.bOR(); break;
-      case tkBXor: c.bXOR(); break;
-      case tkShr: c.bSHR(); break;
-      case tkShl: c.bSHL(); break;
-      case tkExtern:
-      case tkString: {
+      case fcLike: c.Like(); break;
+      case fcReturn: next = len; break;
+      case fcBNot: c.bNOT(); break;
+      case fcBAnd: c.bAND(); break;
+      case fcBOr: c.bOR(); break;
+      case fcBXor: c.bXOR(); break;
+      case fcShr: c.bSHR(); break;
+      case fcShl: c.bSHL(); break;
+      case fcExtern:
+      case fcString: {
         need(2);
         const Integer n = ReadInt32(code, pc + 1);
         if (n < 0 || n >= len - pc - 2) RaiseWrongByteCode();
         if (c.pos >= c.max) c.Grow();
         TCalcItem& x = c.data[c.pos++];
-        x.typ = code[pc] == tkString ? fdtstring : fdtgetvar;
+        x.typ = code[pc] == fcString ? fdtstring : fdtgetvar;
         x.str.assign(code + pc + 3, std::size_t(n));
         next = pc + 3 + n;
         break;
@@ -604,7 +604,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
         if (c.PopN() == 0) next = target;
         break;
       }
-      case tkBuiltin: {
+      case fcBuiltin: {
         need(2);
         const Integer i = code[pc + 1], n = code[pc + 2];
         next = pc + 3;
@@ -613,8 +613,8 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
         c.DoFunction(BuiltinFunctions[i], n, false, 0);
         break;
       }
-      case tkXor: c.cXOR(); break;
-      case tkUserFunc: {
+      case fcXor: c.cXOR(); break;
+      case fcUserFunc: {
         need(2);
         const Integer i = code[pc + 1], n = code[pc + 2];
         next = pc + 3;
@@ -623,8 +623,8 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
         c.DoFunction(*userfunc[i], n, false, 0);
         break;
       }
-      case tkLE: c.LE(); break;
-      case tkGE: c.GE(); break;
+      case fcLE: c.LE(); break;
+      case fcGE: c.GE(); break;
       case opNeg: {
         c.Need(1);
         TCalcItem& x = c.data[c.pos - 1];
@@ -634,8 +634,8 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
           c.Uminus();
         break;
       }
-      case tkNE: c.NE(); break;
-      case tkVar: {
+      case fcNE: c.NE(); break;
+      case fcVar: {
         need(1);
         const Integer i = code[pc + 1];
         next = pc + 2;
@@ -643,7 +643,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
         c.Push(pformula->values[i]);
         break;
       }
-      case tkNumber:
+      case fcNumber:
         need(4);
         c.PushN(ReadDouble(code, pc + 1));
         next = pc + 5;

@@ -12,7 +12,7 @@ namespace {
 
 // Limits that keep malformed or hostile texts from exhausting the machine.
 constexpr Integer kMaxScanDepth = 400;        // nested peeks ("+ + + + ...")
-constexpr Integer kMaxSubstitutions = 100000;  // constant substitutions per text
+constexpr Integer kMaxSubstitutions = 50000;  // constant substitutions per text
 constexpr std::size_t kMaxInputLength = 1 << 22;
 
 inline bool IsBlank(Char c) { return c == 9 || c == 10 || c == 13 || c == 32; }
@@ -23,10 +23,10 @@ inline bool IsHexDigit(Char c) {
 
 const std::unordered_map<String, Char>& Keywords() {
   static const std::unordered_map<String, Char> k = {
-      {u"GLOBAL", tkGlobalVar}, {u"CONST", tkConst},   {u"SUB", tkSub},
-      {u"XOR", tkXor},          {u"BXOR", tkBXor},     {u"LIKE", tkLike},
-      {u"PI", tkNumber},        {u"CONDITION", tkCondition}, {u"LOOP", tkLoop},
-      {u"TILL", tkTill},        {u"SERIES", tkSeries}, {u"RETURN", tkReturn},
+      {u"GLOBAL", fcGlobalVar}, {u"CONST", fcConst},   {u"SUB", fcSub},
+      {u"XOR", fcXor},          {u"BXOR", fcBXor},     {u"LIKE", fcLike},
+      {u"PI", fcNumber},        {u"CONDITION", fcCondition}, {u"LOOP", fcLoop},
+      {u"TILL", fcTill},        {u"SERIES", fcSeries}, {u"RETURN", fcReturn},
   };
   return k;
 }
@@ -73,7 +73,7 @@ bool TFormulaEngine::SubstituteConstant(Integer ci, Integer start, Integer len,
     if (e.start <= start && start < e.end) {
       for (Integer c : e.consts) {
         if (c == ci) return false;
-        chain.push_back(c);
+        if (std::find(chain.begin(), chain.end(), c) == chain.end()) chain.push_back(c);
       }
     }
   }
@@ -108,7 +108,7 @@ restart:
   tmp.clear();
   if (fscandepth > kMaxScanDepth) {
     ferror = ER_SYNTAX;
-    return tkError;
+    return fcError;
   }
 
   // blanks
@@ -150,7 +150,7 @@ restart:
   }
 
   const Char c = Cur();
-  if (c == 0) return tkEnd;
+  if (c == 0) return fcEnd;
 
   // string literals
   if (c == u'"' || c == u'\'' || c == u'#') {
@@ -160,7 +160,7 @@ restart:
         Advance();
         if (!IsDigit(Cur())) {
           ferror = ER_SYNTAX;
-          return tkError;
+          return fcError;
         }
         String digits;
         while (IsDigit(Cur())) {
@@ -170,7 +170,7 @@ restart:
         Integer v = 0;
         if (!TryStrToInt(digits, v)) {  // the character code must fit an Integer
           ferror = ER_SYNTAX;
-          return tkError;
+          return fcError;
         }
         tmp.push_back(Char(v & 0xFFFF));
       } else {
@@ -178,7 +178,7 @@ restart:
         while (Cur() != q) {
           if (Cur() == 0) {  // the quoted piece is not closed before the end of the text
             ferror = ER_SYNTAX;
-            return tkError;
+            return fcError;
           }
           tmp.push_back(Cur());
           Advance();
@@ -191,7 +191,7 @@ restart:
         Advance();
       }
     }
-    return tkString;
+    return fcString;
   }
 
   // identifiers
@@ -205,9 +205,9 @@ restart:
     const auto& kw = Keywords();
     auto k = kw.find(up);
     if (k != kw.end()) {
-      if (k->second == tkNumber)
+      if (k->second == fcNumber)
         data = 3.141592653589793;
-      else if (k->second == tkSub || k->second == tkGlobalVar)
+      else if (k->second == fcSub || k->second == fcGlobalVar)
         data = -1;  // the keyword, not a name: no index
       return k->second;
     }
@@ -218,7 +218,7 @@ restart:
         const String value = ConstTable[ci->second].value;
         if (!SubstituteConstant(ci->second, start, len, value)) {
           ferror = ER_SYNTAX;
-          return tkError;
+          return fcError;
         }
         pos -= len;
         spos -= len;
@@ -227,15 +227,15 @@ restart:
         goto restart;
       }
     }
-    if (nolookup) return tkIdent;
+    if (nolookup) return fcIdent;
     Char t = LookupIdentifier(tmp);
-    if (t != tkIdent) return t;
-    if (fexgetvar) return tkExtern;
-    if (funquotedstring || asstring) return tkString;
+    if (t != fcIdent) return t;
+    if (fexgetvar) return fcExtern;
+    if (funquotedstring || asstring) return fcString;
     ferror = ER_UNKNOWN;
     --pos;
     --spos;
-    return tkError;
+    return fcError;
   }
 
   // "$": hexadecimal number or the indirect variable form
@@ -254,10 +254,10 @@ restart:
     Integer v = 0;
     if (!TryStrToInt(tmp, v)) {  // more than 32 bits
       ferror = ER_SYNTAX;
-      return tkError;
+      return fcError;
     }
     data = v;
-    return tkNumber;
+    return fcNumber;
   }
 
   // numbers
@@ -297,10 +297,10 @@ restart:
     double v = 0;
     if (!TryStrToFloat(tmp, v, fs) || !std::isfinite(v)) {
       ferror = ER_SYNTAX;
-      return tkError;
+      return fcError;
     }
     data = v;
-    return tkNumber;
+    return fcNumber;
   }
 
   switch (c) {
@@ -325,59 +325,59 @@ restart:
       NextToken(false, false, false);
       switch (c) {
         case u';': return u')';
-        case u'+': return tkInc;
-        case u'-': return tkDec;
-        case u'|': return tkBOr;
-        case u'&': return tkBAnd;
-        default: return tkBNot;
+        case u'+': return fcInc;
+        case u'-': return fcDec;
+        case u'|': return fcBOr;
+        case u'&': return fcBAnd;
+        default: return fcBNot;
       }
     }
     case u':':
       if (At(pos + 1) == u'=') {
         Advance();
         Advance();
-        return tkAssign;
+        return fcAssign;
       }
       ferror = ER_SYNTAX;
-      return tkError;
+      return fcError;
     case u'=':
       Advance();
       if (Cur() == u'=') {
         Advance();
-        return tkLike;
+        return fcLike;
       }
       return u'=';
     case u'>':
       Advance();
       if (Cur() == u'=') {
         Advance();
-        return tkGE;
+        return fcGE;
       }
       if (Cur() == u'>') {
         Advance();
-        return tkShr;
+        return fcShr;
       }
       return u'>';
     case u'<':
       Advance();
       if (Cur() == u'=') {
         Advance();
-        return tkLE;
+        return fcLE;
       }
       if (Cur() == u'<') {
         Advance();
-        return tkShl;
+        return fcShl;
       }
       if (Cur() == u'>') {
         Advance();
-        return tkNE;
+        return fcNE;
       }
       return u'<';
     default:
       break;
   }
   ferror = ER_ILLEGAL;
-  return tkError;
+  return fcError;
 }
 
 Char TFormulaEngine::LookupIdentifier(const String& name) {
@@ -386,30 +386,30 @@ Char TFormulaEngine::LookupIdentifier(const String& name) {
   auto b = bi.find(up);
   if (b != bi.end()) {
     data = b->second;
-    return tkBuiltin;
+    return fcBuiltin;
   }
   for (std::size_t i = 0; i < userfunc.size(); ++i)
     if (userfunc[i]->name == up) {
       data = Double(i);
-      return tkUserFunc;
+      return fcUserFunc;
     }
   Integer i = FindInFormula(*pformula, name, pformula->paramcount);
   if (i >= 0) {
     data = i;
     if (i < Integer(usedvars.size())) usedvars[i] = true;
-    return tkVar;
+    return fcVar;
   }
   if (pformula != &formula) {
     i = FindInFormula(formula, name, formula.paramcount);
     if (i >= 0) {
       data = i;
-      return tkGlobalVar;
+      return fcGlobalVar;
     }
   }
   for (std::size_t k = 0; k < fsubformula.size(); ++k)
     if (SameName(fsubformula[k]->name, name)) {
       data = Double(k);
-      return tkSub;
+      return fcSub;
     }
-  return tkIdent;
+  return fcIdent;
 }

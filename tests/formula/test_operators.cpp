@@ -1,0 +1,183 @@
+// The operators: precedence and associativity, numbers versus texts, and the errors they raise.
+#include "formula_test.h"
+
+namespace {
+
+struct Case {
+  const char16_t* formula;
+  const char16_t* expected;  // the text value, or the exception class after "!"
+};
+
+void RunTable(FormulaTest* t, TFormulaEngine& e, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    String expected = c.expected;
+    Outcome o;
+    try {
+      o.value = e.ComputeStr(c.formula, 0, nullptr, nullptr);
+      o.ok = true;
+    } catch (const Exception& ex) {
+      o.errorClass = ex.ClassName();
+      o.message = ex.Message();
+    }
+    if (!expected.empty() && expected[0] == u'!') {
+      EXPECT_FALSE(o.ok) << U8(c.formula) << " gave " << U8(o.value);
+      EXPECT_EQ(U8(o.errorClass), U8(expected.substr(1))) << U8(c.formula) << ": " << U8(o.message);
+    } else {
+      EXPECT_TRUE(o.ok) << U8(c.formula) << " raised " << U8(o.errorClass) << ": " << U8(o.message);
+      EXPECT_EQ(U8(o.value), U8(expected)) << U8(c.formula);
+    }
+  }
+  (void)t;
+}
+
+}  // namespace
+
+TEST_F(FormulaTest, PrecedenceAndAssociativity) {
+  RunTable(this, e, {
+      {u"2+3*4", u"14"},
+      {u"2-3-4", u"-5"},
+      {u"2^3^2", u"64"},  // "^" associates to the left
+      {u"-2^2", u"-4"},
+      {u"2^-1", u"0.5"},
+      {u"(2+3)*4", u"20"},
+      {u"1 | 2 = 2", u"0"},  // comparisons bind loosest: (1 | 2) = 2
+      {u"1 | (2 = 2)", u"1"},
+      {u"1 + 2 < 2 + 2", u"1"},
+      {u"2 * 3 ^ 2", u"18"},
+      {u"2 - -3", u"!FormulaException"},  // "- -" reads as "--"
+      {u"-3 * -2", u"6"},
+      {u"-3 * (-2)", u"6"},
+      {u"+5", u"5"},
+      {u"!0 + 1", u"2"},
+      {u"NOT 0 AND 1", u"1"},
+      {u"10 - 2 @ 'x'", u"8x"},
+      {u"8 / 2 / 2", u"2"},
+      {u"2 ^ 0.5 * 2 ^ 0.5", u"2"},
+  });
+}
+
+TEST_F(FormulaTest, ArithmeticOnNumbersAndTexts) {
+  RunTable(this, e, {
+      {u"'2' + '3'", u"5"},
+      {u"'2' @ '3'", u"23"},
+      {u"1 + 'a'", u"1a"},
+      {u"'a' + 'b'", u"ab"},
+      {u"'a' - 1", u"!EConvertError"},
+      {u"'2.5' * 2", u"5"},
+      {u"' 2 ' * 2", u"4"},
+      {u"'1e2' + 1", u"101"},
+      {u"'1,5' * 2", u"!EConvertError"},
+      {u"'' + 1", u"1"},
+      {u"'' * 2", u"!EConvertError"},
+      {u"0.1 + 0.2", u"0.3"},
+      {u"1/3", u"0.333333333333333"},
+      {u"1e15 * 10", u"1E16"},
+  });
+}
+
+TEST_F(FormulaTest, IntegerDivisionAndRemainder) {
+  RunTable(this, e, {
+      {u"7 \\ 2", u"3"},
+      {u"-7 \\ 2", u"-3"},
+      {u"-7 % 2", u"-1"},
+      {u"7 % -2", u"1"},
+      {u"7.9 % 2", u"1"},
+      {u"10 DIV 3", u"3"},
+      {u"10 MOD 3", u"1"},
+      {u"1 \\ 0", u"!EDivByZero"},
+      {u"1 % 0.5", u"!EDivByZero"},  // the divisor truncates to 0
+      {u"1e300 \\ 1", u"!EInvalidOp"},  // beyond the 64-bit range
+  });
+}
+
+TEST_F(FormulaTest, FloatingPointErrorsRaise) {
+  RunTable(this, e, {
+      {u"1/0", u"!EZeroDivide"},
+      {u"0/0", u"!EInvalidOp"},
+      {u"1e308 * 10", u"!EOverflow"},
+      {u"-1e308 - 1e308", u"!EOverflow"},
+      {u"10 ^ 400", u"!EOverflow"},
+      {u"(-8) ^ (1/3)", u"!EInvalidOp"},
+      {u"0 ^ -1", u"!EZeroDivide"},
+      {u"0 ^ 0.5", u"0"},
+      {u"0 ^ 0", u"1"},
+      {u"(-2) ^ 3", u"-8"},
+      {u"2 ^ -2", u"0.25"},
+      {u"4 ^ 0.5", u"2"},
+  });
+}
+
+TEST_F(FormulaTest, ComparisonsFallBackToTexts) {
+  RunTable(this, e, {
+      {u"'10' < '9'", u"0"},  // compared as numbers
+      {u"'b' > 'a'", u"1"},
+      {u"'abc' = 'ABC'", u"0"},  // CaseSensitiveString is set by default
+      {u"'a' <> 'b'", u"1"},
+      {u"2 <= 2", u"1"},
+      {u"3 >= 4", u"0"},
+      {u"'x' = 1", u"0"},
+      {u"'1' = 1", u"1"},
+      {u"'ab' < 'abc'", u"1"},
+      {u"'B' < 'a'", u"1"},
+  });
+  e.SetCaseSensitiveString(false);
+  RunTable(this, e, {
+      {u"'abc' = 'ABC'", u"1"},
+      {u"'B' < 'a'", u"0"},
+      {u"'\u00e9' = '\u00c9'", u"0"},  // only ASCII letters are folded
+  });
+}
+
+TEST_F(FormulaTest, LogicalOperators) {
+  RunTable(this, e, {
+      {u"1 & 2", u"1"},
+      {u"1 & 0", u"0"},
+      {u"0 | 0", u"0"},
+      {u"0 | 3", u"1"},
+      {u"1 XOR 0", u"1"},
+      {u"1 XOR 1", u"0"},
+      {u"!5", u"0"},
+      {u"TRUE AND FALSE", u"0"},
+      {u"TRUE OR FALSE", u"1"},
+      {u"0 & 'x'", u"0"},  // the right side is not converted
+      {u"1 & 'x'", u"!EConvertError"},
+  });
+}
+
+TEST_F(FormulaTest, BitwiseOperators) {
+  RunTable(this, e, {
+      {u"1 BAND 3", u"1"},
+      {u"1 && 3", u"1"},
+      {u"6 BOR 3", u"7"},
+      {u"6 || 3", u"7"},
+      {u"6 BXOR 3", u"5"},
+      {u"BNOT 0", u"-1"},
+      {u"!!5", u"-6"},
+      {u"-1 >> 60", u"15"},
+      {u"1 << 64", u"1"},  // the count is taken modulo 64
+      {u"1 << 3", u"8"},
+      {u"5 SHR 1", u"2"},
+      {u"5 SHL 1", u"10"},
+      {u"7.9 BAND 3.9", u"3"},
+  });
+}
+
+TEST_F(FormulaTest, WildcardComparison) {
+  RunTable(this, e, {
+      {u"'abc' LIKE 'a*c'", u"1"},
+      {u"'abc' == 'a?c'", u"1"},
+      {u"'ABC' LIKE 'a*c'", u"0"},
+      {u"'a.txt' LIKE '*.txt'", u"1"},
+      {u"12 LIKE '1?'", u"1"},
+      {u"'a' LIKE '[a'", u"!EMaskException"},
+  });
+}
+
+TEST_F(FormulaTest, NumbersPrintWithTheLocaleSeparatorButTextsReadWithADot) {
+  FormatSettings.DecimalSeparator = u',';
+  EXPECT_EQ(Eval(u"1.5"), u"1,5");
+  EXPECT_EQ(Eval(u"'1.5' * 2"), u"3");
+  EXPECT_EQ(Eval(u"1.5 @ ''"), u"1,5");
+  // A number turned into text with the locale's comma no longer reads as a number.
+  EXPECT_THROW(Eval(u"(1.5 @ '') * 2"), EConvertError);
+}
