@@ -2,11 +2,73 @@
 // text alignment, background, DrawText formatting; and pictures and copies.
 #include <QTransform>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/graphics/Canvas_p.h"
 #include "platform/graphics/Pictures_p.h"
 
 namespace {
+
+// Rendered glyphs for upright text: one image per face, glyph, size, colour and quarter-
+// pixel horizontal phase, so that a page of text is a series of blits.
+struct TGlyphKey {
+  std::string Path;
+  std::uint32_t Gid;
+  std::int64_t Size64;
+  QRgb Color;
+  int Phase;
+  bool operator==(const TGlyphKey&) const = default;
+};
+struct TGlyphKeyHash {
+  size_t operator()(const TGlyphKey& k) const {
+    size_t h = std::hash<std::string>()(k.Path);
+    h = h * 31 + k.Gid;
+    h = h * 31 + size_t(k.Size64);
+    h = h * 31 + k.Color;
+    return h * 31 + size_t(k.Phase);
+  }
+};
+struct TGlyphImage {
+  QImage Image;
+  QPoint Offset;
+};
+std::mutex gGlyphLock;
+std::unordered_map<TGlyphKey, TGlyphImage, TGlyphKeyHash>& GlyphCache() {
+  static auto* cache = new std::unordered_map<TGlyphKey, TGlyphImage, TGlyphKeyHash>();
+  return *cache;
+}
+
+const TGlyphImage* CachedGlyph(const TFontDesc& desc, const std::string& path, std::uint32_t gid, QColor color,
+                               int phase) {
+  TGlyphKey key{path, gid, std::int64_t(std::llround(desc.PixelSize * 64)), color.rgb(), phase};
+  std::lock_guard<std::mutex> g(gGlyphLock);
+  auto& cache = GlyphCache();
+  auto it = cache.find(key);
+  if (it != cache.end()) return &it->second;
+  if (cache.size() > 50000) cache.clear();
+  double upem = 1000;
+  const QPainterPath* outline = SystemGlyphOutline(desc, gid, upem);
+  TGlyphImage gi;
+  if (outline && !outline->isEmpty()) {
+    double scale = desc.PixelSize / upem;
+    QPainterPath path = QTransform(scale, 0, 0, -scale, phase / 4.0, 0).map(*outline);
+    QRectF b = path.boundingRect();
+    QRect r(int(std::floor(b.left())) - 1, int(std::floor(b.top())) - 1, int(std::ceil(b.width())) + 3,
+            int(std::ceil(b.height())) + 3);
+    if (r.width() > 0 && r.height() > 0 && r.width() < 4000 && r.height() < 4000) {
+      gi.Image = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+      gi.Image.fill(Qt::transparent);
+      QPainter gp(&gi.Image);
+      gp.setRenderHint(QPainter::Antialiasing, true);
+      gp.translate(-r.left(), -r.top());
+      gp.fillPath(path, color);
+      gp.end();
+      gi.Offset = r.topLeft();
+    }
+  }
+  return &cache.emplace(key, std::move(gi)).first->second;
+}
 
 bool IsComplex(StringView text) {
   for (Char c : text)
@@ -84,6 +146,27 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
           addGlyph(g.GlyphId, pos + g.XOffset * k, y - g.YOffset);
           pos += g.XAdvance * k;
         }
+    } else if (TFontFace face = fs.ResolveFace(layout.Desc);
+               p->transform().type() <= QTransform::TxTranslate && !face.SyntheticBold && !face.SyntheticItalic) {
+      // Upright text: blit cached glyph images.
+      std::vector<std::uint32_t> gids(text.size());
+      fs.GetGlyphs(layout.Desc, text, gids.data());
+      const std::string& path = face.Path;
+      double pos = x;
+      int iy = int(std::lround(y));
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (gids[i]) {
+          double fx = std::floor(pos);
+          int phase = int(std::lround((pos - fx) * 4));
+          if (phase == 4) {
+            phase = 0;
+            fx += 1;
+          }
+          const TGlyphImage* gi = CachedGlyph(layout.Desc, path, gids[i], color, phase);
+          if (!gi->Image.isNull()) p->drawImage(QPoint(int(fx) + gi->Offset.x(), iy + gi->Offset.y()), gi->Image);
+        }
+        pos += layout.Advances[i];
+      }
     } else {
       std::vector<std::uint32_t> gids(text.size());
       fs.GetGlyphs(layout.Desc, text, gids.data());
