@@ -1,7 +1,12 @@
 #include "platform/rtl/CodePages.h"
 
+#include <iconv.h>
+
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cerrno>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -78,6 +83,177 @@ bool IsCyrillicLanguage(const std::string& lang) {
   return false;
 }
 
+// Code pages without a table of ours are converted by the C library's iconv: the
+// multi-byte East Asian pages, the Macintosh page, KOI8 and the ISO-8859 and DOS families.
+const char* IconvName(Word cp) {
+  switch (cp) {
+    case 874: return "CP874";
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1361: return "JOHAB";
+    case 10000: return "MACINTOSH";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 20932: return "EUC-JP";
+    case 51949: return "EUC-KR";
+    case 54936: return "GB18030";
+    case 28592: return "ISO-8859-2";
+    case 28593: return "ISO-8859-3";
+    case 28594: return "ISO-8859-4";
+    case 28595: return "ISO-8859-5";
+    case 28596: return "ISO-8859-6";
+    case 28597: return "ISO-8859-7";
+    case 28598: return "ISO-8859-8";
+    case 28599: return "ISO-8859-9";
+    case 28603: return "ISO-8859-13";
+    case 28605: return "ISO-8859-15";
+    case 437: return "CP437";
+    case 737: return "CP737";
+    case 775: return "CP775";
+    case 850: return "CP850";
+    case 852: return "CP852";
+    case 855: return "CP855";
+    case 857: return "CP857";
+    case 860: return "CP860";
+    case 861: return "CP861";
+    case 862: return "CP862";
+    case 863: return "CP863";
+    case 864: return "CP864";
+    case 865: return "CP865";
+    case 869: return "CP869";
+    default: return nullptr;
+  }
+}
+
+const char* Utf16Name() {
+  return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+}
+
+// Open conversion descriptors, one per code page and direction, used under one lock
+// (a descriptor keeps state between calls).
+struct TIconvCache {
+  std::mutex Lock;
+  std::map<std::pair<Word, bool>, iconv_t> Open;  // (code page, to 8-bit)
+};
+
+TIconvCache& IconvCache() {
+  static TIconvCache* cache = new TIconvCache;  // kept to the end of the process
+  return *cache;
+}
+
+// The descriptor for a code page, or (iconv_t)-1 when the C library lacks it. Call with the
+// cache locked.
+iconv_t IconvFor(Word cp, bool toBytes) {
+  TIconvCache& cache = IconvCache();
+  auto key = std::make_pair(cp, toBytes);
+  auto it = cache.Open.find(key);
+  if (it != cache.Open.end()) return it->second;
+  const char* name = IconvName(cp);
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  if (name) cd = toBytes ? iconv_open(name, Utf16Name()) : iconv_open(Utf16Name(), name);
+  cache.Open.emplace(key, cd);
+  return cd;
+}
+
+bool IconvSupported(Word cp) {
+  if (!IconvName(cp)) return false;
+  std::lock_guard<std::mutex> g(IconvCache().Lock);
+  return IconvFor(cp, false) != reinterpret_cast<iconv_t>(-1);
+}
+
+// Bytes to UTF-16; invalid or incomplete sequences become U+FFFD.
+String IconvDecode(std::string_view bytes, Word cp) {
+  std::lock_guard<std::mutex> g(IconvCache().Lock);
+  iconv_t cd = IconvFor(cp, false);
+  if (cd == reinterpret_cast<iconv_t>(-1)) Unsupported(cp);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  String out(bytes.size() + 4, u'\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  size_t produced = 0;
+  while (true) {
+    char* dst = reinterpret_cast<char*>(out.data() + produced);
+    size_t outLeft = (out.size() - produced) * sizeof(char16_t);
+    size_t r = inLeft ? iconv(cd, &in, &inLeft, &dst, &outLeft) : iconv(cd, nullptr, nullptr, &dst, &outLeft);
+    produced = out.size() - outLeft / sizeof(char16_t);
+    if (r != static_cast<size_t>(-1)) {
+      if (inLeft == 0) break;
+      continue;
+    }
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2 + 16);
+      continue;
+    }
+    // EILSEQ or EINVAL: one byte cannot start a character here.
+    if (produced + 1 > out.size()) out.resize(out.size() * 2 + 16);
+    out[produced++] = 0xFFFD;
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (inLeft == 0) break;
+  }
+  out.resize(produced);
+  return out;
+}
+
+// UTF-16 to bytes; characters the code page lacks become '?'.
+AnsiString IconvEncode(StringView s, Word cp) {
+  std::lock_guard<std::mutex> g(IconvCache().Lock);
+  iconv_t cd = IconvFor(cp, true);
+  if (cd == reinterpret_cast<iconv_t>(-1)) Unsupported(cp);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  AnsiString out(s.size() * 2 + 8, '\0');
+  char* in = reinterpret_cast<char*>(const_cast<char16_t*>(s.data()));
+  size_t inLeft = s.size() * sizeof(char16_t);
+  size_t produced = 0;
+  bool flushed = false;
+  while (!flushed) {
+    char* dst = out.data() + produced;
+    size_t outLeft = out.size() - produced;
+    size_t r = inLeft ? iconv(cd, &in, &inLeft, &dst, &outLeft) : iconv(cd, nullptr, nullptr, &dst, &outLeft);
+    produced = out.size() - outLeft;
+    if (r != static_cast<size_t>(-1)) {
+      if (inLeft == 0) {
+        // Return a stateful encoding to its initial state.
+        dst = out.data() + produced;
+        outLeft = out.size() - produced;
+        if (iconv(cd, nullptr, nullptr, &dst, &outLeft) != static_cast<size_t>(-1)) {
+          produced = out.size() - outLeft;
+          flushed = true;
+        } else {
+          out.resize(out.size() * 2 + 16);
+        }
+      }
+      continue;
+    }
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2 + 16);
+      continue;
+    }
+    // A character the code page lacks (a whole surrogate pair counts as one), or a lone
+    // surrogate.
+    if (produced + 1 > out.size()) out.resize(out.size() * 2 + 16);
+    out[produced++] = '?';
+    const char16_t* cur = reinterpret_cast<const char16_t*>(in);
+    size_t units = 1;
+    if (inLeft >= 4 && cur[0] >= 0xD800 && cur[0] <= 0xDBFF && cur[1] >= 0xDC00 && cur[1] <= 0xDFFF)
+      units = 2;
+    in += units * sizeof(char16_t);
+    inLeft -= units * sizeof(char16_t);
+    if (inLeft == 0) {
+      dst = out.data() + produced;
+      size_t outLeft2 = out.size() - produced;
+      iconv(cd, nullptr, nullptr, &dst, &outLeft2);
+      produced = out.size() - outLeft2;
+      flushed = true;
+    }
+  }
+  out.resize(produced);
+  return out;
+}
+
 }  // namespace
 
 Word CodePageFromLocale(const std::string& localeName) {
@@ -124,7 +300,7 @@ Word ResolveCodePage(Word codePage) {
 bool IsSupportedCodePage(Word codePage) {
   codePage = ResolveCodePage(codePage);
   return codePage == CP_UTF8 || codePage == CP_ASCII || codePage == CP_LATIN1 ||
-         FindTable(codePage) != nullptr;
+         FindTable(codePage) != nullptr || IconvSupported(codePage);
 }
 
 String AnsiToString(std::string_view bytes, Word codePage) {
@@ -141,7 +317,7 @@ String AnsiToString(std::string_view bytes, Word codePage) {
     return out;
   }
   const char16_t* high = FindTable(codePage);
-  if (!high) Unsupported(codePage);
+  if (!high) return IconvDecode(bytes, codePage);
   for (size_t i = 0; i < bytes.size(); ++i) out[i] = p[i] < 0x80 ? char16_t(p[i]) : high[p[i] - 0x80];
   return out;
 }
@@ -156,7 +332,7 @@ AnsiString StringToAnsi(StringView s, Word codePage) {
       out[i] = s[i] < limit ? static_cast<char>(s[i]) : '?';
   } else {
     int index = TableIndex(codePage);
-    if (index < 0) Unsupported(codePage);
+    if (index < 0) return IconvEncode(s, codePage);
     const TReverse& r = Reverse(index);
     for (size_t i = 0; i < s.size(); ++i) {
       char16_t c = s[i];

@@ -1,6 +1,9 @@
 #pragma once
 // 8-bit code pages: the process-wide "system ANSI" and OEM code pages and conversions between
-// String (UTF-16) and 8-bit text in cp1250-cp1258, cp866 and UTF-8 (65001).
+// String (UTF-16) and 8-bit text in cp1250-cp1258, cp866 and UTF-8 (65001) by tables of our
+// own; the multi-byte East Asian code pages (874, 932, 936, 949, 950, 1361), the Macintosh
+// page (10000), KOI8-R/U (20866, 21866), ISO-8859-x (2859x) and the DOS pages (437, 850 ...)
+// through the C library's converters where it has them.
 // Conversions to 8-bit text write '?' for characters the code page lacks; bytes a code page
 // leaves undefined convert to the control character of the same value, so every byte string
 // survives a round trip.
@@ -33,7 +36,7 @@ bool IsSupportedCodePage(Word codePage);
 Word ResolveCodePage(Word codePage);
 
 // 8-bit text -> String. Raises EConvertError for an unsupported code page. Malformed UTF-8
-// becomes U+FFFD.
+// and invalid multi-byte sequences become U+FFFD.
 String AnsiToString(std::string_view bytes, Word codePage = CP_ACP);
 // String -> 8-bit text; characters missing from the code page become '?'.
 AnsiString StringToAnsi(StringView s, Word codePage = CP_ACP);

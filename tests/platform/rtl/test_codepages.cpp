@@ -79,16 +79,45 @@ TEST_F(CodePageTest, Utf8AndUnsupportedCodePages) {
   EXPECT_EQ(AnsiToString("\xD0\x96", CP_UTF8), u"Ж");
   EXPECT_EQ(StringToAnsi(u"Ж", CP_UTF8), "\xD0\x96");
   EXPECT_EQ(AnsiToString("a\xFF", CP_UTF8), u"a\uFFFD");  // malformed UTF-8
-  EXPECT_FALSE(IsSupportedCodePage(932));
+  EXPECT_FALSE(IsSupportedCodePage(12345));
   try {
-    AnsiToString("x", 932);
+    AnsiToString("x", 12345);
     FAIL();
   } catch (const EConvertError& e) {
-    EXPECT_EQ(e.Message(), u"Code page 932 is not supported");
+    EXPECT_EQ(e.Message(), u"Code page 12345 is not supported");
   }
   EXPECT_THROW(StringToAnsi(u"x", 12345), EConvertError);
-  EXPECT_THROW(SetACP(932), EConvertError);
+  EXPECT_THROW(SetACP(12345), EConvertError);
   EXPECT_THROW(SetACP(CP_ACP), EConvertError);
+}
+
+TEST_F(CodePageTest, MultiByteAndOtherCodePagesThroughTheCLibrary) {
+  if (!IsSupportedCodePage(932)) GTEST_SKIP() << "the C library has no CP932 converter";
+  struct Case {
+    Word cp;
+    const char* bytes;
+    const char16_t* text;
+  } cases[] = {
+      {932, "\x93\xfa\x96\x7b\x8c\xea", u"日本語"},
+      {936, "\xd6\xd0\xce\xc4", u"中文"},
+      {949, "\xc7\xd1\xb1\xdb", u"한글"},
+      {950, "\xa4\xa4\xa4\xe5", u"中文"},
+      {20866, "\xf0\xd2\xc9\xd7\xc5\xd4", u"Привет"},
+      {10000, "\x8a", u"ä"},
+      {28595, "\xbf", u"П"},
+      {437, "\x84\xc4", u"ä─"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnsiToString(c.bytes, c.cp), String(c.text)) << c.cp;
+    EXPECT_EQ(StringToAnsi(c.text, c.cp), std::string(c.bytes)) << c.cp;
+  }
+  // Characters the code page lacks become '?', one per character.
+  EXPECT_EQ(StringToAnsi(u"a\u0416\U0001F600b", 932), "a\x84\x47?b");
+  EXPECT_EQ(StringToAnsi(u"aä😀", 20866), "a??");
+  // A truncated double-byte sequence decodes to U+FFFD instead of reading past the end.
+  EXPECT_EQ(AnsiToString("a\x93", 932), u"a\uFFFD");
+  SetACP(932);
+  EXPECT_EQ(AnsiToString("\x93\xfa"), u"日");
 }
 
 TEST_F(CodePageTest, ProcessWideCodePages) {
