@@ -519,7 +519,8 @@ void TStrings::SetDelimitedTextImpl(const String& Value, Char Delim, Char Quote,
   BeginUpdate();
   try {
     Clear();
-    const std::size_t n = Value.size();
+    // The text ends at a NUL character, as it always did for this routine.
+    const std::size_t n = std::min(Value.size(), Value.find(u'\0'));
     std::size_t p = 0;
     auto skipBlanks = [&] {
       if (!Strict)

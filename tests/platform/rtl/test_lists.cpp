@@ -171,6 +171,8 @@ TEST(TStringListTest, CommaTextReadingRules) {
       {u"\"a\"b,c", {u"a", u"b", u"c"}},
       {u"   ", {}},
       {u"a\r\nb", {u"a", u"b"}},
+      {String(u"a,b\0c,d", 7), {u"a", u"b"}},
+      {String(u"\0", 1), {}},
   };
   for (auto& c : cases) {
     TStringList l;
@@ -519,4 +521,36 @@ TEST(TStringListTest, LongListsStayConsistentUnderRandomEdits) {
   while (l.Count() > 0) l.Delete(static_cast<Integer>(rng() % l.Count()));
   l.Add(u"again");
   EXPECT_EQ(l.Text(), u"again\r\n");
+}
+
+TEST(TStringListTest, DelimitedTextRoundTripsAnyList) {
+  std::mt19937 rng(11);
+  const Char alphabet[] = {u',', u'"', u' ', u'\t', u'a', u';', u'\'', u'\r', u'я', u'\0'};
+  for (int round = 0; round < 3000; ++round) {
+    bool strict = round % 2 == 1;
+    TStringList l;
+    l.SetStrictDelimiter(strict);
+    l.SetDelimiter(round % 3 == 0 ? u';' : u',');
+    int items = static_cast<int>(rng() % 5);
+    for (int i = 0; i < items; ++i) {
+      String s;
+      int len = static_cast<int>(rng() % 5);
+      for (int k = 0; k < len; ++k) s += alphabet[rng() % 9];  // no NUL in items
+      l.Add(s);
+    }
+    TStringList r;
+    r.SetStrictDelimiter(strict);
+    r.SetDelimiter(l.Delimiter());
+    r.SetDelimitedText(l.DelimitedText());
+    ASSERT_EQ(r.ToVector(), l.ToVector()) << StringToUtf8(l.DelimitedText());
+    if (!strict) {
+      r.SetCommaText(l.CommaText());
+      ASSERT_EQ(r.ToVector(), l.ToVector());
+    }
+    // Any text at all reads without hanging or crashing, NUL characters included.
+    String junk;
+    for (int k = 0; k < 12; ++k) junk += alphabet[rng() % 10];
+    r.SetDelimitedText(junk);
+    r.SetCommaText(junk);
+  }
 }
