@@ -298,6 +298,8 @@ TEST_F(VariantTest, ObjectHandles) {
     EXPECT_NE(e.Message().find(u"no longer valid"), String::npos);
   }
   EXPECT_THROW(VarToObject(Variant(-5)), EInvalidCast);
+  EXPECT_THROW(TObject::FromHandleAs<TStrings>(static_cast<THandle32>(v.AsInteger())), EInvalidCast);
+  EXPECT_EQ(TObject::FromHandle(static_cast<THandle32>(v.AsInteger())), nullptr);
 }
 
 class FakeDispatch : public IDispatchObject {
