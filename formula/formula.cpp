@@ -1,6 +1,7 @@
 #include "formula/formula.h"
 
 #include "formula/formula_internal.h"
+#include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -420,6 +421,21 @@ PTableItem TFormulaEngine::AddModuleFunction(PTableItem module, const String& na
 }
 
 // ---- language texts ----------------------------------------------------------------------
+
+void TFormulaEngine::LoadLang(const String& lngfile) {
+  if (!flocalstrings) {
+    auto* list = new TStringList;
+    list->SetDelimiter(u'=');
+    flocalstrings = list;
+  }
+  {
+    TIniFile ini(lngfile);
+    ini.ReadSectionValues(u"FormulaEngine", flocalstrings);
+  }
+  FormulaTexts& t = Texts();
+  for (const TTextKey& k : kTextKeys) SetKeyText(t, k, GetLocalString(k.key, k.english));
+  CallEvent(floadlang);
+}
 
 String TFormulaEngine::GetLocalString(const String& name, const String& defvalue) const {
   if (!flocalstrings) return defvalue;
