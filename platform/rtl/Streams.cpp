@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/rtl/CodePages.h"
@@ -375,11 +376,30 @@ void TCustomMemoryStream::SaveToFile(const String& FileName) {
   SaveToStream(&fs);
 }
 
+namespace {
+[[noreturn]] void RaiseExpandError() {
+  throw EStreamError(u"Out of memory while expanding memory stream");
+}
+
+// No process can address more than this (47 bits of user address space).
+constexpr Int64 kMaxMemory = Int64(1) << 47;
+
+void Resize(std::vector<char>& data, Int64 size) {
+  if (size < 0 || size > kMaxMemory) RaiseExpandError();
+  try {
+    data.resize(static_cast<std::size_t>(size));
+  } catch (const std::exception&) {
+    RaiseExpandError();
+  }
+}
+}  // namespace
+
 Int64 TMemoryStream::Write(const void* Buffer, Int64 Count) {
   if (FPosition < 0 || Count <= 0) return 0;
+  if (Count > INT64_MAX - FPosition) RaiseExpandError();
   Int64 end = FPosition + Count;
   if (end > static_cast<Int64>(FData.size())) {
-    FData.resize(static_cast<std::size_t>(end));
+    Resize(FData, end);
     Sync();
   }
   std::memcpy(FData.data() + FPosition, Buffer, static_cast<std::size_t>(Count));
@@ -389,14 +409,19 @@ Int64 TMemoryStream::Write(const void* Buffer, Int64 Count) {
 
 void TMemoryStream::SetSize(Int64 NewSize) {
   if (NewSize < 0) NewSize = 0;
-  FData.resize(static_cast<std::size_t>(NewSize));
+  Resize(FData, NewSize);
   Sync();
   if (FPosition > NewSize) FPosition = NewSize;
 }
 
 void TMemoryStream::SetCapacity(Int64 NewCapacity) {
   if (NewCapacity > static_cast<Int64>(FData.capacity())) {
-    FData.reserve(static_cast<std::size_t>(NewCapacity));
+    if (NewCapacity > kMaxMemory) RaiseExpandError();
+    try {
+      FData.reserve(static_cast<std::size_t>(NewCapacity));
+    } catch (const std::exception&) {
+      RaiseExpandError();
+    }
     Sync();
   }
 }
@@ -410,7 +435,8 @@ void TMemoryStream::Clear() {
 void TMemoryStream::LoadFromStream(TStream* Stream) {
   Stream->SetPosition(0);
   Int64 count = Stream->Size();
-  std::vector<char> data(static_cast<std::size_t>(std::max<Int64>(count, 0)));
+  std::vector<char> data;
+  Resize(data, std::max<Int64>(count, 0));
   if (count > 0) Stream->ReadBuffer(data.data(), count);
   FData.swap(data);
   Sync();

@@ -64,6 +64,12 @@ TEST(TMemoryStreamTest, ReadWriteSeekAndSize) {
   ms.Clear();
   EXPECT_EQ(ms.Size(), 0);
   EXPECT_EQ(ms.Position(), 0);
+
+  // Sizes no memory can hold raise a stream error instead of failing somewhere else.
+  EXPECT_THROW(ms.SetSize(INT64_MAX), EStreamError);
+  ms.SetPosition(INT64_MAX - 1);
+  EXPECT_THROW(ms.WriteBytes("abc"), EStreamError);
+  EXPECT_EQ(ms.Size(), 0);
 }
 
 TEST(TMemoryStreamTest, ReadBufferAndWriteBufferRaiseOnShortTransfers) {
