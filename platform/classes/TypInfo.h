@@ -1,18 +1,23 @@
 #pragma once
 // Published-property reflection. Each class declares its published properties once, in its
-// .cpp, with FENWIC_PUBLISHED:
+// .cpp, with FENWIC_PUBLISHED (the class body has FENWIC_CLASS, which lets the declaration
+// name protected and private members):
 //
 //   FENWIC_PUBLISHED(TfrxShapeView, TfrxView) {
-//     P.Prop(u"Curve", &TfrxShapeView::FCurve).Default(0);
+//     P.Field(u"Curve", &TfrxShapeView::FCurve).Default(0);
 //     P.Prop(u"Shape", &TfrxShapeView::FShape, &TfrxShapeView::SetShape).Default(skRectangle);
-//     P.Prop(u"Color", &TfrxView::FColor).Type(TypeInfo_TColor()).Default(clNone);
+//     P.Prop(u"Color", &TfrxView::FColor, &TfrxView::SetColor).Type(TypeInfo_TColor()).Default(clNone);
+//     P.Prop(u"Frame", &TfrxView::FFrame, &TfrxView::SetFrame);  // the setter assigns
+//     P.Field(u"OnBeforePrint", &TfrxView::FOnBeforePrint).Type(TypeInfo_TfrxNotifyEvent());
 //     P.Republish(u"Width").Stored(&TfrxShapeView::IsWidthStored);
 //   }
 //
-// A getter is a field or a const member function; a setter is a field or a member function
-// taking the value; without a setter the property is read-only. The type descriptor comes
-// from the C++ type (TypeInfo<T>()) unless .Type(...) names another one (TColor, TFontName,
-// the report's script-event types...). The per-class list is built on first use: inherited
+// Prop(name, getter, setter): a getter is a field or a const member function; a setter is a
+// field or a member function taking the value; without a setter the property is read-only.
+// Field(name, field) reads and writes a field; Computed<T>(name, get, set) takes functions
+// (index specifiers, computed values). The type descriptor comes from the C++ type
+// (TypeInfo<T>()) unless .Type(...) names another one (TColor, TDateTime, TFontName, the
+// report's script-event types...). The per-class list is built on first use: inherited
 // properties first, in declaration order; a property published again keeps its place and
 // takes the new default and stored rule. The serializer, the object inspector and the script
 // engine read these lists through the functions at the end of this header.
