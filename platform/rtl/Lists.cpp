@@ -4,10 +4,10 @@
 
 #include "platform/rtl/SysUtils.h"
 
-FENWIC_IMPLEMENT_CLASS(TList, TObject)
-FENWIC_IMPLEMENT_CLASS(TObjectList, TList)
+FENWIC_IMPLEMENT_CREATABLE(TList, TObject)
+FENWIC_IMPLEMENT_CREATABLE(TObjectList, TList)
 FENWIC_IMPLEMENT_CLASS(TStrings, TObject)
-FENWIC_IMPLEMENT_CLASS(TStringList, TStrings)
+FENWIC_IMPLEMENT_CREATABLE(TStringList, TStrings)
 
 // =============================================================================================
 // Blocked storage of string list entries

@@ -88,6 +88,7 @@ class TObjectList : public TList {
   FENWIC_CLASS(TObjectList, TList)
  public:
   explicit TObjectList(bool AOwnsObjects = true) : FOwnsObjects(AOwnsObjects) {}
+  TObjectList(TComponent*) = delete;  // not an owner: keeps a pointer from becoming the flag
   ~TObjectList() override;
   bool OwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
@@ -227,6 +228,7 @@ class TStringList : public TStrings {
  public:
   TStringList() = default;
   explicit TStringList(bool AOwnsObjects) : FOwnsObjects(AOwnsObjects) {}
+  TStringList(TComponent*) = delete;  // not an owner: keeps a pointer from becoming the flag
   ~TStringList() override;
 
   void Clear() override;

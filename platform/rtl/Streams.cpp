@@ -16,9 +16,9 @@ FENWIC_IMPLEMENT_CLASS(TStream, TObject)
 FENWIC_IMPLEMENT_CLASS(THandleStream, TStream)
 FENWIC_IMPLEMENT_CLASS(TFileStream, THandleStream)
 FENWIC_IMPLEMENT_CLASS(TCustomMemoryStream, TStream)
-FENWIC_IMPLEMENT_CLASS(TMemoryStream, TCustomMemoryStream)
-FENWIC_IMPLEMENT_CLASS(TBytesStream, TMemoryStream)
-FENWIC_IMPLEMENT_CLASS(TStringStream, TMemoryStream)
+FENWIC_IMPLEMENT_CREATABLE(TMemoryStream, TCustomMemoryStream)
+FENWIC_IMPLEMENT_CREATABLE(TBytesStream, TMemoryStream)
+FENWIC_IMPLEMENT_CREATABLE(TStringStream, TMemoryStream)
 
 namespace {
 const char16_t* const kReadError = u"Stream read error";

@@ -554,3 +554,14 @@ TEST(TStringListTest, DelimitedTextRoundTripsAnyList) {
     r.SetCommaText(junk);
   }
 }
+
+TEST(TStringListTest, ListsAndStreamsCanBeCreatedByClass) {
+  for (TClass c : {TStringList::StaticClass(), TList::StaticClass(), TMemoryStream::StaticClass()}) {
+    ASSERT_NE(c->Factory, nullptr) << StringToUtf8(c->Name);
+    std::unique_ptr<TObject> o(c->Factory(nullptr));
+    EXPECT_EQ(o->ClassName(), String(c->Name));
+  }
+  std::unique_ptr<TObject> o(TStringList::StaticClass()->Factory(nullptr));
+  EXPECT_FALSE(static_cast<TStringList*>(o.get())->OwnsObjects());
+  EXPECT_EQ(TStrings::StaticClass()->Factory, nullptr);  // abstract
+}
