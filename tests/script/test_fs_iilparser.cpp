@@ -483,6 +483,14 @@ TEST(Compiler, SyntaxErrors) {
       {"JScript", "with (x y;\r\n", "')' expected", "1:9"},
       {"JScript", "x = a[1;\r\n", "']' expected", "1:8"},
       {"JScript", "var x = ;\r\n", "Expression expected", "1:9"},
+      {"C++Script", "{ x = <abc; }\r\n", "'>' expected", "2:1"},
+      {"BasicScript", "select case x\r\ncase 1 a\r\nend select\r\n", "':' expected", "2:8"},
+      {"BasicScript", "x = <abc\r\n", "'>' expected", "2:1"},
+      {"BasicScript", "select case x\r\ncase 1: a\r\ncase\r\nend select\r\n", "'ELSE' expected", "3:5"},
+      {"JScript", "import ;\r\n", "Identifier expected", "1:8"},
+      {"JScript", "switch (x) { case 1 a(); }\r\n", "':' expected", "1:21"},
+      {"JScript", "x = <abc;\r\n", "'>' expected", "2:1"},
+      {"PascalScript", "begin x := [1.: a]; end.\r\n", "'.' expected", "1:15"},
   };
   for (const Case& c : cases) {
     const CompileResult r = Compile(Utf8ToString(c.language), Utf8ToString(c.text));
