@@ -541,7 +541,6 @@ Char TFormulaEngine::CompileControl(Char kind) {
 
 void TFormulaEngine::CompileProgram(const String& instr) {
   if (frundepth > 0) RaiseFormula(u"The formula engine is running a formula");
-  const String program = instr;
   struct Leave {
     TFormulaEngine& e;
     ~Leave() {
@@ -619,9 +618,9 @@ void TFormulaEngine::CompileProgram(const String& instr) {
       xoffset = bodyStart - 1;
       xsoffset = bodyCol - 1;
       xlines = lines - 1;
-      String body = bodyStart >= 1 && bodyStart <= Integer(program.size())
-                        ? program.substr(bodyStart - 1)
-                        : String();
+      // The body is the rest of the scanned text, which already holds the constants a
+      // look-ahead past the header replaced.
+      String body = input.substr(pos - 1, input.size() - pos);
       StringArray names = sub->varnames;
       if (!Test(body, sub->paramcount, &names)) RaiseFormula(ErrorMessage());
       lines += xlines;
