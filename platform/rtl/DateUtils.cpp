@@ -18,6 +18,15 @@ TDateTime FromLinear(Int64 ms) {
   return day >= 0 ? static_cast<TDateTime>(day) + t : static_cast<TDateTime>(day) - t;
 }
 
+// Shifts a moment by count units of unitMs milliseconds; results beyond the calendar raise.
+TDateTime Shift(TDateTime d, Int64 count, Int64 unitMs) {
+  Int64 delta, result;
+  if (__builtin_mul_overflow(count, unitMs, &delta) || __builtin_add_overflow(ToLinear(d), delta, &result) ||
+      result >= static_cast<Int64>(2958466) * MSecsPerDay || result < static_cast<Int64>(-693593) * MSecsPerDay)
+    throw EConvertError(SDateEncodeError);
+  return FromLinear(result);
+}
+
 Int64 AbsDiff(TDateTime a, TDateTime b) {
   Int64 d = ToLinear(a) - ToLinear(b);
   return d < 0 ? -d : d;
@@ -190,12 +199,12 @@ Integer MonthsBetween(TDateTime a, TDateTime b) {
 Integer YearsBetween(TDateTime a, TDateTime b) { return MonthsBetween(a, b) / 12; }
 
 TDateTime IncYear(TDateTime d, Integer years) { return IncMonth(d, years * 12); }
-TDateTime IncWeek(TDateTime d, Integer weeks) { return FromLinear(ToLinear(d) + Int64(weeks) * 7 * MSecsPerDay); }
-TDateTime IncDay(TDateTime d, Integer days) { return FromLinear(ToLinear(d) + Int64(days) * MSecsPerDay); }
-TDateTime IncHour(TDateTime d, Int64 hours) { return FromLinear(ToLinear(d) + hours * 3600000); }
-TDateTime IncMinute(TDateTime d, Int64 minutes) { return FromLinear(ToLinear(d) + minutes * 60000); }
-TDateTime IncSecond(TDateTime d, Int64 seconds) { return FromLinear(ToLinear(d) + seconds * 1000); }
-TDateTime IncMilliSecond(TDateTime d, Int64 ms) { return FromLinear(ToLinear(d) + ms); }
+TDateTime IncWeek(TDateTime d, Integer weeks) { return Shift(d, weeks, Int64(7) * MSecsPerDay); }
+TDateTime IncDay(TDateTime d, Integer days) { return Shift(d, days, MSecsPerDay); }
+TDateTime IncHour(TDateTime d, Int64 hours) { return Shift(d, hours, 3600000); }
+TDateTime IncMinute(TDateTime d, Int64 minutes) { return Shift(d, minutes, 60000); }
+TDateTime IncSecond(TDateTime d, Int64 seconds) { return Shift(d, seconds, 1000); }
+TDateTime IncMilliSecond(TDateTime d, Int64 ms) { return Shift(d, ms, 1); }
 
 Integer CompareDateTime(TDateTime a, TDateTime b) {
   Int64 la = ToLinear(a), lb = ToLinear(b);

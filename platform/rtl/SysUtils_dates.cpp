@@ -160,8 +160,9 @@ TDateTime Time() {
 }
 
 void IncAMonth(Word& year, Word& month, Word& day, Integer numberOfMonths) {
-  Integer total = static_cast<Integer>(year) * 12 + (month - 1) + numberOfMonths;
-  if (total < 12) total = 12;  // stays at year 1
+  Int64 total = static_cast<Int64>(year) * 12 + (month - 1) + numberOfMonths;
+  // Years 1 to 9999 only.
+  if (total < 12 || total > 9999 * 12 + 11) throw EConvertError(SDateEncodeError);
   year = static_cast<Word>(total / 12);
   month = static_cast<Word>(total % 12 + 1);
   Word dim = DaysInAMonth(year, month);

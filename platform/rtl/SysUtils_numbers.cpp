@@ -623,7 +623,7 @@ std::vector<StringView> SplitSections(StringView format) {
     if (c == u';') {
       sections.push_back(format.substr(start, i - start));
       start = i + 1;
-      if (sections.size() == 2) break;
+      if (sections.size() == 3) return sections;  // anything after a third section is ignored
     }
   }
   sections.push_back(format.substr(start));

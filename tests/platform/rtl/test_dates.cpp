@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <locale.h>
 
 #include "platform/rtl/DateUtils.h"
@@ -122,6 +123,12 @@ TEST(Dates, WeekdaysMonthsAndShifts) {
   EXPECT_EQ(IncMonth(EncodeDate(2014, 12, 15), 1), EncodeDate(2015, 1, 15));
   EXPECT_EQ(IncMonth(EncodeDate(2014, 1, 15), -13), EncodeDate(2012, 12, 15));
   EXPECT_DOUBLE_EQ(IncMonth(Sample(), 1) - EncodeDate(2014, 5, 17), Sample() - EncodeDate(2014, 4, 17));
+
+  // Shifts beyond the calendar raise instead of wrapping.
+  EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
+  EXPECT_THROW(IncMonth(EncodeDate(2014, 1, 1), std::numeric_limits<Integer>::min()), EConvertError);
+  EXPECT_THROW(IncHour(Sample(), std::numeric_limits<Int64>::max()), EConvertError);
+  EXPECT_THROW(IncDay(EncodeDate(9999, 12, 31), 1), EConvertError);
 
   TDateTime v = Sample();
   ReplaceTime(v, EncodeTime(18, 0, 0, 0));

@@ -151,6 +151,7 @@ TEST(FormatFloat, Pictures) {
       {u"0.00;-0.00;\"zero\"", 0.001, u"zero"},  // rounds to zero: the zero section
       {u"0.00;;\"zero\"", -2, u"-2.00"},          // empty negative section: the first one
       {u"0-00-00", 123456, u"12-34-56"},
+      {u"0;(0);z;extra", 0, u"z"},
       {u"0%", 50, u"50%"},
       {u"", 1.5, u"1.5"},
   };
