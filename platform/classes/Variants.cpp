@@ -783,6 +783,13 @@ Variant BinaryOp(Op op, const Variant& av, const Variant& bv) {
   // Fast path: two 32-bit integers.
   if (ta == varInteger && tb == varInteger && op <= opMul)
     return IntArith(op, a.RawInt(), b.RawInt(), false);
+  // Fast path: doubles, or a double with a 32-bit integer.
+  if (op <= opDiv && (ta == varDouble || tb == varDouble) && (ta == varDouble || ta == varInteger) &&
+      (tb == varDouble || tb == varInteger)) {
+    double x = ta == varDouble ? a.RawDouble() : static_cast<double>(a.RawInt());
+    double y = tb == varDouble ? b.RawDouble() : static_cast<double>(b.RawInt());
+    return FloatArith(op, x, y);
+  }
   Cls c = kCommon[Classify(ta)][Classify(tb)];
   if (c == cErr) RaiseInvalidOp();
   if (c == cNul) return Variant::Null();
@@ -912,6 +919,12 @@ TVariantRelationship VarCompareValue(const Variant& av, const Variant& bv) {
   const Variant& b = VariantAccess::Deref(bv);
   TVarType ta = a.BaseType(), tb = b.BaseType();
   if (ta == varInteger && tb == varInteger) return Rel(a.RawInt(), b.RawInt());
+  if ((ta == varDouble || tb == varDouble) && (ta == varDouble || ta == varInteger) &&
+      (tb == varDouble || tb == varInteger)) {
+    double x = ta == varDouble ? a.RawDouble() : static_cast<double>(a.RawInt());
+    double y = tb == varDouble ? b.RawDouble() : static_cast<double>(b.RawInt());
+    return Rel(x, y);
+  }
   Cls ca = Classify(ta), cb = Classify(tb);
   if (ca == cNul || cb == cNul) {
     if (ca == cErr || cb == cErr) RaiseInvalidOp();
