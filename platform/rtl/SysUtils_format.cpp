@@ -7,6 +7,10 @@ using namespace rtl_detail;
 
 namespace {
 
+// Widths and precisions beyond this are taken for a broken format rather than padding a
+// string to gigabytes.
+constexpr Int64 kMaxWidth = 1 << 20;
+
 [[noreturn]] void FormatError(const char16_t* pattern, StringView format) {
   // Built by hand: formatting the message must not go through a failing Format again.
   String msg;
@@ -77,14 +81,14 @@ String Format(StringView format, TVarRecs args, const TFormatSettings& fs) {
       if (i < n && format[i] == u'*') {
         ++i;
         Int64 v;
-        if (!GetInteger(nextArg(), v)) FormatError(SInvalidFormat, format);
+        if (!GetInteger(nextArg(), v) || v > kMaxWidth || v < -kMaxWidth) FormatError(SInvalidFormat, format);
         return v;
       }
       if (i >= n || format[i] < u'0' || format[i] > u'9') return -1;
       Int64 v = 0;
       while (i < n && format[i] >= u'0' && format[i] <= u'9') {
         v = v * 10 + (format[i] - u'0');
-        if (v > 0x7FFFFFFF) FormatError(SInvalidFormat, format);
+        if (v > kMaxWidth) FormatError(SInvalidFormat, format);
         ++i;
       }
       return v;

@@ -277,6 +277,10 @@ TEST(Format, ErrorsNameTheFormat) {
   EXPECT_EQ(invalid(u"%5", {1}), u"Format '%5' invalid or incompatible with argument");
   EXPECT_EQ(invalid(u"%*d", {u"x", 1}), u"Format '%*d' invalid or incompatible with argument");
   EXPECT_EQ(invalid(u"%3:d", {1}), u"No argument for format '%3:d'");
+  // Absurd widths are an error, not a gigabyte of blanks.
+  EXPECT_EQ(invalid(u"%2000000000d", {1}), u"Format '%2000000000d' invalid or incompatible with argument");
+  EXPECT_EQ(invalid(u"%*d", {2000000000, 1}), u"Format '%*d' invalid or incompatible with argument");
+  EXPECT_EQ(invalid(u"%.99999999d", {1}), u"Format '%.99999999d' invalid or incompatible with argument");
 }
 
 TEST(Format, LocalisedSeparatorsAsReportsShowThem) {
