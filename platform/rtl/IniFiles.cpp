@@ -138,12 +138,17 @@ void TIniData::Parse(const String& Text) {
     }
     TLine l;
     std::size_t eq = line.find(u'=');
-    if (!line.empty() && line[0] != u';' && eq != String::npos && eq > 0 && FSections.back().FHeader) {
+    if (line.empty() || line[0] == u';' || eq == 0 || !FSections.back().FHeader) {
+      l.FText = raw;  // blank, comment, no name, or before the first section
+    } else if (eq == String::npos) {
+      // A name without '=' is a key without a value, as the platform's ini service reads it.
+      l.FKind = TLine::Key;
+      l.FKey = line;
+      l.FBare = true;
+    } else {
       l.FKind = TLine::Key;
       l.FKey = TrimRight(line.substr(0, eq));
       l.FValue = TrimLeft(line.substr(eq + 1));
-    } else {
-      l.FText = raw;
     }
     FSections.back().FLines.push_back(std::move(l));
   }
@@ -155,7 +160,7 @@ void TIniData::GetLines(std::vector<String>& Lines) const {
   for (const TSection& s : FSections) {
     if (s.FHeader) Lines.push_back(u"[" + s.FName + u"]");
     for (const TLine& l : s.FLines)
-      Lines.push_back(l.FKind == TLine::Key ? l.FKey + u"=" + l.FValue : l.FText);
+      Lines.push_back(l.FKind != TLine::Key ? l.FText : l.FBare ? l.FKey : l.FKey + u"=" + l.FValue);
   }
 }
 
@@ -203,8 +208,9 @@ bool TIniData::WriteValue(const String& Section, const String& Ident, const Stri
   std::size_t s, i;
   if (Find(Section, key, s, i)) {
     TLine& l = FSections[s].FLines[i];
-    if (l.FValue == v) return false;
+    if (l.FValue == v && !l.FBare) return false;
     l.FValue = v;
+    l.FBare = false;
     return true;
   }
   TLine nl;

@@ -3,9 +3,10 @@
 // keep their file order, and comments, blank lines and lines we cannot parse survive a rewrite.
 //
 // Syntax read: "[Section]" starts a section; "key=value" (the first '=' splits; blanks around
-// key and value are dropped); lines starting with ';' are comments; any other line (no '=',
-// or a key line before the first section) is kept as it is but has no meaning. A name that
-// occurs twice answers with its first occurrence. Files are read as UTF-8, UTF-16 or the system
+// key and value are dropped); a name without '=' is a key with an empty value; lines starting
+// with ';' are comments; blank lines, lines starting with '=' and lines before the first
+// section are kept as they are but have no meaning. A name that occurs twice answers with its
+// first occurrence. Files are read as UTF-8, UTF-16 or the system
 // ANSI code page (by BOM, else UTF-8 when valid, else ANSI) and written back in the encoding
 // they were read in (UTF-8 for new files).
 #include <memory>
@@ -75,6 +76,7 @@ class TIniData {
     String FKey;    // Key lines: the key as written (trimmed)
     String FValue;  // Key lines: the value as written (trimmed)
     String FText;   // Other lines: the line as read
+    bool FBare = false;  // Key lines: written without '=' (a name alone)
   };
   struct TSection {
     String FName;  // empty for the lines before the first section header

@@ -75,12 +75,15 @@ TEST_F(IniTest, ReadsSectionsAndKeysIgnoringCaseInFileOrder) {
     EXPECT_EQ(ini->ReadString(u"person", u"name2", u"x"), u"a=b=c");
     EXPECT_EQ(ini->ReadString(u"person", u"dup", u"x"), u"first");
     EXPECT_EQ(ini->ReadString(u"person", u"extra", u"x"), u"1");  // from the repeated section
-    EXPECT_EQ(ini->ReadString(u"person", u"broken line without equals", u"x"), u"x");
+    // A name alone is a key without a value.
+    EXPECT_EQ(ini->ReadString(u"person", u"broken line without equals", u"x"), u"");
+    EXPECT_EQ(ini->ReadString(u"person", u"=nokey", u"x"), u"x");
     EXPECT_EQ(ini->ReadString(u"nosuch", u"a", u"dflt"), u"dflt");
     EXPECT_EQ(ini->ReadString(u"grids", u"FRMMAIN.GRD.0", u""), u"120");
 
-    EXPECT_EQ(Section(*ini, u"Person"), (std::vector<String>{u"-name", u"_born", u">id_city", u"%label",
-                                                             u"name2", u"dup", u"dup", u"extra"}));
+    EXPECT_EQ(Section(*ini, u"Person"),
+              (std::vector<String>{u"-name", u"_born", u">id_city", u"%label", u"name2",
+                                   u"broken line without equals", u"dup", u"dup", u"extra"}));
     TStringList secs;
     ini->ReadSections(&secs);
     EXPECT_EQ(secs.ToVector(), (std::vector<String>{u"person", u"city", u"Grids", u"Options", u"empty"}));
@@ -298,4 +301,16 @@ TEST_F(IniTest, GarbageFilesReadWithoutCrashing) {
     TMemIniFile back(FName);
     EXPECT_EQ(back.ReadString(u"after", u"k", u""), u"v");
   }
+}
+
+TEST_F(IniTest, NamesWithoutValues) {
+  WriteFileBytes(FName, "[DisableUpperCase]\r\nperson.name\r\ncity.Title=\r\n");
+  TMemIniFile ini(FName);
+  EXPECT_EQ(Section(ini, u"disableuppercase"), (std::vector<String>{u"person.name", u"city.Title"}));
+  EXPECT_TRUE(ini.ValueExists(u"DisableUpperCase", u"PERSON.NAME"));
+  ini.WriteString(u"DisableUpperCase", u"city.title", u"");  // unchanged: nothing to write
+  EXPECT_FALSE(ini.Modified());
+  ini.WriteString(u"DisableUpperCase", u"person.name", u"");  // now with '='
+  ini.UpdateFile();
+  EXPECT_EQ(ReadFileBytes(FName), "[DisableUpperCase]\r\nperson.name=\r\ncity.Title=\r\n");
 }
