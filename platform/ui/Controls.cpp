@@ -418,6 +418,9 @@ bool TWidgetBridge::HandleKey(QKeyEvent* E, bool Down) {
       }
     }
   });
+  // The toolkit moves the focus on Tab before a widget sees the key: a custom control that
+  // wants Tab has had it in KeyDown and keeps it.
+  if (Down && key == VK_TAB && !consumed && PaintTarget) return true;
   return consumed || charConsumed;
 }
 
@@ -1693,6 +1696,17 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
 TCustomControl::~TCustomControl() = default;
 
 TCanvas* TCustomControl::Canvas() const { return FBridge ? FBridge->Canvas.get() : nullptr; }
+
+TRect TCustomControl::ClientRect() const {
+  TRect r = Rect(0, 0, FWidth, FHeight);
+  if (FBridge) {
+    if (FBridge->BarShown[SB_VERT] && FBridge->Bars[SB_VERT]) r.Right -= FBridge->Bars[SB_VERT]->sizeHint().width();
+    if (FBridge->BarShown[SB_HORZ] && FBridge->Bars[SB_HORZ]) r.Bottom -= FBridge->Bars[SB_HORZ]->sizeHint().height();
+  }
+  r.Right = std::max(0, r.Right);
+  r.Bottom = std::max(0, r.Bottom);
+  return r;
+}
 
 bool TCustomControl::WMEraseBkgnd(TCanvas* Canvas, const TRect& R) {
   Canvas->Brush()->SetColor(FColor);

@@ -506,6 +506,8 @@ class TCustomControl : public TWinControl {
   ~TCustomControl() override;
   TCanvas* Canvas() const;
   virtual void Paint() {}
+  // The client area excludes the window scroll bars.
+  TRect ClientRect() const override;
   // Called before Paint for the update rectangle; answers true when it erased the
   // background itself (the default fills it with Color).
   virtual bool WMEraseBkgnd(TCanvas* Canvas, const TRect& R);
