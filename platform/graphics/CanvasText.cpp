@@ -1,5 +1,9 @@
 // Text on a canvas: measuring through the font service, output as positioned glyphs,
 // text alignment, background, DrawText formatting; and pictures and copies.
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QPagedPaintDevice>
+#include <QRawFont>
 #include <QTransform>
 #include <cmath>
 #include <mutex>
@@ -147,7 +151,42 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
           pos += g.XAdvance * k;
         }
     } else if (TFontFace face = fs.ResolveFace(layout.Desc);
-               p->transform().type() <= QTransform::TxTranslate && !face.SyntheticBold && !face.SyntheticItalic) {
+               dynamic_cast<QPagedPaintDevice*>(p->device()) && QGuiApplication::instance() && !face.SyntheticBold &&
+               !face.SyntheticItalic) {
+      // Printers and PDF files: real text with the font embedded, at our positions.
+      std::vector<std::uint32_t> gids(text.size());
+      fs.GetGlyphs(layout.Desc, text, gids.data());
+      // A raw font from the font database (so that the PDF engine embeds it) of the face
+      // the service resolved.
+      QFont qf(QString::fromStdU16String(face.Family));
+      qf.setPixelSize(std::max(1, int(std::lround(layout.Desc.PixelSize))));
+      qf.setBold(face.Bold);
+      qf.setItalic(face.Italic);
+      qf.setHintingPreference(QFont::PreferNoHinting);
+      QRawFont raw = QRawFont::fromFont(qf);
+      QList<quint32> ids;
+      QList<QPointF> positions;
+      double pos = 0;
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (gids[i]) {
+          ids << gids[i];
+          positions << QPointF(pos, 0);
+        }
+        pos += layout.Advances[i];
+      }
+      if (raw.isValid() && !ids.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(ids);
+        run.setPositions(positions);
+        p->save();
+        p->setPen(color);
+        p->drawGlyphRun(QPointF(x, y), run);
+        p->restore();
+      }
+    } else if (p->transform().type() <= QTransform::TxTranslate && !face.SyntheticBold && !face.SyntheticItalic &&
+               (p->device()->devType() == QInternal::Image || p->device()->devType() == QInternal::Pixmap ||
+                p->device()->devType() == QInternal::Widget) && !dynamic_cast<QPagedPaintDevice*>(p->device())) {
       // Upright text: blit cached glyph images.
       std::vector<std::uint32_t> gids(text.size());
       fs.GetGlyphs(layout.Desc, text, gids.data());
