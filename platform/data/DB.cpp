@@ -1,8 +1,10 @@
 #include "platform/data/DB.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
@@ -202,13 +204,13 @@ TField::TField(TDataSet* ADataSet, Integer AIndex, String AFieldName, String ADe
 TFieldValueKind TField::ValueKind() const { return FDataSet->CurrentCell(FIndex).Kind; }
 
 std::string_view TField::RawBytes() const {
-  const TDataSet::TCell& c = FDataSet->CurrentCell(FIndex);
+  const TDataSet::TCell c = FDataSet->CurrentCell(FIndex);
   if (c.Kind == fvkText || c.Kind == fvkBlob) return std::string_view(c.P, c.Len);
   return {};
 }
 
 String TField::AsString() const {
-  const TDataSet::TCell& c = FDataSet->CurrentCell(FIndex);
+  const TDataSet::TCell c = FDataSet->CurrentCell(FIndex);
   switch (c.Kind) {
     case fvkNull: return String();
     case fvkInteger: return IntToStr(c.I);
@@ -220,7 +222,7 @@ String TField::AsString() const {
 }
 
 Int64 TField::AsInt64() const {
-  const TDataSet::TCell& c = FDataSet->CurrentCell(FIndex);
+  const TDataSet::TCell c = FDataSet->CurrentCell(FIndex);
   switch (c.Kind) {
     case fvkNull: return 0;
     case fvkInteger: return c.I;
@@ -249,7 +251,7 @@ Integer TField::AsInteger() const {
 }
 
 double TField::AsFloat() const {
-  const TDataSet::TCell& c = FDataSet->CurrentCell(FIndex);
+  const TDataSet::TCell c = FDataSet->CurrentCell(FIndex);
   switch (c.Kind) {
     case fvkNull: return 0;
     case fvkInteger: return static_cast<double>(c.I);
@@ -266,7 +268,7 @@ double TField::AsFloat() const {
 }
 
 TDateTime TField::AsDateTime() const {
-  const TDataSet::TCell& c = FDataSet->CurrentCell(FIndex);
+  const TDataSet::TCell c = FDataSet->CurrentCell(FIndex);
   switch (c.Kind) {
     case fvkNull: return 0;
     case fvkInteger: return static_cast<double>(c.I);
@@ -283,7 +285,7 @@ TDateTime TField::AsDateTime() const {
 }
 
 bool TField::AsBoolean() const {
-  const TDataSet::TCell& c = FDataSet->CurrentCell(FIndex);
+  const TDataSet::TCell c = FDataSet->CurrentCell(FIndex);
   switch (c.Kind) {
     case fvkNull: return false;
     case fvkInteger: return c.I != 0;
@@ -301,7 +303,7 @@ bool TField::AsBoolean() const {
 }
 
 Variant TField::AsVariant() const {
-  const TDataSet::TCell& c = FDataSet->CurrentCell(FIndex);
+  const TDataSet::TCell c = FDataSet->CurrentCell(FIndex);
   switch (c.Kind) {
     case fvkNull: return Variant::Null();
     case fvkInteger:
@@ -366,21 +368,38 @@ Integer TField::DisplayWidth() const {
   }
 }
 
+namespace {
+// The recycled blocks of result-set storage; a few megabytes at most are kept.
+constexpr size_t kStoreBlock = 64 * 1024;
+constexpr size_t kPoolLimit = 512;  // blocks (32 MB)
+struct TBlockPool {
+  std::mutex Lock;
+  std::vector<char*> Free;
+};
+TBlockPool& Pool() {
+  static TBlockPool* p = new TBlockPool;  // never destroyed: datasets may outlive static teardown
+  return *p;
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // TDataSet
 // ---------------------------------------------------------------------------------------------
 
-const TDataSet::TCell TDataSet::NullCell = [] {
-  TDataSet::TCell c;
-  c.I = 0;
-  c.Len = 0;
-  c.Kind = fvkNull;
-  return c;
-}();
+
 
 TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {}
 
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet() {
+  TBlockPool& pool = Pool();
+  std::lock_guard<std::mutex> g(pool.Lock);
+  for (const TStoreBlock& b : FStore) {
+    if (b.Pooled && pool.Free.size() < kPoolLimit)
+      pool.Free.push_back(b.P);
+    else
+      ::operator delete(b.P);
+  }
+}
 
 void TDataSet::CheckActive() const {
   if (!FActive) throw EDatabaseError(String(SDataSetClosed));
@@ -396,7 +415,7 @@ void TDataSet::SetActive(bool Value) {
     if (BeforeClose) BeforeClose(this);
     FActive = false;
     FEof = FBof = true;
-    FCur = -1;
+    SetCur(-1);
     if (AfterClose) AfterClose(this);
   }
 }
@@ -441,14 +460,14 @@ Integer TDataSet::FindFieldDef(StringView Name) const {
 
 void TDataSet::First() {
   CheckActive();
-  FCur = FRowCount > 0 ? 0 : -1;
+  SetCur(FRowCount > 0 ? 0 : -1);
   FBof = true;
   FEof = FRowCount == 0;
 }
 
 void TDataSet::Last() {
   CheckActive();
-  FCur = FRowCount - 1;
+  SetCur(FRowCount - 1);
   FEof = true;
   FBof = FRowCount == 0;
 }
@@ -467,7 +486,7 @@ Integer TDataSet::MoveBy(Integer Distance) {
     FBof = true;
   }
   Integer moved = static_cast<Integer>(target - FCur);
-  FCur = static_cast<Integer>(target);
+  SetCur(static_cast<Integer>(target));
   return moved;
 }
 
@@ -488,7 +507,7 @@ Integer TDataSet::RecNo() const {
 void TDataSet::SetRecNo(Integer Value) {
   CheckActive();
   if (Value < 1 || Value > FRowCount) throw EDatabaseError(Format(SRecNoOutOfRange, {Value}));
-  FCur = Value - 1;
+  SetCur(Value - 1);
   FBof = FEof = false;
 }
 
@@ -515,7 +534,7 @@ void TDataSet::GotoBookmark(const TBookmark& ABookmark) {
   if (!BookmarkValid(ABookmark)) throw EDatabaseError(String(SRecordNotFound));
   uint32_t r;
   std::memcpy(&r, ABookmark.data() + 4, 4);
-  FCur = static_cast<Integer>(r);
+  SetCur(static_cast<Integer>(r));
   FBof = FEof = false;
 }
 
@@ -538,36 +557,70 @@ TField* TDataSet::AddField(const String& Name, const String& DeclaredType) {
   return FFields.back().get();
 }
 
-TDataSet::TCell* TDataSet::AppendRow() {
+
+char* TDataSet::Allocate(size_t Size) {
+  if (Size <= kStoreBlock) {
+    char* p = nullptr;
+    {
+      TBlockPool& pool = Pool();
+      std::lock_guard<std::mutex> g(pool.Lock);
+      if (!pool.Free.empty()) {
+        p = pool.Free.back();
+        pool.Free.pop_back();
+      }
+    }
+    if (!p) p = static_cast<char*>(::operator new(kStoreBlock));
+    FStore.push_back({p, true});
+    return p;
+  }
+  char* p = static_cast<char*>(::operator new(Size));
+  try {
+    FStore.push_back({p, false});
+  } catch (...) {
+    ::operator delete(p);
+    throw;
+  }
+  return p;
+}
+
+TDataSet::TRowWriter TDataSet::AppendRow() {
   const size_t n = FFields.size();
   if (FRowCount == std::numeric_limits<Integer>::max()) throw EDatabaseError(u"Too many records in the result");
-  const size_t old = FCells.size();
-  FCells.resize(old + n);
+  if (FRowCount == 0) {
+    const size_t perRow = std::max<size_t>(n, 1) * (sizeof(TValue) + 1);
+    FRowsPerBlock = static_cast<Integer>(std::max<size_t>(1, kStoreBlock / perRow));
+  }
+  if (FRowCount % FRowsPerBlock == 0) {
+    const size_t values = std::max<size_t>(n, 1) * static_cast<size_t>(FRowsPerBlock);
+    FBlocks.push_back(reinterpret_cast<TValue*>(Allocate(values * (sizeof(TValue) + 1))));
+  }
+  TRowWriter w{RowVals(FRowCount), RowKinds(FRowCount), this};
   ++FRowCount;
-  return FCells.data() + old;
+  return w;
 }
 
 const char* TDataSet::StoreBytes(const void* Data, size_t Len) {
-  static const char kEmpty[1] = {0};
+  static const char kEmpty[sizeof(uint32_t)] = {0, 0, 0, 0};
   if (Len == 0) return kEmpty;
-  if (Len > std::numeric_limits<uint32_t>::max()) throw EDatabaseError(u"Value too large for a result set");
-  constexpr size_t kChunk = 64 * 1024;
+  if (Len > std::numeric_limits<uint32_t>::max() - sizeof(uint32_t))
+    throw EDatabaseError(u"Value too large for a result set");
+  const size_t need = Len + sizeof(uint32_t);
   char* dest;
-  if (Len > kChunk / 4) {
-    // Large values get a block of their own, so the current chunk keeps its free space.
-    FChunks.push_back(std::make_unique_for_overwrite<char[]>(Len));
-    dest = FChunks.back().get();
+  if (need > kStoreBlock / 4) {
+    // Large values get a piece of their own, so the current block keeps its free space.
+    dest = Allocate(need);
   } else {
-    if (Len > FChunkLeft) {
-      FChunks.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
-      FChunkPos = FChunks.back().get();
-      FChunkLeft = kChunk;
+    if (need > FChunkLeft) {
+      FChunkPos = Allocate(kStoreBlock);
+      FChunkLeft = kStoreBlock;
     }
     dest = FChunkPos;
-    FChunkPos += Len;
-    FChunkLeft -= Len;
+    FChunkPos += need;
+    FChunkLeft -= need;
   }
-  std::memcpy(dest, Data, Len);
+  const uint32_t len32 = static_cast<uint32_t>(Len);
+  std::memcpy(dest, &len32, sizeof(uint32_t));
+  std::memcpy(dest + sizeof(uint32_t), Data, Len);
   return dest;
 }
 
@@ -578,14 +631,13 @@ void TDataSet::EndFill() {
     if (f->FDataType != ftUnknown) continue;
     TFieldType t = ftWideString;
     for (Integer row = 0; row < FRowCount; ++row) {
-      const TCell& c = FCells[static_cast<size_t>(row) * n + col];
-      if (c.Kind == fvkNull) continue;
-      t = c.Kind == fvkInteger ? ftLargeint : c.Kind == fvkFloat ? ftFloat : c.Kind == fvkBlob ? ftBlob : ftWideString;
+      const TFieldValueKind k = RowKinds(row)[col];
+      if (k == fvkNull) continue;
+      t = k == fvkInteger ? ftLargeint : k == fvkFloat ? ftFloat : k == fvkBlob ? ftBlob : ftWideString;
       break;
     }
     f->FDataType = t;
   }
-  FCells.shrink_to_fit();
   FActive = false;
   SetActive(true);
 }

@@ -12,6 +12,7 @@
 // the column when the column has no declared type (expressions). Conversions (AsString,
 // AsInteger ...) work from the cell's own kind: a text read as an integer is parsed, a float
 // read as a string is formatted with the process-wide FormatSettings.
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -221,6 +222,50 @@ class TDataSet : public TComponent {
   TDataSetNotifyEvent AfterClose;
 
   // --- storage (used by the connection that fills the dataset) ---
+  // One stored value: a scalar, or for texts and BLOBs a pointer to a length-prefixed copy in
+  // the dataset's store.
+  union TValue {
+    Int64 I;
+    double F;
+    const char* P;
+  };
+  // The cells of one appended row, for filling.
+  struct TRowWriter {
+    TValue* Vals;
+    TFieldValueKind* Kinds;
+    TDataSet* Owner;
+    void SetNull(Integer i) {
+      Kinds[i] = fvkNull;
+      Vals[i].I = 0;
+    }
+    void SetInteger(Integer i, Int64 v) {
+      Kinds[i] = fvkInteger;
+      Vals[i].I = v;
+    }
+    void SetFloat(Integer i, double v) {
+      Kinds[i] = fvkFloat;
+      Vals[i].F = v;
+    }
+    void SetText(Integer i, const void* p, size_t len) {
+      Kinds[i] = fvkText;
+      Vals[i].P = Owner->StoreBytes(p, len);
+    }
+    void SetBlob(Integer i, const void* p, size_t len) {
+      Kinds[i] = fvkBlob;
+      Vals[i].P = Owner->StoreBytes(p, len);
+    }
+  };
+  // Adds a column; the data type may be refined by EndFill for untyped columns.
+  TField* AddField(const String& Name, const String& DeclaredType);
+  // Appends a row of FieldCount cells (all to be set) and returns it for filling.
+  TRowWriter AppendRow();
+  // Completes filling: types the untyped columns and makes the dataset active on its first
+  // record.
+  void EndFill();
+
+ private:
+  friend class TField;
+  // A value of the current row as read by the fields.
   struct TCell {
     union {
       Int64 I;
@@ -230,31 +275,58 @@ class TDataSet : public TComponent {
     uint32_t Len;
     TFieldValueKind Kind;
   };
-  // Adds a column; the data type may be refined by EndFill for untyped columns.
-  TField* AddField(const String& Name, const String& DeclaredType);
-  // Appends a row of FieldCount cells and returns it for filling (texts through StoreBytes).
-  TCell* AppendRow();
-  // Copies bytes into the dataset's store and returns the stable copy.
-  const char* StoreBytes(const void* Data, size_t Len);
-  // Completes filling: types the untyped columns and makes the dataset active on its first
-  // record.
-  void EndFill();
-
- private:
-  friend class TField;
-  const TCell& CurrentCell(Integer Column) const {
-    if (FCur < 0) {
-      if (!FActive) CheckActive();
-      return NullCell;
+  static TCell MakeCell(const TValue& v, TFieldValueKind kind) {
+    TCell c;
+    c.I = v.I;
+    c.Kind = kind;
+    c.Len = 0;
+    if (kind >= fvkText) {
+      std::memcpy(&c.Len, v.P, sizeof(uint32_t));
+      c.P = v.P + sizeof(uint32_t);
     }
-    return FCells[static_cast<size_t>(FCur) * FFields.size() + Column];
+    return c;
+  }
+  TCell CurrentCell(Integer Column) const {
+    if (!FRowVals) {
+      if (!FActive) CheckActive();
+      return MakeCell(TValue{0}, fvkNull);
+    }
+    return MakeCell(FRowVals[Column], FRowKinds[Column]);
+  }
+  // Copies bytes with a length prefix into the store; returns the stable copy.
+  const char* StoreBytes(const void* Data, size_t Len);
+  // Rows are kept in blocks of a fixed number of rows, so filling never copies earlier rows.
+  // A block holds the values of its rows, then their kinds.
+  TValue* RowVals(Integer Row) const {
+    return FBlocks[static_cast<size_t>(Row / FRowsPerBlock)] + static_cast<size_t>(Row % FRowsPerBlock) * FFields.size();
+  }
+  TFieldValueKind* RowKinds(Integer Row) const {
+    TValue* block = FBlocks[static_cast<size_t>(Row / FRowsPerBlock)];
+    return reinterpret_cast<TFieldValueKind*>(block + static_cast<size_t>(FRowsPerBlock) * FFields.size()) +
+           static_cast<size_t>(Row % FRowsPerBlock) * FFields.size();
+  }
+  // Memory of the store: blocks of a fixed size come from a process-wide pool of recycled
+  // blocks (a query run again reuses the memory of the last result instead of faulting in
+  // new pages); larger pieces are allocated on their own.
+  char* Allocate(size_t Size);
+  void SetCur(Integer Row) {
+    FCur = Row;
+    const bool on = Row >= 0 && FActive;
+    FRowVals = on ? RowVals(Row) : nullptr;
+    FRowKinds = on ? RowKinds(Row) : nullptr;
   }
   void CheckActive() const;
 
-  static const TCell NullCell;
   std::vector<std::unique_ptr<TField>> FFields;
-  std::vector<TCell> FCells;
-  std::vector<std::unique_ptr<char[]>> FChunks;
+  struct TStoreBlock {
+    char* P;
+    bool Pooled;
+  };
+  std::vector<TStoreBlock> FStore;
+  std::vector<TValue*> FBlocks;
+  Integer FRowsPerBlock = 1;
+  const TValue* FRowVals = nullptr;  // the current row's values
+  const TFieldValueKind* FRowKinds = nullptr;
   char* FChunkPos = nullptr;
   size_t FChunkLeft = 0;
   Integer FRowCount = 0;

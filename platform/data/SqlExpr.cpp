@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,33 +24,55 @@ bool OnlyBlanks(const char16_t* p, const char16_t* end) {
 
 }  // namespace
 
-// The prepared statements of single-statement texts, most recently used first.
+// The prepared statements of single-statement texts, most recently used first. A statement
+// stays listed while it runs (marked in use), so running a text again costs no copy of it.
 struct TSQLConnection::TStatementCache {
   struct TEntry {
     String Sql;
     sqlite3_stmt* Stmt;
+    bool InUse;
   };
   std::vector<TEntry> Entries;
 
   sqlite3_stmt* Take(const String& sql) {
     for (size_t i = 0; i < Entries.size(); ++i) {
-      if (Entries[i].Sql.size() == sql.size() && Entries[i].Sql == sql) {
-        sqlite3_stmt* s = Entries[i].Stmt;
-        Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(i));
-        return s;
+      TEntry& e = Entries[i];
+      if (!e.InUse && e.Sql.size() == sql.size() && e.Sql == sql) {
+        e.InUse = true;
+        sqlite3_stmt* stmt = e.Stmt;
+        if (i > 0) std::rotate(Entries.begin(), Entries.begin() + static_cast<std::ptrdiff_t>(i),
+                               Entries.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return stmt;
       }
     }
     return nullptr;
   }
-  void Put(const String& sql, sqlite3_stmt* stmt) {
-    if (Entries.size() >= kCacheSize) {
-      sqlite3_finalize(Entries.back().Stmt);
-      Entries.pop_back();
-    }
-    Entries.insert(Entries.begin(), TEntry{sql, stmt});
+  // A listed statement is free again; false when it is not listed.
+  bool Return(sqlite3_stmt* stmt) {
+    for (TEntry& e : Entries)
+      if (e.Stmt == stmt) {
+        e.InUse = false;
+        return true;
+      }
+    return false;
   }
+  // Lists a new statement, dropping the least recently used free one when the list is full.
+  void Add(const String& sql, sqlite3_stmt* stmt) {
+    if (Entries.size() >= kCacheSize) {
+      auto victim = std::find_if(Entries.rbegin(), Entries.rend(), [](const TEntry& e) { return !e.InUse; });
+      if (victim == Entries.rend()) {
+        sqlite3_finalize(stmt);
+        return;
+      }
+      sqlite3_finalize(victim->Stmt);
+      Entries.erase(std::next(victim).base());
+    }
+    Entries.insert(Entries.begin(), TEntry{sql, stmt, false});
+  }
+  // Statements still running are finalized by their own release.
   void Clear() {
-    for (auto& e : Entries) sqlite3_finalize(e.Stmt);
+    for (auto& e : Entries)
+      if (!e.InUse) sqlite3_finalize(e.Stmt);
     Entries.clear();
   }
   ~TStatementCache() { Clear(); }
@@ -129,6 +152,22 @@ namespace {
   throw ESQLiteError(Utf8ToString(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
 }
 
+// Whether a parameter name of the statement (UTF-8) names the parameter, ignoring case; ASCII
+// names are compared without converting them.
+bool SameParamName(const char* utf8, const String& name) {
+  size_t i = 0;
+  for (; utf8[i]; ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x80) return AnsiSameText(Utf8ToString(utf8), name);
+    if (i >= name.size()) return false;
+    char16_t a = c, b = name[i];
+    if (a >= u'a' && a <= u'z') a -= 32;
+    if (b >= u'a' && b <= u'z') b -= 32;
+    if (a != b) return false;
+  }
+  return i == name.size();
+}
+
 void BindParams(sqlite3* db, sqlite3_stmt* st, const TParams* params) {
   const int n = sqlite3_bind_parameter_count(st);
   int positional = 0;
@@ -142,7 +181,12 @@ void BindParams(sqlite3* db, sqlite3_stmt* st, const TParams* params) {
       int idx = std::atoi(name + 1);
       if (params && idx >= 1 && idx <= params->Count()) p = params->Items(idx - 1);
     } else if (params) {
-      p = params->FindParam(Utf8ToString(name + 1));
+      // Parameters are usually listed in the order the statement uses them.
+      const char* bare = name + 1;
+      if (i - 1 < params->Count() && SameParamName(bare, params->Items(i - 1)->Name()))
+        p = params->Items(i - 1);
+      for (Integer k = 0; !p && k < params->Count(); ++k)
+        if (SameParamName(bare, params->Items(k)->Name())) p = params->Items(k);
     }
     if (!p) throw EDatabaseError(u"No value for parameter '" + Utf8ToString(name ? name : "?") + u"'");
     int rc = SQLITE_OK;
@@ -175,41 +219,22 @@ void FillDataSet(sqlite3* db, sqlite3_stmt* st, TDataSet* ds, int firstStep) {
   }
   int rc = firstStep;
   while (rc == SQLITE_ROW) {
-    TDataSet::TCell* cells = ds->AppendRow();
+    TDataSet::TRowWriter row = ds->AppendRow();
     for (int i = 0; i < n; ++i) {
-      TDataSet::TCell& c = cells[i];
       switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER:
-          c.Kind = fvkInteger;
-          c.I = sqlite3_column_int64(st, i);
-          c.Len = 0;
-          break;
-        case SQLITE_FLOAT:
-          c.Kind = fvkFloat;
-          c.F = sqlite3_column_double(st, i);
-          c.Len = 0;
-          break;
+        case SQLITE_INTEGER: row.SetInteger(i, sqlite3_column_int64(st, i)); break;
+        case SQLITE_FLOAT: row.SetFloat(i, sqlite3_column_double(st, i)); break;
         case SQLITE_TEXT: {
           const unsigned char* p = sqlite3_column_text(st, i);
-          const int len = sqlite3_column_bytes(st, i);
-          c.Kind = fvkText;
-          c.P = ds->StoreBytes(p, static_cast<size_t>(len));
-          c.Len = static_cast<uint32_t>(len);
+          row.SetText(i, p, static_cast<size_t>(sqlite3_column_bytes(st, i)));
           break;
         }
         case SQLITE_BLOB: {
           const void* p = sqlite3_column_blob(st, i);
-          const int len = sqlite3_column_bytes(st, i);
-          c.Kind = fvkBlob;
-          c.P = ds->StoreBytes(p, static_cast<size_t>(len));
-          c.Len = static_cast<uint32_t>(len);
+          row.SetBlob(i, p, static_cast<size_t>(sqlite3_column_bytes(st, i)));
           break;
         }
-        default:
-          c.Kind = fvkNull;
-          c.I = 0;
-          c.Len = 0;
-          break;
+        default: row.SetNull(i); break;
       }
     }
     rc = sqlite3_step(st);
@@ -278,8 +303,14 @@ Integer TSQLConnection::Run(const String& SQL, const TParams* AParams, std::uniq
 void TSQLConnection::Release(sqlite3_stmt* Stmt, const String* CacheKey) {
   sqlite3_reset(Stmt);
   sqlite3_clear_bindings(Stmt);
-  if (CacheKey && FDb)
-    FCache->Put(*CacheKey, Stmt);
+  // A statement of a connection closed (and maybe reopened) meanwhile is not kept.
+  if (!FDb || sqlite3_db_handle(Stmt) != FDb) {
+    sqlite3_finalize(Stmt);
+    return;
+  }
+  if (FCache->Return(Stmt)) return;
+  if (CacheKey)
+    FCache->Add(*CacheKey, Stmt);
   else
     sqlite3_finalize(Stmt);
 }

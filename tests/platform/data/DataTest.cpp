@@ -390,6 +390,28 @@ TEST_F(Data, LibraryVersionAndLargeResults) {
   EXPECT_EQ(i, 3000);
 }
 
+TEST_F(Data, ReusedStatementsFollowSchemaChangesAndReconnects) {
+  auto db = Connect(FPath);
+  db->ExecuteDirect(u"CREATE TABLE t (a INTEGER)");
+  db->ExecuteDirect(u"INSERT INTO t VALUES (1)");
+  const String select = u"SELECT * FROM t";
+  EXPECT_EQ(db->Query(select)->FieldCount(), 1);
+  db->ExecuteDirect(u"ALTER TABLE t ADD COLUMN b TEXT DEFAULT 'x'");
+  auto ds = db->Query(select);
+  ASSERT_EQ(ds->FieldCount(), 2);
+  EXPECT_EQ(ds->FieldByName(u"b")->AsString(), u"x");
+  // More distinct texts than the cache keeps, then the first again.
+  for (int i = 0; i < 40; ++i) db->Query(u"SELECT a + " + IntToStr(i) + u" FROM t");
+  EXPECT_EQ(db->Query(select)->RecordCount(), 1);
+  // A query run from inside a running statement's data (nested use of the same text).
+  auto outer = db->Query(select);
+  for (outer->First(); !outer->Eof(); outer->Next()) EXPECT_EQ(db->Query(select)->RecordCount(), 1);
+  db->Close();
+  EXPECT_FALSE(db->Connected());
+  EXPECT_EQ(db->Query(select)->RecordCount(), 1);  // reopens on use
+  EXPECT_TRUE(db->Connected());
+}
+
 TEST_F(Data, DataSourceForgetsAFreedDataSet) {
   auto db = Connect(FPath);
   auto ds = db->Query(u"SELECT 1");
