@@ -439,7 +439,8 @@ TMemIniFile::~TMemIniFile() {
 
 void TMemIniFile::LoadFile() {
   String text;
-  ReadIniText(FFileName, text, FEncoding, FLineBreak);
+  // A file that exists but cannot be read must not be replaced by what little we know.
+  FUnreadable = !ReadIniText(FFileName, text, FEncoding, FLineBreak) && FileExists(FFileName);
   FData.Parse(text);
   FModified = false;
 }
@@ -474,6 +475,7 @@ void TMemIniFile::DeleteKey(const String& Section, const String& Ident) {
 }
 
 void TMemIniFile::UpdateFile() {
+  if (FUnreadable && FileExists(FFileName)) RaiseWriteError(FFileName);
   WriteIniText(FFileName, FData.ToText(FLineBreak), FEncoding);
   FModified = false;
 }
@@ -499,6 +501,7 @@ void TMemIniFile::SetStrings(const TStrings* List) {
 void TMemIniFile::Rename(const String& AFileName, bool Reload) {
   FFileName = AFileName;
   if (Reload) LoadFile();
+  else FUnreadable = false;
 }
 
 // =============================================================================================
@@ -514,13 +517,14 @@ void TIniFile::Refresh() {
   FileStamp(FFileName, stamp, size);
   if (stamp == FStamp && size == FSize) return;
   String text;
-  ReadIniText(FFileName, text, FEncoding, FLineBreak);
+  FUnreadable = !ReadIniText(FFileName, text, FEncoding, FLineBreak) && stamp != -1;
   FData.Parse(text);
-  FStamp = stamp;
+  FStamp = FUnreadable ? -2 : stamp;  // an unreadable file is tried again next time
   FSize = size;
 }
 
 void TIniFile::Save() {
+  if (FUnreadable) RaiseWriteError(FFileName);
   WriteIniText(FFileName, FData.ToText(FLineBreak), FEncoding);
   FileStamp(FFileName, FStamp, FSize);
 }

@@ -146,12 +146,14 @@ class TMemIniFile : public TCustomIniFile {
   String FLineBreak = u"\r\n";
   bool FAutoSave = false;
   bool FModified = false;
+  bool FUnreadable = false;  // the file exists but could not be read: never overwrite it
 };
 
 // An ini file read from and written to its file at every operation, as the platform's ini
 // service does: each write persists at once. Values written in matching quotes ("..." or
 // '...') are read without them. A missing file reads as empty and is created by the first
-// write; a write that fails raises EIniFileException "Unable to write to %s".
+// write; a write that fails raises EIniFileException "Unable to write to %s", and so does a
+// write to a file that exists but cannot be read (rather than replacing it).
 class TIniFile : public TCustomIniFile {
   FENWIC_CLASS(TIniFile, TCustomIniFile)
  public:
@@ -177,10 +179,11 @@ class TIniFile : public TCustomIniFile {
   // What the file looked like when last read (to notice changes by others).
   Int64 FStamp = -1;
   Int64 FSize = -1;
+  bool FUnreadable = false;  // the file exists but could not be read: never overwrite it
 };
 
 // Reads an ini text file's bytes and decodes them; Encoding and LineBreak receive what was found.
-// Returns false (and empty text) when the file cannot be read.
+// Returns false (and empty text) when the file is missing or cannot be read.
 bool ReadIniText(const String& FileName, String& Text, TTextEncoding& Encoding, String& LineBreak);
 // Writes text in the encoding, replacing the file in one step (a temporary file renamed over
 // it). Raises EIniFileException "Unable to write to %s" on failure.

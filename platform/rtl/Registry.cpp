@@ -124,11 +124,15 @@ class RegStore {
     FStamp = stamp;
     FSize = size;
     FKeys.clear();
+    FUnreadable = false;
+    FDamaged = false;
     if (!exists) return;
     std::string bytes;
     try {
       bytes = ReadFileBytes(file);
     } catch (const Exception&) {
+      FUnreadable = true;  // reads as empty, but is never overwritten
+      FStamp = -2;         // and is read again next time
       return;
     }
     Parse(bytes);
@@ -162,8 +166,15 @@ class RegStore {
       }
     }
     String file = FileName();
+    if (FUnreadable) throw ERegistryException(u"Unable to write the registry store " + file);
     String dir = ExtractFileDir(file);
     if (!dir.empty()) ForceDirectories(dir);
+    if (FDamaged) {
+      // Keep the damaged store beside the new one for whoever wants to look at it.
+      DeleteFile(file + u".damaged");
+      RenameFile(file, file + u".damaged");
+      FDamaged = false;
+    }
     try {
       WriteIniText(file, Utf8ToString(out), TTextEncoding::UTF8NoBOM);
     } catch (const Exception&) {
@@ -236,6 +247,7 @@ class RegStore {
         first = false;
         if (line != kHeader) {
           FKeys.clear();  // not a store of ours: read as empty
+          FDamaged = true;
           return;
         }
         continue;
@@ -295,6 +307,8 @@ class RegStore {
   std::map<String, RegKey> FKeys;
   String FFileName;
   String FLoadedFile;
+  bool FUnreadable = false;
+  bool FDamaged = false;
   Int64 FStamp = -2;
   Int64 FSize = -2;
 };

@@ -314,3 +314,19 @@ TEST_F(IniTest, NamesWithoutValues) {
   ini.UpdateFile();
   EXPECT_EQ(ReadFileBytes(FName), "[DisableUpperCase]\r\nperson.name=\r\ncity.Title=\r\n");
 }
+
+TEST_F(IniTest, AFileThatCannotBeReadIsNeverReplaced) {
+  {
+    // Another stream holds the file exclusively, so it cannot be read now.
+    TFileStream lock(FName, fmOpenReadWrite | fmShareExclusive);
+    TIniFile f(FName);
+    EXPECT_EQ(f.ReadString(u"city", u"isdictionary", u"?"), u"?");
+    EXPECT_THROW(f.WriteString(u"city", u"x", u"1"), EIniFileException);
+    TMemIniFile m(FName);
+    m.WriteString(u"city", u"x", u"1");
+    EXPECT_THROW(m.UpdateFile(), EIniFileException);
+  }
+  EXPECT_EQ(ReadFileBytes(FName), kFixture);
+  TIniFile f(FName);
+  EXPECT_EQ(f.ReadString(u"city", u"isdictionary", u"?"), u"1");
+}

@@ -140,6 +140,9 @@ TEST_F(RegistryTest, DamagedStoresReadAsEmptyOrLoseOnlyDamagedLines) {
     ASSERT_TRUE(r.OpenKey(u"Software\\Ok", true));
     r.WriteInteger(u"n", 1);
   }
+  // The damaged store was kept aside.
+  EXPECT_EQ(ReadFileBytes(FFile + u".damaged").substr(0, 4), std::string("\x00\xFF g", 4));
+  DeleteFile(FFile + u".damaged");
   std::string good = ReadFileBytes(FFile);
   good += "V\tbroken\tD\tnot-a-number\n";
   good += "V\thex\tB\tXYZ\n";
@@ -209,4 +212,26 @@ TEST_F(RegistryTest, IniFileOverARegistryKey) {
   ini.WriteInteger(u"Form1", u"Top", 20);
   EXPECT_EQ(r.GetDataType(u"Top"), rdString);
   EXPECT_EQ(r.ReadString(u"Top"), u"20");
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverReplaced) {
+  {
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey(u"Software\\Kept", true));
+    r.WriteString(u"v", u"1");
+  }
+  std::string expected = ReadFileBytes(FFile) + "V\tw\tS\t2\n";
+  {
+    // Another program changes the store and holds it exclusively meanwhile.
+    TFileStream lock(FFile, fmOpenReadWrite | fmShareExclusive);
+    lock.Seek(0, soFromEnd);
+    lock.WriteBytes("V\tw\tS\t2\n");
+    TRegistry r;
+    EXPECT_FALSE(r.KeyExists(u"Software\\Kept"));
+    EXPECT_THROW(r.CreateKey(u"Software\\Other"), ERegistryException);
+  }
+  EXPECT_EQ(ReadFileBytes(FFile), expected);
+  TRegistry r;
+  ASSERT_TRUE(r.OpenKeyReadOnly(u"Software\\Kept"));
+  EXPECT_EQ(r.ReadString(u"w"), u"2");
 }
