@@ -178,8 +178,9 @@ String FormatFloat(StringView format, Extended value, const TFormatSettings& fs)
 String FormatCurr(StringView format, Currency value);
 
 // Strict: optional blanks around, sign, digits with the settings' decimal separator,
-// exponent; no thousand separators. Raises EConvertError("'x' is not a valid floating point
-// value").
+// exponent; no thousand separators; "INF", "-INF" and "NAN". The result is the double nearest
+// to the text (so "0.1" equals 0.1 in code), or the Extended value beyond the double range.
+// Raises EConvertError("'x' is not a valid floating point value").
 Extended StrToFloat(StringView s);
 Extended StrToFloat(StringView s, const TFormatSettings& fs);
 Extended StrToFloatDef(StringView s, Extended def);

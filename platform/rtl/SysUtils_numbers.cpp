@@ -610,8 +610,13 @@ bool FormatSection(String& out, StringView sec, Extended value, const TFormatSet
   return !isZero;
 }
 
-std::vector<StringView> SplitSections(StringView format) {
-  std::vector<StringView> sections;
+struct TSections {
+  StringView Items[3];
+  size_t Count = 0;
+};
+
+TSections SplitSections(StringView format) {
+  TSections sections;
   size_t start = 0;
   for (size_t i = 0; i < format.size(); ++i) {
     Char c = format[i];
@@ -621,12 +626,12 @@ std::vector<StringView> SplitSections(StringView format) {
       continue;
     }
     if (c == u';') {
-      sections.push_back(format.substr(start, i - start));
+      sections.Items[sections.Count++] = format.substr(start, i - start);
       start = i + 1;
-      if (sections.size() == 3) return sections;  // anything after a third section is ignored
+      if (sections.Count == 3) return sections;  // anything after a third section is ignored
     }
   }
-  sections.push_back(format.substr(start));
+  sections.Items[sections.Count++] = format.substr(start);
   return sections;
 }
 
@@ -636,8 +641,9 @@ String FormatFloat(StringView format, Extended value, const TFormatSettings& fs)
   if (format.empty()) return FloatToStr(value, fs);
   if (std::isnan(value)) return u"NAN";
   if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
-  std::vector<StringView> sections = SplitSections(format);
-  auto hasSection = [&](size_t i) { return sections.size() > i && !sections[i].empty(); };
+  TSections split = SplitSections(format);
+  const StringView* sections = split.Items;
+  auto hasSection = [&](size_t i) { return split.Count > i && !sections[i].empty(); };
   String out;
   if (value == 0) {
     FormatSection(out, hasSection(2) ? sections[2] : sections[0], 0, fs, false);
@@ -743,7 +749,26 @@ bool ParseFloat(StringView s, Extended& value, Char decSep) {
   int b = 0;
   buf[b++] = '.';
   for (int k = 0; k < nd; ++k) buf[b++] = digits[k];
-  b += std::snprintf(buf + b, sizeof buf - b, "e%ld", exp10);
+  buf[b++] = 'e';
+  if (exp10 < 0) buf[b++] = '-';
+  {
+    char tmp[8];
+    int t = 0;
+    unsigned long e = static_cast<unsigned long>(exp10 < 0 ? -exp10 : exp10);
+    do {
+      tmp[t++] = static_cast<char>('0' + e % 10);
+      e /= 10;
+    } while (e);
+    while (t) buf[b++] = tmp[--t];
+  }
+  // Read as the nearest double where the value fits one, so that a text compares equal to
+  // the same literal in code ("0.1" gives exactly 0.1); beyond the double range, as Extended.
+  double dv = 0;
+  auto dr = std::from_chars(buf, buf + b, dv);
+  if (dr.ec == std::errc() && dr.ptr == buf + b && (dv != 0 || exp10 > -300)) {
+    value = negative ? -static_cast<Extended>(dv) : static_cast<Extended>(dv);
+    return true;
+  }
   Extended v = 0;
   auto r = std::from_chars(buf, buf + b, v);
   if (r.ec == std::errc::result_out_of_range) {

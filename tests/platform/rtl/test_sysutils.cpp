@@ -278,6 +278,12 @@ TEST(Floats, StrictParsing) {
     if (c.ok) EXPECT_DOUBLE_EQ(double(v), c.value) << U8(c.text);
   }
   Extended v;
+  // Texts read as the double nearest to them, equal to the same literal in code.
+  EXPECT_EQ(StrToFloat(u"0.1", fs), 0.1);
+  EXPECT_EQ(StrToFloat(u"-123.456", fs), -123.456);
+  // Beyond the double range the value is kept in the wider type.
+  EXPECT_TRUE(TryStrToFloat(u"1e400", v, fs));
+  EXPECT_GT(v, 1e300L * 1e99L);
   // Texts of any length read; digits beyond the precision only move the exponent.
   String longText = u"1" + String(400, u'0') + u".5e-400";
   EXPECT_TRUE(TryStrToFloat(longText, v, fs));
