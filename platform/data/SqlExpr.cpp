@@ -37,7 +37,8 @@ struct TSQLConnection::TStatementCache {
   sqlite3_stmt* Take(const String& sql) {
     for (size_t i = 0; i < Entries.size(); ++i) {
       TEntry& e = Entries[i];
-      if (!e.InUse && e.Sql.size() == sql.size() && e.Sql == sql) {
+      if (!e.InUse && e.Sql.size() == sql.size() &&
+          std::memcmp(e.Sql.data(), sql.data(), sql.size() * sizeof(char16_t)) == 0) {
         e.InUse = true;
         sqlite3_stmt* stmt = e.Stmt;
         if (i > 0) std::rotate(Entries.begin(), Entries.begin() + static_cast<std::ptrdiff_t>(i),

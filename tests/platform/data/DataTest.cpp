@@ -364,6 +364,19 @@ TEST_F(Data, ParametersBindByNameAndKind) {
   pos.CreateParam(ftInteger, u"y")->SetAsInteger(2);
   EXPECT_EQ(db->Query(u"SELECT ? + ?2", &pos)->Fields(0)->AsInteger(), 3);
   EXPECT_EQ(Message([&] { p.ParamByName(u"zz"); }), u"Parameter 'zz' not found");
+
+  // A picture written to a memory stream: the whole stream is taken, wherever its position.
+  TMemoryStream picture;
+  picture.WriteBuffer("GIF89a", 6);
+  TParams blob;
+  blob.CreateParam(ftBlob, u"img", ptInput)->LoadFromStream(&picture, ftBlob);
+  db->ExecuteDirect(u"CREATE TABLE pics (img BLOB)");
+  db->Execute(u"INSERT INTO pics (img) VALUES (:img)", &blob);
+  auto pics = db->Query(u"SELECT img FROM pics");
+  TMemoryStream out;
+  pics->Fields(0)->SaveToStream(&out);
+  EXPECT_EQ(out.Bytes(), "GIF89a");
+  EXPECT_THROW(blob.Items(0)->LoadFromFile(Utf8ToString((FDir / "nofile.bin").string())), EFOpenError);
 }
 
 TEST_F(Data, LibraryVersionAndLargeResults) {
