@@ -112,8 +112,8 @@ using TReplaceFlags = Byte;
 String StringReplace(StringView s, StringView oldPattern, StringView newPattern,
                      TReplaceFlags flags);
 
-// 'It''s' style quoting with the given quote character; AnsiDequotedStr returns s unchanged
-// when it does not start with the quote.
+// 'It''s' style quoting with the given quote character. AnsiDequotedStr returns s unchanged
+// when it is not quoted or its quote is not closed; text after the closing quote is dropped.
 String QuotedStr(StringView s);
 String AnsiQuotedStr(StringView s, Char quote);
 String AnsiDequotedStr(StringView s, Char quote);

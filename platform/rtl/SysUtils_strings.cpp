@@ -324,11 +324,13 @@ String AnsiExtractQuotedStr(StringView s, size_t& pos, Char quote) {
 }
 
 String AnsiDequotedStr(StringView s, Char quote) {
-  if (s.empty() || s[0] != quote) return String(s);
   size_t pos = 0;
   String r = AnsiExtractQuotedStr(s, pos, quote);
-  // Unterminated or followed by more text: the classic run-time gives the text unchanged.
-  if (pos != s.size() || s.size() < 2 || s.back() != quote) return String(s);
+  // Text that is not quoted, or is not closed by the quote, comes back unchanged; text after
+  // a closing quote is dropped.
+  const bool atEnd = pos >= s.size();
+  if ((r.empty() || atEnd) && !s.empty() && (s.front() != quote || s.back() != quote))
+    return String(s);
   return r;
 }
 

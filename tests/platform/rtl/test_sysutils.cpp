@@ -125,8 +125,9 @@ TEST(Strings, Quoting) {
   EXPECT_EQ(AnsiDequotedStr(u"\"a\"\"b\"", u'"'), u"a\"b");
   EXPECT_EQ(AnsiDequotedStr(u"plain", u'\''), u"plain");
   EXPECT_EQ(AnsiDequotedStr(u"'open", u'\''), u"'open");        // unterminated: unchanged
-  EXPECT_EQ(AnsiDequotedStr(u"'a' tail", u'\''), u"'a' tail");  // text after the quote
-  EXPECT_EQ(AnsiDequotedStr(u"'", u'\''), u"'");
+  EXPECT_EQ(AnsiDequotedStr(u"'a' tail", u'\''), u"a");  // text after the quote is dropped
+  EXPECT_EQ(AnsiDequotedStr(u"''", u'\''), u"");
+  EXPECT_EQ(AnsiDequotedStr(u"", u'\''), u"");
   size_t pos = 0;
   EXPECT_EQ(AnsiExtractQuotedStr(u"'a''b' rest", pos, u'\''), u"a'b");
   EXPECT_EQ(pos, 6u);
