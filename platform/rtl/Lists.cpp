@@ -461,6 +461,17 @@ void TStrings::SetTextStr(const String& Value) {
     Clear();
     const std::size_t n = Value.size();
     std::size_t p = 0;
+    if (FLineBreak != u"\r\n" && FLineBreak != u"\n" && FLineBreak != u"\r" && !FLineBreak.empty()) {
+      // A line break of our own choice (";" for instance) splits exactly at itself.
+      while (p < n) {
+        std::size_t q = Value.find(FLineBreak, p);
+        if (q == String::npos) q = n;
+        Add(Value.substr(p, q - p));
+        p = q + (q < n ? FLineBreak.size() : 0);
+      }
+      EndUpdate();
+      return;
+    }
     while (p < n) {
       std::size_t start = p;
       while (p < n && Value[p] != u'\r' && Value[p] != u'\n') ++p;

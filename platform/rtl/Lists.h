@@ -166,7 +166,8 @@ class TStrings : public TObject {
   Char NameValueSeparator() const { return FNameValueSeparator; }
   void SetNameValueSeparator(Char C) { FNameValueSeparator = C; }
 
-  // All entries, each followed by CR LF. Setting splits at CR LF, LF or CR.
+  // All entries, each followed by LineBreak (CR LF). Setting splits at CR LF, LF or CR, or,
+  // when LineBreak was set to something else, at LineBreak.
   String Text() const { return GetTextStr(); }
   void SetText(const String& Value) { SetTextStr(Value); }
   String LineBreak() const { return FLineBreak; }

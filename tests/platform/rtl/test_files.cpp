@@ -100,8 +100,12 @@ TEST(FilesTest, CreateRenameDeleteAndEnumerate) {
   ASSERT_EQ(FindFirst(root + u"*.*", faAnyFile, sr), 0);
   do {
     seen.insert(sr.Name);
-    if (sr.Name == u"x") EXPECT_TRUE(sr.Attr & faDirectory);
-    if (sr.Name == u"c.log") EXPECT_EQ(sr.Size, 3);
+    if (sr.Name == u"x") {
+      EXPECT_TRUE(sr.Attr & faDirectory);
+    }
+    if (sr.Name == u"c.log") {
+      EXPECT_EQ(sr.Size, 3);
+    }
   } while (FindNext(sr) == 0);
   FindClose(sr);
   EXPECT_EQ(seen, (std::set<String>{u".hidden.txt", u"a.txt", u"b.TXT", u"c.log", u"x"}));

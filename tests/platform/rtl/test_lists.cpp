@@ -117,6 +117,16 @@ TEST(TStringListTest, TextSplitsAtEveryLineBreakKind) {
   }
 }
 
+TEST(TStringListTest, TextWithALineBreakOfItsOwn) {
+  TStringList l;
+  l.SetLineBreak(u";");
+  l.SetText(u"[Form4.TfrxDesignerForm];Maximized=1;;EditAfterInsert=1;");
+  EXPECT_EQ(Items(l), (std::vector<String>{u"[Form4.TfrxDesignerForm]", u"Maximized=1", u"", u"EditAfterInsert=1"}));
+  EXPECT_EQ(l.Text(), u"[Form4.TfrxDesignerForm];Maximized=1;;EditAfterInsert=1;");
+  l.SetText(u"a\r\nb");  // CR LF is no break now
+  EXPECT_EQ(l.Count(), 1);
+}
+
 TEST(TStringListTest, TextEndsEveryLineWithCrLf) {
   TStringList l;
   EXPECT_EQ(l.Text(), u"");
@@ -510,7 +520,9 @@ TEST(TStringListTest, LongListsStayConsistentUnderRandomEdits) {
       l.SetStrings(a, s);
       ref[a] = s;
     }
-    if (step % 5000 == 0) ASSERT_EQ(l.ToVector(), ref) << step;
+    if (step % 5000 == 0) {
+      ASSERT_EQ(l.ToVector(), ref) << step;
+    }
   }
   ASSERT_EQ(l.ToVector(), ref);
   // Sorting and then adding through the sorted path agrees with a sorted reference.

@@ -52,7 +52,9 @@ TEST(ZLibTest, RoundTripsInEveryFormat) {
   for (TZStreamFormat f : {zfZlib, zfRaw, zfGZip}) {
     for (int level : {zcNone, zcFastest, zcDefault, zcMax}) {
       std::string packed = ZCompressBytes(text, level, f);
-      if (level != zcNone) EXPECT_LT(packed.size(), text.size());
+      if (level != zcNone) {
+        EXPECT_LT(packed.size(), text.size());
+      }
       EXPECT_EQ(ZDecompressBytes(packed, f), text);
     }
   }
