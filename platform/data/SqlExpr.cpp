@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -272,6 +273,8 @@ Integer TSQLConnection::Run(const String& SQL, const TParams* AParams, std::uniq
     return Step(cached, AParams, Result);
   }
 
+  if (SQL.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 2))
+    throw EDatabaseError(u"The statement text is too long");
   const char16_t* p = SQL.data();
   const char16_t* end = p + SQL.size();
   bool first = true;
