@@ -151,6 +151,18 @@ bool TEditMask::IsLiteral(Integer index) const {
   return t == mcLiteral || t == mcIntlLiteral;
 }
 
+Integer TEditMask::NextEditable(Integer index) const {
+  if (index < 0) index = 0;
+  while (index < Length() && IsLiteral(index)) ++index;
+  return index < Length() ? index : Length();
+}
+
+Integer TEditMask::PrevEditable(Integer index) const {
+  if (index >= Length()) index = Length() - 1;
+  while (index >= 0 && IsLiteral(index)) --index;
+  return index;
+}
+
 bool TEditMask::IsValidChar(Integer index, Char c) const {
   if (index < 0 || index >= Length() || IsLiteral(index)) return false;
   const TMaskPosition& p = FPositions[static_cast<size_t>(index)];

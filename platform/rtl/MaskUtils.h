@@ -73,6 +73,10 @@ class TEditMask {
   bool Empty() const { return FPositions.empty(); }
 
   bool IsLiteral(Integer index) const;  // 0-based
+  // Caret helpers of a masked edit: the first input position at or after index (Length()
+  // when none), the last one at or before index (-1 when none).
+  Integer NextEditable(Integer index) const;
+  Integer PrevEditable(Integer index) const;
   // Whether c may be typed at the 0-based position (literal positions accept nothing).
   bool IsValidChar(Integer index, Char c) const;
   // c with the position's case conversion.

@@ -39,6 +39,10 @@ TEST(EditMask, PositionsCaseAndValidation) {
   EXPECT_TRUE(m.IsValidChar(3, u'7'));
   EXPECT_FALSE(m.IsValidChar(3, u'x'));
   EXPECT_EQ(m.ConvertCase(0, u'ж'), u'Ж');
+  EXPECT_EQ(m.NextEditable(2), 3);
+  EXPECT_EQ(m.PrevEditable(2), 1);
+  EXPECT_EQ(m.NextEditable(7), 7);
+  EXPECT_EQ(TEditMask(u"(0)").PrevEditable(0), -1);
   EXPECT_EQ(m.FormatValue(u"ab-12", u'_'), u"AB-12__");
   EXPECT_FALSE(m.IsComplete(u"AB-12__"));
   EXPECT_TRUE(m.IsComplete(u"AB-1234"));
