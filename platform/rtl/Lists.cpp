@@ -851,6 +851,20 @@ void TStringList::SetCapacityImpl(Integer NewCapacity) {
   FList.reserve(NewCapacity);
 }
 
+String TStringList::GetTextStr() const {
+  // As the base class does, without copying every entry first.
+  const String& lb = LineBreak();
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < FList.size(); ++i) total += FList[i].FString.size() + lb.size();
+  String r;
+  r.reserve(total);
+  for (std::size_t i = 0; i < FList.size(); ++i) {
+    r += FList[i].FString;
+    r += lb;
+  }
+  return r;
+}
+
 Integer TStringList::CompareStrings(const String& S1, const String& S2) const {
   return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }

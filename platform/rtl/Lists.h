@@ -170,7 +170,7 @@ class TStrings : public TObject {
   // when LineBreak was set to something else, at LineBreak.
   String Text() const { return GetTextStr(); }
   void SetText(const String& Value) { SetTextStr(Value); }
-  String LineBreak() const { return FLineBreak; }
+  const String& LineBreak() const { return FLineBreak; }
   void SetLineBreak(const String& Value) { FLineBreak = Value; }
 
   // Delimited forms. CommaText always uses ',' and '"' without strict delimiting.
@@ -275,6 +275,7 @@ class TStringList : public TStrings {
   void PutObject(Integer Index, TObject* AObject) override;
   Integer GetCapacity() const override { return static_cast<Integer>(FList.capacity()); }
   void SetCapacityImpl(Integer NewCapacity) override;
+  String GetTextStr() const override;
   void SetUpdateState(bool Updating) override;
   Integer CompareStrings(const String& S1, const String& S2) const override;
   virtual void Changed();

@@ -180,6 +180,7 @@ class RegStore {
     } catch (const Exception&) {
       throw ERegistryException(u"Unable to write the registry store " + file);
     }
+    ::chmod(StringToUtf8(file).c_str(), 0600);  // the user's own settings
     struct stat st{};
     if (::stat(StringToUtf8(file).c_str(), &st) == 0) {
       FStamp = (static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec) ^
