@@ -992,6 +992,12 @@ class TMetafileCanvas : public TCanvas {
   void Flush();
 
   Integer GetDeviceCaps(int index) const override;
+  using TCanvas::DrawText;
+  using TCanvas::Ellipse;
+  using TCanvas::PolyBezier;
+  using TCanvas::Polygon;
+  using TCanvas::Polyline;
+  using TCanvas::Rectangle;
   void MoveTo(Integer x, Integer y) override;
   void LineTo(Integer x, Integer y) override;
   void Polyline(const TPoint* points, int count) override;

@@ -800,6 +800,7 @@ TGraphicClass DetectGraphicClass(const Byte* d, size_t n) {
   if (n >= 44 && d[0] == 1 && d[1] == 0 && d[2] == 0 && d[3] == 0 && d[40] == ' ' && d[41] == 'E' && d[42] == 'M' && d[43] == 'F')
     return TMetafile::StaticClass();
   if (n >= 6 && d[0] == 0 && d[1] == 0 && (d[2] == 1 || d[2] == 2) && d[3] == 0) return TIcon::StaticClass();
+  if (n >= 18 && (d[0] == 1 || d[0] == 2) && d[1] == 0 && d[2] == 9 && d[3] == 0) return TMetafile::StaticClass();
   return nullptr;
 }
 

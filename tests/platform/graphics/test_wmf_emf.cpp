@@ -1,0 +1,204 @@
+// Placeable WMF and EMF files read into the display list.
+#include <gtest/gtest.h>
+
+#include "platform/graphics/FontService.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Streams.h"
+
+namespace {
+
+struct TBuf {
+  std::string B;
+  void U16(unsigned v) {
+    B += char(v & 0xFF);
+    B += char((v >> 8) & 0xFF);
+  }
+  void I16(int v) { U16(unsigned(v) & 0xFFFF); }
+  void U32(std::uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
+  void I32(std::int32_t v) { U32(std::uint32_t(v)); }
+  // A WMF record: size in words, function, parameters.
+  void Wmf(unsigned fn, std::initializer_list<int> params) {
+    U32(std::uint32_t(3 + params.size()));
+    U16(fn);
+    for (int p : params) I16(p);
+  }
+};
+
+// A placeable WMF of 2 x 1 inches at 1000 units per inch: a red rectangle without a pen in
+// the left half and a text.
+std::string SampleWmf() {
+  TBuf b;
+  b.U32(0x9AC6CDD7);
+  b.U16(0);
+  b.I16(0);
+  b.I16(0);
+  b.I16(2000);
+  b.I16(1000);
+  b.U16(1000);  // units per inch
+  b.U32(0);
+  b.U16(0);  // checksum (not checked)
+  b.U16(1);
+  b.U16(9);
+  b.U16(0x300);
+  b.U32(0);
+  b.U16(3);  // objects
+  b.U32(0);
+  b.U16(0);
+  b.Wmf(0x020B, {0, 0});      // window origin
+  b.Wmf(0x020C, {1000, 2000});  // window extent (y, x)
+  b.Wmf(0x02FC, {0, 0x00FF, 0x0000, 0});  // solid brush, colour 0x0000FF (red)
+  b.Wmf(0x02FA, {5, 0, 0, 0, 0});  // null pen
+  b.Wmf(0x012D, {0});
+  b.Wmf(0x012D, {1});
+  b.Wmf(0x041B, {1000, 1000, 0, 0});  // rectangle (bottom, right, top, left)
+  b.Wmf(0x0102, {1});  // transparent background
+  // TEXTOUT "Hi" at (1100, 100).
+  b.U32(3 + 1 + 1 + 2);
+  b.U16(0x0521);
+  b.U16(2);
+  b.B += "Hi";
+  b.I16(100);
+  b.I16(1100);
+  b.Wmf(0x0000, {});
+  return b.B;
+}
+
+// An EMF of 100 x 50 reference pixels (at 100 pixels per 25.4 mm, so 96-dpi pixels scale
+// by 0.96): a blue ellipse and a wide text.
+std::string SampleEmf() {
+  TBuf rec;
+  auto record = [&](std::uint32_t type, const std::string& body) {
+    rec.U32(type);
+    rec.U32(std::uint32_t(8 + body.size()));
+    rec.B += body;
+  };
+  TBuf body;
+  body.U32(1);  // brush index 1
+  body.U32(0);  // solid
+  body.U32(0xFF0000);  // blue
+  body.U32(0);
+  record(39, body.B);
+  body.B.clear();
+  body.U32(1);
+  record(37, body.B);
+  body.B.clear();
+  body.U32(0x80000008);  // stock null pen
+  record(37, body.B);
+  body.B.clear();
+  body.I32(0);
+  body.I32(0);
+  body.I32(50);
+  body.I32(50);
+  record(42, body.B);  // ellipse
+  body.B.clear();
+  // EXTTEXTOUTW "Ok" at (60, 10).
+  body.I32(0); body.I32(0); body.I32(0); body.I32(0);  // bounds
+  body.U32(1);  // graphics mode
+  body.U32(0); body.U32(0);  // scales
+  body.I32(60); body.I32(10);  // reference
+  body.U32(2);  // chars
+  body.U32(8 + 28 + 40);  // offset of the string from the record start
+  body.U32(0);  // options
+  body.I32(0); body.I32(0); body.I32(0); body.I32(0);
+  body.U32(0);  // no advances
+  body.U16('O');
+  body.U16('k');
+  record(84, body.B);
+  body.B.clear();
+  body.U32(0); body.U32(0); body.U32(20);
+  record(14, body.B);
+  TBuf h;
+  h.U32(1);
+  h.U32(88);
+  h.I32(0); h.I32(0); h.I32(99); h.I32(49);  // bounds
+  h.I32(0); h.I32(0); h.I32(2540); h.I32(1270);  // frame in 0.01 mm: 100 x 50 pixels at 100 dpi
+  h.U32(0x464D4520);
+  h.U32(0x10000);
+  h.U32(std::uint32_t(88 + rec.B.size()));
+  h.U32(6);
+  h.U16(2);
+  h.U16(0);
+  h.U32(0); h.U32(0); h.U32(0);
+  h.I32(1000); h.I32(500);  // device pixels
+  h.I32(254); h.I32(127);  // device millimetres: 100 pixels per inch
+  return h.B + rec.B;
+}
+
+void Load(TMetafile& mf, const std::string& bytes) {
+  TStringStream s(String{});
+  s.WriteBytes(bytes);
+  s.SetPosition(0);
+  mf.LoadFromStream(&s);
+}
+
+TEST(WindowsMetafiles, PlaceableWmfShowsItsShapesAndText) {
+  TSyntheticFontScope font(50);
+  TMetafile mf;
+  Load(mf, SampleWmf());
+  EXPECT_TRUE(mf.Enhanced());
+  EXPECT_EQ(mf.Width(), 192);  // 2 inches at 96 dpi
+  EXPECT_EQ(mf.Height(), 96);
+  auto b = CreateWhiteBitmap(192, 96);
+  b->Canvas()->StretchDraw(Rect(0, 0, 192, 96), &mf);
+  EXPECT_EQ(b->Canvas()->Pixel(10, 10), clRed);
+  EXPECT_EQ(b->Canvas()->Pixel(94, 94), clRed);
+  EXPECT_EQ(b->Canvas()->Pixel(150, 50), clWhite);
+  auto runs = mf.TextRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].Text, u"Hi");
+  EXPECT_EQ(runs[0].Origin, Point(106, 10));  // 1100 and 100 thousandths of an inch
+  // Through TPicture, recognised by its signature.
+  TPicture pic;
+  TStringStream s(String{});
+  s.WriteBytes(SampleWmf());
+  s.SetPosition(0);
+  pic.LoadFromStream(&s);
+  EXPECT_NE(ObjectAs<TMetafile>(pic.Graphic()), nullptr);
+}
+
+TEST(WindowsMetafiles, EmfShowsItsShapesAndText) {
+  TSyntheticFontScope font(50);
+  TMetafile mf;
+  Load(mf, SampleEmf());
+  EXPECT_EQ(mf.Width(), 96);
+  EXPECT_EQ(mf.Height(), 48);
+  auto b = CreateWhiteBitmap(96, 48);
+  b->Canvas()->StretchDraw(Rect(0, 0, 96, 48), &mf);
+  EXPECT_EQ(b->Canvas()->Pixel(24, 24), clBlue);  // the ellipse's centre
+  EXPECT_EQ(b->Canvas()->Pixel(1, 1), clWhite);  // outside the ellipse
+  auto runs = mf.TextRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].Text, u"Ok");
+  EXPECT_EQ(runs[0].Origin, Point(58, 10));  // 60 * 0.96 and 10 * 0.96, rounded
+}
+
+TEST(WindowsMetafiles, DamagedFilesGiveAnError) {
+  for (const std::string& good : {SampleWmf(), SampleEmf()}) {
+    for (size_t cut = 1; cut < good.size(); cut += 3) {
+      TMetafile mf;
+      try {
+        Load(mf, good.substr(0, cut));
+      } catch (const EInvalidGraphic&) {
+      }
+    }
+    for (size_t at = 0; at < good.size(); ++at) {
+      std::string bad = good;
+      bad[at] = char(bad[at] ^ 0xA5);
+      TMetafile mf;
+      try {
+        Load(mf, bad);
+        auto b = CreateWhiteBitmap(50, 50);
+        b->Canvas()->StretchDraw(Rect(0, 0, 50, 50), &mf);
+      } catch (const EInvalidGraphic&) {
+      }
+    }
+  }
+  TMetafile mf;
+  EXPECT_THROW(Load(mf, std::string("\xD7\xCD\xC6\x9A", 4)), EInvalidGraphic);
+  EXPECT_THROW(Load(mf, "not a metafile at all"), EInvalidGraphic);
+}
+
+}  // namespace
