@@ -4,9 +4,11 @@
 // raise EConvertError, and one process-wide FormatSettings.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FileUtils.h"
@@ -255,6 +257,27 @@ struct TVarRec {
   static TVarRec FromCurrency(Currency v);
 };
 using TVarRecs = std::span<const TVarRec>;
+
+// An argument list built at run time (for example from a script's array) that owns copies of
+// its strings, so the arguments stay valid while the list lives.
+class TVarRecList {
+ public:
+  void Add(const TVarRec& arg) { FArgs.push_back(arg); }
+  void AddString(String s) {
+    FStrings.push_back(std::move(s));
+    FArgs.emplace_back(StringView(FStrings.back()));
+  }
+  void Clear() {
+    FArgs.clear();
+    FStrings.clear();
+  }
+  size_t Count() const { return FArgs.size(); }
+  TVarRecs Args() const { return TVarRecs(FArgs.data(), FArgs.size()); }
+
+ private:
+  std::vector<TVarRec> FArgs;
+  std::deque<String> FStrings;  // a deque keeps the strings in place as it grows
+};
 
 // Directives: %[index:][-][width][.precision]type with type d u e f g n m p s x ('*' takes
 // width or precision from the arguments). Raises EConvertError on a bad directive or a

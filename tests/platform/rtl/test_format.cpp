@@ -289,3 +289,18 @@ TEST(Format, LocalisedSeparatorsAsReportsShowThem) {
   EXPECT_EQ(Format(u"%2.2m", {1234.5}, German()), u"1.234,50 €");
   EXPECT_EQ(Format(u"%g", {0.5}, German()), u"0,5");
 }
+
+TEST(Format, ArgumentListsBuiltAtRunTimeOwnTheirStrings) {
+  TVarRecList args;
+  for (int i = 0; i < 50; ++i) {
+    if (i % 2) args.AddString(u"s" + IntToStr(i));  // temporaries: the list keeps copies
+    else args.Add(i);
+  }
+  String format;
+  for (int i = 0; i < 50; ++i) format += i % 2 ? u"%s," : u"%d,";
+  String out = Format(format, args.Args(), US());
+  EXPECT_EQ(out.substr(0, 12), u"0,s1,2,s3,4,");
+  EXPECT_EQ(out.substr(out.size() - 7), u"48,s49,");
+  args.Clear();
+  EXPECT_EQ(args.Count(), 0u);
+}
