@@ -32,7 +32,6 @@ void TStringList::TStringItems::Restart(std::size_t FromBlock) {
 void TStringList::TStringItems::insert(std::size_t Index, TStringItem Item) {
   if (FBlocks.empty()) {
     FBlocks.emplace_back();
-    FBlocks.back().reserve(kBlockMax);
     FStarts.push_back(0);
   }
   // Appending goes to the last block; otherwise to the block holding Index.
@@ -42,7 +41,7 @@ void TStringList::TStringItems::insert(std::size_t Index, TStringItem Item) {
   ++FCount;
   if (block.size() > kBlockMax) {
     std::vector<TStringItem> tail;
-    tail.reserve(kBlockMax);
+    tail.reserve(kBlockMax);  // it will grow to the limit again
     std::size_t half = block.size() / 2;
     std::move(block.begin() + static_cast<std::ptrdiff_t>(half), block.end(), std::back_inserter(tail));
     block.erase(block.begin() + static_cast<std::ptrdiff_t>(half), block.end());
@@ -77,7 +76,7 @@ void TStringList::TStringItems::swap(std::vector<TStringItem>& Flat) {
   for (std::size_t p = 0; p < Flat.size(); p += kBlockMax / 2) {
     std::size_t end = std::min(Flat.size(), p + kBlockMax / 2);
     std::vector<TStringItem> block;
-    block.reserve(kBlockMax);
+    block.reserve(end - p);
     std::move(Flat.begin() + static_cast<std::ptrdiff_t>(p), Flat.begin() + static_cast<std::ptrdiff_t>(end),
               std::back_inserter(block));
     FStarts.push_back(p);
