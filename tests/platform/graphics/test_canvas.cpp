@@ -330,3 +330,43 @@ TEST_F(CanvasTest, EllipseStaysInsideItsBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CanvasTest, RotatedTextRunsUpwards) {
+  auto b = CreateWhiteBitmap(40, 60);
+  TCanvas* rc = b->Canvas();
+  rc->Font()->SetHeight(-10);
+  rc->Font()->SetOrientation(900);  // 90 degrees counter-clockwise
+  rc->Brush()->SetStyle(bsClear);
+  rc->TextOut(10, 50, u"AB");
+  // The text runs from (10, 50) upwards; the cell lies to the right of x = 10.
+  int top = 100, bottom = -1, left = 100, right = -1;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (rc->Pixel(x, y) == clBlack) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  EXPECT_GE(top, 40);  // two characters of 5 pixels: y from 40 to 49
+  EXPECT_LE(bottom, 49);
+  EXPECT_GE(left, 10);
+  EXPECT_LE(right, 19);
+}
+
+TEST_F(CanvasTest, ThickPensAndInsideFrame) {
+  c->Pen()->SetWidth(3);
+  c->MoveTo(5, 10);
+  c->LineTo(25, 10);
+  // A 3-pixel pen centred on the line.
+  EXPECT_EQ(Col(15, 8, 12), ".###.");
+  c->Pen()->SetStyle(psInsideFrame);
+  c->Brush()->SetColor(clRed);
+  c->Rectangle(2, 15, 12, 25);
+  EXPECT_EQ(Row(20, 1, 12, clBlack), ".###????###.");
+  EXPECT_EQ(At(6, 20), clRed);
+}
+
+}  // namespace
