@@ -60,6 +60,9 @@ std::string GetUserLocaleName();
 // The one process-wide settings record: filled from the user's locale at start-up; tests and
 // callers may assign to it.
 extern TFormatSettings FormatSettings;
+// A shared invariant record for reading and writing locale-independent texts (files, SQL),
+// without building a new record on every call.
+const TFormatSettings& InvariantFormatSettings();
 
 // ---------------------------------------------------------------------------------------
 // Strings (positions are 1-based)

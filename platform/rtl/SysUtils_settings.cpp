@@ -132,6 +132,11 @@ String WithoutSeconds(StringView f) {
 
 TFormatSettings TFormatSettings::Invariant() { return TFormatSettings(); }
 
+const TFormatSettings& InvariantFormatSettings() {
+  static const TFormatSettings* invariant = new TFormatSettings();  // never destroyed
+  return *invariant;
+}
+
 std::string GetUserLocaleName() { return EnvLocaleName("LC_TIME"); }
 
 TFormatSettings GetLocaleFormatSettings(const std::string& localeName) {

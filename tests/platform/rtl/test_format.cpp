@@ -161,6 +161,7 @@ TEST(FormatFloat, Pictures) {
 }
 
 TEST(FormatFloat, UsesTheSettingsSeparators) {
+  EXPECT_EQ(FloatToStr(0.5, InvariantFormatSettings()), u"0.5");
   EXPECT_EQ(FormatFloat(u"#,##0.00", 1234567.891, German()), u"1.234.567,89");
   EXPECT_EQ(FormatFloat(u"0.###", 0.5, German()), u"0,5");
   TFormatSettings saved = FormatSettings;
