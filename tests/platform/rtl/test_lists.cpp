@@ -577,3 +577,48 @@ TEST(TStringListTest, ListsAndStreamsCanBeCreatedByClass) {
   EXPECT_FALSE(static_cast<TStringList*>(o.get())->OwnsObjects());
   EXPECT_EQ(TStrings::StaticClass()->Factory, nullptr);  // abstract
 }
+
+namespace {
+// The least a list of strings must implement; everything else comes from TStrings.
+class MinimalStrings : public TStrings {
+ public:
+  void Clear() override { FItems.clear(); }
+  void Delete(Integer Index) override { FItems.erase(FItems.begin() + Index); }
+  void Insert(Integer Index, const String& S) override { FItems.insert(FItems.begin() + Index, {S, nullptr}); }
+
+ protected:
+  String Get(Integer Index) const override { return FItems.at(Index).first; }
+  Integer GetCount() const override { return static_cast<Integer>(FItems.size()); }
+  TObject* GetObject(Integer Index) const override { return FItems.at(Index).second; }
+  void PutObject(Integer Index, TObject* AObject) override { FItems.at(Index).second = AObject; }
+
+ private:
+  std::vector<std::pair<String, TObject*>> FItems;
+};
+}  // namespace
+
+TEST(TStringsTest, EverythingWorksOnTopOfTheAbstractPart) {
+  Probe p;
+  MinimalStrings s;
+  s.SetText(u"b=2\r\na=1\r\nc");
+  s.AddObject(u"d", &p);
+  EXPECT_EQ(s.CommaText(), u"b=2,a=1,c,d");
+  EXPECT_EQ(s.Values(u"A"), u"1");
+  s.SetValues(u"a", u"9");
+  EXPECT_EQ(s[1], u"a=9");
+  s.SetStrings(3, u"D");  // replaces the text, keeps the object
+  EXPECT_EQ(s.Objects(3), &p);
+  s.Move(3, 0);
+  EXPECT_EQ(s.IndexOfObject(&p), 0);
+  s.Exchange(0, 3);
+  EXPECT_EQ(s.CommaText(), u"c,b=2,a=9,D");
+  EXPECT_EQ(s.IndexOf(u"d"), 3);
+  EXPECT_THROW(s.Move(0, 4), EStringListError);
+  EXPECT_EQ(s.Count(), 4);
+  TStringList copy;
+  copy.Assign(&s);
+  EXPECT_TRUE(copy.Equals(&s));
+  EXPECT_EQ(copy.Objects(3), &p);
+  s.Assign(&copy);
+  EXPECT_TRUE(s.Equals(&copy));
+}
