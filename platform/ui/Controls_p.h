@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/graphics/QtCanvas_p.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/UIQt_p.h"
 

@@ -405,8 +405,8 @@ class TCustomListBox : public TCustomListControl {
   virtual void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State);
   Integer WMGetDlgCode() override;
 
-  // Internal.
-  void ItemsChanged();
+  // Internal: mirrors the items into the widget.
+  virtual void ItemsChanged();
 
  protected:
   std::unique_ptr<TStrings> FItems;

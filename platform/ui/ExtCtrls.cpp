@@ -1,0 +1,463 @@
+// Panels, bevels, shapes, images, paint boxes, timers, splitters and radio groups.
+#include "platform/ui/ExtCtrls.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/ui/Controls_p.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UIStrings_p.h"
+
+void Frame3D(TCanvas* Canvas, TRect& R, TColor TopColor, TColor BottomColor, Integer Width) {
+  for (Integer i = 0; i < Width; ++i) {
+    Canvas->Pen()->SetColor(TopColor);
+    Canvas->Pen()->SetWidth(1);
+    Canvas->Pen()->SetStyle(psSolid);
+    Canvas->MoveTo(R.Left, R.Bottom - 1);
+    Canvas->LineTo(R.Left, R.Top);
+    Canvas->LineTo(R.Right - 1, R.Top);
+    Canvas->Pen()->SetColor(BottomColor);
+    Canvas->LineTo(R.Right - 1, R.Bottom - 1);
+    Canvas->LineTo(R.Left - 1, R.Bottom - 1);
+    R.Left += 1;
+    R.Top += 1;
+    R.Right -= 1;
+    R.Bottom -= 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomPanel
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TCustomPanel, TCustomControl)
+FENWIC_IMPLEMENT_CLASS(TPanel, TCustomPanel)
+
+TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+  FColor = clBtnFace;
+  FParentColor = true;
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque,
+                   csDoubleClicks, csReplicatable, csParentBackground};
+  SetBounds(0, 0, 185, 41);
+}
+
+void TCustomPanel::AdjustClientRect(TRect& R) const {
+  TWinControl::AdjustClientRect(R);
+  Integer bevel = 0;
+  if (FBevelOuter != bvNone) bevel += FBevelWidth;
+  if (FBevelInner != bvNone) bevel += FBevelWidth;
+  if (FBorderStyle == bsSingle) bevel += 1;
+  R.Left += bevel;
+  R.Top += bevel;
+  R.Right -= bevel;
+  R.Bottom -= bevel;
+}
+
+void TCustomPanel::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  c->Brush()->SetColor(FColor);
+  c->Brush()->SetStyle(bsSolid);
+  c->FillRect(r);
+  if (FBorderStyle == bsSingle) Frame3D(c, r, clWindowFrame, clWindowFrame, 1);
+  if (FBevelOuter != bvNone) {
+    TColor top = FBevelOuter == bvLowered ? clBtnShadow : clBtnHighlight;
+    TColor bottom = FBevelOuter == bvLowered ? clBtnHighlight : clBtnShadow;
+    Frame3D(c, r, top, bottom, FBevelWidth);
+  }
+  if (FBorderWidth > 0) {
+    r.Left += FBorderWidth;
+    r.Top += FBorderWidth;
+    r.Right -= FBorderWidth;
+    r.Bottom -= FBorderWidth;
+  }
+  if (FBevelInner != bvNone) {
+    TColor top = FBevelInner == bvLowered ? clBtnShadow : clBtnHighlight;
+    TColor bottom = FBevelInner == bvLowered ? clBtnHighlight : clBtnShadow;
+    Frame3D(c, r, top, bottom, FBevelWidth);
+  }
+  String text = GetText();
+  if (FShowCaption && !text.empty()) {
+    c->Font()->Assign(FFont.get());
+    c->Brush()->SetStyle(bsClear);
+    Cardinal flags = DT_SINGLELINE | DT_EXPANDTABS;
+    flags |= FAlignment == taLeftJustify ? DT_LEFT : FAlignment == taRightJustify ? DT_RIGHT : DT_CENTER;
+    flags |= FVerticalAlignment == tlTop ? DT_TOP : FVerticalAlignment == tlBottom ? DT_BOTTOM : DT_VCENTER;
+    if (!FEnabled) c->Font()->SetColor(clGrayText);
+    c->DrawText(text, r, flags);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBevel, TShape
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TBevel, TGraphicControl)
+
+TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 50, 50); }
+
+void TBevel::Paint() {
+  TCanvas* c = Canvas();
+  TColor c1 = FStyle == bsLowered ? clBtnShadow : clBtnHighlight;
+  TColor c2 = FStyle == bsLowered ? clBtnHighlight : clBtnShadow;
+  TRect r = ClientRect();
+  c->Pen()->SetWidth(1);
+  auto line = [&](Integer x1, Integer y1, Integer x2, Integer y2, TColor col) {
+    c->Pen()->SetColor(col);
+    c->MoveTo(x1, y1);
+    c->LineTo(x2, y2);
+  };
+  switch (FShape) {
+    case bsBox: Frame3D(c, r, c1, c2, 1); break;
+    case bsFrame: {
+      TRect a = Rect(r.Left, r.Top, r.Right - 1, r.Bottom - 1);
+      Frame3D(c, a, c1, c1, 1);
+      TRect b = Rect(r.Left + 1, r.Top + 1, r.Right, r.Bottom);
+      Frame3D(c, b, c2, c2, 1);
+      break;
+    }
+    case bsTopLine: line(0, 0, FWidth, 0, c1); line(0, 1, FWidth, 1, c2); break;
+    case bsBottomLine: line(0, FHeight - 2, FWidth, FHeight - 2, c1); line(0, FHeight - 1, FWidth, FHeight - 1, c2); break;
+    case bsLeftLine: line(0, 0, 0, FHeight, c1); line(1, 0, 1, FHeight, c2); break;
+    case bsRightLine: line(FWidth - 2, 0, FWidth - 2, FHeight, c1); line(FWidth - 1, 0, FWidth - 1, FHeight, c2); break;
+    case bsSpacer: break;
+  }
+}
+
+FENWIC_IMPLEMENT_CLASS(TShape, TGraphicControl)
+
+TShape::TShape(TComponent* AOwner)
+    : TGraphicControl(AOwner), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
+  FPen->OnChange = [this](TObject*) { Invalidate(); };
+  FBrush->OnChange = [this](TObject*) { Invalidate(); };
+  SetBounds(0, 0, 65, 65);
+}
+
+TShape::~TShape() = default;
+
+void TShape::Paint() {
+  TCanvas* c = Canvas();
+  c->Pen()->Assign(FPen.get());
+  c->Brush()->Assign(FBrush.get());
+  Integer pw = FPen->Width();
+  Integer x = pw / 2, y = pw / 2;
+  Integer w = FWidth - pw + 1, h = FHeight - pw + 1;
+  if (pw == 0) {
+    --w;
+    --h;
+  }
+  if (w < h) {
+    if (FShape == stSquare || FShape == stRoundSquare || FShape == stCircle) {
+      y += (h - w) / 2;
+      h = w;
+    }
+  } else if (FShape == stSquare || FShape == stRoundSquare || FShape == stCircle) {
+    x += (w - h) / 2;
+    w = h;
+  }
+  Integer s = std::min(w, h);
+  switch (FShape) {
+    case stRectangle:
+    case stSquare: c->Rectangle(x, y, x + w, y + h); break;
+    case stRoundRect:
+    case stRoundSquare: c->RoundRect(x, y, x + w, y + h, s / 4, s / 4); break;
+    case stEllipse:
+    case stCircle: c->Ellipse(x, y, x + w, y + h); break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TImage, TPaintBox
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TImage, TGraphicControl)
+
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
+  FPicture->OnChange = [this](TObject* s) { PictureChanged(s); };
+  SetBounds(0, 0, 105, 105);
+}
+
+TImage::~TImage() { FPicture->OnChange = nullptr; }
+
+void TImage::PictureChanged(TObject*) {
+  if (FAutoSize && FPicture->Width() > 0 && FPicture->Height() > 0)
+    SetBounds(FLeft, FTop, FPicture->Width(), FPicture->Height());
+  if (TGraphic* g = FPicture->Graphic()) {
+    if (!ObjectAs<TBitmap>(g) || FTransparent) g->SetTransparent(FTransparent);
+  }
+  Invalidate();
+}
+
+void TImage::SetTransparent(bool V) {
+  FTransparent = V;
+  if (TGraphic* g = FPicture->Graphic()) g->SetTransparent(V);
+  Invalidate();
+}
+
+void TImage::SetAutoSize(bool V) {
+  FAutoSize = V;
+  PictureChanged(this);
+}
+
+TCanvas* TImage::Canvas() {
+  TGraphic* g = FPicture->Graphic();
+  if (!g || g->Empty()) {
+    TBitmap* b = FPicture->Bitmap();
+    b->SetSize(std::max(1, FWidth), std::max(1, FHeight));
+    return b->Canvas();
+  }
+  if (!ObjectAs<TBitmap>(g)) throw EInvalidOperation("Can only modify an image if it contains a bitmap");
+  return FPicture->Bitmap()->Canvas();
+}
+
+TRect TImage::DestRect() const {
+  Integer w = FPicture->Width(), h = FPicture->Height();
+  Integer cw = FWidth, ch = FHeight;
+  if (FStretch || (FProportional && (w > cw || h > ch))) {
+    if (FProportional && w > 0 && h > 0) {
+      double xy = static_cast<double>(w) / h;
+      if (cw / xy <= ch) {
+        h = static_cast<Integer>(cw / xy);
+        w = cw;
+      } else {
+        w = static_cast<Integer>(ch * xy);
+        h = ch;
+      }
+    } else {
+      w = cw;
+      h = ch;
+    }
+  }
+  Integer x = 0, y = 0;
+  if (FCenter) {
+    x = (cw - w) / 2;
+    y = (ch - h) / 2;
+  }
+  return Bounds(x, y, w, h);
+}
+
+void TImage::Paint() {
+  TGraphic* g = FPicture->Graphic();
+  if (!g || g->Empty()) return;
+  Canvas();  // nothing to create: the picture exists
+  TCanvas* c = TGraphicControl::Canvas();
+  c->StretchDraw(DestRect(), g);
+}
+
+FENWIC_IMPLEMENT_CLASS(TPaintBox, TGraphicControl)
+
+TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 105, 105); }
+
+void TPaintBox::Paint() {
+  TCanvas* c = Canvas();
+  c->Font()->Assign(FFont.get());
+  c->Brush()->SetColor(FColor);
+  if (OnPaint) OnPaint(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTimer
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TTimer, TComponent)
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
+
+TTimer::~TTimer() { delete static_cast<QTimer*>(FTimer); }
+
+void TTimer::Update() {
+  EnsureQtApplication();
+  auto* t = static_cast<QTimer*>(FTimer);
+  if (!t) {
+    t = new QTimer;
+    FTimer = t;
+    THandle32 h = Handle();
+    QObject::connect(t, &QTimer::timeout, t, [h] {
+      if (auto* tm = ObjectAs<TTimer>(TObject::FromHandle(h))) SafeCall(tm, [&] { tm->Timer(); });
+    });
+  }
+  t->stop();
+  if (FEnabled && FInterval > 0 && OnTimer) t->start(static_cast<int>(FInterval));
+}
+
+void TTimer::SetEnabled(bool V) {
+  FEnabled = V;
+  Update();
+}
+
+void TTimer::SetInterval(Cardinal V) {
+  FInterval = V;
+  Update();
+}
+
+void TTimer::SetOnTimer(TNotifyEvent V) {
+  OnTimer = std::move(V);
+  Update();
+}
+
+void TTimer::Timer() {
+  if (OnTimer) OnTimer(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSplitter
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TSplitter, TGraphicControl)
+
+TSplitter::TSplitter(TComponent* AOwner) : TGraphicControl(AOwner) {
+  FAlign = alLeft;
+  SetBounds(0, 0, 3, 100);
+  SetCursor(crHSplit);
+}
+
+void TSplitter::Paint() {
+  TCanvas* c = Canvas();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(ClientRect());
+}
+
+TControl* TSplitter::FindControl() const {
+  if (!FParent) return nullptr;
+  TControl* best = nullptr;
+  for (Integer i = 0; i < FParent->ControlCount(); ++i) {
+    TControl* c = FParent->Controls(i);
+    if (c == this || !c->Visible() || c->Align() != FAlign) continue;
+    bool before = false;
+    switch (FAlign) {
+      case alLeft: before = c->Left() + c->Width() == FLeft; break;
+      case alRight: before = c->Left() == FLeft + FWidth; break;
+      case alTop: before = c->Top() + c->Height() == FTop; break;
+      case alBottom: before = c->Top() == FTop + FHeight; break;
+      default: break;
+    }
+    if (before) best = c;
+  }
+  return best;
+}
+
+void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TGraphicControl::MouseDown(Button, Shift, X, Y);
+  TControl* c = FindControl();
+  if (Button != mbLeft || !c) return;
+  FDragging = true;
+  FDownPos = ClientToScreen(Point(X, Y));
+  FStartSize = (FAlign == alLeft || FAlign == alRight) ? c->Width() : c->Height();
+}
+
+void TSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TGraphicControl::MouseMove(Shift, X, Y);
+  if (!FDragging) return;
+  TControl* c = FindControl();
+  if (!c) return;
+  TPoint p = ClientToScreen(Point(X, Y));
+  Integer delta = 0;
+  switch (FAlign) {
+    case alLeft: delta = p.X - FDownPos.X; break;
+    case alRight: delta = FDownPos.X - p.X; break;
+    case alTop: delta = p.Y - FDownPos.Y; break;
+    case alBottom: delta = FDownPos.Y - p.Y; break;
+    default: break;
+  }
+  Integer size = std::max(FMinSize, FStartSize + delta);
+  bool accept = true;
+  if (OnCanResize) OnCanResize(this, size, accept);
+  if (!accept) return;
+  if (FAlign == alLeft || FAlign == alRight) c->SetWidth(size);
+  else c->SetHeight(size);
+  if (FParent) FParent->Realign();
+}
+
+void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TGraphicControl::MouseUp(Button, Shift, X, Y);
+  if (FDragging) {
+    FDragging = false;
+    if (OnMoved) OnMoved(this);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomRadioGroup
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TCustomRadioGroup, TCustomGroupBox)
+FENWIC_IMPLEMENT_CLASS(TRadioGroup, TCustomRadioGroup)
+
+TCustomRadioGroup::TCustomRadioGroup(TComponent* AOwner) : TCustomGroupBox(AOwner) {
+  auto* items = new TControlStrings;
+  items->OnChanged = [this] { UpdateButtons(); };
+  FItems.reset(items);
+}
+
+TCustomRadioGroup::~TCustomRadioGroup() {
+  static_cast<TControlStrings*>(FItems.get())->OnChanged = nullptr;
+}
+
+TRadioButton* TCustomRadioGroup::Buttons(Integer Index) const {
+  if (Index < 0 || Index >= static_cast<Integer>(FButtons.size())) return nullptr;
+  return FButtons[static_cast<std::size_t>(Index)];
+}
+
+void TCustomRadioGroup::UpdateButtons() {
+  FUpdating = true;
+  while (FButtons.size() > static_cast<std::size_t>(FItems->Count())) {
+    delete FButtons.back();
+    FButtons.pop_back();
+  }
+  while (FButtons.size() < static_cast<std::size_t>(FItems->Count())) {
+    auto* b = new TRadioButton(nullptr);
+    b->SetParent(this);
+    THandle32 h = Handle();
+    b->OnClick = [h, b](TObject*) {
+      auto* g = ObjectAs<TCustomRadioGroup>(TObject::FromHandle(h));
+      if (!g || g->FUpdating || !b->Checked()) return;
+      auto it = std::find(g->FButtons.begin(), g->FButtons.end(), b);
+      if (it != g->FButtons.end()) {
+        g->FItemIndex = static_cast<Integer>(it - g->FButtons.begin());
+        g->Click();
+      }
+    };
+    FButtons.push_back(b);
+  }
+  for (std::size_t i = 0; i < FButtons.size(); ++i) {
+    FButtons[i]->SetCaption(FItems->Strings(static_cast<Integer>(i)));
+    FButtons[i]->SetChecked(static_cast<Integer>(i) == FItemIndex);
+  }
+  if (FItemIndex >= static_cast<Integer>(FButtons.size())) FItemIndex = -1;
+  FUpdating = false;
+  ArrangeButtons();
+}
+
+void TCustomRadioGroup::ArrangeButtons() {
+  if (FButtons.empty()) return;
+  TRect r = ClientRect();
+  AdjustClientRect(r);
+  Integer cols = std::max(1, FColumns);
+  Integer rows = (static_cast<Integer>(FButtons.size()) + cols - 1) / cols;
+  Integer colWidth = std::max(1, (r.Width() - 10) / cols);
+  Integer rowHeight = std::max(1, r.Height() / std::max(1, rows));
+  for (std::size_t i = 0; i < FButtons.size(); ++i) {
+    Integer col = static_cast<Integer>(i) / rows, row = static_cast<Integer>(i) % rows;
+    FButtons[i]->SetBounds(r.Left + 8 + col * colWidth, r.Top + row * rowHeight + (rowHeight - 17) / 2,
+                           colWidth - 8, 17);
+  }
+}
+
+void TCustomRadioGroup::SetItemIndex(Integer V) {
+  if (V < -1 || V >= FItems->Count()) V = -1;
+  FItemIndex = V;
+  FUpdating = true;
+  for (std::size_t i = 0; i < FButtons.size(); ++i) FButtons[i]->SetChecked(static_cast<Integer>(i) == V);
+  FUpdating = false;
+}
+
+void TCustomRadioGroup::SetColumns(Integer V) {
+  FColumns = std::clamp(V, 1, 16);
+  ArrangeButtons();
+}
+
+void TCustomRadioGroup::WMSize() {
+  TCustomGroupBox::WMSize();
+  ArrangeButtons();
+}

@@ -1,0 +1,218 @@
+#pragma once
+// Panels, bevels, shapes, images, paint boxes, timers, splitters and radio groups.
+#include <memory>
+
+#include "platform/ui/StdCtrls.h"
+
+// Draws the platform's 3-D frame: the top-left edges in TopColor, the bottom-right in
+// BottomColor; Rect shrinks by Width.
+void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, Integer Width);
+
+// --- panel ----------------------------------------------------------------------------------
+
+class TCustomPanel : public TCustomControl {
+  FENWIC_CLASS(TCustomPanel, TCustomControl)
+ public:
+  explicit TCustomPanel(TComponent* AOwner);
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut V) { FBevelInner = V; Realign(); Invalidate(); }
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut V) { FBevelOuter = V; Realign(); Invalidate(); }
+  Integer BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(Integer V) { FBevelWidth = V; Realign(); Invalidate(); }
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle V) { FBorderStyle = V; Realign(); Invalidate(); }
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment V) { FAlignment = V; Invalidate(); }
+  TTextLayout VerticalAlignment() const { return FVerticalAlignment; }
+  void SetVerticalAlignment(TTextLayout V) { FVerticalAlignment = V; Invalidate(); }
+  bool ShowCaption() const { return FShowCaption; }
+  void SetShowCaption(bool V) { FShowCaption = V; Invalidate(); }
+  bool FullRepaint() const { return FFullRepaint; }
+  void SetFullRepaint(bool V) { FFullRepaint = V; }
+  void AdjustClientRect(TRect& Rect) const override;
+  void Paint() override;
+
+ protected:
+  TBevelCut FBevelInner = bvNone;
+  TBevelCut FBevelOuter = bvRaised;
+  Integer FBevelWidth = 1;
+  TBorderStyle FBorderStyle = bsNone;
+  TAlignment FAlignment = taCenter;
+  TTextLayout FVerticalAlignment = tlCenter;
+  bool FShowCaption = true;
+  bool FFullRepaint = true;
+};
+
+class TPanel : public TCustomPanel {
+  FENWIC_CLASS(TPanel, TCustomPanel)
+ public:
+  explicit TPanel(TComponent* AOwner) : TCustomPanel(AOwner) {}
+};
+
+// --- bevel, shape ---------------------------------------------------------------------------
+
+enum TBevelStyle { bsLowered, bsRaised };
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+
+class TBevel : public TGraphicControl {
+  FENWIC_CLASS(TBevel, TGraphicControl)
+ public:
+  explicit TBevel(TComponent* AOwner);
+  TBevelShape Shape() const { return FShape; }
+  void SetShape(TBevelShape V) { FShape = V; Invalidate(); }
+  TBevelStyle Style() const { return FStyle; }
+  void SetStyle(TBevelStyle V) { FStyle = V; Invalidate(); }
+  void Paint() override;
+
+ private:
+  TBevelShape FShape = bsBox;
+  TBevelStyle FStyle = bsLowered;
+};
+
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+class TShape : public TGraphicControl {
+  FENWIC_CLASS(TShape, TGraphicControl)
+ public:
+  explicit TShape(TComponent* AOwner);
+  ~TShape() override;
+  TShapeType Shape() const { return FShape; }
+  void SetShape(TShapeType V) { FShape = V; Invalidate(); }
+  TPen* Pen() const { return FPen.get(); }
+  void SetPen(TPen* V) { FPen->Assign(V); }
+  TBrush* Brush() const { return FBrush.get(); }
+  void SetBrush(TBrush* V) { FBrush->Assign(V); }
+  void Paint() override;
+
+ private:
+  TShapeType FShape = stRectangle;
+  std::unique_ptr<TPen> FPen;
+  std::unique_ptr<TBrush> FBrush;
+};
+
+// --- image, paint box -----------------------------------------------------------------------
+
+class TImage : public TGraphicControl {
+  FENWIC_CLASS(TImage, TGraphicControl)
+ public:
+  explicit TImage(TComponent* AOwner);
+  ~TImage() override;
+  TPicture* Picture() const { return FPicture.get(); }
+  void SetPicture(TPicture* V) { FPicture->Assign(V); }
+  // Draws on the picture's bitmap (making the picture a bitmap of the control's size when it
+  // holds none).
+  TCanvas* Canvas();
+  bool Stretch() const { return FStretch; }
+  void SetStretch(bool V) { FStretch = V; Invalidate(); }
+  bool Proportional() const { return FProportional; }
+  void SetProportional(bool V) { FProportional = V; Invalidate(); }
+  bool Center() const { return FCenter; }
+  void SetCenter(bool V) { FCenter = V; Invalidate(); }
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool V);
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool V);
+  // The rectangle the picture is drawn into (client coordinates).
+  TRect DestRect() const;
+  void Paint() override;
+  TNotifyEvent OnProgress;
+
+ private:
+  void PictureChanged(TObject*);
+  std::unique_ptr<TPicture> FPicture;
+  bool FStretch = false, FProportional = false, FCenter = false, FTransparent = false, FAutoSize = false;
+};
+
+class TPaintBox : public TGraphicControl {
+  FENWIC_CLASS(TPaintBox, TGraphicControl)
+ public:
+  explicit TPaintBox(TComponent* AOwner);
+  void Paint() override;
+  TNotifyEvent OnPaint;
+};
+
+// --- timer ----------------------------------------------------------------------------------
+
+// Calls OnTimer every Interval milliseconds while Enabled, on the user-interface thread.
+class TTimer : public TComponent {
+  FENWIC_CLASS(TTimer, TComponent)
+ public:
+  explicit TTimer(TComponent* AOwner);
+  ~TTimer() override;
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool V);
+  Cardinal Interval() const { return FInterval; }
+  void SetInterval(Cardinal V);
+  TNotifyEvent OnTimer;
+  // Sets OnTimer and restarts the timer.
+  void SetOnTimer(TNotifyEvent V);
+  virtual void Timer();
+
+ private:
+  void Update();
+  bool FEnabled = true;
+  Cardinal FInterval = 1000;
+  void* FTimer = nullptr;
+};
+
+// --- splitter -------------------------------------------------------------------------------
+
+using TCanSplitEvent = std::function<void(TObject* Sender, Integer& NewSize, bool& Accept)>;
+
+// Drags to resize the aligned control before it (same Align, just before the splitter).
+class TSplitter : public TGraphicControl {
+  FENWIC_CLASS(TSplitter, TGraphicControl)
+ public:
+  explicit TSplitter(TComponent* AOwner);
+  Integer MinSize() const { return FMinSize; }
+  void SetMinSize(Integer V) { FMinSize = V; }
+  bool ResizeStyle() const { return true; }
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // The control the splitter resizes (nullptr: none).
+  TControl* FindControl() const;
+  TCanSplitEvent OnCanResize;
+  TNotifyEvent OnMoved;
+
+ private:
+  Integer FMinSize = 30;
+  bool FDragging = false;
+  TPoint FDownPos;
+  Integer FStartSize = 0;
+};
+
+// --- radio group ----------------------------------------------------------------------------
+
+class TCustomRadioGroup : public TCustomGroupBox {
+  FENWIC_CLASS(TCustomRadioGroup, TCustomGroupBox)
+ public:
+  explicit TCustomRadioGroup(TComponent* AOwner);
+  ~TCustomRadioGroup() override;
+  TStrings* Items() const { return FItems.get(); }
+  void SetItems(TStrings* V) { FItems->Assign(V); }
+  Integer ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(Integer V);
+  Integer Columns() const { return FColumns; }
+  void SetColumns(Integer V);
+  // The radio button of item Index (nullptr for a bad index).
+  TRadioButton* Buttons(Integer Index) const;
+  void WMSize() override;
+
+ private:
+  void UpdateButtons();
+  void ArrangeButtons();
+  std::unique_ptr<TStrings> FItems;
+  std::vector<TRadioButton*> FButtons;
+  Integer FItemIndex = -1;
+  Integer FColumns = 1;
+  bool FUpdating = false;
+};
+
+class TRadioGroup : public TCustomRadioGroup {
+  FENWIC_CLASS(TRadioGroup, TCustomRadioGroup)
+ public:
+  explicit TRadioGroup(TComponent* AOwner) : TCustomRadioGroup(AOwner) {}
+};

@@ -1,0 +1,60 @@
+// Opening files and links with the desktop's default application.
+#include "platform/ui/ShellAPI.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <filesystem>
+
+#include "platform/ui/UIQt_p.h"
+
+namespace {
+TShellOpenHandler& Handler() {
+  static TShellOpenHandler h;
+  return h;
+}
+
+bool IsUrl(const String& t) {
+  auto colon = t.find(u':');
+  if (colon == String::npos || colon < 2) return false;  // "C:" is no scheme
+  for (std::size_t i = 0; i < colon; ++i) {
+    Char c = t[i];
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'+' || c == u'-' || c == u'.')) return false;
+  }
+  return true;
+}
+
+bool DesktopOpen(const String& target, const String& params, const String& dir) {
+  EnsureQtApplication();
+  if (IsUrl(target)) return QDesktopServices::openUrl(QUrl(ToQ(target)));
+  QFileInfo fi(ToQ(target));
+  if (fi.isFile() && fi.isExecutable() && !params.empty()) {
+    return QProcess::startDetached(fi.absoluteFilePath(), QProcess::splitCommand(ToQ(params)),
+                                   dir.empty() ? fi.absolutePath() : ToQ(dir));
+  }
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+}
+}  // namespace
+
+TShellOpenHandler SetShellOpenHandler(TShellOpenHandler H) {
+  TShellOpenHandler old = std::move(Handler());
+  Handler() = std::move(H);
+  return old;
+}
+
+Integer ShellExecute(void*, const String& Operation, const String& Target, const String& Parameters,
+                     const String& Directory, Integer) {
+  if (Target.empty()) return SE_ERR_FNF;
+  if (!IsUrl(Target)) {
+    std::error_code ec;
+    std::filesystem::path p(StringToUtf8(Target));
+    if (p.is_relative() && !Directory.empty()) p = std::filesystem::path(StringToUtf8(Directory)) / p;
+    if (!std::filesystem::exists(p, ec)) return SE_ERR_FNF;
+  }
+  (void)Operation;
+  bool ok = Handler() ? Handler()(Target, Parameters) : DesktopOpen(Target, Parameters, Directory);
+  return ok ? 42 : SE_ERR_NOASSOC;
+}
+
+bool OpenDocument(const String& Target) { return ShellExecute(nullptr, u"open", Target, u"", u"", SW_SHOWNORMAL) > 32; }
