@@ -191,8 +191,9 @@ struct TMethod {
   const void* Data = nullptr;
   bool Assigned() const { return Event.has_value(); }
 };
-// Data identifies the object behind the handler (an event adapter, a form), as a method
-// pointer's object would; it is not used to call the event.
+// Data may name the object behind the handler (an event adapter, a form) for the caller's own
+// bookkeeping; it is not used to call the event, and event fields (std::function) do not keep
+// it, so GetMethodProp returns it as nullptr.
 template <class E>
 TMethod MakeMethod(E event, const void* data = nullptr) {
   TMethod m;
