@@ -840,6 +840,8 @@ Variant BinaryOp(Op op, const Variant& av, const Variant& bv) {
           r.append(x).append(y);
           return Variant(std::move(r));
         }
+        // Two 8-bit strings stay 8-bit (their code page is the reader's business).
+        if (ta == varString && tb == varString) return Variant::FromAnsi(a.AsAnsiString() + b.AsAnsiString());
         return Variant(a.AsString() + b.AsString());
       }
       return FloatArith(op, a.AsDouble(), b.AsDouble());

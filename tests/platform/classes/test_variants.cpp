@@ -219,6 +219,9 @@ TEST_F(VariantTest, AnsiStringsUseTheCodePage) {
   EXPECT_TRUE(a.IsString());
   EXPECT_EQ(a.AsString(), u"abc");
   EXPECT_EQ((a + Variant(u"d")).AsString(), u"abcd");
+  Variant both = a + Variant::FromAnsi("\xE0");
+  EXPECT_EQ(both.VarType(), varString);
+  EXPECT_EQ(both.AsAnsiString(), "abc\xE0");
   EXPECT_EQ(Variant(u"xyz").AsAnsiString(), "xyz");
 }
 
