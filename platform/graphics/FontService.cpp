@@ -140,6 +140,47 @@ class TSystemFontService : public IFontService {
     return m;
   }
 
+  TOutlineMetrics GetOutlineMetrics(const TFontDesc& font) override {
+    std::lock_guard<std::recursive_mutex> g(FLock);
+    TFaceEntry& e = Entry(font);
+    TOutlineMetrics m;
+    m.UnitsPerEm = e.Info.UnitsPerEm;
+    m.Ascent = e.WinAscent;
+    m.Descent = e.WinDescent;
+    m.XMin = Integer(e.Face->bbox.xMin);
+    m.YMin = Integer(e.Face->bbox.yMin);
+    m.XMax = Integer(e.Face->bbox.xMax);
+    m.YMax = Integer(e.Face->bbox.yMax);
+    m.MaxAdvance = e.MaxAdvance;
+    m.AvgCharWidth = e.XAvgCharWidth;
+    m.FixedPitch = e.Fixed;
+    m.Weight = e.Info.Bold ? 700 : 400;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(e.Face, FT_SFNT_OS2));
+    auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(e.Face, FT_SFNT_POST));
+    if (os2 && os2->version != 0xFFFF) {
+      m.TypoAscender = os2->sTypoAscender;
+      m.TypoDescender = os2->sTypoDescender;
+      m.LineGap = os2->sTypoLineGap;
+      m.Weight = os2->usWeightClass ? os2->usWeightClass : m.Weight;
+      if (os2->version >= 2) {
+        m.CapHeight = os2->sCapHeight;
+        m.XHeight = os2->sxHeight;
+      }
+      // Family class 1..7 are serif designs; a symbol code page marks symbolic faces.
+      int cls = os2->sFamilyClass >> 8;
+      m.Serif = cls >= 1 && cls <= 7;
+      m.Symbolic = (os2->ulCodePageRange1 & 0x80000000u) != 0;
+      if (os2->usDefaultChar) m.DefaultChar = Char(os2->usDefaultChar);
+    } else {
+      m.TypoAscender = e.Face->ascender;
+      m.TypoDescender = e.Face->descender;
+    }
+    if (m.CapHeight == 0) m.CapHeight = Integer(m.TypoAscender * 0.7);
+    if (m.XHeight == 0) m.XHeight = Integer(m.TypoAscender * 0.5);
+    if (post) m.ItalicAngle = post->italicAngle / 65536.0;
+    return m;
+  }
+
   double EmSizeForCellHeight(const TFontDesc& font, Integer cellHeight) override {
     std::lock_guard<std::recursive_mutex> g(FLock);
     TFaceEntry& e = Entry(font);
@@ -527,6 +568,25 @@ TFontMetrics TSyntheticFontService::GetMetrics(const TFontDesc& font) {
   m.UnderlineThickness = 1;
   m.StrikeOutPosition = m.Ascent / 3.0;
   m.FixedPitch = true;
+  return m;
+}
+
+TOutlineMetrics TSyntheticFontService::GetOutlineMetrics(const TFontDesc& font) {
+  TOutlineMetrics m;
+  m.UnitsPerEm = 1000;
+  m.Ascent = 800;
+  m.Descent = 200;
+  m.TypoAscender = 800;
+  m.TypoDescender = -200;
+  m.CapHeight = 700;
+  m.XHeight = 500;
+  m.XMin = 0;
+  m.YMin = -200;
+  m.XMax = FPercent * 10;
+  m.YMax = 800;
+  m.AvgCharWidth = m.MaxAdvance = FPercent * 10;
+  m.FixedPitch = true;
+  m.Weight = font.Style.Contains(fsBold) ? 700 : 400;
   return m;
 }
 

@@ -39,6 +39,20 @@ struct TFontMetrics {
   bool FixedPitch = false;
 };
 
+// Outline metrics of a face in font units (for font descriptors of exported documents).
+struct TOutlineMetrics {
+  Integer UnitsPerEm = 1000;
+  Integer Ascent = 0, Descent = 0;  // cell ascent and descent (positive), as GetMetrics uses
+  Integer TypoAscender = 0, TypoDescender = 0, LineGap = 0;  // descender negative
+  Integer CapHeight = 0, XHeight = 0;
+  Integer XMin = 0, YMin = 0, XMax = 0, YMax = 0;  // the font's bounding box
+  double ItalicAngle = 0;  // degrees, counter-clockwise from vertical (negative leans right)
+  Integer AvgCharWidth = 0, MaxAdvance = 0;
+  Integer Weight = 400;
+  bool FixedPitch = false, Serif = false, Symbolic = false;
+  Char DefaultChar = u'?';
+};
+
 // A resolved face: the file and the face index inside it.
 struct TFontFace {
   String Family;      // the family actually used
@@ -71,6 +85,8 @@ class IFontService {
   // The face for a family and style (substituting families Linux lacks).
   virtual TFontFace ResolveFace(const TFontDesc& font) = 0;
   virtual TFontMetrics GetMetrics(const TFontDesc& font) = 0;
+  // The face's outline metrics in font units.
+  virtual TOutlineMetrics GetOutlineMetrics(const TFontDesc& font) = 0;
   // The em size that gives a cell height of CellHeight pixels (for positive TFont.Height).
   virtual double EmSizeForCellHeight(const TFontDesc& font, Integer cellHeight) = 0;
   // Advances of every UTF-16 unit in pixels (unhinted; a surrogate pair gives its advance
@@ -119,6 +135,7 @@ class TSyntheticFontService : public IFontService {
   explicit TSyntheticFontService(Integer charWidthPercent = 50) : FPercent(charWidthPercent) {}
   TFontFace ResolveFace(const TFontDesc& font) override;
   TFontMetrics GetMetrics(const TFontDesc& font) override;
+  TOutlineMetrics GetOutlineMetrics(const TFontDesc& font) override;
   double EmSizeForCellHeight(const TFontDesc& font, Integer cellHeight) override;
   void GetAdvances(const TFontDesc& font, StringView text, double* advances) override;
   void GetGlyphs(const TFontDesc& font, StringView text, std::uint32_t* glyphs) override;

@@ -95,6 +95,22 @@ TEST(FontService, PartialExtentsAddUpWithoutDrift) {
   EXPECT_EQ(ext[1], plain[1] + 6);
 }
 
+TEST(FontService, OutlineMetricsForFontDescriptors) {
+  TOutlineMetrics m = SystemFontService().GetOutlineMetrics(Desc(u"Arial", 16));
+  EXPECT_EQ(m.UnitsPerEm, 2048);
+  EXPECT_EQ(m.Ascent, 1854);
+  EXPECT_EQ(m.Descent, 434);
+  EXPECT_GT(m.CapHeight, 1000);
+  EXPECT_LT(m.YMin, 0);
+  EXPECT_GT(m.XMax, 0);
+  EXPECT_DOUBLE_EQ(m.ItalicAngle, 0);
+  EXPECT_FALSE(m.FixedPitch);
+  TOutlineMetrics it = SystemFontService().GetOutlineMetrics(Desc(u"Times New Roman", 16, {fsItalic}));
+  EXPECT_LT(it.ItalicAngle, 0);
+  EXPECT_TRUE(it.Serif);
+  EXPECT_TRUE(SystemFontService().GetOutlineMetrics(Desc(u"Courier New", 16)).FixedPitch);
+}
+
 TEST(FontService, FontFileBytesAndFaceIndex) {
   Integer index = -1;
   TBytes bytes = SystemFontService().GetFontFile(Desc(u"Arial", 16), index);
