@@ -1164,9 +1164,11 @@ class TImageList : public TComponent {
 // Canvases on files
 // ---------------------------------------------------------------------------------------
 
-// A canvas writing a PDF file: pages of PageWidth x PageHeight pixels at Dpi (text stays
-// text, fonts are embedded). NewPage starts the next page; the file is complete when the
-// canvas is destroyed or EndDoc is called.
+// A canvas writing a PDF file: pages of PageWidth x PageHeight pixels at Dpi. Text stays
+// text with its font embedded when the application object of the UI layer exists (it
+// provides the font database); without it text is written as glyph outlines. NewPage
+// starts the next page; the file is complete when the canvas is destroyed or EndDoc is
+// called. TECHNOLOGY is DT_RASPRINTER.
 class TPdfCanvas : public TCanvas {
   FENWIC_CLASS(TPdfCanvas, TCanvas)
  public:

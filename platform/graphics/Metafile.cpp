@@ -661,7 +661,11 @@ std::unique_ptr<TMetafileRecord> Rec(TMfRec kind, std::vector<Integer> ints = {}
 
 void TMetafileCanvas::SyncState() {
   TRecordedState& s = *FLast;
+  // Selecting a font on replay sets the text colour, and a brush the background: those
+  // records follow a font or brush record again.
+  bool fontChanged = false, brushChanged = false;
   if (!s.Valid || !s.Font.SameFace(*FFont) || s.Font.Color() != FFont->Color()) {
+    fontChanged = true;
     auto r = Rec(TMfRec::Font, {FFont->Height(), Integer(FFont->Style().Bits()), FFont->Charset(), FFont->Pitch(),
                                 FFont->Orientation(), FFont->Color()});
     r->S = FFont->Name();
@@ -683,6 +687,7 @@ void TMetafileCanvas::SyncState() {
   }
   if (!s.Valid || s.Brush.Color() != FBrush->Color() || s.Brush.Style() != FBrush->Style() ||
       s.Brush.Bitmap() != FBrush->Bitmap()) {
+    brushChanged = true;
     auto r = Rec(TMfRec::Brush, {FBrush->Color(), FBrush->Style()});
     if (FBrush->Bitmap() && !FBrush->Bitmap()->Empty()) {
       auto b = std::make_shared<TBitmap>();
@@ -693,9 +698,9 @@ void TMetafileCanvas::SyncState() {
     s.Brush.Assign(FBrush.get());
   }
   if (!s.Valid || s.TextAlign != FTextAlign) Record(Rec(TMfRec::TextAlign, {Integer(FTextAlign & ~TA_UPDATECP)}));
-  if (!s.Valid || s.BkMode != FBkMode) Record(Rec(TMfRec::BkMode, {FBkMode}));
-  if (!s.Valid || s.BkColor != FBkColor) Record(Rec(TMfRec::BkColor, {FBkColor}));
-  if (!s.Valid || s.TextColor != FTextColor) Record(Rec(TMfRec::TextColor, {FTextColor}));
+  if (!s.Valid || brushChanged || s.BkMode != FBkMode) Record(Rec(TMfRec::BkMode, {FBkMode}));
+  if (!s.Valid || brushChanged || s.BkColor != FBkColor) Record(Rec(TMfRec::BkColor, {FBkColor}));
+  if (!s.Valid || fontChanged || s.TextColor != FTextColor) Record(Rec(TMfRec::TextColor, {FTextColor}));
   if (!s.Valid || s.CharExtra != FCharExtra) Record(Rec(TMfRec::CharExtra, {FCharExtra}));
   if (!s.Valid || s.CopyMode != FCopyMode) Record(Rec(TMfRec::CopyMode, {Integer(FCopyMode)}));
   s.TextAlign = FTextAlign;

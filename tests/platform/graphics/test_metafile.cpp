@@ -66,6 +66,34 @@ TEST_F(MetafileTest, ReplayAtScaleOneMatchesDirectDrawing) {
   EXPECT_FALSE(replay->Canvas()->HasClip());
 }
 
+TEST_F(MetafileTest, ExplicitTextAndBackgroundStateSurvivesToolChanges) {
+  auto scene = [](TCanvas* c) {
+    c->Font()->SetHeight(-10);
+    c->SetTextColor(clRed);  // differs from the font's colour
+    c->Brush()->SetColor(clYellow);
+    c->SetBkMode(TRANSPARENT);  // differs from what the solid brush implies
+    c->TextOut(2, 12, u"C");
+    c->Font()->SetStyle({fsBold});  // a new font record
+    c->Brush()->SetColor(clAqua);   // a new brush record...
+    c->SetBkMode(TRANSPARENT);      // ...with the background kept transparent
+    c->SetTextColor(clRed);
+    c->TextOut(2, 2, u"AB");
+  };
+  auto direct = CreateWhiteBitmap(30, 20);
+  scene(direct->Canvas());
+  TMetafile mf;
+  {
+    TMetafileCanvas mc(&mf);
+    scene(&mc);
+  }
+  auto replay = CreateWhiteBitmap(30, 20);
+  mf.Play(replay->Canvas(), 1, 1, 0, 0);
+  std::string where;
+  EXPECT_TRUE(SamePixels(*direct, *replay, &where)) << where;
+  EXPECT_EQ(replay->Canvas()->Pixel(4, 6), clRed);
+  EXPECT_EQ(replay->Canvas()->Pixel(2, 2), clWhite);  // transparent background
+}
+
 TEST_F(MetafileTest, BoundsSizeAndScaledReplay) {
   TMetafile mf;
   {
