@@ -208,6 +208,7 @@ void ApplyCurrency(String& out, const String& number, bool negative, const TForm
 String FloatToText(Extended value, TFloatFormat format, int precision, int digits,
                    const TFormatSettings& fs) {
   String out;
+  out.reserve(32);  // one allocation for the usual lengths
   TFloatRec rec;
   if (precision < 1) precision = 1;
   if (precision > 18) precision = 18;
