@@ -674,10 +674,10 @@ void TParam::Clear() {
   FBlob.clear();
 }
 
-void TParam::SetAsString(const String& Value) {
+void TParam::SetAsString(String Value) {
   Clear();
   FKind = fvkText;
-  FString = Value;
+  FString = std::move(Value);
   if (FDataType == ftUnknown) FDataType = ftWideString;
 }
 

@@ -375,7 +375,7 @@ class TParam : public TObject {
   TFieldValueKind Kind() const { return FKind; }
   bool IsNull() const { return FKind == fvkNull; }
   void Clear();
-  void SetAsString(const String& Value);
+  void SetAsString(String Value);
   void SetAsInteger(Integer Value);
   void SetAsInt64(Int64 Value);
   void SetAsLargeInt(Int64 Value) { SetAsInt64(Value); }
