@@ -38,7 +38,11 @@ Extended SimpleRoundTo(Extended value, Integer digit = -2);
 // A zero divisor raises EDivByZero("Division by zero"); MinInt div -1 raises EIntOverflow.
 Int64 Div(Int64 a, Int64 b);
 Int64 Mod(Int64 a, Int64 b);
-inline Integer Div(Integer a, Integer b) { return static_cast<Integer>(Div(Int64(a), Int64(b))); }
+inline Integer Div(Integer a, Integer b) {
+  Int64 q = Div(Int64(a), Int64(b));
+  if (q > 2147483647) throw EIntOverflow(SIntOverflow);  // MinInt div -1
+  return static_cast<Integer>(q);
+}
 inline Integer Mod(Integer a, Integer b) { return static_cast<Integer>(Mod(Int64(a), Int64(b))); }
 inline bool Odd(Int64 x) { return (x & 1) != 0; }
 

@@ -97,6 +97,8 @@ TEST(IntegerDivision, PascalDivAndMod) {
   }
   EXPECT_THROW(Mod(Int64(1), Int64(0)), EDivByZero);
   EXPECT_THROW(Div(std::numeric_limits<Int64>::min(), Int64(-1)), EIntOverflow);
+  EXPECT_THROW(Div(std::numeric_limits<Integer>::min(), Integer(-1)), EIntOverflow);
+  EXPECT_EQ(Mod(std::numeric_limits<Integer>::min(), Integer(-1)), 0);
   EXPECT_TRUE(Odd(-3));
   EXPECT_FALSE(Odd(4));
 }
