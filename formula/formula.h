@@ -371,6 +371,7 @@ class TFormulaEngine : public TComponent {
   Char NextToken(bool peek = false, bool asstring = false, bool nolookup = false);
   Char ScanToken(bool asstring, bool nolookup);
   Char LookupIdentifier(const String& name);
+  Char SignificantCharAhead() const;
   bool IsLetter(Char c) const { return c < 128 ? fletters[c] : fletterset.count(c) != 0; }
   Char Cur() const { return input[pos - 1]; }
   Char At(Integer p) const { return p >= 1 && p <= Integer(input.size()) ? input[p - 1] : Char(0); }
@@ -468,6 +469,8 @@ class TFormulaEngine : public TComponent {
   };
   std::vector<TExpansion> fexpansions;
   Integer fscandepth = 0;
+  Integer fpeeking = 0;
+  bool fscantoodeep = false;
   Integer fsubstitutions = 0;
   Integer fnest = 0;      // nesting of the expression compiler
   Integer frundepth = 0;  // nesting of byte-code runs (sub-formula calls)

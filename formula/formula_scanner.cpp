@@ -11,7 +11,7 @@ using namespace formula_detail;
 namespace {
 
 // Limits that keep malformed or hostile texts from exhausting the machine.
-constexpr Integer kMaxScanDepth = 400;        // nested peeks ("+ + + + ...")
+constexpr Integer kMaxScanDepth = 32;         // nested look-aheads ("+ + + + ...")
 constexpr Integer kMaxSubstitutions = 50000;  // constant substitutions per text
 constexpr std::size_t kMaxInputLength = 1 << 22;
 
@@ -47,6 +47,7 @@ void TFormulaEngine::SetInput(const String& text) {
   input.push_back(0);
   fexpansions.clear();
   fsubstitutions = 0;
+  fscantoodeep = false;
 }
 
 Char TFormulaEngine::NextToken(bool peek, bool asstring, bool nolookup) {
@@ -56,9 +57,27 @@ Char TFormulaEngine::NextToken(bool peek, bool asstring, bool nolookup) {
     const Integer p = pos;
     std::erase_if(fexpansions, [p](const TExpansion& e) { return e.end <= p; });
   }
-  if (!peek) return ScanToken(asstring, nolookup);
+  if (!peek) {
+    Char t = ScanToken(asstring, nolookup);
+    if (fscandepth == 0 && fscantoodeep) {
+      // A run of operators deeper than the look-ahead allows: the text is refused as a
+      // whole rather than read one way or the other.
+      fscantoodeep = false;
+      ferror = ER_SYNTAX;
+      return fcError;
+    }
+    return t;
+  }
   Integer p = pos, sp = spos, l = lines;
-  Char t = ScanToken(asstring, nolookup);
+  ++fpeeking;
+  Char t;
+  try {
+    t = ScanToken(asstring, nolookup);
+  } catch (...) {
+    --fpeeking;
+    throw;
+  }
+  --fpeeking;
   pos = p;
   spos = sp;
   lines = l;
@@ -96,6 +115,25 @@ bool TFormulaEngine::SubstituteConstant(Integer ci, Integer start, Integer len,
   return true;
 }
 
+Char TFormulaEngine::SignificantCharAhead() const {
+  // Skips blanks and comments the way ScanToken does, without moving.
+  Integer p = pos;
+  auto at = [this](Integer q) { return At(q); };
+  for (;;) {
+    while (IsBlank(at(p))) ++p;
+    if (at(p) == u'{') {
+      ++p;
+      while (at(p) != u'}' && at(p) != 0) ++p;
+      while (at(p) == u'}' || IsBlank(at(p))) ++p;
+    }
+    if (at(p) == u'/' && at(p + 1) == u'/') {
+      while (at(p) != 10 && at(p) != 0) ++p;
+      continue;
+    }
+    return at(p);
+  }
+}
+
 Char TFormulaEngine::ScanToken(bool asstring, bool nolookup) {
   struct Depth {
     Integer& d;
@@ -107,6 +145,7 @@ restart:
   ferror = ER_Ok;
   tmp.clear();
   if (fscandepth > kMaxScanDepth) {
+    fscantoodeep = true;
     ferror = ER_SYNTAX;
     return fcError;
   }
@@ -320,9 +359,15 @@ restart:
         case u'!': pair = u'!'; break;
         default: return c;
       }
+      // Look at the following token only when it can be the partner: its first character
+      // is the partner, or it is a name that a constant may turn into the partner.
+      const Char ahead = SignificantCharAhead();
+      if (ahead != pair && !IsLetter(ahead)) return c == u';' ? Char(u',') : c;
       Char next = NextToken(true, false, false);
       if (next != pair) return c == u';' ? Char(u',') : c;
-      NextToken(false, false, false);
+      // Inside a look-ahead the position is put back anyway: only the code matters, and
+      // not consuming the second character keeps runs of operators linear.
+      if (fpeeking == 0) NextToken(false, false, false);
       switch (c) {
         case u';': return u')';
         case u'+': return fcInc;

@@ -57,6 +57,7 @@ TEST_F(FormulaTest, OperatorsCombineAcrossBlanks) {
   EXPECT_EQ(CompileError(u"1 ++ 2"), ER_SYNTAX);
   EXPECT_EQ(Eval(u"1 + (+2)"), u"3");
   EXPECT_EQ(Eval(u"6 & & 3"), u"2");  // "& &" is the bitwise and
+  EXPECT_EQ(Eval(u"6 & AND 3"), u"2");  // also when a constant supplies the second "&"
   EXPECT_EQ(Eval(u"BLOCK(1; 2)"), u"2");  // ";" reads as ","
   EXPECT_EQ(Eval(u"MAX(1, 2;)"), u"2");   // a ";" before ")" is dropped
   EXPECT_EQ(Eval(u"3 == 3"), u"1");       // "==" is LIKE
