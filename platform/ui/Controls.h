@@ -482,6 +482,8 @@ class TWinControl : public TControl {
 
   friend class TControl;
   friend struct TWidgetBridge;
+  friend class TPageControl;
+  friend class TTabSheet;
 };
 
 // -------------------------------------------------------------------------------------------

@@ -1,0 +1,2088 @@
+// The common controls over the toolkit's widgets.
+#include "platform/ui/ComCtrls.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Controls_p.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/UIStrings_p.h"
+
+namespace {
+
+QDateTime ToQDateTime(TDateTime v) {
+  double days = std::floor(v);
+  double frac = v - days;
+  QDate d = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+  qint64 ms = static_cast<qint64>(std::llround(frac * 86400000.0));
+  if (ms >= 86400000) ms = 86399999;
+  return QDateTime(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+TDateTime FromQDateTime(const QDateTime& dt) {
+  double days = static_cast<double>(QDate(1899, 12, 30).daysTo(dt.date()));
+  return days + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// A format of the date routines as the toolkit's display format ("dd.mm.yyyy" -> "dd.MM.yyyy",
+// "h:nn AMPM" -> "h:mm AP").
+QString QtFormat(const String& f, bool time) {
+  QString r;
+  bool afterHour = false;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    Char c = f[i];
+    if (f.compare(i, 4, u"AMPM") == 0 || f.compare(i, 4, u"ampm") == 0) {
+      r += "AP";
+      i += 3;
+      continue;
+    }
+    if (f.compare(i, 5, u"am/pm") == 0 || f.compare(i, 5, u"AM/PM") == 0) {
+      r += "AP";
+      i += 4;
+      continue;
+    }
+    if (c == u'n' || c == u'N') { r += 'm'; continue; }
+    if (c == u'h' || c == u'H') { afterHour = true; r += 'h'; continue; }
+    if (c == u'm' || c == u'M') {
+      r += (afterHour || (time && c == u'm')) ? 'm' : 'M';
+      continue;
+    }
+    if (c == u'y' || c == u'd' || c == u's' || c == u'z') afterHour = c == u's' ? afterHour : false;
+    if (c == u'"' || c == u'\'') {
+      auto end = f.find(c, i + 1);
+      if (end == String::npos) end = f.size();
+      r += "'" + ToQ(f.substr(i + 1, end - i - 1)) + "'";
+      i = end;
+      continue;
+    }
+    r += QChar(c);
+  }
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TPageControl, TTabSheet
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TPageControl, TWinControl)
+FENWIC_IMPLEMENT_CLASS(TTabSheet, TWinControl)
+
+namespace {
+QTabWidget* TabsOf(const TControl* c) { return qobject_cast<QTabWidget*>(WidgetOf(c)); }
+}  // namespace
+
+struct TPageAccess {
+  static void CurrentChanged(TPageControl* p, int qtIndex) {
+    if (p->FChanging) return;
+    TTabSheet* newPage = nullptr;
+    QTabWidget* tw = TabsOf(p);
+    if (qtIndex >= 0)
+      for (TTabSheet* s : p->FPages)
+        if (WidgetOf(s) == tw->widget(qtIndex)) newPage = s;
+    TTabSheet* old = p->FLastIndex >= 0 && p->FLastIndex < p->PageCount() ? p->FPages[p->FLastIndex] : nullptr;
+    if (old == newPage) return;
+    if (!p->CanChange()) {
+      p->FChanging = true;
+      if (old) tw->setCurrentWidget(WidgetOf(old));
+      p->FChanging = false;
+      return;
+    }
+    if (old && old->OnHide) old->OnHide(old);
+    p->FLastIndex = p->ActivePageIndex();
+    if (newPage && newPage->OnShow) newPage->OnShow(newPage);
+    p->Change();
+  }
+};
+
+TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* tw = new QTabWidget;
+  tw->setDocumentMode(false);
+  TControlAccess::Attach(this, tw, false);
+  THandle32 h = Handle();
+  QObject::connect(tw, &QTabWidget::currentChanged, tw, [h](int index) {
+    if (auto* p = ObjectAs<TPageControl>(TObject::FromHandle(h))) SafeCall(p, [&] { TPageAccess::CurrentChanged(p, index); });
+  });
+  FTabStop = true;
+  FControlStyle.Include(csAcceptsControls);
+  SetBounds(0, 0, 289, 193);
+}
+
+TPageControl::~TPageControl() {
+  FDestroying = true;
+  while (!FPages.empty()) FPages.back()->Free();
+}
+
+TTabSheet* TPageControl::Pages(Integer Index) const {
+  if (Index < 0 || Index >= PageCount()) ListIndexError(Index);
+  return FPages[static_cast<std::size_t>(Index)];
+}
+
+void TPageControl::InsertPage(TTabSheet* Page) {
+  if (std::find(FPages.begin(), FPages.end(), Page) != FPages.end()) return;
+  FPages.push_back(Page);
+  Page->FPageControl = this;
+  if (!Page->Parent() || Page->Parent() != this) {
+    // The page is a child control of the page control; its widget is a page of the tabs.
+    Page->FParent = this;
+    FControls.push_back(Page);
+  }
+  FChanging = true;
+  if (Page->FTabVisible) TabsOf(this)->addTab(WidgetOf(Page), ToQ(Page->Caption()));
+  FChanging = false;
+  if (FLastIndex < 0) FLastIndex = ActivePageIndex();
+  UpdateTab(Page);
+}
+
+void TPageControl::RemovePage(TTabSheet* Page) {
+  auto it = std::find(FPages.begin(), FPages.end(), Page);
+  if (it == FPages.end()) return;
+  TTabSheet* active = ActivePage();
+  FPages.erase(it);
+  Page->FPageControl = nullptr;
+  QTabWidget* tw = TabsOf(this);
+  FChanging = true;
+  if (tw) {
+    int i = tw->indexOf(WidgetOf(Page));
+    if (i >= 0) tw->removeTab(i);
+  }
+  FChanging = false;
+  FLastIndex = active == Page ? ActivePageIndex() : (active ? ActivePageIndex() : -1);
+}
+
+void TPageControl::UpdateTab(TTabSheet* Page) {
+  QTabWidget* tw = TabsOf(this);
+  if (!tw) return;
+  QWidget* w = WidgetOf(Page);
+  int i = tw->indexOf(w);
+  FChanging = true;
+  if (Page->FTabVisible && i < 0) {
+    // Visible tabs keep the page order.
+    int pos = 0;
+    for (TTabSheet* s : FPages) {
+      if (s == Page) break;
+      if (tw->indexOf(WidgetOf(s)) >= 0) ++pos;
+    }
+    tw->insertTab(pos, w, ToQ(Page->Caption()));
+    i = pos;
+  } else if (!Page->FTabVisible && i >= 0) {
+    tw->removeTab(i);
+    i = -1;
+  }
+  if (i >= 0) {
+    tw->setTabText(i, ToQ(Page->Caption()));
+    tw->setTabIcon(i, ImageListIcon(FImages, Page->FImageIndex));
+    tw->setTabEnabled(i, Page->Enabled());
+  }
+  FChanging = false;
+}
+
+TTabSheet* TPageControl::ActivePage() const {
+  QTabWidget* tw = TabsOf(this);
+  if (!tw) return nullptr;
+  QWidget* cur = tw->currentWidget();
+  for (TTabSheet* s : FPages)
+    if (WidgetOf(s) == cur) return s;
+  return nullptr;
+}
+
+void TPageControl::SetActivePage(TTabSheet* V) {
+  if (V && V->FPageControl != this) return;
+  QTabWidget* tw = TabsOf(this);
+  if (!tw || !V) return;
+  if (tw->indexOf(WidgetOf(V)) < 0) return;
+  TTabSheet* old = ActivePage();
+  FChanging = true;
+  tw->setCurrentWidget(WidgetOf(V));
+  FChanging = false;
+  // The program's change does not ask OnChanging nor call OnChange, as on the platform.
+  if (old != V) {
+    if (old && old->OnHide) old->OnHide(old);
+    if (V->OnShow) V->OnShow(V);
+  }
+  FLastIndex = ActivePageIndex();
+}
+
+Integer TPageControl::ActivePageIndex() const {
+  TTabSheet* p = ActivePage();
+  if (!p) return -1;
+  return static_cast<Integer>(std::find(FPages.begin(), FPages.end(), p) - FPages.begin());
+}
+
+void TPageControl::SetActivePageIndex(Integer V) {
+  if (V >= 0 && V < PageCount()) SetActivePage(FPages[static_cast<std::size_t>(V)]);
+}
+
+Integer TPageControl::TabIndex() const {
+  QTabWidget* tw = TabsOf(this);
+  return tw ? tw->currentIndex() : -1;
+}
+
+void TPageControl::SetStyle(TTabStyle V) {
+  FStyle = V;
+  if (QTabWidget* tw = TabsOf(this)) tw->setDocumentMode(V != tsTabs);
+}
+
+void TPageControl::SetTabPosition(TTabPosition V) {
+  FTabPosition = V;
+  if (QTabWidget* tw = TabsOf(this))
+    tw->setTabPosition(V == tpBottom ? QTabWidget::South : V == tpLeft ? QTabWidget::West
+                       : V == tpRight ? QTabWidget::East : QTabWidget::North);
+}
+
+void TPageControl::SetImages(TImageList* V) {
+  FImages = V;
+  for (TTabSheet* s : FPages) UpdateTab(s);
+}
+
+TTabSheet* TPageControl::FindNextPage(TTabSheet* CurPage, bool GoForward, bool CheckTabVisible) const {
+  if (FPages.empty()) return nullptr;
+  Integer n = PageCount();
+  Integer start = -1;
+  for (Integer i = 0; i < n; ++i)
+    if (FPages[i] == CurPage) start = i;
+  if (start < 0) start = GoForward ? n - 1 : 0;
+  Integer i = start;
+  for (Integer k = 0; k < n; ++k) {
+    i = GoForward ? (i + 1) % n : (i - 1 + n) % n;
+    if (!CheckTabVisible || FPages[i]->FTabVisible) return FPages[i];
+  }
+  return nullptr;
+}
+
+void TPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible) {
+  TTabSheet* p = FindNextPage(ActivePage(), GoForward, CheckTabVisible);
+  if (p && p != ActivePage() && CanChange()) {
+    SetActivePage(p);
+    Change();
+  }
+}
+
+TRect TPageControl::ClientRect() const {
+  QTabWidget* tw = TabsOf(this);
+  if (!tw) return TWinControl::ClientRect();
+  int barH = tw->tabBar()->sizeHint().height();
+  return Rect(0, 0, std::max(0, FWidth - 8), std::max(0, FHeight - barH - 8));
+}
+
+bool TPageControl::CanChange() {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, allow);
+  return allow;
+}
+
+void TPageControl::Change() {
+  if (OnChange) OnChange(this);
+}
+
+TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* w = new QWidget;
+  TControlAccess::Attach(this, w, false);
+  FBridge->GeometryManaged = true;
+  FControlStyle.Include(csAcceptsControls);
+  FColor = clBtnFace;
+  FParentColor = true;
+}
+
+TTabSheet::~TTabSheet() {
+  FDestroying = true;
+  while (!FControls.empty()) FControls.back()->Free();
+  if (FPageControl) {
+    TPageControl* pc = FPageControl;
+    pc->RemovePage(this);
+    auto& v = pc->FControls;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    FParent = nullptr;
+  }
+}
+
+void TTabSheet::SetPageControl(TPageControl* V) {
+  if (FPageControl == V) return;
+  if (FPageControl) {
+    TPageControl* old = FPageControl;
+    old->RemovePage(this);
+    auto& v = old->FControls;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    FParent = nullptr;
+  }
+  if (V) V->InsertPage(this);
+}
+
+void TTabSheet::SetParent(TWinControl* AParent) {
+  if (auto* pc = ObjectAs<TPageControl>(AParent)) {
+    SetPageControl(pc);
+    return;
+  }
+  SetPageControl(nullptr);
+  TWinControl::SetParent(AParent);
+}
+
+Integer TTabSheet::PageIndex() const {
+  if (!FPageControl) return -1;
+  for (Integer i = 0; i < FPageControl->PageCount(); ++i)
+    if (FPageControl->Pages(i) == this) return i;
+  return -1;
+}
+
+void TTabSheet::SetPageIndex(Integer V) {
+  if (!FPageControl) return;
+  auto& pages = FPageControl->FPages;
+  pages.erase(std::find(pages.begin(), pages.end(), this));
+  V = std::clamp(V, 0, static_cast<Integer>(pages.size()));
+  pages.insert(pages.begin() + V, this);
+  QTabWidget* tw = TabsOf(FPageControl);
+  int i = tw->indexOf(WidgetOf(this));
+  if (i >= 0) {
+    FPageControl->FChanging = true;
+    tw->removeTab(i);
+    FPageControl->FChanging = false;
+    FPageControl->UpdateTab(this);
+  }
+}
+
+void TTabSheet::SetTabVisible(bool V) {
+  FTabVisible = V;
+  if (FPageControl) FPageControl->UpdateTab(this);
+}
+
+void TTabSheet::SetImageIndex(Integer V) {
+  FImageIndex = V;
+  if (FPageControl) FPageControl->UpdateTab(this);
+}
+
+Integer TTabSheet::TabIndex() const {
+  if (!FPageControl) return -1;
+  QTabWidget* tw = TabsOf(FPageControl);
+  return tw ? tw->indexOf(WidgetOf(this)) : -1;
+}
+
+void TTabSheet::SetTextInWidget(const String&) {
+  if (FPageControl) FPageControl->UpdateTab(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTabControl
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TTabControl, TWinControl)
+
+namespace {
+QTabBar* TabBarOf(const TControl* c) { return qobject_cast<QTabBar*>(WidgetOf(c)); }
+}  // namespace
+
+TTabControl::TTabControl(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* tb = new QTabBar;
+  TControlAccess::Attach(this, tb, false);
+  auto* tabs = new TControlStrings;
+  tabs->OnChanged = [this] { TabsChanged(); };
+  FTabs.reset(tabs);
+  THandle32 h = Handle();
+  QObject::connect(tb, &QTabBar::currentChanged, tb, [h](int index) {
+    auto* t = ObjectAs<TTabControl>(TObject::FromHandle(h));
+    if (!t || t->FUpdating) return;
+    SafeCall(t, [&] {
+      bool allow = true;
+      if (t->OnChanging) t->OnChanging(t, allow);
+      if (!allow) {
+        t->FUpdating = true;
+        TabBarOf(t)->setCurrentIndex(t->FLastIndex);
+        t->FUpdating = false;
+        return;
+      }
+      t->FLastIndex = index;
+      if (t->OnChange) t->OnChange(t);
+    });
+  });
+  FTabStop = true;
+  SetBounds(0, 0, 289, 25);
+}
+
+TTabControl::~TTabControl() { static_cast<TControlStrings*>(FTabs.get())->OnChanged = nullptr; }
+
+void TTabControl::TabsChanged() {
+  QTabBar* tb = TabBarOf(this);
+  if (!tb) return;
+  FUpdating = true;
+  int cur = tb->currentIndex();
+  while (tb->count() > 0) tb->removeTab(0);
+  for (const String& s : static_cast<TControlStrings*>(FTabs.get())->Raw()) tb->addTab(ToQ(s));
+  tb->setCurrentIndex(cur < tb->count() ? cur : tb->count() - 1);
+  FLastIndex = tb->currentIndex();
+  FUpdating = false;
+}
+
+Integer TTabControl::TabIndex() const {
+  QTabBar* tb = TabBarOf(this);
+  return tb ? tb->currentIndex() : -1;
+}
+
+void TTabControl::SetTabIndex(Integer V) {
+  QTabBar* tb = TabBarOf(this);
+  if (!tb) return;
+  FUpdating = true;
+  tb->setCurrentIndex(V);
+  FLastIndex = tb->currentIndex();
+  FUpdating = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree view
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TTreeNode, TPersistent)
+FENWIC_IMPLEMENT_CLASS(TTreeNodes, TPersistent)
+FENWIC_IMPLEMENT_CLASS(TCustomTreeView, TWinControl)
+FENWIC_IMPLEMENT_CLASS(TTreeView, TCustomTreeView)
+
+namespace {
+QTreeWidget* TreeOf(const TControl* c) { return qobject_cast<QTreeWidget*>(WidgetOf(c)); }
+QTreeWidgetItem* ItemOf(const TTreeNode* n) { return static_cast<QTreeWidgetItem*>(n->Widget()); }
+constexpr int kNodeRole = Qt::UserRole + 7;
+}  // namespace
+
+struct TTreeAccess {
+  static void SetItem(TTreeNode* n, QTreeWidgetItem* it) { n->FItem = it; }
+};
+
+TTreeNode::TTreeNode(TTreeNodes* Owner, TTreeNode* Parent) : FOwner(Owner), FParent(Parent) {}
+
+TTreeNode::~TTreeNode() {
+  for (TTreeNode* c : std::vector<TTreeNode*>(FChildren)) delete c;
+  FChildren.clear();
+  TCustomTreeView* tv = TreeView();
+  if (tv && tv->OnDeletion && !tv->IsDestroying()) tv->OnDeletion(tv, this);
+  auto& sib = FOwner->Siblings(FParent);
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  if (QTreeWidgetItem* it = ItemOf(this)) {
+    it->setData(0, kNodeRole, QVariant());
+    delete it;
+  }
+}
+
+TCustomTreeView* TTreeNode::TreeView() const { return FOwner->Owner(); }
+
+void TTreeNode::SetText(const String& V) {
+  FText = V;
+  if (QTreeWidgetItem* it = ItemOf(this)) it->setText(0, ToQ(V));
+}
+
+void TTreeNode::SetImageIndex(Integer V) {
+  FImageIndex = V;
+  TreeView()->ItemImagesChanged(this);
+}
+
+void TTreeNode::SetSelectedIndex(Integer V) {
+  FSelectedIndex = V;
+  TreeView()->ItemImagesChanged(this);
+}
+
+bool TTreeNode::HasChildren() const { return FHasChildren || !FChildren.empty(); }
+
+void TTreeNode::SetHasChildren(bool V) {
+  FHasChildren = V;
+  if (QTreeWidgetItem* it = ItemOf(this))
+    it->setChildIndicatorPolicy(V ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+bool TTreeNode::Expanded() const {
+  QTreeWidgetItem* it = ItemOf(this);
+  return it && it->isExpanded();
+}
+
+void TTreeNode::SetExpanded(bool V) {
+  if (QTreeWidgetItem* it = ItemOf(this)) it->setExpanded(V);
+}
+
+void TTreeNode::Expand(bool Recurse) {
+  SetExpanded(true);
+  if (Recurse)
+    for (TTreeNode* c : std::vector<TTreeNode*>(FChildren)) c->Expand(true);
+}
+
+void TTreeNode::Collapse(bool Recurse) {
+  if (Recurse)
+    for (TTreeNode* c : FChildren) c->Collapse(true);
+  SetExpanded(false);
+}
+
+bool TTreeNode::Selected() const { return TreeView()->Selected() == this; }
+
+void TTreeNode::SetSelected(bool V) {
+  if (V) TreeView()->SetSelected(this);
+  else if (Selected()) TreeView()->SetSelected(nullptr);
+}
+
+TTreeNode* TTreeNode::Item(Integer Index) const {
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
+  return FChildren[static_cast<std::size_t>(Index)];
+}
+
+Integer TTreeNode::Level() const {
+  Integer l = 0;
+  for (TTreeNode* p = FParent; p; p = p->FParent) ++l;
+  return l;
+}
+
+Integer TTreeNode::Index() const {
+  const auto& sib = FOwner->Siblings(FParent);
+  return static_cast<Integer>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+Integer TTreeNode::AbsoluteIndex() const {
+  Integer i = 0;
+  for (TTreeNode* n = FOwner->GetFirstNode(); n; n = n->GetNext(), ++i)
+    if (n == this) return i;
+  return -1;
+}
+
+TTreeNode* TTreeNode::GetNextSibling() const {
+  const auto& sib = FOwner->Siblings(FParent);
+  Integer i = Index();
+  return i + 1 < static_cast<Integer>(sib.size()) ? sib[i + 1] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevSibling() const {
+  const auto& sib = FOwner->Siblings(FParent);
+  Integer i = Index();
+  return i > 0 ? sib[i - 1] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetNext() const {
+  if (!FChildren.empty()) return FChildren.front();
+  for (const TTreeNode* n = this; n; n = n->FParent)
+    if (TTreeNode* s = n->GetNextSibling()) return s;
+  return nullptr;
+}
+
+bool TTreeNode::IsVisible() const {
+  for (TTreeNode* p = FParent; p; p = p->FParent)
+    if (!p->Expanded()) return false;
+  return true;
+}
+
+void TTreeNode::MakeVisible() {
+  for (TTreeNode* p = FParent; p; p = p->FParent) p->SetExpanded(true);
+  if (QTreeWidget* tw = TreeOf(TreeView())) tw->scrollToItem(ItemOf(this));
+}
+
+void TTreeNode::Delete() { delete this; }
+
+void TTreeNode::DeleteChildren() {
+  for (TTreeNode* c : std::vector<TTreeNode*>(FChildren)) delete c;
+}
+
+bool TTreeNode::EditText() {
+  TCustomTreeView* tv = TreeView();
+  if (tv->ReadOnly()) return false;
+  bool allow = true;
+  if (tv->OnEditing) tv->OnEditing(tv, this, allow);
+  if (!allow) return false;
+  QTreeWidget* tw = TreeOf(tv);
+  if (!tw) return false;
+  tw->editItem(ItemOf(this), 0);
+  return true;
+}
+
+TRect TTreeNode::DisplayRect(bool) const {
+  QTreeWidget* tw = TreeOf(TreeView());
+  if (!tw || !ItemOf(this)) return {};
+  QRect r = tw->visualItemRect(ItemOf(this));
+  QPoint tl = tw->viewport()->mapTo(tw, r.topLeft());
+  return Bounds(tl.x(), tl.y(), r.width(), r.height());
+}
+
+TTreeNodes::TTreeNodes(TCustomTreeView* Owner) : FOwner(Owner) {}
+
+TTreeNodes::~TTreeNodes() { Clear(); }
+
+TTreeNode* TTreeNodes::InternalAdd(TTreeNode* Parent, Integer Index, const String& S, void* Ptr) {
+  auto* n = new TTreeNode(this, Parent);
+  n->FText = S;
+  n->FData = Ptr;
+  auto& sib = Siblings(Parent);
+  Index = std::clamp(Index, 0, static_cast<Integer>(sib.size()));
+  sib.insert(sib.begin() + Index, n);
+  auto* it = new QTreeWidgetItem;
+  it->setText(0, ToQ(S));
+  it->setData(0, kNodeRole, QVariant::fromValue<void*>(n));
+  it->setFlags(it->flags() | Qt::ItemIsEditable);
+  TTreeAccess::SetItem(n, it);
+  QTreeWidget* tw = TreeOf(FOwner);
+  FOwner->FUpdating = true;
+  if (Parent) ItemOf(Parent)->insertChild(Index, it);
+  else if (tw) tw->insertTopLevelItem(Index, it);
+  FOwner->FUpdating = false;
+  FOwner->ItemImagesChanged(n);
+  if (FOwner->FSortType == stText || FOwner->FSortType == stBoth) FOwner->AlphaSort();
+  return n;
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const String& S) { return AddObject(Sibling, S, nullptr); }
+
+TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const String& S, void* Ptr) {
+  TTreeNode* parent = Sibling ? Sibling->Parent() : nullptr;
+  return InternalAdd(parent, static_cast<Integer>(Siblings(parent).size()), S, Ptr);
+}
+
+TTreeNode* TTreeNodes::AddFirst(TTreeNode* Sibling, const String& S) {
+  return InternalAdd(Sibling ? Sibling->Parent() : nullptr, 0, S, nullptr);
+}
+
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const String& S) { return AddChildObject(Parent, S, nullptr); }
+
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const String& S, void* Ptr) {
+  return InternalAdd(Parent, static_cast<Integer>(Siblings(Parent).size()), S, Ptr);
+}
+
+TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* Parent, const String& S) { return InternalAdd(Parent, 0, S, nullptr); }
+
+TTreeNode* TTreeNodes::Insert(TTreeNode* Sibling, const String& S) { return InsertObject(Sibling, S, nullptr); }
+
+TTreeNode* TTreeNodes::InsertObject(TTreeNode* Sibling, const String& S, void* Ptr) {
+  if (!Sibling) return AddObject(nullptr, S, Ptr);
+  return InternalAdd(Sibling->Parent(), Sibling->Index(), S, Ptr);
+}
+
+void TTreeNodes::Delete(TTreeNode* Node) { delete Node; }
+
+void TTreeNodes::Clear() {
+  for (TTreeNode* n : std::vector<TTreeNode*>(FRoots)) delete n;
+}
+
+Integer TTreeNodes::Count() const {
+  Integer c = 0;
+  for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) ++c;
+  return c;
+}
+
+TTreeNode* TTreeNodes::Item(Integer Index) const {
+  Integer i = 0;
+  for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext(), ++i)
+    if (i == Index) return n;
+  ListIndexError(Index);
+}
+
+void TTreeNodes::BeginUpdate() {
+  if (FUpdateCount++ == 0)
+    if (QTreeWidget* tw = TreeOf(FOwner)) tw->setUpdatesEnabled(false);
+}
+
+void TTreeNodes::EndUpdate() {
+  if (FUpdateCount > 0 && --FUpdateCount == 0)
+    if (QTreeWidget* tw = TreeOf(FOwner)) tw->setUpdatesEnabled(true);
+}
+
+TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* tw = new QTreeWidget;
+  tw->setHeaderHidden(true);
+  tw->setColumnCount(1);
+  tw->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  TControlAccess::Attach(this, tw, false);
+  FItems = std::make_unique<TTreeNodes>(this);
+  THandle32 h = Handle();
+  QObject::connect(tw, &QTreeWidget::currentItemChanged, tw, [h](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
+    auto* t = ObjectAs<TCustomTreeView>(TObject::FromHandle(h));
+    if (!t || t->FUpdating) return;
+    SafeCall(t, [&] {
+      TTreeNode* n = t->NodeOfItem(cur);
+      bool allow = true;
+      if (t->OnChanging) t->OnChanging(t, n, allow);
+      if (!allow) {
+        t->FUpdating = true;
+        TreeOf(t)->setCurrentItem(prev);
+        t->FUpdating = false;
+        return;
+      }
+      if (n) t->ItemImagesChanged(n);
+      if (TTreeNode* p = t->NodeOfItem(prev)) t->ItemImagesChanged(p);
+      if (t->OnChange) t->OnChange(t, n);
+    });
+  });
+  QObject::connect(tw, &QTreeWidget::itemExpanded, tw, [h](QTreeWidgetItem* it) {
+    auto* t = ObjectAs<TCustomTreeView>(TObject::FromHandle(h));
+    if (!t || t->FUpdating) return;
+    SafeCall(t, [&] {
+      TTreeNode* n = t->NodeOfItem(it);
+      if (!n) return;
+      bool allow = true;
+      if (t->OnExpanding) t->OnExpanding(t, n, allow);
+      if (!allow) {
+        t->FUpdating = true;
+        it->setExpanded(false);
+        t->FUpdating = false;
+        return;
+      }
+      if (t->OnExpanded) t->OnExpanded(t, n);
+    });
+  });
+  QObject::connect(tw, &QTreeWidget::itemCollapsed, tw, [h](QTreeWidgetItem* it) {
+    auto* t = ObjectAs<TCustomTreeView>(TObject::FromHandle(h));
+    if (!t || t->FUpdating) return;
+    SafeCall(t, [&] {
+      TTreeNode* n = t->NodeOfItem(it);
+      if (!n) return;
+      bool allow = true;
+      if (t->OnCollapsing) t->OnCollapsing(t, n, allow);
+      if (!allow) {
+        t->FUpdating = true;
+        it->setExpanded(true);
+        t->FUpdating = false;
+        return;
+      }
+      if (t->OnCollapsed) t->OnCollapsed(t, n);
+    });
+  });
+  QObject::connect(tw, &QTreeWidget::itemChanged, tw, [h](QTreeWidgetItem* it, int) {
+    auto* t = ObjectAs<TCustomTreeView>(TObject::FromHandle(h));
+    if (!t || t->FUpdating) return;
+    SafeCall(t, [&] {
+      TTreeNode* n = t->NodeOfItem(it);
+      if (!n) return;
+      String s = FromQ(it->text(0));
+      if (s == n->FText) return;
+      if (t->OnEdited) t->OnEdited(t, n, s);
+      n->FText = s;
+      t->FUpdating = true;
+      it->setText(0, ToQ(s));
+      t->FUpdating = false;
+    });
+  });
+  FColor = clWindow;
+  FTabStop = true;
+  SetBounds(0, 0, 121, 97);
+  SetTabStop(true);
+}
+
+TCustomTreeView::~TCustomTreeView() {
+  FDestroying = true;
+  FItems.reset();
+}
+
+TTreeNode* TCustomTreeView::NodeOfItem(void* Item) const {
+  auto* it = static_cast<QTreeWidgetItem*>(Item);
+  if (!it) return nullptr;
+  return static_cast<TTreeNode*>(it->data(0, kNodeRole).value<void*>());
+}
+
+void TCustomTreeView::ItemImagesChanged(TTreeNode* Node) {
+  QTreeWidgetItem* it = ItemOf(Node);
+  if (!it || !FImages) return;
+  Integer idx = Node->Selected() && Node->FSelectedIndex >= 0 ? Node->FSelectedIndex : Node->FImageIndex;
+  bool was = FUpdating;
+  FUpdating = true;
+  it->setIcon(0, ImageListIcon(FImages, idx));
+  FUpdating = was;
+}
+
+TTreeNode* TCustomTreeView::Selected() const {
+  QTreeWidget* tw = TreeOf(this);
+  return tw ? NodeOfItem(tw->currentItem()) : nullptr;
+}
+
+void TCustomTreeView::SetSelected(TTreeNode* V) {
+  QTreeWidget* tw = TreeOf(this);
+  if (!tw) return;
+  // The program's selection runs OnChanging and OnChange as the user's does.
+  tw->setCurrentItem(V ? ItemOf(V) : nullptr);
+}
+
+void TCustomTreeView::SetImages(TImageList* V) {
+  FImages = V;
+  for (TTreeNode* n = FItems->GetFirstNode(); n; n = n->GetNext()) ItemImagesChanged(n);
+}
+
+void TCustomTreeView::SetReadOnly(bool V) {
+  FReadOnly = V;
+  if (QTreeWidget* tw = TreeOf(this))
+    tw->setEditTriggers(V ? QAbstractItemView::NoEditTriggers
+                          : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+void TCustomTreeView::SetShowRoot(bool V) {
+  FShowRoot = V;
+  if (QTreeWidget* tw = TreeOf(this)) tw->setRootIsDecorated(V);
+}
+
+void TCustomTreeView::SetSortType(TSortType V) {
+  FSortType = V;
+  if (V == stText || V == stBoth) AlphaSort();
+}
+
+void TCustomTreeView::AlphaSort() {
+  if (QTreeWidget* tw = TreeOf(this)) {
+    FUpdating = true;
+    tw->sortItems(0, Qt::AscendingOrder);
+    FUpdating = false;
+  }
+  // Keep the node lists in the widget's order.
+  std::function<void(std::vector<TTreeNode*>&)> sortList = [&](std::vector<TTreeNode*>& v) {
+    std::stable_sort(v.begin(), v.end(), [](TTreeNode* a, TTreeNode* b) { return CompareText(a->FText, b->FText) < 0; });
+    for (TTreeNode* n : v) sortList(n->FChildren);
+  };
+  sortList(FItems->FRoots);
+}
+
+bool TCustomTreeView::IsEditing() const {
+  QTreeWidget* tw = TreeOf(this);
+  QWidget* f = QApplication::focusWidget();
+  return tw && f && tw->isAncestorOf(f) && qobject_cast<QLineEdit*>(f);
+}
+
+TTreeNode* TCustomTreeView::GetNodeAt(Integer X, Integer Y) const {
+  QTreeWidget* tw = TreeOf(this);
+  if (!tw) return nullptr;
+  return NodeOfItem(tw->itemAt(tw->viewport()->mapFrom(tw, QPoint(X, Y))));
+}
+
+TTreeNode* TCustomTreeView::TopItem() const {
+  QTreeWidget* tw = TreeOf(this);
+  return tw ? NodeOfItem(tw->itemAt(2, 2)) : nullptr;
+}
+
+void TCustomTreeView::FullExpand() {
+  for (TTreeNode* n : std::vector<TTreeNode*>(FItems->FRoots)) n->Expand(true);
+}
+
+void TCustomTreeView::FullCollapse() {
+  for (TTreeNode* n : FItems->FRoots) n->Collapse(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// List view: one item model shown by a tree view (report) or a list view (icons, list)
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TListColumn, TPersistent)
+FENWIC_IMPLEMENT_CLASS(TListColumns, TPersistent)
+FENWIC_IMPLEMENT_CLASS(TListItem, TPersistent)
+FENWIC_IMPLEMENT_CLASS(TListItems, TPersistent)
+FENWIC_IMPLEMENT_CLASS(TCustomListView, TWinControl)
+FENWIC_IMPLEMENT_CLASS(TListView, TCustomListView)
+
+namespace {
+struct TListViewWidgets {
+  QStackedWidget* Stack;
+  QTreeWidget* Report;
+  QListWidget* Icons;
+};
+TListViewWidgets LV(const TControl* c) {
+  auto* s = qobject_cast<QStackedWidget*>(WidgetOf(c));
+  if (!s) return {nullptr, nullptr, nullptr};
+  return {s, qobject_cast<QTreeWidget*>(s->widget(0)), qobject_cast<QListWidget*>(s->widget(1))};
+}
+}  // namespace
+
+void TListColumn::SetCaption(const String& V) {
+  FCaption = V;
+  FOwner->Changed();
+}
+void TListColumn::SetWidth(Integer V) {
+  FWidth = V;
+  FOwner->Changed();
+}
+void TListColumn::SetAlignment(TAlignment V) {
+  FAlignment = V;
+  FOwner->Changed();
+}
+Integer TListColumn::Index() const {
+  auto& v = FOwner->FColumns;
+  return static_cast<Integer>(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+TListColumns::~TListColumns() {
+  for (TListColumn* c : FColumns) delete c;
+}
+TListColumn* TListColumns::Add() {
+  auto* c = new TListColumn(this);
+  FColumns.push_back(c);
+  Changed();
+  return c;
+}
+TListColumn* TListColumns::Items(Integer Index) const {
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
+  return FColumns[static_cast<std::size_t>(Index)];
+}
+void TListColumns::Delete(Integer Index) {
+  TListColumn* c = Items(Index);
+  FColumns.erase(FColumns.begin() + Index);
+  delete c;
+  Changed();
+}
+void TListColumns::Clear() {
+  for (TListColumn* c : FColumns) delete c;
+  FColumns.clear();
+  Changed();
+}
+void TListColumns::Changed() {
+  if (FOwner) FOwner->RebuildColumns();
+}
+
+TListItem::TListItem(TListItems* Owner) : FOwner(Owner) {
+  auto* sub = new TControlStrings;
+  sub->OnChanged = [this] { Update(); };
+  FSubItems.reset(sub);
+}
+
+TListItem::~TListItem() { static_cast<TControlStrings*>(FSubItems.get())->OnChanged = nullptr; }
+
+void TListItem::SetCaption(const String& V) {
+  FCaption = V;
+  Update();
+}
+void TListItem::SetImageIndex(Integer V) {
+  FImageIndex = V;
+  Update();
+}
+void TListItem::SetChecked(bool V) {
+  FChecked = V;
+  Update();
+}
+Integer TListItem::Index() const { return FOwner->IndexOf(this); }
+void TListItem::Delete() { FOwner->Delete(Index()); }
+void TListItem::Update() {
+  if (FOwner && FOwner->FOwner) FOwner->FOwner->UpdateRow(this);
+}
+bool TListItem::Selected() const {
+  auto w = LV(FOwner->FOwner);
+  Integer i = Index();
+  if (!w.Report || i < 0) return false;
+  if (auto* it = w.Report->topLevelItem(i)) return it->isSelected();
+  return false;
+}
+void TListItem::SetSelected(bool V) {
+  TCustomListView* lv = FOwner->FOwner;
+  auto w = LV(lv);
+  Integer i = Index();
+  if (!w.Report || i < 0) return;
+  if (V && !lv->MultiSelect()) {
+    w.Report->setCurrentItem(w.Report->topLevelItem(i));
+  } else {
+    w.Report->topLevelItem(i)->setSelected(V);
+  }
+}
+void TListItem::MakeVisible(bool) {
+  auto w = LV(FOwner->FOwner);
+  Integer i = Index();
+  if (w.Report && i >= 0) w.Report->scrollToItem(w.Report->topLevelItem(i));
+  if (w.Icons && i >= 0 && i < w.Icons->count()) w.Icons->scrollToItem(w.Icons->item(i));
+}
+
+TListItems::~TListItems() {
+  for (TListItem* it : FItems) delete it;
+}
+TListItem* TListItems::Add() { return AddItem(nullptr, -1); }
+TListItem* TListItems::Insert(Integer Index) { return AddItem(nullptr, Index); }
+TListItem* TListItems::AddItem(TListItem* Item, Integer Index) {
+  if (!Item) Item = new TListItem(this);
+  if (Index < 0 || Index > Count()) Index = Count();
+  FItems.insert(FItems.begin() + Index, Item);
+  if (FUpdateCount == 0 && FOwner) FOwner->RebuildRows();
+  return Item;
+}
+void TListItems::Delete(Integer Index) {
+  TListItem* it = Item(Index);
+  FItems.erase(FItems.begin() + Index);
+  if (FOwner && FOwner->FLastSelected == it) FOwner->FLastSelected = nullptr;
+  delete it;
+  if (FUpdateCount == 0 && FOwner) FOwner->RebuildRows();
+}
+void TListItems::Clear() {
+  for (TListItem* it : FItems) delete it;
+  FItems.clear();
+  if (FOwner) FOwner->FLastSelected = nullptr;
+  if (FUpdateCount == 0 && FOwner) FOwner->RebuildRows();
+}
+TListItem* TListItems::Item(Integer Index) const {
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
+  return FItems[static_cast<std::size_t>(Index)];
+}
+Integer TListItems::IndexOf(const TListItem* Item) const {
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i] == Item) return static_cast<Integer>(i);
+  return -1;
+}
+void TListItems::BeginUpdate() { ++FUpdateCount; }
+void TListItems::EndUpdate() {
+  if (FUpdateCount > 0 && --FUpdateCount == 0 && FOwner) FOwner->RebuildRows();
+}
+
+struct TListViewAccess {
+  static void SelectionChanged(TCustomListView* lv) {
+    if (lv->FUpdating) return;
+    TListItem* cur = lv->Selected();
+    if (cur == lv->FLastSelected) return;
+    TListItem* old = lv->FLastSelected;
+    lv->FLastSelected = cur;
+    if (old && lv->OnSelectItem) lv->OnSelectItem(lv, old, false);
+    if (cur && lv->OnSelectItem) lv->OnSelectItem(lv, cur, true);
+    if (lv->OnChange && cur) lv->OnChange(lv, cur, ctState);
+  }
+};
+
+TCustomListView::TCustomListView(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* stack = new QStackedWidget;
+  auto* report = new QTreeWidget;
+  report->setRootIsDecorated(false);
+  report->setSelectionMode(QAbstractItemView::SingleSelection);
+  report->setUniformRowHeights(true);
+  auto* icons = new QListWidget;
+  icons->setViewMode(QListView::IconMode);
+  icons->setResizeMode(QListView::Adjust);
+  stack->addWidget(report);
+  stack->addWidget(icons);
+  TControlAccess::Attach(this, stack, false);
+  FBridge->InstallOn(report);
+  FBridge->InstallOn(report->viewport());
+  FBridge->InstallOn(icons);
+  FBridge->InstallOn(icons->viewport());
+  FItems = std::make_unique<TListItems>(this);
+  FColumns = std::make_unique<TListColumns>(this);
+  THandle32 h = Handle();
+  auto changed = [h] {
+    auto* lv = ObjectAs<TCustomListView>(TObject::FromHandle(h));
+    if (lv) SafeCall(lv, [&] { TListViewAccess::SelectionChanged(lv); });
+  };
+  QObject::connect(report, &QTreeWidget::itemSelectionChanged, report, changed);
+  QObject::connect(icons, &QListWidget::itemSelectionChanged, icons, [h, icons, report] {
+    auto* lv = ObjectAs<TCustomListView>(TObject::FromHandle(h));
+    if (!lv || lv->FUpdating) return;
+    // The icon view's selection is mirrored into the report rows, which hold the state.
+    report->blockSignals(true);
+    report->clearSelection();
+    for (QListWidgetItem* it : icons->selectedItems()) {
+      int row = icons->row(it);
+      if (auto* r = report->topLevelItem(row)) r->setSelected(true);
+    }
+    if (icons->currentItem()) report->setCurrentItem(report->topLevelItem(icons->row(icons->currentItem())), 0, QItemSelectionModel::NoUpdate);
+    report->blockSignals(false);
+    SafeCall(lv, [&] { TListViewAccess::SelectionChanged(lv); });
+  });
+  QObject::connect(report->header(), &QHeaderView::sectionClicked, report, [h](int section) {
+    auto* lv = ObjectAs<TCustomListView>(TObject::FromHandle(h));
+    if (lv && lv->OnColumnClick && section < lv->Columns()->Count())
+      SafeCall(lv, [&] { lv->OnColumnClick(lv, lv->Columns()->Items(section)); });
+  });
+  QObject::connect(report, &QTreeWidget::itemChanged, report, [h](QTreeWidgetItem* it, int) {
+    auto* lv = ObjectAs<TCustomListView>(TObject::FromHandle(h));
+    if (!lv || lv->FUpdating || !lv->Checkboxes()) return;
+    auto w = LV(lv);
+    int row = w.Report->indexOfTopLevelItem(it);
+    if (row >= 0 && row < lv->Items()->Count()) lv->Items()->Item(row)->FChecked = it->checkState(0) == Qt::Checked;
+  });
+  FColor = clWindow;
+  SetBounds(0, 0, 250, 150);
+  SetTabStop(true);
+  SetViewStyle(vsIcon);
+}
+
+TCustomListView::~TCustomListView() {
+  FDestroying = true;
+  FUpdating = true;
+  FItems.reset();
+  FColumns.reset();
+}
+
+void TCustomListView::RebuildColumns() {
+  auto w = LV(this);
+  if (!w.Report || !FColumns) return;
+  Integer n = std::max<Integer>(1, FColumns->Count());
+  w.Report->setColumnCount(n);
+  QStringList labels;
+  for (Integer i = 0; i < FColumns->Count(); ++i) {
+    TListColumn* c = FColumns->Items(i);
+    labels << ToQ(c->Caption());
+    w.Report->setColumnWidth(i, c->Width());
+  }
+  w.Report->setHeaderLabels(labels);
+  RebuildRows();
+}
+
+namespace {
+void FillRow(QTreeWidgetItem* r, TListItem* it, Integer columns, TImageList* small, bool checks) {
+  r->setText(0, ToQ(it->Caption()));
+  for (Integer c = 1; c < columns; ++c)
+    r->setText(c, c - 1 < it->SubItems()->Count() ? ToQ(it->SubItems()->Strings(c - 1)) : QString());
+  r->setIcon(0, ImageListIcon(small, it->ImageIndex()));
+  if (checks) r->setCheckState(0, it->Checked() ? Qt::Checked : Qt::Unchecked);
+}
+}  // namespace
+
+void TCustomListView::RebuildRows() {
+  auto w = LV(this);
+  if (!w.Report || !FItems || FDestroying) return;
+  FUpdating = true;
+  std::vector<bool> selected;
+  for (int i = 0; i < w.Report->topLevelItemCount(); ++i) selected.push_back(w.Report->topLevelItem(i)->isSelected());
+  w.Report->clear();
+  w.Icons->clear();
+  Integer columns = std::max<Integer>(1, FColumns ? FColumns->Count() : 1);
+  for (Integer i = 0; i < FItems->Count(); ++i) {
+    TListItem* it = FItems->Item(i);
+    auto* r = new QTreeWidgetItem;
+    FillRow(r, it, columns, FSmallImages, FCheckboxes);
+    w.Report->addTopLevelItem(r);
+    auto* ic = new QListWidgetItem(ImageListIcon(FViewStyle == vsIcon ? FLargeImages : FSmallImages, it->ImageIndex()),
+                                   ToQ(it->Caption()));
+    w.Icons->addItem(ic);
+  }
+  // Selection follows the surviving items when the last one was removed from the end.
+  if (FLastSelected) {
+    Integer i = FItems->IndexOf(FLastSelected);
+    if (i >= 0) {
+      w.Report->topLevelItem(i)->setSelected(true);
+      w.Icons->item(i)->setSelected(true);
+    }
+  }
+  FUpdating = false;
+}
+
+void TCustomListView::UpdateRow(TListItem* Item) {
+  auto w = LV(this);
+  Integer i = FItems ? FItems->IndexOf(Item) : -1;
+  if (!w.Report || i < 0 || i >= w.Report->topLevelItemCount()) return;
+  FUpdating = true;
+  FillRow(w.Report->topLevelItem(i), Item, std::max<Integer>(1, FColumns->Count()), FSmallImages, FCheckboxes);
+  w.Icons->item(i)->setText(ToQ(Item->Caption()));
+  w.Icons->item(i)->setIcon(ImageListIcon(FViewStyle == vsIcon ? FLargeImages : FSmallImages, Item->ImageIndex()));
+  FUpdating = false;
+}
+
+void TCustomListView::SetViewStyle(TViewStyle V) {
+  FViewStyle = V;
+  auto w = LV(this);
+  if (!w.Stack) return;
+  if (V == vsReport) {
+    w.Stack->setCurrentIndex(0);
+  } else {
+    w.Icons->setViewMode(V == vsIcon ? QListView::IconMode : QListView::ListMode);
+    if (V == vsSmallIcon) w.Icons->setFlow(QListView::LeftToRight), w.Icons->setWrapping(true);
+    w.Stack->setCurrentIndex(1);
+  }
+  RebuildRows();
+}
+
+TListItem* TCustomListView::Selected() const {
+  auto w = LV(this);
+  if (!w.Report || !FItems) return nullptr;
+  for (int i = 0; i < w.Report->topLevelItemCount() && i < FItems->Count(); ++i)
+    if (w.Report->topLevelItem(i)->isSelected()) return FItems->Item(i);
+  return nullptr;
+}
+
+void TCustomListView::SetSelected(TListItem* V) {
+  auto w = LV(this);
+  if (!w.Report) return;
+  w.Report->clearSelection();
+  w.Icons->clearSelection();
+  if (V) {
+    V->SetSelected(true);
+    Integer i = V->Index();
+    if (i >= 0 && i < w.Icons->count()) {
+      w.Icons->blockSignals(true);
+      w.Icons->item(i)->setSelected(true);
+      w.Icons->blockSignals(false);
+    }
+  }
+}
+
+Integer TCustomListView::ItemIndex() const {
+  TListItem* s = Selected();
+  return s ? s->Index() : -1;
+}
+
+void TCustomListView::SetItemIndex(Integer V) {
+  SetSelected(V >= 0 && V < FItems->Count() ? FItems->Item(V) : nullptr);
+}
+
+Integer TCustomListView::SelCount() const {
+  auto w = LV(this);
+  return w.Report ? static_cast<Integer>(w.Report->selectedItems().size()) : 0;
+}
+
+void TCustomListView::SetMultiSelect(bool V) {
+  FMultiSelect = V;
+  auto w = LV(this);
+  if (!w.Report) return;
+  auto mode = V ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
+  w.Report->setSelectionMode(mode);
+  w.Icons->setSelectionMode(mode);
+}
+
+void TCustomListView::SetCheckboxes(bool V) {
+  FCheckboxes = V;
+  RebuildRows();
+}
+
+void TCustomListView::SetShowColumnHeaders(bool V) {
+  FShowColumnHeaders = V;
+  if (auto w = LV(this); w.Report) w.Report->setHeaderHidden(!V);
+}
+
+void TCustomListView::SetLargeImages(TImageList* V) {
+  FLargeImages = V;
+  RebuildRows();
+}
+
+void TCustomListView::SetSmallImages(TImageList* V) {
+  FSmallImages = V;
+  RebuildRows();
+}
+
+TListItem* TCustomListView::GetItemAt(Integer X, Integer Y) const {
+  auto w = LV(this);
+  if (!w.Report) return nullptr;
+  int row = -1;
+  if (FViewStyle == vsReport) {
+    QTreeWidgetItem* it = w.Report->itemAt(w.Report->viewport()->mapFrom(WidgetOf(this), QPoint(X, Y)));
+    row = it ? w.Report->indexOfTopLevelItem(it) : -1;
+  } else {
+    QListWidgetItem* it = w.Icons->itemAt(w.Icons->viewport()->mapFrom(WidgetOf(this), QPoint(X, Y)));
+    row = it ? w.Icons->row(it) : -1;
+  }
+  return row >= 0 && row < FItems->Count() ? FItems->Item(row) : nullptr;
+}
+
+TListItem* TCustomListView::FindCaption(Integer StartIndex, const String& Value, bool Partial, bool Inclusive,
+                                        bool Wrap) const {
+  Integer n = FItems->Count();
+  if (n == 0) return nullptr;
+  Integer start = Inclusive ? StartIndex : StartIndex + 1;
+  for (Integer k = 0; k < n; ++k) {
+    Integer i = start + k;
+    if (i >= n) {
+      if (!Wrap) break;
+      i -= n;
+    }
+    if (i < 0) continue;
+    String cap = FItems->Item(i)->Caption();
+    bool match = Partial ? (cap.size() >= Value.size() && CompareText(cap.substr(0, Value.size()), Value) == 0)
+                         : CompareText(cap, Value) == 0;
+    if (match) return FItems->Item(i);
+  }
+  return nullptr;
+}
+
+void TCustomListView::AlphaSort() {
+  auto& v = FItems->FItems;
+  std::stable_sort(v.begin(), v.end(), [&](TListItem* a, TListItem* b) {
+    Integer r = 0;
+    if (OnCompare) OnCompare(this, a, b, 0, r);
+    else r = CompareText(a->Caption(), b->Caption());
+    return r < 0;
+  });
+  RebuildRows();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TStatusBar
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TStatusPanel, TPersistent)
+FENWIC_IMPLEMENT_CLASS(TStatusBar, TCustomControl)
+
+void TStatusPanel::SetText(const String& V) {
+  FText = V;
+  FOwner->Invalidate();
+}
+void TStatusPanel::SetWidth(Integer V) {
+  FWidth = V;
+  FOwner->Invalidate();
+}
+void TStatusPanel::SetAlignment(TAlignment V) {
+  FAlignment = V;
+  FOwner->Invalidate();
+}
+void TStatusPanel::SetStyle(TStatusPanelStyle V) {
+  FStyle = V;
+  FOwner->Invalidate();
+}
+void TStatusPanel::SetBevel(TStatusPanelBevel V) {
+  FBevel = V;
+  FOwner->Invalidate();
+}
+Integer TStatusPanel::Index() const {
+  for (Integer i = 0; i < FOwner->PanelCount(); ++i)
+    if (FOwner->Panels(i) == this) return i;
+  return -1;
+}
+
+TStatusBar::TStatusBar(TComponent* AOwner) : TCustomControl(AOwner) {
+  FColor = clBtnFace;
+  FAlign = alBottom;
+  SetBounds(0, 0, 200, 19);
+}
+
+TStatusBar::~TStatusBar() { ClearPanels(); }
+
+TStatusPanel* TStatusBar::Panels(Integer Index) const {
+  if (Index < 0 || Index >= PanelCount()) ListIndexError(Index);
+  return FPanels[static_cast<std::size_t>(Index)];
+}
+
+TStatusPanel* TStatusBar::AddPanel() {
+  auto* p = new TStatusPanel(this);
+  FPanels.push_back(p);
+  Invalidate();
+  return p;
+}
+
+void TStatusBar::ClearPanels() {
+  for (TStatusPanel* p : FPanels) delete p;
+  FPanels.clear();
+  Invalidate();
+}
+
+TRect TStatusBar::PanelRect(Integer Index) const {
+  Integer x = 0;
+  for (Integer i = 0; i < PanelCount(); ++i) {
+    Integer w = i == PanelCount() - 1 ? std::max(FPanels[i]->Width(), FWidth - x) : FPanels[i]->Width();
+    if (i == Index) return Rect(x, 2, x + w - 2, FHeight);
+    x += w;
+  }
+  return {};
+}
+
+void TStatusBar::DrawPanel(TStatusPanel* Panel, const TRect& R) {
+  if (OnDrawPanel) OnDrawPanel(this, Panel, R);
+}
+
+void TStatusBar::Paint() {
+  TCanvas* c = Canvas();
+  TRect all = ClientRect();
+  c->Brush()->SetColor(FColor);
+  c->Brush()->SetStyle(bsSolid);
+  c->FillRect(all);
+  c->Font()->Assign(FFont.get());
+  if (FSimplePanel || FPanels.empty()) {
+    TRect r = Rect(2, 2, FWidth - 2, FHeight);
+    c->Brush()->SetStyle(bsClear);
+    c->DrawText(FSimpleText, r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    return;
+  }
+  for (Integer i = 0; i < PanelCount(); ++i) {
+    TStatusPanel* p = FPanels[i];
+    TRect r = PanelRect(i);
+    TRect frame = r;
+    if (p->Bevel() != pbNone)
+      Frame3D(c, frame, p->Bevel() == pbLowered ? clBtnShadow : clBtnHighlight,
+              p->Bevel() == pbLowered ? clBtnHighlight : clBtnShadow, 1);
+    if (p->Style() == psOwnerDraw) {
+      DrawPanel(p, frame);
+      continue;
+    }
+    TRect tr = Rect(frame.Left + 2, frame.Top, frame.Right - 2, frame.Bottom);
+    Cardinal flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
+                     (p->Alignment() == taRightJustify ? DT_RIGHT : p->Alignment() == taCenter ? DT_CENTER : DT_LEFT);
+    c->Brush()->SetStyle(bsClear);
+    c->DrawText(p->Text(), tr, flags);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TToolBar, TToolButton
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TToolButton, TGraphicControl)
+FENWIC_IMPLEMENT_CLASS(TToolBar, TCustomControl)
+
+TToolButton::TToolButton(TComponent* AOwner) : TGraphicControl(AOwner) {
+  FControlStyle = {csCaptureMouse, csSetCaption};
+  SetBounds(0, 0, 23, 22);
+}
+
+void TToolButton::Notification(TComponent* AComponent, TOperation Operation) {
+  TGraphicControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDropdownMenu) FDropdownMenu = nullptr;
+}
+
+TToolBar* TToolButton::ToolBar() const { return ObjectAs<TToolBar>(FParent); }
+
+Integer TToolButton::Index() const {
+  TToolBar* tb = ToolBar();
+  if (!tb) return -1;
+  for (Integer i = 0; i < tb->ButtonCount(); ++i)
+    if (tb->Buttons(i) == this) return i;
+  return -1;
+}
+
+void TToolButton::SetParent(TWinControl* AParent) {
+  TGraphicControl::SetParent(AParent);
+  if (TToolBar* tb = ToolBar()) tb->ArrangeButtons();
+}
+
+void TToolButton::SetStyle(TToolButtonStyle V) {
+  FStyle = V;
+  if (V == tbsSeparator || V == tbsDivider) SetWidth(8);
+  if (TToolBar* tb = ToolBar()) tb->ArrangeButtons();
+  Invalidate();
+}
+
+void TToolButton::SetDropdownMenu(TPopupMenu* V) {
+  FDropdownMenu = V;
+  if (V) V->FreeNotification(this);
+}
+
+void TToolButton::SetDown(bool V) {
+  if (FDown == V) return;
+  if (!V && FGrouped && !FAllowAllUp) {
+    // The last down button of a group stays down.
+    bool other = false;
+    if (FParent)
+      for (Integer i = 0; i < FParent->ControlCount(); ++i) {
+        auto* b = ObjectAs<TToolButton>(FParent->Controls(i));
+        if (b && b != this && b->FGrouped && b->FDown && b->FStyle == tbsCheck) other = true;
+      }
+    if (!other) return;
+  }
+  FDown = V;
+  if (V && FGrouped && FParent) {
+    // The group: the adjacent grouped check buttons.
+    TToolBar* tb = ToolBar();
+    if (tb) {
+      Integer i = Index();
+      for (Integer j = i - 1; j >= 0; --j) {
+        TToolButton* b = tb->Buttons(j);
+        if (!b->FGrouped || b->FStyle != tbsCheck) break;
+        if (b->FDown) { b->FDown = false; b->Invalidate(); }
+      }
+      for (Integer j = i + 1; j < tb->ButtonCount(); ++j) {
+        TToolButton* b = tb->Buttons(j);
+        if (!b->FGrouped || b->FStyle != tbsCheck) break;
+        if (b->FDown) { b->FDown = false; b->Invalidate(); }
+      }
+    }
+  }
+  Invalidate();
+}
+
+void TToolButton::Click() {
+  if (FStyle == tbsCheck) SetDown(FAllowAllUp || !FGrouped ? !FDown : true);
+  TGraphicControl::Click();
+}
+
+void TToolButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TGraphicControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || !FEnabled || FStyle == tbsSeparator || FStyle == tbsDivider) return;
+  if (FStyle == tbsDropDown && FDropdownMenu && X >= FWidth - 12) {
+    TPoint p = ClientToScreen(Point(0, FHeight));
+    FDropdownMenu->SetPopupComponent(this);
+    FDropdownMenu->Popup(p.X, p.Y);
+    return;
+  }
+  FPressed = true;
+  Invalidate();
+}
+
+void TToolButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  bool was = FPressed;
+  FPressed = false;
+  Invalidate();
+  if (was && Button == mbLeft && X >= 0 && Y >= 0 && X < FWidth && Y < FHeight) Click();
+  if (!IsDestroying()) TGraphicControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TToolButton::CMMouseEnter() {
+  TGraphicControl::CMMouseEnter();
+  FHot = true;
+  Invalidate();
+}
+
+void TToolButton::CMMouseLeave() {
+  TGraphicControl::CMMouseLeave();
+  FHot = false;
+  Invalidate();
+}
+
+void TToolButton::Paint() {
+  TCanvas* c = Canvas();
+  TRect r = ClientRect();
+  if (FStyle == tbsSeparator) return;
+  if (FStyle == tbsDivider) {
+    Integer x = FWidth / 2 - 1;
+    c->Pen()->SetColor(clBtnShadow);
+    c->MoveTo(x, 1);
+    c->LineTo(x, FHeight - 1);
+    c->Pen()->SetColor(clBtnHighlight);
+    c->MoveTo(x + 1, 1);
+    c->LineTo(x + 1, FHeight - 1);
+    return;
+  }
+  TToolBar* tb = ToolBar();
+  bool flat = !tb || tb->Flat();
+  bool down = FDown || FPressed;
+  if (down) {
+    c->Brush()->SetColor(FDown && !FPressed ? clBtnHighlight : clBtnFace);
+    c->FillRect(r);
+  }
+  TRect fr = r;
+  if (down) Frame3D(c, fr, clBtnShadow, clBtnHighlight, 1);
+  else if (!flat || (FHot && FEnabled)) Frame3D(c, fr, clBtnHighlight, clBtnShadow, 1);
+  TImageList* images = tb ? tb->Images() : nullptr;
+  if (tb && FHot && tb->HotImages()) images = tb->HotImages();
+  if (tb && !FEnabled && tb->DisabledImages()) images = tb->DisabledImages();
+  Integer arrow = FStyle == tbsDropDown ? 12 : 0;
+  Integer off = down ? 1 : 0;
+  bool captions = tb && tb->ShowCaptions();
+  Integer textH = captions ? c->TextHeight(u"0") : 0;
+  if (images && FImageIndex >= 0 && FImageIndex < images->Count()) {
+    Integer x = (FWidth - arrow - images->Width()) / 2 + off;
+    Integer y = (FHeight - images->Height() - textH) / 2 + off;
+    images->Draw(c, x, y, FImageIndex, FEnabled);
+  }
+  if (captions && !GetText().empty()) {
+    c->Font()->Assign(FFont.get());
+    if (!FEnabled) c->Font()->SetColor(clGrayText);
+    c->Brush()->SetStyle(bsClear);
+    TRect tr = Rect(off, FHeight - textH - 2 + off, FWidth - arrow + off, FHeight - 2 + off);
+    c->DrawText(GetText(), tr, DT_CENTER | DT_SINGLELINE);
+  }
+  if (arrow) {
+    Integer ax = FWidth - 8, ay = FHeight / 2 - 1;
+    c->Brush()->SetColor(FEnabled ? clBtnText : clGrayText);
+    c->Brush()->SetStyle(bsSolid);
+    c->Pen()->SetColor(FEnabled ? clBtnText : clGrayText);
+    TPoint pts[3] = {Point(ax - 2, ay), Point(ax + 2, ay), Point(ax, ay + 2)};
+    c->Polygon(pts, 3);
+  }
+}
+
+TToolBar::TToolBar(TComponent* AOwner) : TCustomControl(AOwner) {
+  FColor = clBtnFace;
+  FAlign = alTop;
+  FControlStyle.Include(csAcceptsControls);
+  SetBounds(0, 0, 150, 29);
+}
+
+void TToolBar::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove) {
+    if (AComponent == FImages) FImages = nullptr;
+    if (AComponent == FHotImages) FHotImages = nullptr;
+    if (AComponent == FDisabledImages) FDisabledImages = nullptr;
+  }
+}
+
+Integer TToolBar::ButtonCount() const {
+  Integer n = 0;
+  for (TControl* c : FControls)
+    if (ObjectAs<TToolButton>(c)) ++n;
+  return n;
+}
+
+TToolButton* TToolBar::Buttons(Integer Index) const {
+  Integer n = 0;
+  for (TControl* c : FControls)
+    if (auto* b = ObjectAs<TToolButton>(c)) {
+      if (n == Index) return b;
+      ++n;
+    }
+  ListIndexError(Index);
+}
+
+void TToolBar::SetImages(TImageList* V) {
+  FImages = V;
+  if (V) {
+    V->FreeNotification(this);
+    FButtonWidth = std::max(FButtonWidth, V->Width() + 7);
+    FButtonHeight = std::max(FButtonHeight, V->Height() + 6);
+  }
+  ArrangeButtons();
+  Invalidate();
+}
+
+void TToolBar::SetButtonWidth(Integer V) {
+  FButtonWidth = V;
+  ArrangeButtons();
+}
+
+void TToolBar::SetButtonHeight(Integer V) {
+  FButtonHeight = V;
+  ArrangeButtons();
+}
+
+void TToolBar::SetShowCaptions(bool V) {
+  FShowCaptions = V;
+  ArrangeButtons();
+}
+
+void TToolBar::ArrangeButtons() {
+  if (FArranging) return;
+  FArranging = true;
+  Integer x = 0, y = 2;
+  Integer h = FButtonHeight + (FShowCaptions ? 14 : 0);
+  for (TControl* c : std::vector<TControl*>(FControls)) {
+    auto* b = ObjectAs<TToolButton>(c);
+    if (!b || !b->Visible()) continue;
+    Integer w = b->Style() == tbsSeparator || b->Style() == tbsDivider ? 8
+                : FButtonWidth + (b->Style() == tbsDropDown ? 12 : 0);
+    if (FWrapable && x > 0 && x + w > FWidth) {
+      x = 0;
+      y += h;
+    }
+    b->SetBounds(x, y, w, h);
+    x += w;
+    if (b->Wrap()) {
+      x = 0;
+      y += h;
+    }
+  }
+  FArranging = false;
+}
+
+void TToolBar::WMSize() {
+  TCustomControl::WMSize();
+  ArrangeButtons();
+}
+
+void TToolBar::Paint() {
+  TCanvas* c = Canvas();
+  c->Brush()->SetColor(FColor);
+  c->FillRect(ClientRect());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TProgressBar
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TProgressBar, TWinControl)
+
+TProgressBar::TProgressBar(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* pb = new QProgressBar;
+  pb->setTextVisible(false);
+  TControlAccess::Attach(this, pb, false);
+  SetBounds(0, 0, 150, 17);
+  UpdateWidget();
+}
+
+void TProgressBar::UpdateWidget() {
+  if (auto* pb = qobject_cast<QProgressBar*>(WidgetOf(this))) {
+    pb->setRange(FMin, std::max(FMin, FMax));
+    pb->setValue(FPosition);
+  }
+}
+
+void TProgressBar::SetMin(Integer V) {
+  FMin = V;
+  FPosition = std::max(FPosition, FMin);
+  UpdateWidget();
+}
+
+void TProgressBar::SetMax(Integer V) {
+  FMax = V;
+  FPosition = std::min(FPosition, FMax);
+  UpdateWidget();
+}
+
+void TProgressBar::SetPosition(Integer V) {
+  FPosition = std::clamp(V, FMin, std::max(FMin, FMax));
+  UpdateWidget();
+}
+
+void TProgressBar::StepIt() {
+  // Past the end the platform's bar starts over from Min.
+  Integer p = FPosition + FStep;
+  if (p > FMax) p = FMin + (p - FMax) - 1;
+  SetPosition(p);
+}
+
+void TProgressBar::StepBy(Integer Delta) { SetPosition(FPosition + Delta); }
+
+// ---------------------------------------------------------------------------------------------
+// TDateTimePicker, TMonthCalendar
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TDateTimePicker, TWinControl)
+FENWIC_IMPLEMENT_CLASS(TMonthCalendar, TWinControl)
+
+namespace {
+struct TPickerWidgets {
+  QCheckBox* Check;
+  QDateTimeEdit* Edit;
+};
+TPickerWidgets PW(const TControl* c) {
+  QWidget* w = WidgetOf(c);
+  if (!w) return {nullptr, nullptr};
+  return {w->findChild<QCheckBox*>(), w->findChild<QDateTimeEdit*>()};
+}
+}  // namespace
+
+TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* box = new QWidget;
+  auto* lay = new QHBoxLayout(box);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(2);
+  auto* check = new QCheckBox;
+  check->setChecked(true);
+  check->hide();
+  auto* edit = new QDateTimeEdit(QDateTime::currentDateTime());
+  edit->setCalendarPopup(true);
+  lay->addWidget(check);
+  lay->addWidget(edit, 1);
+  box->setFocusProxy(edit);
+  TControlAccess::Attach(this, box, false);
+  FBridge->InstallOn(edit);
+  THandle32 h = Handle();
+  QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [h](const QDateTime&) {
+    auto* p = ObjectAs<TDateTimePicker>(TObject::FromHandle(h));
+    if (p) SafeCall(p, [&] { p->ValueEdited(); });
+  });
+  QObject::connect(check, &QCheckBox::toggled, check, [h](bool v) {
+    auto* p = ObjectAs<TDateTimePicker>(TObject::FromHandle(h));
+    if (p) SafeCall(p, [&] { p->CheckToggled(v); });
+  });
+  FColor = clWindow;
+  FTabStop = true;
+  SetBounds(0, 0, 186, 21);
+  UpdateFormat();
+}
+
+void TDateTimePicker::ValueEdited() {
+  if (FUpdating) return;
+  Change();
+}
+
+void TDateTimePicker::CheckToggled(bool V) {
+  if (FUpdating) return;
+  FChecked = V;
+  if (auto w = PW(this); w.Edit) w.Edit->setEnabled(V);
+  Change();
+}
+
+void TDateTimePicker::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TDateTimePicker::UpdateFormat() {
+  auto w = PW(this);
+  if (!w.Edit) return;
+  QString f;
+  if (!FFormat.empty()) f = QtFormat(FFormat, FKind == dtkTime);
+  else if (FKind == dtkTime) f = QtFormat(FormatSettings.LongTimeFormat, true);
+  else f = QtFormat(FDateFormat == dfLong ? FormatSettings.LongDateFormat : FormatSettings.ShortDateFormat, false);
+  w.Edit->setDisplayFormat(f);
+  w.Edit->setCalendarPopup(FKind == dtkDate && FDateMode == dmComboBox);
+}
+
+void TDateTimePicker::SetKind(TDateTimeKind V) {
+  FKind = V;
+  UpdateFormat();
+}
+
+void TDateTimePicker::SetDateFormat(TDTDateFormat V) {
+  FDateFormat = V;
+  UpdateFormat();
+}
+
+void TDateTimePicker::SetDateMode(TDTDateMode V) {
+  FDateMode = V;
+  UpdateFormat();
+}
+
+void TDateTimePicker::SetFormat(const String& V) {
+  FFormat = V;
+  UpdateFormat();
+}
+
+TDateTime TDateTimePicker::DateTime() const {
+  auto w = PW(this);
+  return w.Edit ? FromQDateTime(w.Edit->dateTime()) : 0;
+}
+
+void TDateTimePicker::SetDateTime(TDateTime V) {
+  auto w = PW(this);
+  if (!w.Edit) return;
+  FUpdating = true;
+  w.Edit->setDateTime(ToQDateTime(V));
+  FUpdating = false;
+}
+
+TDateTime TDateTimePicker::Date() const { return std::floor(DateTime()); }
+
+void TDateTimePicker::SetDate(TDateTime V) { SetDateTime(std::floor(V) + (DateTime() - std::floor(DateTime()))); }
+
+TDateTime TDateTimePicker::Time() const { return DateTime() - std::floor(DateTime()); }
+
+void TDateTimePicker::SetTime(TDateTime V) { SetDateTime(std::floor(DateTime()) + (V - std::floor(V))); }
+
+void TDateTimePicker::SetShowCheckbox(bool V) {
+  FShowCheckbox = V;
+  if (auto w = PW(this); w.Check) w.Check->setVisible(V);
+}
+
+void TDateTimePicker::SetChecked(bool V) {
+  FChecked = V;
+  auto w = PW(this);
+  if (!w.Check) return;
+  FUpdating = true;
+  w.Check->setChecked(V);
+  w.Edit->setEnabled(V);
+  FUpdating = false;
+}
+
+void TDateTimePicker::SetMinDate(TDateTime V) {
+  FMinDate = V;
+  if (auto w = PW(this); w.Edit && V != 0) w.Edit->setMinimumDateTime(ToQDateTime(V));
+}
+
+void TDateTimePicker::SetMaxDate(TDateTime V) {
+  FMaxDate = V;
+  if (auto w = PW(this); w.Edit && V != 0) w.Edit->setMaximumDateTime(ToQDateTime(V));
+}
+
+String TDateTimePicker::GetText() const {
+  auto w = PW(this);
+  return w.Edit ? FromQ(w.Edit->text()) : u"";
+}
+
+namespace {
+QCalendarWidget* CalOf(const TControl* c) { return qobject_cast<QCalendarWidget*>(WidgetOf(c)); }
+}  // namespace
+
+TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* cal = new QCalendarWidget;
+  cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  TControlAccess::Attach(this, cal, false);
+  for (QWidget* child : cal->findChildren<QWidget*>()) FBridge->InstallOn(child);
+  THandle32 h = Handle();
+  QObject::connect(cal, &QCalendarWidget::selectionChanged, cal, [h] {
+    auto* m = ObjectAs<TMonthCalendar>(TObject::FromHandle(h));
+    if (m) SafeCall(m, [&] { m->Selected(); });
+  });
+  FTabStop = true;
+  SetBounds(0, 0, 225, 160);
+}
+
+void TMonthCalendar::Selected() {
+  if (FUpdating) return;
+  if (OnChange) OnChange(this);
+  Click();
+}
+
+TDateTime TMonthCalendar::Date() const {
+  QCalendarWidget* c = CalOf(this);
+  return c ? FromQDateTime(QDateTime(c->selectedDate(), QTime(0, 0))) : 0;
+}
+
+void TMonthCalendar::SetDate(TDateTime V) {
+  QCalendarWidget* c = CalOf(this);
+  if (!c) return;
+  FUpdating = true;
+  c->setSelectedDate(ToQDateTime(V).date());
+  FUpdating = false;
+}
+
+void TMonthCalendar::SetMinDate(TDateTime V) {
+  FMinDate = V;
+  if (QCalendarWidget* c = CalOf(this); c && V != 0) c->setMinimumDate(ToQDateTime(V).date());
+}
+
+void TMonthCalendar::SetMaxDate(TDateTime V) {
+  FMaxDate = V;
+  if (QCalendarWidget* c = CalOf(this); c && V != 0) c->setMaximumDate(ToQDateTime(V).date());
+}
+
+void TMonthCalendar::SetWeekNumbers(bool V) {
+  FWeekNumbers = V;
+  if (QCalendarWidget* c = CalOf(this))
+    c->setVerticalHeaderFormat(V ? QCalendarWidget::ISOWeekNumbers : QCalendarWidget::NoVerticalHeader);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TUpDown
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TUpDown, TCustomControl)
+
+TUpDown::TUpDown(TComponent* AOwner) : TCustomControl(AOwner) {
+  FColor = clBtnFace;
+  SetBounds(0, 0, 17, 25);
+}
+
+void TUpDown::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FAssociate) FAssociate = nullptr;
+}
+
+void TUpDown::SetMin(Integer V) {
+  FMin = V;
+  SetPosition(FPosition);
+}
+
+void TUpDown::SetMax(Integer V) {
+  FMax = V;
+  SetPosition(FPosition);
+}
+
+void TUpDown::SetPosition(Integer V) {
+  Integer lo = std::min(FMin, FMax), hi = std::max(FMin, FMax);
+  FPosition = std::clamp(V, lo, hi);
+  UpdateAssociate();
+}
+
+void TUpDown::SetAssociate(TWinControl* V) {
+  FAssociate = V;
+  if (!V) return;
+  V->FreeNotification(this);
+  // The arrows sit beside the associated control, which gives up their width.
+  if (FParent == V->Parent()) {
+    if (FAlignButton == udRight) {
+      V->SetWidth(V->Width() - FWidth);
+      SetBounds(V->Left() + V->Width(), V->Top(), FWidth, V->Height());
+    } else {
+      SetBounds(V->Left(), V->Top(), FWidth, V->Height());
+      V->SetBounds(V->Left() + FWidth, V->Top(), V->Width() - FWidth, V->Height());
+    }
+  }
+  UpdateAssociate();
+}
+
+void TUpDown::UpdateAssociate() {
+  if (!FAssociate) return;
+  String s = IntToStr(FPosition);
+  if (FThousands && std::abs(FPosition) >= 1000) {
+    String digits = IntToStr(std::abs(FPosition));
+    String r;
+    Integer n = static_cast<Integer>(digits.size());
+    for (Integer i = 0; i < n; ++i) {
+      if (i > 0 && (n - i) % 3 == 0) r += FormatSettings.ThousandSeparator;
+      r += digits[i];
+    }
+    s = (FPosition < 0 ? u"-" : u"") + r;
+  }
+  FAssociate->SetText(s);
+}
+
+void TUpDown::DoClick(TUDBtnType Button) {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, allow);
+  if (!allow) return;
+  Integer p = FPosition + (Button == btNext ? FIncrement : -FIncrement);
+  Integer lo = std::min(FMin, FMax), hi = std::max(FMin, FMax);
+  if (p > hi) p = FWrap ? lo : hi;
+  if (p < lo) p = FWrap ? hi : lo;
+  FPosition = p;
+  UpdateAssociate();
+  Invalidate();
+  if (OnClick) OnClick(this, Button);
+}
+
+void TUpDown::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  if (FOrientation == udVertical) DoClick(Y < FHeight / 2 ? btNext : btPrev);
+  else DoClick(X >= FWidth / 2 ? btNext : btPrev);
+}
+
+void TUpDown::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  if (Key == VK_UP || Key == VK_RIGHT) DoClick(btNext);
+  else if (Key == VK_DOWN || Key == VK_LEFT) DoClick(btPrev);
+}
+
+void TUpDown::Paint() {
+  TCanvas* c = Canvas();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(ClientRect());
+  TRect a = FOrientation == udVertical ? Rect(0, 0, FWidth, FHeight / 2) : Rect(FWidth / 2, 0, FWidth, FHeight);
+  TRect b = FOrientation == udVertical ? Rect(0, FHeight / 2, FWidth, FHeight) : Rect(0, 0, FWidth / 2, FHeight);
+  TRect fa = a, fb = b;
+  Frame3D(c, fa, clBtnHighlight, clBtnShadow, 1);
+  Frame3D(c, fb, clBtnHighlight, clBtnShadow, 1);
+  c->Brush()->SetColor(FEnabled ? clBtnText : clGrayText);
+  c->Pen()->SetColor(FEnabled ? clBtnText : clGrayText);
+  auto tri = [&](const TRect& r, bool up) {
+    Integer cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+    TPoint p[3];
+    if (FOrientation == udVertical) {
+      p[0] = Point(cx - 2, up ? cy + 1 : cy - 1);
+      p[1] = Point(cx + 2, up ? cy + 1 : cy - 1);
+      p[2] = Point(cx, up ? cy - 1 : cy + 1);
+    } else {
+      p[0] = Point(up ? cx - 1 : cx + 1, cy - 2);
+      p[1] = Point(up ? cx - 1 : cx + 1, cy + 2);
+      p[2] = Point(up ? cx + 1 : cx - 1, cy);
+    }
+    c->Polygon(p, 3);
+  };
+  tri(a, true);
+  tri(b, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TTrackBar
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TTrackBar, TWinControl)
+
+namespace {
+QSlider* SliderOf(const TControl* c) { return qobject_cast<QSlider*>(WidgetOf(c)); }
+}  // namespace
+
+TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* s = new QSlider(Qt::Horizontal);
+  s->setTickPosition(QSlider::TicksBelow);
+  TControlAccess::Attach(this, s, false);
+  THandle32 h = Handle();
+  QObject::connect(s, &QSlider::valueChanged, s, [h](int) {
+    auto* t = ObjectAs<TTrackBar>(TObject::FromHandle(h));
+    if (t && !t->FUpdating && t->OnChange) SafeCall(t, [&] { t->OnChange(t); });
+  });
+  FTabStop = true;
+  SetBounds(0, 0, 150, 45);
+  SetMax(10);
+}
+
+void TTrackBar::SetMin(Integer V) {
+  FMin = V;
+  if (QSlider* s = SliderOf(this)) s->setMinimum(V);
+}
+
+void TTrackBar::SetMax(Integer V) {
+  FMax = V;
+  if (QSlider* s = SliderOf(this)) s->setMaximum(V);
+}
+
+Integer TTrackBar::Position() const {
+  QSlider* s = SliderOf(this);
+  return s ? s->value() : 0;
+}
+
+void TTrackBar::SetPosition(Integer V) {
+  if (QSlider* s = SliderOf(this)) s->setValue(V);
+}
+
+void TTrackBar::SetFrequency(Integer V) {
+  FFrequency = V;
+  if (QSlider* s = SliderOf(this)) s->setTickInterval(V);
+}
+
+void TTrackBar::SetOrientation(TTrackBarOrientation V) {
+  FOrientation = V;
+  if (QSlider* s = SliderOf(this)) s->setOrientation(V == trHorizontal ? Qt::Horizontal : Qt::Vertical);
+}
