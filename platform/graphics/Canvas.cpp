@@ -502,9 +502,12 @@ void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
     } else {
       p->setBackgroundMode(Qt::TransparentMode);
     }
+    // Dashed geometric pens run along the pixel edges so that a dash of n pixels covers
+    // exactly n pixels from the start; solid wide pens run through the pixel centres.
+    double o = qp.style() == Qt::SolidLine ? 0.5 : 0.0;
     QPainterPath path;
-    path.moveTo(pts[0].X + 0.5, pts[0].Y + 0.5);
-    for (size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i].X + 0.5, pts[i].Y + 0.5);
+    path.moveTo(pts[0].X + o, pts[0].Y + o);
+    for (size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i].X + o, pts[i].Y + o);
     if (closed) path.closeSubpath();
     p->drawPath(path);
   }

@@ -370,3 +370,65 @@ TEST_F(CanvasTest, ThickPensAndInsideFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CanvasTest, GeometricPensWithUserDashes) {
+  // A one-pixel pattern of one on, one off with flat caps: every other pixel.
+  c->Pen()->SetGeometric(true);
+  c->Pen()->SetStyle(psUserStyle);
+  c->Pen()->SetEndCap(pecFlat);
+  c->Pen()->SetUserDash({1, 1});
+  c->Brush()->SetStyle(bsClear);
+  c->MoveTo(0, 5);
+  c->LineTo(10, 5);
+  EXPECT_EQ(Row(5, 0, 9), "#.#.#.#.#.");
+  // Squares of the pen's width, as wide apart.
+  c->Pen()->SetWidth(3);
+  c->Pen()->SetUserDash({3, 3});
+  c->MoveTo(0, 15);
+  c->LineTo(18, 15);
+  EXPECT_EQ(Row(15, 0, 17), "###...###...###...");
+  EXPECT_EQ(Col(1, 13, 17), ".###.");
+  EXPECT_THROW(c->Pen()->SetUserDash(std::vector<Cardinal>(17, 1)), EInvalidGraphicOperation);
+}
+
+TEST_F(CanvasTest, EdgesFrameControlsAndSavedTools) {
+  TRect r = Rect(2, 2, 12, 10);
+  c->DrawEdge(r, EDGE_RAISED, BF_RECT | BF_ADJUST | BF_MIDDLE);
+  EXPECT_EQ(r, Rect(4, 4, 10, 8));  // two layers taken off every side
+  EXPECT_EQ(At(2, 2), TColor(ColorToRGB(cl3DLight)));
+  EXPECT_EQ(At(11, 9), TColor(ColorToRGB(cl3DDkShadow)));
+  EXPECT_EQ(At(3, 3), TColor(ColorToRGB(clBtnHighlight)));
+  EXPECT_EQ(At(10, 8), TColor(ColorToRGB(clBtnShadow)));
+  EXPECT_EQ(At(6, 6), TColor(ColorToRGB(clBtnFace)));
+  // The canvas's own tools are untouched by the frame drawing.
+  c->Brush()->SetColor(clLime);
+  c->DrawFrameControl(Rect(20, 2, 33, 15), DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
+  EXPECT_EQ(c->Brush()->Color(), clLime);
+  int ink = 0;
+  for (int y = 4; y < 13; ++y)
+    for (int x = 22; x < 31; ++x) ink += At(x, y) == TColor(ColorToRGB(clBtnText));
+  EXPECT_GT(ink, 10);  // the tick
+  // SaveDC keeps the tools and the alignment.
+  c->Pen()->SetColor(clRed);
+  c->SetTextAlign(TA_BASELINE);
+  Integer level = c->SaveDC();
+  c->Pen()->SetColor(clBlue);
+  c->SetTextAlign(TA_RIGHT);
+  c->RestoreDC(level);
+  EXPECT_EQ(c->Pen()->Color(), clRed);
+  EXPECT_EQ(c->GetTextAlign(), TA_BASELINE);
+}
+
+TEST_F(CanvasTest, PieAndArcStayInTheirQuadrant) {
+  c->Brush()->SetColor(clRed);
+  // The upper-right quarter of the circle in (0,0)-(21,21), counter-clockwise from 3 to 12 o'clock.
+  c->Pie(0, 0, 21, 21, 21, 10, 10, 0);
+  EXPECT_EQ(At(15, 5), clRed);
+  EXPECT_EQ(At(5, 5), clWhite);
+  EXPECT_EQ(At(5, 15), clWhite);
+  EXPECT_EQ(At(15, 15), clWhite);
+}
+
+}  // namespace
