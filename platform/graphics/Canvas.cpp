@@ -302,6 +302,7 @@ int TCanvas::SelectClipPolygon(const TPoint* points, int count, int fillMode) {
 }
 
 int TCanvas::GetClipBox(TRect& r) {
+  if (!FDevice) CreateHandle();  // the whole surface of a device made on demand
   TRect dev;
   int kind;
   if (FClip) {

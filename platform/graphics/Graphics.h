@@ -831,6 +831,14 @@ class TPngImage : public TGraphic {
   void SetHeight(Integer) override;
   TBitmap* Bitmap() { return FBitmap.get(); }
   bool HasAlpha() const { return FHasAlpha; }
+  // A blank picture of a PNG colour type (COLOR_GRAYSCALE 0, COLOR_RGB 2, COLOR_PALETTE 3,
+  // COLOR_RGBALPHA 6) and size, filled black (transparent for COLOR_RGBALPHA).
+  void CreateBlank(Integer colorType, Integer bitDepth, Integer width, Integer height);
+  // The canvas of the picture's pixels.
+  TCanvas* Canvas() { return FBitmap->Canvas(); }
+  // A colour written as transparent (clNone: none).
+  TColor TransparentColor() const { return FTransparentColor; }
+  void SetTransparentColor(TColor value);
 
   void LoadFromStream(TStream* stream) override;
   void SaveToStream(TStream* stream) override;
@@ -840,7 +848,11 @@ class TPngImage : public TGraphic {
  protected:
   std::unique_ptr<TBitmap> FBitmap;
   bool FHasAlpha = false;
+  TColor FTransparentColor = clNone;
 };
+
+constexpr Integer COLOR_GRAYSCALE = 0, COLOR_RGB = 2, COLOR_PALETTE = 3, COLOR_GRAYSCALEALPHA = 4,
+                  COLOR_RGBALPHA = 6;
 
 // The PNG class under its older name (templates may name it).
 class TPNGObject : public TPngImage {

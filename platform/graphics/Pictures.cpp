@@ -305,6 +305,7 @@ void TPngImage::Assign(const TObject* source) {
   if (auto* p = SourceAs<TPngImage>(source)) {
     FBitmap->Assign(p->FBitmap.get());
     FHasAlpha = p->FHasAlpha;
+    FTransparentColor = p->FTransparentColor;
     FTransparent = p->FTransparent;
     Changed(this);
     return;
@@ -336,9 +337,41 @@ void TPngImage::LoadFromStream(TStream* stream) {
   Changed(this);
 }
 
+void TPngImage::CreateBlank(Integer colorType, Integer bitDepth, Integer width, Integer height) {
+  if (width <= 0 || height <= 0) throw EInvalidGraphicOperation(u"Invalid PNG picture size");
+  if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8 && bitDepth != 16)
+    throw EInvalidGraphicOperation(u"Invalid PNG bit depth");
+  FHasAlpha = colorType == COLOR_RGBALPHA || colorType == COLOR_GRAYSCALEALPHA;
+  FBitmap->SetSize(0, 0);
+  FBitmap->SetPixelFormat(FHasAlpha ? pf32bit : pf24bit);
+  FBitmap->SetSize(width, height);
+  for (Integer y = 0; y < height; ++y)
+    std::memset(FBitmap->ScanLine(y), 0, size_t(FBitmap->BytesPerScanLine()));
+  FTransparent = FHasAlpha;
+  Changed(this);
+}
+
+void TPngImage::SetTransparentColor(TColor value) {
+  FTransparentColor = value;
+  FTransparent = FHasAlpha || value != clNone;
+  Changed(this);
+}
+
 void TPngImage::SaveToStream(TStream* stream) {
   if (Empty()) throw EInvalidGraphicOperation(u"Cannot save an empty PNG picture");
   QImage img = FBitmap->Image().Image;
+  if (FTransparentColor != clNone) {
+    // Pixels of the transparent colour are written fully transparent.
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    QRgb key = ToQColor(FTransparentColor).rgb() & 0xFFFFFF;
+    for (int y = 0; y < img.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (int x = 0; x < img.width(); ++x)
+        if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+    }
+    WriteQByteArray(stream, EncodeImage(img, "PNG"));
+    return;
+  }
   img = img.convertToFormat(FHasAlpha || FBitmap->PixelFormat() == pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   WriteQByteArray(stream, EncodeImage(img, "PNG"));
 }

@@ -131,6 +131,24 @@ TEST(Pictures, PngKeepsAlpha) {
   EXPECT_EQ(dst->Canvas()->Pixel(3, 0), clRed);
 }
 
+TEST(Pictures, BlankPngWithATransparentColour) {
+  // As picture conversion does: fill with the transparent colour, draw, save.
+  TPngImage png;
+  png.CreateBlank(COLOR_RGB, 8, 6, 4);
+  png.SetTransparentColor(0x123456);
+  png.Canvas()->Brush()->SetColor(0x123456);
+  png.Canvas()->FillRect(png.Canvas()->ClipRect());
+  png.Canvas()->Brush()->SetColor(clRed);
+  png.Canvas()->FillRect(Rect(0, 0, 3, 4));
+  TPngImage back;
+  LoadBytes(back, SaveBytes(png));
+  EXPECT_TRUE(back.HasAlpha());
+  auto dst = CreateWhiteBitmap(6, 4);
+  dst->Canvas()->Draw(0, 0, &back);
+  EXPECT_EQ(dst->Canvas()->Pixel(1, 1), clRed);
+  EXPECT_EQ(dst->Canvas()->Pixel(4, 1), clWhite);  // transparent
+}
+
 TEST(Pictures, JpegRoundTripQualityAndGreyscale) {
   auto a = Sample(pf24bit, 32, 32);
   TJPEGImage j;
