@@ -430,43 +430,64 @@ void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
   p->setCompositionMode(cm);
   p->setRenderHint(QPainter::Antialiasing, false);
   if (cosmetic) {
+    // The pattern as one flag per pixel of its period; it runs on along the polyline.
     const std::vector<int>& pattern = CosmeticPattern(pen->Style());
-    std::vector<int> user;
+    std::vector<bool> onAt;
+    for (size_t i = 0; i < pattern.size(); ++i) onAt.insert(onAt.end(), size_t(pattern[i]), i % 2 == 0);
     TPixelSink on, off;
-    size_t pi = 0;
-    int left = pattern.empty() ? 0 : pattern[0];
-    auto plot = [&](int x, int y) {
-      if (pattern.empty()) {
-        on.Add(x, y);
-        return;
-      }
-      while (left == 0) {
-        pi = (pi + 1) % pattern.size();
-        left = pattern[pi];
-      }
-      if (pi % 2 == 0) on.Add(x, y);
-      else off.Add(x, y);
-      --left;
-    };
+    long long dist = 0;
+    // Only the pixels near the surface are visited, so that a line far longer than the
+    // surface (from a damaged or huge picture) costs no more than one across it.
+    QRect area = p->hasClipping() ? p->clipBoundingRect().toAlignedRect() : QRect();
+    if (const TCanvasDevice* d = c.Device(); d && d->Size.cx > 0 && d->Size.cy > 0) {
+      QRect dev(0, 0, d->Size.cx, d->Size.cy);
+      area = area.isNull() ? dev : area.intersected(dev);
+    }
+    if (area.isNull()) area = QRect(-0x3FFFFFF, -0x3FFFFFF, 0x7FFFFFE, 0x7FFFFFE);
+    const long long L = area.left() - 1, T = area.top() - 1, R = area.right() + 1, B = area.bottom() + 1;
     size_t n = pts.size();
     size_t segs = closed ? n : n - 1;
-    for (size_t s = 0; s < segs; ++s) {
-      TPoint a = pts[s], b = pts[(s + 1) % n];
-      int dx = std::abs(b.X - a.X), dy = -std::abs(b.Y - a.Y);
-      int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
-      int err = dx + dy, x = a.X, y = a.Y;
-      while (!(x == b.X && y == b.Y)) {
-        plot(x, y);
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-          err += dy;
-          x += sx;
-        }
-        if (e2 <= dx) {
-          err += dx;
-          y += sy;
-        }
+    for (size_t sIdx = 0; sIdx < segs; ++sIdx) {
+      TPoint a = pts[sIdx], b = pts[(sIdx + 1) % n];
+      long long dx = (long long)b.X - a.X, dy = (long long)b.Y - a.Y;
+      long long adx = std::llabs(dx), ady = std::llabs(dy);
+      long long steps = std::max(adx, ady);  // the last pixel is left out
+      if (steps == 0) continue;
+      bool xMajor = adx >= ady;
+      long long major0 = xMajor ? a.X : a.Y, sMajor = (xMajor ? dx : dy) > 0 ? 1 : -1;
+      long long minor0 = xMajor ? a.Y : a.X, dMinor = xMajor ? dy : dx;
+      long long lo = xMajor ? L : T, hi = xMajor ? R : B;
+      // Steps whose major coordinate lies in [lo, hi].
+      long long k0 = 0, k1 = steps - 1;
+      if (sMajor > 0) {
+        k0 = std::max(k0, lo - major0);
+        k1 = std::min(k1, hi - major0);
+      } else {
+        k0 = std::max(k0, major0 - hi);
+        k1 = std::min(k1, major0 - lo);
       }
+      // And whose minor coordinate lies near [lo2, hi2] (the minor moves at most one a step).
+      long long lo2 = xMajor ? T : L, hi2 = xMajor ? B : R;
+      if (dMinor != 0 && k0 <= k1) {
+        // minor(k) ~ minor0 + k * dMinor / steps
+        auto kAt = [&](long long m) { return (long double)(m - minor0) * steps / dMinor; };
+        long double ka = kAt(lo2), kb = kAt(hi2);
+        if (ka > kb) std::swap(ka, kb);
+        k0 = std::max<long long>(k0, (long long)std::floor(ka) - 2);
+        k1 = std::min<long long>(k1, (long long)std::ceil(kb) + 2);
+      } else if (dMinor == 0 && (minor0 < lo2 || minor0 > hi2)) {
+        k1 = -1;
+      }
+      for (long long k = std::max(0LL, k0); k <= k1; ++k) {
+        long long major = major0 + sMajor * k;
+        // The minor coordinate rounded to the nearest pixel (halves away from the start).
+        long long num = 2 * k * std::llabs(dMinor) + steps;
+        long long minor = minor0 + (dMinor >= 0 ? 1 : -1) * (num / (2 * steps));
+        int x = int(xMajor ? major : minor), y = int(xMajor ? minor : major);
+        if (onAt.empty() || onAt[size_t((dist + k) % (long long)onAt.size())]) on.Add(x, y);
+        else off.Add(x, y);
+      }
+      dist += steps;
     }
     on.Flush();
     off.Flush();
@@ -816,15 +837,25 @@ void TCanvas::DrawFocusRect(const TRect& r) {
     QPainter* p = CanvasPainter(*this);
     p->save();
     p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    // Every other pixel along the frame, starting with the top-left one, inverted.
+    // Every other pixel along the frame, starting with the top-left one, inverted; only
+    // the part over the surface is visited.
     std::vector<QRect> px;
-    int w = b.X - a.X, h = b.Y - a.Y;
-    for (int x = 0; x < w; x += 2) px.emplace_back(a.X + x, a.Y, 1, 1);
-    for (int x = 0; x < w; ++x)
-      if (((x + h - 1) % 2) == 0 && h > 1) px.emplace_back(a.X + x, b.Y - 1, 1, 1);
-    for (int y = 1; y < h - 1; ++y) {
-      if (y % 2 == 0) px.emplace_back(a.X, a.Y + y, 1, 1);
-      if (w > 1 && ((w - 1 + y) % 2) == 0) px.emplace_back(b.X - 1, a.Y + y, 1, 1);
+    long long w = (long long)b.X - a.X, h = (long long)b.Y - a.Y;
+    TSize sz = Device() ? Device()->Size : TSize{0, 0};
+    long long x0 = 0, x1 = w, y0 = 1, y1 = h - 1;
+    if (sz.cx > 0 && sz.cy > 0) {
+      x0 = std::max(0LL, -1LL - a.X);
+      x1 = std::min(w, (long long)sz.cx + 1 - a.X);
+      y0 = std::max(1LL, -1LL - a.Y);
+      y1 = std::min(h - 1, (long long)sz.cy + 1 - a.Y);
+    }
+    for (long long x = x0; x < x1; ++x) {
+      if (x % 2 == 0) px.emplace_back(int(a.X + x), a.Y, 1, 1);
+      if (((x + h - 1) % 2) == 0 && h > 1) px.emplace_back(int(a.X + x), b.Y - 1, 1, 1);
+    }
+    for (long long y = y0; y < y1; ++y) {
+      if (y % 2 == 0) px.emplace_back(a.X, int(a.Y + y), 1, 1);
+      if (w > 1 && ((w - 1 + y) % 2) == 0) px.emplace_back(b.X - 1, int(a.Y + y), 1, 1);
     }
     for (const QRect& q : px) p->fillRect(q, Qt::white);
     p->restore();

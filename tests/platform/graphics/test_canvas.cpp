@@ -432,3 +432,26 @@ TEST_F(CanvasTest, PieAndArcStayInTheirQuadrant) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CanvasTest, LinesFarBeyondTheSurfaceAreClippedKeepingTheirPattern) {
+  c->Brush()->SetStyle(bsClear);
+  c->Pen()->SetStyle(psDash);
+  c->MoveTo(-100, 5);
+  c->LineTo(30, 5);
+  // 100 pixels of the 24-pixel pattern lie left of the surface: it resumes 4 pixels in.
+  EXPECT_EQ(Row(5, 0, 21), std::string(14, '#') + std::string(6, '.') + "##");
+  // Enormous coordinates finish at once and still draw the visible part.
+  c->Pen()->SetStyle(psSolid);
+  c->MoveTo(-100000000, 10);
+  c->LineTo(100000000, 10);
+  EXPECT_EQ(Row(10, 0, 39), std::string(40, '#'));
+  c->MoveTo(-50000000, -50000000);
+  c->LineTo(50000000, 50000000);
+  EXPECT_EQ(At(20, 20), clBlack);
+  c->DrawFocusRect(Rect(-100000000, -100000000, 100000000, 100000000));
+  c->Ellipse(-100000000, -100000000, 100000000, 100000000);
+}
+
+}  // namespace
