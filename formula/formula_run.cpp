@@ -1,4 +1,5 @@
 // The byte-code interpreter, the value and operator stacks and the operators.
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -70,6 +71,34 @@ Double PowerOf(Double x, Double y) {
 }
 
 inline Int64 Whole(Double x) { return TruncInt64(x); }
+
+// Dense numbers of the instructions the interpreter runs on its fast path (a jump table).
+enum TFastKind : std::uint8_t {
+  kSlow, kNumber, kVar, kAdd, kSub, kMul, kDiv, kLT, kEQ, kGT, kLE, kGE, kNE, kJumpZero, kJump,
+  kNeg, kDrop, kReturn
+};
+constexpr std::array<std::uint8_t, 256> MakeFastKinds() {
+  std::array<std::uint8_t, 256> k{};
+  k[fcNumber] = kNumber;
+  k[fcVar] = kVar;
+  k[u'+'] = kAdd;
+  k[u'-'] = kSub;
+  k[u'*'] = kMul;
+  k[u'/'] = kDiv;
+  k[u'<'] = kLT;
+  k[u'='] = kEQ;
+  k[u'>'] = kGT;
+  k[fcLE] = kLE;
+  k[fcGE] = kGE;
+  k[fcNE] = kNE;
+  k[opJumpZero] = kJumpZero;
+  k[opJump] = kJump;
+  k[opNeg] = kNeg;
+  k[opDrop] = kDrop;
+  k[fcReturn] = kReturn;
+  return k;
+}
+constexpr std::array<std::uint8_t, 256> kFastKind = MakeFastKinds();
 
 }  // namespace
 
@@ -428,19 +457,120 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
   bool stopped = false;
   Integer pc = 0;  // 0-based position of the instruction
   // Operands are read in place; none is trusted to lie inside the code.
-  auto need = [&](Integer units) {
-    if (pc + units >= len) RaiseWrongByteCode();
-  };
+#define need(units) \
+  if (pc + (units) >= len) RaiseWrongByteCode()
+  // The hot instructions work on a cached view of the value stack (d, sp, cap); every
+  // other instruction goes through the stack object, with the view written back before and
+  // read again after it.
+  TCalcItem* d = c.data.data();
+  Integer sp = c.pos, cap = c.max;
+  // The variables of the current formula, and the step flag, as of the last general
+  // instruction (only those can change them).
+  const TCalcItem* vars = pformula->values.data();
+  Integer nvars = Integer(pformula->values.size());
+  bool step = fstep;
+#define reload()                           \
+  do {                                     \
+    d = c.data.data();                     \
+    sp = c.pos;                            \
+    cap = c.max;                           \
+    vars = pformula->values.data();        \
+    nvars = Integer(pformula->values.size()); \
+    step = fstep;                          \
+  } while (false)
   while (pc < len) {
-    if (fstep) {
+    if (step) {
       if (fstop) {
         stopped = true;
         break;
       }
-      if (FormulaProcessMessages) FormulaProcessMessages();
+      if (FormulaProcessMessages) {
+        c.pos = sp;
+        FormulaProcessMessages();
+        reload();
+      }
     }
-    Integer next = pc + 1;
-    switch (code[pc]) {
+    Integer next;
+    const Char op = code[pc];
+    switch (op < 256 ? kFastKind[op] : kSlow) {
+      case kNumber:
+        if (pc + 4 >= len) RaiseWrongByteCode();
+        if (sp >= cap) break;
+        d[sp].typ = fdtnumber;
+        std::memcpy(&d[sp].data, code + pc + 1, 8);  // four little-endian code units
+        ++sp;
+        next = pc + 5;
+        goto advance;
+      case kVar: {
+        if (pc + 1 >= len) RaiseWrongByteCode();
+        const Integer i = code[pc + 1];
+        if (i >= nvars || sp >= cap) break;
+        const TCalcItem& v = vars[i];
+        if (v.typ != fdtnumber) break;
+        d[sp].typ = fdtnumber;
+        d[sp].data = v.data;
+        ++sp;
+        next = pc + 2;
+        goto advance;
+      }
+#define FAST_BINARY(Code, Expr)                                 \
+      case Code: {                                              \
+        if (sp < 2) break;                                      \
+        TCalcItem& L = d[sp - 2];                               \
+        const TCalcItem& R = d[sp - 1];                         \
+        if (L.typ != fdtnumber || R.typ != fdtnumber) break;    \
+        const Double a = L.data, b = R.data;                    \
+        L.data = (Expr);                                        \
+        --sp;                                                   \
+        next = pc + 1;                                          \
+        goto advance;                                           \
+      }
+      FAST_BINARY(kAdd, Checked(a + b, a, b))
+      FAST_BINARY(kSub, Checked(a - b, a, b))
+      FAST_BINARY(kMul, Checked(a * b, a, b))
+      FAST_BINARY(kDiv, CheckedDiv(a, b))
+      FAST_BINARY(kLT, a < b ? 1.0 : 0.0)
+      FAST_BINARY(kEQ, a == b ? 1.0 : 0.0)
+      FAST_BINARY(kGT, a > b ? 1.0 : 0.0)
+      FAST_BINARY(kLE, a <= b ? 1.0 : 0.0)
+      FAST_BINARY(kGE, a >= b ? 1.0 : 0.0)
+      FAST_BINARY(kNE, a != b ? 1.0 : 0.0)
+#undef FAST_BINARY
+      case kJumpZero: {
+        if (pc + 2 >= len) RaiseWrongByteCode();
+        if (sp < 1 || d[sp - 1].typ != fdtnumber) break;
+        const Integer target = ReadInt32(code, pc + 1);
+        if (target < 0 || target > len) RaiseWrongByteCode();
+        --sp;
+        next = d[sp].data == 0 ? target : pc + 3;
+        goto advance;
+      }
+      case kJump: {
+        if (pc + 2 >= len) RaiseWrongByteCode();
+        const Integer target = ReadInt32(code, pc + 1);
+        if (target < 0 || target > len) RaiseWrongByteCode();
+        next = target;
+        goto advance;
+      }
+      case kNeg:
+        if (sp < 1 || d[sp - 1].typ != fdtnumber) break;
+        d[sp - 1].data = -d[sp - 1].data;
+        next = pc + 1;
+        goto advance;
+      case kDrop:
+        if (sp < 1) break;
+        --sp;
+        next = pc + 1;
+        goto advance;
+      case kReturn:
+        next = len;
+        goto advance;
+      default:
+        break;
+    }
+    c.pos = sp;
+    next = pc + 1;
+    switch (op) {
       case u'!': c.cNOT(); break;
       case u'%': c.cMod(); break;
       case u'&': c.cAND(); break;
@@ -651,9 +781,20 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
       default:
         RaiseWrongByteCode();
     }
-    if (fstep && fonstep) fonstep(this);
+    reload();
+  advance:
+    if (step) [[unlikely]] {
+      if (fonstep) {
+        c.pos = sp;
+        fonstep(this);
+      }
+      reload();
+    }
     pc = next;
   }
+  c.pos = sp;
+#undef need
+#undef reload
 done:
   if (argv) {
     TFormulaSub* f = pformula;
