@@ -492,7 +492,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
     }
     Integer next;
     const Char op = code[pc];
-    switch (op < 256 ? kFastKind[op] : kSlow) {
+    switch (op < 256 ? kFastKind[op] : std::uint8_t(kSlow)) {
       case kNumber:
         if (pc + 4 >= len) RaiseWrongByteCode();
         if (sp >= cap) break;

@@ -19,7 +19,9 @@ void Check(TFormulaEngine& e, std::initializer_list<Case> cases) {
       String v = e.ComputeStr(c.formula, 0, nullptr, nullptr);
       EXPECT_FALSE(!expected.empty() && expected[0] == u'!')
           << U8(c.formula) << " gave " << U8(v) << ", expected " << U8(expected);
-      if (expected.empty() || expected[0] != u'!') EXPECT_EQ(U8(v), U8(expected)) << U8(c.formula);
+      if (expected.empty() || expected[0] != u'!') {
+        EXPECT_EQ(U8(v), U8(expected)) << U8(c.formula);
+      }
     } catch (const Exception& ex) {
       EXPECT_EQ(U8(u"!" + ex.ClassName()), U8(expected)) << U8(c.formula) << ": " << U8(ex.Message());
     }
