@@ -931,9 +931,10 @@ struct TMetafileRecord;  // one recorded call (private)
 
 // A recorded picture: the display list of a TMetafileCanvas, with its size (pixels of the
 // reference resolution) and bounds. Draw replays it scaled into any rectangle of any
-// canvas; SaveToStream writes our own compact format ("FWMF" signature); LoadFromStream
-// reads that format and also placeable WMF and EMF files (their common records are turned
-// into display-list records; unknown records are skipped).
+// canvas. SaveToStream writes our own compact format ("FWMF" signature), or an EMF file
+// when Enhanced is set; LoadFromStream reads our format and also placeable WMF and EMF
+// files (their common records are turned into display-list records; unknown records are
+// skipped) and sets Enhanced for those.
 class TMetafile : public TGraphic {
   FENWIC_CLASS(TMetafile, TGraphic)
  public:

@@ -452,6 +452,10 @@ constexpr Integer kVersion = 1;
 }  // namespace
 
 void TMetafile::SaveToStream(TStream* stream) {
+  if (FEnhanced) {
+    WriteBytes(stream, WriteEnhancedMetafile(*this));
+    return;
+  }
   TMfWriter w;
   const char* magic = "FWMF";
   w.Out.insert(w.Out.end(), magic, magic + 4);

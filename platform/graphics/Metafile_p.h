@@ -56,3 +56,5 @@ struct TMetafileRecord {
 
 // Reads a placeable WMF or an EMF file into the metafile (raises EInvalidGraphic).
 void ReadWindowsMetafile(TMetafile& mf, const TBytes& data);
+// Writes the display list as an EMF file (reference pixels at the recording's resolution).
+TBytes WriteEnhancedMetafile(const TMetafile& mf);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/graphics/FontService.h"
 #include "platform/graphics/Metafile_p.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Streams.h"
@@ -553,6 +554,7 @@ void ReadEmf(TMetafile& mf, const TView& v) {
       case 24: c.SetTextColor(color(0)); break;
       case 25: c.SetBkColor(color(0)); break;
       case 27: c.MoveTo(pl.X(I(0)), pl.Y(I(1))); break;
+      case 15: c.SetPixelColor(pl.X(I(0)), pl.Y(I(1)), color(2)); break;
       case 54: c.LineTo(pl.X(I(0)), pl.Y(I(1))); break;
       case 29: c.ExcludeClipRect(pl.X(I(0)), pl.Y(I(1)), pl.X(I(2)), pl.Y(I(3))); break;
       case 30: c.IntersectClipRect(pl.X(I(0)), pl.Y(I(1)), pl.X(I(2)), pl.Y(I(3))); break;
@@ -735,10 +737,10 @@ void ReadEmf(TMetafile& mf, const TView& v) {
         break;
       }
       case 81: {  // STRETCHDIBITS
-        TRect dst = Rect(pl.X(I(4)), pl.Y(I(5)), pl.X(I(4) + I(14)), pl.Y(I(5) + I(15)));
+        TRect dst = Rect(pl.X(I(4)), pl.Y(I(5)), pl.X(I(4) + I(16)), pl.Y(I(5) + I(17)));
         TRect src = Bounds(I(6), I(7), I(8), I(9));
         std::uint32_t offBmi = U(10), cbBmi = U(11), offBits = U(12), cbBits = U(13);
-        TCopyMode rop = U(16);
+        TCopyMode rop = U(15);
         if (offBmi > size || cbBmi > size - offBmi || offBits > size || cbBits > size - offBits) Bad();
         pl.DrawDib(v, pos + offBmi, cbBmi, pos + offBits, cbBits, dst, src, rop);
         break;
@@ -778,4 +780,335 @@ void ReadWindowsMetafile(TMetafile& mf, const TBytes& data) {
     Bad();
   }
   mf.SetEnhanced(true);
+}
+
+// ---- writing EMF
+
+namespace {
+
+class TEmfWriter {
+ public:
+  TBytes Out;
+  std::uint32_t Records = 0;
+  std::uint16_t Handles = 4;  // 0 is the metafile itself; 1 pen, 2 brush, 3 font
+
+  void U16(unsigned v) {
+    Out.push_back(Byte(v));
+    Out.push_back(Byte(v >> 8));
+  }
+  void U32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) Out.push_back(Byte(v >> (8 * i)));
+  }
+  void I32(std::int32_t v) { U32(std::uint32_t(v)); }
+  // Starts a record; returns its offset (the size is patched by End).
+  size_t Begin(std::uint32_t type) {
+    size_t at = Out.size();
+    U32(type);
+    U32(0);
+    return at;
+  }
+  void End(size_t at) {
+    while ((Out.size() - at) % 4) Out.push_back(0);
+    std::uint32_t size = std::uint32_t(Out.size() - at);
+    for (int i = 0; i < 4; ++i) Out[at + 4 + size_t(i)] = Byte(size >> (8 * i));
+    ++Records;
+  }
+  void Simple(std::uint32_t type, std::initializer_list<std::int32_t> values) {
+    size_t at = Begin(type);
+    for (auto v : values) I32(v);
+    End(at);
+  }
+  void Bounds() {
+    for (int i = 0; i < 4; ++i) I32(0);
+  }
+  void Points(std::uint32_t type, const std::vector<Integer>& v) {
+    size_t at = Begin(type);
+    Bounds();
+    U32(std::uint32_t(v.size() / 2));
+    for (size_t i = 0; i + 1 < v.size(); i += 2) {
+      I32(v[i]);
+      I32(v[i + 1]);
+    }
+    End(at);
+  }
+  // Replaces object Index by a new one: select a stock object, delete, create, select.
+  void Replace(std::uint32_t index, std::uint32_t stock, const std::function<void()>& create) {
+    Simple(37, {std::int32_t(0x80000000u | stock)});
+    Simple(40, {std::int32_t(index)});
+    create();
+    Simple(37, {std::int32_t(index)});
+  }
+};
+
+}  // namespace
+
+TBytes WriteEnhancedMetafile(const TMetafile& mf) {
+  TEmfWriter w;
+  Integer ppi = mf.PixelsPerInch() > 0 ? mf.PixelsPerInch() : ScreenPixelsPerInch;
+  Integer width = std::max<Integer>(1, mf.Width()), height = std::max<Integer>(1, mf.Height());
+  // Header: the reference device is 1000 x 1000 pixels at the recording's resolution.
+  size_t h = w.Begin(1);
+  TRect b = mf.Bounds();
+  w.I32(b.Left);
+  w.I32(b.Top);
+  w.I32(std::max(b.Left, b.Right - 1));
+  w.I32(std::max(b.Top, b.Bottom - 1));
+  w.I32(0);
+  w.I32(0);
+  w.I32(Integer(std::lround(width * 2540.0 / ppi)));
+  w.I32(Integer(std::lround(height * 2540.0 / ppi)));
+  w.U32(0x464D4520);
+  w.U32(0x10000);
+  w.U32(0);  // total bytes, patched below
+  w.U32(0);  // records, patched below
+  w.U16(0);  // handles, patched below
+  w.U16(0);
+  w.U32(0);
+  w.U32(0);
+  w.U32(0);
+  w.I32(1000);
+  w.I32(1000);
+  w.I32(Integer(std::lround(1000 * 25.4 / ppi)));
+  w.I32(Integer(std::lround(1000 * 25.4 / ppi)));
+  w.End(h);
+
+  TFont font;  // the font state, for advances of text without them
+  font.SetPixelsPerInch(ppi);
+  for (auto& rp : mf.Records()) {
+    const TMetafileRecord& r = *rp;
+    auto I = [&](size_t i) { return i < r.I.size() ? r.I[i] : 0; };
+    switch (r.Kind) {
+      case TMfRec::Font:
+        font.SetName(r.S);
+        font.SetHeight(I(0));
+        font.SetStyle(TFontStyles::FromBits(unsigned(I(1))));
+        font.SetCharset(TFontCharset(I(2)));
+        font.SetOrientation(I(4));
+        w.Replace(3, 13, [&] {
+          size_t at = w.Begin(82);
+          w.U32(3);
+          w.I32(I(0));
+          w.I32(0);
+          w.I32(I(4));
+          w.I32(I(4));
+          w.I32(font.Style().Contains(fsBold) ? 700 : 400);
+          w.Out.push_back(font.Style().Contains(fsItalic));
+          w.Out.push_back(font.Style().Contains(fsUnderline));
+          w.Out.push_back(font.Style().Contains(fsStrikeOut));
+          w.Out.push_back(Byte(I(2)));
+          w.Out.push_back(0);
+          w.Out.push_back(0);
+          w.Out.push_back(0);
+          w.Out.push_back(Byte(I(3)));
+          for (size_t k = 0; k < 32; ++k) w.U16(k < r.S.size() && k < 31 ? r.S[k] : 0);
+          w.End(at);
+        });
+        break;
+      case TMfRec::Pen:
+        w.Replace(1, 7, [&] {
+          size_t at = w.Begin(95);
+          w.U32(1);
+          w.U32(0);
+          w.U32(0);
+          w.U32(0);
+          w.U32(0);
+          std::uint32_t style = std::uint32_t(I(2)) & 0xF;
+          if (I(2) == psUserStyle) style = 7;
+          if (I(4)) style |= 0x10000 | (I(5) == pecSquare ? 0x100 : I(5) == pecFlat ? 0x200 : 0) |
+                             (I(6) == pjsBevel ? 0x1000 : I(6) == pjsMiter ? 0x2000 : 0);
+          w.U32(style);
+          w.U32(std::uint32_t(std::max(0, I(1))));
+          w.U32(0);  // solid brush
+          w.U32(ColorToRGB(I(0)));
+          w.U32(0);
+          std::uint32_t entries = r.I.size() > 7 ? std::uint32_t(r.I.size() - 7) : 0;
+          w.U32(entries);
+          for (size_t k = 7; k < r.I.size(); ++k) w.U32(std::uint32_t(r.I[k]));
+          w.End(at);
+        });
+        w.Simple(20, {I(3) + 1});
+        break;
+      case TMfRec::Brush:
+        w.Replace(2, 0, [&] {
+          std::uint32_t style = 0, hatch = 0;
+          if (I(1) == bsClear) style = 1;
+          else if (I(1) >= bsHorizontal) {
+            style = 2;
+            hatch = std::uint32_t(I(1) - bsHorizontal);
+          }
+          w.Simple(39, {2, std::int32_t(style), std::int32_t(ColorToRGB(I(0))), std::int32_t(hatch)});
+        });
+        break;
+      case TMfRec::TextAlign: w.Simple(22, {I(0)}); break;
+      case TMfRec::BkMode: w.Simple(18, {I(0)}); break;
+      case TMfRec::BkColor: w.Simple(25, {std::int32_t(ColorToRGB(I(0)))}); break;
+      case TMfRec::TextColor: w.Simple(24, {std::int32_t(ColorToRGB(I(0)))}); break;
+      case TMfRec::SaveDC: w.Simple(33, {}); break;
+      case TMfRec::RestoreDC: w.Simple(34, {I(0)}); break;
+      case TMfRec::Clip: {
+        size_t at = w.Begin(75);
+        if (!r.HasRgn) {
+          w.U32(0);
+          w.U32(RGN_COPY);
+        } else {
+          w.U32(std::uint32_t(32 + 16 * r.Rgn.size()));
+          w.U32(RGN_COPY);
+          w.U32(32);
+          w.U32(1);
+          w.U32(std::uint32_t(r.Rgn.size()));
+          w.U32(std::uint32_t(16 * r.Rgn.size()));
+          TRect bb = r.Rgn.empty() ? TRect{} : r.Rgn[0];
+          for (auto& q : r.Rgn) {
+            bb.Left = std::min(bb.Left, q.Left);
+            bb.Top = std::min(bb.Top, q.Top);
+            bb.Right = std::max(bb.Right, q.Right);
+            bb.Bottom = std::max(bb.Bottom, q.Bottom);
+          }
+          w.I32(bb.Left);
+          w.I32(bb.Top);
+          w.I32(bb.Right);
+          w.I32(bb.Bottom);
+          for (auto& q : r.Rgn) {
+            w.I32(q.Left);
+            w.I32(q.Top);
+            w.I32(q.Right);
+            w.I32(q.Bottom);
+          }
+        }
+        w.End(at);
+        break;
+      }
+      case TMfRec::MoveTo: w.Simple(27, {I(0), I(1)}); break;
+      case TMfRec::LineTo: w.Simple(54, {I(0), I(1)}); break;
+      case TMfRec::Polyline: w.Points(4, r.I); break;
+      case TMfRec::Polygon: w.Points(3, r.I); break;
+      case TMfRec::PolyBezier: w.Points(2, r.I); break;
+      case TMfRec::Rectangle: w.Simple(43, {I(0), I(1), I(2), I(3)}); break;
+      case TMfRec::Ellipse: w.Simple(42, {I(0), I(1), I(2), I(3)}); break;
+      case TMfRec::RoundRect: w.Simple(44, {I(0), I(1), I(2), I(3), I(4), I(5)}); break;
+      case TMfRec::Arc: w.Simple(45, {I(0), I(1), I(2), I(3), I(4), I(5), I(6), I(7)}); break;
+      case TMfRec::Chord: w.Simple(46, {I(0), I(1), I(2), I(3), I(4), I(5), I(6), I(7)}); break;
+      case TMfRec::Pie: w.Simple(47, {I(0), I(1), I(2), I(3), I(4), I(5), I(6), I(7)}); break;
+      case TMfRec::FillRect:
+      case TMfRec::FrameRect:
+      case TMfRec::FillRgn: {
+        // Brush fills as rectangles drawn without a pen (one pixel larger, as such
+        // rectangles lose their right and bottom edge).
+        std::vector<TRect> rects;
+        if (r.Kind == TMfRec::FillRgn) rects = r.Rgn;
+        else if (r.Kind == TMfRec::FillRect) rects.push_back(Rect(I(0), I(1), I(2), I(3)));
+        else {
+          TRect q = Rect(I(0), I(1), I(2), I(3));
+          rects = {Rect(q.Left, q.Top, q.Right, q.Top + 1), Rect(q.Left, q.Bottom - 1, q.Right, q.Bottom),
+                   Rect(q.Left, q.Top, q.Left + 1, q.Bottom), Rect(q.Right - 1, q.Top, q.Right, q.Bottom)};
+        }
+        w.Simple(33, {});
+        w.Simple(37, {std::int32_t(0x80000008u)});
+        for (auto& q : rects)
+          if (q.Right > q.Left && q.Bottom > q.Top) w.Simple(43, {q.Left, q.Top, q.Right + 1, q.Bottom + 1});
+        w.Simple(34, {-1});
+        break;
+      }
+      case TMfRec::InvertRect:
+      case TMfRec::PatBlt: {
+        TRect q = r.Kind == TMfRec::InvertRect ? Rect(I(0), I(1), I(2), I(3)) : Bounds(I(0), I(1), I(2), I(3));
+        std::uint32_t rop = r.Kind == TMfRec::InvertRect ? cmDstInvert : std::uint32_t(I(4));
+        size_t at = w.Begin(76);
+        w.Bounds();
+        w.I32(q.Left);
+        w.I32(q.Top);
+        w.I32(q.Width());
+        w.I32(q.Height());
+        w.U32(rop);
+        for (int k = 0; k < 2; ++k) w.I32(0);  // source origin
+        w.I32(1); w.I32(0); w.I32(0); w.I32(1); w.I32(0); w.I32(0);  // transform
+        w.U32(0);  // background colour
+        w.U32(0);  // usage
+        for (int k = 0; k < 4; ++k) w.U32(0);  // no bitmap
+        w.End(at);
+        break;
+      }
+      case TMfRec::SetPixel: w.Simple(15, {I(0), I(1), std::int32_t(ColorToRGB(I(2)))}); break;
+      case TMfRec::Text: {
+        std::vector<Integer> dx = r.Dx;
+        if (dx.size() != r.S.size()) {
+          dx.assign(r.S.size(), 0);
+          if (!r.S.empty()) {
+            std::vector<Integer> ext(r.S.size());
+            GetPartialExtents(FontDescOf(font), r.S, ext.data());
+            for (size_t k = 0; k < ext.size(); ++k) dx[k] = ext[k] - (k ? ext[k - 1] : 0);
+          }
+        }
+        size_t at = w.Begin(84);
+        w.Bounds();
+        w.U32(1);
+        w.U32(0);
+        w.U32(0);
+        w.I32(I(0));
+        w.I32(I(1));
+        std::uint32_t n = std::uint32_t(r.S.size());
+        w.U32(n);
+        std::uint32_t offString = 8 + 28 + 40;
+        std::uint32_t offDx = offString + ((n * 2 + 3) & ~3u);
+        w.U32(offString);
+        w.U32(std::uint32_t(I(2)));
+        w.I32(I(4));
+        w.I32(I(5));
+        w.I32(I(6));
+        w.I32(I(7));
+        w.U32(offDx);
+        for (Char ch : r.S) w.U16(ch);
+        while ((w.Out.size() - at) % 4) w.Out.push_back(0);
+        for (Integer d : dx) w.I32(d);
+        w.End(at);
+        break;
+      }
+      case TMfRec::StretchBlt: {
+        if (!r.Bmp) break;
+        TMemoryStream ms;
+        r.Bmp->SaveToStream(&ms);
+        std::string bmp = ms.Bytes();
+        if (bmp.size() < 54) break;
+        std::uint32_t pixelsAt = std::uint32_t(Byte(bmp[10])) | (std::uint32_t(Byte(bmp[11])) << 8) |
+                                 (std::uint32_t(Byte(bmp[12])) << 16) | (std::uint32_t(Byte(bmp[13])) << 24);
+        if (pixelsAt < 14 || pixelsAt > bmp.size()) break;
+        std::uint32_t cbBmi = pixelsAt - 14, cbBits = std::uint32_t(bmp.size() - pixelsAt);
+        size_t at = w.Begin(81);
+        w.Bounds();
+        w.I32(I(0));
+        w.I32(I(1));
+        w.I32(0);
+        w.I32(0);
+        w.I32(r.Bmp->Width());
+        w.I32(r.Bmp->Height());
+        std::uint32_t offBmi = 8 + 72;
+        w.U32(offBmi);
+        w.U32(cbBmi);
+        w.U32(offBmi + cbBmi);
+        w.U32(cbBits);
+        w.U32(0);  // usage: RGB colours
+        w.U32(std::uint32_t(I(4)));
+        w.I32(I(2) - I(0));
+        w.I32(I(3) - I(1));
+        w.Out.insert(w.Out.end(), bmp.begin() + 14, bmp.end());
+        w.End(at);
+        break;
+      }
+      default:
+        break;  // focus frames, frames of regions and flood fills have no EMF form here
+    }
+  }
+  size_t e = w.Begin(14);
+  w.U32(0);
+  w.U32(16);
+  w.U32(20);
+  w.End(e);
+  std::uint32_t total = std::uint32_t(w.Out.size());
+  for (int i = 0; i < 4; ++i) {
+    w.Out[48 + size_t(i)] = Byte(total >> (8 * i));
+    w.Out[52 + size_t(i)] = Byte(w.Records >> (8 * i));
+  }
+  w.Out[56] = Byte(w.Handles);
+  w.Out[57] = Byte(w.Handles >> 8);
+  return w.Out;
 }

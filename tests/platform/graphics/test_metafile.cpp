@@ -175,6 +175,39 @@ TEST_F(MetafileTest, StoredFormRoundTrip) {
   EXPECT_EQ(pic.Width(), mf.Width());
 }
 
+TEST_F(MetafileTest, EnhancedMetafilesAreWrittenAsEmfAndReadBack) {
+  TMetafile mf;
+  mf.SetWidth(64);
+  mf.SetHeight(50);
+  {
+    TMetafileCanvas mc(&mf);
+    Scene(&mc);
+    TBitmap bmp(4, 4, pf24bit);
+    bmp.Canvas()->Brush()->SetColor(clNavy);
+    bmp.Canvas()->FillRect(Rect(0, 0, 4, 4));
+    mc.Draw(10, 40, &bmp);
+  }
+  mf.SetEnhanced(true);
+  TMemoryStream ms;
+  mf.SaveToStream(&ms);
+  std::string bytes = ms.Bytes();
+  ASSERT_GT(bytes.size(), 88u);
+  EXPECT_EQ(bytes.substr(40, 4), " EMF");
+  ms.SetPosition(0);
+  TMetafile back;
+  back.LoadFromStream(&ms);
+  EXPECT_TRUE(back.Enhanced());
+  EXPECT_EQ(back.Width(), 64);
+  EXPECT_EQ(back.Height(), 50);
+  auto a = CreateWhiteBitmap(64, 50), b = CreateWhiteBitmap(64, 50);
+  mf.Draw(a->Canvas(), Rect(0, 0, 64, 50));
+  back.Draw(b->Canvas(), Rect(0, 0, 64, 50));
+  std::string where;
+  EXPECT_TRUE(SamePixels(*a, *b, &where)) << where;
+  ASSERT_EQ(back.TextRuns().size(), 1u);
+  EXPECT_EQ(back.TextRuns()[0].Text, u"Hi there");
+}
+
 TEST_F(MetafileTest, DamagedDataIsRejected) {
   TMetafile mf;
   {
