@@ -1,0 +1,828 @@
+#include "report/model/frxXML.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+FENWIC_IMPLEMENT_CLASS(TfrxXMLReader, TObject)
+FENWIC_IMPLEMENT_CLASS(TfrxXMLWriter, TObject)
+FENWIC_IMPLEMENT_CLASS(TfrxXMLDocument, TObject)
+
+namespace {
+
+constexpr size_t kBlock = 4096;
+// Nesting deeper than this is refused as a damaged file (keeps the recursive writer and the
+// destructor far from the stack's limit).
+constexpr size_t kMaxDepth = 4096;
+const char kInvalid[] = "Invalid file format";
+const char16_t kUnloadMark[] = u"ld=\"0\"";
+
+inline Char UpChar(Char c) {
+  if (c < 128) return (c >= u'a' && c <= u'z') ? Char(c - 32) : c;
+  return AnsiUpperChar(c);
+}
+
+inline bool SameChars(const Char* a, const Char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i] && UpChar(a[i]) != UpChar(b[i])) return false;
+  return true;
+}
+
+bool SameName(StringView a, StringView b) {
+  if (a.size() != b.size()) {
+    // Case mapping keeps the length of UTF-16 text for the letters we map, so texts of
+    // different lengths differ.
+    return false;
+  }
+  return SameChars(a.data(), b.data(), a.size());
+}
+
+// UTF-8 -> UTF-16 with a fast path for ASCII runs.
+void DecodeUtf8(const char* p, size_t n, String& out) {
+  out.resize(n);
+  Char* d = out.data();
+  size_t i = 0;
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c < 0x80) {
+      *d++ = c;
+      ++i;
+      continue;
+    }
+    // Decode the rest through the shared converter (rare in practice).
+    String rest = Utf8ToString(std::string_view(p + i, n - i));
+    size_t done = static_cast<size_t>(d - out.data());
+    out.resize(done);
+    out += rest;
+    return;
+  }
+  out.resize(static_cast<size_t>(d - out.data()));
+}
+
+void DecodeAnsi(const char* p, size_t n, String& out) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) {
+      out = AnsiToString(std::string_view(p, n));
+      return;
+    }
+  out.resize(n);
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(p[i]);
+}
+
+// UTF-16 -> UTF-8 appended to out, fast path for ASCII.
+void AppendUtf8(std::string& out, StringView s) {
+  size_t i = 0;
+  const size_t n = s.size();
+  size_t base = out.size();
+  out.resize(base + n);
+  char* d = out.data() + base;
+  while (i < n && s[i] < 0x80) d[i] = static_cast<char>(s[i]), ++i;
+  if (i == n) return;
+  out.resize(base + i);
+  out += StringToUtf8(s.substr(i));
+}
+
+void AppendAnsi(std::string& out, StringView s) {
+  for (Char c : s)
+    if (c >= 0x80) {
+      out += StringToAnsi(s);
+      return;
+    }
+  for (Char c : s) out.push_back(static_cast<char>(c));
+}
+
+// Finds the unload mark among the attributes (standing first or after a blank, case
+// ignored); returns its position or npos.
+size_t FindUnloadMark(const String& text) {
+  const size_t m = 6;
+  if (text.size() < m) return String::npos;
+  for (size_t i = 0; i + m <= text.size(); ++i) {
+    if ((i == 0 || text[i - 1] == u' ') && (text[i] == u'l' || text[i] == u'L') &&
+        SameChars(text.data() + i, kUnloadMark, m))
+      return i;
+  }
+  return String::npos;
+}
+
+void RemoveUnloadMark(String& text, size_t pos) {
+  size_t start = pos > 0 ? pos - 1 : pos;  // the blank before it
+  text.erase(start, pos + 6 - start);
+}
+
+void FreeChildren(TfrxXMLItem* item) {
+  while (item->Count() > 0) delete item->Items(item->Count() - 1);
+}
+
+}  // namespace
+
+// --- escaping -------------------------------------------------------------------------------
+
+static inline bool NeedsEscape(Char c) {
+  return c == 10 || c == 13 || c == 34 || c == 38 || c == 60 || c == 62;
+}
+
+static inline bool IsQuotEntity(const String& s, size_t i) {
+  return s.compare(i + 1, 5, u"quot;") == 0 && i + 6 <= s.size();
+}
+
+String EscapeXMLText(const String& S) {
+  size_t i = 0;
+  const size_t n = S.size();
+  while (i < n && !NeedsEscape(S[i])) ++i;
+  if (i == n) return S;
+  String out;
+  out.reserve(n + 16);
+  out.append(S, 0, i);
+  for (; i < n; ++i) {
+    Char c = S[i];
+    if (!NeedsEscape(c)) {
+      out.push_back(c);
+      continue;
+    }
+    if (c == 38 && IsQuotEntity(S, i)) {
+      out += u"&#34;";
+      i += 5;
+      continue;
+    }
+    out += u"&#";
+    if (c >= 10 && c < 100) {
+      out.push_back(Char(u'0' + c / 10));
+      out.push_back(Char(u'0' + c % 10));
+    }
+    out.push_back(u';');
+  }
+  return out;
+}
+
+String UnescapeXMLText(const String& S) {
+  size_t first = S.find(u'&');
+  if (first == String::npos) return S;
+  String out;
+  out.reserve(S.size());
+  out.append(S, 0, first);
+  const size_t n = S.size();
+  size_t i = first;
+  // The last character is never the start of a reference.
+  while (i < n) {
+    Char c = S[i];
+    if (c != u'&' || i + 1 >= n) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    if (S[i + 1] == u'#' && i + 3 < n) {
+      size_t semi = S.find(u';', i + 2);
+      if (semi == String::npos) {
+        // No semicolon behind: the rest of the text is not a reference.
+        out.append(S, i, String::npos);
+        break;
+      }
+      Integer code = StrToInt(StringView(S).substr(i + 2, semi - i - 2));
+      out.push_back(static_cast<Char>(code & 0xFFFF));
+      i = semi + 1;
+      continue;
+    }
+    StringView rest = StringView(S).substr(i);
+    if (rest.substr(0, 6) == u"&quot;") {
+      out.push_back(u'"');
+      i += 6;
+    } else if (rest.substr(0, 5) == u"&amp;") {
+      out.push_back(u'&');
+      i += 5;
+    } else if (rest.substr(0, 4) == u"&lt;") {
+      out.push_back(u'<');
+      i += 4;
+    } else if (rest.substr(0, 4) == u"&gt;") {
+      out.push_back(u'>');
+      i += 4;
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+String ValueToXMLText(const Variant& Value) {
+  switch (Value.BaseType()) {
+    case varSmallint:
+    case varInteger:
+    case varByte:
+      return IntToStr(Value.RawInt());
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+      return FloatToStr(Value.AsDouble());
+    case varDate:
+      return DateToStr(Value.AsDate());
+    case varOleStr:
+    case varString:
+    case varUString:
+      return EscapeXMLText(Value.AsString());
+    case varBoolean:
+      return Value.AsBoolean() ? u"1" : u"0";
+    default:
+      return String();
+  }
+}
+
+// --- TfrxXMLItem ----------------------------------------------------------------------------
+
+TfrxXMLItem::~TfrxXMLItem() {
+  FreeChildren(this);
+  FItems.reset();
+  if (FParent) FParent->DetachChild(this);
+}
+
+void TfrxXMLItem::DetachChild(TfrxXMLItem* Item) {
+  if (!FItems) return;
+  auto& v = *FItems;
+  // Children are usually freed from the end.
+  for (size_t i = v.size(); i-- > 0;)
+    if (v[i] == Item) {
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  Item->FParent = nullptr;
+}
+
+void TfrxXMLItem::Clear() {
+  FreeChildren(this);
+  FItems.reset();
+  if (FUnloadable) FLoaded = false;
+}
+
+TfrxXMLItem* TfrxXMLItem::Add() {
+  auto* item = new TfrxXMLItem;
+  if (!FItems) FItems = std::make_unique<std::vector<TfrxXMLItem*>>();
+  FItems->push_back(item);
+  item->FParent = this;
+  return item;
+}
+
+TfrxXMLItem* TfrxXMLItem::Add(const String& AName) {
+  TfrxXMLItem* item = Add();
+  item->FName = AName;
+  return item;
+}
+
+void TfrxXMLItem::AddItem(TfrxXMLItem* Item) {
+  if (!Item) return;
+  if (Item->FParent) Item->FParent->DetachChild(Item);
+  if (!FItems) FItems = std::make_unique<std::vector<TfrxXMLItem*>>();
+  FItems->push_back(Item);
+  Item->FParent = this;
+}
+
+void TfrxXMLItem::InsertItem(Integer Index, TfrxXMLItem* Item) {
+  AddItem(Item);
+  auto& v = *FItems;
+  if (Index < 0 || static_cast<size_t>(Index) >= v.size()) return;
+  v.pop_back();
+  v.insert(v.begin() + Index, Item);
+}
+
+Integer TfrxXMLItem::Find(const String& AName) const {
+  if (!FItems) return -1;
+  const auto& v = *FItems;
+  for (size_t i = 0; i < v.size(); ++i)
+    if (SameName(v[i]->FName, AName)) return static_cast<Integer>(i);
+  return -1;
+}
+
+TfrxXMLItem* TfrxXMLItem::FindItem(const String& AName) {
+  Integer i = Find(AName);
+  return i == -1 ? Add(AName) : (*FItems)[static_cast<size_t>(i)];
+}
+
+Integer TfrxXMLItem::IndexOf(const TfrxXMLItem* Item) const {
+  if (!FItems) return -1;
+  auto it = std::find(FItems->begin(), FItems->end(), Item);
+  return it == FItems->end() ? -1 : static_cast<Integer>(it - FItems->begin());
+}
+
+TfrxXMLItem* TfrxXMLItem::Root() {
+  TfrxXMLItem* r = this;
+  while (r->FParent) r = r->FParent;
+  return r;
+}
+
+TfrxXMLItem* TfrxXMLItem::Items(Integer Index) const {
+  if (!FItems || Index < 0 || static_cast<size_t>(Index) >= FItems->size())
+    throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+  return (*FItems)[static_cast<size_t>(Index)];
+}
+
+void TfrxXMLItem::SetOffset(Int64 Value) {
+  if (Value < 0 || Value >= (Int64(1) << 40))
+    throw EStreamError(u"Position of an XML element beyond the supported size");
+  FHiOffset = static_cast<Byte>(Value >> 32);
+  FLoOffset = static_cast<Cardinal>(Value & 0xFFFFFFFF);
+}
+
+bool TfrxXMLItem::FindProp(StringView Name, size_t& NameStart, size_t& ValueStart) const {
+  const size_t n = Name.size();
+  const String& t = FText;
+  if (n == 0 || t.size() < n + 2) return false;
+  const Char first = UpChar(Name[0]);
+  for (size_t i = 0; i + n + 2 <= t.size(); ++i) {
+    if (i > 0 && t[i - 1] != u' ') continue;
+    if (UpChar(t[i]) != first) continue;
+    if (t[i + n] != u'=' || t[i + n + 1] != u'"') continue;
+    if (!SameChars(t.data() + i, Name.data(), n)) continue;
+    NameStart = i;
+    ValueStart = i + n + 2;
+    return true;
+  }
+  return false;
+}
+
+String TfrxXMLItem::GetProp(const String& Index) const {
+  size_t ns, vs;
+  if (!FindProp(Index, ns, vs)) return String();
+  size_t ve = FText.find(u'"', vs);
+  if (ve == String::npos) return String();
+  return UnescapeXMLText(FText.substr(vs, ve - vs));
+}
+
+bool TfrxXMLItem::PropExists(const String& Index) const {
+  size_t ns, vs;
+  return FindProp(Index, ns, vs);
+}
+
+void TfrxXMLItem::SetProp(const String& Index, const String& Value) {
+  size_t ns, vs;
+  size_t at;
+  if (FindProp(Index, ns, vs)) {
+    size_t ve = FText.find(u'"', vs);
+    size_t end = ve == String::npos ? FText.size() : ve + 1;
+    FText.erase(ns, end - ns);
+    at = ns;
+  } else {
+    at = FText.size();
+  }
+  String ins;
+  String esc = EscapeXMLText(Value);
+  ins.reserve(Index.size() + esc.size() + 4);
+  if (at > 0 && FText[at - 1] != u' ') ins.push_back(u' ');
+  ins += Index;
+  ins += u"=\"";
+  ins += esc;
+  ins.push_back(u'"');
+  FText.insert(at, ins);
+}
+
+void TfrxXMLItem::DeleteProp(const String& Index) {
+  size_t ns, vs;
+  if (!FindProp(Index, ns, vs)) return;
+  SetProp(Index, String());
+  FindProp(Index, ns, vs);
+  size_t ve = FText.find(u'"', vs);
+  size_t end = ve == String::npos ? FText.size() : ve + 1;
+  if (end < FText.size()) ++end;  // the separating blank
+  FText.erase(ns, end - ns);
+}
+
+// --- TfrxXMLReader --------------------------------------------------------------------------
+
+TfrxXMLReader::TfrxXMLReader(TStream* Stream) : FStream(Stream), FBuffer(kBlock) {
+  FPosition = Stream->Position();
+  FSize = Stream->Size();
+  FBufStart = FPosition;
+  FTag.reserve(kBlock);
+}
+
+TfrxXMLReader::~TfrxXMLReader() {
+  try {
+    FStream->SetPosition(FPosition);
+  } catch (...) {
+  }
+}
+
+void TfrxXMLReader::SetPosition(Int64 Value) {
+  FPosition = Value;
+  FBufPos = FBufEnd = 0;
+  FBufStart = Value;
+  FStream->SetPosition(Value);
+}
+
+void TfrxXMLReader::RaiseException() { throw TfrxInvalidXMLException(S(kInvalid)); }
+
+bool TfrxXMLReader::ReadBuffer() {
+  Int64 left = FSize - FPosition;
+  if (left <= 0) return false;
+  FBufStart = FPosition;
+  FStream->SetPosition(FPosition);
+  Int64 want = std::min<Int64>(left, static_cast<Int64>(FBuffer.size()));
+  Int64 got = FStream->Read(FBuffer.data(), want);
+  if (got <= 0) return false;
+  FBufPos = 0;
+  FBufEnd = static_cast<size_t>(got);
+  return true;
+}
+
+bool TfrxXMLReader::ReadTag() {
+  enum { Outside, InTag, InComment } state = Outside;
+  int dashes = 0;
+  FTag.clear();
+  for (;;) {
+    if (FBufPos >= FBufEnd) {
+      if (!ReadBuffer()) {
+        if (state == InTag) RaiseException();
+        FTag.clear();
+        return false;
+      }
+    }
+    const char* buf = FBuffer.data();
+    if (state == Outside) {
+      const void* p = std::memchr(buf + FBufPos, '<', FBufEnd - FBufPos);
+      if (!p) {
+        FPosition += static_cast<Int64>(FBufEnd - FBufPos);
+        FBufPos = FBufEnd;
+        continue;
+      }
+      size_t at = static_cast<size_t>(static_cast<const char*>(p) - buf) + 1;
+      FPosition += static_cast<Int64>(at - FBufPos);
+      FBufPos = at;
+      state = InTag;
+      continue;
+    }
+    if (state == InTag) {
+      if (FTag.size() >= 3) {
+        size_t q = FBufPos;
+        while (q < FBufEnd && buf[q] != '>' && buf[q] != '<') ++q;
+        FTag.append(buf + FBufPos, q - FBufPos);
+        FPosition += static_cast<Int64>(q - FBufPos);
+        FBufPos = q;
+        if (q == FBufEnd) continue;
+      }
+      char c = buf[FBufPos++];
+      ++FPosition;
+      if (c == '>') return true;
+      if (c == '<') RaiseException();
+      FTag.push_back(c);
+      if (FTag.size() == 3 && FTag[0] == '!' && FTag[1] == '-' && FTag[2] == '-') {
+        FTag.clear();
+        state = InComment;
+        dashes = 0;
+      }
+      continue;
+    }
+    // In a comment.
+    char c = buf[FBufPos++];
+    ++FPosition;
+    if (dashes == 2) {
+      if (c == '>') {
+        state = Outside;
+        FTag.clear();
+        continue;
+      }
+      dashes = 0;
+    } else if (c == '-') {
+      ++dashes;
+    } else {
+      dashes = 0;
+    }
+  }
+}
+
+void TfrxXMLReader::SplitTag(String& Name, String& Text, bool& NameHasSlash) {
+  size_t len = FTag.size();
+  if (len > 0 && FTag[len - 1] == ' ') --len;
+  const char* p = FTag.data();
+  const void* blank = std::memchr(p, ' ', len);
+  size_t nameLen = blank ? static_cast<size_t>(static_cast<const char*>(blank) - p) : len;
+  DecodeAnsi(p, nameLen, Name);
+  NameHasSlash = false;
+  if (blank) {
+    if (FOldVersion)
+      DecodeAnsi(p + nameLen + 1, len - nameLen - 1, Text);
+    else
+      DecodeUtf8(p + nameLen + 1, len - nameLen - 1, Text);
+  } else {
+    Text.clear();
+  }
+}
+
+void TfrxXMLReader::ReadHeader() {
+  if (!ReadTag()) RaiseException();
+  if (FTag.compare(0, 4, "?xml") != 0) RaiseException();
+  size_t v = FTag.find("version=");
+  std::string version;
+  if (v != std::string::npos && v + 8 < FTag.size()) version = FTag.substr(v + 9, 3);
+  FOldVersion = version == "1.0" && FTag.find("standalone=") == std::string::npos;
+}
+
+bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
+  struct Frame {
+    TfrxXMLItem* Item;   // nullptr while skipping the subtree of an element read unloaded
+    String Name;         // for skipped elements: the name to match the end tag
+    Int64 Start;
+    bool Skipping;       // the element's children are dropped (unloaded element)
+  };
+  String name, text;
+  bool slash;
+
+  Int64 start = FPosition;
+  if (!ReadTag()) {
+    Item->FName.clear();
+    Item->FText.clear();
+    return false;
+  }
+  SplitTag(name, text, slash);
+  if (name.empty() || name[0] == u'/') {
+    Item->FName = std::move(name);
+    Item->FText = std::move(text);
+    return false;
+  }
+
+  auto endsWithSlash = [](String& s) {
+    if (!s.empty() && s.back() == u'/') {
+      s.pop_back();
+      return true;
+    }
+    return false;
+  };
+  bool empty1 = endsWithSlash(name);
+  bool empty2 = endsWithSlash(text);
+  Item->FName = std::move(name);
+  Item->FText = std::move(text);
+  if (empty1 || empty2) return true;
+
+  // Finishes an element whose children have been read: the unload mark is removed and,
+  // without ReadChildren, the children are dropped and the element left unloaded.
+  auto finish = [&](TfrxXMLItem* item, Int64 pos) {
+    size_t mark = FindUnloadMark(item->FText);
+    if (mark == String::npos) return;
+    RemoveUnloadMark(item->FText, mark);
+    if (!ReadChildren) {
+      FreeChildren(item);
+      item->FItems.reset();
+      item->SetOffset(pos);
+      item->FUnloadable = true;
+      item->FLoaded = false;
+      item->FInTempFile = false;
+    }
+  };
+  auto willUnload = [&](const String& t) { return !ReadChildren && FindUnloadMark(t) != String::npos; };
+
+  std::vector<Frame> stack;
+  stack.push_back({Item, String(), start, willUnload(Item->FText)});
+  size_t skipDepth = stack.back().Skipping ? 1 : 0;  // frames at or above a skipping one
+
+  while (!stack.empty()) {
+    Int64 childStart = FPosition;
+    if (!ReadTag()) {
+      // End of the stream: every open element simply ends here.
+      while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.Item) finish(f.Item, f.Start);
+        stack.pop_back();
+      }
+      break;
+    }
+    bool skipping = skipDepth > 0;
+    if (skipping) {
+      // Only the name matters inside a subtree that is dropped.
+      size_t len = FTag.size();
+      if (len > 0 && FTag[len - 1] == ' ') --len;
+      const void* blank = std::memchr(FTag.data(), ' ', len);
+      size_t nameLen = blank ? static_cast<size_t>(static_cast<const char*>(blank) - FTag.data()) : len;
+      DecodeAnsi(FTag.data(), nameLen, name);
+      text.clear();
+      if (blank && len > 0 && FTag[len - 1] == '/') text = u"/";
+    } else {
+      SplitTag(name, text, slash);
+    }
+    if (name.empty() || name[0] == u'/') {
+      Frame& f = stack.back();
+      const String& open = f.Item ? f.Item->FName : f.Name;
+      if (!name.empty() && !(name.size() == open.size() + 1 && SameName(StringView(name).substr(1), open)))
+        RaiseException();
+      if (name.empty()) {
+        // An empty tag "<>" ends the element like the end of the stream would.
+      }
+      if (f.Item) finish(f.Item, f.Start);
+      if (f.Skipping || (!f.Item)) {
+        if (skipDepth > 0) --skipDepth;
+      }
+      stack.pop_back();
+      continue;
+    }
+    bool e1 = endsWithSlash(name);
+    bool e2 = endsWithSlash(text);
+    if (stack.size() >= kMaxDepth) RaiseException();
+    if (skipping) {
+      if (!(e1 || e2)) {
+        stack.push_back({nullptr, std::move(name), childStart, false});
+        ++skipDepth;
+      }
+      continue;
+    }
+    TfrxXMLItem* child = stack.back().Item->Add();
+    child->FName = std::move(name);
+    child->FText = std::move(text);
+    name = String();
+    text = String();
+    if (e1 || e2) continue;
+    bool unload = willUnload(child->FText);
+    stack.push_back({child, String(), childStart, unload});
+    if (unload) ++skipDepth;
+  }
+  return true;
+}
+
+// --- TfrxXMLWriter --------------------------------------------------------------------------
+
+TfrxXMLWriter::TfrxXMLWriter(TStream* Stream) : FStream(Stream) { FBuffer.reserve(2 * kBlock); }
+
+TfrxXMLWriter::~TfrxXMLWriter() = default;
+
+void TfrxXMLWriter::Flush() {
+  if (!FBuffer.empty()) FStream->WriteBuffer(FBuffer.data(), static_cast<Int64>(FBuffer.size()));
+  FBuffer.clear();
+}
+
+void TfrxXMLWriter::WriteHeader() {
+  FBuffer += "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+  if (AutoIndent) FBuffer += "\r\n";
+  Flush();
+}
+
+void TfrxXMLWriter::WriteRootItem(TfrxXMLItem* RootItem) {
+  WriteItem(RootItem, 0);
+  Flush();
+}
+
+void TfrxXMLWriter::WriteItem(TfrxXMLItem* Item, Integer Level) {
+  bool readBack = false;
+  if (Item->FUnloadable && !Item->FLoaded) {
+    TStream* src = Item->FInTempFile ? TempFileStream : TempStream;
+    if (src) {
+      // The element's name and attribute text in memory win over the stored ones, so that
+      // changes made while it was unloaded are written.
+      String name = Item->FName, text = Item->FText;
+      // The source may be the stream being written (unloading into the temporary file):
+      // write out what is buffered and come back to the same place afterwards.
+      Flush();
+      Int64 outPos = FStream->Position();
+      {
+        src->SetPosition(Item->Offset());
+        TfrxXMLReader reader(src);
+        reader.ReadRootItem(Item, true);
+      }
+      FStream->SetPosition(outPos);
+      Item->FName = std::move(name);
+      Item->FText = std::move(text);
+      readBack = true;
+    }
+  }
+
+  if (AutoIndent) FBuffer.append(static_cast<size_t>(Level), ' ');
+  FBuffer.push_back('<');
+  AppendAnsi(FBuffer, Item->FName);
+  if (!Item->FText.empty() || Item->FUnloadable) {
+    if (!Item->FText.empty()) {
+      if (Item->FText[0] != u' ') FBuffer.push_back(' ');
+      AppendUtf8(FBuffer, Item->FText);
+    }
+    if (Item->FUnloadable) {
+      if (FBuffer.back() != ' ') FBuffer.push_back(' ');
+      FBuffer += "ld=\"0\"";
+    }
+  }
+  const Integer count = Item->Count();
+  if (count > 0) {
+    FBuffer.push_back('>');
+  } else if (!Item->FValue.empty()) {
+    FBuffer.push_back('>');
+    AppendUtf8(FBuffer, Item->FValue);
+    FBuffer += "</";
+    AppendAnsi(FBuffer, Item->FName);
+    FBuffer.push_back('>');
+  } else {
+    FBuffer += "/>";
+  }
+  if (AutoIndent) FBuffer += "\r\n";
+  if (FBuffer.size() > kBlock) Flush();
+
+  for (Integer i = 0; i < count; ++i) WriteItem((*Item->FItems)[static_cast<size_t>(i)], Level + 2);
+
+  if (count > 0) {
+    if (AutoIndent) FBuffer.append(static_cast<size_t>(Level), ' ');
+    FBuffer += "</";
+    AppendAnsi(FBuffer, Item->FName);
+    FBuffer.push_back('>');
+    if (AutoIndent) FBuffer += "\r\n";
+    if (FBuffer.size() > kBlock) Flush();
+  }
+  if (readBack) Item->Clear();
+}
+
+// --- TfrxXMLDocument ------------------------------------------------------------------------
+
+TfrxXMLDocument::TfrxXMLDocument() : FRoot(std::make_unique<TfrxXMLItem>()) {}
+
+TfrxXMLDocument::~TfrxXMLDocument() {
+  ReleaseStreams();
+  FRoot.reset();
+}
+
+void TfrxXMLDocument::ReleaseStreams() {
+  FSourceStream.reset();
+  if (FTempStream) {
+    FTempStream.reset();
+    if (!FTempFile.empty()) DeleteFile(FTempFile);
+  }
+  FTempFile.clear();
+}
+
+void TfrxXMLDocument::Clear() {
+  FRoot->Clear();
+  ReleaseStreams();
+}
+
+void TfrxXMLDocument::LoadFromStream(TStream* Stream, bool AllowPartialLoading) {
+  ReleaseStreams();
+  FRoot->Clear();
+  FRoot->FName.clear();
+  FRoot->FText.clear();
+  FRoot->SetOffset(0);
+  {
+    TfrxXMLReader reader(Stream);
+    reader.ReadHeader();
+    FOldVersion = reader.OldVersion();
+    reader.ReadRootItem(FRoot.get(), !AllowPartialLoading);
+  }
+  if (AllowPartialLoading) FSourceStream.reset(Stream);
+}
+
+void TfrxXMLDocument::SaveToStream(TStream* Stream) {
+  TfrxXMLWriter writer(Stream);
+  writer.AutoIndent = AutoIndent;
+  writer.TempStream = FSourceStream.get();
+  writer.TempFileStream = FTempStream.get();
+  writer.WriteHeader();
+  writer.WriteRootItem(FRoot.get());
+}
+
+void TfrxXMLDocument::LoadFromFile(const String& FileName) {
+  auto* stream = new TFileStream(FileName, fmOpenRead | fmShareDenyWrite);
+  try {
+    LoadFromStream(stream, true);
+  } catch (...) {
+    delete stream;
+    throw;
+  }
+}
+
+void TfrxXMLDocument::SaveToFile(const String& FileName) {
+  const String tmp = FileName + u".tmp";
+  {
+    TFileStream stream(tmp, fmCreate);
+    SaveToStream(&stream);
+  }
+  ReleaseStreams();
+  DeleteFile(FileName);
+  if (!RenameFile(tmp, FileName))
+    throw EFCreateError(u"Cannot create file \"" + FileName + u"\"");
+  LoadFromFile(FileName);
+}
+
+void TfrxXMLDocument::LoadItem(TfrxXMLItem* Item) {
+  if (!Item || !Item->FUnloadable || Item->FLoaded) return;
+  TStream* src = Item->FInTempFile ? FTempStream.get() : FSourceStream.get();
+  if (!src) return;
+  String text = Item->FText;
+  src->SetPosition(Item->Offset());
+  {
+    TfrxXMLReader reader(src);
+    reader.ReadRootItem(Item, true);
+  }
+  Item->FText = std::move(text);
+  Item->FLoaded = true;
+}
+
+void TfrxXMLDocument::CreateTempFile() {
+  String dir = !TempDir.empty() && DirectoryExists(TempDir) ? TempDir : GetTempPath();
+  FTempFile = GetTempFileName(dir, u"fr");
+  FTempStream = std::make_unique<TFileStream>(FTempFile, fmOpenReadWrite);
+}
+
+void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item) {
+  if (!Item || !Item->FLoaded || !Item->FUnloadable) return;
+  if (!FTempStream) CreateTempFile();
+  Int64 pos = FTempStream->Seek(0, soFromEnd);
+  {
+    TfrxXMLWriter writer(FTempStream.get());
+    writer.TempStream = FSourceStream.get();
+    writer.TempFileStream = FTempStream.get();
+    writer.WriteRootItem(Item);
+  }
+  Item->SetOffset(pos);
+  Item->FInTempFile = true;
+  Item->Clear();
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The report library's own small XML dialect: an element tree whose elements keep their
+// attributes as one raw text, a document that can keep parts of a large tree on disk
+// (partial loading and unloading to a temporary file), a buffered reader and writer, and the
+// escaping of attribute values.
+//
+// Files written: a header line, then the elements; attribute text and values in UTF-8,
+// element names in the system ANSI code page. Character content between tags is not read;
+// numeric character references are decimal; comments are skipped.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classes/Variants.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/System.h"
+#include "platform/rtl/Types.h"
+
+FENWIC_EXCEPTION(TfrxInvalidXMLException, Exception);
+
+class TfrxXMLDocument;
+class TfrxXMLReader;
+class TfrxXMLWriter;
+
+// One element. Owns its children: destroying it frees them and removes it from its parent.
+class TfrxXMLItem {
+ public:
+  TfrxXMLItem() = default;
+  ~TfrxXMLItem();
+  TfrxXMLItem(const TfrxXMLItem&) = delete;
+  TfrxXMLItem& operator=(const TfrxXMLItem&) = delete;
+
+  // Frees all children; an unloadable element becomes not loaded.
+  void Clear();
+  TfrxXMLItem* Add();
+  TfrxXMLItem* Add(const String& AName);
+  // Appends an existing element, taking it from its former parent (a child of this element
+  // moves to the end).
+  void AddItem(TfrxXMLItem* Item);
+  // As AddItem, then moves it to position Index.
+  void InsertItem(Integer Index, TfrxXMLItem* Item);
+  // Index of the first child named AName (case ignored), -1 when none.
+  Integer Find(const String& AName) const;
+  // That child, or a new child of that name appended at the end.
+  TfrxXMLItem* FindItem(const String& AName);
+  Integer IndexOf(const TfrxXMLItem* Item) const;
+  // The topmost ancestor (this element when it has no parent).
+  TfrxXMLItem* Root();
+
+  // Attribute access by name (case ignored); values are unescaped on reading and escaped on
+  // writing. A missing attribute reads as the empty string.
+  String GetProp(const String& Index) const;
+  void SetProp(const String& Index, const String& Value);
+  bool PropExists(const String& Index) const;
+  void DeleteProp(const String& Index);
+  String Prop(const String& Index) const { return GetProp(Index); }
+
+  Integer Count() const { return FItems ? static_cast<Integer>(FItems->size()) : 0; }
+  // The child at Index; raises EListError for an index outside the list.
+  TfrxXMLItem* Items(Integer Index) const;
+  TfrxXMLItem* Parent() const { return FParent; }
+
+  const String& Name() const { return FName; }
+  void SetName(const String& Value) { FName = Value; }
+  void SetName(String&& Value) { FName = std::move(Value); }
+  // The raw attribute text (values escaped).
+  const String& Text() const { return FText; }
+  void SetText(const String& Value) { FText = Value; }
+  void SetText(String&& Value) { FText = std::move(Value); }
+  // Character content written between the tags of an element without children (not escaped).
+  const String& Value() const { return FValue; }
+  void SetValue(const String& V) { FValue = V; }
+
+  void* Data() const { return FData; }
+  void SetData(void* V) { FData = V; }
+  bool Modified() const { return FModified; }
+  void SetModified(bool V) { FModified = V; }
+  bool Loaded() const { return FLoaded; }
+  bool Unloadable() const { return FUnloadable; }
+  void SetUnloadable(bool V) { FUnloadable = V; }
+  // Position of the element in the stream it was unloaded to (below 2^40).
+  Int64 Offset() const { return (Int64(FHiOffset) << 32) | FLoOffset; }
+  void SetOffset(Int64 Value);
+
+ private:
+  friend class TfrxXMLReader;
+  friend class TfrxXMLWriter;
+  friend class TfrxXMLDocument;
+  void DetachChild(TfrxXMLItem* Item);
+  // Finds an attribute: position of its name in FText and of the character behind its
+  // opening quotation mark; false when absent.
+  bool FindProp(StringView Name, size_t& NameStart, size_t& ValueStart) const;
+
+  String FName;
+  String FText;
+  String FValue;
+  std::unique_ptr<std::vector<TfrxXMLItem*>> FItems;
+  TfrxXMLItem* FParent = nullptr;
+  void* FData = nullptr;
+  Cardinal FLoOffset = 0;
+  Byte FHiOffset = 0;
+  bool FModified = false;
+  bool FLoaded = true;
+  bool FUnloadable = false;
+  // Where the unloaded content lies: false = the stream the document was partially loaded
+  // from, true = the document's temporary file.
+  bool FInTempFile = false;
+};
+
+// Reads the dialect from a stream through a 4096-byte buffer. Creating it takes the stream's
+// position; destroying it leaves the stream right behind the last byte consumed.
+class TfrxXMLReader : public TObject {
+  FENWIC_CLASS(TfrxXMLReader, TObject)
+ public:
+  explicit TfrxXMLReader(TStream* Stream);
+  ~TfrxXMLReader() override;
+
+  // Reads the header tag; raises "Invalid file format" when the first tag is not "?xml...".
+  void ReadHeader();
+  // Reads one element with its subtree into Item. Children of elements carrying the unload
+  // mark are kept only when ReadChildren is true; otherwise such an element is left unloaded
+  // with its offset set. Returns false when no element was found (end of stream or end tag).
+  bool ReadRootItem(TfrxXMLItem* Item, bool ReadChildren = true);
+  [[noreturn]] void RaiseException();
+
+  Int64 Position() const { return FPosition; }
+  void SetPosition(Int64 Value);
+  Int64 Size() const { return FSize; }
+  bool OldVersion() const { return FOldVersion; }
+
+ private:
+  bool ReadBuffer();
+  // Reads the next tag into FTag; false at the end of the stream.
+  bool ReadTag();
+  // Splits FTag into the element's name and attribute text.
+  void SplitTag(String& Name, String& Text, bool& NameHasSlash);
+
+  TStream* FStream;
+  std::vector<char> FBuffer;
+  size_t FBufPos = 0;
+  size_t FBufEnd = 0;
+  Int64 FBufStart = 0;  // stream position of FBuffer[0]
+  Int64 FPosition = 0;
+  Int64 FSize = 0;
+  std::string FTag;
+  bool FOldVersion = false;
+};
+
+// Writes the dialect to a stream through a buffer flushed in blocks of 4096 bytes.
+class TfrxXMLWriter : public TObject {
+  FENWIC_CLASS(TfrxXMLWriter, TObject)
+ public:
+  explicit TfrxXMLWriter(TStream* Stream);
+  ~TfrxXMLWriter() override;
+
+  void WriteHeader();
+  // Writes the element and its subtree, then flushes the buffer. Elements left unloaded are
+  // read back on the way (from TempStream, or from TempFileStream for elements that were
+  // unloaded to the document's temporary file) and unloaded again afterwards.
+  void WriteRootItem(TfrxXMLItem* RootItem);
+
+  bool AutoIndent = false;
+  TStream* TempStream = nullptr;
+  TStream* TempFileStream = nullptr;
+
+ private:
+  void WriteItem(TfrxXMLItem* Item, Integer Level);
+  void Flush();
+  TStream* FStream;
+  std::string FBuffer;
+};
+
+class TfrxXMLDocument : public TObject {
+  FENWIC_CLASS(TfrxXMLDocument, TObject)
+ public:
+  TfrxXMLDocument();
+  ~TfrxXMLDocument() override;
+
+  // Clears the tree and releases the reload streams (a temporary file is deleted).
+  void Clear();
+  // Loads the document. With AllowPartialLoading the children of marked elements stay in the
+  // stream, which the document then owns.
+  void LoadFromStream(TStream* Stream, bool AllowPartialLoading = false);
+  void SaveToStream(TStream* Stream);
+  void LoadFromFile(const String& FileName);
+  // Writes FileName + ".tmp", replaces FileName with it and loads it again.
+  void SaveToFile(const String& FileName);
+  // Reads an unloaded element back with its children.
+  void LoadItem(TfrxXMLItem* Item);
+  // Writes a loaded unloadable element to the temporary file and frees its children.
+  void UnloadItem(TfrxXMLItem* Item);
+
+  TfrxXMLItem* Root() const { return FRoot.get(); }
+  bool AutoIndent = false;
+  String TempDir;
+  bool OldVersion() const { return FOldVersion; }
+
+ private:
+  void ReleaseStreams();
+  void CreateTempFile();
+  std::unique_ptr<TfrxXMLItem> FRoot;
+  std::unique_ptr<TStream> FSourceStream;  // the stream of a partial load
+  std::unique_ptr<TStream> FTempStream;    // the temporary file of unloaded elements
+  String FTempFile;
+  bool FOldVersion = false;
+};
+
+// Makes a text safe for an attribute value: LF, CR, '"', '&', '<' and '>' become decimal
+// character references ("&quot;" becomes "&#34;").
+String EscapeXMLText(const String& S);
+// Reverses EscapeXMLText; also reads &quot; &amp; &lt; &gt;. A numeric reference that is not
+// a number raises EConvertError.
+String UnescapeXMLText(const String& S);
+// A Variant as attribute text.
+String ValueToXMLText(const Variant& Value);
