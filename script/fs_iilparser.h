@@ -12,6 +12,15 @@
 #include "script/fs_xml.h"
 
 class TfsScript;
+class TfsDesignator;
+class TfsExpression;
+class TfsSetExpression;
+class TfsStatement;
+class TfsCustomVariable;
+class TfsClassVariable;
+class TfsProcVariable;
+class TfsWithStmt;
+struct TfsTypeRec;
 
 class TfsILParser : public TObject {
   FENWIC_CLASS(TfsILParser, TObject)
@@ -37,6 +46,18 @@ class TfsILParser : public TObject {
   TStringList* UsesList() const { return FUsesList; }
   TfsScript* Program() const { return FProgram; }
 
+  // Builds the program objects of ILScript into the script: declarations into its item
+  // table (and the local scripts of its routines), statements into its statement lists.
+  // Compile errors do not raise: the message goes to the script's ErrorMsg with the position
+  // of the element being processed in ErrorPos.
+  void ParseILScript();
+
+  enum TfsEmitOp { emNone, emCreate, emFree };
+  // An access path from a dsgn element (see the .cpp); raises on errors.
+  TfsDesignator* DoDesignator(TfsXMLItem* Xml, TfsScript* Prog, TfsEmitOp EmitOp = emNone);
+  TfsExpression* BuildExpression(TfsXMLItem* Xml, TfsScript* Prog);
+  TfsSetExpression* BuildSet(TfsXMLItem* Xml, TfsScript* Prog);
+
   // Most grammar elements that may be open at once; a deeper program is refused with a
   // compile error instead of exhausting the stack.
   static constexpr Integer MaxNesting = 3000;
@@ -54,6 +75,47 @@ class TfsILParser : public TObject {
   [[gnu::noinline]] void RecordRuleError(const TRule& E, Integer Start);
   void IncludeUnitSource(const String& UnitName, size_t& InsertAt);
   bool TokenMatches(const TRule& E, const String& Token) const;
+
+  // Building program objects (fs_iilbuild.cpp).
+  void ParseProgramNode(TfsXMLItem* Xml, TfsScript* Prog);
+  void DeclareRoutines(TfsXMLItem* Xml, TfsScript* Prog);
+  void BuildStatementList(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildStatement(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildAssign(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildCall(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List, TfsEmitOp EmitOp);
+  void BuildIf(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildCase(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildFor(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildVbFor(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildCppFor(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildWhile(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildRepeat(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildTry(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildReturn(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildWith(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  void BuildVarDecl(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* List);
+  TfsCustomVariable* MakeVariable(TfsXMLItem* Xml, TfsScript* Prog, bool IsVarParam, bool AsParam,
+                                  TfsStatement* List, const String& Name);
+  void BuildConstDecl(TfsXMLItem* Xml, TfsScript* Prog);
+  void DeclareProcedure(TfsXMLItem* Xml, TfsScript* Prog, bool IsFunction);
+  void BuildParameters(TfsXMLItem* Xml, TfsProcVariable* Proc);
+  void BuildRoutineBody(TfsXMLItem* Xml, TfsScript* Prog);
+  void BuildUses(TfsXMLItem* Xml, TfsScript* Prog);
+  TfsTypeRec ResolveTypeName(const String& Name);
+  TfsCustomVariable* LookUpVariable(TfsScript* Prog, const String& Name);
+  TfsClassVariable* RequireClass(const String& Name);
+  void CheckNotDeclared(TfsScript* Prog, const String& Name);
+  void CheckAssignable(TfsCustomVariable* Target, TfsCustomVariable* Value);
+  bool ResolveThroughWith(TfsXMLItem* Xml, TfsScript* Prog, TfsDesignator* D, const String& Name, bool& LateBound);
+  void AttachOLEHelpers(TfsXMLItem* Xml, Integer From, TfsDesignator* D, TfsScript* Prog);
+  TfsDesignator* Specialize(TfsDesignator* D);
+  void CheckParams(TfsDesignator* D, TfsScript* Prog);
+  void AddExpressionChildren(TfsXMLItem* Xml, TfsExpression* E, TfsScript* Prog);
+  void SetErrorPosFrom(TfsXMLItem* Xml);
+  Integer FBuildDepth = 0;
+
+  TfsXMLItem* FProgRoot = nullptr;
+  std::vector<std::pair<String, TfsWithStmt*>> FWithList;
 
   TfsScript* FProgram;
   TfsXMLDocument* FGrammar;

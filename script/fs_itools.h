@@ -14,3 +14,47 @@ String FindGrammar(const String& Name);
 // Clears List and adds the registered names in registration order, leaving out names that
 // begin with '@' (usable by name but hidden from language choosers).
 void ListGrammarNames(TStrings* List);
+
+// ---------------------------------------------------------------------------------------
+// Type rules, literals and declaration strings (shared by the compiler and the run time).
+#include "platform/classes/Variants.h"
+#include "platform/rtl/SysUtils.h"
+#include "script/fs_iinterpreter.h"
+
+class TfsXMLItem;
+
+// The kind of the item the script finds under the name; fvtClass when there is none.
+TfsVarType VarTypeOfTypeName(const String& TypeName, const TfsScript* Script);
+// Both names registered classes, and the class of Name2 is or descends from that of Name1.
+bool ClassDescendsFrom(const String& Name1, const String& Name2, const TfsScript* Script);
+bool TypeAcceptsValue(const TfsTypeRec& Expected, const TfsTypeRec& Given, const TfsScript* Script);
+// As TypeAcceptsValue, except that an integer target refuses a float value.
+bool VariableAcceptsValue(const TfsCustomVariable* Target, const TfsCustomVariable* Value,
+                          const TfsScript* Script);
+// An intermediate-code literal: '' quoted string, integer (decimal or $hex), or float.
+Variant LiteralToVariant(const String& Text);
+// "function Name(a: T; var b: T = 1): R" into a new variable owning its parameters.
+TfsCustomVariable* ParseDeclarationString(const String& Declaration, TfsScript* Script);
+
+// One argument of a host routine with a variable argument list.
+struct TfsConstArg {
+  enum TTag { vtInteger, vtBoolean, vtChar, vtExtended, vtString, vtPointer, vtPChar, vtObject, vtClass,
+              vtWideChar, vtPWideChar, vtAnsiString, vtCurrency, vtVariant, vtInterface, vtWideString,
+              vtInt64, vtUnicodeString };
+  TTag Tag = vtInteger;
+  Variant Value;  // the argument's value in its natural Variant form
+};
+using TfsConstArgs = std::vector<TfsConstArg>;
+Variant ConstArgToVariant(const TfsConstArg& Arg);
+void VariantArrayToConstArgs(const Variant& V, TfsConstArgs& A);
+void FreeConstArgs(TfsConstArgs& A);
+
+// ---------------------------------------------------------------------------------------
+// Designer support.
+
+// "line:col" to (X = col, Y = line); "" gives (0, 0); other text raises the conversion error.
+TPoint ParseLineColumn(const String& Text);
+// Functions by category, classes with members, enumeration types, variables and constants.
+void BuildScopeXML(TfsScript* Script, TfsXMLItem* Root, bool FunctionsOnly = false);
+// The members of every registered class that AClass inherits from.
+void BuildMembersXML(TfsScript* Script, TClass AClass, TfsXMLItem* Root);

@@ -1,0 +1,103 @@
+#pragma once
+// Expressions: a binary tree of operand and operator nodes that the compiler builds by
+// feeding operands and operator texts in source order; the tree is ordered by operator
+// priority as the pieces arrive, type-checked by Finalize and evaluated by reading the root.
+#include "script/fs_iinterpreter.h"
+
+enum TfsOperatorType {
+  opNone, opGreat, opLess, opLessEq, opGreatEq, opNonEq, opEq, opPlus, opMinus, opOr, opXor, opMul,
+  opDivFloat, opDivInt, opMod, opAnd, opShl, opShr, opLeftBracket, opRightBracket, opNot, opUnMinus,
+  opIn, opIs
+};
+
+class TfsExpressionNode : public TfsCustomVariable {
+  FENWIC_CLASS(TfsExpressionNode, TfsCustomVariable)
+ public:
+  TfsExpressionNode() : TfsCustomVariable(String(), fvtVariant, String()) {}
+  ~TfsExpressionNode() override;
+  void AttachChild(TfsExpressionNode* Node);
+  void DetachChild(TfsExpressionNode* Node);
+  virtual Integer Priority() const = 0;
+  TfsExpressionNode* FLeft = nullptr;
+  TfsExpressionNode* FRight = nullptr;
+  TfsExpressionNode* FParent = nullptr;
+};
+
+class TfsOperandNode : public TfsExpressionNode {
+  FENWIC_CLASS(TfsOperandNode, TfsExpressionNode)
+ public:
+  explicit TfsOperandNode(const Variant& AValue);
+  Integer Priority() const override { return 0; }
+  Variant GetValue() override { return FValue; }
+};
+
+class TfsDesignatorNode : public TfsOperandNode {
+  FENWIC_CLASS(TfsDesignatorNode, TfsOperandNode)
+ public:
+  explicit TfsDesignatorNode(TfsDesignator* ADesignator);
+  ~TfsDesignatorNode() override;
+  TfsDesignator* Designator() const { return FDesignator; }
+  TfsCustomVariable* Var() const { return FVar; }
+  Variant GetValue() override { return FVar->GetValue(); }
+
+ private:
+  TfsDesignator* FDesignator;
+  TfsCustomVariable* FVar;
+};
+
+class TfsSetNode : public TfsOperandNode {
+  FENWIC_CLASS(TfsSetNode, TfsOperandNode)
+ public:
+  explicit TfsSetNode(TfsSetExpression* ASet);
+  ~TfsSetNode() override;
+  TfsSetExpression* SetExpression() const { return FSetExpression; }
+  Variant GetValue() override;
+
+ private:
+  TfsSetExpression* FSetExpression;
+};
+
+class TfsOperatorNode : public TfsExpressionNode {
+  FENWIC_CLASS(TfsOperatorNode, TfsExpressionNode)
+ public:
+  explicit TfsOperatorNode(TfsOperatorType Op) : FOp(Op) {}
+  TfsOperatorType Op() const { return FOp; }
+  bool FOptimizeBool = false;
+  bool FStrCat = false;
+
+ protected:
+  TfsOperatorType FOp;
+};
+
+class TfsExpression : public TfsCustomExpression {
+  FENWIC_CLASS(TfsExpression, TfsCustomExpression)
+ public:
+  explicit TfsExpression(TfsScript* Script);
+  ~TfsExpression() override;
+
+  void AddConst(const Variant& AValue);
+  void AddDesignator(TfsDesignator* ADesignator);
+  void AddSet(TfsSetExpression* ASet);
+  void AddOperator(const String& Op);
+  // Ends the building and checks the operand types; the position of the first operator
+  // whose operands do not fit, or "".
+  String Finalize();
+  // For an assignment to Designator: "+", "-", "*" or "/" when the tree was rewritten to
+  // the right-hand operand (x := x op e), else " ".
+  String Optimize(TfsDesignator* Designator);
+  // A lone constant, set or variable the assignment can read directly; nullptr otherwise.
+  TfsCustomVariable* SingleItem();
+  const String& Source() const { return FSource; }
+  void SetSource(const String& Value) { FSource = Value; }
+
+  Variant GetValue() override { return FNode->GetValue(); }
+  void DoSetValue(const Variant& Value) override;
+
+ private:
+  void AttachOperand(TfsExpressionNode* Node);
+  TfsTypeRec InferNodeType(TfsExpressionNode* Node, String& ErrorPos);
+  TfsExpressionNode* FNode;
+  TfsExpressionNode* FCurNode;
+  TfsScript* FScript;
+  String FSource;
+};
