@@ -6,7 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menus.h"
 
-FENWIC_IMPLEMENT_CLASS(TBasicAction, TComponent)
+FENWIC_IMPLEMENT_CREATABLE(TBasicAction, TComponent)
 
 TBasicAction::~TBasicAction() = default;
 
@@ -47,7 +47,7 @@ void TBasicAction::Change() {
   }
 }
 
-FENWIC_IMPLEMENT_CLASS(TContainedAction, TBasicAction)
+FENWIC_IMPLEMENT_CREATABLE(TContainedAction, TBasicAction)
 
 TContainedAction::~TContainedAction() {
   if (FActionList) FActionList->RemoveAction(this);
@@ -76,7 +76,7 @@ bool TContainedAction::Update() {
   return TBasicAction::Update();
 }
 
-FENWIC_IMPLEMENT_CLASS(TCustomAction, TContainedAction)
+FENWIC_IMPLEMENT_CREATABLE(TCustomAction, TContainedAction)
 
 bool TCustomAction::Execute() {
   Update();
@@ -139,8 +139,8 @@ void TCustomAction::SetGroupIndex(Integer V) {
   Change();
 }
 
-FENWIC_IMPLEMENT_CLASS(TAction, TCustomAction)
-FENWIC_IMPLEMENT_CLASS(TActionList, TComponent)
+FENWIC_IMPLEMENT_CREATABLE(TAction, TCustomAction)
+FENWIC_IMPLEMENT_CREATABLE(TActionList, TComponent)
 
 TActionList::~TActionList() {
   for (TContainedAction* a : std::vector<TContainedAction*>(FActions)) RemoveAction(a);

@@ -9,7 +9,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 
-FENWIC_IMPLEMENT_CLASS(TSpeedButton, TGraphicControl)
+FENWIC_IMPLEMENT_CREATABLE(TSpeedButton, TGraphicControl)
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
   FGlyph->OnChange = [this](TObject*) { Invalidate(); };
@@ -166,7 +166,7 @@ void TSpeedButton::Paint() {
 // TBitBtn
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TBitBtn, TButton)
+FENWIC_IMPLEMENT_CREATABLE(TBitBtn, TButton)
 
 TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner), FGlyph(std::make_unique<TBitmap>()) {
   FGlyph->OnChange = [this](TObject*) { UpdateIcon(); };

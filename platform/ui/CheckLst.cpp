@@ -6,7 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Controls_p.h"
 
-FENWIC_IMPLEMENT_CLASS(TCheckListBox, TCustomListBox)
+FENWIC_IMPLEMENT_CREATABLE(TCheckListBox, TCustomListBox)
 
 namespace {
 QListWidget* ListOf(const TControl* c) { return qobject_cast<QListWidget*>(WidgetOf(c)); }

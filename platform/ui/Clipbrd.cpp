@@ -10,7 +10,7 @@
 #include "platform/graphics/QtCanvas_p.h"
 #include "platform/ui/UIQt_p.h"
 
-FENWIC_IMPLEMENT_CLASS(TClipboard, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TClipboard, TPersistent)
 
 namespace {
 std::map<String, TClipboardFormat>& Formats() {

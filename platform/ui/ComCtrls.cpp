@@ -83,8 +83,8 @@ QString QtFormat(const String& f, bool time) {
 // TPageControl, TTabSheet
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TPageControl, TWinControl)
-FENWIC_IMPLEMENT_CLASS(TTabSheet, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TPageControl, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TTabSheet, TWinControl)
 
 namespace {
 QTabWidget* TabsOf(const TControl* c) { return qobject_cast<QTabWidget*>(WidgetOf(c)); }
@@ -384,7 +384,7 @@ void TTabSheet::SetTextInWidget(const String&) {
 // TTabControl
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TTabControl, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TTabControl, TWinControl)
 
 namespace {
 QTabBar* TabBarOf(const TControl* c) { return qobject_cast<QTabBar*>(WidgetOf(c)); }
@@ -450,10 +450,10 @@ void TTabControl::SetTabIndex(Integer V) {
 // Tree view
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TTreeNode, TPersistent)
-FENWIC_IMPLEMENT_CLASS(TTreeNodes, TPersistent)
-FENWIC_IMPLEMENT_CLASS(TCustomTreeView, TWinControl)
-FENWIC_IMPLEMENT_CLASS(TTreeView, TCustomTreeView)
+FENWIC_IMPLEMENT_CREATABLE(TTreeNode, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TTreeNodes, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TCustomTreeView, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TTreeView, TCustomTreeView)
 
 namespace {
 QTreeWidget* TreeOf(const TControl* c) { return qobject_cast<QTreeWidget*>(WidgetOf(c)); }
@@ -873,12 +873,12 @@ void TCustomTreeView::FullCollapse() {
 // List view: one item model shown by a tree view (report) or a list view (icons, list)
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TListColumn, TPersistent)
-FENWIC_IMPLEMENT_CLASS(TListColumns, TPersistent)
-FENWIC_IMPLEMENT_CLASS(TListItem, TPersistent)
-FENWIC_IMPLEMENT_CLASS(TListItems, TPersistent)
-FENWIC_IMPLEMENT_CLASS(TCustomListView, TWinControl)
-FENWIC_IMPLEMENT_CLASS(TListView, TCustomListView)
+FENWIC_IMPLEMENT_CREATABLE(TListColumn, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TListColumns, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TListItem, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TListItems, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TCustomListView, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TListView, TCustomListView)
 
 namespace {
 struct TListViewWidgets {
@@ -1299,8 +1299,8 @@ void TCustomListView::AlphaSort() {
 // TStatusBar
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TStatusPanel, TPersistent)
-FENWIC_IMPLEMENT_CLASS(TStatusBar, TCustomControl)
+FENWIC_IMPLEMENT_CREATABLE(TStatusPanel, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TStatusBar, TCustomControl)
 
 void TStatusPanel::SetText(const String& V) {
   FText = V;
@@ -1404,8 +1404,8 @@ void TStatusBar::Paint() {
 // TToolBar, TToolButton
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TToolButton, TGraphicControl)
-FENWIC_IMPLEMENT_CLASS(TToolBar, TCustomControl)
+FENWIC_IMPLEMENT_CREATABLE(TToolButton, TGraphicControl)
+FENWIC_IMPLEMENT_CREATABLE(TToolBar, TCustomControl)
 
 TToolButton::TToolButton(TComponent* AOwner) : TGraphicControl(AOwner) {
   FControlStyle = {csCaptureMouse, csSetCaption};
@@ -1666,7 +1666,7 @@ void TToolBar::Paint() {
 // TProgressBar
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TProgressBar, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TProgressBar, TWinControl)
 
 TProgressBar::TProgressBar(TComponent* AOwner) : TWinControl(AOwner) {
   EnsureQtApplication();
@@ -1714,8 +1714,7 @@ void TProgressBar::StepBy(Integer Delta) { SetPosition(FPosition + Delta); }
 // TDateTimePicker, TMonthCalendar
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TDateTimePicker, TWinControl)
-FENWIC_IMPLEMENT_CLASS(TMonthCalendar, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TMonthCalendar, TWinControl)
 
 namespace {
 struct TPickerWidgets {
@@ -1916,7 +1915,7 @@ void TMonthCalendar::SetWeekNumbers(bool V) {
 // TUpDown
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TUpDown, TCustomControl)
+FENWIC_IMPLEMENT_CREATABLE(TUpDown, TCustomControl)
 
 TUpDown::TUpDown(TComponent* AOwner) : TCustomControl(AOwner) {
   FColor = clBtnFace;
@@ -2037,7 +2036,7 @@ void TUpDown::Paint() {
 // TTrackBar
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TTrackBar, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TTrackBar, TWinControl)
 
 namespace {
 QSlider* SliderOf(const TControl* c) { return qobject_cast<QSlider*>(WidgetOf(c)); }

@@ -150,7 +150,7 @@ QFont QFontFromTFont(const TFont* f) {
 // Canvas, paint widget and bridge
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TControlCanvas, TCanvas)
+FENWIC_IMPLEMENT_CREATABLE(TControlCanvas, TCanvas)
 
 void TControlCanvas::CreateHandle() {
   if (!FBridge) return;
@@ -606,7 +606,7 @@ QCursor CursorFromId(TCursor id) {
 // TSizeConstraints
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TSizeConstraints, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TSizeConstraints, TPersistent)
 
 void TSizeConstraints::SetMaxHeight(Integer V) { FMaxHeight = std::max(0, V); if (OnChange) OnChange(this); }
 void TSizeConstraints::SetMaxWidth(Integer V) { FMaxWidth = std::max(0, V); if (OnChange) OnChange(this); }
@@ -617,7 +617,6 @@ void TSizeConstraints::SetMinWidth(Integer V) { FMinWidth = std::max(0, V); if (
 // TControl
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TControl, TComponent)
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   FFont = std::make_unique<TFont>();
@@ -1139,7 +1138,6 @@ bool TControl::Dragging() const { return GDragControl == this; }
 // TWinControl
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TWinControl, TControl)
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
@@ -1665,7 +1663,7 @@ bool TWinControl::CMChildKey(Word& Key, TShiftState Shift, TWinControl* Sender) 
 // TGraphicControl, TCustomControl
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TGraphicControl, TControl)
+FENWIC_IMPLEMENT_CREATABLE(TGraphicControl, TControl)
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
   EnsureQtApplication();
@@ -1681,7 +1679,7 @@ TGraphicControl::~TGraphicControl() = default;
 
 TCanvas* TGraphicControl::Canvas() const { return FBridge ? FBridge->Canvas.get() : nullptr; }
 
-FENWIC_IMPLEMENT_CLASS(TCustomControl, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TCustomControl, TWinControl)
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
   EnsureQtApplication();

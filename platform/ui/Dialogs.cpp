@@ -151,11 +151,11 @@ bool SelectDirectory(const String& Caption, const String& Root, String& Director
 // File dialogs
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TCommonDialog, TComponent)
-FENWIC_IMPLEMENT_CLASS(TOpenDialog, TCommonDialog)
-FENWIC_IMPLEMENT_CLASS(TSaveDialog, TOpenDialog)
-FENWIC_IMPLEMENT_CLASS(TOpenPictureDialog, TOpenDialog)
-FENWIC_IMPLEMENT_CLASS(TSavePictureDialog, TSaveDialog)
+FENWIC_IMPLEMENT_CREATABLE(TCommonDialog, TComponent)
+FENWIC_IMPLEMENT_CREATABLE(TOpenDialog, TCommonDialog)
+FENWIC_IMPLEMENT_CREATABLE(TSaveDialog, TOpenDialog)
+FENWIC_IMPLEMENT_CREATABLE(TOpenPictureDialog, TOpenDialog)
+FENWIC_IMPLEMENT_CREATABLE(TSavePictureDialog, TSaveDialog)
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner), FFiles(std::make_unique<TStringList>()) {}
 
@@ -250,7 +250,7 @@ TSavePictureDialog::TSavePictureDialog(TComponent* AOwner) : TSaveDialog(AOwner)
 // Font, colour, find and replace
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TFontDialog, TCommonDialog)
+FENWIC_IMPLEMENT_CREATABLE(TFontDialog, TCommonDialog)
 
 TFontDialog::TFontDialog(TComponent* AOwner) : TCommonDialog(AOwner), FFont(std::make_unique<TFont>()) {}
 
@@ -282,7 +282,7 @@ bool TFontDialog::Execute() {
   return ok;
 }
 
-FENWIC_IMPLEMENT_CLASS(TColorDialog, TCommonDialog)
+FENWIC_IMPLEMENT_CREATABLE(TColorDialog, TCommonDialog)
 
 TColorDialog::TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner), FCustomColors(std::make_unique<TStringList>()) {}
 
@@ -300,8 +300,8 @@ bool TColorDialog::Execute() {
   return ok;
 }
 
-FENWIC_IMPLEMENT_CLASS(TFindDialog, TCommonDialog)
-FENWIC_IMPLEMENT_CLASS(TReplaceDialog, TFindDialog)
+FENWIC_IMPLEMENT_CREATABLE(TFindDialog, TCommonDialog)
+FENWIC_IMPLEMENT_CREATABLE(TReplaceDialog, TFindDialog)
 
 bool TFindDialog::Execute() {
   if (OnShow) OnShow(this);

@@ -31,8 +31,7 @@ void Frame3D(TCanvas* Canvas, TRect& R, TColor TopColor, TColor BottomColor, Int
 // TCustomPanel
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TCustomPanel, TCustomControl)
-FENWIC_IMPLEMENT_CLASS(TPanel, TCustomPanel)
+FENWIC_IMPLEMENT_CREATABLE(TPanel, TCustomPanel)
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   FColor = clBtnFace;
@@ -93,7 +92,7 @@ void TCustomPanel::Paint() {
 // TBevel, TShape
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TBevel, TGraphicControl)
+FENWIC_IMPLEMENT_CREATABLE(TBevel, TGraphicControl)
 
 TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 50, 50); }
 
@@ -125,7 +124,6 @@ void TBevel::Paint() {
   }
 }
 
-FENWIC_IMPLEMENT_CLASS(TShape, TGraphicControl)
 
 TShape::TShape(TComponent* AOwner)
     : TGraphicControl(AOwner), FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()) {
@@ -171,7 +169,6 @@ void TShape::Paint() {
 // TImage, TPaintBox
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TImage, TGraphicControl)
 
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
   FPicture->OnChange = [this](TObject* s) { PictureChanged(s); };
@@ -245,7 +242,7 @@ void TImage::Paint() {
   c->StretchDraw(DestRect(), g);
 }
 
-FENWIC_IMPLEMENT_CLASS(TPaintBox, TGraphicControl)
+FENWIC_IMPLEMENT_CREATABLE(TPaintBox, TGraphicControl)
 
 TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 105, 105); }
 
@@ -260,7 +257,6 @@ void TPaintBox::Paint() {
 // TTimer
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TTimer, TComponent)
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -304,7 +300,7 @@ void TTimer::Timer() {
 // TSplitter
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TSplitter, TGraphicControl)
+FENWIC_IMPLEMENT_CREATABLE(TSplitter, TGraphicControl)
 
 TSplitter::TSplitter(TComponent* AOwner) : TGraphicControl(AOwner) {
   FAlign = alLeft;
@@ -381,8 +377,8 @@ void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integ
 // TCustomRadioGroup
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TCustomRadioGroup, TCustomGroupBox)
-FENWIC_IMPLEMENT_CLASS(TRadioGroup, TCustomRadioGroup)
+FENWIC_IMPLEMENT_CREATABLE(TCustomRadioGroup, TCustomGroupBox)
+FENWIC_IMPLEMENT_CREATABLE(TRadioGroup, TCustomRadioGroup)
 
 TCustomRadioGroup::TCustomRadioGroup(TComponent* AOwner) : TCustomGroupBox(AOwner) {
   auto* items = new TControlStrings;

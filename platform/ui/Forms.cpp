@@ -195,7 +195,6 @@ void HintMouseLeave(TControl* c) {
 // TApplication
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TApplication, TComponent)
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -393,7 +392,7 @@ void TApplication::DoApplicationActivate(bool Active) {
 // TScreen
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TScreen, TComponent)
+FENWIC_IMPLEMENT_CREATABLE(TScreen, TComponent)
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
   FHintFont = std::make_unique<TFont>();
@@ -544,7 +543,7 @@ TRect TScreen::DesktopRect() const {
 // Scrolling containers
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TControlScrollBar, TPersistent)
+FENWIC_IMPLEMENT_CREATABLE(TControlScrollBar, TPersistent)
 
 TControlScrollBar::TControlScrollBar(TScrollingWinControl* Control, TScrollBarKind Kind)
     : FControl(Control), FKind(Kind) {}
@@ -587,7 +586,7 @@ bool TControlScrollBar::IsScrollBarVisible() const {
   return FKind == sbHorizontal ? a->horizontalScrollBar()->isVisible() : a->verticalScrollBar()->isVisible();
 }
 
-FENWIC_IMPLEMENT_CLASS(TScrollingWinControl, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TScrollingWinControl, TWinControl)
 
 TScrollingWinControl::TScrollingWinControl(TComponent* AOwner) : TWinControl(AOwner) {
   FHorzScrollBar = std::make_unique<TControlScrollBar>(this, sbHorizontal);
@@ -622,7 +621,7 @@ void TScrollingWinControl::UpdateScrollRanges() {
   a->widget()->resize(std::max(w, viewport.width()), std::max(h, viewport.height()));
 }
 
-FENWIC_IMPLEMENT_CLASS(TScrollBox, TScrollingWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TScrollBox, TScrollingWinControl)
 
 namespace {
 class TScrollAreaWidget : public QScrollArea {
@@ -669,7 +668,6 @@ struct TFormWindow {
   TPaintWidget* Client = nullptr;
 };
 
-FENWIC_IMPLEMENT_CLASS(TCustomForm, TScrollingWinControl)
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   EnsureQtApplication();
@@ -903,7 +901,8 @@ void TCustomForm::SetMenu(TMainMenu* V) {
     FWindow->MenuBar->clear();
     FWindow->MenuBar->hide();
   }
-  // The menu takes its height from the window, the client area keeps its size.
+  // As on the platform, the window keeps its size and the menu bar takes its height from
+  // the client area.
   UpdateWidgetGeometry();
   Realign();
 }
@@ -1193,11 +1192,11 @@ bool TCustomForm::CMDialogKey(Word Key, TShiftState Shift) {
   }
 }
 
-FENWIC_IMPLEMENT_CLASS(TForm, TCustomForm)
+FENWIC_IMPLEMENT_CREATABLE(TForm, TCustomForm)
 
 TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 
-FENWIC_IMPLEMENT_CLASS(TFrame, TScrollingWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TFrame, TScrollingWinControl)
 
 TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   EnsureQtApplication();
@@ -1207,7 +1206,7 @@ TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   SetBounds(0, 0, 320, 240);
 }
 
-FENWIC_IMPLEMENT_CLASS(TDataModule, TComponent)
+FENWIC_IMPLEMENT_CREATABLE(TDataModule, TComponent)
 
 TDataModule::TDataModule(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -1215,7 +1214,7 @@ TDataModule::TDataModule(TComponent* AOwner) : TComponent(AOwner) {}
 // THintWindow
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(THintWindow, TCustomControl)
+FENWIC_IMPLEMENT_CREATABLE(THintWindow, TCustomControl)
 
 THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
   QWidget* w = WidgetOf(this);

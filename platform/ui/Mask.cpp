@@ -5,8 +5,8 @@
 
 #include "platform/ui/Controls_p.h"
 
-FENWIC_IMPLEMENT_CLASS(TCustomMaskEdit, TCustomEdit)
-FENWIC_IMPLEMENT_CLASS(TMaskEdit, TCustomMaskEdit)
+FENWIC_IMPLEMENT_CREATABLE(TCustomMaskEdit, TCustomEdit)
+FENWIC_IMPLEMENT_CREATABLE(TMaskEdit, TCustomMaskEdit)
 
 namespace {
 QLineEdit* EditOf(const TControl* c) { return qobject_cast<QLineEdit*>(WidgetOf(c)); }

@@ -185,7 +185,7 @@ void FillMenu(QMenu* menu, TMenuItem* parent, TImageList* images) {
 // TMenuItem
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TMenuItem, TComponent)
+FENWIC_IMPLEMENT_CREATABLE(TMenuItem, TComponent)
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -377,7 +377,7 @@ void TMenuItem::InitiateAction() {
 // TMenu
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TMenu, TComponent)
+FENWIC_IMPLEMENT_CREATABLE(TMenu, TComponent)
 
 TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner) {
   FItems = new TMenuItem(nullptr);
@@ -434,7 +434,7 @@ void TMenu::MenuChanged() {}
 // TMainMenu
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TMainMenu, TMenu)
+FENWIC_IMPLEMENT_CREATABLE(TMainMenu, TMenu)
 
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
@@ -480,7 +480,7 @@ void TMainMenu::MenuChanged() {
 // TPopupMenu
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TPopupMenu, TMenu)
+FENWIC_IMPLEMENT_CREATABLE(TPopupMenu, TMenu)
 
 namespace {
 void PopupMenuHook(TPopupMenu* Menu, TPoint ScreenPos, TControl* Owner) {

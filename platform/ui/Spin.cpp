@@ -8,7 +8,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Controls_p.h"
 
-FENWIC_IMPLEMENT_CLASS(TSpinEdit, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TSpinEdit, TWinControl)
 
 namespace {
 QSpinBox* SpinOf(const TControl* c) { return qobject_cast<QSpinBox*>(WidgetOf(c)); }

@@ -103,8 +103,7 @@ TOwnerDrawState StateOf(const QStyleOptionViewItem& opt) {
 // TCustomLabel
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TCustomLabel, TGraphicControl)
-FENWIC_IMPLEMENT_CLASS(TLabel, TCustomLabel)
+FENWIC_IMPLEMENT_CREATABLE(TLabel, TCustomLabel)
 
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   FColor = clBtnFace;
@@ -202,8 +201,7 @@ void TCustomLabel::Paint() {
 // TCustomEdit
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TCustomEdit, TWinControl)
-FENWIC_IMPLEMENT_CLASS(TEdit, TCustomEdit)
+FENWIC_IMPLEMENT_CREATABLE(TEdit, TCustomEdit)
 
 namespace {
 QLineEdit* LineEditOf(const TControl* c) { return qobject_cast<QLineEdit*>(WidgetOf(c)); }
@@ -437,8 +435,7 @@ void TCustomEdit::DoEnter() {
 // TCustomMemo
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TCustomMemo, TCustomEdit)
-FENWIC_IMPLEMENT_CLASS(TMemo, TCustomMemo)
+FENWIC_IMPLEMENT_CREATABLE(TMemo, TCustomMemo)
 
 namespace {
 // The lines of a memo, read from and written to the widget.
@@ -566,8 +563,7 @@ Integer TCustomMemo::WMGetDlgCode() {
 // Buttons
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TButtonControl, TWinControl)
-FENWIC_IMPLEMENT_CLASS(TButton, TButtonControl)
+FENWIC_IMPLEMENT_CREATABLE(TButtonControl, TWinControl)
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
   EnsureQtApplication();
@@ -614,8 +610,7 @@ bool TButton::CMDialogKey(Word Key, TShiftState Shift) {
   return false;
 }
 
-FENWIC_IMPLEMENT_CLASS(TCustomCheckBox, TButtonControl)
-FENWIC_IMPLEMENT_CLASS(TCheckBox, TCustomCheckBox)
+FENWIC_IMPLEMENT_CREATABLE(TCheckBox, TCustomCheckBox)
 
 struct TCheckAccess {
   static void Clicked(TCustomCheckBox* c) {
@@ -679,7 +674,6 @@ void TCustomCheckBox::SetAlignment(TLeftRight V) {
   if (auto* b = qobject_cast<QCheckBox*>(WidgetOf(this))) b->setLayoutDirection(V == lrLeft ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-FENWIC_IMPLEMENT_CLASS(TRadioButton, TButtonControl)
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
   EnsureQtApplication();
@@ -720,8 +714,8 @@ void TRadioButton::SetChecked(bool V) {
 // TCustomGroupBox
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TCustomGroupBox, TCustomControl)
-FENWIC_IMPLEMENT_CLASS(TGroupBox, TCustomGroupBox)
+FENWIC_IMPLEMENT_CREATABLE(TCustomGroupBox, TCustomControl)
+FENWIC_IMPLEMENT_CREATABLE(TGroupBox, TCustomGroupBox)
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
   FColor = clBtnFace;
@@ -770,9 +764,8 @@ void TCustomGroupBox::Paint() {
 // TCustomComboBox
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TCustomListControl, TWinControl)
-FENWIC_IMPLEMENT_CLASS(TCustomComboBox, TCustomListControl)
-FENWIC_IMPLEMENT_CLASS(TComboBox, TCustomComboBox)
+FENWIC_IMPLEMENT_CREATABLE(TCustomListControl, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TComboBox, TCustomComboBox)
 
 namespace {
 class TComboWidget : public QComboBox {
@@ -1062,8 +1055,7 @@ Integer TCustomComboBox::WMGetDlgCode() { return DLGC_WANTARROWS | DLGC_WANTCHAR
 // TCustomListBox
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TCustomListBox, TCustomListControl)
-FENWIC_IMPLEMENT_CLASS(TListBox, TCustomListBox)
+FENWIC_IMPLEMENT_CREATABLE(TListBox, TCustomListBox)
 
 namespace {
 QListWidget* ListOf(const TControl* c) { return qobject_cast<QListWidget*>(WidgetOf(c)); }
@@ -1287,7 +1279,7 @@ Integer TCustomListBox::WMGetDlgCode() { return DLGC_WANTARROWS | DLGC_WANTCHARS
 // TScrollBar
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TScrollBar, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TScrollBar, TWinControl)
 
 namespace {
 QScrollBar* BarOf(const TControl* c) { return qobject_cast<QScrollBar*>(WidgetOf(c)); }
@@ -1395,7 +1387,7 @@ void TScrollBar::DoScroll(TScrollCode Code, Integer TrackPos) {
 // TStaticText
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CLASS(TStaticText, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TStaticText, TWinControl)
 
 TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner) {
   EnsureQtApplication();

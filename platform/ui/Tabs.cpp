@@ -6,7 +6,7 @@
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/UIStrings_p.h"
 
-FENWIC_IMPLEMENT_CLASS(TTabSet, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TTabSet, TWinControl)
 
 namespace {
 QTabBar* BarOf(const TControl* c) { return qobject_cast<QTabBar*>(WidgetOf(c)); }

@@ -1,0 +1,395 @@
+// Menus, actions, the masked edit, tree and list views, page controls, speed buttons, timers,
+// the clipboard, shell open, the language id and the published properties.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/classes/TypInfo.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/CheckLst.h"
+#include "platform/ui/Clipbrd.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/ShellAPI.h"
+#include "platform/ui/UITest.h"
+#include "platform/ui/Windows.h"
+
+namespace {
+
+struct ExtrasFixture : ::testing::Test {
+  TTestDialogResponder Dialogs;
+  std::unique_ptr<TForm> Form;
+  void SetUp() override {
+    Application->Initialize();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetClientWidth(400);
+    Form->SetClientHeight(300);
+  }
+};
+
+TEST_F(ExtrasFixture, MenuShortcutsRadioItemsAndDynamicItems) {
+  auto* menu = new TMainMenu(Form.get());
+  auto* file = new TMenuItem(Form.get());
+  file->SetCaption(u"&File");
+  menu->Items()->Add(file);
+  std::vector<String> clicked;
+  auto* save = NewItem(u"&Save", TextToShortCut(u"Ctrl+S"), false, true,
+                       [&](TObject*) { clicked.push_back(u"save"); }, 0, u"");
+  auto* disabled = NewItem(u"&Print", TextToShortCut(u"Ctrl+P"), false, false,
+                           [&](TObject*) { clicked.push_back(u"print"); }, 0, u"");
+  file->Add({save, disabled, NewLine()});
+  Integer height = Form->Height();
+  Form->SetMenu(menu);
+  // The window keeps its size; the menu bar is outside the client area.
+  EXPECT_EQ(Form->Height(), height);
+  EXPECT_LT(Form->ClientHeight(), 300);
+  Form->SetClientHeight(300);
+  EXPECT_GT(Form->Height(), height);  // the window grew by the menu bar
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(Form.get());
+  Form->Show();
+  EXPECT_EQ(Form->ClientHeight(), 300);
+  SimulateKey(edit, 'S', {ssCtrl});
+  SimulateKey(edit, 'P', {ssCtrl});  // disabled: not run, and the key goes on to the edit
+  EXPECT_EQ(clicked, (std::vector<String>{u"save"}));
+  EXPECT_EQ(ShortCutToText(save->ShortCut()), u"Ctrl+S");
+  EXPECT_EQ(TextToShortCut(u"Shift+F3"), scShift | VK_F3);
+
+  // Radio items of one group exclude each other; the default item is one per menu.
+  auto* a = NewItem(u"A", 0, true, true, nullptr, 0, u"");
+  auto* b = NewItem(u"B", 0, false, true, nullptr, 0, u"");
+  for (TMenuItem* it : {a, b}) {
+    it->SetRadioItem(true);
+    it->SetGroupIndex(1);
+    file->Add(it);
+  }
+  b->SetChecked(true);
+  EXPECT_FALSE(a->Checked());
+  a->SetDefault(true);
+  b->SetDefault(true);
+  EXPECT_FALSE(a->Default());
+  EXPECT_EQ(StripHotkey(u"Save &As && Close"), u"Save As & Close");
+  EXPECT_EQ(GetHotkey(u"Save &as"), u'A');
+  EXPECT_EQ(file->Find(u"save"), save);
+  file->Delete(file->IndexOf(a));
+  EXPECT_EQ(file->Count(), 4);
+  Form->Hide();
+}
+
+TEST_F(ExtrasFixture, ActionsDriveTheirClients) {
+  auto* list = new TActionList(Form.get());
+  auto* action = new TAction(Form.get());
+  action->SetActionList(list);
+  action->SetCaption(u"&Run");
+  action->SetShortCut(TextToShortCut(u"F9"));
+  int runs = 0;
+  action->OnExecute = [&](TObject*) { ++runs; };
+  auto* button = new TButton(Form.get());
+  button->SetParent(Form.get());
+  button->SetAction(action);
+  EXPECT_EQ(button->Caption(), u"&Run");
+  action->SetEnabled(false);
+  EXPECT_FALSE(button->Enabled());
+  action->SetEnabled(true);
+  button->Click();
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(list->IsShortCut(VK_F9, {}));
+  EXPECT_EQ(runs, 2);
+  // Freeing the action unlinks it from the button.
+  delete action;
+  EXPECT_EQ(button->Action(), nullptr);
+  button->Click();
+}
+
+TEST_F(ExtrasFixture, MaskedEditTypingFollowsTheMask) {
+  auto* e = new TMaskEdit(Form.get());
+  e->SetParent(Form.get());
+  e->SetEditMask(u"!99/99/0000;1;_");
+  Form->Show();
+  e->SetFocus();
+  EXPECT_EQ(e->EditText(), u"__/__/____");
+  for (Char c : String(u"12a0x52024")) SimulateChar(e, c);  // letters are refused
+  EXPECT_EQ(e->EditText(), u"12/05/2024");
+  EXPECT_EQ(e->Text(), u"12/05/2024");
+  SimulateKey(e, VK_BACK);
+  EXPECT_EQ(e->EditText(), u"12/05/202_");
+  // Leaving an incomplete value raises the mask's error and keeps the focus.
+  EXPECT_THROW(e->ValidateEdit(), EDBEditError);
+  e->SetEditMask(u">LL-000;0;_");
+  e->SetText(u"ab123");
+  EXPECT_EQ(e->EditText(), u"AB-123");
+  EXPECT_EQ(e->Text(), u"AB123");
+  Form->Hide();
+}
+
+TEST_F(ExtrasFixture, TreeViewNodesDataAndLazyChildren) {
+  auto* tv = new TTreeView(Form.get());
+  tv->SetParent(Form.get());
+  int data = 42;
+  TTreeNode* root = tv->Items()->AddObject(nullptr, u"Root", &data);
+  root->SetHasChildren(true);
+  int expansions = 0;
+  tv->OnExpanding = [&](TObject*, TTreeNode* n, bool& allow) {
+    ++expansions;
+    if (n->Count() == 0) {
+      tv->Items()->AddChild(n, u"child 1");
+      tv->Items()->AddChild(n, u"child 2");
+    }
+  };
+  std::vector<String> changes;
+  tv->OnChange = [&](TObject*, TTreeNode* n) { changes.push_back(n ? n->Text() : u"-"); };
+  EXPECT_TRUE(root->HasChildren());
+  EXPECT_EQ(root->Count(), 0);
+  root->Expand(false);
+  EXPECT_EQ(expansions, 1);
+  ASSERT_EQ(root->Count(), 2);
+  EXPECT_EQ(root->Item(1)->Level(), 1);
+  EXPECT_EQ(tv->Items()->Count(), 3);
+  EXPECT_EQ(tv->Items()->Item(2)->Text(), u"child 2");
+  EXPECT_EQ(*static_cast<int*>(root->Data()), 42);
+  tv->SetSelected(root->Item(0));
+  EXPECT_EQ(tv->Selected(), root->Item(0));
+  EXPECT_EQ(changes, (std::vector<String>{u"child 1"}));
+  root->Item(0)->Delete();
+  EXPECT_EQ(root->Count(), 1);
+  EXPECT_EQ(root->GetFirstChild()->Text(), u"child 2");
+  tv->Items()->Clear();
+  EXPECT_EQ(tv->Items()->Count(), 0);
+}
+
+TEST_F(ExtrasFixture, ListViewReportItemsAndSelection) {
+  auto* lv = new TListView(Form.get());
+  lv->SetParent(Form.get());
+  lv->SetViewStyle(vsReport);
+  lv->Columns()->Add()->SetCaption(u"Name");
+  lv->Columns()->Add()->SetCaption(u"Size");
+  for (const char16_t* name : {u"b.txt", u"a.txt", u"c.txt"}) {
+    TListItem* it = lv->Items()->Add();
+    it->SetCaption(name);
+    it->SubItems()->Add(u"10");
+  }
+  std::vector<String> selected;
+  lv->OnSelectItem = [&](TObject*, TListItem* it, bool sel) { if (sel) selected.push_back(it->Caption()); };
+  lv->AlphaSort();
+  EXPECT_EQ(lv->Items()->Item(0)->Caption(), u"a.txt");
+  lv->SetItemIndex(2);
+  EXPECT_EQ(lv->Selected()->Caption(), u"c.txt");
+  EXPECT_EQ(selected, (std::vector<String>{u"c.txt"}));
+  EXPECT_EQ(lv->FindCaption(0, u"B", true, true, false)->Caption(), u"b.txt");
+  lv->Items()->Delete(2);
+  EXPECT_EQ(lv->Selected(), nullptr);
+  lv->SetViewStyle(vsIcon);
+  EXPECT_EQ(lv->Items()->Count(), 2);
+}
+
+TEST_F(ExtrasFixture, PageControlAsksBeforeChangingPages) {
+  auto* pc = new TPageControl(Form.get());
+  pc->SetParent(Form.get());
+  pc->SetAlign(alClient);
+  auto* p1 = new TTabSheet(Form.get());
+  p1->SetPageControl(pc);
+  p1->SetCaption(u"General");
+  auto* p2 = new TTabSheet(Form.get());
+  p2->SetParent(pc);
+  p2->SetCaption(u"Advanced");
+  auto* onPage2 = new TEdit(Form.get());
+  onPage2->SetParent(p2);
+  ASSERT_EQ(pc->PageCount(), 2);
+  EXPECT_EQ(pc->ActivePage(), p1);
+  bool allow = false;
+  int changes = 0;
+  pc->OnChanging = [&](TObject*, bool& a) { a = allow; };
+  pc->OnChange = [&](TObject*) { ++changes; };
+  Form->Show();
+  pc->SelectNextPage(true);
+  EXPECT_EQ(pc->ActivePage(), p1);  // refused
+  allow = true;
+  pc->SelectNextPage(true);
+  EXPECT_EQ(pc->ActivePage(), p2);
+  EXPECT_EQ(changes, 1);
+  p1->SetTabVisible(false);
+  EXPECT_EQ(p2->TabIndex(), 0);
+  EXPECT_EQ(p1->TabIndex(), -1);
+  delete p2;  // freeing a page frees its controls and leaves the page control
+  EXPECT_EQ(pc->PageCount(), 1);
+  Form->Hide();
+}
+
+TEST_F(ExtrasFixture, SpeedButtonsOfAGroupAndToolButtons) {
+  auto* a = new TSpeedButton(Form.get());
+  auto* b = new TSpeedButton(Form.get());
+  for (TSpeedButton* s : {a, b}) {
+    s->SetParent(Form.get());
+    s->SetGroupIndex(1);
+  }
+  b->SetLeft(30);
+  Form->Show();
+  SimulateClick(a, 3, 3);
+  EXPECT_TRUE(a->Down());
+  SimulateClick(b, 3, 3);
+  EXPECT_TRUE(b->Down());
+  EXPECT_FALSE(a->Down());
+  SimulateClick(b, 3, 3);
+  EXPECT_TRUE(b->Down());  // the last one stays down without AllowAllUp
+
+  auto* tb = new TToolBar(Form.get());
+  tb->SetParent(Form.get());
+  auto* check = new TToolButton(Form.get());
+  check->SetParent(tb);
+  check->SetStyle(tbsCheck);
+  auto* sep = new TToolButton(Form.get());
+  sep->SetParent(tb);
+  sep->SetStyle(tbsSeparator);
+  auto* plain = new TToolButton(Form.get());
+  plain->SetParent(tb);
+  EXPECT_EQ(tb->ButtonCount(), 3);
+  EXPECT_EQ(sep->Left(), check->Left() + check->Width());
+  EXPECT_EQ(plain->Left(), sep->Left() + 8);
+  SimulateClick(check, 3, 3);
+  EXPECT_TRUE(check->Down());
+  SimulateClick(check, 3, 3);
+  EXPECT_FALSE(check->Down());
+  Form->Hide();
+}
+
+TEST_F(ExtrasFixture, TimerFiresOnTheEventLoopAndStopsWhenDisabled) {
+  TTimer timer(nullptr);
+  timer.SetInterval(5);
+  int ticks = 0;
+  timer.SetOnTimer([&](TObject*) {
+    if (++ticks == 3) timer.SetEnabled(false);
+  });
+  auto start = std::chrono::steady_clock::now();
+  while (ticks < 3 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) Application->HandleMessage();
+  ProcessPendingEvents();
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(ExtrasFixture, ClipboardTextBytesAndPictures) {
+  Clipboard()->SetAsText(u"Привет");
+  EXPECT_EQ(Clipboard()->AsText(), u"Привет");
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));
+  TClipboardFormat fmt = RegisterClipboardFormat(u"Designer objects");
+  EXPECT_EQ(RegisterClipboardFormat(u"Designer objects"), fmt);
+  Clipboard()->Open();
+  Clipboard()->SetAsBytes(fmt, {1, 2, 3});
+  Clipboard()->SetAsText(u"text too");
+  Clipboard()->Close();
+  EXPECT_EQ(Clipboard()->GetAsBytes(fmt), (TBytes{1, 2, 3}));
+  EXPECT_EQ(Clipboard()->AsText(), u"text too");
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf24bit);
+  bmp.SetSize(4, 3);
+  bmp.Canvas()->Brush()->SetColor(clRed);
+  bmp.Canvas()->FillRect(Rect(0, 0, 4, 3));
+  Clipboard()->Assign(&bmp);
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+  TBitmap back;
+  ASSERT_TRUE(Clipboard()->GetPicture(&back));
+  EXPECT_EQ(back.Width(), 4);
+  EXPECT_EQ(back.Canvas()->Pixel(2, 1), clRed);
+}
+
+TEST(ShellAndLanguage, ShellOpenGoesThroughTheHandlerAndReportsMissingFiles) {
+  std::vector<String> opened;
+  auto previous = SetShellOpenHandler([&](const String& t, const String&) {
+    opened.push_back(t);
+    return true;
+  });
+  auto file = std::filesystem::temp_directory_path() / "fenwic-shell-test.pdf";
+  { FILE* f = std::fopen(file.string().c_str(), "w"); std::fclose(f); }
+  String name = Utf8ToString(file.string());
+  EXPECT_GT(ShellExecute(nullptr, u"open", name, u"", u"", SW_SHOWNORMAL), 32);
+  EXPECT_EQ(ShellExecute(nullptr, u"open", name + u".missing", u"", u"", SW_SHOWNORMAL), SE_ERR_FNF);
+  EXPECT_TRUE(OpenDocument(u"https://example.org/help"));
+  EXPECT_EQ(opened, (std::vector<String>{name, u"https://example.org/help"}));
+  std::filesystem::remove(file);
+  SetShellOpenHandler(previous);
+}
+
+TEST(ShellAndLanguage, LanguageIdsOfLocales) {
+  struct Case {
+    const char16_t* locale;
+    LANGID id;
+  };
+  const Case cases[] = {
+      {u"ru_RU.UTF-8", 1049}, {u"uk_UA", 1058},    {u"be_BY.UTF-8", 1059}, {u"kk_KZ", 1087},
+      {u"hy_AM", 1067},       {u"az_AZ", 2092},    {u"az_AZ@latin", 1068}, {u"ky_KG", 1088},
+      {u"tg_TJ", 1064},       {u"en_US.UTF-8", 1033}, {u"de_DE", 1031},    {u"xx_YY", 1033},
+      {u"C", 1033},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LangIDFromLocaleName(c.locale), c.id) << StringToUtf8(c.locale);
+  SetUserDefaultLangIDForTesting(1049);
+  EXPECT_EQ(GetUserDefaultLangID(), 1049);
+  SetUserDefaultLangIDForTesting(0);
+}
+
+TEST_F(ExtrasFixture, PublishedPropertiesAndCreationByName) {
+  TObject* obj = CreateObjectByClassName(u"TButton", Form.get());
+  auto* b = ObjectAs<TButton>(obj);
+  ASSERT_NE(b, nullptr);
+  SetStrProp(b, GetPropInfo(b, u"Caption"), u"OK");
+  SetOrdProp(b, GetPropInfo(b, u"ModalResult"), mrOk);
+  SetOrdProp(b, GetPropInfo(b, u"Left"), 17);
+  EXPECT_EQ(b->Caption(), u"OK");
+  EXPECT_EQ(b->ModalResult(), mrOk);
+  EXPECT_EQ(b->Left(), 17);
+  EXPECT_NE(GetPropInfo(b, u"OnClick"), nullptr);
+  EXPECT_EQ(GetPropInfo(b, u"NoSuchProperty"), nullptr);
+  EXPECT_TRUE(IsPublishedProp(TCustomForm::StaticClass(), u"OnCloseQuery"));
+  EXPECT_TRUE(IsPublishedProp(TCheckBox::StaticClass(), u"Checked"));
+  EXPECT_TRUE(IsPublishedProp(TListBox::StaticClass(), u"Items"));
+}
+
+TEST_F(ExtrasFixture, CheckListBoxKeepsStatesAcrossInserts) {
+  auto* cl = new TCheckListBox(Form.get());
+  cl->SetParent(Form.get());
+  cl->Items()->Add(u"one");
+  cl->Items()->Add(u"two");
+  cl->SetChecked(1, true);
+  cl->Items()->Insert(0, u"zero");
+  EXPECT_FALSE(cl->Checked(0));
+  EXPECT_TRUE(cl->Checked(2));
+  cl->Items()->Delete(0);
+  EXPECT_TRUE(cl->Checked(1));
+  EXPECT_THROW(cl->Checked(5), EListError);
+}
+
+TEST_F(ExtrasFixture, HintWindowShowsTheShortHint) {
+  auto* b = new TButton(Form.get());
+  b->SetParent(Form.get());
+  b->SetHint(u"Save|Saves the record");
+  b->SetShowHint(true);
+  int hints = 0;
+  Application->OnHint = [&](TObject*) { ++hints; };
+  Application->SetHintPause(1);
+  Form->Show();
+  SimulateMouseEnter(b);
+  EXPECT_EQ(Application->Hint(), u"Saves the record");
+  auto start = std::chrono::steady_clock::now();
+  THintWindow* w = nullptr;
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+    ProcessPendingEvents();
+    for (Integer i = 0; i < Application->ComponentCount(); ++i)
+      if (auto* hw = ObjectAs<THintWindow>(Application->Components(i)))
+        if (hw->Showing()) w = hw;
+    if (w) break;
+  }
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Caption(), u"Save");
+  SimulateMouseLeave(b);
+  EXPECT_FALSE(w->Showing());
+  EXPECT_GE(hints, 1);
+  Application->OnHint = nullptr;
+  Application->SetHintPause(500);
+  Form->Hide();
+}
+
+}  // namespace
