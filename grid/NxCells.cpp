@@ -1,0 +1,815 @@
+// The cell store: rows, typed values and their conversions, rows and columns operations.
+#include "grid/NxCells.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/Math.h"
+
+FENWIC_IMPLEMENT_CLASS(TCell, TObject)
+FENWIC_IMPLEMENT_CLASS(TBooleanCell, TCell)
+FENWIC_IMPLEMENT_CLASS(TDateTimeCell, TCell)
+FENWIC_IMPLEMENT_CLASS(TFloatCell, TCell)
+FENWIC_IMPLEMENT_CLASS(TIntegerCell, TCell)
+FENWIC_IMPLEMENT_CLASS(TStringCell, TCell)
+FENWIC_IMPLEMENT_CLASS(TIncrementCell, TCell)
+FENWIC_IMPLEMENT_CLASS(TGuidCell, TCell)
+FENWIC_IMPLEMENT_CLASS(TVirtualCell, TCell)
+FENWIC_IMPLEMENT_CLASS(TCells, TObject)
+
+namespace {
+constexpr std::uint8_t kStyleMask = 0x0F, kEmpty = 0x10, kLocked = 0x20, kBool = 0x40;
+constexpr std::uint32_t kChunk = 4096;
+
+String BoolText(bool b) { return b ? u"True" : u"False"; }
+
+bool TextAsBoolean(const String& s) { return StrToBool(s); }
+TDateTime TextAsDateTime(const String& s) { return s.empty() ? 0 : StrToDateTime(s); }
+double TextAsFloat(const String& s) { return static_cast<double>(StrToFloat(s)); }
+Integer TextAsInteger(const String& s) { return StrToInt(s); }
+
+// "1" or, with A to Z lower-cased, "true".
+bool TextIsTrue(const String& s) {
+  if (s == u"1") return true;
+  if (s.size() != 4) return false;
+  static const char16_t t[] = u"true";
+  for (size_t i = 0; i < 4; ++i) {
+    char16_t c = s[i];
+    if (c >= u'A' && c <= u'Z') c = c - u'A' + u'a';
+    if (c != t[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
+// --- column storage --------------------------------------------------------------------
+
+TCellColumn::~TCellColumn() {
+  for (auto& [slot, view] : Views) delete view;
+}
+
+void TCellColumn::Grow(std::uint32_t slots) {
+  if (slots <= Size) return;
+  Size = slots;
+  Kind.resize(slots);
+  Flags.resize(slots);
+  Color.resize(slots);
+  TextColor.resize(slots);
+  if (!Num.empty()) Num.resize(slots);
+  if (!Int.empty()) Int.resize(slots);
+  if (!Str.empty()) Str.resize(slots);
+  if (!Guid.empty()) Guid.resize(slots);
+}
+
+void TCellColumn::FreeSlot(std::uint32_t slot) {
+  if (!Views.empty()) {
+    auto it = Views.find(slot);
+    if (it != Views.end()) {
+      delete it->second;
+      Views.erase(it);
+    }
+  }
+  if (!Hints.empty()) Hints.erase(slot);
+  if (!Objects.empty()) Objects.erase(slot);
+  if (slot < Str.size()) String().swap(Str[slot]);
+}
+
+// --- TCell -----------------------------------------------------------------------------
+
+Integer TCell::ColumnIndex() const { return FCells->LastColIndex(); }
+Integer TCell::RowIndex() const { return FCells->LastRowIndex(); }
+
+TColor TCell::GetActualColor() {
+  INxCellsHost* h = FCells->Host();
+  return h ? h->GetActualCellColor(ColumnIndex(), RowIndex()) : Color();
+}
+TColor TCell::GetActualFontColor() {
+  INxCellsHost* h = FCells->Host();
+  return h ? h->GetActualCellFontColor(ColumnIndex(), RowIndex()) : TextColor();
+}
+String TCell::DisplayText() {
+  INxCellsHost* h = FCells->Host();
+  return h ? h->GetDrawText(ColumnIndex(), RowIndex()) : AsString();
+}
+bool TCell::Highlighted() {
+  INxCellsHost* h = FCells->Host();
+  return h && h->IsCellHighlighted(ColumnIndex(), RowIndex());
+}
+
+void TCell::NotifyChange() { FCells->DoCellChange(); }
+
+TColor TCell::Color() const { return FColumn->Color[FSlot]; }
+void TCell::SetColor(TColor Value) {
+  FColumn->Color[FSlot] = Value;
+  if (!Locked()) NotifyChange();
+}
+TFontStyles TCell::FontStyle() const { return TFontStyles::FromBits(FColumn->Flags[FSlot] & kStyleMask); }
+void TCell::SetFontStyle(TFontStyles Value) {
+  std::uint8_t& f = FColumn->Flags[FSlot];
+  f = static_cast<std::uint8_t>((f & ~kStyleMask) | (Value.Bits() & kStyleMask));
+  if (!Locked()) NotifyChange();
+}
+String TCell::Hint() const {
+  auto it = FColumn->Hints.find(FSlot);
+  return it == FColumn->Hints.end() ? String() : it->second;
+}
+void TCell::SetHint(const String& Value) {
+  if (Value.empty()) FColumn->Hints.erase(FSlot);
+  else FColumn->Hints[FSlot] = Value;
+  if (!Locked()) NotifyChange();
+}
+TColor TCell::TextColor() const { return FColumn->TextColor[FSlot]; }
+void TCell::SetTextColor(TColor Value) {
+  FColumn->TextColor[FSlot] = Value;
+  if (!Locked()) NotifyChange();
+}
+bool TCell::Empty() const { return FColumn->Flags[FSlot] & kEmpty; }
+void TCell::SetEmpty(bool Value) {
+  std::uint8_t& f = FColumn->Flags[FSlot];
+  f = Value ? (f | kEmpty) : (f & ~kEmpty);
+  NotifyChange();
+}
+bool TCell::Locked() const { return FColumn->Flags[FSlot] & kLocked; }
+void TCell::SetLocked(bool Value) {
+  std::uint8_t& f = FColumn->Flags[FSlot];
+  f = Value ? (f | kLocked) : (f & ~kLocked);
+}
+TNxCellState TCell::State() const {
+  TNxCellState s;
+  if (Empty()) s.Include(cstEmpty);
+  if (Locked()) s.Include(cstLocked);
+  return s;
+}
+TObject* TCell::ObjectReference() const {
+  auto it = FColumn->Objects.find(FSlot);
+  return it == FColumn->Objects.end() ? nullptr : it->second;
+}
+void TCell::SetObjectReference(TObject* Value) {
+  if (Value) FColumn->Objects[FSlot] = Value;
+  else FColumn->Objects.erase(FSlot);
+}
+
+#define NX_CELL_IMPL(Name)                                                                       \
+  bool Name::GetAsBoolean() { return FCells->ReadBoolean(*FColumn, FSlot); }                     \
+  TDateTime Name::GetAsDateTime() { return FCells->ReadDateTime(*FColumn, FSlot); }              \
+  double Name::GetAsFloat() { return FCells->ReadFloat(*FColumn, FSlot); }                       \
+  Integer Name::GetAsInteger() { return FCells->ReadInteger(*FColumn, FSlot); }                  \
+  String Name::GetAsString() { return FCells->ReadString(*FColumn, FSlot); }                     \
+  void Name::DoSetAsBoolean(bool Value) { FCells->WriteBoolean(*FColumn, FSlot, Value); }        \
+  void Name::DoSetAsDateTime(TDateTime Value) { FCells->WriteDateTime(*FColumn, FSlot, Value); } \
+  void Name::DoSetAsFloat(double Value) { FCells->WriteFloat(*FColumn, FSlot, Value); }          \
+  void Name::DoSetAsInteger(Integer Value) { FCells->WriteInteger(*FColumn, FSlot, Value); }     \
+  void Name::DoSetAsString(const String& Value) { FCells->WriteString(*FColumn, FSlot, Value); } \
+  void Name::Clear() { FCells->ClearValue(*FColumn, FSlot); }
+NX_CELL_IMPL(TBooleanCell)
+NX_CELL_IMPL(TDateTimeCell)
+NX_CELL_IMPL(TFloatCell)
+NX_CELL_IMPL(TIntegerCell)
+NX_CELL_IMPL(TStringCell)
+NX_CELL_IMPL(TIncrementCell)
+NX_CELL_IMPL(TGuidCell)
+NX_CELL_IMPL(TVirtualCell)
+#undef NX_CELL_IMPL
+
+TGUID TGuidCell::AsGuid() const { return FColumn->Guid[FSlot]; }
+void TGuidCell::SetAsGuid(const TGUID& Value) { FColumn->Guid[FSlot] = Value; }
+TNxVirtualColumn* TVirtualCell::Column() const { return FColumn->VirtualColumn; }
+
+// --- value conversions -----------------------------------------------------------------
+
+bool TCells::ReadBoolean(TCellColumn& C, std::uint32_t S) {
+  switch (C.Kind[S]) {
+    case ckBoolean: return C.Flags[S] & kBool;
+    case ckIntegerCell: return C.Int[S] > 0;
+    case ckString: return TextAsBoolean(C.Str[S]);
+    case ckGuid:
+    case ckVirtual: return TextAsBoolean(ReadString(C, S));
+    default: return false;
+  }
+}
+
+TDateTime TCells::ReadDateTime(TCellColumn& C, std::uint32_t S) {
+  switch (C.Kind[S]) {
+    case ckDateTime:
+    case ckFloat: return C.Num[S];
+    case ckString: return TextAsDateTime(C.Str[S]);
+    case ckGuid:
+    case ckVirtual: return TextAsDateTime(ReadString(C, S));
+    default: return 0;
+  }
+}
+
+double TCells::ReadFloat(TCellColumn& C, std::uint32_t S) {
+  switch (C.Kind[S]) {
+    case ckBoolean: return (C.Flags[S] & kBool) ? 1.0 : 0.0;
+    case ckDateTime:
+    case ckFloat: return C.Num[S];
+    case ckIntegerCell: return C.Int[S];
+    case ckString: return TextAsFloat(C.Str[S]);
+    case ckIncrement: return FRowIndex + 1.0;
+    default: return TextAsFloat(ReadString(C, S));
+  }
+}
+
+Integer TCells::ReadInteger(TCellColumn& C, std::uint32_t S) {
+  switch (C.Kind[S]) {
+    case ckBoolean: return (C.Flags[S] & kBool) ? 1 : 0;
+    case ckDateTime: return static_cast<Integer>(std::trunc(C.Num[S]));
+    case ckFloat: return static_cast<Integer>(Round(C.Num[S]));
+    case ckIntegerCell: return C.Int[S];
+    case ckString: return TextAsInteger(C.Str[S]);
+    case ckIncrement: return FRowIndex + 1;
+    default: return TextAsInteger(ReadString(C, S));
+  }
+}
+
+String TCells::ReadString(TCellColumn& C, std::uint32_t S) {
+  switch (C.Kind[S]) {
+    case ckBoolean: return BoolText(C.Flags[S] & kBool);
+    case ckDateTime: return DateTimeToStr(C.Num[S]);
+    case ckFloat: return FloatToStr(C.Num[S]);
+    case ckIntegerCell: return IntToStr(C.Int[S]);
+    case ckString: return C.Str[S];
+    case ckIncrement: return IntToStr(Int64(FRowIndex) + 1);
+    case ckGuid: return GUIDToString(C.Guid[S]);
+    case ckVirtual: {
+      String value;
+      if (C.VirtualColumn) C.VirtualColumn->DoGetText(FColIndex, FRowIndex, value);
+      return value;
+    }
+  }
+  return String();
+}
+
+void TCells::WriteBoolean(TCellColumn& C, std::uint32_t S, bool V) {
+  switch (C.Kind[S]) {
+    case ckBoolean: C.Flags[S] = V ? (C.Flags[S] | kBool) : (C.Flags[S] & ~kBool); break;
+    case ckDateTime: C.Num[S] = Date(); break;
+    case ckFloat: C.Num[S] = 0; break;
+    case ckIntegerCell: C.Int[S] = V ? 1 : 0; break;
+    case ckString: C.Str[S] = BoolText(V); break;
+    case ckGuid:
+    case ckVirtual: WriteString(C, S, BoolText(V)); break;
+    default: break;
+  }
+  DoCellChange();
+}
+
+void TCells::WriteDateTime(TCellColumn& C, std::uint32_t S, TDateTime V) {
+  switch (C.Kind[S]) {
+    case ckBoolean: C.Flags[S] &= ~kBool; break;
+    case ckDateTime:
+    case ckFloat: C.Num[S] = V; break;
+    case ckIntegerCell: C.Int[S] = 0; break;
+    case ckString: C.Str[S] = DateTimeToStr(V); break;
+    case ckGuid:
+    case ckVirtual: WriteString(C, S, DateTimeToStr(V)); break;
+    default: break;
+  }
+  DoCellChange();
+}
+
+void TCells::WriteFloat(TCellColumn& C, std::uint32_t S, double V) {
+  switch (C.Kind[S]) {
+    case ckBoolean: C.Flags[S] = V != 0 ? (C.Flags[S] | kBool) : (C.Flags[S] & ~kBool); break;
+    case ckDateTime:
+    case ckFloat: C.Num[S] = V; break;
+    case ckIntegerCell: {
+      if (!std::isfinite(V) || V >= 2147483647.5 || V < -2147483648.5)
+        ConvertError(u"Floating point value out of the integer range");
+      C.Int[S] = static_cast<Integer>(Round(V));
+      break;
+    }
+    case ckString: C.Str[S] = FloatToStr(V); break;
+    case ckGuid:
+    case ckVirtual: WriteString(C, S, FloatToStr(V)); break;
+    default: break;
+  }
+  DoCellChange();
+}
+
+void TCells::WriteInteger(TCellColumn& C, std::uint32_t S, Integer V) {
+  switch (C.Kind[S]) {
+    case ckBoolean: C.Flags[S] = V != 0 ? (C.Flags[S] | kBool) : (C.Flags[S] & ~kBool); break;
+    case ckDateTime:
+    case ckFloat: C.Num[S] = V; break;
+    case ckIntegerCell: C.Int[S] = V; break;
+    case ckString: C.Str[S] = IntToStr(V); break;
+    case ckGuid:
+    case ckVirtual: WriteString(C, S, IntToStr(V)); break;
+    default: break;
+  }
+  DoCellChange();
+}
+
+void TCells::WriteString(TCellColumn& C, std::uint32_t S, const String& V) {
+  switch (C.Kind[S]) {
+    case ckBoolean: C.Flags[S] = TextIsTrue(V) ? (C.Flags[S] | kBool) : (C.Flags[S] & ~kBool); break;
+    case ckDateTime: C.Num[S] = V.empty() ? 0 : StrToDateTime(V); break;  // raises on bad text
+    case ckFloat: C.Num[S] = TextAsFloat(V); break;
+    case ckIntegerCell: C.Int[S] = V.empty() ? 0 : TextAsInteger(V); break;
+    case ckString: C.Str[S] = V; break;
+    case ckGuid: C.Guid[S] = StringToGUID(V); break;
+    case ckVirtual:
+      if (C.VirtualColumn) C.VirtualColumn->DoSetText(FColIndex, FRowIndex, V);
+      break;
+    default: break;
+  }
+  DoCellChange();
+}
+
+void TCells::ClearValue(TCellColumn& C, std::uint32_t S) {
+  switch (C.Kind[S]) {
+    case ckBoolean: C.Flags[S] &= ~kBool; break;
+    case ckDateTime:
+    case ckFloat: C.Num[S] = 0; break;
+    case ckIntegerCell: C.Int[S] = 0; break;
+    case ckString: C.Str[S].clear(); break;
+    case ckIncrement: return;
+    default: break;
+  }
+  DoCellChange();
+}
+
+// --- the store -------------------------------------------------------------------------
+
+TCells::TCells(TComponent* Grid, TNxColumns* Columns) : FColumns(Columns), FGrid(Grid) {}
+
+TCells::~TCells() {
+  ClearRows();
+  ClearColumns();
+}
+
+TCellColumn& TCells::Column(Integer ACol) const {
+  if (ACol < 0 || ACol >= ColCount()) ListIndexError(ACol);
+  return *FCellsList[ACol];
+}
+
+void TCells::CheckRow(Integer ARow) const {
+  if (ARow < 0 || ARow >= RowCount()) ListIndexError(ARow);
+}
+
+std::uint32_t TCells::SlotOf(Integer ARow) const {
+  CheckRow(ARow);
+  return FRowsList[ARow]->FSlot;
+}
+
+TRow* TCells::GetRow(Integer Index) const {
+  CheckRow(Index);
+  return FRowsList[Index];
+}
+
+Integer TCells::GetRowIndex(const TRow* ARow) const {
+  auto it = std::find(FRowsList.begin(), FRowsList.end(), ARow);
+  return it == FRowsList.end() ? -1 : static_cast<Integer>(it - FRowsList.begin());
+}
+
+TCell* TCells::NewView(TCellKind Kind) {
+  switch (Kind) {
+    case ckBoolean: return new TBooleanCell(this);
+    case ckDateTime: return new TDateTimeCell(this);
+    case ckFloat: return new TFloatCell(this);
+    case ckIntegerCell: return new TIntegerCell(this);
+    case ckIncrement: return new TIncrementCell(this);
+    case ckGuid: return new TGuidCell(this);
+    case ckVirtual: return new TVirtualCell(this);
+    default: return new TStringCell(this);
+  }
+}
+
+TCell* TCells::ViewOf(TCellColumn& C, std::uint32_t Slot) {
+  auto [it, inserted] = C.Views.try_emplace(Slot, nullptr);
+  if (inserted) {
+    try {
+      TCell* v = NewView(static_cast<TCellKind>(C.Kind[Slot]));
+      v->FColumn = &C;
+      v->FSlot = Slot;
+      it->second = v;
+    } catch (...) {
+      C.Views.erase(it);
+      throw;
+    }
+  }
+  return it->second;
+}
+
+TCell* TCells::GetCell(Integer ACol, Integer ARow) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t slot = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  return ViewOf(c, slot);
+}
+
+TClass TCells::CellClass(Integer ACol, Integer ARow) const {
+  TCellColumn& c = Column(ACol);
+  switch (c.Kind[SlotOf(ARow)]) {
+    case ckBoolean: return TBooleanCell::StaticClass();
+    case ckDateTime: return TDateTimeCell::StaticClass();
+    case ckFloat: return TFloatCell::StaticClass();
+    case ckIntegerCell: return TIntegerCell::StaticClass();
+    case ckIncrement: return TIncrementCell::StaticClass();
+    case ckGuid: return TGuidCell::StaticClass();
+    case ckVirtual: return TVirtualCell::StaticClass();
+    default: return TStringCell::StaticClass();
+  }
+}
+
+Integer TCells::GetCellColumnIndex(const TCell* ACell) const {
+  if (!ACell) return -1;
+  for (Integer i = 0; i < ColCount(); ++i)
+    if (FCellsList[i].get() == ACell->FColumn) return i;
+  return -1;
+}
+
+Integer TCells::GetCellRowIndex(const TCell* ACell) const {
+  if (!ACell || GetCellColumnIndex(ACell) < 0) return -1;
+  for (Integer r = 0; r < RowCount(); ++r)
+    if (FRowsList[r]->FSlot == ACell->FSlot) return r;
+  return -1;
+}
+
+Integer TCells::GetChildCount(Integer Index) const {
+  Integer level = GetRow(Index)->Level, n = 0;
+  for (Integer r = Index + 1; r < RowCount() && FRowsList[r]->Level > level; ++r) ++n;
+  return n;
+}
+
+Integer TCells::GetChildsCount(Integer Index) const {
+  Integer level = GetRow(Index)->Level, n = 0;
+  for (Integer r = Index + 1; r < RowCount() && FRowsList[r]->Level > level; ++r)
+    if (FRowsList[r]->Level == level + 1) ++n;
+  return n;
+}
+
+Integer TCells::GetAbsoluteIndex(Integer ParentRow, Integer Index) const {
+  // The Index-th direct child of ParentRow (0-based); -1 when there is none.
+  Integer level = GetRow(ParentRow)->Level, k = 0;
+  for (Integer r = ParentRow + 1; r < RowCount() && FRowsList[r]->Level > level; ++r)
+    if (FRowsList[r]->Level == level + 1 && k++ == Index) return r;
+  return -1;
+}
+
+// -- typed access without views
+
+bool TCells::CellAsBoolean(Integer ACol, Integer ARow) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t s = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  return ReadBoolean(c, s);
+}
+TDateTime TCells::CellAsDateTime(Integer ACol, Integer ARow) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t s = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  return ReadDateTime(c, s);
+}
+double TCells::CellAsFloat(Integer ACol, Integer ARow) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t s = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  return ReadFloat(c, s);
+}
+Integer TCells::CellAsInteger(Integer ACol, Integer ARow) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t s = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  return ReadInteger(c, s);
+}
+String TCells::CellAsString(Integer ACol, Integer ARow) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t s = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  return ReadString(c, s);
+}
+void TCells::SetCellAsBoolean(Integer ACol, Integer ARow, bool Value) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t s = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  WriteBoolean(c, s, Value);
+}
+void TCells::SetCellAsDateTime(Integer ACol, Integer ARow, TDateTime Value) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t s = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  WriteDateTime(c, s, Value);
+}
+void TCells::SetCellAsFloat(Integer ACol, Integer ARow, double Value) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t s = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  WriteFloat(c, s, Value);
+}
+void TCells::SetCellAsInteger(Integer ACol, Integer ARow, Integer Value) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t s = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  WriteInteger(c, s, Value);
+}
+void TCells::SetCellAsString(Integer ACol, Integer ARow, const String& Value) {
+  TCellColumn& c = Column(ACol);
+  std::uint32_t s = SlotOf(ARow);
+  SetPosition(ACol, ARow);
+  WriteString(c, s, Value);
+}
+
+// -- rows
+
+TCells::TCellStyle TCells::StyleForColumn(Integer ColumnIndex, bool AutoIncAsInteger) const {
+  TCellStyle s{ckString, 0, clWindow, clWindowText, nullptr};
+  TNxCustomColumn* col = FColumns && ColumnIndex >= 0 && ColumnIndex < FColumns->Count()
+                             ? FColumns->Item(ColumnIndex)
+                             : nullptr;
+  if (!col) return s;
+  switch (col->ColumnType()) {
+    case ctAutoInc: s.Kind = AutoIncAsInteger ? ckIntegerCell : ckIncrement; break;
+    case ctBoolean: s.Kind = ckBoolean; break;
+    case ctDate: s.Kind = ckDateTime; break;
+    case ctFloat: s.Kind = ckFloat; break;
+    case ctInteger: s.Kind = ckIntegerCell; break;
+    case ctGuid: s.Kind = ckGuid; break;
+    case ctVirtual:
+      s.Kind = ckVirtual;
+      s.Virtual = ObjectAs<TNxVirtualColumn>(col);
+      break;
+    default: s.Kind = ckString; break;
+  }
+  s.Flags = static_cast<std::uint8_t>(col->Font()->Style().Bits() & kStyleMask);
+  s.TextColor = col->Font()->Color();
+  s.Color = col->Color();
+  return s;
+}
+
+void TCells::InitCell(TCellColumn& C, std::uint32_t Slot, const TCellStyle& S) {
+  C.Grow(FSlotCount);
+  C.Kind[Slot] = S.Kind;
+  C.Flags[Slot] = S.Flags;
+  C.Color[Slot] = S.Color;
+  C.TextColor[Slot] = S.TextColor;
+  switch (S.Kind) {
+    case ckDateTime:
+    case ckFloat:
+      if (C.Num.empty()) C.Num.resize(C.Size);
+      C.Num[Slot] = 0;
+      break;
+    case ckIntegerCell:
+      if (C.Int.empty()) C.Int.resize(C.Size);
+      C.Int[Slot] = 0;
+      break;
+    case ckString:
+      if (C.Str.empty()) C.Str.resize(C.Size);
+      C.Str[Slot].clear();
+      break;
+    case ckGuid:
+      if (C.Guid.empty()) C.Guid.resize(C.Size);
+      C.Guid[Slot] = CreateGUID();
+      break;
+    case ckVirtual:
+      C.VirtualColumn = S.Virtual;
+      break;
+    default:
+      break;
+  }
+}
+
+std::uint32_t TCells::AllocSlot() {
+  if (!FFreeSlots.empty()) {
+    std::uint32_t s = FFreeSlots.back();
+    FFreeSlots.pop_back();
+    SlotRow(s) = TRow();
+    SlotRow(s).FSlot = s;
+    return s;
+  }
+  std::uint32_t s = FSlotCount;
+  if ((s >> 12) >= FRowPool.size()) FRowPool.push_back(std::make_unique<TRow[]>(kChunk));
+  ++FSlotCount;
+  SlotRow(s).FSlot = s;
+  return s;
+}
+
+void TCells::FreeSlot(std::uint32_t Slot) {
+  for (auto& c : FCellsList) c->FreeSlot(Slot);
+  FFreeSlots.push_back(Slot);
+}
+
+TRow* TCells::NewRow() {
+  std::uint32_t s = AllocSlot();
+  TRow* row = &SlotRow(s);
+  row->RowHeight = FRowHeight;
+  return row;
+}
+
+void TCells::ReserveRows(Integer Count) {
+  if (Count <= 0) return;
+  std::size_t want = FRowsList.size() + static_cast<std::size_t>(Count);
+  FRowsList.reserve(want);
+  for (auto& c : FCellsList) {
+    c->Kind.reserve(want);
+    c->Flags.reserve(want);
+    c->Color.reserve(want);
+    c->TextColor.reserve(want);
+  }
+  // Typed arrays are reserved for the kinds the columns give new cells.
+  for (Integer i = 0; i < ColCount(); ++i) {
+    TCellStyle s = StyleForColumn(i, false);
+    TCellColumn& c = *FCellsList[i];
+    switch (s.Kind) {
+      case ckDateTime: case ckFloat: c.Num.reserve(want); break;
+      case ckIntegerCell: c.Int.reserve(want); break;
+      case ckString: c.Str.reserve(want); break;
+      case ckGuid: c.Guid.reserve(want); break;
+      default: break;
+    }
+  }
+}
+
+void TCells::AddRow(Integer Count) {
+  std::vector<TCellStyle> styles;
+  for (Integer i = 0; i < ColCount(); ++i) styles.push_back(StyleForColumn(i, false));
+  for (Integer k = 0; k < Count; ++k) {
+    TRow* row = NewRow();
+    ++FVisibleRowCount;
+    FRowsList.push_back(row);
+    for (Integer i = 0; i < ColCount(); ++i) InitCell(*FCellsList[i], row->FSlot, styles[i]);
+  }
+  FSorted = false;
+}
+
+void TCells::InsertRow(Integer Pos, Integer Count) {
+  if (Pos < 0 || Pos > RowCount()) ListIndexError(Pos);
+  std::vector<TCellStyle> styles;
+  for (Integer i = 0; i < ColCount(); ++i) styles.push_back(StyleForColumn(i, true));
+  for (Integer k = 0; k < Count; ++k) {
+    TRow* row = NewRow();
+    for (Integer i = 0; i < ColCount(); ++i) InitCell(*FCellsList[i], row->FSlot, styles[i]);
+    FRowsList.insert(FRowsList.begin() + Pos, row);
+    ++FVisibleRowCount;
+  }
+  FSorted = false;
+}
+
+void TCells::AddChildRow(Integer Index, Integer Position) {
+  TRow* parent = GetRow(Index);
+  if (Position < 0 || Position > RowCount()) ListIndexError(Position);
+  TRow* row = NewRow();
+  row->ParentRow = parent;
+  row->FShown = parent->Expanded && parent->FShown;
+  row->Level = parent->Level + 1;
+  parent->AddChild();
+  FRowsList.insert(FRowsList.begin() + Position, row);
+  if (row->FShown) ++FVisibleRowCount;
+  for (Integer i = 0; i < ColCount(); ++i) InitCell(*FCellsList[i], row->FSlot, StyleForColumn(i, false));
+}
+
+void TCells::DeleteRow(Integer Index) {
+  TRow* row = GetRow(Index);
+  if (row->Visible && row->FShown) --FVisibleRowCount;
+  // Children that point at this row lose their parent object rather than keep a stale one.
+  for (TRow* r : FRowsList)
+    if (r->ParentRow == row) r->ParentRow = nullptr;
+  FRowsList.erase(FRowsList.begin() + Index);
+  FreeSlot(row->FSlot);
+}
+
+void TCells::ClearRows() {
+  for (auto& c : FCellsList) {
+    for (auto& [slot, view] : c->Views) delete view;
+    c->Views.clear();
+    c->Hints.clear();
+    c->Objects.clear();
+    c->Kind = {};
+    c->Flags = {};
+    c->Color = {};
+    c->TextColor = {};
+    c->Num = {};
+    c->Int = {};
+    c->Str = {};
+    c->Guid = {};
+    c->Size = 0;
+  }
+  FRowsList.clear();
+  FRowsList.shrink_to_fit();
+  FRowPool.clear();
+  FFreeSlots.clear();
+  FSlotCount = 0;
+  FVisibleRowCount = 0;
+  FSorted = false;
+}
+
+void TCells::MoveRow(Integer FromPos, Integer ToPos) {
+  CheckRow(FromPos);
+  CheckRow(ToPos);
+  TRow* row = FRowsList[FromPos];
+  FRowsList.erase(FRowsList.begin() + FromPos);
+  FRowsList.insert(FRowsList.begin() + ToPos, row);
+  FSorted = false;
+}
+
+void TCells::SwapRows(Integer FromPos, Integer ToPos) {
+  CheckRow(FromPos);
+  CheckRow(ToPos);
+  std::swap(FRowsList[FromPos], FRowsList[ToPos]);
+}
+
+void TCells::ShowRow(Integer Index, bool Value) {
+  TRow* row = GetRow(Index);
+  if (row->Visible == Value) return;
+  row->Visible = Value;
+  if (row->FShown) FVisibleRowCount += Value ? 1 : -1;
+}
+
+void TCells::ExpandRow(Integer Index, bool Value) {
+  TRow* row = GetRow(Index);
+  if (row->FShown == Value) return;
+  row->FShown = Value;
+  if (row->Visible) FVisibleRowCount += Value ? 1 : -1;
+}
+
+void TCells::MoveChildRow(Integer Index, Integer Parent) {
+  TRow* row = GetRow(Index);
+  TRow* parent = GetRow(Parent);
+  row->FShown = parent->Expanded;
+  row->RowHeight = FRowHeight;
+}
+
+// -- columns
+
+void TCells::AddColumn() {
+  auto list = std::make_unique<TCellColumn>();
+  Integer last = FColumns ? FColumns->Count() - 1 : -1;
+  TCellStyle s = StyleForColumn(last, false);
+  for (TRow* row : FRowsList) InitCell(*list, row->FSlot, s);
+  list->Grow(FSlotCount);
+  FCellsList.push_back(std::move(list));
+}
+
+void TCells::InsertColumn(Integer Pos) {
+  if (Pos < 0 || Pos > ColCount()) ListIndexError(Pos);
+  auto list = std::make_unique<TCellColumn>();
+  TCellStyle s = StyleForColumn(Pos, true);
+  for (TRow* row : FRowsList) InitCell(*list, row->FSlot, s);
+  list->Grow(FSlotCount);
+  FSorted = false;
+  FCellsList.insert(FCellsList.begin() + Pos, std::move(list));
+}
+
+void TCells::DeleteColumn(Integer Index) {
+  Column(Index);
+  FCellsList.erase(FCellsList.begin() + Index);
+  if (FCellsList.empty()) {
+    FRowsList.clear();
+    FRowPool.clear();
+    FFreeSlots.clear();
+    FSlotCount = 0;
+    FVisibleRowCount = 0;
+  }
+}
+
+void TCells::ClearColumns() {
+  FCellsList.clear();
+  FRowsList.clear();
+  FRowPool.clear();
+  FFreeSlots.clear();
+  FSlotCount = 0;
+  FVisibleRowCount = 0;
+}
+
+void TCells::MoveColumn(Integer CurIndex, Integer NewIndex) {
+  Column(CurIndex);
+  Column(NewIndex);
+  auto list = std::move(FCellsList[CurIndex]);
+  FCellsList.erase(FCellsList.begin() + CurIndex);
+  FCellsList.insert(FCellsList.begin() + NewIndex, std::move(list));
+}
+
+void TCells::ColumnsChange(TColumnsOperation Op, Integer Value1, Integer Value2) {
+  switch (Op) {
+    case TColumnsOperation::opAdd: AddColumn(); break;
+    case TColumnsOperation::opDelete: DeleteColumn(Value1); break;
+    case TColumnsOperation::opClear: ClearColumns(); break;
+    case TColumnsOperation::opInsert: InsertColumn(Value1); break;
+    case TColumnsOperation::opMove: MoveColumn(Value1, Value2); break;
+  }
+}
+
+void TCells::DoCellChange() {
+  CallEvent(OnCellChange, this, FColIndex, FRowIndex);
+  FSorted = false;
+}
+
+void TCells::DoCompare(TCell* Cell1, TCell* Cell2, Integer& Compare) {
+  CallEvent(OnCompare, this, Cell1, Cell2, Compare);
+}
+
+std::size_t TCells::MemoryUsage() const {
+  std::size_t n = FRowsList.capacity() * sizeof(TRow*) + FRowPool.size() * kChunk * sizeof(TRow) +
+                  FFreeSlots.capacity() * sizeof(std::uint32_t);
+  for (auto& c : FCellsList) {
+    n += sizeof(TCellColumn) + c->Kind.capacity() + c->Flags.capacity() +
+         (c->Color.capacity() + c->TextColor.capacity()) * sizeof(TColor) +
+         c->Num.capacity() * sizeof(double) + c->Int.capacity() * sizeof(Integer) +
+         c->Str.capacity() * sizeof(String) + c->Guid.capacity() * sizeof(TGUID) +
+         (c->Hints.size() + c->Objects.size() + c->Views.size()) * 48;
+  }
+  return n;
+}

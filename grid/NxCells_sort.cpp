@@ -1,0 +1,269 @@
+// Sorting the rows of the cell store by one column.
+//
+// The sort keys of the column are read first (a conversion error stops the sort before any
+// row moves), then a stable merge sort orders a copy of the row list, which replaces the row
+// list only when the sort completes. Rows with equal keys keep their order.
+#include <algorithm>
+#include <cstring>
+
+#include "grid/NxCells.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// Stable bottom-up merge sort; safe for any comparator (no unguarded scans).
+template <class T, class Less>
+void MergeSort(std::vector<T>& v, Less less) {
+  const std::size_t n = v.size();
+  if (n < 2) return;
+  // Small runs by insertion sort.
+  const std::size_t run = 24;
+  for (std::size_t lo = 0; lo < n; lo += run) {
+    std::size_t hi = std::min(n, lo + run);
+    for (std::size_t i = lo + 1; i < hi; ++i) {
+      T x = std::move(v[i]);
+      std::size_t j = i;
+      while (j > lo && less(x, v[j - 1])) {
+        v[j] = std::move(v[j - 1]);
+        --j;
+      }
+      v[j] = std::move(x);
+    }
+  }
+  std::vector<T> buf(n);
+  std::vector<T>* src = &v;
+  std::vector<T>* dst = &buf;
+  for (std::size_t width = run; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      std::size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+      std::size_t i = lo, j = mid, k = lo;
+      if (mid < hi && !less((*src)[mid], (*src)[mid - 1])) {
+        // Already in order: copy the two runs as they are.
+        for (; i < hi; ++i) (*dst)[k++] = std::move((*src)[i]);
+        continue;
+      }
+      while (i < mid && j < hi) {
+        if (less((*src)[j], (*src)[i])) (*dst)[k++] = std::move((*src)[j++]);
+        else (*dst)[k++] = std::move((*src)[i++]);
+      }
+      while (i < mid) (*dst)[k++] = std::move((*src)[i++]);
+      while (j < hi) (*dst)[k++] = std::move((*src)[j++]);
+    }
+    std::swap(src, dst);
+  }
+  if (src != &v) v = std::move(*src);
+}
+
+char16_t LowerAZ(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
+
+String LowerAZText(const String& s) {
+  String r = s;
+  for (auto& c : r) c = LowerAZ(c);
+  return r;
+}
+
+// The four numbers of a dotted text; a part without digits is a conversion error; parts
+// after the fourth are ignored.
+void ParseDottedNumber(const String& Text, Integer out[4]) {
+  out[0] = out[1] = out[2] = out[3] = 0;
+  if (Text.empty()) return;
+  Integer place = 0;
+  String digits;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    char16_t c = Text[i];
+    if (c >= u'0' && c <= u'9') digits += c;
+    if (c == u'.' || i + 1 == Text.size()) {
+      if (digits.empty()) ConvertErrorFmt(u"'%s' is not a valid dotted number", {Text});
+      Integer v = StrToInt(digits);
+      if (place < 4) out[place] = v;
+      ++place;
+      digits.clear();
+    }
+  }
+}
+
+
+struct NumKey {
+  double Value;
+  std::uint32_t Row;
+};
+
+struct MixedKey {
+  bool IsNumber;
+  double Value;
+  std::uint32_t Row;
+};
+
+struct IPKey {
+  Integer P[4];
+  std::uint32_t Row;
+};
+
+}  // namespace
+
+void TCells::ReverseRows() {
+  Integer n = RowCount();
+  for (Integer k = 0; k < n / 2; ++k) std::swap(FRowsList[k], FRowsList[n - 1 - k]);
+}
+
+void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, bool Resort) {
+  TCellColumn& col = Column(ACol);
+  if (FSortIndex == ACol && FSorted && ASortKind != FSortKind && !Resort) {
+    FSortKind = ASortKind;
+    ReverseRows();
+    FSortIndex = ACol;
+    FSorted = true;
+    return;
+  }
+  FSortKind = ASortKind;
+  const bool desc = ASortKind == skDescending;
+  const std::uint32_t n = static_cast<std::uint32_t>(RowCount());
+  const Integer savedCol = FColIndex, savedRow = FRowIndex;
+  std::vector<std::uint32_t> order;  // positions in the current row list, sorted
+
+  // Reading a key positions the store on the cell, as GetCell does, so that row numbers and
+  // virtual texts are those of the row being read.
+  auto at = [&](std::uint32_t r) {
+    FColIndex = ACol;
+    FRowIndex = static_cast<Integer>(r);
+    return FRowsList[r]->FSlot;
+  };
+  struct Restore {
+    TCells* s;
+    Integer c, r;
+    ~Restore() { s->SetPosition(c, r); }
+  } restore{this, savedCol, savedRow};
+
+  auto finish = [&](auto& keys) {
+    order.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) order[i] = keys[i].Row;
+  };
+
+  switch (ASortType) {
+    case stBoolean:
+    case stDate: {
+      std::vector<NumKey> keys(n);
+      for (std::uint32_t r = 0; r < n; ++r) {
+        std::uint32_t s = at(r);
+        keys[r] = {ASortType == stBoolean ? (ReadBoolean(col, s) ? 1.0 : 0.0) : ReadDateTime(col, s), r};
+      }
+      if (desc) MergeSort(keys, [](const NumKey& a, const NumKey& b) { return a.Value > b.Value; });
+      else MergeSort(keys, [](const NumKey& a, const NumKey& b) { return a.Value < b.Value; });
+      finish(keys);
+      break;
+    }
+    case stNumeric: {
+      // Numbers compare as numbers; a pair where either is not a number compares as text.
+      std::vector<MixedKey> keys(n);
+      std::vector<String> texts;
+      bool anyText = false;
+      for (std::uint32_t r = 0; r < n; ++r) {
+        std::uint32_t s = at(r);
+        TCellKind k = static_cast<TCellKind>(col.Kind[s]);
+        if (k == ckBoolean || k == ckDateTime || k == ckFloat || k == ckIntegerCell || k == ckIncrement) {
+          keys[r] = {true, ReadFloat(col, s), r};
+        } else {
+          double v = 0;
+          String t = ReadString(col, s);
+          bool ok = TryStrToFloat(t, v);
+          keys[r] = {ok, ok ? v : 0.0, r};
+          if (!anyText) texts.resize(n), anyText = true;
+          texts[r] = std::move(t);
+        }
+      }
+      if (anyText)
+        for (std::uint32_t r = 0; r < n; ++r)
+          if (texts[r].empty() && keys[r].IsNumber && col.Kind[FRowsList[r]->FSlot] != ckString)
+            texts[r] = (at(r), ReadString(col, FRowsList[r]->FSlot));
+      auto less = [&](const MixedKey& a, const MixedKey& b) {
+        if (a.IsNumber && b.IsNumber) return desc ? a.Value > b.Value : a.Value < b.Value;
+        return desc ? texts[a.Row] > texts[b.Row] : texts[a.Row] < texts[b.Row];
+      };
+      MergeSort(keys, less);
+      finish(keys);
+      break;
+    }
+    case stIP: {
+      std::vector<IPKey> keys(n);
+      for (std::uint32_t r = 0; r < n; ++r) {
+        std::uint32_t s = at(r);
+        keys[r].Row = r;
+        ParseDottedNumber(ReadString(col, s), keys[r].P);
+      }
+      auto greater = [](const IPKey& a, const IPKey& b) {
+        for (int i = 3; i >= 0; --i)
+          if (a.P[i] != b.P[i]) return a.P[i] > b.P[i];
+        return false;
+      };
+      // Ascending puts the larger dotted numbers first.
+      if (desc) MergeSort(keys, [&](const IPKey& a, const IPKey& b) { return greater(b, a); });
+      else MergeSort(keys, greater);
+      finish(keys);
+      break;
+    }
+    case stCustom: {
+      // The event compares two cells; two cell objects are rebound to the rows compared.
+      std::vector<std::uint32_t> keys(n);
+      for (std::uint32_t r = 0; r < n; ++r) keys[r] = r;
+      std::unique_ptr<TCell> views[2][8];
+      std::vector<std::uint32_t> slots(n);
+      for (std::uint32_t r = 0; r < n; ++r) slots[r] = FRowsList[r]->FSlot;
+      auto view = [&](int which, std::uint32_t r) {
+        std::uint32_t s = slots[r];
+        auto& v = views[which][col.Kind[s]];
+        if (!v) {
+          v.reset(NewView(static_cast<TCellKind>(col.Kind[s])));
+          v->FColumn = &col;
+        }
+        v->FSlot = s;
+        return v.get();
+      };
+      auto less = [&](std::uint32_t a, std::uint32_t b) {
+        Integer cmp = 0;
+        DoCompare(view(0, a), view(1, b), cmp);
+        return desc ? cmp > 0 : cmp < 0;
+      };
+      MergeSort(keys, less);
+      order = std::move(keys);
+      break;
+    }
+    default: {
+      // Text orders: ordinal, A to Z case-insensitive, or the locale's.
+      std::vector<String> owned;
+      std::vector<const String*> texts(n);
+      bool direct = ASortType == stAlphabetic || ASortType == stUnicodeAlphabetic;
+      bool allText = true;
+      for (std::uint32_t r = 0; r < n && allText; ++r) allText = col.Kind[FRowsList[r]->FSlot] == ckString;
+      if (direct && allText) {
+        for (std::uint32_t r = 0; r < n; ++r) texts[r] = &col.Str[FRowsList[r]->FSlot];
+      } else {
+        owned.resize(n);
+        for (std::uint32_t r = 0; r < n; ++r) {
+          std::uint32_t s = at(r);
+          owned[r] = ASortType == stCaseInsensitive ? LowerAZText(ReadString(col, s)) : ReadString(col, s);
+          texts[r] = &owned[r];
+        }
+      }
+      std::vector<std::uint32_t> keys(n);
+      for (std::uint32_t r = 0; r < n; ++r) keys[r] = r;
+      if (ASortType == stUnicodeAlphabetic) {
+        auto less = [&](std::uint32_t a, std::uint32_t b) {
+          Integer c = AnsiCompareStr(*texts[a], *texts[b]);
+          return desc ? c > 0 : c < 0;
+        };
+        MergeSort(keys, less);
+      } else if (desc) {
+        MergeSort(keys, [&](std::uint32_t a, std::uint32_t b) { return *texts[a] > *texts[b]; });
+      } else {
+        MergeSort(keys, [&](std::uint32_t a, std::uint32_t b) { return *texts[a] < *texts[b]; });
+      }
+      order = std::move(keys);
+      break;
+    }
+  }
+  std::vector<TRow*> rows(n);
+  for (std::uint32_t i = 0; i < n; ++i) rows[i] = FRowsList[order[i]];
+  FRowsList.swap(rows);
+  FSortIndex = ACol;
+  FSorted = true;
+}
