@@ -669,8 +669,32 @@ struct TFormWindow {
 };
 
 
+namespace {
+void BroadcastActivateApp(TWinControl* c, bool active) {
+  c->WMActivateApp(active);
+  for (Integer i = 0; i < c->ControlCount(); ++i)
+    if (auto* w = ObjectAs<TWinControl>(c->Controls(i))) BroadcastActivateApp(w, active);
+}
+
+// The application's activation reaches the application and every window control.
+void WatchApplicationState() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [](Qt::ApplicationState state) {
+    bool active = state == Qt::ApplicationActive;
+    if (!Application || Application->Active() == active) return;
+    SafeCall(Application, [&] {
+      Application->DoApplicationActivate(active);
+      for (Integer i = 0; Screen && i < Screen->FormCount(); ++i) BroadcastActivateApp(Screen->Forms(i), active);
+    });
+  });
+}
+}  // namespace
+
 TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   EnsureQtApplication();
+  WatchApplicationState();
   FFormState.Include(fsCreating);
   FVisible = false;
   FParentFont = false;
