@@ -25,9 +25,13 @@ struct Script {
     S.AddRTTI();
     S.SetSyntaxType(lang);
   }
-  // Compiles; the compile error (message at position) or "" on success.
+  // Compiles (after removing what an earlier compile declared: the items without an owner
+  // tag; register host items with Tagged so that they stay); the compile error (message at
+  // position) or "" on success.
   std::string Compile(const String& text) {
-    S.Clear();
+    S.ClearItems(nullptr);
+    S.SetErrorMsg(String());
+    S.SetErrorPos(String());
     S.Lines()->SetText(text);
     if (S.Compile()) return std::string();
     return U8(S.ErrorMsg()) + " at " + U8(S.ErrorPos());
@@ -42,6 +46,14 @@ struct Script {
       return "run: " + U8(ex.Message());
     }
     return std::string();
+  }
+  // Runs f with the script's owner tag set, so that what f registers survives Compile.
+  template <class F>
+  void Tagged(F&& f) {
+    static const int tag = 0;
+    S.SetAddedBy(&tag);
+    f(S);
+    S.SetAddedBy(nullptr);
   }
   std::string Str(const char16_t* name) { return U8(VarToStr(S.Variables(name))); }
   Variant Var(const char16_t* name) { return S.Variables(name); }
