@@ -73,6 +73,8 @@ struct FTableItem {
   ATableItem funs;          // the members
 };
 
+struct TFormulaDecoded;
+
 // One formula with its variables: the global formula, or a sub-formula of a program.
 struct TFormulaSub {
   String name;
@@ -81,6 +83,8 @@ struct TFormulaSub {
   TCalcArray values;       // same order
   std::unique_ptr<TDefArray> defvalues;
   String fcompiled;        // byte code
+  // The interpreter's decoded form of fcompiled, rebuilt when fcompiled changes.
+  std::shared_ptr<TFormulaDecoded> fdecoded;
 };
 using PFormulaSub = TFormulaSub*;
 using TFormulaSubArray = std::vector<std::unique_ptr<TFormulaSub>>;
@@ -404,6 +408,8 @@ class TFormulaEngine : public TComponent {
 
   // ---- interpreter ----
   bool RunByteCode(const String& code, Integer argc, PCalcArray argv);
+  Integer ExecInstruction(const Char* code, Integer len, Integer pc, const ATableItem*& members,
+                          bool& stopped);
   void CheckArgs(Integer num, PCalcArray vals, Integer declared) const;
   void PrepareRun();
 

@@ -75,7 +75,11 @@ inline Int64 Whole(Double x) { return TruncInt64(x); }
 // Dense numbers of the instructions the interpreter runs on its fast path (a jump table).
 enum TFastKind : std::uint8_t {
   kSlow, kNumber, kVar, kAdd, kSub, kMul, kDiv, kLT, kEQ, kGT, kLE, kGE, kNE, kJumpZero, kJump,
-  kNeg, kDrop, kReturn
+  kNeg, kDrop, kReturn,
+  // a variable or a number and the operator after it, taken together (same order as kAdd
+  // to kNE)
+  kVarAdd, kVarSub, kVarMul, kVarDiv, kVarLT, kVarEQ, kVarGT, kVarLE, kVarGE, kVarNE,
+  kNumAdd, kNumSub, kNumMul, kNumDiv, kNumLT, kNumEQ, kNumGT, kNumLE, kNumGE, kNumNE
 };
 constexpr std::array<std::uint8_t, 256> MakeFastKinds() {
   std::array<std::uint8_t, 256> k{};
@@ -433,373 +437,542 @@ void CopyValue(TCalcItem& dst, const TCalcItem& src) {
 }
 }  // namespace
 
+// Runs the instruction at pc through the stack object and returns the position of the next
+// one; sets stopped (and returns the end) when a sub-formula it called was stopped.
+Integer TFormulaEngine::ExecInstruction(const Char* code, Integer len, Integer pc,
+                                        const ATableItem*& members, bool& stopped) {
+  TFormulaCalc& c = *C;
+  const Char op = code[pc];
+  Integer next = pc + 1;
+  // Operands are read in place; none is trusted to lie inside the code.
+#define need(units) \
+  if (pc + (units) >= len) RaiseWrongByteCode()
+  switch (op) {
+    case u'!': c.cNOT(); break;
+    case u'%': c.cMod(); break;
+    case u'&': c.cAND(); break;
+    case u'*': {
+      c.Need(2);
+      TCalcItem& L = c.data[c.pos - 2];
+      TCalcItem& R = c.data[c.pos - 1];
+      if (L.typ == fdtnumber && R.typ == fdtnumber) {
+        L.data = Checked(L.data * R.data, L.data, R.data);
+        --c.pos;
+      } else {
+        c.Mult();
+      }
+      break;
+    }
+    case u'+': {
+      c.Need(2);
+      TCalcItem& L = c.data[c.pos - 2];
+      TCalcItem& R = c.data[c.pos - 1];
+      if (L.typ == fdtnumber && R.typ == fdtnumber) {
+        L.data = Checked(L.data + R.data, L.data, R.data);
+        --c.pos;
+      } else {
+        c.Plus();
+      }
+      break;
+    }
+    case u'-': {
+      c.Need(2);
+      TCalcItem& L = c.data[c.pos - 2];
+      TCalcItem& R = c.data[c.pos - 1];
+      if (L.typ == fdtnumber && R.typ == fdtnumber) {
+        L.data = Checked(L.data - R.data, L.data, R.data);
+        --c.pos;
+      } else {
+        c.Minus();
+      }
+      break;
+    }
+    case u'/': c.Division(); break;
+    case u'<': c.LT(); break;
+    case u'=': c.EQ(); break;
+    case u'>': c.GT(); break;
+    case u'@': c.PlusS(); break;
+    case u'\\': c.cDiv(); break;
+    case u'^': c.Pow(); break;
+    case u'|': c.cOR(); break;
+    case opLine:
+      need(2);
+      lines = ReadInt32(code, pc + 1);
+      next = pc + 3;
+      break;
+    case fcSub: {
+      need(2);
+      const Integer i = code[pc + 1], n = code[pc + 2];
+      next = pc + 3;
+      if (i >= Integer(fsubformula.size())) RaiseWrongByteCode();
+      TFormulaSub* sub = fsubformula[i].get();
+      if (n > sub->paramcount || n > c.pos) RaiseWrongByteCode();
+      TCalcArray args(n);
+      for (Integer k = 0; k < n; ++k) CopyValue(args[k], c.data[c.pos - n + k]);
+      c.pos -= n;
+      const Integer base = c.pos;
+      PFormulaSub saved = pformula;
+      pformula = sub;
+      bool inner;
+      try {
+        inner = RunByteCode(sub->fcompiled, n, &args);
+      } catch (...) {
+        pformula = saved;
+        throw;
+      }
+      pformula = saved;
+      if (inner) {
+        stopped = true;
+        return len;
+      }
+      // The result is the value the sub-formula left on top; anything a RETURN left
+      // below it is dropped.
+      if (c.pos <= base) RaiseWrongByteCode();
+      if (c.pos > base + 1) {
+        std::swap(c.data[base], c.data[c.pos - 1]);
+        c.pos = base + 1;
+      }
+      break;
+    }
+    case fcGlobalVar: {
+      need(1);
+      const Integer i = code[pc + 1];
+      next = pc + 2;
+      if (i >= Integer(formula.values.size())) RaiseWrongByteCode();
+      c.Push(formula.values[i]);
+      break;
+    }
+    case fcLike: c.Like(); break;
+    case fcReturn: next = len; break;
+    case fcBNot: c.bNOT(); break;
+    case fcBAnd: c.bAND(); break;
+    case fcBOr: c.bOR(); break;
+    case fcBXor: c.bXOR(); break;
+    case fcShr: c.bSHR(); break;
+    case fcShl: c.bSHL(); break;
+    case fcExtern:
+    case fcString: {
+      need(2);
+      const Integer n = ReadInt32(code, pc + 1);
+      if (n < 0 || n >= len - pc - 2) RaiseWrongByteCode();
+      if (c.pos >= c.max) c.Grow();
+      TCalcItem& x = c.data[c.pos++];
+      x.typ = code[pc] == fcString ? fdtstring : fdtgetvar;
+      x.str.assign(code + pc + 3, std::size_t(n));
+      next = pc + 3 + n;
+      break;
+    }
+    case opModPath: {
+      need(1);
+      const Integer i = code[pc + 1];
+      next = pc + 2;
+      if (!members || i >= Integer(members->size())) RaiseWrongByteCode();
+      const FTableItem* e = (*members)[i].get();
+      if (fmodulename.empty())
+        fmodulename = e->name;
+      else
+        fmodulename += u"." + e->name;
+      members = &e->funs;
+      break;
+    }
+    case opModStart: {
+      need(1);
+      const Integer i = code[pc + 1];
+      next = pc + 2;
+      if (i >= Integer(userfunc.size())) RaiseWrongByteCode();
+      fmodulename = userfunc[i]->name;
+      members = &userfunc[i]->funs;
+      break;
+    }
+    case opMember: {
+      need(3);
+      const Integer i = code[pc + 1], a = code[pc + 2], n = code[pc + 3];
+      next = pc + 4;
+      if (!members || i >= Integer(members->size())) RaiseWrongByteCode();
+      c.DoFunction(*(*members)[i], n, true, a);
+      break;
+    }
+    case opDrop:
+      c.Need(1);
+      --c.pos;
+      break;
+    case opJump: {
+      need(2);
+      const Integer target = ReadInt32(code, pc + 1);
+      if (target < 0 || target > len) RaiseWrongByteCode();
+      next = target;
+      break;
+    }
+    case opJumpZero: {
+      need(2);
+      const Integer target = ReadInt32(code, pc + 1);
+      if (target < 0 || target > len) RaiseWrongByteCode();
+      next = pc + 3;
+      if (c.PopN() == 0) next = target;
+      break;
+    }
+    case fcBuiltin: {
+      need(2);
+      const Integer i = code[pc + 1], n = code[pc + 2];
+      next = pc + 3;
+      if (i >= BuiltinFunctionCount) RaiseWrongByteCode();
+      fmodulename.clear();
+      c.DoFunction(BuiltinFunctions[i], n, false, 0);
+      break;
+    }
+    case fcXor: c.cXOR(); break;
+    case fcUserFunc: {
+      need(2);
+      const Integer i = code[pc + 1], n = code[pc + 2];
+      next = pc + 3;
+      if (i >= Integer(userfunc.size())) RaiseWrongByteCode();
+      fmodulename.clear();
+      c.DoFunction(*userfunc[i], n, false, 0);
+      break;
+    }
+    case fcLE: c.LE(); break;
+    case fcGE: c.GE(); break;
+    case opNeg: {
+      c.Need(1);
+      TCalcItem& x = c.data[c.pos - 1];
+      if (x.typ == fdtnumber)
+        x.data = -x.data;
+      else
+        c.Uminus();
+      break;
+    }
+    case fcNE: c.NE(); break;
+    case fcVar: {
+      need(1);
+      const Integer i = code[pc + 1];
+      next = pc + 2;
+      if (i >= Integer(pformula->values.size())) RaiseWrongByteCode();
+      c.Push(pformula->values[i]);
+      break;
+    }
+    case fcNumber:
+      need(4);
+      c.PushN(ReadDouble(code, pc + 1));
+      next = pc + 5;
+      break;
+    default:
+      RaiseWrongByteCode();
+  }
+#undef need
+  return next;
+}
+
+namespace {
+
+// Sizes of instructions in code units; 0 for a code that is no instruction or an operand
+// that runs past the end.
+Integer InstructionSize(const Char* code, Integer len, Integer pc) {
+  Integer size;
+  switch (code[pc]) {
+    case u'!': case u'%': case u'&': case u'*': case u'+': case u'-': case u'/': case u'<':
+    case u'=': case u'>': case u'@': case u'\\': case u'^': case u'|': case fcLike:
+    case fcReturn: case fcBNot: case fcBAnd: case fcBOr: case fcBXor: case fcShr: case fcShl:
+    case opDrop: case fcXor: case fcLE: case fcGE: case opNeg: case fcNE:
+      size = 1;
+      break;
+    case fcGlobalVar: case opModPath: case opModStart: case fcVar:
+      size = 2;
+      break;
+    case opLine: case fcSub: case opJump: case opJumpZero: case fcBuiltin: case fcUserFunc:
+      size = 3;
+      break;
+    case opMember:
+      size = 4;
+      break;
+    case fcNumber:
+      size = 5;
+      break;
+    case fcString:
+    case fcExtern: {
+      if (pc + 2 >= len) return 0;
+      const Integer n = ReadInt32(code, pc + 1);
+      if (n < 0 || n > len - pc - 3) return 0;
+      size = 3 + n;
+      break;
+    }
+    default:
+      return 0;
+  }
+  return pc + size <= len ? size : 0;
+}
+
+}  // namespace
+
+// The byte code of a formula taken apart once: the instructions the fast loop runs itself
+// with their operands decoded, the others marked for ExecInstruction, jumps as indices.
+struct TFormulaDecoded {
+  struct Op {
+    std::uint8_t kind;
+    Integer a;    // variable index, or the index a jump leads to
+    Integer pc;   // position of the instruction in the code
+    Integer pc2;  // taken-together pairs: position of the operator
+    Double v;     // number operand
+  };
+  String code;
+  bool ok = false;
+  std::vector<Op> ops;
+  std::vector<Integer> index;  // position in the code -> instruction index, -1 inside one
+};
+
+namespace {
+
+std::shared_ptr<TFormulaDecoded> Decode(const String& codeStr) {
+  auto dec = std::make_shared<TFormulaDecoded>();
+  dec->code = codeStr;
+  const Char* code = codeStr.data();
+  const Integer len = Integer(codeStr.size());
+  dec->index.assign(std::size_t(len) + 1, -1);
+  std::vector<Integer> targets;
+  for (Integer pc = 0; pc < len;) {
+    const Integer size = InstructionSize(code, len, pc);
+    if (size == 0) return dec;  // not ok: the checking loop reports it when it gets there
+    TFormulaDecoded::Op o{kSlow, 0, pc, -1, 0};
+    const Char op = code[pc];
+    if (op < 256) o.kind = kFastKind[op];
+    if (o.kind == kNumber) o.v = ReadDouble(code, pc + 1);
+    if (o.kind == kVar) o.a = code[pc + 1];
+    if (o.kind == kJump || o.kind == kJumpZero) {
+      o.a = ReadInt32(code, pc + 1);
+      if (o.a < 0 || o.a > len) return dec;
+    }
+    dec->index[pc] = Integer(dec->ops.size());
+    dec->ops.push_back(o);
+    pc += size;
+  }
+  dec->index[len] = Integer(dec->ops.size());
+  std::vector<bool> target(dec->ops.size() + 1, false);
+  for (auto& o : dec->ops)
+    if (o.kind == kJump || o.kind == kJumpZero) {
+      const Integer i = dec->index[o.a];
+      if (i < 0) return dec;  // a jump into the middle of an instruction
+      o.a = i;
+      target[i] = true;
+    }
+  // Take a variable or number together with an arithmetic operator that follows it, unless
+  // a jump leads to the operator.
+  std::vector<TFormulaDecoded::Op> fused;
+  std::vector<Integer> renumber(dec->ops.size() + 1, -1);
+  for (std::size_t i = 0; i < dec->ops.size(); ++i) {
+    TFormulaDecoded::Op o = dec->ops[i];
+    renumber[i] = Integer(fused.size());
+    if ((o.kind == kVar || o.kind == kNumber) && i + 1 < dec->ops.size() && !target[i + 1]) {
+      const std::uint8_t next = dec->ops[i + 1].kind;
+      if (next >= kAdd && next <= kNE) {
+        o.kind = std::uint8_t((o.kind == kVar ? kVarAdd : kNumAdd) + (next - kAdd));
+        o.pc2 = dec->ops[i + 1].pc;
+        fused.push_back(o);
+        ++i;
+        continue;
+      }
+    }
+    fused.push_back(o);
+  }
+  renumber[dec->ops.size()] = Integer(fused.size());
+  for (auto& o : fused)
+    if (o.kind == kJump || o.kind == kJumpZero) o.a = renumber[o.a];
+  for (Integer& i : dec->index)
+    if (i >= 0) i = renumber[i];
+  dec->ops = std::move(fused);
+  dec->ok = true;
+  return dec;
+}
+
+}  // namespace
+
 bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray argv) {
   RunGuard guard(*this);
   if (frundepth > kMaxRunDepth) RaiseFormula(u"Sub-formula calls are nested too deeply");
   xlines = 0;
   lines = 1;
   fmodulename.clear();
+  TFormulaSub* f = pformula;
   {
-    TFormulaSub* f = pformula;
     const std::size_t n = std::size_t(std::max(f->paramcount, 0));
-    f->varnames.resize(n);
-    f->values.resize(n);
+    if (f->varnames.size() != n) f->varnames.resize(n);
+    if (f->values.size() != n) f->values.resize(n);
     if (argc > Integer(n) || (argc > 0 && (!argv || Integer(argv->size()) < argc))) RaiseWrongByteCode();
     for (Integer k = 0; k < argc; ++k) CopyValue(f->values[k], (*argv)[k]);
   }
   ferror = ER_Ok;
   fstop = false;
+  if (!f->fdecoded || f->fdecoded->code.size() != codeStr.size() ||
+      std::memcmp(f->fdecoded->code.data(), codeStr.data(), codeStr.size() * sizeof(Char)) != 0)
+    f->fdecoded = Decode(codeStr);
+  // The formula's code cannot change while it runs (compiling is refused during a run), so
+  // the decoded form stays in place until the run ends.
+  const TFormulaDecoded* dec = f->fdecoded.get();
 
   const Char* code = codeStr.data();
   const Integer len = Integer(codeStr.size());
   const ATableItem* members = nullptr;
   TFormulaCalc& c = *C;
   bool stopped = false;
-  Integer pc = 0;  // 0-based position of the instruction
-  // Operands are read in place; none is trusted to lie inside the code.
-#define need(units) \
-  if (pc + (units) >= len) RaiseWrongByteCode()
-  // The hot instructions work on a cached view of the value stack (d, sp, cap); every
-  // other instruction goes through the stack object, with the view written back before and
-  // read again after it.
-  TCalcItem* d = c.data.data();
-  Integer sp = c.pos, cap = c.max;
-  // The variables of the current formula, and the step flag, as of the last general
-  // instruction (only those can change them).
-  const TCalcItem* vars = pformula->values.data();
-  Integer nvars = Integer(pformula->values.size());
-  bool step = fstep;
-#define reload()                           \
-  do {                                     \
-    d = c.data.data();                     \
-    sp = c.pos;                            \
-    cap = c.max;                           \
-    vars = pformula->values.data();        \
-    nvars = Integer(pformula->values.size()); \
-    step = fstep;                          \
-  } while (false)
-  while (pc < len) {
-    if (step) {
-      if (fstop) {
-        stopped = true;
-        break;
-      }
-      if (FormulaProcessMessages) {
-        c.pos = sp;
-        FormulaProcessMessages();
-        reload();
-      }
-    }
-    Integer next;
-    const Char op = code[pc];
-    switch (op < 256 ? kFastKind[op] : std::uint8_t(kSlow)) {
-      case kNumber:
-        if (pc + 4 >= len) RaiseWrongByteCode();
-        if (sp >= cap) break;
-        d[sp].typ = fdtnumber;
-        std::memcpy(&d[sp].data, code + pc + 1, 8);  // four little-endian code units
-        ++sp;
-        next = pc + 5;
-        goto advance;
-      case kVar: {
-        if (pc + 1 >= len) RaiseWrongByteCode();
-        const Integer i = code[pc + 1];
-        if (i >= nvars || sp >= cap) break;
-        const TCalcItem& v = vars[i];
-        if (v.typ != fdtnumber) break;
-        d[sp].typ = fdtnumber;
-        d[sp].data = v.data;
-        ++sp;
-        next = pc + 2;
-        goto advance;
-      }
-#define FAST_BINARY(Code, Expr)                                 \
-      case Code: {                                              \
-        if (sp < 2) break;                                      \
-        TCalcItem& L = d[sp - 2];                               \
-        const TCalcItem& R = d[sp - 1];                         \
-        if (L.typ != fdtnumber || R.typ != fdtnumber) break;    \
-        const Double a = L.data, b = R.data;                    \
-        L.data = (Expr);                                        \
-        --sp;                                                   \
-        next = pc + 1;                                          \
-        goto advance;                                           \
-      }
-      FAST_BINARY(kAdd, Checked(a + b, a, b))
-      FAST_BINARY(kSub, Checked(a - b, a, b))
-      FAST_BINARY(kMul, Checked(a * b, a, b))
-      FAST_BINARY(kDiv, CheckedDiv(a, b))
-      FAST_BINARY(kLT, a < b ? 1.0 : 0.0)
-      FAST_BINARY(kEQ, a == b ? 1.0 : 0.0)
-      FAST_BINARY(kGT, a > b ? 1.0 : 0.0)
-      FAST_BINARY(kLE, a <= b ? 1.0 : 0.0)
-      FAST_BINARY(kGE, a >= b ? 1.0 : 0.0)
-      FAST_BINARY(kNE, a != b ? 1.0 : 0.0)
-#undef FAST_BINARY
-      case kJumpZero: {
-        if (pc + 2 >= len) RaiseWrongByteCode();
-        if (sp < 1 || d[sp - 1].typ != fdtnumber) break;
-        const Integer target = ReadInt32(code, pc + 1);
-        if (target < 0 || target > len) RaiseWrongByteCode();
-        --sp;
-        next = d[sp].data == 0 ? target : pc + 3;
-        goto advance;
-      }
-      case kJump: {
-        if (pc + 2 >= len) RaiseWrongByteCode();
-        const Integer target = ReadInt32(code, pc + 1);
-        if (target < 0 || target > len) RaiseWrongByteCode();
-        next = target;
-        goto advance;
-      }
-      case kNeg:
-        if (sp < 1 || d[sp - 1].typ != fdtnumber) break;
-        d[sp - 1].data = -d[sp - 1].data;
-        next = pc + 1;
-        goto advance;
-      case kDrop:
-        if (sp < 1) break;
-        --sp;
-        next = pc + 1;
-        goto advance;
-      case kReturn:
-        next = len;
-        goto advance;
-      default:
-        break;
-    }
-    c.pos = sp;
-    next = pc + 1;
-    switch (op) {
-      case u'!': c.cNOT(); break;
-      case u'%': c.cMod(); break;
-      case u'&': c.cAND(); break;
-      case u'*': {
-        c.Need(2);
-        TCalcItem& L = c.data[c.pos - 2];
-        TCalcItem& R = c.data[c.pos - 1];
-        if (L.typ == fdtnumber && R.typ == fdtnumber) {
-          L.data = Checked(L.data * R.data, L.data, R.data);
-          --c.pos;
-        } else {
-          c.Mult();
-        }
-        break;
-      }
-      case u'+': {
-        c.Need(2);
-        TCalcItem& L = c.data[c.pos - 2];
-        TCalcItem& R = c.data[c.pos - 1];
-        if (L.typ == fdtnumber && R.typ == fdtnumber) {
-          L.data = Checked(L.data + R.data, L.data, R.data);
-          --c.pos;
-        } else {
-          c.Plus();
-        }
-        break;
-      }
-      case u'-': {
-        c.Need(2);
-        TCalcItem& L = c.data[c.pos - 2];
-        TCalcItem& R = c.data[c.pos - 1];
-        if (L.typ == fdtnumber && R.typ == fdtnumber) {
-          L.data = Checked(L.data - R.data, L.data, R.data);
-          --c.pos;
-        } else {
-          c.Minus();
-        }
-        break;
-      }
-      case u'/': c.Division(); break;
-      case u'<': c.LT(); break;
-      case u'=': c.EQ(); break;
-      case u'>': c.GT(); break;
-      case u'@': c.PlusS(); break;
-      case u'\\': c.cDiv(); break;
-      case u'^': c.Pow(); break;
-      case u'|': c.cOR(); break;
-      case opLine:
-        need(2);
-        lines = ReadInt32(code, pc + 1);
-        next = pc + 3;
-        break;
-      case fcSub: {
-        need(2);
-        const Integer i = code[pc + 1], n = code[pc + 2];
-        next = pc + 3;
-        if (i >= Integer(fsubformula.size())) RaiseWrongByteCode();
-        TFormulaSub* sub = fsubformula[i].get();
-        if (n > sub->paramcount || n > c.pos) RaiseWrongByteCode();
-        TCalcArray args(n);
-        for (Integer k = 0; k < n; ++k) CopyValue(args[k], c.data[c.pos - n + k]);
-        c.pos -= n;
-        const Integer base = c.pos;
-        PFormulaSub saved = pformula;
-        pformula = sub;
-        bool inner;
-        try {
-          inner = RunByteCode(sub->fcompiled, n, &args);
-        } catch (...) {
-          pformula = saved;
-          throw;
-        }
-        pformula = saved;
-        if (inner) {
+
+  if (!dec->ok || fstep) {
+    // Step mode, and code that does not come apart cleanly, run instruction by instruction
+    // with every operand checked, so that a fault is reported where it is met.
+    for (Integer pc = 0; pc < len;) {
+      if (fstep) {
+        if (fstop) {
           stopped = true;
-          goto done;
+          break;
         }
-        // The result is the value the sub-formula left on top; anything a RETURN left
-        // below it is dropped.
-        if (c.pos <= base) RaiseWrongByteCode();
-        if (c.pos > base + 1) {
-          std::swap(c.data[base], c.data[c.pos - 1]);
-          c.pos = base + 1;
-        }
-        break;
+        if (FormulaProcessMessages) FormulaProcessMessages();
       }
-      case fcGlobalVar: {
-        need(1);
-        const Integer i = code[pc + 1];
-        next = pc + 2;
-        if (i >= Integer(formula.values.size())) RaiseWrongByteCode();
-        c.Push(formula.values[i]);
-        break;
-      }
-      case fcLike: c.Like(); break;
-      case fcReturn: next = len; break;
-      case fcBNot: c.bNOT(); break;
-      case fcBAnd: c.bAND(); break;
-      case fcBOr: c.bOR(); break;
-      case fcBXor: c.bXOR(); break;
-      case fcShr: c.bSHR(); break;
-      case fcShl: c.bSHL(); break;
-      case fcExtern:
-      case fcString: {
-        need(2);
-        const Integer n = ReadInt32(code, pc + 1);
-        if (n < 0 || n >= len - pc - 2) RaiseWrongByteCode();
-        if (c.pos >= c.max) c.Grow();
-        TCalcItem& x = c.data[c.pos++];
-        x.typ = code[pc] == fcString ? fdtstring : fdtgetvar;
-        x.str.assign(code + pc + 3, std::size_t(n));
-        next = pc + 3 + n;
-        break;
-      }
-      case opModPath: {
-        need(1);
-        const Integer i = code[pc + 1];
-        next = pc + 2;
-        if (!members || i >= Integer(members->size())) RaiseWrongByteCode();
-        const FTableItem* e = (*members)[i].get();
-        if (fmodulename.empty())
-          fmodulename = e->name;
-        else
-          fmodulename += u"." + e->name;
-        members = &e->funs;
-        break;
-      }
-      case opModStart: {
-        need(1);
-        const Integer i = code[pc + 1];
-        next = pc + 2;
-        if (i >= Integer(userfunc.size())) RaiseWrongByteCode();
-        fmodulename = userfunc[i]->name;
-        members = &userfunc[i]->funs;
-        break;
-      }
-      case opMember: {
-        need(3);
-        const Integer i = code[pc + 1], a = code[pc + 2], n = code[pc + 3];
-        next = pc + 4;
-        if (!members || i >= Integer(members->size())) RaiseWrongByteCode();
-        c.DoFunction(*(*members)[i], n, true, a);
-        break;
-      }
-      case opDrop:
-        c.Need(1);
-        --c.pos;
-        break;
-      case opJump: {
-        need(2);
-        const Integer target = ReadInt32(code, pc + 1);
-        if (target < 0 || target > len) RaiseWrongByteCode();
-        next = target;
-        break;
-      }
-      case opJumpZero: {
-        need(2);
-        const Integer target = ReadInt32(code, pc + 1);
-        if (target < 0 || target > len) RaiseWrongByteCode();
-        next = pc + 3;
-        if (c.PopN() == 0) next = target;
-        break;
-      }
-      case fcBuiltin: {
-        need(2);
-        const Integer i = code[pc + 1], n = code[pc + 2];
-        next = pc + 3;
-        if (i >= BuiltinFunctionCount) RaiseWrongByteCode();
-        fmodulename.clear();
-        c.DoFunction(BuiltinFunctions[i], n, false, 0);
-        break;
-      }
-      case fcXor: c.cXOR(); break;
-      case fcUserFunc: {
-        need(2);
-        const Integer i = code[pc + 1], n = code[pc + 2];
-        next = pc + 3;
-        if (i >= Integer(userfunc.size())) RaiseWrongByteCode();
-        fmodulename.clear();
-        c.DoFunction(*userfunc[i], n, false, 0);
-        break;
-      }
-      case fcLE: c.LE(); break;
-      case fcGE: c.GE(); break;
-      case opNeg: {
-        c.Need(1);
-        TCalcItem& x = c.data[c.pos - 1];
-        if (x.typ == fdtnumber)
-          x.data = -x.data;
-        else
-          c.Uminus();
-        break;
-      }
-      case fcNE: c.NE(); break;
-      case fcVar: {
-        need(1);
-        const Integer i = code[pc + 1];
-        next = pc + 2;
-        if (i >= Integer(pformula->values.size())) RaiseWrongByteCode();
-        c.Push(pformula->values[i]);
-        break;
-      }
-      case fcNumber:
-        need(4);
-        c.PushN(ReadDouble(code, pc + 1));
-        next = pc + 5;
-        break;
-      default:
-        RaiseWrongByteCode();
+      const Integer next = ExecInstruction(code, len, pc, members, stopped);
+      if (stopped) break;
+      if (fstep && fonstep) fonstep(this);
+      pc = next;
     }
-    reload();
-  advance:
-    if (step) [[unlikely]] {
-      if (fonstep) {
-        c.pos = sp;
-        fonstep(this);
+  } else {
+    // The hot instructions work on a cached view of the value stack (d, sp, cap) and of
+    // the current formula's variables; ExecInstruction works through the stack object,
+    // with the view written back before and read again after it.
+    TCalcItem* d = c.data.data();
+    Integer sp = c.pos, cap = c.max;
+    const TCalcItem* vars = pformula->values.data();
+    Integer nvars = Integer(pformula->values.size());
+#define reload()                              \
+  do {                                        \
+    d = c.data.data();                        \
+    sp = c.pos;                               \
+    cap = c.max;                              \
+    vars = pformula->values.data();           \
+    nvars = Integer(pformula->values.size()); \
+  } while (false)
+    const TFormulaDecoded::Op* ops = dec->ops.data();
+    const Integer nops = Integer(dec->ops.size());
+    // Step mode is read when the run starts: outside it the loop does nothing but execute.
+    for (Integer ip = 0; ip < nops;) {
+      const TFormulaDecoded::Op& o = ops[ip];
+      Integer nextip = ip + 1;
+      switch (o.kind) {
+        case kNumber:
+          if (sp >= cap) goto slow;
+          d[sp].typ = fdtnumber;
+          d[sp].data = o.v;
+          ++sp;
+          break;
+        case kVar: {
+          if (o.a >= nvars || sp >= cap) goto slow;
+          const TCalcItem& v = vars[o.a];
+          if (v.typ != fdtnumber) goto slow;
+          d[sp].typ = fdtnumber;
+          d[sp].data = v.data;
+          ++sp;
+          break;
+        }
+#define FAST_BINARY(Kind, Expr)                              \
+        case Kind: {                                         \
+          if (sp < 2) goto slow;                             \
+          TCalcItem& L = d[sp - 2];                          \
+          const TCalcItem& R = d[sp - 1];                    \
+          if (L.typ != fdtnumber || R.typ != fdtnumber) goto slow; \
+          const Double a = L.data, b = R.data;               \
+          L.data = (Expr);                                   \
+          --sp;                                              \
+          break;                                             \
+        }
+        FAST_BINARY(kAdd, Checked(a + b, a, b))
+        FAST_BINARY(kSub, Checked(a - b, a, b))
+        FAST_BINARY(kMul, Checked(a * b, a, b))
+        FAST_BINARY(kDiv, CheckedDiv(a, b))
+        FAST_BINARY(kLT, a < b ? 1.0 : 0.0)
+        FAST_BINARY(kEQ, a == b ? 1.0 : 0.0)
+        FAST_BINARY(kGT, a > b ? 1.0 : 0.0)
+        FAST_BINARY(kLE, a <= b ? 1.0 : 0.0)
+        FAST_BINARY(kGE, a >= b ? 1.0 : 0.0)
+        FAST_BINARY(kNE, a != b ? 1.0 : 0.0)
+#undef FAST_BINARY
+#define FAST_FUSED(Kind, Operand, Expr)                      \
+        case Kind: {                                         \
+          if (sp < 1) goto slow;                             \
+          TCalcItem& L = d[sp - 1];                          \
+          if (L.typ != fdtnumber) goto slow;                 \
+          Double b;                                          \
+          Operand;                                           \
+          const Double a = L.data;                           \
+          L.data = (Expr);                                   \
+          break;                                             \
+        }
+#define VAR_OPERAND                                          \
+  if (o.a >= nvars || vars[o.a].typ != fdtnumber) goto slow; \
+  b = vars[o.a].data
+#define NUM_OPERAND b = o.v
+        FAST_FUSED(kVarAdd, VAR_OPERAND, Checked(a + b, a, b))
+        FAST_FUSED(kVarSub, VAR_OPERAND, Checked(a - b, a, b))
+        FAST_FUSED(kVarMul, VAR_OPERAND, Checked(a * b, a, b))
+        FAST_FUSED(kVarDiv, VAR_OPERAND, CheckedDiv(a, b))
+        FAST_FUSED(kNumAdd, NUM_OPERAND, Checked(a + b, a, b))
+        FAST_FUSED(kNumSub, NUM_OPERAND, Checked(a - b, a, b))
+        FAST_FUSED(kNumMul, NUM_OPERAND, Checked(a * b, a, b))
+        FAST_FUSED(kNumDiv, NUM_OPERAND, CheckedDiv(a, b))
+        FAST_FUSED(kVarLT, VAR_OPERAND, a < b ? 1.0 : 0.0)
+        FAST_FUSED(kVarEQ, VAR_OPERAND, a == b ? 1.0 : 0.0)
+        FAST_FUSED(kVarGT, VAR_OPERAND, a > b ? 1.0 : 0.0)
+        FAST_FUSED(kVarLE, VAR_OPERAND, a <= b ? 1.0 : 0.0)
+        FAST_FUSED(kVarGE, VAR_OPERAND, a >= b ? 1.0 : 0.0)
+        FAST_FUSED(kVarNE, VAR_OPERAND, a != b ? 1.0 : 0.0)
+        FAST_FUSED(kNumLT, NUM_OPERAND, a < b ? 1.0 : 0.0)
+        FAST_FUSED(kNumEQ, NUM_OPERAND, a == b ? 1.0 : 0.0)
+        FAST_FUSED(kNumGT, NUM_OPERAND, a > b ? 1.0 : 0.0)
+        FAST_FUSED(kNumLE, NUM_OPERAND, a <= b ? 1.0 : 0.0)
+        FAST_FUSED(kNumGE, NUM_OPERAND, a >= b ? 1.0 : 0.0)
+        FAST_FUSED(kNumNE, NUM_OPERAND, a != b ? 1.0 : 0.0)
+#undef FAST_FUSED
+#undef VAR_OPERAND
+#undef NUM_OPERAND
+        case kJumpZero:
+          if (sp < 1 || d[sp - 1].typ != fdtnumber) goto slow;
+          --sp;
+          if (d[sp].data == 0) nextip = o.a;
+          break;
+        case kJump:
+          nextip = o.a;
+          break;
+        case kNeg:
+          if (sp < 1 || d[sp - 1].typ != fdtnumber) goto slow;
+          d[sp - 1].data = -d[sp - 1].data;
+          break;
+        case kDrop:
+          if (sp < 1) goto slow;
+          --sp;
+          break;
+        case kReturn:
+          nextip = nops;
+          break;
+        default:
+          goto slow;
+      }
+      goto advance;
+    slow: {
+      c.pos = sp;
+      Integer next = ExecInstruction(code, len, o.pc, members, stopped);
+      if (!stopped && o.pc2 >= 0) {
+        next = ExecInstruction(code, len, o.pc2, members, stopped);
+        nextip = ip + 1;
+      } else {
+        nextip = next >= len ? nops : dec->index[next];
       }
       reload();
+      if (stopped) break;
+      if (nextip < 0) RaiseWrongByteCode();
     }
-    pc = next;
-  }
-  c.pos = sp;
-#undef need
+    advance:
+      ip = nextip;
+    }
+    c.pos = sp;
 #undef reload
-done:
+  }
   if (argv) {
-    TFormulaSub* f = pformula;
-    const Integer n = std::min<Integer>(argc, Integer(f->values.size()));
-    for (Integer k = 0; k < n; ++k) CopyValue((*argv)[k], f->values[k]);
+    TFormulaSub* g = pformula;
+    const Integer n = std::min<Integer>(argc, Integer(g->values.size()));
+    for (Integer k = 0; k < n; ++k) CopyValue((*argv)[k], g->values[k]);
   }
   return stopped;
 }

@@ -440,3 +440,53 @@ TEST_F(FormulaTest, PublishedProperties) {
   owned->SetName(u"FormulaEngine");
   EXPECT_EQ(owner.FindComponent(u"FormulaEngine"), owned);
 }
+
+TEST_F(FormulaTest, FastPathsAgreeWithTheCheckingInterpreter) {
+  // Step mode runs every instruction through the checking interpreter; without it numbers
+  // take the fast paths. Both must give the same values and raise the same errors.
+  const char16_t* formulas[] = {
+      u"x + y", u"x - 1", u"2 * x", u"x / y", u"x < y", u"x = 'a'", u"1 + x", u"x @ y",
+      u"x * x + y * 3 - 2 / y", u"-x", u"CONDITION(x < y, x, -y)", u"CONDITION(x, 1, 2) * 2",
+      u"x >= 3", u"x <> y", u"3 <= x", u"MAX(x, y) - x", u"LOOP(0, x) + x",
+      u"BLOCK(DEFINE('i', 0), LOOP($i < 3, $i := $i + 1), $i * x)",
+      u"SERIES(0, 0, 0, 0) - y"};
+  const TCalcItem values[][2] = {
+      {NumberItem(3), NumberItem(4)},      {StringItem(u"3"), StringItem(u"4")},
+      {StringItem(u"a"), StringItem(u"b")}, {NumberItem(0), NumberItem(0)},
+      {NumberItem(1e308), NumberItem(10)}, {StringItem(u""), NumberItem(1)},
+      {NumberItem(-2.5), StringItem(u"x")}};
+  StringArray vars{u"x", u"y"};
+  for (const char16_t* f : formulas) {
+    for (const auto& v : values) {
+      Outcome out[2];
+      for (int step = 0; step < 2; ++step) {
+        e.SetStep(step == 1);
+        TCalcArray vals{v[0], v[1]};
+        try {
+          e.Compile(f, 2, &vars);
+          out[step].value = e.Compute(2, &vals);
+          out[step].ok = true;
+        } catch (const Exception& ex) {
+          out[step].errorClass = ex.ClassName();
+        }
+      }
+      EXPECT_EQ(out[0].ok, out[1].ok) << U8(f);
+      EXPECT_EQ(U8(out[0].value), U8(out[1].value)) << U8(f);
+      EXPECT_EQ(U8(out[0].errorClass), U8(out[1].errorClass)) << U8(f);
+    }
+  }
+  e.SetStep(false);
+  // A jump that leads between a variable and its operator keeps the two apart.
+  auto number = [](Double v) {
+    String s(1, Char(254));
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 4; ++i) s.push_back(Char((bits >> (16 * i)) & 0xFFFF));
+    return s;
+  };
+  // 1, 2, a jump over "100" to the "+" that follows it, then return: 1 + 2.
+  String code = number(1) + number(2) + String{Char(242), Char(18), Char(0)} + number(100) +
+                String{u'+', Char(224)};
+  e.SetCompiled(code);
+  EXPECT_EQ(e.Compute(0, nullptr), u"3");
+}
