@@ -476,6 +476,7 @@ Double TFormulaEngine::ComputeN(Integer num, PCalcArray vals) {
   C->Clear();
   CheckArgs(num, vals, pformula->paramcount);
   if (RunByteCode(pformula->fcompiled, num, vals)) return 0;
+  if (C->pos > 0 && C->data[C->pos - 1].typ == fdtnumber) return C->data[--C->pos].data;
   return C->PopN();
 }
 
