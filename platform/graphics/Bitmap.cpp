@@ -46,6 +46,28 @@ void TGraphic::SaveToFile(const String& fileName) {
   SaveToStream(&f);
 }
 
+void TGraphic::ReadData(TStream* stream) { LoadFromStream(stream); }
+void TGraphic::WriteData(TStream* stream) { SaveToStream(stream); }
+
+void TGraphic::ReadSizedData(TStream* stream) {
+  Integer size = 0;
+  stream->ReadBuffer(&size, 4);
+  Int64 left = stream->Size() - stream->Position();
+  if (size < 0 || size > left) throw EInvalidGraphic(u"Picture data is not valid");
+  TBytes data(size_t(size), 0);
+  if (size) stream->ReadBuffer(data.data(), size);
+  TBytesStream s(data);
+  LoadFromStream(&s);
+}
+
+void TGraphic::WriteSizedData(TStream* stream) {
+  TMemoryStream ms;
+  SaveToStream(&ms);
+  Integer size = Integer(ms.Size());
+  stream->WriteBuffer(&size, 4);
+  if (size) stream->WriteBuffer(ms.Memory(), size);
+}
+
 TBytes ReadRestOfStream(TStream* stream, Int64 limit) {
   Int64 pos = stream->Position();
   Int64 size = stream->Size();

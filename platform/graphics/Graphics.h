@@ -692,10 +692,19 @@ class TGraphic : public TPersistent {
   // Draws the picture scaled into Rect of the canvas (logical coordinates).
   virtual void Draw(TCanvas* canvas, const TRect& rect) = 0;
 
+  // The picture's data inside a component stream (TPicture's "Data" property): by default
+  // the file format to the end of the data; bitmaps, JPEG pictures and metafiles put a
+  // 32-bit length first.
+  virtual void ReadData(TStream* stream);
+  virtual void WriteData(TStream* stream);
+
   TNotifyEvent OnChange;
 
  protected:
   virtual void Changed(TObject* sender = nullptr);
+  // Reads a 32-bit length and that many bytes as the picture.
+  void ReadSizedData(TStream* stream);
+  void WriteSizedData(TStream* stream);
   bool FTransparent = false;
   bool FModified = false;
 };
@@ -749,6 +758,8 @@ class TBitmap : public TGraphic {
 
   void LoadFromStream(TStream* stream) override;  // BMP (with or without file header)
   void SaveToStream(TStream* stream) override;    // BMP
+  void ReadData(TStream* stream) override { ReadSizedData(stream); }
+  void WriteData(TStream* stream) override { WriteSizedData(stream); }
   String DefaultExtension() const override { return u"bmp"; }
   void Draw(TCanvas* canvas, const TRect& rect) override;
 
@@ -803,6 +814,8 @@ class TJPEGImage : public TGraphic {
 
   void LoadFromStream(TStream* stream) override;
   void SaveToStream(TStream* stream) override;
+  void ReadData(TStream* stream) override { ReadSizedData(stream); }
+  void WriteData(TStream* stream) override { WriteSizedData(stream); }
   String DefaultExtension() const override { return u"jpg"; }
   void Draw(TCanvas* canvas, const TRect& rect) override;
 
@@ -973,6 +986,8 @@ class TMetafile : public TGraphic {
 
   void LoadFromStream(TStream* stream) override;
   void SaveToStream(TStream* stream) override;
+  void ReadData(TStream* stream) override { ReadSizedData(stream); }
+  void WriteData(TStream* stream) override { WriteSizedData(stream); }
   String DefaultExtension() const override { return u"emf"; }
 
   // For the recording canvas and readers of foreign formats.
@@ -1093,6 +1108,12 @@ class TPicture : public TPersistent {
   // raises EInvalidGraphic for unknown data.
   void LoadFromStream(TStream* stream);
   void SaveToStream(TStream* stream);
+
+  // Streams the graphic as the "Data" property: its class name (a length byte and the
+  // name) and the graphic's data.
+  void DefineProperties(TFiler* filer) override;
+  void ReadData(TStream* stream);
+  void WriteData(TStream* stream);
 
   // The registry of file formats: extension (without the dot, case-insensitive),
   // description and class. Registering an extension again replaces it.

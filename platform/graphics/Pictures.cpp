@@ -852,3 +852,37 @@ void TPicture::LoadFromStream(TStream* stream) {
 void TPicture::SaveToStream(TStream* stream) {
   if (FGraphic) FGraphic->SaveToStream(stream);
 }
+
+void TPicture::DefineProperties(TFiler* filer) {
+  filer->DefineBinaryProperty(u"Data", [this](TStream* s) { ReadData(s); }, [this](TStream* s) { WriteData(s); },
+                              FGraphic && !FGraphic->Empty());
+}
+
+void TPicture::ReadData(TStream* stream) {
+  Byte len = 0;
+  stream->ReadBuffer(&len, 1);
+  if (len == 0) {
+    TakeGraphic(nullptr);
+    return;
+  }
+  std::string name(len, '\0');
+  stream->ReadBuffer(name.data(), len);
+  TGraphicClass cls = FindGraphicClass(Utf8ToString(name));
+  if (!cls) throw EInvalidGraphic(u"Unknown picture class " + Utf8ToString(name));
+  std::unique_ptr<TGraphic> g(CreateGraphic(cls));
+  g->ReadData(stream);
+  TakeGraphic(std::move(g));
+}
+
+void TPicture::WriteData(TStream* stream) {
+  if (!FGraphic) {
+    Byte zero = 0;
+    stream->WriteBuffer(&zero, 1);
+    return;
+  }
+  std::string name = StringToUtf8(FGraphic->ClassName());
+  Byte len = Byte(std::min<size_t>(255, name.size()));
+  stream->WriteBuffer(&len, 1);
+  stream->WriteBuffer(name.data(), len);
+  FGraphic->WriteData(stream);
+}

@@ -276,6 +276,44 @@ TEST(Pictures, PictureChoosesTheClassByExtensionAndSignature) {
   EXPECT_NE(TPicture::GraphicFilter().find(u"*.png"), String::npos);
 }
 
+TEST(Pictures, PictureDataInComponentStreams) {
+  auto a = Sample(pf24bit);
+  std::vector<std::unique_ptr<TGraphic>> graphics;
+  graphics.push_back(std::make_unique<TBitmap>());
+  graphics.push_back(std::make_unique<TPngImage>());
+  graphics.push_back(std::make_unique<TJPEGImage>());
+  for (auto& g : graphics) {
+    g->Assign(a.get());
+    TPicture pic;
+    pic.SetGraphic(g.get());
+    TMemoryStream ms;
+    pic.WriteData(&ms);
+    std::string bytes = ms.Bytes();
+    std::string name = StringToUtf8(g->ClassName());
+    ASSERT_EQ(Byte(bytes[0]), name.size());
+    EXPECT_EQ(bytes.substr(1, name.size()), name);
+    ms.SetPosition(0);
+    TPicture back;
+    back.ReadData(&ms);
+    ASSERT_NE(back.Graphic(), nullptr);
+    EXPECT_EQ(back.Graphic()->ClassType(), g->ClassType());
+    EXPECT_EQ(back.Width(), 12);
+  }
+  // A bitmap's data carries its length before the file; a damaged length is an error.
+  TPicture pic;
+  pic.SetGraphic(a.get());
+  TMemoryStream ms;
+  pic.WriteData(&ms);
+  std::string bytes = ms.Bytes();
+  EXPECT_EQ(bytes.substr(12, 2), "BM");
+  bytes[8] = char(0x7F);
+  TStringStream bad(String{});
+  bad.WriteBytes(bytes);
+  bad.SetPosition(0);
+  TPicture p2;
+  EXPECT_THROW(p2.ReadData(&bad), EInvalidGraphic);
+}
+
 TEST(Pictures, DamagedFilesGiveAnError) {
   auto a = Sample(pf24bit, 20, 20);
   std::vector<std::pair<std::unique_ptr<TGraphic>, std::unique_ptr<TGraphic>>> pairs;
