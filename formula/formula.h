@@ -349,7 +349,7 @@ class TFormulaEngine : public TComponent {
   Integer ErrLine() const { return lines + xlines; }
   Integer ErrStrPos() const { return pos + offset + xoffset; }
   void SetStop(bool v) { fstop = v; }
-  const String& Compiled() const { return pformula->fcompiled; }
+  const String& Compiled() const { return formula.fcompiled; }
   // Installs byte code in the global formula without compiling it. The interpreter checks
   // every instruction and operand, so code from elsewhere fails with "Wrong bytecode!".
   void SetCompiled(const String& v);
