@@ -563,8 +563,6 @@ static void PrepareFill(TCanvas& c, QPainter* p) {
   } else {
     p->setBackgroundMode(Qt::TransparentMode);
   }
-  TPoint o = c.GetViewportOrg();
-  (void)o;
 }
 
 void CanvasFillPath(TCanvas& c, const QPainterPath& path) {

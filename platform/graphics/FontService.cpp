@@ -283,7 +283,7 @@ class TSystemFontService : public IFontService {
   };
 
   TFaceEntry& Entry(const TFontDesc& font) {
-    TKey key{Upper(font.Family), font.Style.Bits() & 3};
+    TKey key{Upper(font.Family), unsigned(font.Style.Bits() & 3)};
     auto it = FFaces.find(key);
     if (it != FFaces.end()) return *it->second;
     auto e = std::make_unique<TFaceEntry>();

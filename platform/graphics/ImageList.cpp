@@ -4,7 +4,12 @@
 #include "platform/graphics/Canvas_p.h"
 #include "platform/graphics/Pictures_p.h"
 
-FENWIC_IMPLEMENT_CREATABLE(TImageList, TComponent)
+FENWIC_PUBLISHED(TImageList, TComponent) {
+  P.Prop(u"BkColor", &TImageList::BkColor, &TImageList::SetBkColor).Type(TypeInfo_TColor()).Default(clNone);
+  P.Prop(u"Height", &TImageList::Height, &TImageList::SetHeight).Default(16);
+  P.Prop(u"Masked", &TImageList::Masked, &TImageList::SetMasked).Default(true);
+  P.Prop(u"Width", &TImageList::Width, &TImageList::SetWidth).Default(16);
+}
 
 // One image: ARGB pixels whose alpha carries the mask (0 where the mask is white).
 struct TImageList::TEntry {

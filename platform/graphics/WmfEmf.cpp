@@ -52,6 +52,7 @@ struct TGdiObject {
   bool Geometric = false;
   TPenEndCap Cap = pecRound;
   TPenJoinStyle Join = pjsRound;
+  std::vector<Cardinal> Dash;
   // brush
   TBrushStyle BrushStyle = bsSolid;
   // font
@@ -94,6 +95,12 @@ class TPlayer {
         p->SetGeometric(o.Geometric);
         p->SetEndCap(o.Cap);
         p->SetJoinStyle(o.Join);
+        {
+          std::vector<Cardinal> dash;
+          for (Cardinal d : o.Dash) dash.push_back(Cardinal(W(d)));
+          p->SetUserDash(dash);
+        }
+        if (o.PenStyle == psUserStyle && o.Dash.empty()) p->SetStyle(psSolid);
         break;
       }
       case TGdiObject::Brush: {
@@ -159,7 +166,7 @@ class TPlayer {
   static TGdiObject PenFromStyle(std::uint32_t style, Integer width, TColor color) {
     TGdiObject o = PenOf(psSolid, width, color);
     std::uint32_t s = style & 0xF;
-    o.PenStyle = s <= 8 ? TPenStyle(s == 7 ? psSolid : s) : psSolid;
+    o.PenStyle = s <= 8 ? TPenStyle(s) : psSolid;
     o.Geometric = style & 0x10000;
     std::uint32_t cap = style & 0xF00, join = style & 0xF000;
     o.Cap = cap == 0x100 ? pecSquare : cap == 0x200 ? pecFlat : pecRound;
@@ -636,6 +643,9 @@ void ReadEmf(TMetafile& mf, const TView& v) {
         std::uint32_t i = U(0);
         TGdiObject o = TPlayer::PenFromStyle(U(5), I(6), color(8));
         if (U(7) == 1) o.PenStyle = psClear;  // a null brush draws nothing
+        std::uint32_t entries = U(10);
+        if (entries > 16 || p + 44 + size_t(entries) * 4 > end) entries = 0;
+        for (std::uint32_t k = 0; k < entries; ++k) o.Dash.push_back(U(11 + k));
         if (i < 65536) {
           if (i >= objects.size()) objects.resize(i + 1);
           objects[i] = o;

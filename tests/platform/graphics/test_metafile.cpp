@@ -29,6 +29,14 @@ void Scene(TCanvas* c) {
   c->FillRect(Rect(0, 38, 60, 46));
   c->RestoreDC(-1);
   c->Ellipse(40, 30, 58, 46);
+  c->Pen()->SetGeometric(true);
+  c->Pen()->SetStyle(psUserStyle);
+  c->Pen()->SetEndCap(pecFlat);
+  c->Pen()->SetUserDash({2, 2});
+  c->MoveTo(0, 48);
+  c->LineTo(40, 48);
+  c->Pen()->SetGeometric(false);
+  c->Pen()->SetStyle(psSolid);
 }
 
 bool SamePixels(TBitmap& a, TBitmap& b, std::string* where = nullptr) {

@@ -102,7 +102,9 @@ TEST(PrintDevice, UnknownPrinterIsAnError) {
   EXPECT_THROW(TPrintDevice(u"No Such Printer 42"), EPrinter);
   // The list of system printers may be empty here; the default is then "".
   auto names = SystemPrinterNames();
-  if (names.empty()) EXPECT_TRUE(SystemDefaultPrinterName().empty());
+  if (names.empty()) {
+    EXPECT_TRUE(SystemDefaultPrinterName().empty());
+  }
 }
 
 }  // namespace
