@@ -149,3 +149,10 @@ void GrabControl(TControl* Control, TBitmap* Target) {
     std::memcpy(dst, src, static_cast<std::size_t>(img.width()) * 4);
   }
 }
+
+void SaveControlScreenshot(TControl* Control, const String& FileName) {
+  QWidget* w = WidgetOf(Control);
+  if (!w) throw EInvalidOperation("The control has no window");
+  ProcessPendingEvents();
+  if (!w->grab().save(ToQ(FileName), "PNG")) throw EInOutError(u"Cannot write " + FileName);
+}

@@ -30,3 +30,5 @@ void SimulateWindowClose(TControl* Form);
 void ProcessPendingEvents();
 // The control's on-screen pixels (its widget rendered) as a bitmap.
 void GrabControl(TControl* Control, TBitmap* Target);
+// Saves the control's on-screen pixels as a PNG file (raises EInOutError when it cannot).
+void SaveControlScreenshot(TControl* Control, const String& FileName);
