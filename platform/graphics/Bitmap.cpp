@@ -198,7 +198,15 @@ TBitmap::~TBitmap() {
 }
 
 void TBitmap::BeginPaint(TCanvas& canvas) {
-  if (FImage->Image.isNull()) return;  // an empty bitmap has nothing to draw on
+  if (FImage->Image.isNull()) {
+    // An empty bitmap takes drawing without effect, as the platform's does.
+    FImage->Scratch = QImage(1, 1, QImage::Format_RGB32);
+    FImage->Paint.reset();
+    canvas.SetDevice(CreateImageDevice(&FImage->Scratch));
+    canvas.Device()->Size = {0, 0};
+    FPainting = true;
+    return;
+  }
   QImage::Format f = FImage->Image.format();
   if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied) {
     FImage->Paint.reset();
@@ -220,6 +228,7 @@ void TBitmap::Flush() const {
     auto dev = FCanvas->ReleaseDevice();
     dev.reset();  // ends the painter
   }
+  if (!FImage->Scratch.isNull()) FImage->Scratch = QImage();
   if (FImage->Paint) {
     QImage::Format f = StorageFormat(FPixelFormat);
     if (f == QImage::Format_Mono || f == QImage::Format_Indexed8)

@@ -27,6 +27,7 @@ class TBitmapImage {
  public:
   QImage Image;                  // in the bitmap's own format
   std::unique_ptr<QImage> Paint; // the 32-bit copy being painted on, if any
+  QImage Scratch;                // what the canvas of an empty bitmap paints on (discarded)
 };
 
 struct TRegion::Impl {

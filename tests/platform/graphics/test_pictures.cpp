@@ -85,6 +85,17 @@ TEST(Bitmap, ScanLinesAreTopDownInTheFormatsLayout) {
   EXPECT_EQ(b.Canvas()->Pixel(0, 1), TColor(RGB(0x30, 0x20, 0x10)));
 }
 
+TEST(Bitmap, AnEmptyBitmapTakesDrawingWithoutEffect) {
+  TBitmap b;
+  b.Canvas()->FillRect(Rect(0, 0, 10, 10));
+  b.Canvas()->TextOut(0, 0, u"x");
+  EXPECT_TRUE(b.Empty());
+  b.SetSize(2, 2);  // then it draws normally
+  b.Canvas()->Brush()->SetColor(clRed);
+  b.Canvas()->FillRect(Rect(0, 0, 2, 2));
+  EXPECT_EQ(b.Canvas()->Pixel(1, 1), clRed);
+}
+
 TEST(Bitmap, BareDibWithoutFileHeaderLoads) {
   auto a = Sample(pf24bit);
   std::string bytes = SaveBytes(*a).substr(14);
