@@ -15,8 +15,10 @@
 //    measuring exactly.
 //
 // Targets: bitmaps (TBitmap::Canvas), windows (the UI layer attaches a painter through the
-// private header platform/graphics/QtCanvas_p.h during paint), printers and PDF files (see
-// CreatePdfCanvas) and the recording canvas TMetafileCanvas, whose display list is TMetafile.
+// private header platform/graphics/QtCanvas_p.h during paint, see the example there),
+// printers (platform/print/Printers.h), PDF files (TPdfCanvas) and the recording canvas
+// TMetafileCanvas, whose display list is TMetafile. Text is measured through the font
+// service (platform/graphics/FontService.h).
 #include <array>
 #include <cstdint>
 #include <functional>
