@@ -10,7 +10,7 @@ PACKAGES=(
   libpugixml-dev libmuparser-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
-  qpdf poppler-utils xvfb xauth
+  qpdf poppler-utils xvfb xauth lua5.4
 )
 
 missing=()
