@@ -294,6 +294,9 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo Prop) {
       if (t->Kind == tkEnumeration) WriteIdent(GetEnumName(t, static_cast<Integer>(v)));
       else if (t->Kind == tkSet) WriteSet(t, v);
       else if (t->Kind == tkChar || t->Kind == tkWChar) WriteChar(static_cast<Char>(v));
+      else if (String ident; t->Kind == tkInteger && FindIntToIdent(t) &&
+                             FindIntToIdent(t)(static_cast<Integer>(v), ident))
+        WriteIdent(ident);
       else WriteInteger(v);
       return;
     }
@@ -835,9 +838,13 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo Prop) {
   switch (t->Kind) {
     case tkInteger: case tkInt64:
       if (NextValue() == vaIdent) {
-        // An integer written as a name (a colour constant): let the caller decide.
-        ReadIdent();
-        throw EReadError(SInvalidPropertyValue);
+        // An integer written as a name (a colour constant).
+        String ident = ReadIdent();
+        Integer value = 0;
+        TIdentToInt identToInt = FindIdentToInt(t);
+        if (!identToInt || !identToInt(ident, value)) throw EReadError(SInvalidPropertyValue);
+        SetOrdProp(Instance, Prop, value);
+        return;
       }
       SetOrdProp(Instance, Prop, ReadInt64());
       return;

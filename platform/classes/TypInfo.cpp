@@ -138,6 +138,38 @@ PTypeInfo ClassTypeInfo(TClass cls) {
   return p;
 }
 
+namespace {
+struct IntegerConsts {
+  PTypeInfo Type;
+  TIdentToInt IdentToInt;
+  TIntToIdent IntToIdent;
+};
+std::vector<IntegerConsts>& IntegerConstsList() {
+  static std::vector<IntegerConsts> list;
+  return list;
+}
+const IntegerConsts* FindIntegerConsts(PTypeInfo type) {
+  if (!type) return nullptr;
+  for (const IntegerConsts& c : IntegerConstsList())
+    if (c.Type == type || SameText(c.Type->Name, type->Name)) return &c;
+  return nullptr;
+}
+}  // namespace
+
+void RegisterIntegerConsts(PTypeInfo type, TIdentToInt identToInt, TIntToIdent intToIdent) {
+  IntegerConstsList().push_back({type, identToInt, intToIdent});
+}
+
+TIdentToInt FindIdentToInt(PTypeInfo type) {
+  const IntegerConsts* c = FindIntegerConsts(type);
+  return c ? c->IdentToInt : nullptr;
+}
+
+TIntToIdent FindIntToIdent(PTypeInfo type) {
+  const IntegerConsts* c = FindIntegerConsts(type);
+  return c ? c->IntToIdent : nullptr;
+}
+
 PTypeInfo FindTypeInfo(StringView name) {
   TypeStore& s = Types();
   std::lock_guard<std::mutex> g(s.Lock);

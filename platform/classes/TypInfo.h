@@ -80,6 +80,16 @@ PTypeInfo NewAliasType(const String& name, PTypeInfo base);
 PTypeInfo ClassTypeInfo(TClass cls);
 PTypeInfo FindTypeInfo(StringView name);
 
+// Integer types whose values have names (colours: "clRed"): streams write such a value as its
+// name when it has one and read a name back through the same pair of functions. Both return
+// false when there is no such name or value.
+using TIdentToInt = bool (*)(StringView ident, Integer& value);
+using TIntToIdent = bool (*)(Integer value, String& ident);
+void RegisterIntegerConsts(PTypeInfo type, TIdentToInt identToInt, TIntToIdent intToIdent);
+// The functions registered for type (or for the type it aliases by name), or nullptr.
+TIdentToInt FindIdentToInt(PTypeInfo type);
+TIntToIdent FindIntToIdent(PTypeInfo type);
+
 template <class T>
 struct TTypeInfoOf;  // specialised per C++ type: static PTypeInfo Get();
 template <class T>

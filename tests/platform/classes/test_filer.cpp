@@ -310,3 +310,47 @@ TEST(Filer, UnknownClassInComponentStream) {
 }
 
 }  // namespace
+
+namespace {
+bool TstColorFromIdent(StringView ident, Integer& value) {
+  if (ident == u"tcRed") value = 0xFF;
+  else if (ident == u"tcBlue") value = 0xFF0000;
+  else return false;
+  return true;
+}
+bool TstColorToIdent(Integer value, String& ident) {
+  if (value == 0xFF) ident = u"tcRed";
+  else if (value == 0xFF0000) ident = u"tcBlue";
+  else return false;
+  return true;
+}
+}  // namespace
+
+TEST_F(FilerStreams, NamedIntegerConstantsTravelAsIdents) {
+  static const bool registered =
+      (RegisterIntegerConsts(TypeInfo_TTstColor(), TstColorFromIdent, TstColorToIdent), true);
+  (void)registered;
+  auto streamed = [](Integer color) {
+    TTstShape shape(nullptr);
+    shape.SetName(u"Shape1");
+    shape.FColor = color;
+    TMemoryStream ms;
+    TWriter w(&ms);
+    w.WriteRootComponent(&shape);
+    return ms.Bytes();
+  };
+  std::string named = streamed(0xFF0000);
+  EXPECT_NE(named.find("tcBlue"), std::string::npos);
+  std::string plain = streamed(0x123456);
+  EXPECT_EQ(plain.find("tc"), std::string::npos);
+  for (auto [bytes, color] : {std::pair{named, 0xFF0000}, std::pair{plain, 0x123456}}) {
+    ReaderOver in(bytes);
+    std::unique_ptr<TComponent> root(in.r.ReadRootComponent(nullptr));
+    EXPECT_EQ(static_cast<TTstShape*>(root.get())->FColor, color);
+  }
+  // A name the type does not know is refused.
+  std::string unknown = named;
+  unknown.replace(unknown.find("tcBlue"), 6, "tcPink");
+  ReaderOver in(unknown);
+  EXPECT_THROW(delete in.r.ReadRootComponent(nullptr), EReadError);
+}
