@@ -43,13 +43,14 @@ std::unordered_map<TGlyphKey, TGlyphImage, TGlyphKeyHash>& GlyphCache() {
   return *cache;
 }
 
-const TGlyphImage* CachedGlyph(const TFontDesc& desc, const std::string& path, std::uint32_t gid, QColor color,
-                               int phase) {
+// A copy (the image is shared, so this is cheap): the cache may be emptied by another
+// thread meanwhile.
+TGlyphImage CachedGlyph(const TFontDesc& desc, const std::string& path, std::uint32_t gid, QColor color, int phase) {
   TGlyphKey key{path, gid, std::int64_t(std::llround(desc.PixelSize * 64)), color.rgb(), phase};
   std::lock_guard<std::mutex> g(gGlyphLock);
   auto& cache = GlyphCache();
   auto it = cache.find(key);
-  if (it != cache.end()) return &it->second;
+  if (it != cache.end()) return it->second;
   if (cache.size() > 50000) cache.clear();
   double upem = 1000;
   const QPainterPath* outline = SystemGlyphOutline(desc, gid, upem);
@@ -71,7 +72,7 @@ const TGlyphImage* CachedGlyph(const TFontDesc& desc, const std::string& path, s
       gi.Offset = r.topLeft();
     }
   }
-  return &cache.emplace(key, std::move(gi)).first->second;
+  return cache.emplace(key, std::move(gi)).first->second;
 }
 
 bool IsComplex(StringView text) {
@@ -201,8 +202,8 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
             phase = 0;
             fx += 1;
           }
-          const TGlyphImage* gi = CachedGlyph(layout.Desc, path, gids[i], color, phase);
-          if (!gi->Image.isNull()) p->drawImage(QPoint(int(fx) + gi->Offset.x(), iy + gi->Offset.y()), gi->Image);
+          TGlyphImage gi = CachedGlyph(layout.Desc, path, gids[i], color, phase);
+          if (!gi.Image.isNull()) p->drawImage(QPoint(int(fx) + gi.Offset.x(), iy + gi.Offset.y()), gi.Image);
         }
         pos += layout.Advances[i];
       }
