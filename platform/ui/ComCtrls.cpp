@@ -1648,6 +1648,8 @@ void TToolBar::ArrangeButtons() {
       y += h;
     }
   }
+  // A bar along the top or bottom edge takes the height of its rows of buttons.
+  if ((FAlign == alTop || FAlign == alBottom) && ButtonCount() > 0 && FHeight != y + h + 4) SetHeight(y + h + 4);
   FArranging = false;
 }
 

@@ -559,15 +559,22 @@ TControl* ControlOfWidget(QWidget* W) {
 }
 
 bool ImageListBitmap(TImageList* Images, Integer Index, TBitmap* Target) {
-  if (!Images || Index < 0) return false;
-  return false;  // IMAGELIST-PENDING
+  if (!Images || Index < 0 || Index >= Images->Count()) return false;
+  return Images->GetBitmap(Index, Target);
 }
 
 QIcon ImageListIcon(TImageList* Images, Integer Index) {
-  TBitmap bmp;
-  bmp.SetPixelFormat(pf32bit);
-  if (!ImageListBitmap(Images, Index, &bmp)) return QIcon();
-  return QIcon(QPixmap::fromImage(bmp.Image().Image));
+  if (!Images || Index < 0 || Index >= Images->Count()) return QIcon();
+  // Drawn through the list onto a transparent image, so masked pixels stay transparent.
+  QImage img(std::max(1, Images->Width()), std::max(1, Images->Height()), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    TCanvas canvas;
+    canvas.SetDevice(CreateImageDevice(&img));
+    Images->Draw(&canvas, 0, 0, Index, true);
+    canvas.ReleaseDevice();
+  }
+  return QIcon(QPixmap::fromImage(img));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -37,13 +37,20 @@ struct TShowcaseForm : TForm {
                                                NewLine(), NewItem(u"E&xit", 0, false, true, nullptr, 0, u"")});
     auto* view = NewSubMenu(u"&View", 0, u"", {NewItem(u"&Toolbar", 0, true, true, nullptr, 0, u"")});
     menu->Items()->Add({file, view});
+    auto* images = new TImageList(this);
+    images->SetSize(16, 16);
+    TBitmap glyph(16, 16, pf24bit);
+    glyph.Canvas()->Brush()->SetColor(clFuchsia);
+    glyph.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    glyph.Canvas()->Brush()->SetColor(clGreen);
+    glyph.Canvas()->Ellipse(2, 2, 14, 14);
+    images->AddMasked(&glyph, clFuchsia);
+    menu->SetImages(images);
+    file->Items(0)->SetImageIndex(0);
     SetMenu(menu);
 
     auto* tb = Make<TToolBar>(this, 0, 0, 760, 26);
     tb->SetAlign(alTop);
-    tb->SetShowCaptions(true);
-    tb->SetButtonWidth(60);
-    tb->SetButtonHeight(8);
     const char16_t* captions[] = {u"New", u"Open", u"", u"Bold", u"Print"};
     for (int i = 0; i < 5; ++i) {
       auto* b = new TToolButton(this);
@@ -52,7 +59,9 @@ struct TShowcaseForm : TForm {
       if (i == 2) b->SetStyle(tbsDivider);
       if (i == 3) { b->SetStyle(tbsCheck); b->SetDown(true); }
       if (i == 4) b->SetStyle(tbsDropDown);
+      if (i != 2) b->SetImageIndex(0);
     }
+    tb->SetImages(images);
     auto* sb = Make<TStatusBar>(this, 0, 0, 760, 20);
     sb->AddPanel()->SetText(u"Ready");
     sb->Panels(0)->SetWidth(120);
@@ -92,6 +101,8 @@ struct TShowcaseForm : TForm {
     btn->SetDefault(true);
     auto* bit = Make<TBitBtn>(this, 400, 96, 75, 25);
     bit->SetKind(bkOK);
+    bit->SetImages(images);
+    bit->SetImageIndex(0);
     auto* sp1 = Make<TSpeedButton>(this, 485, 66, 23, 22);
     sp1->SetCaption(u"A");
     sp1->SetGroupIndex(1);
