@@ -700,6 +700,7 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
   tw->setColumnCount(1);
   tw->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   TControlAccess::Attach(this, tw, false);
+  FBridge->InstallOn(tw->viewport());
   FItems = std::make_unique<TTreeNodes>(this);
   THandle32 h = Handle();
   QObject::connect(tw, &QTreeWidget::currentItemChanged, tw, [h](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {

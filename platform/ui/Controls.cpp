@@ -317,6 +317,11 @@ bool TWidgetBridge::HandleMouse(QMouseEvent* E, QEvent::Type Type) {
       E->button() != Qt::RightButton && E->button() != Qt::MiddleButton)
     return false;
   Integer x = pos.x(), y = pos.y();
+  {
+    extern TPoint GLastMousePos;
+    QPoint g = E->globalPosition().toPoint();
+    GLastMousePos = Point(g.x(), g.y());
+  }
   switch (Type) {
     case QEvent::MouseButtonPress:
       SafeCall(c, [&] {
@@ -327,6 +332,8 @@ bool TWidgetBridge::HandleMouse(QMouseEvent* E, QEvent::Type Type) {
         }
         if (button == mbLeft && c->ControlStyle().Contains(csClickEvents)) ClickPending = true;
         c->MouseDown(button, shift, x, y);
+        // A control with automatic dragging starts a drag with the left button.
+        if (Control && button == mbLeft && c->DragMode() == dmAutomatic && !c->Dragging()) c->BeginDrag(true);
       });
       return false;
     case QEvent::MouseButtonDblClick:
@@ -348,10 +355,24 @@ bool TWidgetBridge::HandleMouse(QMouseEvent* E, QEvent::Type Type) {
           if (!NativeClick && r.contains(pos)) c->Click();
         }
         if (Control) c->MouseUp(button, shift, x, y);
+        if (Control && button == mbLeft && c->Dragging()) c->EndDrag(true);
       });
       return false;
     case QEvent::MouseMove:
-      SafeCall(c, [&] { c->MouseMove(shift, x, y); });
+      SafeCall(c, [&] {
+        c->MouseMove(shift, x, y);
+        if (Control && c->Dragging()) {
+          // The control under the mouse is asked whether it accepts the drop.
+          QPoint g = E->globalPosition().toPoint();
+          TControl* target = FindDragTarget(Point(g.x(), g.y()), false);
+          bool accept = false;
+          if (target && target != c) {
+            TPoint p = target->ScreenToClient(Point(g.x(), g.y()));
+            target->DragOver(c, p.X, p.Y, dsDragMove, accept);
+          }
+          if (Widget) Widget->setCursor(CursorFromId(accept ? c->DragCursor() : crNoDrop));
+        }
+      });
       return false;
     default:
       return false;
@@ -1112,6 +1133,8 @@ void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
 namespace {
 TControl* GDragControl = nullptr;
 }
+// The screen position of the last mouse event (drops happen where the button went up).
+TPoint GLastMousePos;
 
 void TControl::BeginDrag(bool Immediate, Integer Threshold) {
   TObject* obj = nullptr;
@@ -1124,7 +1147,8 @@ void TControl::EndDrag(bool Drop) {
   if (GDragControl != this) return;
   GDragControl = nullptr;
   SetMouseCapture(false);
-  TPoint p = Mouse_CursorPos();
+  SetCursor(FCursor);
+  TPoint p = GLastMousePos;
   TControl* target = Drop ? FindDragTarget(p, false) : nullptr;
   if (target && target != this) {
     TPoint c = target->ScreenToClient(p);

@@ -393,3 +393,36 @@ TEST_F(ExtrasFixture, HintWindowShowsTheShortHint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExtrasFixture, TreeNodesDragOntoAControlThatAcceptsThem) {
+  auto* tv = new TTreeView(Form.get());
+  tv->SetParent(Form.get());
+  tv->SetBounds(0, 0, 150, 200);
+  tv->SetDragMode(dmAutomatic);
+  tv->Items()->Add(nullptr, u"Customers");
+  auto* target = new TPanel(Form.get());
+  target->SetParent(Form.get());
+  target->SetBounds(200, 0, 150, 200);
+  std::vector<String> log;
+  target->OnDragOver = [&](TObject*, TObject* src, Integer, Integer, TDragState, bool& accept) {
+    accept = src == tv;
+  };
+  target->OnDragDrop = [&](TObject*, TObject* src, Integer x, Integer y) {
+    log.push_back(u"drop " + Utf8ToString(std::to_string(x) + "," + std::to_string(y)));
+  };
+  tv->OnEndDrag = [&](TObject*, TObject* t, Integer, Integer) { log.push_back(t == target ? u"end on target" : u"end"); };
+  Form->Show();
+  ProcessPendingEvents();
+  SimulateMouseDown(tv, mbLeft, {}, 10, 10);
+  EXPECT_TRUE(tv->Dragging());
+  // The release happens over the panel, 250 pixels to the right.
+  SimulateMouseMove(tv, {ssLeft}, 250, 20);
+  SimulateMouseUp(tv, mbLeft, {}, 250, 20);
+  EXPECT_FALSE(tv->Dragging());
+  EXPECT_EQ(log, (std::vector<String>{u"drop 50,20", u"end on target"}));
+  Form->Hide();
+}
+
+}  // namespace
