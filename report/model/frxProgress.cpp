@@ -1,0 +1,111 @@
+#include "report/model/frxProgress.h"
+
+#include "report/model/frxRes.h"
+
+FENWIC_IMPLEMENT_CLASS(TfrxProgress, TForm)
+
+TfrxProgress::TfrxProgress(TComponent* AOwner) : TForm(AOwner) {
+  SetBorderStyle(bsNone);
+  TForm::SetPosition(poScreenCenter);
+  SetColor(clBtnFace);
+  SetPixelsPerInch(96);
+  SetScaled(false);
+  SetClientWidth(271);
+  SetClientHeight(101);
+
+  Panel1 = new TPanel(this);
+  Panel1->SetParent(this);
+  Panel1->SetAlign(alClient);
+  Panel1->SetBevelWidth(2);
+  Panel1->SetCaption(String());
+
+  LMessage = new TLabel(this);
+  LMessage->SetParent(Panel1);
+  LMessage->SetAutoSize(false);
+  LMessage->SetBounds(16, 11, 237, 20);
+  LMessage->SetAlignment(taCenter);
+  LMessage->Font()->SetName(u"Tahoma");
+  LMessage->Font()->SetSize(8);
+
+  Bar = new TProgressBar(this);
+  Bar->SetParent(Panel1);
+  Bar->SetBounds(16, 37, 237, 17);
+  Bar->SetStep(1);
+  Bar->SetMin(0);
+  Bar->SetMax(100);
+  Bar->SetPosition(0);
+
+  CancelB = new TButton(this);
+  CancelB->SetParent(Panel1);
+  CancelB->SetBounds(100, 64, 75, 25);
+  CancelB->SetCaption(GetResourceTable()->GetTextById(2));
+  CancelB->Font()->SetName(u"Tahoma");
+  CancelB->Font()->SetSize(8);
+  CancelB->SetCancel(true);
+  CancelB->SetModalResult(mrCancel);
+  CancelB->OnClick = [this](TObject*) { SetTerminated(true); };
+
+  FActiveForm = Screen ? Screen->ActiveForm() : nullptr;
+  if (FActiveForm == this) FActiveForm = nullptr;
+  if (FActiveForm) {
+    FActiveForm->FreeNotification(this);
+    FActiveForm->SetEnabled(false);
+  }
+}
+
+TfrxProgress::~TfrxProgress() { EnableActiveForm(); }
+
+void TfrxProgress::EnableActiveForm() {
+  if (FActiveForm) FActiveForm->SetEnabled(true);
+}
+
+void TfrxProgress::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FActiveForm) FActiveForm = nullptr;
+}
+
+void TfrxProgress::DoHide() {
+  TForm::DoHide();
+  EnableActiveForm();
+}
+
+void TfrxProgress::Execute(Integer MaxValue, const String& Msg, bool Canceled, bool Progress) {
+  FTerminated = false;
+  CancelB->SetVisible(Canceled);
+  SetShowProgress(Progress);
+  Bar->SetMin(0);
+  Bar->SetMax(MaxValue);
+  FPosition = 0;
+  Bar->SetPosition(0);
+  SetMessage(Msg);
+  Show();
+  if (Application) Application->ProcessMessages();
+}
+
+void TfrxProgress::SetPosition(Integer Value) {
+  FPosition = Value;
+  Bar->SetPosition(Value);
+  BringToFront();
+  if (Application) Application->ProcessMessages();
+}
+
+void TfrxProgress::Tick() {
+  if (FPosition >= Bar->Min() && FPosition < Bar->Max()) SetPosition(FPosition + 1);
+}
+
+void TfrxProgress::SetMessage(const String& Value) {
+  FMessage = Value;
+  LMessage->SetCaption(Value);
+  LMessage->Repaint();
+}
+
+void TfrxProgress::SetShowProgress(bool Value) {
+  FShowProgress = Value;
+  Bar->SetVisible(Value);
+  LMessage->SetTop(Value ? 15 : 35);
+}
+
+void TfrxProgress::SetTerminated(bool Value) {
+  FTerminated = Value;
+  if (Value) Close();
+}

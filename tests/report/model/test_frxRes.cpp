@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/ZLib.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ShellAPI.h"
+#include "report/model/frxChm.h"
+#include "report/model/frxProgress.h"
+#include "report/model/frxRes.h"
+#include "report/model/frxUtils.h"
+#include "script/fs_iconst.h"
+
+namespace {
+// A fresh table with the built-in texts, so tests do not change the process-wide one.
+std::unique_ptr<TfrxResources> BuiltInTable() {
+  auto t = std::make_unique<TfrxResources>();
+  t->AddXML(AnsiString(FindReportResource("frxrcClass")));
+  return t;
+}
+}  // namespace
+
+TEST(frxRes, BuiltInTableLookups) {
+  TfrxResources* r = GetResourceTable();
+  struct Case {
+    const char16_t* key;
+    const char16_t* text;
+  } cases[] = {
+      {u"clerrors", u"The following error(s) have occured:"},
+      {u"NoSuchKey", u"NoSuchKey"},
+      {u"207", u"Other"},
+      {u"poReverse", u"Reverse (9-1)"},
+      {u"!Missing", u"Missing"},
+      {u"clDSNotExist", u"Dataset \"%s\" does not exist"},
+      {u"clFirstPass", u"First pass: page "},
+      {u"SIdRedeclared", u"Identifier redeclared: "},
+      {u"9", u"Enter page numbers and/or page ranges, separated by commas. For example, 1,3,5-12"},
+      {u"510", u"Printer file (*.prn)|*.prn"},
+      {u"clDupName", u"clDupName"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(r->Get(c.key), c.text) << StringToUtf8(c.key);
+  EXPECT_EQ(r->GetTextById(1), u"OK");
+  EXPECT_EQ(r->GetTextById(2), u"Cancel");
+  EXPECT_EQ(r->GetTextById(600), u"Expand all");
+  // The script engine's messages come from the table.
+  EXPECT_EQ(SStringError, u"Strings do not have properties or methods");
+}
+
+TEST(frxRes, AddReplacesAndAddStringsTakesOnlyCompleteLines) {
+  TfrxResources r;
+  r.Add(u"Key", u"one");
+  r.AddW(u"KEY", u"two");
+  EXPECT_EQ(r.Get(u"key"), u"two");
+  r.AddStrings(u"a=1\r\n=2\r\nb=\r\nc\r\nd=x=y");
+  EXPECT_EQ(r.Get(u"a"), u"1");
+  EXPECT_EQ(r.Get(u"b"), u"b");
+  EXPECT_EQ(r.Get(u"c"), u"c");
+  EXPECT_EQ(r.Get(u"d"), u"x=y");
+  r.Clear();
+  EXPECT_EQ(r.Get(u"a"), u"a");
+}
+
+TEST(frxRes, LanguageFileOverridesTexts) {
+  auto r = BuiltInTable();
+  String file = GetTempPath() + u"frxres_test_" + IntToStr(static_cast<Int64>(::getpid())) + u".frc";
+  WriteFileBytes(file,
+                 "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n"
+                 "<Resources CodePage=\"1251\">\r\n"
+                 "  <StrRes Name=\"clErrors\" Text=\"\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB8:\"/>\r\n"
+                 "  <StrRes Name=\"New\" Text=\"a &#38;#34;q&#38;#34; &#38;amp; b\"/>\r\n"
+                 "  <Other Name=\"1\" Text=\"ignored\"/>\r\n"
+                 "</Resources>\r\n");
+  r->LoadFromFile(file);
+  EXPECT_EQ(r->Get(u"clErrors"), u"Ошибки:");
+  EXPECT_EQ(r->Get(u"New"), u"a \"q\" & b");
+  EXPECT_EQ(r->GetTextById(1), u"OK");
+  DeleteFile(file);
+  r->LoadFromFile(file);  // missing: ignored
+  EXPECT_EQ(r->Get(u"clErrors"), u"Ошибки:");
+}
+
+TEST(frxRes, OldFormatFileHoldsUtf8InEightBitText) {
+  Word oldAcp = GetACP();
+  SetACP(1252);
+  auto r = BuiltInTable();
+  // Header version 1.0 without standalone: attribute text is read in the ANSI code page,
+  // then the text is taken as UTF-8 again.
+  r->AddXML("<?xml version=\"1.0\"?><Resources CodePage=\"1252\">"
+            "<StrRes Name=\"k\" Text=\"\xC3\xA9t\xC3\xA9\"/></Resources>");
+  EXPECT_EQ(r->Get(u"k"), u"été");
+  SetACP(oldAcp);
+}
+
+TEST(frxRes, DamagedTables) {
+  auto r = BuiltInTable();
+  // Another root adds nothing, silently.
+  r->AddXML("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><Strings CodePage=\"1\">"
+            "<StrRes Name=\"1\" Text=\"X\"/></Strings>");
+  EXPECT_EQ(r->GetTextById(1), u"OK");
+  // A missing or non-numeric CodePage raises the conversion error and takes no entry.
+  EXPECT_THROW(r->AddXML("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><Resources>"
+                         "<StrRes Name=\"1\" Text=\"X\"/></Resources>"),
+               EConvertError);
+  EXPECT_THROW(r->AddXML("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><Resources CodePage=\"x\">"
+                         "<StrRes Name=\"1\" Text=\"X\"/></Resources>"),
+               EConvertError);
+  EXPECT_THROW(r->AddXML("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><Resources CodePage=\"1\">"
+                         "<StrRes Name=\"1\" Text=\"&#38;#zz;\"/></Resources>"),
+               EConvertError);
+  EXPECT_EQ(r->GetTextById(1), u"OK");
+  EXPECT_THROW(r->AddXML("not xml"), Exception);
+}
+
+TEST(frxRes, LanguageList) {
+  String dir = GetTempPath() + u"frxlang_" + IntToStr(static_cast<Int64>(::getpid())) + u"/";
+  ForceDirectories(dir);
+  WriteFileBytes(dir + u"GERMAN.FRC", "");
+  WriteFileBytes(dir + u"russian.frc", "");
+  WriteFileBytes(dir + u"notes.txt", "");
+  TfrxResources r;
+  r.BuildLanguages(dir);
+  EXPECT_EQ(r.Languages()->ToVector(), (std::vector<String>{u"German", u"Russian"}));
+  DeleteFile(dir + u"GERMAN.FRC");
+  DeleteFile(dir + u"russian.frc");
+  DeleteFile(dir + u"notes.txt");
+  RemoveDir(dir);
+}
+
+namespace {
+class TfrxMemoEditorForm : public TObject {
+  FENWIC_CLASS(TfrxMemoEditorForm, TObject)
+};
+FENWIC_IMPLEMENT_CLASS(TfrxMemoEditorForm, TObject)
+}  // namespace
+
+TEST(frxRes, HelpOpensTheHelpFileWhenItExists) {
+  std::vector<String> opened;
+  auto previous = SetShellOpenHandler([&](const String& target, const String&) {
+    opened.push_back(target);
+    return true;
+  });
+  TfrxResources r;
+  TfrxMemoEditorForm editor;
+  EXPECT_EQ(r.HelpPath(&editor), QueryExeFolder() + u"ZOZavu.chm::/Text_object.htm");
+  EXPECT_EQ(r.HelpPath(nullptr), QueryExeFolder() + u"ZOZavu.chm");
+  TObject other;
+  EXPECT_EQ(r.HelpPath(&other), QueryExeFolder() + u"ZOZavu.chm");
+
+  // No help file beside the executable: nothing happens.
+  r.HelpFile = u"frx-no-such-help.chm";
+  EXPECT_NO_THROW(r.Help(&editor));
+  EXPECT_TRUE(opened.empty());
+
+  // A help file that exists is opened with the desktop's default application.
+  String help = GetTempPath() + u"frxhelp_" + IntToStr(static_cast<Int64>(::getpid())) + u".chm";
+  WriteFileBytes(help, "help");
+  DisplayHelpTopic(nullptr, help + u"::/Text_object.htm");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], help);
+  DeleteFile(help);
+  SetShellOpenHandler(previous);
+}
+
+TEST(frxRes, ImageListsCutStrips) {
+  TfrxResources r;
+  TBitmap strip(320, 160, pf24bit);
+  r.SetButtonImages(&strip);
+  EXPECT_EQ(r.MainButtonImages()->Count(), 100);
+  EXPECT_EQ(r.DisabledButtonImages()->Count(), 100);
+  TBitmap wizard(192, 32, pf24bit);
+  r.SetWizardImages(&wizard);
+  r.SetWizardImages(&wizard, true);
+  EXPECT_EQ(r.WizardImages()->Count(), 6);
+  TBitmap preview(400, 16, pf24bit);
+  r.SetPreviewButtonImages(&preview);
+  EXPECT_EQ(r.PreviewButtonImages()->Count(), 25);
+}
+
+class frxProgressTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Application->Initialize(); }
+};
+
+TEST_F(frxProgressTest, ExecuteTickAndCancel) {
+  auto* owner = new TForm(Application);
+  owner->Show();
+  owner->SetFocus();
+  Application->ProcessMessages();
+  auto* p = new TfrxProgress(nullptr);
+  EXPECT_EQ(p->CancelB->Caption(), u"Cancel");
+  EXPECT_EQ(p->ClientWidth(), 271);
+  EXPECT_EQ(p->ClientHeight(), 101);
+  p->Execute(10, u"Working", false, true);
+  EXPECT_TRUE(p->Visible());
+  EXPECT_TRUE(p->Bar->Visible());
+  EXPECT_FALSE(p->CancelB->Visible());
+  EXPECT_EQ(p->LMessage->Caption(), u"Working");
+  EXPECT_EQ(p->LMessage->Top(), 15);
+  for (int i = 0; i < 11; ++i) p->Tick();
+  EXPECT_EQ(p->Position(), 10);
+  EXPECT_EQ(p->Bar->Position(), 10);
+  p->Reset();
+  EXPECT_EQ(p->Position(), 0);
+  p->SetShowProgress(false);
+  EXPECT_FALSE(p->Bar->Visible());
+  EXPECT_EQ(p->LMessage->Top(), 35);
+  p->SetMessage(u"Other");
+  EXPECT_EQ(p->LMessage->Caption(), u"Other");
+
+  p->Execute(5, u"Again", true, true);
+  EXPECT_FALSE(p->Terminated());
+  EXPECT_TRUE(p->CancelB->Visible());
+  bool ownerWasDisabled = Screen->ActiveForm() == owner || !owner->Enabled();
+  p->CancelB->Click();
+  EXPECT_TRUE(p->Terminated());
+  EXPECT_FALSE(p->Visible());
+  EXPECT_TRUE(owner->Enabled());
+  (void)ownerWasDisabled;
+  delete p;
+  EXPECT_TRUE(owner->Enabled());
+  delete owner;
+}
+
+TEST_F(frxProgressTest, DisablesTheActiveFormWhileItExists) {
+  auto* owner = new TForm(Application);
+  owner->Show();
+  Application->ProcessMessages();
+  if (Screen->ActiveForm() != owner) GTEST_SKIP() << "no active form under this platform plugin";
+  auto* p = new TfrxProgress(nullptr);
+  EXPECT_FALSE(owner->Enabled());
+  delete p;
+  EXPECT_TRUE(owner->Enabled());
+  // The remembered form may go first.
+  p = new TfrxProgress(nullptr);
+  delete owner;
+  delete p;
+}
