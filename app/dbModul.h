@@ -1,0 +1,99 @@
+#pragma once
+// The application's schema catalogue and the SQL text helpers.
+//
+// Three process-wide lists are read at start-up and freed when the main form is destroyed:
+//  - SchemaList: "table=field=TYPE" per key of tables.ini (except "isdictionary"), in file
+//    order; TYPE is the type word as written, "INTEGER" for references, the expression for a
+//    calculated field;
+//  - CalcFieldList: "table.field=expression" per calculated field;
+//  - DisableUpperCaseList: the qualified names (table.field) of settings.ini's
+//    "DisableUpperCase" section, whose texts keep their case.
+//
+// Text values in statements. Statements that the run-time composes itself (saves, searches,
+// filters, look-ups) write every text value through SqlTextLiteral: a single-quoted SQL
+// literal with its single quotes doubled, so no text a user types can end or change the
+// statement, and a text equal to a column's name stays a text. TextForStore and
+// TextForSearch give the text as the authors' own SQL writes it between double quotes.
+#include <memory>
+
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/Types.h"
+
+// --- the application folder ---------------------------------------------------------------
+
+// The folder of the running application (tables.ini, forms.xml, settings.ini, graphics.dll and
+// the default sqlite.db), with its trailing path delimiter. The current folder until set.
+String AppFolder();
+// Sets the application folder (a trailing delimiter is added when missing).
+void SetAppFolder(const String& Folder);
+
+// --- the lists ------------------------------------------------------------------------------
+
+extern std::unique_ptr<TStringList> SchemaList;
+extern std::unique_ptr<TStringList> CalcFieldList;
+extern std::unique_ptr<TStringList> DisableUpperCaseList;
+
+// Creates the schema list and the calculated-field list anew from the tables.ini at the path.
+void LoadSchema(const String& TablesIniPath);
+// Creates the exemption list anew from settings.ini in the application folder.
+void LoadDisableUpperCase();
+// Frees the three lists.
+void FreeSchemaLists();
+
+// --- catalogue look-ups ---------------------------------------------------------------------
+
+// "isdictionary" of the table's section of tables.ini in the application folder (read anew).
+bool IsDictionary(const String& Table);
+// Whether the schema list has an entry with exactly this table and field (case-sensitive).
+bool FieldExists(const String& Table, const String& Field);
+// The TYPE of the first entry with this table and field; empty when there is none.
+String SchemaFieldType(const String& Table, const String& Field);
+// "[t].[f],[t].[g],..." of the table's fields in schema order; an IMAGE or FILE field is
+// followed by its "_filename" companion.
+String GetTableFieldList(const String& Table);
+// The column list with each calculated column "[t].[f]" replaced by its expression and an
+// alias ('t.f' with WithTable, else 'f').
+String ReplaceCalcFields(const String& Columns, bool WithTable);
+// Whether the calculated-field list holds this qualified name (case-sensitive).
+bool HasCalcField(const String& QualifiedName);
+// The distinct tables (ignoring case, sorted) of a comma list of qualified names other than
+// Table, dictionary tables moved back.
+std::unique_ptr<TStringList> GetFieldTables(const String& Table, const String& List);
+
+// --- statements -----------------------------------------------------------------------------
+
+// The first value of "SELECT last_insert_rowid() FROM [table]"; -1 when it returns no row.
+Int64 GetLastInsertId(TSQLConnection* Connection, const String& Table);
+// The next value of the table's record_count counter, at least BeginValue (-1 when the
+// maximum cannot be read as an integer).
+Integer GetNextRecordCount(TSQLConnection* Connection, const String& Table, Integer BeginValue);
+
+// --- texts ----------------------------------------------------------------------------------
+
+// A stored "yyyy-mm-dd hh:nn:ss.zzz" text re-formatted with the display format; empty when
+// the text does not parse.
+String FormatDbDateTime(const String& Text, const String& DisplayFormat);
+// The case rules (a text holds a high character when some character's code is 247 or more).
+String TextForDisplay(const String& Text, const String& QualifiedName);
+// The text as written between double quotes in the authors' own SQL: case rule, then every
+// double quote doubled.
+String TextForStore(const String& Text, const String& QualifiedName);
+// The text as searched: exempt names (exact match) keep it, else it is upper-cased.
+String TextForSearch(const String& Text, const String& QualifiedName);
+
+// The one quoting helper of composed statements: the text as a single-quoted SQL literal with
+// its single quotes doubled. A NUL character, which would end the statement's text, is
+// written as char(0) joined to the literal's parts.
+String SqlTextLiteral(const String& Text);
+// The text as stored by a composed INSERT or UPDATE: the storing case rule, as a literal.
+String StoreTextLiteral(const String& Text, const String& QualifiedName);
+// The text as searched by a composed condition: the searching case rule, as a literal; with
+// Contains the text stands between "%" signs (for LIKE).
+String SearchTextLiteral(const String& Text, const String& QualifiedName, bool Contains = false);
+
+// The referenced table of "table.id_target[digits]": person.id_city2 gives city; a name
+// without "." is returned unchanged.
+String ForeignKeyTable(const String& Name);
+// The part after the first "."; the name unchanged when it holds no ".".
+String FieldOfQualifiedName(const String& Name);
