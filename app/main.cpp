@@ -1,0 +1,207 @@
+#include "app/main.h"
+
+#include "app/dbModul.h"
+#include "app/dbSQL.h"
+#include "app/frm_FenwicAbout.h"
+#include "app/frm_Options.h"
+#include "app/uLang.h"
+#include "app/uSaveSettings.h"
+#include "platform/rtl/FileUtils.h"
+
+TfrmMainFenwic* frmMainFenwic = nullptr;
+TForm* frmFenwicImageViewer = nullptr;
+
+FENWIC_IMPLEMENT_CLASS(TfrmMainFenwic, TForm)
+
+namespace {
+
+TMenuItem* NewMenuItem(TComponent* Owner, const String& Name, const String& Caption) {
+  auto* item = new TMenuItem(Owner);
+  item->SetName(Name);
+  item->SetCaption(Caption);
+  return item;
+}
+
+TMemo* NewHiddenMemo(TfrmMainFenwic* Form, const String& Name) {
+  auto* memo = new TMemo(Form);
+  memo->SetName(Name);
+  memo->SetVisible(false);
+  memo->SetParent(Form);
+  return memo;
+}
+
+TButton* NewHiddenButton(TfrmMainFenwic* Form, const String& Name, const String& Caption) {
+  auto* button = new TButton(Form);
+  button->SetName(Name);
+  button->SetCaption(Caption);
+  button->SetVisible(false);
+  button->SetParent(Form);
+  return button;
+}
+
+TImageList* NewImageList(TComponent* Owner, const String& Name, Integer Size) {
+  auto* list = new TImageList(Owner);
+  list->SetName(Name);
+  if (Size > 0) list->SetSize(Size, Size);
+  return list;
+}
+
+}  // namespace
+
+TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
+  SetName(u"frmMainFenwic");
+  SetCaption(u"fenwic");
+  SetBorderIcons({biSystemMenu, biMinimize});
+  SetPosition(poScreenCenter);
+  SetClientWidth(719);
+  SetClientHeight(426);
+  Font()->SetName(u"Tahoma");
+  Font()->SetSize(8);
+
+  MemoInput264325 = NewHiddenMemo(this, u"MemoInput264325");
+  MemoInput264325->SetTabStop(false);
+  MemoInput264325->SetScrollBars(ssVertical);
+  Button111545 = NewHiddenButton(this, u"Button111545", u"Create Tables");
+
+  SQLConnection = new TSQLConnection(this);
+  SQLConnection->SetName(u"SQLConnection");
+
+  MemoOut236235 = NewHiddenMemo(this, u"MemoOut236235");
+  bSQL234235 = NewHiddenButton(this, u"bSQL234235", u"Execute");
+
+  DateTimePicker23623523 = new TDateTimePicker(this);
+  DateTimePicker23623523->SetName(u"DateTimePicker23623523");
+  DateTimePicker23623523->SetKind(dtkTime);
+  DateTimePicker23623523->SetVisible(false);
+  DateTimePicker23623523->SetParent(this);
+
+  ImageListImageDataBase = NewImageList(this, u"ImageListImageDataBase", 24);
+  OpenPictureDialog = new TOpenPictureDialog(this);
+  OpenPictureDialog->SetName(u"OpenPictureDialog");
+  SavePictureDialog = new TSavePictureDialog(this);
+  SavePictureDialog->SetName(u"SavePictureDialog");
+  ImageListButtonEdit = NewImageList(this, u"ImageListButtonEdit", 0);
+  OpenDialog = new TOpenDialog(this);
+  OpenDialog->SetName(u"OpenDialog");
+  SaveDialog = new TSaveDialog(this);
+  SaveDialog->SetName(u"SaveDialog");
+
+  MainMenu = new TMainMenu(this);
+  MainMenu->SetName(u"MainMenu");
+  mniFile = NewMenuItem(this, u"mniFile", u"File");
+  mniOptions = NewMenuItem(this, u"mniOptions", u"Options");
+  mniClose = NewMenuItem(this, u"mniClose", u"Close");
+  mniAbout = NewMenuItem(this, u"mniAbout", u"About");
+  ImageListButtonIcons = NewImageList(this, u"ImageListButtonIcons", 0);
+  mniDBLocation = NewMenuItem(this, u"mniDBLocation", u"Database location");
+  mniReport = NewMenuItem(this, u"mniReport", u"Report designer");
+  mniFile->Add(mniClose);
+  mniOptions->Add(mniDBLocation);
+  mniOptions->Add(mniReport);
+  MainMenu->Items()->Add(mniFile);
+  MainMenu->Items()->Add(mniOptions);
+  MainMenu->Items()->Add(mniAbout);
+  SetMenu(MainMenu);
+
+  FormulaEngine = new TFormulaEngine(this);
+  FormulaEngine->SetName(u"FormulaEngine");
+
+  mniClose->OnClick = [this](TObject* s) { mniCloseClick(s); };
+  mniDBLocation->OnClick = [this](TObject* s) { mniDBLocationClick(s); };
+  mniAbout->OnClick = [this](TObject* s) { mniAboutClick(s); };
+
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnDestroy = [](TObject* s) { FormDestroy(s); };
+}
+
+String CreateTableErrorText(const String& Message) {
+  return u"Exception raised with message: " + Message;
+}
+
+bool TfrmMainFenwic::OpenDatabase() {
+  const String dir = AppFolder();
+  String path = dir + u"sqlite.db";
+  String configured;
+  LoadOptions(configured);
+  if (!configured.empty()) {
+    if (FileExists(configured)) {
+      path = configured;
+    } else {
+      LoadLanguage();
+      MessageBoxFlags(TLang.The_database_file_is_not_found + u"\r" + configured, TLang.Error,
+                      MB_ICONINFORMATION);
+      if (frmOptionsFenwic) frmOptionsFenwic->Show();
+      return false;
+    }
+  }
+  const bool existed = FileExists(path);
+  SQLConnection->Params()->Add(u"Database=" + path);
+  SQLConnection->Params()->SetValues(u"FailIfMissing", u"False");
+  SQLConnection->ExecuteDirect(u"PRAGMA foreign_keys=ON;");
+  if (!existed) {
+    auto statements = CreateTablesSQL(dir + u"tables.ini");
+    for (Integer i = 0; i < statements->Count(); ++i) {
+      try {
+        SQLConnection->ExecuteDirect((*statements)[i]);
+      } catch (const Exception& e) {
+        ShowMessage(CreateTableErrorText(e.Message()));
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+void TfrmMainFenwic::LoadApplication() {
+  LoadLanguage();
+  LoadDisableUpperCase();
+  LoadSchema(AppFolder() + u"tables.ini");
+}
+
+void TfrmMainFenwic::FormShow(TObject*) {
+  if (FStartUpDone) return;
+  FStartUpDone = true;
+  // Any failure ends the start-up; the default handler reports it and the main form is
+  // shown all the same, with its menu.
+  try {
+    if (!OpenDatabase()) return;
+    LoadApplication();
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+void TfrmMainFenwic::FormClose(TObject*, TCloseAction&) {}
+
+void TfrmMainFenwic::FormDestroy(TObject*) { FreeSchemaLists(); }
+
+void TfrmMainFenwic::mniCloseClick(TObject*) { Close(); }
+
+void TfrmMainFenwic::mniDBLocationClick(TObject*) {
+  if (frmOptionsFenwic) frmOptionsFenwic->ShowModal();
+}
+
+void TfrmMainFenwic::mniAboutClick(TObject*) {
+  if (frmFenwicAbout) frmFenwicAbout->ShowModal();
+}
+
+void CreateFixedForms() {
+  Application->CreateForm(frmMainFenwic);
+  Application->CreateForm(frmFenwicImageViewer);
+  frmFenwicImageViewer->SetName(u"frmFenwicImageViewer");
+  Application->CreateForm(frmOptionsFenwic);
+  Application->CreateForm(frmFenwicAbout);
+}
+
+void FreeFixedForms() {
+  delete frmFenwicAbout;
+  frmFenwicAbout = nullptr;
+  delete frmOptionsFenwic;
+  frmOptionsFenwic = nullptr;
+  delete frmFenwicImageViewer;
+  frmFenwicImageViewer = nullptr;
+  if (Application->MainForm() == frmMainFenwic) Application->SetMainForm(nullptr);
+  delete frmMainFenwic;
+  frmMainFenwic = nullptr;
+}

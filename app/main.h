@@ -1,0 +1,78 @@
+#pragma once
+// The main form of the run-time. It owns the database connection and the components every
+// form of the application uses; its show handler runs the start-up: it finds the database
+// from settings.ini, opens or creates it with foreign keys switched on, creates the tables of
+// a new database from tables.ini and loads the language texts and the schema lists.
+#include "formula/formula.h"
+#include "platform/data/SqlExpr.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+class TfrmMainFenwic : public TForm {
+  FENWIC_CLASS(TfrmMainFenwic, TForm)
+ public:
+  explicit TfrmMainFenwic(TComponent* AOwner);
+
+  // Components, in declaration order.
+  TMemo* MemoInput264325;
+  TButton* Button111545;
+  TSQLConnection* SQLConnection;
+  TMemo* MemoOut236235;
+  TButton* bSQL234235;
+  TDateTimePicker* DateTimePicker23623523;
+  TImageList* ImageListImageDataBase;
+  TOpenPictureDialog* OpenPictureDialog;
+  TSavePictureDialog* SavePictureDialog;
+  TImageList* ImageListButtonEdit;
+  TOpenDialog* OpenDialog;
+  TSaveDialog* SaveDialog;
+  TMainMenu* MainMenu;
+  TMenuItem* mniFile;
+  TMenuItem* mniOptions;
+  TMenuItem* mniClose;
+  TMenuItem* mniAbout;
+  TImageList* ImageListButtonIcons;
+  TMenuItem* mniDBLocation;
+  TMenuItem* mniReport;
+  TFormulaEngine* FormulaEngine;
+
+  // Events of the form.
+  void FormShow(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  // Frees the schema lists. It runs while the form is being destroyed, so it touches no
+  // member of the form.
+  static void FormDestroy(TObject* Sender);
+  // Menu handlers.
+  void mniCloseClick(TObject* Sender);
+  void mniDBLocationClick(TObject* Sender);
+  void mniAboutClick(TObject* Sender);
+
+  // The start-up, first half: locates, opens and (when new) fills the database. Answers
+  // false when the configured database file is missing (the options form is then shown and
+  // the start-up ends there).
+  bool OpenDatabase();
+  // The start-up, second half: language texts, exemption list and schema lists.
+  void LoadApplication();
+
+  // Whether the start-up has run (it runs at the first show only).
+  bool StartUpDone() const { return FStartUpDone; }
+
+ private:
+  bool FStartUpDone = false;
+};
+
+// The four fixed forms, created in this order by CreateFixedForms.
+extern TfrmMainFenwic* frmMainFenwic;
+extern TForm* frmFenwicImageViewer;
+
+// Creates the four fixed forms (main form, picture viewer, options form, about form) owned by
+// the application object; the first becomes the application's main form.
+void CreateFixedForms();
+// Frees the four fixed forms and clears their references (tests create them again).
+void FreeFixedForms();
+// The text shown when a table statement of a new database fails.
+String CreateTableErrorText(const String& Message);

@@ -1,0 +1,93 @@
+#include "app/uLang.h"
+
+#include "app/frm_Options.h"
+#include "app/main.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+TLangTexts TLang;
+
+const String NetworkPathExample = u"/mnt/server/share/sqlite.db";
+
+TLangTexts EnglishTexts() {
+  TLangTexts t;
+  t.Your_computer_does_not_have_Excel = u"Your computer does not have Excel";
+  t.Entry_to_edit_is_no_selected = u"Entry to edit is no selected";
+  t.Unable_to_determine_the_record_ID = u"Unable to determine the record ID";
+  t.Please_select_record_in_grid = u"Please, select record in grid.";
+  t.Report_file_not_found = u"Report file not found";
+  t.Entry_to_be_deleted_is_not_selected = u"Entry to be deleted is not selected.";
+  t.Are_you_sure_you_want_to_delete_the_record = u"Are you sure you want to delete the record?";
+  t.The_database_file_is_not_found = u"The database file is not found.";
+  t.Not_a_number = u"Not a number.";
+  t.Are_you_sure_you_want_to_delete_the_image_from_the_database =
+      u"Are you sure you want to delete the image from the database?";
+  t.There_is_no_file_to_save = u"There is no file to save.";
+  t.Do_you_really_want_to_delete_the_file_from_the_database =
+      u"Do you really want to delete the file from the database?";
+  t.Restart_the_program_to_apply_the_settings = u"Restart the program to apply the settings.";
+  t.No_data_to_add = u"No data to add.";
+  t.Confirm = u"Confirm";
+  t.Error = u"Error";
+  t.Info = u"Information";
+  t.Yes = u"Yes";
+  t.No = u"No";
+  return t;
+}
+
+TLangTexts RussianTexts() {
+  TLangTexts t = EnglishTexts();  // "No data to add." has no Russian text
+  t.Your_computer_does_not_have_Excel = u"На вашем компьютере не установлен Excel.";
+  t.Entry_to_edit_is_no_selected = u"Невыбрана запись для редактирования.";
+  t.Unable_to_determine_the_record_ID = u"Не удалось определить идентификатор записи.";
+  t.Please_select_record_in_grid = u"Пожалуйста, выберите запись в таблице.";
+  t.Report_file_not_found = u"Файл отчета не найден";
+  t.Entry_to_be_deleted_is_not_selected = u"Запись для удаления не выбрана.";
+  t.Are_you_sure_you_want_to_delete_the_record = u"Вы действительно желаете удалить запись?";
+  t.The_database_file_is_not_found = u"Файл базы не найден.";
+  t.Not_a_number = u"Не является числом.";
+  t.Are_you_sure_you_want_to_delete_the_image_from_the_database =
+      u"Вы действительно желаете удалить изображение из базы данных?";
+  t.There_is_no_file_to_save = u"Нет файла для сохранения.";
+  t.Do_you_really_want_to_delete_the_file_from_the_database =
+      u"Вы действительно желаете удалить файл из базы данных?";
+  t.Restart_the_program_to_apply_the_settings =
+      u"Для применения настроек, необходимо перезапустить приложение.";
+  t.Confirm = u"Подтверждение";
+  t.Error = u"Ошибка";
+  t.Info = u"Информация";
+  t.Yes = u"Да";
+  t.No = u"Нет";
+  return t;
+}
+
+bool IsRussianLangID(LANGID Id) {
+  switch (Id) {
+    case 1049: case 1058: case 1059: case 1087: case 1067: case 2092: case 1088: case 1064:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void LoadLanguage() {
+  TLang = EnglishTexts();
+  if (!IsRussianLangID(GetUserDefaultLangID())) return;
+  if (TfrmMainFenwic* m = frmMainFenwic) {
+    m->mniFile->SetCaption(u"Файл");
+    m->mniClose->SetCaption(u"Закрыть");
+    m->mniOptions->SetCaption(u"Инструменты");
+    m->mniDBLocation->SetCaption(u"Расположение файла базы данных");
+    m->mniReport->SetCaption(u"Открыть дизайнер отчетов");
+    m->mniAbout->SetCaption(u"О программе");
+  }
+  if (TfrmOptionsFenwic* o = frmOptionsFenwic) {
+    o->SetCaption(u"Настройка");
+    o->gbDatabase->SetCaption(u" Файл базы данных ");
+    o->rbAppFolder->SetCaption(u"Сохранять файл базы данных в папке с программой.");
+    o->rbDBFilename->SetCaption(u"Выбрать местоположение файла базы данных.");
+    o->bCancel->SetCaption(u"Отмена");
+    o->lbPath->SetCaption(u"Допустимо использовать базу данных в сети (пример: " + NetworkPathExample + u")");
+  }
+  TLang = RussianTexts();
+}

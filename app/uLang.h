@@ -1,0 +1,47 @@
+#pragma once
+// The language texts of the application core: every message box takes its text and caption
+// from the process-wide record TLang, which LoadLanguage fills once at start-up in English or,
+// for users of the languages listed in IsRussianLangID, in Russian. The Russian choice also
+// puts Russian captions on the main form's menu and on the options form.
+#include "platform/rtl/Types.h"
+#include "platform/ui/Windows.h"
+
+struct TLangTexts {
+  String Your_computer_does_not_have_Excel;
+  String Entry_to_edit_is_no_selected;
+  String Unable_to_determine_the_record_ID;
+  String Please_select_record_in_grid;
+  String Report_file_not_found;
+  String Entry_to_be_deleted_is_not_selected;
+  String Are_you_sure_you_want_to_delete_the_record;
+  String The_database_file_is_not_found;
+  String Not_a_number;
+  String Are_you_sure_you_want_to_delete_the_image_from_the_database;
+  String There_is_no_file_to_save;
+  String Do_you_really_want_to_delete_the_file_from_the_database;
+  String Restart_the_program_to_apply_the_settings;
+  String No_data_to_add;
+  String Confirm;
+  String Error;
+  String Info;
+  String Yes;
+  String No;
+};
+
+// The texts of this run (empty until LoadLanguage runs).
+extern TLangTexts TLang;
+
+// The example path of a database file in a network folder that the options form shows.
+extern const String NetworkPathExample;
+
+// The English and the Russian texts.
+TLangTexts EnglishTexts();
+TLangTexts RussianTexts();
+
+// Whether a language id chooses the Russian texts: Russian, Ukrainian, Belarusian, Kazakh,
+// Armenian, Azeri (Cyrillic), Kyrgyz and Tajik.
+bool IsRussianLangID(LANGID Id);
+
+// Fills TLang by the user's default language id and, for the Russian choice, puts the Russian
+// captions on the main form's menu and the options form (those that exist).
+void LoadLanguage();
