@@ -3,6 +3,7 @@
 // adapters that outlive their script.
 #include <vector>
 
+#include "platform/automation/ComObj.h"
 #include "platform/classes/TypInfo.h"
 #include "tests/script/fs_run_util.h"
 
@@ -278,4 +279,80 @@ TEST(ScriptClasses, IndexPropertyErrors) {
             "Undeclared identifier: 'Nothing' at 2:16");
   EXPECT_EQ(s.Compile(Text({"var t: TTestThing;", "begin t.Doubled := 1; end."})),
             "Left side cannot be assigned to at 2:7");
+}
+
+TEST(ScriptClasses, LateBindingOfVariantsAndWith) {
+  Script s;
+  s.Tagged(RegisterTestClasses);
+  TTestThing thing(nullptr);
+  thing.FCount = 9;
+  s.Tagged([&](TfsScript& x) { x.AddObject(u"Thing", &thing); });
+  // v is Null while compiled: the path v.Count is compiled again when it first runs.
+  ASSERT_EQ(s.Run(Text({"var v: Variant; n, m: Integer;", "begin", "  v := Thing;", "  n := v.Count;",
+                        "  with Thing do begin Count := 11; m := Doubled; end;", "end."})),
+            "");
+  EXPECT_EQ(s.Str(u"n"), "9");
+  EXPECT_EQ(s.Str(u"m"), "22");
+  EXPECT_EQ(thing.FCount, 11);
+  // A with over a Variant: names the script does not know are bound to the object late.
+  Script b(u"BasicScript");
+  b.Tagged(RegisterTestClasses);
+  b.Tagged([&](TfsScript& x) { x.AddObject(u"Thing", &thing); });
+  ASSERT_EQ(b.Run(u"o = Thing\r\nWith o\r\n  Count = 3\r\nEnd With\r\n"), "");
+  EXPECT_EQ(thing.FCount, 3);
+}
+
+namespace {
+
+class TTestCalc : public TAutomationObject {
+ public:
+  TTestCalc() : TAutomationObject(u"Test.Calc") {
+    DefineMethod(u"Add", [](const TVariantArgs& a) { return VarAdd(a[0], a[1]); }, 2, 2);
+    DefineProperty(
+        u"Value", [this](const TVariantArgs&) { return FValue; }, [this](const TVariantArgs&, const Variant& v) { FValue = v; });
+  }
+  Variant FValue = Variant(0);
+};
+
+}  // namespace
+
+TEST(ScriptClasses, AutomationObjectsAreCalledLateBound) {
+  RegisterAutomationServer(u"Test.Calc", [] { return new TTestCalc; });
+  for (const char16_t* lang : {u"PascalScript", u"BasicScript"}) {
+    Script s(lang);
+    const String src = String(lang) == u"PascalScript"
+                           ? u"var o: Variant; r, v: Variant;\r\nbegin\r\n  o := CreateOleObject('Test.Calc');\r\n"
+                             u"  r := o.Add(2, 3);\r\n  o.Value := 7;\r\n  v := o.Value;\r\nend.\r\n"
+                           : u"o = CreateOleObject(\"Test.Calc\")\r\nr = o.Add(2, 3)\r\no.Value = 7\r\nv = o.Value\r\n";
+    ASSERT_EQ(s.Run(src), "") << U8(lang);
+    EXPECT_EQ(s.Str(u"r"), "5");
+    EXPECT_EQ(s.Str(u"v"), "7");
+    const std::string err =
+        s.Run(u"var o: Variant;\r\nbegin\r\n  o := CreateOleObject('Test.Calc');\r\n  o.Missing(1);\r\nend.\r\n");
+    if (String(lang) == u"PascalScript") {
+      EXPECT_EQ(err.rfind("run: OLE error 8002", 0), 0u) << err;
+      EXPECT_NE(err.find("Missing"), std::string::npos) << err;
+    }
+  }
+  Script s;
+  const std::string err = s.Run(u"var o: Variant;\r\nbegin\r\n  o := CreateOleObject('No.Such');\r\nend.\r\n");
+  EXPECT_EQ(err.rfind("run: ", 0), 0u);
+  UnregisterAutomationServer(u"Test.Calc");
+}
+
+TEST(ScriptClasses, ComponentsOfAForm) {
+  // A component of a class that is neither registered nor a form class is ignored.
+  Script s;
+  TTestThing owner(nullptr);
+  owner.SetName(u"Owner1");
+  s.Tagged([&](TfsScript& x) { x.AddComponent(&owner); });
+  EXPECT_EQ(s.S.Find(u"Owner1"), nullptr);
+  s.Tagged(RegisterTestClasses);
+  auto* child = new TTestThing(&owner);
+  child->SetName(u"Child1");
+  child->FCount = 4;
+  s.Tagged([&](TfsScript& x) { x.AddObject(u"Owner1", &owner); });
+  // A member that the class lacks is looked up among the components the object owns.
+  ASSERT_EQ(s.Run(Text({"var n: Integer;", "begin n := Owner1.Child1.Count; end."})), "");
+  EXPECT_EQ(s.Str(u"n"), "4");
 }
