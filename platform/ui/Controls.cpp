@@ -165,6 +165,21 @@ TPaintWidget::TPaintWidget(TWidgetBridge* ABridge, QWidget* Parent) : QWidget(Pa
 
 void TPaintWidget::paintEvent(QPaintEvent* E) {
   if (!Bridge || !Bridge->Control) return;
+  if (Bridge->PaintTarget != this) {
+    // The frame around an inner client area: the control's non-client paint.
+    auto* cc = ObjectAs<TWinControl>(Bridge->Control);
+    if (!cc) return;
+    QPainter p(this);
+    TCanvas canvas;
+    canvas.SetDevice(CreatePainterDevice(&p, ScreenPixelsPerInch, ScreenPixelsPerInch, {width(), height()}));
+    SafeCall(cc, [&] {
+      canvas.Brush()->SetColor(cc->Color());
+      canvas.FillRect(Rect(0, 0, width(), height()));
+      cc->WMNCPaint(&canvas);
+    });
+    canvas.ReleaseDevice();
+    return;
+  }
   Bridge->PaintInvalid();
   QPainter p(this);
   Bridge->Blit(p, E->rect());
@@ -257,7 +272,7 @@ void TWidgetBridge::PaintInvalid() {
     if (auto* cc = ObjectAs<TCustomControl>(c)) {
       if (!cc->WMEraseBkgnd(canvas, br)) {}
       cc->Paint();
-      cc->WMNCPaint(canvas);
+      if (cc->NonClientMargins() == TRect{}) cc->WMNCPaint(canvas);
     } else if (auto* gc = ObjectAs<TGraphicControl>(c)) {
       gc->Paint();
     } else if (auto* form = ObjectAs<TCustomForm>(c)) {
@@ -455,6 +470,9 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
     case QEvent::MouseMove: {
       if (!c->Enabled()) return false;
       auto* me = static_cast<QMouseEvent*>(E);
+      if (Obj == Widget.data() && PaintTarget && PaintTarget != Widget.data() && CustomPaint &&
+          !ObjectAs<TCustomForm>(c))
+        return false;  // the non-client frame
       if (Obj != Widget.data() && Obj != PaintTarget) {
         // An inner widget: convert to the control's coordinates.
         QWidget* inner = qobject_cast<QWidget*>(Obj);
@@ -1726,8 +1744,48 @@ TCustomControl::~TCustomControl() = default;
 
 TCanvas* TCustomControl::Canvas() const { return FBridge ? FBridge->Canvas.get() : nullptr; }
 
+void TCustomControl::SetNonClientMargins(const TRect& M) {
+  FNCMargins = M;
+  if (!FBridge || !FBridge->Widget) return;
+  auto* outer = static_cast<TPaintWidget*>(FBridge->Widget.data());
+  if (FBridge->PaintTarget == outer && !(M == TRect{})) {
+    // The client area moves into an inner widget; the outer one paints the frame.
+    auto* inner = new TPaintWidget(FBridge, outer);
+    inner->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    inner->setMouseTracking(true);
+    for (QScrollBar* b : FBridge->Bars)
+      if (b) b->setParent(inner);
+    if (FBridge->Canvas) FBridge->Canvas->Close();
+    FBridge->PaintTarget = inner;
+    FBridge->Container = inner;
+    FBridge->InstallOn(inner);
+    inner->setFocusPolicy(Qt::NoFocus);
+    outer->setFocusProxy(nullptr);
+    inner->show();
+    for (TControl* c : FControls)
+      if (QWidget* w = WidgetOf(c)) w->setParent(inner), w->setVisible(c->Visible());
+  }
+  UpdateWidgetGeometry();
+  FBridge->LayoutScrollBars();
+  FBridge->EnsureBuffer();
+  Invalidate();
+  if (outer) outer->update();
+  WMSize();
+}
+
+void TCustomControl::UpdateWidgetGeometry() {
+  TWinControl::UpdateWidgetGeometry();
+  if (FBridge && FBridge->PaintTarget && FBridge->PaintTarget != FBridge->Widget.data()) {
+    FBridge->PaintTarget->setGeometry(FNCMargins.Left, FNCMargins.Top,
+                                      std::max(0, FWidth - FNCMargins.Left - FNCMargins.Right),
+                                      std::max(0, FHeight - FNCMargins.Top - FNCMargins.Bottom));
+  }
+}
+
+TPoint TCustomControl::ClientOrigin() const { return TControl::ClientOrigin(); }
+
 TRect TCustomControl::ClientRect() const {
-  TRect r = Rect(0, 0, FWidth, FHeight);
+  TRect r = Rect(0, 0, FWidth - FNCMargins.Left - FNCMargins.Right, FHeight - FNCMargins.Top - FNCMargins.Bottom);
   if (FBridge) {
     if (FBridge->BarShown[SB_VERT] && FBridge->Bars[SB_VERT]) r.Right -= FBridge->Bars[SB_VERT]->sizeHint().width();
     if (FBridge->BarShown[SB_HORZ] && FBridge->Bars[SB_HORZ]) r.Bottom -= FBridge->Bars[SB_HORZ]->sizeHint().height();

@@ -516,6 +516,16 @@ class TCustomControl : public TWinControl {
   // Called when the client area was scrolled by ScrollWindow (before the uncovered part
   // is painted).
   virtual void WMScrolled(Integer DX, Integer DY) {}
+  // Non-client margins (a border the control draws itself): the client area, its
+  // coordinates and its scroll bars lie inside them; WMNCPaint then paints the whole control
+  // (canvas origin at the control's top-left corner) around the client area.
+  TRect NonClientMargins() const { return FNCMargins; }
+  void SetNonClientMargins(const TRect& Margins);
+  TPoint ClientOrigin() const override;
+
+ protected:
+  TRect FNCMargins{};
+  void UpdateWidgetGeometry() override;
 };
 
 // A control's canvas outside TGraphicControl/TCustomControl (e.g. a form's Canvas).

@@ -314,6 +314,35 @@ TEST_F(ProbeFixture, WindowScrollBarsFollowThePlatformsRangeAndPage) {
   EXPECT_TRUE(Probe->ScrollBarVisible(SB_VERT));
 }
 
+TEST_F(ProbeFixture, NonClientMarginsHoldAFrameTheControlPaintsItself) {
+  struct TFramed : TProbe {
+    using TProbe::TProbe;
+    void WMNCPaint(TCanvas* c) override {
+      c->Brush()->SetColor(clBlack);
+      c->FillRect(Rect(0, 0, Width(), Height()));
+    }
+  };
+  auto* f = new TFramed(Form);
+  f->SetParent(Form);
+  f->SetBounds(220, 10, 60, 40);
+  f->SetNonClientMargins(Rect(2, 2, 2, 2));
+  EXPECT_EQ(f->ClientWidth(), 56);
+  EXPECT_EQ(f->ClientHeight(), 36);
+  TPoint origin = f->ClientToScreen(Point(0, 0));
+  TPoint outer = Form->ClientToScreen(Point(220, 10));
+  EXPECT_EQ(origin.X - outer.X, 2);
+  f->Log.clear();
+  SimulateClick(f, 0, 0);
+  // The press takes the focus, then arrives in client coordinates.
+  EXPECT_NE(std::find(f->Log.begin(), f->Log.end(), u"down 0 Left 0,0"), f->Log.end());
+  TBitmap shot;
+  GrabControl(f, &shot);
+  ASSERT_EQ(shot.Width(), 60);
+  EXPECT_EQ(shot.Canvas()->Pixel(0, 0), clBlack);    // the frame
+  EXPECT_EQ(shot.Canvas()->Pixel(3, 3), clBlue);     // client (1, 1): the blue corner
+  EXPECT_EQ(shot.Canvas()->Pixel(30, 20), clRed);
+}
+
 TEST_F(ControlsFixture, CheckBoxCyclesThroughThreeStatesAndReportsClicks) {
   TForm form(nullptr);
   auto* cb = new TCheckBox(&form);
