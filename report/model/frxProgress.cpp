@@ -45,6 +45,24 @@ TfrxProgress::TfrxProgress(TComponent* AOwner) : TForm(AOwner) {
   CancelB->SetModalResult(mrCancel);
   CancelB->OnClick = [this](TObject*) { SetTerminated(true); };
 
+  // The window has no caption: it is dragged by its whole client area.
+  auto down = [this](TControl* c) {
+    c->OnMouseDown = [this, c](TObject*, TMouseButton Button, TShiftState, Integer X, Integer Y) {
+      if (Button != mbLeft) return;
+      FDragging = true;
+      FDragStart = c->ClientToScreen(Point(X, Y));
+      FDragOrigin = Point(Left(), Top());
+    };
+    c->OnMouseMove = [this, c](TObject*, TShiftState Shift, Integer X, Integer Y) {
+      if (!FDragging || !Shift.Contains(ssLeft)) return;
+      TPoint p = c->ClientToScreen(Point(X, Y));
+      SetBounds(FDragOrigin.X + p.X - FDragStart.X, FDragOrigin.Y + p.Y - FDragStart.Y, Width(), Height());
+    };
+    c->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, Integer, Integer) { FDragging = false; };
+  };
+  down(Panel1);
+  down(LMessage);
+
   FActiveForm = Screen ? Screen->ActiveForm() : nullptr;
   if (FActiveForm == this) FActiveForm = nullptr;
   if (FActiveForm) {

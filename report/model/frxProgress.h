@@ -47,4 +47,6 @@ class TfrxProgress : public TForm {
   Integer FPosition = 0;
   String FMessage;
   bool FShowProgress = true;
+  bool FDragging = false;
+  TPoint FDragStart, FDragOrigin;
 };

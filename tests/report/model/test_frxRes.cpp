@@ -222,6 +222,19 @@ TEST_F(frxProgressTest, ExecuteTickAndCancel) {
   delete owner;
 }
 
+TEST_F(frxProgressTest, DraggedByItsClientArea) {
+  TfrxProgress p(nullptr);
+  p.Execute(3, u"Drag", false, false);
+  Integer left = p.Left(), top = p.Top();
+  p.Panel1->MouseDown(mbLeft, TShiftState{ssLeft}, 10, 10);
+  p.Panel1->MouseMove(TShiftState{ssLeft}, 30, 25);
+  p.Panel1->MouseUp(mbLeft, TShiftState{}, 30, 25);
+  EXPECT_EQ(p.Left(), left + 20);
+  EXPECT_EQ(p.Top(), top + 15);
+  p.Panel1->MouseMove(TShiftState{}, 50, 50);  // not dragging any more
+  EXPECT_EQ(p.Left(), left + 20);
+}
+
 TEST_F(frxProgressTest, DisablesTheActiveFormWhileItExists) {
   auto* owner = new TForm(Application);
   owner->Show();

@@ -226,6 +226,44 @@ TEST(frxXMLReader, MalformedDocumentsRaiseInvalidFileFormat) {
   EXPECT_EQ(ms.Position(), static_cast<Int64>(kHeader.size() + std::string("<a><b></c>").size()));
 }
 
+TEST(frxXMLReader, EveryTruncationOrDamageEndsCleanly) {
+  // Every prefix of a document, and the document with single bytes replaced, either loads or
+  // raises the format error: no crash, no hang, no other error.
+  TfrxXMLDocument src;
+  src.Root()->SetName(u"r");
+  TfrxXMLItem* p = src.Root()->Add(u"page");
+  p->SetUnloadable(true);
+  p->Add(u"m")->SetProp(u"t", u"a<\"&>\r\n€");
+  src.Root()->Add(u"v")->SetValue(u"x");
+  std::string bytes = Save(src).insert(kHeader.size(), "<!-- note -->");
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    for (bool partial : {false, true}) {
+      TfrxXMLDocument doc;
+      auto* ms = new TStringStream(AnsiString(bytes.substr(0, n)));
+      try {
+        doc.LoadFromStream(ms, partial);
+        if (partial) {
+          for (Integer i = 0; i < doc.Root()->Count(); ++i) doc.LoadItem(doc.Root()->Items(i));
+          ms = nullptr;  // owned by the document
+        }
+      } catch (const TfrxInvalidXMLException&) {
+      }
+      delete ms;
+    }
+  }
+  const char replacements[] = {'<', '>', '/', '"', ' ', '-', '!', '\0', '\xFF'};
+  for (size_t n = 0; n < bytes.size(); ++n)
+    for (char c : replacements) {
+      std::string damaged = bytes;
+      damaged[n] = c;
+      TfrxXMLDocument doc;
+      try {
+        Load(doc, damaged);
+      } catch (const TfrxInvalidXMLException&) {
+      }
+    }
+}
+
 TEST(frxXMLReader, DeepNestingIsRefused) {
   std::string text = kHeader;
   for (int i = 0; i < 100000; ++i) text += "<a>";
