@@ -405,12 +405,15 @@ Integer TCanvas::DrawText(String& text, TRect& rect, Cardinal format) {
   Integer lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   auto width = [&](StringView s) { return GetTextExtentPoint(s).cx; };
 
-  // Prefix characters: "&x" shows x (underlined in the platform; here shown plain), "&&" shows "&".
+  // Prefix characters: "&x" shows x underlined (the last such character of a single line),
+  // "&&" shows "&".
   String src = text;
+  size_t prefixAt = String::npos;
   if (!(format & DT_NOPREFIX)) {
     String out;
     for (size_t i = 0; i < src.size(); ++i) {
       if (src[i] == u'&' && i + 1 < src.size()) {
+        if (src[i + 1] != u'&') prefixAt = out.size();
         out += src[++i];
         continue;
       }
@@ -575,11 +578,29 @@ Integer TCanvas::DrawText(String& text, TRect& rect, Cardinal format) {
   Cardinal options = (format & DT_RTLREADING) ? ETO_RTLREADING : 0;
   if (!(format & DT_NOCLIP)) options |= ETO_CLIPPED;
   Integer y = top;
+  bool underline = prefixAt != String::npos && (format & DT_SINGLELINE) && !modified && !(format & DT_HIDEPREFIX) &&
+                   !(format & DT_EXPANDTABS) && lines.size() == 1 && prefixAt < lines[0].Text.size();
   for (auto& ln : lines) {
     Integer x = rect.Left;
     if (format & DT_CENTER) x = rect.Left + (boxWidth - ln.Width) / 2;
     else if (format & DT_RIGHT) x = rect.Right - ln.Width;
-    ExtTextOut(x, y, options, &rect, ln.Text, nullptr);
+    if (!(format & DT_PREFIXONLY)) ExtTextOut(x, y, options, &rect, ln.Text, nullptr);
+    if (underline && FFont->Orientation() == 0) {
+      // The underline of the prefixed character, one pixel below the baseline.
+      std::vector<Integer> ext(ln.Text.size());
+      TSize sz;
+      GetTextExtentExPoint(ln.Text, -1, nullptr, ext.data(), sz);
+      Integer x0 = x + (prefixAt ? ext[prefixAt - 1] : 0), x1 = x + ext[prefixAt];
+      TPoint a = LogicalToDevice({x0, y + tm.tmAscent + 1}), b = LogicalToDevice({x1, y + tm.tmAscent + 2});
+      QPainter* p = CanvasPainter(*this);
+      p->save();
+      if (!(format & DT_NOCLIP)) {
+        TPoint ra = LogicalToDevice(rect.TopLeft()), rb = LogicalToDevice(rect.BottomRight());
+        p->setClipRect(QRect(ra.X, ra.Y, rb.X - ra.X, rb.Y - ra.Y), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+      }
+      p->fillRect(QRect(a.X, a.Y, b.X - a.X, b.Y - a.Y), ToQColor(FTextColor));
+      p->restore();
+    }
     y += lineHeight;
   }
   SetTextAlign(oldAlign);

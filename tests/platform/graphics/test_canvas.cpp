@@ -277,6 +277,11 @@ TEST_F(CanvasTest, DrawTextFlags) {
   r = Rect(0, 0, 100, 10);
   c->DrawText(String(u"a&&b&c"), r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   EXPECT_EQ(r.Right, 30);
+  // The prefixed character is underlined one pixel below the baseline.
+  c->Brush()->SetStyle(bsClear);
+  r = Rect(0, 20, 40, 30);
+  c->DrawText(String(u"a&bc"), r, DT_SINGLELINE);
+  EXPECT_EQ(Row(29, 0, 16), ".....#####.......");  // under "b": x 5..9, y 20 + 8 + 1
   // Vertical centre and right alignment of a single line.
   c->Brush()->SetStyle(bsClear);
   r = Rect(0, 0, 40, 30);
