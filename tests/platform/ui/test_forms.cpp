@@ -83,6 +83,12 @@ TEST_F(FormFixture, ModalResultFromAClickHandlerAndCloseQuery) {
   EXPECT_EQ(closes[0], caHide);
 }
 
+TEST_F(FormFixture, ModalResultSetWhileShowingEndsTheLoopAtOnce) {
+  TForm form(nullptr);
+  form.OnShow = [&](TObject*) { form.SetModalResult(mrYesToAll); };
+  EXPECT_EQ(form.ShowModal(), mrYesToAll);
+}
+
 TEST_F(FormFixture, ShowingAVisibleFormModallyRaises) {
   TForm form(nullptr);
   form.Show();
