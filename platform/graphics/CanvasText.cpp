@@ -127,11 +127,11 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
     all.setFillRule(Qt::WindingFill);
     double upem = 1000;
     double scale = 0;
-    auto addGlyph = [&](std::uint32_t gid, double gx, double gy) {
+    auto addGlyphOf = [&](const TFontDesc& desc, std::uint32_t gid, double gx, double gy) {
       if (gid == 0) return;
-      const QPainterPath* outline = SystemGlyphOutline(layout.Desc, gid, upem);
+      const QPainterPath* outline = SystemGlyphOutline(desc, gid, upem);
       if (!outline || outline->isEmpty()) return;
-      scale = layout.Desc.PixelSize / upem;
+      scale = desc.PixelSize / upem;
       QTransform t(scale, 0, 0, -scale, gx, gy);
       if (style.Contains(fsItalic)) {
         TFontFace f = fs.ResolveFace(layout.Desc);
@@ -139,8 +139,24 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
       }
       all.addPath(t.map(*outline));
     };
+    auto addGlyph = [&](std::uint32_t gid, double gx, double gy) { addGlyphOf(layout.Desc, gid, gx, gy); };
     if (rtl || IsComplex(text)) {
-      std::vector<TShapedRun> runs = fs.Shape(layout.Desc, text, rtl);
+      TFontDesc shapeDesc = layout.Desc;
+      std::vector<TShapedRun> runs = fs.Shape(shapeDesc, text, rtl);
+      // A face without the script's letters: shape with a face that has them.
+      bool missing = false;
+      for (auto& r : runs) {
+        for (auto& g : r.Glyphs)
+          if (g.GlyphId == 0 && size_t(g.Cluster) < text.size()) {
+            TFontDesc fb;
+            std::uint32_t fgid = 0;
+            if (SystemGlyphFallback(layout.Desc, text[size_t(g.Cluster)], fb, fgid)) shapeDesc = fb;
+            missing = true;
+            break;
+          }
+        if (missing) break;
+      }
+      if (!(shapeDesc == layout.Desc)) runs = fs.Shape(shapeDesc, text, rtl);
       double total = 0;
       for (auto& r : runs)
         for (auto& g : r.Glyphs) total += g.XAdvance;
@@ -148,7 +164,7 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
       double pos = x;
       for (auto& r : runs)
         for (auto& g : r.Glyphs) {
-          addGlyph(g.GlyphId, pos + g.XOffset * k, y - g.YOffset);
+          addGlyphOf(shapeDesc, g.GlyphId, pos + g.XOffset * k, y - g.YOffset);
           pos += g.XAdvance * k;
         }
     } else if (TFontFace face = fs.ResolveFace(layout.Desc);
@@ -195,14 +211,18 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
       double pos = x;
       int iy = int(std::lround(y));
       for (size_t i = 0; i < text.size(); ++i) {
-        if (gids[i]) {
+        TFontDesc fbDesc;
+        std::uint32_t fbGid = 0;
+        bool fallback = !gids[i] && SystemGlyphFallback(layout.Desc, text[i], fbDesc, fbGid);
+        if (gids[i] || fallback) {
           double fx = std::floor(pos);
           int phase = int(std::lround((pos - fx) * 4));
           if (phase == 4) {
             phase = 0;
             fx += 1;
           }
-          TGlyphImage gi = CachedGlyph(layout.Desc, path, gids[i], color, phase);
+          TGlyphImage gi = fallback ? CachedGlyph(fbDesc, fs.ResolveFace(fbDesc).Path, fbGid, color, phase)
+                                    : CachedGlyph(layout.Desc, path, gids[i], color, phase);
           if (!gi.Image.isNull()) p->drawImage(QPoint(int(fx) + gi.Offset.x(), iy + gi.Offset.y()), gi.Image);
         }
         pos += layout.Advances[i];
@@ -212,7 +232,10 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
       fs.GetGlyphs(layout.Desc, text, gids.data());
       double pos = x;
       for (size_t i = 0; i < text.size(); ++i) {
-        addGlyph(gids[i], pos, y);
+        TFontDesc fbDesc;
+        std::uint32_t fbGid = 0;
+        if (!gids[i] && SystemGlyphFallback(layout.Desc, text[i], fbDesc, fbGid)) addGlyphOf(fbDesc, fbGid, pos, y);
+        else addGlyph(gids[i], pos, y);
         pos += layout.Advances[i];
       }
     }

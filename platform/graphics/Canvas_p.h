@@ -31,3 +31,5 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
                 TFontStyles style, bool rtl);
 // The outline of a glyph of the system font service in font units (y up).
 const QPainterPath* SystemGlyphOutline(const TFontDesc& font, std::uint32_t gid, double& unitsPerEm);
+// A face that has character C when the font lacks it (system service only).
+bool SystemGlyphFallback(const TFontDesc& font, char32_t c, TFontDesc& out, std::uint32_t& gid);

@@ -202,8 +202,54 @@ class TSystemFontService : public IFontService {
         advances[++i] = 0;
         continue;
       }
-      advances[i] = e.Glyph(c).second * scale + extra;
+      auto gl = e.Glyph(c);
+      TFontDesc fb;
+      std::uint32_t fgid = 0;
+      if (gl.first == 0 && Fallback(font, c, fb, fgid)) {
+        // A character the face lacks is measured (and drawn) in a face that has it.
+        TFaceEntry& f = Entry(fb);
+        advances[i] = f.Glyph(c).second * (fb.PixelSize / f.Info.UnitsPerEm) + extra;
+        continue;
+      }
+      advances[i] = gl.second * scale + extra;
     }
+  }
+
+  // The face that stands in for a character the font lacks (ordinary characters of the
+  // Basic Multilingual Plane only); false when none has it.
+  bool Fallback(const TFontDesc& font, char32_t c, TFontDesc& out, std::uint32_t& gid) {
+    std::lock_guard<std::recursive_mutex> g(FLock);
+    if (c <= 0x20 || (c >= 0x7F && c < 0xA0) || c >= 0xD800) return false;
+    auto it = FFallbacks.find(c);
+    if (it == FFallbacks.end()) {
+      String family;
+      FcPattern* pat = FcPatternCreate();
+      FcCharSet* cs = FcCharSetCreate();
+      FcCharSetAddChar(cs, FcChar32(c));
+      FcPatternAddCharSet(pat, FC_CHARSET, cs);
+      FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+      FcConfigSubstitute(FConfig, pat, FcMatchPattern);
+      FcDefaultSubstitute(pat);
+      FcResult res;
+      FcPattern* match = FcFontMatch(FConfig, pat, &res);
+      if (match) {
+        FcCharSet* have = nullptr;
+        FcChar8* fam = nullptr;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &have) == FcResultMatch && have && FcCharSetHasChar(have, FcChar32(c)) &&
+            FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+          family = Utf8ToString(reinterpret_cast<char*>(fam));
+        FcPatternDestroy(match);
+      }
+      FcCharSetDestroy(cs);
+      FcPatternDestroy(pat);
+      it = FFallbacks.emplace(c, family).first;
+    }
+    if (it->second.empty()) return false;
+    out = font;
+    out.Family = it->second;
+    TFaceEntry& f = Entry(out);
+    gid = f.Glyph(c).first;
+    return gid != 0;
   }
 
   void GetGlyphs(const TFontDesc& font, StringView text, std::uint32_t* glyphs) override {
@@ -370,6 +416,7 @@ class TSystemFontService : public IFontService {
   std::recursive_mutex FLock;
   FT_Library FLib = nullptr;
   FcConfig* FConfig = nullptr;
+  std::unordered_map<char32_t, String> FFallbacks;
   std::map<TKey, std::unique_ptr<TFaceEntry>> FFaces;
   friend std::vector<TShapedRun> ShapeWith(TSystemFontService&, const TFontDesc&, StringView, bool);
 };
@@ -484,6 +531,10 @@ static TSystemFontService& TheSystemService() {
 }
 
 IFontService& SystemFontService() { return TheSystemService(); }
+
+bool SystemGlyphFallback(const TFontDesc& font, char32_t c, TFontDesc& out, std::uint32_t& gid) {
+  return TheSystemService().Fallback(font, c, out, gid);
+}
 
 // The outline of a glyph of the system service in font units (y up), for drawing.
 const QPainterPath* SystemGlyphOutline(const TFontDesc& font, std::uint32_t gid, double& unitsPerEm) {

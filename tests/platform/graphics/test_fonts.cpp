@@ -146,6 +146,37 @@ TEST(FontService, ShapingGivesRunsGlyphsAndClusters) {
   EXPECT_NE(ar[0].Glyphs[0].GlyphId, isolated);
 }
 
+TEST(FontService, CharactersAFaceLacksComeFromAnotherFace) {
+  // Liberation Sans has no Arabic letters; another face stands in for measuring and drawing.
+  std::uint32_t gid = 1;
+  SystemFontService().GetGlyphs(Desc(u"Arial", 20), u"\u0628", &gid);
+  EXPECT_EQ(gid, 0u);
+  double adv = 0;
+  SystemFontService().GetAdvances(Desc(u"Arial", 20), u"\u0628", &adv);
+  EXPECT_GT(adv, 5);
+  auto b = CreateWhiteBitmap(60, 40);
+  TCanvas* c = b->Canvas();
+  c->Font()->SetName(u"Arial");
+  c->Font()->SetHeight(-20);
+  c->Brush()->SetStyle(bsClear);
+  c->TextOut(10, 5, u"\u2654\u2654");  // chess kings: no complex shaping
+  int ink = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) ink += c->Pixel(x, y) != clWhite;
+  EXPECT_GT(ink, 20);
+  // Arabic text in that font is shaped with the stand-in face.
+  auto b2 = CreateWhiteBitmap(80, 40);
+  TCanvas* c2 = b2->Canvas();
+  c2->Font()->SetName(u"Arial");
+  c2->Font()->SetHeight(-20);
+  c2->Brush()->SetStyle(bsClear);
+  c2->TextOut(10, 5, u"\u0628\u0628\u0628");
+  ink = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x) ink += c2->Pixel(x, y) != clWhite;
+  EXPECT_GT(ink, 20);
+}
+
 TEST(FontService, SyntheticServiceIsInstalledForTheScope) {
   {
     TSyntheticFontScope scope(60);
