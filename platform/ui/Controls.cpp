@@ -337,46 +337,54 @@ bool TWidgetBridge::HandleMouse(QMouseEvent* E, QEvent::Type Type) {
     QPoint g = E->globalPosition().toPoint();
     GLastMousePos = Point(g.x(), g.y());
   }
+  // A handler may free the control (and this bridge): after each call only the handle is
+  // looked at until the control is known to live.
+  THandle32 h = c->Handle();
+  auto alive = [h, c] { return TObject::FromHandle(h) == c && !c->IsDestroying(); };
+  bool clickPending = ClickPending;
+  bool nativeClick = NativeClick;
+  QSize size = Widget ? Widget->size() : QSize();
   switch (Type) {
     case QEvent::MouseButtonPress:
+      if (button == mbLeft && c->ControlStyle().Contains(csClickEvents)) ClickPending = true;
       SafeCall(c, [&] {
         if (auto* w = ObjectAs<TWinControl>(c)) {
           // A press on a focusable custom control takes the focus (like the platform's
           // default window procedure).
           if (CustomPaint && w->TabStop() && w->CanFocus() && !w->Focused()) w->SetFocus();
         }
-        if (button == mbLeft && c->ControlStyle().Contains(csClickEvents)) ClickPending = true;
+        if (!alive()) return;
         c->MouseDown(button, shift, x, y);
         // A control with automatic dragging starts a drag with the left button.
-        if (Control && button == mbLeft && c->DragMode() == dmAutomatic && !c->Dragging()) c->BeginDrag(true);
+        if (alive() && button == mbLeft && c->DragMode() == dmAutomatic && !c->Dragging()) c->BeginDrag(true);
       });
-      return false;
+      return !alive();
     case QEvent::MouseButtonDblClick:
+      if (!c->ControlStyle().Contains(csDoubleClicks) && button == mbLeft && c->ControlStyle().Contains(csClickEvents))
+        ClickPending = true;
       SafeCall(c, [&] {
         if (c->ControlStyle().Contains(csDoubleClicks)) {
           if (button == mbLeft) c->DblClick();
           shift.Include(ssDouble);
-        } else if (button == mbLeft && c->ControlStyle().Contains(csClickEvents)) {
-          ClickPending = true;
         }
-        c->MouseDown(button, shift, x, y);
+        if (alive()) c->MouseDown(button, shift, x, y);
       });
-      return false;
+      return !alive();
     case QEvent::MouseButtonRelease:
+      if (button == mbLeft) ClickPending = false;
       SafeCall(c, [&] {
-        if (button == mbLeft && ClickPending) {
-          ClickPending = false;
-          QRect r(0, 0, Widget ? Widget->width() : 0, Widget ? Widget->height() : 0);
-          if (!NativeClick && r.contains(pos)) c->Click();
+        if (button == mbLeft && clickPending) {
+          QRect r(QPoint(0, 0), size);
+          if (!nativeClick && r.contains(pos)) c->Click();
         }
-        if (Control) c->MouseUp(button, shift, x, y);
-        if (Control && button == mbLeft && c->Dragging()) c->EndDrag(true);
+        if (alive()) c->MouseUp(button, shift, x, y);
+        if (alive() && button == mbLeft && c->Dragging()) c->EndDrag(true);
       });
-      return false;
+      return !alive();
     case QEvent::MouseMove:
       SafeCall(c, [&] {
         c->MouseMove(shift, x, y);
-        if (Control && c->Dragging()) {
+        if (alive() && c->Dragging()) {
           // The control under the mouse is asked whether it accepts the drop.
           QPoint g = E->globalPosition().toPoint();
           TControl* target = FindDragTarget(Point(g.x(), g.y()), false);
@@ -385,10 +393,11 @@ bool TWidgetBridge::HandleMouse(QMouseEvent* E, QEvent::Type Type) {
             TPoint p = target->ScreenToClient(Point(g.x(), g.y()));
             target->DragOver(c, p.X, p.Y, dsDragMove, accept);
           }
-          if (Widget) Widget->setCursor(CursorFromId(accept ? c->DragCursor() : crNoDrop));
+          if (alive())
+            if (QWidget* w = WidgetOf(c)) w->setCursor(CursorFromId(accept ? c->DragCursor() : crNoDrop));
         }
       });
-      return false;
+      return !alive();
     default:
       return false;
   }
@@ -687,8 +696,14 @@ TControl::~TControl() {
     delete FBridge;
     FBridge = nullptr;
     if (w) {
+      // Deleted once the current event is over: the control may be freed by a handler
+      // running inside one of its widget's events.
       w->hide();
-      delete w;
+      w->setProperty("fenwicControl", QVariant());
+      if (auto* pw = dynamic_cast<TPaintWidget*>(w)) pw->Bridge = nullptr;
+      for (QWidget* child : w->findChildren<QWidget*>())
+        if (auto* pw = dynamic_cast<TPaintWidget*>(child)) pw->Bridge = nullptr;
+      w->deleteLater();
     }
   }
 }

@@ -176,6 +176,24 @@ TEST_F(FormFixture, ExceptionInOnShowOfTheMainFormGoesToTheHandlerAndRunContinue
   delete form;
 }
 
+TEST_F(FormFixture, AHandlerMayFreeItsOwnControl) {
+  TForm form(nullptr);
+  form.Show();
+  auto* custom = new TCustomControl(&form);
+  custom->SetParent(&form);
+  custom->SetBounds(0, 0, 50, 50);
+  custom->OnMouseDown = [custom](TObject*, TMouseButton, TShiftState, Integer, Integer) { delete custom; };
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->OnClick = [button](TObject*) { delete button; };
+  Integer before = form.ControlCount();
+  SimulateClick(custom, 5, 5);
+  SimulateClick(button, 5, 5);
+  ProcessPendingEvents();
+  EXPECT_EQ(form.ControlCount(), before - 2);
+  form.Hide();
+}
+
 TEST_F(FormFixture, ScreenTracksFormsAndTheActiveForm) {
   Integer before = Screen->FormCount();
   {
