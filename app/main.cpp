@@ -172,6 +172,8 @@ void TfrmMainFenwic::FormShow(TObject*) {
   }
 }
 
+// Closing the main form ends the application. The result grids, which store their column
+// widths here, are not part of the main form yet.
 void TfrmMainFenwic::FormClose(TObject*, TCloseAction&) {}
 
 void TfrmMainFenwic::FormDestroy(TObject*) { FreeSchemaLists(); }

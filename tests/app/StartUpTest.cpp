@@ -96,6 +96,15 @@ TEST_F(StartUp, NewDatabaseGetsItsTablesOnce) {
   EXPECT_TRUE(FieldExists(u"extra", u"x"));
 }
 
+TEST_F(StartUp, WithoutTablesIniTheFileIsCreatedEmpty) {
+  Start();
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_TRUE(Dir.Exists("sqlite.db"));
+  EXPECT_TRUE(TablesOf(Dir.File("sqlite.db")).empty());
+  ASSERT_TRUE(SchemaList);
+  EXPECT_EQ(SchemaList->Count(), 0);
+}
+
 TEST_F(StartUp, ConfiguredFileInAnotherFolderIsUsedAsIs) {
   TTestFolder other;
   {
