@@ -699,7 +699,8 @@ void TfrxXMLWriter::WriteItem(TfrxXMLItem* Item, Integer Level) {
     FBuffer.push_back('>');
   } else if (!Item->FValue.empty()) {
     FBuffer.push_back('>');
-    AppendUtf8(FBuffer, Item->FValue);
+    // Element text is escaped like attribute values, so that no text can break the markup.
+    AppendUtf8(FBuffer, EscapeXMLText(Item->FValue));
     FBuffer += "</";
     AppendAnsi(FBuffer, Item->FName);
     FBuffer.push_back('>');

@@ -68,7 +68,7 @@ class TfrxXMLItem {
   const String& Text() const { return FText; }
   void SetText(const String& Value) { FText = Value; }
   void SetText(String&& Value) { FText = std::move(Value); }
-  // Character content written between the tags of an element without children (not escaped).
+  // Character content written (escaped) between the tags of an element without children.
   const String& Value() const { return FValue; }
   void SetValue(const String& V) { FValue = V; }
 
