@@ -669,12 +669,18 @@ void TfrxXMLWriter::WriteItem(TfrxXMLItem* Item, Integer Level) {
       // write out what is buffered and come back to the same place afterwards.
       Flush();
       Int64 outPos = FStream->Position();
+      bool found;
       {
         src->SetPosition(Item->Offset());
         TfrxXMLReader reader(src);
-        reader.ReadRootItem(Item, true);
+        found = reader.ReadRootItem(Item, true);
       }
       FStream->SetPosition(outPos);
+      if (!found) {
+        Item->FName = std::move(name);
+        Item->FText = std::move(text);
+        throw TfrxInvalidXMLException(S(kInvalid));
+      }
       Item->FName = std::move(name);
       Item->FText = std::move(text);
       readBack = true;
@@ -797,13 +803,20 @@ void TfrxXMLDocument::LoadItem(TfrxXMLItem* Item) {
   if (!Item || !Item->FUnloadable || Item->FLoaded) return;
   TStream* src = Item->FInTempFile ? FTempStream.get() : FSourceStream.get();
   if (!src) return;
-  String text = Item->FText;
+  String name = Item->FName, text = Item->FText;
   src->SetPosition(Item->Offset());
+  bool found;
   {
     TfrxXMLReader reader(src);
-    reader.ReadRootItem(Item, true);
+    found = reader.ReadRootItem(Item, true);
   }
+  Item->FName = std::move(name);
   Item->FText = std::move(text);
+  // Nothing at the element's place: the stream was damaged or cut short.
+  if (!found) {
+    Item->Clear();
+    throw TfrxInvalidXMLException(S(kInvalid));
+  }
   Item->FLoaded = true;
 }
 

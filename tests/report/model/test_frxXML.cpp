@@ -366,6 +366,23 @@ TEST(frxXMLDocument, UnloadingAfterPartialLoadLosesNoElement) {
   CheckPages(doc, pages, objects);
 }
 
+TEST(frxXMLDocument, DamagedReloadStreamRaises) {
+  TfrxXMLDocument src;
+  BuildPages(src, 3, 2);
+  std::string bytes = Save(src);
+  auto* ms = new TStringStream(AnsiString(bytes));
+  TfrxXMLDocument doc;
+  doc.LoadFromStream(ms, true);
+  TfrxXMLItem* page = doc.Root()->Items(0)->Items(2);
+  ms->SetSize(page->Offset());  // the page is gone from the stream
+  EXPECT_THROW(doc.LoadItem(page), TfrxInvalidXMLException);
+  EXPECT_EQ(page->Name(), u"page2");
+  EXPECT_EQ(page->GetProp(u"Number"), u"2");
+  EXPECT_FALSE(page->Loaded());
+  TMemoryStream out;
+  EXPECT_THROW(doc.SaveToStream(&out), TfrxInvalidXMLException);
+}
+
 TEST(frxXMLDocument, ChangesToAnUnloadedElementsAttributesAreSaved) {
   TfrxXMLDocument doc;
   BuildPages(doc, 3, 2);
