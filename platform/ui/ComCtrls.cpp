@@ -145,6 +145,7 @@ void TPageControl::InsertPage(TTabSheet* Page) {
     // The page is a child control of the page control; its widget is a page of the tabs.
     Page->FParent = this;
     FControls.push_back(Page);
+    FTabList.push_back(Page);
   }
   FChanging = true;
   if (Page->FTabVisible) TabsOf(this)->addTab(WidgetOf(Page), ToQ(Page->Caption()));
@@ -312,6 +313,8 @@ TTabSheet::~TTabSheet() {
     pc->RemovePage(this);
     auto& v = pc->FControls;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    auto& t = pc->FTabList;
+    t.erase(std::remove(t.begin(), t.end(), this), t.end());
     FParent = nullptr;
   }
 }
@@ -323,6 +326,8 @@ void TTabSheet::SetPageControl(TPageControl* V) {
     old->RemovePage(this);
     auto& v = old->FControls;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    auto& t = old->FTabList;
+    t.erase(std::remove(t.begin(), t.end(), this), t.end());
     FParent = nullptr;
   }
   if (V) V->InsertPage(this);

@@ -1382,6 +1382,10 @@ void TWinControl::WMSize() {
 
 bool TWinControl::CanFocus() const {
   if (!FBridge || !FBridge->Widget) return false;
+  // On a shown window, a control on a page that is not shown cannot take the focus.
+  if (QWidget* win = FBridge->Widget->window(); win && win->isVisible() && win != FBridge->Widget &&
+                                                 !FBridge->Widget->isVisible())
+    return false;
   for (const TControl* c = this; c; c = c->Parent()) {
     if (!c->Visible() || !c->Enabled()) return false;
     if (ObjectAs<TCustomForm>(const_cast<TControl*>(c))) return true;

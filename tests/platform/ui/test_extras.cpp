@@ -214,6 +214,13 @@ TEST_F(ExtrasFixture, PageControlAsksBeforeChangingPages) {
   pc->SelectNextPage(true);
   EXPECT_EQ(pc->ActivePage(), p2);
   EXPECT_EQ(changes, 1);
+  // Tab reaches the controls of the shown page only.
+  auto* onPage1 = new TEdit(Form.get());
+  onPage1->SetParent(p1);
+  EXPECT_FALSE(onPage1->CanFocus());
+  EXPECT_TRUE(onPage2->CanFocus());
+  EXPECT_EQ(Form->FindNextControl(nullptr, true, true, false), pc);
+  EXPECT_EQ(Form->FindNextControl(pc, true, true, false), onPage2);
   p1->SetTabVisible(false);
   EXPECT_EQ(p2->TabIndex(), 0);
   EXPECT_EQ(p1->TabIndex(), -1);
