@@ -6,6 +6,7 @@
 #include "platform/rtl/ZLib.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ShellAPI.h"
+#include "platform/ui/Windows.h"
 #include "report/model/frxChm.h"
 #include "report/model/frxProgress.h"
 #include "report/model/frxRes.h"
@@ -220,6 +221,18 @@ TEST_F(frxProgressTest, ExecuteTickAndCancel) {
   delete p;
   EXPECT_TRUE(owner->Enabled());
   delete owner;
+}
+
+TEST_F(frxProgressTest, MirroredForRightToLeftLanguages) {
+  SetUserDefaultLangIDForTesting(1037);  // Hebrew
+  TfrxProgress rtl(nullptr);
+  SetUserDefaultLangIDForTesting(0);
+  EXPECT_EQ(rtl.CancelB->Left(), 271 - 100 - 75);
+  EXPECT_EQ(rtl.Bar->Left(), 271 - 16 - 237);
+  SetUserDefaultLangIDForTesting(1033);
+  TfrxProgress ltr(nullptr);
+  SetUserDefaultLangIDForTesting(0);
+  EXPECT_EQ(ltr.CancelB->Left(), 100);
 }
 
 TEST_F(frxProgressTest, DraggedByItsClientArea) {
