@@ -60,6 +60,7 @@ struct TCanvas::TSavedState {
   int BkMode = OPAQUE;
   TColor BkColor = clWhite, TextColor = clBlack;
   Integer CharExtra = 0;
+  int StretchMode = COLORONCOLOR;
   TPoint WindowOrg, ViewportOrg, BrushOrg;
   std::optional<TRegion> Clip;
 };
@@ -75,6 +76,7 @@ void TCanvas::CaptureState(TSavedState& s) const {
   s.BkColor = FBkColor;
   s.TextColor = FTextColor;
   s.CharExtra = FCharExtra;
+  s.StretchMode = FStretchMode;
   s.WindowOrg = FWindowOrg;
   s.ViewportOrg = FViewportOrg;
   s.BrushOrg = FBrushOrg;
@@ -92,6 +94,7 @@ void TCanvas::ApplyState(const TSavedState& s) {
   FBkColor = s.BkColor;
   FTextColor = s.TextColor;
   FCharExtra = s.CharExtra;
+  FStretchMode = s.StretchMode;
   FWindowOrg = s.WindowOrg;
   FViewportOrg = s.ViewportOrg;
   FBrushOrg = s.BrushOrg;

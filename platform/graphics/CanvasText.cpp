@@ -336,6 +336,12 @@ TColor TCanvas::SetTextColor(TColor color) {
   FTextColor = color;
   return old;
 }
+int TCanvas::SetStretchBltMode(int mode) {
+  int old = FStretchMode;
+  if (mode >= BLACKONWHITE && mode <= HALFTONE) FStretchMode = mode;
+  return old;
+}
+
 Integer TCanvas::SetTextCharacterExtra(Integer extra) {
   Integer old = FCharExtra;
   FCharExtra = extra;
@@ -687,7 +693,7 @@ void DrawImageRop(TCanvas& c, const TRect& dest, const QImage& src, const QRect&
     piece = piece.convertToFormat(QImage::Format_RGB32);
   }
   p->setCompositionMode(cm);
-  p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p->setRenderHint(QPainter::SmoothPixmapTransform, c.GetStretchBltMode() == HALFTONE);
   p->drawImage(target, piece);
   p->restore();
 }

@@ -371,6 +371,8 @@ constexpr Cardinal TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2
                    TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24, TA_RTLREADING = 256;
 // Background modes.
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
+// Stretch modes.
+constexpr int BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4;
 // DrawText format flags.
 constexpr Cardinal DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
                    DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20,
@@ -547,6 +549,10 @@ class TCanvas : public TPersistent {
   // The text colour (set from Font.Color whenever the font changes).
   virtual TColor SetTextColor(TColor color);
   TColor GetTextColor() const { return FTextColor; }
+  // How StretchBlt and StretchDraw scale pictures: HALFTONE smooths, the other modes take
+  // the nearest pixel (the default, COLORONCOLOR). Returns the previous mode.
+  virtual int SetStretchBltMode(int mode);
+  int GetStretchBltMode() const { return FStretchMode; }
   // Extra space after every character in logical units (0 by default).
   virtual Integer SetTextCharacterExtra(Integer extra);
   // Formats text in a rectangle (DT_ flags). Returns the height of the text; with
@@ -646,6 +652,7 @@ class TCanvas : public TPersistent {
   TColor FBkColor = clWhite;
   TColor FTextColor = clBlack;
   Integer FCharExtra = 0;
+  int FStretchMode = COLORONCOLOR;
   TPoint FWindowOrg, FViewportOrg, FBrushOrg;
   std::optional<TRegion> FClip;  // device pixels
   std::vector<std::unique_ptr<TSavedState>> FSaved;

@@ -249,6 +249,9 @@ void TMetafile::Play(TCanvas* c, double sx, double sy, Integer ox, Integer oy) {
       case TMfRec::CopyMode:
         if (needs(r, 1)) c->SetCopyMode(TCopyMode(r.I[0]));
         break;
+      case TMfRec::StretchMode:
+        if (needs(r, 1)) c->SetStretchBltMode(r.I[0]);
+        break;
       case TMfRec::SaveDC:
         c->SaveDC();
         break;
@@ -517,7 +520,7 @@ void TMetafile::LoadFromStream(TStream* stream) {
     for (size_t i = 0; i < n; ++i) {
       auto r = std::make_unique<TMetafileRecord>();
       Byte kind = rd.U8();
-      if (kind < Byte(TMfRec::Font) || kind > Byte(TMfRec::StretchBlt)) TMfReader::Bad();
+      if (kind < Byte(TMfRec::Font) || kind > Byte(TMfRec::StretchMode)) TMfReader::Bad();
       r->Kind = TMfRec(kind);
       size_t ni = rd.Count(4);
       r->I.resize(ni);
@@ -573,6 +576,7 @@ struct TMetafileCanvas::TRecordedState {
   TColor BkColor = 0, TextColor = 0;
   Integer CharExtra = 0;
   TCopyMode CopyMode = 0;
+  int StretchMode = 0;
 };
 
 TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, TCanvas* referenceDevice)
@@ -707,6 +711,8 @@ void TMetafileCanvas::SyncState() {
   if (!s.Valid || fontChanged || s.TextColor != FTextColor) Record(Rec(TMfRec::TextColor, {FTextColor}));
   if (!s.Valid || s.CharExtra != FCharExtra) Record(Rec(TMfRec::CharExtra, {FCharExtra}));
   if (!s.Valid || s.CopyMode != FCopyMode) Record(Rec(TMfRec::CopyMode, {Integer(FCopyMode)}));
+  if (!s.Valid || s.StretchMode != FStretchMode) Record(Rec(TMfRec::StretchMode, {FStretchMode}));
+  s.StretchMode = FStretchMode;
   s.TextAlign = FTextAlign;
   s.BkMode = FBkMode;
   s.BkColor = FBkColor;

@@ -42,6 +42,7 @@ enum class TMfRec : Byte {
   SetPixel,       // I: x, y, colour
   Text,           // I: x, y, options, has rect, l, t, r, b; S: text; Dx
   StretchBlt,     // I: l, t, r, b, rop; Bmp (the source piece)
+  StretchMode,    // I: mode
 };
 
 struct TMetafileRecord {

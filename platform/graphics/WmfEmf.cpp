@@ -309,6 +309,7 @@ void ReadWmf(TMetafile& mf, const TView& v, bool placeable) {
       case 0x0102: c.SetBkMode(P(0) == 1 ? TRANSPARENT : OPAQUE); break;
       case 0x0209: c.SetTextColor(color(0)); break;
       case 0x012E: c.SetTextAlign(Cardinal(std::uint16_t(P(0)))); break;
+      case 0x0107: c.SetStretchBltMode(P(0)); break;
       case 0x0104: {
         int rop = P(0);
         if (rop >= 1 && rop <= 16) c.Pen()->SetMode(TPenMode(rop - 1));
@@ -558,6 +559,7 @@ void ReadEmf(TMetafile& mf, const TView& v) {
         if (I(0) >= 1 && I(0) <= 16) c.Pen()->SetMode(TPenMode(I(0) - 1));
         break;
       case 22: c.SetTextAlign(U(0)); break;
+      case 21: c.SetStretchBltMode(I(0)); break;
       case 24: c.SetTextColor(color(0)); break;
       case 25: c.SetBkColor(color(0)); break;
       case 27: c.MoveTo(pl.X(I(0)), pl.Y(I(1))); break;
@@ -950,6 +952,7 @@ TBytes WriteEnhancedMetafile(const TMetafile& mf) {
         });
         break;
       case TMfRec::TextAlign: w.Simple(22, {I(0)}); break;
+      case TMfRec::StretchMode: w.Simple(21, {I(0)}); break;
       case TMfRec::BkMode: w.Simple(18, {I(0)}); break;
       case TMfRec::BkColor: w.Simple(25, {std::int32_t(ColorToRGB(I(0)))}); break;
       case TMfRec::TextColor: w.Simple(24, {std::int32_t(ColorToRGB(I(0)))}); break;

@@ -316,6 +316,15 @@ TEST_F(CanvasTest, CopyRectAndDrawBitmap) {
   c->StretchDraw(Rect(30, 0, 36, 6), &small);
   EXPECT_EQ(At(35, 5), clBlue);
   EXPECT_EQ(At(36, 6), clWhite);
+  // Nearest-pixel scaling keeps hard edges; HALFTONE blends them.
+  TBitmap two(2, 1, pf24bit);
+  two.Canvas()->SetPixel(0, 0, clBlack);
+  two.Canvas()->SetPixel(1, 0, clWhite);
+  c->StretchDraw(Rect(0, 20, 8, 21), &two);
+  EXPECT_EQ(Row(20, 0, 7), "####....");
+  EXPECT_EQ(c->SetStretchBltMode(HALFTONE), COLORONCOLOR);
+  c->StretchDraw(Rect(0, 22, 8, 23), &two);
+  EXPECT_EQ(Row(22, 0, 7).find('?') != std::string::npos, true);
 }
 
 TEST_F(CanvasTest, EllipseStaysInsideItsBox) {
