@@ -117,6 +117,16 @@ void TfrxProgress::Execute(Integer MaxValue, const String& Msg, bool Canceled, b
   Bar->SetPosition(0);
   SetMessage(Msg);
   Show();
+  if (FActiveForm && Screen) {
+    // Fully visible on the screen of the form it belongs to (one work area here).
+    TRect area = Screen->WorkAreaRect();
+    Integer l = Left(), t = Top();
+    if (l + Width() > area.Right) l = area.Right - Width();
+    if (t + Height() > area.Bottom) t = area.Bottom - Height();
+    if (l < area.Left) l = area.Left;
+    if (t < area.Top) t = area.Top;
+    if (l != Left() || t != Top()) SetBounds(l, t, Width(), Height());
+  }
   if (Application) Application->ProcessMessages();
 }
 

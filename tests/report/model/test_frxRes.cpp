@@ -255,6 +255,12 @@ TEST_F(frxProgressTest, DisablesTheActiveFormWhileItExists) {
   if (Screen->ActiveForm() != owner) GTEST_SKIP() << "no active form under this platform plugin";
   auto* p = new TfrxProgress(nullptr);
   EXPECT_FALSE(owner->Enabled());
+  p->SetBounds(-5000, -5000, p->Width(), p->Height());
+  p->Execute(1, u"x", true, false);
+  TRect area = Screen->WorkAreaRect();
+  EXPECT_GE(p->Left(), area.Left);
+  EXPECT_GE(p->Top(), area.Top);
+  EXPECT_LE(p->Left() + p->Width(), area.Right);
   delete p;
   EXPECT_TRUE(owner->Enabled());
   // The remembered form may go first.
