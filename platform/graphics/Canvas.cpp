@@ -126,8 +126,15 @@ void TCanvas::SetBrush(TBrush* value) { FBrush->Assign(value); }
 void TCanvas::FontChanged(TObject*) { FTextColor = FFont->Color(); }
 void TCanvas::PenChanged(TObject*) {}
 void TCanvas::BrushChanged(TObject*) {
-  FBkColor = FBrush->Color();
-  FBkMode = FBrush->Style() == bsSolid ? OPAQUE : TRANSPARENT;
+  // As the platform's canvas selects a brush: a solid one makes the background opaque in
+  // its colour; any other makes it transparent, with the inverted colour as background.
+  if (FBrush->Style() == bsSolid) {
+    FBkColor = TColor(ColorToRGB(FBrush->Color()));
+    FBkMode = OPAQUE;
+  } else {
+    FBkColor = TColor(~ColorToRGB(FBrush->Color()) & 0xFFFFFF);
+    FBkMode = TRANSPARENT;
+  }
 }
 
 void TCanvas::Changing() {
