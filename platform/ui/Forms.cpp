@@ -451,6 +451,18 @@ Integer TScreen::Cursors(TCursor Id) const {
   return it == FCursors.end() ? 0 : it->second;
 }
 
+Integer TScreen::LoadCursorFromFile(const String& FileName, Integer HotX, Integer HotY) {
+  EnsureQtApplication();
+  QPixmap pm(ToQ(FileName));
+  if (pm.isNull()) return 0;
+  if (HotX < 0 || HotX >= pm.width()) HotX = pm.width() / 2;
+  if (HotY < 0 || HotY >= pm.height()) HotY = pm.height() / 2;
+  static Integer next = 5000;
+  Integer handle = ++next;
+  CursorHandles()[handle] = QCursor(pm, HotX, HotY);
+  return handle;
+}
+
 Integer TScreen::LoadCursorFromResource(const String& Name) {
   EnsureQtApplication();
   namespace fs = std::filesystem;

@@ -447,6 +447,9 @@ class TScreen : public TComponent {
   // Loads a cursor image (PNG/BMP/CUR) from resources/cursors/<Name>.* and returns its handle
   // (0 when there is none).
   Integer LoadCursorFromResource(const String& Name);
+  // Loads a cursor image file (PNG, BMP, CUR); the hot spot defaults to the centre.
+  // Answers its handle, 0 when the file is missing or not a picture.
+  Integer LoadCursorFromFile(const String& FileName, Integer HotX = -1, Integer HotY = -1);
   // The installed font families (sorted).
   TStrings* Fonts() const;
   Integer Width() const;

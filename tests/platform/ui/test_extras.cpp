@@ -433,3 +433,30 @@ TEST_F(ExtrasFixture, TreeNodesDragOntoAControlThatAcceptsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExtrasFixture, CustomCursorsByIdFromPictureFiles) {
+  auto file = std::filesystem::temp_directory_path() / "fenwic-roll-cursor.bmp";
+  TBitmap bmp(32, 32, pf24bit);
+  bmp.Canvas()->Brush()->SetColor(clBlack);
+  bmp.Canvas()->FillRect(Rect(0, 0, 32, 32));
+  bmp.SaveToFile(Utf8ToString(file.string()));
+  Integer handle = Screen->LoadCursorFromFile(Utf8ToString(file.string()), 7, 11);
+  EXPECT_GT(handle, 0);
+  Screen->SetCursors(4003, handle);
+  EXPECT_EQ(Screen->Cursors(4003), handle);
+  EXPECT_EQ(Screen->Cursors(4004), 0);
+  auto* c = new TPanel(Form.get());
+  c->SetParent(Form.get());
+  c->SetCursor(4003);
+  EXPECT_EQ(c->Cursor(), 4003);
+  EXPECT_EQ(Screen->LoadCursorFromFile(Utf8ToString(file.string()) + u".missing"), 0);
+  EXPECT_EQ(Screen->LoadCursorFromResource(u"NO_SUCH_CURSOR"), 0);
+  Screen->SetCursor(crHourGlass);
+  EXPECT_EQ(Screen->Cursor(), crHourGlass);
+  Screen->SetCursor(crDefault);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
