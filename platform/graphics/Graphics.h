@@ -1016,8 +1016,9 @@ class TMetafile : public TGraphic {
 
 // A canvas that records into a metafile. ReferenceDevice: the canvas whose resolution and
 // measuring the recording uses (nullptr: the screen, ScreenPixelsPerInch). The recording is
-// stored into the metafile when the canvas is destroyed (or on Flush). Its device reports
-// TECHNOLOGY = DT_METAFILE.
+// stored into the metafile when the canvas is destroyed (or on Flush), replacing what the
+// metafile showed before; a size given to the metafile stays, otherwise the size comes from
+// the bounds. Its device reports TECHNOLOGY = DT_METAFILE.
 class TMetafileCanvas : public TCanvas {
   FENWIC_CLASS(TMetafileCanvas, TCanvas)
  public:

@@ -588,10 +588,6 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, TCanvas* referenceDevice)
   FRefHeight = referenceDevice ? referenceDevice->GetDeviceCaps(VERTRES) : 1080;
   FFont->SetPixelsPerInch(FRefDpiY);
   FPending->SetPixelsPerInch(FRefDpiY);
-  // Start from what the metafile holds already (recording appends to a fresh copy of it).
-  FPending->Assign(metafile);
-  FPending->FRecords.clear();
-  FPending->FHasBounds = false;
   FPending->SetPixelsPerInch(FRefDpiY);
 }
 
@@ -627,10 +623,11 @@ void TMetafileCanvas::Flush() {
     FPending->FWidth = mf->Width();
     FPending->FHeight = mf->Height();
   }
-  // Append the recording to what the metafile held.
-  for (auto& r : FPending->FRecords) mf->FRecords.push_back(std::move(r));
+  // The recording becomes the metafile's picture (what it held before is replaced).
+  mf->FRecords = std::move(FPending->FRecords);
   FPending->FRecords.clear();
-  if (FPending->FHasBounds) mf->IncludeBounds(FPending->FBounds);
+  mf->FHasBounds = FPending->FHasBounds;
+  mf->FBounds = FPending->FHasBounds ? FPending->FBounds : TRect{};
   mf->FWidth = FPending->FWidth;
   mf->FHeight = FPending->FHeight;
   mf->FPixelsPerInch = FPending->FPixelsPerInch;

@@ -250,7 +250,7 @@ TEST_F(MetafileTest, DamagedDataIsRejected) {
   }
 }
 
-TEST_F(MetafileTest, AppendsToAnExistingRecordingAndKeepsAGivenSize) {
+TEST_F(MetafileTest, ANewRecordingReplacesThePictureAndKeepsAGivenSize) {
   TMetafile mf;
   mf.SetWidth(100);
   mf.SetHeight(50);
@@ -258,15 +258,20 @@ TEST_F(MetafileTest, AppendsToAnExistingRecordingAndKeepsAGivenSize) {
     TMetafileCanvas mc(&mf);
     mc.FillRect(Rect(0, 0, 5, 5));
   }
-  size_t n = mf.RecordCount();
   {
     TMetafileCanvas mc(&mf);
+    mc.Brush()->SetColor(clRed);
     mc.FillRect(Rect(5, 5, 8, 8));
   }
-  EXPECT_GT(mf.RecordCount(), n);
   EXPECT_EQ(mf.Width(), 100);
   EXPECT_EQ(mf.Height(), 50);
-  EXPECT_EQ(mf.Bounds(), Rect(0, 0, 8, 8));
+  EXPECT_EQ(mf.Bounds(), Rect(5, 5, 8, 8));
+  auto b = CreateWhiteBitmap(100, 50);
+  b->Canvas()->Brush()->SetColor(clLime);
+  b->Canvas()->FillRect(Rect(0, 0, 100, 50));
+  mf.Draw(b->Canvas(), Rect(0, 0, 100, 50));
+  EXPECT_EQ(b->Canvas()->Pixel(1, 1), clLime);  // the first recording is gone
+  EXPECT_EQ(b->Canvas()->Pixel(6, 6), clRed);
 }
 
 }  // namespace
