@@ -1669,6 +1669,13 @@ bool TWinControl::ScrollBarVisible(Integer Bar) const {
   return FBridge && (Bar == SB_HORZ || Bar == SB_VERT) && FBridge->BarShown[Bar];
 }
 
+void TWinControl::SetWindowRegion(const TRegion* Region) {
+  QWidget* w = WidgetOf(this);
+  if (!w) return;
+  if (Region) w->setMask(ToQRegion(*Region));
+  else w->clearMask();
+}
+
 void TWinControl::SetTimer(Integer Id, Integer Interval) {
   if (!FBridge) return;
   KillTimer(Id);

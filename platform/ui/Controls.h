@@ -432,6 +432,9 @@ class TWinControl : public TControl {
   void ShowScrollBar(Integer Bar, bool Show);
   void EnableScrollBar(Integer Bar, bool Enable);
   bool ScrollBarVisible(Integer Bar) const;
+  // Shapes the control's window: only the region's pixels (control coordinates) show and
+  // take mouse input; nullptr makes it rectangular again.
+  void SetWindowRegion(const TRegion* Region);
   // Window timers: WMTimer(Id) every Interval ms until KillTimer.
   void SetTimer(Integer Id, Integer Interval);
   void KillTimer(Integer Id);

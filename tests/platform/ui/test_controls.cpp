@@ -295,6 +295,18 @@ TEST_F(ProbeFixture, ScrollWindowMovesPixelsAndRepaintsTheUncoveredPart) {
   EXPECT_EQ(after.Canvas()->Pixel(50, 50), clRed);   // moved pixels are not repainted
 }
 
+TEST_F(ProbeFixture, AWindowRegionShapesTheControl) {
+  TRegion triangle = TRegion::FromPolygon({Point(0, 0), Point(100, 0), Point(0, 100)});
+  Probe->SetWindowRegion(&triangle);
+  TBitmap shot;
+  GrabControl(Form, &shot);  // the form has no menu: its window is its client area
+  // Inside the triangle the control paints; outside it the form shows through. The probe
+  // lies at (10, 10) on the form.
+  EXPECT_EQ(shot.Canvas()->Pixel(10 + 5, 10 + 50), clRed);
+  EXPECT_NE(shot.Canvas()->Pixel(10 + 150, 10 + 80), clRed);
+  Probe->SetWindowRegion(nullptr);
+}
+
 TEST_F(ProbeFixture, WindowScrollBarsFollowThePlatformsRangeAndPage) {
   TScrollInfo si;
   si.Min = 0;
