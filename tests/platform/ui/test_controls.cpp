@@ -152,8 +152,14 @@ struct TProbe : TCustomControl {
     Add(u"wheel " + Utf8ToString(std::to_string(d)) + u" " + Str(s));
     return true;
   }
-  void CMMouseEnter() override { Add(u"enter"); }
-  void CMMouseLeave() override { Add(u"leave"); }
+  // Hover notifications are logged only when a test asks (a real X pointer adds its own).
+  bool LogHover = false;
+  void CMMouseEnter() override {
+    if (LogHover) Add(u"enter");
+  }
+  void CMMouseLeave() override {
+    if (LogHover) Add(u"leave");
+  }
   Integer WMGetDlgCode() override { return DlgCode; }
   void WMSetFocus() override {
     Add(u"setfocus");
@@ -251,6 +257,7 @@ TEST_F(ProbeFixture, DialogCodesDecideWhetherArrowsAndTabReachTheControl) {
 }
 
 TEST_F(ProbeFixture, FocusSizeAndMouseLeaveNotifications) {
+  Probe->LogHover = true;
   Other->SetFocus();
   Probe->SetFocus();
   SimulateMouseEnter(Probe);
