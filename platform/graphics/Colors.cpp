@@ -195,6 +195,17 @@ bool IdentToColor(const String& ident, Integer& color) {
   return false;
 }
 
+namespace {
+// Colour properties stream their named values ("clRed") as names, as stored forms write them.
+const bool kColorConstsRegistered = [] {
+  RegisterIntegerConsts(
+      TypeInfo_TColor(),
+      [](StringView ident, Integer& value) { return IdentToColor(String(ident), value); },
+      [](Integer value, String& ident) { return ColorToIdent(value, ident); });
+  return true;
+}();
+}  // namespace
+
 String ColorToString(TColor color) {
   String s;
   if (ColorToIdent(color, s)) return s;

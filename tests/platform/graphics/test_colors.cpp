@@ -63,3 +63,30 @@ TEST(Font, ChangeEventsAndPublishedProperties) {
   b.SetColor(clRed);  // a colour makes a clear brush solid
   EXPECT_EQ(b.Style(), bsSolid);
 }
+
+#include "platform/rtl/Streams.h"
+
+TEST(Colors, ColourPropertiesStreamByName) {
+  RegisterClass(TImageList::StaticClass());
+  auto streamed = [](TColor color) {
+    TImageList list(16, 16);
+    list.SetName(u"Images");
+    list.SetBkColor(color);
+    TMemoryStream ms;
+    TWriter w(&ms);
+    w.WriteRootComponent(&list);
+    return ms.Bytes();
+  };
+  for (TColor color : {TColor(clRed), TColor(clBtnFace), TColor(0x123456)}) {
+    std::string bytes = streamed(color);
+    String name;
+    EXPECT_EQ(bytes.find(StringToUtf8(ColorToString(color))) != std::string::npos,
+              ColorToIdent(color, name));
+    TMemoryStream in;
+    in.WriteBytes(bytes);
+    in.SetPosition(0);
+    TReader r(&in);
+    std::unique_ptr<TComponent> back(r.ReadRootComponent(nullptr));
+    EXPECT_EQ(static_cast<TImageList*>(back.get())->BkColor(), color);
+  }
+}
