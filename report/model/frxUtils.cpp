@@ -1,5 +1,6 @@
 #include "report/model/frxUtils.h"
 
+#include <cmath>
 #include <memory>
 
 #include "platform/classes/Classes.h"
@@ -66,7 +67,7 @@ bool IsNumberText(const String& Text) {
 }
 
 String NumberToText(Extended Value) {
-  if (Value == Trunc(Value)) return FloatToStr(Value);
+  if (std::isfinite(Value) && Value == std::trunc(Value)) return FloatToStr(Value);
   return Format(u"%2.2f", {Value});
 }
 

@@ -38,6 +38,7 @@ TEST(frxUtilsNumbers, NumberToTextAndFixedPoint) {
     DecimalSeparatorScope scope(u',');
     EXPECT_EQ(NumberToText(2), u"2");
     EXPECT_EQ(NumberToText(-12), u"-12");
+    EXPECT_EQ(NumberToText(1e30L), FloatToStr(1e30L));  // beyond 64-bit integers
     EXPECT_EQ(NumberToText(2.5), u"2,50");
     EXPECT_EQ(NumberToText(3.14159), u"3,14");
     EXPECT_EQ(FormatFixedPoint(2, u'.', 1234.5), u"1234.50");  // whatever the locale
