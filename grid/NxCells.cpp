@@ -665,8 +665,9 @@ void TCells::DeleteRow(Integer Index) {
   TRow* row = GetRow(Index);
   if (row->Visible && row->FShown) --FVisibleRowCount;
   // Children that point at this row lose their parent object rather than keep a stale one.
-  for (TRow* r : FRowsList)
-    if (r->ParentRow == row) r->ParentRow = nullptr;
+  if (row->FChildCount > 0)
+    for (TRow* r : FRowsList)
+      if (r->ParentRow == row) r->ParentRow = nullptr;
   FRowsList.erase(FRowsList.begin() + Index);
   FreeSlot(row->FSlot);
 }

@@ -1,0 +1,206 @@
+// The grid's cell store against Qt's item model: filling 1,000,000 rows of five typed
+// columns (text, integer, float, date, Boolean) and sorting by each column.
+//
+// Each benchmark runs once on a shared data set: the fill benchmark builds the store (and
+// reports the heap it takes per cell, with and without the texts' own buffers), the sort
+// benchmarks then sort it by one column each. The same is done with QStandardItemModel.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
+#include <QtGui/QStandardItemModel>
+#include <memory>
+#include <random>
+
+#include "grid/NxCells.h"
+#include "grid/NxColumns.h"
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kCols = 5;
+
+struct TSourceRow {
+  String Text;
+  Integer Int;
+  double Float;
+  double Date;
+  bool Bool;
+};
+
+const std::vector<TSourceRow>& Source() {
+  static std::vector<TSourceRow> rows = [] {
+    std::vector<TSourceRow> v(kRows);
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> len(4, 14), ch(0, 25), num(-1000000, 1000000);
+    std::uniform_real_distribution<double> fl(-1e6, 1e6), day(30000, 50000);
+    for (auto& r : v) {
+      int n = len(rng);
+      r.Text.resize(n);
+      for (auto& c : r.Text) c = static_cast<char16_t>(u'a' + ch(rng));
+      r.Int = num(rng);
+      r.Float = fl(rng);
+      r.Date = static_cast<int>(day(rng)) + (rng() % 86400) / 86400.0;
+      r.Bool = rng() & 1;
+    }
+    return v;
+  }();
+  return rows;
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+
+double PeakRssMB() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024.0;
+}
+
+// Heap bytes of the texts' own buffers (what a string allocates beyond its inline room).
+std::size_t TextBytes() {
+  std::size_t n = 0;
+  for (auto& r : Source())
+    if (r.Text.size() > 7) n += malloc_usable_size(const_cast<char16_t*>(r.Text.data())) + 8;
+  return n;
+}
+
+// --- the cell store ----------------------------------------------------------------------
+
+struct TStore {
+  std::unique_ptr<TComponent> Grid = std::make_unique<TComponent>(nullptr);
+  TNxColumns* Columns = new TNxColumns(Grid.get());
+  std::unique_ptr<TCells> Cells = std::make_unique<TCells>(Grid.get(), Columns);
+  TStore() {
+    Columns->OnChange = [this](TObject*, TColumnsOperation op, Integer a, Integer b) {
+      Cells->ColumnsChange(op, a, b);
+    };
+    const TColumnType types[kCols] = {ctString, ctInteger, ctFloat, ctDate, ctBoolean};
+    for (TColumnType t : types) {
+      auto* c = Columns->Add<TNxTextColumn>();
+      c->SetColumnType(t);
+    }
+  }
+};
+
+std::unique_ptr<TStore> gStore;
+
+void BM_CellStore_Fill(benchmark::State& state) {
+  const auto& src = Source();
+  const std::size_t textBytes = TextBytes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    gStore.reset();
+    std::size_t before = HeapInUse();
+    state.ResumeTiming();
+    auto store = std::make_unique<TStore>();
+    TCells& cells = *store->Cells;
+    cells.ReserveRows(kRows);
+    cells.AddRow(kRows);
+    for (int r = 0; r < kRows; ++r) {
+      const TSourceRow& s = src[r];
+      cells.SetCellAsString(0, r, s.Text);
+      cells.SetCellAsInteger(1, r, s.Int);
+      cells.SetCellAsFloat(2, r, s.Float);
+      cells.SetCellAsDateTime(3, r, s.Date);
+      cells.SetCellAsBoolean(4, r, s.Bool);
+    }
+    state.PauseTiming();
+    std::size_t used = HeapInUse() - before;
+    state.counters["bytes_per_cell"] = double(used) / (double(kRows) * kCols);
+    state.counters["bytes_per_cell_beyond_text"] = double(used - textBytes) / (double(kRows) * kCols);
+    state.counters["heap_MB"] = used / 1048576.0;
+    state.counters["peak_rss_MB"] = PeakRssMB();
+    gStore = std::move(store);
+    state.ResumeTiming();
+  }
+}
+
+void BM_CellStore_Sort(benchmark::State& state) {
+  const int col = static_cast<int>(state.range(0));
+  const TSortType types[kCols] = {stAlphabetic, stNumeric, stNumeric, stDate, stBoolean};
+  for (auto _ : state) {
+    if (!gStore) {
+      state.SkipWithError("fill first");
+      return;
+    }
+    gStore->Cells->SortColumn(col, types[col], skAscending, true);
+  }
+  state.counters["peak_rss_MB"] = PeakRssMB();
+}
+
+// --- Qt's item model ---------------------------------------------------------------------
+
+std::unique_ptr<QStandardItemModel> gModel;
+
+void BM_QStandardItemModel_Fill(benchmark::State& state) {
+  const auto& src = Source();
+  for (auto _ : state) {
+    state.PauseTiming();
+    gModel.reset();
+    std::size_t before = HeapInUse();
+    state.ResumeTiming();
+    auto model = std::make_unique<QStandardItemModel>(kRows, kCols);
+    const QDate origin(1899, 12, 30);
+    for (int r = 0; r < kRows; ++r) {
+      const TSourceRow& s = src[r];
+      auto* t = new QStandardItem;
+      t->setData(QString::fromUtf16(s.Text.data(), static_cast<qsizetype>(s.Text.size())), Qt::DisplayRole);
+      model->setItem(r, 0, t);
+      auto* i = new QStandardItem;
+      i->setData(s.Int, Qt::DisplayRole);
+      model->setItem(r, 1, i);
+      auto* f = new QStandardItem;
+      f->setData(s.Float, Qt::DisplayRole);
+      model->setItem(r, 2, f);
+      auto* d = new QStandardItem;
+      const qint64 days = static_cast<qint64>(s.Date);
+      d->setData(QDateTime(origin.addDays(days),
+                           QTime::fromMSecsSinceStartOfDay(static_cast<int>((s.Date - days) * 86400000.0)), Qt::UTC),
+                 Qt::DisplayRole);
+      model->setItem(r, 3, d);
+      auto* b = new QStandardItem;
+      b->setData(s.Bool, Qt::DisplayRole);
+      model->setItem(r, 4, b);
+    }
+    state.PauseTiming();
+    std::size_t used = HeapInUse() - before;
+    state.counters["bytes_per_cell"] = double(used) / (double(kRows) * kCols);
+    state.counters["heap_MB"] = used / 1048576.0;
+    state.counters["peak_rss_MB"] = PeakRssMB();
+    gModel = std::move(model);
+    state.ResumeTiming();
+  }
+}
+
+void BM_QStandardItemModel_Sort(benchmark::State& state) {
+  const int col = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    if (!gModel) {
+      state.SkipWithError("fill first");
+      return;
+    }
+    gModel->sort(col, Qt::AscendingOrder);
+  }
+  state.counters["peak_rss_MB"] = PeakRssMB();
+}
+
+}  // namespace
+
+BENCHMARK(BM_CellStore_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellStore_Sort)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QStandardItemModel_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QStandardItemModel_Sort)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Source();  // the data set is built before any timing
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  gStore.reset();
+  gModel.reset();
+  return 0;
+}
