@@ -753,6 +753,9 @@ void TfrxXMLDocument::Clear() {
 }
 
 void TfrxXMLDocument::LoadFromStream(TStream* Stream, bool AllowPartialLoading) {
+  // Loading again from the stream the document already holds: keep it alive.
+  std::unique_ptr<TStream> same;
+  if (Stream == FSourceStream.get()) same.reset(FSourceStream.release());
   ReleaseStreams();
   FRoot->Clear();
   FRoot->FName.clear();
@@ -764,7 +767,7 @@ void TfrxXMLDocument::LoadFromStream(TStream* Stream, bool AllowPartialLoading) 
     FOldVersion = reader.OldVersion();
     reader.ReadRootItem(FRoot.get(), !AllowPartialLoading);
   }
-  if (AllowPartialLoading) FSourceStream.reset(Stream);
+  if (AllowPartialLoading) FSourceStream.reset(same ? same.release() : Stream);
 }
 
 void TfrxXMLDocument::SaveToStream(TStream* Stream) {

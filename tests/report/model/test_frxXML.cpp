@@ -292,6 +292,11 @@ TEST(frxXMLDocument, UnloadableWithoutAttributesAndPartialLoading) {
   EXPECT_TRUE(page->Loaded());
   ASSERT_EQ(page->Count(), 1);
   EXPECT_EQ(page->Items(0)->GetProp(u"x"), u"1");
+  // Loading again from the stream the document holds.
+  stream->SetPosition(0);
+  part.LoadFromStream(stream, true);
+  part.LoadItem(part.Root()->Items(0));
+  EXPECT_EQ(part.Root()->Items(0)->Count(), 1);
 
   // Without partial loading the mark is dropped and the children are read.
   TfrxXMLDocument full;
