@@ -7,6 +7,7 @@
 #include "app/uLang.h"
 #include "app/uSaveSettings.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/ui/Dialogs.h"
 
 TfrmMainFenwic* frmMainFenwic = nullptr;
 TForm* frmFenwicImageViewer = nullptr;
@@ -105,6 +106,15 @@ TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
 
   FormulaEngine = new TFormulaEngine(this);
   FormulaEngine->SetName(u"FormulaEngine");
+  // Formulas ask and tell the user through the application's dialogs, and a formula run in
+  // step mode keeps the windows responsive.
+  FormulaInputQuery = [](const String& Caption, const String& Prompt, String& Value) {
+    return InputQuery(Caption, Prompt, Value);
+  };
+  FormulaMessageBox = [](const String& Text, const String& Caption, Integer Flags) {
+    return MessageBoxFlags(Text, Caption, Flags);
+  };
+  FormulaProcessMessages = [] { Application->ProcessMessages(); };
 
   mniClose->OnClick = [this](TObject* s) { mniCloseClick(s); };
   mniDBLocation->OnClick = [this](TObject* s) { mniDBLocationClick(s); };

@@ -367,3 +367,16 @@ TEST_F(Options, LoadLanguageTranslatesTextsAndCaptions) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(StartUp, FormulaEngineAsksThroughTheApplicationsDialogs) {
+  CreateFixedForms();
+  Dialogs.AnswerText(u"typed");
+  EXPECT_EQ(frmMainFenwic->FormulaEngine->ComputeStr(u"INPUT()", 0, nullptr, nullptr), u"typed");
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  Dialogs.Answer(mrNo);
+  EXPECT_EQ(frmMainFenwic->FormulaEngine->ComputeStr(u"MSG('hello', 'cap', 4)", 0, nullptr, nullptr),
+            u"7");
+  EXPECT_EQ(Dialogs.Shown().size(), 2u);
+}
+}  // namespace
