@@ -405,3 +405,21 @@ TEST_F(ColumnsTest, TextSizeMeasuresTheFullText) {
   inc->Display()->AsInteger = 99;
   EXPECT_EQ(inc->Display()->GetTextSize().cx, 15);
 }
+
+TEST_F(ColumnsTest, WideningAColumnResizesTheAutoSizedOnesAfterIt) {
+  Grid->Indicator = true;
+  Grid->Inner = 500;
+  auto* a = Add(u"A", 100);
+  auto* b = Add(u"B", 100);
+  auto* c = Add(u"C", 100);
+  b->SetOptionsDirect(b->Options() + TColumnOptions{coAutoSize});
+  c->SetOptionsDirect(c->Options() + TColumnOptions{coAutoSize});
+  a->SetWidth(200);  // the body starts after the indicator; 300 pixels are left
+  EXPECT_EQ(b->Width(), 150);
+  EXPECT_EQ(c->Width(), 150);
+  EXPECT_EQ(b->Left(), 212);
+  EXPECT_EQ(c->Left(), 362);
+  c->SetVisible(false);  // the hidden column's share goes to the others
+  EXPECT_EQ(b->Width(), 300);
+  EXPECT_EQ(a->Width(), 200);
+}
