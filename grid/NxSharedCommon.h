@@ -8,12 +8,6 @@
 
 class THintWindow;
 
-// Reflection descriptors of the control enumerations the grid publishes.
-FENWIC_ENUM_INFO(TAlignment, taLeftJustify, taRightJustify, taCenter);
-FENWIC_ENUM_INFO(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly);
-FENWIC_ENUM_INFO(TAnchorKind, akLeft, akTop, akRight, akBottom);
-FENWIC_TYPEINFO_OF(TAnchors, NewSetType(u"TAnchors", TypeInfo<TAnchorKind>()));
-
 FENWIC_ENUM(TVerticalAlignment, taAlignTop, taAlignBottom, taVerticalCenter);
 FENWIC_ENUM(TDrawingOptions, doNormal, doBackgroundOnly, doCustom, doCustomOnly);
 FENWIC_ENUM(TWrapKind, wkNone, wkEllipsis, wkPathEllipsis, wkWordWrap);

@@ -16,9 +16,6 @@
 #include "platform/ui/Tabs.h"
 
 FENWIC_ENUM_INFO(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom);
-FENWIC_ENUM_INFO(TAnchorKind, akLeft, akTop, akRight, akBottom);
-FENWIC_TYPEINFO_OF(TAnchors, NewSetType(u"TAnchors", TypeInfo<TAnchorKind>()));
-FENWIC_ENUM_INFO(TAlignment, taLeftJustify, taRightJustify, taCenter);
 FENWIC_ENUM_INFO(TLeftRight, lrLeft, lrRight);
 FENWIC_ENUM_INFO(TTextLayout, tlTop, tlCenter, tlBottom);
 FENWIC_ENUM_INFO(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase);
