@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/ZLib.h"
 #include "report/model/frxChm.h"
+#include "report/model/frxGZip.h"
 #include "report/model/frxUtils.h"
 #include "report/model/frxXML.h"
 #include "script/fs_iconst.h"
@@ -56,12 +57,6 @@ const HelpTopic kHelpTopics[] = {
 };
 
 String KeyOf(const String& s) { return AnsiUpperCase(s); }
-
-// The content of a gzip member whose header carries the zlib checksum of the content in its
-// modification-time field; raises the zlib error for damaged data.
-std::string UnpackGzip(std::string_view member) {
-  return ZDecompressBytes(member, zfGZip);
-}
 
 }  // namespace
 
@@ -201,8 +196,11 @@ void TfrxResources::FillFromResource(TImageList* List, const char* Resource,
   if (List->Count() > 0) return;
   std::string_view data = FindReportResource(Resource);
   if (data.empty()) return;
-  std::string bmpBytes = UnpackGzip(data);
-  TStringStream ms{AnsiString(bmpBytes)};
+  TMemoryStream packed, ms;
+  packed.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
+  packed.SetPosition(0);
+  UnpackGzipStream(&packed, &ms);
+  ms.SetPosition(0);
   TBitmap bmp;
   bmp.LoadFromStream(&ms);
   (this->*Setter)(&bmp, false);
