@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
+#include <QIcon>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -317,8 +319,32 @@ String TApplication::Title() const {
 
 String TApplication::ExeName() const { return ExePath(); }
 
+// A window icon made of a bitmap (empty bitmap: no icon). A transparent bitmap drops its
+// transparent colour (by default the bottom-left pixel).
+static QIcon WindowIconOf(TBitmap* Bmp) {
+  if (!Bmp || Bmp->Empty()) return QIcon();
+  QImage img = Bmp->Image().Image.convertToFormat(QImage::Format_ARGB32);
+  if (img.isNull()) return QIcon();
+  if (Bmp->Transparent()) {
+    QRgb key = Bmp->TransparentColor() == clDefault || Bmp->TransparentMode() == tmAuto
+                   ? img.pixel(0, img.height() - 1)
+                   : (ToQColor(Bmp->TransparentColor()).rgb() | 0xFF000000u);
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if ((img.pixel(x, y) | 0xFF000000u) == (key | 0xFF000000u)) img.setPixel(x, y, qRgba(0, 0, 0, 0));
+  }
+  return QIcon(QPixmap::fromImage(img));
+}
+
 TBitmap* TApplication::Icon() const {
-  if (!FIcon) FIcon = std::make_unique<TBitmap>();
+  if (!FIcon) {
+    FIcon = std::make_unique<TBitmap>();
+    // Windows without an icon of their own show the application's.
+    FIcon->OnChange = [this](TObject*) {
+      if (qApp) QApplication::setWindowIcon(WindowIconOf(FIcon.get()));
+      for (Integer i = 0; Screen && i < Screen->FormCount(); ++i) Screen->Forms(i)->UpdateWindowIcon();
+    };
+  }
   return FIcon.get();
 }
 
@@ -747,6 +773,7 @@ TCustomForm::~TCustomForm() {
   if (Screen) Screen->RemoveForm(this);
   if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
   if (FMenu) FMenu->DetachFromForm(this);
+  if (FIcon) FIcon->OnChange = nullptr;
   // The children's widgets live in the client widget: free them before the window.
   while (!FControls.empty()) FControls.back()->Free();
   delete FWindow;
@@ -865,8 +892,19 @@ void TCustomForm::Paint() {
 TCanvas* TCustomForm::Canvas() const { return FBridge ? FBridge->Canvas.get() : nullptr; }
 
 TBitmap* TCustomForm::Icon() const {
-  if (!FIcon) FIcon = std::make_unique<TBitmap>();
+  if (!FIcon) {
+    FIcon = std::make_unique<TBitmap>();
+    FIcon->OnChange = [this](TObject*) { const_cast<TCustomForm*>(this)->UpdateWindowIcon(); };
+  }
   return FIcon.get();
+}
+
+void TCustomForm::UpdateWindowIcon() {
+  // An empty icon falls back to the application's icon (once a window had an icon of its own
+  // the toolkit no longer falls back by itself).
+  if (!FWindow || !FWindow->Outer) return;
+  QIcon icon = WindowIconOf(FIcon.get());
+  FWindow->Outer->setWindowIcon(icon.isNull() ? QApplication::windowIcon() : icon);
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle V) {

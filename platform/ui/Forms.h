@@ -239,6 +239,8 @@ class TCustomForm : public TScrollingWinControl {
   bool FShownOnce = false;
   mutable std::unique_ptr<TBitmap> FIcon;
   struct TFormWindow* FWindow = nullptr;
+  // Shows Icon (or, when it is empty, the application's icon) on the window.
+  void UpdateWindowIcon();
   friend class TApplication;
   friend class TScreen;
   friend struct TWidgetBridge;

@@ -1,4 +1,5 @@
 // Input simulation for tests through real toolkit events.
+#include <QIcon>
 #include "platform/ui/UITest.h"
 
 #include <QApplication>
@@ -136,11 +137,8 @@ void ProcessPendingEvents() {
   QApplication::processEvents();
 }
 
-void GrabControl(TControl* Control, TBitmap* Target) {
-  QWidget* w = WidgetOf(Control);
-  if (!w) throw EInvalidOperation("The control has no window");
-  ProcessPendingEvents();
-  QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+static void ImageToBitmap(const QImage& Source, TBitmap* Target) {
+  QImage img = Source.convertToFormat(QImage::Format_ARGB32);
   Target->SetPixelFormat(pf32bit);
   Target->SetSize(img.width(), img.height());
   for (int y = 0; y < img.height(); ++y) {
@@ -148,6 +146,26 @@ void GrabControl(TControl* Control, TBitmap* Target) {
     const uchar* src = img.constScanLine(y);
     std::memcpy(dst, src, static_cast<std::size_t>(img.width()) * 4);
   }
+}
+
+void GrabControl(TControl* Control, TBitmap* Target) {
+  QWidget* w = WidgetOf(Control);
+  if (!w) throw EInvalidOperation("The control has no window");
+  ProcessPendingEvents();
+  ImageToBitmap(w->grab().toImage(), Target);
+}
+
+void GrabWindowIcon(TControl* Form, TBitmap* Target) {
+  QWidget* w = WidgetOf(Form);
+  if (!w) throw EInvalidOperation("The control has no window");
+  QWidget* win = w->window();
+  QIcon icon = win->windowIcon();
+  QList<QSize> sizes = icon.availableSizes();
+  if (icon.isNull() || sizes.isEmpty()) {
+    Target->Assign(nullptr);
+    return;
+  }
+  ImageToBitmap(icon.pixmap(sizes.first()).toImage(), Target);
 }
 
 void SaveControlScreenshot(TControl* Control, const String& FileName) {

@@ -30,5 +30,8 @@ void SimulateWindowClose(TControl* Form);
 void ProcessPendingEvents();
 // The control's on-screen pixels (its widget rendered) as a bitmap.
 void GrabControl(TControl* Control, TBitmap* Target);
+// The icon shown on the control's window (its own or the application's) at its first size;
+// an empty bitmap when the window has none.
+void GrabWindowIcon(TControl* Form, TBitmap* Target);
 // Saves the control's on-screen pixels as a PNG file (raises EInOutError when it cannot).
 void SaveControlScreenshot(TControl* Control, const String& FileName);

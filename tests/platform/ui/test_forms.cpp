@@ -272,3 +272,45 @@ TEST_F(FormFixture, TabMovesTheFocusInTabOrderAndFiresEnterAndExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A solid W x H bitmap of one colour.
+void FillBitmap(TBitmap* Bmp, Integer W, Integer H, TColor Color) {
+  TBitmap src;
+  src.SetPixelFormat(pf24bit);
+  src.SetSize(W, H);
+  src.Canvas()->Brush()->SetColor(Color);
+  src.Canvas()->FillRect(TRect(0, 0, W, H));
+  Bmp->Assign(&src);
+}
+
+TColor IconCentre(TCustomForm* Form, Integer& W) {
+  TBitmap icon;
+  GrabWindowIcon(Form, &icon);
+  W = icon.Width();
+  if (icon.Empty()) return clNone;
+  return icon.Canvas()->Pixel(icon.Width() / 2, icon.Height() / 2);
+}
+
+TEST_F(FormFixture, FormAndApplicationIconsAreShownOnTheWindow) {
+  TForm own(nullptr), plain(nullptr);
+  Integer w = 0;
+  // The application's icon shows on windows without their own.
+  FillBitmap(Application->Icon(), 16, 16, clBlue);
+  EXPECT_EQ(IconCentre(&plain, w), clBlue);
+  EXPECT_EQ(w, 16);
+  // A form's own icon wins; changing it later updates the window.
+  FillBitmap(own.Icon(), 32, 32, clRed);
+  EXPECT_EQ(IconCentre(&own, w), clRed);
+  EXPECT_EQ(w, 32);
+  FillBitmap(own.Icon(), 32, 32, clLime);
+  EXPECT_EQ(IconCentre(&own, w), clLime);
+  // Clearing the form's icon falls back to the application's.
+  own.Icon()->Assign(nullptr);
+  EXPECT_EQ(IconCentre(&own, w), clBlue);
+  Application->Icon()->Assign(nullptr);
+  EXPECT_EQ(IconCentre(&plain, w), clNone);
+}
+
+}  // namespace
