@@ -2,6 +2,7 @@
 #include "platform/ui/ExtCtrls.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <algorithm>
 
@@ -456,4 +457,117 @@ void TCustomRadioGroup::SetColumns(Integer V) {
 void TCustomRadioGroup::WMSize() {
   TCustomGroupBox::WMSize();
   ArrangeButtons();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLinkLabel
+// ---------------------------------------------------------------------------------------------
+
+// The class is implemented with its published properties (UIPublished.cpp).
+
+namespace {
+bool StartsWithNoCase(const String& S, std::size_t Pos, const char16_t* What) {
+  for (std::size_t i = 0; What[i]; ++i) {
+    if (Pos + i >= S.size()) return false;
+    char16_t c = S[Pos + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != What[i]) return false;
+  }
+  return true;
+}
+
+// The value of attribute Name in the inside of a tag ("" with Found false when absent).
+String TagAttribute(const String& Tag, const char16_t* Name, bool& Found) {
+  Found = false;
+  std::size_t n = std::char_traits<char16_t>::length(Name);
+  for (std::size_t i = 0; i + n <= Tag.size(); ++i) {
+    bool boundary = i == 0 || Tag[i - 1] == u' ' || Tag[i - 1] == u'\t' || Tag[i - 1] == u'\n';
+    if (!boundary || !StartsWithNoCase(Tag, i, Name)) continue;
+    std::size_t j = i + n;
+    while (j < Tag.size() && Tag[j] == u' ') ++j;
+    if (j >= Tag.size() || Tag[j] != u'=') continue;
+    ++j;
+    while (j < Tag.size() && Tag[j] == u' ') ++j;
+    Found = true;
+    if (j < Tag.size() && (Tag[j] == u'"' || Tag[j] == u'\'')) {
+      char16_t q = Tag[j];
+      std::size_t e = Tag.find(q, j + 1);
+      if (e == String::npos) e = Tag.size();
+      return Tag.substr(j + 1, e - j - 1);
+    }
+    std::size_t e = j;
+    while (e < Tag.size() && Tag[e] != u' ' && Tag[e] != u'\t') ++e;
+    return Tag.substr(j, e - j);
+  }
+  return String();
+}
+}  // namespace
+
+TLinkLabel::TLinkLabel(TComponent* AOwner) : TWinControl(AOwner) {
+  EnsureQtApplication();
+  auto* l = new QLabel;
+  l->setTextFormat(Qt::RichText);
+  l->setOpenExternalLinks(false);
+  l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  TControlAccess::Attach(this, l, false);
+  // The widget's links are numbered; the number leads to the caption's link.
+  QObject::connect(l, &QLabel::linkActivated, l, [this](const QString& Ref) {
+    bool ok = false;
+    int index = Ref.toInt(&ok);
+    if (ok) SafeCall(this, [&] { ClickLink(index); });
+  });
+  FColor = clBtnFace;
+  SetBounds(0, 0, 53, 17);
+}
+
+void TLinkLabel::SetTextInWidget(const String& Value) {
+  // The caption becomes rich text in which only the links are markup.
+  FLinks.clear();
+  QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+  std::size_t pos = 0;
+  while (pos < Value.size()) {
+    std::size_t open = pos;
+    while (open < Value.size() &&
+           !(StartsWithNoCase(Value, open, u"<a") && open + 2 < Value.size() &&
+             (Value[open + 2] == u'>' || Value[open + 2] == u' ' || Value[open + 2] == u'\t')))
+      ++open;
+    html += ToQ(Value.substr(pos, open - pos)).toHtmlEscaped();
+    if (open >= Value.size()) break;
+    std::size_t tagEnd = Value.find(u'>', open);
+    if (tagEnd == String::npos) {  // an unfinished tag is plain text
+      html += ToQ(Value.substr(open)).toHtmlEscaped();
+      break;
+    }
+    String tag = Value.substr(open + 2, tagEnd - open - 2);
+    std::size_t close = tagEnd + 1;
+    while (close < Value.size() && !StartsWithNoCase(Value, close, u"</a>")) ++close;
+    String text = Value.substr(tagEnd + 1, close - tagEnd - 1);
+    bool hasHref = false, hasId = false;
+    String href = TagAttribute(tag, u"href", hasHref);
+    String id = TagAttribute(tag, u"id", hasId);
+    TLink link{hasHref ? href : hasId ? id : text, hasHref || !hasId ? sltURL : sltID};
+    html += QStringLiteral("<a href=\"%1\">").arg(FLinks.size()) + ToQ(text).toHtmlEscaped() + QStringLiteral("</a>");
+    FLinks.push_back(link);
+    pos = close < Value.size() ? close + 4 : close;
+  }
+  html += QStringLiteral("</span>");
+  if (auto* l = qobject_cast<QLabel*>(WidgetOf(this))) l->setText(html);
+}
+
+String TLinkLabel::Links(Integer Index) const {
+  if (Index < 0 || Index >= LinkCount()) ListIndexError(Index);
+  return FLinks[static_cast<std::size_t>(Index)].Link;
+}
+
+void TLinkLabel::ClickLink(Integer Index) {
+  if (Index < 0 || Index >= LinkCount()) return;
+  TLink link = FLinks[static_cast<std::size_t>(Index)];  // the handler may change the caption
+  if (OnLinkClick) OnLinkClick(this, link.Link, link.Type);
+}
+
+void TLinkLabel::SetAlignment(TAlignment V) {
+  FAlignment = V;
+  if (auto* l = qobject_cast<QLabel*>(WidgetOf(this)))
+    l->setAlignment((V == taRightJustify ? Qt::AlignRight : V == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) |
+                    Qt::AlignVCenter);
 }

@@ -184,6 +184,40 @@ class TSplitter : public TGraphicControl {
   Integer FStartSize = 0;
 };
 
+// --- link label -----------------------------------------------------------------------------
+
+// sltURL: the link had an href (or only text); sltID: it had an id.
+enum TSysLinkType { sltURL, sltID };
+using TSysLinkEvent = std::function<void(TObject* Sender, const String& Link, TSysLinkType LinkType)>;
+
+// A caption with links written <a href="...">text</a> (or <a id="...">); the rest of the
+// caption is plain text. Clicking a link calls OnLinkClick with its href (its id, or, with
+// neither, its text).
+class TLinkLabel : public TWinControl {
+  FENWIC_CLASS(TLinkLabel, TWinControl)
+ public:
+  explicit TLinkLabel(TComponent* AOwner);
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment V);
+  // The links of the caption in order (what OnLinkClick passes for each).
+  Integer LinkCount() const { return static_cast<Integer>(FLinks.size()); }
+  String Links(Integer Index) const;
+  // Acts as if the user clicked link Index.
+  void ClickLink(Integer Index);
+  TSysLinkEvent OnLinkClick;
+
+ protected:
+  void SetTextInWidget(const String& Value) override;
+  TAlignment FAlignment = taLeftJustify;
+
+ private:
+  struct TLink {
+    String Link;
+    TSysLinkType Type;
+  };
+  std::vector<TLink> FLinks;
+};
+
 // --- radio group ----------------------------------------------------------------------------
 
 class TCustomRadioGroup : public TCustomGroupBox {

@@ -45,6 +45,8 @@ FENWIC_TYPEINFO_OF(TKeyEvent, NewMethodType(u"TKeyEvent", u"Sender: TObject; var
 FENWIC_TYPEINFO_OF(TKeyPressEvent, NewMethodType(u"TKeyPressEvent", u"Sender: TObject; var Key: Char"));
 FENWIC_TYPEINFO_OF(TCanResizeEvent, NewMethodType(u"TCanResizeEvent", u"Sender: TObject; var NewWidth, NewHeight: Integer; var Resize: Boolean"));
 FENWIC_TYPEINFO_OF(TCloseEvent, NewMethodType(u"TCloseEvent", u"Sender: TObject; var Action: TCloseAction"));
+FENWIC_ENUM_INFO(TSysLinkType, sltURL, sltID);
+FENWIC_TYPEINFO_OF(TSysLinkEvent, NewMethodType(u"TSysLinkEvent", u"Sender: TObject; const Link: string; LinkType: TSysLinkType"));
 FENWIC_TYPEINFO_OF(TCloseQueryEvent, NewMethodType(u"TCloseQueryEvent", u"Sender: TObject; var CanClose: Boolean"));
 
 namespace {
@@ -181,6 +183,11 @@ FENWIC_PUBLISHED(TCustomForm, TScrollingWinControl) {
   P.Prop(u"OnShow", &TCustomForm::OnShow);
 }
 
+FENWIC_PUBLISHED(TLinkLabel, TWinControl) {
+  P.Prop(u"Alignment", &TLinkLabel::Alignment, &TLinkLabel::SetAlignment).Default(taLeftJustify);
+  P.Prop(u"OnLinkClick", &TLinkLabel::OnLinkClick);
+}
+
 FENWIC_PUBLISHED(TCustomPanel, TCustomControl) {
   P.Prop(u"Alignment", &TCustomPanel::Alignment, &TCustomPanel::SetAlignment).Default(taCenter);
   P.Prop(u"BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner).Default(bvNone);
@@ -234,7 +241,7 @@ struct TRegisterUIClasses {
         TCustomControl::StaticClass(), TLabel::StaticClass(), TEdit::StaticClass(), TMemo::StaticClass(),
         TButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
         TGroupBox::StaticClass(), TComboBox::StaticClass(), TListBox::StaticClass(),
-        TScrollBar::StaticClass(), TStaticText::StaticClass(), TScrollBox::StaticClass(),
+        TScrollBar::StaticClass(), TStaticText::StaticClass(), TLinkLabel::StaticClass(), TScrollBox::StaticClass(),
         TForm::StaticClass(), TFrame::StaticClass(), TDataModule::StaticClass(), TPanel::StaticClass(),
         TBevel::StaticClass(), TShape::StaticClass(), TImage::StaticClass(), TPaintBox::StaticClass(),
         TTimer::StaticClass(), TSplitter::StaticClass(), TRadioGroup::StaticClass(),
