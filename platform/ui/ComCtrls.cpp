@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QStyledItemDelegate>
+#include <QPainter>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -461,7 +463,109 @@ FENWIC_IMPLEMENT_CREATABLE(TCustomTreeView, TWinControl)
 FENWIC_IMPLEMENT_CREATABLE(TTreeView, TCustomTreeView)
 
 namespace {
+// The tree widget of a tree view: draws the connecting lines and the expand buttons as the
+// view's ShowLines and ShowButtons ask, and the selection over the whole row (RowSelect) or
+// behind the label only; HideSelection hides it while the tree has no focus.
+class TTreeViewWidget : public QTreeWidget {
+ public:
+  bool ShowLines = true, ShowButtons = true, RowSelect = false, HideSelection = true;
+
+  // Whether the selection shows now.
+  bool SelectionShown() const { return !HideSelection || hasFocus() || isAncestorOf(QApplication::focusWidget()); }
+  QPalette::ColorGroup SelectionGroup() const {
+    return hasFocus() || isAncestorOf(QApplication::focusWidget()) ? QPalette::Active : QPalette::Inactive;
+  }
+
+ protected:
+  void drawBranches(QPainter* P, const QRect& R, const QModelIndex& Index) const override {
+    QTreeWidgetItem* item = itemFromIndex(Index);
+    if (!item) return;
+    bool selected = selectionModel()->isSelected(Index) && SelectionShown();
+    QPalette::ColorGroup cg = SelectionGroup();
+    // The toolkit may have painted the selection here already: the options decide.
+    P->fillRect(R, RowSelect && selected ? palette().brush(cg, QPalette::Highlight) : palette().brush(QPalette::Base));
+    QColor ink = RowSelect && selected ? palette().color(cg, QPalette::HighlightedText) : palette().color(QPalette::Mid);
+    int ind = indentation();
+    // The columns of the branch area, right to left: the item's own, then its ancestors'.
+    int col = R.right() + 1 - ind;
+    int midY = R.top() + R.height() / 2;
+    bool hasButton = ShowButtons && (item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
+    auto hasNextSibling = [this](QTreeWidgetItem* it) {
+      QTreeWidgetItem* parent = it->parent();
+      int count = parent ? parent->childCount() : topLevelItemCount();
+      int index = parent ? parent->indexOfChild(it) : indexOfTopLevelItem(it);
+      return index + 1 < count;
+    };
+    auto hasPrevious = [this](QTreeWidgetItem* it) {
+      return it->parent() != nullptr || indexOfTopLevelItem(it) > 0;
+    };
+    P->save();
+    if (ShowLines && col >= R.left()) {
+      QPen pen(ink, 1, Qt::DotLine);
+      P->setPen(pen);
+      int x = col + ind / 2;
+      P->drawLine(x, midY, col + ind - 2, midY);
+      if (hasPrevious(item)) P->drawLine(x, R.top(), x, midY);
+      if (hasNextSibling(item)) P->drawLine(x, midY, x, R.bottom());
+      int c = col - ind;
+      for (QTreeWidgetItem* a = item->parent(); a && c >= R.left(); a = a->parent(), c -= ind)
+        if (hasNextSibling(a)) P->drawLine(c + ind / 2, R.top(), c + ind / 2, R.bottom());
+    }
+    if (hasButton && col >= R.left()) {
+      // A box with a minus (expanded) or a plus (collapsed).
+      int x = col + ind / 2, half = 4;
+      QRect box(x - half, midY - half, 2 * half, 2 * half);
+      P->setPen(QPen(ink, 1, Qt::SolidLine));
+      P->setBrush(RowSelect && selected ? palette().brush(cg, QPalette::Highlight) : palette().brush(QPalette::Base));
+      P->drawRect(box);
+      P->setPen(RowSelect && selected ? ink : palette().color(QPalette::Text));
+      P->drawLine(x - 2, midY, x + 2, midY);
+      if (!item->isExpanded()) P->drawLine(x, midY - 2, x, midY + 2);
+    }
+    P->restore();
+  }
+};
+
+// Paints the selection of a tree view's items as the view's options ask.
+class TTreeItemDelegate : public QStyledItemDelegate {
+ public:
+  explicit TTreeItemDelegate(TTreeViewWidget* Tree) : QStyledItemDelegate(Tree), FTree(Tree) {}
+  void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    QStyleOptionViewItem opt(Option);
+    initStyleOption(&opt, Index);
+    bool selected = opt.state & QStyle::State_Selected;
+    if (!selected || (FTree->RowSelect && FTree->SelectionShown())) {
+      if (selected) opt.palette.setCurrentColorGroup(FTree->SelectionGroup());
+      QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+      style->drawControl(QStyle::CE_ItemViewItem, &opt, P, opt.widget);
+      return;
+    }
+    // Not shown (no focus with HideSelection) or only behind the label.
+    QStyleOptionViewItem plain(opt);
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    if (!FTree->SelectionShown()) {
+      style->drawControl(QStyle::CE_ItemViewItem, &plain, P, opt.widget);
+      return;
+    }
+    plain.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &plain, P, opt.widget);
+    QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+    int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+    text.setWidth(std::min(text.width(), opt.fontMetrics.horizontalAdvance(opt.text) + 2 * margin));
+    QPalette::ColorGroup cg = FTree->SelectionGroup();
+    P->fillRect(text, opt.palette.brush(cg, QPalette::Highlight));
+    P->setPen(opt.palette.color(cg, QPalette::HighlightedText));
+    P->setFont(opt.font);
+    P->drawText(text.adjusted(margin, 0, -margin, 0), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), opt.text);
+  }
+
+ private:
+  TTreeViewWidget* FTree;
+};
+
 QTreeWidget* TreeOf(const TControl* c) { return qobject_cast<QTreeWidget*>(WidgetOf(c)); }
+TTreeViewWidget* TreeWidgetOf(const TControl* c) { return dynamic_cast<TTreeViewWidget*>(WidgetOf(c)); }
 QTreeWidgetItem* ItemOf(const TTreeNode* n) { return static_cast<QTreeWidgetItem*>(n->Widget()); }
 constexpr int kNodeRole = Qt::UserRole + 7;
 }  // namespace
@@ -700,7 +804,8 @@ void TTreeNodes::EndUpdate() {
 
 TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
   EnsureQtApplication();
-  auto* tw = new QTreeWidget;
+  auto* tw = new TTreeViewWidget;
+  tw->setItemDelegate(new TTreeItemDelegate(tw));
   tw->setHeaderHidden(true);
   tw->setColumnCount(1);
   tw->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -824,6 +929,36 @@ void TCustomTreeView::SetReadOnly(bool V) {
   if (QTreeWidget* tw = TreeOf(this))
     tw->setEditTriggers(V ? QAbstractItemView::NoEditTriggers
                           : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+void TCustomTreeView::ApplyViewOptions() {
+  TTreeViewWidget* tw = TreeWidgetOf(this);
+  if (!tw) return;
+  tw->ShowLines = FShowLines;
+  tw->ShowButtons = FShowButtons;
+  tw->RowSelect = FRowSelect;
+  tw->HideSelection = FHideSelection;
+  tw->viewport()->update();
+}
+
+void TCustomTreeView::SetHideSelection(bool V) {
+  FHideSelection = V;
+  ApplyViewOptions();
+}
+
+void TCustomTreeView::SetShowLines(bool V) {
+  FShowLines = V;
+  ApplyViewOptions();
+}
+
+void TCustomTreeView::SetShowButtons(bool V) {
+  FShowButtons = V;
+  ApplyViewOptions();
+}
+
+void TCustomTreeView::SetRowSelect(bool V) {
+  FRowSelect = V;
+  ApplyViewOptions();
 }
 
 void TCustomTreeView::SetShowRoot(bool V) {

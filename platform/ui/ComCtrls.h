@@ -252,15 +252,15 @@ class TCustomTreeView : public TWinControl {
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool V);
   bool HideSelection() const { return FHideSelection; }
-  void SetHideSelection(bool V) { FHideSelection = V; }
+  void SetHideSelection(bool V);
   bool ShowLines() const { return FShowLines; }
-  void SetShowLines(bool V) { FShowLines = V; }
+  void SetShowLines(bool V);
   bool ShowRoot() const { return FShowRoot; }
   void SetShowRoot(bool V);
   bool ShowButtons() const { return FShowButtons; }
-  void SetShowButtons(bool V) { FShowButtons = V; }
+  void SetShowButtons(bool V);
   bool RowSelect() const { return FRowSelect; }
-  void SetRowSelect(bool V) { FRowSelect = V; }
+  void SetRowSelect(bool V);
   bool AutoExpand() const { return FAutoExpand; }
   void SetAutoExpand(bool V) { FAutoExpand = V; }
   TSortType SortType() const { return FSortType; }
@@ -295,6 +295,8 @@ class TCustomTreeView : public TWinControl {
   bool FShowButtons = true, FRowSelect = false, FAutoExpand = false;
   TSortType FSortType = stNone;
   bool FUpdating = false;
+  // Hands the display options to the widget.
+  void ApplyViewOptions();
   friend struct TTreeAccess;
   friend class TTreeNode;
   friend class TTreeNodes;

@@ -6,6 +6,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
 
 namespace {
@@ -75,6 +76,106 @@ TEST_F(DetailsFixture, ClickingTheLinkFiresOnLinkClickAndPlainTextDoesNot) {
   EXPECT_EQ(clicks[1].first, u"about");
   EXPECT_EQ(clicks[1].second, sltID);
   EXPECT_EQ(l->LinkCount(), 0);
+}
+
+// Pixels of a grabbed control.
+struct TShot {
+  TBitmap Bmp;
+  TColor Background = clNone;
+  explicit TShot(TControl* C) {
+    GrabControl(C, &Bmp);
+    Background = At(Bmp.Width() / 2, Bmp.Height() - 4);  // the empty area below the items
+  }
+  TColor At(Integer X, Integer Y) { return Bmp.Canvas()->Pixel(X, Y); }
+  bool Marked(Integer X, Integer Y) { return At(X, Y) != Background; }
+  // Pixels other than the background in [X1, X2) x [Y1, Y2).
+  Integer Ink(Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    Integer n = 0;
+    for (Integer y = Y1; y < Y2; ++y)
+      for (Integer x = X1; x < X2; ++x) n += Marked(x, y);
+    return n;
+  }
+};
+
+struct TreeFixture : DetailsFixture {
+  TTreeView* Tree = nullptr;
+  TTreeNode *A = nullptr, *B = nullptr, *C = nullptr;
+  void SetUp() override {
+    DetailsFixture::SetUp();
+    Tree = new TTreeView(Form.get());
+    Tree->SetParent(Form.get());
+    Tree->SetBounds(10, 10, 200, 200);
+    A = Tree->Items()->Add(nullptr, u"Alpha");
+    B = Tree->Items()->AddChild(A, u"Beta");
+    C = Tree->Items()->AddChild(A, u"Gamma");
+    A->Expand(false);
+    Form->Show();
+    ProcessPendingEvents();
+  }
+  // Ink in the branch area (left of the label) of a node's row.
+  Integer BranchInk(TShot& Shot, TTreeNode* Node) {
+    TRect r = Node->DisplayRect(false);
+    return Shot.Ink(2, r.Top, r.Left - 1, r.Bottom);
+  }
+};
+
+TEST_F(TreeFixture, ShowLinesAndShowButtonsDecideWhatTheBranchAreaShows) {
+  struct Case {
+    bool lines, buttons;
+    bool parentRowInked, leafRowInked;
+  };
+  const Case cases[] = {
+      {true, true, true, true},
+      {false, true, true, false},  // a button on the parent only
+      {true, false, true, true},   // lines on both
+      {false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "lines " << c.lines << ", buttons " << c.buttons);
+    Tree->SetShowLines(c.lines);
+    Tree->SetShowButtons(c.buttons);
+    EXPECT_EQ(Tree->ShowLines(), c.lines);
+    EXPECT_EQ(Tree->ShowButtons(), c.buttons);
+    TShot shot(Tree);
+    EXPECT_EQ(BranchInk(shot, A) > 0, c.parentRowInked);
+    EXPECT_EQ(BranchInk(shot, B) > 0, c.leafRowInked);
+  }
+}
+
+TEST_F(TreeFixture, RowSelectAndHideSelectionDecideWhereTheSelectionShows) {
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(220, 10, 100, 21);
+  Tree->SetShowLines(false);
+  Tree->SetSelected(B);
+  struct Case {
+    bool rowSelect, hideSelection, focused;
+    bool label, rowEnd, branch;
+  };
+  const Case cases[] = {
+      {false, true, true, true, false, false},   // behind the label only
+      {true, true, true, true, true, true},      // the whole row
+      {false, true, false, false, false, false}, // hidden without the focus
+      {true, true, false, false, false, false},
+      {false, false, false, true, false, false}, // kept without the focus
+      {true, false, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row select " << c.rowSelect << ", hide selection " << c.hideSelection
+                                    << ", focused " << c.focused);
+    Tree->SetRowSelect(c.rowSelect);
+    Tree->SetHideSelection(c.hideSelection);
+    if (c.focused) Tree->SetFocus();
+    else other->SetFocus();
+    ProcessPendingEvents();
+    ASSERT_EQ(Tree->Focused(), c.focused);
+    ASSERT_EQ(Tree->Selected(), B);
+    TShot shot(Tree);
+    TRect r = B->DisplayRect(false);
+    EXPECT_EQ(shot.Marked(r.Left + 2, r.Top + 1), c.label);
+    EXPECT_EQ(shot.Marked(Tree->Width() - 8, r.Top + 1), c.rowEnd);
+    EXPECT_EQ(shot.Marked(r.Left - 3, r.Top + 1), c.branch);
+  }
 }
 
 }  // namespace
