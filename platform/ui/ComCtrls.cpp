@@ -1168,6 +1168,33 @@ void TListItems::EndUpdate() {
   if (FUpdateCount > 0 && --FUpdateCount == 0 && FOwner) FOwner->RebuildRows();
 }
 
+namespace {
+// Edits an item's caption in place (the first column only); the list view decides whether
+// editing may start and what the new caption is.
+class TListCaptionDelegate : public QStyledItemDelegate {
+ public:
+  TListCaptionDelegate(THandle32 View, QObject* Parent) : QStyledItemDelegate(Parent), FView(View) {}
+  QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    auto* lv = ObjectAs<TCustomListView>(TObject::FromHandle(FView));
+    if (!lv || Index.column() != 0 || Index.row() >= lv->Items()->Count()) return nullptr;
+    bool allow = false;
+    SafeCall(lv, [&] { allow = lv->CanEdit(lv->Items()->Item(Index.row())); });
+    return allow ? QStyledItemDelegate::createEditor(Parent, Option, Index) : nullptr;
+  }
+  void setModelData(QWidget* Editor, QAbstractItemModel*, const QModelIndex& Index) const override {
+    auto* lv = ObjectAs<TCustomListView>(TObject::FromHandle(FView));
+    auto* edit = qobject_cast<QLineEdit*>(Editor);
+    if (!lv || !edit || Index.row() >= lv->Items()->Count()) return;
+    String text = FromQ(edit->text());
+    TListItem* item = lv->Items()->Item(Index.row());
+    SafeCall(lv, [&] { lv->CaptionEdited(item, text); });
+  }
+
+ private:
+  THandle32 FView;
+};
+}  // namespace
+
 struct TListViewAccess {
   static void SelectionChanged(TCustomListView* lv) {
     if (lv->FUpdating) return;
@@ -1220,6 +1247,8 @@ TCustomListView::TCustomListView(TComponent* AOwner) : TWinControl(AOwner) {
     report->blockSignals(false);
     SafeCall(lv, [&] { TListViewAccess::SelectionChanged(lv); });
   });
+  report->setItemDelegate(new TListCaptionDelegate(h, report));
+  icons->setItemDelegate(new TListCaptionDelegate(h, icons));
   QObject::connect(report->header(), &QHeaderView::sectionClicked, report, [h](int section) {
     auto* lv = ObjectAs<TCustomListView>(TObject::FromHandle(h));
     if (lv && lv->OnColumnClick && section < lv->Columns()->Count())
@@ -1235,7 +1264,52 @@ TCustomListView::TCustomListView(TComponent* AOwner) : TWinControl(AOwner) {
   FColor = clWindow;
   SetBounds(0, 0, 250, 150);
   SetTabStop(true);
+  SetReadOnly(false);
   SetViewStyle(vsIcon);
+}
+
+bool TCustomListView::CanEdit(TListItem* Item) {
+  if (FReadOnly || !Item) return false;
+  bool allow = true;
+  if (OnEditing) OnEditing(this, Item, allow);
+  return allow;
+}
+
+void TCustomListView::CaptionEdited(TListItem* Item, const String& Text) {
+  String s = Text;
+  if (OnEdited) OnEdited(this, Item, s);
+  // The handler may have deleted the item.
+  if (FItems && FItems->IndexOf(Item) >= 0) Item->SetCaption(s);
+}
+
+void TCustomListView::SetReadOnly(bool V) {
+  FReadOnly = V;
+  auto w = LV(this);
+  if (!w.Report) return;
+  auto triggers = V ? QAbstractItemView::NoEditTriggers : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+  w.Report->setEditTriggers(triggers);
+  w.Icons->setEditTriggers(triggers);
+}
+
+bool TCustomListView::IsEditing() const {
+  auto w = LV(this);
+  QWidget* f = QApplication::focusWidget();
+  return w.Stack && f && w.Stack->isAncestorOf(f) && qobject_cast<QLineEdit*>(f);
+}
+
+bool TListItem::EditCaption() {
+  TCustomListView* lv = FOwner ? FOwner->FOwner : nullptr;
+  Integer i = Index();
+  if (!lv || i < 0 || !lv->CanEdit(this)) return false;
+  auto w = LV(lv);
+  if (!w.Stack) return false;
+  // OnEditing has answered: the delegate asks again, so skip the event this once.
+  TLVEditingEvent editing = std::move(lv->OnEditing);
+  lv->OnEditing = nullptr;
+  if (w.Stack->currentIndex() == 0) w.Report->editItem(w.Report->topLevelItem(i), 0);
+  else w.Icons->editItem(w.Icons->item(i));
+  lv->OnEditing = std::move(editing);
+  return lv->IsEditing();
 }
 
 TCustomListView::~TCustomListView() {
@@ -1283,9 +1357,11 @@ void TCustomListView::RebuildRows() {
     TListItem* it = FItems->Item(i);
     auto* r = new QTreeWidgetItem;
     FillRow(r, it, columns, FSmallImages, FCheckboxes);
+    r->setFlags(r->flags() | Qt::ItemIsEditable);
     w.Report->addTopLevelItem(r);
     auto* ic = new QListWidgetItem(ImageListIcon(FViewStyle == vsIcon ? FLargeImages : FSmallImages, it->ImageIndex()),
                                    ToQ(it->Caption()));
+    ic->setFlags(ic->flags() | Qt::ItemIsEditable);
     w.Icons->addItem(ic);
   }
   // Selection follows the surviving items when the last one was removed from the end.

@@ -375,6 +375,9 @@ class TListItem : public TPersistent {
   Integer Index() const;
   TListItems* Owner() const { return FOwner; }
   void Delete();
+  // Starts editing the caption in place (false when the view is read-only or OnEditing
+  // refuses).
+  bool EditCaption();
   void MakeVisible(bool PartialOK);
   void Update();
 
@@ -418,6 +421,10 @@ class TListItems : public TPersistent {
 using TLVSelectItemEvent = std::function<void(TObject* Sender, TListItem* Item, bool Selected)>;
 using TLVChangeEvent = std::function<void(TObject* Sender, TListItem* Item, TItemChange Change)>;
 using TLVColumnClickEvent = std::function<void(TObject* Sender, TListColumn* Column)>;
+using TLVEditingEvent = std::function<void(TObject* Sender, TListItem* Item, bool& AllowEdit)>;
+// S is the new caption; the handler may change it (setting it back to Item->Caption() keeps
+// the old caption).
+using TLVEditedEvent = std::function<void(TObject* Sender, TListItem* Item, String& S)>;
 using TLVCompareEvent = std::function<void(TObject* Sender, TListItem* Item1, TListItem* Item2, Integer Data, Integer& Compare)>;
 
 class TCustomListView : public TWinControl {
@@ -438,7 +445,7 @@ class TCustomListView : public TWinControl {
   bool MultiSelect() const { return FMultiSelect; }
   void SetMultiSelect(bool V);
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool V) { FReadOnly = V; }
+  void SetReadOnly(bool V);
   bool RowSelect() const { return FRowSelect; }
   void SetRowSelect(bool V) { FRowSelect = V; }
   bool GridLines() const { return FGridLines; }
@@ -463,9 +470,15 @@ class TCustomListView : public TWinControl {
   TLVChangeEvent OnChange;
   TLVColumnClickEvent OnColumnClick;
   TLVCompareEvent OnCompare;
+  TLVEditingEvent OnEditing;
+  TLVEditedEvent OnEdited;
   Integer WMGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+  // An item's caption is being edited in place.
+  bool IsEditing() const;
 
   // Internal.
+  bool CanEdit(TListItem* Item);
+  void CaptionEdited(TListItem* Item, const String& Text);
   void RebuildRows();
   void UpdateRow(TListItem* Item);
   void RebuildColumns();

@@ -685,10 +685,10 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 TControl::~TControl() {
   FDestroying = true;
   if (FParent) FParent->RemoveControl(this);
-  if (Screen && ObjectAs<TWinControl>(this)) {
-    // The screen forgets a destroyed active control.
-    Screen->SetActiveControl(Screen->ActiveControl() == this ? nullptr : Screen->ActiveControl());
-  }
+  // The screen forgets a destroyed active control. (The class is TControl by now, so the
+  // pointer decides, not the class.)
+  if (Screen && Screen->ActiveControl() && static_cast<TControl*>(Screen->ActiveControl()) == this)
+    Screen->SetActiveControl(nullptr);
   if (FBridge) {
     FBridge->Control = nullptr;
     QWidget* w = FBridge->Widget.data();

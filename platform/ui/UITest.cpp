@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -96,6 +97,19 @@ void SimulateChar(TWinControl* Control, Char Ch) {
   if (w->focusProxy()) w = w->focusProxy();
   QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(Ch)));
   QApplication::sendEvent(w, &down);
+}
+
+void SimulateInPlaceEdit(const String& Text, bool Accept) {
+  auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (!edit) throw EInvalidOperation("No in-place editor has the focus");
+  edit->selectAll();
+  edit->insert(ToQ(Text));
+  int key = Accept ? Qt::Key_Return : Qt::Key_Escape;
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(edit, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+  if (QApplication::focusWidget() == edit) QApplication::sendEvent(edit, &up);
+  ProcessPendingEvents();
 }
 
 void SimulateMouseEnter(TControl* Control) {

@@ -19,6 +19,9 @@ void SimulateWheel(TControl* Control, Integer Delta, Integer X, Integer Y, TShif
 void SimulateKey(TWinControl* Control, Word Key, TShiftState Shift = {});
 // Typing a character (key press with text).
 void SimulateChar(TWinControl* Control, Char Ch);
+// The user typing Text over the focused in-place editor (a tree or list view label) and
+// pressing Enter (Accept) or Esc; raises EInvalidOperation when no editor has the focus.
+void SimulateInPlaceEdit(const String& Text, bool Accept = true);
 // Mouse entering and leaving the control.
 void SimulateMouseEnter(TControl* Control);
 void SimulateMouseLeave(TControl* Control);

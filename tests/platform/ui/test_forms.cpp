@@ -314,3 +314,19 @@ TEST_F(FormFixture, FormAndApplicationIconsAreShownOnTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormFixture, FreeingTheFocusedControlClearsTheScreensActiveControl) {
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  form->Show();
+  edit->SetFocus();
+  ASSERT_EQ(Screen->ActiveControl(), edit);
+  delete edit;
+  EXPECT_EQ(Screen->ActiveControl(), nullptr);
+  form.reset();  // used to read the freed control
+}
+
+}  // namespace

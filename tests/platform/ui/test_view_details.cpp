@@ -178,4 +178,57 @@ TEST_F(TreeFixture, RowSelectAndHideSelectionDecideWhereTheSelectionShows) {
   }
 }
 
+TEST_F(DetailsFixture, ListViewLabelEditingGoesThroughOnEditingAndOnEdited) {
+  for (TViewStyle style : {vsReport, vsIcon}) {
+    SCOPED_TRACE(style == vsReport ? "report" : "icons");
+    auto* lv = new TListView(Form.get());
+    lv->SetParent(Form.get());
+    lv->SetBounds(10, 10, 300, 200);
+    lv->SetViewStyle(style);
+    lv->Columns()->Add()->SetCaption(u"Name");
+    lv->Columns()->Add()->SetCaption(u"Size");
+    for (const char16_t* name : {u"a.txt", u"b.txt", u"locked.txt"}) {
+      TListItem* it = lv->Items()->Add();
+      it->SetCaption(name);
+      it->SubItems()->Add(u"10");
+    }
+    std::vector<String> edited;
+    lv->OnEditing = [&](TObject*, TListItem* Item, bool& Allow) { Allow = Item->Caption() != u"locked.txt"; };
+    lv->OnEdited = [&](TObject* Sender, TListItem* Item, String& S) {
+      EXPECT_EQ(Sender, lv);
+      edited.push_back(Item->Caption() + u">" + S);
+      if (S.empty()) S = Item->Caption();  // an empty name is refused
+      else if (S == u"upper") S = u"UPPER";  // the handler changes the text
+    };
+    Form->Show();
+    lv->SetFocus();
+    TListItem* a = lv->Items()->Item(0);
+    // Edited text becomes the caption (as the handler leaves or changes it).
+    ASSERT_TRUE(a->EditCaption());
+    EXPECT_TRUE(lv->IsEditing());
+    SimulateInPlaceEdit(u"renamed.txt");
+    EXPECT_FALSE(lv->IsEditing());
+    EXPECT_EQ(a->Caption(), u"renamed.txt");
+    ASSERT_TRUE(a->EditCaption());
+    SimulateInPlaceEdit(u"upper");
+    EXPECT_EQ(a->Caption(), u"UPPER");
+    // Refused by OnEdited, cancelled with Esc: the caption stays.
+    ASSERT_TRUE(a->EditCaption());
+    SimulateInPlaceEdit(u"");
+    EXPECT_EQ(a->Caption(), u"UPPER");
+    ASSERT_TRUE(a->EditCaption());
+    SimulateInPlaceEdit(u"never", false);
+    EXPECT_EQ(a->Caption(), u"UPPER");
+    EXPECT_EQ(edited, (std::vector<String>{u"a.txt>renamed.txt", u"renamed.txt>upper", u"UPPER>"}));
+    // The sub-items are untouched; OnEditing and ReadOnly refuse editing.
+    EXPECT_EQ(a->SubItems()->Strings(0), u"10");
+    EXPECT_FALSE(lv->Items()->Item(2)->EditCaption());
+    EXPECT_FALSE(lv->IsEditing());
+    lv->SetReadOnly(true);
+    EXPECT_FALSE(lv->Items()->Item(1)->EditCaption());
+    EXPECT_FALSE(lv->IsEditing());
+    delete lv;
+  }
+}
+
 }  // namespace
