@@ -486,7 +486,7 @@ TfsCustomVariable* TfsILParser::MakeVariable(TfsXMLItem* Xml, TfsScript* Prog, b
       const Int64 n = Int64(bounds[k + 1]) - bounds[k] + 1;
       if (n < 0) Fail(u"Invalid array bounds");
       total *= std::max<Int64>(n, 1);
-      if (total > 64 * 1024 * 1024) Fail(u"Array too large");
+      if (total > 16 * 1024 * 1024) Fail(u"Array too large");
     }
     auto* helper = new TfsArrayHelper(String(), static_cast<Integer>(bounds.size() / 2), t.Typ, t.TypeName);
     Prog->Add(String(), helper);
