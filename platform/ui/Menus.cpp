@@ -168,14 +168,20 @@ void AddItem(QWidget* target, TMenuItem* item, TImageList* images) {
 }
 
 void FillMenu(QMenu* menu, TMenuItem* parent, TImageList* images) {
+  bool afterSeparator = true;  // nothing shown yet counts as a separator
   for (Integer i = 0; i < parent->Count(); ++i) {
     TMenuItem* item = parent->Items(i);
     if (!item->Visible()) continue;
     if (item->IsLine()) {
       menu->addSeparator();
+      afterSeparator = true;
       continue;
     }
+    // The toolkit's menus have one column (they wrap only when taller than the screen), so
+    // an item that starts a new column starts a new group under a separator instead.
+    if (item->Break() != mbNone && !afterSeparator) menu->addSeparator();
     AddItem(menu, item, images);
+    afterSeparator = false;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -110,6 +111,18 @@ void SimulateInPlaceEdit(const String& Text, bool Accept) {
   QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
   if (QApplication::focusWidget() == edit) QApplication::sendEvent(edit, &up);
   ProcessPendingEvents();
+}
+
+std::vector<String> OpenPopupMenuEntries() {
+  EnsureQtApplication();
+  std::vector<String> r;
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) return r;
+  for (QAction* a : menu->actions()) {
+    if (!a->isVisible()) continue;
+    r.push_back(a->isSeparator() ? String(u"-") : FromQ(a->text().section(QLatin1Char('\t'), 0, 0)));
+  }
+  return r;
 }
 
 void SimulateMouseEnter(TControl* Control) {

@@ -2,6 +2,8 @@
 // Input simulation for tests: real toolkit events delivered to a control's widget, so they
 // take the same path as the user's mouse and keyboard (event bridge, shift state, double
 // clicks, dialog keys, default handler). Coordinates are the control's client coordinates.
+#include <vector>
+
 #include "platform/ui/Controls.h"
 
 // A press and a release of one button.
@@ -22,6 +24,9 @@ void SimulateChar(TWinControl* Control, Char Ch);
 // The user typing Text over the focused in-place editor (a tree or list view label) and
 // pressing Enter (Accept) or Esc; raises EInvalidOperation when no editor has the focus.
 void SimulateInPlaceEdit(const String& Text, bool Accept = true);
+// The entries of the open pop-up menu (captions without shortcuts, "-" for a separator);
+// empty when no menu is open.
+std::vector<String> OpenPopupMenuEntries();
 // Mouse entering and leaving the control.
 void SimulateMouseEnter(TControl* Control);
 void SimulateMouseLeave(TControl* Control);

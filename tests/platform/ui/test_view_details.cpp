@@ -231,4 +231,28 @@ TEST_F(DetailsFixture, ListViewLabelEditingGoesThroughOnEditingAndOnEdited) {
   }
 }
 
+TEST_F(DetailsFixture, MenuBreakItemsStartANewGroupUnderASeparator) {
+  auto* menu = new TPopupMenu(Form.get());
+  auto add = [&](const char16_t* caption, TMenuBreak brk) {
+    TMenuItem* it = NewItem(caption, 0, false, true, nullptr, 0, u"");
+    it->SetBreak(brk);
+    menu->Items()->Add(it);
+    return it;
+  };
+  add(u"One", mbBreak);  // first: nothing to separate from
+  add(u"Two", mbNone);
+  add(u"Three", mbBarBreak);
+  menu->Items()->Add(NewLine());
+  add(u"Four", mbBreak);  // right after a line: no second separator
+  TMenuItem* hidden = add(u"Hidden", mbNone);
+  hidden->SetVisible(false);
+  add(u"Five", mbBreak);
+  menu->Popup(20, 20);
+  ProcessPendingEvents();
+  ASSERT_TRUE(menu->IsShowing());
+  EXPECT_EQ(OpenPopupMenuEntries(),
+            (std::vector<String>{u"One", u"Two", u"-", u"Three", u"-", u"Four", u"-", u"Five"}));
+  menu->CloseMenu();
+}
+
 }  // namespace
