@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -301,7 +303,56 @@ void TTimer::Timer() {
 // TSplitter
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CREATABLE(TSplitter, TGraphicControl)
+// The class is implemented with its published properties (UIPublished.cpp).
+
+// The guide line of a drag: a widget over the parent's other controls showing the inverted
+// pixels under the line.
+struct TSplitterGuide {
+  QPointer<QLabel> Line;
+};
+
+TSplitter::~TSplitter() { HideGuide(); }
+
+bool TSplitter::GuideShowing() const { return FGuide && FGuide->Line && FGuide->Line->isVisible(); }
+
+void TSplitter::ShowGuide(Integer Size) {
+  TControl* c = FindControl();
+  QWidget* area = ContainerOf(FParent);
+  if (!c || !area) return;
+  // Where the splitter would be after the resize.
+  QRect r;
+  switch (FAlign) {
+    case alLeft: r = QRect(c->Left() + Size, FTop, FWidth, FHeight); break;
+    case alRight: r = QRect(c->Left() + c->Width() - Size - FWidth, FTop, FWidth, FHeight); break;
+    case alTop: r = QRect(FLeft, c->Top() + Size, FWidth, FHeight); break;
+    case alBottom: r = QRect(FLeft, c->Top() + c->Height() - Size - FHeight, FWidth, FHeight); break;
+    default: return;
+  }
+  r &= area->rect();
+  if (r.isEmpty()) return;
+  if (!FGuide) FGuide = std::make_unique<TSplitterGuide>();
+  if (!FGuide->Line) {
+    FGuide->Line = new QLabel(area);
+    FGuide->Line->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  }
+  QLabel* line = FGuide->Line;
+  line->hide();
+  QImage img = area->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (FResizeStyle != rsPattern || ((r.x() + x + r.y() + y) & 1) == 0) px[x] = ~px[x] | 0xFF000000u;
+  }
+  line->setPixmap(QPixmap::fromImage(img));
+  line->setGeometry(r);
+  line->raise();
+  line->show();
+}
+
+void TSplitter::HideGuide() {
+  if (FGuide && FGuide->Line) delete FGuide->Line.data();
+  FGuide.reset();
+}
 
 TSplitter::TSplitter(TComponent* AOwner) : TGraphicControl(AOwner) {
   FAlign = alLeft;
@@ -341,13 +392,13 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
   FDragging = true;
   FDownPos = ClientToScreen(Point(X, Y));
   FStartSize = (FAlign == alLeft || FAlign == alRight) ? c->Width() : c->Height();
+  FNewSize = FStartSize;
+  if (FResizeStyle == rsLine || FResizeStyle == rsPattern) ShowGuide(FNewSize);
 }
 
-void TSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  TGraphicControl::MouseMove(Shift, X, Y);
-  if (!FDragging) return;
+bool TSplitter::DragSize(Integer X, Integer Y, Integer& Size) {
   TControl* c = FindControl();
-  if (!c) return;
+  if (!c) return false;
   TPoint p = ClientToScreen(Point(X, Y));
   Integer delta = 0;
   switch (FAlign) {
@@ -357,21 +408,53 @@ void TSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     case alBottom: delta = FDownPos.Y - p.Y; break;
     default: break;
   }
-  Integer size = std::max(FMinSize, FStartSize + delta);
+  Size = FStartSize + delta;
+  // The splitter stays inside the parent: the control grows at most by the room the parent
+  // has between the splitter and the other edge.
+  if (FParent) {
+    TRect cr = FParent->ClientRect();
+    Integer room = 0;
+    switch (FAlign) {
+      case alLeft: room = cr.Right - (FLeft + FWidth); break;
+      case alRight: room = FLeft - cr.Left; break;
+      case alTop: room = cr.Bottom - (FTop + FHeight); break;
+      case alBottom: room = FTop - cr.Top; break;
+      default: break;
+    }
+    Integer current = (FAlign == alLeft || FAlign == alRight) ? c->Width() : c->Height();
+    Size = std::min(Size, current + std::max(0, room));
+  }
+  Size = std::max(FMinSize, Size);
   bool accept = true;
-  if (OnCanResize) OnCanResize(this, size, accept);
-  if (!accept) return;
-  if (FAlign == alLeft || FAlign == alRight) c->SetWidth(size);
-  else c->SetHeight(size);
+  if (OnCanResize) OnCanResize(this, Size, accept);
+  return accept;
+}
+
+void TSplitter::ApplySize(Integer Size) {
+  TControl* c = FindControl();
+  if (!c) return;
+  if (FAlign == alLeft || FAlign == alRight) c->SetWidth(Size);
+  else c->SetHeight(Size);
   if (FParent) FParent->Realign();
+}
+
+void TSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TGraphicControl::MouseMove(Shift, X, Y);
+  if (!FDragging) return;
+  Integer size = 0;
+  if (!DragSize(X, Y, size)) return;
+  FNewSize = size;
+  if (FResizeStyle == rsUpdate) ApplySize(size);
+  else if (FResizeStyle != rsNone) ShowGuide(size);
 }
 
 void TSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TGraphicControl::MouseUp(Button, Shift, X, Y);
-  if (FDragging) {
-    FDragging = false;
-    if (OnMoved) OnMoved(this);
-  }
+  if (!FDragging) return;
+  FDragging = false;
+  HideGuide();
+  if (FResizeStyle != rsUpdate && FNewSize != FStartSize) ApplySize(FNewSize);
+  if (OnMoved) OnMoved(this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -160,14 +160,22 @@ class TTimer : public TComponent {
 
 using TCanSplitEvent = std::function<void(TObject* Sender, Integer& NewSize, bool& Accept)>;
 
+// rsUpdate resizes while dragging; rsLine and rsPattern show an inverted guide line (solid or
+// a halftone pattern) and resize on release; rsNone resizes on release without a guide.
+enum TResizeStyle { rsNone, rsLine, rsUpdate, rsPattern };
+
 // Drags to resize the aligned control before it (same Align, just before the splitter).
 class TSplitter : public TGraphicControl {
   FENWIC_CLASS(TSplitter, TGraphicControl)
  public:
   explicit TSplitter(TComponent* AOwner);
+  ~TSplitter() override;
   Integer MinSize() const { return FMinSize; }
   void SetMinSize(Integer V) { FMinSize = V; }
-  bool ResizeStyle() const { return true; }
+  TResizeStyle ResizeStyle() const { return FResizeStyle; }
+  void SetResizeStyle(TResizeStyle V) { FResizeStyle = V; }
+  // Whether the guide line shows now (a drag with rsLine or rsPattern).
+  bool GuideShowing() const;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
@@ -178,10 +186,19 @@ class TSplitter : public TGraphicControl {
   TNotifyEvent OnMoved;
 
  private:
+  // The size the drag asks for (MinSize, the parent's room and OnCanResize applied); false
+  // when OnCanResize refuses.
+  bool DragSize(Integer X, Integer Y, Integer& Size);
+  void ApplySize(Integer Size);
+  void ShowGuide(Integer Size);
+  void HideGuide();
   Integer FMinSize = 30;
+  TResizeStyle FResizeStyle = rsPattern;
   bool FDragging = false;
   TPoint FDownPos;
   Integer FStartSize = 0;
+  Integer FNewSize = 0;
+  std::unique_ptr<struct TSplitterGuide> FGuide;
 };
 
 // --- link label -----------------------------------------------------------------------------

@@ -46,6 +46,7 @@ FENWIC_TYPEINFO_OF(TKeyPressEvent, NewMethodType(u"TKeyPressEvent", u"Sender: TO
 FENWIC_TYPEINFO_OF(TCanResizeEvent, NewMethodType(u"TCanResizeEvent", u"Sender: TObject; var NewWidth, NewHeight: Integer; var Resize: Boolean"));
 FENWIC_TYPEINFO_OF(TCloseEvent, NewMethodType(u"TCloseEvent", u"Sender: TObject; var Action: TCloseAction"));
 FENWIC_ENUM_INFO(TSysLinkType, sltURL, sltID);
+FENWIC_ENUM_INFO(TResizeStyle, rsNone, rsLine, rsUpdate, rsPattern);
 FENWIC_TYPEINFO_OF(TSysLinkEvent, NewMethodType(u"TSysLinkEvent", u"Sender: TObject; const Link: string; LinkType: TSysLinkType"));
 FENWIC_TYPEINFO_OF(TCloseQueryEvent, NewMethodType(u"TCloseQueryEvent", u"Sender: TObject; var CanClose: Boolean"));
 
@@ -181,6 +182,11 @@ FENWIC_PUBLISHED(TCustomForm, TScrollingWinControl) {
   P.Prop(u"OnHide", &TCustomForm::OnHide);
   P.Prop(u"OnPaint", &TCustomForm::OnPaint);
   P.Prop(u"OnShow", &TCustomForm::OnShow);
+}
+
+FENWIC_PUBLISHED(TSplitter, TGraphicControl) {
+  P.Prop(u"MinSize", &TSplitter::MinSize, &TSplitter::SetMinSize).Default(30);
+  P.Prop(u"ResizeStyle", &TSplitter::ResizeStyle, &TSplitter::SetResizeStyle).Default(rsPattern);
 }
 
 FENWIC_PUBLISHED(TLinkLabel, TWinControl) {

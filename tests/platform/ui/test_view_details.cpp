@@ -255,4 +255,73 @@ TEST_F(DetailsFixture, MenuBreakItemsStartANewGroupUnderASeparator) {
   menu->CloseMenu();
 }
 
+TEST_F(DetailsFixture, SplitterShowsAGuideWhileDraggingAndResizesAsItsStyleAsks) {
+  struct Case {
+    TResizeStyle style;
+    bool guide, liveResize;
+  };
+  const Case cases[] = {
+      {rsPattern, true, false},
+      {rsLine, true, false},
+      {rsNone, false, false},
+      {rsUpdate, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style);
+    auto* left = new TPanel(Form.get());
+    left->SetParent(Form.get());
+    left->SetAlign(alLeft);
+    left->SetWidth(100);
+    left->SetColor(clRed);
+    auto* split = new TSplitter(Form.get());
+    split->SetParent(Form.get());
+    split->SetLeft(100);
+    split->SetAlign(alLeft);
+    split->SetResizeStyle(c.style);
+    auto* rest = new TPanel(Form.get());
+    rest->SetParent(Form.get());
+    rest->SetAlign(alClient);
+    rest->SetColor(clWhite);
+    Integer moved = 0;
+    split->OnMoved = [&](TObject*) { ++moved; };
+    Form->Show();
+    ProcessPendingEvents();
+    ASSERT_EQ(split->Left(), 100);
+    ASSERT_EQ(split->FindControl(), left);
+
+    SimulateMouseDown(split, mbLeft, {}, 1, 50);
+    SimulateMouseMove(split, {ssLeft}, 41, 50);
+    ProcessPendingEvents();
+    EXPECT_EQ(split->GuideShowing(), c.guide);
+    EXPECT_EQ(left->Width(), c.liveResize ? 140 : 100);
+    if (c.guide) {
+      // The guide inverts the white panel at the splitter's new place (all of it for a line,
+      // every other pixel for the pattern); the old place shows the splitter still.
+      TShot shot(Form.get());
+      TColor a = shot.At(141, 60), b = shot.At(142, 60);
+      EXPECT_EQ(a == clBlack || b == clBlack, true);
+      EXPECT_EQ(a == clBlack && b == clBlack, c.style == rsLine);
+      EXPECT_NE(shot.At(101, 60), clBlack);
+      EXPECT_NE(shot.At(101, 60), clWhite);
+    }
+    // Far beyond the form: the splitter stays inside it.
+    SimulateMouseMove(split, {ssLeft}, 1000, 50);
+    SimulateMouseUp(split, mbLeft, {}, 1000, 50);
+    ProcessPendingEvents();
+    EXPECT_FALSE(split->GuideShowing());
+    EXPECT_EQ(left->Width(), Form->ClientWidth() - split->Width());
+    EXPECT_EQ(moved, 1);
+    // Back below MinSize: the control keeps MinSize.
+    split->SetMinSize(20);
+    SimulateMouseDown(split, mbLeft, {}, 1, 50);
+    SimulateMouseMove(split, {ssLeft}, -1000, 50);
+    SimulateMouseUp(split, mbLeft, {}, -1000, 50);
+    EXPECT_EQ(left->Width(), 20);
+    EXPECT_EQ(split->Left(), 20);
+    delete rest;
+    delete split;
+    delete left;
+  }
+}
+
 }  // namespace
