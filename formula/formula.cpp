@@ -245,27 +245,13 @@ PCalcItem TFormulaEngine::DecVar(const String& name) {
   return v;
 }
 
-namespace {
-void CopyItem(TCalcItem& dst, const TCalcItem& src) {
-  if (&dst == &src) return;
-  dst.typ = src.typ;
-  if (src.typ == fdtnumber) {
-    dst.data = src.data;
-    dst.str.clear();
-  } else {
-    dst.data = 0;
-    dst.str = src.str;
-  }
-}
-}  // namespace
-
 void TFormulaEngine::SetVar(const String& name, const TCalcItem& value) {
   PFormulaSub saved = pformula;
   TCalcItem v = value;  // value may live in the array that grows below
   Integer i = FindVar(name);
   if (i >= 0) {
     if (Integer(pformula->values.size()) <= i) pformula->values.resize(pformula->varnames.size());
-    CopyItem(pformula->values[i], v);
+    CopyCalcItem(pformula->values[i], v);
     pformula = saved;
     return;
   }
@@ -291,7 +277,7 @@ void TFormulaEngine::AddVar(const String& name, const TCalcItem& value) {
     RaiseFormula(t.cVariable + u" " + name + u" " + t.cAlreadyExists);
   }
   TCalcItem v;
-  CopyItem(v, value);
+  CopyCalcItem(v, value);
   pformula->values.resize(pformula->varnames.size());
   pformula->varnames.push_back(name);
   pformula->values.push_back(std::move(v));
@@ -327,7 +313,7 @@ bool TFormulaEngine::GetNextVar(TCalcItem& x, bool wantnumber) {
       gvpos = 1;
       gvcnt = count == 1 ? 0 : count;
     } else {
-      CopyItem(x, v);
+      CopyCalcItem(x, v);
       ++npos;
     }
   }

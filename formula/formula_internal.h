@@ -81,4 +81,17 @@ FormulaTexts& Texts();
 // raise EInvalidOp.
 Int64 TruncInt64(Double x);
 
+// Copies a value keeping only the part its type uses (a number drops its text).
+inline void CopyCalcItem(TCalcItem& dst, const TCalcItem& src) {
+  if (&dst == &src) return;
+  dst.typ = src.typ;
+  if (src.typ == fdtnumber) {
+    dst.data = src.data;
+    dst.str.clear();
+  } else {
+    dst.data = 0;
+    dst.str = src.str;
+  }
+}
+
 }  // namespace formula_detail

@@ -424,17 +424,6 @@ inline Double ReadDouble(const Char* code, Integer at) {
   std::memcpy(&d, &bits, 8);
   return d;
 }
-void CopyValue(TCalcItem& dst, const TCalcItem& src) {
-  if (&dst == &src) return;
-  dst.typ = src.typ;
-  if (src.typ == fdtnumber) {
-    dst.data = src.data;
-    dst.str.clear();
-  } else {
-    dst.data = 0;
-    dst.str = src.str;
-  }
-}
 }  // namespace
 
 // Runs the instruction at pc through the stack object and returns the position of the next
@@ -508,7 +497,7 @@ Integer TFormulaEngine::ExecInstruction(const Char* code, Integer len, Integer p
       TFormulaSub* sub = fsubformula[i].get();
       if (n > sub->paramcount || n > c.pos) RaiseWrongByteCode();
       TCalcArray args(n);
-      for (Integer k = 0; k < n; ++k) CopyValue(args[k], c.data[c.pos - n + k]);
+      for (Integer k = 0; k < n; ++k) CopyCalcItem(args[k], c.data[c.pos - n + k]);
       c.pos -= n;
       const Integer base = c.pos;
       PFormulaSub saved = pformula;
@@ -796,7 +785,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
     if (f->varnames.size() != n) f->varnames.resize(n);
     if (f->values.size() != n) f->values.resize(n);
     if (argc > Integer(n) || (argc > 0 && (!argv || Integer(argv->size()) < argc))) RaiseWrongByteCode();
-    for (Integer k = 0; k < argc; ++k) CopyValue(f->values[k], (*argv)[k]);
+    for (Integer k = 0; k < argc; ++k) CopyCalcItem(f->values[k], (*argv)[k]);
   }
   ferror = ER_Ok;
   fstop = false;
@@ -972,7 +961,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
   if (argv) {
     TFormulaSub* g = pformula;
     const Integer n = std::min<Integer>(argc, Integer(g->values.size()));
-    for (Integer k = 0; k < n; ++k) CopyValue((*argv)[k], g->values[k]);
+    for (Integer k = 0; k < n; ++k) CopyCalcItem((*argv)[k], g->values[k]);
   }
   return stopped;
 }
