@@ -533,6 +533,8 @@ class TTreeItemDelegate : public QStyledItemDelegate {
   void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     QStyleOptionViewItem opt(Option);
     initStyleOption(&opt, Index);
+    // The focus frame shows only while the tree has the focus.
+    if (!FTree->hasFocus()) opt.state &= ~QStyle::State_HasFocus;
     bool selected = opt.state & QStyle::State_Selected;
     if (!selected || (FTree->RowSelect && FTree->SelectionShown())) {
       if (selected) opt.palette.setCurrentColorGroup(FTree->SelectionGroup());
