@@ -756,6 +756,9 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   FFont->SetName(u"Tahoma");
   FFont->SetHeight(-11);
   FParentFont = false;
+  // An application icon set before the toolkit started reaches the toolkit now.
+  if (Application && QApplication::windowIcon().isNull() && !Application->Icon()->Empty())
+    QApplication::setWindowIcon(WindowIconOf(Application->Icon()));
   if (Screen) Screen->AddForm(this);
   FLeft = 0;
   FTop = 0;
