@@ -1552,6 +1552,19 @@ void TWinControl::SendKey(Word Key, TShiftState Shift) {
   QCoreApplication::sendEvent(w, &up);
 }
 
+bool ScrollCodeOfSliderAction(int action, TScrollCode& code) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; return true;
+    case QAbstractSlider::SliderSingleStepSub: code = scLineUp; return true;
+    case QAbstractSlider::SliderPageStepAdd: code = scPageDown; return true;
+    case QAbstractSlider::SliderPageStepSub: code = scPageUp; return true;
+    case QAbstractSlider::SliderToMinimum: code = scTop; return true;
+    case QAbstractSlider::SliderToMaximum: code = scBottom; return true;
+    case QAbstractSlider::SliderMove: code = scTrack; return true;
+    default: return false;
+  }
+}
+
 namespace {
 QScrollBar* EnsureBar(TWidgetBridge* b, Integer bar, TWinControl* owner) {
   if (!b || !b->PaintTarget || (bar != SB_HORZ && bar != SB_VERT)) return nullptr;
@@ -1565,16 +1578,7 @@ QScrollBar* EnsureBar(TWidgetBridge* b, Integer bar, TWinControl* owner) {
       auto* c = TObject::FromHandleAs<TWinControl>(h);
       if (!c || b->SettingBar) return;
       TScrollCode code;
-      switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; break;
-        case QAbstractSlider::SliderSingleStepSub: code = scLineUp; break;
-        case QAbstractSlider::SliderPageStepAdd: code = scPageDown; break;
-        case QAbstractSlider::SliderPageStepSub: code = scPageUp; break;
-        case QAbstractSlider::SliderToMinimum: code = scTop; break;
-        case QAbstractSlider::SliderToMaximum: code = scBottom; break;
-        case QAbstractSlider::SliderMove: code = scTrack; break;
-        default: return;
-      }
+      if (!ScrollCodeOfSliderAction(action, code)) return;
       int pos = sb->sliderPosition();
       b->BarInfo[bar].TrackPos = pos;
       // The control decides the position: put the bar back until it sets one.

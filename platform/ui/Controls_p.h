@@ -19,6 +19,9 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/UIQt_p.h"
 
+// The scroll code of a Qt slider action; false for actions without one.
+bool ScrollCodeOfSliderAction(int action, TScrollCode& code);
+
 class QScrollBar;
 class QKeyEvent;
 class QMouseEvent;

@@ -1294,16 +1294,7 @@ TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) {
     auto* c = ObjectAs<TScrollBar>(TObject::FromHandle(h));
     if (!c || c->FUpdating) return;
     TScrollCode code;
-    switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; break;
-      case QAbstractSlider::SliderSingleStepSub: code = scLineUp; break;
-      case QAbstractSlider::SliderPageStepAdd: code = scPageDown; break;
-      case QAbstractSlider::SliderPageStepSub: code = scPageUp; break;
-      case QAbstractSlider::SliderToMinimum: code = scTop; break;
-      case QAbstractSlider::SliderToMaximum: code = scBottom; break;
-      case QAbstractSlider::SliderMove: code = scTrack; break;
-      default: return;
-    }
+    if (!ScrollCodeOfSliderAction(action, code)) return;
     int track = sb->sliderPosition();
     SafeCall(c, [&] { c->DoScroll(code, track); });
   });
