@@ -1183,6 +1183,32 @@ class TListCaptionDelegate : public QStyledItemDelegate {
     SafeCall(lv, [&] { allow = lv->CanEdit(lv->Items()->Item(Index.row())); });
     return allow ? QStyledItemDelegate::createEditor(Parent, Option, Index) : nullptr;
   }
+  // In the report view the selection covers the whole row (RowSelect) or the caption column
+  // only, disappears while the view has no focus (HideSelection), and GridLines draws the
+  // cell borders.
+  void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    auto* lv = ObjectAs<TCustomListView>(TObject::FromHandle(FView));
+    auto* report = qobject_cast<QTreeWidget*>(parent());
+    if (!lv || !report) {
+      QStyledItemDelegate::paint(P, Option, Index);
+      return;
+    }
+    QStyleOptionViewItem opt(Option);
+    QWidget* stack = report->parentWidget();
+    bool focused = (stack && stack->hasFocus()) || report->hasFocus() || report->isAncestorOf(QApplication::focusWidget());
+    bool shown = focused || !lv->HideSelection();
+    if (!shown || (!lv->RowSelect() && Index.column() > 0)) opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    if (!focused) opt.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(P, opt, Index);
+    if (lv->GridLines()) {
+      P->save();
+      P->setPen(opt.palette.color(QPalette::Mid));
+      const QRect& r = Option.rect;
+      P->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+      P->drawLine(r.right(), r.top(), r.right(), r.bottom());
+      P->restore();
+    }
+  }
   void setModelData(QWidget* Editor, QAbstractItemModel*, const QModelIndex& Index) const override {
     auto* lv = ObjectAs<TCustomListView>(TObject::FromHandle(FView));
     auto* edit = qobject_cast<QLineEdit*>(Editor);
@@ -1452,6 +1478,24 @@ void TCustomListView::SetMultiSelect(bool V) {
 void TCustomListView::SetCheckboxes(bool V) {
   FCheckboxes = V;
   RebuildRows();
+}
+
+void TCustomListView::SetRowSelect(bool V) {
+  FRowSelect = V;
+  if (auto w = LV(this); w.Report) {
+    w.Report->setAllColumnsShowFocus(V);
+    w.Report->viewport()->update();
+  }
+}
+
+void TCustomListView::SetGridLines(bool V) {
+  FGridLines = V;
+  if (auto w = LV(this); w.Report) w.Report->viewport()->update();
+}
+
+void TCustomListView::SetHideSelection(bool V) {
+  FHideSelection = V;
+  if (auto w = LV(this); w.Report) w.Report->viewport()->update();
 }
 
 void TCustomListView::SetShowColumnHeaders(bool V) {

@@ -447,15 +447,15 @@ class TCustomListView : public TWinControl {
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool V);
   bool RowSelect() const { return FRowSelect; }
-  void SetRowSelect(bool V) { FRowSelect = V; }
+  void SetRowSelect(bool V);
   bool GridLines() const { return FGridLines; }
-  void SetGridLines(bool V) { FGridLines = V; }
+  void SetGridLines(bool V);
   bool Checkboxes() const { return FCheckboxes; }
   void SetCheckboxes(bool V);
   bool ShowColumnHeaders() const { return FShowColumnHeaders; }
   void SetShowColumnHeaders(bool V);
   bool HideSelection() const { return FHideSelection; }
-  void SetHideSelection(bool V) { FHideSelection = V; }
+  void SetHideSelection(bool V);
   TImageList* LargeImages() const { return FLargeImages; }
   void SetLargeImages(TImageList* V);
   TImageList* SmallImages() const { return FSmallImages; }

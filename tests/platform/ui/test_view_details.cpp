@@ -324,4 +324,86 @@ TEST_F(DetailsFixture, SplitterShowsAGuideWhileDraggingAndResizesAsItsStyleAsks)
   }
 }
 
+struct ReportFixture : DetailsFixture {
+  TListView* View = nullptr;
+  TEdit* Other = nullptr;
+  void SetUp() override {
+    DetailsFixture::SetUp();
+    View = new TListView(Form.get());
+    View->SetParent(Form.get());
+    View->SetBounds(10, 10, 200, 200);
+    View->SetViewStyle(vsReport);
+    for (int i = 0; i < 2; ++i) View->Columns()->Add()->SetWidth(80);
+    for (const char16_t* caption : {u"a", u"b", u"c"}) View->Items()->Add()->SetCaption(caption);
+    Other = new TEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(220, 10, 100, 21);
+    Form->Show();
+    ProcessPendingEvents();
+  }
+  // The first and last client line of an item's row.
+  std::pair<Integer, Integer> RowLines(TListItem* Item) {
+    Integer first = -1, last = -1;
+    for (Integer y = 0; y < View->Height(); ++y)
+      if (View->GetItemAt(30, y) == Item) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    return {first, last};
+  }
+};
+
+TEST_F(ReportFixture, RowSelectAndHideSelectionDecideWhereTheSelectionShows) {
+  TListItem* b = View->Items()->Item(1);
+  View->SetSelected(b);
+  auto [top, bottom] = RowLines(b);
+  ASSERT_GE(top, 0);
+  Integer y = (top + bottom) / 2;
+  struct Case {
+    bool rowSelect, hideSelection, focused;
+    bool caption, subItem;
+  };
+  const Case cases[] = {
+      {false, true, true, true, false},    // the caption column only
+      {true, true, true, true, true},      // the whole row
+      {false, true, false, false, false},  // hidden without the focus
+      {true, true, false, false, false},
+      {false, false, false, true, false},  // kept without the focus
+      {true, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row select " << c.rowSelect << ", hide selection " << c.hideSelection
+                                    << ", focused " << c.focused);
+    View->SetRowSelect(c.rowSelect);
+    View->SetHideSelection(c.hideSelection);
+    EXPECT_EQ(View->RowSelect(), c.rowSelect);
+    EXPECT_EQ(View->HideSelection(), c.hideSelection);
+    if (c.focused) View->SetFocus();
+    else Other->SetFocus();
+    ProcessPendingEvents();
+    ASSERT_EQ(View->Focused(), c.focused);
+    ASSERT_EQ(View->Selected(), b);
+    TShot shot(View);
+    EXPECT_EQ(shot.Marked(60, y), c.caption);    // past the caption's text, inside its column
+    EXPECT_EQ(shot.Marked(140, y), c.subItem);  // inside the empty second column
+  }
+}
+
+TEST_F(ReportFixture, GridLinesDrawTheCellBorders) {
+  TListItem* c = View->Items()->Item(2);
+  auto [top, bottom] = RowLines(c);
+  ASSERT_GE(top, 0);
+  for (bool grid : {false, true, false}) {
+    SCOPED_TRACE(testing::Message() << "grid lines " << grid);
+    View->SetGridLines(grid);
+    EXPECT_EQ(View->GridLines(), grid);
+    TShot shot(View);
+    // An unselected row with empty cells right of the caption's text: only borders ink it.
+    Integer columnBorder = shot.Ink(30, top + 2, 130, top + 3);
+    Integer rowBorder = shot.Ink(30, top, 70, bottom + 1);
+    EXPECT_EQ(columnBorder > 0, grid);
+    EXPECT_EQ(rowBorder > 0, grid);
+  }
+}
+
 }  // namespace
