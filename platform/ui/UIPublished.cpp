@@ -80,23 +80,26 @@ FENWIC_PUBLISHED(TControl, TComponent) {
   P.Prop(u"PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
   P.Prop(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).NoDefault();
   P.Prop(u"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
-  P.Prop(u"OnClick", &TControl::OnClick);
-  P.Prop(u"OnDblClick", &TControl::OnDblClick);
-  P.Prop(u"OnMouseDown", &TControl::OnMouseDown);
-  P.Prop(u"OnMouseMove", &TControl::OnMouseMove);
-  P.Prop(u"OnMouseUp", &TControl::OnMouseUp);
-  P.Prop(u"OnResize", &TControl::OnResize);
-  P.Prop(u"OnCanResize", &TControl::OnCanResize);
+  // Reachable by name (scripts move controls between parents) but never streamed: a form
+  // file places a control by nesting it.
+  P.Prop(u"Parent", &TControl::Parent, &TControl::SetParent).Stored(false);
+  P.Field(u"OnClick", &TControl::OnClick);
+  P.Field(u"OnDblClick", &TControl::OnDblClick);
+  P.Field(u"OnMouseDown", &TControl::OnMouseDown);
+  P.Field(u"OnMouseMove", &TControl::OnMouseMove);
+  P.Field(u"OnMouseUp", &TControl::OnMouseUp);
+  P.Field(u"OnResize", &TControl::OnResize);
+  P.Field(u"OnCanResize", &TControl::OnCanResize);
 }
 
 FENWIC_PUBLISHED(TWinControl, TControl) {
   P.Prop(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).NoDefault();
   P.Prop(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).NoDefault();
-  P.Prop(u"OnEnter", &TWinControl::OnEnter);
-  P.Prop(u"OnExit", &TWinControl::OnExit);
-  P.Prop(u"OnKeyDown", &TWinControl::OnKeyDown);
-  P.Prop(u"OnKeyPress", &TWinControl::OnKeyPress);
-  P.Prop(u"OnKeyUp", &TWinControl::OnKeyUp);
+  P.Field(u"OnEnter", &TWinControl::OnEnter);
+  P.Field(u"OnExit", &TWinControl::OnExit);
+  P.Field(u"OnKeyDown", &TWinControl::OnKeyDown);
+  P.Field(u"OnKeyPress", &TWinControl::OnKeyPress);
+  P.Field(u"OnKeyUp", &TWinControl::OnKeyUp);
 }
 
 FENWIC_PUBLISHED(TCustomLabel, TGraphicControl) {
@@ -114,7 +117,7 @@ FENWIC_PUBLISHED(TCustomEdit, TWinControl) {
   P.Prop(u"MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0);
   P.Prop(u"CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal);
   P.Prop(u"PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default(Char(0));
-  P.Prop(u"OnChange", &TCustomEdit::OnChange);
+  P.Field(u"OnChange", &TCustomEdit::OnChange);
 }
 
 FENWIC_PUBLISHED(TCustomMemo, TCustomEdit) {
@@ -146,16 +149,18 @@ FENWIC_PUBLISHED(TCustomComboBox, TCustomListControl) {
   P.Prop(u"ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
   P.Prop(u"Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
   P.Prop(u"Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(false);
+  P.Prop(u"DroppedDown", &TCustomComboBox::DroppedDown, &TCustomComboBox::SetDroppedDown).Default(false).Stored(false);
   P.Prop(u"DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
   P.Prop(u"Text", &TCustomComboBox::Text, &TCustomComboBox::SetText);
-  P.Prop(u"OnChange", &TCustomComboBox::OnChange);
-  P.Prop(u"OnDropDown", &TCustomComboBox::OnDropDown);
-  P.Prop(u"OnCloseUp", &TCustomComboBox::OnCloseUp);
+  P.Field(u"OnChange", &TCustomComboBox::OnChange);
+  P.Field(u"OnDropDown", &TCustomComboBox::OnDropDown);
+  P.Field(u"OnCloseUp", &TCustomComboBox::OnCloseUp);
 }
 
 FENWIC_PUBLISHED(TCustomListBox, TCustomListControl) {
   P.Prop(u"Items", &TCustomListBox::Items, &TCustomListBox::SetItems);
   P.Prop(u"ItemIndex", &TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex).Default(-1);
+  P.Prop(u"SelCount", &TCustomListBox::SelCount).NoDefault().Stored(false);
   P.Prop(u"MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(false);
   P.Prop(u"Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(false);
   P.Prop(u"Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard);
@@ -173,15 +178,16 @@ FENWIC_PUBLISHED(TCustomForm, TScrollingWinControl) {
   P.Prop(u"WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
   P.Prop(u"ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
   P.Prop(u"Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
-  P.Prop(u"OnActivate", &TCustomForm::OnActivate);
-  P.Prop(u"OnClose", &TCustomForm::OnClose);
-  P.Prop(u"OnCloseQuery", &TCustomForm::OnCloseQuery);
-  P.Prop(u"OnCreate", &TCustomForm::OnCreate);
-  P.Prop(u"OnDeactivate", &TCustomForm::OnDeactivate);
-  P.Prop(u"OnDestroy", &TCustomForm::OnDestroy);
-  P.Prop(u"OnHide", &TCustomForm::OnHide);
-  P.Prop(u"OnPaint", &TCustomForm::OnPaint);
-  P.Prop(u"OnShow", &TCustomForm::OnShow);
+  P.Prop(u"Canvas", &TCustomForm::Canvas).Stored(false);
+  P.Field(u"OnActivate", &TCustomForm::OnActivate);
+  P.Field(u"OnClose", &TCustomForm::OnClose);
+  P.Field(u"OnCloseQuery", &TCustomForm::OnCloseQuery);
+  P.Field(u"OnCreate", &TCustomForm::OnCreate);
+  P.Field(u"OnDeactivate", &TCustomForm::OnDeactivate);
+  P.Field(u"OnDestroy", &TCustomForm::OnDestroy);
+  P.Field(u"OnHide", &TCustomForm::OnHide);
+  P.Field(u"OnPaint", &TCustomForm::OnPaint);
+  P.Field(u"OnShow", &TCustomForm::OnShow);
 }
 
 FENWIC_PUBLISHED(TSplitter, TGraphicControl) {
@@ -191,7 +197,7 @@ FENWIC_PUBLISHED(TSplitter, TGraphicControl) {
 
 FENWIC_PUBLISHED(TLinkLabel, TWinControl) {
   P.Prop(u"Alignment", &TLinkLabel::Alignment, &TLinkLabel::SetAlignment).Default(taLeftJustify);
-  P.Prop(u"OnLinkClick", &TLinkLabel::OnLinkClick);
+  P.Field(u"OnLinkClick", &TLinkLabel::OnLinkClick);
 }
 
 FENWIC_PUBLISHED(TCustomPanel, TCustomControl) {
@@ -228,7 +234,7 @@ FENWIC_PUBLISHED(TDateTimePicker, TWinControl) {
   P.Prop(u"DateFormat", &TDateTimePicker::DateFormat, &TDateTimePicker::SetDateFormat).Default(dfShort);
   P.Prop(u"ShowCheckbox", &TDateTimePicker::ShowCheckbox, &TDateTimePicker::SetShowCheckbox).Default(false);
   P.Prop(u"Checked", &TDateTimePicker::Checked, &TDateTimePicker::SetChecked).Default(true);
-  P.Prop(u"OnChange", &TDateTimePicker::OnChange);
+  P.Field(u"OnChange", &TDateTimePicker::OnChange);
 }
 
 FENWIC_PUBLISHED(TApplication, TComponent) {
@@ -244,6 +250,8 @@ struct TRegisterUIClasses {
   TRegisterUIClasses() {
     RegisterClasses({
         TControl::StaticClass(), TWinControl::StaticClass(), TGraphicControl::StaticClass(),
+        TCustomComboBox::StaticClass(), TCustomListBox::StaticClass(), TControlScrollBar::StaticClass(),
+        TScrollingWinControl::StaticClass(), TCustomForm::StaticClass(), TApplication::StaticClass(),
         TCustomControl::StaticClass(), TLabel::StaticClass(), TEdit::StaticClass(), TMemo::StaticClass(),
         TButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
         TGroupBox::StaticClass(), TComboBox::StaticClass(), TListBox::StaticClass(),
