@@ -7,5 +7,5 @@ BUILD_DIR=${BUILD_DIR:-build/bench}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENWIC_TESTS=OFF -DFENWIC_BENCH=ON
 cmake --build "$BUILD_DIR" -j "$(nproc)"
-if [ $# -eq 0 ]; then set -- "$BUILD_DIR"/bench_*; else set -- "${@/#/$BUILD_DIR/}"; fi
+if [ $# -eq 0 ]; then set -- "$BUILD_DIR"/bench/bench_*; else set -- "${@/#/$BUILD_DIR/bench/}"; fi
 for b in "$@"; do echo "== $(basename "$b")"; "$b"; done
