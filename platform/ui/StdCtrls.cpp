@@ -97,6 +97,37 @@ TOwnerDrawState StateOf(const QStyleOptionViewItem& opt) {
   return s;
 }
 
+// The delegate of an owner-drawn combo box or list box (handle h): items are painted by the
+// control's OnDrawItem or DrawItem on its canvas, and measured by OnMeasureItem when
+// isVariable says the items have their own heights.
+template <class TOwnerDrawn>
+TOwnerDrawDelegate* NewOwnerDrawDelegate(QObject* parent, THandle32 h,
+                                         bool (*isVariable)(TOwnerDrawn*)) {
+  return new TOwnerDrawDelegate(
+      parent,
+      [h](QPainter* p, const QStyleOptionViewItem& opt, int row) {
+        auto* c = ObjectAs<TOwnerDrawn>(TObject::FromHandle(h));
+        if (!c) return;
+        p->save();
+        p->translate(opt.rect.topLeft());
+        {
+          TPainterCanvasScope scope(c->Canvas(), p, opt.rect.size());
+          TRect r = Rect(0, 0, opt.rect.width(), opt.rect.height());
+          SafeCall(c, [&] {
+            if (c->OnDrawItem) c->OnDrawItem(c, row, r, StateOf(opt));
+            else c->DrawItem(row, r, StateOf(opt));
+          });
+        }
+        p->restore();
+      },
+      [h, isVariable](int row) {
+        auto* c = ObjectAs<TOwnerDrawn>(TObject::FromHandle(h));
+        Integer height = c ? c->ItemHeight() : 16;
+        if (c && isVariable(c) && c->OnMeasureItem) c->OnMeasureItem(c, row, height);
+        return height;
+      });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -923,29 +954,8 @@ void TCustomComboBox::SetStyle(TComboBoxStyle V) {
   if (V == csOwnerDrawFixed || V == csOwnerDrawVariable) {
     if (!FDrawCanvas) FDrawCanvas = std::make_unique<TCanvas>();
     THandle32 h = Handle();
-    cb->setItemDelegate(new TOwnerDrawDelegate(
-        cb,
-        [h](QPainter* p, const QStyleOptionViewItem& opt, int row) {
-          auto* c = ObjectAs<TCustomComboBox>(TObject::FromHandle(h));
-          if (!c) return;
-          p->save();
-          p->translate(opt.rect.topLeft());
-          {
-            TPainterCanvasScope scope(c->Canvas(), p, opt.rect.size());
-            TRect r = Rect(0, 0, opt.rect.width(), opt.rect.height());
-            SafeCall(c, [&] {
-              if (c->OnDrawItem) c->OnDrawItem(c, row, r, StateOf(opt));
-              else c->DrawItem(row, r, StateOf(opt));
-            });
-          }
-          p->restore();
-        },
-        [h](int row) {
-          auto* c = ObjectAs<TCustomComboBox>(TObject::FromHandle(h));
-          Integer height = c ? c->ItemHeight() : 16;
-          if (c && c->Style() == csOwnerDrawVariable && c->OnMeasureItem) c->OnMeasureItem(c, row, height);
-          return height;
-        }));
+    cb->setItemDelegate(NewOwnerDrawDelegate<TCustomComboBox>(
+        cb, h, [](TCustomComboBox* c) { return c->Style() == csOwnerDrawVariable; }));
   }
 }
 
@@ -1182,29 +1192,8 @@ void TCustomListBox::SetStyle(TListBoxStyle V) {
   if (!lw || (V != lbOwnerDrawFixed && V != lbOwnerDrawVariable)) return;
   lw->setUniformItemSizes(V == lbOwnerDrawFixed);
   THandle32 h = Handle();
-  lw->setItemDelegate(new TOwnerDrawDelegate(
-      lw,
-      [h](QPainter* p, const QStyleOptionViewItem& opt, int row) {
-        auto* l = ObjectAs<TCustomListBox>(TObject::FromHandle(h));
-        if (!l) return;
-        p->save();
-        p->translate(opt.rect.topLeft());
-        {
-          TPainterCanvasScope scope(l->Canvas(), p, opt.rect.size());
-          TRect r = Rect(0, 0, opt.rect.width(), opt.rect.height());
-          SafeCall(l, [&] {
-            if (l->OnDrawItem) l->OnDrawItem(l, row, r, StateOf(opt));
-            else l->DrawItem(row, r, StateOf(opt));
-          });
-        }
-        p->restore();
-      },
-      [h](int row) {
-        auto* l = ObjectAs<TCustomListBox>(TObject::FromHandle(h));
-        Integer height = l ? l->ItemHeight() : 16;
-        if (l && l->Style() == lbOwnerDrawVariable && l->OnMeasureItem) l->OnMeasureItem(l, row, height);
-        return height;
-      }));
+  lw->setItemDelegate(NewOwnerDrawDelegate<TCustomListBox>(
+      lw, h, [](TCustomListBox* l) { return l->Style() == lbOwnerDrawVariable; }));
 }
 
 void TCustomListBox::SetItemHeight(Integer V) { FItemHeight = std::max(1, V); }
