@@ -461,3 +461,42 @@ TEST_F(ControlsFixture, ScrollBarUsesThePlatformsRangeAndPage) {
 }
 
 }  // namespace
+
+TEST_F(ControlsFixture, OwnerDrawnListsPaintAndMeasureThroughTheirEvents) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* list = new TListBox(&form);
+  list->SetParent(&form);
+  list->SetBounds(0, 0, 150, 150);
+  list->SetStyle(lbOwnerDrawVariable);
+  std::vector<Integer> drawn, measured;
+  list->OnMeasureItem = [&](TWinControl*, Integer index, Integer& height) {
+    measured.push_back(index);
+    height = 40;
+  };
+  list->OnDrawItem = [&](TWinControl* control, Integer index, TRect r, TOwnerDrawState) {
+    drawn.push_back(index);
+    TCanvas* c = static_cast<TListBox*>(control)->Canvas();
+    c->Brush()->SetColor(index == 0 ? clRed : clBlue);
+    c->FillRect(r);
+  };
+  list->Items()->Add(u"first");
+  list->Items()->Add(u"second");
+  auto* combo = new TComboBox(&form);
+  combo->SetParent(&form);
+  combo->SetBounds(160, 0, 120, 24);
+  combo->SetStyle(csOwnerDrawFixed);
+  combo->Items()->Add(u"only");
+  form.Show();
+  ProcessPendingEvents();
+  EXPECT_FALSE(drawn.empty());
+  EXPECT_FALSE(measured.empty());
+  TBitmap shot;
+  GrabControl(list, &shot);
+  // Items are 40 pixels high: the first band is red, the second blue.
+  EXPECT_EQ(ColorToRGB(shot.Canvas()->Pixel(20, 20)), ColorToRGB(clRed));
+  EXPECT_EQ(ColorToRGB(shot.Canvas()->Pixel(20, 60)), ColorToRGB(clBlue));
+  // A freed list leaves its delegate nothing to call.
+  delete list;
+  ProcessPendingEvents();
+}
