@@ -833,40 +833,30 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
       if (t->OnChange) t->OnChange(t, n);
     });
   });
-  QObject::connect(tw, &QTreeWidget::itemExpanded, tw, [h](QTreeWidgetItem* it) {
+  // Expanding and collapsing ask first (OnExpanding, OnCollapsing) and are undone when refused.
+  auto expansionChanged = [h](QTreeWidgetItem* it, bool expanded) {
     auto* t = ObjectAs<TCustomTreeView>(TObject::FromHandle(h));
     if (!t || t->FUpdating) return;
     SafeCall(t, [&] {
       TTreeNode* n = t->NodeOfItem(it);
       if (!n) return;
       bool allow = true;
-      if (t->OnExpanding) t->OnExpanding(t, n, allow);
+      const TTVExpandingEvent& asking = expanded ? t->OnExpanding : t->OnCollapsing;
+      if (asking) asking(t, n, allow);
       if (!allow) {
         t->FUpdating = true;
-        it->setExpanded(false);
+        it->setExpanded(!expanded);
         t->FUpdating = false;
         return;
       }
-      if (t->OnExpanded) t->OnExpanded(t, n);
+      const TTVExpandedEvent& done = expanded ? t->OnExpanded : t->OnCollapsed;
+      if (done) done(t, n);
     });
-  });
-  QObject::connect(tw, &QTreeWidget::itemCollapsed, tw, [h](QTreeWidgetItem* it) {
-    auto* t = ObjectAs<TCustomTreeView>(TObject::FromHandle(h));
-    if (!t || t->FUpdating) return;
-    SafeCall(t, [&] {
-      TTreeNode* n = t->NodeOfItem(it);
-      if (!n) return;
-      bool allow = true;
-      if (t->OnCollapsing) t->OnCollapsing(t, n, allow);
-      if (!allow) {
-        t->FUpdating = true;
-        it->setExpanded(true);
-        t->FUpdating = false;
-        return;
-      }
-      if (t->OnCollapsed) t->OnCollapsed(t, n);
-    });
-  });
+  };
+  QObject::connect(tw, &QTreeWidget::itemExpanded, tw,
+                   [expansionChanged](QTreeWidgetItem* it) { expansionChanged(it, true); });
+  QObject::connect(tw, &QTreeWidget::itemCollapsed, tw,
+                   [expansionChanged](QTreeWidgetItem* it) { expansionChanged(it, false); });
   QObject::connect(tw, &QTreeWidget::itemChanged, tw, [h](QTreeWidgetItem* it, int) {
     auto* t = ObjectAs<TCustomTreeView>(TObject::FromHandle(h));
     if (!t || t->FUpdating) return;

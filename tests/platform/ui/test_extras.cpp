@@ -460,3 +460,33 @@ TEST_F(ExtrasFixture, CustomCursorsByIdFromPictureFiles) {
 }
 
 }  // namespace
+
+TEST_F(ExtrasFixture, TreeViewUserExpansionAsksFirstAndIsUndoneWhenRefused) {
+  auto* tv = new TTreeView(Form.get());
+  tv->SetParent(Form.get());
+  tv->SetBounds(0, 0, 200, 150);
+  TTreeNode* root = tv->Items()->Add(nullptr, u"Root");
+  tv->Items()->AddChild(root, u"child");
+  std::vector<std::string> events;
+  bool allowCollapse = false;
+  tv->OnExpanding = [&](TObject*, TTreeNode*, bool&) { events.push_back("expanding"); };
+  tv->OnExpanded = [&](TObject*, TTreeNode*) { events.push_back("expanded"); };
+  tv->OnCollapsing = [&](TObject*, TTreeNode*, bool& allow) {
+    events.push_back("collapsing");
+    allow = allowCollapse;
+  };
+  tv->OnCollapsed = [&](TObject*, TTreeNode*) { events.push_back("collapsed"); };
+  Form->Show();
+  tv->SetFocus();
+  tv->SetSelected(root);
+  SimulateKey(tv, VK_RIGHT);
+  EXPECT_TRUE(root->Expanded());
+  SimulateKey(tv, VK_LEFT);  // refused: stays expanded
+  EXPECT_TRUE(root->Expanded());
+  allowCollapse = true;
+  SimulateKey(tv, VK_LEFT);
+  EXPECT_FALSE(root->Expanded());
+  EXPECT_EQ(events, (std::vector<std::string>{"expanding", "expanded", "collapsing", "collapsing",
+                                              "collapsed"}));
+  Form->Hide();
+}
