@@ -395,10 +395,8 @@ TCell* TCells::ViewOf(TCellColumn& C, std::uint32_t Slot) {
 }
 
 TCell* TCells::GetCell(Integer ACol, Integer ARow) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t slot = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  return ViewOf(c, slot);
+  TCellPlace p = Place(ACol, ARow);
+  return ViewOf(p.Column, p.Slot);
 }
 
 TClass TCells::CellClass(Integer ACol, Integer ARow) const {
@@ -453,64 +451,44 @@ Integer TCells::GetAbsoluteIndex(Integer ParentRow, Integer Index) const {
 // -- typed access without views
 
 bool TCells::CellAsBoolean(Integer ACol, Integer ARow) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t s = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  return ReadBoolean(c, s);
+  TCellPlace p = Place(ACol, ARow);
+  return ReadBoolean(p.Column, p.Slot);
 }
 TDateTime TCells::CellAsDateTime(Integer ACol, Integer ARow) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t s = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  return ReadDateTime(c, s);
+  TCellPlace p = Place(ACol, ARow);
+  return ReadDateTime(p.Column, p.Slot);
 }
 double TCells::CellAsFloat(Integer ACol, Integer ARow) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t s = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  return ReadFloat(c, s);
+  TCellPlace p = Place(ACol, ARow);
+  return ReadFloat(p.Column, p.Slot);
 }
 Integer TCells::CellAsInteger(Integer ACol, Integer ARow) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t s = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  return ReadInteger(c, s);
+  TCellPlace p = Place(ACol, ARow);
+  return ReadInteger(p.Column, p.Slot);
 }
 String TCells::CellAsString(Integer ACol, Integer ARow) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t s = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  return ReadString(c, s);
+  TCellPlace p = Place(ACol, ARow);
+  return ReadString(p.Column, p.Slot);
 }
 void TCells::SetCellAsBoolean(Integer ACol, Integer ARow, bool Value) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t s = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  WriteBoolean(c, s, Value);
+  TCellPlace p = Place(ACol, ARow);
+  WriteBoolean(p.Column, p.Slot, Value);
 }
 void TCells::SetCellAsDateTime(Integer ACol, Integer ARow, TDateTime Value) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t s = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  WriteDateTime(c, s, Value);
+  TCellPlace p = Place(ACol, ARow);
+  WriteDateTime(p.Column, p.Slot, Value);
 }
 void TCells::SetCellAsFloat(Integer ACol, Integer ARow, double Value) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t s = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  WriteFloat(c, s, Value);
+  TCellPlace p = Place(ACol, ARow);
+  WriteFloat(p.Column, p.Slot, Value);
 }
 void TCells::SetCellAsInteger(Integer ACol, Integer ARow, Integer Value) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t s = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  WriteInteger(c, s, Value);
+  TCellPlace p = Place(ACol, ARow);
+  WriteInteger(p.Column, p.Slot, Value);
 }
 void TCells::SetCellAsString(Integer ACol, Integer ARow, const String& Value) {
-  TCellColumn& c = Column(ACol);
-  std::uint32_t s = SlotOf(ARow);
-  SetPosition(ACol, ARow);
-  WriteString(c, s, Value);
+  TCellPlace p = Place(ACol, ARow);
+  WriteString(p.Column, p.Slot, Value);
 }
 
 // -- rows

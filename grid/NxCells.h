@@ -284,6 +284,17 @@ class TCells : public TObject {
     FColIndex = ACol;
     FRowIndex = ARow;
   }
+  // The column and row slot of a cell, both indexes checked; the cell becomes the current one.
+  struct TCellPlace {
+    TCellColumn& Column;
+    std::uint32_t Slot;
+  };
+  TCellPlace Place(Integer ACol, Integer ARow) {
+    TCellColumn& c = Column(ACol);
+    std::uint32_t s = SlotOf(ARow);
+    SetPosition(ACol, ARow);
+    return {c, s};
+  }
   TCell* ViewOf(TCellColumn& C, std::uint32_t Slot);
   TCell* NewView(TCellKind Kind);
   void ReverseRows();
