@@ -393,9 +393,12 @@ void TTabSheet::SetTextInWidget(const String&) {
 
 FENWIC_IMPLEMENT_CREATABLE(TTabControl, TWinControl)
 
-namespace {
-QTabBar* TabBarOf(const TControl* c) { return qobject_cast<QTabBar*>(WidgetOf(c)); }
-}  // namespace
+QTabBar* TabBarOf(const TControl* Control) { return qobject_cast<QTabBar*>(WidgetOf(Control)); }
+
+void RefillTabBar(QTabBar* Bar, const TControlStrings* Tabs) {
+  while (Bar->count() > 0) Bar->removeTab(0);
+  for (const String& s : Tabs->Raw()) Bar->addTab(ToQ(s));
+}
 
 TTabControl::TTabControl(TComponent* AOwner) : TWinControl(AOwner) {
   EnsureQtApplication();
@@ -432,8 +435,7 @@ void TTabControl::TabsChanged() {
   if (!tb) return;
   FUpdating = true;
   int cur = tb->currentIndex();
-  while (tb->count() > 0) tb->removeTab(0);
-  for (const String& s : static_cast<TControlStrings*>(FTabs.get())->Raw()) tb->addTab(ToQ(s));
+  RefillTabBar(tb, static_cast<TControlStrings*>(FTabs.get()));
   tb->setCurrentIndex(cur < tb->count() ? cur : tb->count() - 1);
   FLastIndex = tb->currentIndex();
   FUpdating = false;

@@ -19,6 +19,13 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/UIQt_p.h"
 
+class QTabBar;
+class TControlStrings;
+// The tab bar widget of a tab control or tab set (nullptr for other controls).
+QTabBar* TabBarOf(const TControl* Control);
+// Replaces the tabs of a tab bar by the texts of a list (signals of the bar are not blocked).
+void RefillTabBar(QTabBar* Bar, const TControlStrings* Tabs);
+
 // The scroll code of a Qt slider action; false for actions without one.
 bool ScrollCodeOfSliderAction(int action, TScrollCode& code);
 

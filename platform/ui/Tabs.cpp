@@ -8,10 +8,6 @@
 
 FENWIC_IMPLEMENT_CREATABLE(TTabSet, TWinControl)
 
-namespace {
-QTabBar* BarOf(const TControl* c) { return qobject_cast<QTabBar*>(WidgetOf(c)); }
-}  // namespace
-
 TTabSet::TTabSet(TComponent* AOwner) : TWinControl(AOwner) {
   EnsureQtApplication();
   auto* tb = new QTabBar;
@@ -32,11 +28,10 @@ TTabSet::TTabSet(TComponent* AOwner) : TWinControl(AOwner) {
 TTabSet::~TTabSet() { static_cast<TControlStrings*>(FTabs.get())->OnChanged = nullptr; }
 
 void TTabSet::TabsChanged() {
-  QTabBar* tb = BarOf(this);
+  QTabBar* tb = TabBarOf(this);
   if (!tb) return;
   FUpdating = true;
-  while (tb->count() > 0) tb->removeTab(0);
-  for (const String& s : static_cast<TControlStrings*>(FTabs.get())->Raw()) tb->addTab(ToQ(s));
+  RefillTabBar(tb, static_cast<TControlStrings*>(FTabs.get()));
   if (FTabIndex >= tb->count()) FTabIndex = tb->count() - 1;
   tb->setCurrentIndex(FTabIndex);
   FUpdating = false;
@@ -44,7 +39,7 @@ void TTabSet::TabsChanged() {
 
 void TTabSet::SetTabIndex(Integer V) {
   if (V < -1 || V >= FTabs->Count()) V = -1;
-  QTabBar* tb = BarOf(this);
+  QTabBar* tb = TabBarOf(this);
   if (V != FTabIndex) {
     bool allow = true;
     if (OnChange) OnChange(this, V, allow);

@@ -18,6 +18,7 @@
 #include "platform/ui/Mask.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/ShellAPI.h"
+#include "platform/ui/Tabs.h"
 #include "platform/ui/UITest.h"
 #include "platform/ui/Windows.h"
 
@@ -489,4 +490,34 @@ TEST_F(ExtrasFixture, TreeViewUserExpansionAsksFirstAndIsUndoneWhenRefused) {
   EXPECT_EQ(events, (std::vector<std::string>{"expanding", "expanded", "collapsing", "collapsing",
                                               "collapsed"}));
   Form->Hide();
+}
+
+TEST_F(ExtrasFixture, TabListsFollowTheirTextsAndHonourRefusals) {
+  auto* set = new TTabSet(Form.get());
+  set->SetParent(Form.get());
+  for (const char16_t* s : {u"one", u"two", u"three"}) set->Tabs()->Add(s);
+  bool allow = true;
+  std::vector<Integer> asked;
+  set->OnChange = [&](TObject*, Integer tab, bool& a) {
+    asked.push_back(tab);
+    a = allow;
+  };
+  set->SetTabIndex(2);
+  EXPECT_EQ(set->TabIndex(), 2);
+  allow = false;
+  set->SetTabIndex(0);
+  EXPECT_EQ(set->TabIndex(), 2);
+  set->Tabs()->Delete(2);  // the chosen tab goes: the last one left is chosen
+  EXPECT_EQ(set->TabIndex(), 1);
+  EXPECT_EQ(asked, (std::vector<Integer>{2, 0}));
+
+  auto* tc = new TTabControl(Form.get());
+  tc->SetParent(Form.get());
+  for (const char16_t* s : {u"a", u"b"}) tc->Tabs()->Add(s);
+  tc->SetTabIndex(1);
+  EXPECT_EQ(tc->TabIndex(), 1);
+  tc->Tabs()->Clear();
+  EXPECT_EQ(tc->TabIndex(), -1);
+  tc->Tabs()->Add(u"c");
+  EXPECT_EQ(tc->Tabs()->Count(), 1);
 }
