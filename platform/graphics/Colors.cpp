@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -104,57 +105,6 @@ const TColorName kColorNames[] = {
     {clWindowText, u"clWindowText"},
 };
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
-bool SameText(const String& a, const char16_t* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return i == a.size() && !b[i];
-}
-
-// Parses a decimal or "$hex" integer into a 32-bit value (hex may use all 32 bits).
-bool ParseColorNumber(const String& s, Integer& out) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == u' ') ++i;
-  size_t end = s.size();
-  while (end > i && s[end - 1] == u' ') --end;
-  if (i >= end) return false;
-  bool neg = false;
-  if (s[i] == u'-' || s[i] == u'+') {
-    neg = s[i] == u'-';
-    ++i;
-  }
-  if (i >= end) return false;
-  uint64_t v = 0;
-  if (s[i] == u'$' || (s[i] == u'0' && i + 1 < end && (s[i + 1] == u'x' || s[i + 1] == u'X'))) {
-    i += s[i] == u'$' ? 1 : 2;
-    if (i >= end) return false;
-    for (; i < end; ++i) {
-      char16_t c = s[i];
-      int d;
-      if (c >= u'0' && c <= u'9') d = c - u'0';
-      else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
-      else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
-      else return false;
-      v = v * 16 + d;
-      if (v > 0xFFFFFFFFull) return false;
-    }
-    uint32_t u = uint32_t(v);
-    out = neg ? -static_cast<Integer>(u) : static_cast<Integer>(u);
-    return true;
-  }
-  for (; i < end; ++i) {
-    char16_t c = s[i];
-    if (c < u'0' || c > u'9') return false;
-    v = v * 10 + (c - u'0');
-    if (v > 0x80000000ull) return false;
-  }
-  if (!neg && v > 0x7FFFFFFFull) return false;
-  out = neg ? static_cast<Integer>(-static_cast<int64_t>(v)) : static_cast<Integer>(v);
-  return true;
-}
-
 }  // namespace
 
 TColorRef GetSysColor(int index) {
@@ -217,7 +167,7 @@ String ColorToString(TColor color) {
 TColor StringToColor(const String& s) {
   Integer v = 0;
   if (IdentToColor(s, v)) return v;
-  if (ParseColorNumber(s, v)) return v;
+  if (TryStrToInt(TrimRight(s), v)) return v;
   throw EConvertError(u"'" + s + u"' is not a valid integer value");
 }
 

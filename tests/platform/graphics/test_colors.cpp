@@ -90,3 +90,14 @@ TEST(Colors, ColourPropertiesStreamByName) {
     EXPECT_EQ(static_cast<TImageList*>(back.get())->BkColor(), color);
   }
 }
+
+TEST(Colors, NumbersInColourTexts) {
+  struct Row {
+    const char16_t* text;
+    TColor color;
+  } rows[] = {{u"$FF000000", TColor(0xFF000000)}, {u" 255 ", 255}, {u"-1", -1},
+              {u"$00FFFFFF", 0xFFFFFF}, {u"0x10", 16}, {u"clred", clRed}};
+  for (const Row& r : rows) EXPECT_EQ(StringToColor(r.text), r.color) << StringToUtf8(r.text);
+  for (const char16_t* bad : {u"", u"$", u"12a", u"$1FFFFFFFF", u"2147483648"})
+    EXPECT_THROW(StringToColor(bad), EConvertError) << StringToUtf8(bad);
+}
