@@ -40,16 +40,6 @@ String KeyToText(Word key) {
   return u"";
 }
 
-bool SameTextCI(const String& a, const String& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    Char x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<Char>(x - 32);
-    if (y >= u'a' && y <= u'z') y = static_cast<Char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 }  // namespace
 
 String ShortCutToText(TShortCut sc) {
@@ -67,7 +57,7 @@ TShortCut TextToShortCut(const String& Text) {
   TShortCut mods = 0;
   for (;;) {
     auto starts = [&](const String& p) {
-      return t.size() > p.size() && SameTextCI(t.substr(0, p.size()), p);
+      return t.size() > p.size() && SameText(t.substr(0, p.size()), p);
     };
     if (starts(u"Shift+")) { mods |= scShift; t = t.substr(6); }
     else if (starts(u"Ctrl+")) { mods |= scCtrl; t = t.substr(5); }
@@ -76,7 +66,7 @@ TShortCut TextToShortCut(const String& Text) {
   }
   for (Word k = 1; k < 256; ++k) {
     String n = KeyToText(k);
-    if (!n.empty() && SameTextCI(n, t)) return static_cast<TShortCut>(mods | k);
+    if (!n.empty() && SameText(n, t)) return static_cast<TShortCut>(mods | k);
   }
   return 0;
 }
@@ -346,7 +336,7 @@ Integer TMenuItem::IndexOf(const TMenuItem* Item) const {
 TMenuItem* TMenuItem::Find(const String& ACaption) const {
   String want = StripHotkey(ACaption);
   for (TMenuItem* it : FItems)
-    if (SameTextCI(StripHotkey(it->FCaption), want)) return it;
+    if (SameText(StripHotkey(it->FCaption), want)) return it;
   return nullptr;
 }
 
