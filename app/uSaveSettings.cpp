@@ -1,9 +1,12 @@
 #include "app/uSaveSettings.h"
 
+#include <algorithm>
+
 #include "app/dbModul.h"
 #include "app/frm_Options.h"
 #include "app/main.h"
 #include "app/uLang.h"
+#include "grid/NxColumns.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
@@ -28,4 +31,32 @@ void SaveOptions() {
     ini.UpdateFile();
   }
   MessageBoxFlags(TLang.Restart_the_program_to_apply_the_settings, TLang.Info, MB_ICONINFORMATION);
+}
+
+namespace {
+const String GridsSection = u"Grids";
+// More placeholder columns than any result grid has: a damaged count stops here.
+constexpr Integer MaxStoredGridColumns = 4096;
+}
+
+void LoadGridColumns(TCustomIniFile* Ini, const String& FormName, const String& GridName,
+                     TNxColumns* Columns) {
+  const String prefix = FormName + u"." + GridName + u".";
+  if (Ini->ValueExists(GridsSection, prefix + u"ColCount")) {
+    Integer count = Ini->ReadInteger(GridsSection, prefix + u"ColCount", 5);
+    if (count > 0) Columns->AddColumns(TNxTextColumn::StaticClass(), std::min(count, MaxStoredGridColumns));
+  }
+  for (Integer i = 0; i < Columns->Count(); ++i) {
+    const String key = prefix + IntToStr(i);
+    if (Ini->ValueExists(GridsSection, key))
+      Columns->Item(i)->SetWidth(Ini->ReadInteger(GridsSection, key, 100));
+  }
+}
+
+void SaveGridColumns(TCustomIniFile* Ini, const String& FormName, const String& GridName,
+                     TNxColumns* Columns) {
+  const String prefix = FormName + u"." + GridName + u".";
+  Ini->WriteInteger(GridsSection, prefix + u"ColCount", Columns->Count());
+  for (Integer i = 0; i < Columns->Count(); ++i)
+    Ini->WriteInteger(GridsSection, prefix + IntToStr(i), Columns->Item(i)->Width());
 }

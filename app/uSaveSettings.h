@@ -4,11 +4,27 @@
 // "mniReport" (whether the main menu shows the report designer item).
 #include "platform/rtl/Types.h"
 
+class TCustomIniFile;
+class TNxColumns;
+
 // The path of settings.ini in the application folder.
 String SettingsFileName();
 // Path := "server" of "Options" when the key exists, else empty. When "mniReport" exists,
 // sets the visibility of the main form's report designer item to it (non-zero = visible).
 void LoadOptions(String& Path);
+// Column widths of the result grids, section "Grids": "<form>.<grid>.ColCount" holds the
+// number of columns the grid had when the program last closed, "<form>.<grid>.<i>" the width
+// of column i (from 0).
+// Appends the stored number of text columns (5 when the value is not a number; none without
+// the key), then gives every column that has a stored width that width (100 when the value is
+// not a number). The columns only carry the widths until the grid's first fill.
+void LoadGridColumns(TCustomIniFile* Ini, const String& FormName, const String& GridName,
+                     TNxColumns* Columns);
+// Writes the column count and every column's width. Keys of columns that no longer exist are
+// left in the file.
+void SaveGridColumns(TCustomIniFile* Ini, const String& FormName, const String& GridName,
+                     TNxColumns* Columns);
+
 // Saves the choice of the options form: the application folder deletes "server", a non-empty
 // file name writes it; then tells the user that the change needs a restart.
 void SaveOptions();

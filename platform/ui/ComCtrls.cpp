@@ -960,7 +960,7 @@ void TCustomTreeView::SetShowRoot(bool V) {
   if (QTreeWidget* tw = TreeOf(this)) tw->setRootIsDecorated(V);
 }
 
-void TCustomTreeView::SetSortType(TSortType V) {
+void TCustomTreeView::SetSortType(TTreeSortType V) {
   FSortType = V;
   if (V == stText || V == stBoth) AlphaSort();
 }

@@ -126,7 +126,8 @@ class TTabControl : public TWinControl {
 // --- tree view ------------------------------------------------------------------------------
 
 enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
-enum TSortType { stNone, stData, stText, stBoth };
+// The tree view's sort type (TSortType is the grid's column sort type).
+enum TTreeSortType { stNone, stData, stText, stBoth };
 
 class TTreeNode : public TPersistent {
   FENWIC_CLASS(TTreeNode, TPersistent)
@@ -263,8 +264,8 @@ class TCustomTreeView : public TWinControl {
   void SetRowSelect(bool V);
   bool AutoExpand() const { return FAutoExpand; }
   void SetAutoExpand(bool V) { FAutoExpand = V; }
-  TSortType SortType() const { return FSortType; }
-  void SetSortType(TSortType V);
+  TTreeSortType SortType() const { return FSortType; }
+  void SetSortType(TTreeSortType V);
   bool IsEditing() const;
   TTreeNode* GetNodeAt(Integer X, Integer Y) const;
   TTreeNode* TopItem() const;
@@ -293,7 +294,7 @@ class TCustomTreeView : public TWinControl {
   TImageList* FStateImages = nullptr;
   bool FReadOnly = false, FHideSelection = true, FShowLines = true, FShowRoot = true;
   bool FShowButtons = true, FRowSelect = false, FAutoExpand = false;
-  TSortType FSortType = stNone;
+  TTreeSortType FSortType = stNone;
   bool FUpdating = false;
   // Hands the display options to the widget.
   void ApplyViewOptions();

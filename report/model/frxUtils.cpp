@@ -294,6 +294,14 @@ void ShowInfoBox(const String& Text) {
   MessageBoxFlags(Text, GetResourceTable()->Get(u"mbInfo"), MB_ICONINFORMATION);
 }
 
+void ReportErrorBySilentMode(TfrxSilentMode Mode, const String& Message) {
+  switch (Mode) {
+    case simMessageBoxes: ShowErrorBox(Message); break;
+    case simSilent: break;
+    case simReThrow: throw Exception(Message);
+  }
+}
+
 // --- pictures -------------------------------------------------------------------------------
 
 void DrawBitmapMasked(TCanvas* Canvas, Integer X, Integer Y, TBitmap* Bitmap) {

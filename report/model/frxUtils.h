@@ -3,6 +3,7 @@
 // ranges, temporary files, checksums and hexadecimal stream text, colours as HTML text,
 // component names and lookup, bracketed expressions, message boxes, rectangles in report
 // units and the drawing of pictures with a transparent colour.
+#include "platform/classes/TypInfo.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Math.h"
@@ -27,6 +28,10 @@ class TfrxRectArea {
  public:
   TfrxRectArea(Extended Left, Extended Top, Extended Right, Extended Bottom)
       : X(Left), Y(Top), X1(Right), Y1(Bottom) {}
+  // The absolute area of a report component (anything with AbsLeft, AbsTop, Width, Height).
+  template <class TComponentLike>
+  explicit TfrxRectArea(const TComponentLike* c)
+      : TfrxRectArea(c->AbsLeft(), c->AbsTop(), c->AbsLeft() + c->Width(), c->AbsTop() + c->Height()) {}
   // Whether the horizontal (vertical) extents overlap by more than 0.0001.
   bool InterceptsX(const TfrxRectArea* a) const;
   bool InterceptsY(const TfrxRectArea* a) const;
@@ -90,6 +95,17 @@ void FindBracketedExpression(const String& Text, const String& OpenDelim, const 
 void ShowErrorBox(const String& Text);
 Integer ShowConfirmBox(const String& Text, Integer Buttons);
 void ShowInfoBox(const String& Text);
+
+// How a report passes on the errors it collected while loading or running.
+FENWIC_ENUM(TfrxSilentMode, simMessageBoxes, simSilent, simReThrow);
+// simMessageBoxes shows an error box, simSilent does nothing (the texts stay in the report's
+// error list), simReThrow raises an Exception with the message.
+void ReportErrorBySilentMode(TfrxSilentMode Mode, const String& Message);
+// The same by a report's EngineOptions()->NewSilentMode().
+template <class TReportLike>
+void ReportErrorBySilentMode(const TReportLike* Report, const String& Message) {
+  ReportErrorBySilentMode(Report->EngineOptions()->NewSilentMode(), Message);
+}
 
 // --- pictures ---
 // Draws the bitmap unscaled, leaving the pixels of its bottom-left pixel's colour untouched.

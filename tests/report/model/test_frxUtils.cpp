@@ -178,6 +178,18 @@ TEST(frxUtilsGeometry, RectAreas) {
   ASSERT_TRUE(y);
   EXPECT_EQ(y->Y, 5.0L);
   EXPECT_EQ(y->Y1, 10.0L);
+  // A component's area is taken from its absolute position and its size.
+  struct Placed {
+    Extended AbsLeft() const { return 30; }
+    Extended AbsTop() const { return 40.5L; }
+    Extended Width() const { return 100; }
+    Extended Height() const { return 18.9L; }
+  } placed;
+  TfrxRectArea p(&placed);
+  EXPECT_EQ(p.X, 30.0L);
+  EXPECT_EQ(p.Y, 40.5L);
+  EXPECT_EQ(p.X1, 130.0L);
+  EXPECT_EQ(p.Y1, 40.5L + 18.9L);
   TfrxRect r = MakeFloatRect(1, 2, 3, 4);
   EXPECT_EQ(r.Bottom, 4.0L);
   EXPECT_EQ(MakeFloatPoint(5, 6).Y, 6.0L);
@@ -224,6 +236,40 @@ TEST(frxUtilsMessages, BoxesTakeCaptionsFromTheStringTable) {
   EXPECT_EQ(responder.Shown()[0].Text, u"bad");
   EXPECT_EQ(responder.Shown()[0].DlgType, mtError);
   EXPECT_EQ(responder.Shown()[1].Title, u"Information");
+}
+
+TEST(frxUtilsMessages, ErrorsReportedBySilentMode) {
+  Application->Initialize();
+  struct Options {
+    TfrxSilentMode Mode;
+    TfrxSilentMode NewSilentMode() const { return Mode; }
+  };
+  struct Report {
+    Options Engine;
+    const Options* EngineOptions() const { return &Engine; }
+  };
+  TTestDialogResponder responder;
+  ReportErrorBySilentMode(simSilent, u"quiet");
+  EXPECT_TRUE(responder.Shown().empty());
+  ReportErrorBySilentMode(simMessageBoxes, u"shown");
+  ASSERT_EQ(responder.Shown().size(), 1u);
+  EXPECT_EQ(responder.Shown()[0].Text, u"shown");
+  EXPECT_EQ(responder.Shown()[0].Title, u"Error");
+  EXPECT_EQ(responder.Shown()[0].DlgType, mtError);
+  try {
+    ReportErrorBySilentMode(simReThrow, u"raised");
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"raised");
+  }
+  Report report{{simMessageBoxes}};
+  ReportErrorBySilentMode(&report, u"by the report");
+  ASSERT_EQ(responder.Shown().size(), 2u);
+  EXPECT_EQ(responder.Shown()[1].Text, u"by the report");
+  report.Engine.Mode = simReThrow;
+  EXPECT_THROW(ReportErrorBySilentMode(&report, u"again"), Exception);
+  EXPECT_EQ(responder.Shown().size(), 2u);
+  EXPECT_EQ(GetEnumName(TypeInfo<TfrxSilentMode>(), simReThrow), u"simReThrow");
 }
 
 TEST(frxUtilsPictures, StripCuttingAndMaskedDrawing) {
