@@ -1,9 +1,10 @@
 #include "app/frm_FenwicAbout.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ShellAPI.h"
 
 const String FenwicProductName = u"fenwic";
-const String FenwicVersion = u"1.0";
+const String FenwicVersion = Utf8ToString(FENWIC_VERSION);
 const String FenwicWebPage = u"https://fenwic.org";
 
 TfrmFenwicAbout* frmFenwicAbout = nullptr;
