@@ -211,7 +211,11 @@ TImageList* TfrxResources::MainButtonImages() {
   return FMainButtonImages.get();
 }
 
-TImageList* TfrxResources::DisabledButtonImages() { return FDisabledButtonImages.get(); }
+TImageList* TfrxResources::DisabledButtonImages() {
+  // The disabled copies come from the same strip as the buttons.
+  MainButtonImages();
+  return FDisabledButtonImages.get();
+}
 
 TImageList* TfrxResources::PreviewButtonImages() {
   FillFromResource(FPreviewButtonImages.get(), "PreviewButtons", &TfrxResources::SetPreviewButtonImages);
