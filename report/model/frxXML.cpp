@@ -323,6 +323,46 @@ void TfrxXMLItem::SetOffset(Int64 Value) {
   FLoOffset = static_cast<Cardinal>(Value & 0xFFFFFFFF);
 }
 
+TStream* TfrxXMLItem::StoredIn(TStream* Source, TStream* TempFile) const {
+  switch (FStore) {
+    case TStore::Source:
+      return Source;
+    case TStore::TempFile:
+      return TempFile;
+    default:
+      return nullptr;
+  }
+}
+
+void TfrxXMLItem::ReadBack(TStream* Src) {
+  String name = FName, text = FText;
+  const Integer before = Count();
+  auto restore = [&] {
+    while (Count() > before) delete Items(Count() - 1);
+    if (before == 0) FItems.reset();
+    FName = std::move(name);
+    FText = std::move(text);
+  };
+  bool found;
+  try {
+    Src->SetPosition(Offset());
+    TfrxXMLReader reader(Src);
+    found = reader.ReadRootItem(this, true);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  // Nothing at the element's place: the stream was damaged or cut short.
+  if (!found) {
+    restore();
+    throw TfrxInvalidXMLException(S(kInvalid));
+  }
+  // The name and attribute text in memory win over the stored ones, so that changes made
+  // while the element was unloaded are kept.
+  FName = std::move(name);
+  FText = std::move(text);
+}
+
 bool TfrxXMLItem::FindProp(StringView Name, size_t& NameStart, size_t& ValueStart) const {
   const size_t n = Name.size();
   const String& t = FText;
@@ -564,7 +604,7 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
       item->SetOffset(pos);
       item->FUnloadable = true;
       item->FLoaded = false;
-      item->FInTempFile = false;
+      item->FStore = TfrxXMLItem::TStore::Source;
     }
   };
   auto willUnload = [&](const String& t) { return !ReadChildren && FindUnloadMark(t) != String::npos; };
@@ -660,33 +700,31 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem* RootItem) {
 void TfrxXMLWriter::WriteItem(TfrxXMLItem* Item, Integer Level) {
   bool readBack = false;
   if (Item->FUnloadable && !Item->FLoaded) {
-    TStream* src = Item->FInTempFile ? TempFileStream : TempStream;
-    if (src) {
-      // The element's name and attribute text in memory win over the stored ones, so that
-      // changes made while it was unloaded are written.
-      String name = Item->FName, text = Item->FText;
+    if (TStream* src = Item->StoredIn(TempStream, TempFileStream)) {
       // The source may be the stream being written (unloading into the temporary file):
       // write out what is buffered and come back to the same place afterwards.
       Flush();
       Int64 outPos = FStream->Position();
-      bool found;
-      {
-        src->SetPosition(Item->Offset());
-        TfrxXMLReader reader(src);
-        found = reader.ReadRootItem(Item, true);
-      }
+      Item->ReadBack(src);
       FStream->SetPosition(outPos);
-      if (!found) {
-        Item->FName = std::move(name);
-        Item->FText = std::move(text);
-        throw TfrxInvalidXMLException(S(kInvalid));
-      }
-      Item->FName = std::move(name);
-      Item->FText = std::move(text);
       readBack = true;
     }
   }
+  if (!readBack) {
+    WriteLoaded(Item, Level);
+    return;
+  }
+  // An element read back only for writing is unloaded again, also when writing fails.
+  try {
+    WriteLoaded(Item, Level);
+  } catch (...) {
+    Item->Clear();
+    throw;
+  }
+  Item->Clear();
+}
 
+void TfrxXMLWriter::WriteLoaded(TfrxXMLItem* Item, Integer Level) {
   if (AutoIndent) FBuffer.append(static_cast<size_t>(Level), ' ');
   FBuffer.push_back('<');
   AppendAnsi(FBuffer, Item->FName);
@@ -726,7 +764,6 @@ void TfrxXMLWriter::WriteItem(TfrxXMLItem* Item, Integer Level) {
     if (AutoIndent) FBuffer += "\r\n";
     if (FBuffer.size() > kBlock) Flush();
   }
-  if (readBack) Item->Clear();
 }
 
 // --- TfrxXMLDocument ------------------------------------------------------------------------
@@ -761,6 +798,10 @@ void TfrxXMLDocument::LoadFromStream(TStream* Stream, bool AllowPartialLoading) 
   FRoot->FName.clear();
   FRoot->FText.clear();
   FRoot->SetOffset(0);
+  // The root is read afresh: flags left by an earlier document do not carry over.
+  FRoot->FUnloadable = false;
+  FRoot->FLoaded = true;
+  FRoot->FStore = TfrxXMLItem::TStore::None;
   {
     TfrxXMLReader reader(Stream);
     reader.ReadHeader();
@@ -791,9 +832,12 @@ void TfrxXMLDocument::LoadFromFile(const String& FileName) {
 
 void TfrxXMLDocument::SaveToFile(const String& FileName) {
   const String tmp = FileName + u".tmp";
-  {
+  try {
     TFileStream stream(tmp, fmCreate);
     SaveToStream(&stream);
+  } catch (...) {
+    DeleteFile(tmp);
+    throw;
   }
   ReleaseStreams();
   DeleteFile(FileName);
@@ -804,22 +848,9 @@ void TfrxXMLDocument::SaveToFile(const String& FileName) {
 
 void TfrxXMLDocument::LoadItem(TfrxXMLItem* Item) {
   if (!Item || !Item->FUnloadable || Item->FLoaded) return;
-  TStream* src = Item->FInTempFile ? FTempStream.get() : FSourceStream.get();
+  TStream* src = Item->StoredIn(FSourceStream.get(), FTempStream.get());
   if (!src) return;
-  String name = Item->FName, text = Item->FText;
-  src->SetPosition(Item->Offset());
-  bool found;
-  {
-    TfrxXMLReader reader(src);
-    found = reader.ReadRootItem(Item, true);
-  }
-  Item->FName = std::move(name);
-  Item->FText = std::move(text);
-  // Nothing at the element's place: the stream was damaged or cut short.
-  if (!found) {
-    Item->Clear();
-    throw TfrxInvalidXMLException(S(kInvalid));
-  }
+  Item->ReadBack(src);
   Item->FLoaded = true;
 }
 
@@ -840,6 +871,6 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item) {
     writer.WriteRootItem(Item);
   }
   Item->SetOffset(pos);
-  Item->FInTempFile = true;
+  Item->FStore = TfrxXMLItem::TStore::TempFile;
   Item->Clear();
 }

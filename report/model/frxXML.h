@@ -88,6 +88,13 @@ class TfrxXMLItem {
   friend class TfrxXMLWriter;
   friend class TfrxXMLDocument;
   void DetachChild(TfrxXMLItem* Item);
+  // The stream that holds the element's stored copy: Source or TempFile by where it was
+  // stored, nullptr when there is none.
+  TStream* StoredIn(TStream* Source, TStream* TempFile) const;
+  // Reads the stored copy back from Src at Offset with its children, keeping the name and
+  // attribute text in memory. A damaged copy raises "Invalid file format" and leaves the
+  // element as it was.
+  void ReadBack(TStream* Src);
   // Finds an attribute: position of its name in FText and of the character behind its
   // opening quotation mark; false when absent.
   bool FindProp(StringView Name, size_t& NameStart, size_t& ValueStart) const;
@@ -103,9 +110,11 @@ class TfrxXMLItem {
   bool FModified = false;
   bool FLoaded = true;
   bool FUnloadable = false;
-  // Where the unloaded content lies: false = the stream the document was partially loaded
-  // from, true = the document's temporary file.
-  bool FInTempFile = false;
+  // Where a copy of the element's content lies to read it back from: nowhere (an element
+  // built in memory that was never unloaded; clearing it leaves nothing to read back), the
+  // stream the document was partially loaded from, or the document's temporary file.
+  enum class TStore : Byte { None, Source, TempFile };
+  TStore FStore = TStore::None;
 };
 
 // Reads the dialect from a stream through a 4096-byte buffer. Creating it takes the stream's
@@ -166,6 +175,7 @@ class TfrxXMLWriter : public TObject {
 
  private:
   void WriteItem(TfrxXMLItem* Item, Integer Level);
+  void WriteLoaded(TfrxXMLItem* Item, Integer Level);
   void Flush();
   TStream* FStream;
   std::string FBuffer;
@@ -180,13 +190,16 @@ class TfrxXMLDocument : public TObject {
   // Clears the tree and releases the reload streams (a temporary file is deleted).
   void Clear();
   // Loads the document. With AllowPartialLoading the children of marked elements stay in the
-  // stream, which the document then owns.
+  // stream, which the document then owns (when loading fails it stays the caller's).
   void LoadFromStream(TStream* Stream, bool AllowPartialLoading = false);
   void SaveToStream(TStream* Stream);
   void LoadFromFile(const String& FileName);
-  // Writes FileName + ".tmp", replaces FileName with it and loads it again.
+  // Writes FileName + ".tmp", replaces FileName with it and loads it again. When writing
+  // fails, the ".tmp" file is deleted and FileName stays as it was.
   void SaveToFile(const String& FileName);
-  // Reads an unloaded element back with its children.
+  // Reads an unloaded element back with its children. When the stored copy is damaged it
+  // raises "Invalid file format" and the element stays unloaded, its name and attribute text
+  // unchanged.
   void LoadItem(TfrxXMLItem* Item);
   // Writes a loaded unloadable element to the temporary file and frees its children.
   void UnloadItem(TfrxXMLItem* Item);

@@ -374,18 +374,80 @@ TEST(frxXMLDocument, UnloadingAfterPartialLoadLosesNoElement) {
 TEST(frxXMLDocument, DamagedReloadStreamRaises) {
   TfrxXMLDocument src;
   BuildPages(src, 3, 2);
-  std::string bytes = Save(src);
-  auto* ms = new TStringStream(AnsiString(bytes));
+  const std::string bytes = Save(src);
+  String dir = GetTempPath() + u"frxxml_damaged_" + IntToStr(static_cast<Int64>(::getpid())) + u"/";
+  ForceDirectories(dir);
+  // The page's copy cut off before it, and damaged in the middle of its children.
+  enum Damage { CutBefore, BrokenChild };
+  for (Damage damage : {CutBefore, BrokenChild}) {
+    SCOPED_TRACE(damage);
+    auto* ms = new TStringStream(AnsiString(bytes));
+    TfrxXMLDocument doc;
+    doc.LoadFromStream(ms, true);
+    TfrxXMLItem* page = doc.Root()->Items(0)->Items(2);
+    const String text = page->Text();
+    if (damage == CutBefore) {
+      ms->SetSize(page->Offset());
+    } else {
+      ms->SetPosition(static_cast<Int64>(bytes.find("<TfrxMemoView", static_cast<size_t>(page->Offset())) + 3));
+      ms->WriteBuffer("<", 1);
+    }
+    // Each failed attempt leaves the element unloaded, as it was.
+    auto unchanged = [&] {
+      EXPECT_EQ(page->Name(), u"page2");
+      EXPECT_EQ(page->Text(), text);
+      EXPECT_FALSE(page->Loaded());
+      EXPECT_EQ(page->Count(), 0);
+    };
+    EXPECT_THROW(doc.LoadItem(page), TfrxInvalidXMLException);
+    unchanged();
+    TMemoryStream out;
+    EXPECT_THROW(doc.SaveToStream(&out), TfrxInvalidXMLException);
+    unchanged();
+    // A file that cannot be written completely is not written at all.
+    EXPECT_THROW(doc.SaveToFile(dir + u"doc.fp3"), TfrxInvalidXMLException);
+    unchanged();
+    EXPECT_FALSE(FileExists(dir + u"doc.fp3"));
+    EXPECT_FALSE(FileExists(dir + u"doc.fp3.tmp"));
+  }
+  RemoveDir(dir);
+}
+
+TEST(frxXMLDocument, NothingIsReadBackWhereNoCopyWasStored) {
+  TfrxXMLDocument src;
+  BuildPages(src, 3, 2);
+  const std::string bytes = Save(src);
+
+  // An unloadable element built in memory and cleared has no stored copy: it is written
+  // empty, not read from some place of the stream the document was loaded from.
   TfrxXMLDocument doc;
-  doc.LoadFromStream(ms, true);
-  TfrxXMLItem* page = doc.Root()->Items(0)->Items(2);
-  ms->SetSize(page->Offset());  // the page is gone from the stream
-  EXPECT_THROW(doc.LoadItem(page), TfrxInvalidXMLException);
-  EXPECT_EQ(page->Name(), u"page2");
-  EXPECT_EQ(page->GetProp(u"Number"), u"2");
-  EXPECT_FALSE(page->Loaded());
-  TMemoryStream out;
-  EXPECT_THROW(doc.SaveToStream(&out), TfrxInvalidXMLException);
+  doc.LoadFromStream(new TStringStream(AnsiString(bytes)), true);
+  TfrxXMLItem* added = doc.Root()->Add(u"extra");
+  added->SetUnloadable(true);
+  added->Add(u"child");
+  added->Clear();
+  doc.LoadItem(added);
+  EXPECT_FALSE(added->Loaded());
+  EXPECT_EQ(added->Count(), 0);
+  std::string saved = Save(doc);
+  EXPECT_EQ(saved.substr(saved.size() - 32), "<extra ld=\"0\"/></preparedreport>");
+  TfrxXMLDocument back;
+  Load(back, saved);
+  CheckPages(back, 3, 2);
+
+  // A root left unloaded by one document does not make the next one's root unloaded.
+  TfrxXMLDocument unloadableRoot;
+  unloadableRoot.Root()->SetName(u"r");
+  unloadableRoot.Root()->SetUnloadable(true);
+  unloadableRoot.Root()->Add(u"c");
+  doc.LoadFromStream(new TStringStream(AnsiString(Save(unloadableRoot))), true);
+  EXPECT_FALSE(doc.Root()->Loaded());
+  doc.LoadItem(doc.Root());
+  EXPECT_EQ(doc.Root()->Count(), 1);
+  doc.LoadFromStream(new TStringStream(AnsiString(bytes)), true);
+  EXPECT_TRUE(doc.Root()->Loaded());
+  EXPECT_FALSE(doc.Root()->Unloadable());
+  EXPECT_EQ(Save(doc), bytes);
 }
 
 TEST(frxXMLDocument, ChangesToAnUnloadedElementsAttributesAreSaved) {
