@@ -24,6 +24,7 @@ TfrmFenwicAbout::TfrmFenwicAbout(TComponent* AOwner) : TForm(AOwner) {
   Image1->SetName(u"Image1");
   Image1->SetParent(this);
   Image1->SetBounds(16, 16, 128, 128);
+  Image1->SetAutoSize(true);  // takes the size of its picture
 
   Label1 = new TLabel(this);
   Label1->SetName(u"Label1");
@@ -42,14 +43,15 @@ TfrmFenwicAbout::TfrmFenwicAbout(TComponent* AOwner) : TForm(AOwner) {
   Bevel1->SetShape(bsTopLine);
   Bevel1->SetBounds(8, 330, 575, 2);
 
-  LinkLabel1 = new TLabel(this);
+  LinkLabel1 = new TLinkLabel(this);
   LinkLabel1->SetName(u"LinkLabel1");
   LinkLabel1->SetParent(this);
   LinkLabel1->SetBounds(16, 350, 400, 17);
-  LinkLabel1->SetCaption(u"Designed By " + FenwicProductName + u" " + FenwicVersion);
-  LinkLabel1->Font()->SetColor(clHotLight);
-  LinkLabel1->SetCursor(crHandPoint);
-  LinkLabel1->OnClick = [this](TObject* s) { LinkLabel1LinkClick(s); };
+  LinkLabel1->SetCaption(u"Designed By <a href=\"" + FenwicWebPage + u"\">" + FenwicProductName + u" " +
+                         FenwicVersion + u"</a>");
+  LinkLabel1->OnLinkClick = [this](TObject* s, const String& link, TSysLinkType type) {
+    LinkLabel1LinkClick(s, link, type);
+  };
 
   Button1 = new TButton(this);
   Button1->SetName(u"Button1");
@@ -63,6 +65,6 @@ TfrmFenwicAbout::TfrmFenwicAbout(TComponent* AOwner) : TForm(AOwner) {
 
 void TfrmFenwicAbout::Button1Click(TObject*) { Close(); }
 
-void TfrmFenwicAbout::LinkLabel1LinkClick(TObject*) {
+void TfrmFenwicAbout::LinkLabel1LinkClick(TObject*, const String&, TSysLinkType) {
   ShellExecute(nullptr, u"Open", FenwicWebPage, String(), String(), SW_SHOWMAXIMIZED);
 }

@@ -18,12 +18,13 @@ class TfrmFenwicAbout : public TForm {
   TImage* Image1;
   TLabel* Label1;
   TBevel* Bevel1;
-  // "Designed By " followed by the link; a click anywhere on it opens the web page.
-  TLabel* LinkLabel1;
+  // "Designed By " followed by a link that shows the product's name and version.
+  TLinkLabel* LinkLabel1;
   TButton* Button1;
 
   void Button1Click(TObject* Sender);
-  void LinkLabel1LinkClick(TObject* Sender);
+  // Opens the product's web page, whichever link of the label was clicked.
+  void LinkLabel1LinkClick(TObject* Sender, const String& Link, TSysLinkType LinkType);
 };
 
 extern TfrmFenwicAbout* frmFenwicAbout;

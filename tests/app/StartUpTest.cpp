@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dbModul.h"
+#include "app/dbSQL.h"
 #include "app/frm_FenwicAbout.h"
 #include "app/frm_Options.h"
 #include "app/main.h"
@@ -159,10 +160,25 @@ TEST_F(StartUp, FailingCreateTableStopsTheSeriesOnly) {
   Dir.Write("tables.ini",
             "[first]\n-name=TEXT\n[second]\n_bad=TEXT CHECK(\n[third]\n_x=TEXT\n");
   Start();
+  // One plain message box with the database's own message for the failing statement.
+  String expected;
+  {
+    TTestFolder scratch;
+    TSQLConnection db;
+    db.Params()->Add(u"Database=" + scratch.File("scratch.db"));
+    auto statements = CreateTablesSQL(Dir.File("tables.ini"));
+    ASSERT_EQ(statements->Count(), 3);
+    db.ExecuteDirect((*statements)[0]);
+    try {
+      db.ExecuteDirect((*statements)[1]);
+    } catch (const Exception& e) {
+      expected = e.Message();
+    }
+  }
+  ASSERT_FALSE(expected.empty());
   ASSERT_EQ(Dialogs.Shown().size(), 1u);
-  const std::string text = U8(Dialogs.Shown()[0].Text);
-  EXPECT_EQ(text.rfind("Exception raised with message: ", 0), 0u) << text;
-  EXPECT_GT(text.size(), 31u);
+  EXPECT_EQ(U8(Dialogs.Shown()[0].Text), "Exception raised with message: " + U8(expected));
+  EXPECT_EQ(Dialogs.Shown()[0].DlgType, mtCustom);
   EXPECT_EQ(TablesOf(Dir.File("sqlite.db")), (std::vector<std::string>{"first"}));
   // The start-up went on.
   ASSERT_TRUE(SchemaList);
@@ -179,6 +195,32 @@ TEST_F(StartUp, OpenFailureGoesToTheDefaultHandler) {
   EXPECT_EQ(Dialogs.Shown()[0].Title, Application->Title());
   EXPECT_TRUE(frmMainFenwic->Visible());
   EXPECT_FALSE(SchemaList);  // the rest of the start-up was skipped
+}
+
+// The sample application of the repository starts on a new database without a message: its
+// tables are created, with the reference to the dictionary table enforced.
+TEST_F(StartUp, SampleApplicationCreatesItsDatabase) {
+  const std::string sample = std::string(FENWIC_SOURCE_DIR) + "/examples/people/";
+  for (const char* name : {"tables.ini", "settings.ini"}) {
+    std::ifstream in(sample + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    Dir.Write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  Start();
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_EQ(TablesOf(Dir.File("sqlite.db")), (std::vector<std::string>{"city", "person"}));
+  EXPECT_TRUE(IsDictionary(u"city"));
+  EXPECT_TRUE(HasCalcField(u"person.age"));
+  EXPECT_EQ(SchemaFieldType(u"person", u"photo"), u"IMAGE");
+  EXPECT_EQ(SchemaFieldType(u"person", u"record_count"), u"1");
+  EXPECT_TRUE(frmMainFenwic->mniReport->Visible());
+  auto* db = frmMainFenwic->SQLConnection;
+  db->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Oslo')");
+  db->ExecuteDirect(u"INSERT INTO [person] (name, id_city, record_count) VALUES ('Ann', 1, 1)");
+  EXPECT_THROW(db->ExecuteDirect(u"INSERT INTO [person] (name, id_city) VALUES ('Bob', 7)"),
+               EDatabaseError);
+  auto q = db->Query(u"SELECT [person].name, [person].photo_filename FROM [person]");
+  EXPECT_EQ(q->RecordCount(), 1);
 }
 
 TEST_F(StartUp, ReportItemVisibilityFromSettings) {
@@ -315,16 +357,23 @@ TEST_F(Options, MenuShowsOptionsAndAboutModally) {
   EXPECT_TRUE(aboutWasModal);
   EXPECT_FALSE(frmFenwicAbout->Visible());
   EXPECT_EQ(frmFenwicAbout->Caption(), u"About");
-  EXPECT_EQ(frmFenwicAbout->LinkLabel1->Caption().rfind(u"Designed By ", 0), 0u);
 }
 
-TEST_F(Options, AboutLinkOpensTheWebPage) {
+TEST_F(Options, AboutLinkShowsTheVersionAndOpensTheWebPage) {
+  // "Designed By " and one link that shows the product's name and the project's version.
+  TLinkLabel* link = frmFenwicAbout->LinkLabel1;
+  EXPECT_EQ(link->Caption().rfind(u"Designed By <a ", 0), 0u);
+  EXPECT_FALSE(FenwicVersion.empty());
+  EXPECT_NE(link->Caption().find(u">" + FenwicProductName + u" " + FenwicVersion + u"</a>"),
+            String::npos);
+  ASSERT_EQ(link->LinkCount(), 1);
+
   String opened;
   auto previous = SetShellOpenHandler([&](const String& target, const String&) {
     opened = target;
     return true;
   });
-  frmFenwicAbout->LinkLabel1->Click();
+  link->ClickLink(0);
   SetShellOpenHandler(previous);
   EXPECT_EQ(opened, FenwicWebPage);
 }
