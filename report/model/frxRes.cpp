@@ -6,6 +6,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/ZLib.h"
+#include "platform/ui/Forms.h"
 #include "report/model/frxChm.h"
 #include "report/model/frxGZip.h"
 #include "report/model/frxUtils.h"
@@ -189,7 +190,11 @@ String TfrxResources::HelpPath(TObject* Sender) const {
   return QueryExeFolder() + HelpFile + suffix;
 }
 
-void TfrxResources::Help(TObject* Sender) { DisplayHelpTopic(nullptr, HelpPath(Sender)); }
+void TfrxResources::Help(TObject* Sender) {
+  // The help belongs to the application's main window.
+  void* owner = Application ? Application->MainForm() : nullptr;
+  DisplayHelpTopic(owner, HelpPath(Sender));
+}
 
 void TfrxResources::FillFromResource(TImageList* List, const char* Resource,
                                      void (TfrxResources::*Setter)(TBitmap*, bool)) {

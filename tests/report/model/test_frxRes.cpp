@@ -7,7 +7,6 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ShellAPI.h"
 #include "platform/ui/Windows.h"
-#include "report/model/frxChm.h"
 #include "report/model/frxProgress.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
@@ -20,14 +19,200 @@ std::unique_ptr<TfrxResources> BuiltInTable() {
   t->AddXML(AnsiString(FindReportResource("frxrcClass")));
   return t;
 }
+
+struct KeyText {
+  const char16_t* key;
+  const char16_t* text;
+};
+
+// Every entry of the built-in English table, as Get returns it (a leading "!" dropped, the
+// doubly escaped quotation marks of clDSNotExist decoded).
+const KeyText kBuiltInTexts[] = {
+    {u"1", u"OK"},
+    {u"2", u"Cancel"},
+    {u"3", u"All"},
+    {u"4", u"Current page"},
+    {u"5", u"Pages:"},
+    {u"6", u"Page breaks"},
+    {u"7", u"Page range"},
+    {u"8", u"Export settings"},
+    {u"9", u"Enter page numbers and/or page ranges, separated by commas. For example, 1,3,5-12"},
+    {u"100", u"Preview"},
+    {u"101", u"Print"},
+    {u"102", u"Print"},
+    {u"103", u"Open"},
+    {u"104", u"Open"},
+    {u"105", u"Save"},
+    {u"106", u"Save"},
+    {u"107", u"Export"},
+    {u"108", u"Export"},
+    {u"109", u"Find"},
+    {u"110", u"Find"},
+    {u"111", u"Whole Page"},
+    {u"112", u"Whole Page"},
+    {u"113", u"Page Width"},
+    {u"114", u"Page Width"},
+    {u"115", u"100%"},
+    {u"116", u"100%"},
+    {u"117", u"Two Pages"},
+    {u"118", u"Two Pages"},
+    {u"119", u"Zoom"},
+    {u"120", u"Page Settings"},
+    {u"121", u"Page Settings"},
+    {u"122", u"Outline"},
+    {u"123", u"Outline"},
+    {u"124", u"Zoom In"},
+    {u"125", u"Zoom In"},
+    {u"126", u"Zoom Out"},
+    {u"127", u"Zoom Out"},
+    {u"128", u"Outline"},
+    {u"129", u"Report outline"},
+    {u"130", u"Thumbnails"},
+    {u"131", u"Thumbnails"},
+    {u"132", u"Edit"},
+    {u"133", u"Edit Page"},
+    {u"134", u"First"},
+    {u"135", u"First Page"},
+    {u"136", u"Prior"},
+    {u"137", u"Prior Page"},
+    {u"138", u"Next"},
+    {u"139", u"Next Page"},
+    {u"140", u"Last"},
+    {u"141", u"Last Page"},
+    {u"142", u"Page Number"},
+    {u"150", u"Full Screen"},
+    {u"151", u"Export to PDF"},
+    {u"152", u"Send by E-mail"},
+    {u"zmPageWidth", u"Page width"},
+    {u"zmWholePage", u"Whole page"},
+    {u"600", u"Expand all"},
+    {u"601", u"Collapse all"},
+    {u"clStrNotFound", u"Text not found"},
+    {u"200", u"Print"},
+    {u"201", u"Printer"},
+    {u"202", u"Pages"},
+    {u"203", u"Number of copies"},
+    {u"204", u"Collate"},
+    {u"205", u"Copies"},
+    {u"206", u"Print"},
+    {u"207", u"Other"},
+    {u"208", u"Where:"},
+    {u"209", u"Properties..."},
+    {u"210", u"Print to file"},
+    {u"211", u"Order"},
+    {u"212", u"Name:"},
+    {u"213", u"Print mode"},
+    {u"214", u"Print on sheet"},
+    {u"216", u"Duplex"},
+    {u"ppAll", u"All pages"},
+    {u"ppOdd", u"Odd pages"},
+    {u"ppEven", u"Even pages"},
+    {u"pgDefault", u"Default"},
+    {u"pmDefault", u"Default"},
+    {u"pmSplit", u"Split big pages"},
+    {u"pmJoin", u"Join small pages"},
+    {u"pmScale", u"Scale"},
+    {u"poDirect", u"Direct (1-9)"},
+    {u"poReverse", u"Reverse (9-1)"},
+    {u"dupDefault", u"Default"},
+    {u"dupVert", u"Vertical"},
+    {u"dupHorz", u"Horizontal"},
+    {u"dupSimpl", u"Simplex"},
+    {u"prVirtual", u"Virtual"},
+    {u"prDefault", u"Default"},
+    {u"prCustom", u"Custom"},
+    {u"300", u"Find Text"},
+    {u"301", u"Text to find:"},
+    {u"302", u"Search options"},
+    {u"303", u"Replace with"},
+    {u"304", u"Search from beginning"},
+    {u"305", u"Case sensitive"},
+    {u"400", u"Page Settings"},
+    {u"401", u"Width"},
+    {u"402", u"Height"},
+    {u"403", u"Size"},
+    {u"404", u"Orientation"},
+    {u"405", u"Left"},
+    {u"406", u"Top"},
+    {u"407", u"Right"},
+    {u"408", u"Bottom"},
+    {u"409", u"Margins"},
+    {u"410", u"Portrait"},
+    {u"411", u"Landscape"},
+    {u"412", u"Other"},
+    {u"413", u"Apply to the current page"},
+    {u"414", u"Apply to all pages"},
+    {u"500", u"Print"},
+    {u"501", u"Printer"},
+    {u"502", u"Pages"},
+    {u"503", u"Copies"},
+    {u"504", u"Number of copies"},
+    {u"505", u"Options"},
+    {u"506", u"Escape commands"},
+    {u"507", u"Print to file"},
+    {u"508", u"OEM codepage"},
+    {u"509", u"Pseudographic"},
+    {u"510", u"Printer file (*.prn)|*.prn"},
+    {u"mbConfirm", u"Confirm"},
+    {u"mbError", u"Error"},
+    {u"mbInfo", u"Information"},
+    {u"xrCantFindClass", u"Cannot find class"},
+    {u"enUnconnHeader", u"Unconnected header/footer"},
+    {u"enUnconnGroup", u"No data band for the group"},
+    {u"enUnconnGFooter", u"No group header for"},
+    {u"enBandPos", u"Incorrect band position:"},
+    {u"dbNotConn", u"DataSet %s is not connected to data"},
+    {u"dbFldNotFound", u"Field not found:"},
+    {u"clDSNotIncl", u"(dataset is not included in Report.DataSets)"},
+    {u"clUnknownVar", u"Unknown variable or datafield:"},
+    {u"clScrError", u"Script error at %s: %s"},
+    {u"clErrors", u"The following error(s) have occured:"},
+    {u"clExprError", u"Error in expression"},
+    {u"clDecompressError", u"Stream decompress error"},
+    {u"clNoPrinters", u"No printers installed on your system"},
+    {u"clFP3files", u"Prepared Report"},
+    {u"clSaving", u"Saving file..."},
+    {u"clCancel", u"Cancel"},
+    {u"clClose", u"Close"},
+    {u"clPrinting", u"Printing page"},
+    {u"clLoading", u"Loading file..."},
+    {u"clPageOf", u"Page %d of %d"},
+    {u"clFirstPass", u"First pass: page "},
+    {u"crFillMx", u"Filling the cross-tab..."},
+    {u"crBuildMx", u"Building the cross-tab..."},
+    {u"prRunningFirst", u"First pass: page %d"},
+    {u"prRunning", u"Preparing page %d"},
+    {u"prPrinting", u"Printing page %d"},
+    {u"prExporting", u"Exporting page %d"},
+    {u"uCm", u"cm"},
+    {u"uInch", u"in"},
+    {u"uPix", u"px"},
+    {u"uChar", u"chr"},
+    {u"SLangNotFound", u"Language '%s' not found"},
+    {u"SInvalidLanguage", u"Invalid language definition"},
+    {u"SIdRedeclared", u"Identifier redeclared: "},
+    {u"SUnknownType", u"Unknown type: "},
+    {u"SIncompatibleTypes", u"Incompatible types"},
+    {u"SIdUndeclared", u"Undeclared identifier: "},
+    {u"SClassRequired", u"Class type required"},
+    {u"SIndexRequired", u"Index required"},
+    {u"SStringError", u"Strings do not have properties or methods"},
+    {u"SClassError", u"Class %s does not have a default property"},
+    {u"SArrayRequired", u"Array type required"},
+    {u"SVarRequired", u"Variable required"},
+    {u"SNotEnoughParams", u"Not enough actual parameters"},
+    {u"STooManyParams", u"Too many actual parameters"},
+    {u"SLeftCantAssigned", u"Left side cannot be assigned to"},
+    {u"SForError", u"For loop variable must be numeric variable"},
+    {u"SEventError", u"Event handler must be a procedure"},
+    {u"clDSNotExist", u"Dataset \"%s\" does not exist"},
+};
 }  // namespace
 
 TEST(frxRes, BuiltInTableLookups) {
   TfrxResources* r = GetResourceTable();
-  struct Case {
-    const char16_t* key;
-    const char16_t* text;
-  } cases[] = {
+  for (const KeyText& c : kBuiltInTexts) EXPECT_EQ(r->Get(c.key), c.text) << StringToUtf8(c.key);
+  const KeyText cases[] = {
       {u"clerrors", u"The following error(s) have occured:"},
       {u"NoSuchKey", u"NoSuchKey"},
       {u"207", u"Other"},
@@ -153,12 +338,19 @@ TEST(frxRes, HelpOpensTheHelpFileWhenItExists) {
   EXPECT_NO_THROW(r.Help(&editor));
   EXPECT_TRUE(opened.empty());
 
-  // A help file that exists is opened with the desktop's default application.
-  String help = GetTempPath() + u"frxhelp_" + IntToStr(static_cast<Int64>(::getpid())) + u".chm";
+  // A help file beside the executable is opened with the desktop's default application,
+  // with a topic and without one.
+  r.HelpFile = u"frxhelp_" + IntToStr(static_cast<Int64>(::getpid())) + u".chm";
+  String help = QueryExeFolder() + r.HelpFile;
   WriteFileBytes(help, "help");
-  DisplayHelpTopic(nullptr, help + u"::/Text_object.htm");
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], help);
+  r.Help(&editor);
+  r.Help(nullptr);
+  DeleteFile(help);
+  EXPECT_EQ(opened, (std::vector<String>{help, help}));
+  // A desktop that cannot open it is not an error either.
+  WriteFileBytes(help, "help");
+  SetShellOpenHandler([](const String&, const String&) -> bool { throw EOSError(u"no opener"); });
+  EXPECT_NO_THROW(r.Help(&editor));
   DeleteFile(help);
   SetShellOpenHandler(previous);
 }
@@ -212,12 +404,10 @@ TEST_F(frxProgressTest, ExecuteTickAndCancel) {
   p->Execute(5, u"Again", true, true);
   EXPECT_FALSE(p->Terminated());
   EXPECT_TRUE(p->CancelB->Visible());
-  bool ownerWasDisabled = Screen->ActiveForm() == owner || !owner->Enabled();
   p->CancelB->Click();
   EXPECT_TRUE(p->Terminated());
   EXPECT_FALSE(p->Visible());
   EXPECT_TRUE(owner->Enabled());
-  (void)ownerWasDisabled;
   delete p;
   EXPECT_TRUE(owner->Enabled());
   delete owner;
