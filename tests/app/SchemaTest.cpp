@@ -107,6 +107,10 @@ TEST_F(SchemaLists, EntriesInFileOrder) {
   ASSERT_EQ(CalcFieldList->Count(), 2);
   EXPECT_EQ(Sql(*CalcFieldList, 0), "person.age=date('now') - born\\r\\n + 0");
   EXPECT_EQ(Sql(*CalcFieldList, 1), "person.adult=age^equally^18");
+  // Loading again replaces the lists instead of adding to them.
+  LoadSchema(Dir.File("tables.ini"));
+  EXPECT_EQ(SchemaList->Count(), Integer(std::size(schema)));
+  EXPECT_EQ(CalcFieldList->Count(), 2);
 }
 
 TEST_F(SchemaLists, LookUps) {
@@ -208,6 +212,15 @@ TEST_F(Counters, NextRecordCount) {
   Db.ExecuteDirect(u"INSERT INTO t (record_count) VALUES ('abc')");
   EXPECT_EQ(GetNextRecordCount(&Db, u"t", 100), -1);  // max is the text
   EXPECT_THROW(GetNextRecordCount(&Db, u"nowhere", 1), EDatabaseError);
+  // A maximum whose successor does not fit 32 bits gives -1 rather than a wrapped-around
+  // value that would restart the numbering.
+  const std::pair<const char16_t*, Integer> large[] = {
+      {u"2147483646", 2147483647}, {u"2147483647", -1}, {u"4294967296", -1}, {u"-4294967296", -1}};
+  for (const auto& [max, next] : large) {
+    Db.ExecuteDirect(u"DELETE FROM t");
+    Db.ExecuteDirect(String(u"INSERT INTO t (record_count) VALUES (") + max + u")");
+    EXPECT_EQ(GetNextRecordCount(&Db, u"t", 1), next) << StringToUtf8(max);
+  }
 }
 
 TEST_F(Counters, LastInsertId) {
