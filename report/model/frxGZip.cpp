@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Checksum.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -66,7 +67,10 @@ String UnpackGzipStream(TStream* Source, TStream* Dest) {
   return AnsiToString(name, GetACP());
 }
 
-void DeflateToStream(TStream* Source, TStream* Dest, int Level) {
+void DeflateToStream(TStream* Source, TStream* Dest, Integer Level) {
+  static constexpr int kZLibLevels[] = {zcNone, zcFastest, zcDefault, zcMax};
+  if (Level < 0 || Level > 3)
+    throw EZCompressionError(u"Invalid compression level index " + IntToStr(Level) + u" (0 to 3 expected)");
   Source->SetPosition(0);
-  ZCompressStream(Source, Dest, Level, zfZlib);
+  ZCompressStream(Source, Dest, kZLibLevels[Level], zfZlib);
 }

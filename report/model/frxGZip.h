@@ -13,4 +13,6 @@
 String UnpackGzipStream(TStream* Source, TStream* Dest);
 
 // Compresses the whole of Source, from its start, into Dest at its position as a zlib stream.
-void DeflateToStream(TStream* Source, TStream* Dest, int Level = zcDefault);
+// Level is a compression level index: 0 none, 1 fastest, 2 the library's default, 3 best; any
+// other index raises EZCompressionError.
+void DeflateToStream(TStream* Source, TStream* Dest, Integer Level = 2);

@@ -157,8 +157,15 @@ void TfrxWideStrings::LoadFromStream(TStream* Stream, TTextEncoding Encoding) {
     SetTextStr(FromUtf16LE(std::string_view(bytes).substr(2)));
     return;
   }
-  // Text without the mark: a byte-order mark of another kind decides, else UTF-8 when the
-  // bytes are valid UTF-8, else the system ANSI code page.
+  // Text without the mark: a byte-order mark of another kind decides. This list saves
+  // UTF-16LE without a mark, and 8-bit or UTF-8 text holds no zero bytes, so an even number of
+  // bytes with a zero byte among them is read back as UTF-16LE. Anything else is UTF-8 when
+  // the bytes are valid UTF-8, else text in the system ANSI code page.
+  TTextEncoding bom;
+  if (DetectBOM(bytes, bom) == 0 && bytes.size() % 2 == 0 && bytes.find('\0') != std::string::npos) {
+    SetTextStr(FromUtf16LE(bytes));
+    return;
+  }
   SetTextStr(DecodeText(bytes, TTextEncoding::Default));
 }
 

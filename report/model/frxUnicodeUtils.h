@@ -39,8 +39,10 @@ class TfrxWideStrings : public TStrings {
   // Copies this list into Dest (inside one update of the destination).
   void AssignTo(TStrings* Dest) const;
 
-  // Reads the text from the stream's position to its end: UTF-16LE after an FF FE mark,
-  // else UTF-8 when the bytes are valid UTF-8, else the system ANSI code page.
+  // Reads the text from the stream's position to its end: UTF-16LE after an FF FE mark or
+  // when the bytes look like UTF-16LE without a mark (an even count holding a zero byte, as
+  // SaveToStream writes), else UTF-8 when the bytes are valid UTF-8, else the system ANSI
+  // code page.
   void LoadFromFile(const String& FileName, TTextEncoding Encoding = TTextEncoding::Default) override;
   void LoadFromStream(TStream* Stream, TTextEncoding Encoding = TTextEncoding::Default) override;
   // The rest of the stream as UTF-16LE without a mark.

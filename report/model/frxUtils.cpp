@@ -101,7 +101,10 @@ void ExpandPageRanges(const String& Text, TStrings* List, Integer Total) {
         Integer last = StrToInt(number);
         number.clear();
         if (range) {
-          for (Integer i = rangeStart; i <= last; ++i) List->Add(IntToStr(i));
+          // Pages behind the last one do not exist; stopping there also keeps a range such as
+          // "1-999999999" from filling memory.
+          const Integer stop = Min(last, Total);
+          for (Integer i = rangeStart; i <= stop; ++i) List->Add(IntToStr(i));
         } else {
           List->Add(IntToStr(last));
         }
@@ -120,9 +123,8 @@ void ExpandPageRanges(const String& Text, TStrings* List, Integer Total) {
 // --- files ----------------------------------------------------------------------------------
 
 String QueryTempFolder() {
-  String p = GetTempPath();
-  if (p.size() > 260) p.resize(260);
-  return p;
+  // The full path, however long: a shortened path would name another folder.
+  return GetTempPath();
 }
 
 String CreateTempFileName() { return CreateTempFileInFolder(String()); }
@@ -233,14 +235,18 @@ TComponent* LocateComponentByPath(TComponent* Owner, const String& Name) {
       if (!found && IsReport(Owner) && Owner->Owner()) found = Owner->Owner()->FindComponent(Name);
       return found;
     }
+    // Names are at most 255 characters; a longer part names nothing.
+    auto tooLong = [](const String& part) { return part.size() > 255; };
     String first = Name.substr(0, dot), rest = Name.substr(dot + 1);
-    if (first.size() > 255 || rest.size() > 255) return nullptr;
+    if (tooLong(first)) return nullptr;
     TComponent* module = FindGlobalComponent(first);
     if (!module) return nullptr;
     size_t dot2 = rest.find(u'.');
-    if (dot2 == String::npos) return module->FindComponent(rest);
-    TComponent* frame = module->FindComponent(rest.substr(0, dot2));
-    return frame ? frame->FindComponent(rest.substr(dot2 + 1)) : nullptr;
+    if (dot2 == String::npos) return tooLong(rest) ? nullptr : module->FindComponent(rest);
+    String frameName = rest.substr(0, dot2), componentName = rest.substr(dot2 + 1);
+    if (tooLong(frameName) || tooLong(componentName)) return nullptr;
+    TComponent* frame = module->FindComponent(frameName);
+    return frame ? frame->FindComponent(componentName) : nullptr;
   } catch (const Exception&) {
     throw EClassNotFound(u"Missing " + Name);
   }
@@ -311,6 +317,20 @@ void DrawBitmapMasked(TCanvas* Canvas, Integer X, Integer Y, TBitmap* Bitmap) {
   list.Draw(Canvas, X, Y, 0);
 }
 
+namespace {
+// Sets the canvas's stretch mode for the time of one drawing and puts the old one back.
+struct StretchModeScope {
+  StretchModeScope(TCanvas* canvas, int mode) : Canvas(canvas), Old(canvas->SetStretchBltMode(mode)) {}
+  ~StretchModeScope() { Canvas->SetStretchBltMode(Old); }
+  TCanvas* Canvas;
+  int Old;
+};
+// Smooth scaling, except for monochrome bitmaps, whose pixels stay black or white.
+int SmoothStretchMode(const TGraphic* g) {
+  return g->Is<TBitmap>() && static_cast<const TBitmap*>(g)->PixelFormat() == pf1bit ? BLACKONWHITE : HALFTONE;
+}
+}  // namespace
+
 void DrawGraphicStretched(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic, TColor TransparentColor,
                           bool Transparent, bool HighQuality, bool Printing) {
   if (!Graphic || Graphic->Empty()) return;
@@ -326,6 +346,7 @@ void DrawGraphicStretched(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic,
       bmp.SetTransparentColor(TransparentColor);
       bmp.SetTransparent(true);
     }
+    StretchModeScope mode(Canvas, HALFTONE);
     Canvas->StretchDraw(Rect, &bmp);
     return;
   }
@@ -333,6 +354,9 @@ void DrawGraphicStretched(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic,
   if (Transparent && isBitmap) {
     auto* b = static_cast<TBitmap*>(Graphic);
     b->SetTransparentColor(TransparentColor);
+    StretchModeScope mode(Canvas, SmoothStretchMode(b));
+    Canvas->StretchDraw(Rect, Graphic);
+    return;
   }
   Canvas->StretchDraw(Rect, Graphic);
 }

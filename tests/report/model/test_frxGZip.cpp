@@ -77,13 +77,23 @@ TEST(frxGZip, DamagedMembersRaise) {
 }
 
 TEST(frxGZip, DeflateToStreamCompressesTheWholeSource) {
+  const std::string data = std::string(10000, 'a') + "end";
+  // Level indexes 0 to 3: stored, fastest, default, best.
+  for (Integer level = 0; level <= 3; ++level) {
+    TMemoryStream src, dst;
+    src.WriteBytes(data);  // the position does not matter: the whole source is compressed
+    dst.WriteBytes("HEAD");
+    DeflateToStream(&src, &dst, level);
+    std::string all = dst.Bytes();
+    ASSERT_EQ(all.substr(0, 4), "HEAD") << level;
+    if (level == 0)
+      EXPECT_GT(all.size(), data.size()) << level;
+    else
+      EXPECT_LT(all.size(), 200u) << level;
+    EXPECT_EQ(ZDecompressBytes(std::string_view(all).substr(4), zfZlib), data) << level;
+  }
   TMemoryStream src, dst;
-  src.WriteBytes(std::string(10000, 'a') + "end");
-  // The position does not matter: the whole source is compressed.
-  dst.WriteBytes("HEAD");
-  DeflateToStream(&src, &dst, zcMax);
-  std::string all = dst.Bytes();
-  ASSERT_EQ(all.substr(0, 4), "HEAD");
-  EXPECT_LT(all.size(), 200u);
-  EXPECT_EQ(ZDecompressBytes(std::string_view(all).substr(4), zfZlib), std::string(10000, 'a') + "end");
+  src.WriteBytes(data);
+  for (Integer bad : {-1, 4, 9}) EXPECT_THROW(DeflateToStream(&src, &dst, bad), EZCompressionError) << bad;
+  EXPECT_EQ(dst.Size(), 0);
 }

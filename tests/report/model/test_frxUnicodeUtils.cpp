@@ -2,6 +2,7 @@
 
 #include "platform/classes/Classes.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
 #include "report/model/frxUnicodeUtils.h"
 
@@ -109,6 +110,18 @@ TEST(frxWideStrings, StreamsAreUtf16WithoutMark) {
   TStringStream utf8(AnsiString("x\r\n\xD0\xAF"));
   w.LoadFromStream(&utf8);
   EXPECT_EQ(w.ToVector(), (std::vector<String>{u"x", u"Я"}));
+
+  // What the list saves, it loads back: from a stream and from a file.
+  ms.SetPosition(0);
+  w.LoadFromStream(&ms);
+  EXPECT_EQ(w.ToVector(), l.ToVector());
+  String file = GetTempFileName(String(), u"frxws");
+  TfrxWideStrings latin;
+  latin.SetText(u"plain\r\n\r\nascii");
+  latin.SaveToFile(file);
+  w.LoadFromFile(file);
+  DeleteFile(file);
+  EXPECT_EQ(w.ToVector(), latin.ToVector());
 }
 
 TEST(frxWideStrings, DefinedPropertiesWriteUtf8WAndReadAllThree) {

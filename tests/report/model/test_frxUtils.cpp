@@ -60,6 +60,8 @@ TEST(frxUtilsPages, ExpandPageRanges) {
       {u"5-3", 10, {}},
       {u"", 10, {}},
       {u"3,1,3", 10, {u"3", u"1", u"3"}},
+      {u"2-999999999", 4, {u"2", u"3", u"4"}},  // a range stops at the last page
+      {u"12,5-12", 6, {u"12", u"5", u"6"}},
   };
   TStringList list;
   for (const auto& c : cases) {
@@ -136,6 +138,21 @@ TEST(frxUtilsFiles, TempFilesAndPaths) {
   EXPECT_EQ(QueryExeFolder(), ExtractFilePath(QueryExeFileName()));
   EXPECT_EQ(ToBackslashPath(u"a/b/c"), u"a\\b\\c");
   EXPECT_EQ(QueryTempFolder().back(), u'/');
+
+  // A temporary folder with a long path is used as it is.
+  String deep = dir + u"/" + String(150, u'd') + u"/" + String(150, u'e');
+  ASSERT_TRUE(ForceDirectories(deep));
+  const char* saved = std::getenv("TMPDIR");
+  std::string savedValue = saved ? saved : "";
+  ::setenv("TMPDIR", StringToUtf8(deep).c_str(), 1);
+  String inDeep = CreateTempFileName();
+  if (saved) ::setenv("TMPDIR", savedValue.c_str(), 1); else ::unsetenv("TMPDIR");
+  EXPECT_EQ(ExtractFilePath(inDeep), deep + u"/");
+  EXPECT_TRUE(FileExists(inDeep));
+  DeleteFile(inDeep);
+  RemoveDir(deep);
+  RemoveDir(ExtractFileDir(deep));
+  RemoveDir(dir);
 }
 
 TEST(frxUtilsText, FindBracketedExpression) {
@@ -306,4 +323,16 @@ TEST(frxUtilsPictures, StripCuttingAndMaskedDrawing) {
   EXPECT_EQ(ColorToRGB(dest2.Canvas()->Pixel(3, 3)), ColorToRGB(clRed));
   DrawGraphicStretched(dest2.Canvas(), Bounds(0, 0, 8, 8), &bmp, clWhite, false, true, false);
   EXPECT_EQ(ColorToRGB(dest2.Canvas()->Pixel(0, 0)), ColorToRGB(clWhite));
+
+  // High quality smooths: a black and a white pixel stretched over eight give grey between
+  // them; the canvas's own stretch mode is left as it was.
+  TBitmap pair(2, 1, pf24bit);
+  pair.Canvas()->SetPixel(0, 0, clBlack);
+  pair.Canvas()->SetPixel(1, 0, clWhite);
+  TBitmap wide(8, 1, pf24bit);
+  DrawGraphicStretched(wide.Canvas(), Bounds(0, 0, 8, 1), &pair, clFuchsia, false, true, false);
+  const Integer red = GetRValue(ColorToRGB(wide.Canvas()->Pixel(3, 0)));
+  EXPECT_GT(red, 0);
+  EXPECT_LT(red, 255);
+  EXPECT_EQ(wide.Canvas()->GetStretchBltMode(), COLORONCOLOR);
 }
