@@ -305,6 +305,19 @@ TEST_F(Options, CancelWritesNothing) {
   EXPECT_FALSE(frmOptionsFenwic->Visible());
 }
 
+// A settings file that cannot be written raises to the caller (the default handler): no
+// restart message, and the form stays open.
+TEST_F(Options, WriteFailureIsNotReportedAsSuccess) {
+  std::filesystem::create_directory(Dir.Path("settings.ini"));
+  frmOptionsFenwic->Show();
+  frmOptionsFenwic->rbDBFilename->SetChecked(true);
+  frmOptionsFenwic->edFileName->SetText(u"/data/new.db");
+  EXPECT_THROW(frmOptionsFenwic->bOK->Click(), Exception);
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_TRUE(frmOptionsFenwic->Visible());
+  frmOptionsFenwic->Hide();
+}
+
 TEST_F(Options, ShowAndChoiceEnableTheEdit) {
   frmOptionsFenwic->edFileName->SetText(u"kept");
   frmOptionsFenwic->Show();  // no "server": the application folder
