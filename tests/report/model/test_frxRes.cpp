@@ -6,6 +6,7 @@
 #include "platform/rtl/ZLib.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ShellAPI.h"
+#include "platform/ui/UITest.h"
 #include "platform/ui/Windows.h"
 #include "report/model/frxProgress.h"
 #include "report/model/frxRes.h"
@@ -408,6 +409,12 @@ TEST_F(frxProgressTest, ExecuteTickAndCancel) {
   EXPECT_TRUE(p->Terminated());
   EXPECT_FALSE(p->Visible());
   EXPECT_TRUE(owner->Enabled());
+  // The Escape key answers the Cancel button.
+  p->Execute(5, u"Escape", true, false);
+  EXPECT_FALSE(p->Terminated());
+  SimulateKey(p->CancelB, VK_ESCAPE);
+  EXPECT_TRUE(p->Terminated());
+  EXPECT_FALSE(p->Visible());
   delete p;
   EXPECT_TRUE(owner->Enabled());
   delete owner;
