@@ -271,6 +271,9 @@ TfrxXMLItem* TfrxXMLItem::Add(const String& AName) {
 
 void TfrxXMLItem::AddItem(TfrxXMLItem* Item) {
   if (!Item) return;
+  // An element inside its own subtree would make a cycle that no destructor could free.
+  for (const TfrxXMLItem* p = this; p; p = p->FParent)
+    if (p == Item) throw EInvalidOperation(u"An XML element cannot be added to its own subtree");
   if (Item->FParent) Item->FParent->DetachChild(Item);
   if (!FItems) FItems = std::make_unique<std::vector<TfrxXMLItem*>>();
   FItems->push_back(Item);

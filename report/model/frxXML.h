@@ -36,7 +36,8 @@ class TfrxXMLItem {
   TfrxXMLItem* Add();
   TfrxXMLItem* Add(const String& AName);
   // Appends an existing element, taking it from its former parent (a child of this element
-  // moves to the end).
+  // moves to the end). Adding an element to itself or to its own subtree raises
+  // EInvalidOperation.
   void AddItem(TfrxXMLItem* Item);
   // As AddItem, then moves it to position Index.
   void InsertItem(Integer Index, TfrxXMLItem* Item);

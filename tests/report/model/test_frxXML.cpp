@@ -114,6 +114,12 @@ TEST(frxXMLItem, TreeOperations) {
   EXPECT_EQ(c->Parent(), &other);
   TfrxXMLItem* deep = c->Add(u"d");
   EXPECT_EQ(deep->Root(), &other);
+  // An element cannot go into its own subtree; the tree stays as it was.
+  EXPECT_THROW(deep->AddItem(c), EInvalidOperation);
+  EXPECT_THROW(c->InsertItem(0, c), EInvalidOperation);
+  EXPECT_EQ(c->Parent(), &other);
+  EXPECT_EQ(deep->Parent(), c);
+  EXPECT_EQ(c->Count(), 1);
   delete b;
   EXPECT_EQ(root.Count(), 2);
   EXPECT_THROW(root.Items(5), EListError);
