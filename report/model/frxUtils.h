@@ -52,8 +52,9 @@ String NumberToText(Extended Value);
 String FormatFixedPoint(Integer Digits, Char DecimalSeparator, Extended Value);
 
 // --- page ranges ---
-// Fills List with the page numbers of a text such as "1,3,5-12" ("8-" runs to Total).
-// A part that is not a number raises EConvertError.
+// Fills List with the page numbers of a text such as "1,3,5-12" ("8-" runs to Total). A range
+// stops at Total, the last page; a single number is taken as written. A part that is not a
+// number raises EConvertError.
 void ExpandPageRanges(const String& Text, TStrings* List, Integer Total);
 
 // --- files and folders ---
