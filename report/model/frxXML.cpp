@@ -805,6 +805,7 @@ void TfrxXMLDocument::LoadFromStream(TStream* Stream, bool AllowPartialLoading) 
   FRoot->FUnloadable = false;
   FRoot->FLoaded = true;
   FRoot->FStore = TfrxXMLItem::TStore::None;
+  FOldVersion = false;
   {
     TfrxXMLReader reader(Stream);
     reader.ReadHeader();
@@ -860,7 +861,13 @@ void TfrxXMLDocument::LoadItem(TfrxXMLItem* Item) {
 void TfrxXMLDocument::CreateTempFile() {
   String dir = !TempDir.empty() && DirectoryExists(TempDir) ? TempDir : GetTempPath();
   FTempFile = GetTempFileName(dir, u"fr");
-  FTempStream = std::make_unique<TFileStream>(FTempFile, fmOpenReadWrite);
+  try {
+    FTempStream = std::make_unique<TFileStream>(FTempFile, fmOpenReadWrite);
+  } catch (...) {
+    DeleteFile(FTempFile);
+    FTempFile.clear();
+    throw;
+  }
 }
 
 void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item) {

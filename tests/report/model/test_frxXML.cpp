@@ -198,6 +198,9 @@ TEST(frxXMLReader, Structure) {
   Load(doc, "<?xml version=\"1.0\"?><a t=\"\xE9\"/>");
   EXPECT_TRUE(doc.OldVersion());
   EXPECT_EQ(doc.Root()->GetProp(u"t"), AnsiToString("\xE9"));
+  EXPECT_THROW(Load(doc, "<a/>"), TfrxInvalidXMLException);  // the old format does not linger
+  EXPECT_FALSE(doc.OldVersion());
+  Load(doc, "<?xml version=\"1.0\"?><a/>");
   Load(doc, "<?xml version=\"1.0\" standalone=\"yes\"?><a/>");
   EXPECT_FALSE(doc.OldVersion());
 }
