@@ -101,9 +101,10 @@ void ExpandPageRanges(const String& Text, TStrings* List, Integer Total) {
         Integer last = StrToInt(number);
         number.clear();
         if (range) {
-          // Pages behind the last one do not exist; stopping there also keeps a range such as
-          // "1-999999999" from filling memory.
-          const Integer stop = Min(last, Total);
+          // Pages behind the last one do not exist; stopping there keeps a range such as
+          // "1-999999999" from filling memory. A range wholly behind the last page keeps its
+          // first number, so that the list is not empty (an empty list means all pages).
+          const Integer stop = Min(last, Max(Total, rangeStart));
           for (Integer i = rangeStart; i <= stop; ++i) List->Add(IntToStr(i));
         } else {
           List->Add(IntToStr(last));

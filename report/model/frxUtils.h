@@ -53,8 +53,8 @@ String FormatFixedPoint(Integer Digits, Char DecimalSeparator, Extended Value);
 
 // --- page ranges ---
 // Fills List with the page numbers of a text such as "1,3,5-12" ("8-" runs to Total). A range
-// stops at Total, the last page; a single number is taken as written. A part that is not a
-// number raises EConvertError.
+// stops at Total, the last page (a range wholly behind it keeps its first number); a single
+// number is taken as written. A part that is not a number raises EConvertError.
 void ExpandPageRanges(const String& Text, TStrings* List, Integer Total);
 
 // --- files and folders ---

@@ -62,6 +62,7 @@ TEST(frxUtilsPages, ExpandPageRanges) {
       {u"3,1,3", 10, {u"3", u"1", u"3"}},
       {u"2-999999999", 4, {u"2", u"3", u"4"}},  // a range stops at the last page
       {u"12,5-12", 6, {u"12", u"5", u"6"}},
+      {u"7-9", 5, {u"7"}},  // no page, but not the empty list that stands for all pages
   };
   TStringList list;
   for (const auto& c : cases) {
