@@ -3,8 +3,6 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/ui/ShellAPI.h"
 
-bool frxHelpAvailable() { return true; }
-
 void DisplayHelpTopic(void* Owner, const String& Path) {
   // The topic page cannot be handed to a viewer we do not know; the file itself is opened.
   String file = Path;

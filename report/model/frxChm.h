@@ -3,8 +3,6 @@
 // desktop's default application when it exists; without it nothing happens.
 #include "platform/rtl/Types.h"
 
-// Whether help can be shown at all (the desktop can open documents).
-bool frxHelpAvailable();
 // Path is the help file's path, optionally followed by "::/" and a topic page. Opens the file
 // when it exists; nothing happens (and nothing is raised) otherwise. Owner is the window the
 // help belongs to (may be null).
