@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "platform/classes/Classes.h"
 #include "platform/rtl/Checksum.h"
@@ -323,13 +324,13 @@ namespace {
 struct StretchModeScope {
   StretchModeScope(TCanvas* canvas, int mode) : Canvas(canvas), Old(canvas->SetStretchBltMode(mode)) {}
   ~StretchModeScope() { Canvas->SetStretchBltMode(Old); }
+  StretchModeScope(const StretchModeScope&) = delete;
+  StretchModeScope& operator=(const StretchModeScope&) = delete;
   TCanvas* Canvas;
   int Old;
 };
 // Smooth scaling, except for monochrome bitmaps, whose pixels stay black or white.
-int SmoothStretchMode(const TGraphic* g) {
-  return g->Is<TBitmap>() && static_cast<const TBitmap*>(g)->PixelFormat() == pf1bit ? BLACKONWHITE : HALFTONE;
-}
+int SmoothStretchMode(const TBitmap* b) { return b->PixelFormat() == pf1bit ? BLACKONWHITE : HALFTONE; }
 }  // namespace
 
 void DrawGraphicStretched(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic, TColor TransparentColor,
@@ -352,12 +353,11 @@ void DrawGraphicStretched(TCanvas* Canvas, const TRect& Rect, TGraphic* Graphic,
     return;
   }
   Graphic->SetTransparent(Transparent);
+  std::optional<StretchModeScope> mode;
   if (Transparent && isBitmap) {
     auto* b = static_cast<TBitmap*>(Graphic);
     b->SetTransparentColor(TransparentColor);
-    StretchModeScope mode(Canvas, SmoothStretchMode(b));
-    Canvas->StretchDraw(Rect, Graphic);
-    return;
+    mode.emplace(Canvas, SmoothStretchMode(b));
   }
   Canvas->StretchDraw(Rect, Graphic);
 }
