@@ -48,12 +48,18 @@ std::vector<String> SplitNames(StringView names) {
   return out;
 }
 
-}  // namespace
-
-PTypeInfo NewOrdinalType(TTypeKind kind, const String& name, TOrdType ordType, Int64 minValue, Int64 maxValue) {
+// A new descriptor of a kind and name; the caller fills in the rest and keeps it.
+std::unique_ptr<TTypeInfo> MakeType(TTypeKind kind, const String& name) {
   auto t = std::make_unique<TTypeInfo>();
   t->Kind = kind;
   t->Name = name;
+  return t;
+}
+
+}  // namespace
+
+PTypeInfo NewOrdinalType(TTypeKind kind, const String& name, TOrdType ordType, Int64 minValue, Int64 maxValue) {
+  auto t = MakeType(kind, name);
   t->OrdType = ordType;
   t->MinValue = minValue;
   t->MaxValue = maxValue;
@@ -61,9 +67,7 @@ PTypeInfo NewOrdinalType(TTypeKind kind, const String& name, TOrdType ordType, I
 }
 
 PTypeInfo NewEnumType(const String& name, StringView names) {
-  auto t = std::make_unique<TTypeInfo>();
-  t->Kind = tkEnumeration;
-  t->Name = name;
+  auto t = MakeType(tkEnumeration, name);
   t->EnumNames = SplitNames(names);
   // Members may carry explicit values ("a = 1"): only the name is kept.
   for (String& n : t->EnumNames) {
@@ -77,42 +81,26 @@ PTypeInfo NewEnumType(const String& name, StringView names) {
 }
 
 PTypeInfo NewSetType(const String& name, PTypeInfo elementEnum) {
-  auto t = std::make_unique<TTypeInfo>();
-  t->Kind = tkSet;
-  t->Name = name;
+  auto t = MakeType(tkSet, name);
   t->CompType = elementEnum;
   return Keep(std::move(t));
 }
 
 PTypeInfo NewFloatType(const String& name, TFloatType floatType) {
-  auto t = std::make_unique<TTypeInfo>();
-  t->Kind = tkFloat;
-  t->Name = name;
+  auto t = MakeType(tkFloat, name);
   t->FloatType = floatType;
   return Keep(std::move(t));
 }
 
-PTypeInfo NewStringType(const String& name, TTypeKind kind) {
-  auto t = std::make_unique<TTypeInfo>();
-  t->Kind = kind;
-  t->Name = name;
-  return Keep(std::move(t));
-}
+PTypeInfo NewStringType(const String& name, TTypeKind kind) { return NewSimpleType(kind, name); }
 
 PTypeInfo NewMethodType(const String& name, const String& signature) {
-  auto t = std::make_unique<TTypeInfo>();
-  t->Kind = tkMethod;
-  t->Name = name;
+  auto t = MakeType(tkMethod, name);
   t->MethodSignature = signature;
   return Keep(std::move(t));
 }
 
-PTypeInfo NewSimpleType(TTypeKind kind, const String& name) {
-  auto t = std::make_unique<TTypeInfo>();
-  t->Kind = kind;
-  t->Name = name;
-  return Keep(std::move(t));
-}
+PTypeInfo NewSimpleType(TTypeKind kind, const String& name) { return Keep(MakeType(kind, name)); }
 
 PTypeInfo NewAliasType(const String& name, PTypeInfo base) {
   auto t = std::make_unique<TTypeInfo>(*base);
@@ -128,9 +116,7 @@ PTypeInfo ClassTypeInfo(TClass cls) {
     for (auto& e : *map)
       if (e.first == cls) return e.second;
   }
-  auto t = std::make_unique<TTypeInfo>();
-  t->Kind = tkClass;
-  t->Name = cls->Name;
+  auto t = MakeType(tkClass, cls->Name);
   t->ClassType = cls;
   PTypeInfo p = Keep(std::move(t));
   std::lock_guard<std::mutex> g(lock);
