@@ -328,10 +328,18 @@ void TCustomIniFile::WriteBool(const String& Section, const String& Ident, bool 
   WriteString(Section, Ident, Value ? u"1" : u"0");
 }
 
+namespace {
+// A value converted from its text; Default when the key is missing, empty or does not convert.
+template <class T, class TryConvert>
+T ReadConverted(TCustomIniFile& Ini, const String& Section, const String& Name, T Default, TryConvert Convert) {
+  String s = Ini.ReadString(Section, Name, String());
+  T v;
+  return !s.empty() && Convert(StringView(s), v) ? v : Default;
+}
+}  // namespace
+
 double TCustomIniFile::ReadFloat(const String& Section, const String& Name, double Default) {
-  String s = ReadString(Section, Name, String());
-  double v;
-  return !s.empty() && TryStrToFloat(s, v) ? v : Default;
+  return ReadConverted<double>(*this, Section, Name, Default, [](StringView t, double& v) { return TryStrToFloat(t, v); });
 }
 
 void TCustomIniFile::WriteFloat(const String& Section, const String& Name, double Value) {
@@ -339,9 +347,8 @@ void TCustomIniFile::WriteFloat(const String& Section, const String& Name, doubl
 }
 
 TDateTime TCustomIniFile::ReadDate(const String& Section, const String& Name, TDateTime Default) {
-  String s = ReadString(Section, Name, String());
-  TDateTime v;
-  return !s.empty() && TryStrToDate(s, v) ? v : Default;
+  return ReadConverted<TDateTime>(*this, Section, Name, Default,
+                                  [](StringView t, TDateTime& v) { return TryStrToDate(t, v); });
 }
 
 void TCustomIniFile::WriteDate(const String& Section, const String& Name, TDateTime Value) {
@@ -349,9 +356,8 @@ void TCustomIniFile::WriteDate(const String& Section, const String& Name, TDateT
 }
 
 TDateTime TCustomIniFile::ReadDateTime(const String& Section, const String& Name, TDateTime Default) {
-  String s = ReadString(Section, Name, String());
-  TDateTime v;
-  return !s.empty() && TryStrToDateTime(s, v) ? v : Default;
+  return ReadConverted<TDateTime>(*this, Section, Name, Default,
+                                  [](StringView t, TDateTime& v) { return TryStrToDateTime(t, v); });
 }
 
 void TCustomIniFile::WriteDateTime(const String& Section, const String& Name, TDateTime Value) {
@@ -359,9 +365,8 @@ void TCustomIniFile::WriteDateTime(const String& Section, const String& Name, TD
 }
 
 TDateTime TCustomIniFile::ReadTime(const String& Section, const String& Name, TDateTime Default) {
-  String s = ReadString(Section, Name, String());
-  TDateTime v;
-  return !s.empty() && TryStrToTime(s, v) ? v : Default;
+  return ReadConverted<TDateTime>(*this, Section, Name, Default,
+                                  [](StringView t, TDateTime& v) { return TryStrToTime(t, v); });
 }
 
 void TCustomIniFile::WriteTime(const String& Section, const String& Name, TDateTime Value) {
