@@ -723,6 +723,19 @@ void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2) {
   Changed();
 }
 
+namespace {
+// The device pixels along a path's outline, without repeats, for stroking with the pen.
+std::vector<TPoint> PathOutline(const QPainterPath& path) {
+  std::vector<TPoint> pts;
+  for (const QPolygonF& poly : path.toSubpathPolygons())
+    for (const QPointF& q : poly) {
+      TPoint t{Integer(std::floor(q.x())), Integer(std::floor(q.y()))};
+      if (pts.empty() || !(pts.back() == t)) pts.push_back(t);
+    }
+  return pts;
+}
+}  // namespace
+
 void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3) {
   Changing();
   TBoxGeom g = BoxGeometry(*this, x1, y1, x2, y2);
@@ -733,13 +746,7 @@ void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer 
     path.addRoundedRect(g.Path, rx, ry);
     CanvasFillPath(*this, path);
     if (FPen->Style() != psClear) {
-      std::vector<TPoint> pts;
-      for (const QPolygonF& poly : path.toSubpathPolygons())
-        for (const QPointF& q : poly) {
-          TPoint t{Integer(std::floor(q.x())), Integer(std::floor(q.y()))};
-          if (pts.empty() || !(pts.back() == t)) pts.push_back(t);
-        }
-      CanvasStrokePath(*this, pts, true);
+      CanvasStrokePath(*this, PathOutline(path), true);
     }
   }
   Changed();
@@ -753,13 +760,7 @@ void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2) {
     path.addEllipse(g.Path);
     CanvasFillPath(*this, path);
     if (FPen->Style() != psClear) {
-      std::vector<TPoint> pts;
-      for (const QPolygonF& poly : path.toSubpathPolygons())
-        for (const QPointF& q : poly) {
-          TPoint t{Integer(std::floor(q.x())), Integer(std::floor(q.y()))};
-          if (pts.empty() || !(pts.back() == t)) pts.push_back(t);
-        }
-      CanvasStrokePath(*this, pts, true);
+      CanvasStrokePath(*this, PathOutline(path), true);
     }
   }
   Changed();
@@ -790,13 +791,7 @@ void DrawArcFigure(TCanvas& c, TArcKind kind, Integer x1, Integer y1, Integer x2
     fill.closeSubpath();
   }
   if (kind != TArcKind::Arc) CanvasFillPath(c, fill);
-  std::vector<TPoint> pts;
-  for (const QPolygonF& poly : (kind == TArcKind::Arc ? arc : fill).toSubpathPolygons())
-    for (const QPointF& q : poly) {
-      TPoint t{Integer(std::floor(q.x())), Integer(std::floor(q.y()))};
-      if (pts.empty() || !(pts.back() == t)) pts.push_back(t);
-    }
-  CanvasStrokePath(c, pts, kind != TArcKind::Arc);
+  CanvasStrokePath(c, PathOutline(kind == TArcKind::Arc ? arc : fill), kind != TArcKind::Arc);
 }
 }  // namespace
 

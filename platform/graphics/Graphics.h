@@ -1014,6 +1014,8 @@ class TMetafile : public TGraphic {
   friend class TMetafileCanvas;
 };
 
+enum class TMfRec : Byte;  // the kinds of recorded drawing calls
+
 // A canvas that records into a metafile. ReferenceDevice: the canvas whose resolution and
 // measuring the recording uses (nullptr: the screen, ScreenPixelsPerInch). The recording is
 // stored into the metafile when the canvas is destroyed (or on Flush), replacing what the
@@ -1078,6 +1080,8 @@ class TMetafileCanvas : public TCanvas {
  private:
   void Record(std::unique_ptr<TMetafileRecord> r);
   void SyncState();
+  // Records a figure given by its points (in logical units) and widens the bounds by them.
+  void RecordPoints(TMfRec Kind, const TPoint* Points, int Count);
   TMetafile* FMetafile;
   std::unique_ptr<TMetafile> FPending;
   Integer FRefDpiX, FRefDpiY, FRefWidth, FRefHeight;

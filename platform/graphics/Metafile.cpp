@@ -759,26 +759,20 @@ std::vector<Integer> Flatten(const TCanvas& c, const TPoint* p, int n, TRect& bo
 }
 }  // namespace
 
-void TMetafileCanvas::Polyline(const TPoint* points, int count) {
-  if (!points || count < 2) return;
+void TMetafileCanvas::RecordPoints(TMfRec Kind, const TPoint* Points, int Count) {
   SyncState();
   TRect b;
-  Record(Rec(TMfRec::Polyline, Flatten(*this, points, count, b)));
+  Record(Rec(Kind, Flatten(*this, Points, Count, b)));
   FPending->IncludeBounds(b);
+}
+void TMetafileCanvas::Polyline(const TPoint* points, int count) {
+  if (points && count >= 2) RecordPoints(TMfRec::Polyline, points, count);
 }
 void TMetafileCanvas::Polygon(const TPoint* points, int count) {
-  if (!points || count < 2) return;
-  SyncState();
-  TRect b;
-  Record(Rec(TMfRec::Polygon, Flatten(*this, points, count, b)));
-  FPending->IncludeBounds(b);
+  if (points && count >= 2) RecordPoints(TMfRec::Polygon, points, count);
 }
 void TMetafileCanvas::PolyBezier(const TPoint* points, int count) {
-  if (!points || count < 4) return;
-  SyncState();
-  TRect b;
-  Record(Rec(TMfRec::PolyBezier, Flatten(*this, points, count, b)));
-  FPending->IncludeBounds(b);
+  if (points && count >= 4) RecordPoints(TMfRec::PolyBezier, points, count);
 }
 
 namespace {
