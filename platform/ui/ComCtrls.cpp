@@ -1885,8 +1885,9 @@ void TToolBar::SetShowCaptions(bool V) {
 void TToolBar::ArrangeButtons() {
   if (FArranging) return;
   FArranging = true;
-  Integer x = 0, y = 2;
+  Integer x = 0, y = FAutoSize ? 0 : 2;
   Integer h = FButtonHeight + (FShowCaptions ? 14 : 0);
+  Integer right = 0;
   for (TControl* c : std::vector<TControl*>(FControls)) {
     auto* b = ObjectAs<TToolButton>(c);
     if (!b || !b->Visible()) continue;
@@ -1898,13 +1899,20 @@ void TToolBar::ArrangeButtons() {
     }
     b->SetBounds(x, y, w, h);
     x += w;
+    right = std::max(right, x);
     if (b->Wrap()) {
       x = 0;
       y += h;
     }
   }
-  // A bar along the top or bottom edge takes the height of its rows of buttons.
-  if ((FAlign == alTop || FAlign == alBottom) && ButtonCount() > 0 && FHeight != y + h + 4) SetHeight(y + h + 4);
+  if (FAutoSize && FAlign == alNone) {
+    // A free bar shrinks or grows to the buttons' extent.
+    Integer height = x > 0 ? y + h : y;
+    if (ButtonCount() > 0 && (FWidth != right || FHeight != height)) SetBounds(FLeft, FTop, right, height);
+  } else if ((FAlign == alTop || FAlign == alBottom) && ButtonCount() > 0 && FHeight != y + h + 4) {
+    // A bar along the top or bottom edge takes the height of its rows of buttons.
+    SetHeight(y + h + 4);
+  }
   FArranging = false;
 }
 

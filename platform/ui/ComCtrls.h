@@ -636,6 +636,10 @@ class TToolBar : public TCustomControl {
   void SetList(bool V) { FList = V; ArrangeButtons(); }
   bool Wrapable() const { return FWrapable; }
   void SetWrapable(bool V) { FWrapable = V; ArrangeButtons(); }
+  // A bar that is not aligned takes the size of its buttons (their extent from the left and
+  // the top).
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool V) { FAutoSize = V; ArrangeButtons(); }
   // Lays the buttons out in order from the left.
   void ArrangeButtons();
   void Paint() override;
@@ -650,6 +654,7 @@ class TToolBar : public TCustomControl {
   TImageList* FHotImages = nullptr;
   Integer FButtonWidth = 23, FButtonHeight = 22;
   bool FShowCaptions = false, FFlat = true, FList = false, FWrapable = true;
+  bool FAutoSize = false;
   bool FArranging = false;
 };
 

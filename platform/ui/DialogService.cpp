@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Controls_p.h"
 #include "platform/ui/UIQt_p.h"
 
 QWidget* (*GActiveWindowHook)() = nullptr;
@@ -138,12 +139,23 @@ QString QtFilter(const String& filter, std::vector<QString>& entries) {
   return out.join(";;");
 }
 
+namespace {
+// The widget of the control with this handle (nullptr when it is gone or has none).
+QWidget* OwnerWidgetOfHandle(THandle32 Handle) {
+  return WidgetOf(ObjectAs<TControl>(TObject::FromHandle(Handle)));
+}
+}  // namespace
+
 class TDesktopDialogService : public TDialogService {
  public:
   TDialogResponse Execute(const TDialogRequest& r) override {
     EnsureQtApplication();
     TDialogResponse a;
     QWidget* parent = DialogParentWidget();
+    if (r.OwnerWindow) {
+      // The owner's top-level window, when the control still lives and has one.
+      if (QWidget* owner = OwnerWidgetOfHandle(r.OwnerWindow)) parent = owner->window();
+    }
     switch (r.Kind) {
       case TDialogKind::Message: {
         QMessageBox box(parent);

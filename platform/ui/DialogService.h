@@ -106,6 +106,8 @@ struct TDialogRequest {
   TDialogKind Kind = TDialogKind::Message;
   String Title;                   // window caption
   String Text;                    // message text, input prompt, folder dialog caption
+  // The handle of the control whose window owns the dialog (0: the active window).
+  THandle32 OwnerWindow = 0;
   // Message boxes.
   TMsgDlgType DlgType = mtCustom;
   TMsgDlgButtons Buttons;

@@ -191,10 +191,24 @@ bool TOpenDialog::AcceptFileName(String& Name) {
   return true;
 }
 
+bool TOpenDialog::Execute(TControl* ParentWnd) {
+  const THandle32 previous = FOwnerWindow;
+  FOwnerWindow = ParentWnd ? ParentWnd->Handle() : 0;
+  try {
+    bool ok = Execute();
+    FOwnerWindow = previous;
+    return ok;
+  } catch (...) {
+    FOwnerWindow = previous;
+    throw;
+  }
+}
+
 bool TOpenDialog::Execute() {
   if (OnShow) OnShow(this);
   TDialogRequest r;
   r.Kind = Kind();
+  r.OwnerWindow = FOwnerWindow;
   r.Title = FTitle;
   r.Value = FFileName;
   r.Filter = FFilter;

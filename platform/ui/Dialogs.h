@@ -38,6 +38,8 @@ String MsgDlgButtonCaption(TMsgDlgBtn Button);
 
 // --- common dialog components ---------------------------------------------------------------
 
+class TControl;
+
 class TCommonDialog : public TComponent {
   FENWIC_CLASS(TCommonDialog, TComponent)
  public:
@@ -61,6 +63,8 @@ class TOpenDialog : public TCommonDialog {
   explicit TOpenDialog(TComponent* AOwner);
   ~TOpenDialog() override;
   bool Execute() override;
+  // The same with the window of ParentWnd (nullptr: the active window) owning the dialog.
+  bool Execute(TControl* ParentWnd);
 
   String FileName() const { return FFileName; }
   void SetFileName(const String& V) { FFileName = V; }
@@ -92,6 +96,7 @@ class TOpenDialog : public TCommonDialog {
   String FInitialDir;
   String FTitle;
   TOpenOptions FOptions = {ofHideReadOnly, ofEnableSizing};
+  THandle32 FOwnerWindow = 0;  // of the running Execute(ParentWnd)
 };
 
 // Save dialog: with ofOverwritePrompt an existing file is confirmed through a message box

@@ -1,8 +1,11 @@
 // Panels, bevels, shapes, images, paint boxes, timers, splitters and radio groups.
 #include "platform/ui/ExtCtrls.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -653,4 +656,120 @@ void TLinkLabel::SetAlignment(TAlignment V) {
   if (auto* l = qobject_cast<QLabel*>(WidgetOf(this)))
     l->setAlignment((V == taRightJustify ? Qt::AlignRight : V == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) |
                     Qt::AlignVCenter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TButtonedEdit
+// ---------------------------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TEditButton, TPersistent)
+
+TEditButton::TEditButton(TButtonedEdit* Edit, TLeftRight Kind) : FEdit(Edit), FKind(Kind) {
+  auto* le = qobject_cast<QLineEdit*>(WidgetOf(Edit));
+  if (!le) return;
+  auto* action = new QAction(le);
+  action->setVisible(false);
+  le->addAction(action, Kind == lrLeft ? QLineEdit::LeadingPosition : QLineEdit::TrailingPosition);
+  THandle32 h = Edit->Handle();
+  const TLeftRight kind = Kind;
+  QObject::connect(action, &QAction::triggered, action, [h, kind] {
+    auto* e = ObjectAs<TButtonedEdit>(TObject::FromHandle(h));
+    if (!e || e->IsDestroying()) return;
+    TEditButton* b = kind == lrLeft ? e->LeftButton() : e->RightButton();
+    if (b) SafeCall(e, [&] { b->Click(); });
+  });
+  FAction = action;
+}
+
+TEditButton::~TEditButton() = default;
+
+void TEditButton::SetImageIndex(Integer V) {
+  FImageIndex = V;
+  UpdateButton();
+}
+void TEditButton::SetHotImageIndex(Integer V) {
+  FHotImageIndex = V;
+  UpdateButton();
+}
+void TEditButton::SetPressedImageIndex(Integer V) {
+  FPressedImageIndex = V;
+  UpdateButton();
+}
+void TEditButton::SetDisabledImageIndex(Integer V) {
+  FDisabledImageIndex = V;
+  UpdateButton();
+}
+void TEditButton::SetVisible(bool V) {
+  FVisible = V;
+  UpdateButton();
+}
+void TEditButton::SetEnabled(bool V) {
+  FEnabled = V;
+  UpdateButton();
+}
+void TEditButton::SetHint(const String& V) {
+  FHint = V;
+  UpdateButton();
+}
+
+Integer TEditButton::CurrentImageIndex() const {
+  if (!FEnabled && FDisabledImageIndex >= 0) return FDisabledImageIndex;
+  return FImageIndex;
+}
+
+void TEditButton::Click() {
+  if (!FVisible || !FEnabled || !FEdit) return;
+  TNotifyEvent& event = FKind == lrLeft ? FEdit->OnLeftButtonClick : FEdit->OnRightButtonClick;
+  if (event) event(FEdit);
+}
+
+void TEditButton::UpdateButton() {
+  auto* action = static_cast<QAction*>(FAction);
+  if (!action || !FEdit) return;
+  TImageList* images = FEdit->Images();
+  // The toolkit draws the pressed button in its "active" mode and the unavailable one in its
+  // "disabled" mode; the hot image goes into the "selected" mode, which the toolkit's edit
+  // buttons do not show. A state without an image of its own shows the normal image.
+  QIcon icon;
+  auto addMode = [&](Integer index, QIcon::Mode mode) {
+    QIcon one = ImageListIcon(images, index);
+    if (one.isNull()) return;
+    for (const QSize& size : one.availableSizes()) icon.addPixmap(one.pixmap(size), mode);
+  };
+  addMode(FImageIndex, QIcon::Normal);
+  addMode(FPressedImageIndex >= 0 ? FPressedImageIndex : FImageIndex, QIcon::Active);
+  addMode(FHotImageIndex >= 0 ? FHotImageIndex : FImageIndex, QIcon::Selected);
+  addMode(FDisabledImageIndex >= 0 ? FDisabledImageIndex : FImageIndex, QIcon::Disabled);
+  action->setIcon(icon);
+  action->setToolTip(ToQ(FHint));
+  action->setEnabled(FEnabled);
+  action->setVisible(FVisible);
+}
+
+TButtonedEdit::TButtonedEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+  FLeftButton = std::make_unique<TEditButton>(this, lrLeft);
+  FRightButton = std::make_unique<TEditButton>(this, lrRight);
+}
+
+TButtonedEdit::~TButtonedEdit() {
+  // The buttons' actions belong to the widget, which the base class frees.
+  if (FImages) FImages->RemoveFreeNotification(this);
+}
+
+void TButtonedEdit::SetImages(TImageList* V) {
+  if (FImages == V) return;
+  if (FImages) FImages->RemoveFreeNotification(this);
+  FImages = V;
+  if (V) V->FreeNotification(this);
+  FLeftButton->UpdateButton();
+  FRightButton->UpdateButton();
+}
+
+void TButtonedEdit::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomEdit::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FImages) {
+    FImages = nullptr;
+    if (FLeftButton) FLeftButton->UpdateButton();
+    if (FRightButton) FRightButton->UpdateButton();
+  }
 }

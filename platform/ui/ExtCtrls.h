@@ -267,3 +267,72 @@ class TRadioGroup : public TCustomRadioGroup {
  public:
   explicit TRadioGroup(TComponent* AOwner) : TCustomRadioGroup(AOwner) {}
 };
+
+// --- edit with buttons ----------------------------------------------------------------------
+
+class TButtonedEdit;
+
+// One of the two buttons inside a TButtonedEdit: an image of the edit's image list for each
+// state (normal, hot while the mouse is over it, pressed, disabled; -1: none), visibility,
+// availability and a hint. A new button is hidden and enabled.
+class TEditButton : public TPersistent {
+  FENWIC_CLASS(TEditButton, TPersistent)
+ public:
+  TEditButton(TButtonedEdit* Edit, TLeftRight Kind);
+  ~TEditButton() override;
+  TButtonedEdit* Edit() const { return FEdit; }
+  TLeftRight Kind() const { return FKind; }
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer V);
+  Integer HotImageIndex() const { return FHotImageIndex; }
+  void SetHotImageIndex(Integer V);
+  Integer PressedImageIndex() const { return FPressedImageIndex; }
+  void SetPressedImageIndex(Integer V);
+  Integer DisabledImageIndex() const { return FDisabledImageIndex; }
+  void SetDisabledImageIndex(Integer V);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool V);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool V);
+  String Hint() const { return FHint; }
+  void SetHint(const String& V);
+  // The user's click on the button: raises the edit's click event of this button when the
+  // button is visible and enabled.
+  void Click();
+  // The image index the button shows now (by its state).
+  Integer CurrentImageIndex() const;
+
+  // Internal: the toolkit side shows the images again.
+  void UpdateButton();
+
+ private:
+  TButtonedEdit* FEdit;
+  TLeftRight FKind;
+  Integer FImageIndex = -1, FHotImageIndex = -1, FPressedImageIndex = -1, FDisabledImageIndex = -1;
+  bool FVisible = false;
+  bool FEnabled = true;
+  String FHint;
+  void* FAction = nullptr;  // the toolkit's action showing the button
+};
+
+// A one-line edit with a button at its left and one at its right edge.
+class TButtonedEdit : public TCustomEdit {
+  FENWIC_CLASS(TButtonedEdit, TCustomEdit)
+ public:
+  explicit TButtonedEdit(TComponent* AOwner);
+  ~TButtonedEdit() override;
+  TImageList* Images() const { return FImages; }
+  void SetImages(TImageList* V);
+  TEditButton* LeftButton() const { return FLeftButton.get(); }
+  TEditButton* RightButton() const { return FRightButton.get(); }
+  TNotifyEvent OnLeftButtonClick;
+  TNotifyEvent OnRightButtonClick;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TImageList* FImages = nullptr;
+  std::unique_ptr<TEditButton> FLeftButton;
+  std::unique_ptr<TEditButton> FRightButton;
+};

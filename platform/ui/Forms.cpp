@@ -551,12 +551,23 @@ QScreen* PrimaryScreen() {
 }
 }  // namespace
 
+namespace {
+Integer GTestScreenWidth = 0, GTestScreenHeight = 0;
+}  // namespace
+
+void SetScreenSizeForTesting(Integer Width, Integer Height) {
+  GTestScreenWidth = Width;
+  GTestScreenHeight = Height;
+}
+
 Integer TScreen::Width() const {
+  if (GTestScreenWidth > 0) return GTestScreenWidth;
   QScreen* s = PrimaryScreen();
   return s ? s->geometry().width() : 1024;
 }
 
 Integer TScreen::Height() const {
+  if (GTestScreenHeight > 0) return GTestScreenHeight;
   QScreen* s = PrimaryScreen();
   return s ? s->geometry().height() : 768;
 }

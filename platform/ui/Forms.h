@@ -486,6 +486,10 @@ class TScreen : public TComponent {
   std::unique_ptr<TFont> FHintFont, FMenuFont, FIconFont;
 };
 
+// Makes Screen->Width() and Height() answer this size (tests of screen-dependent layout);
+// 0, 0 gives the real screen's size again.
+void SetScreenSizeForTesting(Integer Width, Integer Height);
+
 // The process's application and screen objects (created on first use of the unit).
 extern TApplication* Application;
 extern TScreen* Screen;

@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QDir>
 #include <QProcess>
 #include <QUrl>
 #include <filesystem>
@@ -58,3 +59,38 @@ Integer ShellExecute(void*, const String& Operation, const String& Target, const
 }
 
 bool OpenDocument(const String& Target) { return ShellExecute(nullptr, u"open", Target, u"", u"", SW_SHOWNORMAL) > 32; }
+
+namespace {
+// The file manager's ShowItems call on the session bus (through the bus's command-line
+// client, which answers with exit code 0 when a file manager took the call).
+bool FileManagerShowItems(const QString& FileUrl) {
+  QProcess p;
+  p.start(QStringLiteral("dbus-send"),
+          {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--reply-timeout=3000"),
+           QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+           QStringLiteral("org.freedesktop.FileManager1.ShowItems"), QStringLiteral("array:string:") + FileUrl,
+           QStringLiteral("string:")});
+  if (!p.waitForStarted(2000)) return false;
+  if (!p.waitForFinished(5000)) {
+    p.kill();
+    p.waitForFinished(1000);
+    return false;
+  }
+  return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+}  // namespace
+
+bool ShowFileInFolder(const String& Path) {
+  if (Path.empty()) return false;
+  EnsureQtApplication();
+  QFileInfo fi(ToQ(Path));
+  const QString url = QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded);
+  const QString folder = fi.absolutePath();
+  if (Handler()) {
+    if (Handler()(FromQ(url), u"ShowItems")) return true;
+    return Handler()(FromQ(folder), String());
+  }
+  if (FileManagerShowItems(url)) return true;
+  if (!QDir(folder).exists()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}

@@ -21,6 +21,13 @@ Integer ShellExecute(void* Wnd, const String& Operation, const String& Target,
 // The same without the platform's arguments; answers whether the target was opened.
 bool OpenDocument(const String& Target);
 
+// Shows the folder that holds the file Path with the file selected: asks the desktop's file
+// manager over the user's message bus (its ShowItems call); when no file manager answers,
+// opens the containing folder. Answers whether either worked. With a test handler installed
+// the handler is asked first with Target the file's URL and Parameters "ShowItems" (answer
+// false: no file manager), then with the folder and no parameters.
+bool ShowFileInFolder(const String& Path);
+
 // Replaces how targets are opened (tests record them instead of starting programs).
 // The handler answers whether it opened the target. Returns the previous handler; an empty
 // handler restores the desktop's.

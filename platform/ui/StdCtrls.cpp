@@ -621,6 +621,40 @@ void TButton::SetDefault(bool V) {
   if (auto* b = qobject_cast<QPushButton*>(WidgetOf(this))) b->setDefault(V);
 }
 
+void TButton::SetImages(TImageList* V) {
+  if (FImages == V) return;
+  if (FImages) FImages->RemoveFreeNotification(this);
+  FImages = V;
+  if (V) V->FreeNotification(this);
+  UpdateImage();
+}
+
+void TButton::SetImageIndex(Integer V) {
+  FImageIndex = V;
+  UpdateImage();
+}
+
+void TButton::SetImageMargins(const TRect& V) {
+  FImageMargins = V;
+  UpdateImage();
+}
+
+void TButton::Notification(TComponent* AComponent, TOperation Operation) {
+  TButtonControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FImages) {
+    FImages = nullptr;
+    UpdateImage();
+  }
+}
+
+void TButton::UpdateImage() {
+  auto* b = qobject_cast<QPushButton*>(WidgetOf(this));
+  if (!b) return;
+  QIcon icon = ImageListIcon(FImages, FImageIndex);
+  b->setIcon(icon);
+  if (!icon.isNull()) b->setIconSize(QSize(FImages->Width(), FImages->Height()));
+}
+
 void TButton::Click() {
   if (TCustomForm* f = ::GetParentForm(this)) f->SetModalResult(FModalResult);
   TButtonControl::Click();

@@ -206,12 +206,26 @@ class TButton : public TButtonControl {
   void SetModalResult(TModalResult V) { FModalResult = V; }
   void Click() override;
   bool CMDialogKey(Word Key, TShiftState Shift) override;
+  // An image beside the caption: image ImageIndex of Images (none while either is unset).
+  // ImageMargins holds the image's distances from the button's edges; the toolkit's button
+  // places the image itself, before the caption.
+  TImageList* Images() const { return FImages; }
+  void SetImages(TImageList* V);
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer V);
+  TRect ImageMargins() const { return FImageMargins; }
+  void SetImageMargins(const TRect& V);
 
  protected:
   void SetTextInWidget(const String& Value) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void UpdateImage();
   bool FDefault = false;
   bool FCancel = false;
   TModalResult FModalResult = mrNone;
+  TImageList* FImages = nullptr;
+  Integer FImageIndex = -1;
+  TRect FImageMargins{};
 };
 
 class TCustomCheckBox : public TButtonControl {
@@ -316,7 +330,9 @@ class TCustomComboBox : public TCustomListControl {
   bool AutoComplete() const { return FAutoComplete; }
   void SetAutoComplete(bool V);
   TCanvas* Canvas() const;
-  void Clear();
+  // Empties the items and the text (virtual: lists that keep data beside the items clear it
+  // too).
+  virtual void Clear();
   void SelectAll();
   Integer SelStart() const;
   void SetSelStart(Integer V);

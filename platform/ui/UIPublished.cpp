@@ -132,6 +132,14 @@ FENWIC_PUBLISHED(TButton, TButtonControl) {
   P.Prop(u"Cancel", &TButton::Cancel, &TButton::SetCancel).Default(false);
   P.Prop(u"Default", &TButton::Default, &TButton::SetDefault).Default(false);
   P.Prop(u"ModalResult", &TButton::ModalResult, &TButton::SetModalResult).Type(ModalResultType()).Default(0);
+  P.Prop(u"Images", &TButton::Images, &TButton::SetImages);
+  P.Prop(u"ImageIndex", &TButton::ImageIndex, &TButton::SetImageIndex).Default(-1);
+}
+
+FENWIC_PUBLISHED(TButtonedEdit, TCustomEdit) {
+  P.Prop(u"Images", &TButtonedEdit::Images, &TButtonedEdit::SetImages);
+  P.Field(u"OnLeftButtonClick", &TButtonedEdit::OnLeftButtonClick);
+  P.Field(u"OnRightButtonClick", &TButtonedEdit::OnRightButtonClick);
 }
 
 FENWIC_PUBLISHED(TCustomCheckBox, TButtonControl) {
@@ -269,7 +277,7 @@ struct TRegisterUIClasses {
         TMenuItem::StaticClass(), TActionList::StaticClass(), TAction::StaticClass(),
         TOpenDialog::StaticClass(), TSaveDialog::StaticClass(), TOpenPictureDialog::StaticClass(),
         TSavePictureDialog::StaticClass(), TFontDialog::StaticClass(), TColorDialog::StaticClass(),
-        TFindDialog::StaticClass(), TReplaceDialog::StaticClass(),
+        TFindDialog::StaticClass(), TReplaceDialog::StaticClass(), TButtonedEdit::StaticClass(),
     });
   }
 } GRegisterUIClasses;

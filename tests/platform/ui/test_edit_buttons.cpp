@@ -1,0 +1,177 @@
+// Edits with buttons, button images, self-sizing tool bars, dialogs owned by a given window
+// and showing a file in its folder.
+#include <gtest/gtest.h>
+
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ShellAPI.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UITest.h"
+
+namespace {
+
+struct EditButtonsFixture : ::testing::Test {
+  TTestDialogResponder Dialogs;
+  std::unique_ptr<TForm> Form;
+  std::unique_ptr<TImageList> Images;
+  void SetUp() override {
+    Application->Initialize();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetClientWidth(300);
+    Form->SetClientHeight(200);
+    Images = std::make_unique<TImageList>(16, 16);
+    for (TColor c : {clRed, clLime, clBlue, clYellow}) {
+      TBitmap b(16, 16);
+      b.Canvas()->Brush()->SetColor(c);
+      b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+      Images->Add(&b, nullptr);
+    }
+  }
+};
+
+TEST_F(EditButtonsFixture, ButtonedEditRaisesTheClickOfAVisibleEnabledButtonOnly) {
+  auto* e = new TButtonedEdit(Form.get());
+  e->SetParent(Form.get());
+  e->SetImages(Images.get());
+  std::vector<std::string> clicks;
+  e->OnLeftButtonClick = [&](TObject* s) { clicks.push_back(s == e ? "left" : "?"); };
+  e->OnRightButtonClick = [&](TObject* s) { clicks.push_back(s == e ? "right" : "?"); };
+  // New buttons are hidden: a click does nothing.
+  EXPECT_FALSE(e->LeftButton()->Visible());
+  EXPECT_TRUE(e->LeftButton()->Enabled());
+  e->LeftButton()->Click();
+  EXPECT_TRUE(clicks.empty());
+
+  e->LeftButton()->SetVisible(true);
+  e->RightButton()->SetVisible(true);
+  e->RightButton()->SetImageIndex(0);
+  e->RightButton()->SetDisabledImageIndex(3);
+  e->LeftButton()->Click();
+  e->RightButton()->Click();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"left", "right"}));
+  EXPECT_EQ(e->RightButton()->CurrentImageIndex(), 0);
+
+  e->RightButton()->SetEnabled(false);
+  e->RightButton()->Click();
+  EXPECT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(e->RightButton()->CurrentImageIndex(), 3);
+
+  // The image list going away leaves the edit without images, not with a dangling list.
+  Images.reset();
+  EXPECT_EQ(e->Images(), nullptr);
+}
+
+TEST_F(EditButtonsFixture, ButtonedEditShowsItsButtonImagesInsideTheEdit) {
+  auto* e = new TButtonedEdit(Form.get());
+  e->SetParent(Form.get());
+  e->SetBounds(10, 10, 200, 26);
+  e->SetImages(Images.get());
+  e->RightButton()->SetImageIndex(0);  // red
+  e->RightButton()->SetVisible(true);
+  Form->Show();
+  ProcessPendingEvents();
+  TBitmap shot;
+  GrabControl(e, &shot);
+  ASSERT_FALSE(shot.Empty());
+  // Some pixel of the right third is the red image.
+  bool red = false;
+  for (Integer y = 0; y < shot.Height() && !red; ++y)
+    for (Integer x = shot.Width() * 2 / 3; x < shot.Width() && !red; ++x)
+      red = ColorToRGB(shot.Canvas()->Pixel(x, y)) == 0x0000FF;
+  EXPECT_TRUE(red);
+}
+
+TEST_F(EditButtonsFixture, AutoSizedToolBarTakesTheExtentOfItsButtons) {
+  auto* bar = new TToolBar(Form.get());
+  bar->SetParent(Form.get());
+  bar->SetAlign(alNone);
+  bar->SetWrapable(false);
+  bar->SetAutoSize(true);
+  TImageList big(24, 24);
+  bar->SetImages(&big);
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TToolButton(Form.get());
+    b->SetParent(bar);
+  }
+  EXPECT_EQ(bar->Width(), 3 * bar->ButtonWidth());
+  EXPECT_EQ(bar->Height(), bar->ButtonHeight());
+  EXPECT_GE(bar->ButtonWidth(), 24 + 7);
+  bar->Buttons(2)->SetVisible(false);
+  bar->ArrangeButtons();
+  EXPECT_EQ(bar->Width(), 2 * bar->ButtonWidth());
+  bar->SetImages(nullptr);
+}
+
+TEST_F(EditButtonsFixture, ButtonShowsTheImageOfItsIndex) {
+  auto* b = new TButton(Form.get());
+  b->SetParent(Form.get());
+  b->SetBounds(10, 10, 120, 30);
+  b->SetCaption(u"");
+  b->SetImages(Images.get());
+  b->SetImageIndex(2);  // blue
+  Form->Show();
+  ProcessPendingEvents();
+  TBitmap shot;
+  GrabControl(b, &shot);
+  Integer blue = 0;
+  for (Integer y = 0; y < shot.Height(); ++y)
+    for (Integer x = 0; x < shot.Width(); ++x)
+      if (ColorToRGB(shot.Canvas()->Pixel(x, y)) == 0xFF0000) ++blue;
+  EXPECT_GT(blue, 100);
+  b->SetImageIndex(-1);
+  ProcessPendingEvents();
+  GrabControl(b, &shot);
+  blue = 0;
+  for (Integer y = 0; y < shot.Height(); ++y)
+    for (Integer x = 0; x < shot.Width(); ++x)
+      if (ColorToRGB(shot.Canvas()->Pixel(x, y)) == 0xFF0000) ++blue;
+  EXPECT_EQ(blue, 0);
+}
+
+TEST_F(EditButtonsFixture, FileDialogCarriesTheOwnerWindowOfItsCall) {
+  TOpenDialog d(nullptr);
+  Dialogs.AnswerCancel();
+  EXPECT_FALSE(d.Execute(Form.get()));
+  EXPECT_EQ(Dialogs.LastShown().OwnerWindow, Form->Handle());
+  // A later call without an owner goes back to the active window.
+  Dialogs.AnswerCancel();
+  d.Execute();
+  EXPECT_EQ(Dialogs.LastShown().OwnerWindow, 0u);
+}
+
+TEST(ShowFileInFolder, AsksTheFileManagerThenOpensTheFolder) {
+  std::vector<std::pair<String, String>> calls;
+  bool fileManager = true;
+  TShellOpenHandler old = SetShellOpenHandler([&](const String& t, const String& p) {
+    calls.emplace_back(t, p);
+    return p.empty() || fileManager;
+  });
+  EXPECT_TRUE(ShowFileInFolder(u"/tmp/some folder/a b.txt"));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].first, u"file:///tmp/some%20folder/a%20b.txt");
+  EXPECT_EQ(calls[0].second, u"ShowItems");
+  // No file manager answers: the containing folder is opened.
+  calls.clear();
+  fileManager = false;
+  EXPECT_TRUE(ShowFileInFolder(u"/tmp/some folder/a b.txt"));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].first, u"/tmp/some folder");
+  EXPECT_EQ(calls[1].second, u"");
+  EXPECT_FALSE(ShowFileInFolder(u""));
+  SetShellOpenHandler(old);
+}
+
+TEST(ScreenSizeForTesting, OverridesAndRestoresTheScreenSize) {
+  Application->Initialize();
+  const Integer w = Screen->Width(), h = Screen->Height();
+  SetScreenSizeForTesting(1920, 1080);
+  EXPECT_EQ(Screen->Width(), 1920);
+  EXPECT_EQ(Screen->Height(), 1080);
+  SetScreenSizeForTesting(0, 0);
+  EXPECT_EQ(Screen->Width(), w);
+  EXPECT_EQ(Screen->Height(), h);
+}
+
+}  // namespace
