@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include "platform/graphics/QtCanvas_p.h"
@@ -200,4 +201,25 @@ void SaveControlScreenshot(TControl* Control, const String& FileName) {
   if (!w) throw EInvalidOperation("The control has no window");
   ProcessPendingEvents();
   if (!w->grab().save(ToQ(FileName), "PNG")) throw EInOutError(u"Cannot write " + FileName);
+}
+
+void SimulateScrollBar(TWinControl* Control, Integer Bar, TScrollBarAction Action, Integer Pos) {
+  TWidgetBridge* b = Control ? Control->Bridge() : nullptr;
+  if (!b || (Bar != SB_HORZ && Bar != SB_VERT) || !b->Bars[Bar])
+    throw EInvalidOperation("The control has no such scroll bar");
+  QScrollBar* sb = b->Bars[Bar];
+  switch (Action) {
+    case sbaLineUp: sb->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case sbaLineDown: sb->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case sbaPageUp: sb->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    case sbaPageDown: sb->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case sbaThumb:
+      // Pressing the thumb, dragging it (the bar reports the track position on the way) and
+      // releasing it, as the bar does for a mouse drag.
+      sb->setSliderDown(true);
+      sb->setSliderPosition(Pos);
+      sb->setSliderDown(false);
+      break;
+  }
+  QCoreApplication::processEvents();
 }

@@ -43,3 +43,8 @@ void GrabControl(TControl* Control, TBitmap* Target);
 void GrabWindowIcon(TControl* Form, TBitmap* Target);
 // Saves the control's on-screen pixels as a PNG file (raises EInOutError when it cannot).
 void SaveControlScreenshot(TControl* Control, const String& FileName);
+// Works a custom control's window scroll bar (SB_HORZ or SB_VERT) as a user does, through the
+// toolkit's bar: a click on an arrow or on the page area beside the thumb, or a thumb drag to
+// Pos followed by the release. Raises EInvalidOperation when the control has no such bar.
+enum TScrollBarAction { sbaLineUp, sbaLineDown, sbaPageUp, sbaPageDown, sbaThumb };
+void SimulateScrollBar(TWinControl* Control, Integer Bar, TScrollBarAction Action, Integer Pos = 0);
