@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   qpdf poppler-utils xvfb xauth lua5.4
+  cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
 )
 
 missing=()
