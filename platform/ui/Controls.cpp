@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/graphics/QtCanvas_p.h"
 #include "platform/ui/ActnList.h"
@@ -1521,6 +1522,24 @@ void TWinControl::PostCall(std::function<void()> Call) {
     if (!o) return;
     SafeCall(o, Call);
   });
+}
+
+void TControl::PaintTo(TCanvas* Canvas, Integer X, Integer Y) {
+  if (!Canvas || !FBridge || !FBridge->Widget) return;
+  QWidget* w = FBridge->Widget;
+  if (w->size() != QSize(FWidth, FHeight)) w->resize(FWidth, FHeight);
+  w->ensurePolished();
+  // The widget renders into an image first, so every kind of canvas (a painter, a printer,
+  // the recording canvas) receives it as an ordinary picture.
+  QImage img(std::max(FWidth, 1), std::max(FHeight, 1), QImage::Format_ARGB32);
+  img.fill(ToQColor(FColor));
+  w->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf32bit);
+  bmp.SetSize(img.width(), img.height());
+  for (int y = 0; y < img.height(); ++y)
+    std::memcpy(bmp.ScanLine(y), img.constScanLine(y), static_cast<std::size_t>(img.width()) * 4);
+  Canvas->Draw(X, Y, &bmp);
 }
 
 void TWinControl::SendKey(Word Key, TShiftState Shift) {

@@ -260,6 +260,9 @@ class TControl : public TComponent {
   void SetMouseCapture(bool V);
   // Simulates a click as the user's click does (used by keyboard shortcuts and tests).
   virtual void Click();
+  // Paints the control (with its children) into Canvas with its top-left corner at (X, Y),
+  // also when it is not shown on the screen.
+  void PaintTo(TCanvas* Canvas, Integer X, Integer Y);
   // Drag and drop (a simple in-process implementation).
   void BeginDrag(bool Immediate, Integer Threshold = -1);
   void EndDrag(bool Drop);

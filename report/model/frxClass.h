@@ -1,0 +1,1188 @@
+#pragma once
+// The report object model's core: the component tree every template object lives in
+// (TfrxComponent and its three direct descendants), the pages, the root TfrxReport, the
+// dataset interface, the printable views and their drawing contract, the service bases that
+// the engine, the prepared document, the preview, the exports and the designer implement,
+// and the process-wide state that the start-up routine creates.
+//
+// The implementation is split by topic: frxClass_component.cpp (tree, geometry, names, fonts,
+// differences, alignment), frxClass_dialog.cpp (dialog components and controls, pages, the
+// hidden parent form), frxClass_report.cpp (the report root and its interim members),
+// frxClass_services.cpp (service bases and their inert stand-ins), frxClass_dataset.cpp
+// (datasets and the process-wide list), frxClass_stream.cpp (the operations the template
+// serializer provides), frxClass_startup.cpp (start-up and shut-down of the model).
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/classes/Classes.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Lists.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "report/model/frxClassHooks.h"
+#include "report/model/frxUtils.h"
+#include "report/model/frxXML.h"
+
+class TfrxReport;
+class TfrxPage;
+class TfrxReportPage;
+class TfrxDialogPage;
+class TfrxDataSet;
+class TfrxView;
+class TfrxBand;
+class TfrxCustomEngine;
+class TfrxCustomOutline;
+class TfrxCustomPreviewPages;
+class TfrxCustomPreview;
+class TfrxCustomPreviewForm;
+class TfrxCustomDesigner;
+class TfrxCustomExportFilter;
+class TfsCustomVariable;
+
+// ---------------------------------------------------------------------------------------
+// Errors and small shared routines
+
+// Two report objects with one name (the string table's "prDupl").
+FENWIC_EXCEPTION(EDuplicateName, EComponentError);
+// A slot of a service base called without an implementation.
+FENWIC_EXCEPTION(EAbstractError, Exception);
+// Raises EAbstractError "Abstract error: <class>.<operation>".
+[[noreturn]] void frxAbstractError(const TObject* Obj, const char* Operation);
+
+// X rounded to 8 decimal places (half away from zero).
+Extended RoundTo8Digits(Extended X);
+// True when |A - B| > 0.0001.
+bool FloatsDiffer(Extended A, Extended B);
+// The low byte of a shift-state set, as scripts receive it.
+Integer PackShiftState(TShiftState Shift);
+// Rounds to the nearest integer, halves to the even neighbour (device pixels of views).
+Integer frxRound(Extended X);
+
+// ---------------------------------------------------------------------------------------
+// Enumerations and type descriptors
+
+FENWIC_ENUM(TfrxRestriction, rfDontModify, rfDontSize, rfDontMove, rfDontDelete, rfDontEdit);
+FENWIC_SET(TfrxRestrictions, TfrxRestriction);
+FENWIC_ENUM(TfrxComponentStyleItem, csContainer, csPreviewVisible, csDefaultDiff);
+FENWIC_SET(TfrxComponentStyle, TfrxComponentStyleItem);
+FENWIC_ENUM(TfrxAlign, baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient);
+FENWIC_ENUM(TfrxRangeBegin, rbFirst, rbCurrent);
+FENWIC_ENUM(TfrxRangeEnd, reLast, reCurrent, reCount);
+FENWIC_ENUM(TfrxFieldType, fftNumeric, fftString, fftBoolean);
+FENWIC_ENUM(TfrxAddPageAction, apWriteOver, apAdd);
+FENWIC_ENUM(TfrxProgressType, ptRunning, ptExporting, ptPrinting);
+
+// Script events of report objects are strings naming a script procedure; their named type
+// descriptors ("Tfrx...Event") make the property-editor registry treat them as events.
+FENWIC_STRING_TYPE(TfrxNotifyEvent)
+FENWIC_STRING_TYPE(TfrxPreviewClickEvent)
+FENWIC_STRING_TYPE(TfrxKeyEvent)
+FENWIC_STRING_TYPE(TfrxKeyPressEvent)
+FENWIC_STRING_TYPE(TfrxMouseEvent)
+FENWIC_STRING_TYPE(TfrxMouseMoveEvent)
+FENWIC_STRING_TYPE(TfrxRunDialogsEvent)
+FENWIC_STRING_TYPE(TfrxCloseQueryEvent)
+
+// Host events of datasets.
+using TfrxCheckEOFEvent = std::function<void(TObject* Sender, bool& Eof)>;
+using TfrxGetValueEvent = std::function<void(const String& VarName, Variant& Value)>;
+using TfrxNewGetValueEvent = std::function<void(TObject* Sender, const String& VarName, Variant& Value)>;
+using TfrxLoadEvent = std::function<bool(TfrxReport* Sender, TStream* Stream)>;
+using TfrxGetScriptValueEvent = std::function<Variant(Variant& Params)>;
+using TfrxRunDialogEvent = std::function<void(TfrxDialogPage* Page)>;
+
+// Cursor ids of the report library's own cursors.
+constexpr TCursor crHand = 150, crZoom = 151, crFormat = 152;
+
+// ---------------------------------------------------------------------------------------
+// TfrxComponent: a node of the template tree
+
+class TfrxComponent : public TComponent {
+  FENWIC_CLASS(TfrxComponent, TComponent)
+ public:
+  // With a TfrxComponent owner: owned (framework sense) by that owner's report and a child
+  // of the owner. Otherwise owned by AOwner and without parent.
+  explicit TfrxComponent(TComponent* AOwner);
+  ~TfrxComponent() override;
+
+  // The designer's constructor: a new object of class Cls with IsDesigning set before its
+  // constructor runs; then the object receives Flags (DesignCreated).
+  static TfrxComponent* DesignCreate(TClass Cls, TComponent* AOwner, Word Flags);
+
+  // The serializer's operations (finished with the template serializer).
+  void Assign(const TObject* Source) override;
+  virtual void AssignAll(TfrxComponent* Source, bool Streaming = false);
+  virtual void LoadFromStream(TStream* Stream);
+  virtual void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
+                            bool Streaming = false);
+  String AllDiff(TfrxComponent* AComponent);
+
+  // Frees the children except inherited ones, which are cleared and kept.
+  virtual void Clear();
+  // The four geometry setters in this order.
+  void SetBounds(Extended ALeft, Extended ATop, Extended AWidth, Extended AHeight);
+  // The first object of AllObjects whose name equals AName ignoring (ASCII) case; nil.
+  TfrxComponent* FindObject(const String& AName) const;
+  // Names the object BaseName + the smallest free number within its report (or parent).
+  void CreateUniqueName();
+  // The attribute text of the properties in which this object differs from AComponent.
+  virtual String Diff(TfrxComponent* AComponent);
+  // Places the child views by their Align inside this object.
+  virtual void AlignChildren();
+  // The report's dataset named DSName (see FindGlobalDataSet for the process-wide list).
+  TfrxDataSet* FindDataSet(TfrxDataSet* DataSet, const String& DSName);
+  // The description shown by the designer: the class name here.
+  virtual String GetDescription() const;
+
+  // Hooks.
+  virtual void AddSourceObjects() {}
+  virtual void BeforeStartReport() {}
+  virtual void OnNotify(TObject* Sender) {}
+  virtual void OnPaste() {}
+  virtual bool ContainerAdd(TfrxComponent* Obj) { return false; }
+  virtual bool ContainerMouseDown(TObject* Sender, Integer X, Integer Y) { return false; }
+  virtual void ContainerMouseMove(TObject* Sender, Integer X, Integer Y) {}
+  virtual void ContainerMouseUp(TObject* Sender, Integer X, Integer Y) {}
+  virtual TList* ContainerObjects() const { return FObjects.get(); }
+
+  // --- tree
+  TList* Objects() const { return FObjects.get(); }
+  // All descendants, each before its children, rebuilt by every call; don't keep it across
+  // changes of the tree.
+  TList* AllObjects() const;
+  TfrxComponent* Parent() const { return FParent; }
+  // Moves the object into P's Objects (appended); making it the parent of itself or of an
+  // ancestor raises EInvalidOperation and leaves the tree unchanged.
+  virtual void SetParent(TfrxComponent* AParent);
+  TfrxPage* Page() const;
+  TfrxReport* Report() const;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override { return FParent; }
+  void SetParentComponent(TComponent* Value) override;
+
+  // --- geometry (report units; non-finite values raise EInvalidOp)
+  Extended Left() const { return FLeft; }
+  Extended Top() const { return FTop; }
+  Extended Width() const { return FWidth; }
+  Extended Height() const { return FHeight; }
+  virtual void SetLeft(Extended Value);
+  virtual void SetTop(Extended Value);
+  virtual void SetWidth(Extended Value);
+  virtual void SetHeight(Extended Value);
+  Extended AbsLeft() const;
+  Extended AbsTop() const;
+
+  // --- fonts
+  TFont* Font() const { return FFont.get(); }
+  // Copies the font and clears ParentFont.
+  virtual void SetFont(TFont* Value);
+  bool ParentFont() const { return FParentFont; }
+  virtual void SetParentFont(bool Value);
+
+  // --- names
+  void SetName(const String& NewName) override;
+  // The stem of generated names: set explicitly, else derived from the class name.
+  String BaseName() const;
+  void SetBaseName(const String& Value) { FBaseName = Value; }
+  const String& AliasName() const { return FAliasName; }
+  void SetAliasName(const String& Value) { FAliasName = Value; }
+
+  // --- state
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool Value);
+  Integer GroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(Integer Value) { FGroupIndex = Value; }
+  const String& Description() const { return FDescription; }
+  void SetDescription(const String& Value) { FDescription = Value; }
+  TfrxRestrictions Restrictions() const { return FRestrictions; }
+  void SetRestrictions(TfrxRestrictions Value) { FRestrictions = Value; }
+  TfrxComponentStyle frComponentStyle() const { return FComponentStyle; }
+  void SetfrComponentStyle(TfrxComponentStyle Value) { FComponentStyle = Value; }
+  bool IsAncestor() const;
+  void SetIsAncestor(bool Value) { FAncestor = Value; }
+  bool IsDesigning() const { return FIsDesigning; }
+  virtual void SetIsDesigning(bool Value) { FIsDesigning = Value; }
+  bool IsLoading() const;
+  void SetIsLoading(bool Value) { FIsLoading = Value; }
+  bool IsPrinting() const { return FIsPrinting; }
+  void SetIsPrinting(bool Value) { FIsPrinting = Value; }
+  bool IsWriting() const { return FIsWriting; }
+  void SetIsWriting(bool Value) { FIsWriting = Value; }
+  TfrxComponent* OriginalComponent() const { return FOriginalComponent; }
+  void SetOriginalComponent(TfrxComponent* Value) { FOriginalComponent = Value; }
+  TfrxComponent* OriginalBand() const { return FOriginalBand; }
+  void SetOriginalBand(TfrxComponent* Value) { FOriginalBand = Value; }
+
+  // Bounds saved by BeforePrint (Left, Top, Width, Height in Left, Top, Right, Bottom); the
+  // designer uses it as scratch space too.
+  TfrxRect FOriginalRect;
+
+ protected:
+  // The font's change handler: clears ParentFont and passes the font to the children that
+  // take their parent's font.
+  virtual void FontChanged(TObject* Sender);
+  // Receives the flags of DesignCreate (the shape kind, the line kind ...); nothing here.
+  virtual void DesignCreated(Word Flags) {}
+  // Sets a geometry field unless the designer's restrictions forbid it (shared by setters).
+  static void CheckFinite(Extended Value);
+
+  std::unique_ptr<TFont> FFont;
+  std::unique_ptr<TList> FObjects;
+  mutable std::unique_ptr<TList> FAllObjects;
+  TfrxComponent* FParent = nullptr;
+  Extended FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  bool FParentFont = true;
+  Integer FGroupIndex = 0;
+  bool FIsDesigning = false;
+  bool FIsLoading = false, FIsPrinting = false, FIsWriting = false;
+  TfrxRestrictions FRestrictions;
+  bool FVisible = true;
+  String FDescription;
+  bool FAncestor = false;
+  TfrxComponentStyle FComponentStyle;
+  String FAliasName;
+  String FBaseName;
+  TfrxComponent* FOriginalComponent = nullptr;
+  TfrxComponent* FOriginalBand = nullptr;
+
+ private:
+  void CollectAll(TList* List) const;
+  bool FInFontChanged = false;
+};
+
+// ---------------------------------------------------------------------------------------
+// TfrxReportComponent: an object that takes part in printing
+
+class TfrxReportComponent : public TfrxComponent {
+  FENWIC_CLASS(TfrxReportComponent, TfrxComponent)
+ public:
+  explicit TfrxReportComponent(TComponent* AOwner);
+  ~TfrxReportComponent() override;
+
+  // Paints the object (abstract here).
+  virtual void Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY);
+  // Saves the bounds into FOriginalRect.
+  virtual void BeforePrint();
+  virtual void GetData() {}
+  // Restores the bounds saved by BeforePrint (SetBounds).
+  virtual void AfterPrint();
+  virtual String GetComponentText() { return String(); }
+  // AbsLeft, AbsTop, AbsLeft + Width, AbsTop + Height.
+  virtual TfrxRect GetRealBounds();
+
+  const String& OnAfterData() const { return FOnAfterData; }
+  void SetOnAfterData(const String& V) { FOnAfterData = V; }
+  const String& OnAfterPrint() const { return FOnAfterPrint; }
+  void SetOnAfterPrint(const String& V) { FOnAfterPrint = V; }
+  const String& OnBeforePrint() const { return FOnBeforePrint; }
+  void SetOnBeforePrint(const String& V) { FOnBeforePrint = V; }
+  const String& OnPreviewClick() const { return FOnPreviewClick; }
+  void SetOnPreviewClick(const String& V) { FOnPreviewClick = V; }
+  const String& OnPreviewDblClick() const { return FOnPreviewDblClick; }
+  void SetOnPreviewDblClick(const String& V) { FOnPreviewDblClick = V; }
+
+  // The engine's shifting state.
+  Extended FShiftAmount = 0;
+  std::unique_ptr<TList> FShiftChildren;
+
+ protected:
+  String FOnAfterData, FOnAfterPrint, FOnBeforePrint, FOnPreviewClick, FOnPreviewDblClick;
+};
+
+// ---------------------------------------------------------------------------------------
+// Dialog components and dialog controls
+
+// A non-visual component shown as a 28 x 28 icon on a page (datasets, connections).
+class TfrxDialogComponent : public TfrxReportComponent {
+  FENWIC_CLASS(TfrxDialogComponent, TfrxReportComponent)
+ public:
+  explicit TfrxDialogComponent(TComponent* AOwner);
+  ~TfrxDialogComponent() override;
+  // The design-time icon; scale and offset are not used.
+  void Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
+  // "pLeft" and "pTop" (integers) for form resources, when the object is in a report.
+  void DefineProperties(TFiler* Filer) override;
+  TComponent* Component() const { return FComponent; }
+  void SetComponent(TComponent* Value) { FComponent = Value; }
+
+ protected:
+  TComponent* FComponent = nullptr;  // owned
+  Integer FImageIndex = -1;
+};
+
+// A wrapper of a native control on a dialog page. Descendants create the control and hand
+// it over with InitControl.
+class TfrxDialogControl : public TfrxReportComponent {
+  FENWIC_CLASS(TfrxDialogControl, TfrxReportComponent)
+ public:
+  explicit TfrxDialogControl(TComponent* AOwner);
+  ~TfrxDialogControl() override;
+
+  // Paints the live control at AbsLeft, AbsTop (nearest integers) under the canvas lock.
+  void Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
+  void SetParent(TfrxComponent* AParent) override;
+  void SetLeft(Extended Value) override;
+  void SetTop(Extended Value) override;
+  void SetWidth(Extended Value) override;
+  void SetHeight(Extended Value) override;
+  void SetVisible(bool Value) override;
+  void SetParentFont(bool Value) override;
+  void SetName(const String& NewName) override;
+
+  TControl* Control() const { return FControl; }
+  String Caption() const;
+  void SetCaption(const String& Value);
+  TColor Color() const;
+  void SetColor(TColor Value);
+  bool Enabled() const;
+  void SetEnabled(bool Value);
+  String Hint() const;
+  void SetHint(const String& Value);
+  bool ShowHint() const;
+  void SetShowHint(bool Value);
+  bool TabStop() const;
+  void SetTabStop(bool Value);
+
+  String FOnClick, FOnDblClick, FOnEnter, FOnExit, FOnKeyDown, FOnKeyPress, FOnKeyUp, FOnMouseDown,
+      FOnMouseMove, FOnMouseUp;
+  TNotifyEvent FOnActivate;
+
+ protected:
+  // Takes ownership of AControl, places it by the current parent and copies the geometry,
+  // visibility and font into it.
+  void InitControl(TControl* AControl);
+  void FontChanged(TObject* Sender) override;
+  // Puts the control into the window its parent stands for.
+  void PlaceControl();
+  TControl* FControl = nullptr;  // owned
+};
+
+// ---------------------------------------------------------------------------------------
+// Pages
+
+class TfrxPage : public TfrxComponent {
+  FENWIC_CLASS(TfrxPage, TfrxComponent)
+ public:
+  explicit TfrxPage(TComponent* AOwner);
+};
+
+// A page holding only data components for the designer, 1000 x 1000.
+class TfrxDataPage : public TfrxPage {
+  FENWIC_CLASS(TfrxDataPage, TfrxPage)
+ public:
+  explicit TfrxDataPage(TComponent* AOwner);
+  String GetDescription() const override;
+};
+
+// A page that is a dialog window. The window (DialogForm) hosts the native controls of the
+// dialog controls placed on the page; objects on it are positioned relative to the window.
+class TfrxDialogPage : public TfrxPage {
+  FENWIC_CLASS(TfrxDialogPage, TfrxPage)
+ public:
+  explicit TfrxDialogPage(TComponent* AOwner);
+  // Frees the window under frxReportLock.
+  ~TfrxDialogPage() override;
+  TForm* DialogForm() const { return FForm; }
+  String GetDescription() const override;
+
+ protected:
+  TForm* FForm = nullptr;  // owned
+};
+
+// ---------------------------------------------------------------------------------------
+// The hidden parent window of native controls that are on no dialog page
+
+class TParentForm : public TForm {
+  FENWIC_CLASS(TParentForm, TForm)
+ public:
+  explicit TParentForm(TComponent* AOwner);
+  // The two private messages of the window, as direct calls: make sure the control's window
+  // exists / release it from the hidden window.
+  void CreateControlWindow(TWinControl* Control);
+  void ReleaseControlWindow(TWinControl* Control);
+};
+
+// The hidden form, created on first use (nil after shut-down until used again).
+TParentForm* GetHiddenParentForm();
+// Sets the parent of every control on the hidden form to nil.
+void ReleaseParentedControls();
+
+// ---------------------------------------------------------------------------------------
+// Views (the printable objects' base; the drawing contract is completed with the views)
+
+class TfrxView : public TfrxReportComponent {
+  FENWIC_CLASS(TfrxView, TfrxReportComponent)
+ public:
+  explicit TfrxView(TComponent* AOwner);
+  ~TfrxView() override;
+  TfrxAlign Align() const { return FAlign; }
+  void SetAlign(TfrxAlign Value) { FAlign = Value; }
+
+ protected:
+  TfrxAlign FAlign = baNone;
+};
+
+// ---------------------------------------------------------------------------------------
+// Datasets
+
+class TfrxDataSet : public TfrxDialogComponent {
+  FENWIC_CLASS(TfrxDataSet, TfrxDialogComponent)
+ public:
+  // Joins the process-wide list under its lock.
+  explicit TfrxDataSet(TComponent* AOwner);
+  // Leaves the process-wide list under its lock before anything else is freed.
+  ~TfrxDataSet() override;
+
+  virtual String GetDisplayText(const String& Index);
+  virtual Integer GetDisplayWidth(const String& Index);
+  virtual TfrxFieldType GetFieldType(const String& Index);
+  virtual Variant GetValue(const String& Index);
+  // Blank (after trimming) raises "Invalid property value" ("prInvProp").
+  virtual void SetUserName(const String& Value);
+  virtual void Initialize() {}
+  virtual void Finalize() {}
+  virtual void Open();
+  virtual void Close();
+  virtual void First();
+  virtual void Next();
+  virtual void Prior();
+  virtual bool Eof();
+  virtual Integer FieldsCount();
+  virtual bool IsBlobField(const String& fName);
+  virtual Integer RecordCount();
+  virtual void AssignBlobTo(const String& fName, TObject* Obj) {}
+  virtual void GetFieldList(TStrings* List);
+  void SetName(const String& NewName) override;
+  bool HasField(const String& fName);
+
+  bool CloseDataSource() const { return FCloseDataSource; }
+  void SetCloseDataSource(bool V) { FCloseDataSource = V; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool V) { FEnabled = V; }
+  bool OpenDataSource() const { return FOpenDataSource; }
+  void SetOpenDataSource(bool V) { FOpenDataSource = V; }
+  TfrxRangeBegin RangeBegin() const { return FRangeBegin; }
+  void SetRangeBegin(TfrxRangeBegin V) { FRangeBegin = V; }
+  TfrxRangeEnd RangeEnd() const { return FRangeEnd; }
+  void SetRangeEnd(TfrxRangeEnd V) { FRangeEnd = V; }
+  Integer RangeEndCount() const { return FRangeEndCount; }
+  void SetRangeEndCount(Integer V) { FRangeEndCount = V; }
+  TfrxReport* ReportRef() const { return FReportRef; }
+  void SetReportRef(TfrxReport* V) { FReportRef = V; }
+  const String& UserName() const { return FUserName; }
+  Integer RecNo() const { return FRecNo; }
+
+  TfrxCheckEOFEvent OnCheckEOF;
+  TNotifyEvent OnFirst, OnNext, OnPrior, OnOpen, OnClose;
+
+ protected:
+  bool FCloseDataSource = false;
+  bool FEnabled = true;
+  bool FEof = false;
+  bool FOpenDataSource = true;
+  TfrxRangeBegin FRangeBegin = rbFirst;
+  TfrxRangeEnd FRangeEnd = reLast;
+  Integer FRangeEndCount = 0;
+  TfrxReport* FReportRef = nullptr;
+  String FUserName;
+  bool FInitialized = false;
+  Integer FRecNo = 0;
+
+ private:
+  bool FInGlobalList = false;
+};
+
+// A dataset driven entirely by its events.
+class TfrxUserDataSet : public TfrxDataSet {
+  FENWIC_CLASS(TfrxUserDataSet, TfrxDataSet)
+ public:
+  explicit TfrxUserDataSet(TComponent* AOwner);
+  ~TfrxUserDataSet() override;
+  void GetFieldList(TStrings* List) override;
+  Integer FieldsCount() override;
+  Variant GetValue(const String& Index) override;
+  String GetDisplayText(const String& Index) override;
+  TStrings* Fields() const { return FFields.get(); }
+  void SetFields(TStrings* Value) { FFields->Assign(Value); }
+
+  TfrxGetValueEvent OnGetValue;
+  TfrxNewGetValueEvent OnNewGetValue;
+
+ protected:
+  std::unique_ptr<TStringList> FFields;
+};
+
+// The base of adapters over database result sets, with field aliases ("field=alias" lines).
+class TfrxCustomDBDataSet : public TfrxDataSet {
+  FENWIC_CLASS(TfrxCustomDBDataSet, TfrxDataSet)
+ public:
+  explicit TfrxCustomDBDataSet(TComponent* AOwner);
+  ~TfrxCustomDBDataSet() override;
+  // The field name of the first line whose alias equals fName (ignoring case), else fName.
+  String ConvertAlias(const String& fName);
+  // The alias of the first line whose field name equals fName (ignoring case), else fName.
+  String GetAlias(const String& fName);
+  Integer FieldsCount() override;
+  TStrings* FieldAliases() const { return FAliases.get(); }
+  void SetFieldAliases(TStrings* Value) { FAliases->Assign(Value); }
+
+ protected:
+  std::unique_ptr<TStringList> FAliases;
+  std::unique_ptr<TStringList> FFields;  // alias -> field object, for descendants
+};
+
+// The base of database component classes (none in this system).
+class TfrxDBComponents : public TComponent {
+  FENWIC_CLASS(TfrxDBComponents, TComponent)
+ public:
+  explicit TfrxDBComponents(TComponent* AOwner) : TComponent(AOwner) {}
+  virtual String GetDescription() const { return String(); }
+};
+
+// The base of database connections (none in this system).
+class TfrxCustomDatabase : public TfrxDialogComponent {
+  FENWIC_CLASS(TfrxCustomDatabase, TfrxDialogComponent)
+ public:
+  explicit TfrxCustomDatabase(TComponent* AOwner) : TfrxDialogComponent(AOwner) {}
+  virtual void SetConnected(bool Value) {}
+  virtual void SetDatabaseName(const String& Value) {}
+  virtual void SetLoginPrompt(bool Value) {}
+  virtual void SetParams(TStrings* Value) {}
+  virtual bool GetConnected() { return false; }
+  virtual String GetDatabaseName() { return String(); }
+  virtual bool GetLoginPrompt() { return false; }
+  virtual TStrings* GetParams() { return nullptr; }
+  virtual String ToString() { return String(); }
+  virtual void FromString(const String& Connection) {}
+  virtual void SetLogin(const String& Login, const String& Password) {}
+};
+
+// The process-wide list of every dataset object, guarded by its own recursive lock.
+class TfrxGlobalDataSetList : public TList {
+  FENWIC_CLASS(TfrxGlobalDataSetList, TList)
+ public:
+  TfrxGlobalDataSetList();
+  ~TfrxGlobalDataSetList() override;
+  // Enter and leave the lock; nothing once the lock is gone.
+  void Lock();
+  void Unlock();
+  std::unique_ptr<std::recursive_mutex> FCriticalSection;
+};
+
+// Nil for an empty Name; Default without Component; else the first dataset of the list whose
+// UserName equals Name ignoring case, skipping (when Component is a report) datasets owned by
+// another report; Default when none qualifies.
+TfrxDataSet* FindGlobalDataSet(TfrxDataSet* Default, const String& Name, TComponent* Component);
+// Clears List and adds user name and object of every enabled dataset with a user name.
+void ListGlobalDataSets(TStrings* List);
+
+// ---------------------------------------------------------------------------------------
+// Interim members of the report that later parts complete
+
+// The engine options the model reads (the option group is completed with the template
+// format).
+class TfrxEngineOptions : public TPersistent {
+  FENWIC_CLASS(TfrxEngineOptions, TPersistent)
+ public:
+  TfrxEngineOptions() = default;
+  bool UseGlobalDataSetList() const { return FUseGlobalDataSetList; }
+  void SetUseGlobalDataSetList(bool V) { FUseGlobalDataSetList = V; }
+  bool EnableThreadSafe() const { return FEnableThreadSafe; }
+  void SetEnableThreadSafe(bool V) { FEnableThreadSafe = V; }
+  TfrxSilentMode NewSilentMode() const { return FNewSilentMode; }
+  void SetNewSilentMode(TfrxSilentMode V) { FNewSilentMode = V; }
+  bool DoublePass() const { return FDoublePass; }
+  void SetDoublePass(bool V) { FDoublePass = V; }
+
+ private:
+  bool FUseGlobalDataSetList = true;
+  bool FEnableThreadSafe = false;
+  TfrxSilentMode FNewSilentMode = simMessageBoxes;
+  bool FDoublePass = false;
+};
+
+// One dataset the report uses.
+class TfrxDataSetItem : public TCollectionItem {
+  FENWIC_CLASS(TfrxDataSetItem, TCollectionItem)
+ public:
+  explicit TfrxDataSetItem(TCollection* Collection = nullptr) : TCollectionItem(Collection) {}
+  TfrxDataSet* DataSet() const { return FDataSet; }
+  void SetDataSet(TfrxDataSet* Value);
+  String DataSetName() const;
+  void SetDataSetName(const String& Value);
+
+ private:
+  TfrxDataSet* FDataSet = nullptr;
+  String FDataSetName;
+};
+
+// The datasets a report uses (not owned).
+class TfrxReportDataSets : public TCollection {
+  FENWIC_CLASS(TfrxReportDataSets, TCollection)
+ public:
+  explicit TfrxReportDataSets(TfrxReport* AReport);
+  void Add(TfrxDataSet* ds);
+  TfrxDataSetItem* Items(Integer Index) const { return static_cast<TfrxDataSetItem*>(TCollection::Items(Index)); }
+  TfrxDataSetItem* Find(TfrxDataSet* ds) const;
+  TfrxDataSetItem* Find(const String& Name) const;
+  TfrxReport* Report() const { return FReport; }
+
+ private:
+  TfrxReport* FReport;
+};
+
+// ---------------------------------------------------------------------------------------
+// The report: root of the tree
+
+class TfrxReport : public TfrxComponent {
+  FENWIC_CLASS(TfrxReport, TfrxComponent)
+ public:
+  explicit TfrxReport(TComponent* AOwner);
+  // Closes an open preview window, unbinds the preview and frees what the report owns.
+  ~TfrxReport() override;
+
+  String GetDescription() const override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // Error texts of the last load or run: sorted, duplicates ignored.
+  TStringList* Errors() const { return FErrors.get(); }
+  TfrxEngineOptions* EngineOptions() const { return FEngineOptions.get(); }
+  TfrxReportDataSets* DataSets() const { return FDataSets.get(); }
+  // The engine and the prepared document: made through frxEngineClass and
+  // frxPreviewPagesClass when the report is created, else inert stand-ins.
+  TfrxCustomEngine* Engine() const { return FEngine.get(); }
+  TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages.get(); }
+  TfrxCustomDesigner* Designer() const { return FDesigner; }
+  void SetDesigner(TfrxCustomDesigner* Value) { FDesigner = Value; }
+  TfrxCustomPreview* Preview() const { return FPreview; }
+  // Unbinds the old preview control and binds (and initialises) the new one.
+  void SetPreview(TfrxCustomPreview* Value);
+  TfrxCustomPreviewForm* PreviewForm() const { return FPreviewForm; }
+  void SetPreviewForm(TfrxCustomPreviewForm* Value) { FPreviewForm = Value; }
+  bool Terminated() const { return FTerminated; }
+  virtual void SetTerminated(bool Value) { FTerminated = Value; }
+  bool Modified() const { return FModified; }
+  void SetModified(bool Value) { FModified = Value; }
+  Integer PagesCount() const { return Objects()->Count(); }
+  TfrxPage* Pages(Integer Index) const;
+
+  // What the views and text objects call while printing; the report run completes them.
+  // Until then Calc, DoNotifyEvent and DoParamEvent raise EInvalidOperation, SelfValue and
+  // LocalValue are nil and SetProgressMessage does nothing.
+  virtual Variant Calc(const String& Expr, TObject* AScript = nullptr);
+  virtual Variant DoNotifyEvent(TObject* Obj, const String& EventName, bool RunAlways = false);
+  virtual void DoParamEvent(const String& EventName, Variant& Params, bool RunAlways = false);
+  virtual void SetProgressMessage(const String& Value, bool Ishint = false);
+  TfsCustomVariable* SelfValue() const { return FSelfValue; }
+  TfsCustomVariable* LocalValue() const { return FLocalValue; }
+  const String& CurObject() const { return FCurObject; }
+  void SetCurObject(const String& Value) { FCurObject = Value; }
+
+ protected:
+  String FCurObject;
+  std::unique_ptr<TfrxReportDataSets> FDataSets;
+  TfrxCustomDesigner* FDesigner = nullptr;
+  std::unique_ptr<TfrxCustomEngine> FEngine;
+  std::unique_ptr<TfrxEngineOptions> FEngineOptions;
+  std::unique_ptr<TStringList> FErrors;
+  TfsCustomVariable* FLocalValue = nullptr;
+  TfsCustomVariable* FSelfValue = nullptr;
+  bool FModified = false;
+  std::unique_ptr<TfrxCustomPreviewPages> FPreviewPages;
+  TfrxCustomPreview* FPreview = nullptr;
+  TfrxCustomPreviewForm* FPreviewForm = nullptr;
+  bool FTerminated = false;
+};
+
+// ---------------------------------------------------------------------------------------
+// Service bases (implemented by the engine, the prepared document, the preview, the export
+// filters and the designer). Slots marked abstract raise EAbstractError on the base.
+
+class TfrxCustomEngine : public TPersistent {
+  FENWIC_CLASS(TfrxCustomEngine, TPersistent)
+ public:
+  explicit TfrxCustomEngine(TfrxReport* AReport);
+  ~TfrxCustomEngine() override;
+
+  virtual Extended GetPageHeight() { return FPageHeight; }
+  virtual void EndPage();
+  virtual void BreakAllKeep() {}
+  virtual void NewColumn();
+  virtual void NewPage();
+  virtual void ShowBand(TfrxBand* Band);
+  virtual void ShowBand(TClass Band);
+  virtual Extended HeaderHeight();
+  virtual Extended FooterHeight();
+  virtual Extended FreeSpace();
+  virtual Variant GetAggregateValue(const String& Name, const String& Expression, TfrxBand* Band, Integer Flags);
+  virtual bool Run();
+
+  // ShowBand with the report's object of that name (nil when none).
+  void ShowBandByName(const String& BandName);
+  // Sets the report's Terminated.
+  void StopReport();
+
+  Integer CurColumn() const { return FCurColumn; }
+  void SetCurColumn(Integer V) { FCurColumn = V; }
+  Integer CurVColumn() const { return FCurVColumn; }
+  void SetCurVColumn(Integer V) { FCurVColumn = V; }
+  Extended CurX() const { return FCurX; }
+  void SetCurX(Extended V) { FCurX = V; }
+  Extended CurY() const { return FCurY; }
+  void SetCurY(Extended V) { FCurY = V; }
+  Integer CurLine() const { return FCurLine; }
+  void SetCurLine(Integer V) { FCurLine = V; }
+  Integer CurLineThrough() const { return FCurLineThrough; }
+  void SetCurLineThrough(Integer V) { FCurLineThrough = V; }
+  bool DoublePass() const;
+  bool FinalPass() const { return FFinalPass; }
+  void SetFinalPass(bool V) { FFinalPass = V; }
+  Extended PageHeight() { return GetPageHeight(); }
+  void SetPageHeight(Extended V) { FPageHeight = V; }
+  Extended PageWidth() const { return FPageWidth; }
+  void SetPageWidth(Extended V) { FPageWidth = V; }
+  TDateTime StartDate() const { return FStartDate; }
+  void SetStartDate(TDateTime V) { FStartDate = V; }
+  TDateTime StartTime() const { return FStartTime; }
+  void SetStartTime(TDateTime V) { FStartTime = V; }
+  Integer TotalPages() const { return FTotalPages; }
+  void SetTotalPages(Integer V) { FTotalPages = V; }
+  bool SecondScriptCall() const { return FSecondScriptCall; }
+  void SetSecondScriptCall(bool V) { FSecondScriptCall = V; }
+  TList* NotifyList() const { return FNotifyList.get(); }
+  TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages; }
+  void SetPreviewPages(TfrxCustomPreviewPages* V) { FPreviewPages = V; }
+  TfrxReport* Report() const { return FReport; }
+  bool Running() const { return FRunning; }
+  void SetRunning(bool V) { FRunning = V; }
+  TfrxRunDialogEvent OnRunDialog;
+
+ protected:
+  Integer FCurColumn = 0, FCurVColumn = 0, FCurLine = 0, FCurLineThrough = 0;
+  Extended FCurX = 0, FCurY = 0;
+  bool FFinalPass = false;
+  std::unique_ptr<TList> FNotifyList;
+  Extended FPageHeight = 0, FPageWidth = 0;
+  TfrxCustomPreviewPages* FPreviewPages = nullptr;
+  TfrxReport* FReport;
+  bool FRunning = false;
+  TDateTime FStartDate = 0, FStartTime = 0;
+  Integer FTotalPages = 0;
+  bool FSecondScriptCall = false;
+};
+
+class TfrxCustomOutline : public TPersistent {
+  FENWIC_CLASS(TfrxCustomOutline, TPersistent)
+ public:
+  explicit TfrxCustomOutline(TfrxCustomPreviewPages* APreviewPages);
+  virtual Integer GetCount();
+  virtual void AddItem(const String& Text, Integer Top);
+  virtual void LevelDown(Integer Index);
+  virtual void LevelRoot();
+  virtual void LevelUp();
+  virtual void GetItem(Integer Index, String& Text, Integer& Page, Integer& Top);
+  virtual void ShiftItems(TfrxXMLItem* From, Integer NewTop);
+  virtual TfrxXMLItem* GetCurPosition();
+
+  Integer Count() { return GetCount(); }
+  TfrxXMLItem* CurItem() const { return FCurItem; }
+  void SetCurItem(TfrxXMLItem* V) { FCurItem = V; }
+  TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages; }
+  TfrxCustomEngine* Engine() const;
+
+ protected:
+  TfrxXMLItem* FCurItem = nullptr;
+  TfrxCustomPreviewPages* FPreviewPages;
+};
+
+class TfrxCustomPreviewPages : public TObject {
+  FENWIC_CLASS(TfrxCustomPreviewPages, TObject)
+ public:
+  // Stores the report and creates the outline (through frxOutlineClass, else the inert one).
+  explicit TfrxCustomPreviewPages(TfrxReport* AReport);
+  ~TfrxCustomPreviewPages() override;
+
+  virtual Integer GetCount();
+  virtual TfrxReportPage* GetPage(Integer Index);
+  virtual TPoint GetPageSize(Integer Index);
+  virtual void Clear();
+  virtual void Initialize();
+  virtual void AddObject(TfrxComponent* Obj);
+  virtual void AddPage(TfrxReportPage* Page);
+  virtual void AddSourcePage(TfrxReportPage* Page);
+  virtual void AddToSourcePage(TfrxComponent* Obj);
+  virtual void BeginPass();
+  virtual void ClearFirstPassPages();
+  virtual void CutObjects(Integer APosition);
+  virtual void Finish();
+  virtual void IncLogicalPageNumber();
+  virtual void ResetLogicalPageNumber();
+  virtual void PasteObjects(Extended X, Extended Y);
+  virtual void ShiftAnchors(Integer From, Integer NewTop);
+  virtual void AddPicture(TfrxComponent* Picture);
+  virtual bool BandExists(TfrxBand* Band);
+  virtual Integer GetCurPosition();
+  virtual Integer GetAnchorCurPosition();
+  virtual Extended GetLastY(Extended ColumnPosition = 0);
+  virtual Integer GetLogicalPageNo();
+  virtual Integer GetLogicalTotalPages();
+  virtual void AddEmptyPage(Integer Index);
+  virtual void DeletePage(Integer Index);
+  virtual void ModifyPage(Integer Index, TfrxReportPage* Page);
+  virtual void DrawPage(Integer Index, TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
+                        Extended OffsetY);
+  virtual void ObjectOver(Integer Index, Integer X, Integer Y, TMouseButton Button, TShiftState Shift,
+                          Extended Scale, Extended OffsetX, Extended OffsetY, bool Click, TCursor& Cursor,
+                          bool DBClick = false);
+  virtual void AddFrom(TfrxReport* Report);
+  virtual void LoadFromStream(TStream* Stream, bool AllowPartialLoading = false);
+  virtual void SaveToStream(TStream* Stream);
+  virtual bool LoadFromFile(const String& FileName, bool ExceptionIfNotFound = false);
+  virtual void SaveToFile(const String& FileName);
+  virtual bool Print();
+  virtual bool Export(TfrxCustomExportFilter* Filter);
+  // Anchors of the prepared document (the text objects' and scripts' links).
+  virtual void AddAnchor(const String& Text);
+  virtual Integer GetAnchorPage(const String& Text);
+
+  Integer Count() { return GetCount(); }
+  TfrxAddPageAction AddPageAction() const { return FAddPageAction; }
+  void SetAddPageAction(TfrxAddPageAction V) { FAddPageAction = V; }
+  Integer CurPage() const { return FCurPage; }
+  void SetCurPage(Integer V) { FCurPage = V; }
+  Integer CurPreviewPage() const { return FCurPreviewPage; }
+  void SetCurPreviewPage(Integer V) { FCurPreviewPage = V; }
+  TfrxCustomEngine* Engine() const { return FEngine; }
+  void SetEngine(TfrxCustomEngine* V) { FEngine = V; }
+  Integer FirstPage() const { return FFirstPage; }
+  void SetFirstPage(Integer V) { FFirstPage = V; }
+  TfrxCustomOutline* Outline() const { return FOutline.get(); }
+  TfrxReport* Report() const { return FReport; }
+
+ protected:
+  TfrxAddPageAction FAddPageAction = apWriteOver;
+  Integer FCurPage = 0, FCurPreviewPage = 0;
+  TfrxCustomEngine* FEngine = nullptr;
+  Integer FFirstPage = 0;
+  std::unique_ptr<TfrxCustomOutline> FOutline;
+  TfrxReport* FReport;
+};
+
+class TfrxCustomPreview : public TCustomControl {
+  FENWIC_CLASS(TfrxCustomPreview, TCustomControl)
+ public:
+  explicit TfrxCustomPreview(TComponent* AOwner) : TCustomControl(AOwner) {}
+  virtual void Init();
+  virtual void Lock();
+  virtual void Unlock();
+  virtual void RefreshReport();
+  virtual void InternalOnProgressStart(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress);
+  virtual void InternalOnProgress(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress);
+  virtual void InternalOnProgressStop(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress);
+
+  TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages; }
+  void SetPreviewPages(TfrxCustomPreviewPages* V) { FPreviewPages = V; }
+  TfrxReport* Report() const { return FReport; }
+  void SetReport(TfrxReport* V) { FReport = V; }
+  bool UseReportHints() const { return FUseReportHints; }
+  void SetUseReportHints(bool V) { FUseReportHints = V; }
+
+ protected:
+  TfrxCustomPreviewPages* FPreviewPages = nullptr;
+  TfrxReport* FReport = nullptr;
+  bool FUseReportHints = false;
+};
+
+// The preview window the report opens (implemented with the preview window): its inner
+// preview control, Init, the status text and whether it frees itself when closed. The
+// report shows it with ShowModal or Show and closes it with Close.
+class TfrxCustomPreviewForm : public TForm {
+  FENWIC_CLASS(TfrxCustomPreviewForm, TForm)
+ public:
+  explicit TfrxCustomPreviewForm(TComponent* AOwner) : TForm(AOwner) {}
+  virtual TfrxCustomPreview* Preview();
+  virtual void Init();
+  virtual void SetMessageText(const String& Value, bool IsHint = false);
+  bool FreeOnClose() const { return FFreeOnClose; }
+  virtual void SetFreeOnClose(bool Value) { FFreeOnClose = Value; }
+
+ protected:
+  bool FFreeOnClose = false;
+};
+
+class TfrxCustomExportFilter : public TComponent {
+  FENWIC_CLASS(TfrxCustomExportFilter, TComponent)
+ public:
+  // Registers the filter in the export-filter registry (unless created by CreateNoRegister).
+  explicit TfrxCustomExportFilter(TComponent* AOwner);
+  // A filter for internal use, never listed in the registry.
+  struct NoRegister {};
+  explicit TfrxCustomExportFilter(NoRegister);
+  ~TfrxCustomExportFilter() override;
+
+  virtual String GetDescription() const { return String(); }
+  virtual TModalResult ShowModal() { return mrOk; }
+  virtual bool Start() { return true; }
+  virtual void ExportObject(TfrxComponent* Obj);
+  virtual void Finish() {}
+  virtual void FinishPage(TfrxReportPage* Page, Integer Index) {}
+  virtual void StartPage(TfrxReportPage* Page, Integer Index) {}
+
+  bool CurPage() const { return FCurPage; }
+  void SetCurPage(bool V) { FCurPage = V; }
+  bool ExportNotPrintable() const { return FExportNotPrintable; }
+  void SetExportNotPrintable(bool V) { FExportNotPrintable = V; }
+  const String& FileName() const { return FName; }
+  void SetFileName(const String& V) { FName = V; }
+  bool NoRegistered() const { return FNoRegister; }
+  const String& PageNumbers() const { return FPageNumbers; }
+  void SetPageNumbers(const String& V) { FPageNumbers = V; }
+  TfrxReport* Report() const { return FReport; }
+  void SetReport(TfrxReport* V) { FReport = V; }
+  bool ShowDialog() const { return FShowDialog; }
+  void SetShowDialog(bool V) { FShowDialog = V; }
+  TStream* Stream() const { return FStream; }
+  void SetStream(TStream* V) { FStream = V; }
+  bool UseFileCache() const { return FUseFileCache; }
+  void SetUseFileCache(bool V) { FUseFileCache = V; }
+  const String& DefaultPath() const { return FDefaultPath; }
+  void SetDefaultPath(const String& V) { FDefaultPath = V; }
+  bool SlaveExport() const { return FSlaveExport; }
+  void SetSlaveExport(bool V) { FSlaveExport = V; }
+  bool ShowProgress() const { return FShowProgress; }
+  void SetShowProgress(bool V) { FShowProgress = V; }
+  const String& DefaultExt() const { return FDefaultExt; }
+  void SetDefaultExt(const String& V) { FDefaultExt = V; }
+  const String& FilterDesc() const { return FFilterDesc; }
+  void SetFilterDesc(const String& V) { FFilterDesc = V; }
+  bool SuppressPageHeadersFooters() const { return FSuppressPageHeadersFooters; }
+  void SetSuppressPageHeadersFooters(bool V) { FSuppressPageHeadersFooters = V; }
+  const String& ExportTitle() const { return FTitle; }
+  void SetExportTitle(const String& V) { FTitle = V; }
+  bool OverwritePrompt() const { return FOverwritePrompt; }
+  void SetOverwritePrompt(bool V) { FOverwritePrompt = V; }
+  TStrings* Files() const { return FFIles.get(); }
+  // Takes ownership of Value (nil frees the list).
+  void SetFiles(TStrings* Value) { FFIles.reset(Value); }
+  TDateTime CreationTime() const { return FCreationTime; }
+  void SetCreationTime(TDateTime V) { FCreationTime = V; }
+  bool DataOnly() const { return FDataOnly; }
+  void SetDataOnly(bool V) { FDataOnly = V; }
+  TNotifyEvent OnBeginExport;
+
+ protected:
+  bool FCurPage = false;
+  bool FExportNotPrintable = false;
+  String FName;
+  bool FNoRegister = false;
+  String FPageNumbers;
+  TfrxReport* FReport = nullptr;
+  bool FShowDialog = true;
+  TStream* FStream = nullptr;
+  bool FUseFileCache = true;
+  String FDefaultPath;
+  bool FSlaveExport = false;
+  bool FShowProgress = true;
+  String FDefaultExt, FFilterDesc;
+  bool FSuppressPageHeadersFooters = false;
+  String FTitle;
+  bool FOverwritePrompt = false;
+  std::unique_ptr<TStrings> FFIles;
+  TDateTime FCreationTime = 0;
+  bool FDataOnly = false;
+};
+
+class TfrxCustomWizard : public TComponent {
+  FENWIC_CLASS(TfrxCustomWizard, TComponent)
+ public:
+  // AOwner is the designer; Report is the designer's report.
+  explicit TfrxCustomWizard(TComponent* AOwner);
+  virtual String GetDescription() const { return String(); }
+  virtual bool Execute();
+  TfrxCustomDesigner* Designer() const { return FDesigner; }
+  TfrxReport* Report() const { return FReport; }
+
+ protected:
+  TfrxCustomDesigner* FDesigner = nullptr;
+  TfrxReport* FReport = nullptr;
+};
+
+class TfrxCustomDesigner : public TForm {
+  FENWIC_CLASS(TfrxCustomDesigner, TForm)
+ public:
+  TfrxCustomDesigner(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner = false);
+  ~TfrxCustomDesigner() override;
+
+  // Stores the flag; true also sets the report's Modified.
+  virtual void SetModified(bool Value);
+  virtual void SetPage(TfrxPage* Value) { FPage = Value; }
+  virtual String GetCode();
+  virtual String InsertExpression(const String& Expr);
+  virtual void Lock();
+  virtual void ReloadPages(Integer Index);
+  virtual void ReloadReport();
+  virtual void UpdateDataTree();
+  virtual void UpdatePage();
+
+  bool IsPreviewDesigner() const { return FIsPreviewDesigner; }
+  bool Modified() const { return FModified; }
+  TList* Objects() const { return FObjects.get(); }
+  TfrxReport* Report() const { return FReport; }
+  TList* SelectedObjects() const { return FSelectedObjects.get(); }
+  TfrxPage* Page() const { return FPage; }
+  String Code() { return GetCode(); }
+  bool UseObjectFont() const { return FUseObjectFont; }
+  void SetUseObjectFont(bool V) { FUseObjectFont = V; }
+  const String& MemoFontName() const { return FMemoFontName; }
+  void SetMemoFontName(const String& V) { FMemoFontName = V; }
+  Integer MemoFontSize() const { return FMemoFontSize; }
+  void SetMemoFontSize(Integer V) { FMemoFontSize = V; }
+  TCustomForm* ParentForm() const { return FParentForm; }
+  void SetParentForm(TCustomForm* V) { FParentForm = V; }
+
+ protected:
+  TfrxReport* FReport;
+  bool FIsPreviewDesigner;
+  String FMemoFontName;
+  Integer FMemoFontSize = 0;
+  bool FUseObjectFont = false;
+  TCustomForm* FParentForm = nullptr;
+  bool FModified = false;
+  std::unique_ptr<TList> FObjects;
+  TfrxPage* FPage = nullptr;
+  std::unique_ptr<TList> FSelectedObjects;
+};
+
+// Template compression and encryption hooks (no such class exists in this system).
+class TfrxCustomCompressor : public TComponent {
+  FENWIC_CLASS(TfrxCustomCompressor, TComponent)
+ public:
+  // Makes this object's class the process-wide compressor class; Destroy restores the old.
+  explicit TfrxCustomCompressor(TComponent* AOwner);
+  ~TfrxCustomCompressor() override;
+  virtual bool Decompress(TStream* Source);
+  virtual void Compress(TStream* Dest);
+  // The work stream: memory for templates or without the report's file cache, else a
+  // temporary file.
+  void CreateStream();
+  bool IsDO3File() const { return FIsDO3File; }
+  void SetIsDO3File(bool V) { FIsDO3File = V; }
+  TfrxReport* Report() const { return FReport; }
+  void SetReport(TfrxReport* V) { FReport = V; }
+  TStream* Stream() const { return FStream.get(); }
+
+ protected:
+  bool FIsDO3File = false;
+  TClass FOldCompressor = nullptr;
+  TfrxReport* FReport = nullptr;
+  std::unique_ptr<TStream> FStream;
+  String FTempFile;
+};
+
+class TfrxCustomCrypter : public TComponent {
+  FENWIC_CLASS(TfrxCustomCrypter, TComponent)
+ public:
+  explicit TfrxCustomCrypter(TComponent* AOwner);
+  ~TfrxCustomCrypter() override;
+  virtual bool Decrypt(TStream* Source, const AnsiString& Key);
+  virtual void Crypt(TStream* Dest, const AnsiString& Key);
+  void CreateStream();
+  TStream* Stream() const { return FStream.get(); }
+
+ protected:
+  std::unique_ptr<TStream> FStream;
+};
+
+// Hooks for templates of an older format (nothing in this system sets them).
+class TfrxFR2Events : public TObject {
+  FENWIC_CLASS(TfrxFR2Events, TObject)
+ public:
+  TfrxGetValueEvent OnGetValue;
+  TNotifyEvent OnPrepareScript;
+  TfrxLoadEvent OnLoad;
+  TfrxGetScriptValueEvent OnGetScriptValue;
+  String Filter;
+};
+
+// ---------------------------------------------------------------------------------------
+// Inert stand-ins: what a report holds while no engine library has filled the class
+// references. Count answers 0 and Clear does nothing; every other operation raises
+// EInvalidOperation with frxNoEngineText.
+
+extern const char16_t* const frxNoEngineText;
+
+class TfrxInertEngine : public TfrxCustomEngine {
+  FENWIC_CLASS(TfrxInertEngine, TfrxCustomEngine)
+ public:
+  explicit TfrxInertEngine(TfrxReport* AReport) : TfrxCustomEngine(AReport) {}
+  void EndPage() override;
+  void NewColumn() override;
+  void NewPage() override;
+  void ShowBand(TfrxBand* Band) override;
+  void ShowBand(TClass Band) override;
+  Extended HeaderHeight() override;
+  Extended FooterHeight() override;
+  Extended FreeSpace() override;
+  Variant GetAggregateValue(const String& Name, const String& Expression, TfrxBand* Band, Integer Flags) override;
+  bool Run() override;
+};
+
+class TfrxInertOutline : public TfrxCustomOutline {
+  FENWIC_CLASS(TfrxInertOutline, TfrxCustomOutline)
+ public:
+  explicit TfrxInertOutline(TfrxCustomPreviewPages* APreviewPages) : TfrxCustomOutline(APreviewPages) {}
+  Integer GetCount() override { return 0; }
+};
+
+class TfrxInertPreviewPages : public TfrxCustomPreviewPages {
+  FENWIC_CLASS(TfrxInertPreviewPages, TfrxCustomPreviewPages)
+ public:
+  explicit TfrxInertPreviewPages(TfrxReport* AReport) : TfrxCustomPreviewPages(AReport) {}
+  Integer GetCount() override { return 0; }
+  void Clear() override {}
+  TfrxReportPage* GetPage(Integer Index) override;
+  bool Print() override;
+  bool Export(TfrxCustomExportFilter* Filter) override;
+  void AddPicture(TfrxComponent* Picture) override;
+};
+
+// ---------------------------------------------------------------------------------------
+// Process-wide state
+
+// Class references the engine, preview and designer libraries fill at their start-up.
+using TfrxEngineClass = TfrxCustomEngine* (*)(TfrxReport* AReport);
+using TfrxPreviewPagesClass = TfrxCustomPreviewPages* (*)(TfrxReport* AReport);
+using TfrxOutlineClass = TfrxCustomOutline* (*)(TfrxCustomPreviewPages* APreviewPages);
+using TfrxPreviewFormClass = TfrxCustomPreviewForm* (*)(TComponent* AOwner);
+using TfrxDesignerClass = TfrxCustomDesigner* (*)(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner);
+extern TfrxEngineClass frxEngineClass;
+extern TfrxPreviewPagesClass frxPreviewPagesClass;
+extern TfrxOutlineClass frxOutlineClass;
+extern TfrxPreviewFormClass frxPreviewFormClass;
+// Nil disables designing.
+extern TfrxDesignerClass frxDesignerClass;
+// Set by the compressor and crypter bases' constructors (nil in this system).
+extern TClass frxCompressorClass;
+extern TClass frxCrypterClass;
+extern String frxConnectionsKey;
+
+// Held while templates are read in thread-safe mode and while dialog pages are destroyed;
+// always taken before the dataset list's lock.
+extern std::recursive_mutex* frxReportLock;
+extern TfrxGlobalDataSetList* frxGlobalDataSets;
+extern TfrxFR2Events* frxFR2Events;
+
+// Start-up and shut-down of the report model, called once by the application and the test
+// program (static initialisers of a static library may never run). Start-up: "PNG_OLD" with
+// TPNGObject; the streaming class group; frxReportLock and frxGlobalDataSets; the hidden
+// parent form; the cursors 150-152; the class registrations; the script engine's messages
+// from the string table; frxFR2Events. Shut-down in the documented order. Both may run
+// again after each other.
+void frxClassStartup();
+void frxClassShutdown();
+bool frxClassStarted();
+// Called with the name of each step as it runs (tests follow the order through it).
+extern std::function<void(const char* Step)> frxStartupTrace;

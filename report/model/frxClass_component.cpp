@@ -1,0 +1,476 @@
+// The component tree: creation, parent and children, geometry, fonts, names, differences,
+// alignment of child views, datasets by name; the printing hooks of report components.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/rtl/Math.h"
+#include "platform/rtl/SysUtils.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxRes.h"
+
+FENWIC_IMPLEMENT_CLASS(TfrxComponent, TComponent)
+FENWIC_IMPLEMENT_CLASS(TfrxReportComponent, TfrxComponent)
+
+namespace {
+
+// Set while DesignCreate constructs an object, so the constructor marks it designing first.
+thread_local bool gDesignCreating = false;
+
+// The framework owner of a new object: the owner's report for a report object.
+TComponent* FrameworkOwner(TComponent* AOwner) {
+  if (TfrxComponent* c = ObjectAs<TfrxComponent>(AOwner)) return c->Report();
+  return AOwner;
+}
+
+// Whether the object's class or an ancestor carries that name (classes declared by later
+// units, tested without depending on them).
+bool InheritsFromName(const TObject* Obj, const char16_t* Name) {
+  for (TClass c = Obj->ClassType(); c; c = c->Parent)
+    if (StringView(c->Name) == StringView(Name)) return true;
+  return false;
+}
+
+bool AsciiSameText(const String& A, const String& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    Char a = A[i], b = B[i];
+    if (a >= u'a' && a <= u'z') a = Char(a - 32);
+    if (b >= u'a' && b <= u'z') b = Char(b - 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+String Attr(const char16_t* Name, const String& Value) { return String(u" ") + Name + u"=\"" + Value + u"\""; }
+
+}  // namespace
+
+[[noreturn]] void frxAbstractError(const TObject* Obj, const char* Operation) {
+  throw EAbstractError(u"Abstract error: " + (Obj ? Obj->ClassName() : String(u"nil")) + u"." +
+                       Utf8ToString(Operation));
+}
+
+Extended RoundTo8Digits(Extended X) {
+  if (!std::isfinite(static_cast<double>(X))) return X;
+  return std::round(X * 1e8L) / 1e8L;
+}
+
+bool FloatsDiffer(Extended A, Extended B) { return std::fabs(A - B) > 0.0001L; }
+
+Integer PackShiftState(TShiftState Shift) { return static_cast<Integer>(Shift.Bits() & 0xFF); }
+
+Integer frxRound(Extended X) {
+  if (!std::isfinite(static_cast<double>(X))) return 0;
+  if (X > 2147483647.0L) return 2147483647;
+  if (X < -2147483648.0L) return -2147483647 - 1;
+  return static_cast<Integer>(Round(X));
+}
+
+// ---------------------------------------------------------------------------------------
+// TfrxComponent
+
+TfrxComponent::TfrxComponent(TComponent* AOwner) : TComponent(FrameworkOwner(AOwner)) {
+  FIsDesigning = gDesignCreating;
+  FComponentStyle = {csPreviewVisible};
+  FObjects = std::make_unique<TList>();
+  FAllObjects = std::make_unique<TList>();
+  FFont = std::make_unique<TFont>();
+  FFont->SetPixelsPerInch(96);
+  FFont->SetName(u"Arial");
+  FFont->SetSize(10);
+  FFont->SetColor(clBlack);
+  FFont->SetCharset(DEFAULT_CHARSET);
+  FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
+  FVisible = true;
+  FParentFont = true;
+  if (TfrxComponent* p = ObjectAs<TfrxComponent>(AOwner)) SetParent(p);
+}
+
+TfrxComponent::~TfrxComponent() {
+  SetParent(nullptr);
+  Clear();
+  // Inherited children survive Clear; they stay with their owner but lose this parent.
+  for (Integer i = 0; i < FObjects->Count(); ++i) static_cast<TfrxComponent*>(FObjects->Items(i))->FParent = nullptr;
+  FObjects->Clear();
+  FFont->OnChange = nullptr;
+}
+
+TfrxComponent* TfrxComponent::DesignCreate(TClass Cls, TComponent* AOwner, Word Flags) {
+  if (!Cls || !Cls->InheritsFrom(TfrxComponent::StaticClass()))
+    throw EInvalidOperation(u"DesignCreate needs a report object class");
+  gDesignCreating = true;
+  TObject* obj = nullptr;
+  try {
+    obj = Cls->Create(AOwner);
+  } catch (...) {
+    gDesignCreating = false;
+    throw;
+  }
+  gDesignCreating = false;
+  auto* c = static_cast<TfrxComponent*>(obj);
+  c->DesignCreated(Flags);
+  return c;
+}
+
+String TfrxComponent::GetDescription() const { return ClassName(); }
+
+String TfrxComponent::BaseName() const {
+  if (!FBaseName.empty()) return FBaseName;
+  // The class name without its first "Tfrx" and then without its first "View" ("Control"
+  // for dialog controls).
+  String n = ClassName();
+  auto cut = [&n](StringView part) {
+    size_t at = n.find(part);
+    if (at != String::npos) n.erase(at, part.size());
+  };
+  cut(u"Tfrx");
+  cut(Is<TfrxDialogControl>() ? StringView(u"Control") : StringView(u"View"));
+  return n;
+}
+
+bool TfrxComponent::IsAncestor() const { return FAncestor || ComponentState().Contains(csAncestor); }
+bool TfrxComponent::IsLoading() const { return FIsLoading || ComponentState().Contains(csLoading); }
+
+void TfrxComponent::Clear() {
+  Integer i = 0;
+  while (i < FObjects->Count()) {
+    auto* c = static_cast<TfrxComponent*>(FObjects->Items(i));
+    if (c->ComponentState().Contains(csAncestor)) {
+      c->Clear();
+      ++i;
+    } else {
+      delete c;  // leaves the list through its destructor
+      if (i < FObjects->Count() && FObjects->Items(i) == c) FObjects->Delete(i);
+    }
+  }
+}
+
+void TfrxComponent::SetParent(TfrxComponent* AParent) {
+  for (TfrxComponent* p = AParent; p; p = p->FParent)
+    if (p == this)
+      throw EInvalidOperation(u"A report object cannot be the parent of itself or of its ancestor (" + Name() +
+                              u")");
+  if (AParent != FParent) {
+    if (FParent) FParent->FObjects->Remove(this);
+    if (AParent) AParent->FObjects->Add(this);
+  }
+  FParent = AParent;
+  if (FParent) SetParentFont(FParentFont);
+}
+
+void TfrxComponent::SetParentComponent(TComponent* Value) {
+  if (TfrxComponent* p = ObjectAs<TfrxComponent>(Value)) SetParent(p);
+}
+
+void TfrxComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (Integer i = 0; i < FObjects->Count(); ++i) Proc(static_cast<TComponent*>(FObjects->Items(i)));
+}
+
+void TfrxComponent::CollectAll(TList* List) const {
+  for (Integer i = 0; i < FObjects->Count(); ++i) {
+    auto* c = static_cast<TfrxComponent*>(FObjects->Items(i));
+    List->Add(c);
+    c->CollectAll(List);
+  }
+}
+
+TList* TfrxComponent::AllObjects() const {
+  FAllObjects->Clear();
+  CollectAll(FAllObjects.get());
+  return FAllObjects.get();
+}
+
+namespace {
+// The pre-order walk of FindObject without building the flat list.
+TfrxComponent* FindIn(const TList* Objects, const String& AName) {
+  for (Integer i = 0; i < Objects->Count(); ++i) {
+    auto* c = static_cast<TfrxComponent*>(Objects->Items(i));
+    if (AsciiSameText(c->Name(), AName)) return c;
+    if (c->Objects()->Count() > 0)
+      if (TfrxComponent* r = FindIn(c->Objects(), AName)) return r;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TfrxComponent* TfrxComponent::FindObject(const String& AName) const { return FindIn(FObjects.get(), AName); }
+
+TfrxPage* TfrxComponent::Page() const {
+  for (const TfrxComponent* c = this; c; c = c->FParent)
+    if (c->Is<TfrxPage>()) return const_cast<TfrxPage*>(static_cast<const TfrxPage*>(c));
+  return nullptr;
+}
+
+TfrxReport* TfrxComponent::Report() const {
+  for (const TfrxComponent* c = this; c; c = c->FParent)
+    if (c->Is<TfrxReport>()) return const_cast<TfrxReport*>(static_cast<const TfrxReport*>(c));
+  return nullptr;
+}
+
+// --- geometry
+
+void TfrxComponent::CheckFinite(Extended Value) {
+  if (!std::isfinite(static_cast<double>(Value))) throw EInvalidOp(u"Invalid floating point operation");
+}
+
+void TfrxComponent::SetLeft(Extended Value) {
+  CheckFinite(Value);
+  if (FIsDesigning && FRestrictions.Contains(rfDontMove)) return;
+  FLeft = Value;
+}
+
+void TfrxComponent::SetTop(Extended Value) {
+  CheckFinite(Value);
+  if (FIsDesigning && FRestrictions.Contains(rfDontMove)) return;
+  FTop = Value;
+}
+
+void TfrxComponent::SetWidth(Extended Value) {
+  CheckFinite(Value);
+  if (FIsDesigning && FRestrictions.Contains(rfDontSize)) return;
+  FWidth = Value;
+}
+
+void TfrxComponent::SetHeight(Extended Value) {
+  CheckFinite(Value);
+  if (FIsDesigning && FRestrictions.Contains(rfDontSize)) return;
+  FHeight = Value;
+}
+
+void TfrxComponent::SetBounds(Extended ALeft, Extended ATop, Extended AWidth, Extended AHeight) {
+  SetLeft(ALeft);
+  SetTop(ATop);
+  SetWidth(AWidth);
+  SetHeight(AHeight);
+}
+
+Extended TfrxComponent::AbsLeft() const {
+  Extended r = FLeft;
+  for (const TfrxComponent* p = FParent; p && !p->Is<TfrxDialogPage>(); p = p->FParent) r += p->FLeft;
+  return r;
+}
+
+Extended TfrxComponent::AbsTop() const {
+  Extended r = FTop;
+  for (const TfrxComponent* p = FParent; p && !p->Is<TfrxDialogPage>(); p = p->FParent) r += p->FTop;
+  return r;
+}
+
+void TfrxComponent::SetVisible(bool Value) { FVisible = Value; }
+
+// --- fonts
+
+void TfrxComponent::SetFont(TFont* Value) {
+  FFont->Assign(Value);
+  FParentFont = false;
+}
+
+void TfrxComponent::SetParentFont(bool Value) {
+  if (Value && FParent) SetFont(FParent->Font());
+  FParentFont = Value;
+}
+
+void TfrxComponent::FontChanged(TObject* Sender) {
+  FParentFont = false;
+  for (Integer i = 0; i < FObjects->Count(); ++i) {
+    auto* c = static_cast<TfrxComponent*>(FObjects->Items(i));
+    if (c->ParentFont()) c->SetParentFont(true);
+  }
+}
+
+// --- names
+
+void TfrxComponent::SetName(const String& NewName) {
+  if (AsciiSameText(NewName, Name())) return;
+  TfrxReport* r = Report();
+  if (!NewName.empty() && r) {
+    TfrxComponent* found = AsciiSameText(r->Name(), NewName) ? r : r->FindObject(NewName);
+    if (found && found != this) throw EDuplicateName(GetResourceTable()->Get(u"prDupl"));
+    if (IsAncestor()) {
+      String text = GetResourceTable()->Get(u"clCantRen");
+      if (Pos(u"%", text) > 0) text = Format(text, {Name()});
+      throw Exception(text);
+    }
+  }
+  TComponent::SetName(NewName);
+}
+
+void TfrxComponent::CreateUniqueName() {
+  const TfrxComponent* scope = Report();
+  if (!scope) scope = FParent ? FParent : this;
+  const String base = BaseName();
+  // Marks the numbers n for which a name BaseName + n (n in its plain decimal form) exists.
+  std::vector<bool> used;
+  std::vector<const TList*> stack{scope->Objects()};
+  Integer total = 0;
+  std::vector<const TfrxComponent*> all;
+  while (!stack.empty()) {
+    const TList* l = stack.back();
+    stack.pop_back();
+    for (Integer i = 0; i < l->Count(); ++i) {
+      auto* c = static_cast<const TfrxComponent*>(l->Items(i));
+      all.push_back(c);
+      if (c->Objects()->Count() > 0) stack.push_back(c->Objects());
+    }
+  }
+  total = static_cast<Integer>(all.size());
+  used.assign(static_cast<size_t>(total) + 2, false);
+  for (const TfrxComponent* c : all) {
+    const String& n = c->Name();
+    if (n.size() <= base.size() || n.size() - base.size() > 10) continue;
+    if (!AsciiSameText(n.substr(0, base.size()), base)) continue;
+    if (n[base.size()] == u'0') continue;  // "Memo01" is not the name "Memo1"
+    Int64 v = 0;
+    bool digits = true;
+    for (size_t i = base.size(); i < n.size(); ++i) {
+      if (n[i] < u'0' || n[i] > u'9') {
+        digits = false;
+        break;
+      }
+      v = v * 10 + (n[i] - u'0');
+    }
+    if (digits && v >= 1 && v < static_cast<Int64>(used.size())) used[static_cast<size_t>(v)] = true;
+  }
+  Integer k = 1;
+  while (k < static_cast<Integer>(used.size()) && used[static_cast<size_t>(k)]) ++k;
+  SetName(base + IntToStr(k));
+}
+
+// --- differences
+
+String TfrxComponent::Diff(TfrxComponent* AComponent) {
+  String s;
+  if (FloatsDiffer(FLeft, AComponent->FLeft)) s += Attr(u"l", FloatToStr(FLeft));
+  if (InheritsFromName(this, u"TfrxBand") || FloatsDiffer(FTop, AComponent->FTop)) s += Attr(u"t", FloatToStr(FTop));
+  bool autoWidth = false;
+  if (InheritsFromName(this, u"TfrxCustomMemoView"))
+    if (PPropInfo p = GetPropInfo(this, u"AutoWidth")) autoWidth = GetOrdProp(this, p) != 0;
+  if (!autoWidth && FloatsDiffer(FWidth, AComponent->FWidth)) s += Attr(u"w", FloatToStr(FWidth));
+  if (FloatsDiffer(FHeight, AComponent->FHeight)) s += Attr(u"h", FloatToStr(FHeight));
+  if (FVisible != AComponent->FVisible) s += Attr(u"Visible", FVisible ? u"1" : u"0");
+  if (!FParentFont) {
+    TFont* a = FFont.get();
+    TFont* b = AComponent->FFont.get();
+    if (a->Name() != b->Name()) s += Attr(u"Font.Name", EscapeXMLText(a->Name()));
+    if (a->Size() != b->Size()) s += Attr(u"Font.Size", IntToStr(a->Size()));
+    if (a->Color() != b->Color()) s += Attr(u"Font.Color", IntToStr(a->Color()));
+    if (a->Style().Bits() != b->Style().Bits()) s += Attr(u"Font.Style", IntToStr(Int64(a->Style().Bits())));
+    if (a->Charset() != b->Charset()) s += Attr(u"Font.Charset", IntToStr(a->Charset()));
+  }
+  if (FParentFont != AComponent->FParentFont) s += Attr(u"ParentFont", FParentFont ? u"1" : u"0");
+  if (Tag() != AComponent->Tag()) s += Attr(u"Tag", IntToStr(Tag()));
+  return s;
+}
+
+// --- alignment
+
+void TfrxComponent::AlignChildren() {
+  struct Entry {
+    String Key;
+    TfrxView* View;
+  };
+  std::vector<Entry> sorted;
+  std::vector<TfrxView*> inOrder;
+  for (Integer i = 0; i < FObjects->Count(); ++i) {
+    auto* v = ObjectAs<TfrxView>(static_cast<TObject*>(FObjects->Items(i)));
+    if (!v) continue;
+    inOrder.push_back(v);
+    String key = v->Left() >= 0 ? u"1" + Format(u"%9.2f", {v->Left()})
+                                : u"0" + Format(u"%9.2f", {-v->Left()});
+    sorted.push_back({key, v});
+  }
+  // The string list's text comparison (ignoring case), equal keys keep their order.
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Entry& a, const Entry& b) { return CompareText(a.Key, b.Key) < 0; });
+  auto overlapsY = [](TfrxView* a, TfrxView* b) {
+    return !(a->AbsTop() >= b->AbsTop() + b->Height() - 0.0001L || b->AbsTop() >= a->AbsTop() + a->Height() - 0.0001L);
+  };
+  const Integer n = static_cast<Integer>(sorted.size());
+  // Left pass.
+  for (Integer i = 0; i < n; ++i) {
+    TfrxView* v = sorted[i].View;
+    if (v->Align() != baLeft && v->Align() != baWidth) continue;
+    TfrxView* found = nullptr;
+    for (Integer j = i - 1; j >= 0; --j) {
+      TfrxView* c = sorted[j].View;
+      if (!overlapsY(v, c)) continue;
+      if (v->Align() == baWidth && !(c->Left() <= v->Left())) continue;
+      found = c;
+      break;
+    }
+    v->SetLeft(found ? found->Left() + found->Width() : 0);
+  }
+  // Right pass.
+  for (Integer i = n - 1; i >= 0; --i) {
+    TfrxView* v = sorted[i].View;
+    if (v->Align() != baRight && v->Align() != baWidth) continue;
+    TfrxView* found = nullptr;
+    for (Integer j = i + 1; j < n; ++j) {
+      TfrxView* c = sorted[j].View;
+      if (!overlapsY(v, c)) continue;
+      if (v->Align() == baWidth && v->Left() + v->Width() > c->Left() + c->Width()) continue;
+      found = c;
+      break;
+    }
+    Extended edge = found ? found->Left() : FWidth;
+    if (v->Align() == baRight)
+      v->SetLeft(edge - v->Width());
+    else
+      v->SetWidth(edge - v->Left());
+  }
+  for (TfrxView* v : inOrder) {
+    switch (v->Align()) {
+      case baCenter:
+        v->SetLeft((FWidth - v->Width()) / 2);
+        break;
+      case baBottom:
+        v->SetTop(FHeight - v->Height());
+        break;
+      case baClient:
+        v->SetLeft(0);
+        v->SetTop(0);
+        v->SetWidth(FWidth);
+        v->SetHeight(FHeight);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// --- datasets by name
+
+TfrxDataSet* TfrxComponent::FindDataSet(TfrxDataSet* DataSet, const String& DSName) {
+  TfrxReport* r = Is<TfrxReport>() ? static_cast<TfrxReport*>(this) : Report();
+  if (!r || r->EngineOptions()->UseGlobalDataSetList()) return FindGlobalDataSet(DataSet, DSName, r);
+  TfrxDataSetItem* item = r->DataSets()->Find(DSName);
+  return item ? item->DataSet() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// TfrxReportComponent
+
+TfrxReportComponent::TfrxReportComponent(TComponent* AOwner) : TfrxComponent(AOwner) {
+  FShiftChildren = std::make_unique<TList>();
+}
+
+TfrxReportComponent::~TfrxReportComponent() = default;
+
+void TfrxReportComponent::Draw(TCanvas*, Extended, Extended, Extended, Extended) { frxAbstractError(this, "Draw"); }
+
+void TfrxReportComponent::BeforePrint() {
+  FOriginalRect.Left = FLeft;
+  FOriginalRect.Top = FTop;
+  FOriginalRect.Right = FWidth;
+  FOriginalRect.Bottom = FHeight;
+}
+
+void TfrxReportComponent::AfterPrint() {
+  SetBounds(FOriginalRect.Left, FOriginalRect.Top, FOriginalRect.Right, FOriginalRect.Bottom);
+}
+
+TfrxRect TfrxReportComponent::GetRealBounds() {
+  Extended l = AbsLeft(), t = AbsTop();
+  return MakeFloatRect(l, t, l + FWidth, t + FHeight);
+}

@@ -1,0 +1,114 @@
+// Start-up and shut-down of the report model: the picture format of older templates, the
+// class registrations, the locks and the dataset list, the hidden parent form, the cursors,
+// the script engine's messages and the hook object.
+#include <vector>
+
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDsgnIntf.h"
+#include "report/model/frxRes.h"
+#include "report/model/frxUtils.h"
+
+TfrxEngineClass frxEngineClass = nullptr;
+TfrxPreviewPagesClass frxPreviewPagesClass = nullptr;
+TfrxOutlineClass frxOutlineClass = nullptr;
+TfrxPreviewFormClass frxPreviewFormClass = nullptr;
+TfrxDesignerClass frxDesignerClass = nullptr;
+TClass frxCompressorClass = nullptr;
+TClass frxCrypterClass = nullptr;
+String frxConnectionsKey;
+std::recursive_mutex* frxReportLock = nullptr;
+TfrxGlobalDataSetList* frxGlobalDataSets = nullptr;
+TfrxFR2Events* frxFR2Events = nullptr;
+std::function<void(const char* Step)> frxStartupTrace;
+
+void frxFreeHiddenParentForm();
+void frxForgetGlobalDataSets();
+
+namespace {
+
+bool gStarted = false;
+
+void Trace(const char* Step) {
+  if (frxStartupTrace) frxStartupTrace(Step);
+}
+
+// Loads a cursor picture compiled into the library into the screen's cursor table.
+void LoadCursor(TCursor Id, const char* Resource, Integer HotX, Integer HotY) {
+  std::string_view data = FindReportResource(Resource);
+  if (data.empty() || !Screen) return;
+  String file = CreateTempFileName();
+  try {
+    TFileStream fs(file, fmCreate);
+    fs.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
+  } catch (const Exception&) {
+    DeleteFile(file);
+    return;
+  }
+  String png = file + u".png";
+  RenameFile(file, png);
+  Integer handle = Screen->LoadCursorFromFile(png, HotX, HotY);
+  DeleteFile(png);
+  if (handle) Screen->SetCursors(Id, handle);
+}
+
+}  // namespace
+
+bool frxClassStarted() { return gStarted; }
+
+void frxClassStartup() {
+  if (gStarted) return;
+  // 1. Templates naming the older PNG picture class still load.
+  TPicture::RegisterGraphicClass(TPNGObject::StaticClass(), [] { return static_cast<TGraphic*>(new TPNGObject()); });
+  TPicture::RegisterFileFormat(u"PNG_OLD", u"Portable Network Graphics", TPNGObject::StaticClass());
+  Trace("PNG_OLD");
+  // 2. The streaming class group: the bases whose descendants form resources name.
+  RegisterClasses({TfrxComponent::StaticClass(), TfrxDBComponents::StaticClass(), TfrxCustomCrypter::StaticClass(),
+                   TfrxCustomCompressor::StaticClass(), TfrxCustomExportFilter::StaticClass()});
+  Trace("ClassGroup");
+  // 3. The template lock, then the dataset list with its own lock.
+  frxReportLock = new std::recursive_mutex();
+  frxGlobalDataSets = new TfrxGlobalDataSetList();
+  Trace("Locks");
+  // 4. The hidden parent form.
+  GetHiddenParentForm();
+  Trace("HiddenParentForm");
+  // 5. The cursors.
+  LoadCursor(crHand, "frxHAND", 9, 0);
+  LoadCursor(crZoom, "frxZOOM", 12, 12);
+  LoadCursor(crFormat, "frxFORMAT", 2, 1);
+  Trace("Cursors");
+  // 6. The report classes that templates name (each part of the model adds its own).
+  RegisterClasses({TfrxDialogPage::StaticClass(), TfrxReport::StaticClass(), TfrxDataPage::StaticClass()});
+  Trace("Classes");
+  // 7. The script engine's messages from the string table.
+  GetResourceTable()->UpdateFSResources();
+  Trace("UpdateFSResources");
+  // 8. The hook object.
+  frxFR2Events = new TfrxFR2Events();
+  Trace("FR2Events");
+  frxConnectionsKey = u"\\Software\\Diva Rirazez\\Connections";
+  gStarted = true;
+}
+
+void frxClassShutdown() {
+  if (!gStarted) return;
+  TPicture::UnregisterGraphicClass(TPNGObject::StaticClass());
+  Trace("UnregisterPNG");
+  delete frxReportLock;
+  frxReportLock = nullptr;
+  frxForgetGlobalDataSets();
+  delete frxGlobalDataSets;
+  frxGlobalDataSets = nullptr;
+  Trace("FreeLocks");
+  frxFreeHiddenParentForm();
+  Trace("FreeHiddenParentForm");
+  delete frxFR2Events;
+  frxFR2Events = nullptr;
+  Trace("FreeFR2Events");
+  frxConnectionsKey.clear();
+  Trace("ConnectionsKey");
+  frxFreeRegistries();
+  gStarted = false;
+}
