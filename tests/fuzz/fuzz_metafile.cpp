@@ -1,0 +1,20 @@
+// Metafiles: the stored metafile format, placeable WMF and EMF, loaded, replayed on a
+// bitmap (direct and stretched) and saved again.
+#include "platform/graphics/Graphics.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Guard([&] {
+    TMemoryStream ms;
+    fuzz::Fill(ms, data, size);
+    TMetafile mf;
+    mf.LoadFromStream(&ms);
+    TBitmap bmp;
+    bmp.SetSize(48, 40);
+    bmp.Canvas()->Draw(0, 0, &mf);
+    bmp.Canvas()->StretchDraw(TRect(3, 2, 45, 37), &mf);
+    TMemoryStream out;
+    mf.SaveToStream(&out);
+  });
+  return 0;
+}
