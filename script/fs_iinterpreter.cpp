@@ -27,7 +27,6 @@ FENWIC_IMPLEMENT_CLASS(TfsComponentHelper, TfsCustomHelper)
 FENWIC_IMPLEMENT_CLASS(TfsEventHelper, TfsCustomHelper)
 FENWIC_IMPLEMENT_CLASS(TfsClassVariable, TfsCustomVariable)
 FENWIC_IMPLEMENT_CLASS(TfsCustomEvent, TObject)
-FENWIC_IMPLEMENT_CLASS(TfsNotifyEvent, TfsCustomEvent)
 FENWIC_IMPLEMENT_CLASS(TfsStatement, TfsItemList)
 FENWIC_IMPLEMENT_CLASS(TfsAssignmentStmt, TfsStatement)
 FENWIC_IMPLEMENT_CLASS(TfsAssignPlusStmt, TfsAssignmentStmt)
@@ -385,15 +384,35 @@ Variant TfsMethodHelper::GetVParam(Integer Index) const {
 void TfsMethodHelper::SetVParam(Integer Index, const Variant& Value) { Params(Index)->SetValue(Value); }
 
 namespace {
-TObject* InstanceOf(const Variant& v, TClass cls) {
+// Whether the script registers obj's class (or one of its host ancestors) under an ancestor
+// chain that reaches cls: a host class may sit elsewhere in the host's tree than the script
+// places it (a string list is persistent to scripts).
+bool ScriptDescends(TfsScript* prog, TClass objClass, TClass cls) {
+  if (!prog) return false;
+  for (TClass c = objClass; c; c = c->Parent) {
+    const TfsClassVariable* e = prog->FindClass(String(c->Name));
+    if (!e || e->ClassRef() != c) continue;
+    for (Integer depth = 0; e && depth < 256; ++depth) {
+      if (e->ClassRef() == cls) return true;
+      if (e->Ancestor().empty()) break;
+      e = prog->FindClass(e->Ancestor());
+    }
+    return false;
+  }
+  return false;
+}
+
+TObject* InstanceOf(const Variant& v, TClass cls, TfsScript* prog) {
   if (v.IsNull() || v.IsEmpty()) return nullptr;
   if ((v.VarType() & varTypeMask) == varDispatch) return nullptr;
-  return VarToObject(v, cls);
+  TObject* o = VarToObject(v);
+  if (o && cls && !o->InheritsFrom(cls) && !ScriptDescends(prog, o->ClassType(), cls)) VarToObject(v, cls);
+  return o;
 }
 }  // namespace
 
 Variant TfsMethodHelper::GetValue() {
-  TObject* inst = InstanceOf(FParentValue, FCreateClass ? nullptr : FClassRef);
+  TObject* inst = InstanceOf(FParentValue, FCreateClass ? nullptr : FClassRef, FProgram);
   if (OnCall) {
     const Integer n = Count();
     for (Integer i = 0; i < n; ++i) FVarArray.ElementRef({i}) = Params(i)->Value();
@@ -408,7 +427,7 @@ Variant TfsMethodHelper::GetValue() {
 
 void TfsMethodHelper::DoSetValue(const Variant& Value) {
   if (!FIndexMethod) return;
-  TObject* inst = InstanceOf(FParentValue, FClassRef);
+  TObject* inst = InstanceOf(FParentValue, FClassRef, FProgram);
   if (OnCall) {
     const Integer n = Count();
     Variant arr = VarArrayCreate({0, n}, varVariant);
@@ -625,18 +644,14 @@ TfsCustomEvent::~TfsCustomEvent() { FLink->Adapter = nullptr; }
 
 void TfsCustomEvent::InvokeHandler(const std::vector<Variant>& Args) {
   if (!FHandler || FHandler->Executing()) return;
-  const Integer n = std::min<Integer>(FHandler->Count(), static_cast<Integer>(Args.size()));
-  for (Integer i = 0; i < n; ++i) FHandler->Params(i)->SetValue(Args[static_cast<size_t>(i)]);
+  const Integer n = FHandler->Count();
+  for (Integer i = 0; i < n; ++i) {
+    TfsParamItem* p = FHandler->Params(i);
+    p->SetValue(i < static_cast<Integer>(Args.size()) ? Args[static_cast<size_t>(i)] : p->DefValue());
+  }
   FHandler->Value();
 }
 
-TMethod TfsNotifyEvent::GetMethod() {
-  std::shared_ptr<TLink> link = Link();
-  TNotifyEvent ev = [link](TObject* Sender) {
-    if (link->Adapter) link->Adapter->InvokeHandler({ObjectToVar(Sender)});
-  };
-  return MakeMethod(ev, this);
-}
 
 // ---------------------------------------------------------------------------------------
 // Statements.
@@ -1150,35 +1165,6 @@ Variant TfsSetExpression::GetValue() {
 }
 
 // ---------------------------------------------------------------------------------------
-// The module registry.
-
-namespace {
-struct TModuleRegistry {
-  std::vector<TfsRTTIModuleClass>* List = nullptr;
-  bool Gone = false;
-  ~TModuleRegistry() {
-    delete List;
-    List = nullptr;
-    Gone = true;
-  }
-};
-TModuleRegistry& Registry() {
-  static TModuleRegistry r;
-  return r;
-}
-}  // namespace
-
-std::vector<TfsRTTIModuleClass>* GetRegisteredModules() {
-  TModuleRegistry& r = Registry();
-  if (r.Gone) return nullptr;
-  if (!r.List) {
-    r.List = new std::vector<TfsRTTIModuleClass>;
-    r.List->push_back([](TfsScript* s) -> TfsRTTIModule* { return new TfsSysFunctions(s); });
-  }
-  return r.List;
-}
-
-// ---------------------------------------------------------------------------------------
 // The script.
 
 TfsScript::TfsScript(TComponent* AOwner)
@@ -1281,6 +1267,12 @@ void TfsScript::ClearItems(const void* Owner) {
 }
 
 void TfsScript::RemoveItems(const void* Owner) {
+  // Event adapters go with their procedures, so a host that raises the event later reaches
+  // a cleared link instead of a freed procedure.
+  for (size_t i = FItems.size(); i > 0; --i) {
+    auto* e = dynamic_cast<TfsCustomEvent*>(FItems[i - 1].Obj);
+    if (e && e->Handler() && e->Handler()->AddedBy() == Owner) FreeEntry(i - 1);
+  }
   for (size_t i = FItems.size(); i > 0; --i) {
     auto* v = dynamic_cast<TfsCustomVariable*>(FItems[i - 1].Obj);
     if (v && v->AddedBy() == Owner) FreeEntry(i - 1);

@@ -404,6 +404,7 @@ class TfsCustomEvent : public TObject {
   // The native handler to store in the host's event property.
   virtual TMethod GetMethod() = 0;
   // Assigns the arguments to the handler's parameters and runs it, unless it runs already.
+  // Parameters beyond the arguments take their default value (Null when they have none).
   void InvokeHandler(const std::vector<Variant>& Args);
 
  protected:
@@ -413,17 +414,6 @@ class TfsCustomEvent : public TObject {
   TfsProcVariable* FHandler;
   TObject* FInstance;
   std::shared_ptr<TLink> FLink;
-};
-
-// Sender only (TNotifyEvent).
-class TfsNotifyEvent : public TfsCustomEvent {
-  FENWIC_CLASS(TfsNotifyEvent, TfsCustomEvent)
- public:
-  using TfsCustomEvent::TfsCustomEvent;
-  TMethod GetMethod() override;
-  static TfsCustomEvent* Make(TObject* AObject, TfsProcVariable* AHandler) {
-    return new TfsNotifyEvent(AObject, AHandler);
-  }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -799,9 +789,33 @@ class TfsRTTIModule : public TObject {
 
 using TfsRTTIModuleClass = TfsRTTIModule* (*)(TfsScript* AScript);
 
-// The process-wide ordered list of module classes (constructors), TfsSysFunctions first;
-// nullptr after shut-down.
+// The module registry: the process-wide ordered list of module classes (constructors) that
+// AddRTTI creates for a script, in list order. It is made on first use with the engine's own
+// modules, in this order: "fs_isysrtti" (built-in functions), "fs_iclassesrtti" (class
+// library), "fs_igraphicsrtti", "fs_iformsrtti", "fs_idialogsrtti", "fs_iinirtti".
+//
+// Other libraries add theirs with fsRegisterModule from a static object of their unit
+// (its constructor) and take them out again with fsUnregisterModule (its destructor). A
+// module names the module it follows, so its place does not depend on which unit the linker
+// initialises first; a module whose predecessor is not registered (yet) waits at the end until
+// that one arrives, and a module that names no predecessor stays behind all others. The report
+// library registers this way:
+//   fsRegisterModule(u"frxClassRTTI", Make, u"fs_iformsrtti");   // report classes
+//   fsRegisterModule(u"frxChBoxRTTI", Make, u"fs_iinirtti");     // check box object
+//   fsRegisterModule(u"fs_ichartrtti", Make, u"frxChBoxRTTI");   // chart library
+//   fsRegisterModule(u"frxChartRTTI", Make);                     // chart object, last
+// which gives the order sys, classes, graphics, forms, report classes, dialogs, ini, check
+// box, chart library, chart object.
+//
+// The registry lives until static destruction; from then on GetRegisteredModules returns
+// nullptr and fsUnregisterModule does nothing, so units may unregister in any order at exit.
 std::vector<TfsRTTIModuleClass>* GetRegisteredModules();
+// Registers (or, for a name already registered, replaces) a module placed after the module
+// named After; an empty After places it behind all modules.
+void fsRegisterModule(const String& Name, TfsRTTIModuleClass Make, const String& After = String());
+void fsUnregisterModule(const String& Name);
+// The names of the registered modules in list order (for tests and diagnostics).
+std::vector<String> fsRegisteredModuleNames();
 
 class TfsScript : public TComponent {
   FENWIC_CLASS(TfsScript, TComponent)

@@ -80,7 +80,15 @@ bool ClassDescendsFrom(const String& Name1, const String& Name2, const TfsScript
   TfsClassVariable* c1 = Script->FindClass(Name1);
   TfsClassVariable* c2 = Script->FindClass(Name2);
   if (!c1 || !c2) return false;
-  return c2->ClassRef()->InheritsFrom(c1->ClassRef());
+  if (c2->ClassRef()->InheritsFrom(c1->ClassRef())) return true;
+  // The ancestors the script registers a class with count too (a string list is persistent
+  // to scripts although the host's string list is not).
+  for (Integer depth = 0; c2 && depth < 256; ++depth) {
+    if (c2 == c1) return true;
+    if (c2->Ancestor().empty()) break;
+    c2 = Script->FindClass(c2->Ancestor());
+  }
+  return false;
 }
 
 bool TypeAcceptsValue(const TfsTypeRec& Expected, const TfsTypeRec& Given, const TfsScript* Script) {

@@ -124,6 +124,9 @@ TfsXMLItem* TfsXMLItem::Add() {
 
 void TfsXMLItem::AddItem(TfsXMLItem* Item) {
   if (!Item) return;
+  // An item cannot become a child of itself or of one of its descendants.
+  for (const TfsXMLItem* p = this; p; p = p->FParent)
+    if (p == Item) throw EInvalidOperation(u"An XML item cannot be added to its own subtree");
   FItems.push_back(Item);
   if (Item->FParent) {
     // Remove the first occurrence; for a re-added child of this item that is its old place.

@@ -5,6 +5,7 @@
 
 #include "platform/automation/ComObj.h"
 #include "platform/classes/TypInfo.h"
+#include "script/fs_ievents.h"
 #include "tests/script/fs_run_util.h"
 
 using namespace fsrun;
@@ -35,22 +36,26 @@ namespace {
 std::vector<std::string> gCalls;
 
 void RegisterTestClasses(TfsScript& s) {
-  TfsClassVariable* obj = s.AddClass(TObject::StaticClass(), String());
-  obj->AddConstructor(u"constructor Create", [](TObject*, TClass, const String&, TfsMethodHelper* c) {
-    return ObjectToVar(c->CreateClass()->Create(nullptr));
-  });
-  obj->AddMethod(u"procedure Free", [](TObject* inst, TClass, const String&, TfsMethodHelper*) {
-    delete inst;
-    return Variant(0);
-  });
-  obj->AddMethod(u"function ClassName: String", [](TObject* inst, TClass, const String&, TfsMethodHelper*) {
-    return Variant(String(inst->ClassType()->Name));
-  });
-  TfsClassVariable* comp = s.AddClass(TComponent::StaticClass(), u"TObject");
-  comp->AddConstructor(u"constructor Create(AOwner: TComponent)",
-                       [](TObject*, TClass, const String&, TfsMethodHelper* c) {
-                         return ObjectToVar(c->CreateClass()->Create(VarToObjectAs<TComponent>(c->GetVParam(0))));
-                       });
+  // The class-library module registers TObject and TComponent for every script already;
+  // these stand-ins only matter for a script without it.
+  if (TfsClassVariable* obj = s.AddClass(TObject::StaticClass(), String())) {
+    obj->AddConstructor(u"constructor Create", [](TObject*, TClass, const String&, TfsMethodHelper* c) {
+      return ObjectToVar(c->CreateClass()->Create(nullptr));
+    });
+    obj->AddMethod(u"procedure Free", [](TObject* inst, TClass, const String&, TfsMethodHelper*) {
+      delete inst;
+      return Variant(0);
+    });
+    obj->AddMethod(u"function ClassName: String", [](TObject* inst, TClass, const String&, TfsMethodHelper*) {
+      return Variant(String(inst->ClassType()->Name));
+    });
+  }
+  if (TfsClassVariable* comp = s.AddClass(TComponent::StaticClass(), u"TObject")) {
+    comp->AddConstructor(u"constructor Create(AOwner: TComponent)",
+                         [](TObject*, TClass, const String&, TfsMethodHelper* c) {
+                           return ObjectToVar(c->CreateClass()->Create(VarToObjectAs<TComponent>(c->GetVParam(0))));
+                         });
+  }
   TfsClassVariable* t = s.AddClass(TTestThing::StaticClass(), u"TComponent");
   t->AddProperty(u"Doubled", u"Integer", [](TObject* inst, TClass, const String& name) {
     gCalls.push_back(U8(name));

@@ -106,11 +106,14 @@ TEST(ScriptDesigner, ScopeAndMembers) {
   Script s;
   s.S.AddEnum(u"TMyEnum", u"a, b, c");
   s.S.AddMethod(u"function MyFunc(x: Integer): Integer", TfsCallMethodNewEvent(), u"ctg", u"my description");
-  TfsClassVariable* p = s.S.AddClass(TPersistent::StaticClass(), u"TObject");
-  TfsClassVariable* c = s.S.AddClass(TComponent::StaticClass(), u"TPersistent");
+  // The class-library module registered TPersistent and TComponent already; members added to
+  // their entries show in the designer's lists like the module's own.
+  TfsClassVariable* p = s.S.FindClass(u"TPersistent");
+  TfsClassVariable* c = s.S.FindClass(u"TComponent");
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(c, nullptr);
   c->AddIndexProperty(u"Items", u"Integer", u"String", TfsCallMethodNewEvent());
   c->AddMethod(u"procedure Clear", TfsCallMethodNewEvent());
-  p->AddMethod(u"procedure Assign(Source: TPersistent)", TfsCallMethodNewEvent());
   TfsXMLItem scope;
   BuildScopeXML(&s.S, &scope);
   TfsXMLItem* functions = scope.FindItem(u"Functions");
