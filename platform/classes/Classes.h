@@ -355,7 +355,8 @@ class TReader : public TFiler {
   TValueType ReadValue();
   TValueType NextValue();
   void CheckValue(TValueType Value);
-  bool EndOfList() { return NextValue() == vaNull; }
+  // Whether the next byte ends a list; it may also start a name (a length byte of any value).
+  bool EndOfList();
   void ReadListBegin() { CheckValue(vaList); }
   void ReadListEnd() { CheckValue(vaNull); }
   Integer ReadInteger();

@@ -489,6 +489,13 @@ TValueType TReader::NextValue() {
   return v;
 }
 
+bool TReader::EndOfList() {
+  Byte b;
+  Read(&b, 1);
+  FStream->Seek(-1, soFromCurrent);
+  return b == vaNull;
+}
+
 void TReader::CheckValue(TValueType Value) {
   if (ReadValue() != Value) InvalidStream();
 }
