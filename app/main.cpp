@@ -10,9 +10,13 @@
 #include "platform/ui/Dialogs.h"
 
 TfrmMainFenwic* frmMainFenwic = nullptr;
-TForm* frmFenwicImageViewer = nullptr;
 
 FENWIC_IMPLEMENT_CLASS(TfrmMainFenwic, TForm)
+
+const String PictureDialogFilter =
+    u"All (*.gif;*.png;*.jpg;*.jpeg;*.bmp)|*.gif;*.png;*.jpg;*.jpeg;*.bmp|GIF Image (*.gif)|*.gif"
+    u"|Portable Network Graphics (*.png)|*.png|JPEG Image File (*.jpg)|*.jpg"
+    u"|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp";
 
 namespace {
 
@@ -79,8 +83,10 @@ TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
   ImageListImageDataBase = NewImageList(this, u"ImageListImageDataBase", 24);
   OpenPictureDialog = new TOpenPictureDialog(this);
   OpenPictureDialog->SetName(u"OpenPictureDialog");
+  OpenPictureDialog->SetFilter(PictureDialogFilter);
   SavePictureDialog = new TSavePictureDialog(this);
   SavePictureDialog->SetName(u"SavePictureDialog");
+  SavePictureDialog->SetFilter(PictureDialogFilter);
   ImageListButtonEdit = NewImageList(this, u"ImageListButtonEdit", 0);
   OpenDialog = new TOpenDialog(this);
   OpenDialog->SetName(u"OpenDialog");
@@ -201,7 +207,6 @@ void TfrmMainFenwic::mniAboutClick(TObject*) {
 void CreateFixedForms() {
   Application->CreateForm(frmMainFenwic);
   Application->CreateForm(frmFenwicImageViewer);
-  frmFenwicImageViewer->SetName(u"frmFenwicImageViewer");
   Application->CreateForm(frmOptionsFenwic);
   Application->CreateForm(frmFenwicAbout);
 }

@@ -3,6 +3,7 @@
 // form of the application uses; its show handler runs the start-up: it finds the database
 // from settings.ini, opens or creates it with foreign keys switched on, creates the tables of
 // a new database from tables.ini and loads the language texts and the schema lists.
+#include "app/frm_FenwicImageViewer.h"
 #include "formula/formula.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/graphics/Graphics.h"
@@ -67,7 +68,9 @@ class TfrmMainFenwic : public TForm {
 
 // The four fixed forms, created in this order by CreateFixedForms.
 extern TfrmMainFenwic* frmMainFenwic;
-extern TForm* frmFenwicImageViewer;
+
+// The filter of the main form's picture dialogs (the picture controls' formats).
+extern const String PictureDialogFilter;
 
 // Creates the four fixed forms (main form, picture viewer, options form, about form) owned by
 // the application object; the first becomes the application's main form.

@@ -1,0 +1,299 @@
+#pragma once
+// The data-aware controls of the application's forms. Each adds binding properties to a
+// standard control: which table and field it shows and edits, how it filters a search, which
+// action a button performs. The controls hold data; the main form's handlers read and write
+// them. A few conversions live here: dates to and from their stored text, a combo box's record
+// ids, a button's icon, and the picture and file controls' own commands.
+//
+// Plain binding properties are public fields; properties with behaviour have a getter and a
+// setter. Every class and its published properties are declared in the reflection registry
+// (dbControls_published.cpp), where scripts and the object inspector find them.
+#include <memory>
+#include <vector>
+
+#include "platform/classes/TypInfo.h"
+#include "platform/rtl/Streams.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+// The action of a button.
+FENWIC_ENUM(TActionDbType, adbNone, adbSearch, adbNewRecord, adbSaveRecord, adbShowRecord, adbDelete,
+            adbSQL, adbReport, adbShowForm, adbCloseForm, adbGridToExcel);
+// Where a report button sends its report.
+FENWIC_ENUM(TReportOpenIn, rpoPreview, rpoPrint, rpoExcel, rpoWord, rpoPDF, rpoHTML, rpoODT, rpoODS,
+            rpoJPEG, rpoTIFF);
+// How a file control keeps its file: its bytes in the record, or a link to a file or folder.
+FENWIC_ENUM(TTypeFileDatabase, tflStore, tflLinkFile, tflLinkFolder);
+
+// The names of the button icons in the order of the main form's ImageListButtonIcons.
+extern const std::vector<String> ButtonIconNames;
+
+// --- buttons, edits, memos, check boxes, panels ---------------------------------------------
+
+class TdbButton : public TButton {
+  FENWIC_CLASS(TdbButton, TButton)
+ public:
+  explicit TdbButton(TComponent* AOwner);
+
+  TActionDbType dbActionType = adbSearch;
+  String dbListControls;
+  String dbListFields;
+  String dbListFieldsNames;
+  String dbListFooters;
+  String dbResultControl;
+  String dbGeneralTable;
+  String dbFormName;
+  Integer dbGeneralTableId = 0;
+  String dbSortField;
+  bool dbSortAsc = true;
+  String dbParentTable;
+  Integer dbParentTableId = -1;
+  bool dbDoCloseForm = true;
+  bool dbConfirmDelete = false;
+  String dbSQL;
+  String dbReportFile;
+  TReportOpenIn dbReportOpenIn = rpoPreview;
+
+  // The icon's name; writing an exact name of ButtonIconNames selects that image ("none": no
+  // image), any other name keeps the image index.
+  String dbIconName() const { return FdbIconName; }
+  void SetdbIconName(const String& Value);
+
+ private:
+  String FdbIconName = u"none";
+};
+
+class TdbEdit : public TMaskEdit {
+  FENWIC_CLASS(TdbEdit, TMaskEdit)
+ public:
+  explicit TdbEdit(TComponent* AOwner);
+  String dbTable;
+  String dbField;
+  String dbFilter;
+  String dbDefaultValue;
+  String dbIncremSearch;
+  // Opens a text that begins with "http://" with the desktop's browser, maximised.
+  void EditDblClick(TObject* Sender);
+};
+
+class TdbEditCount : public TEdit {
+  FENWIC_CLASS(TdbEditCount, TEdit)
+ public:
+  explicit TdbEditCount(TComponent* AOwner);
+  String dbTable;
+  Integer dbBeginValue = 0;
+};
+
+class TdbMemo : public TMemo {
+  FENWIC_CLASS(TdbMemo, TMemo)
+ public:
+  explicit TdbMemo(TComponent* AOwner) : TMemo(AOwner) {}
+  String dbTable;
+  String dbField;
+  String dbDefaultValue;
+};
+
+class TdbCheckBox : public TCheckBox {
+  FENWIC_CLASS(TdbCheckBox, TCheckBox)
+ public:
+  explicit TdbCheckBox(TComponent* AOwner) : TCheckBox(AOwner) {}
+  String dbTable;
+  String dbField;
+  TCheckBoxState dbDefaultState = cbUnchecked;
+  String dbIncremSearch;
+};
+
+class TdbPanel : public TPanel {
+  FENWIC_CLASS(TdbPanel, TPanel)
+ public:
+  explicit TdbPanel(TComponent* AOwner);
+};
+
+// --- dates ----------------------------------------------------------------------------------
+
+// The stored date-time text: "yyyy-mm-dd hh:nn:ss.000" with "-" and ":" whatever the locale.
+String DbDateTimeText(TDateTime Value);
+// Parses a stored text ("yyyy-mm-dd", optionally followed by "hh:nn:ss" and ".zzz"); raises
+// EConvertError when it does not parse.
+TDateTime DbTextToDateTime(const String& Text);
+
+class TdbDateTimePicker : public TDateTimePicker {
+  FENWIC_CLASS(TdbDateTimePicker, TDateTimePicker)
+ public:
+  explicit TdbDateTimePicker(TComponent* AOwner);
+  String dbTable;
+  String dbField;
+  String dbFilter;
+  String dbIncremSearch;
+  bool dbDefaultChecked = false;
+  String dbCalendarControl;
+  // The picker's date and time as the stored text; writing parses a stored text (raises
+  // EConvertError for a text that does not parse).
+  String dbStringDateTime() const;
+  void SetdbStringDateTime(const String& Value);
+  // The date part at midnight, and the time part on 30 December 1899, as stored texts.
+  String dbGetDate() const;
+  String dbGetTime() const;
+};
+
+class TdbMonthCalendar : public TMonthCalendar {
+  FENWIC_CLASS(TdbMonthCalendar, TMonthCalendar)
+ public:
+  explicit TdbMonthCalendar(TComponent* AOwner) : TMonthCalendar(AOwner) {}
+  String dbTable;
+  String dbField;
+  String dbFilter;
+  String dbIncremSearch;
+  // The calendar's date as "yyyy-mm-dd 00:00:00.000"; writing a text that does not parse
+  // shows 30 December 1899.
+  String dbStringDateTime() const;
+  void SetdbStringDateTime(const String& Value);
+  String dbGetDate() const;
+};
+
+// --- look-up combo box ----------------------------------------------------------------------
+
+class TdbComboBox : public TComboBox {
+  FENWIC_CLASS(TdbComboBox, TComboBox)
+ public:
+  explicit TdbComboBox(TComponent* AOwner);
+  String dbForeignKey;
+  String dbField;
+  Integer dbDefaultID = 0;
+  bool dbSort = false;
+  String dbParentCombo;
+  String dbIncremSearch;
+
+  // Appends a text with its record id.
+  void AddRecord(Integer Id, const String& Text);
+  // Empties the items and their ids.
+  void Clear() override;
+  // The id of the selected item (-1: none selected). Writing selects the first item of that
+  // id; an unknown id keeps the selection.
+  Integer dbItemID() const;
+  void SetdbItemID(Integer Value);
+  // The looked-up table ("person.id_city2" gives "city") and the reference field's own name
+  // ("id_city2").
+  String dbGetTableName() const;
+  String dbForeignKeyShort() const;
+  // The ids beside the items, in item order.
+  const std::vector<Integer>& ItemIds() const { return FIds; }
+
+ private:
+  std::vector<Integer> FIds;
+};
+
+// --- pictures -------------------------------------------------------------------------------
+
+// A static picture; its picture comes from the packed pictures file.
+class TdbImage : public TImage {
+  FENWIC_CLASS(TdbImage, TImage)
+ public:
+  explicit TdbImage(TComponent* AOwner) : TImage(AOwner) {}
+  // The name from the form description (stored only).
+  String dbFileName;
+};
+
+// A picture kept in a BLOB column, with a tool bar shown while the mouse is over it (open a
+// picture file, save the picture to a file, delete it).
+class TdbImageDataBase : public TImage {
+  FENWIC_CLASS(TdbImageDataBase, TImage)
+ public:
+  explicit TdbImageDataBase(TComponent* AOwner);
+  ~TdbImageDataBase() override;
+
+  String dbTable;
+  String dbField;
+  String dbFileName;
+  bool dbImageIsChanged = false;
+
+  TToolBar* ToolBar = nullptr;
+  TToolButton* ToolButtonOpen = nullptr;
+  TToolButton* ToolButtonSave = nullptr;
+  TToolButton* ToolButtonDelete = nullptr;
+
+  // Loads a picture file by its extension when the file exists (dbFileName unchanged).
+  void LoadPictureFromFile(const String& Path);
+  // Loads the picture from the stream's position to its end by the extension of FileName
+  // (".bmp", ".png", ".gif", ".jpg", ".jpeg", compared in lower case; any other loads
+  // nothing). Data that does not decode raises EInvalidGraphic and leaves the picture as it
+  // was. dbFileName is not changed.
+  void LoadPictureFromStream(TStream* Stream, const String& FileName);
+  // Writes the picture in its own format: the bytes it was loaded from, unchanged.
+  void SavePictureToStream(TStream* Stream);
+  // Removes the picture, empties dbFileName and draws the placeholder.
+  void Clear();
+
+  void ImageResize(TObject* Sender);
+  void ImageMouseEnter(TObject* Sender);
+  void ImageMouseLeave(TObject* Sender);
+  void ImageClick(TObject* Sender);
+  void OpenImageClick(TObject* Sender);
+  void SaveImageClick(TObject* Sender);
+  void DeleteImageClick(TObject* Sender);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  void DrawPlaceholder();
+  TBytes FPictureData;  // the bytes the picture was loaded from
+};
+
+// --- files ----------------------------------------------------------------------------------
+
+// The folder a folder choice starts in: the last folder chosen in any file control of this
+// run (empty at start).
+String RememberedFolder();
+void SetRememberedFolder(const String& Folder);
+
+// The safe name under which a stored file is written for opening: the part after the last
+// "/" or "\"; an empty name, "." or ".." becomes "file".
+String StoredFileBaseName(const String& StoredName);
+// The folder of this run under the temporary folder (created on first use, private to the
+// user), with a trailing delimiter.
+String RunTempFolder();
+
+// A file kept in a BLOB column of the record, or a link to a file or a folder: an edit with a
+// button to choose the file and one that opens a menu.
+class TdbFileToDatabase : public TButtonedEdit {
+  FENWIC_CLASS(TdbFileToDatabase, TButtonedEdit)
+ public:
+  explicit TdbFileToDatabase(TComponent* AOwner);
+  ~TdbFileToDatabase() override;
+
+  TTypeFileDatabase dbType = tflStore;
+  String dbTable;
+  String dbField;
+  String dbFileName;
+  Integer dbID = -1;
+  bool dbFileIsChanged = false;
+
+  TPopupMenu* Menu() const { return FPopupMenu; }
+  TMenuItem* mniRunFile = nullptr;
+  TMenuItem* mniSaveFile = nullptr;
+  TMenuItem* mniDeleteFile = nullptr;
+
+  void BuildPopupMenu();
+  void PopupMenuPopup(TObject* Sender);
+  void SelectFileClick(TObject* Sender);
+  void MenuButtonClick(TObject* Sender);
+  void OpenFileClick(TObject* Sender);
+  void SaveFileClick(TObject* Sender);
+  void DeleteFileClick(TObject* Sender);
+  // Empties the text, dbFileName and dbID, clears the change flag and disables the menu
+  // button.
+  void ClearEx();
+  // The stored file of record dbID (nullptr when dbID is -1, there is no such record or the
+  // stored file is NULL); sets dbFileName to the stored name. The caller owns the stream.
+  std::unique_ptr<TMemoryStream> LoadFileStream();
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TPopupMenu* FPopupMenu = nullptr;
+};

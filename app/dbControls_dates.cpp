@@ -1,0 +1,53 @@
+// Date-time pickers and month calendars: their values as the stored date-time text.
+#include <cmath>
+
+#include "app/dbControls.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+// The stored text's format, with its separators fixed whatever the user's locale.
+const TFormatSettings& DbFormatSettings() {
+  static const TFormatSettings fs = [] {
+    TFormatSettings s = TFormatSettings::Invariant();
+    s.ShortDateFormat = u"yyyy-mm-dd";
+    s.LongTimeFormat = u"hh:nn:ss.zzz";
+    s.DateSeparator = u'-';
+    s.TimeSeparator = u':';
+    return s;
+  }();
+  return fs;
+}
+}  // namespace
+
+String DbDateTimeText(TDateTime Value) {
+  return FormatDateTime(u"yyyy-mm-dd hh:nn:ss.000", Value, DbFormatSettings());
+}
+
+TDateTime DbTextToDateTime(const String& Text) { return StrToDateTime(Text, DbFormatSettings()); }
+
+TdbDateTimePicker::TdbDateTimePicker(TComponent* AOwner) : TDateTimePicker(AOwner) {
+  SetShowCheckbox(true);
+}
+
+String TdbDateTimePicker::dbStringDateTime() const { return DbDateTimeText(DateTime()); }
+
+void TdbDateTimePicker::SetdbStringDateTime(const String& Value) { SetDateTime(DbTextToDateTime(Value)); }
+
+String TdbDateTimePicker::dbGetDate() const { return DbDateTimeText(std::floor(DateTime())); }
+
+String TdbDateTimePicker::dbGetTime() const {
+  const TDateTime value = DateTime();
+  return DbDateTimeText(value - std::floor(value));
+}
+
+String TdbMonthCalendar::dbStringDateTime() const {
+  return FormatDateTime(u"yyyy-mm-dd 00:00:00.000", Date(), DbFormatSettings());
+}
+
+void TdbMonthCalendar::SetdbStringDateTime(const String& Value) {
+  TDateTime value = 0;
+  if (!TryStrToDateTime(Value, value, DbFormatSettings())) value = 0;
+  SetDate(value);
+}
+
+String TdbMonthCalendar::dbGetDate() const { return DbDateTimeText(std::floor(Date())); }
