@@ -165,7 +165,7 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
         } else {
           double v = 0;
           String t = ReadString(col, s);
-          bool ok = TryStrToFloat(t, v);
+          bool ok = NxTryTextToFloat(t, v);
           keys[r] = {ok, ok ? v : 0.0, r};
           if (!anyText) texts.resize(n), anyText = true;
           texts[r] = std::move(t);

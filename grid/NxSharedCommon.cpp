@@ -69,3 +69,14 @@ bool IsParentFormActive(TControl* Control) {
   TCustomForm* form = GetParentForm(Control);
   return form && Screen && form == Screen->ActiveForm();
 }
+
+bool NxTryTextToFloat(const String& Text, double& Value) {
+  if (Text.empty()) return false;
+  if (TryStrToFloat(Text, Value)) return true;
+  if (FormatSettings.DecimalSeparator == u'.') return false;
+  TFormatSettings fs = FormatSettings;
+  fs.DecimalSeparator = u'.';
+  // A "," thousand separator would turn "1,5" into 15 under the "." reading.
+  if (fs.ThousandSeparator == u'.') fs.ThousandSeparator = u',';
+  return TryStrToFloat(Text, Value, fs);
+}

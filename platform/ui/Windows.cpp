@@ -1,7 +1,10 @@
 // The user's language id from the locale.
 #include "platform/ui/Windows.h"
 
+#include <QApplication>
 #include <QLocale>
+#include <QScreen>
+#include <QStyle>
 #include <cstdlib>
 #include <string>
 
@@ -61,3 +64,19 @@ LANGID GetUserDefaultLangID() {
 }
 
 void SetUserDefaultLangIDForTesting(LANGID Id) { GOverride = Id; }
+
+int GetSystemMetrics(int Index) {
+  EnsureQtApplication();
+  switch (Index) {
+    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL:
+      return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SM_CXSCREEN:
+      if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().width();
+      return 0;
+    case SM_CYSCREEN:
+      if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().height();
+      return 0;
+    default:
+      return 0;
+  }
+}

@@ -17,3 +17,9 @@ void SetUserDefaultLangIDForTesting(LANGID Id);
 // The primary language and sub-language parts of an id.
 inline Word PRIMARYLANGID(LANGID Id) { return Id & 0x3FF; }
 inline Word SUBLANGID(LANGID Id) { return Id >> 10; }
+
+// System metrics by the platform's indexes; the scroll-bar sizes come from the toolkit's
+// scroll-bar extent. Unknown indexes answer 0.
+constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYVSCROLL = 20,
+              SM_CXHSCROLL = 21;
+int GetSystemMetrics(int Index);
