@@ -266,9 +266,3 @@ void frxFreeHiddenParentForm() {
 
 bool frxHiddenParentFormExists() { return gHiddenParentForm != nullptr; }
 
-// ---------------------------------------------------------------------------------------
-// TfrxView (the base; the views' drawing contract is in frxClass_view.cpp)
-
-TfrxView::TfrxView(TComponent* AOwner) : TfrxReportComponent(AOwner) { FComponentStyle.Include(csDefaultDiff); }
-TfrxView::~TfrxView() = default;
-FENWIC_IMPLEMENT_CLASS(TfrxView, TfrxReportComponent)

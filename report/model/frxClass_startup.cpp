@@ -5,6 +5,7 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/model/frxChBox.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
@@ -25,6 +26,7 @@ std::function<void(const char* Step)> frxStartupTrace;
 
 void frxFreeHiddenParentForm();
 void frxForgetGlobalDataSets();
+void frxRegisterViewClasses();
 
 namespace {
 
@@ -81,6 +83,7 @@ void frxClassStartup() {
   Trace("Cursors");
   // 6. The report classes that templates name (each part of the model adds its own).
   RegisterClasses({TfrxDialogPage::StaticClass(), TfrxReport::StaticClass(), TfrxDataPage::StaticClass()});
+  frxRegisterViewClasses();
   Trace("Classes");
   // 7. The script engine's messages from the string table.
   GetResourceTable()->UpdateFSResources();
@@ -89,11 +92,14 @@ void frxClassStartup() {
   frxFR2Events = new TfrxFR2Events();
   Trace("FR2Events");
   frxConnectionsKey = u"\\Software\\Diva Rirazez\\Connections";
+  // The units of the printable objects with a palette entry.
+  frxChBoxStartup();
   gStarted = true;
 }
 
 void frxClassShutdown() {
   if (!gStarted) return;
+  frxChBoxShutdown();
   TPicture::UnregisterGraphicClass(TPNGObject::StaticClass());
   Trace("UnregisterPNG");
   delete frxReportLock;

@@ -1,0 +1,749 @@
+// Views: frames and their lines, highlights, display formats, the drawing contract every
+// printable object follows (device rectangle, background, thick lines, frame and shadow),
+// and the shape object.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rtl/SysUtils.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxRes.h"
+#include "report/model/frxUnicodeUtils.h"
+#include "report/model/frxUtils.h"
+#include "report/model/frxXML.h"
+#include "script/fs_iinterpreter.h"
+
+namespace {
+
+String Attr(const String& Name, const String& Value) { return u" " + Name + u"=\"" + Value + u"\""; }
+String BoolText(bool V) { return V ? u"1" : u"0"; }
+
+TPenStyle PenStyleOf(TfrxFrameStyle S) {
+  switch (S) {
+    case fsDash: return psDash;
+    case fsDot: return psDot;
+    case fsDashDot: return psDashDot;
+    case fsDashDotDot: return psDashDotDot;
+    case fsAltDot: return psAlternate;
+    default: return psSolid;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Published properties
+
+FENWIC_PUBLISHED(TfrxFrameLine, TPersistent) {
+  P.Prop(u"Color", &TfrxFrameLine::Color, &TfrxFrameLine::SetColor)
+      .Type(TypeInfo_TColor())
+      .Stored(&TfrxFrameLine::IsColorStored);
+  P.Prop(u"Style", &TfrxFrameLine::Style, &TfrxFrameLine::SetStyle).Stored(&TfrxFrameLine::IsStyleStored);
+  P.Prop(u"Width", &TfrxFrameLine::Width, &TfrxFrameLine::SetWidth).Stored(&TfrxFrameLine::IsWidthStored);
+}
+
+// The frame-wide values come before the four lines, so that a reader applying attributes in
+// declaration order sets a differing line after the frame-wide value that would overwrite it.
+FENWIC_PUBLISHED(TfrxFrame, TPersistent) {
+  P.Prop(u"Color", &TfrxFrame::Color, &TfrxFrame::SetColor).Type(TypeInfo_TColor()).Default(clBlack);
+  P.Prop(u"DropShadow", &TfrxFrame::DropShadow, &TfrxFrame::SetDropShadow).Default(false);
+  P.Prop(u"ShadowColor", &TfrxFrame::ShadowColor, &TfrxFrame::SetShadowColor).Type(TypeInfo_TColor()).Default(clBlack);
+  P.Prop(u"ShadowWidth", &TfrxFrame::ShadowWidth, &TfrxFrame::SetShadowWidth)
+      .Stored(std::function<bool(const TfrxFrame*)>([](const TfrxFrame* f) { return f->ShadowWidth() != 4; }));
+  P.Prop(u"Style", &TfrxFrame::Style, &TfrxFrame::SetStyle).Default(fsSolid);
+  P.Prop(u"Typ", &TfrxFrame::Typ, &TfrxFrame::SetTyp).Default(TfrxFrameTypes{});
+  P.Prop(u"Width", &TfrxFrame::Width, &TfrxFrame::SetWidth)
+      .Stored(std::function<bool(const TfrxFrame*)>([](const TfrxFrame* f) { return f->Width() != 1; }));
+  P.Prop(u"LeftLine", &TfrxFrame::LeftLine, &TfrxFrame::SetLeftLine);
+  P.Prop(u"TopLine", &TfrxFrame::TopLine, &TfrxFrame::SetTopLine);
+  P.Prop(u"RightLine", &TfrxFrame::RightLine, &TfrxFrame::SetRightLine);
+  P.Prop(u"BottomLine", &TfrxFrame::BottomLine, &TfrxFrame::SetBottomLine);
+}
+
+FENWIC_PUBLISHED(TfrxHighlight, TPersistent) {
+  P.Prop(u"Font", &TfrxHighlight::Font, &TfrxHighlight::SetFont);
+  P.Prop(u"Color", &TfrxHighlight::Color, &TfrxHighlight::SetColor).Type(TypeInfo_TColor()).Default(clNone);
+  P.Prop(u"Condition", &TfrxHighlight::Condition, &TfrxHighlight::SetCondition);
+}
+
+FENWIC_PUBLISHED(TfrxFormat, TPersistent) {
+  P.Prop(u"DecimalSeparator", &TfrxFormat::DecimalSeparator, &TfrxFormat::SetDecimalSeparator);
+  P.Prop(u"ThousandSeparator", &TfrxFormat::ThousandSeparator, &TfrxFormat::SetThousandSeparator);
+  P.Prop(u"FormatStr", &TfrxFormat::FormatStr, &TfrxFormat::SetFormatStr);
+  P.Prop(u"Kind", &TfrxFormat::Kind, &TfrxFormat::SetKind).Default(fkText);
+}
+
+FENWIC_PUBLISHED(TfrxView, TfrxReportComponent) {
+  P.Prop(u"Align", &TfrxView::Align, &TfrxView::SetAlign).Default(baNone);
+  P.Prop(u"Printable", &TfrxView::Printable, &TfrxView::SetPrintable).Default(true);
+  P.Prop(u"ShiftMode", &TfrxView::ShiftMode, &TfrxView::SetShiftMode).Default(smAlways);
+  P.Prop(u"Left", &TfrxComponent::Left, &TfrxComponent::SetLeft);
+  P.Prop(u"Top", &TfrxComponent::Top, &TfrxComponent::SetTop);
+  P.Prop(u"Width", &TfrxComponent::Width, &TfrxComponent::SetWidth);
+  P.Prop(u"Height", &TfrxComponent::Height, &TfrxComponent::SetHeight);
+  P.Prop(u"GroupIndex", &TfrxComponent::GroupIndex, &TfrxComponent::SetGroupIndex).Default(0);
+  P.Prop(u"Restrictions", &TfrxComponent::Restrictions, &TfrxComponent::SetRestrictions)
+      .Default(TfrxRestrictions{});
+  P.Prop(u"Visible", &TfrxComponent::Visible, &TfrxComponent::SetVisible).Default(true);
+  P.Prop(u"OnAfterData", &TfrxReportComponent::OnAfterData, &TfrxReportComponent::SetOnAfterData)
+      .Type(TypeInfo_TfrxNotifyEvent());
+  P.Prop(u"OnAfterPrint", &TfrxReportComponent::OnAfterPrint, &TfrxReportComponent::SetOnAfterPrint)
+      .Type(TypeInfo_TfrxNotifyEvent());
+  P.Prop(u"OnBeforePrint", &TfrxReportComponent::OnBeforePrint, &TfrxReportComponent::SetOnBeforePrint)
+      .Type(TypeInfo_TfrxNotifyEvent());
+  P.Prop(u"OnPreviewClick", &TfrxReportComponent::OnPreviewClick, &TfrxReportComponent::SetOnPreviewClick)
+      .Type(TypeInfo_TfrxPreviewClickEvent());
+  P.Prop(u"OnPreviewDblClick", &TfrxReportComponent::OnPreviewDblClick, &TfrxReportComponent::SetOnPreviewDblClick)
+      .Type(TypeInfo_TfrxPreviewClickEvent());
+  P.Prop(u"Hint", &TfrxView::Hint, &TfrxView::SetHint);
+  P.Prop(u"ShowHint", &TfrxView::ShowHint, &TfrxView::SetShowHint).Default(false);
+}
+
+FENWIC_PUBLISHED(TfrxShapeView, TfrxView) {
+  P.Prop(u"BrushStyle", &TfrxView::BrushStyle, &TfrxView::SetBrushStyle).Default(bsSolid);
+  P.Prop(u"Color", &TfrxView::Color, &TfrxView::SetColor).Type(TypeInfo_TColor()).Default(clNone);
+  P.Prop(u"Cursor", &TfrxView::Cursor, &TfrxView::SetCursor).Default(0);
+  P.Prop(u"Curve", &TfrxShapeView::Curve, &TfrxShapeView::SetCurve).Default(0);
+  P.Prop(u"Frame", &TfrxView::Frame, &TfrxView::SetFrame);
+  P.Prop(u"Shape", &TfrxShapeView::Shape, &TfrxShapeView::SetShape).Default(skRectangle);
+  P.Prop(u"TagStr", &TfrxView::TagStr, &TfrxView::SetTagStr);
+  P.Prop(u"URL", &TfrxView::URL, &TfrxView::SetURL);
+}
+
+FENWIC_PUBLISHED(TfrxStretcheable, TfrxView) {
+  P.Prop(u"StretchMode", &TfrxStretcheable::StretchMode, &TfrxStretcheable::SetStretchMode).Default(smDontStretch);
+}
+
+// ---------------------------------------------------------------------------------------
+// TfrxFrameLine
+
+void TfrxFrameLine::Assign(const TObject* Source) {
+  if (auto* l = SourceAs<TfrxFrameLine>(Source)) {
+    FColor = l->FColor;
+    FStyle = l->FStyle;
+    FWidth = l->FWidth;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TfrxFrameLine::SetWidth(Extended V) {
+  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
+  FWidth = V;
+}
+
+bool TfrxFrameLine::IsColorStored() const { return FColor != FFrame->Color(); }
+bool TfrxFrameLine::IsStyleStored() const { return FStyle != FFrame->Style(); }
+bool TfrxFrameLine::IsWidthStored() const { return FloatsDiffer(FWidth, FFrame->Width()); }
+
+String TfrxFrameLine::Diff(TfrxFrameLine* ALine, const String& LineName, bool ColorChanged, bool StyleChanged,
+                           bool WidthChanged) const {
+  String s;
+  if (ColorChanged ? FColor != FFrame->Color() : FColor != ALine->FColor)
+    s += Attr(LineName + u".Color", IntToStr(FColor));
+  if (StyleChanged ? FStyle != FFrame->Style() : FStyle != ALine->FStyle)
+    s += Attr(LineName + u".Style", IntToStr(FStyle));
+  if (WidthChanged ? FloatsDiffer(FWidth, FFrame->Width()) : FloatsDiffer(FWidth, ALine->FWidth))
+    s += Attr(LineName + u".Width", FloatToStr(FWidth));
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------
+// TfrxFrame
+
+TfrxFrame::TfrxFrame() {
+  FLeftLine = std::make_unique<TfrxFrameLine>(this);
+  FTopLine = std::make_unique<TfrxFrameLine>(this);
+  FRightLine = std::make_unique<TfrxFrameLine>(this);
+  FBottomLine = std::make_unique<TfrxFrameLine>(this);
+}
+
+TfrxFrame::~TfrxFrame() = default;
+
+void TfrxFrame::SetColor(TColor V) {
+  FColor = V;
+  for (TfrxFrameLine* l : {FLeftLine.get(), FTopLine.get(), FRightLine.get(), FBottomLine.get()}) l->SetColor(V);
+}
+
+void TfrxFrame::SetStyle(TfrxFrameStyle V) {
+  FStyle = V;
+  for (TfrxFrameLine* l : {FLeftLine.get(), FTopLine.get(), FRightLine.get(), FBottomLine.get()}) l->SetStyle(V);
+}
+
+void TfrxFrame::SetWidth(Extended V) {
+  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
+  FWidth = V;
+  for (TfrxFrameLine* l : {FLeftLine.get(), FTopLine.get(), FRightLine.get(), FBottomLine.get()}) l->SetWidth(V);
+}
+
+void TfrxFrame::SetShadowWidth(Extended V) {
+  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
+  FShadowWidth = V;
+}
+
+void TfrxFrame::Assign(const TObject* Source) {
+  if (auto* f = SourceAs<TfrxFrame>(Source)) {
+    FColor = f->FColor;
+    FDropShadow = f->FDropShadow;
+    FShadowWidth = f->FShadowWidth;
+    FShadowColor = f->FShadowColor;
+    FStyle = f->FStyle;
+    FTyp = f->FTyp;
+    FWidth = f->FWidth;
+    FLeftLine->Assign(f->FLeftLine.get());
+    FTopLine->Assign(f->FTopLine.get());
+    FRightLine->Assign(f->FRightLine.get());
+    FBottomLine->Assign(f->FBottomLine.get());
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+String TfrxFrame::Diff(TfrxFrame* AFrame) const {
+  String s;
+  const bool colorChanged = FColor != AFrame->FColor;
+  const bool styleChanged = FStyle != AFrame->FStyle;
+  const bool widthChanged = FloatsDiffer(FWidth, AFrame->FWidth);
+  if (colorChanged) s += Attr(u"Frame.Color", IntToStr(FColor));
+  if (FDropShadow != AFrame->FDropShadow) s += Attr(u"Frame.DropShadow", BoolText(FDropShadow));
+  if (FShadowColor != AFrame->FShadowColor) s += Attr(u"Frame.ShadowColor", IntToStr(FShadowColor));
+  if (FloatsDiffer(FShadowWidth, AFrame->FShadowWidth)) s += Attr(u"Frame.ShadowWidth", FloatToStr(FShadowWidth));
+  if (styleChanged) s += Attr(u"Frame.Style", IntToStr(FStyle));
+  if (FTyp != AFrame->FTyp) s += Attr(u"Frame.Typ", IntToStr(Int64(FTyp.Bits())));
+  if (widthChanged) s += Attr(u"Frame.Width", FloatToStr(FWidth));
+  s += FLeftLine->Diff(AFrame->FLeftLine.get(), u"Frame.LeftLine", colorChanged, styleChanged, widthChanged);
+  s += FTopLine->Diff(AFrame->FTopLine.get(), u"Frame.TopLine", colorChanged, styleChanged, widthChanged);
+  s += FRightLine->Diff(AFrame->FRightLine.get(), u"Frame.RightLine", colorChanged, styleChanged, widthChanged);
+  s += FBottomLine->Diff(AFrame->FBottomLine.get(), u"Frame.BottomLine", colorChanged, styleChanged, widthChanged);
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------
+// TfrxHighlight and TfrxFormat
+
+TfrxHighlight::TfrxHighlight() {
+  FFont = std::make_unique<TFont>();
+  FFont->SetPixelsPerInch(96);
+  FFont->SetName(u"Arial");
+  FFont->SetSize(10);
+  FFont->SetColor(clRed);
+  FFont->SetCharset(DEFAULT_CHARSET);
+}
+
+TfrxHighlight::~TfrxHighlight() = default;
+
+void TfrxHighlight::Assign(const TObject* Source) {
+  if (auto* h = SourceAs<TfrxHighlight>(Source)) {
+    FFont->Assign(h->FFont.get());
+    FColor = h->FColor;
+    FCondition = h->FCondition;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TfrxFormat::Assign(const TObject* Source) {
+  if (auto* f = SourceAs<TfrxFormat>(Source)) {
+    FDecimalSeparator = f->FDecimalSeparator;
+    FThousandSeparator = f->FThousandSeparator;
+    FFormatStr = f->FFormatStr;
+    FKind = f->FKind;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+namespace {
+
+// Decodes text through the code page of a font charset (text in the system code page first).
+String DecodeThroughCharset(const String& Text, TFontCharset Charset) {
+  return DecodeCharsetText(EncodeCharsetText(Text, DEFAULT_CHARSET, 0), Charset, 0);
+}
+
+bool IsTrueValue(const Variant& V) {
+  if (V.BaseType() == varBoolean) return V.AsBoolean();
+  if (V.BaseType() == varUString || V.BaseType() == varOleStr || V.BaseType() == varString)
+    return SameText(V.AsString(), u"True");
+  return false;
+}
+
+}  // namespace
+
+String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontCharset Charset, bool UseDefaultCharset) {
+  if (Value.IsNull() || Value.IsEmpty()) return String();
+  const bool decode = Charset != DEFAULT_CHARSET && !UseDefaultCharset;
+  const TfrxFormatKind kind = AFormat ? AFormat->Kind() : fkText;
+  const String fs = AFormat ? AFormat->FormatStr() : String();
+  try {
+    switch (kind) {
+      case fkNumeric: {
+        String text;
+        if (Pos(u'#', fs) > 0 || (!fs.empty() && fs[0] == u'0')) {
+          text = FormatFloat(fs, Value.AsExtended());
+        } else if (Pos(u'd', fs) > 0 || Pos(u'u', fs) > 0) {
+          text = Format(fs, {Value.AsInt64()});
+        } else {
+          text = Format(fs, {Value.AsExtended()});
+        }
+        const String& ds = AFormat->DecimalSeparator();
+        const String& ts = AFormat->ThousandSeparator();
+        const Char sysDec = FormatSettings.DecimalSeparator;
+        const Char sysThousand = FormatSettings.ThousandSeparator;
+        // The decimal position is remembered before the thousands are replaced, so swapped
+        // separators do not run into each other.
+        size_t decPos = String::npos;
+        if (ds.size() == 1 && ds[0] != sysDec) decPos = text.rfind(sysDec);
+        if (ts.size() == 1 && ts[0] != sysThousand)
+          for (Char& ch : text)
+            if (ch == sysThousand) ch = ts[0];
+        if (decPos != String::npos) text[decPos] = ds[0];
+        return text;
+      }
+      case fkDateTime:
+        return FormatDateTime(fs, Value.AsDate());
+      case fkBoolean: {
+        const Integer p = Pos(u',', fs);
+        if (IsTrueValue(Value)) return Copy(fs, p + 1, 255);
+        return p > 0 ? Copy(fs, 1, p - 1) : String();
+      }
+      default: {
+        String text = VarToStr(Value);
+        return decode ? DecodeThroughCharset(text, Charset) : text;
+      }
+    }
+  } catch (const std::exception&) {
+    String text;
+    try {
+      text = VarToStr(Value);
+    } catch (const std::exception&) {
+      return String();
+    }
+    return decode ? DecodeThroughCharset(text, Charset) : text;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// TfrxView
+
+TfrxView::TfrxView(TComponent* AOwner) : TfrxReportComponent(AOwner) {
+  FComponentStyle.Include(csDefaultDiff);
+  FFrame = std::make_unique<TfrxFrame>();
+}
+
+TfrxView::~TfrxView() = default;
+
+void TfrxView::SetDataSet(TfrxDataSet* V) {
+  if (FDataSet && FDataSet != V) FDataSet->RemoveFreeNotification(this);
+  FDataSet = V;
+  FDataSetName = V ? V->UserName() : String();
+  if (V) V->FreeNotification(this);
+}
+
+String TfrxView::DataSetName() const { return FDataSet ? FDataSet->UserName() : FDataSetName; }
+
+void TfrxView::SetDataSetName(const String& V) {
+  FDataSetName = V;
+  TfrxDataSet* ds = V.empty() ? nullptr : FindDataSet(FDataSet, V);
+  if (FDataSet && FDataSet != ds) FDataSet->RemoveFreeNotification(this);
+  FDataSet = ds;
+  if (ds) ds->FreeNotification(this);
+}
+
+void TfrxView::Notification(TComponent* AComponent, TOperation Operation) {
+  TfrxReportComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == static_cast<TComponent*>(FDataSet)) FDataSet = nullptr;
+}
+
+bool TfrxView::IsDataField() const { return FDataSet && !FDataField.empty(); }
+
+void TfrxView::BeforePrint() {
+  TfrxReportComponent::BeforePrint();
+  FTempTag = FTagStr;
+  FTempURL = FURL;
+  if (TfrxReport* r = Report())
+    if (TfsCustomVariable* self = r->SelfValue()) self->SetValue(ObjectToVar(this));  // "Self" is this view
+}
+
+void TfrxView::AfterPrint() {
+  TfrxReportComponent::AfterPrint();
+  FTagStr = FTempTag;
+  FURL = FTempURL;
+}
+
+void TfrxView::GetData() {
+  TfrxReportComponent::GetData();
+  if (Pos(u'[', FTagStr) > 0) ExpandBracketedText(FTagStr);
+  if (Pos(u'[', FURL) > 0) ExpandBracketedText(FURL);
+}
+
+void TfrxView::ExpandBracketedText(String& Expr) {
+  TfrxReport* r = Report();
+  Integer i = 1;
+  while (true) {
+    while (i <= static_cast<Integer>(Expr.size()) && Expr[static_cast<size_t>(i - 1)] != u'[') ++i;
+    if (i > static_cast<Integer>(Expr.size())) return;
+    String inner;
+    Integer end = 0, start = i;
+    FindBracketedExpression(Expr, u"[", u"]", inner, end, start);
+    // Not found (or never closed): the rest stays as it is.
+    if (end <= start || Expr[static_cast<size_t>(end - 1)] != u']') return;
+    Expr.erase(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
+    if (!r) throw EInvalidOperation(u"Report expressions need a report: " + inner);
+    const String value = VarToStr(r->Calc(inner));
+    Expr.insert(static_cast<size_t>(start - 1), value);
+    i = start + static_cast<Integer>(value.size());
+  }
+}
+
+void TfrxView::PrepareDrawing(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) {
+  FCanvas = Canvas;
+  FScaleX = ScaleX;
+  FScaleY = ScaleY;
+  FOffsetX = OffsetX;
+  FOffsetY = OffsetY;
+  const Extended l = AbsLeft(), t = AbsTop();
+  FX = frxRound(OffsetX + ScaleX * l);
+  FY = frxRound(OffsetY + ScaleY * t);
+  FX1 = frxRound(OffsetX + ScaleX * (l + FWidth));
+  FY1 = frxRound(OffsetY + ScaleY * (t + FHeight));
+  if (FFrame->DropShadow()) {
+    FX1 -= frxRound(ScaleX * FFrame->ShadowWidth());
+    FY1 -= frxRound(ScaleY * FFrame->ShadowWidth());
+  }
+  FDX = FX1 - FX;
+  FDY = FY1 - FY;
+  FFrameWidth = frxRound(ScaleX * FFrame->Width());
+}
+
+void TfrxView::DrawBackground() {
+  TCanvas* c = FCanvas;
+  c->Brush()->SetStyle(FBrushStyle);
+  if (FColor != clNone) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(FColor);
+    c->FillRect(Rect(FX, FY, FX1, FY1));
+  }
+  // A hatch in the frame colour over the fill; none when the frame has no colour.
+  if (FBrushStyle >= bsHorizontal && FBrushStyle <= bsDiagCross && FFrame->Color() != clNone) {
+    TBrush saved;
+    saved.Assign(c->Brush());
+    c->Brush()->SetStyle(FBrushStyle);
+    c->Brush()->SetColor(FFrame->Color());
+    c->FillRect(Rect(FX, FY, FX1 + 1, FY1 + 1));
+    c->SetBrush(&saved);
+  }
+}
+
+void TfrxView::DrawThickLine(Integer x, Integer y, Integer x1, Integer y1, Integer w) {
+  TCanvas* c = FCanvas;
+  if (w == 0) w = 1;
+  if (w < 0) return;
+  const bool horizontal = std::abs(Int64(x1) - x) > std::abs(Int64(y1) - y);
+  Int64 first = -(w / 2);
+  Int64 last = first + w - 1;
+  // Only the parallel lines that meet the clip are drawn (a damaged width of millions of
+  // pixels would otherwise issue millions of calls).
+  // The clip box is the whole device when there is no clip; a recording canvas keeps what
+  // lies beyond its reference device, so it gets a generous bound instead.
+  TRect clip{};
+  if (c->IsMetafile() && !c->HasClip())
+    clip = Rect(-(1 << 16), -(1 << 16), 1 << 16, 1 << 16);
+  else
+    c->GetClipBox(clip);
+  const Int64 lo = horizontal ? std::min(y, y1) : std::min(x, x1);
+  const Int64 hi = horizontal ? std::max(y, y1) : std::max(x, x1);
+  const Int64 clipLo = horizontal ? clip.Top : clip.Left;
+  const Int64 clipHi = horizontal ? clip.Bottom : clip.Right;
+  first = std::max(first, clipLo - hi - 1);
+  last = std::min(last, clipHi - lo);
+  for (Int64 o = first; o <= last; ++o) {
+    const Integer d = static_cast<Integer>(o);
+    if (horizontal) {
+      c->MoveTo(x, y + d);
+      c->LineTo(x1, y1 + d);
+    } else {
+      c->MoveTo(x + d, y);
+      c->LineTo(x1 + d, y1);
+    }
+  }
+}
+
+void TfrxView::DrawFrameSide(TfrxFrameType Side) {
+  TCanvas* c = FCanvas;
+  TfrxFrameLine* line = Side == ftLeft    ? FFrame->LeftLine()
+                        : Side == ftRight ? FFrame->RightLine()
+                        : Side == ftTop   ? FFrame->TopLine()
+                                          : FFrame->BottomLine();
+  const TfrxFrameStyle style = line->Style();
+  const Integer w = frxRound(line->Width() * FScaleX);
+  c->Pen()->SetColor(line->Color());
+  if (style == fsSolid || style == fsDouble) {
+    c->Pen()->SetStyle(psSolid);
+    c->Pen()->SetWidth(std::max(w, 0));
+  } else {
+    c->Pen()->SetStyle(PenStyleOf(style));
+    c->Pen()->SetWidth(1);
+  }
+  const bool vertical = Side == ftLeft || Side == ftRight;
+  const TfrxFrameTypes typ = FFrame->Typ();
+  const bool startNeighbour = typ.Contains(vertical ? ftTop : ftLeft);
+  const bool endNeighbour = typ.Contains(vertical ? ftBottom : ftRight);
+  // The segment: a fixed coordinate and a run from s to e along the side.
+  Integer fixed = Side == ftLeft ? FX : Side == ftRight ? FX1 : Side == ftTop ? FY : FY1;
+  Integer s = vertical ? FY : FX;
+  Integer e = vertical ? FY1 : FX1;
+  if (Side == ftLeft && c->Pen()->Width() == 2 && FFrame->Style() != fsSolid) --s;
+  if (Side == ftBottom && c->Pen()->Width() == 1 && FFrame->Style() != fsSolid) ++e;
+  auto line2 = [&](Integer f, Integer a, Integer b) {
+    if (vertical) {
+      c->MoveTo(f, a);
+      c->LineTo(f, b);
+    } else {
+      c->MoveTo(a, f);
+      c->LineTo(b, f);
+    }
+  };
+  auto thick = [&](Integer f, Integer a, Integer b, Integer width) {
+    if (vertical)
+      DrawThickLine(f, a, f, b, width);
+    else
+      DrawThickLine(a, f, b, f, width);
+  };
+  if (style == fsSolid || style == fsDouble) {
+    if (!startNeighbour) s += w / 2;
+    if (!endNeighbour) e -= w / 2;
+  }
+  switch (style) {
+    case fsSolid: {
+      // A geometric pen with square caps fills the corners where two sides meet.
+      TPen saved;
+      saved.Assign(c->Pen());
+      c->Pen()->SetGeometric(true);
+      c->Pen()->SetEndCap(pecSquare);
+      c->Pen()->SetStyle(psSolid);
+      c->Pen()->SetWidth(std::max(w, 1));
+      c->Pen()->SetColor(line->Color());
+      line2(fixed, s, e);
+      c->SetPen(&saved);
+      break;
+    }
+    case fsDouble: {
+      const Integer d1 = startNeighbour ? w : 0;
+      const Integer d2 = endNeighbour ? w : 0;
+      const bool outerFirst = Side == ftLeft || Side == ftTop;
+      // The outer line runs past the corners, the inner one stops short of them.
+      if (outerFirst)
+        line2(fixed - w, s - d1, e + d2);
+      else
+        line2(fixed - w, s + d1, e - d2);
+      if (FColor != clNone) {
+        c->Pen()->SetColor(FColor);
+        line2(fixed, s, e);
+        c->Pen()->SetColor(line->Color());
+      }
+      if (outerFirst)
+        line2(fixed + w, s + d1, e - d2);
+      else
+        line2(fixed + w, s - d1, e + d2);
+      break;
+    }
+    case fsAltDot:
+    case fsSquare: {
+      if (FColor != clNone) {
+        c->Pen()->SetColor(FColor);
+        c->Pen()->SetStyle(psSolid);
+        c->Pen()->SetWidth(1);
+        thick(fixed, s, e, w);
+      }
+      TPen saved;
+      saved.Assign(c->Pen());
+      c->Pen()->SetGeometric(true);
+      c->Pen()->SetStyle(psUserStyle);
+      c->Pen()->SetColor(line->Color());
+      c->Pen()->SetWidth(std::max(w, 1));
+      const Cardinal uw = static_cast<Cardinal>(std::clamp(w, 1, 1 << 20));
+      if (w <= 1) {
+        c->Pen()->SetEndCap(pecFlat);
+        c->Pen()->SetUserDash({1, 1});
+      } else if (style == fsSquare) {
+        c->Pen()->SetEndCap(pecFlat);
+        c->Pen()->SetUserDash({uw, uw});
+      } else {
+        c->Pen()->SetEndCap(pecRound);
+        c->Pen()->SetUserDash({0, 2 * uw});
+      }
+      line2(fixed, s, e);
+      c->SetPen(&saved);
+      break;
+    }
+    default:
+      thick(fixed, s, e, w);
+      break;
+  }
+}
+
+void TfrxView::DrawFrame() {
+  TCanvas* c = FCanvas;
+  if (FFrame->DropShadow()) {
+    c->Pen()->SetStyle(psSolid);
+    c->Pen()->SetColor(FFrame->ShadowColor());
+    const Integer a = frxRound(FFrame->ShadowWidth() * FScaleX);
+    DrawThickLine(FX1 + a / 2, FY + a, FX1 + a / 2, FY1, a);
+    const Integer b = frxRound(FFrame->ShadowWidth() * FScaleY);
+    DrawThickLine(FX + b, FY1 + b / 2, FX1 + b, FY1 + b / 2, b);
+  }
+  if (FFrame->Typ().Empty() || FFrame->Color() == clNone || FFrame->Width() == 0) return;
+  c->Brush()->SetStyle(bsSolid);
+  if (FFrame->Style() != fsSolid) {
+    if (FColor == clNone)
+      c->Brush()->SetStyle(bsClear);
+    else
+      c->Brush()->SetColor(FColor);
+  }
+  for (TfrxFrameType side : {ftLeft, ftRight, ftTop, ftBottom})
+    if (FFrame->Typ().Contains(side)) DrawFrameSide(side);
+}
+
+void TfrxView::Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) {
+  PrepareDrawing(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+  DrawBackground();
+  DrawFrame();
+}
+
+String TfrxView::Diff(TfrxComponent* AComponent) {
+  String s = TfrxReportComponent::Diff(AComponent);
+  auto* v = ObjectAs<TfrxView>(AComponent);
+  if (!v) return s;
+  if (FBrushStyle != v->FBrushStyle) s += Attr(u"BrushStyle", IntToStr(FBrushStyle));
+  if (FAlign != v->FAlign) s += Attr(u"Align", IntToStr(FAlign));
+  if (FColor != v->FColor) s += Attr(u"Color", IntToStr(FColor));
+  s += FFrame->Diff(v->FFrame.get());
+  if (FCursor != v->FCursor) s += Attr(u"Cursor", IntToStr(FCursor));
+  if (FPrintable != v->FPrintable) s += Attr(u"Printable", BoolText(FPrintable));
+  if (FTagStr != v->FTagStr) s += Attr(u"TagStr", EscapeXMLText(FTagStr));
+  if (FURL != v->FURL) s += Attr(u"URL", EscapeXMLText(FURL));
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------
+// TfrxShapeView
+
+TfrxShapeView::TfrxShapeView(TComponent* AOwner) : TfrxView(AOwner) { FComponentStyle.Exclude(csDefaultDiff); }
+
+void TfrxShapeView::DesignCreated(Word Flags) {
+  if (Flags <= skDiagonal2) FShape = static_cast<TfrxShapeKind>(Flags);
+}
+
+String TfrxShapeView::GetDescription() const { return GetResourceTable()->Get(u"obShape"); }
+
+String TfrxShapeView::Diff(TfrxComponent* AComponent) {
+  String s = TfrxView::Diff(AComponent);
+  if (auto* v = ObjectAs<TfrxShapeView>(AComponent))
+    if (FShape != v->FShape) s += Attr(u"Shape", IntToStr(FShape));
+  return s;
+}
+
+void TfrxShapeView::DrawShape() {
+  TCanvas* c = FCanvas;
+  switch (FShape) {
+    case skRectangle:
+      c->Rectangle(FX, FY, FX1 + 1, FY1 + 1);
+      break;
+    case skRoundRectangle: {
+      Integer r = FCurve != 0 ? frxRound(FCurve * FScaleX * 10) : std::min(FDX, FDY) / 4;
+      r = std::clamp(r, 0, std::max({FDX, FDY, 0}) + 1);
+      c->RoundRect(FX, FY, FX1 + 1, FY1 + 1, r, r);
+      break;
+    }
+    case skEllipse:
+      c->Ellipse(FX, FY, FX1 + 1, FY1 + 1);
+      break;
+    case skTriangle:
+      c->Polygon(std::vector<TPoint>{{FX1, FY1}, {FX, FY1}, {FX + FDX / 2, FY}, {FX1, FY1}});
+      break;
+    case skDiamond:
+      c->Polygon(std::vector<TPoint>{{FX + FDX / 2, FY}, {FX1, FY + FDY / 2}, {FX + FDX / 2, FY1}, {FX, FY + FDY / 2}});
+      break;
+    case skDiagonal1:
+      DrawThickLine(FX, FY1, FX1, FY, FFrameWidth);
+      break;
+    case skDiagonal2:
+      DrawThickLine(FX, FY, FX1, FY1, FFrameWidth);
+      break;
+  }
+}
+
+void TfrxShapeView::Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) {
+  auto once = [&]() {
+    PrepareDrawing(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    TCanvas* c = FCanvas;
+    c->Pen()->SetColor(FFrame->Color());
+    c->Pen()->SetWidth(std::max(FFrameWidth, 0));
+    c->Pen()->SetStyle(FFrame->Color() == clNone ? psClear : PenStyleOf(FFrame->Style()));
+    c->Brush()->SetStyle(bsSolid);
+    c->SetBkMode(OPAQUE);
+    if (FBrushStyle != bsSolid) {
+      if (FColor != clNone) {
+        c->Brush()->SetColor(FColor);
+        DrawShape();
+      }
+      c->Brush()->SetStyle(FBrushStyle);
+      c->Brush()->SetColor(FFrame->Color());
+      DrawShape();
+    } else {
+      if (FColor != clNone)
+        c->Brush()->SetColor(FColor);
+      else
+        c->Brush()->SetStyle(bsClear);
+      DrawShape();
+    }
+  };
+  if (FFrame->Style() != fsDouble) {
+    once();
+    return;
+  }
+  // A double frame: the shape at its bounds and again inset, both with solid lines.
+  const Extended l = FLeft, t = FTop, w = FWidth, h = FHeight;
+  const Extended fw = FFrame->Width();
+  FFrame->SetStyle(fsSolid);
+  try {
+    once();
+    switch (FShape) {
+      case skRectangle:
+      case skRoundRectangle:
+      case skEllipse:
+        SetBounds(l + 2 * fw, t + 2 * fw, w - 4 * fw, h - 4 * fw);
+        break;
+      case skTriangle:
+        SetBounds(l + 4 * fw, t + 4 * fw, w - 8 * fw, h - 6 * fw);
+        break;
+      case skDiamond:
+        SetBounds(l + 3 * fw, t + 3 * fw, w - 6 * fw, h - 6 * fw);
+        break;
+      default:
+        SetLeft(l + 2 * fw);
+        break;
+    }
+    once();
+  } catch (...) {
+    FFrame->SetStyle(fsDouble);
+    SetLeft(l);
+    SetTop(t);
+    SetWidth(w);
+    SetHeight(h);
+    throw;
+  }
+  FFrame->SetStyle(fsDouble);
+  SetLeft(l);
+  SetTop(t);
+  SetWidth(w);
+  SetHeight(h);
+}
+
+// ---------------------------------------------------------------------------------------
+// Registration of the view classes (called by the report model's start-up)
+
+void frxRegisterViewClasses() {
+  RegisterClasses({TfrxFrame::StaticClass(), TfrxHighlight::StaticClass(), TfrxLineView::StaticClass(),
+                   TfrxPictureView::StaticClass(), TfrxShapeView::StaticClass(),
+                   TfrxCustomLineView::StaticClass()});
+}
