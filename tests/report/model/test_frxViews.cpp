@@ -677,6 +677,14 @@ TEST(LinePicture, FormatRecognition) {
       EXPECT_TRUE(v.Picture()->Graphic() == nullptr || v.Picture()->Graphic()->Empty());
     }
   }
+  // The fuzz corpus's hand-made JPEG decodes.
+  {
+    TfrxPictureView v(nullptr);
+    TFileStream fs(Utf8ToString(std::string(FENWIC_SOURCE_DIR) + "/tests/fuzz/corpus/picture_sniff/gray-8x8.jpg"),
+                   fmOpenRead);
+    EXPECT_EQ(v.LoadPictureFromStream(&fs, true), S_OK);
+    EXPECT_EQ(v.Picture()->Width(), 8);
+  }
   // From the stream's own position.
   TfrxPictureView v(nullptr);
   TMemoryStream ms;
