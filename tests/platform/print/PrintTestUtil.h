@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,12 +27,18 @@ inline std::string Shell(const std::string& cmd) {
   return out;
 }
 
+#if __has_include(<QGuiApplication>)
+}  // namespace printtest
+#include <QGuiApplication>
+namespace printtest {
+// Painting needs the GUI application (the user-interface layer makes its own).
 inline void EnsureApp() {
   static int argc = 1;
   static char arg0[] = "test";
   static char* argv[] = {arg0, nullptr};
   if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
 }
+#endif
 
 constexpr const char* TestQueue = "fenwic-pdf";
 

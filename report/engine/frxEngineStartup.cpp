@@ -1,0 +1,37 @@
+// Start-up and shut-down of the report engine library.
+#include "report/engine/frxEngineStartup.h"
+
+#include "report/engine/frxPrinter.h"
+#include "report/model/frxClassHooks.h"
+
+namespace {
+bool gStarted = false;
+}  // namespace
+
+void frxEngineStartup() {
+  if (gStarted) return;
+  TfrxPrinterHooks& h = frxPrinterHooks();
+  h.DefPaper = [] { return GetPrinterList()->Printer()->DefPaper(); };
+  h.DefPaperWidth = [] { return GetPrinterList()->Printer()->DefPaperWidth(); };
+  h.DefPaperHeight = [] { return GetPrinterList()->Printer()->DefPaperHeight(); };
+  h.DefOrientation = [] { return GetPrinterList()->Printer()->DefOrientation(); };
+  h.FindStandardPaper = [](Integer PaperSize, Extended& Width, Extended& Height) {
+    return FindStandardPaper(PaperSize, Width, Height);
+  };
+  h.SelectPrinter = [](const String& PrinterName) {
+    TfrxPrinters* list = GetPrinterList();
+    Integer i = list->IndexOf(PrinterName);
+    if (i == -1) return false;
+    list->SetPrinterIndex(i);
+    return true;
+  };
+  gStarted = true;
+}
+
+void frxEngineShutdown() {
+  if (!gStarted) return;
+  frxPrinterHooks() = TfrxPrinterHooks();
+  gStarted = false;
+}
+
+bool frxEngineStarted() { return gStarted; }

@@ -1,0 +1,12 @@
+#pragma once
+// Start-up and shut-down of the report engine library, called once by the application and
+// the test programs after the report model's start-up (no static initialisers: those of a
+// static library may never run).
+//
+// Start-up fills the report model's printer hooks from the process-wide printer list: the
+// current printer's default paper, size and orientation, the standard paper table, and the
+// selection of a printer by name. Shut-down empties the hooks again (the model then answers
+// from its fallback). Both may run again after each other.
+void frxEngineStartup();
+void frxEngineShutdown();
+bool frxEngineStarted();
