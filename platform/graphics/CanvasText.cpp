@@ -90,18 +90,22 @@ void LayoutText(TCanvas& c, StringView text, const Integer* dx, Integer charExtr
   out.Advances.assign(text.size(), 0);
   out.Width = 0;
   if (text.empty()) return;
+  // Widths are summed in 64 bits and kept within +-2^30 (the advances may come from a file).
+  constexpr Int64 kLimit = Int64(1) << 30;
   if (dx) {
+    Int64 width = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       out.Advances[i] = dx[i];
-      out.Width += dx[i];
+      width += dx[i];
     }
+    out.Width = Integer(std::clamp(width, -kLimit, kLimit));
     return;
   }
   std::vector<Integer> ext(text.size());
   GetPartialExtents(out.Desc, text, ext.data(), charExtra);
   Integer prev = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    out.Advances[i] = ext[i] - prev;
+    out.Advances[i] = ext[i] - prev;  // both within +-2^30
     prev = ext[i];
   }
   out.Width = prev;
@@ -666,6 +670,25 @@ QPainter::CompositionMode CopyModeToComposition(TCopyMode rop, bool& invertSourc
 }
 }  // namespace
 
+bool ClipBltSource(Integer w, Integer h, TRect& src, TRect& dest) {
+  // In 64 bits and doubles: the rectangles may come from a file and hold any 32-bit values.
+  const std::int64_t sl = src.Left, st = src.Top, sr = src.Right, sb = src.Bottom;
+  if (sr <= sl || sb <= st || w <= 0 || h <= 0) return false;
+  const std::int64_t cl = std::max<std::int64_t>(sl, 0), ct = std::max<std::int64_t>(st, 0);
+  const std::int64_t cr = std::min<std::int64_t>(sr, w), cb = std::min<std::int64_t>(sb, h);
+  if (cr <= cl || cb <= ct) return false;
+  if (cl == sl && ct == st && cr == sr && cb == sb) return true;
+  auto along = [](double d0, double d1, std::int64_t s0, std::int64_t s1, std::int64_t v) {
+    double r = d0 + (d1 - d0) * double(v - s0) / double(s1 - s0);
+    return Integer(std::lround(std::clamp(r, -1e9, 1e9)));
+  };
+  const TRect d = dest;
+  dest = Rect(along(d.Left, d.Right, sl, sr, cl), along(d.Top, d.Bottom, st, sb, ct), along(d.Left, d.Right, sl, sr, cr),
+              along(d.Top, d.Bottom, st, sb, cb));
+  src = Rect(Integer(cl), Integer(ct), Integer(cr), Integer(cb));
+  return true;
+}
+
 void DrawImageRop(TCanvas& c, const TRect& dest, const QImage& src, const QRect& srcRect, TCopyMode rop) {
   TPoint a = c.LogicalToDevice(dest.TopLeft()), b = c.LogicalToDevice(dest.BottomRight());
   QRect target(QPoint(std::min(a.X, b.X), std::min(a.Y, b.Y)), QSize(std::abs(b.X - a.X), std::abs(b.Y - a.Y)));
@@ -718,8 +741,9 @@ void TCanvas::StretchBlt(const TRect& dest, TBitmap* bitmap, const TRect& source
   if (!bitmap || bitmap->Empty()) return;
   Changing();
   const QImage& img = bitmap->Image().Image;
-  QRect sr(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height());
-  DrawImageRop(*this, dest, img, sr, rop);
+  TRect s = sourceRect, d = dest;
+  if (ClipBltSource(img.width(), img.height(), s, d))
+    DrawImageRop(*this, d, img, QRect(s.Left, s.Top, s.Width(), s.Height()), rop);
   Changed();
 }
 

@@ -570,10 +570,14 @@ void GetPartialExtents(const TFontDesc& font, StringView text, Integer* extents,
   if (text.empty()) return;
   std::vector<double> adv(text.size());
   FontService().GetAdvances(font, text, adv.data());
+  // Summed in doubles and kept within +-2^30: a huge font or a long text must not wrap the
+  // running advance, and callers subtract neighbouring extents.
+  constexpr double kLimit = double(1 << 30);
   double sum = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     sum += adv[i];
-    extents[i] = Integer(std::lround(sum)) + Integer(i + 1) * charExtra;
+    const double e = sum + double(i + 1) * charExtra;
+    extents[i] = std::isfinite(e) ? Integer(std::lround(std::clamp(e, -kLimit, kLimit))) : 0;
   }
 }
 

@@ -1,5 +1,6 @@
 // TMetafile (the display list) and TMetafileCanvas (the recording canvas): recording,
 // replay at any scale, text runs, and the stored form.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -153,13 +154,20 @@ std::vector<TMetafileTextRun> TMetafile::TextRuns() const {
 
 namespace {
 
+// Recorded pixels -> the target's logical units. Results are kept within +-2^30 so that the
+// canvas can add and subtract them without overflowing, whatever scale the caller asked for.
 struct TMapper {
   double SX, SY;
   Integer OX, OY;
-  Integer X(Integer v) const { return OX + Integer(std::lround(v * SX)); }
-  Integer Y(Integer v) const { return OY + Integer(std::lround(v * SY)); }
-  Integer W(Integer v) const { return Integer(std::lround(v * SX)); }
-  Integer H(Integer v) const { return Integer(std::lround(v * SY)); }
+  static Integer Fit(double v) {
+    constexpr double kLimit = double(1 << 30);
+    if (!std::isfinite(v)) return 0;
+    return Integer(std::lround(std::clamp(v, -kLimit, kLimit)));
+  }
+  Integer X(double v) const { return Fit(OX + v * SX); }
+  Integer Y(double v) const { return Fit(OY + v * SY); }
+  Integer W(double v) const { return Fit(v * SX); }
+  Integer H(double v) const { return Fit(v * SY); }
 };
 
 TRegion MapRegion(const std::vector<TRect>& rects, const TMapper& m, TCanvas* c) {
@@ -355,7 +363,8 @@ void TMetafile::Play(TCanvas* c, double sx, double sy, Integer ox, Integer oy) {
           if (!r.Dx.empty()) {
             // Scale the cumulative positions so that rounding does not add up.
             dx.resize(r.Dx.size());
-            Integer cum = 0, prev = 0;
+            double cum = 0;
+            Integer prev = 0;
             for (size_t i = 0; i < r.Dx.size(); ++i) {
               cum += r.Dx[i];
               Integer now = m.W(cum);
@@ -381,7 +390,7 @@ void TMetafile::Draw(TCanvas* canvas, const TRect& rect) {
   Integer w = FWidth > 0 ? FWidth : (FHasBounds ? FBounds.Right : 0);
   Integer h = FHeight > 0 ? FHeight : (FHasBounds ? FBounds.Bottom : 0);
   if (w <= 0 || h <= 0) return;
-  Play(canvas, double(rect.Right - rect.Left) / w, double(rect.Bottom - rect.Top) / h, rect.Left, rect.Top);
+  Play(canvas, (double(rect.Right) - rect.Left) / w, (double(rect.Bottom) - rect.Top) / h, rect.Left, rect.Top);
 }
 
 // ---- the stored form
@@ -452,6 +461,51 @@ class TMfReader {
 
 constexpr Integer kVersion = 1;
 
+// The largest coordinate a stored record may hold (recording pixels). Drawing far beyond it
+// makes no sense, and within it the replay's sums of coordinates stay in 32 bits.
+constexpr Integer kMaxStoredCoord = 1 << 30;
+
+bool FitsCoord(Integer v) { return v >= -kMaxStoredCoord && v <= kMaxStoredCoord; }
+
+// Refuses a loaded record whose coordinates, sizes or text advances lie outside the range.
+void CheckCoords(const TMetafileRecord& r) {
+  auto range = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to && i < r.I.size(); ++i)
+      if (!FitsCoord(r.I[i])) TMfReader::Bad();
+  };
+  switch (r.Kind) {
+    case TMfRec::Font:
+    case TMfRec::CharExtra: range(0, 1); break;
+    case TMfRec::Pen: range(1, 2); range(7, r.I.size()); break;
+    case TMfRec::MoveTo:
+    case TMfRec::LineTo:
+    case TMfRec::FrameRgn:
+    case TMfRec::FloodFill:
+    case TMfRec::SetPixel: range(0, 2); break;
+    case TMfRec::Polyline:
+    case TMfRec::Polygon:
+    case TMfRec::PolyBezier: range(0, r.I.size()); break;
+    case TMfRec::Rectangle:
+    case TMfRec::Ellipse:
+    case TMfRec::FillRect:
+    case TMfRec::FrameRect:
+    case TMfRec::FocusRect:
+    case TMfRec::InvertRect:
+    case TMfRec::PatBlt:
+    case TMfRec::StretchBlt: range(0, 4); break;
+    case TMfRec::RoundRect: range(0, 6); break;
+    case TMfRec::Arc:
+    case TMfRec::Pie:
+    case TMfRec::Chord: range(0, 8); break;
+    case TMfRec::Text: range(0, 2); range(4, 8); break;
+    default: break;
+  }
+  for (Integer d : r.Dx)
+    if (!FitsCoord(d)) TMfReader::Bad();
+  for (const TRect& q : r.Rgn)
+    if (!FitsCoord(q.Left) || !FitsCoord(q.Top) || !FitsCoord(q.Right) || !FitsCoord(q.Bottom)) TMfReader::Bad();
+}
+
 }  // namespace
 
 void TMetafile::SaveToStream(TStream* stream) {
@@ -517,6 +571,9 @@ void TMetafile::LoadFromStream(TStream* stream) {
     bool enhanced = rd.U8() != 0;
     size_t n = rd.Count(1 + 4 * 5 + 1);
     if (w < 0 || h < 0 || ppi <= 0 || ppi > 100000) TMfReader::Bad();
+    if (!FitsCoord(w) || !FitsCoord(h)) TMfReader::Bad();
+    if (hasBounds && (!FitsCoord(b.Left) || !FitsCoord(b.Top) || !FitsCoord(b.Right) || !FitsCoord(b.Bottom)))
+      TMfReader::Bad();
     for (size_t i = 0; i < n; ++i) {
       auto r = std::make_unique<TMetafileRecord>();
       Byte kind = rd.U8();
@@ -547,6 +604,7 @@ void TMetafile::LoadFromStream(TStream* stream) {
         r->Bmp = bm;
       }
       if (r->Kind == TMfRec::Text && !r->Dx.empty() && r->Dx.size() != r->S.size()) TMfReader::Bad();
+      CheckCoords(*r);
       records.push_back(std::move(r));
     }
     FRecords = std::move(records);
@@ -941,15 +999,18 @@ void TMetafileCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& 
 
 void TMetafileCanvas::StretchBlt(const TRect& dest, TBitmap* bitmap, const TRect& sourceRect, TCopyMode rop) {
   if (!bitmap || bitmap->Empty()) return;
+  // Only the part of the source on the bitmap is recorded (the source may come from a file).
+  TRect src = sourceRect, d = dest;
+  if (!ClipBltSource(bitmap->Width(), bitmap->Height(), src, d)) return;
   SyncState();
   auto bmp = std::make_shared<TBitmap>();
-  if (sourceRect == Rect(0, 0, bitmap->Width(), bitmap->Height())) {
+  if (src == Rect(0, 0, bitmap->Width(), bitmap->Height())) {
     bmp->Assign(bitmap);
   } else {
-    QImage piece = bitmap->Image().Image.copy(QRect(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height()));
+    QImage piece = bitmap->Image().Image.copy(QRect(src.Left, src.Top, src.Width(), src.Height()));
     SetBitmapImage(*bmp, piece, bitmap->PixelFormat() == pf32bit ? pf32bit : pf24bit);
   }
-  TPoint p = LogicalToDevice(dest.TopLeft()), q = LogicalToDevice(dest.BottomRight());
+  TPoint p = LogicalToDevice(d.TopLeft()), q = LogicalToDevice(d.BottomRight());
   auto r = Rec(TMfRec::StretchBlt, {p.X, p.Y, q.X, q.Y, Integer(rop)});
   r->Bmp = bmp;
   Record(std::move(r));

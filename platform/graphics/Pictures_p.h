@@ -22,5 +22,10 @@ QImage DecodeImage(const TBytes& data, const char* format, const char16_t* what)
 TBitmap* GraphicBitmap(TGraphic* g);
 // Draws Src's SrcRect into Dest (logical) of the canvas with a raster operation.
 void DrawImageRop(TCanvas& c, const TRect& dest, const QImage& src, const QRect& srcRect, TCopyMode rop);
+// Intersects the source rectangle of a bitmap copy with the bitmap (width w, height h) and
+// moves the destination's edges in proportion: a source reaching outside the bitmap neither
+// copies (nor allocates) pixels that do not exist nor changes the scale of what remains.
+// False when no part of the source lies on the bitmap (nothing to draw).
+bool ClipBltSource(Integer w, Integer h, TRect& src, TRect& dest);
 // A 32-bit bitmap holding Img (with its alpha).
 void SetBitmapImage(TBitmap& b, const QImage& img, TPixelFormat format);

@@ -4,6 +4,7 @@
 // not know are skipped; damaged data raises EInvalidGraphic.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/graphics/FontService.h"
 #include "platform/graphics/Metafile_p.h"
@@ -13,6 +14,15 @@
 namespace {
 
 [[noreturn]] void Bad() { throw EInvalidGraphic(u"Metafile is not valid"); }
+
+// A source rectangle of a bitmap record (origin and extent as stored) with its far edges
+// summed in 64 bits and kept in the 32-bit range; the drawing intersects it with the bitmap.
+TRect SourceRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+  auto edge = [](std::int64_t v) {
+    return Integer(std::clamp<std::int64_t>(v, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+  };
+  return Rect(x, y, edge(std::int64_t(x) + w), edge(std::int64_t(y) + h));
+}
 
 // A bounds-checked view of the file.
 class TView {
@@ -510,9 +520,13 @@ void ReadEmf(TMetafile& mf, const TView& v) {
   // Reference pixels -> 0.01 mm -> picture pixels at 96 dpi.
   double sx = (mmW * 100.0 / devW) * 96.0 / 2540.0;
   double sy = (mmH * 100.0 / devH) * 96.0 / 2540.0;
+  // The frame's extent in 64 bits: edges at the ends of the 32-bit range would overflow.
+  // A frame wider or taller than the 32-bit range is not a picture.
+  const std::int64_t frameW = std::abs(std::int64_t(fr) - fl), frameH = std::abs(std::int64_t(fb) - ft);
+  if (frameW > std::numeric_limits<std::int32_t>::max() || frameH > std::numeric_limits<std::int32_t>::max()) Bad();
   mf.SetPixelsPerInch(96);
-  mf.SetWidth(Integer(std::lround(std::abs(fr - fl) * 96.0 / 2540.0)));
-  mf.SetHeight(Integer(std::lround(std::abs(fb - ft) * 96.0 / 2540.0)));
+  mf.SetWidth(Integer(std::lround(double(frameW) * 96.0 / 2540.0)));
+  mf.SetHeight(Integer(std::lround(double(frameH) * 96.0 / 2540.0)));
   std::vector<TGdiObject> objects(std::max<size_t>(handles, 1));
   TMetafileCanvas c(&mf);
   TPlayer pl(c);
@@ -749,8 +763,8 @@ void ReadEmf(TMetafile& mf, const TView& v) {
         break;
       }
       case 81: {  // STRETCHDIBITS
-        TRect dst = Rect(pl.X(I(4)), pl.Y(I(5)), pl.X(I(4) + I(16)), pl.Y(I(5) + I(17)));
-        TRect src = Bounds(I(6), I(7), I(8), I(9));
+        TRect dst = Rect(pl.X(I(4)), pl.Y(I(5)), pl.X(double(I(4)) + I(16)), pl.Y(double(I(5)) + I(17)));
+        TRect src = SourceRect(I(6), I(7), I(8), I(9));
         std::uint32_t offBmi = U(10), cbBmi = U(11), offBits = U(12), cbBits = U(13);
         TCopyMode rop = U(15);
         if (offBmi > size || cbBmi > size - offBmi || offBits > size || cbBits > size - offBits) Bad();
@@ -759,9 +773,9 @@ void ReadEmf(TMetafile& mf, const TView& v) {
       }
       case 76:
       case 77: {  // BITBLT / STRETCHBLT
-        TRect dst = Rect(pl.X(I(4)), pl.Y(I(5)), pl.X(I(4) + I(6)), pl.Y(I(5) + I(7)));
+        TRect dst = Rect(pl.X(I(4)), pl.Y(I(5)), pl.X(double(I(4)) + I(6)), pl.Y(double(I(5)) + I(7)));
         TCopyMode rop = U(8);
-        TRect src = Bounds(I(9), I(10), type == 77 ? I(23) : I(6), type == 77 ? I(24) : I(7));
+        TRect src = SourceRect(I(9), I(10), type == 77 ? I(23) : I(6), type == 77 ? I(24) : I(7));
         std::uint32_t offBmi = U(19), cbBmi = U(20), offBits = U(21), cbBits = U(22);
         if (cbBmi == 0) {
           c.PatBlt(dst.Left, dst.Top, dst.Width(), dst.Height(), rop);
