@@ -275,6 +275,10 @@ Integer TSQLConnection::Run(const String& SQL, const TParams* AParams, std::uniq
 
   if (SQL.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 2))
     throw EDatabaseError(u"The statement text is too long");
+  // SQLite ends a statement text at a NUL: what follows would be dropped silently (and the
+  // loop below would not get past it). Refused before anything runs.
+  if (SQL.find(u'\0') != String::npos)
+    throw ESQLiteError(u"The statement text contains a NUL character (U+0000)", SQLITE_ERROR);
   const char16_t* p = SQL.data();
   const char16_t* end = p + SQL.size();
   bool first = true;
@@ -288,6 +292,11 @@ Integer TSQLConnection::Run(const String& SQL, const TParams* AParams, std::uniq
       RaiseDb(db);
     }
     const char16_t* next = tail ? static_cast<const char16_t*>(tail) : end;
+    if (next <= p || next > end) {  // no progress: never loop on the same text
+      sqlite3_finalize(raw);
+      throw ESQLiteError(u"The statement text cannot be read past character " + IntToStr(Integer(p - SQL.data()) + 1),
+                         SQLITE_ERROR);
+    }
     if (!raw) {  // a comment or an empty statement
       p = next;
       continue;

@@ -313,6 +313,34 @@ TEST_F(Data, ErrorsCarrySQLiteMessages) {
   EXPECT_EQ(db->Query(u"SELECT count(*) FROM person")->Fields(0)->AsInteger(), 0);
 }
 
+TEST_F(Data, StatementTextWithNulIsRefusedBeforeAnythingRuns) {
+  // SQLite stops reading at a NUL; the text used to make the statement loop spin for ever.
+  auto db = Connect(FPath);
+  db->ExecuteDirect(u"CREATE TABLE t (v TEXT)");
+  using namespace std::string_view_literals;
+  const String texts[] = {
+      String(u"SELECT 1\0"sv),
+      String(u"\0"sv),
+      String(u"INSERT INTO t VALUES ('a'); INSERT INTO t VALUES ('b\0c')"sv),
+      String(u"CREATE TABLE x (_a TEXT)\0x"sv),
+  };
+  for (const String& sql : texts) {
+    for (int kind = 0; kind < 3; ++kind) {
+      try {
+        if (kind == 0) db->ExecuteDirect(sql);
+        else if (kind == 1) db->Execute(sql, nullptr);
+        else db->Query(sql);
+        ADD_FAILURE() << "no error for kind " << kind;
+      } catch (const ESQLiteError& e) {
+        EXPECT_EQ(e.Message(), u"The statement text contains a NUL character (U+0000)");
+      }
+    }
+  }
+  // Nothing of a refused text ran, and the connection still works.
+  EXPECT_EQ(db->Query(u"SELECT count(*) FROM t")->Fields(0)->AsInteger(), 0);
+  EXPECT_EQ(db->ExecuteDirect(u"INSERT INTO t VALUES ('ok')"), 1);
+}
+
 TEST_F(Data, OpeningHonoursFailIfMissingAndReportsBadFiles) {
   const std::string missing = (FDir / "missing.db").string();
   auto db = Connect(missing, u"True");
