@@ -440,3 +440,23 @@ TEST_F(PrinterFixture, TheEngineFillsThePrinterHooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// report-run --printers lists the printer list; without a scheduler, the virtual printer.
+TEST(ReportRun, ListsTheVirtualPrinterWithoutAScheduler) {
+  std::string out = printtest::Shell("CUPS_SERVER=/tmp/fenwic-no-cups.sock '" REPORT_RUN "' --printers 2>&1");
+  EXPECT_NE(out.find("printer\tVirtual\n  port\t\n  default\tyes\n  kind\tvirtual\n  resolution\t600 x 600\n"
+                     "  default paper\t9\t210 x 297 mm\tportrait\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  paper\t9\t\t210 x 297 mm\tmargins 5 5 5 5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  paper\t26\t\t863.6 x 1117.6 mm\tmargins 5 5 5 5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  bin\t7\tDefault\n"), std::string::npos) << out;
+  size_t papers = 0;
+  for (size_t at = out.find("  paper\t"); at != std::string::npos; at = out.find("  paper\t", at + 1)) ++papers;
+  EXPECT_EQ(papers, 66u);
+  EXPECT_NE(printtest::Shell("'" REPORT_RUN "' --bogus 2>&1").find("usage: report-run --printers"), std::string::npos);
+}
+
+}  // namespace
