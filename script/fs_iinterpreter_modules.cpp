@@ -3,6 +3,8 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iclassesrtti.h"
+#include "script/fs_iformsrtti.h"
+#include "script/fs_igraphicsrtti.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_isysrtti.h"
 
@@ -30,6 +32,10 @@ struct TModuleRegistry {
         {u"fs_isysrtti", String(), [](TfsScript* s) -> TfsRTTIModule* { return new TfsSysFunctions(s); }, true},
         {u"fs_iclassesrtti", String(),
          [](TfsScript* s) -> TfsRTTIModule* { return new fs_iclassesrtti::TFunctions(s); }, true},
+        {u"fs_igraphicsrtti", String(),
+         [](TfsScript* s) -> TfsRTTIModule* { return new fs_igraphicsrtti::TFunctions(s); }, true},
+        {u"fs_iformsrtti", String(),
+         [](TfsScript* s) -> TfsRTTIModule* { return new fs_iformsrtti::TFunctions(s); }, true},
     };
     Entries.insert(Entries.begin(), std::begin(engine), std::end(engine));
     Place();
