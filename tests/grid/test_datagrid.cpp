@@ -611,10 +611,11 @@ TEST_F(GridTest, VerticalBarFollowsAddsDeletesAndHides) {
 TEST_F(GridTest, ResultGridSequence) {
   // What the result grid does on a refill: options from the form, columns, rows inside an
   // update, the hidden id column, footers, widths and the remembered selection.
-  G->SetOptions({goHeader, goGrid, goIndicator, goSelectFullRow});
-  G->SetAppearanceOptions({aoIndicateSelectedCell, ao3DGridLines});
-  G->SetGridLinesStyle(lsNormal);
-  G->SetHighlightedTextColor(clWhite);
+  // The options the form loader gives a result grid.
+  G->SetOptions({goDisableColumnMoving, goGrid, goHeader, goSelectFullRow});
+  G->SetAppearanceOptions({aoAlphaBlendedSelection});
+  G->SetGridLinesStyle(lsActiveRows);
+  G->SetHighlightedTextColor(clWindowText);
   G->SetRowSize(18);
   G->Columns()->Add<TNxIncrementColumn>(u"#");
   G->Columns()->Add<TNxTextColumn>(u"Name");
@@ -642,6 +643,14 @@ TEST_F(GridTest, ResultGridSequence) {
   EXPECT_LE(G->GetRowTop(40) + G->GetRowHeight(40), G->GetBodyRect().Bottom);
   EXPECT_GE(G->GetRowTop(40), G->GetBodyRect().Top);
   EXPECT_EQ(G->Cells(3, G->SelectedRow()), u"1040");
+  EXPECT_TRUE(G->Selected(40));
+  EXPECT_EQ(G->SelectedCount(), 1);
+  // Not focused (offscreen) and no aoHideSelection: the inactive selection colour.
+  EXPECT_TRUE(G->IsCellHighlighted(1, 40));
+  EXPECT_EQ(G->GetActualCellColor(1, 40), G->InactiveSelectionColor());
+  EXPECT_EQ(G->GetActualCellColor(1, 39), G->Columns()->Item(1)->Color());
+  EXPECT_EQ(G->GetGridSpace(lpRight), 1);
+  EXPECT_EQ(G->GetGridSpace(lpBottom), 1);
   EXPECT_EQ(G->GetDrawText(0, 7), u"8");
   EXPECT_EQ(G->GetRowHeight(0), 18);
   Integer gridCol = -1, gridRow = -1;
