@@ -10,7 +10,9 @@
 #include "report/model/frxRes.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxComponent, TComponent)
-FENWIC_IMPLEMENT_CLASS(TfrxReportComponent, TfrxComponent)
+FENWIC_PUBLISHED(TfrxReportComponent, TfrxComponent) {
+  P.Prop(u"Description", &TfrxComponent::Description, &TfrxComponent::SetDescription);
+}
 
 namespace {
 

@@ -6,7 +6,20 @@
 #include "report/model/frxRes.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxDialogComponent, TfrxReportComponent)
-FENWIC_IMPLEMENT_CLASS(TfrxDialogControl, TfrxReportComponent)
+FENWIC_PUBLISHED(TfrxDialogControl, TfrxReportComponent) {
+  P.Prop(u"Left", &TfrxComponent::Left, &TfrxComponent::SetLeft);
+  P.Prop(u"Top", &TfrxComponent::Top, &TfrxComponent::SetTop);
+  P.Prop(u"Width", &TfrxComponent::Width, &TfrxComponent::SetWidth);
+  P.Prop(u"Height", &TfrxComponent::Height, &TfrxComponent::SetHeight);
+  P.Prop(u"Font", &TfrxComponent::Font, &TfrxComponent::SetFont)
+      .Stored(std::function<bool(const TfrxDialogControl*)>([](const TfrxDialogControl* c) { return !c->ParentFont(); }));
+  P.Prop(u"GroupIndex", &TfrxComponent::GroupIndex, &TfrxComponent::SetGroupIndex).Default(0);
+  P.Prop(u"ParentFont", &TfrxComponent::ParentFont, &TfrxComponent::SetParentFont).Default(true);
+  P.Prop(u"Enabled", &TfrxDialogControl::Enabled, &TfrxDialogControl::SetEnabled).Default(true);
+  P.Prop(u"Hint", &TfrxDialogControl::Hint, &TfrxDialogControl::SetHint);
+  P.Prop(u"ShowHint", &TfrxDialogControl::ShowHint, &TfrxDialogControl::SetShowHint).Default(false);
+  P.Prop(u"Visible", &TfrxComponent::Visible, &TfrxComponent::SetVisible).Default(true);
+}
 FENWIC_IMPLEMENT_CLASS(TParentForm, TForm)
 
 // ---------------------------------------------------------------------------------------

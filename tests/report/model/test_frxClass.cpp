@@ -555,6 +555,11 @@ TEST(ServiceBases, ReportHoldsInertServicesUntilTheEngineLibraryFillsTheReferenc
     }
     EXPECT_THROW(report.PreviewPages()->Print(), EInvalidOperation);
     EXPECT_THROW(report.Calc(u"1+2"), EInvalidOperation);
+    // The error list is sorted and keeps each text once.
+    report.Errors()->Add(u"b");
+    report.Errors()->Add(u"a");
+    report.Errors()->Add(u"b");
+    EXPECT_EQ(U8(report.Errors()->CommaText()), "a,b");
     EXPECT_EQ(report.SelfValue(), nullptr);
   }
   // A filled reference makes the report's engine.
@@ -680,6 +685,19 @@ TEST(ServiceBases, StartupAndShutdownOrder) {
   EXPECT_EQ(GetClass(u"TfrxReport"), TfrxReport::StaticClass());
   EXPECT_EQ(GetClass(u"TfrxDataPage"), TfrxDataPage::StaticClass());
   for (TCursor id : {crHand, crZoom, crFormat}) EXPECT_NE(Screen->Cursors(id), 0) << id;
+  // Objects owned by forms may be freed after the shut-down: a dataset, an export filter and
+  // a dialog control made before it.
+  {
+    auto* ds = new TfrxUserDataSet(nullptr);
+    auto* filter = new TfrxCustomExportFilter(nullptr);
+    auto* control = new TfrxTestButtonControl(nullptr);
+    frxClassShutdown();
+    EXPECT_EQ(control->Control()->Parent(), nullptr);
+    delete ds;
+    delete filter;
+    delete control;
+    frxClassStartup();
+  }
   // The lock order: the template lock may be held while the dataset list's lock is taken.
   {
     std::lock_guard<std::recursive_mutex> outer(*frxReportLock);

@@ -337,6 +337,10 @@ TEST(Views, DisplayFormats) {
     else
       EXPECT_EQ(U8(out), c.expected);
   }
+  // A font charset other than the default decodes text through its code page.
+  TfrxFormat text;
+  EXPECT_EQ(frxFormatData(Variant(String(u"\u00E0")), &text, RUSSIAN_CHARSET), String(u"\u0430"));
+  EXPECT_EQ(frxFormatData(Variant(String(u"\u00E0")), &text, RUSSIAN_CHARSET, true), String(u"\u00E0"));
   TfrxFormat longFormat;
   longFormat.SetKind(fkNumeric);
   longFormat.SetFormatStr(String(300, u'#'));
