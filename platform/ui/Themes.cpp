@@ -36,9 +36,18 @@ void SetThemeServiceKind(TThemeServiceKind Kind) {
     if (h) h();
 }
 
+bool gFail = false;
+
 TThemeServiceKind GetThemeServiceKind() { return gKind; }
-bool IsThemeActive() { return gKind == tskToolkit; }
-bool IsAppThemed() { return gKind == tskToolkit; }
+void SetThemeServiceFailureForTesting(bool Fail) { gFail = Fail; }
+bool IsThemeActive() {
+  if (gFail) throw EOSError(u"The theme service does not answer");
+  return gKind == tskToolkit;
+}
+bool IsAppThemed() {
+  if (gFail) throw EOSError(u"The theme service does not answer");
+  return gKind == tskToolkit;
+}
 
 Integer AddThemeChangedHandler(std::function<void()> Handler) {
   Integer id = ++gNextHandler;

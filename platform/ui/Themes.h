@@ -36,6 +36,8 @@ bool DrawThemeEdge(HTHEME Theme, TCanvas* Canvas, int Part, int State, const TRe
 int GetThemeSysSize(HTHEME Theme, int SizeId);
 bool IsThemeActive();
 bool IsAppThemed();
+// Tests: makes the next queries of the service fail with an exception (false restores).
+void SetThemeServiceFailureForTesting(bool Fail);
 // Called whenever the theme service changes; answers an id for RemoveThemeChangedHandler.
 Integer AddThemeChangedHandler(std::function<void()> Handler);
 void RemoveThemeChangedHandler(Integer Id);

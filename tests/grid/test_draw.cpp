@@ -233,6 +233,20 @@ TEST(GridDraw, ThemedPartsDifferByState) {
   EXPECT_EQ(OpenThemeData(nullptr, u"header"), 0);
 }
 
+TEST(GridDraw, ThemeFailureBecomesErrorInThemes) {
+  ThemeScope toolkit(tskToolkit);
+  SetThemeServiceFailureForTesting(true);
+  try {
+    ThemesAvailable();
+    SetThemeServiceFailureForTesting(false);
+    FAIL();
+  } catch (const Exception& e) {
+    SetThemeServiceFailureForTesting(false);
+    EXPECT_EQ(e.Message(), u"Error in Themes");
+  }
+  EXPECT_TRUE(ThemesAvailable());
+}
+
 TEST(GridDraw, ThemeChangedNotification) {
   ThemeScope none(tskNone);
   Integer calls = 0;

@@ -7,6 +7,7 @@
 #include "grid/NxScrollControl.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
 
 namespace {
@@ -343,6 +344,35 @@ TEST_F(ScrollFixture, RollWindowPixelsShowTheShape) {
   EXPECT_NE(ColorToRGB(shot.Canvas()->Pixel(o.X - 7 + 20, o.Y - 11 + 20)), grey);  // outside
   EXPECT_NE(ColorToRGB(shot.Canvas()->Pixel(o.X - 7 + 1, o.Y - 11 + 10)), grey);   // between
   SimulateMouseUp(Ctl, mbMiddle, {}, 60, 60);
+}
+
+TEST_F(ScrollFixture, TabPostsAndFocusOnForm) {
+  auto* before = new TEdit(Form);
+  before->SetParent(Form);
+  before->SetTabOrder(0);
+  Ctl->SetTabStop(true);
+  Ctl->SetTabOrder(1);
+  auto* after = new TEdit(Form);
+  after->SetParent(Form);
+  after->SetTabOrder(2);
+  Form->Show();
+  ProcessPendingEvents();
+  SetFocusIfOnForm(Ctl);
+  ProcessPendingEvents();
+  EXPECT_TRUE(Ctl->Focused());
+  Ctl->PostTabForward();
+  EXPECT_TRUE(Ctl->Focused());  // queued, not done at once
+  ProcessPendingEvents();
+  EXPECT_TRUE(after->Focused());
+  SetFocusIfOnForm(Ctl);
+  ProcessPendingEvents();
+  Ctl->PostTabBackward();
+  ProcessPendingEvents();
+  EXPECT_TRUE(before->Focused());
+  // A control on no form does not take the focus.
+  TProbeScroll loose(nullptr);
+  SetFocusIfOnForm(&loose);
+  EXPECT_FALSE(loose.Focused());
 }
 
 TEST(ScrollControl, CursorFallbackForMissingPicture) {
