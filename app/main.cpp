@@ -100,6 +100,10 @@ TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
   mniClose = NewMenuItem(this, u"mniClose", u"Close");
   mniAbout = NewMenuItem(this, u"mniAbout", u"About");
   ImageListButtonIcons = NewImageList(this, u"ImageListButtonIcons", 0);
+  // The pictures of the three image lists.
+  LoadArtwork(ImageListImageDataBase, "ImageDataBase");
+  LoadArtwork(ImageListButtonEdit, "ButtonEdit");
+  LoadArtwork(ImageListButtonIcons, "ButtonIcons");
   mniDBLocation = NewMenuItem(this, u"mniDBLocation", u"Database location");
   mniReport = NewMenuItem(this, u"mniReport", u"Report designer");
   mniFile->Add(mniClose);

@@ -69,6 +69,10 @@ class TfrmMainFenwic : public TForm {
 // The four fixed forms, created in this order by CreateFixedForms.
 extern TfrmMainFenwic* frmMainFenwic;
 
+// Adds the compiled-in pictures whose names start with Prefix and "-" to the list, in name
+// order; answers how many were added.
+Integer LoadArtwork(TImageList* List, const char* Prefix);
+
 // The filter of the main form's picture dialogs (the picture controls' formats).
 extern const String PictureDialogFilter;
 

@@ -286,3 +286,38 @@ TEST_F(DbControls, ComboReferenceNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainFormArtwork, ImageListsHoldTheCompiledInPictures) {
+  Application->Initialize();
+  FreeFixedForms();
+  CreateFixedForms();
+  struct Case {
+    TImageList* list;
+    Integer count, size;
+  };
+  const Case cases[] = {{frmMainFenwic->ImageListButtonIcons, 12, 16},
+                        {frmMainFenwic->ImageListImageDataBase, 3, 24},
+                        {frmMainFenwic->ImageListButtonEdit, 7, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.list->Name()));
+    ASSERT_EQ(c.list->Count(), c.count);
+    EXPECT_EQ(c.list->Width(), c.size);
+    EXPECT_EQ(c.list->Height(), c.size);
+    // Every picture has drawn pixels and a transparent background (white in the copy).
+    for (Integer i = 0; i < c.count; ++i) {
+      TBitmap b;
+      ASSERT_TRUE(c.list->GetBitmap(i, &b));
+      Integer drawn = 0;
+      for (Integer y = 0; y < b.Height(); ++y)
+        for (Integer x = 0; x < b.Width(); ++x)
+          if (ColorToRGB(b.Canvas()->Pixel(x, y)) != 0xFFFFFF) ++drawn;
+      EXPECT_GT(drawn, 10) << i;
+      EXPECT_LT(drawn, c.size * c.size) << i;
+    }
+  }
+  FreeFixedForms();
+}
+
+}  // namespace
