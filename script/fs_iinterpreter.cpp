@@ -783,7 +783,7 @@ void TfsRepeatStmt::Execute() {
   TfsScript* p = FProgram;
   for (;;) {
     ExecuteBody();
-    if (p->FBreakCalled || p->FExitCalled) break;
+    if (p->FBreakCalled || p->FExitCalled || p->FTerminated) break;
     p->FContinueCalled = false;
     const bool c = FCondition->Value().AsBoolean();
     if (FInverseCondition ? !c : c) break;
@@ -799,7 +799,7 @@ void TfsWhileStmt::Execute() {
   TfsScript* p = FProgram;
   while (FCondition->Value().AsBoolean()) {
     ExecuteBody();
-    if (p->FBreakCalled || p->FExitCalled) break;
+    if (p->FBreakCalled || p->FExitCalled || p->FTerminated) break;
     p->FContinueCalled = false;
   }
   p->FBreakCalled = false;
@@ -823,7 +823,7 @@ void TfsForStmt::Execute() {
   for (Int64 n = 0; n < count; ++n, cur += step) {
     *var = Variant(static_cast<Integer>(cur));
     ExecuteBody();
-    if (p->FBreakCalled || p->FExitCalled) break;
+    if (p->FBreakCalled || p->FExitCalled || p->FTerminated) break;
     p->FContinueCalled = false;
   }
   p->FBreakCalled = false;
@@ -847,7 +847,7 @@ void TfsVbForStmt::Execute() {
   while (down ? cur >= e : cur <= e) {
     *var = cur;
     ExecuteBody();
-    if (p->FBreakCalled || p->FExitCalled) break;
+    if (p->FBreakCalled || p->FExitCalled || p->FTerminated) break;
     p->FContinueCalled = false;
     cur = VarAdd(cur, step);
   }
@@ -873,7 +873,7 @@ void TfsCppForStmt::Execute() {
   if (p->FTerminated) return;
   while (!FExpression || FExpression->Value().AsBoolean()) {
     ExecuteBody();
-    if (p->FBreakCalled || p->FExitCalled) break;
+    if (p->FBreakCalled || p->FExitCalled || p->FTerminated) break;
     p->FContinueCalled = false;
     FSecondStmt->Execute();
   }
@@ -1353,8 +1353,8 @@ bool TfsScript::SetILCode(TStream* Stream) {
 }
 
 void TfsScript::Terminate() {
-  FExitCalled = true;
   FTerminated = true;
+  FExitCalled = true;
   for (const TEntry& e : FItems)
     if (auto* p = dynamic_cast<TfsProcVariable*>(e.Obj)) p->Prog()->Terminate();
 }

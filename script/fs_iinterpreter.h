@@ -7,6 +7,7 @@
 //
 // Values are Variants; objects travel as integer handles (0 is nil), so a stale reference
 // raises instead of reaching freed memory.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -912,11 +913,13 @@ class TfsScript : public TComponent {
   const TfsGetVariableValueEvent& OnGetVarValue() const { return FOnGetVarValue; }
   void SetOnGetVarValue(TfsGetVariableValueEvent Value) { FOnGetVarValue = std::move(Value); }
 
-  // Run-time control flags.
+  // Run-time control flags. Terminate may come from another thread (a watchdog or a cancel
+  // that cannot wait for the next running-line notification), so the two flags it sets are
+  // atomic; every loop checks them at each iteration.
   bool FBreakCalled = false;
   bool FContinueCalled = false;
-  bool FExitCalled = false;
-  bool FTerminated = false;
+  std::atomic<bool> FExitCalled{false};
+  std::atomic<bool> FTerminated{false};
 
  private:
   struct TEntry {
