@@ -3,8 +3,10 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iclassesrtti.h"
+#include "script/fs_idialogsrtti.h"
 #include "script/fs_iformsrtti.h"
 #include "script/fs_igraphicsrtti.h"
+#include "script/fs_iinirtti.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_isysrtti.h"
 
@@ -36,6 +38,10 @@ struct TModuleRegistry {
          [](TfsScript* s) -> TfsRTTIModule* { return new fs_igraphicsrtti::TFunctions(s); }, true},
         {u"fs_iformsrtti", String(),
          [](TfsScript* s) -> TfsRTTIModule* { return new fs_iformsrtti::TFunctions(s); }, true},
+        {u"fs_idialogsrtti", String(),
+         [](TfsScript* s) -> TfsRTTIModule* { return new fs_idialogsrtti::TFunctions(s); }, true},
+        {u"fs_iinirtti", String(),
+         [](TfsScript* s) -> TfsRTTIModule* { return new fs_iinirtti::TFunctions(s); }, true},
     };
     Entries.insert(Entries.begin(), std::begin(engine), std::end(engine));
     Place();

@@ -223,6 +223,20 @@ std::vector<String> SystemPrinterNames() {
 std::vector<TSystemPrinter> SystemPrinters() { return PrintService().Printers(); }
 String SystemDefaultPrinterName() { return PrintService().DefaultPrinterName(); }
 
+String FileDevicePrinterName() { return u"Virtual"; }
+
+namespace {
+String GCurrentPrinterName;
+}  // namespace
+
+String CurrentPrinterName() {
+  if (!GCurrentPrinterName.empty()) return GCurrentPrinterName;
+  const String d = SystemDefaultPrinterName();
+  return d.empty() ? FileDevicePrinterName() : d;
+}
+
+void SetCurrentPrinterName(const String& Name) { GCurrentPrinterName = Name; }
+
 // ---- the device
 
 namespace {
@@ -283,7 +297,7 @@ TPrintDevice::TPrintDevice(const String& printerName) : TPrintDevice() {
 std::unique_ptr<TPrintDevice> TPrintDevice::CreateFileDevice(Integer dpi) {
   std::unique_ptr<TPrintDevice> d(new TPrintDevice());
   d->FFileDevice = true;
-  d->FName = u"Virtual";
+  d->FName = FileDevicePrinterName();
   d->FImpl->FileDpi = dpi > 0 ? dpi : 600;
   d->FCaps.DpiX = d->FCaps.DpiY = d->FImpl->FileDpi;
   for (const TStandardPaperSize& p : StandardPaperSizes) {

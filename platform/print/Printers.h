@@ -165,6 +165,12 @@ std::unique_ptr<TPrintService> ReplacePrintService(std::unique_ptr<TPrintService
 std::vector<TSystemPrinter> SystemPrinters();
 std::vector<String> SystemPrinterNames();
 String SystemDefaultPrinterName();
+// The name of the file device ("Virtual"), which prints to PDF files.
+String FileDevicePrinterName();
+// The printer the print dialogs chose last; until one is chosen, the service's default
+// printer, else the file device.
+String CurrentPrinterName();
+void SetCurrentPrinterName(const String& Name);
 
 class TPrinterCanvas;
 

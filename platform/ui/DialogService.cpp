@@ -2,9 +2,12 @@
 // responder.
 #include "platform/ui/DialogService.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -15,6 +18,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "platform/rtl/Exceptions.h"
@@ -145,6 +150,72 @@ QWidget* OwnerWidgetOfHandle(THandle32 Handle) {
   return WidgetOf(ObjectAs<TControl>(TObject::FromHandle(Handle)));
 }
 }  // namespace
+
+// The print and printer-setup dialogs: a printer list; the print dialog adds copies,
+// collation, the page range and printing to a file (bits of the options: 1 print to file
+// shown, 2 page numbers allowed, 4 selection allowed, 32 print to file disabled).
+TDialogResponse ExecutePrintDialog(const TDialogRequest& r, QWidget* parent) {
+  TDialogResponse a;
+  const bool print = r.Kind == TDialogKind::Print;
+  QDialog dlg(parent);
+  dlg.setWindowTitle(r.Title.empty() ? (print ? "Print" : "Print Setup") : ToQ(r.Title));
+  auto* grid = new QGridLayout(&dlg);
+  auto* printers = new QComboBox;
+  for (const String& p : r.Printers) printers->addItem(ToQ(p));
+  if (r.PrinterIndex >= 0 && r.PrinterIndex < printers->count()) printers->setCurrentIndex(r.PrinterIndex);
+  grid->addWidget(new QLabel("&Printer:"), 0, 0);
+  grid->addWidget(printers, 0, 1, 1, 3);
+  auto* copies = new QSpinBox;
+  auto* collate = new QCheckBox("C&ollate");
+  auto* all = new QRadioButton("&All pages");
+  auto* selection = new QRadioButton("&Selection");
+  auto* pages = new QRadioButton("Pa&ges");
+  auto* from = new QSpinBox;
+  auto* to = new QSpinBox;
+  auto* toFile = new QCheckBox("Print to &file");
+  if (print) {
+    copies->setRange(1, 9999);
+    copies->setValue(std::max<Integer>(1, r.Copies));
+    collate->setChecked(r.Collate);
+    const int lo = std::max<Integer>(0, r.MinPage), hi = std::max<Integer>(lo, r.MaxPage > 0 ? r.MaxPage : 9999);
+    from->setRange(lo, hi);
+    to->setRange(lo, hi);
+    from->setValue(std::clamp<Integer>(r.FromPage, lo, hi));
+    to->setValue(std::clamp<Integer>(r.ToPage, lo, hi));
+    selection->setEnabled((r.PrintOptions & 4) != 0);
+    pages->setEnabled((r.PrintOptions & 2) != 0);
+    (r.PrintRange == 1 ? selection : r.PrintRange == 2 ? pages : all)->setChecked(true);
+    toFile->setVisible((r.PrintOptions & 1) != 0);
+    toFile->setEnabled((r.PrintOptions & 32) == 0);
+    toFile->setChecked(r.PrintToFile);
+    grid->addWidget(new QLabel("Number of &copies:"), 1, 0);
+    grid->addWidget(copies, 1, 1);
+    grid->addWidget(collate, 1, 2, 1, 2);
+    grid->addWidget(all, 2, 0);
+    grid->addWidget(selection, 2, 1);
+    grid->addWidget(pages, 3, 0);
+    grid->addWidget(from, 3, 1);
+    grid->addWidget(new QLabel("to"), 3, 2);
+    grid->addWidget(to, 3, 3);
+    grid->addWidget(toFile, 4, 0, 1, 4);
+  }
+  auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QObject::connect(bb, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  QObject::connect(bb, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  grid->addWidget(bb, 5, 0, 1, 4);
+  if (dlg.exec() != QDialog::Accepted) return a;
+  a.Result = mrOk;
+  a.PrinterIndex = printers->currentIndex();
+  if (print) {
+    a.Copies = copies->value();
+    a.Collate = collate->isChecked();
+    a.PrintRange = selection->isChecked() ? 1 : pages->isChecked() ? 2 : 0;
+    a.FromPage = from->value();
+    a.ToPage = to->value();
+    a.PrintToFile = toFile->isChecked();
+  }
+  return a;
+}
 
 class TDesktopDialogService : public TDialogService {
  public:
@@ -302,6 +373,8 @@ class TDesktopDialogService : public TDialogService {
         if (all && pressed == all) a.FindOptions.Include(frReplaceAll);
         return a;
       }
+      case TDialogKind::Print:
+      case TDialogKind::PrinterSetup: return ExecutePrintDialog(r, parent);
     }
     return a;
   }
@@ -325,6 +398,8 @@ const char* KindName(TDialogKind k) {
     case TDialogKind::Color: return "colour dialog";
     case TDialogKind::Find: return "find dialog";
     case TDialogKind::Replace: return "replace dialog";
+    case TDialogKind::Print: return "print dialog";
+    case TDialogKind::PrinterSetup: return "printer setup dialog";
   }
   return "dialog";
 }

@@ -70,7 +70,9 @@ enum class TDialogKind {
   Font,        // font dialog
   Color,       // colour dialog
   Find,        // find dialog
-  Replace      // replace dialog
+  Replace,     // replace dialog
+  Print,       // print dialog: printer, copies, collation, page range
+  PrinterSetup // printer setup dialog: the printer
 };
 
 // Options of the file dialogs (the platform's names).
@@ -128,6 +130,18 @@ struct TDialogRequest {
   String FindText;
   String ReplaceText;
   TFindOptions FindOptions;
+  // Print and printer-setup dialogs: the printers to choose from and the current one; the
+  // print dialog also copies, collation, the page range (PrintRange 0 all pages, 1 selection,
+  // 2 page numbers From..To within MinPage..MaxPage), printing to a file and its option bits
+  // (those of TPrintDialogOptions).
+  std::vector<String> Printers;
+  Integer PrinterIndex = -1;
+  Integer Copies = 1;
+  bool Collate = false;
+  Integer PrintRange = 0;
+  Integer FromPage = 0, ToPage = 0, MinPage = 0, MaxPage = 0;
+  bool PrintToFile = false;
+  std::uint32_t PrintOptions = 0;
 };
 
 // The answer of a dialog.
@@ -143,6 +157,13 @@ struct TDialogResponse {
   String FindText;
   String ReplaceText;
   TFindOptions FindOptions;
+  // Print and printer-setup dialogs (-1: the printer is unchanged).
+  Integer PrinterIndex = -1;
+  Integer Copies = 1;
+  bool Collate = false;
+  Integer PrintRange = 0;
+  Integer FromPage = 0, ToPage = 0;
+  bool PrintToFile = false;
 
   bool Accepted() const { return Result != mrCancel && Result != mrNone; }
 };

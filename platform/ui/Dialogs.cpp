@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/print/Printers.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UIQt_p.h"
 
@@ -152,8 +153,6 @@ bool SelectDirectory(const String& Caption, const String& Root, String& Director
 // ---------------------------------------------------------------------------------------------
 
 FENWIC_IMPLEMENT_CREATABLE(TCommonDialog, TComponent)
-FENWIC_IMPLEMENT_CREATABLE(TOpenDialog, TCommonDialog)
-FENWIC_IMPLEMENT_CREATABLE(TSaveDialog, TOpenDialog)
 FENWIC_IMPLEMENT_CREATABLE(TOpenPictureDialog, TOpenDialog)
 FENWIC_IMPLEMENT_CREATABLE(TSavePictureDialog, TSaveDialog)
 
@@ -264,7 +263,6 @@ TSavePictureDialog::TSavePictureDialog(TComponent* AOwner) : TSaveDialog(AOwner)
 // Font, colour, find and replace
 // ---------------------------------------------------------------------------------------------
 
-FENWIC_IMPLEMENT_CREATABLE(TFontDialog, TCommonDialog)
 
 TFontDialog::TFontDialog(TComponent* AOwner) : TCommonDialog(AOwner), FFont(std::make_unique<TFont>()) {}
 
@@ -296,7 +294,6 @@ bool TFontDialog::Execute() {
   return ok;
 }
 
-FENWIC_IMPLEMENT_CREATABLE(TColorDialog, TCommonDialog)
 
 TColorDialog::TColorDialog(TComponent* AOwner) : TCommonDialog(AOwner), FCustomColors(std::make_unique<TStringList>()) {}
 
@@ -310,6 +307,69 @@ bool TColorDialog::Execute() {
   TDialogResponse a = Run(r);
   bool ok = a.Accepted();
   if (ok) FColor = a.Color;
+  if (OnClose) OnClose(this);
+  return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print and printer setup
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+// The printers the dialogs offer (the printing service's, then the file device) with the
+// index of the current one.
+std::vector<String> DialogPrinters(Integer& Current) {
+  std::vector<String> names = SystemPrinterNames();
+  names.push_back(FileDevicePrinterName());
+  const String cur = CurrentPrinterName();
+  Current = -1;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == cur) Current = static_cast<Integer>(i);
+  return names;
+}
+
+void TakePrinter(const std::vector<String>& Names, Integer Index) {
+  if (Index >= 0 && static_cast<std::size_t>(Index) < Names.size()) SetCurrentPrinterName(Names[Index]);
+}
+}  // namespace
+
+bool TPrintDialog::Execute() {
+  if (OnShow) OnShow(this);
+  TDialogRequest r;
+  r.Kind = TDialogKind::Print;
+  r.Printers = DialogPrinters(r.PrinterIndex);
+  r.Copies = FCopies;
+  r.Collate = FCollate;
+  r.PrintRange = FPrintRange;
+  r.FromPage = FFromPage;
+  r.ToPage = FToPage;
+  r.MinPage = FMinPage;
+  r.MaxPage = FMaxPage;
+  r.PrintToFile = FPrintToFile;
+  r.PrintOptions = static_cast<std::uint32_t>(FOptions.Bits());
+  TDialogResponse a = Run(r);
+  const bool ok = a.Accepted();
+  if (ok) {
+    TakePrinter(r.Printers, a.PrinterIndex);
+    FCopies = a.Copies;
+    FCollate = a.Collate;
+    if (a.PrintRange >= prAllPages && a.PrintRange <= prPageNums) FPrintRange = static_cast<TPrintRange>(a.PrintRange);
+    FFromPage = a.FromPage;
+    FToPage = a.ToPage;
+    FPrintToFile = a.PrintToFile;
+  }
+  if (OnClose) OnClose(this);
+  return ok;
+}
+
+bool TPrinterSetupDialog::Execute() {
+  if (OnShow) OnShow(this);
+  TDialogRequest r;
+  r.Kind = TDialogKind::PrinterSetup;
+  r.Printers = DialogPrinters(r.PrinterIndex);
+  TDialogResponse a = Run(r);
+  const bool ok = a.Accepted();
+  if (ok) TakePrinter(r.Printers, a.PrinterIndex);
   if (OnClose) OnClose(this);
   return ok;
 }

@@ -128,6 +128,8 @@ enum TFontDialogOption {
   fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton
 };
 using TFontDialogOptions = TSet<TFontDialogOption>;
+// Which fonts the font dialog lists (all installed fonts serve every device here).
+enum TFontDialogDevice { fdScreen, fdPrinter, fdBoth };
 
 class TFontDialog : public TCommonDialog {
   FENWIC_CLASS(TFontDialog, TCommonDialog)
@@ -139,10 +141,13 @@ class TFontDialog : public TCommonDialog {
   void SetFont(TFont* V);
   TFontDialogOptions Options() const { return FOptions; }
   void SetOptions(TFontDialogOptions V) { FOptions = V; }
+  TFontDialogDevice Device() const { return FDevice; }
+  void SetDevice(TFontDialogDevice V) { FDevice = V; }
 
  private:
   std::unique_ptr<TFont> FFont;
   TFontDialogOptions FOptions = {fdEffects};
+  TFontDialogDevice FDevice = fdScreen;
 };
 
 enum TColorDialogOption { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
@@ -164,6 +169,54 @@ class TColorDialog : public TCommonDialog {
   TColor FColor = clBlack;
   std::unique_ptr<TStringList> FCustomColors;
   TColorDialogOptions FOptions;
+};
+
+// Print dialog: lists the printers of the printing service and the file device, with copies,
+// collation, the page range and printing to a file; accepting sets the current printer
+// (CurrentPrinterName of platform/print) and the dialog's properties.
+enum TPrintRange { prAllPages, prSelection, prPageNums };
+enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile };
+using TPrintDialogOptions = TSet<TPrintDialogOption>;
+
+class TPrintDialog : public TCommonDialog {
+  FENWIC_CLASS(TPrintDialog, TCommonDialog)
+ public:
+  explicit TPrintDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+  bool Execute() override;
+  Integer Copies() const { return FCopies; }
+  void SetCopies(Integer V) { FCopies = V; }
+  bool Collate() const { return FCollate; }
+  void SetCollate(bool V) { FCollate = V; }
+  Integer FromPage() const { return FFromPage; }
+  void SetFromPage(Integer V) { FFromPage = V; }
+  Integer ToPage() const { return FToPage; }
+  void SetToPage(Integer V) { FToPage = V; }
+  Integer MinPage() const { return FMinPage; }
+  void SetMinPage(Integer V) { FMinPage = V; }
+  Integer MaxPage() const { return FMaxPage; }
+  void SetMaxPage(Integer V) { FMaxPage = V; }
+  TPrintDialogOptions Options() const { return FOptions; }
+  void SetOptions(TPrintDialogOptions V) { FOptions = V; }
+  TPrintRange PrintRange() const { return FPrintRange; }
+  void SetPrintRange(TPrintRange V) { FPrintRange = V; }
+  bool PrintToFile() const { return FPrintToFile; }
+  void SetPrintToFile(bool V) { FPrintToFile = V; }
+
+ private:
+  Integer FCopies = 0;
+  bool FCollate = false;
+  Integer FFromPage = 0, FToPage = 0, FMinPage = 0, FMaxPage = 0;
+  TPrintDialogOptions FOptions;
+  TPrintRange FPrintRange = prAllPages;
+  bool FPrintToFile = false;
+};
+
+// Printer setup dialog: chooses the current printer.
+class TPrinterSetupDialog : public TCommonDialog {
+  FENWIC_CLASS(TPrinterSetupDialog, TCommonDialog)
+ public:
+  explicit TPrinterSetupDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+  bool Execute() override;
 };
 
 // Find dialog: Execute shows it; each answer with frFindNext in Options calls OnFind.

@@ -253,6 +253,62 @@ FENWIC_PUBLISHED(TApplication, TComponent) {
   P.Prop(u"HintPause", &TApplication::HintPause, &TApplication::SetHintPause).Default(500);
 }
 
+FENWIC_ENUM_INFO(TOpenOption, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate,
+                 ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt,
+                 ofShareAware, ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames,
+                 ofOldStyleDialog, ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing, ofDontAddToRecent,
+                 ofForceShowHidden);
+FENWIC_TYPEINFO_OF(TOpenOptions, NewSetType(u"TOpenOptions", TypeInfo<TOpenOption>()));
+FENWIC_ENUM_INFO(TColorDialogOption, cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor);
+FENWIC_TYPEINFO_OF(TColorDialogOptions, NewSetType(u"TColorDialogOptions", TypeInfo<TColorDialogOption>()));
+FENWIC_ENUM_INFO(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist,
+                 fdNoFaceSelection, fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts,
+                 fdShowHelp, fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton);
+FENWIC_TYPEINFO_OF(TFontDialogOptions, NewSetType(u"TFontDialogOptions", TypeInfo<TFontDialogOption>()));
+FENWIC_ENUM_INFO(TFontDialogDevice, fdScreen, fdPrinter, fdBoth);
+FENWIC_ENUM_INFO(TPrintRange, prAllPages, prSelection, prPageNums);
+FENWIC_ENUM_INFO(TPrintDialogOption, poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile);
+FENWIC_TYPEINFO_OF(TPrintDialogOptions, NewSetType(u"TPrintDialogOptions", TypeInfo<TPrintDialogOption>()));
+
+FENWIC_PUBLISHED(TOpenDialog, TCommonDialog) {
+  P.Prop(u"DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt);
+  P.Prop(u"FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName);
+  P.Prop(u"Files", &TOpenDialog::Files).Stored(false);
+  P.Prop(u"Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter);
+  P.Prop(u"FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex).Default(1);
+  P.Prop(u"InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir);
+  P.Prop(u"Options", &TOpenDialog::Options, &TOpenDialog::SetOptions)
+      .Default(TOpenOptions{ofHideReadOnly, ofEnableSizing});
+  P.Prop(u"Title", &TOpenDialog::Title, &TOpenDialog::SetTitle);
+}
+
+FENWIC_PUBLISHED(TSaveDialog, TOpenDialog) {}
+
+FENWIC_PUBLISHED(TColorDialog, TCommonDialog) {
+  P.Prop(u"Color", &TColorDialog::Color, &TColorDialog::SetColor).Type(TypeInfo_TColor()).Default(clBlack);
+  P.Prop(u"Options", &TColorDialog::Options, &TColorDialog::SetOptions).Default(TColorDialogOptions{});
+}
+
+FENWIC_PUBLISHED(TFontDialog, TCommonDialog) {
+  P.Prop(u"Font", &TFontDialog::Font, &TFontDialog::SetFont);
+  P.Prop(u"Device", &TFontDialog::Device, &TFontDialog::SetDevice).Default(fdScreen);
+  P.Prop(u"Options", &TFontDialog::Options, &TFontDialog::SetOptions).Default(TFontDialogOptions{fdEffects});
+}
+
+FENWIC_PUBLISHED(TPrintDialog, TCommonDialog) {
+  P.Prop(u"Collate", &TPrintDialog::Collate, &TPrintDialog::SetCollate).Default(false);
+  P.Prop(u"Copies", &TPrintDialog::Copies, &TPrintDialog::SetCopies).Default(0);
+  P.Prop(u"FromPage", &TPrintDialog::FromPage, &TPrintDialog::SetFromPage).Default(0);
+  P.Prop(u"MinPage", &TPrintDialog::MinPage, &TPrintDialog::SetMinPage).Default(0);
+  P.Prop(u"MaxPage", &TPrintDialog::MaxPage, &TPrintDialog::SetMaxPage).Default(0);
+  P.Prop(u"Options", &TPrintDialog::Options, &TPrintDialog::SetOptions).Default(TPrintDialogOptions{});
+  P.Prop(u"PrintToFile", &TPrintDialog::PrintToFile, &TPrintDialog::SetPrintToFile).Default(false);
+  P.Prop(u"PrintRange", &TPrintDialog::PrintRange, &TPrintDialog::SetPrintRange).Default(prAllPages);
+  P.Prop(u"ToPage", &TPrintDialog::ToPage, &TPrintDialog::SetToPage).Default(0);
+}
+
+FENWIC_PUBLISHED(TPrinterSetupDialog, TCommonDialog) {}
+
 namespace {
 struct TRegisterUIClasses {
   TRegisterUIClasses() {
@@ -277,7 +333,8 @@ struct TRegisterUIClasses {
         TMenuItem::StaticClass(), TActionList::StaticClass(), TAction::StaticClass(),
         TOpenDialog::StaticClass(), TSaveDialog::StaticClass(), TOpenPictureDialog::StaticClass(),
         TSavePictureDialog::StaticClass(), TFontDialog::StaticClass(), TColorDialog::StaticClass(),
-        TFindDialog::StaticClass(), TReplaceDialog::StaticClass(), TButtonedEdit::StaticClass(),
+        TFindDialog::StaticClass(), TReplaceDialog::StaticClass(), TPrintDialog::StaticClass(),
+        TPrinterSetupDialog::StaticClass(), TButtonedEdit::StaticClass(),
     });
   }
 } GRegisterUIClasses;
