@@ -37,7 +37,13 @@ class TCupsQueue : public TPrintQueue {
     std::string n = StringToUtf8(name);
     FDest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.c_str(), nullptr);
     if (!FDest) throw EPrinter(u"Printer \"" + name + u"\" is not available");
-    FHttp = cupsConnectDest(FDest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr);
+    // A queue of the scheduler is reached through the scheduler (its local socket when there
+    // is one); a printer the service only discovered, directly.
+    const char* temporary = cupsGetOption("printer-is-temporary", FDest->num_options, FDest->options);
+    if (temporary && std::strcmp(temporary, "true") == 0)
+      FHttp = cupsConnectDest(FDest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr);
+    else
+      FHttp = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
     if (!FHttp) {
       String msg = LastError();
       Release();

@@ -1,6 +1,15 @@
 // Printing through the CUPS scheduler to the test queue "fenwic-pdf" (cups-pdf), whose
 // output is read back with pdftotext and pdfinfo, and whose jobs are read back through IPP.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/print/Printers.h"
 #include "tests/platform/print/PrintTestUtil.h"
@@ -147,6 +156,122 @@ TEST(CupsQueue, RawJobsCompleteAndAbortCancels) {
   ASSERT_EQ(d.JobIds().size(), 1u);
   EXPECT_EQ(WaitForJob(d.JobIds()[0]), "canceled");
   EXPECT_FALSE(d.Printing());
+}
+
+// A pass-through to the scheduler's local socket that the test cuts, so that the printer
+// sees its scheduler go away in the middle of a job.
+class TSchedulerProxy {
+ public:
+  explicit TSchedulerProxy(std::string target) : FTarget(std::move(target)) {
+    Path = "/tmp/fenwic-cups-proxy-" + std::to_string(getpid()) + ".sock";
+    ::unlink(Path.c_str());
+    FListener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, Path.c_str(), sizeof a.sun_path - 1);
+    if (::bind(FListener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FListener, 8) != 0) return;
+    FThread = std::thread([this] { Run(); });
+  }
+  ~TSchedulerProxy() { Cut(); }
+  // Closes every connection and the socket itself.
+  void Cut() {
+    FStop = true;
+    if (FThread.joinable()) FThread.join();
+    for (int fd : FFds) ::close(fd);
+    FFds.clear();
+    if (FListener >= 0) ::close(FListener);
+    FListener = -1;
+    ::unlink(Path.c_str());
+  }
+  std::string Path;
+
+ private:
+  int Connect() {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, FTarget.c_str(), sizeof a.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  // FFds holds pairs: client, scheduler.
+  void Run() {
+    while (!FStop) {
+      std::vector<pollfd> p{{FListener, POLLIN, 0}};
+      for (int fd : FFds) p.push_back({fd, POLLIN, 0});
+      if (::poll(p.data(), p.size(), 50) <= 0) continue;
+      if (p[0].revents & POLLIN) {
+        int c = ::accept(FListener, nullptr, nullptr), s = c >= 0 ? Connect() : -1;
+        if (c >= 0 && s >= 0) {
+          FFds.push_back(c);
+          FFds.push_back(s);
+        } else if (c >= 0) {
+          ::close(c);
+        }
+      }
+      for (size_t i = 1; i < p.size(); ++i) {
+        if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+        size_t k = i - 1, peer = k % 2 ? k - 1 : k + 1;
+        char buf[65536];
+        ssize_t n = ::read(FFds[k], buf, sizeof buf);
+        if (n > 0 && FFds[peer] >= 0) {
+          ssize_t done = 0;
+          while (done < n) {
+            ssize_t w = ::write(FFds[peer], buf + done, size_t(n - done));
+            if (w <= 0) break;
+            done += w;
+          }
+        }
+      }
+    }
+  }
+  std::string FTarget;
+  int FListener = -1;
+  std::vector<int> FFds;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+};
+
+TEST(CupsQueue, ASchedulerThatGoesAwayMidJobRaisesAndLeavesNoFile) {
+  REQUIRE_CUPS();
+  EnsureApp();
+  std::string server = cupsServer();
+  if (server.empty() || server[0] != '/') GTEST_SKIP() << "the scheduler is not reached through a local socket";
+  char tmpl[] = "/tmp/fenwic_cupstmp_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const char* oldTmp = std::getenv("TMPDIR");
+  std::string old = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", tmpl, 1);
+  TSchedulerProxy proxy(server);
+  cupsSetServer(proxy.Path.c_str());
+  int job = 0;
+  {
+    TPrintDevice d(u"fenwic-pdf");
+    d.BeginDoc(u"Interrupted job");
+    TextPage(d, u"Never arrives");
+    ASSERT_EQ(d.JobIds().size(), 1u);
+    job = d.JobIds()[0];
+    EXPECT_FALSE(std::filesystem::is_empty(tmpl));  // the job's PDF is being written
+    proxy.Cut();
+    try {
+      d.EndDoc();
+      ADD_FAILURE() << "a job that never reached the scheduler counted as printed";
+    } catch (const EPrinter& e) {
+      EXPECT_FALSE(e.Message().empty());
+    }
+    EXPECT_FALSE(d.Printing());
+  }
+  cupsSetServer(nullptr);
+  if (old.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", old.c_str(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(tmpl));
+  std::filesystem::remove_all(tmpl);
+  Shell("cancel " + std::to_string(job) + " >/dev/null 2>&1");  // the job the scheduler waits for
 }
 
 }  // namespace
