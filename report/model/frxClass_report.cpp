@@ -22,6 +22,7 @@ TfrxReport::TfrxReport(TComponent* AOwner) : TfrxComponent(AOwner) {
 }
 
 TfrxReport::~TfrxReport() {
+  Destroying();
   // The pages and every object of the template go first, while the report is whole.
   TfrxComponent::Clear();
   if (FPreviewForm) {
@@ -58,7 +59,15 @@ void TfrxReport::SetPreview(TfrxCustomPreview* Value) {
 }
 
 void TfrxReport::Notification(TComponent* AComponent, TOperation Operation) {
-  TfrxComponent::Notification(AComponent, Operation);
+  // The report owns every object of its template. Report objects react to removals only, and
+  // while the report itself is being destroyed every object goes: the framework's call of
+  // each owned component is then skipped, which keeps building and freeing a report linear
+  // in its number of objects instead of quadratic.
+  if (Operation == opRemove && !ComponentState().Contains(csDestroying)) {
+    TfrxComponent::Notification(AComponent, Operation);
+  } else if (Operation == opRemove && AComponent) {
+    RemoveFreeNotification(AComponent);
+  }
   if (Operation != opRemove) return;
   // A component is told of its removal from the framework destructor, where it no longer
   // shows its own class: datasets are recognised by identity.
