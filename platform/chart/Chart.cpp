@@ -130,8 +130,7 @@ TChartAxis::TChartAxis(TCustomChart* Chart, bool Horizontal, bool OtherSide)
       FGrid(std::make_unique<TChartPen>()),
       FTitle(std::make_unique<TChartAxisTitle>()) {
   InitFont(FLabelsFont.get(), 8, clBlack);
-  FGrid->SetColor(clSilver);
-  FGrid->SetStyle(psDot);
+  FGrid->SetColor(0xE0E0E0);
   if (!Horizontal) FTitle->SetAngle(90);
 }
 

@@ -215,8 +215,28 @@ struct TChartPainter {
     C->Brush()->SetStyle(style);
   }
   void Line(TPoint a, TPoint b) {
+    // A thin solid line along a pixel row or column is the rectangle of its pixels (the
+    // last one left out, as LineTo does): one fill instead of a pixel walk.
+    TPen* pen = C->Pen();
+    if (pen->Width() <= 1 && pen->Style() == psSolid && pen->Mode() == pmCopy && (a.X == b.X || a.Y == b.Y)) {
+      if (a == b) return;
+      TRect r = a.X == b.X ? (a.Y < b.Y ? Rect(a.X, a.Y, a.X + 1, b.Y) : Rect(a.X, b.Y + 1, a.X + 1, a.Y + 1))
+                           : (a.X < b.X ? Rect(a.X, a.Y, b.X, a.Y + 1) : Rect(b.X + 1, a.Y, a.X + 1, a.Y + 1));
+      TColor saved = C->Brush()->Color();
+      TBrushStyle savedStyle = C->Brush()->Style();
+      Fill(r, pen->Color());
+      SetBrush(saved, savedStyle);
+      C->MoveTo(b.X, b.Y);
+      return;
+    }
     C->MoveTo(a.X, a.Y);
     C->LineTo(b.X, b.Y);
+  }
+  // A rectangle with a one-pixel edge, as Rectangle with a thin solid pen draws it.
+  void Box(const TRect& r, TColor fill, TColor edge) {
+    if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+    Fill(r, edge);
+    if (r.Width() > 2 && r.Height() > 2) Fill(Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), fill);
   }
   void Poly(std::initializer_list<TPoint> pts) { C->Polygon(std::vector<TPoint>(pts)); }
 
@@ -486,17 +506,13 @@ void TChartPainter::DrawLegend(TRect& inner) {
     else inner.Bottom -= h + 6;
   }
   lg->FRect = r;
-  SetPen(clGray);
-  SetBrush(lg->Color());
-  C->Rectangle(r);
+  Box(r, lg->Color(), clGray);
   UseFont(lg->Font());
   Integer x = r.Left + 4, y = r.Top + 4;
   for (size_t k = 0; k < items.size(); ++k) {
     lg->FItems.push_back(items[k].Text);
     Integer sy = y + (lh - 10) / 2;
-    SetPen(Darker(items[k].Color, 40));
-    SetBrush(items[k].Color);
-    C->Rectangle(x, sy, x + sym, sy + 10);
+    Box(Rect(x, sy, x + sym, sy + 10), items[k].Color, Darker(items[k].Color, 40));
     C->SaveDC();
     C->IntersectClipRect(x + sym + gap, y, r.Right - 2, y + lh);
     Text(x + sym + gap, y, items[k].Text);
@@ -841,7 +857,7 @@ void TChartPainter::DrawPointer(double xd, double yd, TSeriesPointerStyle style,
   SetPen(Darker(color, 45));
   SetBrush(color);
   switch (style) {
-    case psRectangle: C->Rectangle(x - hs, y - vs, x + hs + 1, y + vs + 1); break;
+    case psRectangle: Box(Rect(x - hs, y - vs, x + hs + 1, y + vs + 1), color, Darker(color, 45)); break;
     case psCircle: C->Ellipse(x - hs, y - vs, x + hs + 1, y + vs + 1); break;
     case psTriangle: Poly({{x, y - vs}, {x + hs, y + vs}, {x - hs, y + vs}}); break;
     case psDownTriangle: Poly({{x - hs, y - vs}, {x + hs, y - vs}, {x, y + vs}}); break;
@@ -908,6 +924,16 @@ void TChartPainter::DrawLine(std::vector<TPoint>& pts, bool stairs, bool ribbon,
   }
   if (thin.size() == 1) {
     C->SetPixel(thin[0].X, thin[0].Y, C->Pen()->Color());
+    return;
+  }
+  // A wide solid line goes out in pieces: stroking one long jagged outline costs far more
+  // than its pieces, and the pieces join on shared points, so the pixels are the same.
+  constexpr size_t kPiece = 24;
+  if (C->Pen()->Width() > 1 && C->Pen()->Style() == psSolid && thin.size() > kPiece) {
+    for (size_t k = 0; k + 1 < thin.size(); k += kPiece - 1) {
+      size_t end = std::min(thin.size(), k + kPiece);
+      C->Polyline(thin.data() + k, int(end - k));
+    }
     return;
   }
   C->Polyline(thin);
@@ -1091,6 +1117,14 @@ void TCustomBarSeries::DrawValues(TChartPainter& P) {
   double spacing = TChartPainter::Spacing(this);
   double widthPct = std::clamp<Integer>(FBarWidthPercent, 1, 100) / 100.0;
   TPoint lastRect[2] = {{INT32_MIN, 0}, {0, 0}};
+  struct {
+    Integer Left, Top, Right, Bottom;
+    TColor Color;
+  } thin{0, 0, 0, 0, clBlack};
+  auto flushThin = [&] {
+    if (thin.Right > thin.Left) P.Fill(Rect(thin.Left, thin.Top, thin.Right, thin.Bottom), thin.Color);
+    thin.Right = thin.Left;
+  };
   for (Integer i = 0; i < Count(); ++i) {
     if (IsNull(i)) continue;
     double b, t;
@@ -1116,6 +1150,23 @@ void TCustomBarSeries::DrawValues(TChartPainter& P) {
     lastRect[1] = r.BottomRight();
     TColor color = ValueColor(i);
     bool positive = t >= b;
+    // Bars a few pixels thin are their colour alone; bars on the same pixel column (or row)
+    // in the same colour are filled as one.
+    if (!P.Is3D && (hv ? r.Height() : r.Width()) < 4) {
+      bool same = thin.Right > thin.Left && thin.Color == color &&
+                  (hv ? (r.Top == thin.Top && r.Bottom == thin.Bottom && r.Left <= thin.Right && r.Right >= thin.Left)
+                      : (r.Left == thin.Left && r.Right == thin.Right && r.Top <= thin.Bottom && r.Bottom >= thin.Top));
+      if (same) {
+        thin.Left = std::min(thin.Left, r.Left);
+        thin.Top = std::min(thin.Top, r.Top);
+        thin.Right = std::max(thin.Right, r.Right);
+        thin.Bottom = std::max(thin.Bottom, r.Bottom);
+        continue;
+      }
+      flushThin();
+      thin = {r.Left, r.Top, r.Right, r.Bottom, color};
+      continue;
+    }
     if (P.Is3D) {
       // The top (or right) and the side faces of the box.
       P.SetPen(Darker(color, 55));
@@ -1143,7 +1194,7 @@ void TCustomBarSeries::DrawValues(TChartPainter& P) {
       return {{r.Left, y}, {r.Right - 1, y}};
     };
     switch (FBarStyle) {
-      case bsRectangle: P.C->Rectangle(r); break;
+      case bsRectangle: P.Box(r, color, Darker(color, 45)); break;
       case bsPyramid:
       case bsInvPyramid: {
         auto apexEnd = tip(FBarStyle == bsPyramid), baseEnd = tip(FBarStyle != bsPyramid);
@@ -1200,6 +1251,7 @@ void TCustomBarSeries::DrawValues(TChartPainter& P) {
       }
     }
   }
+  flushThin();
 }
 
 void TPieSeries::DrawValues(TChartPainter& P) {
@@ -1249,9 +1301,7 @@ void TGanttSeries::DrawValues(TChartPainter& P) {
               P.P(r.Left, r.Top, P.Z1)});
     }
     TPoint o = P.P(r.Left, r.Top, P.Z0);
-    P.SetPen(Darker(color, 45));
-    P.SetBrush(color);
-    P.C->Rectangle(o.X, o.Y, o.X + r.Width(), o.Y + r.Height());
+    P.Box(Rect(o.X, o.Y, o.X + r.Width(), o.Y + r.Height()), color, Darker(color, 45));
   }
 }
 
@@ -1404,13 +1454,17 @@ void DrawPie(TChartPainter& P, TPieSeries* s, TRect area) {
     thick = Integer(std::clamp<Integer>(P.Chart->Chart3DPercent(), 0, 100) / 100.0 * rx * 0.5);
     cy -= thick / 2.0;
   }
+  // Many slices go without outlines: their edges would merge into a dark mass anyway.
+  Integer shown = 0;
+  for (double sw : sweep) shown += sw > 0 ? 1 : 0;
+  const bool outline = shown <= 32;
   auto drawSlices = [&](double offsetY, bool side) {
     TRect box = Rect(Px(cx - rx), Px(cy - ry + offsetY), Px(cx + rx) + 1, Px(cy + ry + offsetY) + 1);
     for (Integer i = 0; i < s->Count(); ++i) {
       double sw = sweep[size_t(i)];
       if (!(sw > 0)) continue;
       TColor color = s->ValueColor(i);
-      P.SetPen(side ? Darker(color, 35) : Darker(color, 45));
+      P.SetPen(side ? Darker(color, 35) : Darker(color, 45), 1, outline ? psSolid : psClear);
       P.SetBrush(side ? Darker(color, 30) : color);
       if (sw >= 359.999) {
         C->Ellipse(box);
