@@ -1,5 +1,6 @@
-// The grid's cell store against Qt's item model: filling 1,000,000 rows of five typed
-// columns (text, integer, float, date, Boolean) and sorting by each column.
+// The grid's cell store and the data grid against Qt's item model: filling 1,000,000 rows of
+// five typed columns (text, integer, float, date, Boolean), sorting by each column and
+// summing a column (the grid's fkSum footer).
 //
 // Each benchmark runs once on a shared data set: the fill benchmark builds the store (and
 // reports the heap it takes per cell, with and without the texts' own buffers), the sort
@@ -8,14 +9,16 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
 #include <QtCore/QDate>
 #include <QtGui/QStandardItemModel>
+#include <array>
 #include <memory>
 #include <random>
 
 #include "grid/NxCells.h"
 #include "grid/NxColumns.h"
+#include "grid/NxGrid.h"
 
 namespace {
 
@@ -186,20 +189,124 @@ void BM_QStandardItemModel_Sort(benchmark::State& state) {
   state.counters["peak_rss_MB"] = PeakRssMB();
 }
 
+// --- the data grid ---------------------------------------------------------------------------
+// Filled through AddRow and Cells (texts, as the application fills it) inside BeginUpdate and
+// EndUpdate; sorted through the columns' Sorted; fkSum footers.
+
+// The source values as the texts the grid receives (built once, outside any timing).
+const std::vector<std::array<String, kCols>>& SourceTexts() {
+  static std::vector<std::array<String, kCols>> v = [] {
+    std::vector<std::array<String, kCols>> t(kRows);
+    const auto& src = Source();
+    for (int r = 0; r < kRows; ++r) {
+      t[r][0] = src[r].Text;
+      t[r][1] = IntToStr(src[r].Int);
+      t[r][2] = FloatToStr(src[r].Float);
+      t[r][3] = DateTimeToStr(src[r].Date);
+      t[r][4] = src[r].Bool ? u"True" : u"False";
+    }
+    return t;
+  }();
+  return v;
+}
+
+std::unique_ptr<TDataGrid> gGrid;
+
+void BM_DataGrid_Fill(benchmark::State& state) {
+  const auto& texts = SourceTexts();
+  std::size_t textBytes = TextBytes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    gGrid.reset();
+    std::size_t before = HeapInUse();
+    state.ResumeTiming();
+    auto grid = std::make_unique<TDataGrid>(nullptr);
+    grid->SetBounds(0, 0, 800, 600);
+    const TColumnType types[kCols] = {ctString, ctInteger, ctFloat, ctDate, ctBoolean};
+    const TSortType sorts[kCols] = {stAlphabetic, stNumeric, stNumeric, stDate, stBoolean};
+    for (int c = 0; c < kCols; ++c) {
+      auto* col = grid->Columns()->Add<TNxTextColumn>();
+      col->SetColumnType(types[c]);
+      col->SetSortType(sorts[c]);
+    }
+    grid->BeginUpdate();
+    grid->CellStore()->ReserveRows(kRows);
+    for (int r = 0; r < kRows; ++r) {
+      grid->AddRow(1);
+      const auto& t = texts[r];
+      for (int c = 0; c < kCols; ++c) grid->SetCells(c, r, t[c]);
+    }
+    grid->EndUpdate();
+    state.PauseTiming();
+    std::size_t used = HeapInUse() - before;
+    state.counters["bytes_per_cell"] = double(used) / (double(kRows) * kCols);
+    state.counters["bytes_per_cell_beyond_text"] = double(used - textBytes) / (double(kRows) * kCols);
+    gGrid = std::move(grid);
+    state.ResumeTiming();
+  }
+}
+
+void BM_DataGrid_Sort(benchmark::State& state) {
+  const int col = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    if (!gGrid) {
+      state.SkipWithError("fill first");
+      return;
+    }
+    TNxCustomColumn* c = gGrid->Columns()->Item(col);
+    c->SetSorted(false);
+    c->SetSortKind(skAscending);
+    c->SetSorted(true);
+  }
+}
+
+void BM_DataGrid_FooterSum(benchmark::State& state) {
+  std::size_t before = HeapInUse();
+  for (auto _ : state) {
+    if (!gGrid) {
+      state.SkipWithError("fill first");
+      return;
+    }
+    gGrid->Columns()->Item(2)->Footer()->SetFormulaKind(fkSum);
+    gGrid->CalculateFooter();
+    benchmark::DoNotOptimize(gGrid->Columns()->Item(2)->Footer()->FormulaValue());
+  }
+  state.counters["heap_growth_bytes_per_cell"] = double(HeapInUse() - before) / (double(kRows) * kCols);
+}
+
+void BM_QStandardItemModel_Sum(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!gModel) {
+      state.SkipWithError("fill first");
+      return;
+    }
+    double sum = 0;
+    for (int r = 0; r < kRows; ++r) sum += gModel->data(gModel->index(r, 2)).toDouble();
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_DataGrid_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_Sort)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_FooterSum)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellStore_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellStore_Sort)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Sort)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QStandardItemModel_Sum)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   Source();  // the data set is built before any timing
+  SourceTexts();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  gGrid.reset();
   gStore.reset();
   gModel.reset();
   return 0;

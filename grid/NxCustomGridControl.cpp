@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "grid/NxDisplays.h"
 #include "grid/NxSharedDraw.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
@@ -44,6 +45,11 @@ TNxCustomGridControl::TNxCustomGridControl(TComponent* AOwner) : TNxScrollContro
   // The collection was created before the grid could answer for it: install its layout
   // handler now.
   ColumnsHostSetOnUpdateColumns([this] { FColumns->UpdateColumns(false); });
+  FStyleDisplays = {new TDefaultStyleDisplay(this), new TFlatStyleDisplay(this), new TOffice2007StyleDisplay(this),
+                    new TOffice2010StyleDisplay(this), new TOldStyleDisplay(this), new TOutlookStyleDisplay(this),
+                    new TVistaStyleDisplay(this)};
+  FCurrentStyleDisplay = FStyleDisplays[0];
+  FCurrentStyleDisplay->SetCanvas(Canvas());
   SetTabStop(true);
   SetBounds(Left(), Top(), 250, 150);
   FGridSpace.fill(0);
@@ -56,6 +62,11 @@ TNxCustomGridControl::~TNxCustomGridControl() {
   OnUpdateColumns = nullptr;
   delete FColumns;
   FColumns = nullptr;
+  for (TStyleDisplay*& d : FStyleDisplays) {
+    delete d;
+    d = nullptr;
+  }
+  FCurrentStyleDisplay = nullptr;
 }
 
 void TNxCustomGridControl::ColumnsHostSetOnUpdateColumns(std::function<void()> Handler) {
@@ -140,7 +151,7 @@ void TNxCustomGridControl::SetHeaderSize(Integer Value) {
 void TNxCustomGridControl::SetHeaderStyle(THeaderStyle Value) {
   if (FHeaderStyle == Value) return;
   FHeaderStyle = Value;
-  Invalidate();
+  ApplyHeaderStyle();
 }
 
 void TNxCustomGridControl::SetHideScrollBar(bool Value) {

@@ -11,6 +11,8 @@
 #include "platform/classes/Variants.h"
 
 class TColumnDisplay;
+class TStyleDisplay;
+class TDefaultStyleDisplay;
 
 FENWIC_ENUM(TGridOption, goArrowKeyExitEditing, goCanHideColumn, goDisableColumnMoving, goDisableKeys,
             goEscClearEdit, goFooter, goGrid, goHeader, goIndicator, goInput, goLockFixedCols,
@@ -369,6 +371,31 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   // The collection's layout handler becomes OnUpdateColumns.
   void ColumnsHostSetOnUpdateColumns(std::function<void()> Handler) override;
 
+  // -- painting (NxCustomGridControl_paint.cpp)
+  TStyleDisplay* CurrentStyleDisplay() const { return FCurrentStyleDisplay; }
+  TStyleDisplay* StyleDisplayOf(THeaderStyle Style) const;
+  void ApplyHeaderStyle();
+  void Paint() override;
+  virtual void PaintCell(Integer ACol, Integer ARow, TRect CellRect);
+  virtual void PaintIndicator(Integer Index, bool Selected, bool Highlighted);
+  virtual void PaintReportView();
+  virtual void PaintColumnMembers();
+  virtual void PaintRows();
+  virtual void PaintSlidesView();
+  virtual void PaintSlidesHeader();
+  virtual void PaintSlides();
+  void PaintEmptyCell(Integer ACol, Integer ARow, TRect CellRect);
+  void PaintFocusRect();
+  void PaintHeaderRow();
+  void PaintSlideCaption(Integer ACol, Integer ARow);
+  void DrawCellGridLines(Integer ACol, Integer ARow, TColor GridColor, TRect Rect);
+  void ClipToCell(TRect R);
+  TCellState GetCellState(Integer ACol, Integer ARow);
+  // Exceptions raised by handlers while painting reach the application's handler once per
+  // pass; the pass goes on.
+  template <class F>
+  void Guarded(F&& Step);
+
   // Streams the columns as child components.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
@@ -508,5 +535,9 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   void* FTheme = nullptr;
   TResizeKind FVertResizeKind = rkShrink;
   bool FDestroyingGrid = false;
+  TStyleDisplay* FCurrentStyleDisplay = nullptr;
+  std::array<TStyleDisplay*, 7> FStyleDisplays{};
+  bool FPaintErrorShown = false;
+  bool FPainting = false;
 };
 

@@ -101,9 +101,19 @@ void TColumnPlay::Show() {
   d->Paint();
 }
 
-void TTextColumnDisplay::Paint() { DrawContentText(AsString, GetContentRect()); }
+// Both painters show the column's draw text (texts before and after, the password character)
+// rather than the raw value.
+void TTextColumnDisplay::Paint() {
+  TCellInfo info;
+  info.AsString = AsString;
+  DrawContentText(FColumn ? FColumn->GetDrawText(info) : AsString, GetContentRect());
+}
 
-void TIncrementColumnDisplay::Paint() { DrawContentText(IntToStr(Int64(AsInteger) + 1), GetContentRect()); }
+void TIncrementColumnDisplay::Paint() {
+  TCellInfo info;
+  info.AsInteger = AsInteger;
+  DrawContentText(FColumn ? FColumn->GetDrawText(info) : IntToStr(Int64(AsInteger) + 1), GetContentRect());
+}
 
 TSize TIncrementColumnDisplay::GetTextSize() {
   String saved = AsString;

@@ -3,6 +3,7 @@
 // TColumnDisplay with its text-layout rules, TColumnPlay, and the text and row-number
 // painters the column classes name.
 #include "grid/NxColumns.h"
+#include "platform/ui/Themes.h"
 
 using TParentRowProc = std::function<void(Integer& ARow, Integer& NextSibling)>;
 
@@ -102,3 +103,94 @@ class TIncrementColumnDisplay : public TColumnDisplay {
   void Paint() override;
   TSize GetTextSize() override;
 };
+
+// --- style painters of headers, footers, input cells, indicators and corner boxes ----------
+
+FENWIC_ENUM(TDisplayMedia, dmPaper, dmScreen);
+FENWIC_ENUM(TStyleDisplayAttribute, sdaHoverEnabled, sdaInvertFocus, sdaCustomArrow);
+FENWIC_SET(TStyleDisplayAttributes, TStyleDisplayAttribute);
+FENWIC_ENUM(TBoxLocation, bpAlone, bpBottom, bpTop);
+FENWIC_EVENT(TDisplayDrawEvent, TObject*, Integer /*Index*/, TRect /*Rect*/);
+
+class TStyleDisplay : public TPersistent {
+  FENWIC_CLASS(TStyleDisplay, TPersistent)
+ public:
+  explicit TStyleDisplay(TComponent* AOwner) : FOwner(AOwner) {}
+
+  TBiDiMode BiDiMode() const { return FBidiMode; }
+  void SetBiDiMode(TBiDiMode Value) { FBidiMode = Value; }
+  TCanvas* Canvas() const { return FCanvas; }
+  void SetCanvas(TCanvas* Value) { FCanvas = Value; }
+  bool DefaultDrawing() const { return FDefaultDrawing; }
+  void SetDefaultDrawing(bool Value) { FDefaultDrawing = Value; }
+  TDisplayMedia DisplayMedia() const { return FDisplayMedia; }
+  void SetDisplayMedia(TDisplayMedia Value) { FDisplayMedia = Value; }
+  bool EnableThemes() const { return FEnableThemes; }
+  void SetEnableThemes(bool Value) { FEnableThemes = Value; }
+  TComponent* Owner() const { return FOwner; }
+  HTHEME Theme() const { return FTheme; }
+  void SetTheme(HTHEME Value) { FTheme = Value; }
+  TDisplayDrawEvent OnDraw;
+  TDisplayDrawEvent OnHeaderDraw;
+
+  // -- virtual operations in slot order
+  virtual Integer GetHeaderMargin(TNxCustomColumn* Column);
+  virtual TStyleDisplayAttributes StyleDisplayAttributes() { return {}; }
+  virtual void AdjustHeaderTextRect(TRect& R) {}
+  virtual void DrawSortArrow(Integer X, Integer Y, bool Up);
+  virtual void DrawFooterContent(TNxCustomColumn* Column, TRect R);
+  virtual void DrawHeaderContent(TNxCustomColumn* Column, TRect R);
+  virtual void DrawAreaSplitter(TRect R) { DrawCornerBox(R, bpAlone); }
+  virtual void DrawCornerBox(TRect R, TBoxLocation Location);
+  virtual void DrawFooter(TNxCustomColumn* Column, TRect R, bool Grid);
+  virtual void DrawHeader(TNxCustomColumn* Column, TRect R);
+  virtual void DrawHeaderBackground(TNxCustomColumn* Column, TRect R) {}
+  virtual void DrawIndicator(TRect R, Integer Index, bool Selected, bool Highlighted);
+  virtual void DrawIndicatorState(TRect R, bool Selected, bool Highlighted);
+  virtual void DrawInput(TNxCustomColumn* Column, TRect R, bool Grid, bool Selected, bool Focused);
+  virtual void DrawInactiveHeader(TRect R);
+
+  Integer GetHeaderContentWidth(TNxCustomColumn* Column);
+  void DoDrawText(TCanvas* ACanvas, TRect TextRect, const String& Caption, bool MultiLine);
+  // The footer's text: the mask applied to the caption, with the texts before and after.
+  static String FooterText(TNxCustomColumn* Column);
+
+ protected:
+  TColor OwnerColor() const;
+  void Line(Integer X1, Integer Y1, Integer X2, Integer Y2, TColor Color);
+
+  TBiDiMode FBidiMode = bdLeftToRight;
+  TCanvas* FCanvas = nullptr;
+  bool FDefaultDrawing = true;
+  TDisplayMedia FDisplayMedia = dmScreen;
+  bool FEnableThemes = false;
+  HTHEME FTheme = 0;
+  TComponent* FOwner = nullptr;
+};
+
+class TDefaultStyleDisplay : public TStyleDisplay {
+  FENWIC_CLASS(TDefaultStyleDisplay, TStyleDisplay)
+ public:
+  using TStyleDisplay::TStyleDisplay;
+  TStyleDisplayAttributes StyleDisplayAttributes() override;
+  void DrawHeaderBackground(TNxCustomColumn* Column, TRect R) override;
+  void DrawCornerBox(TRect R, TBoxLocation Location) override;
+  void DrawInactiveHeader(TRect R) override;
+  virtual void PaintHeader(TNxCustomColumn* Column, TRect R);
+  virtual void PaintThemedHeader(TNxCustomColumn* Column, TRect R);
+};
+
+// The other six styles draw as the base painter until their own drawing is built.
+#define NX_STYLE_DISPLAY(Name)                      \
+  class Name : public TStyleDisplay {               \
+    FENWIC_CLASS(Name, TStyleDisplay)               \
+   public:                                          \
+    using TStyleDisplay::TStyleDisplay;             \
+  };
+NX_STYLE_DISPLAY(TFlatStyleDisplay)
+NX_STYLE_DISPLAY(TOffice2007StyleDisplay)
+NX_STYLE_DISPLAY(TOffice2010StyleDisplay)
+NX_STYLE_DISPLAY(TOldStyleDisplay)
+NX_STYLE_DISPLAY(TOutlookStyleDisplay)
+NX_STYLE_DISPLAY(TVistaStyleDisplay)
+#undef NX_STYLE_DISPLAY
