@@ -126,7 +126,15 @@ String AnsiDequotedStr(StringView s, Char quote);
 // closing quote (or to the end when unterminated).
 String AnsiExtractQuotedStr(StringView s, size_t& pos, Char quote);
 
+// Hexadecimal digits of the value, at least Digits of them. An Int64 shows all 64 bits of a
+// negative value (16 digits); an Integer its 32 bits (IntToHex(-1, 4) = "FFFFFFFF"), as
+// negative colour values need. Only an argument of exactly type Integer takes the 32-bit form.
 String IntToHex(Int64 value, Integer digits);
+template <class T>
+  requires std::is_same_v<T, Integer>
+String IntToHex(T value, Integer digits) {
+  return IntToHex(Int64(static_cast<Cardinal>(value)), digits);
+}
 // Letters, digits and '_', not starting with a digit; with allowDots, dotted identifiers.
 bool IsValidIdent(StringView ident, bool allowDots = false);
 // Breaks lines longer than maxCol at the break characters; quoted text is not broken.

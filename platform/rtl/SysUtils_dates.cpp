@@ -242,9 +242,30 @@ bool StartsWithNoCase(StringView s, size_t pos, StringView what) {
   return true;
 }
 
+// Whether the format holds an am/pm, a/p or ampm token outside quoted text (the day name
+// tokens aaa and aaaa are not such tokens).
+bool HasAmPmToken(StringView f) {
+  const size_t n = f.size();
+  for (size_t j = 0; j < n; ++j) {
+    const Char x = f[j];
+    if (x == u'\'' || x == u'"') {
+      const size_t close = f.find(x, j + 1);
+      if (close == StringView::npos) return false;
+      j = close;
+      continue;
+    }
+    if (x != u'A' && x != u'a') continue;
+    if (StartsWithNoCase(f, j, u"AM/PM") || StartsWithNoCase(f, j, u"A/P") || StartsWithNoCase(f, j, u"AMPM"))
+      return true;
+    while (j + 1 < n && Up(f[j + 1]) == u'A') ++j;  // a run of a's (day names) is one token
+  }
+  return false;
+}
+
 void FormatInto(String& out, StringView f, TDateParts& dp, const TFormatSettings& fs, int depth) {
   if (depth > 2) return;
   Char lastToken = 0;
+  int twelveHour = -1;  // whether hours use the 12-hour clock: decided at the first hour token
   const size_t n = f.size();
   size_t i = 0;
   while (i < n) {
@@ -310,29 +331,9 @@ void FormatInto(String& out, StringView f, TDateParts& dp, const TFormatSettings
         int count = runLength();
         i += count;
         dp.GetTime();
-        // A 12-hour clock when the first 'a' token after this point (before any other 'h')
-        // is am/pm, a/p or ampm.
-        bool twelve = false;
-        bool quoted = false;
-        Char quote = 0;
-        for (size_t j = i; j < n; ++j) {
-          Char x = f[j];
-          if (quoted) {
-            if (x == quote) quoted = false;
-            continue;
-          }
-          if (x == u'\'' || x == u'"') {
-            quoted = true;
-            quote = x;
-            continue;
-          }
-          if (x == u'A' || x == u'a') {
-            twelve = StartsWithNoCase(f, j, u"AM/PM") || StartsWithNoCase(f, j, u"A/P") ||
-                     StartsWithNoCase(f, j, u"AMPM");
-            break;
-          }
-          if (x == u'H' || x == u'h') break;
-        }
+        // A 12-hour clock when the format holds an am/pm, a/p or ampm token anywhere.
+        if (twelveHour < 0) twelveHour = HasAmPmToken(f) ? 1 : 0;
+        const bool twelve = twelveHour == 1;
         unsigned h = dp.Hour;
         if (twelve) {
           h %= 12;

@@ -113,11 +113,7 @@ String Format(StringView format, TVarRecs args, const TFormatSettings& fs) {
       ++i;
     }
     width = readNumber();
-    if (width < 0 && width != -1) {
-      // A negative width from '*' means left alignment.
-      leftAlign = true;
-      width = -width;
-    }
+    if (width < 0) width = -1;  // a negative width from '*' is ignored
     if (i < n && format[i] == u'.') {
       ++i;
       prec = readNumber();

@@ -62,7 +62,10 @@ void FloatToDecimal(TFloatRec& rec, Extended value, int precision, int decimals)
 
   int keep = precision;
   if (decimals < 9999 && exponent + decimals < keep) keep = exponent + decimals;
-  if (keep < 0) return;  // rounds to zero
+  if (keep < 0) {  // rounds to zero, which has no sign
+    rec.Negative = false;
+    return;
+  }
   if (keep < nd) {
     bool up = digits[keep] >= '5';
     nd = keep;
@@ -649,6 +652,15 @@ String FormatFloat(StringView format, Extended value, const TFormatSettings& fs)
   if (value == 0) {
     FormatSection(out, hasSection(2) ? sections[2] : sections[0], 0, fs, false);
     return out;
+  }
+  // Beyond 18 integer digits a digit pattern cannot show the value: the general format does,
+  // unless the section asks for an exponent.
+  // (Counted after rounding to the 15 digits shown: 999999999999999999 has 19.)
+  if (std::fabs(value) >= 1e17L) {
+    TFloatRec rec;
+    FloatToDecimal(rec, value, 15, 9999);
+    const StringView sec = value < 0 && hasSection(1) ? sections[1] : sections[0];
+    if (rec.Exponent > 18 && !ScanSection(sec).Scientific) return FloatToText(value, ffGeneral, 15, 0, fs);
   }
   bool nonZero;
   if (value < 0 && hasSection(1)) {

@@ -198,6 +198,22 @@ TEST(FormatDateTime, TwelveHourClockAndSeparators) {
   EXPECT_EQ(FormatDateTime(u"hh AM/PM", noon, US()), u"12 PM");
   EXPECT_EQ(FormatDateTime(u"hh", evening, US()), u"21");  // no am/pm: 24-hour clock
   EXPECT_EQ(FormatDateTime(u"h a/p", evening, US()), u"9 p");
+  // An am/pm token anywhere in the format, before the hours too, switches to the 12-hour
+  // clock; the day-name tokens do not.
+  struct Case {
+    const char16_t* format;
+    double hour;
+    const char16_t* expected;
+  } cases[] = {
+      {u"am/pm hh:nn", 14, u"pm 02:00"},
+      {u"AMPM h", 14, u"PM 2"},
+      {u"a/p h", 0, u"a 12"},
+      {u"hh 'am/pm' hh", 14, u"14 am/pm 14"},  // quoted text is not a token
+      {u"aaa hh", 14, u"Thu 14"},
+      {u"hh:nn, hh am/pm", 23, u"11:00, 11 pm"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(U8(FormatDateTime(c.format, midnight + c.hour / 24, US())), U8(c.expected)) << U8(c.format);
   // Date-time with a zero time shows the date alone.
   EXPECT_EQ(DateTimeToStr(midnight, US()), u"4/17/2014");
   EXPECT_EQ(DateToStr(Sample(), US()), u"4/17/2014");

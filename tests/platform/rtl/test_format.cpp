@@ -76,6 +76,13 @@ TEST(FloatToStrF, AllFormats) {
       {0.125, ffFixed, 15, 2, u"0.13"},   // halves away from zero on the decimal digits
       {2.5, ffFixed, 15, 0, u"3"},
       {-0.001, ffFixed, 15, 2, u"0.00"},  // no negative zero
+      {-0.0004, ffFixed, 15, 2, u"0.00"},  // below 10^-(digits+1) too
+      {-2.7755575615628914e-17, ffFixed, 15, 2, u"0.00"},  // 0.3 - 0.1 - 0.2
+      {-0.04, ffFixed, 15, 0, u"0"},
+      {-0.0004, ffNumber, 15, 2, u"0.00"},
+      {-0.0004, ffCurrency, 15, 2, u"$0.00"},
+      {-2.7755575615628914e-17, ffCurrency, 15, 2, u"$0.00"},
+      {-0.005, ffFixed, 15, 2, u"-0.01"},  // rounds away from zero: keeps its sign
       {1.23456789, ffFixed, 4, 6, u"1.235000"},
       {1e20, ffFixed, 15, 2, u"1E20"},  // more integer digits than the precision
       {1234567.891, ffNumber, 15, 2, u"1,234,567.89"},
@@ -135,7 +142,13 @@ TEST(FormatFloat, Pictures) {
       {u"0", 0.4, u"0"},
       {u"0", -0.4, u"0"},
       {u"0", 2.5, u"3"},
-      {u"0", 1e20, u"100000000000000000000"},
+      {u"0", 1e20, u"1E20"},  // beyond 18 integer digits: the general format
+      {u"0.0", 1e20, u"1E20"},
+      {u"#,##0.00", -1e20, u"-1E20"},
+      {u"0", 1e18, u"1E18"},
+      {u"0", 999999999999999999.0L, u"1E18"},
+      {u"0", 123456789012345678.0L, u"123456789012346000"},  // 18 digits: still the pattern
+      {u"0.00E+00", 1e20, u"1.00E+20"},  // an exponent section keeps its form
       {u"0.00E+00", 1234.5, u"1.23E+03"},
       {u"0.00E-00", 1234.5, u"1.23E03"},
       {u"0.00E-00", 0.0012345, u"1.23E-03"},
@@ -208,6 +221,12 @@ TEST(Format, FloatDirectives) {
       {u"%f", 1234.5678, u"1234.57"},
       {u"%.0f", 2.5, u"3"},
       {u"%.3f", -0.0005, u"-0.001"},
+      {u"%.2f", -0.0004, u"0.00"},  // rounds to zero: no sign
+      {u"%.0f", -0.04, u"0"},
+      {u"%f", 0.3 - 0.1 - 0.2, u"0.00"},
+      {u"%n", -0.0004, u"0.00"},
+      {u"%m", -0.0004, u"$0.00"},
+      {u"%.1m", 0.3 - 0.1 - 0.2, u"$0.0"},
       {u"%8.2f|", 3.14159, u"    3.14|"},
       {u"%-8.2f|", 3.14159, u"3.14    |"},
       {u"%2.2f", 1234.5, u"1234.50"},
@@ -248,6 +267,18 @@ TEST(Format, IndexWidthPrecisionFromArguments) {
   EXPECT_EQ(Format(u"%1:s %0:s %s", {u"a", u"b", u"c"}, US()), u"b a b");
   EXPECT_EQ(Format(u"%*d|", {5, 42}, US()), u"   42|");
   EXPECT_EQ(Format(u"%-*d|", {5, 42}, US()), u"42   |");
+  // A negative width from '*' is ignored (no padding, no alignment).
+  const struct {
+    const char16_t* format;
+    std::initializer_list<TVarRec> args;
+    const char16_t* expected;
+  } negative[] = {
+      {u"%*s|", {-5, u"ab"}, u"ab|"},
+      {u"%*d|", {-5, 42}, u"42|"},
+      {u"%-*d|", {-5, 42}, u"42|"},
+      {u"%*.2f|", {-8, 3.14159}, u"3.14|"},
+  };
+  for (const auto& c : negative) EXPECT_EQ(U8(Format(c.format, c.args, US())), U8(c.expected)) << U8(c.format);
   EXPECT_EQ(Format(u"%*.*f", {8, 3, 3.14159}, US()), u"   3.142");
   EXPECT_EQ(Format(u"%.*s", {3, u"abcdef"}, US()), u"abc");
   EXPECT_EQ(Format(u"100%%", {}, US()), u"100%");

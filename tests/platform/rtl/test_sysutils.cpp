@@ -136,7 +136,14 @@ TEST(Strings, Quoting) {
 TEST(Strings, HexIdentifiersAndDelimiters) {
   EXPECT_EQ(IntToHex(255, 4), u"00FF");
   EXPECT_EQ(IntToHex(0, 0), u"0");
-  EXPECT_EQ(IntToHex(-1, 8), u"FFFFFFFFFFFFFFFF");
+  // An Integer shows its 32 bits, an Int64 its 64 bits.
+  EXPECT_EQ(IntToHex(-1, 8), u"FFFFFFFF");
+  EXPECT_EQ(IntToHex(-1, 4), u"FFFFFFFF");
+  EXPECT_EQ(IntToHex(Integer(0xFF00000F), 8), u"FF00000F");  // a system colour value
+  EXPECT_EQ(IntToHex(Int64(-1), 8), u"FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(IntToHex(Int64(-2), 4), u"FFFFFFFFFFFFFFFE");
+  EXPECT_EQ(IntToHex(Cardinal(0xFFFFFFFF), 2), u"FFFFFFFF");
+  EXPECT_EQ(IntToHex(Int64(0x123456789), 2), u"123456789");
   EXPECT_EQ(IntToHex(0xABCDEF, 2), u"ABCDEF");
   EXPECT_TRUE(IsValidIdent(u"_abc1"));
   EXPECT_FALSE(IsValidIdent(u"1abc"));
