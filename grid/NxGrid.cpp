@@ -525,20 +525,18 @@ bool TDataGrid::IncludeRowInFooter(Integer Index) {
   return accept;
 }
 
-namespace {
-bool IsTextCell(TClass cls) {
-  return cls && (cls->InheritsFrom(TStringCell::StaticClass()) || cls->InheritsFrom(TVirtualCell::StaticClass()) ||
-                 cls->InheritsFrom(TGuidCell::StaticClass()));
-}
-}  // namespace
 
 double TDataGrid::ComputeFooter(Integer ACol, TFormulaKind Kind, bool VisibleOnly, Integer N) {
   double value = 0;
   Integer count = GetRowCount();
   auto counted = [&](Integer r) { return (!VisibleOnly || GetRowVisible(r)) && IncludeRowInFooter(r); };
   // A cell's number: text cells are read as numbers; empty and other texts count as none.
+  const TClass stringCell = TStringCell::StaticClass(), virtualCell = TVirtualCell::StaticClass(),
+               guidCell = TGuidCell::StaticClass();
   auto number = [&](Integer r, double& v) {
-    if (IsTextCell(FCells->CellClass(ACol, r))) return NxTryTextToFloat(FCells->CellAsString(ACol, r), v);
+    TClass cls = FCells->CellClass(ACol, r);
+    if (cls == stringCell || cls == virtualCell || cls == guidCell)
+      return NxTryTextToFloat(FCells->CellAsString(ACol, r), v);
     v = FCells->CellAsFloat(ACol, r);
     return true;
   };
