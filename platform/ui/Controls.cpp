@@ -560,6 +560,14 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
       }
       return false;
     }
+    case QEvent::Move:
+      // The window manager moved a window: keep the fields.
+      if (Widget && Obj == Widget.data() && Widget->isWindow())
+        if (auto* form = ObjectAs<TCustomForm>(c)) {
+          QPoint p = Widget->geometry().topLeft();
+          SafeCall(c, [&] { form->WindowMoved(p.x(), p.y()); });
+        }
+      return false;
     case QEvent::Close:
       if (auto* form = ObjectAs<TCustomForm>(c)) {
         if (Obj == Widget.data()) {

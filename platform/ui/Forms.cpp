@@ -878,6 +878,14 @@ void TCustomForm::WindowResized(Integer ClientW, Integer ClientH) {
   FHeight = h;
   LayoutWindow();
   WMSize();
+  WMExitSizeMove();
+}
+
+void TCustomForm::WindowMoved(Integer X, Integer Y) {
+  if (X == FLeft && Y == FTop) return;  // the program's own move
+  FLeft = X;
+  FTop = Y;
+  WMExitSizeMove();
 }
 
 void TCustomForm::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {

@@ -204,6 +204,9 @@ class TCustomForm : public TScrollingWinControl {
   void DoDestroy();
   // Internal: called when the window manager asks the form to close.
   void WMClose();
+  // The user (the window manager) finished moving or resizing the window; called after every
+  // such move or resize, never for a change the program made.
+  virtual void WMExitSizeMove() {}
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -215,6 +218,8 @@ class TCustomForm : public TScrollingWinControl {
   void CloseModal();
   // The window's client size changed (the user or the window manager resized it).
   void WindowResized(Integer ClientW, Integer ClientH);
+  // The window manager moved the window's client area to (X, Y) on the screen.
+  void WindowMoved(Integer X, Integer Y);
   // The sizes of the frame and caption around the client area, and of the menu bar.
   Integer NonClientWidth() const;
   Integer NonClientHeight() const;

@@ -152,6 +152,18 @@ void SimulateWindowResize(TControl* Form, Integer ClientWidth, Integer ClientHei
   QApplication::processEvents();
 }
 
+void SimulateWindowMove(TControl* Form, Integer X, Integer Y) {
+  QWidget* w = WidgetOf(Form);
+  if (!w) throw EInvalidOperation("The control has no window");
+  const QPoint old = w->geometry().topLeft();
+  w->setGeometry(QRect(QPoint(X, Y), w->size()));
+  if (!w->isVisible()) {
+    QMoveEvent e(QPoint(X, Y), old);
+    QApplication::sendEvent(w, &e);
+  }
+  QApplication::processEvents();
+}
+
 void SimulateWindowClose(TControl* Form) {
   QWidget* w = WidgetOf(Form);
   if (!w) throw EInvalidOperation("The control has no window");

@@ -32,6 +32,8 @@ void SimulateMouseEnter(TControl* Control);
 void SimulateMouseLeave(TControl* Control);
 // The window manager resizing a form's client area to W x H.
 void SimulateWindowResize(TControl* Form, Integer ClientWidth, Integer ClientHeight);
+// The window manager moving a form's client area to (X, Y) on the screen.
+void SimulateWindowMove(TControl* Form, Integer X, Integer Y);
 // The window manager's close button on a form.
 void SimulateWindowClose(TControl* Form);
 // Processes pending events (paints included).

@@ -10,7 +10,9 @@
 // hidden parent form), frxClass_report.cpp (the report root and its interim members),
 // frxClass_services.cpp (service bases and their inert stand-ins), frxClass_dataset.cpp
 // (datasets and the process-wide list), frxClass_stream.cpp (the operations the template
-// serializer provides), frxClass_startup.cpp (start-up and shut-down of the model).
+// serializer provides), frxClass_startup.cpp (start-up and shut-down of the model),
+// frxClass_memo.cpp (text objects), frxClass_band.cpp (bands and subreports),
+// frxClass_page.cpp (report pages) and frxClass_dialogpage.cpp (dialog pages and their window).
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "report/model/frxClassHooks.h"
+#include "report/model/frxGraphicUtils.h"
+#include "report/model/frxUnicodeUtils.h"
 #include "report/model/frxUtils.h"
 #include "report/model/frxXML.h"
 
@@ -377,6 +381,24 @@ class TfrxDataPage : public TfrxPage {
   String GetDescription() const override;
 };
 
+// The window of a dialog page. It answers the dialog-code query with arrows and tab, runs
+// FOnModify after every move or resize by the user, and refuses to close until its page
+// replaces the close-query handler.
+class TfrxDialogForm : public TForm {
+  FENWIC_CLASS(TfrxDialogForm, TForm)
+ public:
+  // Without an owner: the dialog page frees it. FThreadSafe when AOwner's Tag is 318.
+  explicit TfrxDialogForm(TComponent* AOwner);
+  Integer WMGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTTAB; }
+  void WMExitSizeMove() override;
+  bool ThreadSafe() const { return FThreadSafe; }
+
+  TNotifyEvent FOnModify;
+
+ protected:
+  bool FThreadSafe = false;
+};
+
 // A page that is a dialog window. The window (DialogForm) hosts the native controls of the
 // dialog controls placed on the page; objects on it are positioned relative to the window.
 class TfrxDialogPage : public TfrxPage {
@@ -388,8 +410,61 @@ class TfrxDialogPage : public TfrxPage {
   TForm* DialogForm() const { return FForm; }
   String GetDescription() const override;
 
+  void SetLeft(Extended Value) override;
+  void SetTop(Extended Value) override;
+  void SetWidth(Extended Value) override;
+  void SetHeight(Extended Value) override;
+  // Hides a visible window, applies Position and WindowState and hooks the window's events.
+  void Initialize();
+  // Initialize, then shows the window modally; afterwards (also on an exception) the
+  // window stays on top.
+  TModalResult ShowModal();
+
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle V) { FBorderStyle = V; }
+  const String& Caption() const { return FCaption; }
+  void SetCaption(const String& V);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor V);
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition V) { FPosition = V; }
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState V) { FWindowState = V; }
+  Extended ClientWidth() const;
+  void SetClientWidth(Extended Value);
+  Extended ClientHeight() const;
+  void SetClientHeight(Extended Value);
+  TModalResult ModalResult() const;
+  void SetModalResult(TModalResult V);
+
+  String OnActivate, OnClick, OnDeactivate, OnHide, OnShow, OnResize;
+  String OnKeyDown, OnKeyUp, OnKeyPress, OnCloseQuery;
+
  protected:
-  TForm* FForm = nullptr;  // owned
+  void FontChanged(TObject* Sender) override;
+  // The window's events, forwarded to the script through the report.
+  void DoActivate(TObject* Sender);
+  void DoClick(TObject* Sender);
+  void DoDeactivate(TObject* Sender);
+  void DoHide(TObject* Sender);
+  void DoShow(TObject* Sender);
+  void DoResize(TObject* Sender);
+  void DoCloseQuery(TObject* Sender, bool& CanClose);
+  void DoKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void DoKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  void DoKeyPress(TObject* Sender, Char& Key);
+  void DoMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  // Copies the window's bounds into the page.
+  void CopyBoundsFromWindow();
+  TfrxReport* ReportOrRaise() const;
+
+  TfrxDialogForm* FForm = nullptr;  // owned
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  String FCaption;
+  TColor FColor = clBtnFace;
+  TPosition FPosition = poScreenCenter;
+  TWindowState FWindowState = wsNormal;
+  Extended FClientWidth = 0, FClientHeight = 0;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -909,6 +984,632 @@ TfrxDataSet* FindGlobalDataSet(TfrxDataSet* Default, const String& Name, TCompon
 void ListGlobalDataSets(TStrings* List);
 
 // ---------------------------------------------------------------------------------------
+// Text objects (frxClass_memo.cpp)
+
+class TfrxCustomMemoView;
+FENWIC_ENUM_INFO(TPrinterOrientation, poPortrait, poLandscape);
+
+// A block of text lines with expressions between delimiters, a bound field, a display
+// format, a conditional highlight, wrapping, rotation, spacing and HTML-like tags; it can
+// grow to fit its text and split across pages.
+class TfrxCustomMemoView : public TfrxStretcheable {
+  FENWIC_CLASS(TfrxCustomMemoView, TfrxStretcheable)
+ public:
+  explicit TfrxCustomMemoView(TComponent* AOwner);
+  ~TfrxCustomMemoView() override;
+
+  void Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
+  // The view's device rectangle, then the text rectangle FTextRect inside gaps and frame.
+  void PrepareDrawing(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
+  // The height the text needs at the object's width (whole report units).
+  Extended CalcHeight() override;
+  // The width the unwrapped text needs (whole report units).
+  virtual Extended CalcWidth();
+  void InitPart() override;
+  // Keeps the text that fits the current height and leaves the rest in FPartMemo; returns
+  // the free space below the fitted text, or Height when not one line fits.
+  Extended DrawPart() override;
+  void GetData() override;
+  void BeforePrint() override;
+  void AfterPrint() override;
+  // The prepared-page differences; moves LastParaBreak into FirstParaBreak afterwards.
+  String Diff(TfrxComponent* AComponent) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  String GetComponentText() override;
+  String GetDescription() const override;
+
+  // The display-format rule with this object's font charset (AFormat nil: DisplayFormat).
+  String FormatData(const Variant& Value, const TfrxFormat* AFormat = nullptr);
+  // The text as the layout wraps it at the object's width, or (WrapWords false) without tags.
+  String WrapText(bool WrapWords);
+  // Replaces the draw-time macros "[TOTALPAGES#]" and "[COPYNAME#]".
+  void ExtractMacros();
+  // The next value prints even when it repeats the last one.
+  void ResetSuppress();
+  // Left plus right (top plus bottom) insets of the text: gaps, framed sides, shadow.
+  Extended TextInsetX() const;
+  Extended TextInsetY() const;
+  // The value of one bracketed expression, with an optional " #" format suffix.
+  String EvaluateBracketText(const String& Text);
+
+  bool AllowExpressions() const { return FAllowExpressions; }
+  void SetAllowExpressions(bool V) { FAllowExpressions = V; }
+  bool AllowHTMLTags() const { return FAllowHTMLTags; }
+  void SetAllowHTMLTags(bool V) { FAllowHTMLTags = V; }
+  bool AutoWidth() const { return FAutoWidth; }
+  void SetAutoWidth(bool V) { FAutoWidth = V; }
+  Extended CharSpacing() const { return FCharSpacing; }
+  void SetCharSpacing(Extended V);
+  bool Clipped() const { return FClipped; }
+  void SetClipped(bool V) { FClipped = V; }
+  TfrxFormat* DisplayFormat() const { return FDisplayFormat.get(); }
+  void SetDisplayFormat(TfrxFormat* V) { FDisplayFormat->Assign(V); }
+  const String& ExpressionDelimiters() const { return FExpressionDelimiters; }
+  void SetExpressionDelimiters(const String& V) { FExpressionDelimiters = V; }
+  TfrxCustomMemoView* FlowTo() const { return FFlowTo; }
+  // An object naming itself is ignored.
+  void SetFlowTo(TfrxCustomMemoView* V);
+  bool FirstParaBreak() const { return FFirstParaBreak; }
+  void SetFirstParaBreak(bool V) { FFirstParaBreak = V; }
+  Extended GapX() const { return FGapX; }
+  virtual void SetGapX(Extended V);
+  Extended GapY() const { return FGapY; }
+  virtual void SetGapY(Extended V);
+  TfrxHAlign HAlign() const { return FHAlign; }
+  void SetHAlign(TfrxHAlign V) { FHAlign = V; }
+  bool HideZeros() const { return FHideZeros; }
+  void SetHideZeros(bool V) { FHideZeros = V; }
+  TfrxHighlight* Highlight() const { return FHighlight.get(); }
+  void SetHighlight(TfrxHighlight* V) { FHighlight->Assign(V); }
+  bool LastParaBreak() const { return FLastParaBreak; }
+  void SetLastParaBreak(bool V) { FLastParaBreak = V; }
+  Extended LineSpacing() const { return FLineSpacing; }
+  virtual void SetLineSpacing(Extended V);
+  TfrxWideStrings* Memo() const { return FMemo.get(); }
+  void SetMemo(TStrings* V);
+  TfrxWideStrings* Lines() const { return FMemo.get(); }
+  void SetLines(TStrings* V) { SetMemo(V); }
+  Extended ParagraphGap() const { return FParagraphGap; }
+  void SetParagraphGap(Extended V);
+  Integer Rotation() const { return FRotation; }
+  // Stores the value mod 360 (the sign kept).
+  void SetRotation(Integer V) { FRotation = V % 360; }
+  bool RTLReading() const { return FRTLReading; }
+  void SetRTLReading(bool V) { FRTLReading = V; }
+  const String& Style() const { return FStyle; }
+  void SetStyle(const String& V) { FStyle = V; }
+  bool SuppressRepeated() const { return FSuppressRepeated; }
+  void SetSuppressRepeated(bool V) { FSuppressRepeated = V; }
+  bool Underlines() const { return FUnderlines; }
+  void SetUnderlines(bool V) { FUnderlines = V; }
+  TfrxVAlign VAlign() const { return FVAlign; }
+  void SetVAlign(TfrxVAlign V) { FVAlign = V; }
+  const Variant& Value() const { return FValue; }
+  void SetValue(const Variant& V) { FValue = V; }
+  bool WordBreak() const { return FWordBreak; }
+  void SetWordBreak(bool V) { FWordBreak = V; }
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool V) { FWordWrap = V; }
+  bool Wysiwyg() const { return FWysiwyg; }
+  void SetWysiwyg(bool V) { FWysiwyg = V; }
+  bool UseDefaultCharset() const { return FUseDefaultCharset; }
+  void SetUseDefaultCharset(bool V) { FUseDefaultCharset = V; }
+  // The lines joined with line breaks; writing replaces the lines.
+  String Text() const;
+  void SetText(const String& V);
+  // The text in the code page of the font's charset.
+  AnsiString AnsiText() const;
+  void SetAnsiText(const AnsiString& V);
+  // The text still to be printed while the object is split.
+  String PartMemo() const;
+
+  // Per-print state.
+  String FTempMemo;
+  Variant FLastValue;
+  Integer FTotalPages = 0;
+  Integer FCopyNo = 0;
+  TRect FTextRect{};
+  Extended FPrintScale = 1;
+
+ protected:
+  // The layout set-up shared by drawing, splitting and wrapping (the caller holds the
+  // layout lock and restores Color).
+  void PrepareTextLayout(TfrxDrawText* DrawText, TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
+                         Extended OffsetY);
+  // The report's layout object, or the shared one.
+  TfrxDrawText* GetDrawText() const;
+  // Font, options and gaps of the layout object (the highlight font when it is active).
+  void SetupLayoutFont(TfrxDrawText* DrawText);
+  // Measures the text unwrapped in a 10000 x 10000 box at scale 1 (the caller holds the lock).
+  void LayoutInBigBox(TfrxDrawText* DrawText);
+
+  bool FAllowExpressions = true;
+  bool FAllowHTMLTags = false;
+  bool FAutoWidth = false;
+  Extended FCharSpacing = 0;
+  bool FClipped = true;
+  std::unique_ptr<TfrxFormat> FDisplayFormat;
+  String FExpressionDelimiters = u"[,]";
+  TfrxCustomMemoView* FFlowTo = nullptr;
+  bool FFirstParaBreak = false;
+  Extended FGapX = 2;
+  Extended FGapY = 1;
+  TfrxHAlign FHAlign = haLeft;
+  bool FHideZeros = false;
+  std::unique_ptr<TfrxHighlight> FHighlight;
+  bool FLastParaBreak = false;
+  Extended FLineSpacing = 2;
+  std::unique_ptr<TfrxWideStrings> FMemo;
+  Extended FParagraphGap = 0;
+  // The remaining text is FPartMemo from FPartStart on (so that each part does not copy
+  // the whole rest of a long text).
+  String FPartMemo;
+  size_t FPartStart = 0;
+  Integer FRotation = 0;
+  bool FRTLReading = false;
+  String FStyle;
+  bool FSuppressRepeated = false;
+  bool FUnderlines = false;
+  TfrxVAlign FVAlign = vaTop;
+  Variant FValue;
+  bool FWordBreak = false;
+  bool FWordWrap = true;
+  bool FWysiwyg = true;
+  bool FUseDefaultCharset = false;
+};
+
+// The ordinary text object.
+class TfrxMemoView : public TfrxCustomMemoView {
+  FENWIC_CLASS(TfrxMemoView, TfrxCustomMemoView)
+ public:
+  explicit TfrxMemoView(TComponent* AOwner) : TfrxCustomMemoView(AOwner) {}
+};
+
+// The system text object (aggregates and system variables in the designer).
+class TfrxSysMemoView : public TfrxCustomMemoView {
+  FENWIC_CLASS(TfrxSysMemoView, TfrxCustomMemoView)
+ public:
+  explicit TfrxSysMemoView(TComponent* AOwner) : TfrxCustomMemoView(AOwner) {}
+  String GetDescription() const override;
+};
+
+// The value of a process-wide report variable by name (the draw-time "[COPYNAME#]" macro
+// reads "CopyName" followed by the copy number). Filled by the variables unit; unset, or
+// answering false, means there is no such variable.
+extern std::function<bool(const String& Name, Variant& Value)> frxGlobalVariableValue;
+
+// ---------------------------------------------------------------------------------------
+// Bands and subreports (frxClass_band.cpp)
+
+class TfrxChild;
+class TfrxUserDataSet;
+
+class TfrxBand : public TfrxReportComponent {
+  FENWIC_CLASS(TfrxBand, TfrxReportComponent)
+ public:
+  explicit TfrxBand(TComponent* AOwner);
+  ~TfrxBand() override;
+  // Bands have no look of their own.
+  void Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override {}
+  String GetDescription() const override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // On a dot-matrix page the position snaps to the character cells.
+  void SetLeft(Extended Value) override;
+  void SetTop(Extended Value) override;
+  void SetHeight(Extended Value) override;
+
+  // The kind of band: the last index of the 18-entry table whose class the band belongs to;
+  // 0 when none matches.
+  Integer BandNumber() const;
+  // The class name without "Tfrx" and "Band".
+  String BandName() const;
+
+  bool AllowSplit() const { return FAllowSplit; }
+  void SetAllowSplit(bool V) { FAllowSplit = V; }
+  TfrxChild* Child() const { return FChild; }
+  // Refuses a chain of children that leads back to this band ("clCirRefNotAllow").
+  void SetChild(TfrxChild* Value);
+  bool KeepChild() const { return FKeepChild; }
+  void SetKeepChild(bool V) { FKeepChild = V; }
+  const String& OnAfterCalcHeight() const { return FOnAfterCalcHeight; }
+  void SetOnAfterCalcHeight(const String& V) { FOnAfterCalcHeight = V; }
+  const String& OutlineText() const { return FOutlineText; }
+  void SetOutlineText(const String& V) { FOutlineText = V; }
+  bool Overflow() const { return FOverflow; }
+  void SetOverflow(bool V) { FOverflow = V; }
+  bool StartNewPage() const { return FStartNewPage; }
+  void SetStartNewPage(bool V) { FStartNewPage = V; }
+  bool Stretched() const { return FStretched; }
+  void SetStretched(bool V) { FStretched = V; }
+  bool PrintChildIfInvisible() const { return FPrintChildIfInvisible; }
+  void SetPrintChildIfInvisible(bool V) { FPrintChildIfInvisible = V; }
+  bool Vertical() const { return FVertical; }
+  void SetVertical(bool V) { FVertical = V; }
+
+  // Engine state.
+  std::unique_ptr<TList> FSubBands;
+  TfrxBand* FHeader = nullptr;
+  TfrxBand* FFooter = nullptr;
+  TfrxBand* FGroup = nullptr;
+  Integer FLineN = 0;
+  Integer FLineThrough = 0;
+  Integer FOriginalObjectsCount = -1;
+  bool FHasVBands = false;
+  Extended FStretchedHeight = 0;
+
+ protected:
+  // Whether the band lies on a dot-matrix page.
+  bool OnDotMatrixPage() const;
+  bool FAllowSplit = false;
+  TfrxChild* FChild = nullptr;
+  bool FKeepChild = false;
+  String FOnAfterCalcHeight;
+  String FOutlineText;
+  bool FOverflow = false;
+  bool FStartNewPage = false;
+  bool FStretched = false;
+  bool FPrintChildIfInvisible = false;
+  bool FVertical = false;
+};
+
+class TfrxDataBand : public TfrxBand {
+  FENWIC_CLASS(TfrxDataBand, TfrxBand)
+ public:
+  explicit TfrxDataBand(TComponent* AOwner);
+  ~TfrxDataBand() override;
+  String GetDescription() const override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  Extended ColumnGap() const { return FColumnGap; }
+  void SetColumnGap(Extended V);
+  Extended ColumnWidth() const { return FColumnWidth; }
+  void SetColumnWidth(Extended V);
+  Integer Columns() const { return FColumns; }
+  void SetColumns(Integer V) { FColumns = V; }
+  Integer CurColumn() const { return FCurColumn; }
+  // Above Columns becomes 1; column 1 resets FMaxY; Left follows the column.
+  void SetCurColumn(Integer Value);
+  TfrxDataSet* DataSet() const { return FDataSet; }
+  void SetDataSet(TfrxDataSet* V);
+  String DataSetName() const;
+  void SetDataSetName(const String& V);
+  bool FooterAfterEach() const { return FFooterAfterEach; }
+  void SetFooterAfterEach(bool V) { FFooterAfterEach = V; }
+  bool KeepFooter() const { return FKeepFooter; }
+  void SetKeepFooter(bool V) { FKeepFooter = V; }
+  bool KeepHeader() const { return FKeepHeader; }
+  void SetKeepHeader(bool V) { FKeepHeader = V; }
+  bool KeepTogether() const { return FKeepTogether; }
+  void SetKeepTogether(bool V) { FKeepTogether = V; }
+  bool PrintIfDetailEmpty() const { return FPrintIfDetailEmpty; }
+  void SetPrintIfDetailEmpty(bool V) { FPrintIfDetailEmpty = V; }
+  Integer RowCount() const { return FRowCount; }
+  // Also the private dataset's RangeEndCount.
+  void SetRowCount(Integer Value);
+  const String& OnMasterDetail() const { return FOnMasterDetail; }
+  void SetOnMasterDetail(const String& V) { FOnMasterDetail = V; }
+  TfrxUserDataSet* VirtualDataSet() const { return FVirtualDataSet.get(); }
+
+  // Engine state: lowest bottom reached by the columns.
+  Extended FMaxY = 0;
+
+ protected:
+  Extended FColumnGap = 0;
+  Extended FColumnWidth = 0;
+  Integer FColumns = 0;
+  Integer FCurColumn = 0;
+  TfrxDataSet* FDataSet = nullptr;
+  String FDataSetName;
+  bool FFooterAfterEach = false;
+  bool FKeepFooter = false;
+  bool FKeepHeader = false;
+  bool FKeepTogether = false;
+  bool FPrintIfDetailEmpty = false;
+  Integer FRowCount = 0;
+  String FOnMasterDetail;
+  std::unique_ptr<TfrxUserDataSet> FVirtualDataSet;
+};
+
+#define FRX_BAND_CLASS(Name, Base)                          \
+  class Name : public Base {                                \
+    FENWIC_CLASS(Name, Base)                                \
+   public:                                                  \
+    explicit Name(TComponent* AOwner) : Base(AOwner) {}    \
+  };
+
+FRX_BAND_CLASS(TfrxMasterData, TfrxDataBand)
+FRX_BAND_CLASS(TfrxDetailData, TfrxDataBand)
+FRX_BAND_CLASS(TfrxSubdetailData, TfrxDataBand)
+FRX_BAND_CLASS(TfrxDataBand4, TfrxDataBand)
+FRX_BAND_CLASS(TfrxDataBand5, TfrxDataBand)
+FRX_BAND_CLASS(TfrxDataBand6, TfrxDataBand)
+FRX_BAND_CLASS(TfrxFooter, TfrxBand)
+FRX_BAND_CLASS(TfrxColumnHeader, TfrxBand)
+FRX_BAND_CLASS(TfrxColumnFooter, TfrxBand)
+FRX_BAND_CLASS(TfrxReportTitle, TfrxBand)
+FRX_BAND_CLASS(TfrxReportSummary, TfrxBand)
+FRX_BAND_CLASS(TfrxChild, TfrxBand)
+// An invisible band: the engine's container of objects outside bands.
+FRX_BAND_CLASS(TfrxNullBand, TfrxBand)
+#undef FRX_BAND_CLASS
+
+class TfrxHeader : public TfrxBand {
+  FENWIC_CLASS(TfrxHeader, TfrxBand)
+ public:
+  explicit TfrxHeader(TComponent* AOwner) : TfrxBand(AOwner) {}
+  bool ReprintOnNewPage() const { return FReprintOnNewPage; }
+  void SetReprintOnNewPage(bool V) { FReprintOnNewPage = V; }
+
+ protected:
+  bool FReprintOnNewPage = false;
+};
+
+class TfrxPageHeader : public TfrxBand {
+  FENWIC_CLASS(TfrxPageHeader, TfrxBand)
+ public:
+  explicit TfrxPageHeader(TComponent* AOwner) : TfrxBand(AOwner) {}
+  bool PrintOnFirstPage() const { return FPrintOnFirstPage; }
+  void SetPrintOnFirstPage(bool V) { FPrintOnFirstPage = V; }
+
+ protected:
+  bool FPrintOnFirstPage = true;
+};
+
+class TfrxPageFooter : public TfrxBand {
+  FENWIC_CLASS(TfrxPageFooter, TfrxBand)
+ public:
+  explicit TfrxPageFooter(TComponent* AOwner) : TfrxBand(AOwner) {}
+  bool PrintOnFirstPage() const { return FPrintOnFirstPage; }
+  void SetPrintOnFirstPage(bool V) { FPrintOnFirstPage = V; }
+  bool PrintOnLastPage() const { return FPrintOnLastPage; }
+  void SetPrintOnLastPage(bool V) { FPrintOnLastPage = V; }
+
+ protected:
+  bool FPrintOnFirstPage = true;
+  bool FPrintOnLastPage = true;
+};
+
+class TfrxGroupHeader : public TfrxBand {
+  FENWIC_CLASS(TfrxGroupHeader, TfrxBand)
+ public:
+  explicit TfrxGroupHeader(TComponent* AOwner) : TfrxBand(AOwner) {}
+  // The common differences, then " DrillName" when DrillDown.
+  String Diff(TfrxComponent* AComponent) override;
+  const String& Condition() const { return FCondition; }
+  void SetCondition(const String& V) { FCondition = V; }
+  const String& DrillName() const { return FDrillName; }
+  void SetDrillName(const String& V) { FDrillName = V; }
+  bool DrillDown() const { return FDrillDown; }
+  void SetDrillDown(bool V) { FDrillDown = V; }
+  bool ExpandDrillDown() const { return FExpandDrillDown; }
+  void SetExpandDrillDown(bool V) { FExpandDrillDown = V; }
+  bool ShowFooterIfDrillDown() const { return FShowFooterIfDrillDown; }
+  void SetShowFooterIfDrillDown(bool V) { FShowFooterIfDrillDown = V; }
+  bool ShowChildIfDrillDown() const { return FShowChildIfDrillDown; }
+  void SetShowChildIfDrillDown(bool V) { FShowChildIfDrillDown = V; }
+  bool KeepTogether() const { return FKeepTogether; }
+  void SetKeepTogether(bool V) { FKeepTogether = V; }
+  bool ReprintOnNewPage() const { return FReprintOnNewPage; }
+  void SetReprintOnNewPage(bool V) { FReprintOnNewPage = V; }
+  bool ResetPageNumbers() const { return FResetPageNumbers; }
+  void SetResetPageNumbers(bool V) { FResetPageNumbers = V; }
+
+  // Engine state: the last value of Condition.
+  Variant FLastValue;
+
+ protected:
+  String FCondition, FDrillName;
+  bool FDrillDown = false, FExpandDrillDown = false, FShowFooterIfDrillDown = false, FShowChildIfDrillDown = false;
+  bool FKeepTogether = false, FReprintOnNewPage = false, FResetPageNumbers = false;
+};
+
+class TfrxGroupFooter : public TfrxBand {
+  FENWIC_CLASS(TfrxGroupFooter, TfrxBand)
+ public:
+  explicit TfrxGroupFooter(TComponent* AOwner) : TfrxBand(AOwner) {}
+  bool HideIfSingleDataRecord() const { return FHideIfSingleDataRecord; }
+  void SetHideIfSingleDataRecord(bool V) { FHideIfSingleDataRecord = V; }
+
+ protected:
+  bool FHideIfSingleDataRecord = false;
+};
+
+class TfrxOverlay : public TfrxBand {
+  FENWIC_CLASS(TfrxOverlay, TfrxBand)
+ public:
+  explicit TfrxOverlay(TComponent* AOwner) : TfrxBand(AOwner) {}
+  bool PrintOnTop() const { return FPrintOnTop; }
+  void SetPrintOnTop(bool V) { FPrintOnTop = V; }
+
+ protected:
+  bool FPrintOnTop = false;
+};
+
+// A view that embeds another report page; the engine prints that page's bands at its place.
+class TfrxSubreport : public TfrxView {
+  FENWIC_CLASS(TfrxSubreport, TfrxView)
+ public:
+  explicit TfrxSubreport(TComponent* AOwner);
+  // Clears the page's back-link.
+  ~TfrxSubreport() override;
+  // The view, then the name at (FX + 2, FY + 2) in the object's font.
+  void Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
+  String GetDescription() const override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  TfrxReportPage* Page() const { return FPage; }
+  // Also sets the page's SubReport back-link (and clears the old page's).
+  void SetPage(TfrxReportPage* Value);
+  bool PrintOnParent() const { return FPrintOnParent; }
+  void SetPrintOnParent(bool V) { FPrintOnParent = V; }
+
+ protected:
+  TfrxReportPage* FPage = nullptr;
+  bool FPrintOnParent = false;
+};
+
+// ---------------------------------------------------------------------------------------
+// Report pages (frxClass_page.cpp)
+
+FENWIC_ENUM(TfrxDuplexMode, dmNone, dmVertical, dmHorizontal, dmSimplex);
+
+using TfrxBandClass = TClass;
+
+// A printable page: paper and margins in millimetres, orientation, page columns, bins,
+// duplex, a back picture with the page's colour and frame, designer guides and the flags
+// that steer the engine. Its children are bands.
+class TfrxReportPage : public TfrxPage {
+  FENWIC_CLASS(TfrxReportPage, TfrxPage)
+ public:
+  // A4 portrait (paper 9 of the standard table), margins 0.
+  explicit TfrxReportPage(TComponent* AOwner);
+  // Frees what the page owns and clears the embedding subreport's Page.
+  ~TfrxReportPage() override;
+
+  String GetDescription() const override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // 10 mm margins; paper, size and orientation from the current printer; the size update.
+  virtual void SetDefaults();
+  // Paper writes (see the notes in frxClass_page.cpp on loading).
+  virtual void SetPaperHeight(Extended Value);
+  virtual void SetPaperWidth(Extended Value);
+  virtual void SetPaperSize(Integer Value);
+  // Sets paper number, width and height at once and updates the size.
+  void SetSizeAndDimensions(Integer ASize, Extended AWidth, Extended AHeight);
+  // Runs the size update postponed while the page was being loaded.
+  void Loaded() override;
+  // The back picture sized to the printable area and drawn there.
+  void Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY);
+  void AlignChildren() override;
+  // The first direct child of that band class (or a descendant class); nil.
+  TfrxBand* FindBand(TfrxBandClass Band) const;
+  bool IsSubReport() const { return FSubReport != nullptr; }
+  void ClearGuides();
+
+  TfrxPictureView* BackPictureView() const { return FBackPicture.get(); }
+  TPicture* BackPicture() const { return FBackPicture->Picture(); }
+  void SetBackPicture(TPicture* V) { FBackPicture->SetPicture(V); }
+  TColor Color() const { return FBackPicture->Color(); }
+  void SetColor(TColor V) { FBackPicture->SetColor(V); }
+  TfrxFrame* Frame() const { return FBackPicture->Frame(); }
+  void SetFrame(TfrxFrame* V) { FBackPicture->SetFrame(V); }
+  Integer Bin() const { return FBin; }
+  void SetBin(Integer V) { FBin = V; }
+  Integer BinOtherPages() const { return FBinOtherPages; }
+  void SetBinOtherPages(Integer V) { FBinOtherPages = V; }
+  Extended BottomMargin() const { return FBottomMargin; }
+  void SetBottomMargin(Extended V);
+  Integer Columns() const { return FColumns; }
+  // Above 1000 raises the invalid-property-value error and keeps the old value.
+  void SetColumns(Integer Value);
+  Extended ColumnWidth() const { return FColumnWidth; }
+  void SetColumnWidth(Extended V);
+  TStrings* ColumnPositions() const { return FColumnPositions.get(); }
+  void SetColumnPositions(TStrings* V) { FColumnPositions->Assign(V); }
+  TfrxDataSet* DataSet() const { return FDataSet; }
+  void SetDataSet(TfrxDataSet* V);
+  String DataSetName() const;
+  void SetDataSetName(const String& V);
+  TfrxDuplexMode Duplex() const { return FDuplex; }
+  void SetDuplex(TfrxDuplexMode V) { FDuplex = V; }
+  bool EndlessHeight() const { return FEndlessHeight; }
+  void SetEndlessHeight(bool V) { FEndlessHeight = V; }
+  bool EndlessWidth() const { return FEndlessWidth; }
+  void SetEndlessWidth(bool V) { FEndlessWidth = V; }
+  TStrings* HGuides() const { return FHGuides.get(); }
+  void SetHGuides(TStrings* V) { FHGuides->Assign(V); }
+  bool LargeDesignHeight() const { return FLargeDesignHeight; }
+  void SetLargeDesignHeight(bool V) { FLargeDesignHeight = V; }
+  Extended LeftMargin() const { return FLeftMargin; }
+  void SetLeftMargin(Extended V);
+  bool MirrorMargins() const { return FMirrorMargins; }
+  void SetMirrorMargins(bool V) { FMirrorMargins = V; }
+  TPrinterOrientation Orientation() const { return FOrientation; }
+  // Swaps the paper and turns the margins by a quarter (only stored while loading).
+  void SetOrientation(TPrinterOrientation Value);
+  const String& OutlineText() const { return FOutlineText; }
+  void SetOutlineText(const String& V) { FOutlineText = V; }
+  bool PrintIfEmpty() const { return FPrintIfEmpty; }
+  void SetPrintIfEmpty(bool V) { FPrintIfEmpty = V; }
+  bool PrintOnPreviousPage() const { return FPrintOnPreviousPage; }
+  void SetPrintOnPreviousPage(bool V) { FPrintOnPreviousPage = V; }
+  bool ResetPageNumbers() const { return FResetPageNumbers; }
+  void SetResetPageNumbers(bool V) { FResetPageNumbers = V; }
+  Extended RightMargin() const { return FRightMargin; }
+  void SetRightMargin(Extended V);
+  TfrxSubreport* SubReport() const { return FSubReport; }
+  bool TitleBeforeHeader() const { return FTitleBeforeHeader; }
+  void SetTitleBeforeHeader(bool V) { FTitleBeforeHeader = V; }
+  Extended TopMargin() const { return FTopMargin; }
+  void SetTopMargin(Extended V);
+  TStrings* VGuides() const { return FVGuides.get(); }
+  void SetVGuides(TStrings* V) { FVGuides->Assign(V); }
+  const String& OnAfterPrint() const { return FOnAfterPrint; }
+  void SetOnAfterPrint(const String& V) { FOnAfterPrint = V; }
+  const String& OnBeforePrint() const { return FOnBeforePrint; }
+  void SetOnBeforePrint(const String& V) { FOnBeforePrint = V; }
+  const String& OnManualBuild() const { return FOnManualBuild; }
+  void SetOnManualBuild(const String& V) { FOnManualBuild = V; }
+  bool BackPictureVisible() const { return FBackPictureVisible; }
+  void SetBackPictureVisible(bool V) { FBackPictureVisible = V; }
+  bool BackPicturePrintable() const { return FBackPicturePrintable; }
+  void SetBackPicturePrintable(bool V) { FBackPicturePrintable = V; }
+  Integer PageCount() const { return FPageCount; }
+  // Values below 1 are ignored.
+  void SetPageCount(Integer Value) {
+    if (Value >= 1) FPageCount = Value;
+  }
+  Extended PaperHeight() const { return FPaperHeight; }
+  Integer PaperSize() const { return FPaperSize; }
+  Extended PaperWidth() const { return FPaperWidth; }
+
+  // Engine state: the page's horizontal and vertical bands.
+  std::unique_ptr<TList> FSubBands;
+  std::unique_ptr<TList> FVSubBands;
+
+ protected:
+  friend class TfrxSubreport;
+  // Width and Height from the paper size (3.77953 units to the millimetre); postponed
+  // while the page is being loaded.
+  void UpdateDimensions();
+  // The same, whether or not the page is being loaded.
+  void ApplyDimensions();
+
+  std::unique_ptr<TfrxPictureView> FBackPicture;
+  Integer FBin = 7;
+  Integer FBinOtherPages = 7;
+  Extended FBottomMargin = 0;
+  Integer FColumns = 0;
+  Extended FColumnWidth = 0;
+  std::unique_ptr<TStringList> FColumnPositions;
+  TfrxDataSet* FDataSet = nullptr;
+  String FDataSetName;
+  TfrxDuplexMode FDuplex = dmNone;
+  bool FEndlessHeight = false;
+  bool FEndlessWidth = false;
+  std::unique_ptr<TStringList> FHGuides;
+  bool FLargeDesignHeight = false;
+  Extended FLeftMargin = 0;
+  bool FMirrorMargins = false;
+  TPrinterOrientation FOrientation = poPortrait;
+  String FOutlineText;
+  bool FPrintIfEmpty = true;
+  bool FPrintOnPreviousPage = false;
+  bool FResetPageNumbers = false;
+  Extended FRightMargin = 0;
+  TfrxSubreport* FSubReport = nullptr;
+  bool FTitleBeforeHeader = true;
+  Extended FTopMargin = 0;
+  std::unique_ptr<TStringList> FVGuides;
+  String FOnAfterPrint, FOnBeforePrint, FOnManualBuild;
+  bool FBackPictureVisible = true;
+  bool FBackPicturePrintable = true;
+  Integer FPageCount = 1;
+  Extended FPaperHeight = 0;
+  Integer FPaperSize = 0;
+  Extended FPaperWidth = 0;
+};
+
+// ---------------------------------------------------------------------------------------
 // Interim members of the report that later parts complete
 
 // The engine options the model reads (the option group is completed with the template
@@ -1009,6 +1710,8 @@ class TfrxReport : public TfrxComponent {
   TfsCustomVariable* LocalValue() const { return FLocalValue; }
   const String& CurObject() const { return FCurObject; }
   void SetCurObject(const String& Value) { FCurObject = Value; }
+  // The report's own text layout object (made on first use).
+  TfrxDrawText* DrawText() const;
 
  protected:
   String FCurObject;
@@ -1024,6 +1727,7 @@ class TfrxReport : public TfrxComponent {
   TfrxCustomPreview* FPreview = nullptr;
   TfrxCustomPreviewForm* FPreviewForm = nullptr;
   bool FTerminated = false;
+  mutable std::shared_ptr<TfrxDrawText> FDrawText;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -227,20 +227,7 @@ TfrxDataPage::TfrxDataPage(TComponent* AOwner) : TfrxPage(AOwner) {
 
 String TfrxDataPage::GetDescription() const { return GetResourceTable()->Get(u"obDataPage"); }
 
-FENWIC_IMPLEMENT_CREATABLE(TfrxDialogPage, TfrxPage)
-
-TfrxDialogPage::TfrxDialogPage(TComponent* AOwner) : TfrxPage(AOwner) { FForm = new TForm(nullptr); }
-
-TfrxDialogPage::~TfrxDialogPage() {
-  // The controls of the page live in the window: free them before it.
-  std::unique_lock<std::recursive_mutex> lock;
-  if (frxReportLock) lock = std::unique_lock<std::recursive_mutex>(*frxReportLock);
-  Clear();
-  delete FForm;
-  FForm = nullptr;
-}
-
-String TfrxDialogPage::GetDescription() const { return GetResourceTable()->Get(u"obDlgPage"); }
+// TfrxDialogPage and its window: frxClass_dialogpage.cpp.
 
 // ---------------------------------------------------------------------------------------
 // The hidden parent form

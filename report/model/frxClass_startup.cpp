@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxChBox.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxDMPClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
@@ -82,7 +83,15 @@ void frxClassStartup() {
   LoadCursor(crFormat, "frxFORMAT", 2, 1);
   Trace("Cursors");
   // 6. The report classes that templates name (each part of the model adds its own).
-  RegisterClasses({TfrxDialogPage::StaticClass(), TfrxReport::StaticClass(), TfrxDataPage::StaticClass()});
+  RegisterClasses({TfrxChild::StaticClass(), TfrxColumnFooter::StaticClass(), TfrxColumnHeader::StaticClass(),
+                   TfrxCustomMemoView::StaticClass(), TfrxMasterData::StaticClass(), TfrxDetailData::StaticClass(),
+                   TfrxSubdetailData::StaticClass(), TfrxDataBand4::StaticClass(), TfrxDataBand5::StaticClass(),
+                   TfrxDataBand6::StaticClass(), TfrxDialogPage::StaticClass(), TfrxFooter::StaticClass(),
+                   TfrxGroupFooter::StaticClass(), TfrxGroupHeader::StaticClass(), TfrxHeader::StaticClass(),
+                   TfrxMemoView::StaticClass(), TfrxOverlay::StaticClass(), TfrxPageFooter::StaticClass(),
+                   TfrxPageHeader::StaticClass(), TfrxReport::StaticClass(), TfrxReportPage::StaticClass(),
+                   TfrxReportSummary::StaticClass(), TfrxReportTitle::StaticClass(), TfrxSubreport::StaticClass(),
+                   TfrxSysMemoView::StaticClass(), TfrxDataPage::StaticClass(), TfrxNullBand::StaticClass()});
   frxRegisterViewClasses();
   Trace("Classes");
   // 7. The script engine's messages from the string table.
@@ -94,11 +103,13 @@ void frxClassStartup() {
   frxConnectionsKey = u"\\Software\\Diva Rirazez\\Connections";
   // The units of the printable objects with a palette entry.
   frxChBoxStartup();
+  frxDMPClassStartup();
   gStarted = true;
 }
 
 void frxClassShutdown() {
   if (!gStarted) return;
+  frxDMPClassShutdown();
   frxChBoxShutdown();
   TPicture::UnregisterGraphicClass(TPNGObject::StaticClass());
   Trace("UnregisterPNG");

@@ -1,0 +1,630 @@
+// Text objects: the text rectangle and insets, the layout set-up shared by drawing,
+// measuring, splitting and wrapping, values from fields and bracketed expressions, draw-time
+// macros, the print cycle and the prepared-page differences.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rtl/SysUtils.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxClass_memoprops.h"
+#include "report/model/frxRes.h"
+#include "report/model/frxUnicodeUtils.h"
+#include "report/model/frxUtils.h"
+#include "report/model/frxXML.h"
+#include "script/fs_iinterpreter.h"
+
+std::function<bool(const String& Name, Variant& Value)> frxGlobalVariableValue;
+
+FENWIC_PUBLISHED(TfrxCustomMemoView, TfrxStretcheable) {
+  frxPublishMemoProps(P, {u"FirstParaBreak", u"LastParaBreak"});
+  P.Prop(u"Cursor", &TfrxView::Cursor, &TfrxView::SetCursor).Default(0);
+  P.Prop(u"TagStr", &TfrxView::TagStr, &TfrxView::SetTagStr);
+  P.Prop(u"URL", &TfrxView::URL, &TfrxView::SetURL);
+}
+
+FENWIC_PUBLISHED(TfrxMemoView, TfrxCustomMemoView) {
+  frxPublishMemoProps(P, {u"AllowExpressions", u"AllowHTMLTags", u"AutoWidth", u"CharSpacing", u"Clipped",
+                          u"DisplayFormat", u"ExpressionDelimiters", u"FlowTo", u"GapX", u"GapY", u"HAlign",
+                          u"HideZeros", u"Highlight", u"LineSpacing", u"Memo", u"ParagraphGap", u"Rotation",
+                          u"RTLReading", u"Style", u"SuppressRepeated", u"Underlines", u"VAlign", u"WordBreak",
+                          u"WordWrap", u"Wysiwyg", u"UseDefaultCharset", u"BrushStyle", u"Color", u"DataField",
+                          u"DataSet", u"DataSetName", u"Font", u"Frame", u"ParentFont"});
+}
+
+FENWIC_PUBLISHED(TfrxSysMemoView, TfrxCustomMemoView) {
+  frxPublishMemoProps(P, {u"AutoWidth", u"BrushStyle", u"CharSpacing", u"Color", u"DisplayFormat", u"Font",
+                          u"Frame", u"GapX", u"GapY", u"HAlign", u"HideZeros", u"Highlight", u"Memo", u"ParentFont",
+                          u"Rotation", u"RTLReading", u"Style", u"SuppressRepeated", u"VAlign", u"WordWrap"});
+}
+
+namespace {
+
+String Attr(const String& Name, const String& Value) { return u" " + Name + u"=\"" + Value + u"\""; }
+String BoolText(bool V) { return V ? u"1" : u"0"; }
+
+// Holds the layout lock for a scope.
+struct TLayoutLock {
+  TfrxDrawText* D;
+  explicit TLayoutLock(TfrxDrawText* d) : D(d) { D->Lock(); }
+  ~TLayoutLock() { D->Unlock(); }
+};
+
+// Round to a whole number of report units, halves to the even neighbour; values beyond any
+// page (a damaged template's gaps) are kept as they are instead of overflowing.
+Extended RoundUnits(Extended X) {
+  if (!std::isfinite(static_cast<double>(X))) return 0;
+  if (std::fabs(X) > 1e15L) return X;
+  return static_cast<Extended>(Round(X));
+}
+
+bool IsTextValue(const Variant& V) {
+  const TVarType t = V.BaseType();
+  return t == varUString || t == varOleStr || t == varString;
+}
+
+// A value that is not text and equals 0 (HideZeros).
+bool IsHiddenZero(const Variant& V) {
+  if (V.IsNull() || V.IsEmpty() || IsTextValue(V)) return false;
+  try {
+    if (V.IsBoolean()) return !V.AsBoolean();
+    if (V.IsNumeric()) return V.AsExtended() == 0;
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+bool IsTrue(const Variant& V) {
+  if (V.IsNull() || V.IsEmpty()) return false;
+  return V.AsBoolean();
+}
+
+// Upper case of the ASCII letters (the macros are plain ASCII).
+String AsciiUpper(const String& S) {
+  String r = S;
+  for (Char& c : r)
+    if (c >= u'a' && c <= u'z') c = Char(c - 32);
+  return r;
+}
+
+void CheckFiniteValue(Extended V) {
+  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
+}
+
+// The end of the line that starts at From (a CR, LF or U+2028, or the end) and the start of
+// the next line, as the wide string list splits text.
+void NextLine(const String& S, size_t From, size_t& LineEnd, size_t& NextStart) {
+  size_t i = From;
+  const size_t n = S.size();
+  while (i < n && S[i] != u'\r' && S[i] != u'\n' && S[i] != u'\u2028') ++i;
+  LineEnd = i;
+  if (i < n && S[i] == u'\r') ++i;
+  if (i < n && S[i] == u'\n') ++i;
+  if (i < n && S[i] == u'\u2028') ++i;
+  NextStart = i;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The report's own layout object
+
+TfrxDrawText* TfrxReport::DrawText() const {
+  if (!FDrawText) FDrawText = std::make_shared<TfrxDrawText>();
+  return FDrawText.get();
+}
+
+// ---------------------------------------------------------------------------------------
+// TfrxCustomMemoView
+
+TfrxCustomMemoView::TfrxCustomMemoView(TComponent* AOwner) : TfrxStretcheable(AOwner) {
+  SetParentFont(true);
+  FComponentStyle.Exclude(csDefaultDiff);
+  FHighlight = std::make_unique<TfrxHighlight>();
+  FDisplayFormat = std::make_unique<TfrxFormat>();
+  FMemo = std::make_unique<TfrxWideStrings>();
+  FLastValue = Variant::Null();
+}
+
+TfrxCustomMemoView::~TfrxCustomMemoView() { SetFlowTo(nullptr); }
+
+String TfrxCustomMemoView::GetDescription() const { return GetResourceTable()->Get(u"obText"); }
+String TfrxSysMemoView::GetDescription() const { return GetResourceTable()->Get(u"obSysText"); }
+
+void TfrxCustomMemoView::SetCharSpacing(Extended V) {
+  CheckFiniteValue(V);
+  FCharSpacing = V;
+}
+void TfrxCustomMemoView::SetGapX(Extended V) {
+  CheckFiniteValue(V);
+  FGapX = V;
+}
+void TfrxCustomMemoView::SetGapY(Extended V) {
+  CheckFiniteValue(V);
+  FGapY = V;
+}
+void TfrxCustomMemoView::SetLineSpacing(Extended V) {
+  CheckFiniteValue(V);
+  FLineSpacing = V;
+}
+void TfrxCustomMemoView::SetParagraphGap(Extended V) {
+  CheckFiniteValue(V);
+  FParagraphGap = V;
+}
+
+void TfrxCustomMemoView::SetMemo(TStrings* V) {
+  if (V)
+    FMemo->Assign(V);
+  else
+    FMemo->Clear();
+}
+
+void TfrxCustomMemoView::SetFlowTo(TfrxCustomMemoView* V) {
+  if (V == this) return;  // a text cannot flow into itself
+  if (FFlowTo && FFlowTo != V) FFlowTo->RemoveFreeNotification(this);
+  FFlowTo = V;
+  if (V) V->FreeNotification(this);
+}
+
+void TfrxCustomMemoView::Notification(TComponent* AComponent, TOperation Operation) {
+  TfrxStretcheable::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == static_cast<TComponent*>(FFlowTo)) FFlowTo = nullptr;
+}
+
+String TfrxCustomMemoView::Text() const { return FMemo->Text(); }
+void TfrxCustomMemoView::SetText(const String& V) { FMemo->SetText(V); }
+
+AnsiString TfrxCustomMemoView::AnsiText() const { return EncodeCharsetText(Text(), FFont->Charset(), 0); }
+void TfrxCustomMemoView::SetAnsiText(const AnsiString& V) { SetText(DecodeCharsetText(V, FFont->Charset(), 0)); }
+
+String TfrxCustomMemoView::PartMemo() const {
+  return FPartStart < FPartMemo.size() ? FPartMemo.substr(FPartStart) : String();
+}
+
+Extended TfrxCustomMemoView::TextInsetX() const {
+  Extended r = 2 * FGapX;
+  const TfrxFrameTypes typ = FFrame->Typ();
+  if (typ.Contains(ftLeft)) r += (FFrame->Width() - 1) / 2;
+  if (typ.Contains(ftRight)) r += FFrame->Width() / 2;
+  if (FFrame->DropShadow()) r += FFrame->ShadowWidth();
+  return r;
+}
+
+Extended TfrxCustomMemoView::TextInsetY() const {
+  Extended r = 2 * FGapY;
+  const TfrxFrameTypes typ = FFrame->Typ();
+  if (typ.Contains(ftTop)) r += (FFrame->Width() - 1) / 2;
+  if (typ.Contains(ftBottom)) r += FFrame->Width() / 2;
+  if (FFrame->DropShadow()) r += FFrame->ShadowWidth();
+  return r;
+}
+
+void TfrxCustomMemoView::PrepareDrawing(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
+                                        Extended OffsetY) {
+  TfrxStretcheable::PrepareDrawing(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+  const Integer gx = frxRound(ScaleX * FGapX);
+  const Integer gy = frxRound(ScaleY * FGapY);
+  const Extended w = FFrame->Width();
+  const TfrxFrameTypes typ = FFrame->Typ();
+  auto clampI = [](Int64 v) {
+    return static_cast<Integer>(std::clamp<Int64>(v, -2147483647 - Int64(1), 2147483647));
+  };
+  FTextRect.Left = clampI(Int64(FX) + gx + (typ.Contains(ftLeft) ? frxRound((ScaleX * w - 1) / 2) : 0));
+  FTextRect.Top = clampI(Int64(FY) + gy + (typ.Contains(ftTop) ? frxRound((ScaleY * w - 1) / 2) : 0));
+  FTextRect.Right = clampI(Int64(FX1) - gx - (typ.Contains(ftRight) ? frxRound(ScaleX * w / 2) : 0) + 1);
+  FTextRect.Bottom = clampI(Int64(FY1) - gy - (typ.Contains(ftBottom) ? frxRound(ScaleY * w / 2) : 0) + 1);
+}
+
+TfrxDrawText* TfrxCustomMemoView::GetDrawText() const {
+  if (TfrxReport* r = Report()) return r->DrawText();
+  return frxSharedDrawText();
+}
+
+void TfrxCustomMemoView::SetupLayoutFont(TfrxDrawText* D) {
+  D->SetUseDefaultCharset(FUseDefaultCharset);
+  D->SetFont(FHighlight->Active() ? FHighlight->Font() : FFont.get());
+  D->SetOptions(FWordWrap, FAllowHTMLTags, FRTLReading, FWordBreak, FClipped, FWysiwyg, FRotation);
+  D->SetGaps(FParagraphGap, FCharSpacing, FLineSpacing);
+}
+
+void TfrxCustomMemoView::LayoutInBigBox(TfrxDrawText* D) {
+  const TRect big = Rect(0, 0, 10000, 10000);
+  D->SetDimensions(1, 1, 1, big, big);
+  D->SetText(FMemo.get());
+}
+
+void TfrxCustomMemoView::PrepareTextLayout(TfrxDrawText* D, TCanvas* Canvas, Extended ScaleX, Extended ScaleY,
+                                           Extended OffsetX, Extended OffsetY) {
+  SetupLayoutFont(D);
+  if (FHighlight->Active()) FColor = FHighlight->Color();
+  if (!FIsDesigning && FAutoWidth) {
+    LayoutInBigBox(D);
+    const Extended oldWidth = FWidth;
+    const Extended newWidth = D->CalcWidth() + TextInsetX();
+    if (FHAlign == haRight)
+      SetLeft(FLeft + oldWidth - newWidth);
+    else if (FHAlign == haCenter)
+      SetLeft(FLeft + (oldWidth - newWidth) / 2);
+    SetWidth(newWidth);
+    if (FParent) FParent->AlignChildren();
+  }
+  PrepareDrawing(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+  const TRect scaled = FTextRect;
+  PrepareDrawing(Canvas, 1, 1, 0, 0);
+  const TRect original = FTextRect;
+  if (!FIsPrinting) FPrintScale = 1;
+  D->SetDimensions(ScaleX, ScaleY, FPrintScale, original, scaled);
+  D->SetText(FMemo.get());
+  D->SetParaBreaks(FFirstParaBreak, FLastParaBreak);
+}
+
+void TfrxCustomMemoView::Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
+                              Extended OffsetY) {
+  if (!FIsDesigning) {
+    ExtractMacros();
+  } else if (IsDataField()) {
+    FMemo->SetText(u"[" + FDataSet->UserName() + u".\"" + FDataField + u"\"]");
+  }
+  const TColor savedColor = FColor;
+  TfrxDrawText* d = GetDrawText();
+  TLayoutLock lock(d);
+  try {
+    PrepareTextLayout(d, Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    TfrxStretcheable::Draw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    if (FUnderlines && FRotation == 0) {
+      TPen* pen = Canvas->Pen();
+      pen->SetColor(FFrame->Color());
+      pen->SetWidth(std::max(FFrameWidth, 0));
+      pen->SetStyle(psSolid);
+      pen->SetMode(pmCopy);
+      const Extended h = d->LineHeight() * ScaleY;
+      Extended y = FY + (FGapY - FLineSpacing + 1) * ScaleY + h;
+      if (h > 0.5L && std::isfinite(static_cast<double>(y))) {
+        // Only the lines that meet the canvas are drawn.
+        TRect clip{};
+        Canvas->GetClipBox(clip);
+        if (y < clip.Top - h) y += std::floor((clip.Top - y) / h) * h;
+        const Extended bottom = std::min<Extended>(FY1, static_cast<Extended>(clip.Bottom) + h);
+        while (y < bottom) {
+          const Integer yy = frxRound(y);
+          Canvas->MoveTo(FX, yy);
+          Canvas->LineTo(FX1, yy);
+          y += h;
+        }
+      }
+    }
+    d->DrawText(Canvas, FHAlign, FVAlign);
+  } catch (...) {
+    FColor = savedColor;
+    throw;
+  }
+  FColor = savedColor;
+}
+
+Extended TfrxCustomMemoView::CalcHeight() {
+  TfrxDrawText* d = GetDrawText();
+  TLayoutLock lock(d);
+  SetupLayoutFont(d);
+  if (FAutoWidth) {
+    LayoutInBigBox(d);
+  } else {
+    PrepareDrawing(nullptr, 1, 1, 0, 0);
+    d->SetDimensions(1, 1, 1, FTextRect, FTextRect);
+    d->SetText(FMemo.get());
+  }
+  return RoundUnits(d->CalcHeight() + TextInsetY());
+}
+
+Extended TfrxCustomMemoView::CalcWidth() {
+  TfrxDrawText* d = GetDrawText();
+  TLayoutLock lock(d);
+  SetupLayoutFont(d);
+  LayoutInBigBox(d);
+  return RoundUnits(d->CalcWidth() + TextInsetX());
+}
+
+void TfrxCustomMemoView::InitPart() {
+  FPartMemo = Text();
+  FPartStart = 0;
+  FFirstParaBreak = false;
+  FLastParaBreak = false;
+}
+
+Extended TfrxCustomMemoView::DrawPart() {
+  const TColor savedColor = FColor;
+  TfrxDrawText* d = GetDrawText();
+  TLayoutLock lock(d);
+  Extended result = 0;
+  try {
+    // The layout is given only the first lines of the remaining text, as many as can fill
+    // the height (more when all of them fit), so that a long text split over many pages is
+    // not laid out whole for every part. Lines wrap independently, so the cut is the same.
+    size_t chunk = 64;
+    String out;
+    bool paraBreak = false;
+    size_t prefixEnd = FPartStart;
+    bool more = false;
+    for (;;) {
+      FMemo->BeginUpdate();
+      FMemo->Clear();
+      size_t pos = FPartStart;
+      size_t taken = 0;
+      while (taken < chunk && pos < FPartMemo.size()) {
+        size_t lineEnd = 0, next = 0;
+        NextLine(FPartMemo, pos, lineEnd, next);
+        FMemo->Add(FPartMemo.substr(pos, lineEnd - pos));
+        pos = next;
+        ++taken;
+      }
+      FMemo->EndUpdate();
+      prefixEnd = pos;
+      more = pos < FPartMemo.size();
+      PrepareTextLayout(d, nullptr, 1, 1, 0, 0);
+      out = d->GetOutBoundsText(paraBreak);
+      if (!out.empty() || !more) break;
+      chunk *= 2;
+    }
+    FLastParaBreak = !out.empty() && paraBreak;
+    // The rest: the layout's remainder of the prefix, then the lines it was not given.
+    const size_t rest = FPartMemo.size() - prefixEnd;
+    if (out.size() <= prefixEnd - FPartStart &&
+        FPartMemo.compare(prefixEnd - out.size(), out.size(), out) == 0) {
+      FPartStart = prefixEnd - out.size();
+    } else {
+      String next = out;
+      next.append(FPartMemo, prefixEnd, rest);
+      FPartMemo = std::move(next);
+      FPartStart = 0;
+    }
+    if (FPartStart >= FPartMemo.size()) {
+      FPartMemo.clear();
+      FPartStart = 0;
+    }
+    FMemo->SetText(d->GetInBoundsText());
+    result = d->UnusedSpace();
+    if (result == 0) result = FHeight;
+  } catch (...) {
+    FColor = savedColor;
+    throw;
+  }
+  FColor = savedColor;
+  return result;
+}
+
+String TfrxCustomMemoView::FormatData(const Variant& Value, const TfrxFormat* AFormat) {
+  return frxFormatData(Value, AFormat ? AFormat : FDisplayFormat.get(), FFont->Charset(), FUseDefaultCharset);
+}
+
+String TfrxCustomMemoView::EvaluateBracketText(const String& Text) {
+  TfrxFormat temp;
+  bool useTemp = false;
+  String expr = Text;
+  const Integer p = Pos(u" #", Text);
+  if (p > 0) {
+    String suffix = Copy(Text, p + 2, 2147483647);
+    if (Pos(u")", suffix) == 0) {
+      expr = Copy(Text, 1, p - 1);
+      useTemp = true;
+      if (!suffix.empty()) {
+        switch (suffix[0]) {
+          case u'N':
+          case u'n':
+            temp.SetKind(fkNumeric);
+            for (Char& c : suffix)
+              if (c == u',' || c == u'-' || c == u'.') {
+                temp.SetDecimalSeparator(String(1, c));
+                c = u'.';
+              }
+            break;
+          case u'D':
+          case u'd':
+          case u'T':
+          case u't':
+            temp.SetKind(fkDateTime);
+            break;
+          case u'B':
+          case u'b':
+            temp.SetKind(fkBoolean);
+            break;
+          default:
+            break;
+        }
+      }
+      temp.SetFormatStr(Copy(suffix, 2, 255));
+    }
+  }
+  if (SameText(expr, u"TOTALPAGES#")) return u"[TotalPages#]";
+  if (SameText(expr, u"COPYNAME#")) return u"[CopyName#]";
+  TfrxReport* r = Report();
+  if (!r) throw EInvalidOperation(u"Report expressions need a report: " + expr);
+  const TFontCharset cs = FFont->Charset();
+  if (cs != DEFAULT_CHARSET && !FUseDefaultCharset)
+    expr = DecodeCharsetText(EncodeCharsetText(expr, cs, 0), DEFAULT_CHARSET, 0);
+  FValue = r->Calc(expr);
+  if (FHideZeros && IsHiddenZero(FValue)) return String();
+  return FormatData(FValue, useTemp ? &temp : nullptr);
+}
+
+void TfrxCustomMemoView::GetData() {
+  TfrxStretcheable::GetData();
+  const TFontCharset cs = FFont->Charset();
+  const bool convert = cs != DEFAULT_CHARSET && !FUseDefaultCharset;
+  if (IsDataField()) {
+    if (FDataSet->IsBlobField(FDataField)) {
+      FDataSet->AssignBlobTo(FDataField, FMemo.get());
+    } else {
+      FValue = FDataSet->GetValue(FDataField);
+      if (FDisplayFormat->Kind() != fkText) {
+        FMemo->SetText(FormatData(FValue));
+      } else {
+        String s = FDataSet->GetDisplayText(FDataField);
+        if (convert) s = DecodeCharsetText(EncodeCharsetText(s, DEFAULT_CHARSET, 0), cs, 0);
+        FMemo->SetText(s);
+      }
+      if (FHideZeros && IsHiddenZero(FValue)) FMemo->Clear();
+    }
+  } else if (FAllowExpressions) {
+    const Integer comma = Pos(u",", FExpressionDelimiters);
+    const String open = comma > 0 ? Copy(FExpressionDelimiters, 1, comma - 1) : FExpressionDelimiters;
+    const String close = comma > 0 ? Copy(FExpressionDelimiters, comma + 1, 255) : String();
+    String s = FMemo->Text();
+    // An empty delimiter would match everywhere: it disables the scanning.
+    if (!open.empty() && !close.empty() && s.find(open) != String::npos) {
+      size_t i = 0;
+      try {
+        for (;;) {
+          const size_t at = s.find(open, i);
+          if (at == String::npos) break;
+          String inner;
+          Integer end = 0, start = static_cast<Integer>(at) + 1;
+          FindBracketedExpression(s, open, close, inner, end, start);
+          const size_t closeAt = static_cast<size_t>(std::max<Integer>(end, 0)) >= close.size()
+                                     ? static_cast<size_t>(end) - close.size()
+                                     : String::npos;
+          if (end <= start || static_cast<size_t>(end) > s.size() || closeAt == String::npos ||
+              s.compare(closeAt, close.size(), close) != 0)
+            break;
+          const String value = EvaluateBracketText(inner);
+          s.replace(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1), value);
+          i = static_cast<size_t>(start - 1) + value.size();
+        }
+      } catch (...) {
+        FMemo->SetText(s);  // partly expanded
+        throw;
+      }
+      FMemo->SetText(s);
+    }
+  }
+  TfrxReport* r = Report();
+  if (r)
+    if (TfsCustomVariable* v = r->LocalValue()) v->SetValue(FValue);
+  FHighlight->SetActive(false);
+  if (!FHighlight->Condition().empty()) {
+    if (!r) throw EInvalidOperation(u"Report expressions need a report: " + FHighlight->Condition());
+    FHighlight->SetActive(IsTrue(r->Calc(FHighlight->Condition())));
+  }
+  if (FSuppressRepeated) {
+    const String text = FMemo->Text();
+    if (FLastValue.IsNull() || FLastValue.IsEmpty() || VarToStr(FLastValue) != text)
+      FLastValue = Variant(text);
+    else
+      FMemo->Clear();
+  }
+  if (FFlowTo) {
+    InitPart();
+    DrawPart();
+    FFlowTo->SetText(PartMemo());
+    FFlowTo->SetAllowExpressions(false);
+  }
+}
+
+void TfrxCustomMemoView::ResetSuppress() { FLastValue = Variant(String()); }
+
+void TfrxCustomMemoView::ExtractMacros() {
+  if (!FAllowExpressions) return;
+  const String s = FMemo->Text();
+  const String up = AsciiUpper(s);
+  static const String kTotal = u"[TOTALPAGES#]";
+  static const String kCopy = u"[COPYNAME#]";
+  if (up.find(kTotal) == String::npos && up.find(kCopy) == String::npos) return;
+  String copyName;
+  Variant v;
+  if (frxGlobalVariableValue && frxGlobalVariableValue(u"CopyName" + IntToStr(FCopyNo), v)) copyName = VarToStr(v);
+  const String total = IntToStr(FTotalPages);
+  String r;
+  r.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t a = up.find(kTotal, i), b = up.find(kCopy, i);
+    if (a == String::npos && b == String::npos) break;
+    if (a != String::npos && (b == String::npos || a < b)) {
+      r.append(s, i, a - i);
+      r += total;
+      i = a + kTotal.size();
+    } else {
+      r.append(s, i, b - i);
+      r += copyName;
+      i = b + kCopy.size();
+    }
+  }
+  r.append(s, i, String::npos);
+  FMemo->SetText(r);
+}
+
+void TfrxCustomMemoView::BeforePrint() {
+  TfrxStretcheable::BeforePrint();
+  if (!IsDataField()) FTempMemo = FMemo->Text();
+}
+
+void TfrxCustomMemoView::AfterPrint() {
+  if (!IsDataField()) FMemo->SetText(FTempMemo);
+  TfrxStretcheable::AfterPrint();
+}
+
+String TfrxCustomMemoView::GetComponentText() {
+  String s = FMemo->Text();
+  if (FAllowExpressions) {
+    const size_t at = AsciiUpper(s).find(u"[TOTALPAGES]");
+    if (at != String::npos) s.replace(at, 12, IntToStr(FTotalPages));
+  }
+  return s;
+}
+
+String TfrxCustomMemoView::WrapText(bool WrapWords) {
+  TfrxDrawText* d = GetDrawText();
+  TLayoutLock lock(d);
+  const TColor savedColor = FColor;
+  String result;
+  try {
+    TBitmap bmp(1, 1, pf24bit);
+    PrepareTextLayout(d, bmp.Canvas(), 1, 1, 0, 0);
+    result = WrapWords ? d->WrappedText() : d->DeleteTags(FMemo->Text());
+  } catch (...) {
+    FColor = savedColor;
+    throw;
+  }
+  FColor = savedColor;
+  return result;
+}
+
+String TfrxCustomMemoView::Diff(TfrxComponent* AComponent) {
+  String s = TfrxStretcheable::Diff(AComponent);
+  if (auto* m = ObjectAs<TfrxCustomMemoView>(AComponent)) {
+    if (FAutoWidth != m->FAutoWidth) s += Attr(u"AutoWidth", BoolText(FAutoWidth));
+    if (FloatsDiffer(FCharSpacing, m->FCharSpacing)) s += Attr(u"CharSpacing", FloatToStr(FCharSpacing));
+    if (FloatsDiffer(FGapX, m->FGapX)) s += Attr(u"GapX", FloatToStr(FGapX));
+    if (FloatsDiffer(FGapY, m->FGapY)) s += Attr(u"GapY", FloatToStr(FGapY));
+    if (FHAlign != m->FHAlign) s += Attr(u"HAlign", IntToStr(FHAlign));
+    if (FHighlight->Active() != m->FHighlight->Active())
+      s += Attr(u"Highlight.Active", BoolText(FHighlight->Active()));
+    if (FloatsDiffer(FLineSpacing, m->FLineSpacing)) s += Attr(u"LineSpacing", FloatToStr(FLineSpacing));
+    if (FUseDefaultCharset != m->FUseDefaultCharset) s += Attr(u"UseDefaultCharset", BoolText(FUseDefaultCharset));
+    String text;
+    if (FMemo->Count() == 1) {
+      text = FMemo->Strings(0);
+    } else if (FMemo->Count() > 1) {
+      text = FMemo->Text();
+      if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
+    }
+    s += Attr(u"u", EscapeXMLText(text));
+    if (FloatsDiffer(FParagraphGap, m->FParagraphGap)) s += Attr(u"ParagraphGap", FloatToStr(FParagraphGap));
+    if (FRotation != m->FRotation) s += Attr(u"Rotation", IntToStr(FRotation));
+    if (FRTLReading != m->FRTLReading) s += Attr(u"RTLReading", BoolText(FRTLReading));
+    if (FUnderlines != m->FUnderlines) s += Attr(u"Underlines", BoolText(FUnderlines));
+    if (FVAlign != m->FVAlign) s += Attr(u"VAlign", IntToStr(FVAlign));
+    if (FWordWrap != m->FWordWrap) s += Attr(u"WordWrap", BoolText(FWordWrap));
+    const TfrxFormat* a = FDisplayFormat.get();
+    const TfrxFormat* b = m->FDisplayFormat.get();
+    if (a->Kind() != b->Kind()) s += Attr(u"DisplayFormat.Kind", IntToStr(a->Kind()));
+    if (a->DecimalSeparator() != b->DecimalSeparator())
+      s += Attr(u"DisplayFormat.DecimalSeparator", EscapeXMLText(a->DecimalSeparator()));
+    if (a->ThousandSeparator() != b->ThousandSeparator())
+      s += Attr(u"DisplayFormat.ThousandSeparator", EscapeXMLText(a->ThousandSeparator()));
+    if (a->FormatStr() != b->FormatStr()) s += Attr(u"DisplayFormat.FormatStr", EscapeXMLText(a->FormatStr()));
+  }
+  if (FFirstParaBreak) s += Attr(u"FirstParaBreak", u"1");
+  if (FLastParaBreak) s += Attr(u"LastParaBreak", u"1");
+  // The next part continues the paragraph this one ended in.
+  FFirstParaBreak = FLastParaBreak;
+  FLastParaBreak = false;
+  return s;
+}
