@@ -1,0 +1,283 @@
+// grid-demo: a form with one data grid of five typed columns (text, integer, float, date,
+// Boolean) filled with generated rows. Without --screenshot, --dump or --timings it stays
+// open to be tried; with any of them it prints and exits (message boxes answered with their
+// default button and printed to standard error).
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "grid/NxGrid.h"
+#include "grid/NxSharedCommon.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Themes.h"
+#include "platform/ui/UITest.h"
+
+namespace {
+
+std::string U8(const String& s) { return StringToUtf8(s); }
+
+[[noreturn]] void Fail(const std::string& msg) {
+  std::fprintf(stderr, "grid-demo: %s\n", msg.c_str());
+  std::exit(2);
+}
+
+std::vector<String> Split(const String& s, Char sep) {
+  std::vector<String> out;
+  String cur;
+  for (Char c : s) {
+    if (c == sep) {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+
+template <class E>
+TSet<E> ParseSet(const String& list) {
+  TSet<E> set;
+  if (list.empty()) return set;
+  for (const String& name : Split(list, u',')) {
+    Integer v = GetEnumValue(TypeInfo<E>(), Trim(name));
+    if (v < 0) Fail("unknown name " + U8(name));
+    set.Include(static_cast<E>(v));
+  }
+  return set;
+}
+
+// The generator the grid benchmarks use (same seed, same distributions).
+void Fill(TDataGrid* g, Integer rows, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> len(4, 14), ch(0, 25), num(-1000000, 1000000);
+  std::uniform_real_distribution<double> fl(-1e6, 1e6), day(30000, 50000);
+  TCells* cells = g->CellStore();
+  g->BeginUpdate();
+  cells->ReserveRows(rows);
+  g->AddRow(rows);
+  for (Integer r = 0; r < rows; ++r) {
+    String text(static_cast<std::size_t>(len(rng)), u'a');
+    for (auto& c : text) c = static_cast<Char>(u'a' + ch(rng));
+    Integer i = num(rng);
+    double f = fl(rng);
+    double d = static_cast<int>(day(rng)) + (rng() % 86400) / 86400.0;
+    bool b = rng() & 1;
+    // Texts, as the application fills its grids; the columns sort by their types.
+    cells->SetCellAsString(0, r, text);
+    cells->SetCellAsString(1, r, IntToStr(i));
+    cells->SetCellAsString(2, r, FloatToStrF(f, ffFixed, 15, 2));
+    cells->SetCellAsString(3, r, DateToStr(d));
+    cells->SetCellAsString(4, r, b ? u"True" : u"False");
+  }
+  g->EndUpdate();
+}
+
+// Batch mode: every message box is answered with its default button and printed.
+class TPrintingDialogs : public TDialogService {
+ public:
+  TDialogResponse Execute(const TDialogRequest& R) override {
+    TDialogResponse a;
+    if (R.Kind == TDialogKind::Message) {
+      std::fprintf(stderr, "box: %s: %s\n", U8(R.Title).c_str(), U8(R.Text).c_str());
+      a.Result = ModalResultOfButton(R.DefaultButton);
+    }
+    return a;
+  }
+};
+
+double Ms(std::chrono::steady_clock::time_point a) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto need = [&](std::size_t& i) -> String {
+    if (i + 1 >= args.size()) Fail("missing value after " + args[i]);
+    return Utf8ToString(args[++i]);
+  };
+  Integer rows = 1000, fixed = 0, width = 800, height = 600, select = -2;
+  unsigned seed = 12345;
+  String style = u"auto", view = u"report", caption, captions, screenshot, footer, sort, decimal;
+  bool themes = false, dump = false, timings = false, editable = false;
+  bool haveOptions = false, haveAppearance = false, haveLines = false;
+  String options, appearance, lines;
+  std::vector<String> sets;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--rows") rows = StrToInt(need(i));
+    else if (a == "--seed") seed = static_cast<unsigned>(StrToInt(need(i)));
+    else if (a == "--style") style = need(i);
+    else if (a == "--themes") themes = need(i) == u"on";
+    else if (a == "--view") view = need(i);
+    else if (a == "--options") options = need(i), haveOptions = true;
+    else if (a == "--appearance") appearance = need(i), haveAppearance = true;
+    else if (a == "--lines") lines = need(i), haveLines = true;
+    else if (a == "--fixed") fixed = StrToInt(need(i));
+    else if (a == "--captions") captions = need(i);
+    else if (a == "--caption") caption = need(i);
+    else if (a == "--set") sets.push_back(need(i));
+    else if (a == "--decimal") decimal = need(i);
+    else if (a == "--footer") footer = need(i);
+    else if (a == "--select") select = StrToInt(need(i));
+    else if (a == "--sort") sort = need(i);
+    else if (a == "--editable") editable = true;
+    else if (a == "--size") {
+      auto wh = Split(need(i), u'x');
+      if (wh.size() != 2) Fail("--size wants WxH");
+      width = StrToInt(wh[0]);
+      height = StrToInt(wh[1]);
+    } else if (a == "--screenshot") screenshot = need(i);
+    else if (a == "--dump") dump = true;
+    else if (a == "--timings") timings = true;
+    else if (a == "--actions") {
+      need(i);
+      std::fprintf(stderr, "grid-demo: --actions is not available yet\n");
+    } else Fail("unknown option " + a);
+  }
+  if (rows < 0) Fail("--rows must be 0 or more");
+  bool batch = dump || timings || !screenshot.empty();
+  Application->Initialize();
+  static TPrintingDialogs printing;
+  if (batch) SetDialogService(&printing);
+  if (themes) SetThemeServiceKind(tskToolkit);
+  if (!decimal.empty()) FormatSettings.DecimalSeparator = decimal[0];
+
+  auto* form = new TForm(nullptr);
+  form->SetCaption(u"grid-demo");
+  form->SetClientWidth(width);
+  form->SetClientHeight(height);
+  auto* grid = new TDataGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(0, 0, width, height);
+  // The result grid's look by default.
+  grid->SetOptions(haveOptions ? ParseSet<TGridOption>(options)
+                               : TGridOptions{goDisableColumnMoving, goGrid, goHeader, goSelectFullRow});
+  grid->SetAppearanceOptions(haveAppearance ? ParseSet<TAppearanceOption>(appearance)
+                                            : TAppearanceOptions{aoAlphaBlendedSelection});
+  if (haveLines) {
+    Integer v = GetEnumValue(TypeInfo<TGridLinesStyle>(), lines);
+    if (v < 0) Fail("unknown grid lines style");
+    grid->SetGridLinesStyle(static_cast<TGridLinesStyle>(v));
+  } else {
+    grid->SetGridLinesStyle(lsActiveRows);
+  }
+  grid->SetHighlightedTextColor(clWindowText);
+  const THeaderStyle styles[] = {hsAuto, hsFlatBorders, hsOffice2007, hsOffice2010, hsOldStyle, hsOutlook, hsVista};
+  const char* styleNames[] = {"auto", "flat", "office2007", "office2010", "old", "outlook", "vista"};
+  bool styleFound = false;
+  for (int k = 0; k < 7; ++k)
+    if (U8(style) == styleNames[k]) grid->SetHeaderStyle(styles[k]), styleFound = true;
+  if (!styleFound) Fail("unknown style");
+  if (view == u"slides") grid->SetGridStyle(gsSlides);
+  else if (view != u"report") Fail("unknown view");
+  std::vector<String> names = {u"Text", u"Integer", u"Float", u"Date", u"Boolean"};
+  if (!captions.empty()) {
+    auto given = Split(captions, u'|');
+    for (std::size_t k = 0; k < names.size() && k < given.size(); ++k) names[k] = given[k];
+  }
+  const TSortType sorts[] = {stAlphabetic, stNumeric, stNumeric, stDate, stBoolean};
+  for (int c = 0; c < 5; ++c) {
+    auto* col = grid->Columns()->Add<TNxTextColumn>(names[static_cast<std::size_t>(c)]);
+    col->SetSortType(sorts[c]);
+    if (c == 1 || c == 2) col->SetAlignment(taRightJustify);
+    col->SetWidth(140);
+    col->SetSlideCaption(names[static_cast<std::size_t>(c)]);
+    col->SetSlideCaptionLocation(clLeft);
+    col->SlideBounds()->SetLeft(70 + (c % 2) * 260);
+    col->SlideBounds()->SetTop(6 + (c / 2) * 22);
+    col->SlideBounds()->SetWidth(180);
+    if (editable) col->SetOptions(col->Options() + TColumnOptions{coEditing});
+  }
+  grid->SetFixedCols(fixed);
+  grid->SetCaption(caption);
+
+  auto t0 = std::chrono::steady_clock::now();
+  Fill(grid, rows, seed);
+  double fillMs = Ms(t0);
+  for (const String& s : sets) {
+    auto eq = s.find(u'=');
+    if (eq == String::npos) Fail("--set wants COL,ROW=TEXT");
+    auto cr = Split(s.substr(0, eq), u',');
+    if (cr.size() != 2) Fail("--set wants COL,ROW=TEXT");
+    grid->SetCells(StrToInt(cr[0]), StrToInt(cr[1]), s.substr(eq + 1));
+  }
+  if (!footer.empty()) {
+    auto kc = Split(footer, u':');
+    Integer kind = GetEnumValue(TypeInfo<TFormulaKind>(), kc[0]);
+    if (kind < 0) Fail("unknown footer kind");
+    std::vector<Integer> cols;
+    if (kc.size() > 1) {
+      for (const String& c : Split(kc[1], u',')) cols.push_back(StrToInt(c));
+    } else {
+      for (Integer c = 0; c < 5; ++c) cols.push_back(c);
+    }
+    for (Integer c : cols) {
+      if (!grid->Columns()->Exists(c)) Fail("no such column");
+      grid->Columns()->Item(c)->Footer()->SetFormulaKind(static_cast<TFormulaKind>(kind));
+    }
+    grid->SetOptions(grid->Options() + TGridOptions{goFooter});
+    grid->CalculateFooter();
+  }
+  if (select >= -1) grid->SetSelectedRow(select);
+  if (!sort.empty()) {
+    auto sk = Split(sort, u':');
+    Integer c = StrToInt(sk[0]);
+    if (!grid->Columns()->Exists(c)) Fail("no such column");
+    TNxCustomColumn* col = grid->Columns()->Item(c);
+    col->SetSortKind(sk.size() > 1 && sk[1] == u"desc" ? skDescending : skAscending);
+    col->SetSorted(true);
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  form->Show();
+  ProcessPendingEvents();
+  grid->Repaint();
+  ProcessPendingEvents();
+  double paintMs = Ms(t1);
+
+  if (!screenshot.empty()) SaveControlScreenshot(grid, screenshot);
+  if (dump) {
+    std::printf("RowCount=%d\nFirstRow=%d\nSelectedRow=%d\nSelectedColumn=%d\nSelectedCount=%d\n", grid->RowCount(),
+                grid->FirstRow(), grid->SelectedRow(), grid->SelectedColumn(), grid->SelectedCount());
+    std::printf("SortedColumn=%d\n", grid->SortedColumn() ? grid->SortedColumn()->Index() : -1);
+    std::printf("SortKind=%s\n", grid->SortedColumn() && grid->SortedColumn()->SortKind() == skDescending ? "desc" : "asc");
+    std::printf("Editing=%d\nInputSelected=%d\n", grid->Editing() ? 1 : 0, grid->InputSelected() ? 1 : 0);
+    String widths, order, visible;
+    for (Integer c = 0; c < grid->Columns()->Count(); ++c) {
+      if (c) widths += u",", order += u",", visible += u",";
+      widths += IntToStr(grid->Columns()->Item(c)->Width());
+      order += IntToStr(grid->Columns()->PositionItem(c)->Index());
+      visible += grid->Columns()->Item(c)->Visible() ? u"1" : u"0";
+    }
+    std::printf("ColumnWidths=%s\nColumnOrder=%s\nColumnVisible=%s\n", U8(widths).c_str(), U8(order).c_str(),
+                U8(visible).c_str());
+    for (Integer c = 0; c < grid->Columns()->Count(); ++c)
+      std::printf("Footer%d=%s\n", c, U8(grid->Columns()->Item(c)->Footer()->Caption()).c_str());
+    for (Integer k = 0; k < 5; ++k) {
+      Integer r = grid->FirstRow() + k;
+      String line;
+      if (r < grid->RowCount())
+        for (Integer c = 0; c < grid->Columns()->Count(); ++c) line += (c ? u"|" : u"") + grid->GetDrawText(c, r);
+      std::printf("Row%d=%s\n", k, U8(line).c_str());
+      std::printf("Height%d=%d\n", k, r < grid->RowCount() ? grid->RowHeight(r) : 0);
+    }
+  }
+  if (timings) {
+    std::size_t bytes = grid->CellStore()->MemoryUsage();
+    double perCell = rows > 0 ? double(bytes) / (double(rows) * 5) : 0;
+    std::printf("fill_ms=%.1f\nfirst_paint_ms=%.1f\nactions_ms=0\nbytes_per_cell=%.1f\n", fillMs, paintMs, perCell);
+  }
+  if (batch) {
+    delete form;
+    return 0;
+  }
+  Application->Run();
+  delete form;
+  return 0;
+}
