@@ -51,7 +51,7 @@ Integer TStyleDisplay::GetHeaderContentWidth(TNxCustomColumn* Column) {
 
 void TStyleDisplay::DoDrawText(TCanvas* ACanvas, TRect TextRect, const String& Caption, bool MultiLine) {
   if (!ACanvas) return;
-  Cardinal flags = DT_VCENTER | DT_EXTERNALLEADING | DT_NOPREFIX | DT_END_ELLIPSIS;
+  Cardinal flags = DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   if (!MultiLine) flags |= DT_SINGLELINE;
   if (FBidiMode != bdLeftToRight) flags |= DT_RTLREADING;
   ACanvas->Brush()->SetStyle(bsClear);

@@ -108,7 +108,7 @@ Cardinal AlignFlag(TAlignment A) { return A == taRightJustify ? DT_RIGHT : A == 
 
 void DrawTextAligned(TCanvas* Canvas, TRect Rect, TAlignment Alignment, bool RightToLeft, const String& Text) {
   if (!Canvas || Rect.Right <= Rect.Left || Rect.Bottom <= Rect.Top) return;
-  Cardinal flags = DT_SINGLELINE | DT_VCENTER | DT_EXTERNALLEADING | DT_NOPREFIX | DT_END_ELLIPSIS | AlignFlag(Alignment);
+  Cardinal flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | AlignFlag(Alignment);
   if (RightToLeft) flags |= DT_RTLREADING;
   Canvas->Brush()->SetStyle(bsClear);
   String t = Text;
