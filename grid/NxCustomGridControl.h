@@ -391,6 +391,12 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   void DrawCellGridLines(Integer ACol, Integer ARow, TColor GridColor, TRect Rect);
   void ClipToCell(TRect R);
   TCellState GetCellState(Integer ACol, Integer ARow);
+  // Best fit.
+  void BestFitColumn(Integer Index, TBestFitMode BestFitMode = bfBoth, bool OnlyVisible = false);
+  void BestFitColumns(TBestFitMode BestFitMode = bfBoth, bool OnlyVisible = false);
+  Integer GetCellHeight(Integer ACol, Integer ARow);
+  void BestFitRow(Integer ARow, Integer ACol);
+  void BestFitRow(Integer Index);
   // Exceptions raised by handlers while painting reach the application's handler once per
   // pass; the pass goes on.
   template <class F>

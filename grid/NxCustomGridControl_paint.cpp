@@ -509,3 +509,68 @@ void TNxCustomGridControl::PaintSlideCaption(Integer ACol, Integer ARow) {
                                                    : TRect{b->Left() + 2, top - h - 2, b->Left() + 2 + w, top - 2};
   TGraphicsProvider::DrawTextRect(c, r, taLeftJustify, caption);
 }
+
+// --- best fit ------------------------------------------------------------------------------------
+
+void TNxCustomGridControl::BestFitColumn(Integer Index, TBestFitMode BestFitMode, bool OnlyVisible) {
+  TNxCustomColumn* column = FColumns->Item(Index);
+  TCanvas* c = Canvas();
+  Integer needed = 8;
+  if (BestFitMode != bfCells) {
+    TStyleDisplay* d = FCurrentStyleDisplay;
+    d->SetCanvas(c);
+    c->Font()->Assign(Font());
+    needed = d->GetHeaderContentWidth(column);
+  }
+  if (BestFitMode != bfHeader) {
+    TColumnDisplay* display = column->Display();
+    Integer count = GetRowCount();
+    for (Integer r = 0; display && r < count; ++r) {
+      if (OnlyVisible && !GetRowVisible(r)) continue;
+      display->Canvas = c;
+      display->ClientRect = TRect{0, 0, column->Width(), GetRowHeight(r)};
+      c->Font()->Assign(column->Font());
+      TCellState state = GetCellState(Index, r);
+      String text = GetDrawText(Index, r);
+      DoApplyCell(Index, r, text);
+      display->AsString = text;
+      ApplyCellFormat(Index, r, state, text);
+      needed = std::max(needed, display->GetContentWidth());
+    }
+  }
+  column->SetWidth(needed + 2 * column->Padding() + 5);
+}
+
+void TNxCustomGridControl::BestFitColumns(TBestFitMode BestFitMode, bool OnlyVisible) {
+  for (Integer i = 0; i < FColumns->Count(); ++i) BestFitColumn(i, BestFitMode, OnlyVisible);
+}
+
+Integer TNxCustomGridControl::GetCellHeight(Integer ACol, Integer ARow) {
+  TNxCustomColumn* column = FColumns->Item(ACol);
+  TColumnDisplay* display = column->Display();
+  if (!display) return FRowSize;
+  TCanvas* c = Canvas();
+  display->Level = GetRowLevel(ARow);
+  display->Canvas = c;
+  display->ClientRect = TRect{0, 0, column->Width() + FGridSpace[lpLeft] - FGridSpace[lpRight], FRowSize};
+  c->Font()->Assign(column->Font());
+  TCellState state = GetCellState(ACol, ARow);
+  String text = GetDrawText(ACol, ARow);
+  DoApplyCell(ACol, ARow, text);
+  display->AsString = text;
+  ApplyCellFormat(ACol, ARow, state, text);
+  return display->GetTextSize().cy;
+}
+
+void TNxCustomGridControl::BestFitRow(Integer ARow, Integer ACol) {
+  Integer h = FRowSize;
+  if (CellBounds(ACol, ARow)) h = std::max(h, GetCellHeight(ACol, ARow));
+  SetRowHeight(ARow, h);
+}
+
+void TNxCustomGridControl::BestFitRow(Integer Index) {
+  Integer h = FRowSize;
+  for (Integer c = 0; c < FColumns->Count(); ++c)
+    if (FColumns->Item(c)->Visible() && CellBounds(c, Index)) h = std::max(h, GetCellHeight(c, Index));
+  SetRowHeight(Index, h);
+}

@@ -184,4 +184,28 @@ TEST_F(PaintTest, StyleDisplaysAndSortArrow) {
   d->SetCanvas(nullptr);
 }
 
+TEST_F(PaintTest, BestFitWidths) {
+  TNxCustomColumn* c = G->Columns()->Item(0);
+  c->SetPadding(3);
+  G->BestFitColumn(0, bfCells);
+  EXPECT_EQ(c->Width(), 8 + 2 * 3 + 5);  // no rows: the starting 8
+  G->BestFitColumn(0, bfHeader);
+  TCanvas* canvas = G->Canvas();
+  canvas->Font()->Assign(G->Font());
+  Integer header = canvas->TextWidth(u"C0");
+  EXPECT_EQ(c->Width(), header + 2 * 3 + 5);
+  G->AddCells({u"a much longer text than the caption", u"", u""});
+  G->BestFitColumn(0, bfBoth);
+  canvas->Font()->Assign(c->Font());
+  EXPECT_GE(c->Width(), canvas->TextWidth(u"a much longer text than the caption") + 2 * 3 + 5);
+  // Rows: at least RowSize; a two-line text grows the row.
+  auto* multi = static_cast<TNxTextColumn*>(G->Columns()->Item(1));
+  multi->SetMultiLine(true);
+  G->SetCells(1, 0, u"one\r\ntwo");
+  G->BestFitRow(0, 1);
+  EXPECT_GT(G->RowHeight(0), 16);
+  G->BestFitRow(0, 2);
+  EXPECT_EQ(G->RowHeight(0), 16);
+}
+
 }  // namespace
