@@ -1004,3 +1004,158 @@ TEST(DotMatrix, PageDefaultsOnWholeCellsAndRegistration) {
   for (const char16_t* n : {u"TfrxMemoView", u"TfrxReportPage", u"TfrxMasterData", u"TfrxNullBand", u"TfrxSubreport"})
     EXPECT_NE(GetClass(n), nullptr) << U8(n);
 }
+
+// ---------------------------------------------------------------------------------------
+// A page built in code, drawn as the preview would draw it (docs/report-page.png)
+
+namespace {
+
+// Draws a page's back picture, then every object of every band, with the bands' edges
+// marked as a designer shows them.
+void DrawPageWithBands(TfrxReportPage* page, TCanvas* c, Extended ox, Extended oy) {
+  page->Draw(c, 1, 1, ox, oy);
+  const Extended mx = ox + page->LeftMargin() * 3.77953L, my = oy + page->TopMargin() * 3.77953L;
+  const Extended w = (page->PaperWidth() - page->LeftMargin() - page->RightMargin()) * 3.77953L;
+  for (Integer i = 0; i < page->Objects()->Count(); ++i) {
+    auto* band = ObjectAs<TfrxBand>(static_cast<TObject*>(page->Objects()->Items(i)));
+    if (!band) continue;
+    c->Pen()->SetColor(clGray);
+    c->Pen()->SetStyle(psDot);
+    c->Pen()->SetWidth(1);
+    const Integer y1 = frxRound(my + band->Top() + band->Height());
+    c->MoveTo(frxRound(mx), y1);
+    c->LineTo(frxRound(mx + w), y1);
+    c->Font()->SetName(u"Tahoma");
+    c->Font()->SetSize(7);
+    c->Font()->SetColor(clGray);
+    c->Font()->SetStyle({});
+    c->Brush()->SetStyle(bsClear);
+    c->TextOut(frxRound(mx + w) + 4, frxRound(my + band->Top()), band->BandName());
+    for (Integer j = 0; j < band->Objects()->Count(); ++j)
+      if (auto* v = ObjectAs<TfrxView>(static_cast<TObject*>(band->Objects()->Items(j)))) v->Draw(c, 1, 1, mx, my);
+  }
+}
+
+}  // namespace
+
+TEST(Pages, ScreenshotOfABuiltPage) {
+  const char* dir = std::getenv("FENWIC_SCREENSHOT_DIR");
+  if (!dir) GTEST_SKIP() << "FENWIC_SCREENSHOT_DIR is not set";
+  TTestReport report;
+  report.OnCalc = [](const String& e) -> Variant {
+    if (e == u"Amount > 1000") return Variant(true);
+    if (e == u"Amount") return Variant(1250.5);
+    return Variant(e);
+  };
+  // A report page: A5 landscape with 10 mm margins and a pale background.
+  auto* page = new TfrxReportPage(&report);
+  page->SetOrientation(poLandscape);
+  page->SetPaperSize(11);
+  page->SetLeftMargin(10);
+  page->SetRightMargin(10);
+  page->SetTopMargin(10);
+  page->SetBottomMargin(10);
+  page->SetColor(TColor(0xF4FCFF));
+  auto memo = [&](TfrxBand* b, Extended l, Extended t, Extended w, Extended h, const String& text) {
+    auto* m = new TfrxMemoView(b);
+    m->SetBounds(l, t, w, h);
+    m->SetText(text);
+    return m;
+  };
+  auto* title = new TfrxReportTitle(page);
+  title->SetBounds(0, 0, 0, 50);
+  auto* t = memo(title, 0, 6, 718, 36, u"Quarterly sales");
+  t->Font()->SetSize(18);
+  t->Font()->SetStyle({fsBold});
+  t->SetHAlign(haCenter);
+  t->Frame()->SetTyp({ftBottom});
+  t->Frame()->SetWidth(2);
+  auto* header = new TfrxPageHeader(page);
+  header->SetBounds(0, 60, 0, 26);
+  const char16_t* caps[] = {u"Customer", u"Region", u"Amount"};
+  for (int i = 0; i < 3; ++i) {
+    auto* h = memo(header, 120 + i * 170, 0, 170, 26, caps[i]);
+    h->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+    h->SetColor(TColor(0xE0C8A0));
+    h->Font()->SetStyle({fsBold});
+    h->SetVAlign(vaCenter);
+  }
+  auto* data = new TfrxMasterData(page);
+  data->SetBounds(0, 96, 0, 150);
+  auto* rot = memo(data, 0, 0, 40, 150, u"Rotated text");
+  rot->SetRotation(90);
+  rot->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+  rot->Frame()->SetStyle(fsDash);
+  rot->SetHAlign(haCenter);
+  rot->SetVAlign(vaCenter);
+  const char16_t* rows[3][3] = {{u"Acme Ltd", u"North", u"[Amount #n%2.2f]"},
+                                {u"Borders & Co", u"West", u"980.00"},
+                                {u"<b>Cornwall</b> <i>Trading</i>", u"South", u"410.25"}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      auto* m = memo(data, 120 + c * 170, r * 26, 170, 26, rows[r][c]);
+      m->Frame()->SetTyp({ftLeft, ftRight, ftBottom});
+      m->SetVAlign(vaCenter);
+      m->SetAllowHTMLTags(true);
+      if (c == 2) {
+        m->SetHAlign(haRight);
+        if (r == 0) {
+          m->Highlight()->SetCondition(u"Amount > 1000");
+          m->Highlight()->SetColor(TColor(0x80FFFF));
+          m->Highlight()->Font()->SetStyle({fsBold});
+          m->Highlight()->Font()->SetColor(clRed);
+        }
+      }
+      m->GetData();
+    }
+  auto* notes = memo(data, 120, 88, 340, 56,
+                     u"Underlined notes wrap at the width of the object and keep their lines ruled.");
+  notes->SetUnderlines(true);
+  notes->Frame()->SetColor(clSilver);
+  auto* sub = new TfrxSubreport(data);
+  sub->SetName(u"Subreport1");
+  sub->SetBounds(480, 88, 200, 56);
+  sub->Frame()->SetDropShadow(true);
+  auto* footer = new TfrxPageFooter(page);
+  footer->SetBounds(0, 480, 0, 24);
+  auto* pg = memo(footer, 518, 0, 200, 24, u"Page 1 of [TOTALPAGES#]");
+  pg->SetHAlign(haRight);
+  pg->FTotalPages = 3;
+
+  // A dot-matrix page beside it.
+  auto* dmp = new TfrxDMPPage(&report);
+  dmp->SetPaperWidth(90);
+  dmp->SetPaperHeight(148);
+  dmp->SetColor(clWhite);
+  auto* dband = new TfrxMasterData(dmp);
+  dband->SetBounds(0, 17, 0, 170);
+  auto* dm = new TfrxDMPMemoView(dband);
+  dm->SetBounds(9.6L, 17, 240, 51);
+  dm->SetText(u"DOT-MATRIX TEXT\r\nON CHARACTER CELLS\r\nCOURIER NEW 12");
+  dm->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+  auto* db = new TfrxDMPMemoView(dband);
+  db->SetFontStyle({fsxBold, fsxUnderline});
+  db->SetBounds(9.6L, 85, 240, 17);
+  db->SetText(u"BOLD UNDERLINED");
+  auto* dl = new TfrxDMPLineView(dband);
+  dl->SetBounds(0, 119, 260, 0);
+
+  const Integer w = 794 + 360 + 60, h = 560 + 40;
+  auto bmp = CreateWhiteBitmap(w, h);
+  TCanvas* c = bmp->Canvas();
+  c->Brush()->SetColor(TColor(0x808080));
+  c->FillRect(Rect(0, 0, w, h));
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(Rect(20, 20, 20 + 794, 20 + 559));
+  DrawPageWithBands(page, c, 20, 20);
+  const Integer dx = 20 + 794 + 20, dw = frxRound(90 * 3.77953L), dh = frxRound(148 * 3.77953L);
+  c->Brush()->SetColor(clWhite);
+  c->Brush()->SetStyle(bsSolid);
+  c->FillRect(Rect(dx, 20, dx + dw, 20 + dh));
+  DrawPageWithBands(dmp, c, dx, 20);
+  const String file = Utf8ToString(dir) + u"/report-page.png";
+  TPngImage png;
+  png.Assign(bmp.get());
+  png.SaveToFile(file);
+  EXPECT_TRUE(FileExists(file));
+}
