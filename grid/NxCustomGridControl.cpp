@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/NxDisplays.h"
+#include "grid/NxThemesSupport.h"
 #include "grid/NxSharedDraw.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
@@ -50,6 +51,9 @@ TNxCustomGridControl::TNxCustomGridControl(TComponent* AOwner) : TNxScrollContro
                     new TVistaStyleDisplay(this)};
   FCurrentStyleDisplay = FStyleDisplays[0];
   FCurrentStyleDisplay->SetCanvas(Canvas());
+  SetNonClientMargins(TRect{2, 2, 2, 2});  // bsSingle
+  ThemeChanged();
+  FThemeHandler = AddThemeChangedHandler([this] { ThemeChanged(); });
   SetTabStop(true);
   SetBounds(Left(), Top(), 250, 150);
   FGridSpace.fill(0);
@@ -58,6 +62,8 @@ TNxCustomGridControl::TNxCustomGridControl(TComponent* AOwner) : TNxScrollContro
 
 TNxCustomGridControl::~TNxCustomGridControl() {
   FDestroyingGrid = true;
+  RemoveThemeChangedHandler(FThemeHandler);
+  if (FThemeHandle) CloseThemeData(FThemeHandle);
   FInplaceEdit = nullptr;
   OnUpdateColumns = nullptr;
   delete FColumns;
@@ -90,6 +96,7 @@ void TNxCustomGridControl::SetAppearanceOptions(TAppearanceOptions Value) {
 void TNxCustomGridControl::SetBorderStyle(TBorderStyle Value) {
   if (FBorderStyle == Value) return;
   FBorderStyle = Value;
+  SetNonClientMargins(Value == bsSingle ? TRect{2, 2, 2, 2} : TRect{});
   Invalidate();
 }
 

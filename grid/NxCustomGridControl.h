@@ -9,6 +9,7 @@
 #include "grid/NxColumns.h"
 #include "grid/NxScrollControl.h"
 #include "platform/classes/Variants.h"
+#include "platform/ui/Themes.h"
 
 class TColumnDisplay;
 class TStyleDisplay;
@@ -391,6 +392,13 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   void DrawCellGridLines(Integer ACol, Integer ARow, TColor GridColor, TRect Rect);
   void ClipToCell(TRect R);
   TCellState GetCellState(Integer ACol, Integer ARow);
+  // The border: bsSingle is a 2-pixel margin the grid draws itself (a sunken edge, then the
+  // Office frame or the themed list-view frame over it).
+  void WMNCPaint(TCanvas* Canvas) override;
+  void DrawBorder(TCanvas* Canvas);
+  // The "header" theme data, opened again when the theme changes.
+  void ThemeChanged();
+  HTHEME Theme() const { return FThemeHandle; }
   // Best fit.
   void BestFitColumn(Integer Index, TBestFitMode BestFitMode = bfBoth, bool OnlyVisible = false);
   void BestFitColumns(TBestFitMode BestFitMode = bfBoth, bool OnlyVisible = false);
@@ -544,6 +552,8 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   TStyleDisplay* FCurrentStyleDisplay = nullptr;
   std::array<TStyleDisplay*, 7> FStyleDisplays{};
   bool FPaintErrorShown = false;
+  HTHEME FThemeHandle = 0;
+  Integer FThemeHandler = 0;
   bool FPainting = false;
 };
 

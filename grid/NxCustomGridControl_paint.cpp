@@ -574,3 +574,56 @@ void TNxCustomGridControl::BestFitRow(Integer Index) {
     if (FColumns->Item(c)->Visible() && CellBounds(c, Index)) h = std::max(h, GetCellHeight(c, Index));
   SetRowHeight(Index, h);
 }
+
+// --- border and theme ------------------------------------------------------------------------------
+
+void TNxCustomGridControl::ThemeChanged() {
+  if (FThemeHandle) {
+    CloseThemeData(FThemeHandle);
+    FThemeHandle = 0;
+  }
+  bool themes = false;
+  Guarded([&] { themes = ThemesAvailable(); });
+  if (themes) FThemeHandle = OpenThemeData(this, u"header");
+  if (FStyleDisplays[0]) FStyleDisplays[0]->SetTheme(FThemeHandle);
+  Invalidate();
+}
+
+void TNxCustomGridControl::WMNCPaint(TCanvas* Canvas) {
+  if (FBorderStyle != bsSingle || !Canvas) return;
+  // The sunken client edge: shadow and frame outside, highlight and face inside.
+  TRect r{0, 0, Width(), Height()};
+  auto frame = [&](TRect q, TColor topLeft, TColor bottomRight) {
+    Canvas->Pen()->SetStyle(psSolid);
+    Canvas->Pen()->SetWidth(1);
+    Canvas->Pen()->SetColor(topLeft);
+    Canvas->MoveTo(q.Left, q.Bottom - 1);
+    Canvas->LineTo(q.Left, q.Top);
+    Canvas->LineTo(q.Right - 1, q.Top);
+    Canvas->Pen()->SetColor(bottomRight);
+    Canvas->LineTo(q.Right - 1, q.Bottom - 1);
+    Canvas->LineTo(q.Left - 1, q.Bottom - 1);
+  };
+  frame(r, clBtnShadow, clBtnHighlight);
+  frame(TRect{1, 1, r.Right - 1, r.Bottom - 1}, clWindowFrame, clBtnFace);
+  DrawBorder(Canvas);
+}
+
+void TNxCustomGridControl::DrawBorder(TCanvas* Canvas) {
+  if (!Canvas) return;
+  TRect r{0, 0, Width(), Height()};
+  if ((FHeaderStyle == hsOffice2007 || FHeaderStyle == hsOffice2010) && FBorderStyle == bsSingle) {
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(SchemeColor(2));
+    Canvas->FrameRect(r);
+    return;
+  }
+  bool themes = false;
+  Guarded([&] { themes = ThemesAvailable(); });
+  if (themes && FEnableVisualStyles && FBorderStyle == bsSingle) {
+    Integer saved = Canvas->SaveDC();
+    Canvas->ExcludeClipRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    DrawThemedBackground(this, Canvas, r, 0, LVP_LISTITEM, u"listview");
+    Canvas->RestoreDC(saved);
+  }
+}

@@ -40,7 +40,11 @@ struct PaintTest : ::testing::Test {
     ProcessPendingEvents();
     GrabControl(G, &Shot);
   }
-  TColor Px(Integer x, Integer y) { return static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(x, y))); }
+  // Client coordinates: the grab includes the 2-pixel border the grid draws around them.
+  TColor Px(Integer x, Integer y) {
+    TRect m = G->NonClientMargins();
+    return static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(x + m.Left, y + m.Top)));
+  }
 };
 
 TEST_F(PaintTest, ReportViewRowsHeaderAndSelection) {
@@ -182,6 +186,18 @@ TEST_F(PaintTest, StyleDisplaysAndSortArrow) {
   c->Footer()->SetTextAfter(u" $");
   EXPECT_EQ(TStyleDisplay::FooterText(c), u"= 0.00 $");
   d->SetCanvas(nullptr);
+}
+
+TEST_F(PaintTest, BorderEdgeAndOfficeFrame) {
+  Grab();
+  EXPECT_EQ(G->NonClientMargins(), (TRect{2, 2, 2, 2}));
+  EXPECT_EQ(static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(0, 0))), TColor(ColorToRGB(clBtnShadow)));
+  EXPECT_EQ(static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(1, 1))), TColor(ColorToRGB(clWindowFrame)));
+  G->SetHeaderStyle(hsOffice2007);
+  Grab();
+  EXPECT_EQ(static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(0, 0))), TColor(0xCF9365));
+  G->SetBorderStyle(bsNone);
+  EXPECT_EQ(G->NonClientMargins(), TRect{});
 }
 
 TEST_F(PaintTest, BestFitWidths) {
