@@ -2,6 +2,7 @@
 // of the shared test classes, which publish properties of every kind (integers, floats,
 // strings, enums, sets, sub-objects, collections, string lists, component references and
 // properties of their own).
+// fuzz-libs: platform_classes
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/platform/classes/fixtures.cpp"
 

@@ -1,5 +1,6 @@
 // The XML document model that reads forms.xml: raw bytes (any encoding declaration), every
 // node visited with its name, attributes and text.
+// fuzz-libs: platform_xml
 #include "platform/xml/XMLDoc.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -1,4 +1,5 @@
 // Formulas: compiled and evaluated as text.
+// fuzz-libs: formula
 #include "formula/formula.h"
 #include "formula/formulaf.h"
 #include "tests/fuzz/FuzzSupport.h"

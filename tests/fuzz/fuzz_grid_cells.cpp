@@ -1,5 +1,6 @@
 // The grid's cell conversions: text typed or stored in a cell of every column type, read
 // back in every form.
+// fuzz-libs: grid
 #include "grid/NxCells.h"
 #include "grid/NxColumns.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -1,4 +1,5 @@
 // Ini files: loaded from a file, every section and value read, typed readers tried.
+// fuzz-libs: platform_rtl
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Lists.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -1,5 +1,6 @@
 // Metafiles: the stored metafile format, placeable WMF and EMF, loaded, replayed on a
 // bitmap (direct and stretched) and saved again.
+// fuzz-libs: platform_graphics
 #include "platform/graphics/Graphics.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TBitmap bmp;
     bmp.SetSize(48, 40);
     bmp.Canvas()->Draw(0, 0, &mf);
-    bmp.Canvas()->StretchDraw(TRect(3, 2, 45, 37), &mf);
+    bmp.Canvas()->StretchDraw(Rect(3, 2, 45, 37), &mf);
     TMemoryStream out;
     mf.SaveToStream(&out);
   });

@@ -1,5 +1,6 @@
 // The registry store's file: read as the current user's keys, every key and value visited
 // and read with every typed reader.
+// fuzz-libs: platform_rtl
 #include "platform/rtl/Registry.h"
 #include "tests/fuzz/FuzzSupport.h"
 

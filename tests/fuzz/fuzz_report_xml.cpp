@@ -1,5 +1,6 @@
 // The report XML tree: a template or prepared report loaded whole and with partial loading
 // (the marked elements read back on demand), then saved.
+// fuzz-libs: report_model
 #include "report/model/frxXML.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -1,5 +1,6 @@
 // The tables.ini schema path: the CREATE TABLE statements built from the file are run on an
 // in-memory database, and the schema lists are loaded from it.
+// fuzz-libs: app
 #include "app/dbModul.h"
 #include "app/dbSQL.h"
 #include "platform/data/SqlExpr.h"

@@ -1,6 +1,7 @@
 // Scripts of the four languages: the first byte chooses the language, the rest is the
 // program text, compiled and run. A watchdog terminates a run that lasts too long, as the
 // report's cancel would: the program must stop, whatever loop it is in.
+// fuzz-libs: script
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
