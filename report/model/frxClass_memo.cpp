@@ -205,9 +205,9 @@ void TfrxCustomMemoView::PrepareDrawing(TCanvas* Canvas, Extended ScaleX, Extend
   const Integer gy = frxRound(ScaleY * FGapY);
   const Extended w = FFrame->Width();
   const TfrxFrameTypes typ = FFrame->Typ();
-  auto clampI = [](Int64 v) {
-    return static_cast<Integer>(std::clamp<Int64>(v, -2147483647 - Int64(1), 2147483647));
-  };
+  // Damaged gaps can push the sides beyond any device; the sides are kept within +-2^29
+  // pixels so that the layout and the canvas can still take differences of them.
+  auto clampI = [](Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, -(Int64(1) << 29), Int64(1) << 29)); };
   FTextRect.Left = clampI(Int64(FX) + gx + (typ.Contains(ftLeft) ? frxRound((ScaleX * w - 1) / 2) : 0));
   FTextRect.Top = clampI(Int64(FY) + gy + (typ.Contains(ftTop) ? frxRound((ScaleY * w - 1) / 2) : 0));
   FTextRect.Right = clampI(Int64(FX1) - gx - (typ.Contains(ftRight) ? frxRound(ScaleX * w / 2) : 0) + 1);

@@ -414,6 +414,35 @@ TEST(MemoView, LongTextsGiveAResult) {
   EXPECT_TRUE(f.report.Calls.empty());
 }
 
+TEST(MemoView, DamagedGapsAndRotationsDrawAndMeasure) {
+  MemoFixture f;
+  struct Case {
+    Extended gapX, gapY, lineSpacing, charSpacing;
+    Integer rotation;
+  } cases[] = {
+      {-50, -50, -20, -5, 0}, {1e300L, 1e300L, 0, 0, 0}, {2, 1, 1e12L, 1e6L, 0},
+      {2, 1, 2, 0, 10000},    {2, 1, 2, 0, -10000},      {-1e9L, 1, -1e9L, 0, 45},
+  };
+  auto bmp = CreateWhiteBitmap(300, 200);
+  for (auto& c : cases) {
+    TfrxMemoView* m = f.Make(10, 10, 200, 100);
+    m->SetText(u"some words of text\r\nand a second line");
+    m->SetGapX(c.gapX);
+    m->SetGapY(c.gapY);
+    m->SetLineSpacing(c.lineSpacing);
+    m->SetCharSpacing(c.charSpacing);
+    m->SetRotation(c.rotation);
+    m->SetUnderlines(true);
+    m->Frame()->SetTyp({ftLeft, ftBottom});
+    const Extended h = m->CalcHeight();
+    EXPECT_TRUE(std::isfinite(double(h)));
+    EXPECT_TRUE(std::isfinite(double(m->CalcWidth())));
+    m->Draw(bmp->Canvas(), 1, 1, 0, 0);
+    m->InitPart();
+    for (int i = 0; i < 50 && !m->PartMemo().empty(); ++i) m->DrawPart();
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Bands and subreports
 
