@@ -1,4 +1,5 @@
 // The byte-code interpreter, the value and operator stacks and the operators.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -706,9 +707,188 @@ struct TFormulaDecoded {
   bool ok = false;
   std::vector<Op> ops;
   std::vector<Integer> index;  // position in the code -> instruction index, -1 inside one
+
+  // The numeric form: for code made only of numbers, variables, arithmetic, comparisons and
+  // jumps whose stack depth is known at every instruction, a program over a stack of plain
+  // numbers. It runs when every variable it reads holds a number (then no value can become a
+  // text), so it needs no type tags and no stack bounds checks.
+  struct NumOp {
+    std::uint8_t kind;
+    Integer a;  // variable index, jump target, line number
+    Double v;   // number operand
+  };
+  std::vector<NumOp> num;       // ends with an end instruction (the target of jumps past the end)
+  std::vector<Integer> numvars;  // the variables the numeric form reads (each once)
+  Integer numdepth = 0;          // the deepest stack it builds
 };
 
 namespace {
+
+// Instructions of the numeric form. The three groups of ten operators keep the order of
+// kAdd to kNE: on two stack values, on the top value and a variable, on the top value and a
+// number.
+enum TNumKind : std::uint8_t {
+  nEnd, nPushNum, nPushVar, nLine, nJump, nJumpZero, nNeg, nDrop,
+  nAdd, nSub, nMul, nDiv, nLT, nEQ, nGT, nLE, nGE, nNE,
+  nAddV, nSubV, nMulV, nDivV, nLTV, nEQV, nGTV, nLEV, nGEV, nNEV,
+  nAddN, nSubN, nMulN, nDivN, nLTN, nEQN, nGTN, nLEN, nGEN, nNEN,
+};
+// The numeric form keeps its stack in a local array of this size.
+constexpr Integer kNumStack = 64;
+
+// Builds the numeric form of decoded code when every instruction has one and the stack depth
+// at each instruction is the same on every path that reaches it (so that no instruction can
+// find fewer values than it takes).
+void BuildNumeric(TFormulaDecoded& dec) {
+  using NumOp = TFormulaDecoded::NumOp;
+  const Char* code = dec.code.data();
+  const Integer n = Integer(dec.ops.size());
+  std::vector<NumOp> num;
+  num.reserve(std::size_t(n) + 1);
+  std::vector<Integer> vars;
+  auto useVar = [&vars](Integer i) {
+    if (std::find(vars.begin(), vars.end(), i) == vars.end()) vars.push_back(i);
+  };
+  for (const TFormulaDecoded::Op& o : dec.ops) {
+    NumOp x{nEnd, 0, 0};
+    if (o.kind == kNumber) {
+      x = {nPushNum, 0, o.v};
+    } else if (o.kind == kVar) {
+      x = {nPushVar, o.a, 0};
+      useVar(o.a);
+    } else if (o.kind >= kAdd && o.kind <= kNE) {
+      x.kind = std::uint8_t(nAdd + (o.kind - kAdd));
+    } else if (o.kind >= kVarAdd && o.kind <= kVarNE) {
+      x = {std::uint8_t(nAddV + (o.kind - kVarAdd)), o.a, 0};
+      useVar(o.a);
+    } else if (o.kind >= kNumAdd && o.kind <= kNumNE) {
+      x = {std::uint8_t(nAddN + (o.kind - kNumAdd)), 0, o.v};
+    } else if (o.kind == kJumpZero || o.kind == kJump) {
+      x = {std::uint8_t(o.kind == kJump ? nJump : nJumpZero), o.a, 0};
+    } else if (o.kind == kNeg) {
+      x.kind = nNeg;
+    } else if (o.kind == kDrop) {
+      x.kind = nDrop;
+    } else if (o.kind == kReturn) {
+      x.kind = nEnd;
+    } else if (o.kind == kSlow && code[o.pc] == opLine) {
+      x = {nLine, ReadInt32(code, o.pc + 1), 0};
+    } else {
+      return;  // an instruction the numeric form does not have
+    }
+    num.push_back(x);
+  }
+  num.push_back({nEnd, 0, 0});
+
+  // Stack depths by instruction, following every path from the start.
+  std::vector<Integer> depth(num.size(), -1);
+  std::vector<Integer> work{0};
+  depth[0] = 0;
+  Integer deepest = 0;
+  while (!work.empty()) {
+    const Integer i = work.back();
+    work.pop_back();
+    const NumOp& o = num[std::size_t(i)];
+    Integer need = 0, delta = 0;
+    switch (o.kind) {
+      case nPushNum: case nPushVar: delta = 1; break;
+      case nEnd: case nLine: case nJump: break;
+      case nJumpZero: case nDrop: need = 1; delta = -1; break;
+      case nNeg: need = 1; break;
+      default:
+        if (o.kind >= nAdd && o.kind <= nNE) {
+          need = 2;
+          delta = -1;
+        } else {
+          need = 1;
+        }
+    }
+    const Integer d = depth[std::size_t(i)];
+    if (d < need) return;
+    const Integer nd = d + delta;
+    deepest = std::max(deepest, nd);
+    if (deepest > kNumStack) return;
+    Integer succ[2];
+    int ns = 0;
+    if (o.kind == nJump) {
+      succ[ns++] = o.a;
+    } else if (o.kind != nEnd) {
+      succ[ns++] = i + 1;
+      if (o.kind == nJumpZero) succ[ns++] = o.a;
+    }
+    for (int k = 0; k < ns; ++k) {
+      Integer& sd = depth[std::size_t(succ[k])];
+      if (sd < 0) {
+        sd = nd;
+        work.push_back(succ[k]);
+      } else if (sd != nd) {
+        return;
+      }
+    }
+  }
+  dec.num = std::move(num);
+  dec.numvars = std::move(vars);
+  dec.numdepth = deepest;
+}
+
+// Runs the numeric form; returns the number of values it leaves in st.
+Integer RunNumeric(const TFormulaDecoded& dec, const TCalcItem* vars, Double* st, Integer& line) {
+  using NumOp = TFormulaDecoded::NumOp;
+  const NumOp* const ops = dec.num.data();
+  const NumOp* o = ops;
+  Double* sp = st;
+  // Comparisons as the checking interpreter makes them: equal unless one is less or greater.
+#define NUM_OPS(Base, Operand, Pop)                                              \
+  case Base + 0: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = Checked(a + b, a, b); sp -= Pop; ++o; break; } \
+  case Base + 1: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = Checked(a - b, a, b); sp -= Pop; ++o; break; } \
+  case Base + 2: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = Checked(a * b, a, b); sp -= Pop; ++o; break; } \
+  case Base + 3: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = CheckedDiv(a, b); sp -= Pop; ++o; break; } \
+  case Base + 4: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = a < b ? 1.0 : 0.0; sp -= Pop; ++o; break; } \
+  case Base + 5: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = !(a < b) && !(a > b) ? 1.0 : 0.0; sp -= Pop; ++o; break; } \
+  case Base + 6: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = a > b ? 1.0 : 0.0; sp -= Pop; ++o; break; } \
+  case Base + 7: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = !(a > b) ? 1.0 : 0.0; sp -= Pop; ++o; break; } \
+  case Base + 8: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = !(a < b) ? 1.0 : 0.0; sp -= Pop; ++o; break; } \
+  case Base + 9: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = (a < b) || (a > b) ? 1.0 : 0.0; sp -= Pop; ++o; break; }
+  for (;;) {
+    switch (o->kind) {
+      case nEnd:
+        return Integer(sp - st);
+      case nPushNum:
+        *sp++ = o->v;
+        ++o;
+        break;
+      case nPushVar:
+        *sp++ = vars[o->a].data;
+        ++o;
+        break;
+      case nLine:
+        line = o->a;
+        ++o;
+        break;
+      case nJump:
+        o = ops + o->a;
+        break;
+      case nJumpZero:
+        --sp;
+        o = *sp == 0 ? ops + o->a : o + 1;
+        break;
+      case nNeg:
+        sp[-1] = -sp[-1];
+        ++o;
+        break;
+      case nDrop:
+        --sp;
+        ++o;
+        break;
+      NUM_OPS(nAdd, sp[-1], 1)
+      NUM_OPS(nAddV, vars[o->a].data, 0)
+      NUM_OPS(nAddN, o->v, 0)
+      default:
+        __builtin_unreachable();
+    }
+  }
+#undef NUM_OPS
+}
 
 std::shared_ptr<TFormulaDecoded> Decode(const String& codeStr) {
   auto dec = std::make_shared<TFormulaDecoded>();
@@ -768,6 +948,7 @@ std::shared_ptr<TFormulaDecoded> Decode(const String& codeStr) {
     if (i >= 0) i = renumber[i];
   dec->ops = std::move(fused);
   dec->ok = true;
+  BuildNumeric(*dec);
   return dec;
 }
 
@@ -817,6 +998,23 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
       if (stopped) break;
       if (fstep && fonstep) fonstep(this);
       pc = next;
+    }
+  } else if (!dec->num.empty() && [&] {
+               const TCalcItem* vars = pformula->values.data();
+               const Integer nvars = Integer(pformula->values.size());
+               for (const Integer i : dec->numvars)
+                 if (i >= nvars || vars[i].typ != fdtnumber) return false;
+               return true;
+             }()) {
+    // Every variable read holds a number: the numeric form runs, and its results go on
+    // the value stack.
+    Double st[kNumStack];
+    const Integer n = RunNumeric(*dec, pformula->values.data(), st, lines);
+    while (c.pos + n > c.max) c.Grow();
+    for (Integer k = 0; k < n; ++k) {
+      TCalcItem& x = c.data[c.pos++];
+      x.typ = fdtnumber;
+      x.data = st[k];
     }
   } else {
     // The hot instructions work on a cached view of the value stack (d, sp, cap) and of
@@ -872,11 +1070,11 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
         FAST_BINARY(kMul, Checked(a * b, a, b))
         FAST_BINARY(kDiv, CheckedDiv(a, b))
         FAST_BINARY(kLT, a < b ? 1.0 : 0.0)
-        FAST_BINARY(kEQ, a == b ? 1.0 : 0.0)
+        FAST_BINARY(kEQ, !(a < b) && !(a > b) ? 1.0 : 0.0)
         FAST_BINARY(kGT, a > b ? 1.0 : 0.0)
-        FAST_BINARY(kLE, a <= b ? 1.0 : 0.0)
-        FAST_BINARY(kGE, a >= b ? 1.0 : 0.0)
-        FAST_BINARY(kNE, a != b ? 1.0 : 0.0)
+        FAST_BINARY(kLE, !(a > b) ? 1.0 : 0.0)
+        FAST_BINARY(kGE, !(a < b) ? 1.0 : 0.0)
+        FAST_BINARY(kNE, (a < b) || (a > b) ? 1.0 : 0.0)
 #undef FAST_BINARY
 #define FAST_FUSED(Kind, Operand, Expr)                      \
         case Kind: {                                         \
@@ -902,17 +1100,17 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
         FAST_FUSED(kNumMul, NUM_OPERAND, Checked(a * b, a, b))
         FAST_FUSED(kNumDiv, NUM_OPERAND, CheckedDiv(a, b))
         FAST_FUSED(kVarLT, VAR_OPERAND, a < b ? 1.0 : 0.0)
-        FAST_FUSED(kVarEQ, VAR_OPERAND, a == b ? 1.0 : 0.0)
+        FAST_FUSED(kVarEQ, VAR_OPERAND, !(a < b) && !(a > b) ? 1.0 : 0.0)
         FAST_FUSED(kVarGT, VAR_OPERAND, a > b ? 1.0 : 0.0)
-        FAST_FUSED(kVarLE, VAR_OPERAND, a <= b ? 1.0 : 0.0)
-        FAST_FUSED(kVarGE, VAR_OPERAND, a >= b ? 1.0 : 0.0)
-        FAST_FUSED(kVarNE, VAR_OPERAND, a != b ? 1.0 : 0.0)
+        FAST_FUSED(kVarLE, VAR_OPERAND, !(a > b) ? 1.0 : 0.0)
+        FAST_FUSED(kVarGE, VAR_OPERAND, !(a < b) ? 1.0 : 0.0)
+        FAST_FUSED(kVarNE, VAR_OPERAND, (a < b) || (a > b) ? 1.0 : 0.0)
         FAST_FUSED(kNumLT, NUM_OPERAND, a < b ? 1.0 : 0.0)
-        FAST_FUSED(kNumEQ, NUM_OPERAND, a == b ? 1.0 : 0.0)
+        FAST_FUSED(kNumEQ, NUM_OPERAND, !(a < b) && !(a > b) ? 1.0 : 0.0)
         FAST_FUSED(kNumGT, NUM_OPERAND, a > b ? 1.0 : 0.0)
-        FAST_FUSED(kNumLE, NUM_OPERAND, a <= b ? 1.0 : 0.0)
-        FAST_FUSED(kNumGE, NUM_OPERAND, a >= b ? 1.0 : 0.0)
-        FAST_FUSED(kNumNE, NUM_OPERAND, a != b ? 1.0 : 0.0)
+        FAST_FUSED(kNumLE, NUM_OPERAND, !(a > b) ? 1.0 : 0.0)
+        FAST_FUSED(kNumGE, NUM_OPERAND, !(a < b) ? 1.0 : 0.0)
+        FAST_FUSED(kNumNE, NUM_OPERAND, (a < b) || (a > b) ? 1.0 : 0.0)
 #undef FAST_FUSED
 #undef VAR_OPERAND
 #undef NUM_OPERAND

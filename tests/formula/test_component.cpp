@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "formula_test.h"
 #include "platform/classes/TypInfo.h"
@@ -449,14 +450,23 @@ TEST_F(FormulaTest, FastPathsAgreeWithTheCheckingInterpreter) {
       u"x * x + y * 3 - 2 / y", u"-x", u"CONDITION(x < y, x, -y)", u"CONDITION(x, 1, 2) * 2",
       u"x >= 3", u"x <> y", u"3 <= x", u"MAX(x, y) - x", u"LOOP(0, x) + x",
       u"BLOCK(DEFINE('i', 0), LOOP($i < 3, $i := $i + 1), $i * x)",
-      u"SERIES(0, 0, 0, 0) - y"};
+      u"SERIES(0, 0, 0, 0) - y", u"x = y", u"x <= y", u"y >= x", u"x <> 1", u"x > 1",
+      u"x / 0", u"x * 1e300 * y", u"CONDITION(x = y, 1, 2) + CONDITION(x <> y, 4, 8)",
+      u"CONDITION(x > 0, CONDITION(y < 10, y * 2, y), -x)"};
+  // Deeper than the numeric form's stack: 70 nested additions.
+  String deep = u"x";
+  for (int i = 0; i < 70; ++i) deep = u"(y + " + deep + u")";
+  const Double nan = std::numeric_limits<Double>::quiet_NaN();
   const TCalcItem values[][2] = {
+      {NumberItem(nan), NumberItem(1)},    {NumberItem(1), NumberItem(nan)},
       {NumberItem(3), NumberItem(4)},      {StringItem(u"3"), StringItem(u"4")},
       {StringItem(u"a"), StringItem(u"b")}, {NumberItem(0), NumberItem(0)},
       {NumberItem(1e308), NumberItem(10)}, {StringItem(u""), NumberItem(1)},
       {NumberItem(-2.5), StringItem(u"x")}};
   StringArray vars{u"x", u"y"};
-  for (const char16_t* f : formulas) {
+  std::vector<String> all(std::begin(formulas), std::end(formulas));
+  all.push_back(deep);
+  for (const String& f : all) {
     for (const auto& v : values) {
       Outcome out[2];
       for (int step = 0; step < 2; ++step) {
