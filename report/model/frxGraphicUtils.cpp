@@ -665,7 +665,8 @@ void TfrxDrawText::DrawLine(TCanvas* C, const String& Line, TfrxHAlign Align, In
   if (Align != haBlock) Distribute<Int64>(adv.data(), N, D);
 
   // Output run by run; a run ends before the next tag with a change mark.
-  std::vector<Integer> dx(static_cast<size_t>(N));
+  std::vector<Integer>& dx = FAdvances;
+  dx.resize(static_cast<size_t>(N));
   for (Int64 j = 0; j < N; ++j) dx[static_cast<size_t>(j)] = ClampI(adv[static_cast<size_t>(j)]);
   TfrxHTMLTags* tags = LineIndex >= 0 && LineIndex < FHTMLTags->Count() ? FHTMLTags->GetItems(LineIndex) : nullptr;
   TfrxHTMLTag* first = tags ? tags->Find(0) : nullptr;

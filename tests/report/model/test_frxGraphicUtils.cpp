@@ -3,6 +3,7 @@
 // report units and a line 16; on a 96-dpi canvas at scale 1 a character is 8 pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -632,3 +633,112 @@ TEST(DrawTextShared, SetFontAndOptions) {
 }
 
 }  // namespace
+
+// ---- real fonts ------------------------------------------------------------------------------
+
+namespace {
+
+// The box of dark pixels inside R (frames are drawn light and do not count).
+TRect InkBox(TBitmap& bmp, const TRect& r) {
+  TRect ink{r.Right, r.Bottom, r.Left, r.Top};
+  for (Integer y = r.Top; y < r.Bottom; ++y)
+    for (Integer x = r.Left; x < r.Right; ++x) {
+      TColorRef c = ColorToRGB(bmp.Canvas()->Pixel(x, y));
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300) {
+        ink.Left = std::min(ink.Left, x);
+        ink.Top = std::min(ink.Top, y);
+        ink.Right = std::max(ink.Right, x + 1);
+        ink.Bottom = std::max(ink.Bottom, y + 1);
+      }
+    }
+  return ink;
+}
+
+void DrawBox(TfrxDrawText& dt, TCanvas* c, const TRect& r, const std::vector<String>& lines, TfrxHAlign h,
+             TfrxVAlign v, Integer rotation = 0, bool wordBreak = false, Integer size = 10,
+             bool clipped = true) {
+  c->Brush()->SetStyle(bsClear);
+  c->Pen()->SetColor(TColor(0xD8D8D8));
+  c->Rectangle(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1);
+  TFont font;
+  font.SetName(u"Arial");
+  font.SetSize(size);
+  dt.Lock();
+  dt.SetFont(&font);
+  dt.SetOptions(true, true, false, wordBreak, clipped, true, rotation);
+  dt.SetGaps(0, 0, 0);
+  dt.SetDimensions(1, 1, 1, r, r);
+  TStringList text;
+  for (auto& l : lines) text.Add(l);
+  dt.SetText(&text);
+  dt.DrawText(c, h, v);
+  dt.Unlock();
+}
+
+}  // namespace
+
+// Four alignments, rotated blocks, tags and a hyphenated Russian paragraph with the real
+// font service; with FENWIC_SCREENSHOT_DIR set the picture is saved as
+// report-text-layout.png.
+TEST(DrawTextScreenshot, RealFonts) {
+  TBitmap bmp(920, 600, pf24bit);
+  TCanvas* c = bmp.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(Rect(0, 0, 920, 600));
+  TfrxDrawText dt;
+  const String para = u"Every wrapped, measured or drawn report text goes through one layout at 600 dots "
+                      u"per inch, so that line breaks agree on screen, printer and PDF.";
+  const TRect boxes[4] = {Rect(10, 10, 220, 130), Rect(240, 10, 450, 130), Rect(470, 10, 680, 130),
+                          Rect(700, 10, 910, 130)};
+  const TfrxHAlign aligns[4] = {haLeft, haRight, haCenter, haBlock};
+  for (int i = 0; i < 4; ++i) DrawBox(dt, c, boxes[i], {para}, aligns[i], vaTop);
+
+  const Integer rotations[4] = {90, 45, 180, 270};
+  for (int i = 0; i < 4; ++i)
+    DrawBox(dt, c, Rect(10 + i * 230, 150, 220 + i * 230, 380), {u"Rotated " + IntToStr(rotations[i]) + u"°", u"second line"},
+            haLeft, vaCenter, rotations[i], false, 12, false);
+
+  DrawBox(dt, c, Rect(10, 400, 450, 590),
+          {u"<b>Bold</b>, <i>italic</i>, <u>underlined</u> and <strike>struck</strike> text;",
+           u"<font color=\"#C00000\">red <b>bold red</b></font>, <font color=navy>navy</font>, "
+           u"<font color=green>green</font>;",
+           u"H<sub>2</sub>SO<sub>4</sub> and E = mc<sup>2</sup>;", u"<nowrap>a no-wrap region keeps its blanks together</nowrap> here."},
+          haLeft, vaTop, 0, false, 14);
+  DrawBox(dt, c, Rect(470, 400, 910, 590),
+          {u"Разнообразные и многочисленные переносы русских слов: программирование, "
+           u"электрификация, достопримечательности, взаимоотношения и самостоятельность "
+           u"выравниваются по ширине строки."},
+          haBlock, vaTop, 0, true, 14);
+
+  // Left text starts at the box's left edge, right text ends at its right edge, centred
+  // text has equal margins, and justified lines reach both edges.
+  TRect ink[4];
+  for (int i = 0; i < 4; ++i) ink[i] = InkBox(bmp, boxes[i]);
+  EXPECT_LE(ink[0].Left - boxes[0].Left, 3);
+  EXPECT_GE(ink[0].Right, boxes[0].Left + 150);
+  EXPECT_LE(boxes[1].Right - ink[1].Right, 4);
+  EXPECT_NEAR(ink[2].Left - boxes[2].Left, boxes[2].Right - ink[2].Right, 5);
+  EXPECT_LE(ink[3].Left - boxes[3].Left, 3);
+  EXPECT_LE(boxes[3].Right - InkBox(bmp, Rect(700, 10, 910, 24)).Right, 4);
+  // A 90-degree block stands upright: taller than wide.
+  TRect r90 = InkBox(bmp, Rect(10, 150, 220, 380));
+  EXPECT_GT(r90.Height(), r90.Width());
+  // Some red ink in the tag box.
+  bool red = false;
+  for (Integer y = 400; y < 590 && !red; ++y)
+    for (Integer x = 10; x < 450 && !red; ++x) {
+      TColorRef px = ColorToRGB(c->Pixel(x, y));
+      red = GetRValue(px) > 150 && GetGValue(px) < 80 && GetBValue(px) < 80;
+    }
+  EXPECT_TRUE(red);
+  // The Russian paragraph is hyphenated.
+  dt.Lock();
+  EXPECT_NE(dt.WrappedText().find(u"-\r\n"), String::npos);
+  dt.Unlock();
+
+  if (const char* dir = std::getenv("FENWIC_SCREENSHOT_DIR")) {
+    TPngImage png;
+    png.Assign(&bmp);
+    png.SaveToFile(Utf8ToString(dir) + u"/report-text-layout.png");
+  }
+}
