@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
@@ -125,6 +126,65 @@ TObject* CreateObjectByClassName(StringView name, TComponent* owner) { return Fi
 // ---------------------------------------------------------------------------------------
 // TComponent
 
+namespace {
+
+// Names compare ignoring ASCII case (as SameText); the hash folds the same way.
+struct TFoldedHash {
+  size_t operator()(const String& s) const noexcept {
+    size_t h = 14695981039346656037ull;
+    for (Char c : s) {
+      if (c >= u'a' && c <= u'z') c = Char(c - 32);
+      h = (h ^ size_t(c)) * 1099511628211ull;
+    }
+    return h;
+  }
+};
+struct TFoldedEqual {
+  bool operator()(const String& a, const String& b) const noexcept { return SameText(a, b); }
+};
+
+// An owner with fewer components is searched directly.
+constexpr size_t kNameIndexFrom = 32;
+
+}  // namespace
+
+// The named components of an owner. Several entries under one name (an owner whose
+// ValidateRename allows duplicates) send the look-up back to the list, which keeps the
+// first in creation order.
+struct TComponentNameIndex {
+  std::unordered_multimap<String, TComponent*, TFoldedHash, TFoldedEqual> Names;
+
+  void Add(TComponent* c, const String& name) {
+    if (!name.empty()) Names.emplace(name, c);
+  }
+  void Drop(TComponent* c, const String& name) {
+    if (name.empty()) return;
+    auto [a, b] = Names.equal_range(name);
+    for (; a != b; ++a)
+      if (a->second == c) {
+        Names.erase(a);
+        return;
+      }
+  }
+};
+
+void TOwnedComponents::erase(size_t i) {
+  if (i >= size()) return;
+  if (i > 0) {
+    FItems.erase(FItems.begin() + std::ptrdiff_t(FFirst + i));
+    return;
+  }
+  FItems[FFirst] = nullptr;
+  ++FFirst;
+  if (FFirst == FItems.size()) {
+    FItems.clear();
+    FFirst = 0;
+  } else if (FFirst >= 64 && FFirst * 2 >= FItems.size()) {
+    FItems.erase(FItems.begin(), FItems.begin() + std::ptrdiff_t(FFirst));
+    FFirst = 0;
+  }
+}
+
 FENWIC_PUBLISHED(TComponent, TPersistent) {
   P.Prop(u"Name", &TComponent::FName, &TComponent::SetName).Stored(false);
   P.Prop(u"Tag", &TComponent::FTag, &TComponent::SetTag).Default(0);
@@ -168,12 +228,30 @@ void TComponent::SetComponentIndex(Integer Value) {
   if (Value < 0) Value = 0;
   if (Value >= count) Value = count - 1;
   if (Value == cur) return;
-  list.erase(list.begin() + cur);
-  list.insert(list.begin() + Value, this);
+  list.erase(static_cast<size_t>(cur));
+  list.insert(static_cast<size_t>(Value), this);
+}
+
+bool TComponent::IndexedFind(StringView Name, TComponent*& Found) const {
+  if (!FNameIndex) {
+    if (FComponents.size() < kNameIndexFrom) return false;
+    FNameIndex = std::make_unique<TComponentNameIndex>();
+    FNameIndex->Names.reserve(FComponents.size() * 2);
+    for (TComponent* c : FComponents) FNameIndex->Add(c, c->FName);
+  }
+  auto [a, b] = FNameIndex->Names.equal_range(String(Name));
+  if (a == b) {
+    Found = nullptr;
+    return true;
+  }
+  if (std::next(a) != b) return false;
+  Found = a->second;
+  return true;
 }
 
 TComponent* TComponent::FindComponent(StringView Name) const {
   if (Name.empty()) return nullptr;
+  if (TComponent* found = nullptr; IndexedFind(Name, found)) return found;
   for (TComponent* c : FComponents)
     if (SameText(c->FName, Name)) return c;
   return nullptr;
@@ -185,7 +263,12 @@ void TComponent::SetName(const String& NewName) {
     throw EComponentError(Format(u"''%s'' is not a valid component name", {NewName}));
   if (FOwner) FOwner->ValidateRename(this, FName, NewName);
   else ValidateRename(nullptr, FName, NewName);
+  const String oldName = FName;
   ChangeName(NewName);
+  if (FOwner && FOwner->FNameIndex && FName != oldName) {
+    FOwner->FNameIndex->Drop(this, oldName);
+    FOwner->FNameIndex->Add(this, FName);
+  }
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
@@ -198,12 +281,22 @@ void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, c
 void TComponent::Insert(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
+  if (FNameIndex) FNameIndex->Add(AComponent, AComponent->FName);
 }
 
 void TComponent::Remove(TComponent* AComponent) {
   AComponent->FOwner = nullptr;
-  auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
-  if (it != FComponents.end()) FComponents.erase(it);
+  // The last one first (DestroyComponents frees from the end), then from the start.
+  const size_t n = FComponents.size();
+  size_t at = n;
+  if (n > 0 && FComponents.back() == AComponent)
+    at = n - 1;
+  else
+    at = static_cast<size_t>(std::find(FComponents.begin(), FComponents.end(), AComponent) - FComponents.begin());
+  if (at < n) {
+    FComponents.erase(at);
+    if (FNameIndex) FNameIndex->Drop(AComponent, AComponent->FName);
+  }
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {

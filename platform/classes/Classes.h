@@ -4,6 +4,7 @@
 // collections, the class registry (create a class by name), and the filers that read and
 // write the binary value stream of defined properties and of component streams.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/TypInfo.h"
@@ -15,6 +16,7 @@ class TFiler;
 class TReader;
 class TWriter;
 class TComponent;
+struct TComponentNameIndex;
 class TCollection;
 
 // ---------------------------------------------------------------------------------------
@@ -80,6 +82,26 @@ using TComponentStyle = TSet<TComponentStyleFlag>;
 enum TOperation { opInsert, opRemove };
 
 using TGetChildProc = std::function<void(TComponent* Child)>;
+
+// The components an owner holds, in creation order. Taking out the first one costs no
+// move of the others (an owner that frees its components first created first stays linear).
+class TOwnedComponents {
+ public:
+  using iterator = std::vector<TComponent*>::const_iterator;
+  size_t size() const { return FItems.size() - FFirst; }
+  bool empty() const { return size() == 0; }
+  TComponent* operator[](size_t i) const { return FItems[FFirst + i]; }
+  TComponent* back() const { return FItems.back(); }
+  iterator begin() const { return FItems.cbegin() + std::ptrdiff_t(FFirst); }
+  iterator end() const { return FItems.cend(); }
+  void push_back(TComponent* c) { FItems.push_back(c); }
+  void insert(size_t i, TComponent* c) { FItems.insert(FItems.begin() + std::ptrdiff_t(FFirst + i), c); }
+  void erase(size_t i);
+
+ private:
+  std::vector<TComponent*> FItems;
+  size_t FFirst = 0;  // entries before it are gone
+};
 
 class TComponent : public TPersistent {
   FENWIC_CLASS(TComponent, TPersistent)
@@ -153,9 +175,15 @@ class TComponent : public TPersistent {
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void RemoveNotification(TComponent* AComponent);
+  // Looks a name up in the name index (built once there are many components); false when
+  // the index does not answer and the list must be searched.
+  bool IndexedFind(StringView Name, TComponent*& Found) const;
 
   TComponent* FOwner = nullptr;
-  std::vector<TComponent*> FComponents;
+  TOwnedComponents FComponents;
+  // The owned components by name, ignoring case; kept in step by Insert, Remove and
+  // SetName once it exists.
+  mutable std::unique_ptr<TComponentNameIndex> FNameIndex;
   std::vector<TComponent*> FFreeNotifies;
   String FName;
   Integer FTag = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -98,6 +99,67 @@ TEST(Components, NamesAreValidatedAndUnique) {
   TTstShape* dup = Named(&other, u"Memo1");
   EXPECT_THROW(owner.InsertComponent(dup), EComponentError);
   EXPECT_EQ(dup->Owner(), &other);
+}
+
+// An owner with many components looks names up through an index; every way of changing
+// names or membership must keep its answers equal to a search of the list.
+TEST(Components, ManyComponentsKeepNamesUniqueThroughEveryChange) {
+  TComponent owner(nullptr), other(nullptr);
+  std::vector<TTstShape*> s;
+  for (int i = 0; i < 60; ++i) s.push_back(Named(&owner, (u"Shape" + IntToStr(i)).c_str()));
+  auto search = [&](const String& n) -> TComponent* {
+    for (Integer i = 0; i < owner.ComponentCount(); ++i)
+      if (SameText(owner.Components(i)->Name(), n)) return owner.Components(i);
+    return nullptr;
+  };
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    for (const char16_t* n : {u"Shape0", u"shape1", u"SHAPE30", u"Shape59", u"Renamed", u"Moved", u"Back", u"Gone"})
+      EXPECT_EQ(owner.FindComponent(n), search(n)) << String(n).size();
+  };
+  check("built");
+  auto refused = [&](TTstShape* c, const char16_t* n) {
+    const String old = c->Name();
+    try {
+      c->SetName(n);
+      ADD_FAILURE() << "no error";
+    } catch (const EComponentError& e) {
+      EXPECT_EQ(e.Message(), u"A component named " + String(n) + u" already exists");
+    }
+    EXPECT_EQ(c->Name(), old);
+  };
+  refused(s[5], u"SHAPE30");
+  s[30]->SetName(u"Renamed");  // frees Shape30
+  s[5]->SetName(u"shape30");
+  refused(s[6], u"renamed");
+  check("renamed");
+  s[7]->SetName(u"");  // unnamed: several may exist
+  s[8]->SetName(u"");
+  check("unnamed");
+  delete s[0];  // the first one goes: its name is free
+  s[9]->SetName(u"Shape0");
+  check("first freed");
+  other.InsertComponent(s[59]);  // ownership moves: the name leaves this owner
+  EXPECT_EQ(owner.FindComponent(u"Shape59"), nullptr);
+  s[10]->SetName(u"Shape59");
+  TTstShape* back = Named(&other, u"SHAPE1");
+  EXPECT_THROW(owner.InsertComponent(back), EComponentError);  // taken here
+  back->SetName(u"Back");
+  owner.InsertComponent(back);
+  EXPECT_EQ(owner.FindComponent(u"BACK"), back);
+  check("moved");
+  s[11]->SetComponentIndex(0);
+  owner.RemoveComponent(s[12]);
+  s[12]->SetName(u"Gone");
+  check("reordered and removed");
+  delete s[12];
+  // Freeing first created first keeps the order of the rest.
+  std::vector<TComponent*> rest;
+  for (Integer i = 0; i < owner.ComponentCount(); ++i) rest.push_back(owner.Components(i));
+  for (size_t k = 0; k < 40; ++k) delete rest[k];
+  ASSERT_EQ(owner.ComponentCount(), Integer(rest.size() - 40));
+  for (Integer i = 0; i < owner.ComponentCount(); ++i) EXPECT_EQ(owner.Components(i), rest[40 + size_t(i)]);
+  check("freed from the front");
 }
 
 TEST(Components, InsertAndRemoveMoveOwnership) {
