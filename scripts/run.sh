@@ -6,6 +6,9 @@ bash scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build/release}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+# Reuse objects compiled in another checkout (CI builds in a fresh clone).
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENWIC_TESTS=OFF
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 
