@@ -676,7 +676,10 @@ void TfrxDrawText::DrawLine(TCanvas* C, const String& Line, TfrxHAlign Align, In
     first->Default = true;
   }
   Int64 o = first ? RoundL(static_cast<long double>(first->AddY) * first->Size * FScaleY) : 0;
-  const TRect clip = FScaledRect;
+  // The clipping rectangle within +-2^30, so that the canvas's own arithmetic on it
+  // cannot overflow whatever rectangle a template holds.
+  const TRect clip = Rect(ClampI(FScaledRect.Left), ClampI(FScaledRect.Top), ClampI(FScaledRect.Right),
+                          ClampI(FScaledRect.Bottom));
   size_t runStart = 0;
   for (size_t j = 1; j <= static_cast<size_t>(N); ++j) {
     TfrxHTMLTag* t = (tags && j < static_cast<size_t>(N)) ? tags->Find(static_cast<Integer>(j)) : nullptr;

@@ -576,6 +576,9 @@ TEST_F(DrawTextTest, BadInputEndsInALayout) {
   TOpts zero;
   zero.ScaleX = zero.ScaleY = zero.PrintScale = 0;
   cases.push_back({u"<b><i>x", zero, Rect(0, 0, 0, 0)});
+  TOpts wide;
+  wide.Rotation = 30;
+  cases.push_back({u"far left and right", wide, Rect(-2147483000, -2147483000, 2147483000, 2147483000)});
   for (auto& c : cases) {
     LayRect({c.text, u"<sub>x"}, c.rect, c.rect, c.opts);
     EXPECT_GT(FDt.Lines()->Count(), 0);
