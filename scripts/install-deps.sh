@@ -9,7 +9,7 @@ PACKAGES=(
   libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libpugixml-dev libmuparser-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 fonts-dejavu-core
+  fonts-liberation2 fonts-dejavu-core fonts-wqy-zenhei libssl-dev
   qpdf poppler-utils xvfb xauth lua5.4
   cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
 )

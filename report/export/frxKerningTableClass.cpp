@@ -1,0 +1,15 @@
+#include "report/export/frxKerningTableClass.h"
+
+void KerningTableClass::Load(TTF_File& font) {
+  CheckRange(font);
+  NeedLength(4);
+  kerning_table_header.Version = font.U16(entry.offset);
+  kerning_table_header.nTables = font.U16(entry.offset + 2);
+  kerning_subtables_collection.clear();
+  for (std::uint16_t i = 0; i < kerning_table_header.nTables; ++i)
+    kerning_subtables_collection.push_back(std::make_unique<KerningSubtableClass>());
+}
+
+Integer KerningTableClass::get_Item(std::uint32_t idx) const {
+  return kerning_subtables_collection.empty() ? 0 : kerning_subtables_collection[0]->get_Item(idx);
+}

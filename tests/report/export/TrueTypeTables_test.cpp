@@ -1,0 +1,154 @@
+// The single table classes: tags, composite records, names, the character map and the keep
+// list, on small hand-made tables and on the installed fonts.
+#include <gtest/gtest.h>
+
+#include "report/export/frxTrueTypeFont.h"
+#include "tests/report/export/TrueTypeFixtures.h"
+
+using namespace ttf_test;
+
+namespace {
+
+// A plain table object over [offset, offset + length) of a buffer.
+TrueTypeTable Entry(const char* tag, std::uint32_t offset, std::uint32_t length) {
+  Byte rec[16] = {};
+  std::memcpy(rec, tag, 4);
+  TTF_PutU32(rec + 8, offset);
+  TTF_PutU32(rec + 12, length);
+  return TrueTypeTable(rec);
+}
+
+std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return StringToUtf8(e.Message());
+  }
+  return "(no error)";
+}
+
+}  // namespace
+
+TEST(TrueTypeTables, TaglineAndDescriptorRoundTrip) {
+  TrueTypeTable t = Entry("OS/2", 0x1234, 96);
+  t.set_checkSum(0xDEADBEEF);
+  EXPECT_EQ(t.TAGLINE(), u"OS/2");
+  EXPECT_EQ(t.tag(), TTF_Tag("OS/2"));
+  Byte rec[16];
+  EXPECT_EQ(t.StoreDescriptor(rec), rec + 16);
+  const Byte expected[16] = {'O', 'S', '/', '2', 0xDE, 0xAD, 0xBE, 0xEF, 0, 0, 0x12, 0x34, 0, 0, 0, 96};
+  EXPECT_EQ(std::memcmp(rec, expected, 16), 0);
+  // The checksum of a table whose length is not a multiple of 4 pads the last word with 0.
+  const Byte data[6] = {0, 0, 0, 1, 0x80, 0x01};
+  EXPECT_EQ(TrueTypeTable::CalcChecksum(data, 6), 0x80010001u);
+  EXPECT_EQ(TrueTypeTable::CalcChecksum(data, 5), 0x80000001u);
+}
+
+TEST(TrueTypeTables, CompositeComponentsWalkedByTheirFlags) {
+  // Two components: word arguments and a scale, then byte arguments and a 2x2 matrix.
+  TBytes glyph = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0,
+                  0x00, 0x29, 0x00, 0x07, 0, 1, 0, 2, 0x40, 0x00,        // flags 1|8|0x20
+                  0x00, 0x80, 0x01, 0x02, 5, 6, 0, 1, 0, 2, 0, 3, 0, 4};  // flags 0x80
+  GlyphTableClass glyf(Entry("glyf", 0, static_cast<std::uint32_t>(glyph.size())));
+  TTF_File file{glyph.data(), glyph.size()};
+  glyf.Load(file);
+  EXPECT_EQ(glyf.CheckGlyph(file, 0, static_cast<std::uint32_t>(glyph.size())),
+            (std::vector<std::uint16_t>{7, 0x0102}));
+  // A record cut short, and a glyph past the table, are errors.
+  EXPECT_EQ(Message([&] { glyf.CheckGlyph(file, 0, static_cast<std::uint32_t>(glyph.size()) - 1); })
+                .rfind("TrueType font format error:", 0),
+            0u);
+  EXPECT_EQ(Message([&] { glyf.CheckGlyph(file, 4, static_cast<std::uint32_t>(glyph.size())); })
+                .rfind("TrueType font format error:", 0),
+            0u);
+  // A simple glyph has no components.
+  glyph[0] = 0;
+  glyph[1] = 1;
+  EXPECT_TRUE(glyf.CheckGlyph(file, 0, static_cast<std::uint32_t>(glyph.size())).empty());
+}
+
+TEST(TrueTypeTables, NamesFromUnicodeRecordsOnly) {
+  struct Case {
+    std::vector<NameRecord> records;
+    String full;
+  };
+  const Case cases[] = {
+      {{{1, 0, 0, 4, u"Mac Only"}}, u""},
+      {{{1, 0, 0, 4, u"Mac"}, {3, 1, 0x409, 4, u"Windows"}}, u"Windows"},
+      {{{0, 3, 0, 4, u"Unicode"}, {3, 1, 0x409, 4, u"Windows"}}, u"Unicode"},
+      {{{3, 1, 0x419, 4, u"\u0428\u0440\u0438\u0444\u0442 \u4e2d"}}, u"\u0428\u0440\u0438\u0444\u0442 \u4e2d"},
+      {{{3, 10, 0x409, 4, u"UCS-4 record"}}, u""},
+  };
+  for (const Case& c : cases) {
+    TBytes table = MakeNameTable(c.records);
+    NameTableClass name(Entry("name", 0, static_cast<std::uint32_t>(table.size())));
+    TTF_File file{table.data(), table.size()};
+    name.Load(file);
+    EXPECT_EQ(name.get_Item(file, 4), c.full);
+  }
+  // A record pointing past the string storage.
+  TBytes bad = MakeNameTable({{3, 1, 0x409, 4, u"Name"}});
+  PutU16(bad, 6 + 10, 200);
+  NameTableClass name(Entry("name", 0, static_cast<std::uint32_t>(bad.size())));
+  TTF_File file{bad.data(), bad.size()};
+  name.Load(file);
+  EXPECT_EQ(Message([&] { name.get_Item(file, 4); }).rfind("TrueType font format error:", 0), 0u);
+}
+
+// The format 4 mapping agrees with FreeType for every 16-bit code of the installed fonts.
+TEST(TrueTypeTables, CmapFormat4MatchesFreeType) {
+  for (const char* path : {kLiberationSans, kDejaVuSans}) {
+    TBytes file = ReadFile(path);
+    FreeTypeFace ft(file);
+    TrueTypeFont font(TTF_File{file.data(), file.size()}, 0, ThrowException);
+    font.PrepareFont({});
+    ASSERT_GT(font.cmap_table->segment_count, 0);
+    for (std::uint32_t ch = 0; ch <= 0xFFFF; ++ch)
+      ASSERT_EQ(font.cmap_table->GetGlyphIndex(static_cast<std::uint16_t>(ch)), ft.CharIndex(ch))
+          << path << " U+" << std::hex << ch;
+  }
+}
+
+// Windows Unicode subtables of other formats are passed over; the font still packs.
+TEST(TrueTypeTables, OtherCmapFormatsArePassedOver) {
+  for (std::uint16_t format : {0, 2, 6, 12}) {
+    auto tables = ParseFont(ReadFile(kLiberationSans));
+    TBytes cmap = {0, 0, 0, 1, 0, 3, 0, 1, 0, 0, 0, 12};
+    TBytes sub(format == 0 ? 262 : 24, 0);
+    PutU16(sub, 0, format);
+    cmap.insert(cmap.end(), sub.begin(), sub.end());
+    FindTable(tables, "cmap")->data = cmap;
+    TBytes file = BuildFonts({tables});
+    TrueTypeFont font(TTF_File{file.data(), file.size()}, 0, ThrowException);
+    font.PrepareFont({});
+    EXPECT_EQ(font.cmap_table->segment_count, 0) << format;
+    EXPECT_TRUE(font.cmap_table->endCount.empty());
+    EXPECT_EQ(font.cmap_table->GetGlyphIndex('A'), 0);
+    font.AddCharacterToKeepList(36);
+    EXPECT_FALSE(font.PackFont().empty());
+  }
+}
+
+TEST(TrueTypeTables, KeepListAndMetrics) {
+  TBytes file = ReadFile(kLiberationSans);
+  TrueTypeFont font(TTF_File{file.data(), file.size()}, 0, ThrowException);
+  EXPECT_EQ(Message([&] { font.set_UsedGlyphs({1, 65536}); }), "Format errir");
+  EXPECT_EQ(Message([&] { font.set_UsedGlyphs({-1}); }), "Format errir");
+  font.set_UsedGlyphs({5, 3, 5, 65535});
+  EXPECT_EQ(font.ListOfUsedGlyphs, (std::vector<std::uint16_t>{5, 3, 65535}));
+  font.AddCharacterToKeepList(3);
+  font.AddCharacterToKeepList(4);
+  EXPECT_EQ(font.ListOfUsedGlyphs.size(), 4u);
+  font.PrepareFont({});
+  OutlineTextMetric m;
+  font.GetOutlineTextMetrics(m);
+  EXPECT_EQ(m.otmEMSquare, 2048u);
+  EXPECT_EQ(m.tmHeight, m.tmAscent + m.tmDescent);
+  EXPECT_GT(m.tmAscent, 0);
+  EXPECT_EQ(m.otmItalicAngle, 0);
+  EXPECT_EQ(m.otmpFamilyName, u"Liberation Sans");
+  EXPECT_EQ(m.otmpFullName, u"Liberation Sans");
+  // Glyph 65535 is past the font's glyphs and ignored.
+  FreeTypeFace ft(font.PackFont());
+  EXPECT_TRUE(ft.Ok());
+}
