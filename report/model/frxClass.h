@@ -44,6 +44,7 @@ class TfrxCustomPreviewForm;
 class TfrxCustomDesigner;
 class TfrxCustomExportFilter;
 class TfsCustomVariable;
+class TfrxXMLSerializer;
 
 // ---------------------------------------------------------------------------------------
 // Errors and small shared routines
@@ -122,6 +123,9 @@ class TfrxComponent : public TComponent {
   virtual void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
                             bool Streaming = false);
   String AllDiff(TfrxComponent* AComponent);
+  // The lines the serializer writes as one " Text=" attribute behind the properties and
+  // reads back from "Text", "x" and "u" (text objects); nil for other objects.
+  virtual TfrxWideStrings* StoredLines() const { return nullptr; }
 
   // Frees the children except inherited ones, which are cleared and kept.
   virtual void Clear();
@@ -1068,6 +1072,7 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   TfrxWideStrings* Memo() const { return FMemo.get(); }
   void SetMemo(TStrings* V);
   TfrxWideStrings* Lines() const { return FMemo.get(); }
+  TfrxWideStrings* StoredLines() const override { return FMemo.get(); }
   void SetLines(TStrings* V) { SetMemo(V); }
   Extended ParagraphGap() const { return FParagraphGap; }
   void SetParagraphGap(Extended V);
@@ -1612,27 +1617,163 @@ class TfrxReportPage : public TfrxPage {
 // ---------------------------------------------------------------------------------------
 // Interim members of the report that later parts complete
 
-// The engine options the model reads (the option group is completed with the template
-// format).
+FENWIC_ENUM(TfrxPreviewButton, pbPrint, pbLoad, pbSave, pbExport, pbZoom, pbFind, pbOutline, pbPageSetup, pbTools,
+            pbEdit, pbNavigator, pbExportQuick, pbNoClose, pbNoFullScreen, pbNoEmail);
+FENWIC_SET(TfrxPreviewButtons, TfrxPreviewButton);
+FENWIC_ENUM(TfrxZoomMode, zmDefault, zmWholePage, zmPageWidth, zmManyPages);
+FENWIC_ENUM(TfrxPrintMode, pmDefault, pmSplit, pmJoin, pmScale);
+FENWIC_ENUM(TfrxPrintPages, ppAll, ppOdd, ppEven);
+
+// How the engine runs and reports errors. Clear resets only ConvertNulls, IgnoreDevByZero
+// and DoublePass; Assign leaves DestroyForms, EnableThreadSafe, UseGlobalDataSetList and
+// ReportThread.
 class TfrxEngineOptions : public TPersistent {
   FENWIC_CLASS(TfrxEngineOptions, TPersistent)
  public:
-  TfrxEngineOptions() = default;
-  bool UseGlobalDataSetList() const { return FUseGlobalDataSetList; }
-  void SetUseGlobalDataSetList(bool V) { FUseGlobalDataSetList = V; }
+  TfrxEngineOptions();
+  void Assign(const TObject* Source) override;
+  void Clear();
+  bool ConvertNulls() const { return FConvertNulls; }
+  void SetConvertNulls(bool V) { FConvertNulls = V; }
+  bool DestroyForms() const { return FDestroyForms; }
+  void SetDestroyForms(bool V) { FDestroyForms = V; }
+  bool DoublePass() const { return FDoublePass; }
+  void SetDoublePass(bool V) { FDoublePass = V; }
+  Integer MaxMemSize() const { return FMaxMemSize; }
+  void SetMaxMemSize(Integer V) { FMaxMemSize = V; }
+  bool PrintIfEmpty() const { return FPrintIfEmpty; }
+  void SetPrintIfEmpty(bool V) { FPrintIfEmpty = V; }
+  TObject* ReportThread() const { return FReportThread; }
+  void SetReportThread(TObject* V) { FReportThread = V; }
   bool EnableThreadSafe() const { return FEnableThreadSafe; }
   void SetEnableThreadSafe(bool V) { FEnableThreadSafe = V; }
   TfrxSilentMode NewSilentMode() const { return FNewSilentMode; }
   void SetNewSilentMode(TfrxSilentMode V) { FNewSilentMode = V; }
-  bool DoublePass() const { return FDoublePass; }
-  void SetDoublePass(bool V) { FDoublePass = V; }
+  // True exactly when NewSilentMode is simSilent; writing picks simSilent or simMessageBoxes.
+  bool SilentMode() const { return FNewSilentMode == simSilent; }
+  void SetSilentMode(bool V) { FNewSilentMode = V ? simSilent : simMessageBoxes; }
+  const String& TempDir() const { return FTempDir; }
+  void SetTempDir(const String& V) { FTempDir = V; }
+  bool UseFileCache() const { return FUseFileCache; }
+  void SetUseFileCache(bool V) { FUseFileCache = V; }
+  bool UseGlobalDataSetList() const { return FUseGlobalDataSetList; }
+  void SetUseGlobalDataSetList(bool V) { FUseGlobalDataSetList = V; }
+  bool IgnoreDevByZero() const { return FIgnoreDevByZero; }
+  void SetIgnoreDevByZero(bool V) { FIgnoreDevByZero = V; }
 
  private:
-  bool FUseGlobalDataSetList = true;
+  bool FConvertNulls = true;
+  bool FDestroyForms = true;
+  bool FDoublePass = false;
+  Integer FMaxMemSize = 10;
+  bool FPrintIfEmpty = true;
+  TObject* FReportThread = nullptr;
   bool FEnableThreadSafe = false;
   TfrxSilentMode FNewSilentMode = simMessageBoxes;
-  bool FDoublePass = false;
+  String FTempDir;
+  bool FUseFileCache = false;
+  bool FUseGlobalDataSetList = true;
+  bool FIgnoreDevByZero = false;
 };
+
+// How the preview window behaves. Clear resets only the outline, cache and thumbnail
+// settings; Assign copies everything.
+class TfrxPreviewOptions : public TPersistent {
+  FENWIC_CLASS(TfrxPreviewOptions, TPersistent)
+ public:
+  TfrxPreviewOptions();
+  void Assign(const TObject* Source) override;
+  void Clear();
+  bool FAllowEdit = true;
+  TfrxPreviewButtons FButtons = TfrxPreviewButtons::FromBits(4095);
+  bool FDoubleBuffered = true;
+  bool FMaximized = true;
+  bool FMDIChild = false;
+  bool FModal = true;
+  bool FOutlineExpand = true;
+  bool FOutlineVisible = false;
+  Integer FOutlineWidth = 120;
+  Integer FPagesInCache = 50;
+  bool FShowCaptions = false;
+  bool FThumbnailVisible = false;
+  Extended FZoom = 1;
+  TfrxZoomMode FZoomMode = zmDefault;
+  bool FPictureCacheInFile = false;
+  bool FRTLPreview = false;
+};
+
+// How printing is done.
+class TfrxPrintOptions : public TPersistent {
+  FENWIC_CLASS(TfrxPrintOptions, TPersistent)
+ public:
+  TfrxPrintOptions();
+  void Assign(const TObject* Source) override;
+  void Clear();
+  Integer FCopies = 1;
+  bool FCollate = true;
+  String FPageNumbers;
+  Integer FPagesOnSheet = 0;
+  String FPrinter;
+  TfrxPrintMode FPrintMode = pmDefault;
+  Integer FPrintOnSheet = 0;
+  TfrxPrintPages FPrintPages = ppAll;
+  bool FReverse = false;
+  bool FShowDialog = true;
+  bool FSwapPageSize = false;
+  String FPrnOutFileName;
+  TfrxDuplexMode FDuplex = dmNone;
+  Integer FSplicingLine = 3;
+};
+
+// Descriptive data of the report, its password and database connection name.
+class TfrxReportOptions : public TPersistent {
+  FENWIC_CLASS(TfrxReportOptions, TPersistent)
+ public:
+  explicit TfrxReportOptions(TfrxReport* AReport = nullptr);
+  ~TfrxReportOptions() override;
+  void Assign(const TObject* Source) override;
+  void Clear();
+  // True when there is no password or it equals PrevPassword or HiddenPassword; otherwise
+  // asks for it (TfrxPasswordForm); a refusal reports "Invalid password".
+  bool CheckPassword();
+  TfrxReport* Report() const { return FReport; }
+  const String& ConnectionName() const { return FConnectionName; }
+  // Stores the name and, when the report's OnSetConnection is set, raises it with the
+  // connection string of every registry key that holds one.
+  void SetConnectionName(const String& Value);
+  TStrings* Description() const { return FDescription.get(); }
+  void SetDescription(TStrings* Value) { FDescription->Assign(Value); }
+  TPicture* Picture() const { return FPicture.get(); }
+  void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+  const String& Password() const { return FPassword; }
+  void SetPassword(const String& V) { FPassword = V; }
+  const String& PrevPassword() const { return FPrevPassword; }
+  void SetPrevPassword(const String& V) { FPrevPassword = V; }
+  const String& HiddenPassword() const { return FHiddenPassword; }
+  void SetHiddenPassword(const String& V) { FHiddenPassword = V; }
+  bool Info() const { return FInfo; }
+  void SetInfo(bool V) { FInfo = V; }
+
+  String FAuthor;
+  bool FCompressed = false;
+  TDateTime FCreateDate = 0;
+  String FInitString;
+  String FName;
+  TDateTime FLastChange = 0;
+  String FVersionBuild, FVersionMajor, FVersionMinor, FVersionRelease;
+
+ private:
+  TfrxReport* FReport;
+  String FConnectionName;
+  std::unique_ptr<TStringList> FDescription;
+  std::unique_ptr<TPicture> FPicture;
+  String FPassword, FPrevPassword, FHiddenPassword;
+  bool FInfo = false;
+};
+
+// The template password is stored with every UTF-16 unit lowered by 10 (wrapping).
+String ScramblePassword(const String& S);
+String UnscramblePassword(const String& S);
 
 // One dataset the report uses.
 class TfrxDataSetItem : public TCollectionItem {
@@ -1712,6 +1853,46 @@ class TfrxReport : public TfrxComponent {
   void SetCurObject(const String& Value) { FCurObject = Value; }
   // The report's own text layout object (made on first use).
   TfrxDrawText* DrawText() const;
+  // --- templates
+  // Empties the template: pages, lists, option groups' own Clear, script text.
+  void Clear() override;
+  // Clears, then reads FileName when it exists (or raises when ExceptionIfNotFound);
+  // returns whether the file existed.
+  bool LoadFromFile(const String& FileName, bool ExceptionIfNotFound = false);
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
+                    bool UseGetAncestor = false) override;
+  // Writes beside FileName and renames, so a failed save keeps the old file.
+  void SaveToFile(const String& FileName);
+  // Makes sure the first page is a data page holding every dialog component.
+  void CheckDataPage();
+  void DefineProperties(TFiler* Filer) override;
+  TfrxPreviewOptions* PreviewOptions() const { return FPreviewOptions.get(); }
+  void SetPreviewOptions(TfrxPreviewOptions* V) { FPreviewOptions->Assign(V); }
+  TfrxPrintOptions* PrintOptions() const { return FPrintOptions.get(); }
+  void SetPrintOptions(TfrxPrintOptions* V) { FPrintOptions->Assign(V); }
+  TfrxReportOptions* ReportOptions() const { return FReportOptions.get(); }
+  void SetReportOptions(TfrxReportOptions* V) { FReportOptions->Assign(V); }
+  void SetEngineOptions(TfrxEngineOptions* V) { FEngineOptions->Assign(V); }
+  TStrings* ScriptText() const;
+  void SetScriptText(TStrings* V) { FScriptText->Assign(V); }
+  const String& FileName() const { return FFileName; }
+  void SetFileName(const String& V) { FFileName = V; }
+  const String& Version() const { return FVersion; }
+  // The version is fixed: the value written is ignored.
+  void SetVersion(const String&) {}
+  bool Reloading() const { return FReloading; }
+  void SetReloading(bool V) { FReloading = V; }
+  std::function<void(const String& ConnString)> OnSetConnection;
+  std::function<String(const String& ConnString)> OnEditConnection;
+
+  // The serializer of the load in progress, nil otherwise.
+  TfrxXMLSerializer* XMLSerializer() const { return FXMLSerializer; }
+  void SetXMLSerializer(TfrxXMLSerializer* Value) { FXMLSerializer = Value; }
+  // The ancestor lookup used while the report is written: the parent template's object of
+  // the same name, when a parent template is loaded.
+  std::function<void(const String&, TPersistent*&)> GetAncestorHandler();
+  TfrxReport* ParentReportObject() const { return FParentReportObject.get(); }
 
  protected:
   String FCurObject;
@@ -1728,6 +1909,26 @@ class TfrxReport : public TfrxComponent {
   TfrxCustomPreviewForm* FPreviewForm = nullptr;
   bool FTerminated = false;
   mutable std::shared_ptr<TfrxDrawText> FDrawText;
+  TfrxXMLSerializer* FXMLSerializer = nullptr;
+  std::unique_ptr<TfrxReport> FParentReportObject;
+  std::unique_ptr<TfrxPreviewOptions> FPreviewOptions;
+  std::unique_ptr<TfrxPrintOptions> FPrintOptions;
+  std::unique_ptr<TfrxReportOptions> FReportOptions;
+  std::unique_ptr<TStringList> FScriptText;
+  std::unique_ptr<TStringList> FFakeScriptText;
+  String FFileName;
+  String FVersion = u"4.15";
+  String FParentReport;
+  String FDataSetName;
+  bool FDotMatrixReport = false;
+  String FIniFile = u"\\Software\\Diva Rirazez";
+  bool FOldStyleProgress = false;
+  String FScriptLanguage = u"PascalScript";
+  bool FShowProgress = true;
+  bool FStoreInDFM = true;
+  String FOnRunDialogs, FOnStartReport, FOnStopReport, FOnReportPrint;
+  bool FReloading = false;
+  bool FStreamLoaded = false;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -5,7 +5,10 @@
 #include "report/model/frxRes.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxGlobalDataSetList, TList)
-FENWIC_IMPLEMENT_CREATABLE(TfrxDataSetItem, TCollectionItem)
+FENWIC_PUBLISHED(TfrxDataSetItem, TCollectionItem) {
+  P.Prop(u"DataSet", &TfrxDataSetItem::DataSet, &TfrxDataSetItem::SetDataSet);
+  P.Prop(u"DataSetName", &TfrxDataSetItem::DataSetName, &TfrxDataSetItem::SetDataSetName);
+}
 FENWIC_IMPLEMENT_CLASS(TfrxReportDataSets, TCollection)
 
 FENWIC_PUBLISHED(TfrxDataSet, TfrxDialogComponent) {

@@ -3,13 +3,41 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxXMLSerializer.h"
+#include "platform/rtl/FileUtils.h"
 
-FENWIC_IMPLEMENT_CREATABLE(TfrxReport, TfrxComponent)
-FENWIC_IMPLEMENT_CREATABLE(TfrxEngineOptions, TPersistent)
+FENWIC_PUBLISHED(TfrxReport, TfrxComponent) {
+  using R = TfrxReport;
+  P.Prop(u"Version", &R::FVersion, &R::SetVersion);
+  P.Prop(u"ParentReport", &R::FParentReport, &R::FParentReport);
+  P.Prop(u"DataSetName", &R::FDataSetName, &R::FDataSetName);
+  P.Prop(u"DotMatrixReport", &R::FDotMatrixReport, &R::FDotMatrixReport).Default(false);
+  P.Prop(u"EngineOptions", &R::EngineOptions, &R::SetEngineOptions);
+  P.Prop(u"IniFile", &R::FIniFile, &R::FIniFile);
+  P.Prop(u"OldStyleProgress", &R::FOldStyleProgress, &R::FOldStyleProgress).Default(false);
+  P.Prop(u"Preview", &R::FPreview, &R::SetPreview);
+  P.Prop(u"PreviewOptions", &R::PreviewOptions, &R::SetPreviewOptions);
+  P.Prop(u"PrintOptions", &R::PrintOptions, &R::SetPrintOptions);
+  P.Prop(u"ReportOptions", &R::ReportOptions, &R::SetReportOptions);
+  P.Prop(u"ScriptLanguage", &R::FScriptLanguage, &R::FScriptLanguage);
+  P.Prop(u"ScriptText", &R::ScriptText, &R::SetScriptText);
+  P.Prop(u"ShowProgress", &R::FShowProgress, &R::FShowProgress).Default(true);
+  P.Prop(u"StoreInDFM", &R::FStoreInDFM, &R::FStoreInDFM).Default(true);
+  P.Prop(u"OnRunDialogs", &R::FOnRunDialogs, &R::FOnRunDialogs).Type(TypeInfo_TfrxRunDialogsEvent());
+  P.Prop(u"OnStartReport", &R::FOnStartReport, &R::FOnStartReport).Type(TypeInfo_TfrxNotifyEvent());
+  P.Prop(u"OnStopReport", &R::FOnStopReport, &R::FOnStopReport).Type(TypeInfo_TfrxNotifyEvent());
+  P.Prop(u"OnReportPrint", &R::FOnReportPrint, &R::FOnReportPrint).Type(TypeInfo_TfrxNotifyEvent());
+}
+
 
 TfrxReport::TfrxReport(TComponent* AOwner) : TfrxComponent(AOwner) {
-  FEngineOptions = std::make_unique<TfrxEngineOptions>();
   FDataSets = std::make_unique<TfrxReportDataSets>(this);
+  FEngineOptions = std::make_unique<TfrxEngineOptions>();
+  FPreviewOptions = std::make_unique<TfrxPreviewOptions>();
+  FPrintOptions = std::make_unique<TfrxPrintOptions>();
+  FReportOptions = std::make_unique<TfrxReportOptions>(this);
+  FScriptText = std::make_unique<TStringList>();
+  FFakeScriptText = std::make_unique<TStringList>();
   FErrors = std::make_unique<TStringList>();
   FErrors->SetSorted(true);
   FErrors->SetDuplicates(dupIgnore);
@@ -19,6 +47,7 @@ TfrxReport::TfrxReport(TComponent* AOwner) : TfrxComponent(AOwner) {
   FPreviewPages.reset(pages ? pages : new TfrxInertPreviewPages(this));
   FEngine->SetPreviewPages(FPreviewPages.get());
   FPreviewPages->SetEngine(FEngine.get());
+  Clear();
 }
 
 TfrxReport::~TfrxReport() {
@@ -98,3 +127,191 @@ void TfrxReport::DoParamEvent(const String& EventName, Variant&, bool) {
 }
 
 void TfrxReport::SetProgressMessage(const String&, bool) {}
+
+std::function<void(const String&, TPersistent*&)> TfrxReport::GetAncestorHandler() {
+  return [this](const String& ComponentName, TPersistent*& Ancestor) {
+    if (!FParentReportObject) return;
+    if (ComponentName.empty()) return;
+    Ancestor = FParentReportObject->FindObject(ComponentName);
+  };
+}
+
+// ---------------------------------------------------------------------------------------
+// Templates
+
+TStrings* TfrxReport::ScriptText() const {
+  // Written into a host form's resource with StoreInDFM false, the script stays out.
+  if (!FStoreInDFM && ComponentState().Contains(csWriting)) return FFakeScriptText.get();
+  return FScriptText.get();
+}
+
+void TfrxReport::DefineProperties(TFiler* Filer) {
+  TfrxComponent::DefineProperties(Filer);
+  if (!FStoreInDFM && !IsWriting() && ComponentState().Contains(csWriting)) return;
+  Filer->DefineProperty(
+      u"Datasets", [this](TReader* R) { ReadCollectionItems(FDataSets.get(), R, this); },
+      [this](TWriter* W) { WriteCollectionItems(FDataSets.get(), W, this); }, true);
+}
+
+void TfrxReport::Clear() {
+  TfrxComponent::Clear();
+  FDataSets->Clear();
+  FEngineOptions->Clear();
+  FPreviewOptions->Clear();
+  FPrintOptions->Clear();
+  FReportOptions->Clear();
+  FDataSetName.clear();
+  FDotMatrixReport = false;
+  FParentReport.clear();
+  FScriptLanguage = u"PascalScript";
+  FScriptText->SetText(u"begin\r\n\r\nend.");
+  FOnRunDialogs.clear();
+  FOnStartReport.clear();
+  FOnStopReport.clear();
+}
+
+bool TfrxReport::LoadFromFile(const String& FileName, bool ExceptionIfNotFound) {
+  Clear();
+  FFileName.clear();
+  const bool exists = FileExists(FileName);
+  if (exists || ExceptionIfNotFound) {
+    TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
+    FFileName = FileName;
+    LoadFromStream(&f);
+  }
+  return exists;
+}
+
+void TfrxReport::LoadFromStream(TStream* Stream) {
+  FErrors->Clear();
+  FReportOptions->SetPassword(FReportOptions->HiddenPassword());
+  // Compressor and crypter classes would be called here; none exists in this system.
+  TfrxEngineOptions savedEngine;
+  savedEngine.Assign(FEngineOptions.get());
+  const bool savedDestroyForms = FEngineOptions->DestroyForms();
+  const bool savedThreadSafe = FEngineOptions->EnableThreadSafe();
+  const bool savedGlobalList = FEngineOptions->UseGlobalDataSetList();
+  TfrxPreviewOptions savedPreview;
+  savedPreview.Assign(FPreviewOptions.get());
+  const String savedIniFile = FIniFile;
+  TfrxCustomPreview* savedPreviewControl = FPreview;
+  const bool savedOldStyle = FOldStyleProgress, savedShowProgress = FShowProgress, savedStoreInDFM = FStoreInDFM;
+
+  auto restore = [&] {
+    CheckDataPage();
+    const bool convertNulls = FEngineOptions->ConvertNulls();
+    const bool ignoreDiv = FEngineOptions->IgnoreDevByZero();
+    const bool doublePass = FEngineOptions->DoublePass();
+    FEngineOptions->Assign(&savedEngine);
+    FEngineOptions->SetDestroyForms(savedDestroyForms);
+    FEngineOptions->SetEnableThreadSafe(savedThreadSafe);
+    FEngineOptions->SetUseGlobalDataSetList(savedGlobalList);
+    FEngineOptions->SetConvertNulls(convertNulls);
+    FEngineOptions->SetIgnoreDevByZero(ignoreDiv);
+    FEngineOptions->SetDoublePass(doublePass);
+    TfrxPreviewOptions loaded;
+    loaded.Assign(FPreviewOptions.get());
+    FPreviewOptions->Assign(&savedPreview);
+    FPreviewOptions->FOutlineVisible = loaded.FOutlineVisible;
+    FPreviewOptions->FOutlineWidth = loaded.FOutlineWidth;
+    FPreviewOptions->FOutlineExpand = loaded.FOutlineExpand;
+    FPreviewOptions->FPagesInCache = loaded.FPagesInCache;
+    FPreviewOptions->FThumbnailVisible = loaded.FThumbnailVisible;
+    FIniFile = savedIniFile;
+    if (FPreview != savedPreviewControl) SetPreview(savedPreviewControl);
+    FOldStyleProgress = savedOldStyle;
+    FShowProgress = savedShowProgress;
+    FStoreInDFM = savedStoreInDFM;
+    FReportOptions->SetPassword(UnscramblePassword(FReportOptions->Password()));
+  };
+
+  FStreamLoaded = true;
+  bool ok = true;
+  try {
+    bool handled = false;
+    if (frxFR2Events && frxFR2Events->OnLoad) handled = frxFR2Events->OnLoad(this, Stream);
+    if (!handled) {
+      const Extended l = FLeft, t = FTop;
+      TfrxComponent::LoadFromStream(Stream);
+      FLeft = l;
+      FTop = t;
+    }
+  } catch (const Exception& e) {
+    FStreamLoaded = false;
+    FErrors->Add(e.Message());
+    ok = false;
+  } catch (...) {
+    restore();
+    throw;
+  }
+  (void)ok;
+  restore();
+
+  if (FReportOptions->Info()) {
+    Clear();
+  } else if (FReloading || FEngineOptions->EnableThreadSafe() || FReportOptions->CheckPassword()) {
+    if (FErrors->Count() > 0)
+      ReportErrorBySilentMode(this, GetResourceTable()->Get(u"clErrors") + u"\r\n" + FErrors->Text());
+  } else {
+    Clear();
+  }
+}
+
+void TfrxReport::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues, bool UseGetAncestor) {
+  const String password = FReportOptions->Password();
+  FReportOptions->SetPrevPassword(password);
+  FReportOptions->SetPassword(ScramblePassword(password));
+  TfrxCustomPreview* preview = FPreview;
+  FPreview = nullptr;
+  try {
+    TfrxComponent::SaveToStream(Stream, SaveChildren, SaveDefaultValues, false);
+  } catch (...) {
+    FPreview = preview;
+    FReportOptions->SetPassword(password);
+    throw;
+  }
+  FPreview = preview;
+  FReportOptions->SetPassword(password);
+}
+
+void TfrxReport::SaveToFile(const String& FileName) {
+  if (FParentReport.size() > 1 && FParentReport[1] == u':')
+    FParentReport = ExtractRelativePath(ExtractFilePath(FileName), FParentReport);
+  const String temp = FileName + u".tmp";
+  try {
+    {
+      TFileStream f(temp, fmCreate);
+      SaveToStream(&f, true, false, false);
+    }
+    if (FileExists(FileName) && !DeleteFile(FileName)) throw EFCreateError(u"Cannot replace file " + FileName);
+    if (!RenameFile(temp, FileName)) throw EFCreateError(u"Cannot create file " + FileName);
+  } catch (...) {
+    DeleteFile(temp);
+    throw;
+  }
+}
+
+void TfrxReport::CheckDataPage() {
+  TfrxDataPage* dataPage = nullptr;
+  TList* all = AllObjects();
+  for (Integer i = 0; i < all->Count() && !dataPage; ++i)
+    dataPage = ObjectAs<TfrxDataPage>(static_cast<TObject*>(all->Items(i)));
+  if (!dataPage) {
+    dataPage = new TfrxDataPage(this);
+    if (FindObject(u"Data")) dataPage->CreateUniqueName();
+    else dataPage->SetName(u"Data");
+  }
+  if (Objects()->IndexOf(dataPage) > 0) {
+    Objects()->Remove(dataPage);
+    Objects()->Insert(0, dataPage);
+  }
+  std::vector<TfrxDialogComponent*> comps;
+  all = AllObjects();
+  for (Integer i = 0; i < all->Count(); ++i)
+    if (auto* c = ObjectAs<TfrxDialogComponent>(static_cast<TObject*>(all->Items(i)))) comps.push_back(c);
+  for (size_t k = 0; k < comps.size(); ++k) {
+    comps[k]->SetParent(dataPage);
+    comps[k]->SetLeft(60 + 64 * static_cast<Extended>(k));
+    comps[k]->SetTop(20);
+  }
+}

@@ -1,20 +1,77 @@
-// Copying, loading and saving report objects go through the template serializer. Until it
-// is part of the library these operations raise a clear error; copying from an object that
-// is no report object is the persistent object's own.
-#include "report/model/frxClass.h"
+// Copying, loading and saving report objects through the template serializer.
+#include <mutex>
 
-namespace {
-[[noreturn]] void NoSerializer(const char* Operation) {
-  throw EInvalidOperation(u"The report template serializer is not available (" + Utf8ToString(Operation) + u")");
-}
-}  // namespace
+#include "platform/rtl/SysUtils.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxXMLSerializer.h"
 
 void TfrxComponent::Assign(const TObject* Source) {
-  if (ObjectAs<TfrxComponent>(const_cast<TObject*>(Source))) NoSerializer("Assign");
-  TComponent::Assign(Source);
+  TfrxComponent* src = ObjectAs<TfrxComponent>(const_cast<TObject*>(Source));
+  if (!src) {
+    TComponent::Assign(Source);
+    return;
+  }
+  TMemoryStream s;
+  src->SaveToStream(&s, false, true, false);
+  s.SetPosition(0);
+  LoadFromStream(&s);
 }
 
-void TfrxComponent::AssignAll(TfrxComponent*, bool) { NoSerializer("AssignAll"); }
-void TfrxComponent::LoadFromStream(TStream*) { NoSerializer("LoadFromStream"); }
-void TfrxComponent::SaveToStream(TStream*, bool, bool, bool) { NoSerializer("SaveToStream"); }
-String TfrxComponent::AllDiff(TfrxComponent*) { NoSerializer("AllDiff"); }
+void TfrxComponent::AssignAll(TfrxComponent* Source, bool Streaming) {
+  TMemoryStream s;
+  Source->SaveToStream(&s, true, true, Streaming);
+  s.SetPosition(0);
+  LoadFromStream(&s);
+}
+
+void TfrxComponent::LoadFromStream(TStream* Stream) {
+  Clear();
+  TfrxReport* report = Report();
+  TfrxXMLSerializer xs(Stream);
+  xs.SetOwner(report ? static_cast<TComponent*>(report) : this);
+  TfrxXMLSerializer* previous = report ? report->XMLSerializer() : nullptr;
+  if (report) report->SetXMLSerializer(&xs);
+  struct TRestore {
+    TfrxReport* R;
+    TfrxXMLSerializer* Old;
+    ~TRestore() {
+      if (R) R->SetXMLSerializer(Old);
+    }
+  } restore{report, previous};
+  auto copyErrors = [&] {
+    if (report)
+      for (Integer i = 0; i < xs.Errors()->Count(); ++i) report->Errors()->Add(xs.Errors()->Strings(i));
+  };
+  try {
+    if (report && report->EngineOptions()->EnableThreadSafe() && frxReportLock) {
+      std::lock_guard<std::recursive_mutex> lock(*frxReportLock);
+      xs.ReadRootComponent(this);
+    } else {
+      xs.ReadRootComponent(this);
+    }
+  } catch (...) {
+    copyErrors();
+    throw;
+  }
+  copyErrors();
+}
+
+void TfrxComponent::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues, bool Streaming) {
+  TfrxReport* report = Report();
+  TfrxXMLSerializer xs(Stream);
+  xs.SetOwner(report ? static_cast<TComponent*>(report) : this);
+  xs.SerializeDefaultValues = SaveDefaultValues;
+  if (TfrxReport* self = ObjectAs<TfrxReport>(this)) xs.OnGetAncestor = self->GetAncestorHandler();
+  xs.WriteRootComponent(this, SaveChildren, nullptr, Streaming);
+}
+
+String TfrxComponent::AllDiff(TfrxComponent* AComponent) {
+  TfrxReport* report = Report();
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(report ? static_cast<TComponent*>(report) : this);
+  String result = xs.ObjToXML(this);
+  if (AComponent) result += u" " + TfrxComponent::Diff(AComponent);
+  if (InheritsFrom(TfrxNullBand::StaticClass()))
+    result += u" l=\"" + FloatToStr(FLeft) + u"\" t=\"" + FloatToStr(FTop) + u"\"";
+  return result;
+}

@@ -1,0 +1,719 @@
+// The template serializer: attribute texts of published properties, element trees of
+// components, defined-property data as hexadecimal text, and reference fixups.
+#include "report/model/frxXMLSerializer.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/rtl/Checksum.h"
+#include "platform/rtl/SysUtils.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxRes.h"
+#include "report/model/frxUtils.h"
+
+FENWIC_IMPLEMENT_CLASS(TfrxFixupItem, TObject)
+FENWIC_IMPLEMENT_CLASS(TfrxXMLSerializer, TObject)
+
+namespace {
+
+bool IsHighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void AppendRef(String& Out, unsigned Code) {
+  Out += u"&#";
+  Out += IntToStr(static_cast<Int64>(Code));
+  Out.push_back(u';');
+}
+
+// 8-bit text that holds UTF-8 bytes (old-format memo texts) as a string.
+String Utf8FromAnsiChars(const String& S) {
+  std::string bytes;
+  bytes.reserve(S.size());
+  for (Char c : S) {
+    if (c > 0xFF) return S;  // not 8-bit text: leave it as it is
+    bytes.push_back(static_cast<char>(c));
+  }
+  return Utf8ToString(bytes);
+}
+
+// The value of a property as the serializer compares it with a default or an ancestor.
+bool SameName(const String& A, const String& B) { return SameText(A, B); }
+
+TPersistent* AsPersistent(TObject* O) { return ObjectAs<TPersistent>(O); }
+
+// The property of the ancestor matching Prop by name and kind, or nullptr.
+PPropInfo AncestorProp(TPersistent* Ancestor, PPropInfo Prop) {
+  if (!Ancestor) return nullptr;
+  PPropInfo p = GetPropInfo(Ancestor, Prop->Name);
+  if (!p || p->Kind() != Prop->Kind()) return nullptr;
+  return p;
+}
+
+String StringListText(const TStrings* S) {
+  String t = S->Text();
+  if (t.size() >= 2 && t[t.size() - 2] == u'\r' && t[t.size() - 1] == u'\n') t.resize(t.size() - 2);
+  return t;
+}
+
+void CheckOrdinalRange(PTypeInfo Type, Int64 Value) {
+  if (Type->Kind == tkInt64) return;
+  if (Type->Kind == tkSet) {
+    const PTypeInfo e = Type->CompType;
+    if (!e) return;
+    const Int64 bits = e->MaxValue >= 63 ? -1 : ((Int64(1) << (e->MaxValue + 1)) - 1);
+    if ((Value & ~bits) != 0) throw EPropertyError(u"Invalid property value");
+    return;
+  }
+  if (Type->MinValue < Type->MaxValue && (Value < Type->MinValue || Value > Type->MaxValue))
+    throw EPropertyError(u"Invalid property value");
+}
+
+}  // namespace
+
+String frxEscapeAttrText(const String& S) {
+  String e = EscapeXMLText(S);
+  size_t i = 0;
+  const size_t n = e.size();
+  auto special = [&](size_t k) {
+    const Char c = e[k];
+    if (c < 32) return true;
+    if (IsHighSurrogate(c)) return !(k + 1 < n && IsLowSurrogate(e[k + 1]));
+    if (IsLowSurrogate(c)) return !(k > 0 && IsHighSurrogate(e[k - 1]));
+    return false;
+  };
+  while (i < n && !special(i)) ++i;
+  if (i == n) return e;
+  String out(e, 0, i);
+  for (; i < n; ++i) {
+    if (special(i)) AppendRef(out, e[i]);
+    else out.push_back(e[i]);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TfrxXMLSerializer::TfrxXMLSerializer(TStream* Stream) : FStream(Stream) {
+  FErrors = std::make_unique<TStringList>();
+  FErrors->SetSorted(true);
+  FErrors->SetDuplicates(dupIgnore);
+}
+
+TfrxXMLSerializer::~TfrxXMLSerializer() = default;
+
+void TfrxXMLSerializer::AddError(const String& Text) { FErrors->Add(Text); }
+
+TReader* TfrxXMLSerializer::Reader() {
+  if (!FReader) {
+    FReaderStream = std::make_unique<TMemoryStream>();
+    FReader = std::make_unique<TReader>(FReaderStream.get());
+  }
+  return FReader.get();
+}
+
+// --- writing --------------------------------------------------------------------------
+
+String TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add) {
+  const PPropInfo aprop = AncestorProp(Ancestor, Prop);
+  const bool hasAnc = aprop != nullptr;
+  const bool all = SerializeDefaultValues;
+  auto attr = [&](const String& Value) { return u" " + Add + Prop->Name + u"=\"" + Value + u"\""; };
+  switch (Prop->Kind()) {
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkSet:
+    case tkInt64:
+    case tkEnumeration: {
+      const Int64 v = GetOrdProp(Obj, Prop);
+      bool isDefault;
+      if (hasAnc) isDefault = v == GetOrdProp(Ancestor, aprop);
+      else isDefault = Prop->HasDefault && v == Prop->Default;
+      if (isDefault && !all) return String();
+      if (Prop->Kind() == tkEnumeration) {
+        String name = GetEnumName(Prop->PropType, static_cast<Integer>(v));
+        return attr(name.empty() ? IntToStr(v) : name);
+      }
+      return attr(IntToStr(v));
+    }
+    case tkFloat: {
+      const Extended v = GetFloatProp(Obj, Prop);
+      if (hasAnc && !all && std::fabs(static_cast<double>(v - GetFloatProp(Ancestor, aprop))) < 1e-6)
+        return String();
+      return attr(FloatToStr(v));
+    }
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString: {
+      const String v = GetStrProp(Obj, Prop);
+      const bool isDefault = hasAnc ? v == GetStrProp(Ancestor, aprop) : v.empty();
+      if (isDefault && !all) return String();
+      if (v.empty()) return String();
+      return attr(frxEscapeAttrText(v));
+    }
+    case tkVariant: {
+      const Variant v = GetVariantProp(Obj, Prop);
+      if (hasAnc && !all) {
+        const Variant a = GetVariantProp(Ancestor, aprop);
+        bool same = false;
+        try {
+          same = VarType(a) == VarType(v) && VarSameValue(a, v);
+        } catch (const Exception&) {
+          same = false;
+        }
+        if (same) return String();
+      }
+      if (VarIsClear(v)) return String();
+      String text;
+      if (VarType(v) == varBoolean) text = v.AsBoolean() ? u"True" : u"False";
+      else text = v.AsString();
+      if (text.empty()) return String();
+      return attr(frxEscapeAttrText(text));
+    }
+    case tkClass: {
+      TObject* value = GetObjectProp(Obj, Prop);
+      TObject* avalue = hasAnc ? GetObjectProp(Ancestor, aprop) : nullptr;
+      const TClass propClass = GetObjectPropClass(Prop);
+      const bool isReference =
+          (value && value->InheritsFrom(TComponent::StaticClass())) ||
+          (!value && propClass && propClass->InheritsFrom(TComponent::StaticClass()));
+      if (isReference) {
+        TComponent* c = static_cast<TComponent*>(value);
+        TComponent* ac = ObjectAs<TComponent>(avalue);
+        if (hasAnc && !all) {
+          if (!c && !ac) return String();
+          if (c && ac && SameName(c->Name(), ac->Name())) return String();
+          if (!c) return attr(u"nil");
+        }
+        if (!c) return String();
+        return attr(QualifiedComponentName(FOwner, c));
+      }
+      if (!value) return String();
+      if (value->InheritsFrom(TfrxWideStrings::StaticClass())) return String();
+      if (TStrings* s = ObjectAs<TStrings>(value)) {
+        const String text = StringListText(s);
+        if (hasAnc && !all) {
+          if (TStrings* as = ObjectAs<TStrings>(avalue); as && StringListText(as) == text) return String();
+        }
+        return u" " + Add + Prop->Name + u".Text=\"" + frxEscapeAttrText(text) + u"\"";
+      }
+      if (TPersistent* p = AsPersistent(value)) return ObjToXML(p, Add + Prop->Name + u".", AsPersistent(avalue));
+      return String();
+    }
+    default:
+      return String();
+  }
+}
+
+String TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TPersistent* Ancestor, const String& Add) {
+  TMemoryStream data;
+  WriteDefinedProperties(Obj, &data, FOwner);
+  if (data.Size() == 0) return String();
+  if (Ancestor && !SerializeDefaultValues) {
+    TMemoryStream adata;
+    WriteDefinedProperties(Ancestor, &adata, FOwner);
+    if (ComputeStreamChecksum(&data) == ComputeStreamChecksum(&adata)) return String();
+  }
+  return u" " + Add + u"PropData=\"" + EncodeStreamHex(&data) + u"\"";
+}
+
+String TfrxXMLSerializer::ObjToXML(TPersistent* Obj, const String& Add, TPersistent* Ancestor) {
+  if (!Obj) return String();
+  TfrxComponent* comp = ObjectAs<TfrxComponent>(Obj);
+  if (comp && !Ancestor && OnGetAncestor) OnGetAncestor(comp->Name(), Ancestor);
+  TfrxComponent* ancComp = ObjectAs<TfrxComponent>(Ancestor);
+  struct TFlagGuard {
+    TfrxComponent* A;
+    TfrxComponent* B;
+    bool OldA = false, OldB = false;
+    TFlagGuard(TfrxComponent* a, TfrxComponent* b) : A(a), B(b) {
+      if (A) OldA = A->IsWriting(), A->SetIsWriting(true);
+      if (B) OldB = B->IsWriting(), B->SetIsWriting(true);
+    }
+    ~TFlagGuard() {
+      if (A) A->SetIsWriting(OldA);
+      if (B) B->SetIsWriting(OldB);
+    }
+  } guard(comp, ancComp);
+
+  String result;
+  const bool isComponent = Obj->InheritsFrom(TComponent::StaticClass());
+  for (PPropInfo prop : GetPropList(Obj)) {
+    if (isComponent && prop->Name == u"Name") continue;
+    if (prop->Kind() == tkMethod) continue;
+    if (!IsStoredProp(Obj, prop)) continue;
+    result += PropToXML(Obj, prop, Ancestor, Add);
+  }
+  if (comp) {
+    if (TfrxWideStrings* lines = comp->StoredLines()) {
+      TfrxWideStrings* alines = ancComp ? ancComp->StoredLines() : nullptr;
+      const String text = StringListText(lines);
+      if (!alines || StringListText(alines) != text) result += u" Text=\"" + frxEscapeAttrText(text) + u"\"";
+    }
+  }
+  result += DefinedPropsToXML(Obj, Ancestor, Add);
+  return result;
+}
+
+void TfrxXMLSerializer::WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRoot, bool SaveChildren,
+                                  bool Streaming) {
+  Item->SetName(c->IsAncestor() && !Streaming ? String(u"inherited") : String(c->ClassName()));
+  String text = IsRoot ? ObjToXML(c) : u" Name=\"" + c->Name() + u"\"" + ObjToXML(c);
+  Item->SetText(std::move(text));
+  if (!SaveChildren) return;
+  TList* objs = c->Objects();
+  for (Integer i = 0; i < objs->Count(); ++i)
+    WriteItem(static_cast<TfrxComponent*>(objs->Items(i)), Item->Add(), false, true, Streaming);
+}
+
+void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildren, TfrxXMLItem* XMLItem,
+                                           bool Streaming) {
+  if (!FOwner) FOwner = Root;
+  std::unique_ptr<TfrxXMLDocument> doc;
+  if (!XMLItem) {
+    doc = std::make_unique<TfrxXMLDocument>();
+    doc->AutoIndent = true;
+    XMLItem = doc->Root();
+  }
+  WriteItem(Root, XMLItem, true, SaveChildren, Streaming);
+  if (doc) doc->SaveToStream(FStream);
+}
+
+String TfrxXMLSerializer::WriteComponentStr(TfrxComponent* c) { return String(c->ClassName()) + ObjToXML(c); }
+
+void TfrxXMLSerializer::WriteComponent(TfrxComponent* c) {
+  std::string s = "<" + StringToUtf8(WriteComponentStr(c)) + "/>";
+  FStream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
+}
+
+// --- reading --------------------------------------------------------------------------
+
+void TfrxXMLSerializer::ApplyPropData(TPersistent* Obj, const String& Value) {
+  // Checked before decoding: an odd length or a character that is no hexadecimal digit.
+  bool valid = Value.size() % 2 == 0;
+  for (size_t i = 0; valid && i < Value.size(); ++i) {
+    const Char c = Value[i];
+    valid = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+  }
+  if (!valid) {
+    AddError(u"Invalid property data (PropData) of " + String(Obj->ClassName()));
+    return;
+  }
+  TReader* r = Reader();
+  FReaderStream->Clear();
+  DecodeStreamHex(Value, FReaderStream.get());
+  FReaderStream->SetPosition(0);
+  r->SetRoot(FOwner);
+  r->SetOwner(FOwner);
+  try {
+    while (FReaderStream->Position() < FReaderStream->Size()) r->ReadProperty(Obj);
+  } catch (const Exception& e) {
+    // The entries read so far stay; the rest of this value is dropped.
+    AddError(u"Invalid property data (PropData) of " + String(Obj->ClassName()) + u": " + e.Message());
+  }
+}
+
+void TfrxXMLSerializer::ApplyAttribute(TPersistent* Obj, const String& FullName, const String& Value) {
+  // Dotted names walk sub-objects; a part that is not found ends the walk and the rest of
+  // the name is used unchanged. References to other components are not walked into.
+  TObject* cur = Obj;
+  String name = FullName;
+  for (;;) {
+    const size_t dot = name.find(u'.');
+    if (dot == String::npos) break;
+    PPropInfo p = GetPropInfo(cur, StringView(name).substr(0, dot));
+    if (!p || p->Kind() != tkClass) break;
+    TObject* sub = GetObjectProp(cur, p);
+    if (!sub || sub->InheritsFrom(TComponent::StaticClass())) break;
+    cur = sub;
+    name.erase(0, dot + 1);
+  }
+
+  TfrxComponent* comp = ObjectAs<TfrxComponent>(cur);
+  if (name.size() == 1 && comp) {
+    switch (name[0]) {
+      case u'l': comp->SetLeft(TextToNumber(Value)); return;
+      case u't': comp->SetTop(TextToNumber(Value)); return;
+      case u'w': comp->SetWidth(TextToNumber(Value)); return;
+      case u'h': comp->SetHeight(TextToNumber(Value)); return;
+      case u'x':
+        if (TfrxWideStrings* lines = comp->StoredLines()) {
+          lines->SetText(UnescapeXMLText(Value));
+          return;
+        }
+        break;
+      case u'u':
+        if (TfrxWideStrings* lines = comp->StoredLines()) {
+          lines->SetText(UnescapeXMLText(OldFormat ? Utf8FromAnsiChars(Value) : Value));
+          return;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (name == u"Text") {
+    if (comp) {
+      if (TfrxWideStrings* lines = comp->StoredLines()) {
+        lines->SetText(UnescapeXMLText(OldFormat ? Utf8FromAnsiChars(Value) : Value));
+        return;
+      }
+    }
+    if (TStrings* s = ObjectAs<TStrings>(cur)) {
+      s->SetText(UnescapeXMLText(Value));
+      return;
+    }
+  }
+  if (name == u"PropData") {
+    if (TPersistent* p = AsPersistent(cur)) ApplyPropData(p, Value);
+    return;
+  }
+  if (name == u"Name" && cur->InheritsFrom(TfrxReport::StaticClass())) return;
+
+  PPropInfo prop = GetPropInfo(cur, name);
+  if (!prop || !prop->IsWritable()) return;
+  switch (prop->Kind()) {
+    case tkInteger:
+    case tkChar:
+    case tkWChar:
+    case tkSet: {
+      const Int64 v = StrToInt64(Trim(Value));
+      CheckOrdinalRange(prop->PropType, v);
+      SetOrdProp(cur, prop, v);
+      break;
+    }
+    case tkInt64:
+      SetOrdProp(cur, prop, StrToInt64(Trim(Value)));
+      break;
+    case tkEnumeration: {
+      Int64 v;
+      if (TryStrToInt64(Trim(Value), v)) {
+        CheckOrdinalRange(prop->PropType, v);
+      } else {
+        v = GetEnumValue(prop->PropType, Trim(Value));
+        if (v < 0) throw EPropertyError(u"Invalid property value: " + prop->Name + u"=" + Value);
+      }
+      SetOrdProp(cur, prop, v);
+      break;
+    }
+    case tkFloat:
+      SetFloatProp(cur, prop, TextToNumber(Value));
+      break;
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString:
+      SetStrProp(cur, prop, UnescapeXMLText(Value));
+      break;
+    case tkVariant:
+      SetVariantProp(cur, prop, Variant(UnescapeXMLText(Value)));
+      break;
+    case tkClass: {
+      const TClass cls = GetObjectPropClass(prop);
+      if (!cls || !cls->InheritsFrom(TComponent::StaticClass())) break;
+      if (TPersistent* p = AsPersistent(cur)) FFixups.push_back({p, p->Handle(), prop, Value});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TfrxXMLSerializer::XMLToObj(const String& s, TPersistent* Obj) {
+  if (!Obj) return;
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && s[i] == u' ') ++i;
+    const size_t eq = s.find(u'=', i);
+    if (eq == String::npos) break;
+    size_t nameEnd = eq;
+    while (nameEnd > i && s[nameEnd - 1] == u' ') --nameEnd;
+    String name = s.substr(i, nameEnd - i);
+    if (name.empty()) break;
+    const size_t q1 = s.find(u'"', eq + 1);
+    String value;
+    if (q1 == String::npos) {
+      i = n;
+    } else {
+      const size_t q2 = s.find(u'"', q1 + 1);
+      if (q2 == String::npos) {
+        // Without a closing quotation mark the value runs to the last character but one.
+        value = n > q1 + 2 ? s.substr(q1 + 1, n - 2 - q1) : String();
+        i = n;
+      } else {
+        value = s.substr(q1 + 1, q2 - q1 - 1);
+        i = q2 + 1;
+      }
+    }
+    try {
+      ApplyAttribute(Obj, name, value);
+    } catch (const Exception& e) {
+      AddError(e.Message());
+    }
+  }
+}
+
+void TfrxXMLSerializer::FixupReferences() {
+  std::vector<TFixup> fixups;
+  fixups.swap(FFixups);
+  TfrxComponent* owner = ObjectAs<TfrxComponent>(FOwner);
+  for (const TFixup& f : fixups) {
+    if (TObject::FromHandle(f.ObjHandle) != f.Obj) continue;
+    try {
+      if (f.Value == u"nil") {
+        SetObjectProp(f.Obj, f.PropInfo, nullptr);
+        continue;
+      }
+      TComponent* c = owner ? owner->FindObject(f.Value) : nullptr;
+      if (!c) {
+        try {
+          c = LocateComponentByPath(FOwner, f.Value);
+        } catch (const Exception&) {
+          c = nullptr;
+        }
+      }
+      if (!c) continue;
+      const TClass cls = GetObjectPropClass(f.PropInfo);
+      if (cls && !c->InheritsFrom(cls)) {
+        AddError(u"Invalid property value: " + f.PropInfo->Name + u"=" + f.Value);
+        continue;
+      }
+      SetObjectProp(f.Obj, f.PropInfo, c);
+    } catch (const Exception& e) {
+      AddError(e.Message());
+    }
+  }
+  if (FReader) {
+    try {
+      FReader->SetRoot(FOwner);
+      FReader->FixupReferences();
+    } catch (const Exception& e) {
+      AddError(e.Message());
+    }
+    FReader->ClearFixups();
+  }
+}
+
+void TfrxXMLSerializer::ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxComponent* Parent, bool IsRoot,
+                                 Integer Depth, std::vector<TReadEntry>& Read) {
+  if (Depth > MaxReadDepth) {
+    AddError(u"Elements nested deeper than " + IntToStr(MaxReadDepth) + u" levels are not read");
+    return;
+  }
+  const String& elem = Item->Name();
+  const bool inherited = elem == u"inherited";
+  TClass cls = nullptr;
+  if (!inherited) {
+    cls = GetClass(elem);
+    if (!cls || !cls->InheritsFrom(TfrxComponent::StaticClass())) {
+      AddError(GetResourceTable()->Get(u"xrCantFindClass") + u" " + elem);
+      return;
+    }
+  }
+  TfrxComponent* obj = nullptr;
+  if (IsRoot) {
+    obj = Root;
+  } else {
+    const String name = Item->GetProp(u"Name");
+    TComponent* found = (!name.empty() && FOwner) ? FOwner->FindComponent(name) : nullptr;
+    if (found) {
+      obj = ObjectAs<TfrxComponent>(found);
+      if (!obj || (!inherited && obj->ClassType() != cls)) {
+        AddError(u"Invalid property value: Name=" + name + u" (" + String(found->ClassName()) + u", not " + elem +
+                 u")");
+        return;
+      }
+      for (const TReadEntry& e : Read)
+        if (e.Obj == obj) {
+          AddError(GetResourceTable()->Get(u"prDupl") + u": " + name);
+          return;
+        }
+    } else if (inherited) {
+      return;
+    } else {
+      try {
+        obj = static_cast<TfrxComponent*>(cls->Create(Parent));
+      } catch (const Exception& e) {
+        AddError(e.Message() + u" (" + elem + u")");
+        return;
+      }
+      if (!obj) return;
+    }
+  }
+  obj->SetIsLoading(true);
+  Read.push_back({obj, obj->Handle()});
+  XMLToObj(Item->Text(), obj);
+  for (Integer i = 0; i < Item->Count(); ++i) ReadItem(Item->Items(i), Root, obj, false, Depth + 1, Read);
+}
+
+void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* Root, TfrxXMLItem* XMLItem) {
+  if (!FOwner) FOwner = Root;
+  std::unique_ptr<TfrxXMLDocument> doc;
+  if (!XMLItem) {
+    doc = std::make_unique<TfrxXMLDocument>();
+    doc->LoadFromStream(FStream, false);
+    OldFormat = doc->OldVersion();
+    XMLItem = doc->Root();
+  }
+  std::vector<TReadEntry> read;
+  auto alive = [](const TReadEntry& e) { return TObject::FromHandle(e.Handle) == e.Obj; };
+  try {
+    ReadItem(XMLItem, Root, nullptr, true, 0, read);
+    FixupReferences();
+  } catch (...) {
+    for (const TReadEntry& e : read)
+      if (alive(e)) e.Obj->SetIsLoading(false);
+    throw;
+  }
+  for (const TReadEntry& e : read) {
+    if (!alive(e)) continue;
+    e.Obj->SetIsLoading(false);
+    if (!e.Obj->InheritsFrom(TfrxReport::StaticClass())) e.Obj->Loaded();
+  }
+}
+
+TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TComponent* Root, String s, bool DontFixup) {
+  s = Trim(s);
+  if (s.empty()) return nullptr;
+  const size_t blank = s.find(u' ');
+  const String clsName = s.substr(0, blank);
+  const TClass cls = FindClass(clsName);
+  if (!cls->InheritsFrom(TfrxComponent::StaticClass())) throw EClassNotFound(u"Class " + clsName + u" not found");
+  TfrxComponent* c = static_cast<TfrxComponent*>(cls->Create(Root));
+  if (!FOwner) FOwner = Root;
+  Reader()->SetRoot(Root);
+  c->SetIsLoading(true);
+  auto finish = [&] {
+    c->SetIsLoading(false);
+    if (!c->InheritsFrom(TfrxReport::StaticClass())) c->Loaded();
+  };
+  try {
+    XMLToObj(blank == String::npos ? String() : s.substr(blank + 1), c);
+    if (DontFixup) {
+      FFixups.clear();
+      if (FReader) FReader->ClearFixups();
+    } else {
+      FixupReferences();
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return c;
+}
+
+TfrxComponent* TfrxXMLSerializer::ReadComponent(TComponent* Root) {
+  TfrxXMLItem item;
+  {
+    TfrxXMLReader reader(FStream);
+    if (!reader.ReadRootItem(&item, true)) return nullptr;
+  }
+  return ReadComponentStr(Root, item.Name() + u" " + item.Text());
+}
+
+void TfrxXMLSerializer::ReadPersistentStr(TComponent* Root, TPersistent* Obj, const String& s) {
+  TComponent* old = FOwner;
+  if (Root) FOwner = Root;
+  try {
+    XMLToObj(s, Obj);
+    FixupReferences();
+  } catch (...) {
+    FOwner = old;
+    throw;
+  }
+  FOwner = old;
+}
+
+void TfrxXMLSerializer::CopyFixupList(TList* FixList) {
+  for (const TFixup& f : FFixups) {
+    auto* copy = new TfrxFixupItem;
+    copy->Obj = f.Obj;
+    copy->ObjHandle = f.ObjHandle;
+    copy->PropInfo = f.PropInfo;
+    copy->Value = f.Value;
+    FixList->Add(copy);
+  }
+}
+
+// --- collections inside defined properties --------------------------------------------
+
+void WriteCollectionItems(TCollection* Collection, TWriter* Writer, TfrxComponent* Owner) {
+  if (!Owner || !Owner->IsWriting()) {
+    Writer->WriteCollection(Collection);
+    return;
+  }
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(Owner->Report() ? static_cast<TComponent*>(Owner->Report()) : Owner);
+  Writer->WriteListBegin();
+  for (Integer i = 0; i < Collection->Count(); ++i) {
+    Writer->WriteListBegin();
+    Writer->WriteString(xs.ObjToXML(Collection->Items(i)));
+    Writer->WriteListEnd();
+  }
+  Writer->WriteListEnd();
+}
+
+namespace {
+
+// Older data marks characters above 127 as code 1 followed by the code less 128.
+String ConvertCode1(const String& S) {
+  if (S.find(Char(1)) == String::npos) return S;
+  String out;
+  out.reserve(S.size());
+  for (size_t i = 0; i < S.size(); ++i) {
+    if (S[i] == 1 && i + 1 < S.size()) {
+      out.push_back(static_cast<Char>(S[i + 1] + 128));
+      ++i;
+    } else {
+      out.push_back(S[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void ReadCollectionItems(TCollection* Collection, TReader* Reader, TfrxComponent* Owner) {
+  if (Reader->NextValue() == vaCollection) {
+    Reader->ReadValue();
+    Reader->ReadCollection(Collection);
+    for (Integer i = 0; i < Collection->Count(); ++i) {
+      TCollectionItem* item = Collection->Items(i);
+      for (PPropInfo p : GetPropList(item)) {
+        if (!p->IsWritable()) continue;
+        if (tkStrings.Contains(p->Kind())) {
+          SetStrProp(item, p, ConvertCode1(GetStrProp(item, p)));
+        } else if (p->Kind() == tkVariant) {
+          Variant v = GetVariantProp(item, p);
+          const TVarType t = VarType(v);
+          if (t == varString || t == varUString || t == varOleStr) SetVariantProp(item, p, Variant(ConvertCode1(v.AsString())));
+        }
+      }
+    }
+    return;
+  }
+  Collection->Clear();
+  TfrxReport* report = Owner ? (Owner->InheritsFrom(TfrxReport::StaticClass()) ? static_cast<TfrxReport*>(Owner)
+                                                                              : Owner->Report())
+                             : nullptr;
+  TfrxXMLSerializer* loading = report ? report->XMLSerializer() : nullptr;
+  Reader->ReadListBegin();
+  while (!Reader->EndOfList()) {
+    Reader->ReadListBegin();
+    TCollectionItem* item = Collection->Add();
+    while (!Reader->EndOfList()) {
+      const String text = Reader->ReadString();
+      if (loading) {
+        loading->XMLToObj(text, item);
+      } else {
+        TfrxXMLSerializer xs(nullptr);
+        xs.ReadPersistentStr(report, item, text);
+      }
+    }
+    Reader->ReadListEnd();
+  }
+  Reader->ReadListEnd();
+}

@@ -1,0 +1,117 @@
+#pragma once
+// Turns report objects into XML attribute text and element trees and back. Every stored
+// published property becomes one attribute, sub-objects become dotted attributes
+// ("Font.Name"), component references become names resolved after reading, and the data an
+// object streams itself (its defined properties) becomes one hexadecimal "PropData"
+// attribute. Templates, prepared pages, style and variable files, collections inside
+// templates and the designer's clipboard all go through this class.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/classes/Classes.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/Streams.h"
+#include "report/model/frxXML.h"
+
+class TfrxComponent;
+
+// Supplies the object a component is compared with when it is written.
+using TfrxGetAncestorEvent = std::function<void(const String& ComponentName, TPersistent*& Ancestor)>;
+
+// A component reference read but not yet resolved.
+class TfrxFixupItem : public TObject {
+  FENWIC_CLASS(TfrxFixupItem, TObject)
+ public:
+  TfrxFixupItem() = default;
+  TPersistent* Obj = nullptr;
+  PPropInfo PropInfo = nullptr;
+  String Value;
+  // The handle of Obj when it was recorded: a fixup whose object has gone is skipped.
+  THandle32 ObjHandle = 0;
+};
+
+class TfrxXMLSerializer : public TObject {
+  FENWIC_CLASS(TfrxXMLSerializer, TObject)
+ public:
+  explicit TfrxXMLSerializer(TStream* Stream);
+  ~TfrxXMLSerializer() override;
+
+  // The attribute text of one object, every attribute preceded by one blank and its name by
+  // Add. Ancestor may be nil (then OnGetAncestor is asked for components).
+  String ObjToXML(TPersistent* Obj, const String& Add = String(), TPersistent* Ancestor = nullptr);
+  // Applies an attribute text; a bad attribute adds its error to Errors and reading goes on.
+  void XMLToObj(const String& s, TPersistent* Obj);
+  // Writes Root (with SaveChildren its subtree) into XMLItem, or, when it is nil, into a new
+  // indented document saved to Stream with its header.
+  void WriteRootComponent(TfrxComponent* Root, bool SaveChildren = true, TfrxXMLItem* XMLItem = nullptr,
+                          bool Streaming = false);
+  // Reads a component tree from XMLItem (nil: a document loaded from Stream) into Root.
+  void ReadRootComponent(TfrxComponent* Root, TfrxXMLItem* XMLItem = nullptr);
+  // The class name of c followed by its attribute text.
+  String WriteComponentStr(TfrxComponent* c);
+  // A new component owned by Root from such a text; nil for an empty text. An unregistered
+  // class raises EClassNotFound.
+  TfrxComponent* ReadComponentStr(TComponent* Root, String s, bool DontFixup = false);
+  // "<" + WriteComponentStr in UTF-8 + "/>" to Stream.
+  void WriteComponent(TfrxComponent* c);
+  // Reads one element from Stream and creates its component.
+  TfrxComponent* ReadComponent(TComponent* Root);
+  // Applies an attribute text to any persistent object and resolves its references.
+  void ReadPersistentStr(TComponent* Root, TPersistent* Obj, const String& s);
+  // Appends copies of the pending fixups (new TfrxFixupItem objects the caller owns).
+  void CopyFixupList(TList* FixList);
+  // Resolves the pending references and empties the list.
+  void FixupReferences();
+
+  TStringList* Errors() const { return FErrors.get(); }
+  TComponent* Owner() const { return FOwner; }
+  void SetOwner(TComponent* Value) { FOwner = Value; }
+  TStream* Stream() const { return FStream; }
+  bool SerializeDefaultValues = false;
+  bool OldFormat = false;
+  TfrxGetAncestorEvent OnGetAncestor;
+  // Deepest element nesting ReadRootComponent follows; deeper subtrees are reported and
+  // skipped.
+  static constexpr Integer MaxReadDepth = 1000;
+
+ private:
+  struct TFixup {
+    TPersistent* Obj;
+    THandle32 ObjHandle;
+    PPropInfo PropInfo;
+    String Value;
+  };
+  struct TReadEntry {
+    TfrxComponent* Obj;
+    THandle32 Handle;
+  };
+  String PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add);
+  String DefinedPropsToXML(TPersistent* Obj, TPersistent* Ancestor, const String& Add);
+  void ApplyAttribute(TPersistent* Obj, const String& Name, const String& Value);
+  void ApplyPropData(TPersistent* Obj, const String& Value);
+  void ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxComponent* Parent, bool IsRoot, Integer Depth,
+                std::vector<TReadEntry>& Read);
+  void WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
+  void AddError(const String& Text);
+  TReader* Reader();
+
+  TStream* FStream;
+  TComponent* FOwner = nullptr;
+  std::unique_ptr<TStringList> FErrors;
+  std::vector<TFixup> FFixups;
+  std::unique_ptr<TMemoryStream> FReaderStream;
+  std::unique_ptr<TReader> FReader;
+};
+
+// Text escaping of attribute values: EscapeXMLText, and in addition control characters and
+// lone UTF-16 surrogates as decimal character references, so every code unit reads back.
+String frxEscapeAttrText(const String& S);
+
+// The report's lists ("Datasets", "Variables", "Style") as lists of attribute texts inside a
+// defined property. With the owner's IsWriting flag unset the platform's collection encoding
+// is written instead; reading accepts both (the older encoding with the code-1 conversion of
+// strings).
+void WriteCollectionItems(TCollection* Collection, TWriter* Writer, TfrxComponent* Owner);
+void ReadCollectionItems(TCollection* Collection, TReader* Reader, TfrxComponent* Owner);

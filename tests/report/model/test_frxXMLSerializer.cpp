@@ -1,0 +1,398 @@
+// The template serializer: attribute texts per property kind, default rules, dotted names,
+// references and fixups, defined-property data, element trees and damaged input.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/rtl/SysUtils.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxRes.h"
+#include "report/model/frxXMLSerializer.h"
+
+FENWIC_ENUM(TSerTestKind, stkFirst, stkSecond, stkThird);
+FENWIC_SET(TSerTestKinds, TSerTestKind);
+
+namespace {
+std::string U8(const String& s) { return StringToUtf8(s); }
+}  // namespace
+
+// A sub-object with two properties, written as dotted attributes.
+class TSerSub : public TPersistent {
+  FENWIC_CLASS(TSerSub, TPersistent)
+ public:
+  Integer A = 0;
+  String B;
+};
+
+// One published property of every kind the serializer handles.
+class TSerTest : public TfrxComponent {
+  FENWIC_CLASS(TSerTest, TfrxComponent)
+ public:
+  explicit TSerTest(TComponent* AOwner) : TfrxComponent(AOwner) {
+    FList = std::make_unique<TStringList>();
+    FSub = std::make_unique<TSerSub>();
+  }
+  Integer FInt = 0;
+  Int64 FBig = 0;
+  bool FFlagDefTrue = true;
+  bool FFlagNoDef = false;
+  TSerTestKind FKind = stkFirst;
+  TSerTestKinds FKinds;
+  double FNum = 0;
+  String FStr;
+  Variant FVar;
+  std::unique_ptr<TStringList> FList;
+  std::unique_ptr<TSerSub> FSub;
+  TfrxComponent* FRef = nullptr;
+  TStringList* List() const { return FList.get(); }
+  TSerSub* Sub() const { return FSub.get(); }
+  void SetRef(TfrxComponent* V) { FRef = V; }
+};
+
+FENWIC_PUBLISHED(TSerSub, TPersistent) {
+  P.Field(u"A", &TSerSub::A).Default(0);
+  P.Field(u"B", &TSerSub::B);
+}
+
+FENWIC_PUBLISHED(TSerTest, TfrxComponent) {
+  P.Field(u"Int", &TSerTest::FInt).Default(0);
+  P.Field(u"Big", &TSerTest::FBig).Default(0);
+  P.Field(u"FlagDefTrue", &TSerTest::FFlagDefTrue).Default(true);
+  P.Field(u"FlagNoDef", &TSerTest::FFlagNoDef);
+  P.Field(u"Kind", &TSerTest::FKind).Default(stkFirst);
+  P.Field(u"Kinds", &TSerTest::FKinds).Default(0);
+  P.Field(u"Num", &TSerTest::FNum);
+  P.Field(u"Str", &TSerTest::FStr);
+  P.Field(u"Var", &TSerTest::FVar);
+  P.Prop(u"List", &TSerTest::List);
+  P.Prop(u"Sub", &TSerTest::Sub);
+  P.Prop(u"Ref", &TSerTest::FRef, &TSerTest::SetRef);
+}
+
+namespace {
+
+class SerializerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterClass(TSerTest::StaticClass());
+    FormatSettings.DecimalSeparator = u'.';
+  }
+};
+
+TEST_F(SerializerTest, DefaultsAreLeftOutAndEveryKindRoundTrips) {
+  TfrxReport report(nullptr);
+  TSerTest a(&report);
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(&report);
+  // Only the Boolean without a declared default, the float (always) and the always-written
+  // list text appear for an object at its defaults.
+  EXPECT_EQ(U8(xs.ObjToXML(&a)), " FlagNoDef=\"False\" Num=\"0\" List.Text=\"\"");
+
+  TSerTest b(&report);
+  b.SetName(u"Target");
+  a.FInt = -7;
+  a.FBig = (Int64(1) << 40) + 5;  // more than 32 bits
+  a.FFlagDefTrue = false;
+  a.FFlagNoDef = true;
+  a.FKind = stkThird;
+  a.FKinds = TSerTestKinds{stkFirst, stkThird};
+  a.FNum = 137.74799;
+  a.FStr = u"a \"q\" <b>&\r\nx";
+  a.FVar = Variant(true);
+  a.FList->SetText(u"one\r\ntwo\r\n");
+  a.FSub->A = 3;
+  a.FSub->B = u"sub";
+  a.FRef = &b;
+  const String text = xs.ObjToXML(&a);
+  EXPECT_NE(text.find(u" Big=\"1099511627781\""), String::npos);
+  EXPECT_NE(text.find(u" Kind=\"stkThird\""), String::npos);
+  EXPECT_NE(text.find(u" Kinds=\"5\""), String::npos);
+  EXPECT_NE(text.find(u" Var=\"True\""), String::npos);
+  EXPECT_NE(text.find(u" List.Text=\"one&#13;&#10;two\""), String::npos);
+  EXPECT_NE(text.find(u" Sub.A=\"3\" Sub.B=\"sub\""), String::npos);
+  EXPECT_NE(text.find(u" Ref=\"Target\""), String::npos);
+  EXPECT_NE(text.find(u" Num=\"137.74799\""), String::npos);
+
+  TSerTest c(&report);
+  TfrxXMLSerializer rs(nullptr);
+  rs.SetOwner(&report);
+  rs.ReadPersistentStr(&report, &c, text);
+  EXPECT_EQ(rs.Errors()->Count(), 0);
+  EXPECT_EQ(c.FInt, -7);
+  EXPECT_EQ(c.FBig, (Int64(1) << 40) + 5);
+  EXPECT_FALSE(c.FFlagDefTrue);
+  EXPECT_TRUE(c.FFlagNoDef);
+  EXPECT_EQ(c.FKind, stkThird);
+  EXPECT_EQ(c.FKinds, (TSerTestKinds{stkFirst, stkThird}));
+  EXPECT_DOUBLE_EQ(c.FNum, 137.74799);
+  EXPECT_EQ(c.FStr, a.FStr);
+  EXPECT_EQ(U8(c.FVar.AsString()), "True");
+  EXPECT_EQ(U8(c.FList->Text()), "one\r\ntwo\r\n");
+  EXPECT_EQ(c.FSub->A, 3);
+  EXPECT_EQ(U8(c.FSub->B), "sub");
+  EXPECT_EQ(c.FRef, &b);
+  // Writing the copy gives the same text.
+  EXPECT_EQ(xs.ObjToXML(&c), text);
+}
+
+TEST_F(SerializerTest, AncestorRules) {
+  TfrxReport report(nullptr);
+  TSerTest a(&report), anc(&report), ref1(&report);
+  ref1.SetName(u"R1");
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(&report);
+  a.FNum = 1.0000005;
+  anc.FNum = 1.0;
+  a.FInt = 4;
+  anc.FInt = 4;
+  a.FList->SetText(u"x");
+  anc.FList->SetText(u"x");
+  // Within 1e-6 of the ancestor's float, equal ordinals and equal lists: nothing.
+  EXPECT_EQ(U8(xs.ObjToXML(&a, String(), &anc)), "");
+  // Only the ancestor has a reference: "nil".
+  anc.FRef = &ref1;
+  EXPECT_EQ(U8(xs.ObjToXML(&a, String(), &anc)), " Ref=\"nil\"");
+  // Reading "nil" clears the reference.
+  a.FRef = &ref1;
+  TfrxXMLSerializer rs(nullptr);
+  rs.ReadPersistentStr(&report, &a, u" Ref=\"nil\"");
+  EXPECT_EQ(a.FRef, nullptr);
+}
+
+TEST_F(SerializerTest, ReadingRules) {
+  TfrxReport report(nullptr);
+  TSerTest a(&report);
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(&report);
+  struct Case {
+    const char16_t* Text;
+    bool Error;
+  };
+  // Each line is read into a fresh state of the object; bad attributes give one error each
+  // and the rest is read.
+  xs.XMLToObj(u"Sub.A=\"12\" Sub.B=\"z\" Foo.Bar=\"1\" Unknown=\"3\"", &a);
+  EXPECT_EQ(a.FSub->A, 12);
+  EXPECT_EQ(U8(a.FSub->B), "z");
+  EXPECT_EQ(xs.Errors()->Count(), 0);
+
+  const Case cases[] = {
+      {u" FlagNoDef=\"True\"", false}, {u" FlagNoDef=\"1\"", false},   {u" Kind=\"1\"", false},
+      {u" Kind=\"stkSecond\"", false}, {u" Kind=\"99\"", true},         {u" Kind=\"stkNone\"", true},
+      {u" Num=\"1,5\"", false},        {u" Num=\"1,2,3\"", true},       {u" Int=\"abc\"", true},
+      {u" Kinds=\"64\"", true},        {u" PropData=\"0\"", true},      {u" PropData=\"ZZ\"", true},
+      {u" PropData=\"0405\"", true},
+  };
+  for (const Case& c : cases) {
+    TfrxXMLSerializer one(nullptr);
+    one.SetOwner(&report);
+    one.XMLToObj(c.Text, &a);
+    EXPECT_EQ(one.Errors()->Count() > 0, c.Error) << U8(c.Text);
+  }
+  EXPECT_TRUE(a.FFlagNoDef);
+  EXPECT_EQ(a.FKind, stkSecond);  // 99 and the unknown name left it
+  EXPECT_DOUBLE_EQ(a.FNum, 1.5);
+
+  // A value without a closing quotation mark runs to the last character but one.
+  TfrxXMLSerializer open(nullptr);
+  open.XMLToObj(u" Str=\"abcd", &a);
+  EXPECT_EQ(U8(a.FStr), "ab" "c");
+  // Several errors, each once.
+  TfrxXMLSerializer two(nullptr);
+  two.XMLToObj(u" Int=\"x\" Int=\"x\" Kind=\"77\"", &a);
+  EXPECT_EQ(two.Errors()->Count(), 2);
+}
+
+TEST_F(SerializerTest, MemoTextIsWrittenLastAndOneLetterNames) {
+  TfrxReport report(nullptr);
+  auto* page = new TfrxReportPage(&report);
+  auto* memo = new TfrxMemoView(page);
+  memo->SetText(u"Total\r\n");
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(&report);
+  String t = xs.ObjToXML(memo);
+  ASSERT_GE(t.size(), 13u);
+  EXPECT_EQ(U8(t.substr(t.size() - 13)), " Text=\"Total\"");
+  memo->SetText(u"a\r\nb");
+  t = xs.ObjToXML(memo);
+  EXPECT_NE(t.find(u" Text=\"a&#13;&#10;b\""), String::npos);
+
+  xs.XMLToObj(u" l=\"10,5\" t=\"2\" w=\"30\" h=\"4\" x=\"new&#13;&#10;text\"", memo);
+  EXPECT_DOUBLE_EQ(static_cast<double>(memo->Left()), 10.5);
+  EXPECT_DOUBLE_EQ(static_cast<double>(memo->Top()), 2);
+  EXPECT_DOUBLE_EQ(static_cast<double>(memo->Width()), 30);
+  EXPECT_DOUBLE_EQ(static_cast<double>(memo->Height()), 4);
+  EXPECT_EQ(U8(memo->Text()), "new\r\ntext\r\n");
+  // Old-format texts hold UTF-8 inside 8-bit text.
+  xs.OldFormat = true;
+  xs.XMLToObj(u" u=\"\u00C3\u00A9\"", memo);
+  EXPECT_EQ(U8(memo->Text()), "\xC3\xA9\r\n");
+  // "x" on an object that is no text object is not treated as one.
+  xs.XMLToObj(u" x=\"1\"", page);
+  EXPECT_EQ(xs.Errors()->Count(), 0);
+}
+
+TEST_F(SerializerTest, ControlCharactersAndLoneSurrogatesTravelAsReferences) {
+  String s = u"a";
+  s.push_back(Char(1));
+  s.push_back(Char(0xD800));
+  s += u"b";
+  s.push_back(Char(0xDC00));
+  s.push_back(Char(0xD83D));
+  s.push_back(Char(0xDE00));  // a proper pair stays as it is
+  const String e = frxEscapeAttrText(s);
+  EXPECT_EQ(U8(e.substr(0, 17)), "a&#1;&#55296;b&#5");
+  EXPECT_EQ(UnescapeXMLText(e), s);
+}
+
+TEST_F(SerializerTest, TreesRoundTripWithReferencesAndUnknownClasses) {
+  FormatSettings.DecimalSeparator = u',';
+  TfrxReport report(nullptr);
+  auto* page = new TfrxReportPage(&report);
+  page->SetName(u"Page1");
+  auto* band = new TfrxMasterData(page);
+  band->SetName(u"MasterData1");
+  band->SetTop(20);
+  band->SetHeight(18.5);
+  auto* first = new TSerTest(band);
+  first->SetName(u"First");
+  auto* later = new TSerTest(band);
+  later->SetName(u"Later");
+  first->FRef = later;  // a reference to a component further down
+  auto* memo = new TfrxMemoView(band);
+  memo->SetName(u"Memo1");
+  memo->SetBounds(137.74799, 0, 126.2047, 20);
+  memo->SetText(u"Address");
+
+  TMemoryStream s1;
+  report.SaveToStream(&s1);
+  const std::string saved = s1.Bytes();
+  EXPECT_EQ(saved.substr(0, 56), "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n");
+  EXPECT_NE(saved.find("Left=\"137,74799\""), std::string::npos);
+  EXPECT_NE(saved.find("\r\n    <TfrxMasterData Name=\"MasterData1\""), std::string::npos);
+
+  TfrxReport copy(nullptr);
+  s1.SetPosition(0);
+  copy.TfrxComponent::LoadFromStream(&s1);
+  EXPECT_EQ(copy.Errors()->Count(), 0);
+  auto* f = ObjectAs<TSerTest>(copy.FindObject(u"First"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->FRef, copy.FindObject(u"Later"));
+  auto* m = ObjectAs<TfrxMemoView>(copy.FindObject(u"Memo1"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(U8(m->Text()), "Address\r\n");
+  EXPECT_EQ(m->Parent(), copy.FindObject(u"MasterData1"));
+  EXPECT_FALSE(m->IsLoading());
+  TMemoryStream s2;
+  copy.SaveToStream(&s2);
+  EXPECT_EQ(s2.Bytes(), saved);
+
+  // An unknown class: one error, its subtree skipped; the rest loads.
+  const std::string damaged =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage Name=\"P\">"
+      "<TfrxNoSuchView Name=\"X\"><TfrxMemoView Name=\"Inner\"/></TfrxNoSuchView>"
+      "<TfrxMemoView Name=\"Outer\" Text=\"o\"/></TfrxReportPage></TfrxReport>";
+  TMemoryStream d;
+  d.WriteBuffer(damaged.data(), static_cast<Int64>(damaged.size()));
+  d.SetPosition(0);
+  TfrxReport r2(nullptr);
+  r2.TfrxComponent::LoadFromStream(&d);
+  ASSERT_EQ(r2.Errors()->Count(), 1);
+  EXPECT_EQ(U8(r2.Errors()->Strings(0)), U8(GetResourceTable()->Get(u"xrCantFindClass")) + " TfrxNoSuchView");
+  EXPECT_EQ(r2.FindObject(u"Inner"), nullptr);
+  EXPECT_NE(r2.FindObject(u"Outer"), nullptr);
+  FormatSettings.DecimalSeparator = u'.';
+}
+
+TEST_F(SerializerTest, NameOfAnotherClassOrDuplicateIsReportedAndSkipped) {
+  const std::string xml =
+      "<?xml version=\"1.0\"?><TfrxReport Name=\"Ignored\"><TfrxReportPage Name=\"P\">"
+      "<TfrxMasterData Name=\"P\"><TfrxMemoView Name=\"Lost\"/></TfrxMasterData>"
+      "<TfrxMemoView Name=\"M\" Text=\"1\"/><TfrxMemoView Name=\"M\" Text=\"2\"/>"
+      "</TfrxReportPage></TfrxReport>";
+  TMemoryStream d;
+  d.WriteBuffer(xml.data(), static_cast<Int64>(xml.size()));
+  d.SetPosition(0);
+  TfrxReport r(nullptr);
+  r.TfrxComponent::LoadFromStream(&d);
+  EXPECT_EQ(r.Errors()->Count(), 2);
+  EXPECT_EQ(U8(r.Name()), "");
+  EXPECT_EQ(r.FindObject(u"Lost"), nullptr);
+  auto* m = ObjectAs<TfrxMemoView>(r.FindObject(u"M"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(U8(m->Text()), "1\r\n");
+}
+
+TEST_F(SerializerTest, DeepNestingIsLimited) {
+  std::string xml = "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"P\">";
+  const int depth = 1100;
+  for (int i = 0; i < depth; ++i) xml += "<TfrxMemoView Name=\"M" + std::to_string(i) + "\">";
+  for (int i = 0; i < depth; ++i) xml += "</TfrxMemoView>";
+  xml += "</TfrxReportPage></TfrxReport>";
+  TMemoryStream d;
+  d.WriteBuffer(xml.data(), static_cast<Int64>(xml.size()));
+  d.SetPosition(0);
+  TfrxReport r(nullptr);
+  r.TfrxComponent::LoadFromStream(&d);
+  EXPECT_EQ(r.Errors()->Count(), 1);
+  EXPECT_NE(r.FindObject(u"M990"), nullptr);
+  EXPECT_EQ(r.FindObject(u"M1050"), nullptr);
+}
+
+TEST_F(SerializerTest, ComponentStringsAndAssign) {
+  TfrxReport report(nullptr);
+  auto* page = new TfrxReportPage(&report);
+  auto* memo = new TfrxMemoView(page);
+  memo->SetName(u"Memo1");
+  memo->SetText(u"hello");
+  memo->SetLeft(5);
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(&report);
+  const String line = xs.WriteComponentStr(memo);
+  EXPECT_EQ(line.find(u"Name="), String::npos);
+  EXPECT_EQ(U8(line.substr(0, 12)), "TfrxMemoView");
+  TfrxComponent* c = xs.ReadComponentStr(page, line);
+  ASSERT_NE(ObjectAs<TfrxMemoView>(c), nullptr);
+  EXPECT_EQ(U8(static_cast<TfrxMemoView*>(c)->Text()), "hello\r\n");
+  EXPECT_EQ(xs.ReadComponentStr(page, u"   "), nullptr);
+  EXPECT_THROW(xs.ReadComponentStr(page, u"TfrxNoSuchView Left=\"1\""), EClassNotFound);
+
+  TMemoryStream s;
+  TfrxXMLSerializer ws(&s);
+  ws.SetOwner(&report);
+  ws.WriteComponent(memo);
+  s.SetPosition(0);
+  TfrxXMLSerializer rs(&s);
+  rs.SetOwner(&report);
+  TfrxComponent* back = rs.ReadComponent(page);
+  ASSERT_NE(ObjectAs<TfrxMemoView>(back), nullptr);
+  EXPECT_DOUBLE_EQ(static_cast<double>(back->Left()), 5);
+
+  auto* target = new TfrxMemoView(page);
+  target->Assign(memo);
+  EXPECT_EQ(U8(target->Text()), "hello\r\n");
+  EXPECT_DOUBLE_EQ(static_cast<double>(target->Left()), 5);
+}
+
+TEST_F(SerializerTest, PropDataOfDialogComponents) {
+  TfrxReport report(nullptr);
+  auto* page = new TfrxDataPage(&report);
+  auto* ds = new TfrxUserDataSet(page);
+  ds->SetName(u"DS");
+  ds->SetLeft(64);
+  ds->SetTop(20);
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(&report);
+  const String t = xs.ObjToXML(ds);
+  const size_t at = t.find(u" PropData=\"");
+  ASSERT_NE(at, String::npos);
+  auto* other = new TfrxUserDataSet(page);
+  xs.XMLToObj(t.substr(at), other);
+  EXPECT_EQ(xs.Errors()->Count(), 0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(other->Left()), 64);
+  EXPECT_DOUBLE_EQ(static_cast<double>(other->Top()), 20);
+  // Equal defined data against an ancestor is left out.
+  EXPECT_EQ(xs.ObjToXML(other, String(), ds).find(u"PropData"), String::npos);
+}
+
+}  // namespace
