@@ -243,7 +243,7 @@ TRect TImage::DestRect() const {
 void TImage::Paint() {
   TGraphic* g = FPicture->Graphic();
   if (!g || g->Empty()) return;
-  Canvas();  // nothing to create: the picture exists
+  // Any graphic paints itself; only drawing on the picture needs a bitmap.
   TCanvas* c = TGraphicControl::Canvas();
   c->StretchDraw(DestRect(), g);
 }

@@ -130,6 +130,32 @@ TEST_F(EditButtonsFixture, ButtonShowsTheImageOfItsIndex) {
   EXPECT_EQ(blue, 0);
 }
 
+TEST_F(EditButtonsFixture, ImagePaintsPicturesOfEveryFormat) {
+  TBitmap source(20, 20, pf24bit);
+  source.Canvas()->Brush()->SetColor(clBlue);
+  source.Canvas()->FillRect(Rect(0, 0, 20, 20));
+  std::vector<std::unique_ptr<TGraphic>> graphics;
+  graphics.push_back(std::make_unique<TPngImage>());
+  graphics.push_back(std::make_unique<TJPEGImage>());
+  graphics.push_back(std::make_unique<TGIFImage>());
+  auto* image = new TImage(Form.get());
+  image->SetParent(Form.get());
+  image->SetBounds(10, 10, 40, 40);
+  Form->Show();
+  TTestDialogResponder errors;
+  for (auto& g : graphics) {
+    g->Assign(&source);
+    image->Picture()->SetGraphic(g.get());
+    ProcessPendingEvents();
+    TBitmap shot;
+    GrabControl(image, &shot);
+    const TColorRef c = ColorToRGB(shot.Canvas()->Pixel(10, 10));
+    EXPECT_GT(c >> 16 & 0xFF, 200u) << StringToUtf8(g->ClassName());  // blue
+    EXPECT_LT(c & 0xFF, 60u);
+  }
+  EXPECT_TRUE(errors.Shown().empty());
+}
+
 TEST_F(EditButtonsFixture, FileDialogCarriesTheOwnerWindowOfItsCall) {
   TOpenDialog d(nullptr);
   Dialogs.AnswerCancel();
