@@ -29,6 +29,8 @@ std::vector<Byte> ReadFile(const char* path) {
 
 // count glyph ids spread evenly over the font's glyphs.
 Fixture Load(const char* path, Integer face, std::size_t count) {
+  static const bool quiet = (TTF_SetLogSink([](const String&) {}), true);  // a bad head checksum
+  (void)quiet;
   Fixture f{ReadFile(path), {}};
   std::vector<Byte> work = f.bytes;
   TrueTypeCollection c;
@@ -63,13 +65,27 @@ void HarfBuzz(benchmark::State& state, const char* path, Integer face, std::size
                                    static_cast<unsigned>(f.bytes.size()), HB_MEMORY_MODE_READONLY,
                                    nullptr, nullptr);
   std::size_t size = 0;
+  bool retain = true;
   for (auto _ : state) {
     hb_face_t* source = hb_face_create(blob, static_cast<unsigned>(face));
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     hb_set_t* set = hb_subset_input_glyph_set(input);
     for (std::uint16_t g : f.glyphs) hb_set_add(set, g);
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_subset_input_set_flags(input, retain ? HB_SUBSET_FLAGS_RETAIN_GIDS : HB_SUBSET_FLAGS_DEFAULT);
     hb_face_t* subset = hb_subset_or_fail(source, input);
+    if (!subset && retain) {
+      // This HarfBuzz fails to keep the ids of large subsets of these fonts; its ordinary
+      // (renumbering) subset is measured instead, and the counter says so.
+      retain = false;
+      hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_DEFAULT);
+      subset = hb_subset_or_fail(source, input);
+    }
+    if (!subset) {
+      hb_subset_input_destroy(input);
+      hb_face_destroy(source);
+      state.SkipWithError("hb_subset_or_fail failed");
+      break;
+    }
     hb_blob_t* out = hb_face_reference_blob(subset);
     size = hb_blob_get_length(out);
     benchmark::DoNotOptimize(hb_blob_get_data(out, nullptr));
@@ -80,6 +96,7 @@ void HarfBuzz(benchmark::State& state, const char* path, Integer face, std::size
   }
   hb_blob_destroy(blob);
   state.counters["out_bytes"] = double(size);
+  state.counters["retain_gids"] = retain ? 1 : 0;
 }
 #endif
 
