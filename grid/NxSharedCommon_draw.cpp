@@ -192,7 +192,13 @@ void TGraphicsProvider::DrawGlyph(TCanvas* Canvas, Integer X, Integer Y, TBitmap
   if (x1 <= x0 || y1 <= y0) return;
   // The canvas area under the glyph, mixed pixel by pixel with the glyph by its alpha.
   TBitmap under(x1 - x0, y1 - y0, pf24bit);
-  under.Canvas()->CopyRect(TRect{0, 0, x1 - x0, y1 - y0}, Canvas, TRect{x0, y0, x1, y1});
+  try {
+    under.Canvas()->CopyRect(TRect{0, 0, x1 - x0, y1 - y0}, Canvas, TRect{x0, y0, x1, y1});
+  } catch (const Exception&) {
+    // A canvas whose pixels cannot be read back (a window's): the device blends the alpha.
+    Canvas->Draw(X, Y, Bitmap);
+    return;
+  }
   for (Integer y = y0; y < y1; ++y) {
     const Byte* src = Bitmap->ScanLine(y - Y);
     Byte* dst = under.ScanLine(y - y0);
@@ -220,7 +226,13 @@ void TMaskProvider::DrawMaskedImage(TCanvas* Canvas, Integer Left, Integer Top, 
   Integer x1 = std::min<long long>((long long)Left + w, clip.Right), y1 = std::min<long long>((long long)Top + h, clip.Bottom);
   if (x1 <= x0 || y1 <= y0) return;
   TBitmap under(x1 - x0, y1 - y0, pf24bit);
-  under.Canvas()->CopyRect(TRect{0, 0, x1 - x0, y1 - y0}, Canvas, TRect{x0, y0, x1, y1});
+  try {
+    under.Canvas()->CopyRect(TRect{0, 0, x1 - x0, y1 - y0}, Canvas, TRect{x0, y0, x1, y1});
+  } catch (const Exception&) {
+    // A canvas whose pixels cannot be read back: the image alone.
+    Canvas->Draw(Left, Top, Image);
+    return;
+  }
   for (Integer y = y0; y < y1; ++y) {
     const Byte* img = Image->ScanLine(y - Top);
     const Byte* msk = Mask->ScanLine(y - Top);

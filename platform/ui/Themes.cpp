@@ -82,7 +82,15 @@ bool DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int Part, int State, con
   EnsureQtApplication();
   // The canvas pixels under the part, the part painted over them by the style, and back.
   TBitmap under(w, h, pf24bit);
-  under.Canvas()->CopyRect(TRect{0, 0, w, h}, Canvas, Rect);
+  bool readable = true;
+  try {
+    under.Canvas()->CopyRect(TRect{0, 0, w, h}, Canvas, Rect);
+  } catch (const Exception&) {
+    readable = false;  // a window's canvas: the part is painted over the owner's colour
+    under.Canvas()->Brush()->SetColor(clBtnFace);
+    under.Canvas()->FillRect(TRect{0, 0, w, h});
+  }
+  (void)readable;
   QImage img(w, h, QImage::Format_RGB32);
   for (Integer y = 0; y < h; ++y) {
     const Byte* s = under.ScanLine(y);

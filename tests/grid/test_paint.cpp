@@ -1,6 +1,8 @@
 // The grid's paint pass: pixels of the report and slides views and its cost.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "grid/NxDisplays.h"
 #include "grid/NxGrid.h"
 #include "platform/ui/Forms.h"
@@ -186,6 +188,54 @@ TEST_F(PaintTest, StyleDisplaysAndSortArrow) {
   c->Footer()->SetTextAfter(u" $");
   EXPECT_EQ(TStyleDisplay::FooterText(c), u"= 0.00 $");
   d->SetCanvas(nullptr);
+}
+
+TEST_F(PaintTest, RandomOptionsSizesAndTextsPaintWithoutCrash) {
+  std::mt19937 rng(99);
+  auto pick = [&](Integer n) { return static_cast<Integer>(rng() % static_cast<unsigned>(n)); };
+  std::vector<String> errors;
+  Application->OnException = [&](TObject*, const Exception& e) { errors.push_back(e.Message()); };
+  Form->Show();
+  G->AddRow(30);
+  String longText(10000, u'W');
+  TBitmap bigGlyph(64, 64, pf32bit);
+  String midText(300, u'M');
+  for (int round = 0; round < 10; ++round) {
+    SetThemeServiceKind(pick(2) ? tskToolkit : tskNone);
+    G->SetGridStyle(pick(3) == 0 ? gsSlides : gsReport);
+    G->SetOptions(TGridOptions::FromBits(rng() & 0x3FFFF));
+    G->SetAppearanceOptions(TAppearanceOptions::FromBits(rng() & 0x3FF));
+    G->SetGridLinesStyle(static_cast<TGridLinesStyle>(pick(6)));
+    G->SetHeaderSize(pick(3) == 0 ? 0 : pick(40));
+    G->SetFooterSize(pick(3) == 0 ? 0 : pick(40));
+    G->SetInputSize(pick(30));
+    G->SetRowSize(1 + pick(30));
+    G->SetSortedStyle(static_cast<TSortedStyle>(pick(3)));
+    G->SetFixedCols(pick(3));
+    G->SetCaption(pick(4) == 0 ? longText : String(u"empty"));
+    for (Integer c = 0; c < G->Columns()->Count(); ++c) {
+      TNxCustomColumn* col = G->Columns()->Item(c);
+      col->SetWidth(pick(4) == 0 ? 1 : 1 + pick(200));
+      col->Header()->SetCaption(pick(2) ? midText : String(u"h"));
+      col->Header()->SetGlyph(pick(3) == 0 ? &bigGlyph : nullptr);
+      col->Header()->SetDisplayMode(static_cast<TDisplayMode>(pick(3)));
+      col->Header()->SetAlignment(static_cast<TAlignment>(pick(3)));
+      col->Footer()->SetFormatMask(pick(2) ? String(u"#,##0.00;(0);'x'") : String(u"!>LL;0;_"));
+      col->Footer()->SetFormatMaskKind(pick(2) ? mkText : mkFloat);
+      col->Footer()->SetCaption(pick(2) ? String(u"12.5") : midText);
+      col->SetDrawingOptions(static_cast<TDrawingOptions>(pick(4)));
+      col->SetSorted(pick(4) == 0);
+    }
+    if (pick(4) == 0) G->SetCells(pick(3), pick(30), longText);
+    G->SetSelectedRow(pick(30));
+    G->VertScrollBar()->SetPosition(pick(30));
+    G->SetBounds(0, 0, pick(5) == 0 ? 1 : 1 + pick(500), pick(5) == 0 ? 1 : 1 + pick(400));
+    G->Repaint();
+    ProcessPendingEvents();
+  }
+  SetThemeServiceKind(tskNone);
+  Application->OnException = nullptr;
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : StringToUtf8(errors.front()));
 }
 
 TEST_F(PaintTest, BorderEdgeAndOfficeFrame) {
