@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (TGraphic* g = c->Picture()->Graphic()) {
       TBitmap bmp;
       bmp.SetSize(30, 40);
-      bmp.Canvas()->StretchDraw(TRect(0, 0, 30, 40), g);
+      bmp.Canvas()->StretchDraw(Rect(0, 0, 30, 40), g);
     }
     TMemoryStream out;
     c->SavePictureToStream(&out);
