@@ -408,6 +408,11 @@ class TFormulaEngine : public TComponent {
 
   // ---- interpreter ----
   bool RunByteCode(const String& code, Integer argc, PCalcArray argv);
+  // Runs the numeric form of the current formula's decoded code when it has one and every
+  // variable it reads will hold a number; false (with nothing changed) otherwise.
+  bool RunNumericForm(const TFormulaDecoded& dec, Integer argc, PCalcArray argv);
+  // ComputeN of numeric code through its numeric form; false when it has none or cannot use it.
+  bool ComputeNumeric(Integer argc, PCalcArray argv, Double& result);
   Integer ExecInstruction(const Char* code, Integer len, Integer pc, const ATableItem*& members,
                           bool& stopped);
   void CheckArgs(Integer num, PCalcArray vals, Integer declared) const;

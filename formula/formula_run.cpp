@@ -714,27 +714,93 @@ struct TFormulaDecoded {
   // text), so it needs no type tags and no stack bounds checks.
   struct NumOp {
     std::uint8_t kind;
-    Integer a;  // variable index, jump target, line number
+    Integer a;  // first variable index, or line number
+    Integer b;  // second variable index
+    Integer t;  // jump target
     Double v;   // number operand
   };
   std::vector<NumOp> num;       // ends with an end instruction (the target of jumps past the end)
-  std::vector<Integer> numvars;  // the variables the numeric form reads (each once)
-  Integer numdepth = 0;          // the deepest stack it builds
+  // The variables the numeric form reads, each once; its instructions name them by their
+  // position in this list (their values are copied into a local array when a run starts).
+  std::vector<Integer> numvars;
 };
 
 namespace {
 
-// Instructions of the numeric form. The three groups of ten operators keep the order of
-// kAdd to kNE: on two stack values, on the top value and a variable, on the top value and a
-// number.
+// Instructions of the numeric form. The ten operators (in the order of kAdd to kNE) come in
+// six operand forms, named by where the left and right operands come from:
+//   S   two stack values, the result replaces them
+//   V   the top value and a variable, the result replaces the top
+//   N   the top value and a number, the result replaces the top
+//   VV  two variables, the result is pushed
+//   VN  a variable and a number, the result is pushed
+//   NV  a number and a variable, the result is pushed
+// and the six comparisons, followed by the conditional jump that takes their result, also as
+// compare-and-jump instructions in the same six forms (the jump is taken when the comparison
+// fails; S, V and N take their stack operands off).
+#define FORMULA_NUM_OPS(X) X(Add) X(Sub) X(Mul) X(Div) X(LT) X(EQ) X(GT) X(LE) X(GE) X(NE)
+#define FORMULA_NUM_CMPS(X) X(LT) X(EQ) X(GT) X(LE) X(GE) X(NE)
+#define FORMULA_NUM_FORMS(X) X(S) X(V) X(N) X(VV) X(VN) X(NV)
 enum TNumKind : std::uint8_t {
   nEnd, nPushNum, nPushVar, nLine, nJump, nJumpZero, nNeg, nDrop,
-  nAdd, nSub, nMul, nDiv, nLT, nEQ, nGT, nLE, nGE, nNE,
-  nAddV, nSubV, nMulV, nDivV, nLTV, nEQV, nGTV, nLEV, nGEV, nNEV,
-  nAddN, nSubN, nMulN, nDivN, nLTN, nEQN, nGTN, nLEN, nGEN, nNEN,
+#define FORMULA_FORM_KINDS(Form) FORMULA_NUM_OPS(FORMULA_KIND_##Form)
+#define FORMULA_KIND_S(Op) n##Op##S,
+#define FORMULA_KIND_V(Op) n##Op##V,
+#define FORMULA_KIND_N(Op) n##Op##N,
+#define FORMULA_KIND_VV(Op) n##Op##VV,
+#define FORMULA_KIND_VN(Op) n##Op##VN,
+#define FORMULA_KIND_NV(Op) n##Op##NV,
+  FORMULA_NUM_FORMS(FORMULA_FORM_KINDS)
+#define FORMULA_JKIND_S(Op) nJ##Op##S,
+#define FORMULA_JKIND_V(Op) nJ##Op##V,
+#define FORMULA_JKIND_N(Op) nJ##Op##N,
+#define FORMULA_JKIND_VV(Op) nJ##Op##VV,
+#define FORMULA_JKIND_VN(Op) nJ##Op##VN,
+#define FORMULA_JKIND_NV(Op) nJ##Op##NV,
+#define FORMULA_JFORM_KINDS(Form) FORMULA_NUM_CMPS(FORMULA_JKIND_##Form)
+  FORMULA_NUM_FORMS(FORMULA_JFORM_KINDS)
+  nKindCount
 };
-// The numeric form keeps its stack in a local array of this size.
+// First kinds of the groups: operator k of form f is kOpBase[f] + k; comparison k (4 to 9)
+// and jump of form f is kJumpBase[f] + k - 4.
+enum TNumForm : std::uint8_t { fS, fV, fN, fVV, fVN, fNV };
+constexpr std::uint8_t kOpBase[6] = {nAddS, nAddV, nAddN, nAddVV, nAddVN, nAddNV};
+constexpr std::uint8_t kJumpBase[6] = {nJLTS, nJLTV, nJLTN, nJLTVV, nJLTVN, nJLTNV};
+constexpr int kOpCount = 10, kFirstCmp = 4;
+// The numeric form keeps its stack and the variables it reads in local arrays of this size.
 constexpr Integer kNumStack = 64;
+
+bool IsOpKind(std::uint8_t k, int& form, int& op) {
+  if (k < nAddS || k >= nJLTS) return false;
+  form = (k - nAddS) / kOpCount;
+  op = (k - nAddS) % kOpCount;
+  return true;
+}
+bool HasTarget(std::uint8_t k) { return k == nJump || k == nJumpZero || k >= nJLTS; }
+
+// Joins instruction i with the one after it when fuse says how (returns true); jump targets
+// are renumbered and no instruction that a jump leads to is swallowed.
+template <class Fuse>
+void FusePairs(std::vector<TFormulaDecoded::NumOp>& num, Fuse fuse) {
+  std::vector<bool> target(num.size() + 1, false);
+  for (const auto& o : num)
+    if (HasTarget(o.kind)) target[std::size_t(o.t)] = true;
+  std::vector<TFormulaDecoded::NumOp> out;
+  std::vector<Integer> renumber(num.size() + 1, -1);
+  for (std::size_t i = 0; i < num.size(); ++i) {
+    renumber[i] = Integer(out.size());
+    TFormulaDecoded::NumOp x = num[i];
+    if (i + 1 < num.size() && !target[i + 1] && fuse(x, num[i + 1])) {
+      out.push_back(x);
+      ++i;
+      continue;
+    }
+    out.push_back(x);
+  }
+  for (auto& o : out)
+    if (HasTarget(o.kind)) o.t = renumber[std::size_t(o.t)];
+  num = std::move(out);
+}
 
 // Builds the numeric form of decoded code when every instruction has one and the stack depth
 // at each instruction is the same on every path that reaches it (so that no instruction can
@@ -742,29 +808,35 @@ constexpr Integer kNumStack = 64;
 void BuildNumeric(TFormulaDecoded& dec) {
   using NumOp = TFormulaDecoded::NumOp;
   const Char* code = dec.code.data();
-  const Integer n = Integer(dec.ops.size());
   std::vector<NumOp> num;
-  num.reserve(std::size_t(n) + 1);
+  num.reserve(dec.ops.size() + 1);
   std::vector<Integer> vars;
+  // The local slot of variable i.
   auto useVar = [&vars](Integer i) {
-    if (std::find(vars.begin(), vars.end(), i) == vars.end()) vars.push_back(i);
+    auto it = std::find(vars.begin(), vars.end(), i);
+    if (it != vars.end()) return Integer(it - vars.begin());
+    vars.push_back(i);
+    return Integer(vars.size() - 1);
   };
   for (const TFormulaDecoded::Op& o : dec.ops) {
-    NumOp x{nEnd, 0, 0};
+    NumOp x{nEnd, 0, 0, 0, 0};
     if (o.kind == kNumber) {
-      x = {nPushNum, 0, o.v};
+      x.kind = nPushNum;
+      x.v = o.v;
     } else if (o.kind == kVar) {
-      x = {nPushVar, o.a, 0};
-      useVar(o.a);
+      x.kind = nPushVar;
+      x.a = useVar(o.a);
     } else if (o.kind >= kAdd && o.kind <= kNE) {
-      x.kind = std::uint8_t(nAdd + (o.kind - kAdd));
+      x.kind = std::uint8_t(kOpBase[fS] + (o.kind - kAdd));
     } else if (o.kind >= kVarAdd && o.kind <= kVarNE) {
-      x = {std::uint8_t(nAddV + (o.kind - kVarAdd)), o.a, 0};
-      useVar(o.a);
+      x.kind = std::uint8_t(kOpBase[fV] + (o.kind - kVarAdd));
+      x.a = useVar(o.a);
     } else if (o.kind >= kNumAdd && o.kind <= kNumNE) {
-      x = {std::uint8_t(nAddN + (o.kind - kNumAdd)), 0, o.v};
+      x.kind = std::uint8_t(kOpBase[fN] + (o.kind - kNumAdd));
+      x.v = o.v;
     } else if (o.kind == kJumpZero || o.kind == kJump) {
-      x = {std::uint8_t(o.kind == kJump ? nJump : nJumpZero), o.a, 0};
+      x.kind = o.kind == kJump ? nJump : nJumpZero;
+      x.t = o.a;
     } else if (o.kind == kNeg) {
       x.kind = nNeg;
     } else if (o.kind == kDrop) {
@@ -772,13 +844,15 @@ void BuildNumeric(TFormulaDecoded& dec) {
     } else if (o.kind == kReturn) {
       x.kind = nEnd;
     } else if (o.kind == kSlow && code[o.pc] == opLine) {
-      x = {nLine, ReadInt32(code, o.pc + 1), 0};
+      x.kind = nLine;
+      x.a = ReadInt32(code, o.pc + 1);
     } else {
       return;  // an instruction the numeric form does not have
     }
     num.push_back(x);
   }
-  num.push_back({nEnd, 0, 0});
+  num.push_back({nEnd, 0, 0, 0, 0});
+  if (Integer(vars.size()) > kNumStack) return;
 
   // Stack depths by instruction, following every path from the start.
   std::vector<Integer> depth(num.size(), -1);
@@ -790,18 +864,16 @@ void BuildNumeric(TFormulaDecoded& dec) {
     work.pop_back();
     const NumOp& o = num[std::size_t(i)];
     Integer need = 0, delta = 0;
+    int form, op;
     switch (o.kind) {
       case nPushNum: case nPushVar: delta = 1; break;
       case nEnd: case nLine: case nJump: break;
       case nJumpZero: case nDrop: need = 1; delta = -1; break;
       case nNeg: need = 1; break;
       default:
-        if (o.kind >= nAdd && o.kind <= nNE) {
-          need = 2;
-          delta = -1;
-        } else {
-          need = 1;
-        }
+        if (!IsOpKind(o.kind, form, op)) return;
+        need = form == fS ? 2 : 1;
+        delta = form == fS ? -1 : 0;
     }
     const Integer d = depth[std::size_t(i)];
     if (d < need) return;
@@ -811,10 +883,10 @@ void BuildNumeric(TFormulaDecoded& dec) {
     Integer succ[2];
     int ns = 0;
     if (o.kind == nJump) {
-      succ[ns++] = o.a;
+      succ[ns++] = o.t;
     } else if (o.kind != nEnd) {
       succ[ns++] = i + 1;
-      if (o.kind == nJumpZero) succ[ns++] = o.a;
+      if (o.kind == nJumpZero) succ[ns++] = o.t;
     }
     for (int k = 0; k < ns; ++k) {
       Integer& sd = depth[std::size_t(succ[k])];
@@ -826,68 +898,171 @@ void BuildNumeric(TFormulaDecoded& dec) {
       }
     }
   }
+
+  // Operands taken into the operator that uses them: a variable or a number pushed just
+  // before an operator on the top value and a variable or number.
+  FusePairs(num, [](NumOp& x, const NumOp& y) {
+    int form, op;
+    if (!IsOpKind(y.kind, form, op)) return false;
+    if (x.kind == nPushVar && form == fV) {
+      x = {std::uint8_t(kOpBase[fVV] + op), x.a, y.a, 0, 0};
+    } else if (x.kind == nPushVar && form == fN) {
+      x = {std::uint8_t(kOpBase[fVN] + op), x.a, 0, 0, y.v};
+    } else if (x.kind == nPushNum && form == fV) {
+      x = {std::uint8_t(kOpBase[fNV] + op), y.a, 0, 0, x.v};
+    } else {
+      return false;
+    }
+    return true;
+  });
+  // A comparison and the conditional jump that takes its result.
+  FusePairs(num, [](NumOp& x, const NumOp& y) {
+    int form, op;
+    if (y.kind != nJumpZero || !IsOpKind(x.kind, form, op) || op < kFirstCmp) return false;
+    x.kind = std::uint8_t(kJumpBase[form] + (op - kFirstCmp));
+    x.t = y.t;
+    return true;
+  });
+  // Jumps to unconditional jumps go straight to where those lead.
+  for (NumOp& o : num) {
+    if (!HasTarget(o.kind)) continue;
+    for (int hops = 0; hops < 64 && num[std::size_t(o.t)].kind == nJump; ++hops) o.t = num[std::size_t(o.t)].t;
+    if (o.kind == nJump && num[std::size_t(o.t)].kind == nEnd) o.kind = nEnd;
+  }
   dec.num = std::move(num);
   dec.numvars = std::move(vars);
-  dec.numdepth = deepest;
 }
 
-// Runs the numeric form; returns the number of values it leaves in st.
-Integer RunNumeric(const TFormulaDecoded& dec, const TCalcItem* vars, Double* st, Integer& line) {
+// Runs the numeric form over the values of its variables (in the order of numvars); returns
+// the number of values it leaves, which are st[1] to st[count] (st holds kNumStack + 1
+// numbers). Each instruction ends by jumping straight to the next one's code (computed
+// gotos). The top value is kept in a register (tos); below it the stack lies in st, whose
+// first entry takes the register's meaningless start value when the first value is pushed.
+Integer RunNumeric(const TFormulaDecoded& dec, const Double* vars, Double* st, Integer& line) {
   using NumOp = TFormulaDecoded::NumOp;
+#define FORMULA_LABEL_S(Op) &&L_##Op##_S,
+#define FORMULA_LABEL_V(Op) &&L_##Op##_V,
+#define FORMULA_LABEL_N(Op) &&L_##Op##_N,
+#define FORMULA_LABEL_VV(Op) &&L_##Op##_VV,
+#define FORMULA_LABEL_VN(Op) &&L_##Op##_VN,
+#define FORMULA_LABEL_NV(Op) &&L_##Op##_NV,
+#define FORMULA_LABELS(Form) FORMULA_NUM_OPS(FORMULA_LABEL_##Form)
+#define FORMULA_JLABEL_S(Op) &&LJ_##Op##_S,
+#define FORMULA_JLABEL_V(Op) &&LJ_##Op##_V,
+#define FORMULA_JLABEL_N(Op) &&LJ_##Op##_N,
+#define FORMULA_JLABEL_VV(Op) &&LJ_##Op##_VV,
+#define FORMULA_JLABEL_VN(Op) &&LJ_##Op##_VN,
+#define FORMULA_JLABEL_NV(Op) &&LJ_##Op##_NV,
+#define FORMULA_JLABELS(Form) FORMULA_NUM_CMPS(FORMULA_JLABEL_##Form)
+  static const void* const kLabels[nKindCount] = {
+      &&L_End, &&L_PushNum, &&L_PushVar, &&L_Line, &&L_Jump, &&L_JumpZero, &&L_Neg, &&L_Drop,
+      FORMULA_NUM_FORMS(FORMULA_LABELS) FORMULA_NUM_FORMS(FORMULA_JLABELS)};
   const NumOp* const ops = dec.num.data();
   const NumOp* o = ops;
   Double* sp = st;
-  // Comparisons as the checking interpreter makes them: equal unless one is less or greater.
-#define NUM_OPS(Base, Operand, Pop)                                              \
-  case Base + 0: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = Checked(a + b, a, b); sp -= Pop; ++o; break; } \
-  case Base + 1: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = Checked(a - b, a, b); sp -= Pop; ++o; break; } \
-  case Base + 2: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = Checked(a * b, a, b); sp -= Pop; ++o; break; } \
-  case Base + 3: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = CheckedDiv(a, b); sp -= Pop; ++o; break; } \
-  case Base + 4: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = a < b ? 1.0 : 0.0; sp -= Pop; ++o; break; } \
-  case Base + 5: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = !(a < b) && !(a > b) ? 1.0 : 0.0; sp -= Pop; ++o; break; } \
-  case Base + 6: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = a > b ? 1.0 : 0.0; sp -= Pop; ++o; break; } \
-  case Base + 7: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = !(a > b) ? 1.0 : 0.0; sp -= Pop; ++o; break; } \
-  case Base + 8: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = !(a < b) ? 1.0 : 0.0; sp -= Pop; ++o; break; } \
-  case Base + 9: { const Double a = sp[-1 - Pop], b = Operand; sp[-1 - Pop] = (a < b) || (a > b) ? 1.0 : 0.0; sp -= Pop; ++o; break; }
-  for (;;) {
-    switch (o->kind) {
-      case nEnd:
-        return Integer(sp - st);
-      case nPushNum:
-        *sp++ = o->v;
-        ++o;
-        break;
-      case nPushVar:
-        *sp++ = vars[o->a].data;
-        ++o;
-        break;
-      case nLine:
-        line = o->a;
-        ++o;
-        break;
-      case nJump:
-        o = ops + o->a;
-        break;
-      case nJumpZero:
-        --sp;
-        o = *sp == 0 ? ops + o->a : o + 1;
-        break;
-      case nNeg:
-        sp[-1] = -sp[-1];
-        ++o;
-        break;
-      case nDrop:
-        --sp;
-        ++o;
-        break;
-      NUM_OPS(nAdd, sp[-1], 1)
-      NUM_OPS(nAddV, vars[o->a].data, 0)
-      NUM_OPS(nAddN, o->v, 0)
-      default:
-        __builtin_unreachable();
-    }
+  Double tos = 0;
+#define NEXT goto* kLabels[(++o)->kind]
+#define JUMP_TO(T)     \
+  o = ops + (T);      \
+  goto* kLabels[o->kind]
+  goto* kLabels[o->kind];
+L_End:
+  *sp = tos;
+  return Integer(sp - st);
+L_PushNum:
+  *sp++ = tos;
+  tos = o->v;
+  NEXT;
+L_PushVar:
+  *sp++ = tos;
+  tos = vars[o->a];
+  NEXT;
+L_Line:
+  line = o->a;
+  NEXT;
+L_Jump:
+  JUMP_TO(o->t);
+L_JumpZero: {
+  const Double c = tos;
+  tos = *--sp;
+  if (c == 0) {
+    JUMP_TO(o->t);
   }
-#undef NUM_OPS
+  NEXT;
+}
+L_Neg:
+  tos = -tos;
+  NEXT;
+L_Drop:
+  tos = *--sp;
+  NEXT;
+  // The operators. Comparisons as the checking interpreter makes them: equal unless one is
+  // less or greater (so a NaN equals everything).
+#define EXPR_Add Checked(a + b, a, b)
+#define EXPR_Sub Checked(a - b, a, b)
+#define EXPR_Mul Checked(a * b, a, b)
+#define EXPR_Div CheckedDiv(a, b)
+#define TEST_LT (a < b)
+#define TEST_EQ (!(a < b) && !(a > b))
+#define TEST_GT (a > b)
+#define TEST_LE (!(a > b))
+#define TEST_GE (!(a < b))
+#define TEST_NE ((a < b) || (a > b))
+#define EXPR_LT (TEST_LT ? 1.0 : 0.0)
+#define EXPR_EQ (TEST_EQ ? 1.0 : 0.0)
+#define EXPR_GT (TEST_GT ? 1.0 : 0.0)
+#define EXPR_LE (TEST_LE ? 1.0 : 0.0)
+#define EXPR_GE (TEST_GE ? 1.0 : 0.0)
+#define EXPR_NE (TEST_NE ? 1.0 : 0.0)
+#define OP_S(Op) \
+  L_##Op##_S : { const Double a = *--sp, b = tos; tos = EXPR_##Op; NEXT; }
+#define OP_V(Op) \
+  L_##Op##_V : { const Double a = tos, b = vars[o->a]; tos = EXPR_##Op; NEXT; }
+#define OP_N(Op) \
+  L_##Op##_N : { const Double a = tos, b = o->v; tos = EXPR_##Op; NEXT; }
+#define OP_VV(Op) \
+  L_##Op##_VV : { const Double a = vars[o->a], b = vars[o->b]; *sp++ = tos; tos = EXPR_##Op; NEXT; }
+#define OP_VN(Op) \
+  L_##Op##_VN : { const Double a = vars[o->a], b = o->v; *sp++ = tos; tos = EXPR_##Op; NEXT; }
+#define OP_NV(Op) \
+  L_##Op##_NV : { const Double a = o->v, b = vars[o->a]; *sp++ = tos; tos = EXPR_##Op; NEXT; }
+#define FORMULA_OPS(Form) FORMULA_NUM_OPS(OP_##Form)
+  FORMULA_NUM_FORMS(FORMULA_OPS)
+  // Compare and jump when the comparison fails.
+#define JOP(Op, Form, Fetch)       \
+  LJ_##Op##_##Form : {             \
+    Fetch;                         \
+    if (!(TEST_##Op)) {            \
+      JUMP_TO(o->t);               \
+    }                              \
+    NEXT;                          \
+  }
+#define JOP_S(Op) JOP(Op, S, const Double a = sp[-1]; const Double b = tos; tos = sp[-2]; sp -= 2)
+#define JOP_V(Op) JOP(Op, V, const Double a = tos; const Double b = vars[o->a]; tos = *--sp)
+#define JOP_N(Op) JOP(Op, N, const Double a = tos; const Double b = o->v; tos = *--sp)
+#define JOP_VV(Op) JOP(Op, VV, const Double a = vars[o->a]; const Double b = vars[o->b])
+#define JOP_VN(Op) JOP(Op, VN, const Double a = vars[o->a]; const Double b = o->v)
+#define JOP_NV(Op) JOP(Op, NV, const Double a = o->v; const Double b = vars[o->a])
+#define FORMULA_JOPS(Form) FORMULA_NUM_CMPS(JOP_##Form)
+  FORMULA_NUM_FORMS(FORMULA_JOPS)
+#undef NEXT
+#undef JUMP_TO
+#undef EXPR_Add
+#undef EXPR_Sub
+#undef EXPR_Mul
+#undef EXPR_Div
+#undef TEST_LT
+#undef TEST_EQ
+#undef TEST_GT
+#undef TEST_LE
+#undef TEST_GE
+#undef TEST_NE
+#undef EXPR_LT
+#undef EXPR_EQ
+#undef EXPR_GT
+#undef EXPR_LE
+#undef EXPR_GE
+#undef EXPR_NE
 }
 
 std::shared_ptr<TFormulaDecoded> Decode(const String& codeStr) {
@@ -954,7 +1129,119 @@ std::shared_ptr<TFormulaDecoded> Decode(const String& codeStr) {
 
 }  // namespace
 
+namespace {
+
+// Copies an argument into a variable, or back; numbers without touching an empty text.
+inline void CopyArgument(TCalcItem& dst, const TCalcItem& src) {
+  if (src.typ != fdtnumber || &dst == &src) {
+    CopyCalcItem(dst, src);
+    return;
+  }
+  dst.typ = fdtnumber;
+  dst.data = src.data;
+  if (!dst.str.empty()) dst.str.clear();
+}
+
+}  // namespace
+
+bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PCalcArray argv) {
+  TFormulaSub* f = pformula;
+  const std::size_t n = std::size_t(std::max(f->paramcount, 0));
+  // Anything unusual (variables to be resized, missing arguments) takes the general path,
+  // which reports it.
+  if (f->varnames.size() != n || f->values.size() != n) return false;
+  TCalcItem* vals = f->values.data();
+  TCalcItem* args = nullptr;
+  if (argc > 0) {
+    if (!argv || std::size_t(argc) > n || argv->size() < std::size_t(argc)) return false;
+    args = argv->data();
+  }
+  // The variables read, as they will be once the arguments are copied in.
+  Double lv[kNumStack];
+  const Integer nv = Integer(dec.numvars.size());
+  for (Integer j = 0; j < nv; ++j) {
+    const Integer i = dec.numvars[std::size_t(j)];
+    if (std::size_t(i) >= n) return false;
+    const TCalcItem& v = i < argc ? args[i] : vals[i];
+    if (v.typ != fdtnumber) return false;
+    lv[j] = v.data;
+  }
+  xlines = 0;
+  lines = 1;
+  fmodulename.clear();
+  for (Integer k = 0; k < argc; ++k) CopyArgument(vals[k], args[k]);
+  ferror = ER_Ok;
+  fstop = false;
+  Double st[kNumStack + 1];
+  const Integer count = RunNumeric(dec, lv, st, lines);
+  TFormulaCalc& c = *C;
+  while (c.pos + count > c.max) c.Grow();
+  TCalcItem* d = c.data.data() + c.pos;
+  for (Integer k = 0; k < count; ++k) {
+    d[k].typ = fdtnumber;
+    d[k].data = st[k + 1];
+  }
+  c.pos += count;
+  return true;
+}
+
+// The same for ComputeN, written out for its one value: ComputeN has checked the arguments.
+bool TFormulaEngine::ComputeNumeric(Integer argc, PCalcArray argv, Double& result) {
+  if (fstep || frundepth >= kMaxRunDepth) return false;
+  TFormulaSub* f = pformula;
+  const TFormulaDecoded* dec = f->fdecoded.get();
+  if (!dec || dec->num.empty()) return false;
+  const String& code = f->fcompiled;
+  if (dec->code.size() != code.size() ||
+      std::memcmp(dec->code.data(), code.data(), code.size() * sizeof(Char)) != 0)
+    return false;
+  const std::size_t n = std::size_t(std::max(f->paramcount, 0));
+  if (f->varnames.size() != n || f->values.size() != n) return false;
+  TCalcItem* vals = f->values.data();
+  TCalcItem* args = argc > 0 ? argv->data() : nullptr;
+  // What a run does first; when the numeric form cannot run after all, the general path
+  // does it again to the same effect.
+  xlines = 0;
+  lines = 1;
+  fmodulename.clear();
+  for (Integer k = 0; k < argc; ++k) CopyArgument(vals[k], args[k]);
+  ferror = ER_Ok;
+  fstop = false;
+  Double lv[kNumStack];
+  const Integer* nvp = dec->numvars.data();
+  const Integer nv = Integer(dec->numvars.size());
+  for (Integer j = 0; j < nv; ++j) {
+    const std::size_t i = std::size_t(nvp[j]);
+    if (i >= n || vals[i].typ != fdtnumber) return false;
+    lv[j] = vals[i].data;
+  }
+  Double st[kNumStack + 1];
+  const Integer count = RunNumeric(*dec, lv, st, lines);
+  for (Integer k = 0; k < argc; ++k) CopyArgument(args[k], vals[k]);
+  if (count == 0) return false;  // no value: the general path reports it
+  result = st[count];
+  if (count > 1) {
+    TFormulaCalc& c = *C;
+    while (c.pos + count - 1 > c.max) c.Grow();
+    for (Integer k = 1; k < count; ++k) {
+      TCalcItem& x = c.data[std::size_t(c.pos++)];
+      x.typ = fdtnumber;
+      x.data = st[k];
+    }
+  }
+  return true;
+}
+
 bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray argv) {
+  // Numeric code in normal mode: no instruction of it calls out of the engine, so it runs
+  // without the run-depth guard (within the depth limit).
+  if (!fstep && frundepth < kMaxRunDepth) {
+    const TFormulaDecoded* dec = pformula->fdecoded.get();
+    if (dec && !dec->num.empty() && dec->code.size() == codeStr.size() &&
+        std::memcmp(dec->code.data(), codeStr.data(), codeStr.size() * sizeof(Char)) == 0 &&
+        RunNumericForm(*dec, argc, argv))
+      return false;
+  }
   RunGuard guard(*this);
   if (frundepth > kMaxRunDepth) RaiseFormula(u"Sub-formula calls are nested too deeply");
   xlines = 0;
@@ -998,23 +1285,6 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
       if (stopped) break;
       if (fstep && fonstep) fonstep(this);
       pc = next;
-    }
-  } else if (!dec->num.empty() && [&] {
-               const TCalcItem* vars = pformula->values.data();
-               const Integer nvars = Integer(pformula->values.size());
-               for (const Integer i : dec->numvars)
-                 if (i >= nvars || vars[i].typ != fdtnumber) return false;
-               return true;
-             }()) {
-    // Every variable read holds a number: the numeric form runs, and its results go on
-    // the value stack.
-    Double st[kNumStack];
-    const Integer n = RunNumeric(*dec, pformula->values.data(), st, lines);
-    while (c.pos + n > c.max) c.Grow();
-    for (Integer k = 0; k < n; ++k) {
-      TCalcItem& x = c.data[c.pos++];
-      x.typ = fdtnumber;
-      x.data = st[k];
     }
   } else {
     // The hot instructions work on a cached view of the value stack (d, sp, cap) and of

@@ -452,7 +452,10 @@ TEST_F(FormulaTest, FastPathsAgreeWithTheCheckingInterpreter) {
       u"BLOCK(DEFINE('i', 0), LOOP($i < 3, $i := $i + 1), $i * x)",
       u"SERIES(0, 0, 0, 0) - y", u"x = y", u"x <= y", u"y >= x", u"x <> 1", u"x > 1",
       u"x / 0", u"x * 1e300 * y", u"CONDITION(x = y, 1, 2) + CONDITION(x <> y, 4, 8)",
-      u"CONDITION(x > 0, CONDITION(y < 10, y * 2, y), -x)"};
+      u"CONDITION(x > 0, CONDITION(y < 10, y * 2, y), -x)",
+      u"CONDITION(x * 2 < y + 1, 1, 2)", u"CONDITION(x + 1 > y, 1, 2)",
+      u"CONDITION(x * y >= 2, 1, 2)", u"CONDITION(2 = x, 1, 2)", u"CONDITION(x <> 2, 1, 2)",
+      u"CONDITION(x <= y, 1, 2) / x"};
   // Deeper than the numeric form's stack: 70 nested additions.
   String deep = u"x";
   for (int i = 0; i < 70; ++i) deep = u"(y + " + deep + u")";
