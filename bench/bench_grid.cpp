@@ -137,36 +137,42 @@ void BM_CellStore_Sort(benchmark::State& state) {
 
 std::unique_ptr<QStandardItemModel> gModel;
 
-void BM_QStandardItemModel_Fill(benchmark::State& state) {
+// Fills a model with the first rows of the data set.
+std::unique_ptr<QStandardItemModel> FillModel(int rows) {
   const auto& src = Source();
+  auto model = std::make_unique<QStandardItemModel>(rows, kCols);
+  const QDate origin(1899, 12, 30);
+  for (int r = 0; r < rows; ++r) {
+    const TSourceRow& s = src[r];
+    auto* t = new QStandardItem;
+    t->setData(QString::fromUtf16(s.Text.data(), static_cast<qsizetype>(s.Text.size())), Qt::DisplayRole);
+    model->setItem(r, 0, t);
+    auto* i = new QStandardItem;
+    i->setData(s.Int, Qt::DisplayRole);
+    model->setItem(r, 1, i);
+    auto* f = new QStandardItem;
+    f->setData(s.Float, Qt::DisplayRole);
+    model->setItem(r, 2, f);
+    auto* d = new QStandardItem;
+    const qint64 days = static_cast<qint64>(s.Date);
+    d->setData(QDateTime(origin.addDays(days),
+                         QTime::fromMSecsSinceStartOfDay(static_cast<int>((s.Date - days) * 86400000.0)), Qt::UTC),
+               Qt::DisplayRole);
+    model->setItem(r, 3, d);
+    auto* b = new QStandardItem;
+    b->setData(s.Bool, Qt::DisplayRole);
+    model->setItem(r, 4, b);
+  }
+  return model;
+}
+
+void BM_QStandardItemModel_Fill(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     gModel.reset();
     std::size_t before = HeapInUse();
     state.ResumeTiming();
-    auto model = std::make_unique<QStandardItemModel>(kRows, kCols);
-    const QDate origin(1899, 12, 30);
-    for (int r = 0; r < kRows; ++r) {
-      const TSourceRow& s = src[r];
-      auto* t = new QStandardItem;
-      t->setData(QString::fromUtf16(s.Text.data(), static_cast<qsizetype>(s.Text.size())), Qt::DisplayRole);
-      model->setItem(r, 0, t);
-      auto* i = new QStandardItem;
-      i->setData(s.Int, Qt::DisplayRole);
-      model->setItem(r, 1, i);
-      auto* f = new QStandardItem;
-      f->setData(s.Float, Qt::DisplayRole);
-      model->setItem(r, 2, f);
-      auto* d = new QStandardItem;
-      const qint64 days = static_cast<qint64>(s.Date);
-      d->setData(QDateTime(origin.addDays(days),
-                           QTime::fromMSecsSinceStartOfDay(static_cast<int>((s.Date - days) * 86400000.0)), Qt::UTC),
-                 Qt::DisplayRole);
-      model->setItem(r, 3, d);
-      auto* b = new QStandardItem;
-      b->setData(s.Bool, Qt::DisplayRole);
-      model->setItem(r, 4, b);
-    }
+    auto model = FillModel(kRows);
     state.PauseTiming();
     std::size_t used = HeapInUse() - before;
     state.counters["bytes_per_cell"] = double(used) / (double(kRows) * kCols);
@@ -175,6 +181,22 @@ void BM_QStandardItemModel_Fill(benchmark::State& state) {
     gModel = std::move(model);
     state.ResumeTiming();
   }
+}
+
+// Freeing the model after a sort takes time that grows with the square of the rows (each
+// item's removal searches its parent's children from a position the sort made stale), so it
+// is measured on a tenth of the rows; the million-row model is not freed (see main).
+constexpr int kTeardownRows = kRows / 10;
+
+void BM_QStandardItemModel_TeardownAfterSort(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto model = FillModel(kTeardownRows);
+    model->sort(0, Qt::AscendingOrder);
+    state.ResumeTiming();
+    model.reset();
+  }
+  state.counters["rows"] = kTeardownRows;
 }
 
 void BM_QStandardItemModel_Sort(benchmark::State& state) {
@@ -296,6 +318,7 @@ BENCHMARK(BM_CellStore_Sort)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benc
 BENCHMARK(BM_QStandardItemModel_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Sort)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Sum)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QStandardItemModel_TeardownAfterSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -308,6 +331,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   gGrid.reset();
   gStore.reset();
-  gModel.reset();
+  // The sorted million-row model would take longer to free than all the benchmarks together
+  // take to run (its teardown is measured on fewer rows above); the process's exit returns
+  // its memory.
+  (void)gModel.release();
   return 0;
 }
