@@ -420,7 +420,11 @@ class TLzwWriter {
   void Encode(const std::vector<Byte>& idx, int minCode) {
     int clear = 1 << minCode, eoi = clear + 1;
     int codeSize = minCode + 1, next = eoi + 1;
-    std::map<std::pair<int, Byte>, int> dict;
+    // The code of each (prefix code, byte) pair in a flat table (a tree lookup per pixel made
+    // big pictures slow); only the entries set since the last clear are reset.
+    std::vector<std::int16_t> dict(size_t(4096) * 256, -1);
+    std::vector<std::uint32_t> used;
+    used.reserve(4096);
     Put(clear, codeSize);
     int prefix = -1;
     for (Byte b : idx) {
@@ -428,18 +432,20 @@ class TLzwWriter {
         prefix = b;
         continue;
       }
-      auto it = dict.find({prefix, b});
-      if (it != dict.end()) {
-        prefix = it->second;
+      const std::uint32_t key = std::uint32_t(prefix) * 256 + b;
+      if (dict[key] >= 0) {
+        prefix = dict[key];
         continue;
       }
       Put(prefix, codeSize);
       if (next < 4096) {
-        dict[{prefix, b}] = next++;
+        dict[key] = std::int16_t(next++);
+        used.push_back(key);
         if (next > (1 << codeSize) && codeSize < 12) ++codeSize;
       } else {
         Put(clear, codeSize);
-        dict.clear();
+        for (std::uint32_t k : used) dict[k] = -1;
+        used.clear();
         codeSize = minCode + 1;
         next = eoi + 1;
       }

@@ -532,8 +532,8 @@ void ReadEmf(TMetafile& mf, const TView& v) {
   TPlayer pl(c);
   pl.SX = sx;
   pl.SY = sy;
-  pl.OutOX = -fl * 96.0 / 2540.0;
-  pl.OutOY = -ft * 96.0 / 2540.0;
+  pl.OutOX = -double(fl) * 96.0 / 2540.0;
+  pl.OutOY = -double(ft) * 96.0 / 2540.0;
   int mapMode = 1;
   auto updateExt = [&] { pl.ExtSet = mapMode == 7 || mapMode == 8; };
   size_t pos = headerSize;
