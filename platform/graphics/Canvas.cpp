@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <cmath>
+#include <functional>
 #include <mutex>
 
 #include "platform/graphics/QtCanvas_p.h"
@@ -501,11 +502,17 @@ void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
     }
     on.Flush();
     off.Flush();
+    // All rectangles of a colour in one call: the painter fills each exactly as fillRect
+    // would, without its per-call set-up.
+    p->setPen(Qt::NoPen);
     if (!off.Rects.empty() && c.GetBkMode() == OPAQUE) {
-      QColor bk = ToQColor(c.GetBkColor());
-      for (const QRect& r : off.Rects) p->fillRect(r, bk);
+      p->setBrush(ToQColor(c.GetBkColor()));
+      p->drawRects(off.Rects.data(), int(off.Rects.size()));
     }
-    for (const QRect& r : on.Rects) p->fillRect(r, color);
+    if (!on.Rects.empty()) {
+      p->setBrush(color);
+      p->drawRects(on.Rects.data(), int(on.Rects.size()));
+    }
   } else {
     int w = std::max(1, pen->Width());
     QPen qp(color);
@@ -562,8 +569,25 @@ bool CanvasQBrush(TCanvas& c, QBrush& out) {
     default: out = QBrush(color); break;
   }
   if (b->Bitmap() && !b->Bitmap()->Empty()) out = QBrush(b->Bitmap()->Image().Image);
+  // Patterns are anchored at the brush origin (device pixels).
+  const TPoint org = c.GetBrushOrg();
+  if ((org.X || org.Y) && out.style() != Qt::SolidPattern) out.setTransform(QTransform::fromTranslate(org.X, org.Y));
   return true;
 }
+
+namespace {
+// The raster operation of a figure's interior: the pen's mode applied to the brush. False
+// when the mode paints nothing (pmNop).
+bool FigureFillMode(TCanvas& c, QBrush& brush, QPainter::CompositionMode& cm) {
+  cm = QPainter::CompositionMode_SourceOver;
+  const TPenMode mode = c.Pen()->Mode();
+  if (mode == pmCopy) return true;
+  QColor color = brush.color();
+  if (!RopFor(mode, color, cm)) return false;
+  brush.setColor(color);  // pmBlack and pmWhite replace the colour
+  return true;
+}
+}  // namespace
 
 // Fills a path/rect/region with the brush, respecting the background mode for hatches.
 static void PrepareFill(TCanvas& c, QPainter* p) {
@@ -578,21 +602,27 @@ static void PrepareFill(TCanvas& c, QPainter* p) {
 void CanvasFillPath(TCanvas& c, const QPainterPath& path) {
   QBrush brush;
   if (!CanvasQBrush(c, brush)) return;
+  QPainter::CompositionMode cm;
+  if (!FigureFillMode(c, brush, cm)) return;
   QPainter* p = CanvasPainter(c);
   p->save();
   PrepareFill(c, p);
+  p->setCompositionMode(cm);
   p->setRenderHint(QPainter::Antialiasing, false);
   p->fillPath(path, brush);
   p->restore();
 }
 
-void CanvasFillDeviceRect(TCanvas& c, const QRect& r) {
+void CanvasFillDeviceRect(TCanvas& c, const QRect& r, bool Figure) {
   if (r.isEmpty()) return;
   QBrush brush;
   if (!CanvasQBrush(c, brush)) return;
+  QPainter::CompositionMode cm = QPainter::CompositionMode_SourceOver;
+  if (Figure && !FigureFillMode(c, brush, cm)) return;
   QPainter* p = CanvasPainter(c);
   p->save();
   PrepareFill(c, p);
+  p->setCompositionMode(cm);
   p->fillRect(r, brush);
   p->restore();
 }
@@ -690,15 +720,15 @@ void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2) {
   if (r.Width() > 0 && r.Height() > 0) {
     if (FPen->Style() == psClear) {
       // Without a pen the figure is one pixel smaller on the right and bottom.
-      CanvasFillDeviceRect(*this, QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+      CanvasFillDeviceRect(*this, QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), true);
     } else {
       int w = std::max(1, FPen->Width());
       if (w == 1 || FPen->Style() == psInsideFrame) {
         int in = FPen->Style() == psInsideFrame ? w : 1;
-        CanvasFillDeviceRect(*this, QRect(r.Left + in, r.Top + in, r.Width() - 2 * in, r.Height() - 2 * in));
+        CanvasFillDeviceRect(*this, QRect(r.Left + in, r.Top + in, r.Width() - 2 * in, r.Height() - 2 * in), true);
       } else {
         int in = w / 2 + 1;
-        CanvasFillDeviceRect(*this, QRect(r.Left + in, r.Top + in, r.Width() - 2 * in + 1, r.Height() - 2 * in + 1));
+        CanvasFillDeviceRect(*this, QRect(r.Left + in, r.Top + in, r.Width() - 2 * in + 1, r.Height() - 2 * in + 1), true);
       }
       if (FPen->Style() == psInsideFrame && w > 1) {
         // A solid frame of width w inside the rectangle.
@@ -736,18 +766,135 @@ std::vector<TPoint> PathOutline(const QPainterPath& path) {
 }
 }  // namespace
 
+namespace {
+// The rows of an ellipse filling a w x h pixel box: Left(j) is the first pixel of row j as an
+// offset from the box's left; the right side and the bottom half mirror it. A row reaches
+// the pixels nearest to the curve sampled both by rows and by columns, so the outline is
+// connected, and every row keeps its centre pixels. Any row costs O(log w).
+class TEllipseRows {
+ public:
+  TEllipseRows(int w, int h) : FW(w), FH(h), FA((w - 1) / 2.0), FB((h - 1) / 2.0) {}
+  int Left(int j) const {
+    if (FA <= 0 || FB <= 0 || j < 0 || j >= FH) return 0;
+    const int halfCols = (FW - 1) / 2;
+    if (j > (FH - 1) / 2) j = FH - 1 - j;
+    const double dy = (FB - j) / FB;
+    const int byRow = int(std::lround(FA - FA * std::sqrt(std::max(0.0, 1 - dy * dy))));
+    // The first column (from the left) whose top pixel lies at or above row j.
+    int lo = 0, hi = halfCols + 1;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (Top(mid) <= j) hi = mid;
+      else lo = mid + 1;
+    }
+    return std::min(std::min(byRow, lo), halfCols);
+  }
+
+ private:
+  // The top row of column i of the left half (never increasing towards the centre).
+  long Top(int i) const {
+    const double dx = (FA - i) / FA;
+    return std::lround(FB - FB * std::sqrt(std::max(0.0, 1 - dx * dx)));
+  }
+  int FW, FH;
+  double FA, FB;
+};
+
+// Draws a figure of h rows in the device box at (x, y), w wide, whose row j starts at
+// offset left(j) and ends as far from the right: the outline (the figure's pixels with a
+// 4-neighbour outside it) with the one-pixel pen, the rest with the brush. Both take the
+// pen's mode and never overlap, so an inverting pen drawn twice restores the pixels. Without
+// a pen the whole figure is brush. Only the rows on the device are visited.
+void DrawRowFigure(TCanvas& c, int x, int y, int w, int h, const std::function<int(int)>& left, bool withPen) {
+  const TRect dev = CanvasDeviceBounds(c);
+  const int j0 = int(std::max<Int64>(0, Int64(dev.Top) - y - 1));
+  const int j1 = int(std::min<Int64>(h, Int64(dev.Bottom) - y + 1));
+  if (j0 >= j1) return;
+  auto span = [&](int j, int& l, int& r) {
+    if (j < 0 || j >= h) {
+      l = w;  // a missing row covers nothing
+      r = -1;
+      return;
+    }
+    l = left(j);
+    r = w - 1 - l;
+  };
+  QPainterPath interior;
+  std::vector<QRect> outline;
+  int upL, upR, l, r, dnL, dnR;
+  span(j0 - 1, upL, upR);
+  span(j0, l, r);
+  for (int j = j0; j < j1; ++j) {
+    span(j + 1, dnL, dnR);
+    if (!withPen) {
+      interior.addRect(x + l, y + j, r - l + 1, 1);
+    } else {
+      const int leftEnd = std::min(r, std::max(l, std::max(upL, dnL) - 1));
+      const int rightStart = std::max(leftEnd + 1, std::min(r, std::min(upR, dnR) + 1));
+      outline.push_back(QRect(x + l, y + j, leftEnd - l + 1, 1));
+      if (rightStart <= r) outline.push_back(QRect(x + rightStart, y + j, r - rightStart + 1, 1));
+      if (rightStart - leftEnd > 1) interior.addRect(x + leftEnd + 1, y + j, rightStart - leftEnd - 1, 1);
+    }
+    upL = l;
+    upR = r;
+    l = dnL;
+    r = dnR;
+  }
+  if (!interior.isEmpty()) CanvasFillPath(c, interior);
+  if (!withPen || outline.empty()) return;
+  QColor color = ToQColor(c.Pen()->Color());
+  QPainter::CompositionMode cm;
+  if (!RopFor(c.Pen()->Mode(), color, cm)) return;
+  QPainter* p = CanvasPainter(c);
+  p->save();
+  p->setCompositionMode(cm);
+  for (const QRect& q : outline) p->fillRect(q, color);
+  p->restore();
+}
+
+// Whether the figure is drawn row by row, on pixels: on a bitmap, without a pen or with a
+// solid one-pixel pen (other pens stroke the outline path, and vector devices such as PDF
+// keep the curve). WithPen tells which.
+bool RowFigure(TCanvas& c, bool& withPen) {
+  TPen* pen = c.Pen();
+  withPen = pen->Style() != psClear;
+  c.RequireDevice();
+  if (!c.Device() || !c.Device()->Image()) return false;
+  if (!withPen) return true;
+  return pen->Width() <= 1 && (pen->Style() == psSolid || pen->Style() == psInsideFrame);
+}
+}  // namespace
+
 void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer x3, Integer y3) {
   Changing();
   TBoxGeom g = BoxGeometry(*this, x1, y1, x2, y2);
-  if (!g.Empty) {
+  bool withPen;
+  if (!g.Empty && RowFigure(*this, withPen)) {
+    TPoint a = LogicalToDevice({x1, y1}), b = LogicalToDevice({x2, y2});
+    TRect r = Normalized(a.X, a.Y, b.X, b.Y);
+    // Without a pen the figure is one pixel smaller on the right and bottom.
+    const int w = r.Width() - (withPen ? 0 : 1), h = r.Height() - (withPen ? 0 : 1);
+    if (w > 0 && h > 0) {
+      // The corners are the quarters of an ellipse of the corner size.
+      const int cw = int(std::min<Int64>(std::llabs(Int64(x3)), w));
+      const int ch = int(std::min<Int64>(std::llabs(Int64(y3)), h));
+      const TEllipseRows corner(cw, ch);
+      const int cornerRows = cw > 0 && ch > 0 ? (ch - 1) / 2 : -1;
+      auto left = [&](int j) {
+        int l = 0;
+        if (j <= cornerRows) l = std::max(l, corner.Left(j));
+        if (h - 1 - j <= cornerRows) l = std::max(l, corner.Left(h - 1 - j));
+        return l;
+      };
+      DrawRowFigure(*this, r.Left, r.Top, w, h, left, withPen);
+    }
+  } else if (!g.Empty) {
     QPainterPath path;
     double rx = std::min<double>(std::abs(x3), g.Path.width() + 1) / 2.0;
     double ry = std::min<double>(std::abs(y3), g.Path.height() + 1) / 2.0;
     path.addRoundedRect(g.Path, rx, ry);
     CanvasFillPath(*this, path);
-    if (FPen->Style() != psClear) {
-      CanvasStrokePath(*this, PathOutline(path), true);
-    }
+    CanvasStrokePath(*this, PathOutline(path), true);
   }
   Changed();
 }
@@ -755,13 +902,20 @@ void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer 
 void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2) {
   Changing();
   TBoxGeom g = BoxGeometry(*this, x1, y1, x2, y2);
-  if (!g.Empty) {
+  bool withPen;
+  if (!g.Empty && RowFigure(*this, withPen)) {
+    TPoint a = LogicalToDevice({x1, y1}), b = LogicalToDevice({x2, y2});
+    TRect r = Normalized(a.X, a.Y, b.X, b.Y);
+    const int w = r.Width() - (withPen ? 0 : 1), h = r.Height() - (withPen ? 0 : 1);
+    if (w > 0 && h > 0) {
+      const TEllipseRows rows(w, h);
+      DrawRowFigure(*this, r.Left, r.Top, w, h, [&](int j) { return rows.Left(j); }, withPen);
+    }
+  } else if (!g.Empty) {
     QPainterPath path;
     path.addEllipse(g.Path);
     CanvasFillPath(*this, path);
-    if (FPen->Style() != psClear) {
-      CanvasStrokePath(*this, PathOutline(path), true);
-    }
+    CanvasStrokePath(*this, PathOutline(path), true);
   }
   Changed();
 }

@@ -11,7 +11,9 @@ QPainter* CanvasPainter(TCanvas& c);
 // Strokes device points with the canvas pen (one-pixel pens rasterised exactly).
 void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed);
 bool CanvasQBrush(TCanvas& c, QBrush& out);
-void CanvasFillDeviceRect(TCanvas& c, const QRect& r);
+// Fills with the brush. The interior of a figure (Figure true, and every path fill) also
+// takes the pen's mode: pmNot inverts it, pmXor combines it, as the outline does.
+void CanvasFillDeviceRect(TCanvas& c, const QRect& r, bool Figure = false);
 void CanvasFillPath(TCanvas& c, const QPainterPath& path);
 TRect CanvasDeviceBounds(const TCanvas& c);
 

@@ -610,6 +610,7 @@ class TCanvas : public TPersistent {
   virtual TPoint SetViewportOrg(Integer x, Integer y);
   TPoint GetViewportOrg() const { return FViewportOrg; }
   TPoint SetBrushOrg(Integer x, Integer y);
+  TPoint GetBrushOrg() const { return FBrushOrg; }
   TPoint LogicalToDevice(TPoint p) const;
   TPoint DeviceToLogical(TPoint p) const;
 

@@ -237,6 +237,7 @@ void TMetafile::Play(TCanvas* c, double sx, double sy, Integer ox, Integer oy) {
           b->SetBitmap(r.Bmp.get());
           b->SetColor(r.I[0]);
           b->SetStyle(TBrushStyle(r.I[1]));
+          if (needs(r, 4)) c->SetBrushOrg(r.I[2], r.I[3]);  // device pixels, as recorded
         }
         break;
       case TMfRec::TextAlign:
@@ -477,6 +478,7 @@ void CheckCoords(const TMetafileRecord& r) {
     case TMfRec::Font:
     case TMfRec::CharExtra: range(0, 1); break;
     case TMfRec::Pen: range(1, 2); range(7, r.I.size()); break;
+    case TMfRec::Brush: range(2, 4); break;
     case TMfRec::MoveTo:
     case TMfRec::LineTo:
     case TMfRec::FrameRgn:
@@ -635,6 +637,7 @@ struct TMetafileCanvas::TRecordedState {
   Integer CharExtra = 0;
   TCopyMode CopyMode = 0;
   int StretchMode = 0;
+  TPoint BrushOrg;
 };
 
 TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, TCanvas* referenceDevice)
@@ -749,9 +752,11 @@ void TMetafileCanvas::SyncState() {
     s.Pen.Assign(FPen.get());
   }
   if (!s.Valid || s.Brush.Color() != FBrush->Color() || s.Brush.Style() != FBrush->Style() ||
-      s.Brush.Bitmap() != FBrush->Bitmap()) {
+      s.Brush.Bitmap() != FBrush->Bitmap() || !(s.BrushOrg == GetBrushOrg())) {
     brushChanged = true;
-    auto r = Rec(TMfRec::Brush, {FBrush->Color(), FBrush->Style()});
+    // The brush origin (device pixels) follows the colour and style.
+    auto r = Rec(TMfRec::Brush, {FBrush->Color(), FBrush->Style(), GetBrushOrg().X, GetBrushOrg().Y});
+    s.BrushOrg = GetBrushOrg();
     if (FBrush->Bitmap() && !FBrush->Bitmap()->Empty()) {
       auto b = std::make_shared<TBitmap>();
       b->Assign(FBrush->Bitmap());
