@@ -104,6 +104,8 @@ constexpr TCursor crHand = 150, crZoom = 151, crFormat = 152;
 // ---------------------------------------------------------------------------------------
 // TfrxComponent: a node of the template tree
 
+struct TfrxNameIndex;
+
 class TfrxComponent : public TComponent {
   FENWIC_CLASS(TfrxComponent, TComponent)
  public:
@@ -232,6 +234,8 @@ class TfrxComponent : public TComponent {
   // The font's change handler: clears ParentFont and passes the font to the children that
   // take their parent's font.
   virtual void FontChanged(TObject* Sender);
+  // Keeps the report's index of names in step with the new name.
+  void ChangeName(const String& NewName) override;
   // Receives the flags of DesignCreate (the shape kind, the line kind ...); nothing here.
   virtual void DesignCreated(Word Flags) {}
   // Sets a geometry field unless the designer's restrictions forbid it (shared by setters).
@@ -257,8 +261,19 @@ class TfrxComponent : public TComponent {
   TfrxComponent* FOriginalBand = nullptr;
 
  private:
+  friend class TfrxChildList;
+  friend struct TfrxNameIndex;
   void CollectAll(TList* List) const;
+  // This report's index of the names below it, made ready for a look-up; nullptr when the
+  // tree has to be walked instead.
+  TfrxNameIndex* UsableNameIndex();
   bool FInFontChanged = false;
+  // The report whose name index holds this object, and the links of that index's list.
+  TfrxComponent* FIndexRoot = nullptr;
+  TfrxComponent* FIndexPrev = nullptr;
+  TfrxComponent* FIndexNext = nullptr;
+  // A report's index of the names of the objects below it (made on first use).
+  std::unique_ptr<TfrxNameIndex> FNameIndex;
 };
 
 // ---------------------------------------------------------------------------------------

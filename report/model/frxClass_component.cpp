@@ -2,6 +2,7 @@
 // alignment of child views, datasets by name; the printing hooks of report components.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/Math.h"
@@ -48,6 +49,178 @@ String Attr(const char16_t* Name, const String& Value) { return String(u" ") + N
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------
+// The report's index of names
+
+namespace {
+
+struct TFoldedHash {
+  size_t operator()(const String& s) const noexcept {
+    size_t h = 14695981039346656037ull;
+    for (Char c : s) {
+      if (c >= u'a' && c <= u'z') c = Char(c - 32);
+      h = (h ^ size_t(c)) * 1099511628211ull;
+    }
+    return h;
+  }
+};
+struct TFoldedEqual {
+  bool operator()(const String& a, const String& b) const noexcept { return AsciiSameText(a, b); }
+};
+
+}  // namespace
+
+// The objects reachable from a report through Objects, by name (ignoring ASCII case), so
+// that the duplicate check of a rename and CreateUniqueName need not walk the report.
+// The list notifies every addition and removal and the name setter every rename, so the
+// index follows the tree. While it is live, every object below the report is in it exactly
+// once; a tree it cannot follow (an object reached twice, a report inside the tree) turns
+// it off: it then holds nothing, and look-ups walk the tree (trying the index again first).
+struct TfrxNameIndex {
+  explicit TfrxNameIndex(TfrxComponent* ARoot) : Root(ARoot) {}
+  ~TfrxNameIndex() { TurnOff(); }
+
+  TfrxComponent* Root;
+  bool Live = false;
+  std::unordered_multimap<String, TfrxComponent*, TFoldedHash, TFoldedEqual> Names;
+  // For a BaseName: every BaseName + n with 1 <= n < the value is known to be taken.
+  std::unordered_map<String, Integer, TFoldedHash, TFoldedEqual> NextFree;
+  TfrxComponent* First = nullptr;  // the objects held, linked through FIndexPrev/Next
+
+  static TfrxNameIndex* Of(TfrxComponent* c) {
+    if (c->FNameIndex) return c->FNameIndex.get();
+    return c->FIndexRoot ? c->FIndexRoot->FNameIndex.get() : nullptr;
+  }
+
+  bool Has(const String& Name) const { return Names.find(Name) != Names.end(); }
+  bool HasOther(const String& Name, const TfrxComponent* Self) const {
+    auto [a, b] = Names.equal_range(Name);
+    for (; a != b; ++a)
+      if (a->second != Self) return true;
+    return false;
+  }
+
+  // Fills the index from the tree; false (and off) when the tree cannot be indexed.
+  bool Build() {
+    if (Live) return true;
+    Live = true;
+    for (Integer i = 0; i < Root->FObjects->Count() && Live; ++i)
+      AddTree(static_cast<TfrxComponent*>(Root->FObjects->Items(i)));
+    return Live;
+  }
+
+  void TurnOff() {
+    while (First) Unlink(First);
+    Names.clear();
+    NextFree.clear();
+    Live = false;
+  }
+
+  // C and its descendants joined the tree.
+  void AddTree(TfrxComponent* C) {
+    std::vector<TfrxComponent*> stack{C};
+    while (!stack.empty() && Live) {
+      TfrxComponent* d = stack.back();
+      stack.pop_back();
+      if (d->FIndexRoot || d->FNameIndex || d->Is<TfrxReport>()) {
+        // Reached twice (here or from another report), or a report inside the tree.
+        if (d->FIndexRoot && d->FIndexRoot != Root) d->FIndexRoot->FNameIndex->TurnOff();
+        TurnOff();
+        return;
+      }
+      Link(d);
+      if (!d->Name().empty()) Names.emplace(d->Name(), d);
+      for (Integer i = d->FObjects->Count() - 1; i >= 0; --i)
+        stack.push_back(static_cast<TfrxComponent*>(d->FObjects->Items(i)));
+    }
+  }
+
+  // C and its descendants left the tree.
+  void RemoveTree(TfrxComponent* C) {
+    std::vector<TfrxComponent*> stack{C};
+    while (!stack.empty()) {
+      TfrxComponent* d = stack.back();
+      stack.pop_back();
+      if (d->FIndexRoot != Root) continue;
+      Drop(d);
+      for (Integer i = 0; i < d->FObjects->Count(); ++i)
+        stack.push_back(static_cast<TfrxComponent*>(d->FObjects->Items(i)));
+    }
+  }
+
+  // One object leaves the index.
+  void Drop(TfrxComponent* d) {
+    DropName(d, d->Name());
+    Unlink(d);
+  }
+
+  void Renamed(TfrxComponent* d, const String& OldName) {
+    DropName(d, OldName);
+    if (!d->Name().empty()) Names.emplace(d->Name(), d);
+  }
+
+ private:
+  void Link(TfrxComponent* d) {
+    d->FIndexRoot = Root;
+    d->FIndexPrev = nullptr;
+    d->FIndexNext = First;
+    if (First) First->FIndexPrev = d;
+    First = d;
+  }
+  void Unlink(TfrxComponent* d) {
+    if (d->FIndexPrev) d->FIndexPrev->FIndexNext = d->FIndexNext;
+    else First = d->FIndexNext;
+    if (d->FIndexNext) d->FIndexNext->FIndexPrev = d->FIndexPrev;
+    d->FIndexRoot = d->FIndexPrev = d->FIndexNext = nullptr;
+  }
+
+  void DropName(TfrxComponent* d, const String& Name) {
+    if (Name.empty()) return;
+    auto [a, b] = Names.equal_range(Name);
+    for (; a != b; ++a)
+      if (a->second == d) {
+        Names.erase(a);
+        break;
+      }
+    NameFreed(Name);
+  }
+
+  // A name BaseName + n is free again: generated names may take n again.
+  void NameFreed(const String& Name) {
+    if (NextFree.empty()) return;
+    size_t digits = Name.size();
+    while (digits > 0 && Name[digits - 1] >= u'0' && Name[digits - 1] <= u'9') --digits;
+    for (size_t cut = digits; cut < Name.size(); ++cut) {
+      if (Name[cut] == u'0' || Name.size() - cut > 9) continue;
+      auto it = NextFree.find(Name.substr(0, cut));
+      if (it == NextFree.end()) continue;
+      Integer v = 0;
+      for (size_t i = cut; i < Name.size(); ++i) v = v * 10 + (Name[i] - u'0');
+      if (v < it->second) it->second = v;
+    }
+  }
+};
+
+// The children list of a report object: tells the report's name index of every change.
+class TfrxChildList : public TList {
+ public:
+  explicit TfrxChildList(TfrxComponent* AOwner) : FOwner(AOwner) {}
+
+ protected:
+  void Notify(void* Ptr, TListNotification Action) override {
+    TfrxNameIndex* ix = TfrxNameIndex::Of(FOwner);
+    if (!ix || !ix->Live) return;
+    auto* c = static_cast<TfrxComponent*>(Ptr);
+    if (Action == lnAdded)
+      ix->AddTree(c);
+    else
+      ix->RemoveTree(c);
+  }
+
+ private:
+  TfrxComponent* FOwner;
+};
+
 [[noreturn]] void frxAbstractError(const TObject* Obj, const char* Operation) {
   throw EAbstractError(u"Abstract error: " + (Obj ? Obj->ClassName() : String(u"nil")) + u"." +
                        Utf8ToString(Operation));
@@ -75,8 +248,7 @@ Integer frxRound(Extended X) {
 TfrxComponent::TfrxComponent(TComponent* AOwner) : TComponent(FrameworkOwner(AOwner)) {
   FIsDesigning = gDesignCreating;
   FComponentStyle = {csPreviewVisible};
-  FObjects = std::make_unique<TList>();
-  FAllObjects = std::make_unique<TList>();
+  FObjects = std::make_unique<TfrxChildList>(this);
   FFont = std::make_unique<TFont>();
   FFont->SetPixelsPerInch(96);
   FFont->SetName(u"Arial");
@@ -91,10 +263,13 @@ TfrxComponent::TfrxComponent(TComponent* AOwner) : TComponent(FrameworkOwner(AOw
 
 TfrxComponent::~TfrxComponent() {
   SetParent(nullptr);
+  // Still held by a report's index only when a list other than its parent's held it.
+  if (FIndexRoot) FIndexRoot->FNameIndex->RemoveTree(this);
   Clear();
   // Inherited children survive Clear; they stay with their owner but lose this parent.
   for (Integer i = 0; i < FObjects->Count(); ++i) static_cast<TfrxComponent*>(FObjects->Items(i))->FParent = nullptr;
   FObjects->Clear();
+  FNameIndex.reset();
   FFont->OnChange = nullptr;
 }
 
@@ -178,6 +353,8 @@ void TfrxComponent::CollectAll(TList* List) const {
 }
 
 TList* TfrxComponent::AllObjects() const {
+  // Made on first use: most objects are never asked for it.
+  if (!FAllObjects) FAllObjects = std::make_unique<TList>();
   FAllObjects->Clear();
   CollectAll(FAllObjects.get());
   return FAllObjects.get();
@@ -283,12 +460,31 @@ void TfrxComponent::FontChanged(TObject* Sender) {
 
 // --- names
 
+TfrxNameIndex* TfrxComponent::UsableNameIndex() {
+  if (!FNameIndex) FNameIndex = std::make_unique<TfrxNameIndex>(this);
+  return FNameIndex->Build() ? FNameIndex.get() : nullptr;
+}
+
+void TfrxComponent::ChangeName(const String& NewName) {
+  const String old = Name();
+  TComponent::ChangeName(NewName);
+  if (FIndexRoot) FIndexRoot->FNameIndex->Renamed(this, old);
+}
+
 void TfrxComponent::SetName(const String& NewName) {
   if (AsciiSameText(NewName, Name())) return;
   TfrxReport* r = Report();
   if (!NewName.empty() && r) {
-    TfrxComponent* found = AsciiSameText(r->Name(), NewName) ? r : r->FindObject(NewName);
-    if (found && found != this) throw EDuplicateName(GetResourceTable()->Get(u"prDupl"));
+    bool taken;
+    if (AsciiSameText(r->Name(), NewName))
+      taken = r != this;
+    else if (TfrxNameIndex* ix = r->UsableNameIndex())
+      taken = ix->HasOther(NewName, this);
+    else {
+      TfrxComponent* found = r->FindObject(NewName);
+      taken = found && found != this;
+    }
+    if (taken) throw EDuplicateName(GetResourceTable()->Get(u"prDupl"));
     if (IsAncestor()) {
       String text = GetResourceTable()->Get(u"clCantRen");
       if (Pos(u"%", text) > 0) text = Format(text, {Name()});
@@ -299,9 +495,25 @@ void TfrxComponent::SetName(const String& NewName) {
 }
 
 void TfrxComponent::CreateUniqueName() {
+  const String base = BaseName();
+  if (TfrxReport* r = Report())
+    if (TfrxNameIndex* ix = r->UsableNameIndex()) {
+      // The first free number, from the one known to be free at most.
+      auto hint = ix->NextFree.find(base);
+      Integer k = hint == ix->NextFree.end() ? 1 : hint->second;
+      while (ix->Has(base + IntToStr(k))) ++k;
+      ix->NextFree[base] = k;
+      const String name = base + IntToStr(k);
+      SetName(name);
+      // The name is now taken too (unless the rename was refused or changed the index).
+      if (ix->Live && ix->Has(name)) {
+        auto it = ix->NextFree.find(base);
+        if (it != ix->NextFree.end() && it->second == k) it->second = k + 1;
+      }
+      return;
+    }
   const TfrxComponent* scope = Report();
   if (!scope) scope = FParent ? FParent : this;
-  const String base = BaseName();
   // Marks the numbers n for which a name BaseName + n (n in its plain decimal form) exists.
   std::vector<bool> used;
   std::vector<const TList*> stack{scope->Objects()};

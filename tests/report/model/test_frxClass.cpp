@@ -231,6 +231,114 @@ TEST(ComponentTree, Names) {
   EXPECT_EQ(U8(m1->Name()), "Memo1");
 }
 
+// Renames and CreateUniqueName answer from an index of the report's names; whatever changes
+// the tree or a name, their answers must equal those of a walk over AllObjects.
+TEST(ComponentTree, NameChecksFollowEveryChangeOfTheTree) {
+  TfrxReport a(nullptr), b(nullptr);
+  auto* pageA = new TfrxDataPage(&a);
+  auto* pageA2 = new TfrxDataPage(&a);
+  auto* pageB = new TfrxDataPage(&b);
+  auto* g1 = new TfrxTestGroup(pageA);
+  auto* g2 = new TfrxTestGroup(pageA);
+  auto* probe = new TfrxTestMemoView(pageA2);
+  // What a walk says: another object of the report (or the report) has the name.
+  auto takenByWalk = [](TfrxReport& r, const TfrxComponent* self, const String& n) {
+    if (SameText(r.Name(), n)) return &r != self;
+    TList* all = r.AllObjects();
+    for (Integer i = 0; i < all->Count(); ++i) {
+      auto* c = static_cast<TfrxComponent*>(all->Items(i));
+      if (c != self && SameText(c->Name(), n)) return true;
+    }
+    return false;
+  };
+  // What the framework owner says (objects stay owned by the report they were made in).
+  auto ownedElsewhere = [](const TComponent* self, const String& n) {
+    for (Integer i = 0; i < self->Owner()->ComponentCount(); ++i)
+      if (self->Owner()->Components(i) != self && SameText(self->Owner()->Components(i)->Name(), n)) return true;
+    return false;
+  };
+  auto outcome = [](TfrxComponent* obj, const String& n) -> std::string {
+    const String old = obj->Name();
+    try {
+      obj->SetName(n);
+    } catch (const EDuplicateName& e) {
+      EXPECT_EQ(U8(e.Message()), "Duplicate name");
+      EXPECT_EQ(obj->Name(), old);
+      return "report";
+    } catch (const EComponentError&) {
+      EXPECT_EQ(obj->Name(), old);
+      return "owner";
+    }
+    obj->SetName(old);
+    return "free";
+  };
+  auto expected = [&](TfrxReport& r, TfrxComponent* obj, const String& n) -> std::string {
+    return takenByWalk(r, obj, n) ? "report" : ownedElsewhere(obj, n) ? "owner" : "free";
+  };
+  const std::vector<String> names{u"TestMemo1", u"testmemo3", u"TestMemo10", u"TESTMEMO12", u"Renamed",
+                                  u"Loose1", u"Group1", u"Group2", u"Twelve"};
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    for (const String& n : names) {
+      EXPECT_EQ(outcome(probe, n), expected(a, probe, n)) << U8(n);
+      EXPECT_EQ(outcome(pageB, n), expected(b, pageB, n)) << U8(n);
+    }
+  };
+  // A new view named by CreateUniqueName gets the smallest number a walk finds free.
+  auto unique = [&](const char* step, TfrxReport& r, TfrxComponent* parent) {
+    SCOPED_TRACE(step);
+    Integer k = 1;
+    while (takenByWalk(r, nullptr, u"TestMemo" + IntToStr(k))) ++k;
+    auto* v = new TfrxTestMemoView(parent);
+    v->CreateUniqueName();
+    EXPECT_EQ(U8(v->Name()), U8(u"TestMemo" + IntToStr(k)));
+    return v;
+  };
+  g1->SetName(u"Group1");
+  g2->SetName(u"Group2");
+  std::vector<TfrxTestMemoView*> v;
+  for (int i = 0; i < 12; ++i) {
+    auto* m = new TfrxTestMemoView(i < 6 ? g1 : g2);
+    m->CreateUniqueName();
+    v.push_back(m);
+  }
+  EXPECT_EQ(U8(v[11]->Name()), "TestMemo12");
+  check("built");
+  delete v[2];  // TestMemo3 is free again
+  check("freed");
+  v[2] = unique("freed", a, g1);
+  v[9]->SetName(u"Renamed");  // TestMemo10 is free again
+  check("renamed");
+  v[9]->SetName(u"TestMemo10");
+  v[11]->SetName(u"Twelve");  // a two-digit number is free again
+  unique("two digits", a, g1);
+  // A band moves to another report with its views.
+  g2->SetParent(pageB);
+  check("moved to another report");
+  unique("moved to another report", b, g2);
+  // Back again, with a view made in the other report: two objects of one name in the tree.
+  g2->SetParent(pageA);
+  check("moved back");
+  // The list changed directly: the band's views are out of the report's tree, then back.
+  pageA->Objects()->Remove(g1);
+  check("taken out of the list");
+  pageA->Objects()->Add(g1);
+  check("put back into the list");
+  // An object reached twice stays in the report while one of its places remains.
+  pageA2->Objects()->Add(v[0]);
+  check("reached twice");
+  pageA2->Objects()->Remove(v[0]);
+  check("reached once again");
+  unique("after reaching twice", a, g1);
+  // A tree built outside any report joins one, then goes.
+  auto* loose = new TfrxTestGroup(nullptr);
+  (new TfrxTestMemoView(loose))->SetName(u"Loose1");
+  loose->SetParent(pageA2);
+  check("joined");
+  delete loose;
+  check("loose tree freed");
+}
+
 TEST(ComponentTree, FontPropagation) {
   TfrxReport report(nullptr);
   auto* page = new TfrxDataPage(&report);
