@@ -1,7 +1,10 @@
 // Writing and reading back an XML document of 100,000 elements with 10 attributes each, with
-// the report library's XML tree and with pugixml on the same data. The counters give the
-// bytes allocated while reading the document back (the memory the loaded tree holds).
+// the report library's XML tree and with pugixml on the same data. The counters give the heap
+// the tree read back holds (tree_heap_bytes) and the bytes allocated while reading it
+// (read_alloc_bytes, temporaries included).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -60,27 +63,82 @@ void BuildPugi(pugi::xml_document& doc) {
   }
 }
 
-void BM_FrxXML_WriteRead(benchmark::State& state) {
+// Heap in use (bytes held by live allocations, malloc's own overhead included), so that the
+// figure is what a loaded tree keeps, whichever allocator calls it makes on the way.
+long long HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<long long>(m.uordblks + m.hblkhd);
+}
+
+// Write and read back. Each library runs the same number of timed iterations; the cold figure
+// is the first write and read of the process for that library (the fresh tree's page faults
+// included), the warm figure comes after one untimed round.
+constexpr int kWarmIterations = 5;
+
+void FrxWriteRead(benchmark::State& state, bool warmUp) {
   TfrxXMLDocument doc;
   BuildFrx(doc);
-  long long bytes = 0, memory = 0;
-  for (auto _ : state) {
+  long long bytes = 0, memory = 0, allocated = 0;
+  auto round = [&](bool timed) {
     TMemoryStream ms;
     doc.SaveToStream(&ms);
     bytes = ms.Size();
     ms.SetPosition(0);
-    long long before = gAllocated.load();
+    if (timed) state.PauseTiming();
+    const long long heap = HeapInUse(), count = gAllocated.load();
+    if (timed) state.ResumeTiming();
     TfrxXMLDocument back;
     back.LoadFromStream(&ms);
-    memory = gAllocated.load() - before;
+    if (timed) state.PauseTiming();
+    memory = HeapInUse() - heap;
+    allocated = gAllocated.load() - count;
+    if (timed) state.ResumeTiming();
     benchmark::DoNotOptimize(back.Root()->Count());
-  }
+  };
+  if (warmUp) round(false);
+  for (auto _ : state) round(true);
   state.counters["file_bytes"] = static_cast<double>(bytes);
-  state.counters["tree_alloc_bytes"] = static_cast<double>(memory);
+  state.counters["tree_heap_bytes"] = static_cast<double>(memory);
+  state.counters["read_alloc_bytes"] = static_cast<double>(allocated);
 }
-BENCHMARK(BM_FrxXML_WriteRead)->Unit(benchmark::kMillisecond);
 
-// The two halves separately.
+void PugiWriteRead(benchmark::State& state, bool warmUp) {
+  pugi::xml_document doc;
+  BuildPugi(doc);
+  long long bytes = 0, memory = 0, allocated = 0;
+  auto round = [&](bool timed) {
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw);
+    std::string text = out.str();
+    bytes = static_cast<long long>(text.size());
+    if (timed) state.PauseTiming();
+    const long long heap = HeapInUse(), count = gAllocated.load();
+    if (timed) state.ResumeTiming();
+    pugi::xml_document back;
+    back.load_buffer(text.data(), text.size());
+    if (timed) state.PauseTiming();
+    memory = HeapInUse() - heap;
+    allocated = gAllocated.load() - count;
+    if (timed) state.ResumeTiming();
+    benchmark::DoNotOptimize(back.first_child());
+  };
+  if (warmUp) round(false);
+  for (auto _ : state) round(true);
+  state.counters["file_bytes"] = static_cast<double>(bytes);
+  state.counters["tree_heap_bytes"] = static_cast<double>(memory);
+  state.counters["read_alloc_bytes"] = static_cast<double>(allocated);
+}
+
+void BM_FrxXML_WriteRead_Cold(benchmark::State& state) { FrxWriteRead(state, false); }
+void BM_Pugixml_WriteRead_Cold(benchmark::State& state) { PugiWriteRead(state, false); }
+void BM_FrxXML_WriteRead_Warm(benchmark::State& state) { FrxWriteRead(state, true); }
+void BM_Pugixml_WriteRead_Warm(benchmark::State& state) { PugiWriteRead(state, true); }
+BENCHMARK(BM_FrxXML_WriteRead_Cold)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Pugixml_WriteRead_Cold)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FrxXML_WriteRead_Warm)->Unit(benchmark::kMillisecond)->Iterations(kWarmIterations);
+BENCHMARK(BM_Pugixml_WriteRead_Warm)->Unit(benchmark::kMillisecond)->Iterations(kWarmIterations);
+
+// The two halves separately (warm).
 void BM_FrxXML_Write(benchmark::State& state) {
   TfrxXMLDocument doc;
   BuildFrx(doc);
@@ -90,7 +148,18 @@ void BM_FrxXML_Write(benchmark::State& state) {
     benchmark::DoNotOptimize(ms.Size());
   }
 }
-BENCHMARK(BM_FrxXML_Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrxXML_Write)->Unit(benchmark::kMillisecond)->Iterations(kWarmIterations);
+
+void BM_Pugixml_Write(benchmark::State& state) {
+  pugi::xml_document doc;
+  BuildPugi(doc);
+  for (auto _ : state) {
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw);
+    benchmark::DoNotOptimize(out.str().size());
+  }
+}
+BENCHMARK(BM_Pugixml_Write)->Unit(benchmark::kMillisecond)->Iterations(kWarmIterations);
 
 void BM_FrxXML_Read(benchmark::State& state) {
   TfrxXMLDocument doc;
@@ -104,27 +173,21 @@ void BM_FrxXML_Read(benchmark::State& state) {
     benchmark::DoNotOptimize(back.Root()->Count());
   }
 }
-BENCHMARK(BM_FrxXML_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrxXML_Read)->Unit(benchmark::kMillisecond)->Iterations(kWarmIterations);
 
-void BM_Pugixml_WriteRead(benchmark::State& state) {
+void BM_Pugixml_Read(benchmark::State& state) {
   pugi::xml_document doc;
   BuildPugi(doc);
-  long long bytes = 0, memory = 0;
+  std::ostringstream out;
+  doc.save(out, "", pugi::format_raw);
+  const std::string text = out.str();
   for (auto _ : state) {
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw);
-    std::string text = out.str();
-    bytes = static_cast<long long>(text.size());
-    long long before = gAllocated.load();
     pugi::xml_document back;
     back.load_buffer(text.data(), text.size());
-    memory = gAllocated.load() - before;
     benchmark::DoNotOptimize(back.first_child());
   }
-  state.counters["file_bytes"] = static_cast<double>(bytes);
-  state.counters["tree_alloc_bytes"] = static_cast<double>(memory);
 }
-BENCHMARK(BM_Pugixml_WriteRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pugixml_Read)->Unit(benchmark::kMillisecond)->Iterations(kWarmIterations);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // One loop in three interpreters: PascalScript (this engine), Lua 5.4 and python3, each doing
 // 1,000,000 iterations of integer and float arithmetic, a string concatenation every 1,000
 // iterations and a function call per iteration. Lua and python3 run as child processes whose
-// wall time is measured (interpreter start-up included, a few milliseconds).
+// wall time is measured (interpreter start-up included, a few milliseconds). Then the cost of
+// one evaluation of a small expression as the report engine makes it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -77,6 +78,104 @@ void BM_PascalScriptLoop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PascalScriptLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the report engine does for every object of every record: a small expression compiled
+// once as a function of a second script whose parent is the report's script, then read once
+// per record after the host has put the record's values into the script's variables. One
+// benchmark iteration is one record: the time per iteration is the cost of one evaluation.
+struct TReportScripts {
+  TfsScript main;
+  TfsScript cache;
+  TfsCustomVariable* qty = nullptr;
+  TfsCustomVariable* price = nullptr;
+  TfsCustomVariable* first = nullptr;
+  TfsCustomVariable* last = nullptr;
+  TfsCustomVariable* product = nullptr;
+  TfsCustomVariable* fullName = nullptr;
+  String error;
+  TReportScripts() {
+    main.AddRTTI();
+    main.AddVariable(u"Qty", u"Integer", Variant(0));
+    main.AddVariable(u"Price", u"Double", Variant(0.0));
+    main.AddVariable(u"FirstName", u"String", Variant(String()));
+    main.AddVariable(u"LastName", u"String", Variant(String()));
+    main.Lines()->SetText(u"begin end.");
+    if (!main.Compile()) error = main.ErrorMsg();
+    main.Execute();
+    cache.SetParent(&main);
+    cache.Lines()->SetText(
+        u"function do3f0: Variant; begin Result := Qty * Price end;\n"
+        u"function do3f1: Variant; begin Result := FirstName + ' ' + LastName end;\n"
+        u"begin end.");
+    if (error.empty() && !cache.Compile()) error = cache.ErrorMsg();
+    qty = main.FindLocal(u"Qty");
+    price = main.FindLocal(u"Price");
+    first = main.FindLocal(u"FirstName");
+    last = main.FindLocal(u"LastName");
+    product = cache.FindLocal(u"do3f0");
+    fullName = cache.FindLocal(u"do3f1");
+  }
+};
+
+constexpr int kRecords = 100000;
+
+void BM_ScriptExpressionProduct(benchmark::State& state) {
+  TReportScripts s;
+  if (!s.error.empty() || !s.product) {
+    state.SkipWithError("compile failed");
+    return;
+  }
+  double sum = 0;
+  int i = 0;
+  for (auto _ : state) {
+    s.qty->SetValue(Variant(i % 50 + 1));
+    s.price->SetValue(Variant(0.25 * (i % 400)));
+    sum += s.product->Value().AsDouble();
+    ++i;
+  }
+  if (sum <= 0) state.SkipWithError("wrong result");
+}
+BENCHMARK(BM_ScriptExpressionProduct)->Iterations(kRecords);
+
+void BM_ScriptExpressionConcat(benchmark::State& state) {
+  TReportScripts s;
+  if (!s.error.empty() || !s.fullName) {
+    state.SkipWithError("compile failed");
+    return;
+  }
+  const String firsts[4] = {u"Anna", u"Boris", u"Clara", u"Dmitri"};
+  const String lasts[3] = {u"Smith", u"Ivanova", u"Lee"};
+  std::size_t total = 0;
+  int i = 0;
+  for (auto _ : state) {
+    s.first->SetValue(Variant(firsts[i % 4]));
+    s.last->SetValue(Variant(lasts[i % 3]));
+    total += s.fullName->Value().AsString().size();
+    ++i;
+  }
+  if (total == 0) state.SkipWithError("wrong result");
+}
+BENCHMARK(BM_ScriptExpressionConcat)->Iterations(kRecords);
+
+// The same product through Evaluate, which compiles the expression on every call (the
+// designer's evaluate window), for comparison.
+void BM_ScriptEvaluateProduct(benchmark::State& state) {
+  TReportScripts s;
+  if (!s.error.empty()) {
+    state.SkipWithError("compile failed");
+    return;
+  }
+  double sum = 0;
+  int i = 0;
+  for (auto _ : state) {
+    s.qty->SetValue(Variant(i % 50 + 1));
+    s.price->SetValue(Variant(0.25 * (i % 400 + 1)));
+    sum += s.main.Evaluate(u"Qty * Price").AsDouble();
+    ++i;
+  }
+  if (sum <= 0) state.SkipWithError("wrong result");
+}
+BENCHMARK(BM_ScriptEvaluateProduct)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // Runs an interpreter on a program written to a temporary file; the wall time of the child.
 void RunChild(benchmark::State& state, const char* interpreter, const char* program, const char* ext) {

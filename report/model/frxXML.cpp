@@ -1,6 +1,7 @@
 #include "report/model/frxXML.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/rtl/CodePages.h"
@@ -40,58 +41,56 @@ bool SameName(StringView a, StringView b) {
   return SameChars(a.data(), b.data(), a.size());
 }
 
-// UTF-8 -> UTF-16 with a fast path for ASCII runs.
-void DecodeUtf8(const char* p, size_t n, String& out) {
-  out.resize(n);
-  Char* d = out.data();
+// Length of the leading run of ASCII bytes (eight at a time where it can).
+size_t AsciiPrefix(const char* p, size_t n) {
   size_t i = 0;
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(p[i]);
-    if (c < 0x80) {
-      *d++ = c;
-      ++i;
-      continue;
-    }
-    // Decode the rest through the shared converter (rare in practice).
-    String rest = Utf8ToString(std::string_view(p + i, n - i));
-    size_t done = static_cast<size_t>(d - out.data());
-    out.resize(done);
-    out += rest;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
+// Length of the leading run of code units below 0x80 (four at a time where it can).
+size_t AsciiPrefix(const Char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0xFF80FF80FF80FF80ULL) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+// Widens ASCII bytes (a loop the compiler turns into vector code).
+void Widen(const char* p, size_t n, Char* d) {
+  for (size_t i = 0; i < n; ++i) d[i] = static_cast<unsigned char>(p[i]);
+}
+
+// UTF-8 -> UTF-16 with a fast path for ASCII.
+void DecodeUtf8(const char* p, size_t n, String& out) {
+  const size_t ascii = AsciiPrefix(p, n);
+  if (ascii == n) {
+    out.resize(n);
+    Widen(p, n, out.data());
     return;
   }
-  out.resize(static_cast<size_t>(d - out.data()));
+  // The rest through the shared converter (rare in practice).
+  out.resize(ascii);
+  Widen(p, ascii, out.data());
+  out += Utf8ToString(std::string_view(p + ascii, n - ascii));
 }
 
 void DecodeAnsi(const char* p, size_t n, String& out) {
-  for (size_t i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(p[i]) >= 0x80) {
-      out = AnsiToString(std::string_view(p, n));
-      return;
-    }
+  if (AsciiPrefix(p, n) != n) {
+    out = AnsiToString(std::string_view(p, n));
+    return;
+  }
   out.resize(n);
-  for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(p[i]);
-}
-
-// UTF-16 -> UTF-8 appended to out, fast path for ASCII.
-void AppendUtf8(std::string& out, StringView s) {
-  size_t i = 0;
-  const size_t n = s.size();
-  size_t base = out.size();
-  out.resize(base + n);
-  char* d = out.data() + base;
-  while (i < n && s[i] < 0x80) d[i] = static_cast<char>(s[i]), ++i;
-  if (i == n) return;
-  out.resize(base + i);
-  out += StringToUtf8(s.substr(i));
-}
-
-void AppendAnsi(std::string& out, StringView s) {
-  for (Char c : s)
-    if (c >= 0x80) {
-      out += StringToAnsi(s);
-      return;
-    }
-  for (Char c : s) out.push_back(static_cast<char>(c));
+  Widen(p, n, out.data());
 }
 
 // Finds the unload mark among the attributes (standing first or after a blank, case
@@ -680,18 +679,60 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
 
 // --- TfrxXMLWriter --------------------------------------------------------------------------
 
-TfrxXMLWriter::TfrxXMLWriter(TStream* Stream) : FStream(Stream) { FBuffer.reserve(2 * kBlock); }
+TfrxXMLWriter::TfrxXMLWriter(TStream* Stream) : FStream(Stream) {}
 
 TfrxXMLWriter::~TfrxXMLWriter() = default;
 
+char* TfrxXMLWriter::Room(size_t n) {
+  if (FCap - FLen < n) {
+    const size_t cap = std::max({FCap * 2, FLen + n, 2 * kBlock});
+    auto grown = std::make_unique<char[]>(cap);
+    if (FLen) std::memcpy(grown.get(), FBuf.get(), FLen);
+    FBuf = std::move(grown);
+    FCap = cap;
+  }
+  return FBuf.get() + FLen;
+}
+
+void TfrxXMLWriter::Put(const char* p, size_t n) {
+  if (n == 0) return;
+  std::memcpy(Room(n), p, n);
+  FLen += n;
+}
+
+// UTF-16 -> UTF-8, ASCII narrowed directly.
+void TfrxXMLWriter::PutUtf8(StringView s) {
+  const size_t n = s.size();
+  char* d = Room(n);
+  const size_t ascii = AsciiPrefix(s.data(), n);
+  for (size_t i = 0; i < ascii; ++i) d[i] = static_cast<char>(s[i]);
+  FLen += ascii;
+  if (ascii < n) {
+    const std::string rest = StringToUtf8(s.substr(ascii));
+    Put(rest.data(), rest.size());
+  }
+}
+
+void TfrxXMLWriter::PutAnsi(StringView s) {
+  const size_t n = s.size();
+  if (AsciiPrefix(s.data(), n) != n) {
+    const AnsiString a = StringToAnsi(s);
+    Put(a.data(), a.size());
+    return;
+  }
+  char* d = Room(n);
+  for (size_t i = 0; i < n; ++i) d[i] = static_cast<char>(s[i]);
+  FLen += n;
+}
+
 void TfrxXMLWriter::Flush() {
-  if (!FBuffer.empty()) FStream->WriteBuffer(FBuffer.data(), static_cast<Int64>(FBuffer.size()));
-  FBuffer.clear();
+  if (FLen) FStream->WriteBuffer(FBuf.get(), static_cast<Int64>(FLen));
+  FLen = 0;
 }
 
 void TfrxXMLWriter::WriteHeader() {
-  FBuffer += "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
-  if (AutoIndent) FBuffer += "\r\n";
+  Put("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>");
+  if (AutoIndent) Put("\r\n");
   Flush();
 }
 
@@ -728,44 +769,44 @@ void TfrxXMLWriter::WriteItem(TfrxXMLItem* Item, Integer Level) {
 }
 
 void TfrxXMLWriter::WriteLoaded(TfrxXMLItem* Item, Integer Level) {
-  if (AutoIndent) FBuffer.append(static_cast<size_t>(Level), ' ');
-  FBuffer.push_back('<');
-  AppendAnsi(FBuffer, Item->FName);
+  if (AutoIndent) std::memset(Room(size_t(Level)), ' ', size_t(Level)), FLen += size_t(Level);
+  Put('<');
+  PutAnsi(Item->FName);
   if (!Item->FText.empty() || Item->FUnloadable) {
     if (!Item->FText.empty()) {
-      if (Item->FText[0] != u' ') FBuffer.push_back(' ');
-      AppendUtf8(FBuffer, Item->FText);
+      if (Item->FText[0] != u' ') Put(' ');
+      PutUtf8(Item->FText);
     }
     if (Item->FUnloadable) {
-      if (FBuffer.back() != ' ') FBuffer.push_back(' ');
-      FBuffer += "ld=\"0\"";
+      if (FBuf[FLen - 1] != ' ') Put(' ');
+      Put("ld=\"0\"");
     }
   }
   const Integer count = Item->Count();
   if (count > 0) {
-    FBuffer.push_back('>');
+    Put('>');
   } else if (!Item->FValue.empty()) {
-    FBuffer.push_back('>');
+    Put('>');
     // Element text is escaped like attribute values, so that no text can break the markup.
-    AppendUtf8(FBuffer, EscapeXMLText(Item->FValue));
-    FBuffer += "</";
-    AppendAnsi(FBuffer, Item->FName);
-    FBuffer.push_back('>');
+    PutUtf8(EscapeXMLText(Item->FValue));
+    Put("</");
+    PutAnsi(Item->FName);
+    Put('>');
   } else {
-    FBuffer += "/>";
+    Put("/>");
   }
-  if (AutoIndent) FBuffer += "\r\n";
-  if (FBuffer.size() > kBlock) Flush();
+  if (AutoIndent) Put("\r\n");
+  if (FLen > kBlock) Flush();
 
   for (Integer i = 0; i < count; ++i) WriteItem((*Item->FItems)[static_cast<size_t>(i)], Level + 2);
 
   if (count > 0) {
-    if (AutoIndent) FBuffer.append(static_cast<size_t>(Level), ' ');
-    FBuffer += "</";
-    AppendAnsi(FBuffer, Item->FName);
-    FBuffer.push_back('>');
-    if (AutoIndent) FBuffer += "\r\n";
-    if (FBuffer.size() > kBlock) Flush();
+    if (AutoIndent) std::memset(Room(size_t(Level)), ' ', size_t(Level)), FLen += size_t(Level);
+    Put("</");
+    PutAnsi(Item->FName);
+    Put('>');
+    if (AutoIndent) Put("\r\n");
+    if (FLen > kBlock) Flush();
   }
 }
 

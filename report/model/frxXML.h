@@ -178,8 +178,17 @@ class TfrxXMLWriter : public TObject {
   void WriteItem(TfrxXMLItem* Item, Integer Level);
   void WriteLoaded(TfrxXMLItem* Item, Integer Level);
   void Flush();
+  // The buffer: room for n more bytes at its end (written, then counted in FLen).
+  char* Room(size_t n);
+  void Put(char c) { *Room(1) = c, ++FLen; }
+  void Put(const char* p, size_t n);
+  void Put(const char* text) { Put(text, std::char_traits<char>::length(text)); }
+  void PutUtf8(StringView s);
+  void PutAnsi(StringView s);
   TStream* FStream;
-  std::string FBuffer;
+  std::unique_ptr<char[]> FBuf;
+  size_t FLen = 0;
+  size_t FCap = 0;
 };
 
 class TfrxXMLDocument : public TObject {
