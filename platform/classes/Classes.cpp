@@ -233,12 +233,7 @@ void TComponent::SetComponentIndex(Integer Value) {
 }
 
 bool TComponent::IndexedFind(StringView Name, TComponent*& Found) const {
-  if (!FNameIndex) {
-    if (FComponents.size() < kNameIndexFrom) return false;
-    FNameIndex = std::make_unique<TComponentNameIndex>();
-    FNameIndex->Names.reserve(FComponents.size() * 2);
-    for (TComponent* c : FComponents) FNameIndex->Add(c, c->FName);
-  }
+  if (!FNameIndex) return false;
   auto [a, b] = FNameIndex->Names.equal_range(String(Name));
   if (a == b) {
     Found = nullptr;
@@ -281,7 +276,13 @@ void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, c
 void TComponent::Insert(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
-  if (FNameIndex) FNameIndex->Add(AComponent, AComponent->FName);
+  if (FNameIndex) {
+    FNameIndex->Add(AComponent, AComponent->FName);
+  } else if (FComponents.size() >= kNameIndexFrom) {
+    // Made here rather than by a look-up, so that finding a component never changes it.
+    FNameIndex = std::make_unique<TComponentNameIndex>();
+    for (TComponent* c : FComponents) FNameIndex->Add(c, c->FName);
+  }
 }
 
 void TComponent::Remove(TComponent* AComponent) {

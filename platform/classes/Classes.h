@@ -175,7 +175,7 @@ class TComponent : public TPersistent {
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void RemoveNotification(TComponent* AComponent);
-  // Looks a name up in the name index (built once there are many components); false when
+  // Looks a name up in the name index (made once there are many components); false when
   // the index does not answer and the list must be searched.
   bool IndexedFind(StringView Name, TComponent*& Found) const;
 
@@ -183,7 +183,7 @@ class TComponent : public TPersistent {
   TOwnedComponents FComponents;
   // The owned components by name, ignoring case; kept in step by Insert, Remove and
   // SetName once it exists.
-  mutable std::unique_ptr<TComponentNameIndex> FNameIndex;
+  std::unique_ptr<TComponentNameIndex> FNameIndex;
   std::vector<TComponent*> FFreeNotifies;
   String FName;
   Integer FTag = 0;
