@@ -483,7 +483,8 @@ void TBitmap::LoadFromStream(TStream* stream) {
   if (bitCount <= 8) {
     std::uint32_t hdr = Get32(data, 14);
     size_t entry = hdr == 12 ? 3 : 4;
-    std::uint32_t used = hdr >= 40 ? Get32(data, 46) : 0;
+    // The header may be shorter than it claims (the decoder accepted the pixels anyway).
+    std::uint32_t used = hdr >= 40 && data.size() >= 50 ? Get32(data, 46) : 0;
     size_t colors = used ? used : (size_t(1) << bitCount);
     size_t at = 14 + hdr;
     for (size_t i = 0; i < colors && i < 256 && at + i * entry + 3 <= data.size(); ++i) {
