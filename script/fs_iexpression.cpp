@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iconst.h"
 #include "script/fs_itools.h"
+#include "script/fs_ivalues.h"
 
 FENWIC_IMPLEMENT_CLASS(TfsExpressionNode, TfsCustomVariable)
 FENWIC_IMPLEMENT_CLASS(TfsOperandNode, TfsExpressionNode)
@@ -35,28 +36,38 @@ TfsVarType KindOfVariant(const Variant& v) {
   };
 
 FS_OPNODE(TNoneNode, opNone, 7, return Val(FLeft);)
-FS_OPNODE(TGreatNode, opGreat, 4, { Variant l = Val(FLeft); return Variant(l > Val(FRight)); })
-FS_OPNODE(TLessNode, opLess, 4, { Variant l = Val(FLeft); return Variant(l < Val(FRight)); })
-FS_OPNODE(TLessEqNode, opLessEq, 4, { Variant l = Val(FLeft); return Variant(l <= Val(FRight)); })
-FS_OPNODE(TGreatEqNode, opGreatEq, 4, { Variant l = Val(FLeft); return Variant(l >= Val(FRight)); })
-FS_OPNODE(TNonEqNode, opNonEq, 4, { Variant l = Val(FLeft); return Variant(l != Val(FRight)); })
-FS_OPNODE(TEqNode, opEq, 4, { Variant l = Val(FLeft); return Variant(l == Val(FRight)); })
+// Comparisons: integers and numbers compared inline, everything else by the Variant rules.
+#define FS_CMPNODE(Name, OpT, Test, General)                            \
+  FS_OPNODE(Name, OpT, 4, {                                            \
+    const Variant l = Val(FLeft);                                      \
+    const Variant r = Val(FRight);                                     \
+    int c;                                                             \
+    if (fs_values::QuickCompare(l, r, c)) return Variant(Test);        \
+    return Variant(General);                                           \
+  })
+FS_CMPNODE(TGreatNode, opGreat, c > 0, l > r)
+FS_CMPNODE(TLessNode, opLess, c < 0, l < r)
+FS_CMPNODE(TLessEqNode, opLessEq, c <= 0, l <= r)
+FS_CMPNODE(TGreatEqNode, opGreatEq, c >= 0, l >= r)
+FS_CMPNODE(TNonEqNode, opNonEq, c != 0, l != r)
+FS_CMPNODE(TEqNode, opEq, c == 0, l == r)
+#undef FS_CMPNODE
 FS_OPNODE(TPlusNode, opPlus, 3, {
   Variant l = Val(FLeft);
   if (FStrCat && l.IsString()) return Variant(l.AsString() + VarToStr(Val(FRight)));
-  return VarAdd(l, Val(FRight));
+  return fs_values::Add(l, Val(FRight));
 })
-FS_OPNODE(TMinusNode, opMinus, 3, { Variant l = Val(FLeft); return VarSub(l, Val(FRight)); })
+FS_OPNODE(TMinusNode, opMinus, 3, { Variant l = Val(FLeft); return fs_values::Sub(l, Val(FRight)); })
 FS_OPNODE(TOrNode, opOr, 3, {
   Variant l = Val(FLeft);
   if (FOptimizeBool) return l.AsBoolean() ? l : Val(FRight);
   return VarOr(l, Val(FRight));
 })
 FS_OPNODE(TXorNode, opXor, 3, { Variant l = Val(FLeft); return VarXor(l, Val(FRight)); })
-FS_OPNODE(TMulNode, opMul, 2, { Variant l = Val(FLeft); return VarMul(l, Val(FRight)); })
+FS_OPNODE(TMulNode, opMul, 2, { Variant l = Val(FLeft); return fs_values::Mul(l, Val(FRight)); })
 FS_OPNODE(TDivFloatNode, opDivFloat, 2, { Variant l = Val(FLeft); return VarDiv(l, Val(FRight)); })
-FS_OPNODE(TDivIntNode, opDivInt, 2, { Variant l = Val(FLeft); return VarIntDiv(l, Val(FRight)); })
-FS_OPNODE(TModNode, opMod, 2, { Variant l = Val(FLeft); return VarMod(l, Val(FRight)); })
+FS_OPNODE(TDivIntNode, opDivInt, 2, { Variant l = Val(FLeft); return fs_values::IntDiv(l, Val(FRight)); })
+FS_OPNODE(TModNode, opMod, 2, { Variant l = Val(FLeft); return fs_values::Mod(l, Val(FRight)); })
 FS_OPNODE(TAndNode, opAnd, 2, {
   Variant l = Val(FLeft);
   if (FOptimizeBool) return l.AsBoolean() ? Val(FRight) : l;

@@ -3,6 +3,7 @@
 // feeding operands and operator texts in source order; the tree is ordered by operator
 // priority as the pieces arrive, type-checked by Finalize and evaluated by reading the root.
 #include "script/fs_iinterpreter.h"
+#include "script/fs_ivalues.h"
 
 enum TfsOperatorType {
   opNone, opGreat, opLess, opLessEq, opGreatEq, opNonEq, opEq, opPlus, opMinus, opOr, opXor, opMul,
@@ -28,7 +29,7 @@ class TfsOperandNode : public TfsExpressionNode {
  public:
   explicit TfsOperandNode(const Variant& AValue);
   Integer Priority() const override { return 0; }
-  Variant GetValue() override { return FValue; }
+  Variant GetValue() override { return fs_values::Copy(FValue); }
 };
 
 class TfsDesignatorNode : public TfsOperandNode {

@@ -8,6 +8,7 @@
 #include "script/fs_iilparser.h"
 #include "script/fs_isysrtti.h"
 #include "script/fs_itools.h"
+#include "script/fs_ivalues.h"
 #include "script/fs_xml.h"
 
 FENWIC_IMPLEMENT_CLASS(TfsItemList, TObject)
@@ -105,30 +106,30 @@ String TfsCustomVariable::GetFullTypeName() const {
 }
 
 void TfsCustomVariable::DoSetValue(const Variant& Value) {
-  if (!FIsReadOnly) FValue = Value;
+  if (!FIsReadOnly) fs_values::Assign(FValue, Value);
 }
 
-Variant TfsCustomVariable::GetValue() { return FValue; }
+Variant TfsCustomVariable::GetValue() { return fs_values::Copy(FValue); }
 
 void TfsVariable::DoSetValue(const Variant& Value) {
   if (FIsReadOnly) return;
   switch (FTyp) {
     case fvtInt:
       if (Value.BaseType() == varInteger)
-        FValue = Value;
+        fs_values::Assign(FValue, Value);
       else
         FValue = Variant(Value.AsInteger());
       break;
     case fvtBool: FValue = Variant(Value.AsBoolean()); break;
     case fvtFloat:
       if (Value.BaseType() == varDouble)
-        FValue = Value;
+        fs_values::Assign(FValue, Value);
       else
         FValue = Variant(Value.AsDouble());
       break;
     case fvtString: FValue = Variant(Value.AsString()); break;
     case fvtInt64: FValue = Variant(Value.AsInt64()); break;
-    default: FValue = Value; break;
+    default: fs_values::Assign(FValue, Value); break;
   }
 }
 
@@ -137,7 +138,7 @@ Variant TfsVariable::GetValue() {
     Variant r = FOnGetVarValue(FName, FTyp, FValue);
     if (!r.IsNull()) return r;
   }
-  return FValue;
+  return fs_values::Copy(FValue);
 }
 
 void TfsStringVariable::DoSetValue(const Variant& Value) {
@@ -698,19 +699,19 @@ void TfsAssignmentStmt::Execute() {
 void TfsAssignPlusStmt::Execute() {
   if (!Notify()) return;
   Variant old = FVar->Value();
-  FVar->SetValue(VarAdd(old, FExpr->Value()));
+  FVar->SetValue(fs_values::Add(old, FExpr->Value()));
 }
 
 void TfsAssignMinusStmt::Execute() {
   if (!Notify()) return;
   Variant old = FVar->Value();
-  FVar->SetValue(VarSub(old, FExpr->Value()));
+  FVar->SetValue(fs_values::Sub(old, FExpr->Value()));
 }
 
 void TfsAssignMulStmt::Execute() {
   if (!Notify()) return;
   Variant old = FVar->Value();
-  FVar->SetValue(VarMul(old, FExpr->Value()));
+  FVar->SetValue(fs_values::Mul(old, FExpr->Value()));
 }
 
 void TfsAssignDivStmt::Execute() {
