@@ -856,7 +856,25 @@ void TfrxXMLDocument::LoadFromStream(TStream* Stream, bool AllowPartialLoading) 
   if (AllowPartialLoading) FSourceStream.reset(same ? same.release() : Stream);
 }
 
+namespace {
+// Bytes the loaded part of a tree takes when written (ASCII counted once per character).
+Int64 WrittenSizeEstimate(const TfrxXMLItem* item) {
+  Int64 n = 0;
+  std::vector<const TfrxXMLItem*> work{item};
+  while (!work.empty()) {
+    const TfrxXMLItem* i = work.back();
+    work.pop_back();
+    n += Int64(2 * i->Name().size() + i->Text().size() + i->Value().size() + 8);
+    for (Integer k = 0; k < i->Count(); ++k) work.push_back(i->Items(k));
+  }
+  return n;
+}
+}  // namespace
+
 void TfrxXMLDocument::SaveToStream(TStream* Stream) {
+  // A memory stream gets its room at once instead of growing block by block.
+  if (auto* ms = dynamic_cast<TMemoryStream*>(Stream))
+    ms->SetCapacity(ms->Position() + WrittenSizeEstimate(FRoot.get()) + 64);
   TfrxXMLWriter writer(Stream);
   writer.AutoIndent = AutoIndent;
   writer.TempStream = FSourceStream.get();
