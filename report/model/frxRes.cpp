@@ -15,7 +15,7 @@
 
 FENWIC_IMPLEMENT_CLASS(TfrxResources, TObject)
 
-// Generated from resources/report (cmake/EmbedReportResources.cmake).
+// Generated from resources/report (cmake/EmbedResources.cmake).
 struct TfrxEmbeddedResource {
   const char* Name;
   const unsigned char* Data;
