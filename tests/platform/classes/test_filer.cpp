@@ -354,3 +354,76 @@ TEST_F(FilerStreams, NamedIntegerConstantsTravelAsIdents) {
   ReaderOver in(unknown);
   EXPECT_THROW(delete in.r.ReadRootComponent(nullptr), EReadError);
 }
+
+// Property names, and the paths through sub-objects and collection items, longer than any
+// value tag: the reader must take the length byte that starts a name for a name, not for a
+// value tag it does not know.
+class TTstLongNames : public TComponent {
+  FENWIC_CLASS(TTstLongNames, TComponent)
+ public:
+  explicit TTstLongNames(TComponent* AOwner) : TComponent(AOwner) {
+    FFont = new TTstFont;
+    FItems = new TCollection(TTstItem::StaticClass(), this);
+  }
+  ~TTstLongNames() override {
+    delete FItems;
+    delete FFont;
+  }
+  void SetFont(TTstFont* v) { FFont->Assign(v); }
+  Integer FTag21 = 0, FTag22 = 0, FTag80 = 0;
+  TTstFont* FFont;
+  TCollection* FItems;
+};
+
+FENWIC_PUBLISHED(TTstLongNames, TComponent) {
+  P.Field(u"NameOf21CharactersAbc", &TTstLongNames::FTag21).Default(0);
+  P.Field(u"NameOf22CharactersAbcd", &TTstLongNames::FTag22).Default(0);
+  P.Field(u"NameOf80CharactersAbcdefghijklmnopqrstuvwxyzAbcdefghijklmnopqrstuvwxyzAbcdefghij",
+          &TTstLongNames::FTag80)
+      .Default(0);
+  P.Prop(u"FontOfTheCaptionAboveThePicture", &TTstLongNames::FFont, &TTstLongNames::SetFont);
+  P.Prop(u"ItemsOfTheListBelowThePicture", &TTstLongNames::FItems);
+}
+
+TEST_F(FilerStreams, LongPropertyNamesAndPathsRoundTrip) {
+  RegisterClasses({TTstLongNames::StaticClass()});
+  TTstLongNames src(nullptr);
+  src.SetName(u"NamesLongerThanAnyValueTagOfTheStream");
+  src.FTag21 = 21;
+  src.FTag22 = 22;
+  src.FTag80 = 80;
+  src.FFont->FSize = 14;
+  auto* item = static_cast<TTstItem*>(src.FItems->Add());
+  item->FText = u"first";
+  item->FValue = 7;
+  TMemoryStream ms;
+  TWriter(&ms).WriteRootComponent(&src);
+  const std::string bytes = ms.Bytes();
+  for (const char* path : {"NameOf22CharactersAbcd", "FontOfTheCaptionAboveThePicture.Size"})
+    EXPECT_NE(bytes.find(path), std::string::npos) << path;
+
+  ReaderOver in(bytes);
+  std::unique_ptr<TComponent> root(in.r.ReadRootComponent(nullptr));
+  auto* dst = ObjectAs<TTstLongNames>(root.get());
+  ASSERT_NE(dst, nullptr);
+  EXPECT_EQ(dst->Name(), src.Name());
+  EXPECT_EQ(dst->FTag21, 21);
+  EXPECT_EQ(dst->FTag22, 22);
+  EXPECT_EQ(dst->FTag80, 80);
+  EXPECT_EQ(dst->FFont->FSize, 14);
+  ASSERT_EQ(dst->FItems->Count(), 1);
+  EXPECT_EQ(static_cast<TTstItem*>(dst->FItems->Items(0))->FText, u"first");
+  EXPECT_EQ(static_cast<TTstItem*>(dst->FItems->Items(0))->FValue, 7);
+
+  // Every byte value may start a name; only 0 ends the list.
+  for (int len = 1; len < 256; ++len) {
+    std::string one(1, char(len));
+    ReaderOver peek(one + std::string(size_t(len), 'N'));
+    EXPECT_FALSE(peek.r.EndOfList()) << len;
+    EXPECT_EQ(peek.ms.Position(), 0) << len;  // peeking reads nothing
+  }
+  ReaderOver end(std::string(1, '\0'));
+  EXPECT_TRUE(end.r.EndOfList());
+  ReaderOver empty(std::string{});
+  EXPECT_THROW(empty.r.EndOfList(), EReadError);
+}
