@@ -169,6 +169,34 @@ TEST(TrueTypeSubset, ShortOS2TableKeepsItsLength) {
   CheckWithFreeType(s, {36});
 }
 
+// The tables read into fields and written back from them come out with the source's bytes:
+// 'head' (but its adjustment), 'hhea', 'maxp', 'OS/2', and 'post' (but its version) within
+// its 32-byte header.
+TEST(TrueTypeSubset, RecordTablesKeepTheirBytes) {
+  struct Case {
+    const char* tag;
+    std::size_t skip_at, skip_len;  // bytes the subsetter rewrites on purpose
+    std::size_t length;             // bytes compared; 0 for the whole table
+  };
+  const Case cases[] = {
+      {"head", 8, 4, 0}, {"hhea", 0, 0, 0}, {"maxp", 0, 0, 0}, {"OS/2", 0, 0, 0}, {"post", 0, 4, 32},
+  };
+  for (const char* path : {kLiberationSans, kDejaVuSans}) {
+    const Subset s = Pack(ReadFile(path), {36, 68});
+    auto tables = ParseFont(s.source);
+    for (const Case& c : cases) {
+      TBytes want = FindTable(tables, c.tag)->data;
+      if (c.length) want.resize(c.length);
+      const std::uint32_t at = RecordField(s.output, c.tag, 2);
+      ASSERT_LE(at + want.size(), s.output.size()) << path << " " << c.tag;
+      TBytes got(s.output.begin() + at, s.output.begin() + at + want.size());
+      std::fill_n(want.begin() + c.skip_at, c.skip_len, 0);
+      std::fill_n(got.begin() + c.skip_at, c.skip_len, 0);
+      EXPECT_EQ(got, want) << path << " " << c.tag;
+    }
+  }
+}
+
 TEST(TrueTypeSubset, ShortLocaFormat) {
   // A short-format font: the subset of Liberation Sans (small 'glyf') with its 'loca'
   // rewritten in half-offsets.
