@@ -277,7 +277,10 @@ int main(int argc, char** argv) {
     delete form;
     return 0;
   }
+  // The run loop lasts while there is a main form; closing it ends the program.
+  Application->SetMainForm(form);
   Application->Run();
+  Application->SetMainForm(nullptr);
   delete form;
   return 0;
 }
