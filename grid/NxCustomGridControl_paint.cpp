@@ -7,6 +7,7 @@
 #include "grid/NxSharedCommon.h"
 #include "grid/NxSharedDraw.h"
 #include "grid/NxThemesSupport.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 
 template <class F>
@@ -593,19 +594,8 @@ void TNxCustomGridControl::WMNCPaint(TCanvas* Canvas) {
   if (FBorderStyle != bsSingle || !Canvas) return;
   // The sunken client edge: shadow and frame outside, highlight and face inside.
   TRect r{0, 0, Width(), Height()};
-  auto frame = [&](TRect q, TColor topLeft, TColor bottomRight) {
-    Canvas->Pen()->SetStyle(psSolid);
-    Canvas->Pen()->SetWidth(1);
-    Canvas->Pen()->SetColor(topLeft);
-    Canvas->MoveTo(q.Left, q.Bottom - 1);
-    Canvas->LineTo(q.Left, q.Top);
-    Canvas->LineTo(q.Right - 1, q.Top);
-    Canvas->Pen()->SetColor(bottomRight);
-    Canvas->LineTo(q.Right - 1, q.Bottom - 1);
-    Canvas->LineTo(q.Left - 1, q.Bottom - 1);
-  };
-  frame(r, clBtnShadow, clBtnHighlight);
-  frame(TRect{1, 1, r.Right - 1, r.Bottom - 1}, clWindowFrame, clBtnFace);
+  Frame3D(Canvas, r, clBtnShadow, clBtnHighlight, 1);
+  Frame3D(Canvas, r, clWindowFrame, clBtnFace, 1);
   DrawBorder(Canvas);
 }
 

@@ -7,6 +7,7 @@
 #include "grid/NxThemesSupport.h"
 #include "platform/rtl/MaskUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/ExtCtrls.h"
 
 FENWIC_IMPLEMENT_CLASS(TStyleDisplay, TPersistent)
 FENWIC_IMPLEMENT_CLASS(TDefaultStyleDisplay, TStyleDisplay)
@@ -333,10 +334,7 @@ void TDefaultStyleDisplay::PaintHeader(TNxCustomColumn* Column, TRect R) {
   FCanvas->FillRect(TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1});
   TColumnLocation loc = Column->Location();
   if (loc == clAlone) {
-    Line(R.Left, R.Bottom - 1, R.Left, R.Top, clBtnHighlight);
-    Line(R.Left, R.Top, R.Right - 1, R.Top, clBtnHighlight);
-    Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1, clBtnShadow);
-    Line(R.Right - 1, R.Bottom - 1, R.Left - 1, R.Bottom - 1, clBtnShadow);
+    Frame3D(FCanvas, R, clBtnHighlight, clBtnShadow, 1);
     return;
   }
   Line(R.Left, R.Top, R.Right, R.Top, clBtnHighlight);

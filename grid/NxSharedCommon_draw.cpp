@@ -7,6 +7,7 @@
 #include "grid/NxSharedCommon.h"
 #include "grid/NxThemesSupport.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/ui/ExtCtrls.h"
 
 namespace {
 
@@ -333,15 +334,7 @@ void TGraphicsProvider::DrawButton(TCanvas* Canvas, TRect ARect, bool OldStyle) 
   Canvas->Brush()->SetStyle(bsSolid);
   Canvas->Brush()->SetColor(clBtnFace);
   Canvas->FillRect(TRect{ARect.Left + 1, ARect.Top + 1, ARect.Right - 1, ARect.Bottom - 1});
-  Canvas->Pen()->SetStyle(psSolid);
-  Canvas->Pen()->SetWidth(1);
-  Canvas->Pen()->SetColor(clBtnHighlight);
-  Canvas->MoveTo(ARect.Left, ARect.Bottom - 1);
-  Canvas->LineTo(ARect.Left, ARect.Top);
-  Canvas->LineTo(ARect.Right - 1, ARect.Top);
-  Canvas->Pen()->SetColor(OldStyle ? clWindowFrame : clBtnShadow);
-  Canvas->LineTo(ARect.Right - 1, ARect.Bottom - 1);
-  Canvas->LineTo(ARect.Left - 1, ARect.Bottom - 1);
+  Frame3D(Canvas, ARect, clBtnHighlight, OldStyle ? clWindowFrame : clBtnShadow, 1);
 }
 
 void TGraphicsProvider::DrawFocused(TCanvas* Canvas, TRect R, bool XPStyle) {

@@ -243,6 +243,11 @@ TEST_F(PaintTest, BorderEdgeAndOfficeFrame) {
   EXPECT_EQ(G->NonClientMargins(), (TRect{2, 2, 2, 2}));
   EXPECT_EQ(static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(0, 0))), TColor(ColorToRGB(clBtnShadow)));
   EXPECT_EQ(static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(1, 1))), TColor(ColorToRGB(clWindowFrame)));
+  // The sunken edge: highlight outside and face inside at the bottom-right.
+  Integer w = Shot.Width(), h = Shot.Height();
+  EXPECT_EQ(static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(w - 1, h - 1))), TColor(ColorToRGB(clBtnHighlight)));
+  EXPECT_EQ(static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(w - 2, h / 2))), TColor(ColorToRGB(clBtnFace)));
+  EXPECT_EQ(static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(0, h / 2))), TColor(ColorToRGB(clBtnShadow)));
   G->SetHeaderStyle(hsOffice2007);
   Grab();
   EXPECT_EQ(static_cast<TColor>(ColorToRGB(Shot.Canvas()->Pixel(0, 0))), TColor(0xCF9365));
