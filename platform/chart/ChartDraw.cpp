@@ -215,28 +215,14 @@ struct TChartPainter {
     C->Brush()->SetStyle(style);
   }
   void Line(TPoint a, TPoint b) {
-    // A thin solid line along a pixel row or column is the rectangle of its pixels (the
-    // last one left out, as LineTo does): one fill instead of a pixel walk.
-    TPen* pen = C->Pen();
-    if (pen->Width() <= 1 && pen->Style() == psSolid && pen->Mode() == pmCopy && (a.X == b.X || a.Y == b.Y)) {
-      if (a == b) return;
-      TRect r = a.X == b.X ? (a.Y < b.Y ? Rect(a.X, a.Y, a.X + 1, b.Y) : Rect(a.X, b.Y + 1, a.X + 1, a.Y + 1))
-                           : (a.X < b.X ? Rect(a.X, a.Y, b.X, a.Y + 1) : Rect(b.X + 1, a.Y, a.X + 1, a.Y + 1));
-      TColor saved = C->Brush()->Color();
-      TBrushStyle savedStyle = C->Brush()->Style();
-      Fill(r, pen->Color());
-      SetBrush(saved, savedStyle);
-      C->MoveTo(b.X, b.Y);
-      return;
-    }
     C->MoveTo(a.X, a.Y);
     C->LineTo(b.X, b.Y);
   }
-  // A rectangle with a one-pixel edge, as Rectangle with a thin solid pen draws it.
+  // A rectangle with a one-pixel edge.
   void Box(const TRect& r, TColor fill, TColor edge) {
-    if (r.Right <= r.Left || r.Bottom <= r.Top) return;
-    Fill(r, edge);
-    if (r.Width() > 2 && r.Height() > 2) Fill(Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), fill);
+    SetPen(edge);
+    SetBrush(fill);
+    C->Rectangle(r);
   }
   void Poly(std::initializer_list<TPoint> pts) { C->Polygon(std::vector<TPoint>(pts)); }
 

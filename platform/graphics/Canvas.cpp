@@ -381,33 +381,40 @@ bool RopFor(TPenMode mode, QColor& color, QPainter::CompositionMode& cm) {
   return true;
 }
 
-// Pixels of one-pixel lines, grouped into rectangles.
+// Pixels of one-pixel lines, grouped into rectangles: a run along a row or down a column
+// is one rectangle, so a long vertical or steep line costs as little as a horizontal one.
 class TPixelSink {
  public:
   void Add(int x, int y) {
-    if (FHave && y == FY && x == FX1) {
-      ++FX1;
-      return;
-    }
-    if (FHave && y == FY && x + 1 == FX0) {
-      --FX0;
-      return;
+    if (FHave) {
+      const bool row = FY1 - FY0 == 1, column = FX1 - FX0 == 1;
+      if (row && y == FY0 && (x == FX1 || x + 1 == FX0)) {
+        if (x == FX1) ++FX1;
+        else --FX0;
+        return;
+      }
+      if (column && x == FX0 && (y == FY1 || y + 1 == FY0)) {
+        if (y == FY1) ++FY1;
+        else --FY0;
+        return;
+      }
     }
     Flush();
     FHave = true;
     FX0 = x;
     FX1 = x + 1;
-    FY = y;
+    FY0 = y;
+    FY1 = y + 1;
   }
   void Flush() {
-    if (FHave) Rects.push_back(QRect(FX0, FY, FX1 - FX0, 1));
+    if (FHave) Rects.push_back(QRect(FX0, FY0, FX1 - FX0, FY1 - FY0));
     FHave = false;
   }
   std::vector<QRect> Rects;
 
  private:
   bool FHave = false;
-  int FX0 = 0, FX1 = 0, FY = 0;
+  int FX0 = 0, FX1 = 0, FY0 = 0, FY1 = 0;
 };
 
 }  // namespace
