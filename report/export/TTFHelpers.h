@@ -3,7 +3,9 @@
 // read from, and the log that takes the subsetter's warnings.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <type_traits>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Types.h"
@@ -46,6 +48,52 @@ void TTF_PutU16(Byte* p, std::uint16_t v);
 void TTF_PutU32(Byte* p, std::uint32_t v);
 std::uint16_t TTF_GetU16(const Byte* p);
 std::uint32_t TTF_GetU32(const Byte* p);
+
+// Reads (Write = false) or writes (Write = true) a fixed record field by field in file
+// order, so that one list of fields describes both directions. The caller has made sure the
+// record's bytes are there.
+template <bool Write>
+class TTF_Record {
+ public:
+  using Pointer = std::conditional_t<Write, Byte*, const Byte*>;
+  explicit TTF_Record(Pointer p) : p_(p) {}
+
+  // A 16- or 32-bit integer, big-endian in the file.
+  template <class T>
+  TTF_Record& BE(T& v) {
+    static_assert(std::is_integral_v<T> && (sizeof(T) == 2 || sizeof(T) == 4));
+    if constexpr (sizeof(T) == 2) {
+      if constexpr (Write)
+        TTF_PutU16(p_ + at_, static_cast<std::uint16_t>(v));
+      else
+        v = static_cast<T>(TTF_GetU16(p_ + at_));
+    } else {
+      if constexpr (Write)
+        TTF_PutU32(p_ + at_, static_cast<std::uint32_t>(v));
+      else
+        v = static_cast<T>(TTF_GetU32(p_ + at_));
+    }
+    at_ += sizeof(T);
+    return *this;
+  }
+  // A field (or byte array) kept in file byte order.
+  template <class T>
+  TTF_Record& Raw(T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if constexpr (Write)
+      std::memcpy(p_ + at_, &v, sizeof v);
+    else
+      std::memcpy(&v, p_ + at_, sizeof v);
+    at_ += sizeof v;
+    return *this;
+  }
+  // The bytes walked so far.
+  std::size_t Size() const { return at_; }
+
+ private:
+  Pointer p_;
+  std::size_t at_ = 0;
+};
 
 // Raises "TrueType font format error: <detail>".
 [[noreturn]] void TTF_FormatError(const std::string& detail);

@@ -1,8 +1,7 @@
 #include "report/export/frxCmapTableClass.h"
 
 void CmapTableClass::LoadCmapTable(TTF_File& font) {
-  CheckRange(font);
-  NeedLength(4);
+  Data(font, 4);
   const std::uint32_t base = entry.offset;
   const std::uint16_t count = font.U16(base + 2);
   if (4u + 8u * count > entry.length) TTF_FormatError("'cmap' encoding records exceed the table");

@@ -1,10 +1,9 @@
 #include "report/export/frxGlyphSubstitutionClass.h"
 
 void GlyphSubstitutionClass::Load(TTF_File& font) {
-  CheckRange(font);
-  NeedLength(10);
-  header.Version = font.U32(entry.offset);
-  header.ScriptList = font.U16(entry.offset + 4);
-  header.FeatureList = font.U16(entry.offset + 6);
-  header.LookupList = font.U16(entry.offset + 8);
+  TTF_Record<false>(Data(font, 10))
+      .BE(header.Version)
+      .BE(header.ScriptList)
+      .BE(header.FeatureList)
+      .BE(header.LookupList);
 }

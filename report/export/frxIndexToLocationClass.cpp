@@ -4,8 +4,7 @@
 
 void IndexToLocationClass::LoadIndexToLocation(TTF_File& font,
                                                const FontHeaderClass& font_header) {
-  CheckRange(font);
-  const Byte* p = font.data + entry.offset;
+  const Byte* p = Data(font, 0);
   switch (font_header.font_header.indexToLocFormat) {
     case 0: {
       ShortIndexToLocation.resize(entry.length / 2);

@@ -1,10 +1,9 @@
 #include "report/export/frxKerningTableClass.h"
 
 void KerningTableClass::Load(TTF_File& font) {
-  CheckRange(font);
-  NeedLength(4);
-  kerning_table_header.Version = font.U16(entry.offset);
-  kerning_table_header.nTables = font.U16(entry.offset + 2);
+  TTF_Record<false>(Data(font, 4))
+      .BE(kerning_table_header.Version)
+      .BE(kerning_table_header.nTables);
   kerning_subtables_collection.clear();
   for (std::uint16_t i = 0; i < kerning_table_header.nTables; ++i)
     kerning_subtables_collection.push_back(std::make_unique<KerningSubtableClass>());

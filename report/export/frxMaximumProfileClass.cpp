@@ -1,39 +1,24 @@
 #include "report/export/frxMaximumProfileClass.h"
 
-#include <algorithm>
-#include <cstring>
+namespace {
+// The version 1.0 record's 32 bytes in file order.
+template <bool Write>
+void Fields(TTF_Record<Write> r, MaximumProfile& m) {
+  r.BE(m.Version).BE(m.numGlyphs).BE(m.maxPoints).BE(m.maxContours);
+  r.BE(m.maxCompositePoints).BE(m.maxCompositeContours).BE(m.maxZones);
+  r.BE(m.maxTwilightPoints).BE(m.maxStorage).BE(m.maxFunctionDefs).BE(m.maxInstructionDefs);
+  r.BE(m.maxStackElements).BE(m.maxSizeOfInstructions).BE(m.maxComponentElements);
+  r.BE(m.maxComponentDepth);
+}
+}  // namespace
 
 void MaximumProfileClass::Load(TTF_File& font) {
-  CheckRange(font);
-  NeedLength(32);
-  std::memcpy(raw, font.data + entry.offset, 32);
-  MaximumProfile& m = max_profile;
-  m.Version = TTF_GetU32(raw);
-  m.numGlyphs = TTF_GetU16(raw + 4);
-  m.maxPoints = TTF_GetU16(raw + 6);
-  m.maxContours = TTF_GetU16(raw + 8);
-  m.maxCompositePoints = TTF_GetU16(raw + 10);
-  m.maxCompositeContours = TTF_GetU16(raw + 12);
-  m.maxZones = TTF_GetU16(raw + 14);
-  m.maxTwilightPoints = TTF_GetU16(raw + 16);
-  m.maxStorage = TTF_GetU16(raw + 18);
-  m.maxFunctionDefs = TTF_GetU16(raw + 20);
-  m.maxInstructionDefs = TTF_GetU16(raw + 22);
-  m.maxStackElements = TTF_GetU16(raw + 24);
-  m.maxSizeOfInstructions = TTF_GetU16(raw + 26);
-  m.maxComponentElements = TTF_GetU16(raw + 28);
-  m.maxComponentDepth = TTF_GetU16(raw + 30);
+  Fields(TTF_Record<false>(Data(font, 32)), max_profile);
 }
 
 std::uint32_t MaximumProfileClass::Save(const TTF_File& font, TBytes& out, std::uint32_t offset) {
-  // A longer table keeps its further bytes.
-  if (entry.length > 32) {
-    std::uint32_t end = TrueTypeTable::Save(font, out, offset);
-    std::memcpy(out.data() + offset, raw, 32);
-    return end;
-  }
-  Byte* p = Room(out, offset, 32);
-  std::memcpy(p, raw, 32);
-  entry.offset = offset;
-  return offset + entry.length;
+  // The table's bytes (a longer table keeps its further ones), the record over them.
+  const std::uint32_t end = TrueTypeTable::Save(font, out, offset);
+  Fields(TTF_Record<true>(out.data() + offset), max_profile);
+  return end;
 }

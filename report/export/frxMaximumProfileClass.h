@@ -14,11 +14,9 @@ class MaximumProfileClass : public TrueTypeTable {
  public:
   explicit MaximumProfileClass(const TrueTypeTable& src) : TrueTypeTable(src) {}
   void Load(TTF_File& font) override;
-  // Writes the bytes read at offset; returns offset + the table's length.
+  // Writes the record at offset (a longer table keeps its further bytes); returns the offset
+  // behind the table.
   std::uint32_t Save(const TTF_File& font, TBytes& out, std::uint32_t offset) override;
 
   MaximumProfile max_profile{};
-
- private:
-  Byte raw[32] = {};
 };

@@ -1,11 +1,10 @@
 #include "report/export/frxNameTableClass.h"
 
 void NameTableClass::Load(TTF_File& font) {
-  CheckRange(font);
-  NeedLength(6);
-  name_header.TableVersion = font.U16(entry.offset);
-  name_header.Count = font.U16(entry.offset + 2);
-  name_header.stringOffset = font.U16(entry.offset + 4);
+  TTF_Record<false>(Data(font, 6))
+      .BE(name_header.TableVersion)
+      .BE(name_header.Count)
+      .BE(name_header.stringOffset);
   if (6u + 12u * name_header.Count > entry.length)
     TTF_FormatError("'name' records exceed the table");
   if (name_header.stringOffset > entry.length)

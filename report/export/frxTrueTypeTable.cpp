@@ -27,6 +27,12 @@ void TrueTypeTable::NeedLength(std::uint32_t n) const {
                     " bytes long, shorter than " + std::to_string(n));
 }
 
+Byte* TrueTypeTable::Data(const TTF_File& font, std::uint32_t n) const {
+  CheckRange(font);
+  NeedLength(n);
+  return font.data + entry.offset;
+}
+
 void TrueTypeTable::Load(TTF_File& font) { CheckRange(font); }
 
 Byte* TrueTypeTable::Room(TBytes& out, std::uint32_t offset, std::uint32_t size) {

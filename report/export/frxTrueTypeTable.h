@@ -66,6 +66,9 @@ class TrueTypeTable : public TTF_Helpers {
   void CheckRange(const TTF_File& font) const;
   // Raises unless the table is at least n bytes long.
   void NeedLength(std::uint32_t n) const;
+  // Raises unless the table lies inside the file and is at least n bytes long; returns the
+  // table's first byte.
+  Byte* Data(const TTF_File& font, std::uint32_t n) const;
 
   TBytes replacement;
   bool has_replacement = false;

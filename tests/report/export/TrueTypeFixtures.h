@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cstdint>
@@ -161,6 +162,11 @@ class FreeTypeFace {
   }
   bool Ok() const { return FError == 0; }
   long NumGlyphs() const { return FFace->num_glyphs; }
+  // One of the tables FreeType parsed itself (FT_SFNT_HEAD, FT_SFNT_OS2 ...).
+  template <class T>
+  const T* Sfnt(FT_Sfnt_Tag tag) const {
+    return static_cast<const T*>(FT_Get_Sfnt_Table(FFace, tag));
+  }
   FT_UInt CharIndex(FT_ULong ch) const { return FT_Get_Char_Index(FFace, ch); }
   // The glyph's outline points in font units (an empty list for no outline).
   std::vector<std::pair<long, long>> Points(FT_UInt glyph) const {

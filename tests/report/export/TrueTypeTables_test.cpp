@@ -152,3 +152,112 @@ TEST(TrueTypeTables, KeepListAndMetrics) {
   FreeTypeFace ft(font.PackFont());
   EXPECT_TRUE(ft.Ok());
 }
+
+// The fields of the fixed records read as FreeType reads them (a few from the file bytes), for a version 4 'OS/2'
+// (Liberation Sans) and a version 1 one of 86 bytes (DejaVu Sans, later fields 0).
+TEST(TrueTypeTables, RecordFieldsMatchFreeType) {
+  for (const char* path : {kLiberationSans, kDejaVuSans}) {
+    TBytes file = ReadFile(path);
+    FreeTypeFace ft(file);
+    ASSERT_TRUE(ft.Ok());
+    TrueTypeFont font(TTF_File{file.data(), file.size()}, 0, ThrowException);
+    font.PrepareFont({});
+    const FontHeader& h = font.font_header->font_header;
+    const HorizontalHeader& hh = font.horizontal_header->horizontal_header;
+    const MaximumProfile& m = font.profile->max_profile;
+    const PostScript& p = font.postscript->post_script;
+    const OS2WindowsMetrics& o = font.windows_metrix->win_metrix;
+    const auto* fh = ft.Sfnt<TT_Header>(FT_SFNT_HEAD);
+    const auto* fhh = ft.Sfnt<TT_HoriHeader>(FT_SFNT_HHEA);
+    const auto* fm = ft.Sfnt<TT_MaxProfile>(FT_SFNT_MAXP);
+    const auto* fp = ft.Sfnt<TT_Postscript>(FT_SFNT_POST);
+    const auto* fo = ft.Sfnt<TT_OS2>(FT_SFNT_OS2);
+    ASSERT_TRUE(fh && fhh && fm && fp && fo);
+    // FreeType raises a few 'maxp' limits for broken fonts: those are read from the file.
+    auto tables = ParseFont(file);
+    const TBytes& maxp = FindTable(tables, "maxp")->data;
+    const std::pair<const char*, std::pair<long long, long long>> fields[] = {
+        {"head.magicNumber", {h.magicNumber, fh->Magic_Number}},
+        {"head.flags", {h.flags, fh->Flags}},
+        {"head.unitsPerEm", {h.unitsPerEm, fh->Units_Per_EM}},
+        {"head.indexToLocFormat", {h.indexToLocFormat, fh->Index_To_Loc_Format}},
+        {"hhea.Version", {hh.Version, fhh->Version}},
+        {"hhea.Ascender", {hh.Ascender, fhh->Ascender}},
+        {"hhea.Descender", {hh.Descender, fhh->Descender}},
+        {"hhea.LineGap", {hh.LineGap, fhh->Line_Gap}},
+        {"hhea.advanceWidthMax", {hh.advanceWidthMax, fhh->advance_Width_Max}},
+        {"hhea.minLeftSideBearing", {hh.minLeftSideBearing, fhh->min_Left_Side_Bearing}},
+        {"hhea.minRightSideBearing", {hh.minRightSideBearing, fhh->min_Right_Side_Bearing}},
+        {"hhea.xMaxExtent", {hh.xMaxExtent, fhh->xMax_Extent}},
+        {"hhea.caretSlopeRise", {hh.caretSlopeRise, fhh->caret_Slope_Rise}},
+        {"hhea.caretSlopeRun", {hh.caretSlopeRun, fhh->caret_Slope_Run}},
+        {"hhea.metricDataFormat", {hh.metricDataFormat, fhh->metric_Data_Format}},
+        {"hhea.numberOfHMetrics", {hh.numberOfHMetrics, fhh->number_Of_HMetrics}},
+        {"maxp.Version", {m.Version, fm->version}},
+        {"maxp.numGlyphs", {m.numGlyphs, fm->numGlyphs}},
+        {"maxp.maxPoints", {m.maxPoints, fm->maxPoints}},
+        {"maxp.maxContours", {m.maxContours, fm->maxContours}},
+        {"maxp.maxCompositePoints", {m.maxCompositePoints, fm->maxCompositePoints}},
+        {"maxp.maxCompositeContours", {m.maxCompositeContours, fm->maxCompositeContours}},
+        {"maxp.maxZones", {m.maxZones, GetU16(maxp, 14)}},
+        {"maxp.maxTwilightPoints", {m.maxTwilightPoints, GetU16(maxp, 16)}},
+        {"maxp.maxStorage", {m.maxStorage, fm->maxStorage}},
+        {"maxp.maxFunctionDefs", {m.maxFunctionDefs, GetU16(maxp, 20)}},
+        {"maxp.maxInstructionDefs", {m.maxInstructionDefs, fm->maxInstructionDefs}},
+        {"maxp.maxStackElements", {m.maxStackElements, fm->maxStackElements}},
+        {"maxp.maxSizeOfInstructions", {m.maxSizeOfInstructions, fm->maxSizeOfInstructions}},
+        {"maxp.maxComponentElements", {m.maxComponentElements, fm->maxComponentElements}},
+        {"maxp.maxComponentDepth", {m.maxComponentDepth, fm->maxComponentDepth}},
+        {"post.Version", {p.Version, fp->FormatType}},
+        {"post.ItalicAngle", {p.ItalicAngle, fp->italicAngle}},
+        {"post.underlinePosition", {p.underlinePosition, fp->underlinePosition}},
+        {"post.underlineThickness", {p.underlineThickness, fp->underlineThickness}},
+        {"post.isFixedPitch", {p.isFixedPitch, fp->isFixedPitch}},
+        {"post.minMemType42", {p.minMemType42, fp->minMemType42}},
+        {"post.maxMemType42", {p.maxMemType42, fp->maxMemType42}},
+        {"post.minMemType1", {p.minMemType1, fp->minMemType1}},
+        {"post.maxMemType1", {p.maxMemType1, fp->maxMemType1}},
+        {"OS/2.Version", {o.Version, fo->version}},
+        {"OS/2.xAvgCharWidth", {o.xAvgCharWidth, fo->xAvgCharWidth}},
+        {"OS/2.usWeightClass", {o.usWeightClass, fo->usWeightClass}},
+        {"OS/2.usWidthClass", {o.usWidthClass, fo->usWidthClass}},
+        {"OS/2.fsType", {o.fsType, fo->fsType}},
+        {"OS/2.ySubscriptXSize", {o.ySubscriptXSize, fo->ySubscriptXSize}},
+        {"OS/2.ySubscriptYSize", {o.ySubscriptYSize, fo->ySubscriptYSize}},
+        {"OS/2.ySubscriptXOffset", {o.ySubscriptXOffset, fo->ySubscriptXOffset}},
+        {"OS/2.ySubscriptYOffset", {o.ySubscriptYOffset, fo->ySubscriptYOffset}},
+        {"OS/2.ySuperscriptXSize", {o.ySuperscriptXSize, fo->ySuperscriptXSize}},
+        {"OS/2.ySuperscriptYSize", {o.ySuperscriptYSize, fo->ySuperscriptYSize}},
+        {"OS/2.ySuperscriptXOffset", {o.ySuperscriptXOffset, fo->ySuperscriptXOffset}},
+        {"OS/2.ySuperscriptYOffset", {o.ySuperscriptYOffset, fo->ySuperscriptYOffset}},
+        {"OS/2.yStrikeoutSize", {o.yStrikeoutSize, fo->yStrikeoutSize}},
+        {"OS/2.yStrikeoutPosition", {o.yStrikeoutPosition, fo->yStrikeoutPosition}},
+        {"OS/2.sFamilyClass", {o.sFamilyClass, fo->sFamilyClass}},
+        {"OS/2.panose[9]", {o.panose[9], fo->panose[9]}},
+        {"OS/2.ulUnicodeRange1", {o.ulUnicodeRange1, fo->ulUnicodeRange1}},
+        {"OS/2.ulUnicodeRange2", {o.ulUnicodeRange2, fo->ulUnicodeRange2}},
+        {"OS/2.ulUnicodeRange3", {o.ulUnicodeRange3, fo->ulUnicodeRange3}},
+        {"OS/2.ulUnicodeRange4", {o.ulUnicodeRange4, fo->ulUnicodeRange4}},
+        {"OS/2.achVendID[0]", {o.achVendID[0], fo->achVendID[0]}},
+        {"OS/2.fsSelection", {o.fsSelection, fo->fsSelection}},
+        {"OS/2.usFirstCharIndex", {o.usFirstCharIndex, fo->usFirstCharIndex}},
+        {"OS/2.usLastCharIndex", {o.usLastCharIndex, fo->usLastCharIndex}},
+        {"OS/2.sTypoAscender", {o.sTypoAscender, fo->sTypoAscender}},
+        {"OS/2.sTypoDescender", {o.sTypoDescender, fo->sTypoDescender}},
+        {"OS/2.sTypoLineGap", {o.sTypoLineGap, fo->sTypoLineGap}},
+        {"OS/2.usWinAscent", {o.usWinAscent, fo->usWinAscent}},
+        {"OS/2.usWinDescent", {o.usWinDescent, fo->usWinDescent}},
+        {"OS/2.ulCodePageRange1", {o.ulCodePageRange1, fo->ulCodePageRange1}},
+        {"OS/2.ulCodePageRange2", {o.ulCodePageRange2, fo->ulCodePageRange2}},
+        {"OS/2.sxHeight", {o.sxHeight, fo->sxHeight}},
+        {"OS/2.sCapHeight", {o.sCapHeight, fo->sCapHeight}},
+        {"OS/2.usDefaultChar", {o.usDefaultChar, fo->usDefaultChar}},
+        {"OS/2.usBreakChar", {o.usBreakChar, fo->usBreakChar}},
+        {"OS/2.usMaxContext", {o.usMaxContext, fo->usMaxContext}},
+    };
+    for (const auto& [name, values] : fields)
+      EXPECT_EQ(values.first, values.second) << path << " " << name;
+    EXPECT_EQ(std::memcmp(o.panose, fo->panose, 10), 0) << path;
+    EXPECT_EQ(std::memcmp(o.achVendID, fo->achVendID, 4), 0) << path;
+  }
+}
