@@ -179,38 +179,50 @@ void DrawVerticalText(TCanvas* Canvas, TRect Rect, const String& Text, bool Mult
 
 // --- images --------------------------------------------------------------------------------------
 
+namespace {
+// Mixes a W x H picture at (X, Y) into the canvas: the canvas area under it (cut to the clip
+// box) is copied, MixRow(picture row, first picture column, end picture column, copied row)
+// blends each row of the copy, and the copy is drawn back. False when the canvas pixels
+// cannot be read back (a window's canvas).
+template <class RowMixer>
+bool MixIntoCanvas(TCanvas* Canvas, Integer X, Integer Y, Integer W, Integer H, RowMixer MixRow) {
+  TRect clip;
+  Canvas->GetClipBox(clip);
+  Integer x0 = std::max(X, clip.Left), y0 = std::max(Y, clip.Top);
+  Integer x1 = std::min<long long>((long long)X + W, clip.Right), y1 = std::min<long long>((long long)Y + H, clip.Bottom);
+  if (x1 <= x0 || y1 <= y0) return true;
+  TBitmap under(x1 - x0, y1 - y0, pf24bit);
+  try {
+    under.Canvas()->CopyRect(TRect{0, 0, x1 - x0, y1 - y0}, Canvas, TRect{x0, y0, x1, y1});
+  } catch (const Exception&) {
+    return false;
+  }
+  for (Integer y = y0; y < y1; ++y) MixRow(y - Y, x0 - X, x1 - X, under.ScanLine(y - y0));
+  Canvas->Draw(x0, y0, &under);
+  return true;
+}
+
+// MixColors of one channel: (a x Level + b x (255 - Level)) / 256, truncated.
+inline Byte MixChannel(unsigned A, unsigned B, unsigned Level) {
+  return static_cast<Byte>((A * Level + B * (255 - Level)) >> 8);
+}
+}  // namespace
+
 void TGraphicsProvider::DrawGlyph(TCanvas* Canvas, Integer X, Integer Y, TBitmap* Bitmap) {
   if (!Canvas || !Bitmap || Bitmap->Empty()) return;
   if (Bitmap->PixelFormat() != pf32bit && Bitmap->PixelFormat() != pfDevice) {
     Canvas->Draw(X, Y, Bitmap);
     return;
   }
-  Integer w = Bitmap->Width(), h = Bitmap->Height();
-  TRect clip;
-  Canvas->GetClipBox(clip);
-  Integer x0 = std::max(X, clip.Left), y0 = std::max(Y, clip.Top);
-  Integer x1 = std::min<long long>((long long)X + w, clip.Right), y1 = std::min<long long>((long long)Y + h, clip.Bottom);
-  if (x1 <= x0 || y1 <= y0) return;
   // The canvas area under the glyph, mixed pixel by pixel with the glyph by its alpha.
-  TBitmap under(x1 - x0, y1 - y0, pf24bit);
-  try {
-    under.Canvas()->CopyRect(TRect{0, 0, x1 - x0, y1 - y0}, Canvas, TRect{x0, y0, x1, y1});
-  } catch (const Exception&) {
-    // A canvas whose pixels cannot be read back (a window's): the device blends the alpha.
-    Canvas->Draw(X, Y, Bitmap);
-    return;
-  }
-  for (Integer y = y0; y < y1; ++y) {
-    const Byte* src = Bitmap->ScanLine(y - Y);
-    Byte* dst = under.ScanLine(y - y0);
-    for (Integer x = x0; x < x1; ++x) {
-      const Byte* s = src + 4 * (x - X);
-      Byte* d = dst + 3 * (x - x0);
-      unsigned a = s[3];
-      for (int k = 0; k < 3; ++k) d[k] = static_cast<Byte>((s[k] * a + d[k] * (255 - a)) >> 8);
-    }
-  }
-  Canvas->Draw(x0, y0, &under);
+  bool mixed = MixIntoCanvas(Canvas, X, Y, Bitmap->Width(), Bitmap->Height(),
+                             [&](Integer row, Integer from, Integer to, Byte* d) {
+                               const Byte* s = Bitmap->ScanLine(row) + 4 * from;
+                               for (Integer x = from; x < to; ++x, s += 4, d += 3)
+                                 for (int k = 0; k < 3; ++k) d[k] = MixChannel(s[k], d[k], s[3]);
+                             });
+  // A canvas whose pixels cannot be read back: the device blends the alpha.
+  if (!mixed) Canvas->Draw(X, Y, Bitmap);
 }
 
 void TMaskProvider::DrawMaskedImage(TCanvas* Canvas, Integer Left, Integer Top, TBitmap* Image, TBitmap* Mask) {
@@ -220,33 +232,17 @@ void TMaskProvider::DrawMaskedImage(TCanvas* Canvas, Integer Left, Integer Top, 
   Image->SetPixelFormat(pf24bit);
   Mask->SetPixelFormat(pf24bit);
   if (!Canvas || Image->Empty()) return;
-  Integer w = Image->Width(), h = Image->Height();
-  TRect clip;
-  Canvas->GetClipBox(clip);
-  Integer x0 = std::max(Left, clip.Left), y0 = std::max(Top, clip.Top);
-  Integer x1 = std::min<long long>((long long)Left + w, clip.Right), y1 = std::min<long long>((long long)Top + h, clip.Bottom);
-  if (x1 <= x0 || y1 <= y0) return;
-  TBitmap under(x1 - x0, y1 - y0, pf24bit);
-  try {
-    under.Canvas()->CopyRect(TRect{0, 0, x1 - x0, y1 - y0}, Canvas, TRect{x0, y0, x1, y1});
-  } catch (const Exception&) {
-    // A canvas whose pixels cannot be read back: the image alone.
-    Canvas->Draw(Left, Top, Image);
-    return;
-  }
-  for (Integer y = y0; y < y1; ++y) {
-    const Byte* img = Image->ScanLine(y - Top);
-    const Byte* msk = Mask->ScanLine(y - Top);
-    Byte* dst = under.ScanLine(y - y0);
-    for (Integer x = x0; x < x1; ++x) {
-      const Byte* s = img + 3 * (x - Left);
-      const Byte* m = msk + 3 * (x - Left);
-      Byte* d = dst + 3 * (x - x0);
-      unsigned level = (77u * m[2] + 151u * m[1] + 28u * m[0]) / 256;  // BGR
-      for (int k = 0; k < 3; ++k) d[k] = static_cast<Byte>((s[k] * level + d[k] * (255 - level)) >> 8);
-    }
-  }
-  Canvas->Draw(x0, y0, &under);
+  bool mixed = MixIntoCanvas(Canvas, Left, Top, Image->Width(), Image->Height(),
+                             [&](Integer row, Integer from, Integer to, Byte* d) {
+                               const Byte* s = Image->ScanLine(row) + 3 * from;
+                               const Byte* m = Mask->ScanLine(row) + 3 * from;
+                               for (Integer x = from; x < to; ++x, s += 3, m += 3, d += 3) {
+                                 unsigned level = (77u * m[2] + 151u * m[1] + 28u * m[0]) / 256;  // BGR
+                                 for (int k = 0; k < 3; ++k) d[k] = MixChannel(s[k], d[k], level);
+                               }
+                             });
+  // A canvas whose pixels cannot be read back: the image alone.
+  if (!mixed) Canvas->Draw(Left, Top, Image);
 }
 
 void DrawBitmapFromRes(TCanvas* Canvas, Integer X, Integer Y, const String& ResStr, bool Transparent) {

@@ -100,6 +100,9 @@ TEST(GridDraw, GlyphsAndMasks) {
   EXPECT_EQ(Px(canvas, 1, 0), TColor(0xFEFEFE));  // background at 255/256
   EXPECT_EQ(Px(canvas, 2, 0), TColor(0x0000FE));  // glyph at 255/256
   EXPECT_EQ(Px(canvas, 0, 0), TColor(0xFFFFFF));
+  // Cut by the canvas's left edge: only the glyph's second pixel lands, at x 0.
+  TGraphicsProvider::DrawGlyph(canvas.Canvas(), -1, 0, &glyph);
+  EXPECT_EQ(Px(canvas, 0, 0), TColor(0x0000FE));
   // Masked: a white mask shows the image, a black one the background.
   TBitmap image(2, 1, pf32bit), mask(2, 1, pf24bit), wrong(3, 1, pf24bit);
   image.Canvas()->Brush()->SetColor(clBlack);
