@@ -29,12 +29,6 @@ String TrueTypeFont::Name(std::uint16_t id) const {
 }
 
 namespace {
-std::string TagText(TablesID tag) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += char((tag >> (8 * i)) & 0xFF);
-  return s;
-}
-
 // Makes the table object of the tag's class from the plain record.
 std::unique_ptr<TrueTypeTable> MakeTable(const TrueTypeTable& plain) {
   switch (plain.tag()) {
@@ -60,6 +54,15 @@ T* Find(std::map<TablesID, std::unique_ptr<TrueTypeTable>>& tables, const char (
   auto it = tables.find(TTF_Tag(tag));
   return it == tables.end() ? nullptr : static_cast<T*>(it->second.get());
 }
+
+// The table of a tag the font cannot do without; raises `missing` when it is not there.
+template <class T>
+T* Require(std::map<TablesID, std::unique_ptr<TrueTypeTable>>& tables, const char (&tag)[5],
+           const char* missing) {
+  T* table = Find<T>(tables, tag);
+  if (!table) throw Exception(missing);
+  return table;
+}
 }  // namespace
 
 void TrueTypeFont::ReadDirectory(const std::vector<TablesID>& skip_list) {
@@ -75,10 +78,9 @@ void TrueTypeFont::ReadDirectory(const std::vector<TablesID>& skip_list) {
   for (std::uint16_t i = 0; i < dir.numTables; ++i) {
     TrueTypeTable plain(f.data + selector_ptr + 12 + 16u * i);
     if (std::find(skip_list.begin(), skip_list.end(), plain.tag()) != skip_list.end()) continue;
-    if (plain.offset() > f.size || plain.length() > f.size - plain.offset())
-      TTF_FormatError("table '" + TagText(plain.tag()) + "' lies outside the file");
+    plain.CheckRange(f);
     if (ListOfTables.count(plain.tag())) {
-      TTF_Log(u"Font format error: the table '" + Utf8ToString(TagText(plain.tag())) +
+      TTF_Log(u"Font format error: the table '" + plain.TAGLINE() +
               u"' appears twice; the later one is left out");
       continue;
     }
@@ -90,31 +92,23 @@ void TrueTypeFont::ReadDirectory(const std::vector<TablesID>& skip_list) {
 void TrueTypeFont::LoadTables() {
   TTF_File& f = beginfile_ptr;
   auto& t = ListOfTables;
-  font_header = Find<FontHeaderClass>(t, "head");
-  if (!font_header) throw Exception("FontHeader not found.");
+  font_header = Require<FontHeaderClass>(t, "head", "FontHeader not found.");
   font_header->Load(f);
-  profile = Find<MaximumProfileClass>(t, "maxp");
-  if (!profile) throw Exception("MaximuProfile not found.");
+  profile = Require<MaximumProfileClass>(t, "maxp", "MaximuProfile not found.");
   profile->Load(f);
-  horizontal_header = Find<HorizontalHeaderClass>(t, "hhea");
-  if (!horizontal_header) throw Exception("HorizontalHeader not found.");
+  horizontal_header = Require<HorizontalHeaderClass>(t, "hhea", "HorizontalHeader not found.");
   horizontal_header->Load(f);
   postscript = Find<PostScriptClass>(t, "post");
   if (postscript) postscript->Load(f);
-  windows_metrix = Find<OS2WindowsMetricsClass>(t, "OS/2");
-  if (!windows_metrix) throw Exception("OS2WindowsMetrics table not found.");
+  windows_metrix = Require<OS2WindowsMetricsClass>(t, "OS/2", "OS2WindowsMetrics table not found.");
   windows_metrix->Load(f);
-  index_to_location = Find<IndexToLocationClass>(t, "loca");
-  if (!index_to_location) throw Exception("IndexToLocation not found.");
+  index_to_location = Require<IndexToLocationClass>(t, "loca", "IndexToLocation not found.");
   index_to_location->LoadIndexToLocation(f, *font_header);
-  cmap_table = Find<CmapTableClass>(t, "cmap");
-  if (!cmap_table) throw Exception("CMAP not found.");
+  cmap_table = Require<CmapTableClass>(t, "cmap", "CMAP not found.");
   cmap_table->LoadCmapTable(f);
-  name_table = Find<NameTableClass>(t, "name");
-  if (!name_table) throw Exception("Name not found.");
+  name_table = Require<NameTableClass>(t, "name", "Name not found.");
   name_table->Load(f);
-  glyph_table = Find<GlyphTableClass>(t, "glyf");
-  if (!glyph_table) throw Exception("Glyphs not found.");
+  glyph_table = Require<GlyphTableClass>(t, "glyf", "Glyphs not found.");
   glyph_table->Load(f);
   kerning_table = Find<KerningTableClass>(t, "kern");
   if (kerning_table) kerning_table->Load(f);
@@ -134,7 +128,7 @@ void TrueTypeFont::CheckChecksums() {
   for (auto& [id, table] : ListOfTables) {
     const std::uint32_t computed = table->CalcChecksum(beginfile_ptr);
     if (computed == table->checkSum()) continue;
-    const String message = u"Table ID \"" + Utf8ToString(TagText(id)) + u"\" checksum error." +
+    const String message = u"Table ID \"" + table->TAGLINE() + u"\" checksum error." +
                            Utf8ToString(std::to_string(computed)) + u" " +
                            Utf8ToString(std::to_string(table->checkSum()));
     if (checksum_action == ThrowException) throw Exception(message);

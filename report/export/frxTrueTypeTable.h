@@ -45,6 +45,9 @@ class TrueTypeTable : public TTF_Helpers {
   // zeros to a multiple of 4.
   virtual std::uint32_t Save(const TTF_File& font, TBytes& out, std::uint32_t offset);
 
+  // Raises unless the table lies inside the file.
+  void CheckRange(const TTF_File& font) const;
+
   // Writes the entry as a big-endian directory record; returns the address behind it.
   Byte* StoreDescriptor(Byte* descriptor_ptr) const;
 
@@ -62,8 +65,6 @@ class TrueTypeTable : public TTF_Helpers {
  protected:
   // Makes sure the output holds size bytes from offset.
   static Byte* Room(TBytes& out, std::uint32_t offset, std::uint32_t size);
-  // Raises unless the table lies inside the file.
-  void CheckRange(const TTF_File& font) const;
   // Raises unless the table is at least n bytes long.
   void NeedLength(std::uint32_t n) const;
   // Raises unless the table lies inside the file and is at least n bytes long; returns the
