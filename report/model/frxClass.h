@@ -64,6 +64,8 @@ bool FloatsDiffer(Extended A, Extended B);
 Integer PackShiftState(TShiftState Shift);
 // Rounds to the nearest integer, halves to the even neighbour (device pixels of views).
 Integer frxRound(Extended X);
+// X itself; raises EInvalidOp for NaN or an infinity (lengths a setter is about to store).
+Extended frxCheckFinite(Extended X);
 
 // ---------------------------------------------------------------------------------------
 // Enumerations and type descriptors
@@ -238,8 +240,6 @@ class TfrxComponent : public TComponent {
   void ChangeName(const String& NewName) override;
   // Receives the flags of DesignCreate (the shape kind, the line kind ...); nothing here.
   virtual void DesignCreated(Word Flags) {}
-  // Sets a geometry field unless the designer's restrictions forbid it (shared by setters).
-  static void CheckFinite(Extended Value);
 
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TList> FObjects;

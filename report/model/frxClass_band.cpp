@@ -261,15 +261,9 @@ TfrxDataBand::~TfrxDataBand() { SetDataSet(nullptr); }
 
 String TfrxDataBand::GetDescription() const { return GetResourceTable()->Get(u"obDataBand"); }
 
-void TfrxDataBand::SetColumnGap(Extended V) {
-  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
-  FColumnGap = V;
-}
+void TfrxDataBand::SetColumnGap(Extended V) { FColumnGap = frxCheckFinite(V); }
 
-void TfrxDataBand::SetColumnWidth(Extended V) {
-  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
-  FColumnWidth = V;
-}
+void TfrxDataBand::SetColumnWidth(Extended V) { FColumnWidth = frxCheckFinite(V); }
 
 void TfrxDataBand::SetCurColumn(Integer Value) {
   if (Value > FColumns) Value = 1;

@@ -235,6 +235,11 @@ bool FloatsDiffer(Extended A, Extended B) { return std::fabs(A - B) > 0.0001L; }
 
 Integer PackShiftState(TShiftState Shift) { return static_cast<Integer>(Shift.Bits() & 0xFF); }
 
+Extended frxCheckFinite(Extended X) {
+  if (!std::isfinite(static_cast<double>(X))) RaiseInvalidOp();
+  return X;
+}
+
 Integer frxRound(Extended X) {
   if (!std::isfinite(static_cast<double>(X))) return 0;
   if (X > 2147483647.0L) return 2147483647;
@@ -389,30 +394,26 @@ TfrxReport* TfrxComponent::Report() const {
 
 // --- geometry
 
-void TfrxComponent::CheckFinite(Extended Value) {
-  if (!std::isfinite(static_cast<double>(Value))) throw EInvalidOp(u"Invalid floating point operation");
-}
-
 void TfrxComponent::SetLeft(Extended Value) {
-  CheckFinite(Value);
+  frxCheckFinite(Value);
   if (FIsDesigning && FRestrictions.Contains(rfDontMove)) return;
   FLeft = Value;
 }
 
 void TfrxComponent::SetTop(Extended Value) {
-  CheckFinite(Value);
+  frxCheckFinite(Value);
   if (FIsDesigning && FRestrictions.Contains(rfDontMove)) return;
   FTop = Value;
 }
 
 void TfrxComponent::SetWidth(Extended Value) {
-  CheckFinite(Value);
+  frxCheckFinite(Value);
   if (FIsDesigning && FRestrictions.Contains(rfDontSize)) return;
   FWidth = Value;
 }
 
 void TfrxComponent::SetHeight(Extended Value) {
-  CheckFinite(Value);
+  frxCheckFinite(Value);
   if (FIsDesigning && FRestrictions.Contains(rfDontSize)) return;
   FHeight = Value;
 }

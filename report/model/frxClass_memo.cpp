@@ -86,10 +86,6 @@ String AsciiUpper(const String& S) {
   return r;
 }
 
-void CheckFiniteValue(Extended V) {
-  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
-}
-
 // The end of the line that starts at From (a CR, LF or U+2028, or the end) and the start of
 // the next line, as the wide string list splits text.
 void NextLine(const String& S, size_t From, size_t& LineEnd, size_t& NextStart) {
@@ -130,26 +126,11 @@ TfrxCustomMemoView::~TfrxCustomMemoView() { SetFlowTo(nullptr); }
 String TfrxCustomMemoView::GetDescription() const { return GetResourceTable()->Get(u"obText"); }
 String TfrxSysMemoView::GetDescription() const { return GetResourceTable()->Get(u"obSysText"); }
 
-void TfrxCustomMemoView::SetCharSpacing(Extended V) {
-  CheckFiniteValue(V);
-  FCharSpacing = V;
-}
-void TfrxCustomMemoView::SetGapX(Extended V) {
-  CheckFiniteValue(V);
-  FGapX = V;
-}
-void TfrxCustomMemoView::SetGapY(Extended V) {
-  CheckFiniteValue(V);
-  FGapY = V;
-}
-void TfrxCustomMemoView::SetLineSpacing(Extended V) {
-  CheckFiniteValue(V);
-  FLineSpacing = V;
-}
-void TfrxCustomMemoView::SetParagraphGap(Extended V) {
-  CheckFiniteValue(V);
-  FParagraphGap = V;
-}
+void TfrxCustomMemoView::SetCharSpacing(Extended V) { FCharSpacing = frxCheckFinite(V); }
+void TfrxCustomMemoView::SetGapX(Extended V) { FGapX = frxCheckFinite(V); }
+void TfrxCustomMemoView::SetGapY(Extended V) { FGapY = frxCheckFinite(V); }
+void TfrxCustomMemoView::SetLineSpacing(Extended V) { FLineSpacing = frxCheckFinite(V); }
+void TfrxCustomMemoView::SetParagraphGap(Extended V) { FParagraphGap = frxCheckFinite(V); }
 
 void TfrxCustomMemoView::SetMemo(TStrings* V) {
   if (V)

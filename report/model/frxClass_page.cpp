@@ -17,10 +17,6 @@ namespace {
 
 constexpr Extended kUnitsPerMM = 3.77953L;
 
-void CheckFiniteValue(Extended V) {
-  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
-}
-
 }  // namespace
 
 FENWIC_PUBLISHED(TfrxReportPage, TfrxPage) {
@@ -110,14 +106,14 @@ void TfrxReportPage::Loaded() {
 }
 
 void TfrxReportPage::SetPaperWidth(Extended Value) {
-  CheckFiniteValue(Value);
+  frxCheckFinite(Value);
   FPaperWidth = RoundTo8Digits(Value);
   if (!IsLoading()) FPaperSize = 256;
   UpdateDimensions();
 }
 
 void TfrxReportPage::SetPaperHeight(Extended Value) {
-  CheckFiniteValue(Value);
+  frxCheckFinite(Value);
   FPaperHeight = RoundTo8Digits(Value);
   if (!IsLoading()) FPaperSize = 256;
   UpdateDimensions();
@@ -137,8 +133,8 @@ void TfrxReportPage::SetPaperSize(Integer Value) {
 }
 
 void TfrxReportPage::SetSizeAndDimensions(Integer ASize, Extended AWidth, Extended AHeight) {
-  CheckFiniteValue(AWidth);
-  CheckFiniteValue(AHeight);
+  frxCheckFinite(AWidth);
+  frxCheckFinite(AHeight);
   FPaperSize = ASize;
   FPaperWidth = RoundTo8Digits(AWidth);
   FPaperHeight = RoundTo8Digits(AHeight);
@@ -168,26 +164,11 @@ void TfrxReportPage::SetOrientation(TPrinterOrientation Value) {
   UpdateDimensions();
 }
 
-void TfrxReportPage::SetLeftMargin(Extended V) {
-  CheckFiniteValue(V);
-  FLeftMargin = V;
-}
-void TfrxReportPage::SetRightMargin(Extended V) {
-  CheckFiniteValue(V);
-  FRightMargin = V;
-}
-void TfrxReportPage::SetTopMargin(Extended V) {
-  CheckFiniteValue(V);
-  FTopMargin = V;
-}
-void TfrxReportPage::SetBottomMargin(Extended V) {
-  CheckFiniteValue(V);
-  FBottomMargin = V;
-}
-void TfrxReportPage::SetColumnWidth(Extended V) {
-  CheckFiniteValue(V);
-  FColumnWidth = V;
-}
+void TfrxReportPage::SetLeftMargin(Extended V) { FLeftMargin = frxCheckFinite(V); }
+void TfrxReportPage::SetRightMargin(Extended V) { FRightMargin = frxCheckFinite(V); }
+void TfrxReportPage::SetTopMargin(Extended V) { FTopMargin = frxCheckFinite(V); }
+void TfrxReportPage::SetBottomMargin(Extended V) { FBottomMargin = frxCheckFinite(V); }
+void TfrxReportPage::SetColumnWidth(Extended V) { FColumnWidth = frxCheckFinite(V); }
 
 void TfrxReportPage::SetColumns(Integer Value) {
   // A damaged template's millions of columns would allocate millions of positions.

@@ -126,10 +126,7 @@ void TfrxFrameLine::Assign(const TObject* Source) {
   TPersistent::Assign(Source);
 }
 
-void TfrxFrameLine::SetWidth(Extended V) {
-  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
-  FWidth = V;
-}
+void TfrxFrameLine::SetWidth(Extended V) { FWidth = frxCheckFinite(V); }
 
 bool TfrxFrameLine::IsColorStored() const { return FColor != FFrame->Color(); }
 bool TfrxFrameLine::IsStyleStored() const { return FStyle != FFrame->Style(); }
@@ -170,15 +167,12 @@ void TfrxFrame::SetStyle(TfrxFrameStyle V) {
 }
 
 void TfrxFrame::SetWidth(Extended V) {
-  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
+  frxCheckFinite(V);
   FWidth = V;
   for (TfrxFrameLine* l : {FLeftLine.get(), FTopLine.get(), FRightLine.get(), FBottomLine.get()}) l->SetWidth(V);
 }
 
-void TfrxFrame::SetShadowWidth(Extended V) {
-  if (!std::isfinite(static_cast<double>(V))) throw EInvalidOp(u"Invalid floating point operation");
-  FShadowWidth = V;
-}
+void TfrxFrame::SetShadowWidth(Extended V) { FShadowWidth = frxCheckFinite(V); }
 
 void TfrxFrame::Assign(const TObject* Source) {
   if (auto* f = SourceAs<TfrxFrame>(Source)) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,46 @@ TEST(MemoView, DefaultsDescriptionsAndRotation) {
   EXPECT_NE(GetPropInfo(&sys, u"FirstParaBreak"), nullptr);
   // Non-finite spacings from a damaged template are refused like the geometry.
   EXPECT_THROW(m->SetGapX(NAN), EInvalidOp);
+}
+
+TEST(MemoView, LengthSettersRefuseNonFiniteValuesAndKeepTheOldOne) {
+  TfrxMemoView memo(nullptr);
+  TfrxReportPage page(nullptr);
+  TfrxMasterData band(nullptr);
+  struct Case {
+    const char* name;
+    std::function<void(Extended)> set;
+    std::function<Extended()> get;
+  } cases[] = {
+      {"GapX", [&](Extended v) { memo.SetGapX(v); }, [&] { return memo.GapX(); }},
+      {"GapY", [&](Extended v) { memo.SetGapY(v); }, [&] { return memo.GapY(); }},
+      {"CharSpacing", [&](Extended v) { memo.SetCharSpacing(v); }, [&] { return memo.CharSpacing(); }},
+      {"LineSpacing", [&](Extended v) { memo.SetLineSpacing(v); }, [&] { return memo.LineSpacing(); }},
+      {"ParagraphGap", [&](Extended v) { memo.SetParagraphGap(v); }, [&] { return memo.ParagraphGap(); }},
+      {"Frame.Width", [&](Extended v) { memo.Frame()->SetWidth(v); }, [&] { return memo.Frame()->Width(); }},
+      {"Frame.ShadowWidth", [&](Extended v) { memo.Frame()->SetShadowWidth(v); },
+       [&] { return memo.Frame()->ShadowWidth(); }},
+      {"Frame.LeftLine.Width", [&](Extended v) { memo.Frame()->LeftLine()->SetWidth(v); },
+       [&] { return memo.Frame()->LeftLine()->Width(); }},
+      {"LeftMargin", [&](Extended v) { page.SetLeftMargin(v); }, [&] { return page.LeftMargin(); }},
+      {"RightMargin", [&](Extended v) { page.SetRightMargin(v); }, [&] { return page.RightMargin(); }},
+      {"TopMargin", [&](Extended v) { page.SetTopMargin(v); }, [&] { return page.TopMargin(); }},
+      {"BottomMargin", [&](Extended v) { page.SetBottomMargin(v); }, [&] { return page.BottomMargin(); }},
+      {"Page.ColumnWidth", [&](Extended v) { page.SetColumnWidth(v); }, [&] { return page.ColumnWidth(); }},
+      {"PaperWidth", [&](Extended v) { page.SetPaperWidth(v); }, [&] { return page.PaperWidth(); }},
+      {"PaperHeight", [&](Extended v) { page.SetPaperHeight(v); }, [&] { return page.PaperHeight(); }},
+      {"Band.ColumnGap", [&](Extended v) { band.SetColumnGap(v); }, [&] { return band.ColumnGap(); }},
+      {"Band.ColumnWidth", [&](Extended v) { band.SetColumnWidth(v); }, [&] { return band.ColumnWidth(); }},
+  };
+  const Extended bad[] = {std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::infinity(),
+                          -std::numeric_limits<Extended>::infinity()};
+  for (auto& c : cases) {
+    c.set(7.5L);
+    for (Extended b : bad) {
+      EXPECT_THROW(c.set(b), EInvalidOp) << c.name;
+      EXPECT_EQ(c.get(), 7.5L) << c.name;
+    }
+  }
 }
 
 TEST(MemoView, InsetsAndHeightOfAnEmptyText) {
