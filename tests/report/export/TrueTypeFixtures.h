@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -30,6 +31,16 @@ inline const char* kZenHei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 inline TBytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The message of the exception f raises, or "(no error)".
+inline std::string Message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return StringToUtf8(e.Message());
+  }
+  return "(no error)";
 }
 
 struct Table {

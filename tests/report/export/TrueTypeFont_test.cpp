@@ -26,15 +26,6 @@ Subset Pack(const TBytes& file, const std::vector<std::uint16_t>& glyphs, Intege
   return s;
 }
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return StringToUtf8(e.Message());
-  }
-  return "(no error)";
-}
-
 std::string PackError(TBytes file, const std::vector<std::uint16_t>& glyphs = {36}) {
   return Message([&] { Pack(file, glyphs); });
 }

@@ -18,15 +18,6 @@ TrueTypeTable Entry(const char* tag, std::uint32_t offset, std::uint32_t length)
   return TrueTypeTable(rec);
 }
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return StringToUtf8(e.Message());
-  }
-  return "(no error)";
-}
-
 }  // namespace
 
 TEST(TrueTypeTables, TaglineAndDescriptorRoundTrip) {
