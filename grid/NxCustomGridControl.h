@@ -391,6 +391,11 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   void PaintSlideCaption(Integer ACol, Integer ARow);
   void DrawCellGridLines(Integer ACol, Integer ARow, TColor GridColor, TRect Rect);
   void ClipToCell(TRect R);
+  // R with its left edge cut at the scroll area's when Column scrolls (is not fixed).
+  TRect CutAtScrollArea(TNxCustomColumn* Column, TRect R);
+  // ThemesAvailable with a failure reported as handlers' exceptions are (Guarded), counting
+  // as no themes.
+  bool GuardedThemesAvailable();
   TCellState GetCellState(Integer ACol, Integer ARow);
   // The border: bsSingle is a 2-pixel margin the grid draws itself (a sunken edge, then the
   // Office frame or the themed list-view frame over it).

@@ -52,14 +52,27 @@ void TNxCustomGridControl::ClipToCell(TRect R) {
   R.Top -= FGridSpace[lpTop];
   R.Right += FGridSpace[lpRight];
   R.Bottom = std::min(R.Bottom + FGridSpace[lpBottom], GetBodyRect().Bottom);
-  TRegion rgn(R);
-  c->SelectClipRgn(&rgn);
+  SetClipRect(c, R);
+}
+
+TRect TNxCustomGridControl::CutAtScrollArea(TNxCustomColumn* Column, TRect R) {
+  TRect scroll = GetScrollRect();
+  if (Column->Position() >= FFixedCols && R.Left < scroll.Left) R.Left = scroll.Left;
+  return R;
+}
+
+bool TNxCustomGridControl::GuardedThemesAvailable() {
+  bool themes = false;
+  Guarded([&] { themes = ThemesAvailable(); });
+  return themes;
 }
 
 namespace {
-void ClipToClient(TCanvas* c, const TRect& client) {
-  TRegion rgn(client);
-  c->SelectClipRgn(&rgn);
+// A cell outside the clip box costs nothing: no colour, no event.
+bool OutsideClipBox(TCanvas* c, const TRect& R) {
+  TRect clipBox;
+  c->GetClipBox(clipBox);
+  return R.Right <= clipBox.Left || R.Left >= clipBox.Right || R.Bottom <= clipBox.Top || R.Top >= clipBox.Bottom;
 }
 }  // namespace
 
@@ -72,8 +85,7 @@ void TNxCustomGridControl::Paint() {
   TRect client = ClientRect();
   TRect body = GetBodyRect();
   Integer hpos = HorzScrollBar()->Position();
-  bool themes = false;
-  Guarded([&] { themes = ThemesAvailable(); });
+  bool themes = GuardedThemesAvailable();
   if (FGridStyle == gsReport) {
     FHorzScrollClipRect = TRect{body.Left + FColumns->FixedWidth(), 0, client.Right, client.Bottom};
     FVertScrollClipRect = TRect{0, body.Top, client.Right, body.Bottom};
@@ -121,7 +133,6 @@ void TNxCustomGridControl::PaintSlidesView() {
 }
 
 void TNxCustomGridControl::PaintRows() {
-  TCanvas* c = Canvas();
   TRect body = GetBodyRect();
   TRect client = ClientRect();
   Integer y = body.Top + FGridSpace[lpTop];
@@ -173,7 +184,6 @@ void TNxCustomGridControl::PaintRows() {
     ++FLastRow;
   }
   if (FOptions.Contains(goSelectFullRow)) PaintFocusRect();
-  (void)c;
 }
 
 void TNxCustomGridControl::PaintCell(Integer ACol, Integer ARow, TRect CellRect) {
@@ -183,12 +193,7 @@ void TNxCustomGridControl::PaintCell(Integer ACol, Integer ARow, TRect CellRect)
   TCellState state;
   TColor gridColor = FGridLinesColor;
   bool defaultDrawing = true;
-  TRect clipBox;
-  c->GetClipBox(clipBox);
-  // A cell outside the clip box costs nothing: no colour, no event.
-  if (CellRect.Right <= clipBox.Left || CellRect.Left >= clipBox.Right || CellRect.Bottom <= clipBox.Top ||
-      CellRect.Top >= clipBox.Bottom)
-    return;
+  if (OutsideClipBox(c, CellRect)) return;
   Guarded([&] {
     c->Font()->Assign(column->Font());
     TColor cellColor = GetActualCellColor(ACol, ARow);
@@ -205,10 +210,7 @@ void TNxCustomGridControl::PaintCell(Integer ACol, Integer ARow, TRect CellRect)
       if (FSortedStyle == soDarker) cellColor = Blend(clBlack, cellColor, 10);
       else if (FSortedStyle == soWhite) cellColor = TColor(0xFFFFFF);
     }
-    TRect clip = CellRect;
-    TRect scroll = GetScrollRect();
-    if (column->Position() >= FFixedCols && clip.Left < scroll.Left) clip.Left = scroll.Left;
-    ClipToCell(clip);
+    ClipToCell(CutAtScrollArea(column, CellRect));
     if (FOptions.Contains(goGrid) && FGridStyle == gsReport) DrawCellGridLines(ACol, ARow, gridColor, CellRect);
     ExcludeGrid(CellRect);
     if (FAppearanceOptions.Contains(aoDontFillCells) || column->DrawingOptions() == doCustomOnly) defaultDrawing = false;
@@ -240,27 +242,20 @@ void TNxCustomGridControl::PaintCell(Integer ACol, Integer ARow, TRect CellRect)
     if (column->DrawingOptions() != doNormal) DoCustomDrawCell(ACol, ARow, CellRect, state);
     if (!FOptions.Contains(goSelectFullRow) && ACol == FSelectedColumn && ARow == FSelectedRow) PaintFocusRect();
   });
-  ClipToClient(c, ClientRect());
+  SetClipRect(c, ClientRect());
 }
 
 void TNxCustomGridControl::PaintEmptyCell(Integer ACol, Integer ARow, TRect CellRect) {
   TNxCustomColumn* column = FColumns->Item(ACol);
   TCanvas* c = Canvas();
-  TRect clipBox;
-  c->GetClipBox(clipBox);
-  if (CellRect.Right <= clipBox.Left || CellRect.Left >= clipBox.Right || CellRect.Bottom <= clipBox.Top ||
-      CellRect.Top >= clipBox.Bottom)
-    return;
+  if (OutsideClipBox(c, CellRect)) return;
   Guarded([&] {
     TColor cellColor = Color();
     if (column->Sorted() && FAppearanceOptions.Contains(aoIndicateSortedColumn)) cellColor = Blend(clBlack, cellColor, 10);
     TColor gridColor =
         FGridLinesStyle == lsActiveRows || FGridLinesStyle == lsActiveHorzOnly ? cellColor : FGridLinesColor;
     TCellState state{csEmpty};
-    TRect clip = CellRect;
-    TRect scroll = GetScrollRect();
-    if (column->Position() >= FFixedCols && clip.Left < scroll.Left) clip.Left = scroll.Left;
-    ClipToCell(clip);
+    ClipToCell(CutAtScrollArea(column, CellRect));
     DoCellColoring(ACol, ARow, cellColor, gridColor, state);
     if (FOptions.Contains(goGrid)) DrawCellGridLines(ACol, ARow, gridColor, CellRect);
     ExcludeGrid(CellRect);
@@ -272,7 +267,7 @@ void TNxCustomGridControl::PaintEmptyCell(Integer ACol, Integer ARow, TRect Cell
       c->FillRect(CellRect);
     }
   });
-  ClipToClient(c, ClientRect());
+  SetClipRect(c, ClientRect());
 }
 
 void TNxCustomGridControl::DrawCellGridLines(Integer ACol, Integer ARow, TColor GridColor, TRect Rect) {
@@ -336,26 +331,22 @@ void TNxCustomGridControl::PaintFocusRect() {
     focus = cell;
     focus.Left += FGridSpace[lpLeft];
     focus.Right -= FGridSpace[lpRight];
-    clip = cell;
-    TRect scroll = GetScrollRect();
-    if (FColumns->Item(FSelectedColumn)->Position() >= FFixedCols && clip.Left < scroll.Left) clip.Left = scroll.Left;
+    clip = CutAtScrollArea(FColumns->Item(FSelectedColumn), cell);
     ExcludeGrid(clip);
   }
   bool meets = focus.Right > body.Left && focus.Left < body.Right && focus.Bottom > body.Top && focus.Top < body.Bottom;
   if (FInputSelected || GetRowCount() == 0 || !Focused() || !meets || FAppearanceOptions.Contains(aoHideFocus)) return;
   TCanvas* c = Canvas();
-  TRegion rgn(clip);
-  c->SelectClipRgn(&rgn);
+  SetClipRect(c, clip);
   TGraphicsProvider::DrawFocused(c, focus, FAppearanceOptions.Contains(aoAlphaBlendedSelection));
-  ClipToClient(c, ClientRect());
+  SetClipRect(c, ClientRect());
 }
 
 void TNxCustomGridControl::PaintColumnMembers() {
   TCanvas* c = Canvas();
   TRect client = ClientRect();
   Integer hpos = HorzScrollBar()->Position();
-  bool themes = false;
-  Guarded([&] { themes = ThemesAvailable(); });
+  bool themes = GuardedThemesAvailable();
   TStyleDisplay* d = FCurrentStyleDisplay;
   for (Integer p = 0; p < FColumns->Count(); ++p) {
     TNxCustomColumn* col = FColumns->PositionItem(p);
@@ -364,10 +355,7 @@ void TNxCustomGridControl::PaintColumnMembers() {
     if (left > client.Right) break;
     if (!col->Visible() || col->Left() < 0) continue;
     if (!fixed && left + col->Width() < FColumns->FixedWidth()) continue;
-    if (!fixed) {
-      TRegion rgn(GetScrollRect());
-      c->SelectClipRgn(&rgn);
-    }
+    if (!fixed) SetClipRect(c, GetScrollRect());
     d->SetEnableThemes(FEnableVisualStyles && themes);
     d->SetCanvas(c);
     c->Font()->Assign(Font());
@@ -383,7 +371,7 @@ void TNxCustomGridControl::PaintColumnMembers() {
         d->DrawFooter(col, col->GetMemberRect(ckFooter), FOptions.Contains(goGrid));
       }
     });
-    ClipToClient(c, client);
+    SetClipRect(c, client);
   }
   Guarded([&] {
     TRect input = GetInputRect(), footer = GetFooterRect();
@@ -407,8 +395,7 @@ void TNxCustomGridControl::PaintSlidesHeader() {
 void TNxCustomGridControl::PaintHeaderRow() {
   TCanvas* c = Canvas();
   TRect client = ClientRect();
-  bool themes = false;
-  Guarded([&] { themes = ThemesAvailable(); });
+  bool themes = GuardedThemesAvailable();
   TStyleDisplay* d = FCurrentStyleDisplay;
   Integer x = GetBodyRect().Left - HorzScrollBar()->Position();
   for (Integer p = 0; p < FColumns->Count() && x < client.Right; ++p) {
@@ -485,7 +472,7 @@ void TNxCustomGridControl::PaintSlides() {
       c->MoveTo(0, y - 1);
       c->LineTo(client.Right, y - 1);
     }
-    ClipToClient(c, client);
+    SetClipRect(c, client);
     if (y > client.Bottom) done = true;
   }
   if (y < client.Bottom) {
@@ -583,8 +570,7 @@ void TNxCustomGridControl::ThemeChanged() {
     CloseThemeData(FThemeHandle);
     FThemeHandle = 0;
   }
-  bool themes = false;
-  Guarded([&] { themes = ThemesAvailable(); });
+  bool themes = GuardedThemesAvailable();
   if (themes) FThemeHandle = OpenThemeData(this, u"header");
   if (FStyleDisplays[0]) FStyleDisplays[0]->SetTheme(FThemeHandle);
   Invalidate();
@@ -608,8 +594,7 @@ void TNxCustomGridControl::DrawBorder(TCanvas* Canvas) {
     Canvas->FrameRect(r);
     return;
   }
-  bool themes = false;
-  Guarded([&] { themes = ThemesAvailable(); });
+  bool themes = GuardedThemesAvailable();
   if (themes && FEnableVisualStyles && FBorderStyle == bsSingle) {
     Integer saved = Canvas->SaveDC();
     Canvas->ExcludeClipRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
