@@ -912,16 +912,6 @@ void TChartPainter::DrawLine(std::vector<TPoint>& pts, bool stairs, bool ribbon,
     C->SetPixel(thin[0].X, thin[0].Y, C->Pen()->Color());
     return;
   }
-  // A wide solid line goes out in pieces: stroking one long jagged outline costs far more
-  // than its pieces, and the pieces join on shared points, so the pixels are the same.
-  constexpr size_t kPiece = 24;
-  if (C->Pen()->Width() > 1 && C->Pen()->Style() == psSolid && thin.size() > kPiece) {
-    for (size_t k = 0; k + 1 < thin.size(); k += kPiece - 1) {
-      size_t end = std::min(thin.size(), k + kPiece);
-      C->Polyline(thin.data() + k, int(end - k));
-    }
-    return;
-  }
   C->Polyline(thin);
 }
 

@@ -551,11 +551,27 @@ void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
     // Dashed geometric pens run along the pixel edges so that a dash of n pixels covers
     // exactly n pixels from the start; solid wide pens run through the pixel centres.
     double o = qp.style() == Qt::SolidLine ? 0.5 : 0.0;
-    QPainterPath path;
-    path.moveTo(pts[0].X + o, pts[0].Y + o);
-    for (size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i].X + o, pts[i].Y + o);
-    if (closed) path.closeSubpath();
-    p->drawPath(path);
+    auto stroke = [&](const TPoint* from, size_t count, bool close) {
+      QPainterPath path;
+      path.moveTo(from[0].X + o, from[0].Y + o);
+      for (size_t i = 1; i < count; ++i) path.lineTo(from[i].X + o, from[i].Y + o);
+      if (close) path.closeSubpath();
+      p->drawPath(path);
+    };
+    // The painter strokes a wide path in a time that grows with the square of its points
+    // when the path crosses itself often (a jagged data line, a polyline from a file). A
+    // long solid path with round ends and joins goes out in pieces that share their end
+    // points: the round ends meeting there cover what the round join would, and drawing a
+    // pixel twice with an opaque colour leaves it as drawing it once.
+    constexpr size_t kPiece = 24;
+    if (pts.size() > kPiece && qp.style() == Qt::SolidLine && qp.capStyle() == Qt::RoundCap &&
+        qp.joinStyle() == Qt::RoundJoin && cm == QPainter::CompositionMode_SourceOver) {
+      std::vector<TPoint> all(pts);
+      if (closed) all.push_back(pts[0]);
+      for (size_t k = 0; k + 1 < all.size(); k += kPiece - 1) stroke(all.data() + k, std::min(all.size() - k, kPiece), false);
+    } else {
+      stroke(pts.data(), pts.size(), closed);
+    }
   }
   p->restore();
 }

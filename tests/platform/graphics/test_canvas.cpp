@@ -469,3 +469,56 @@ TEST_F(CanvasTest, LinesFarBeyondTheSurfaceAreClippedKeepingTheirPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long wide polylines (jagged, so that they go out in pieces where that keeps the pixels):
+// every vertex and every segment is drawn, the closing segment only when closed, and an
+// inverting pen still inverts each pixel once, at the vertices too.
+TEST(CanvasWidePolylines, EverySegmentOnceWhateverTheLength) {
+  struct Case {
+    size_t points;
+    bool closed;
+    TPenMode mode;
+  } cases[] = {
+      {24, false, pmCopy}, {25, false, pmCopy}, {47, false, pmCopy}, {48, false, pmCopy}, {49, false, pmCopy},
+      {100, false, pmCopy}, {24, true, pmCopy}, {25, true, pmCopy}, {100, true, pmCopy}, {100, false, pmXor},
+      {100, true, pmXor},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.points << (k.closed ? " closed" : " open") << " mode " << int(k.mode));
+    auto bmp = CreateWhiteBitmap(260, 64);
+    TCanvas* c = bmp->Canvas();
+    c->Pen()->SetWidth(3);
+    c->Pen()->SetColor(clRed);
+    c->Pen()->SetMode(k.mode);
+    c->Brush()->SetColor(clBlue);
+    // Both ends on row 55; the zigzag between them stays within rows 10 to 45.
+    std::vector<TPoint> pts;
+    for (size_t i = 0; i < k.points; ++i) {
+      const Integer x = 4 + Integer(i) * 2;
+      pts.push_back({x, i == 0 || i + 1 == k.points ? 55 : (i % 2 ? 10 : 45)});
+    }
+    if (k.closed) {
+      c->Brush()->SetStyle(bsClear);
+      c->Polygon(pts);
+    } else {
+      c->Polyline(pts);
+    }
+    // XOR with red on white gives cyan, copy gives red.
+    const TColor ink = k.mode == pmXor ? TColor(0xFFFF00) : clRed;
+    auto inked = [&](Integer x, Integer y) { return (c->Pixel(x, y) & 0xFFFFFF) == ink; };
+    for (size_t i = 0; i < pts.size(); ++i) {
+      EXPECT_TRUE(inked(pts[i].X, pts[i].Y)) << "vertex " << i;
+      if (i + 1 < pts.size()) {
+        const TPoint mid{(pts[i].X + pts[i + 1].X) / 2, (pts[i].Y + pts[i + 1].Y) / 2};
+        EXPECT_TRUE(inked(mid.X, mid.Y)) << "segment " << i;
+      }
+    }
+    const Integer closingMid = (pts.front().X + pts.back().X) / 2;
+    EXPECT_EQ(inked(closingMid, 55), k.closed) << "closing segment";
+    EXPECT_TRUE((c->Pixel(pts.back().X + 4, 30) & 0xFFFFFF) == clWhite);
+  }
+}
+
+}  // namespace
