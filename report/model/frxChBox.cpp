@@ -28,8 +28,8 @@ FENWIC_PUBLISHED(TfrxCheckBoxView, TfrxView) {
 
 TfrxCheckBoxView::TfrxCheckBoxView(TComponent* AOwner) : TfrxView(AOwner) {
   FChecked = true;
-  SetWidth(5 * 3.77953L);
-  SetHeight(5 * 3.77953L);
+  SetWidth(5 * fr01cm);
+  SetHeight(5 * fr01cm);
 }
 
 String TfrxCheckBoxView::GetDescription() const { return GetResourceTable()->Get(u"obChBox"); }

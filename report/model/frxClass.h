@@ -67,6 +67,12 @@ Integer frxRound(Extended X);
 // X itself; raises EInvalidOp for NaN or an infinity (lengths a setter is about to store).
 Extended frxCheckFinite(Extended X);
 
+// Report units are pixels at 96 dots per inch: fr01cm of them to the millimetre; a
+// dot-matrix character cell is fr1CharX wide and fr1CharY high.
+constexpr Extended fr01cm = 3.77953L;
+constexpr Extended fr1CharX = 9.6L;
+constexpr Extended fr1CharY = 17;
+
 // ---------------------------------------------------------------------------------------
 // Enumerations and type descriptors
 
@@ -1588,7 +1594,7 @@ class TfrxReportPage : public TfrxPage {
 
  protected:
   friend class TfrxSubreport;
-  // Width and Height from the paper size (3.77953 units to the millimetre); postponed
+  // Width and Height from the paper size (fr01cm units to the millimetre); postponed
   // while the page is being loaded.
   void UpdateDimensions();
   // The same, whether or not the page is being loaded.

@@ -1,6 +1,5 @@
 // Bands (the horizontal strips of a report page that the engine prints at defined moments)
 // and the subreport object that embeds another page.
-#include <cmath>
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
@@ -83,13 +82,6 @@ const std::initializer_list<const char16_t*> kDataBandProps = {
     u"DataSet",     u"DataSetName",     u"FooterAfterEach", u"KeepChild",       u"KeepFooter",
     u"KeepHeader",  u"KeepTogether",    u"OutlineText",  u"PrintChildIfInvisible", u"PrintIfDetailEmpty",
     u"RowCount",    u"StartNewPage",    u"Stretched",    u"OnMasterDetail"};
-
-// Snaps to the character cells of a dot-matrix page.
-constexpr Extended kCellWidth = 9.6L, kCellHeight = 17;
-Extended SnapRound(Extended V, Extended Cell) {
-  if (!std::isfinite(static_cast<double>(V)) || std::fabs(V / Cell) > 1e15L) return V;
-  return static_cast<Extended>(Round(V / Cell)) * Cell;
-}
 
 }  // namespace
 
@@ -235,17 +227,17 @@ void TfrxBand::Notification(TComponent* AComponent, TOperation Operation) {
 bool TfrxBand::OnDotMatrixPage() const { return FParent && FParent->Is<TfrxDMPPage>(); }
 
 void TfrxBand::SetLeft(Extended Value) {
-  if (OnDotMatrixPage()) Value = SnapRound(Value, kCellWidth);
+  if (OnDotMatrixPage()) Value = frxRoundToCells(Value, fr1CharX);
   TfrxReportComponent::SetLeft(Value);
 }
 
 void TfrxBand::SetTop(Extended Value) {
-  if (OnDotMatrixPage()) Value = SnapRound(Value, kCellHeight);
+  if (OnDotMatrixPage()) Value = frxRoundToCells(Value, fr1CharY);
   TfrxReportComponent::SetTop(Value);
 }
 
 void TfrxBand::SetHeight(Extended Value) {
-  if (OnDotMatrixPage()) Value = SnapRound(Value, kCellHeight);
+  if (OnDotMatrixPage()) Value = frxRoundToCells(Value, fr1CharY);
   TfrxReportComponent::SetHeight(Value);
 }
 

@@ -13,12 +13,6 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
 
-namespace {
-
-constexpr Extended kUnitsPerMM = 3.77953L;
-
-}  // namespace
-
 FENWIC_PUBLISHED(TfrxReportPage, TfrxPage) {
   using R = TfrxReportPage;
   P.Prop(u"Bin", &R::Bin, &R::SetBin).Default(7);
@@ -96,8 +90,8 @@ void TfrxReportPage::UpdateDimensions() {
 }
 
 void TfrxReportPage::ApplyDimensions() {
-  SetWidth(frxRound(FPaperWidth * kUnitsPerMM));
-  SetHeight(frxRound(FPaperHeight * kUnitsPerMM));
+  SetWidth(frxRound(FPaperWidth * fr01cm));
+  SetHeight(frxRound(FPaperHeight * fr01cm));
 }
 
 void TfrxReportPage::Loaded() {
@@ -218,16 +212,16 @@ void TfrxReportPage::Notification(TComponent* AComponent, TOperation Operation) 
 }
 
 void TfrxReportPage::Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) {
-  FBackPicture->SetWidth((FPaperWidth - FLeftMargin - FRightMargin) * kUnitsPerMM);
-  FBackPicture->SetHeight((FPaperHeight - FTopMargin - FBottomMargin) * kUnitsPerMM);
+  FBackPicture->SetWidth((FPaperWidth - FLeftMargin - FRightMargin) * fr01cm);
+  FBackPicture->SetHeight((FPaperHeight - FTopMargin - FBottomMargin) * fr01cm);
   if (!FBackPictureVisible || (IsPrinting() && !FBackPicturePrintable)) return;
-  FBackPicture->Draw(Canvas, ScaleX, ScaleY, OffsetX + ScaleX * FLeftMargin * kUnitsPerMM,
-                     OffsetY + ScaleY * FTopMargin * kUnitsPerMM);
+  FBackPicture->Draw(Canvas, ScaleX, ScaleY, OffsetX + ScaleX * FLeftMargin * fr01cm,
+                     OffsetY + ScaleY * FTopMargin * fr01cm);
 }
 
 void TfrxReportPage::AlignChildren() {
-  const Extended printableH = (FPaperHeight - FTopMargin - FBottomMargin) * kUnitsPerMM;
-  SetWidth((FPaperWidth - FLeftMargin - FRightMargin) * kUnitsPerMM);
+  const Extended printableH = (FPaperHeight - FTopMargin - FBottomMargin) * fr01cm;
+  SetWidth((FPaperWidth - FLeftMargin - FRightMargin) * fr01cm);
   SetHeight(printableH);
   TfrxPage::AlignChildren();
   for (Integer i = 0; i < FObjects->Count(); ++i) {
@@ -237,7 +231,7 @@ void TfrxReportPage::AlignChildren() {
       b->SetHeight(printableH - b->Top());
     } else if (FColumns > 1 && !b->Is<TfrxNullBand>() && !b->Is<TfrxReportSummary>() && !b->Is<TfrxPageHeader>() &&
                !b->Is<TfrxPageFooter>() && !b->Is<TfrxReportTitle>() && !b->Is<TfrxOverlay>()) {
-      b->SetWidth(FColumnWidth * kUnitsPerMM);
+      b->SetWidth(FColumnWidth * fr01cm);
     } else {
       b->SetWidth(FWidth - b->Left());
     }

@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr Extended kUnitsPerMM = 3.77953L;
-constexpr Extended kW = frxDMPCellWidth, kH = frxDMPCellHeight;
+constexpr Extended kW = fr1CharX, kH = fr1CharY;
 
 String Attr(const String& Name, const String& Value) { return u" " + Name + u"=\"" + Value + u"\""; }
 
@@ -20,16 +19,21 @@ String Attr(const String& Name, const String& Value) { return u" " + Name + u"=\
 bool Snappable(Extended V, Extended Cell) {
   return std::isfinite(static_cast<double>(V)) && std::fabs(V / Cell) < 1e15L;
 }
-Extended RoundCells(Extended V, Extended Cell) {
-  return Snappable(V, Cell) ? static_cast<Extended>(Round(V / Cell)) * Cell : V;
-}
 Extended TruncCells(Extended V, Extended Cell) {
   return Snappable(V, Cell) ? static_cast<Extended>(Trunc(V / Cell)) * Cell : V;
 }
 
 // Millimetres rounded (or cut) to whole cells.
-Extended RoundMM(Extended MM, Extended Cell) { return RoundCells(MM * kUnitsPerMM, Cell) / kUnitsPerMM; }
-Extended TruncMM(Extended MM, Extended Cell) { return TruncCells(MM * kUnitsPerMM, Cell) / kUnitsPerMM; }
+Extended RoundMM(Extended MM, Extended Cell) { return frxRoundToCells(MM * fr01cm, Cell) / fr01cm; }
+Extended TruncMM(Extended MM, Extended Cell) { return TruncCells(MM * fr01cm, Cell) / fr01cm; }
+
+}  // namespace
+
+Extended frxRoundToCells(Extended V, Extended Cell) {
+  return Snappable(V, Cell) ? static_cast<Extended>(Round(V / Cell)) * Cell : V;
+}
+
+namespace {
 
 TFontStyles ScreenStyles(TfrxDMPFontStyles S) {
   TFontStyles r;
@@ -111,10 +115,10 @@ void TfrxDMPPage::SetFontStyle(TfrxDMPFontStyles Value) {
 
 void TfrxDMPPage::SetDefaults() {
   TfrxReportPage::SetDefaults();
-  FLeftMargin = kW / kUnitsPerMM;
-  FRightMargin = kW / kUnitsPerMM;
-  FTopMargin = kH / kUnitsPerMM;
-  FBottomMargin = kH / kUnitsPerMM;
+  FLeftMargin = kW / fr01cm;
+  FRightMargin = kW / fr01cm;
+  FTopMargin = kH / fr01cm;
+  FBottomMargin = kH / fr01cm;
   FPaperWidth = TruncMM(FPaperWidth, kW);
   FPaperHeight = TruncMM(FPaperHeight, kH);
   UpdateDimensions();
@@ -167,11 +171,11 @@ void TfrxDMPMemoView::SetParentFont(bool Value) {
 }
 
 void TfrxDMPMemoView::SetLeft(Extended Value) {
-  TfrxCustomMemoView::SetLeft(FAlign == baRight ? TruncCells(Value, kW) : RoundCells(Value, kW));
+  TfrxCustomMemoView::SetLeft(FAlign == baRight ? TruncCells(Value, kW) : frxRoundToCells(Value, kW));
 }
-void TfrxDMPMemoView::SetTop(Extended Value) { TfrxCustomMemoView::SetTop(RoundCells(Value, kH)); }
-void TfrxDMPMemoView::SetWidth(Extended Value) { TfrxCustomMemoView::SetWidth(RoundCells(Value, kW)); }
-void TfrxDMPMemoView::SetHeight(Extended Value) { TfrxCustomMemoView::SetHeight(RoundCells(Value, kH)); }
+void TfrxDMPMemoView::SetTop(Extended Value) { TfrxCustomMemoView::SetTop(frxRoundToCells(Value, kH)); }
+void TfrxDMPMemoView::SetWidth(Extended Value) { TfrxCustomMemoView::SetWidth(frxRoundToCells(Value, kW)); }
+void TfrxDMPMemoView::SetHeight(Extended Value) { TfrxCustomMemoView::SetHeight(frxRoundToCells(Value, kH)); }
 
 void TfrxDMPMemoView::SetBoundsDirect(Extended ALeft, Extended ATop, Extended AWidth, Extended AHeight) {
   TfrxCustomMemoView::SetLeft(ALeft);
@@ -180,8 +184,8 @@ void TfrxDMPMemoView::SetBoundsDirect(Extended ALeft, Extended ATop, Extended AW
   TfrxCustomMemoView::SetHeight(AHeight);
 }
 
-Extended TfrxDMPMemoView::CalcHeight() { return RoundCells(TfrxCustomMemoView::CalcHeight(), kH); }
-Extended TfrxDMPMemoView::CalcWidth() { return RoundCells(TfrxCustomMemoView::CalcWidth(), kW); }
+Extended TfrxDMPMemoView::CalcHeight() { return frxRoundToCells(TfrxCustomMemoView::CalcHeight(), kH); }
+Extended TfrxDMPMemoView::CalcWidth() { return frxRoundToCells(TfrxCustomMemoView::CalcWidth(), kW); }
 
 void TfrxDMPMemoView::DrawFrame() {
   FX = frxRound((AbsLeft() - kW / 2) * FScaleX + FOffsetX);
@@ -220,7 +224,7 @@ void TfrxDMPLineView::SetLeft(Extended Value) {
     if (Value < 0)
       Value = TruncCells(Value, kW) - kW / 2;
     else if (FAlign == baRight)
-      Value = RoundCells(Value, kW) - kW / 2;
+      Value = frxRoundToCells(Value, kW) - kW / 2;
     else
       Value = TruncCells(Value, kW) + kW / 2;
   }
@@ -233,7 +237,7 @@ void TfrxDMPLineView::SetTop(Extended Value) {
 }
 
 void TfrxDMPLineView::SetWidth(Extended Value) {
-  TfrxCustomLineView::SetWidth(FAlign == baWidth ? TruncCells(Value, kW) : RoundCells(Value, kW));
+  TfrxCustomLineView::SetWidth(FAlign == baWidth ? TruncCells(Value, kW) : frxRoundToCells(Value, kW));
 }
 
 void TfrxDMPLineView::SetFontStyle(TfrxDMPFontStyles Value) {
@@ -259,8 +263,8 @@ String TfrxDMPLineView::Diff(TfrxComponent* AComponent) {
 
 String TfrxDMPCommand::GetDescription() const { return GetResourceTable()->Get(u"obDMPCmd"); }
 
-void TfrxDMPCommand::SetLeft(Extended Value) { TfrxView::SetLeft(RoundCells(Value, kW)); }
-void TfrxDMPCommand::SetTop(Extended Value) { TfrxView::SetTop(RoundCells(Value, kH)); }
+void TfrxDMPCommand::SetLeft(Extended Value) { TfrxView::SetLeft(frxRoundToCells(Value, kW)); }
+void TfrxDMPCommand::SetTop(Extended Value) { TfrxView::SetTop(frxRoundToCells(Value, kH)); }
 
 namespace {
 Char CommandChar(const String& Code, bool Hex) {

@@ -8,9 +8,9 @@ FENWIC_ENUM(TfrxDMPFontStyle, fsxBold, fsxItalic, fsxUnderline, fsxSuperScript, 
             fsx12cpi, fsx15cpi);
 FENWIC_SET(TfrxDMPFontStyles, TfrxDMPFontStyle);
 
-// The width and height of one character cell in report units.
-constexpr Extended frxDMPCellWidth = 9.6L;
-constexpr Extended frxDMPCellHeight = 17;
+// V rounded to whole character cells of size Cell (fr1CharX or fr1CharY); a value no page
+// can have (not finite, or beyond 10^15 cells: a damaged template) is kept as it is.
+Extended frxRoundToCells(Extended V, Extended Cell);
 
 class TfrxDMPPage : public TfrxReportPage {
   FENWIC_CLASS(TfrxDMPPage, TfrxReportPage)
