@@ -1,6 +1,4 @@
 // Date-time pickers and month calendars: their values as the stored date-time text.
-#include <cmath>
-
 #include "app/dbControls.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -33,12 +31,9 @@ String TdbDateTimePicker::dbStringDateTime() const { return DbDateTimeText(DateT
 
 void TdbDateTimePicker::SetdbStringDateTime(const String& Value) { SetDateTime(DbTextToDateTime(Value)); }
 
-String TdbDateTimePicker::dbGetDate() const { return DbDateTimeText(std::floor(DateTime())); }
+String TdbDateTimePicker::dbGetDate() const { return DbDateTimeText(Date()); }
 
-String TdbDateTimePicker::dbGetTime() const {
-  const TDateTime value = DateTime();
-  return DbDateTimeText(value - std::floor(value));
-}
+String TdbDateTimePicker::dbGetTime() const { return DbDateTimeText(Time()); }
 
 String TdbMonthCalendar::dbStringDateTime() const {
   return FormatDateTime(u"yyyy-mm-dd 00:00:00.000", Date(), DbFormatSettings());
@@ -50,4 +45,4 @@ void TdbMonthCalendar::SetdbStringDateTime(const String& Value) {
   SetDate(value);
 }
 
-String TdbMonthCalendar::dbGetDate() const { return DbDateTimeText(std::floor(Date())); }
+String TdbMonthCalendar::dbGetDate() const { return DbDateTimeText(Date()); }

@@ -3,8 +3,6 @@
 #include "app/dbControls.h"
 #include "platform/classes/Classes.h"
 
-FENWIC_ENUM_INFO(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed);
-
 FENWIC_PUBLISHED(TdbButton, TButton) {
   P.Field(u"dbActionType", &TdbButton::dbActionType).Default(adbSearch);
   P.Field(u"dbListControls", &TdbButton::dbListControls);

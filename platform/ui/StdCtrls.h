@@ -10,6 +10,9 @@ class TStringsAdapter;  // the toolkit side of Items/Lines (private)
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+// Declared here, beside the type, so every published property of this type (the platform's
+// and the application's) shares the one descriptor.
+FENWIC_ENUM_INFO(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed);
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
 enum TOwnerDrawStateItem {

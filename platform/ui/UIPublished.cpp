@@ -21,7 +21,6 @@ FENWIC_ENUM_INFO(TTextLayout, tlTop, tlCenter, tlBottom);
 FENWIC_ENUM_INFO(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase);
 FENWIC_ENUM_INFO(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth);
 FENWIC_ENUM_INFO(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable);
-FENWIC_ENUM_INFO(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed);
 FENWIC_ENUM_INFO(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw);
 FENWIC_ENUM_INFO(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin);
 FENWIC_ENUM_INFO(TWindowState, wsNormal, wsMinimized, wsMaximized);
