@@ -158,6 +158,9 @@ class TStyleDisplay : public TPersistent {
  protected:
   TColor OwnerColor() const;
   void Line(Integer X1, Integer Y1, Integer X2, Integer Y2, TColor Color);
+  // A part of the "header" theme class in a state, through the owner's open theme data
+  // when there is one, else opened for the owner just for this part.
+  void DrawHeaderThemePart(int Part, int State, const TRect& R);
 
   TBiDiMode FBidiMode = bdLeftToRight;
   TCanvas* FCanvas = nullptr;

@@ -31,6 +31,11 @@ void TStyleDisplay::Line(Integer X1, Integer Y1, Integer X2, Integer Y2, TColor 
   FCanvas->LineTo(X2, Y2);
 }
 
+void TStyleDisplay::DrawHeaderThemePart(int Part, int State, const TRect& R) {
+  if (FTheme) DrawThemeBackground(FTheme, FCanvas, Part, State, R, &R);
+  else DrawThemedBackground(ObjectAs<TWinControl>(FOwner), FCanvas, R, State, Part, u"header");
+}
+
 Integer TStyleDisplay::GetHeaderMargin(TNxCustomColumn* Column) {
   if (!FDefaultDrawing || FDisplayMedia != dmScreen) return 0;
   return FEnableThemes && Column->Header()->DisplayMode() == dmTextOnly ? 11 : 2;
@@ -321,9 +326,7 @@ void TDefaultStyleDisplay::DrawHeaderBackground(TNxCustomColumn* Column, TRect R
 void TDefaultStyleDisplay::PaintThemedHeader(TNxCustomColumn* Column, TRect R) {
   if (!FCanvas) return;
   int state = Column->Focused() ? HIS_PRESSED : Column->Hover() ? HIS_HOT : HIS_NORMAL;
-  auto* window = ObjectAs<TWinControl>(FOwner);
-  if (FTheme) DrawThemeBackground(FTheme, FCanvas, HP_HEADERITEM, state, R, &R);
-  else DrawThemedBackground(window, FCanvas, R, state, HP_HEADERITEM, u"header");
+  DrawHeaderThemePart(HP_HEADERITEM, state, R);
 }
 
 void TDefaultStyleDisplay::PaintHeader(TNxCustomColumn* Column, TRect R) {
@@ -359,13 +362,8 @@ void TDefaultStyleDisplay::DrawCornerBox(TRect R, TBoxLocation Location) {
   if (!FCanvas) return;
   if (Location == bpTop) return;
   if (Location == bpAlone) {
-    if (FEnableThemes) {
-      auto* window = ObjectAs<TWinControl>(FOwner);
-      if (FTheme) DrawThemeBackground(FTheme, FCanvas, HP_HEADERITEM, HIS_NORMAL, R, &R);
-      else DrawThemedBackground(window, FCanvas, R, HIS_NORMAL, HP_HEADERITEM, u"header");
-    } else {
-      TGraphicsProvider::DrawButton(FCanvas, R, false);
-    }
+    if (FEnableThemes) DrawHeaderThemePart(HP_HEADERITEM, HIS_NORMAL, R);
+    else TGraphicsProvider::DrawButton(FCanvas, R, false);
     return;
   }
   // The classic bevel.
@@ -391,7 +389,5 @@ void TDefaultStyleDisplay::DrawInactiveHeader(TRect R) {
     TStyleDisplay::DrawInactiveHeader(R);
     return;
   }
-  auto* window = ObjectAs<TWinControl>(FOwner);
-  if (FTheme) DrawThemeBackground(FTheme, FCanvas, HP_HEADERITEMLEFT, HIS_NORMAL, R, &R);
-  else DrawThemedBackground(window, FCanvas, R, HIS_NORMAL, HP_HEADERITEMLEFT, u"header");
+  DrawHeaderThemePart(HP_HEADERITEMLEFT, HIS_NORMAL, R);
 }
