@@ -411,6 +411,13 @@ class TFormulaEngine : public TComponent {
   // Runs the numeric form of the current formula's decoded code when it has one and every
   // variable it reads will hold a number; false (with nothing changed) otherwise.
   bool RunNumericForm(const TFormulaDecoded& dec, Integer argc, PCalcArray argv);
+  // What a run of the numeric form does first, when it can run: lv receives the values of
+  // the variables it reads (as they will be once the arguments are copied in), then the
+  // line counters, the module name, the arguments and the error and stop flags are set as
+  // for any run. False (with nothing changed) when the formula's variables or arguments are
+  // not as the numeric form needs or one of those values is not a number.
+  [[gnu::always_inline]] inline bool StartNumericRun(const TFormulaDecoded& dec, Integer argc, PCalcArray argv,
+                                                     Double* lv);
   // ComputeN of numeric code through its numeric form; false when it has none or cannot use it.
   bool ComputeNumeric(Integer argc, PCalcArray argv, Double& result);
   Integer ExecInstruction(const Char* code, Integer len, Integer pc, const ATableItem*& members,

@@ -1131,6 +1131,12 @@ std::shared_ptr<TFormulaDecoded> Decode(const String& codeStr) {
 
 namespace {
 
+// Whether dec is the decoded form of code.
+inline bool IsDecodedFrom(const TFormulaDecoded& dec, const String& code) {
+  return dec.code.size() == code.size() &&
+         std::memcmp(dec.code.data(), code.data(), code.size() * sizeof(Char)) == 0;
+}
+
 // Copies an argument into a variable, or back; numbers without touching an empty text.
 inline void CopyArgument(TCalcItem& dst, const TCalcItem& src) {
   if (src.typ != fdtnumber || &dst == &src) {
@@ -1144,7 +1150,7 @@ inline void CopyArgument(TCalcItem& dst, const TCalcItem& src) {
 
 }  // namespace
 
-bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PCalcArray argv) {
+bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, PCalcArray argv, Double* lv) {
   TFormulaSub* f = pformula;
   const std::size_t n = std::size_t(std::max(f->paramcount, 0));
   // Anything unusual (variables to be resized, missing arguments) takes the general path,
@@ -1157,10 +1163,10 @@ bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PC
     args = argv->data();
   }
   // The variables read, as they will be once the arguments are copied in.
-  Double lv[kNumStack];
+  const Integer* nvp = dec.numvars.data();
   const Integer nv = Integer(dec.numvars.size());
   for (Integer j = 0; j < nv; ++j) {
-    const Integer i = dec.numvars[std::size_t(j)];
+    const Integer i = nvp[j];
     if (std::size_t(i) >= n) return false;
     const TCalcItem& v = i < argc ? args[i] : vals[i];
     if (v.typ != fdtnumber) return false;
@@ -1172,6 +1178,12 @@ bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PC
   for (Integer k = 0; k < argc; ++k) CopyArgument(vals[k], args[k]);
   ferror = ER_Ok;
   fstop = false;
+  return true;
+}
+
+bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PCalcArray argv) {
+  Double lv[kNumStack];
+  if (!StartNumericRun(dec, argc, argv, lv)) return false;
   Double st[kNumStack + 1];
   const Integer count = RunNumeric(dec, lv, st, lines);
   TFormulaCalc& c = *C;
@@ -1185,39 +1197,18 @@ bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PC
   return true;
 }
 
-// The same for ComputeN, written out for its one value: ComputeN has checked the arguments.
+// The same for ComputeN, written out for its one value.
 bool TFormulaEngine::ComputeNumeric(Integer argc, PCalcArray argv, Double& result) {
   if (fstep || frundepth >= kMaxRunDepth) return false;
   TFormulaSub* f = pformula;
   const TFormulaDecoded* dec = f->fdecoded.get();
-  if (!dec || dec->num.empty()) return false;
-  const String& code = f->fcompiled;
-  if (dec->code.size() != code.size() ||
-      std::memcmp(dec->code.data(), code.data(), code.size() * sizeof(Char)) != 0)
-    return false;
-  const std::size_t n = std::size_t(std::max(f->paramcount, 0));
-  if (f->varnames.size() != n || f->values.size() != n) return false;
-  TCalcItem* vals = f->values.data();
-  TCalcItem* args = argc > 0 ? argv->data() : nullptr;
-  // What a run does first; when the numeric form cannot run after all, the general path
-  // does it again to the same effect.
-  xlines = 0;
-  lines = 1;
-  fmodulename.clear();
-  for (Integer k = 0; k < argc; ++k) CopyArgument(vals[k], args[k]);
-  ferror = ER_Ok;
-  fstop = false;
+  if (!dec || dec->num.empty() || !IsDecodedFrom(*dec, f->fcompiled)) return false;
   Double lv[kNumStack];
-  const Integer* nvp = dec->numvars.data();
-  const Integer nv = Integer(dec->numvars.size());
-  for (Integer j = 0; j < nv; ++j) {
-    const std::size_t i = std::size_t(nvp[j]);
-    if (i >= n || vals[i].typ != fdtnumber) return false;
-    lv[j] = vals[i].data;
-  }
+  if (!StartNumericRun(*dec, argc, argv, lv)) return false;
   Double st[kNumStack + 1];
   const Integer count = RunNumeric(*dec, lv, st, lines);
-  for (Integer k = 0; k < argc; ++k) CopyArgument(args[k], vals[k]);
+  TCalcItem* vals = f->values.data();
+  for (Integer k = 0; k < argc; ++k) CopyArgument((*argv)[std::size_t(k)], vals[k]);
   if (count == 0) return false;  // no value: the general path reports it
   result = st[count];
   if (count > 1) {
@@ -1237,9 +1228,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
   // without the run-depth guard (within the depth limit).
   if (!fstep && frundepth < kMaxRunDepth) {
     const TFormulaDecoded* dec = pformula->fdecoded.get();
-    if (dec && !dec->num.empty() && dec->code.size() == codeStr.size() &&
-        std::memcmp(dec->code.data(), codeStr.data(), codeStr.size() * sizeof(Char)) == 0 &&
-        RunNumericForm(*dec, argc, argv))
+    if (dec && !dec->num.empty() && IsDecodedFrom(*dec, codeStr) && RunNumericForm(*dec, argc, argv))
       return false;
   }
   RunGuard guard(*this);
@@ -1257,9 +1246,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
   }
   ferror = ER_Ok;
   fstop = false;
-  if (!f->fdecoded || f->fdecoded->code.size() != codeStr.size() ||
-      std::memcmp(f->fdecoded->code.data(), codeStr.data(), codeStr.size() * sizeof(Char)) != 0)
-    f->fdecoded = Decode(codeStr);
+  if (!f->fdecoded || !IsDecodedFrom(*f->fdecoded, codeStr)) f->fdecoded = Decode(codeStr);
   // The formula's code cannot change while it runs (compiling is refused during a run), so
   // the decoded form stays in place until the run ends.
   const TFormulaDecoded* dec = f->fdecoded.get();
