@@ -385,29 +385,11 @@ Variant TfsMethodHelper::GetVParam(Integer Index) const {
 void TfsMethodHelper::SetVParam(Integer Index, const Variant& Value) { Params(Index)->SetValue(Value); }
 
 namespace {
-// Whether the script registers obj's class (or one of its host ancestors) under an ancestor
-// chain that reaches cls: a host class may sit elsewhere in the host's tree than the script
-// places it (a string list is persistent to scripts).
-bool ScriptDescends(TfsScript* prog, TClass objClass, TClass cls) {
-  if (!prog) return false;
-  for (TClass c = objClass; c; c = c->Parent) {
-    const TfsClassVariable* e = prog->FindClass(String(c->Name));
-    if (!e || e->ClassRef() != c) continue;
-    for (Integer depth = 0; e && depth < 256; ++depth) {
-      if (e->ClassRef() == cls) return true;
-      if (e->Ancestor().empty()) break;
-      e = prog->FindClass(e->Ancestor());
-    }
-    return false;
-  }
-  return false;
-}
-
 TObject* InstanceOf(const Variant& v, TClass cls, TfsScript* prog) {
   if (v.IsNull() || v.IsEmpty()) return nullptr;
   if ((v.VarType() & varTypeMask) == varDispatch) return nullptr;
   TObject* o = VarToObject(v);
-  if (o && cls && !o->InheritsFrom(cls) && !ScriptDescends(prog, o->ClassType(), cls)) VarToObject(v, cls);
+  if (o && cls && !o->InheritsFrom(cls) && !ScriptClassDescends(prog, o->ClassType(), cls)) VarToObject(v, cls);
   return o;
 }
 }  // namespace

@@ -80,13 +80,21 @@ bool ClassDescendsFrom(const String& Name1, const String& Name2, const TfsScript
   TfsClassVariable* c1 = Script->FindClass(Name1);
   TfsClassVariable* c2 = Script->FindClass(Name2);
   if (!c1 || !c2) return false;
-  if (c2->ClassRef()->InheritsFrom(c1->ClassRef())) return true;
-  // The ancestors the script registers a class with count too (a string list is persistent
-  // to scripts although the host's string list is not).
-  for (Integer depth = 0; c2 && depth < 256; ++depth) {
-    if (c2 == c1) return true;
-    if (c2->Ancestor().empty()) break;
-    c2 = Script->FindClass(c2->Ancestor());
+  return c2->ClassRef()->InheritsFrom(c1->ClassRef()) ||
+         ScriptClassDescends(Script, c2->ClassRef(), c1->ClassRef());
+}
+
+bool ScriptClassDescends(const TfsScript* Script, TClass Cls, TClass Target) {
+  if (!Script || !Target) return false;
+  for (TClass c = Cls; c; c = c->Parent) {
+    const TfsClassVariable* e = Script->FindClass(String(c->Name));
+    if (!e || e->ClassRef() != c) continue;
+    for (Integer depth = 0; e && depth < 256; ++depth) {
+      if (e->ClassRef() == Target) return true;
+      if (e->Ancestor().empty()) break;
+      e = Script->FindClass(e->Ancestor());
+    }
+    return false;
   }
   return false;
 }

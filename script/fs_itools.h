@@ -26,7 +26,13 @@ class TfsXMLItem;
 // The kind of the item the script finds under the name; fvtClass when there is none.
 TfsVarType VarTypeOfTypeName(const String& TypeName, const TfsScript* Script);
 // Both names registered classes, and the class of Name2 is or descends from that of Name1.
+// The ancestors the script registers a class with count too (see ScriptClassDescends).
 bool ClassDescendsFrom(const String& Name1, const String& Name2, const TfsScript* Script);
+// Whether the script registers Cls (or, when it does not, Cls's nearest registered host
+// ancestor) under a chain of ancestor names that reaches Target. A host class may sit
+// elsewhere in the host's tree than the script places it: a string list is persistent to
+// scripts although the host's string list is not.
+bool ScriptClassDescends(const TfsScript* Script, TClass Cls, TClass Target);
 bool TypeAcceptsValue(const TfsTypeRec& Expected, const TfsTypeRec& Given, const TfsScript* Script);
 // As TypeAcceptsValue, except that an integer target refuses a float value.
 bool VariableAcceptsValue(const TfsCustomVariable* Target, const TfsCustomVariable* Value,
