@@ -17,6 +17,7 @@
 
 #include "platform/graphics/QtCanvas_p.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TPrintDevice, TObject)
 FENWIC_IMPLEMENT_CLASS(TPrinterCanvas, TCanvas)
@@ -81,14 +82,8 @@ Integer Resolution(Integer dpi) {
   return dpi;
 }
 
-String FormatMm(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return Utf8ToString(s);
-}
+// Millimetres with up to two decimals and no trailing zeros ("100", "148.25").
+String FormatMm(double v) { return FormatFloat(u"0.##", v, InvariantFormatSettings()); }
 
 }  // namespace
 
