@@ -1906,6 +1906,19 @@ class TfrxReport : public TfrxComponent {
   void SetReloading(bool V) { FReloading = V; }
   std::function<void(const String& ConnString)> OnSetConnection;
   std::function<String(const String& ConnString)> OnEditConnection;
+  // Progress of long work (building, exporting, printing), raised by the prepared document,
+  // printing and the export driver: start with 0, each step's number, stop.
+  std::function<void(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress)> OnProgressStart,
+      OnProgress, OnProgressStop;
+  virtual void InternalOnProgressStart(TfrxProgressType ProgressType) {
+    if (OnProgressStart) OnProgressStart(this, ProgressType, 0);
+  }
+  virtual void InternalOnProgress(TfrxProgressType ProgressType, Integer Progress) {
+    if (OnProgress) OnProgress(this, ProgressType, Progress);
+  }
+  virtual void InternalOnProgressStop(TfrxProgressType ProgressType) {
+    if (OnProgressStop) OnProgressStop(this, ProgressType, 0);
+  }
 
   // The serializer of the load in progress, nil otherwise.
   TfrxXMLSerializer* XMLSerializer() const { return FXMLSerializer; }
