@@ -2,6 +2,8 @@
 // and a page of 500 text runs recorded into a display list and replayed.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "platform/graphics/FontService.h"
 #include "platform/graphics/Graphics.h"
 
@@ -34,6 +36,38 @@ void BM_FillPage(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FillPage)->Unit(benchmark::kMillisecond);
+
+// A jagged data line of 2000 points with a 2-pixel pen across the page, and a grid of
+// one-pixel vertical lines: the strokes that cost most per point.
+void BM_WideJaggedPolyline2000(benchmark::State& state) {
+  TBitmap page(kPageW, kPageH, pfDevice);
+  TCanvas* c = page.Canvas();
+  std::vector<TPoint> pts;
+  unsigned seed = 7;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    pts.push_back({100 + i, 100 + int((seed >> 8) % 3000)});
+  }
+  c->Pen()->SetWidth(2);
+  for (auto _ : state) {
+    c->Polyline(pts);
+    benchmark::DoNotOptimize(c->Pixel(5, 5));
+  }
+}
+BENCHMARK(BM_WideJaggedPolyline2000)->Unit(benchmark::kMillisecond);
+
+void BM_VerticalHairlines500(benchmark::State& state) {
+  TBitmap page(kPageW, kPageH, pfDevice);
+  TCanvas* c = page.Canvas();
+  for (auto _ : state) {
+    for (int i = 0; i < 500; ++i) {
+      c->MoveTo(100 + i * 4, 100);
+      c->LineTo(100 + i * 4, 3400);
+    }
+    benchmark::DoNotOptimize(c->Pixel(5, 5));
+  }
+}
+BENCHMARK(BM_VerticalHairlines500)->Unit(benchmark::kMillisecond);
 
 void BM_TextPage500Runs(benchmark::State& state) {
   TBitmap page(kPageW, kPageH, pfDevice);

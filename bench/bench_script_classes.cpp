@@ -5,14 +5,7 @@
 // events of a host object dispatched to a script procedure.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
-
-#include <unistd.h>
-
+#include "bench/bench_script_util.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_ievents.h"
@@ -62,11 +55,7 @@ main()
 void BM_PascalScriptStringList(benchmark::State& state) {
   TfsScript script;
   script.AddRTTI();
-  script.Lines()->SetText(Utf8ToString(PascalLists));
-  if (!script.Compile()) {
-    state.SkipWithError(StringToUtf8(script.ErrorMsg()).c_str());
-    return;
-  }
+  if (!bench_script::CompileOrSkip(state, script, Utf8ToString(PascalLists))) return;
   for (auto _ : state) {
     script.Execute();
     if (script.Variables(u"found").AsInteger() != 10000) state.SkipWithError("wrong result");
@@ -74,26 +63,7 @@ void BM_PascalScriptStringList(benchmark::State& state) {
 }
 BENCHMARK(BM_PascalScriptStringList)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_Python3StringList(benchmark::State& state) {
-  const std::string file = "/tmp/fs_bench_lists_" + std::to_string(::getpid()) + ".py";
-  {
-    std::ofstream out(file);
-    out << PythonLists;
-  }
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
-    state.SkipWithError("python3 is not installed");
-    return;
-  }
-  const std::string cmd = "python3 " + file;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = std::system(cmd.c_str());
-    const auto t1 = std::chrono::steady_clock::now();
-    if (rc != 0) state.SkipWithError("child failed");
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  std::remove(file.c_str());
-}
+void BM_Python3StringList(benchmark::State& state) { bench_script::RunChild(state, "python3", PythonLists, ".py"); }
 BENCHMARK(BM_Python3StringList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 class TClicker : public TComponent {
@@ -117,13 +87,11 @@ void BM_OnClickToScript(benchmark::State& state) {
   if (TfsClassVariable* c = script.AddClass(TClicker::StaticClass(), u"TComponent"))
     c->AddEvent(u"OnClick", TfsNotifyEvent::Make);
   script.AddObject(u"Clicker", &clicker);
-  script.Lines()->SetText(
-      u"var n: Integer;\r\nprocedure Clicked(Sender: TObject);\r\nbegin\r\n  n := n + 1;\r\nend;\r\n"
-      u"begin\r\n  n := 0;\r\n  Clicker.OnClick := @Clicked;\r\nend.\r\n");
-  if (!script.Compile()) {
-    state.SkipWithError(StringToUtf8(script.ErrorMsg()).c_str());
+  if (!bench_script::CompileOrSkip(
+          state, script,
+          u"var n: Integer;\r\nprocedure Clicked(Sender: TObject);\r\nbegin\r\n  n := n + 1;\r\nend;\r\n"
+          u"begin\r\n  n := 0;\r\n  Clicker.OnClick := @Clicked;\r\nend.\r\n"))
     return;
-  }
   script.Execute();
   for (auto _ : state) {
     for (int i = 0; i < 100000; ++i) clicker.OnClick(&clicker);

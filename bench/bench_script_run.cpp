@@ -5,14 +5,9 @@
 // one evaluation of a small expression as the report engine makes it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "bench/bench_script_util.h"
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iinterpreter.h"
 
@@ -67,11 +62,7 @@ main()
 void BM_PascalScriptLoop(benchmark::State& state) {
   TfsScript script;
   script.AddRTTI();
-  script.Lines()->SetText(Utf8ToString(PascalLoop));
-  if (!script.Compile()) {
-    state.SkipWithError(StringToUtf8(script.ErrorMsg()).c_str());
-    return;
-  }
+  if (!bench_script::CompileOrSkip(state, script, Utf8ToString(PascalLoop))) return;
   for (auto _ : state) {
     script.Execute();
     if (VarToStr(script.Variables(u"s")).size() != 1000) state.SkipWithError("wrong result");
@@ -177,33 +168,10 @@ void BM_ScriptEvaluateProduct(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptEvaluateProduct)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-// Runs an interpreter on a program written to a temporary file; the wall time of the child.
-void RunChild(benchmark::State& state, const char* interpreter, const char* program, const char* ext) {
-  const std::string file = std::string("/tmp/fs_bench_loop_") + std::to_string(::getpid()) + ext;
-  {
-    std::ofstream out(file);
-    out << program;
-  }
-  const std::string probe = std::string("command -v ") + interpreter + " >/dev/null 2>&1";
-  if (std::system(probe.c_str()) != 0) {
-    state.SkipWithError((std::string(interpreter) + " is not installed").c_str());
-    return;
-  }
-  const std::string cmd = std::string(interpreter) + " " + file;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = std::system(cmd.c_str());
-    const auto t1 = std::chrono::steady_clock::now();
-    if (rc != 0) state.SkipWithError("child failed");
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  std::remove(file.c_str());
-}
-
-void BM_Lua54Loop(benchmark::State& state) { RunChild(state, "lua5.4", LuaLoop, ".lua"); }
+void BM_Lua54Loop(benchmark::State& state) { bench_script::RunChild(state, "lua5.4", LuaLoop, ".lua"); }
 BENCHMARK(BM_Lua54Loop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-void BM_Python3Loop(benchmark::State& state) { RunChild(state, "python3", PythonLoop, ".py"); }
+void BM_Python3Loop(benchmark::State& state) { bench_script::RunChild(state, "python3", PythonLoop, ".py"); }
 BENCHMARK(BM_Python3Loop)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// What the script benchmarks share: compiling a script program, and timing a peer
+// interpreter run as a child process.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/rtl/SysUtils.h"
+#include "script/fs_iinterpreter.h"
+
+namespace bench_script {
+
+// Compiles Source in Script (its modules and classes already added); on an error the
+// benchmark is skipped with the compiler's message and false is returned.
+inline bool CompileOrSkip(benchmark::State& state, TfsScript& Script, const String& Source) {
+  Script.Lines()->SetText(Source);
+  if (Script.Compile()) return true;
+  state.SkipWithError(StringToUtf8(Script.ErrorMsg()).c_str());
+  return false;
+}
+
+// Runs Interpreter on Program, written to a temporary file ending in Ext; each iteration's
+// time is the child's wall time, its start-up included (register the benchmark with
+// UseManualTime). Skipped when the interpreter is not installed or the child fails.
+inline void RunChild(benchmark::State& state, const char* Interpreter, const char* Program, const char* Ext) {
+  const std::string file = std::string("/tmp/fs_bench_child_") + std::to_string(::getpid()) + Ext;
+  {
+    std::ofstream out(file);
+    out << Program;
+  }
+  const std::string probe = std::string("command -v ") + Interpreter + " >/dev/null 2>&1";
+  if (std::system(probe.c_str()) != 0) {
+    state.SkipWithError((std::string(Interpreter) + " is not installed").c_str());
+    std::remove(file.c_str());
+    return;
+  }
+  const std::string cmd = std::string(Interpreter) + " " + file;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = std::system(cmd.c_str());
+    const auto t1 = std::chrono::steady_clock::now();
+    if (rc != 0) state.SkipWithError("child failed");
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  std::remove(file.c_str());
+}
+
+}  // namespace bench_script
