@@ -568,6 +568,7 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
   String name, text;
   bool slash;
 
+  FClosed = false;
   Int64 start = FPosition;
   if (!ReadTag()) {
     Item->FName.clear();
@@ -592,7 +593,10 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
   bool empty2 = endsWithSlash(text);
   Item->FName = std::move(name);
   Item->FText = std::move(text);
-  if (empty1 || empty2) return true;
+  if (empty1 || empty2) {
+    FClosed = true;
+    return true;
+  }
 
   // Finishes an element whose children have been read: the unload mark is removed and,
   // without ReadChildren, the children are dropped and the element left unloaded.
@@ -618,13 +622,13 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
   while (!stack.empty()) {
     Int64 childStart = FPosition;
     if (!ReadTag()) {
-      // End of the stream: every open element simply ends here.
+      // End of the stream: every open element simply ends here (Closed stays false).
       while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.Item) finish(f.Item, f.Start);
         stack.pop_back();
       }
-      break;
+      return true;
     }
     bool skipping = skipDepth > 0;
     if (skipping) {
@@ -674,6 +678,7 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
     stack.push_back({child, String(), childStart, unload});
     if (unload) ++skipDepth;
   }
+  FClosed = true;
   return true;
 }
 
@@ -851,7 +856,10 @@ void TfrxXMLDocument::LoadFromStream(TStream* Stream, bool AllowPartialLoading) 
     TfrxXMLReader reader(Stream);
     reader.ReadHeader();
     FOldVersion = reader.OldVersion();
-    reader.ReadRootItem(FRoot.get(), !AllowPartialLoading);
+    const bool found = reader.ReadRootItem(FRoot.get(), !AllowPartialLoading);
+    // A file cut short (no root element, or a root without its end tag) is damaged: loading
+    // it silently would let a later save make the loss permanent.
+    if (!found || !reader.Closed()) reader.RaiseException();
   }
   if (AllowPartialLoading) FSourceStream.reset(same ? same.release() : Stream);
 }

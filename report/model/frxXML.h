@@ -131,7 +131,12 @@ class TfrxXMLReader : public TObject {
   // Reads one element with its subtree into Item. Children of elements carrying the unload
   // mark are kept only when ReadChildren is true; otherwise such an element is left unloaded
   // with its offset set. Returns false when no element was found (end of stream or end tag).
+  // The end of the stream before the element's end tag ends the open elements there; Closed
+  // then tells the caller that the element was cut short.
   bool ReadRootItem(TfrxXMLItem* Item, bool ReadChildren = true);
+  // Whether the element of the last ReadRootItem ended with its end tag (or was an empty
+  // element); false when the stream ended inside it or no element was found.
+  bool Closed() const { return FClosed; }
   [[noreturn]] void RaiseException();
 
   Int64 Position() const { return FPosition; }
@@ -155,6 +160,7 @@ class TfrxXMLReader : public TObject {
   Int64 FSize = 0;
   std::string FTag;
   bool FOldVersion = false;
+  bool FClosed = false;
 };
 
 // Writes the dialect to a stream through a buffer flushed in blocks of 4096 bytes.
@@ -200,7 +206,9 @@ class TfrxXMLDocument : public TObject {
   // Clears the tree and releases the reload streams (a temporary file is deleted).
   void Clear();
   // Loads the document. With AllowPartialLoading the children of marked elements stay in the
-  // stream, which the document then owns (when loading fails it stays the caller's).
+  // stream, which the document then owns (when loading fails it stays the caller's). A
+  // document without a root element, or whose root is cut short before its end tag, raises
+  // "Invalid file format" like any other damage; the elements read so far stay in the tree.
   void LoadFromStream(TStream* Stream, bool AllowPartialLoading = false);
   void SaveToStream(TStream* Stream);
   void LoadFromFile(const String& FileName);

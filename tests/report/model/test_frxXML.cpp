@@ -181,9 +181,31 @@ TEST(frxXMLReader, Structure) {
   EXPECT_EQ(doc.Root()->Items(0)->Name(), u"b");
   EXPECT_EQ(doc.Root()->Items(0)->Text(), u"x=\"1\"");
 
-  // The end of the stream before the end tags is accepted.
-  Load(doc, kHeader + "<a><b>");
-  EXPECT_EQ(doc.Root()->Count(), 1);
+  // The end of the stream before the end tags: the reader ends the open elements there and
+  // says so; a document cut short (or holding no element at all) is a damaged file, and
+  // what was read stays in the tree.
+  {
+    TStringStream ms{AnsiString(kHeader + "<a><b>")};
+    TfrxXMLReader r(&ms);
+    r.ReadHeader();
+    TfrxXMLItem item;
+    EXPECT_TRUE(r.ReadRootItem(&item));
+    EXPECT_FALSE(r.Closed());
+    EXPECT_EQ(item.Count(), 1);
+  }
+  for (const std::string& cut : {kHeader + "<a><b>", kHeader + "<a><b/>", kHeader + "\r\n", kHeader}) {
+    EXPECT_THROW(Load(doc, cut), TfrxInvalidXMLException) << cut;
+  }
+  EXPECT_EQ(doc.Root()->Name(), u"");
+  try {
+    Load(doc, kHeader + "<a><b/><c>");
+  } catch (const TfrxInvalidXMLException& e) {
+    EXPECT_EQ(e.Message(), u"Invalid file format");
+  }
+  EXPECT_EQ(doc.Root()->Name(), u"a");
+  EXPECT_EQ(doc.Root()->Count(), 2);
+  Load(doc, kHeader + "<a/>");
+  EXPECT_EQ(doc.Root()->Name(), u"a");
 
   // Comments are skipped; "--->" does not end one.
   Load(doc, kHeader + "<!-- c1 --><a><!-- x ---> still <b/> --><c/></a>");
