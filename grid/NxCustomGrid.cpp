@@ -1,9 +1,44 @@
 #include "grid/NxCustomGrid.h"
 
 #include "platform/classes/TypInfo.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 
+TNxCustomGrid::TNxCustomGrid(TComponent* AOwner) : TNxCustomGridControl(AOwner) {
+  SetParentColor(false);
+  SetColor(clWindow);
+  FSearchTimer = new TTimer(this);
+  FSearchTimer->SetEnabled(false);
+  FSearchTimer->SetInterval(700);
+  FSearchTimer->OnTimer = [this](TObject*) {
+    FSearchBuffer.clear();
+    FSearchTimer->SetEnabled(false);
+  };
+  SetControlStyle(ControlStyle() + TControlStyle{csDoubleClicks, csReplicatable, csPannable});
+  RegisterGridCursor(crHorzSplit, u"HORZSPLIT", crHSplit);
+  RegisterGridCursor(crColumnNoDrag, u"COLUMNNODRAG", crNo);
+  RegisterGridCursor(crVertSplit, u"VERTSPLIT", crVSplit);
+  RegisterGridCursor(crIndicatorSelect, u"INDICATORSELECT", crArrow);
+  // The bar steps of a new window (the layout sets the vertical page values later).
+  HorzScrollBar()->SetLargeChange(10);
+  HorzScrollBar()->SetSmallChange(5);
+  VertScrollBar()->SetLargeChange(10);
+}
 
-TNxCustomGrid::TNxCustomGrid(TComponent* AOwner) : TNxCustomGridControl(AOwner) {}
+TNxCustomGrid::~TNxCustomGrid() {
+  // The columns are freed by the base after the descendants' data is gone: no change
+  // notification may reach the grid from then on.
+  if (FColumns) {
+    FColumns->OnChange = nullptr;
+    FColumns->OnColumnChange = nullptr;
+  }
+  FHeaderHintColumn = FFooterHintColumn = FSizeReadyColumn = FSizeProgressColumn = nullptr;
+  FMouseDownColumn = FDragDropColumn = nullptr;
+  delete FHintWindow;
+  FHintWindow = nullptr;
+  delete FSearchTimer;
+  FSearchTimer = nullptr;
+}
 
 // The grid's published properties and events (all but OnBeforeScroll and OnUpdateColumns).
 FENWIC_PUBLISHED(TNxCustomGrid, TNxCustomGridControl) {

@@ -1,17 +1,145 @@
 #pragma once
-// TNxCustomGrid: the grid with its input layer between the control base and the data grid;
-// it publishes the base's properties and events.
+// TNxCustomGrid: the grid with its input layer between the control base and the data grid.
+// It turns mouse presses, moves, releases, double clicks and the wheel into selections,
+// header clicks and sorting, column resizing, best fit and hints, and publishes the base's
+// properties and events. Hit testing and the mouse handlers live in NxCustomGrid_mouse.cpp.
+#include <typeinfo>
+
 #include "grid/NxCustomGridControl.h"
 
 class TColumnPlay;
+class TColumnDragBox;
+class TDragArrow;
+class THintWindow;
+class TTimer;
+
+// Which kind of hint the grid is showing.
+FENWIC_ENUM(THintPosition, hpNone, hpFooter, hpHeader, hpTextFit, hpCellHint);
+FENWIC_ENUM(TSearchOption, soCaseInsensitive, soContinueFromTop, soFromSelected, soSearchInvisible,
+            soExactMatch);
+FENWIC_SET(TSearchOptions, TSearchOption);
+
+// Cursor ids of the grid, registered with the screen at every construction.
+constexpr TCursor crHorzSplit = 3000;
+constexpr TCursor crColumnNoDrag = 3001;
+constexpr TCursor crVertSplit = 3003;
+constexpr TCursor crIndicatorSelect = 3006;
 
 class TNxCustomGrid : public TNxCustomGridControl {
   FENWIC_CLASS(TNxCustomGrid, TNxCustomGridControl)
  public:
   explicit TNxCustomGrid(TComponent* AOwner);
+  ~TNxCustomGrid() override;
 
+  Integer LastFoundRow() const { return FLastFoundRow; }
+  THintPosition HintPosition() const { return FHintPosition; }
+  THintWindow* HintWindow() const { return FHintWindow; }
+  TNxCustomColumn* SizeReadyColumn() const { return FSizeReadyColumn; }
+  TNxCustomColumn* SizeProgressColumn() const { return FSizeProgressColumn; }
+  TNxCustomColumn* HeaderHintColumn() const { return FHeaderHintColumn; }
+  TNxCustomColumn* FooterHintColumn() const { return FFooterHintColumn; }
+  TNxCustomColumn* MouseDownColumn() const { return FMouseDownColumn; }
+  TPoint MouseDownPoint() const { return FMouseDownPoint; }
+  TPoint HoverCell() const { return FHoverCell; }
+  // The x positions of the two guide lines of a column resize (shown while resizing).
+  Integer LeftResizingGuide() const { return FLeftResizingGuide; }
+  Integer RightResizingGuide() const { return FRightResizingGuide; }
+  bool ResizingGuidesShown() const { return FGuidesShown; }
+
+  // -- hit testing (client coordinates)
+  TPoint GetCellAtPos(const TPoint& APoint);
+  TNxCustomColumn* GetColumnAtPos(const TPoint& Point);
+  TNxCustomColumn* GetColumnSizeGripAtPos(Integer X, Integer Y);
+  Integer GetRowAtPos(Integer X, Integer Y);
+  Integer GetRowAtPos(Integer Y);
+  Integer GetRowSizeGripAtPos(Integer X, Integer Y);
+  Integer GetSlideAtPos(Integer X, Integer Y);
+  Integer GetNearestPosition(TNxCustomColumn* Column, const TPoint& Point);
+  Integer GetNearestRow(Integer X, Integer Y);
+  TGridArea GetGridAreaAtPos(const TPoint& Point);
+  bool IsTextFit(Integer ACol, Integer ARow);
+
+  // -- hints
+  void ShowColumnHint(Integer X, Integer Y, const String& Text);
+
+  // -- virtual operations in slot order
+  virtual bool PreparePlay(Integer ACol, Integer ARow, bool AskBeforeEdit, const TRect& CellRect);
   // The play of a column gets the values of its cell (descendants fill it).
-  virtual void FillPlayInfo(TColumnPlay* Play) {}
+  virtual void FillPlayInfo(TColumnPlay* Play) { AbstractError(); }
   virtual void HandlePlayChange(TObject* Sender) {}
   virtual void HandlePlayExpand(TObject* Sender) {}
+  // A press outside every area (after an edit was applied and ended).
+  virtual void EmptyAreaMouseDown() {}
+  virtual void NavigateByKey(Word& Key, TShiftState Shift) {}
+  virtual void EnsureHintWindow();
+
+  // -- framework messages
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  void CMMouseEnter() override;
+  void CMMouseLeave() override;
+  // The paint pass, then the inverted guide lines of a column resize over it.
+  void Paint() override;
+
+ protected:
+  void BodyMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y, bool& ClearSelection);
+  void BodyMouseMove(TShiftState Shift, Integer X, Integer Y, const TPoint& OldCell);
+  void BodyMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void HeaderMouseMove(TShiftState Shift, Integer X, Integer Y);
+  void FooterMouseMove(TShiftState Shift, Integer X, Integer Y);
+  void IndicatorMouseMove(Integer X, Integer Y);
+  void ShowCellHint(Integer ACol, Integer ARow, const String& Text);
+  void ShowTextFitHint(Integer ACol, Integer ARow);
+  void HideHint();
+  // Hints need the grid's form to be the active form; column and cell hints also need the
+  // application's hint switch.
+  bool HintAllowed(bool NeedsHintSwitch);
+  void SetGridCursor(TCursor Value);
+  void InvalidateGuide(Integer X);
+  void PaintResizingGuides();
+  // The play of a real cell that has one (nil otherwise).
+  TColumnPlay* CellPlay(const TPoint& Cell);
+  bool InDesignMode() const { return ComponentState().Contains(csDesigning); }
+
+  bool FCanDeselect = false;
+  bool FClickOnSelected = false;
+  TColumnDragBox* FColumnDragBox = nullptr;
+  TDragArrow* FDownDragArrow = nullptr;
+  TNxCustomColumn* FDragDropColumn = nullptr;
+  TNxCustomColumn* FFooterHintColumn = nullptr;
+  TNxCustomColumn* FHeaderHintColumn = nullptr;
+  THintPosition FHintPosition = hpNone;
+  TPoint FHoverCell{-1, -1};
+  Integer FLastFoundRow = -1;
+  Integer FLeftResizingGuide = 0;
+  TNxCustomColumn* FMouseDownColumn = nullptr;
+  TPoint FMouseDownPoint{-1, -1};
+  Integer FMouseDownRow = -1;
+  Integer FMoveRow = -1;
+  TPoint FOldClickCell{-1, -1};
+  Integer FOldHeight = 0;
+  Integer FOldWidth = 0;
+  Integer FOldRowPosition = -1;
+  TPoint FPanPoint{};
+  TPoint FRangeEnd{-1, -1};
+  Integer FResizingRow = -1;
+  Integer FRightResizingGuide = 0;
+  TPoint FRowSizingPos{};
+  String FSearchBuffer;
+  TTimer* FSearchTimer = nullptr;
+  Integer FSizeDelta = 0;
+  TNxCustomColumn* FSizeProgressColumn = nullptr;
+  TNxCustomColumn* FSizeReadyColumn = nullptr;
+  TDragArrow* FUpDragArrow = nullptr;
+  THintWindow* FHintWindow = nullptr;
+  TPoint FMouseOverCell{-1, -1};
+
+ private:
+  // The factory the hint window was made with (the application's hint window class then).
+  const std::type_info* FHintWindowFactory = nullptr;
+  // The resize guides are overlay state drawn at the end of every paint pass.
+  bool FGuidesShown = false;
 };

@@ -918,6 +918,27 @@ void TNxCustomGridControl::EndEditing() {
   if (FInplaceEdit) SetInplaceEdit(nullptr);
 }
 
+void TNxCustomGridControl::InputColumn(TNxCustomColumn* Column, const String& Value) {
+  if (!Column || !FColumns->Exists(Column->Index())) return;
+  Integer index = Column->Index();
+  SetInputSelected(true);
+  SetSelectedColumn(index);
+  ApplyEditing();
+  EndEditing();
+  TComponent* editor = Column->InplaceEdit() ? Column->InplaceEdit() : Column->Editor();
+  if (!editor || !Column->ColumnState().Contains(ceCanInput) || FReadOnly) return;
+  FGridState.Include(gtInput);
+  SetInplaceEdit(editor);
+  FInputingColumn = index;
+  Column->SetInput(true);
+  FInplaceEditUpdate = true;
+  Column->UpdateEdit();
+  FInplaceEditUpdate = false;
+  FEditingCell = TPoint{index, -1};
+  UpdateEditorPosition();
+  DoInputSelectCell(index);
+}
+
 void TNxCustomGridControl::AddRowFromInput() {
   bool accept = true;
   DoInputAccept(accept);

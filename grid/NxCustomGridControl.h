@@ -314,6 +314,9 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
     FSelectedRow = ARow;
   }
   void UpdateEditorPosition() {}
+  // Makes Column's input cell the selected one and starts typing into it when the column
+  // has an editor (Value, when not empty, becomes the editor's text).
+  void InputColumn(TNxCustomColumn* Column, const String& Value = String());
   bool Focused() const;
 
   // Layout (NxCustomGridControl_layout.cpp).
