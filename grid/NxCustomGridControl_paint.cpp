@@ -462,9 +462,9 @@ void TNxCustomGridControl::PaintSlides() {
     }
     if (state.Contains(stFocused)) {
       c->Brush()->SetColor(Focused() ? FSelectionColor : FInactiveSelectionColor);
-      TRect s{0, y, client.Right, y + FSlideSize};
-      c->FrameRect(TRect{s.Left + 1, s.Top + 1, s.Right - 1, s.Bottom - 2});
-      c->FrameRect(TRect{s.Left + 2, s.Top + 2, s.Right - 2, s.Bottom - 3});
+      // Around the slide rectangle, which reaches down over the bottom spacing.
+      c->FrameRect(TRect{slide.Left + 1, slide.Top + 1, slide.Right - 1, slide.Bottom - 2});
+      c->FrameRect(TRect{slide.Left + 2, slide.Top + 2, slide.Right - 2, slide.Bottom - 3});
     }
     y += FGridSpace[lpBottom] + FSlideSize;
     if (FOptions.Contains(goGrid)) {
