@@ -10,6 +10,7 @@
 
 #include "grid/NxGrid.h"
 #include "grid/NxSharedCommon.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Themes.h"
@@ -90,6 +91,138 @@ class TPrintingDialogs : public TDialogService {
   }
 };
 
+// The key names of --actions: letters and digits stand for themselves.
+Word KeyCode(const String& Name) {
+  struct {
+    const char16_t* Name;
+    Word Key;
+  } static const keys[] = {
+      {u"Up", VK_UP},         {u"Down", VK_DOWN},     {u"Left", VK_LEFT},     {u"Right", VK_RIGHT},
+      {u"PageUp", VK_PRIOR},  {u"PageDown", VK_NEXT}, {u"Home", VK_HOME},     {u"End", VK_END},
+      {u"Enter", VK_RETURN},  {u"Return", VK_RETURN}, {u"Escape", VK_ESCAPE}, {u"Esc", VK_ESCAPE},
+      {u"Tab", VK_TAB},       {u"Space", VK_SPACE},   {u"Delete", VK_DELETE}, {u"Insert", VK_INSERT},
+      {u"Backspace", VK_BACK}, {u"Apps", VK_APPS},
+  };
+  for (const auto& k : keys)
+    if (SameText(Name, k.Name)) return k.Key;
+  if (Name.size() == 1) {
+    Char c = UpCase(Name[0]);
+    if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) return static_cast<Word>(c);
+  }
+  if (Name.size() >= 2 && (Name[0] == u'F' || Name[0] == u'f')) {
+    Integer n = StrToIntDef(Name.substr(1), 0);
+    if (n >= 1 && n <= 12) return static_cast<Word>(VK_F1 + n - 1);
+  }
+  Fail("unknown key " + U8(Name));
+}
+
+std::vector<Integer> Numbers(const String& List, std::size_t Count, const String& Action) {
+  auto parts = Split(List, u',');
+  if (parts.size() < Count) Fail("action " + U8(Action) + " wants " + std::to_string(Count) + " numbers");
+  std::vector<Integer> v;
+  for (std::size_t k = 0; k < Count; ++k) {
+    Integer n = 0;
+    if (!TryStrToInt(Trim(parts[k]), n)) Fail("action " + U8(Action) + ": not a number: " + U8(parts[k]));
+    v.push_back(n);
+  }
+  return v;
+}
+
+// Runs one action of --actions through the simulated input, in the grid's client coordinates.
+void RunAction(TDataGrid* Grid, const String& Action, bool& Pressed) {
+  auto colon = Action.find(u':');
+  if (colon == String::npos) Fail("action wants NAME:ARGS: " + U8(Action));
+  String name = Trim(Action.substr(0, colon)), arg = Action.substr(colon + 1);
+  TShiftState held = Pressed ? TShiftState{ssLeft} : TShiftState{};
+  if (name == u"key") {
+    TShiftState shift;
+    Integer times = 1;
+    auto star = arg.rfind(u'*');
+    if (star != String::npos) {
+      if (!TryStrToInt(arg.substr(star + 1), times) || times < 0) Fail("bad repeat in " + U8(Action));
+      arg = arg.substr(0, star);
+    }
+    for (;;) {
+      if (StartsText(u"Ctrl+", arg)) shift.Include(ssCtrl), arg = arg.substr(5);
+      else if (StartsText(u"Shift+", arg)) shift.Include(ssShift), arg = arg.substr(6);
+      else if (StartsText(u"Alt+", arg)) shift.Include(ssAlt), arg = arg.substr(4);
+      else break;
+    }
+    Word key = KeyCode(arg);
+    for (Integer k = 0; k < times; ++k) {
+      SimulateKey(Grid, key, shift);
+      ProcessPendingEvents();
+    }
+  } else if (name == u"char") {
+    for (Char c : arg) SimulateChar(Grid, c);
+  } else if (name == u"click") {
+    auto parts = Split(arg, u',');
+    auto xy = Numbers(arg, 2, Action);
+    TShiftState shift;
+    if (parts.size() > 2) {
+      String m = Trim(parts[2]);
+      if (m == u"ctrl") shift.Include(ssCtrl);
+      else if (m == u"shift") shift.Include(ssShift);
+      else Fail("click takes ctrl or shift: " + U8(Action));
+    }
+    SimulateClick(Grid, xy[0], xy[1], mbLeft, shift);
+  } else if (name == u"dblclick") {
+    auto xy = Numbers(arg, 2, Action);
+    SimulateDblClick(Grid, xy[0], xy[1]);
+  } else if (name == u"press") {
+    auto xy = Numbers(arg, 2, Action);
+    SimulateMouseDown(Grid, mbLeft, {}, xy[0], xy[1]);
+    Pressed = true;
+  } else if (name == u"move") {
+    auto xy = Numbers(arg, 2, Action);
+    SimulateMouseMove(Grid, held, xy[0], xy[1]);
+  } else if (name == u"release") {
+    auto xy = Numbers(arg, 2, Action);
+    SimulateMouseUp(Grid, mbLeft, {}, xy[0], xy[1]);
+    Pressed = false;
+  } else if (name == u"header") {
+    Integer c = 0;
+    if (!TryStrToInt(Trim(arg), c) || !Grid->Columns()->Exists(c)) Fail("no such column: " + U8(Action));
+    TRect r = Grid->Columns()->Item(c)->GetMemberRect(ckHeader);
+    SimulateClick(Grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  } else if (name == u"drag") {
+    auto p = Numbers(arg, 4, Action);
+    SimulateMouseDown(Grid, mbLeft, {}, p[0], p[1]);
+    ProcessPendingEvents();
+    // A few steps on the way, as a hand moves.
+    for (Integer k = 1; k <= 4; ++k) {
+      SimulateMouseMove(Grid, {ssLeft}, p[0] + (p[2] - p[0]) * k / 4, p[1] + (p[3] - p[1]) * k / 4);
+      ProcessPendingEvents();
+    }
+    SimulateMouseUp(Grid, mbLeft, {}, p[2], p[3]);
+  } else if (name == u"wheel") {
+    Integer delta = 0;
+    if (!TryStrToInt(Trim(arg), delta)) Fail("wheel wants a number: " + U8(Action));
+    SimulateWheel(Grid, delta, Grid->ClientWidth() / 2, Grid->ClientHeight() / 2);
+  } else if (name == u"vbar") {
+    String a = Trim(arg);
+    if (a == u"lineup") SimulateScrollBar(Grid, SB_VERT, sbaLineUp);
+    else if (a == u"linedown") SimulateScrollBar(Grid, SB_VERT, sbaLineDown);
+    else if (a == u"pageup") SimulateScrollBar(Grid, SB_VERT, sbaPageUp);
+    else if (a == u"pagedown") SimulateScrollBar(Grid, SB_VERT, sbaPageDown);
+    else if (StartsText(u"thumb=", a)) {
+      Integer pos = 0;
+      if (!TryStrToInt(a.substr(6), pos)) Fail("thumb wants a position: " + U8(Action));
+      SimulateScrollBar(Grid, SB_VERT, sbaThumb, pos);
+    } else {
+      Fail("unknown vbar action: " + U8(Action));
+    }
+  } else if (name == u"wait") {
+    Integer ms = 0;
+    if (!TryStrToInt(Trim(arg), ms) || ms < 0) Fail("wait wants milliseconds: " + U8(Action));
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) ProcessPendingEvents();
+  } else {
+    Fail("unknown action " + U8(name));
+  }
+  ProcessPendingEvents();
+}
+
 double Ms(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
 }
@@ -104,7 +237,7 @@ int main(int argc, char** argv) {
   };
   Integer rows = 1000, fixed = 0, width = 800, height = 600, select = -2;
   unsigned seed = 12345;
-  String style = u"auto", view = u"report", caption, captions, screenshot, footer, sort, decimal;
+  String style = u"auto", view = u"report", caption, captions, screenshot, footer, sort, decimal, actions;
   bool themes = false, dump = false, timings = false, editable = false;
   bool haveOptions = false, haveAppearance = false, haveLines = false;
   String options, appearance, lines;
@@ -136,10 +269,8 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot") screenshot = need(i);
     else if (a == "--dump") dump = true;
     else if (a == "--timings") timings = true;
-    else if (a == "--actions") {
-      need(i);
-      std::fprintf(stderr, "grid-demo: --actions is not available yet\n");
-    } else Fail("unknown option " + a);
+    else if (a == "--actions") actions = need(i);
+    else Fail("unknown option " + a);
   }
   if (rows < 0) Fail("--rows must be 0 or more");
   bool batch = dump || timings || !screenshot.empty();
@@ -241,6 +372,18 @@ int main(int argc, char** argv) {
   ProcessPendingEvents();
   double paintMs = Ms(t1);
 
+  // The actions, after the first paint, with the focus on the grid.
+  double actionsMs = 0;
+  if (!actions.empty()) {
+    grid->SetFocus();
+    ProcessPendingEvents();
+    auto t2 = std::chrono::steady_clock::now();
+    bool pressed = false;
+    for (const String& action : Split(actions, u';'))
+      if (!Trim(action).empty()) RunAction(grid, Trim(action), pressed);
+    actionsMs = Ms(t2);
+  }
+
   if (!screenshot.empty()) SaveControlScreenshot(grid, screenshot);
   if (dump) {
     std::printf("RowCount=%d\nFirstRow=%d\nSelectedRow=%d\nSelectedColumn=%d\nSelectedCount=%d\n", grid->RowCount(),
@@ -271,7 +414,8 @@ int main(int argc, char** argv) {
   if (timings) {
     std::size_t bytes = grid->CellStore()->MemoryUsage();
     double perCell = rows > 0 ? double(bytes) / (double(rows) * 5) : 0;
-    std::printf("fill_ms=%.1f\nfirst_paint_ms=%.1f\nactions_ms=0\nbytes_per_cell=%.1f\n", fillMs, paintMs, perCell);
+    std::printf("fill_ms=%.1f\nfirst_paint_ms=%.1f\nactions_ms=%.1f\nbytes_per_cell=%.1f\n", fillMs, paintMs,
+                actionsMs, perCell);
   }
   if (batch) {
     delete form;
