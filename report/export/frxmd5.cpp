@@ -2,25 +2,112 @@
 
 #include <cstring>
 
-const std::array<std::uint32_t, 64> MD5_T = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613,
-    0xfd469501, 0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193,
-    0xa679438e, 0x49b40821, 0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d,
-    0x02441453, 0xd8a1e681, 0xe7d3fbc8, 0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed,
-    0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a, 0xfffa3942, 0x8771f681, 0x6d9d6122,
-    0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70, 0x289b7ec6, 0xeaa127fa,
-    0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665, 0xf4292244,
-    0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb,
-    0xeb86d391};
-
 namespace {
-constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                            5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                            4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                            6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 inline std::uint32_t Rol(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline std::uint32_t Load32LE(const Byte* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap32(v);
+#endif
+  return v;
+}
+
+// One step of each round; the constants and shifts are written out so that they become
+// immediates and the four rounds run without branches.
+#define MD5_STEP(F, a, b, c, d, x, t, s) \
+  a += F(b, c, d) + (x) + (t);           \
+  a = Rol(a, s) + b
+#define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+#define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 }  // namespace
+
+void MD5Compress(std::uint32_t State[4], const Byte* Blocks, std::size_t Count) {
+  std::uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
+  const auto& T = MD5_T;
+  for (; Count; --Count, Blocks += 64) {
+    std::uint32_t x[16];
+    for (int i = 0; i < 16; ++i) x[i] = Load32LE(Blocks + 4 * i);
+    const std::uint32_t aa = a, bb = b, cc = c, dd = d;
+    MD5_STEP(MD5_F, a, b, c, d, x[0], T[0], 7);
+    MD5_STEP(MD5_F, d, a, b, c, x[1], T[1], 12);
+    MD5_STEP(MD5_F, c, d, a, b, x[2], T[2], 17);
+    MD5_STEP(MD5_F, b, c, d, a, x[3], T[3], 22);
+    MD5_STEP(MD5_F, a, b, c, d, x[4], T[4], 7);
+    MD5_STEP(MD5_F, d, a, b, c, x[5], T[5], 12);
+    MD5_STEP(MD5_F, c, d, a, b, x[6], T[6], 17);
+    MD5_STEP(MD5_F, b, c, d, a, x[7], T[7], 22);
+    MD5_STEP(MD5_F, a, b, c, d, x[8], T[8], 7);
+    MD5_STEP(MD5_F, d, a, b, c, x[9], T[9], 12);
+    MD5_STEP(MD5_F, c, d, a, b, x[10], T[10], 17);
+    MD5_STEP(MD5_F, b, c, d, a, x[11], T[11], 22);
+    MD5_STEP(MD5_F, a, b, c, d, x[12], T[12], 7);
+    MD5_STEP(MD5_F, d, a, b, c, x[13], T[13], 12);
+    MD5_STEP(MD5_F, c, d, a, b, x[14], T[14], 17);
+    MD5_STEP(MD5_F, b, c, d, a, x[15], T[15], 22);
+
+    MD5_STEP(MD5_G, a, b, c, d, x[1], T[16], 5);
+    MD5_STEP(MD5_G, d, a, b, c, x[6], T[17], 9);
+    MD5_STEP(MD5_G, c, d, a, b, x[11], T[18], 14);
+    MD5_STEP(MD5_G, b, c, d, a, x[0], T[19], 20);
+    MD5_STEP(MD5_G, a, b, c, d, x[5], T[20], 5);
+    MD5_STEP(MD5_G, d, a, b, c, x[10], T[21], 9);
+    MD5_STEP(MD5_G, c, d, a, b, x[15], T[22], 14);
+    MD5_STEP(MD5_G, b, c, d, a, x[4], T[23], 20);
+    MD5_STEP(MD5_G, a, b, c, d, x[9], T[24], 5);
+    MD5_STEP(MD5_G, d, a, b, c, x[14], T[25], 9);
+    MD5_STEP(MD5_G, c, d, a, b, x[3], T[26], 14);
+    MD5_STEP(MD5_G, b, c, d, a, x[8], T[27], 20);
+    MD5_STEP(MD5_G, a, b, c, d, x[13], T[28], 5);
+    MD5_STEP(MD5_G, d, a, b, c, x[2], T[29], 9);
+    MD5_STEP(MD5_G, c, d, a, b, x[7], T[30], 14);
+    MD5_STEP(MD5_G, b, c, d, a, x[12], T[31], 20);
+
+    MD5_STEP(MD5_H, a, b, c, d, x[5], T[32], 4);
+    MD5_STEP(MD5_H, d, a, b, c, x[8], T[33], 11);
+    MD5_STEP(MD5_H, c, d, a, b, x[11], T[34], 16);
+    MD5_STEP(MD5_H, b, c, d, a, x[14], T[35], 23);
+    MD5_STEP(MD5_H, a, b, c, d, x[1], T[36], 4);
+    MD5_STEP(MD5_H, d, a, b, c, x[4], T[37], 11);
+    MD5_STEP(MD5_H, c, d, a, b, x[7], T[38], 16);
+    MD5_STEP(MD5_H, b, c, d, a, x[10], T[39], 23);
+    MD5_STEP(MD5_H, a, b, c, d, x[13], T[40], 4);
+    MD5_STEP(MD5_H, d, a, b, c, x[0], T[41], 11);
+    MD5_STEP(MD5_H, c, d, a, b, x[3], T[42], 16);
+    MD5_STEP(MD5_H, b, c, d, a, x[6], T[43], 23);
+    MD5_STEP(MD5_H, a, b, c, d, x[9], T[44], 4);
+    MD5_STEP(MD5_H, d, a, b, c, x[12], T[45], 11);
+    MD5_STEP(MD5_H, c, d, a, b, x[15], T[46], 16);
+    MD5_STEP(MD5_H, b, c, d, a, x[2], T[47], 23);
+
+    MD5_STEP(MD5_I, a, b, c, d, x[0], T[48], 6);
+    MD5_STEP(MD5_I, d, a, b, c, x[7], T[49], 10);
+    MD5_STEP(MD5_I, c, d, a, b, x[14], T[50], 15);
+    MD5_STEP(MD5_I, b, c, d, a, x[5], T[51], 21);
+    MD5_STEP(MD5_I, a, b, c, d, x[12], T[52], 6);
+    MD5_STEP(MD5_I, d, a, b, c, x[3], T[53], 10);
+    MD5_STEP(MD5_I, c, d, a, b, x[10], T[54], 15);
+    MD5_STEP(MD5_I, b, c, d, a, x[1], T[55], 21);
+    MD5_STEP(MD5_I, a, b, c, d, x[8], T[56], 6);
+    MD5_STEP(MD5_I, d, a, b, c, x[15], T[57], 10);
+    MD5_STEP(MD5_I, c, d, a, b, x[6], T[58], 15);
+    MD5_STEP(MD5_I, b, c, d, a, x[13], T[59], 21);
+    MD5_STEP(MD5_I, a, b, c, d, x[4], T[60], 6);
+    MD5_STEP(MD5_I, d, a, b, c, x[11], T[61], 10);
+    MD5_STEP(MD5_I, c, d, a, b, x[2], T[62], 15);
+    MD5_STEP(MD5_I, b, c, d, a, x[9], T[63], 21);
+    a += aa;
+    b += bb;
+    c += cc;
+    d += dd;
+  }
+  State[0] = a;
+  State[1] = b;
+  State[2] = c;
+  State[3] = d;
+}
 
 void TfrxMD5::Init() {
   m_Count[0] = m_Count[1] = 0;
@@ -28,40 +115,6 @@ void TfrxMD5::Init() {
   m_State[1] = 0xefcdab89;
   m_State[2] = 0x98badcfe;
   m_State[3] = 0x10325476;
-}
-
-void TfrxMD5::Transform(const Byte* block) {
-  std::uint32_t x[16];
-  for (int i = 0; i < 16; ++i)
-    x[i] = std::uint32_t(block[4 * i]) | (std::uint32_t(block[4 * i + 1]) << 8) |
-           (std::uint32_t(block[4 * i + 2]) << 16) | (std::uint32_t(block[4 * i + 3]) << 24);
-  std::uint32_t a = m_State[0], b = m_State[1], c = m_State[2], d = m_State[3];
-  for (int i = 0; i < 64; ++i) {
-    std::uint32_t f;
-    int g;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) & 15;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) & 15;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) & 15;
-    }
-    const std::uint32_t t = d;
-    d = c;
-    c = b;
-    b = b + Rol(a + f + MD5_T[i] + x[g], kShift[i]);
-    a = t;
-  }
-  m_State[0] += a;
-  m_State[1] += b;
-  m_State[2] += c;
-  m_State[3] += d;
 }
 
 void TfrxMD5::Update(const Byte* chInput, std::size_t nInputLen) {
@@ -73,8 +126,11 @@ void TfrxMD5::Update(const Byte* chInput, std::size_t nInputLen) {
   const std::size_t part = 64 - index;
   if (nInputLen >= part) {
     std::memcpy(m_Buffer + index, chInput, part);
-    Transform(m_Buffer);
-    for (i = part; i + 63 < nInputLen; i += 64) Transform(chInput + i);
+    MD5Compress(m_State, m_Buffer, 1);
+    i = part;
+    const std::size_t blocks = (nInputLen - i) / 64;
+    MD5Compress(m_State, chInput + i, blocks);
+    i += blocks * 64;
     index = 0;
   }
   if (nInputLen > i) std::memcpy(m_Buffer + index, chInput + i, nInputLen - i);
