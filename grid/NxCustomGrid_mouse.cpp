@@ -31,6 +31,14 @@ bool InAreaRect(TRect R, const TPoint& P) {
 
 Integer ClampInt(long long V) { return static_cast<Integer>(std::clamp<long long>(V, INT_MIN, INT_MAX)); }
 
+// Whether a grid still lives after an event handler ran (a handler may free its form).
+struct TAliveCheck {
+  const TNxCustomGrid* Grid;
+  THandle32 Handle;
+  explicit TAliveCheck(const TNxCustomGrid* G) : Grid(G), Handle(G->Handle()) {}
+  bool operator()() const { return TObject::FromHandle(Handle) == Grid && !Grid->IsDestroying(); }
+};
+
 }  // namespace
 
 // --- hit testing -------------------------------------------------------------------------------------
@@ -281,8 +289,9 @@ void TNxCustomGrid::Paint() {
 // --- mouse down -------------------------------------------------------------------------------------
 
 void TNxCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TAliveCheck alive(this);
   inherited::MouseDown(Button, Shift, X, Y);
-  if (FDestroyingGrid || !FColumns || IsDestroying()) return;
+  if (!alive() || FDestroyingGrid || !FColumns) return;
   X = ClampCoord(X);
   Y = ClampCoord(Y);
   TPoint pt{X, Y};
@@ -307,7 +316,7 @@ void TNxCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
       Integer row = GetRowSizeGripAtPos(X, Y);
       if (RowExist(row)) BestFitRow(row);
     }
-    FMouseDownPoint = TPoint{-1, -1};
+    if (alive()) FMouseDownPoint = TPoint{-1, -1};
     return;
   }
 
@@ -408,8 +417,9 @@ void TNxCustomGrid::BodyMouseDown(TMouseButton Button, TShiftState Shift, Intege
 // --- mouse move -------------------------------------------------------------------------------------
 
 void TNxCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TAliveCheck alive(this);
   inherited::MouseMove(Shift, X, Y);
-  if (FDestroyingGrid || !FColumns || IsDestroying()) return;
+  if (!alive() || FDestroyingGrid || !FColumns) return;
   X = ClampCoord(X);
   Y = ClampCoord(Y);
   TPoint oldCell = FMouseOverCell;
@@ -558,8 +568,9 @@ void TNxCustomGrid::IndicatorMouseMove(Integer X, Integer Y) {
 // --- mouse up ---------------------------------------------------------------------------------------
 
 void TNxCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TAliveCheck alive(this);
   inherited::MouseUp(Button, Shift, X, Y);
-  if (FDestroyingGrid || !FColumns || IsDestroying()) return;
+  if (!alive() || FDestroyingGrid || !FColumns) return;
   X = ClampCoord(X);
   Y = ClampCoord(Y);
   TPoint pt{X, Y};
@@ -594,6 +605,7 @@ void TNxCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, I
   if (TNxCustomColumn* focused = FFocusedColumn) {
     FFocusedColumn = nullptr;
     DoHeaderClick(focused->Index());
+    if (!alive()) return;
     RefreshColumn(focused, gaHeader);
   }
   FMouseDownRow = -1;
@@ -629,7 +641,11 @@ void TNxCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, I
 void TNxCustomGrid::BodyMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TPoint cell = GetCellAtPos(TPoint{X, Y});
   bool sameCell = cell == FMouseDownCell;
-  if (cell.X >= 0 && cell.Y >= 0 && cell.Y < GetRowCount() && sameCell) DoCellClick(cell.X, cell.Y);
+  if (cell.X >= 0 && cell.Y >= 0 && cell.Y < GetRowCount() && sameCell) {
+    TAliveCheck alive(this);
+    DoCellClick(cell.X, cell.Y);
+    if (!alive()) return;
+  }
   if (!FColumns->Exists(cell.X)) return;
   if (FGridState.Contains(gtMultiSelect)) {
     if (cell.Y == -1) ClearSelection();

@@ -323,7 +323,7 @@ void TNxScrollControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   inherited::MouseMove(Shift, X, Y);
   if (!FScrollStyle.Contains(rsRoll) || !FViewState.Contains(vsRolling)) return;
   FRollDirection = {};
-  Integer dy = Y - FRollPoint.Y;
+  long long dy = (long long)Y - FRollPoint.Y;  // far points must not overflow
   TCursor c;
   if (dy < -5) {
     c = crRollUp;
