@@ -27,6 +27,7 @@
 #include "report/model/frxGraphicUtils.h"
 #include "report/model/frxUnicodeUtils.h"
 #include "report/model/frxUtils.h"
+#include "report/model/frxVariables.h"
 #include "report/model/frxXML.h"
 
 class TfrxReport;
@@ -1878,12 +1879,86 @@ class TfrxReport : public TfrxComponent {
   // Empties the template: pages, lists, option groups' own Clear, script text.
   void Clear() override;
   // Clears, then reads FileName when it exists (or raises when ExceptionIfNotFound);
+  // Frees the first item Find(Name) finds; nothing when none.
+  void Delete(const String& Name);
+  // For every item with a dataset: its ReportRef := the report, then its Initialize.
+  void Initialize();
+  // For every item with a dataset: its Finalize.
+  void Finalize();
+  TfrxReport* Report() const { return FReport; }
+
+ private:
+  TfrxReport* FReport;
+};
+
+// One named style: the colour, font and frame a text object takes by the style's name.
+class TfrxStyleItem : public TCollectionItem {
+  FENWIC_CLASS(TfrxStyleItem, TCollectionItem)
+ public:
+  // Colour clNone, font Arial 10 with the default character set, a new frame.
+  explicit TfrxStyleItem(TCollection* Collection = nullptr);
+  ~TfrxStyleItem() override;
+  // From another style: name (without the uniqueness test), colour, font and frame.
+  void Assign(const TObject* Source) override;
+  const String& Name() const { return FName; }
+  // Another style of the same collection with that name (ignoring case) raises "clDupName";
+  // the style keeps its old name.
+  void SetName(const String& Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value) { FColor = Value; }
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* Value);
+  TfrxFrame* Frame() const { return FFrame.get(); }
+  void SetFrame(TfrxFrame* Value);
+  // Name := "Style" followed by the smallest number from 1 that no style of the collection
+  // uses.
+  void CreateUniqueName();
+
+ private:
+  String FName;
+  TColor FColor;
+  std::unique_ptr<TFont> FFont;
+  std::unique_ptr<TfrxFrame> FFrame;
+};
+
+// A report's styles (FReport nil for a collection of a style sheet).
+class TfrxStyles : public TCollection {
+  FENWIC_CLASS(TfrxStyles, TCollection)
+ public:
+  explicit TfrxStyles(TfrxReport* AReport = nullptr);
+  TfrxStyleItem* Add();
+  TfrxStyleItem* Items(Integer Index) const { return static_cast<TfrxStyleItem*>(TCollection::Items(Index)); }
+  // The style of that name ignoring case; nil when none.
+  TfrxStyleItem* Find(const String& Name) const;
+  // Clears List and adds the style names in order.
+  void GetList(TStrings* List) const;
+  const String& Name() const { return FName; }
+  void SetName(const String& Value) { FName = Value; }
   // returns whether the file existed.
   bool LoadFromFile(const String& FileName, bool ExceptionIfNotFound = false);
   void LoadFromStream(TStream* Stream) override;
+  String FName;
   void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
                     bool UseGetAncestor = false) override;
   // Writes beside FileName and renames, so a failed save keeps the old file.
+class TfrxCustomDatabase;
+class TCustomIniFile;
+
+// Host events of the report (method references; nothing happens when one is unset).
+FENWIC_EVENT(TfrxBeforePrintEvent, TfrxReportComponent* /*Sender*/);
+FENWIC_EVENT(TfrxBeforeConnectEvent, TfrxCustomDatabase* /*Sender*/, bool& /*Connected*/);
+FENWIC_EVENT(TfrxAfterDisconnectEvent, TfrxCustomDatabase* /*Sender*/);
+FENWIC_EVENT(TfrxClickObjectEvent, TfrxView* /*Sender*/, TMouseButton /*Button*/, TShiftState /*Shift*/,
+             bool& /*Modified*/);
+FENWIC_EVENT(TfrxMouseOverObjectEvent, TfrxView* /*Sender*/);
+FENWIC_EVENT(TfrxLoadTemplateEvent, TfrxReport* /*Report*/, const String& /*TemplateName*/);
+FENWIC_EVENT(TfrxManualBuildEvent, TfrxPage* /*Page*/);
+FENWIC_EVENT(TfrxPrintPageEvent, TfrxReportPage* /*Page*/, Integer /*CopyNo*/);
+FENWIC_EVENT(TfrxProgressEvent, TfrxReport* /*Sender*/, TfrxProgressType /*ProgressType*/, Integer /*Progress*/);
+FENWIC_EVENT(TfrxSetConnectionEvent, const String& /*ConnString*/);
+using TfrxUserFunctionEvent = std::function<Variant(const String& MethodName, Variant& Params)>;
+using TfrxEditConnectionEvent = std::function<String(const String& ConnString)>;
+
   void SaveToFile(const String& FileName);
   // Makes sure the first page is a data page holding every dialog component.
   void CheckDataPage();
@@ -1904,12 +1979,10 @@ class TfrxReport : public TfrxComponent {
   void SetVersion(const String&) {}
   bool Reloading() const { return FReloading; }
   void SetReloading(bool V) { FReloading = V; }
-  std::function<void(const String& ConnString)> OnSetConnection;
-  std::function<String(const String& ConnString)> OnEditConnection;
+  TfrxSetConnectionEvent OnSetConnection;
+  TfrxEditConnectionEvent OnEditConnection;
   // Progress of long work (building, exporting, printing), raised by the prepared document,
   // printing and the export driver: start with 0, each step's number, stop.
-  std::function<void(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress)> OnProgressStart,
-      OnProgress, OnProgressStop;
   virtual void InternalOnProgressStart(TfrxProgressType ProgressType) {
     if (OnProgressStart) OnProgressStart(this, ProgressType, 0);
   }
@@ -1945,6 +2018,84 @@ class TfrxReport : public TfrxComponent {
   mutable std::shared_ptr<TfrxDrawText> FDrawText;
   TfrxXMLSerializer* FXMLSerializer = nullptr;
   std::unique_ptr<TfrxReport> FParentReportObject;
+  // --- datasets
+  // The main dataset (not owned); writing it takes its UserName as DataSetName.
+  TfrxDataSet* DataSet() const { return FDataSet; }
+  void SetDataSet(TfrxDataSet* Value);
+  // The bound dataset's UserName, else the stored name; writing resolves DataSet by
+  // FindDataSet.
+  String DataSetName() const;
+  void SetDataSetName(const String& Value);
+  // The dataset of DataSets whose user name equals Alias ignoring case; nil when none.
+  TfrxDataSet* GetDataset(const String& Alias) const;
+  // Splits Name."Field" at the first period followed by a quotation mark: the dataset by
+  // GetDataset and the field without its closing quotation mark; nil and empty otherwise.
+  void GetDatasetAndField(const String& ComplexName, TfrxDataSet*& Dataset, String& Field) const;
+  // The dataset's user name when DataSets lists it, else the text of "clDSNotIncl"; empty
+  // for nil.
+  String GetAlias(TfrxDataSet* DataSet) const;
+  // Clears List and adds the user names (objects: the datasets) of DataSets; entries
+  // without a dataset are skipped, and with OnlyDB user datasets too.
+  void GetDataSetList(TStrings* List, bool OnlyDB = false) const;
+  // The enabled datasets of the process-wide list with UseGlobalDataSetList, else those of
+  // EnabledDataSets.
+  void GetActiveDataSetList(TStrings* List) const;
+  TfrxReportDataSets* EnabledDataSets() const { return FEnabledDataSets.get(); }
+  TfrxVariables* Variables() const { return FVariables.get(); }
+  TfrxStyles* Styles() const { return FStyles.get(); }
+  // Copies the given styles (nil empties them).
+  void SetStyles(TfrxStyles* Value);
+  // Names of the system variables (Date, Time, Page ...), filled by Clear.
+  TStrings* SysVariables() const { return FSysVariables.get(); }
+  // Expanded drill-down groups, kept across preparations.
+  TStrings* DrillState() const { return FDrillState.get(); }
+  // --- settings and printer
+  // A new settings store the caller frees: the registry store under the current user when
+  // IniFile begins with "\Software\", else an ini file of that name.
+  TCustomIniFile* GetIniFile() const;
+  // The executable's folder with a trailing "/".
+  String GetApplicationFolder() const;
+  // Makes PrintOptions.Printer the current printer when the printer list has it.
+  void SelectPrinter();
+  // --- published values
+  const String& ParentReport() const { return FParentReport; }
+  void SetParentReport(const String& V) { FParentReport = V; }
+  bool DotMatrixReport() const { return FDotMatrixReport; }
+  void SetDotMatrixReport(bool V) { FDotMatrixReport = V; }
+  const String& IniFile() const { return FIniFile; }
+  void SetIniFile(const String& V) { FIniFile = V; }
+  bool OldStyleProgress() const { return FOldStyleProgress; }
+  void SetOldStyleProgress(bool V) { FOldStyleProgress = V; }
+  const String& ScriptLanguage() const { return FScriptLanguage; }
+  void SetScriptLanguage(const String& V) { FScriptLanguage = V; }
+  bool ShowProgress() const { return FShowProgress; }
+  void SetShowProgress(bool V) { FShowProgress = V; }
+  bool StoreInDFM() const { return FStoreInDFM; }
+  void SetStoreInDFM(bool V) { FStoreInDFM = V; }
+  const String& OnRunDialogs() const { return FOnRunDialogs; }
+  void SetOnRunDialogs(const String& V) { FOnRunDialogs = V; }
+  const String& OnStartReport() const { return FOnStartReport; }
+  void SetOnStartReport(const String& V) { FOnStartReport = V; }
+  const String& OnStopReport() const { return FOnStopReport; }
+  void SetOnStopReport(const String& V) { FOnStopReport = V; }
+  const String& OnReportPrint() const { return FOnReportPrint; }
+  void SetOnReportPrint(const String& V) { FOnReportPrint = V; }
+  // Host events.
+  TfrxBeforePrintEvent OnAfterPrint, OnBeforePrint;
+  TNotifyEvent OnAfterPrintReport, OnPrintReport;
+  TfrxBeforeConnectEvent OnBeforeConnect;
+  TfrxAfterDisconnectEvent OnAfterDisconnect;
+  TNotifyEvent OnBeginDoc, OnEndDoc, OnAfterScriptCompile;
+  TfrxClickObjectEvent OnClickObject, OnDblClickObject;
+  TfrxMouseOverObjectEvent OnMouseOverObject;
+  TfrxGetValueEvent OnGetValue;
+  TfrxNewGetValueEvent OnNewGetValue;
+  TfrxUserFunctionEvent OnUserFunction;
+  TfrxLoadTemplateEvent OnLoadTemplate;
+  TfrxManualBuildEvent OnManualBuild;
+  TNotifyEvent OnPreview, OnClosePreview;
+  TfrxPrintPageEvent OnPrintPage;
+  TfrxProgressEvent OnProgressStart, OnProgress, OnProgressStop;
   std::unique_ptr<TfrxPreviewOptions> FPreviewOptions;
   std::unique_ptr<TfrxPrintOptions> FPrintOptions;
   std::unique_ptr<TfrxReportOptions> FReportOptions;
@@ -2021,6 +2172,12 @@ class TfrxCustomEngine : public TPersistent {
   bool SecondScriptCall() const { return FSecondScriptCall; }
   void SetSecondScriptCall(bool V) { FSecondScriptCall = V; }
   TList* NotifyList() const { return FNotifyList.get(); }
+  TfrxDataSet* FDataSet = nullptr;
+  std::unique_ptr<TfrxReportDataSets> FEnabledDataSets;
+  std::unique_ptr<TfrxVariables> FVariables;
+  std::unique_ptr<TfrxStyles> FStyles;
+  std::unique_ptr<TStringList> FSysVariables;
+  std::unique_ptr<TStringList> FDrillState;
   TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages; }
   void SetPreviewPages(TfrxCustomPreviewPages* V) { FPreviewPages = V; }
   TfrxReport* Report() const { return FReport; }

@@ -5,12 +5,15 @@
 #include "report/model/frxRes.h"
 #include "report/model/frxXMLSerializer.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Registry.h"
 
 FENWIC_PUBLISHED(TfrxReport, TfrxComponent) {
   using R = TfrxReport;
   P.Prop(u"Version", &R::FVersion, &R::SetVersion);
-  P.Prop(u"ParentReport", &R::FParentReport, &R::FParentReport);
-  P.Prop(u"DataSetName", &R::FDataSetName, &R::FDataSetName);
+  P.Prop(u"ParentReport", &R::ParentReport, &R::SetParentReport);
+  P.Prop(u"DataSet", &R::DataSet, &R::SetDataSet);
+  P.Prop(u"DataSetName", &R::DataSetName, &R::SetDataSetName);
   P.Prop(u"DotMatrixReport", &R::FDotMatrixReport, &R::FDotMatrixReport).Default(false);
   P.Prop(u"EngineOptions", &R::EngineOptions, &R::SetEngineOptions);
   P.Prop(u"IniFile", &R::FIniFile, &R::FIniFile);
@@ -27,11 +30,46 @@ FENWIC_PUBLISHED(TfrxReport, TfrxComponent) {
   P.Prop(u"OnStartReport", &R::FOnStartReport, &R::FOnStartReport).Type(TypeInfo_TfrxNotifyEvent());
   P.Prop(u"OnStopReport", &R::FOnStopReport, &R::FOnStopReport).Type(TypeInfo_TfrxNotifyEvent());
   P.Prop(u"OnReportPrint", &R::FOnReportPrint, &R::FOnReportPrint).Type(TypeInfo_TfrxNotifyEvent());
+  // Host events: method references, never written to templates. OnUserFunction returns a
+  // value, which a method property cannot carry; it stays a public member.
+  P.Field(u"OnAfterPrint", &R::OnAfterPrint).Type(TypeInfo_TfrxBeforePrintEvent());
+  P.Field(u"OnAfterPrintReport", &R::OnAfterPrintReport);
+  P.Field(u"OnAfterScriptCompile", &R::OnAfterScriptCompile);
+  P.Field(u"OnAfterDisconnect", &R::OnAfterDisconnect).Type(TypeInfo_TfrxAfterDisconnectEvent());
+  P.Field(u"OnBeforeConnect", &R::OnBeforeConnect).Type(TypeInfo_TfrxBeforeConnectEvent());
+  P.Field(u"OnBeforePrint", &R::OnBeforePrint).Type(TypeInfo_TfrxBeforePrintEvent());
+  P.Field(u"OnBeginDoc", &R::OnBeginDoc);
+  P.Field(u"OnClickObject", &R::OnClickObject).Type(TypeInfo_TfrxClickObjectEvent());
+  P.Field(u"OnClosePreview", &R::OnClosePreview);
+  P.Field(u"OnDblClickObject", &R::OnDblClickObject).Type(TypeInfo_TfrxClickObjectEvent());
+  P.Field(u"OnEndDoc", &R::OnEndDoc);
+  P.Field(u"OnGetValue", &R::OnGetValue);
+  P.Field(u"OnNewGetValue", &R::OnNewGetValue);
+  P.Field(u"OnLoadTemplate", &R::OnLoadTemplate).Type(TypeInfo_TfrxLoadTemplateEvent());
+  P.Field(u"OnManualBuild", &R::OnManualBuild).Type(TypeInfo_TfrxManualBuildEvent());
+  P.Field(u"OnMouseOverObject", &R::OnMouseOverObject).Type(TypeInfo_TfrxMouseOverObjectEvent());
+  P.Field(u"OnPreview", &R::OnPreview);
+  P.Field(u"OnPrintPage", &R::OnPrintPage).Type(TypeInfo_TfrxPrintPageEvent());
+  P.Field(u"OnPrintReport", &R::OnPrintReport);
+  P.Field(u"OnProgressStart", &R::OnProgressStart).Type(TypeInfo_TfrxProgressEvent());
+  P.Field(u"OnProgress", &R::OnProgress).Type(TypeInfo_TfrxProgressEvent());
+  P.Field(u"OnProgressStop", &R::OnProgressStop).Type(TypeInfo_TfrxProgressEvent());
 }
 
+namespace {
+
+// The system variables expressions know besides the report's own (filled by Clear).
+const char16_t* const kSysVariables[] = {u"Date",  u"Time", u"Page",  u"Page#",    u"TotalPages",
+                                         u"TotalPages#", u"Line", u"Line#", u"CopyName#"};
+
+}  // namespace
 
 TfrxReport::TfrxReport(TComponent* AOwner) : TfrxComponent(AOwner) {
+  // The string table is in place (with the script engine's messages taken from it) before
+  // any script of this report compiles.
+  GetResourceTable();
   FDataSets = std::make_unique<TfrxReportDataSets>(this);
+  FVariables = std::make_unique<TfrxVariables>();
   FEngineOptions = std::make_unique<TfrxEngineOptions>();
   FPreviewOptions = std::make_unique<TfrxPreviewOptions>();
   FPrintOptions = std::make_unique<TfrxPrintOptions>();
@@ -41,6 +79,10 @@ TfrxReport::TfrxReport(TComponent* AOwner) : TfrxComponent(AOwner) {
   FErrors = std::make_unique<TStringList>();
   FErrors->SetSorted(true);
   FErrors->SetDuplicates(dupIgnore);
+  FStyles = std::make_unique<TfrxStyles>(this);
+  FSysVariables = std::make_unique<TStringList>();
+  FEnabledDataSets = std::make_unique<TfrxReportDataSets>(this);
+  FDrillState = std::make_unique<TStringList>();
   TfrxCustomEngine* engine = frxEngineClass ? frxEngineClass(this) : nullptr;
   FEngine.reset(engine ? engine : new TfrxInertEngine(this));
   TfrxCustomPreviewPages* pages = frxPreviewPagesClass ? frxPreviewPagesClass(this) : nullptr;
@@ -60,7 +102,9 @@ TfrxReport::~TfrxReport() {
     form->Close();
   }
   SetPreview(nullptr);
+  FDataSet = nullptr;
   FDataSets.reset();
+  FEnabledDataSets.reset();
   FPreviewPages.reset();
   FEngine.reset();
 }
@@ -104,6 +148,12 @@ void TfrxReport::Notification(TComponent* AComponent, TOperation Operation) {
   if (FDataSets)
     for (Integer i = 0; i < FDataSets->Count() && !item; ++i)
       if (static_cast<TComponent*>(FDataSets->Items(i)->DataSet()) == AComponent) item = FDataSets->Items(i);
+  if (static_cast<TComponent*>(FDataSet) == AComponent) FDataSet = nullptr;
+  // The designer's list holds raw references too: a freed dataset leaves it as well.
+  if (FEnabledDataSets)
+    for (Integer i = FEnabledDataSets->Count() - 1; i >= 0; --i)
+      if (static_cast<TComponent*>(FEnabledDataSets->Items(i)->DataSet()) == AComponent)
+        delete FEnabledDataSets->Items(i);
   if (item) {
     delete item;
     if (FDesigner) FDesigner->UpdateDataTree();
@@ -111,6 +161,81 @@ void TfrxReport::Notification(TComponent* AComponent, TOperation Operation) {
     FPreview = nullptr;
   }
 }
+
+// ---------------------------------------------------------------------------------------
+// Datasets, settings and printer
+
+void TfrxReport::SetDataSet(TfrxDataSet* Value) {
+  FDataSet = Value;
+  FDataSetName = Value ? Value->UserName() : String();
+  if (Value) Value->FreeNotification(this);
+}
+
+String TfrxReport::DataSetName() const { return FDataSet ? FDataSet->UserName() : FDataSetName; }
+
+void TfrxReport::SetDataSetName(const String& Value) {
+  FDataSetName = Value;
+  FDataSet = FindDataSet(FDataSet, Value);
+  if (FDataSet) FDataSet->FreeNotification(this);
+}
+
+TfrxDataSet* TfrxReport::GetDataset(const String& Alias) const {
+  TfrxDataSetItem* item = FDataSets->Find(Alias);
+  return item ? item->DataSet() : nullptr;
+}
+
+void TfrxReport::GetDatasetAndField(const String& ComplexName, TfrxDataSet*& Dataset, String& Field) const {
+  Dataset = nullptr;
+  Field.clear();
+  const size_t at = ComplexName.find(u".\"");
+  if (at == String::npos) return;
+  Dataset = GetDataset(ComplexName.substr(0, at));
+  const String rest = ComplexName.substr(at + 2);
+  Field = rest.empty() ? String() : rest.substr(0, rest.size() - 1);
+}
+
+String TfrxReport::GetAlias(TfrxDataSet* DataSet) const {
+  if (!DataSet) return String();
+  if (FDataSets->Find(DataSet)) return DataSet->UserName();
+  return GetResourceTable()->Get(u"clDSNotIncl");
+}
+
+void TfrxReport::GetDataSetList(TStrings* List, bool OnlyDB) const {
+  List->Clear();
+  for (Integer i = 0; i < FDataSets->Count(); ++i) {
+    TfrxDataSet* ds = FDataSets->Items(i)->DataSet();
+    if (!ds) continue;
+    if (OnlyDB && ds->InheritsFrom(TfrxUserDataSet::StaticClass())) continue;
+    List->AddObject(ds->UserName(), ds);
+  }
+}
+
+void TfrxReport::GetActiveDataSetList(TStrings* List) const {
+  if (FEngineOptions->UseGlobalDataSetList()) {
+    ListGlobalDataSets(List);
+    return;
+  }
+  List->Clear();
+  for (Integer i = 0; i < FEnabledDataSets->Count(); ++i)
+    if (TfrxDataSet* ds = FEnabledDataSets->Items(i)->DataSet()) List->AddObject(ds->UserName(), ds);
+}
+
+void TfrxReport::SetStyles(TfrxStyles* Value) {
+  if (!Value) {
+    FStyles->Clear();
+    return;
+  }
+  FStyles->Assign(Value);
+}
+
+TCustomIniFile* TfrxReport::GetIniFile() const {
+  if (FIniFile.rfind(u"\\Software\\", 0) == 0) return new TRegistryIniFile(FIniFile);
+  return new TIniFile(FIniFile);
+}
+
+String TfrxReport::GetApplicationFolder() const { return GetExePath(); }
+
+void TfrxReport::SelectPrinter() { frxSelectPrinter(FPrintOptions->FPrinter); }
 
 Variant TfrxReport::Calc(const String& Expr, TObject*) {
   throw EInvalidOperation(u"Report expressions need the report script, which is not available: " + Expr);
@@ -151,20 +276,30 @@ void TfrxReport::DefineProperties(TFiler* Filer) {
   Filer->DefineProperty(
       u"Datasets", [this](TReader* R) { ReadCollectionItems(FDataSets.get(), R, this); },
       [this](TWriter* W) { WriteCollectionItems(FDataSets.get(), W, this); }, true);
+  Filer->DefineProperty(
+      u"Variables", [this](TReader* R) { ReadCollectionItems(FVariables.get(), R, this); },
+      [this](TWriter* W) { WriteCollectionItems(FVariables.get(), W, this); }, true);
+  Filer->DefineProperty(
+      u"Style", [this](TReader* R) { ReadCollectionItems(FStyles.get(), R, this); },
+      [this](TWriter* W) { WriteCollectionItems(FStyles.get(), W, this); }, true);
 }
 
 void TfrxReport::Clear() {
   TfrxComponent::Clear();
   FDataSets->Clear();
+  FVariables->Clear();
+  FStyles->Clear();
   FEngineOptions->Clear();
   FPreviewOptions->Clear();
   FPrintOptions->Clear();
   FReportOptions->Clear();
-  FDataSetName.clear();
+  SetDataSet(nullptr);
   FDotMatrixReport = false;
   FParentReport.clear();
   FScriptLanguage = u"PascalScript";
   FScriptText->SetText(u"begin\r\n\r\nend.");
+  FSysVariables->Clear();
+  for (const char16_t* v : kSysVariables) FSysVariables->Add(v);
   FOnRunDialogs.clear();
   FOnStartReport.clear();
   FOnStopReport.clear();
