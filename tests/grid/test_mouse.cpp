@@ -451,6 +451,34 @@ TEST_F(MouseTest, APartlyShownRowIsScrolledIntoView) {
   EXPECT_LE(G->GetRowTop(partial) + G->RowHeight(partial), G->GetBodyRect().Bottom);
 }
 
+TEST_F(MouseTest, FooterAndInputRowClicks) {
+  FillRows(3);
+  G->SetOptions({goHeader, goGrid, goInput, goFooter});
+  SimulateClick(G, 150, G->ClientHeight() - 5);
+  SimulateClick(G, 150, G->ClientHeight() - 5, mbRight);  // only the left button clicks
+  EXPECT_EQ(Events, (std::vector<std::string>{"footer 1"}));
+  // A click on the input row selects its cell; a press in the body leaves it again.
+  SimulateClick(G, 250, 25);
+  EXPECT_TRUE(G->InputSelected());
+  EXPECT_EQ(G->SelectedColumn(), 2);
+  SimulateClick(G, 50, G->GetRowTop(1) + 3);
+  EXPECT_FALSE(G->InputSelected());
+  EXPECT_EQ(G->SelectedCell(), (TPoint{0, 1}));
+}
+
+TEST_F(MouseTest, AHandlersExceptionReachesTheApplicationAndLeavesNoPressedState) {
+  Rows({u"b", u"a"});
+  G->OnHeaderClick = [](TObject*, Integer) { throw Exception(u"handler failed"); };
+  SimulateClick(G, 50, 5);
+  EXPECT_EQ(Errors, (std::vector<std::string>{"handler failed"}));
+  Errors.clear();
+  EXPECT_FALSE(G->GridState().Contains(gtColumnHeaderDown));
+  EXPECT_EQ(G->FocusedColumn(), nullptr);
+  G->OnHeaderClick = nullptr;
+  SimulateClick(G, 50, 5);
+  EXPECT_EQ(Column0(), (std::vector<String>{u"a", u"b"}));
+}
+
 // --- wheel --------------------------------------------------------------------------------------------
 
 TEST_F(MouseTest, WheelTable) {
