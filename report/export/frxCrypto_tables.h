@@ -53,13 +53,18 @@ constexpr std::array<std::array<Byte, 256>, 9> MakeWhirlpoolMul() {
 // AES: the multiplicative inverse in GF(2^8) (0x11B; 0 for 0), then the affine map: eight
 // steps with the mask starting at 0xF8 and rotated right each step, each shifting the
 // result left and adding the parity of (inverse and mask); finally xor 0x63.
+// The inverse comes from the powers of the generator 3 and their logarithms, which keeps the
+// compile-time work within every compiler's step limit.
 constexpr std::array<Byte, 256> MakeAESSBox() {
+  unsigned pow3[255] = {}, log3[256] = {};
+  for (unsigned i = 0, x = 1; i < 255; ++i) {
+    pow3[i] = x;
+    log3[x] = i;
+    x = GFMul(x, 3, 0x11B, 8);
+  }
   std::array<Byte, 256> S{};
   for (unsigned i = 0; i < 256; ++i) {
-    unsigned n = 0;
-    if (i != 0)
-      for (n = 1; n < 256; ++n)
-        if (GFMul(i, n, 0x11B, 8) == 1) break;
+    const unsigned n = i == 0 ? 0 : pow3[(255 - log3[i]) % 255];
     unsigned m = 0xF8, result = 0;
     for (int step = 0; step < 8; ++step) {
       result = (result << 1) | (__builtin_popcount(n & m) & 1);
