@@ -479,6 +479,27 @@ TEST_F(MouseTest, AHandlersExceptionReachesTheApplicationAndLeavesNoPressedState
   EXPECT_EQ(Column0(), (std::vector<String>{u"a", u"b"}));
 }
 
+TEST_F(MouseTest, APartlyShownSlideMovesTheBarOnALine) {
+  FillRows(20);
+  G->SetGridStyle(gsSlides);
+  G->SetSlideSize(80);
+  for (int i = 0; i < 3; ++i) {
+    TNxSlideBounds* b = Col(i)->SlideBounds();
+    b->SetLeft(10 + 120 * i);
+    b->SetTop(10);
+    b->SetWidth(100);
+    b->SetHeight(16);
+  }
+  TRect body = G->GetBodyRect();
+  Integer row = 0;
+  while (G->GetSlideRect(row).Bottom <= body.Bottom) ++row;
+  ASSERT_LT(G->GetSlideTop(row) + 15, body.Bottom);
+  Integer before = G->VertScrollBar()->Position();
+  SimulateClick(G, 150, G->GetSlideTop(row) + 15);
+  EXPECT_EQ(G->SelectedCell(), (TPoint{1, row}));
+  EXPECT_EQ(G->VertScrollBar()->Position(), before + 1);
+}
+
 // --- wheel --------------------------------------------------------------------------------------------
 
 TEST_F(MouseTest, WheelTable) {
