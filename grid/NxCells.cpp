@@ -51,6 +51,12 @@ TCellColumn::~TCellColumn() {
 
 void TCellColumn::Grow(std::uint32_t slots) {
   if (slots <= Size) return;
+  // Rows mostly come one at a time: the arrays are extended by a run of slots within the
+  // room they already have (reserved, or left by the last growth), not once per new cell.
+  // Slots past the last one in use are never read; a new row's cells are initialised.
+  constexpr std::size_t kRun = 4096;
+  std::size_t room = Kind.capacity();
+  if (room > slots) slots = static_cast<std::uint32_t>(std::min(room, std::size_t(slots) + kRun));
   Size = slots;
   Kind.resize(slots);
   Flags.resize(slots);
@@ -602,8 +608,17 @@ void TCells::ReserveRows(Integer Count) {
 }
 
 void TCells::AddRow(Integer Count) {
-  std::vector<TCellStyle> styles;
-  for (Integer i = 0; i < ColCount(); ++i) styles.push_back(StyleForColumn(i, false));
+  // The new cells' styles, on the stack for the usual few columns (rows are often added one
+  // at a time).
+  const Integer cols = ColCount();
+  TCellStyle local[16];
+  std::vector<TCellStyle> many;
+  TCellStyle* styles = local;
+  if (cols > 16) {
+    many.resize(static_cast<std::size_t>(cols));
+    styles = many.data();
+  }
+  for (Integer i = 0; i < cols; ++i) styles[i] = StyleForColumn(i, false);
   for (Integer k = 0; k < Count; ++k) {
     TRow* row = NewRow();
     ++FVisibleRowCount;
