@@ -1,6 +1,7 @@
 // Start-up and shut-down of the report engine library.
 #include "report/engine/frxEngineStartup.h"
 
+#include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxClassHooks.h"
 
@@ -25,12 +26,18 @@ void frxEngineStartup() {
     list->SetPrinterIndex(i);
     return true;
   };
+  frxPreviewPagesClass = [](TfrxReport* AReport) -> TfrxCustomPreviewPages* { return new TfrxPreviewPages(AReport); };
+  frxOutlineClass = [](TfrxCustomPreviewPages* APreviewPages) -> TfrxCustomOutline* {
+    return new TfrxOutline(APreviewPages);
+  };
   gStarted = true;
 }
 
 void frxEngineShutdown() {
   if (!gStarted) return;
   frxPrinterHooks() = TfrxPrinterHooks();
+  frxPreviewPagesClass = nullptr;
+  frxOutlineClass = nullptr;
   gStarted = false;
 }
 

@@ -1,0 +1,197 @@
+#pragma once
+// The prepared document: the pages the engine builds, kept as one XML tree in which every
+// placed object is stored only as its differences from a source object (a copy of its
+// template object taken when the run began). Pages are rebuilt as report objects on demand
+// through a small cache, unloaded to a temporary file past a memory limit, drawn on any
+// canvas, and saved and loaded as prepared report files (".fp3"). The tree also holds the
+// outline and the anchors.
+//
+// The ".fp3" file: root "preparedreport" with the children "previewpages" (one element per
+// page: "page" + source page index with alias elements, or a whole "TfrxReportPage" /
+// "TfrxDMPPage"), "outline", "anchors", "logicalpagenumbers", "report" (the report's class
+// with DotMatrixReport, PreviewOptions.OutlineVisible, PreviewOptions.OutlineWidth and
+// ReportOptions.Name), "sourcepages", "dictionary" (alias elements with name="Page<n>.<object>")
+// and "picturecache". Damaged files raise TfrxInvalidXMLException or the platform's
+// conversion and class errors with a message naming what is wrong.
+//
+// The implementation is split: frxPreviewPages.cpp (dictionary, outline, run, source pages,
+// adding pages and objects, numbering, anchors), frxPreviewPages_page.cpp (rebuilding,
+// cache, page edits, appending another report, drawing) and frxPreviewPages_file.cpp
+// (saving and loading).
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "report/engine/frxPictureCache.h"
+#include "report/model/frxClass.h"
+
+// Aliases of source objects: alias -> source name ("Page<n>.<object name>") and object.
+class TfrxDictionary : public TObject {
+  FENWIC_CLASS(TfrxDictionary, TObject)
+ public:
+  TfrxDictionary() = default;
+  ~TfrxDictionary() override = default;
+  void Clear();
+  void Add(const String& Name, const String& SourceName, TObject* Obj);
+  // Adds under CreateUniqueName(Base) and returns that alias.
+  String AddUnique(const String& Base, const String& SourceName, TObject* Obj);
+  // Base + a number not yet used: the number halves from 10000 while Base + number is free
+  // (stopping at 1), then counts up from there to the first free one.
+  String CreateUniqueName(const String& Base) const;
+  // Nil (empty) for a name that is not in the dictionary; names compare ignoring case.
+  TObject* GetObject(const String& Name) const;
+  String GetSourceName(const String& Name) const;
+  Integer Count() const { return static_cast<Integer>(FNames.size()); }
+  // Calls F(alias, source name) in alias order (ignoring case).
+  template <class F>
+  void ForEach(F&& f) const {
+    for (const auto& [key, e] : FNames) f(e.Alias, FSourceNames[static_cast<size_t>(e.Index)].Name);
+  }
+
+ private:
+  struct TCaseLess {
+    bool operator()(const String& A, const String& B) const;
+  };
+  struct TEntry {
+    String Alias;
+    Integer Index;
+  };
+  struct TSource {
+    String Name;
+    TObject* Obj;
+  };
+  const TSource* Find(const String& Name) const;
+  std::map<String, TEntry, TCaseLess> FNames;
+  std::vector<TSource> FSourceNames;
+};
+
+class TfrxPreviewPages;
+
+// The outline: "item" elements (text, page, top) below the document's "outline" element.
+class TfrxOutline : public TfrxCustomOutline {
+  FENWIC_CLASS(TfrxOutline, TfrxCustomOutline)
+ public:
+  explicit TfrxOutline(TfrxCustomPreviewPages* APreviewPages);
+  Integer GetCount() override;
+  void AddItem(const String& Text, Integer Top) override;
+  void LevelDown(Integer Index) override;
+  void LevelRoot() override;
+  void LevelUp() override;
+  void GetItem(Integer Index, String& Text, Integer& Page, Integer& Top) override;
+  // Moves the next sibling of From and its subtree to the next page at NewTop.
+  void ShiftItems(TfrxXMLItem* From, Integer NewTop) override;
+  TfrxXMLItem* GetCurPosition() override;
+  // The document's "outline" element (created when missing).
+  TfrxXMLItem* Root();
+};
+
+class TfrxPreviewPages : public TfrxCustomPreviewPages {
+  FENWIC_CLASS(TfrxPreviewPages, TfrxCustomPreviewPages)
+ public:
+  explicit TfrxPreviewPages(TfrxReport* AReport);
+  ~TfrxPreviewPages() override;
+
+  Integer GetCount() override;
+  // The page rebuilt as report objects (owned by the page cache; nil without pages). An
+  // index out of range raises EListError.
+  TfrxReportPage* GetPage(Integer Index) override;
+  TPoint GetPageSize(Integer Index) override;
+  void Clear() override;
+  void Initialize() override;
+  void AddObject(TfrxComponent* Obj) override;
+  void AddPage(TfrxReportPage* Page) override;
+  void AddSourcePage(TfrxReportPage* Page) override;
+  void AddToSourcePage(TfrxComponent* Obj) override;
+  void BeginPass() override;
+  void ClearFirstPassPages() override;
+  void CutObjects(Integer APosition) override;
+  void Finish() override;
+  void IncLogicalPageNumber() override;
+  void ResetLogicalPageNumber() override;
+  void PasteObjects(Extended X, Extended Y) override;
+  void ShiftAnchors(Integer From, Integer NewTop) override;
+  void AddPicture(TfrxComponent* Picture) override;
+  bool BandExists(TfrxBand* Band) override;
+  Integer GetCurPosition() override;
+  Integer GetAnchorCurPosition() override;
+  Extended GetLastY(Extended ColumnPosition = 0) override;
+  Integer GetLogicalPageNo() override;
+  Integer GetLogicalTotalPages() override;
+  void AddEmptyPage(Integer Index) override;
+  void DeletePage(Integer Index) override;
+  void ModifyPage(Integer Index, TfrxReportPage* Page) override;
+  void DrawPage(Integer Index, TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
+                Extended OffsetY) override;
+  void AddFrom(TfrxReport* Report) override;
+  // Clear, then reads a prepared report. With AllowPartialLoading the unloadable pages stay
+  // in Stream until they are needed, and the document takes Stream over (it frees it, also
+  // when loading fails).
+  void LoadFromStream(TStream* Stream, bool AllowPartialLoading = false) override;
+  void SaveToStream(TStream* Stream) override;
+  bool LoadFromFile(const String& FileName, bool ExceptionIfNotFound = false) override;
+  // Writes FileName + ".tmp" and renames it, so a failed save keeps the old file.
+  void SaveToFile(const String& FileName) override;
+  void AddAnchor(const String& Text) override;
+  Integer GetAnchorPage(const String& Text) override;
+
+  void UpdatePageDimensions(TfrxReportPage* Page, Extended Width, Extended Height);
+  // The last anchor whose text equals Text ignoring case; nil when none.
+  TfrxXMLItem* FindAnchor(const String& Text);
+
+  TfrxXMLDocument* XMLDoc() const { return FXMLDoc.get(); }
+  TfrxDictionary* Dictionary() const { return FDictionary.get(); }
+  TfrxPictureCache* PictureCache() const { return FPictureCache.get(); }
+  Integer SourcePageCount() const { return static_cast<Integer>(FSourcePages.size()); }
+  TfrxReportPage* SourcePages(Integer Index) const { return FSourcePages[static_cast<size_t>(Index)].get(); }
+  // Number of rebuilt pages held by the page cache.
+  Integer PageCacheCount() const { return static_cast<Integer>(FPageCache.size()); }
+  Int64 XMLSize() const { return FXMLSize; }
+
+  Integer FCopyNo = 0;
+  Extended FPrintScale = 1;
+
+ private:
+  struct TCacheEntry {
+    Integer Index;
+    std::unique_ptr<TfrxReportPage> Page;
+  };
+  // The root's child of that name (created when missing).
+  TfrxXMLItem* RootChild(const String& Name);
+  TfrxXMLItem* PagesItem();
+  TfrxXMLItem* CurPageItem();
+  void ClearPageCache();
+  // Drops the least recently used page: its element is unloaded again when allowed.
+  void DropCachedPage();
+  TfrxReportPage* RebuildPage(Integer Index);
+  void RebuildObjects(TfrxXMLItem* Item, TfrxComponent* Parent, class TfrxXMLSerializer& xs, Integer Depth);
+  // The source page whose template is Page, -1 when none.
+  Integer SourcePageIndexOf(TfrxComponent* Page) const;
+  // The source page numbered by a "page" + N element name; nil when the name is not one.
+  TfrxReportPage* SourcePageOfElement(const String& Name, Integer& N) const;
+  void DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePage);
+  void CopySourceObject(TfrxComponent* Template, TfrxComponent* Copy);
+  void ProgressStart();
+  void Progress(Integer Value);
+  void ProgressStop();
+  bool EngineRunning() const;
+  bool FinalPass() const;
+  void RebuildSourcePagesAndDictionary(bool OldFormat);
+
+  std::unique_ptr<TfrxXMLDocument> FXMLDoc;
+  TfrxXMLItem* FPagesItem = nullptr;
+  std::vector<std::unique_ptr<TfrxReportPage>> FSourcePages;
+  std::unique_ptr<TfrxDictionary> FDictionary;
+  std::unique_ptr<TfrxPictureCache> FPictureCache;
+  std::vector<TCacheEntry> FPageCache;
+  Int64 FXMLSize = 0;
+  Integer FFirstPageIndex = 0, FFirstObjectIndex = 0, FFirstOutlineIndex = 0;
+  Integer FLogicalPageN = 0;
+  Extended FLastY = 0;
+  TStream* FTempStream = nullptr;
+  bool FAllowPartialLoading = false;
+  bool FOldFormat = false;
+};
+
+// The outline entries ("item" elements) are nested at most this deep when copied or
+// shifted; deeper subtrees of a damaged file are left out.
+constexpr Integer frxMaxOutlineDepth = 256;
