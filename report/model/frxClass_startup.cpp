@@ -27,7 +27,6 @@ std::function<void(const char* Step)> frxStartupTrace;
 
 void frxFreeHiddenParentForm();
 void frxForgetGlobalDataSets();
-void frxRegisterViewClasses();
 
 namespace {
 
@@ -68,11 +67,13 @@ void frxClassStartup() {
   Trace("PNG_OLD");
   // 2. The streaming class group: the bases whose descendants form resources name.
   RegisterClasses({TfrxComponent::StaticClass(), TfrxDBComponents::StaticClass(), TfrxCustomCrypter::StaticClass(),
-                   TfrxCustomCompressor::StaticClass(), TfrxCustomExportFilter::StaticClass()});
+                   TfrxCustomCompressor::StaticClass(), TfrxCustomExportFilter::StaticClass(),
+                   TfrxFrame::StaticClass(), TfrxHighlight::StaticClass(), TfrxStyleItem::StaticClass()});
   Trace("ClassGroup");
-  // 3. The template lock, then the dataset list with its own lock.
+  // 3. The template lock, then the dataset list with its own lock, and the global variables.
   frxReportLock = new std::recursive_mutex();
   frxGlobalDataSets = new TfrxGlobalDataSetList();
+  frxGlobalVariables = new TfrxVariables();
   Trace("Locks");
   // 4. The hidden parent form.
   GetHiddenParentForm();
@@ -82,17 +83,19 @@ void frxClassStartup() {
   LoadCursor(crZoom, "frxZOOM", 12, 12);
   LoadCursor(crFormat, "frxFORMAT", 2, 1);
   Trace("Cursors");
-  // 6. The report classes that templates name (each part of the model adds its own).
-  RegisterClasses({TfrxChild::StaticClass(), TfrxColumnFooter::StaticClass(), TfrxColumnHeader::StaticClass(),
-                   TfrxCustomMemoView::StaticClass(), TfrxMasterData::StaticClass(), TfrxDetailData::StaticClass(),
-                   TfrxSubdetailData::StaticClass(), TfrxDataBand4::StaticClass(), TfrxDataBand5::StaticClass(),
-                   TfrxDataBand6::StaticClass(), TfrxDialogPage::StaticClass(), TfrxFooter::StaticClass(),
-                   TfrxGroupFooter::StaticClass(), TfrxGroupHeader::StaticClass(), TfrxHeader::StaticClass(),
-                   TfrxMemoView::StaticClass(), TfrxOverlay::StaticClass(), TfrxPageFooter::StaticClass(),
-                   TfrxPageHeader::StaticClass(), TfrxReport::StaticClass(), TfrxReportPage::StaticClass(),
-                   TfrxReportSummary::StaticClass(), TfrxReportTitle::StaticClass(), TfrxSubreport::StaticClass(),
-                   TfrxSysMemoView::StaticClass(), TfrxDataPage::StaticClass(), TfrxNullBand::StaticClass()});
-  frxRegisterViewClasses();
+  // 6. The report classes that templates name, in this order.
+  RegisterClasses({TfrxChild::StaticClass(),         TfrxColumnFooter::StaticClass(),  TfrxColumnHeader::StaticClass(),
+                   TfrxCustomMemoView::StaticClass(), TfrxMasterData::StaticClass(),    TfrxDetailData::StaticClass(),
+                   TfrxSubdetailData::StaticClass(),  TfrxDataBand4::StaticClass(),     TfrxDataBand5::StaticClass(),
+                   TfrxDataBand6::StaticClass(),      TfrxDialogPage::StaticClass(),    TfrxFooter::StaticClass(),
+                   TfrxFrame::StaticClass(),          TfrxGroupFooter::StaticClass(),   TfrxGroupHeader::StaticClass(),
+                   TfrxHeader::StaticClass(),         TfrxHighlight::StaticClass(),     TfrxLineView::StaticClass(),
+                   TfrxMemoView::StaticClass(),       TfrxOverlay::StaticClass(),       TfrxPageFooter::StaticClass(),
+                   TfrxPageHeader::StaticClass(),     TfrxPictureView::StaticClass(),   TfrxReport::StaticClass(),
+                   TfrxReportPage::StaticClass(),     TfrxReportSummary::StaticClass(), TfrxReportTitle::StaticClass(),
+                   TfrxShapeView::StaticClass(),      TfrxSubreport::StaticClass(),     TfrxSysMemoView::StaticClass(),
+                   TfrxStyleItem::StaticClass(),      TfrxNullBand::StaticClass(),      TfrxCustomLineView::StaticClass(),
+                   TfrxDataPage::StaticClass()});
   Trace("Classes");
   // 7. The script engine's messages from the string table.
   GetResourceTable()->UpdateFSResources();
@@ -115,6 +118,8 @@ void frxClassShutdown() {
   Trace("UnregisterPNG");
   delete frxReportLock;
   frxReportLock = nullptr;
+  delete frxGlobalVariables;
+  frxGlobalVariables = nullptr;
   frxForgetGlobalDataSets();
   delete frxGlobalDataSets;
   frxGlobalDataSets = nullptr;

@@ -234,4 +234,27 @@ TEST(Template, ClearSettingsStoreAndFolder) {
   report.SelectPrinter();
 }
 
+TEST(Template, ModelStartUpRegistersTheTemplateClassesAndGlobalVariables) {
+  frxClassShutdown();
+  EXPECT_EQ(frxGlobalVariables, nullptr);
+  frxClassStartup();
+  ASSERT_NE(frxGlobalVariables, nullptr);
+  const char16_t* names[] = {
+      u"TfrxChild",       u"TfrxColumnFooter", u"TfrxColumnHeader",  u"TfrxCustomMemoView", u"TfrxMasterData",
+      u"TfrxDetailData",  u"TfrxSubdetailData", u"TfrxDataBand4",    u"TfrxDataBand5",      u"TfrxDataBand6",
+      u"TfrxDialogPage",  u"TfrxFooter",       u"TfrxFrame",         u"TfrxGroupFooter",    u"TfrxGroupHeader",
+      u"TfrxHeader",      u"TfrxHighlight",    u"TfrxLineView",      u"TfrxMemoView",       u"TfrxOverlay",
+      u"TfrxPageFooter",  u"TfrxPageHeader",   u"TfrxPictureView",   u"TfrxReport",         u"TfrxReportPage",
+      u"TfrxReportSummary", u"TfrxReportTitle", u"TfrxShapeView",    u"TfrxSubreport",      u"TfrxSysMemoView",
+      u"TfrxStyleItem",   u"TfrxNullBand",     u"TfrxCustomLineView", u"TfrxDataPage"};
+  for (const char16_t* n : names) {
+    TClass c = GetClass(n);
+    ASSERT_NE(c, nullptr) << U8(n);
+    EXPECT_EQ(U8(c->Name), U8(n));
+  }
+  // The script engine's messages come from the string table once a report exists.
+  TfrxReport report(nullptr);
+  EXPECT_FALSE(GetResourceTable()->Get(u"SIdUndeclared").empty());
+}
+
 }  // namespace
