@@ -1,6 +1,7 @@
 #include "report/export/frxCrypto.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/rtl/SysUtils.h"
@@ -229,18 +230,35 @@ void SHA1CompressPortable(std::uint32_t State[5], const Byte* Blocks, std::size_
 }
 }  // namespace
 
-// The processor's SHA instructions where it has them (frxCrypto_x86.cpp).
+// The processor's SHA and AES instructions where it has them (frxCrypto_x86.cpp).
 bool frxCryptoHaveSHA1Instructions();
 void frxCryptoSHA1CompressX86(std::uint32_t State[5], const Byte* Blocks, std::size_t Count);
+bool frxCryptoHaveAESInstructions();
+void frxCryptoAESEncryptX86(const std::uint32_t* Keys, int Rounds, void* Output, const void* Input);
+void frxCryptoAESDecryptX86(const std::uint32_t* Keys, int Rounds, void* Output, const void* Input);
 
 namespace {
-using TSHA1Compress = void (*)(std::uint32_t*, const Byte*, std::size_t);
-TSHA1Compress SHA1Compress() {
-  static const TSHA1Compress f =
-      frxCryptoHaveSHA1Instructions() ? &frxCryptoSHA1CompressX86 : &SHA1CompressPortable;
-  return f;
+// Whether the instruction-based paths may run; tests switch them off to check the portable
+// code on processors that have the instructions.
+std::atomic<bool> gInstructionsAllowed{true};
+
+bool UseSHA1Instructions() {
+  static const bool have = frxCryptoHaveSHA1Instructions();
+  return have && gInstructionsAllowed.load(std::memory_order_relaxed);
+}
+bool UseAESInstructions() {
+  static const bool have = frxCryptoHaveAESInstructions();
+  return have && gInstructionsAllowed.load(std::memory_order_relaxed);
+}
+void SHA1Compress(std::uint32_t State[5], const Byte* Blocks, std::size_t Count) {
+  if (UseSHA1Instructions())
+    frxCryptoSHA1CompressX86(State, Blocks, Count);
+  else
+    SHA1CompressPortable(State, Blocks, Count);
 }
 }  // namespace
+
+void frxCryptoAllowInstructions(bool Allowed) { gInstructionsAllowed = Allowed; }
 
 // The portable compression, for tests that compare it with the instruction-based one.
 void frxCryptoSHA1CompressPortable(std::uint32_t State[5], const Byte* Blocks, std::size_t Count) {
@@ -258,9 +276,9 @@ void TCryptoSHA1::Reset() {
   FState[4] = 0xC3D2E1F0;
 }
 
-void TCryptoSHA1::ProcessChunk(const Byte* Chunk) { SHA1Compress()(FState, Chunk, 1); }
+void TCryptoSHA1::ProcessChunk(const Byte* Chunk) { SHA1Compress(FState, Chunk, 1); }
 void TCryptoSHA1::ProcessChunks(const Byte* Chunks, std::size_t Count) {
-  SHA1Compress()(FState, Chunks, Count);
+  SHA1Compress(FState, Chunks, Count);
 }
 
 void TCryptoSHA1::GetDigest(void* Digest, Integer Size) {
@@ -309,6 +327,11 @@ void TCryptoWhirlpool::Reset() {
 
 void TCryptoWhirlpool::ProcessChunk(const Byte* Chunk) { ProcessChunks(Chunk, 1); }
 
+// The rounds are eight independent table look-ups per row; vectorising them into gathers
+// makes them about three times slower, so the compiler is told not to.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
 void TCryptoWhirlpool::ProcessChunks(const Byte* Chunks, std::size_t Count) {
   for (; Count; --Count, Chunks += 64) {
     std::uint64_t block[8], K[8], state[8], L[8];
@@ -427,6 +450,7 @@ void TCryptoAES::EncryptState(TCryptoAESMatrix& State) const { Encrypt(State.dat
 void TCryptoAES::DecryptState(TCryptoAESMatrix& State) const { Decrypt(State.data(), State.data()); }
 
 void TCryptoAES::Encrypt(void* Output, const void* Input) const {
+  if (UseAESInstructions()) return frxCryptoAESEncryptX86(FEncWords.data(), FNr, Output, Input);
   const Byte* in = static_cast<const Byte*>(Input);
   const std::uint32_t* rk = FEncWords.data();
   const auto& T = AESTe;
@@ -461,6 +485,7 @@ void TCryptoAES::Encrypt(void* Output, const void* Input) const {
 }
 
 void TCryptoAES::Decrypt(void* Output, const void* Input) const {
+  if (UseAESInstructions()) return frxCryptoAESDecryptX86(FDecWords.data(), FNr, Output, Input);
   const Byte* in = static_cast<const Byte*>(Input);
   const std::uint32_t* rk = FDecWords.data();
   const auto& T = AESTd;

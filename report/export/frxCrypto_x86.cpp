@@ -1,5 +1,5 @@
-// SHA-1 compression with the processor's SHA extensions, chosen at run time when the
-// processor has them; elsewhere the portable compression of frxCrypto.cpp runs.
+// SHA-1 compression and AES blocks with the processor's SHA and AES extensions, chosen at run
+// time when the processor has them; elsewhere the portable code of frxCrypto.cpp runs.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -18,6 +18,34 @@ bool frxCryptoHaveSHA1Instructions() {
   if (__get_cpuid_max(0, nullptr) < 7) return false;
   __cpuid_count(7, 0, a, b, c, d);
   return (b >> 29) & 1;
+}
+
+bool frxCryptoHaveAESInstructions() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  return ((c >> 25) & 1) && ((d >> 26) & 1);  // AES-NI and SSE2
+}
+
+// One block through the expanded keys (FNr + 1 round keys of 16 bytes, in the byte order of
+// the state); decryption takes the keys of the equivalent inverse cipher.
+__attribute__((target("aes,sse2"))) void frxCryptoAESEncryptX86(const std::uint32_t* Keys,
+                                                                 int Rounds, void* Output,
+                                                                 const void* Input) {
+  const __m128i* k = reinterpret_cast<const __m128i*>(Keys);
+  __m128i s = _mm_xor_si128(_mm_loadu_si128(static_cast<const __m128i*>(Input)), _mm_loadu_si128(k));
+  for (int r = 1; r < Rounds; ++r) s = _mm_aesenc_si128(s, _mm_loadu_si128(k + r));
+  s = _mm_aesenclast_si128(s, _mm_loadu_si128(k + Rounds));
+  _mm_storeu_si128(static_cast<__m128i*>(Output), s);
+}
+
+__attribute__((target("aes,sse2"))) void frxCryptoAESDecryptX86(const std::uint32_t* Keys,
+                                                                 int Rounds, void* Output,
+                                                                 const void* Input) {
+  const __m128i* k = reinterpret_cast<const __m128i*>(Keys);
+  __m128i s = _mm_xor_si128(_mm_loadu_si128(static_cast<const __m128i*>(Input)), _mm_loadu_si128(k));
+  for (int r = 1; r < Rounds; ++r) s = _mm_aesdec_si128(s, _mm_loadu_si128(k + r));
+  s = _mm_aesdeclast_si128(s, _mm_loadu_si128(k + Rounds));
+  _mm_storeu_si128(static_cast<__m128i*>(Output), s);
 }
 
 namespace {
@@ -74,5 +102,8 @@ __attribute__((target("sha,sse4.1"))) void frxCryptoSHA1CompressX86(std::uint32_
 
 bool frxCryptoHaveSHA1Instructions() { return false; }
 void frxCryptoSHA1CompressX86(std::uint32_t*, const Byte*, std::size_t) {}
+bool frxCryptoHaveAESInstructions() { return false; }
+void frxCryptoAESEncryptX86(const std::uint32_t*, int, void*, const void*) {}
+void frxCryptoAESDecryptX86(const std::uint32_t*, int, void*, const void*) {}
 
 #endif

@@ -116,7 +116,8 @@ TEST(PdfSecurity, SameValuesAsQpdf) {
   if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (scripts/install-deps.sh installs it)";
   TTempDir dir;
   const fs::path plain = dir.path / "plain.pdf", enc = dir.path / "enc.pdf";
-  WriteFile(plain, MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+  WriteFile(plain, MakePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"},
                            ""));
   struct Case {
@@ -125,7 +126,8 @@ TEST(PdfSecurity, SameValuesAsQpdf) {
       {"user", "owner", "--print=full --modify=none --extract=y --annotate=n"},
       {"", "owner", "--print=none --modify=none --extract=n --annotate=n"},
       {"onlyuser", "", ""},  // qpdf, like this code, then takes the user password as owner's
-      {"a password of forty characters, no less.", "another one that is longer than 32 bytes", "--extract=n"},
+      {"a password of forty characters, no less.", "another one that is longer than 32 bytes",
+       "--extract=n"},
       {"(\\)\r\n", "x", "--print=low"},
   };
   for (const Case& c : cases) {
@@ -135,14 +137,17 @@ TEST(PdfSecurity, SameValuesAsQpdf) {
     // be valid text qpdf writes it as text, and the file is made again with a new identifier.
     for (int attempt = 0; attempt < 5; ++attempt) {
       fs::remove(enc);
-      const int rc = Shell("qpdf --allow-weak-crypto --encrypt " + Quote(c.user) + " " + Quote(c.owner) +
-                         " 128 --use-aes=n " + c.perms + " -- " + plain.string() + " " + enc.string() +
-                         " 2>/dev/null");
+      const int rc = Shell("qpdf --allow-weak-crypto --encrypt " + Quote(c.user) + " " +
+                           Quote(c.owner) + " 128 --use-aes=n " + c.perms + " -- " +
+                           plain.string() + " " + enc.string() + " 2>/dev/null");
       ASSERT_TRUE(rc == 0 || rc == 3) << rc;
       const std::string pw = c.owner.empty() ? c.user : c.owner;
-      ASSERT_TRUE(Shell("qpdf --json --show-encryption-key --password=" + Quote(pw) + " " + enc.string(), &json) == 0 ||
-                  !json.empty());
-      if (JsonString(json, "/O").rfind("b:", 0) == 0 && JsonString(json, "/U").rfind("b:", 0) == 0) break;
+      ASSERT_TRUE(
+          Shell("qpdf --json --show-encryption-key --password=" + Quote(pw) + " " + enc.string(),
+                &json) == 0 ||
+          !json.empty());
+      if (JsonString(json, "/O").rfind("b:", 0) == 0 && JsonString(json, "/U").rfind("b:", 0) == 0)
+        break;
     }
     // "/ID": [ "b:<32 digits>", ... ]
     const std::size_t idAt = json.find("\"b:", json.find("\"/ID\": ["));
@@ -169,7 +174,8 @@ TEST(PdfSecurity, SameValuesAsQpdf) {
 TEST(PdfSecurity, QpdfOpensAProtectedFile) {
   if (!HaveQpdf()) GTEST_SKIP() << "qpdf is not installed (scripts/install-deps.sh installs it)";
   TTempDir dir;
-  const AnsiString fileID = frxPDFFileIDOfGUID(StringToGUID(u"{01234567-89AB-CDEF-0123-456789ABCDEF}"));
+  const AnsiString fileID =
+      frxPDFFileIDOfGUID(StringToGUID(u"{01234567-89AB-CDEF-0123-456789ABCDEF}"));
   AnsiString owner = "owner";
   const Integer P = frxPDFPermissionValue({ePrint, eCopy});
   const TfrxPDFEncryptionState st = frxPDFPrepareEncryption(owner, "user", P, fileID);
@@ -183,14 +189,16 @@ TEST(PdfSecurity, QpdfOpensAProtectedFile) {
   EXPECT_EQ(dst.Size(), static_cast<Int64>(content.size()));
   const std::string encTitle = frxPDFEncryptString(st.EncKey, 4, title);
 
-  const std::string pdf = MakePdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 5 0 R >>",
-       "<< /Title (" + encTitle + ") >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\r\nstream\r\n" + dst.Bytes() + "\r\nendstream"},
-      "/Info 4 0 R /ID [<" + fileID + "><" + fileID +
-          ">] /Encrypt << /Filter /Standard /V 2 /R 3 /Length 128 /P " + std::to_string(P) + " /O (" +
-          frxPDFEscapeString(st.OPass) + ") /U (" + frxPDFEscapeString(st.UPass) + ") >>");
+  const std::string pdf =
+      MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 5 0 R >>",
+               "<< /Title (" + encTitle + ") >>",
+               "<< /Length " + std::to_string(content.size()) + " >>\r\nstream\r\n" + dst.Bytes() +
+                   "\r\nendstream"},
+              "/Info 4 0 R /ID [<" + fileID + "><" + fileID +
+                  ">] /Encrypt << /Filter /Standard /V 2 /R 3 /Length 128 /P " + std::to_string(P) +
+                  " /O (" + frxPDFEscapeString(st.OPass) + ") /U (" + frxPDFEscapeString(st.UPass) +
+                  ") >>");
   const fs::path file = dir.path / "protected.pdf";
   WriteFile(file, pdf);
 
@@ -199,10 +207,17 @@ TEST(PdfSecurity, QpdfOpensAProtectedFile) {
   EXPECT_NE(Shell("qpdf --check " + file.string() + " 2>&1", &out), 0) << out;
   for (const char* pw : {"user", "owner"}) {
     SCOPED_TRACE(pw);
-    EXPECT_EQ(Shell("qpdf --password=" + std::string(pw) + " --check " + file.string() + " 2>&1", &out), 0) << out;
-    EXPECT_EQ(Shell("qpdf --password=" + std::string(pw) + " --show-object=4 " + file.string(), &out), 0);
+    EXPECT_EQ(
+        Shell("qpdf --password=" + std::string(pw) + " --check " + file.string() + " 2>&1", &out),
+        0)
+        << out;
+    EXPECT_EQ(
+        Shell("qpdf --password=" + std::string(pw) + " --show-object=4 " + file.string(), &out), 0);
     EXPECT_NE(out.find("(" + title + ")"), std::string::npos) << out;
-    EXPECT_EQ(Shell("qpdf --password=" + std::string(pw) + " --show-object=5 --filtered-stream-data " + file.string(), &out), 0);
+    EXPECT_EQ(Shell("qpdf --password=" + std::string(pw) +
+                        " --show-object=5 --filtered-stream-data " + file.string(),
+                    &out),
+              0);
     EXPECT_EQ(out, content);
   }
   EXPECT_EQ(Shell("qpdf --password=owner --show-encryption " + file.string(), &out), 0);
@@ -245,21 +260,25 @@ TEST(PdfSecurity, PasswordPaddingAndCodePage) {
     frxPDFPasswordToAnsi(u"\u043F\u0430\u0440\u043E\u043B\u044C");
     ADD_FAILURE() << "a Cyrillic password was taken in cp1252";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), u"The password contains characters that cannot be used in a PDF password");
+    EXPECT_EQ(e.Message(),
+              u"The password contains characters that cannot be used in a PDF password");
   }
   // "?" itself is an ordinary character.
   EXPECT_EQ(frxPDFPasswordToAnsi(u"a?b"), "a?b");
   SetACP(1251);
-  EXPECT_EQ(frxPDFPasswordToAnsi(u"\u043F\u0430\u0440\u043E\u043B\u044C"), "\xEF\xE0\xF0\xEE\xEB\xFC");
+  EXPECT_EQ(frxPDFPasswordToAnsi(u"\u043F\u0430\u0440\u043E\u043B\u044C"),
+            "\xEF\xE0\xF0\xEE\xEB\xFC");
   SetACP(acp);
 }
 
 TEST(PdfSecurity, OnlyUserPasswordAndBadIdentifier) {
   AnsiString owner;
-  const TfrxPDFEncryptionState a = frxPDFPrepareEncryption(owner, "secret", -4, "0123456789abcdef0123456789ABCDEF");
+  const TfrxPDFEncryptionState a =
+      frxPDFPrepareEncryption(owner, "secret", -4, "0123456789abcdef0123456789ABCDEF");
   EXPECT_EQ(owner, "secret");
   AnsiString same = "secret";
-  EXPECT_EQ(frxPDFPrepareEncryption(same, "secret", -4, "0123456789abcdef0123456789ABCDEF").OPass, a.OPass);
+  EXPECT_EQ(frxPDFPrepareEncryption(same, "secret", -4, "0123456789abcdef0123456789ABCDEF").OPass,
+            a.OPass);
   EXPECT_EQ(a.UPass.size(), 32u);
   EXPECT_EQ(a.UPass.substr(16), std::string(16, '\0'));
   for (const char* bad : {"", "0123456789abcdef", "0123456789abcdef0123456789abcdeg"}) {
@@ -293,11 +312,14 @@ TEST(PdfSecurity, ObjectKeyAndEscapedStrings) {
   TfrxRC4 rc4;
   const std::array<Byte, 16> k7 = frxPDFObjectKey(key, 7);
   rc4.Start(k7.data(), 16);
-  rc4.Crypt(reinterpret_cast<const Byte*>(stream.data()), reinterpret_cast<Byte*>(stream.data()), 7);
+  rc4.Crypt(reinterpret_cast<const Byte*>(stream.data()), reinterpret_cast<Byte*>(stream.data()),
+            7);
   const std::string wanted("\x0D\x0A\x28\x29\x5C\x00\x41", 7);
   std::string plain(7, '\0');
   for (int i = 0; i < 7; ++i) plain[i] = static_cast<char>(stream[i] ^ wanted[i]);
-  EXPECT_EQ(frxPDFEncryptString(key, 7, plain), std::string("\\r\\n\\(\\)\\\\\x00" "A", 12));
+  EXPECT_EQ(frxPDFEncryptString(key, 7, plain), std::string("\\r\\n\\(\\)\\\\\x00"
+                                                            "A",
+                                                            12));
 
   // Streams: same length, and encrypting again gives the plain bytes back.
   TMemoryStream src, once, twice;
