@@ -94,6 +94,19 @@ struct MixedKey {
   std::uint32_t Row;
 };
 
+// The first four UTF-16 units of a text, the first in the highest bits; shorter texts are
+// padded with zeros, so prefixes order as the texts do wherever they differ.
+struct PrefixKey {
+  std::uint64_t Prefix;
+  std::uint32_t Row;
+};
+
+std::uint64_t TextPrefix(const String& s) {
+  std::uint64_t p = 0;
+  for (std::size_t i = 0; i < 4; ++i) p = (p << 16) | (i < s.size() ? static_cast<std::uint16_t>(s[i]) : 0u);
+  return p;
+}
+
 struct IPKey {
   Integer P[4];
   std::uint32_t Row;
@@ -244,19 +257,27 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
           texts[r] = &owned[r];
         }
       }
+      if (ASortType != stUnicodeAlphabetic) {
+        // Ordinal orders compare the first four characters packed in one number first, so
+        // most comparisons touch no text; equal prefixes compare the texts.
+        std::vector<PrefixKey> keys(n);
+        for (std::uint32_t r = 0; r < n; ++r) keys[r] = {TextPrefix(*texts[r]), r};
+        auto less = [&](const PrefixKey& a, const PrefixKey& b) {
+          if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+          return a.Row != b.Row && *texts[a.Row] < *texts[b.Row];
+        };
+        if (desc) MergeSort(keys, [&](const PrefixKey& a, const PrefixKey& b) { return less(b, a); });
+        else MergeSort(keys, less);
+        finish(keys);
+        break;
+      }
       std::vector<std::uint32_t> keys(n);
       for (std::uint32_t r = 0; r < n; ++r) keys[r] = r;
-      if (ASortType == stUnicodeAlphabetic) {
-        auto less = [&](std::uint32_t a, std::uint32_t b) {
-          Integer c = AnsiCompareStr(*texts[a], *texts[b]);
-          return desc ? c > 0 : c < 0;
-        };
-        MergeSort(keys, less);
-      } else if (desc) {
-        MergeSort(keys, [&](std::uint32_t a, std::uint32_t b) { return *texts[a] > *texts[b]; });
-      } else {
-        MergeSort(keys, [&](std::uint32_t a, std::uint32_t b) { return *texts[a] < *texts[b]; });
-      }
+      auto less = [&](std::uint32_t a, std::uint32_t b) {
+        Integer c = AnsiCompareStr(*texts[a], *texts[b]);
+        return desc ? c > 0 : c < 0;
+      };
+      MergeSort(keys, less);
       order = std::move(keys);
       break;
     }

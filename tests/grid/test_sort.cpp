@@ -43,6 +43,12 @@ TEST_F(SortTest, OrdersBySortType) {
   } cases[] = {
       {"ordinal", ctString, {u"b", u"B", u"a", u"10", u"9"}, stAlphabetic, skAscending, u"10|9|B|a|b"},
       {"ordinal desc", ctString, {u"b", u"B", u"a"}, stAlphabetic, skDescending, u"b|a|B"},
+      // Texts that share their first four characters, are shorter than four, or hold
+      // characters above the ASCII range (compared as unsigned code units).
+      {"ordinal long", ctString, {u"abcdz", u"abcda", u"abc", u"abcd", u"\u00e9t\u00e9", u"ab", u"\uffffa", u""},
+       stAlphabetic, skAscending, u"|ab|abc|abcd|abcda|abcdz|\u00e9t\u00e9|\uffffa"},
+      {"ordinal long desc stable", ctString, {u"abcdz", u"abcda", u"abcdz", u"abc"}, stAlphabetic, skDescending,
+       u"abcdz|abcdz|abcda|abc"},
       {"case-insensitive stable", ctString, {u"b", u"B", u"a", u"A"}, stCaseInsensitive, skAscending,
        u"a|A|b|B"},
       {"numeric text", ctString, {u"10", u"9", u"2.5", u"-1"}, stNumeric, skAscending, u"-1|2.5|9|10"},
