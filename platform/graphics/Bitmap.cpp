@@ -447,6 +447,37 @@ std::uint32_t Get32(const TBytes& b, size_t at) {
          (std::uint32_t(b[at + 3]) << 24);
 }
 
+// The decoder reads the fourth byte of an uncompressed 32-bit pixel as padding, but a 32-bit
+// bitmap written by TBitmap keeps its alpha there: when the file carries any alpha (a byte
+// that is not zero), the decoded image takes it back. A file whose fourth bytes are all zero
+// is an opaque picture and stays opaque.
+void RestoreFileAlpha(const TBytes& data, QImage& img) {
+  if (data.size() < 54 || img.format() != QImage::Format_ARGB32) return;
+  const std::uint32_t hdr = Get32(data, 14);
+  if (hdr < 40 || Get32(data, 30) != 0) return;  // compressed or with bit fields: the decoder's own
+  const std::int64_t w = std::int32_t(Get32(data, 18)), h = std::int32_t(Get32(data, 22));
+  const std::int64_t rows = h < 0 ? -h : h;
+  if (w != img.width() || rows != img.height() || w <= 0) return;
+  const std::uint64_t offset = Get32(data, 10), rowBytes = std::uint64_t(w) * 4;
+  if (offset > data.size() || rowBytes * std::uint64_t(rows) > data.size() - offset) return;
+  auto fileRow = [&](std::int64_t y) { return data.data() + offset + rowBytes * std::uint64_t(h < 0 ? y : rows - 1 - y); };
+  bool any = false;
+  for (std::int64_t y = 0; y < rows && !any; ++y) {
+    const Byte* p = fileRow(y);
+    for (std::int64_t x = 0; x < w; ++x)
+      if (p[4 * x + 3]) {
+        any = true;
+        break;
+      }
+  }
+  if (!any) return;
+  for (std::int64_t y = 0; y < rows; ++y) {
+    const Byte* p = fileRow(y);
+    auto* d = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
+    for (std::int64_t x = 0; x < w; ++x) d[x] = (d[x] & 0x00FFFFFFu) | (QRgb(p[4 * x + 3]) << 24);
+  }
+}
+
 }  // namespace
 
 void TBitmap::LoadFromStream(TStream* stream) {
@@ -503,6 +534,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
   } else if (bitCount == 32) {
     pf = pf32bit;
     img = img.convertToFormat(QImage::Format_ARGB32);
+    RestoreFileAlpha(data, img);
   } else {
     pf = pf24bit;
     img = img.convertToFormat(QImage::Format_BGR888);

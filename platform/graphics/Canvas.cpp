@@ -383,28 +383,30 @@ bool RopFor(TPenMode mode, QColor& color, QPainter::CompositionMode& cm) {
 
 // Pixels of one-pixel lines, grouped into rectangles: a run along a row or down a column
 // is one rectangle, so a long vertical or steep line costs as little as a horizontal one.
+// A band of parallel lines adds a rectangle across the band for each step; those merge
+// the same way when they share their extent across the band.
 class TPixelSink {
  public:
-  void Add(int x, int y) {
+  void Add(int x, int y) { AddRect(x, y, x + 1, y + 1); }
+  void AddRect(int x0, int y0, int x1, int y1) {
     if (FHave) {
-      const bool row = FY1 - FY0 == 1, column = FX1 - FX0 == 1;
-      if (row && y == FY0 && (x == FX1 || x + 1 == FX0)) {
-        if (x == FX1) ++FX1;
-        else --FX0;
+      if (y0 == FY0 && y1 == FY1 && (x0 == FX1 || x1 == FX0)) {
+        if (x0 == FX1) FX1 = x1;
+        else FX0 = x0;
         return;
       }
-      if (column && x == FX0 && (y == FY1 || y + 1 == FY0)) {
-        if (y == FY1) ++FY1;
-        else --FY0;
+      if (x0 == FX0 && x1 == FX1 && (y0 == FY1 || y1 == FY0)) {
+        if (y0 == FY1) FY1 = y1;
+        else FY0 = y0;
         return;
       }
     }
     Flush();
     FHave = true;
-    FX0 = x;
-    FX1 = x + 1;
-    FY0 = y;
-    FY1 = y + 1;
+    FX0 = x0;
+    FX1 = x1;
+    FY0 = y0;
+    FY1 = y1;
   }
   void Flush() {
     if (FHave) Rects.push_back(QRect(FX0, FY0, FX1 - FX0, FY1 - FY0));
@@ -416,6 +418,51 @@ class TPixelSink {
   bool FHave = false;
   int FX0 = 0, FX1 = 0, FY0 = 0, FY1 = 0;
 };
+
+// The pixels of the one-pixel line from A to B (the last pixel left out) whose position lies
+// within [L, R] x [T, B]: Visit(k, x, y) for step k. Only those steps are visited, so that a
+// line far longer than the surface (from a damaged or huge picture) costs no more than one
+// across it. Returns the number of steps of the whole line.
+template <class TVisit>
+long long WalkLine(TPoint a, TPoint b, long long L, long long T, long long R, long long B, TVisit&& visit) {
+  long long dx = (long long)b.X - a.X, dy = (long long)b.Y - a.Y;
+  long long adx = std::llabs(dx), ady = std::llabs(dy);
+  long long steps = std::max(adx, ady);
+  if (steps == 0) return 0;
+  bool xMajor = adx >= ady;
+  long long major0 = xMajor ? a.X : a.Y, sMajor = (xMajor ? dx : dy) > 0 ? 1 : -1;
+  long long minor0 = xMajor ? a.Y : a.X, dMinor = xMajor ? dy : dx;
+  long long lo = xMajor ? L : T, hi = xMajor ? R : B;
+  // Steps whose major coordinate lies in [lo, hi].
+  long long k0 = 0, k1 = steps - 1;
+  if (sMajor > 0) {
+    k0 = std::max(k0, lo - major0);
+    k1 = std::min(k1, hi - major0);
+  } else {
+    k0 = std::max(k0, major0 - hi);
+    k1 = std::min(k1, major0 - lo);
+  }
+  // And whose minor coordinate lies near [lo2, hi2] (the minor moves at most one a step).
+  long long lo2 = xMajor ? T : L, hi2 = xMajor ? B : R;
+  if (dMinor != 0 && k0 <= k1) {
+    // minor(k) ~ minor0 + k * dMinor / steps
+    auto kAt = [&](long long m) { return (long double)(m - minor0) * steps / dMinor; };
+    long double ka = kAt(lo2), kb = kAt(hi2);
+    if (ka > kb) std::swap(ka, kb);
+    k0 = std::max<long long>(k0, (long long)std::floor(ka) - 2);
+    k1 = std::min<long long>(k1, (long long)std::ceil(kb) + 2);
+  } else if (dMinor == 0 && (minor0 < lo2 || minor0 > hi2)) {
+    k1 = -1;
+  }
+  for (long long k = std::max(0LL, k0); k <= k1; ++k) {
+    long long major = major0 + sMajor * k;
+    // The minor coordinate rounded to the nearest pixel (halves away from the start).
+    long long num = 2 * k * std::llabs(dMinor) + steps;
+    long long minor = minor0 + (dMinor >= 0 ? 1 : -1) * (num / (2 * steps));
+    visit(k, xMajor ? major : minor, xMajor ? minor : major);
+  }
+  return steps;
+}
 
 }  // namespace
 
@@ -433,6 +480,67 @@ static const std::vector<int>& CosmeticPattern(TPenStyle s) {
   }
 }
 
+namespace {
+
+// Whether the pen draws one-pixel lines rasterised here (the platform's cosmetic pens).
+bool CosmeticPen(const TPen* pen) {
+  return pen->Width() <= 1 && (!pen->Geometric() || pen->Style() != psUserStyle);
+}
+
+// The pattern of a cosmetic pen as one flag per pixel of its period (empty: solid).
+std::vector<bool> PatternFlags(const TPen* pen) {
+  const std::vector<int>& pattern = CosmeticPattern(pen->Style());
+  std::vector<bool> onAt;
+  for (size_t i = 0; i < pattern.size(); ++i) onAt.insert(onAt.end(), size_t(pattern[i]), i % 2 == 0);
+  return onAt;
+}
+
+// The device pixels worth visiting: the clip's box on the surface, widened by one pixel.
+QRect StrokeArea(TCanvas& c, QPainter* p) {
+  QRect area = p->hasClipping() ? p->clipBoundingRect().toAlignedRect() : QRect();
+  if (const TCanvasDevice* d = c.Device(); d && d->Size.cx > 0 && d->Size.cy > 0) {
+    QRect dev(0, 0, d->Size.cx, d->Size.cy);
+    area = area.isNull() ? dev : area.intersected(dev);
+  }
+  if (area.isNull()) area = QRect(-0x3FFFFFF, -0x3FFFFFF, 0x7FFFFFE, 0x7FFFFFE);
+  return area.adjusted(-1, -1, 1, 1);
+}
+
+// Fills the rectangles of the pattern's gaps (with the background colour when it is opaque)
+// and of its dashes with the pen colour, each colour in one call: the painter fills each
+// exactly as fillRect would, without its per-call set-up.
+void DrawPenRects(TCanvas& c, QPainter* p, const QColor& color, TPixelSink& on, TPixelSink& off) {
+  on.Flush();
+  off.Flush();
+  p->setPen(Qt::NoPen);
+  if (!off.Rects.empty() && c.GetBkMode() == OPAQUE) {
+    p->setBrush(ToQColor(c.GetBkColor()));
+    p->drawRects(off.Rects.data(), int(off.Rects.size()));
+  }
+  if (!on.Rects.empty()) {
+    p->setBrush(color);
+    p->drawRects(on.Rects.data(), int(on.Rects.size()));
+  }
+}
+
+// The pixels of the outline Pts as a cosmetic pen draws them (dashes in On, gaps in Off).
+void HairlinePixels(TCanvas& c, const QRect& area, const std::vector<TPoint>& pts, bool closed, TPixelSink& on,
+                    TPixelSink& off) {
+  const std::vector<bool> onAt = PatternFlags(c.Pen());
+  long long dist = 0;
+  const size_t n = pts.size();
+  const size_t segs = closed ? n : n - 1;
+  for (size_t sIdx = 0; sIdx < segs; ++sIdx) {
+    dist += WalkLine(pts[sIdx], pts[(sIdx + 1) % n], area.left(), area.top(), area.right(), area.bottom(),
+                     [&](long long k, long long x, long long y) {
+                       if (onAt.empty() || onAt[size_t((dist + k) % (long long)onAt.size())]) on.Add(int(x), int(y));
+                       else off.Add(int(x), int(y));
+                     });
+  }
+}
+
+}  // namespace
+
 // Draws the outline Points (device coordinates) with the current pen. Closed adds the
 // segment back to the first point and then includes every vertex.
 void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
@@ -442,84 +550,14 @@ void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
   QPainter::CompositionMode cm;
   if (!RopFor(pen->Mode(), color, cm)) return;
   QPainter* p = CanvasPainter(c);
-  bool cosmetic = (pen->Width() <= 1 && !pen->Geometric()) ||
-                  (pen->Width() <= 1 && pen->Geometric() && pen->Style() != psUserStyle);
   p->save();
   p->setCompositionMode(cm);
   p->setRenderHint(QPainter::Antialiasing, false);
-  if (cosmetic) {
-    // The pattern as one flag per pixel of its period; it runs on along the polyline.
-    const std::vector<int>& pattern = CosmeticPattern(pen->Style());
-    std::vector<bool> onAt;
-    for (size_t i = 0; i < pattern.size(); ++i) onAt.insert(onAt.end(), size_t(pattern[i]), i % 2 == 0);
+  if (CosmeticPen(pen)) {
+    // The pattern runs on along the polyline.
     TPixelSink on, off;
-    long long dist = 0;
-    // Only the pixels near the surface are visited, so that a line far longer than the
-    // surface (from a damaged or huge picture) costs no more than one across it.
-    QRect area = p->hasClipping() ? p->clipBoundingRect().toAlignedRect() : QRect();
-    if (const TCanvasDevice* d = c.Device(); d && d->Size.cx > 0 && d->Size.cy > 0) {
-      QRect dev(0, 0, d->Size.cx, d->Size.cy);
-      area = area.isNull() ? dev : area.intersected(dev);
-    }
-    if (area.isNull()) area = QRect(-0x3FFFFFF, -0x3FFFFFF, 0x7FFFFFE, 0x7FFFFFE);
-    const long long L = area.left() - 1, T = area.top() - 1, R = area.right() + 1, B = area.bottom() + 1;
-    size_t n = pts.size();
-    size_t segs = closed ? n : n - 1;
-    for (size_t sIdx = 0; sIdx < segs; ++sIdx) {
-      TPoint a = pts[sIdx], b = pts[(sIdx + 1) % n];
-      long long dx = (long long)b.X - a.X, dy = (long long)b.Y - a.Y;
-      long long adx = std::llabs(dx), ady = std::llabs(dy);
-      long long steps = std::max(adx, ady);  // the last pixel is left out
-      if (steps == 0) continue;
-      bool xMajor = adx >= ady;
-      long long major0 = xMajor ? a.X : a.Y, sMajor = (xMajor ? dx : dy) > 0 ? 1 : -1;
-      long long minor0 = xMajor ? a.Y : a.X, dMinor = xMajor ? dy : dx;
-      long long lo = xMajor ? L : T, hi = xMajor ? R : B;
-      // Steps whose major coordinate lies in [lo, hi].
-      long long k0 = 0, k1 = steps - 1;
-      if (sMajor > 0) {
-        k0 = std::max(k0, lo - major0);
-        k1 = std::min(k1, hi - major0);
-      } else {
-        k0 = std::max(k0, major0 - hi);
-        k1 = std::min(k1, major0 - lo);
-      }
-      // And whose minor coordinate lies near [lo2, hi2] (the minor moves at most one a step).
-      long long lo2 = xMajor ? T : L, hi2 = xMajor ? B : R;
-      if (dMinor != 0 && k0 <= k1) {
-        // minor(k) ~ minor0 + k * dMinor / steps
-        auto kAt = [&](long long m) { return (long double)(m - minor0) * steps / dMinor; };
-        long double ka = kAt(lo2), kb = kAt(hi2);
-        if (ka > kb) std::swap(ka, kb);
-        k0 = std::max<long long>(k0, (long long)std::floor(ka) - 2);
-        k1 = std::min<long long>(k1, (long long)std::ceil(kb) + 2);
-      } else if (dMinor == 0 && (minor0 < lo2 || minor0 > hi2)) {
-        k1 = -1;
-      }
-      for (long long k = std::max(0LL, k0); k <= k1; ++k) {
-        long long major = major0 + sMajor * k;
-        // The minor coordinate rounded to the nearest pixel (halves away from the start).
-        long long num = 2 * k * std::llabs(dMinor) + steps;
-        long long minor = minor0 + (dMinor >= 0 ? 1 : -1) * (num / (2 * steps));
-        int x = int(xMajor ? major : minor), y = int(xMajor ? minor : major);
-        if (onAt.empty() || onAt[size_t((dist + k) % (long long)onAt.size())]) on.Add(x, y);
-        else off.Add(x, y);
-      }
-      dist += steps;
-    }
-    on.Flush();
-    off.Flush();
-    // All rectangles of a colour in one call: the painter fills each exactly as fillRect
-    // would, without its per-call set-up.
-    p->setPen(Qt::NoPen);
-    if (!off.Rects.empty() && c.GetBkMode() == OPAQUE) {
-      p->setBrush(ToQColor(c.GetBkColor()));
-      p->drawRects(off.Rects.data(), int(off.Rects.size()));
-    }
-    if (!on.Rects.empty()) {
-      p->setBrush(color);
-      p->drawRects(on.Rects.data(), int(on.Rects.size()));
-    }
+    HairlinePixels(c, StrokeArea(c, p), pts, closed, on, off);
+    DrawPenRects(c, p, color, on, off);
   } else {
     int w = std::max(1, pen->Width());
     QPen qp(color);
@@ -548,9 +586,12 @@ void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
     } else {
       p->setBackgroundMode(Qt::TransparentMode);
     }
-    // Dashed geometric pens run along the pixel edges so that a dash of n pixels covers
-    // exactly n pixels from the start; solid wide pens run through the pixel centres.
-    double o = qp.style() == Qt::SolidLine ? 0.5 : 0.0;
+    // A pen of width w covers, across the line through pixel c, the pixels c - w div 2 to
+    // c - w div 2 + w - 1 (an even width lies one pixel more before the line than after
+    // it). The stroke's edges then fall on pixel edges: odd widths run through the pixel
+    // centres, even widths along the pixels' top-left corners. Dashed geometric pens run
+    // along the pixel edges so that a dash of n pixels covers exactly n pixels from the start.
+    double o = qp.style() == Qt::SolidLine && w % 2 == 1 ? 0.5 : 0.0;
     auto stroke = [&](const TPoint* from, size_t count, bool close) {
       QPainterPath path;
       path.moveTo(from[0].X + o, from[0].Y + o);
@@ -573,6 +614,58 @@ void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
       stroke(pts.data(), pts.size(), closed);
     }
   }
+  p->restore();
+}
+
+// Draws the one-pixel lines from A + d to B + d for every offset d from First to Last
+// (across Y when AlongY, else across X), each as MoveTo and LineTo would. Where the lines
+// cannot share a pixel (offsets across the line's minor axis, or a line at 45 degrees), a
+// cosmetic pen's band is rasterised once: every step of the line is one rectangle across
+// the band, and steps of equal position merge, so a thick line of w pixels costs about as
+// much as one line. Other pens draw the lines one after another. Only the offsets whose
+// line can meet the surface are visited.
+void CanvasStrokeBand(TCanvas& c, TPoint a, TPoint b, Integer first, Integer last, bool alongY) {
+  TPen* pen = c.Pen();
+  if (pen->Style() == psClear || last < first) return;
+  QColor color = ToQColor(pen->Color());
+  QPainter::CompositionMode cm;
+  if (!RopFor(pen->Mode(), color, cm)) return;
+  QPainter* p = CanvasPainter(c);
+  const QRect area = StrokeArea(c, p);
+  // Offsets whose line lies across the area (wide pens reach their width further).
+  const long long reach = std::max(1, pen->Width());
+  const long long lo = alongY ? std::min(a.Y, b.Y) : std::min(a.X, b.X);
+  const long long hi = alongY ? std::max(a.Y, b.Y) : std::max(a.X, b.X);
+  const long long areaLo = alongY ? area.top() : area.left(), areaHi = alongY ? area.bottom() : area.right();
+  const long long d0 = std::max<long long>(first, areaLo - hi - reach);
+  const long long d1 = std::min<long long>(last, areaHi - lo + reach);
+  if (d0 > d1) return;
+  const long long adx = std::llabs((long long)b.X - a.X), ady = std::llabs((long long)b.Y - a.Y);
+  const bool xMajor = adx >= ady;
+  if (!CosmeticPen(pen) || !(alongY == xMajor || adx == ady)) {
+    auto shift = [&](TPoint q, long long d) {
+      return alongY ? TPoint{q.X, Integer(q.Y + d)} : TPoint{Integer(q.X + d), q.Y};
+    };
+    for (long long d = d0; d <= d1; ++d) CanvasStrokePath(c, {shift(a, d), shift(b, d)}, false);
+    return;
+  }
+  p->save();
+  p->setCompositionMode(cm);
+  p->setRenderHint(QPainter::Antialiasing, false);
+  const std::vector<bool> onAt = PatternFlags(pen);
+  TPixelSink on, off;
+  // The steps whose band meets the area: the band widens the area the other way.
+  const long long L = alongY ? area.left() : area.left() - d1, R = alongY ? area.right() : area.right() - d0;
+  const long long T = alongY ? area.top() - d1 : area.top(), B = alongY ? area.bottom() - d0 : area.bottom();
+  WalkLine(a, b, L, T, R, B, [&](long long k, long long x, long long y) {
+    const long long from = (alongY ? y : x) + d0, to = (alongY ? y : x) + d1 + 1;
+    const int f = int(std::clamp(from, areaLo - 1, areaHi + 1)), t = int(std::clamp(to, areaLo - 1, areaHi + 1));
+    if (f >= t) return;
+    TPixelSink& sink = onAt.empty() || onAt[size_t(k % (long long)onAt.size())] ? on : off;
+    if (alongY) sink.AddRect(int(x), f, int(x) + 1, t);
+    else sink.AddRect(f, int(y), t, int(y) + 1);
+  });
+  DrawPenRects(c, p, color, on, off);
   p->restore();
 }
 
@@ -622,13 +715,18 @@ static void PrepareFill(TCanvas& c, QPainter* p) {
   }
 }
 
-void CanvasFillPath(TCanvas& c, const QPainterPath& path) {
+void CanvasFillPath(TCanvas& c, const QPainterPath& path, const QRegion* exclude) {
   QBrush brush;
   if (!CanvasQBrush(c, brush)) return;
   QPainter::CompositionMode cm;
   if (!FigureFillMode(c, brush, cm)) return;
   QPainter* p = CanvasPainter(c);
   p->save();
+  if (exclude && !exclude->isEmpty()) {
+    const QRegion base =
+        p->hasClipping() ? p->clipRegion() : QRegion(path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1));
+    p->setClipRegion(base.subtracted(*exclude));
+  }
   PrepareFill(c, p);
   p->setCompositionMode(cm);
   p->setRenderHint(QPainter::Antialiasing, false);
@@ -650,6 +748,89 @@ void CanvasFillDeviceRect(TCanvas& c, const QRect& r, bool Figure) {
   p->restore();
 }
 
+namespace {
+// Whether the pen's mode combines with the destination, so that a pixel drawn by both the
+// interior and the outline of a figure differs from one drawn by the outline alone.
+bool PenCombines(const TPen* pen) {
+  switch (pen->Mode()) {
+    case pmCopy:
+    case pmBlack:
+    case pmWhite:
+    case pmNotCopy:
+    case pmNop: return false;
+    default: return true;
+  }
+}
+
+// Fills the interior Path of a figure with the brush and strokes its outline Pts (device
+// pixels) with the pen. When the pen's mode combines with the destination (pmNot, pmXor,
+// ...), the interior leaves out the outline's pixels, so that every pixel of the figure is
+// drawn once: an inverting pen inverts the whole figure, and drawing it twice restores it.
+void FillAndStroke(TCanvas& c, const QPainterPath& path, const std::vector<TPoint>& pts, bool closed) {
+  TPen* pen = c.Pen();
+  if (pen->Style() == psClear || pts.size() < 2 || !PenCombines(pen)) {
+    CanvasFillPath(c, path);
+    CanvasStrokePath(c, pts, closed);
+    return;
+  }
+  QPainter* p = CanvasPainter(c);
+  QRegion outline;
+  if (CosmeticPen(pen)) {
+    TPixelSink on, off;
+    HairlinePixels(c, StrokeArea(c, p), pts, closed, on, off);
+    on.Flush();
+    off.Flush();
+    for (const QRect& q : on.Rects) outline += q;
+    if (c.GetBkMode() == OPAQUE)
+      for (const QRect& q : off.Rects) outline += q;
+  } else {
+    // The region of the wide stroke: its shape, rasterised as the painter fills it.
+    const int w = std::max(1, pen->Width());
+    const double o = w % 2 == 1 ? 0.5 : 0.0;
+    QPainterPath line;
+    line.moveTo(pts[0].X + o, pts[0].Y + o);
+    for (size_t i = 1; i < pts.size(); ++i) line.lineTo(pts[i].X + o, pts[i].Y + o);
+    if (closed) line.closeSubpath();
+    QPainterPathStroker stroker;
+    stroker.setWidth(w);
+    stroker.setCapStyle(pen->Geometric() && pen->EndCap() == pecFlat     ? Qt::FlatCap
+                        : pen->Geometric() && pen->EndCap() == pecSquare ? Qt::SquareCap
+                                                                         : Qt::RoundCap);
+    stroker.setJoinStyle(pen->Geometric() && pen->JoinStyle() == pjsBevel   ? Qt::BevelJoin
+                         : pen->Geometric() && pen->JoinStyle() == pjsMiter ? Qt::MiterJoin
+                                                                            : Qt::RoundJoin);
+    const QPainterPath shape = stroker.createStroke(line);
+    // The pixels the painter fills for that shape, on a mask of the part on the surface.
+    const QRect box = shape.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(StrokeArea(c, p));
+    if (!box.isEmpty()) {
+      QImage mask(box.size(), QImage::Format_Grayscale8);
+      mask.fill(0);
+      {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing, false);
+        mp.translate(-box.left(), -box.top());
+        mp.fillPath(shape, Qt::white);
+      }
+      for (int y = 0; y < mask.height(); ++y) {
+        const uchar* row = mask.constScanLine(y);
+        for (int x = 0; x < mask.width();) {
+          if (!row[x]) {
+            ++x;
+            continue;
+          }
+          int e = x;
+          while (e < mask.width() && row[e]) ++e;
+          outline += QRect(box.left() + x, box.top() + y, e - x, 1);
+          x = e;
+        }
+      }
+    }
+  }
+  CanvasFillPath(c, path, &outline);
+  CanvasStrokePath(c, pts, closed);
+}
+}  // namespace
+
 // ---- shapes
 
 void TCanvas::MoveTo(Integer x, Integer y) { FPenPos = {x, y}; }
@@ -659,6 +840,14 @@ void TCanvas::LineTo(Integer x, Integer y) {
   TPoint a = LogicalToDevice(FPenPos), b = LogicalToDevice({x, y});
   CanvasStrokePath(*this, {a, b}, false);
   FPenPos = {x, y};
+  Changed();
+}
+
+void TCanvas::ParallelLines(Integer x, Integer y, Integer x1, Integer y1, Integer first, Integer last, bool alongY) {
+  if (last < first) return;
+  Changing();
+  CanvasStrokeBand(*this, LogicalToDevice({x, y}), LogicalToDevice({x1, y1}), first, last, alongY);
+  FPenPos = alongY ? TPoint{x1, Integer(Int64(y1) + last)} : TPoint{Integer(Int64(x1) + last), y1};
   Changed();
 }
 
@@ -686,8 +875,7 @@ void TCanvas::Polygon(const TPoint* points, int count) {
   path.moveTo(dev[0].X + 0.5, dev[0].Y + 0.5);
   for (int i = 1; i < count; ++i) path.lineTo(dev[size_t(i)].X + 0.5, dev[size_t(i)].Y + 0.5);
   path.closeSubpath();
-  CanvasFillPath(*this, path);
-  CanvasStrokePath(*this, dev, true);
+  FillAndStroke(*this, path, dev, true);
   Changed();
 }
 
@@ -746,12 +934,14 @@ void TCanvas::Rectangle(Integer x1, Integer y1, Integer x2, Integer y2) {
       CanvasFillDeviceRect(*this, QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1), true);
     } else {
       int w = std::max(1, FPen->Width());
-      if (w == 1 || FPen->Style() == psInsideFrame) {
-        int in = FPen->Style() == psInsideFrame ? w : 1;
-        CanvasFillDeviceRect(*this, QRect(r.Left + in, r.Top + in, r.Width() - 2 * in, r.Height() - 2 * in), true);
+      if (FPen->Style() == psInsideFrame) {
+        CanvasFillDeviceRect(*this, QRect(r.Left + w, r.Top + w, r.Width() - 2 * w, r.Height() - 2 * w), true);
       } else {
-        int in = w / 2 + 1;
-        CanvasFillDeviceRect(*this, QRect(r.Left + in, r.Top + in, r.Width() - 2 * in + 1, r.Height() - 2 * in + 1), true);
+        // The pen covers c - w div 2 to c + (w - 1) div 2 across a side through pixel c (the
+        // sides run through Left, Right - 1, Top and Bottom - 1); the interior is what lies
+        // between, so that the two never share a pixel.
+        const int in = (w - 1) / 2 + 1;
+        CanvasFillDeviceRect(*this, QRect(r.Left + in, r.Top + in, r.Width() - w - 1, r.Height() - w - 1), true);
       }
       if (FPen->Style() == psInsideFrame && w > 1) {
         // A solid frame of width w inside the rectangle.
@@ -916,8 +1106,7 @@ void TCanvas::RoundRect(Integer x1, Integer y1, Integer x2, Integer y2, Integer 
     double rx = std::min<double>(std::abs(x3), g.Path.width() + 1) / 2.0;
     double ry = std::min<double>(std::abs(y3), g.Path.height() + 1) / 2.0;
     path.addRoundedRect(g.Path, rx, ry);
-    CanvasFillPath(*this, path);
-    CanvasStrokePath(*this, PathOutline(path), true);
+    FillAndStroke(*this, path, PathOutline(path), true);
   }
   Changed();
 }
@@ -937,8 +1126,7 @@ void TCanvas::Ellipse(Integer x1, Integer y1, Integer x2, Integer y2) {
   } else if (!g.Empty) {
     QPainterPath path;
     path.addEllipse(g.Path);
-    CanvasFillPath(*this, path);
-    CanvasStrokePath(*this, PathOutline(path), true);
+    FillAndStroke(*this, path, PathOutline(path), true);
   }
   Changed();
 }
@@ -967,8 +1155,8 @@ void DrawArcFigure(TCanvas& c, TArcKind kind, Integer x1, Integer y1, Integer x2
   } else if (kind == TArcKind::Chord) {
     fill.closeSubpath();
   }
-  if (kind != TArcKind::Arc) CanvasFillPath(c, fill);
-  CanvasStrokePath(c, PathOutline(kind == TArcKind::Arc ? arc : fill), kind != TArcKind::Arc);
+  if (kind == TArcKind::Arc) CanvasStrokePath(c, PathOutline(arc), false);
+  else FillAndStroke(c, fill, PathOutline(fill), true);
 }
 }  // namespace
 

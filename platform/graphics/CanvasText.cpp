@@ -624,15 +624,14 @@ Integer TCanvas::DrawText(String& text, TRect& rect, Cardinal format) {
       TSize sz;
       GetTextExtentExPoint(ln.Text, -1, nullptr, ext.data(), sz);
       Integer x0 = x + (prefixAt ? ext[prefixAt - 1] : 0), x1 = x + ext[prefixAt];
-      TPoint a = LogicalToDevice({x0, y + tm.tmAscent + 1}), b = LogicalToDevice({x1, y + tm.tmAscent + 2});
-      QPainter* p = CanvasPainter(*this);
-      p->save();
-      if (!(format & DT_NOCLIP)) {
-        TPoint ra = LogicalToDevice(rect.TopLeft()), rb = LogicalToDevice(rect.BottomRight());
-        p->setClipRect(QRect(ra.X, ra.Y, rb.X - ra.X, rb.Y - ra.Y), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-      }
-      p->fillRect(QRect(a.X, a.Y, b.X - a.X, b.Y - a.Y), ToQColor(FTextColor));
-      p->restore();
+      // Drawn through the canvas's own calls, so that a recording canvas records it.
+      const TColor color = FTextColor;
+      SaveDC();
+      if (!(format & DT_NOCLIP)) IntersectClipRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
+      FBrush->SetStyle(bsSolid);
+      FBrush->SetColor(color);
+      FillRect(Rect(x0, y + tm.tmAscent + 1, x1, y + tm.tmAscent + 2));
+      RestoreDC(-1);
     }
     y += lineHeight;
   }
@@ -690,6 +689,33 @@ bool ClipBltSource(Integer w, Integer h, TRect& src, TRect& dest) {
 }
 
 void DrawImageRop(TCanvas& c, const TRect& dest, const QImage& src, const QRect& srcRect, TCopyMode rop) {
+  if (auto* rec = ObjectAs<TMetafileCanvas>(&c)) {
+    // A recording canvas keeps the piece (with its alpha) as a bitmap copy; the replay copies
+    // it through StretchBlt, which draws it with the same raster operation and blending.
+    QImage piece = src.copy(srcRect);
+    if (piece.isNull()) return;
+    const bool alpha = piece.hasAlphaChannel();
+    if (alpha) {
+      piece = piece.convertToFormat(QImage::Format_ARGB32);
+      // A piece with no visible pixel draws nothing with a plain copy.
+      bool any = false;
+      for (int y = 0; y < piece.height() && !any; ++y) {
+        auto* row = reinterpret_cast<const QRgb*>(piece.constScanLine(y));
+        for (int x = 0; x < piece.width(); ++x)
+          if (qAlpha(row[x])) {
+            any = true;
+            break;
+          }
+      }
+      bool inv;
+      const bool usesSource = rop != cmBlackness && rop != cmWhiteness && rop != cmDstInvert;
+      if (!any && usesSource && CopyModeToComposition(rop, inv) == QPainter::CompositionMode_SourceOver) return;
+    }
+    TBitmap bmp;
+    SetBitmapImage(bmp, piece, alpha ? pf32bit : pf24bit);
+    rec->StretchBlt(dest, &bmp, Rect(0, 0, piece.width(), piece.height()), rop);
+    return;
+  }
   TPoint a = c.LogicalToDevice(dest.TopLeft()), b = c.LogicalToDevice(dest.BottomRight());
   QRect target(QPoint(std::min(a.X, b.X), std::min(a.Y, b.Y)), QSize(std::abs(b.X - a.X), std::abs(b.Y - a.Y)));
   if (target.isEmpty()) return;

@@ -14,7 +14,8 @@ bool CanvasQBrush(TCanvas& c, QBrush& out);
 // Fills with the brush. The interior of a figure (Figure true, and every path fill) also
 // takes the pen's mode: pmNot inverts it, pmXor combines it, as the outline does.
 void CanvasFillDeviceRect(TCanvas& c, const QRect& r, bool Figure = false);
-void CanvasFillPath(TCanvas& c, const QPainterPath& path);
+// Exclude (device pixels, may be nullptr) is left out of the fill.
+void CanvasFillPath(TCanvas& c, const QPainterPath& path, const QRegion* exclude = nullptr);
 TRect CanvasDeviceBounds(const TCanvas& c);
 
 // Text layout of one ExtTextOut call in device pixels.

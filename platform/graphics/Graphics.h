@@ -479,6 +479,11 @@ class TCanvas : public TPersistent {
   // -- shapes (coordinates are logical; see the conventions at the top of this file)
   virtual void MoveTo(Integer x, Integer y);
   virtual void LineTo(Integer x, Integer y);
+  // The lines from (x, y + d) to (x1, y1 + d) for every d from First to Last (AlongY; else
+  // from (x + d, y) to (x1 + d, y1)), each drawn as MoveTo and LineTo would draw it: a thick
+  // line made of one-pixel lines side by side in one call. The pen position ends at the last
+  // line's end. Nothing is drawn when Last < First.
+  virtual void ParallelLines(Integer x, Integer y, Integer x1, Integer y1, Integer first, Integer last, bool alongY);
   virtual void Polyline(const TPoint* points, int count);
   void Polyline(const std::vector<TPoint>& points) { Polyline(points.data(), int(points.size())); }
   virtual void Polygon(const TPoint* points, int count);
@@ -1041,6 +1046,7 @@ class TMetafileCanvas : public TCanvas {
   using TCanvas::Rectangle;
   void MoveTo(Integer x, Integer y) override;
   void LineTo(Integer x, Integer y) override;
+  void ParallelLines(Integer x, Integer y, Integer x1, Integer y1, Integer first, Integer last, bool alongY) override;
   void Polyline(const TPoint* points, int count) override;
   void Polygon(const TPoint* points, int count) override;
   void PolyBezier(const TPoint* points, int count) override;

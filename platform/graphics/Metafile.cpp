@@ -293,6 +293,18 @@ void TMetafile::Play(TCanvas* c, double sx, double sy, Integer ox, Integer oy) {
       case TMfRec::LineTo:
         if (needs(r, 2)) c->LineTo(m.X(r.I[0]), m.Y(r.I[1]));
         break;
+      case TMfRec::ParallelLines:
+        if (needs(r, 7)) {
+          // The band of lines keeps its extent across the lines at any scale: its first and
+          // last lines are mapped and every line between them is drawn.
+          const bool alongY = r.I[6] != 0;
+          const Integer x = m.X(r.I[0]), y = m.Y(r.I[1]), x1 = m.X(r.I[2]), y1 = m.Y(r.I[3]);
+          const Integer base = alongY ? y : x;
+          auto at = [&](Integer d) { return alongY ? m.Y(double(r.I[1]) + d) : m.X(double(r.I[0]) + d); };
+          const Integer f = at(r.I[4]) - base, l = at(r.I[5]) - base;
+          c->ParallelLines(x, y, x1, y1, std::min(f, l), std::max(f, l), alongY);
+        }
+        break;
       case TMfRec::Polyline:
         c->Polyline(MapPoints(r.I, m));
         break;
@@ -495,7 +507,8 @@ void CheckCoords(const TMetafileRecord& r) {
     case TMfRec::InvertRect:
     case TMfRec::PatBlt:
     case TMfRec::StretchBlt: range(0, 4); break;
-    case TMfRec::RoundRect: range(0, 6); break;
+    case TMfRec::RoundRect:
+    case TMfRec::ParallelLines: range(0, 6); break;
     case TMfRec::Arc:
     case TMfRec::Pie:
     case TMfRec::Chord: range(0, 8); break;
@@ -579,7 +592,7 @@ void TMetafile::LoadFromStream(TStream* stream) {
     for (size_t i = 0; i < n; ++i) {
       auto r = std::make_unique<TMetafileRecord>();
       Byte kind = rd.U8();
-      if (kind < Byte(TMfRec::Font) || kind > Byte(TMfRec::StretchMode)) TMfReader::Bad();
+      if (kind < Byte(TMfRec::Font) || kind > Byte(TMfRec::ParallelLines)) TMfReader::Bad();
       r->Kind = TMfRec(kind);
       size_t ni = rd.Count(4);
       r->I.resize(ni);
@@ -803,6 +816,29 @@ void TMetafileCanvas::LineTo(Integer x, Integer y) {
   b.Bottom += 1;
   FPending->IncludeBounds(b);
   FPenPos = {x, y};
+}
+
+void TMetafileCanvas::ParallelLines(Integer x, Integer y, Integer x1, Integer y1, Integer first, Integer last,
+                                    bool alongY) {
+  if (last < first) return;
+  SyncState();
+  TPoint a = LogicalToDevice({x, y}), b = LogicalToDevice({x1, y1});
+  // Lines further out than any stored coordinate can reach are never on a surface.
+  const Integer f = std::max(first, -kMaxStoredCoord), l = std::min(last, kMaxStoredCoord);
+  Record(Rec(TMfRec::ParallelLines, {a.X, a.Y, b.X, b.Y, f, l, alongY ? 1 : 0}));
+  TRect box = Box(a, b);
+  box.Right += 1;
+  box.Bottom += 1;
+  auto widen = [](Integer v, Integer d) { return Integer(std::clamp<Int64>(Int64(v) + d, -(Int64(1) << 30), Int64(1) << 30)); };
+  if (alongY) {
+    box.Top = widen(box.Top, first);
+    box.Bottom = widen(box.Bottom, last);
+  } else {
+    box.Left = widen(box.Left, first);
+    box.Right = widen(box.Right, last);
+  }
+  FPending->IncludeBounds(box);
+  FPenPos = alongY ? TPoint{x1, Integer(Int64(y1) + last)} : TPoint{Integer(Int64(x1) + last), y1};
 }
 
 namespace {

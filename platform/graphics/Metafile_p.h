@@ -43,6 +43,7 @@ enum class TMfRec : Byte {
   Text,           // I: x, y, options, has rect, l, t, r, b; S: text; Dx
   StretchBlt,     // I: l, t, r, b, rop; Bmp (the source piece)
   StretchMode,    // I: mode
+  ParallelLines,  // I: x, y, x1, y1, first, last, along y (1) or x (0)
 };
 
 struct TMetafileRecord {

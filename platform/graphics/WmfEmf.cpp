@@ -1005,6 +1005,21 @@ TBytes WriteEnhancedMetafile(const TMetafile& mf) {
         w.End(at);
         break;
       }
+      case TMfRec::ParallelLines: {
+        // One move and line per line of the band; only the lines that meet the picture.
+        const bool alongY = I(6) != 0;
+        const Int64 lo = alongY ? std::min(I(1), I(3)) : std::min(I(0), I(2));
+        const Int64 hi = alongY ? std::max(I(1), I(3)) : std::max(I(0), I(2));
+        const TRect b = mf.Bounds();
+        const Int64 edgeLo = alongY ? b.Top : b.Left, edgeHi = alongY ? b.Bottom : b.Right;
+        const Int64 d0 = std::max<Int64>(I(4), edgeLo - hi - 1), d1 = std::min<Int64>(I(5), edgeHi - lo + 1);
+        for (Int64 d = d0; d <= d1; ++d) {
+          const Integer dx = alongY ? 0 : Integer(d), dy = alongY ? Integer(d) : 0;
+          w.Simple(27, {I(0) + dx, I(1) + dy});
+          w.Simple(54, {I(2) + dx, I(3) + dy});
+        }
+        break;
+      }
       case TMfRec::MoveTo: w.Simple(27, {I(0), I(1)}); break;
       case TMfRec::LineTo: w.Simple(54, {I(0), I(1)}); break;
       case TMfRec::Polyline: w.Points(4, r.I); break;

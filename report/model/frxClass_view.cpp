@@ -449,16 +449,9 @@ void TfrxView::DrawThickLine(Integer x, Integer y, Integer x1, Integer y1, Integ
   const Int64 clipHi = horizontal ? clip.Bottom : clip.Right;
   first = std::max(first, clipLo - hi - 1);
   last = std::min(last, clipHi - lo);
-  for (Int64 o = first; o <= last; ++o) {
-    const Integer d = static_cast<Integer>(o);
-    if (horizontal) {
-      c->MoveTo(x, y + d);
-      c->LineTo(x1, y1 + d);
-    } else {
-      c->MoveTo(x + d, y);
-      c->LineTo(x1 + d, y1);
-    }
-  }
+  // One canvas call draws the w lines side by side (each as MoveTo and LineTo would).
+  if (first <= last)
+    c->ParallelLines(x, y, x1, y1, static_cast<Integer>(first), static_cast<Integer>(last), horizontal);
 }
 
 void TfrxView::DrawFrameSide(TfrxFrameType Side) {

@@ -1,6 +1,7 @@
 // Figures drawn with the platform's pixel rules: ellipses and rounded rectangles symmetric in
 // their box (right and bottom edges excluded) with the fill meeting the outline, the pen's
-// mode applied to interiors, and hatches anchored at the brush origin. Each case is drawn on
+// mode applied to interiors (each pixel of a figure drawn once), even pen widths lying one
+// pixel more before the line than after it, and hatches anchored at the brush origin. Each case is drawn on
 // a bitmap directly and through the recording canvas replayed on a bitmap (also after the
 // stored form's save and load); all must give the same pixels.
 #include <gtest/gtest.h>
@@ -11,35 +12,9 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Streams.h"
+#include "tests/platform/graphics/draw_ways.h"
 
 namespace {
-
-using TScene = std::function<void(TCanvas*)>;
-
-// The scene drawn directly, recorded and replayed, and recorded, saved, loaded and replayed.
-std::vector<std::unique_ptr<TBitmap>> DrawAllWays(const TScene& scene, int w, int h) {
-  std::vector<std::unique_ptr<TBitmap>> out;
-  out.push_back(CreateWhiteBitmap(w, h));
-  scene(out.back()->Canvas());
-  TMetafile mf;
-  {
-    TMetafileCanvas mc(&mf);
-    scene(&mc);
-  }
-  out.push_back(CreateWhiteBitmap(w, h));
-  mf.Play(out.back()->Canvas(), 1, 1, 0, 0);
-  TMemoryStream s;
-  mf.SetEnhanced(false);
-  mf.SaveToStream(&s);
-  s.SetPosition(0);
-  TMetafile back;
-  back.LoadFromStream(&s);
-  out.push_back(CreateWhiteBitmap(w, h));
-  back.Play(out.back()->Canvas(), 1, 1, 0, 0);
-  return out;
-}
-
-const char* kWays[] = {"direct", "replayed", "saved and replayed"};
 
 // Pixels of colour c inside the box, as "x,y" strings.
 std::set<std::pair<int, int>> PixelsOf(TBitmap& b, TColor c, const TRect& box) {
@@ -197,6 +172,119 @@ TEST(CanvasFigures, HatchesStartAtTheBrushOrigin) {
       for (int x = 0; x + org < 24; ++x)
         EXPECT_EQ(bitmaps[k]->Canvas()->Pixel(x + org, 1), plain->Canvas()->Pixel(x, 1))
             << kWays[k] << " origin " << org << " x " << x;
+  }
+}
+
+// The non-white pixels of a bitmap.
+std::set<std::pair<int, int>> Painted(TBitmap& b) {
+  std::set<std::pair<int, int>> r;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (b.Canvas()->Pixel(x, y) != clWhite) r.insert({x, y});
+  return r;
+}
+
+TEST(CanvasFigures, InvertingPensDrawEveryPixelOfAFigureOnce) {
+  // With pmNot, a pixel covered by both the interior and the outline would be inverted twice
+  // and stay white: the figure drawn once must invert exactly the pixels a copying pen and
+  // brush paint, and drawn twice must leave the page white.
+  struct Case {
+    const char* name;
+    int width;
+    TPenStyle style;
+    std::function<void(TCanvas*)> draw;
+  } cases[] = {
+      {"diamond", 1, psSolid, [](TCanvas* c) { c->Polygon(std::vector<TPoint>{{12, 2}, {22, 10}, {12, 18}, {2, 10}}); }},
+      {"triangle", 1, psSolid, [](TCanvas* c) { c->Polygon(std::vector<TPoint>{{3, 17}, {21, 17}, {12, 2}}); }},
+      {"slanted quad", 1, psSolid, [](TCanvas* c) { c->Polygon(std::vector<TPoint>{{2, 3}, {20, 6}, {17, 17}, {5, 14}}); }},
+      {"diamond 2-pixel pen", 2, psSolid, [](TCanvas* c) { c->Polygon(std::vector<TPoint>{{12, 2}, {22, 10}, {12, 18}, {2, 10}}); }},
+      {"triangle 3-pixel pen", 3, psSolid, [](TCanvas* c) { c->Polygon(std::vector<TPoint>{{3, 17}, {21, 17}, {12, 3}}); }},
+      {"pie", 1, psSolid, [](TCanvas* c) { c->Pie(2, 2, 22, 18, 22, 10, 12, 2); }},
+      {"chord", 1, psSolid, [](TCanvas* c) { c->Chord(2, 2, 22, 18, 22, 18, 2, 2); }},
+      {"dashed ellipse", 1, psDash, [](TCanvas* c) { c->Ellipse(2, 2, 22, 18); }},
+      {"rectangle 2-pixel pen", 2, psSolid, [](TCanvas* c) { c->Rectangle(3, 3, 20, 16); }},
+      {"rectangle 3-pixel pen", 3, psSolid, [](TCanvas* c) { c->Rectangle(3, 3, 20, 16); }},
+      {"rectangle 4-pixel pen", 4, psSolid, [](TCanvas* c) { c->Rectangle(4, 4, 20, 16); }},
+  };
+  for (const Case& c : cases) {
+    auto tools = [&](TCanvas* cv, TPenMode mode) {
+      cv->Pen()->SetWidth(c.width);
+      cv->Pen()->SetStyle(c.style);
+      cv->Pen()->SetMode(mode);
+      cv->Pen()->SetColor(clBlack);
+      cv->Brush()->SetColor(clBlack);
+      cv->SetBkMode(OPAQUE);
+    };
+    TScene copy = [&](TCanvas* cv) {
+      tools(cv, pmCopy);
+      c.draw(cv);
+    };
+    TScene once = [&](TCanvas* cv) {
+      tools(cv, pmNot);
+      c.draw(cv);
+    };
+    TScene twice = [&](TCanvas* cv) {
+      once(cv);
+      c.draw(cv);
+    };
+    auto painted = DrawAllWays(copy, 26, 22);
+    auto inverted = DrawAllWays(once, 26, 22);
+    auto restored = DrawAllWays(twice, 26, 22);
+    const auto expected = Painted(*painted[0]);
+    ASSERT_FALSE(expected.empty()) << c.name;
+    for (size_t k = 0; k < inverted.size(); ++k) {
+      EXPECT_EQ(Painted(*inverted[k]), expected) << c.name << " " << kWays[k];
+      EXPECT_TRUE(Painted(*restored[k]).empty()) << c.name << " " << kWays[k];
+    }
+  }
+}
+
+TEST(CanvasFigures, EvenPenWidthsLieOnePixelMoreBeforeTheLine) {
+  // A pen of width w across a line through row c covers rows c - w div 2 to c + (w - 1) div 2.
+  for (int w : {2, 3, 4}) {
+    TScene scene = [&](TCanvas* c) {
+      c->Pen()->SetWidth(w);
+      c->MoveTo(4, 10);
+      c->LineTo(20, 10);
+      c->MoveTo(30, 4);
+      c->LineTo(30, 16);
+    };
+    auto bitmaps = DrawAllWays(scene, 40, 22);
+    for (size_t k = 0; k < bitmaps.size(); ++k) {
+      TCanvas* c = bitmaps[k]->Canvas();
+      for (int d = -4; d <= 4; ++d) {
+        const bool covered = d >= -(w / 2) && d <= (w - 1) / 2;
+        EXPECT_EQ(c->Pixel(12, 10 + d) == clBlack, covered) << "width " << w << " row offset " << d << " " << kWays[k];
+        EXPECT_EQ(c->Pixel(30 + d, 10) == clBlack, covered) << "width " << w << " column offset " << d << " " << kWays[k];
+      }
+    }
+  }
+}
+
+TEST(CanvasFigures, TwoPixelFrameAroundAPageSitsFlushOnAllFourSides) {
+  // The preview frames its current page with a 2-pixel polyline through (left - 1, top - 1),
+  // (right + 1, top - 1), (right + 1, bottom + 1), (left - 1, bottom + 1), (left - 1, top - 2).
+  const TRect page = Rect(10, 8, 40, 30);
+  TScene scene = [&](TCanvas* c) {
+    c->Pen()->SetWidth(2);
+    c->Pen()->SetColor(clBlue);
+    c->Polyline(std::vector<TPoint>{{page.Left - 1, page.Top - 1},
+                                    {page.Right + 1, page.Top - 1},
+                                    {page.Right + 1, page.Bottom + 1},
+                                    {page.Left - 1, page.Bottom + 1},
+                                    {page.Left - 1, page.Top - 2}});
+  };
+  auto bitmaps = DrawAllWays(scene, 52, 40);
+  for (size_t k = 0; k < bitmaps.size(); ++k) {
+    TCanvas* c = bitmaps[k]->Canvas();
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 52; ++x) {
+        const bool inPage = x >= page.Left && x < page.Right && y >= page.Top && y < page.Bottom;
+        const bool inFrame = x >= page.Left - 2 && x < page.Right + 2 && y >= page.Top - 2 && y < page.Bottom + 2;
+        // The round end of the closing segment may reach one row above the frame.
+        const bool closingEnd = y == page.Top - 3 && x >= page.Left - 2 && x < page.Left;
+        if (!closingEnd) ASSERT_EQ(c->Pixel(x, y) == clBlue, inFrame && !inPage) << x << "," << y << " " << kWays[k];
+      }
   }
 }
 
