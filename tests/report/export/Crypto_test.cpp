@@ -233,6 +233,21 @@ TEST(CryptoHash, LengthBeyond512MiB) {
   EXPECT_EQ(Digest(sha), "bb2b410566aeb5c11eebf9b1d9686be290e333d2");
 }
 
+// Past 4 GiB the count of pushed bytes itself would wrap in 32 bits.
+TEST(CryptoHash, LengthBeyond4GiB) {
+  std::vector<Byte> block(1 << 20);
+  std::uint32_t x = 12345;
+  for (Byte& b : block) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<Byte>(x >> 16);
+  }
+  TCryptoSHA1 sha;
+  for (int k = 0; k < 4096; ++k) sha.Push(block.data(), block.size());
+  sha.Push(block.data(), 7);
+  EXPECT_EQ(sha.Length(), (UInt64(4) << 30) + 7);
+  EXPECT_EQ(Digest(sha), "3240654cdee84eb7a293a105b9cb5ed800e7c71b");
+}
+
 TEST(CryptoHash, Sha1InstructionsMatchPortable) {
   if (!frxCryptoHaveSHA1Instructions()) GTEST_SKIP() << "the processor has no SHA instructions";
   std::vector<Byte> data(64 * 37);
