@@ -1,9 +1,13 @@
 // The report's four option groups, password scrambling and the password check.
+#include <memory>
+
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
 
 FENWIC_PUBLISHED(TfrxEngineOptions, TPersistent) {
@@ -239,9 +243,13 @@ void TfrxReportOptions::SetConnectionName(const String& Value) {
 
 bool TfrxReportOptions::CheckPassword() {
   if (FPassword.empty() || FPassword == FPrevPassword || FPassword == FHiddenPassword) return true;
-  String typed;
-  const bool ok = InputQuery(GetResourceTable()->Get(u"5000"), GetResourceTable()->Get(u"5001"), typed);
-  if (ok && typed == FPassword) {
+  bool ok;
+  {
+    // Owned by the application, freed in every case.
+    std::unique_ptr<TfrxPasswordForm> form(new TfrxPasswordForm(Application));
+    ok = form->ShowModal() == mrOk && form->PasswordE->Text() == FPassword;
+  }
+  if (ok) {
     FPrevPassword = FPassword;
     return true;
   }

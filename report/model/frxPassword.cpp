@@ -1,0 +1,80 @@
+#include "report/model/frxPassword.h"
+
+#include "platform/ui/Windows.h"
+#include "report/model/frxRes.h"
+
+FENWIC_IMPLEMENT_CLASS(TfrxPasswordForm, TForm)
+
+bool frxRightToLeftUI() {
+  switch (PRIMARYLANGID(GetUserDefaultLangID())) {
+    case 0x01: case 0x0D: case 0x29: case 0x20: return true;
+    default: return false;
+  }
+}
+
+TfrxPasswordForm::TfrxPasswordForm(TComponent* AOwner) : TForm(AOwner) {
+  TfrxResources* res = GetResourceTable();
+  SetBorderStyle(bsDialog);
+  TForm::SetPosition(poScreenCenter);
+  SetPixelsPerInch(96);
+  SetScaled(false);
+  Font()->SetName(u"Tahoma");
+  Font()->SetSize(8);
+  SetClientWidth(252);
+  SetClientHeight(92);
+  SetCaption(res->GetTextById(5000));
+
+  // A small key drawn on the picture.
+  Image1 = new TImage(this);
+  Image1->SetParent(this);
+  Image1->SetBounds(8, 8, 32, 32);
+  TCanvas* c = Image1->Canvas();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(Rect(0, 0, 32, 32));
+  c->Pen()->SetColor(clMaroon);
+  c->Pen()->SetWidth(2);
+  c->Brush()->SetColor(clYellow);
+  c->Ellipse(3, 3, 15, 15);
+  c->MoveTo(13, 13);
+  c->LineTo(28, 28);
+  c->MoveTo(22, 22);
+  c->LineTo(26, 18);
+  c->MoveTo(25, 25);
+  c->LineTo(29, 21);
+
+  PasswordL = new TLabel(this);
+  PasswordL->SetParent(this);
+  PasswordL->SetBounds(48, 10, 196, 13);
+  PasswordL->SetCaption(res->GetTextById(5001));
+
+  PasswordE = new TEdit(this);
+  PasswordE->SetParent(this);
+  PasswordE->SetBounds(48, 28, 196, 21);
+  PasswordE->SetPasswordChar(u'*');
+
+  OkB = new TButton(this);
+  OkB->SetParent(this);
+  OkB->SetBounds(88, 60, 75, 25);
+  OkB->SetCaption(res->GetTextById(1));
+  OkB->SetDefault(true);
+  OkB->SetModalResult(mrOk);
+
+  CancelB = new TButton(this);
+  CancelB->SetParent(this);
+  CancelB->SetBounds(169, 60, 75, 25);
+  CancelB->SetCaption(res->GetTextById(2));
+  CancelB->SetCancel(true);
+  CancelB->SetModalResult(mrCancel);
+
+  if (frxRightToLeftUI()) SetBiDiMode(bdRightToLeft);
+  if (UseRightToLeftAlignment()) Mirror();
+}
+
+void TfrxPasswordForm::Mirror() {
+  const Integer w = ClientWidth();
+  for (TControl* c : {static_cast<TControl*>(Image1), static_cast<TControl*>(PasswordL),
+                      static_cast<TControl*>(PasswordE), static_cast<TControl*>(OkB), static_cast<TControl*>(CancelB)}) {
+    c->SetBiDiMode(bdRightToLeft);
+    c->SetBounds(w - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
+  }
+}
