@@ -230,13 +230,6 @@ void SHA1CompressPortable(std::uint32_t State[5], const Byte* Blocks, std::size_
 }
 }  // namespace
 
-// The processor's SHA and AES instructions where it has them (frxCrypto_x86.cpp).
-bool frxCryptoHaveSHA1Instructions();
-void frxCryptoSHA1CompressX86(std::uint32_t State[5], const Byte* Blocks, std::size_t Count);
-bool frxCryptoHaveAESInstructions();
-void frxCryptoAESEncryptX86(const std::uint32_t* Keys, int Rounds, void* Output, const void* Input);
-void frxCryptoAESDecryptX86(const std::uint32_t* Keys, int Rounds, void* Output, const void* Input);
-
 namespace {
 // Whether the instruction-based paths may run; tests switch them off to check the portable
 // code on processors that have the instructions.
@@ -260,7 +253,6 @@ void SHA1Compress(std::uint32_t State[5], const Byte* Blocks, std::size_t Count)
 
 void frxCryptoAllowInstructions(bool Allowed) { gInstructionsAllowed = Allowed; }
 
-// The portable compression, for tests that compare it with the instruction-based one.
 void frxCryptoSHA1CompressPortable(std::uint32_t State[5], const Byte* Blocks, std::size_t Count) {
   SHA1CompressPortable(State, Blocks, Count);
 }

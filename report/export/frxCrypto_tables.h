@@ -3,6 +3,7 @@
 // Whirlpool substitution box and multiplication table, the AES substitution box and its
 // inverse, and the word tables derived from them for the table-driven rounds.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/rtl/Types.h"
@@ -132,3 +133,15 @@ inline constexpr std::array<std::array<std::uint32_t, 256>, 4> AESTe = MakeAESTe
 inline constexpr std::array<std::array<std::uint32_t, 256>, 4> AESTd = MakeAESTd();
 
 }  // namespace frxCryptoTables
+
+// The processor-specific paths (frxCrypto_x86.cpp): whether the processor has the SHA and AES
+// instructions, and the SHA-1 compression and AES blocks through them.
+bool frxCryptoHaveSHA1Instructions();
+void frxCryptoSHA1CompressX86(std::uint32_t State[5], const Byte* Blocks, std::size_t Count);
+bool frxCryptoHaveAESInstructions();
+void frxCryptoAESEncryptX86(const std::uint32_t* Keys, int Rounds, void* Output, const void* Input);
+void frxCryptoAESDecryptX86(const std::uint32_t* Keys, int Rounds, void* Output, const void* Input);
+// The portable SHA-1 compression, and a switch that keeps the instruction paths off (true by
+// default: they run where the processor has them); tests use both to check the portable code.
+void frxCryptoSHA1CompressPortable(std::uint32_t State[5], const Byte* Blocks, std::size_t Count);
+void frxCryptoAllowInstructions(bool Allowed);

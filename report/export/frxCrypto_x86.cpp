@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/rtl/Types.h"
+#include "report/export/frxCrypto_tables.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

@@ -8,12 +8,9 @@
 
 #include "platform/rtl/Streams.h"
 #include "report/export/frxCrypto.h"
+#include "report/export/frxCrypto_tables.h"
 #include "report/export/frxmd5.h"
 
-bool frxCryptoHaveSHA1Instructions();
-void frxCryptoSHA1CompressX86(std::uint32_t State[5], const Byte* Blocks, std::size_t Count);
-void frxCryptoSHA1CompressPortable(std::uint32_t State[5], const Byte* Blocks, std::size_t Count);
-void frxCryptoAllowInstructions(bool Allowed);
 
 namespace {
 std::string Hex(const Byte* p, std::size_t n) {
