@@ -824,7 +824,7 @@ class TJPEGImage : public TGraphic {
   void SetProgressiveEncoding(bool value) { FProgressive = value; }
   // Compresses the current bitmap again with the current settings.
   void Compress();
-  // The decoded picture (decoded on first use).
+  // The decoded picture at its full size (decoded on first use, then kept).
   TBitmap* Bitmap();
 
   void LoadFromStream(TStream* stream) override;
@@ -832,11 +832,17 @@ class TJPEGImage : public TGraphic {
   void ReadData(TStream* stream) override { ReadSizedData(stream); }
   void WriteData(TStream* stream) override { WriteSizedData(stream); }
   String DefaultExtension() const override { return u"jpg"; }
+  // Draws the picture; on a screen or bitmap canvas a picture drawn smaller than its size is
+  // decoded once at a reduced scale (libjpeg's DCT scaling) that still covers the drawn size.
   void Draw(TCanvas* canvas, const TRect& rect) override;
 
  private:
+  struct TReduced;  // a decode at a reduced scale (Pictures.cpp)
+  // The scale (1..8 eighths) the picture must be decoded at to fill Rect on Canvas.
+  int DrawScale(TCanvas* canvas, const TRect& rect) const;
   TBytes FData;  // the compressed file
   std::unique_ptr<TBitmap> FBitmap;
+  std::shared_ptr<const TReduced> FReduced;  // shared by copies of the picture
   Integer FQuality = 90;
   bool FGrayscale = false;
   bool FProgressive = false;

@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <mutex>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/graphics/Canvas_p.h"
 #include "platform/graphics/Pictures_p.h"
@@ -79,64 +81,162 @@ void JpegErrorExit(j_common_ptr cinfo) {
 }
 void JpegOutputMessage(j_common_ptr) {}
 
-// Decodes into Pixels (RGB, 3 bytes per pixel). Returns false with Message on error.
-// Only plain data lives in this frame, because errors leave it by longjmp.
-bool JpegDecode(const Byte* data, size_t size, std::vector<Byte>& pixels, std::vector<Byte>& row, int& width,
-                int& height, bool& gray, char* message) {
-  jpeg_decompress_struct cinfo;
-  TJpegError err;
-  cinfo.err = jpeg_std_error(&err.Mgr);
-  err.Mgr.error_exit = JpegErrorExit;
-  err.Mgr.output_message = JpegOutputMessage;
-  err.Message[0] = 0;
-  if (setjmp(err.Jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    std::strcpy(message, err.Message);
-    return false;
+// The most memory libjpeg may take for one decode (a progressive file keeps all its
+// coefficients, 128 bytes for every 8 x 8 block of every component until the last scan).
+constexpr long kMaxJpegWorkBytes = 1L << 30;
+// Pictures of at most this many pixels are decoded at full size when they are loaded. Larger
+// ones are decoded at an eighth of their size, which reads and checks the whole file as well,
+// and later at the scale they are drawn at; their full size only when it is asked for.
+constexpr double kJpegFullDecodePixels = 1 << 20;
+
+// A libjpeg decompressor. An error leaves libjpeg by longjmp into the wrapper below that made
+// the call; the wrappers hold only plain data and answer false, and the reader raises.
+struct TJpegDecoder {
+  jpeg_decompress_struct Info;
+  TJpegError Err;
+  TJpegDecoder() {
+    std::memset(&Info, 0, sizeof Info);
+    Info.err = jpeg_std_error(&Err.Mgr);
+    Err.Mgr.error_exit = JpegErrorExit;
+    Err.Mgr.output_message = JpegOutputMessage;
+    Err.Message[0] = 0;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-  jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > unsigned(kMaxPictureSide) ||
-      cinfo.image_height > unsigned(kMaxPictureSide) ||
-      double(cinfo.image_width) * cinfo.image_height > kMaxPicturePixels) {
-    jpeg_destroy_decompress(&cinfo);
-    std::strcpy(message, "picture size out of range");
-    return false;
-  }
-  gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-  bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  width = int(cinfo.output_width);
-  height = int(cinfo.output_height);
-  int comps = cinfo.output_components;
-  pixels.resize(size_t(width) * size_t(height) * 3);
-  row.resize(size_t(width) * size_t(comps));
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW rp = row.data();
-    int y = int(cinfo.output_scanline);
-    jpeg_read_scanlines(&cinfo, &rp, 1);
-    Byte* out = pixels.data() + size_t(y) * size_t(width) * 3;
-    for (int x = 0; x < width; ++x) {
-      if (comps == 1) {
-        out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = row[size_t(x)];
-      } else if (comps == 4) {
-        // Inverted CMYK as written by common programs.
-        int c = row[size_t(x) * 4], m = row[size_t(x) * 4 + 1], ye = row[size_t(x) * 4 + 2], k = row[size_t(x) * 4 + 3];
-        out[x * 3] = Byte(c * k / 255);
-        out[x * 3 + 1] = Byte(m * k / 255);
-        out[x * 3 + 2] = Byte(ye * k / 255);
-      } else {
-        out[x * 3] = row[size_t(x) * 3];
-        out[x * 3 + 1] = row[size_t(x) * 3 + 1];
-        out[x * 3 + 2] = row[size_t(x) * 3 + 2];
-      }
-    }
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  ~TJpegDecoder() { jpeg_destroy_decompress(&Info); }
+  TJpegDecoder(const TJpegDecoder&) = delete;
+  TJpegDecoder& operator=(const TJpegDecoder&) = delete;
+};
+
+bool JpegOpen(TJpegDecoder& d, const Byte* data, size_t size) {
+  if (setjmp(d.Err.Jump)) return false;
+  jpeg_create_decompress(&d.Info);
+  d.Info.mem->max_memory_to_use = kMaxJpegWorkBytes;
+  jpeg_mem_src(&d.Info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&d.Info, TRUE);
   return true;
+}
+
+bool JpegStart(TJpegDecoder& d, unsigned scale, J_COLOR_SPACE out) {
+  if (setjmp(d.Err.Jump)) return false;
+  d.Info.scale_num = scale;
+  d.Info.scale_denom = 8;
+  d.Info.out_color_space = out;
+  jpeg_start_decompress(&d.Info);
+  return true;
+}
+
+bool JpegReadRows(TJpegDecoder& d, JSAMPARRAY rows, JDIMENSION count, JDIMENSION& read) {
+  if (setjmp(d.Err.Jump)) return false;
+  read = jpeg_read_scanlines(&d.Info, rows, count);
+  return true;
+}
+
+bool JpegFinish(TJpegDecoder& d) {
+  if (setjmp(d.Err.Jump)) return false;
+  jpeg_finish_decompress(&d.Info);
+  return true;
+}
+
+[[noreturn]] void RaiseJpegError(const TJpegDecoder& d) {
+  if (d.Err.Mgr.msg_code == JERR_NO_BACKING_STORE)
+    throw EInvalidGraphic(u"JPEG error: decoding the picture needs more memory than allowed");
+  throw EInvalidGraphic(u"JPEG error: " + Utf8ToString(d.Err.Message));
+}
+
+String JpegNumber(std::uint64_t n) { return Utf8ToString(std::to_string(n)); }
+
+// Refuses a header whose picture cannot be decoded: a size out of the limits, or more blocks
+// than the file has bits. Each 8 x 8 block of a Huffman-coded file costs at least one bit (the
+// code of its first DC value), so such a file is cut short or forged, and decoding it would
+// take the time and memory of its declared size for a picture that is not there. Arithmetic
+// coding has no such floor; those files are held by the size and memory limits.
+void CheckJpegHeader(const jpeg_decompress_struct& info, size_t size) {
+  const unsigned w = info.image_width, h = info.image_height;
+  if (w == 0 || h == 0 || w > unsigned(kMaxPictureSide) || h > unsigned(kMaxPictureSide) ||
+      double(w) * h > kMaxPicturePixels)
+    throw EInvalidGraphic(u"JPEG error: picture size out of range");
+  if (info.arith_code) return;
+  double blocks = 0;
+  for (int i = 0; i < info.num_components; ++i)
+    blocks = std::max(blocks, double(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks);
+  if (blocks > 8.0 * double(size))
+    throw EInvalidGraphic(u"JPEG error: the file (" + JpegNumber(size) + u" bytes) is too short for a picture of " +
+                          JpegNumber(w) + u" x " + JpegNumber(h) + u" pixels");
+}
+
+// Adobe's inverted CMYK as written by common programs, to blue, green, red (and opaque alpha).
+void CmykToBgr(const Byte* in, Byte* out, int width, int bytes) {
+  for (int x = 0; x < width; ++x, in += 4, out += bytes) {
+    const int c = in[0], m = in[1], y = in[2], k = in[3];
+    out[0] = Byte(y * k / 255);
+    out[1] = Byte(m * k / 255);
+    out[2] = Byte(c * k / 255);
+    if (bytes == 4) out[3] = 0xFF;
+  }
+}
+
+// A JPEG file opened for decoding; the constructor reads and checks the header. The data must
+// outlive the reader.
+class TJpegReader {
+ public:
+  explicit TJpegReader(const TBytes& data) {
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) throw EInvalidGraphic(u"JPEG error: not a JPEG file");
+    if (!JpegOpen(FDecoder, data.data(), data.size())) RaiseJpegError(FDecoder);
+    CheckJpegHeader(FDecoder.Info, data.size());
+  }
+  int Width() const { return int(FDecoder.Info.image_width); }
+  int Height() const { return int(FDecoder.Info.image_height); }
+  bool Gray() const { return FDecoder.Info.jpeg_color_space == JCS_GRAYSCALE; }
+
+  // Decodes the picture at Scale eighths of its size into rows of Bytes per pixel: 3 (blue,
+  // green, red) or 4 (the same plus opaque alpha, a 32-bit pixel of the toolkit). Sized(w, h)
+  // is told the decoded size first; RowAt(y) then answers the memory of row y.
+  template <class TSized, class TRowAt>
+  void Decode(unsigned scale, int bytes, TSized sized, TRowAt rowAt) {
+    const J_COLOR_SPACE space = FDecoder.Info.jpeg_color_space;
+    const bool cmyk = space == JCS_CMYK || space == JCS_YCCK;
+    const J_COLOR_SPACE bgra = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    if (!JpegStart(FDecoder, scale, cmyk ? JCS_CMYK : bytes == 4 ? bgra : JCS_EXT_BGR)) RaiseJpegError(FDecoder);
+    const JDIMENSION w = FDecoder.Info.output_width, h = FDecoder.Info.output_height;
+    sized(int(w), int(h));
+    std::vector<Byte> cmykRow(cmyk ? size_t(w) * 4 : 0);
+    JSAMPROW rows[8];
+    while (FDecoder.Info.output_scanline < h) {
+      const JDIMENSION y = FDecoder.Info.output_scanline;
+      const JDIMENSION want = cmyk ? 1 : std::min<JDIMENSION>(8, h - y);
+      for (JDIMENSION i = 0; i < want; ++i) rows[i] = cmyk ? cmykRow.data() : rowAt(int(y + i));
+      JDIMENSION read = 0;
+      if (!JpegReadRows(FDecoder, rows, want, read)) RaiseJpegError(FDecoder);
+      // The memory source never suspends; no progress would be a fault of the library.
+      if (read == 0) throw EInvalidGraphic(u"JPEG error: the picture data ends early");
+      if (cmyk) CmykToBgr(cmykRow.data(), rowAt(int(y)), int(w), bytes);
+    }
+    if (!JpegFinish(FDecoder)) RaiseJpegError(FDecoder);
+  }
+
+ private:
+  TJpegDecoder FDecoder;
+};
+
+// The whole picture at full size in a 24-bit bitmap.
+std::unique_ptr<TBitmap> DecodeJpegBitmap(TJpegReader& reader) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf24bit);
+  reader.Decode(8, 3, [&](int w, int h) { b->SetSize(w, h); }, [&](int y) { return b->ScanLine(y); });
+  return b;
+}
+
+// The picture at Scale eighths of its size in an opaque 32-bit image, the format the painter
+// draws fastest.
+QImage DecodeJpegImage(TJpegReader& reader, unsigned scale) {
+  QImage img;
+  reader.Decode(
+      scale, 4,
+      [&](int w, int h) {
+        img = QImage(w, h, QImage::Format_RGB32);
+        if (img.isNull()) throw EOutOfResources(u"Out of memory for a picture");
+      },
+      [&](int y) { return img.scanLine(y); });
+  return img;
 }
 
 bool JpegEncode(const Byte* rgb, int width, int height, int quality, bool gray, bool progressive,
@@ -173,6 +273,12 @@ bool JpegEncode(const Byte* rgb, int width, int height, int quality, bool gray, 
 
 }  // namespace
 
+// A decode at a reduced scale, kept for drawing and shared by copies of the picture.
+struct TJPEGImage::TReduced {
+  QImage Image;   // opaque 32-bit
+  int Scale = 0;  // in eighths of the full size
+};
+
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
@@ -185,8 +291,11 @@ void TJPEGImage::Assign(const TObject* source) {
     FQuality = j->FQuality;
     FGrayscale = j->FGrayscale;
     FProgressive = j->FProgressive;
+    FReduced = j->FReduced;
     FBitmap.reset();
-    if (FData.empty() && j->FBitmap) {
+    // The decoded pixels come along when there is no file, or when copying them is cheaper
+    // than decoding the small picture again.
+    if (j->FBitmap && (FData.empty() || double(FWidth) * FHeight <= kJpegFullDecodePixels)) {
       FBitmap = std::make_unique<TBitmap>();
       FBitmap->Assign(j->FBitmap.get());
     }
@@ -199,6 +308,7 @@ void TJPEGImage::Assign(const TObject* source) {
     b->SetPixelFormat(pf24bit);
     FBitmap = std::move(b);
     FData.clear();
+    FReduced.reset();
     FWidth = FBitmap->Width();
     FHeight = FBitmap->Height();
     Changed(this);
@@ -222,25 +332,11 @@ void TJPEGImage::SetGrayscale(bool value) {
 
 TBitmap* TJPEGImage::Bitmap() {
   if (!FBitmap) {
-    FBitmap = std::make_unique<TBitmap>();
-    if (!FData.empty()) {
-      std::vector<Byte> px, row;
-      int w = 0, h = 0;
-      bool gray = false;
-      char msg[JMSG_LENGTH_MAX] = {0};
-      if (!JpegDecode(FData.data(), FData.size(), px, row, w, h, gray, msg))
-        throw EInvalidGraphic(u"JPEG error: " + Utf8ToString(msg));
-      FBitmap->SetPixelFormat(pf24bit);
-      FBitmap->SetSize(w, h);
-      for (int y = 0; y < h; ++y) {
-        Byte* row = FBitmap->ScanLine(y);
-        const Byte* s = px.data() + size_t(y) * size_t(w) * 3;
-        for (int x = 0; x < w; ++x) {
-          row[x * 3] = s[x * 3 + 2];
-          row[x * 3 + 1] = s[x * 3 + 1];
-          row[x * 3 + 2] = s[x * 3];
-        }
-      }
+    if (FData.empty()) {
+      FBitmap = std::make_unique<TBitmap>();
+    } else {
+      TJpegReader reader(FData);
+      FBitmap = DecodeJpegBitmap(reader);
     }
   }
   return FBitmap.get();
@@ -250,6 +346,7 @@ void TJPEGImage::Compress() {
   TBitmap* b = Bitmap();
   if (b->Empty()) {
     FData.clear();
+    FReduced.reset();
     return;
   }
   int w = b->Width(), h = b->Height();
@@ -266,22 +363,31 @@ void TJPEGImage::Compress() {
   }
   FData.assign(out, out + outSize);
   std::free(out);
+  FReduced.reset();  // the bitmap is the picture now; a reduced decode is made again from the new file
 }
 
 void TJPEGImage::LoadFromStream(TStream* stream) {
   TBytes data = ReadRestOfStream(stream, kMaxPictureBytes);
-  // Read the header and decode to check the data now; errors raise here.
-  std::vector<Byte> px, row;
-  int w = 0, h = 0;
-  bool gray = false;
-  char msg[JMSG_LENGTH_MAX] = {0};
-  if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) throw EInvalidGraphic(u"JPEG error: not a JPEG file");
-  if (!JpegDecode(data.data(), data.size(), px, row, w, h, gray, msg)) throw EInvalidGraphic(u"JPEG error: " + Utf8ToString(msg));
+  // One decode checks the whole file (errors raise here, the picture unchanged) and is kept:
+  // at full size for a small picture, at an eighth of its size for a large one, which is then
+  // drawn small without decoding again.
+  TJpegReader reader(data);
+  const int w = reader.Width(), h = reader.Height();
+  std::unique_ptr<TBitmap> full;
+  std::shared_ptr<TReduced> reduced;
+  if (double(w) * h <= kJpegFullDecodePixels) {
+    full = DecodeJpegBitmap(reader);
+  } else {
+    reduced = std::make_shared<TReduced>();
+    reduced->Image = DecodeJpegImage(reader, 1);
+    reduced->Scale = 1;
+  }
+  FGrayscale = reader.Gray();
   FData = std::move(data);
   FWidth = w;
   FHeight = h;
-  FGrayscale = gray;
-  FBitmap.reset();
+  FBitmap = std::move(full);
+  FReduced = std::move(reduced);
   Changed(this);
 }
 
@@ -290,8 +396,36 @@ void TJPEGImage::SaveToStream(TStream* stream) {
   WriteBytes(stream, FData);
 }
 
+int TJPEGImage::DrawScale(TCanvas* canvas, const TRect& rect) const {
+  // Small pictures are decoded at full size; printers, PDF pages and recordings get the full
+  // picture, whatever size it is drawn at there.
+  if (FData.empty() || double(FWidth) * FHeight <= kJpegFullDecodePixels) return 8;
+  if (canvas->GetDeviceCaps(TECHNOLOGY) != DT_RASDISPLAY) return 8;
+  const TPoint a = canvas->LogicalToDevice(rect.TopLeft()), b = canvas->LogicalToDevice(rect.BottomRight());
+  QRectF target(0, 0, std::abs(double(b.X) - a.X), std::abs(double(b.Y) - a.Y));
+  // The pixels the painter really covers: a high-density screen or a scaled painter has more.
+  target = CanvasPainter(*canvas)->deviceTransform().mapRect(target);
+  // The smallest scale whose decode is at least as large as the drawn picture, so the
+  // painter only ever makes it smaller.
+  for (int m = 1; m < 8; ++m)
+    if (std::ceil(FWidth * m / 8.0) >= target.width() && std::ceil(FHeight * m / 8.0) >= target.height()) return m;
+  return 8;
+}
+
 void TJPEGImage::Draw(TCanvas* canvas, const TRect& rect) {
   if (Empty()) return;
+  const int scale = DrawScale(canvas, rect);
+  if (scale < 8) {
+    if (!FReduced || FReduced->Scale < scale) {
+      TJpegReader reader(FData);
+      auto reduced = std::make_shared<TReduced>();
+      reduced->Image = DecodeJpegImage(reader, unsigned(scale));
+      reduced->Scale = scale;
+      FReduced = std::move(reduced);
+    }
+    DrawImageRop(*canvas, rect, FReduced->Image, FReduced->Image.rect(), cmSrcCopy);
+    return;
+  }
   DrawBitmapWithAlpha(canvas, rect, Bitmap());
 }
 
