@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/export/frxCrypto.h"
+#include "report/export/frxCrypto_tables.h"
 #include "report/export/frxRC4.h"
 #include "report/export/frxmd5.h"
 
@@ -83,6 +84,12 @@ void BM_MD5_TfrxMD5(benchmark::State& state) {
 void BM_MD5_OpenSSL(benchmark::State& state) { OpenSSLDigest(state, "MD5"); }
 void BM_SHA1_TCryptoSHA1(benchmark::State& state) { OurHash<TCryptoSHA1>(state); }
 void BM_SHA1_OpenSSL(benchmark::State& state) { OpenSSLDigest(state, "SHA1"); }
+// The portable compression, as it runs on processors without the SHA instructions.
+void BM_SHA1_TCryptoSHA1_Portable(benchmark::State& state) {
+  frxCryptoAllowInstructions(false);
+  OurHash<TCryptoSHA1>(state);
+  frxCryptoAllowInstructions(true);
+}
 void BM_Whirlpool_TCryptoWhirlpool(benchmark::State& state) { OurHash<TCryptoWhirlpool>(state); }
 void BM_Whirlpool_OpenSSL(benchmark::State& state) { OpenSSLDigest(state, "WHIRLPOOL"); }
 
@@ -143,6 +150,7 @@ BENCHMARK(BM_MD5_TfrxMD5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MD5_OpenSSL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SHA1_TCryptoSHA1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SHA1_OpenSSL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SHA1_TCryptoSHA1_Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RC4_TfrxRC4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RC4_OpenSSL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AES128_TCryptoAES)->Unit(benchmark::kMillisecond);
