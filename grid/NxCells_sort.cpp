@@ -94,17 +94,26 @@ struct MixedKey {
   std::uint32_t Row;
 };
 
-// The first four UTF-16 units of a text, the first in the highest bits; shorter texts are
-// padded with zeros, so prefixes order as the texts do wherever they differ.
+// The first UTF-16 units of a text packed in one number, the first in the highest bits:
+// four units of 16 bits, or nine of 7 bits when every text of the column is ASCII. Shorter
+// texts are padded with zeros, so prefixes order as the texts do wherever they differ.
 struct PrefixKey {
   std::uint64_t Prefix;
   std::uint32_t Row;
 };
 
-std::uint64_t TextPrefix(const String& s) {
+std::uint64_t TextPrefix(const String& s, bool Ascii) {
   std::uint64_t p = 0;
-  for (std::size_t i = 0; i < 4; ++i) p = (p << 16) | (i < s.size() ? static_cast<std::uint16_t>(s[i]) : 0u);
+  const std::size_t units = Ascii ? 9 : 4, bits = Ascii ? 7 : 16;
+  for (std::size_t i = 0; i < units; ++i) p = (p << bits) | (i < s.size() ? static_cast<std::uint16_t>(s[i]) : 0u);
   return p;
+}
+
+bool AllAscii(const std::vector<const String*>& Texts) {
+  for (const String* t : Texts)
+    for (char16_t c : *t)
+      if (c >= 0x80) return false;
+  return true;
 }
 
 struct IPKey {
@@ -258,10 +267,11 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
         }
       }
       if (ASortType != stUnicodeAlphabetic) {
-        // Ordinal orders compare the first four characters packed in one number first, so
-        // most comparisons touch no text; equal prefixes compare the texts.
+        // Ordinal orders compare the first characters packed in one number first, so most
+        // comparisons touch no text; equal prefixes compare the texts.
+        const bool ascii = AllAscii(texts);
         std::vector<PrefixKey> keys(n);
-        for (std::uint32_t r = 0; r < n; ++r) keys[r] = {TextPrefix(*texts[r]), r};
+        for (std::uint32_t r = 0; r < n; ++r) keys[r] = {TextPrefix(*texts[r], ascii), r};
         auto less = [&](const PrefixKey& a, const PrefixKey& b) {
           if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
           return a.Row != b.Row && *texts[a.Row] < *texts[b.Row];

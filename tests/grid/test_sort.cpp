@@ -47,6 +47,8 @@ TEST_F(SortTest, OrdersBySortType) {
       // characters above the ASCII range (compared as unsigned code units).
       {"ordinal long", ctString, {u"abcdz", u"abcda", u"abc", u"abcd", u"\u00e9t\u00e9", u"ab", u"\uffffa", u""},
        stAlphabetic, skAscending, u"|ab|abc|abcd|abcda|abcdz|\u00e9t\u00e9|\uffffa"},
+      {"ordinal ascii long", ctString, {u"abcdefghiz", u"abcdefghia", u"abcdefghi", u"abcdefgh", u"B", u"~", u""},
+       stAlphabetic, skAscending, u"|B|abcdefgh|abcdefghi|abcdefghia|abcdefghiz|~"},
       {"ordinal long desc stable", ctString, {u"abcdz", u"abcda", u"abcdz", u"abc"}, stAlphabetic, skDescending,
        u"abcdz|abcdz|abcda|abc"},
       {"case-insensitive stable", ctString, {u"b", u"B", u"a", u"A"}, stCaseInsensitive, skAscending,
