@@ -193,6 +193,16 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
           texts[r] = std::move(t);
         }
       }
+      if (!anyText) {
+        // Numbers only: the smaller keys of the date and Boolean orders.
+        std::vector<NumKey> nums(n);
+        for (std::uint32_t r = 0; r < n; ++r) nums[r] = {keys[r].Value, keys[r].Row};
+        keys = {};
+        if (desc) MergeSort(nums, [](const NumKey& a, const NumKey& b) { return a.Value > b.Value; });
+        else MergeSort(nums, [](const NumKey& a, const NumKey& b) { return a.Value < b.Value; });
+        finish(nums);
+        break;
+      }
       if (anyText)
         for (std::uint32_t r = 0; r < n; ++r)
           if (texts[r].empty() && keys[r].IsNumber && col.Kind[FRowsList[r]->FSlot] != ckString)

@@ -55,6 +55,7 @@ TEST_F(SortTest, OrdersBySortType) {
        u"a|A|b|B"},
       {"numeric text", ctString, {u"10", u"9", u"2.5", u"-1"}, stNumeric, skAscending, u"-1|2.5|9|10"},
       {"numeric typed", ctFloat, {u"10", u"9", u"2.5", u"-1"}, stNumeric, skDescending, u"10|9|2.5|-1"},
+      {"numeric typed ascending", ctInteger, {u"10", u"-3", u"7", u"-3"}, stNumeric, skAscending, u"-3|-3|7|10"},
       {"integer as text", ctInteger, {u"10", u"9", u"100"}, stAlphabetic, skAscending, u"10|100|9"},
       {"boolean", ctBoolean, {u"True", u"False", u"True", u"False"}, stBoolean, skAscending,
        u"False|False|True|True"},
