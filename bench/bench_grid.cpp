@@ -310,13 +310,27 @@ void BM_QStandardItemModel_Sum(benchmark::State& state) {
 
 }  // namespace
 
+// The three fills first; then each column is sorted by the store, the grid and the peer one
+// after the other, so that the figures compared come from the same moment of a shared machine.
 BENCHMARK(BM_DataGrid_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DataGrid_Sort)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DataGrid_FooterSum)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellStore_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CellStore_Sort)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QStandardItemModel_Sort)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellStore_Sort)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_Sort)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QStandardItemModel_Sort)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellStore_Sort)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_Sort)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QStandardItemModel_Sort)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellStore_Sort)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_Sort)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QStandardItemModel_Sort)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellStore_Sort)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_Sort)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QStandardItemModel_Sort)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellStore_Sort)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_Sort)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QStandardItemModel_Sort)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_FooterSum)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Sum)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_TeardownAfterSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 

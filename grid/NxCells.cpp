@@ -476,6 +476,28 @@ String TCells::CellAsString(Integer ACol, Integer ARow) {
   TCellPlace p = Place(ACol, ARow);
   return ReadString(p.Column, p.Slot);
 }
+TColor TCells::CellColor(Integer ACol, Integer ARow) {
+  TCellPlace p = Place(ACol, ARow);
+  return p.Column.Color[p.Slot];
+}
+TColor TCells::CellTextColor(Integer ACol, Integer ARow) {
+  TCellPlace p = Place(ACol, ARow);
+  return p.Column.TextColor[p.Slot];
+}
+TFontStyles TCells::CellFontStyle(Integer ACol, Integer ARow) {
+  TCellPlace p = Place(ACol, ARow);
+  return TFontStyles::FromBits(p.Column.Flags[p.Slot] & kStyleMask);
+}
+bool TCells::CellEmpty(Integer ACol, Integer ARow) {
+  TCellPlace p = Place(ACol, ARow);
+  return p.Column.Flags[p.Slot] & kEmpty;
+}
+String TCells::CellHint(Integer ACol, Integer ARow) {
+  TCellPlace p = Place(ACol, ARow);
+  if (p.Column.Hints.empty()) return String();
+  auto it = p.Column.Hints.find(p.Slot);
+  return it == p.Column.Hints.end() ? String() : it->second;
+}
 void TCells::SetCellAsBoolean(Integer ACol, Integer ARow, bool Value) {
   TCellPlace p = Place(ACol, ARow);
   WriteBoolean(p.Column, p.Slot, Value);

@@ -219,6 +219,12 @@ class TCells : public TObject {
   void SetCellAsInteger(Integer ACol, Integer ARow, Integer Value);
   void SetCellAsString(Integer ACol, Integer ARow, const String& Value);
   TClass CellClass(Integer ACol, Integer ARow) const;
+  // A cell's look and hint, also without a cell object (what painting asks for every cell).
+  TColor CellColor(Integer ACol, Integer ARow);
+  TColor CellTextColor(Integer ACol, Integer ARow);
+  TFontStyles CellFontStyle(Integer ACol, Integer ARow);
+  bool CellEmpty(Integer ACol, Integer ARow);
+  String CellHint(Integer ACol, Integer ARow);
 
   void AddRow(Integer Count = 1);
   void InsertRow(Integer Pos, Integer Count = 1);

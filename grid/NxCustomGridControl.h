@@ -563,5 +563,8 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   HTHEME FThemeHandle = 0;
   Integer FThemeHandler = 0;
   bool FPainting = false;
+  // The client, body and scroll rectangles of the paint pass under way (FPainting), read
+  // once per pass instead of once per cell.
+  TRect FPaintClient, FPaintBody, FPaintScroll;
 };
 

@@ -51,12 +51,12 @@ void TNxCustomGridControl::ClipToCell(TRect R) {
   R.Left -= FGridSpace[lpLeft];
   R.Top -= FGridSpace[lpTop];
   R.Right += FGridSpace[lpRight];
-  R.Bottom = std::min(R.Bottom + FGridSpace[lpBottom], GetBodyRect().Bottom);
+  R.Bottom = std::min(R.Bottom + FGridSpace[lpBottom], (FPainting ? FPaintBody : GetBodyRect()).Bottom);
   SetClipRect(c, R);
 }
 
 TRect TNxCustomGridControl::CutAtScrollArea(TNxCustomColumn* Column, TRect R) {
-  TRect scroll = GetScrollRect();
+  TRect scroll = FPainting ? FPaintScroll : GetScrollRect();
   if (Column->Position() >= FFixedCols && R.Left < scroll.Left) R.Left = scroll.Left;
   return R;
 }
@@ -79,11 +79,16 @@ bool OutsideClipBox(TCanvas* c, const TRect& R) {
 void TNxCustomGridControl::Paint() {
   TCanvas* c = Canvas();
   if (!c || !FColumns) return;
-  FPainting = true;
   FPaintErrorShown = false;
   if (!FCurrentStyleDisplay) FCurrentStyleDisplay = StyleDisplayOf(FHeaderStyle);
-  TRect client = ClientRect();
-  TRect body = GetBodyRect();
+  TRect client = FPaintClient = ClientRect();
+  TRect body = FPaintBody = GetBodyRect();
+  FPaintScroll = GetScrollRect();
+  FPainting = true;
+  struct TPassEnd {
+    bool& Painting;
+    ~TPassEnd() { Painting = false; }
+  } passEnd{FPainting};
   Integer hpos = HorzScrollBar()->Position();
   bool themes = GuardedThemesAvailable();
   if (FGridStyle == gsReport) {
@@ -119,7 +124,6 @@ void TNxCustomGridControl::Paint() {
     DrawTextAligned(c, GetCaptionRect(), taCenter, false, FCaption);
   }
   Guarded([&] { DoPostDraw(); });
-  FPainting = false;
 }
 
 void TNxCustomGridControl::PaintReportView() {
@@ -242,7 +246,7 @@ void TNxCustomGridControl::PaintCell(Integer ACol, Integer ARow, TRect CellRect)
     if (column->DrawingOptions() != doNormal) DoCustomDrawCell(ACol, ARow, CellRect, state);
     if (!FOptions.Contains(goSelectFullRow) && ACol == FSelectedColumn && ARow == FSelectedRow) PaintFocusRect();
   });
-  SetClipRect(c, ClientRect());
+  SetClipRect(c, FPainting ? FPaintClient : ClientRect());
 }
 
 void TNxCustomGridControl::PaintEmptyCell(Integer ACol, Integer ARow, TRect CellRect) {
@@ -267,7 +271,7 @@ void TNxCustomGridControl::PaintEmptyCell(Integer ACol, Integer ARow, TRect Cell
       c->FillRect(CellRect);
     }
   });
-  SetClipRect(c, ClientRect());
+  SetClipRect(c, FPainting ? FPaintClient : ClientRect());
 }
 
 void TNxCustomGridControl::DrawCellGridLines(Integer ACol, Integer ARow, TColor GridColor, TRect Rect) {

@@ -630,17 +630,17 @@ String TDataGrid::GetHintText(Integer ACol, Integer ARow) {
 TColor TDataGrid::GetCellColor(Integer ACol, Integer ARow) {
   TNxCustomColumn* column = Columns()->Item(ACol);
   if (column->ParentCellColor()) return inherited::GetCellColor(ACol, ARow);
-  return FCells->GetCell(ACol, ARow)->Color();
+  return FCells->CellColor(ACol, ARow);
 }
 
 String TDataGrid::GetCellHint(Integer ACol, Integer ARow) {
-  String value = FCells->GetCell(ACol, ARow)->Hint();
+  String value = FCells->CellHint(ACol, ARow);
   DoCellHint(ACol, ARow, value);
   return value;
 }
 
 bool TDataGrid::IsCellHidden(Integer ACol, Integer ARow) {
-  if (FCells->GetCell(ACol, ARow)->Empty()) return true;
+  if (FCells->CellEmpty(ACol, ARow)) return true;
   return inherited::IsCellHidden(ACol, ARow);
 }
 
@@ -668,10 +668,9 @@ bool TDataGrid::PrepareCellPaint(Integer ACol, Integer ARow, TCellState State) {
 void TDataGrid::ApplyCellFormat(Integer ACol, Integer ARow, TCellState State, const String&) {
   TCanvas* canvas = Canvas();
   if (!canvas) return;
-  TCell* cell = FCells->GetCell(ACol, ARow);
-  TFontStyles style = cell->FontStyle();
+  TFontStyles style = FCells->CellFontStyle(ACol, ARow);
   if (State.Contains(csBoldTextSelection)) style.Include(fsBold);
-  TColor text = State.Contains(csSelected) ? canvas->Font()->Color() : cell->TextColor();
+  TColor text = State.Contains(csSelected) ? canvas->Font()->Color() : FCells->CellTextColor(ACol, ARow);
   DoCellFormating(ACol, ARow, text, style, State);
   canvas->Font()->SetStyle(style);
   canvas->Font()->SetColor(text);

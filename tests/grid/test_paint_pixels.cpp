@@ -342,6 +342,19 @@ TEST_F(PixelTest, InputCells) {
   G->Columns()->Item(2)->SetInput(false);
 }
 
+TEST_F(PixelTest, PaintingMakesNoCellObjects) {
+  // Colours and hint marks are read from the store without a cell object per painted cell.
+  G->SetAppearanceOptions({aoHintMarks});
+  G->BeginUpdate();
+  G->AddRow(1000);
+  G->EndUpdate();
+  const std::size_t before = G->CellStore()->MemoryUsage();
+  Grab();
+  G->VertScrollBar()->SetPosition(500);
+  Grab();
+  EXPECT_EQ(G->CellStore()->MemoryUsage(), before);
+}
+
 TEST_F(PixelTest, SlideFramesAndLinesWithGridLines) {
   G->SetGridStyle(gsSlides);
   G->SetOptions({goHeader, goGrid});

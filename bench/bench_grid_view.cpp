@@ -1,0 +1,338 @@
+// The data grid on screen against QTableView over QStandardItemModel, both 800 x 600,
+// offscreen, over the same 1,000,000 x 5 data set (text, integer, float, date, Boolean):
+// opening (fill, show, first paint, grabbed into a bitmap), 200 page-downs through the vertical bar's page
+// message each followed by the repaint, and 50 thumb jumps spread over the bar's range.
+//
+// The grid is one object shared by its benchmarks (open first, then page and thumb); the
+// same holds for the peer. Per-step figures are counters (ms_per_page, ms_per_jump).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QtCore/QDate>
+#include <QtGui/QStandardItemModel>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "grid/NxGrid.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kCols = 5;
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kPages = 200, kJumps = 50;
+
+struct TSourceRow {
+  String Text;
+  Integer Int;
+  double Float;
+  double Date;
+  bool Bool;
+};
+
+// The generator of the grid benchmarks (same seed, same distributions).
+const std::vector<TSourceRow>& Source() {
+  static std::vector<TSourceRow> rows = [] {
+    std::vector<TSourceRow> v(kRows);
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> len(4, 14), ch(0, 25), num(-1000000, 1000000);
+    std::uniform_real_distribution<double> fl(-1e6, 1e6), day(30000, 50000);
+    for (auto& r : v) {
+      int n = len(rng);
+      r.Text.resize(n);
+      for (auto& c : r.Text) c = static_cast<char16_t>(u'a' + ch(rng));
+      r.Int = num(rng);
+      r.Float = fl(rng);
+      r.Date = static_cast<int>(day(rng)) + (rng() % 86400) / 86400.0;
+      r.Bool = rng() & 1;
+    }
+    return v;
+  }();
+  return rows;
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// --- the data grid -----------------------------------------------------------------------
+
+struct TGridView {
+  TForm* Form = nullptr;
+  TDataGrid* Grid = nullptr;
+  TBitmap Shot;
+  ~TGridView() { delete Form; }
+};
+std::unique_ptr<TGridView> gGrid;
+
+void FillGrid(TDataGrid* g) {
+  const auto& src = Source();
+  TCells* cells = g->CellStore();
+  g->BeginUpdate();
+  cells->ReserveRows(kRows);
+  g->AddRow(kRows);
+  for (int r = 0; r < kRows; ++r) {
+    const TSourceRow& s = src[r];
+    cells->SetCellAsString(0, r, s.Text);
+    cells->SetCellAsInteger(1, r, s.Int);
+    cells->SetCellAsFloat(2, r, s.Float);
+    cells->SetCellAsDateTime(3, r, s.Date);
+    cells->SetCellAsBoolean(4, r, s.Bool);
+  }
+  g->EndUpdate();
+}
+
+void BM_Grid_Open(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    gGrid.reset();
+    state.ResumeTiming();
+    auto t0 = Clock::now();
+    auto v = std::make_unique<TGridView>();
+    v->Form = new TForm(nullptr);
+    v->Form->SetClientWidth(kWidth);
+    v->Form->SetClientHeight(kHeight);
+    TDataGrid* g = v->Grid = new TDataGrid(v->Form);
+    g->SetParent(v->Form);
+    g->SetBounds(0, 0, kWidth, kHeight);
+    // The result grid's look.
+    g->SetOptions({goDisableColumnMoving, goGrid, goHeader, goSelectFullRow});
+    g->SetAppearanceOptions({aoAlphaBlendedSelection});
+    g->SetGridLinesStyle(lsActiveRows);
+    const TColumnType types[kCols] = {ctString, ctInteger, ctFloat, ctDate, ctBoolean};
+    const char16_t* names[kCols] = {u"Text", u"Integer", u"Float", u"Date", u"Boolean"};
+    for (int c = 0; c < kCols; ++c) {
+      auto* col = g->Columns()->Add<TNxTextColumn>(names[c]);
+      col->SetColumnType(types[c]);
+      col->SetWidth(140);
+    }
+    Integer paints = 0;
+    g->OnPostDraw = [&paints](TObject*) { ++paints; };
+    FillGrid(g);
+    auto t1 = Clock::now();
+    v->Form->Show();
+    ProcessPendingEvents();
+    auto t2 = Clock::now();
+    GrabControl(g, &v->Shot);
+    state.counters["fill_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    state.counters["first_paint_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    state.counters["grab_ms"] = MsSince(t2);
+    state.counters["paints_before_grab"] = paints;
+    g->OnPostDraw = nullptr;
+    gGrid = std::move(v);
+  }
+}
+
+// Each page-down goes through the bar's page message and is followed by the repaint.
+void BM_Grid_PageDown(benchmark::State& state) {
+  if (!gGrid) {
+    state.SkipWithError("open first");
+    return;
+  }
+  TDataGrid* g = gGrid->Grid;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kPages; ++i) {
+      g->WMVScroll(scPageDown, 0);
+      g->Repaint();
+    }
+    state.counters["ms_per_page"] = MsSince(t0) / kPages;
+  }
+  state.counters["first_row"] = g->FirstRow();
+}
+
+// Thumb jumps through the toolkit's bar (press, drag to the position, release), spread over
+// the range, each followed by the repaint. The heap the grid holds is compared before and
+// after the sweep: painting a million rows' worth of pages makes no per-cell objects.
+void BM_Grid_ThumbJump(benchmark::State& state) {
+  if (!gGrid) {
+    state.SkipWithError("open first");
+    return;
+  }
+  TDataGrid* g = gGrid->Grid;
+  std::size_t before = HeapInUse();
+  for (auto _ : state) {
+    Integer max = g->VertScrollBar()->Max();
+    auto t0 = Clock::now();
+    for (int i = 0; i < kJumps; ++i) {
+      SimulateScrollBar(g, SB_VERT, sbaThumb, static_cast<Integer>(static_cast<long long>(max) * i / (kJumps - 1)));
+      g->Repaint();
+    }
+    state.counters["ms_per_jump"] = MsSince(t0) / kJumps;
+  }
+  state.counters["first_row"] = g->FirstRow();
+  state.counters["heap_growth_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
+  state.counters["store_bytes_per_cell"] = double(g->CellStore()->MemoryUsage()) / (double(kRows) * kCols);
+}
+
+// --- QTableView over QStandardItemModel ----------------------------------------------------
+
+// The widget's pixels into a bitmap, as the grid's grab does (the same conversion and copy),
+// so that both "open" figures hold the same work after the paint.
+void GrabInto(QWidget* W, TBitmap* Target) {
+  QImage img = W->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  Target->SetPixelFormat(pf32bit);
+  Target->SetSize(img.width(), img.height());
+  for (int y = 0; y < img.height(); ++y)
+    std::memcpy(Target->ScanLine(y), img.constScanLine(y), static_cast<std::size_t>(img.width()) * 4);
+}
+
+struct TPeerView {
+  std::unique_ptr<QStandardItemModel> Model;
+  std::unique_ptr<QTableView> View;
+  TBitmap Shot;
+  ~TPeerView() {
+    View.reset();
+    // Freeing a million-row model item by item takes minutes; the process's exit returns it.
+    (void)Model.release();
+  }
+};
+std::unique_ptr<TPeerView> gPeer;
+
+std::unique_ptr<QStandardItemModel> FillModel() {
+  const auto& src = Source();
+  auto model = std::make_unique<QStandardItemModel>(kRows, kCols);
+  model->setHorizontalHeaderLabels({"Text", "Integer", "Float", "Date", "Boolean"});
+  const QDate origin(1899, 12, 30);
+  for (int r = 0; r < kRows; ++r) {
+    const TSourceRow& s = src[r];
+    auto* t = new QStandardItem;
+    t->setData(QString::fromUtf16(s.Text.data(), static_cast<qsizetype>(s.Text.size())), Qt::DisplayRole);
+    model->setItem(r, 0, t);
+    auto* i = new QStandardItem;
+    i->setData(s.Int, Qt::DisplayRole);
+    model->setItem(r, 1, i);
+    auto* f = new QStandardItem;
+    f->setData(s.Float, Qt::DisplayRole);
+    model->setItem(r, 2, f);
+    auto* d = new QStandardItem;
+    const qint64 days = static_cast<qint64>(s.Date);
+    d->setData(QDateTime(origin.addDays(days),
+                         QTime::fromMSecsSinceStartOfDay(static_cast<int>((s.Date - days) * 86400000.0)), Qt::UTC),
+               Qt::DisplayRole);
+    model->setItem(r, 3, d);
+    auto* b = new QStandardItem;
+    b->setData(s.Bool, Qt::DisplayRole);
+    model->setItem(r, 4, b);
+  }
+  return model;
+}
+
+void BM_QTableView_Open(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    gPeer.reset();
+    std::size_t before = HeapInUse();
+    state.ResumeTiming();
+    auto t0 = Clock::now();
+    auto p = std::make_unique<TPeerView>();
+    p->Model = FillModel();
+    p->View = std::make_unique<QTableView>();
+    p->View->resize(kWidth, kHeight);
+    p->View->verticalHeader()->hide();
+    p->View->verticalHeader()->setDefaultSectionSize(17);
+    p->View->setSelectionBehavior(QAbstractItemView::SelectRows);
+    p->View->setModel(p->Model.get());
+    for (int c = 0; c < kCols; ++c) p->View->setColumnWidth(c, 140);
+    auto t1 = Clock::now();
+    p->View->show();
+    QCoreApplication::processEvents();
+    auto t2 = Clock::now();
+    GrabInto(p->View.get(), &p->Shot);
+    state.counters["fill_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    state.counters["first_paint_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    state.counters["grab_ms"] = MsSince(t2);
+    state.PauseTiming();
+    state.counters["model_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
+    gPeer = std::move(p);
+    state.ResumeTiming();
+  }
+}
+
+void BM_QTableView_PageDown(benchmark::State& state) {
+  if (!gPeer) {
+    state.SkipWithError("open first");
+    return;
+  }
+  QTableView* v = gPeer->View.get();
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kPages; ++i) {
+      v->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      QImage shot = v->grab().toImage();
+      benchmark::DoNotOptimize(shot.constBits());
+    }
+    state.counters["ms_per_page"] = MsSince(t0) / kPages;
+  }
+}
+
+// The peer's page-downs each followed by a repaint of its viewport instead of a grab (the
+// same work as the grid's figure).
+void BM_QTableView_PageDownRepaint(benchmark::State& state) {
+  if (!gPeer) {
+    state.SkipWithError("open first");
+    return;
+  }
+  QTableView* v = gPeer->View.get();
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kPages; ++i) {
+      v->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      v->viewport()->repaint();
+    }
+    state.counters["ms_per_page"] = MsSince(t0) / kPages;
+  }
+}
+
+void BM_QTableView_ThumbJump(benchmark::State& state) {
+  if (!gPeer) {
+    state.SkipWithError("open first");
+    return;
+  }
+  QTableView* v = gPeer->View.get();
+  std::size_t before = HeapInUse();
+  for (auto _ : state) {
+    int max = v->verticalScrollBar()->maximum();
+    auto t0 = Clock::now();
+    for (int i = 0; i < kJumps; ++i) {
+      v->verticalScrollBar()->setValue(static_cast<int>(static_cast<long long>(max) * i / (kJumps - 1)));
+      QImage shot = v->grab().toImage();
+      benchmark::DoNotOptimize(shot.constBits());
+    }
+    state.counters["ms_per_jump"] = MsSince(t0) / kJumps;
+  }
+  state.counters["heap_growth_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Grid_Open)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grid_PageDown)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grid_ThumbJump)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QTableView_Open)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QTableView_PageDown)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QTableView_PageDownRepaint)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QTableView_ThumbJump)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Application->Initialize();
+  Source();  // the data set is built before any timing
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  gGrid.reset();
+  gPeer.reset();
+  return 0;
+}
