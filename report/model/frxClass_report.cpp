@@ -288,6 +288,10 @@ void TfrxReport::Clear() {
   TfrxComponent::Clear();
   FDataSets->Clear();
   FVariables->Clear();
+void TfrxReport::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  if (FStoreInDFM) TfrxComponent::GetChildren(Proc, Root);
+}
+
   FStyles->Clear();
   FEngineOptions->Clear();
   FPreviewOptions->Clear();

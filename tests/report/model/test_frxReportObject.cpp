@@ -335,4 +335,28 @@ TEST(ReportOptions, PasswordWindowAndPasswordCheckOnLoad) {
   Application->ProcessMessages();
 }
 
+// A report stored in a host form's resource (the platform's component stream): its pages,
+// lists and script only while StoreInDFM is true.
+TEST(ReportLoadSave, StoreInDFMKeepsTheTemplateOutOfAHostForm) {
+  for (bool store : {true, false}) {
+    TComponent host(nullptr);
+    host.SetName(u"Host");
+    auto* report = new TfrxReport(&host);
+    report->SetName(u"frxReport1");
+    (new TfrxReportPage(report))->SetName(u"PageOfTheTemplate");
+    report->ScriptText()->SetText(u"begin ShowMessage('scripted') end.");
+    report->SetStoreInDFM(store);
+    TMemoryStream s;
+    TWriter w(&s);
+    w.WriteRootComponent(report);
+    const std::string bytes = s.Bytes();
+    EXPECT_EQ(bytes.find("frxReport1") != std::string::npos, true);
+    EXPECT_EQ(bytes.find("PageOfTheTemplate") != std::string::npos, store);
+    EXPECT_EQ(bytes.find("scripted") != std::string::npos, store);
+    EXPECT_EQ(bytes.find("Variables") != std::string::npos, store);
+    // Outside such a write the script reads as it is.
+    EXPECT_EQ(report->ScriptText()->Count(), 1);
+  }
+}
+
 }  // namespace
