@@ -1963,6 +1963,8 @@ using TfrxEditConnectionEvent = std::function<String(const String& ConnString)>;
   // Makes sure the first page is a data page holding every dialog component.
   void CheckDataPage();
   void DefineProperties(TFiler* Filer) override;
+  // The pages go into a host form's resource only while StoreInDFM is true.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   TfrxPreviewOptions* PreviewOptions() const { return FPreviewOptions.get(); }
   void SetPreviewOptions(TfrxPreviewOptions* V) { FPreviewOptions->Assign(V); }
   TfrxPrintOptions* PrintOptions() const { return FPrintOptions.get(); }
@@ -2158,64 +2160,6 @@ class TfrxCustomEngine : public TPersistent {
   void SetCurLineThrough(Integer V) { FCurLineThrough = V; }
   bool DoublePass() const;
   bool FinalPass() const { return FFinalPass; }
-  void DefineProperties(TFiler* Filer) override;
-  // The pages go into a host form's resource only while StoreInDFM is true.
-  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
-  TfrxPreviewOptions* PreviewOptions() const { return FPreviewOptions.get(); }
-  void SetPreviewOptions(TfrxPreviewOptions* V) { FPreviewOptions->Assign(V); }
-  TfrxPrintOptions* PrintOptions() const { return FPrintOptions.get(); }
-  void SetPrintOptions(TfrxPrintOptions* V) { FPrintOptions->Assign(V); }
-  TfrxReportOptions* ReportOptions() const { return FReportOptions.get(); }
-  void SetReportOptions(TfrxReportOptions* V) { FReportOptions->Assign(V); }
-  void SetEngineOptions(TfrxEngineOptions* V) { FEngineOptions->Assign(V); }
-  TStrings* ScriptText() const;
-  void SetScriptText(TStrings* V) { FScriptText->Assign(V); }
-  const String& FileName() const { return FFileName; }
-  void SetFileName(const String& V) { FFileName = V; }
-  const String& Version() const { return FVersion; }
-  // The version is fixed: the value written is ignored.
-  void SetVersion(const String&) {}
-  bool Reloading() const { return FReloading; }
-  void SetReloading(bool V) { FReloading = V; }
-  TfrxSetConnectionEvent OnSetConnection;
-  TfrxEditConnectionEvent OnEditConnection;
-  // Progress of long work (building, exporting, printing), raised by the prepared document,
-  // printing and the export driver: start with 0, each step's number, stop.
-  virtual void InternalOnProgressStart(TfrxProgressType ProgressType) {
-    if (OnProgressStart) OnProgressStart(this, ProgressType, 0);
-  }
-  virtual void InternalOnProgress(TfrxProgressType ProgressType, Integer Progress) {
-    if (OnProgress) OnProgress(this, ProgressType, Progress);
-  }
-  virtual void InternalOnProgressStop(TfrxProgressType ProgressType) {
-    if (OnProgressStop) OnProgressStop(this, ProgressType, 0);
-  }
-
-  // The serializer of the load in progress, nil otherwise.
-  TfrxXMLSerializer* XMLSerializer() const { return FXMLSerializer; }
-  void SetXMLSerializer(TfrxXMLSerializer* Value) { FXMLSerializer = Value; }
-  // The ancestor lookup used while the report is written: the parent template's object of
-  // the same name, when a parent template is loaded.
-  std::function<void(const String&, TPersistent*&)> GetAncestorHandler();
-  TfrxReport* ParentReportObject() const { return FParentReportObject.get(); }
-
- protected:
-  String FCurObject;
-  std::unique_ptr<TfrxReportDataSets> FDataSets;
-  TfrxCustomDesigner* FDesigner = nullptr;
-  std::unique_ptr<TfrxCustomEngine> FEngine;
-  std::unique_ptr<TfrxEngineOptions> FEngineOptions;
-  std::unique_ptr<TStringList> FErrors;
-  TfsCustomVariable* FLocalValue = nullptr;
-  TfsCustomVariable* FSelfValue = nullptr;
-  bool FModified = false;
-  std::unique_ptr<TfrxCustomPreviewPages> FPreviewPages;
-  TfrxCustomPreview* FPreview = nullptr;
-  TfrxCustomPreviewForm* FPreviewForm = nullptr;
-  bool FTerminated = false;
-  mutable std::shared_ptr<TfrxDrawText> FDrawText;
-  TfrxXMLSerializer* FXMLSerializer = nullptr;
-  std::unique_ptr<TfrxReport> FParentReportObject;
   void SetFinalPass(bool V) { FFinalPass = V; }
   Extended PageHeight() { return GetPageHeight(); }
   void SetPageHeight(Extended V) { FPageHeight = V; }
