@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 zlib1g-dev libjpeg62-turbo-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libpugixml-dev libmuparser-dev libxml2-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpoppler-cpp-dev
   fonts-liberation2 fonts-dejavu-core fonts-wqy-zenhei libssl-dev
   qpdf poppler-utils xvfb xauth lua5.4
   cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
