@@ -13,6 +13,7 @@
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxChBox.h"
 #include "report/model/frxXMLSerializer.h"
+#include "tests/platform/print/RecordingPrintService.h"
 
 namespace {
 
@@ -918,15 +919,19 @@ TEST_F(PreparedFixture, APrinterCanvasSkipsViewsThatDoNotPrint) {
   auto* printed = ObjectAs<TfrxView>(p->FindObject(u"MasterData1Memo1"));
   auto* skipped = ObjectAs<TfrxView>(p->FindObject(u"MasterData1Memo2"));
   ASSERT_TRUE(printed && skipped);
-  TfrxVirtualPrinter printer(u"Virtual", u"");
-  printer.Init();
-  TfrxPrinterCanvas* canvas = printer.Canvas();
-  ASSERT_NE(canvas, nullptr);
-  try {
-    Pages->DrawPage(0, canvas, 1, 1, 0, 0);
-  } catch (const Exception&) {
-    GTEST_SKIP() << "the virtual printer has no device to draw on here";
-  }
+  // A printer of a recording print service: its canvas draws on the job's pages.
+  auto state = std::make_shared<TRecordingState>();
+  state->Printers.push_back({{u"Office", u""}, OfficePrinterCaps()});
+  state->Default = u"Office";
+  auto guard = TRecordingPrintService::Install(state);
+  TfrxPrinters list;
+  TfrxCustomPrinter* printer = list.Printer();
+  printer->BeginDoc();
+  printer->BeginPage();
+  TfrxPrinterCanvas* canvas = printer->Canvas();
+  Pages->DrawPage(0, canvas, 1, 1, 0, 0);
+  printer->EndPage();
+  printer->EndDoc();
   EXPECT_EQ(printed->FCanvas, canvas);
   EXPECT_EQ(skipped->FCanvas, nullptr);
   EXPECT_FALSE(printed->IsPrinting());
