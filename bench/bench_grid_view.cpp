@@ -7,6 +7,7 @@
 // same holds for the peer. Per-step figures are counters (ms_per_page, ms_per_jump).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <QtCore/QDate>
 #include <QtGui/QStandardItemModel>
@@ -64,6 +65,14 @@ std::size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
+// The thread's processor time in milliseconds: on a shared machine the wall time of a short
+// step mostly measures the wait for a processor.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // --- the data grid -----------------------------------------------------------------------
 
 struct TGridView {
@@ -119,13 +128,17 @@ void BM_Grid_Open(benchmark::State& state) {
     g->OnPostDraw = [&paints](TObject*) { ++paints; };
     FillGrid(g);
     auto t1 = Clock::now();
+    double c1 = CpuMs();
     v->Form->Show();
     ProcessPendingEvents();
     auto t2 = Clock::now();
+    double c2 = CpuMs();
     GrabControl(g, &v->Shot);
     state.counters["fill_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
     state.counters["first_paint_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    state.counters["first_paint_cpu_ms"] = c2 - c1;
     state.counters["grab_ms"] = MsSince(t2);
+    state.counters["grab_cpu_ms"] = CpuMs() - c2;
     state.counters["paints_before_grab"] = paints;
     g->OnPostDraw = nullptr;
     gGrid = std::move(v);
@@ -141,11 +154,13 @@ void BM_Grid_PageDown(benchmark::State& state) {
   TDataGrid* g = gGrid->Grid;
   for (auto _ : state) {
     auto t0 = Clock::now();
+    double c0 = CpuMs();
     for (int i = 0; i < kPages; ++i) {
       g->WMVScroll(scPageDown, 0);
       g->Repaint();
     }
     state.counters["ms_per_page"] = MsSince(t0) / kPages;
+    state.counters["cpu_ms_per_page"] = (CpuMs() - c0) / kPages;
   }
   state.counters["first_row"] = g->FirstRow();
 }
@@ -163,11 +178,13 @@ void BM_Grid_ThumbJump(benchmark::State& state) {
   for (auto _ : state) {
     Integer max = g->VertScrollBar()->Max();
     auto t0 = Clock::now();
+    double c0 = CpuMs();
     for (int i = 0; i < kJumps; ++i) {
       SimulateScrollBar(g, SB_VERT, sbaThumb, static_cast<Integer>(static_cast<long long>(max) * i / (kJumps - 1)));
       g->Repaint();
     }
     state.counters["ms_per_jump"] = MsSince(t0) / kJumps;
+    state.counters["cpu_ms_per_jump"] = (CpuMs() - c0) / kJumps;
   }
   state.counters["first_row"] = g->FirstRow();
   state.counters["heap_growth_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
@@ -244,13 +261,17 @@ void BM_QTableView_Open(benchmark::State& state) {
     p->View->setModel(p->Model.get());
     for (int c = 0; c < kCols; ++c) p->View->setColumnWidth(c, 140);
     auto t1 = Clock::now();
+    double c1 = CpuMs();
     p->View->show();
     QCoreApplication::processEvents();
     auto t2 = Clock::now();
+    double c2 = CpuMs();
     GrabInto(p->View.get(), &p->Shot);
     state.counters["fill_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
     state.counters["first_paint_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
+    state.counters["first_paint_cpu_ms"] = c2 - c1;
     state.counters["grab_ms"] = MsSince(t2);
+    state.counters["grab_cpu_ms"] = CpuMs() - c2;
     state.PauseTiming();
     state.counters["model_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
     gPeer = std::move(p);
@@ -266,12 +287,14 @@ void BM_QTableView_PageDown(benchmark::State& state) {
   QTableView* v = gPeer->View.get();
   for (auto _ : state) {
     auto t0 = Clock::now();
+    double c0 = CpuMs();
     for (int i = 0; i < kPages; ++i) {
       v->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
       QImage shot = v->grab().toImage();
       benchmark::DoNotOptimize(shot.constBits());
     }
     state.counters["ms_per_page"] = MsSince(t0) / kPages;
+    state.counters["cpu_ms_per_page"] = (CpuMs() - c0) / kPages;
   }
 }
 
@@ -285,11 +308,13 @@ void BM_QTableView_PageDownRepaint(benchmark::State& state) {
   QTableView* v = gPeer->View.get();
   for (auto _ : state) {
     auto t0 = Clock::now();
+    double c0 = CpuMs();
     for (int i = 0; i < kPages; ++i) {
       v->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
       v->viewport()->repaint();
     }
     state.counters["ms_per_page"] = MsSince(t0) / kPages;
+    state.counters["cpu_ms_per_page"] = (CpuMs() - c0) / kPages;
   }
 }
 
@@ -303,12 +328,14 @@ void BM_QTableView_ThumbJump(benchmark::State& state) {
   for (auto _ : state) {
     int max = v->verticalScrollBar()->maximum();
     auto t0 = Clock::now();
+    double c0 = CpuMs();
     for (int i = 0; i < kJumps; ++i) {
       v->verticalScrollBar()->setValue(static_cast<int>(static_cast<long long>(max) * i / (kJumps - 1)));
       QImage shot = v->grab().toImage();
       benchmark::DoNotOptimize(shot.constBits());
     }
     state.counters["ms_per_jump"] = MsSince(t0) / kJumps;
+    state.counters["cpu_ms_per_jump"] = (CpuMs() - c0) / kJumps;
   }
   state.counters["heap_growth_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
 }
