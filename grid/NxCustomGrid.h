@@ -83,6 +83,8 @@ class TNxCustomGrid : public TNxCustomGridControl {
   void CMMouseLeave() override;
   // The paint pass, then the inverted guide lines of a column resize over it.
   void Paint() override;
+  // Scrolled pixels carry the guides with them: the guides' strips are painted again.
+  void WMScrolled(Integer DX, Integer DY) override;
 
  protected:
   void BodyMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y, bool& ClearSelection);

@@ -286,6 +286,15 @@ void TNxCustomGrid::Paint() {
   PaintResizingGuides();
 }
 
+void TNxCustomGrid::WMScrolled(Integer DX, Integer DY) {
+  inherited::WMScrolled(DX, DY);
+  if (!FGuidesShown || DX == 0) return;
+  for (Integer x : {FLeftResizingGuide, FRightResizingGuide}) {
+    InvalidateGuide(x);
+    InvalidateGuide(ClampInt((long long)x + DX));
+  }
+}
+
 // --- mouse down -------------------------------------------------------------------------------------
 
 void TNxCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
@@ -327,6 +336,11 @@ void TNxCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
     FSizeProgressColumn = GetColumnSizeGripAtPos(X, Y);
 
   if (FSizeProgressColumn) {
+    if (FGuidesShown) {
+      // A second button pressed during a resize starts it again: the old guides go.
+      InvalidateGuide(FLeftResizingGuide);
+      InvalidateGuide(FRightResizingGuide);
+    }
     FGridState.Include(gtColumnResizing);
     FSizeDelta = 0;
     Integer left = FSizeProgressColumn->Left();

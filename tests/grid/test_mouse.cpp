@@ -355,6 +355,40 @@ TEST_F(MouseTest, ResizeGuidesAreInvertedAndGoneAfterTheRelease) {
   EXPECT_TRUE(same) << "a guide was left behind";
 }
 
+// What the grid shows while resizing is what a full paint shows: no guide is left behind by a
+// move, a horizontal scroll or a second button that starts the resize again.
+TEST_F(MouseTest, ResizeGuidesMatchAFullPaintAfterMovesScrollsAndRestarts) {
+  FillRows(10);
+  for (int i = 0; i < 3; ++i) Col(i)->SetWidth(300);
+  auto same = [this](const char* when) {
+    TBitmap shown, fresh;
+    Grab(shown);
+    G->Invalidate();
+    G->Repaint();
+    Grab(fresh);
+    for (Integer y = 0; y < G->ClientHeight(); ++y)
+      for (Integer x = 0; x < G->ClientWidth(); ++x)
+        if (Px(shown, x, y) != Px(fresh, x, y)) {
+          ADD_FAILURE() << when << ": differs at " << x << "," << y;
+          return;
+        }
+  };
+  G->Repaint();
+  ProcessPendingEvents();
+  SimulateMouseDown(G, mbLeft, {}, 300, 5);
+  SimulateMouseMove(G, {ssLeft}, 340, 5);
+  same("after a move");
+  ASSERT_GT(G->HorzScrollBar()->Max(), 40);
+  G->HorzScrollBar()->SetPosition(40);
+  same("after a scroll");
+  SimulateMouseMove(G, {ssLeft}, 320, 5);
+  SimulateMouseDown(G, mbRight, {ssLeft}, 150, 5);
+  same("after a second button");
+  SimulateMouseUp(G, mbRight, {ssLeft}, 150, 5);
+  EXPECT_FALSE(G->ResizingGuidesShown());
+  same("after the release");
+}
+
 // --- double clicks ------------------------------------------------------------------------------------
 
 TEST_F(MouseTest, DoubleClicks) {
