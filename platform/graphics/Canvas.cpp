@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <mutex>
 
 #include "platform/graphics/QtCanvas_p.h"
@@ -539,6 +540,115 @@ void HairlinePixels(TCanvas& c, const QRect& area, const std::vector<TPoint>& pt
   }
 }
 
+// The round end of a solid pen of width w as the painter draws it: for each row from
+// -(w div 2) to (w - 1) div 2 about the point, the columns from -Left to Right it covers
+// (Left < 0: none). Made once per width by letting the painter draw a dot.
+struct TPenDot {
+  std::vector<int> Left, Right;
+};
+const TPenDot& PenDot(int w) {
+  static std::mutex lock;
+  static std::map<int, std::unique_ptr<TPenDot>> cache;
+  std::lock_guard<std::mutex> guard(lock);
+  auto& slot = cache[w];
+  if (slot) return *slot;
+  slot = std::make_unique<TPenDot>();
+  const int c = w / 2 + 3, size = w + 6;
+  QImage img(size, size, QImage::Format_Grayscale8);
+  img.fill(0);
+  {
+    QPainter p(&img);
+    QPen qp(Qt::white);
+    qp.setWidth(w);
+    qp.setCapStyle(Qt::RoundCap);
+    p.setPen(qp);
+    const double o = w % 2 ? 0.5 : 0.0;
+    QPainterPath path;
+    path.moveTo(c + o, c + o);
+    path.lineTo(c + o + 1e-3, c + o);  // a line of no length draws nothing
+    p.drawPath(path);
+  }
+  for (int dy = -(w / 2); dy <= (w - 1) / 2; ++dy) {
+    const uchar* row = img.constScanLine(c + dy);
+    int l = 1, r = -1;
+    for (int x = 0; x < size; ++x)
+      if (row[x]) {
+        if (r < l) l = x - c;  // first covered column
+        r = x - c;
+      }
+    slot->Left.push_back(r >= l ? -l : -1);
+    slot->Right.push_back(r);
+  }
+  return *slot;
+}
+
+// A solid wide pen along a path of horizontal and vertical segments, as rectangles: every
+// segment covers, across the line through pixel c, the pixels c - w div 2 to c + (w - 1) div 2,
+// and along it the pixels from its lower end up to (not including) its upper end; square
+// ends and mitred corners reach w div 2 before and (w - 1) div 2 beyond, and round ends and
+// joins add the pen's dot about the point. Drawing a pixel twice with an opaque colour leaves
+// it as drawing it once, so the pieces may overlap. The pixels are those the painter fills
+// when it strokes the path. False when the path has a slanted segment, other ends or joins,
+// flat ends of an odd width or a width beyond 256: the painter strokes it then.
+bool WideAxisStroke(const std::vector<TPoint>& pts, bool closed, int w, Qt::PenCapStyle cap, Qt::PenJoinStyle join,
+                    const QRect& area, std::vector<QRect>& out) {
+  const bool roundCap = cap == Qt::RoundCap, squareCap = cap == Qt::SquareCap;
+  const bool roundJoin = join == Qt::RoundJoin, miterJoin = join == Qt::MiterJoin || join == Qt::SvgMiterJoin;
+  if (!(roundCap || squareCap || cap == Qt::FlatCap) || !(roundJoin || miterJoin) || pts.size() < 2 || w > 256)
+    return false;
+  // A flat end of an odd width falls on pixel centres, where the painter's choice of pixel
+  // depends on rounding: it strokes those itself.
+  if (cap == Qt::FlatCap && w % 2 && !closed) return false;
+  const size_t n = pts.size();
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (pts[i].X != pts[i + 1].X && pts[i].Y != pts[i + 1].Y) return false;
+  if (closed && pts[n - 1].X != pts[0].X && pts[n - 1].Y != pts[0].Y) return false;
+  const long long before = w / 2, after = (w - 1) / 2;
+  const QRect limit = area.adjusted(-1, -1, 1, 1);
+  auto add = [&](long long x0, long long y0, long long x1, long long y1) {  // inclusive pixels
+    x0 = std::max<long long>(x0, limit.left());
+    y0 = std::max<long long>(y0, limit.top());
+    x1 = std::min<long long>(x1, limit.right());
+    y1 = std::min<long long>(y1, limit.bottom());
+    if (x0 <= x1 && y0 <= y1) out.push_back(QRect(int(x0), int(y0), int(x1 - x0 + 1), int(y1 - y0 + 1)));
+  };
+  auto disc = [&](TPoint p) {
+    const TPenDot& dot = PenDot(w);
+    for (size_t k = 0; k < dot.Left.size(); ++k)
+      if (dot.Left[k] >= 0) {
+        const long long y = Int64(p.Y) - before + Int64(k);
+        add(Int64(p.X) - dot.Left[k], y, Int64(p.X) + dot.Right[k], y);
+      }
+  };
+  const size_t segs = closed ? n : n - 1;
+  for (size_t i = 0; i < segs; ++i) {
+    const TPoint a = pts[i], b = pts[(i + 1) % n];
+    // An end of the path (open paths only) takes the cap; every other point the join.
+    const bool startEnd = !closed && i == 0, finishEnd = !closed && i + 1 == segs;
+    auto reachBeyond = [&](bool isEnd) { return isEnd ? squareCap : miterJoin; };
+    if (a.X == b.X && a.Y == b.Y) {
+      if (reachBeyond(startEnd) || reachBeyond(finishEnd)) add(Int64(a.X) - before, Int64(a.Y) - before, Int64(a.X) + after, Int64(a.Y) + after);
+      continue;
+    }
+    const bool horizontal = a.Y == b.Y;
+    const long long lo = horizontal ? std::min(a.X, b.X) : std::min(a.Y, b.Y);
+    const long long hi = horizontal ? std::max(a.X, b.X) : std::max(a.Y, b.Y);
+    // Which end is which along the axis.
+    const bool aLow = (horizontal ? a.X : a.Y) == lo;
+    const bool lowReach = reachBeyond(aLow ? startEnd : finishEnd), highReach = reachBeyond(aLow ? finishEnd : startEnd);
+    const long long from = lowReach ? lo - before : lo;
+    const long long to = highReach ? hi + after : hi - 1;
+    const long long c = horizontal ? a.Y : a.X;
+    if (horizontal) add(from, c - before, to, c + after);
+    else add(c - before, from, c + after, to);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const bool isEnd = !closed && (i == 0 || i + 1 == n);
+    if (isEnd ? roundCap : roundJoin) disc(pts[i]);
+  }
+  return true;
+}
+
 }  // namespace
 
 // Draws the outline Points (device coordinates) with the current pen. Closed adds the
@@ -592,6 +702,17 @@ void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
     // centres, even widths along the pixels' top-left corners. Dashed geometric pens run
     // along the pixel edges so that a dash of n pixels covers exactly n pixels from the start.
     double o = qp.style() == Qt::SolidLine && w % 2 == 1 ? 0.5 : 0.0;
+    // Frames and boxes (horizontal and vertical lines with an opaque solid pen) are filled as
+    // rectangles, which costs far less than stroking them.
+    std::vector<QRect> rects;
+    if (qp.style() == Qt::SolidLine && cm == QPainter::CompositionMode_SourceOver &&
+        WideAxisStroke(pts, closed, w, qp.capStyle(), qp.joinStyle(), StrokeArea(c, p), rects)) {
+      p->setPen(Qt::NoPen);
+      p->setBrush(color);
+      if (!rects.empty()) p->drawRects(rects.data(), int(rects.size()));
+      p->restore();
+      return;
+    }
     auto stroke = [&](const TPoint* from, size_t count, bool close) {
       QPainterPath path;
       path.moveTo(from[0].X + o, from[0].Y + o);

@@ -719,9 +719,15 @@ void DrawImageRop(TCanvas& c, const TRect& dest, const QImage& src, const QRect&
   TPoint a = c.LogicalToDevice(dest.TopLeft()), b = c.LogicalToDevice(dest.BottomRight());
   QRect target(QPoint(std::min(a.X, b.X), std::min(a.Y, b.Y)), QSize(std::abs(b.X - a.X), std::abs(b.Y - a.Y)));
   if (target.isEmpty()) return;
-  // Copy the source first: it may be the pixels this canvas paints on.
-  QImage piece = (rop == cmBlackness || rop == cmWhiteness || rop == cmDstInvert) ? QImage() : src.copy(srcRect);
   QPainter* p = CanvasPainter(c);
+  // The source is copied first when it is the pixels this canvas paints on; a whole picture
+  // from elsewhere is drawn as it is (a copy would cost as much as drawing it).
+  QImage piece;
+  if (rop != cmBlackness && rop != cmWhiteness && rop != cmDstInvert) {
+    const QImage* own = c.Device() ? c.Device()->Image() : nullptr;
+    const bool same = own && !own->isNull() && own->constBits() == src.constBits();
+    piece = srcRect == src.rect() && !same ? src : src.copy(srcRect);
+  }
   p->save();
   if (rop == cmBlackness || rop == cmWhiteness || rop == cmDstInvert) {
     if (rop == cmDstInvert) {

@@ -6,6 +6,10 @@
 // stored form's save and load); all must give the same pixels.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -286,6 +290,67 @@ TEST(CanvasFigures, TwoPixelFrameAroundAPageSitsFlushOnAllFourSides) {
         if (!closingEnd) ASSERT_EQ(c->Pixel(x, y) == clBlue, inFrame && !inPage) << x << "," << y << " " << kWays[k];
       }
   }
+}
+
+TEST(CanvasFigures, WideFramesAndBoxesCoverThePixelsThePainterStrokes) {
+  // Horizontal and vertical lines of solid wide pens are filled as rectangles and dots; they
+  // must cover exactly the pixels the painter covers when it strokes the same path (a pen of
+  // width w through pixel c: odd widths through the pixel centres, even widths along the
+  // pixels' top-left corners).
+  struct Path {
+    const char* name;
+    std::vector<TPoint> pts;
+    bool closed;
+  } paths[] = {
+      {"right", {{10, 20}, {40, 20}}, false},
+      {"left", {{40, 20}, {10, 20}}, false},
+      {"down", {{20, 10}, {20, 40}}, false},
+      {"box", {{10, 10}, {40, 10}, {40, 35}, {10, 35}}, true},
+      {"corner", {{10, 10}, {40, 10}, {40, 35}}, false},
+      {"page frame", {{10, 10}, {40, 10}, {40, 35}, {10, 35}, {10, 9}}, false},
+  };
+  const struct {
+    TPenEndCap end;
+    Qt::PenCapStyle qtEnd;
+  } ends[] = {{pecFlat, Qt::FlatCap}, {pecSquare, Qt::SquareCap}, {pecRound, Qt::RoundCap}};
+  const struct {
+    TPenJoinStyle join;
+    Qt::PenJoinStyle qtJoin;
+  } joins[] = {{pjsRound, Qt::RoundJoin}, {pjsMiter, Qt::MiterJoin}};
+  for (int w = 2; w <= 12; ++w)
+    for (const auto& end : ends)
+      for (const auto& join : joins)
+        for (const Path& path : paths) {
+          auto bmp = CreateWhiteBitmap(60, 50);
+          TCanvas* c = bmp->Canvas();
+          c->Pen()->SetWidth(w);
+          c->Pen()->SetGeometric(true);
+          c->Pen()->SetEndCap(end.end);
+          c->Pen()->SetJoinStyle(join.join);
+          c->Brush()->SetStyle(bsClear);
+          if (path.closed) c->Polygon(path.pts);
+          else c->Polyline(path.pts);
+          QImage ref(60, 50, QImage::Format_RGB32);
+          ref.fill(Qt::white);
+          {
+            QPainter p(&ref);
+            QPen qp(Qt::black);
+            qp.setWidth(w);
+            qp.setCapStyle(end.qtEnd);
+            qp.setJoinStyle(join.qtJoin);
+            p.setPen(qp);
+            const double o = w % 2 ? 0.5 : 0.0;
+            QPainterPath line;
+            line.moveTo(path.pts[0].X + o, path.pts[0].Y + o);
+            for (size_t i = 1; i < path.pts.size(); ++i) line.lineTo(path.pts[i].X + o, path.pts[i].Y + o);
+            if (path.closed) line.closeSubpath();
+            p.drawPath(line);
+          }
+          int differ = 0;
+          for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 60; ++x) differ += (c->Pixel(x, y) == clBlack) != (qRed(ref.pixel(x, y)) == 0);
+          EXPECT_EQ(differ, 0) << path.name << " width " << w << " end " << int(end.end) << " join " << int(join.join);
+        }
 }
 
 }  // namespace
