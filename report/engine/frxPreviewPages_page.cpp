@@ -62,7 +62,27 @@ void TfrxPreviewPages::RebuildObjects(TfrxXMLItem* Item, TfrxComponent* Parent, 
         cls->InheritsFrom(TfrxReport::StaticClass()))
       throw EClassNotFound(u"Class " + clsName + u" cannot stand on a prepared page");
     TfrxComponent* c;
-    if (src) {
+    if (src && FOldFormat) {
+      // The source's property line was written by this program: only the element's own
+      // attributes come from the old-format file.
+      xs.OldFormat = false;
+      c = xs.ReadComponentStr(Parent, src->BaseName(), true);
+      xs.OldFormat = true;
+      if (!c) continue;
+      c->SetIsLoading(true);
+      try {
+        xs.XMLToObj(x->Text(), c);
+        xs.FixupReferences();
+      } catch (...) {
+        c->SetIsLoading(false);
+        throw;
+      }
+      c->SetIsLoading(false);
+      c->Loaded();
+      c->SetName(src->Name());
+      if (auto* pv = ObjectAs<TfrxPictureView>(c))
+        if (!pv->Picture()->Graphic()) FPictureCache->GetPicture(pv);
+    } else if (src) {
       c = xs.ReadComponentStr(Parent, src->BaseName() + u" " + x->Text(), true);
       if (!c) continue;
       c->SetName(src->Name());

@@ -959,3 +959,39 @@ TEST_F(PreparedFixture, ProgressIsReportedFromInitializeAddPageAndFinish) {
 }
 
 }  // namespace
+
+namespace {
+// A file whose header marks the old format ("1.0" without "standalone") is read as 8-bit
+// text whose texts hold UTF-8 bytes: source pages and rebuilt pages decode them in that
+// mode, so both files give the same texts.
+TEST_F(PreparedFixture, OldFormatFilesAreReadInTheSerializersOldMode) {
+  const std::string body =
+      "<preparedreport><previewpages><page0><b1 t=\"5\"><m1 u=\"\xC3\xA9t\xC3\xA9\"/><m2/></b1>"
+      "</page0></previewpages><sourcepages><TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"MasterData1\" "
+      "Height=\"20\"><TfrxMemoView Name=\"Memo1\" Width=\"50\" Height=\"10\"/><TfrxMemoView Name=\"Memo2\" "
+      "Width=\"50\" Height=\"10\" Text=\"\xC3\xA9\"/></TfrxMasterData></TfrxReportPage></sourcepages>"
+      "<dictionary><b1 name=\"Page0.MasterData1\"/><m1 name=\"Page0.Memo1\"/><m2 name=\"Page0.Memo2\"/>"
+      "</dictionary></preparedreport>";
+  struct {
+    const char* Header;
+    const char16_t* First;
+    const char16_t* Second;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>", u"\u00e9t\u00e9", u"\u00e9"},
+      {"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>", u"\u00e9t\u00e9", u"\u00e9"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Header);
+    TMemoryStream ms;
+    ms.WriteBytes(std::string(c.Header) + body);
+    ms.SetPosition(0);
+    Pages->LoadFromStream(&ms);
+    TfrxReportPage* p = Pages->GetPage(0);
+    auto* m1 = ObjectAs<TfrxMemoView>(p->FindObject(u"Memo1"));
+    auto* m2 = ObjectAs<TfrxMemoView>(p->FindObject(u"Memo2"));
+    ASSERT_TRUE(m1 && m2);
+    EXPECT_EQ(m1->Lines()->Strings(0), c.First);
+    EXPECT_EQ(m2->Lines()->Strings(0), c.Second);
+  }
+}
+}  // namespace
