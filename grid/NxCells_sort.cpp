@@ -177,8 +177,7 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
     case stNumeric: {
       // Numbers compare as numbers; a pair where either is not a number compares as text.
       std::vector<MixedKey> keys(n);
-      std::vector<String> texts;
-      bool anyText = false;
+      bool allNumbers = true;
       for (std::uint32_t r = 0; r < n; ++r) {
         std::uint32_t s = at(r);
         TCellKind k = static_cast<TCellKind>(col.Kind[s]);
@@ -186,15 +185,13 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
           keys[r] = {true, ReadFloat(col, s), r};
         } else {
           double v = 0;
-          String t = ReadString(col, s);
-          bool ok = NxTryTextToFloat(t, v);
+          bool ok = NxTryTextToFloat(ReadString(col, s), v);
           keys[r] = {ok, ok ? v : 0.0, r};
-          if (!anyText) texts.resize(n), anyText = true;
-          texts[r] = std::move(t);
+          allNumbers &= ok;
         }
       }
-      if (!anyText) {
-        // Numbers only: the smaller keys of the date and Boolean orders.
+      if (allNumbers) {
+        // No text is ever compared: the smaller keys of the date and Boolean orders.
         std::vector<NumKey> nums(n);
         for (std::uint32_t r = 0; r < n; ++r) nums[r] = {keys[r].Value, keys[r].Row};
         keys = {};
@@ -203,10 +200,11 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
         finish(nums);
         break;
       }
-      if (anyText)
-        for (std::uint32_t r = 0; r < n; ++r)
-          if (texts[r].empty() && keys[r].IsNumber && col.Kind[FRowsList[r]->FSlot] != ckString)
-            texts[r] = (at(r), ReadString(col, FRowsList[r]->FSlot));
+      std::vector<String> texts(n);
+      for (std::uint32_t r = 0; r < n; ++r) {
+        std::uint32_t s = at(r);
+        texts[r] = ReadString(col, s);
+      }
       auto less = [&](const MixedKey& a, const MixedKey& b) {
         if (a.IsNumber && b.IsNumber) return desc ? a.Value > b.Value : a.Value < b.Value;
         return desc ? texts[a.Row] > texts[b.Row] : texts[a.Row] < texts[b.Row];
