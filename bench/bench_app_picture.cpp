@@ -1,6 +1,7 @@
 // A record's picture: a 4000 x 3000 JPEG file loaded into a 120 x 150 proportional picture
 // control and painted, against the toolkit's own reader and a smooth scaling of the same file
-// to the same size, in the same run. Run with QT_QPA_PLATFORM=offscreen (or under Xvfb).
+// to the same size (and against its reader decoding at the reduced size itself), in the same
+// run. Run with QT_QPA_PLATFORM=offscreen (or under Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -99,6 +100,28 @@ void BM_QtReadScaleAndPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QtReadScaleAndPaint)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The toolkit at its fastest: the reader decodes at a reduced size itself (its JPEG reader
+// scales in the decoder too), then the picture is scaled smoothly to the box and painted.
+void BM_QtScaledReadAndPaint(benchmark::State& state) {
+  const TBytes& jpeg = BigJpeg();
+  const QByteArray data(reinterpret_cast<const char*>(jpeg.data()), static_cast<qsizetype>(jpeg.size()));
+  QImage target(120, 150, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "JPEG");
+    reader.setScaledSize(reader.size().scaled(120, 150, Qt::KeepAspectRatio));
+    QImage scaled = reader.read();
+    QPainter p(&target);
+    p.fillRect(target.rect(), Qt::white);
+    p.drawImage((120 - scaled.width()) / 2, (150 - scaled.height()) / 2, scaled);
+    p.end();
+    benchmark::DoNotOptimize(target.bits());
+  }
+}
+BENCHMARK(BM_QtScaledReadAndPaint)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -534,9 +535,32 @@ Integer TGIFImage::Height() const { return FBitmap->Height(); }
 void TGIFImage::SetWidth(Integer v) { FBitmap->SetWidth(v); Changed(this); }
 void TGIFImage::SetHeight(Integer v) { FBitmap->SetHeight(v); Changed(this); }
 
+namespace {
+
+// The most pixels a byte of GIF data can stand for: an LZW code of 12 bits gives at most 4096
+// pixels (a code never stands for a longer string than the table has entries).
+constexpr double kMaxGifPixelsPerByte = 4096.0 * 8 / 12;
+
+// Refuses a picture larger than the file can describe (a forged screen size): decoding it
+// would cost the time and memory of the declared size for pixels that are not in the file.
+void CheckGifSize(const TBytes& data) {
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf, "GIF");
+  const QSize size = reader.size();
+  if (size.isValid() && double(size.width()) * size.height() > kMaxGifPixelsPerByte * double(data.size()))
+    throw EInvalidGraphic(u"Invalid GIF picture: the file (" + Utf8ToString(std::to_string(data.size())) +
+                          u" bytes) is too short for a picture of " + Utf8ToString(std::to_string(size.width())) +
+                          u" x " + Utf8ToString(std::to_string(size.height())) + u" pixels");
+}
+
+}  // namespace
+
 void TGIFImage::LoadFromStream(TStream* stream) {
   TBytes data = ReadRestOfStream(stream, kMaxPictureBytes);
   if (data.size() < 6 || std::memcmp(data.data(), "GIF8", 4) != 0) throw EInvalidGraphic(u"Invalid GIF picture: not a GIF file");
+  CheckGifSize(data);
   QImage img = DecodeImage(data, "GIF", u"GIF");
   bool alpha = img.hasAlphaChannel();
   SetBitmapImage(*FBitmap, img, alpha ? pf32bit : pf24bit);
@@ -624,38 +648,63 @@ void TGIFImage::SaveToStream(TStream* stream) {
   if (Empty()) throw EInvalidGraphicOperation(u"Cannot save an empty GIF picture");
   QImage src = FBitmap->Image().Image.convertToFormat(QImage::Format_ARGB32);
   int w = src.width(), h = src.height();
-  // Collect colours; transparent pixels share one palette entry.
-  std::map<QRgb, int> colors;
+  // Collect colours (at most 257 distinct ones are looked for); transparent pixels share one
+  // palette entry. Pictures hold runs of one colour, so each pixel is first compared with the
+  // one before it, and only a new colour is searched in the short sorted list.
+  std::vector<QRgb> colors;
   bool transparent = false;
-  for (int y = 0; y < h && colors.size() <= 256; ++y) {
-    auto* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-    for (int x = 0; x < w; ++x) {
-      if (qAlpha(row[x]) < 128) {
-        transparent = true;
-        continue;
+  auto find = [&colors](QRgb c) { return std::lower_bound(colors.begin(), colors.end(), c); };
+  {
+    QRgb last = 0;
+    bool haveLast = false;
+    for (int y = 0; y < h && colors.size() <= 256; ++y) {
+      auto* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+      for (int x = 0; x < w; ++x) {
+        if (qAlpha(row[x]) < 128) {
+          transparent = true;
+          continue;
+        }
+        const QRgb c = row[x] | 0xFF000000u;
+        if (haveLast && c == last) continue;
+        last = c;
+        haveLast = true;
+        auto it = find(c);
+        if (it == colors.end() || *it != c) colors.insert(it, c);
+        if (colors.size() > 256) break;
       }
-      colors.emplace(row[x] | 0xFF000000u, 0);
-      if (colors.size() > 256) break;
     }
   }
   QImage indexed;
   QList<QRgb> table;
   int transIndex = -1;
   if (colors.size() + (transparent ? 1 : 0) <= 256) {
-    for (auto& [c, i] : colors) {
-      i = int(table.size());
-      table << c;
-    }
+    for (QRgb c : colors) table << c;
     if (transparent) {
       transIndex = int(table.size());
       table << qRgb(0, 0, 0);
     }
     indexed = QImage(w, h, QImage::Format_Indexed8);
+    if (indexed.isNull()) throw EOutOfResources(u"Out of memory for a picture");
     indexed.setColorTable(table);
     for (int y = 0; y < h; ++y) {
       auto* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
       uchar* dst = indexed.scanLine(y);
-      for (int x = 0; x < w; ++x) dst[x] = uchar(qAlpha(row[x]) < 128 ? transIndex : colors[row[x] | 0xFF000000u]);
+      QRgb last = 0;
+      uchar lastIndex = 0;
+      bool haveLast = false;
+      for (int x = 0; x < w; ++x) {
+        if (qAlpha(row[x]) < 128) {
+          dst[x] = uchar(transIndex);
+          continue;
+        }
+        const QRgb c = row[x] | 0xFF000000u;
+        if (!haveLast || c != last) {
+          last = c;
+          lastIndex = uchar(find(c) - colors.begin());
+          haveLast = true;
+        }
+        dst[x] = lastIndex;
+      }
     }
   } else {
     indexed = src.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);

@@ -1,0 +1,71 @@
+// GIF pictures: a declared size the file cannot describe is refused before decoding; large
+// pictures that compress well still load and save.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Streams.h"
+
+namespace {
+
+TBytes SaveGif(TGIFImage& g) {
+  TMemoryStream ms;
+  g.SaveToStream(&ms);
+  const Byte* p = static_cast<const Byte*>(ms.Memory());
+  return TBytes(p, p + ms.Size());
+}
+
+void LoadGif(TGIFImage& g, const TBytes& data) {
+  TBytesStream s(data);
+  g.LoadFromStream(&s);
+}
+
+// 29 bytes whose screen and frame fields make a picture of millions of pixels (found by
+// fuzzing: loading, drawing and saving it took seconds).
+const char kForgedScreen[] =
+    "\x47\x49\x46\x38\x00\x39\x1A\x61\x00\x00\x00\x01\x2C\x2C\x00\x44\x00\x01\x00\x00\x08\x02\x00\x00\x02\x44"
+    "\x01\x00\x3B";
+
+TEST(GifDecode, ScreenLargerThanTheFileCanDescribeIsRefused) {
+  TBitmap small(8, 6, pf24bit);
+  small.Canvas()->Brush()->SetColor(clBlue);
+  small.Canvas()->FillRect(Rect(0, 0, 8, 6));
+  TGIFImage g;
+  g.Assign(&small);
+  const TBytes good = SaveGif(g);
+  TGIFImage loaded;
+  LoadGif(loaded, good);
+  try {
+    LoadGif(loaded, TBytes(kForgedScreen, kForgedScreen + sizeof kForgedScreen - 1));
+    FAIL() << "loaded";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(StringToUtf8(e.Message()).find("Invalid GIF picture: the file (29 bytes) is too short for a picture of"),
+              std::string::npos)
+        << StringToUtf8(e.Message());
+  }
+  // The picture is left as it was.
+  EXPECT_EQ(loaded.Width(), 8);
+  EXPECT_EQ(loaded.Height(), 6);
+  EXPECT_EQ(SaveGif(loaded), good);
+}
+
+TEST(GifDecode, LargeSingleColourPictureLoadsAndSavesAgain) {
+  // One colour over 2000 x 1500 is as much as GIF packs into a byte; it must load.
+  TBitmap page(2000, 1500, pf24bit);
+  page.Canvas()->Brush()->SetColor(TColor(RGB(10, 200, 30)));
+  page.Canvas()->FillRect(Rect(0, 0, 2000, 1500));
+  TGIFImage g;
+  g.Assign(&page);
+  const TBytes data = SaveGif(g);
+  TGIFImage back;
+  ASSERT_NO_THROW(LoadGif(back, data));
+  EXPECT_EQ(back.Width(), 2000);
+  EXPECT_EQ(back.Height(), 1500);
+  TBitmap shown(20, 15, pf24bit);
+  shown.Canvas()->StretchDraw(Rect(0, 0, 20, 15), &back);
+  EXPECT_EQ(ColorToRGB(shown.Canvas()->Pixel(10, 7)), RGB(10, 200, 30));
+  EXPECT_EQ(SaveGif(back), data);
+}
+
+}  // namespace
