@@ -10,18 +10,29 @@ TrueTypeFont::TrueTypeFont(TTF_File bgn, std::uint32_t font, ChecksumFaultAction
 TrueTypeFont::~TrueTypeFont() = default;
 
 void TrueTypeFont::AddCharacterToKeepList(std::uint16_t ch) {
-  if (std::find(ListOfUsedGlyphs.begin(), ListOfUsedGlyphs.end(), ch) == ListOfUsedGlyphs.end())
-    ListOfUsedGlyphs.push_back(ch);
+  if (marked_count_ != ListOfUsedGlyphs.size() || used_mark_.empty()) {
+    used_mark_.assign(0x10000, false);
+    for (std::uint16_t g : ListOfUsedGlyphs) used_mark_[g] = true;
+    marked_count_ = ListOfUsedGlyphs.size();
+  }
+  if (used_mark_[ch]) return;
+  used_mark_[ch] = true;
+  ListOfUsedGlyphs.push_back(ch);
+  ++marked_count_;
 }
 
 void TrueTypeFont::set_UsedGlyphs(const std::vector<std::int64_t>& glyphs) {
   std::vector<std::uint16_t> list;
+  std::vector<bool> seen(0x10000, false);
   for (std::int64_t g : glyphs) {
     if (g < 0 || g > 0xFFFF) throw Exception("Format errir");
-    if (std::find(list.begin(), list.end(), std::uint16_t(g)) == list.end())
-      list.push_back(static_cast<std::uint16_t>(g));
+    if (seen[std::size_t(g)]) continue;
+    seen[std::size_t(g)] = true;
+    list.push_back(static_cast<std::uint16_t>(g));
   }
   ListOfUsedGlyphs = std::move(list);
+  used_mark_ = std::move(seen);
+  marked_count_ = ListOfUsedGlyphs.size();
 }
 
 String TrueTypeFont::Name(std::uint16_t id) const {

@@ -86,6 +86,11 @@ class TrueTypeFont : public TTF_Helpers {
   std::vector<std::uint16_t> ListOfUsedGlyphs;
 
  private:
+  // Which ids ListOfUsedGlyphs holds, so adding a glyph is not a search of the list; made
+  // again from the list whenever the list's length differs from what was marked.
+  std::vector<bool> used_mark_;
+  std::size_t marked_count_ = 0;
+
   void ReadDirectory(const std::vector<TablesID>& skip_list);
   void LoadTables();
   void CheckChecksums();

@@ -1,5 +1,6 @@
 #include "report/export/frxTrueTypeTable.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -70,9 +71,15 @@ Byte* TrueTypeTable::StoreDescriptor(Byte* descriptor_ptr) const {
 }
 
 std::uint32_t TrueTypeTable::CalcChecksum(const Byte* p, std::size_t length) {
+  // The sum of the big-endian words, read with memcpy and a byte swap so the compiler can
+  // keep the loop in vector registers (a collection's glyph tables are megabytes long).
   std::uint32_t sum = 0;
   std::size_t words = length / 4;
-  for (std::size_t i = 0; i < words; ++i) sum += TTF_GetU32(p + 4 * i);
+  for (std::size_t i = 0; i < words; ++i) {
+    std::uint32_t w;
+    std::memcpy(&w, p + 4 * i, 4);
+    sum += std::endian::native == std::endian::little ? __builtin_bswap32(w) : w;
+  }
   std::size_t rest = length % 4;
   if (rest) {
     Byte last[4] = {0, 0, 0, 0};
