@@ -181,7 +181,16 @@ TfrxBand::TfrxBand(TComponent* AOwner) : TfrxReportComponent(AOwner) {
   FSubBands = std::make_unique<TList>();
 }
 
-TfrxBand::~TfrxBand() { SetChild(nullptr); }
+TfrxBand::~TfrxBand() {
+  // While the report that owns the bands is freed, removals are not announced to its objects,
+  // so the child band may already be gone: the link is dropped without touching it (a link
+  // to a band of another owner is undone by the framework's free notifications).
+  if (Owner() && Owner()->ComponentState().Contains(csDestroying)) {
+    FChild = nullptr;
+    return;
+  }
+  SetChild(nullptr);
+}
 
 String TfrxBand::GetDescription() const { return GetResourceTable()->Get(u"obBand"); }
 

@@ -221,11 +221,11 @@ void TfrxReport::GetActiveDataSetList(TStrings* List) const {
 }
 
 void TfrxReport::SetStyles(TfrxStyles* Value) {
-  if (!Value) {
+  if (Value)
+    FStyles->Assign(Value);
+  else
     FStyles->Clear();
-    return;
-  }
-  FStyles->Assign(Value);
+  FStyles->Apply();
 }
 
 TCustomIniFile* TfrxReport::GetIniFile() const {
@@ -256,6 +256,10 @@ void TfrxReport::SetProgressMessage(const String&, bool) {}
 std::function<void(const String&, TPersistent*&)> TfrxReport::GetAncestorHandler() {
   return [this](const String& ComponentName, TPersistent*& Ancestor) {
     if (!FParentReportObject) return;
+    if (ComponentName == Name()) {
+      Ancestor = FParentReportObject.get();
+      return;
+    }
     if (ComponentName.empty()) return;
     Ancestor = FParentReportObject->FindObject(ComponentName);
   };
@@ -284,14 +288,14 @@ void TfrxReport::DefineProperties(TFiler* Filer) {
       [this](TWriter* W) { WriteCollectionItems(FStyles.get(), W, this); }, true);
 }
 
-void TfrxReport::Clear() {
-  TfrxComponent::Clear();
-  FDataSets->Clear();
-  FVariables->Clear();
 void TfrxReport::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   if (FStoreInDFM) TfrxComponent::GetChildren(Proc, Root);
 }
 
+void TfrxReport::Clear() {
+  TfrxComponent::Clear();
+  FDataSets->Clear();
+  FVariables->Clear();
   FStyles->Clear();
   FEngineOptions->Clear();
   FPreviewOptions->Clear();
@@ -300,6 +304,8 @@ void TfrxReport::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   SetDataSet(nullptr);
   FDotMatrixReport = false;
   FParentReport.clear();
+  FParentReportObject.reset();
+  SetIsAncestor(false);
   FScriptLanguage = u"PascalScript";
   FScriptText->SetText(u"begin\r\n\r\nend.");
   FSysVariables->Clear();
@@ -416,6 +422,12 @@ void TfrxReport::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefau
 void TfrxReport::SaveToFile(const String& FileName) {
   if (FParentReport.size() > 1 && FParentReport[1] == u':')
     FParentReport = ExtractRelativePath(ExtractFilePath(FileName), FParentReport);
+  // A parent named by its absolute path is stored relative to the child's folder.
+  if (!FParentReport.empty() && FParentReport[0] == u'/') {
+    FParentReport = ExtractRelativePath(ExpandFileName(FileName), FParentReport);
+    for (Char& c : FParentReport)
+      if (c == u'/') c = u'\\';
+  }
   const String temp = FileName + u".tmp";
   try {
     {
