@@ -1,0 +1,99 @@
+#include "report/model/frxInheritError.h"
+
+#include "report/model/frxPassword.h"
+#include "report/model/frxRes.h"
+
+FENWIC_IMPLEMENT_CLASS(TfrxInheritErrorForm, TForm)
+
+namespace {
+// The window's picture: a warning sign, 32 x 32.
+void DrawWarning(TCanvas* c) {
+  c->Brush()->SetColor(clFuchsia);
+  c->FillRect(Rect(0, 0, 32, 32));
+  c->Pen()->SetColor(clBlack);
+  c->Brush()->SetColor(clYellow);
+  const TPoint tri[] = {Point(16, 2), Point(30, 29), Point(2, 29)};
+  c->Polygon(tri, 3);
+  c->Brush()->SetColor(clBlack);
+  c->FillRect(Rect(15, 10, 18, 21));
+  c->FillRect(Rect(15, 23, 18, 26));
+}
+}  // namespace
+
+TfrxInheritErrorForm::TfrxInheritErrorForm(TComponent* AOwner) : TForm(AOwner) {
+  TfrxResources* res = GetResourceTable();
+  SetBorderStyle(bsDialog);
+  TForm::SetPosition(poScreenCenter);
+  SetPixelsPerInch(96);
+  SetScaled(false);
+  Font()->SetName(u"Tahoma");
+  Font()->SetSize(8);
+  SetClientWidth(256);
+  SetClientHeight(152);
+  SetCaption(res->GetTextById(6000));
+
+  ImageList1 = new TImageList(this);
+  ImageList1->SetSize(32, 32);
+  {
+    TBitmap bmp;
+    bmp.SetSize(32, 32);
+    DrawWarning(bmp.Canvas());
+    ImageList1->AddMasked(&bmp, clFuchsia);
+  }
+
+  PaintBox1 = new TPaintBox(this);
+  PaintBox1->SetParent(this);
+  PaintBox1->SetBounds(8, 8, 32, 32);
+  PaintBox1->OnPaint = [this](TObject* Sender) { PaintBoxPaint(Sender); };
+
+  MessageL = new TLabel(this);
+  MessageL->SetParent(this);
+  MessageL->SetBounds(48, 8, 200, 40);
+  MessageL->SetWordWrap(true);
+  MessageL->SetCaption(res->GetTextById(6001));
+
+  DeleteRB = new TRadioButton(this);
+  DeleteRB->SetParent(this);
+  DeleteRB->SetBounds(48, 56, 200, 17);
+  DeleteRB->SetCaption(res->GetTextById(6002));
+
+  RenameRB = new TRadioButton(this);
+  RenameRB->SetParent(this);
+  RenameRB->SetBounds(48, 80, 200, 17);
+  RenameRB->SetCaption(res->GetTextById(6003));
+  DeleteRB->SetChecked(true);
+
+  OkB = new TButton(this);
+  OkB->SetParent(this);
+  OkB->SetBounds(92, 118, 75, 25);
+  OkB->SetCaption(res->GetTextById(1));
+  OkB->SetDefault(true);
+  OkB->SetModalResult(mrOk);
+
+  CancelB = new TButton(this);
+  CancelB->SetParent(this);
+  CancelB->SetBounds(173, 118, 75, 25);
+  CancelB->SetCaption(res->GetTextById(2));
+  CancelB->SetCancel(true);
+  CancelB->SetModalResult(mrCancel);
+
+  if (frxRightToLeftUI()) SetBiDiMode(bdRightToLeft);
+  if (UseRightToLeftAlignment()) Mirror();
+}
+
+void TfrxInheritErrorForm::PaintBoxPaint(TObject*) {
+  TCanvas* c = PaintBox1->Canvas();
+  c->Brush()->SetColor(PaintBox1->Color());
+  c->FillRect(Rect(0, 0, PaintBox1->Width(), PaintBox1->Height()));
+  if (ImageList1->Count() > 0) ImageList1->Draw(c, 0, 0, 0);
+}
+
+void TfrxInheritErrorForm::Mirror() {
+  const Integer w = ClientWidth();
+  for (TControl* c : {static_cast<TControl*>(PaintBox1), static_cast<TControl*>(MessageL),
+                      static_cast<TControl*>(DeleteRB), static_cast<TControl*>(RenameRB),
+                      static_cast<TControl*>(OkB), static_cast<TControl*>(CancelB)}) {
+    c->SetBiDiMode(bdRightToLeft);
+    c->SetBounds(w - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
+  }
+}
