@@ -46,6 +46,7 @@ class TfrxCustomDesigner;
 class TfrxCustomExportFilter;
 class TfsCustomVariable;
 class TfrxXMLSerializer;
+class TfrxStyleItem;
 
 // ---------------------------------------------------------------------------------------
 // Errors and small shared routines
@@ -1104,7 +1105,11 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   bool RTLReading() const { return FRTLReading; }
   void SetRTLReading(bool V) { FRTLReading = V; }
   const String& Style() const { return FStyle; }
-  void SetStyle(const String& V) { FStyle = V; }
+  // Stores the name and, outside template loading, takes the colour, font and frame of the
+  // report's style of that name.
+  void SetStyle(const String& V);
+  // Takes the style's colour, font and frame; nothing for nil.
+  virtual void ApplyStyle(TfrxStyleItem* Style);
   bool SuppressRepeated() const { return FSuppressRepeated; }
   void SetSuppressRepeated(bool V) { FSuppressRepeated = V; }
   bool Underlines() const { return FUnderlines; }
@@ -1821,64 +1826,6 @@ class TfrxReportDataSets : public TCollection {
   TfrxDataSetItem* Items(Integer Index) const { return static_cast<TfrxDataSetItem*>(TCollection::Items(Index)); }
   TfrxDataSetItem* Find(TfrxDataSet* ds) const;
   TfrxDataSetItem* Find(const String& Name) const;
-  TfrxReport* Report() const { return FReport; }
-
- private:
-  TfrxReport* FReport;
-};
-
-// ---------------------------------------------------------------------------------------
-// The report: root of the tree
-
-class TfrxReport : public TfrxComponent {
-  FENWIC_CLASS(TfrxReport, TfrxComponent)
- public:
-  explicit TfrxReport(TComponent* AOwner);
-  // Closes an open preview window, unbinds the preview and frees what the report owns.
-  ~TfrxReport() override;
-
-  String GetDescription() const override;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
-  // Error texts of the last load or run: sorted, duplicates ignored.
-  TStringList* Errors() const { return FErrors.get(); }
-  TfrxEngineOptions* EngineOptions() const { return FEngineOptions.get(); }
-  TfrxReportDataSets* DataSets() const { return FDataSets.get(); }
-  // The engine and the prepared document: made through frxEngineClass and
-  // frxPreviewPagesClass when the report is created, else inert stand-ins.
-  TfrxCustomEngine* Engine() const { return FEngine.get(); }
-  TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages.get(); }
-  TfrxCustomDesigner* Designer() const { return FDesigner; }
-  void SetDesigner(TfrxCustomDesigner* Value) { FDesigner = Value; }
-  TfrxCustomPreview* Preview() const { return FPreview; }
-  // Unbinds the old preview control and binds (and initialises) the new one.
-  void SetPreview(TfrxCustomPreview* Value);
-  TfrxCustomPreviewForm* PreviewForm() const { return FPreviewForm; }
-  void SetPreviewForm(TfrxCustomPreviewForm* Value) { FPreviewForm = Value; }
-  bool Terminated() const { return FTerminated; }
-  virtual void SetTerminated(bool Value) { FTerminated = Value; }
-  bool Modified() const { return FModified; }
-  void SetModified(bool Value) { FModified = Value; }
-  Integer PagesCount() const { return Objects()->Count(); }
-  TfrxPage* Pages(Integer Index) const;
-
-  // What the views and text objects call while printing; the report run completes them.
-  // Until then Calc, DoNotifyEvent and DoParamEvent raise EInvalidOperation, SelfValue and
-  // LocalValue are nil and SetProgressMessage does nothing.
-  virtual Variant Calc(const String& Expr, TObject* AScript = nullptr);
-  virtual Variant DoNotifyEvent(TObject* Obj, const String& EventName, bool RunAlways = false);
-  virtual void DoParamEvent(const String& EventName, Variant& Params, bool RunAlways = false);
-  virtual void SetProgressMessage(const String& Value, bool Ishint = false);
-  TfsCustomVariable* SelfValue() const { return FSelfValue; }
-  TfsCustomVariable* LocalValue() const { return FLocalValue; }
-  const String& CurObject() const { return FCurObject; }
-  void SetCurObject(const String& Value) { FCurObject = Value; }
-  // The report's own text layout object (made on first use).
-  TfrxDrawText* DrawText() const;
-  // --- templates
-  // Empties the template: pages, lists, option groups' own Clear, script text.
-  void Clear() override;
-  // Clears, then reads FileName when it exists (or raises when ExceptionIfNotFound);
   // Frees the first item Find(Name) finds; nothing when none.
   void Delete(const String& Name);
   // For every item with a dataset: its ReportRef := the report, then its Initialize.
@@ -1934,15 +1881,65 @@ class TfrxStyles : public TCollection {
   void GetList(TStrings* List) const;
   const String& Name() const { return FName; }
   void SetName(const String& Value) { FName = Value; }
-  // returns whether the file existed.
-  bool LoadFromFile(const String& FileName, bool ExceptionIfNotFound = false);
-  void LoadFromStream(TStream* Stream) override;
+  TfrxReport* Report() const { return FReport; }
+  // Every text object of the report whose style this collection has takes it again; one
+  // whose style it lacks gets an empty style. Nothing without a report.
+  void Apply();
+  // Style files (".fs3"): root "style" with "Name" and one "item" per style. Malformed XML
+  // raises the XML reader's error; another root loads an empty collection; a bad attribute
+  // adds a line to Errors and reading goes on. Loading ends with Apply.
+  void LoadFromFile(const String& FileName);
+  void LoadFromStream(TStream* Stream);
+  void LoadFromXMLItem(TfrxXMLItem* Item, bool OldXMLFormat);
+  void SaveToFile(const String& FileName) const;
+  void SaveToStream(TStream* Stream) const;
+  void SaveToXMLItem(TfrxXMLItem* Item) const;
+  // Error lines of the last load.
+  TStringList* Errors() const { return FErrors.get(); }
+
+ private:
   String FName;
-  void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
-                    bool UseGetAncestor = false) override;
-  // Writes beside FileName and renames, so a failed save keeps the old file.
+  TfrxReport* FReport;
+  std::unique_ptr<TStringList> FErrors = std::make_unique<TStringList>();
+};
+
+// Style collections combined in one file (root "stylesheet", one "style" per collection).
+class TfrxStyleSheet : public TObject {
+  FENWIC_CLASS(TfrxStyleSheet, TObject)
+ public:
+  TfrxStyleSheet();
+  ~TfrxStyleSheet() override;
+  void Clear();
+  // Frees the collection at Index (EListError outside the list).
+  void Delete(Integer Index);
+  // A new collection without report, appended.
+  TfrxStyles* Add();
+  Integer Count() const { return static_cast<Integer>(FItems.size()); }
+  TfrxStyles* Items(Integer Index) const;
+  // By name ignoring case; nil / -1 when none.
+  TfrxStyles* Find(const String& Name) const;
+  Integer IndexOf(const String& Name) const;
+  // Clears List and adds the collections' names in order.
+  void GetList(TStrings* List) const;
+  void LoadFromFile(const String& FileName);
+  // Empties the sheet; only a root "stylesheet" adds collections (one per "style" child).
+  void LoadFromStream(TStream* Stream);
+  void SaveToFile(const String& FileName) const;
+  void SaveToStream(TStream* Stream) const;
+  // Error lines of the last load.
+  TStringList* Errors() const { return FErrors.get(); }
+
+ private:
+  std::vector<std::unique_ptr<TfrxStyles>> FItems;
+  std::unique_ptr<TStringList> FErrors = std::make_unique<TStringList>();
+};
+
 class TfrxCustomDatabase;
 class TCustomIniFile;
+
+// How InheritFromTemplate resolves objects named like the template's: ask, delete them or
+// rename them.
+enum TfrxInheriteMode { imDefault, imDelete, imRename };
 
 // Host events of the report (method references; nothing happens when one is unset).
 FENWIC_EVENT(TfrxBeforePrintEvent, TfrxReportComponent* /*Sender*/);
@@ -1959,9 +1956,150 @@ FENWIC_EVENT(TfrxSetConnectionEvent, const String& /*ConnString*/);
 using TfrxUserFunctionEvent = std::function<Variant(const String& MethodName, Variant& Params)>;
 using TfrxEditConnectionEvent = std::function<String(const String& ConnString)>;
 
+// ---------------------------------------------------------------------------------------
+// The report: root of the tree
+
+class TfrxReport : public TfrxComponent {
+  FENWIC_CLASS(TfrxReport, TfrxComponent)
+ public:
+  explicit TfrxReport(TComponent* AOwner);
+  // Closes an open preview window, unbinds the preview and frees what the report owns.
+  ~TfrxReport() override;
+
+  String GetDescription() const override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // Error texts of the last load or run: sorted, duplicates ignored.
+  TStringList* Errors() const { return FErrors.get(); }
+  TfrxEngineOptions* EngineOptions() const { return FEngineOptions.get(); }
+  TfrxReportDataSets* DataSets() const { return FDataSets.get(); }
+  // The engine and the prepared document: made through frxEngineClass and
+  // frxPreviewPagesClass when the report is created, else inert stand-ins.
+  TfrxCustomEngine* Engine() const { return FEngine.get(); }
+  TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages.get(); }
+  TfrxCustomDesigner* Designer() const { return FDesigner; }
+  void SetDesigner(TfrxCustomDesigner* Value) { FDesigner = Value; }
+  TfrxCustomPreview* Preview() const { return FPreview; }
+  // Unbinds the old preview control and binds (and initialises) the new one.
+  void SetPreview(TfrxCustomPreview* Value);
+  TfrxCustomPreviewForm* PreviewForm() const { return FPreviewForm; }
+  void SetPreviewForm(TfrxCustomPreviewForm* Value) { FPreviewForm = Value; }
+  bool Terminated() const { return FTerminated; }
+  virtual void SetTerminated(bool Value) { FTerminated = Value; }
+  bool Modified() const { return FModified; }
+  void SetModified(bool Value) { FModified = Value; }
+  Integer PagesCount() const { return Objects()->Count(); }
+  TfrxPage* Pages(Integer Index) const;
+
+  // What the views and text objects call while printing; the report run completes them.
+  // Until then Calc, DoNotifyEvent and DoParamEvent raise EInvalidOperation, SelfValue and
+  // LocalValue are nil and SetProgressMessage does nothing.
+  virtual Variant Calc(const String& Expr, TObject* AScript = nullptr);
+  virtual Variant DoNotifyEvent(TObject* Obj, const String& EventName, bool RunAlways = false);
+  virtual void DoParamEvent(const String& EventName, Variant& Params, bool RunAlways = false);
+  virtual void SetProgressMessage(const String& Value, bool Ishint = false);
+  TfsCustomVariable* SelfValue() const { return FSelfValue; }
+  TfsCustomVariable* LocalValue() const { return FLocalValue; }
+  const String& CurObject() const { return FCurObject; }
+  void SetCurObject(const String& Value) { FCurObject = Value; }
+  // The report's own text layout object (made on first use).
+  TfrxDrawText* DrawText() const;
+  // --- templates
+  // Empties the template: pages, lists, option groups' own Clear, script text.
+  void Clear() override;
+  // Clears, then reads FileName when it exists (or raises when ExceptionIfNotFound);
+  // returns whether the file existed.
+  bool LoadFromFile(const String& FileName, bool ExceptionIfNotFound = false);
+  void LoadFromStream(TStream* Stream) override;
+  void SaveToStream(TStream* Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
+                    bool UseGetAncestor = false) override;
+  // Writes beside FileName and renames, so a failed save keeps the old file.
   void SaveToFile(const String& FileName);
   // Makes sure the first page is a data page holding every dialog component.
   void CheckDataPage();
+  // --- datasets
+  // The main dataset (not owned); writing it takes its UserName as DataSetName.
+  TfrxDataSet* DataSet() const { return FDataSet; }
+  void SetDataSet(TfrxDataSet* Value);
+  // The bound dataset's UserName, else the stored name; writing resolves DataSet by
+  // FindDataSet.
+  String DataSetName() const;
+  void SetDataSetName(const String& Value);
+  // The dataset of DataSets whose user name equals Alias ignoring case; nil when none.
+  TfrxDataSet* GetDataset(const String& Alias) const;
+  // Splits Name."Field" at the first period followed by a quotation mark: the dataset by
+  // GetDataset and the field without its closing quotation mark; nil and empty otherwise.
+  void GetDatasetAndField(const String& ComplexName, TfrxDataSet*& Dataset, String& Field) const;
+  // The dataset's user name when DataSets lists it, else the text of "clDSNotIncl"; empty
+  // for nil.
+  String GetAlias(TfrxDataSet* DataSet) const;
+  // Clears List and adds the user names (objects: the datasets) of DataSets; entries
+  // without a dataset are skipped, and with OnlyDB user datasets too.
+  void GetDataSetList(TStrings* List, bool OnlyDB = false) const;
+  // The enabled datasets of the process-wide list with UseGlobalDataSetList, else those of
+  // EnabledDataSets.
+  void GetActiveDataSetList(TStrings* List) const;
+  TfrxReportDataSets* EnabledDataSets() const { return FEnabledDataSets.get(); }
+  TfrxVariables* Variables() const { return FVariables.get(); }
+  TfrxStyles* Styles() const { return FStyles.get(); }
+  // Copies the given styles (nil empties them).
+  void SetStyles(TfrxStyles* Value);
+  // Names of the system variables (Date, Time, Page ...), filled by Clear.
+  TStrings* SysVariables() const { return FSysVariables.get(); }
+  // Expanded drill-down groups, kept across preparations.
+  TStrings* DrillState() const { return FDrillState.get(); }
+  // --- settings and printer
+  // A new settings store the caller frees: the registry store under the current user when
+  // IniFile begins with "\Software\", else an ini file of that name.
+  TCustomIniFile* GetIniFile() const;
+  // The executable's folder with a trailing "/".
+  String GetApplicationFolder() const;
+  // Makes PrintOptions.Printer the current printer when the printer list has it.
+  void SelectPrinter();
+  // --- published values
+  const String& ParentReport() const { return FParentReport; }
+  // Loads the parent template named by V into the report and marks everything inherited
+  // (an empty name clears the marks); see frxClass_inherit.cpp.
+  void SetParentReport(const String& V);
+  // Makes the report a child of the template file templName, resolving name clashes by
+  // InheriteMode (imDefault asks the user); false when nothing changed.
+  bool InheritFromTemplate(const String& templName, TfrxInheriteMode InheriteMode = imDefault);
+  bool DotMatrixReport() const { return FDotMatrixReport; }
+  void SetDotMatrixReport(bool V) { FDotMatrixReport = V; }
+  const String& IniFile() const { return FIniFile; }
+  void SetIniFile(const String& V) { FIniFile = V; }
+  bool OldStyleProgress() const { return FOldStyleProgress; }
+  void SetOldStyleProgress(bool V) { FOldStyleProgress = V; }
+  const String& ScriptLanguage() const { return FScriptLanguage; }
+  void SetScriptLanguage(const String& V) { FScriptLanguage = V; }
+  bool ShowProgress() const { return FShowProgress; }
+  void SetShowProgress(bool V) { FShowProgress = V; }
+  bool StoreInDFM() const { return FStoreInDFM; }
+  void SetStoreInDFM(bool V) { FStoreInDFM = V; }
+  const String& OnRunDialogs() const { return FOnRunDialogs; }
+  void SetOnRunDialogs(const String& V) { FOnRunDialogs = V; }
+  const String& OnStartReport() const { return FOnStartReport; }
+  void SetOnStartReport(const String& V) { FOnStartReport = V; }
+  const String& OnStopReport() const { return FOnStopReport; }
+  void SetOnStopReport(const String& V) { FOnStopReport = V; }
+  const String& OnReportPrint() const { return FOnReportPrint; }
+  void SetOnReportPrint(const String& V) { FOnReportPrint = V; }
+  // Host events.
+  TfrxBeforePrintEvent OnAfterPrint, OnBeforePrint;
+  TNotifyEvent OnAfterPrintReport, OnPrintReport;
+  TfrxBeforeConnectEvent OnBeforeConnect;
+  TfrxAfterDisconnectEvent OnAfterDisconnect;
+  TNotifyEvent OnBeginDoc, OnEndDoc, OnAfterScriptCompile;
+  TfrxClickObjectEvent OnClickObject, OnDblClickObject;
+  TfrxMouseOverObjectEvent OnMouseOverObject;
+  TfrxGetValueEvent OnGetValue;
+  TfrxNewGetValueEvent OnNewGetValue;
+  TfrxUserFunctionEvent OnUserFunction;
+  TfrxLoadTemplateEvent OnLoadTemplate;
+  TfrxManualBuildEvent OnManualBuild;
+  TNotifyEvent OnPreview, OnClosePreview;
+  TfrxPrintPageEvent OnPrintPage;
+  TfrxProgressEvent OnProgressStart, OnProgress, OnProgressStop;
   void DefineProperties(TFiler* Filer) override;
   // The pages go into a host form's resource only while StoreInDFM is true.
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
@@ -2020,84 +2158,6 @@ using TfrxEditConnectionEvent = std::function<String(const String& ConnString)>;
   mutable std::shared_ptr<TfrxDrawText> FDrawText;
   TfrxXMLSerializer* FXMLSerializer = nullptr;
   std::unique_ptr<TfrxReport> FParentReportObject;
-  // --- datasets
-  // The main dataset (not owned); writing it takes its UserName as DataSetName.
-  TfrxDataSet* DataSet() const { return FDataSet; }
-  void SetDataSet(TfrxDataSet* Value);
-  // The bound dataset's UserName, else the stored name; writing resolves DataSet by
-  // FindDataSet.
-  String DataSetName() const;
-  void SetDataSetName(const String& Value);
-  // The dataset of DataSets whose user name equals Alias ignoring case; nil when none.
-  TfrxDataSet* GetDataset(const String& Alias) const;
-  // Splits Name."Field" at the first period followed by a quotation mark: the dataset by
-  // GetDataset and the field without its closing quotation mark; nil and empty otherwise.
-  void GetDatasetAndField(const String& ComplexName, TfrxDataSet*& Dataset, String& Field) const;
-  // The dataset's user name when DataSets lists it, else the text of "clDSNotIncl"; empty
-  // for nil.
-  String GetAlias(TfrxDataSet* DataSet) const;
-  // Clears List and adds the user names (objects: the datasets) of DataSets; entries
-  // without a dataset are skipped, and with OnlyDB user datasets too.
-  void GetDataSetList(TStrings* List, bool OnlyDB = false) const;
-  // The enabled datasets of the process-wide list with UseGlobalDataSetList, else those of
-  // EnabledDataSets.
-  void GetActiveDataSetList(TStrings* List) const;
-  TfrxReportDataSets* EnabledDataSets() const { return FEnabledDataSets.get(); }
-  TfrxVariables* Variables() const { return FVariables.get(); }
-  TfrxStyles* Styles() const { return FStyles.get(); }
-  // Copies the given styles (nil empties them).
-  void SetStyles(TfrxStyles* Value);
-  // Names of the system variables (Date, Time, Page ...), filled by Clear.
-  TStrings* SysVariables() const { return FSysVariables.get(); }
-  // Expanded drill-down groups, kept across preparations.
-  TStrings* DrillState() const { return FDrillState.get(); }
-  // --- settings and printer
-  // A new settings store the caller frees: the registry store under the current user when
-  // IniFile begins with "\Software\", else an ini file of that name.
-  TCustomIniFile* GetIniFile() const;
-  // The executable's folder with a trailing "/".
-  String GetApplicationFolder() const;
-  // Makes PrintOptions.Printer the current printer when the printer list has it.
-  void SelectPrinter();
-  // --- published values
-  const String& ParentReport() const { return FParentReport; }
-  void SetParentReport(const String& V) { FParentReport = V; }
-  bool DotMatrixReport() const { return FDotMatrixReport; }
-  void SetDotMatrixReport(bool V) { FDotMatrixReport = V; }
-  const String& IniFile() const { return FIniFile; }
-  void SetIniFile(const String& V) { FIniFile = V; }
-  bool OldStyleProgress() const { return FOldStyleProgress; }
-  void SetOldStyleProgress(bool V) { FOldStyleProgress = V; }
-  const String& ScriptLanguage() const { return FScriptLanguage; }
-  void SetScriptLanguage(const String& V) { FScriptLanguage = V; }
-  bool ShowProgress() const { return FShowProgress; }
-  void SetShowProgress(bool V) { FShowProgress = V; }
-  bool StoreInDFM() const { return FStoreInDFM; }
-  void SetStoreInDFM(bool V) { FStoreInDFM = V; }
-  const String& OnRunDialogs() const { return FOnRunDialogs; }
-  void SetOnRunDialogs(const String& V) { FOnRunDialogs = V; }
-  const String& OnStartReport() const { return FOnStartReport; }
-  void SetOnStartReport(const String& V) { FOnStartReport = V; }
-  const String& OnStopReport() const { return FOnStopReport; }
-  void SetOnStopReport(const String& V) { FOnStopReport = V; }
-  const String& OnReportPrint() const { return FOnReportPrint; }
-  void SetOnReportPrint(const String& V) { FOnReportPrint = V; }
-  // Host events.
-  TfrxBeforePrintEvent OnAfterPrint, OnBeforePrint;
-  TNotifyEvent OnAfterPrintReport, OnPrintReport;
-  TfrxBeforeConnectEvent OnBeforeConnect;
-  TfrxAfterDisconnectEvent OnAfterDisconnect;
-  TNotifyEvent OnBeginDoc, OnEndDoc, OnAfterScriptCompile;
-  TfrxClickObjectEvent OnClickObject, OnDblClickObject;
-  TfrxMouseOverObjectEvent OnMouseOverObject;
-  TfrxGetValueEvent OnGetValue;
-  TfrxNewGetValueEvent OnNewGetValue;
-  TfrxUserFunctionEvent OnUserFunction;
-  TfrxLoadTemplateEvent OnLoadTemplate;
-  TfrxManualBuildEvent OnManualBuild;
-  TNotifyEvent OnPreview, OnClosePreview;
-  TfrxPrintPageEvent OnPrintPage;
-  TfrxProgressEvent OnProgressStart, OnProgress, OnProgressStop;
   std::unique_ptr<TfrxPreviewOptions> FPreviewOptions;
   std::unique_ptr<TfrxPrintOptions> FPrintOptions;
   std::unique_ptr<TfrxReportOptions> FReportOptions;
@@ -2116,6 +2176,12 @@ using TfrxEditConnectionEvent = std::function<String(const String& ConnString)>;
   String FOnRunDialogs, FOnStartReport, FOnStopReport, FOnReportPrint;
   bool FReloading = false;
   bool FStreamLoaded = false;
+  TfrxDataSet* FDataSet = nullptr;
+  std::unique_ptr<TfrxReportDataSets> FEnabledDataSets;
+  std::unique_ptr<TfrxVariables> FVariables;
+  std::unique_ptr<TfrxStyles> FStyles;
+  std::unique_ptr<TStringList> FSysVariables;
+  std::unique_ptr<TStringList> FDrillState;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -2174,12 +2240,6 @@ class TfrxCustomEngine : public TPersistent {
   bool SecondScriptCall() const { return FSecondScriptCall; }
   void SetSecondScriptCall(bool V) { FSecondScriptCall = V; }
   TList* NotifyList() const { return FNotifyList.get(); }
-  TfrxDataSet* FDataSet = nullptr;
-  std::unique_ptr<TfrxReportDataSets> FEnabledDataSets;
-  std::unique_ptr<TfrxVariables> FVariables;
-  std::unique_ptr<TfrxStyles> FStyles;
-  std::unique_ptr<TStringList> FSysVariables;
-  std::unique_ptr<TStringList> FDrillState;
   TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages; }
   void SetPreviewPages(TfrxCustomPreviewPages* V) { FPreviewPages = V; }
   TfrxReport* Report() const { return FReport; }
