@@ -1,7 +1,8 @@
 // The data grid on screen against QTableView over QStandardItemModel, both 800 x 600,
 // offscreen, over the same 1,000,000 x 5 data set (text, integer, float, date, Boolean):
 // opening (fill, show, first paint, grabbed into a bitmap), 200 page-downs through the vertical bar's page
-// message each followed by the repaint, and 50 thumb jumps spread over the bar's range.
+// message each followed by the repaint, 50 thumb jumps spread over the bar's range, and a
+// sort by a click on each column's header.
 //
 // The grid is one object shared by its benchmarks (open first, then page and thumb); the
 // same holds for the peer. Per-step figures are counters (ms_per_page, ms_per_jump).
@@ -10,6 +11,7 @@
 #include <time.h>
 
 #include <QtCore/QDate>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -340,6 +342,62 @@ void BM_QTableView_ThumbJump(benchmark::State& state) {
   state.counters["heap_growth_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
 }
 
+// --- sorting by a click on a header --------------------------------------------------------
+// One click on each column's header in turn (text, integer, float, date, Boolean), timed from
+// the click to the repainted first page; the peer is the same view with sorting enabled and a
+// click on its header section, its viewport repainted. Both run on their opened views.
+
+void BM_Grid_SortByHeaderClick(benchmark::State& state) {
+  if (!gGrid) {
+    state.SkipWithError("open first");
+    return;
+  }
+  TDataGrid* g = gGrid->Grid;
+  const int col = static_cast<int>(state.range(0));
+  // Each column sorts by its type, as the peer's model compares its typed values.
+  const TSortType sorts[kCols] = {stAlphabetic, stNumeric, stNumeric, stDate, stBoolean};
+  for (int c = 0; c < kCols; ++c) g->Columns()->Item(c)->SetSortType(sorts[c]);
+  for (auto _ : state) {
+    TRect r = g->Columns()->Item(col)->GetMemberRect(ckHeader);
+    auto t0 = Clock::now();
+    double c0 = CpuMs();
+    SimulateClick(g, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    g->Repaint();
+    state.counters["ms"] = MsSince(t0);
+    state.counters["cpu_ms"] = CpuMs() - c0;
+  }
+  if (g->SortedColumn() != g->Columns()->Item(col)) state.SkipWithError("the click did not sort");
+}
+
+void BM_QTableView_SortByHeaderClick(benchmark::State& state) {
+  if (!gPeer) {
+    state.SkipWithError("open first");
+    return;
+  }
+  QTableView* v = gPeer->View.get();
+  QHeaderView* h = v->horizontalHeader();
+  if (!v->isSortingEnabled()) {
+    // No sort when sorting is switched on: the first click sorts, as on the grid.
+    h->setSortIndicator(-1, Qt::AscendingOrder);
+    v->setSortingEnabled(true);
+  }
+  const int col = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    QPoint at(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2);
+    QPoint global = h->viewport()->mapToGlobal(at);
+    auto t0 = Clock::now();
+    double c0 = CpuMs();
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h->viewport(), &release);
+    v->viewport()->repaint();
+    state.counters["ms"] = MsSince(t0);
+    state.counters["cpu_ms"] = CpuMs() - c0;
+  }
+  if (h->sortIndicatorSection() != col) state.SkipWithError("the click did not sort");
+}
+
 }  // namespace
 
 BENCHMARK(BM_Grid_Open)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -349,6 +407,8 @@ BENCHMARK(BM_QTableView_Open)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_QTableView_PageDown)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QTableView_PageDownRepaint)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QTableView_ThumbJump)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grid_SortByHeaderClick)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QTableView_SortByHeaderClick)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
