@@ -541,18 +541,23 @@ namespace {
 // pixels (a code never stands for a longer string than the table has entries).
 constexpr double kMaxGifPixelsPerByte = 4096.0 * 8 / 12;
 
-// Refuses a picture larger than the file can describe (a forged screen size): decoding it
-// would cost the time and memory of the declared size for pixels that are not in the file.
-void CheckGifSize(const TBytes& data) {
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::ReadOnly);
-  QImageReader reader(&buf, "GIF");
-  const QSize size = reader.size();
+// Refuses a picture larger than the file can describe (a forged screen or frame size):
+// drawing and saving it would cost the time and memory of that size for pixels that are not
+// in the file.
+void CheckGifSize(const TBytes& data, QSize size) {
   if (size.isValid() && double(size.width()) * size.height() > kMaxGifPixelsPerByte * double(data.size()))
     throw EInvalidGraphic(u"Invalid GIF picture: the file (" + Utf8ToString(std::to_string(data.size())) +
                           u" bytes) is too short for a picture of " + Utf8ToString(std::to_string(size.width())) +
                           u" x " + Utf8ToString(std::to_string(size.height())) + u" pixels");
+}
+
+// The size the header declares, when the toolkit's reader can tell it without decoding.
+QSize DeclaredGifSize(const TBytes& data) {
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf, "GIF");
+  return reader.size();
 }
 
 }  // namespace
@@ -560,8 +565,11 @@ void CheckGifSize(const TBytes& data) {
 void TGIFImage::LoadFromStream(TStream* stream) {
   TBytes data = ReadRestOfStream(stream, kMaxPictureBytes);
   if (data.size() < 6 || std::memcmp(data.data(), "GIF8", 4) != 0) throw EInvalidGraphic(u"Invalid GIF picture: not a GIF file");
-  CheckGifSize(data);
+  // Checked before decoding when the header tells the size, and on the decoded picture (the
+  // reader makes the picture the size of the screen or of the frame, whichever is set).
+  CheckGifSize(data, DeclaredGifSize(data));
   QImage img = DecodeImage(data, "GIF", u"GIF");
+  CheckGifSize(data, img.size());
   bool alpha = img.hasAlphaChannel();
   SetBitmapImage(*FBitmap, img, alpha ? pf32bit : pf24bit);
   FTransparent = alpha;

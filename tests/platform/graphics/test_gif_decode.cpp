@@ -21,11 +21,17 @@ void LoadGif(TGIFImage& g, const TBytes& data) {
   g.LoadFromStream(&s);
 }
 
-// 29 bytes whose screen and frame fields make a picture of millions of pixels (found by
-// fuzzing: loading, drawing and saving it took seconds).
-const char kForgedScreen[] =
+// Files whose screen and frame fields make a picture of millions of pixels (found by fuzzing:
+// loading, drawing and saving them took seconds). The reader tells the size of the first
+// before decoding, the size of the second only by decoding it.
+const std::string kForgedScreen(
     "\x47\x49\x46\x38\x00\x39\x1A\x61\x00\x00\x00\x01\x2C\x2C\x00\x44\x00\x01\x00\x00\x08\x02\x00\x00\x02\x44"
-    "\x01\x00\x3B";
+    "\x01\x00\x3B",
+    29);
+const std::string kForgedFrame(
+    "\x47\x49\x46\x38\x00\x39\x25\x1A\x61\x08\x00\x00\x01\x2C\x2C\x00\x44\x00\x01\x00\x00\x00\x00\x08\x00\x00"
+    "\x00\xF7\xFD\x02\x44\x01\x03\x3B",
+    34);
 
 TEST(GifDecode, ScreenLargerThanTheFileCanDescribeIsRefused) {
   TBitmap small(8, 6, pf24bit);
@@ -36,18 +42,20 @@ TEST(GifDecode, ScreenLargerThanTheFileCanDescribeIsRefused) {
   const TBytes good = SaveGif(g);
   TGIFImage loaded;
   LoadGif(loaded, good);
-  try {
-    LoadGif(loaded, TBytes(kForgedScreen, kForgedScreen + sizeof kForgedScreen - 1));
-    FAIL() << "loaded";
-  } catch (const EInvalidGraphic& e) {
-    EXPECT_NE(StringToUtf8(e.Message()).find("Invalid GIF picture: the file (29 bytes) is too short for a picture of"),
-              std::string::npos)
-        << StringToUtf8(e.Message());
+  for (const std::string& forged : {kForgedScreen, kForgedFrame}) {
+    try {
+      LoadGif(loaded, TBytes(forged.begin(), forged.end()));
+      ADD_FAILURE() << "loaded " << forged.size() << " bytes";
+    } catch (const EInvalidGraphic& e) {
+      const std::string want =
+          "Invalid GIF picture: the file (" + std::to_string(forged.size()) + " bytes) is too short for a picture of";
+      EXPECT_NE(StringToUtf8(e.Message()).find(want), std::string::npos) << StringToUtf8(e.Message());
+    }
+    // The picture is left as it was.
+    EXPECT_EQ(loaded.Width(), 8);
+    EXPECT_EQ(loaded.Height(), 6);
+    EXPECT_EQ(SaveGif(loaded), good);
   }
-  // The picture is left as it was.
-  EXPECT_EQ(loaded.Width(), 8);
-  EXPECT_EQ(loaded.Height(), 6);
-  EXPECT_EQ(SaveGif(loaded), good);
 }
 
 TEST(GifDecode, LargeSingleColourPictureLoadsAndSavesAgain) {
