@@ -155,6 +155,11 @@ void BM_DrawPage(benchmark::State& state) {
     d.Pages->DrawPage(7, bmp->Canvas(), 1, 1, 0, 0);
     benchmark::DoNotOptimize(bmp->Canvas()->Pixel(100, 100));
   }
+  // How much of the page the drawing covered (text and frames), as a check that it drew.
+  int64_t ink = 0;
+  for (int y = 0; y < kH; y += 2)
+    for (int x = 0; x < kW; x += 2) ink += bmp->Canvas()->Pixel(x, y) != clWhite;
+  state.counters["ink_pixels_sampled"] = static_cast<double>(ink);
 }
 BENCHMARK(BM_DrawPage)->Unit(benchmark::kMillisecond);
 
@@ -176,10 +181,18 @@ void BM_DrawPage_Poppler(benchmark::State& state) {
   poppler::page_renderer renderer;
   renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
   renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+  poppler::image img;
   for (auto _ : state) {
-    poppler::image img = renderer.render_page(page.get(), 96, 96);
+    img = renderer.render_page(page.get(), 96, 96);
     benchmark::DoNotOptimize(img.data());
   }
+  int64_t ink = 0;
+  if (img.is_valid() && img.format() == poppler::image::format_argb32)
+    for (int y = 0; y < img.height() && y < kH; y += 2) {
+      const auto* row = reinterpret_cast<const uint32_t*>(img.const_data() + y * img.bytes_per_row());
+      for (int x = 0; x < img.width() && x < kW; x += 2) ink += (row[x] & 0xFFFFFF) != 0xFFFFFF;
+    }
+  state.counters["ink_pixels_sampled"] = static_cast<double>(ink);
   std::filesystem::remove(file);
 }
 BENCHMARK(BM_DrawPage_Poppler)->Unit(benchmark::kMillisecond);
