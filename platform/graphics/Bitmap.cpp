@@ -407,6 +407,10 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& rect) {
       for (int x = 0; x < img.width(); ++x)
         if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
     }
+    // The painter draws premultiplied pixels without converting them. Without alpha of its
+    // own every pixel is now opaque or all zero, which is its premultiplied form already.
+    if (FImage->Image.hasAlphaChannel()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    else img.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     DrawImageRop(*canvas, rect, img, img.rect(), cmSrcCopy);
     return;
   }

@@ -772,7 +772,7 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRe
 void TCanvas::StretchBlt(const TRect& dest, TBitmap* bitmap, const TRect& sourceRect, TCopyMode rop) {
   if (!bitmap || bitmap->Empty()) return;
   Changing();
-  const QImage& img = bitmap->Image().Image;
+  const QImage& img = bitmap->Image().Drawable();
   TRect s = sourceRect, d = dest;
   if (ClipBltSource(img.width(), img.height(), s, d))
     DrawImageRop(*this, d, img, QRect(s.Left, s.Top, s.Width(), s.Height()), rop);

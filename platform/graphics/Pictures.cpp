@@ -51,7 +51,7 @@ QByteArray EncodeImage(const QImage& img, const char* format) {
 
 void DrawBitmapWithAlpha(TCanvas* canvas, const TRect& rect, TBitmap* b) {
   if (!b || b->Empty()) return;
-  QImage img = b->Image().Image;
+  const QImage& img = b->Image().Drawable();
   DrawImageRop(*canvas, rect, img, img.rect(), cmSrcCopy);
 }
 

@@ -28,6 +28,24 @@ class TBitmapImage {
   QImage Image;                  // in the bitmap's own format
   std::unique_ptr<QImage> Paint; // the 32-bit copy being painted on, if any
   QImage Scratch;                // what the canvas of an empty bitmap paints on (discarded)
+  // The pixels to draw from: Image itself when the painter draws it as it is (32-bit, with
+  // premultiplied alpha), else a copy in that form made on first use and made again once
+  // Image has changed. The painter converts a 24-bit, palette or plain-alpha image on every
+  // draw, which costs many times the draw itself.
+  const QImage& Drawable() {
+    const QImage::Format f = Image.format();
+    if (Image.isNull() || f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied) return Image;
+    if (FDrawableKey != Image.cacheKey() || FDrawable.isNull()) {
+      FDrawable = Image.convertToFormat(Image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                : QImage::Format_RGB32);
+      FDrawableKey = Image.cacheKey();
+    }
+    return FDrawable;
+  }
+
+ private:
+  QImage FDrawable;
+  qint64 FDrawableKey = 0;
 };
 
 struct TRegion::Impl {
