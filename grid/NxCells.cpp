@@ -492,6 +492,15 @@ bool TCells::CellEmpty(Integer ACol, Integer ARow) {
   TCellPlace p = Place(ACol, ARow);
   return p.Column.Flags[p.Slot] & kEmpty;
 }
+bool TCells::CellNumber(Integer ACol, Integer ARow, double& Value) {
+  TCellPlace p = Place(ACol, ARow);
+  switch (p.Column.Kind[p.Slot]) {
+    case ckString: return NxTryTextToFloat(p.Column.Str[p.Slot], Value);
+    case ckVirtual:
+    case ckGuid: return NxTryTextToFloat(ReadString(p.Column, p.Slot), Value);
+    default: Value = ReadFloat(p.Column, p.Slot); return true;
+  }
+}
 String TCells::CellHint(Integer ACol, Integer ARow) {
   TCellPlace p = Place(ACol, ARow);
   if (p.Column.Hints.empty()) return String();

@@ -225,6 +225,9 @@ class TCells : public TObject {
   TFontStyles CellFontStyle(Integer ACol, Integer ARow);
   bool CellEmpty(Integer ACol, Integer ARow);
   String CellHint(Integer ACol, Integer ARow);
+  // A cell's number for footers: typed cells give their value; text, virtual and GUID cells
+  // are read as numbers, false when the text is not one.
+  bool CellNumber(Integer ACol, Integer ARow, double& Value);
 
   void AddRow(Integer Count = 1);
   void InsertRow(Integer Pos, Integer Count = 1);

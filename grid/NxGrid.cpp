@@ -531,15 +531,7 @@ double TDataGrid::ComputeFooter(Integer ACol, TFormulaKind Kind, bool VisibleOnl
   Integer count = GetRowCount();
   auto counted = [&](Integer r) { return (!VisibleOnly || GetRowVisible(r)) && IncludeRowInFooter(r); };
   // A cell's number: text cells are read as numbers; empty and other texts count as none.
-  const TClass stringCell = TStringCell::StaticClass(), virtualCell = TVirtualCell::StaticClass(),
-               guidCell = TGuidCell::StaticClass();
-  auto number = [&](Integer r, double& v) {
-    TClass cls = FCells->CellClass(ACol, r);
-    if (cls == stringCell || cls == virtualCell || cls == guidCell)
-      return NxTryTextToFloat(FCells->CellAsString(ACol, r), v);
-    v = FCells->CellAsFloat(ACol, r);
-    return true;
-  };
+  auto number = [&](Integer r, double& v) { return FCells->CellNumber(ACol, r, v); };
   switch (Kind) {
     case fkSum:
     case fkAverage:
