@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/classes/NameTable.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -128,52 +129,41 @@ TObject* CreateObjectByClassName(StringView name, TComponent* owner) { return Fi
 
 namespace {
 
-// Names compare ignoring ASCII case (as SameText); the hash folds the same way.
-struct TFoldedHash {
-  size_t operator()(const String& s) const noexcept {
-    size_t h = 14695981039346656037ull;
-    for (Char c : s) {
-      if (c >= u'a' && c <= u'z') c = Char(c - 32);
-      h = (h ^ size_t(c)) * 1099511628211ull;
-    }
-    return h;
-  }
-};
-struct TFoldedEqual {
-  bool operator()(const String& a, const String& b) const noexcept { return SameText(a, b); }
-};
-
 // An owner with fewer components is searched directly.
 constexpr size_t kNameIndexFrom = 32;
 
+const String& ComponentName(const TComponent* c) { return c->Name(); }
+
 }  // namespace
 
-// The named components of an owner. Several entries under one name (an owner whose
-// ValidateRename allows duplicates) send the look-up back to the list, which keeps the
-// first in creation order.
+// The named components of an owner (names compare ignoring ASCII case, as SameText).
+// Several entries under one name (an owner whose ValidateRename allows duplicates) send the
+// look-up back to the list, which keeps the first in creation order.
+// An owner being destroyed lets go of all its components: its index is then switched off
+// at once instead of emptied name by name (look-ups search the list), and freed with the
+// owner.
 struct TComponentNameIndex {
-  std::unordered_multimap<String, TComponent*, TFoldedHash, TFoldedEqual> Names;
-
-  void Add(TComponent* c, const String& name) {
-    if (!name.empty()) Names.emplace(name, c);
-  }
-  void Drop(TComponent* c, const String& name) {
-    if (name.empty()) return;
-    auto [a, b] = Names.equal_range(name);
-    for (; a != b; ++a)
-      if (a->second == c) {
-        Names.erase(a);
-        return;
-      }
-  }
+  TNameTable<TComponent, &ComponentName> Names;
+  bool Off = false;
 };
+
+namespace {
+TComponentNameIndex* InUse(const std::unique_ptr<TComponentNameIndex>& Index) {
+  return Index && !Index->Off ? Index.get() : nullptr;
+}
+}  // namespace
 
 void TOwnedComponents::erase(size_t i) {
   if (i >= size()) return;
-  if (i > 0) {
+  if (i >= size() / 2) {
     FItems.erase(FItems.begin() + std::ptrdiff_t(FFirst + i));
     return;
   }
+  // Near the front the entries before it move one place on, into its slot, and the first
+  // slot is given up (an owner whose first components outlive the ones after them, as a
+  // report's page and bands outlive their views, stays linear).
+  auto first = FItems.begin() + std::ptrdiff_t(FFirst);
+  std::move_backward(first, first + std::ptrdiff_t(i), first + std::ptrdiff_t(i) + 1);
   FItems[FFirst] = nullptr;
   ++FFirst;
   if (FFirst == FItems.size()) {
@@ -233,15 +223,11 @@ void TComponent::SetComponentIndex(Integer Value) {
 }
 
 bool TComponent::IndexedFind(StringView Name, TComponent*& Found) const {
-  if (!FNameIndex) return false;
-  auto [a, b] = FNameIndex->Names.equal_range(String(Name));
-  if (a == b) {
-    Found = nullptr;
-    return true;
-  }
-  if (std::next(a) != b) return false;
-  Found = a->second;
-  return true;
+  TComponentNameIndex* index = InUse(FNameIndex);
+  if (!index) return false;
+  bool several = false;
+  Found = index->Names.FindOne(Name, several);
+  return !several;
 }
 
 TComponent* TComponent::FindComponent(StringView Name) const {
@@ -258,12 +244,17 @@ void TComponent::SetName(const String& NewName) {
     throw EComponentError(Format(u"''%s'' is not a valid component name", {NewName}));
   if (FOwner) FOwner->ValidateRename(this, FName, NewName);
   else ValidateRename(nullptr, FName, NewName);
-  const String oldName = FName;
-  ChangeName(NewName);
-  if (FOwner && FOwner->FNameIndex && FName != oldName) {
-    FOwner->FNameIndex->Drop(this, oldName);
-    FOwner->FNameIndex->Add(this, FName);
+  // The owner's index files the component under its name: out under the old one, in again
+  // under whatever name ChangeName (which a class may override) leaves.
+  TComponentNameIndex* index = FOwner ? InUse(FOwner->FNameIndex) : nullptr;
+  if (index) index->Names.Drop(this, FName);
+  try {
+    ChangeName(NewName);
+  } catch (...) {
+    if (index) index->Names.Add(this, FName);
+    throw;
   }
+  if (index) index->Names.Add(this, FName);
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
@@ -277,16 +268,17 @@ void TComponent::Insert(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
   if (FNameIndex) {
-    FNameIndex->Add(AComponent, AComponent->FName);
-  } else if (FComponents.size() >= kNameIndexFrom) {
+    if (!FNameIndex->Off) FNameIndex->Names.Add(AComponent, AComponent->FName);
+  } else if (FComponents.size() >= kNameIndexFrom && !FComponentState.Contains(csDestroying)) {
     // Made here rather than by a look-up, so that finding a component never changes it.
     FNameIndex = std::make_unique<TComponentNameIndex>();
-    for (TComponent* c : FComponents) FNameIndex->Add(c, c->FName);
+    for (TComponent* c : FComponents) FNameIndex->Names.Add(c, c->FName);
   }
 }
 
 void TComponent::Remove(TComponent* AComponent) {
   AComponent->FOwner = nullptr;
+  if (FNameIndex && FComponentState.Contains(csDestroying)) FNameIndex->Off = true;
   // The last one first (DestroyComponents frees from the end), then from the start.
   const size_t n = FComponents.size();
   size_t at = n;
@@ -296,7 +288,7 @@ void TComponent::Remove(TComponent* AComponent) {
     at = static_cast<size_t>(std::find(FComponents.begin(), FComponents.end(), AComponent) - FComponents.begin());
   if (at < n) {
     FComponents.erase(at);
-    if (FNameIndex) FNameIndex->Drop(AComponent, AComponent->FName);
+    if (TComponentNameIndex* index = InUse(FNameIndex)) index->Names.Drop(AComponent, AComponent->FName);
   }
 }
 

@@ -115,6 +115,57 @@ constexpr TCursor crHand = 150, crZoom = 151, crFormat = 152;
 // TfrxComponent: a node of the template tree
 
 struct TfrxNameIndex;
+class TfrxComponent;
+
+// A sub-object that an object owns and makes on its first use: most objects of a template
+// never touch their frame or the engine's shift list, and a leaf has no children. Every
+// access through it makes the object (with its default state), so it behaves as an object
+// that was always there; IfMade looks without making.
+template <class T>
+class TfrxOnFirstUse {
+ public:
+  T* get() const {
+    if (!FObject) FObject = std::make_unique<T>();
+    return FObject.get();
+  }
+  T* operator->() const { return get(); }
+  T* IfMade() const { return FObject.get(); }
+
+ private:
+  mutable std::unique_ptr<T> FObject;
+};
+
+// The children list of a report object, made when it is first asked for (a leaf's stays
+// unmade). The list tells the report's name index of every change.
+class TfrxChildren {
+ public:
+  explicit TfrxChildren(TfrxComponent* AOwner) : FOwner(AOwner) {}
+  TList* get() const { return FList ? FList.get() : Make(); }
+  TList* operator->() const { return get(); }
+  TList* IfMade() const { return FList.get(); }
+  Integer Count() const { return FList ? FList->Count() : 0; }
+
+ private:
+  TList* Make() const;
+  TfrxComponent* FOwner;
+  mutable std::unique_ptr<TList> FList;
+};
+
+// The font of a report object, made when it is first used. Until then the object's font is
+// the report default (Arial 10, black, charset 1, 96 pixels per inch), which is what the
+// made font starts as; its changes are passed to the object's FontChanged.
+class TfrxComponentFont {
+ public:
+  explicit TfrxComponentFont(TfrxComponent* AOwner) : FOwner(AOwner) {}
+  TFont* get() const { return FFont ? FFont.get() : Make(); }
+  TFont* operator->() const { return get(); }
+  TFont* IfMade() const { return FFont.get(); }
+
+ private:
+  TFont* Make() const;
+  TfrxComponent* FOwner;
+  mutable std::unique_ptr<TFont> FFont;
+};
 
 class TfrxComponent : public TComponent {
   FENWIC_CLASS(TfrxComponent, TComponent)
@@ -169,6 +220,12 @@ class TfrxComponent : public TComponent {
 
   // --- tree
   TList* Objects() const { return FObjects.get(); }
+  // The children list when it exists and holds any child, else nullptr (walks that only
+  // read the tree leave a leaf's list unmade).
+  const TList* ChildrenIfAny() const {
+    const TList* l = FObjects.IfMade();
+    return l && l->Count() > 0 ? l : nullptr;
+  }
   // All descendants, each before its children, rebuilt by every call; don't keep it across
   // changes of the tree.
   TList* AllObjects() const;
@@ -249,8 +306,8 @@ class TfrxComponent : public TComponent {
   // Receives the flags of DesignCreate (the shape kind, the line kind ...); nothing here.
   virtual void DesignCreated(Word Flags) {}
 
-  std::unique_ptr<TFont> FFont;
-  std::unique_ptr<TList> FObjects;
+  TfrxComponentFont FFont{this};
+  TfrxChildren FObjects{this};
   mutable std::unique_ptr<TList> FAllObjects;
   TfrxComponent* FParent = nullptr;
   Extended FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -270,6 +327,7 @@ class TfrxComponent : public TComponent {
 
  private:
   friend class TfrxChildList;
+  friend class TfrxComponentFont;
   friend struct TfrxNameIndex;
   void CollectAll(TList* List) const;
   // This report's index of the names below it, made ready for a look-up; nullptr when the
@@ -317,7 +375,7 @@ class TfrxReportComponent : public TfrxComponent {
 
   // The engine's shifting state.
   Extended FShiftAmount = 0;
-  std::unique_ptr<TList> FShiftChildren;
+  TfrxOnFirstUse<TList> FShiftChildren;
 
  protected:
   String FOnAfterData, FOnAfterPrint, FOnBeforePrint, FOnPreviewClick, FOnPreviewDblClick;
@@ -719,7 +777,7 @@ class TfrxView : public TfrxReportComponent {
   String FDataField;
   TfrxDataSet* FDataSet = nullptr;
   String FDataSetName;
-  std::unique_ptr<TfrxFrame> FFrame;
+  TfrxOnFirstUse<TfrxFrame> FFrame;
   bool FPrintable = true;
   TfrxShiftMode FShiftMode = smAlways;
   String FTagStr, FTempTag, FTempURL;

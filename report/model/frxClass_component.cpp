@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/classes/NameTable.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
@@ -54,19 +55,17 @@ String Attr(const char16_t* Name, const String& Value) { return String(u" ") + N
 
 namespace {
 
+// Stems of generated names ignoring ASCII case; looked up by views of longer names too.
 struct TFoldedHash {
-  size_t operator()(const String& s) const noexcept {
-    size_t h = 14695981039346656037ull;
-    for (Char c : s) {
-      if (c >= u'a' && c <= u'z') c = Char(c - 32);
-      h = (h ^ size_t(c)) * 1099511628211ull;
-    }
-    return h;
-  }
+  using is_transparent = void;
+  size_t operator()(StringView s) const noexcept { return FoldedNameHash(s); }
 };
 struct TFoldedEqual {
-  bool operator()(const String& a, const String& b) const noexcept { return AsciiSameText(a, b); }
+  using is_transparent = void;
+  bool operator()(StringView a, StringView b) const noexcept { return FoldedNameEqual(a, b); }
 };
+
+const String& ObjectName(const TfrxComponent* c) { return c->Name(); }
 
 }  // namespace
 
@@ -82,43 +81,42 @@ struct TfrxNameIndex {
 
   TfrxComponent* Root;
   bool Live = false;
-  std::unordered_multimap<String, TfrxComponent*, TFoldedHash, TFoldedEqual> Names;
+  TNameTable<TfrxComponent, &ObjectName> Names;
   // For a BaseName: every BaseName + n with 1 <= n < the value is known to be taken.
   std::unordered_map<String, Integer, TFoldedHash, TFoldedEqual> NextFree;
   TfrxComponent* First = nullptr;  // the objects held, linked through FIndexPrev/Next
+  // The objects still to visit in AddTree and RemoveTree, kept to spare an allocation per
+  // call (neither calls the other nor itself).
+  std::vector<TfrxComponent*> Pending;
 
   static TfrxNameIndex* Of(TfrxComponent* c) {
     if (c->FNameIndex) return c->FNameIndex.get();
     return c->FIndexRoot ? c->FIndexRoot->FNameIndex.get() : nullptr;
   }
 
-  bool Has(const String& Name) const { return Names.find(Name) != Names.end(); }
-  bool HasOther(const String& Name, const TfrxComponent* Self) const {
-    auto [a, b] = Names.equal_range(Name);
-    for (; a != b; ++a)
-      if (a->second != Self) return true;
-    return false;
-  }
+  bool Has(StringView Name) const { return Names.Has(Name); }
+  bool HasOther(StringView Name, const TfrxComponent* Self) const { return Names.HasOther(Name, Self); }
 
   // Fills the index from the tree; false (and off) when the tree cannot be indexed.
   bool Build() {
     if (Live) return true;
     Live = true;
-    for (Integer i = 0; i < Root->FObjects->Count() && Live; ++i)
+    for (Integer i = 0; i < Root->FObjects.Count() && Live; ++i)
       AddTree(static_cast<TfrxComponent*>(Root->FObjects->Items(i)));
     return Live;
   }
 
   void TurnOff() {
     while (First) Unlink(First);
-    Names.clear();
+    Names.Clear();
     NextFree.clear();
     Live = false;
   }
 
   // C and its descendants joined the tree.
   void AddTree(TfrxComponent* C) {
-    std::vector<TfrxComponent*> stack{C};
+    std::vector<TfrxComponent*>& stack = Pending;
+    stack.assign(1, C);
     while (!stack.empty() && Live) {
       TfrxComponent* d = stack.back();
       stack.pop_back();
@@ -129,21 +127,33 @@ struct TfrxNameIndex {
         return;
       }
       Link(d);
-      if (!d->Name().empty()) Names.emplace(d->Name(), d);
-      for (Integer i = d->FObjects->Count() - 1; i >= 0; --i)
+      Names.Add(d, d->Name());
+      for (Integer i = d->FObjects.Count() - 1; i >= 0; --i)
         stack.push_back(static_cast<TfrxComponent*>(d->FObjects->Items(i)));
     }
   }
 
   // C and its descendants left the tree.
   void RemoveTree(TfrxComponent* C) {
-    std::vector<TfrxComponent*> stack{C};
+    // A report being destroyed lets go of all its objects: the names are forgotten at once
+    // (the index is off from here) and the objects are only unlinked.
+    const bool all = Root->ComponentState().Contains(csDestroying);
+    if (all && Live) {
+      Names.Clear();
+      NextFree.clear();
+      Live = false;
+    }
+    std::vector<TfrxComponent*>& stack = Pending;
+    stack.assign(1, C);
     while (!stack.empty()) {
       TfrxComponent* d = stack.back();
       stack.pop_back();
       if (d->FIndexRoot != Root) continue;
-      Drop(d);
-      for (Integer i = 0; i < d->FObjects->Count(); ++i)
+      if (all)
+        Unlink(d);
+      else
+        Drop(d);
+      for (Integer i = 0; i < d->FObjects.Count(); ++i)
         stack.push_back(static_cast<TfrxComponent*>(d->FObjects->Items(i)));
     }
   }
@@ -154,10 +164,9 @@ struct TfrxNameIndex {
     Unlink(d);
   }
 
-  void Renamed(TfrxComponent* d, const String& OldName) {
-    DropName(d, OldName);
-    if (!d->Name().empty()) Names.emplace(d->Name(), d);
-  }
+  // A rename: out under the old name before, in under the new one after.
+  void Renaming(TfrxComponent* d) { DropName(d, d->Name()); }
+  void Renamed(TfrxComponent* d) { Names.Add(d, d->Name()); }
 
  private:
   void Link(TfrxComponent* d) {
@@ -176,12 +185,7 @@ struct TfrxNameIndex {
 
   void DropName(TfrxComponent* d, const String& Name) {
     if (Name.empty()) return;
-    auto [a, b] = Names.equal_range(Name);
-    for (; a != b; ++a)
-      if (a->second == d) {
-        Names.erase(a);
-        break;
-      }
+    Names.Drop(d, Name);
     NameFreed(Name);
   }
 
@@ -192,7 +196,7 @@ struct TfrxNameIndex {
     while (digits > 0 && Name[digits - 1] >= u'0' && Name[digits - 1] <= u'9') --digits;
     for (size_t cut = digits; cut < Name.size(); ++cut) {
       if (Name[cut] == u'0' || Name.size() - cut > 9) continue;
-      auto it = NextFree.find(Name.substr(0, cut));
+      auto it = NextFree.find(StringView(Name).substr(0, cut));
       if (it == NextFree.end()) continue;
       Integer v = 0;
       for (size_t i = cut; i < Name.size(); ++i) v = v * 10 + (Name[i] - u'0');
@@ -220,6 +224,11 @@ class TfrxChildList : public TList {
  private:
   TfrxComponent* FOwner;
 };
+
+TList* TfrxChildren::Make() const {
+  FList = std::make_unique<TfrxChildList>(FOwner);
+  return FList.get();
+}
 
 [[noreturn]] void frxAbstractError(const TObject* Obj, const char* Operation) {
   throw EAbstractError(u"Abstract error: " + (Obj ? Obj->ClassName() : String(u"nil")) + u"." +
@@ -253,14 +262,6 @@ Integer frxRound(Extended X) {
 TfrxComponent::TfrxComponent(TComponent* AOwner) : TComponent(FrameworkOwner(AOwner)) {
   FIsDesigning = gDesignCreating;
   FComponentStyle = {csPreviewVisible};
-  FObjects = std::make_unique<TfrxChildList>(this);
-  FFont = std::make_unique<TFont>();
-  FFont->SetPixelsPerInch(96);
-  FFont->SetName(u"Arial");
-  FFont->SetSize(10);
-  FFont->SetColor(clBlack);
-  FFont->SetCharset(DEFAULT_CHARSET);
-  FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
   FVisible = true;
   FParentFont = true;
   if (TfrxComponent* p = ObjectAs<TfrxComponent>(AOwner)) SetParent(p);
@@ -270,12 +271,26 @@ TfrxComponent::~TfrxComponent() {
   SetParent(nullptr);
   // Still held by a report's index only when a list other than its parent's held it.
   if (FIndexRoot) FIndexRoot->FNameIndex->RemoveTree(this);
-  Clear();
-  // Inherited children survive Clear; they stay with their owner but lose this parent.
-  for (Integer i = 0; i < FObjects->Count(); ++i) static_cast<TfrxComponent*>(FObjects->Items(i))->FParent = nullptr;
-  FObjects->Clear();
+  if (TList* children = FObjects.IfMade()) {
+    Clear();
+    // Inherited children survive Clear; they stay with their owner but lose this parent.
+    for (Integer i = 0; i < children->Count(); ++i) static_cast<TfrxComponent*>(children->Items(i))->FParent = nullptr;
+    children->Clear();
+  }
   FNameIndex.reset();
-  FFont->OnChange = nullptr;
+  if (TFont* f = FFont.IfMade()) f->OnChange = nullptr;
+}
+
+TFont* TfrxComponentFont::Make() const {
+  FFont = std::make_unique<TFont>();
+  FFont->SetPixelsPerInch(96);
+  FFont->SetName(u"Arial");
+  FFont->SetSize(10);
+  FFont->SetColor(clBlack);
+  FFont->SetCharset(DEFAULT_CHARSET);
+  TfrxComponent* owner = FOwner;
+  FFont->OnChange = [owner](TObject* Sender) { owner->FontChanged(Sender); };
+  return FFont.get();
 }
 
 TfrxComponent* TfrxComponent::DesignCreate(TClass Cls, TComponent* AOwner, Word Flags) {
@@ -316,14 +331,14 @@ bool TfrxComponent::IsLoading() const { return FIsLoading || ComponentState().Co
 
 void TfrxComponent::Clear() {
   Integer i = 0;
-  while (i < FObjects->Count()) {
+  while (i < FObjects.Count()) {
     auto* c = static_cast<TfrxComponent*>(FObjects->Items(i));
     if (c->ComponentState().Contains(csAncestor)) {
       c->Clear();
       ++i;
     } else {
       delete c;  // leaves the list through its destructor
-      if (i < FObjects->Count() && FObjects->Items(i) == c) FObjects->Delete(i);
+      if (i < FObjects.Count() && FObjects->Items(i) == c) FObjects->Delete(i);
     }
   }
 }
@@ -346,11 +361,11 @@ void TfrxComponent::SetParentComponent(TComponent* Value) {
 }
 
 void TfrxComponent::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
-  for (Integer i = 0; i < FObjects->Count(); ++i) Proc(static_cast<TComponent*>(FObjects->Items(i)));
+  for (Integer i = 0; i < FObjects.Count(); ++i) Proc(static_cast<TComponent*>(FObjects->Items(i)));
 }
 
 void TfrxComponent::CollectAll(TList* List) const {
-  for (Integer i = 0; i < FObjects->Count(); ++i) {
+  for (Integer i = 0; i < FObjects.Count(); ++i) {
     auto* c = static_cast<TfrxComponent*>(FObjects->Items(i));
     List->Add(c);
     c->CollectAll(List);
@@ -371,14 +386,17 @@ TfrxComponent* FindIn(const TList* Objects, const String& AName) {
   for (Integer i = 0; i < Objects->Count(); ++i) {
     auto* c = static_cast<TfrxComponent*>(Objects->Items(i));
     if (AsciiSameText(c->Name(), AName)) return c;
-    if (c->Objects()->Count() > 0)
-      if (TfrxComponent* r = FindIn(c->Objects(), AName)) return r;
+    if (const TList* l = c->ChildrenIfAny())
+      if (TfrxComponent* r = FindIn(l, AName)) return r;
   }
   return nullptr;
 }
 }  // namespace
 
-TfrxComponent* TfrxComponent::FindObject(const String& AName) const { return FindIn(FObjects.get(), AName); }
+TfrxComponent* TfrxComponent::FindObject(const String& AName) const {
+  const TList* l = ChildrenIfAny();
+  return l ? FindIn(l, AName) : nullptr;
+}
 
 TfrxPage* TfrxComponent::Page() const {
   for (const TfrxComponent* c = this; c; c = c->FParent)
@@ -447,13 +465,16 @@ void TfrxComponent::SetFont(TFont* Value) {
 }
 
 void TfrxComponent::SetParentFont(bool Value) {
-  if (Value && FParent) SetFont(FParent->Font());
+  // Two fonts not yet made are both the default: copying one into a childless object would
+  // change nothing, so neither is made for it.
+  if (Value && FParent && (FFont.IfMade() || FParent->FFont.IfMade() || FObjects.Count() > 0))
+    SetFont(FParent->Font());
   FParentFont = Value;
 }
 
 void TfrxComponent::FontChanged(TObject* Sender) {
   FParentFont = false;
-  for (Integer i = 0; i < FObjects->Count(); ++i) {
+  for (Integer i = 0; i < FObjects.Count(); ++i) {
     auto* c = static_cast<TfrxComponent*>(FObjects->Items(i));
     if (c->ParentFont()) c->SetParentFont(true);
   }
@@ -467,9 +488,10 @@ TfrxNameIndex* TfrxComponent::UsableNameIndex() {
 }
 
 void TfrxComponent::ChangeName(const String& NewName) {
-  const String old = Name();
+  TfrxNameIndex* ix = FIndexRoot ? FIndexRoot->FNameIndex.get() : nullptr;
+  if (ix) ix->Renaming(this);
   TComponent::ChangeName(NewName);
-  if (FIndexRoot) FIndexRoot->FNameIndex->Renamed(this, old);
+  if (ix) ix->Renamed(this);
 }
 
 void TfrxComponent::SetName(const String& NewName) {
@@ -502,9 +524,15 @@ void TfrxComponent::CreateUniqueName() {
       // The first free number, from the one known to be free at most.
       auto hint = ix->NextFree.find(base);
       Integer k = hint == ix->NextFree.end() ? 1 : hint->second;
-      while (ix->Has(base + IntToStr(k))) ++k;
-      ix->NextFree[base] = k;
-      const String name = base + IntToStr(k);
+      String name = base + IntToStr(k);
+      while (ix->Has(name)) {
+        name.resize(base.size());
+        name += IntToStr(++k);
+      }
+      if (hint == ix->NextFree.end())
+        ix->NextFree.emplace(base, k);
+      else
+        hint->second = k;
       SetName(name);
       // The name is now taken too (unless the rename was refused or changed the index).
       if (ix->Live && ix->Has(name)) {
@@ -517,7 +545,8 @@ void TfrxComponent::CreateUniqueName() {
   if (!scope) scope = FParent ? FParent : this;
   // Marks the numbers n for which a name BaseName + n (n in its plain decimal form) exists.
   std::vector<bool> used;
-  std::vector<const TList*> stack{scope->Objects()};
+  std::vector<const TList*> stack;
+  if (const TList* l = scope->ChildrenIfAny()) stack.push_back(l);
   Integer total = 0;
   std::vector<const TfrxComponent*> all;
   while (!stack.empty()) {
@@ -526,7 +555,7 @@ void TfrxComponent::CreateUniqueName() {
     for (Integer i = 0; i < l->Count(); ++i) {
       auto* c = static_cast<const TfrxComponent*>(l->Items(i));
       all.push_back(c);
-      if (c->Objects()->Count() > 0) stack.push_back(c->Objects());
+      if (const TList* cl = c->ChildrenIfAny()) stack.push_back(cl);
     }
   }
   total = static_cast<Integer>(all.size());
@@ -587,7 +616,7 @@ void TfrxComponent::AlignChildren() {
   };
   std::vector<Entry> sorted;
   std::vector<TfrxView*> inOrder;
-  for (Integer i = 0; i < FObjects->Count(); ++i) {
+  for (Integer i = 0; i < FObjects.Count(); ++i) {
     auto* v = ObjectAs<TfrxView>(static_cast<TObject*>(FObjects->Items(i)));
     if (!v) continue;
     inOrder.push_back(v);
@@ -666,9 +695,7 @@ TfrxDataSet* TfrxComponent::FindDataSet(TfrxDataSet* DataSet, const String& DSNa
 // ---------------------------------------------------------------------------------------
 // TfrxReportComponent
 
-TfrxReportComponent::TfrxReportComponent(TComponent* AOwner) : TfrxComponent(AOwner) {
-  FShiftChildren = std::make_unique<TList>();
-}
+TfrxReportComponent::TfrxReportComponent(TComponent* AOwner) : TfrxComponent(AOwner) {}
 
 TfrxReportComponent::~TfrxReportComponent() = default;
 

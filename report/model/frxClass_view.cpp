@@ -320,7 +320,6 @@ String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontChars
 
 TfrxView::TfrxView(TComponent* AOwner) : TfrxReportComponent(AOwner) {
   FComponentStyle.Include(csDefaultDiff);
-  FFrame = std::make_unique<TfrxFrame>();
 }
 
 TfrxView::~TfrxView() = default;
