@@ -410,11 +410,37 @@ BENCHMARK(BM_QTableView_ThumbJump)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Grid_SortByHeaderClick)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QTableView_SortByHeaderClick)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One small grid and one small table shown and painted before any timing, so that neither
+// first paint carries the process's one-time start-up (the platform window, fonts and glyph
+// caches), whichever runs first.
+void WarmUp() {
+  auto* form = new TForm(nullptr);
+  form->SetClientWidth(200);
+  form->SetClientHeight(100);
+  auto* g = new TDataGrid(form);
+  g->SetParent(form);
+  g->SetBounds(0, 0, 200, 100);
+  g->Columns()->Add<TNxTextColumn>(u"Text");
+  g->AddCells({u"warm"});
+  form->Show();
+  ProcessPendingEvents();
+  delete form;
+  QStandardItemModel model(1, 1);
+  model.setItem(0, 0, new QStandardItem("warm"));
+  QTableView view;
+  view.setModel(&model);
+  view.resize(200, 100);
+  view.show();
+  QCoreApplication::processEvents();
+  (void)view.grab();
+}
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   Application->Initialize();
   Source();  // the data set is built before any timing
+  WarmUp();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
