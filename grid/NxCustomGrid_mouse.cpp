@@ -279,11 +279,22 @@ void TNxCustomGrid::PaintResizingGuides() {
 void TNxCustomGrid::Paint() {
   TCanvas* c = Canvas();
   if (!c) return;
-  // The pass may leave a cell's clip behind: the guides are drawn in the pass's own clip.
+  Integer outer = c->SaveDC();
+  if (FGuidesShown && c->HasClip()) {
+    // The pass paints whole cells around its clip, guide pixels included: the guides' strips
+    // join the clip, so every pixel they invert is painted fresh first.
+    Integer h = ClientHeight();
+    for (Integer x : {FLeftResizingGuide, FRightResizingGuide}) {
+      TRegion strip(TRect{x, 0, x + 1, h});
+      c->ExtSelectClipRgn(&strip, RGN_OR);
+    }
+  }
+  // The pass may leave a cell's clip behind: the guides are drawn in the clip of the pass.
   Integer level = c->SaveDC();
   inherited::Paint();
   c->RestoreDC(level);
   PaintResizingGuides();
+  c->RestoreDC(outer);
 }
 
 void TNxCustomGrid::WMScrolled(Integer DX, Integer DY) {

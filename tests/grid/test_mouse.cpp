@@ -376,8 +376,12 @@ TEST_F(MouseTest, ResizeGuidesMatchAFullPaintAfterMovesScrollsAndRestarts) {
   G->Repaint();
   ProcessPendingEvents();
   SimulateMouseDown(G, mbLeft, {}, 300, 5);
+  same("after the press");
   SimulateMouseMove(G, {ssLeft}, 340, 5);
   same("after a move");
+  SimulateMouseMove(G, {ssLeft}, 360, 5);
+  G->RefreshRow(2);  // a repaint of other parts while resizing
+  same("after a row's repaint");
   ASSERT_GT(G->HorzScrollBar()->Max(), 40);
   G->HorzScrollBar()->SetPosition(40);
   same("after a scroll");
