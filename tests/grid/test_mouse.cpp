@@ -556,6 +556,16 @@ TEST_F(MouseTest, WheelTable) {
   SimulateWheel(G, WHEEL_DELTA, 50, 50);
   EXPECT_EQ(v->Position(), 1);
   EXPECT_EQ(G->FirstRow(), 1);
+  // Nothing while a cell is edited.
+  auto* editor = new TComponent(Form);
+  Col(0)->SetOptions(Col(0)->Options() + TColumnOptions{coEditing});
+  Col(0)->SetInplaceEdit(editor);
+  G->EditCell(0, 5, String());
+  ASSERT_TRUE(G->Editing());
+  SimulateWheel(G, -WHEEL_DELTA, 50, 50);
+  EXPECT_EQ(v->Position(), 1);
+  G->EndEditing();
+  Col(0)->SetInplaceEdit(nullptr);
   // Without MouseWheelEnabled the grid leaves the wheel alone.
   G->SetMouseWheelEnabled(false);
   SimulateWheel(G, -WHEEL_DELTA, 50, 50);
