@@ -17,6 +17,8 @@
 
 namespace {
 
+void SetBitmap(TfrxPictureView* Pic, Integer W, TColor C);
+
 class PreparedFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,7 +55,9 @@ class PreparedFixture : public ::testing::Test {
   // The engine's output of one band at Y with the texts changed.
   void Output(TfrxBand* Band, Extended Y, const String& Tag) {
     Band->SetTop(Y);
-    for (Integer k = 0; k < Band->Objects()->Count(); ++k) Memo(Band, k)->SetText(Tag + IntToStr(k));
+    for (Integer k = 0; k < Band->Objects()->Count(); ++k)
+      if (auto* m = ObjectAs<TfrxMemoView>(static_cast<TObject*>(Band->Objects()->Items(k))))
+        m->SetText(Tag + IntToStr(k));
     Pages->AddObject(Band);
   }
   // A document of PageCount pages, each with Bands bands of Memos texts.
@@ -292,8 +296,16 @@ TEST_F(PreparedFixture, PastTheMemoryLimitFinishedPagesGoToTheTemporaryFile) {
   ASSERT_EQ(p->Objects()->Count(), 40);
   EXPECT_EQ(Memo(static_cast<TfrxComponent*>(p->Objects()->Items(39)), 4)->Lines()->Strings(0),
             u"p" + IntToStr(victim) + u"b39m4");
-  Pages->Clear();
-  Pages->XMLDoc()->Clear();
+  Pages->Clear();  // the temporary file goes with the pages
+  EXPECT_EQ(dir.FileCount(), 0u);
+  // And with the document: unloaded pages and picture segments in files.
+  Report->PreviewOptions()->FPictureCacheInFile = true;
+  auto* pic = new TfrxPictureView(band);
+  pic->SetName(u"Pic");
+  SetBitmap(pic, 3, clRed);
+  BuildList(page, band, 60, 40);
+  EXPECT_GE(dir.FileCount(), 2u);
+  Report.reset();
   EXPECT_EQ(dir.FileCount(), 0u);
 }
 
