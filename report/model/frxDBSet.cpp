@@ -209,6 +209,7 @@ void TfrxDBDataset::Close() {
 }
 
 void TfrxDBDataset::RebuildFields() {
+  FLookup.clear();
   GetFieldList(FFields.get());
   for (Integer i = 0; i < FFields->Count(); ++i) {
     TField* f = FDS ? FDS->FindField(ConvertAlias(FFields->Strings(i))) : nullptr;
@@ -291,9 +292,16 @@ String TfrxDBDataset::NotFoundText(const String& Index) const {
 }
 
 TField* TfrxDBDataset::ListedField(const String& Index, bool& Listed) const {
+  if (auto it = FLookup.find(Index); it != FLookup.end()) {
+    Listed = true;
+    return it->second.Field;
+  }
   const Integer i = FFields->IndexOf(Index);
   Listed = i >= 0;
-  return Listed ? static_cast<TField*>(FFields->Objects(i)) : nullptr;
+  if (!Listed) return nullptr;
+  TField* f = static_cast<TField*>(FFields->Objects(i));
+  FLookup.emplace(Index, TListed{f});
+  return f;
 }
 
 String TfrxDBDataset::GetDisplayText(const String& Index) {

@@ -3,6 +3,8 @@
 // TDataSource): opens it on demand, walks its records within a range, exposes its fields by
 // name or alias (values, display texts, widths, kinds, BLOB contents) and returns it to its
 // starting record when the report is done.
+#include <unordered_map>
+
 #include "platform/data/DB.h"
 #include "report/model/frxClass.h"
 
@@ -76,6 +78,13 @@ class TfrxDBDataset : public TfrxCustomDBDataSet {
   bool FOpening = false;  // Open is opening the dataset itself
   TDataSet* FHookedDS = nullptr;
   TDataSetNotifyEvent FSaveOpenEvent, FSaveCloseEvent;
+  // Names of the field list as callers spelled them, with their fields: a report asks for the
+  // same few names for every record, so the sorted list's case-blind search runs once per
+  // spelling and opening.
+  struct TListed {
+    TField* Field;
+  };
+  mutable std::unordered_map<String, TListed> FLookup;
 };
 
 // Text of BLOB bytes: UTF-8 when the bytes are valid UTF-8 (SQLite keeps text so), else the
