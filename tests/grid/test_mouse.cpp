@@ -450,6 +450,33 @@ TEST_F(MouseTest, CellClickNeedsPressAndReleaseOnTheSameCell) {
   EXPECT_EQ(G->SelectedRow(), 4);
 }
 
+TEST_F(MouseTest, SecondClickEdit) {
+  FillRows(4);
+  auto* editor = new TComponent(Form);
+  Col(1)->SetOptions(Col(1)->Options() + TColumnOptions{coEditing});
+  Col(1)->SetInplaceEdit(editor);
+  // Without goSecondClickEdit the release on the pressed cell starts editing it.
+  SimulateClick(G, 150, RowY(1));
+  EXPECT_TRUE(G->Editing());
+  EXPECT_EQ(G->EditingCell(), (TPoint{1, 1}));
+  // With it, a click on another cell selects it and a second click edits it.
+  G->SetOptions({goHeader, goGrid, goSecondClickEdit});
+  SimulateClick(G, 150, RowY(2));
+  EXPECT_FALSE(G->Editing());
+  EXPECT_EQ(G->SelectedCell(), (TPoint{1, 2}));
+  SimulateClick(G, 150, RowY(2));
+  EXPECT_TRUE(G->Editing());
+  EXPECT_EQ(G->EditingCell(), (TPoint{1, 2}));
+  // A press and release on different cells edits nothing; a column without an editor neither.
+  SimulateMouseDown(G, mbLeft, {}, 150, RowY(3));
+  SimulateMouseUp(G, mbLeft, {}, 150, RowY(0));
+  EXPECT_FALSE(G->Editing());
+  SimulateClick(G, 50, RowY(0));
+  SimulateClick(G, 50, RowY(0));
+  EXPECT_FALSE(G->Editing());
+  Col(1)->SetInplaceEdit(nullptr);
+}
+
 TEST_F(MouseTest, CtrlAndShiftClicksWithMultiSelect) {
   FillRows(8);
   G->SetOptions({goHeader, goGrid, goSelectFullRow, goMultiSelect});
