@@ -282,6 +282,7 @@ void TfrxPreviewPages::Finish() {
 // Source pages
 
 Integer TfrxPreviewPages::SourcePageIndexOf(TfrxComponent* Page) const {
+  if (!Page) return -1;
   for (size_t i = 0; i < FSourcePages.size(); ++i)
     if (FSourcePages[i]->OriginalComponent() == Page) return static_cast<Integer>(i);
   return -1;
