@@ -111,6 +111,23 @@ TReader* TfrxXMLSerializer::Reader() {
   return FReader.get();
 }
 
+PPropInfo TfrxXMLSerializer::FindProp(TObject* Obj, StringView Name) {
+  TNameMap& props = FPropCache[Obj->ClassType()];
+  auto it = props.find(Name);
+  if (it != props.end()) return it->second;
+  PPropInfo p = GetPropInfo(Obj, Name);
+  props.emplace(String(Name), p);
+  return p;
+}
+
+TClass TfrxXMLSerializer::FindClassByName(const String& Name) {
+  auto it = FClassCache.find(StringView(Name));
+  if (it != FClassCache.end()) return it->second;
+  TClass cls = GetClass(Name);
+  FClassCache.emplace(Name, cls);
+  return cls;
+}
+
 // --- writing --------------------------------------------------------------------------
 
 String TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add) {
@@ -207,9 +224,16 @@ String TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersisten
 }
 
 String TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TPersistent* Ancestor, const String& Add) {
+  // Components decide per object (the report, dialog components); a sub-object class that
+  // streamed nothing once has no defined properties.
+  const bool isComponent = Obj->InheritsFrom(TComponent::StaticClass());
+  if (!isComponent && FNoDefinedProps.count(Obj->ClassType())) return String();
   TMemoryStream data;
   WriteDefinedProperties(Obj, &data, FOwner);
-  if (data.Size() == 0) return String();
+  if (data.Size() == 0) {
+    if (!isComponent) FNoDefinedProps.emplace(Obj->ClassType(), true);
+    return String();
+  }
   if (Ancestor && !SerializeDefaultValues) {
     TMemoryStream adata;
     WriteDefinedProperties(Ancestor, &adata, FOwner);
@@ -322,7 +346,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Obj, const String& FullName,
   for (;;) {
     const size_t dot = name.find(u'.');
     if (dot == String::npos) break;
-    PPropInfo p = GetPropInfo(cur, StringView(name).substr(0, dot));
+    PPropInfo p = FindProp(cur, StringView(name).substr(0, dot));
     if (!p || p->Kind() != tkClass) break;
     TObject* sub = GetObjectProp(cur, p);
     if (!sub || sub->InheritsFrom(TComponent::StaticClass())) break;
@@ -371,7 +395,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Obj, const String& FullName,
   }
   if (name == u"Name" && cur->InheritsFrom(TfrxReport::StaticClass())) return;
 
-  PPropInfo prop = GetPropInfo(cur, name);
+  PPropInfo prop = FindProp(cur, name);
   if (!prop || !prop->IsWritable()) return;
   switch (prop->Kind()) {
     case tkInteger:
@@ -506,7 +530,7 @@ void TfrxXMLSerializer::ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxCom
   const bool inherited = elem == u"inherited";
   TClass cls = nullptr;
   if (!inherited) {
-    cls = GetClass(elem);
+    cls = FindClassByName(elem);
     if (!cls || !cls->InheritsFrom(TfrxComponent::StaticClass())) {
       AddError(GetResourceTable()->Get(u"xrCantFindClass") + u" " + elem);
       return;

@@ -7,6 +7,8 @@
 // templates and the designer's clipboard all go through this class.
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/Classes.h"
@@ -96,6 +98,20 @@ class TfrxXMLSerializer : public TObject {
   void WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
   void AddError(const String& Text);
   TReader* Reader();
+  // Published property and registered class by name, remembered for this serializer's life
+  // (a template names the same few properties and classes thousands of times).
+  PPropInfo FindProp(TObject* Obj, StringView Name);
+  TClass FindClassByName(const String& Name);
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(StringView S) const { return std::hash<StringView>{}(S); }
+  };
+  using TNameMap = std::unordered_map<String, PPropInfo, TNameHash, std::equal_to<>>;
+  std::unordered_map<TClass, TNameMap> FPropCache;
+  std::unordered_map<String, TClass, TNameHash, std::equal_to<>> FClassCache;
+  // Classes of sub-objects (fonts, frames, formats ...) found to define no properties of
+  // their own: their defined-property data is not written again for every object.
+  std::unordered_map<TClass, bool> FNoDefinedProps;
 
   TStream* FStream;
   TComponent* FOwner = nullptr;
