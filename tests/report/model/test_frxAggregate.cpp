@@ -289,4 +289,21 @@ TEST(Aggregates, DuplicateCallsAccumulateAlikeAndTheFirstAnswers) {
   EXPECT_THROW(f.list.GetItem(2), EListError);
 }
 
+TEST(Aggregates, VerticalBandsShowTheirHorizontalFootersTotals) {
+  PageFixture f;
+  auto* vband = new TfrxMasterData(f.page);
+  vband->SetName(u"MasterData2");
+  vband->SetVertical(true);
+  f.page->FVSubBands->Add(vband);
+  auto* fromSummary = f.Memo(vband, u"[SUM(<X>)]");
+  fromSummary->SetOriginalBand(f.summary);
+  auto* fromData = f.Memo(vband, u"[COUNT()]");
+  fromData->SetOriginalBand(f.master);
+  f.list.AddItems(f.page);
+  ASSERT_EQ(f.list.Count(), 2);
+  EXPECT_EQ(f.list.GetItem(0)->FParentBand, f.summary);
+  EXPECT_EQ(f.list.GetItem(1)->FParentBand, vband);
+  EXPECT_EQ(f.list.GetItem(0)->FBand, vband);
+}
+
 }  // namespace
