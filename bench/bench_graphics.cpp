@@ -69,6 +69,112 @@ void BM_VerticalHairlines500(benchmark::State& state) {
 }
 BENCHMARK(BM_VerticalHairlines500)->Unit(benchmark::kMillisecond);
 
+// 2,000 filled figures (rectangles, ellipses, rounded rectangles and diamonds) in cells of
+// 50 x 40 pixels, outlined with a pen of the given width (argument).
+void BM_FiguresPage(benchmark::State& state) {
+  TBitmap page(kPageW, kPageH, pfDevice);
+  TCanvas* c = page.Canvas();
+  c->Pen()->SetWidth(Integer(state.range(0)));
+  for (auto _ : state) {
+    for (int i = 0; i < 2000; ++i) {
+      const int x = 20 + (i % 48) * 50, y = 20 + (i / 48) * 40;
+      c->Brush()->SetColor(i % 3 ? clSkyBlue : clInfoBk);
+      switch (i % 4) {
+        case 0: c->Rectangle(x, y, x + 44, y + 34); break;
+        case 1: c->Ellipse(x, y, x + 44, y + 34); break;
+        case 2: c->RoundRect(x, y, x + 44, y + 34, 12, 12); break;
+        default: c->Polygon(std::vector<TPoint>{{x + 22, y}, {x + 43, y + 17}, {x + 22, y + 33}, {x, y + 17}}); break;
+      }
+    }
+    benchmark::DoNotOptimize(c->Pixel(5, 5));
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_FiguresPage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// 400 diagonal lines 12 pixels thick, each drawn as 12 one-pixel lines side by side (the
+// way report frames draw thick dashed and diagonal lines).
+void BM_ThickDiagonalsAsHairlines(benchmark::State& state) {
+  TBitmap page(kPageW, kPageH, pfDevice);
+  TCanvas* c = page.Canvas();
+  for (auto _ : state) {
+    for (int i = 0; i < 400; ++i) {
+      const int x = 40 + (i % 20) * 120, y = 40 + (i / 20) * 170;
+      for (int d = -6; d < 6; ++d) {
+        c->MoveTo(x, y + d);
+        c->LineTo(x + 100, y + 150 + d);
+      }
+    }
+    benchmark::DoNotOptimize(c->Pixel(5, 5));
+  }
+  state.SetItemsProcessed(state.iterations() * 400);
+}
+BENCHMARK(BM_ThickDiagonalsAsHairlines)->Unit(benchmark::kMillisecond);
+
+// The same thick lines as a report view draws them: 12 one-pixel lines side by side across
+// the line's minor axis, one after another (argument 0) and as one ParallelLines band (1).
+void BM_ThickDiagonalsParallelLines(benchmark::State& state) {
+  TBitmap page(kPageW, kPageH, pfDevice);
+  TCanvas* c = page.Canvas();
+  for (auto _ : state) {
+    for (int i = 0; i < 400; ++i) {
+      const int x = 40 + (i % 20) * 120, y = 40 + (i / 20) * 170;
+      if (state.range(0)) {
+        c->ParallelLines(x, y, x + 100, y + 150, -6, 5, false);
+      } else {
+        for (int d = -6; d < 6; ++d) {
+          c->MoveTo(x + d, y);
+          c->LineTo(x + 100 + d, y + 150);
+        }
+      }
+    }
+    benchmark::DoNotOptimize(c->Pixel(5, 5));
+  }
+  state.SetItemsProcessed(state.iterations() * 400);
+}
+BENCHMARK(BM_ThickDiagonalsParallelLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 200 pictures of 64 x 48 pixels stretched to 187 x 125 on the page: 24-bit bitmaps, and
+// 32-bit pictures with alpha recorded into a display list and replayed (argument 1).
+void BM_PicturesPage(benchmark::State& state) {
+  TBitmap page(kPageW, kPageH, pfDevice);
+  TBitmap picture(64, 48, state.range(0) ? pf32bit : pf24bit);
+  for (int y = 0; y < 48; ++y) {
+    Byte* row = picture.ScanLine(y);
+    for (int x = 0; x < 64; ++x) {
+      Byte* p = row + x * (state.range(0) ? 4 : 3);
+      p[0] = Byte(x * 4);
+      p[1] = Byte(y * 5);
+      p[2] = 128;
+      if (state.range(0)) p[3] = Byte(x < 8 ? 0 : 255);
+    }
+  }
+  TPngImage png;
+  png.Assign(&picture);
+  auto draw = [&](TCanvas* c) {
+    for (int i = 0; i < 200; ++i) {
+      const TRect r = Bounds(15 + (i % 10) * 246, 15 + (i / 10) * 170, 187, 125);
+      if (state.range(0)) c->StretchDraw(r, &png);
+      else c->StretchDraw(r, &picture);
+    }
+  };
+  for (auto _ : state) {
+    if (state.range(0)) {
+      TMetafile mf;
+      {
+        TMetafileCanvas mc(&mf);
+        draw(&mc);
+      }
+      mf.Play(page.Canvas(), 1, 1, 0, 0);
+    } else {
+      draw(page.Canvas());
+    }
+    benchmark::DoNotOptimize(page.Canvas()->Pixel(5, 5));
+  }
+  state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_PicturesPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_TextPage500Runs(benchmark::State& state) {
   TBitmap page(kPageW, kPageH, pfDevice);
   TCanvas* c = page.Canvas();
