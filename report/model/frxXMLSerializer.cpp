@@ -130,11 +130,20 @@ TClass TfrxXMLSerializer::FindClassByName(const String& Name) {
 
 // --- writing --------------------------------------------------------------------------
 
-String TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add) {
+void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add,
+                                  String& Out) {
   const PPropInfo aprop = AncestorProp(Ancestor, Prop);
   const bool hasAnc = aprop != nullptr;
   const bool all = SerializeDefaultValues;
-  auto attr = [&](const String& Value) { return u" " + Add + Prop->Name + u"=\"" + Value + u"\""; };
+  // Appends ` Add Name="Value"` to Out.
+  auto attr = [&](StringView Value) {
+    Out.push_back(u' ');
+    Out += Add;
+    Out += Prop->Name;
+    Out += u"=\"";
+    Out += Value;
+    Out.push_back(u'"');
+  };
   switch (Prop->Kind()) {
     case tkInteger:
     case tkChar:
@@ -146,18 +155,18 @@ String TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersisten
       bool isDefault;
       if (hasAnc) isDefault = v == GetOrdProp(Ancestor, aprop);
       else isDefault = Prop->HasDefault && v == Prop->Default;
-      if (isDefault && !all) return String();
+      if (isDefault && !all) return;
       if (Prop->Kind() == tkEnumeration) {
         String name = GetEnumName(Prop->PropType, static_cast<Integer>(v));
-        return attr(name.empty() ? IntToStr(v) : name);
+        { attr(name.empty() ? IntToStr(v) : name); return; }
       }
-      return attr(IntToStr(v));
+      { attr(IntToStr(v)); return; }
     }
     case tkFloat: {
       const Extended v = GetFloatProp(Obj, Prop);
       if (hasAnc && !all && std::fabs(static_cast<double>(v - GetFloatProp(Ancestor, aprop))) < 1e-6)
-        return String();
-      return attr(FloatToStr(v));
+        return;
+      { attr(FloatToStr(v)); return; }
     }
     case tkString:
     case tkLString:
@@ -165,9 +174,9 @@ String TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersisten
     case tkUString: {
       const String v = GetStrProp(Obj, Prop);
       const bool isDefault = hasAnc ? v == GetStrProp(Ancestor, aprop) : v.empty();
-      if (isDefault && !all) return String();
-      if (v.empty()) return String();
-      return attr(frxEscapeAttrText(v));
+      if (isDefault && !all) return;
+      if (v.empty()) return;
+      { attr(frxEscapeAttrText(v)); return; }
     }
     case tkVariant: {
       const Variant v = GetVariantProp(Obj, Prop);
@@ -179,14 +188,14 @@ String TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersisten
         } catch (const Exception&) {
           same = false;
         }
-        if (same) return String();
+        if (same) return;
       }
-      if (VarIsClear(v)) return String();
+      if (VarIsClear(v)) return;
       String text;
       if (VarType(v) == varBoolean) text = v.AsBoolean() ? u"True" : u"False";
       else text = v.AsString();
-      if (text.empty()) return String();
-      return attr(frxEscapeAttrText(text));
+      if (text.empty()) return;
+      { attr(frxEscapeAttrText(text)); return; }
     }
     case tkClass: {
       TObject* value = GetObjectProp(Obj, Prop);
@@ -199,51 +208,67 @@ String TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersisten
         TComponent* c = static_cast<TComponent*>(value);
         TComponent* ac = ObjectAs<TComponent>(avalue);
         if (hasAnc && !all) {
-          if (!c && !ac) return String();
-          if (c && ac && SameName(c->Name(), ac->Name())) return String();
-          if (!c) return attr(u"nil");
+          if (!c && !ac) return;
+          if (c && ac && SameName(c->Name(), ac->Name())) return;
+          if (!c) { attr(u"nil"); return; }
         }
-        if (!c) return String();
-        return attr(QualifiedComponentName(FOwner, c));
+        if (!c) return;
+        { attr(QualifiedComponentName(FOwner, c)); return; }
       }
-      if (!value) return String();
-      if (value->InheritsFrom(TfrxWideStrings::StaticClass())) return String();
+      if (!value) return;
+      if (value->InheritsFrom(TfrxWideStrings::StaticClass())) return;
       if (TStrings* s = ObjectAs<TStrings>(value)) {
         const String text = StringListText(s);
         if (hasAnc && !all) {
-          if (TStrings* as = ObjectAs<TStrings>(avalue); as && StringListText(as) == text) return String();
+          if (TStrings* as = ObjectAs<TStrings>(avalue); as && StringListText(as) == text) return;
         }
-        return u" " + Add + Prop->Name + u".Text=\"" + frxEscapeAttrText(text) + u"\"";
+        Out.push_back(u' ');
+        Out += Add;
+        Out += Prop->Name;
+        Out += u".Text=\"";
+        Out += frxEscapeAttrText(text);
+        Out.push_back(u'"');
+        return;
       }
-      if (TPersistent* p = AsPersistent(value)) return ObjToXML(p, Add + Prop->Name + u".", AsPersistent(avalue));
-      return String();
+      if (TPersistent* p = AsPersistent(value)) AppendObjToXML(Out, p, Add + Prop->Name + u".", AsPersistent(avalue));
+      return;
     }
     default:
-      return String();
+      return;
   }
 }
 
-String TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TPersistent* Ancestor, const String& Add) {
+void TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TPersistent* Ancestor, const String& Add, String& Out) {
   // Components decide per object (the report, dialog components); a sub-object class that
   // streamed nothing once has no defined properties.
   const bool isComponent = Obj->InheritsFrom(TComponent::StaticClass());
-  if (!isComponent && FNoDefinedProps.count(Obj->ClassType())) return String();
+  if (!isComponent && FNoDefinedProps.count(Obj->ClassType())) return;
   TMemoryStream data;
   WriteDefinedProperties(Obj, &data, FOwner);
   if (data.Size() == 0) {
     if (!isComponent) FNoDefinedProps.emplace(Obj->ClassType(), true);
-    return String();
+    return;
   }
   if (Ancestor && !SerializeDefaultValues) {
     TMemoryStream adata;
     WriteDefinedProperties(Ancestor, &adata, FOwner);
-    if (ComputeStreamChecksum(&data) == ComputeStreamChecksum(&adata)) return String();
+    if (ComputeStreamChecksum(&data) == ComputeStreamChecksum(&adata)) return;
   }
-  return u" " + Add + u"PropData=\"" + EncodeStreamHex(&data) + u"\"";
+  Out.push_back(u' ');
+  Out += Add;
+  Out += u"PropData=\"";
+  Out += EncodeStreamHex(&data);
+  Out.push_back(u'"');
 }
 
 String TfrxXMLSerializer::ObjToXML(TPersistent* Obj, const String& Add, TPersistent* Ancestor) {
-  if (!Obj) return String();
+  String result;
+  AppendObjToXML(result, Obj, Add, Ancestor);
+  return result;
+}
+
+void TfrxXMLSerializer::AppendObjToXML(String& Out, TPersistent* Obj, const String& Add, TPersistent* Ancestor) {
+  if (!Obj) return;
   TfrxComponent* comp = ObjectAs<TfrxComponent>(Obj);
   if (comp && !Ancestor && OnGetAncestor) OnGetAncestor(comp->Name(), Ancestor);
   TfrxComponent* ancComp = ObjectAs<TfrxComponent>(Ancestor);
@@ -261,29 +286,37 @@ String TfrxXMLSerializer::ObjToXML(TPersistent* Obj, const String& Add, TPersist
     }
   } guard(comp, ancComp);
 
-  String result;
   const bool isComponent = Obj->InheritsFrom(TComponent::StaticClass());
   for (PPropInfo prop : GetPropList(Obj)) {
     if (isComponent && prop->Name == u"Name") continue;
     if (prop->Kind() == tkMethod) continue;
     if (!IsStoredProp(Obj, prop)) continue;
-    result += PropToXML(Obj, prop, Ancestor, Add);
+    PropToXML(Obj, prop, Ancestor, Add, Out);
   }
   if (comp) {
     if (TfrxWideStrings* lines = comp->StoredLines()) {
       TfrxWideStrings* alines = ancComp ? ancComp->StoredLines() : nullptr;
       const String text = StringListText(lines);
-      if (!alines || StringListText(alines) != text) result += u" Text=\"" + frxEscapeAttrText(text) + u"\"";
+      if (!alines || StringListText(alines) != text) {
+        Out += u" Text=\"";
+        Out += frxEscapeAttrText(text);
+        Out.push_back(u'"');
+      }
     }
   }
-  result += DefinedPropsToXML(Obj, Ancestor, Add);
-  return result;
+  DefinedPropsToXML(Obj, Ancestor, Add, Out);
 }
 
 void TfrxXMLSerializer::WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRoot, bool SaveChildren,
                                   bool Streaming) {
   Item->SetName(c->IsAncestor() && !Streaming ? String(u"inherited") : String(c->ClassName()));
-  String text = IsRoot ? ObjToXML(c) : u" Name=\"" + c->Name() + u"\"" + ObjToXML(c);
+  String text;
+  if (!IsRoot) {
+    text += u" Name=\"";
+    text += c->Name();
+    text.push_back(u'"');
+  }
+  AppendObjToXML(text, c, String(), nullptr);
   Item->SetText(std::move(text));
   if (!SaveChildren) return;
   TList* objs = c->Objects();

@@ -89,8 +89,10 @@ class TfrxXMLSerializer : public TObject {
     TfrxComponent* Obj;
     THandle32 Handle;
   };
-  String PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add);
-  String DefinedPropsToXML(TPersistent* Obj, TPersistent* Ancestor, const String& Add);
+  // The writers append to Out (one text per element, no temporaries per attribute).
+  void AppendObjToXML(String& Out, TPersistent* Obj, const String& Add, TPersistent* Ancestor);
+  void PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add, String& Out);
+  void DefinedPropsToXML(TPersistent* Obj, TPersistent* Ancestor, const String& Add, String& Out);
   void ApplyAttribute(TPersistent* Obj, const String& Name, const String& Value);
   void ApplyPropData(TPersistent* Obj, const String& Value);
   void ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxComponent* Parent, bool IsRoot, Integer Depth,
