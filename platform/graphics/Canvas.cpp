@@ -753,11 +753,13 @@ void CanvasStrokeBand(TCanvas& c, TPoint a, TPoint b, Integer first, Integer las
   if (!RopFor(pen->Mode(), color, cm)) return;
   QPainter* p = CanvasPainter(c);
   const QRect area = StrokeArea(c, p);
-  // Offsets whose line lies across the area (wide pens reach their width further).
-  const long long reach = std::max(1, pen->Width());
+  // Offsets whose line lies across the area (wide pens reach their width further; a pen wider
+  // than the area is taken as that wide, so that a damaged picture cannot ask for millions of
+  // strokes that all cover the same surface).
   const long long lo = alongY ? std::min(a.Y, b.Y) : std::min(a.X, b.X);
   const long long hi = alongY ? std::max(a.Y, b.Y) : std::max(a.X, b.X);
   const long long areaLo = alongY ? area.top() : area.left(), areaHi = alongY ? area.bottom() : area.right();
+  const long long reach = std::min<long long>(std::max(1, pen->Width()), areaHi - areaLo + 1);
   const long long d0 = std::max<long long>(first, areaLo - hi - reach);
   const long long d1 = std::min<long long>(last, areaHi - lo + reach);
   if (d0 > d1) return;

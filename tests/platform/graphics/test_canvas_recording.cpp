@@ -302,6 +302,15 @@ TEST(CanvasParallelLines, AHugeBandCostsNoMoreThanTheSurface) {
   auto page = CreateWhiteBitmap(50, 40);
   page->Canvas()->ParallelLines(-1000000, 20, 1000000, 20, -2000000000, 2000000000, true);
   page->Canvas()->ParallelLines(25, -1000000, 25, 1000000, -2000000000, 2000000000, false);
+  // A pen far wider than the surface draws the lines one after another: still only as many
+  // as can matter.
+  page->Canvas()->Pen()->SetWidth(20000);
+  page->Canvas()->Pen()->SetColor(clRed);
+  page->Canvas()->ParallelLines(0, 0, 30, 40, -2000000000, 2000000000, true);
+  EXPECT_EQ(page->Canvas()->Pixel(25, 20), clRed);
+  page->Canvas()->Pen()->SetWidth(1);
+  page->Canvas()->Pen()->SetColor(clBlack);
+  page->Canvas()->ParallelLines(-1000000, 20, 1000000, 20, -2000000000, 2000000000, true);
   EXPECT_EQ(page->Canvas()->Pixel(0, 0), clBlack);
   EXPECT_EQ(page->Canvas()->Pixel(49, 39), clBlack);
   TScene scene = [](TCanvas* c) { c->ParallelLines(0, 5, 40, 5, -2000000000, 2000000000, true); };
