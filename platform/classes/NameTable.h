@@ -9,18 +9,30 @@
 // in again under the new one. Open addressing in one array: no allocation per entry.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
 
-// The hash of a name with ASCII letters folded to upper case.
+// A hash of a name that is equal for names equal ignoring ASCII case: every character is
+// taken with its 0x20 bit cleared, which folds the two cases of a letter together (and
+// lets a few other characters share a value, which the comparison of names sorts out).
+// Four characters are mixed at a time.
 inline std::size_t FoldedNameHash(StringView Name) noexcept {
-  std::uint64_t h = 14695981039346656037ull;
-  for (Char c : Name) {
-    if (c >= u'a' && c <= u'z') c = Char(c - 32);
-    h = (h ^ std::uint64_t(c)) * 1099511628211ull;
+  constexpr std::uint64_t kFold = 0xFFDFFFDFFFDFFFDFull;
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = 0x84222325CBF29CE4ull ^ Name.size();
+  const Char* p = Name.data();
+  std::size_t n = Name.size();
+  for (; n >= 4; n -= 4, p += 4) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    h = (h ^ (w & kFold)) * kMul;
   }
+  for (; n > 0; --n, ++p) h = (h ^ std::uint64_t(*p & 0xFFDF)) * kMul;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
   return std::size_t(h ^ (h >> 29));
 }
 
