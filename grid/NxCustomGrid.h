@@ -12,6 +12,8 @@ class TColumnDragBox;
 class TDragArrow;
 class THintWindow;
 class TTimer;
+class TCustomIniFile;
+class TStream;
 
 // Which kind of hint the grid is showing.
 FENWIC_ENUM(THintPosition, hpNone, hpFooter, hpHeader, hpTextFit, hpCellHint);
@@ -61,6 +63,23 @@ class TNxCustomGrid : public TNxCustomGridControl {
 
   // -- hints
   void ShowColumnHint(Integer X, Integer Y, const String& Text);
+
+  // -- layout and cell text persistence (NxCustomGrid_persist.cpp)
+  // The column layout (sort kind, visibility, sorting, position, width) in six sections of
+  // Store whose names end with ID. WriteLayout flushes the store.
+  void WriteLayout(TCustomIniFile* Store, const String& ID);
+  void ReadLayout(TCustomIniFile* Store, const String& ID);
+  void SaveToIni(const String& FileName, const String& ID);
+  void LoadFromIni(const String& FileName, const String& ID);
+  // All cells as one text: Separator first, cells separated by it, rows ended by Separator and
+  // CR LF (not the last), a CR LF inside a cell written as "%" CR LF.
+  String GetCellsText(Char Separator);
+  // The cell text as UTF-16 little-endian at the stream's position, without a byte-order mark.
+  void SaveToStream(TStream* Stream, Char Separator);
+  // Reads the rest of the stream as UTF-16 text whose first character is the separator.
+  void LoadFromStream(TStream* Stream);
+  // Replaces all rows with the rows of Value (a cell text without its leading separator).
+  void SetTextStr(const String& Value, Char Separator);
 
   // -- virtual operations in slot order
   virtual bool PreparePlay(Integer ACol, Integer ARow, bool AskBeforeEdit, const TRect& CellRect);

@@ -1,0 +1,295 @@
+// The grid's column layout in ini files and its cells as one separated text and stream.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "grid/NxGrid.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PersistTest : ::testing::Test {
+  TDataGrid* G = nullptr;
+  fs::path Dir;
+  void SetUp() override {
+    G = NewGrid(4);
+    Dir = fs::temp_directory_path() / ("fenwic_persist_" + std::to_string(getpid()));
+    fs::create_directories(Dir);
+  }
+  void TearDown() override {
+    delete G;
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  static TDataGrid* NewGrid(Integer Cols) {
+    auto* g = new TDataGrid(nullptr);
+    g->SetBounds(0, 0, 600, 300);
+    for (Integer i = 0; i < Cols; ++i) g->Columns()->Add<TNxTextColumn>(u"C" + IntToStr(i));
+    return g;
+  }
+  static void Fill(TDataGrid* g, const std::vector<std::vector<String>>& rows) {
+    g->ClearRows();
+    for (const auto& r : rows) {
+      g->AddRow(1);
+      for (size_t c = 0; c < r.size(); ++c) g->SetCells(Integer(c), g->RowCount() - 1, r[c]);
+    }
+  }
+  static std::vector<std::vector<String>> Contents(TDataGrid* g) {
+    std::vector<std::vector<String>> out;
+    for (Integer r = 0; r < g->RowCount(); ++r) {
+      out.emplace_back();
+      for (Integer c = 0; c < g->Columns()->Count(); ++c) out.back().push_back(g->Cells(c, r));
+    }
+    return out;
+  }
+  String Path(const char* name) const { return Utf8ToString((Dir / name).string()); }
+  static std::string ReadFile(const String& name) {
+    std::ifstream f(StringToUtf8(name), std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+  static void WriteFile(const String& name, const std::string& bytes) {
+    std::ofstream f(StringToUtf8(name), std::ios::binary);
+    f << bytes;
+  }
+  // The columns in position order, by index.
+  static std::vector<Integer> Order(TDataGrid* g) {
+    std::vector<Integer> out;
+    for (Integer p = 0; p < g->Columns()->Count(); ++p)
+      out.push_back(g->Columns()->IndexOf(g->Columns()->PositionItem(p)));
+    return out;
+  }
+};
+
+// --- layout ----------------------------------------------------------------------------------------
+
+TEST_F(PersistTest, LayoutRoundTripThroughIniFile) {
+  TNxColumns* cols = G->Columns();
+  cols->Item(0)->SetWidth(120);
+  cols->Item(1)->SetSortKind(skDescending);
+  cols->Item(1)->SetSorted(true);
+  cols->Item(2)->SetVisible(false);
+  cols->Item(3)->SetWidth(33);
+  cols->ChangePosition(0, 3);  // order by index: 1 2 3 0
+  String file = Path("layout.ini");
+  G->SaveToIni(file, u"Main");
+
+  std::string text = ReadFile(file);
+  for (const char* line :
+       {"[CommonMain]", "ColumnsCount=4", "[Columns Sort KindMain]", "Column0=Ascending", "Column1=Descending",
+        "[Visible ColumnsMain]", "Column2=0", "[SortedMain]", "[PositionsMain]", "Column0=3",
+        "[Columns SizesMain]", "Column0=120", "Column3=33"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+
+  TDataGrid* h = NewGrid(4);
+  h->LoadFromIni(file, u"Main");
+  EXPECT_EQ(Order(h), (std::vector<Integer>{1, 2, 3, 0}));
+  for (Integer i = 0; i < 4; ++i) {
+    TNxCustomColumn* a = cols->Item(i);
+    TNxCustomColumn* b = h->Columns()->Item(i);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b->Width(), a->Width());
+    EXPECT_EQ(b->Visible(), a->Visible());
+    EXPECT_EQ(b->Sorted(), a->Sorted());
+    EXPECT_EQ(b->SortKind(), a->SortKind());
+    EXPECT_EQ(b->Position(), a->Position());
+  }
+  // Another ID in the same file leaves the first layout alone.
+  G->SaveToIni(file, u"Other");
+  EXPECT_NE(ReadFile(file).find("[CommonMain]"), std::string::npos);
+  EXPECT_NE(ReadFile(file).find("[CommonOther]"), std::string::npos);
+  delete h;
+}
+
+TEST_F(PersistTest, EmptyStoreResetsSortingVisibilityAndPositionsButKeepsWidths) {
+  TNxColumns* cols = G->Columns();
+  cols->Item(0)->SetWidth(140);
+  cols->Item(1)->SetSortKind(skDescending);
+  cols->Item(1)->SetSorted(true);
+  cols->Item(2)->SetVisible(false);
+  cols->ChangePosition(3, 0);
+  String file = Path("missing.ini");
+  G->LoadFromIni(file, u"Main");
+  EXPECT_EQ(Order(G), (std::vector<Integer>{0, 1, 2, 3}));
+  for (Integer i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(cols->Item(i)->Visible());
+    EXPECT_FALSE(cols->Item(i)->Sorted());
+    EXPECT_EQ(cols->Item(i)->SortKind(), skAscending);
+    EXPECT_EQ(cols->Item(i)->Position(), i);
+  }
+  EXPECT_EQ(cols->Item(0)->Width(), 140);
+  EXPECT_EQ(cols->Item(1)->Left(), cols->Item(0)->Left() + 140);
+  EXPECT_FALSE(fs::exists(StringToUtf8(file)));  // reading never creates the file
+}
+
+TEST_F(PersistTest, BadLayoutValuesAreIgnoredAndNoColumnIsLost) {
+  TNxColumns* cols = G->Columns();
+  std::vector<Integer> widths;
+  for (Integer i = 0; i < 4; ++i) widths.push_back(cols->Item(i)->Width());
+  String file = Path("bad.ini");
+  WriteFile(file,
+            "[PositionsX]\r\nColumn0=2\r\nColumn1=2\r\nColumn2=-1\r\nColumn3=99\r\n"
+            "[Columns SizesX]\r\nColumn0=0\r\nColumn1=-7\r\nColumn2=200000\r\nColumn3=abc\r\n"
+            "[Columns Sort KindX]\r\nColumn0=Sideways\r\nColumn1=ascending\r\n"
+            "[Visible ColumnsX]\r\nColumn0=True\r\nColumn1=0\r\n"
+            "[SortedX]\r\nColumn0=junk\r\n");
+  G->LoadFromIni(file, u"X");
+  std::vector<Integer> order = Order(G);
+  EXPECT_EQ(std::set<Integer>(order.begin(), order.end()), (std::set<Integer>{0, 1, 2, 3}));
+  for (Integer p = 0; p < 4; ++p) EXPECT_EQ(cols->PositionItem(p)->Position(), p);
+  for (Integer i = 0; i < 4; ++i) EXPECT_EQ(cols->Item(i)->Width(), widths[i]) << i;
+  // Any word other than "Ascending" sorts descending; Booleans other than digits keep the default.
+  EXPECT_EQ(cols->Item(0)->SortKind(), skDescending);
+  EXPECT_EQ(cols->Item(1)->SortKind(), skDescending);
+  EXPECT_TRUE(cols->Item(0)->Visible());
+  EXPECT_FALSE(cols->Item(1)->Visible());
+  EXPECT_FALSE(cols->Item(0)->Sorted());
+}
+
+// --- cell text and stream -----------------------------------------------------------------------------
+
+TEST_F(PersistTest, CellTextAndStreamBytes) {
+  TDataGrid* g = NewGrid(2);
+  Fill(g, {{u"a", u"b"}, {u"c", u"d"}});
+  EXPECT_EQ(g->GetCellsText(u';'), u";a;b;\r\nc;d");
+
+  TMemoryStream ms;
+  ms.WriteBytes("xy");  // written at the stream's position
+  g->SaveToStream(&ms, u';');
+  std::string bytes(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+  EXPECT_EQ(bytes, std::string("xy;\0a\0;\0b\0;\0\r\0\n\0c\0;\0d\0", 22));
+
+  TDataGrid* h = NewGrid(2);
+  Fill(h, {{u"old", u"old"}, {u"old", u"old"}, {u"old", u"old"}});
+  ms.SetPosition(2);
+  h->LoadFromStream(&ms);
+  EXPECT_EQ(Contents(h), Contents(g));
+  delete g;
+  delete h;
+}
+
+TEST_F(PersistTest, CellTextTakesHiddenRowsAndColumnsAndEscapesLineBreaks) {
+  Fill(G, {{u"1", u"x\r\ny", u"", u"50%"}, {u"%\r\n", u"", u"z", u""}});
+  G->Columns()->Item(1)->SetVisible(false);
+  G->SetRowVisible(0, false);
+  EXPECT_EQ(G->GetCellsText(u'|'), u"|1|x%\r\ny||50%|\r\n%%\r\n||z|");
+  TMemoryStream ms;
+  G->SaveToStream(&ms, u'|');
+  ms.SetPosition(0);
+  TDataGrid* h = NewGrid(4);
+  h->LoadFromStream(&ms);
+  EXPECT_EQ(Contents(h), Contents(G));
+  delete h;
+}
+
+TEST_F(PersistTest, SetTextStrCases) {
+  struct Case {
+    String Text;
+    std::vector<std::vector<String>> Rows;
+  } cases[] = {
+      {u"", {}},
+      {u"a", {{u"a", u"", u"", u""}}},
+      {u"a;b;\r\nc;d", {{u"a", u"b", u"", u""}, {u"c", u"d", u"", u""}}},
+      {u"x%\r\ny;%", {{u"x\r\ny", u"%", u"", u""}}},
+      {u";;;", {{u"", u"", u"", u""}}},
+      // A text ending with the separator and CR LF ends with an empty row.
+      {u";\r\n;\r\n", {{u"", u"", u"", u""}, {u"", u"", u"", u""}, {u"", u"", u"", u""}}},
+      // A row end needs the separator right before CR LF; a bare CR LF stays in the cell.
+      {u"a\r\nb;c", {{u"a\r\nb", u"c", u"", u""}}},
+      // Cells beyond the last column are dropped by the data grid.
+      {u"1;2;3;4;5;6;\r\n7", {{u"1", u"2", u"3", u"4"}, {u"7", u"", u"", u""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Text));
+    Fill(G, {{u"old"}});
+    G->SetTextStr(c.Text, u';');
+    EXPECT_EQ(Contents(G), c.Rows);
+    EXPECT_FALSE(G->IsUpdating());
+  }
+}
+
+TEST_F(PersistTest, StreamsThatLoadNothingOrLittle) {
+  Fill(G, {{u"keep"}});
+  {
+    TMemoryStream one;
+    one.WriteBytes(";");
+    one.SetPosition(0);
+    G->LoadFromStream(&one);
+    EXPECT_EQ(G->RowCount(), 1);
+  }
+  {
+    TMemoryStream atEnd;
+    atEnd.WriteBytes(std::string(";\0a\0", 4));
+    G->LoadFromStream(&atEnd);
+    EXPECT_EQ(G->RowCount(), 1);
+    EXPECT_EQ(G->Cells(0, 0), u"keep");
+  }
+  {
+    // Only the separator: the grid is emptied.
+    TMemoryStream sepOnly;
+    sepOnly.WriteBytes(std::string(";\0", 2));
+    sepOnly.SetPosition(0);
+    G->LoadFromStream(&sepOnly);
+    EXPECT_EQ(G->RowCount(), 0);
+  }
+  {
+    // A truncated last unit is ignored; a file of only separators gives one empty row.
+    TMemoryStream odd;
+    odd.WriteBytes(std::string(";\0a\0;\0;\0;\0b", 11));
+    odd.SetPosition(0);
+    G->LoadFromStream(&odd);
+    EXPECT_EQ(Contents(G), (std::vector<std::vector<String>>{{u"a", u"", u"", u""}}));
+  }
+  EXPECT_FALSE(G->IsUpdating());
+}
+
+TEST_F(PersistTest, RandomGridsRoundTripThroughStreamAndText) {
+  const std::vector<String> pieces = {u"a", u"Z", u" ", u"\"", u"\r", u"\n", u"\r\n", u"%", u"%\r\n",
+                                      u"Жук", u"ё", u"\U0001F600", u"\U00010348", u"\t", u"0", u","};
+  const Char separators[] = {u';', u'\t', u'\u2016', u'\u00A7'};
+  std::mt19937 rng(27);
+  for (int round = 0; round < 60; ++round) {
+    Char sep = separators[round % 4];
+    Integer ncols = 1 + Integer(rng() % 5);
+    Integer nrows = Integer(rng() % 6);
+    TDataGrid* g = NewGrid(ncols);
+    std::vector<std::vector<String>> rows(nrows);
+    for (auto& r : rows)
+      for (Integer c = 0; c < ncols; ++c) {
+        String s;
+        for (unsigned k = rng() % 5; k > 0; --k) {
+          const String& piece = pieces[rng() % pieces.size()];
+          if (piece.find(sep) == String::npos) s += piece;  // the separator itself splits a cell
+        }
+        r.push_back(s);
+      }
+    Fill(g, rows);
+    TMemoryStream ms;
+    g->SaveToStream(&ms, sep);
+    ms.SetPosition(0);
+    TDataGrid* h = NewGrid(ncols);
+    h->LoadFromStream(&ms);
+    EXPECT_EQ(Contents(h), rows) << round;
+    TDataGrid* k = NewGrid(ncols);
+    k->SetTextStr(g->GetCellsText(sep).substr(1), sep);
+    EXPECT_EQ(Contents(k), rows) << round;
+    delete g;
+    delete h;
+    delete k;
+  }
+}
+
+}  // namespace
