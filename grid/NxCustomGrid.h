@@ -80,6 +80,13 @@ class TNxCustomGrid : public TNxCustomGridControl {
   void LoadFromStream(TStream* Stream);
   // Replaces all rows with the rows of Value (a cell text without its leading separator).
   void SetTextStr(const String& Value, Char Separator);
+  // Delimited text: one line per row (CR LF after each), fields quoted when they hold the
+  // separator or a double quote, CR in a cell written as MultiLineSeparator, LF dropped.
+  void SaveToTextFile(const String& FileName, Char Separator, Char MultiLineSeparator,
+                      TEncodingKind EncodingKind);
+  // Replaces all rows with the lines of the file after the first StartRow lines; raises
+  // OnLoadProgress after each stored cell.
+  void LoadFromTextFile(const String& FileName, Char Separator, Char MultiLineSeparator, Integer StartRow);
 
   // -- virtual operations in slot order
   virtual bool PreparePlay(Integer ACol, Integer ARow, bool AskBeforeEdit, const TRect& CellRect);

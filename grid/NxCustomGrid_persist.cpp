@@ -3,6 +3,7 @@
 #include <string>
 
 #include "grid/NxCustomGrid.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
@@ -59,6 +60,53 @@ String UnescapeStreamCell(const Char* Begin, const Char* End) {
     r.push_back(*p);
   }
   return r;
+}
+
+// UTF-16 units from bytes in either byte order; a trailing odd byte is ignored.
+String DecodeUtf16(std::string_view Bytes, bool BigEndian) {
+  String r(Bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < r.size(); ++i) {
+    unsigned b0 = static_cast<unsigned char>(Bytes[2 * i]);
+    unsigned b1 = static_cast<unsigned char>(Bytes[2 * i + 1]);
+    r[i] = static_cast<Char>(BigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
+  }
+  return r;
+}
+
+void AppendUtf16(std::string& Out, StringView Text, bool BigEndian) {
+  size_t base = Out.size();
+  Out.resize(base + Text.size() * 2);
+  char* p = Out.data() + base;
+  for (Char c : Text) {
+    char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+    *p++ = BigEndian ? hi : lo;
+    *p++ = BigEndian ? lo : hi;
+  }
+}
+
+// The text of a delimited file: FF FE and FE FF name UTF-16; without a mark the bytes are
+// UTF-16 little-endian when their length is even and they hold a zero byte, else UTF-8 when
+// valid, else the ANSI code page.
+String DecodeTextFile(std::string_view Bytes) {
+  if (Bytes.size() >= 2) {
+    unsigned b0 = static_cast<unsigned char>(Bytes[0]), b1 = static_cast<unsigned char>(Bytes[1]);
+    if (b0 == 0xFF && b1 == 0xFE) return DecodeUtf16(Bytes.substr(2), false);
+    if (b0 == 0xFE && b1 == 0xFF) return DecodeUtf16(Bytes.substr(2), true);
+  }
+  if (Bytes.size() % 2 == 0 && Bytes.find('\0') != std::string_view::npos) return DecodeUtf16(Bytes, false);
+  return DecodeText(Bytes, TTextEncoding::Default);
+}
+
+// A cell as a field of a delimited line.
+void AppendTextField(String& Out, const String& Text, Char Separator, Char MultiLineSeparator) {
+  bool quoted = Text.find(Separator) != String::npos || Text.find(u'"') != String::npos;
+  if (quoted) Out.push_back(u'"');
+  for (Char c : Text) {
+    if (c == u'"') Out.append(u"\"\"");
+    else if (c == u'\r') Out.push_back(MultiLineSeparator);
+    else if (c != u'\n') Out.push_back(c);
+  }
+  if (quoted) Out.push_back(u'"');
 }
 
 }  // namespace
@@ -199,4 +247,99 @@ void TNxCustomGrid::SetTextStr(const String& Value, Char Separator) {
       }
     }
   }
+}
+
+// --- delimited text -----------------------------------------------------------------------------------
+
+void TNxCustomGrid::SaveToTextFile(const String& FileName, Char Separator, Char MultiLineSeparator,
+                                   TEncodingKind EncodingKind) {
+  const Integer rows = GetRowCount();
+  const Integer cols = Columns()->Count();
+  String text;
+  for (Integer row = 0; row < rows; ++row) {
+    for (Integer col = 0; col < cols; ++col) {
+      if (col > 0) text.push_back(Separator);
+      AppendTextField(text, GetCells(col, row), Separator, MultiLineSeparator);
+    }
+    text.append(u"\r\n");
+  }
+  std::string bytes;
+  switch (EncodingKind) {
+    case ekAnsi:
+      bytes = StringToAnsi(text);
+      break;
+    case ekUnicode:
+      bytes = "\xFF\xFE";
+      AppendUtf16(bytes, text, false);
+      break;
+    case ekUnicodeBigEndian:
+      bytes = "\xFE\xFF";
+      AppendUtf16(bytes, text, true);
+      break;
+  }
+  TFileStream f(FileName, fmCreate);
+  f.WriteBytes(bytes);
+}
+
+void TNxCustomGrid::LoadFromTextFile(const String& FileName, Char Separator, Char MultiLineSeparator,
+                                     Integer StartRow) {
+  // The file is read before the rows are cleared: a file that cannot be opened keeps the grid.
+  std::string bytes;
+  {
+    TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
+    Int64 size = f.Size();
+    bytes.resize(static_cast<size_t>(size));
+    if (size > 0) f.ReadBuffer(bytes.data(), size);
+  }
+  ClearRows();
+  const String text = DecodeTextFile(bytes);
+  bytes = std::string();
+
+  String field;
+  Integer quotes = 0;     // double quotes seen in the current field
+  Integer line = 0;       // lines started so far
+  Integer row = -1, col = 0;
+  bool firstField = true;   // the next field is the first of its line
+  bool lineOpen = false;    // something other than CR was read since the last LF
+  auto endField = [&] {
+    quotes = 0;
+    if (firstField) {
+      if (line >= StartRow) {
+        AddRow(1);
+        row = GetRowCount() - 1;
+      }
+      ++line;
+      col = 0;
+      firstField = false;
+    } else {
+      ++col;
+    }
+    if (line > StartRow) {
+      SetCells(col, row, field);
+      DoLoadProgress(col, row);
+    }
+    field.clear();
+  };
+  for (Char c : text) {
+    if (c == Separator) {
+      if (quotes % 2 == 1) field.push_back(c);
+      else endField();
+    } else if (c == MultiLineSeparator) {
+      field.append(u"\r\n");
+    } else if (c == u'"') {
+      ++quotes;
+      if (quotes % 2 == 1 && (!field.empty() || quotes == 3)) field.push_back(c);
+    } else if (c == u'\r') {
+      continue;
+    } else if (c == u'\n') {
+      endField();
+      firstField = true;
+      lineOpen = false;
+      continue;
+    } else {
+      field.push_back(c);
+    }
+    lineOpen = true;
+  }
+  if (lineOpen) endField();
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "grid/NxGrid.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
@@ -290,6 +292,123 @@ TEST_F(PersistTest, RandomGridsRoundTripThroughStreamAndText) {
     delete h;
     delete k;
   }
+}
+
+// --- delimited text --------------------------------------------------------------------------------
+
+struct TAcpScope {
+  Word Saved = GetACP();
+  explicit TAcpScope(Word cp) { SetACP(cp); }
+  ~TAcpScope() { SetACP(Saved); }
+};
+
+TEST_F(PersistTest, TextFileBytesInEachEncoding) {
+  TAcpScope acp(1251);
+  TDataGrid* g = NewGrid(3);
+  Fill(g, {{u"a;b", u"q\"t", u"l1\r\nl2"}, {u"Ж", u"", u" x "}});
+  const std::string line = "\"a;b\";\"q\"\"t\";l1|l2\r\n\xC6;; x \r\n";
+  String file = Path("t.txt");
+  g->SaveToTextFile(file, u';', u'|', ekAnsi);
+  EXPECT_EQ(ReadFile(file), line);
+
+  String text = u"\"a;b\";\"q\"\"t\";l1|l2\r\nЖ;; x \r\n";
+  std::string le = "\xFF\xFE", be = "\xFE\xFF";
+  for (Char c : text) {
+    le += char(c & 0xFF), le += char(c >> 8);
+    be += char(c >> 8), be += char(c & 0xFF);
+  }
+  g->SaveToTextFile(file, u';', u'|', ekUnicode);
+  EXPECT_EQ(ReadFile(file), le);
+  g->SaveToTextFile(file, u';', u'|', ekUnicodeBigEndian);
+  EXPECT_EQ(ReadFile(file), be);
+  delete g;
+}
+
+TEST_F(PersistTest, TextFileRoundTripInEachEncodingAppliesTheLineBreakRules) {
+  TAcpScope acp(1251);
+  const std::vector<String> pieces = {u"a", u" ", u"\"", u"\"\"", u";", u"\r", u"\n", u"\r\n", u"%",
+                                      u"Жук", u"ё", u"\t", u","};
+  const std::vector<String> wide = {u"\U0001F600", u"\u4E2D"};
+  std::mt19937 rng(123);
+  for (TEncodingKind kind : {ekAnsi, ekUnicode, ekUnicodeBigEndian}) {
+    for (int round = 0; round < 15; ++round) {
+      Integer ncols = 1 + Integer(rng() % 4);
+      TDataGrid* g = NewGrid(ncols);
+      std::vector<std::vector<String>> rows(1 + rng() % 5), expected;
+      for (auto& r : rows) {
+        expected.emplace_back();
+        for (Integer c = 0; c < ncols; ++c) {
+          String s;
+          for (unsigned k = rng() % 5; k > 0; --k) {
+            s += pieces[rng() % pieces.size()];
+            if (kind != ekAnsi && rng() % 4 == 0) s += wide[rng() % wide.size()];
+          }
+          r.push_back(s);
+          // LF is dropped and CR comes back as CR LF.
+          String e;
+          for (Char ch : s)
+            if (ch == u'\r') e += u"\r\n";
+            else if (ch != u'\n') e.push_back(ch);
+          expected.back().push_back(e);
+        }
+      }
+      Fill(g, rows);
+      String file = Path("rt.txt");
+      g->SaveToTextFile(file, u';', u'|', kind);
+      TDataGrid* h = NewGrid(ncols);
+      h->LoadFromTextFile(file, u';', u'|', 0);
+      EXPECT_EQ(Contents(h), expected) << int(kind) << " " << round;
+      delete g;
+      delete h;
+    }
+  }
+}
+
+TEST_F(PersistTest, TextFileReading) {
+  TAcpScope acp(1251);
+  struct Case {
+    std::string Bytes;
+    Integer StartRow;
+    std::vector<std::vector<String>> Rows;
+  } cases[] = {
+      {"a;\"b;c\";\"x\"\"y\"\r\n", 0, {{u"a", u"b;c", u"x\"y", u""}}},
+      // The last line without a line break, a title line skipped.
+      {"title\r\n1;2\r\n3", 1, {{u"1", u"2", u"", u""}, {u"3", u"", u"", u""}}},
+      {"t1\nt2\n5\n", 2, {{u"5", u"", u"", u""}}},
+      {"a|b;\"\"\"\"\r\n;\r\n", 0, {{u"a\r\nb", u"\"", u"", u""}, {u"", u"", u"", u""}}},
+      // A lone quote opens a field that never closes: separators stay in it to the line end.
+      {"\"a;b\nc;d", 0, {{u"a;b", u"", u"", u""}, {u"c", u"d", u"", u""}}},
+      {";;;;;;", 0, {{u"", u"", u"", u""}}},
+      {"", 0, {}},
+      // Without a mark: UTF-8, the ANSI code page, UTF-16 LE.
+      {"\xD0\x96;\xC3\xA9", 0, {{u"Ж", u"é", u"", u""}}},
+      {"\xC6;\xE9", 0, {{u"Ж", u"й", u"", u""}}},
+      {std::string("a\0;\0\x16\x04", 6), 0, {{u"a", u"Ж", u"", u""}}},
+      // Marks, and a truncated last unit.
+      {std::string("\xFE\xFF\0a\0;\0b\0", 9), 0, {{u"a", u"b", u"", u""}}},
+  };
+  String file = Path("in.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    WriteFile(file, c.Bytes);
+    Fill(G, {{u"old"}});
+    G->LoadFromTextFile(file, u';', u'|', c.StartRow);
+    EXPECT_EQ(Contents(G), c.Rows);
+  }
+}
+
+TEST_F(PersistTest, TextFileProgressAndMissingFile) {
+  String file = Path("p.txt");
+  WriteFile(file, "h\r\na;b\r\nc\r\n");
+  std::vector<std::pair<Integer, Integer>> progress;
+  G->OnLoadProgress = [&](TObject*, Integer c, Integer r) { progress.emplace_back(c, r); };
+  G->LoadFromTextFile(file, u';', u'|', 1);
+  EXPECT_EQ(progress, (std::vector<std::pair<Integer, Integer>>{{0, 0}, {1, 0}, {0, 1}}));
+
+  Fill(G, {{u"keep"}});
+  EXPECT_THROW(G->LoadFromTextFile(Path("none.txt"), u';', u'|', 0), Exception);
+  EXPECT_EQ(G->Cells(0, 0), u"keep");
+  EXPECT_THROW(G->SaveToTextFile(Path("no/such/dir.txt"), u';', u'|', ekAnsi), Exception);
 }
 
 }  // namespace
