@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -409,6 +410,24 @@ TEST_F(PersistTest, TextFileProgressAndMissingFile) {
   EXPECT_THROW(G->LoadFromTextFile(Path("none.txt"), u';', u'|', 0), Exception);
   EXPECT_EQ(G->Cells(0, 0), u"keep");
   EXPECT_THROW(G->SaveToTextFile(Path("no/such/dir.txt"), u';', u'|', ekAnsi), Exception);
+}
+
+// The delimited file as a common CSV reader sees it (semicolon, double quotes doubled).
+TEST_F(PersistTest, TextFileReadByPythonCsv) {
+  if (std::system("python3 -c 'import csv' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  TDataGrid* g = NewGrid(3);
+  Fill(g, {{u"a;b", u"q\"t", u"Жук"}, {u"", u"\"", u"x\r\ny"}, {u"\U0001F600", u" sp ", u"%"}});
+  String file = Path("py.txt");
+  g->SaveToTextFile(file, u';', u'|', ekUnicode);
+  fs::path out = Dir / "py.out";
+  std::string cmd = "python3 -c \"import csv,sys\n"
+                    "rows=list(csv.reader(open(sys.argv[1],encoding='utf-16',newline=''),delimiter=';'))\n"
+                    "open(sys.argv[2],'w',encoding='utf-8').write(repr(rows))\" '" +
+                    (Dir / "py.txt").string() + "' '" + out.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(ReadFile(Utf8ToString(out.string())),
+            "[['a;b', 'q\"t', 'Жук'], ['', '\"', 'x|y'], ['\U0001F600', ' sp ', '%']]");
+  delete g;
 }
 
 }  // namespace
