@@ -183,14 +183,25 @@ class TDefaultStyleDisplay : public TStyleDisplay {
   virtual void PaintThemedHeader(TNxCustomColumn* Column, TRect R);
 };
 
-// The other six styles draw as the base painter until their own drawing is built.
+// Flat: the header colour with grey right and bottom lines.
+class TFlatStyleDisplay : public TStyleDisplay {
+  FENWIC_CLASS(TFlatStyleDisplay, TStyleDisplay)
+ public:
+  using TStyleDisplay::TStyleDisplay;
+  void DrawAreaSplitter(TRect R) override;
+  void DrawCornerBox(TRect R, TBoxLocation Location) override;
+  void DrawHeaderBackground(TNxCustomColumn* Column, TRect R) override;
+  void DrawIndicator(TRect R, Integer Index, bool Selected, bool Highlighted) override;
+  virtual void PaintHeader(TNxCustomColumn* Column, TRect R);
+};
+
+// The styles below draw as the base painter until their own drawing is built.
 #define NX_STYLE_DISPLAY(Name)                      \
   class Name : public TStyleDisplay {               \
     FENWIC_CLASS(Name, TStyleDisplay)               \
    public:                                          \
     using TStyleDisplay::TStyleDisplay;             \
   };
-NX_STYLE_DISPLAY(TFlatStyleDisplay)
 NX_STYLE_DISPLAY(TOffice2007StyleDisplay)
 NX_STYLE_DISPLAY(TOffice2010StyleDisplay)
 NX_STYLE_DISPLAY(TOldStyleDisplay)

@@ -309,7 +309,8 @@ void TStyleDisplay::DrawCornerBox(TRect R, TBoxLocation) {
   FCanvas->FillRect(R);
 }
 
-void TStyleDisplay::DrawInactiveHeader(TRect R) { DrawCornerBox(R, bpAlone); }
+// The owner's colour in every style, whatever the style's own corner box looks like.
+void TStyleDisplay::DrawInactiveHeader(TRect R) { TStyleDisplay::DrawCornerBox(R, bpAlone); }
 
 // --- the default style -------------------------------------------------------------------------
 
