@@ -15,6 +15,7 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Lists.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -428,6 +429,74 @@ TEST_F(PersistTest, TextFileReadByPythonCsv) {
   EXPECT_EQ(ReadFile(Utf8ToString(out.string())),
             "[['a;b', 'q\"t', 'Жук'], ['', '\"', 'x|y'], ['\U0001F600', ' sp ', '%']]");
   delete g;
+}
+
+// --- bad input ---------------------------------------------------------------------------------------
+
+// Flips, inserts, deletes, duplicates and truncates bytes of a valid input.
+std::string Mutate(std::string s, std::mt19937& rng) {
+  const char interesting[] = {'\0', '\r', '\n', '"', ';', '%', '=', '[', ']', '\xFF', '\xFE', '-', '9'};
+  for (unsigned n = 1 + rng() % 6; n > 0; --n) {
+    size_t at = s.empty() ? 0 : rng() % (s.size() + 1);
+    switch (rng() % 6) {
+      case 0: if (at < s.size()) s[at] = char(rng()); break;
+      case 1: s.insert(at, 1, interesting[rng() % sizeof interesting]); break;
+      case 2: if (at < s.size()) s.erase(at, 1 + rng() % 4); break;
+      case 3: if (at < s.size()) s.insert(at, s.substr(at, 1 + rng() % 16)); break;
+      case 4: s.resize(at); break;
+      case 5: s.insert(at, std::to_string((long long)(int(rng())) - (long long)(rng() % 3) * 1000000)); break;
+    }
+  }
+  return s;
+}
+
+TEST_F(PersistTest, MutatedInputsNeverBreakTheReaders) {
+  TDataGrid* g = NewGrid(3);
+  Fill(g, {{u"a;b", u"q\"t", u"x\r\ny"}, {u"Жук", u"", u"\U0001F600"}});
+  g->Columns()->ChangePosition(0, 2);
+  g->Columns()->Item(1)->SetVisible(false);
+  String ini = Path("m.ini"), txt = Path("m.txt");
+  g->SaveToIni(ini, u"M");
+  const std::string iniSeed = ReadFile(ini);
+  g->SaveToTextFile(txt, u';', u'|', ekUnicode);
+  const std::string textSeeds[] = {ReadFile(txt), (g->SaveToTextFile(txt, u';', u'|', ekAnsi), ReadFile(txt))};
+  TMemoryStream ms;
+  g->SaveToStream(&ms, u';');
+  const std::string streamSeed(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+
+  std::mt19937 rng(2027);
+  TDataGrid* h = NewGrid(3);
+  for (int i = 0; i < 1500; ++i) {
+    // The layout reader over the ini store's own parsing of the mutated text (kept in memory;
+    // the ini file itself is the store's concern).
+    std::string m = Mutate(iniSeed, rng);
+    TStringList lines;
+    lines.SetText(DecodeText(m));
+    TMemIniFile store(u"");
+    store.SetStrings(&lines);
+    h->ReadLayout(&store, u"M");
+    std::vector<Integer> order = Order(h);
+    ASSERT_EQ(std::set<Integer>(order.begin(), order.end()), (std::set<Integer>{0, 1, 2})) << m;
+
+    WriteFile(txt, Mutate(textSeeds[i % 2], rng));
+    h->LoadFromTextFile(txt, u';', u'|', Integer(rng() % 3));
+
+    std::string sm = Mutate(streamSeed, rng);
+    TMemoryStream in;
+    in.WriteBytes(sm);
+    in.SetPosition(0);
+    h->LoadFromStream(&in);
+    ASSERT_FALSE(h->IsUpdating());
+  }
+  // A 50 MB single field and a file of only separators.
+  WriteFile(txt, "\"" + std::string(50 << 20, 'x'));
+  h->LoadFromTextFile(txt, u';', u'|', 0);
+  EXPECT_EQ(h->Cells(0, 0).size(), size_t(50 << 20));
+  WriteFile(txt, std::string(1 << 20, ';'));
+  h->LoadFromTextFile(txt, u';', u'|', 0);
+  EXPECT_EQ(h->RowCount(), 1);
+  delete g;
+  delete h;
 }
 
 }  // namespace
