@@ -553,6 +553,31 @@ void TfrxXMLSerializer::FixupReferences() {
   }
 }
 
+namespace {
+// The objects already read by the innermost ReadRootComponent of this thread, as a set beside its
+// list, so that telling a repeated name costs the same however many elements a template has.
+// A template read while reading another (a parent template) installs its own and puts the
+// outer one back.
+struct TReadSet {
+  const void* List = nullptr;
+  std::unordered_set<const void*>* Objects = nullptr;
+};
+thread_local TReadSet CurrentReadSet;
+
+class TReadSetScope {
+ public:
+  TReadSetScope(const void* List, std::unordered_set<const void*>* Objects) : FSaved(CurrentReadSet) {
+    CurrentReadSet = {List, Objects};
+  }
+  ~TReadSetScope() { CurrentReadSet = FSaved; }
+  TReadSetScope(const TReadSetScope&) = delete;
+  TReadSetScope& operator=(const TReadSetScope&) = delete;
+
+ private:
+  TReadSet FSaved;
+};
+}  // namespace
+
 void TfrxXMLSerializer::ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxComponent* Parent, bool IsRoot,
                                  Integer Depth, std::vector<TReadEntry>& Read) {
   if (Depth > MaxReadDepth) {
@@ -582,11 +607,20 @@ void TfrxXMLSerializer::ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxCom
                  u")");
         return;
       }
-      for (const TReadEntry& e : Read)
-        if (e.Obj == obj) {
-          AddError(GetResourceTable()->Get(u"prDupl") + u": " + name);
-          return;
-        }
+      bool already = false;
+      if (CurrentReadSet.List == &Read) {
+        already = CurrentReadSet.Objects->count(obj) != 0;
+      } else {
+        for (const TReadEntry& e : Read)
+          if (e.Obj == obj) {
+            already = true;
+            break;
+          }
+      }
+      if (already) {
+        AddError(GetResourceTable()->Get(u"prDupl") + u": " + name);
+        return;
+      }
     } else if (inherited) {
       return;
     } else {
@@ -601,6 +635,7 @@ void TfrxXMLSerializer::ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxCom
   }
   obj->SetIsLoading(true);
   Read.push_back({obj, obj->Handle()});
+  if (CurrentReadSet.List == &Read) CurrentReadSet.Objects->insert(obj);
   XMLToObj(Item->Text(), obj);
   for (Integer i = 0; i < Item->Count(); ++i) ReadItem(Item->Items(i), Root, obj, false, Depth + 1, Read);
 }
@@ -615,9 +650,13 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* Root, TfrxXMLItem* XMLI
     XMLItem = doc->Root();
   }
   std::vector<TReadEntry> read;
+  std::unordered_set<const void*> readObjects;
   auto alive = [](const TReadEntry& e) { return TObject::FromHandle(e.Handle) == e.Obj; };
   try {
-    ReadItem(XMLItem, Root, nullptr, true, 0, read);
+    {
+      TReadSetScope scope(&read, &readObjects);
+      ReadItem(XMLItem, Root, nullptr, true, 0, read);
+    }
     FixupReferences();
   } catch (...) {
     for (const TReadEntry& e : read)
