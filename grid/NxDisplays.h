@@ -195,6 +195,44 @@ class TFlatStyleDisplay : public TStyleDisplay {
   virtual void PaintHeader(TNxCustomColumn* Column, TRect R);
 };
 
+// Old: every part a button face with a dark outer frame; a pressed header is inverted.
+class TOldStyleDisplay : public TStyleDisplay {
+  FENWIC_CLASS(TOldStyleDisplay, TStyleDisplay)
+ public:
+  using TStyleDisplay::TStyleDisplay;
+  TStyleDisplayAttributes StyleDisplayAttributes() override { return {sdaInvertFocus}; }
+  void DrawCornerBox(TRect R, TBoxLocation Location) override;
+  void DrawHeaderBackground(TNxCustomColumn* Column, TRect R) override;
+  void DrawIndicator(TRect R, Integer Index, bool Selected, bool Highlighted) override;
+};
+
+// Office 2007: a white to blue gradient with blue separators.
+class TOffice2007StyleDisplay : public TStyleDisplay {
+  FENWIC_CLASS(TOffice2007StyleDisplay, TStyleDisplay)
+ public:
+  using TStyleDisplay::TStyleDisplay;
+  void AdjustHeaderTextRect(TRect& R) override { R.Left += 2; }
+  void DrawAreaSplitter(TRect R) override;
+  void DrawCornerBox(TRect R, TBoxLocation Location) override;
+  void DrawHeaderBackground(TNxCustomColumn* Column, TRect R) override;
+  void DrawIndicator(TRect R, Integer Index, bool Selected, bool Highlighted) override;
+  virtual void PaintHeader(TNxCustomColumn* Column, TRect R);
+};
+
+// Office 2010: as Office 2007 with a lighter gradient and its own grey sort arrow.
+class TOffice2010StyleDisplay : public TStyleDisplay {
+  FENWIC_CLASS(TOffice2010StyleDisplay, TStyleDisplay)
+ public:
+  using TStyleDisplay::TStyleDisplay;
+  void AdjustHeaderTextRect(TRect& R) override { R.Left += 2; }
+  void DrawSortArrow(Integer X, Integer Y, bool Up) override;
+  void DrawAreaSplitter(TRect R) override;
+  void DrawCornerBox(TRect R, TBoxLocation Location) override;
+  void DrawHeaderBackground(TNxCustomColumn* Column, TRect R) override;
+  void DrawIndicator(TRect R, Integer Index, bool Selected, bool Highlighted) override;
+  virtual void PaintHeader(TNxCustomColumn* Column, TRect R);
+};
+
 // The styles below draw as the base painter until their own drawing is built.
 #define NX_STYLE_DISPLAY(Name)                      \
   class Name : public TStyleDisplay {               \
@@ -202,9 +240,6 @@ class TFlatStyleDisplay : public TStyleDisplay {
    public:                                          \
     using TStyleDisplay::TStyleDisplay;             \
   };
-NX_STYLE_DISPLAY(TOffice2007StyleDisplay)
-NX_STYLE_DISPLAY(TOffice2010StyleDisplay)
-NX_STYLE_DISPLAY(TOldStyleDisplay)
 NX_STYLE_DISPLAY(TOutlookStyleDisplay)
 NX_STYLE_DISPLAY(TVistaStyleDisplay)
 #undef NX_STYLE_DISPLAY

@@ -1,9 +1,12 @@
 // The six header styles besides the default one: Flat, Old, Office 2007, Office 2010,
 // Outlook and Vista.
+#include <utility>
+
 #include "grid/NxDisplays.h"
 #include "grid/NxSharedCommon.h"
 #include "grid/NxSharedDraw.h"
 #include "grid/NxThemesSupport.h"
+#include "platform/ui/ExtCtrls.h"
 
 namespace {
 
@@ -38,4 +41,106 @@ void TFlatStyleDisplay::DrawIndicator(TRect R, Integer, bool, bool) { DrawCorner
 void TFlatStyleDisplay::DrawAreaSplitter(TRect R) {
   if (!FCanvas) return;
   Fill(FCanvas, R, clBtnFace);
+}
+
+// --- Old ---------------------------------------------------------------------------------------
+
+void TOldStyleDisplay::DrawHeaderBackground(TNxCustomColumn*, TRect R) {
+  if (!FCanvas) return;
+  TGraphicsProvider::DrawButton(FCanvas, R, true);
+}
+
+void TOldStyleDisplay::DrawCornerBox(TRect R, TBoxLocation) {
+  if (!FCanvas) return;
+  TGraphicsProvider::DrawButton(FCanvas, R, true);
+}
+
+void TOldStyleDisplay::DrawIndicator(TRect R, Integer, bool, bool) {
+  if (!FCanvas) return;
+  Fill(FCanvas, R, clBtnFace);
+  Frame3D(FCanvas, R, clBtnHighlight, clWindowFrame, 1);
+}
+
+// --- Office 2007 and 2010 ------------------------------------------------------------------------
+
+namespace {
+
+constexpr Integer OfficeOuterLine = 2, OfficeTop2010 = 6, OfficeBottom2010 = 7, OfficeSeparator = 10,
+                  OfficeFace = 11;
+
+void SchemeLine(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2, Integer Element) {
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->Pen()->SetWidth(1);
+  Canvas->Pen()->SetColor(SchemeColor(Element));
+  Canvas->MoveTo(X1, Y1);
+  Canvas->LineTo(X2, Y2);
+}
+
+// The gradient (reversed for a pressed header), then the right edge: an inset separator between
+// columns, a full-height outer line after the last one; the outer line along the bottom.
+void PaintOfficeHeader(TCanvas* Canvas, TNxCustomColumn* Column, const TRect& R, TColor Top, TColor Bottom) {
+  if (Column->Focused()) std::swap(Top, Bottom);
+  FillVertGradient(Canvas, R, Top, Bottom);
+  TColumnLocation loc = Column->Location();
+  if (loc == clLeftSide || loc == clMiddle) SchemeLine(Canvas, R.Right - 1, R.Top + 2, R.Right - 1, R.Bottom - 3, OfficeSeparator);
+  else SchemeLine(Canvas, R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1, OfficeOuterLine);
+  SchemeLine(Canvas, R.Left, R.Bottom - 1, R.Right, R.Bottom - 1, OfficeOuterLine);
+}
+
+void PaintOfficeBox(TCanvas* Canvas, const TRect& R, TColor Top, TColor Bottom) {
+  FillVertGradient(Canvas, R, Top, Bottom);
+  SchemeLine(Canvas, R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1, OfficeOuterLine);
+  Canvas->LineTo(R.Left - 1, R.Bottom - 1);
+}
+
+}  // namespace
+
+void TOffice2007StyleDisplay::PaintHeader(TNxCustomColumn* Column, TRect R) {
+  if (!FCanvas) return;
+  PaintOfficeHeader(FCanvas, Column, R, clWhite, SchemeColor(OfficeFace));
+}
+
+void TOffice2007StyleDisplay::DrawHeaderBackground(TNxCustomColumn* Column, TRect R) { PaintHeader(Column, R); }
+
+void TOffice2007StyleDisplay::DrawCornerBox(TRect R, TBoxLocation) {
+  if (!FCanvas) return;
+  PaintOfficeBox(FCanvas, R, clWhite, SchemeColor(OfficeFace));
+}
+
+void TOffice2007StyleDisplay::DrawIndicator(TRect R, Integer, bool, bool) { DrawCornerBox(R, bpAlone); }
+
+void TOffice2007StyleDisplay::DrawAreaSplitter(TRect R) {
+  if (!FCanvas) return;
+  Fill(FCanvas, R, SchemeColor(OfficeFace));
+}
+
+void TOffice2010StyleDisplay::PaintHeader(TNxCustomColumn* Column, TRect R) {
+  if (!FCanvas) return;
+  PaintOfficeHeader(FCanvas, Column, R, SchemeColor(OfficeTop2010), SchemeColor(OfficeBottom2010));
+}
+
+void TOffice2010StyleDisplay::DrawHeaderBackground(TNxCustomColumn* Column, TRect R) { PaintHeader(Column, R); }
+
+void TOffice2010StyleDisplay::DrawCornerBox(TRect R, TBoxLocation) {
+  if (!FCanvas) return;
+  PaintOfficeBox(FCanvas, R, SchemeColor(OfficeTop2010), SchemeColor(OfficeBottom2010));
+}
+
+void TOffice2010StyleDisplay::DrawIndicator(TRect R, Integer, bool, bool) { DrawCornerBox(R, bpAlone); }
+
+void TOffice2010StyleDisplay::DrawAreaSplitter(TRect R) {
+  if (!FCanvas) return;
+  Fill(FCanvas, R, SchemeColor(OfficeFace));
+}
+
+// The same filled triangle with themes on or off.
+void TOffice2010StyleDisplay::DrawSortArrow(Integer X, Integer Y, bool Up) {
+  if (!FCanvas) return;
+  FCanvas->Pen()->SetStyle(psSolid);
+  FCanvas->Pen()->SetWidth(1);
+  FCanvas->Pen()->SetColor(clBlack);
+  FCanvas->Brush()->SetStyle(bsSolid);
+  FCanvas->Brush()->SetColor(static_cast<TColor>(0x00B5ACA5));  // RGB #A5ACB5
+  if (Up) FCanvas->Polygon({{X, Y + 4}, {X + 4, Y}, {X + 8, Y + 4}});
+  else FCanvas->Polygon({{X, Y}, {X + 4, Y + 4}, {X + 8, Y}});
 }

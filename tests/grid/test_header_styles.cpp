@@ -109,4 +109,96 @@ TEST_F(HeaderStyles, FlatHeadersBoxesIndicatorAndSplitter) {
   Check({{"inactive header in the owner's colour", 20, 10, OwnerColor}});
 }
 
+TEST_F(HeaderStyles, OldButtonFaces) {
+  auto p = Painter<TOldStyleDisplay>();
+  EXPECT_TRUE(p->StyleDisplayAttributes() == TStyleDisplayAttributes{sdaInvertFocus});
+  HeaderBackgrounds(p.get());
+  Check({{"button face, not the header colour", 30, 10, clBtnFace},
+         {"top highlight", 30, 0, clBtnHighlight},
+         {"left highlight", 0, 10, clBtnHighlight},
+         {"left highlight of a middle column", 60, 10, clBtnHighlight},
+         {"right frame", 59, 10, clWindowFrame},
+         {"bottom frame", 30, 19, clWindowFrame}});
+  Clear();
+  p->DrawCornerBox(TRect{0, 0, 12, 20}, bpBottom);
+  p->DrawIndicator(TRect{20, 0, 32, 20}, 0, false, false);
+  p->DrawAreaSplitter(TRect{40, 0, 52, 20});
+  for (Integer x : {0, 20, 40})
+    Check({{"face", x + 5, 10, clBtnFace},
+           {"left highlight", x, 10, clBtnHighlight},
+           {"top highlight", x + 5, 0, clBtnHighlight},
+           {"right frame", x + 11, 10, clWindowFrame},
+           {"bottom frame", x + 5, 19, clWindowFrame}});
+}
+
+TEST_F(HeaderStyles, Office2007GradientAndLines) {
+  auto p = Painter<TOffice2007StyleDisplay>();
+  EXPECT_TRUE(p->StyleDisplayAttributes().Empty());
+  const TColor face = SchemeColor(11), sep = SchemeColor(10), outer = SchemeColor(2);
+  EXPECT_EQ(Rgb(outer), Rgb(static_cast<TColor>(0xCF9365)));  // RGB #6593CF
+  G->Press(Col(1));
+  HeaderBackgrounds(p.get());
+  for (Integer i = 0; i < 19; ++i) {
+    EXPECT_EQ(Px(30, i), Rgb(BlendRatio(clWhite, face, i / 20.0))) << "row " << i;
+    EXPECT_EQ(Px(90, i), Rgb(BlendRatio(face, clWhite, i / 20.0))) << "pressed row " << i;
+  }
+  Check({{"separator above the inset is the gradient", 59, 1, BlendRatio(clWhite, face, 1 / 20.0)},
+         {"inset separator starts", 59, 2, sep},
+         {"inset separator", 59, 10, sep},
+         {"inset separator ends", 59, 16, sep},
+         {"below the inset is the gradient", 59, 17, BlendRatio(clWhite, face, 17 / 20.0)},
+         {"middle column separator", 119, 10, sep},
+         {"rightmost column: full-height outer line", 179, 0, outer},
+         {"rightmost column outer line", 179, 18, outer},
+         {"bottom line", 30, 19, outer},
+         {"bottom line under the separator", 59, 19, outer},
+         {"next column's first pixel", 60, 0, face}});
+  TRect text{10, 0, 50, 20};
+  p->AdjustHeaderTextRect(text);
+  EXPECT_EQ(text.Left, 12);
+  Clear();
+  p->DrawCornerBox(TRect{0, 0, 12, 20}, bpTop);
+  p->DrawIndicator(TRect{20, 0, 32, 20}, 2, true, false);
+  p->DrawAreaSplitter(TRect{40, 0, 52, 20});
+  for (Integer x : {0, 20})
+    Check({{"box gradient top", x + 5, 0, clWhite},
+           {"box gradient", x + 5, 10, BlendRatio(clWhite, face, 0.5)},
+           {"box right line", x + 11, 0, outer},
+           {"box right line", x + 11, 18, outer},
+           {"box bottom line", x, 19, outer},
+           {"box bottom line", x + 11, 19, outer}});
+  Check({{"splitter", 45, 0, face}, {"splitter", 51, 19, face}});
+}
+
+TEST_F(HeaderStyles, Office2010GradientAndOwnArrow) {
+  auto p = Painter<TOffice2010StyleDisplay>();
+  const TColor top = SchemeColor(6), bottom = SchemeColor(7), outer = SchemeColor(2);
+  HeaderBackgrounds(p.get());
+  for (Integer i : {0, 7, 18}) EXPECT_EQ(Px(30, i), Rgb(BlendRatio(top, bottom, i / 20.0))) << "row " << i;
+  Check({{"inset separator", 59, 10, SchemeColor(10)}, {"outer line", 179, 5, outer}, {"bottom", 30, 19, outer}});
+  Clear();
+  p->DrawCornerBox(TRect{0, 0, 12, 20}, bpAlone);
+  p->DrawIndicator(TRect{20, 0, 32, 20}, 0, false, false);
+  p->DrawAreaSplitter(TRect{40, 0, 52, 20});
+  Check({{"corner box top", 5, 0, top},
+         {"corner box lines", 11, 5, outer},
+         {"indicator top", 25, 0, top},
+         {"indicator bottom line", 25, 19, outer},
+         {"splitter", 45, 5, SchemeColor(11)}});
+  const TColor arrowFill = static_cast<TColor>(0xB5ACA5);  // RGB #A5ACB5
+  for (bool themes : {false, true}) {
+    Clear();
+    p->SetEnableThemes(themes);
+    p->DrawSortArrow(10, 10, true);
+    p->DrawSortArrow(30, 10, false);
+    Check({{"up: apex pen", 14, 10, clBlack},
+           {"up: base pen", 14, 14, clBlack},
+           {"up: inside", 14, 13, arrowFill},
+           {"down: top pen", 34, 10, clBlack},
+           {"down: inside", 34, 11, arrowFill},
+           {"down: tip pen", 34, 14, clBlack},
+           {"outside", 10, 10, Sentinel}});
+  }
+}
+
 }  // namespace
