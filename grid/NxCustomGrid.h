@@ -87,6 +87,9 @@ class TNxCustomGrid : public TNxCustomGridControl {
   // Replaces all rows with the lines of the file after the first StartRow lines; raises
   // OnLoadProgress after each stored cell.
   void LoadFromTextFile(const String& FileName, Char Separator, Char MultiLineSeparator, Integer StartRow);
+  // All rows and columns as an XML document, one element per cell; an empty grid shows a
+  // warning and writes no file.
+  void SaveToXMLFile(const String& FileName, TUniEncoding UniEncoding);
 
   // -- virtual operations in slot order
   virtual bool PreparePlay(Integer ACol, Integer ARow, bool AskBeforeEdit, const TRect& CellRect);

@@ -7,6 +7,8 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
@@ -107,6 +109,64 @@ void AppendTextField(String& Out, const String& Text, Char Separator, Char Multi
     else if (c != u'\n') Out.push_back(c);
   }
   if (quoted) Out.push_back(u'"');
+}
+
+// An XML element name from a header caption: a leading "XML" (any case) is dropped, the name
+// starts at the first letter or underscore and keeps letters, digits, underscores, hyphens and
+// full stops. Colons are dropped: readers that know namespaces reject undeclared prefixes.
+String XmlTagOf(const String& Caption, Integer Index) {
+  auto letter = [](Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+  size_t i = 0;
+  if (Caption.size() >= 3 && SameText(Caption.substr(0, 3), u"XML")) i = 3;
+  while (i < Caption.size() && !letter(Caption[i])) ++i;
+  String tag;
+  for (; i < Caption.size(); ++i) {
+    Char c = Caption[i];
+    if (letter(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.') tag.push_back(c);
+  }
+  return tag.empty() ? u"Column" + IntToStr(Index) : tag;
+}
+
+// Text as XML character data: the five markup characters as entities; characters XML 1.0 does
+// not allow (controls other than tab, CR and LF, lone surrogates, U+FFFE and U+FFFF) as U+FFFD.
+void AppendXmlText(String& Out, StringView Text) {
+  for (size_t i = 0; i < Text.size(); ++i) {
+    Char c = Text[i];
+    switch (c) {
+      case u'&': Out.append(u"&amp;"); continue;
+      case u'<': Out.append(u"&lt;"); continue;
+      case u'>': Out.append(u"&gt;"); continue;
+      case u'"': Out.append(u"&quot;"); continue;
+      case u'\'': Out.append(u"&apos;"); continue;
+      default: break;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 && Text[i + 1] <= 0xDFFF) {
+      Out.push_back(c);
+      Out.push_back(Text[++i]);
+    } else if ((c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || (c >= 0xD800 && c <= 0xDFFF) ||
+               c == 0xFFFE || c == 0xFFFF) {
+      Out.push_back(u'\uFFFD');
+    } else {
+      Out.push_back(c);
+    }
+  }
+}
+
+// ISO-8859-1 bytes; other characters (the text is well formed) as character references.
+std::string ToLatin1WithReferences(StringView Text) {
+  std::string r;
+  r.reserve(Text.size());
+  for (size_t i = 0; i < Text.size(); ++i) {
+    unsigned c = Text[i];
+    if (c < 0x100) {
+      r.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < Text.size())
+      c = 0x10000 + ((c - 0xD800) << 10) + (unsigned(Text[++i]) - 0xDC00);
+    r += "&#" + std::to_string(c) + ";";
+  }
+  return r;
 }
 
 }  // namespace
@@ -342,4 +402,74 @@ void TNxCustomGrid::LoadFromTextFile(const String& FileName, Char Separator, Cha
     lineOpen = true;
   }
   if (lineOpen) endField();
+}
+
+// --- XML -----------------------------------------------------------------------------------------------
+
+void TNxCustomGrid::SaveToXMLFile(const String& FileName, TUniEncoding UniEncoding) {
+  const Integer rows = GetRowCount();
+  if (rows == 0) {
+    MessageBoxFlags(u"Nothing to save", u"Save to XML", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  const Integer cols = Columns()->Count();
+  String text;
+  switch (UniEncoding) {
+    case enUnspecified: text = u"<?xml version=\"1.0\" ?>\r\n"; break;
+    case enISO_8859_1: text = u"<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?>\r\n"; break;
+    case enUTF_16: text = u"<?xml version=\"1.0\" encoding=\"utf-16\" ?>\r\n"; break;
+    case enUTF_8: text = u"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"; break;
+  }
+  String path = Name();
+  if (TComponent* owner = Owner(); owner && !owner->Name().empty()) path = owner->Name() + u"." + path;
+  const TFormatSettings fs = TFormatSettings::Invariant();
+  text.append(u"<NxGrid xmlns=\"urn:");
+  AppendXmlText(text, path);
+  text.append(u"\" createdDate=\"" + FormatDateTime(u"yyyy-mm-dd\"T\"hh:nn:ss", Now(), fs) + u"\" totalRows=\"" +
+              IntToStr(rows) + u"\">\r\n");
+  std::vector<String> tags;
+  std::vector<bool> dates;
+  for (Integer col = 0; col < cols; ++col) {
+    TNxCustomColumn* c = Columns()->Item(col);
+    tags.push_back(XmlTagOf(c->Header()->Caption(), col));
+    dates.push_back(c->ColumnType() == ctDate);
+  }
+  for (Integer row = 0; row < rows; ++row) {
+    text.append(u"<Row>\r\n");
+    for (Integer col = 0; col < cols; ++col) {
+      text.append(u"  <");
+      text.append(tags[col]);
+      text.push_back(u'>');
+      if (dates[col]) {
+        TCellInfo info;
+        GetCellInfo(col, row, info);
+        text.append(info.AsDateTime > 3 ? FormatDateTime(u"yyyy-mm-dd\"T\"hh:nn:ss", info.AsDateTime, fs)
+                                        : FormatDateTime(u"hh:nn:ss", info.AsDateTime, fs));
+      } else {
+        AppendXmlText(text, GetCells(col, row));
+      }
+      text.append(u"</");
+      text.append(tags[col]);
+      text.append(u">\r\n");
+    }
+    text.append(u"</Row>\r\n");
+  }
+  text.append(u"</NxGrid>\r\n");
+
+  std::string bytes;
+  switch (UniEncoding) {
+    case enISO_8859_1:
+      bytes = ToLatin1WithReferences(text);
+      break;
+    case enUTF_16:
+      bytes = "\xFF\xFE";
+      AppendUtf16(bytes, text, false);
+      break;
+    case enUnspecified:
+    case enUTF_8:
+      bytes = StringToUtf8(text);
+      break;
+  }
+  TFileStream f(FileName, fmCreate);
+  f.WriteBytes(bytes);
 }

@@ -18,6 +18,7 @@
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/DialogService.h"
 
 namespace fs = std::filesystem;
 
@@ -497,6 +498,121 @@ TEST_F(PersistTest, MutatedInputsNeverBreakTheReaders) {
   EXPECT_EQ(h->RowCount(), 1);
   delete g;
   delete h;
+}
+
+// --- XML ------------------------------------------------------------------------------------------------
+
+struct XmlTest : PersistTest {
+  TComponent* Owner = nullptr;
+  TDataGrid* X = nullptr;
+  void SetUp() override {
+    PersistTest::SetUp();
+    Owner = new TComponent(nullptr);
+    Owner->SetName(u"Form1");
+    X = new TDataGrid(Owner);
+    X->SetName(u"Grid1");
+    X->Columns()->Add<TNxTextColumn>(u"Name");
+    X->Columns()->Add<TNxTextColumn>(u"xmlOrder Date")->SetColumnType(ctDate);
+    X->Columns()->Add<TNxTextColumn>(u"12");
+    X->Columns()->Item(2)->SetVisible(false);
+    X->AddRow(2);
+    X->SetCells(0, 0, u"<a & \"b\" 'c'>");
+    X->Cell(1, 0)->SetAsDateTime(EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 9, 0));
+    X->SetCells(2, 0, u"Жук \U0001F600 é");
+    X->SetCells(0, 1, String(u"ctl\x01\x1F" u"x\tz"));
+    X->Cell(1, 1)->SetAsDateTime(EncodeTime(7, 8, 9, 0));
+    X->SetRowVisible(1, false);
+  }
+  void TearDown() override {
+    delete Owner;
+    PersistTest::TearDown();
+  }
+  // The document's text with the creation time replaced by a fixed mark.
+  static std::string WithoutDate(std::string s) {
+    size_t p = s.find("createdDate=\"");
+    if (p != std::string::npos) s.replace(p + 13, 19, "@");
+    return s;
+  }
+};
+
+TEST_F(XmlTest, DocumentLinesInUtf8) {
+  String file = Path("g.xml");
+  X->SaveToXMLFile(file, enUTF_8);
+  std::string doc = ReadFile(file);
+  EXPECT_EQ(WithoutDate(doc),
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+            "<NxGrid xmlns=\"urn:Form1.Grid1\" createdDate=\"@\" totalRows=\"2\">\r\n"
+            "<Row>\r\n"
+            "  <Name>&lt;a &amp; &quot;b&quot; &apos;c&apos;&gt;</Name>\r\n"
+            "  <OrderDate>2024-02-29T13:05:09</OrderDate>\r\n"
+            "  <Column2>Жук \xF0\x9F\x98\x80 é</Column2>\r\n"
+            "</Row>\r\n"
+            "<Row>\r\n"
+            "  <Name>ctl\xEF\xBF\xBD\xEF\xBF\xBDx\tz</Name>\r\n"
+            "  <OrderDate>07:08:09</OrderDate>\r\n"
+            "  <Column2></Column2>\r\n"
+            "</Row>\r\n"
+            "</NxGrid>\r\n");
+  size_t p = doc.find("createdDate=\"");
+  ASSERT_NE(p, std::string::npos);
+  std::string stamp = doc.substr(p + 13, 19);
+  EXPECT_EQ(stamp[4], '-');
+  EXPECT_EQ(stamp[10], 'T');
+  EXPECT_EQ(stamp[13], ':');
+}
+
+TEST_F(XmlTest, TagsFromCaptions) {
+  const std::pair<String, String> cases[] = {
+      {u"xmlOrder Date", u"OrderDate"}, {u"XmL", u"Column0"},       {u"123", u"Column0"},
+      {u"ns:Name", u"nsName"},          {u":1abc", u"abc"},          {u" 9 _a-b.c!", u"_a-b.c"},
+      {u"Цена", u"Column0"},            {u"Price (€) 2", u"Price2"},
+  };
+  for (const auto& [caption, tag] : cases) {
+    TDataGrid* g = NewGrid(1);
+    g->Columns()->Item(0)->Header()->SetCaption(caption);
+    g->AddRow(1);
+    String file = Path("t.xml");
+    g->SaveToXMLFile(file, enUnspecified);
+    std::string doc = ReadFile(file);
+    EXPECT_NE(doc.find("  <" + StringToUtf8(tag) + "></" + StringToUtf8(tag) + ">\r\n"), std::string::npos)
+        << StringToUtf8(caption) << "\n" << doc;
+    EXPECT_NE(doc.find("xmlns=\"urn:\""), std::string::npos);  // no names: an empty path
+    delete g;
+  }
+}
+
+TEST_F(XmlTest, EveryEncodingIsReadByXmllint) {
+  TAcpScope acp(1251);
+  if (std::system("xmllint --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xmllint";
+  for (TUniEncoding e : {enUnspecified, enISO_8859_1, enUTF_16, enUTF_8}) {
+    SCOPED_TRACE(int(e));
+    String file = Path("e.xml");
+    X->SaveToXMLFile(file, e);
+    std::string bytes = ReadFile(file);
+    if (e == enUTF_16) EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    if (e == enISO_8859_1) {
+      // Latin-1 bytes; other characters as references, never the system code page.
+      EXPECT_NE(bytes.find("&#1046;&#1091;&#1082; &#128512; \xE9"), std::string::npos);
+    }
+    std::string path = (Dir / "e.xml").string(), out = (Dir / "e.out").string();
+    ASSERT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+    // The values as a reader sees them, in UTF-8.
+    ASSERT_EQ(std::system(("xmllint --xpath 'concat((//*[local-name()=\"Name\"])[1], \"|\", "
+                           "(//*[local-name()=\"Column2\"])[1], \"|\", (//*[local-name()=\"OrderDate\"])[2])' '" +
+                           path + "' > '" + out + "'").c_str()), 0);
+    EXPECT_EQ(ReadFile(Utf8ToString(out)), "<a & \"b\" 'c'>|Жук \xF0\x9F\x98\x80 é|07:08:09\n");
+  }
+}
+
+TEST_F(XmlTest, EmptyGridWarnsAndWritesNothing) {
+  TTestDialogResponder dialogs;
+  X->ClearRows();
+  String file = Path("none.xml");
+  X->SaveToXMLFile(file, enUTF_8);
+  EXPECT_FALSE(fs::exists(StringToUtf8(file)));
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.LastShown().Text, u"Nothing to save");
+  EXPECT_EQ(dialogs.LastShown().Title, u"Save to XML");
 }
 
 }  // namespace
