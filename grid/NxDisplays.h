@@ -233,13 +233,31 @@ class TOffice2010StyleDisplay : public TStyleDisplay {
   virtual void PaintHeader(TNxCustomColumn* Column, TRect R);
 };
 
-// The styles below draw as the base painter until their own drawing is built.
-#define NX_STYLE_DISPLAY(Name)                      \
-  class Name : public TStyleDisplay {               \
-    FENWIC_CLASS(Name, TStyleDisplay)               \
-   public:                                          \
-    using TStyleDisplay::TStyleDisplay;             \
-  };
-NX_STYLE_DISPLAY(TOutlookStyleDisplay)
-NX_STYLE_DISPLAY(TVistaStyleDisplay)
-#undef NX_STYLE_DISPLAY
+// Outlook: a header colour face over three bottom lines that darken downward.
+class TOutlookStyleDisplay : public TStyleDisplay {
+  FENWIC_CLASS(TOutlookStyleDisplay, TStyleDisplay)
+ public:
+  using TStyleDisplay::TStyleDisplay;
+  TStyleDisplayAttributes StyleDisplayAttributes() override { return {sdaInvertFocus}; }
+  void AdjustHeaderTextRect(TRect& R) override { R.Bottom -= 3; }
+  void DrawAreaSplitter(TRect R) override;
+  void DrawCornerBox(TRect R, TBoxLocation Location) override;
+  void DrawHeaderBackground(TNxCustomColumn* Column, TRect R) override;
+  virtual void PaintHeader(TNxCustomColumn* Column, TRect R);
+
+ private:
+  void BottomLines(const TRect& R, TColor Face);
+};
+
+// Vista: a light grey face; a sorted column gets a blue gradient on top and a small white
+// triangle instead of the common arrow.
+class TVistaStyleDisplay : public TStyleDisplay {
+  FENWIC_CLASS(TVistaStyleDisplay, TStyleDisplay)
+ public:
+  using TStyleDisplay::TStyleDisplay;
+  TStyleDisplayAttributes StyleDisplayAttributes() override { return {sdaCustomArrow}; }
+  void AdjustHeaderTextRect(TRect& R) override { R.Left += 2; }
+  void DrawHeaderBackground(TNxCustomColumn* Column, TRect R) override;
+  void DrawIndicator(TRect R, Integer Index, bool Selected, bool Highlighted) override;
+  virtual void PaintHeader(TNxCustomColumn* Column, TRect R);
+};

@@ -1,5 +1,6 @@
 // The six header styles besides the default one: Flat, Old, Office 2007, Office 2010,
 // Outlook and Vista.
+#include <algorithm>
 #include <utility>
 
 #include "grid/NxDisplays.h"
@@ -143,4 +144,79 @@ void TOffice2010StyleDisplay::DrawSortArrow(Integer X, Integer Y, bool Up) {
   FCanvas->Brush()->SetColor(static_cast<TColor>(0x00B5ACA5));  // RGB #A5ACB5
   if (Up) FCanvas->Polygon({{X, Y + 4}, {X + 4, Y}, {X + 8, Y + 4}});
   else FCanvas->Polygon({{X, Y}, {X + 4, Y + 4}, {X + 8, Y}});
+}
+
+// --- Outlook -----------------------------------------------------------------------------------
+
+// Three lines across the bottom, the shadow blended in more strongly on each.
+void TOutlookStyleDisplay::BottomLines(const TRect& R, TColor Face) {
+  Line(R.Left, R.Bottom - 3, R.Right, R.Bottom - 3, Blend(clBtnShadow, Face, 50));
+  Line(R.Left, R.Bottom - 2, R.Right, R.Bottom - 2, Blend(clBtnShadow, Face, 100));
+  Line(R.Left, R.Bottom - 1, R.Right, R.Bottom - 1, Blend(clBtnShadow, Face, 150));
+}
+
+void TOutlookStyleDisplay::PaintHeader(TNxCustomColumn* Column, TRect R) {
+  if (!FCanvas) return;
+  TColor face = Column->Header()->Color();
+  Fill(FCanvas, TRect{R.Left, R.Top, R.Right, R.Bottom - 3}, face);
+  TColumnLocation loc = Column->Location();
+  if (loc == clMiddle || loc == clRightSide) Line(R.Left, R.Top + 2, R.Left, R.Bottom - 4, clBtnHighlight);
+  else Line(R.Left, R.Top, R.Left, R.Bottom - 3, clBtnHighlight);
+  if (loc == clLeftSide || loc == clMiddle) Line(R.Right - 1, R.Top + 2, R.Right - 1, R.Bottom - 4, clBtnShadow);
+  else Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom - 1, clBtnShadow);
+  BottomLines(R, face);
+}
+
+void TOutlookStyleDisplay::DrawHeaderBackground(TNxCustomColumn* Column, TRect R) { PaintHeader(Column, R); }
+
+void TOutlookStyleDisplay::DrawCornerBox(TRect R, TBoxLocation) {
+  if (!FCanvas) return;
+  Fill(FCanvas, TRect{R.Left, R.Top, R.Right, R.Bottom - 3}, clBtnFace);
+  Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom - 3, clBtnShadow);
+  BottomLines(R, clBtnFace);
+}
+
+void TOutlookStyleDisplay::DrawAreaSplitter(TRect R) {
+  if (!FCanvas) return;
+  TGraphicsProvider::DrawButton(FCanvas, R, false);
+}
+
+// --- Vista -------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr TColor VistaFace = static_cast<TColor>(0x00F0F0F0);    // RGB #F0F0F0
+constexpr TColor VistaSorted = static_cast<TColor>(0x00F0DCAF);  // RGB #AFDCF0
+
+}  // namespace
+
+void TVistaStyleDisplay::PaintHeader(TNxCustomColumn* Column, TRect R) {
+  if (!FCanvas) return;
+  TRect inner{R.Left + 1, R.Top, R.Right - 1, R.Bottom};
+  if (!Column->Sorted()) {
+    Fill(FCanvas, inner, VistaFace);
+  } else {
+    TRect top{inner.Left, inner.Top, inner.Right, std::min(inner.Top + 6, inner.Bottom)};
+    FillVertGradient(FCanvas, top, VistaSorted, clWhite);
+    if (top.Bottom < inner.Bottom) Fill(FCanvas, TRect{inner.Left, top.Bottom, inner.Right, inner.Bottom}, clWhite);
+    Integer x = R.Left + (R.Right - R.Left) / 2 - 3, y = R.Top;
+    FCanvas->Pen()->SetStyle(psSolid);
+    FCanvas->Pen()->SetWidth(1);
+    FCanvas->Pen()->SetColor(clWhite);
+    FCanvas->Brush()->SetStyle(bsSolid);
+    FCanvas->Brush()->SetColor(clWhite);
+    if (Column->SortKind() == skAscending) FCanvas->Polygon({{x + 3, y}, {x + 6, y + 3}, {x, y + 3}});
+    else FCanvas->Polygon({{x, y}, {x + 3, y + 3}, {x + 6, y}});
+  }
+  Line(R.Left, R.Top, R.Left, R.Bottom, clWhite);
+  Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom, clBtnFace);
+}
+
+void TVistaStyleDisplay::DrawHeaderBackground(TNxCustomColumn* Column, TRect R) { PaintHeader(Column, R); }
+
+void TVistaStyleDisplay::DrawIndicator(TRect R, Integer, bool, bool) {
+  if (!FCanvas) return;
+  Fill(FCanvas, TRect{R.Left + 1, R.Top, R.Right - 1, R.Bottom}, VistaFace);
+  Line(R.Left, R.Top, R.Left, R.Bottom, clWhite);
+  Line(R.Right - 1, R.Top, R.Right - 1, R.Bottom, clBtnFace);
 }

@@ -201,4 +201,127 @@ TEST_F(HeaderStyles, Office2010GradientAndOwnArrow) {
   }
 }
 
+TEST_F(HeaderStyles, OutlookBlendedBottomLines) {
+  auto p = Painter<TOutlookStyleDisplay>();
+  EXPECT_TRUE(p->StyleDisplayAttributes() == TStyleDisplayAttributes{sdaInvertFocus});
+  HeaderBackgrounds(p.get());
+  Check({{"face", 30, 10, HeaderColor},
+         {"leftmost: full left highlight", 0, 0, clBtnHighlight},
+         {"leftmost: left highlight down to the lines", 0, 16, clBtnHighlight},
+         {"leftmost: right shadow is inset", 59, 1, HeaderColor},
+         {"leftmost: right shadow", 59, 2, clBtnShadow},
+         {"leftmost: right shadow ends", 59, 15, clBtnShadow},
+         {"leftmost: under the right shadow", 59, 16, HeaderColor},
+         {"middle: left highlight is inset", 60, 1, HeaderColor},
+         {"middle: left highlight", 60, 2, clBtnHighlight},
+         {"middle: left highlight ends", 60, 15, clBtnHighlight},
+         {"rightmost: full right shadow", 179, 0, clBtnShadow},
+         {"rightmost: right shadow", 179, 16, clBtnShadow},
+         {"line 1", 30, 17, Blend(clBtnShadow, HeaderColor, 50)},
+         {"line 2", 30, 18, Blend(clBtnShadow, HeaderColor, 100)},
+         {"line 3", 30, 19, Blend(clBtnShadow, HeaderColor, 150)},
+         {"lines run the full width", 179, 19, Blend(clBtnShadow, HeaderColor, 150)}});
+  // The exact blends: (Amount x shadow + (255 - Amount) x face) / 256 per channel.
+  EXPECT_EQ(Rgb(Blend(static_cast<TColor>(0x808080), static_cast<TColor>(0x00FFFF), 100)),
+            Rgb(static_cast<TColor>(0x32CCCC)));
+  TRect text{0, 0, 60, 20};
+  p->AdjustHeaderTextRect(text);
+  EXPECT_EQ(text.Bottom, 17);
+  Clear();
+  p->DrawCornerBox(TRect{0, 0, 12, 20}, bpAlone);
+  p->DrawAreaSplitter(TRect{40, 0, 52, 20});
+  Check({{"corner box face", 5, 5, clBtnFace},
+         {"corner box shadow", 11, 5, clBtnShadow},
+         {"corner box line 1", 5, 17, Blend(clBtnShadow, clBtnFace, 50)},
+         {"corner box line 2", 5, 18, Blend(clBtnShadow, clBtnFace, 100)},
+         {"corner box line 3", 5, 19, Blend(clBtnShadow, clBtnFace, 150)},
+         {"splitter face", 45, 10, clBtnFace},
+         {"splitter highlight", 45, 0, clBtnHighlight},
+         {"splitter shadow", 51, 10, clBtnShadow}});
+}
+
+TEST_F(HeaderStyles, VistaFaceSortedGradientAndTriangle) {
+  auto p = Painter<TVistaStyleDisplay>();
+  EXPECT_TRUE(p->StyleDisplayAttributes() == TStyleDisplayAttributes{sdaCustomArrow});
+  const TColor face = static_cast<TColor>(0xF0F0F0), sorted = static_cast<TColor>(0xF0DCAF);
+  Col(1)->SetSorted(true);
+  Col(1)->SetSortKind(skAscending);
+  HeaderBackgrounds(p.get());
+  Col(1)->SetSortKind(skDescending);  // one sorted column at a time: draw it again further right
+  p->DrawHeaderBackground(Col(1), HeaderRect(2));
+  for (Integer i = 0; i < 6; ++i) EXPECT_EQ(Px(70, i), Rgb(BlendRatio(sorted, clWhite, i / 6.0))) << "row " << i;
+  Check({{"unsorted face", 30, 10, face},
+         {"white left line", 0, 10, clWhite},
+         {"button face right line", 59, 10, clBtnFace},
+         {"sorted: white below the gradient", 70, 6, clWhite},
+         {"sorted: white", 70, 18, clWhite},
+         {"sorted: right line", 119, 10, clBtnFace},
+         {"up triangle apex", 90, 0, clWhite},
+         {"up triangle body", 90, 2, clWhite},
+         {"beside the apex", 87, 0, sorted},
+         {"down triangle body", 150, 1, clWhite},
+         {"below the down tip", 150, 5, BlendRatio(sorted, clWhite, 5 / 6.0)},
+         {"beside the down triangle", 146, 2, BlendRatio(sorted, clWhite, 2 / 6.0)}});
+  TRect text{0, 0, 60, 20};
+  p->AdjustHeaderTextRect(text);
+  EXPECT_EQ(text.Left, 2);
+  Clear();
+  p->DrawCornerBox(TRect{0, 0, 12, 20}, bpAlone);
+  p->DrawIndicator(TRect{20, 0, 32, 20}, 1, false, false);
+  p->DrawAreaSplitter(TRect{40, 0, 52, 20});
+  Check({{"corner box in the owner's colour", 5, 5, OwnerColor},
+         {"indicator white left", 20, 10, clWhite},
+         {"indicator face", 25, 10, face},
+         {"indicator right line", 31, 10, clBtnFace},
+         {"splitter in the owner's colour", 45, 10, OwnerColor}});
+}
+
+// A pressed header is inverted only by the painters with sdaInvertFocus.
+TEST_F(HeaderStyles, PressedInversionOnlyWithInvertFocus) {
+  std::vector<std::pair<std::unique_ptr<TStyleDisplay>, bool>> painters;
+  painters.emplace_back(Painter<TDefaultStyleDisplay>(), true);
+  painters.emplace_back(Painter<TFlatStyleDisplay>(), false);
+  painters.emplace_back(Painter<TOffice2007StyleDisplay>(), false);
+  painters.emplace_back(Painter<TOffice2010StyleDisplay>(), false);
+  painters.emplace_back(Painter<TOldStyleDisplay>(), true);
+  painters.emplace_back(Painter<TOutlookStyleDisplay>(), true);
+  painters.emplace_back(Painter<TVistaStyleDisplay>(), false);
+  G->Press(Col(1));
+  Integer index = 0;
+  for (auto& [p, inverts] : painters) {
+    ++index;
+    Clear();
+    p->DrawHeaderBackground(Col(1), HeaderRect(1));
+    TColor plain = Px(90, 10);
+    Clear();
+    p->DrawHeader(Col(1), HeaderRect(1));
+    TColor expected = inverts ? static_cast<TColor>(plain ^ 0xFFFFFF) : plain;
+    EXPECT_EQ(Px(90, 10), expected) << "painter " << index << " in the order above";
+  }
+}
+
+// Vista draws its triangle only; the others draw the common arrow right of the caption.
+TEST_F(HeaderStyles, VistaNeverDrawsTheCommonArrow) {
+  Col(0)->SetSorted(true);
+  Col(0)->SetSortKind(skAscending);
+  auto count = [&](TColor c) {
+    Integer n = 0;
+    for (Integer y = 0; y < 20; ++y)
+      for (Integer x = 0; x < 60; ++x) n += Px(x, y) == Rgb(c);
+    return n;
+  };
+  for (bool themes : {false, true}) {
+    TColor arrow = themes ? clGrayText : clBtnShadow;
+    auto vista = Painter<TVistaStyleDisplay>(themes);
+    Clear();
+    vista->DrawHeader(Col(0), HeaderRect(0));
+    EXPECT_EQ(count(arrow), 0) << "themes " << themes;
+    auto flat = Painter<TFlatStyleDisplay>(themes);
+    Clear();
+    flat->DrawHeader(Col(0), HeaderRect(0));
+    // Flat's own lines are clGrayText: 60 + 20 - 1 of them.
+    EXPECT_GT(count(arrow), themes ? 79 : 0) << "themes " << themes;
+  }
+}
+
 }  // namespace
