@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "grid/NxDisplays.h"
 #include "grid/NxGrid.h"
@@ -322,6 +323,82 @@ TEST_F(HeaderStyles, VistaNeverDrawsTheCommonArrow) {
     // Flat's own lines are clGrayText: 60 + 20 - 1 of them.
     EXPECT_GT(count(arrow), themes ? 79 : 0) << "themes " << themes;
   }
+}
+
+std::vector<std::unique_ptr<TStyleDisplay>> AllPainters(TComponent* Owner, TCanvas* Canvas, bool Themes) {
+  std::vector<std::unique_ptr<TStyleDisplay>> v;
+  v.emplace_back(std::make_unique<TDefaultStyleDisplay>(Owner));
+  v.emplace_back(std::make_unique<TFlatStyleDisplay>(Owner));
+  v.emplace_back(std::make_unique<TOffice2007StyleDisplay>(Owner));
+  v.emplace_back(std::make_unique<TOffice2010StyleDisplay>(Owner));
+  v.emplace_back(std::make_unique<TOldStyleDisplay>(Owner));
+  v.emplace_back(std::make_unique<TOutlookStyleDisplay>(Owner));
+  v.emplace_back(std::make_unique<TVistaStyleDisplay>(Owner));
+  for (auto& p : v) {
+    p->SetCanvas(Canvas);
+    p->SetEnableThemes(Themes);
+  }
+  return v;
+}
+
+// The area right of the last column is the owner's colour in every style but the themed default.
+TEST_F(HeaderStyles, InactiveHeadersInTheOwnersColour) {
+  for (bool themes : {false, true}) {
+    Integer index = 0;
+    for (auto& p : AllPainters(G, Bmp.Canvas(), themes)) {
+      Clear();
+      p->DrawInactiveHeader(TRect{0, 0, 40, 20});
+      if (!(themes && index == 0))  // the themed default draws the theme's left item instead
+        EXPECT_EQ(Px(20, 10), Rgb(OwnerColor)) << "painter " << index << " themes " << themes;
+      ++index;
+    }
+  }
+}
+
+// Degenerate rectangles, glyphs larger than the header and very long captions, in every style
+// and every draw operation, with and without themes: nothing may crash or touch memory it
+// should not (the sanitizers watch).
+TEST_F(HeaderStyles, DegenerateRectanglesDrawInEveryStyle) {
+  TBitmap glyph;
+  glyph.SetPixelFormat(pf32bit);
+  glyph.SetSize(64, 64);
+  std::mt19937 rng(26);
+  auto pick = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
+  const String longCaption(400, u'W');
+  for (int round = 0; round < 100; ++round) {
+    bool themes = pick(0, 1) == 1;
+    TNxCustomColumn* c = Col(pick(0, 2));
+    c->Header()->SetCaption(pick(0, 1) ? longCaption : String(u"Ab"));
+    c->Header()->SetGlyph(pick(0, 1) ? &glyph : nullptr);
+    c->Header()->SetDisplayMode(static_cast<TDisplayMode>(pick(0, 2)));
+    c->Header()->SetAlignment(static_cast<TAlignment>(pick(0, 2)));
+    c->Header()->SetOrientation(pick(0, 3) == 0 ? hoVertical : hoHorizontal);
+    c->Header()->SetMultiLine(pick(0, 1) == 1);
+    c->Footer()->SetCaption(pick(0, 1) ? longCaption : String(u"12"));
+    c->Footer()->SetGlyph(pick(0, 1) ? &glyph : nullptr);
+    c->Footer()->SetAlignment(static_cast<TAlignment>(pick(0, 2)));
+    c->SetSorted(pick(0, 1) == 1);
+    c->SetSortKind(pick(0, 1) ? skAscending : skDescending);
+    G->Press(pick(0, 2) == 0 ? c : nullptr);
+    Integer left = pick(-5, 190), top = pick(-3, 38);
+    Integer heights[] = {0, 1, 2, 3, 6, 20, 400};
+    Integer widths[] = {0, 1, 2, 5, 31, 60, 5000};
+    TRect r{left, top, left + widths[pick(0, 6)], top + heights[pick(0, 6)]};
+    for (auto& p : AllPainters(G, Bmp.Canvas(), themes)) {
+      p->DrawHeader(c, r);
+      p->DrawFooter(c, r, pick(0, 1) == 1);
+      p->DrawInput(c, r, pick(0, 1) == 1, pick(0, 1) == 1, pick(0, 1) == 1);
+      p->DrawIndicator(r, pick(0, 3), pick(0, 1) == 1, pick(0, 1) == 1);
+      p->DrawIndicatorState(r, pick(0, 1) == 1, pick(0, 1) == 1);
+      p->DrawCornerBox(r, static_cast<TBoxLocation>(pick(0, 2)));
+      p->DrawAreaSplitter(r);
+      p->DrawInactiveHeader(r);
+      p->DrawSortArrow(r.Left, r.Top, pick(0, 1) == 1);
+      TRect t = r;
+      p->AdjustHeaderTextRect(t);
+    }
+  }
+  G->Press(nullptr);
 }
 
 }  // namespace
