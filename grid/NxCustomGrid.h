@@ -20,6 +20,9 @@ FENWIC_ENUM(THintPosition, hpNone, hpFooter, hpHeader, hpTextFit, hpCellHint);
 FENWIC_ENUM(TSearchOption, soCaseInsensitive, soContinueFromTop, soFromSelected, soSearchInvisible,
             soExactMatch);
 FENWIC_SET(TSearchOptions, TSearchOption);
+// What SaveToHtml writes besides the table of visible rows.
+FENWIC_ENUM(TNxHtmlSaveSetting, hsAllRows, hsCreateStyleSheet, hsSaveHeaders, hsSaveFooter, hsSaveCaption);
+FENWIC_SET(TNxHtmlSaveSettings, TNxHtmlSaveSetting);
 
 // Cursor ids of the grid, registered with the screen at every construction.
 constexpr TCursor crHorzSplit = 3000;
@@ -90,6 +93,9 @@ class TNxCustomGrid : public TNxCustomGridControl {
   // All rows and columns as an XML document, one element per cell; an empty grid shows a
   // warning and writes no file.
   void SaveToXMLFile(const String& FileName, TUniEncoding UniEncoding);
+  // The visible columns as an HTML table (UTF-8), optionally with the document frame, a caption,
+  // a footer row and a style sheet "<name>_styles.css" beside the page.
+  void SaveToHtml(const String& FileName, TNxHtmlSaveSettings SaveSettings);
 
   // -- virtual operations in slot order
   virtual bool PreparePlay(Integer ACol, Integer ARow, bool AskBeforeEdit, const TRect& CellRect);

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "grid/NxCustomGrid.h"
+#include "grid/NxDisplays.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Streams.h"
@@ -167,6 +169,37 @@ std::string ToLatin1WithReferences(StringView Text) {
     r += "&#" + std::to_string(c) + ";";
   }
   return r;
+}
+
+// Markup characters as entities.
+String HtmlEscape(StringView Text) {
+  String r;
+  r.reserve(Text.size());
+  for (Char c : Text) {
+    switch (c) {
+      case u'&': r.append(u"&amp;"); break;
+      case u'<': r.append(u"&lt;"); break;
+      case u'>': r.append(u"&gt;"); break;
+      case u'"': r.append(u"&quot;"); break;
+      default: r.push_back(c);
+    }
+  }
+  return r;
+}
+
+// A cell of the page: trimmed and escaped, "&nbsp;" when empty.
+String HtmlCellText(StringView Text) {
+  String t = Trim(Text);
+  return t.empty() ? String(u"&nbsp;") : HtmlEscape(t);
+}
+
+// Lines joined with CR LF, one more CR LF at the end, as UTF-8.
+void WriteHtmlLines(const String& FileName, const std::vector<String>& Lines) {
+  String text;
+  for (const String& l : Lines) text.append(l + u"\r\n");
+  text.append(u"\r\n");
+  TFileStream f(FileName, fmCreate);
+  f.WriteBytes(StringToUtf8(text));
 }
 
 }  // namespace
@@ -472,4 +505,73 @@ void TNxCustomGrid::SaveToXMLFile(const String& FileName, TUniEncoding UniEncodi
   }
   TFileStream f(FileName, fmCreate);
   f.WriteBytes(bytes);
+}
+
+// --- HTML -----------------------------------------------------------------------------------------------
+
+void TNxCustomGrid::SaveToHtml(const String& FileName, TNxHtmlSaveSettings SaveSettings) {
+  const String base = ChangeFileExt(ExtractFileName(FileName), String());
+  std::vector<TNxCustomColumn*> visible;
+  for (Integer p = 0; p < Columns()->Count(); ++p)
+    if (TNxCustomColumn* c = Columns()->PositionItem(p); c->Visible()) visible.push_back(c);
+
+  std::vector<String> lines;
+  if (SaveSettings.Contains(hsSaveHeaders)) {
+    lines.push_back(u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"");
+    lines.push_back(u"\t\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">");
+    lines.push_back(u"<html>");
+    lines.push_back(u"\t<head>");
+    lines.push_back(u"\t\t<title>Report</title>");
+    lines.push_back(u"\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
+    if (SaveSettings.Contains(hsCreateStyleSheet))
+      lines.push_back(u"\t\t<link href=\"" + HtmlEscape(base) + u"_styles.css\" rel=\"stylesheet\" type=\"text/css\" />");
+    lines.push_back(u"\t</head>");
+    lines.push_back(u"\t<body>");
+  }
+  lines.push_back(u"\t\t<table>");
+  if (SaveSettings.Contains(hsSaveCaption)) lines.push_back(u"\t\t\t<caption>" + HtmlCellText(Caption()) + u"</caption>");
+  lines.push_back(u"\t\t\t<tr>");
+  for (TNxCustomColumn* c : visible) lines.push_back(u"\t\t\t\t<th>" + HtmlCellText(c->Header()->Caption()) + u"</th>");
+  lines.push_back(u"\t\t\t</tr>");
+  const Integer rows = GetRowCount();
+  for (Integer row = 0; row < rows; ++row) {
+    if (!SaveSettings.Contains(hsAllRows) && !GetRowVisible(row)) continue;
+    PrepareRowExport(row);
+    lines.push_back(u"\t\t\t<tr>");
+    for (TNxCustomColumn* c : visible) {
+      TCellInfo info;
+      GetCellInfo(Columns()->IndexOf(c), row, info);
+      String text = HtmlCellText(c->GetDrawText(info));
+      if (!c->StyleClass().empty())
+        lines.push_back(u"\t\t\t\t<td class=\"" + HtmlEscape(c->StyleClass()) + u"\">" + text + u"</td>");
+      else
+        lines.push_back(u"\t\t\t\t<td>" + text + u"</td>");
+    }
+    lines.push_back(u"\t\t\t</tr>");
+  }
+  if (SaveSettings.Contains(hsSaveFooter)) {
+    lines.push_back(u"\t\t\t<tr class=\"footer\">");
+    for (TNxCustomColumn* c : visible)
+      lines.push_back(u"\t\t\t\t<td>" + HtmlCellText(TStyleDisplay::FooterText(c)) + u"</td>");
+    lines.push_back(u"\t\t\t</tr>");
+  }
+  lines.push_back(u"\t\t</table>");
+  if (SaveSettings.Contains(hsSaveHeaders)) {
+    lines.push_back(u"\t</body>");
+    lines.push_back(u"</html>");
+  }
+  WriteHtmlLines(FileName, lines);
+
+  if (SaveSettings.Contains(hsCreateStyleSheet)) {
+    std::vector<String> css = {
+        u"body, table {", u"\tfont-family: Verdana, Arial, Helvetica, sans-serif;", u"\tfont-size: small;", u"}", u"",
+        u"table {", u"\tborder: 1px #CCC;", u"\tborder-collapse: collapse;", u"}", u"",
+        u"table caption {", u"\tcolor: #999;", u"\tfont-style: italic;", u"}", u"",
+        u"td, th {", u"\tpadding: 2px;", u"\tborder: 1px solid #CCC;", u"}", u"",
+        u"th {", u"\tbackground-color: #CCC;", u"\tborder-bottom: 1px solid black;", u"\tborder-right: 1px solid black;",
+        u"}", u"", u"tr.footer { border-top: 2px solid black; }", u""};
+    for (TNxCustomColumn* c : visible)
+      if (!c->StyleClass().empty()) css.push_back(u"td." + c->StyleClass() + u" { }");
+    WriteHtmlLines(ExtractFilePath(FileName) + base + u"_styles.css", css);
+  }
 }

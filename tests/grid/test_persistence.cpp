@@ -615,4 +615,90 @@ TEST_F(XmlTest, EmptyGridWarnsAndWritesNothing) {
   EXPECT_EQ(dialogs.LastShown().Title, u"Save to XML");
 }
 
+// --- HTML -----------------------------------------------------------------------------------------------
+
+class TExportGrid : public TDataGrid {
+ public:
+  using TDataGrid::TDataGrid;
+  std::vector<Integer> Prepared;
+  void PrepareRowExport(Integer Index) override { Prepared.push_back(Index); }
+};
+
+struct HtmlTest : PersistTest {
+  TExportGrid* H = nullptr;
+  void SetUp() override {
+    PersistTest::SetUp();
+    H = new TExportGrid(nullptr);
+    for (const char16_t* c : {u"Name", u"Hidden", u"Sum <€>"}) H->Columns()->Add<TNxTextColumn>(c);
+    H->Columns()->Item(1)->SetVisible(false);
+    H->Columns()->Item(2)->SetStyleClass(u"num");
+    H->Columns()->ChangePosition(2, 0);  // shown: Sum, Name
+    H->AddRow(3);
+    H->SetCells(0, 0, u"  <b>Tom & \"Jo\"  ");
+    H->SetCells(2, 0, u"12");
+    H->SetCells(0, 1, u"hidden row");
+    H->SetCells(0, 2, u"Жук");
+    H->SetCells(1, 2, u"never");
+    H->SetRowVisible(1, false);
+    H->SetCaption(u"People & <more>");
+    H->Columns()->Item(2)->Footer()->SetCaption(u"12.5");
+    H->Columns()->Item(2)->Footer()->SetFormatMaskKind(mkFloat);
+    H->Columns()->Item(2)->Footer()->SetFormatMask(u"0.00");
+    H->Columns()->Item(2)->Footer()->SetTextBefore(u"Σ ");
+  }
+  void TearDown() override {
+    delete H;
+    PersistTest::TearDown();
+  }
+};
+
+TEST_F(HtmlTest, TableOnlyWithoutSettings) {
+  String file = Path("p.html");
+  H->SaveToHtml(file, {});
+  EXPECT_EQ(ReadFile(file),
+            "\t\t<table>\r\n"
+            "\t\t\t<tr>\r\n\t\t\t\t<th>Sum &lt;€&gt;</th>\r\n\t\t\t\t<th>Name</th>\r\n\t\t\t</tr>\r\n"
+            "\t\t\t<tr>\r\n\t\t\t\t<td class=\"num\">12</td>\r\n"
+            "\t\t\t\t<td>&lt;b&gt;Tom &amp; &quot;Jo&quot;</td>\r\n\t\t\t</tr>\r\n"
+            "\t\t\t<tr>\r\n\t\t\t\t<td class=\"num\">&nbsp;</td>\r\n\t\t\t\t<td>Жук</td>\r\n\t\t\t</tr>\r\n"
+            "\t\t</table>\r\n\r\n");
+  EXPECT_EQ(H->Prepared, (std::vector<Integer>{0, 2}));
+  EXPECT_FALSE(fs::exists(Dir / "p_styles.css"));
+}
+
+TEST_F(HtmlTest, FullPageWithStyleSheet) {
+  String file = Path("page.html");
+  H->SaveToHtml(file, {hsAllRows, hsCreateStyleSheet, hsSaveHeaders, hsSaveFooter, hsSaveCaption});
+  std::string page = ReadFile(file);
+  EXPECT_EQ(page.substr(0, 300),
+            std::string("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"\r\n"
+                        "\t\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+                        "<html>\r\n\t<head>\r\n\t\t<title>Report</title>\r\n"
+                        "\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+                        "\t\t<link href=\"page_styles.css\" rel=\"stylesheet\" type=\"text/css\" />\r\n"
+                        "\t</head>\r\n\t<body>\r\n\t\t<table>\r\n"
+                        "\t\t\t<caption>People &amp; &lt;more&gt;</caption>\r\n")
+                .substr(0, 300));
+  EXPECT_NE(page.find("<td>hidden row</td>"), std::string::npos);
+  EXPECT_EQ(H->Prepared, (std::vector<Integer>{0, 1, 2}));
+  const std::string tail = "\t\t\t<tr class=\"footer\">\r\n\t\t\t\t<td>Σ 12.50</td>\r\n\t\t\t\t<td>&nbsp;</td>\r\n"
+                           "\t\t\t</tr>\r\n\t\t</table>\r\n\t</body>\r\n</html>\r\n\r\n";
+  ASSERT_GE(page.size(), tail.size());
+  EXPECT_EQ(page.substr(page.size() - tail.size()), tail);
+
+  std::string css = ReadFile(Utf8ToString((Dir / "page_styles.css").string()));
+  EXPECT_EQ(css.substr(0, 45), "body, table {\r\n\tfont-family: Verdana, Arial, ");
+  const std::string cssTail = "tr.footer { border-top: 2px solid black; }\r\n\r\ntd.num { }\r\n\r\n";
+  ASSERT_GE(css.size(), cssTail.size());
+  EXPECT_EQ(css.substr(css.size() - cssTail.size()), cssTail);
+
+  if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+    std::string path = (Dir / "page.html").string(), out = (Dir / "page.out").string();
+    ASSERT_EQ(std::system(("xmllint --html --noout '" + path + "' 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(("xmllint --html --xpath 'concat(//caption, \"|\", //tr[2]/td[2], \"|\", //tr[4]/td[2])' '" +
+                           path + "' > '" + out + "' 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(ReadFile(Utf8ToString(out)), "People & <more>|<b>Tom & \"Jo\"|Жук\n");
+  }
+}
+
 }  // namespace
