@@ -11,6 +11,7 @@
 #include "grid/NxThemesSupport.h"
 #include "platform/graphics/FontService.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
 
 namespace {
 
@@ -399,6 +400,42 @@ TEST_F(HeaderStyles, DegenerateRectanglesDrawInEveryStyle) {
     }
   }
   G->Press(nullptr);
+}
+
+// The grid paints its header through the painter of its HeaderStyle, and frames itself in the
+// Office blue for both Office styles.
+TEST_F(HeaderStyles, GridUsesThePainterOfItsStyle) {
+  G->SetBorderStyle(bsSingle);
+  G->SetAppearanceOptions({});
+  const Integer h = G->HeaderSize();
+  ASSERT_GT(h, 12);
+  const Integer y = h / 2;
+  struct Case {
+    THeaderStyle Style;
+    TColor Face;
+    bool OfficeBorder;
+  } cases[] = {
+      {hsFlatBorders, HeaderColor, false},
+      {hsOldStyle, clBtnFace, false},
+      {hsOffice2007, BlendRatio(clWhite, SchemeColor(11), double(y) / h), true},
+      {hsOffice2010, BlendRatio(SchemeColor(6), SchemeColor(7), double(y) / h), true},
+      {hsOutlook, HeaderColor, false},
+      {hsVista, static_cast<TColor>(0xF0F0F0), false},
+  };
+  Form->SetBounds(0, 0, 420, 320);
+  Form->Show();
+  for (const Case& c : cases) {
+    G->SetHeaderStyle(c.Style);
+    ProcessPendingEvents();
+    G->Repaint();
+    ProcessPendingEvents();
+    TBitmap shot;
+    GrabControl(G, &shot);
+    TRect m = G->NonClientMargins();
+    EXPECT_EQ(Rgb(shot.Canvas()->Pixel(m.Left + 30, m.Top + y)), Rgb(c.Face)) << "style " << int(c.Style);
+    if (c.OfficeBorder) EXPECT_EQ(Rgb(shot.Canvas()->Pixel(0, 0)), Rgb(static_cast<TColor>(0xCF9365))) << int(c.Style);
+    else EXPECT_NE(Rgb(shot.Canvas()->Pixel(0, 0)), Rgb(static_cast<TColor>(0xCF9365))) << int(c.Style);
+  }
 }
 
 }  // namespace
