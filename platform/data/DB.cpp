@@ -1,8 +1,10 @@
 #include "platform/data/DB.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <mutex>
 
@@ -25,13 +27,94 @@ constexpr const char16_t* SRecNoOutOfRange = u"Record number %d out of range";
 
 // UTF-8 to String with a fast path for the common all-ASCII text.
 String TextOf(const char* p, size_t n) {
-  String s(n, u'\0');
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(p[i]);
-    if (c >= 0x80) return Utf8ToString(std::string_view(p, n));
-    s[i] = c;
+  // Checked for non-ASCII bytes eight at a time before widening.
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ULL) return Utf8ToString(std::string_view(p, n));
   }
+  for (; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return Utf8ToString(std::string_view(p, n));
+  String s(n, u'\0');
+  char16_t* out = s.data();
+  for (i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(p[i]);
   return s;
+}
+
+// IntToStr's text, built in one piece.
+String IntText(Int64 v) {
+  char buf[24];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+  char16_t wide[24];
+  const size_t n = static_cast<size_t>(r.ptr - buf);
+  for (size_t i = 0; i < n; ++i) wide[i] = static_cast<char16_t>(buf[i]);
+  return String(wide, n);
+}
+
+// FloatToStr's text (general format, 15 significant digits) made from the shortest decimal
+// that reads back as the same double. When that decimal has at most 15 significant digits, it is
+// also what rounding the value to 15 digits gives, so the text is the same; longer ones, NaN and
+// the infinities and subnormal values go through FloatToStr itself.
+String FloatText(double v) {
+  if (v == 0) return String(1, u'0');
+  // Subnormal values carry fewer significant bits, so their shortest decimal can be shorter
+  // than the 15-digit rounding.
+  if (!std::isfinite(v) || std::fabs(v) < std::numeric_limits<double>::min()) return FloatToStr(v);
+  char buf[40];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+  char digits[20];
+  int nd = 0;
+  const char* p = buf;
+  for (; p < r.ptr && *p != 'e'; ++p) {
+    if (*p == '.') continue;
+    if (nd == 15) return FloatToStr(v);
+    digits[nd++] = *p;
+  }
+  int exp10 = 0;
+  bool negExp = false;
+  if (p < r.ptr) ++p;  // 'e'
+  if (p < r.ptr && (*p == '+' || *p == '-')) negExp = *p++ == '-';
+  for (; p < r.ptr; ++p) exp10 = exp10 * 10 + (*p - '0');
+  if (negExp) exp10 = -exp10;
+  while (nd > 1 && digits[nd - 1] == '0') --nd;
+  const int x = exp10 + 1;
+  const Char sep = FormatSettings.DecimalSeparator;
+  char16_t out[48];
+  int n = 0;
+  if (v < 0) out[n++] = u'-';
+  if (x > 15 || x < -3) {
+    out[n++] = static_cast<char16_t>(digits[0]);
+    if (nd > 1) {
+      out[n++] = sep;
+      for (int i = 1; i < nd; ++i) out[n++] = static_cast<char16_t>(digits[i]);
+    }
+    out[n++] = u'E';
+    int e = x - 1;
+    if (e < 0) {
+      out[n++] = u'-';
+      e = -e;
+    }
+    char16_t eb[8];
+    int en = 0;
+    do {
+      eb[en++] = static_cast<char16_t>(u'0' + e % 10);
+      e /= 10;
+    } while (e);
+    while (en) out[n++] = eb[--en];
+  } else if (x <= 0) {
+    out[n++] = u'0';
+    out[n++] = sep;
+    for (int i = 0; i < -x; ++i) out[n++] = u'0';
+    for (int i = 0; i < nd; ++i) out[n++] = static_cast<char16_t>(digits[i]);
+  } else {
+    for (int i = 0; i < x; ++i) out[n++] = i < nd ? static_cast<char16_t>(digits[i]) : u'0';
+    if (nd > x) {
+      out[n++] = sep;
+      for (int i = x; i < nd; ++i) out[n++] = static_cast<char16_t>(digits[i]);
+    }
+  }
+  return String(out, static_cast<size_t>(n));
 }
 
 const TFormatSettings& InvariantSettings() {
@@ -213,8 +296,8 @@ String TField::AsString() const {
   const TDataSet::TCell c = FDataSet->CurrentCell(FIndex);
   switch (c.Kind) {
     case fvkNull: return String();
-    case fvkInteger: return IntToStr(c.I);
-    case fvkFloat: return FloatToStr(c.F);
+    case fvkInteger: return IntText(c.I);
+    case fvkFloat: return FloatText(c.F);
     case fvkText: return TextOf(c.P, c.Len);
     case fvkBlob: return AnsiToString(std::string_view(c.P, c.Len), CP_ACP);
   }
@@ -318,7 +401,16 @@ Variant TField::AsVariant() const {
     case fvkText: {
       if (FDataType == ftDate || FDataType == ftTime || FDataType == ftDateTime || FDataType == ftTimeStamp) {
         TDateTime v;
-        if (ParseIsoDateTime(TextOf(c.P, c.Len), v)) return Variant::FromDate(v);
+        // Date texts are short and ASCII: widened on the stack instead of into a new string.
+        char16_t wide[64];
+        bool ascii = c.Len <= std::size(wide);
+        for (uint32_t i = 0; ascii && i < c.Len; ++i) {
+          const unsigned char ch = static_cast<unsigned char>(c.P[i]);
+          ascii = ch < 0x80;
+          wide[i] = ch;
+        }
+        if (ascii ? ParseIsoDateTime(StringView(wide, c.Len), v) : ParseIsoDateTime(TextOf(c.P, c.Len), v))
+          return Variant::FromDate(v);
       }
       if (FDataType == ftBoolean) return Variant(AsBoolean());
       return Variant(TextOf(c.P, c.Len));
@@ -343,10 +435,13 @@ void TField::SaveToStream(TStream* Stream) const {
 
 String TField::DisplayText() const {
   if (IsBlob()) {
-    const char16_t* name = FDataType == ftMemo ? u"MEMO" : FDataType == ftWideMemo ? u"WIDEMEMO"
-                           : FDataType == ftGraphic ? u"GRAPHIC" : u"BLOB";
-    String s = String(u"(") + name + u")";
-    return IsNull() ? LowerCase(s) : s;
+    const bool null = IsNull();
+    switch (FDataType) {
+      case ftMemo: return null ? u"(memo)" : u"(MEMO)";
+      case ftWideMemo: return null ? u"(widememo)" : u"(WIDEMEMO)";
+      case ftGraphic: return null ? u"(graphic)" : u"(GRAPHIC)";
+      default: return null ? u"(blob)" : u"(BLOB)";
+    }
   }
   return AsString();
 }

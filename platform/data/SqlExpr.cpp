@@ -220,26 +220,37 @@ void FillDataSet(sqlite3* db, sqlite3_stmt* st, TDataSet* ds, int firstStep) {
     ds->AddField(Utf8ToString(name ? name : ""), Utf8ToString(decl ? decl : ""));
   }
   int rc = firstStep;
-  while (rc == SQLITE_ROW) {
-    TDataSet::TRowWriter row = ds->AppendRow();
-    for (int i = 0; i < n; ++i) {
-      switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: row.SetInteger(i, sqlite3_column_int64(st, i)); break;
-        case SQLITE_FLOAT: row.SetFloat(i, sqlite3_column_double(st, i)); break;
-        case SQLITE_TEXT: {
-          const unsigned char* p = sqlite3_column_text(st, i);
-          row.SetText(i, p, static_cast<size_t>(sqlite3_column_bytes(st, i)));
-          break;
+  {
+    // The connection's mutex is held for the whole walk, so each cell is read through one
+    // column call and the value functions, which do not lock again.
+    sqlite3_mutex* mutex = sqlite3_db_mutex(db);
+    sqlite3_mutex_enter(mutex);
+    struct TLeave {
+      sqlite3_mutex* M;
+      ~TLeave() { sqlite3_mutex_leave(M); }
+    } leave{mutex};
+    while (rc == SQLITE_ROW) {
+      TDataSet::TRowWriter row = ds->AppendRow();
+      for (int i = 0; i < n; ++i) {
+        sqlite3_value* v = sqlite3_column_value(st, i);
+        switch (sqlite3_value_type(v)) {
+          case SQLITE_INTEGER: row.SetInteger(i, sqlite3_value_int64(v)); break;
+          case SQLITE_FLOAT: row.SetFloat(i, sqlite3_value_double(v)); break;
+          case SQLITE_TEXT: {
+            const unsigned char* p = sqlite3_value_text(v);
+            row.SetText(i, p, static_cast<size_t>(sqlite3_value_bytes(v)));
+            break;
+          }
+          case SQLITE_BLOB: {
+            const void* p = sqlite3_value_blob(v);
+            row.SetBlob(i, p, static_cast<size_t>(sqlite3_value_bytes(v)));
+            break;
+          }
+          default: row.SetNull(i); break;
         }
-        case SQLITE_BLOB: {
-          const void* p = sqlite3_column_blob(st, i);
-          row.SetBlob(i, p, static_cast<size_t>(sqlite3_column_bytes(st, i)));
-          break;
-        }
-        default: row.SetNull(i); break;
       }
+      rc = sqlite3_step(st);
     }
-    rc = sqlite3_step(st);
   }
   if (rc != SQLITE_DONE) RaiseDb(db);
 }

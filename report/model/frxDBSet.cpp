@@ -58,7 +58,14 @@ bool IsStringKind(TFieldType t) {
 }  // namespace
 
 String frxBlobBytesToText(std::string_view Bytes) {
-  return IsValidUtf8(Bytes) ? Utf8ToString(Bytes) : AnsiToString(Bytes, CP_ACP);
+  // Plain ASCII reads the same either way: widened directly.
+  String text(Bytes.size(), u'\0');
+  for (size_t i = 0; i < Bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(Bytes[i]);
+    if (c >= 0x80) return IsValidUtf8(Bytes) ? Utf8ToString(Bytes) : AnsiToString(Bytes, CP_ACP);
+    text[i] = static_cast<char16_t>(c);
+  }
+  return text;
 }
 
 TfrxDBDataset::TfrxDBDataset(TComponent* AOwner) : TfrxCustomDBDataSet(AOwner) {}
