@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "grid/NxCustomGridControl.h"
+#include "platform/rtl/Registry.h"
 
 class TColumnPlay;
 class TColumnDragBox;
@@ -74,6 +75,10 @@ class TNxCustomGrid : public TNxCustomGridControl {
   void ReadLayout(TCustomIniFile* Store, const String& ID);
   void SaveToIni(const String& FileName, const String& ID);
   void LoadFromIni(const String& FileName, const String& ID);
+  // The layout below the registry key KeyName of the root RootKey, each section a subkey. A root
+  // whose store is read-only raises ERegistryException on saving.
+  void SaveToRegistry(const String& KeyName, const String& ID, HKEY RootKey = HKEY_CURRENT_USER);
+  void LoadFromRegistry(const String& KeyName, const String& ID, HKEY RootKey = HKEY_CURRENT_USER);
   // All cells as one text: Separator first, cells separated by it, rows ended by Separator and
   // CR LF (not the last), a CR LF inside a cell written as "%" CR LF.
   String GetCellsText(Char Separator);

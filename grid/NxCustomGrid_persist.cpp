@@ -257,6 +257,19 @@ void TNxCustomGrid::LoadFromIni(const String& FileName, const String& ID) {
   ReadLayout(store.get(), ID);
 }
 
+void TNxCustomGrid::SaveToRegistry(const String& KeyName, const String& ID, HKEY RootKey) {
+  auto store = std::make_unique<TRegistryIniFile>(KeyName);
+  store->RegIniFile()->SetRootKey(RootKey);
+  WriteLayout(store.get(), ID);
+}
+
+// Read below the same root the layout was saved to (the current user's by default).
+void TNxCustomGrid::LoadFromRegistry(const String& KeyName, const String& ID, HKEY RootKey) {
+  auto store = std::make_unique<TRegistryIniFile>(KeyName, KEY_READ);
+  store->RegIniFile()->SetRootKey(RootKey);
+  ReadLayout(store.get(), ID);
+}
+
 // --- cell text --------------------------------------------------------------------------------------
 
 String TNxCustomGrid::GetCellsText(Char Separator) {

@@ -701,4 +701,38 @@ TEST_F(HtmlTest, FullPageWithStyleSheet) {
   }
 }
 
+TEST_F(PersistTest, LayoutThroughTheRegistryStore) {
+  String saved = RegistryStoreFileName();
+  SetRegistryStoreFileName(Path("registry.txt"));
+  TNxColumns* cols = G->Columns();
+  cols->Item(0)->SetWidth(99);
+  cols->Item(2)->SetVisible(false);
+  cols->Item(3)->SetSortKind(skDescending);
+  cols->ChangePosition(1, 3);
+  G->SaveToRegistry(u"\\Software\\Test\\Grid", u"Main");
+  TDataGrid* h = NewGrid(4);
+  h->LoadFromRegistry(u"\\Software\\Test\\Grid", u"Main");
+  EXPECT_EQ(Order(h), Order(G));
+  EXPECT_EQ(h->Columns()->Item(0)->Width(), 99);
+  EXPECT_FALSE(h->Columns()->Item(2)->Visible());
+  EXPECT_EQ(h->Columns()->Item(3)->SortKind(), skDescending);
+  {
+    TRegistry reg;
+    EXPECT_TRUE(reg.OpenKeyReadOnly(u"\\Software\\Test\\Grid\\CommonMain"));
+    EXPECT_EQ(reg.ReadInteger(u"ColumnsCount"), 4);
+  }
+  // An empty store: every column shown, unsorted and in index order; widths kept.
+  TDataGrid* k = NewGrid(4);
+  k->Columns()->Item(1)->SetWidth(55);
+  k->Columns()->ChangePosition(0, 2);
+  k->LoadFromRegistry(u"\\Software\\Nothing", u"Main");
+  EXPECT_EQ(Order(k), (std::vector<Integer>{0, 1, 2, 3}));
+  EXPECT_EQ(k->Columns()->Item(1)->Width(), 55);
+  // The local machine's keys are read-only: saving there fails loudly.
+  EXPECT_THROW(G->SaveToRegistry(u"\\Software\\Test\\Grid", u"Main", HKEY_LOCAL_MACHINE), Exception);
+  delete h;
+  delete k;
+  SetRegistryStoreFileName(saved);
+}
+
 }  // namespace
