@@ -2,7 +2,9 @@
 // Boolean) filled with generated rows. Without --screenshot, --dump or --timings it stays
 // open to be tried; with any of them it prints and exits (message boxes answered with their
 // default button and printed to standard error).
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -238,7 +240,7 @@ int main(int argc, char** argv) {
   Integer rows = 1000, fixed = 0, width = 800, height = 600, select = -2;
   unsigned seed = 12345;
   String style = u"auto", view = u"report", caption, captions, screenshot, footer, sort, decimal, actions;
-  bool themes = false, dump = false, timings = false, editable = false;
+  bool themes = false, dump = false, timings = false, editable = false, glyph = false;
   bool haveOptions = false, haveAppearance = false, haveLines = false;
   String options, appearance, lines;
   std::vector<String> sets;
@@ -261,6 +263,7 @@ int main(int argc, char** argv) {
     else if (a == "--select") select = StrToInt(need(i));
     else if (a == "--sort") sort = need(i);
     else if (a == "--editable") editable = true;
+    else if (a == "--glyph") glyph = true;
     else if (a == "--size") {
       auto wh = Split(need(i), u'x');
       if (wh.size() != 2) Fail("--size wants WxH");
@@ -325,6 +328,26 @@ int main(int argc, char** argv) {
     col->SlideBounds()->SetTop(6 + (c / 2) * 22);
     col->SlideBounds()->SetWidth(180);
     if (editable) col->SetOptions(col->Options() + TColumnOptions{coEditing});
+  }
+  if (glyph) {
+    // A 16 x 16 blue disc whose edge fades out through its alpha channel, on the first header.
+    TBitmap disc;
+    disc.SetPixelFormat(pf32bit);
+    disc.SetSize(16, 16);
+    for (Integer y = 0; y < 16; ++y) {
+      Byte* p = disc.ScanLine(y);
+      for (Integer x = 0; x < 16; ++x, p += 4) {
+        double d = std::hypot(x - 7.5, y - 7.5);
+        double a = std::clamp(7.5 - d, 0.0, 1.0);
+        p[0] = 0xD0;
+        p[1] = static_cast<Byte>(0x60 + 8 * y);
+        p[2] = 0x20;
+        p[3] = static_cast<Byte>(std::lround(a * 255));
+      }
+    }
+    TColumnHeader* h = grid->Columns()->Item(0)->Header();
+    h->SetGlyph(&disc);
+    h->SetDisplayMode(dmTextAndImage);
   }
   grid->SetFixedCols(fixed);
   grid->SetCaption(caption);
