@@ -1,5 +1,4 @@
 // The prepared document: saving and loading prepared report files (".fp3").
-#include <filesystem>
 #include <unordered_map>
 
 #include "platform/classes/TypInfo.h"
@@ -7,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/model/frxDMPClass.h"
+#include "report/model/frxUtils.h"
 #include "report/model/frxXMLSerializer.h"
 
 namespace {
@@ -69,20 +69,7 @@ void TfrxPreviewPages::SaveToStream(TStream* Stream) {
 }
 
 void TfrxPreviewPages::SaveToFile(const String& FileName) {
-  const String tmp = FileName + u".tmp";
-  try {
-    TFileStream stream(tmp, fmCreate);
-    SaveToStream(&stream);
-  } catch (...) {
-    DeleteFile(tmp);
-    throw;
-  }
-  std::error_code ec;
-  std::filesystem::rename(std::filesystem::path(StringToUtf8(tmp)), std::filesystem::path(StringToUtf8(FileName)), ec);
-  if (ec) {
-    DeleteFile(tmp);
-    throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + Utf8ToString(ec.message()));
-  }
+  frxSaveThroughTempFile(FileName, [this](TStream* Stream) { SaveToStream(Stream); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxUtils.h"
 #include "report/model/frxXMLSerializer.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/IniFiles.h"
@@ -428,18 +429,7 @@ void TfrxReport::SaveToFile(const String& FileName) {
     for (Char& c : FParentReport)
       if (c == u'/') c = u'\\';
   }
-  const String temp = FileName + u".tmp";
-  try {
-    {
-      TFileStream f(temp, fmCreate);
-      SaveToStream(&f, true, false, false);
-    }
-    if (FileExists(FileName) && !DeleteFile(FileName)) throw EFCreateError(u"Cannot replace file " + FileName);
-    if (!RenameFile(temp, FileName)) throw EFCreateError(u"Cannot create file " + FileName);
-  } catch (...) {
-    DeleteFile(temp);
-    throw;
-  }
+  frxSaveThroughTempFile(FileName, [this](TStream* Stream) { SaveToStream(Stream, true, false, false); });
 }
 
 void TfrxReport::CheckDataPage() {

@@ -1,6 +1,7 @@
 #include "report/model/frxUtils.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -136,6 +137,23 @@ String CreateTempFileInFolder(const String& Folder) {
   if (!DirectoryExists(dir))
     throw EInOutError(u"Cannot create a temporary file in \"" + dir + u"\": the folder does not exist");
   return GetTempFileName(dir, u"fr");
+}
+
+void frxSaveThroughTempFile(const String& FileName, const std::function<void(TStream*)>& Write) {
+  const String tmp = FileName + u".tmp";
+  try {
+    {
+      TFileStream stream(tmp, fmCreate);
+      Write(&stream);
+    }
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(StringToUtf8(tmp)), std::filesystem::path(StringToUtf8(FileName)),
+                            ec);
+    if (ec) throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + Utf8ToString(ec.message()));
+  } catch (...) {
+    DeleteFile(tmp);
+    throw;
+  }
 }
 
 String QueryExeFileName() { return ParamStr(0); }

@@ -3,6 +3,8 @@
 // ranges, temporary files, checksums and hexadecimal stream text, colours as HTML text,
 // component names and lookup, bracketed expressions, message boxes, rectangles in report
 // units and the drawing of pictures with a transparent colour.
+#include <functional>
+
 #include "platform/classes/TypInfo.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Lists.h"
@@ -65,6 +67,10 @@ String CreateTempFileName();
 // The same in Folder (the temporary folder when empty). A file that cannot be created (the
 // folder does not exist, no permission) raises EInOutError naming the folder.
 String CreateTempFileInFolder(const String& Folder);
+// Saves a file whole or not at all: Write fills FileName + ".tmp", which then replaces
+// FileName in one step, so a failed save leaves the old file as it was and no ".tmp" behind.
+// A replacement that fails raises EFCreateError "Cannot create file "<name>". <reason>".
+void frxSaveThroughTempFile(const String& FileName, const std::function<void(TStream*)>& Write);
 String QueryExeFileName();
 String QueryExeFolder();
 String ToBackslashPath(const String& Text);

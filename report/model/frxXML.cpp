@@ -7,6 +7,7 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxXMLReader, TObject)
 FENWIC_IMPLEMENT_CLASS(TfrxXMLWriter, TObject)
@@ -902,18 +903,10 @@ void TfrxXMLDocument::LoadFromFile(const String& FileName) {
 }
 
 void TfrxXMLDocument::SaveToFile(const String& FileName) {
-  const String tmp = FileName + u".tmp";
-  try {
-    TFileStream stream(tmp, fmCreate);
-    SaveToStream(&stream);
-  } catch (...) {
-    DeleteFile(tmp);
-    throw;
-  }
-  ReleaseStreams();
-  DeleteFile(FileName);
-  if (!RenameFile(tmp, FileName))
-    throw EFCreateError(u"Cannot create file \"" + FileName + u"\"");
+  frxSaveThroughTempFile(FileName, [this](TStream* Stream) {
+    SaveToStream(Stream);
+    ReleaseStreams();  // the source file is read again below
+  });
   LoadFromFile(FileName);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/classes/Classes.h"
@@ -154,6 +155,38 @@ TEST(frxUtilsFiles, TempFilesAndPaths) {
   RemoveDir(deep);
   RemoveDir(ExtractFileDir(deep));
   RemoveDir(dir);
+}
+
+TEST(frxUtilsFiles, SaveThroughTempFileKeepsTheOldFileWhenWritingFails) {
+  const String name = QueryTempFolder() + u"frxutils_save_" + IntToStr(static_cast<Int64>(::getpid())) + u".txt";
+  auto write = [](const char* text) {
+    return [text](TStream* s) { s->WriteBuffer(text, static_cast<Integer>(std::strlen(text))); };
+  };
+  auto content = [&] {
+    TFileStream f(name, fmOpenRead);
+    std::string s(static_cast<std::size_t>(f.Size()), '\0');
+    f.ReadBuffer(s.data(), static_cast<Integer>(s.size()));
+    return s;
+  };
+  frxSaveThroughTempFile(name, write("first"));
+  EXPECT_EQ(content(), "first");
+  frxSaveThroughTempFile(name, write("second"));  // an existing file is replaced
+  EXPECT_EQ(content(), "second");
+  EXPECT_THROW(frxSaveThroughTempFile(name,
+                                      [](TStream* s) {
+                                        s->WriteBuffer("half", 4);
+                                        throw EInOutError(u"disk full");
+                                      }),
+               EInOutError);
+  EXPECT_EQ(content(), "second");
+  EXPECT_FALSE(FileExists(name + u".tmp"));
+  // A target that cannot be replaced (a folder) raises and leaves no temporary file.
+  const String dir = name + u".dir";
+  ForceDirectories(dir);
+  EXPECT_THROW(frxSaveThroughTempFile(dir, write("x")), EFCreateError);
+  EXPECT_FALSE(FileExists(dir + u".tmp"));
+  RemoveDir(dir);
+  DeleteFile(name);
 }
 
 TEST(frxUtilsText, FindBracketedExpression) {
