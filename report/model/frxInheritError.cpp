@@ -2,6 +2,7 @@
 
 #include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxInheritErrorForm, TForm)
 
@@ -63,19 +64,7 @@ TfrxInheritErrorForm::TfrxInheritErrorForm(TComponent* AOwner) : TForm(AOwner) {
   RenameRB->SetCaption(res->GetTextById(6003));
   DeleteRB->SetChecked(true);
 
-  OkB = new TButton(this);
-  OkB->SetParent(this);
-  OkB->SetBounds(92, 118, 75, 25);
-  OkB->SetCaption(res->GetTextById(1));
-  OkB->SetDefault(true);
-  OkB->SetModalResult(mrOk);
-
-  CancelB = new TButton(this);
-  CancelB->SetParent(this);
-  CancelB->SetBounds(173, 118, 75, 25);
-  CancelB->SetCaption(res->GetTextById(2));
-  CancelB->SetCancel(true);
-  CancelB->SetModalResult(mrCancel);
+  frxAddOkCancelButtons(this, 92, 118, OkB, CancelB);
 
   if (frxRightToLeftUI()) SetBiDiMode(bdRightToLeft);
   if (UseRightToLeftAlignment()) Mirror();

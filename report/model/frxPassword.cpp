@@ -2,6 +2,7 @@
 
 #include "platform/ui/Windows.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxPasswordForm, TForm)
 
@@ -52,19 +53,7 @@ TfrxPasswordForm::TfrxPasswordForm(TComponent* AOwner) : TForm(AOwner) {
   PasswordE->SetBounds(48, 28, 196, 21);
   PasswordE->SetPasswordChar(u'*');
 
-  OkB = new TButton(this);
-  OkB->SetParent(this);
-  OkB->SetBounds(88, 60, 75, 25);
-  OkB->SetCaption(res->GetTextById(1));
-  OkB->SetDefault(true);
-  OkB->SetModalResult(mrOk);
-
-  CancelB = new TButton(this);
-  CancelB->SetParent(this);
-  CancelB->SetBounds(169, 60, 75, 25);
-  CancelB->SetCaption(res->GetTextById(2));
-  CancelB->SetCancel(true);
-  CancelB->SetModalResult(mrCancel);
+  frxAddOkCancelButtons(this, 88, 60, OkB, CancelB);
 
   if (frxRightToLeftUI()) SetBiDiMode(bdRightToLeft);
   if (UseRightToLeftAlignment()) Mirror();

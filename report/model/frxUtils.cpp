@@ -12,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "report/model/frxRes.h"
 
 namespace {
@@ -137,6 +138,23 @@ String CreateTempFileInFolder(const String& Folder) {
   if (!DirectoryExists(dir))
     throw EInOutError(u"Cannot create a temporary file in \"" + dir + u"\": the folder does not exist");
   return GetTempFileName(dir, u"fr");
+}
+
+void frxAddOkCancelButtons(TWinControl* Form, Integer Left, Integer Top, TButton*& OkB, TButton*& CancelB) {
+  TfrxResources* res = GetResourceTable();
+  OkB = new TButton(Form);
+  OkB->SetParent(Form);
+  OkB->SetBounds(Left, Top, 75, 25);
+  OkB->SetCaption(res->GetTextById(1));
+  OkB->SetDefault(true);
+  OkB->SetModalResult(mrOk);
+
+  CancelB = new TButton(Form);
+  CancelB->SetParent(Form);
+  CancelB->SetBounds(Left + 81, Top, 75, 25);
+  CancelB->SetCaption(res->GetTextById(2));
+  CancelB->SetCancel(true);
+  CancelB->SetModalResult(mrCancel);
 }
 
 void frxSaveThroughTempFile(const String& FileName, const std::function<void(TStream*)>& Write) {

@@ -12,7 +12,9 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Types.h"
 
+class TButton;
 class TComponent;
+class TWinControl;
 
 // A rectangle and a point in report units.
 struct TfrxRect {
@@ -67,6 +69,10 @@ String CreateTempFileName();
 // The same in Folder (the temporary folder when empty). A file that cannot be created (the
 // folder does not exist, no permission) raises EInOutError naming the folder.
 String CreateTempFileInFolder(const String& Folder);
+// A dialog's OK and Cancel buttons, 75 x 25, side by side from (Left, Top) six pixels apart,
+// owned by and placed on Form: OK is the default button with mrOk, Cancel the cancel button
+// with mrCancel, their captions the string table's texts 1 and 2.
+void frxAddOkCancelButtons(TWinControl* Form, Integer Left, Integer Top, TButton*& OkB, TButton*& CancelB);
 // Saves a file whole or not at all: Write fills FileName + ".tmp", which then replaces
 // FileName in one step, so a failed save leaves the old file as it was and no ".tmp" behind.
 // A replacement that fails raises EFCreateError "Cannot create file "<name>". <reason>".
