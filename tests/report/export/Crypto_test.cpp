@@ -10,18 +10,9 @@
 #include "report/export/frxCrypto.h"
 #include "report/export/frxCrypto_tables.h"
 #include "report/export/frxmd5.h"
-
+#include "tests/report/export/HexText.h"
 
 namespace {
-std::string Hex(const Byte* p, std::size_t n) {
-  static const char hex[] = "0123456789abcdef";
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) {
-    s += hex[p[i] >> 4];
-    s += hex[p[i] & 15];
-  }
-  return s;
-}
 
 std::vector<Byte> Unhex(const std::string& h) {
   std::vector<Byte> out;

@@ -6,18 +6,7 @@
 
 #include "report/export/frxRC4.h"
 #include "report/export/frxmd5.h"
-
-namespace {
-std::string Hex(const Byte* p, std::size_t n) {
-  static const char hex[] = "0123456789abcdef";
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) {
-    s += hex[p[i] >> 4];
-    s += hex[p[i] & 15];
-  }
-  return s;
-}
-}  // namespace
+#include "tests/report/export/HexText.h"
 
 TEST(Md5, Rfc1321Suite) {
   const std::pair<const char*, const char*> cases[] = {

@@ -16,20 +16,11 @@
 #include "report/export/frxExportPDF_security.h"
 #include "report/export/frxRC4.h"
 #include "report/export/frxmd5.h"
+#include "tests/report/export/HexText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string Hex(const std::string& s) {
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += hex[c >> 4];
-    out += hex[c & 15];
-  }
-  return out;
-}
-
 std::string Unhex(const std::string& h) {
   std::string out;
   for (std::size_t i = 0; i + 1 < h.size(); i += 2)
