@@ -438,4 +438,61 @@ TEST_F(HeaderStyles, GridUsesThePainterOfItsStyle) {
   }
 }
 
+// doCustomOnly: no background and no content, only the custom drawing event, in every style.
+TEST_F(HeaderStyles, CustomOnlyHeadersAndFootersOnlyRaiseTheirEvents) {
+  Col(0)->Header()->SetCaption(u"Caption");
+  Col(0)->Header()->SetDrawingOptions(doCustomOnly);
+  Col(0)->Footer()->SetCaption(u"Footer");
+  Col(0)->Footer()->SetDrawingOptions(doCustomOnly);
+  for (bool themes : {false, true}) {
+    Integer index = 0;
+    for (auto& p : AllPainters(G, Bmp.Canvas(), themes)) {
+      Integer headerEvents = 0, footerEvents = 0;
+      p->OnHeaderDraw = [&](TObject*, Integer i, TRect r) { headerEvents += i == 0 && r == HeaderRect(0); };
+      p->OnDraw = [&](TObject*, Integer i, TRect) { footerEvents += i == 0; };
+      Clear();
+      p->DrawHeader(Col(0), HeaderRect(0));
+      p->DrawFooter(Col(0), TRect{0, 20, 60, 40}, false);  // no grid-line strip
+      EXPECT_EQ(headerEvents, 1) << "painter " << index;
+      EXPECT_EQ(footerEvents, 1) << "painter " << index;
+      Integer painted = 0;
+      for (Integer y = 0; y < 40; ++y)
+        for (Integer x = 0; x < 58; ++x) painted += Px(x, y) != Rgb(Sentinel);
+      EXPECT_EQ(painted, 0) << "painter " << index << " themes " << themes;
+      ++index;
+    }
+  }
+}
+
+// The room for the arrow: a sorted right-aligned caption stops 31 pixels early and the arrow
+// sits in that room; a caption that pushes the arrow past the edge hides it with HideArrow.
+TEST_F(HeaderStyles, SortArrowRoomAndHideArrow) {
+  const TColor arrowFill = static_cast<TColor>(0xB5ACA5);
+  auto p = Painter<TOffice2010StyleDisplay>();
+  auto arrowPixels = [&] {
+    Integer n = 0;
+    for (Integer y = 0; y < 40; ++y)
+      for (Integer x = 0; x < 200; ++x) n += Px(x, y) == Rgb(arrowFill);
+    return n;
+  };
+  TNxCustomColumn* c = Col(0);
+  c->SetSorted(true);
+  c->SetSortKind(skAscending);
+  c->Header()->SetCaption(u"Ab");
+  c->Header()->SetAlignment(taRightJustify);
+  p->DrawHeader(c, HeaderRect(0));
+  // Arrow at x = 60 - 14 .. 60 - 6, its fill one row above the base line (y = 10 - 4 + 4).
+  EXPECT_EQ(Px(50, 9), Rgb(arrowFill));
+  EXPECT_GT(arrowPixels(), 0);
+  c->Header()->SetAlignment(taLeftJustify);
+  c->Header()->SetCaption(String(8, u'W'));  // wider than the column, the arrow still on the bitmap
+  for (bool hide : {false, true}) {
+    c->Header()->SetHideArrow(hide);
+    Clear();
+    p->DrawHeader(c, HeaderRect(0));
+    if (hide) EXPECT_EQ(arrowPixels(), 0);
+    else EXPECT_GT(arrowPixels(), 0);
+  }
+}
+
 }  // namespace
