@@ -2,6 +2,7 @@
 // splitters straight onto a bitmap, and a table of probes checks the colours it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -9,6 +10,7 @@
 #include "grid/NxGrid.h"
 #include "grid/NxSharedDraw.h"
 #include "grid/NxThemesSupport.h"
+#include "platform/ui/Themes.h"
 #include "platform/graphics/FontService.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
@@ -19,6 +21,12 @@ TColor Rgb(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
 constexpr TColor Sentinel = static_cast<TColor>(0x00FF00FF);  // magenta: "not painted"
 constexpr TColor HeaderColor = static_cast<TColor>(0x0000FFFF);  // yellow header face
 constexpr TColor OwnerColor = static_cast<TColor>(0x00336699);
+
+struct ThemeScope {
+  TThemeServiceKind Saved = GetThemeServiceKind();
+  explicit ThemeScope(TThemeServiceKind k) { SetThemeServiceKind(k); }
+  ~ThemeScope() { SetThemeServiceKind(Saved); }
+};
 
 class TPressGrid : public TDataGrid {
  public:
@@ -349,8 +357,9 @@ TEST_F(HeaderStyles, InactiveHeadersInTheOwnersColour) {
     for (auto& p : AllPainters(G, Bmp.Canvas(), themes)) {
       Clear();
       p->DrawInactiveHeader(TRect{0, 0, 40, 20});
-      if (!(themes && index == 0))  // the themed default draws the theme's left item instead
+      if (!(themes && index == 0)) {  // the themed default draws the theme's left item instead
         EXPECT_EQ(Px(20, 10), Rgb(OwnerColor)) << "painter " << index << " themes " << themes;
+      }
       ++index;
     }
   }
@@ -493,6 +502,40 @@ TEST_F(HeaderStyles, SortArrowRoomAndHideArrow) {
     if (hide) EXPECT_EQ(arrowPixels(), 0);
     else EXPECT_GT(arrowPixels(), 0);
   }
+}
+
+// Moving over the header from one column to the next repaints the two headers only with a
+// painter that has sdaHoverEnabled: the themed default. Every painter without it leaves the
+// header alone however the hover column changes.
+TEST_F(HeaderStyles, HoverRepaintsTheHeaderOnlyWithHoverEnabled) {
+  Form->SetBounds(0, 0, 420, 320);
+  Form->Show();
+  const Integer y = G->HeaderSize() / 2;
+  auto hover = [&](THeaderStyle Style, bool Themes) {
+    ThemeScope scope(Themes ? tskToolkit : tskNone);
+    G->SetHeaderStyle(Style);
+    SimulateMouseMove(G, {}, 200, 200);  // off the header, below the last column
+    G->Repaint();
+    ProcessPendingEvents();
+    TStyleDisplay* painter = G->CurrentStyleDisplay();
+    EXPECT_EQ(painter->StyleDisplayAttributes().Contains(sdaHoverEnabled), Style == hsAuto && Themes)
+        << "style " << int(Style) << " themes " << Themes;
+    std::vector<Integer> drawn;
+    // The grid raises its header event from every header its painter draws.
+    G->OnCustomDrawHeader = [&](TObject*, Integer Index, TRect) { drawn.push_back(Index); };
+    for (Integer col : {0, 1, 2}) {
+      SimulateMouseMove(G, {}, 30 + 60 * col, y);  // client coordinates
+      ProcessPendingEvents();
+      EXPECT_EQ(G->HoverColumn(), Col(col)) << "style " << int(Style);
+    }
+    G->OnCustomDrawHeader = nullptr;
+    return drawn;
+  };
+  for (THeaderStyle style : {hsAuto, hsFlatBorders, hsOffice2007, hsOffice2010, hsOldStyle, hsOutlook, hsVista})
+    EXPECT_TRUE(hover(style, false).empty()) << "style " << int(style);
+  std::vector<Integer> themed = hover(hsAuto, true);
+  for (Integer col : {0, 1, 2})
+    EXPECT_NE(std::find(themed.begin(), themed.end(), col), themed.end()) << "column " << col << " not repainted";
 }
 
 }  // namespace
