@@ -207,6 +207,14 @@ class TOldStyleDisplay : public TStyleDisplay {
 };
 
 // Office 2007: a white to blue gradient with blue separators.
+// The Office styles' gradient box (corner boxes and the indicator of every row), drawn once
+// for its size and colours and then copied: a row's indicator is the same box each time.
+struct TOfficeBoxCache {
+  TBitmap Box{0, 0, pf24bit};
+  TColor Top = clBlack, Bottom = clBlack;
+  void Draw(TCanvas* Canvas, const TRect& R, TColor ATop, TColor ABottom);
+};
+
 class TOffice2007StyleDisplay : public TStyleDisplay {
   FENWIC_CLASS(TOffice2007StyleDisplay, TStyleDisplay)
  public:
@@ -217,6 +225,9 @@ class TOffice2007StyleDisplay : public TStyleDisplay {
   void DrawHeaderBackground(TNxCustomColumn* Column, TRect R) override;
   void DrawIndicator(TRect R, Integer Index, bool Selected, bool Highlighted) override;
   virtual void PaintHeader(TNxCustomColumn* Column, TRect R);
+
+ private:
+  TOfficeBoxCache FBox;
 };
 
 // Office 2010: as Office 2007 with a lighter gradient and its own grey sort arrow.
@@ -231,6 +242,9 @@ class TOffice2010StyleDisplay : public TStyleDisplay {
   void DrawHeaderBackground(TNxCustomColumn* Column, TRect R) override;
   void DrawIndicator(TRect R, Integer Index, bool Selected, bool Highlighted) override;
   virtual void PaintHeader(TNxCustomColumn* Column, TRect R);
+
+ private:
+  TOfficeBoxCache FBox;
 };
 
 // Outlook: a header colour face over three bottom lines that darken downward.

@@ -96,6 +96,24 @@ void PaintOfficeBox(TCanvas* Canvas, const TRect& R, TColor Top, TColor Bottom) 
 
 }  // namespace
 
+void TOfficeBoxCache::Draw(TCanvas* Canvas, const TRect& R, TColor ATop, TColor ABottom) {
+  const Integer w = R.Right - R.Left, h = R.Bottom - R.Top;
+  if (w <= 0 || h <= 0) return;
+  // Boxes are small; a large one (a splitter-like corner, a stretched test rectangle) is not
+  // worth a bitmap.
+  if (w > 256 || h > 256) {
+    PaintOfficeBox(Canvas, R, ATop, ABottom);
+    return;
+  }
+  if (Box.Width() != w || Box.Height() != h || Top != ATop || Bottom != ABottom) {
+    Box.SetSize(w, h);
+    PaintOfficeBox(Box.Canvas(), TRect{0, 0, w, h}, ATop, ABottom);
+    Top = ATop;
+    Bottom = ABottom;
+  }
+  Canvas->Draw(R.Left, R.Top, &Box);
+}
+
 void TOffice2007StyleDisplay::PaintHeader(TNxCustomColumn* Column, TRect R) {
   if (!FCanvas) return;
   PaintOfficeHeader(FCanvas, Column, R, clWhite, SchemeColor(OfficeFace));
@@ -105,7 +123,7 @@ void TOffice2007StyleDisplay::DrawHeaderBackground(TNxCustomColumn* Column, TRec
 
 void TOffice2007StyleDisplay::DrawCornerBox(TRect R, TBoxLocation) {
   if (!FCanvas) return;
-  PaintOfficeBox(FCanvas, R, clWhite, SchemeColor(OfficeFace));
+  FBox.Draw(FCanvas, R, clWhite, SchemeColor(OfficeFace));
 }
 
 void TOffice2007StyleDisplay::DrawIndicator(TRect R, Integer, bool, bool) { DrawCornerBox(R, bpAlone); }
@@ -124,7 +142,7 @@ void TOffice2010StyleDisplay::DrawHeaderBackground(TNxCustomColumn* Column, TRec
 
 void TOffice2010StyleDisplay::DrawCornerBox(TRect R, TBoxLocation) {
   if (!FCanvas) return;
-  PaintOfficeBox(FCanvas, R, SchemeColor(OfficeTop2010), SchemeColor(OfficeBottom2010));
+  FBox.Draw(FCanvas, R, SchemeColor(OfficeTop2010), SchemeColor(OfficeBottom2010));
 }
 
 void TOffice2010StyleDisplay::DrawIndicator(TRect R, Integer, bool, bool) { DrawCornerBox(R, bpAlone); }

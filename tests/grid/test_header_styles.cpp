@@ -178,6 +178,18 @@ TEST_F(HeaderStyles, Office2007GradientAndLines) {
            {"box bottom line", x, 19, outer},
            {"box bottom line", x + 11, 19, outer}});
   Check({{"splitter", 45, 0, face}, {"splitter", 51, 19, face}});
+  // The box is drawn once per size and copied after: another size is a box of its own.
+  Clear();
+  p->DrawIndicator(TRect{0, 0, 12, 20}, 0, false, false);
+  p->DrawIndicator(TRect{20, 0, 30, 40}, 1, false, false);
+  p->DrawIndicator(TRect{40, 10, 52, 30}, 2, false, false);
+  Check({{"taller box gradient", 25, 20, BlendRatio(clWhite, face, 0.5)},
+         {"taller box right line", 29, 30, outer},
+         {"taller box bottom line", 20, 39, outer},
+         {"narrower box ends", 30, 10, Sentinel},
+         {"first size again, moved", 45, 20, BlendRatio(clWhite, face, 0.5)},
+         {"first size again, bottom", 40, 29, outer},
+         {"nothing below the first box", 5, 20, Sentinel}});
 }
 
 TEST_F(HeaderStyles, Office2010GradientAndOwnArrow) {
