@@ -6,6 +6,11 @@
 //
 // The grid is one object shared by its benchmarks (open first, then page and thumb); the
 // same holds for the peer. Per-step figures are counters (ms_per_page, ms_per_jump).
+//
+// BM_Grid_HeaderStyle/N: the same grid once per header style (N is the THeaderStyle, themes
+// off) with the header, footer (a sum), input row and indicator on and a sorted column: the
+// first paint and 200 page-downs, each with its ratio to the Default style (N = 0, run first;
+// the lowest of its repetitions, so that its first run's one-time costs count for nobody).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
@@ -160,6 +165,73 @@ void BM_Grid_ThumbJump(benchmark::State& state) {
   state.counters["first_row"] = g->FirstRow();
   state.counters["heap_growth_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
   state.counters["store_bytes_per_cell"] = double(g->CellStore()->MemoryUsage()) / (double(kRows) * kCols);
+}
+
+// --- the grid once per header style --------------------------------------------------------
+
+// The Default style's figures, kept by its run (the first) for the others' ratios.
+double gDefaultPaintCpu = 0, gDefaultPageCpu = 0;
+
+void BM_Grid_HeaderStyle(benchmark::State& state) {
+  const auto style = static_cast<THeaderStyle>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    gGrid.reset();  // one million-row grid in memory at a time (the opened one is done with)
+    auto v = std::make_unique<TGridView>();
+    v->Form = new TForm(nullptr);
+    v->Form->SetClientWidth(kWidth);
+    v->Form->SetClientHeight(kHeight);
+    TDataGrid* g = v->Grid = new TDataGrid(v->Form);
+    g->SetParent(v->Form);
+    g->SetBounds(0, 0, kWidth, kHeight);
+    g->SetOptions({goDisableColumnMoving, goFooter, goGrid, goHeader, goIndicator, goInput, goSelectFullRow});
+    g->SetGridLinesStyle(lsActiveRows);
+    g->SetHeaderStyle(style);
+    const TColumnType types[kCols] = {ctString, ctInteger, ctFloat, ctDate, ctBoolean};
+    const char16_t* names[kCols] = {u"Text", u"Integer", u"Float", u"Date", u"Boolean"};
+    for (int c = 0; c < kCols; ++c) {
+      auto* col = g->Columns()->Add<TNxTextColumn>(names[c]);
+      col->SetColumnType(types[c]);
+      col->SetWidth(140);
+    }
+    FillGrid(g);
+    g->Columns()->Item(1)->Footer()->SetFormulaKind(fkSum);
+    g->CalculateFooter();
+    // A sorted column: its header carries the arrow (Vista's sorted gradient and triangle).
+    TNxCustomColumn* sorted = g->Columns()->Item(1);
+    sorted->SetSortType(stNumeric);
+    sorted->SetSortKind(skAscending);
+    sorted->SetSorted(true);
+    g->SetSelectedRow(0);
+    state.ResumeTiming();
+
+    auto t0 = Clock::now();
+    double c0 = CpuMs();
+    v->Form->Show();
+    ProcessPendingEvents();
+    const double paintMs = MsSince(t0), paintCpu = CpuMs() - c0;
+    auto t1 = Clock::now();
+    double c1 = CpuMs();
+    for (int i = 0; i < kPages; ++i) {
+      g->WMVScroll(scPageDown, 0);
+      g->Repaint();
+    }
+    const double pageMs = MsSince(t1) / kPages, pageCpu = (CpuMs() - c1) / kPages;
+
+    state.counters["first_paint_ms"] = paintMs;
+    state.counters["first_paint_cpu_ms"] = paintCpu;
+    state.counters["ms_per_page"] = pageMs;
+    state.counters["cpu_ms_per_page"] = pageCpu;
+    if (style == hsAuto) {
+      if (gDefaultPaintCpu == 0 || paintCpu < gDefaultPaintCpu) gDefaultPaintCpu = paintCpu;
+      if (gDefaultPageCpu == 0 || pageCpu < gDefaultPageCpu) gDefaultPageCpu = pageCpu;
+    }
+    if (gDefaultPaintCpu > 0) state.counters["paint_ratio"] = paintCpu / gDefaultPaintCpu;
+    if (gDefaultPageCpu > 0) state.counters["page_ratio"] = pageCpu / gDefaultPageCpu;
+    state.PauseTiming();
+    v.reset();
+    state.ResumeTiming();
+  }
 }
 
 // --- QTableView over QStandardItemModel ----------------------------------------------------
@@ -350,6 +422,13 @@ BENCHMARK(BM_QTableView_PageDownRepaint)->Iterations(1)->Unit(benchmark::kMillis
 BENCHMARK(BM_QTableView_ThumbJump)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Grid_SortByHeaderClick)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QTableView_SortByHeaderClick)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Last: it frees the opened grid to hold one million-row grid at a time.
+BENCHMARK(BM_Grid_HeaderStyle)
+    ->DenseRange(hsAuto, hsVista)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One small grid and one small table shown and painted before any timing, so that neither
 // first paint carries the process's one-time start-up (the platform window, fonts and glyph
