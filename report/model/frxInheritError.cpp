@@ -23,15 +23,7 @@ void DrawWarning(TCanvas* c) {
 
 TfrxInheritErrorForm::TfrxInheritErrorForm(TComponent* AOwner) : TForm(AOwner) {
   TfrxResources* res = GetResourceTable();
-  SetBorderStyle(bsDialog);
-  TForm::SetPosition(poScreenCenter);
-  SetPixelsPerInch(96);
-  SetScaled(false);
-  Font()->SetName(u"Tahoma");
-  Font()->SetSize(8);
-  SetClientWidth(256);
-  SetClientHeight(152);
-  SetCaption(res->GetTextById(6000));
+  frxSetUpDialog(this, 256, 152, res->GetTextById(6000));
 
   ImageList1 = new TImageList(this);
   ImageList1->SetSize(32, 32);

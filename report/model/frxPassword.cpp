@@ -15,15 +15,7 @@ bool frxRightToLeftUI() {
 
 TfrxPasswordForm::TfrxPasswordForm(TComponent* AOwner) : TForm(AOwner) {
   TfrxResources* res = GetResourceTable();
-  SetBorderStyle(bsDialog);
-  TForm::SetPosition(poScreenCenter);
-  SetPixelsPerInch(96);
-  SetScaled(false);
-  Font()->SetName(u"Tahoma");
-  Font()->SetSize(8);
-  SetClientWidth(252);
-  SetClientHeight(92);
-  SetCaption(res->GetTextById(5000));
+  frxSetUpDialog(this, 252, 92, res->GetTextById(5000));
 
   // A small key drawn on the picture.
   Image1 = new TImage(this);

@@ -140,6 +140,18 @@ String CreateTempFileInFolder(const String& Folder) {
   return GetTempFileName(dir, u"fr");
 }
 
+void frxSetUpDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, const String& Caption) {
+  Form->SetBorderStyle(bsDialog);
+  Form->TForm::SetPosition(poScreenCenter);
+  Form->SetPixelsPerInch(96);
+  Form->SetScaled(false);
+  Form->Font()->SetName(u"Tahoma");
+  Form->Font()->SetSize(8);
+  Form->SetClientWidth(ClientWidth);
+  Form->SetClientHeight(ClientHeight);
+  Form->SetCaption(Caption);
+}
+
 void frxAddOkCancelButtons(TWinControl* Form, Integer Left, Integer Top, TButton*& OkB, TButton*& CancelB) {
   TfrxResources* res = GetResourceTable();
   OkB = new TButton(Form);

@@ -13,6 +13,7 @@
 #include "platform/rtl/Types.h"
 
 class TButton;
+class TForm;
 class TComponent;
 class TWinControl;
 
@@ -69,6 +70,10 @@ String CreateTempFileName();
 // The same in Folder (the temporary folder when empty). A file that cannot be created (the
 // folder does not exist, no permission) raises EInOutError naming the folder.
 String CreateTempFileInFolder(const String& Folder);
+// The frame of a report library dialog: a fixed dialog border, centred on the screen, laid
+// out at 96 dots per inch without scaling, in 8-point Tahoma, with the given client size and
+// caption.
+void frxSetUpDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, const String& Caption);
 // A dialog's OK and Cancel buttons, 75 x 25, side by side from (Left, Top) six pixels apart,
 // owned by and placed on Form: OK is the default button with mrOk, Cancel the cancel button
 // with mrCancel, their captions the string table's texts 1 and 2.
