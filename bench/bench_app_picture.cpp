@@ -80,8 +80,10 @@ void BM_ControlLoadAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ControlLoadAndPaint)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The toolkit: read the file, scale it smoothly into the same box, paint it.
-void BM_QtReadScaleAndPaint(benchmark::State& state) {
+// The toolkit: read the file, scale it smoothly into the same box, paint it. With
+// ScaledRead the reader decodes at a reduced size itself (its JPEG reader scales in the
+// decoder too) before the smooth scaling: the toolkit at its fastest.
+void QtReadAndPaint(benchmark::State& state, bool ScaledRead) {
   const TBytes& jpeg = BigJpeg();
   const QByteArray data(reinterpret_cast<const char*>(jpeg.data()), static_cast<qsizetype>(jpeg.size()));
   QImage target(120, 150, QImage::Format_RGB32);
@@ -90,8 +92,9 @@ void BM_QtReadScaleAndPaint(benchmark::State& state) {
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "JPEG");
+    if (ScaledRead) reader.setScaledSize(reader.size().scaled(120, 150, Qt::KeepAspectRatio));
     QImage image = reader.read();
-    QImage scaled = image.scaled(120, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = ScaledRead ? image : image.scaled(120, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPainter p(&target);
     p.fillRect(target.rect(), Qt::white);
     p.drawImage((120 - scaled.width()) / 2, (150 - scaled.height()) / 2, scaled);
@@ -99,28 +102,11 @@ void BM_QtReadScaleAndPaint(benchmark::State& state) {
     benchmark::DoNotOptimize(target.bits());
   }
 }
+
+void BM_QtReadScaleAndPaint(benchmark::State& state) { QtReadAndPaint(state, false); }
 BENCHMARK(BM_QtReadScaleAndPaint)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The toolkit at its fastest: the reader decodes at a reduced size itself (its JPEG reader
-// scales in the decoder too), then the picture is scaled smoothly to the box and painted.
-void BM_QtScaledReadAndPaint(benchmark::State& state) {
-  const TBytes& jpeg = BigJpeg();
-  const QByteArray data(reinterpret_cast<const char*>(jpeg.data()), static_cast<qsizetype>(jpeg.size()));
-  QImage target(120, 150, QImage::Format_RGB32);
-  for (auto _ : state) {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "JPEG");
-    reader.setScaledSize(reader.size().scaled(120, 150, Qt::KeepAspectRatio));
-    QImage scaled = reader.read();
-    QPainter p(&target);
-    p.fillRect(target.rect(), Qt::white);
-    p.drawImage((120 - scaled.width()) / 2, (150 - scaled.height()) / 2, scaled);
-    p.end();
-    benchmark::DoNotOptimize(target.bits());
-  }
-}
+void BM_QtScaledReadAndPaint(benchmark::State& state) { QtReadAndPaint(state, true); }
 BENCHMARK(BM_QtScaledReadAndPaint)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
