@@ -294,7 +294,9 @@ void BM_QTableView_Open(benchmark::State& state) {
   }
 }
 
-void BM_QTableView_PageDown(benchmark::State& state) {
+// The peer's page-downs, each followed by AfterPage (a grab or a repaint of the viewport).
+template <class TAfterPage>
+void QTableViewPageDowns(benchmark::State& state, TAfterPage AfterPage) {
   if (!gPeer) {
     state.SkipWithError("open first");
     return;
@@ -305,32 +307,24 @@ void BM_QTableView_PageDown(benchmark::State& state) {
     double c0 = CpuMs();
     for (int i = 0; i < kPages; ++i) {
       v->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-      QImage shot = v->grab().toImage();
-      benchmark::DoNotOptimize(shot.constBits());
+      AfterPage(v);
     }
     state.counters["ms_per_page"] = MsSince(t0) / kPages;
     state.counters["cpu_ms_per_page"] = (CpuMs() - c0) / kPages;
   }
 }
 
+void BM_QTableView_PageDown(benchmark::State& state) {
+  QTableViewPageDowns(state, [](QTableView* v) {
+    QImage shot = v->grab().toImage();
+    benchmark::DoNotOptimize(shot.constBits());
+  });
+}
+
 // The peer's page-downs each followed by a repaint of its viewport instead of a grab (the
 // same work as the grid's figure).
 void BM_QTableView_PageDownRepaint(benchmark::State& state) {
-  if (!gPeer) {
-    state.SkipWithError("open first");
-    return;
-  }
-  QTableView* v = gPeer->View.get();
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    double c0 = CpuMs();
-    for (int i = 0; i < kPages; ++i) {
-      v->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-      v->viewport()->repaint();
-    }
-    state.counters["ms_per_page"] = MsSince(t0) / kPages;
-    state.counters["cpu_ms_per_page"] = (CpuMs() - c0) / kPages;
-  }
+  QTableViewPageDowns(state, [](QTableView* v) { v->viewport()->repaint(); });
 }
 
 void BM_QTableView_ThumbJump(benchmark::State& state) {
