@@ -4,6 +4,7 @@
 // header clicks and sorting, column resizing, best fit and hints, and publishes the base's
 // properties and events. Hit testing and the mouse handlers live in NxCustomGrid_mouse.cpp.
 #include <typeinfo>
+#include <vector>
 
 #include "grid/NxCustomGridControl.h"
 #include "platform/rtl/Registry.h"
@@ -102,6 +103,22 @@ class TNxCustomGrid : public TNxCustomGridControl {
   // a footer row and a style sheet "<name>_styles.css" beside the page.
   void SaveToHtml(const String& FileName, TNxHtmlSaveSettings SaveSettings);
 
+  // -- programmatic searches (NxCustomGrid_keys.cpp). A hit selects the row and, outside
+  // BeginUpdate/EndUpdate, brings it into view.
+  // Column Index's cells against S by Options; a hit also sets LastFoundRow.
+  bool FindText(Integer Index, const String& S, TSearchOptions Options);
+  // Row by row, the listed columns in order; the list ends at a negative index or at one past
+  // the last column.
+  bool FindTextByRow(const std::vector<Integer>& Columns, const String& S, TSearchOptions Options);
+  // The type-ahead search: a visible row whose cell starts with S ignoring case, after the
+  // selected row and then from the top (FromFirst: from the top only).
+  bool SearchNext(Integer Index, const String& S, bool FromFirst);
+  // SearchNext on every column in turn, stopping at the first one that finds S.
+  bool SearchRow(const String& S);
+  // The type-ahead buffer and the timer that empties it 700 ms after the last key.
+  const String& SearchBuffer() const { return FSearchBuffer; }
+  TTimer* SearchTimer() const { return FSearchTimer; }
+
   // -- virtual operations in slot order
   virtual bool PreparePlay(Integer ACol, Integer ARow, bool AskBeforeEdit, const TRect& CellRect);
   // The play of a column gets the values of its cell (descendants fill it).
@@ -110,7 +127,7 @@ class TNxCustomGrid : public TNxCustomGridControl {
   virtual void HandlePlayExpand(TObject* Sender) {}
   // A press outside every area (after an edit was applied and ended).
   virtual void EmptyAreaMouseDown() {}
-  virtual void NavigateByKey(Word& Key, TShiftState Shift) {}
+  virtual void NavigateByKey(Word& Key, TShiftState Shift);
   virtual void EnsureHintWindow();
 
   // -- framework messages
@@ -125,6 +142,22 @@ class TNxCustomGrid : public TNxCustomGridControl {
   void Paint() override;
   // Scrolled pixels carry the guides with them: the guides' strips are painted again.
   void WMScrolled(Integer DX, Integer DY) override;
+  // Keys, focus, activation, scrolling, fonts and size (NxCustomGrid_keys.cpp).
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(Char& Key) override;
+  bool CMChildKey(Word& Key, TShiftState Shift, TWinControl* Sender) override;
+  Integer WMGetDlgCode() override;
+  void WMSetFocus() override;
+  void WMKillFocus() override;
+  void WMActivateApp(bool Active) override;
+  void WMHScroll(TScrollCode Code, Integer Pos) override;
+  void WMVScroll(TScrollCode Code, Integer Pos) override;
+  void CMFontChanged() override;
+  void CMParentFontChanged() override;
+  void WMSize() override;
+  // The design-time hit test: 1 where the form designer leaves the mouse to the grid (the
+  // header, a column resize or a pressed header), else 0.
+  Integer CMDesignHitTest(Integer X, Integer Y);
 
  protected:
   void BodyMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y, bool& ClearSelection);
@@ -136,6 +169,17 @@ class TNxCustomGrid : public TNxCustomGridControl {
   void ShowCellHint(Integer ACol, Integer ARow, const String& Text);
   void ShowTextFitHint(Integer ACol, Integer ARow);
   void HideHint();
+  // The rectangle the focus frame of the selected cell or row covers (empty when none shows).
+  TRect FocusFrameRect();
+  bool HasVisibleRows();
+  void PageUpKey();
+  void PageDownKey();
+  void HomeEndKey(bool End, TShiftState Shift);
+  void TypeAhead(Char Key);
+  // Cells of the rows From..To of column Index matched by Options; -1 when none matches.
+  Integer FindInColumns(const Integer* Columns, std::size_t Count, Integer From, Integer To, const String& S,
+                        TSearchOptions Options);
+  void SelectFoundRow(Integer Row);
   // Hints need the grid's form to be the active form; column and cell hints also need the
   // application's hint switch.
   bool HintAllowed(bool NeedsHintSwitch);

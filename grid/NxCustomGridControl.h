@@ -314,6 +314,22 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
     FSelectedRow = ARow;
   }
   void UpdateEditorPosition() {}
+
+  // Moves of the selection (NxCustomGridControl_keys.cpp). Every row move stops only at rows
+  // that are visible and that CanSelectCell accepts for the selected column.
+  virtual void MoveSelectionDown(TShiftState Shift = {}, bool NextControl = false, bool SelectFirst = false);
+  virtual void MoveSelectionUp(TShiftState Shift = {});
+  void MoveByRow(bool MoveDown, TShiftState Shift);
+  void MoveSelectionLeft(TMoveSelectionKey Key);
+  void MoveSelectionRight(TMoveSelectionKey Key);
+  void MoveSelectionBy(Integer Distance);
+  void MoveToNextCell(bool TabKey);
+  void MoveToPrevCell(bool TabKey);
+  bool RowSelectable(Integer Index);
+  // Editing a cell, or typing into the input cell of column Index, started by the typed
+  // character Key, which becomes the editor's first input.
+  void StartEdit(Integer ACol, Integer ARow, Char Key);
+  void StartInput(Integer Index, Char Key);
   // Makes Column's input cell the selected one and starts typing into it when the column
   // has an editor (Value, when not empty, becomes the editor's text).
   void InputColumn(TNxCustomColumn* Column, const String& Value = String());

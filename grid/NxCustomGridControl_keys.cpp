@@ -1,0 +1,252 @@
+// The moves of the selection that keys and programs call: by row, by page distance, by
+// column and from cell to cell (Tab), and editing or input started by a typed character.
+#include <algorithm>
+#include <cstdlib>
+
+#include "grid/NxCustomGridControl.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace {
+
+// The character reaches the editor as typed text: its key-press handling first, then the text
+// at the caret (a handler that clears the character types nothing).
+void TypeIntoEditor(TComponent* Editor, Char Key) {
+  auto* edit = ObjectAs<TCustomEdit>(Editor);
+  if (!edit) return;
+  Char k = Key;
+  edit->KeyPress(k);
+  if (k >= u' ' && !edit->IsDestroying()) edit->SetSelText(String(1, k));
+}
+
+}  // namespace
+
+bool TNxCustomGridControl::RowSelectable(Integer Index) {
+  return RowExist(Index) && GetRowVisible(Index) && CanSelectCell(FSelectedColumn, Index);
+}
+
+// --- row moves ---------------------------------------------------------------------------------
+
+void TNxCustomGridControl::MoveByRow(bool MoveDown, TShiftState Shift) {
+  Integer count = GetRowCount();
+  Integer current = GetSelectedRow();
+  Integer row = -1;
+  if (MoveDown) {
+    for (Integer r = std::max(current + 1, 0); r < count; ++r)
+      if (RowSelectable(r)) {
+        row = r;
+        break;
+      }
+  } else {
+    if (current == FFirstVisibleRow && FOptions.Contains(goInput)) {
+      SetInputSelected(true);
+      return;
+    }
+    for (Integer r = std::min(current, count) - 1; r >= 0; --r)
+      if (RowSelectable(r)) {
+        row = r;
+        break;
+      }
+  }
+  if (row < 0) return;
+  bool autoEdit = FColumns->Exists(FSelectedColumn) && FColumns->Item(FSelectedColumn)->AutoEdit();
+  SelectCell(FSelectedColumn, row, Shift, true, autoEdit);
+  // Brought into view in both directions, also when the old selection was out of view.
+  if (RowExist(row)) ScrollToRow(row);
+}
+
+void TNxCustomGridControl::MoveSelectionDown(TShiftState Shift, bool NextControl, bool SelectFirst) {
+  Integer count = GetRowCount();
+  if (count == 0) return;
+  if (FInputSelected) {
+    // The input row lies above the first row: leaving it downward selects the first
+    // selectable row.
+    SetInputSelected(false);
+    for (Integer r = 0; r < count; ++r)
+      if (RowSelectable(r)) {
+        bool autoEdit = FColumns->Exists(FSelectedColumn) && FColumns->Item(FSelectedColumn)->AutoEdit();
+        SelectCell(FSelectedColumn, r, Shift, true, autoEdit);
+        if (RowExist(r)) ScrollToRow(r);
+        return;
+      }
+    return;
+  }
+  Integer current = GetSelectedRow();
+  if (current < 0) return;
+  if (current >= GetLastVisibleRow()) {
+    if (NextControl) PostTabForward();
+    if (SelectFirst) SelectFirstRow({});
+    return;
+  }
+  MoveByRow(true, Shift);
+}
+
+void TNxCustomGridControl::MoveSelectionUp(TShiftState Shift) {
+  Integer current = GetSelectedRow();
+  if (current < 0) return;
+  if (current == GetFirstVisibleRow() && FOptions.Contains(goInput) && FGridStyle == gsReport) {
+    SetInputSelected(true);
+    return;
+  }
+  if (FInputSelected || GetRowCount() == 0) return;
+  Integer row = -1;
+  for (Integer r = std::min(current, GetRowCount()) - 1; r >= 0; --r)
+    if (RowSelectable(r)) {
+      row = r;
+      break;
+    }
+  if (row < 0) return;
+  bool autoEdit = FColumns->Exists(FSelectedColumn) && FColumns->Item(FSelectedColumn)->AutoEdit();
+  SelectCell(FSelectedColumn, row, Shift, true, autoEdit);
+  if (RowExist(row) && row < FFirstRow) ScrollToRow(row);
+}
+
+void TNxCustomGridControl::MoveSelectionBy(Integer Distance) {
+  if (Distance == 0) return;
+  Integer count = GetRowCount();
+  if (count == 0) return;
+  Integer first = GetFirstVisibleRow(), last = GetLastVisibleRow();
+  Integer r = GetSelectedRow();
+  long long n = std::llabs(static_cast<long long>(Distance));
+  if (AllRowsVisible()) {
+    if (Distance > 0 && r < last) r = static_cast<Integer>(std::min<long long>((long long)r + n, last));
+    else if (Distance < 0 && r > first) r = static_cast<Integer>(std::max<long long>((long long)r - n, first));
+  } else {
+    long long passed = 0;
+    if (Distance > 0) {
+      while (passed < n && r < last && r < count - 1) {
+        ++r;
+        if (GetRowVisible(r)) ++passed;
+      }
+    } else {
+      while (passed < n && r > first && r > 0) {
+        --r;
+        if (GetRowVisible(r)) ++passed;
+      }
+    }
+  }
+  SetSelectedRow(std::clamp(r, -1, count - 1));
+}
+
+// --- column moves ------------------------------------------------------------------------------
+
+void TNxCustomGridControl::MoveSelectionLeft(TMoveSelectionKey Key) {
+  if (!FColumns->Exists(FSelectedColumn)) return;
+  Integer target = FColumns->Item(FSelectedColumn)->PrevColumn()->Index();
+  DoSelectionMove(target, GetSelectedRow(), Key);
+  // A handler may answer any number: only a real column is selected.
+  if (!FColumns->Exists(target)) return;
+  TNxCustomColumn* column = FColumns->Item(target);
+  SelectCell(target, GetSelectedRow(), {}, true, column->AutoEdit());
+  if (FGridStyle == gsReport) ScrollToColumn(column);
+}
+
+void TNxCustomGridControl::MoveSelectionRight(TMoveSelectionKey Key) {
+  if (!FColumns->Exists(FSelectedColumn)) return;
+  Integer target = FColumns->Item(FSelectedColumn)->NextColumn()->Index();
+  DoSelectionMove(target, GetSelectedRow(), Key);
+  if (!FColumns->Exists(target)) return;
+  TNxCustomColumn* column = FColumns->Item(target);
+  SelectCell(target, GetSelectedRow(), {}, true, column->AutoEdit());
+  if (FGridStyle == gsReport) ScrollToColumn(column);
+}
+
+void TNxCustomGridControl::MoveToNextCell(bool TabKey) {
+  if (!FColumns->Exists(FSelectedColumn)) return;
+  TMoveSelectionKey key = TabKey ? mkTab : mkUndefined;
+  if (!FColumns->Item(FSelectedColumn)->Last()) {
+    MoveSelectionRight(key);
+    return;
+  }
+  if (!FInputSelected) {
+    MoveSelectionDown({}, TabKey && FTabLeaveControl, TabKey);
+    TNxCustomColumn* first = FColumns->FirstEnabled();
+    if (!first) return;
+    Integer target = first->Index();
+    DoSelectionMove(target, GetSelectedRow(), key);
+    SetSelectedColumn(target);
+  } else if (FTabLeaveControl) {
+    PostTabForward();
+  }
+}
+
+void TNxCustomGridControl::MoveToPrevCell(bool TabKey) {
+  if (!FColumns->Exists(FSelectedColumn)) return;
+  TMoveSelectionKey key = TabKey ? mkTab : mkUndefined;
+  if (!FColumns->Item(FSelectedColumn)->First()) {
+    MoveSelectionLeft(key);
+    return;
+  }
+  if (!FInputSelected && GetSelectedRow() > GetFirstVisibleRow()) {
+    MoveSelectionUp({});
+    TNxCustomColumn* last = FColumns->LastEnabled();
+    if (!last) return;
+    Integer target = last->Index();
+    DoSelectionMove(target, GetSelectedRow(), key);
+    SetSelectedColumn(target);
+  } else if (FTabLeaveControl) {
+    PostTabBackward();
+  }
+}
+
+// --- editing started by typing -----------------------------------------------------------------
+
+void TNxCustomGridControl::StartEdit(Integer ACol, Integer ARow, Char Key) {
+  if (!FColumns->Exists(ACol) || ARow < 0 || ARow >= GetRowCount()) return;
+  if (FEditingCell.X == ACol && FEditingCell.Y == ARow) return;
+  TNxCustomColumn* column = FColumns->Item(ACol);
+  if (!column->ColumnState().Contains(ceEditable) || FReadOnly || !CanEdit()) return;
+  TComponent* editor = column->InplaceEdit() ? column->InplaceEdit() : column->Editor();
+  if (!editor) return;
+  bool accept = true;
+  DoBeforeEdit(ACol, ARow, accept);
+  if (!accept) return;
+  ApplyEditing();
+  EndEditing();
+  FGridState.Include(gtEdit);
+  FEditingCell = TPoint{ACol, ARow};
+  SetInplaceEdit(editor);
+  if (!column->InplaceEdit() || !FOptions.Contains(goInplaceEditEvents)) AssignEditorEvents();
+  UpdateEditorPosition();
+  auto* edit = ObjectAs<TCustomEdit>(editor);
+  if (edit) edit->SetAutoSelect(false);
+  TypeIntoEditor(editor, Key);
+  if (FInplaceEdit != editor) return;
+  if (edit) edit->SetAutoSelect(true);
+  PrepareEditor();
+  FInplaceEditUpdate = false;
+  if (edit) edit->SetSelStart(static_cast<Integer>(edit->GetText().size()));
+  DoEditEnter();
+}
+
+void TNxCustomGridControl::StartInput(Integer Index, Char Key) {
+  if (!FColumns->Exists(Index)) return;
+  TNxCustomColumn* column = FColumns->Item(Index);
+  SetInputSelected(true);
+  SetSelectedColumn(Index);
+  ApplyEditing();
+  EndEditing();
+  TComponent* editor = column->InplaceEdit() ? column->InplaceEdit() : column->Editor();
+  if (!editor || !column->ColumnState().Contains(ceCanInput) || FReadOnly) return;
+  FGridState.Include(gtInput);
+  SetInplaceEdit(editor);
+  if (!column->InplaceEdit() || !FOptions.Contains(goInplaceEditEvents)) AssignEditorEvents();
+  FInputingColumn = Index;
+  column->SetInput(true);
+  FInplaceEditUpdate = true;
+  auto* edit = ObjectAs<TCustomEdit>(editor);
+  if (edit) edit->SetAutoSelect(false);
+  TypeIntoEditor(editor, Key);
+  if (FInplaceEdit != editor) {
+    FInplaceEditUpdate = false;
+    return;
+  }
+  column->UpdateEdit();
+  FInplaceEditUpdate = false;
+  FEditingCell = TPoint{-1, -1};
+  UpdateEditorPosition();
+  if (edit) {
+    if (column->Options().Contains(coEditorAutoSelect)) edit->SelectAll();
+    else edit->SetSelStart(static_cast<Integer>(edit->GetText().size()));
+  }
+  DoInputSelectCell(Index);
+}
