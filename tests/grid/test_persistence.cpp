@@ -1,5 +1,6 @@
 // The grid's column layout in ini files and its cells as one separated text and stream.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <unistd.h>
 
@@ -589,7 +590,9 @@ TEST_F(XmlTest, EveryEncodingIsReadByXmllint) {
     String file = Path("e.xml");
     X->SaveToXMLFile(file, e);
     std::string bytes = ReadFile(file);
-    if (e == enUTF_16) EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    if (e == enUTF_16) {
+      EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    }
     if (e == enISO_8859_1) {
       // Latin-1 bytes; other characters as references, never the system code page.
       EXPECT_NE(bytes.find("&#1046;&#1091;&#1082; &#128512; \xE9"), std::string::npos);
@@ -602,6 +605,86 @@ TEST_F(XmlTest, EveryEncodingIsReadByXmllint) {
                            path + "' > '" + out + "'").c_str()), 0);
     EXPECT_EQ(ReadFile(Utf8ToString(out)), "<a & \"b\" 'c'>|Жук \xF0\x9F\x98\x80 é|07:08:09\n");
   }
+}
+
+// Random grids read back by pugixml in every encoding: the root's attributes, one Row per grid
+// row and one element per column in index order (hidden ones included), each holding the cell
+// as the grid has it, with the characters XML forbids as U+FFFD and line ends as a reader
+// normalises them (CR LF and CR to LF).
+TEST_F(XmlTest, RandomGridsReadBackByPugixml) {
+  TAcpScope acp(1251);
+  const std::vector<String> pieces = {u"a",  u" ",  u"<",   u">",   u"&",   u"\"",          u"'",  u"&amp;",
+                                      u"\t", u"\r", u"\n",  u"\r\n", u"Жук", u"\U0001F600", u"é", u"\u4E2D",
+                                      u"]]>", String(1, Char(0x01)), String(1, Char(0x1F)), String(1, Char(0xFFFE))};
+  auto expected = [](const String& s) {
+    String r;
+    for (size_t i = 0; i < s.size(); ++i) {
+      Char c = s[i];
+      if (c == u'\r') {
+        r.push_back(u'\n');
+        if (i + 1 < s.size() && s[i + 1] == u'\n') ++i;
+      } else if ((c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF) {
+        r.push_back(u'\uFFFD');
+      } else {
+        r.push_back(c);
+      }
+    }
+    return StringToUtf8(r);
+  };
+  std::mt19937 rng(2723);
+  for (TUniEncoding e : {enUnspecified, enISO_8859_1, enUTF_16, enUTF_8}) {
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(std::to_string(int(e)) + "/" + std::to_string(round));
+      Integer ncols = 1 + Integer(rng() % 4);
+      TDataGrid* g = NewGrid(ncols);
+      g->SetName(u"G");
+      g->Columns()->Item(ncols - 1)->SetVisible(false);
+      Integer nrows = 1 + Integer(rng() % 5);
+      g->AddRow(nrows);
+      std::vector<std::vector<std::string>> want(nrows);
+      for (Integer r = 0; r < nrows; ++r) {
+        if (r % 2) g->SetRowVisible(r, false);
+        for (Integer c = 0; c < ncols; ++c) {
+          String s;
+          for (unsigned k = rng() % 6; k > 0; --k) s += pieces[rng() % pieces.size()];
+          g->SetCells(c, r, s);
+          want[r].push_back("C" + std::to_string(c) + "=" + expected(s));
+        }
+      }
+      String file = Path("r.xml");
+      g->SaveToXMLFile(file, e);
+      pugi::xml_document doc;
+      pugi::xml_parse_result res = doc.load_file((Dir / "r.xml").c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
+      ASSERT_TRUE(res) << res.description() << " at " << res.offset;
+      pugi::xml_node root = doc.child("NxGrid");
+      ASSERT_TRUE(root);
+      EXPECT_STREQ(root.attribute("xmlns").value(), "urn:G");
+      EXPECT_EQ(root.attribute("totalRows").as_int(), nrows);
+      std::vector<std::vector<std::string>> got;
+      // With blanks kept in texts, the line breaks between elements are text nodes too.
+      for (pugi::xml_node row : root.children()) {
+        if (row.type() != pugi::node_element) continue;
+        EXPECT_STREQ(row.name(), "Row");
+        got.emplace_back();
+        for (pugi::xml_node cell : row.children())
+          if (cell.type() == pugi::node_element)
+            got.back().push_back(std::string(cell.name()) + "=" + cell.child_value());
+      }
+      EXPECT_EQ(got, want);
+      delete g;
+    }
+  }
+  // The fixture's grid: dates in their two forms, the owner's name in the path, the stamp's form.
+  X->SaveToXMLFile(Path("x.xml"), enUTF_16);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((Dir / "x.xml").c_str()));
+  pugi::xml_node root = doc.child("NxGrid");
+  EXPECT_STREQ(root.attribute("xmlns").value(), "urn:Form1.Grid1");
+  std::string stamp = root.attribute("createdDate").value();
+  ASSERT_EQ(stamp.size(), 19u);
+  EXPECT_EQ(stamp[10], 'T');
+  EXPECT_STREQ(root.child("Row").child("OrderDate").child_value(), "2024-02-29T13:05:09");
+  EXPECT_STREQ(root.child("Row").next_sibling("Row").child("OrderDate").child_value(), "07:08:09");
 }
 
 TEST_F(XmlTest, EmptyGridWarnsAndWritesNothing) {

@@ -1,7 +1,9 @@
 // grid-demo: a form with one data grid of five typed columns (text, integer, float, date,
-// Boolean) filled with generated rows. Without --screenshot, --dump or --timings it stays
-// open to be tried; with any of them it prints and exits (message boxes answered with their
-// default button and printed to standard error).
+// Boolean) filled with generated rows. Without --screenshot, --dump, --timings or a --save-...
+// option it stays open to be tried; with any of them it prints and exits (message boxes
+// answered with their default button and printed to standard error). The --load-... options
+// read the grid's own files after the fill, the --save-... options write them after the
+// actions and before --dump.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +14,8 @@
 
 #include "grid/NxGrid.h"
 #include "grid/NxSharedCommon.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
@@ -229,6 +233,74 @@ double Ms(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
 }
 
+// A separator given on the command line: one character, or "tab".
+Char SeparatorArg(const String& s, const char* option) {
+  if (s == u"tab") return u'\t';
+  if (s.size() != 1) Fail(std::string(option) + " wants one character or tab");
+  return s[0];
+}
+
+// The grid's own files, to try and check them from outside: loads and saves by option.
+struct TFileOptions {
+  String SaveIni, LoadIni, ID, SaveStream, LoadStream, SaveText, LoadText, SaveHtml, SaveXml;
+  String Separator = u";", MultiLineSeparator = u"|", Encoding = u"ansi", Html, XmlEncoding = u"utf-8";
+  Integer StartRow = 0;
+  bool Saves() const {
+    return !SaveIni.empty() || !SaveStream.empty() || !SaveText.empty() || !SaveHtml.empty() || !SaveXml.empty();
+  }
+};
+
+// Runs one load or save; a file error ends the tool with its message.
+template <class F>
+void FileStep(const char* what, F step) {
+  try {
+    step();
+  } catch (const Exception& e) {
+    Fail(std::string(what) + ": " + U8(e.Message()));
+  }
+}
+
+void LoadFiles(TDataGrid* grid, const TFileOptions& o) {
+  const Char sep = SeparatorArg(o.Separator, "--sep"), ml = SeparatorArg(o.MultiLineSeparator, "--mlsep");
+  if (!o.LoadIni.empty()) FileStep("--load-ini", [&] { grid->LoadFromIni(o.LoadIni, o.ID); });
+  if (!o.LoadStream.empty())
+    FileStep("--load-stream", [&] {
+      TFileStream f(o.LoadStream, fmOpenRead | fmShareDenyWrite);
+      grid->LoadFromStream(&f);
+    });
+  if (!o.LoadText.empty()) FileStep("--load-text", [&] { grid->LoadFromTextFile(o.LoadText, sep, ml, o.StartRow); });
+}
+
+void SaveFiles(TDataGrid* grid, const TFileOptions& o) {
+  const Char sep = SeparatorArg(o.Separator, "--sep"), ml = SeparatorArg(o.MultiLineSeparator, "--mlsep");
+  if (!o.SaveIni.empty()) FileStep("--save-ini", [&] { grid->SaveToIni(o.SaveIni, o.ID); });
+  if (!o.SaveStream.empty())
+    FileStep("--save-stream", [&] {
+      TFileStream f(o.SaveStream, fmCreate);
+      grid->SaveToStream(&f, sep);
+    });
+  if (!o.SaveText.empty()) {
+    TEncodingKind kind = ekAnsi;
+    if (o.Encoding == u"unicode") kind = ekUnicode;
+    else if (o.Encoding == u"bigendian") kind = ekUnicodeBigEndian;
+    else if (o.Encoding != u"ansi") Fail("--encoding wants ansi, unicode or bigendian");
+    FileStep("--save-text", [&] { grid->SaveToTextFile(o.SaveText, sep, ml, kind); });
+  }
+  if (!o.SaveHtml.empty()) {
+    TNxHtmlSaveSettings settings = ParseSet<TNxHtmlSaveSetting>(o.Html);
+    FileStep("--save-html", [&] { grid->SaveToHtml(o.SaveHtml, settings); });
+  }
+  if (!o.SaveXml.empty()) {
+    const std::pair<const char16_t*, TUniEncoding> names[] = {
+        {u"unspecified", enUnspecified}, {u"iso-8859-1", enISO_8859_1}, {u"utf-16", enUTF_16}, {u"utf-8", enUTF_8}};
+    const TUniEncoding* found = nullptr;
+    for (const auto& n : names)
+      if (o.XmlEncoding == n.first) found = &n.second;
+    if (!found) Fail("--xml-encoding wants unspecified, iso-8859-1, utf-16 or utf-8");
+    FileStep("--save-xml", [&] { grid->SaveToXMLFile(o.SaveXml, *found); });
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,6 +316,7 @@ int main(int argc, char** argv) {
   bool haveOptions = false, haveAppearance = false, haveLines = false;
   String options, appearance, lines;
   std::vector<String> sets;
+  TFileOptions files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--rows") rows = StrToInt(need(i));
@@ -273,10 +346,25 @@ int main(int argc, char** argv) {
     else if (a == "--dump") dump = true;
     else if (a == "--timings") timings = true;
     else if (a == "--actions") actions = need(i);
+    else if (a == "--save-ini") files.SaveIni = need(i);
+    else if (a == "--load-ini") files.LoadIni = need(i);
+    else if (a == "--id") files.ID = need(i);
+    else if (a == "--save-stream") files.SaveStream = need(i);
+    else if (a == "--load-stream") files.LoadStream = need(i);
+    else if (a == "--save-text") files.SaveText = need(i);
+    else if (a == "--load-text") files.LoadText = need(i);
+    else if (a == "--sep") files.Separator = need(i);
+    else if (a == "--mlsep") files.MultiLineSeparator = need(i);
+    else if (a == "--encoding") files.Encoding = need(i);
+    else if (a == "--start-row") files.StartRow = StrToInt(need(i));
+    else if (a == "--save-html") files.SaveHtml = need(i);
+    else if (a == "--html") files.Html = need(i);
+    else if (a == "--save-xml") files.SaveXml = need(i);
+    else if (a == "--xml-encoding") files.XmlEncoding = need(i);
     else Fail("unknown option " + a);
   }
   if (rows < 0) Fail("--rows must be 0 or more");
-  bool batch = dump || timings || !screenshot.empty();
+  bool batch = dump || timings || !screenshot.empty() || files.Saves();
   Application->Initialize();
   static TPrintingDialogs printing;
   if (batch) SetDialogService(&printing);
@@ -362,6 +450,7 @@ int main(int argc, char** argv) {
     if (cr.size() != 2) Fail("--set wants COL,ROW=TEXT");
     grid->SetCells(StrToInt(cr[0]), StrToInt(cr[1]), s.substr(eq + 1));
   }
+  LoadFiles(grid, files);
   if (!footer.empty()) {
     auto kc = Split(footer, u':');
     Integer kind = GetEnumValue(TypeInfo<TFormulaKind>(), kc[0]);
@@ -407,6 +496,7 @@ int main(int argc, char** argv) {
     actionsMs = Ms(t2);
   }
 
+  SaveFiles(grid, files);
   if (!screenshot.empty()) SaveControlScreenshot(grid, screenshot);
   if (dump) {
     std::printf("RowCount=%d\nFirstRow=%d\nSelectedRow=%d\nSelectedColumn=%d\nSelectedCount=%d\n", grid->RowCount(),
