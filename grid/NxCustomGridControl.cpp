@@ -7,6 +7,7 @@
 #include "grid/NxSharedDraw.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 FENWIC_IMPLEMENT_CLASS(TNxCustomGridControl, TNxScrollControl)
 
@@ -181,7 +182,16 @@ void TNxCustomGridControl::SetIndicatorDrawingOptions(TDrawingOptions Value) {
   RefreshArea(gaIndicator);
 }
 
-void TNxCustomGridControl::SetInplaceEdit(TComponent* Value) { FInplaceEdit = Value; }
+void TNxCustomGridControl::SetInplaceEdit(TComponent* Value) {
+  FInplaceEdit = Value;
+  // The attached editor lives on the grid and starts empty.
+  if (auto* edit = ObjectAs<TCustomEdit>(Value)) {
+    edit->OnChange = nullptr;
+    if (edit->Parent() != this) edit->SetParent(this);
+    edit->SetText(String());
+    edit->SetBiDiMode(BiDiMode());
+  }
+}
 
 void TNxCustomGridControl::SetInputSize(Integer Value) {
   FInputSize = Value;

@@ -462,7 +462,9 @@ void TNxCustomGridControl::ScrollToRow(Integer Index) {
     n = std::min<long long>(n, (long long)Index - FFirstRow + 1);
     distance = static_cast<Integer>(n);
   } else {
-    for (Integer r = Index; r >= FFirstRow; --r) {
+    // Rows leave at the top: their heights, not those of the rows above Index, decide how
+    // many must go before Index's bottom edge is inside the body.
+    for (Integer r = FFirstRow; r < Index; ++r) {
       if (!GetRowVisible(r)) continue;
       b -= GetActualRowHeight(r) + tb;
       ++distance;

@@ -54,8 +54,9 @@ bool CellMatches(const String& T, const String& S, const String& Lower, bool Ign
 // --- key down ------------------------------------------------------------------------------------
 
 void TNxCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
+  TGridAlive alive(this);
   inherited::KeyDown(Key, Shift);
-  if (Key == 0 || FDestroyingGrid || IsDestroying() || !FColumns) return;
+  if (!alive() || Key == 0 || FDestroyingGrid || !FColumns) return;
   NavigateByKey(Key, Shift);
 }
 
@@ -172,11 +173,11 @@ void TNxCustomGrid::HomeEndKey(bool End, TShiftState Shift) {
 // --- key press ------------------------------------------------------------------------------------
 
 void TNxCustomGrid::KeyPress(Char& Key) {
+  TGridAlive alive(this);
   inherited::KeyPress(Key);
-  if (Key == 0 || FDestroyingGrid || IsDestroying() || !FColumns) return;
+  if (!alive() || Key == 0 || FDestroyingGrid || !FColumns) return;
   if (FGridState.Contains(gtEdit) || FGridState.Contains(gtInput) || FOptions.Contains(goDisableKeys)) return;
   if (Key == Char(27)) return;
-  TGridAlive alive(this);
   if (Key == Char(13) && FWantReturns) {
     if (!FInputSelected) {
       switch (FSelectionMoveDirection) {
