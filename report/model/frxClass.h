@@ -2427,6 +2427,18 @@ class TfrxCustomPreview : public TCustomControl {
   virtual void InternalOnProgressStart(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress);
   virtual void InternalOnProgress(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress);
   virtual void InternalOnProgressStop(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress);
+  // What the prepared document's export driver and link handling ask of the preview; the
+  // preview control overrides them, the defaults do nothing. PageNo is the 1-based current
+  // page; SetPosition shows page PageN (1-based) scrolled to Top (report units); HideMessage
+  // removes the message the control shows over the pages. Hint and ShowHint set the hint
+  // shown over the workspace (the defaults store it on the control). Invalidate and Repaint
+  // are the control's own virtual members.
+  virtual Integer PageNo() { return 0; }
+  virtual void SetPageNo(Integer Value) {}
+  virtual void SetPosition(Integer PageN, Integer Top) {}
+  virtual void HideMessage() {}
+  virtual void SetHint(const String& Value) { TCustomControl::SetHint(Value); }
+  virtual void SetShowHint(bool Value) { TCustomControl::SetShowHint(Value); }
 
   TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages; }
   void SetPreviewPages(TfrxCustomPreviewPages* V) { FPreviewPages = V; }

@@ -11,6 +11,11 @@
 //         paper<TAB>number<TAB>name<TAB>W x H mm<TAB>margins L T R B
 //         bin<TAB>number<TAB>name
 //     Sizes and margins are millimetres (portrait). Messages the library shows go to stderr.
+//
+//   report-run --text-list FILE.fp3 [PAGES]
+//     Loads a prepared report and writes its text listing (frxTextListExport.h) to stdout:
+//     "#pages N", then per page "#page I" and one "X<TAB>Y<TAB>TEXT" line per text object.
+//     PAGES selects pages as the export dialogs do ("1,3,5-7").
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,7 +23,10 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
+#include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPrinter.h"
+#include "report/model/frxUtils.h"
+#include "tests/tools/report-run/frxTextListExport.h"
 
 namespace {
 
@@ -83,24 +91,43 @@ void ListPrinters() {
   }
 }
 
+// The text listing of a prepared report file; false when the export failed.
+bool TextList(const String& FileName, const String& PageNumbers) {
+  frxClassStartup();
+  frxEngineStartup();
+  TfrxReport report(nullptr);
+  report.EngineOptions()->SetNewSilentMode(simReThrow);
+  report.PreviewPages()->LoadFromFile(FileName, true);
+  TfrxTextListExport filter;
+  filter.SetShowDialog(false);
+  filter.SetShowProgress(false);
+  filter.SetPageNumbers(PageNumbers);
+  if (!report.PreviewPages()->Export(&filter)) return false;
+  std::fwrite(filter.Output().data(), 1, filter.Output().size(), stdout);
+  return true;
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: report-run --printers\n");
+  std::fprintf(stderr, "usage: report-run --printers\n       report-run --text-list FILE.fp3 [PAGES]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return Usage();
+  if (argc < 2) return Usage();
   std::string command = argv[1];
-  if (command != "--printers") return Usage();
+  if (command == "--printers" ? argc != 2 : command != "--text-list" || argc < 3 || argc > 4) return Usage();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Application->Initialize();
   TStderrDialogs dialogs;
   SetDialogService(&dialogs);
   int rc = 0;
   try {
-    ListPrinters();
+    if (command == "--printers")
+      ListPrinters();
+    else if (!TextList(Utf8ToString(argv[2]), argc > 3 ? Utf8ToString(argv[3]) : String()))
+      rc = 1;
   } catch (const Exception& e) {
     std::fprintf(stderr, "%s\n", StringToUtf8(e.Message()).c_str());
     rc = 1;
