@@ -3,7 +3,8 @@
 // option it stays open to be tried; with any of them it prints and exits (message boxes
 // answered with their default button and printed to standard error). The --load-... options
 // read the grid's own files after the fill, the --save-... options write them after the
-// actions and before --dump.
+// actions and before --dump. An empty edit follows the grid in tab order; the grid has the
+// focus at start and the keys of --actions go to whichever of the two has it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/Themes.h"
 #include "platform/ui/UITest.h"
 
@@ -134,6 +136,13 @@ std::vector<Integer> Numbers(const String& List, std::size_t Count, const String
   return v;
 }
 
+// The grid, or the edit after it when that has the focus.
+TWinControl* FocusedControl(TDataGrid* Grid) {
+  TCustomForm* form = GetParentForm(Grid);
+  TWinControl* active = form ? form->ActiveControl() : nullptr;
+  return active && active->Focused() ? active : Grid;
+}
+
 // Runs one action of --actions through the simulated input, in the grid's client coordinates.
 void RunAction(TDataGrid* Grid, const String& Action, bool& Pressed) {
   auto colon = Action.find(u':');
@@ -156,11 +165,12 @@ void RunAction(TDataGrid* Grid, const String& Action, bool& Pressed) {
     }
     Word key = KeyCode(arg);
     for (Integer k = 0; k < times; ++k) {
-      SimulateKey(Grid, key, shift);
+      // Keys go to the control with the focus (Tab may have moved it to the edit).
+      SimulateKey(FocusedControl(Grid), key, shift);
       ProcessPendingEvents();
     }
   } else if (name == u"char") {
-    for (Char c : arg) SimulateChar(Grid, c);
+    for (Char c : arg) SimulateChar(FocusedControl(Grid), c);
   } else if (name == u"click") {
     auto parts = Split(arg, u',');
     auto xy = Numbers(arg, 2, Action);
@@ -313,6 +323,7 @@ int main(int argc, char** argv) {
   unsigned seed = 12345;
   String style = u"auto", view = u"report", caption, captions, screenshot, footer, sort, decimal, actions;
   bool themes = false, dump = false, timings = false, editable = false, glyph = false;
+  Integer searchColumn = -1;
   bool haveOptions = false, haveAppearance = false, haveLines = false;
   String options, appearance, lines;
   std::vector<String> sets;
@@ -346,6 +357,7 @@ int main(int argc, char** argv) {
     else if (a == "--dump") dump = true;
     else if (a == "--timings") timings = true;
     else if (a == "--actions") actions = need(i);
+    else if (a == "--search-column") searchColumn = StrToInt(need(i));
     else if (a == "--save-ini") files.SaveIni = need(i);
     else if (a == "--load-ini") files.LoadIni = need(i);
     else if (a == "--id") files.ID = need(i);
@@ -374,10 +386,17 @@ int main(int argc, char** argv) {
   auto* form = new TForm(nullptr);
   form->SetCaption(u"grid-demo");
   form->SetClientWidth(width);
-  form->SetClientHeight(height);
+  // Below the grid, an empty edit that comes after it in tab order, so that leaving the grid
+  // by the keyboard can be seen.
+  form->SetClientHeight(height + 28);
   auto* grid = new TDataGrid(form);
   grid->SetParent(form);
   grid->SetBounds(0, 0, width, height);
+  grid->SetTabStop(true);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(4, height + 3, std::min<Integer>(width - 8, 200), 22);
+  edit->SetTabStop(true);
   // The result grid's look by default.
   grid->SetOptions(haveOptions ? ParseSet<TGridOption>(options)
                                : TGridOptions{goDisableColumnMoving, goGrid, goHeader, goSelectFullRow});
@@ -437,6 +456,11 @@ int main(int argc, char** argv) {
     h->SetGlyph(&disc);
     h->SetDisplayMode(dmTextAndImage);
   }
+  if (searchColumn >= 0) {
+    if (!grid->Columns()->Exists(searchColumn)) Fail("no such column for --search-column");
+    TNxCustomColumn* col = grid->Columns()->Item(searchColumn);
+    col->SetOptions(col->Options() + TColumnOptions{coSearchColumn});
+  }
   grid->SetFixedCols(fixed);
   grid->SetCaption(caption);
 
@@ -483,6 +507,8 @@ int main(int argc, char** argv) {
   grid->Repaint();
   ProcessPendingEvents();
   double paintMs = Ms(t1);
+  grid->SetFocus();
+  ProcessPendingEvents();
 
   // The actions, after the first paint, with the focus on the grid.
   double actionsMs = 0;
@@ -504,6 +530,7 @@ int main(int argc, char** argv) {
     std::printf("SortedColumn=%d\n", grid->SortedColumn() ? grid->SortedColumn()->Index() : -1);
     std::printf("SortKind=%s\n", grid->SortedColumn() && grid->SortedColumn()->SortKind() == skDescending ? "desc" : "asc");
     std::printf("Editing=%d\nInputSelected=%d\n", grid->Editing() ? 1 : 0, grid->InputSelected() ? 1 : 0);
+    std::printf("Focus=%s\n", edit->Focused() ? "edit" : grid->Focused() ? "grid" : "none");
     String widths, order, visible;
     for (Integer c = 0; c < grid->Columns()->Count(); ++c) {
       if (c) widths += u",", order += u",", visible += u",";
