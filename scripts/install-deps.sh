@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fonts-wqy-zenhei libssl-dev
   qpdf poppler-utils xvfb xauth lua5.4
   cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
+  libtiff-dev libtiff-tools libgif-dev
 )
 
 missing=()

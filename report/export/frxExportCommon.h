@@ -1,0 +1,79 @@
+#pragma once
+// What every export filter and its options dialog share:
+//  - the page-range group (All, Current page, Pages with an edit that takes only digits, ","
+//    and "-" and selects its radio button when typed into) and its mapping to the filter's
+//    PageNumbers and CurPage when the dialog is confirmed;
+//  - the dialog frame: fixed border, centred, captions from the string table by number, F1
+//    opening the help, children mirrored for a right-to-left interface;
+//  - the save dialog: the filter's FilterDesc and DefaultExt, the overwrite prompt, the first
+//    folder DefaultPath, the first name FileName or the report file's name with DefaultExt;
+//  - the output rule: a file is written under a temporary name in its folder and renamed over
+//    the final name when complete; a caller's Stream is written directly and never freed;
+//  - the file name of a slave export and the join of DefaultPath with a bare file name;
+//  - the reporting of an error while writing through the report's NewSilentMode.
+#include <functional>
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "report/model/frxClass.h"
+
+// The keys the page edit lets through: "0" to "9", ",", "-" and Backspace.
+bool frxPageNumbersKeyAllowed(Char Key);
+
+// Mirrors the controls of Parent (and of their children) for a right-to-left form: each
+// control keeps its size, its left edge becomes the width of its parent less its right edge,
+// and it reads right to left.
+void frxMirrorChildren(TWinControl* Parent);
+
+// The frame of an export dialog: frxSetUpDialog's frame, keys previewed by the form, F1
+// opening the help topic of the form's class, and the right-to-left reading of the user
+// interface taken over (mirror the children with frxMirrorChildren once they exist).
+void frxSetUpExportDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, const String& Caption);
+
+// The page-range group of the export dialogs: GroupPageRange ("Page range", 7) holding AllRB
+// ("All", 3, checked), CurPageRB ("Current page", 4), PageNumbersRB ("Pages:", 5),
+// PageNumbersE and DescrL (the hint, 9).
+class TfrxPageRangeGroup {
+ public:
+  // Creates the group on Form at (Left, Top), Width wide. Extra controls of a dialog may be
+  // put in the group below Height (the group's height is then raised by the caller).
+  void Create(TForm* Form, Integer Left, Integer Top, Integer Width);
+  // The filter's PageNumbers into the edit (selecting PageNumbersRB when there are some).
+  void Load(TfrxCustomExportFilter* Filter);
+  // OK: PageNumbers emptied and CurPage cleared, then CurPage set for CurPageRB, or
+  // PageNumbers taken from the edit for PageNumbersRB.
+  void Store(TfrxCustomExportFilter* Filter);
+
+  TGroupBox* GroupPageRange = nullptr;
+  TRadioButton* AllRB = nullptr;
+  TRadioButton* CurPageRB = nullptr;
+  TRadioButton* PageNumbersRB = nullptr;
+  TEdit* PageNumbersE = nullptr;
+  TLabel* DescrL = nullptr;
+};
+
+// The save dialog of an export: hide read-only, no folder change, sizable; Filter and
+// DefaultExt from the filter; the overwrite prompt with OverwritePrompt; the file name the
+// filter's FileName, or, without one, the name part of the report's file name with
+// DefaultExt.
+void frxPrepareExportSaveDialog(TSaveDialog* Dialog, TfrxCustomExportFilter* Filter);
+// Runs the save dialog (first folder DefaultPath when set); a chosen name becomes the filter's
+// FileName. False when the user cancels.
+bool frxExecuteExportSaveDialog(TSaveDialog* Dialog, TfrxCustomExportFilter* Filter);
+
+// The output name of a slave export: the temporary folder with the report file's name and
+// DefaultExt, or, when the report has no file name, a new temporary name with DefaultExt.
+String frxSlaveExportFileName(TfrxReport* Report, const String& DefaultExt);
+// FileName itself when it names a folder or DefaultPath is empty; otherwise DefaultPath and
+// FileName joined by one delimiter.
+String frxJoinDefaultPath(const String& DefaultPath, const String& FileName);
+
+// Writes one output of an export: into Stream directly when it is set (left open), otherwise
+// into FileName through a temporary file of its folder that replaces FileName only when Write
+// completed. A failure leaves the old file (if any) as it was and no temporary file.
+void frxWriteExportOutput(TStream* Stream, const String& FileName, const std::function<void(TStream*)>& Write);
+
+// An error met while an export writes, handled by the report's NewSilentMode: the error box,
+// the report's Errors, or raised again (as it is). Without a report the error is raised.
+void frxHandleExportError(TfrxReport* Report, const Exception& E);

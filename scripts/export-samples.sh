@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Writes every sample export of the report library into OUTDIR, from the sample prepared
+# report the export tests build in code (four pages, one landscape; scripts, alignments,
+# rotations, tags, frames, shapes, pictures, check boxes, links, outline, header and footer):
+#   OUTDIR/sample.1.jpg ... sample.4.jpg    JPEG, one picture per page
+#   OUTDIR/sample.1.tif ... sample.4.tif    TIFF, one picture per page
+#   OUTDIR/sample-all.tif                   TIFF, all pages in one picture
+#   OUTDIR/sample-multi.tif                 TIFF, one image per page in one file
+#   OUTDIR/report-picture-export-dialog.png the picture exports' options dialog
+# Usage: scripts/export-samples.sh OUTDIR   (build folder: $FENWIC_BUILD_DIR or build/samples)
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: $0 OUTDIR" >&2
+  exit 2
+fi
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${FENWIC_BUILD_DIR:-$ROOT/build/samples}"
+mkdir -p "$1"
+OUT="$(cd "$1" && pwd)"
+
+if [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null 2>&1; then
+  bash "$ROOT/scripts/install-deps.sh"
+fi
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENWIC_SANITIZE=OFF \
+  -DFENWIC_TESTS=ON -DFENWIC_BENCH=OFF >/dev/null
+cmake --build "$BUILD" --target test_report_export -j "${FENWIC_JOBS:-3}"
+
+EXE="$BUILD/tests/test_report_export"
+export FENWIC_SAMPLE_DIR="$OUT" FENWIC_SCREENSHOT_DIR="$OUT"
+if command -v xvfb-run >/dev/null 2>&1; then
+  # A real X server, so the dialog is drawn by the desktop's own window system.
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
+    "$EXE" --gtest_brief=1 --gtest_filter='SampleExports.*:ExportDialog.Screenshot'
+else
+  QT_QPA_PLATFORM=offscreen "$EXE" --gtest_brief=1 --gtest_filter='SampleExports.*:ExportDialog.Screenshot'
+fi
+ls -1 "$OUT"
