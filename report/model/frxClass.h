@@ -45,6 +45,11 @@ class TfrxCustomPreviewForm;
 class TfrxCustomDesigner;
 class TfrxCustomExportFilter;
 class TfsCustomVariable;
+class TfsScript;
+class TfsMethodHelper;
+class TfrxExpressionCache;
+class TfrxProgress;
+class TTimer;
 class TfrxXMLSerializer;
 class TfrxStyleItem;
 
@@ -2043,19 +2048,63 @@ class TfrxReport : public TfrxComponent {
   TfrxCustomPreviewForm* PreviewForm() const { return FPreviewForm; }
   void SetPreviewForm(TfrxCustomPreviewForm* Value) { FPreviewForm = Value; }
   bool Terminated() const { return FTerminated; }
-  virtual void SetTerminated(bool Value) { FTerminated = Value; }
+  // Stores the flag; true also stops the running script at its next statement.
+  virtual void SetTerminated(bool Value);
   bool Modified() const { return FModified; }
   void SetModified(bool Value) { FModified = Value; }
   Integer PagesCount() const { return Objects()->Count(); }
   TfrxPage* Pages(Integer Index) const;
 
-  // What the views and text objects call while printing; the report run completes them.
-  // Until then Calc, DoNotifyEvent and DoParamEvent raise EInvalidOperation, SelfValue and
-  // LocalValue are nil and SetProgressMessage does nothing.
+  // --- script and expressions (frxClass_script.cpp)
+  // The value of Expr: a name DoGetValue resolves, else the expression compiled once by the
+  // expression cache and run. AScript nil (or frxCalcFromScript, a call made by a script)
+  // means the report script. A failure raises Exception: from a script with the
+  // "clErrorInExp" prefix and not collected, otherwise prefixed with CurObject and added
+  // to Errors. Division by zero gives Null under IgnoreDevByZero. Nesting deeper than
+  // frxMaxCalcDepth (a variable naming itself) raises instead of exhausting the stack.
   virtual Variant Calc(const String& Expr, TObject* AScript = nullptr);
+  // Runs the script procedure EventName with Obj (as an object handle) when EventName is
+  // set and RunAlways or the engine runs.
   virtual Variant DoNotifyEvent(TObject* Obj, const String& EventName, bool RunAlways = false);
+  // The same with an argument array; values the procedure assigns to var parameters come
+  // back in Params.
   virtual void DoParamEvent(const String& EventName, Variant& Params, bool RunAlways = false);
   virtual void SetProgressMessage(const String& Value, bool Ishint = false);
+  // Binds the template's objects, the report's names and functions to the script and
+  // compiles it; false with a "clScrError" line in Errors when the compile fails.
+  bool PrepareScript();
+  // Resolves a name (data field, system variable, host events, report, global and script
+  // variables); false when nothing knows it (Value is then Null).
+  bool DoGetValue(const String& Name, Variant& Value);
+  // Adds a function (a declaration in the script language) answered by OnUserFunction; it
+  // survives PrepareScript.
+  void AddFunction(const String& FuncName, const String& Category = String(), const String& Description = String());
+  void DoBeforePrint(TfrxReportComponent* c);
+  void DoAfterPrint(TfrxReportComponent* c);
+  void DoPreviewClick(TfrxView* v, TMouseButton Button, TShiftState Shift, bool& Modified, bool DblClick = false);
+  TfsScript* Script() const { return FScript.get(); }
+  TfrxExpressionCache* ExpressionCache() const { return FExpressionCache.get(); }
+  bool CaseSensitiveExpressions() const;
+  void SetCaseSensitiveExpressions(bool Value);
+  // --- running, showing, printing, designing (frxClass_run.cpp)
+  // Builds the prepared report; true when no error was collected.
+  bool PrepareReport(bool ClearLastReport = true);
+  // Opens the preview and prepares into it 50 ms later (or prepares first with
+  // OldStyleProgress).
+  void ShowReport(bool ClearLastReport = true);
+  void ShowPreparedReport();
+  bool Print();
+  bool Export(TfrxCustomExportFilter* Filter);
+  void DesignReport(bool Modal = true, bool MDIChild = false);
+  // The entry of a host design environment's component editor; no such environment exists
+  // here, so only the guard of an open designer runs (it is brought to the front).
+  void DesignReport(TObject* IDesigner, TObject* Editor);
+  void DesignReportInPanel(TWinControl* Panel);
+  bool DesignPreviewPage();
+  // The start timer of ShowReport and its handler.
+  TTimer* Timer() const { return FTimer.get(); }
+  void PrepareOnTimer(TObject* Sender);
+  TfrxProgress* Progress() const { return FProgress; }
   TfsCustomVariable* SelfValue() const { return FSelfValue; }
   TfsCustomVariable* LocalValue() const { return FLocalValue; }
   const String& CurObject() const { return FCurObject; }
@@ -2181,15 +2230,10 @@ class TfrxReport : public TfrxComponent {
   TfrxEditConnectionEvent OnEditConnection;
   // Progress of long work (building, exporting, printing), raised by the prepared document,
   // printing and the export driver: start with 0, each step's number, stop.
-  virtual void InternalOnProgressStart(TfrxProgressType ProgressType) {
-    if (OnProgressStart) OnProgressStart(this, ProgressType, 0);
-  }
-  virtual void InternalOnProgress(TfrxProgressType ProgressType, Integer Progress) {
-    if (OnProgress) OnProgress(this, ProgressType, Progress);
-  }
-  virtual void InternalOnProgressStop(TfrxProgressType ProgressType) {
-    if (OnProgressStop) OnProgressStop(this, ProgressType, 0);
-  }
+  // All three do nothing under EnableThreadSafe.
+  virtual void InternalOnProgressStart(TfrxProgressType ProgressType);
+  virtual void InternalOnProgress(TfrxProgressType ProgressType, Integer Progress);
+  virtual void InternalOnProgressStop(TfrxProgressType ProgressType);
 
   // The serializer of the load in progress, nil otherwise.
   TfrxXMLSerializer* XMLSerializer() const { return FXMLSerializer; }
@@ -2240,7 +2284,24 @@ class TfrxReport : public TfrxComponent {
   std::unique_ptr<TfrxStyles> FStyles;
   std::unique_ptr<TStringList> FSysVariables;
   std::unique_ptr<TStringList> FDrillState;
+  std::unique_ptr<TfsScript> FScript;
+  std::unique_ptr<TfrxExpressionCache> FExpressionCache;
+  std::unique_ptr<TTimer> FTimer;
+  TfrxProgress* FProgress = nullptr;
+  Integer FCalcDepth = 0;
+
+ private:
+  Variant CallGetFunction(const String& Name);
+  Variant CallSetFunction(const String& Name, const Variant& Value);
+  Variant CallMacroFunction(const String& MethodName, TfsMethodHelper* Caller);
+  void CheckReportDataSets();
+  void FreeProgress();
 };
+
+// The AScript argument of TfrxReport::Calc for a call made by a script.
+inline TObject* const frxCalcFromScript = reinterpret_cast<TObject*>(1);
+// How deeply evaluations may nest (report variables naming each other) before Calc raises.
+constexpr Integer frxMaxCalcDepth = 64;
 
 // ---------------------------------------------------------------------------------------
 // Service bases (implemented by the engine, the prepared document, the preview, the export
@@ -2583,6 +2644,9 @@ class TfrxCustomDesigner : public TForm {
   virtual void ReloadReport();
   virtual void UpdateDataTree();
   virtual void UpdatePage();
+  // Queued by the report right after it creates the designer (the message WM_USER + 1):
+  // the designer raises its start-up screen hook here.
+  virtual void WMStartUp() {}
 
   bool IsPreviewDesigner() const { return FIsPreviewDesigner; }
   bool Modified() const { return FModified; }

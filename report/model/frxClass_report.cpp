@@ -8,6 +8,10 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Registry.h"
+#include "platform/ui/ExtCtrls.h"
+#include "report/model/frxClass_exprcache.h"
+#include "report/model/frxProgress.h"
+#include "script/fs_iinterpreter.h"
 
 FENWIC_PUBLISHED(TfrxReport, TfrxComponent) {
   using R = TfrxReport;
@@ -84,6 +88,10 @@ TfrxReport::TfrxReport(TComponent* AOwner) : TfrxComponent(AOwner) {
   FSysVariables = std::make_unique<TStringList>();
   FEnabledDataSets = std::make_unique<TfrxReportDataSets>(this);
   FDrillState = std::make_unique<TStringList>();
+  FScript = std::make_unique<TfsScript>(nullptr);
+  FScript->SetExtendedCharset(true);
+  FScript->AddRTTI();
+  FExpressionCache = std::make_unique<TfrxExpressionCache>(FScript.get());
   TfrxCustomEngine* engine = frxEngineClass ? frxEngineClass(this) : nullptr;
   FEngine.reset(engine ? engine : new TfrxInertEngine(this));
   TfrxCustomPreviewPages* pages = frxPreviewPagesClass ? frxPreviewPagesClass(this) : nullptr;
@@ -95,14 +103,27 @@ TfrxReport::TfrxReport(TComponent* AOwner) : TfrxComponent(AOwner) {
 
 TfrxReport::~TfrxReport() {
   Destroying();
-  // The pages and every object of the template go first, while the report is whole.
-  TfrxComponent::Clear();
+  // An open preview window goes first: a modeless one would otherwise outlive the report
+  // and reach it through its preview control. Closing it frees it (now or once the current
+  // event is handled); unbinding the control first leaves it nothing that points here.
   if (FPreviewForm) {
     TfrxCustomPreviewForm* form = FPreviewForm;
     FPreviewForm = nullptr;
+    SetPreview(nullptr);
+    if (TfrxCustomPreview* inner = form->Preview()) {
+      inner->SetReport(nullptr);
+      inner->SetPreviewPages(nullptr);
+    }
+    form->SetFreeOnClose(true);
     form->Close();
   }
+  FreeProgress();
+  // The pages and every object of the template go next, while the report is whole.
+  TfrxComponent::Clear();
   SetPreview(nullptr);
+  FTimer.reset();
+  FExpressionCache.reset();
+  FScript.reset();
   FDataSet = nullptr;
   FDataSets.reset();
   FEnabledDataSets.reset();
@@ -161,6 +182,8 @@ void TfrxReport::Notification(TComponent* AComponent, TOperation Operation) {
   } else if (AComponent == FPreview) {
     FPreview = nullptr;
   }
+  // The preview window freed itself (a modeless one the user closed).
+  if (FPreviewForm && AComponent == FPreviewForm) FPreviewForm = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -237,22 +260,6 @@ TCustomIniFile* TfrxReport::GetIniFile() const {
 String TfrxReport::GetApplicationFolder() const { return GetExePath(); }
 
 void TfrxReport::SelectPrinter() { frxSelectPrinter(FPrintOptions->FPrinter); }
-
-Variant TfrxReport::Calc(const String& Expr, TObject*) {
-  throw EInvalidOperation(u"Report expressions need the report script, which is not available: " + Expr);
-}
-
-Variant TfrxReport::DoNotifyEvent(TObject*, const String& EventName, bool) {
-  if (EventName.empty()) return Variant();
-  throw EInvalidOperation(u"Report script events need the report script, which is not available: " + EventName);
-}
-
-void TfrxReport::DoParamEvent(const String& EventName, Variant&, bool) {
-  if (EventName.empty()) return;
-  throw EInvalidOperation(u"Report script events need the report script, which is not available: " + EventName);
-}
-
-void TfrxReport::SetProgressMessage(const String&, bool) {}
 
 std::function<void(const String&, TPersistent*&)> TfrxReport::GetAncestorHandler() {
   return [this](const String& ComponentName, TPersistent*& Ancestor) {

@@ -662,7 +662,8 @@ TEST(ServiceBases, ReportHoldsInertServicesUntilTheEngineLibraryFillsTheReferenc
       EXPECT_EQ(e.Message(), String(frxNoEngineText));
     }
     EXPECT_THROW(report.PreviewPages()->Print(), EInvalidOperation);
-    EXPECT_THROW(report.Calc(u"1+2"), EInvalidOperation);
+    // Expressions need no engine.
+    EXPECT_EQ(report.Calc(u"1+2").AsInteger(), 3);
     // The error list is sorted and keeps each text once.
     report.Errors()->Add(u"b");
     report.Errors()->Add(u"a");

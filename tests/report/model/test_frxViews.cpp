@@ -441,8 +441,11 @@ TEST(Views, PrintingStateAndDatasetBinding) {
   EXPECT_EQ(U8(v->TagStr()), "plain text");
   EXPECT_EQ(U8(v->URL()), "http://example.invalid/");
   // An expression goes to the report's Calc.
-  v->SetTagStr(u"sum [1+2]");
-  EXPECT_THROW(v->GetData(), EInvalidOperation);
+  v->SetTagStr(u"sum [1+2] and [");
+  v->SetURL(u"page[2*3]");
+  v->GetData();
+  EXPECT_EQ(U8(v->TagStr()), "sum 3 and [");
+  EXPECT_EQ(U8(v->URL()), "page6");
 
   auto* ds = new TfrxUserDataSet(f.page);
   ds->SetUserName(u"People");
@@ -844,7 +847,11 @@ TEST(CheckBox, StateFromFieldExpressionOrTemplate) {
   EXPECT_FALSE(c->Checked());
   // An expression goes to the report's Calc.
   c->SetExpression(u"1 = 1");
-  EXPECT_THROW(c->GetData(), EInvalidOperation);
+  c->GetData();
+  EXPECT_TRUE(c->Checked());
+  c->SetExpression(u"2 < 1");
+  c->GetData();
+  EXPECT_FALSE(c->Checked());
 }
 
 TEST(CheckBox, EveryMark) {

@@ -1,0 +1,313 @@
+// The report run: preparing (script, engine, the reload that discards what the run changed),
+// showing the preview, printing, exporting, opening the designer, and the progress the
+// engine, printing and exporting report.
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ExtCtrls.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxProgress.h"
+#include "report/model/frxRes.h"
+#include "script/fs_iinterpreter.h"
+
+// ---------------------------------------------------------------------------------------
+// Preparing
+
+void TfrxReport::CheckReportDataSets() {
+  for (Integer i = 0; i < FDataSets->Count(); ++i) {
+    TfrxDataSetItem* item = FDataSets->Items(i);
+    if (!item->DataSet())
+      FErrors->Add(Format(GetResourceTable()->Get(u"clDSNotExist"), {item->DataSetName()}));
+  }
+}
+
+bool TfrxReport::PrepareReport(bool ClearLastReport) {
+  if (ClearLastReport) FPreviewPages->Clear();
+  FErrors->Clear();
+  FTerminated = false;
+  bool result = false;
+
+  CheckReportDataSets();
+  if (FErrors->Count() == 0) {
+    const String password = FReportOptions->Password();
+    const bool destroyForms = FEngineOptions->DestroyForms();
+    const Integer splicingLine = FPrintOptions->FSplicingLine;
+    // The template is saved before the run and read back after it, so whatever the script
+    // changed (and every dialog form it made) is discarded. The temporary file goes on every
+    // path; it is declared before the stream, which is closed first.
+    struct TTempFile {
+      String Name;
+      ~TTempFile() {
+        if (!Name.empty()) DeleteFile(Name);
+      }
+    } tempFile;
+    std::unique_ptr<TStream> work;
+    if (destroyForms) {
+      if (FEngineOptions->UseFileCache()) {
+        tempFile.Name = CreateTempFileInFolder(FEngineOptions->TempDir());
+        work = std::make_unique<TFileStream>(tempFile.Name, fmCreate);
+      } else {
+        work = std::make_unique<TMemoryStream>();
+      }
+      FReportOptions->SetPassword(String());
+      try {
+        SaveToStream(work.get(), true, false, false);
+      } catch (...) {
+        FReportOptions->SetPassword(password);
+        throw;
+      }
+    }
+
+    bool closePreview = false;
+    try {
+      if (OnBeginDoc) OnBeginDoc(this);
+      if (PrepareScript()) {
+        if (OnAfterScriptCompile) OnAfterScriptCompile(this);
+        if (FScript->Statement() && FScript->Statement()->Count() > 0) FScript->Execute();
+        const bool ran = !FTerminated && FEngine->Run();
+        if (ran) {
+          if (OnEndDoc) OnEndDoc(this);
+          result = true;
+        } else {
+          closePreview = true;
+        }
+      }
+    } catch (const Exception& E) {
+      FErrors->Add(E.Message());
+      closePreview = true;
+    }
+    // A compile error leaves the preview open (its error is in Errors already).
+    if (closePreview && FPreviewForm) FPreviewForm->Close();
+
+    if (destroyForms) {
+      const String errors = FErrors->Text();
+      FReloading = true;
+      struct TRestore {
+        TfrxReport* R;
+        const String& Password;
+        Integer Splicing;
+        ~TRestore() {
+          R->FReloading = false;
+          R->FReportOptions->SetPassword(Password);
+          R->FPrintOptions->FSplicingLine = Splicing;
+        }
+      };
+      {
+        TRestore restore{this, password, splicingLine};
+        work->SetPosition(0);
+        LoadFromStream(work.get());
+      }
+      work.reset();
+      FErrors->SetText(errors);
+    }
+  }
+
+  if (FErrors->Count() > 0) {
+    result = false;
+    ReportErrorBySilentMode(this, GetResourceTable()->Get(u"clErrors") + u"\r\n" + FErrors->Text());
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Showing, printing, exporting
+
+void TfrxReport::ShowReport(bool ClearLastReport) {
+  if (ClearLastReport) FPreviewPages->Clear();
+  if (FOldStyleProgress) {
+    if (PrepareReport(false)) ShowPreparedReport();
+    return;
+  }
+  // The timer is made on first use: a report that is never shown needs no event loop.
+  if (!FTimer) {
+    FTimer = std::make_unique<TTimer>(nullptr);
+    FTimer->SetEnabled(false);
+    FTimer->SetInterval(50);
+    FTimer->SetOnTimer([this](TObject* Sender) { PrepareOnTimer(Sender); });
+  }
+  FTimer->SetEnabled(true);
+  ShowPreparedReport();
+}
+
+void TfrxReport::PrepareOnTimer(TObject*) {
+  if (FTimer) FTimer->SetEnabled(false);
+  PrepareReport(false);
+}
+
+void TfrxReport::ShowPreparedReport() {
+  FPreviewForm = nullptr;
+  if (FPreview) {
+    FPreview->SetReport(this);
+    FPreview->SetPreviewPages(FPreviewPages.get());
+    FPreview->Init();
+    return;
+  }
+  if (!frxPreviewFormClass) throw EInvalidOperation(u"The report preview window is not available");
+  TfrxCustomPreviewForm* form = frxPreviewFormClass(Application);
+  FPreviewForm = form;
+  // The window tells the report when it goes, so a modeless one closed by the user leaves
+  // nothing behind that points at it.
+  form->FreeNotification(this);
+  TfrxCustomPreview* inner = form->Preview();
+  FPreview = inner;
+  if (inner) {
+    inner->SetReport(this);
+    inner->SetPreviewPages(FPreviewPages.get());
+    inner->FreeNotification(this);
+  }
+  form->Init();
+  if (OnPreview) OnPreview(this);
+  if (FPreviewOptions->FMaximized) form->SetPosition(poDesigned);
+  if (FPreviewOptions->FModal) {
+    struct TFree {
+      TfrxReport* R;
+      TfrxCustomPreviewForm* F;
+      ~TFree() {
+        delete F;
+        R->FPreviewForm = nullptr;
+      }
+    } free{this, form};
+    form->ShowModal();
+  } else {
+    // Every top-level window has its own task-bar button here; MDIChild changes nothing.
+    form->SetFreeOnClose(true);
+    form->Show();
+  }
+}
+
+bool TfrxReport::Print() { return FPreviewPages->Print(); }
+
+bool TfrxReport::Export(TfrxCustomExportFilter* Filter) { return FPreviewPages->Export(Filter); }
+
+// ---------------------------------------------------------------------------------------
+// Designing
+
+namespace {
+
+void PrepareDataSetsForDesign(TfrxReport* Report) {
+  TList* all = Report->AllObjects();
+  for (Integer i = 0; i < all->Count(); ++i)
+    if (auto* ds = ObjectAs<TfrxCustomDBDataSet>(static_cast<TObject*>(all->Items(i)))) ds->BeforeStartReport();
+}
+
+void QueueStartUp(TfrxCustomDesigner* Designer) {
+  Designer->PostCall([Designer] { Designer->WMStartUp(); });
+}
+
+}  // namespace
+
+void TfrxReport::DesignReport(bool Modal, bool MDIChild) {
+  if (FDesigner || !frxDesignerClass) return;
+  FScript->ClearItems(this);
+  PrepareDataSetsForDesign(this);
+  FModified = false;
+  TfrxCustomDesigner* designer = frxDesignerClass(nullptr, this, false);
+  FDesigner = designer;
+  if (MDIChild) designer->SetFormStyle(fsMDIChild);
+  QueueStartUp(designer);
+  if (Modal) {
+    struct TFree {
+      TfrxReport* R;
+      TfrxCustomDesigner* D;
+      ~TFree() {
+        delete D;
+        R->FDesigner = nullptr;
+      }
+    } free{this, designer};
+    designer->ShowModal();
+    Application->ProcessMessages();
+  } else {
+    designer->Show();
+  }
+}
+
+void TfrxReport::DesignReport(TObject*, TObject*) {
+  if (FDesigner) FDesigner->BringToFront();
+}
+
+void TfrxReport::DesignReportInPanel(TWinControl* Panel) {
+  if (FDesigner || !frxDesignerClass || !Panel) return;
+  FScript->ClearItems(this);
+  PrepareDataSetsForDesign(this);
+  FModified = false;
+  TfrxCustomDesigner* designer = frxDesignerClass(nullptr, this, false);
+  FDesigner = designer;
+  designer->SetParentForm(GetParentForm(Panel, false));
+  QueueStartUp(designer);
+  if (designer->OnShow) designer->OnShow(designer);
+  while (designer->ControlCount() > 0) {
+    TControl* c = designer->Controls(0);
+    c->SetParent(Panel);
+  }
+}
+
+bool TfrxReport::DesignPreviewPage() {
+  if (FDesigner || !frxDesignerClass) return false;
+  TfrxCustomDesigner* designer = frxDesignerClass(nullptr, this, true);
+  FDesigner = designer;
+  {
+    struct TFree {
+      TfrxReport* R;
+      TfrxCustomDesigner* D;
+      ~TFree() {
+        delete D;
+        R->FDesigner = nullptr;
+      }
+    } free{this, designer};
+    designer->ShowModal();
+  }
+  return FModified;
+}
+
+// ---------------------------------------------------------------------------------------
+// Progress
+
+void TfrxReport::FreeProgress() {
+  TfrxProgress* p = FProgress;
+  FProgress = nullptr;
+  delete p;
+}
+
+void TfrxReport::InternalOnProgressStart(TfrxProgressType ProgressType) {
+  if (FEngineOptions->EnableThreadSafe()) return;
+  if (OnProgressStart) OnProgressStart(this, ProgressType, 0);
+  if ((FOldStyleProgress || ProgressType != ptRunning) && FShowProgress) {
+    FreeProgress();
+    FProgress = new TfrxProgress(nullptr);
+    FProgress->Execute(0, String(), true, false);
+  }
+  if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgressStart(this, ProgressType, 0);
+  Application->ProcessMessages();
+}
+
+void TfrxReport::InternalOnProgress(TfrxProgressType ProgressType, Integer Progress) {
+  if (FEngineOptions->EnableThreadSafe()) return;
+  if (OnProgress) OnProgress(this, ProgressType, Progress);
+  if ((FOldStyleProgress || ProgressType != ptRunning) && FShowProgress && FProgress) {
+    String key;
+    switch (ProgressType) {
+      case ptRunning: key = FEngine->FinalPass() ? u"prRunning" : u"prRunningFirst"; break;
+      case ptExporting: key = u"prExporting"; break;
+      case ptPrinting: key = u"prPrinting"; break;
+    }
+    FProgress->SetMessage(Format(GetResourceTable()->Get(key), {Progress}));
+    if (FProgress->Terminated()) SetTerminated(true);
+  }
+  if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgress(this, ProgressType, Progress - 1);
+  Application->ProcessMessages();
+}
+
+void TfrxReport::InternalOnProgressStop(TfrxProgressType ProgressType) {
+  if (FEngineOptions->EnableThreadSafe()) return;
+  if (OnProgressStop) OnProgressStop(this, ProgressType, 0);
+  if ((FOldStyleProgress || ProgressType != ptRunning) && FShowProgress) FreeProgress();
+  if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgressStop(this, ProgressType, 0);
+  Application->ProcessMessages();
+}
+
+void TfrxReport::SetProgressMessage(const String& Value, bool Ishint) {
+  if (FEngineOptions->EnableThreadSafe()) return;
+  if (FOldStyleProgress && FEngine->Running() && FShowProgress && FProgress) FProgress->SetMessage(Value);
+  if (FPreviewForm) FPreviewForm->SetMessageText(Value, Ishint);
+  Application->ProcessMessages();
+}

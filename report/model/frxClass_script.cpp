@@ -1,0 +1,342 @@
+// The report's script binding and expression evaluation: the objects and functions the
+// report gives its script before a run, the value lookup behind every name, Calc over the
+// expression cache, the functions Get, Set, IIF and the aggregates, user functions and the
+// events that reach script procedures.
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/SysUtils.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxClass_exprcache.h"
+#include "report/model/frxRes.h"
+#include "script/fs_iinterpreter.h"
+
+namespace {
+
+bool ContainsLineBreak(const String& s) { return s.find(u"\r\n") != String::npos; }
+
+// The system variables in the order of TfrxReport::SysVariables.
+enum TSysVariable { svDate, svTime, svPage, svPageNo, svTotalPages, svTotalPagesNo, svLine, svLineNo, svCopyName };
+
+}  // namespace
+
+bool TfrxReport::CaseSensitiveExpressions() const { return FExpressionCache->CaseSensitive(); }
+
+void TfrxReport::SetCaseSensitiveExpressions(bool Value) { FExpressionCache->SetCaseSensitive(Value); }
+
+void TfrxReport::SetTerminated(bool Value) {
+  FTerminated = Value;
+  if (Value && FScript) FScript->Terminate();
+}
+
+// ---------------------------------------------------------------------------------------
+// Preparing the script
+
+bool TfrxReport::PrepareScript() {
+  FExpressionCache->Clear();
+  FExpressionCache->SetScriptLanguage(FScriptLanguage);
+  if (TList* notify = FEngine->NotifyList()) notify->Clear();
+  FScript->ClearItems(this);
+  FLocalValue = nullptr;
+  FSelfValue = nullptr;
+
+  // Everything added from here on, the compile's own items included, carries the report's
+  // mark, so the next preparation replaces it and leaves user functions alone.
+  FScript->SetAddedBy(this);
+  FScript->SetMainProg(true);
+  struct TClearMark {
+    TfsScript* S;
+    ~TClearMark() { S->SetAddedBy(nullptr); }
+  } clearMark{FScript.get()};
+
+  TList* all = AllObjects();
+  for (Integer i = 0; i < all->Count(); ++i) {
+    auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(all->Items(i)));
+    if (!c) continue;
+    c->SetIsDesigning(false);
+    c->BeforeStartReport();
+    if (auto* pic = ObjectAs<TfrxPictureView>(c)) pic->FPictureChanged = true;
+    if (!c->Name().empty()) FScript->AddObject(c->Name(), c);
+  }
+  FScript->AddObject(u"Report", this);
+  FScript->AddObject(u"Engine", FEngine.get());
+  if (FPreviewPages && FPreviewPages->Outline()) FScript->AddObject(u"Outline", FPreviewPages->Outline());
+  FScript->AddVariable(u"Value", u"Variant", Variant::Null());
+  FScript->AddVariable(u"Self", u"TfrxView", Variant::Null());
+
+  auto macro = [this](TObject*, TClass, const String& MethodName, TfsMethodHelper* Caller) {
+    return CallMacroFunction(MethodName, Caller);
+  };
+  FScript->AddMethod(
+      u"function Get(Name: String): Variant",
+      [this](TObject*, TClass, const String&, TfsMethodHelper* Caller) {
+        return CallGetFunction(VarToStr(Caller->GetVParam(0)));
+      },
+      String(), String());
+  FScript->AddMethod(
+      u"procedure Set(Name: String; Value: Variant)",
+      [this](TObject*, TClass, const String&, TfsMethodHelper* Caller) {
+        return CallSetFunction(VarToStr(Caller->GetVParam(0)), Caller->GetVParam(1));
+      },
+      String(), String());
+  FScript->AddMethod(u"macrofunction IIF(Expr: Boolean; TrueValue, FalseValue: Variant): Variant", macro, String(),
+                     String());
+  FScript->AddMethod(u"macrofunction SUM(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant", macro,
+                     String(), String());
+  FScript->AddMethod(u"macrofunction AVG(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant", macro,
+                     String(), String());
+  FScript->AddMethod(u"macrofunction MIN(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant", macro,
+                     String(), String());
+  FScript->AddMethod(u"macrofunction MAX(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant", macro,
+                     String(), String());
+  FScript->AddMethod(u"macrofunction COUNT(Band: Variant = 0; Flags: Integer = 0): Variant", macro, String(),
+                     String());
+
+  if (frxFR2Events && frxFR2Events->OnPrepareScript) frxFR2Events->OnPrepareScript(this);
+
+  FLocalValue = FScript->FindLocal(u"Value");
+  FSelfValue = FScript->FindLocal(u"Self");
+
+  FScript->SetLines(FScriptText.get());
+  FScript->SetSyntaxType(FScriptLanguage);
+  if (FScript->Compile()) return true;
+  FErrors->Add(Format(GetResourceTable()->Get(u"clScrError"), {FScript->ErrorPos(), FScript->ErrorMsg()}));
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Values and expressions
+
+bool TfrxReport::DoGetValue(const String& Name, Variant& Value) {
+  Value = Variant::Null();
+  if (frxFR2Events && frxFR2Events->OnGetValue) {
+    Variant v;
+    frxFR2Events->OnGetValue(Name, v);
+    if (!v.IsEmpty()) {
+      Value = v;
+      return true;
+    }
+  }
+
+  // A data field: Dataset."Field".
+  if (Name.find(u".\"") != String::npos) {
+    TfrxDataSet* ds = nullptr;
+    String field;
+    GetDatasetAndField(Name, ds, field);
+    if (ds) {
+      Value = ds->GetValue(field);
+      if (FEngineOptions->ConvertNulls() && Value.IsNull()) {
+        switch (ds->GetFieldType(field)) {
+          case fftNumeric: Value = Variant(0); break;
+          case fftString: Value = Variant(String()); break;
+          case fftBoolean: Value = Variant(false); break;
+        }
+      }
+      return true;
+    }
+  }
+
+  const Integer sys = FSysVariables->IndexOf(Name);
+  if (sys != -1) {
+    switch (sys) {
+      case svDate: Value = Variant::FromDate(FEngine->StartDate()); break;
+      case svTime: Value = Variant::FromDate(FEngine->StartTime()); break;
+      case svPage: Value = Variant(FPreviewPages->GetLogicalPageNo()); break;
+      case svPageNo: Value = Variant(FPreviewPages->CurPage() + 1); break;
+      case svTotalPages: Value = Variant(FPreviewPages->GetLogicalTotalPages()); break;
+      case svTotalPagesNo: Value = Variant(FEngine->TotalPages()); break;
+      case svLine: Value = Variant(FEngine->CurLine()); break;
+      case svLineNo: Value = Variant(FEngine->CurLineThrough()); break;
+      case svCopyName:
+        Value = frxGlobalVariables ? frxGlobalVariables->Variables(u"CopyName0") : Variant::Null();
+        break;
+      default: break;
+    }
+    return true;
+  }
+
+  if (OnGetValue || OnNewGetValue) {
+    Variant v;
+    if (OnGetValue) OnGetValue(Name, v);
+    if (OnNewGetValue) OnNewGetValue(this, Name, v);
+    if (!v.IsEmpty()) {
+      Value = v;
+      return true;
+    }
+  }
+
+  const Integer var = FVariables->IndexOf(Name);
+  if (var != -1) {
+    const Variant& v = FVariables->Items(var)->Value();
+    // A variable holds an expression, unless its text spans lines.
+    if (v.IsString() && !ContainsLineBreak(v.AsString()))
+      Value = Calc(v.AsString());
+    else
+      Value = v;
+    return true;
+  }
+
+  if (frxGlobalVariables) {
+    const Integer g = frxGlobalVariables->IndexOf(Name);
+    if (g != -1) {
+      Value = frxGlobalVariables->Items(g)->Value();
+      return true;
+    }
+  }
+
+  if (frxFR2Events && frxFR2Events->OnGetScriptValue) return false;
+
+  if (TfsCustomVariable* v = FScript->FindLocal(Name)) {
+    if (!ObjectAs<TfsProcVariable>(v) && !ObjectAs<TfsMethodHelper>(v)) {
+      Value = v->Value();
+      return true;
+    }
+  }
+  return false;
+}
+
+Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {
+  const bool fromScript = AScript == frxCalcFromScript;
+  TfsScript* script = (!AScript || fromScript) ? FScript.get() : ObjectAs<TfsScript>(AScript);
+  if (!script) script = FScript.get();
+  // The expressions' own script as the parent of itself would make a cycle of parents.
+  for (TfsScript* s = script; s; s = s->Parent())
+    if (s == FExpressionCache->Script()) {
+      script = FScript.get();
+      break;
+    }
+
+  auto fail = [&](String ErrorMsg) -> Variant {
+    if (fromScript) {
+      ErrorMsg = GetResourceTable()->Get(u"clErrorInExp") + ErrorMsg;
+    } else {
+      if (!FCurObject.empty()) ErrorMsg = FCurObject + u": " + ErrorMsg;
+      FErrors->Add(ErrorMsg);
+    }
+    throw Exception(ErrorMsg);
+  };
+
+  // Report variables may name each other; a cycle would otherwise recurse until the stack
+  // is exhausted.
+  if (FCalcDepth >= frxMaxCalcDepth)
+    return fail(GetResourceTable()->Get(u"clExprError") + u" '" + Expr + u"': " +
+                Format(u"expressions nested deeper than %d levels (a variable that refers to itself?)",
+                       {frxMaxCalcDepth}));
+  struct TDepth {
+    Integer& D;
+    explicit TDepth(Integer& d) : D(d) { ++D; }
+    ~TDepth() { --D; }
+  } depth{FCalcDepth};
+
+  Variant result;
+  if (DoGetValue(Expr, result)) return result;
+  String err;
+  result = FExpressionCache->Calc(Expr, err, script);
+  if (err.empty()) return result;
+  if (FEngineOptions->IgnoreDevByZero() && err == SZeroDivide) return Variant::Null();
+  return fail(err);
+}
+
+Variant TfrxReport::CallGetFunction(const String& Name) {
+  Variant v;
+  if (DoGetValue(Name, v)) return v;
+  const size_t paren = Name.find(u'(');
+  if (paren != String::npos) {
+    const String fn = UpperCase(Trim(Name.substr(0, paren)));
+    if (fn == u"SUM" || fn == u"MIN" || fn == u"MAX" || fn == u"AVG" || fn == u"COUNT") return Calc(Name);
+  }
+  if (frxFR2Events && frxFR2Events->OnGetScriptValue) {
+    Variant params = VarArrayOf({Variant(Name)});
+    return frxFR2Events->OnGetScriptValue(params);
+  }
+  FErrors->Add(GetResourceTable()->Get(u"clUnknownVar") + u" " + Name);
+  return Variant::Null();
+}
+
+Variant TfrxReport::CallSetFunction(const String& Name, const Variant& Value) {
+  FVariables->SetVariable(Name, Value);
+  return Variant();
+}
+
+Variant TfrxReport::CallMacroFunction(const String& MethodName, TfsMethodHelper* Caller) {
+  TfsScript* running = FScript->ProgRunning() ? FScript->ProgRunning() : FScript.get();
+  auto arg = [&](Integer i) { return VarToStr(Caller->GetVParam(i)); };
+  Variant result = Variant::Null();
+  if (MethodName == u"IIF") {
+    // Only the chosen branch is evaluated; a failure keeps the value assigned so far (the
+    // error Calc collected stays in Errors).
+    try {
+      const Variant cond = Calc(arg(0), running);
+      const bool yes = !VarIsClear(cond) && cond.AsBoolean();
+      result = Calc(arg(yes ? 1 : 2), running);
+    } catch (const Exception&) {
+    }
+    return result;
+  }
+  const bool isCount = MethodName == u"COUNT";
+  if (!isCount && MethodName != u"SUM" && MethodName != u"AVG" && MethodName != u"MIN" && MethodName != u"MAX")
+    return result;
+  auto evalInt = [&](const String& text) -> Variant {
+    const String t = Trim(text);
+    if (t.empty()) return Variant(0);
+    return Calc(t, running);
+  };
+  const Integer bandArg = isCount ? 0 : 1;
+  const Variant bandValue = evalInt(arg(bandArg));
+  const Integer flags = evalInt(arg(bandArg + 1)).AsInteger();
+  TfrxBand* band = nullptr;
+  if (!VarIsClear(bandValue) && !(bandValue.IsNumeric() && bandValue.AsInteger() == 0))
+    band = ObjectAs<TfrxBand>(VarToObject(bandValue));
+  return FEngine->GetAggregateValue(MethodName, isCount ? String() : arg(0), band, flags);
+}
+
+// ---------------------------------------------------------------------------------------
+// User functions and events
+
+void TfrxReport::AddFunction(const String& FuncName, const String& Category, const String& Description) {
+  // Added without the report's mark: the function outlives PrepareScript.
+  const void* mark = FScript->AddedBy();
+  FScript->SetAddedBy(nullptr);
+  struct TRestore {
+    TfsScript* S;
+    const void* M;
+    ~TRestore() { S->SetAddedBy(M); }
+  } restore{FScript.get(), mark};
+  FScript->AddMethod(
+      FuncName,
+      [this](TObject*, TClass, const String& MethodName, Variant& Params) -> Variant {
+        if (OnUserFunction) return OnUserFunction(MethodName, Params);
+        return Variant::Null();
+      },
+      Category, Description);
+}
+
+Variant TfrxReport::DoNotifyEvent(TObject* Obj, const String& EventName, bool RunAlways) {
+  if (EventName.empty() || !(RunAlways || FEngine->Running())) return Variant();
+  return FScript->CallFunction(EventName, VarArrayOf({ObjectToVar(Obj)}));
+}
+
+void TfrxReport::DoParamEvent(const String& EventName, Variant& Params, bool RunAlways) {
+  if (EventName.empty() || !(RunAlways || FEngine->Running())) return;
+  FScript->CallFunction1(EventName, Params);
+}
+
+void TfrxReport::DoBeforePrint(TfrxReportComponent* c) {
+  if (OnBeforePrint) OnBeforePrint(c);
+  DoNotifyEvent(c, c->OnBeforePrint(), false);
+}
+
+void TfrxReport::DoAfterPrint(TfrxReportComponent* c) {
+  if (OnAfterPrint) OnAfterPrint(c);
+  DoNotifyEvent(c, c->OnAfterPrint(), false);
+}
+
+void TfrxReport::DoPreviewClick(TfrxView* v, TMouseButton Button, TShiftState Shift, bool& Modified, bool DblClick) {
+  Variant params = VarArrayOf({ObjectToVar(v), Variant(static_cast<Integer>(Button)),
+                               Variant(static_cast<Integer>(Shift.Bits() & 0xFF)), Variant(Modified)});
+  DoParamEvent(DblClick ? v->OnPreviewDblClick() : v->OnPreviewClick(), params, true);
+  Modified = params.GetElement({3}).AsBoolean();
+  if (DblClick) {
+    if (OnDblClickObject) OnDblClickObject(v, Button, Shift, Modified);
+  } else if (OnClickObject) {
+    OnClickObject(v, Button, Shift, Modified);
+  }
+}

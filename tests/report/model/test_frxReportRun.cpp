@@ -1,0 +1,506 @@
+// The report run against stand-ins of the engine, the preview window and the designer:
+// preparing (missing datasets, the script's main block, the reload that discards what the
+// script changed, the collected errors and how they are reported), showing the preview,
+// designing and the progress notifications.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxProgress.h"
+#include "report/model/frxUtils.h"
+#include "script/fs_iinterpreter.h"
+
+namespace {
+
+std::string U8(const String& s) { return StringToUtf8(s); }
+
+class TStandInEngine : public TfrxCustomEngine {
+ public:
+  explicit TStandInEngine(TfrxReport* R) : TfrxCustomEngine(R) {}
+  std::function<bool()> OnRun;
+  Integer Runs = 0;
+  bool Run() override {
+    ++Runs;
+    SetRunning(true);
+    struct TStop {
+      TfrxCustomEngine* E;
+      ~TStop() { E->SetRunning(false); }
+    } stop{this};
+    return OnRun ? OnRun() : true;
+  }
+};
+
+class TStandInPreview : public TfrxCustomPreview {
+ public:
+  explicit TStandInPreview(TComponent* AOwner) : TfrxCustomPreview(AOwner) {}
+  Integer Inits = 0;
+  std::vector<Integer> Steps;
+  void Init() override { ++Inits; }
+  void InternalOnProgressStart(TfrxReport*, TfrxProgressType, Integer) override { Steps.push_back(-100); }
+  void InternalOnProgress(TfrxReport*, TfrxProgressType, Integer Progress) override { Steps.push_back(Progress); }
+  void InternalOnProgressStop(TfrxReport*, TfrxProgressType, Integer) override { Steps.push_back(-200); }
+};
+
+struct TFormCounters {
+  Integer Made = 0, Closes = 0, Modals = 0, Freed = 0, Inits = 0;
+  String Message;
+};
+TFormCounters gForms;
+
+class TStandInPreviewForm : public TfrxCustomPreviewForm {
+ public:
+  explicit TStandInPreviewForm(TComponent* AOwner) : TfrxCustomPreviewForm(AOwner) {
+    Inner = new TStandInPreview(this);
+    ++gForms.Made;
+  }
+  ~TStandInPreviewForm() override { ++gForms.Freed; }
+  TStandInPreview* Inner;
+  TfrxCustomPreview* Preview() override { return Inner; }
+  void Init() override { ++gForms.Inits; }
+  void SetMessageText(const String& Value, bool) override { gForms.Message = Value; }
+  TModalResult ShowModal() override {
+    ++gForms.Modals;
+    return mrOk;
+  }
+  void DoClose(TCloseAction& Action) override {
+    ++gForms.Closes;
+    Action = FreeOnClose() ? caFree : caHide;
+  }
+};
+
+struct TDesignerCounters {
+  Integer Made = 0, Modals = 0, StartUps = 0, Freed = 0;
+  bool PreviewMode = false;
+};
+TDesignerCounters gDesigners;
+
+class TStandInDesigner : public TfrxCustomDesigner {
+ public:
+  TStandInDesigner(TComponent* AOwner, TfrxReport* AReport, bool APreview)
+      : TfrxCustomDesigner(AOwner, AReport, APreview) {
+    ++gDesigners.Made;
+    gDesigners.PreviewMode = APreview;
+    auto* panel = new TPanel(this);
+    panel->SetParent(this);
+  }
+  ~TStandInDesigner() override { ++gDesigners.Freed; }
+  TModalResult ShowModal() override {
+    ++gDesigners.Modals;
+    if (FIsPreviewDesigner) FReport->SetModified(true);
+    return mrOk;
+  }
+  void WMStartUp() override { ++gDesigners.StartUps; }
+};
+
+// Installs the stand-ins' class references for the life of a test.
+struct TClassScope {
+  TfrxEngineClass SavedEngine = frxEngineClass;
+  TfrxPreviewFormClass SavedForm = frxPreviewFormClass;
+  TfrxDesignerClass SavedDesigner = frxDesignerClass;
+  TClassScope() {
+    frxClassStartup();
+    gForms = {};
+    gDesigners = {};
+    frxEngineClass = [](TfrxReport* R) -> TfrxCustomEngine* { return new TStandInEngine(R); };
+    frxPreviewFormClass = [](TComponent* O) -> TfrxCustomPreviewForm* { return new TStandInPreviewForm(O); };
+    frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> TfrxCustomDesigner* {
+      return new TStandInDesigner(O, R, P);
+    };
+  }
+  ~TClassScope() {
+    frxEngineClass = SavedEngine;
+    frxPreviewFormClass = SavedForm;
+    frxDesignerClass = SavedDesigner;
+  }
+};
+
+// Gives scripts the text object's Text (the report's script classes are not registered here).
+void RegisterMemoText(TfrxReport& Report) {
+  TfsClassVariable* c = Report.Script()->AddClass(TfrxMemoView::StaticClass(), u"TObject");
+  ASSERT_NE(c, nullptr);
+  c->AddProperty(
+      u"Text", u"String",
+      [](TObject* I, TClass, const String&) { return Variant(static_cast<TfrxMemoView*>(I)->Text()); },
+      [](TObject* I, TClass, const String&, const Variant& V) {
+        static_cast<TfrxMemoView*>(I)->SetText(VarToStr(V));
+      });
+}
+
+struct Rig {
+  TClassScope scope;
+  TfrxUserDataSet people{nullptr};
+  TfrxReport report{nullptr};
+  std::vector<std::string> trace;
+  Rig() {
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    report.EngineOptions()->SetUseFileCache(false);
+    people.SetUserName(u"People");
+    report.DataSets()->Add(&people);
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(u"Page1");
+    auto* memo = new TfrxMemoView(page);
+    memo->SetName(u"Memo1");
+    memo->SetText(u"original");
+    report.OnBeginDoc = [this](TObject*) { trace.push_back("begin"); };
+    report.OnAfterScriptCompile = [this](TObject*) { trace.push_back("compiled"); };
+    report.OnEndDoc = [this](TObject*) { trace.push_back("end"); };
+    Engine()->OnRun = [this] {
+      trace.push_back("run");
+      return true;
+    };
+  }
+  TStandInEngine* Engine() { return static_cast<TStandInEngine*>(report.Engine()); }
+  TfrxMemoView* Memo() { return static_cast<TfrxMemoView*>(report.FindObject(u"Memo1")); }
+  std::string MemoText() { return U8(TrimRight(Memo()->Text())); }
+};
+
+TEST(ReportRun, PrepareRunsTheScriptThenTheEngine) {
+  Rig r;
+  RegisterMemoText(r.report);
+  r.report.ScriptText()->SetText(u"begin\r\n  Memo1.Text := 'from script';\r\nend.");
+  r.Engine()->OnRun = [&] {
+    r.trace.push_back("run:" + r.MemoText());
+    return true;
+  };
+  EXPECT_TRUE(r.report.PrepareReport());
+  EXPECT_EQ(r.trace, (std::vector<std::string>{"begin", "compiled", "run:from script", "end"}));
+  EXPECT_EQ(r.report.Errors()->Count(), 0);
+}
+
+TEST(ReportRun, DestroyFormsDiscardsWhatTheScriptChanged) {
+  for (bool destroyForms : {true, false}) {
+    for (bool fileCache : {false, true}) {
+      Rig r;
+      RegisterMemoText(r.report);
+      const String folder = IncludeTrailingPathDelimiter(CreateTempFileName() + u".d");
+      ASSERT_TRUE(ForceDirectories(folder));
+      r.report.EngineOptions()->SetDestroyForms(destroyForms);
+      r.report.EngineOptions()->SetUseFileCache(fileCache);
+      r.report.EngineOptions()->SetTempDir(folder);
+      r.report.ReportOptions()->SetPassword(u"secret");
+      r.report.PrintOptions()->FSplicingLine = 7;
+      r.report.ScriptText()->SetText(u"begin\r\n  Memo1.Text := 'changed';\r\nend.");
+      bool reloadingSeen = false;
+      r.Engine()->OnRun = [&] { return true; };
+      EXPECT_TRUE(r.report.PrepareReport()) << U8(r.report.Errors()->Text());
+      EXPECT_EQ(r.MemoText(), destroyForms ? "original" : "changed");
+      EXPECT_FALSE(r.report.Reloading());
+      EXPECT_FALSE(reloadingSeen);
+      EXPECT_EQ(U8(r.report.ReportOptions()->Password()), "secret");
+      EXPECT_EQ(r.report.PrintOptions()->FSplicingLine, 7);
+      // The dataset list came back with the template.
+      EXPECT_EQ(r.report.GetDataset(u"People"), &r.people);
+      // The work file is gone, also when the run fails with an exception.
+      TSearchRec sr;
+      EXPECT_NE(FindFirst(folder + u"*", faAnyFile, sr), 0) << "left behind in " << U8(folder);
+      r.Engine()->OnRun = [&]() -> bool { throw Exception(u"engine broke"); };
+      EXPECT_FALSE(r.report.PrepareReport());
+      EXPECT_EQ(U8(r.report.Errors()->Text()), "engine broke\r\n");
+      EXPECT_NE(FindFirst(folder + u"*", faAnyFile, sr), 0) << "left behind in " << U8(folder);
+      RemoveDir(folder);
+    }
+  }
+}
+
+TEST(ReportRun, MissingDatasetsFailBeforeCompiling) {
+  Rig r;
+  for (const char16_t* name : {u"Ghost", u"Phantom"}) {
+    auto* item = new TfrxDataSetItem(r.report.DataSets());
+    item->SetDataSetName(name);
+  }
+  r.report.ScriptText()->SetText(u"this does not compile");
+  EXPECT_FALSE(r.report.PrepareReport());
+  EXPECT_EQ(U8(r.report.Errors()->Text()),
+            "Dataset \"Ghost\" does not exist\r\nDataset \"Phantom\" does not exist\r\n");
+  EXPECT_TRUE(r.trace.empty());
+  EXPECT_EQ(r.Engine()->Runs, 0);
+}
+
+TEST(ReportRun, ErrorsAreCollectedOnceAndReportedByTheSilentMode) {
+  Rig r;
+  r.Engine()->OnRun = [&] {
+    r.report.SetCurObject(u"Memo1");
+    for (int i = 0; i < 2; ++i) r.report.Calc(u"<Nowhere>");
+    return true;
+  };
+  EXPECT_FALSE(r.report.PrepareReport());
+  EXPECT_EQ(U8(r.report.Errors()->Text()), "Unknown variable or datafield: Nowhere\r\n");
+  // simReThrow raises after the reload, with the heading and the lines.
+  r.report.EngineOptions()->SetNewSilentMode(simReThrow);
+  r.report.EngineOptions()->SetDestroyForms(true);
+  r.Memo()->SetText(u"before");
+  r.Engine()->OnRun = [&] {
+    r.Memo()->SetText(u"during");
+    r.report.Calc(u"<Nowhere>");
+    return true;
+  };
+  try {
+    r.report.PrepareReport();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(U8(e.Message()), "The following error(s) have occured:\r\nUnknown variable or datafield: Nowhere\r\n");
+  }
+  EXPECT_EQ(r.MemoText(), "before");
+  EXPECT_FALSE(r.report.Reloading());
+}
+
+TEST(ReportRun, MainBlockAndTermination) {
+  Rig r;
+  // A main block with statements runs before the engine; an empty one is not run at all.
+  r.report.ScriptText()->SetText(u"var N: Integer;\r\nbegin\r\n  N := 5;\r\nend.");
+  Integer seen = -1;
+  r.Engine()->OnRun = [&] {
+    seen = r.report.Script()->Variables(u"N").AsInteger();
+    return true;
+  };
+  EXPECT_TRUE(r.report.PrepareReport());
+  EXPECT_EQ(seen, 5);
+  // Terminated before the engine starts (a script or a cancel): no engine run, a failure
+  // without an error line.
+  r.report.OnAfterScriptCompile = [&](TObject*) { r.report.SetTerminated(true); };
+  const Integer runs = r.Engine()->Runs;
+  EXPECT_FALSE(r.report.PrepareReport());
+  EXPECT_EQ(r.Engine()->Runs, runs);
+  EXPECT_EQ(r.report.Errors()->Count(), 0);
+}
+
+TEST(ReportRun, PreviewClosedOnFailureButNotOnCompileError) {
+  struct Case {
+    const char* what;
+    const char16_t* script;
+    std::function<bool()> run;
+    Integer closes;
+    bool result;
+  };
+  const std::vector<Case> cases = {
+      {"success", u"begin\r\nend.", [] { return true; }, 0, true},
+      {"engine false", u"begin\r\nend.", [] { return false; }, 1, false},
+      {"engine raises", u"begin\r\nend.", []() -> bool { throw Exception(u"x"); }, 1, false},
+      {"compile error", u"begin\r\n  x := ;\r\nend.", [] { return true; }, 0, false},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    r.report.ScriptText()->SetText(c.script);
+    r.Engine()->OnRun = c.run;
+    auto* form = new TStandInPreviewForm(nullptr);
+    r.report.SetPreviewForm(form);
+    EXPECT_EQ(r.report.PrepareReport(), c.result) << c.what;
+    EXPECT_EQ(gForms.Closes, c.closes) << c.what;
+    r.report.SetPreviewForm(nullptr);
+    delete form;
+  }
+}
+
+TEST(ReportRun, ShowPreparedReportThroughABoundControlOrTheWindow) {
+  {
+    // A bound control is initialised and nothing else opens.
+    Rig r;
+    TStandInPreview preview(nullptr);
+    r.report.SetPreview(&preview);
+    const Integer inits = preview.Inits;
+    r.report.ShowPreparedReport();
+    EXPECT_EQ(preview.Inits, inits + 1);
+    EXPECT_EQ(gForms.Made, 0);
+    EXPECT_EQ(preview.Report(), &r.report);
+    r.report.SetPreview(nullptr);
+  }
+  {
+    // Modal: shown, freed, forgotten.
+    Rig r;
+    Integer previews = 0;
+    r.report.OnPreview = [&](TObject*) { ++previews; };
+    r.report.ShowPreparedReport();
+    EXPECT_EQ(gForms.Made, 1);
+    EXPECT_EQ(gForms.Inits, 1);
+    EXPECT_EQ(gForms.Modals, 1);
+    EXPECT_EQ(gForms.Freed, 1);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(r.report.PreviewForm(), nullptr);
+    EXPECT_EQ(r.report.Preview(), nullptr);
+  }
+  {
+    // Modeless, closed by the user: the window frees itself and the report forgets it.
+    Rig r;
+    r.report.PreviewOptions()->FModal = false;
+    r.report.ShowPreparedReport();
+    auto* form = static_cast<TStandInPreviewForm*>(r.report.PreviewForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->FreeOnClose());
+    EXPECT_EQ(r.report.Preview(), form->Inner);
+    EXPECT_EQ(form->Inner->Report(), &r.report);
+    form->Close();
+    Application->ProcessMessages();
+    EXPECT_EQ(gForms.Freed, 1);
+    EXPECT_EQ(r.report.PreviewForm(), nullptr);
+    EXPECT_EQ(r.report.Preview(), nullptr);
+  }
+}
+
+TEST(ReportRun, ReportFreedWhileItsModelessPreviewIsOpen) {
+  TClassScope scope;
+  auto* report = new TfrxReport(nullptr);
+  report->PreviewOptions()->FModal = false;
+  report->ShowPreparedReport();
+  auto* form = static_cast<TStandInPreviewForm*>(report->PreviewForm());
+  ASSERT_NE(form, nullptr);
+  TStandInPreview* inner = form->Inner;
+  delete report;
+  EXPECT_EQ(gForms.Closes, 1);
+  // Until the event loop frees the window, its preview no longer points at the report.
+  if (gForms.Freed == 0) {
+    EXPECT_EQ(inner->Report(), nullptr);
+    EXPECT_EQ(inner->PreviewPages(), nullptr);
+  }
+  Application->ProcessMessages();
+  EXPECT_EQ(gForms.Freed, 1);
+}
+
+TEST(ReportRun, ShowReportOpensThePreviewAndPreparesOnTheTimer) {
+  Rig r;
+  TStandInPreview preview(nullptr);
+  r.report.SetPreview(&preview);
+  r.report.ShowReport();
+  // The preview is open before any page exists; the timer prepares.
+  EXPECT_TRUE(r.trace.empty());
+  ASSERT_NE(r.report.Timer(), nullptr);
+  EXPECT_TRUE(r.report.Timer()->Enabled());
+  EXPECT_EQ(r.report.Timer()->Interval(), 50u);
+  r.report.PrepareOnTimer(r.report.Timer());
+  EXPECT_FALSE(r.report.Timer()->Enabled());
+  EXPECT_EQ(r.trace, (std::vector<std::string>{"begin", "compiled", "run", "end"}));
+  // Old-style progress prepares first and shows only a prepared report.
+  r.trace.clear();
+  r.report.SetOldStyleProgress(true);
+  const Integer inits = preview.Inits;
+  r.Engine()->OnRun = [] { return false; };
+  r.report.ShowReport();
+  EXPECT_EQ(preview.Inits, inits);
+  r.Engine()->OnRun = [] { return true; };
+  r.report.ShowReport();
+  EXPECT_EQ(preview.Inits, inits + 1);
+  r.report.SetPreview(nullptr);
+}
+
+TEST(ReportRun, DesignReportOnceAtATime) {
+  Rig r;
+  r.report.SetModified(true);
+  r.report.DesignReport(false);
+  ASSERT_NE(r.report.Designer(), nullptr);
+  EXPECT_FALSE(r.report.Modified());
+  r.report.DesignReport(false);
+  r.report.DesignReport(true);
+  EXPECT_EQ(gDesigners.Made, 1);
+  EXPECT_FALSE(r.report.DesignPreviewPage());
+  Application->ProcessMessages();
+  EXPECT_EQ(gDesigners.StartUps, 1);
+  delete r.report.Designer();
+  r.report.SetDesigner(nullptr);
+  // Modal: shown, freed and forgotten.
+  r.report.DesignReport(true);
+  EXPECT_EQ(gDesigners.Modals, 1);
+  EXPECT_EQ(gDesigners.Freed, 2);
+  EXPECT_EQ(r.report.Designer(), nullptr);
+  // A preview page: its designer's Modified is the answer.
+  r.report.SetModified(false);
+  EXPECT_TRUE(r.report.DesignPreviewPage());
+  EXPECT_TRUE(gDesigners.PreviewMode);
+  EXPECT_EQ(r.report.Designer(), nullptr);
+  // Without a designer class nothing happens.
+  frxDesignerClass = nullptr;
+  r.report.DesignReport(true);
+  EXPECT_EQ(gDesigners.Made, 3);
+}
+
+TEST(ReportRun, DesignReportInPanelMovesTheControls) {
+  Rig r;
+  TForm host(nullptr);
+  auto* panel = new TPanel(&host);
+  panel->SetParent(&host);
+  Integer shows = 0;
+  frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> TfrxCustomDesigner* {
+    return new TStandInDesigner(O, R, P);
+  };
+  r.report.DesignReportInPanel(panel);
+  TfrxCustomDesigner* d = r.report.Designer();
+  ASSERT_NE(d, nullptr);
+  (void)shows;
+  EXPECT_EQ(d->ParentForm(), &host);
+  EXPECT_EQ(d->ControlCount(), 0);
+  EXPECT_EQ(panel->ControlCount(), 1);
+  delete d;
+  r.report.SetDesigner(nullptr);
+}
+
+TEST(ReportRun, ProgressWindowAndPreviewNotifications) {
+  Rig r;
+  std::vector<std::string> events;
+  r.report.OnProgressStart = [&](TfrxReport*, TfrxProgressType T, Integer P) {
+    events.push_back("start " + std::to_string(T) + " " + std::to_string(P));
+  };
+  r.report.OnProgress = [&](TfrxReport*, TfrxProgressType T, Integer P) {
+    events.push_back("step " + std::to_string(T) + " " + std::to_string(P));
+  };
+  r.report.OnProgressStop = [&](TfrxReport*, TfrxProgressType T, Integer) {
+    events.push_back("stop " + std::to_string(T));
+  };
+  // Exporting shows the progress window with the page texts; its cancel sets Terminated.
+  r.report.InternalOnProgressStart(ptExporting);
+  ASSERT_NE(r.report.Progress(), nullptr);
+  r.report.InternalOnProgress(ptExporting, 3);
+  EXPECT_EQ(U8(r.report.Progress()->Message()), "Exporting page 3");
+  r.report.InternalOnProgress(ptPrinting, 4);
+  EXPECT_EQ(U8(r.report.Progress()->Message()), "Printing page 4");
+  r.report.Progress()->SetTerminated(true);
+  r.report.InternalOnProgress(ptExporting, 5);
+  EXPECT_TRUE(r.report.Terminated());
+  r.report.InternalOnProgressStop(ptExporting);
+  EXPECT_EQ(r.report.Progress(), nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"start 1 0", "step 1 3", "step 2 4", "step 1 5", "stop 1"}));
+  // Running goes to a bound preview (one page behind) and needs no window.
+  TStandInPreview preview(nullptr);
+  r.report.SetPreview(&preview);
+  r.report.InternalOnProgressStart(ptRunning);
+  EXPECT_EQ(r.report.Progress(), nullptr);
+  r.report.InternalOnProgress(ptRunning, 2);
+  r.report.InternalOnProgressStop(ptRunning);
+  EXPECT_EQ(preview.Steps, (std::vector<Integer>{-100, 1, -200}));
+  // With old-style progress running shows the window, with the first-pass text.
+  r.report.SetOldStyleProgress(true);
+  r.report.InternalOnProgressStart(ptRunning);
+  r.report.InternalOnProgress(ptRunning, 1);
+  ASSERT_NE(r.report.Progress(), nullptr);
+  EXPECT_EQ(U8(r.report.Progress()->Message()), "First pass: page 1");
+  r.Engine()->SetFinalPass(true);
+  r.report.InternalOnProgress(ptRunning, 2);
+  EXPECT_EQ(U8(r.report.Progress()->Message()), "Preparing page 2");
+  r.report.InternalOnProgressStop(ptRunning);
+  r.report.SetPreview(nullptr);
+  // Thread-safe reports stay silent.
+  events.clear();
+  r.report.EngineOptions()->SetEnableThreadSafe(true);
+  r.report.InternalOnProgressStart(ptExporting);
+  r.report.InternalOnProgress(ptExporting, 1);
+  r.report.SetProgressMessage(u"quiet");
+  r.report.InternalOnProgressStop(ptExporting);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(r.report.Progress(), nullptr);
+}
+
+TEST(ReportRun, ProgressMessageReachesThePreviewWindow) {
+  Rig r;
+  auto* form = new TStandInPreviewForm(nullptr);
+  r.report.SetPreviewForm(form);
+  r.report.SetProgressMessage(u"Page 2 of 9");
+  EXPECT_EQ(U8(gForms.Message), "Page 2 of 9");
+  r.report.SetPreviewForm(nullptr);
+  delete form;
+}
+
+}  // namespace
