@@ -11,9 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "grid/NxGrid.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Streams.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/Menus.h"
@@ -296,4 +298,123 @@ class TdbFileToDatabase : public TButtonedEdit {
 
  private:
   TPopupMenu* FPopupMenu = nullptr;
+};
+
+// --- result grid ----------------------------------------------------------------------------
+
+class TSQLConnection;
+
+// The record list of a form: a data grid that composes its own SELECT from its binding
+// properties and the values of the filter controls on its form (or runs a free SQL text),
+// and fills itself with one row per record: the listed columns, then a hidden last column
+// with the record's id. Its popup menu and keys open, copy and find records
+// (dbControls_gridcmd.cpp).
+class TdbStringGridEx : public TDataGrid {
+  FENWIC_CLASS(TdbStringGridEx, TDataGrid)
+ public:
+  explicit TdbStringGridEx(TComponent* AOwner);
+  ~TdbStringGridEx() override;
+
+  // The listed table, or a reference field "a.id_b" (the grid lists b; a grid that filters
+  // on this one uses the field a.id_b).
+  String dbGeneralTable;
+  // Comma lists: the shown columns ("table.field", "#" for a row number), their captions,
+  // their footers ("Kind:Before^After") and the names of the filter controls.
+  String dbListFields;
+  String dbListFieldsNames;
+  String dbListFooters;
+  String dbListControls;
+  // An extra condition and the ORDER BY expression, written as they stand.
+  String dbFilter;
+  String dbSortField;
+  bool dbSortAsc = true;
+  // The parent record: with an id of 0 or more only the records that reference it are listed.
+  String dbParentTable;
+  Integer dbParentTableId = -1;
+  bool dbAutoExecute = false;
+  // A free SQL text; refreshes then use dbSQLExecute.
+  String dbSQL;
+  // Set by the first fill; only such grids keep their column widths.
+  bool dbIfUsed = false;
+  String dbIncremSearch;
+
+  TSQLConnection* dbSQLConnection() const { return FConnection; }
+  void SetdbSQLConnection(TSQLConnection* Value);
+  // The id in the hidden last column of the selected row (-1: no row selected, or not a
+  // number). Writing selects the first row of that id; an unknown id keeps the selection.
+  Integer dbItemID() const;
+  void SetdbItemID(Integer Value);
+  // The parts of dbGeneralTable before and after its first "." (empty without a ".").
+  String dbGetFKTable() const;
+  String dbGetFKName() const;
+
+  // Removes all rows and columns.
+  void dbClear();
+  // dbClear, then one text column per caption of dbListFieldsNames.
+  void dbFillColumnsName();
+  // Composes the statement of dbExecute from the bindings, the schema lists and the filter
+  // controls (a filter edit whose text is not a number is reported and emptied; pickers and
+  // calendars filtering a date are cut to midnight). ColumnTypes receives the schema type of
+  // each listed column (empty for row numbers).
+  String dbComposeSelect(std::vector<String>* ColumnTypes = nullptr);
+  // Runs the composed statement and fills the grid; the statement's errors propagate and
+  // leave the grid empty.
+  void dbExecute();
+  // Runs dbSQL and fills the grid with every field of its result.
+  void dbSQLExecute();
+
+  // -- commands
+  TPopupMenu* GridPopupMenu() const { return FPopupMenu; }
+  TMenuItem* mniShowRecord = nullptr;
+  TMenuItem* mniSep22 = nullptr;
+  TMenuItem* mniCopy = nullptr;
+  TMenuItem* mniCopyAll = nullptr;
+  TMenuItem* mniSep23 = nullptr;
+  TMenuItem* mniFind = nullptr;
+
+  void GridCellDblClick(TObject* Sender, Integer ACol, Integer ARow);
+  void GridKeyPress(TObject* Sender, Char& Key);
+  void GridKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void GridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  // Clicks every show-record button of the form whose result control is this grid.
+  void ShowRecordClick(TObject* Sender);
+  // The selected row, one "Caption: value" line per column, to the clipboard.
+  void CopyClick(TObject* Sender);
+  // Every row, the visible columns tab-separated, to the clipboard.
+  void CopyAllClick(TObject* Sender);
+  String CopyAllText();
+  void CopyAllToClipboard();
+  // Opens the grid's find dialog (one per grid; opening it again shows it again).
+  void FindClick(TObject* Sender);
+  void FindDialogFind(TObject* Sender);
+  void FindDialogClose(TObject* Sender);
+  TFindDialog* FindDialog() const { return FFindDialog; }
+  // The column and row of the last hit; column -1 in row 0 before the first search.
+  TPoint FindPosition() const { return FFindPosition; }
+
+  // The popup menu's shortcuts work while the grid has the focus.
+  void KeyDown(Word& Key, TShiftState Shift) override;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  // The component that holds the grid's filter controls and buttons (its owner).
+  TComponent* GridForm() const;
+  void BuildPopupMenu();
+  void RememberView();
+  void RestoreView();
+  void ApplyFooters();
+
+  TSQLConnection* FConnection = nullptr;
+  TPopupMenu* FPopupMenu = nullptr;
+  TFindDialog* FFindDialog = nullptr;
+  TPoint FFindPosition{-1, 0};
+  // The options before a hit switched to single-cell selection (restored when the find
+  // dialog closes).
+  TGridOptions FOptionsBeforeFind;
+  bool FFindChangedOptions = false;
+  // Kept across a refill: the selected row and the column widths by position.
+  Integer FRememberedRow = -1;
+  std::vector<Integer> FRememberedWidths;
 };

@@ -3,6 +3,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -378,6 +380,63 @@ class TDesktopDialogService : public TDialogService {
     }
     return a;
   }
+
+  // A small tool window beside its owner: the text, "Match case", "Find Next" and "Close".
+  Integer ShowModeless(const TDialogRequest& r, const TModelessDialogEvents& Events) override {
+    EnsureQtApplication();
+    QWidget* parent = DialogParentWidget();
+    if (r.OwnerWindow) {
+      if (QWidget* owner = OwnerWidgetOfHandle(r.OwnerWindow)) parent = owner->window();
+    }
+    auto* dlg = new QDialog(parent, Qt::Tool);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowTitle("Find");
+    auto* grid = new QGridLayout(dlg);
+    auto* findEdit = new QLineEdit(ToQ(r.FindText));
+    auto* matchCase = new QCheckBox("Match &case");
+    matchCase->setChecked(r.FindOptions.Contains(frMatchCase));
+    matchCase->setVisible(!r.FindOptions.Contains(frHideMatchCase));
+    grid->addWidget(new QLabel("Fi&nd what:"), 0, 0);
+    grid->addWidget(findEdit, 0, 1);
+    grid->addWidget(matchCase, 1, 0, 1, 2);
+    auto* next = new QPushButton("&Find Next");
+    auto* close = new QPushButton("Close");
+    next->setDefault(true);
+    grid->addWidget(next, 0, 2);
+    grid->addWidget(close, 1, 2);
+    const Integer id = ++FNextModelessId;
+    FModeless[id] = dlg;
+    const TFindOptions base = r.FindOptions - TFindOptions{frFindNext, frMatchCase, frReplace, frReplaceAll};
+    QObject::connect(next, &QPushButton::clicked, dlg, [=] {
+      TDialogResponse a;
+      a.Result = mrOk;
+      a.FindText = FromQ(findEdit->text());
+      a.FindOptions = base + TFindOptions{frFindNext};
+      if (matchCase->isChecked()) a.FindOptions.Include(frMatchCase);
+      if (Events.OnFind) Events.OnFind(a);
+    });
+    // Closing by the button, the title bar or Escape: the events run once, while the window
+    // still exists.
+    QObject::connect(close, &QPushButton::clicked, dlg, &QDialog::reject);
+    QObject::connect(dlg, &QDialog::finished, dlg, [this, id, Events](int) {
+      if (FModeless.erase(id) == 0) return;  // closed by the program
+      if (Events.OnClose) Events.OnClose();
+    });
+    dlg->show();
+    return id;
+  }
+
+  void CloseModeless(Integer Id) override {
+    auto it = FModeless.find(Id);
+    if (it == FModeless.end()) return;
+    QPointer<QDialog> dlg = it->second;
+    FModeless.erase(it);
+    if (dlg) dlg->close();
+  }
+
+ private:
+  Integer FNextModelessId = 0;
+  std::map<Integer, QPointer<QDialog>> FModeless;
 };
 
 TDesktopDialogService& DesktopService() {
@@ -414,6 +473,13 @@ TDialogService* SetDialogService(TDialogService* Service) {
   TDialogService* previous = GCurrentService;
   GCurrentService = Service;
   return previous;
+}
+
+Integer TDialogService::ShowModeless(const TDialogRequest& Request, const TModelessDialogEvents& Events) {
+  TDialogResponse a = Execute(Request);
+  if (a.Accepted() && Events.OnFind) Events.OnFind(a);
+  if (Events.OnClose) Events.OnClose();
+  return 0;
 }
 
 // --- TTestDialogResponder -------------------------------------------------------------------
@@ -493,4 +559,38 @@ TDialogResponse TTestDialogResponder::Execute(const TDialogRequest& Request) {
     r.Value = Request.Value;
   }
   return r;
+}
+
+Integer TTestDialogResponder::ShowModeless(const TDialogRequest& Request, const TModelessDialogEvents& Events) {
+  FShown.push_back(Request);
+  // Ids are unique across responders, so a dialog left from an earlier responder never
+  // closes one of this responder's.
+  static Integer nextId = 0;
+  const Integer id = ++nextId;
+  FModeless.push_back({id, Request.FindOptions, Events});
+  return id;
+}
+
+void TTestDialogResponder::CloseModeless(Integer Id) {
+  FModeless.erase(std::remove_if(FModeless.begin(), FModeless.end(),
+                                 [Id](const TModeless& m) { return m.Id == Id; }),
+                  FModeless.end());
+}
+
+void TTestDialogResponder::PressFindNext(const String& FindText, TFindOptions Options) {
+  if (FModeless.empty()) throw EInvalidOperation("No modeless dialog is open");
+  // The handler may close the dialog: it runs on a copy of the events.
+  const TModelessDialogEvents events = FModeless.back().Events;
+  TDialogResponse a;
+  a.Result = mrOk;
+  a.FindText = FindText;
+  a.FindOptions = Options + TFindOptions{frFindNext};
+  if (events.OnFind) events.OnFind(a);
+}
+
+void TTestDialogResponder::PressClose() {
+  if (FModeless.empty()) throw EInvalidOperation("No modeless dialog is open");
+  const TModelessDialogEvents events = FModeless.back().Events;
+  FModeless.pop_back();
+  if (events.OnClose) events.OnClose();
 }

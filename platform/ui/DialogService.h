@@ -168,11 +168,26 @@ struct TDialogResponse {
   bool Accepted() const { return Result != mrCancel && Result != mrNone; }
 };
 
+// The events of a modeless dialog (the find dialog). OnFind receives the text and options of
+// every "Find Next" (frFindNext set); OnClose runs when the user closes the dialog.
+struct TModelessDialogEvents {
+  std::function<void(const TDialogResponse&)> OnFind;
+  std::function<void()> OnClose;
+};
+
 class TDialogService {
  public:
   virtual ~TDialogService() = default;
   // Shows the dialog and waits for the answer. Runs on the user-interface thread.
   virtual TDialogResponse Execute(const TDialogRequest& Request) = 0;
+  // Shows a modeless dialog and returns at once with its id (above 0); the dialog stays open
+  // while the user works behind it and reports through Events. A service without modeless
+  // windows runs it modally: an accepted answer calls OnFind, then OnClose runs, and the id
+  // is 0.
+  virtual Integer ShowModeless(const TDialogRequest& Request, const TModelessDialogEvents& Events);
+  // Closes a modeless dialog from the program's side, without its OnClose; an id that is not
+  // open does nothing.
+  virtual void CloseModeless(Integer Id) {}
 };
 
 // The current service (the desktop one unless replaced).
@@ -211,8 +226,26 @@ class TTestDialogResponder : public TDialogService {
 
   TDialogResponse Execute(const TDialogRequest& Request) override;
 
+  // Modeless dialogs are recorded among the shown requests and stay open until the test
+  // presses Close or the program closes them.
+  Integer ShowModeless(const TDialogRequest& Request, const TModelessDialogEvents& Events) override;
+  void CloseModeless(Integer Id) override;
+  // How many modeless dialogs are open.
+  std::size_t ModelessOpen() const { return FModeless.size(); }
+  // Presses "Find Next" in the modeless dialog shown last that is still open, with this text
+  // and these options (frFindNext added); raises EInvalidOperation when none is open.
+  void PressFindNext(const String& FindText, TFindOptions Options = {frDown});
+  // Presses "Close" there: the dialog closes and its OnClose runs.
+  void PressClose();
+
  private:
+  struct TModeless {
+    Integer Id;
+    TFindOptions Options;
+    TModelessDialogEvents Events;
+  };
   std::deque<TDialogResponse> FQueue;
   std::vector<TDialogRequest> FShown;
+  std::vector<TModeless> FModeless;
   TDialogService* FPrevious = nullptr;
 };

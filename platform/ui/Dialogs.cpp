@@ -401,4 +401,43 @@ bool TFindDialog::Execute() {
   return ok;
 }
 
+TFindDialog::~TFindDialog() { CloseDialog(); }
+
+void TFindDialog::ShowModeless() {
+  CloseDialog();
+  if (OnShow) OnShow(this);
+  TDialogRequest r;
+  r.Kind = Kind();
+  r.FindText = FFindText;
+  r.FindOptions = FOptions;
+  TModelessDialogEvents events;
+  events.OnFind = [this](const TDialogResponse& a) {
+    FFindText = a.FindText;
+    FOptions = a.FindOptions;
+    if (OnFind) OnFind(this);
+  };
+  events.OnClose = [this] {
+    FModelessId = 0;
+    FModelessService = nullptr;
+    if (OnClose) OnClose(this);
+  };
+  TDialogService* service = DialogService();
+  const Integer id = service->ShowModeless(r, events);
+  // A service that ran the dialog modally has closed it already.
+  if (id != 0) {
+    FModelessId = id;
+    FModelessService = service;
+  }
+}
+
+void TFindDialog::CloseDialog() {
+  if (FModelessId == 0) return;
+  const Integer id = FModelessId;
+  FModelessId = 0;
+  // The service that showed the dialog, while it is still the current one (a test responder
+  // that is gone has dropped its dialogs with it).
+  if (FModelessService == DialogService()) FModelessService->CloseModeless(id);
+  FModelessService = nullptr;
+}
+
 bool TReplaceDialog::Execute() { return TFindDialog::Execute(); }

@@ -224,8 +224,15 @@ class TFindDialog : public TCommonDialog {
   FENWIC_CLASS(TFindDialog, TCommonDialog)
  public:
   explicit TFindDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+  ~TFindDialog() override;
   bool Execute() override;
-  void CloseDialog() {}
+  // Shows the dialog modelessly and returns at once (a dialog already open is closed first).
+  // Every "Find Next" takes the dialog's text and options and calls OnFind; when the user
+  // closes the dialog, OnClose runs.
+  void ShowModeless();
+  // Closes the modeless dialog without OnClose (nothing when it is not open).
+  void CloseDialog();
+  bool ModelessOpen() const { return FModelessId != 0; }
   String FindText() const { return FFindText; }
   void SetFindText(const String& V) { FFindText = V; }
   TFindOptions Options() const { return FOptions; }
@@ -237,6 +244,10 @@ class TFindDialog : public TCommonDialog {
   String FFindText;
   String FReplaceText;
   TFindOptions FOptions = {frDown};
+
+ private:
+  Integer FModelessId = 0;
+  TDialogService* FModelessService = nullptr;
 };
 
 // Replace dialog: frReplace or frReplaceAll in the answer's options call OnReplace.

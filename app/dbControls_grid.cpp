@@ -1,0 +1,515 @@
+// The result grid: its bindings, the SELECT it composes from them and from the filter
+// controls of its form, and the fill of its rows, footers, widths and selection.
+#include <algorithm>
+
+#include "app/dbControls.h"
+#include "app/dbModul.h"
+#include "app/uLang.h"
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+// The items of a comma list with the blanks around them removed; empty items are dropped.
+std::vector<String> ListItems(const String& List) {
+  std::vector<String> items;
+  size_t start = 0;
+  while (start <= List.size()) {
+    size_t p = List.find(u',', start);
+    if (p == String::npos) p = List.size();
+    String item = Trim(StringView(List).substr(start, p - start));
+    if (!item.empty()) items.push_back(std::move(item));
+    start = p + 1;
+  }
+  return items;
+}
+
+// A caption list split at every comma, empty captions kept in their places.
+std::vector<String> CaptionItems(const String& List) {
+  std::vector<String> items;
+  if (List.empty()) return items;
+  size_t start = 0;
+  for (;;) {
+    const size_t p = List.find(u',', start);
+    if (p == String::npos) {
+      items.push_back(List.substr(start));
+      return items;
+    }
+    items.push_back(List.substr(start, p - start));
+    start = p + 1;
+  }
+}
+
+String Bracketed(const String& Table, const String& Field) { return u"[" + Table + u"].[" + Field + u"]"; }
+
+// The text of a filter edit as it is tested and searched: without the blanks of a mask.
+String FilterEditText(const TdbEdit* Edit) {
+  return Edit->EditMask().empty() ? Edit->Text() : Trim(Edit->Text());
+}
+
+// A text typed into a number filter: its integer value, or the "Not a number." box (the edit
+// is then emptied). The parsed value, written in decimal, is what enters the statement, so
+// a hexadecimal or otherwise unusual spelling never reaches SQL as typed.
+bool TypedNumber(TCustomEdit* Edit, const String& Text, Integer& Value) {
+  if (TryStrToInt(Text, Value)) return true;
+  Application->MessageBox(u"\"" + Text + u"\" " + TLang.Not_a_number, TLang.Error, MB_ICONINFORMATION);
+  Edit->SetText(String());
+  return false;
+}
+
+// The name W lists for a filter control that holds a value (empty when it holds none).
+String FilterControlField(TComponent* C) {
+  if (auto* e = dynamic_cast<TdbEdit*>(C))
+    return FilterEditText(e).empty() ? String() : e->dbTable + u"." + e->dbField;
+  if (auto* m = dynamic_cast<TdbMemo*>(C)) return m->Text().empty() ? String() : m->dbTable + u"." + m->dbField;
+  if (auto* n = dynamic_cast<TdbEditCount*>(C)) return n->Text().empty() ? String() : n->dbTable + u".null";
+  if (auto* b = dynamic_cast<TdbCheckBox*>(C))
+    return b->State() == cbGrayed ? String() : b->dbTable + u"." + b->dbField;
+  if (auto* cb = dynamic_cast<TdbComboBox*>(C))
+    return cb->dbItemID() == -1 ? String() : cb->dbGetTableName() + u"." + cb->dbField;
+  if (auto* g = dynamic_cast<TdbStringGridEx*>(C)) return g->dbItemID() == -1 ? String() : g->dbGeneralTable + u".id";
+  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) return p->Checked() ? p->dbTable + u"." + p->dbField : String();
+  if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) return k->dbTable + u"." + k->dbField;
+  return String();
+}
+
+// The condition of a date filter on [T].[f]: a DATE field compares with the day's stored
+// text; a DATETIME field with the day's first or last moment, so that "=" takes the whole
+// day, midnight included.
+String DateCondition(const String& Column, const String& Type, const String& Filter, const String& Day) {
+  if (Type == u"DATE") return Column + u" " + Filter + u" " + SqlTextLiteral(Day);
+  if (Type != u"DATETIME") return String();
+  const String start = SqlTextLiteral(Day);
+  const String end = SqlTextLiteral(Day.substr(0, 11) + u"23:59:59.999");
+  if (Filter == u"=") return u"(" + Column + u" >= " + start + u" AND " + Column + u" <= " + end + u")";
+  if (Filter == u">") return Column + u" > " + end;
+  if (Filter == u">=") return Column + u" >= " + start;
+  if (Filter == u"<") return Column + u" < " + start;
+  if (Filter == u"<=") return Column + u" <= " + end;
+  return String();
+}
+
+// A text for a display cell: the display case rule applies to texts with a high character
+// only, so plain texts skip the exemption look-up.
+String DisplayText(const String& Text, const String& QualifiedName) {
+  for (Char c : Text)
+    if (c >= 247) return TextForDisplay(Text, QualifiedName);
+  return Text;
+}
+
+bool IsRowNumberField(const String& Name) { return Name.compare(0, 10, u"\"$autoinc\"") == 0; }
+
+// Keeps the grid's update count balanced when the statement or a cell raises.
+struct TUpdateGuard {
+  TDataGrid* Grid;
+  explicit TUpdateGuard(TDataGrid* G) : Grid(G) { Grid->BeginUpdate(); }
+  ~TUpdateGuard() { Grid->EndUpdate(); }
+};
+
+}  // namespace
+
+// --- bindings -------------------------------------------------------------------------------
+
+void TdbStringGridEx::SetdbSQLConnection(TSQLConnection* Value) {
+  if (FConnection == Value) return;
+  if (FConnection) FConnection->RemoveFreeNotification(this);
+  FConnection = Value;
+  if (FConnection) FConnection->FreeNotification(this);
+}
+
+Integer TdbStringGridEx::dbItemID() const {
+  // The grid's readers are not const: reading changes nothing.
+  auto* self = const_cast<TdbStringGridEx*>(this);
+  const Integer row = self->SelectedRow();
+  const Integer last = Columns()->Count() - 1;
+  if (last < 0 || row < 0 || row >= self->RowCount()) return -1;
+  Integer id = -1;
+  return TryStrToInt(self->Cells(last, row), id) ? id : -1;
+}
+
+void TdbStringGridEx::SetdbItemID(Integer Value) {
+  const Integer last = Columns()->Count() - 1;
+  if (last < 0) return;
+  const Integer rows = RowCount();
+  for (Integer r = 0; r < rows; ++r) {
+    Integer id = 0;
+    if (TryStrToInt(Cells(last, r), id) && id == Value) {
+      const Integer col = Columns()->Exists(SelectedColumn()) ? SelectedColumn() : 0;
+      SelectCell(col, r);
+      ScrollToRow(r);
+      return;
+    }
+  }
+}
+
+String TdbStringGridEx::dbGetFKTable() const {
+  const size_t dot = dbGeneralTable.find(u'.');
+  return dot == String::npos ? String() : dbGeneralTable.substr(0, dot);
+}
+
+String TdbStringGridEx::dbGetFKName() const {
+  const size_t dot = dbGeneralTable.find(u'.');
+  return dot == String::npos ? String() : dbGeneralTable.substr(dot + 1);
+}
+
+TComponent* TdbStringGridEx::GridForm() const {
+  if (Owner()) return Owner();
+  return ::GetParentForm(this);
+}
+
+void TdbStringGridEx::dbClear() {
+  ClearRows();
+  Columns()->Clear();
+}
+
+void TdbStringGridEx::dbFillColumnsName() {
+  dbClear();
+  for (const String& caption : CaptionItems(dbListFieldsNames)) Columns()->Add<TNxTextColumn>(caption);
+}
+
+// --- composing the statement ----------------------------------------------------------------
+
+String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
+  dbSQL.clear();
+  const String T = ForeignKeyTable(dbGeneralTable);
+  const bool hasParent = dbParentTableId >= 0;
+
+  // The columns and their schema types.
+  const std::vector<String> fields = ListItems(dbListFields);
+  String columns, fieldList;
+  std::vector<String> types;
+  for (const String& item : fields) {
+    if (!columns.empty()) {
+      columns += u',';
+      fieldList += u',';
+    }
+    fieldList += item;
+    const size_t dot = item.find(u'.');
+    if (item == u"#") {
+      columns += u"\"$autoinc\"";
+      types.emplace_back();
+    } else if (dot == String::npos) {
+      columns += u"[" + item + u"]";
+      types.emplace_back();
+    } else {
+      const String t = item.substr(0, dot), f = item.substr(dot + 1);
+      columns += Bracketed(t, f);
+      types.push_back(SchemaFieldType(t, f));
+    }
+  }
+  columns = ReplaceCalcFields(columns, true);
+  String sql = u"SELECT DISTINCT " + columns + (columns.empty() ? u"" : u",") + u"[" + T + u"].id FROM [" + T + u"]";
+
+  // The filter controls, in list order (names not found stay empty).
+  std::vector<TComponent*> controls;
+  if (TComponent* form = GridForm())
+    for (const String& name : ListItems(dbListControls)) controls.push_back(form->FindComponent(name));
+
+  // Joins: the tables of the filter controls that hold a value and of the columns.
+  String tableList;
+  if (!hasParent)
+    for (TComponent* c : controls) {
+      const String name = c ? FilterControlField(c) : String();
+      if (!name.empty()) tableList += name + u",";
+    }
+  tableList += fieldList;
+  std::unique_ptr<TStringList> others = GetFieldTables(T, tableList);
+  std::vector<String> joined{T};
+  for (Integer i = 0; i < others->Count(); ++i) joined.push_back((*others)[i]);
+  for (Integer i = 0; i < others->Count(); ++i) {
+    const String X = (*others)[i];
+    if (X.empty()) continue;
+    for (const String& Y : joined) {
+      if (Y.empty() || Y == X) continue;
+      if (FieldExists(Y, u"id_" + X)) {
+        sql += u" LEFT OUTER JOIN [" + X + u"] ON [" + Y + u"].[id_" + X + u"]=[" + X + u"].id";
+        break;
+      }
+      if (FieldExists(X, u"id_" + Y)) {
+        sql += u" LEFT OUTER JOIN [" + X + u"] ON [" + Y + u"].id=[" + X + u"].[id_" + Y + u"]";
+        break;
+      }
+    }
+  }
+
+  // Conditions.
+  std::vector<String> conditions;
+  if (!hasParent) {
+    for (TComponent* c : controls) {
+      if (!c) continue;
+      if (auto* e = dynamic_cast<TdbEdit*>(c)) {
+        const String text = FilterEditText(e);
+        if (text.empty()) continue;
+        const String qualified = e->dbTable + u"." + e->dbField;
+        const String column = Bracketed(e->dbTable, e->dbField);
+        if (e->dbFilter == u"=") {
+          conditions.push_back(column + u" LIKE " + SearchTextLiteral(text, qualified));
+        } else if (e->dbFilter == u"%s%") {
+          conditions.push_back(column + u" LIKE " + SearchTextLiteral(text, qualified, true));
+        } else {
+          Integer value = 0;
+          if (TypedNumber(e, text, value)) conditions.push_back(column + e->dbFilter + IntToStr(value));
+        }
+      } else if (auto* m = dynamic_cast<TdbMemo*>(c)) {
+        const String text = m->Text();
+        if (text.empty()) continue;
+        conditions.push_back(Bracketed(m->dbTable, m->dbField) + u" LIKE " +
+                             SearchTextLiteral(text, m->dbTable + u"." + m->dbField));
+      } else if (auto* n = dynamic_cast<TdbEditCount*>(c)) {
+        const String text = n->Text();
+        Integer value = 0;
+        if (!text.empty() && TypedNumber(n, text, value))
+          conditions.push_back(u"[" + n->dbTable + u"].record_count = " + IntToStr(value));
+      } else if (auto* b = dynamic_cast<TdbCheckBox*>(c)) {
+        if (b->State() == cbGrayed) continue;
+        conditions.push_back(Bracketed(b->dbTable, b->dbField) + (b->State() == cbChecked ? u"=1" : u"=0"));
+      } else if (auto* cb = dynamic_cast<TdbComboBox*>(c)) {
+        const Integer id = cb->dbItemID();
+        if (id == -1) continue;
+        const size_t dot = cb->dbForeignKey.find(u'.');
+        const String column = dot == String::npos
+                                  ? u"[" + cb->dbForeignKey + u"]"
+                                  : Bracketed(cb->dbForeignKey.substr(0, dot), cb->dbForeignKey.substr(dot + 1));
+        conditions.push_back(column + u"=" + IntToStr(id));
+      } else if (auto* g = dynamic_cast<TdbStringGridEx*>(c)) {
+        const Integer id = g->dbItemID();
+        if (id == -1) continue;
+        const String column = g->dbGeneralTable.find(u'.') == String::npos
+                                  ? Bracketed(T, u"id_" + g->dbGeneralTable)
+                                  : Bracketed(g->dbGetFKTable(), g->dbGetFKName());
+        conditions.push_back(column + u"=" + IntToStr(id));
+      } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
+        if (!p->Checked() || p->Kind() != dtkDate) continue;
+        const String type = SchemaFieldType(p->dbTable, p->dbField);
+        if (type != u"DATE" && type != u"DATETIME") continue;
+        p->SetDateTime(DateOf(p->DateTime()));
+        const String condition = DateCondition(Bracketed(T, p->dbField), type, p->dbFilter, p->dbStringDateTime());
+        if (!condition.empty()) conditions.push_back(condition);
+      } else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) {
+        if (SchemaFieldType(k->dbTable, k->dbField) != u"DATE") continue;
+        k->SetDate(DateOf(k->Date()));
+        conditions.push_back(DateCondition(Bracketed(T, k->dbField), u"DATE", k->dbFilter, k->dbStringDateTime()));
+      }
+    }
+  } else if (FieldExists(T, u"id_" + dbParentTable)) {
+    conditions.push_back(u"(" + Bracketed(T, u"id_" + dbParentTable) + u"=" + IntToStr(dbParentTableId) + u")");
+  }
+  if (!dbFilter.empty() && (hasParent || !fields.empty())) conditions.push_back(u"(" + dbFilter + u")");
+  for (size_t i = 0; i < conditions.size(); ++i) sql += (i == 0 ? u" WHERE " : u" AND ") + conditions[i];
+
+  if (!dbSortField.empty()) sql += u" ORDER BY " + dbSortField + (dbSortAsc ? u" ASC" : u" DESC");
+  if (ColumnTypes) *ColumnTypes = std::move(types);
+  return sql;
+}
+
+// --- filling ----------------------------------------------------------------------------------
+
+void TdbStringGridEx::RememberView() {
+  const Integer row = SelectedRow();
+  FRememberedRow = row >= 0 && row < RowCount() ? row : -1;
+  FRememberedWidths.clear();
+  for (Integer p = 0; p < Columns()->Count(); ++p) FRememberedWidths.push_back(Columns()->PositionItem(p)->Width());
+}
+
+void TdbStringGridEx::RestoreView() {
+  const Integer count = std::min<Integer>(Columns()->Count(), static_cast<Integer>(FRememberedWidths.size()));
+  for (Integer p = 0; p < count; ++p) Columns()->PositionItem(p)->SetWidth(FRememberedWidths[static_cast<size_t>(p)]);
+  const Integer rows = RowCount();
+  if (rows == 0 || Columns()->Count() == 0) return;
+  Integer row = FRememberedRow;
+  if (row > rows - 1) row = rows - 1;
+  if (row < 0) return;
+  const Integer col = Columns()->Exists(SelectedColumn()) ? SelectedColumn() : 0;
+  ScrollToRow(row);
+  SelectCell(col, row);
+}
+
+void TdbStringGridEx::ApplyFooters() {
+  static const struct {
+    const char16_t* Word;
+    TFormulaKind Kind;
+  } kinds[] = {{u"Sum", fkSum},         {u"Count", fkCount},     {u"Average", fkAverage},
+               {u"Maximum", fkMaximum}, {u"Minimum", fkMinimum}, {u"Distinct", fkDistinct}};
+  TGridOptions options = Options();
+  options.Exclude(goFooter);
+  SetOptions(options);
+  const std::vector<String> entries = CaptionItems(dbListFooters);
+  bool anyFormula = false;
+  for (Integer i = 0; i < static_cast<Integer>(entries.size()) && i < Columns()->Count(); ++i) {
+    const String& entry = entries[static_cast<size_t>(i)];
+    const size_t colon = entry.find(u':'), caret = entry.find(u'^');
+    if (colon == String::npos || caret == String::npos) continue;
+    TColumnFooter* footer = Columns()->Item(i)->Footer();
+    footer->SetFormulaKind(fkNone);
+    const String word = entry.substr(0, colon);
+    for (const auto& k : kinds)
+      if (word == k.Word) footer->SetFormulaKind(k.Kind);
+    footer->SetTextBefore(caret > colon ? entry.substr(colon + 1, caret - colon - 1) : String());
+    footer->SetTextAfter(entry.substr(caret + 1));
+    anyFormula = anyFormula || footer->FormulaKind() != fkNone;
+  }
+  if (!anyFormula) return;
+  options.Include(goFooter);
+  SetOptions(options);
+  CalculateFooter();
+}
+
+void TdbStringGridEx::dbExecute() {
+  std::vector<String> types;
+  const String sql = dbComposeSelect(&types);
+  RememberView();
+  dbClear();
+  if (!FConnection) throw EDatabaseError(u"The result grid " + Name() + u" has no database connection");
+  std::unique_ptr<TDataSet> q = FConnection->Query(sql);
+
+  const Integer fieldCount = q->FieldCount();
+  const Integer shown = std::max<Integer>(0, fieldCount - 1);
+  std::vector<String> captions = CaptionItems(dbListFieldsNames);
+  if (dbListFieldsNames.empty())
+    for (Integer i = 0; i < fieldCount; ++i) captions.push_back(q->Fields(i)->FieldName());
+  types.resize(static_cast<size_t>(shown));
+
+  // The kind of each shown column's cells.
+  enum TKind { kText, kNumber, kDate, kTime, kDateTime, kBoolean, kRowNumber };
+  std::vector<TKind> kinds(static_cast<size_t>(shown), kText);
+  std::vector<String> qualified(static_cast<size_t>(shown));
+  const String shortDate = FormatSettings.ShortDateFormat, shortTime = FormatSettings.ShortTimeFormat;
+  const String T = ForeignKeyTable(dbGeneralTable);
+  for (Integer i = 0; i < shown; ++i) {
+    const String& name = q->Fields(i)->FieldName();
+    const String& type = types[static_cast<size_t>(i)];
+    TNxCustomColumn* column;
+    if (IsRowNumberField(name)) {
+      column = Columns()->Add<TNxIncrementColumn>();
+      kinds[static_cast<size_t>(i)] = kRowNumber;
+    } else {
+      column = Columns()->Add<TNxTextColumn>();
+      TKind kind = kText;
+      if (type == u"INTEGER" || type == u"REAL") kind = kNumber;
+      else if (type == u"DATE") kind = kDate;
+      else if (type == u"TIME") kind = kTime;
+      else if (type == u"DATETIME") kind = kDateTime;
+      else if (type == u"BOOLEAN") kind = kBoolean;
+      kinds[static_cast<size_t>(i)] = kind;
+      if (kind == kNumber) column->SetSortType(stNumeric);
+      if (kind == kDate || kind == kTime || kind == kDateTime) column->SetSortType(stDate);
+    }
+    qualified[static_cast<size_t>(i)] = T + u"." + name;
+    if (static_cast<size_t>(i) < captions.size()) column->Header()->SetCaption(captions[static_cast<size_t>(i)]);
+  }
+  TNxCustomColumn* idColumn = Columns()->Add<TNxTextColumn>();
+  idColumn->SetVisible(false);
+  if (static_cast<size_t>(shown) < captions.size()) idColumn->Header()->SetCaption(captions[static_cast<size_t>(shown)]);
+  dbIfUsed = true;
+
+  const Integer records = q->RecordCount();
+  if (records > 0) {
+    TUpdateGuard update(this);
+    TCells* cells = CellStore();
+    ReserveRows(records);
+    AddRow(records);
+    Integer row = 0;
+    for (q->First(); !q->Eof() && row < records; q->Next(), ++row) {
+      for (Integer i = 0; i < shown; ++i) {
+        const TKind kind = kinds[static_cast<size_t>(i)];
+        if (kind == kRowNumber) continue;
+        TField* field = q->Fields(i);
+        String text = field->AsString();
+        switch (kind) {
+          case kNumber:
+            break;
+          case kDate:
+            text = FormatDbDateTime(text, shortDate);
+            break;
+          case kTime:
+            text = FormatDbDateTime(text, shortTime);
+            break;
+          case kDateTime:
+            text = FormatDbDateTime(text, u"c");
+            break;
+          case kBoolean:
+            text = text == u"1" ? TLang.Yes : text == u"0" ? TLang.No : String();
+            break;
+          default:
+            text = DisplayText(text, qualified[static_cast<size_t>(i)]);
+            break;
+        }
+        if (!text.empty()) cells->SetCellAsString(i, row, text);
+      }
+      if (fieldCount > 0) cells->SetCellAsString(shown, row, q->Fields(fieldCount - 1)->AsString());
+    }
+    SetRowCount(records);
+  }
+  ApplyFooters();
+  RestoreView();
+}
+
+void TdbStringGridEx::dbSQLExecute() {
+  if (dbGeneralTable.empty()) {
+    // The table after " from ", in the case it is written in: line breaks, tabs and runs of
+    // blanks count as one blank.
+    String text;
+    text.reserve(dbSQL.size());
+    for (Char c : dbSQL) {
+      if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+      if (c == u' ' && !text.empty() && text.back() == u' ') continue;
+      text += c;
+    }
+    const size_t pos = AnsiLowerCase(text).find(u" from ");
+    if (pos != String::npos) {
+      const String rest = text.substr(pos + 6) + u" ";
+      dbGeneralTable = rest.substr(0, rest.find(u' '));
+    }
+  }
+  RememberView();
+  dbClear();
+  TGridOptions options = Options();
+  options.Exclude(goFooter);
+  SetOptions(options);
+  if (!FConnection) throw EDatabaseError(u"The result grid " + Name() + u" has no database connection");
+  std::unique_ptr<TDataSet> q = FConnection->Query(dbSQL);
+
+  const Integer fieldCount = q->FieldCount();
+  std::vector<String> captions = CaptionItems(dbListFieldsNames);
+  if (dbListFieldsNames.empty())
+    for (Integer i = 0; i < fieldCount; ++i) captions.push_back(q->Fields(i)->FieldName());
+  std::vector<bool> rowNumber(static_cast<size_t>(fieldCount));
+  std::vector<String> qualified(static_cast<size_t>(fieldCount));
+  for (Integer i = 0; i < fieldCount; ++i) {
+    const String& name = q->Fields(i)->FieldName();
+    rowNumber[static_cast<size_t>(i)] = IsRowNumberField(name);
+    TNxCustomColumn* column = rowNumber[static_cast<size_t>(i)] ? static_cast<TNxCustomColumn*>(Columns()->Add<TNxIncrementColumn>())
+                                                                : Columns()->Add<TNxTextColumn>();
+    if (static_cast<size_t>(i) < captions.size()) column->Header()->SetCaption(captions[static_cast<size_t>(i)]);
+    qualified[static_cast<size_t>(i)] = dbGeneralTable + u"." + name;
+  }
+  TNxCustomColumn* idColumn = Columns()->Add<TNxTextColumn>();
+  idColumn->SetVisible(false);
+  if (static_cast<size_t>(fieldCount) < captions.size())
+    idColumn->Header()->SetCaption(captions[static_cast<size_t>(fieldCount)]);
+  dbIfUsed = true;
+
+  TField* idField = q->FindField(u"id");
+  const Integer records = q->RecordCount();
+  if (records > 0) {
+    TUpdateGuard update(this);
+    TCells* cells = CellStore();
+    ReserveRows(records);
+    AddRow(records);
+    Integer row = 0;
+    for (q->First(); !q->Eof() && row < records; q->Next(), ++row) {
+      for (Integer i = 0; i < fieldCount; ++i) {
+        if (rowNumber[static_cast<size_t>(i)]) continue;
+        const String text = DisplayText(q->Fields(i)->AsString(), qualified[static_cast<size_t>(i)]);
+        if (!text.empty()) cells->SetCellAsString(i, row, text);
+      }
+      if (idField) cells->SetCellAsString(fieldCount, row, idField->AsString());
+    }
+    SetRowCount(records);
+  }
+  for (Integer i = Columns()->Count() - 1; i >= 0; --i)
+    if (Columns()->Item(i)->Header()->Caption() == u"delete_col") Columns()->Delete(i);
+  RestoreView();
+}
