@@ -1,6 +1,7 @@
 // Start-up and shut-down of the report engine library.
 #include "report/engine/frxEngineStartup.h"
 
+#include "report/engine/frxEngine.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxClassHooks.h"
@@ -26,6 +27,7 @@ void frxEngineStartup() {
     list->SetPrinterIndex(i);
     return true;
   };
+  frxEngineClass = frxCreateEngine;
   frxPreviewPagesClass = [](TfrxReport* AReport) -> TfrxCustomPreviewPages* { return new TfrxPreviewPages(AReport); };
   frxOutlineClass = [](TfrxCustomPreviewPages* APreviewPages) -> TfrxCustomOutline* {
     return new TfrxOutline(APreviewPages);
@@ -36,6 +38,7 @@ void frxEngineStartup() {
 void frxEngineShutdown() {
   if (!gStarted) return;
   frxPrinterHooks() = TfrxPrinterHooks();
+  frxEngineClass = nullptr;
   frxPreviewPagesClass = nullptr;
   frxOutlineClass = nullptr;
   gStarted = false;

@@ -6,8 +6,8 @@
 // Start-up fills the report model's printer hooks from the process-wide printer list: the
 // current printer's default paper, size and orientation, the standard paper table, and the
 // selection of a printer by name. Shut-down empties the hooks again (the model then answers
-// from its fallback). It also makes reports create the prepared document TfrxPreviewPages
-// with its outline. Both may run again after each other.
+// from its fallback). It also makes reports create the engine TfrxEngine and the prepared
+// document TfrxPreviewPages with its outline. Both may run again after each other.
 void frxEngineStartup();
 void frxEngineShutdown();
 bool frxEngineStarted();

@@ -1,0 +1,174 @@
+#pragma once
+// The report engine: builds the prepared report from a template and its data. It runs the
+// template's dialog pages, walks its report pages once or twice (the first of two passes
+// only counts pages), arranges each page's bands into a tree (data bands with their details,
+// headers, footers and group chains), iterates the datasets, places bands on prepared pages,
+// breaks pages and columns, keeps blocks together and hands every placed band to the
+// prepared document.
+//
+// The implementation is split by topic: frxEngine.cpp (run, passes, dialog pages, report
+// pages, page and column breaks, space), frxEngine_bands.cpp (the band tree, detail records,
+// the data-band loop, groups and drill-down, multi-column rows, keep-together, header lists,
+// outline entries) and frxEngine_output.cpp (showing a band: preparing it, its shift tree and
+// the shifting of grown objects, placing it, finishing it).
+//
+// Positions are report units (pixels at 96 dpi); CurY is measured from the top of the
+// printable area of the current prepared page, CurX from its left edge.
+#include <memory>
+#include <vector>
+
+#include "report/model/frxAggregate.h"
+#include "report/model/frxClass.h"
+
+class TfrxPreviewPages;
+
+// A band repeated at the top of each new page or column, with the X offset of the area it
+// was first output in.
+class TfrxHeaderListItem {
+ public:
+  TfrxBand* Band = nullptr;
+  Extended Left = 0;
+  bool IsInKeepList = false;
+};
+
+class TfrxHeaderList {
+ public:
+  TfrxHeaderList() = default;
+  TfrxHeaderList(const TfrxHeaderList&) = delete;
+  TfrxHeaderList& operator=(const TfrxHeaderList&) = delete;
+  // Appends an item (a nil band is accepted).
+  void AddItem(TfrxBand* ABand, Extended ALeft, bool AInKeepList);
+  // Frees and removes the first item whose band is ABand.
+  void RemoveItem(TfrxBand* ABand);
+  void Clear() { FList.clear(); }
+  Integer Count() const { return static_cast<Integer>(FList.size()); }
+  TfrxHeaderListItem* Items(Integer Index) const { return FList[static_cast<size_t>(Index)].get(); }
+
+ private:
+  std::vector<std::unique_ptr<TfrxHeaderListItem>> FList;
+};
+
+class TfrxEngine : public TfrxCustomEngine {
+  FENWIC_CLASS(TfrxEngine, TfrxCustomEngine)
+ public:
+  explicit TfrxEngine(TfrxReport* AReport);
+  ~TfrxEngine() override;
+
+  // FooterHeight + CurY on an endless-height page, else the printable height.
+  Extended GetPageHeight() override;
+  void EndPage() override;
+  void BreakAllKeep() override;
+  void NewColumn() override;
+  void NewPage() override;
+  void ShowBand(TfrxBand* Band) override;
+  void ShowBand(TClass Band) override;
+  Extended HeaderHeight() override;
+  Extended FooterHeight() override;
+  Extended FreeSpace() override;
+  Variant GetAggregateValue(const String& Name, const String& Expression, TfrxBand* Band, Integer Flags) override;
+  bool Run() override;
+
+  // Resets the run state, arranges the band trees of every report page and checks the
+  // template; false (with the messages in the report's Errors) when it cannot be run.
+  bool Initialize();
+  // Closes the datasets and the prepared document (also when closing a dataset raises).
+  void Finalize();
+
+  TfrxAggregateList* Aggregates() const { return FAggregates.get(); }
+  TfrxHeaderList* HeaderList() const { return FHeaderList.get(); }
+  TfrxReportPage* Page() const { return FPage; }
+  TfrxBand* CurBand() const { return FCurBand; }
+
+  // The run state (fields the Parts of the engine share).
+  std::unique_ptr<TfrxAggregateList> FAggregates;
+  std::unique_ptr<TfrxHeaderList> FHeaderList;
+  std::unique_ptr<TList> FVHeaderList;
+  std::vector<Integer> FVPageList;
+  // Stack of (band name, line number) of the open data band levels (drill-down names).
+  std::vector<std::pair<String, Integer>> FHBandNamesTree;
+  TfrxReportPage* FPage = nullptr;
+  TfrxBand* FCurBand = nullptr;
+  TfrxBand* FLastBandOnPage = nullptr;
+  TfrxBand* FStartNewPageBand = nullptr;
+  TfrxBand* FKeepBand = nullptr;
+  TfrxBand* FVMasterBand = nullptr;
+  TfrxNullBand* FOutputTo = nullptr;
+  Extended FFirstColumnY = 0;
+  Extended FPageCurX = 0;
+  Extended FPrevFooterHeight = 0;
+  Extended FKeepCurY = 0;
+  Integer FKeepPosition = 0;
+  TfrxXMLItem* FKeepOutline = nullptr;
+  Integer FKeepAnchor = 0;
+  bool FKeeping = false, FKeepHeader = false, FKeepFooter = false;
+  bool FCallFromAddPage = false;
+  bool FCallFromPHeader = false;
+  bool FCallFromEndPage = false;
+  bool FDontShowHeaders = false;
+  bool FFirstReportPage = false;
+  bool FIsFirstBand = false;
+  bool FIsFirstPage = false, FIsLastPage = false;
+  bool FTitlePrinted = false;
+
+ private:
+  // --- run and pages (frxEngine.cpp)
+  bool RunDialogs();
+  void RunReportPages();
+  void RunReportPage(TfrxReportPage* Page);
+  void DoBuildReportPage();
+  void ShowPageObjects();
+  void StartReportPage();
+  void AddPageWithHeaders();
+  void OutputColumnFooter();
+  void OutputPageEdgeBand(TfrxBand* Band);
+  void StartNextColumn();
+  void AddPageOutline();
+  // Checks the geometry that would make a run endless or meaningless; messages go to Errors.
+  void CheckPage(TfrxReportPage* Page);
+  bool IsEndlessHeight() const;
+  Extended ColumnPosition(Integer Index) const;
+
+  // --- band tree, data bands and groups (frxEngine_bands.cpp)
+  void PrepareBandLists(bool Vertical);
+  bool HasDetailRecords(TfrxComponent* Owner, bool PrintIfEmpty);
+  void RunDataBands(TfrxComponent* Owner);
+  void ShowGroupHeaders(TfrxDataBand* Band, Integer Index, bool Initial);
+  void CheckGroups(TfrxDataBand* Band, Integer RowStart, Extended RowTop);
+  void ShowGroupFooters(TfrxDataBand* Band, Integer Index);
+  void CheckDrill(TfrxDataBand* Band);
+  void AdvanceColumns(TfrxDataBand* Band, Integer RowStart, Extended RowTop);
+  void StartKeep(TfrxBand* Band, Integer Position = 0);
+  void EndKeep(TfrxBand* Band);
+  void AddToHeaderList(TfrxBand* Band);
+  void RemoveFromHeaderList(TfrxBand* Band);
+  void AddBandOutline(TfrxBand* Band);
+  void OutlineUp(TfrxBand* Band);
+  void ResetSuppressValues(TfrxBand* Band);
+  void NotifyObjects(TfrxBand* Band);
+  void ProcessMessages();
+
+  // --- band output (frxEngine_output.cpp)
+  void OutputBand(TfrxBand* Band);
+  void PrepareBand(TfrxBand* Band);
+  void FinishBand(TfrxBand* Band);
+  // Finishes a band while an exception passes: CurObject keeps naming the object that failed
+  // and a second failure is dropped.
+  void FinishBandOnError(TfrxBand* Band);
+  void BuildShiftTree(TfrxBand* Band);
+  void ShiftObjects(TfrxReportComponent* Parent, Extended Amount, bool ParentIsBand);
+  void RefreshSuppressed(TfrxBand* Band);
+  // The host's and the script's before/after-print events of an object.
+  void DoBeforePrint(TfrxReportComponent* C);
+  void DoAfterPrint(TfrxReportComponent* C);
+  // The script handler named Handler (nothing for a blank name), with Obj as sender.
+  void Notify(TObject* Obj, const String& Handler);
+
+  // Bands whose outline entry was added (so that leaving their level is balanced).
+  std::vector<TfrxBand*> FOutlinedBands;
+  // Depth of NewPage/NewColumn (a break while the repeated headers of a new page are shown
+  // is refused instead of recursing).
+  Integer FBreakDepth = 0;
+};
+
+// Makes reports create this engine (called by the engine library's start-up).
+TfrxCustomEngine* frxCreateEngine(TfrxReport* AReport);

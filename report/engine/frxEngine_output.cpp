@@ -1,0 +1,313 @@
+// The report engine's output side: showing a band with its child, preparing it (events,
+// data, stretching and the shifting of the objects below grown ones), placing it on the
+// prepared page or breaking to the next column or page first, and finishing it.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/rtl/SysUtils.h"
+#include "report/engine/frxEngine.h"
+#include "report/model/frxDMPClass.h"
+
+namespace {
+bool HasBottomLine(TfrxComponent* C) {
+  auto* m = ObjectAs<TfrxDMPMemoView>(C);
+  return m && m->Frame()->Typ().Contains(ftBottom);
+}
+
+TfrxReportComponent* ReportObject(TList* Objects, Integer Index) {
+  return ObjectAs<TfrxReportComponent>(static_cast<TObject*>(Objects->Items(Index)));
+}
+
+// The number of a band's objects that belong to the template (the first
+// FOriginalObjectsCount of the vertical master band, else all).
+Integer OwnObjectCount(TfrxBand* Band, TfrxBand* VMasterBand) {
+  const Integer n = Band->Objects()->Count();
+  if (Band == VMasterBand && Band->FOriginalObjectsCount >= 0) return std::min(n, Band->FOriginalObjectsCount);
+  return n;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// ShowBand
+
+void TfrxEngine::ShowBand(TfrxBand* Band) {
+  if (!Band) return;
+  if (Band->KeepChild()) StartKeep(Band);
+  OutputBand(Band);
+  TfrxBand* child = Band->Child();
+  if (auto* db = ObjectAs<TfrxDataBand>(Band); db && db->CurColumn() > 1) child = nullptr;
+  if (child && (Band->Visible() || Band->PrintChildIfInvisible())) ShowBand(child);
+  if (Band->KeepChild()) EndKeep(Band);
+  if (Band->Is<TfrxDataBand>()) FAggregates->AddValue(Band, 0);
+}
+
+void TfrxEngine::ShowBand(TClass Band) { ShowBand(FPage ? FPage->FindBand(Band) : nullptr); }
+
+void TfrxEngine::OutputBand(TfrxBand* Band) {
+  // Vertical bands are run by their master band; on their own they output nothing.
+  if (Band->Vertical()) return;
+  const bool multiColumn = Band->Is<TfrxDataBand>() && static_cast<TfrxDataBand*>(Band)->Columns() > 1;
+
+  if (!FCallFromAddPage && Band->Visible() && Band->StartNewPage() && !FOutputTo &&
+      (!(Band->Is<TfrxDataBand>() || Band->Is<TfrxGroupHeader>()) || Band->FLineN != 1)) {
+    FStartNewPageBand = Band;
+    if (auto* g = ObjectAs<TfrxGroupHeader>(Band); g && g->ResetPageNumbers())
+      FPreviewPages->ResetLogicalPageNumber();
+    try {
+      NewPage();
+    } catch (...) {
+      FStartNewPageBand = nullptr;
+      throw;
+    }
+    FStartNewPageBand = nullptr;
+  }
+
+  try {
+    PrepareBand(Band);
+    Band->FStretchedHeight = Band->Height();
+    if (Band->Visible()) {
+      const bool isNull = Band->Is<TfrxNullBand>();
+      if (!multiColumn && !Band->Is<TfrxOverlay>() && !isNull && !FOutputTo && !FCallFromAddPage &&
+          FreeSpace() < Band->Height()) {
+        const bool tooHigh = Band->Height() > PageHeight() - FooterHeight() && !Band->FHasVBands;
+        if ((Band->AllowSplit() && !FKeeping) || tooHigh) {
+          // Splitting is not done here: the band moves on once when something is above it on
+          // this page or column, and is then placed whole (a band higher than a page thus
+          // runs over the page's bottom instead of breaking pages without end).
+          if (FCurY - FFirstColumnY > 1e-4 && !(Band->Is<TfrxChild>() && FCallFromPHeader)) {
+            if (!FKeeping) RefreshSuppressed(Band);
+            FCurBand = Band;
+            NewColumn();
+          }
+        } else {
+          if (!FKeeping) RefreshSuppressed(Band);
+          if (!(Band->Is<TfrxChild>() && FCallFromPHeader)) NewColumn();
+        }
+      }
+      if (!isNull) {
+        Band->SetLeft(multiColumn ? Band->Left() + FCurX : FCurX);
+        Band->SetTop(FCurY);
+      }
+      if (FOutputTo) {
+        auto* copy = new TfrxBand(FOutputTo);
+        copy->AssignAll(Band);
+      } else if (!FCallFromAddPage || !FPreviewPages->BandExists(Band)) {
+        FPreviewPages->AddObject(Band);
+      }
+      FCurY += Band->Height();
+    }
+  } catch (...) {
+    FinishBandOnError(Band);
+    throw;
+  }
+  FinishBand(Band);
+  FAggregates->Reset(Band);
+}
+
+// ---------------------------------------------------------------------------------------
+// Preparing and finishing
+
+void TfrxEngine::PrepareBand(TfrxBand* Band) {
+  FCurBand = Band;
+  if (Band->FShiftChildren->Count() == 0) BuildShiftTree(Band);
+  if (Band != FVMasterBand) {
+    FReport->SetCurObject(Band->Name());
+    Band->BeforePrint();
+    DoBeforePrint(Band);
+  }
+  TList* objs = Band->Objects();
+  const Integer n = OwnObjectCount(Band, FVMasterBand);
+  bool grew = false;
+  for (Integer i = 0; i < n && i < objs->Count(); ++i) {
+    TfrxReportComponent* c = ReportObject(objs, i);
+    if (!c) continue;
+    FReport->SetCurObject(c->Name());
+    c->BeforePrint();
+    if (Band->Visible()) {
+      DoBeforePrint(c);
+      if (c->Visible()) {
+        c->GetData();
+        Notify(c, c->OnAfterData());
+      }
+    }
+    if (Band->Visible() && c->Visible())
+      if (auto* s = ObjectAs<TfrxStretcheable>(c); s && s->StretchMode() != smDontStretch) {
+        const Extended h = s->CalcHeight();
+        if (h > s->Height()) {
+          s->FShiftAmount = h - s->Height();
+          s->SetHeight(h);
+          grew = true;
+        } else {
+          s->FShiftAmount = 0;
+        }
+      }
+  }
+  if (!Band->Visible()) return;
+  if (grew) ShiftObjects(Band, 0, true);
+
+  Extended lowest = 0;
+  TfrxComponent* lowestObj = nullptr;
+  for (Integer i = 0; i < objs->Count(); ++i) {
+    auto* c = static_cast<TfrxComponent*>(objs->Items(i));
+    if (c->Top() + c->Height() > lowest) {
+      lowest = c->Top() + c->Height();
+      lowestObj = c;
+    }
+  }
+  if (lowestObj && HasBottomLine(lowestObj)) lowest += fr1CharY;
+  if (Band->Stretched()) Band->SetHeight(lowest);
+  FReport->SetCurObject(Band->Name());
+  Notify(Band, Band->OnAfterCalcHeight());
+  for (Integer i = 0; i < objs->Count(); ++i)
+    if (auto* s = ObjectAs<TfrxStretcheable>(static_cast<TObject*>(objs->Items(i)));
+        s && s->StretchMode() == smMaxHeight) {
+      s->SetHeight(std::max<Extended>(lowest - s->Top(), 0));
+      if (HasBottomLine(s)) s->SetHeight(std::max<Extended>(s->Height() - fr1CharY, 0));
+    }
+}
+
+void TfrxEngine::FinishBand(TfrxBand* Band) {
+  TList* objs = Band->Objects();
+  if (Band->Visible())
+    for (Integer i = 0; i < objs->Count(); ++i)
+      if (TfrxReportComponent* c = ReportObject(objs, i)) {
+        FReport->SetCurObject(c->Name());
+        DoAfterPrint(c);
+      }
+  const Integer n = OwnObjectCount(Band, FVMasterBand);
+  for (Integer i = 0; i < n && i < objs->Count(); ++i)
+    if (TfrxReportComponent* c = ReportObject(objs, i)) c->AfterPrint();
+  FReport->SetCurObject(Band->Name());
+  DoAfterPrint(Band);
+  Band->AfterPrint();
+  if (Band->FOriginalObjectsCount != -1) {
+    while (objs->Count() > Band->FOriginalObjectsCount && objs->Count() > 0)
+      delete static_cast<TfrxComponent*>(objs->Items(objs->Count() - 1));
+    Band->FOriginalObjectsCount = -1;
+  }
+}
+
+void TfrxEngine::FinishBandOnError(TfrxBand* Band) {
+  const String cur = FReport->CurObject();
+  try {
+    FinishBand(Band);
+  } catch (...) {
+  }
+  FReport->SetCurObject(cur);
+}
+
+void TfrxEngine::RefreshSuppressed(TfrxBand* Band) {
+  bool any = false;
+  TList* objs = Band->Objects();
+  for (Integer i = 0; i < objs->Count(); ++i)
+    if (auto* m = ObjectAs<TfrxCustomMemoView>(static_cast<TObject*>(objs->Items(i))); m && m->SuppressRepeated()) {
+      m->ResetSuppress();
+      any = true;
+    }
+  if (!any || Band->FHasVBands) return;
+  FinishBand(Band);
+  FCurLine = Band->FLineN;
+  FCurLineThrough = Band->FLineThrough;
+  FSecondScriptCall = true;
+  try {
+    PrepareBand(Band);
+  } catch (...) {
+    FSecondScriptCall = false;
+    throw;
+  }
+  FSecondScriptCall = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Shift tree and shifting
+
+void TfrxEngine::BuildShiftTree(TfrxBand* Band) {
+  struct TNode {
+    TfrxReportComponent* Obj;  // nil: the virtual object above everything
+    TfrxRectArea Area;
+  };
+  TList* objs = Band->Objects();
+  std::vector<TNode> nodes;
+  nodes.reserve(static_cast<size_t>(objs->Count()) + 1);
+  // Areas relative to the band; the virtual object stands 2 units above its top.
+  nodes.push_back({nullptr, TfrxRectArea(0, -2, Band->Width(), -1)});
+  for (Integer i = 0; i < objs->Count(); ++i) {
+    TfrxReportComponent* c = ReportObject(objs, i);
+    if (!c) continue;
+    c->FShiftChildren->Clear();
+    nodes.push_back({c, TfrxRectArea(c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height())});
+  }
+  // By position rounded to two decimals; the virtual object stays first.
+  std::stable_sort(nodes.begin() + 1, nodes.end(), [](const TNode& a, const TNode& b) {
+    return std::llround(static_cast<double>(a.Obj->Top()) * 100.0) <
+           std::llround(static_cast<double>(b.Obj->Top()) * 100.0);
+  });
+  Band->FShiftChildren->Clear();
+  for (size_t j = 1; j < nodes.size(); ++j) {
+    const TfrxRectArea& aj = nodes[j].Area;
+    for (size_t i = 0; i < j; ++i) {
+      const TfrxRectArea& ai = nodes[i].Area;
+      if (ai.InterceptsY(&aj) || !(ai.Y < aj.Y) || !ai.InterceptsX(&aj)) continue;
+      std::unique_ptr<TfrxRectArea> overlap(ai.InterceptX(&aj));
+      bool hidden = false;
+      for (size_t k = j - 1; k > i && !hidden; --k) {
+        const TfrxRectArea& ak = nodes[k].Area;
+        if (!ak.InterceptsY(&ai) && !ak.InterceptsY(&aj) && overlap && ak.InterceptsX(overlap.get())) hidden = true;
+      }
+      if (hidden) continue;
+      TList* children = nodes[i].Obj ? nodes[i].Obj->FShiftChildren.get() : Band->FShiftChildren.get();
+      children->Add(nodes[j].Obj);
+    }
+  }
+}
+
+void TfrxEngine::ShiftObjects(TfrxReportComponent* Parent, Extended, bool) {
+  // Every object reachable from the band, with the objects it hangs below. An object below
+  // several grown objects moves once, by the largest amount any of them asks for.
+  std::vector<TfrxReportComponent*> order;
+  std::unordered_map<TfrxReportComponent*, std::vector<TfrxReportComponent*>> parents;
+  std::vector<TfrxReportComponent*> stack{Parent};
+  std::unordered_map<TfrxReportComponent*, bool> seen;
+  while (!stack.empty()) {
+    TfrxReportComponent* p = stack.back();
+    stack.pop_back();
+    TList* children = p->FShiftChildren.get();
+    for (Integer i = 0; i < children->Count(); ++i) {
+      auto* c = static_cast<TfrxReportComponent*>(children->Items(i));
+      parents[c].push_back(p);
+      if (!seen[c]) {
+        seen[c] = true;
+        order.push_back(c);
+        stack.push_back(c);
+      }
+    }
+  }
+  // Parents stand above their children: handle the objects from the top down.
+  std::stable_sort(order.begin(), order.end(),
+                   [](TfrxReportComponent* a, TfrxReportComponent* b) { return a->Top() < b->Top(); });
+  std::unordered_map<TfrxReportComponent*, Extended> passOn;
+  passOn[Parent] = 0;
+  for (TfrxReportComponent* c : order) {
+    auto* v = ObjectAs<TfrxView>(c);
+    const TfrxShiftMode mode = v ? v->ShiftMode() : smAlways;
+    Extended inherited = 0, move = 0;
+    for (TfrxReportComponent* p : parents[c]) inherited = std::max(inherited, passOn[p]);
+    switch (mode) {
+      case smAlways:
+        move = inherited;
+        passOn[c] = move + c->FShiftAmount;
+        break;
+      case smDontShift:
+        passOn[c] = inherited + c->FShiftAmount;
+        break;
+      case smWhenOverlapped:
+        for (TfrxReportComponent* p : parents[c])
+          if (p != Parent) move = std::max(move, p->Top() + p->Height() - c->Top());
+        passOn[c] = move + c->FShiftAmount;
+        break;
+    }
+    if (move > 0) c->SetTop(c->Top() + move);
+  }
+  for (TfrxReportComponent* c : order) c->FShiftAmount = 0;
+}
