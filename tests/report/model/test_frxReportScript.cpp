@@ -436,4 +436,57 @@ TEST(ReportScript, EventsReachScriptProcedures) {
   }
 }
 
+// The dialog page's handlers are protected: the window calls them.
+class TDialogProbe : public TfrxDialogPage {
+ public:
+  explicit TDialogProbe(TComponent* AOwner) : TfrxDialogPage(AOwner) {}
+  using TfrxDialogPage::DoCloseQuery;
+  using TfrxDialogPage::DoKeyDown;
+};
+
+TEST(Expressions, ViewsAndTextObjectsEvaluateThroughTheScript) {
+  Rig r;
+  r.Var(u"Zero", Variant(0));
+  r.memo->SetText(u"Age [<People.\"Age\"> #n%2.2f], [<People.\"Name\">]");
+  r.memo->Highlight()->SetCondition(u"<People.\"Age\"> > 40");
+  r.memo->SetTagStr(u"[<People.\"Age\"> + 1]");
+  auto* zero = new TfrxMemoView(r.master);
+  zero->SetName(u"Memo2");
+  zero->SetText(u"[<Zero>]");
+  zero->SetHideZeros(true);
+  ASSERT_TRUE(r.Prepare());
+  r.memo->BeforePrint();
+  EXPECT_EQ(VarToObject(r.report.SelfValue()->Value()), r.memo);
+  r.memo->GetData();
+  EXPECT_EQ(U8(TrimRight(r.memo->Text())), "Age 41.00, Ann");
+  EXPECT_EQ(U8(r.memo->TagStr()), "42");
+  EXPECT_TRUE(r.memo->Highlight()->Active());
+  // Value holds the last value the text object evaluated.
+  EXPECT_EQ(U8(VarToStr(r.report.LocalValue()->Value())), "Ann");
+  r.memo->AfterPrint();
+  zero->GetData();
+  EXPECT_EQ(U8(TrimRight(zero->Text())), "");
+  EXPECT_EQ(r.report.Errors()->Count(), 0) << U8(r.report.Errors()->Text());
+}
+
+TEST(ReportScript, DialogPageEventsReachTheScript) {
+  Rig r;
+  r.Script(
+      u"procedure CQ(Sender: Variant; var CanClose: Boolean);\r\nbegin\r\n  CanClose := False;\r\nend;\r\n"
+      u"procedure KD(Sender: Variant; var Key: Integer; Shift: Integer);\r\nbegin\r\n  Key := Key + 1;\r\nend;\r\n"
+      u"begin\r\nend.");
+  auto* dialog = new TDialogProbe(&r.report);
+  dialog->SetName(u"DialogPage1");
+  dialog->OnCloseQuery = u"CQ";
+  dialog->OnKeyDown = u"KD";
+  ASSERT_TRUE(r.Prepare()) << U8(r.report.Errors()->Text());
+  // Dialog events run whether or not the engine runs.
+  bool canClose = true;
+  dialog->DoCloseQuery(dialog, canClose);
+  EXPECT_FALSE(canClose);
+  Word key = 40;
+  dialog->DoKeyDown(dialog, key, TShiftState{});
+  EXPECT_EQ(key, 41);
+}
+
 }  // namespace
