@@ -62,15 +62,9 @@ void TfrxEngine::Notify(TObject* Obj, const String& Handler) {
   FReport->DoNotifyEvent(Obj, Handler);
 }
 
-void TfrxEngine::DoBeforePrint(TfrxReportComponent* C) {
-  if (FReport->OnBeforePrint) FReport->OnBeforePrint(C);
-  Notify(C, C->OnBeforePrint());
-}
+void TfrxEngine::DoBeforePrint(TfrxReportComponent* C) { FReport->DoBeforePrint(C); }
 
-void TfrxEngine::DoAfterPrint(TfrxReportComponent* C) {
-  if (FReport->OnAfterPrint) FReport->OnAfterPrint(C);
-  Notify(C, C->OnAfterPrint());
-}
+void TfrxEngine::DoAfterPrint(TfrxReportComponent* C) { FReport->DoAfterPrint(C); }
 
 void TfrxEngine::ProcessMessages() {
   if (!FReport->EngineOptions()->EnableThreadSafe() && Application) Application->ProcessMessages();

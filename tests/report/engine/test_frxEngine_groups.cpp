@@ -1,0 +1,253 @@
+// The report engine with expressions: groups over a query result, totals, "Page N of M"
+// in two passes, drill-down, outline entries and the keep flags, run through the report's
+// PrepareReport.
+#include <filesystem>
+
+#include "platform/data/SqlExpr.h"
+#include "report/model/frxDBSet.h"
+#include "tests/report/engine/EngineFixture.h"
+
+namespace enginetest {
+namespace {
+
+// A sales list in SQLite, bound as the report dataset "Sales", ordered by region and city.
+class SalesReport : public EngineTest {
+ public:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Report->EngineOptions()->SetDestroyForms(false);
+    Conn.Params()->Add(u"Database=:memory:");
+    Conn.ExecuteDirect(
+        u"CREATE TABLE sales (REGION TEXT, CITY TEXT, CUSTOMER TEXT, AMOUNT INTEGER);"
+        u"INSERT INTO sales VALUES ('North', 'Ames', 'Ann', 10), ('North', 'Ames', 'Bob', 20),"
+        u"('North', 'Bath', 'Cid', 5), ('South', 'Cork', 'Dan', 7), ('South', 'Cork', 'Eve', 3),"
+        u"('South', 'Cork', 'Fay', 1), ('South', 'Cork', 'Gus', 2), ('South', 'Cork', 'Hal', 4),"
+        u"('South', 'Cork', 'Ivy', 6), ('South', 'Cork', 'Jon', 8);");
+    Query = Conn.Query(u"SELECT * FROM sales ORDER BY REGION, CITY, CUSTOMER");
+    Sales = std::make_unique<TfrxDBDataset>(nullptr);
+    Sales->SetName(u"SalesDS");
+    Sales->SetUserName(u"Sales");
+    Sales->SetDataSet(Query.get());
+    Report->DataSets()->Add(Sales.get());
+  }
+  void TearDown() override {
+    Report.reset();
+    Sales.reset();
+    Query.reset();
+    Conn.Close();
+    EngineTest::TearDown();
+  }
+
+  // Page header, two group levels with footers holding their totals, the report total and a
+  // page footer with "Page N of M", on pages of 60 mm (nine 20-unit bands between header and
+  // footer).
+  void Build() {
+    Page = NewPage(u"Page1", 60);
+    NewMemo(NewBand<TfrxPageHeader>(Page, u"PageHeader1", 0, 20), u"PH", u"Sales");
+    Region = NewBand<TfrxGroupHeader>(Page, u"GroupHeader1", 30, 20);
+    Region->SetCondition(u"Sales.\"REGION\"");
+    NewMemo(Region, u"RegionName", u"[Sales.\"REGION\"]");
+    City = NewBand<TfrxGroupHeader>(Page, u"GroupHeader2", 60, 20);
+    City->SetCondition(u"Sales.\"CITY\"");
+    NewMemo(City, u"CityName", u"[Sales.\"CITY\"]");
+    Data = NewBand<TfrxMasterData>(Page, u"MasterData1", 90, 20);
+    Data->SetDataSet(Sales.get());
+    NewMemo(Data, u"Line", u"[Sales.\"CUSTOMER\"] [Sales.\"AMOUNT\"]");
+    CityFooter = NewBand<TfrxGroupFooter>(Page, u"GroupFooter2", 120, 20);
+    NewMemo(CityFooter, u"CityTotal", u"[SUM(<Sales.\"AMOUNT\">,MasterData1)]");
+    RegionFooter = NewBand<TfrxGroupFooter>(Page, u"GroupFooter1", 150, 20);
+    NewMemo(RegionFooter, u"RegionTotal", u"[SUM(<Sales.\"AMOUNT\">,MasterData1)]");
+    auto* summary = NewBand<TfrxReportSummary>(Page, u"ReportSummary1", 180, 20);
+    NewMemo(summary, u"GrandTotal", u"[SUM(<Sales.\"AMOUNT\">,MasterData1)]");
+    auto* footer = NewBand<TfrxPageFooter>(Page, u"PageFooter1", 220, 20);
+    NewMemo(footer, u"PageNo", u"Page [Page] of [TotalPages]");
+    Report->EngineOptions()->SetDoublePass(true);
+  }
+  bool Prepare() { return Report->PrepareReport(); }
+
+  TSQLConnection Conn;
+  std::unique_ptr<TDataSet> Query;
+  std::unique_ptr<TfrxDBDataset> Sales;
+  TfrxReportPage* Page = nullptr;
+  TfrxGroupHeader *Region = nullptr, *City = nullptr;
+  TfrxGroupFooter *CityFooter = nullptr, *RegionFooter = nullptr;
+  TfrxMasterData* Data = nullptr;
+};
+
+TEST_F(SalesReport, TwoGroupLevelsWithTotalsAndPageNOfMInTwoPasses) {
+  Build();
+  Region->SetReprintOnNewPage(true);
+  Report->EngineOptions()->SetDoublePass(true);
+  ASSERT_TRUE(Prepare()) << Errors();
+  ASSERT_EQ(Pages->Count(), 3);
+  EXPECT_EQ(Dump(0), (std::vector<std::string>{
+                         "PageHeader1 0 20: Sales", "GroupHeader1 20 20: North", "GroupHeader2 40 20: Ames",
+                         "MasterData1 60 20: Ann 10", "MasterData1 80 20: Bob 20", "GroupFooter2 100 20: 30",
+                         "GroupHeader2 120 20: Bath", "MasterData1 140 20: Cid 5", "GroupFooter2 160 20: 5",
+                         "GroupFooter1 180 20: 35", "PageFooter1 207 20: Page 1 of 3"}));
+  EXPECT_EQ(Dump(1), (std::vector<std::string>{
+                         "PageHeader1 0 20: Sales", "GroupHeader1 20 20: South", "GroupHeader2 40 20: Cork",
+                         "MasterData1 60 20: Dan 7", "MasterData1 80 20: Eve 3", "MasterData1 100 20: Fay 1",
+                         "MasterData1 120 20: Gus 2", "MasterData1 140 20: Hal 4", "MasterData1 160 20: Ivy 6",
+                         "MasterData1 180 20: Jon 8", "PageFooter1 207 20: Page 2 of 3"}));
+  // The region header is repeated on the new page; the city header is not.
+  std::vector<std::string> p3 = Dump(2, false);
+  ASSERT_EQ(p3.size(), 6u);
+  EXPECT_EQ(p3[0], "PageHeader1: Sales");
+  EXPECT_EQ(p3[1].substr(0, 13), "GroupHeader1:");
+  EXPECT_EQ(p3[2], "GroupFooter2: 31");
+  EXPECT_EQ(p3[3], "GroupFooter1: 31");
+  EXPECT_EQ(p3[4], "ReportSummary1: 66");
+  EXPECT_EQ(p3[5], "PageFooter1: Page 3 of 3");
+}
+
+TEST_F(SalesReport, AnOuterChangeClosesInnerThenOuterAndRestartsTheInnerLineNumbers) {
+  Build();
+  Page->SetPaperHeight(300);
+  NewMemo(City, u"CityLine", u"#[Line]", 150);
+  NewMemo(Data, u"DataLine", u"#[Line]", 150);
+  ASSERT_TRUE(Prepare()) << Errors();
+  ASSERT_EQ(Pages->Count(), 1);
+  EXPECT_EQ(Texts(),
+            " Sales North Ames|#1 Ann 10|#1 Bob 20|#2 30 Bath|#2 Cid 5|#1 5 35 South Cork|#1 Dan 7|#1 Eve 3|#2 Fay 1|#3 "
+            "Gus 2|#4 Hal 4|#5 Ivy 6|#6 Jon 8|#7 31 31 66 Page 1 of 1");
+}
+
+TEST_F(SalesReport, HideIfSingleDataRecordLeavesTheFooterOutAndResetsItsTotal) {
+  Build();
+  Page->SetPaperHeight(300);
+  CityFooter->SetHideIfSingleDataRecord(true);
+  ASSERT_TRUE(Prepare()) << Errors();
+  // Bath has one record: no footer, and its 5 does not leak into the next city's total.
+  EXPECT_EQ(Texts(),
+            " Sales North Ames Ann 10 Bob 20 30 Bath Cid 5 35 South Cork Dan 7 Eve 3 Fay 1 Gus 2 Hal 4 Ivy 6 Jon 8 31 "
+            "31 66 Page 1 of 1");
+}
+
+TEST_F(SalesReport, GroupFootersShowTheLastRecordOfTheirGroup) {
+  Build();
+  Page->SetPaperHeight(300);
+  NewMemo(CityFooter, u"LastCustomer", u"[Sales.\"CUSTOMER\"]", 150);
+  ASSERT_TRUE(Prepare()) << Errors();
+  EXPECT_NE(Texts().find(" 30|Bob "), std::string::npos) << Texts();
+}
+
+TEST_F(EngineTest, AGroupChangeOnADataSetThatCannotMoveBackShowsTheFootersWithTheCurrentRecord) {
+  Report->EngineOptions()->SetDestroyForms(false);
+  TfrxReportPage* page = NewPage();
+  TTableDataSet* ds = NewTable(u"T", {u"G", u"V"}, {{u"a", u"a1"}, {u"a", u"a2"}, {u"b", u"b1"}});
+  auto* group = NewBand<TfrxGroupHeader>(page, u"GroupHeader1", 0, 20);
+  group->SetCondition(u"T.\"G\"");
+  NewMemo(group, u"GN", u"[T.\"G\"]");
+  auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 30, 20);
+  data->SetDataSet(ds);
+  NewMemo(data, u"V", u"[T.\"V\"]");
+  auto* footer = NewBand<TfrxGroupFooter>(page, u"GroupFooter1", 60, 20);
+  NewMemo(footer, u"FV", u"end [T.\"V\"]");
+  ASSERT_TRUE(Report->PrepareReport()) << Errors();
+  EXPECT_EQ(Texts(), " a a1 a2 end a2 b b1 end b1");
+  ds->ForwardOnly = true;
+  ASSERT_TRUE(Report->PrepareReport()) << Errors();
+  EXPECT_EQ(Texts(), " a a1 a2 end b1 b b1 end b1");
+}
+
+TEST_F(SalesReport, DrillDownShowsGroupHeadersUntilExpanded) {
+  Build();
+  Page->SetPaperHeight(300);
+  Region->SetDrillDown(true);
+  ASSERT_TRUE(Prepare()) << Errors();
+  // Hidden records are not counted in the totals.
+  EXPECT_EQ(Texts(), " Sales North South 0 Page 1 of 1") << "collapsed: headers only";
+
+  Report->DrillState()->Add(u"GroupHeader1.1");
+  ASSERT_TRUE(Prepare()) << Errors();
+  EXPECT_EQ(Texts(), " Sales North Ames Ann 10 Bob 20 30 Bath Cid 5 5 35 South 35 Page 1 of 1");
+  TfrxReportPage* p = Pages->GetPage(0);
+  auto* first = ObjectAs<TfrxGroupHeader>(static_cast<TObject*>(p->Objects()->Items(1)));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->DrillName(), u"GroupHeader1.1");
+
+  Report->DrillState()->Clear();
+  RegionFooter->SetVisible(true);
+  Region->SetShowFooterIfDrillDown(true);
+  Region->SetExpandDrillDown(true);
+  Report->DrillState()->Add(u"GroupHeader1.2");
+  ASSERT_TRUE(Prepare()) << Errors();
+  EXPECT_EQ(Texts(),
+            " Sales North Ames Ann 10 Bob 20 30 Bath Cid 5 5 35 South 0 35 Page 1 of 1")
+      << "expanded by default; the listed group is collapsed and keeps its footer";
+}
+
+TEST_F(SalesReport, OutlineEntriesNestAndFollowTheirBands) {
+  Build();
+  Region->SetOutlineText(u"Sales.\"REGION\"");
+  City->SetOutlineText(u"Sales.\"CITY\"");
+  ASSERT_TRUE(Prepare()) << Errors();
+  TfrxCustomOutline* outline = Pages->Outline();
+  outline->LevelRoot();
+  ASSERT_EQ(outline->Count(), 2);
+  String text;
+  Integer page = 0, top = 0;
+  outline->GetItem(0, text, page, top);
+  EXPECT_EQ(text, u"North");
+  EXPECT_EQ(page, 0);
+  EXPECT_EQ(top, 20);
+  outline->GetItem(1, text, page, top);
+  EXPECT_EQ(text, u"South");
+  EXPECT_EQ(page, 1);
+  EXPECT_EQ(top, 20);
+  outline->LevelDown(0);
+  ASSERT_EQ(outline->Count(), 2);
+  outline->GetItem(1, text, page, top);
+  EXPECT_EQ(text, u"Bath");
+  EXPECT_EQ(top, 120);
+}
+
+TEST_F(SalesReport, KeepTogetherGroupMovesWithItsOutlineEntry) {
+  Build();
+  Page->SetPaperHeight(80);  // 302 units: the South group (10 bands) does not fit below North
+  Region->SetKeepTogether(true);
+  Region->SetOutlineText(u"Sales.\"REGION\"");
+  ASSERT_TRUE(Prepare()) << Errors();
+  ASSERT_GE(Pages->Count(), 2);
+  EXPECT_EQ(Dump(1, false)[1], "GroupHeader1: South") << "the whole group starts the next page";
+  TfrxCustomOutline* outline = Pages->Outline();
+  outline->LevelRoot();
+  String text;
+  Integer page = 0, top = 0;
+  outline->GetItem(1, text, page, top);
+  EXPECT_EQ(text, u"South");
+  EXPECT_EQ(page, 1);
+  EXPECT_EQ(top, 20);
+}
+
+TEST_F(SalesReport, StartNewPageGroupsAndResetPageNumbers) {
+  Build();
+  Page->SetPaperHeight(300);
+  Region->SetStartNewPage(true);
+  Region->SetResetPageNumbers(true);
+  ASSERT_TRUE(Prepare()) << Errors();
+  ASSERT_EQ(Pages->Count(), 2);
+  EXPECT_EQ(Dump(1, false)[1], "GroupHeader1: South");
+  EXPECT_EQ(Dump(0, false).back(), "PageFooter1: Page 1 of 1");
+  EXPECT_EQ(Dump(1, false).back(), "PageFooter1: Page 1 of 1");
+}
+
+TEST_F(SalesReport, KeepHeaderOnTheFirstDataBandNeedsARepeatedTitle) {
+  Page = NewPage(u"Page1", 30);  // 113 units
+  auto* title = NewBand<TfrxReportTitle>(Page, u"ReportTitle1", 0, 80);
+  NewMemo(title, u"T", u"Title");
+  auto* header = NewBand<TfrxHeader>(Page, u"Header1", 100, 20);
+  NewMemo(header, u"H", u"Head");
+  Data = NewBand<TfrxMasterData>(Page, u"MasterData1", 130, 20);
+  Data->SetDataSet(Sales.get());
+  NewMemo(Data, u"Line", u"[Sales.\"CUSTOMER\"]");
+  Data->SetKeepHeader(true);
+  Data->SetRowCount(2);
+  ASSERT_TRUE(Prepare()) << Errors();
+  // The title was output as a repeated header: the header keeps with its first record.
+  EXPECT_EQ(Texts(), " Title / Head Ann Bob");
+}
+
+}  // namespace
+}  // namespace enginetest
