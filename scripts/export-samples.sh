@@ -7,7 +7,9 @@
 #   OUTDIR/sample-all.tif                   TIFF, all pages in one picture
 #   OUTDIR/sample-multi.tif                 TIFF, one image per page in one file
 #   OUTDIR/report-picture-export-dialog.png the picture exports' options dialog
-# Usage: scripts/export-samples.sh OUTDIR   (build folder: $FENWIC_BUILD_DIR or build/samples)
+# Usage: scripts/export-samples.sh OUTDIR
+# The test program is built in $FENWIC_BUILD_DIR (a configured build folder with the tests) or
+# in build/samples (a release build made on first use).
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -23,8 +25,11 @@ if [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null 2>&1; then
   bash "$ROOT/scripts/install-deps.sh"
 fi
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENWIC_SANITIZE=OFF \
-  -DFENWIC_TESTS=ON -DFENWIC_BENCH=OFF >/dev/null
+# An existing build folder keeps its own settings.
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENWIC_SANITIZE=OFF \
+    -DFENWIC_TESTS=ON -DFENWIC_BENCH=OFF >/dev/null
+fi
 cmake --build "$BUILD" --target test_report_export -j "${FENWIC_JOBS:-3}"
 
 EXE="$BUILD/tests/test_report_export"
