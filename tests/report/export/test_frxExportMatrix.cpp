@@ -414,6 +414,33 @@ TEST_F(MatrixFixture, PicturesAreDrawnWithoutTheirFrame) {
   EXPECT_TRUE(o->Style()->FrameTyp == (TfrxFrameTypes{ftLeft, ftTop}));
 }
 
+TEST_F(MatrixFixture, ADiagonalLineDrawnBackwardsIsAPictureFromItsLeftEdge) {
+  auto* line = Make<TfrxLineView>(110, 20, -50, 30);
+  line->SetDiagonal(true);
+  line->Frame()->SetColor(clBlack);
+  line->Frame()->SetWidth(1);
+  TfrxIEMatrix m;
+  m.AddObject(line);
+  TfrxIEMObject* o = m.GetObjectById(0);
+  ExpectBounds(m, 0, 60, 20, 50, 30);
+  ASSERT_NE(o->Image(), nullptr);
+  EXPECT_EQ(o->Image()->Width(), 51);
+  EXPECT_EQ(o->Image()->Height(), 31);
+  EXPECT_TRUE(o->Style()->FrameTyp.Empty());
+  // The line runs from the top right corner to the bottom left one.
+  Integer dark = 0;
+  for (Integer x = 0; x < 51; ++x)
+    for (Integer y = 0; y < 31; ++y) dark += Pixel(o->Image(), x, y) != clWhite;
+  EXPECT_GT(dark, 40);
+  std::string row0, row29;
+  for (Integer x = 0; x < 51; ++x) {
+    row0 += Pixel(o->Image(), x, 0) != clWhite ? '#' : '.';
+    row29 += Pixel(o->Image(), x, 29) != clWhite ? '#' : '.';
+  }
+  EXPECT_EQ(row0.find('#'), 50u) << row0;
+  EXPECT_LT(row29.find('#'), 3u) << row29;
+}
+
 TEST_F(MatrixFixture, HatchedAndRotatedMemosArePicturesOnRequest) {
   auto* hatched = Memo(0, 0, 40, 20, u"h");
   hatched->SetBrushStyle(bsCross);
