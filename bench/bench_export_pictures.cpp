@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/rtl/SysUtils.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/export/GIF.h"

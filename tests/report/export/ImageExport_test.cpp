@@ -514,6 +514,16 @@ TEST_F(ImageExportTest, JPEGDecodesThroughLibjpegWithItsQuality) {
     EXPECT_LE(Distance(img.Pixel(3, 3), clWhite), q == 100 ? 6 : 60);
   }
   EXPECT_GT(sizes[0].size(), sizes[1].size());
+
+  // Monochrome pages are written as black and white.
+  TfrxJPEGExport mono(nullptr);
+  mono.SetFileName(Dir.File("mono.jpg"));
+  mono.SetMonochrome(true);
+  ASSERT_TRUE(ExportByHand(Report.get(), &mono));
+  JpegImage img;
+  ASSERT_TRUE(DecodeJpeg(ReadFile(Dir.Str("mono.1.jpg")), img));
+  EXPECT_LE(Distance(img.Pixel(40, 50), clBlack), 30);
+  EXPECT_LE(Distance(img.Pixel(3, 3), clWhite), 30);
 }
 
 TEST_F(ImageExportTest, MonochromeWritesABilevelTIFF) {
