@@ -418,6 +418,25 @@ TEST_F(KeyTest, EnterMovesBySelectionMoveDirectionWithWantReturns) {
   }
 }
 
+TEST_F(KeyTest, EnterOnTheSelectedInputRowAddsARowWithImAllways) {
+  FillRows(2);
+  G->SetOptions({goHeader, goGrid, goInput});
+  G->SetWantReturns(true);
+  G->Columns()->Item(0)->SetInputValue(u"new");
+  G->Columns()->Item(2)->SetDefaultValue(u"def");
+  G->SetInputSelected(true);
+  Key(VK_RETURN);  // imEditing: Enter adds nothing
+  EXPECT_EQ(G->RowCount(), 2);
+  G->SetInputEnterMode(imAllways);
+  Key(VK_RETURN);
+  ASSERT_EQ(G->RowCount(), 3);
+  EXPECT_EQ(G->Cells(0, 2), u"new");
+  EXPECT_EQ(G->Cells(1, 2), u"");
+  EXPECT_EQ(G->Cells(2, 2), u"def");
+  EXPECT_TRUE(G->Columns()->Item(0)->InputValue().empty());
+  EXPECT_TRUE(G->InputSelected());
+}
+
 TEST_F(KeyTest, EnterAndCtrlFReachTheGridsKeyEvents) {
   FillRows(3);
   G->SetSelectedRow(0);
