@@ -63,7 +63,7 @@ struct ReaderResult {
 
 // Runs an outside program (Args already quoted for the shell) with a time limit and returns
 // its exit code and its standard output and error. A missing program fails the test, naming
-// the Debian package that brings it.
+// the Debian package that brings it. LibreOffice ("soffice") runs with a private profile.
 inline ReaderResult RunReader(const std::string& Program, const std::string& Args, const std::string& Package,
                               int Seconds = 60) {
   ReaderResult r;
@@ -71,7 +71,14 @@ inline ReaderResult RunReader(const std::string& Program, const std::string& Arg
     ADD_FAILURE() << Program << " is not installed (Debian package " << Package << ")";
     return r;
   }
-  std::string cmd = "timeout " + std::to_string(Seconds) + " " + Program + " " + Args + " 2>&1";
+  std::string profile;
+  if (Program == "soffice" || Program == "libreoffice") {
+    // A private profile per run: no shared settings, no lock held by another instance.
+    profile = (std::filesystem::temp_directory_path() / ("fenwic-lo-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(profile);
+  }
+  std::string cmd = "timeout " + std::to_string(Seconds) + " " + Program +
+                    (profile.empty() ? std::string() : " -env:UserInstallation=file://" + profile) + " " + Args + " 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf;
@@ -79,6 +86,10 @@ inline ReaderResult RunReader(const std::string& Program, const std::string& Arg
   while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.Output.append(buf.data(), n);
   int status = ::pclose(p);
   r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!profile.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(profile, ec);
+  }
   return r;
 }
 
