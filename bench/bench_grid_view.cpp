@@ -11,11 +11,17 @@
 // off) with the header, footer (a sum), input row and indicator on and a sorted column: the
 // first paint and 200 page-downs, each with its ratio to the Default style (N = 0, run first;
 // the lowest of its repetitions, so that its first run's one-time costs count for nobody).
+//
+// Keys: 500 Page Down and 1,000 Down presses sent as the toolkit's key events to the focused
+// grid and to the focused peer, each followed by the repaint (ms_per_key); and a search with
+// FindText ignoring case for a text that is in no row against the peer model's match with
+// Qt::MatchContains on the same column (ms).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
 
 #include <QtCore/QDate>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
@@ -405,6 +411,110 @@ void BM_QTableView_SortByHeaderClick(benchmark::State& state) {
   if (h->sortIndicatorSection() != col) state.SkipWithError("the click did not sort");
 }
 
+// --- keys and searches ------------------------------------------------------------------------
+
+constexpr int kPageKeys = 500, kDownKeys = 1000;
+// A text that no generated cell holds (the generator writes lower-case letters only).
+const char16_t* const kAbsent = u"no-such-text";
+
+// Key presses through the toolkit's key events on the focused grid, from the first row.
+void GridKeys(benchmark::State& state, Word Key, int Count) {
+  if (!gGrid) {
+    state.SkipWithError("open first");
+    return;
+  }
+  TDataGrid* g = gGrid->Grid;
+  for (auto _ : state) {
+    state.PauseTiming();
+    g->SetFocus();
+    ProcessPendingEvents();
+    g->VertScrollBar()->First();
+    g->SetSelectedRow(0);
+    g->Repaint();
+    state.ResumeTiming();
+    auto t0 = Clock::now();
+    double c0 = CpuMs();
+    for (int i = 0; i < Count; ++i) {
+      SimulateKey(g, Key);
+      g->Repaint();
+    }
+    state.counters["ms_per_key"] = MsSince(t0) / Count;
+    state.counters["cpu_ms_per_key"] = (CpuMs() - c0) / Count;
+  }
+  state.counters["selected_row"] = g->SelectedRow();
+  state.counters["first_row"] = g->FirstRow();
+}
+
+void BM_Grid_KeyPageDown(benchmark::State& state) { GridKeys(state, VK_NEXT, kPageKeys); }
+void BM_Grid_KeyDown(benchmark::State& state) { GridKeys(state, VK_DOWN, kDownKeys); }
+
+void PeerKeys(benchmark::State& state, Qt::Key Key, int Count) {
+  if (!gPeer) {
+    state.SkipWithError("open first");
+    return;
+  }
+  QTableView* v = gPeer->View.get();
+  for (auto _ : state) {
+    state.PauseTiming();
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(0, 0));
+    v->scrollToTop();
+    QCoreApplication::processEvents();
+    v->viewport()->repaint();
+    state.ResumeTiming();
+    auto t0 = Clock::now();
+    double c0 = CpuMs();
+    for (int i = 0; i < Count; ++i) {
+      QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
+      QCoreApplication::sendEvent(v, &press);
+      QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier);
+      QCoreApplication::sendEvent(v, &release);
+      v->viewport()->repaint();
+    }
+    state.counters["ms_per_key"] = MsSince(t0) / Count;
+    state.counters["cpu_ms_per_key"] = (CpuMs() - c0) / Count;
+  }
+  state.counters["selected_row"] = v->currentIndex().row();
+}
+
+void BM_QTableView_KeyPageDown(benchmark::State& state) { PeerKeys(state, Qt::Key_PageDown, kPageKeys); }
+void BM_QTableView_KeyDown(benchmark::State& state) { PeerKeys(state, Qt::Key_Down, kDownKeys); }
+
+void BM_Grid_FindText(benchmark::State& state) {
+  if (!gGrid) {
+    state.SkipWithError("open first");
+    return;
+  }
+  TDataGrid* g = gGrid->Grid;
+  bool found = true;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    double c0 = CpuMs();
+    found = g->FindText(0, kAbsent, {soCaseInsensitive});
+    state.counters["ms"] = MsSince(t0);
+    state.counters["cpu_ms"] = CpuMs() - c0;
+  }
+  if (found) state.SkipWithError("the text was found");
+}
+
+void BM_QTableView_Match(benchmark::State& state) {
+  if (!gPeer) {
+    state.SkipWithError("open first");
+    return;
+  }
+  QAbstractItemModel* m = gPeer->Model.get();
+  QModelIndexList hits;
+  const QString absent = QString::fromUtf16(kAbsent);
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    double c0 = CpuMs();
+    hits = m->match(m->index(0, 0), Qt::DisplayRole, absent, 1, Qt::MatchContains);
+    state.counters["ms"] = MsSince(t0);
+    state.counters["cpu_ms"] = CpuMs() - c0;
+  }
+  if (!hits.isEmpty()) state.SkipWithError("the text was found");
+}
+
 }  // namespace
 
 BENCHMARK(BM_Grid_Open)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -416,6 +526,12 @@ BENCHMARK(BM_QTableView_PageDownRepaint)->Iterations(1)->Unit(benchmark::kMillis
 BENCHMARK(BM_QTableView_ThumbJump)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Grid_SortByHeaderClick)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QTableView_SortByHeaderClick)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grid_KeyPageDown)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QTableView_KeyPageDown)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grid_KeyDown)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QTableView_KeyDown)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grid_FindText)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QTableView_Match)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Last: it frees the opened grid to hold one million-row grid at a time.
 BENCHMARK(BM_Grid_HeaderStyle)
     ->DenseRange(hsAuto, hsVista)
