@@ -408,7 +408,7 @@ void TdbStringGridEx::dbExecute() {
   if (records > 0) {
     TUpdateGuard update(this);
     TCells* cells = CellStore();
-    ReserveRows(records);
+    cells->ReserveRows(records);
     AddRow(records);
     Integer row = 0;
     for (q->First(); !q->Eof() && row < records; q->Next(), ++row) {
@@ -496,7 +496,7 @@ void TdbStringGridEx::dbSQLExecute() {
   if (records > 0) {
     TUpdateGuard update(this);
     TCells* cells = CellStore();
-    ReserveRows(records);
+    cells->ReserveRows(records);
     AddRow(records);
     Integer row = 0;
     for (q->First(); !q->Eof() && row < records; q->Next(), ++row) {

@@ -271,11 +271,15 @@ Integer GetNextRecordCount(TSQLConnection* Connection, const String& Table, Inte
 
 String FormatDbDateTime(const String& Text, const String& DisplayFormat) {
   if (Text.empty()) return String();
-  TFormatSettings fs = TFormatSettings::Invariant();
-  fs.ShortDateFormat = u"yyyy-mm-dd";
-  fs.LongTimeFormat = u"hh:nn:ss.zzz";
-  fs.DateSeparator = u'-';
-  fs.TimeSeparator = u':';
+  // Made once: result grids format every date cell through here.
+  static const TFormatSettings fs = [] {
+    TFormatSettings s = TFormatSettings::Invariant();
+    s.ShortDateFormat = u"yyyy-mm-dd";
+    s.LongTimeFormat = u"hh:nn:ss.zzz";
+    s.DateSeparator = u'-';
+    s.TimeSeparator = u':';
+    return s;
+  }();
   TDateTime value = 0;
   if (!TryStrToDateTime(Text, value, fs)) return String();
   return FormatDateTime(DisplayFormat, value);
