@@ -1,7 +1,7 @@
 // The picture exports' writers against their peers, same run, same pictures:
 //  - the GIF writer against giflib (EGifPutLine row by row) on one 8-bit A4 page at 300 dpi
 //    (2480 x 3508);
-//  - the TIFF writer against libtiff (uncompressed RGB, one strip per row group) on the same
+//  - the TIFF writer against libtiff (uncompressed RGB in one strip, as ours) on the same
 //    page as 24 bits;
 // both into memory. And the JPEG export of a 100-page report at 150 dpi (pages per second).
 #include <benchmark/benchmark.h>
@@ -167,7 +167,7 @@ void BM_TIFF_Libtiff(benchmark::State& state) {
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(kH));  // one strip, as ours writes
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 300.0);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
