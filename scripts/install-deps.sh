@@ -10,7 +10,7 @@ PACKAGES=(
   libpugixml-dev libmuparser-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev libpoppler-cpp-dev
   fonts-liberation2 fonts-dejavu-core fonts-wqy-zenhei libssl-dev
-  qpdf poppler-utils xvfb xauth lua5.4
+  qpdf poppler-utils xvfb xauth lua5.4 liblua5.4-dev
   cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
   libtiff-dev libtiff-tools libgif-dev
 )

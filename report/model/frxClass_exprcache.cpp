@@ -14,6 +14,7 @@ TfrxExpressionCache::~TfrxExpressionCache() = default;
 void TfrxExpressionCache::Clear() {
   FEntries.clear();
   FIndex.clear();
+  FExactIndex.clear();
   FScript->Clear();
 }
 
@@ -23,6 +24,7 @@ String TfrxExpressionCache::KeyOf(const String& Expression) const {
 
 void TfrxExpressionCache::Rebuild() {
   FIndex.clear();
+  FExactIndex.clear();
   for (size_t i = 0; i < FEntries.size(); ++i) FIndex.emplace(KeyOf(FEntries[i].Expression), i);
 }
 
@@ -35,12 +37,15 @@ void TfrxExpressionCache::SetCaseSensitive(bool Value) {
 Variant TfrxExpressionCache::Calc(const String& Expression, String& ErrorMsg, TfsScript* AScript) {
   ErrorMsg.clear();
   FScript->SetParent(AScript);
-  const String Key = KeyOf(Expression);
-  auto Found = FIndex.find(Key);
   TfsCustomVariable* Function = nullptr;
-  if (Found != FIndex.end()) {
+  auto Exact = FExactIndex.find(Expression);
+  if (Exact != FExactIndex.end()) {
+    Function = FEntries[Exact->second].Function;
+  } else if (auto Found = FIndex.find(KeyOf(Expression)); Found != FIndex.end()) {
     Function = FEntries[Found->second].Function;
+    FExactIndex.emplace(Expression, Found->second);
   } else {
+    const String Key = KeyOf(Expression);
     const String N = IntToStr(static_cast<Int64>(FEntries.size()));
     const String Name = u"do3f" + N;
     const String Lang = FScriptLanguage;
@@ -76,6 +81,7 @@ Variant TfrxExpressionCache::Calc(const String& Expression, String& ErrorMsg, Tf
     }
     FEntries.push_back({Expression, Function});
     FIndex.emplace(Key, FEntries.size() - 1);
+    FExactIndex.emplace(Expression, FEntries.size() - 1);
   }
 
   struct TRestoreMainProg {

@@ -43,6 +43,8 @@ class TfrxExpressionCache {
 
   std::vector<TEntry> FEntries;
   std::unordered_map<String, size_t> FIndex;
+  // The same entries by their exact text: a repeated text is found without folding its case.
+  std::unordered_map<String, size_t> FExactIndex;
   TfsScript* FMainScript;
   std::unique_ptr<TfsScript> FScript;
   String FScriptLanguage = u"PascalScript";

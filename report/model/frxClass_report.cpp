@@ -109,6 +109,7 @@ TfrxReport::~TfrxReport() {
   if (FPreviewForm) {
     TfrxCustomPreviewForm* form = FPreviewForm;
     FPreviewForm = nullptr;
+    form->RemoveFreeNotification(this);
     SetPreview(nullptr);
     if (TfrxCustomPreview* inner = form->Preview()) {
       inner->SetReport(nullptr);

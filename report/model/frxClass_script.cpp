@@ -13,6 +13,40 @@ namespace {
 
 bool ContainsLineBreak(const String& s) { return s.find(u"\r\n") != String::npos; }
 
+// Whether s can name a script item (letters, digits, "_", and characters beyond ASCII of
+// the extended character set): expression texts never can, so their look-up is skipped.
+bool IsIdentifierText(const String& s) {
+  if (s.empty()) return false;
+  for (Char c : s)
+    if (!(c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 128))
+      return false;
+  return true;
+}
+
+// Whether Name may be one of the system variables Clear puts in SysVariables (Date, Time,
+// Page, Page#, TotalPages, TotalPages#, Line, Line#, CopyName#): most names are not, and
+// they skip the list's locale-aware comparisons.
+bool MayBeSysVariable(const String& Name) {
+  if (Name.size() < 4 || Name.size() > 11) return false;
+  switch (Name[0] | 0x20) {
+    case u'd': case u't': case u'p': case u'l': case u'c': return true;
+    default: return false;
+  }
+}
+
+// Text equality ignoring case, without allocating for ASCII texts.
+bool SameName(const Char* A, size_t N, const String& B) {
+  if (N != B.size()) return false;
+  for (size_t i = 0; i < N; ++i) {
+    Char a = A[i], b = B[i];
+    if (a >= 128 || b >= 128) return SameText(String(A, N), B);
+    if (a >= u'A' && a <= u'Z') a = static_cast<Char>(a + 32);
+    if (b >= u'A' && b <= u'Z') b = static_cast<Char>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
 // The system variables in the order of TfrxReport::SysVariables.
 enum TSysVariable { svDate, svTime, svPage, svPageNo, svTotalPages, svTotalPagesNo, svLine, svLineNo, svCopyName };
 
@@ -116,12 +150,16 @@ bool TfrxReport::DoGetValue(const String& Name, Variant& Value) {
     }
   }
 
-  // A data field: Dataset."Field".
-  if (Name.find(u".\"") != String::npos) {
+  // A data field: Dataset."Field" (split as GetDatasetAndField does, the alias compared in
+  // place).
+  if (const size_t at = Name.find(u".\""); at != String::npos) {
     TfrxDataSet* ds = nullptr;
-    String field;
-    GetDatasetAndField(Name, ds, field);
+    for (Integer i = 0; i < FDataSets->Count() && !ds; ++i) {
+      TfrxDataSet* d = FDataSets->Items(i)->DataSet();
+      if (d && SameName(Name.data(), at, d->UserName())) ds = d;
+    }
     if (ds) {
+      const String field = Name.size() > at + 2 ? Name.substr(at + 2, Name.size() - at - 3) : String();
       Value = ds->GetValue(field);
       if (FEngineOptions->ConvertNulls() && Value.IsNull()) {
         switch (ds->GetFieldType(field)) {
@@ -134,7 +172,7 @@ bool TfrxReport::DoGetValue(const String& Name, Variant& Value) {
     }
   }
 
-  const Integer sys = FSysVariables->IndexOf(Name);
+  const Integer sys = MayBeSysVariable(Name) ? FSysVariables->IndexOf(Name) : -1;
   if (sys != -1) {
     switch (sys) {
       case svDate: Value = Variant::FromDate(FEngine->StartDate()); break;
@@ -184,7 +222,7 @@ bool TfrxReport::DoGetValue(const String& Name, Variant& Value) {
 
   if (frxFR2Events && frxFR2Events->OnGetScriptValue) return false;
 
-  if (TfsCustomVariable* v = FScript->FindLocal(Name)) {
+  if (TfsCustomVariable* v = IsIdentifierText(Name) ? FScript->FindLocal(Name) : nullptr) {
     if (!ObjectAs<TfsProcVariable>(v) && !ObjectAs<TfsMethodHelper>(v)) {
       Value = v->Value();
       return true;
@@ -208,7 +246,9 @@ Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {
     if (fromScript) {
       ErrorMsg = GetResourceTable()->Get(u"clErrorInExp") + ErrorMsg;
     } else {
-      if (!FCurObject.empty()) ErrorMsg = FCurObject + u": " + ErrorMsg;
+      // A failure of a nested evaluation (a variable's expression) already names the object.
+      const String prefix = FCurObject + u": ";
+      if (!FCurObject.empty() && ErrorMsg.compare(0, prefix.size(), prefix) != 0) ErrorMsg = prefix + ErrorMsg;
       FErrors->Add(ErrorMsg);
     }
     throw Exception(ErrorMsg);

@@ -320,6 +320,13 @@ TEST(Expressions, SelfReferringVariablesStopWithAnError) {
       EXPECT_NE(U8(e.Message()).find("nested deeper than 64 levels"), std::string::npos) << U8(e.Message());
     }
   }
+  // One error line per failure, naming the object once.
+  r.report.Errors()->Clear();
+  r.report.SetCurObject(u"Memo1");
+  EXPECT_THROW(r.Calc(u"X"), Exception);
+  ASSERT_EQ(r.report.Errors()->Count(), 1) << U8(r.report.Errors()->Text());
+  EXPECT_EQ(U8(r.report.Errors()->Strings(0)).rfind("Memo1: Error in expression '<X> + 1': ", 0), 0u)
+      << U8(r.report.Errors()->Strings(0));
   // The report is usable afterwards.
   EXPECT_EQ(r.Calc(u"1 + 1").AsInteger(), 2);
 }
@@ -434,6 +441,33 @@ TEST(ReportScript, EventsReachScriptProcedures) {
     EXPECT_EQ(hits(), 3 + 100 + 10 * static_cast<Integer>(mbRight) + static_cast<Integer>(TShiftState{ssShift}.Bits()))
         << U8(lang);
   }
+}
+
+TEST(Expressions, OlderFormatHooksWhenSet) {
+  Rig r;
+  ASSERT_NE(frxFR2Events, nullptr);
+  Integer prepared = 0;
+  frxFR2Events->OnPrepareScript = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, &r.report);
+    ++prepared;
+  };
+  frxFR2Events->OnGetValue = [](const String& Name, Variant& Value) {
+    if (Name == u"Old") Value = Variant(u"from hook");
+  };
+  frxFR2Events->OnGetScriptValue = [](Variant& Params) { return Variant(u"script " + VarToStr(Params.GetElement({0}))); };
+  struct TReset {
+    ~TReset() {
+      frxFR2Events->OnPrepareScript = nullptr;
+      frxFR2Events->OnGetValue = nullptr;
+      frxFR2Events->OnGetScriptValue = nullptr;
+    }
+  } reset;
+  ASSERT_TRUE(r.Prepare());
+  EXPECT_EQ(prepared, 1);
+  EXPECT_EQ(U8(r.CalcText(u"Old")), "from hook");
+  // With the script-value hook, names nothing else knows go to it instead of an error line.
+  EXPECT_EQ(U8(r.CalcText(u"<Unknown>")), "script Unknown");
+  EXPECT_EQ(r.report.Errors()->Count(), 0);
 }
 
 // The dialog page's handlers are protected: the window calls them.
