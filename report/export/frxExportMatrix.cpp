@@ -57,17 +57,59 @@ TfrxIEMObject::TfrxIEMObject() = default;
 TfrxIEMObject::~TfrxIEMObject() = default;
 
 TfrxWideStrings* TfrxIEMObject::Memo() const {
-  if (!FMemo) FMemo = std::make_unique<TfrxWideStrings>();
+  if (!FMemo) {
+    FMemo = std::make_unique<TfrxWideStrings>();
+    const String& p = FPackedMemo;
+    size_t i = 0;
+    while (i + 2 <= p.size()) {
+      const size_t n = size_t(p[i]) | (size_t(p[i + 1]) << 16);
+      i += 2;
+      if (n > p.size() - i) break;
+      FMemo->Add(p.substr(i, n));
+      i += n;
+    }
+    String().swap(FPackedMemo);
+  }
   return FMemo.get();
 }
 
 void TfrxIEMObject::SetMemo(const TStrings* Value) {
-  if (!Value) {
-    if (FMemo) FMemo->Clear();
+  if (Value == FMemo.get() && Value) return;
+  const Integer count = Value ? Value->Count() : 0;
+  bool plain = !FMemo;
+  for (Integer i = 0; i < count && plain; ++i) plain = Value->Objects(i) == nullptr;
+  if (!plain) {
+    // Lines that carry objects, or a list already handed out, are copied into the list.
+    if (Value)
+      Memo()->Assign(Value);
+    else
+      Memo()->Clear();
     return;
   }
-  if (Value == FMemo.get()) return;
-  Memo()->Assign(Value);
+  FPackedMemo.clear();
+  for (Integer i = 0; i < count; ++i) {
+    const String line = Value->Strings(i);
+    const size_t n = line.size();
+    FPackedMemo += Char(n & 0xFFFF);
+    FPackedMemo += Char((n >> 16) & 0xFFFF);
+    FPackedMemo += line;
+  }
+}
+
+bool TfrxIEMObject::HasMemoLines() const { return FMemo ? FMemo->Count() > 0 : !FPackedMemo.empty(); }
+
+void TfrxIEMObject::MoveMemoTo(TfrxIEMObject* To) {
+  if (!To || To == this) return;
+  if (FMemo) {
+    To->SetMemo(FMemo.get());
+    FMemo->Clear();
+    return;
+  }
+  if (To->FMemo) {
+    To->FMemo.reset();
+  }
+  To->FPackedMemo = std::move(FPackedMemo);
+  String().swap(FPackedMemo);
 }
 
 void TfrxIEMObject::SetImage(TBitmap* V) {
@@ -140,22 +182,39 @@ bool SameStyle(const TfrxIEMStyle& a, const TfrxIEMStyle& b) {
 
 }  // namespace
 
-Integer TfrxIEMatrix::FindOrAddStyle(TfrxIEMStyle* Style) {
-  std::unique_ptr<TfrxIEMStyle> owned(Style);
-  const size_t h = StyleHash(*Style);
+Integer TfrxIEMatrix::FindStyle(const TfrxIEMStyle& Style, size_t Hash) const {
   // The first listed style that equals it: equal styles are never listed twice, but a
   // caller may have changed a listed one, so the lowest matching index wins.
   Integer found = -1;
-  auto range = FStyleIndex.equal_range(h);
+  auto range = FStyleIndex.equal_range(Hash);
   for (auto it = range.first; it != range.second; ++it) {
     const Integer i = it->second;
     if (i < static_cast<Integer>(FIEMStyleList.size()) && (found < 0 || i < found) &&
-        SameStyle(*FIEMStyleList[size_t(i)], *Style))
+        SameStyle(*FIEMStyleList[size_t(i)], Style))
       found = i;
   }
+  return found;
+}
+
+Integer TfrxIEMatrix::FindOrAddStyle(TfrxIEMStyle* Style) {
+  std::unique_ptr<TfrxIEMStyle> owned(Style);
+  const size_t h = StyleHash(*Style);
+  const Integer found = FindStyle(*Style, h);
   if (found >= 0) return found;
   const Integer index = static_cast<Integer>(FIEMStyleList.size());
   FIEMStyleList.push_back(std::move(owned));
+  FStyleIndex.emplace(h, index);
+  return index;
+}
+
+Integer TfrxIEMatrix::FindOrAddStyleCopy(const TfrxIEMStyle& Style) {
+  const size_t h = StyleHash(Style);
+  const Integer found = FindStyle(Style, h);
+  if (found >= 0) return found;
+  auto copy = std::make_unique<TfrxIEMStyle>();
+  copy->Assign(&Style);
+  const Integer index = static_cast<Integer>(FIEMStyleList.size());
+  FIEMStyleList.push_back(std::move(copy));
   FStyleIndex.emplace(h, index);
   return index;
 }

@@ -80,6 +80,10 @@ class TfrxIEMObject : public TObject {
   TfrxWideStrings* Memo() const;
   // Copies the lines.
   void SetMemo(const TStrings* Value);
+  // Whether the object has text lines (without making the list).
+  bool HasMemoLines() const;
+  // Moves the lines to To (whose own lines are replaced); this object is left without any.
+  void MoveMemoTo(TfrxIEMObject* To);
   const String& URL() const { return FURL; }
   void SetURL(const String& V) { FURL = V; }
   Integer StyleIndex() const { return FStyleIndex; }
@@ -133,8 +137,11 @@ class TfrxIEMObject : public TObject {
   bool HasMetafile() const { return FMetafile != nullptr; }
 
  private:
-  // Made on first use: most objects of a list report never need them.
+  // The lines are kept packed in one string (each line as its length in two characters and
+  // its characters) until the list is asked for: a list per object would cost several
+  // allocations and more than twice the memory in a report of many thousand text objects.
   mutable std::unique_ptr<TfrxWideStrings> FMemo;
+  mutable String FPackedMemo;
   String FURL;
   Integer FStyleIndex = 0;
   TfrxIEMStyle* FStyle = nullptr;
@@ -336,6 +343,10 @@ class TfrxIEMatrix : public TObject {
   void DeleteEmptyRows();
   void CutFragments();
   void OptimizeFrames();
+  // The index of the first listed style equal to Style (whose hash is Hash), or -1.
+  Integer FindStyle(const TfrxIEMStyle& Style, size_t Hash) const;
+  // FindOrAddStyle of a copy of Style.
+  Integer FindOrAddStyleCopy(const TfrxIEMStyle& Style);
   // A copy of Style with other frame sides, registered.
   Integer StyleWithSides(const TfrxIEMStyle* Style, TfrxFrameTypes Sides);
   Integer StyleWithColor(const TfrxIEMStyle* Style, TColor Color);
@@ -371,4 +382,6 @@ class TfrxIEMatrix : public TObject {
   bool FEMFPictures = false, FDotMatrix = false;
   // The listed styles by the hash of the fields FindOrAddStyle compares.
   std::unordered_multimap<size_t, Integer> FStyleIndex;
+  // The style being built for a view, and the defaults it starts from.
+  std::unique_ptr<TfrxIEMStyle> FScratchStyle, FBlankStyle;
 };

@@ -61,7 +61,7 @@ void TfrxIEMatrix::AddObject(TfrxView* Obj) {
       return;
     }
   }
-  const String cls = Obj->ClassName();
+  const StringView cls = Obj->ClassType()->Name;
   // 3. Rich text taken as plain text.
   if (cls == u"TfrxRichView" && FRichText && FPlainRich) {
     AddPlainRich(Obj);
@@ -253,7 +253,7 @@ void TfrxIEMatrix::TakeText(TfrxIEMObject* Item, TfrxCustomMemoView* Memo) {
   else if (Memo->Memo()->Count() > 0)
     Item->SetMemo(Memo->Memo());
   if (!FDeleteHTMLTags) Item->SetHTMLTags(Memo->AllowHTMLTags());
-  if (Memo->Font()->Charset() == OEM_CHARSET && Item->Memo()->Count() > 0)
+  if (Memo->Font()->Charset() == OEM_CHARSET && Item->HasMemoLines())
     Item->Memo()->SetText(OemTextToAnsi(Item->Memo()->Text()));
   Item->SetIsText(true);
   Item->SetIsRichText(false);
@@ -340,8 +340,14 @@ void TfrxIEMatrix::TakePicture(TfrxIEMObject* Item, TfrxView* Obj) {
 }
 
 Integer TfrxIEMatrix::AddStyleOf(TfrxView* Obj, bool TextView) {
-  auto style = std::make_unique<TfrxIEMStyle>();
-  TfrxIEMStyle& s = *style;
+  // The style is built in a scratch style that is copied only when it is new: most objects
+  // of a report share a few styles.
+  if (!FScratchStyle) {
+    FScratchStyle = std::make_unique<TfrxIEMStyle>();
+    FBlankStyle = std::make_unique<TfrxIEMStyle>();
+  }
+  TfrxIEMStyle& s = *FScratchStyle;
+  s.Assign(FBlankStyle.get());
   TfrxFrame* frame = Obj->Frame();
   auto* line = ObjectAs<TfrxCustomLineView>(Obj);
   if (TextView) {
@@ -389,7 +395,7 @@ Integer TfrxIEMatrix::AddStyleOf(TfrxView* Obj, bool TextView) {
     s.FrameStyle = frame->Style();
     s.FrameTyp = line ? TfrxFrameTypes{} : frame->Typ();
   }
-  return FindOrAddStyle(style.release());
+  return FindOrAddStyleCopy(s);
 }
 
 void TfrxIEMatrix::AddDialogObject(TfrxReportComponent* Obj) {

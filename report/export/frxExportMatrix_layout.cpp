@@ -235,8 +235,7 @@ void TfrxIEMatrix::CutFragments() {
     To->SetImage(From->ReleaseImage());
     To->SetLink(From->Link());
     To->SetIsText(From->IsText());
-    To->SetMemo(From->Memo());
-    From->Memo()->Clear();
+    From->MoveMemoTo(To);
     From->SetLink(nullptr);
     From->SetIsText(true);
   };

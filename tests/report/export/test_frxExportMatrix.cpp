@@ -94,6 +94,39 @@ TEST(ExportMatrixTables, CreateSetsTheDefaults) {
   EXPECT_TRUE(o.Metafile()->Empty());
 }
 
+TEST(ExportMatrixTables, ObjectLinesAreKeptExactlyAndMoveWhole) {
+  TfrxWideStrings lines;
+  lines.Add(u"first");
+  lines.Add(String());
+  lines.Add(u"with\rreturn and\nfeed");
+  lines.Add(String(70000, u'x'));  // longer than 65535
+  TfrxIEMObject a, b;
+  EXPECT_FALSE(a.HasMemoLines());
+  a.SetMemo(&lines);
+  EXPECT_TRUE(a.HasMemoLines());
+  ASSERT_EQ(a.Memo()->Count(), 4);
+  for (Integer i = 0; i < 4; ++i) EXPECT_TRUE(a.Memo()->Strings(i) == lines.Strings(i)) << i;
+  // A list handed out stays the one that is changed.
+  TfrxWideStrings* list = a.Memo();
+  TfrxWideStrings one;
+  one.Add(u"one");
+  a.SetMemo(&one);
+  EXPECT_EQ(a.Memo(), list);
+  EXPECT_EQ(list->Text(), u"one\r\n");
+  a.MoveMemoTo(&b);
+  EXPECT_EQ(b.Memo()->Text(), u"one\r\n");
+  EXPECT_FALSE(a.HasMemoLines());
+  // Lines that were never listed move as they are.
+  TfrxIEMObject c, d;
+  c.SetMemo(&lines);
+  d.SetMemo(&one);
+  c.MoveMemoTo(&d);
+  EXPECT_EQ(d.Memo()->Count(), 4);
+  EXPECT_EQ(c.Memo()->Count(), 0);
+  c.SetMemo(nullptr);
+  EXPECT_FALSE(c.HasMemoLines());
+}
+
 // ---------------------------------------------------------------------------------------
 // Lines, shadows, rectangles
 
