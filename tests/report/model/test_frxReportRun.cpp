@@ -503,4 +503,33 @@ TEST(ReportRun, ProgressMessageReachesThePreviewWindow) {
   delete form;
 }
 
+class TStandInPages : public TfrxInertPreviewPages {
+ public:
+  explicit TStandInPages(TfrxReport* R) : TfrxInertPreviewPages(R) {}
+  Integer Prints = 0;
+  TfrxCustomExportFilter* Exported = nullptr;
+  bool Print() override {
+    ++Prints;
+    return true;
+  }
+  bool Export(TfrxCustomExportFilter* Filter) override {
+    Exported = Filter;
+    return false;
+  }
+};
+
+TEST(ReportRun, PrintAndExportGoToThePreparedDocument) {
+  TClassScope scope;
+  const TfrxPreviewPagesClass saved = frxPreviewPagesClass;
+  frxPreviewPagesClass = [](TfrxReport* R) -> TfrxCustomPreviewPages* { return new TStandInPages(R); };
+  TfrxReport report(nullptr);
+  frxPreviewPagesClass = saved;
+  auto* pages = static_cast<TStandInPages*>(report.PreviewPages());
+  EXPECT_TRUE(report.Print());
+  EXPECT_EQ(pages->Prints, 1);
+  TfrxCustomExportFilter filter{TfrxCustomExportFilter::NoRegister{}};
+  EXPECT_FALSE(report.Export(&filter));
+  EXPECT_EQ(pages->Exported, &filter);
+}
+
 }  // namespace
