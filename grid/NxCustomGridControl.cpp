@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/NxDisplays.h"
+#include "grid/NxEdit.h"
 #include "grid/NxThemesSupport.h"
 #include "grid/NxSharedDraw.h"
 #include "platform/rtl/SysUtils.h"
@@ -22,7 +23,7 @@ void RegisterGridClasses() {
   if (done) return;
   done = true;
   RegisterClasses({TNxTextColumn::StaticClass(), TNxIncrementColumn::StaticClass(),
-                   TNxVirtualColumn::StaticClass()});
+                   TNxVirtualColumn::StaticClass(), TNxEdit::StaticClass()});
 }
 }  // namespace
 
@@ -182,16 +183,6 @@ void TNxCustomGridControl::SetIndicatorDrawingOptions(TDrawingOptions Value) {
   RefreshArea(gaIndicator);
 }
 
-void TNxCustomGridControl::SetInplaceEdit(TComponent* Value) {
-  FInplaceEdit = Value;
-  // The attached editor lives on the grid and starts empty.
-  if (auto* edit = ObjectAs<TCustomEdit>(Value)) {
-    edit->OnChange = nullptr;
-    if (edit->Parent() != this) edit->SetParent(this);
-    edit->SetText(String());
-    edit->SetBiDiMode(BiDiMode());
-  }
-}
 
 void TNxCustomGridControl::SetInputSize(Integer Value) {
   FInputSize = Value;
@@ -888,66 +879,9 @@ void TNxCustomGridControl::NoSelection() {
   FSelectedColumn = 0;
 }
 
-// --- editing without an attached editor ------------------------------------------------------------
 
-void TNxCustomGridControl::EditCell(Integer ACol, Integer ARow, const String& AText) {
-  if (FEditingCell.X == ACol && FEditingCell.Y == ARow) return;
-  if (!FColumns->Exists(ACol)) return;
-  TNxCustomColumn* column = FColumns->Item(ACol);
-  if (!column->ColumnState().Contains(ceEditable) || FReadOnly || !CanEdit()) return;
-  if (!column->InplaceEdit() && !column->Editor()) return;
-  if (!CellBounds(ACol, ARow)) return;
-  bool accept = true;
-  DoBeforeEdit(ACol, ARow, accept);
-  if (!accept) return;
-  ApplyEditing();
-  EndEditing();
-  FGridState.Include(gtEdit);
-  FEditingCell = TPoint{ACol, ARow};
-  DoEditEnter();
-}
 
-bool TNxCustomGridControl::ApplyEditing() {
-  // Without an attached editor there is no text to apply.
-  if (!FInplaceEdit) return false;
-  return false;
-}
 
-void TNxCustomGridControl::EndEditing() {
-  bool wasEditing = FGridState.Contains(gtEdit);
-  if (FInplaceEdit) {
-    if (wasEditing) RefreshCell(FEditingCell.X, FEditingCell.Y);
-    else if (FColumns->Exists(FInputingColumn)) RefreshColumn(FColumns->Item(FInputingColumn), gaInput);
-  }
-  if (wasEditing) DoEditExit();
-  FGridState.Exclude(gtEdit);
-  FGridState.Exclude(gtInput);
-  FEditingCell = TPoint{-1, -1};
-  if (FColumns && FColumns->Exists(FInputingColumn)) FColumns->Item(FInputingColumn)->SetInput(false);
-  FInputingColumn = -1;
-  if (FInplaceEdit) SetInplaceEdit(nullptr);
-}
-
-void TNxCustomGridControl::InputColumn(TNxCustomColumn* Column, const String& Value) {
-  if (!Column || !FColumns->Exists(Column->Index())) return;
-  Integer index = Column->Index();
-  SetInputSelected(true);
-  SetSelectedColumn(index);
-  ApplyEditing();
-  EndEditing();
-  TComponent* editor = Column->InplaceEdit() ? Column->InplaceEdit() : Column->Editor();
-  if (!editor || !Column->ColumnState().Contains(ceCanInput) || FReadOnly) return;
-  FGridState.Include(gtInput);
-  SetInplaceEdit(editor);
-  FInputingColumn = index;
-  Column->SetInput(true);
-  FInplaceEditUpdate = true;
-  Column->UpdateEdit();
-  FInplaceEditUpdate = false;
-  FEditingCell = TPoint{index, -1};
-  UpdateEditorPosition();
-  DoInputSelectCell(index);
-}
 
 void TNxCustomGridControl::AddRowFromInput() {
   bool accept = true;

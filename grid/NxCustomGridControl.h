@@ -244,7 +244,7 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   virtual void PrepareRowExport(Integer Index) {}
   virtual void SetCells(Integer ACol, Integer ARow, const String& Value) { AbstractError(); }
   virtual void FillDisplayRowInfo(Integer ACol, Integer ARow, TColumnDisplay* Display) {}
-  virtual void AssignEditorEvents() {}
+  virtual void AssignEditorEvents();
   virtual void SetRowHeight(Integer Index, Integer Value);
   virtual void SetRowSize(Integer Value);
   virtual void SetRowVisible(Integer Index, bool Value);
@@ -313,7 +313,10 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
     FSelectedColumn = ACol;
     FSelectedRow = ARow;
   }
-  void UpdateEditorPosition() {}
+  // Places the attached editor over the edited cell or the input cell (hidden while the row is
+  // scrolled out) and gives it the focus.
+  void UpdateEditorPosition();
+  TRect GetEditorRect();
 
   // Moves of the selection (NxCustomGridControl_keys.cpp). Every row move stops only at rows
   // that are visible and that CanSelectCell accepts for the selected column.
@@ -334,6 +337,9 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   // has an editor (Value, when not empty, becomes the editor's text).
   void InputColumn(TNxCustomColumn* Column, const String& Value = String());
   bool Focused() const;
+  // Focus leaving the grid (not for its editor) applies and ends an edit or input.
+  void DoExit() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // Layout (NxCustomGridControl_layout.cpp).
   TRect GetBodyRect();
@@ -516,6 +522,11 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   Integer RowStep(Integer Index);  // height of a row in the current view plus the spacing
   // Scrolls the part of the body from y Top down by DY pixels.
   void ScrollBodyFrom(Integer Top, Integer DY);
+  // Editing (NxCustomGridControl_edit.cpp).
+  bool CanStartEdit(Integer ACol, Integer ARow);
+  TComponent* AttachEditor(TNxCustomColumn* Column, Integer ACol, Integer ARow, bool Input);
+  void EditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void EditorExit();
 
   TAppearanceOptions FAppearanceOptions{aoHideSelection, aoHighlightSlideCells};
   bool FAutoScroll = false;

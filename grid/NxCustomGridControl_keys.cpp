@@ -4,21 +4,6 @@
 #include <cstdlib>
 
 #include "grid/NxCustomGridControl.h"
-#include "platform/ui/StdCtrls.h"
-
-namespace {
-
-// The character reaches the editor as typed text: its key-press handling first, then the text
-// at the caret (a handler that clears the character types nothing).
-void TypeIntoEditor(TComponent* Editor, Char Key) {
-  auto* edit = ObjectAs<TCustomEdit>(Editor);
-  if (!edit) return;
-  Char k = Key;
-  edit->KeyPress(k);
-  if (k >= u' ' && !edit->IsDestroying()) edit->SetSelText(String(1, k));
-}
-
-}  // namespace
 
 bool TNxCustomGridControl::RowSelectable(Integer Index) {
   return RowExist(Index) && GetRowVisible(Index) && CanSelectCell(FSelectedColumn, Index);
@@ -186,67 +171,4 @@ void TNxCustomGridControl::MoveToPrevCell(bool TabKey) {
   } else if (FTabLeaveControl) {
     PostTabBackward();
   }
-}
-
-// --- editing started by typing -----------------------------------------------------------------
-
-void TNxCustomGridControl::StartEdit(Integer ACol, Integer ARow, Char Key) {
-  if (!FColumns->Exists(ACol) || ARow < 0 || ARow >= GetRowCount()) return;
-  if (FEditingCell.X == ACol && FEditingCell.Y == ARow) return;
-  TNxCustomColumn* column = FColumns->Item(ACol);
-  if (!column->ColumnState().Contains(ceEditable) || FReadOnly || !CanEdit()) return;
-  TComponent* editor = column->InplaceEdit() ? column->InplaceEdit() : column->Editor();
-  if (!editor) return;
-  bool accept = true;
-  DoBeforeEdit(ACol, ARow, accept);
-  if (!accept) return;
-  ApplyEditing();
-  EndEditing();
-  FGridState.Include(gtEdit);
-  FEditingCell = TPoint{ACol, ARow};
-  SetInplaceEdit(editor);
-  if (!column->InplaceEdit() || !FOptions.Contains(goInplaceEditEvents)) AssignEditorEvents();
-  UpdateEditorPosition();
-  auto* edit = ObjectAs<TCustomEdit>(editor);
-  if (edit) edit->SetAutoSelect(false);
-  TypeIntoEditor(editor, Key);
-  if (FInplaceEdit != editor) return;
-  if (edit) edit->SetAutoSelect(true);
-  PrepareEditor();
-  FInplaceEditUpdate = false;
-  if (edit) edit->SetSelStart(static_cast<Integer>(edit->GetText().size()));
-  DoEditEnter();
-}
-
-void TNxCustomGridControl::StartInput(Integer Index, Char Key) {
-  if (!FColumns->Exists(Index)) return;
-  TNxCustomColumn* column = FColumns->Item(Index);
-  SetInputSelected(true);
-  SetSelectedColumn(Index);
-  ApplyEditing();
-  EndEditing();
-  TComponent* editor = column->InplaceEdit() ? column->InplaceEdit() : column->Editor();
-  if (!editor || !column->ColumnState().Contains(ceCanInput) || FReadOnly) return;
-  FGridState.Include(gtInput);
-  SetInplaceEdit(editor);
-  if (!column->InplaceEdit() || !FOptions.Contains(goInplaceEditEvents)) AssignEditorEvents();
-  FInputingColumn = Index;
-  column->SetInput(true);
-  FInplaceEditUpdate = true;
-  auto* edit = ObjectAs<TCustomEdit>(editor);
-  if (edit) edit->SetAutoSelect(false);
-  TypeIntoEditor(editor, Key);
-  if (FInplaceEdit != editor) {
-    FInplaceEditUpdate = false;
-    return;
-  }
-  column->UpdateEdit();
-  FInplaceEditUpdate = false;
-  FEditingCell = TPoint{-1, -1};
-  UpdateEditorPosition();
-  if (edit) {
-    if (column->Options().Contains(coEditorAutoSelect)) edit->SelectAll();
-    else edit->SetSelStart(static_cast<Integer>(edit->GetText().size()));
-  }
-  DoInputSelectCell(Index);
 }

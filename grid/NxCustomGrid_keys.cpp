@@ -6,6 +6,7 @@
 
 #include "grid/NxCustomGrid.h"
 #include "grid/NxDisplays.h"
+#include "grid/NxEdit.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -247,7 +248,8 @@ bool TNxCustomGrid::CMChildKey(Word& Key, TShiftState Shift, TWinControl* Sender
   TGridAlive alive(this);
   TComponent* editor = FInplaceEdit;
   bool fromEditor = editor && Sender == editor;
-  if (fromEditor && IsArrowKey(Key) && FOptions.Contains(goArrowKeyExitEditing)) {
+  auto* nx = ObjectAs<TNxCustomEdit>(editor);
+  if (fromEditor && IsArrowKey(Key) && FOptions.Contains(goArrowKeyExitEditing) && (!nx || nx->CanDispatchKey(Key))) {
     ApplyEditing();
     if (!alive()) return true;
     EndEditing();

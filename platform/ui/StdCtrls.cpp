@@ -349,6 +349,12 @@ void TCustomEdit::SetAlignment(TAlignment V) {
     le->setAlignment(V == taRightJustify ? Qt::AlignRight : V == taCenter ? Qt::AlignHCenter : Qt::AlignLeft);
 }
 
+void TCustomEdit::SetTextMargins(Integer Left, Integer Right) {
+  FTextMarginLeft = std::max(0, Left);
+  FTextMarginRight = std::max(0, Right);
+  if (QLineEdit* le = LineEditOf(this)) le->setTextMargins(FTextMarginLeft, 0, FTextMarginRight, 0);
+}
+
 void TCustomEdit::SetTextHint(const String& V) {
   FTextHint = V;
   if (QLineEdit* le = LineEditOf(this)) le->setPlaceholderText(ToQ(V));

@@ -98,6 +98,10 @@ class TCustomEdit : public TWinControl {
   void SetHideSelection(bool V) { FHideSelection = V; }
   String TextHint() const { return FTextHint; }
   void SetTextHint(const String& V);
+  // Empty pixels left and right of the text inside the frame.
+  Integer TextMarginLeft() const { return FTextMarginLeft; }
+  Integer TextMarginRight() const { return FTextMarginRight; }
+  void SetTextMargins(Integer Left, Integer Right);
   // Selection: 0-based start and length.
   Integer SelStart() const;
   void SetSelStart(Integer V);
@@ -135,6 +139,8 @@ class TCustomEdit : public TWinControl {
   bool FModified = false;
   bool FHideSelection = true;
   String FTextHint;
+  Integer FTextMarginLeft = 0;
+  Integer FTextMarginRight = 0;
   bool FSettingText = false;
   bool FIsMemo = false;
   friend struct TEditAccess;
