@@ -333,9 +333,15 @@ void TfrxIEMatrix::TakePicture(TfrxIEMObject* Item, TfrxView* Obj) {
       // The object keeps an empty picture.
     }
   } else {
-    auto bmp = std::make_unique<TBitmap>(pw + 1, ph + 1, pf24bit);
-    Obj->Draw(bmp->Canvas(), 1, 1, -originX, -originY);
-    Item->SetImage(bmp.release());
+    // Drawn on a bitmap of its own, whose canvas (and the 32-bit surface it paints on) goes
+    // away afterwards: the object keeps only the 24-bit pixels.
+    auto image = std::make_unique<TBitmap>();
+    {
+      TBitmap surface(pw + 1, ph + 1, pf24bit);
+      Obj->Draw(surface.Canvas(), 1, 1, -originX, -originY);
+      image->Assign(&surface);
+    }
+    Item->SetImage(image.release());
   }
 }
 
