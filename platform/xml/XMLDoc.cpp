@@ -246,6 +246,13 @@ String TXMLNode::GetAttribute(StringView Name) const {
   return a ? Utf8ToString(a.value()) : String();
 }
 
+std::vector<std::pair<String, String>> TXMLNode::Attributes() const {
+  std::vector<std::pair<String, String>> result;
+  if (NodeType() != ntElement) return result;
+  for (pugi::xml_attribute a : NodeOf(FNode).attributes()) result.emplace_back(Utf8ToString(a.name()), Utf8ToString(a.value()));
+  return result;
+}
+
 String TXMLNode::Text() const {
   switch (NodeType()) {
     case ntText:

@@ -61,6 +61,8 @@ class TXMLNode {
   bool HasAttribute(StringView Name) const;
   // The attribute's value, or "" when the element has no such attribute.
   String GetAttribute(StringView Name) const;
+  // The element's attributes (name, value) in document order; empty for other nodes.
+  std::vector<std::pair<String, String>> Attributes() const;
   // The text of the node: for an element, the text and CDATA of all its descendants in
   // document order; for a text node, its text.
   String Text() const;
