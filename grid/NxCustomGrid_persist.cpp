@@ -1,4 +1,11 @@
-// The grid's column layout in an ini store and its cells as one separated text (the stream form).
+// The grid's own files: the column layout in an ini store or the registry store, the cells as
+// one separated text (the stream form), delimited text files, and HTML and XML exports.
+//
+// The writers build one row at a time and hand the file blocks of about a megabyte, so a
+// million-row grid never holds its whole file twice in memory.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -66,17 +73,6 @@ String UnescapeStreamCell(const Char* Begin, const Char* End) {
   return r;
 }
 
-// UTF-16 units from bytes in either byte order; a trailing odd byte is ignored.
-String DecodeUtf16(std::string_view Bytes, bool BigEndian) {
-  String r(Bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < r.size(); ++i) {
-    unsigned b0 = static_cast<unsigned char>(Bytes[2 * i]);
-    unsigned b1 = static_cast<unsigned char>(Bytes[2 * i + 1]);
-    r[i] = static_cast<Char>(BigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
-  }
-  return r;
-}
-
 void AppendUtf16(std::string& Out, StringView Text, bool BigEndian) {
   size_t base = Out.size();
   Out.resize(base + Text.size() * 2);
@@ -88,22 +84,137 @@ void AppendUtf16(std::string& Out, StringView Text, bool BigEndian) {
   }
 }
 
-// The text of a delimited file: FF FE and FE FF name UTF-16; without a mark the bytes are
-// UTF-16 little-endian when their length is even and they hold a zero byte, else UTF-8 when
-// valid, else the ANSI code page.
-String DecodeTextFile(std::string_view Bytes) {
-  if (Bytes.size() >= 2) {
-    unsigned b0 = static_cast<unsigned char>(Bytes[0]), b1 = static_cast<unsigned char>(Bytes[1]);
-    if (b0 == 0xFF && b1 == 0xFE) return DecodeUtf16(Bytes.substr(2), false);
-    if (b0 == 0xFE && b1 == 0xFF) return DecodeUtf16(Bytes.substr(2), true);
+// True when the bytes are well-formed UTF-8 (the test the platform's text decoding makes).
+bool IsUtf8(std::string_view Bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const size_t n = Bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    // ASCII eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    unsigned c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t need;
+    char32_t cp;
+    if ((c & 0xE0) == 0xC0) need = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) need = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) need = 3, cp = c & 0x07;
+    else return false;
+    if (i + need >= n) return false;
+    for (size_t j = 1; j <= need; ++j) {
+      if ((p[i + j] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + j] & 0x3F);
+    }
+    if ((need == 1 && cp < 0x80) || (need == 2 && cp < 0x800) || (need == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += need + 1;
   }
-  if (Bytes.size() % 2 == 0 && Bytes.find('\0') != std::string_view::npos) return DecodeUtf16(Bytes, false);
-  return DecodeText(Bytes, TTextEncoding::Default);
+  return true;
 }
+
+// The characters of a delimited file, handed out a block at a time (a 60 MB file never becomes
+// a 120 MB text at once). FF FE and FE FF name UTF-16; without a mark the bytes are UTF-16
+// little-endian when their length is even and they hold a zero byte, else UTF-8 when valid
+// (after its own mark, if any), else the ANSI code page (the rule of the platform's text
+// decoding).
+class TTextFileDecoder {
+ public:
+  explicit TTextFileDecoder(std::string_view Bytes) : FBytes(Bytes) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(Bytes[i]); };
+    if (Bytes.size() >= 2 && b(0) == 0xFF && b(1) == 0xFE) {
+      FKind = kUtf16LE, FPos = 2;
+    } else if (Bytes.size() >= 2 && b(0) == 0xFE && b(1) == 0xFF) {
+      FKind = kUtf16BE, FPos = 2;
+    } else if (Bytes.size() % 2 == 0 && Bytes.find('\0') != std::string_view::npos) {
+      FKind = kUtf16LE;
+    } else {
+      const bool mark = Bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF;
+      if (IsUtf8(Bytes.substr(mark ? 3 : 0))) {
+        FKind = kUtf8, FPos = mark ? 3 : 0;
+      } else {
+        // Cut into blocks only what is known to be whole characters: anything else at once.
+        FKind = kWhole;
+      }
+    }
+  }
+  // The next block of characters into Out (its room is kept from block to block); false at
+  // the end.
+  bool Next(String& Out) {
+    if (FPos >= FBytes.size()) return false;
+    size_t end = std::min(FBytes.size(), FPos + kBlock);
+    const auto* p = reinterpret_cast<const unsigned char*>(FBytes.data());
+    switch (FKind) {
+      case kUtf16LE:
+      case kUtf16BE: {
+        // A trailing odd byte is not a whole unit: it ends the text.
+        const size_t units = (end - FPos) / 2;
+        Out.resize(units);
+        const bool big = FKind == kUtf16BE;
+        for (size_t k = 0; k < units; ++k) {
+          const unsigned b0 = p[FPos + 2 * k], b1 = p[FPos + 2 * k + 1];
+          Out[k] = static_cast<Char>(big ? (b0 << 8) | b1 : (b1 << 8) | b0);
+        }
+        end = units ? FPos + units * 2 : FBytes.size();
+        break;
+      }
+      case kUtf8: {
+        // Never inside a character: back off over continuation bytes.
+        while (end < FBytes.size() && end > FPos && (p[end] & 0xC0) == 0x80) --end;
+        // ASCII runs are widened as they are; the runs between them (whole characters, the
+        // bytes being valid) are decoded.
+        Out.clear();
+        size_t i = FPos;
+        while (i < end) {
+          size_t a = i;
+          while (i < end && p[i] < 0x80) ++i;
+          if (i > a) {
+            const size_t base = Out.size();
+            Out.resize(base + (i - a));
+            for (size_t k = a; k < i; ++k) Out[base + (k - a)] = static_cast<Char>(p[k]);
+          }
+          a = i;
+          while (i < end && p[i] >= 0x80) ++i;
+          if (i > a) Out += Utf8ToString(FBytes.substr(a, i - a));
+        }
+        break;
+      }
+      case kWhole:
+        end = FBytes.size();
+        Out = DecodeText(FBytes, TTextEncoding::Default);
+        break;
+    }
+    FPos = end;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t(1) << 18;
+  enum { kUtf16LE, kUtf16BE, kUtf8, kWhole } FKind = kWhole;
+  std::string_view FBytes;
+  size_t FPos = 0;
+};
 
 // A cell as a field of a delimited line.
 void AppendTextField(String& Out, const String& Text, Char Separator, Char MultiLineSeparator) {
-  bool quoted = Text.find(Separator) != String::npos || Text.find(u'"') != String::npos;
+  bool quoted = false, plain = true;
+  for (Char c : Text) {
+    if (c == Separator || c == u'"') quoted = true;
+    if (c == Separator || c == u'"' || c == u'\r' || c == u'\n') plain = false;
+  }
+  if (plain) {
+    Out.append(Text);
+    return;
+  }
   if (quoted) Out.push_back(u'"');
   for (Char c : Text) {
     if (c == u'"') Out.append(u"\"\"");
@@ -132,6 +243,16 @@ String XmlTagOf(const String& Caption, Integer Index) {
 // Text as XML character data: the five markup characters as entities; characters XML 1.0 does
 // not allow (controls other than tab, CR and LF, lone surrogates, U+FFFE and U+FFFF) as U+FFFD.
 void AppendXmlText(String& Out, StringView Text) {
+  bool plain = true;
+  for (Char c : Text)
+    if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'' || c < 0x20 || c >= 0xD800) {
+      plain = false;
+      break;
+    }
+  if (plain) {
+    Out.append(Text);
+    return;
+  }
   for (size_t i = 0; i < Text.size(); ++i) {
     Char c = Text[i];
     switch (c) {
@@ -172,34 +293,97 @@ std::string ToLatin1WithReferences(StringView Text) {
 }
 
 // Markup characters as entities.
+void AppendHtmlEscaped(String& Out, StringView Text) {
+  for (Char c : Text) {
+    switch (c) {
+      case u'&': Out.append(u"&amp;"); break;
+      case u'<': Out.append(u"&lt;"); break;
+      case u'>': Out.append(u"&gt;"); break;
+      case u'"': Out.append(u"&quot;"); break;
+      default: Out.push_back(c);
+    }
+  }
+}
+
 String HtmlEscape(StringView Text) {
   String r;
   r.reserve(Text.size());
-  for (Char c : Text) {
-    switch (c) {
-      case u'&': r.append(u"&amp;"); break;
-      case u'<': r.append(u"&lt;"); break;
-      case u'>': r.append(u"&gt;"); break;
-      case u'"': r.append(u"&quot;"); break;
-      default: r.push_back(c);
-    }
-  }
+  AppendHtmlEscaped(r, Text);
   return r;
 }
 
-// A cell of the page: trimmed and escaped, "&nbsp;" when empty.
-String HtmlCellText(StringView Text) {
-  String t = Trim(Text);
-  return t.empty() ? String(u"&nbsp;") : HtmlEscape(t);
+// A cell of the page: without leading and trailing blanks (as Trim) and escaped, "&nbsp;" when
+// nothing is left.
+void AppendHtmlCellText(String& Out, StringView Text) {
+  size_t b = 0, e = Text.size();
+  while (b < e && Text[b] <= u' ') ++b;
+  while (e > b && Text[e - 1] <= u' ') --e;
+  if (b == e) Out.append(u"&nbsp;");
+  else AppendHtmlEscaped(Out, Text.substr(b, e - b));
 }
 
-// Lines joined with CR LF, one more CR LF at the end, as UTF-8.
+// The byte forms of the files.
+enum class TByteForm { Ansi, Utf8, Latin1WithReferences, Utf16LE, Utf16BE };
+
+// Appends Text in the byte form. ASCII text is narrowed as it is (the ANSI code pages, UTF-8
+// and ISO-8859-1 all keep ASCII unchanged); other text goes through its converter.
+void AppendBytes(std::string& Out, StringView Text, TByteForm Form) {
+  if (Form == TByteForm::Utf16LE || Form == TByteForm::Utf16BE) {
+    AppendUtf16(Out, Text, Form == TByteForm::Utf16BE);
+    return;
+  }
+  bool ascii = true;
+  for (Char c : Text) ascii &= c < 0x80;
+  if (ascii) {
+    const size_t base = Out.size();
+    Out.resize(base + Text.size());
+    char* p = Out.data() + base;
+    for (Char c : Text) *p++ = static_cast<char>(c);
+    return;
+  }
+  switch (Form) {
+    case TByteForm::Ansi: Out += StringToAnsi(Text); break;
+    case TByteForm::Utf8: Out += StringToUtf8(Text); break;
+    default: Out += ToLatin1WithReferences(Text); break;
+  }
+}
+
+// A file written in blocks: text is added line by line and encoded; the bytes go to the file
+// whenever about a megabyte has gathered, and the rest on Finish.
+class TFileWriter {
+ public:
+  TFileWriter(const String& FileName, TByteForm Form) : FFile(FileName, fmCreate), FForm(Form) {
+    FBytes.reserve(kBlock + kBlock / 4);
+  }
+  void WriteRaw(std::string_view Bytes) { FBytes.append(Bytes); }
+  // Encodes Text (whole characters: a surrogate pair never spans two calls).
+  void Write(StringView Text) {
+    AppendBytes(FBytes, Text, FForm);
+    if (FBytes.size() >= kBlock) Flush();
+  }
+  void Finish() { Flush(); }
+
+ private:
+  static constexpr size_t kBlock = size_t(1) << 20;
+  void Flush() {
+    if (FBytes.empty()) return;
+    FFile.WriteBuffer(FBytes.data(), static_cast<Int64>(FBytes.size()));
+    FBytes.clear();
+  }
+  TFileStream FFile;
+  TByteForm FForm;
+  std::string FBytes;
+};
+
+// Lines with CR LF each and one more CR LF at the end, as UTF-8.
 void WriteHtmlLines(const String& FileName, const std::vector<String>& Lines) {
-  String text;
-  for (const String& l : Lines) text.append(l + u"\r\n");
-  text.append(u"\r\n");
-  TFileStream f(FileName, fmCreate);
-  f.WriteBytes(StringToUtf8(text));
+  TFileWriter out(FileName, TByteForm::Utf8);
+  for (const String& l : Lines) {
+    out.Write(l);
+    out.Write(u"\r\n");
+  }
+  out.Write(u"\r\n");
+  out.Finish();
 }
 
 }  // namespace
@@ -361,30 +545,23 @@ void TNxCustomGrid::SaveToTextFile(const String& FileName, Char Separator, Char 
                                    TEncodingKind EncodingKind) {
   const Integer rows = GetRowCount();
   const Integer cols = Columns()->Count();
-  String text;
+  TByteForm form = TByteForm::Ansi;
+  if (EncodingKind == ekUnicode) form = TByteForm::Utf16LE;
+  else if (EncodingKind == ekUnicodeBigEndian) form = TByteForm::Utf16BE;
+  TFileWriter out(FileName, form);
+  if (EncodingKind == ekUnicode) out.WriteRaw("\xFF\xFE");
+  else if (EncodingKind == ekUnicodeBigEndian) out.WriteRaw("\xFE\xFF");
+  String line;
   for (Integer row = 0; row < rows; ++row) {
+    line.clear();
     for (Integer col = 0; col < cols; ++col) {
-      if (col > 0) text.push_back(Separator);
-      AppendTextField(text, GetCells(col, row), Separator, MultiLineSeparator);
+      if (col > 0) line.push_back(Separator);
+      AppendTextField(line, GetCells(col, row), Separator, MultiLineSeparator);
     }
-    text.append(u"\r\n");
+    line.append(u"\r\n");
+    out.Write(line);
   }
-  std::string bytes;
-  switch (EncodingKind) {
-    case ekAnsi:
-      bytes = StringToAnsi(text);
-      break;
-    case ekUnicode:
-      bytes = "\xFF\xFE";
-      AppendUtf16(bytes, text, false);
-      break;
-    case ekUnicodeBigEndian:
-      bytes = "\xFE\xFF";
-      AppendUtf16(bytes, text, true);
-      break;
-  }
-  TFileStream f(FileName, fmCreate);
-  f.WriteBytes(bytes);
+  out.Finish();
 }
 
 void TNxCustomGrid::LoadFromTextFile(const String& FileName, Char Separator, Char MultiLineSeparator,
@@ -397,9 +574,10 @@ void TNxCustomGrid::LoadFromTextFile(const String& FileName, Char Separator, Cha
     bytes.resize(static_cast<size_t>(size));
     if (size > 0) f.ReadBuffer(bytes.data(), size);
   }
+  // One update for the whole file: the rows are counted and shown once, at the end (also
+  // when the file fails half way; the rows read so far stay).
+  TUpdateScope update(this);
   ClearRows();
-  const String text = DecodeTextFile(bytes);
-  bytes = std::string();
 
   String field;
   Integer quotes = 0;     // double quotes seen in the current field
@@ -426,26 +604,39 @@ void TNxCustomGrid::LoadFromTextFile(const String& FileName, Char Separator, Cha
     }
     field.clear();
   };
-  for (Char c : text) {
-    if (c == Separator) {
-      if (quotes % 2 == 1) field.push_back(c);
-      else endField();
-    } else if (c == MultiLineSeparator) {
-      field.append(u"\r\n");
-    } else if (c == u'"') {
-      ++quotes;
-      if (quotes % 2 == 1 && (!field.empty() || quotes == 3)) field.push_back(c);
-    } else if (c == u'\r') {
-      continue;
-    } else if (c == u'\n') {
-      endField();
-      firstField = true;
-      lineOpen = false;
-      continue;
-    } else {
-      field.push_back(c);
+  TTextFileDecoder decoder(bytes);
+  String block;
+  while (decoder.Next(block)) {
+    const Char* p = block.data();
+    const Char* const end = p + block.size();
+    while (p < end) {
+      // A run of ordinary characters goes into the field at once.
+      const Char* run = p;
+      while (p < end && *p != Separator && *p != MultiLineSeparator && *p != u'"' && *p != u'\r' && *p != u'\n') ++p;
+      if (p > run) {
+        field.append(run, p);
+        lineOpen = true;
+        if (p == end) break;
+      }
+      const Char c = *p++;
+      if (c == Separator) {
+        if (quotes % 2 == 1) field.push_back(c);
+        else endField();
+      } else if (c == MultiLineSeparator) {
+        field.append(u"\r\n");
+      } else if (c == u'"') {
+        ++quotes;
+        if (quotes % 2 == 1 && (!field.empty() || quotes == 3)) field.push_back(c);
+      } else if (c == u'\r') {
+        continue;
+      } else if (c == u'\n') {
+        endField();
+        firstField = true;
+        lineOpen = false;
+        continue;
+      }
+      lineOpen = true;
     }
-    lineOpen = true;
   }
   if (lineOpen) endField();
 }
@@ -473,19 +664,27 @@ void TNxCustomGrid::SaveToXMLFile(const String& FileName, TUniEncoding UniEncodi
   AppendXmlText(text, path);
   text.append(u"\" createdDate=\"" + FormatDateTime(u"yyyy-mm-dd\"T\"hh:nn:ss", Now(), fs) + u"\" totalRows=\"" +
               IntToStr(rows) + u"\">\r\n");
-  std::vector<String> tags;
+  // Each column's start and end tag lines, made once.
+  std::vector<String> opens, closes;
   std::vector<bool> dates;
   for (Integer col = 0; col < cols; ++col) {
     TNxCustomColumn* c = Columns()->Item(col);
-    tags.push_back(XmlTagOf(c->Header()->Caption(), col));
+    const String tag = XmlTagOf(c->Header()->Caption(), col);
+    opens.push_back(u"  <" + tag + u">");
+    closes.push_back(u"</" + tag + u">\r\n");
     dates.push_back(c->ColumnType() == ctDate);
   }
+
+  TByteForm form = TByteForm::Utf8;
+  if (UniEncoding == enISO_8859_1) form = TByteForm::Latin1WithReferences;
+  else if (UniEncoding == enUTF_16) form = TByteForm::Utf16LE;
+  TFileWriter out(FileName, form);
+  if (UniEncoding == enUTF_16) out.WriteRaw("\xFF\xFE");
+  out.Write(text);
   for (Integer row = 0; row < rows; ++row) {
-    text.append(u"<Row>\r\n");
+    text.assign(u"<Row>\r\n");
     for (Integer col = 0; col < cols; ++col) {
-      text.append(u"  <");
-      text.append(tags[col]);
-      text.push_back(u'>');
+      text.append(opens[col]);
       if (dates[col]) {
         TCellInfo info;
         GetCellInfo(col, row, info);
@@ -494,30 +693,13 @@ void TNxCustomGrid::SaveToXMLFile(const String& FileName, TUniEncoding UniEncodi
       } else {
         AppendXmlText(text, GetCells(col, row));
       }
-      text.append(u"</");
-      text.append(tags[col]);
-      text.append(u">\r\n");
+      text.append(closes[col]);
     }
     text.append(u"</Row>\r\n");
+    out.Write(text);
   }
-  text.append(u"</NxGrid>\r\n");
-
-  std::string bytes;
-  switch (UniEncoding) {
-    case enISO_8859_1:
-      bytes = ToLatin1WithReferences(text);
-      break;
-    case enUTF_16:
-      bytes = "\xFF\xFE";
-      AppendUtf16(bytes, text, false);
-      break;
-    case enUnspecified:
-    case enUTF_8:
-      bytes = StringToUtf8(text);
-      break;
-  }
-  TFileStream f(FileName, fmCreate);
-  f.WriteBytes(bytes);
+  out.Write(u"</NxGrid>\r\n");
+  out.Finish();
 }
 
 // --- HTML -----------------------------------------------------------------------------------------------
@@ -525,55 +707,77 @@ void TNxCustomGrid::SaveToXMLFile(const String& FileName, TUniEncoding UniEncodi
 void TNxCustomGrid::SaveToHtml(const String& FileName, TNxHtmlSaveSettings SaveSettings) {
   const String base = ChangeFileExt(ExtractFileName(FileName), String());
   std::vector<TNxCustomColumn*> visible;
+  std::vector<Integer> indexes;
   for (Integer p = 0; p < Columns()->Count(); ++p)
-    if (TNxCustomColumn* c = Columns()->PositionItem(p); c->Visible()) visible.push_back(c);
-
-  std::vector<String> lines;
-  if (SaveSettings.Contains(hsSaveHeaders)) {
-    lines.push_back(u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"");
-    lines.push_back(u"\t\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">");
-    lines.push_back(u"<html>");
-    lines.push_back(u"\t<head>");
-    lines.push_back(u"\t\t<title>Report</title>");
-    lines.push_back(u"\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
-    if (SaveSettings.Contains(hsCreateStyleSheet))
-      lines.push_back(u"\t\t<link href=\"" + HtmlEscape(base) + u"_styles.css\" rel=\"stylesheet\" type=\"text/css\" />");
-    lines.push_back(u"\t</head>");
-    lines.push_back(u"\t<body>");
-  }
-  lines.push_back(u"\t\t<table>");
-  if (SaveSettings.Contains(hsSaveCaption)) lines.push_back(u"\t\t\t<caption>" + HtmlCellText(Caption()) + u"</caption>");
-  lines.push_back(u"\t\t\t<tr>");
-  for (TNxCustomColumn* c : visible) lines.push_back(u"\t\t\t\t<th>" + HtmlCellText(c->Header()->Caption()) + u"</th>");
-  lines.push_back(u"\t\t\t</tr>");
-  const Integer rows = GetRowCount();
-  for (Integer row = 0; row < rows; ++row) {
-    if (!SaveSettings.Contains(hsAllRows) && !GetRowVisible(row)) continue;
-    PrepareRowExport(row);
-    lines.push_back(u"\t\t\t<tr>");
-    for (TNxCustomColumn* c : visible) {
-      TCellInfo info;
-      GetCellInfo(Columns()->IndexOf(c), row, info);
-      String text = HtmlCellText(c->GetDrawText(info));
-      if (!c->StyleClass().empty())
-        lines.push_back(u"\t\t\t\t<td class=\"" + HtmlEscape(c->StyleClass()) + u"\">" + text + u"</td>");
-      else
-        lines.push_back(u"\t\t\t\t<td>" + text + u"</td>");
+    if (TNxCustomColumn* c = Columns()->PositionItem(p); c->Visible()) {
+      visible.push_back(c);
+      indexes.push_back(Columns()->IndexOf(c));
     }
-    lines.push_back(u"\t\t\t</tr>");
-  }
-  if (SaveSettings.Contains(hsSaveFooter)) {
-    lines.push_back(u"\t\t\t<tr class=\"footer\">");
-    for (TNxCustomColumn* c : visible)
-      lines.push_back(u"\t\t\t\t<td>" + HtmlCellText(TStyleDisplay::FooterText(c)) + u"</td>");
-    lines.push_back(u"\t\t\t</tr>");
-  }
-  lines.push_back(u"\t\t</table>");
+  // Each column's data cell start: with its style class or without.
+  std::vector<String> cellStarts;
+  for (TNxCustomColumn* c : visible)
+    cellStarts.push_back(c->StyleClass().empty() ? String(u"\t\t\t\t<td>")
+                                                 : u"\t\t\t\t<td class=\"" + HtmlEscape(c->StyleClass()) + u"\">");
+
+  TFileWriter out(FileName, TByteForm::Utf8);
+  String text;
   if (SaveSettings.Contains(hsSaveHeaders)) {
-    lines.push_back(u"\t</body>");
-    lines.push_back(u"</html>");
+    text.append(u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"\r\n");
+    text.append(u"\t\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n");
+    text.append(u"<html>\r\n");
+    text.append(u"\t<head>\r\n");
+    text.append(u"\t\t<title>Report</title>\r\n");
+    text.append(u"\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n");
+    if (SaveSettings.Contains(hsCreateStyleSheet))
+      text.append(u"\t\t<link href=\"" + HtmlEscape(base) + u"_styles.css\" rel=\"stylesheet\" type=\"text/css\" />\r\n");
+    text.append(u"\t</head>\r\n");
+    text.append(u"\t<body>\r\n");
   }
-  WriteHtmlLines(FileName, lines);
+  text.append(u"\t\t<table>\r\n");
+  if (SaveSettings.Contains(hsSaveCaption)) {
+    text.append(u"\t\t\t<caption>");
+    AppendHtmlCellText(text, Caption());
+    text.append(u"</caption>\r\n");
+  }
+  text.append(u"\t\t\t<tr>\r\n");
+  for (TNxCustomColumn* c : visible) {
+    text.append(u"\t\t\t\t<th>");
+    AppendHtmlCellText(text, c->Header()->Caption());
+    text.append(u"</th>\r\n");
+  }
+  text.append(u"\t\t\t</tr>\r\n");
+  out.Write(text);
+  const Integer rows = GetRowCount();
+  const bool allRows = SaveSettings.Contains(hsAllRows);
+  for (Integer row = 0; row < rows; ++row) {
+    if (!allRows && !GetRowVisible(row)) continue;
+    PrepareRowExport(row);
+    text.assign(u"\t\t\t<tr>\r\n");
+    for (size_t k = 0; k < visible.size(); ++k) {
+      TCellInfo info;
+      GetCellInfo(indexes[k], row, info);
+      text.append(cellStarts[k]);
+      AppendHtmlCellText(text, visible[k]->GetDrawText(info));
+      text.append(u"</td>\r\n");
+    }
+    text.append(u"\t\t\t</tr>\r\n");
+    out.Write(text);
+  }
+  text.clear();
+  if (SaveSettings.Contains(hsSaveFooter)) {
+    text.append(u"\t\t\t<tr class=\"footer\">\r\n");
+    for (TNxCustomColumn* c : visible) {
+      text.append(u"\t\t\t\t<td>");
+      AppendHtmlCellText(text, TStyleDisplay::FooterText(c));
+      text.append(u"</td>\r\n");
+    }
+    text.append(u"\t\t\t</tr>\r\n");
+  }
+  text.append(u"\t\t</table>\r\n");
+  if (SaveSettings.Contains(hsSaveHeaders)) text.append(u"\t</body>\r\n</html>\r\n");
+  text.append(u"\r\n");
+  out.Write(text);
+  out.Finish();
 
   if (SaveSettings.Contains(hsCreateStyleSheet)) {
     std::vector<String> css = {

@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3 zlib1g-dev libjpeg62-turbo-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev
-  libpugixml-dev libmuparser-dev libxml2-utils
+  libpugixml-dev libmuparser-dev libxml2-utils libcsv-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpoppler-cpp-dev
   fonts-liberation2 fonts-dejavu-core fonts-wqy-zenhei libssl-dev
   qpdf poppler-utils xvfb xauth lua5.4 liblua5.4-dev

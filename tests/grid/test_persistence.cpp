@@ -368,6 +368,47 @@ TEST_F(PersistTest, TextFileRoundTripInEachEncodingAppliesTheLineBreakRules) {
   }
 }
 
+// Files larger than the reader's blocks: characters of two and four UTF-8 bytes and surrogate
+// pairs across every block edge, quoted fields, in UTF-16 of both orders and UTF-8 with and
+// without its mark; a trailing odd byte of UTF-16 ignored.
+TEST_F(PersistTest, LargeTextFilesReadAcrossBlocks) {
+  const std::vector<String> pieces = {u"a", u"Жук", u"\U0001F600", u"é", u"x;y", u"q\"t", u"\u4E2D", u"  "};
+  std::mt19937 rng(99);
+  TDataGrid* g = NewGrid(3);
+  std::vector<std::vector<String>> rows(20000);
+  for (auto& r : rows)
+    for (int c = 0; c < 3; ++c) {
+      String s;
+      for (unsigned k = 1 + rng() % 6; k > 0; --k) s += pieces[rng() % pieces.size()];
+      r.push_back(s);
+    }
+  Fill(g, rows);
+  String file = Path("big.txt");
+  TDataGrid* h = NewGrid(3);
+  for (TEncodingKind kind : {ekUnicode, ekUnicodeBigEndian}) {
+    g->SaveToTextFile(file, u';', u'|', kind);
+    h->LoadFromTextFile(file, u';', u'|', 0);
+    EXPECT_TRUE(Contents(h) == rows) << int(kind);
+  }
+  // The same text as UTF-8, and little-endian UTF-16 with one byte too many.
+  std::string le = ReadFile(file);
+  ASSERT_GT(le.size(), 1u << 20);
+  String text;
+  for (size_t i = 2; i + 1 < le.size(); i += 2) text.push_back(Char((static_cast<unsigned char>(le[i]) << 8) | static_cast<unsigned char>(le[i + 1])));
+  for (const std::string& bytes : {StringToUtf8(text), "\xEF\xBB\xBF" + StringToUtf8(text)}) {
+    WriteFile(file, bytes);
+    h->LoadFromTextFile(file, u';', u'|', 0);
+    EXPECT_TRUE(Contents(h) == rows);
+  }
+  std::string odd = "\xFF\xFE";
+  for (Char c : text) odd += char(c & 0xFF), odd += char(c >> 8);
+  WriteFile(file, odd + "x");
+  h->LoadFromTextFile(file, u';', u'|', 0);
+  EXPECT_TRUE(Contents(h) == rows);
+  delete g;
+  delete h;
+}
+
 TEST_F(PersistTest, TextFileReading) {
   TAcpScope acp(1251);
   struct Case {
@@ -413,6 +454,17 @@ TEST_F(PersistTest, TextFileProgressAndMissingFile) {
   EXPECT_THROW(G->LoadFromTextFile(Path("none.txt"), u';', u'|', 0), Exception);
   EXPECT_EQ(G->Cells(0, 0), u"keep");
   EXPECT_THROW(G->SaveToTextFile(Path("no/such/dir.txt"), u';', u'|', ekAnsi), Exception);
+
+  // A file that fails half way (an integer column refusing a text) keeps the rows read so far.
+  G->Columns()->Item(1)->SetColumnType(ctInteger);
+  G->ClearRows();
+  WriteFile(file, "a;1\r\nb;2\r\nc;x\r\nd;4\r\n");
+  EXPECT_THROW(G->LoadFromTextFile(file, u';', u'|', 0), EConvertError);
+  ASSERT_EQ(G->RowCount(), 3);
+  EXPECT_EQ(G->Cells(0, 1), u"b");
+  EXPECT_EQ(G->Cells(1, 1), u"2");
+  EXPECT_EQ(G->Cells(0, 2), u"c");
+  EXPECT_FALSE(G->IsUpdating());
 }
 
 // The delimited file as a common CSV reader sees it (semicolon, double quotes doubled).
