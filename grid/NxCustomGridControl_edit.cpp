@@ -5,6 +5,7 @@
 #include "grid/NxCustomGridControl.h"
 #include "grid/NxEdit.h"
 #include "platform/ui/Forms.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {
@@ -40,6 +41,19 @@ void PressKeyIn(TComponent* Editor, Char Key) {
     Char k = Key;
     edit->KeyPress(k);
     if (k >= u' ' && !edit->IsDestroying()) edit->SetSelText(String(1, k));
+  }
+}
+
+// A text a typed column's cells cannot take raises the type's conversion error; empty text
+// is an empty cell.
+void CheckTypedText(TNxCustomColumn* Column, const String& Text) {
+  if (Text.empty()) return;
+  switch (Column->ColumnType()) {
+    case ctInteger: (void)StrToInt(Text); break;
+    case ctFloat: (void)StrToFloat(Text); break;
+    case ctDate: (void)StrToDateTime(Text); break;
+    case ctBoolean: (void)StrToBool(Text); break;
+    default: break;
   }
 }
 
@@ -263,6 +277,8 @@ bool TNxCustomGridControl::ApplyEditing() {
     // A cell that is gone (rows deleted meanwhile) is not written.
     if (GetRowCount() == 0 || x < 0 || y < 0 || y >= GetRowCount() || !FColumns->Exists(x)) return false;
     if (!accept) return false;
+    // Nothing is written and the edit stays open when the value does not convert.
+    CheckTypedText(FColumns->Item(x), text);
     DoEditText(x, y, text);
     if (!alive() || y >= GetRowCount()) return false;
     WriteEditedValue(text);

@@ -53,11 +53,15 @@ TNxCustomEdit::TNxCustomEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
   FEditMargins = new TNxEditMargins(this);
   FGlyph = new TBitmap;
   FGlyph->OnChange = [this](TObject*) {
+    // Setting the transparency changes the glyph again: that change is no new glyph.
+    if (FGlyphChanging) return;
+    FGlyphChanging = true;
     // The bottom-left pixel is the glyph's transparent colour.
     if (!FGlyph->Empty()) {
       FGlyph->SetTransparentColor(FGlyph->Canvas()->Pixel(0, FGlyph->Height() - 1));
       FGlyph->SetTransparent(true);
     }
+    FGlyphChanging = false;
     ApplyMargins();
   };
   SetAlignment(taLeftJustify);

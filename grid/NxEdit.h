@@ -97,6 +97,7 @@ class TNxCustomEdit : public TCustomEdit {
   bool FPreviewBorder = true;
   bool FShowPreview = false;
   bool FWantTabs = false;
+  bool FGlyphChanging = false;
   Integer FAppliedLeft = 0;
   Integer FAppliedRight = 0;
 };

@@ -1,0 +1,529 @@
+// In-place editing: the TNxEdit editor (typed accessors, margins, caret), editing a cell by
+// program, by a typed character and by clicks, the order of the events, the editor's keys,
+// the OnEndEditing veto, the editor's place, focus loss, the input row, a user's InplaceEdit,
+// values a typed column refuses, and a random sequence of actions while editing.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "grid/NxEdit.h"
+#include "grid/NxGrid.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
+#include "tests/grid/GridFixture.h"
+
+namespace {
+
+std::string U8(const String& s) { return StringToUtf8(s); }
+
+// --- the editor ------------------------------------------------------------------------------
+
+TEST(NxEditTest, TypedAccessors) {
+  TFormatScope format;
+  TNxEdit e(nullptr);
+  // Empty text reads 0, except as a Boolean.
+  EXPECT_EQ(e.GetAsInteger(), 0);
+  EXPECT_EQ(e.GetAsFloat(), 0.0);
+  EXPECT_EQ(e.GetAsDateTime(), 0.0);
+  EXPECT_THROW(e.GetAsBoolean(), EConvertError);
+  struct {
+    const char16_t* Text;
+    bool IntOk;
+    Integer Int;
+    bool FloatOk;
+    double Float;
+  } cases[] = {
+      {u"12", true, 12, true, 12.0},
+      {u"-7", true, -7, true, -7.0},
+      {u"2.5", false, 0, true, 2.5},
+      {u"abc", false, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Text));
+    e.SetAsString(c.Text);
+    if (c.IntOk) EXPECT_EQ(e.GetAsInteger(), c.Int);
+    else EXPECT_THROW(e.GetAsInteger(), EConvertError);
+    if (c.FloatOk) EXPECT_DOUBLE_EQ(e.GetAsFloat(), c.Float);
+    else EXPECT_THROW(e.GetAsFloat(), EConvertError);
+  }
+  e.SetAsBoolean(true);
+  EXPECT_EQ(e.GetText(), u"True");
+  EXPECT_TRUE(e.GetAsBoolean());
+  e.SetAsBoolean(false);
+  EXPECT_EQ(e.GetText(), u"False");
+  e.SetAsInteger(42);
+  EXPECT_EQ(e.GetText(), u"42");
+  e.SetAsFloat(1.25);
+  EXPECT_EQ(e.GetText(), u"1.25");
+  e.SetAsDateTime(45000.5);
+  EXPECT_DOUBLE_EQ(e.GetAsDateTime(), 45000.5);
+}
+
+TEST(NxEditTest, MarginsFollowPreviewAndGlyph) {
+  TNxEdit e(nullptr);
+  TBitmap glyph;
+  glyph.SetSize(16, 16);
+  struct {
+    const char* Name;
+    bool Preview;
+    bool Glyph;
+    Integer Left;
+    Integer Expected;
+  } cases[] = {
+      {"nothing", false, false, 0, 0},
+      {"preview", true, false, 0, 25},
+      {"glyph", false, true, 0, 20},
+      {"both", true, true, 0, 45},
+      {"configured margin", false, false, 3, 3},
+      {"configured margin with preview", true, false, 3, 31},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    e.EditMargins()->SetLeft(c.Left);
+    e.SetShowPreview(c.Preview);
+    e.SetGlyph(c.Glyph ? &glyph : nullptr);
+    EXPECT_EQ(e.AppliedLeftMargin(), c.Expected);
+    EXPECT_EQ(e.TextMarginLeft(), c.Expected);
+    TRect p = e.GetPreviewRect();
+    EXPECT_EQ(p.Left, c.Glyph ? 20 : 0);
+    EXPECT_EQ(p.Width(), 20);
+  }
+}
+
+TEST(NxEditTest, BeginEditingPutsTheCaretAfterTheText) {
+  TForm form(nullptr);
+  auto* e = new TNxEdit(&form);
+  e->SetParent(&form);
+  e->SetText(u"abcdef");
+  e->SelectAll();
+  e->BeginEditing();
+  EXPECT_EQ(e->SelStart(), 6);
+  EXPECT_EQ(e->SelLength(), 0);
+  // Dialog codes: Tab only with WantTabs.
+  EXPECT_EQ(e->WMGetDlgCode() & DLGC_WANTTAB, 0);
+  e->SetWantTabs(true);
+  EXPECT_NE(e->WMGetDlgCode() & DLGC_WANTTAB, 0);
+}
+
+TEST(NxEditTest, TextColumnsFindTheirEditorByName) {
+  TForm form(nullptr);
+  auto* g = new TDataGrid(&form);
+  auto* c = g->Columns()->Add<TNxTextColumn>(u"C");
+  auto* e = ObjectAs<TNxEdit>(c->Editor());
+  ASSERT_NE(e, nullptr);
+  // The column prepares its editor through the published properties.
+  c->SetAlignment(taRightJustify);
+  c->SetMaxLength(5);
+  c->BeginEditing();
+  EXPECT_TRUE(e->EditorUpdating());
+  EXPECT_TRUE(e->InplaceEditor());
+  EXPECT_EQ(e->Alignment(), taRightJustify);
+  EXPECT_EQ(e->MaxLength(), 5);
+  EXPECT_EQ(e->BorderStyle(), bsNone);
+}
+
+// --- editing in a grid --------------------------------------------------------------------------
+
+// A text column that keeps line breaks in the editor (Enter does not end its edit).
+class TWantReturnsColumn : public TNxTextColumn {
+  FENWIC_CLASS(TWantReturnsColumn, TNxTextColumn)
+ public:
+  explicit TWantReturnsColumn(TComponent* AOwner) : TNxTextColumn(AOwner) {}
+  TColumnStyle GetColumnStyle() const override { return {csCanEdit, csWantReturns}; }
+};
+FENWIC_IMPLEMENT_CREATABLE(TWantReturnsColumn, TNxTextColumn)
+
+struct EditTest : ::testing::Test {
+  TForm* Form = nullptr;
+  TDataGrid* G = nullptr;
+  TEdit* Other = nullptr;
+  std::vector<std::string> Errors;
+  std::vector<std::string> Events;
+
+  void SetUp() override {
+    Application->OnException = [this](TObject*, const Exception& E) { Errors.push_back(U8(E.Message())); };
+    Form = new TForm(nullptr);
+    Form->SetBounds(0, 0, 520, 400);
+    G = new TDataGrid(Form);
+    G->SetParent(Form);
+    G->SetBounds(0, 0, 500, 300);
+    G->SetTabStop(true);
+    for (int i = 0; i < 3; ++i) {
+      auto* c = G->Columns()->Add<TNxTextColumn>(u"C" + IntToStr(i));
+      c->SetWidth(100);
+      c->SetOptions(c->Options() + TColumnOptions{coEditing});
+    }
+    G->SetOptions({goHeader, goGrid});
+    for (Integer r = 0; r < 40; ++r) G->AddCells({u"a" + IntToStr(r), u"b" + IntToStr(r), u"c" + IntToStr(r)});
+    Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 320, 100, 22);
+    Other->SetTabStop(true);
+    Form->Show();
+    ProcessPendingEvents();
+    G->SetFocus();
+    ProcessPendingEvents();
+  }
+  void TearDown() override {
+    delete Form;
+    Application->OnException = nullptr;
+  }
+  void Record() {
+    G->OnBeforeEdit = [this](TObject*, Integer c, Integer r, bool&) { Events.push_back("before " + Cell(c, r)); };
+    G->OnApplyEditText = [this](TObject*, Integer c, Integer r, String& v) {
+      Events.push_back("applytext " + Cell(c, r) + " " + U8(v));
+    };
+    G->OnEditEnter = [this](TObject*) { Events.push_back("enter"); };
+    G->OnEdit = [this](TObject*, Integer c, Integer r, const String& v) { Events.push_back("edit " + Cell(c, r) + " " + U8(v)); };
+    G->OnEditAccept = [this](TObject*, Integer c, Integer r, const String& v, bool&) {
+      Events.push_back("accept " + Cell(c, r) + " " + U8(v));
+    };
+    G->OnEditText = [this](TObject*, Integer c, Integer r, String& v) { Events.push_back("text " + Cell(c, r) + " " + U8(v)); };
+    G->OnAfterEdit = [this](TObject*, Integer c, Integer r, const String& v) {
+      Events.push_back("after " + Cell(c, r) + " " + U8(v));
+    };
+    G->OnEndEditing = [this](TObject*, Integer c, Integer r, String& v, bool&) {
+      Events.push_back("end " + Cell(c, r) + " " + U8(v));
+    };
+    G->OnEditExit = [this](TObject*) { Events.push_back("exit"); };
+  }
+  static std::string Cell(Integer c, Integer r) { return std::to_string(c) + "," + std::to_string(r); }
+  TNxEdit* Editor() { return ObjectAs<TNxEdit>(G->InplaceEdit()); }
+  void KeyTo(TWinControl* C, Word K, TShiftState S = {}) {
+    SimulateKey(C, K, S);
+    ProcessPendingEvents();
+  }
+  void TypeTo(TWinControl* C, const String& Text) {
+    for (Char ch : Text) SimulateChar(C, ch);
+    ProcessPendingEvents();
+  }
+  bool Consistent() {
+    bool typing = G->GridState().Contains(gtEdit) || G->GridState().Contains(gtInput);
+    return typing == (G->InplaceEdit() != nullptr) &&
+           !(G->GridState().Contains(gtEdit) && G->GridState().Contains(gtInput));
+  }
+};
+
+TEST_F(EditTest, EditCellRefusedWithoutAnyEvent) {
+  Record();
+  G->SetReadOnly(true);
+  G->EditCell(0, 1, String());
+  G->SetReadOnly(false);
+  G->Columns()->Item(1)->SetOptions(G->Columns()->Item(1)->Options() - TColumnOptions{coEditing});
+  G->EditCell(1, 1, String());
+  G->EditCell(0, 99, String());
+  G->EditCell(7, 1, String());
+  auto* inc = G->Columns()->Add<TNxIncrementColumn>(u"N");
+  inc->SetOptions(inc->Options() + TColumnOptions{coEditing});
+  G->EditCell(inc->Index(), 1, String());  // a column without an editor
+  EXPECT_TRUE(Events.empty());
+  EXPECT_FALSE(G->Editing());
+  // Refused by OnBeforeEdit: that event only.
+  G->OnBeforeEdit = [this](TObject*, Integer, Integer, bool& Accept) {
+    Events.push_back("before");
+    Accept = false;
+  };
+  G->EditCell(0, 1, String());
+  EXPECT_EQ(Events, std::vector<std::string>{"before"});
+  EXPECT_FALSE(G->Editing());
+  EXPECT_EQ(G->InplaceEdit(), nullptr);
+}
+
+TEST_F(EditTest, AcceptedEditEventOrderAndWrite) {
+  Record();
+  G->EditCell(1, 2, String());
+  ASSERT_TRUE(G->Editing());
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->GetText(), u"b2");
+  EXPECT_TRUE(Editor()->Visible());
+  EXPECT_EQ(Editor()->Parent(), G);
+  TypeTo(Editor(), u"X");
+  KeyTo(Editor(), VK_RETURN);
+  EXPECT_EQ(G->Cells(1, 2), u"b2X");
+  EXPECT_FALSE(G->Editing());
+  EXPECT_EQ(Events, (std::vector<std::string>{"before 1,2", "applytext 1,2 b2", "enter", "edit 1,2 b2X",
+                                              "accept 1,2 b2X", "text 1,2 b2X", "after 1,2 b2X", "end 1,2 b2X",
+                                              "exit"}));
+  EXPECT_TRUE(G->Focused());
+}
+
+TEST_F(EditTest, RefusedEditWritesNothing) {
+  Record();
+  G->OnEditAccept = [this](TObject*, Integer, Integer, const String&, bool& Accept) {
+    Events.push_back("accept");
+    Accept = false;
+  };
+  G->EditCell(0, 3, String());
+  TypeTo(Editor(), u"Z");
+  KeyTo(Editor(), VK_RETURN);
+  EXPECT_EQ(G->Cells(0, 3), u"a3");
+  EXPECT_EQ(Events, (std::vector<std::string>{"before 0,3", "applytext 0,3 a3", "enter", "edit 0,3 a3Z", "accept",
+                                              "end 0,3 a3Z", "exit"}));
+}
+
+TEST_F(EditTest, TypedCharacterStartsTheEditWithIt) {
+  Record();
+  G->SetSelectedRow(4);
+  G->SetSelectedColumn(2);
+  TypeTo(G, u"q");
+  ASSERT_TRUE(G->Editing());
+  EXPECT_EQ(G->EditingCell(), (TPoint{2, 4}));
+  EXPECT_EQ(Editor()->GetText(), u"q");
+  EXPECT_EQ(Editor()->SelStart(), 1);
+  TypeTo(Editor(), u"rs");
+  KeyTo(Editor(), VK_TAB);
+  EXPECT_EQ(G->Cells(2, 4), u"qrs");
+  // Tab applied the edit and moved on to the next cell.
+  EXPECT_FALSE(G->Editing());
+  EXPECT_EQ(G->SelectedRow(), 5);
+  EXPECT_EQ(G->SelectedColumn(), 0);
+  EXPECT_EQ(Events.front(), "before 2,4");
+  EXPECT_EQ(Events[1], "edit 2,4 q");
+}
+
+TEST_F(EditTest, EscEndsWithoutApplyingOrClearsWithEscClearEdit) {
+  G->EditCell(0, 5, String());
+  TypeTo(Editor(), u"zz");
+  KeyTo(Editor(), VK_ESCAPE);
+  EXPECT_FALSE(G->Editing());
+  EXPECT_EQ(G->Cells(0, 5), u"a5");
+  EXPECT_TRUE(G->Focused());
+  G->SetOptions(G->Options() + TGridOptions{goEscClearEdit});
+  G->EditCell(0, 5, String());
+  KeyTo(Editor(), VK_ESCAPE);
+  ASSERT_TRUE(G->Editing());
+  EXPECT_EQ(Editor()->GetText(), u"");
+}
+
+TEST_F(EditTest, EnterKeepsTheEditOfAWantReturnsColumn) {
+  auto* c = G->Columns()->Add<TWantReturnsColumn>(u"W");
+  c->SetOptions(c->Options() + TColumnOptions{coEditing});
+  G->EditCell(c->Index(), 0, String());
+  ASSERT_TRUE(G->Editing());
+  KeyTo(Editor(), VK_RETURN);
+  EXPECT_TRUE(G->Editing());
+}
+
+TEST_F(EditTest, OnEndEditingVetoKeepsTheEditorOpen) {
+  bool veto = true;
+  G->OnEndEditing = [&](TObject*, Integer, Integer, String& Value, bool& Accept) {
+    Accept = !veto;
+    Value += u"!";
+  };
+  G->EditCell(0, 6, String());
+  TNxEdit* e = Editor();
+  G->EndEditing();
+  EXPECT_TRUE(G->Editing());
+  EXPECT_TRUE(G->GridState().Contains(gtEdit));
+  EXPECT_EQ(G->InplaceEdit(), e);
+  EXPECT_EQ(e->GetText(), u"a6!");  // the handler's text goes back into the editor
+  // Another EditCell cannot start while the edit is kept open.
+  EXPECT_EQ(G->Cells(0, 6), u"a6");  // ending never writes
+  // Another EditCell applies the open edit but cannot start while it is kept open.
+  G->EditCell(1, 6, String());
+  EXPECT_EQ(G->EditingCell(), (TPoint{0, 6}));
+  EXPECT_EQ(G->Cells(0, 6), u"a6!");
+  veto = false;
+  G->EndEditing();
+  EXPECT_FALSE(G->Editing());
+  EXPECT_FALSE(e->Visible());
+}
+
+TEST_F(EditTest, EditorFollowsItsCellAndHidesWhenTheRowScrollsOut) {
+  G->EditCell(1, 3, String());
+  TNxEdit* e = Editor();
+  auto bounds = [&] { return TRect{e->Left(), e->Top(), e->Left() + e->Width(), e->Top() + e->Height()}; };
+  TRect cell = G->GetCellRect(1, 3);
+  TRect b = bounds();
+  EXPECT_EQ(b.Left, cell.Left + 1);
+  EXPECT_EQ(b.Top, cell.Top + 1);
+  EXPECT_EQ(b.Bottom, cell.Bottom - 1);
+  // A wider column before it moves it right.
+  G->Columns()->Item(0)->SetWidth(150);
+  EXPECT_EQ(bounds().Left, b.Left + 50);
+  // Scrolled out of the body: hidden.
+  G->VertScrollBar()->SetPosition(10);
+  G->UpdateEditorPosition();
+  EXPECT_FALSE(e->Visible());
+  G->VertScrollBar()->SetPosition(0);
+  G->UpdateEditorPosition();
+  EXPECT_TRUE(e->Visible());
+}
+
+TEST_F(EditTest, ArrowKeysLeaveTheEditorWithArrowKeyExitEditing) {
+  G->SetSelectedRow(2);
+  G->EditCell(0, 2, String());
+  TypeTo(Editor(), u"1");
+  KeyTo(Editor(), VK_DOWN);
+  EXPECT_TRUE(G->Editing());  // the editor keeps its arrows without the option
+  G->SetOptions(G->Options() + TGridOptions{goArrowKeyExitEditing});
+  KeyTo(Editor(), VK_DOWN);
+  EXPECT_FALSE(G->Editing());
+  EXPECT_EQ(G->Cells(0, 2), u"a21");
+  EXPECT_EQ(G->SelectedRow(), 3);
+}
+
+TEST_F(EditTest, FocusLossAppliesTheValue) {
+  G->EditCell(2, 7, String());
+  TypeTo(Editor(), u"+");
+  Other->SetFocus();
+  ProcessPendingEvents();
+  EXPECT_FALSE(G->Editing());
+  EXPECT_EQ(G->Cells(2, 7), u"c7+");
+  EXPECT_TRUE(Consistent());
+}
+
+TEST_F(EditTest, SecondClickEditing) {
+  G->SetOptions(G->Options() + TGridOptions{goSecondClickEdit});
+  TRect r = G->GetCellRect(1, 4);
+  Integer x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+  SimulateClick(G, x, y);
+  ProcessPendingEvents();
+  EXPECT_EQ(G->SelectedRow(), 4);
+  EXPECT_FALSE(G->Editing());
+  SimulateClick(G, x, y);
+  ProcessPendingEvents();
+  EXPECT_TRUE(G->Editing());
+  EXPECT_EQ(G->EditingCell(), (TPoint{1, 4}));
+}
+
+TEST_F(EditTest, InputRowAddsRowsWithDefaultsAndOnInputAcceptRefuses) {
+  G->SetOptions(G->Options() + TGridOptions{goInput});
+  G->Columns()->Item(2)->SetDefaultValue(u"dflt");
+  G->SetSelectedRow(0);
+  SimulateKey(G, VK_UP);
+  ProcessPendingEvents();
+  ASSERT_TRUE(G->InputSelected());
+  TypeTo(G, u"n");
+  ASSERT_TRUE(G->GridState().Contains(gtInput));
+  EXPECT_EQ(G->InputingColumn(), 0);
+  EXPECT_EQ(G->EditingCell(), (TPoint{-1, -1}));
+  TypeTo(Editor(), u"ew");
+  KeyTo(Editor(), VK_RETURN);
+  ASSERT_EQ(G->RowCount(), 41);
+  EXPECT_EQ(G->Cells(0, 40), u"new");
+  EXPECT_EQ(G->Cells(1, 40), u"");
+  EXPECT_EQ(G->Cells(2, 40), u"dflt");
+  // The input row stays active for the next row, its value emptied.
+  EXPECT_TRUE(G->GridState().Contains(gtInput));
+  EXPECT_EQ(Editor()->GetText(), u"");
+  G->OnInputAccept = [](TObject*, bool& Accept) { Accept = false; };
+  TypeTo(Editor(), u"no");
+  KeyTo(Editor(), VK_RETURN);
+  EXPECT_EQ(G->RowCount(), 41);
+  // InputColumn by program: the text is the value given, else the column's input value.
+  G->EndEditing();
+  G->Columns()->Item(1)->SetInputValue(u"kept");
+  G->InputColumn(G->Columns()->Item(1));
+  EXPECT_EQ(Editor()->GetText(), u"kept");
+  EXPECT_EQ(G->EditingCell(), (TPoint{1, -1}));
+  G->InputColumn(G->Columns()->Item(2), u"given");
+  EXPECT_EQ(Editor()->GetText(), u"given");
+  EXPECT_TRUE(Consistent());
+}
+
+TEST_F(EditTest, UserInplaceEditWithAndWithoutItsOwnEvents) {
+  auto* user = new TEdit(Form);
+  user->SetVisible(false);
+  std::vector<std::string> own;
+  user->OnKeyDown = [&](TObject*, Word&, TShiftState) { own.push_back("own key"); };
+  G->Columns()->Item(0)->SetInplaceEdit(user);
+  G->EditCell(0, 1, String());
+  EXPECT_EQ(G->InplaceEdit(), user);
+  EXPECT_EQ(user->GetText(), u"a1");
+  // Without goInplaceEditEvents the grid takes the events over: Enter applies.
+  user->SetText(u"changed");
+  KeyTo(user, VK_RETURN);
+  EXPECT_EQ(G->Cells(0, 1), u"changed");
+  EXPECT_TRUE(own.empty());
+  // With it the editor keeps its own handler and the grid does not apply on Enter.
+  user->OnKeyDown = [&](TObject*, Word&, TShiftState) { own.push_back("own key"); };
+  G->SetOptions(G->Options() + TGridOptions{goInplaceEditEvents});
+  G->EditCell(0, 2, String());
+  KeyTo(user, VK_RETURN);
+  EXPECT_EQ(own, std::vector<std::string>{"own key"});
+  EXPECT_TRUE(G->Editing());
+  // Freed while attached: the grid and the column forget it.
+  delete user;
+  EXPECT_EQ(G->InplaceEdit(), nullptr);
+  EXPECT_EQ(G->Columns()->Item(0)->InplaceEdit(), nullptr);
+  EXPECT_FALSE(G->Editing());
+  G->ApplyEditing();
+  G->EndEditing();
+  G->EditCell(0, 3, String());
+  EXPECT_EQ(ObjectAs<TNxEdit>(G->InplaceEdit()), G->Columns()->Item(0)->Editor());
+}
+
+TEST_F(EditTest, RowsDeletedWhileEditingAreNotWritten) {
+  Record();
+  G->EditCell(0, 39, String());
+  TypeTo(Editor(), u"#");
+  G->CellStore()->DeleteRow(39);  // the store, behind the grid's back
+  Events.clear();
+  EXPECT_FALSE(G->ApplyEditing());
+  for (const std::string& e : Events) EXPECT_EQ(e.find("text"), std::string::npos) << e;
+  EXPECT_EQ(G->RowCount(), 39);
+  G->EndEditing();
+  EXPECT_TRUE(Consistent());
+}
+
+TEST_F(EditTest, ValuesATypedColumnRefusesKeepTheEditOpen) {
+  auto* c = G->Columns()->Add<TNxTextColumn>(u"N");
+  c->SetColumnType(ctInteger);
+  c->SetOptions(c->Options() + TColumnOptions{coEditing});
+  for (Integer r = 0; r < G->RowCount(); ++r) G->SetCells(c->Index(), r, u"5");
+  G->EditCell(c->Index(), 0, String());
+  ASSERT_TRUE(G->Editing());
+  Editor()->SetText(u"five");
+  KeyTo(Editor(), VK_RETURN);
+  // The conversion error reached the default handler; nothing was written and the edit
+  // stays open with the text.
+  EXPECT_EQ(Errors, std::vector<std::string>{"'five' is not a valid integer value"});
+  EXPECT_EQ(G->Cells(c->Index(), 0), u"5");
+  ASSERT_TRUE(G->Editing());
+  EXPECT_EQ(Editor()->GetText(), u"five");
+  Editor()->SetText(u"6");
+  KeyTo(Editor(), VK_RETURN);
+  EXPECT_EQ(G->Cells(c->Index(), 0), u"6");
+  EXPECT_FALSE(G->Editing());
+  Errors.clear();
+}
+
+TEST_F(EditTest, RandomActionsWhileEditingKeepTheStateConsistent) {
+  std::mt19937 rng(77);
+  G->SetOptions({goHeader, goGrid, goInput, goArrowKeyExitEditing, goEscClearEdit});
+  G->SetSelectedRow(0);
+  const Word keys[] = {VK_RETURN, VK_ESCAPE, VK_TAB, VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_NEXT, VK_DELETE};
+  for (int k = 0; k < 400; ++k) {
+    TWinControl* target = G->InplaceEdit() && ObjectAs<TWinControl>(G->InplaceEdit())->Focused()
+                              ? ObjectAs<TWinControl>(G->InplaceEdit())
+                              : static_cast<TWinControl*>(G);
+    switch (rng() % 12) {
+      case 0: case 1: case 2: SimulateKey(target, keys[rng() % std::size(keys)]); break;
+      case 3: case 4: SimulateChar(target, static_cast<Char>(u'a' + rng() % 26)); break;
+      case 5: {
+        Integer r = G->RowCount() ? static_cast<Integer>(rng() % G->RowCount()) : 0;
+        G->EditCell(static_cast<Integer>(rng() % 3), r, rng() % 2 ? String() : String(u"p\r\nq"));
+        break;
+      }
+      case 6: if (G->RowCount() > 1) G->DeleteRow(static_cast<Integer>(rng() % G->RowCount())); break;
+      case 7: (rng() % 2 ? static_cast<TWinControl*>(Other) : static_cast<TWinControl*>(G))->SetFocus(); break;
+      case 8: G->VertScrollBar()->SetPosition(static_cast<Integer>(rng() % 30)); break;
+      case 9: {
+        TRect r = G->GetCellRect(static_cast<Integer>(rng() % 3), static_cast<Integer>(rng() % 10));
+        SimulateClick(G, r.Left + 5, r.Top + 5);
+        break;
+      }
+      case 10: G->InputColumn(G->Columns()->Item(static_cast<Integer>(rng() % 3))); break;
+      default: G->AddCells({u"x", u"y", u"z"}); break;
+    }
+    ProcessPendingEvents();
+    ASSERT_TRUE(Consistent()) << k;
+    ASSERT_LE(G->EditingCell().Y, G->RowCount());
+  }
+  EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+}  // namespace
