@@ -59,3 +59,446 @@ std::vector<TFormElement> ParseFormsDescription(std::string_view Bytes, const St
   doc.LoadFromBytes(Bytes, Url);
   return ReadDocument(doc);
 }
+
+// --- building ---------------------------------------------------------------------------------
+
+#include <algorithm>
+
+#include "app/dbControls.h"
+#include "app/main.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+// Integers as the platform converts them ("$" for hexadecimal), else the default.
+Integer IntAttr(const TFormElement& E, StringView Name, Integer Default) {
+  Integer v = 0;
+  return E.Has(Name) && TryStrToInt(E.Value(Name), v) ? v : Default;
+}
+
+// Positions and sizes stay within what the toolkit handles.
+Integer PixelAttr(const TFormElement& E, StringView Name, Integer Default) {
+  return std::clamp<Integer>(IntAttr(E, Name, Default), -32767, 32767);
+}
+
+bool YesNo(const TFormElement& E, StringView Name) { return E.Value(Name) == u"True"; }
+
+// A colour: the 32 bits of the number, so "$FF000008" is the system colour 8.
+TColor ColorAttr(const TFormElement& E, StringView Name, TColor Default) {
+  Int64 v = 0;
+  if (!E.Has(Name) || !TryStrToInt64(E.Value(Name), v) || v < INT32_MIN || v > UINT32_MAX) return Default;
+  return static_cast<TColor>(static_cast<std::uint32_t>(v));
+}
+
+template <class T>
+T EnumAttr(const TFormElement& E, StringView Name, std::initializer_list<std::pair<const char16_t*, T>> Words, T Default) {
+  const String v = E.Value(Name);
+  for (const auto& w : Words)
+    if (v == w.first) return w.second;
+  return Default;
+}
+
+// The filter of an edit or picker: "(" and ")" stand for "<" and ">"; anything outside the
+// allowed set is "=".
+String FilterAttr(const TFormElement& E, bool Translate, bool AllowContains) {
+  String f = E.Value(u"dbFilter");
+  if (Translate) {
+    std::replace(f.begin(), f.end(), u'(', u'<');
+    std::replace(f.begin(), f.end(), u')', u'>');
+  }
+  for (const char16_t* ok : {u"=", u">", u">=", u"<", u"<="})
+    if (f == ok) return f;
+  if (AllowContains && f == u"%s%") return f;
+  return u"=";
+}
+
+void ApplyBounds(TControl* C, const TFormElement& E, bool ReadWidth = true, bool ReadHeight = true) {
+  C->SetBounds(PixelAttr(E, u"Left", 0), PixelAttr(E, u"Top", 0), ReadWidth ? PixelAttr(E, u"Width", 0) : C->Width(),
+               ReadHeight ? PixelAttr(E, u"Height", 0) : C->Height());
+  const String a = E.Value(u"dbAnchors");
+  if (a.size() == 4) {
+    TAnchors anchors;
+    const TAnchorKind kinds[] = {akLeft, akTop, akRight, akBottom};
+    for (int i = 0; i < 4; ++i)
+      if (a[static_cast<size_t>(i)] == u'2') anchors.Include(kinds[i]);
+    C->SetAnchors(anchors);
+  }
+}
+
+void ApplyFont(TControl* C, const TFormElement& E) {
+  const String name = E.Value(u"FontName");
+  if (!name.empty()) C->Font()->SetName(name);
+  C->Font()->SetSize(IntAttr(E, u"FontSize", 8));
+  C->Font()->SetColor(ColorAttr(E, u"FontColor", 0));
+  const Integer bits = IntAttr(E, u"FontStyle", 0);
+  TFontStyles style;
+  if (bits & 1) style.Include(fsBold);
+  if (bits & 2) style.Include(fsItalic);
+  if (bits & 4) style.Include(fsUnderline);
+  if (bits & 8) style.Include(fsStrikeOut);
+  C->Font()->SetStyle(style);
+}
+
+// The events of generated controls go to the main form of the moment.
+template <void (TfrmMainFenwic::*Handler)(TObject*)>
+TNotifyEvent ToMainForm() {
+  return [](TObject* Sender) {
+    if (frmMainFenwic) (frmMainFenwic->*Handler)(Sender);
+  };
+}
+
+// The sheets of a page control in the order of the PageIndex numbers kept in their Tag.
+void OrderSheets(TPageControl* Pages) {
+  const Integer count = Pages->PageCount();
+  for (Integer i = 0; i < count; ++i)
+    for (Integer k = 0; k < Pages->PageCount(); ++k)
+      if (Pages->Pages(k)->Tag() == i) Pages->Pages(k)->SetPageIndex(i);
+}
+
+}  // namespace
+
+Integer CompareTabOrder(TStringList* List, Integer Index1, Integer Index2) {
+  auto number = [List](Integer i) {
+    const String s = (*List)[i];
+    Integer v = 0;
+    return TryStrToInt(s.substr(0, s.find(u',')), v) ? v : 999;
+  };
+  const Integer a = number(Index1), b = number(Index2);
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+void LoadControls(TWinControl* Parent, const TFormElement& Element) {
+  auto* parentForm = dynamic_cast<TCustomForm*>(Parent);
+  TComponent* owner = parentForm ? static_cast<TComponent*>(Parent) : Parent->Owner();
+  TStringList tabs;
+  TfrmMainFenwic* main = frmMainFenwic;
+  for (const TFormElement& e : Element.Children) {
+    const String& kind = e.Name;
+    TControl* control = nullptr;
+    bool font = true, tab = true;
+    if (kind == u"TdbTabSheet" && !dynamic_cast<TPageControl*>(Parent)) {
+      // Outside a page control a sheet builds nothing; its children may still go into the
+      // control of the same name (below).
+    } else if (kind == u"TdbTabSheet") {
+      auto* pages = static_cast<TPageControl*>(Parent);
+      auto* sheet = new TTabSheet(pages->Owner());
+      sheet->SetName(e.Value(u"Name"));
+      sheet->SetPageControl(pages);
+      sheet->SetCaption(e.Value(u"Caption"));
+      sheet->SetTag(IntAttr(e, u"PageIndex", 0));
+      OrderSheets(pages);
+      if (pages->PageCount() > 0) pages->SetActivePageIndex(0);
+      control = sheet;
+      font = tab = false;
+    } else if (kind == u"TdbButton") {
+      auto* b = new TdbButton(owner);
+      b->SetName(e.Value(u"Name"));
+      b->SetParent(Parent);
+      ApplyBounds(b, e);
+      b->SetCaption(e.Value(u"Caption"));
+      b->SetdbIconName(e.Has(u"dbIconName") ? e.Value(u"dbIconName") : b->dbIconName());
+      b->dbActionType = EnumAttr<TActionDbType>(
+          e, u"dbActionType",
+          {{u"adbNone", adbNone}, {u"adbSearch", adbSearch}, {u"adbNewRecord", adbNewRecord},
+           {u"adbSaveRecord", adbSaveRecord}, {u"adbShowRecord", adbShowRecord}, {u"adbDelete", adbDelete},
+           {u"adbSQL", adbSQL}, {u"adbReport", adbReport}, {u"adbShowForm", adbShowForm},
+           {u"adbCloseForm", adbCloseForm}, {u"adbGridToExcel", adbGridToExcel}},
+          adbSearch);
+      b->dbReportOpenIn = EnumAttr<TReportOpenIn>(
+          e, u"dbReportOpenIn",
+          {{u"rpoPreview", rpoPreview}, {u"rpoPrint", rpoPrint}, {u"rpoExcel", rpoExcel}, {u"rpoWord", rpoWord},
+           {u"rpoPDF", rpoPDF}, {u"rpoHTML", rpoHTML}, {u"rpoODT", rpoODT}, {u"rpoODS", rpoODS},
+           {u"rpoJPEG", rpoJPEG}, {u"rpoTIFF", rpoTIFF}},
+          rpoPreview);
+      b->dbGeneralTable = e.Value(u"dbGeneralTable");
+      b->dbListControls = e.Value(u"dbListControls");
+      b->dbListFields = e.Value(u"dbListFields");
+      b->dbListFieldsNames = e.Value(u"dbListFieldsNames");
+      b->dbListFooters = e.Value(u"dbListFooters");
+      b->dbResultControl = e.Value(u"dbResultControl");
+      b->dbFormName = e.Value(u"dbFormName");
+      b->dbSQL = StringReplace(e.Value(u"dbSQL"), u"\\r\\n", u"\r\n", rfReplaceAll);
+      b->dbSortField = e.Value(u"dbSortField");
+      b->dbSortAsc = YesNo(e, u"dbSortAsc");
+      b->dbConfirmDelete = YesNo(e, u"dbConfirmDelete");
+      b->dbReportFile = e.Value(u"dbReportFile");
+      if (main) b->SetImages(main->ImageListButtonIcons);
+      if (b->dbActionType == adbReport) b->dbGeneralTableId = -1;
+      if (b->dbActionType == adbSaveRecord) b->SetDefault(true);
+      if (b->dbActionType == adbCloseForm) b->SetCancel(true);
+      b->OnClick = ToMainForm<&TfrmMainFenwic::OnButtonClick>();
+      control = b;
+    } else if (kind == u"TdbEdit") {
+      auto* c = new TdbEdit(owner);
+      c->SetName(e.Value(u"Name"));
+      c->SetParent(Parent);
+      ApplyBounds(c, e);
+      c->SetReadOnly(YesNo(e, u"ReadOnly"));
+      c->dbDefaultValue = e.Value(u"dbDefaultValue");
+      c->SetEditMask(e.Value(u"dbEditMask"));
+      c->dbIncremSearch = e.Value(u"dbIncremSearch");
+      c->dbFilter = FilterAttr(e, true, true);
+      c->dbTable = e.Value(u"dbTable");
+      c->dbField = e.Value(u"dbField");
+      c->SetColor(ColorAttr(e, u"Color", clWindow));
+      c->SetText(String());
+      c->OnChange = ToMainForm<&TfrmMainFenwic::OnEditChange>();
+      control = c;
+    } else if (kind == u"TdbEditCount") {
+      auto* c = new TdbEditCount(owner);
+      c->SetName(e.Value(u"Name"));
+      c->SetParent(Parent);
+      ApplyBounds(c, e);
+      c->SetReadOnly(YesNo(e, u"ReadOnly"));
+      c->dbTable = e.Value(u"dbTable");
+      c->dbBeginValue = IntAttr(e, u"dbBeginValue", 0);
+      c->SetColor(ColorAttr(e, u"Color", clWindow));
+      c->SetText(String());
+      control = c;
+    } else if (kind == u"TdbMemo") {
+      auto* c = new TdbMemo(owner);
+      c->SetName(e.Value(u"Name"));
+      c->SetParent(Parent);
+      ApplyBounds(c, e);
+      c->SetReadOnly(YesNo(e, u"ReadOnly"));
+      c->dbDefaultValue = e.Value(u"dbDefaultValue");
+      c->dbTable = e.Value(u"dbTable");
+      c->dbField = e.Value(u"dbField");
+      c->SetColor(ColorAttr(e, u"Color", clWindow));
+      c->SetText(String());
+      control = c;
+    } else if (kind == u"TdbCheckBox") {
+      auto* c = new TdbCheckBox(owner);
+      c->SetName(e.Value(u"Name"));
+      c->SetParent(Parent);
+      ApplyBounds(c, e);
+      c->SetCaption(e.Value(u"Caption"));
+      c->dbIncremSearch = e.Value(u"dbIncremSearch");
+      c->dbTable = e.Value(u"dbTable");
+      c->dbField = e.Value(u"dbField");
+      c->SetAllowGrayed(YesNo(e, u"AllowGrayed"));
+      c->dbDefaultState = EnumAttr<TCheckBoxState>(
+          e, u"dbDefaultState", {{u"cbChecked", cbChecked}, {u"cbUnchecked", cbUnchecked}, {u"cbGrayed", cbGrayed}},
+          cbUnchecked);
+      c->SetState(c->dbDefaultState);
+      c->OnClick = ToMainForm<&TfrmMainFenwic::OnCheckBoxClick>();
+      control = c;
+    } else if (kind == u"TdbDateTimePicker") {
+      auto* c = new TdbDateTimePicker(owner);
+      c->SetName(e.Value(u"Name"));
+      c->SetParent(Parent);
+      ApplyBounds(c, e);
+      c->SetKind(EnumAttr<TDateTimeKind>(e, u"Kind", {{u"dtkDate", dtkDate}, {u"dtkTime", dtkTime}}, dtkDate));
+      c->SetFormat(e.Value(u"Format"));
+      c->dbFilter = FilterAttr(e, true, false);
+      c->SetDateFormat(EnumAttr<TDTDateFormat>(e, u"DateFormat", {{u"dfShort", dfShort}, {u"dfLong", dfLong}}, dfShort));
+      c->dbTable = e.Value(u"dbTable");
+      c->dbField = e.Value(u"dbField");
+      c->dbCalendarControl = e.Value(u"dbCalendarControl");
+      c->dbIncremSearch = e.Value(u"dbIncremSearch");
+      c->dbDefaultChecked = YesNo(e, u"dbDefaultChecked");
+      c->SetShowCheckbox(true);
+      c->SetChecked(c->dbDefaultChecked);
+      c->OnChange = ToMainForm<&TfrmMainFenwic::OnDateTimePickerChange>();
+      control = c;
+    } else if (kind == u"TdbMonthCalendar") {
+      auto* c = new TdbMonthCalendar(owner);
+      c->SetName(e.Value(u"Name"));
+      c->SetParent(Parent);
+      ApplyBounds(c, e);
+      c->dbFilter = FilterAttr(e, false, false);
+      c->dbTable = e.Value(u"dbTable");
+      c->dbField = e.Value(u"dbField");
+      c->dbIncremSearch = e.Value(u"dbIncremSearch");
+      c->OnClick = ToMainForm<&TfrmMainFenwic::OnMonthCalendarOnClick>();
+      control = c;
+      font = tab = false;
+    } else if (kind == u"TdbComboBox") {
+      auto* c = new TdbComboBox(owner);
+      c->SetName(e.Value(u"Name"));
+      c->SetParent(Parent);
+      ApplyBounds(c, e);
+      c->dbForeignKey = e.Value(u"dbForeignKey");
+      c->dbField = e.Value(u"dbField");
+      c->dbDefaultID = IntAttr(e, u"dbDefaultID", 0);
+      c->SetDropDownCount(IntAttr(e, u"DropDownCount", 8));
+      c->dbParentCombo = e.Value(u"dbParentCombo");
+      c->dbSort = YesNo(e, u"dbSort");
+      c->dbIncremSearch = e.Value(u"dbIncremSearch");
+      c->OnChange = ToMainForm<&TfrmMainFenwic::OnComboChange>();
+      control = c;
+    } else if (kind == u"TdbStringGrid") {
+      auto* g = new TdbStringGridEx(owner);
+      g->SetName(e.Value(u"Name"));
+      g->SetParent(Parent);
+      ApplyBounds(g, e);
+      g->SetRowSize(IntAttr(e, u"DefaultRowHeight", 18));
+      g->dbGeneralTable = e.Value(u"dbGeneralTable");
+      g->dbListFields = e.Value(u"dbListFields");
+      g->dbListFieldsNames = e.Value(u"dbListFieldsNames");
+      g->dbListFooters = e.Value(u"dbListFooters");
+      g->dbFilter = e.Value(u"dbFilter");
+      g->dbAutoExecute = YesNo(e, u"dbAutoExecute");
+      g->dbSortField = e.Value(u"dbSortField");
+      g->dbSortAsc = YesNo(e, u"dbSortAsc");
+      g->dbIncremSearch = e.Value(u"dbIncremSearch");
+      g->SetOptions({goDisableColumnMoving, goGrid, goHeader, goSelectFullRow});
+      g->SetAppearanceOptions({aoAlphaBlendedSelection});
+      g->SetGridLinesStyle(lsActiveRows);
+      g->SetHighlightedTextColor(clWindowText);
+      if (main) g->SetdbSQLConnection(main->SQLConnection);
+      g->OnClick = ToMainForm<&TfrmMainFenwic::OnStringGridOnClick>();
+      control = g;
+    } else if (kind == u"TdbLabel") {
+      auto* l = new TLabel(owner);
+      l->SetName(e.Value(u"Name"));
+      l->SetParent(Parent);
+      ApplyBounds(l, e, false);
+      l->SetCaption(e.Value(u"Caption"));
+      l->SetParentFont(false);
+      l->SetAutoSize(true);
+      control = l;
+      tab = false;
+    } else if (kind == u"TdbPanel") {
+      auto* p = new TdbPanel(owner);
+      p->SetName(e.Value(u"Name"));
+      p->SetParent(Parent);
+      p->SetTabStop(false);
+      ApplyBounds(p, e);
+      p->SetColor(ColorAttr(e, u"Color", clBtnFace));
+      p->SetCaption(String());
+      control = p;
+      font = false;
+    } else if (kind == u"TdbGroupBox") {
+      auto* g = new TGroupBox(owner);
+      g->SetName(e.Value(u"Name"));
+      g->SetParent(Parent);
+      g->SetTabStop(false);
+      ApplyBounds(g, e);
+      g->SetCaption(e.Value(u"Caption"));
+      control = g;
+    } else if (kind == u"TdbPageControl") {
+      auto* p = new TPageControl(owner);
+      p->SetName(e.Value(u"Name"));
+      p->SetParent(Parent);
+      ApplyBounds(p, e);
+      p->SetStyle(EnumAttr<TTabStyle>(e, u"Style", {{u"tsTabs", tsTabs}, {u"tsButtons", tsButtons}, {u"tsFlatButtons", tsFlatButtons}}, tsTabs));
+      control = p;
+    } else if (kind == u"TdbImage") {
+      auto* i = new TdbImage(owner);
+      i->SetName(e.Value(u"Name"));
+      i->SetParent(Parent);
+      ApplyBounds(i, e);
+      i->dbFileName = e.Value(u"dbFileName");
+      i->SetProportional(YesNo(e, u"Proportional"));
+      i->SetStretch(YesNo(e, u"Stretch"));
+      i->SetTransparent(YesNo(e, u"Transparent"));
+      control = i;
+      font = tab = false;
+    } else if (kind == u"TdbImageDataBase") {
+      auto* i = new TdbImageDataBase(owner);
+      i->SetName(e.Value(u"Name"));
+      i->SetParent(Parent);
+      ApplyBounds(i, e);
+      i->dbTable = e.Value(u"dbTable");
+      i->dbField = e.Value(u"dbField");
+      i->SetProportional(YesNo(e, u"Proportional"));
+      i->SetStretch(YesNo(e, u"Stretch"));
+      i->SetTransparent(YesNo(e, u"Transparent"));
+      control = i;
+      font = tab = false;
+    } else if (kind == u"TdbFileToDatabase") {
+      auto* f = new TdbFileToDatabase(owner);
+      f->SetName(e.Value(u"Name"));
+      f->SetParent(Parent);
+      ApplyBounds(f, e, true, false);
+      f->dbTable = e.Value(u"dbTable");
+      f->dbField = e.Value(u"dbField");
+      f->SetColor(ColorAttr(e, u"Color", clWindow));
+      f->dbType = EnumAttr<TTypeFileDatabase>(
+          e, u"dbType", {{u"tflStore", tflStore}, {u"tflLinkFile", tflLinkFile}, {u"tflLinkFolder", tflLinkFolder}}, tflStore);
+      if (main) f->SetImages(main->ImageListButtonEdit);
+      f->LeftButton()->SetVisible(true);
+      f->LeftButton()->SetImageIndex(4);
+      f->LeftButton()->SetHotImageIndex(5);
+      f->LeftButton()->SetPressedImageIndex(6);
+      f->LeftButton()->SetHint(u"Выбрать файл для сохранения в базу данных.");
+      f->RightButton()->SetVisible(true);
+      f->RightButton()->SetImageIndex(0);
+      f->RightButton()->SetHotImageIndex(1);
+      f->RightButton()->SetPressedImageIndex(2);
+      f->RightButton()->SetDisabledImageIndex(3);
+      f->RightButton()->SetHint(u"Сохранение или открытие файла из базы данных.");
+      f->SetText(String());
+      f->SetShowHint(true);
+      control = f;
+    } else {
+      continue;  // unknown elements build nothing
+    }
+    if (control && font) ApplyFont(control, e);
+    if (control && tab) {
+      if (auto* w = dynamic_cast<TWinControl*>(control)) w->SetTabStop(YesNo(e, u"TabStop"));
+      tabs.Add(e.Value(u"TabOrder") + u"," + control->Name());
+    }
+    // The element's children go into the direct child control of the same name.
+    const String name = e.Value(u"Name");
+    for (Integer i = 0; i < Parent->ControlCount(); ++i) {
+      auto* w = dynamic_cast<TWinControl*>(Parent->Controls(i));
+      if (w && !name.empty() && w->Name() == name) {
+        LoadControls(w, e);
+        break;
+      }
+    }
+  }
+  tabs.CustomSort([&tabs](TStringList* L, Integer a, Integer b) { return CompareTabOrder(L, a, b); });
+  TComponent* form = parentForm ? static_cast<TComponent*>(Parent) : Parent->Owner();
+  for (Integer i = 0; i < tabs.Count(); ++i) {
+    const String entry = tabs[i];
+    const size_t comma = entry.find(u',');
+    auto* w = dynamic_cast<TWinControl*>(form ? form->FindComponent(entry.substr(comma + 1)) : nullptr);
+    if (!w) continue;
+    Integer order = 0;
+    if (!TryStrToInt(entry.substr(0, comma), order)) order = 999;
+    w->SetTabOrder(order);
+  }
+}
+
+void LoadForms(TfrmMainFenwic* MainForm, const std::vector<TFormElement>& Forms) {
+  auto sizeable = [](TForm* F, const TFormElement& E) {
+    if (YesNo(E, u"Sizeable")) {
+      F->SetBorderStyle(bsSingle);
+      F->SetBorderIcons({biSystemMenu, biMinimize});
+    } else {
+      F->SetBorderStyle(bsSizeable);
+      F->SetBorderIcons({biSystemMenu, biMinimize, biMaximize});
+    }
+  };
+  for (size_t i = 0; i < Forms.size(); ++i) {
+    const TFormElement& e = Forms[i];
+    if (i == 0) {
+      sizeable(MainForm, e);
+      MainForm->SetClientWidth(PixelAttr(e, u"Width", 640));
+      MainForm->SetClientHeight(PixelAttr(e, u"Height", 480));
+      LoadControls(MainForm, e);
+      MainForm->SetCaption(e.Value(u"Caption"));
+      MainForm->SetName(e.Name);
+      MainForm->SetColor(ColorAttr(e, u"Color", MainForm->Color()));
+      continue;
+    }
+    auto* f = new TForm(Application);
+    f->SetName(e.Name);
+    f->OnShow = ToMainForm<&TfrmMainFenwic::OnAllFormShow>();
+    f->SetPosition(poScreenCenter);
+    f->SetColor(ColorAttr(e, u"Color", f->Color()));
+    f->SetCaption(e.Value(u"Caption"));
+    sizeable(f, e);
+    f->SetClientWidth(PixelAttr(e, u"Width", 640));
+    f->SetClientHeight(PixelAttr(e, u"Height", 480));
+    f->SetTabStop(false);
+    LoadControls(f, e);
+  }
+}
+
+void LoadForms(TfrmMainFenwic* MainForm, const String& Path) { LoadForms(MainForm, ReadFormsDescription(Path)); }

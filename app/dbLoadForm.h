@@ -34,3 +34,21 @@ constexpr Integer MaxFormNesting = 64;
 std::vector<TFormElement> ReadFormsDescription(const String& FileName);
 // The same from the bytes of a file.
 std::vector<TFormElement> ParseFormsDescription(std::string_view Bytes, const String& Url = String());
+
+// --- building ---------------------------------------------------------------------------------
+
+class TWinControl;
+class TStringList;
+class TfrmMainFenwic;
+
+// Builds the application's forms from forms.xml: the first element configures MainForm, every
+// later one makes a form owned by the application object. Errors of the file (see
+// ReadFormsDescription) and duplicate control names raise before or while building.
+void LoadForms(TfrmMainFenwic* MainForm, const String& Path);
+void LoadForms(TfrmMainFenwic* MainForm, const std::vector<TFormElement>& Forms);
+// Builds the control elements below Element into Parent, recursively into containers. The
+// controls are owned by their form; their events go to the main form's handlers.
+void LoadControls(TWinControl* Parent, const TFormElement& Element);
+// The order of a tab list of "TabOrder,Name" entries: the numbers (999 when missing or not a
+// number) ascending.
+Integer CompareTabOrder(TStringList* List, Integer Index1, Integer Index2);

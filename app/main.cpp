@@ -1,5 +1,6 @@
 #include "app/main.h"
 
+#include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/dbSQL.h"
 #include "app/frm_FenwicAbout.h"
@@ -197,6 +198,66 @@ void TfrmMainFenwic::FormShow(TObject*) {
 void TfrmMainFenwic::FormClose(TObject*, TCloseAction&) {}
 
 void TfrmMainFenwic::FormDestroy(TObject*) { FreeSchemaLists(); }
+
+// --- handlers of the generated controls --------------------------------------------------------
+
+namespace {
+
+// Clicks the button named by a control's dbIncremSearch on the control's form when it runs a
+// search or an SQL text; other buttons, and names that find no button, are left alone.
+void IncrementalSearch(TComponent* Control, const String& ButtonName) {
+  if (!Control || ButtonName.empty() || !Control->Owner()) return;
+  auto* b = dynamic_cast<TdbButton*>(Control->Owner()->FindComponent(ButtonName));
+  if (b && (b->dbActionType == adbSearch || b->dbActionType == adbSQL)) b->Click();
+}
+
+}  // namespace
+
+void TfrmMainFenwic::OnButtonClick(TObject*) {}
+
+void TfrmMainFenwic::OnEditChange(TObject* Sender) {
+  auto* e = dynamic_cast<TdbEdit*>(Sender);
+  if (!e) return;
+  e->SetModified(false);
+  if (e->Text().compare(0, 7, u"http://") == 0) {
+    e->SetCursor(crHandPoint);
+    e->Font()->SetColor(clHotLight);
+    e->Font()->SetStyle({fsUnderline});
+  } else {
+    e->SetCursor(crDefault);
+    e->Font()->SetColor(clWindowText);
+    e->Font()->SetStyle({});
+  }
+  IncrementalSearch(e, e->dbIncremSearch);
+}
+
+void TfrmMainFenwic::OnCheckBoxClick(TObject* Sender) {
+  if (auto* c = dynamic_cast<TdbCheckBox*>(Sender)) IncrementalSearch(c, c->dbIncremSearch);
+}
+
+void TfrmMainFenwic::OnDateTimePickerChange(TObject* Sender) {
+  if (auto* c = dynamic_cast<TdbDateTimePicker*>(Sender)) IncrementalSearch(c, c->dbIncremSearch);
+}
+
+void TfrmMainFenwic::OnMonthCalendarOnClick(TObject* Sender) {
+  if (auto* c = dynamic_cast<TdbMonthCalendar*>(Sender)) IncrementalSearch(c, c->dbIncremSearch);
+}
+
+void TfrmMainFenwic::OnStringGridOnClick(TObject* Sender) {
+  if (auto* c = dynamic_cast<TdbStringGridEx*>(Sender)) IncrementalSearch(c, c->dbIncremSearch);
+}
+
+void TfrmMainFenwic::OnComboChange(TObject* Sender) {
+  if (auto* c = dynamic_cast<TdbComboBox*>(Sender)) IncrementalSearch(c, c->dbIncremSearch);
+}
+
+void TfrmMainFenwic::OnAllFormShow(TObject* Sender) {
+  auto* form = dynamic_cast<TCustomForm*>(Sender);
+  if (!form) return;
+  std::vector<TWinControl*> order;
+  form->GetTabOrderList(order);
+  if (!order.empty() && order.front()->CanFocus()) order.front()->SetFocus();
+}
 
 void TfrmMainFenwic::mniCloseClick(TObject*) { Close(); }
 

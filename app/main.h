@@ -47,6 +47,22 @@ class TfrmMainFenwic : public TForm {
   // Frees the schema lists. It runs while the form is being destroyed, so it touches no
   // member of the form.
   static void FormDestroy(TObject* Sender);
+  // The handlers of the controls built from forms.xml. OnButtonClick receives every button's
+  // click; the record actions run from there.
+  void OnButtonClick(TObject* Sender);
+  // Text, state or selection changes: each clicks the control's dbIncremSearch button on the
+  // same form when that button searches or runs SQL. An edit also shows a text starting with
+  // "http://" as a link.
+  void OnEditChange(TObject* Sender);
+  void OnCheckBoxClick(TObject* Sender);
+  void OnDateTimePickerChange(TObject* Sender);
+  void OnMonthCalendarOnClick(TObject* Sender);
+  void OnStringGridOnClick(TObject* Sender);
+  void OnComboChange(TObject* Sender);
+  // The show handler of every form from forms.xml: the first control in tab order gets the
+  // focus.
+  void OnAllFormShow(TObject* Sender);
+
   // Menu handlers.
   void mniCloseClick(TObject* Sender);
   void mniDBLocationClick(TObject* Sender);
