@@ -1,6 +1,8 @@
 #include "grid/NxEdit.h"
 
 #include "grid/NxScrollControl.h"
+#include "grid/NxSharedCommon.h"
+#include "platform/rtl/Math.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -32,6 +34,48 @@ void TNxEditMargins::SetRight(Integer Value) {
   if (FOwner) FOwner->ApplyMargins();
 }
 
+// --- the info window ---------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CLASS(TNxEditInfo, TCustomControl)
+
+TNxEditInfo::TNxEditInfo(TNxCustomEdit* AOwner) : TCustomControl(AOwner), FOwner(AOwner) {
+  SetVisible(false);
+  SetParent(AOwner);
+}
+
+void TNxEditInfo::Paint() {
+  TCanvas* c = Canvas();
+  TBitmap* glyph = FOwner->Glyph();
+  Integer w = 0;
+  c->Brush()->SetColor(FOwner->Color());
+  c->FillRect(ClientRect());
+  if (!glyph->Empty()) {
+    Integer top = static_cast<Integer>(Round(ClientHeight() / 2.0 - glyph->Height() / 2.0));
+    TGraphicsProvider::DrawGlyph(c, 0, top, glyph);
+    w = glyph->Width() + 2;
+  }
+  if (FOwner->ShowPreview()) {
+    TRect r{w, 0, w + 20, ClientHeight()};
+    if (FOwner->PreviewBorder()) {
+      c->Brush()->SetColor(static_cast<TColor>(0x808080));
+      c->FrameRect(r);
+      r.Left += 1;
+      r.Top += 1;
+      r.Right -= 1;
+      r.Bottom -= 1;
+    }
+    FOwner->DrawPreview(c, r);
+  }
+}
+
+void TNxEditInfo::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  FOwner->InfoMouseDown(Button, Shift, X, Y);
+  TBitmap* glyph = FOwner->Glyph();
+  if (!glyph->Empty() && X >= 0 && X < glyph->Width() && Y >= 0 && Y < ClientHeight() && FOwner->OnGlyphClick)
+    FOwner->OnGlyphClick(FOwner);
+}
+
 // --- the editor ------------------------------------------------------------------------------
 
 FENWIC_PUBLISHED(TNxCustomEdit, TCustomEdit) {
@@ -50,6 +94,7 @@ FENWIC_PUBLISHED(TNxCustomEdit, TCustomEdit) {
 FENWIC_PUBLISHED(TNxEdit, TNxCustomEdit) {}
 
 TNxCustomEdit::TNxCustomEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+  FEditInfo = new TNxEditInfo(this);
   FEditMargins = new TNxEditMargins(this);
   FGlyph = new TBitmap;
   FGlyph->OnChange = [this](TObject*) {
@@ -63,6 +108,7 @@ TNxCustomEdit::TNxCustomEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
     }
     FGlyphChanging = false;
     ApplyMargins();
+    PlaceEditInfo();
   };
   SetAlignment(taLeftJustify);
   SetBorderStyle(bsSingle);
@@ -79,6 +125,31 @@ TNxCustomEdit::~TNxCustomEdit() {
   FGlyph = nullptr;
   delete FEditMargins;
   FEditMargins = nullptr;
+  delete FEditInfo;
+  FEditInfo = nullptr;
+}
+
+void TNxCustomEdit::PlaceEditInfo() {
+  if (!FEditInfo || IsDestroying()) return;
+  Integer w = FGlyph->Empty() ? 0 : FGlyph->Width() + 4;
+  FEditInfo->SetBounds(0, 0, FShowPreview ? w + 20 : w, ClientHeight());
+  FEditInfo->SetVisible(FShowPreview || !FGlyph->Empty());
+  FEditInfo->Invalidate();
+}
+
+void TNxCustomEdit::WMSize() {
+  TCustomEdit::WMSize();
+  PlaceEditInfo();
+}
+
+void TNxCustomEdit::WMSetFocus() {
+  TCustomEdit::WMSetFocus();
+  if (FEditInfo && FEditInfo->Visible()) FEditInfo->Invalidate();
+}
+
+void TNxCustomEdit::WMKillFocus() {
+  TCustomEdit::WMKillFocus();
+  if (FEditInfo && FEditInfo->Visible()) FEditInfo->Invalidate();
 }
 
 void TNxCustomEdit::SetGlyph(TBitmap* Value) {
@@ -96,6 +167,7 @@ void TNxCustomEdit::SetPreviewBorder(bool Value) {
 void TNxCustomEdit::SetShowPreview(bool Value) {
   FShowPreview = Value;
   ApplyMargins();
+  PlaceEditInfo();
   Invalidate();
 }
 
@@ -150,7 +222,9 @@ void TNxCustomEdit::ApplyMargins() {
   SetTextMargins(FAppliedLeft, FAppliedRight);
 }
 
-void TNxCustomEdit::RefreshPreview() { Invalidate(); }
+void TNxCustomEdit::RefreshPreview() {
+  if (FEditInfo) FEditInfo->Invalidate();
+}
 
 void TNxCustomEdit::PressKey(Char Key) {
   Char k = Key;
@@ -168,3 +242,34 @@ Integer TNxCustomEdit::WMGetDlgCode() {
 void TNxEdit::SetAsString(const String& Value) { SetText(Value); }
 
 void TNxEdit::BeginEditing() { SetSelStart(static_cast<Integer>(GetText().size())); }
+
+bool TNxEdit::InSelectStrip(Integer X) const {
+  TNxEditInfo* info = EditInfo();
+  Integer right = info && info->Visible() ? info->Left() + info->Width() : 0;
+  return X >= 0 && X < right + 2;
+}
+
+void TNxEdit::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TNxCustomEdit::MouseMove(Shift, X, Y);
+  TCursor c = InSelectStrip(X) ? NxCursor(crReversedArrow) : crDefault;
+  if (Cursor() != c) SetCursor(c);
+}
+
+void TNxEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TNxCustomEdit::MouseDown(Button, Shift, X, Y);
+  if (!InSelectStrip(X)) return;
+  SelectAll();
+  // The edit's own press handling places the caret after this: the selection is made again
+  // once the press is through.
+  PostCall([this] { SelectAll(); });
+}
+
+void TNxEdit::WMSize() {
+  TNxCustomEdit::WMSize();
+  ApplyMargins();
+}
+
+void TNxEdit::CMFontChanged() {
+  TNxCustomEdit::CMFontChanged();
+  ApplyMargins();
+}

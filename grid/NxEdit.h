@@ -25,6 +25,18 @@ class TNxEditMargins : public TPersistent {
 
 using TNxPreviewDrawEvent = std::function<void(TObject* Sender, TRect PreviewRect)>;
 
+// The small window at the editor's top-left corner that shows the glyph and the preview square.
+class TNxEditInfo : public TCustomControl {
+  FENWIC_CLASS(TNxEditInfo, TCustomControl)
+ public:
+  explicit TNxEditInfo(TNxCustomEdit* AOwner);
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+ private:
+  TNxCustomEdit* FOwner = nullptr;
+};
+
 class TNxCustomEdit : public TCustomEdit {
   FENWIC_CLASS(TNxCustomEdit, TCustomEdit)
  public:
@@ -32,6 +44,7 @@ class TNxCustomEdit : public TCustomEdit {
   ~TNxCustomEdit() override;
 
   bool Editing() const { return FEditing; }
+  TNxEditInfo* EditInfo() const { return FEditInfo; }
   TNxEditMargins* EditMargins() const { return FEditMargins; }
   void SetEditMargins(TNxEditMargins* Value) { FEditMargins->Assign(Value); }
   bool EditorUpdating() const { return FEditorUpdating; }
@@ -84,12 +97,18 @@ class TNxCustomEdit : public TCustomEdit {
   Integer AppliedRightMargin() const { return FAppliedRight; }
   // Applies the margins to the window again.
   void ApplyMargins();
+  // Places the info window at the top-left corner, shown when there is a glyph or a preview.
+  void PlaceEditInfo();
+  void WMSize() override;
+  void WMSetFocus() override;
+  void WMKillFocus() override;
 
   // Tab only with WantTabs.
   Integer WMGetDlgCode() override;
 
  private:
   bool FEditing = false;
+  TNxEditInfo* FEditInfo = nullptr;
   TNxEditMargins* FEditMargins = nullptr;
   bool FEditorUpdating = false;
   TBitmap* FGlyph = nullptr;
@@ -110,6 +129,15 @@ class TNxEdit : public TNxCustomEdit {
   explicit TNxEdit(TComponent* AOwner) : TNxCustomEdit(AOwner) {}
   void SetAsString(const String& Value) override;
   void BeginEditing() override;
+  // Over the strip left of the text (to 2 pixels past the info window) the cursor is
+  // crReversedArrow and a press selects all text.
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void WMSize() override;
+  void CMFontChanged() override;
+
+ private:
+  bool InSelectStrip(Integer X) const;
 };
 
 // The cursor over the strip left of the text.

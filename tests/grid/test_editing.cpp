@@ -92,6 +92,56 @@ TEST(NxEditTest, MarginsFollowPreviewAndGlyph) {
   }
 }
 
+TEST(NxEditTest, InfoWindowShowsTheGlyphAndThePreview) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 100);
+  auto* e = new TNxEdit(&form);
+  e->SetParent(&form);
+  e->SetBounds(10, 10, 200, 22);
+  form.Show();
+  ProcessPendingEvents();
+  EXPECT_FALSE(e->EditInfo()->Visible());
+  // No glyph with preview: 20 wide; a 16-pixel glyph without preview: 20 wide.
+  e->SetShowPreview(true);
+  EXPECT_TRUE(e->EditInfo()->Visible());
+  EXPECT_EQ(e->EditInfo()->Width(), 20);
+  EXPECT_EQ(e->EditInfo()->Height(), e->ClientHeight());
+  TBitmap glyph;
+  glyph.SetSize(16, 16);
+  e->SetShowPreview(false);
+  e->SetGlyph(&glyph);
+  EXPECT_EQ(e->EditInfo()->Width(), 20);
+  EXPECT_EQ(e->AppliedLeftMargin(), 20);
+  std::vector<TRect> previews;
+  e->OnCustomPreviewDraw = [&](TObject*, TRect R) { previews.push_back(R); };
+  e->SetShowPreview(true);
+  EXPECT_EQ(e->EditInfo()->Width(), 40);
+  e->EditInfo()->Repaint();
+  ProcessPendingEvents();
+  ASSERT_FALSE(previews.empty());
+  // The square after the glyph (its width + 2), framed and shrunk by one pixel.
+  EXPECT_EQ(previews.back(), (TRect{19, 1, 37, e->ClientHeight() - 1}));
+  // A press on the glyph raises OnGlyphClick; beside it, nothing.
+  int clicks = 0;
+  e->OnGlyphClick = [&](TObject*) { ++clicks; };
+  SimulateClick(e->EditInfo(), 5, 5);
+  SimulateClick(e->EditInfo(), 30, 5);
+  EXPECT_EQ(clicks, 1);
+  // A press just right of the info window selects all text; farther right it does not.
+  e->SetText(u"hello world");
+  e->SetSelStart(3);
+  SimulateClick(e, 41, 5);
+  ProcessPendingEvents();
+  EXPECT_EQ(e->SelLength(), 11);
+  e->SetSelStart(3);
+  SimulateClick(e, 120, 5);
+  ProcessPendingEvents();
+  EXPECT_EQ(e->SelLength(), 0);
+  e->SetShowPreview(false);
+  e->SetGlyph(nullptr);
+  EXPECT_FALSE(e->EditInfo()->Visible());
+}
+
 TEST(NxEditTest, BeginEditingPutsTheCaretAfterTheText) {
   TForm form(nullptr);
   auto* e = new TNxEdit(&form);
