@@ -16,8 +16,9 @@
 //
 // The implementation is split: frxPreviewPages.cpp (dictionary, outline, run, source pages,
 // adding pages and objects, numbering, anchors), frxPreviewPages_page.cpp (rebuilding,
-// cache, page edits, appending another report, drawing) and frxPreviewPages_file.cpp
-// (saving and loading).
+// cache, page edits, appending another report, drawing), frxPreviewPages_file.cpp
+// (saving and loading) and frxPreviewPages_export.cpp (the export driver and the preview's
+// object links).
 #include <map>
 #include <memory>
 #include <vector>
@@ -133,6 +134,16 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   void SaveToFile(const String& FileName) override;
   void AddAnchor(const String& Text) override;
   Integer GetAnchorPage(const String& Text) override;
+  // Hands the selected pages to Filter, each page background first, then every band and its
+  // objects (frxPreviewPages_export.cpp). False when there is no filter, its dialog was not
+  // confirmed, its Start refused, or an error was raised (then added to the report's Errors
+  // and reported by the silent mode); a user's cancel still answers true.
+  bool Export(TfrxCustomExportFilter* Filter) override;
+  // The preview's mouse over page Index: cursor, status texts, hints, links, clicks and
+  // drill-down headers of the view under (X, Y). Links open only within the document or,
+  // for http:, https: and mailto:, through the desktop; malformed links do nothing.
+  void ObjectOver(Integer Index, Integer X, Integer Y, TMouseButton Button, TShiftState Shift, Extended Scale,
+                  Extended OffsetX, Extended OffsetY, bool Click, TCursor& Cursor, bool DBClick = false) override;
 
   void UpdatePageDimensions(TfrxReportPage* Page, Extended Width, Extended Height);
   // The last anchor whose text equals Text ignoring case; nil when none.
@@ -170,6 +181,14 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   TfrxReportPage* SourcePageOfElement(const String& Name, Integer& N) const;
   void DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePage);
   void CopySourceObject(TfrxComponent* Template, TfrxComponent* Copy);
+  // One export's state (frxPreviewPages_export.cpp).
+  struct TExportRun;
+  // False when the filter's Start refused.
+  bool RunExport(TExportRun& Run);
+  void ExportPage(Integer Index, TExportRun& Run);
+  void ExportOneObject(TfrxComponent* Obj, TExportRun& Run);
+  // Whether Page is one of the page cache's pages (still alive).
+  bool IsCachedPage(const TfrxReportPage* Page) const;
   void ProgressStart();
   void Progress(Integer Value);
   void ProgressStop();
@@ -191,6 +210,13 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   bool FAllowPartialLoading = false;
   bool FOldFormat = false;
 };
+
+// Raised by the export driver when the user cancels an export (the report's Terminated
+// set); deliberately not an Exception, so that no handler but the driver's own catches it.
+struct EExportTerminated {};
+
+// The name of the picture view that stands for a page's background in an export.
+inline constexpr const char16_t* frxPageBackgroundName = u"_pagebackground";
 
 // The outline entries ("item" elements) are nested at most this deep when copied or
 // shifted; deeper subtrees of a damaged file are left out.
