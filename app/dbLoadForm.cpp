@@ -174,10 +174,21 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
   TComponent* owner = parentForm ? static_cast<TComponent*>(Parent) : Parent->Owner();
   TStringList tabs;
   TfrmMainFenwic* main = frmMainFenwic;
+  static const char16_t* const kinds[] = {
+      u"TdbButton",      u"TdbEdit",  u"TdbEditCount",     u"TdbMemo",         u"TdbCheckBox",
+      u"TdbDateTimePicker", u"TdbMonthCalendar", u"TdbComboBox", u"TdbStringGrid", u"TdbLabel",
+      u"TdbPanel",       u"TdbGroupBox", u"TdbPageControl", u"TdbTabSheet",    u"TdbImage",
+      u"TdbImageDataBase", u"TdbFileToDatabase"};
   for (const TFormElement& e : Element.Children) {
     const String& kind = e.Name;
     TControl* control = nullptr;
     bool font = true, tab = true;
+    // Two controls of one name on a form end the build with a message naming both.
+    const String controlName = e.Value(u"Name");
+    const bool builds = std::any_of(std::begin(kinds), std::end(kinds), [&](const char16_t* k) { return kind == k; }) &&
+                        (kind != u"TdbTabSheet" || dynamic_cast<TPageControl*>(Parent));
+    if (builds && !controlName.empty() && owner && owner->FindComponent(controlName))
+      throw Exception(u"forms.xml: the form \"" + owner->Name() + u"\" has two controls named \"" + controlName + u"\"");
     if (kind == u"TdbTabSheet" && !dynamic_cast<TPageControl*>(Parent)) {
       // Outside a page control a sheet builds nothing; its children may still go into the
       // control of the same name (below).

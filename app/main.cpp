@@ -1,6 +1,7 @@
 #include "app/main.h"
 
 #include "app/dbControls.h"
+#include "app/dbLoadForm.h"
 #include "app/dbModul.h"
 #include "app/dbSQL.h"
 #include "app/frm_FenwicAbout.h"
@@ -188,14 +189,20 @@ void TfrmMainFenwic::FormShow(TObject*) {
   try {
     if (!OpenDatabase()) return;
     LoadApplication();
+    LoadForms(this, AppFolder() + u"forms.xml");
+    LoadGridSettings();
+    // The main form's self-loading grids; those of other forms run when their form opens.
+    std::vector<TdbStringGridEx*> grids;
+    for (Integer i = 0; i < ComponentCount(); ++i)
+      if (auto* g = dynamic_cast<TdbStringGridEx*>(Components(i)); g && g->dbAutoExecute) grids.push_back(g);
+    for (TdbStringGridEx* g : grids) g->dbExecute();
   } catch (...) {
     Application->HandleException(this);
   }
 }
 
-// Closing the main form ends the application. The result grids, which store their column
-// widths here, are not part of the main form yet.
-void TfrmMainFenwic::FormClose(TObject*, TCloseAction&) {}
+// Closing the main form stores the result grids' column widths and ends the application.
+void TfrmMainFenwic::FormClose(TObject*, TCloseAction&) { SaveGridSettings(); }
 
 void TfrmMainFenwic::FormDestroy(TObject*) { FreeSchemaLists(); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/frm_Options.h"
 #include "app/main.h"
@@ -9,6 +10,7 @@
 #include "grid/NxColumns.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 
 String SettingsFileName() { return AppFolder() + u"settings.ini"; }
@@ -59,4 +61,30 @@ void SaveGridColumns(TCustomIniFile* Ini, const String& FormName, const String& 
   Ini->WriteInteger(GridsSection, prefix + u"ColCount", Columns->Count());
   for (Integer i = 0; i < Columns->Count(); ++i)
     Ini->WriteInteger(GridsSection, prefix + IntToStr(i), Columns->Item(i)->Width());
+}
+
+void LoadGridSettings() {
+  TMemIniFile ini(SettingsFileName());
+  for (Integer f = 0; f < Screen->FormCount(); ++f) {
+    TCustomForm* form = Screen->Forms(f);
+    for (Integer i = 0; i < form->ComponentCount(); ++i)
+      if (auto* g = dynamic_cast<TdbStringGridEx*>(form->Components(i)))
+        LoadGridColumns(&ini, form->Name(), g->Name(), g->Columns());
+  }
+}
+
+void SaveGridSettings() {
+  std::vector<std::pair<TCustomForm*, TdbStringGridEx*>> grids;
+  for (Integer f = 0; f < Screen->FormCount(); ++f) {
+    TCustomForm* form = Screen->Forms(f);
+    for (Integer i = 0; i < form->ComponentCount(); ++i) {
+      auto* g = dynamic_cast<TdbStringGridEx*>(form->Components(i));
+      if (g && g->dbIfUsed) grids.emplace_back(form, g);
+    }
+  }
+  // Nothing filled, nothing written: the file stays as it is.
+  if (grids.empty()) return;
+  TIniFile ini(SettingsFileName());
+  for (const auto& [form, g] : grids) SaveGridColumns(&ini, form->Name(), g->Name(), g->Columns());
+  ini.UpdateFile();
 }

@@ -25,6 +25,12 @@ void LoadGridColumns(TCustomIniFile* Ini, const String& FormName, const String& 
 void SaveGridColumns(TCustomIniFile* Ini, const String& FormName, const String& GridName,
                      TNxColumns* Columns);
 
+// The column widths of every result grid of every form on the screen: placeholder columns
+// with the stored widths (LoadGridColumns), and, on closing, the columns of every grid that
+// has been filled (SaveGridColumns), in settings.ini of the application folder.
+void LoadGridSettings();
+void SaveGridSettings();
+
 // Saves the choice of the options form: the application folder deletes "server", a non-empty
 // file name writes it; then tells the user that the change needs a restart.
 void SaveOptions();

@@ -5,11 +5,15 @@
 
 #include "app/dbControls.h"
 #include "app/dbLoadForm.h"
+#include "app/dbModul.h"
 #include "app/main.h"
+#include "app/uLang.h"
+#include "platform/rtl/IniFiles.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
+#include "tests/app/TestFolder.h"
 
 namespace {
 
@@ -238,6 +242,90 @@ TEST_F(LoadForm, DuplicateNamesAndHandlers) {
   auto* c = Find<TdbCheckBox>(f, u"c");
   c->OnClick(c);
   EXPECT_EQ(clicks, 4);
+}
+
+// The start-up builds the forms, gives the grids their stored widths and runs the main
+// form's self-loading grids; closing stores the widths of the grids that were filled.
+class LoadFormStartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application->Initialize();
+    SetAppFolder(Dir.Dir());
+    Dir.Write("tables.ini", "[person]\n-name=TEXT\n");
+  }
+  void TearDown() override {
+    FreeFixedForms();
+    SetAppFolder(String());
+    TLang = TLangTexts();
+  }
+  void Start() {
+    FreeFixedForms();
+    CreateFixedForms();
+    frmMainFenwic->Show();
+    Application->ProcessMessages();
+  }
+  TTestFolder Dir;
+  TTestDialogResponder Dialogs;
+};
+
+TEST_F(LoadFormStartUp, GridWidthsAndSelfLoadingGrids) {
+  Dir.Write("forms.xml",
+            "<main><frmPeople Caption=\"People\">"
+            "<TdbStringGrid Name=\"grid\" dbGeneralTable=\"person\" dbListFields=\"person.name\" "
+            " dbAutoExecute=\"True\"/>"
+            "<TdbStringGrid Name=\"idle\" dbGeneralTable=\"person\" dbListFields=\"person.name\"/>"
+            "</frmPeople><frmOther><TdbStringGrid Name=\"g3\"/></frmOther></main>");
+  Dir.Write("settings.ini",
+            "[Grids]\nfrmPeople.grid.ColCount=3\nfrmPeople.grid.0=150\nfrmPeople.grid.2=60\n"
+            "frmPeople.idle.ColCount=2\nfrmPeople.idle.1=77\nfrmOther.g3.ColCount=x\n");
+  Start();
+  for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
+  EXPECT_EQ(U8(frmMainFenwic->Name()), "frmPeople");
+  auto* grid = dynamic_cast<TdbStringGridEx*>(frmMainFenwic->FindComponent(u"grid"));
+  auto* idle = dynamic_cast<TdbStringGridEx*>(frmMainFenwic->FindComponent(u"idle"));
+  ASSERT_NE(grid, nullptr);
+  // The self-loading grid ran: its name column took the stored width of position 0.
+  EXPECT_TRUE(grid->dbIfUsed);
+  ASSERT_EQ(grid->Columns()->Count(), 2);
+  EXPECT_EQ(grid->Columns()->Item(0)->Width(), 150);
+  // The other grid carries its placeholder columns with their widths.
+  EXPECT_FALSE(idle->dbIfUsed);
+  ASSERT_EQ(idle->Columns()->Count(), 2);
+  EXPECT_EQ(idle->Columns()->Item(1)->Width(), 77);
+  // A count that is not a number gives five placeholders.
+  TForm* other = nullptr;
+  for (Integer i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i)->Name() == u"frmOther") other = dynamic_cast<TForm*>(Screen->Forms(i));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(dynamic_cast<TdbStringGridEx*>(other->FindComponent(u"g3"))->Columns()->Count(), 5);
+
+  grid->Columns()->Item(0)->SetWidth(123);
+  frmMainFenwic->Close();
+  TMemIniFile ini(Dir.File("settings.ini"));
+  EXPECT_EQ(ini.ReadInteger(u"Grids", u"frmPeople.grid.ColCount", 0), 2);
+  EXPECT_EQ(ini.ReadInteger(u"Grids", u"frmPeople.grid.0", 0), 123);
+  EXPECT_EQ(ini.ReadInteger(u"Grids", u"frmPeople.grid.2", 0), 60);  // left in the file
+  // A grid never filled keeps its keys.
+  EXPECT_EQ(ini.ReadInteger(u"Grids", u"frmPeople.idle.ColCount", 0), 2);
+  EXPECT_EQ(ini.ReadInteger(u"Grids", u"frmPeople.idle.1", 0), 77);
+  delete other;
+}
+
+TEST_F(LoadFormStartUp, ABadFileEndsTheStartUpThroughTheDefaultHandler) {
+  const char* files[] = {"<main><frmPeople><TdbEdit Name=\"a\"></frmPeople></main>",
+                         "<forms/>",
+                         "<main><frmPeople><TdbEdit Name=\"a\"/><TdbMemo Name=\"a\"/></frmPeople></main>"};
+  for (const char* xml : files) {
+    SCOPED_TRACE(xml);
+    Dialogs.ClearShown();
+    Dir.Write("forms.xml", xml);
+    Start();
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    EXPECT_EQ(Dialogs.Shown()[0].DlgType, mtError);
+    EXPECT_TRUE(frmMainFenwic->Visible());
+    EXPECT_TRUE(FieldExists(u"person", u"name"));  // the steps before ran
+  }
+  EXPECT_NE(U8(Dialogs.Shown()[0].Text).find("\"a\""), std::string::npos) << U8(Dialogs.Shown()[0].Text);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ class StartUp : public ::testing::Test {
     Application->Initialize();
     SetAppFolder(Dir.Dir());
     SetUserDefaultLangIDForTesting(1033);
+    // Every application folder describes its forms; this one only the main form.
+    Dir.Write("forms.xml", "<main><frmMain/></main>");
   }
   void TearDown() override {
     FreeFixedForms();
@@ -201,7 +203,7 @@ TEST_F(StartUp, OpenFailureGoesToTheDefaultHandler) {
 // tables are created, with the reference to the dictionary table enforced.
 TEST_F(StartUp, SampleApplicationCreatesItsDatabase) {
   const std::string sample = std::string(FENWIC_SOURCE_DIR) + "/examples/people/";
-  for (const char* name : {"tables.ini", "settings.ini"}) {
+  for (const char* name : {"tables.ini", "settings.ini", "forms.xml"}) {
     std::ifstream in(sample + name, std::ios::binary);
     ASSERT_TRUE(in) << name;
     Dir.Write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
