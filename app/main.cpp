@@ -131,6 +131,8 @@ TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
   mniClose->OnClick = [this](TObject* s) { mniCloseClick(s); };
   mniDBLocation->OnClick = [this](TObject* s) { mniDBLocationClick(s); };
   mniAbout->OnClick = [this](TObject* s) { mniAboutClick(s); };
+  Button111545->OnClick = [this](TObject* s) { Button111545Click(s); };
+  bSQL234235->OnClick = [this](TObject* s) { bSQL234235Click(s); };
 
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
@@ -161,18 +163,41 @@ bool TfrmMainFenwic::OpenDatabase() {
   SQLConnection->Params()->Add(u"Database=" + path);
   SQLConnection->Params()->SetValues(u"FailIfMissing", u"False");
   SQLConnection->ExecuteDirect(u"PRAGMA foreign_keys=ON;");
-  if (!existed) {
-    auto statements = CreateTablesSQL(dir + u"tables.ini");
-    for (Integer i = 0; i < statements->Count(); ++i) {
-      try {
-        SQLConnection->ExecuteDirect((*statements)[i]);
-      } catch (const Exception& e) {
-        ShowMessage(CreateTableErrorText(e.Message()));
-        break;
-      }
+  if (!existed) CreateTables();
+  return true;
+}
+
+void TfrmMainFenwic::CreateTables() {
+  auto statements = CreateTablesSQL(AppFolder() + u"tables.ini");
+  for (Integer i = 0; i < statements->Count(); ++i) {
+    try {
+      SQLConnection->ExecuteDirect((*statements)[i]);
+    } catch (const Exception& e) {
+      ShowMessage(CreateTableErrorText(e.Message()));
+      break;
     }
   }
-  return true;
+}
+
+void TfrmMainFenwic::Button111545Click(TObject*) { CreateTables(); }
+
+void TfrmMainFenwic::bSQL234235Click(TObject*) {
+  std::unique_ptr<TDataSet> q = SQLConnection->Query(MemoInput264325->Text());
+  TStrings* out = MemoOut236235->Lines();
+  out->BeginUpdate();
+  out->Clear();
+  out->Add(u"No:" + IntToStr(q->RecordCount()));
+  for (Integer f = 0; f < q->FieldCount(); ++f) out->Add(q->Fields(f)->FieldName());
+  if (q->IsEmpty()) {
+    out->Add(u"NO RESULT");
+  } else {
+    for (q->First(); !q->Eof(); q->Next()) {
+      String line;
+      for (Integer f = 0; f < q->FieldCount(); ++f) line += q->Fields(f)->AsString() + u"|";
+      out->Add(line);
+    }
+  }
+  out->EndUpdate();
 }
 
 void TfrmMainFenwic::LoadApplication() {

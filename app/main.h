@@ -63,6 +63,14 @@ class TfrmMainFenwic : public TForm {
   // focus.
   void OnAllFormShow(TObject* Sender);
 
+  // The hidden developer tools: "Create Tables" runs the table statements of tables.ini in the
+  // application folder; "Execute" runs the SQL console's text and lists the record count, the
+  // field names and one "value|...|" line per row ("NO RESULT" without rows).
+  void Button111545Click(TObject* Sender);
+  void bSQL234235Click(TObject* Sender);
+  // Runs the CREATE TABLE statements of tables.ini; the first failure is shown and stops them.
+  void CreateTables();
+
   // Menu handlers.
   void mniCloseClick(TObject* Sender);
   void mniDBLocationClick(TObject* Sender);

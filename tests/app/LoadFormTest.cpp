@@ -311,6 +311,47 @@ TEST_F(LoadFormStartUp, GridWidthsAndSelfLoadingGrids) {
   delete other;
 }
 
+TEST_F(LoadFormStartUp, DeveloperTools) {
+  Dir.Write("forms.xml", "<main><frmPeople/></main>");
+  Start();
+  TfrmMainFenwic* m = frmMainFenwic;
+  m->SQLConnection->ExecuteDirect(u"INSERT INTO person (name) VALUES ('Ann'), ('Bob')");
+  m->MemoInput264325->SetText(u"SELECT id, name FROM person ORDER BY id");
+  m->bSQL234235->Click();
+  EXPECT_EQ(U8(m->MemoOut236235->Lines()->Text()), "No:2\r\nid\r\nname\r\n1|Ann|\r\n2|Bob|\r\n");
+  m->MemoInput264325->SetText(u"SELECT name FROM person WHERE 0");
+  m->bSQL234235->Click();
+  EXPECT_EQ(U8(m->MemoOut236235->Lines()->Text()), "No:0\r\nname\r\nNO RESULT\r\n");
+  m->MemoInput264325->SetText(u"UPDATE person SET name = name");
+  m->bSQL234235->Click();
+  EXPECT_EQ(U8(m->MemoOut236235->Lines()->Text()), "No:0\r\nNO RESULT\r\n");
+  // "Create Tables" reads tables.ini of the application folder; an existing table stops the
+  // statements with the message.
+  Dir.Write("tables.ini", "[city]\n-name=TEXT\n[person]\n-name=TEXT\n[after]\n_x=TEXT\n");
+  Dialogs.ClearShown();
+  m->Button111545->Click();
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(U8(Dialogs.Shown()[0].Text).rfind("Exception raised with message: ", 0), 0u);
+  EXPECT_EQ(m->SQLConnection->Query(u"SELECT name FROM sqlite_master WHERE name = 'city'")->RecordCount(), 1);
+  EXPECT_EQ(m->SQLConnection->Query(u"SELECT name FROM sqlite_master WHERE name = 'after'")->RecordCount(), 0);
+}
+
+TEST_F(LoadFormStartUp, FurtherFormsFocusTheirFirstControl) {
+  Dir.Write("forms.xml",
+            "<main><frmPeople/><frmPerson><TdbEdit Name=\"b\" TabStop=\"True\" TabOrder=\"1\"/>"
+            "<TdbEdit Name=\"a\" TabStop=\"True\" TabOrder=\"0\"/></frmPerson></main>");
+  Start();
+  TCustomForm* person = nullptr;
+  for (Integer i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i)->Name() == u"frmPerson") person = Screen->Forms(i);
+  ASSERT_NE(person, nullptr);
+  EXPECT_EQ(person->Position(), poScreenCenter);
+  person->Show();
+  Application->ProcessMessages();
+  EXPECT_EQ(U8(person->ActiveControl() ? person->ActiveControl()->Name() : String()), "a");
+  delete person;
+}
+
 TEST_F(LoadFormStartUp, ABadFileEndsTheStartUpThroughTheDefaultHandler) {
   const char* files[] = {"<main><frmPeople><TdbEdit Name=\"a\"></frmPeople></main>",
                          "<forms/>",
