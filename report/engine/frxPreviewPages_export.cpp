@@ -45,6 +45,75 @@ class TClosingSteps {
   std::exception_ptr FFirst;
 };
 
+// The hit test of the preview's pointer: the page's objects from the last of AllObjects to
+// the first (children before their parent, the later sibling first), so that the object
+// painted on top is met first; it stops at the first view under the pointer. Absolute
+// positions are summed along the walk exactly as AbsLeft and AbsTop sum them, without
+// walking up the tree for every object.
+class THitWalk {
+ public:
+  THitWalk(Integer X, Integer Y, Extended Scale, Integer OffsetX, Integer OffsetY, TfrxCustomPreview* HintsOff)
+      : FX(X), FY(Y), FScale(Scale), FOffsetX(OffsetX), FOffsetY(OffsetY), FHintsOff(HintsOff) {}
+
+  // The view under the pointer, nil when none; the drill-down group header under it.
+  TfrxView* Found = nullptr;
+  TfrxGroupHeader* Drill = nullptr;
+
+  // True once the view is found.
+  bool Walk(const TfrxComponent* Parent) {
+    const TList* children = Parent->ChildrenIfAny();
+    if (!children) return false;
+    FChain.push_back(Parent);
+    bool found = false;
+    for (Integer i = children->Count() - 1; i >= 0 && !found; --i) {
+      auto* c = static_cast<TfrxComponent*>(static_cast<TObject*>(children->Items(i)));
+      found = Walk(c) || Visit(c);
+    }
+    FChain.pop_back();
+    return found;
+  }
+
+ private:
+  bool Visit(TfrxComponent* C) {
+    auto* v = ObjectAs<TfrxView>(C);
+    if (!v) {
+      if (auto* header = ObjectAs<TfrxGroupHeader>(C); header && header->DrillDown() && Hit(C)) Drill = header;
+      return false;
+    }
+    if (!Hit(v)) {
+      // The hint of a view the pointer is not over goes away.
+      if (FHintsOff && v->ShowHint()) FHintsOff->SetShowHint(false);
+      return false;
+    }
+    if (auto* header = ObjectAs<TfrxGroupHeader>(v->Parent()); header && header->DrillDown()) Drill = header;
+    Found = v;
+    return true;
+  }
+  // The device rectangle (right and bottom edges excluded) holds the pointer.
+  bool Hit(const TfrxComponent* C) const {
+    Extended l = C->Left(), t = C->Top();
+    for (size_t k = FChain.size(); k-- > 0;) {
+      l += FChain[k]->Left();
+      t += FChain[k]->Top();
+    }
+    const Int64 x0 = Int64(frxRound(l * FScale)) + FOffsetX;
+    if (FX < x0) return false;
+    const Int64 x1 = Int64(frxRound((l + C->Width()) * FScale)) + FOffsetX;
+    if (FX >= x1) return false;
+    const Int64 y0 = Int64(frxRound(t * FScale)) + FOffsetY;
+    if (FY < y0) return false;
+    const Int64 y1 = Int64(frxRound((t + C->Height()) * FScale)) + FOffsetY;
+    return FY < y1;
+  }
+
+  const Int64 FX, FY;
+  const Extended FScale;
+  const Int64 FOffsetX, FOffsetY;
+  TfrxCustomPreview* FHintsOff;
+  // The ancestors of the objects being visited, the page first.
+  std::vector<const TfrxComponent*> FChain;
+};
+
 // Links the shell may open: web pages and mail. Anything else (files, programs, other
 // schemes) could start a program from a report file, so it is only shown.
 bool IsShellLink(const String& URL) {
@@ -255,30 +324,10 @@ void TfrxPreviewPages::ObjectOver(Integer Index, Integer X, Integer Y, TMouseBut
   FReport->SetProgressMessage(String(), true);
   TfrxCustomPreview* preview = FReport->Preview();
   const bool reportHints = preview && preview->UseReportHints();
-  const Int64 ox = frxRound(OffsetX), oy = frxRound(OffsetY);
-  auto hit = [&](const TfrxComponent* c) {
-    const Extended l = c->AbsLeft(), t = c->AbsTop();
-    const Int64 x0 = Int64(frxRound(l * Scale)) + ox, y0 = Int64(frxRound(t * Scale)) + oy;
-    const Int64 x1 = Int64(frxRound((l + c->Width()) * Scale)) + ox;
-    const Int64 y1 = Int64(frxRound((t + c->Height()) * Scale)) + oy;
-    return X >= x0 && X < x1 && Y >= y0 && Y < y1;
-  };
-
-  TfrxGroupHeader* drill = nullptr;
-  // Rebuilt by the call: the walk reads it once.
-  const TList* objects = page->AllObjects();
-  for (Integer i = objects->Count() - 1; i >= 0; --i) {
-    auto* c = ItemAs<TfrxComponent>(objects, i);
-    if (!c) continue;
-    auto* header = ObjectAs<TfrxGroupHeader>(c);
-    const bool over = hit(c);
-    if (header && header->DrillDown() && over) drill = header;
-    auto* v = ObjectAs<TfrxView>(c);
-    if (!v || !over) {
-      if (v && v->ShowHint() && reportHints) preview->SetShowHint(false);
-      continue;
-    }
-    if (auto* h = ObjectAs<TfrxGroupHeader>(v->Parent()); h && h->DrillDown()) drill = h;
+  THitWalk walk(X, Y, Scale, frxRound(OffsetX), frxRound(OffsetY), reportHints ? preview : nullptr);
+  walk.Walk(page);
+  TfrxGroupHeader* drill = walk.Drill;
+  if (TfrxView* v = walk.Found) {
     if (v->Cursor() != crDefault) Cursor = v->Cursor();
     const String url = v->URL();
     if (!url.empty()) {
@@ -296,36 +345,35 @@ void TfrxPreviewPages::ObjectOver(Integer Index, Integer X, Integer Y, TMouseBut
     }
     if (!Click || drill) {
       if (FReport->OnMouseOverObject) FReport->OnMouseOverObject(v);
-      break;
-    }
-    if (!url.empty()) {
-      const String target = url.substr(1, kLinkTargetLength);
-      if (url[0] == u'@') {
-        // A page number that is not a whole number is a broken link: the click does nothing.
-        Integer n = 0;
-        if (!TryStrToInt(target, n)) return;
-        if (preview) preview->SetPageNo(n);
-      } else if (url[0] == u'#') {
-        if (TfrxXMLItem* anchor = FindAnchor(target)) {
-          Integer p = 0, top = 0;
-          if (!TryStrToInt(anchor->GetProp(u"page"), p) || !TryStrToInt(anchor->GetProp(u"top"), top) ||
-              p == std::numeric_limits<Integer>::max())
-            return;
-          if (preview) preview->SetPosition(p + 1, top);
+    } else {
+      if (!url.empty()) {
+        const String target = url.substr(1, kLinkTargetLength);
+        if (url[0] == u'@') {
+          // A page number that is not a whole number is a broken link: the click does nothing.
+          Integer n = 0;
+          if (!TryStrToInt(target, n)) return;
+          if (preview) preview->SetPageNo(n);
+        } else if (url[0] == u'#') {
+          if (TfrxXMLItem* anchor = FindAnchor(target)) {
+            Integer p = 0, top = 0;
+            if (!TryStrToInt(anchor->GetProp(u"page"), p) || !TryStrToInt(anchor->GetProp(u"top"), top) ||
+                p == std::numeric_limits<Integer>::max())
+              return;
+            if (preview) preview->SetPosition(p + 1, top);
+          }
+        } else if (IsShellLink(url)) {
+          ShellExecute(nullptr, String(), url, String(), String(), SW_SHOWNORMAL);
         }
-      } else if (IsShellLink(url)) {
-        ShellExecute(nullptr, String(), url, String(), String(), SW_SHOWNORMAL);
+      }
+      bool modified = false;
+      FReport->DoPreviewClick(v, Button, Shift, modified, DBClick);
+      if (modified) {
+        // Stores the changed page (which drops it from the cache), unless the click's handlers
+        // rebuilt enough other pages to push it out of the cache already.
+        if (IsCachedPage(page)) ModifyPage(Index, page);
+        if (preview) preview->Invalidate();
       }
     }
-    bool modified = false;
-    FReport->DoPreviewClick(v, Button, Shift, modified, DBClick);
-    if (modified) {
-      // Stores the changed page (which drops it from the cache), unless the click's handlers
-      // rebuilt enough other pages to push it out of the cache already.
-      if (IsCachedPage(page)) ModifyPage(Index, page);
-      if (preview) preview->Invalidate();
-    }
-    break;
   }
 
   if (drill) {

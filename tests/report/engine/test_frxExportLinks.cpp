@@ -191,6 +191,15 @@ TEST_F(LinksTest, TheViewOnTopReacts) {
   Reset();
   EXPECT_EQ(Over(410, 105), crHelp);
   EXPECT_EQ(Overs, Strings{"Over"});
+  // A view inside another comes after it: the inner one reacts, at its absolute place.
+  TfrxMemoView* box = AddMemo(band, u"Box", 500);
+  TfrxMemoView* inner = AddMemo(box, u"Inner", 20);
+  inner->SetTop(5);
+  Reset();
+  Over(525, 110);
+  Over(515, 110);
+  Over(525, 104);
+  EXPECT_EQ(Overs, (Strings{"Inner", "Box", "Box"}));
 }
 
 TEST_F(LinksTest, TheHitTestExcludesTheRightAndBottomEdgesAndFollowsScaleAndMargins) {
