@@ -708,8 +708,8 @@ TEST_F(ImageExportTest, TheSampleReportReadsBackPixelExact) {
   }
 }
 
-// The sample exports: written into $FENWIC_SAMPLE_DIR when set (scripts/export-samples.sh),
-// otherwise into a temporary folder, and read back.
+// The sample exports, run by the export driver: written into $FENWIC_SAMPLE_DIR when set
+// (scripts/export-samples.sh), otherwise into a temporary folder, and read back.
 TEST(SampleExports, JPEGAndTIFF) {
   auto report = std::make_unique<TfrxReport>(nullptr);
   report->EngineOptions()->SetNewSilentMode(simSilent);
@@ -722,19 +722,23 @@ TEST(SampleExports, JPEGAndTIFF) {
 
   TfrxJPEGExport jpeg(nullptr);
   jpeg.SetFileName(file("sample.jpg"));
-  ASSERT_TRUE(ExportByHand(report.get(), &jpeg));
+  jpeg.SetShowDialog(false);
+  ASSERT_TRUE(report->PreviewPages()->Export(&jpeg));
   TfrxTIFFExport tiff(nullptr);
   tiff.SetFileName(file("sample.tif"));
-  ASSERT_TRUE(ExportByHand(report.get(), &tiff));
+  tiff.SetShowDialog(false);
+  ASSERT_TRUE(report->PreviewPages()->Export(&tiff));
   TfrxTIFFExport all(nullptr);
   all.SetFileName(file("sample-all.tif"));
   all.SetSeparateFiles(false);
-  ASSERT_TRUE(ExportByHand(report.get(), &all));
+  all.SetShowDialog(false);
+  ASSERT_TRUE(report->PreviewPages()->Export(&all));
   TfrxTIFFExport multi(nullptr);
   multi.SetFileName(file("sample-multi.tif"));
   multi.SetSeparateFiles(false);
   multi.SetMultiImage(true);
-  ASSERT_TRUE(ExportByHand(report.get(), &multi));
+  multi.SetShowDialog(false);
+  ASSERT_TRUE(report->PreviewPages()->Export(&multi));
   EXPECT_EQ(report->Errors()->Count(), 0) << U8(report->Errors()->Text());
 
   for (int i = 1; i <= 4; ++i) {
