@@ -1,0 +1,300 @@
+#pragma once
+// The PDF export: TfrxPDFExport writes a prepared report as a PDF file in one forward pass.
+// Pictures are written as soon as they are met; a page's content is collected in memory and
+// written (deflated at level 1 when Compressed) by FinishPage together with its page object;
+// fonts, the page tree, the document information, the outline, the link annotations, the
+// catalog, the cross-reference table and the trailer are written by Finish. Objects are
+// numbered in the order they are created; an object whose number is needed before its content
+// (the page tree, fonts, annotations) has its cross-reference entry corrected when written.
+//
+// Lines end in CR LF, real numbers have two decimals and ".", offsets are ten decimal digits
+// (a file that would pass 9,999,999,999 bytes fails with a clear error).
+//
+// With a user or owner password the document is encrypted by the standard security handler
+// (frxExportPDF_security.h): every string and every stream with its object's key.
+//
+// A file is written under a temporary name in its folder and takes its final name only when
+// Finish completes; an export that fails leaves no half-written file.
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "report/export/frxExportCommon.h"
+#include "report/export/frxExportPDF_security.h"
+#include "report/model/frxClass.h"
+
+class TfrxCustomMemoView;
+class TfrxCustomLineView;
+class TfrxShapeView;
+class TfrxCheckBoxView;
+
+// The lock the PDF export holds while it lays out and writes a text object, always taken after
+// the text layout lock (frxDrawTextLock). Made on first use.
+std::recursive_mutex& frxPDFExportLock();
+// The East-Asian faces whose bold and italic are simulated: "ＭＳ ゴシック", "ＭＳ Ｐゴシック",
+// "ＭＳ 明朝", "ＭＳ Ｐ明朝", "MS UI Gothic". Made on first use.
+TStringList* frxPDFSimulatedFaces();
+
+// A real number as the file writes it: two decimals, "." (a value that is not finite as 0).
+std::string frxPDFFloat(Extended V);
+// UTF-16 text as code units with every lone surrogate replaced by U+FFFD.
+String frxPDFCleanText(const String& S);
+
+// One exported page.
+struct TfrxPDFPage {
+  double Height = 0;      // points
+  double MarginTop = 0;   // the page's top margin (mm) x 0.05
+};
+
+// A link annotation. Hyperlink: the URI's bytes (the characters of a literal string, unescaped)
+// for a web link, empty for a link inside the document, whose target is DestPage (0-based index
+// of the prepared page) at DestTop (report pixels from the top of that page).
+struct TfrxPDFAnnot {
+  Integer Number = 0;
+  std::string Rect;
+  AnsiString Hyperlink;
+  Integer DestPage = 0;
+  Extended DestTop = 0;
+};
+
+// A node of the written outline.
+struct TfrxPDFOutlineNode {
+  Integer Number = 0;
+  Integer Dest = -1;    // exported page position
+  Integer Top = 0;      // report pixels on that page
+  Integer CountTree = 0;
+  Integer Count = 0;
+  String Title;
+  TfrxPDFOutlineNode* Parent = nullptr;
+  std::vector<std::unique_ptr<TfrxPDFOutlineNode>> Children;
+};
+
+// A picture object: its object number and the MD5 digest of its JPEG bytes.
+struct TfrxPDFXObject {
+  Integer ObjId = 0;
+  std::array<Byte, 16> Hash{};
+};
+
+// A font of the document (written by the text output).
+struct TfrxPDFFont {
+  Integer Reference = 0;  // object number, 0 until a page names it
+  std::string Name;       // resource name ("/F0" ...)
+};
+
+class TfrxPDFExport : public TfrxCustomExportFilter {
+  FENWIC_CLASS(TfrxPDFExport, TfrxCustomExportFilter)
+ public:
+  explicit TfrxPDFExport(TComponent* AOwner);
+  ~TfrxPDFExport() override;
+
+  String GetDescription() const override;
+  TModalResult ShowModal() override;
+  bool Start() override;
+  void ExportObject(TfrxComponent* Obj) override;
+  void Finish() override;
+  void FinishPage(TfrxReportPage* Page, Integer Index) override;
+  void StartPage(TfrxReportPage* Page, Integer Index) override;
+
+  // Options.
+  bool Compressed() const { return FCompressed; }
+  void SetCompressed(bool V) { FCompressed = V; }
+  bool EmbeddedFonts() const { return FEmbedded; }
+  void SetEmbeddedFonts(bool V) { FEmbedded = V; }
+  bool EmbedFontsIfProtected() const { return FEmbedProt; }
+  void SetEmbedFontsIfProtected(bool V) { FEmbedProt = V; }
+  bool OpenAfterExport() const { return FOpenAfterExport; }
+  void SetOpenAfterExport(bool V) { FOpenAfterExport = V; }
+  bool PrintOptimized() const { return FPrintOptimized; }
+  void SetPrintOptimized(bool V) { FPrintOptimized = V; }
+  bool Outline() const { return FOutline; }
+  void SetOutline(bool V) { FOutline = V; }
+  bool Background() const { return FBackground; }
+  void SetBackground(bool V) { FBackground = V; }
+  bool HTMLTags() const { return FHTMLTags; }
+  void SetHTMLTags(bool V) { FHTMLTags = V; }
+  Integer Quality() const { return FQuality; }
+  void SetQuality(Integer V) { FQuality = V; }
+  const String& Title() const { return FTitle; }
+  void SetTitle(const String& V) { FTitle = V; }
+  const String& Author() const { return FAuthor; }
+  void SetAuthor(const String& V) { FAuthor = V; }
+  const String& Subject() const { return FSubject; }
+  void SetSubject(const String& V) { FSubject = V; }
+  const String& Keywords() const { return FKeywords; }
+  void SetKeywords(const String& V) { FKeywords = V; }
+  const String& Creator() const { return FCreator; }
+  void SetCreator(const String& V) { FCreator = V; }
+  const String& Producer() const { return FProducer; }
+  void SetProducer(const String& V) { FProducer = V; }
+  const AnsiString& UserPassword() const { return FUserPassword; }
+  void SetUserPassword(const AnsiString& V) { FUserPassword = V; }
+  const AnsiString& OwnerPassword() const { return FOwnerPassword; }
+  void SetOwnerPassword(const AnsiString& V) { FOwnerPassword = V; }
+  TfrxPDFEncBits ProtectionFlags() const { return FProtectionFlags; }
+  // Stores the set and recomputes the permission value.
+  void SetProtectionFlags(TfrxPDFEncBits V);
+  bool HideToolbar() const { return FHideToolbar; }
+  void SetHideToolbar(bool V) { FHideToolbar = V; }
+  bool HideMenubar() const { return FHideMenubar; }
+  void SetHideMenubar(bool V) { FHideMenubar = V; }
+  bool HideWindowUI() const { return FHideWindowUI; }
+  void SetHideWindowUI(bool V) { FHideWindowUI = V; }
+  bool FitWindow() const { return FFitWindow; }
+  void SetFitWindow(bool V) { FFitWindow = V; }
+  bool CenterWindow() const { return FCenterWindow; }
+  void SetCenterWindow(bool V) { FCenterWindow = V; }
+  bool PrintScaling() const { return FPrintScaling; }
+  void SetPrintScaling(bool V) { FPrintScaling = V; }
+
+  // State of a run (tests read it).
+  bool Protection() const { return FProtection; }
+  Integer EncBits() const { return FEncBits; }
+  const AnsiString& FileID() const { return FFileID; }
+  const AnsiString& EncKey() const { return FEncKey; }
+
+  // The PDF colour text of Color ("0 0 0", "1 1 1", else red, green and blue / 255), the last
+  // one kept.
+  std::string GetPDFColor(TColor Color);
+  // Writes one view into the current page (called by ExportObject).
+  void ExportViewObject(TfrxView* Obj);
+
+  // Class-name test hook: a view of class "TfrxBarCodeView" is rendered at scale 2.
+  static constexpr const char16_t* BarCodeClassName = u"TfrxBarCodeView";
+
+ protected:
+  // Output.
+  Int64 Position() const { return FWritten + Int64(FBuf.size()); }
+  void Write(std::string_view S);
+  void WriteLn(std::string_view S);
+  void Flush();
+  // A new object number, its entry the current position.
+  Integer NewObject();
+  // A number whose object is written later (its entry is corrected then).
+  Integer ReserveObject();
+  // Corrects the entry of N to the current position and writes "N 0 obj".
+  void BeginObject(Integer N);
+  // A text string (information entries, outline titles) of object ObjNo.
+  std::string TextString(const String& S, Integer ObjNo) const;
+  // A literal string of bytes (encrypted with ObjNo's key when protected), with parentheses.
+  std::string LiteralString(const AnsiString& Bytes, Integer ObjNo) const;
+  void WriteStreamObject(Integer N, const std::string& Dict, std::string Data);
+  void WriteOutline();
+  void Abandon();
+  bool ExportFailed() const;
+
+  // Page content.
+  void Out(std::string_view S) {
+    FContent.append(S);
+    FContent.append("\r\n");
+  }
+  std::string X(Extended x) const;
+  std::string Y(Extended y) const;
+  std::string DashPattern(TfrxFrameStyle Style, Extended Width) const;
+  void WritePageBackground(TfrxReportPage* Page);
+  void AddLink(TfrxView* Obj);
+  void WriteFrame(TfrxView* Obj);
+  void WriteLine(TfrxCustomLineView* Obj);
+  void WriteArrow(TfrxCustomLineView* Obj, double tx, double ty, double ox, double oy);
+  void WriteShape(TfrxShapeView* Obj);
+  void WriteCheckBox(TfrxCheckBoxView* Obj);
+  void WritePicture(TfrxView* Obj);
+  void WriteTextView(TfrxCustomMemoView* Obj);
+  // The text lines and fonts of a text view (steps after its box; written by the font code).
+  virtual void WriteTextLines(TfrxCustomMemoView* Obj, Extended LineHeight) {}
+
+  bool FCompressed = true;
+  bool FEmbedded = false;
+  bool FEmbedProt = true;
+  bool FOpenAfterExport = false;
+  bool FPrintOptimized = false;
+  bool FOutline = false;
+  bool FBackground = false;
+  bool FHTMLTags = true;
+  Integer FQuality = 95;
+  String FTitle, FAuthor, FSubject, FKeywords, FCreator, FProducer;
+  AnsiString FUserPassword, FOwnerPassword;
+  TfrxPDFEncBits FProtectionFlags;
+  bool FHideToolbar = false, FHideMenubar = false, FHideWindowUI = false, FFitWindow = false,
+       FCenterWindow = false, FPrintScaling = false;
+
+  // Working state.
+  TStream* pdf = nullptr;
+  std::unique_ptr<TStream> FOwnStream;
+  String FTempName;
+  std::string FBuf;
+  Int64 FWritten = 0;
+  std::vector<Int64> FXRef;
+  std::vector<Integer> FPagesRef;
+  std::vector<TfrxPDFPage> FPages;
+  std::unordered_map<Integer, Integer> FExportedIndex;  // prepared page index -> position
+  std::vector<char> FSelected;                          // empty: all pages
+  Integer FTotalPages = 0;
+  std::vector<std::unique_ptr<TfrxPDFFont>> FFonts;
+  std::vector<TfrxPDFFont*> FPageFonts;
+  std::vector<std::unique_ptr<TfrxPDFAnnot>> FAnnots;
+  std::string FPageAnnots;
+  std::string FContent;
+  bool FPageOpen = false;
+  std::vector<TfrxPDFXObject> FXObjects;
+  std::vector<Integer> FUsedXObjects;
+  Extended FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0;
+  Integer FPagesNumber = 1;
+  Integer FOutlineRoot = 0;
+  Int64 FStartXRef = 0;
+  bool FProtection = false;
+  AnsiString FEncKey, FOPass, FUPass, FFileID;
+  Integer FEncBits = -4;
+  TfrxCustomOutline* FPreviewOutline = nullptr;
+  TColor FLastColor = clNone;
+  std::string FLastColorResult;
+  bool FStarted = false;
+  bool FFailed = false;
+};
+
+// The options dialog of the PDF export.
+class TfrxPDFExportDialog : public TForm {
+  FENWIC_CLASS(TfrxPDFExportDialog, TForm)
+ public:
+  explicit TfrxPDFExportDialog(TComponent* AOwner);
+
+  TPageControl* PageControl1;
+  TTabSheet* ExportPage;
+  TTabSheet* InfoPage;
+  TTabSheet* SecurityPage;
+  TTabSheet* ViewerPage;
+  TButton* OkB;
+  TButton* CancelB;
+  TfrxPageRangeGroup Range;
+  TGroupBox* GroupQuality;
+  TCheckBox* CompressedCB;
+  TCheckBox* EmbeddedCB;
+  TCheckBox* PrintOptCB;
+  TCheckBox* OutlineCB;
+  TCheckBox* BackgrCB;
+  TLabel* Label2;
+  TEdit* Quality;
+  TCheckBox* OpenCB;
+  TGroupBox* DocInfoGB;
+  TLabel *TitleL, *AuthorL, *SubjectL, *KeywordsL, *CreatorL, *ProducerL;
+  TEdit *TitleE, *AuthorE, *SubjectE, *KeywordsE, *CreatorE, *ProducerE;
+  TGroupBox* SecGB;
+  TLabel *OwnPassL, *UserPassL;
+  TEdit *OwnPassE, *UserPassE;
+  TGroupBox* PermGB;
+  TCheckBox *PrintCB, *ModCB, *CopyCB, *AnnotCB;
+  TGroupBox* ViewerGB;
+  TCheckBox *HideToolbarCB, *HideMenubarCB, *HideWindowUICB, *FitWindowCB, *CenterWindowCB, *PrintScalingCB;
+  TSaveDialog* SaveDialog1;
+
+  // The passwords as the export stores them; a password the ANSI code page cannot hold fails
+  // with its message (the dialog stays open).
+  bool PasswordsValid(String& Message) const;
+};

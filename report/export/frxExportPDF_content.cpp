@@ -1,0 +1,510 @@
+// The PDF export: what one report object writes into a page's content stream (lines, shapes,
+// check boxes, pictures, frames, the box of a text object) and its link annotation, and the
+// page background rectangle.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+#include "report/engine/frxPreviewPages.h"
+#include "report/export/frxExportPDF.h"
+#include "report/export/frxmd5.h"
+#include "report/model/frxChBox.h"
+#include "report/model/frxGraphicUtils.h"
+#include "report/model/frxUtils.h"
+
+namespace {
+
+constexpr const char16_t* kPageBackground = u"_pagebackground";
+constexpr double kEllipseK = 0.5522847498;
+
+std::string F(Extended V) { return frxPDFFloat(V); }
+
+bool Finite(Extended V) { return std::isfinite(static_cast<double>(V)); }
+
+// The URL as URI bytes: characters 32 to 126 as they are, any other as its UTF-8 bytes
+// percent-encoded.
+AnsiString URIBytes(const String& URL) {
+  const String clean = frxPDFCleanText(URL);
+  AnsiString r;
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::string utf8 = StringToUtf8(clean);
+  for (unsigned char c : utf8) {
+    if (c >= 32 && c <= 126) {
+      r += char(c);
+    } else {
+      r += '%';
+      r += kHex[c >> 4];
+      r += kHex[c & 15];
+    }
+  }
+  return r;
+}
+
+// A component of the page background's colour.
+std::string BackgroundComponent(Integer C) {
+  if (C < 1) return "0";
+  if (C > 254) return "1";
+  char b[8];
+  std::snprintf(b, sizeof b, "0.%02d", C * 100 / 256);
+  return b;
+}
+
+// Restores the frame width of a view drawn into a picture without its frame.
+struct TFrameWidthKeeper {
+  TfrxFrame* Frame;
+  Extended Saved;
+  bool Changed;
+  explicit TFrameWidthKeeper(TfrxFrame* F) : Frame(F), Saved(F->Width()), Changed(F->Width() > 0) {
+    if (Changed) Frame->SetWidth(0);
+  }
+  ~TFrameWidthKeeper() {
+    if (Changed) Frame->SetWidth(Saved);
+  }
+};
+
+}  // namespace
+
+std::string TfrxPDFExport::X(Extended x) const { return F(x * 0.75L + FMarginLeft); }
+std::string TfrxPDFExport::Y(Extended y) const { return F((FHeight - FMarginTop) - y * 0.75L); }
+
+std::string TfrxPDFExport::GetPDFColor(TColor Color) {
+  if (Color == 0) return "0 0 0";
+  if (Color == clNone) Color = clBlack;
+  const TColorRef rgb = ColorToRGB(Color);
+  if (GetRValue(rgb) == 255 && GetGValue(rgb) == 255 && GetBValue(rgb) == 255) return "1 1 1";
+  if (Color == FLastColor && !FLastColorResult.empty()) return FLastColorResult;
+  FLastColor = Color;
+  FLastColorResult = F(GetRValue(rgb) / 255.0L) + " " + F(GetGValue(rgb) / 255.0L) + " " + F(GetBValue(rgb) / 255.0L);
+  return FLastColorResult;
+}
+
+std::string TfrxPDFExport::DashPattern(TfrxFrameStyle Style, Extended W) const {
+  auto n = [&](Extended k) { return F(k * W) + " "; };
+  switch (Style) {
+    case fsDash: return "[" + n(6) + "] 0 d";
+    case fsDot: return "[" + n(2) + n(6) + "] 0 d";
+    case fsDashDot: return "[" + n(6) + n(6) + n(2) + n(6) + "] 0 d";
+    case fsDashDotDot: return "[" + n(6) + n(6) + n(2) + n(6) + n(2) + n(6) + "] 0 d";
+    default: return "[] 0 d";
+  }
+}
+
+void TfrxPDFExport::WritePageBackground(TfrxReportPage* Page) {
+  constexpr double k = 2.8346456692913384;
+  const double x1 = double(Page->LeftMargin()) * k, y1 = double(Page->BottomMargin()) * k;
+  const double x2 = double(FWidth) - double(Page->RightMargin()) * k;
+  const double y2 = double(FHeight) - double(Page->TopMargin()) * k;
+  const TColorRef rgb = ColorToRGB(Page->Color());
+  const std::string c = BackgroundComponent(GetRValue(rgb)) + " " + BackgroundComponent(GetGValue(rgb)) + " " +
+                        BackgroundComponent(GetBValue(rgb));
+  Out(F(0) + " w");
+  Out(c + " RG");
+  Out(c + " rg");
+  Out(F(x1) + " " + F(y1) + " m");
+  Out(F(x2) + " " + F(y1) + " l");
+  Out(F(x2) + " " + F(y2) + " l");
+  Out(F(x1) + " " + F(y2) + " l");
+  Out("B");
+}
+
+void TfrxPDFExport::AddLink(TfrxView* Obj) {
+  const String& url = Obj->URL();
+  if (url.empty()) return;
+  auto a = std::make_unique<TfrxPDFAnnot>();
+  const Extended l = Obj->AbsLeft(), t = Obj->AbsTop();
+  a->Rect = X(l) + " " + Y(t + Obj->Height()) + " " + X(l + Obj->Width()) + " " + Y(t);
+  auto exported = [&](Integer Page) {
+    if (Page < 0 || (FTotalPages > 0 && Page >= FTotalPages)) return false;
+    return FSelected.empty() || (size_t(Page) < FSelected.size() && FSelected[size_t(Page)]);
+  };
+  if (url[0] == u'#') {
+    auto* pages = Report() ? ObjectAs<TfrxPreviewPages>(Report()->PreviewPages()) : nullptr;
+    TfrxXMLItem* anchor = pages ? pages->FindAnchor(url.substr(1)) : nullptr;
+    if (!anchor) return;
+    Integer page = 0, top = 0;
+    if (!TryStrToInt(anchor->GetProp(u"page"), page) || !TryStrToInt(anchor->GetProp(u"top"), top)) return;
+    if (!exported(page)) return;
+    a->DestPage = page;
+    a->DestTop = top;
+  } else if (url[0] == u'@') {
+    Integer n = 0;
+    if (!TryStrToInt(Trim(url.substr(1)), n) || !exported(n - 1)) return;
+    a->DestPage = n - 1;
+    a->DestTop = 0;
+  } else {
+    a->Hyperlink = URIBytes(url);
+  }
+  a->Number = ReserveObject();
+  FPageAnnots += std::to_string(a->Number) + " 0 R\r\n";
+  FAnnots.push_back(std::move(a));
+}
+
+void TfrxPDFExport::WriteFrame(TfrxView* Obj) {
+  TfrxFrame* fr = Obj->Frame();
+  if (fr->Typ().Empty() || fr->Color() == clNone) return;
+  Out(GetPDFColor(fr->Color()) + " RG");
+  const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), r = l + Obj->Width(), b = t + Obj->Height();
+  auto side = [&](TfrxFrameType Side, TfrxFrameLine* Line, Extended x1, Extended y1, Extended x2, Extended y2) {
+    if (!fr->Typ().Contains(Side)) return;
+    Out(GetPDFColor(Line->Color()) + " RG");
+    Out(DashPattern(Line->Style(), Line->Width()));
+    Out(F(Line->Width() * 0.75L) + " w");
+    Out(X(x1) + " " + Y(y1) + " m");
+    Out(X(x2) + " " + Y(y2) + " l");
+    Out("S");
+  };
+  side(ftTop, fr->TopLine(), l, t, r, t);
+  side(ftRight, fr->RightLine(), r, t, r, b);
+  side(ftBottom, fr->BottomLine(), l, b, r, b);
+  side(ftLeft, fr->LeftLine(), l, t, l, b);
+}
+
+void TfrxPDFExport::WriteArrow(TfrxCustomLineView* Obj, double tx, double ty, double ox, double oy) {
+  const double a = Obj->ArrowLength() * 0.75, b = Obj->ArrowWidth() * 0.75;
+  const double dx = ox - tx, dy = oy - ty, len = std::hypot(dx, dy);
+  if (!(len > 0)) return;
+  const double ux = dx / len, uy = dy / len;
+  const double cx = tx + a * ux, cy = ty + a * uy;
+  const double nx = -uy * b, ny = ux * b;
+  TfrxFrame* fr = Obj->Frame();
+  Out(DashPattern(fr->Style(), fr->Width()));
+  Out(F(cx + nx) + " " + F(cy + ny) + " m");
+  Out(F(tx) + " " + F(ty) + " l");
+  Out(F(cx - nx) + " " + F(cy - ny) + " l");
+  if (Obj->ArrowSolid()) {
+    Out("1 j");
+    Out(GetPDFColor(fr->Color()) + " rg");
+    Out("b");
+  } else {
+    Out("S");
+  }
+}
+
+void TfrxPDFExport::WriteLine(TfrxCustomLineView* Obj) {
+  TfrxFrame* fr = Obj->Frame();
+  const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), r = l + Obj->Width(), b = t + Obj->Height();
+  Out(DashPattern(fr->Style(), fr->Width()));
+  Out(GetPDFColor(fr->Color()) + " RG");
+  Out(F(fr->Width() * 0.75L) + " w");
+  Out(X(l) + " " + Y(t) + " m");
+  Out(X(r) + " " + Y(b) + " l");
+  Out("S");
+  auto px = [&](Extended x) { return double(x * 0.75L + FMarginLeft); };
+  auto py = [&](Extended y) { return double((FHeight - FMarginTop) - y * 0.75L); };
+  if (Obj->ArrowStart()) WriteArrow(Obj, px(l), py(t), px(r), py(b));
+  if (Obj->ArrowEnd()) WriteArrow(Obj, px(r), py(b), px(l), py(t));
+}
+
+void TfrxPDFExport::WriteShape(TfrxShapeView* Obj) {
+  TfrxFrame* fr = Obj->Frame();
+  const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), w = Obj->Width(), h = Obj->Height();
+  const Extended r = l + w, b = t + h;
+  const std::string paint = Obj->Color() == clNone ? "S" : "B";
+  auto pt = [&](Extended x, Extended y) { return X(x) + " " + Y(y); };
+  Out(DashPattern(fr->Style(), fr->Width()));
+  Out(GetPDFColor(fr->Color()) + " RG");
+  Out(F(fr->Width() * 0.75L) + " w");
+  switch (Obj->Shape()) {
+    case skRectangle:
+      Out(GetPDFColor(Obj->Color()) + " rg");
+      Out(pt(l, b) + " ");
+      Out(F(w * 0.75L) + " " + F(h * 0.75L) + " re");
+      Out(paint);
+      break;
+    case skRoundRectangle: {
+      const Extended rr = Obj->Curve() == 0 ? 7.48L : Obj->Curve() * 3.74L, c = rr * 0.5L;
+      Out(GetPDFColor(Obj->Color()) + " rg");
+      Out(pt(l + rr, b) + " m");
+      Out(pt(r - rr, b) + " l");
+      Out(pt(r - c, b) + " " + pt(r, b - c) + " " + pt(r, b - rr) + " c");
+      Out(pt(r, t + rr) + " l");
+      Out(pt(r, t + c) + " " + pt(r - c, t) + " " + pt(r - rr, t) + " c");
+      Out(pt(l + rr, t) + " l");
+      Out(pt(l + c, t) + " " + pt(l, t + c) + " " + pt(l, t + rr) + " c");
+      Out(pt(l, b - rr) + " l");
+      Out(pt(l, b - c) + " " + pt(l + c, b) + " " + pt(l + rr, b) + " c");
+      Out(paint);
+      break;
+    }
+    case skEllipse: {
+      const Extended rx = w / 2, ry = h / 2, K = kEllipseK;
+      Out(GetPDFColor(Obj->Color()) + " rg");
+      Out(pt(l + 2 * rx, t + ry) + " m");
+      Out(pt(l + 2 * rx, t + ry * (1 + K)) + " " + pt(l + rx * (1 + K), t + 2 * ry) + " " + pt(l + rx, t + 2 * ry) + " c");
+      Out(pt(l + rx * (1 - K), t + 2 * ry) + " " + pt(l, t + ry * (1 + K)) + " " + pt(l, t + ry) + " c");
+      Out(pt(l, t + ry * (1 - K)) + " " + pt(l + rx * (1 - K), t) + " " + pt(l + rx, t) + " c");
+      Out(pt(l + rx * (1 + K), t) + " " + pt(l + 2 * rx, t + ry * (1 - K)) + " " + pt(l + 2 * rx, t + ry) + " c");
+      Out(paint);
+      break;
+    }
+    case skTriangle:
+      Out(GetPDFColor(Obj->Color()) + " rg");
+      Out(pt(l + w / 2, t) + " m " + pt(r, b) + " l " + pt(l, b) + " l " + pt(l + w / 2, t) + " l");
+      Out(paint);
+      break;
+    case skDiamond:
+      Out(GetPDFColor(Obj->Color()) + " rg");
+      Out(pt(l + w / 2, t) + " m " + pt(r, t + h / 2) + " l " + pt(l + w / 2, b) + " l " + pt(l, t + h / 2) + " l " +
+          pt(l + w / 2, t) + " l");
+      Out(paint);
+      break;
+    case skDiagonal1:
+      Out(pt(l, b) + " m");
+      Out(pt(r, t) + " l");
+      Out("S");
+      break;
+    case skDiagonal2:
+      Out(pt(l, t) + " m");
+      Out(pt(r, b) + " l");
+      Out("S");
+      break;
+  }
+}
+
+void TfrxPDFExport::WriteCheckBox(TfrxCheckBoxView* Obj) {
+  if (!Obj->Checked()) return;
+  TfrxFrame* fr = Obj->Frame();
+  const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), w = Obj->Width(), h = Obj->Height();
+  const Extended r = l + w, b = t + h;
+  auto pt = [&](Extended x, Extended y) { return X(x) + " " + Y(y); };
+  Out("[] 0 d");
+  Out(GetPDFColor(fr->Color()) + " RG");
+  Out(F(fr->Width() * 0.75L * 2) + " w");
+  Out(GetPDFColor(Obj->Color()) + " rg");
+  Out(pt(l + w / 8, t + h / 2) + " m " + pt(l + w / 3, b - h / 4) + " l " + pt(r - w / 4, t + h / 7) + " l");
+  const TfrxFrameTypes all{ftLeft, ftRight, ftTop, ftBottom};
+  if (fr->Typ() == all)
+    Out(pt(l, t) + " m " + pt(r, t) + " l " + pt(r, b - 3) + " l " + pt(l, b - 3) + " l " + pt(l, t) + " l");
+  Out(Obj->Color() == clNone ? "S" : "B");
+}
+
+void TfrxPDFExport::WritePicture(TfrxView* Obj) {
+  if (Obj->Name() == kPageBackground && !FBackground) return;
+  if (!(Obj->Width() > 0) || !(Obj->Height() > 0)) return;
+  {
+    TFrameWidthKeeper keeper(Obj->Frame());
+    const TfrxRect rb = Obj->GetRealBounds();
+    const Extended w = rb.Right - rb.Left, h = rb.Bottom - rb.Top;
+    if (!Finite(w) || !Finite(h) || !(w > 0) || !(h > 0)) return;
+    Extended dx = 0, dy = 0;
+    if (!(std::fabs(double(w - Obj->Width())) < 1e-9 || std::fabs(double(rb.Left - Obj->AbsLeft())) < 1e-9))
+      dx = std::fabs(double(rb.Right - (Obj->AbsLeft() + Obj->Width()))) > 1e-9 ? (w - Obj->Width()) / 2 : w - Obj->Width();
+    if (!(std::fabs(double(h - Obj->Height())) < 1e-9 || std::fabs(double(rb.Top - Obj->AbsTop())) < 1e-9))
+      dy = std::fabs(double(rb.Bottom - (Obj->AbsTop() + Obj->Height()))) > 1e-9 ? (h - Obj->Height()) / 2
+                                                                                 : h - Obj->Height();
+    const bool barcode = Obj->ClassName() == BarCodeClassName;
+    const bool solid = Obj->BrushStyle() == bsSolid || Obj->BrushStyle() == bsClear;
+    Integer s = ((FPrintOptimized || ObjectAs<TfrxCustomMemoView>(Obj)) && solid) ? 3 : 1;
+    Integer m = 0;
+    if (barcode && !FPrintOptimized) {
+      s = 2;
+      m = 2;
+    }
+
+    // The bitmap at scale s; one that would pass the platform's size limit is made at scale
+    // 1, and one still too large is left out with a message in the report's errors.
+    std::unique_ptr<TBitmap> bmp;
+    auto make = [&](Integer Scale) {
+      const long double bw = Scale + std::nearbyint(double(Scale * w)), bh = Scale + std::nearbyint(double(Scale * h));
+      if (bw > 1e6L || bh > 1e6L) throw EOutOfResources(u"Bitmap is too large");
+      bmp = std::make_unique<TBitmap>(Integer(bw), Integer(bh), pf24bit);
+    };
+    try {
+      make(s);
+    } catch (const Exception&) {
+      try {
+        s = 1;
+        m = barcode && !FPrintOptimized ? 2 : 0;
+        make(1);
+      } catch (const Exception& e) {
+        if (Report())
+          Report()->Errors()->Add(u"The picture of \"" + Obj->Name() + u"\" is too large for the PDF file: " +
+                                  e.Message());
+        bmp.reset();
+      }
+    }
+    if (!bmp) {
+      // The frame is still drawn.
+    } else {
+      TCanvas* c = bmp->Canvas();
+      c->Brush()->SetColor(clWhite);
+      c->Brush()->SetStyle(bsSolid);
+      c->FillRect(Rect(0, 0, bmp->Width(), bmp->Height()));
+      try {
+        Obj->Draw(c, s, s, m - frxRound((Obj->AbsLeft() - dx) * s), -frxRound((Obj->AbsTop() - dy) * s));
+      } catch (...) {
+        // A view that fails to draw leaves its picture as far as it came.
+      }
+      TJPEGImage jpg;
+      jpg.SetCompressionQuality(barcode ? 95 : 90);
+      jpg.Assign(bmp.get());
+      bmp.reset();
+      TMemoryStream ms;
+      jpg.SaveToStream(&ms);
+      std::string bytes(size_t(ms.Size()), '\0');
+      if (!bytes.empty()) std::memcpy(bytes.data(), ms.Memory(), bytes.size());
+      std::array<Byte, 16> hash{};
+      ComputeMD5Digest(reinterpret_cast<const Byte*>(bytes.data()), bytes.size(), hash.data());
+      Integer index = -1;
+      for (size_t i = 0; i < FXObjects.size(); ++i)
+        if (FXObjects[i].ObjId != 0 && FXObjects[i].Hash == hash) {
+          index = Integer(i);
+          break;
+        }
+      if (index < 0) {
+        const Integer n = NewObject();
+        FXObjects.push_back({n, hash});
+        index = Integer(FXObjects.size()) - 1;
+        WriteLn(std::to_string(n) + " 0 obj");
+        WriteLn("<<");
+        WriteLn("/Type /XObject");
+        WriteLn("/Subtype /Image");
+        WriteLn("/ColorSpace /DeviceRGB");
+        WriteLn("/BitsPerComponent 8");
+        WriteLn("/Filter /DCTDecode");
+        WriteLn("/Width " + std::to_string(jpg.Width()));
+        WriteLn("/Height " + std::to_string(jpg.Height()));
+        WriteLn("/Length " + std::to_string(bytes.size()));
+        WriteStreamObject(n, ">>", std::move(bytes));
+        WriteLn("");
+        WriteLn("endstream");
+        WriteLn("endobj");
+      }
+      FUsedXObjects.push_back(index);
+      Out("q");
+      Out(F(w * 0.75L) + " 0 0 " + F(h * 0.75L) + " " + X(Obj->AbsLeft() - dx) + " " + Y(Obj->AbsTop() - dy + h) +
+          " cm");
+      Out("/Im" + std::to_string(index) + " Do");
+      Out("Q");
+    }
+  }
+  WriteFrame(Obj);
+}
+
+void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
+  TfrxFrame* fr = Obj->Frame();
+  const Extended fw = fr->Width();
+  const Extended l = Obj->AbsLeft(), t = Obj->AbsTop();
+  // 1. The clip.
+  Out("q");
+  Out(X(l - fw) + " " + Y(t + Obj->Height() + fw) + " " + F((2 * fw + Obj->Width()) * 0.75L) + " " +
+      F((2 * fw + Obj->Height()) * 0.75L) + " re");
+  Out("W");
+  Out("n");
+  // 2. The drop shadow.
+  const Extended sw = fr->ShadowWidth();
+  const Extended w1 = Obj->Width() - sw, h1 = Obj->Height() - sw;
+  Extended boxW = Obj->Width(), boxH = Obj->Height();
+  if (fr->DropShadow()) {
+    boxW = w1;
+    boxH = h1;
+    const std::string sc = GetPDFColor(fr->ShadowColor());
+    Out(sc + " rg");
+    Out(sc + " RG");
+    Out(X(l + w1) + " " + Y(t + h1 + sw) + " " + F(sw * 0.75L) + " " + F(h1 * 0.75L) + " re");
+    Out("B");
+    Out(X(l + sw) + " " + Y(t + h1 + sw) + " " + F(w1 * 0.75L) + " " + F(sw * 0.75L) + " re");
+    Out("B");
+  }
+  // 3. The text engine and then our own lock, released in the same order.
+  TfrxDrawText* dt = frxSharedDrawText();
+  dt->Lock();
+  struct TUnlock {
+    TfrxDrawText* D;
+    bool Pdf = false;
+    ~TUnlock() {
+      D->Unlock();
+      if (Pdf) frxPDFExportLock().unlock();
+    }
+  } unlock{dt};
+  frxPDFExportLock().lock();
+  unlock.Pdf = true;
+  // 4. The highlight.
+  if (Obj->Highlight()->Active()) {
+    Obj->Font()->Assign(Obj->Highlight()->Font());
+    Obj->SetColor(Obj->Highlight()->Color());
+  }
+  // 5. The layout.
+  const TfrxFrameTypes typ = fr->Typ();
+  Integer left = frxRound(l), top = frxRound(t), right = frxRound(l + Obj->Width()),
+          bottom = frxRound(t + Obj->Height());
+  if (typ.Contains(ftLeft)) left += frxRound((fw - 1) / 2);
+  if (typ.Contains(ftTop)) top += frxRound((fw - 1) / 2);
+  if (typ.Contains(ftRight)) right -= frxRound(fw / 2);
+  if (typ.Contains(ftBottom)) bottom -= frxRound(fw / 2);
+  const Integer gx = frxRound(Obj->GapX()), gy = frxRound(Obj->GapY());
+  TRect rect = Rect(left + gx, top + gy, right - gx + 1, bottom - gy + 1);
+  dt->SetFont(Obj->Font());
+  dt->SetOptions(Obj->WordWrap(), Obj->AllowHTMLTags(), Obj->RTLReading(), Obj->WordBreak(), Obj->Clipped(),
+                 Obj->Wysiwyg(), Obj->Rotation());
+  dt->SetGaps(Obj->ParagraphGap(), Obj->CharSpacing(), Obj->LineSpacing());
+  dt->SetDimensions(1, 1, 1, rect, rect);
+  dt->SetText(Obj->Memo());
+  const Extended lh = dt->LineHeight();
+  // 6. The background.
+  if (Obj->Color() != clNone) {
+    Out(GetPDFColor(Obj->Color()) + " rg");
+    Out(X(l) + " " + Y(t + boxH) + " " + F(boxW * 0.75L) + " " + F(boxH * 0.75L) + " re");
+    Out("f");
+  }
+  // 7. The frame.
+  WriteFrame(Obj);
+  // 8. The rotation.
+  const Integer rot = Obj->Rotation();
+  if (rot > 0) {
+    const double phi = rot * M_PI / 180, cs = std::cos(phi), sn = std::sin(phi);
+    std::string cx, cy;
+    if (rot == 90 || rot == 180 || rot == 270) {
+      cx = X(l + Obj->Width() / 2);
+      cy = Y(t + Obj->Height() / 2);
+    } else {
+      const bool steep = (rot >= 45 && rot <= 135) || (rot >= 225 && rot <= 315);
+      const double p = double(steep ? Obj->Height() : Obj->Width()), q = double(steep ? Obj->Width() : Obj->Height());
+      cx = X(l + (p * cs + q * sn) / 2);
+      cy = Y(t + (p * sn + q * cs) / 2);
+    }
+    Out(F(cs) + " " + F(sn) + " " + F(-sn) + " " + F(cs) + " " + cx + " " + cy + " cm");
+  }
+  // 9. The underlines.
+  if (Obj->Underlines() && lh > 0) {
+    const Integer n = Integer(std::trunc(double(Obj->Height() / lh)));
+    for (Integer k = 1; k <= n; ++k) {
+      const std::string y = Y(t + Obj->GapY() + 1 + k * lh);
+      Out(GetPDFColor(fr->Color()) + " RG");
+      Out(F(fw * 0.75L) + " w");
+      Out(X(l) + " " + y + " m");
+      Out(X(l + boxW) + " " + y + " l");
+      Out("S");
+    }
+  }
+  // 10, 11. The lines of text in the page's fonts.
+  WriteTextLines(Obj, lh);
+  // 12.
+  Out("Q");
+}
+
+void TfrxPDFExport::ExportViewObject(TfrxView* Obj) {
+  // Objects of a damaged prepared file may carry geometry that cannot be drawn.
+  for (Extended v : {Obj->AbsLeft(), Obj->AbsTop(), Obj->Width(), Obj->Height()})
+    if (!Finite(v) || std::fabs(double(v)) > 1e9) return;
+  AddLink(Obj);
+  if (auto* memo = ObjectAs<TfrxCustomMemoView>(Obj)) {
+    const bool tags = memo->AllowHTMLTags() && FHTMLTags && memo->Text().find(u'<') != String::npos;
+    if ((memo->BrushStyle() == bsSolid || memo->BrushStyle() == bsClear) && !tags) {
+      WriteTextView(memo);
+      return;
+    }
+  }
+  if (auto* line = ObjectAs<TfrxCustomLineView>(Obj)) {
+    WriteLine(line);
+  } else if (auto* shape = ObjectAs<TfrxShapeView>(Obj)) {
+    WriteShape(shape);
+  } else if (auto* check = ObjectAs<TfrxCheckBoxView>(Obj)) {
+    WriteCheckBox(check);
+  } else {
+    WritePicture(Obj);
+  }
+}
