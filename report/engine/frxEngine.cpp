@@ -210,6 +210,10 @@ void TfrxEngine::CheckPage(TfrxReportPage* Page) {
   for (Integer i = 0; i < all->Count(); ++i) {
     auto* obj = static_cast<TfrxComponent*>(all->Items(i));
     if (obj->Width() < 0 || obj->Height() < 0) errors->Add(GetResourceTable()->Get(u"enBadSize") + u" " + obj->Name());
+    // As many columns as a page may have at most (a damaged template's millions of columns
+    // would run one record per column).
+    if (auto* db = ObjectAs<TfrxDataBand>(obj); db && db->Columns() > 1000)
+      errors->Add(GetResourceTable()->Get(u"enBadColumns") + u" " + obj->Name());
   }
 }
 

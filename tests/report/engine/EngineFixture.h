@@ -68,6 +68,8 @@ class EngineTest : public ::testing::Test {
     ASSERT_NE(Engine, nullptr);
     Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
     Report->EngineOptions()->SetEnableThreadSafe(true);
+    // Errors of PrepareReport go to Errors, not to a message box.
+    Report->EngineOptions()->SetSilentMode(true);
   }
   void TearDown() override {
     Report.reset();

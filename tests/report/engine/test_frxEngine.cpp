@@ -333,6 +333,11 @@ INSTANTIATE_TEST_SUITE_P(
                         Add<TfrxMasterData>(t, p, u"MasterData1", 0, ds);
                       },
                       "A column position is not a number on the page Page1"},
+        BandErrorCase{"TenThousandColumns",
+                      [](EngineTest& t, TfrxReportPage* p, TfrxDataSet* ds) {
+                        static_cast<TfrxDataBand*>(Add<TfrxMasterData>(t, p, u"MasterData1", 0, ds))->SetColumns(10000);
+                      },
+                      "More than 1000 columns in MasterData1"},
         BandErrorCase{"NegativeHeight",
                       [](EngineTest& t, TfrxReportPage* p, TfrxDataSet* ds) {
                         Add<TfrxMasterData>(t, p, u"MasterData1", 0, ds)->SetHeight(-5);
@@ -641,6 +646,71 @@ TEST_F(EngineTest, KeepTogetherMovesAMasterWithItsDetails) {
   ASSERT_TRUE(Run()) << Errors();
   EXPECT_EQ(Texts(),
             " M1 d1 d2 d3 d4 d5 d6 M2 d1 d2 d3 d4 d5 d6 / M3 d1 d2 d3 d4 d5 d6");
+}
+
+TEST_F(EngineTest, SuppressedValueShowsAgainAtTheTopOfANewPage) {
+  TfrxReportPage* page = NewPage(u"Page1", 30);  // 113 units: five records of 20 a page
+  TTableDataSet* ds = NewTable(u"T", {u"V"}, std::vector<std::vector<Variant>>(8, {Variant(u"same")}));
+  auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 0, 20);
+  data->SetDataSet(ds);
+  NewField(data, u"V", ds, u"V")->SetSuppressRepeated(true);
+  ASSERT_TRUE(Run()) << Errors();
+  ASSERT_EQ(Pages->Count(), 2);
+  EXPECT_EQ(Dump(1, false)[0], "MasterData1: same");
+  EXPECT_EQ(Dump(0, false)[0], "MasterData1: same");
+  EXPECT_EQ(Dump(0, false)[1], "MasterData1") << "repeated on the same page: suppressed";
+}
+
+TEST_F(EngineTest, ChildOfAMultiColumnBandOnlyAfterTheFirstColumn) {
+  TfrxReportPage* page = NewPage();
+  auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 0, 20);
+  data->SetDataSet(NumberedTable(u"List", 4));
+  data->SetColumns(2);
+  data->SetColumnWidth(120);
+  NewField(data, u"N", data->DataSet(), u"NAME");
+  auto* child = NewBand<TfrxChild>(page, u"Child1", 50, 10);
+  NewMemo(child, u"C", u"c");
+  data->SetChild(child);
+  ASSERT_TRUE(Run()) << Errors();
+  EXPECT_EQ(Texts(), " R1 c R2 R3 c R4");
+}
+
+TEST_F(EngineTest, TitlePrintedIsForgottenBetweenRuns) {
+  // A header kept with its first record moves with it only when the report title was output
+  // above it; a second run without a title must not remember the first run's title.
+  auto build = [this](bool WithTitle) {
+    Report = std::make_unique<TfrxReport>(nullptr);
+    DataSets.clear();
+    Engine = ObjectAs<TfrxEngine>(Report->Engine());
+    Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
+    Report->EngineOptions()->SetEnableThreadSafe(true);
+    TfrxReportPage* page = NewPage(u"Page1", 40);  // 151 units
+    if (WithTitle) NewMemo(NewBand<TfrxReportTitle>(page, u"ReportTitle1", 0, 60), u"T", u"Title");
+    NewMemo(NewBand<TfrxPageHeader>(page, u"PageHeader1", 70, WithTitle ? 60 : 120), u"P", u"PH");
+    NewMemo(NewBand<TfrxHeader>(page, u"Header1", 200, 20), u"H", u"Head");
+    auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 230, 20);
+    data->SetDataSet(NumberedTable(u"List", 2));
+    NewField(data, u"N", data->DataSet(), u"NAME");
+    data->SetKeepHeader(true);
+    return page;
+  };
+  build(true);
+  ASSERT_TRUE(Run()) << Errors();
+  EXPECT_EQ(Texts(), " Title PH / PH Head R1 R2") << "the header moves with its first record";
+  const std::string fresh = [&] {
+    build(false);
+    EXPECT_TRUE(Run()) << Errors();
+    return Texts();
+  }();
+  EXPECT_EQ(fresh, " PH Head / PH R1 / PH R2");
+  // The same engine, first with a title, then without.
+  TfrxReportPage* page = build(true);
+  ASSERT_TRUE(Run()) << Errors();
+  TfrxBand* title = page->FindBand(TfrxReportTitle::StaticClass());
+  delete title;
+  page->FindBand(TfrxPageHeader::StaticClass())->SetHeight(120);
+  ASSERT_TRUE(Run()) << Errors();
+  EXPECT_EQ(Texts(), fresh);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -249,5 +249,33 @@ TEST_F(SalesReport, KeepHeaderOnTheFirstDataBandNeedsARepeatedTitle) {
   EXPECT_EQ(Texts(), " Title / Head Ann Bob");
 }
 
+TEST_F(SalesReport, AFailingGroupConditionEndsTheRunNamingTheGroup) {
+  Build();
+  City->SetCondition(u"Sales.\"NO_SUCH_FIELD\" + Nowhere");
+  EXPECT_FALSE(Prepare());
+  EXPECT_NE(Errors().find("GroupHeader2"), std::string::npos) << Errors();
+  EXPECT_FALSE(Engine->Running());
+}
+
+TEST_F(SalesReport, OnRunDialogsDecidesTheRunWithoutShowingDialogs) {
+  Build();
+  auto* dialog = new TfrxDialogPage(Report.get());
+  dialog->SetName(u"Dialog1");
+  Integer shown = 0;
+  Engine->OnRunDialog = [&](TfrxDialogPage*) { ++shown; };
+  Report->SetOnRunDialogs(u"RunDialogs");
+  Report->ScriptText()->SetText(
+      u"var Go: Boolean;\r\nprocedure RunDialogs(var Result: Boolean);\r\nbegin\r\n  Result := Go;\r\nend;\r\n"
+      u"begin\r\n  Go := False;\r\nend.");
+  EXPECT_FALSE(Prepare());
+  EXPECT_EQ(Pages->Count(), 0);
+  Report->ScriptText()->SetText(
+      u"var Go: Boolean;\r\nprocedure RunDialogs(var Result: Boolean);\r\nbegin\r\n  Result := Go;\r\nend;\r\n"
+      u"begin\r\n  Go := True;\r\nend.");
+  EXPECT_TRUE(Prepare()) << Errors();
+  EXPECT_EQ(Pages->Count(), 3);
+  EXPECT_EQ(shown, 0);
+}
+
 }  // namespace
 }  // namespace enginetest
