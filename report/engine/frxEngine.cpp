@@ -218,15 +218,23 @@ void TfrxEngine::CheckPage(TfrxReportPage* Page) {
 }
 
 void TfrxEngine::Finalize() {
+  // The report may reload its template after the run: no reference into it is kept.
+  auto forget = [this] {
+    FPreviewPages->Finish();
+    FRunning = false;
+    FPage = nullptr;
+    FCurBand = FKeepBand = FLastBandOnPage = FStartNewPageBand = FVMasterBand = nullptr;
+    FHeaderList->Clear();
+    FVHeaderList->Clear();
+    FOutlinedBands.clear();
+  };
   try {
     FReport->DataSets()->Finalize();
   } catch (...) {
-    FPreviewPages->Finish();
-    FRunning = false;
+    forget();
     throw;
   }
-  FPreviewPages->Finish();
-  FRunning = false;
+  forget();
 }
 
 bool TfrxEngine::RunDialogs() {

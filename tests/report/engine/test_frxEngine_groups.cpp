@@ -1,6 +1,7 @@
 // The report engine with expressions: groups over a query result, totals, "Page N of M"
 // in two passes, drill-down, outline entries and the keep flags, run through the report's
 // PrepareReport.
+#include <cmath>
 #include <filesystem>
 
 #include "platform/data/SqlExpr.h"
@@ -247,6 +248,20 @@ TEST_F(SalesReport, KeepHeaderOnTheFirstDataBandNeedsARepeatedTitle) {
   ASSERT_TRUE(Prepare()) << Errors();
   // The title was output as a repeated header: the header keeps with its first record.
   EXPECT_EQ(Texts(), " Title / Head Ann Bob");
+}
+
+TEST_F(SalesReport, TheTemplateReloadedAfterTheRunLeavesTheEngineUsable) {
+  Build();
+  Report->EngineOptions()->SetDestroyForms(true);
+  ASSERT_TRUE(Prepare()) << Errors();
+  ASSERT_EQ(Pages->Count(), 3);
+  // The template objects of the run are gone; the engine keeps no reference to them.
+  EXPECT_EQ(Engine->HeaderHeight(), 0);
+  EXPECT_EQ(Engine->FooterHeight(), 0);
+  EXPECT_TRUE(std::isfinite(static_cast<double>(Engine->FreeSpace())));
+  ASSERT_TRUE(Prepare()) << Errors();
+  EXPECT_EQ(Pages->Count(), 3);
+  EXPECT_EQ(Dump(2, false).back(), "PageFooter1: Page 3 of 3");
 }
 
 TEST_F(SalesReport, AFailingGroupConditionEndsTheRunNamingTheGroup) {
