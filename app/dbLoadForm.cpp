@@ -149,6 +149,12 @@ TNotifyEvent ToMainForm() {
   };
 }
 
+// The further forms LoadForms made, by handle (a form freed elsewhere is skipped).
+std::vector<std::pair<TForm*, THandle32>>& LoadedForms() {
+  static std::vector<std::pair<TForm*, THandle32>> forms;
+  return forms;
+}
+
 // The sheets of a page control in the order of the PageIndex numbers kept in their Tag.
 void OrderSheets(TPageControl* Pages) {
   const Integer count = Pages->PageCount();
@@ -499,6 +505,7 @@ void LoadForms(TfrmMainFenwic* MainForm, const std::vector<TFormElement>& Forms)
       continue;
     }
     auto* f = new TForm(Application);
+    LoadedForms().emplace_back(f, f->Handle());
     f->SetName(e.Name);
     f->OnShow = ToMainForm<&TfrmMainFenwic::OnAllFormShow>();
     f->SetPosition(poScreenCenter);
@@ -513,3 +520,10 @@ void LoadForms(TfrmMainFenwic* MainForm, const std::vector<TFormElement>& Forms)
 }
 
 void LoadForms(TfrmMainFenwic* MainForm, const String& Path) { LoadForms(MainForm, ReadFormsDescription(Path)); }
+
+void FreeLoadedForms() {
+  std::vector<std::pair<TForm*, THandle32>> forms;
+  forms.swap(LoadedForms());
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+    if (TObject::FromHandle(it->second) == it->first) delete it->first;
+}

@@ -46,6 +46,8 @@ class TfrmMainFenwic;
 // ReadFormsDescription) and duplicate control names raise before or while building.
 void LoadForms(TfrmMainFenwic* MainForm, const String& Path);
 void LoadForms(TfrmMainFenwic* MainForm, const std::vector<TFormElement>& Forms);
+// Frees the further forms that LoadForms made and that still exist.
+void FreeLoadedForms();
 // Builds the control elements below Element into Parent, recursively into containers. The
 // controls are owned by their form; their events go to the main form's handlers.
 void LoadControls(TWinControl* Parent, const TFormElement& Element);

@@ -309,6 +309,7 @@ void CreateFixedForms() {
 }
 
 void FreeFixedForms() {
+  FreeLoadedForms();
   delete frmFenwicAbout;
   frmFenwicAbout = nullptr;
   delete frmOptionsFenwic;

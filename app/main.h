@@ -103,7 +103,8 @@ extern const String PictureDialogFilter;
 // Creates the four fixed forms (main form, picture viewer, options form, about form) owned by
 // the application object; the first becomes the application's main form.
 void CreateFixedForms();
-// Frees the four fixed forms and clears their references (tests create them again).
+// Frees the forms built from forms.xml and the four fixed forms, and clears their references
+// (tests create them again).
 void FreeFixedForms();
 // The text shown when a table statement of a new database fails.
 String CreateTableErrorText(const String& Message);

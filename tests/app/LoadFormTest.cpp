@@ -3,11 +3,15 @@
 // tab order, the fixed settings, and the events that reach the main form's handlers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "app/dbControls.h"
 #include "app/dbLoadForm.h"
 #include "app/dbModul.h"
 #include "app/main.h"
 #include "app/uLang.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -349,6 +353,53 @@ TEST_F(LoadFormStartUp, FurtherFormsFocusTheirFirstControl) {
   person->Show();
   Application->ProcessMessages();
   EXPECT_EQ(U8(person->ActiveControl() ? person->ActiveControl()->Name() : String()), "a");
+  delete person;
+}
+
+// The sample application builds all its forms; its person form nests a panel in a tab sheet
+// of a page control. With FENWIC_SCREENSHOT_DIR set (e.g. to docs/ under Xvfb) the main form
+// is saved there as fenwic-people.png.
+TEST_F(LoadFormStartUp, TheSampleApplication) {
+  const std::string sample = std::string(FENWIC_SOURCE_DIR) + "/examples/people/";
+  for (const char* name : {"tables.ini", "settings.ini", "forms.xml"}) {
+    std::ifstream in(sample + name, std::ios::binary);
+    ASSERT_TRUE(in) << name;
+    Dir.Write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  Start();
+  for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
+  EXPECT_EQ(U8(frmMainFenwic->Caption()), "People");
+  TCustomForm* person = nullptr;
+  for (Integer i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i)->Name() == u"frmPerson") person = Screen->Forms(i);
+  ASSERT_NE(person, nullptr);
+  auto* pages = dynamic_cast<TPageControl*>(person->FindComponent(u"pcPerson"));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_EQ(pages->PageCount(), 2);
+  EXPECT_EQ(U8(pages->Pages(0)->Name()), "tsPerson");
+  EXPECT_EQ(U8(pages->Pages(1)->Name()), "tsPhoto");
+  auto* photo = dynamic_cast<TControl*>(person->FindComponent(u"imPhoto"));
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(U8(photo->Parent()->Name()), "pnPhoto");
+  EXPECT_EQ(U8(photo->Parent()->Parent()->Name()), "tsPhoto");
+  auto* grid = dynamic_cast<TdbStringGridEx*>(frmMainFenwic->FindComponent(u"gridPeople"));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->dbIfUsed);  // a self-loading grid of the main form
+  EXPECT_EQ(grid->Columns()->Count(), 9);
+
+  frmMainFenwic->SQLConnection->ExecuteDirect(
+      u"INSERT INTO city (name) VALUES ('Oslo'), ('Rome');"
+      u"INSERT INTO person (record_count, name, born, phone, is_member, id_city) VALUES "
+      u"(1, 'Ann Lee', '1980-04-17 00:00:00.000', '555-0101', 1, 1),"
+      u"(2, 'Bob Stone', '1975-11-02 00:00:00.000', '555-0102', 0, 2),"
+      u"(3, 'Cid Moss', '1990-06-30 00:00:00.000', '555-0103', 1, 1)");
+  grid->dbExecute();
+  Application->ProcessMessages();
+  const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");
+  const String file = target && *target ? IncludeTrailingPathDelimiter(Utf8ToString(target)) + u"fenwic-people.png"
+                                        : Dir.File("fenwic-people.png");
+  SaveControlScreenshot(frmMainFenwic, file);
+  EXPECT_TRUE(FileExists(file));
   delete person;
 }
 
