@@ -16,6 +16,11 @@
 // grid and to the focused peer, each followed by the repaint (ms_per_key); and a search with
 // FindText ignoring case for a text that is in no row against the peer model's match with
 // Qt::MatchContains on the same column (ms).
+//
+// Editing: on the text column made editable, a typed character on the selected cell until the
+// editor shows it (ms_to_editor), and Enter until the cell is repainted with the new value
+// (ms_to_cell), 50 rows in turn; the peer is the view with its default line-edit delegate
+// opened by any key, the same keys sent to it.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
@@ -26,6 +31,7 @@
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 #include <chrono>
@@ -515,6 +521,96 @@ void BM_QTableView_Match(benchmark::State& state) {
   if (!hits.isEmpty()) state.SkipWithError("the text was found");
 }
 
+constexpr int kEdits = 50;
+
+void BM_Grid_EditCell(benchmark::State& state) {
+  if (!gGrid) {
+    state.SkipWithError("open first");
+    return;
+  }
+  TDataGrid* g = gGrid->Grid;
+  TNxCustomColumn* c = g->Columns()->Item(0);
+  c->SetOptions(c->Options() + TColumnOptions{coEditing});
+  bool wrote = true;
+  for (auto _ : state) {
+    double toEditor = 0, toCell = 0;
+    for (int i = 0; i < kEdits; ++i) {
+      state.PauseTiming();
+      g->SetFocus();
+      g->VertScrollBar()->First();
+      g->SetSelectedRow(i);
+      g->SetSelectedColumn(0);
+      g->ScrollToRow(i);
+      ProcessPendingEvents();
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      SimulateChar(g, u'q');
+      ProcessPendingEvents();
+      toEditor += MsSince(t0);
+      auto* editor = ObjectAs<TWinControl>(g->InplaceEdit());
+      if (!editor) {
+        state.SkipWithError("no editor");
+        return;
+      }
+      auto t1 = Clock::now();
+      SimulateKey(editor, VK_RETURN);
+      g->Repaint();
+      ProcessPendingEvents();
+      toCell += MsSince(t1);
+      wrote = wrote && g->Cells(0, i) == u"q";
+    }
+    state.counters["ms_to_editor"] = toEditor / kEdits;
+    state.counters["ms_to_cell"] = toCell / kEdits;
+  }
+  c->SetOptions(c->Options() - TColumnOptions{coEditing});
+  if (!wrote) state.SkipWithError("the value was not written");
+}
+
+void BM_QTableView_EditCell(benchmark::State& state) {
+  if (!gPeer) {
+    state.SkipWithError("open first");
+    return;
+  }
+  QTableView* v = gPeer->View.get();
+  v->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+  bool wrote = true;
+  for (auto _ : state) {
+    double toEditor = 0, toCell = 0;
+    for (int i = 0; i < kEdits; ++i) {
+      state.PauseTiming();
+      v->setFocus();
+      v->setCurrentIndex(v->model()->index(i, 0));
+      v->scrollTo(v->model()->index(i, 0));
+      QCoreApplication::processEvents();
+      state.ResumeTiming();
+      auto t0 = Clock::now();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+      QCoreApplication::sendEvent(v, &press);
+      QCoreApplication::processEvents();
+      toEditor += MsSince(t0);
+      // The delegate's editor: the visible line edit on the viewport.
+      QWidget* editor = nullptr;
+      for (QLineEdit* e : v->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+      if (!editor) {
+        state.SkipWithError("no editor");
+        return;
+      }
+      auto t1 = Clock::now();
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      QCoreApplication::sendEvent(editor, &enter);
+      v->viewport()->repaint();
+      QCoreApplication::processEvents();
+      toCell += MsSince(t1);
+      wrote = wrote && v->model()->index(i, 0).data().toString() == QStringLiteral("q");
+    }
+    state.counters["ms_to_editor"] = toEditor / kEdits;
+    state.counters["ms_to_cell"] = toCell / kEdits;
+  }
+  v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  if (!wrote) state.SkipWithError("the value was not written");
+}
+
 }  // namespace
 
 BENCHMARK(BM_Grid_Open)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -532,6 +628,8 @@ BENCHMARK(BM_Grid_KeyDown)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_QTableView_KeyDown)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Grid_FindText)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QTableView_Match)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grid_EditCell)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QTableView_EditCell)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Last: it frees the opened grid to hold one million-row grid at a time.
 BENCHMARK(BM_Grid_HeaderStyle)
     ->DenseRange(hsAuto, hsVista)

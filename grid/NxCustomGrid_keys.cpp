@@ -385,10 +385,14 @@ void TNxCustomGrid::WMKillFocus() {
     InvalidateGuide(FLeftResizingGuide);
     InvalidateGuide(FRightResizingGuide);
   }
-  RefreshSelection();
-  if (FGridStyle == gsSlides) {
-    RefreshSelectedSlides();
-    if (RowExist(GetSelectedRow())) RefreshSlide(GetSelectedRow());
+  // The focus gone to the grid's own editor still counts as the grid's: the selection looks
+  // the same and needs no repaint.
+  if (!Focused()) {
+    RefreshSelection();
+    if (FGridStyle == gsSlides) {
+      RefreshSelectedSlides();
+      if (RowExist(GetSelectedRow())) RefreshSlide(GetSelectedRow());
+    }
   }
   if (TNxCustomColumn* hover = FHoverColumn) {
     FHoverColumn = nullptr;
