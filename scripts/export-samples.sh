@@ -6,7 +6,10 @@
 #   OUTDIR/sample.1.tif ... sample.4.tif    TIFF, one picture per page
 #   OUTDIR/sample-all.tif                   TIFF, all pages in one picture
 #   OUTDIR/sample-multi.tif                 TIFF, one image per page in one file
+#   OUTDIR/sample.pdf                       PDF with the outline
+#   OUTDIR/sample-protected.pdf             PDF, user password "user", owner "owner", print and copy
 #   OUTDIR/report-picture-export-dialog.png the picture exports' options dialog
+#   OUTDIR/report-pdf-export-dialog.png     the PDF export's options dialog, its four tabs
 # Usage: scripts/export-samples.sh OUTDIR
 # The test program is built in $FENWIC_BUILD_DIR (a configured build folder with the tests) or
 # in build/samples (a release build made on first use).
@@ -37,8 +40,8 @@ export FENWIC_SAMPLE_DIR="$OUT" FENWIC_SCREENSHOT_DIR="$OUT"
 if command -v xvfb-run >/dev/null 2>&1; then
   # A real X server, so the dialog is drawn by the desktop's own window system.
   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
-    "$EXE" --gtest_brief=1 --gtest_filter='SampleExports.*:ExportDialog.Screenshot'
+    "$EXE" --gtest_brief=1 --gtest_filter='SampleExports.*:ExportDialog.Screenshot:PdfExportDialog.Screenshot'
 else
-  QT_QPA_PLATFORM=offscreen "$EXE" --gtest_brief=1 --gtest_filter='SampleExports.*:ExportDialog.Screenshot'
+  QT_QPA_PLATFORM=offscreen "$EXE" --gtest_brief=1 --gtest_filter='SampleExports.*:ExportDialog.Screenshot:PdfExportDialog.Screenshot'
 fi
 ls -1 "$OUT"

@@ -294,6 +294,8 @@ class TfrxPDFExportDialog : public TForm {
   TCheckBox *HideToolbarCB, *HideMenubarCB, *HideWindowUICB, *FitWindowCB, *CenterWindowCB, *PrintScalingCB;
   TSaveDialog* SaveDialog1;
 
+  // Every control except the quality edit from the export's options.
+  void Load(TfrxPDFExport* Filter);
   // The passwords as the export stores them; a password the ANSI code page cannot hold fails
   // with its message (the dialog stays open).
   bool PasswordsValid(String& Message) const;

@@ -142,6 +142,35 @@ bool TfrxPDFExportDialog::PasswordsValid(String& Message) const {
   return true;
 }
 
+void TfrxPDFExportDialog::Load(TfrxPDFExport* F) {
+  Range.Load(F);
+  CompressedCB->SetChecked(F->Compressed());
+  EmbeddedCB->SetChecked(F->EmbeddedFonts());
+  PrintOptCB->SetChecked(F->PrintOptimized());
+  OutlineCB->SetChecked(F->Outline());
+  OutlineCB->SetEnabled(F->Outline());
+  BackgrCB->SetChecked(F->Background());
+  OpenCB->SetChecked(F->OpenAfterExport());
+  TitleE->SetText(F->Title());
+  AuthorE->SetText(F->Author());
+  SubjectE->SetText(F->Subject());
+  KeywordsE->SetText(F->Keywords());
+  CreatorE->SetText(F->Creator());
+  ProducerE->SetText(F->Producer());
+  OwnPassE->SetText(AnsiToString(F->OwnerPassword()));
+  UserPassE->SetText(AnsiToString(F->UserPassword()));
+  PrintCB->SetChecked(F->ProtectionFlags().Contains(ePrint));
+  ModCB->SetChecked(F->ProtectionFlags().Contains(eModify));
+  CopyCB->SetChecked(F->ProtectionFlags().Contains(eCopy));
+  AnnotCB->SetChecked(F->ProtectionFlags().Contains(eAnnot));
+  HideToolbarCB->SetChecked(F->HideToolbar());
+  HideMenubarCB->SetChecked(F->HideMenubar());
+  HideWindowUICB->SetChecked(F->HideWindowUI());
+  FitWindowCB->SetChecked(F->FitWindow());
+  CenterWindowCB->SetChecked(F->CenterWindow());
+  PrintScalingCB->SetChecked(F->PrintScaling());
+}
+
 TModalResult TfrxPDFExport::ShowModal() {
   if (FTitle.empty() && Report()) FTitle = Report()->ReportOptions()->FName;
   if (Stream()) return mrOk;
@@ -154,32 +183,7 @@ TModalResult TfrxPDFExport::ShowModal() {
   }
   frxPrepareExportSaveDialog(dialog.SaveDialog1, this);
 
-  dialog.Range.Load(this);
-  dialog.CompressedCB->SetChecked(FCompressed);
-  dialog.EmbeddedCB->SetChecked(FEmbedded);
-  dialog.PrintOptCB->SetChecked(FPrintOptimized);
-  dialog.OutlineCB->SetChecked(FOutline);
-  dialog.OutlineCB->SetEnabled(FOutline);
-  dialog.BackgrCB->SetChecked(FBackground);
-  dialog.OpenCB->SetChecked(FOpenAfterExport);
-  dialog.TitleE->SetText(FTitle);
-  dialog.AuthorE->SetText(FAuthor);
-  dialog.SubjectE->SetText(FSubject);
-  dialog.KeywordsE->SetText(FKeywords);
-  dialog.CreatorE->SetText(FCreator);
-  dialog.ProducerE->SetText(FProducer);
-  dialog.OwnPassE->SetText(AnsiToString(FOwnerPassword));
-  dialog.UserPassE->SetText(AnsiToString(FUserPassword));
-  dialog.PrintCB->SetChecked(FProtectionFlags.Contains(ePrint));
-  dialog.ModCB->SetChecked(FProtectionFlags.Contains(eModify));
-  dialog.CopyCB->SetChecked(FProtectionFlags.Contains(eCopy));
-  dialog.AnnotCB->SetChecked(FProtectionFlags.Contains(eAnnot));
-  dialog.HideToolbarCB->SetChecked(FHideToolbar);
-  dialog.HideMenubarCB->SetChecked(FHideMenubar);
-  dialog.HideWindowUICB->SetChecked(FHideWindowUI);
-  dialog.FitWindowCB->SetChecked(FFitWindow);
-  dialog.CenterWindowCB->SetChecked(FCenterWindow);
-  dialog.PrintScalingCB->SetChecked(FPrintScaling);
+  dialog.Load(this);
 
   TModalResult result = dialog.ShowModal();
   if (result != mrOk) return result;

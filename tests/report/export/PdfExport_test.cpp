@@ -8,6 +8,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ShellAPI.h"
+#include "platform/ui/UITest.h"
 #include "report/export/frxExportPDF.h"
 #include "report/model/frxChBox.h"
 #include "tests/report/export/ExportTestKit.h"
@@ -717,6 +718,37 @@ TEST(PdfExportDialog, PasswordsTheCodePageCannotHoldAreRefused) {
   d.UserPassE->SetText(u"密码");
   EXPECT_FALSE(d.PasswordsValid(message));
   EXPECT_FALSE(message.empty());
+}
+
+// The four tabs side by side, for the documentation ($FENWIC_SCREENSHOT_DIR).
+TEST(PdfExportDialog, Screenshot) {
+  TfrxPDFExport pdf(nullptr);
+  pdf.SetOutline(true);
+  pdf.SetTitle(u"Sales by region");
+  pdf.SetCreator(u"Fenwic");
+  pdf.SetUserPassword("secret");
+  pdf.SetProtectionFlags(TfrxPDFEncBits{ePrint, eCopy});
+  pdf.SetFitWindow(true);
+  TfrxPDFExportDialog d(nullptr);
+  d.Load(&pdf);
+  d.Show();
+  TBitmap sheet;
+  for (int i = 0; i < 4; ++i) {
+    d.PageControl1->SetActivePageIndex(i);
+    ProcessPendingEvents();
+    TBitmap shot;
+    GrabControl(&d, &shot);
+    ASSERT_GE(shot.Width(), 294);
+    if (i == 0) sheet.SetSize(shot.Width() * 4 + 24, shot.Height());
+    sheet.Canvas()->Draw(i * (shot.Width() + 8), 0, &shot);
+  }
+  d.Hide();
+  const char* dir = std::getenv("FENWIC_SCREENSHOT_DIR");
+  if (dir && *dir) {
+    TPngImage png;
+    png.Assign(&sheet);
+    png.SaveToFile(Utf8ToString(std::string(dir) + "/report-pdf-export-dialog.png"));
+  }
 }
 
 // The sample files of scripts/export-samples.sh.
