@@ -312,7 +312,11 @@ void TNxCustomGridControl::EndEditing() {
     if (!accept) return;
   }
   if (editor) {
-    if (auto* ctl = ObjectAs<TControl>(editor)) ctl->SetVisible(false);
+    // A focused editor hands the focus back to the grid before it hides, so that the focus
+    // does not pass through another control of the form.
+    auto* ctl = ObjectAs<TWinControl>(editor);
+    if (ctl && ctl->Focused() && CanFocus() && ::GetParentForm(this)) SetFocus();
+    if (ctl) ctl->SetVisible(false);
     if (editing) {
       if (CellBounds(FEditingCell.X, FEditingCell.Y)) RefreshCell(FEditingCell.X, FEditingCell.Y);
     } else if (FColumns && FColumns->Exists(FInputingColumn)) {

@@ -347,6 +347,20 @@ TEST_F(EditTest, EscEndsWithoutApplyingOrClearsWithEscClearEdit) {
   EXPECT_EQ(Editor()->GetText(), u"");
 }
 
+TEST_F(EditTest, EndingHandsTheFocusBackToTheGridDirectly) {
+  std::vector<std::string> entered;
+  Other->OnEnter = [&](TObject*) { entered.push_back("other"); };
+  G->EditCell(0, 1, String());
+  ASSERT_TRUE(Editor()->Focused());
+  EXPECT_TRUE(G->Focused());  // the editor's focus counts as the grid's
+  KeyTo(Editor(), VK_ESCAPE);
+  G->EditCell(0, 2, String());
+  G->EndEditing();
+  ProcessPendingEvents();
+  EXPECT_TRUE(G->Focused());
+  EXPECT_TRUE(entered.empty());
+}
+
 TEST_F(EditTest, EnterKeepsTheEditOfAWantReturnsColumn) {
   auto* c = G->Columns()->Add<TWantReturnsColumn>(u"W");
   c->SetOptions(c->Options() + TColumnOptions{coEditing});
