@@ -162,16 +162,25 @@ struct Rig {
 };
 
 TEST(ReportRun, PrepareRunsTheScriptThenTheEngine) {
-  Rig r;
-  RegisterMemoText(r.report);
-  r.report.ScriptText()->SetText(u"begin\r\n  Memo1.Text := 'from script';\r\nend.");
-  r.Engine()->OnRun = [&] {
-    r.trace.push_back("run:" + r.MemoText());
-    return true;
+  const std::vector<std::pair<String, String>> scripts = {
+      {u"PascalScript", u"begin\r\n  Memo1.Text := 'from script';\r\nend."},
+      {u"C++Script", u"{\r\n  Memo1.Text = \"from script\";\r\n}"},
   };
-  EXPECT_TRUE(r.report.PrepareReport());
-  EXPECT_EQ(r.trace, (std::vector<std::string>{"begin", "compiled", "run:from script", "end"}));
-  EXPECT_EQ(r.report.Errors()->Count(), 0);
+  for (const auto& [lang, text] : scripts) {
+    Rig r;
+    RegisterMemoText(r.report);
+    r.report.SetScriptLanguage(lang);
+    r.report.ScriptText()->SetText(text);
+    r.Engine()->OnRun = [&] {
+      r.trace.push_back("run:" + r.MemoText());
+      return true;
+    };
+    EXPECT_TRUE(r.report.PrepareReport()) << U8(lang) << U8(r.report.Errors()->Text());
+    EXPECT_EQ(r.trace, (std::vector<std::string>{"begin", "compiled", "run:from script", "end"})) << U8(lang);
+    // The reload put the template back, language included.
+    EXPECT_EQ(r.MemoText(), "original");
+    EXPECT_EQ(r.report.ScriptLanguage(), lang);
+  }
 }
 
 TEST(ReportRun, DestroyFormsDiscardsWhatTheScriptChanged) {
