@@ -501,6 +501,68 @@ bool TCells::CellNumber(Integer ACol, Integer ARow, double& Value) {
     default: Value = ReadFloat(p.Column, p.Slot); return true;
   }
 }
+void TCells::PrefetchAhead(Integer ACol, Integer ARow) const {
+  // Three steps, each reading only what an earlier step brought in: the row object far
+  // ahead, then the cell's values (the row object gives their place), then the buffer of a
+  // text cell (its string gives the address).
+  constexpr Integer kTextAhead = 16, kCellAhead = 32, kRowAhead = 48;
+  const Integer n = RowCount();
+  if (ARow < 0) return;
+  if (ARow + kRowAhead < n) __builtin_prefetch(FRowsList[ARow + kRowAhead]);
+  if (ACol < 0 || ACol >= ColCount()) return;
+  const TCellColumn& c = *FCellsList[ACol];
+  if (ARow + kCellAhead < n) {
+    const std::uint32_t s = FRowsList[ARow + kCellAhead]->FSlot;
+    if (s < c.Kind.size()) __builtin_prefetch(&c.Kind[s]);
+    if (s < c.Num.size()) __builtin_prefetch(&c.Num[s]);
+    if (s < c.Int.size()) __builtin_prefetch(&c.Int[s]);
+    if (s < c.Str.size()) __builtin_prefetch(&c.Str[s]);
+  }
+  if (ARow + kTextAhead < n && !c.Str.empty()) {
+    const std::uint32_t s = FRowsList[ARow + kTextAhead]->FSlot;
+    if (s < c.Str.size() && s < c.Kind.size() && c.Kind[s] == ckString) __builtin_prefetch(c.Str[s].data());
+  }
+}
+
+bool TCells::ForEachNumber(Integer ACol, const std::vector<bool>* Included,
+                           const std::function<void(double)>& Add) {
+  TCellColumn& c = Column(ACol);
+  const std::uint32_t slots = FSlotCount;
+  if (c.Kind.size() < slots) return false;
+  // The slots to read: those of the included rows, or every slot in use.
+  std::vector<bool> read;
+  if (Included) {
+    read.assign(slots, false);
+    const Integer n = std::min<Integer>(RowCount(), static_cast<Integer>(Included->size()));
+    for (Integer r = 0; r < n; ++r) {
+      PrefetchAhead(-1, r);
+      if ((*Included)[r]) read[FRowsList[r]->FSlot] = true;
+    }
+  } else if (!FFreeSlots.empty()) {
+    read.assign(slots, true);
+    for (std::uint32_t s : FFreeSlots) read[s] = false;
+  }
+  auto reads = [&](std::uint32_t s) { return read.empty() || read[s]; };
+  for (std::uint32_t s = 0; s < slots; ++s)
+    if (reads(s) && (c.Kind[s] == ckIncrement || c.Kind[s] == ckVirtual)) return false;
+  for (std::uint32_t s = 0; s < slots; ++s) {
+    if (!reads(s)) continue;
+    double v = 0;
+    switch (c.Kind[s]) {
+      case ckString:
+        if (NxTryTextToFloat(c.Str[s], v)) Add(v);
+        break;
+      case ckGuid:
+        if (NxTryTextToFloat(GUIDToString(c.Guid[s]), v)) Add(v);
+        break;
+      default:
+        Add(ReadFloat(c, s));
+        break;
+    }
+  }
+  return true;
+}
+
 String TCells::CellHint(Integer ACol, Integer ARow) {
   TCellPlace p = Place(ACol, ARow);
   if (p.Column.Hints.empty()) return String();

@@ -7,6 +7,7 @@
 // only reorders the row list. TCell objects are views created on the first GetCell of a
 // cell and kept until its row or column goes; the store's own accessors (CellAsString,
 // SetCellAsString, ...) reach the values without creating views.
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -228,6 +229,19 @@ class TCells : public TObject {
   // A cell's number for footers: typed cells give their value; text, virtual and GUID cells
   // are read as numbers, false when the text is not one.
   bool CellNumber(Integer ACol, Integer ARow, double& Value);
+  // Asks the processor early for what a walk down the rows reads a few rows after ARow: the
+  // row objects and the cells of column ACol. After a sort the rows' cells lie scattered in
+  // memory; with this a walk (footers, exports) waits on memory once per many rows instead
+  // of once per row. Values and the current position are untouched.
+  // A column below 0 asks for the row objects only.
+  void PrefetchAhead(Integer ACol, Integer ARow) const;
+  // The numbers of column ACol as CellNumber reads them, handed to Add in the order the cells
+  // lie in memory, which sorting and moving rows do not change (so neither does a sum over
+  // them, and the walk reads memory in order however the rows were sorted). Included, when
+  // given, marks by row index the rows to read; cells without a number are skipped. Answers
+  // false, having called nothing, when a cell's number depends on its row (row numbers,
+  // virtual cells): such a column is read row by row. The current position stays.
+  bool ForEachNumber(Integer ACol, const std::vector<bool>* Included, const std::function<void(double)>& Add);
 
   void AddRow(Integer Count = 1);
   void InsertRow(Integer Pos, Integer Count = 1);

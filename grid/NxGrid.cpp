@@ -537,15 +537,32 @@ double TDataGrid::ComputeFooter(Integer ACol, TFormulaKind Kind, bool VisibleOnl
     case fkAverage:
     case fkMaximum:
     case fkMinimum: {
-      Integer n = 0;
+      // Every row is asked first, in row order, whether it counts; the numbers of the rows
+      // that do are then read where the store keeps them, in an order sorting does not
+      // change: the walk reads memory in order and a sorted grid's sum stays the same to the
+      // last bit. Columns whose numbers depend on the row are read row by row.
+      std::vector<bool> included;
+      bool all = true;
       for (Integer r = 0; r < count; ++r) {
-        if (!counted(r)) continue;
-        double v = 0;
-        if (!number(r, v)) continue;
+        if (VisibleOnly) FCells->PrefetchAhead(-1, r);
+        if (counted(r)) continue;
+        if (all) included.assign(static_cast<std::size_t>(count), true);
+        all = false;
+        included[static_cast<std::size_t>(r)] = false;
+      }
+      Integer n = 0;
+      auto add = [&](double v) {
         if (Kind == fkMaximum) value = n == 0 ? v : std::max(value, v);
         else if (Kind == fkMinimum) value = n == 0 ? v : std::min(value, v);
         else value += v;
         ++n;
+      };
+      if (!FCells->ForEachNumber(ACol, all ? nullptr : &included, add)) {
+        for (Integer r = 0; r < count; ++r) {
+          FCells->PrefetchAhead(ACol, r);
+          double v = 0;
+          if ((all || included[static_cast<std::size_t>(r)]) && number(r, v)) add(v);
+        }
       }
       if (Kind == fkAverage) value = n == 0 ? 0 : value / n;
       break;
@@ -559,8 +576,10 @@ double TDataGrid::ComputeFooter(Integer ACol, TFormulaKind Kind, bool VisibleOnl
     }
     case fkDistinct: {
       std::unordered_set<String> seen;
-      for (Integer r = 0; r < count; ++r)
+      for (Integer r = 0; r < count; ++r) {
+        FCells->PrefetchAhead(ACol, r);
         if (counted(r)) seen.insert(AnsiUpperCase(FCells->CellAsString(ACol, r)));
+      }
       value = static_cast<double>(seen.size());
       break;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "grid/NxGrid.h"
 #include "tests/grid/GridFixture.h"
 
 namespace {
@@ -169,4 +170,101 @@ TEST_F(SortTest, IncrementAndVirtualColumnsSortByTheirRows) {
   EXPECT_EQ(Cells->GetRow(2), first);
   Cells->SortColumn(0, stNumeric, skDescending, true);
   EXPECT_EQ(Cells->GetRow(0), first);
+}
+
+// A walk down sorted rows that asks for the cells ahead (as the footers do) reads the same
+// values and leaves the store's position alone, at every edge of the rows and columns: rows
+// reusing the slots of deleted ones, a column added after the rows, text and typed cells.
+TEST_F(SortTest, WalkingAheadOverSortedRowsChangesNothing) {
+  AddTyped(ctString);
+  AddTyped(ctFloat);
+  const Integer n = 3000;
+  Cells->AddRow(n);
+  for (Integer r = 0; r < n; ++r) {
+    Cells->SetCellAsString(0, r, r % 11 == 0 ? String() : IntToStr((r * 7919) % 1000) + u".25");
+    Cells->SetCellAsFloat(1, r, r * 0.5);
+  }
+  for (Integer r = 0; r < 200; ++r) Cells->DeleteRow(r * 3 % Cells->RowCount());
+  Cells->AddRow(150);
+  AddTyped(ctInteger);
+  Cells->SortColumn(0, stNumeric, skDescending, true);
+  const Integer rows = Cells->RowCount();
+  std::vector<double> plain;
+  for (Integer c = 0; c < 3; ++c)
+    for (Integer r = 0; r < rows; ++r) {
+      double v = -1;
+      plain.push_back(Cells->CellNumber(c, r, v) ? v : -1);
+    }
+  Cells->GetCell(1, 5);
+  std::size_t k = 0;
+  for (Integer c = -1; c <= 3; ++c)
+    for (Integer r = -60; r < rows + 60; ++r) {
+      Cells->PrefetchAhead(c, r);
+      ASSERT_TRUE(Cells->LastColIndex() == 1 && Cells->LastRowIndex() == 5) << c << " " << r;
+      if (c < 0 || c >= 3 || r < 0 || r >= rows) continue;
+      double v = -1;
+      bool ok = Cells->CellNumber(c, r, v);
+      ASSERT_EQ(ok ? v : -1, plain[k++]) << c << " " << r;
+      Cells->GetCell(1, 5);
+    }
+}
+
+// Footers over a sorted grid read the cells where the store keeps them: the same rows count
+// (hidden ones with VisibleOnly, those OnCalculateRow rejects, deleted ones never), each row
+// is asked once in row order, and a sum does not change to the last bit when the rows are
+// sorted. Row numbers are read row by row.
+TEST(SortedFooterTest, FootersOfSortedRows) {
+  TFormatScope format;
+  TDataGrid g(nullptr);
+  g.SetBounds(0, 0, 400, 300);
+  auto* text = g.Columns()->Add<TNxTextColumn>(u"T");
+  auto* num = g.Columns()->Add<TNxTextColumn>(u"F");
+  num->SetColumnType(ctFloat);
+  num->SetSortType(stNumeric);
+  auto* inc = g.Columns()->Add<TNxIncrementColumn>(u"#");
+  // Added in this order the sum is 1; in ascending order it would be 0 (1 is lost next to 1e16).
+  const std::vector<String> values = {u"1e16", u"1", u"-1e16", u"1", u"", u"x", u"7"};
+  for (const String& v : values) g.AddCells({v, v.empty() || v == u"x" ? String(u"0") : v});
+  g.DeleteRow(6);  // its slot is free: never read
+  for (TNxCustomColumn* c : std::vector<TNxCustomColumn*>{text, num, inc}) c->Footer()->SetFormulaKind(fkSum);
+  g.CalculateFooter();
+  EXPECT_EQ(text->Footer()->FormulaValue(), 1.0);
+  EXPECT_EQ(num->Footer()->FormulaValue(), 1.0);
+  EXPECT_EQ(inc->Footer()->FormulaValue(), 21.0);  // rows 1 to 6
+  num->SetSorted(true);
+  ASSERT_EQ(g.Cells(1, 0), u"-1E16");
+  g.CalculateFooter();
+  EXPECT_EQ(text->Footer()->FormulaValue(), 1.0);
+  EXPECT_EQ(num->Footer()->FormulaValue(), 1.0);
+  EXPECT_EQ(inc->Footer()->FormulaValue(), 21.0);
+
+  // Without the big pair: the rows' order no longer matters to the figures.
+  g.DeleteRow(0);
+  g.DeleteRow(g.RowCount() - 1);
+  g.AddCells({u"5", u"5"});
+  g.AddCells({u"2", u"2"});
+  num->SetSorted(false);
+  num->SetSortKind(skDescending);
+  num->SetSorted(true);  // F: 5 2 1 1 0 0; T: 5 2 1 1 "" x in some order
+  std::vector<Integer> asked;
+  g.OnCalculateRow = [&](TObject*, Integer r, bool& accept) {
+    asked.push_back(r);
+    accept = g.Cells(1, r) != u"2";
+  };
+  g.SetRowVisible(0, false);  // the 5
+  text->Footer()->SetFormulaKind(fkNone);  // each footer asks every row
+  inc->Footer()->SetFormulaKind(fkNone);
+  const std::pair<TFormulaKind, double> cases[] = {
+      {fkSum, 2}, {fkAverage, 0.5}, {fkMaximum, 1}, {fkMinimum, 0}, {fkCount, 4}};
+  for (auto [kind, expected] : cases) {
+    num->Footer()->SetFormulaKind(kind);
+    asked.clear();
+    g.CalculateFooter(true);
+    EXPECT_EQ(num->Footer()->FormulaValue(), expected) << int(kind);
+    EXPECT_EQ(asked, (std::vector<Integer>{1, 2, 3, 4, 5})) << int(kind);
+  }
+  num->Footer()->SetFormulaKind(fkNone);
+  text->Footer()->SetFormulaKind(fkAverage);
+  g.CalculateFooter();  // every row: 5, 1, 1 count ("" and x give no number; 2 rejected)
+  EXPECT_EQ(text->Footer()->FormulaValue(), 7.0 / 3);
 }
