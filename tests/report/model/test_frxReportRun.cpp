@@ -541,4 +541,20 @@ TEST(ReportRun, PrintAndExportGoToThePreparedDocument) {
   EXPECT_EQ(pages->Exported, &filter);
 }
 
+TEST(ReportRun, TerminatedStopsTheRunningScript) {
+  Rig r;
+  Integer calls = 0;
+  r.report.OnUserFunction = [&](const String&, Variant&) {
+    if (++calls == 3) r.report.SetTerminated(true);
+    return Variant();
+  };
+  r.report.AddFunction(u"procedure Tick");
+  // The main block would loop for ever; the cancel ends it and the engine does not run.
+  r.report.ScriptText()->SetText(u"begin\r\n  while True do\r\n    Tick;\r\nend.");
+  EXPECT_FALSE(r.report.PrepareReport());
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(r.Engine()->Runs, 0);
+  EXPECT_TRUE(r.report.Terminated());
+}
+
 }  // namespace
