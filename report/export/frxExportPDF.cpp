@@ -68,11 +68,32 @@ std::string Escaped(const AnsiString& Bytes) { return frxPDFEscapeString(Bytes);
 std::string frxPDFFloat(Extended V) {
   double d = static_cast<double>(V);
   if (!std::isfinite(d)) d = 0;
-  char b[64];
-  std::snprintf(b, sizeof b, "%.2f", d);
-  // "-0.00" reads as zero; write it so.
-  if (b[0] == '-' && std::strcmp(b + 1, "0.00") == 0) return "0.00";
-  return b;
+  // Hundredths rounded to the nearest, halves to even; beyond 1e15 the digits go through
+  // printf.
+  const double h = std::nearbyint(d * 100);
+  if (!(std::fabs(h) < 1e15)) {
+    char b[400];
+    std::snprintf(b, sizeof b, "%.2f", d);
+    return b;
+  }
+  long long n = static_cast<long long>(h);
+  if (n == 0) return "0.00";
+  const bool neg = n < 0;
+  unsigned long long u = neg ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
+  char b[32];
+  char* e = b + sizeof b;
+  char* p = e;
+  *--p = char('0' + u % 10);
+  u /= 10;
+  *--p = char('0' + u % 10);
+  u /= 10;
+  *--p = '.';
+  do {
+    *--p = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (neg) *--p = '-';
+  return std::string(p, e);
 }
 
 String frxPDFCleanText(const String& S) {
@@ -261,6 +282,8 @@ bool TfrxPDFExport::Start() {
   FUsedXObjects.clear();
   FLastColor = clNone;
   FLastColorResult.clear();
+  FEncoded.clear();
+  FEncodedBytes = 0;
   FFileID = frxPDFMakeFileID();
   if (FProtection) {
     FEncBits = frxPDFPermissionValue(FProtectionFlags);
@@ -325,6 +348,8 @@ void TfrxPDFExport::StartPage(TfrxReportPage* Page, Integer Index) {
   FMarginLeft = Page->LeftMargin() * 0.05L;
   FMarginTop = Page->TopMargin() * 0.05L;
   FContent.clear();
+  FGState = TGState();
+  FGStack.clear();
   FPageOpen = true;
   if (Page->Color() != clNone) WritePageBackground(Page);
 }
@@ -635,6 +660,8 @@ void TfrxPDFExport::Finish() {
   FAnnots.clear();
   FXObjects.clear();
   FUsedXObjects.clear();
+  FEncoded.clear();
+  FEncodedBytes = 0;
   FStarted = false;
   if (FOwnStream) {
     FOwnStream.reset();

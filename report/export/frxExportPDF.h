@@ -191,10 +191,25 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   bool ExportFailed() const;
 
   // Page content.
-  void Out(std::string_view S) {
-    FContent.append(S);
-    FContent.append("\r\n");
-  }
+  // Appends one operator line. A line that sets the stroke or fill colour, the line width or
+  // the dash pattern to the value already in force is left out ("q" and "Q" save and restore
+  // what is in force), which keeps pages of many framed objects small.
+  void Out(std::string_view S);
+  struct TGState {
+    std::string Stroke, Fill, Width, Dash;
+  };
+  TGState FGState;
+  // Pictures encoded during this export, by their pixels: a picture drawn again (on any
+  // page) is not encoded again. The JPEG encoder is deterministic, so the bytes are the same.
+  struct TEncoded {
+    size_t Key = 0;
+    Integer Width = 0, Height = 0, Quality = 0;
+    std::string Pixels, Jpeg;
+    Integer JpegWidth = 0, JpegHeight = 0;
+  };
+  std::vector<TEncoded> FEncoded;
+  size_t FEncodedBytes = 0;
+  std::vector<TGState> FGStack;
   std::string X(Extended x) const;
   std::string Y(Extended y) const;
   std::string DashPattern(TfrxFrameStyle Style, Extended Width) const;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Streams.h"
@@ -66,6 +68,44 @@ struct TFrameWidthKeeper {
 };
 
 }  // namespace
+
+void TfrxPDFExport::Out(std::string_view S) {
+  auto ends = [&](std::string_view Suffix) {
+    return S.size() > Suffix.size() && S.substr(S.size() - Suffix.size()) == Suffix;
+  };
+  std::string* slot = nullptr;
+  if (ends(" RG")) slot = &FGState.Stroke;
+  else if (ends(" rg")) slot = &FGState.Fill;
+  else if (ends(" w")) slot = &FGState.Width;
+  else if (ends(" d")) slot = &FGState.Dash;
+  else if (S == "q") FGStack.push_back(FGState);
+  else if (S == "Q") {
+    if (FGStack.empty()) {
+      FGState = TGState();
+    } else {
+      FGState = std::move(FGStack.back());
+      FGStack.pop_back();
+    }
+  }
+  if (slot) {
+    // Only the operands and this one operator: a line with another operator in it changes
+    // more than this slot, and then nothing in force is known any more.
+    bool plain = true;
+    for (size_t i = 0; i + 2 < S.size() && plain; ++i) {
+      const char c = S[i];
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) plain = false;
+    }
+    if (!plain) {
+      FGState = TGState();
+    } else if (*slot == S) {
+      return;
+    } else {
+      slot->assign(S);
+    }
+  }
+  FContent.append(S);
+  FContent.append("\r\n");
+}
 
 std::string TfrxPDFExport::X(Extended x) const { return F(x * 0.75L + FMarginLeft); }
 std::string TfrxPDFExport::Y(Extended y) const { return F((FHeight - FMarginTop) - y * 0.75L); }
@@ -338,14 +378,41 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
       } catch (...) {
         // A view that fails to draw leaves its picture as far as it came.
       }
-      TJPEGImage jpg;
-      jpg.SetCompressionQuality(barcode ? 95 : 90);
-      jpg.Assign(bmp.get());
+      const Integer quality = barcode ? 95 : 90;
+      std::string pixels;
+      pixels.reserve(size_t(bmp->Width()) * 3 * size_t(bmp->Height()));
+      for (Integer row = 0; row < bmp->Height(); ++row)
+        pixels.append(reinterpret_cast<const char*>(bmp->ScanLine(row)), size_t(bmp->Width()) * 3);
+      const size_t key = std::hash<std::string_view>()(pixels);
+      const TEncoded* enc = nullptr;
+      for (const TEncoded& e : FEncoded)
+        if (e.Key == key && e.Quality == quality && e.Width == bmp->Width() && e.Height == bmp->Height() &&
+            e.Pixels == pixels) {
+          enc = &e;
+          break;
+        }
+      std::string bytes;
+      Integer jpegW = 0, jpegH = 0;
+      if (enc) {
+        bytes = enc->Jpeg;
+        jpegW = enc->JpegWidth;
+        jpegH = enc->JpegHeight;
+      } else {
+        TJPEGImage jpg;
+        jpg.SetCompressionQuality(quality);
+        jpg.Assign(bmp.get());
+        TMemoryStream ms;
+        jpg.SaveToStream(&ms);
+        bytes.assign(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+        jpegW = jpg.Width();
+        jpegH = jpg.Height();
+        // Small pictures are kept, up to 16 MB of pixels in all.
+        if (pixels.size() <= (1u << 20) && FEncodedBytes + pixels.size() <= (16u << 20)) {
+          FEncodedBytes += pixels.size();
+          FEncoded.push_back({key, bmp->Width(), bmp->Height(), quality, std::move(pixels), bytes, jpegW, jpegH});
+        }
+      }
       bmp.reset();
-      TMemoryStream ms;
-      jpg.SaveToStream(&ms);
-      std::string bytes(size_t(ms.Size()), '\0');
-      if (!bytes.empty()) std::memcpy(bytes.data(), ms.Memory(), bytes.size());
       std::array<Byte, 16> hash{};
       ComputeMD5Digest(reinterpret_cast<const Byte*>(bytes.data()), bytes.size(), hash.data());
       Integer index = -1;
@@ -365,8 +432,8 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
         WriteLn("/ColorSpace /DeviceRGB");
         WriteLn("/BitsPerComponent 8");
         WriteLn("/Filter /DCTDecode");
-        WriteLn("/Width " + std::to_string(jpg.Width()));
-        WriteLn("/Height " + std::to_string(jpg.Height()));
+        WriteLn("/Width " + std::to_string(jpegW));
+        WriteLn("/Height " + std::to_string(jpegH));
         WriteLn("/Length " + std::to_string(bytes.size()));
         WriteStreamObject(n, ">>", std::move(bytes));
         WriteLn("");

@@ -288,6 +288,29 @@ TEST(PdfExport, UncompressedFileLayout) {
   EXPECT_NE(s.find("[] 0 d"), std::string::npos);
 }
 
+TEST(PdfExport, StateAlreadyInForceIsNotRepeated) {
+  // A red frame inside the text box's q ... Q, then two red lines: the first line sets red
+  // again (Q restored the colour before it), the second finds it in force.
+  TempDir dir;
+  OnePage doc;
+  TfrxMemoView* m = AddMemo(doc.Band, u"Box", 10, 10, 100, 30, String());
+  m->Frame()->SetTyp(TfrxFrameTypes{ftTop});
+  m->Frame()->SetColor(clRed);
+  for (int i = 0; i < 2; ++i) {
+    auto* l = new TfrxLineView(doc.Band);
+    l->SetName(u"L" + IntToStr(i));
+    l->SetBounds(10, 60 + i * 20, 100, 0);
+    l->Frame()->SetColor(clRed);
+  }
+  doc.Prepare();
+  TfrxPDFExport pdf(nullptr);
+  pdf.SetCompressed(false);
+  const std::string s = Export(doc.Report.get(), pdf, dir, "state.pdf");
+  ExpectQpdfAccepts(dir.Str("state.pdf"));
+  EXPECT_EQ(Count(s, "1.00 0.00 0.00 RG"), 2) << s;
+  EXPECT_EQ(Count(s, "\r\nS\r\n"), 3);
+}
+
 TEST(PdfExport, EmptyDocumentAndTitle) {
   TempDir dir;
   OnePage doc(0);
