@@ -1,0 +1,145 @@
+// The form loader: a form of 50 controls (every kind) built from forms.xml and shown
+// offscreen, against the toolkit's loader of .ui descriptions building and showing an
+// equivalent form of 50 widgets, in the same run; and a 20-form application loaded whole.
+// Run with QT_QPA_PLATFORM=offscreen.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QWidget>
+#include <cstdlib>
+#include <string>
+#ifdef HAVE_QT_UITOOLS
+#include <QUiLoader>
+#endif
+
+#include "app/dbLoadForm.h"
+#include "app/main.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
+
+namespace {
+
+void Init() {
+  static const bool ready = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Application->Initialize();
+    FreeFixedForms();
+    CreateFixedForms();
+    return true;
+  }();
+  (void)ready;
+}
+
+// 50 controls: ten rows of five, every kind of the loader among them.
+std::string FormXml(const std::string& Name) {
+  const char* kinds[] = {"TdbLabel Caption=\"Label\"", "TdbEdit dbFilter=\"(=\"", "TdbButton Caption=\"Go\"",
+                         "TdbComboBox", "TdbCheckBox Caption=\"Check\"", "TdbMemo", "TdbEditCount",
+                         "TdbDateTimePicker", "TdbPanel", "TdbGroupBox Caption=\"Group\"", "TdbStringGrid",
+                         "TdbImage", "TdbImageDataBase", "TdbFileToDatabase", "TdbPageControl",
+                         "TdbMonthCalendar"};
+  std::string xml = "<" + Name + " Caption=\"Form\" Width=\"800\" Height=\"600\">";
+  for (int i = 0; i < 50; ++i) {
+    const int k = i % 16;
+    xml += "<" + std::string(kinds[k]) + " Name=\"c" + std::to_string(i) + "\" Left=\"" +
+           std::to_string(10 + (i % 5) * 150) + "\" Top=\"" + std::to_string(10 + (i / 5) * 55) +
+           "\" Width=\"140\" Height=\"" + (k == 15 ? "160" : "24") + "\" TabStop=\"True\" TabOrder=\"" +
+           std::to_string(50 - i) + "\"/>";
+  }
+  return xml + "</" + Name + ">";
+}
+
+// The peer's equivalent: 50 widgets of matching kinds in a .ui description.
+QByteArray UiXml() {
+  const char* classes[] = {"QLabel", "QLineEdit", "QPushButton", "QComboBox", "QCheckBox", "QPlainTextEdit",
+                           "QLineEdit", "QDateTimeEdit", "QFrame", "QGroupBox", "QTableWidget", "QLabel",
+                           "QLabel", "QLineEdit", "QTabWidget", "QCalendarWidget"};
+  std::string ui =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui version=\"4.0\"><class>Form</class>"
+      "<widget class=\"QWidget\" name=\"Form\"><property name=\"geometry\"><rect><x>0</x><y>0</y>"
+      "<width>800</width><height>600</height></rect></property>"
+      "<property name=\"windowTitle\"><string>Form</string></property>";
+  for (int i = 0; i < 50; ++i) {
+    const int k = i % 16;
+    ui += "<widget class=\"" + std::string(classes[k]) + "\" name=\"c" + std::to_string(i) +
+          "\"><property name=\"geometry\"><rect><x>" + std::to_string(10 + (i % 5) * 150) + "</x><y>" +
+          std::to_string(10 + (i / 5) * 55) + "</y><width>140</width><height>" + (k == 15 ? "160" : "24") +
+          "</height></rect></property>";
+    if (k == 0 || k == 2 || k == 4) ui += "<property name=\"text\"><string>Text</string></property>";
+    ui += "</widget>";
+  }
+  ui += "</widget></ui>";
+  return QByteArray::fromStdString(ui);
+}
+
+void BM_LoadForms_Form50(benchmark::State& state) {
+  Init();
+  const std::vector<TFormElement> forms =
+      ParseFormsDescription("<main><frmMainB/>" + FormXml("frmB") + "</main>");
+  for (auto _ : state) {
+    LoadForms(frmMainFenwic, forms);
+    TCustomForm* f = Screen->Forms(Screen->FormCount() - 1);
+    f->Show();
+    ProcessPendingEvents();
+    state.PauseTiming();
+    FreeLoadedForms();
+    state.ResumeTiming();
+  }
+}
+
+// The whole pipeline from the file's bytes: reading the description is part of the work.
+void BM_LoadForms_Form50_FromText(benchmark::State& state) {
+  Init();
+  const std::string xml = "<main><frmMainB/>" + FormXml("frmB") + "</main>";
+  for (auto _ : state) {
+    LoadForms(frmMainFenwic, ParseFormsDescription(xml));
+    Screen->Forms(Screen->FormCount() - 1)->Show();
+    ProcessPendingEvents();
+    state.PauseTiming();
+    FreeLoadedForms();
+    state.ResumeTiming();
+  }
+}
+
+#ifdef HAVE_QT_UITOOLS
+void BM_Peer_QUiLoader_Form50(benchmark::State& state) {
+  Init();
+  const QByteArray ui = UiXml();
+  QUiLoader loader;
+  for (auto _ : state) {
+    QBuffer buffer;
+    buffer.setData(ui);
+    buffer.open(QIODevice::ReadOnly);
+    QWidget* w = loader.load(&buffer);
+    w->show();
+    QApplication::processEvents();
+    state.PauseTiming();
+    delete w;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Peer_QUiLoader_Form50)->Unit(benchmark::kMillisecond);
+#endif
+
+// A 20-form application: the description read and every form built (not shown).
+void BM_LoadForms_Application20(benchmark::State& state) {
+  Init();
+  std::string xml = "<main><frmMainB/>";
+  for (int i = 0; i < 20; ++i) xml += FormXml("frm" + std::to_string(i));
+  xml += "</main>";
+  for (auto _ : state) {
+    LoadForms(frmMainFenwic, ParseFormsDescription(xml));
+    state.PauseTiming();
+    FreeLoadedForms();
+    state.ResumeTiming();
+  }
+  state.counters["controls"] = 20 * 50;
+}
+
+BENCHMARK(BM_LoadForms_Form50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadForms_Form50_FromText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadForms_Application20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
