@@ -9,8 +9,9 @@
 // The implementation is split by topic: frxEngine.cpp (run, passes, dialog pages, report
 // pages, page and column breaks, space), frxEngine_bands.cpp (the band tree, detail records,
 // the data-band loop, groups and drill-down, multi-column rows, keep-together, header lists,
-// outline entries) and frxEngine_output.cpp (showing a band: preparing it, its shift tree and
-// the shifting of grown objects, placing it, finishing it).
+// outline entries), frxEngine_output.cpp (showing a band: preparing it, its shift tree and
+// the shifting of grown objects, placing it, finishing it) and frxEngine_split.cpp (a band
+// output in parts across columns and pages).
 //
 // Positions are report units (pixels at 96 dpi); CurY is measured from the top of the
 // printable area of the current prepared page, CurX from its left edge.
@@ -157,6 +158,10 @@ class TfrxEngine : public TfrxCustomEngine {
   void BuildShiftTree(TfrxBand* Band);
   void ShiftObjects(TfrxReportComponent* Parent, Extended Amount, bool ParentIsBand);
   void RefreshSuppressed(TfrxBand* Band);
+
+  // --- splitting (frxEngine_split.cpp)
+  // Outputs the band in parts across columns and pages (its objects are restored after).
+  void SplitBand(TfrxBand* Band);
   // The host's and the script's before/after-print events of an object.
   void DoBeforePrint(TfrxReportComponent* C);
   void DoAfterPrint(TfrxReportComponent* C);

@@ -67,35 +67,40 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
     PrepareBand(Band);
     Band->FStretchedHeight = Band->Height();
     if (Band->Visible()) {
+      bool split = false;
       const bool isNull = Band->Is<TfrxNullBand>();
       if (!multiColumn && !Band->Is<TfrxOverlay>() && !isNull && !FOutputTo && !FCallFromAddPage &&
           FreeSpace() < Band->Height()) {
         const bool tooHigh = Band->Height() > PageHeight() - FooterHeight() && !Band->FHasVBands;
         if ((Band->AllowSplit() && !FKeeping) || tooHigh) {
-          // Splitting is not done here: the band moves on once when something is above it on
-          // this page or column, and is then placed whole (a band higher than a page thus
-          // runs over the page's bottom instead of breaking pages without end).
-          if (FCurY - FFirstColumnY > 1e-4 && !(Band->Is<TfrxChild>() && FCallFromPHeader)) {
-            if (!FKeeping) RefreshSuppressed(Band);
+          // A band higher than the page that is not its data band's first line first moves
+          // on, then it is split like a splittable one.
+          if (!Band->AllowSplit() && Band->FLineThrough > 1 && !Band->StartNewPage()) {
             FCurBand = Band;
             NewColumn();
           }
+          if (FKeeping) EndKeep(Band);
+          SplitBand(Band);
+          split = true;
         } else {
           if (!FKeeping) RefreshSuppressed(Band);
           if (!(Band->Is<TfrxChild>() && FCallFromPHeader)) NewColumn();
         }
       }
-      if (!isNull) {
+      if (!split && !isNull) {
         Band->SetLeft(multiColumn ? Band->Left() + FCurX : FCurX);
         Band->SetTop(FCurY);
       }
-      if (FOutputTo) {
+      if (split) {
+        // Placed in parts already.
+      } else if (FOutputTo) {
         auto* copy = new TfrxBand(FOutputTo);
         copy->AssignAll(Band);
-      } else if (!FCallFromAddPage || !FPreviewPages->BandExists(Band)) {
-        FPreviewPages->AddObject(Band);
+        FCurY += Band->Height();
+      } else {
+        if (!FCallFromAddPage || !FPreviewPages->BandExists(Band)) FPreviewPages->AddObject(Band);
+        FCurY += Band->Height();
       }
-      FCurY += Band->Height();
     }
   } catch (...) {
     FinishBandOnError(Band);
