@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -119,9 +118,8 @@ void BM_PDFExport_Ours_1000GraphicsPages(benchmark::State& state) {
     pdf.SetShowDialog(false);
     pdf.SetShowProgress(false);
     pdf.SetStream(&out);
-    r.Report->PreviewPages()->Export(&pdf);
+    if (!r.Report->PreviewPages()->Export(&pdf)) state.SkipWithError("the export failed");
     size = out.Size();
-    if (const char* dump = std::getenv("H57DUMP")) out.SaveToFile(Utf8ToString(dump));
   }
   state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bytes"] = double(size);
@@ -130,13 +128,19 @@ BENCHMARK(BM_PDFExport_Ours_1000GraphicsPages)->Unit(benchmark::kMillisecond)->I
 
 // The export driver alone (pages rebuilt and handed to a filter that writes nothing): the part
 // of the time that any filter pays.
+class TNoOutput : public TfrxCustomExportFilter {
+ public:
+  TNoOutput() : TfrxCustomExportFilter(NoRegister{}) {}
+  void ExportObject(TfrxComponent*) override {}
+};
+
 void BM_ExportDriverAlone_1000GraphicsPages(benchmark::State& state) {
   TGraphicsReport& r = Doc();
   for (auto _ : state) {
-    TfrxCustomExportFilter none(TfrxCustomExportFilter::NoRegister{});
+    TNoOutput none;
     none.SetShowDialog(false);
     none.SetShowProgress(false);
-    r.Report->PreviewPages()->Export(&none);
+    if (!r.Report->PreviewPages()->Export(&none)) state.SkipWithError("the driver refused");
   }
   state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -184,11 +188,6 @@ void BM_PDFExport_QPdfWriter_1000GraphicsPages(benchmark::State& state) {
       }
     }
     size = Int64(buffer.size());
-    if (const char* dump = std::getenv("H57DUMPQ")) {
-      QFile f(dump);
-      f.open(QIODevice::WriteOnly);
-      f.write(buffer.data());
-    }
   }
   state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bytes"] = double(size);
