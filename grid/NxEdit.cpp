@@ -2,6 +2,7 @@
 
 #include "grid/NxScrollControl.h"
 #include "grid/NxSharedCommon.h"
+#include "grid/NxThemesSupport.h"
 #include "platform/rtl/Math.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
@@ -94,6 +95,7 @@ FENWIC_PUBLISHED(TNxCustomEdit, TCustomEdit) {
 FENWIC_PUBLISHED(TNxEdit, TNxCustomEdit) {}
 
 TNxCustomEdit::TNxCustomEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+  FCanvas = new TCanvas;
   FEditInfo = new TNxEditInfo(this);
   FEditMargins = new TNxEditMargins(this);
   FGlyph = new TBitmap;
@@ -127,6 +129,20 @@ TNxCustomEdit::~TNxCustomEdit() {
   FEditMargins = nullptr;
   delete FEditInfo;
   FEditInfo = nullptr;
+  delete FCanvas;
+  FCanvas = nullptr;
+}
+
+void TNxCustomEdit::CMEnabledChanged() {
+  TCustomEdit::CMEnabledChanged();
+  for (Integer i = 0; i < ComponentCount(); ++i)
+    if (auto* c = ObjectAs<TControl>(Components(i))) c->Invalidate();
+}
+
+void TNxCustomEdit::SetBorderWidth(Integer Value) {
+  TCustomEdit::SetBorderWidth(Value);
+  ApplyMargins();
+  Invalidate();
 }
 
 void TNxCustomEdit::PlaceEditInfo() {
@@ -209,13 +225,19 @@ void TNxCustomEdit::DrawPreview(TCanvas* Canvas, const TRect& Rect) {
 }
 
 void TNxCustomEdit::AdjustMargins(Integer& Left, Integer& Right) {
-  if (FShowPreview) Left = 2 * Left + 25;
+  // The configured left margin counts once, the preview square adds its 25 pixels.
+  if (FShowPreview) Left = Left + 25;
   if (!FGlyph->Empty()) Left += FGlyph->Width() + 4;
 }
 
 void TNxCustomEdit::ApplyMargins() {
   Integer l = FEditMargins ? FEditMargins->Left() : 0, r = FEditMargins ? FEditMargins->Right() : 0;
   AdjustMargins(l, r);
+  // The border-width band is painted over the window's edge: the text keeps clear of it.
+  if (BorderWidth() > 0) {
+    l += BorderWidth();
+    r += BorderWidth();
+  }
   // The window takes each margin as 16 bits.
   FAppliedLeft = l & 0xFFFF;
   FAppliedRight = r & 0xFFFF;
@@ -272,4 +294,40 @@ void TNxEdit::WMSize() {
 void TNxEdit::CMFontChanged() {
   TNxCustomEdit::CMFontChanged();
   ApplyMargins();
+}
+
+void TNxEdit::PaintAfterEdit(TCanvas* Canvas) {
+  FPaintCanvas = Canvas;
+  struct Reset {
+    TCanvas*& C;
+    ~Reset() { C = nullptr; }
+  } reset{FPaintCanvas};
+  if (BorderWidth() > 0) {
+    TRect r{0, 0, Width(), Height()};
+    Integer d = BorderStyle() == bsSingle ? 1 : -1;
+    r = TRect{r.Left + d, r.Top + d, r.Right - d, r.Bottom - d};
+    Canvas->Brush()->SetColor(Color());
+    Canvas->Brush()->SetStyle(bsSolid);
+    for (Integer i = 0; i < BorderWidth(); ++i) {
+      r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+      if (r.Right <= r.Left || r.Bottom <= r.Top) break;
+      Canvas->FrameRect(r);
+    }
+  }
+  if (!IsDefaultBackground()) DrawCustomBackground();
+}
+
+void TNxEdit::WMNCPaint(TCanvas* Canvas) {
+  TNxCustomEdit::WMNCPaint(Canvas);
+  if (BorderStyle() != bsSingle || !ThemesAvailable()) return;
+  TRect r{0, 0, Width(), Height()};
+  Integer saved = Canvas->SaveDC();
+  Canvas->ExcludeClipRect(r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2);
+  DrawThemedBackground(this, Canvas, r, 0, EP_EDITTEXT, u"edit");
+  Canvas->RestoreDC(saved);
+}
+
+void TNxEdit::CMTextChanged() {
+  TNxCustomEdit::CMTextChanged();
+  TextChanged();
 }

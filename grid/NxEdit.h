@@ -105,8 +105,20 @@ class TNxCustomEdit : public TCustomEdit {
 
   // Tab only with WantTabs.
   Integer WMGetDlgCode() override;
+  // Enabling or disabling repaints the info window too.
+  void CMEnabledChanged() override;
+
+  // The canvas over the editor's window while it paints; outside a paint one that only
+  // measures text.
+  TCanvas* Canvas() const { return FPaintCanvas ? FPaintCanvas : FCanvas; }
+  // The band inside the border; the text stays clear of it.
+  void SetBorderWidth(Integer Value);
+
+ protected:
+  TCanvas* FPaintCanvas = nullptr;
 
  private:
+  TCanvas* FCanvas = nullptr;
   bool FEditing = false;
   TNxEditInfo* FEditInfo = nullptr;
   TNxEditMargins* FEditMargins = nullptr;
@@ -135,6 +147,14 @@ class TNxEdit : public TNxCustomEdit {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void WMSize() override;
   void CMFontChanged() override;
+  // The border-width band in the editor's colour over the toolkit's paint, then the custom
+  // background when the background is not the default one.
+  void PaintAfterEdit(TCanvas* Canvas) override;
+  // With themes and a single border the frame is the theme service's edit frame.
+  void WMNCPaint(TCanvas* Canvas) override;
+  void CMTextChanged() override;
+  // Runs after every text change; does nothing here.
+  virtual void TextChanged() {}
 
  private:
   bool InSelectStrip(Integer X) const;

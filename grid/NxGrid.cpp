@@ -618,10 +618,26 @@ void TDataGrid::GetCellInfo(Integer ACol, Integer ARow, TCellInfo& Info) {
     case ctAutoInc: Info.AsInteger = ARow; break;
     case ctBoolean: Info.AsBoolean = FCells->CellAsBoolean(ACol, ARow); break;
     case ctDate: Info.AsDateTime = FCells->CellAsDateTime(ACol, ARow); break;
-    case ctFloat: Info.AsFloat = FCells->CellAsFloat(ACol, ARow); break;
+    case ctFloat:
+      try {
+        Info.AsFloat = FCells->CellAsFloat(ACol, ARow);
+      } catch (const EConvertError&) {
+        // A column typed after its cells were made keeps text cells: an empty one reads 0
+        // as an empty number does everywhere else; other text that is no number still raises.
+        if (!FCells->CellAsString(ACol, ARow).empty()) throw;
+        Info.AsFloat = 0;
+      }
+      break;
     case ctGraphic: Info.ObjectReference = FCells->GetCell(ACol, ARow)->ObjectReference(); break;
     case ctGuid: case ctString: case ctVirtual: Info.AsString = FCells->CellAsString(ACol, ARow); break;
-    case ctInteger: Info.AsInteger = FCells->CellAsInteger(ACol, ARow); break;
+    case ctInteger:
+      try {
+        Info.AsInteger = FCells->CellAsInteger(ACol, ARow);
+      } catch (const EConvertError&) {
+        if (!FCells->CellAsString(ACol, ARow).empty()) throw;
+        Info.AsInteger = 0;
+      }
+      break;
     default: break;
   }
 }

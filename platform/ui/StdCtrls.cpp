@@ -243,6 +243,31 @@ struct TEditAccess {
   static void Edited(TCustomEdit* e) { e->TextEdited(); }
 };
 
+namespace {
+// The single-line edit's widget: after the toolkit's own paint the edit's paint hook and its
+// border paint run on a canvas over the whole window.
+class TLineEditWidget : public QLineEdit {
+ public:
+  explicit TLineEditWidget(THandle32 AEdit) : Edit(AEdit) {}
+  THandle32 Edit;  // the edit's handle: a freed edit is not reached
+
+ protected:
+  void paintEvent(QPaintEvent* E) override {
+    QLineEdit::paintEvent(E);
+    auto* e = ObjectAs<TCustomEdit>(TObject::FromHandle(Edit));
+    if (!e || e->IsDestroying()) return;
+    QPainter p(this);
+    TCanvas canvas;
+    canvas.SetDevice(CreatePainterDevice(&p, ScreenPixelsPerInch, ScreenPixelsPerInch, {width(), height()}));
+    SafeCall(e, [&] {
+      e->PaintAfterEdit(&canvas);
+      if (!e->IsDestroying()) e->WMNCPaint(&canvas);
+    });
+    canvas.ReleaseDevice();
+  }
+};
+}  // namespace
+
 TCustomEdit::TCustomEdit(TComponent* AOwner, bool AMemo) : TWinControl(AOwner) {
   EnsureQtApplication();
   FIsMemo = AMemo;
@@ -250,7 +275,7 @@ TCustomEdit::TCustomEdit(TComponent* AOwner, bool AMemo) : TWinControl(AOwner) {
   FTabStop = true;
   FControlStyle = {csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight};
   if (!FIsMemo) {
-    auto* le = new QLineEdit;
+    auto* le = new TLineEditWidget(Handle());
     TControlAccess::Attach(this, le, false);
     THandle32 h = Handle();
     QObject::connect(le, &QLineEdit::textChanged, le, [h](const QString&) {

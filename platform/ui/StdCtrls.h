@@ -122,6 +122,10 @@ class TCustomEdit : public TWinControl {
   virtual void Change();
   Integer WMGetDlgCode() override;
   void DoEnter() override;
+  // Paint hook of the single-line edit, on a canvas over the whole window: the toolkit paints
+  // the frame, background and text, then PaintAfterEdit runs, then WMNCPaint (the border).
+  // Both do nothing here.
+  virtual void PaintAfterEdit(TCanvas* Canvas) {}
 
  protected:
   // AMemo: the memo creates its own widget.

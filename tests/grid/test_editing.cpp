@@ -11,6 +11,7 @@
 #include "grid/NxEdit.h"
 #include "grid/NxGrid.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Themes.h"
 #include "platform/ui/UITest.h"
 #include "tests/grid/GridFixture.h"
 
@@ -77,7 +78,7 @@ TEST(NxEditTest, MarginsFollowPreviewAndGlyph) {
       {"glyph", false, true, 0, 20},
       {"both", true, true, 0, 45},
       {"configured margin", false, false, 3, 3},
-      {"configured margin with preview", true, false, 3, 31},
+      {"configured margin with preview", true, false, 3, 28},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -155,6 +156,97 @@ TEST(NxEditTest, BeginEditingPutsTheCaretAfterTheText) {
   EXPECT_EQ(e->WMGetDlgCode() & DLGC_WANTTAB, 0);
   e->SetWantTabs(true);
   EXPECT_NE(e->WMGetDlgCode() & DLGC_WANTTAB, 0);
+}
+
+// An editor with its own background and a count of text changes.
+class TCustomBackgroundEdit : public TNxEdit {
+ public:
+  using TNxEdit::TNxEdit;
+  bool Custom = false;
+  int TextChanges = 0;
+  bool IsDefaultBackground() override { return !Custom; }
+  void DrawCustomBackground() override {
+    Canvas()->Brush()->SetColor(clBlue);
+    Canvas()->FillRect(TRect{Width() - 10, 0, Width(), Height()});
+  }
+  void TextChanged() override { ++TextChanges; }
+};
+
+TEST(NxEditTest, PaintsTheBorderBandTheCustomBackgroundAndTheThemedFrame) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 100);
+  auto* e = new TCustomBackgroundEdit(&form);
+  e->SetParent(&form);
+  e->SetBounds(10, 10, 200, 24);
+  e->SetColor(clYellow);
+  e->SetText(u"WWWWWWWW");
+  form.Show();
+  ProcessPendingEvents();
+  auto rgb = [](TBitmap& b, Integer x, Integer y) { return static_cast<TColor>(ColorToRGB(b.Canvas()->Pixel(x, y))); };
+  const TColor yellow = static_cast<TColor>(ColorToRGB(clYellow));
+  TBitmap shot;
+
+  // The band inside a single border (from 2 pixels in) and from the edge without a border, in
+  // the editor's colour on all four sides; the text keeps clear of it.
+  struct {
+    TBorderStyle Style;
+    Integer From;
+  } bands[] = {{bsSingle, 2}, {bsNone, 0}};
+  for (const auto& b : bands) {
+    SCOPED_TRACE(b.From);
+    e->SetBorderStyle(b.Style);
+    e->SetBorderWidth(3);
+    EXPECT_EQ(e->TextMarginLeft(), 3);
+    EXPECT_EQ(e->TextMarginRight(), 3);
+    GrabControl(e, &shot);
+    for (Integer d = b.From; d < b.From + 3; ++d) {
+      EXPECT_EQ(rgb(shot, d, 12), yellow) << d;
+      EXPECT_EQ(rgb(shot, 199 - d, 12), yellow) << d;
+      EXPECT_EQ(rgb(shot, 100, d), yellow) << d;
+      EXPECT_EQ(rgb(shot, 100, 23 - d), yellow) << d;
+    }
+  }
+  e->SetBorderWidth(0);
+  EXPECT_EQ(e->TextMarginLeft(), 0);
+
+  // The custom background is drawn only when the background is not the default one.
+  GrabControl(e, &shot);
+  EXPECT_NE(rgb(shot, 195, 12), static_cast<TColor>(ColorToRGB(clBlue)));
+  e->Custom = true;
+  GrabControl(e, &shot);
+  EXPECT_EQ(rgb(shot, 195, 12), static_cast<TColor>(ColorToRGB(clBlue)));
+  e->Custom = false;
+
+  // With themes, a single border is the theme service's edit frame: the two outer pixels are
+  // the frame drawn on its own (over the button face), the interior is untouched.
+  e->SetBorderStyle(bsSingle);
+  SetThemeServiceKind(tskToolkit);
+  TBitmap frame(200, 24, pf24bit);
+  frame.Canvas()->Brush()->SetColor(clBtnFace);
+  frame.Canvas()->FillRect(TRect{0, 0, 200, 24});
+  HTHEME theme = OpenThemeData(e, u"edit");
+  ASSERT_NE(theme, 0);
+  ASSERT_TRUE(DrawThemeBackground(theme, frame.Canvas(), EP_EDITTEXT, 0, TRect{0, 0, 200, 24}, nullptr));
+  CloseThemeData(theme);
+  GrabControl(e, &shot);
+  int differing = 0;
+  for (Integer x = 0; x < 200; ++x)
+    for (Integer y : {0, 1, 22, 23}) differing += rgb(shot, x, y) != rgb(frame, x, y);
+  for (Integer y = 0; y < 24; ++y)
+    for (Integer x : {0, 1, 198, 199}) differing += rgb(shot, x, y) != rgb(frame, x, y);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(rgb(shot, 100, 3), yellow);
+  SetThemeServiceKind(tskNone);
+  // Without a border nothing frames the edit.
+  e->SetBorderStyle(bsNone);
+  GrabControl(e, &shot);
+  EXPECT_EQ(rgb(shot, 0, 12), yellow);
+
+  // Every text change reaches the hook.
+  int before = e->TextChanges;
+  e->SetText(u"abc");
+  e->SetText(u"abcd");
+  EXPECT_EQ(e->TextChanges, before + 2);
 }
 
 TEST(NxEditTest, TextColumnsFindTheirEditorByName) {
@@ -553,6 +645,33 @@ TEST_F(EditTest, ValuesATypedColumnRefusesKeepTheEditOpen) {
   EXPECT_EQ(G->Cells(c->Index(), 0), u"6");
   EXPECT_FALSE(G->Editing());
   Errors.clear();
+}
+
+TEST_F(EditTest, EmptyTextCellsOfNumberColumnsPaintAsZeroWithoutErrors) {
+  // Columns typed after their cells were made keep text cells, empty ones included.
+  auto* i = G->Columns()->Add<TNxTextColumn>(u"I");
+  i->SetColumnType(ctInteger);
+  auto* f = G->Columns()->Add<TNxTextColumn>(u"F");
+  f->SetColumnType(ctFloat);
+  G->SetCells(i->Index(), 1, u"12");
+  G->SetCells(f->Index(), 1, u"2.5");
+  G->Invalidate();
+  ProcessPendingEvents();
+  G->Repaint();
+  EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0]);
+  TCellInfo info;
+  G->GetCellInfo(i->Index(), 0, info);
+  EXPECT_EQ(info.AsInteger, 0);
+  G->GetCellInfo(f->Index(), 0, info);
+  EXPECT_EQ(info.AsFloat, 0.0);
+  G->GetCellInfo(i->Index(), 1, info);
+  EXPECT_EQ(info.AsInteger, 12);
+  G->GetCellInfo(f->Index(), 1, info);
+  EXPECT_EQ(info.AsFloat, 2.5);
+  // Text that is no number is still an error.
+  G->SetCells(i->Index(), 2, u"x");
+  EXPECT_THROW(G->GetCellInfo(i->Index(), 2, info), EConvertError);
+  G->SetCells(i->Index(), 2, u"");
 }
 
 TEST_F(EditTest, RandomActionsWhileEditingKeepTheStateConsistent) {
