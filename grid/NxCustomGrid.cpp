@@ -1,5 +1,6 @@
 #include "grid/NxCustomGrid.h"
 
+#include "grid/NxColumnDragBox.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -23,6 +24,7 @@ TNxCustomGrid::TNxCustomGrid(TComponent* AOwner) : TNxCustomGridControl(AOwner) 
   HorzScrollBar()->SetLargeChange(10);
   HorzScrollBar()->SetSmallChange(5);
   VertScrollBar()->SetLargeChange(10);
+  CreateDragWindows();
 }
 
 TNxCustomGrid::~TNxCustomGrid() {
@@ -32,6 +34,7 @@ TNxCustomGrid::~TNxCustomGrid() {
     FColumns->OnChange = nullptr;
     FColumns->OnColumnChange = nullptr;
   }
+  FreeDragWindows();
   FHeaderHintColumn = FFooterHintColumn = FSizeReadyColumn = FSizeProgressColumn = nullptr;
   FMouseDownColumn = FDragDropColumn = nullptr;
   delete FHintWindow;

@@ -69,6 +69,26 @@ class TNxCustomGrid : public TNxCustomGridControl {
   // -- hints
   void ShowColumnHint(Integer X, Integer Y, const String& Text);
 
+  // -- column and row dragging (NxCustomGrid_drag.cpp)
+  // Places the two drop arrows at the edge of the column at NewPosition where the column at
+  // CurPosition would go; equal positions hide them (or mark that column's left edge with
+  // UseSelf).
+  void UpdateArrows(Integer CurPosition, Integer NewPosition, bool UseSelf);
+  void HideArrows();
+  TColumnDragBox* ColumnDragBox() const { return FColumnDragBox; }
+  TDragArrow* DownDragArrow() const { return FDownDragArrow; }
+  TDragArrow* UpDragArrow() const { return FUpDragArrow; }
+  // The drop row of a row move (-1 when none) and the row whose drop sign shows (-1: none).
+  Integer MoveRowTarget() const { return FMoveRow; }
+  Integer DropSignRow() const { return FDropSignRow; }
+  // The row whose height is being dragged (-1 when none) and the guide's place.
+  Integer ResizingRow() const { return FResizingRow; }
+  TPoint RowSizingPos() const { return FRowSizingPos; }
+  // The rectangle a dragged header drops into: the header left of the body's top.
+  TRect ColumnDropRegion();
+  // The pan gesture's notification: Begin on the first event of a gesture.
+  void Pan(bool Begin, const TPoint& Location);
+
   // -- layout and cell text persistence (NxCustomGrid_persist.cpp)
   // The column layout (sort kind, visibility, sorting, position, width) in six sections of
   // Store whose names end with ID. WriteLayout flushes the store.
@@ -142,6 +162,13 @@ class TNxCustomGrid : public TNxCustomGridControl {
   void Paint() override;
   // Scrolled pixels carry the guides with them: the guides' strips are painted again.
   void WMScrolled(Integer DX, Integer DY) override;
+  // A drag of the framework's drag and drop that ends without a target clears a
+  // multi-selection kept for it.
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
+  // A deleted column ends a drag of it.
+  void ColumnsChanged(TColumnsOperation Operation, Integer Value1, Integer Value2) override;
+  // The drag box and the arrows live on the form once shown: the form may free them first.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   // Keys, focus, activation, scrolling, fonts and size (NxCustomGrid_keys.cpp).
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
@@ -176,6 +203,27 @@ class TNxCustomGrid : public TNxCustomGridControl {
   void PageDownKey();
   void HomeEndKey(bool End, TShiftState Shift);
   void TypeAhead(Char Key);
+  // Dragging (NxCustomGrid_drag.cpp).
+  void CreateDragWindows();
+  void FreeDragWindows();
+  bool StartColumnDrag(TShiftState Shift, Integer X, Integer Y);
+  void DragBoxMove(TObject* Sender, Integer X, Integer Y);
+  void DragBoxDrop(TObject* Sender, Integer X, Integer Y);
+  // Whether the column may drop at Target by the fixed-column lock.
+  bool ColumnDropAllowed(TNxCustomColumn* Column, Integer Target);
+  void RowMoveMouseMove(TShiftState Shift, Integer X, Integer Y);
+  void EndRowMove(Integer X, Integer Y);
+  Integer RowDropSignY(Integer Row);
+  void InvalidateDropSign(Integer Row);
+  void ShowDropSign(Integer Row);
+  void PaintDropSign();
+  void StartRowResize(Integer Row, Integer X, Integer Y);
+  void RowResizeMouseMove(Integer X, Integer Y);
+  void EndRowResize();
+  void InvalidateRowGuide();
+  void PaintRowGuide();
+  // Ends every drag without a drop: box, arrows, drop sign and guides gone, no mouse state.
+  void CancelDrags();
   // Cells of the rows From..To of column Index matched by Options; -1 when none matches.
   Integer FindInColumns(const Integer* Columns, std::size_t Count, Integer From, Integer To, const String& S,
                         TSearchOptions Options);
@@ -228,4 +276,8 @@ class TNxCustomGrid : public TNxCustomGridControl {
   const std::type_info* FHintWindowFactory = nullptr;
   // The resize guides are overlay state drawn at the end of every paint pass.
   bool FGuidesShown = false;
+  // The row drop sign and the row-resize guide: overlay state as well.
+  Integer FDropSignRow = -1;
+  bool FRowGuideShown = false;
+  bool FPanning = false;
 };

@@ -378,6 +378,7 @@ void TNxCustomGrid::WMKillFocus() {
   inherited::WMKillFocus();
   if (FDestroyingGrid || IsDestroying() || !FColumns) return;
   HideHint();
+  CancelDrags();
   FGridState -= TGridState{gtColumnResizing, gtColumnHeaderDown, gtColumnMoving, gtRolling, gtRowMoving};
   // A column resize broken off by the focus change leaves no guide lines behind.
   if (FGuidesShown) {
@@ -414,7 +415,7 @@ void TNxCustomGrid::WMActivateApp(bool Active) {
     FFocusedColumn = nullptr;
     FMouseDownPoint = TPoint{-1, -1};
     FMouseDownCell = TPoint{-1, -1};
-    // (Column moving shows no drag box or drop arrows yet, so there are none to hide.)
+    CancelDrags();
     SetGridCursor(crDefault);
   }
   RefreshSelection();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <functional>
 
+#include "grid/NxColumnDragBox.h"
 #include "grid/NxCustomGrid.h"
 #include "grid/NxDisplays.h"
 #include "grid/NxSharedCommon.h"
@@ -289,16 +290,24 @@ void TNxCustomGrid::Paint() {
       c->ExtSelectClipRgn(&strip, RGN_OR);
     }
   }
+  if (FRowGuideShown && c->HasClip()) {
+    TRegion strip(TRect{0, FRowSizingPos.Y, ClientWidth(), FRowSizingPos.Y + 1});
+    c->ExtSelectClipRgn(&strip, RGN_OR);
+  }
   // The pass may leave a cell's clip behind: the guides are drawn in the clip of the pass.
   Integer level = c->SaveDC();
   inherited::Paint();
   c->RestoreDC(level);
   PaintResizingGuides();
+  PaintRowGuide();
+  PaintDropSign();
   c->RestoreDC(outer);
 }
 
 void TNxCustomGrid::WMScrolled(Integer DX, Integer DY) {
   inherited::WMScrolled(DX, DY);
+  // Scrolled pixels carry the drop sign and the row guide along: all is painted again.
+  if ((DX != 0 || DY != 0) && (FDropSignRow >= 0 || FRowGuideShown)) Invalidate();
   if (!FGuidesShown || DX == 0) return;
   for (Integer x : {FLeftResizingGuide, FRightResizingGuide}) {
     InvalidateGuide(x);
@@ -381,12 +390,16 @@ void TNxCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
       }
       break;
     }
-    case gaIndicator:
-      // A press on a row grip starts a row resize (not built here); elsewhere the row is
-      // selected.
-      if (FOptions.Contains(goRowResizing) && GetRowSizeGripAtPos(X, Y) != -1) break;
+    case gaIndicator: {
+      // A press on a row grip starts a row resize; elsewhere the row is selected.
+      Integer grip = FOptions.Contains(goRowResizing) ? GetRowSizeGripAtPos(X, Y) : -1;
+      if (grip != -1) {
+        StartRowResize(grip, X, Y);
+        break;
+      }
       SetSelectedRow(GetRowAtPos(X, Y));
       break;
+    }
     case gaNone:
       ApplyEditing();
       EndEditing();
@@ -447,6 +460,11 @@ void TNxCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (!alive() || FDestroyingGrid || !FColumns) return;
   X = ClampCoord(X);
   Y = ClampCoord(Y);
+  if (FGridState.Contains(gtColumnMoving) && FColumnDragBox && FColumnDragBox->Column()) {
+    // The drag box follows the cursor (when the moves come to the grid, not to the box).
+    FColumnDragBox->DragMoveTo(ClientToScreen(TPoint{X, Y}));
+    return;
+  }
   TPoint oldCell = FMouseOverCell;
   FMouseOverCell = TPoint{-1, -1};
   if (FColumns->Count() == 0 || ViewState().Contains(vsRolling)) return;
@@ -460,6 +478,10 @@ void TNxCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     FSizeDelta = ClampInt(delta);
     FRightResizingGuide = ClampInt((long long)column->Left() + column->Width() + FSizeDelta - 1 - offset);
     InvalidateGuide(FRightResizingGuide);
+    return;
+  }
+  if (FOptions.Contains(goRowResizing) && FResizingRow != -1) {
+    RowResizeMouseMove(X, Y);
     return;
   }
 
@@ -500,7 +522,7 @@ void TNxCustomGrid::HeaderMouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (InDesignMode()) return;
   FSizeReadyColumn = GetColumnSizeGripAtPos(X, Y);
   SetGridCursor(FSizeReadyColumn ? crHorzSplit : crDefault);
-  // (Dragging a pressed header to another place starts here once column moving exists.)
+  if (StartColumnDrag(Shift, X, Y)) return;
   TNxCustomColumn* oldHover = FHoverColumn;
   TNxCustomColumn* column = GetColumnAtPos(TPoint{X, Y});
   FHoverColumn = column;
@@ -545,7 +567,7 @@ void TNxCustomGrid::BodyMouseMove(TShiftState Shift, Integer X, Integer Y, const
       if (PreparePlay(cell.X, cell.Y, false, r)) column->Play()->MouseMove(Shift, X - r.Left, Y - r.Top);
     }
   }
-  // (A row drag from the pressed row starts and is tracked here once row moving exists.)
+  RowMoveMouseMove(Shift, X, Y);
   if (!CellBounds(cell.X, cell.Y)) {
     SetGridCursor(crDefault);
     FHintPosition = hpNone;
@@ -599,10 +621,18 @@ void TNxCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, I
   X = ClampCoord(X);
   Y = ClampCoord(Y);
   TPoint pt{X, Y};
+  if (FGridState.Contains(gtColumnMoving) && FColumnDragBox && FColumnDragBox->Column()) {
+    // The release of a column drag (when it comes to the grid, not to the box).
+    if (Button == mbLeft) FColumnDragBox->DropAt(ClientToScreen(pt));
+    return;
+  }
   TNxCustomColumn* downColumn = FMouseDownColumn;
   FMouseDownColumn = nullptr;
   FMouseDownPoint = TPoint{-1, -1};
-  // (A row drag ends here once row moving exists.)
+  if (FGridState.Contains(gtRowMoving)) {
+    EndRowMove(X, Y);
+    if (!alive()) return;
+  }
   FGridState.Exclude(gtColumnHeaderDown);
   FGridState.Exclude(gtIndicatorMouseDown);
 
@@ -625,7 +655,10 @@ void TNxCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, I
     InvalidateGuide(FRightResizingGuide);
   }
   FSizeProgressColumn = nullptr;
-  // (A row resize ends here once row resizing exists.)
+  if (FResizingRow != -1) {
+    EndRowResize();
+    if (!alive()) return;
+  }
 
   if (TNxCustomColumn* focused = FFocusedColumn) {
     FFocusedColumn = nullptr;
@@ -753,6 +786,7 @@ void TNxCustomGrid::CMMouseLeave() {
   FMouseEnteredControl = false;
   WithoutEvent(OnMouseLeave, [this] { inherited::CMMouseLeave(); });
   if (!FDestroyingGrid && FColumns) {
+    ShowDropSign(-1);
     FHintPosition = hpNone;
     HideHint();
     FHeaderHintColumn = nullptr;
