@@ -793,8 +793,9 @@ void TfrxXMLWriter::WriteLoaded(TfrxXMLItem* Item, Integer Level) {
     Put('>');
   } else if (!Item->FValue.empty()) {
     Put('>');
-    // Element text is escaped like attribute values, so that no text can break the markup.
-    PutUtf8(EscapeXMLText(Item->FValue));
+    // The element's value goes out as it stands: callers put prepared markup there and escape
+    // plain text themselves (EscapeXMLText).
+    PutUtf8(Item->FValue);
     Put("</");
     PutAnsi(Item->FName);
     Put('>');

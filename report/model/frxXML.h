@@ -69,9 +69,11 @@ class TfrxXMLItem {
   const String& Text() const { return FText; }
   void SetText(const String& Value) { FText = Value; }
   void SetText(String&& Value) { FText = std::move(Value); }
-  // Character content written (escaped) between the tags of an element without children.
+  // Character content written unchanged between the tags of an element without children (it
+  // may carry markup): escape plain text with EscapeXMLText before setting it.
   const String& Value() const { return FValue; }
   void SetValue(const String& V) { FValue = V; }
+  void SetValue(String&& V) { FValue = std::move(V); }
 
   void* Data() const { return FData; }
   void SetData(void* V) { FData = V; }

@@ -132,16 +132,16 @@ TEST(frxXMLDocument, WritesTheDialect) {
   TfrxXMLItem* page = doc.Root()->Add(u"Page");
   page->SetProp(u"Left", u"1");
   doc.Root()->Add(u"Empty");
-  doc.Root()->Add(u"Val")->SetValue(u"x<y");  // element text is escaped too
+  doc.Root()->Add(u"Val")->SetValue(u"x<i>y</i>");  // element text goes out as given
   TfrxXMLItem* unl = doc.Root()->Add(u"page2");
   unl->SetUnloadable(true);
   unl->Add(u"child");
   EXPECT_EQ(Save(doc), kHeader +
-                           "<Report Name=\"R &#38; D\"><Page Left=\"1\"/><Empty/><Val>x&#60;y</Val>"
+                           "<Report Name=\"R &#38; D\"><Page Left=\"1\"/><Empty/><Val>x<i>y</i></Val>"
                            "<page2 ld=\"0\"><child/></page2></Report>");
   doc.AutoIndent = true;
   EXPECT_EQ(Save(doc), kHeader + "\r\n<Report Name=\"R &#38; D\">\r\n  <Page Left=\"1\"/>\r\n  <Empty/>\r\n"
-                                  "  <Val>x&#60;y</Val>\r\n  <page2 ld=\"0\">\r\n    <child/>\r\n  </page2>\r\n"
+                                  "  <Val>x<i>y</i></Val>\r\n  <page2 ld=\"0\">\r\n    <child/>\r\n  </page2>\r\n"
                                   "</Report>\r\n");
 }
 

@@ -1,0 +1,1003 @@
+#include "report/export/frxExportODF.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ShellAPI.h"
+#include "report/export/frxFileUtils.h"
+#include "report/export/frxrcExports.h"
+#include "report/model/frxGraphicUtils.h"
+#include "report/model/frxProgress.h"
+#include "report/model/frxRes.h"
+#include "report/model/frxUnicodeUtils.h"
+#include "report/model/frxUtils.h"
+#include "report/model/frxXML.h"
+
+FENWIC_IMPLEMENT_CLASS(TSpanStyle, TObject)
+
+FENWIC_PUBLISHED(TfrxODFExport, TfrxCustomExportFilter) {
+  P.Prop(u"ExportStyles", &TfrxODFExport::ExportStyles, &TfrxODFExport::SetExportStyles).Default(true);
+  P.Prop(u"ExportPageBreaks", &TfrxODFExport::ExportPageBreaks, &TfrxODFExport::SetExportPageBreaks).Default(true);
+  P.Prop(u"OpenAfterExport", &TfrxODFExport::OpenAfterExport, &TfrxODFExport::SetOpenAfterExport).Default(false);
+  P.Prop(u"Wysiwyg", &TfrxODFExport::Wysiwyg, &TfrxODFExport::SetWysiwyg).Default(true);
+  P.Prop(u"Background", &TfrxODFExport::Background, &TfrxODFExport::SetBackground).Default(false);
+  P.Prop(u"Creator", &TfrxODFExport::Creator, &TfrxODFExport::SetCreator);
+  P.Prop(u"EmptyLines", &TfrxODFExport::EmptyLines, &TfrxODFExport::SetEmptyLines).Default(true);
+  P.Prop(u"SingleSheet", &TfrxODFExport::SingleSheet, &TfrxODFExport::SetSingleSheet).Default(false);
+  P.Prop(u"Language", &TfrxODFExport::Language, &TfrxODFExport::SetLanguage);
+  P.Prop(u"SuppressPageHeadersFooters", &TfrxODFExport::SuppressPageHeadersFooters,
+         &TfrxODFExport::SetSuppressPageHeadersFooters)
+      .Default(false);
+  P.Prop(u"OverwritePrompt", &TfrxODFExport::OverwritePrompt, &TfrxODFExport::SetOverwritePrompt).Default(false);
+}
+FENWIC_PUBLISHED(TfrxODSExport, TfrxODFExport) {}
+FENWIC_PUBLISHED(TfrxODTExport, TfrxODFExport) {}
+FENWIC_PUBLISHED(TfrxODFExportDialog, TForm) {}
+
+const TfrxODFNamespace frxODFNamespaces[20] = {
+    {u"xmlns:office", u"urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
+    {u"xmlns:style", u"urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
+    {u"xmlns:text", u"urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
+    {u"xmlns:table", u"urn:oasis:names:tc:opendocument:xmlns:table:1.0"},
+    {u"xmlns:draw", u"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"},
+    {u"xmlns:fo", u"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
+    {u"xmlns:xlink", u"http://www.w3.org/1999/xlink"},
+    {u"xmlns:dc", u"http://purl.org/dc/elements/1.1/"},
+    {u"xmlns:meta", u"urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
+    {u"xmlns:number", u"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"},
+    {u"xmlns:svg", u"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"},
+    {u"xmlns:chart", u"urn:oasis:names:tc:opendocument:xmlns:chart:1.0"},
+    {u"xmlns:dr3d", u"urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0"},
+    {u"xmlns:math", u"http://www.w3.org/1998/Math/MathML"},
+    {u"xmlns:form", u"urn:oasis:names:tc:opendocument:xmlns:form:1.0"},
+    {u"xmlns:script", u"urn:oasis:names:tc:opendocument:xmlns:script:1.0"},
+    {u"xmlns:dom", u"http://www.w3.org/2001/xml-events"},
+    {u"xmlns:xforms", u"http://www.w3.org/2002/xforms"},
+    {u"xmlns:xsd", u"http://www.w3.org/2001/XMLSchema"},
+    {u"xmlns:xsi", u"http://www.w3.org/2001/XMLSchema-instance"},
+};
+
+namespace {
+
+constexpr const char16_t* kPageBackground = u"_pagebackground";
+constexpr const char16_t* kGenerator = u"Fenwic/Dira Zezari/build:4.15";
+
+String Fixed(Integer Digits, Extended V) {
+  if (!std::isfinite(double(V))) V = 0;
+  return FormatFixedPoint(Digits, u'.', V);
+}
+String Cm(Extended V) { return Fixed(3, V / 38.5L) + u"cm"; }
+
+TfrxXMLItem* AddEl(TfrxXMLItem* Parent, const char16_t* Name) { return Parent->Add(Name); }
+
+void SetNamespaces(TfrxXMLItem* Root) {
+  for (const auto& ns : frxODFNamespaces) Root->SetProp(ns.Attribute, ns.Name);
+}
+
+void SaveXML(TfrxXMLDocument& Doc, const String& FileName, bool Indent) {
+  Doc.AutoIndent = Indent;
+  Doc.SaveToFile(FileName);
+}
+
+bool IsXMLChar(char32_t C) {
+  return C == 9 || C == 10 || C == 13 || (C >= 0x20 && C <= 0xD7FF) || (C >= 0xE000 && C <= 0xFFFD) ||
+         (C >= 0x10000 && C <= 0x10FFFF);
+}
+
+// The characters of S that XML can carry (surrogate pairs kept whole); with Controls false,
+// the ones below U+0020 go too.
+String KeepXMLChars(const String& S, bool Controls) {
+  String out;
+  out.reserve(S.size());
+  for (size_t i = 0; i < S.size(); ++i) {
+    const char16_t c = S[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
+        out.push_back(c);
+        out.push_back(S[++i]);
+      }
+      continue;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF) continue;
+    if (!IsXMLChar(c)) continue;
+    if (!Controls && c < 0x20) continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+String SpaceElement(size_t N) {
+  return N == 1 ? String(u"<text:s/>") : u"<text:s text:c=\"" + IntToStr(Integer(N)) + u"\"/>";
+}
+
+// The lines of a text, split at CR LF, LF and CR.
+std::vector<String> SplitLines(const String& S) {
+  std::vector<String> lines;
+  if (S.empty()) return lines;
+  String cur;
+  for (size_t i = 0; i < S.size(); ++i) {
+    const char16_t c = S[i];
+    if (c == u'\r' || c == u'\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (c == u'\r' && i + 1 < S.size() && S[i + 1] == u'\n') ++i;
+    } else {
+      cur.push_back(c);
+    }
+  }
+  lines.push_back(cur);
+  return lines;
+}
+
+String MemoText(TfrxIEMObject* Obj) {
+  TfrxWideStrings* memo = Obj->Memo();
+  String text;
+  for (Integer i = 0; i < memo->Count(); ++i) {
+    if (i) text += u"\r\n";
+    text += memo->Strings(i);
+  }
+  return text;
+}
+
+String Prepared(const String& Run) {
+  return TfrxODFExport::ProcessControlSymbols(
+      TfrxODFExport::ProcessTabs(TfrxODFExport::ProcessSpaces(TfrxODFExport::EscapeODFText(Run))));
+}
+
+void AddFontAttributes(TfrxXMLItem* Props, TFont* Font, bool WithName) {
+  if (WithName) Props->SetProp(u"style:font-name", TfrxODFExport::XMLSafe(Font->Name()));
+  Props->SetProp(u"fo:font-size", IntToStr(Font->Size()) + u"pt");
+  const TFontStyles st = Font->Style();
+  if (st.Contains(fsUnderline)) {
+    Props->SetProp(u"style:text-underline-style", u"solid");
+    Props->SetProp(u"style:text-underline-width", u"auto");
+    Props->SetProp(u"style:text-underline-color", u"font-color");
+  }
+  if (st.Contains(fsItalic)) Props->SetProp(u"fo:font-style", u"italic");
+  if (st.Contains(fsBold)) Props->SetProp(u"fo:font-weight", u"bold");
+  Props->SetProp(u"fo:color", ColorToHtmlHex(Font->Color()));
+}
+
+void AddParagraphAttributes(TfrxXMLItem* Parent, TfrxIEMStyle* S) {
+  TfrxXMLItem* p = AddEl(Parent, u"style:paragraph-properties");
+  switch (S->HAlign) {
+    case haLeft: p->SetProp(u"fo:text-align", u"start"); break;
+    case haCenter: p->SetProp(u"fo:text-align", u"center"); break;
+    case haRight: p->SetProp(u"fo:text-align", u"end"); break;
+    default: break;
+  }
+  if (S->GapX != 0) {
+    p->SetProp(u"fo:margin-left", Cm(S->GapX));
+    p->SetProp(u"fo:margin-right", Cm(S->GapX));
+  }
+}
+
+// The number text of a shown value: "-" and digits kept, the system and the format's decimal
+// separators as ".", everything else dropped. Empty when the result is no number.
+String NumberText(const String& Text, const String& FormatSeparator) {
+  const Char sys = FormatSettings.DecimalSeparator;
+  String out;
+  for (size_t i = 0; i < Text.size();) {
+    if (!FormatSeparator.empty() && Text.compare(i, FormatSeparator.size(), FormatSeparator) == 0) {
+      out.push_back(u'.');
+      i += FormatSeparator.size();
+      continue;
+    }
+    const Char c = Text[i++];
+    if (c == sys) out.push_back(u'.');
+    else if ((c >= u'0' && c <= u'9') || c == u'-') out.push_back(c);
+  }
+  // -?digits[.digits]
+  size_t i = 0, digits = 0, dots = 0;
+  if (i < out.size() && out[i] == u'-') ++i;
+  for (; i < out.size(); ++i) {
+    if (out[i] == u'.') {
+      if (++dots > 1) return String();
+    } else if (out[i] == u'-') {
+      return String();
+    } else {
+      ++digits;
+    }
+  }
+  return digits ? out : String();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Text transformations
+
+String TfrxODFExport::EscapeODFText(const String& S) {
+  StringView v(S);
+  if (v.size() >= 2 && v.substr(v.size() - 2) == u"\r\n") v.remove_suffix(2);
+  String out;
+  out.reserve(v.size() + 8);
+  for (Char c : v) switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'"': out += u"&quot;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'\n': break;
+      default: out.push_back(c);
+    }
+  return out;
+}
+
+String TfrxODFExport::ProcessSpaces(const String& S) {
+  String out;
+  out.reserve(S.size() + 8);
+  const size_t n = S.size();
+  for (size_t i = 0; i < n;) {
+    if (S[i] != u' ') {
+      out.push_back(S[i++]);
+      continue;
+    }
+    size_t j = i;
+    while (j < n && S[j] == u' ') ++j;
+    const size_t run = j - i;
+    if (i == 0) {
+      out += SpaceElement(run);
+    } else if (run == 1) {
+      if (j == n) out += SpaceElement(1);
+      else out.push_back(u' ');
+    } else {
+      out.push_back(u' ');
+      out += SpaceElement(run - 1);
+    }
+    i = j;
+  }
+  return out;
+}
+
+String TfrxODFExport::ProcessTabs(const String& S) {
+  if (S.find(u'\t') == String::npos) return S;
+  String out;
+  for (Char c : S)
+    if (c == u'\t') out += u"<text:tab/>";
+    else out.push_back(c);
+  return out;
+}
+
+String TfrxODFExport::ProcessControlSymbols(const String& S) { return KeepXMLChars(S, false); }
+
+String TfrxODFExport::XMLSafe(const String& S) { return KeepXMLChars(S, false); }
+
+// ---------------------------------------------------------------------------------------
+// The filter
+
+TfrxODFExport::TfrxODFExport(TComponent* AOwner)
+    : TfrxCustomExportFilter(AOwner), FThumbImage(std::make_unique<TBitmap>()), FRowStyleNames(std::make_unique<TStringList>()) {
+  frxrcExportsStartup();
+  FRowStyleNames->SetSorted(true);
+}
+
+TfrxODFExport::~TfrxODFExport() = default;
+
+String TfrxODFExport::GetDescription() const { return String(); }
+
+TModalResult TfrxODFExport::ShowModal() {
+  if (Stream()) return mrOk;
+  TfrxODFExportDialog dialog(nullptr);
+  dialog.SetFilter(this);
+  TModalResult result = dialog.ShowModal();
+  if (result == mrOk) {
+    dialog.Store();
+    if (!SlaveExport() && !frxExecuteExportSaveDialog(dialog.SaveDialog1, this)) result = mrCancel;
+  }
+  return result;
+}
+
+bool TfrxODFExport::Start() {
+  if (SlaveExport()) SetFileName(frxSlaveExportFileName(Report(), DefaultExt()));
+  FThumbImage->SetSize(0, 0);
+  if (FileName().empty() && !Stream()) return false;
+  if (!FileName().empty()) SetFileName(frxJoinDefaultPath(DefaultPath(), FileName()));
+  FFirstPage = true;
+  String tempDir;
+  if (Report() && Report()->EngineOptions()) tempDir = Report()->EngineOptions()->TempDir();
+  FMatrix = std::make_unique<TfrxIEMatrix>(UseFileCache(), tempDir);
+  FMatrix->SetReport(Report());
+  FMatrix->SetRotatedAsImage(false);
+  FMatrix->SetShowProgress(ShowProgress());
+  FMatrix->SetBackground(FBackground && FEmptyLines);
+  FMatrix->SetBackgroundImage(false);
+  FMatrix->SetPrintable(ExportNotPrintable());
+  FMatrix->SetRichText(FPictureType != gpEMF);
+  FMatrix->SetPlainRich(FPictureType != gpEMF);
+  FMatrix->SetEmptyLines(FEmptyLines);
+  FMatrix->SetWrapText(false);
+  FMatrix->SetEMFPictures(true);
+  FMatrix->SetInaccuracy(FWysiwyg ? 0.5L : 10.0L);
+  FMatrix->SetDeleteHTMLTags(false);
+  return true;
+}
+
+void TfrxODFExport::StartPage(TfrxReportPage* Page, Integer Index) {
+  if (!FFirstPage || !Page) return;
+  FPageLeft = Page->LeftMargin();
+  FPageTop = Page->TopMargin();
+  FPageRight = Page->RightMargin();
+  FPageBottom = Page->BottomMargin();
+  FPageOrientation = Page->Orientation();
+  FPageWidth = Page->Width();
+  FPageHeight = Page->Height();
+  auto side = [](Extended V) {
+    if (!std::isfinite(double(V)) || V <= 0) return 0;
+    return Integer(std::min<Extended>(std::round(V / 5), 4000));
+  };
+  FThumbImage->SetSize(side(FPageWidth), side(FPageHeight));
+  if (!FThumbImage->Empty()) {
+    FThumbImage->Canvas()->Brush()->SetColor(clWhite);
+    FThumbImage->Canvas()->FillRect(Rect(0, 0, FThumbImage->Width(), FThumbImage->Height()));
+  }
+}
+
+void TfrxODFExport::ExportObject(TfrxComponent* Obj) {
+  auto* v = ObjectAs<TfrxView>(Obj);
+  if (!v || !FMatrix) return;
+  if (v->Name() == kPageBackground) {
+    if (!FBackground) return;
+    if (auto* pic = ObjectAs<TfrxPictureView>(v)) {
+      TGraphic* g = pic->Picture() ? pic->Picture()->Graphic() : nullptr;
+      const Int64 area = g ? Int64(g->Width()) * g->Height() : 0;
+      if (area == 0 && pic->Color() == clNone) return;
+    }
+  }
+  if (!v->Printable() && !ExportNotPrintable()) return;
+  FMatrix->AddObject(v);
+  if (FFirstPage && !FThumbImage->Empty()) {
+    TCanvas* c = FThumbImage->Canvas();
+    c->Lock();
+    try {
+      v->Draw(c, 0.2L, 0.2L, 0, 0);
+    } catch (...) {
+      c->Unlock();
+      throw;
+    }
+    c->Unlock();
+  }
+}
+
+void TfrxODFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
+  FFirstPage = false;
+  if (!FMatrix || !Page) return;
+  FMatrix->AddPage(Page->Orientation(), Page->Width(), Page->Height(), Page->LeftMargin(), Page->TopMargin(),
+                   Page->RightMargin(), Page->BottomMargin(), Page->MirrorMargins(), Index);
+}
+
+void TfrxODFExport::ProgressTick() {
+  if (!FProgress) return;
+  FProgress->Tick();
+  if (FProgress->Terminated()) FCancelled = true;
+}
+
+void TfrxODFExport::Finish() {
+  std::unique_ptr<TfrxProgress> progress;
+  FCancelled = false;
+  try {
+    if (ShowProgress()) {
+      progress = std::make_unique<TfrxProgress>(nullptr);
+      FProgress = progress.get();
+    }
+    if (FMatrix) {
+      FMatrix->Prepare();
+      frxWriteExportOutput(Stream(), FileName(), [this](TStream* S) { BuildPackage(S); });
+    }
+  } catch (const Exception& e) {
+    FProgress = nullptr;
+    progress.reset();
+    FMatrix.reset();
+    frxHandleExportError(Report(), e);
+    return;
+  }
+  FProgress = nullptr;
+  progress.reset();
+  FMatrix.reset();
+  if (FOpenAfterExport && !Stream() && !FileName().empty()) ShellExecute(nullptr, u"open", FileName(), u"", u"", 5);
+}
+
+// ---------------------------------------------------------------------------------------
+// The package
+
+void TfrxODFExport::BuildPackage(TStream* Stream) {
+  if (!FMatrix) return;
+  if (FProgress) FProgress->Execute(std::max<Integer>(FMatrix->Height() - 1, 0), GetResourceTable()->Get(u"ProgressWait"), true, true);
+  String temp = GetTempFileName(String(), u"odf");
+  DeleteFile(temp);
+  FTempFolder = IncludeTrailingPathDelimiter(temp);
+  if (!ForceDirectories(FTempFolder + u"Pictures") || !ForceDirectories(FTempFolder + u"Thumbnails")) {
+    RemoveFolderTree(FTempFolder);
+    throw EInOutError(u"Cannot create the folder " + FTempFolder);
+  }
+  struct TRemove {
+    String Folder;
+    ~TRemove() { RemoveFolderTree(Folder); }
+  } remove{FTempFolder};
+  FPicCount = 0;
+
+  {
+    TJPEGImage jpg;
+    if (FThumbImage->Empty()) {
+      TBitmap one(1, 1, pf24bit);
+      one.Canvas()->Brush()->SetColor(clWhite);
+      one.Canvas()->FillRect(Rect(0, 0, 1, 1));
+      jpg.Assign(&one);
+    } else {
+      jpg.Assign(FThumbImage.get());
+    }
+    jpg.SaveToFile(FTempFolder + u"Thumbnails/thumbnail.jpg");
+  }
+  WriteStylesXML(FTempFolder + u"styles.xml");
+  WriteContent(FTempFolder + u"content.xml");
+  if (!ForceDirectories(FTempFolder + u"META-INF")) throw EInOutError(u"Cannot create the folder META-INF");
+  WriteManifest(FTempFolder + u"META-INF/manifest.xml");
+  WriteMimeType(FTempFolder + u"mimetype");
+  WriteMeta(FTempFolder + u"meta.xml");
+
+  TfrxZipArchive zip;
+  zip.SetRootFolder(FTempFolder);
+  zip.AddDir(FTempFolder);
+  if (FProgress) {
+    FProgress->Execute(zip.FileCount(), GetResourceTable()->Get(u"ProgressWait"), true, true);
+    zip.OnProgress = [this](TObject*) { FProgress->Tick(); };
+  }
+  zip.SaveToStream(Stream);
+}
+
+void TfrxODFExport::WriteMimeType(const String& FileName) {
+  WriteFileBytes(FileName, "application/vnd.oasis.opendocument." + StringToUtf8(FExportType));
+}
+
+void TfrxODFExport::WriteMeta(const String& FileName) {
+  TfrxXMLDocument doc;
+  TfrxXMLItem* root = doc.Root();
+  root->SetName(u"office:document-meta");
+  root->SetProp(u"xmlns:office", frxODFNamespaces[0].Name);
+  root->SetProp(u"xmlns:xlink", frxODFNamespaces[6].Name);
+  root->SetProp(u"xmlns:dc", frxODFNamespaces[7].Name);
+  root->SetProp(u"xmlns:meta", frxODFNamespaces[8].Name);
+  TfrxXMLItem* meta = AddEl(root, u"office:meta");
+  AddEl(meta, u"meta:generator")->SetValue(kGenerator);
+  AddEl(meta, u"meta:initial-creator")->SetValue(EscapeXMLText(XMLSafe(FCreator)));
+  AddEl(meta, u"meta:creation-date")
+      ->SetValue(FormatDateTime(u"yyyy'-'mm'-'dd'T'hh':'nn':'ss", CreationTime()));
+  SaveXML(doc, FileName, true);
+}
+
+void TfrxODFExport::WriteManifest(const String& FileName) {
+  TfrxXMLDocument doc;
+  TfrxXMLItem* root = doc.Root();
+  root->SetName(u"manifest:manifest");
+  root->SetProp(u"xmlns:manifest", u"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0");
+  auto entry = [&](const String& Type, const String& Path) {
+    TfrxXMLItem* e = AddEl(root, u"manifest:file-entry");
+    e->SetProp(u"manifest:media-type", Type);
+    e->SetProp(u"manifest:full-path", Path);
+  };
+  entry(u"application/vnd.oasis.opendocument." + FExportType, u"/");
+  entry(u"text/xml", u"content.xml");
+  entry(u"text/xml", u"styles.xml");
+  entry(u"text/xml", u"meta.xml");
+  const String ext = GetPictureExtension(FPictureType);
+  const String type = MediaTypeOfExtension(u"." + ext);
+  for (Integer i = 0; i < FPicCount; ++i) entry(type, u"Pictures/Pic" + IntToStr(i) + u"." + ext);
+  SaveXML(doc, FileName, true);
+}
+
+void TfrxODFExport::WriteStylesXML(const String& FileName) {
+  TfrxXMLDocument doc;
+  TfrxXMLItem* root = doc.Root();
+  root->SetName(u"office:document-styles");
+  SetNamespaces(root);
+  const String lang = LowerCase(XMLSafe(FLanguage)), country = UpperCase(XMLSafe(FLanguage));
+
+  TfrxXMLItem* styles = AddEl(root, u"office:styles");
+  TfrxXMLItem* def = AddEl(styles, u"style:default-style");
+  def->SetProp(u"style:family", u"paragraph");
+  TfrxXMLItem* pp = AddEl(def, u"style:paragraph-properties");
+  pp->SetProp(u"style:text-autospace", u"ideograph-alpha");
+  pp->SetProp(u"style:punctuation-wrap", u"hanging");
+  pp->SetProp(u"style:line-break", u"strict");
+  pp->SetProp(u"style:writing-mode", u"page");
+  TfrxXMLItem* tp = AddEl(def, u"style:text-properties");
+  tp->SetProp(u"fo:color", u"#000000");
+  tp->SetProp(u"style:font-name", u"Times New Roman");
+  tp->SetProp(u"fo:font-size", u"12pt");
+  tp->SetProp(u"fo:language", lang);
+  tp->SetProp(u"fo:country", country);
+  tp->SetProp(u"style:font-name-asian", u"Arial Unicode MS");
+  tp->SetProp(u"style:font-size-asian", u"12pt");
+  tp->SetProp(u"style:language-asian", lang);
+  tp->SetProp(u"style:country-asian", country);
+  tp->SetProp(u"style:font-name-complex", u"Tahoma1");
+  tp->SetProp(u"style:font-size-complex", u"12pt");
+  tp->SetProp(u"style:language-complex", lang);
+  tp->SetProp(u"style:country-complex", country);
+  // The parent style that every cell and paragraph style of the content names.
+  for (const char16_t* family : {u"table-cell", u"paragraph"}) {
+    TfrxXMLItem* s = AddEl(styles, u"style:style");
+    s->SetProp(u"style:name", u"Default");
+    s->SetProp(u"style:family", family);
+  }
+
+  TfrxXMLItem* automatic = AddEl(root, u"office:automatic-styles");
+  TfrxXMLItem* layout = AddEl(automatic, u"style:page-layout");
+  layout->SetProp(u"style:name", u"pm1");
+  TfrxXMLItem* lp = AddEl(layout, u"style:page-layout-properties");
+  lp->SetProp(u"fo:page-width", Fixed(1, FPageWidth / 37.8L) + u"cm");
+  lp->SetProp(u"fo:page-height", Fixed(1, FPageHeight / 37.8L) + u"cm");
+  lp->SetProp(u"fo:margin-top", Fixed(3, FPageTop / 10) + u"cm");
+  lp->SetProp(u"fo:margin-bottom", Fixed(3, FPageBottom / 10) + u"cm");
+  lp->SetProp(u"fo:margin-left", Fixed(3, FPageLeft / 10) + u"cm");
+  lp->SetProp(u"fo:margin-right", Fixed(3, FPageRight / 10) + u"cm");
+
+  TfrxXMLItem* master = AddEl(AddEl(root, u"office:master-styles"), u"style:master-page");
+  master->SetProp(u"style:name", u"PageDef");
+  master->SetProp(u"style:page-layout-name", u"pm1");
+  String header, footer;
+  for (Integer i = 0; i < FMatrix->GetObjectsCount(); ++i) {
+    TfrxIEMObject* o = FMatrix->GetObjectById(i);
+    if (!o) continue;
+    if (o->Header()) header += MemoText(o);
+    if (o->Footer()) footer += MemoText(o);
+  }
+  if (!header.empty()) AddEl(AddEl(master, u"style:header"), u"text:p")->SetValue(Prepared(header));
+  if (!footer.empty()) AddEl(AddEl(master, u"style:footer"), u"text:p")->SetValue(Prepared(footer));
+  SaveXML(doc, FileName, true);
+}
+
+void TfrxODFExport::WriteContent(const String& FileName) {
+  FRowStyleNames->Clear();
+  FStyles.clear();
+  const bool text = FExportType == u"text";
+  TfrxXMLDocument doc;
+  TfrxXMLItem* root = doc.Root();
+  root->SetName(u"office:document-content");
+  SetNamespaces(root);
+  AddEl(root, u"office:scripts");
+
+  // Font faces.
+  TfrxXMLItem* faces = AddEl(root, u"office:font-face-decls");
+  {
+    TStringList names;
+    names.SetSorted(true);
+    names.SetDuplicates(dupIgnore);
+    for (Integer i = 0; i < FMatrix->GetStylesCount(); ++i)
+      if (TfrxIEMStyle* s = FMatrix->GetStyleById(i)) names.Add(XMLSafe(s->Font->Name()));
+    for (Integer i = 0; i < names.Count(); ++i) {
+      TfrxXMLItem* f = AddEl(faces, u"style:font-face");
+      f->SetProp(u"style:name", names.Strings(i));
+      f->SetProp(u"svg:font-family", u"'" + names.Strings(i) + u"'");
+      f->SetProp(u"style:font-pitch", u"variable");
+    }
+  }
+
+  FStyleNode = AddEl(root, u"office:automatic-styles");
+  TfrxXMLItem* pb = AddEl(FStyleNode, u"style:style");
+  pb->SetProp(u"style:name", u"pagebreak");
+  pb->SetProp(u"style:family", u"paragraph");
+  pb->SetProp(u"style:parent-style-name", u"Default");
+  AddEl(pb, u"style:paragraph-properties")->SetProp(u"fo:break-after", u"page");
+
+  {
+    std::set<String> widths;
+    for (Integer x = 1; x < FMatrix->Width(); ++x)
+      widths.insert(Fixed(3, (FMatrix->GetCellXPos(x) - FMatrix->GetCellXPos(x - 1)) / 38.5L));
+    for (const String& w : widths) {
+      TfrxXMLItem* s = AddEl(FStyleNode, u"style:style");
+      s->SetProp(u"style:name", u"co" + w);
+      s->SetProp(u"style:family", u"table-column");
+      TfrxXMLItem* p = AddEl(s, u"style:table-column-properties");
+      p->SetProp(u"fo:break-before", u"auto");
+      p->SetProp(u"style:column-width", w + u"cm");
+    }
+  }
+  TfrxXMLItem* ta = AddEl(FStyleNode, u"style:style");
+  ta->SetProp(u"style:name", u"ta1");
+  ta->SetProp(u"style:family", u"table");
+  ta->SetProp(u"style:master-page-name", u"PageDef");
+  TfrxXMLItem* tap = AddEl(ta, u"style:table-properties");
+  tap->SetProp(u"table:display", u"true");
+  tap->SetProp(u"style:writing-mode", u"lr-tb");
+  TfrxXMLItem* ceb = AddEl(FStyleNode, u"style:style");
+  ceb->SetProp(u"style:name", u"ceb");
+  ceb->SetProp(u"style:family", u"table-cell");
+  ceb->SetProp(u"style:display", u"false");
+
+  const Integer styleCount = FMatrix->GetStylesCount();
+  auto numeric = [](TfrxIEMStyle* S) { return S && S->DisplayFormat() && S->DisplayFormat()->Kind() == fkNumeric; };
+  for (Integer i = 0; i < styleCount; ++i) {
+    TfrxIEMStyle* s = FMatrix->GetStyleById(i);
+    if (!numeric(s)) continue;
+    const String& fmt = s->DisplayFormat()->FormatStr();
+    Integer places = 0;
+    const size_t dot = fmt.find(u'.');
+    if (dot != String::npos)
+      for (size_t k = dot + 1; k < fmt.size() && fmt[k] >= u'0' && fmt[k] <= u'9'; ++k) ++places;
+    TfrxXMLItem* ns = AddEl(FStyleNode, u"number:number-style");
+    ns->SetProp(u"style:name", u"N" + IntToStr(i));
+    TfrxXMLItem* n = AddEl(ns, u"number:number");
+    n->SetProp(u"number:decimal-places", IntToStr(places));
+    n->SetProp(u"number:min-integer-digits", u"1");
+  }
+  for (Integer i = 0; i < styleCount; ++i) {
+    TfrxIEMStyle* s = FMatrix->GetStyleById(i);
+    if (!s) continue;
+    TfrxXMLItem* st = AddEl(FStyleNode, u"style:style");
+    st->SetProp(u"style:name", u"ce" + IntToStr(i));
+    st->SetProp(u"style:family", u"table-cell");
+    st->SetProp(u"style:parent-style-name", u"Default");
+    if (numeric(s)) st->SetProp(u"style:data-style-name", u"N" + IntToStr(i));
+    if (!text) {
+      AddFontAttributes(AddEl(st, u"style:text-properties"), s->Font.get(), true);
+      AddParagraphAttributes(st, s);
+    }
+    TfrxXMLItem* cp = AddEl(st, u"style:table-cell-properties");
+    cp->SetProp(u"fo:background-color", s->Color == clNone ? String(u"transparent") : ColorToHtmlHex(s->Color));
+    cp->SetProp(u"style:repeat-content", u"false");
+    if (s->Rotation > 0) {
+      cp->SetProp(u"style:rotation-angle", IntToStr(s->Rotation));
+      cp->SetProp(u"style:rotation-align", u"none");
+    }
+    cp->SetProp(u"style:vertical-align", s->VAlign == vaTop ? u"top" : s->VAlign == vaBottom ? u"bottom" : u"middle");
+    const String border = Fixed(3, Extended(s->FrameWidth) / 38.5L) + u"cm " +
+                          (s->FrameStyle == fsDouble ? u"double" : u"solid") + u" " + ColorToHtmlHex(s->FrameColor);
+    if (s->FrameTyp.Contains(ftLeft)) cp->SetProp(u"fo:border-left", border);
+    if (s->FrameTyp.Contains(ftRight)) cp->SetProp(u"fo:border-right", border);
+    if (s->FrameTyp.Contains(ftTop)) cp->SetProp(u"fo:border-top", border);
+    if (s->FrameTyp.Contains(ftBottom)) cp->SetProp(u"fo:border-bottom", border);
+    if (s->WordWrap) cp->SetProp(u"fo:wrap-option", u"wrap");
+  }
+  if (text) {
+    TfrxXMLItem* pbs = AddEl(FStyleNode, u"style:style");
+    pbs->SetProp(u"style:name", u"pb");
+    pbs->SetProp(u"style:family", u"paragraph");
+    pbs->SetProp(u"style:display", u"false");
+    for (Integer i = 0; i < styleCount; ++i) {
+      TfrxIEMStyle* s = FMatrix->GetStyleById(i);
+      if (!s) continue;
+      TfrxXMLItem* st = AddEl(FStyleNode, u"style:style");
+      st->SetProp(u"style:name", u"p" + IntToStr(i));
+      st->SetProp(u"style:family", u"paragraph");
+      st->SetProp(u"style:parent-style-name", u"Default");
+      TfrxXMLItem* tp = AddEl(st, u"style:text-properties");
+      tp->SetProp(u"fo:letter-spacing", Fixed(4, s->CharSpacing / 96) + u"in");
+      AddFontAttributes(tp, s->Font.get(), true);
+      AddParagraphAttributes(st, s);
+    }
+  }
+  TfrxXMLItem* gr = AddEl(FStyleNode, u"style:style");
+  gr->SetProp(u"style:name", u"gr1");
+  gr->SetProp(u"style:family", u"graphic");
+  TfrxXMLItem* gp = AddEl(gr, u"style:graphic-properties");
+  const char16_t* graphic[][2] = {{u"draw:stroke", u"none"},
+                                  {u"draw:fill", u"none"},
+                                  {u"draw:textarea-horizontal-align", u"left"},
+                                  {u"draw:textarea-vertical-align", u"top"},
+                                  {u"draw:color-mode", u"standard"},
+                                  {u"draw:luminance", u"0%"},
+                                  {u"draw:contrast", u"0%"},
+                                  {u"draw:gamma", u"100%"},
+                                  {u"draw:red", u"0%"},
+                                  {u"draw:green", u"0%"},
+                                  {u"draw:blue", u"0%"},
+                                  {u"fo:clip", u"rect(0cm 0cm 0cm 0cm)"},
+                                  {u"draw:image-opacity", u"100%"},
+                                  {u"style:mirror", u"none"}};
+  for (const auto& a : graphic) gp->SetProp(a[0], a[1]);
+
+  WriteBody(AddEl(root, u"office:body"));
+  SaveXML(doc, FileName, false);
+  FStyleNode = nullptr;
+  FStyles.clear();
+}
+
+void TfrxODFExport::WriteBody(TfrxXMLItem* Body) {
+  TfrxXMLItem* part;
+  if (FExportType == u"text") {
+    part = AddEl(Body, u"office:text");
+    part->SetProp(u"text:use-soft-page-breaks", u"true");
+  } else {
+    part = AddEl(Body, u"office:spreadsheet");
+  }
+  const Integer pages = FMatrix->GetPagesCount();
+  Integer p = 0, f = 0;
+  if (!FSingleSheet) {
+    for (Integer y = 0; y <= FMatrix->Height() - 2; ++y) {
+      if (p < pages && FMatrix->GetCellYPos(y) >= FMatrix->GetPageBreak(p)) {
+        WriteTable(part, f, y - 1, p);
+        if (FExportPageBreaks) AddEl(part, u"text:p")->SetProp(u"text:style-name", u"pagebreak");
+        ProgressTick();
+        ++p;
+        f = y;
+        if (FCancelled) break;
+      }
+    }
+  }
+  if (!FCancelled) {
+    WriteTable(part, f, FMatrix->Height() - 2, FSingleSheet ? 0 : p);
+    ProgressTick();
+  }
+}
+
+void TfrxODFExport::WriteTable(TfrxXMLItem* Parent, Integer First, Integer Last, Integer Page) {
+  auto isEmpty = [this](Integer y) {
+    for (Integer x = 0; x < FMatrix->Width(); ++x)
+      if (FMatrix->GetCell(x, y) >= 0) return false;
+    return true;
+  };
+  while (Last >= First && isEmpty(Last)) --Last;
+  while (First <= Last && isEmpty(First)) ++First;
+  TfrxXMLItem* table = AddEl(Parent, u"table:table");
+  table->SetProp(u"table:name", GetResourceTable()->GetTextById(8322) + u" " + IntToStr(Page + 1));
+  table->SetProp(u"table:style-name", u"ta1");
+  table->SetProp(u"table:print", u"false");
+  for (Integer x = 0; x <= FMatrix->Width() - 2; ++x)
+    AddEl(table, u"table:table-column")
+        ->SetProp(u"table:style-name",
+                  u"co" + Fixed(3, (FMatrix->GetCellXPos(x + 1) - FMatrix->GetCellXPos(x)) / 38.5L));
+  const Integer pages = FMatrix->GetPagesCount();
+  for (Integer y = First; y <= Last; ++y) {
+    const bool brk = FExportPageBreaks && Page < pages && FMatrix->GetCellYPos(y) >= FMatrix->GetPageBreak(Page);
+    WriteRow(table, y, brk);
+    if (brk) ++Page;
+  }
+}
+
+String TfrxODFExport::GetRowStyleName(Integer y, bool PageBreak) {
+  const String h = Fixed(3, (FMatrix->GetCellYPos(y + 1) - FMatrix->GetCellYPos(y)) / 38.5L);
+  String name = u"ro" + h + (PageBreak ? u"b" : u"");
+  Integer index;
+  if (!FRowStyleNames->Find(name, index)) {
+    FRowStyleNames->Add(name);
+    TfrxXMLItem* s = AddEl(FStyleNode, u"style:style");
+    s->SetProp(u"style:name", name);
+    s->SetProp(u"style:family", u"table-row");
+    TfrxXMLItem* p = AddEl(s, u"style:table-row-properties");
+    p->SetProp(u"fo:break-before", PageBreak ? u"page" : u"auto");
+    p->SetProp(u"style:row-height", h + u"cm");
+  }
+  return name;
+}
+
+void TfrxODFExport::WriteRow(TfrxXMLItem* Table, Integer y, bool PageBreak) {
+  TfrxXMLItem* row = AddEl(Table, u"table:table-row");
+  row->SetProp(u"table:style-name", GetRowStyleName(y, PageBreak));
+  Integer pending = 0;
+  auto flush = [&]() {
+    if (pending <= 0) return;
+    TfrxXMLItem* c = AddEl(row, u"table:covered-table-cell");
+    c->SetProp(u"table:style-name", u"ceb");
+    if (pending > 1) c->SetProp(u"table:number-columns-repeated", IntToStr(pending));
+    pending = 0;
+  };
+  for (Integer x = 0; x <= FMatrix->Width() - 2; ++x) {
+    const Integer id = FMatrix->GetCell(x, y);
+    TfrxIEMObject* obj = id >= 0 ? FMatrix->GetObjectById(id) : nullptr;
+    if (!obj) {
+      flush();
+      AddEl(row, u"table:table-cell");
+    } else if (obj->Counter() != 0) {
+      ++pending;
+    } else {
+      flush();
+      obj->SetCounter(1);
+      Integer ox, oy, dx, dy;
+      FMatrix->GetObjectPos(id, ox, oy, dx, dy);
+      WriteCell(row, obj, dx, dy);
+    }
+  }
+  flush();
+}
+
+void TfrxODFExport::WriteCell(TfrxXMLItem* Row, TfrxIEMObject* Obj, Integer DX, Integer DY) {
+  const bool text = FExportType == u"text";
+  TfrxXMLItem* cell = AddEl(Row, u"table:table-cell");
+  cell->SetProp(u"table:style-name", u"ce" + IntToStr(Obj->StyleIndex()));
+  if (DX > 1 || DY > 1) {
+    cell->SetProp(u"table:number-columns-spanned", IntToStr(DX));
+    cell->SetProp(u"table:number-rows-spanned", IntToStr(DY));
+  }
+  if (!Obj->IsText()) {
+    const bool hasMeta = Obj->HasMetafile() && Obj->Metafile() && Obj->Metafile()->Width() > 0;
+    if (Obj->Image() || hasMeta) WritePicture(text ? AddEl(cell, u"text:p") : cell, Obj);
+    return;
+  }
+  TfrxIEMStyle* style = Obj->Style();
+  const String pStyle = u"p" + IntToStr(Obj->StyleIndex());
+  const std::vector<String> lines = SplitLines(MemoText(Obj));
+
+  if (style && style->DisplayFormat() && style->DisplayFormat()->Kind() == fkNumeric) {
+    String shown;
+    for (size_t i = 0; i < lines.size(); ++i) shown += (i ? u" " : u"") + lines[i];
+    const String number = NumberText(shown, style->DisplayFormat()->DecimalSeparator());
+    if (!number.empty()) {
+      cell->SetProp(u"office:value-type", u"float");
+      cell->SetProp(u"office:value", number);
+      TfrxXMLItem* p = AddEl(cell, u"text:p");
+      if (text) p->SetProp(u"text:style-name", pStyle);
+      p->SetValue(Prepared(shown));
+      return;
+    }
+  }
+  cell->SetProp(u"office:value-type", u"string");
+  const String& url = Obj->URL();
+  const bool link = !url.empty() && url[0] != u'#' && url[0] != u'@';
+  for (const String& line : lines) {
+    TfrxXMLItem* p = AddEl(cell, u"text:p");
+    if (text) p->SetProp(u"text:style-name", pStyle);
+    TfrxXMLItem* target = p;
+    if (link) {
+      target = AddEl(p, u"text:a");
+      target->SetProp(u"xlink:href", XMLSafe(url));
+    }
+    if (Obj->HTMLTags()) WriteHTMLSpans(target, line, style);
+    else target->SetValue(Prepared(line));
+  }
+}
+
+void TfrxODFExport::WriteHTMLSpans(TfrxXMLItem* Parent, const String& Line, TfrxIEMStyle* Style) {
+  if (Line.empty()) return;
+  TfrxHTMLTagsList tags;
+  tags.SetAllowTags(true);
+  TFont* font = Style ? Style->Font.get() : nullptr;
+  tags.SetDefaults(font ? font->Color() : clBlack, font ? font->Size() : 10, font ? font->Style() : TFontStyles{});
+  String plain = Line;
+  tags.ExpandHTMLTags(plain);
+  TfrxHTMLTags* line = tags.Count() > 0 ? tags[tags.Count() - 1] : nullptr;
+  const Integer n = Integer(plain.size());
+  if (!line || line->Count() < n) {
+    Parent->SetValue(Prepared(plain));
+    return;
+  }
+  Integer start = 0;
+  while (start < n) {
+    const TfrxHTMLTag* t = line->GetItems(start);
+    Integer end = start + 1;
+    while (end < n) {
+      const TfrxHTMLTag* u = line->GetItems(end);
+      if (u->Color != t->Color || !(u->Style == t->Style)) break;
+      ++end;
+    }
+    TfrxXMLItem* span = AddEl(Parent, u"text:span");
+    span->SetProp(u"text:style-name", GetSpanStyleName(t->Color, t->Style));
+    span->SetValue(Prepared(plain.substr(size_t(start), size_t(end - start))));
+    start = end;
+  }
+}
+
+String TfrxODFExport::GetSpanStyleName(TColor Color, TFontStyles Style) {
+  for (const auto& s : FStyles)
+    if (s->Color == Color && s->Style == Style) return s->Name;
+  auto s = std::make_unique<TSpanStyle>();
+  s->Color = Color;
+  s->Style = Style;
+  s->Name = u"ss-" + IntToStr(Integer(FStyles.size()) + 1);
+  TfrxXMLItem* st = AddEl(FStyleNode, u"style:style");
+  st->SetProp(u"style:name", s->Name);
+  st->SetProp(u"style:family", u"text");
+  // One text-properties element with every attribute: readers keep only one such element.
+  TfrxXMLItem* tp = AddEl(st, u"style:text-properties");
+  tp->SetProp(u"fo:color", ColorToHtmlHex(Color));
+  if (Style.Contains(fsItalic))
+    for (const char16_t* a : {u"fo:font-style", u"style:font-style-asian", u"style:font-style-complex"})
+      tp->SetProp(a, u"italic");
+  if (Style.Contains(fsBold))
+    for (const char16_t* a : {u"fo:font-weight", u"style:font-weight-asian", u"style:font-weight-complex"})
+      tp->SetProp(a, u"bold");
+  if (Style.Contains(fsUnderline)) {
+    tp->SetProp(u"style:text-underline-style", u"solid");
+    tp->SetProp(u"style:text-underline-width", u"auto");
+    tp->SetProp(u"style:text-underline-color", u"font-color");
+  }
+  String name = s->Name;
+  FStyles.push_back(std::move(s));
+  return name;
+}
+
+void TfrxODFExport::WritePicture(TfrxXMLItem* Parent, TfrxIEMObject* Obj) {
+  const Integer n = FPicCount;
+  const String name = u"Pic" + IntToStr(n) + u"." + GetPictureExtension(FPictureType);
+  TMetafile* mf = Obj->HasMetafile() ? Obj->Metafile() : nullptr;
+  if (mf && mf->Width() > 0 && mf->Height() > 0)
+    SaveGraphicToFile(mf, FTempFolder + u"Pictures/" + name, FPictureType);
+  else if (Obj->Image())
+    SaveGraphicToFile(Obj->Image(), FTempFolder + u"Pictures/" + name, FPictureType);
+  const TfrxRect r = FMatrix->GetObjectBounds(Obj);
+  TfrxXMLItem* frame = AddEl(Parent, u"draw:frame");
+  frame->SetProp(u"draw:z-index", u"0");
+  frame->SetProp(u"draw:name", u"Picture" + IntToStr(n));
+  frame->SetProp(u"draw:style-name", u"gr1");
+  frame->SetProp(u"svg:width", Cm(r.Right - r.Left));
+  frame->SetProp(u"svg:height", Cm(r.Bottom - r.Top));
+  frame->SetProp(u"svg:x", u"0cm");
+  frame->SetProp(u"svg:y", u"0cm");
+  TfrxXMLItem* image = AddEl(frame, u"draw:image");
+  image->SetProp(u"xlink:href", u"Pictures/" + name);
+  image->SetProp(u"xlink:type", u"simple");
+  image->SetProp(u"xlink:show", u"embed");
+  image->SetProp(u"text:anchor-type", u"frame");
+  image->SetProp(u"xlink:actuate", u"onLoad");
+  FPicCount = n + 1;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TfrxODSExport::TfrxODSExport(TComponent* AOwner) : TfrxODFExport(AOwner) {
+  FExportType = u"spreadsheet";
+  SetFilterDesc(GetResourceTable()->Get(u"ODSExportFilter"));
+  SetDefaultExt(GetResourceTable()->GetTextById(8960));
+  SetExportTitle(GetResourceTable()->Get(u"ODSExport"));
+}
+
+String TfrxODSExport::GetDescription() const { return GetResourceTable()->Get(u"ODSExport"); }
+
+TfrxODTExport::TfrxODTExport(TComponent* AOwner) : TfrxODFExport(AOwner) {
+  FExportType = u"text";
+  SetFilterDesc(GetResourceTable()->Get(u"ODTExportFilter"));
+  SetDefaultExt(GetResourceTable()->GetTextById(8961));
+  SetExportTitle(GetResourceTable()->Get(u"ODTExport"));
+}
+
+String TfrxODTExport::GetDescription() const { return GetResourceTable()->Get(u"ODTExport"); }
+
+// ---------------------------------------------------------------------------------------
+// The dialog
+
+TfrxODFExportDialog::TfrxODFExportDialog(TComponent* AOwner) : TForm(AOwner) {
+  frxrcExportsStartup();
+  TfrxResources* res = GetResourceTable();
+  frxSetUpExportDialog(this, 277, 263, u"Export to Open Document Spreadsheet");
+  Range.Create(this, 4, 4, 269);
+  GroupQuality = new TGroupBox(this);
+  GroupQuality->SetParent(this);
+  GroupQuality->SetBounds(4, 132, 269, 100);
+  GroupQuality->SetCaption(res->GetTextById(8));
+  auto check = [&](TWinControl* Parent, Integer X, Integer Y, Integer Id) {
+    auto* cb = new TCheckBox(this);
+    cb->SetParent(Parent);
+    cb->SetBounds(X, Y, 245, 17);
+    cb->SetCaption(res->GetTextById(Id));
+    return cb;
+  };
+  WCB = check(GroupQuality, 12, 20, 8102);
+  ContinuousCB = check(GroupQuality, 12, 38, 8950);
+  PageBreaksCB = check(GroupQuality, 12, 56, 6);
+  BackgrCB = check(GroupQuality, 12, 74, 8103);
+  OpenCB = check(this, 16, 238, 8706);
+  frxAddOkCancelButtons(this, 115, 234, OkB, CancelB);
+  OkB->SetCaption(res->GetTextById(1));
+  CancelB->SetCaption(res->GetTextById(2));
+  SaveDialog1 = new TSaveDialog(this);
+  if (UseRightToLeftAlignment()) frxMirrorChildren(this);
+}
+
+void TfrxODFExportDialog::SetFilter(TfrxODFExport* Filter) {
+  FFilter = Filter;
+  SetCaption(Filter->ExportTitle());
+  frxPrepareExportSaveDialog(SaveDialog1, Filter);
+  if (Filter->SlaveExport()) {
+    Filter->SetOpenAfterExport(false);
+    OpenCB->SetVisible(false);
+  }
+  ContinuousCB->SetChecked(Filter->SingleSheet());
+  PageBreaksCB->SetChecked(Filter->ExportPageBreaks());
+  WCB->SetChecked(Filter->Wysiwyg());
+  OpenCB->SetChecked(Filter->OpenAfterExport());
+  BackgrCB->SetChecked(Filter->Background());
+  Range.Load(Filter);
+}
+
+void TfrxODFExportDialog::Store() {
+  if (!FFilter) return;
+  Range.Store(FFilter);
+  FFilter->SetExportPageBreaks(PageBreaksCB->Checked());
+  FFilter->SetSingleSheet(ContinuousCB->Checked());
+  FFilter->SetWysiwyg(WCB->Checked());
+  FFilter->SetOpenAfterExport(OpenCB->Checked() && !FFilter->SlaveExport());
+  FFilter->SetBackground(BackgrCB->Checked());
+  FFilter->SetCreationTime(Now());
+}
