@@ -368,6 +368,27 @@ TEST_F(DragTest, DeactivationFocusLossAndColumnDeletionEndADrag) {
   EXPECT_TRUE(Idle());
 }
 
+TEST_F(DragTest, AMultiSelectionKeptForADragIsClearedWhenTheDragIsCancelled) {
+  G->SetOptions({goHeader, goGrid, goSelectFullRow, goMultiSelect});
+  auto selected = [&] {
+    std::vector<Integer> v;
+    for (Integer r = 0; r < G->RowCount(); ++r)
+      if (G->Selected(r)) v.push_back(r);
+    return v;
+  };
+  SimulateClick(G, 50, RowMid(1));
+  SimulateClick(G, 50, RowMid(3), mbLeft, {ssShift});
+  ASSERT_EQ(selected(), (std::vector<Integer>{1, 2, 3}));
+  // A press on a selected row while a drag of the grid is under way keeps the selection.
+  G->BeginDrag(true);
+  SimulateMouseDown(G, mbLeft, {}, 50, RowMid(2));
+  EXPECT_EQ(selected(), (std::vector<Integer>{1, 2, 3}));
+  // Cancelled: the multi-selection goes, the selected row stays.
+  G->EndDrag(false);
+  SimulateMouseUp(G, mbLeft, {}, 50, RowMid(2));
+  EXPECT_EQ(selected().size(), 1u);
+}
+
 TEST_F(DragTest, RandomDragsEndCleanly) {
   std::mt19937 rng(25);
   G->SetOptions({goHeader, goGrid, goIndicator, goRowMoving, goRowResizing, goCanHideColumn, goMultiSelect});
