@@ -566,6 +566,42 @@ void BM_Grid_EditCell(benchmark::State& state) {
   if (!wrote) state.SkipWithError("the value was not written");
 }
 
+// Row 0 dragged to the lower half of the last row (the view scrolled to the end while the
+// button is held): from the release to the repainted view.
+void BM_Grid_DragRowToEnd(benchmark::State& state) {
+  if (!gGrid) {
+    state.SkipWithError("open first");
+    return;
+  }
+  TDataGrid* g = gGrid->Grid;
+  g->SetOptions(g->Options() + TGridOptions{goRowMoving});
+  bool moved = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    g->VertScrollBar()->First();
+    ProcessPendingEvents();
+    String first = g->Cells(0, 0);
+    Integer y0 = g->GetRowTop(0) + 4;
+    SimulateMouseDown(g, mbLeft, {}, 60, y0);
+    SimulateMouseMove(g, {ssLeft}, 60, y0 + 10);
+    g->VertScrollBar()->Last();
+    ProcessPendingEvents();
+    Integer last = g->RowCount() - 1;
+    Integer y = g->GetRowTop(last) + g->GetRowHeight(last) - 2;
+    SimulateMouseMove(g, {ssLeft}, 60, y);
+    ProcessPendingEvents();
+    state.ResumeTiming();
+    auto t0 = Clock::now();
+    SimulateMouseUp(g, mbLeft, {}, 60, y);
+    g->Repaint();
+    ProcessPendingEvents();
+    state.counters["ms_release_to_paint"] = MsSince(t0);
+    moved = moved && g->Cells(0, last) == first;
+  }
+  g->SetOptions(g->Options() - TGridOptions{goRowMoving});
+  if (!moved) state.SkipWithError("the row did not move to the end");
+}
+
 void BM_QTableView_EditCell(benchmark::State& state) {
   if (!gPeer) {
     state.SkipWithError("open first");
@@ -630,6 +666,7 @@ BENCHMARK(BM_Grid_FindText)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_QTableView_Match)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Grid_EditCell)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QTableView_EditCell)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grid_DragRowToEnd)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Last: it frees the opened grid to hold one million-row grid at a time.
 BENCHMARK(BM_Grid_HeaderStyle)
     ->DenseRange(hsAuto, hsVista)
