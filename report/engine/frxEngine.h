@@ -10,8 +10,8 @@
 // pages, page and column breaks, space), frxEngine_bands.cpp (the band tree, detail records,
 // the data-band loop, groups and drill-down, multi-column rows, keep-together, header lists,
 // outline entries), frxEngine_output.cpp (showing a band: preparing it, its shift tree and
-// the shifting of grown objects, placing it, finishing it) and frxEngine_split.cpp (a band
-// output in parts across columns and pages).
+// the shifting of grown objects, placing it, finishing it), frxEngine_split.cpp (a band
+// output in parts across columns and pages) and frxEngine_subreport.cpp (subreports).
 //
 // Positions are report units (pixels at 96 dpi); CurY is measured from the top of the
 // printable area of the current prepared page, CurX from its left edge.
@@ -162,6 +162,14 @@ class TfrxEngine : public TfrxCustomEngine {
   // --- splitting (frxEngine_split.cpp)
   // Outputs the band in parts across columns and pages (its objects are restored after).
   void SplitBand(TfrxBand* Band);
+
+  // --- subreports (frxEngine_subreport.cpp)
+  // Runs the band's subreports side by side below its top; output goes on at the furthest
+  // point any of them reached.
+  void RunSubreports(TfrxBand* Band);
+  // Runs the band's print-on-parent subreports into FOutputTo and moves their views onto the
+  // band (freed when the band is finished).
+  void RunPrintOnParent(TfrxBand* Band);
   // The host's and the script's before/after-print events of an object.
   void DoBeforePrint(TfrxReportComponent* C);
   void DoAfterPrint(TfrxReportComponent* C);

@@ -108,6 +108,7 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
   }
   FinishBand(Band);
   FAggregates->Reset(Band);
+  if (Band->Visible()) RunSubreports(Band);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -123,10 +124,11 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
   }
   TList* objs = Band->Objects();
   const Integer n = OwnObjectCount(Band, FVMasterBand);
-  bool grew = false;
+  bool grew = false, printOnParent = false;
   for (Integer i = 0; i < n && i < objs->Count(); ++i) {
     TfrxReportComponent* c = ReportObject(objs, i);
     if (!c) continue;
+    if (auto* s = ObjectAs<TfrxSubreport>(c); s && s->PrintOnParent()) printOnParent = true;
     FReport->SetCurObject(c->Name());
     c->BeforePrint();
     if (Band->Visible()) {
@@ -150,6 +152,7 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
   }
   if (!Band->Visible()) return;
   if (grew) ShiftObjects(Band, 0, true);
+  if (printOnParent) RunPrintOnParent(Band);
 
   Extended lowest = 0;
   TfrxComponent* lowestObj = nullptr;
