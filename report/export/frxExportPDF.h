@@ -206,6 +206,7 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
     Integer Width = 0, Height = 0, Quality = 0;
     std::string Pixels, Jpeg;
     Integer JpegWidth = 0, JpegHeight = 0;
+    std::array<Byte, 16> Hash{};
   };
   std::vector<TEncoded> FEncoded;
   size_t FEncodedBytes = 0;

@@ -393,10 +393,12 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
         }
       std::string bytes;
       Integer jpegW = 0, jpegH = 0;
+      std::array<Byte, 16> hash{};
       if (enc) {
         bytes = enc->Jpeg;
         jpegW = enc->JpegWidth;
         jpegH = enc->JpegHeight;
+        hash = enc->Hash;
       } else {
         TJPEGImage jpg;
         jpg.SetCompressionQuality(quality);
@@ -406,15 +408,14 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
         bytes.assign(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
         jpegW = jpg.Width();
         jpegH = jpg.Height();
+        ComputeMD5Digest(reinterpret_cast<const Byte*>(bytes.data()), bytes.size(), hash.data());
         // Small pictures are kept, up to 16 MB of pixels in all.
         if (pixels.size() <= (1u << 20) && FEncodedBytes + pixels.size() <= (16u << 20)) {
           FEncodedBytes += pixels.size();
-          FEncoded.push_back({key, bmp->Width(), bmp->Height(), quality, std::move(pixels), bytes, jpegW, jpegH});
+          FEncoded.push_back({key, bmp->Width(), bmp->Height(), quality, std::move(pixels), bytes, jpegW, jpegH, hash});
         }
       }
       bmp.reset();
-      std::array<Byte, 16> hash{};
-      ComputeMD5Digest(reinterpret_cast<const Byte*>(bytes.data()), bytes.size(), hash.data());
       Integer index = -1;
       for (size_t i = 0; i < FXObjects.size(); ++i)
         if (FXObjects[i].ObjId != 0 && FXObjects[i].Hash == hash) {
