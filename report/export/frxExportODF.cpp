@@ -63,7 +63,8 @@ const TfrxODFNamespace frxODFNamespaces[20] = {
 namespace {
 
 constexpr const char16_t* kPageBackground = u"_pagebackground";
-constexpr const char16_t* kGenerator = u"Fenwic/Dira Zezari/build:4.15";
+// The product's web address, as the About form shows it, and the generator's build.
+constexpr const char16_t* kGenerator = u"https://fenwic.org/Dira Zezari/build:4.15";
 
 String Fixed(Integer Digits, Extended V) {
   if (!std::isfinite(double(V))) V = 0;

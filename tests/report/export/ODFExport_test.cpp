@@ -127,7 +127,8 @@ TEST_F(ODFExportTest, PackageEntriesMimetypeFirstAndWellFormedParts) {
     EXPECT_EQ(Part("mimetype"), std::string("application/vnd.oasis.opendocument.") +
                                     (std::string(type) == "ods" ? "spreadsheet" : "text"));
     EXPECT_NE(Part("meta.xml").find("<meta:creation-date>1899-12-30T00:00:00</meta:creation-date>"), std::string::npos);
-    EXPECT_NE(Part("meta.xml").find("/Dira Zezari/build:4.15</meta:generator>"), std::string::npos);
+    EXPECT_NE(Part("meta.xml").find("<meta:generator>https://fenwic.org/Dira Zezari/build:4.15</meta:generator>"),
+              std::string::npos);
     EXPECT_EQ(Content.find("\r\n"), std::string::npos);  // content.xml has no indentation
     EXPECT_NE(Content.find("<table:table table:name=\"Page 1\""), std::string::npos);
     EXPECT_NE(Content.find("<text:p text:style-name=\"pagebreak\"/><table:table table:name=\"Page 2\""),
