@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fonts-wqy-zenhei libssl-dev
   qpdf poppler-utils xvfb xauth lua5.4 liblua5.4-dev
   cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
-  libtiff-dev libtiff-tools libgif-dev
+  libtiff-dev libtiff-tools libgif-dev python3 chromium
   unzip libreoffice-calc-nogui libreoffice-writer-nogui libminizip-dev libxlsxwriter-dev
 )
 

@@ -1,0 +1,167 @@
+// The HTML export of a 1,000-page list report (40 rows of 6 framed text objects and one
+// picture per page) through the export driver, in one file and in multipage mode.
+// Counters: pages_per_s (the whole export: driver, matrix, pictures and writing), write_MB_s
+// (the bytes of the content pages over the time spent writing them once the matrix was
+// prepared) and MB (the content written).
+// No library writes this, so the peer is the floor any writer has: the same number of bytes
+// written to a file in 1 MB pieces with fwrite (BM_PlainFileWrite_SameBytes), so write_MB_s
+// reads as a share of what the disk path allows. Targets: 300 pages per second, 100 MB/s.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "platform/rtl/SysUtils.h"
+#include "report/engine/frxEngineStartup.h"
+#include "report/engine/frxPreviewPages.h"
+#include "report/export/frxExportHTML.h"
+#include "report/model/frxClass.h"
+
+namespace {
+
+constexpr int kPages = 1000, kRows = 40, kColumns = 6;
+
+// Times the content writing of the filter.
+class TTimedHTMLExport : public TfrxHTMLExport {
+ public:
+  using TfrxHTMLExport::TfrxHTMLExport;
+  double Seconds = 0;
+  Int64 Bytes = 0;
+
+ protected:
+  void WriteHTMLPage(TStream* Out) override {
+    const Int64 before = Out->Position();
+    const auto t0 = std::chrono::steady_clock::now();
+    TfrxHTMLExport::WriteHTMLPage(Out);
+    Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    Bytes += Out->Position() - before;
+  }
+};
+
+TfrxReport* ListReport() {
+  static std::unique_ptr<TfrxReport> report = [] {
+    auto r = std::make_unique<TfrxReport>(nullptr);
+    r->EngineOptions()->SetNewSilentMode(simSilent);
+    auto* pages = static_cast<TfrxPreviewPages*>(r->PreviewPages());
+    r->Engine()->SetFinalPass(true);
+    auto* page = new TfrxReportPage(r.get());
+    page->SetName(u"Page1");
+    auto* row = new TfrxMasterData(page);
+    row->SetName(u"Row");
+    row->SetBounds(0, 0, 718, 20);
+    std::vector<TfrxMemoView*> cells;
+    for (int c = 0; c < kColumns; ++c) {
+      auto* m = new TfrxMemoView(row);
+      m->SetName(u"Cell" + IntToStr(c));
+      m->SetBounds(c * 119.0L, 0, 119, 20);
+      m->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom});
+      if (c == 0) m->Font()->SetStyle(TFontStyles{fsBold});
+      cells.push_back(m);
+    }
+    auto* picBand = new TfrxChild(page);
+    picBand->SetName(u"PictureBand");
+    picBand->SetBounds(0, 0, 718, 64);
+    auto* pic = new TfrxPictureView(picBand);
+    pic->SetName(u"Picture");
+    pic->SetBounds(0, 0, 96, 64);
+    TBitmap bmp(96, 64, pf24bit);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 96; ++x) bmp.Canvas()->SetPixel(x, y, TColor(RGB(Byte(x * 2), Byte(y * 4), 128)));
+    pic->Picture()->SetGraphic(&bmp);
+    pages->Initialize();
+    pages->AddSourcePage(page);
+    pages->BeginPass();
+    for (int p = 0; p < kPages; ++p) {
+      pages->AddPage(page);
+      for (int r2 = 0; r2 < kRows; ++r2) {
+        for (int c = 0; c < kColumns; ++c)
+          cells[c]->SetText(c == 0 ? u"Customer " + IntToStr(p * kRows + r2)
+                                   : FormatFloat(u"#,##0.00", (p * kRows + r2 + 1) * 12.5 * c));
+        row->SetTop(20.0L * r2);
+        pages->AddObject(row);
+      }
+      picBand->SetTop(20.0L * kRows + 10);
+      pages->AddObject(picBand);
+    }
+    pages->Finish();
+    return r;
+  }();
+  return report.get();
+}
+
+std::filesystem::path OutDir() {
+  static std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("fenwic-bench-html-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+Int64 gSingleFileBytes = 0;
+
+void RunExport(benchmark::State& State, bool Multipage) {
+  TfrxReport* report = ListReport();
+  double seconds = 0, writeSeconds = 0;
+  Int64 bytes = 0;
+  for (auto _ : State) {
+    std::filesystem::remove_all(OutDir());
+    std::filesystem::create_directories(OutDir());
+    TTimedHTMLExport f(nullptr);
+    f.SetFileName(Utf8ToString((OutDir() / "list.html").string()));
+    f.SetShowDialog(false);
+    f.SetShowProgress(false);
+    f.SetMultipage(Multipage);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!report->PreviewPages()->Export(&f)) State.SkipWithError("the export failed");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    writeSeconds += f.Seconds;
+    bytes += f.Bytes;
+    if (report->Errors()->Count() > 0) State.SkipWithError("the export reported errors");
+  }
+  const double n = double(State.iterations());
+  State.counters["pages_per_s"] = kPages * n / seconds;
+  State.counters["write_MB_s"] = double(bytes) / 1e6 / writeSeconds;
+  State.counters["MB"] = double(bytes) / 1e6 / n;
+  if (!Multipage) gSingleFileBytes = Int64(double(bytes) / n);
+}
+
+void BM_HTMLExport_1000Pages_OneFile(benchmark::State& State) { RunExport(State, false); }
+BENCHMARK(BM_HTMLExport_1000Pages_OneFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HTMLExport_1000Pages_Multipage(benchmark::State& State) { RunExport(State, true); }
+BENCHMARK(BM_HTMLExport_1000Pages_Multipage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The peer: the bytes of the one-file document written with fwrite in 1 MB pieces.
+void BM_PlainFileWrite_SameBytes(benchmark::State& State) {
+  const Int64 total = gSingleFileBytes > 0 ? gSingleFileBytes : Int64(30) << 20;
+  std::string chunk(1 << 20, 'x');
+  const std::string path = (OutDir() / "plain.bin").string();
+  double seconds = 0;
+  for (auto _ : State) {
+    const auto t0 = std::chrono::steady_clock::now();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    for (Int64 left = total; left > 0; left -= Int64(chunk.size()))
+      std::fwrite(chunk.data(), 1, size_t(std::min<Int64>(left, Int64(chunk.size()))), f);
+    std::fclose(f);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  State.counters["write_MB_s"] = double(total) * double(State.iterations()) / 1e6 / seconds;
+  State.counters["MB"] = double(total) / 1e6;
+}
+BENCHMARK(BM_PlainFileWrite_SameBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct TCleanup {
+  ~TCleanup() {
+    std::error_code ec;
+    std::filesystem::remove_all(OutDir(), ec);
+  }
+} gCleanup;
+
+}  // namespace
+
+BENCHMARK_MAIN();
