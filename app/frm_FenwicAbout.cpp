@@ -1,5 +1,9 @@
 #include "app/frm_FenwicAbout.h"
 
+#include <cstddef>
+#include <cstring>
+
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ShellAPI.h"
 
@@ -8,6 +12,31 @@ const String FenwicVersion = Utf8ToString(FENWIC_VERSION);
 const String FenwicWebPage = u"https://fenwic.org";
 
 TfrmFenwicAbout* frmFenwicAbout = nullptr;
+
+// The pictures compiled in from resources/app.
+struct TAppEmbeddedResource {
+  const char* Name;
+  const unsigned char* Data;
+  std::size_t Size;
+};
+extern const TAppEmbeddedResource AppEmbeddedResources[];
+extern const std::size_t AppEmbeddedResourceCount;
+
+namespace {
+
+// Loads the product's picture (resources/app/FenwicAbout.png) into Picture.
+void LoadAboutPicture(TPicture* Picture) {
+  for (std::size_t i = 0; i < AppEmbeddedResourceCount; ++i) {
+    const TAppEmbeddedResource& r = AppEmbeddedResources[i];
+    if (std::strcmp(r.Name, "FenwicAbout") != 0) continue;
+    TBytes bytes(r.Data, r.Data + r.Size);
+    TBytesStream s(bytes);
+    Picture->LoadFromStream(&s);
+    return;
+  }
+}
+
+}  // namespace
 
 FENWIC_IMPLEMENT_CLASS(TfrmFenwicAbout, TForm)
 
@@ -25,6 +54,7 @@ TfrmFenwicAbout::TfrmFenwicAbout(TComponent* AOwner) : TForm(AOwner) {
   Image1->SetParent(this);
   Image1->SetBounds(16, 16, 128, 128);
   Image1->SetAutoSize(true);  // takes the size of its picture
+  LoadAboutPicture(Image1->Picture());
 
   Label1 = new TLabel(this);
   Label1->SetName(u"Label1");
