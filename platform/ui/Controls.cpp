@@ -233,6 +233,21 @@ void TWidgetBridge::EnsureBuffer() {
   Invalid = QRegion(QRect(QPoint(0, 0), s));
 }
 
+void TWidgetBridge::ResizeBuffer() {
+  if (!PaintTarget) return;
+  if (!InPaint && (Buffer.isNull() || !PaintTarget->isVisible())) {
+    // Everything is repainted anyway, so the old pixels need not be kept.
+    if (!Buffer.isNull()) {
+      if (Canvas) Canvas->Close();
+      Buffer = QImage();
+    }
+    QSize s = ClientQRect().size();
+    Invalid = QRegion(QRect(QPoint(0, 0), QSize(std::max(1, s.width()), std::max(1, s.height()))));
+    return;
+  }
+  EnsureBuffer();
+}
+
 void TWidgetBridge::InvalidateClient(const QRect* R) {
   if (!PaintTarget) {
     if (Widget) {
@@ -1383,7 +1398,7 @@ void TWinControl::UpdateWidgetGeometry() { TControl::UpdateWidgetGeometry(); }
 void TWinControl::WMSize() {
   if (FBridge && FBridge->PaintTarget) {
     FBridge->LayoutScrollBars();
-    FBridge->EnsureBuffer();
+    FBridge->ResizeBuffer();
   }
   Realign();
   Resize();
@@ -1662,7 +1677,7 @@ void TWinControl::SetScrollInfo(Integer Bar, const TScrollInfo& Info, bool Disab
   if (show != FBridge->BarShown[Bar]) {
     FBridge->BarShown[Bar] = show;
     FBridge->LayoutScrollBars();
-    FBridge->EnsureBuffer();
+    FBridge->ResizeBuffer();
     if (!FAligning) SafeCall(this, [&] { WMSize(); });
   }
 }
@@ -1682,7 +1697,7 @@ void TWinControl::ShowScrollBar(Integer Bar, bool Show) {
   if (!sb || FBridge->BarShown[Bar] == Show) return;
   FBridge->BarShown[Bar] = Show;
   FBridge->LayoutScrollBars();
-  FBridge->EnsureBuffer();
+  FBridge->ResizeBuffer();
   SafeCall(this, [&] { WMSize(); });
 }
 
@@ -1824,7 +1839,7 @@ void TCustomControl::SetNonClientMargins(const TRect& M) {
   }
   UpdateWidgetGeometry();
   FBridge->LayoutScrollBars();
-  FBridge->EnsureBuffer();
+  FBridge->ResizeBuffer();
   Invalidate();
   if (outer) outer->update();
   WMSize();

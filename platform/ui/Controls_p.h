@@ -92,6 +92,11 @@ struct TWidgetBridge : public QObject {
 
   // Sizes the back buffer to the paint target and marks everything invalid.
   void EnsureBuffer();
+  // Follows a change of the client size: marks everything invalid and resizes a back buffer
+  // only while the control is on the screen. Before the first paint, or while hidden, no
+  // buffer is kept (the next paint or canvas use allocates one of the then current size), so
+  // building a form that sets bounds several times per control allocates nothing.
+  void ResizeBuffer();
   // Runs Paint for the invalid region (the back buffer is then current).
   void PaintInvalid();
   // Shows the buffer on the widget.
