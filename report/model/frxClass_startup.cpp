@@ -6,6 +6,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxChBox.h"
+#include "report/model/frxClassRTTI.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxDsgnIntf.h"
@@ -104,7 +105,10 @@ void frxClassStartup() {
   frxFR2Events = new TfrxFR2Events();
   Trace("FR2Events");
   frxConnectionsKey = u"\\Software\\Diva Rirazez\\Connections";
-  // The units of the printable objects with a palette entry.
+  // The report classes for scripts, then the units of the printable objects with a palette
+  // entry.
+  frxClassRTTI::Register();
+  frxRegisterInitialPropertyEditors();
   frxChBoxStartup();
   frxDMPClassStartup();
   gStarted = true;
@@ -114,6 +118,7 @@ void frxClassShutdown() {
   if (!gStarted) return;
   frxDMPClassShutdown();
   frxChBoxShutdown();
+  frxClassRTTI::Unregister();
   TPicture::UnregisterGraphicClass(TPNGObject::StaticClass());
   Trace("UnregisterPNG");
   delete frxReportLock;

@@ -1073,7 +1073,14 @@ TEST(Registries, PropertyEditorLookup) {
   ASSERT_GE(hidden, 0);
   EXPECT_EQ(global->GetPropertyEditorItem(hidden)->EditorClass, nullptr);
   EXPECT_GE(global->GetPropertyEditor(nullptr, &memo, u"Font"), 0);
-  EXPECT_EQ(global->GetPropertyEditor(colorType, &group, u"Color"), -1);
+  // Elsewhere colours take the start-up's colour editor.
+  const Integer colour = global->GetPropertyEditor(colorType, &group, u"Color");
+  ASSERT_GE(colour, 0);
+  EXPECT_EQ(global->GetPropertyEditorItem(colour)->EditorClass, TfrxColorProperty::StaticClass());
+  // The hidden entries go again, so that later tests see the views' properties.
+  global->UnRegister(nullptr);
+  EXPECT_EQ(global->GetPropertyEditorItem(global->GetPropertyEditor(colorType, &memo, u"Color"))->EditorClass,
+            TfrxColorProperty::StaticClass());
   reg.UnRegister(TfrxTestEditorC::StaticClass());
   EXPECT_EQ(reg.EventEditorItem(), -1);
   EXPECT_EQ(reg.GetPropertyEditor(notify, &memo, u"OnBeforePrint"), -1);

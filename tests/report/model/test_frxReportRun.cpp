@@ -121,18 +121,6 @@ struct TClassScope {
   }
 };
 
-// Gives scripts the text object's Text (the report's script classes are not registered here).
-void RegisterMemoText(TfrxReport& Report) {
-  TfsClassVariable* c = Report.Script()->AddClass(TfrxMemoView::StaticClass(), u"TObject");
-  ASSERT_NE(c, nullptr);
-  c->AddProperty(
-      u"Text", u"String",
-      [](TObject* I, TClass, const String&) { return Variant(static_cast<TfrxMemoView*>(I)->Text()); },
-      [](TObject* I, TClass, const String&, const Variant& V) {
-        static_cast<TfrxMemoView*>(I)->SetText(VarToStr(V));
-      });
-}
-
 struct Rig {
   TClassScope scope;
   TfrxUserDataSet people{nullptr};
@@ -168,7 +156,6 @@ TEST(ReportRun, PrepareRunsTheScriptThenTheEngine) {
   };
   for (const auto& [lang, text] : scripts) {
     Rig r;
-    RegisterMemoText(r.report);
     r.report.SetScriptLanguage(lang);
     r.report.ScriptText()->SetText(text);
     r.Engine()->OnRun = [&] {
@@ -187,7 +174,6 @@ TEST(ReportRun, DestroyFormsDiscardsWhatTheScriptChanged) {
   for (bool destroyForms : {true, false}) {
     for (bool fileCache : {false, true}) {
       Rig r;
-      RegisterMemoText(r.report);
       const String folder = IncludeTrailingPathDelimiter(CreateTempFileName() + u".d");
       ASSERT_TRUE(ForceDirectories(folder));
       r.report.EngineOptions()->SetDestroyForms(destroyForms);

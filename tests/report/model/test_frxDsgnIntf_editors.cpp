@@ -1,0 +1,244 @@
+// The object inspector's model: editors' text rules for the common property kinds, the
+// property list of one object (registry overrides and hidden properties, set and sub-object
+// sub-lists), the list common to several selected objects, and the view editor's menu.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDsgnIntf.h"
+
+namespace {
+
+std::string U8(const String& s) { return StringToUtf8(s); }
+
+// An object with the kinds the report classes lack: a character and a 64-bit-free integer.
+class TInspected : public TPersistent {
+  FENWIC_CLASS(TInspected, TPersistent)
+ public:
+  TInspected() = default;
+  char16_t FSep = u' ';
+  Integer FCount = 0;
+  Integer FHidden = 0;
+};
+
+}  // namespace
+
+FENWIC_PUBLISHED(TInspected, TPersistent) {
+  P.Field(u"Count", &TInspected::FCount);
+  P.Field(u"Hidden", &TInspected::FHidden);
+  P.Field(u"Sep", &TInspected::FSep);
+}
+
+namespace {
+
+struct Started {
+  Started() { frxClassStartup(); }
+};
+
+TfrxPropertyItem* Find(TfrxPropertyList* L, const char16_t* Name) {
+  for (Integer i = 0; i < L->Count(); ++i)
+    if (L->Items(i)->Editor()->GetName() == Name) return L->Items(i);
+  return nullptr;
+}
+
+void ExpectInvalid(TfrxPropertyEditor* E, const String& Text) {
+  try {
+    E->SetValue(Text);
+    ADD_FAILURE() << "accepted " << U8(Text);
+  } catch (const Exception& e) {
+    EXPECT_EQ(U8(e.Message()), "Invalid property value") << U8(Text);
+  }
+}
+
+}  // namespace
+
+TEST(PropertyEditors, ColourNamesAndNumbers) {
+  Started s;
+  TfrxMemoView memo(nullptr);
+  memo.SetColor(clRed);
+  TfrxPropertyList list;
+  list.SetComponent(&memo);
+  TfrxPropertyItem* item = Find(&list, u"Color");
+  ASSERT_NE(item, nullptr);
+  TfrxPropertyEditor* e = item->Editor();
+  EXPECT_TRUE(e->InheritsFrom(TfrxColorProperty::StaticClass()));
+  EXPECT_EQ(U8(e->GetValue()), "clRed");
+  e->SetValue(u"clBlue");
+  EXPECT_EQ(memo.Color(), clBlue);
+  memo.SetColor(clRed);
+  e->SetValue(u"16711680");
+  EXPECT_EQ(memo.Color(), clBlue);
+  // Not a colour, and a number beyond 32 bits: conversion errors, the colour unchanged.
+  for (const char16_t* bad : {u"clNoSuch", u"4294967296"}) {
+    EXPECT_THROW(e->SetValue(bad), EConvertError) << U8(bad);
+    EXPECT_EQ(memo.Color(), clBlue);
+  }
+  e->GetValues();
+  EXPECT_GE(e->Values()->IndexOf(u"clRed"), 0);
+  EXPECT_TRUE(e->GetAttributes().Contains(paOwnerDraw));
+}
+
+TEST(PropertyEditors, SetsWithTheirElementRows) {
+  Started s;
+  TfrxMemoView memo(nullptr);
+  memo.Font()->SetStyle({fsBold, fsItalic});
+  TfrxPropertyList list;
+  list.SetComponent(&memo);
+  TfrxPropertyItem* font = Find(&list, u"Font");
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(U8(font->Editor()->GetValue()), "(TFont)");
+  ASSERT_NE(font->SubProperty(), nullptr);
+  EXPECT_EQ(font->SubProperty()->Parent(), &list);
+  TfrxPropertyItem* style = Find(font->SubProperty(), u"Style");
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(U8(style->Editor()->GetValue()), "[fsBold,fsItalic]");
+  ASSERT_NE(style->SubProperty(), nullptr);
+  TfrxPropertyList* rows = style->SubProperty();
+  ASSERT_EQ(rows->Count(), 4);
+  const char* names[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+  const char* values[] = {"True", "True", "False", "False"};
+  for (Integer i = 0; i < 4; ++i) {
+    EXPECT_EQ(U8(rows->Items(i)->Editor()->GetName()), names[i]);
+    EXPECT_EQ(U8(rows->Items(i)->Editor()->GetValue()), values[i]);
+  }
+  rows->Items(2)->Editor()->SetValue(u"true");
+  rows->Items(0)->Editor()->SetValue(u"FALSE");
+  EXPECT_EQ(memo.Font()->Style(), (TFontStyles{fsItalic, fsUnderline}));
+  ExpectInvalid(rows->Items(0)->Editor(), u"yes");
+  EXPECT_EQ(memo.Font()->Style(), (TFontStyles{fsItalic, fsUnderline}));
+}
+
+TEST(PropertyEditors, CharactersIntegersAndHiddenProperties) {
+  Started s;
+  TInspected obj;
+  HideInspectorProperties(TInspected::StaticClass(), u"Hidden");
+  TfrxPropertyList list;
+  list.SetComponent(&obj);
+  ASSERT_EQ(list.Count(), 2);  // Count, Sep; Hidden is hidden
+  TfrxPropertyEditor* count = Find(&list, u"Count")->Editor();
+  TfrxPropertyEditor* sep = Find(&list, u"Sep")->Editor();
+  EXPECT_EQ(U8(sep->GetValue()), "#32");
+  sep->SetValue(u"#9");
+  EXPECT_EQ(obj.FSep, u'\t');
+  sep->SetValue(u"x");
+  EXPECT_EQ(U8(sep->GetValue()), "x");
+  for (const char16_t* bad : {u"#70000", u"ab", u"#x"}) ExpectInvalid(sep, bad);
+  EXPECT_EQ(obj.FSep, u'x');
+  sep->SetValue(u"");
+  EXPECT_EQ(obj.FSep, 0);
+
+  count->SetValue(u"$10");
+  EXPECT_EQ(obj.FCount, 16);
+  EXPECT_THROW(count->SetValue(u"4294967297"), EConvertError);
+  EXPECT_THROW(count->SetValue(u"ten"), EConvertError);
+  EXPECT_EQ(obj.FCount, 16);
+  EXPECT_EQ(U8(count->GetValue()), "16");
+}
+
+TEST(PropertyEditors, EnumerationsStepAndWrap) {
+  Started s;
+  TfrxMemoView memo(nullptr);
+  memo.SetHAlign(haRight);
+  TfrxPropertyList list;
+  list.SetComponent(&memo);
+  TfrxPropertyEditor* e = Find(&list, u"HAlign")->Editor();
+  EXPECT_EQ(U8(e->GetValue()), "haRight");
+  // The list is sorted: haBlock, haCenter, haLeft, haRight; the last wraps to the first.
+  EXPECT_TRUE(e->Edit());
+  EXPECT_EQ(memo.HAlign(), haBlock);
+  EXPECT_TRUE(e->Edit());
+  EXPECT_EQ(memo.HAlign(), haCenter);
+  ExpectInvalid(e, u"haMiddle");
+  EXPECT_EQ(memo.HAlign(), haCenter);
+  // The base editor has no values to step through.
+  TfrxPropertyEditor base;
+  EXPECT_EQ(U8(base.GetValue()), "(Unknown)");
+  EXPECT_FALSE(base.Edit());
+}
+
+TEST(PropertyEditors, CommonPropertiesOfATextObjectAndAPicture) {
+  Started s;
+  TfrxMemoView memo(nullptr);
+  TfrxPictureView picture(nullptr);
+  memo.SetName(u"Memo1");
+  picture.SetName(u"Picture1");
+  EXPECT_EQ(BuildCommonPropertyList({}, nullptr), nullptr);
+  std::unique_ptr<TfrxPropertyList> list(BuildCommonPropertyList({&memo, &picture}, nullptr));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Find(list.get(), u"Name"), nullptr);
+  EXPECT_EQ(Find(list.get(), u"Text"), nullptr);
+  EXPECT_EQ(Find(list.get(), u"Memo"), nullptr);
+  EXPECT_EQ(Find(list.get(), u"Font"), nullptr);
+  TfrxPropertyItem* left = Find(list.get(), u"Left");
+  ASSERT_NE(left, nullptr);
+  left->Editor()->SetValue(u"12,5");
+  EXPECT_DOUBLE_EQ(double(memo.Left()), 12.5);
+  EXPECT_DOUBLE_EQ(double(picture.Left()), 12.5);
+  // Sub-lists pair within both lists: the frame's rows reach both objects.
+  TfrxPropertyItem* frame = Find(list.get(), u"Frame");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->SubProperty(), nullptr);
+  TfrxPropertyItem* typ = Find(frame->SubProperty(), u"Typ");
+  ASSERT_NE(typ, nullptr);
+  ASSERT_NE(typ->SubProperty(), nullptr);
+  typ->SubProperty()->Items(0)->Editor()->SetValue(u"True");
+  EXPECT_TRUE(memo.Frame()->Typ().Contains(ftLeft));
+  EXPECT_TRUE(picture.Frame()->Typ().Contains(ftLeft));
+  // One object keeps its name.
+  std::unique_ptr<TfrxPropertyList> one(BuildCommonPropertyList({&memo}, nullptr));
+  EXPECT_NE(Find(one.get(), u"Name"), nullptr);
+}
+
+TEST(PropertyEditors, ModalResultAndShortcutLists) {
+  Started s;
+  TfrxModalResultProperty mr;
+  TfrxShortCutProperty sc;
+  mr.GetValues();
+  EXPECT_EQ(mr.Values()->Count(), 15);
+  sc.GetValues();
+  EXPECT_EQ(sc.Values()->Count(), 109);
+  EXPECT_EQ(U8(sc.Values()->Strings(0)), "(None)");
+  EXPECT_EQ(U8(sc.Values()->Strings(1)), "Ctrl+A");
+  EXPECT_EQ(U8(sc.Values()->Strings(108)), "Shift+Alt+BkSp");
+}
+
+TEST(PropertyEditors, ViewEditorMenuAndExecute) {
+  Started s;
+  Application->Initialize();
+  TfrxReport report(nullptr);
+  auto* page = new TfrxReportPage(&report);
+  auto* a = new TfrxMemoView(page);
+  auto* b = new TfrxMemoView(page);
+  auto* locked = new TfrxMemoView(page);
+  locked->SetRestrictions({rfDontModify});
+  locked->SetShiftMode(smDontShift);
+  a->SetShiftMode(smWhenOverlapped);
+  a->SetPrintable(false);
+  TPopupMenu menu(nullptr);
+  TfrxCustomDesigner designer(nullptr, &report);
+  designer.SelectedObjects()->Add(a);
+  designer.SelectedObjects()->Add(b);
+  designer.SelectedObjects()->Add(locked);
+  TfrxViewEditor editor;
+  editor.Setup(a, &designer, &menu);
+  editor.GetMenuItems();
+  ASSERT_EQ(menu.Items()->Count(), 4);
+  const bool checked[] = {false, true, true, false};
+  for (Integer i = 0; i < 4; ++i) {
+    EXPECT_EQ(menu.Items()->Items(i)->Tag(), 50 + i);
+    EXPECT_EQ(menu.Items()->Items(i)->Checked(), checked[i]) << i;
+  }
+  EXPECT_TRUE(editor.Execute(50, true));
+  EXPECT_EQ(a->ShiftMode(), smAlways);
+  EXPECT_EQ(b->ShiftMode(), smAlways);
+  EXPECT_EQ(locked->ShiftMode(), smDontShift);
+  EXPECT_TRUE(editor.Execute(52, false));
+  EXPECT_FALSE(a->Visible());
+  EXPECT_TRUE(locked->Visible());
+  EXPECT_FALSE(editor.Execute(54, true));
+}
