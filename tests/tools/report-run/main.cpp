@@ -16,15 +16,44 @@
 //     Loads a prepared report and writes its text listing (frxTextListExport.h) to stdout:
 //     "#pages N", then per page "#page I" and one "X<TAB>Y<TAB>TEXT" line per text object.
 //     PAGES selects pages as the export dialogs do ("1,3,5-7").
+//
+//   report-run TEMPLATE --database FILE (--sql TEXT | --sql-file FILE) [--dataset NAME=SQL]...
+//              [--var NAME=VALUE]... [--password TEXT] [--file-cache]   OUTPUTS
+//   report-run --prepared FILE.fp3   OUTPUTS
+//     Prepares the template over the SQLite database (the query's rows as the dataset
+//     "Report", each --dataset under its own name) or loads a prepared report, then writes
+//     the outputs, any number of them:
+//       --output FILE   .fp3, or the default extension of a registered export filter
+//       --text FILE|-   the text listing
+//     and, for every output, --pages RANGES, --data-only, --suppress-headers.
+//     Nothing waits for a person: messages go to stderr and take their default button,
+//     dialog pages are confirmed with their designed values, collected errors are written
+//     to stderr under their heading.
+//     Exit codes: 0 done; 1 report errors (template, script, engine); 2 usage, missing
+//     files, database or SQL errors; 3 output errors.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/data/SqlExpr.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPrinter.h"
+#include "report/export/frxExportHTML.h"
+#include "report/export/frxExportImage.h"
+#include "report/export/frxExportODF.h"
+#include "report/export/frxExportPDF.h"
+#include "report/model/frxDBSet.h"
+#include "report/model/frxDsgnIntf.h"
+#include "report/model/frxRes.h"
+#include "report/model/frxVariables.h"
 #include "report/model/frxUtils.h"
 #include "tests/tools/report-run/frxTextListExport.h"
 
@@ -107,9 +136,317 @@ bool TextList(const String& FileName, const String& PageNumbers) {
   return true;
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage: report-run --printers\n       report-run --text-list FILE.fp3 [PAGES]\n");
+const char* const UsageText =
+    "usage: report-run --printers\n"
+    "       report-run --text-list FILE.fp3 [PAGES]\n"
+    "       report-run TEMPLATE --database FILE (--sql TEXT | --sql-file FILE) [--dataset NAME=SQL]...\n"
+    "                  [--var NAME=VALUE]... [--password TEXT] [--file-cache] OUTPUTS\n"
+    "       report-run --prepared FILE.fp3 OUTPUTS\n"
+    "  OUTPUTS: [--output FILE]... [--text FILE|-]... [--pages RANGES] [--data-only] [--suppress-headers]\n";
+
+int Usage(const std::string& Why = std::string()) {
+  if (!Why.empty()) std::fprintf(stderr, "report-run: %s\n", Why.c_str());
+  std::fputs(UsageText, stderr);
   return 2;
+}
+
+// A failure that ends the run with its exit code and a one-line message.
+struct TRunFailure {
+  int Code;
+  std::string Message;
+};
+
+[[noreturn]] void Fail(int Code, const std::string& Message) { throw TRunFailure{Code, Message}; }
+
+struct TRunOptions {
+  std::string Template, Prepared, Database, Sql, SqlFile, Password, Pages;
+  std::vector<std::pair<std::string, std::string>> DataSets, Vars;
+  std::vector<std::string> Outputs, Texts;
+  bool FileCache = false, DataOnly = false, SuppressHeaders = false;
+};
+
+bool SplitPair(const std::string& Text, std::pair<std::string, std::string>& Out) {
+  const size_t eq = Text.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  Out = {Text.substr(0, eq), Text.substr(eq + 1)};
+  return true;
+}
+
+// Parses the run options; returns an empty text when they are sound, else why not.
+std::string ParseRun(int argc, char** argv, TRunOptions& o) {
+  bool sqlGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& Into) -> bool {
+      if (i + 1 >= argc) return false;
+      Into = argv[++i];
+      return true;
+    };
+    std::string v;
+    std::pair<std::string, std::string> kv;
+    if (a == "--prepared") {
+      if (!value(o.Prepared)) return a + " needs a file";
+    } else if (a == "--database") {
+      if (!value(o.Database)) return a + " needs a file";
+    } else if (a == "--sql") {
+      if (sqlGiven || !value(o.Sql)) return "give one of --sql TEXT or --sql-file FILE";
+      sqlGiven = true;
+    } else if (a == "--sql-file") {
+      if (sqlGiven || !value(o.SqlFile)) return "give one of --sql TEXT or --sql-file FILE";
+      sqlGiven = true;
+    } else if (a == "--dataset") {
+      if (!value(v) || !SplitPair(v, kv)) return "--dataset needs NAME=SQL";
+      o.DataSets.push_back(kv);
+    } else if (a == "--var") {
+      if (!value(v) || !SplitPair(v, kv)) return "--var needs NAME=VALUE";
+      o.Vars.push_back(kv);
+    } else if (a == "--password") {
+      if (!value(o.Password)) return a + " needs a text";
+    } else if (a == "--file-cache") {
+      o.FileCache = true;
+    } else if (a == "--output") {
+      if (!value(v)) return a + " needs a file";
+      o.Outputs.push_back(v);
+    } else if (a == "--text") {
+      if (!value(v)) return a + " needs a file or -";
+      o.Texts.push_back(v);
+    } else if (a == "--pages") {
+      if (!value(o.Pages)) return a + " needs page ranges";
+    } else if (a == "--data-only") {
+      o.DataOnly = true;
+    } else if (a == "--suppress-headers") {
+      o.SuppressHeaders = true;
+    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+      return "unknown option " + a;
+    } else if (o.Template.empty()) {
+      o.Template = a;
+    } else {
+      return "more than one template: " + a;
+    }
+  }
+  if (o.Template.empty() == o.Prepared.empty()) return "give a TEMPLATE or --prepared FILE.fp3";
+  if (!o.Template.empty()) {
+    if (o.Database.empty()) return "a template needs --database FILE";
+    if (!sqlGiven) return "a template needs --sql TEXT or --sql-file FILE";
+  } else if (!o.Database.empty() || sqlGiven || !o.DataSets.empty() || !o.Vars.empty() || o.FileCache ||
+             !o.Password.empty()) {
+    return "--prepared takes only output options";
+  }
+  if (o.Outputs.empty() && o.Texts.empty()) return "no output: give --output FILE or --text FILE|-";
+  return std::string();
+}
+
+bool IsFile(const std::string& Path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(Path, ec);
+}
+
+// The folder an output goes to must exist.
+void CheckOutputFolder(const std::string& Path) {
+  std::filesystem::path dir = std::filesystem::path(Path).parent_path();
+  std::error_code ec;
+  if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) Fail(3, Path + ": the folder does not exist");
+}
+
+std::string LowerExt(const std::string& Path) {
+  std::string e = std::filesystem::path(Path).extension().string();
+  if (!e.empty() && e[0] == '.') e.erase(0, 1);
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e;
+}
+
+// Every export filter the report library offers, created once so that each joins the
+// export-filter registry; output files pick theirs by default extension.
+struct TExportFilters {
+  TfrxJPEGExport Jpeg{nullptr};
+  TfrxTIFFExport Tiff{nullptr};
+  TfrxPDFExport Pdf{nullptr};
+  TfrxHTMLExport Html{nullptr};
+  TfrxODSExport Ods{nullptr};
+  TfrxODTExport Odt{nullptr};
+
+  static TfrxCustomExportFilter* ByExtension(const std::string& Ext, std::string& Known) {
+    TfrxExportFilterCollection* reg = GetExportFilterRegistry();
+    TfrxCustomExportFilter* found = nullptr;
+    Known = "fp3";
+    for (Integer i = 0; i < reg->Count(); ++i) {
+      TfrxCustomExportFilter* f = reg->GetExportFilterItem(i);
+      std::string e = StringToUtf8(f->DefaultExt());
+      if (!e.empty() && e[0] == '.') e.erase(0, 1);
+      for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (e.empty()) continue;
+      Known += ", " + e;
+      if (!found && e == Ext) found = f;
+    }
+    return found;
+  }
+};
+
+void SetUpFilter(TfrxCustomExportFilter& F, const TRunOptions& o) {
+  F.SetShowDialog(false);
+  F.SetShowProgress(false);
+  F.SetOverwritePrompt(false);
+  F.SetPageNumbers(Utf8ToString(o.Pages));
+  F.SetDataOnly(o.DataOnly);
+  F.SetSuppressPageHeadersFooters(o.SuppressHeaders);
+}
+
+// Refuses outputs that cannot be written (unknown extension, missing folder) before anything
+// is prepared, so such a run fails at once with the output's exit code.
+void CheckOutputs(const TRunOptions& o) {
+  for (const std::string& out : o.Outputs) {
+    CheckOutputFolder(out);
+    const std::string ext = LowerExt(out);
+    std::string known;
+    if (ext != "fp3" && !TExportFilters::ByExtension(ext, known))
+      Fail(3, out + ": unknown extension \"" + ext + "\" (known: " + known + ")");
+  }
+  for (const std::string& out : o.Texts)
+    if (out != "-") CheckOutputFolder(out);
+}
+
+// Writes every output; the filters must be alive (TExportFilters).
+void WriteOutputs(TfrxReport& Report, const TRunOptions& o) {
+  for (const std::string& out : o.Outputs) {
+    CheckOutputFolder(out);
+    const std::string ext = LowerExt(out);
+    if (ext == "fp3") {
+      try {
+        Report.PreviewPages()->SaveToFile(Utf8ToString(out));
+      } catch (const Exception& e) {
+        Fail(3, out + ": " + StringToUtf8(e.Message()));
+      }
+      if (!IsFile(out)) Fail(3, out + ": cannot write");
+      continue;
+    }
+    std::string known;
+    TfrxCustomExportFilter* f = TExportFilters::ByExtension(ext, known);
+    if (!f) Fail(3, out + ": unknown extension \"" + ext + "\" (known: " + known + ")");
+    SetUpFilter(*f, o);
+    f->SetFileName(Utf8ToString(out));
+    bool ok = false;
+    try {
+      ok = Report.PreviewPages()->Export(f);
+    } catch (const Exception& e) {
+      Fail(3, out + ": " + StringToUtf8(e.Message()));
+    }
+    if (!ok) Fail(3, out + ": the export failed");
+  }
+  for (const std::string& out : o.Texts) {
+    TfrxTextListExport filter;
+    SetUpFilter(filter, o);
+    bool ok = false;
+    try {
+      ok = Report.PreviewPages()->Export(&filter);
+    } catch (const Exception& e) {
+      Fail(3, out + ": " + StringToUtf8(e.Message()));
+    }
+    if (!ok) Fail(3, out + ": the export failed");
+    if (out == "-") {
+      std::fwrite(filter.Output().data(), 1, filter.Output().size(), stdout);
+      std::fflush(stdout);
+      continue;
+    }
+    CheckOutputFolder(out);
+    std::ofstream f(out, std::ios::binary | std::ios::trunc);
+    f.write(filter.Output().data(), static_cast<std::streamsize>(filter.Output().size()));
+    f.close();
+    if (!f) Fail(3, out + ": cannot write");
+  }
+}
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream f(Path, std::ios::binary);
+  if (!f) Fail(2, Path + ": cannot read the file");
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Writes the collected errors under their heading; true when there were any.
+bool ReportErrors(TfrxReport& Report) {
+  if (Report.Errors()->Count() == 0) return false;
+  std::fprintf(stderr, "%s\n%s", StringToUtf8(GetResourceTable()->Get(u"clErrors")).c_str(),
+               StringToUtf8(Report.Errors()->Text()).c_str());
+  return true;
+}
+
+int RunReport(const TRunOptions& o) {
+  frxClassStartup();
+  frxEngineStartup();
+  TfrxReport report(nullptr);
+  report.EngineOptions()->SetNewSilentMode(simSilent);
+  report.EngineOptions()->SetUseFileCache(o.FileCache);
+  report.SetShowProgress(false);
+  TExportFilters filters;
+  CheckOutputs(o);
+
+  if (!o.Prepared.empty()) {
+    if (!IsFile(o.Prepared)) Fail(2, o.Prepared + ": no such file");
+    try {
+      report.PreviewPages()->LoadFromFile(Utf8ToString(o.Prepared), true);
+    } catch (const Exception& e) {
+      Fail(1, o.Prepared + ": " + StringToUtf8(e.Message()));
+    }
+    WriteOutputs(report, o);
+    return 0;
+  }
+
+  if (!IsFile(o.Template)) Fail(2, o.Template + ": no such file");
+  if (!IsFile(o.Database)) Fail(2, o.Database + ": no such file");
+  const std::string mainSql = o.SqlFile.empty() ? o.Sql : ReadFile(o.SqlFile);
+
+  TSQLConnection connection;
+  connection.Params()->Add(u"Database=" + Utf8ToString(o.Database));
+  connection.Params()->Add(u"FailIfMissing=True");
+  std::vector<std::unique_ptr<TDataSet>> results;
+  std::vector<std::unique_ptr<TfrxDBDataset>> datasets;
+  auto bind = [&](const std::string& Name, const std::string& Sql) {
+    try {
+      results.push_back(connection.Query(Utf8ToString(Sql)));
+    } catch (const Exception& e) {
+      Fail(2, o.Database + ": " + Name + ": " + StringToUtf8(e.Message()));
+    }
+    auto ds = std::make_unique<TfrxDBDataset>(nullptr);
+    ds->SetUserName(Utf8ToString(Name));
+    ds->SetDataSet(results.back().get());
+    datasets.push_back(std::move(ds));
+  };
+  bind("Report", mainSql);
+  for (const auto& [name, sql] : o.DataSets) bind(name, sql);
+
+  if (!o.Password.empty()) report.ReportOptions()->SetHiddenPassword(Utf8ToString(o.Password));
+  report.LoadFromFile(Utf8ToString(o.Template), true);
+  // Loading reads the template's engine options: the run stays silent whatever it says.
+  report.EngineOptions()->SetNewSilentMode(simSilent);
+  if (o.FileCache) report.EngineOptions()->SetUseFileCache(true);
+  report.SetShowProgress(false);
+  if (ReportErrors(report)) return 1;
+  for (const auto& ds : datasets)
+    if (report.DataSets()->Find(ds.get()) == nullptr) report.DataSets()->Add(ds.get());
+  for (const auto& [name, value] : o.Vars) {
+    const String n = Utf8ToString(name);
+    if (report.Variables()->IndexOf(n) < 0) Fail(2, "--var " + name + ": the report has no such variable");
+    report.Variables()->SetVariable(n, Variant(Utf8ToString(value)));
+  }
+  if (auto* engine = report.Engine())
+    engine->OnRunDialog = [](TfrxDialogPage* Page) {
+      std::fprintf(stderr, "report-run: dialog page %s taken as confirmed with its designed values\n",
+                   StringToUtf8(Page->Name()).c_str());
+      Page->SetModalResult(mrOk);
+    };
+
+  bool prepared = false;
+  try {
+    prepared = report.PrepareReport(true);
+  } catch (const Exception& e) {
+    report.Errors()->Add(e.Message());
+  }
+  const bool errors = ReportErrors(report);
+  if (!prepared && !errors) std::fprintf(stderr, "%s: the report was not prepared\n", o.Template.c_str());
+  // Outputs are still written so a failed run can be looked at; the exit code tells.
+  WriteOutputs(report, o);
+  return (errors || !prepared) ? 1 : 0;
 }
 
 }  // namespace
@@ -117,8 +454,15 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string command = argv[1];
-  if (command == "--printers" ? argc != 2 : command != "--text-list" || argc < 3 || argc > 4) return Usage();
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const bool tool = command == "--printers" || command == "--text-list";
+  TRunOptions run;
+  if (tool) {
+    if (command == "--printers" ? argc != 2 : argc < 3 || argc > 4) return Usage();
+  } else {
+    std::string why = ParseRun(argc, argv, run);
+    if (!why.empty()) return Usage(why);
+  }
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Application->Initialize();
   TStderrDialogs dialogs;
   SetDialogService(&dialogs);
@@ -126,10 +470,15 @@ int main(int argc, char** argv) {
   try {
     if (command == "--printers")
       ListPrinters();
-    else if (!TextList(Utf8ToString(argv[2]), argc > 3 ? Utf8ToString(argv[3]) : String()))
-      rc = 1;
+    else if (command == "--text-list")
+      rc = TextList(Utf8ToString(argv[2]), argc > 3 ? Utf8ToString(argv[3]) : String()) ? 0 : 1;
+    else
+      rc = RunReport(run);
+  } catch (const TRunFailure& f) {
+    std::fprintf(stderr, "report-run: %s\n", f.Message.c_str());
+    rc = f.Code;
   } catch (const Exception& e) {
-    std::fprintf(stderr, "%s\n", StringToUtf8(e.Message()).c_str());
+    std::fprintf(stderr, "report-run: %s\n", StringToUtf8(e.Message()).c_str());
     rc = 1;
   }
   SetDialogService(nullptr);
