@@ -84,6 +84,27 @@ TEST(ScriptClasses, ConstantsAndEnumerationsInBothLanguages) {
   }
 }
 
+TEST(ScriptClasses, BasicScriptAndJScriptReachTheReportClasses) {
+  const struct {
+    const char16_t* Lang;
+    const char16_t* Source;
+  } cases[] = {
+      {u"BasicScript", u"a = fr1cm\r\nc = haCenter\r\nM.TagStr = \"basic\"\r\nn = M.Lines.Count\r\n"},
+      {u"JScript", u"a = fr1cm; c = haCenter; M.TagStr = \"js\"; n = M.Lines.Count;\r\n"},
+  };
+  for (const auto& c : cases) {
+    ReportScript s(c.Lang);
+    TfrxMemoView memo(nullptr);
+    memo.SetText(u"one\r\ntwo");
+    s.Object(u"M", &memo);
+    ASSERT_EQ(s.Run(c.Source), "") << U8(c.Lang);
+    EXPECT_NEAR(double(s.Var(u"a").AsExtended()), 37.7953, 1e-9) << U8(c.Lang);
+    EXPECT_EQ(s.Var(u"c").AsInteger(), 2) << U8(c.Lang);
+    EXPECT_EQ(s.Var(u"n").AsInteger(), 2) << U8(c.Lang);
+    EXPECT_EQ(memo.TagStr(), c.Lang == cases[0].Lang ? u"basic" : u"js");
+  }
+}
+
 TEST(ScriptClasses, EveryEnumerationHasTheLibrarysValues) {
   ReportScript s;
   struct Case {
