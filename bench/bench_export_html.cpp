@@ -2,7 +2,8 @@
 // picture per page) through the export driver, in one file and in multipage mode.
 // Counters: pages_per_s (the whole export: driver, matrix, pictures and writing), write_MB_s
 // (the bytes of the content pages over the time spent writing them once the matrix was
-// prepared) and MB (the content written).
+// prepared, the picture files' encoding included) and MB (the content written). The third
+// benchmark exports without pictures, so its write_MB_s is the text writing alone.
 // No library writes this, so the peer is the floor any writer has: the same number of bytes
 // written to a file in 1 MB pieces with fwrite (BM_PlainFileWrite_SameBytes), so write_MB_s
 // reads as a share of what the disk path allows. Targets: 300 pages per second, 100 MB/s.
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,8 +44,12 @@ class TTimedHTMLExport : public TfrxHTMLExport {
   }
 };
 
+// Built once and kept to the end of the process (the report library's process-wide state is
+// gone by the time static objects are destroyed).
 TfrxReport* ListReport() {
-  static std::unique_ptr<TfrxReport> report = [] {
+  static TfrxReport* report = [] {
+    frxClassStartup();
+    frxEngineStartup();
     auto r = std::make_unique<TfrxReport>(nullptr);
     r->EngineOptions()->SetNewSilentMode(simSilent);
     auto* pages = static_cast<TfrxPreviewPages*>(r->PreviewPages());
@@ -88,9 +94,9 @@ TfrxReport* ListReport() {
       pages->AddObject(picBand);
     }
     pages->Finish();
-    return r;
+    return r.release();
   }();
-  return report.get();
+  return report;
 }
 
 std::filesystem::path OutDir() {
@@ -104,7 +110,7 @@ std::filesystem::path OutDir() {
 
 Int64 gSingleFileBytes = 0;
 
-void RunExport(benchmark::State& State, bool Multipage) {
+void RunExport(benchmark::State& State, bool Multipage, bool Pictures = true) {
   TfrxReport* report = ListReport();
   double seconds = 0, writeSeconds = 0;
   Int64 bytes = 0;
@@ -116,6 +122,7 @@ void RunExport(benchmark::State& State, bool Multipage) {
     f.SetShowDialog(false);
     f.SetShowProgress(false);
     f.SetMultipage(Multipage);
+    f.SetExportPictures(Pictures);
     const auto t0 = std::chrono::steady_clock::now();
     if (!report->PreviewPages()->Export(&f)) State.SkipWithError("the export failed");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -127,7 +134,7 @@ void RunExport(benchmark::State& State, bool Multipage) {
   State.counters["pages_per_s"] = kPages * n / seconds;
   State.counters["write_MB_s"] = double(bytes) / 1e6 / writeSeconds;
   State.counters["MB"] = double(bytes) / 1e6 / n;
-  if (!Multipage) gSingleFileBytes = Int64(double(bytes) / n);
+  if (!Multipage && Pictures) gSingleFileBytes = Int64(double(bytes) / n);
 }
 
 void BM_HTMLExport_1000Pages_OneFile(benchmark::State& State) { RunExport(State, false); }
@@ -135,6 +142,10 @@ BENCHMARK(BM_HTMLExport_1000Pages_OneFile)->Unit(benchmark::kMillisecond)->Itera
 
 void BM_HTMLExport_1000Pages_Multipage(benchmark::State& State) { RunExport(State, true); }
 BENCHMARK(BM_HTMLExport_1000Pages_Multipage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same without the pictures: the writing is then the text alone (no PNG encoding).
+void BM_HTMLExport_1000Pages_OneFile_NoPictures(benchmark::State& State) { RunExport(State, false, false); }
+BENCHMARK(BM_HTMLExport_1000Pages_OneFile_NoPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The peer: the bytes of the one-file document written with fwrite in 1 MB pieces.
 void BM_PlainFileWrite_SameBytes(benchmark::State& State) {
@@ -155,13 +166,15 @@ void BM_PlainFileWrite_SameBytes(benchmark::State& State) {
 }
 BENCHMARK(BM_PlainFileWrite_SameBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-struct TCleanup {
-  ~TCleanup() {
-    std::error_code ec;
-    std::filesystem::remove_all(OutDir(), ec);
-  }
-} gCleanup;
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(OutDir(), ec);
+  // The report library's process-wide state is not torn down piece by piece at exit.
+  std::fflush(nullptr);
+  std::_Exit(0);
+}

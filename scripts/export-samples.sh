@@ -9,7 +9,7 @@
 #   OUTDIR/sample.pdf                       PDF with the outline
 #   OUTDIR/sample-protected.pdf             PDF, user password "user", owner "owner", print and copy
 #   OUTDIR/sample.html (+ sample.files/)    HTML, all pages in one file with the page background
-#   OUTDIR/sample-pages.html (+ .files/)    HTML, one file per page
+#   OUTDIR/sample-pages.files/1.html ...     HTML, one file per page (multipage, no frameset)
 #   OUTDIR/sample-nav.html (+ .files/)      HTML, one file per page in a frameset with the navigator
 #   OUTDIR/sample.ods, OUTDIR/sample.odt     OpenDocument spreadsheet and text, opened by LibreOffice
 #   OUTDIR/report-picture-export-dialog.png the picture exports' options dialog

@@ -188,6 +188,12 @@ void AppendCSSString(std::string& Out, StringView S) {
 // Converts the tagged text into Out: runs of characters of equal style and colour, each
 // escaped and wrapped in b, i, u, s and a coloured span.
 void AppendConvertedTags(std::string& Out, const String& Text) {
+  // Only "<" starts a tag: without one every character keeps the default style and colour,
+  // so the text is one plain run.
+  if (Text.find(u'<') == String::npos) {
+    AppendText(Out, Text);
+    return;
+  }
   TfrxHTMLTagsList tags;
   tags.SetAllowTags(true);
   tags.SetDefaults(0, 10, TFontStyles());
