@@ -32,6 +32,8 @@ void frxEngineStartup() {
   frxOutlineClass = [](TfrxCustomPreviewPages* APreviewPages) -> TfrxCustomOutline* {
     return new TfrxOutline(APreviewPages);
   };
+  // Scripts find the engine and outline classes by name in the class registry.
+  RegisterClasses({TfrxEngine::StaticClass(), TfrxOutline::StaticClass()});
   gStarted = true;
 }
 
@@ -41,6 +43,8 @@ void frxEngineShutdown() {
   frxEngineClass = nullptr;
   frxPreviewPagesClass = nullptr;
   frxOutlineClass = nullptr;
+  UnRegisterClass(TfrxEngine::StaticClass());
+  UnRegisterClass(TfrxOutline::StaticClass());
   gStarted = false;
 }
 
