@@ -72,7 +72,8 @@ class ReportRunToolTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(Dir); }
 
   TRun Run(const std::vector<std::string>& Args) {
-    std::string cmd = Quote(REPORT_RUN);
+    // A run that waits for input must fail the test, not hang it.
+    std::string cmd = "timeout 120 " + Quote(REPORT_RUN);
     for (const std::string& a : Args) cmd += " " + Quote(a);
     const fs::path err = Dir / "stderr.txt";
     cmd += " 2>" + Quote(err.string());
@@ -179,6 +180,7 @@ TEST_F(ReportRunToolTest, BadInputGetsItsExitCodeAndAOneLineMessage) {
       {TemplateArgs({"--text", "-", "--var", "NoSuchVariable=1"}), 2, "NoSuchVariable"},
       {{Template, "--database", Db, "--sql-file", (Dir / "none.sql").string(), "--text", "-"}, 2, "none.sql"},
       {TemplateArgs({"--sql-file", (Dir / "none.sql").string(), "--text", "-"}), 2, "--sql"},
+      {TemplateArgs({"--text", "-", "--dataset", "Cities=SELECT * FROM nowhere"}), 2, "nowhere"},
       {TemplateArgs({"--output", (Dir / "x.xyz").string()}), 3, "known: fp3"},
       {TemplateArgs({"--output", (Dir / "no-folder" / "x.pdf").string()}), 3, "no-folder"},
       {{"--prepared", (Dir / "not-sqlite.db").string(), "--text", out}, 1, "not-sqlite.db"},
@@ -190,6 +192,35 @@ TEST_F(ReportRunToolTest, BadInputGetsItsExitCodeAndAOneLineMessage) {
     EXPECT_EQ(r.Code, c.Code) << args << "\n" << r.Err;
     EXPECT_NE(r.Err.find(c.Message), std::string::npos) << args << "\n" << r.Err;
   }
+}
+
+TEST_F(ReportRunToolTest, FileCacheGivesTheSameListing) {
+  const TRun plain = Run(TemplateArgs({"--text", "-"}));
+  const TRun cached = Run(TemplateArgs({"--text", "-", "--file-cache"}));
+  ASSERT_EQ(plain.Code, 0) << plain.Err;
+  ASSERT_EQ(cached.Code, 0) << cached.Err;
+  EXPECT_EQ(cached.Out, plain.Out);
+}
+
+TEST_F(ReportRunToolTest, APasswordTemplateOpensOnlyWithItsPasswordAndNeverWaits) {
+  // The stored password is scrambled: each character moved down by ten ("secret").
+  std::string xml = ReadAll(Template);
+  const std::string name = "ReportOptions.Name=\"People\"";
+  ASSERT_NE(xml.find(name), std::string::npos);
+  xml.replace(xml.find(name), name.size(), name + " ReportOptions.Password=\"i[Yh[j\"");
+  Template = (Dir / "locked.do3").string();
+  std::ofstream(Template) << xml;
+  for (const std::string& wrong : {std::string(), std::string("guess")}) {
+    std::vector<std::string> args = TemplateArgs({"--text", "-"});
+    if (!wrong.empty()) args.insert(args.end(), {"--password", wrong});
+    const TRun r = Run(args);
+    EXPECT_EQ(r.Code, 1) << wrong;
+    EXPECT_NE(r.Err.find("Invalid password"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+  }
+  const TRun r = Run(TemplateArgs({"--text", "-", "--password", "secret"}));
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Out.find("\tPerson 79\n"), std::string::npos);
 }
 
 TEST_F(ReportRunToolTest, CollectedErrorsFailTheRunEvenWhenPagesWereBuilt) {

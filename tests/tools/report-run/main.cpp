@@ -51,11 +51,18 @@
 #include "report/export/frxExportODF.h"
 #include "report/export/frxExportPDF.h"
 #include "report/model/frxDBSet.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "report/model/frxDsgnIntf.h"
+#include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxVariables.h"
 #include "report/model/frxUtils.h"
 #include "tests/tools/report-run/frxTextListExport.h"
+
+// Font configuration keeps a cache for the life of the process; the leak checker of
+// sanitized builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libcups\n"; }
 
 namespace {
 
@@ -371,6 +378,37 @@ bool ReportErrors(TfrxReport& Report) {
   return true;
 }
 
+// Nothing may wait for a person: a timer answers every modal window the run opens. The
+// password prompt gets --password (an empty or wrong one is refused as "Invalid password");
+// any other window is cancelled with a note on stderr.
+class TModalAnswerer {
+ public:
+  explicit TModalAnswerer(String Password) : FPassword(std::move(Password)), FTimer(nullptr) {
+    FTimer.SetInterval(50);
+    FTimer.SetOnTimer([this](TObject*) { Answer(); });
+    FTimer.SetEnabled(true);
+  }
+
+ private:
+  void Answer() {
+    for (Integer i = 0; i < Screen->FormCount(); ++i) {
+      TCustomForm* f = Screen->Forms(i);
+      if (!f->FormState().Contains(fsModal) || f->ModalResult() != mrNone) continue;
+      if (auto* pw = ObjectAs<TfrxPasswordForm>(f)) {
+        pw->PasswordE->SetText(FPassword);
+        pw->SetModalResult(mrOk);
+      } else {
+        std::fprintf(stderr, "report-run: window \"%s\" cancelled: nothing may wait for input\n",
+                     StringToUtf8(f->Caption()).c_str());
+        f->SetModalResult(mrCancel);
+      }
+    }
+  }
+
+  String FPassword;
+  TTimer FTimer;
+};
+
 int RunReport(const TRunOptions& o) {
   frxClassStartup();
   frxEngineStartup();
@@ -415,7 +453,7 @@ int RunReport(const TRunOptions& o) {
   bind("Report", mainSql);
   for (const auto& [name, sql] : o.DataSets) bind(name, sql);
 
-  if (!o.Password.empty()) report.ReportOptions()->SetHiddenPassword(Utf8ToString(o.Password));
+  TModalAnswerer answerer(Utf8ToString(o.Password));
   report.LoadFromFile(Utf8ToString(o.Template), true);
   // Loading reads the template's engine options: the run stays silent whatever it says.
   report.EngineOptions()->SetNewSilentMode(simSilent);
