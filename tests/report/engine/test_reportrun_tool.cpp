@@ -194,6 +194,28 @@ TEST_F(ReportRunToolTest, BadInputGetsItsExitCodeAndAOneLineMessage) {
   }
 }
 
+TEST_F(ReportRunToolTest, SuppressedHeadersAndDataOnlyOutputs) {
+  const std::string fp3 = (Dir / "people.fp3").string();
+  ASSERT_EQ(Run(TemplateArgs({"--output", fp3})).Code, 0);
+  auto has = [](const std::vector<std::string>& Page, const std::string& Prefix) {
+    return std::any_of(Page.begin(), Page.end(), [&](const std::string& t) { return t.rfind(Prefix, 0) == 0; });
+  };
+  // Page headers stay on the first page only, page footers on the last only.
+  const auto pages = Pages(Run({"--prepared", fp3, "--text", "-", "--suppress-headers"}).Out);
+  const size_t last = pages.size() - 1;
+  ASSERT_GE(last, 2u);
+  for (size_t i = 1; i <= last; ++i) {
+    EXPECT_EQ(has(pages[i], "Phone"), i == 1) << "page " << i;
+    EXPECT_EQ(has(pages[i], "Page "), i == last) << "page " << i;
+  }
+  // Data only: the rows without title, headers, footers or summaries.
+  const std::string data = Run({"--prepared", fp3, "--text", "-", "--data-only"}).Out;
+  EXPECT_NE(data.find("\tPerson 00\n"), std::string::npos);
+  EXPECT_NE(data.find("\tPerson 79\n"), std::string::npos);
+  for (const char* gone : {"\tPeople\n", "\tPhone\n", "\tPage 1 of", "\tPeople in all"})
+    EXPECT_EQ(data.find(gone), std::string::npos) << gone;
+}
+
 TEST_F(ReportRunToolTest, FileCacheGivesTheSameListing) {
   const TRun plain = Run(TemplateArgs({"--text", "-"}));
   const TRun cached = Run(TemplateArgs({"--text", "-", "--file-cache"}));
