@@ -14,6 +14,9 @@
 
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/engine/frxEngineStartup.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxVariables.h"
 
 #if defined(REPORT_RUN) && defined(FENWIC_SOURCE_DIR)
 
@@ -214,6 +217,31 @@ TEST_F(ReportRunToolTest, SuppressedHeadersAndDataOnlyOutputs) {
   EXPECT_NE(data.find("\tPerson 79\n"), std::string::npos);
   for (const char* gone : {"\tPeople\n", "\tPhone\n", "\tPage 1 of", "\tPeople in all"})
     EXPECT_EQ(data.find(gone), std::string::npos) << gone;
+}
+
+TEST_F(ReportRunToolTest, VarGivesAReportVariableItsExpression) {
+  // The people template with its title taken from a variable.
+  frxClassStartup();
+  frxEngineStartup();
+  {
+    TfrxReport report(nullptr);
+    report.LoadFromFile(Utf8ToString(Template), true);
+    TfrxVariable* v = report.Variables()->Add();
+    v->SetName(u"Heading");
+    v->SetValue(Variant(String(u"'Everyone'")));
+    auto* title = ObjectAs<TfrxMemoView>(report.FindObject(u"TitleMemo"));
+    ASSERT_NE(title, nullptr);
+    title->SetText(u"[Heading]");
+    Template = (Dir / "heading.do3").string();
+    report.SaveToFile(Utf8ToString(Template));
+  }
+  const TRun designed = Run(TemplateArgs({"--text", "-"}));
+  ASSERT_EQ(designed.Code, 0) << designed.Err;
+  EXPECT_NE(designed.Out.find("\tEveryone\n"), std::string::npos);
+  const TRun given = Run(TemplateArgs({"--text", "-", "--var", "Heading='Staff ' + 'list'"}));
+  ASSERT_EQ(given.Code, 0) << given.Err;
+  EXPECT_NE(given.Out.find("\tStaff list\n"), std::string::npos);
+  EXPECT_EQ(given.Out.find("\tEveryone\n"), std::string::npos);
 }
 
 TEST_F(ReportRunToolTest, FileCacheGivesTheSameListing) {
