@@ -525,6 +525,13 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   // Editing (NxCustomGridControl_edit.cpp).
   bool CanStartEdit(Integer ACol, Integer ARow);
   TComponent* AttachEditor(TNxCustomColumn* Column, Integer ACol, Integer ARow, bool Input);
+  // The opening shared by EditCell and StartEdit: OnBeforeEdit, then the edit under way applied
+  // and ended, then cell ACol, ARow marked as the one edited. False where the edit may not start
+  // (refused, another edit kept open, or the grid freed by a handler).
+  bool BeginCellEdit(Integer ACol, Integer ARow);
+  // The in-place editor of a cell BeginCellEdit opened; where the column gives none the cell is
+  // marked as not edited again and the answer is null.
+  TComponent* AttachCellEditor(TNxCustomColumn* Column, Integer ACol, Integer ARow);
   void EditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void EditorExit();
 

@@ -128,27 +128,38 @@ bool TNxCustomGridControl::CanStartEdit(Integer ACol, Integer ARow) {
   return column->InplaceEdit() || column->Editor();
 }
 
-void TNxCustomGridControl::EditCell(Integer ACol, Integer ARow, const String& AText) {
-  if (!CanStartEdit(ACol, ARow)) return;
+bool TNxCustomGridControl::BeginCellEdit(Integer ACol, Integer ARow) {
+  if (!CanStartEdit(ACol, ARow)) return false;
   TControlAlive alive(this);
   bool accept = true;
   DoBeforeEdit(ACol, ARow, accept);
-  if (!alive() || !accept || !CanStartEdit(ACol, ARow)) return;
+  if (!alive() || !accept || !CanStartEdit(ACol, ARow)) return false;
   ApplyEditing();
-  if (!alive()) return;
+  if (!alive()) return false;
   EndEditing();
   // An edit kept open by OnEndEditing stays the one under way.
-  if (!alive() || FGridState.Contains(gtEdit) || FGridState.Contains(gtInput)) return;
-  TNxCustomColumn* column = FColumns->Item(ACol);
+  if (!alive() || FGridState.Contains(gtEdit) || FGridState.Contains(gtInput)) return false;
   FGridState.Include(gtEdit);
   FEditingCell = TPoint{ACol, ARow};
-  String text = AText.empty() ? GetCells(ACol, ARow) : AText;
-  TComponent* editor = AttachEditor(column, ACol, ARow, false);
+  return true;
+}
+
+TComponent* TNxCustomGridControl::AttachCellEditor(TNxCustomColumn* Column, Integer ACol, Integer ARow) {
+  TComponent* editor = AttachEditor(Column, ACol, ARow, false);
   if (!editor) {
     FGridState.Exclude(gtEdit);
     FEditingCell = TPoint{-1, -1};
-    return;
   }
+  return editor;
+}
+
+void TNxCustomGridControl::EditCell(Integer ACol, Integer ARow, const String& AText) {
+  if (!BeginCellEdit(ACol, ARow)) return;
+  TControlAlive alive(this);
+  TNxCustomColumn* column = FColumns->Item(ACol);
+  String text = AText.empty() ? GetCells(ACol, ARow) : AText;
+  TComponent* editor = AttachCellEditor(column, ACol, ARow);
+  if (!editor) return;
   // Filling the editor is no edit of the user's; a given text is.
   FInplaceEditUpdate = AText.empty();
   DoApplyEditText(ACol, ARow, text);
@@ -166,24 +177,10 @@ void TNxCustomGridControl::EditCell(Integer ACol, Integer ARow, const String& AT
 }
 
 void TNxCustomGridControl::StartEdit(Integer ACol, Integer ARow, Char Key) {
-  if (!CanStartEdit(ACol, ARow)) return;
+  if (!BeginCellEdit(ACol, ARow)) return;
   TControlAlive alive(this);
-  bool accept = true;
-  DoBeforeEdit(ACol, ARow, accept);
-  if (!alive() || !accept || !CanStartEdit(ACol, ARow)) return;
-  ApplyEditing();
-  if (!alive()) return;
-  EndEditing();
-  if (!alive() || FGridState.Contains(gtEdit) || FGridState.Contains(gtInput)) return;
-  TNxCustomColumn* column = FColumns->Item(ACol);
-  FGridState.Include(gtEdit);
-  FEditingCell = TPoint{ACol, ARow};
-  TComponent* editor = AttachEditor(column, ACol, ARow, false);
-  if (!editor) {
-    FGridState.Exclude(gtEdit);
-    FEditingCell = TPoint{-1, -1};
-    return;
-  }
+  TComponent* editor = AttachCellEditor(FColumns->Item(ACol), ACol, ARow);
+  if (!editor) return;
   UpdateEditorPosition();
   auto* edit = ObjectAs<TCustomEdit>(editor);
   if (edit) edit->SetAutoSelect(false);
