@@ -325,10 +325,18 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   void MoveByRow(bool MoveDown, TShiftState Shift);
   void MoveSelectionLeft(TMoveSelectionKey Key);
   void MoveSelectionRight(TMoveSelectionKey Key);
+  // The column move both arrows share: to the next (Forward) or previous column, after
+  // OnSelectionMove had its say about the target.
+  void MoveSelectionToColumn(bool Forward, TMoveSelectionKey Key);
   void MoveSelectionBy(Integer Distance);
   void MoveToNextCell(bool TabKey);
   void MoveToPrevCell(bool TabKey);
   bool RowSelectable(Integer Index);
+  // The first selectable row from From on, the last one before Before; -1 where there is none.
+  Integer NextSelectableRow(Integer From);
+  Integer PrevSelectableRow(Integer Before);
+  // Selects Row in the selected column, starting its editor where the column edits on entry.
+  void SelectRowInColumn(Integer Row, TShiftState Shift);
   // Editing a cell, or typing into the input cell of column Index, started by the typed
   // character Key, which becomes the editor's first input.
   void StartEdit(Integer ACol, Integer ARow, Char Key);

@@ -9,32 +9,39 @@ bool TNxCustomGridControl::RowSelectable(Integer Index) {
   return RowExist(Index) && GetRowVisible(Index) && CanSelectCell(FSelectedColumn, Index);
 }
 
+Integer TNxCustomGridControl::NextSelectableRow(Integer From) {
+  for (Integer r = std::max(From, 0), count = GetRowCount(); r < count; ++r)
+    if (RowSelectable(r)) return r;
+  return -1;
+}
+
+Integer TNxCustomGridControl::PrevSelectableRow(Integer Before) {
+  for (Integer r = std::min(Before, GetRowCount()) - 1; r >= 0; --r)
+    if (RowSelectable(r)) return r;
+  return -1;
+}
+
+void TNxCustomGridControl::SelectRowInColumn(Integer Row, TShiftState Shift) {
+  bool autoEdit = FColumns->Exists(FSelectedColumn) && FColumns->Item(FSelectedColumn)->AutoEdit();
+  SelectCell(FSelectedColumn, Row, Shift, true, autoEdit);
+}
+
 // --- row moves ---------------------------------------------------------------------------------
 
 void TNxCustomGridControl::MoveByRow(bool MoveDown, TShiftState Shift) {
-  Integer count = GetRowCount();
   Integer current = GetSelectedRow();
   Integer row = -1;
   if (MoveDown) {
-    for (Integer r = std::max(current + 1, 0); r < count; ++r)
-      if (RowSelectable(r)) {
-        row = r;
-        break;
-      }
+    row = NextSelectableRow(current + 1);
   } else {
     if (current == FFirstVisibleRow && FOptions.Contains(goInput)) {
       SetInputSelected(true);
       return;
     }
-    for (Integer r = std::min(current, count) - 1; r >= 0; --r)
-      if (RowSelectable(r)) {
-        row = r;
-        break;
-      }
+    row = PrevSelectableRow(current);
   }
   if (row < 0) return;
-  bool autoEdit = FColumns->Exists(FSelectedColumn) && FColumns->Item(FSelectedColumn)->AutoEdit();
-  SelectCell(FSelectedColumn, row, Shift, true, autoEdit);
+  SelectRowInColumn(row, Shift);
   // Brought into view in both directions, also when the old selection was out of view.
   if (RowExist(row)) ScrollToRow(row);
 }
@@ -46,13 +53,10 @@ void TNxCustomGridControl::MoveSelectionDown(TShiftState Shift, bool NextControl
     // The input row lies above the first row: leaving it downward selects the first
     // selectable row.
     SetInputSelected(false);
-    for (Integer r = 0; r < count; ++r)
-      if (RowSelectable(r)) {
-        bool autoEdit = FColumns->Exists(FSelectedColumn) && FColumns->Item(FSelectedColumn)->AutoEdit();
-        SelectCell(FSelectedColumn, r, Shift, true, autoEdit);
-        if (RowExist(r)) ScrollToRow(r);
-        return;
-      }
+    Integer r = NextSelectableRow(0);
+    if (r < 0) return;
+    SelectRowInColumn(r, Shift);
+    if (RowExist(r)) ScrollToRow(r);
     return;
   }
   Integer current = GetSelectedRow();
@@ -73,15 +77,9 @@ void TNxCustomGridControl::MoveSelectionUp(TShiftState Shift) {
     return;
   }
   if (FInputSelected || GetRowCount() == 0) return;
-  Integer row = -1;
-  for (Integer r = std::min(current, GetRowCount()) - 1; r >= 0; --r)
-    if (RowSelectable(r)) {
-      row = r;
-      break;
-    }
+  Integer row = PrevSelectableRow(current);
   if (row < 0) return;
-  bool autoEdit = FColumns->Exists(FSelectedColumn) && FColumns->Item(FSelectedColumn)->AutoEdit();
-  SelectCell(FSelectedColumn, row, Shift, true, autoEdit);
+  SelectRowInColumn(row, Shift);
   if (RowExist(row) && row < FFirstRow) ScrollToRow(row);
 }
 
@@ -114,9 +112,10 @@ void TNxCustomGridControl::MoveSelectionBy(Integer Distance) {
 
 // --- column moves ------------------------------------------------------------------------------
 
-void TNxCustomGridControl::MoveSelectionLeft(TMoveSelectionKey Key) {
+void TNxCustomGridControl::MoveSelectionToColumn(bool Forward, TMoveSelectionKey Key) {
   if (!FColumns->Exists(FSelectedColumn)) return;
-  Integer target = FColumns->Item(FSelectedColumn)->PrevColumn()->Index();
+  TNxCustomColumn* current = FColumns->Item(FSelectedColumn);
+  Integer target = (Forward ? current->NextColumn() : current->PrevColumn())->Index();
   DoSelectionMove(target, GetSelectedRow(), Key);
   // A handler may answer any number: only a real column is selected.
   if (!FColumns->Exists(target)) return;
@@ -125,15 +124,9 @@ void TNxCustomGridControl::MoveSelectionLeft(TMoveSelectionKey Key) {
   if (FGridStyle == gsReport) ScrollToColumn(column);
 }
 
-void TNxCustomGridControl::MoveSelectionRight(TMoveSelectionKey Key) {
-  if (!FColumns->Exists(FSelectedColumn)) return;
-  Integer target = FColumns->Item(FSelectedColumn)->NextColumn()->Index();
-  DoSelectionMove(target, GetSelectedRow(), Key);
-  if (!FColumns->Exists(target)) return;
-  TNxCustomColumn* column = FColumns->Item(target);
-  SelectCell(target, GetSelectedRow(), {}, true, column->AutoEdit());
-  if (FGridStyle == gsReport) ScrollToColumn(column);
-}
+void TNxCustomGridControl::MoveSelectionLeft(TMoveSelectionKey Key) { MoveSelectionToColumn(false, Key); }
+
+void TNxCustomGridControl::MoveSelectionRight(TMoveSelectionKey Key) { MoveSelectionToColumn(true, Key); }
 
 void TNxCustomGridControl::MoveToNextCell(bool TabKey) {
   if (!FColumns->Exists(FSelectedColumn)) return;
