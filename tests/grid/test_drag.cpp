@@ -11,6 +11,7 @@
 #include "grid/NxGrid.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
+#include "tests/grid/GridUITest.h"
 
 namespace {
 
@@ -23,16 +24,9 @@ struct DragTest : ::testing::Test {
     Application->OnException = [this](TObject*, const Exception& E) { Errors.push_back(StringToUtf8(E.Message())); };
     Form = new TForm(nullptr);
     Form->SetBounds(0, 0, 520, 360);
-    G = new TDataGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(10, 40, 500, 300);
+    G = AddTestGrid(Form, 10, 40, 4);
     G->SetColor(clWhite);
-    for (int i = 0; i < 4; ++i) {
-      auto* c = G->Columns()->Add<TNxTextColumn>(u"C" + IntToStr(i));
-      c->SetWidth(100);
-      c->SetColor(clWhite);
-    }
-    G->SetOptions({goHeader, goGrid});
+    for (int i = 0; i < 4; ++i) G->Columns()->Item(i)->SetColor(clWhite);
     for (Integer r = 0; r < 30; ++r)
       G->AddCells({u"r" + IntToStr(r), u"x" + IntToStr(r), u"y" + IntToStr(r), u"z" + IntToStr(r)});
     Form->Show();
@@ -50,11 +44,7 @@ struct DragTest : ::testing::Test {
     for (Integer p = 0; p < G->Columns()->Count(); ++p) v.push_back(G->Columns()->PositionItem(p)->Index());
     return v;
   }
-  std::vector<String> Column0() {
-    std::vector<String> v;
-    for (Integer r = 0; r < G->RowCount(); ++r) v.push_back(G->Cells(0, r));
-    return v;
-  }
+  std::vector<String> Column0() { return ColumnTexts(G, 0); }
   // A drag of the left button from (X0, Y0) over (X1, Y1) to a release at (X2, Y2).
   void DragFromTo(Integer X0, Integer Y0, Integer X1, Integer Y1, Integer X2, Integer Y2) {
     SimulateMouseDown(G, mbLeft, {}, X0, Y0);

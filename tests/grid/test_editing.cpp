@@ -14,6 +14,7 @@
 #include "platform/ui/Themes.h"
 #include "platform/ui/UITest.h"
 #include "tests/grid/GridFixture.h"
+#include "tests/grid/GridUITest.h"
 
 namespace {
 
@@ -288,16 +289,12 @@ struct EditTest : ::testing::Test {
     Application->OnException = [this](TObject*, const Exception& E) { Errors.push_back(U8(E.Message())); };
     Form = new TForm(nullptr);
     Form->SetBounds(0, 0, 520, 400);
-    G = new TDataGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(0, 0, 500, 300);
+    G = AddTestGrid(Form, 0, 0, 3);
     G->SetTabStop(true);
     for (int i = 0; i < 3; ++i) {
-      auto* c = G->Columns()->Add<TNxTextColumn>(u"C" + IntToStr(i));
-      c->SetWidth(100);
+      auto* c = G->Columns()->Item(i);
       c->SetOptions(c->Options() + TColumnOptions{coEditing});
     }
-    G->SetOptions({goHeader, goGrid});
     for (Integer r = 0; r < 40; ++r) G->AddCells({u"a" + IntToStr(r), u"b" + IntToStr(r), u"c" + IntToStr(r)});
     Other = new TEdit(Form);
     Other->SetParent(Form);
@@ -333,14 +330,8 @@ struct EditTest : ::testing::Test {
   }
   static std::string Cell(Integer c, Integer r) { return std::to_string(c) + "," + std::to_string(r); }
   TNxEdit* Editor() { return ObjectAs<TNxEdit>(G->InplaceEdit()); }
-  void KeyTo(TWinControl* C, Word K, TShiftState S = {}) {
-    SimulateKey(C, K, S);
-    ProcessPendingEvents();
-  }
-  void TypeTo(TWinControl* C, const String& Text) {
-    for (Char ch : Text) SimulateChar(C, ch);
-    ProcessPendingEvents();
-  }
+  void KeyTo(TWinControl* C, Word K, TShiftState S = {}) { SendKeyTo(C, K, S); }
+  void TypeTo(TWinControl* C, const String& Text) { TypeInto(C, Text); }
   bool Consistent() {
     bool typing = G->GridState().Contains(gtEdit) || G->GridState().Contains(gtInput);
     return typing == (G->InplaceEdit() != nullptr) &&

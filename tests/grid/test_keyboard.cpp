@@ -14,6 +14,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
+#include "tests/grid/GridUITest.h"
 
 namespace {
 
@@ -46,12 +47,8 @@ struct KeyTest : ::testing::Test {
     Application->OnException = [this](TObject*, const Exception& E) { Errors.push_back(StringToUtf8(E.Message())); };
     Form = new TForm(nullptr);
     Form->SetBounds(0, 0, 520, 400);
-    G = new TRecordingGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(0, 0, 500, 300);
+    G = AddTestGrid<TRecordingGrid>(Form, 0, 0, 3);
     G->SetTabStop(true);
-    for (int i = 0; i < 3; ++i) G->Columns()->Add<TNxTextColumn>(u"C" + IntToStr(i))->SetWidth(100);
-    G->SetOptions({goHeader, goGrid});
     Edit = new TEdit(Form);
     Edit->SetParent(Form);
     Edit->SetBounds(0, 320, 100, 22);
@@ -69,20 +66,9 @@ struct KeyTest : ::testing::Test {
   void FillRows(Integer N) {
     for (Integer i = 0; i < N; ++i) G->AddCells({u"r" + IntToStr(i), u"x" + IntToStr(i % 7), u"y"});
   }
-  void Key(Word K, TShiftState S = {}) {
-    SimulateKey(G, K, S);
-    ProcessPendingEvents();
-  }
-  void Type(const String& Text) {
-    for (Char c : Text) SimulateChar(G, c);
-    ProcessPendingEvents();
-  }
-  std::vector<Integer> SelectedRows() {
-    std::vector<Integer> v;
-    for (Integer r = 0; r < G->RowCount(); ++r)
-      if (G->Selected(r)) v.push_back(r);
-    return v;
-  }
+  void Key(Word K, TShiftState S = {}) { SendKeyTo(G, K, S); }
+  void Type(const String& Text) { TypeInto(G, Text); }
+  std::vector<Integer> SelectedRows() { return SelectedRowsOf(G); }
   // Rows that fit in the body (every row of the default height).
   Integer Page() { return G->GetVisibleCount(false); }
   bool GridFocused() { return G->Focused(); }

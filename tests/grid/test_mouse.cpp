@@ -11,6 +11,7 @@
 #include "grid/NxGrid.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
+#include "tests/grid/GridUITest.h"
 
 namespace {
 
@@ -55,16 +56,9 @@ struct MouseTest : ::testing::Test {
     Application->OnException = [this](TObject*, const Exception& E) { Errors.push_back(StringToUtf8(E.Message())); };
     Form = new TForm(nullptr);
     Form->SetBounds(0, 0, 520, 360);
-    G = new TDataGrid(Form);
-    G->SetParent(Form);
-    G->SetBounds(0, 0, 500, 300);
+    G = AddTestGrid(Form, 0, 0, 3);
     G->SetColor(clWhite);
-    for (int i = 0; i < 3; ++i) {
-      auto* c = G->Columns()->Add<TNxTextColumn>(u"C" + IntToStr(i));
-      c->SetWidth(100);
-      c->SetColor(clWhite);
-    }
-    G->SetOptions({goHeader, goGrid});
+    for (int i = 0; i < 3; ++i) G->Columns()->Item(i)->SetColor(clWhite);
     G->OnHeaderClick = [this](TObject*, Integer c) { Events.push_back("header " + std::to_string(c)); };
     G->OnHeaderDblClick = [this](TObject*, Integer c) { Events.push_back("header dbl " + std::to_string(c)); };
     G->OnCellClick = [this](TObject*, Integer c, Integer r) {
@@ -92,17 +86,8 @@ struct MouseTest : ::testing::Test {
   }
   // The vertical middle of row R (rows 16 high plus a grid line, below an 18-pixel header).
   Integer RowY(Integer R) { return G->GetRowTop(R) + 5; }
-  std::vector<String> Column0() {
-    std::vector<String> v;
-    for (Integer r = 0; r < G->RowCount(); ++r) v.push_back(G->Cells(0, r));
-    return v;
-  }
-  std::vector<Integer> SelectedRows() {
-    std::vector<Integer> v;
-    for (Integer r = 0; r < G->RowCount(); ++r)
-      if (G->Selected(r)) v.push_back(r);
-    return v;
-  }
+  std::vector<String> Column0() { return ColumnTexts(G, 0); }
+  std::vector<Integer> SelectedRows() { return SelectedRowsOf(G); }
   void Drag(Integer X0, Integer Y0, Integer X1, Integer Y1) {
     SimulateMouseDown(G, mbLeft, {}, X0, Y0);
     SimulateMouseMove(G, {ssLeft}, X1, Y1);
