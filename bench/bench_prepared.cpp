@@ -19,6 +19,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreviewPages.h"
+#include "bench/ListDocument.h"
 
 #ifdef HAVE_POPPLER
 #include <poppler/cpp/poppler-document.h>
@@ -43,35 +44,9 @@ struct Document {
     Report = std::make_unique<TfrxReport>(nullptr);
     Report->Engine()->SetFinalPass(true);
     Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
-    auto* page = new TfrxReportPage(Report.get());
-    page->SetName(u"Page1");
-    page->SetLeftMargin(10);
-    page->SetTopMargin(10);
-    auto* band = new TfrxMasterData(page);
-    band->SetName(u"MasterData1");
-    band->SetBounds(0, 0, 718, 24);
-    for (int k = 0; k < kMemos; ++k) {
-      auto* m = new TfrxMemoView(band);
-      m->SetName(u"Memo" + IntToStr(k + 1));
-      m->SetBounds(k * 140, 2, 136, 20);
-      m->Frame()->SetTyp(TfrxFrameTypes{ftBottom});
-      m->SetText(u"x");
-    }
+    TListSource source = AddListSource(Report.get(), kMemos, 140, true);
     const size_t heapBefore = mallinfo2().uordblks;
-    Pages->Initialize();
-    Pages->AddSourcePage(page);
-    Pages->BeginPass();
-    for (int p = 0; p < kPages; ++p) {
-      Pages->AddPage(page);
-      for (int b = 0; b < kBands; ++b) {
-        band->SetTop(b * 25);
-        for (int k = 0; k < kMemos; ++k)
-          static_cast<TfrxMemoView*>(band->Objects()->Items(k))
-              ->SetText(u"Record " + IntToStr(p * kBands + b) + u" field " + IntToStr(k));
-        Pages->AddObject(band);
-      }
-    }
-    Pages->Finish();
+    PrepareListPages(Pages, source, kPages, kBands);
     HeapBytes = double(mallinfo2().uordblks) - double(heapBefore);
     TMemoryStream ms;
     Pages->SaveToStream(&ms);
