@@ -13,6 +13,26 @@
 // ---------------------------------------------------------------------------------------
 // Preparing
 
+namespace {
+
+// Shows Window modally, then frees it and clears Link, the report's pointer to it, also where
+// showing throws. Drain handles the messages still queued while the window lives.
+template <class TWindow>
+void ShowModalThenFree(TWindow* Window, TWindow*& Link, bool Drain = false) {
+  struct TFree {
+    TWindow*& L;
+    TWindow* W;
+    ~TFree() {
+      delete W;
+      L = nullptr;
+    }
+  } free{Link, Window};
+  Window->ShowModal();
+  if (Drain) Application->ProcessMessages();
+}
+
+}  // namespace
+
 void TfrxReport::CheckReportDataSets() {
   for (Integer i = 0; i < FDataSets->Count(); ++i) {
     TfrxDataSetItem* item = FDataSets->Items(i);
@@ -159,15 +179,7 @@ void TfrxReport::ShowPreparedReport() {
   if (OnPreview) OnPreview(this);
   if (FPreviewOptions->FMaximized) form->SetPosition(poDesigned);
   if (FPreviewOptions->FModal) {
-    struct TFree {
-      TfrxReport* R;
-      TfrxCustomPreviewForm* F;
-      ~TFree() {
-        delete F;
-        R->FPreviewForm = nullptr;
-      }
-    } free{this, form};
-    form->ShowModal();
+    ShowModalThenFree(form, FPreviewForm);
   } else {
     // Every top-level window has its own task-bar button here; MDIChild changes nothing.
     form->SetFreeOnClose(true);
@@ -206,16 +218,7 @@ void TfrxReport::DesignReport(bool Modal, bool MDIChild) {
   if (MDIChild) designer->SetFormStyle(fsMDIChild);
   QueueStartUp(designer);
   if (Modal) {
-    struct TFree {
-      TfrxReport* R;
-      TfrxCustomDesigner* D;
-      ~TFree() {
-        delete D;
-        R->FDesigner = nullptr;
-      }
-    } free{this, designer};
-    designer->ShowModal();
-    Application->ProcessMessages();
+    ShowModalThenFree(designer, FDesigner, true);
   } else {
     designer->Show();
   }
@@ -245,17 +248,7 @@ bool TfrxReport::DesignPreviewPage() {
   if (FDesigner || !frxDesignerClass) return false;
   TfrxCustomDesigner* designer = frxDesignerClass(nullptr, this, true);
   FDesigner = designer;
-  {
-    struct TFree {
-      TfrxReport* R;
-      TfrxCustomDesigner* D;
-      ~TFree() {
-        delete D;
-        R->FDesigner = nullptr;
-      }
-    } free{this, designer};
-    designer->ShowModal();
-  }
+  ShowModalThenFree(designer, FDesigner);
   return FModified;
 }
 
