@@ -17,6 +17,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
+#include "tests/app/StartUpFixture.h"
 #include "tests/app/TestFolder.h"
 
 namespace {
@@ -250,26 +251,12 @@ TEST_F(LoadForm, DuplicateNamesAndHandlers) {
 
 // The start-up builds the forms, gives the grids their stored widths and runs the main
 // form's self-loading grids; closing stores the widths of the grids that were filled.
-class LoadFormStartUp : public ::testing::Test {
+class LoadFormStartUp : public TStartUpTest {
  protected:
   void SetUp() override {
-    Application->Initialize();
-    SetAppFolder(Dir.Dir());
+    TStartUpTest::SetUp();
     Dir.Write("tables.ini", "[person]\n-name=TEXT\n");
   }
-  void TearDown() override {
-    FreeFixedForms();
-    SetAppFolder(String());
-    TLang = TLangTexts();
-  }
-  void Start() {
-    FreeFixedForms();
-    CreateFixedForms();
-    frmMainFenwic->Show();
-    Application->ProcessMessages();
-  }
-  TTestFolder Dir;
-  TTestDialogResponder Dialogs;
 };
 
 TEST_F(LoadFormStartUp, GridWidthsAndSelfLoadingGrids) {

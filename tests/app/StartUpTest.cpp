@@ -13,6 +13,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/ui/ShellAPI.h"
 #include "platform/ui/Windows.h"
+#include "tests/app/StartUpFixture.h"
 #include "tests/app/TestFolder.h"
 
 namespace {
@@ -30,30 +31,18 @@ std::vector<std::string> TablesOf(const String& path) {
   return names;
 }
 
-class StartUp : public ::testing::Test {
+class StartUp : public TStartUpTest {
  protected:
   void SetUp() override {
-    Application->Initialize();
-    SetAppFolder(Dir.Dir());
+    TStartUpTest::SetUp();
     SetUserDefaultLangIDForTesting(1033);
     // Every application folder describes its forms; this one only the main form.
     Dir.Write("forms.xml", "<main><frmMain/></main>");
   }
   void TearDown() override {
-    FreeFixedForms();
+    TStartUpTest::TearDown();
     SetUserDefaultLangIDForTesting(0);
-    SetAppFolder(String());
-    TLang = TLangTexts();
   }
-  // Creates the fixed forms and shows the main form, as the application's Run does.
-  void Start() {
-    FreeFixedForms();
-    CreateFixedForms();
-    frmMainFenwic->Show();
-    Application->ProcessMessages();
-  }
-  TTestFolder Dir;
-  TTestDialogResponder Dialogs;
 };
 
 TEST_F(StartUp, FixedFormsInOrder) {
