@@ -30,6 +30,20 @@ class SplitTest : public EngineTest {
     }
     return out;
   }
+  // A page header with the text "head".
+  TfrxPageHeader* AddHeader(TfrxReportPage* Page) {
+    auto* ph = NewBand<TfrxPageHeader>(Page, u"PageHeader1", 0, 30);
+    NewMemo(ph, u"PH", u"head");
+    return ph;
+  }
+  // A master-data band at Top over a table of Rows records that may split and stretches.
+  TfrxMasterData* AddSplitData(TfrxReportPage* Page, Extended Top, Extended Height, Integer Rows) {
+    auto* data = NewBand<TfrxMasterData>(Page, u"MasterData1", Top, Height);
+    data->SetDataSet(NumberedTable(u"List", Rows));
+    data->SetAllowSplit(true);
+    data->SetStretched(true);
+    return data;
+  }
   // Every band lies within the page's printable height.
   void ExpectWithinPages(Extended PageHeight) {
     for (Integer p = 0; p < Pages->Count(); ++p) {
@@ -45,14 +59,10 @@ class SplitTest : public EngineTest {
 
 TEST_F(SplitTest, LongTextSplitsAcrossPagesBelowTheRepeatedHeaders) {
   TfrxReportPage* page = NewPage();
-  auto* ph = NewBand<TfrxPageHeader>(page, u"PageHeader1", 0, 30);
-  NewMemo(ph, u"PH", u"head");
+  AddHeader(page);
   auto* title = NewBand<TfrxReportTitle>(page, u"Title1", 40, 40);
   NewMemo(title, u"T", u"title");
-  auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 100, 40);
-  data->SetDataSet(NumberedTable(u"List", 1));
-  data->SetAllowSplit(true);
-  data->SetStretched(true);
+  auto* data = AddSplitData(page, 100, 40, 1);
   TfrxMemoView* text = NewMemo(data, u"Long", Lines(60), 0, 0, 200, 20);
   text->SetStretchMode(smActualHeight);
   TfrxMemoView* after = NewMemo(data, u"After", u"after", 0, 20, 200, 20);
@@ -125,12 +135,8 @@ TEST_F(SplitTest, ASplitThatCannotProgressPlacesTheObjectUnchanged) {
     TearDown();
     SetUp();
     TfrxReportPage* page = NewPage();
-    auto* ph = NewBand<TfrxPageHeader>(page, u"PageHeader1", 0, 30);
-    NewMemo(ph, u"PH", u"head");
-    auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 100, 20);
-    data->SetDataSet(NumberedTable(u"List", 2));
-    data->SetAllowSplit(true);
-    data->SetStretched(true);
+    AddHeader(page);
+    auto* data = AddSplitData(page, 100, 20, 2);
     if (tc.HugeFont) {
       TfrxMemoView* m = NewMemo(data, u"Big", u"X", 0, 0, 200, 20);
       m->Font()->SetSize(400);
@@ -148,12 +154,8 @@ TEST_F(SplitTest, ASplitThatCannotProgressPlacesTheObjectUnchanged) {
 
 TEST_F(SplitTest, CancellingDuringASplitEndsAfterTheCurrentPart) {
   TfrxReportPage* page = NewPage();
-  auto* ph = NewBand<TfrxPageHeader>(page, u"PageHeader1", 0, 30);
-  NewMemo(ph, u"PH", u"head");
-  auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 100, 20);
-  data->SetDataSet(NumberedTable(u"List", 3));
-  data->SetAllowSplit(true);
-  data->SetStretched(true);
+  auto* ph = AddHeader(page);
+  auto* data = AddSplitData(page, 100, 20, 3);
   NewMemo(data, u"Long", Lines(100), 0, 0, 200, 20)->SetStretchMode(smActualHeight);
   Integer headers = 0;
   Report->OnBeforePrint = [&](TfrxReportComponent* c) {
