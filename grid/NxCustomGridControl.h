@@ -540,6 +540,10 @@ class TNxCustomGridControl : public TNxScrollControl, public INxColumnsHost {
   // The in-place editor of a cell BeginCellEdit opened; where the column gives none the cell is
   // marked as not edited again and the answer is null.
   TComponent* AttachCellEditor(TNxCustomColumn* Column, Integer ACol, Integer ARow);
+  // The opening shared by InputColumn and StartInput: the input cell of Column selected, the
+  // edit under way applied and ended, and the column's editor attached to the input row
+  // (Editor). False where input may not start or the grid was freed by a handler.
+  bool BeginInput(TNxCustomColumn* Column, TComponent*& Editor);
   void EditorKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void EditorExit();
 

@@ -196,23 +196,30 @@ void TNxCustomGridControl::StartEdit(Integer ACol, Integer ARow, Char Key) {
 
 // --- the input row -------------------------------------------------------------------------
 
-void TNxCustomGridControl::InputColumn(TNxCustomColumn* Column, const String& Value) {
-  if (!Column || !FColumns->Exists(Column->Index())) return;
+bool TNxCustomGridControl::BeginInput(TNxCustomColumn* Column, TComponent*& Editor) {
   Integer index = Column->Index();
   TControlAlive alive(this);
   SetInputSelected(true);
   SetSelectedColumn(index);
   ApplyEditing();
-  if (!alive()) return;
+  if (!alive()) return false;
   EndEditing();
-  if (!alive() || FGridState.Contains(gtEdit) || FGridState.Contains(gtInput)) return;
+  if (!alive() || FGridState.Contains(gtEdit) || FGridState.Contains(gtInput)) return false;
   TComponent* editor = Column->InplaceEdit() ? Column->InplaceEdit() : Column->Editor();
-  if (!editor || !Column->ColumnState().Contains(ceCanInput) || FReadOnly) return;
+  if (!editor || !Column->ColumnState().Contains(ceCanInput) || FReadOnly) return false;
   FGridState.Include(gtInput);
-  editor = AttachEditor(Column, index, -1, true);
+  Editor = AttachEditor(Column, index, -1, true);
   FInputingColumn = index;
   Column->SetInput(true);
   FInplaceEditUpdate = true;
+  return true;
+}
+
+void TNxCustomGridControl::InputColumn(TNxCustomColumn* Column, const String& Value) {
+  if (!Column || !FColumns->Exists(Column->Index())) return;
+  Integer index = Column->Index();
+  TComponent* editor = nullptr;
+  if (!BeginInput(Column, editor)) return;
   SetEditorText(editor, Value.empty() ? Column->InputValue() : Value);
   Column->UpdateEdit();
   FInplaceEditUpdate = false;
@@ -228,20 +235,9 @@ void TNxCustomGridControl::InputColumn(TNxCustomColumn* Column, const String& Va
 void TNxCustomGridControl::StartInput(Integer Index, Char Key) {
   if (!FColumns->Exists(Index)) return;
   TNxCustomColumn* column = FColumns->Item(Index);
+  TComponent* editor = nullptr;
+  if (!BeginInput(column, editor)) return;
   TControlAlive alive(this);
-  SetInputSelected(true);
-  SetSelectedColumn(Index);
-  ApplyEditing();
-  if (!alive()) return;
-  EndEditing();
-  if (!alive() || FGridState.Contains(gtEdit) || FGridState.Contains(gtInput)) return;
-  TComponent* editor = column->InplaceEdit() ? column->InplaceEdit() : column->Editor();
-  if (!editor || !column->ColumnState().Contains(ceCanInput) || FReadOnly) return;
-  FGridState.Include(gtInput);
-  editor = AttachEditor(column, Index, -1, true);
-  FInputingColumn = Index;
-  column->SetInput(true);
-  FInplaceEditUpdate = true;
   PressKeyIn(editor, Key);
   if (!alive()) return;
   FInplaceEditUpdate = false;
