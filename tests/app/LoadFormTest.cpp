@@ -347,12 +347,7 @@ TEST_F(LoadFormStartUp, FurtherFormsFocusTheirFirstControl) {
 // of a page control. With FENWIC_SCREENSHOT_DIR set (e.g. to docs/ under Xvfb) the main form
 // is saved there as fenwic-people.png.
 TEST_F(LoadFormStartUp, TheSampleApplication) {
-  const std::string sample = std::string(FENWIC_SOURCE_DIR) + "/examples/people/";
-  for (const char* name : {"tables.ini", "settings.ini", "forms.xml"}) {
-    std::ifstream in(sample + name, std::ios::binary);
-    ASSERT_TRUE(in) << name;
-    Dir.Write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-  }
+  ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
   Start();
   for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
   EXPECT_EQ(U8(frmMainFenwic->Caption()), "People");

@@ -4,6 +4,10 @@
 // everything undone afterwards. Dialogs are answered by a test responder.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "app/dbModul.h"
 #include "app/main.h"
 #include "app/uLang.h"
@@ -28,6 +32,15 @@ class TStartUpTest : public ::testing::Test {
     CreateFixedForms();
     frmMainFenwic->Show();
     Application->ProcessMessages();
+  }
+  // The sample application of the repository (examples/people) copied into the folder.
+  void CopySampleApplication() {
+    const std::string sample = std::string(FENWIC_SOURCE_DIR) + "/examples/people/";
+    for (const char* name : {"tables.ini", "settings.ini", "forms.xml"}) {
+      std::ifstream in(sample + name, std::ios::binary);
+      ASSERT_TRUE(in) << name;
+      Dir.Write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
   }
   TTestFolder Dir;
   TTestDialogResponder Dialogs;

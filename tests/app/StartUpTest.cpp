@@ -191,12 +191,7 @@ TEST_F(StartUp, OpenFailureGoesToTheDefaultHandler) {
 // The sample application of the repository starts on a new database without a message: its
 // tables are created, with the reference to the dictionary table enforced.
 TEST_F(StartUp, SampleApplicationCreatesItsDatabase) {
-  const std::string sample = std::string(FENWIC_SOURCE_DIR) + "/examples/people/";
-  for (const char* name : {"tables.ini", "settings.ini", "forms.xml"}) {
-    std::ifstream in(sample + name, std::ios::binary);
-    ASSERT_TRUE(in) << name;
-    Dir.Write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-  }
+  ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
   Start();
   EXPECT_TRUE(Dialogs.Shown().empty());
   EXPECT_EQ(TablesOf(Dir.File("sqlite.db")), (std::vector<std::string>{"city", "person"}));
