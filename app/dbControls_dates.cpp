@@ -1,21 +1,7 @@
 // Date-time pickers and month calendars: their values as the stored date-time text.
 #include "app/dbControls.h"
+#include "app/dbModul.h"
 #include "platform/rtl/SysUtils.h"
-
-namespace {
-// The stored text's format, with its separators fixed whatever the user's locale.
-const TFormatSettings& DbFormatSettings() {
-  static const TFormatSettings fs = [] {
-    TFormatSettings s = TFormatSettings::Invariant();
-    s.ShortDateFormat = u"yyyy-mm-dd";
-    s.LongTimeFormat = u"hh:nn:ss.zzz";
-    s.DateSeparator = u'-';
-    s.TimeSeparator = u':';
-    return s;
-  }();
-  return fs;
-}
-}  // namespace
 
 String DbDateTimeText(TDateTime Value) {
   return FormatDateTime(u"yyyy-mm-dd hh:nn:ss.000", Value, DbFormatSettings());

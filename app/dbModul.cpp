@@ -269,8 +269,7 @@ Integer GetNextRecordCount(TSQLConnection* Connection, const String& Table, Inte
 
 // --- texts ----------------------------------------------------------------------------------
 
-String FormatDbDateTime(const String& Text, const String& DisplayFormat) {
-  if (Text.empty()) return String();
+const TFormatSettings& DbFormatSettings() {
   // Made once: result grids format every date cell through here.
   static const TFormatSettings fs = [] {
     TFormatSettings s = TFormatSettings::Invariant();
@@ -280,8 +279,13 @@ String FormatDbDateTime(const String& Text, const String& DisplayFormat) {
     s.TimeSeparator = u':';
     return s;
   }();
+  return fs;
+}
+
+String FormatDbDateTime(const String& Text, const String& DisplayFormat) {
+  if (Text.empty()) return String();
   TDateTime value = 0;
-  if (!TryStrToDateTime(Text, value, fs)) return String();
+  if (!TryStrToDateTime(Text, value, DbFormatSettings())) return String();
   return FormatDateTime(DisplayFormat, value);
 }
 

@@ -20,6 +20,8 @@
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Types.h"
 
+struct TFormatSettings;
+
 // --- the application folder ---------------------------------------------------------------
 
 // The folder of the running application (tables.ini, forms.xml, settings.ini, graphics.dll and
@@ -71,6 +73,9 @@ Integer GetNextRecordCount(TSQLConnection* Connection, const String& Table, Inte
 
 // --- texts ----------------------------------------------------------------------------------
 
+// The stored date-time texts' format ("yyyy-mm-dd hh:nn:ss.zzz"), its separators fixed
+// whatever the user's locale; made once.
+const TFormatSettings& DbFormatSettings();
 // A stored "yyyy-mm-dd hh:nn:ss.zzz" text re-formatted with the display format; empty when
 // the text does not parse.
 String FormatDbDateTime(const String& Text, const String& DisplayFormat);
