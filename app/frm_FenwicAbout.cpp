@@ -1,8 +1,6 @@
 #include "app/frm_FenwicAbout.h"
 
-#include <cstddef>
-#include <cstring>
-
+#include "app/AppResources.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ShellAPI.h"
@@ -13,27 +11,15 @@ const String FenwicWebPage = u"https://fenwic.org";
 
 TfrmFenwicAbout* frmFenwicAbout = nullptr;
 
-// The pictures compiled in from resources/app.
-struct TAppEmbeddedResource {
-  const char* Name;
-  const unsigned char* Data;
-  std::size_t Size;
-};
-extern const TAppEmbeddedResource AppEmbeddedResources[];
-extern const std::size_t AppEmbeddedResourceCount;
-
 namespace {
 
 // Loads the product's picture (resources/app/FenwicAbout.png) into Picture.
 void LoadAboutPicture(TPicture* Picture) {
-  for (std::size_t i = 0; i < AppEmbeddedResourceCount; ++i) {
-    const TAppEmbeddedResource& r = AppEmbeddedResources[i];
-    if (std::strcmp(r.Name, "FenwicAbout") != 0) continue;
-    TBytes bytes(r.Data, r.Data + r.Size);
-    TBytesStream s(bytes);
-    Picture->LoadFromStream(&s);
-    return;
-  }
+  const std::string_view data = FindAppResource("FenwicAbout");
+  if (data.empty()) return;
+  TBytes bytes(data.begin(), data.end());
+  TBytesStream s(bytes);
+  Picture->LoadFromStream(&s);
 }
 
 }  // namespace

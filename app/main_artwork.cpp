@@ -1,7 +1,8 @@
-// The pictures of the main form's image lists, compiled in from resources/app.
+// The pictures compiled in from resources/app: found by name, and the main form's image lists.
 #include <cstddef>
 #include <cstring>
 
+#include "app/AppResources.h"
 #include "app/main.h"
 #include "platform/rtl/Streams.h"
 
@@ -12,6 +13,13 @@ struct TAppEmbeddedResource {
 };
 extern const TAppEmbeddedResource AppEmbeddedResources[];
 extern const std::size_t AppEmbeddedResourceCount;
+
+std::string_view FindAppResource(const char* Name) {
+  for (std::size_t i = 0; i < AppEmbeddedResourceCount; ++i)
+    if (std::strcmp(AppEmbeddedResources[i].Name, Name) == 0)
+      return std::string_view(reinterpret_cast<const char*>(AppEmbeddedResources[i].Data), AppEmbeddedResources[i].Size);
+  return std::string_view();
+}
 
 Integer LoadArtwork(TImageList* List, const char* Prefix) {
   const std::size_t prefixLength = std::strlen(Prefix);
