@@ -56,6 +56,15 @@ inline void KeepOutput(const std::string& Path) {
                              std::filesystem::copy_options::overwrite_existing, ec);
 }
 
+// The folder of the sample exports: $FENWIC_SAMPLE_DIR when set (scripts/export-samples.sh),
+// otherwise Temp's folder; created when missing.
+inline std::filesystem::path SampleOutputDir(const TempDir& Temp) {
+  const char* env = std::getenv("FENWIC_SAMPLE_DIR");
+  std::filesystem::path dir = env && *env ? std::filesystem::path(env) : Temp.Path;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 struct ReaderResult {
   int ExitCode = -1;
   std::string Output;

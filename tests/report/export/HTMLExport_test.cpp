@@ -652,9 +652,7 @@ TEST(SampleExports, Html) {
   report->EngineOptions()->SetNewSilentMode(simSilent);
   BuildSampleReport(report.get());
   TempDir temp;
-  const char* env = std::getenv("FENWIC_SAMPLE_DIR");
-  const std::filesystem::path dir = env && *env ? std::filesystem::path(env) : temp.Path;
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = SampleOutputDir(temp);
   auto file = [&](const std::string& Name) { return (dir / Name).string(); };
 
   TfrxHTMLExport one(nullptr);

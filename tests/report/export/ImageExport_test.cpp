@@ -715,9 +715,7 @@ TEST(SampleExports, JPEGAndTIFF) {
   report->EngineOptions()->SetNewSilentMode(simSilent);
   BuildSampleReport(report.get());
   TempDir temp;
-  const char* env = std::getenv("FENWIC_SAMPLE_DIR");
-  const std::filesystem::path dir = env && *env ? std::filesystem::path(env) : temp.Path;
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = SampleOutputDir(temp);
   auto file = [&](const std::string& Name) { return Utf8ToString((dir / Name).string()); };
 
   TfrxJPEGExport jpeg(nullptr);

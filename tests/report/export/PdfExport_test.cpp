@@ -780,9 +780,7 @@ TEST(SampleExports, Pdf) {
   report->EngineOptions()->SetNewSilentMode(simSilent);
   BuildSampleReport(report.get());
   TempDir temp;
-  const char* env = std::getenv("FENWIC_SAMPLE_DIR");
-  const std::filesystem::path dir = env && *env ? std::filesystem::path(env) : temp.Path;
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = SampleOutputDir(temp);
   TfrxPDFExport pdf(nullptr);
   pdf.SetShowDialog(false);
   pdf.SetOutline(true);
