@@ -151,6 +151,14 @@ namespace {
 QWidget* OwnerWidgetOfHandle(THandle32 Handle) {
   return WidgetOf(ObjectAs<TControl>(TObject::FromHandle(Handle)));
 }
+
+// A caption for a field: its "&" marks the field's access key, which takes the focus to it
+// (a label shows the "&" as it stands unless it names the field it captions).
+QLabel* LabelFor(const char* Text, QWidget* Buddy) {
+  auto* label = new QLabel(Text);
+  label->setBuddy(Buddy);
+  return label;
+}
 }  // namespace
 
 // The print and printer-setup dialogs: a printer list; the print dialog adds copies,
@@ -165,7 +173,7 @@ TDialogResponse ExecutePrintDialog(const TDialogRequest& r, QWidget* parent) {
   auto* printers = new QComboBox;
   for (const String& p : r.Printers) printers->addItem(ToQ(p));
   if (r.PrinterIndex >= 0 && r.PrinterIndex < printers->count()) printers->setCurrentIndex(r.PrinterIndex);
-  grid->addWidget(new QLabel("&Printer:"), 0, 0);
+  grid->addWidget(LabelFor("&Printer:", printers), 0, 0);
   grid->addWidget(printers, 0, 1, 1, 3);
   auto* copies = new QSpinBox;
   auto* collate = new QCheckBox("C&ollate");
@@ -190,7 +198,7 @@ TDialogResponse ExecutePrintDialog(const TDialogRequest& r, QWidget* parent) {
     toFile->setVisible((r.PrintOptions & 1) != 0);
     toFile->setEnabled((r.PrintOptions & 32) == 0);
     toFile->setChecked(r.PrintToFile);
-    grid->addWidget(new QLabel("Number of &copies:"), 1, 0);
+    grid->addWidget(LabelFor("Number of &copies:", copies), 1, 0);
     grid->addWidget(copies, 1, 1);
     grid->addWidget(collate, 1, 2, 1, 2);
     grid->addWidget(all, 2, 0);
@@ -343,10 +351,10 @@ class TDesktopDialogService : public TDialogService {
         auto* wholeWord = new QCheckBox("Match &whole word only");
         matchCase->setChecked(r.FindOptions.Contains(frMatchCase));
         wholeWord->setChecked(r.FindOptions.Contains(frWholeWord));
-        grid->addWidget(new QLabel("Fi&nd what:"), 0, 0);
+        grid->addWidget(LabelFor("Fi&nd what:", findEdit), 0, 0);
         grid->addWidget(findEdit, 0, 1);
         if (replace) {
-          grid->addWidget(new QLabel("Re&place with:"), 1, 0);
+          grid->addWidget(LabelFor("Re&place with:", replEdit), 1, 0);
           grid->addWidget(replEdit, 1, 1);
         }
         grid->addWidget(matchCase, 2, 0, 1, 2);
@@ -396,7 +404,7 @@ class TDesktopDialogService : public TDialogService {
     auto* matchCase = new QCheckBox("Match &case");
     matchCase->setChecked(r.FindOptions.Contains(frMatchCase));
     matchCase->setVisible(!r.FindOptions.Contains(frHideMatchCase));
-    grid->addWidget(new QLabel("Fi&nd what:"), 0, 0);
+    grid->addWidget(LabelFor("Fi&nd what:", findEdit), 0, 0);
     grid->addWidget(findEdit, 0, 1);
     grid->addWidget(matchCase, 1, 0, 1, 2);
     auto* next = new QPushButton("&Find Next");
@@ -422,7 +430,11 @@ class TDesktopDialogService : public TDialogService {
       if (FModeless.erase(id) == 0) return;  // closed by the program
       if (Events.OnClose) Events.OnClose();
     });
+    // The window opens ready for typing: active, with the cursor in the text.
+    findEdit->setFocus();
     dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
     return id;
   }
 
