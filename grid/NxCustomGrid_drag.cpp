@@ -5,21 +5,16 @@
 
 #include "grid/NxColumnDragBox.h"
 #include "grid/NxCustomGrid.h"
+#include "grid/NxCustomGrid_p.h"
 #include "grid/NxScrollControl.h"
 #include "grid/NxSharedCommon.h"
 #include "platform/ui/Forms.h"
 
 namespace {
-struct TGridAlive {
-  const TNxCustomGrid* Grid;
-  THandle32 Handle;
-  explicit TGridAlive(const TNxCustomGrid* G) : Grid(G), Handle(G->Handle()) {}
-  bool operator()() const { return TObject::FromHandle(Handle) == Grid && !Grid->IsDestroying(); }
-};
+using nx_grid_detail::InRect;
+using nx_grid_detail::TGridAlive;
 
 Integer Clamp(long long V) { return static_cast<Integer>(std::clamp<long long>(V, INT_MIN / 2, INT_MAX / 2)); }
-
-bool InRect(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 
 void SetScreenCursor(TCursor C) {
   if (Screen) Screen->SetCursor(C);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "grid/NxCustomGrid.h"
+#include "grid/NxCustomGrid_p.h"
 #include "grid/NxDisplays.h"
 #include "grid/NxEdit.h"
 #include "platform/ui/ExtCtrls.h"
@@ -13,13 +14,7 @@
 
 namespace {
 
-// Whether a grid still lives after an event handler ran (a handler may free its form).
-struct TGridAlive {
-  const TNxCustomGrid* Grid;
-  THandle32 Handle;
-  explicit TGridAlive(const TNxCustomGrid* G) : Grid(G), Handle(G->Handle()) {}
-  bool operator()() const { return TObject::FromHandle(Handle) == Grid && !Grid->IsDestroying(); }
-};
+using nx_grid_detail::TGridAlive;
 
 bool IsArrowKey(Word Key) { return Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN; }
 

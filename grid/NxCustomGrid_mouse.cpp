@@ -8,20 +8,20 @@
 
 #include "grid/NxColumnDragBox.h"
 #include "grid/NxCustomGrid.h"
+#include "grid/NxCustomGrid_p.h"
 #include "grid/NxDisplays.h"
 #include "grid/NxSharedCommon.h"
 #include "platform/ui/Forms.h"
 
 namespace {
 
+using nx_grid_detail::InRect;
+using nx_grid_detail::TGridAlive;
+
 // Points far outside the window behave as any point outside it; clamping keeps the
 // arithmetic on them inside the integer range.
 constexpr Integer CoordLimit = 1 << 24;
 Integer ClampCoord(Integer V) { return std::clamp(V, -CoordLimit, CoordLimit); }
-
-bool InRect(const TRect& R, Integer X, Integer Y) {
-  return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
-}
 
 // An area rectangle less its last pixel column and row.
 bool InAreaRect(TRect R, const TPoint& P) {
@@ -31,14 +31,6 @@ bool InAreaRect(TRect R, const TPoint& P) {
 }
 
 Integer ClampInt(long long V) { return static_cast<Integer>(std::clamp<long long>(V, INT_MIN, INT_MAX)); }
-
-// Whether a grid still lives after an event handler ran (a handler may free its form).
-struct TAliveCheck {
-  const TNxCustomGrid* Grid;
-  THandle32 Handle;
-  explicit TAliveCheck(const TNxCustomGrid* G) : Grid(G), Handle(G->Handle()) {}
-  bool operator()() const { return TObject::FromHandle(Handle) == Grid && !Grid->IsDestroying(); }
-};
 
 }  // namespace
 
@@ -318,7 +310,7 @@ void TNxCustomGrid::WMScrolled(Integer DX, Integer DY) {
 // --- mouse down -------------------------------------------------------------------------------------
 
 void TNxCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  TAliveCheck alive(this);
+  TGridAlive alive(this);
   inherited::MouseDown(Button, Shift, X, Y);
   if (!alive() || FDestroyingGrid || !FColumns) return;
   X = ClampCoord(X);
@@ -455,7 +447,7 @@ void TNxCustomGrid::BodyMouseDown(TMouseButton Button, TShiftState Shift, Intege
 // --- mouse move -------------------------------------------------------------------------------------
 
 void TNxCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  TAliveCheck alive(this);
+  TGridAlive alive(this);
   inherited::MouseMove(Shift, X, Y);
   if (!alive() || FDestroyingGrid || !FColumns) return;
   X = ClampCoord(X);
@@ -615,7 +607,7 @@ void TNxCustomGrid::IndicatorMouseMove(Integer X, Integer Y) {
 // --- mouse up ---------------------------------------------------------------------------------------
 
 void TNxCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  TAliveCheck alive(this);
+  TGridAlive alive(this);
   inherited::MouseUp(Button, Shift, X, Y);
   if (!alive() || FDestroyingGrid || !FColumns) return;
   X = ClampCoord(X);
@@ -700,7 +692,7 @@ void TNxCustomGrid::BodyMouseUp(TMouseButton Button, TShiftState Shift, Integer 
   TPoint cell = GetCellAtPos(TPoint{X, Y});
   bool sameCell = cell == FMouseDownCell;
   if (cell.X >= 0 && cell.Y >= 0 && cell.Y < GetRowCount() && sameCell) {
-    TAliveCheck alive(this);
+    TGridAlive alive(this);
     DoCellClick(cell.X, cell.Y);
     if (!alive()) return;
   }
