@@ -91,14 +91,6 @@ String DateCondition(const String& Column, const String& Type, const String& Fil
   return String();
 }
 
-// A text for a display cell: the display case rule applies to texts with a high character
-// only, so plain texts skip the exemption look-up.
-String DisplayText(const String& Text, const String& QualifiedName) {
-  for (Char c : Text)
-    if (c >= 247) return TextForDisplay(Text, QualifiedName);
-  return Text;
-}
-
 bool IsRowNumberField(const String& Name) { return Name.compare(0, 10, u"\"$autoinc\"") == 0; }
 
 // Keeps the grid's update count balanced when the statement or a cell raises.
@@ -433,7 +425,7 @@ void TdbStringGridEx::dbExecute() {
             text = text == u"1" ? TLang.Yes : text == u"0" ? TLang.No : String();
             break;
           default:
-            text = DisplayText(text, qualified[static_cast<size_t>(i)]);
+            text = TextForDisplay(text, qualified[static_cast<size_t>(i)]);
             break;
         }
         if (!text.empty()) cells->SetCellAsString(i, row, text);
@@ -502,7 +494,7 @@ void TdbStringGridEx::dbSQLExecute() {
     for (q->First(); !q->Eof() && row < records; q->Next(), ++row) {
       for (Integer i = 0; i < fieldCount; ++i) {
         if (rowNumber[static_cast<size_t>(i)]) continue;
-        const String text = DisplayText(q->Fields(i)->AsString(), qualified[static_cast<size_t>(i)]);
+        const String text = TextForDisplay(q->Fields(i)->AsString(), qualified[static_cast<size_t>(i)]);
         if (!text.empty()) cells->SetCellAsString(i, row, text);
       }
       if (idField) cells->SetCellAsString(fieldCount, row, idField->AsString());

@@ -290,8 +290,10 @@ String FormatDbDateTime(const String& Text, const String& DisplayFormat) {
 }
 
 String TextForDisplay(const String& Text, const String& QualifiedName) {
-  if (IsExemptIgnoringCase(QualifiedName)) return Text;
+  // Plain texts first: result grids show every text cell through here, and most hold no
+  // high character, so they skip the exemption look-up.
   if (!HasHighChar(Text)) return Text;
+  if (IsExemptIgnoringCase(QualifiedName)) return Text;
   String lower = AnsiLowerCase(Text);
   if (lower.empty()) return lower;
   const size_t first = (lower[0] >= 0xD800 && lower[0] <= 0xDBFF && lower.size() > 1) ? 2 : 1;
