@@ -255,12 +255,14 @@ void CheckOutputFolder(const std::string& Path) {
   if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) Fail(3, Path + ": the folder does not exist");
 }
 
-std::string LowerExt(const std::string& Path) {
-  std::string e = std::filesystem::path(Path).extension().string();
+// An extension as outputs are matched by: without its leading dot, in lower case.
+std::string ExtKey(std::string e) {
   if (!e.empty() && e[0] == '.') e.erase(0, 1);
   for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return e;
 }
+
+std::string LowerExt(const std::string& Path) { return ExtKey(std::filesystem::path(Path).extension().string()); }
 
 // Every export filter the report library offers, created once so that each joins the
 // export-filter registry; output files pick theirs by default extension.
@@ -278,9 +280,7 @@ struct TExportFilters {
     Known = "fp3";
     for (Integer i = 0; i < reg->Count(); ++i) {
       TfrxCustomExportFilter* f = reg->GetExportFilterItem(i);
-      std::string e = StringToUtf8(f->DefaultExt());
-      if (!e.empty() && e[0] == '.') e.erase(0, 1);
-      for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string e = ExtKey(StringToUtf8(f->DefaultExt()));
       if (e.empty()) continue;
       Known += ", " + e;
       if (!found && e == Ext) found = f;
