@@ -13,37 +13,7 @@
 
 namespace frxhtml {
 
-void AppendUtf8(std::string& Out, StringView S) {
-  const size_t n = S.size();
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t c = S[i];
-    if (c < 0x80) {
-      Out += char(c);
-      continue;
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c <= 0xDBFF && i + 1 < n && S[i + 1] >= 0xDC00 && S[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(S[i + 1]) - 0xDC00);
-        ++i;
-      } else {
-        c = 0xFFFD;
-      }
-    }
-    if (c < 0x800) {
-      Out += char(0xC0 | (c >> 6));
-      Out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      Out += char(0xE0 | (c >> 12));
-      Out += char(0x80 | ((c >> 6) & 0x3F));
-      Out += char(0x80 | (c & 0x3F));
-    } else {
-      Out += char(0xF0 | (c >> 18));
-      Out += char(0x80 | ((c >> 12) & 0x3F));
-      Out += char(0x80 | ((c >> 6) & 0x3F));
-      Out += char(0x80 | (c & 0x3F));
-    }
-  }
-}
+void AppendUtf8(std::string& Out, StringView S) { Out += StringToUtf8(S); }
 
 void AppendText(std::string& Out, StringView S) {
   size_t from = 0;
