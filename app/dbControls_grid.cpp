@@ -28,18 +28,7 @@ std::vector<String> ListItems(const String& List) {
 
 // A caption list split at every comma, empty captions kept in their places.
 std::vector<String> CaptionItems(const String& List) {
-  std::vector<String> items;
-  if (List.empty()) return items;
-  size_t start = 0;
-  for (;;) {
-    const size_t p = List.find(u',', start);
-    if (p == String::npos) {
-      items.push_back(List.substr(start));
-      return items;
-    }
-    items.push_back(List.substr(start, p - start));
-    start = p + 1;
-  }
+  return List.empty() ? std::vector<String>() : SplitAtCommas(List);
 }
 
 String Bracketed(const String& Table, const String& Field) { return u"[" + Table + u"].[" + Field + u"]"; }

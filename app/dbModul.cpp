@@ -48,21 +48,6 @@ bool SplitCalcEntry(StringView s, TCalcEntry& e) {
   return true;
 }
 
-std::vector<String> SplitAtCommas(const String& s) {
-  std::vector<String> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t p = s.find(u',', start);
-    if (p == String::npos) {
-      parts.push_back(s.substr(start));
-      break;
-    }
-    parts.push_back(s.substr(start, p - start));
-    start = p + 1;
-  }
-  return parts;
-}
-
 bool HasHighChar(const String& s) {
   for (Char c : s)
     if (c >= 247) return true;
@@ -93,6 +78,21 @@ String StoreCase(const String& Text, const String& QualifiedName) {
 }
 
 }  // namespace
+
+std::vector<String> SplitAtCommas(const String& s) {
+  std::vector<String> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t p = s.find(u',', start);
+    if (p == String::npos) {
+      parts.push_back(s.substr(start));
+      break;
+    }
+    parts.push_back(s.substr(start, p - start));
+    start = p + 1;
+  }
+  return parts;
+}
 
 // --- the application folder ---------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 // statement, and a text equal to a column's name stays a text. TextForStore and
 // TextForSearch give the text as the authors' own SQL writes it between double quotes.
 #include <memory>
+#include <vector>
 
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Lists.h"
@@ -96,6 +97,9 @@ String StoreTextLiteral(const String& Text, const String& QualifiedName);
 // The text as searched by a composed condition: the searching case rule, as a literal; with
 // Contains the text stands between "%" signs (for LIKE).
 String SearchTextLiteral(const String& Text, const String& QualifiedName, bool Contains = false);
+
+// The parts of a comma list as written, empty parts kept in their places ("" gives one part).
+std::vector<String> SplitAtCommas(const String& s);
 
 // The referenced table of "table.id_target[digits]": person.id_city2 gives city; a name
 // without "." is returned unchanged.
