@@ -635,10 +635,11 @@ TfsTypeRec TfsILParser::ResolveTypeName(const String& Name) {
       }
     }
   }
-  if (!found && FGrammar) {
-    const Integer ti = FGrammar->Root()->Find(u"types");
+  if (!found && FLanguage) {
+    const TfsXMLItem* root = Grammar()->Root();
+    const Integer ti = root->Find(u"types");
     if (ti >= 0) {
-      TfsXMLItem* types = FGrammar->Root()->Items(ti);
+      const TfsXMLItem* types = root->Items(ti);
       const Integer k = types->Find(name);
       if (k >= 0) name = types->Items(k)->Prop(u"type");
     }

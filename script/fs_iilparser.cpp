@@ -1,6 +1,7 @@
 #include "script/fs_iilparser.h"
 
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/rtl/FileUtils.h"
@@ -61,9 +62,23 @@ struct TfsILParser::TRule {
   std::vector<Integer> Children;
 };
 
+// A language's grammar as read from the registry and prepared for the walker. Built once under
+// the cache's lock and never changed afterwards, so parsers on any thread may read it at once.
+struct TfsILParser::TLanguage {
+  TfsXMLDocument Grammar;
+  std::vector<TRule> Rules;
+  Integer ProgramRule = -1;
+  // The grammar's types element (added empty when the grammar has none), copied into every
+  // intermediate code.
+  TfsXMLItem* Types = nullptr;
+  // The scanner settings: the keywords, and the other children of the parser element as
+  // (lower-cased name, text) in document order.
+  std::vector<String> Keywords;
+  std::vector<std::pair<String, String>> Settings;
+};
+
 TfsILParser::TfsILParser(TfsScript* AProgram)
     : FProgram(AProgram),
-      FGrammar(new TfsXMLDocument),
       FILScript(new TfsXMLDocument),
       FParser(new TfsParser),
       FUsesList(new TStringList) {}
@@ -72,33 +87,70 @@ TfsILParser::~TfsILParser() {
   delete FUsesList;
   delete FParser;
   delete FILScript;
-  delete FGrammar;
 }
+
+const TfsXMLDocument* TfsILParser::Grammar() const { return FLanguage ? &FLanguage->Grammar : nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // Language selection
 // ---------------------------------------------------------------------------------------------
 
+// The prepared grammar of the named language. Reading and preparing a grammar costs far more
+// than compiling a short expression, so each language is prepared on its first use only and
+// kept for the life of the process; a grammar that RegisterGrammar replaced is prepared anew.
+std::shared_ptr<const TfsILParser::TLanguage> TfsILParser::LoadLanguage(const String& LangName) {
+  struct TEntry {
+    unsigned Version;
+    std::shared_ptr<const TLanguage> Language;
+  };
+  // Function-local, so that it is ready whenever the first compile runs; never destroyed, so
+  // that a compile during the shutdown of another static still finds it.
+  static std::mutex* const lock = new std::mutex;
+  static auto* const cache = new std::unordered_map<String, TEntry>;
+
+  const String key = AnsiUpperCase(LangName);
+  std::lock_guard<std::mutex> guard(*lock);
+  const unsigned version = GrammarRegistryVersion();
+  auto it = cache->find(key);
+  if (it != cache->end() && it->second.Version == version) return it->second.Language;
+
+  const String text = FindGrammar(LangName);
+  auto language = std::make_shared<TLanguage>();
+  {
+    TStringStream stream(text);
+    language->Grammar.LoadFromStream(&stream);
+  }
+  TfsXMLItem* root = language->Grammar.Root();
+  TfsXMLItem* parser = root->FindItem(u"parser");
+  TfsXMLItem* keywords = parser->FindItem(u"keywords");
+  language->Keywords.reserve(keywords->Count());
+  for (Integer i = 0; i < keywords->Count(); ++i) language->Keywords.push_back(keywords->Items(i)->Name());
+  language->Settings.reserve(parser->Count());
+  for (Integer i = 0; i < parser->Count(); ++i) {
+    TfsXMLItem* item = parser->Items(i);
+    language->Settings.emplace_back(Lower(item->Name()), item->Prop(u"text"));
+  }
+  CompileGrammar(*language);
+  // Looked up after the rules are built, so that an added empty types element is no rule.
+  language->Types = root->FindItem(u"types");
+
+  std::shared_ptr<const TLanguage> result = std::move(language);
+  (*cache)[key] = TEntry{version, result};
+  return result;
+}
+
 void TfsILParser::SelectLanguage(const String& LangName) {
   FParser->Clear();
   FLangName = LangName;
-  const String grammar = FindGrammar(LangName);
-  {
-    TStringStream stream(grammar);
-    FGrammar->LoadFromStream(&stream);
-  }
-  FRoot = FGrammar->Root();
+  FLanguage = LoadLanguage(LangName);
+  FRules = FLanguage->Rules.data();
+  FProgramRule = FLanguage->ProgramRule;
 
-  TfsXMLItem* parser = FRoot->FindItem(u"parser");
-  TfsXMLItem* keywords = parser->FindItem(u"keywords");
   FParser->Keywords()->BeginUpdate();
-  for (Integer i = 0; i < keywords->Count(); ++i) FParser->Keywords()->Add(keywords->Items(i)->Name());
+  for (const String& keyword : FLanguage->Keywords) FParser->Keywords()->Add(keyword);
   FParser->Keywords()->EndUpdate();
 
-  for (Integer i = 0; i < parser->Count(); ++i) {
-    TfsXMLItem* item = parser->Items(i);
-    const String name = Lower(item->Name());
-    const String value = item->Prop(u"text");
+  for (const auto& [name, value] : FLanguage->Settings) {
     if (name == u"commentline1")
       FParser->SetCommentLine1(value);
     else if (name == u"commentline2")
@@ -131,30 +183,31 @@ void TfsILParser::SelectLanguage(const String& LangName) {
     for (int c = 128; c < 256; ++c) set.set(c);
     FParser->SetIdentifierCharset(set);
   }
-  CompileGrammar();
 }
 
-void TfsILParser::CompileGrammar() {
-  FRules.clear();
-  FProgramRule = -1;
+void TfsILParser::CompileGrammar(TLanguage& L) {
+  std::vector<TRule>& rules = L.Rules;
+  TfsXMLItem* const root = L.Grammar.Root();
+  rules.clear();
+  L.ProgramRule = -1;
   TfsXMLItem* errors = nullptr;
   {
-    const Integer p = FRoot->Find(u"parser");
+    const Integer p = root->Find(u"parser");
     if (p >= 0) {
-      const Integer e = FRoot->Items(p)->Find(u"errors");
-      if (e >= 0) errors = FRoot->Items(p)->Items(e);
+      const Integer e = root->Items(p)->Find(u"errors");
+      if (e >= 0) errors = root->Items(p)->Items(e);
     }
   }
   // Rule definitions first, so that their index equals their place among the root's children.
   std::unordered_map<String, Integer> byName;
-  const Integer ruleCount = FRoot->Count();
-  FRules.resize(ruleCount);
+  const Integer ruleCount = root->Count();
+  rules.resize(ruleCount);
   for (Integer i = 0; i < ruleCount; ++i) {
-    const String key = Lower(FRoot->Items(i)->Name());
+    const String key = Lower(root->Items(i)->Name());
     byName.emplace(key, i);  // the first definition of a name counts
   }
   auto it = byName.find(u"program");
-  if (it != byName.end()) FProgramRule = it->second;
+  if (it != byName.end()) L.ProgramRule = it->second;
 
   // Fills rule Index from item X (recursively for the children).
   std::function<void(Integer, TfsXMLItem*, bool)> build = [&](Integer index, TfsXMLItem* x, bool top) {
@@ -203,15 +256,15 @@ void TfsILParser::CompileGrammar() {
     }
     std::vector<Integer> children;
     for (Integer i = 0; i < x->Count(); ++i) {
-      const Integer child = static_cast<Integer>(FRules.size());
-      FRules.emplace_back();
+      const Integer child = static_cast<Integer>(rules.size());
+      rules.emplace_back();
       children.push_back(child);
     }
     r.Children = children;
-    FRules[index] = std::move(r);
+    rules[index] = std::move(r);
     for (Integer i = 0; i < x->Count(); ++i) build(children[i], x->Items(i), false);
   };
-  for (Integer i = 0; i < ruleCount; ++i) build(i, FRoot->Items(i), true);
+  for (Integer i = 0; i < ruleCount; ++i) build(i, root->Items(i), true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -261,7 +314,7 @@ bool TfsILParser::MakeILScript(const String& Text) {
     TStringStream stream{AnsiString(std::move(text))};
     stream.SetPosition(3);
     FILScript->LoadFromStream(&stream);
-    TfsXMLItem* types = FRoot ? FRoot->FindItem(u"types") : nullptr;
+    const TfsXMLItem* types = FLanguage ? FLanguage->Types : nullptr;
     if (types) FILScript->Root()->Add()->Assign(types);
   } else {
     ok = false;

@@ -28,8 +28,9 @@ class TfsILParser : public TObject {
   explicit TfsILParser(TfsScript* AProgram);
   ~TfsILParser() override;
 
-  // Loads the grammar of the named language and configures the scanner from it. An unknown
-  // name raises SLangNotFound.
+  // Takes the grammar of the named language and configures the scanner from it. An unknown
+  // name raises SLangNotFound. A language's grammar is read and prepared once per process
+  // (again only after RegisterGrammar replaces it); every parser shares that read-only copy.
   void SelectLanguage(const String& LangName);
   // Compiles Text into ILScript; true on success. Syntax errors do not raise: the first one
   // recorded goes to the script's ErrorMsg and ErrorPos ("line:col"); both are empty on
@@ -37,7 +38,8 @@ class TfsILParser : public TObject {
   bool MakeILScript(const String& Text);
 
   TfsXMLDocument* ILScript() const { return FILScript; }
-  TfsXMLDocument* Grammar() const { return FGrammar; }
+  // The selected language's grammar document (shared, read-only); null before SelectLanguage.
+  const TfsXMLDocument* Grammar() const;
   TfsParser* Parser() const { return FParser; }
   const String& LangName() const { return FLangName; }
   bool NeedDeclareVars() const { return FNeedDeclareVars; }
@@ -64,7 +66,9 @@ class TfsILParser : public TObject {
 
  private:
   struct TRule;
-  void CompileGrammar();
+  struct TLanguage;
+  static std::shared_ptr<const TLanguage> LoadLanguage(const String& LangName);
+  static void CompileGrammar(TLanguage& L);
   bool MatchGrammarRule(Integer Index);
   [[gnu::noinline]] bool WalkLoop(const TRule& E, Integer Start);
   [[gnu::noinline]] bool ReadToken(const TRule& E, String& Token);
@@ -118,8 +122,8 @@ class TfsILParser : public TObject {
   std::vector<std::pair<String, TfsWithStmt*>> FWithList;
 
   TfsScript* FProgram;
-  TfsXMLDocument* FGrammar;
-  TfsXMLItem* FRoot = nullptr;
+  // The selected language: its grammar document and the rules prepared from it.
+  std::shared_ptr<const TLanguage> FLanguage;
   TfsXMLDocument* FILScript;
   TfsParser* FParser;
   String FLangName;
@@ -127,8 +131,8 @@ class TfsILParser : public TObject {
   String FUnitName;
   TStringList* FUsesList;
 
-  // The grammar's rules as the walker uses them (built by SelectLanguage).
-  std::vector<TRule> FRules;
+  // The grammar's rules as the walker uses them (those of FLanguage).
+  const TRule* FRules = nullptr;
   Integer FProgramRule = -1;
 
   // State of one MakeILScript run.

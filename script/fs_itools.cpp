@@ -1,5 +1,6 @@
 #include "script/fs_itools.h"
 
+#include <atomic>
 #include <memory>
 
 #include "platform/rtl/SysUtils.h"
@@ -35,7 +36,11 @@ Integer IndexOfLanguage(TStringList* list, const String& Name) {
   return -1;
 }
 
+std::atomic<unsigned> RegistryVersion{0};
+
 }  // namespace
+
+unsigned GrammarRegistryVersion() { return RegistryVersion.load(std::memory_order_acquire); }
 
 void RegisterGrammar(const String& Name, const String& Grammar) {
   TStringList* list = LanguageList();
@@ -44,6 +49,7 @@ void RegisterGrammar(const String& Name, const String& Grammar) {
     list->SetStrings(i, Name + u"=" + Grammar);
   else
     list->Add(Name + u"=" + Grammar);
+  RegistryVersion.fetch_add(1, std::memory_order_acq_rel);
 }
 
 String FindGrammar(const String& Name) {

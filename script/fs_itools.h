@@ -8,6 +8,9 @@
 // Stores the grammar under Name; an existing entry of that name (ignoring case) is replaced in
 // place, otherwise the entry is appended.
 void RegisterGrammar(const String& Name, const String& Grammar);
+// Changes whenever RegisterGrammar stores a grammar; a grammar prepared earlier under the
+// same name is out of date once this differs from the value it was prepared with.
+unsigned GrammarRegistryVersion();
 // The grammar text of the named language (name ignoring case); an unknown name raises an
 // Exception with SLangNotFound formatted with the name.
 String FindGrammar(const String& Name);
