@@ -127,6 +127,16 @@ void ApplyBounds(TControl* C, const TFormElement& E, bool ReadWidth = true, bool
   }
 }
 
+// A control of the element's name, placed on Parent at the element's bounds.
+template <class T>
+T* NewControl(TComponent* Owner, TWinControl* Parent, const TFormElement& E) {
+  auto* c = new T(Owner);
+  c->SetName(E.Value(u"Name"));
+  c->SetParent(Parent);
+  ApplyBounds(c, E);
+  return c;
+}
+
 void ApplyFont(TControl* C, const TFormElement& E) {
   const String name = E.Value(u"FontName");
   if (!name.empty()) C->Font()->SetName(name);
@@ -210,10 +220,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       control = sheet;
       font = tab = false;
     } else if (kind == u"TdbButton") {
-      auto* b = new TdbButton(owner);
-      b->SetName(e.Value(u"Name"));
-      b->SetParent(Parent);
-      ApplyBounds(b, e);
+      auto* b = NewControl<TdbButton>(owner, Parent, e);
       b->SetCaption(e.Value(u"Caption"));
       b->SetdbIconName(e.Has(u"dbIconName") ? e.Value(u"dbIconName") : b->dbIconName());
       b->dbActionType = EnumAttr<TActionDbType>(
@@ -248,10 +255,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       b->OnClick = ToMainForm<&TfrmMainFenwic::OnButtonClick>();
       control = b;
     } else if (kind == u"TdbEdit") {
-      auto* c = new TdbEdit(owner);
-      c->SetName(e.Value(u"Name"));
-      c->SetParent(Parent);
-      ApplyBounds(c, e);
+      auto* c = NewControl<TdbEdit>(owner, Parent, e);
       c->SetReadOnly(YesNo(e, u"ReadOnly"));
       c->dbDefaultValue = e.Value(u"dbDefaultValue");
       c->SetEditMask(e.Value(u"dbEditMask"));
@@ -264,10 +268,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       c->OnChange = ToMainForm<&TfrmMainFenwic::OnEditChange>();
       control = c;
     } else if (kind == u"TdbEditCount") {
-      auto* c = new TdbEditCount(owner);
-      c->SetName(e.Value(u"Name"));
-      c->SetParent(Parent);
-      ApplyBounds(c, e);
+      auto* c = NewControl<TdbEditCount>(owner, Parent, e);
       c->SetReadOnly(YesNo(e, u"ReadOnly"));
       c->dbTable = e.Value(u"dbTable");
       c->dbBeginValue = IntAttr(e, u"dbBeginValue", 0);
@@ -275,10 +276,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       c->SetText(String());
       control = c;
     } else if (kind == u"TdbMemo") {
-      auto* c = new TdbMemo(owner);
-      c->SetName(e.Value(u"Name"));
-      c->SetParent(Parent);
-      ApplyBounds(c, e);
+      auto* c = NewControl<TdbMemo>(owner, Parent, e);
       c->SetReadOnly(YesNo(e, u"ReadOnly"));
       c->dbDefaultValue = e.Value(u"dbDefaultValue");
       c->dbTable = e.Value(u"dbTable");
@@ -287,10 +285,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       c->SetText(String());
       control = c;
     } else if (kind == u"TdbCheckBox") {
-      auto* c = new TdbCheckBox(owner);
-      c->SetName(e.Value(u"Name"));
-      c->SetParent(Parent);
-      ApplyBounds(c, e);
+      auto* c = NewControl<TdbCheckBox>(owner, Parent, e);
       c->SetCaption(e.Value(u"Caption"));
       c->dbIncremSearch = e.Value(u"dbIncremSearch");
       c->dbTable = e.Value(u"dbTable");
@@ -303,10 +298,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       c->OnClick = ToMainForm<&TfrmMainFenwic::OnCheckBoxClick>();
       control = c;
     } else if (kind == u"TdbDateTimePicker") {
-      auto* c = new TdbDateTimePicker(owner);
-      c->SetName(e.Value(u"Name"));
-      c->SetParent(Parent);
-      ApplyBounds(c, e);
+      auto* c = NewControl<TdbDateTimePicker>(owner, Parent, e);
       c->SetKind(EnumAttr<TDateTimeKind>(e, u"Kind", {{u"dtkDate", dtkDate}, {u"dtkTime", dtkTime}}, dtkDate));
       c->SetFormat(e.Value(u"Format"));
       c->dbFilter = FilterAttr(e, true, false);
@@ -321,10 +313,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       c->OnChange = ToMainForm<&TfrmMainFenwic::OnDateTimePickerChange>();
       control = c;
     } else if (kind == u"TdbMonthCalendar") {
-      auto* c = new TdbMonthCalendar(owner);
-      c->SetName(e.Value(u"Name"));
-      c->SetParent(Parent);
-      ApplyBounds(c, e);
+      auto* c = NewControl<TdbMonthCalendar>(owner, Parent, e);
       c->dbFilter = FilterAttr(e, false, false);
       c->dbTable = e.Value(u"dbTable");
       c->dbField = e.Value(u"dbField");
@@ -333,10 +322,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       control = c;
       font = tab = false;
     } else if (kind == u"TdbComboBox") {
-      auto* c = new TdbComboBox(owner);
-      c->SetName(e.Value(u"Name"));
-      c->SetParent(Parent);
-      ApplyBounds(c, e);
+      auto* c = NewControl<TdbComboBox>(owner, Parent, e);
       c->dbForeignKey = e.Value(u"dbForeignKey");
       c->dbField = e.Value(u"dbField");
       c->dbDefaultID = IntAttr(e, u"dbDefaultID", 0);
@@ -347,10 +333,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       c->OnChange = ToMainForm<&TfrmMainFenwic::OnComboChange>();
       control = c;
     } else if (kind == u"TdbStringGrid") {
-      auto* g = new TdbStringGridEx(owner);
-      g->SetName(e.Value(u"Name"));
-      g->SetParent(Parent);
-      ApplyBounds(g, e);
+      auto* g = NewControl<TdbStringGridEx>(owner, Parent, e);
       g->SetRowSize(IntAttr(e, u"DefaultRowHeight", 18));
       g->dbGeneralTable = e.Value(u"dbGeneralTable");
       g->dbListFields = e.Value(u"dbListFields");
@@ -397,17 +380,11 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       g->SetCaption(e.Value(u"Caption"));
       control = g;
     } else if (kind == u"TdbPageControl") {
-      auto* p = new TPageControl(owner);
-      p->SetName(e.Value(u"Name"));
-      p->SetParent(Parent);
-      ApplyBounds(p, e);
+      auto* p = NewControl<TPageControl>(owner, Parent, e);
       p->SetStyle(EnumAttr<TTabStyle>(e, u"Style", {{u"tsTabs", tsTabs}, {u"tsButtons", tsButtons}, {u"tsFlatButtons", tsFlatButtons}}, tsTabs));
       control = p;
     } else if (kind == u"TdbImage") {
-      auto* i = new TdbImage(owner);
-      i->SetName(e.Value(u"Name"));
-      i->SetParent(Parent);
-      ApplyBounds(i, e);
+      auto* i = NewControl<TdbImage>(owner, Parent, e);
       i->dbFileName = e.Value(u"dbFileName");
       i->SetProportional(YesNo(e, u"Proportional"));
       i->SetStretch(YesNo(e, u"Stretch"));
@@ -415,10 +392,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       control = i;
       font = tab = false;
     } else if (kind == u"TdbImageDataBase") {
-      auto* i = new TdbImageDataBase(owner);
-      i->SetName(e.Value(u"Name"));
-      i->SetParent(Parent);
-      ApplyBounds(i, e);
+      auto* i = NewControl<TdbImageDataBase>(owner, Parent, e);
       i->dbTable = e.Value(u"dbTable");
       i->dbField = e.Value(u"dbField");
       i->SetProportional(YesNo(e, u"Proportional"));
