@@ -14,6 +14,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Utf8.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DialogService.h"
@@ -84,44 +85,6 @@ void AppendUtf16(std::string& Out, StringView Text, bool BigEndian) {
   }
 }
 
-// True when the bytes are well-formed UTF-8 (the test the platform's text decoding makes).
-bool IsUtf8(std::string_view Bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
-  const size_t n = Bytes.size();
-  size_t i = 0;
-  while (i < n) {
-    // ASCII eight bytes at a time.
-    while (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if (w & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= n) break;
-    unsigned c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t need;
-    char32_t cp;
-    if ((c & 0xE0) == 0xC0) need = 1, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) need = 2, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) need = 3, cp = c & 0x07;
-    else return false;
-    if (i + need >= n) return false;
-    for (size_t j = 1; j <= need; ++j) {
-      if ((p[i + j] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + j] & 0x3F);
-    }
-    if ((need == 1 && cp < 0x80) || (need == 2 && cp < 0x800) || (need == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += need + 1;
-  }
-  return true;
-}
-
 // The characters of a delimited file, handed out a block at a time (a 60 MB file never becomes
 // a 120 MB text at once). FF FE and FE FF name UTF-16; without a mark the bytes are UTF-16
 // little-endian when their length is even and they hold a zero byte, else UTF-8 when valid
@@ -139,7 +102,7 @@ class TTextFileDecoder {
       FKind = kUtf16LE;
     } else {
       const bool mark = Bytes.size() >= 3 && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF;
-      if (IsUtf8(Bytes.substr(mark ? 3 : 0))) {
+      if (IsValidUtf8(Bytes.substr(mark ? 3 : 0))) {
         FKind = kUtf8, FPos = mark ? 3 : 0;
       } else {
         // Cut into blocks only what is known to be whole characters: anything else at once.

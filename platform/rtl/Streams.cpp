@@ -1,5 +1,7 @@
 #include "platform/rtl/Streams.h"
 
+#include "platform/rtl/Utf8.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,34 +27,6 @@ const char16_t* const kReadError = u"Stream read error";
 const char16_t* const kWriteError = u"Stream write error";
 
 String SysErrorMessage(int err) { return Utf8ToString(std::strerror(err)); }
-
-bool IsValidUtf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  std::size_t n = s.size(), i = 0;
-  while (i < n) {
-    unsigned c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t need;
-    char32_t cp;
-    if ((c & 0xE0) == 0xC0) { need = 1; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { need = 2; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { need = 3; cp = c & 0x07; }
-    else return false;
-    if (i + need >= n) return false;
-    for (std::size_t j = 1; j <= need; ++j) {
-      if ((p[i + j] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + j] & 0x3F);
-    }
-    if ((need == 1 && cp < 0x80) || (need == 2 && cp < 0x800) || (need == 3 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += need + 1;
-  }
-  return true;
-}
 
 String DecodeUtf16(std::string_view b, bool bigEndian) {
   String r;
@@ -118,6 +92,44 @@ bool ApplySharing(int fd, bool wantRead, bool wantWrite, bool denyRead, bool den
   return true;
 }
 }  // namespace
+
+bool IsValidUtf8(std::string_view Bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const std::size_t n = Bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // ASCII eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    unsigned c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t need;
+    char32_t cp;
+    if ((c & 0xE0) == 0xC0) { need = 1; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { need = 2; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { need = 3; cp = c & 0x07; }
+    else return false;
+    if (i + need >= n) return false;
+    for (std::size_t j = 1; j <= need; ++j) {
+      if ((p[i + j] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + j] & 0x3F);
+    }
+    if ((need == 1 && cp < 0x80) || (need == 2 && cp < 0x800) || (need == 3 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += need + 1;
+  }
+  return true;
+}
+
 
 // =============================================================================================
 // Text encodings
