@@ -1,7 +1,14 @@
 // forms.xml into the form description model.
 #include "app/dbLoadForm.h"
 
+#include <algorithm>
+
+#include "app/dbControls.h"
+#include "app/main.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/xml/XMLDoc.h"
 
 bool TFormElement::Has(StringView Attribute) const {
@@ -61,14 +68,6 @@ std::vector<TFormElement> ParseFormsDescription(std::string_view Bytes, const St
 }
 
 // --- building ---------------------------------------------------------------------------------
-
-#include <algorithm>
-
-#include "app/dbControls.h"
-#include "app/main.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
 
 namespace {
 
