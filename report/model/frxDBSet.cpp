@@ -301,13 +301,13 @@ String TfrxDBDataset::NotFoundText(const String& Index) const {
 TField* TfrxDBDataset::ListedField(const String& Index, bool& Listed) const {
   if (auto it = FLookup.find(Index); it != FLookup.end()) {
     Listed = true;
-    return it->second.Field;
+    return it->second;
   }
   const Integer i = FFields->IndexOf(Index);
   Listed = i >= 0;
   if (!Listed) return nullptr;
   TField* f = static_cast<TField*>(FFields->Objects(i));
-  FLookup.emplace(Index, TListed{f});
+  FLookup.emplace(Index, f);
   return f;
 }
 

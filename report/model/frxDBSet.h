@@ -81,10 +81,7 @@ class TfrxDBDataset : public TfrxCustomDBDataSet {
   // Names of the field list as callers spelled them, with their fields: a report asks for the
   // same few names for every record, so the sorted list's case-blind search runs once per
   // spelling and opening.
-  struct TListed {
-    TField* Field;
-  };
-  mutable std::unordered_map<String, TListed> FLookup;
+  mutable std::unordered_map<String, TField*> FLookup;
 };
 
 // Text of BLOB bytes: UTF-8 when the bytes are valid UTF-8 (SQLite keeps text so), else the
