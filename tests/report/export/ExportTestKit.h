@@ -335,6 +335,20 @@ inline void BuildPlainReport(TfrxReport* Report, int Count, Extended WidthMM, Ex
   pages->Finish();
 }
 
+// A report whose errors go to its Errors list (no message box).
+inline std::unique_ptr<TfrxReport> NewSilentReport() {
+  auto report = std::make_unique<TfrxReport>(nullptr);
+  report->EngineOptions()->SetNewSilentMode(simSilent);
+  return report;
+}
+
+// A silent report holding the sample prepared pages (BuildSampleReport).
+inline std::unique_ptr<TfrxReport> NewSampleReport() {
+  auto report = NewSilentReport();
+  BuildSampleReport(report.get());
+  return report;
+}
+
 // Runs Filter over the prepared pages as the export driver does (Start, then per page the
 // page background, each band and its objects, FinishPage, and Finish), without a dialog.
 inline bool ExportByHand(TfrxReport* Report, TfrxCustomExportFilter* Filter) {

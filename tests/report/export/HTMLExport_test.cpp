@@ -68,8 +68,7 @@ void BuildReport(TfrxReport* Report, int Count, const std::function<void(TfrxBan
 class HTMLExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->EngineOptions()->SetNewSilentMode(simSilent);
+    Report = NewSilentReport();
   }
   // A filter for Dir's file Name, without dialog or progress window.
   std::unique_ptr<TfrxHTMLExport> Filter(const std::string& Name) {
@@ -648,9 +647,7 @@ std::vector<std::string> SampleTexts(TfrxReport* Report) {
 }
 
 TEST(SampleExports, Html) {
-  auto report = std::make_unique<TfrxReport>(nullptr);
-  report->EngineOptions()->SetNewSilentMode(simSilent);
-  BuildSampleReport(report.get());
+  auto report = NewSampleReport();
   TempDir temp;
   const std::filesystem::path dir = SampleOutputDir(temp);
   auto file = [&](const std::string& Name) { return (dir / Name).string(); };
@@ -706,8 +703,7 @@ TEST(HTMLExportBrowser, ChromiumShowsTheCellsAndThePicture) {
     if (ci) FAIL() << "chromium is not installed (Debian package chromium)";
     GTEST_SKIP() << "chromium is not installed (Debian package chromium): the browser check is skipped";
   }
-  auto report = std::make_unique<TfrxReport>(nullptr);
-  report->EngineOptions()->SetNewSilentMode(simSilent);
+  auto report = NewSilentReport();
   std::unique_ptr<TBitmap> pic = SamplePicture();
   BuildReport(report.get(), 1, [&](TfrxBand* b) {
     AddMemo(b, u"Green", 0, 0, 200, 40, u"")->SetColor(clGreen);

@@ -28,9 +28,7 @@ Decoded ReadTiffSize(const std::string& Path) {
 
 TEST(ImageExportDriver, SelectedPagesStackInOnePictureThroughTheDriver) {
   TempDir dir;
-  auto report = std::make_unique<TfrxReport>(nullptr);
-  report->EngineOptions()->SetNewSilentMode(simSilent);
-  BuildSampleReport(report.get());
+  auto report = NewSampleReport();
   TfrxTIFFExport tiff(nullptr);
   tiff.SetShowDialog(false);
   tiff.SetSeparateFiles(false);
@@ -47,9 +45,7 @@ TEST(ImageExportDriver, SelectedPagesStackInOnePictureThroughTheDriver) {
 
 TEST(ImageExportDriver, TheDialogChoosesTheFileAndTheSettings) {
   TempDir dir;
-  auto report = std::make_unique<TfrxReport>(nullptr);
-  report->EngineOptions()->SetNewSilentMode(simSilent);
-  BuildSampleReport(report.get());
+  auto report = NewSampleReport();
   TTestDialogResponder responder;
   responder.AnswerFile(dir.File("chosen.tif"));
   TfrxTIFFExport tiff(nullptr);

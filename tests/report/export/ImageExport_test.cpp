@@ -367,8 +367,7 @@ class ImageExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FormatSettings.DecimalSeparator = u'.';
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->EngineOptions()->SetNewSilentMode(simSilent);
+    Report = NewSilentReport();
   }
   std::unique_ptr<TfrxReport> Report;
   TempDir Dir;
@@ -711,9 +710,7 @@ TEST_F(ImageExportTest, TheSampleReportReadsBackPixelExact) {
 // The sample exports, run by the export driver: written into $FENWIC_SAMPLE_DIR when set
 // (scripts/export-samples.sh), otherwise into a temporary folder, and read back.
 TEST(SampleExports, JPEGAndTIFF) {
-  auto report = std::make_unique<TfrxReport>(nullptr);
-  report->EngineOptions()->SetNewSilentMode(simSilent);
-  BuildSampleReport(report.get());
+  auto report = NewSampleReport();
   TempDir temp;
   const std::filesystem::path dir = SampleOutputDir(temp);
   auto file = [&](const std::string& Name) { return Utf8ToString((dir / Name).string()); };

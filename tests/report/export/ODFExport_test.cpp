@@ -49,8 +49,7 @@ class ODFExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FormatSettings.DecimalSeparator = u'.';
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->EngineOptions()->SetNewSilentMode(simSilent);
+    Report = NewSilentReport();
   }
 
   // Pages pages of 210 x 297 mm; Fill puts the objects of the one band shown on each page.
@@ -356,8 +355,7 @@ TEST(ODFExportDialog, LoadsAndStoresTheOptionsAndStampsTheCreationTime) {
 // $FENWIC_SAMPLE_DIR when set (scripts/export-samples.sh), otherwise into a temporary folder.
 
 TEST(SampleExports, OpenDocument) {
-  auto report = std::make_unique<TfrxReport>(nullptr);
-  report->EngineOptions()->SetNewSilentMode(simSilent);
+  auto report = NewSilentReport();
   FormatSettings.DecimalSeparator = u'.';
   FormatSettings.ThousandSeparator = u',';
   BuildSampleReport(report.get());

@@ -216,9 +216,7 @@ TEST(PdfExport, NumbersAndTexts) {
 
 TEST(PdfExport, SampleReportPassesQpdfAndPdfinfo) {
   TempDir dir;
-  auto report = std::make_unique<TfrxReport>(nullptr);
-  report->EngineOptions()->SetNewSilentMode(simSilent);
-  BuildSampleReport(report.get());
+  auto report = NewSampleReport();
   TfrxPDFExport pdf(nullptr);
   pdf.SetTitle(u"Sample — report");
   pdf.SetKeywords(u"one two");
@@ -375,9 +373,7 @@ TEST(PdfExport, ViewsThatWriteNothingButTheirLinks) {
 
 TEST(PdfExport, OutlineAndLinksFollowTheExportedPages) {
   TempDir dir;
-  auto report = std::make_unique<TfrxReport>(nullptr);
-  report->EngineOptions()->SetNewSilentMode(simSilent);
-  BuildSampleReport(report.get());
+  auto report = NewSampleReport();
   TfrxPDFExport all(nullptr);
   all.SetOutline(true);
   Export(report.get(), all, dir, "outline.pdf");
@@ -429,8 +425,7 @@ TEST(PdfExport, OutlineAndLinksFollowTheExportedPages) {
 TEST(PdfExport, AnchorTargetUsesTheTargetPagesHeight) {
   // An anchor on a landscape page reached from a portrait one.
   TempDir dir;
-  auto report = std::make_unique<TfrxReport>(nullptr);
-  report->EngineOptions()->SetNewSilentMode(simSilent);
+  auto report = NewSilentReport();
   report->Engine()->SetFinalPass(true);
   auto* portrait = new TfrxReportPage(report.get());
   portrait->SetName(u"P");
@@ -776,9 +771,7 @@ TEST(PdfExportDialog, Screenshot) {
 
 // The sample files of scripts/export-samples.sh.
 TEST(SampleExports, Pdf) {
-  auto report = std::make_unique<TfrxReport>(nullptr);
-  report->EngineOptions()->SetNewSilentMode(simSilent);
-  BuildSampleReport(report.get());
+  auto report = NewSampleReport();
   TempDir temp;
   const std::filesystem::path dir = SampleOutputDir(temp);
   TfrxPDFExport pdf(nullptr);
