@@ -80,6 +80,22 @@ String DateCondition(const String& Column, const String& Type, const String& Fil
   return String();
 }
 
+// The columns' captions: the grid's caption list, or else the statement's field names.
+std::vector<String> ColumnCaptions(const String& List, TDataSet* Q) {
+  std::vector<String> captions = CaptionItems(List);
+  if (List.empty())
+    for (Integer i = 0; i < Q->FieldCount(); ++i) captions.push_back(Q->Fields(i)->FieldName());
+  return captions;
+}
+
+// The hidden column after the shown ones that holds each row's id; it takes the caption at
+// Index when the list has one.
+void AddIdColumn(TNxColumns* Columns, const std::vector<String>& Captions, Integer Index) {
+  TNxCustomColumn* idColumn = Columns->Add<TNxTextColumn>();
+  idColumn->SetVisible(false);
+  if (static_cast<size_t>(Index) < Captions.size()) idColumn->Header()->SetCaption(Captions[static_cast<size_t>(Index)]);
+}
+
 bool IsRowNumberField(const String& Name) { return Name.compare(0, 10, u"\"$autoinc\"") == 0; }
 
 // Keeps the grid's update count balanced when the statement or a cell raises.
@@ -347,9 +363,7 @@ void TdbStringGridEx::dbExecute() {
 
   const Integer fieldCount = q->FieldCount();
   const Integer shown = std::max<Integer>(0, fieldCount - 1);
-  std::vector<String> captions = CaptionItems(dbListFieldsNames);
-  if (dbListFieldsNames.empty())
-    for (Integer i = 0; i < fieldCount; ++i) captions.push_back(q->Fields(i)->FieldName());
+  const std::vector<String> captions = ColumnCaptions(dbListFieldsNames, q.get());
   types.resize(static_cast<size_t>(shown));
 
   // The kind of each shown column's cells.
@@ -380,9 +394,7 @@ void TdbStringGridEx::dbExecute() {
     qualified[static_cast<size_t>(i)] = T + u"." + name;
     if (static_cast<size_t>(i) < captions.size()) column->Header()->SetCaption(captions[static_cast<size_t>(i)]);
   }
-  TNxCustomColumn* idColumn = Columns()->Add<TNxTextColumn>();
-  idColumn->SetVisible(false);
-  if (static_cast<size_t>(shown) < captions.size()) idColumn->Header()->SetCaption(captions[static_cast<size_t>(shown)]);
+  AddIdColumn(Columns(), captions, shown);
   dbIfUsed = true;
 
   const Integer records = q->RecordCount();
@@ -453,9 +465,7 @@ void TdbStringGridEx::dbSQLExecute() {
   std::unique_ptr<TDataSet> q = FConnection->Query(dbSQL);
 
   const Integer fieldCount = q->FieldCount();
-  std::vector<String> captions = CaptionItems(dbListFieldsNames);
-  if (dbListFieldsNames.empty())
-    for (Integer i = 0; i < fieldCount; ++i) captions.push_back(q->Fields(i)->FieldName());
+  const std::vector<String> captions = ColumnCaptions(dbListFieldsNames, q.get());
   std::vector<bool> rowNumber(static_cast<size_t>(fieldCount));
   std::vector<String> qualified(static_cast<size_t>(fieldCount));
   for (Integer i = 0; i < fieldCount; ++i) {
@@ -466,10 +476,7 @@ void TdbStringGridEx::dbSQLExecute() {
     if (static_cast<size_t>(i) < captions.size()) column->Header()->SetCaption(captions[static_cast<size_t>(i)]);
     qualified[static_cast<size_t>(i)] = dbGeneralTable + u"." + name;
   }
-  TNxCustomColumn* idColumn = Columns()->Add<TNxTextColumn>();
-  idColumn->SetVisible(false);
-  if (static_cast<size_t>(fieldCount) < captions.size())
-    idColumn->Header()->SetCaption(captions[static_cast<size_t>(fieldCount)]);
+  AddIdColumn(Columns(), captions, fieldCount);
   dbIfUsed = true;
 
   TField* idField = q->FindField(u"id");
