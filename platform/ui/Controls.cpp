@@ -215,11 +215,14 @@ QRect TWidgetBridge::ClientQRect() const {
   return QRect(0, 0, std::max(0, w), std::max(0, h));
 }
 
+QSize TWidgetBridge::BufferSize() const {
+  const QSize s = ClientQRect().size();
+  return QSize(std::max(1, s.width()), std::max(1, s.height()));
+}
+
 void TWidgetBridge::EnsureBuffer() {
   if (!PaintTarget) return;
-  QSize s = ClientQRect().size();
-  if (s.width() < 1) s.setWidth(1);
-  if (s.height() < 1) s.setHeight(1);
+  const QSize s = BufferSize();
   if (Buffer.size() == s) return;
   if (Canvas) Canvas->Close();
   QImage old = Buffer;
@@ -241,8 +244,7 @@ void TWidgetBridge::ResizeBuffer() {
       if (Canvas) Canvas->Close();
       Buffer = QImage();
     }
-    QSize s = ClientQRect().size();
-    Invalid = QRegion(QRect(QPoint(0, 0), QSize(std::max(1, s.width()), std::max(1, s.height()))));
+    Invalid = QRegion(QRect(QPoint(0, 0), BufferSize()));
     return;
   }
   EnsureBuffer();

@@ -104,6 +104,8 @@ struct TWidgetBridge : public QObject {
   void InvalidateClient(const QRect* R);
   // The rectangle of the client area inside the paint target (less scroll bars).
   QRect ClientQRect() const;
+  // The back buffer's size for the client area: at least one pixel each way.
+  QSize BufferSize() const;
   void LayoutScrollBars();
   void InstallOn(QWidget* W);
 
