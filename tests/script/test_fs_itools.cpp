@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "fs_test_util.h"
 #include "platform/rtl/Lists.h"
 #include "script/fs_iconst.h"
@@ -144,4 +148,31 @@ TEST(LanguageRegistry, RegisteredGrammarCompiles) {
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.ErrorMsg, "GO expected");
   EXPECT_EQ(r.ErrorPos, "1:3");
+}
+
+// Grammars are prepared once and shared; a grammar registered again under the same name
+// replaces the prepared one at the next compile.
+TEST(LanguageRegistry, ARegisteredAgainGrammarIsUsedByTheNextCompile) {
+  RegisterGrammar(u"@TestSwap", TinyGrammar);
+  EXPECT_TRUE(fstest::Compile(u"@TestSwap", u"go\r\n").Ok);
+  String run = TinyGrammar;
+  run.replace(run.find(u"<go/>"), 5, u"<run/>");
+  run.replace(run.find(u"text=\"GO\""), 9, u"text=\"RUN\"");
+  RegisterGrammar(u"@TestSwap", run);
+  auto r = fstest::Compile(u"@TestSwap", u"run\r\n");
+  EXPECT_TRUE(r.Ok) << r.ErrorMsg;
+  EXPECT_EQ(r.Code, "go");
+  EXPECT_FALSE(fstest::Compile(u"@TestSwap", u"go\r\n").Ok);
+}
+
+TEST(LanguageRegistry, ThreadsCompilingOneLanguageShareItsGrammar) {
+  std::vector<std::thread> threads;
+  std::atomic<int> ok{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 5; ++i)
+        if (fstest::Compile(u"JScript", u"var x = 1; x = x + 2;\r\n").Ok) ++ok;
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(ok.load(), 20);
 }
