@@ -116,6 +116,15 @@ inline TfrxMemoView* AddMemo(TfrxComponent* Parent, const String& Name, Extended
   return m;
 }
 
+inline TfrxPictureView* AddPicture(TfrxComponent* Parent, const String& Name, Extended L, Extended T, Extended W,
+                                   Extended H, TGraphic* Graphic) {
+  auto* p = new TfrxPictureView(Parent);
+  p->SetName(Name);
+  p->SetBounds(L, T, W, H);
+  p->Picture()->SetGraphic(Graphic);
+  return p;
+}
+
 // A small picture: four coloured quarters.
 inline std::unique_ptr<TBitmap> SamplePicture() {
   auto b = std::make_unique<TBitmap>(48, 32, pf24bit);
@@ -235,11 +244,8 @@ inline void BuildSampleReport(TfrxReport* Report) {
   }
   std::unique_ptr<TBitmap> pic = SamplePicture();
   for (int i = 0; i < 2; ++i) {
-    auto* p = new TfrxPictureView(shapes);
-    p->SetName(u"Picture" + IntToStr(i + 1));
-    p->SetBounds(i * 120, 250, 96 + i * 48, 64 + i * 32);
+    auto* p = AddPicture(shapes, u"Picture" + IntToStr(i + 1), i * 120, 250, 96 + i * 48, 64 + i * 32, pic.get());
     p->SetStretched(true);
-    p->Picture()->SetGraphic(pic.get());
   }
   for (int i = 0; i < 2; ++i) {
     auto* cb = new TfrxCheckBoxView(shapes);

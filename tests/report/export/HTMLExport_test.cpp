@@ -276,10 +276,7 @@ TEST_F(HTMLExportTest, PicturesAreNumberedAcrossTheExportAndDecode) {
   std::unique_ptr<TBitmap> pic = SamplePicture();
   BuildReport(Report.get(), 2, [&](TfrxBand* b) {
     AddMemo(b, u"T", 0, 0, 100, 20, u"Text");
-    auto* p = new TfrxPictureView(b);
-    p->SetName(u"Pic");
-    p->SetBounds(0, 30, 48, 32);
-    p->Picture()->SetGraphic(pic.get());
+    AddPicture(b, u"Pic", 0, 30, 48, 32, pic.get());
   });
   std::filesystem::create_directories(Dir.Str("my dir #1"));
   auto f = Filter("my dir #1/r\u00e9port 100%.html");
@@ -407,10 +404,7 @@ TEST_F(HTMLExportTest, AStreamTakesTheWholeDocument) {
   std::unique_ptr<TBitmap> pic = SamplePicture();
   BuildReport(Report.get(), 2, [&](TfrxBand* b) {
     AddMemo(b, u"T", 0, 0, 100, 20, u"streamed");
-    auto* p = new TfrxPictureView(b);
-    p->SetName(u"Pic");
-    p->SetBounds(0, 30, 48, 32);
-    p->Picture()->SetGraphic(pic.get());
+    AddPicture(b, u"Pic", 0, 30, 48, 32, pic.get());
   });
   TMemoryStream stream;
   TfrxHTMLExport f(nullptr);
@@ -708,10 +702,7 @@ TEST(HTMLExportBrowser, ChromiumShowsTheCellsAndThePicture) {
   BuildReport(report.get(), 1, [&](TfrxBand* b) {
     AddMemo(b, u"Green", 0, 0, 200, 40, u"")->SetColor(clGreen);
     AddMemo(b, u"Fuchsia", 200, 40, 100, 30, u"")->SetColor(clFuchsia);
-    auto* p = new TfrxPictureView(b);
-    p->SetName(u"Pic");
-    p->SetBounds(0, 80, 48, 32);
-    p->Picture()->SetGraphic(pic.get());
+    AddPicture(b, u"Pic", 0, 80, 48, 32, pic.get());
   });
   TempDir dir;
   TfrxHTMLExport f(nullptr);

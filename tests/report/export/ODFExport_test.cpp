@@ -227,10 +227,7 @@ TEST_F(ODFExportTest, PicturesGoToThePackageContentAndManifest) {
   Build(1, [](TfrxMasterData* B) {
     std::unique_ptr<TBitmap> pic = SamplePicture();
     for (int i = 0; i < 2; ++i) {
-      auto* p = new TfrxPictureView(B);
-      p->SetName(u"Pic" + IntToStr(i));
-      p->SetBounds(i * 200, 0, 96, 64);
-      p->Picture()->SetGraphic(pic.get());
+      AddPicture(B, u"Pic" + IntToStr(i), i * 200, 0, 96, 64, pic.get());
     }
   });
   for (bool text : {false, true}) {

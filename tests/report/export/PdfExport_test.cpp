@@ -166,11 +166,7 @@ void AddGraphics(TfrxMasterData* Band) {
   frame->Frame()->TopLine()->SetColor(clRed);
   std::unique_ptr<TBitmap> pic = SamplePicture();
   for (int i = 0; i < 2; ++i) {
-    auto* p = new TfrxPictureView(Band);
-    p->SetName(u"Picture" + IntToStr(i + 1));
-    p->SetBounds(20 + i * 200, 200, 96, 64);
-    p->SetStretched(true);
-    p->Picture()->SetGraphic(pic.get());
+    AddPicture(Band, u"Picture" + IntToStr(i + 1), 20 + i * 200, 200, 96, 64, pic.get())->SetStretched(true);
   }
   auto* cb = new TfrxCheckBoxView(Band);
   cb->SetName(u"Check");
