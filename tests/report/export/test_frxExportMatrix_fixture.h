@@ -8,10 +8,11 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "tests/report/export/ExportTestKit.h"
 
 namespace matrixtest {
 
-inline std::string U8(const String& s) { return StringToUtf8(s); }
+using exporttest::U8;
 
 inline TColor Pixel(TBitmap* b, Integer x, Integer y) { return TColor(ColorToRGB(b->Canvas()->Pixel(x, y))); }
 
