@@ -154,6 +154,9 @@ bool TfrxEngine::Initialize() {
   FHBandNamesTree.clear();
   FOutlinedBands.clear();
   FBreakDepth = 0;
+  FVOutputStack.clear();
+  FVPageBreak = false;
+  FVPageList.clear();
 
   TStringList* errors = FReport->Errors();
   for (Integer i = 0; i < FReport->PagesCount(); ++i)
@@ -470,7 +473,7 @@ void TfrxEngine::AddPageWithHeaders() {
 
 void TfrxEngine::OutputColumnFooter() {
   TfrxBand* band = FPage->FindBand(TfrxColumnFooter::StaticClass());
-  if (!band) return;
+  if (!band || FVPageBreak) return;
   try {
     PrepareBand(band);
     if (band->Visible()) {

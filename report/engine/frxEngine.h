@@ -11,7 +11,9 @@
 // the data-band loop, groups and drill-down, multi-column rows, keep-together, header lists,
 // outline entries), frxEngine_output.cpp (showing a band: preparing it, its shift tree and
 // the shifting of grown objects, placing it, finishing it), frxEngine_split.cpp (a band
-// output in parts across columns and pages) and frxEngine_subreport.cpp (subreports).
+// output in parts across columns and pages), frxEngine_subreport.cpp (subreports) and
+// frxEngine_vertical.cpp (vertical bands: a horizontal band output as a row of cells, one per
+// vertical band record, over as many pages as the cells need).
 //
 // Positions are report units (pixels at 96 dpi); CurY is measured from the top of the
 // printable area of the current prepared page, CurX from its left edge.
@@ -148,6 +150,22 @@ class TfrxEngine : public TfrxCustomEngine {
   void NotifyObjects(TfrxBand* Band);
   void ProcessMessages();
 
+  // --- vertical bands (frxEngine_vertical.cpp)
+  // Hands each vertical band of the page the objects of Band that lie within its horizontal
+  // extent (the cells of the crossing); Band then has vertical bands.
+  void GiveAwayToVerticalBands(TfrxBand* Band);
+  // Runs the page's vertical data bands for the master band: its cells are copied into it,
+  // and FVPageList divides them into pages.
+  void RunVBands(TfrxBand* Band);
+  void RunVDataBands(TfrxComponent* Owner);
+  // Shows one vertical band: copies its cells of FVMasterBand at CurX, going to the next
+  // prepared page (or growing an endless-width page) when the band does not fit.
+  void ShowVBand(TfrxBand* Band);
+  // Adds the master band once per vertical page, each time with that page's cells.
+  void OutputVPages(TfrxBand* Band, Extended SavedX);
+  // Adds a vertical band to the vertical header list when it is repeated on new pages.
+  void AddToVHeaderList(TfrxBand* Band);
+
   // --- band output (frxEngine_output.cpp)
   void OutputBand(TfrxBand* Band);
   void PrepareBand(TfrxBand* Band);
@@ -181,6 +199,11 @@ class TfrxEngine : public TfrxCustomEngine {
   // Depth of NewPage/NewColumn (a break while the repeated headers of a new page are shown
   // is refused instead of recursing).
   Integer FBreakDepth = 0;
+  // Master bands whose vertical pages are being added (a band is not shown again on a
+  // continuation page it is itself writing).
+  std::vector<TfrxBand*> FVOutputStack;
+  // Set while a vertical page is closed: no column footer goes into the middle of a page.
+  bool FVPageBreak = false;
 };
 
 // Makes reports create this engine (called by the engine library's start-up).

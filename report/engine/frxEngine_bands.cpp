@@ -35,6 +35,10 @@ void TfrxEngine::PrepareBandLists(bool Vertical) {
   for (Integer i = 0; i < objs->Count(); ++i) {
     auto* band = ObjectAs<TfrxBand>(static_cast<TObject*>(objs->Items(i)));
     if (!band || band->Vertical() != Vertical) continue;
+    band->FHasVBands = false;
+    // The cells of the crossings with vertical bands leave the band before its shift tree
+    // is built: they are output by the vertical bands.
+    if (!Vertical) GiveAwayToVerticalBands(band);
     // The tree of the objects that move when others above them grow, built afresh per run.
     band->FShiftChildren->Clear();
     BuildShiftTree(band);
@@ -43,7 +47,6 @@ void TfrxEngine::PrepareBandLists(bool Vertical) {
     band->FHeader = nullptr;
     band->FFooter = nullptr;
     band->FGroup = nullptr;
-    band->FHasVBands = false;
     if (auto* db = ObjectAs<TfrxDataBand>(band))
       if (!db->DataSet() && db->RowCount() > 0) {
         db->SetDataSet(db->VirtualDataSet());
@@ -324,13 +327,15 @@ void TfrxEngine::ShowGroupHeaders(TfrxDataBand* Band, Integer Index, bool Initia
     FCurLineThrough = g->FLineThrough;
     FReport->SetCurObject(g->Name());
     g->FLastValue = FReport->Calc(g->Condition());
+    if (g->Vertical()) {
+      ShowBand(g);
+      AddToVHeaderList(g);
+      continue;
+    }
     if (g->KeepTogether()) StartKeep(g);
     ShowBand(g);
     AddBandOutline(g);
-    if (g->Vertical())
-      FVHeaderList->Add(g);
-    else
-      AddToHeaderList(g);
+    AddToHeaderList(g);
   }
 }
 
@@ -384,11 +389,12 @@ void TfrxEngine::ShowGroupFooters(TfrxDataBand* Band, Integer Index) {
       else
         ShowBand(footer);
     }
-    OutlineUp(g);
-    if (g->Vertical())
+    if (g->Vertical()) {
       FVHeaderList->Remove(g);
-    else
-      RemoveFromHeaderList(g);
+      continue;
+    }
+    OutlineUp(g);
+    RemoveFromHeaderList(g);
     if (g->KeepTogether()) EndKeep(g);
   }
 }

@@ -33,6 +33,13 @@ Integer OwnObjectCount(TfrxBand* Band, TfrxBand* VMasterBand) {
 
 void TfrxEngine::ShowBand(TfrxBand* Band) {
   if (!Band) return;
+  if (Band->Vertical()) {
+    // A vertical band fills cells of the master band's row: no keep-together block.
+    OutputBand(Band);
+    if (TfrxBand* child = Band->Child(); child && (Band->Visible() || Band->PrintChildIfInvisible())) ShowBand(child);
+    if (Band->Is<TfrxDataBand>()) FAggregates->AddValue(Band, 0);
+    return;
+  }
   if (Band->KeepChild()) StartKeep(Band);
   OutputBand(Band);
   TfrxBand* child = Band->Child();
@@ -45,8 +52,13 @@ void TfrxEngine::ShowBand(TfrxBand* Band) {
 void TfrxEngine::ShowBand(TClass Band) { ShowBand(FPage ? FPage->FindBand(Band) : nullptr); }
 
 void TfrxEngine::OutputBand(TfrxBand* Band) {
-  // Vertical bands are run by their master band; on their own they output nothing.
-  if (Band->Vertical()) return;
+  if (Band->Vertical()) {
+    ShowVBand(Band);
+    return;
+  }
+  const bool vbands = Band->FHasVBands && !Band->Is<TfrxPageHeader>();
+  // A master band repeated on a continuation page that it is writing itself is already there.
+  if (vbands && std::find(FVOutputStack.begin(), FVOutputStack.end(), Band) != FVOutputStack.end()) return;
   const bool multiColumn = Band->Is<TfrxDataBand>() && static_cast<TfrxDataBand*>(Band)->Columns() > 1;
 
   if (!FCallFromAddPage && Band->Visible() && Band->StartNewPage() && !FOutputTo &&
@@ -63,7 +75,23 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
     FStartNewPageBand = nullptr;
   }
 
+  const Extended savedX = FCurX;
+  std::vector<Integer> vPageList;
+  TfrxBand* vMaster = nullptr;
   try {
+    if (vbands) {
+      FReport->SetCurObject(Band->Name());
+      Band->BeforePrint();
+      DoBeforePrint(Band);
+      RunVBands(Band);
+      FCurX = 0;
+      FCurLine = Band->FLineN;
+      FCurLineThrough = Band->FLineThrough;
+      FPreviewPages->SetAddPageAction(apAdd);
+      // Bands shown on a new page before this one is placed may run vertical bands too.
+      vPageList = FVPageList;
+      vMaster = FVMasterBand;
+    }
     PrepareBand(Band);
     Band->FStretchedHeight = Band->Height();
     if (Band->Visible()) {
@@ -96,6 +124,12 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
       } else if (FOutputTo) {
         auto* copy = new TfrxBand(FOutputTo);
         copy->AssignAll(Band);
+        FCurY += Band->Height();
+      } else if (vbands) {
+        FVPageList = vPageList;
+        FVMasterBand = vMaster;
+        Band->SetLeft(0);
+        OutputVPages(Band, savedX);
         FCurY += Band->Height();
       } else {
         if (!FCallFromAddPage || !FPreviewPages->BandExists(Band)) FPreviewPages->AddObject(Band);
