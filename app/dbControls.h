@@ -132,6 +132,9 @@ class TdbDateTimePicker : public TDateTimePicker {
   String dbIncremSearch;
   bool dbDefaultChecked = false;
   String dbCalendarControl;
+  // Set when the record's stored text did not parse as a date: the picker shows no value and
+  // a save leaves the column as stored until the user sets a value.
+  bool dbKeepStoredValue = false;
   // The picker's date and time as the stored text; writing parses a stored text (raises
   // EConvertError for a text that does not parse).
   String dbStringDateTime() const;

@@ -216,11 +216,15 @@ void TfrmMainFenwic::FormShow(TObject*) {
     LoadApplication();
     LoadForms(this, AppFolder() + u"forms.xml");
     LoadGridSettings();
+    FillDictionaries(String());
     // The main form's self-loading grids; those of other forms run when their form opens.
     std::vector<TdbStringGridEx*> grids;
     for (Integer i = 0; i < ComponentCount(); ++i)
       if (auto* g = dynamic_cast<TdbStringGridEx*>(Components(i)); g && g->dbAutoExecute) grids.push_back(g);
     for (TdbStringGridEx* g : grids) g->dbExecute();
+    // The pictures of the static picture controls.
+    const String graphics = AppFolder() + u"graphics.dll";
+    if (FileExists(graphics)) LoadGraphics(graphics, String());
   } catch (...) {
     Application->HandleException(this);
   }
@@ -233,17 +237,11 @@ void TfrmMainFenwic::FormDestroy(TObject*) { FreeSchemaLists(); }
 
 // --- handlers of the generated controls --------------------------------------------------------
 
-namespace {
-
-// Clicks the button named by a control's dbIncremSearch on the control's form when it runs a
-// search or an SQL text; other buttons, and names that find no button, are left alone.
-void IncrementalSearch(TComponent* Control, const String& ButtonName) {
+void ClickIncrementalSearch(TComponent* Control, const String& ButtonName) {
   if (!Control || ButtonName.empty() || !Control->Owner()) return;
   auto* b = dynamic_cast<TdbButton*>(Control->Owner()->FindComponent(ButtonName));
   if (b && (b->dbActionType == adbSearch || b->dbActionType == adbSQL)) b->Click();
 }
-
-}  // namespace
 
 void TfrmMainFenwic::OnButtonClick(TObject*) {}
 
@@ -260,27 +258,27 @@ void TfrmMainFenwic::OnEditChange(TObject* Sender) {
     e->Font()->SetColor(clWindowText);
     e->Font()->SetStyle({});
   }
-  IncrementalSearch(e, e->dbIncremSearch);
+  ClickIncrementalSearch(e, e->dbIncremSearch);
 }
 
 void TfrmMainFenwic::OnCheckBoxClick(TObject* Sender) {
-  if (auto* c = dynamic_cast<TdbCheckBox*>(Sender)) IncrementalSearch(c, c->dbIncremSearch);
+  if (auto* c = dynamic_cast<TdbCheckBox*>(Sender)) ClickIncrementalSearch(c, c->dbIncremSearch);
 }
 
 void TfrmMainFenwic::OnDateTimePickerChange(TObject* Sender) {
-  if (auto* c = dynamic_cast<TdbDateTimePicker*>(Sender)) IncrementalSearch(c, c->dbIncremSearch);
+  auto* c = dynamic_cast<TdbDateTimePicker*>(Sender);
+  if (!c) return;
+  // A value set by the user replaces a stored text that did not load.
+  c->dbKeepStoredValue = false;
+  ClickIncrementalSearch(c, c->dbIncremSearch);
 }
 
 void TfrmMainFenwic::OnMonthCalendarOnClick(TObject* Sender) {
-  if (auto* c = dynamic_cast<TdbMonthCalendar*>(Sender)) IncrementalSearch(c, c->dbIncremSearch);
+  if (auto* c = dynamic_cast<TdbMonthCalendar*>(Sender)) ClickIncrementalSearch(c, c->dbIncremSearch);
 }
 
 void TfrmMainFenwic::OnStringGridOnClick(TObject* Sender) {
-  if (auto* c = dynamic_cast<TdbStringGridEx*>(Sender)) IncrementalSearch(c, c->dbIncremSearch);
-}
-
-void TfrmMainFenwic::OnComboChange(TObject* Sender) {
-  if (auto* c = dynamic_cast<TdbComboBox*>(Sender)) IncrementalSearch(c, c->dbIncremSearch);
+  if (auto* c = dynamic_cast<TdbStringGridEx*>(Sender)) ClickIncrementalSearch(c, c->dbIncremSearch);
 }
 
 void TfrmMainFenwic::OnAllFormShow(TObject* Sender) {

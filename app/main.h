@@ -2,7 +2,9 @@
 // The main form of the run-time. It owns the database connection and the components every
 // form of the application uses; its show handler runs the start-up: it finds the database
 // from settings.ini, opens or creates it with foreign keys switched on, creates the tables of
-// a new database from tables.ini and loads the language texts and the schema lists.
+// a new database from tables.ini, loads the language texts and the schema lists, builds the
+// forms of forms.xml, restores the grids' column widths, fills the look-up lists, runs the
+// main form's self-loading grids and unpacks graphics.dll into the picture controls.
 #include "app/frm_FenwicImageViewer.h"
 #include "formula/formula.h"
 #include "platform/data/SqlExpr.h"
@@ -12,6 +14,10 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+
+class TdbButton;
+class TdbComboBox;
+class TStream;
 
 class TfrmMainFenwic : public TForm {
   FENWIC_CLASS(TfrmMainFenwic, TForm)
@@ -76,6 +82,33 @@ class TfrmMainFenwic : public TForm {
   void mniDBLocationClick(TObject* Sender);
   void mniAboutClick(TObject* Sender);
 
+  // --- record loading and look-up lists (main_record.cpp) ---
+  // Loads record Id of the button's dbGeneralTable, with the columns of the tables it
+  // references, into the form named by the button's dbFormName, shows that form modally and
+  // answers its Hint when it closes (empty when no form has that name). A picture or a date
+  // that does not load leaves its control empty, the rest of the record loads, and one
+  // message reports them before the form shows.
+  String FillForm(Integer Id, TdbButton* Button);
+  // Refills the look-up combos of the table (of every table when Table is empty) on every
+  // form, an empty entry with id -1 first, and reruns the self-loading grids of the table.
+  // Dependent combos (those with a parent combo) are left alone.
+  void FillDictionaries(const String& Table);
+  // The first look-up combo of Combo's form whose dbParentCombo is Combo's name.
+  static TdbComboBox* FindChildCombo(TdbComboBox* Combo);
+  // Selects Id in a dependent combo: walks up its parent chain, refilling each level with the
+  // rows of the level above and selecting them, the top of the chain last.
+  void SetLinkedComboBoxValue(TdbComboBox* Combo, Integer Id);
+
+  // --- packed pictures (main_graphics.cpp) ---
+  // Reads the packed pictures file and hands every entry to LoadPicture, its name behind
+  // Prefix and a path delimiter. Truncated or damaged data, or a length the file cannot back,
+  // raises an error naming the entry; the pictures of the earlier entries stay.
+  void LoadGraphics(const String& Path, const String& Prefix);
+  void LoadGraphics(TStream* Source, const String& Prefix);
+  // Puts one picture ("free.form.control.ext") into the last TdbImage of that name on the
+  // forms of that name; other names, controls and extensions are skipped.
+  void LoadPicture(TStream* Stream, const String& Name);
+
   // The start-up, first half: locates, opens and (when new) fills the database. Answers
   // false when the configured database file is missing (the options form is then shown and
   // the start-up ends there).
@@ -96,6 +129,11 @@ extern TfrmMainFenwic* frmMainFenwic;
 // Adds the compiled-in pictures whose names start with Prefix and "-" to the list, in name
 // order; answers how many were added.
 Integer LoadArtwork(TImageList* List, const char* Prefix);
+
+// Clicks the button that a control's dbIncremSearch names on the control's form when that
+// button runs a search or an SQL text; other buttons, and names that find no button, are left
+// alone.
+void ClickIncrementalSearch(TComponent* Control, const String& ButtonName);
 
 // The filter of the main form's picture dialogs (the picture controls' formats).
 extern const String PictureDialogFilter;

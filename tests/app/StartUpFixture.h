@@ -33,10 +33,11 @@ class TStartUpTest : public ::testing::Test {
     frmMainFenwic->Show();
     Application->ProcessMessages();
   }
-  // The sample application of the repository (examples/people) copied into the folder.
+  // The sample application of the repository (examples/people) copied into the folder, its
+  // database left out.
   void CopySampleApplication() {
     const std::string sample = std::string(FENWIC_SOURCE_DIR) + "/examples/people/";
-    for (const char* name : {"tables.ini", "settings.ini", "forms.xml"}) {
+    for (const char* name : {"tables.ini", "settings.ini", "forms.xml", "graphics.dll"}) {
       std::ifstream in(sample + name, std::ios::binary);
       ASSERT_TRUE(in) << name;
       Dir.Write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));

@@ -194,7 +194,7 @@ TEST_F(StartUp, SampleApplicationCreatesItsDatabase) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
   Start();
   EXPECT_TRUE(Dialogs.Shown().empty());
-  EXPECT_EQ(TablesOf(Dir.File("sqlite.db")), (std::vector<std::string>{"city", "person"}));
+  EXPECT_EQ(TablesOf(Dir.File("sqlite.db")), (std::vector<std::string>{"city", "country", "person"}));
   EXPECT_TRUE(IsDictionary(u"city"));
   EXPECT_TRUE(HasCalcField(u"person.age"));
   EXPECT_EQ(SchemaFieldType(u"person", u"photo"), u"IMAGE");

@@ -1,0 +1,409 @@
+// Record loading and the look-up lists of the main form: FillForm loads one record, with the
+// columns of the tables it references, into an editing form and shows it; FillDictionaries
+// fills the look-up combos; OnComboChange and SetLinkedComboBoxValue keep chains of dependent
+// combos consistent.
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "app/dbControls.h"
+#include "app/dbModul.h"
+#include "app/main.h"
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+std::vector<TCustomForm*> ScreenForms() {
+  std::vector<TCustomForm*> forms;
+  for (Integer f = 0; f < Screen->FormCount(); ++f)
+    if (TCustomForm* form = Screen->Forms(f)) forms.push_back(form);
+  return forms;
+}
+
+std::vector<TComponent*> ComponentsOf(TComponent* Owner) {
+  std::vector<TComponent*> list;
+  for (Integer i = 0; i < Owner->ComponentCount(); ++i) list.push_back(Owner->Components(i));
+  return list;
+}
+
+TField* ResultField(TDataSet* Q, const String& Name) {
+  for (Integer f = 0; f < Q->FieldCount(); ++f)
+    if (Q->Fields(f)->FieldName() == Name) return Q->Fields(f);
+  return nullptr;
+}
+
+// The text after the last "/" or "\" (stored names may come from either kind of system).
+String FileNamePart(const String& Name) {
+  const size_t slash = Name.find_last_of(u"/\\");
+  return slash == String::npos ? Name : Name.substr(slash + 1);
+}
+
+// The field names of a combo's shown field: the names in braces, left to right, or the whole
+// text when it holds no brace. Braces that do not pair give no (further) names.
+std::vector<String> TemplateFieldNames(const String& Field) {
+  std::vector<String> names;
+  if (Field.find_first_of(u"{}") == String::npos) {
+    names.push_back(Field);
+    return names;
+  }
+  String work = Field;
+  for (;;) {
+    const size_t open = work.find(u'{'), close = work.find(u'}');
+    if (open == String::npos || close == String::npos || open > close) break;
+    String name = work.substr(open + 1, close - open - 1);
+    work.erase(open, close - open + 1);
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// Every "{Name}" of Text, the name compared ignoring case, replaced by Value.
+String ReplaceTemplateName(const String& Text, const String& Name, const String& Value) {
+  return StringReplace(Text, u"{" + Name + u"}", Value, rfReplaceAll | rfIgnoreCase);
+}
+
+// Appends the rows of "SELECT id,<field> ..." to a dependent combo: no empty entry, nothing
+// selected.
+void AddDependentRows(TdbComboBox* Combo, TDataSet* Q) {
+  const String qualified = Combo->dbGetTableName() + u"." + Combo->dbField;
+  Combo->Items()->BeginUpdate();
+  for (Q->First(); !Q->Eof(); Q->Next())
+    Combo->AddRecord(Q->Fields(0)->AsInteger(), TextForDisplay(Q->Fields(1)->AsString(), qualified));
+  Combo->Items()->EndUpdate();
+  Combo->SetItemIndex(-1);
+}
+
+// The statement that lists the rows of a dependent combo that belong to ParentId. Column names
+// are bracketed like every other name the run-time writes.
+String DependentComboSelect(TdbComboBox* Combo, const String& ParentKey, Integer ParentId) {
+  String sql = u"SELECT id,[" + Combo->dbField + u"] FROM [" + Combo->dbGetTableName() + u"] WHERE [" + ParentKey +
+               u"]=" + IntToStr(ParentId);
+  if (Combo->dbSort) sql += u" ORDER BY [" + Combo->dbField + u"]";
+  return sql;
+}
+
+TdbComboBox* NamedCombo(TComponent* Form, const String& Name) {
+  if (!Form || Name.empty()) return nullptr;
+  return dynamic_cast<TdbComboBox*>(Form->FindComponent(Name));
+}
+
+}  // namespace
+
+// --- FillForm -----------------------------------------------------------------------------------
+
+String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button) {
+  if (!Button) return String();
+  const String g = Button->dbGeneralTable;
+  String hint;
+  for (TCustomForm* form : ScreenForms()) {
+    if (form->Name() != Button->dbFormName) continue;
+    const std::vector<TComponent*> components = ComponentsOf(form);
+
+    // 1. The referenced tables and their columns.
+    TStringList tables, columns;
+    for (TStringList* l : {&tables, &columns}) {
+      l->SetCaseSensitive(false);
+      l->SetDuplicates(dupIgnore);
+      l->SetSorted(true);
+    }
+    for (TComponent* c : components) {
+      String t, f;
+      bool withFileName = false;
+      if (auto* e = dynamic_cast<TdbEdit*>(c)) t = e->dbTable, f = e->dbField;
+      else if (auto* m = dynamic_cast<TdbMemo*>(c)) t = m->dbTable, f = m->dbField;
+      else if (auto* x = dynamic_cast<TdbCheckBox*>(c)) t = x->dbTable, f = x->dbField;
+      else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) t = p->dbTable, f = p->dbField;
+      else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) t = k->dbTable, f = k->dbField;
+      else if (auto* i = dynamic_cast<TdbImageDataBase*>(c)) t = i->dbTable, f = i->dbField, withFileName = true;
+      else if (auto* d = dynamic_cast<TdbFileToDatabase*>(c)) t = d->dbTable, f = d->dbField, withFileName = true;
+      else continue;
+      if (t.empty() || t == g || !FieldExists(g, u"id_" + t)) continue;
+      tables.Add(t);
+      columns.Add(u"[" + t + u"].[" + f + u"]");
+      if (withFileName) columns.Add(u"[" + t + u"].[" + f + u"_filename]");
+    }
+    // 2, 3. The statement.
+    String joinedColumns, joins;
+    if (tables.Count() > 0 && columns.Count() > 0) {
+      for (Integer i = 0; i < columns.Count(); ++i) {
+        const String c = columns[i];
+        joinedColumns += u"," + c + u" AS \"" + StringReplace(StringReplace(c, u"[", u"", rfReplaceAll), u"]", u"",
+                                                               rfReplaceAll) + u"\"";
+      }
+      for (Integer i = 0; i < tables.Count(); ++i) {
+        const String t = tables[i];
+        joins += u" LEFT OUTER JOIN [" + t + u"] ON [" + g + u"].[id_" + t + u"] = [" + t + u"].id";
+      }
+    }
+    const String sql = u"SELECT " + ReplaceCalcFields(GetTableFieldList(g), true) + joinedColumns + u" FROM [" + g +
+                       u"]" + joins + u" WHERE [" + g + u"].id=" + IntToStr(Id);
+    // 4. The record.
+    std::unique_ptr<TDataSet> q = SQLConnection->Query(sql);
+
+    // 5. The reset.
+    for (TComponent* c : components) {
+      if (auto* e = dynamic_cast<TdbEdit*>(c)) {
+        e->SetText(String());
+      } else if (auto* i = dynamic_cast<TdbImageDataBase*>(c)) {
+        i->Clear();
+        i->dbImageIsChanged = false;
+      } else if (auto* d = dynamic_cast<TdbFileToDatabase*>(c)) {
+        d->ClearEx();
+      } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
+        p->SetDateTime(Now());
+        p->SetChecked(false);
+        p->dbKeepStoredValue = false;
+      }
+    }
+
+    // 6. The controls, each from the fields that match it. A picture or a date that does not
+    // load is left empty and reported once, before the form shows.
+    std::vector<String> problems;
+    if (!q->IsEmpty()) {
+      q->First();
+      auto matches = [&](const String& table, const String& field, const String& name) {
+        return (table == g && name == field) || name == table + u"." + field;
+      };
+      const Integer fieldCount = q->FieldCount();
+      for (TComponent* c : components) {
+        if (auto* e = dynamic_cast<TdbEdit*>(c)) {
+          const bool real = SchemaFieldType(e->dbTable, e->dbField) == u"REAL";
+          for (Integer f = 0; f < fieldCount; ++f) {
+            TField* fld = q->Fields(f);
+            if (!matches(e->dbTable, e->dbField, fld->FieldName())) continue;
+            e->SetText(real ? StringReplace(fld->AsString(), u",", u".", rfReplaceAll)
+                            : TextForDisplay(fld->AsString(), e->dbTable + u"." + e->dbField));
+          }
+        } else if (auto* n = dynamic_cast<TdbEditCount*>(c)) {
+          if (n->dbTable != g) continue;
+          for (Integer f = 0; f < fieldCount; ++f)
+            if (q->Fields(f)->FieldName() == u"record_count") n->SetText(q->Fields(f)->AsString());
+        } else if (auto* m = dynamic_cast<TdbMemo*>(c)) {
+          for (Integer f = 0; f < fieldCount; ++f) {
+            TField* fld = q->Fields(f);
+            if (matches(m->dbTable, m->dbField, fld->FieldName()))
+              m->SetText(TextForDisplay(fld->AsString(), m->dbTable + u"." + m->dbField));
+          }
+        } else if (auto* x = dynamic_cast<TdbCheckBox*>(c)) {
+          for (Integer f = 0; f < fieldCount; ++f) {
+            TField* fld = q->Fields(f);
+            if (!matches(x->dbTable, x->dbField, fld->FieldName())) continue;
+            if (fld->IsNull()) x->SetState(cbGrayed);
+            else if (fld->AsString() == u"1") x->SetState(cbChecked);
+            else if (fld->AsString() == u"0") x->SetState(cbUnchecked);
+          }
+        } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
+          if (p->dbTable != g) continue;
+          for (Integer f = 0; f < fieldCount; ++f) {
+            TField* fld = q->Fields(f);
+            if (!matches(p->dbTable, p->dbField, fld->FieldName())) continue;
+            if (fld->IsNull()) break;
+            TDateTime value = 0;
+            try {
+              value = DbTextToDateTime(fld->AsString());
+            } catch (const Exception& err) {
+              // The stored text stays as it is: the picker shows no value and a save leaves
+              // the column alone until the user sets one.
+              p->SetChecked(false);
+              p->dbKeepStoredValue = true;
+              problems.push_back(p->dbTable + u"." + p->dbField + u": " + err.Message());
+              continue;
+            }
+            p->SetChecked(true);
+            p->dbKeepStoredValue = false;
+            p->SetDateTime(value);
+            TComponent* linked = p->dbCalendarControl.empty() ? nullptr : form->FindComponent(p->dbCalendarControl);
+            if (auto* cal = dynamic_cast<TdbMonthCalendar*>(linked)) cal->SetDate(p->Date());
+            else if (auto* other = dynamic_cast<TdbDateTimePicker*>(linked)) other->SetDate(p->Date());
+          }
+        } else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) {
+          if (k->dbTable != g) continue;
+          for (Integer f = 0; f < fieldCount; ++f)
+            if (matches(k->dbTable, k->dbField, q->Fields(f)->FieldName())) k->SetdbStringDateTime(q->Fields(f)->AsString());
+        } else if (auto* b = dynamic_cast<TdbComboBox*>(c)) {
+          const String key = b->dbForeignKeyShort();
+          for (Integer f = 0; f < fieldCount; ++f) {
+            TField* fld = q->Fields(f);
+            if (key.empty() || fld->FieldName() != key) continue;
+            if (fld->IsNull()) b->SetItemIndex(b->dbDefaultID);
+            else if (!b->dbParentCombo.empty()) SetLinkedComboBoxValue(b, fld->AsInteger());
+            else b->SetdbItemID(fld->AsInteger());
+          }
+        } else if (auto* btn = dynamic_cast<TdbButton*>(c)) {
+          if (btn->dbActionType == adbSaveRecord || btn->dbActionType == adbReport || btn->dbActionType == adbSQL) {
+            btn->dbGeneralTableId = Id;
+          } else if (btn->dbActionType == adbNewRecord) {
+            btn->dbParentTable = Button->dbParentTable;
+            btn->dbParentTableId = Button->dbParentTableId;
+          }
+        } else if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) {
+          if (grid->dbListFields.empty() || grid->dbGeneralTable.empty()) continue;
+          grid->dbParentTable = Button->dbParentTable;
+          grid->dbParentTableId = Button->dbParentTableId;
+          grid->dbListControls.clear();
+          grid->dbExecute();
+          const String reference = grid->dbGeneralTable.find(u'.') != String::npos
+                                       ? grid->dbGetFKName()
+                                       : u"id_" + grid->dbGeneralTable;
+          for (Integer f = 0; f < fieldCount; ++f) {
+            TField* fld = q->Fields(f);
+            if (fld->FieldName() == reference && !fld->IsNull()) grid->SetdbItemID(fld->AsInteger());
+          }
+        } else if (auto* i = dynamic_cast<TdbImageDataBase*>(c)) {
+          for (Integer f = 0; f < fieldCount; ++f) {
+            TField* fld = q->Fields(f);
+            if (!matches(i->dbTable, i->dbField, fld->FieldName()) || !fld->IsBlob() || fld->IsNull()) continue;
+            if (TField* name = ResultField(q.get(), i->dbField + u"_filename")) i->dbFileName = name->AsString();
+            if (TField* name = ResultField(q.get(), i->dbTable + u"." + i->dbField + u"_filename"))
+              i->dbFileName = name->AsString();
+            TMemoryStream stream;
+            fld->SaveToStream(&stream);
+            stream.SetPosition(0);
+            try {
+              i->LoadPictureFromStream(&stream, i->dbFileName);
+            } catch (const Exception& err) {
+              // The picture stays empty and unchanged, so a save leaves its column alone.
+              i->Clear();
+              i->dbImageIsChanged = false;
+              problems.push_back(i->dbTable + u"." + i->dbField + u": " + err.Message());
+            }
+          }
+        } else if (auto* d = dynamic_cast<TdbFileToDatabase*>(c)) {
+          for (Integer f = 0; f < fieldCount; ++f) {
+            TField* fld = q->Fields(f);
+            const String& fname = fld->FieldName();
+            const bool match = (d->dbTable == g && fname == d->dbField + u"_filename") ||
+                               fname == d->dbTable + u"." + d->dbField + u"_filename";
+            if (!match || fld->IsNull()) continue;
+            d->dbFileName = fld->AsString();
+            d->SetText(d->dbType == tflLinkFolder ? d->dbFileName : FileNamePart(d->dbFileName));
+            d->dbID = Id;
+            d->RightButton()->SetEnabled(true);
+          }
+        }
+      }
+    }
+    // 7. Show the form.
+    q.reset();
+    if (!problems.empty()) {
+      String text = u"Part of the record could not be shown:";
+      for (const String& p : problems) text += u"\r\n" + p;
+      Application->HandleException(form, Exception(text));
+    }
+    form->SetHint(String());
+    form->ShowModal();
+    hint = form->Hint();
+  }
+  return hint;
+}
+
+// --- look-up lists ------------------------------------------------------------------------------
+
+void TfrmMainFenwic::FillDictionaries(const String& Table) {
+  for (TCustomForm* form : ScreenForms()) {
+    for (TComponent* c : ComponentsOf(form)) {
+      if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) {
+        if (grid->dbGeneralTable == Table && grid->dbAutoExecute) grid->dbExecute();
+        continue;
+      }
+      auto* combo = dynamic_cast<TdbComboBox*>(c);
+      if (!combo || !combo->dbParentCombo.empty()) continue;
+      const String t = combo->dbGetTableName();
+      if (!Table.empty() && t != Table) continue;
+      combo->Clear();
+      if (combo->dbForeignKey.empty() || combo->dbField.empty()) continue;
+
+      const std::vector<String> names = TemplateFieldNames(combo->dbField);
+      String selectList, orderList;
+      for (const String& n : names) {
+        const String column = u"[" + t + u"].[" + n + u"]";
+        selectList += (selectList.empty() ? u"" : u",") + column;
+        if (!HasCalcField(t + u"." + n)) orderList += (orderList.empty() ? u"" : u",") + column;
+      }
+      combo->AddRecord(-1, String());
+      if (!names.empty()) {
+        // Calculated fields are written as their expressions with the field's name as alias,
+        // so the rows carry a column of every name.
+        String sql = u"SELECT id, " + ReplaceCalcFields(selectList, false) + u" FROM [" + t + u"]";
+        if (combo->dbSort && !orderList.empty()) sql += u" ORDER BY " + orderList;
+        std::unique_ptr<TDataSet> q = SQLConnection->Query(sql);
+        const String qualified = t + u"." + combo->dbField;
+        std::vector<TField*> fields;
+        for (const String& n : names) fields.push_back(q->FindField(n));
+        combo->Items()->BeginUpdate();
+        for (q->First(); !q->Eof(); q->Next()) {
+          String text = combo->dbField;
+          for (size_t k = 0; k < names.size(); ++k) {
+            const String value = fields[k] ? fields[k]->AsString() : String();
+            if (text.find(u'{') != String::npos) text = ReplaceTemplateName(text, names[k], value);
+            else text = value;
+          }
+          combo->AddRecord(q->Fields(0)->AsInteger(), TextForDisplay(text, qualified));
+        }
+        combo->Items()->EndUpdate();
+      }
+      combo->SetItemIndex(combo->dbDefaultID);
+    }
+  }
+}
+
+TdbComboBox* TfrmMainFenwic::FindChildCombo(TdbComboBox* Combo) {
+  TComponent* form = Combo ? Combo->Owner() : nullptr;
+  if (!form) return nullptr;
+  for (Integer i = 0; i < form->ComponentCount(); ++i)
+    if (auto* child = dynamic_cast<TdbComboBox*>(form->Components(i)); child && child->dbParentCombo == Combo->Name())
+      return child;
+  return nullptr;
+}
+
+void TfrmMainFenwic::OnComboChange(TObject* Sender) {
+  auto* combo = dynamic_cast<TdbComboBox*>(Sender);
+  if (!combo) return;
+  TdbComboBox* parent = combo;
+  TdbComboBox* child = FindChildCombo(combo);
+  // A chain that leads back to a combo already refilled (a loop in the form description)
+  // stops there.
+  std::set<TdbComboBox*> seen{combo};
+  while (child && seen.insert(child).second) {
+    child->Clear();
+    std::unique_ptr<TDataSet> q =
+        SQLConnection->Query(DependentComboSelect(child, parent->dbForeignKeyShort(), parent->dbItemID()));
+    AddDependentRows(child, q.get());
+    parent = child;
+    child = FindChildCombo(child);
+  }
+  ClickIncrementalSearch(combo, combo->dbIncremSearch);
+}
+
+void TfrmMainFenwic::SetLinkedComboBoxValue(TdbComboBox* Combo, Integer Id) {
+  if (!Combo) return;
+  Integer parentId = 0;
+  Integer v = Id;
+  TdbComboBox* combo = Combo;
+  TdbComboBox* parent = NamedCombo(combo->Owner(), combo->dbParentCombo);
+  std::set<TdbComboBox*> seen{combo};
+  while (parent && seen.insert(parent).second) {
+    const String key = parent->dbForeignKeyShort();
+    {
+      std::unique_ptr<TDataSet> q = SQLConnection->Query(u"SELECT [" + key + u"] FROM [" + combo->dbGetTableName() +
+                                                         u"] WHERE id=" + IntToStr(v));
+      if (!q->IsEmpty()) {
+        q->First();
+        TField* f = q->Fields(0);
+        parentId = f->IsNull() ? -1 : f->AsInteger();
+      }
+    }
+    combo->Clear();
+    std::unique_ptr<TDataSet> rows = SQLConnection->Query(DependentComboSelect(combo, key, parentId));
+    AddDependentRows(combo, rows.get());
+    combo->SetdbItemID(v);
+    v = parentId;
+    combo = parent;
+    parent = NamedCombo(combo->Owner(), combo->dbParentCombo);
+  }
+  combo->SetdbItemID(v);
+}
