@@ -139,6 +139,12 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   // confirmed, its Start refused, or an error was raised (then added to the report's Errors
   // and reported by the silent mode); a user's cancel still answers true.
   bool Export(TfrxCustomExportFilter* Filter) override;
+  // Prints on the printer list's current printer (frxPreviewPages_print.cpp): the print
+  // dialog when PrintOptions.ShowDialog, then the selected pages in the print mode. False
+  // without a physical printer, with an uninitialized printer or when the dialog was not
+  // confirmed. PrintOptions is put back as it was on every way out; an error of the printer
+  // or the drawing aborts the job and passes on.
+  bool Print() override;
   // The preview's mouse over page Index: cursor, status texts, hints, links, clicks and
   // drill-down headers of the view under (X, Y). Links open only within the document or,
   // for http:, https: and mailto:, through the desktop; malformed links do nothing.
@@ -187,6 +193,14 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   bool RunExport(TExportRun& Run);
   void ExportPage(Integer Index, TExportRun& Run);
   void ExportOneObject(TfrxComponent* Obj, TExportRun& Run);
+  // One print job's state and its steps (frxPreviewPages_print.cpp).
+  struct TPrintRun;
+  void PrintPages(TPrintRun& Run);
+  void PrintOnce(TPrintRun& Run);
+  // False when the job was cancelled (Terminated).
+  bool PrintPageByPage(TPrintRun& Run, Integer Index);
+  bool PrintSplitPage(TPrintRun& Run, Integer Index);
+  void PrintJoined(TPrintRun& Run);
   // Whether Page is one of the page cache's pages (still alive).
   bool IsCachedPage(const TfrxReportPage* Page) const;
   void ProgressStart();

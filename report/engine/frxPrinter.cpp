@@ -479,6 +479,15 @@ TfrxPrinters::TfrxPrinters() : FPrinters(std::make_unique<TStringList>()) {
   }
 }
 
+TfrxPrinters::TfrxPrinters(std::vector<TfrxCustomPrinter*> APrinters) : FPrinters(std::make_unique<TStringList>()) {
+  for (TfrxCustomPrinter* p : APrinters) {
+    FPrinterList.push_back(p);
+    FPrinters->Add(p->Name());
+  }
+  FHasPhysicalPrinters = !FPrinterList.empty();
+  if (FHasPhysicalPrinters) SetPrinterIndex(0);
+}
+
 TfrxPrinters::~TfrxPrinters() { Clear(); }
 
 void TfrxPrinters::Clear() {
@@ -518,8 +527,21 @@ void TfrxPrinters::SetPrinterIndex(Integer Value) {
   if (FPrinterIndex != -1) Printer()->Init();
 }
 
-TfrxPrinters* GetPrinterList() {
+namespace {
+std::unique_ptr<TfrxPrinters>& PrinterListSlot() {
   static std::unique_ptr<TfrxPrinters> list;
+  return list;
+}
+}  // namespace
+
+TfrxPrinters* GetPrinterList() {
+  std::unique_ptr<TfrxPrinters>& list = PrinterListSlot();
   if (!list) list = std::make_unique<TfrxPrinters>();
   return list.get();
+}
+
+std::unique_ptr<TfrxPrinters> ReplacePrinterList(std::unique_ptr<TfrxPrinters> AList) {
+  std::unique_ptr<TfrxPrinters> old = std::move(PrinterListSlot());
+  PrinterListSlot() = std::move(AList);
+  return old;
 }

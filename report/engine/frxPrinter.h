@@ -78,6 +78,9 @@ class TfrxCustomPrinter : public TObject {
   Integer Duplex() const { return FDuplex; }
   TStrings* Bins() const { return FBins.get(); }
   TfrxPrinterCanvas* Canvas() const { return FCanvas.get(); }
+  // The canvas printed pages are drawn on: the printer canvas (a printer that records its
+  // pages instead may give its own).
+  virtual TCanvas* PageCanvas() { return FCanvas.get(); }
   TPrinterOrientation DefOrientation() const { return FDefOrientation; }
   Integer DefPaper() const { return FDefPaper; }
   Extended DefPaperHeight() const { return FDefPaperHeight; }
@@ -216,6 +219,9 @@ class TfrxPrinters : public TObject {
   FENWIC_CLASS(TfrxPrinters, TObject)
  public:
   TfrxPrinters();
+  // A list of the given printers (owned from then on), taken as physical printers, the
+  // first one current: for printers the printing service does not know of (tests).
+  explicit TfrxPrinters(std::vector<TfrxCustomPrinter*> APrinters);
   ~TfrxPrinters() override;
   void Clear();
   void FillPrinters();
@@ -242,6 +248,9 @@ class TfrxPrinters : public TObject {
 
 // The process-wide printer list, made on first use and freed at exit.
 TfrxPrinters* GetPrinterList();
+// Puts AList in place of the process-wide list (nil: a new list is made on next use) and
+// returns the previous one.
+std::unique_ptr<TfrxPrinters> ReplacePrinterList(std::unique_ptr<TfrxPrinters> AList);
 
 struct TPaperInfo {
   Integer Typ;

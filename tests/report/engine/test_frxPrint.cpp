@@ -1,0 +1,417 @@
+// Printing the prepared document on a recording printer: the page selection (ranges,
+// odd/even, reverse), copies and collation with the empty sheet for duplex parity, bins,
+// the four print modes, the events, cancelling, the faults of bad input and of failing
+// drawing, and the options put back afterwards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Forms.h"
+#include "report/engine/frxEngineStartup.h"
+#include "report/engine/frxPreviewPages.h"
+#include "tests/report/engine/RecordingPrinter.h"
+
+using printrec::TRecordingPrinter;
+
+namespace {
+
+// A template page of a paper size (millimetres) with one band and one text object filling
+// the page, whose text names the prepared page.
+struct TPaper {
+  Integer Number;
+  Extended Width, Height;
+  TPrinterOrientation Orientation = poPortrait;
+  TfrxDuplexMode Duplex = dmNone;
+  Integer Bin = DMBIN_AUTO, BinOtherPages = DMBIN_AUTO;
+};
+const TPaper A4{9, 210, 297}, A3{8, 297, 420}, A5{11, 148, 210};
+
+class PrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application->Initialize();
+    frxClassStartup();
+    frxEngineStartup();
+    Printer = new TRecordingPrinter(u"Recorder");
+    OldList = ReplacePrinterList(std::make_unique<TfrxPrinters>(std::vector<TfrxCustomPrinter*>{Printer}));
+    Report = std::make_unique<TfrxReport>(nullptr);
+    Report->SetShowProgress(false);
+    Report->PrintOptions()->FShowDialog = false;
+    Report->PrintOptions()->FPrinter = u"Recorder";
+    Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
+    Report->Engine()->SetFinalPass(true);
+  }
+  void TearDown() override {
+    Report.reset();
+    ReplacePrinterList(std::move(OldList));
+  }
+
+  // The prepared document: one page per entry, numbered "Page 1", "Page 2" ...
+  void Build(const std::vector<TPaper>& Papers) {
+    Pages->Clear();
+    Pages->Initialize();
+    std::vector<std::pair<TfrxReportPage*, TfrxMemoView*>> templates;
+    for (const TPaper& p : Papers) {
+      auto* page = new TfrxReportPage(Report.get());
+      page->SetName(u"Page" + IntToStr(Report->PagesCount()));
+      page->SetSizeAndDimensions(p.Number, p.Width, p.Height);
+      page->SetOrientation(p.Orientation);
+      page->SetLeftMargin(0);
+      page->SetTopMargin(0);
+      page->SetRightMargin(0);
+      page->SetBottomMargin(0);
+      page->SetDuplex(p.Duplex);
+      page->SetBin(p.Bin);
+      page->SetBinOtherPages(p.BinOtherPages);
+      auto* band = new TfrxMasterData(page);
+      band->SetName(page->Name() + u"Band");
+      band->SetBounds(0, 0, page->Width(), page->Height());
+      auto* memo = new TfrxMemoView(band);
+      memo->SetName(page->Name() + u"Memo");
+      // Coloured over the whole page, so that what a sheet shows of it is its drawn extent.
+      memo->SetBounds(0, 0, page->Width(), page->Height());
+      memo->SetColor(clYellow);
+      Pages->AddSourcePage(page);
+      templates.emplace_back(page, memo);
+    }
+    Pages->BeginPass();
+    for (size_t i = 0; i < templates.size(); ++i) {
+      auto [page, memo] = templates[i];
+      Pages->AddPage(page);
+      memo->SetText(u"Page " + IntToStr(Integer(i + 1)));
+      Pages->AddObject(static_cast<TfrxBand*>(memo->Parent()));
+    }
+    Pages->Finish();
+  }
+  void BuildA4(Integer Count) { Build(std::vector<TPaper>(size_t(Count), A4)); }
+
+  TfrxPrintOptions* Options() { return Report->PrintOptions(); }
+
+  TRecordingPrinter* Printer = nullptr;
+  std::unique_ptr<TfrxPrinters> OldList;
+  std::unique_ptr<TfrxReport> Report;
+  TfrxPreviewPages* Pages = nullptr;
+  TTestDialogResponder Dialogs;
+};
+
+TEST_F(PrintTest, TheSelectionDecidesWhichPagesComeOutInWhichOrder) {
+  struct {
+    const char16_t* Numbers;
+    TfrxPrintPages Which;
+    bool Reverse;
+    const char* Sheets;
+  } cases[] = {
+      {u"", ppAll, false, "Page 1 Page 2 Page 3 Page 4 Page 5"},
+      {u"2-3", ppAll, false, "Page 2 Page 3"},
+      {u"4,1", ppAll, false, "Page 4 Page 1"},
+      {u"", ppEven, false, "Page 2 Page 4"},
+      {u"", ppOdd, true, "Page 5 Page 3 Page 1"},
+      {u"2-4", ppAll, true, "Page 4 Page 3 Page 2"},
+      {u"1-999999999", ppAll, false, "Page 1 Page 2 Page 3 Page 4 Page 5"},
+      {u"4-", ppAll, false, "Page 4 Page 5"},
+      {u"0,5,6", ppAll, false, "Page 5"},
+  };
+  BuildA4(5);
+  for (const auto& c : cases) {
+    Printer->Reset();
+    Options()->FPageNumbers = c.Numbers;
+    Options()->FPrintPages = c.Which;
+    Options()->FReverse = c.Reverse;
+    EXPECT_TRUE(Report->Print());
+    EXPECT_EQ(Printer->SheetTexts(), c.Sheets) << StringToUtf8(c.Numbers);
+    EXPECT_EQ(Printer->Calls("BeginDoc").size(), 1u);
+    EXPECT_EQ(Printer->Log.back(), "EndDoc");
+  }
+}
+
+TEST_F(PrintTest, APageRangeThatSelectsNoPageStartsNoDocument) {
+  BuildA4(5);
+  for (const char16_t* numbers : {u"7", u"3-1", u"9-12"}) {
+    Printer->Reset();
+    Options()->FPageNumbers = numbers;
+    EXPECT_TRUE(Report->Print()) << StringToUtf8(numbers);
+    EXPECT_TRUE(Printer->Calls("BeginDoc").empty()) << StringToUtf8(numbers);
+    EXPECT_TRUE(Printer->Calls("EndDoc").empty());
+    EXPECT_TRUE(Printer->Sheets.empty());
+  }
+  // Text that is no page range raises the conversion error; no job is left open and the
+  // options are as they were.
+  for (const char16_t* numbers : {u"a", u",,", u"2-x"}) {
+    Printer->Reset();
+    Options()->FPageNumbers = numbers;
+    Options()->FCopies = 0;
+    EXPECT_THROW(Report->Print(), EConvertError) << StringToUtf8(numbers);
+    EXPECT_TRUE(Printer->Calls("BeginDoc").empty());
+    EXPECT_EQ(Options()->FPageNumbers, numbers);
+    EXPECT_EQ(Options()->FCopies, 0);
+  }
+}
+
+TEST_F(PrintTest, CollatedCopiesOfADuplexReportStartEachCopyOnANewSheet) {
+  TPaper vertical = A4;
+  vertical.Duplex = dmVertical;
+  Build({vertical, vertical, vertical});
+  Options()->FCopies = 3;
+  Options()->FCollate = true;
+  std::vector<Integer> copyNumbers;
+  Report->OnPrintPage = [&](TfrxReportPage*, Integer CopyNo) { copyNumbers.push_back(CopyNo); };
+  ASSERT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->SheetTexts(), "Page 1 Page 2 Page 3 - Page 1 Page 2 Page 3 - Page 1 Page 2 Page 3 -");
+  EXPECT_EQ(copyNumbers, (std::vector<Integer>{1, 1, 1, 2, 2, 2, 3, 3, 3}));
+  // One job, its pages one copy each, two-sided along the long edge.
+  EXPECT_EQ(Printer->Calls("SetPrintParams"),
+            (std::vector<std::string>{"SetPrintParams 9 210x297 portrait bin 7 duplex 1 copies 1"}));
+  EXPECT_EQ(Printer->Calls("BeginDoc").size(), 1u);
+
+  // An even number of two-sided pages needs no empty sheet; uncollated copies go to the job.
+  Printer->Reset();
+  Options()->FPageNumbers = u"1-2";
+  EXPECT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->SheetTexts(), "Page 1 Page 2 Page 1 Page 2 Page 1 Page 2");
+  Printer->Reset();
+  Options()->FCollate = false;
+  copyNumbers.clear();
+  EXPECT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->SheetTexts(), "Page 1 Page 2");
+  EXPECT_EQ(Printer->Sheets[0].Copies, 3);
+  EXPECT_EQ(copyNumbers, (std::vector<Integer>{1, 1}));
+}
+
+TEST_F(PrintTest, ABinValueIsUsedOnceThenTheOtherPagesBinAlsoInLaterCopies) {
+  TPaper binned = A4;
+  binned.Bin = 2;
+  binned.BinOtherPages = 1;
+  Build({binned, binned, A4});
+  Options()->FCopies = 2;
+  ASSERT_TRUE(Report->Print());
+  std::vector<Integer> bins;
+  for (const auto& s : Printer->Sheets) bins.push_back(s.Bin);
+  EXPECT_EQ(bins, (std::vector<Integer>{2, 1, 7, 1, 1, 7}));
+  // Settings change only when something differs.
+  EXPECT_EQ(Printer->Calls("SetPrintParams").size(), 5u);
+}
+
+TEST_F(PrintTest, PagesOfAnotherPaperChangeThePrinterSettings) {
+  TPaper landscape = A4;
+  landscape.Orientation = poLandscape;
+  Build({A4, A4, A3, landscape, A4});
+  ASSERT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->Calls("SetPrintParams"),
+            (std::vector<std::string>{"SetPrintParams 9 210x297 portrait bin 7 duplex 0 copies 1",
+                                      "SetPrintParams 8 297x420 portrait bin 7 duplex 0 copies 1",
+                                      "SetPrintParams 9 297x210 landscape bin 7 duplex 0 copies 1",
+                                      "SetPrintParams 9 210x297 portrait bin 7 duplex 0 copies 1"}));
+  EXPECT_EQ(Printer->Sheets.size(), 5u);
+}
+
+// The union of what was drawn on a sheet, in device pixels.
+TRect Drawn(const printrec::TSheet& S) { return S.Picture->Bounds(); }
+
+TEST_F(PrintTest, ScaleModeStretchesEachAxisOntoTheSheet) {
+  TPaper thin{256, 100, 297};
+  Build({A3, thin, A4});
+  Options()->FPrintMode = pmScale;
+  Options()->FPrintOnSheet = 9;
+  std::vector<double> scales;
+  Report->OnPrintPage = [&](TfrxReportPage*, Integer) { scales.push_back(double(Pages->FPrintScale)); };
+  ASSERT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->Calls("SetViewParams"), (std::vector<std::string>{"SetViewParams 9"}));
+  ASSERT_EQ(Printer->Sheets.size(), 3u);
+  for (const auto& s : Printer->Sheets) {
+    EXPECT_EQ(s.Paper, 9);
+    // Each axis fills the sheet: 210 x 297 mm at 96 dpi.
+    EXPECT_NEAR(Drawn(s).Right, 794, 2);
+    EXPECT_NEAR(Drawn(s).Bottom, 1123, 2);
+  }
+  // The text scale is the smaller factor (A3 on A4: 0.7071); it is set before each drawing.
+  EXPECT_NEAR(double(Pages->FPrintScale), 1.0, 1e-9);
+  Printer->Reset();
+  Options()->FPageNumbers = u"1";
+  ASSERT_TRUE(Report->Print());
+  EXPECT_NEAR(double(Pages->FPrintScale), 210.0 / 297, 1e-4);
+  Printer->Reset();
+  Options()->FPageNumbers = u"2";
+  ASSERT_TRUE(Report->Print());
+  EXPECT_NEAR(double(Pages->FPrintScale), 1.0, 1e-9);  // min(2.1, 1)
+}
+
+TEST_F(PrintTest, ASheetPaperThePrinterDoesNotListIsItsCurrentSize) {
+  BuildA4(1);
+  Options()->FPrintMode = pmScale;
+  Options()->FPrintOnSheet = 70;  // no such paper
+  ASSERT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->Calls("SetViewParams"), (std::vector<std::string>{"SetViewParams 256"}));
+  ASSERT_EQ(Printer->Sheets.size(), 1u);
+  EXPECT_EQ(Printer->Sheets[0].Width, 210);
+  EXPECT_EQ(Printer->Sheets[0].Height, 297);
+}
+
+TEST_F(PrintTest, SplitModePrintsALargePageOnTurnedSheetsWithTheirClips) {
+  Build({A3});
+  Options()->FPrintMode = pmSplit;
+  Options()->FPrintOnSheet = 9;
+  Options()->FSplicingLine = 0;
+  ASSERT_TRUE(Report->Print());
+  // 2 x 2 upright sheets or 1 x 2 turned ones: two landscape sheets.
+  EXPECT_EQ(Printer->Calls("SetPrintParams"),
+            (std::vector<std::string>{"SetPrintParams 9 297x210 landscape bin 7 duplex 0 copies 1"}));
+  ASSERT_EQ(Printer->Sheets.size(), 2u);
+  EXPECT_EQ(Printer->Calls("Clip"), (std::vector<std::string>{"Clip 0 0 1122 1586", "Clip 0 0 1122 1586"}));
+  // The second sheet shows the lower half: the page drawn one sheet height (210 mm) up.
+  EXPECT_EQ(Drawn(Printer->Sheets[0]).Top, 0);
+  EXPECT_NEAR(Drawn(Printer->Sheets[1]).Top, -794, 2);
+  EXPECT_EQ(Printer->SheetTexts(), "Page 1 Page 1");
+}
+
+TEST_F(PrintTest, SplitModeCountsSheetsWithTheElevenMillimetreRule) {
+  struct {
+    TPaper Page;
+    size_t Sheets;
+    const char* Orientation;
+  } cases[] = {
+      {{256, 215, 297}, 1, "portrait"},   // 5 mm too wide: still one sheet across
+      {{256, 225, 297}, 2, "portrait"},   // 15 mm too wide: a second sheet across
+      {{256, 5, 5}, 1, "portrait"},       // smaller than 11 mm: still a sheet
+      {{256, 0, 297}, 0, ""},             // no size: passed over
+  };
+  for (const auto& c : cases) {
+    Printer->Reset();
+    Build({c.Page});
+    Options()->FPrintMode = pmSplit;
+    Options()->FPrintOnSheet = 9;
+    Options()->FSplicingLine = 0;
+    ASSERT_TRUE(Report->Print());
+    EXPECT_EQ(Printer->Sheets.size(), c.Sheets) << c.Page.Width;
+    if (c.Sheets)
+      EXPECT_EQ(Printer->Sheets[0].Orientation == poLandscape ? "landscape" : "portrait", std::string(c.Orientation));
+  }
+}
+
+TEST_F(PrintTest, SplitSheetsOverlapByTheSplicingLineAndTheMargins) {
+  Printer->Margin = 5;
+  Build({A3});
+  Options()->FPrintMode = pmSplit;
+  Options()->FPrintOnSheet = 9;
+  Options()->FSplicingLine = 3;
+  ASSERT_TRUE(Report->Print());
+  // A turned sheet shows 210 - 10 - 3 mm of the page's 420: three sheets.
+  ASSERT_EQ(Printer->Sheets.size(), 3u);
+  // Each row starts below the one before by the sheet less its margins and the splice.
+  const Integer first = Drawn(Printer->Sheets[0]).Top, second = Drawn(Printer->Sheets[1]).Top;
+  EXPECT_NEAR(first, -19, 1);  // the top margin: 5 mm
+  EXPECT_NEAR(first - second, (210 - 10 - 3) * 96 / 25.4, 2);
+  EXPECT_EQ(Printer->Calls("Clip"),
+            (std::vector<std::string>{"Clip 19 19 1103 1568", "Clip 19 30 1103 1568", "Clip 19 30 1103 1568"}));
+}
+
+TEST_F(PrintTest, JoinModePutsWholeSmallPagesSideBySide) {
+  Build({A5, A5, A5});
+  Options()->FPrintMode = pmJoin;
+  Options()->FPrintOnSheet = 9;
+  ASSERT_TRUE(Report->Print());
+  // A5 on A4: one upright cell, or two on the turned sheet.
+  EXPECT_EQ(Printer->Calls("SetPrintParams"),
+            (std::vector<std::string>{"SetPrintParams 9 297x210 landscape bin 7 duplex 0 copies 1"}));
+  EXPECT_EQ(Printer->SheetTexts(), "Page 1+Page 2 Page 3");
+  EXPECT_NEAR(Drawn(Printer->Sheets[0]).Right, 2 * 148 * 96 / 25.4, 2);
+
+  // Each page fills Copies cells, counting its copies.
+  Printer->Reset();
+  Options()->FCopies = 2;
+  std::vector<Integer> copyNumbers;
+  Report->OnPrintPage = [&](TfrxReportPage*, Integer CopyNo) { copyNumbers.push_back(CopyNo); };
+  ASSERT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->SheetTexts(), "Page 1+Page 1 Page 2+Page 2 Page 3+Page 3");
+  EXPECT_TRUE(copyNumbers.empty());  // not raised when joining
+}
+
+TEST_F(PrintTest, JoinModeCountsWholeCellsSoLargerPagesDoNotOverflow) {
+  TPaper square{256, 150, 150};
+  Build({square, square});
+  Options()->FPrintMode = pmJoin;
+  Options()->FPrintOnSheet = 9;
+  ASSERT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->SheetTexts(), "Page 1 Page 2");
+  EXPECT_EQ(Printer->Sheets[0].Orientation, poPortrait);
+  // A page of no size is not joined at all.
+  Printer->Reset();
+  Build({{256, 0, 0}, A5});
+  ASSERT_TRUE(Report->Print());
+  EXPECT_TRUE(Printer->Sheets.empty());
+}
+
+TEST_F(PrintTest, EventsComeAroundTheJobAndOptionsArePutBack) {
+  BuildA4(2);
+  std::vector<std::string> order;
+  Report->OnPrintReport = [&](TObject*) { order.push_back(Printer->Log.empty() ? "print report" : "late"); };
+  Report->OnAfterPrintReport = [&](TObject*) { order.push_back("after " + Printer->Log.back()); };
+  Report->OnPrintPage = [&](TfrxReportPage* Page, Integer) {
+    order.push_back("page " + std::to_string(Page != nullptr));
+  };
+  Options()->FCopies = -4;
+  Options()->FPrnOutFileName = u"/tmp/out.pdf";
+  Report->ReportOptions()->FName = u"Monthly";
+  ASSERT_TRUE(Report->Print());
+  EXPECT_EQ(order, (std::vector<std::string>{"print report", "page 1", "page 1", "after EndDoc"}));
+  EXPECT_EQ(Printer->Calls("BeginDoc"), (std::vector<std::string>{"BeginDoc Monthly to /tmp/out.pdf"}));
+  EXPECT_EQ(Printer->Sheets.size(), 2u);  // copies below 1 print once
+  EXPECT_EQ(Options()->FCopies, -4);
+  EXPECT_EQ(Pages->FCopyNo, 0);
+}
+
+TEST_F(PrintTest, AnErrorWhileDrawingAbortsTheJobAndPassesOn) {
+  BuildA4(3);
+  bool after = false;
+  Report->OnAfterPrintReport = [&](TObject*) { after = true; };
+  Report->OnPrintPage = [&](TfrxReportPage*, Integer) {
+    if (Printer->Sheets.size() == 1) throw EInvalidOperation(u"out of toner");
+  };
+  Options()->FCopies = 2;
+  EXPECT_THROW(Report->Print(), EInvalidOperation);
+  EXPECT_EQ(Printer->Log.back(), "Abort");
+  EXPECT_TRUE(Printer->Calls("EndDoc").empty());
+  EXPECT_TRUE(after);
+  EXPECT_EQ(Pages->FCopyNo, 0);
+  EXPECT_EQ(Options()->FCopies, 2);
+}
+
+TEST_F(PrintTest, CancellingStopsTheJobEvenWithManyCopies) {
+  BuildA4(1);
+  Options()->FCopies = 100000;
+  Report->OnPrintPage = [&](TfrxReportPage*, Integer CopyNo) {
+    if (CopyNo == 3) Report->SetTerminated(true);
+  };
+  ASSERT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->Sheets.size(), 3u);
+  EXPECT_EQ(Printer->Log.back(), "EndDoc");
+  // Cancelled between pages: the job is aborted.
+  Printer->Reset();
+  BuildA4(3);
+  Options()->FCopies = 1;
+  Report->OnPrintPage = [&](TfrxReportPage*, Integer) {
+    if (Printer->Sheets.size() == 1) Report->SetTerminated(true);
+  };
+  ASSERT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->Sheets.size(), 2u);
+  EXPECT_EQ(Printer->Log.back(), "Abort");
+}
+
+TEST_F(PrintTest, WithoutAUsablePrinterNothingIsPrintedAndTheAnswerIsFalse) {
+  BuildA4(1);
+  auto* broken = new TRecordingPrinter(u"Broken");
+  broken->Valid = false;
+  auto list = std::make_unique<TfrxPrinters>(std::vector<TfrxCustomPrinter*>{broken});
+  std::unique_ptr<TfrxPrinters> mine = ReplacePrinterList(std::move(list));
+  Options()->FPrinter = u"Broken";
+  EXPECT_FALSE(Report->Print());
+  EXPECT_EQ(StringToUtf8(Dialogs.LastShown().Text), "Printer selected is not valid");
+  EXPECT_TRUE(broken->Log.empty());
+
+  ReplacePrinterList(std::make_unique<TfrxPrinters>(std::vector<TfrxCustomPrinter*>{}));
+  EXPECT_FALSE(Report->Print());
+  EXPECT_EQ(StringToUtf8(Dialogs.LastShown().Text), "No printers installed on your system");
+  ReplacePrinterList(std::move(mine));
+}
+
+}  // namespace
