@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/automation/SpreadsheetApp.h"
 #include "platform/rtl/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -52,11 +53,17 @@ struct TRegistry {
   std::mutex Lock;
   std::map<String, TAutomationFactory> Servers;  // keyed by the upper-cased ProgID
 };
+String Key(const String& progID) { return AnsiUpperCase(Trim(progID)); }
 TRegistry& Registry() {
-  static TRegistry* r = new TRegistry;  // never destroyed: objects may be created during teardown
+  // Never destroyed: objects may be created during teardown. The servers of this library
+  // (the stand-in spreadsheet program) are there from the first use.
+  static TRegistry* r = [] {
+    auto* reg = new TRegistry;
+    reg->Servers[Key(SpreadsheetProgID)] = SpreadsheetStandInFactory();
+    return reg;
+  }();
   return *r;
 }
-String Key(const String& progID) { return AnsiUpperCase(Trim(progID)); }
 }  // namespace
 
 void RegisterAutomationServer(const String& ProgID, TAutomationFactory Factory) {

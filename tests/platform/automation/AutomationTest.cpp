@@ -141,9 +141,9 @@ class Automation : public ::testing::Test {
 TEST_F(Automation, RegistryResolvesProgIDsIgnoringCase) {
   EXPECT_TRUE(IsProgIDRegistered(u"Test.Application"));
   EXPECT_TRUE(IsProgIDRegistered(u"test.APPLICATION"));
-  EXPECT_FALSE(IsProgIDRegistered(u"Excel.Application"));
+  EXPECT_FALSE(IsProgIDRegistered(u"Missing.Application"));
   try {
-    CreateOleObject(u"Excel.Application");
+    CreateOleObject(u"Missing.Application");
     FAIL();
   } catch (const EOleSysError& e) {
     EXPECT_EQ(e.Message(), u"Invalid class string");
