@@ -6,6 +6,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxChBox.h"
+#include "report/model/frxChart.h"
 #include "report/model/frxClassRTTI.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDMPClass.h"
@@ -110,6 +111,7 @@ void frxClassStartup() {
   frxClassRTTI::Register();
   frxRegisterInitialPropertyEditors();
   frxChBoxStartup();
+  frxChartStartup();
   frxDMPClassStartup();
   gStarted = true;
 }
@@ -117,6 +119,7 @@ void frxClassStartup() {
 void frxClassShutdown() {
   if (!gStarted) return;
   frxDMPClassShutdown();
+  frxChartShutdown();
   frxChBoxShutdown();
   frxClassRTTI::Unregister();
   TPicture::UnregisterGraphicClass(TPNGObject::StaticClass());
