@@ -1,0 +1,2 @@
+-- The masters: every customer (the orders and lines come from master-detail.datasets).
+SELECT id, name, city FROM customers ORDER BY id
