@@ -141,7 +141,7 @@ class TRecordingPrinter : public TfrxCustomPrinter {
   }
   void PropertiesDlg() override {
     Log.push_back("PropertiesDlg");
-    if (PropertiesDuplex != -1) FDuplex = PropertiesDuplex;
+    FDuplex = PropertiesDuplex;
   }
   TCanvas* PageCanvas() override { return FCanvas2.get(); }
 

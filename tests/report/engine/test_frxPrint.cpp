@@ -34,7 +34,9 @@ class PrintTest : public ::testing::Test {
     frxClassStartup();
     frxEngineStartup();
     Printer = new TRecordingPrinter(u"Recorder");
-    OldList = ReplacePrinterList(std::make_unique<TfrxPrinters>(std::vector<TfrxCustomPrinter*>{Printer}));
+    std::vector<TfrxCustomPrinter*> printers{Printer};
+    AddPrinters(printers);
+    OldList = ReplacePrinterList(std::make_unique<TfrxPrinters>(printers));
     Report = std::make_unique<TfrxReport>(nullptr);
     Report->SetShowProgress(false);
     Report->PrintOptions()->FShowDialog = false;
@@ -46,6 +48,8 @@ class PrintTest : public ::testing::Test {
     Report.reset();
     ReplacePrinterList(std::move(OldList));
   }
+  // Further printers of the list, after the recording one.
+  virtual void AddPrinters(std::vector<TfrxCustomPrinter*>& List) {}
 
   // The prepared document: one page per entry, numbered "Page 1", "Page 2" ...
   void Build(const std::vector<TPaper>& Papers) {
@@ -412,6 +416,264 @@ TEST_F(PrintTest, WithoutAUsablePrinterNothingIsPrintedAndTheAnswerIsFalse) {
   EXPECT_FALSE(Report->Print());
   EXPECT_EQ(StringToUtf8(Dialogs.LastShown().Text), "No printers installed on your system");
   ReplacePrinterList(std::move(mine));
+}
+
+}  // namespace
+
+// ---- the print dialog, shown offscreen and worked as a user would
+
+#include "report/engine/frxPrintDialog.h"
+
+namespace {
+
+class PrintDialogTest : public PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    BuildA4(5);
+  }
+  // A second printer that has only A5 paper.
+  void AddPrinters(std::vector<TfrxCustomPrinter*>& List) override {
+    Small = new TRecordingPrinter(u"Small", u"Hall", {11});
+    List.push_back(Small);
+  }
+  // Shows the dialog for the report; Work runs while it is open and closes it.
+  TModalResult Show(TfrxPrintDialog& D, const std::function<void(TfrxPrintDialog&)>& Work) {
+    D.AReport = Report.get();
+    D.ADuplexMode = Options()->FDuplex;
+    Application->QueueCall([&] { Work(D); });
+    return D.ShowModal();
+  }
+  TRecordingPrinter* Small = nullptr;
+};
+
+TEST_F(PrintDialogTest, ThePageChoiceIsShownAndWrittenBack) {
+  struct {
+    const char16_t* Stored;
+    int Choice;  // 0 all, 1 current page, 2 as shown
+    const char16_t* Written;
+  } cases[] = {
+      {u"3-5", 2, u"3-5"},
+      {u"3-5", 0, u""},
+      {u"", 1, u"4"},
+      {u"", 2, u""},
+  };
+  Pages->SetCurPreviewPage(4);
+  for (const auto& c : cases) {
+    Options()->FPageNumbers = c.Stored;
+    TfrxPrintDialog d(nullptr);
+    bool shownChecked = false;
+    String shownText;
+    EXPECT_EQ(Show(d,
+                   [&](TfrxPrintDialog& D) {
+                     shownChecked = D.PageNumbersRB->Checked();
+                     shownText = D.PageNumbersE->Text();
+                     if (c.Choice == 0) D.AllRB->SetChecked(true);
+                     if (c.Choice == 1) D.CurPageRB->SetChecked(true);
+                     D.OkB->Click();
+                   }),
+              mrOk);
+    EXPECT_EQ(shownChecked, String(c.Stored) != u"");
+    EXPECT_EQ(shownText, c.Stored);
+    EXPECT_EQ(Options()->FPageNumbers, c.Written) << StringToUtf8(c.Stored) << " " << c.Choice;
+  }
+}
+
+TEST_F(PrintDialogTest, TheListsShowAndStoreTheOptions) {
+  Options()->FCopies = 3;
+  Options()->FCollate = false;
+  Options()->FPrintPages = ppEven;
+  Options()->FReverse = true;
+  Options()->FPrintMode = pmJoin;
+  Options()->FPrintOnSheet = 11;
+  Options()->FDuplex = dmHorizontal;
+  TfrxPrintDialog d(nullptr);
+  EXPECT_EQ(Show(d,
+                 [&](TfrxPrintDialog& D) {
+                   EXPECT_EQ(D.CopiesE->Text(), u"3");
+                   EXPECT_FALSE(D.CollateCB->Checked());
+                   EXPECT_EQ(D.PrintPagesCB->ItemIndex(), 2);
+                   EXPECT_EQ(D.OrderCB->ItemIndex(), 1);
+                   EXPECT_EQ(D.PrintModeCB->ItemIndex(), 2);
+                   EXPECT_EQ(D.DuplexCB->ItemIndex(), 2);
+                   EXPECT_EQ(D.PagPageSizeCB->Text(), u"Paper 11");
+                   EXPECT_TRUE(D.PagPageSizeCB->Enabled());
+                   EXPECT_EQ(D.WhereL1->Caption(), u"Desk");
+                   D.CopiesE->SetText(u"2");
+                   D.CollateCB->SetChecked(true);
+                   D.PrintPagesCB->SetItemIndex(1);
+                   D.OrderCB->SetItemIndex(0);
+                   D.DuplexCB->SetItemIndex(3);
+                   D.PrintModeCB->SetItemIndex(0);
+                   D.PrintModeCBClick(nullptr);
+                   EXPECT_FALSE(D.PagPageSizeCB->Enabled());
+                   D.OkB->Click();
+                 }),
+            mrOk);
+  EXPECT_EQ(Options()->FCopies, 2);
+  EXPECT_TRUE(Options()->FCollate);
+  EXPECT_EQ(Options()->FPrintPages, ppOdd);
+  EXPECT_FALSE(Options()->FReverse);
+  EXPECT_EQ(d.ADuplexMode, dmSimplex);
+  EXPECT_EQ(Options()->FPrintMode, pmDefault);
+  EXPECT_EQ(Options()->FPrintOnSheet, 256);  // the "Default" entry: the printer's first paper
+  // The captions come from the string table.
+  EXPECT_EQ(d.Caption(), u"Print");
+  EXPECT_EQ(d.PrintModeCB->Items()->Strings(1), u"Split big pages");
+  EXPECT_EQ(d.OrderCB->Items()->Strings(0), u"Direct (1-9)");
+  EXPECT_EQ(d.PagPageSizeCB->Items()->Strings(0), u"Default");
+}
+
+TEST_F(PrintDialogTest, ANonDefaultModeTakesA4AndAPrinterSwitchKeepsOrResetsTheSheet) {
+  TfrxPrintDialog d(nullptr);
+  EXPECT_EQ(Show(d,
+                 [&](TfrxPrintDialog& D) {
+                   EXPECT_EQ(D.PagPageSizeCB->ItemIndex(), 0);
+                   D.PrintModeCB->SetItemIndex(3);
+                   D.PrintModeCBClick(nullptr);
+                   EXPECT_EQ(D.PagPageSizeCB->Text(), u"Paper 9");
+                   // A5 is on both printers; A3 only on the first.
+                   D.PagPageSizeCB->SetItemIndex(D.PagPageSizeCB->Items()->IndexOf(u"Paper 11"));
+                   D.PrintersCB->SetItemIndex(1);
+                   D.PrintersCBClick(nullptr);
+                   EXPECT_EQ(D.PagPageSizeCB->Text(), u"Paper 11");
+                   EXPECT_EQ(D.WhereL1->Caption(), u"Hall");
+                   D.PrintersCB->SetItemIndex(0);
+                   D.PrintersCBClick(nullptr);
+                   D.PagPageSizeCB->SetItemIndex(D.PagPageSizeCB->Items()->IndexOf(u"Paper 8"));
+                   D.PrintersCB->SetItemIndex(1);
+                   D.PrintersCBClick(nullptr);
+                   EXPECT_EQ(D.PagPageSizeCB->ItemIndex(), 0);
+                   EXPECT_EQ(D.PagPageSizeCB->Items()->Count(), 2);  // Default, Paper 11
+                   D.OkB->Click();
+                 }),
+            mrOk);
+  EXPECT_EQ(GetPrinterList()->Printer(), Small);
+  EXPECT_EQ(Options()->FPrintMode, pmScale);
+}
+
+TEST_F(PrintDialogTest, CancelPutsThePrinterBackAndWritesNothing) {
+  Options()->FCopies = 4;
+  TfrxPrintDialog d(nullptr);
+  EXPECT_EQ(Show(d,
+                 [&](TfrxPrintDialog& D) {
+                   D.PrintersCB->SetItemIndex(1);
+                   D.PrintersCBClick(nullptr);
+                   D.CopiesE->SetText(u"9");
+                   D.CancelB->Click();
+                 }),
+            mrCancel);
+  EXPECT_EQ(GetPrinterList()->Printer(), Printer);
+  EXPECT_EQ(Options()->FCopies, 4);
+}
+
+TEST_F(PrintDialogTest, PrintToFileAsksForTheFileAndStoresItAsPrn) {
+  struct {
+    const char16_t* Chosen;  // nullptr: the file dialog is cancelled
+    const char16_t* Stored;
+    TModalResult Result;
+  } cases[] = {
+      {u"/tmp/jobs/out.pdf", u"/tmp/jobs/out.prn", mrOk},
+      {u"/tmp/jobs/out", u"/tmp/jobs/out.prn", mrOk},
+      {nullptr, u"", mrCancel},
+  };
+  for (const auto& c : cases) {
+    if (c.Chosen)
+      Dialogs.AnswerFile(c.Chosen);
+    else
+      Dialogs.AnswerCancel();
+    Options()->FCopies = 1;
+    TfrxPrintDialog d(nullptr);
+    EXPECT_EQ(Show(d,
+                   [&](TfrxPrintDialog& D) {
+                     D.PrintersCB->SetItemIndex(1);
+                     D.PrintersCBClick(nullptr);
+                     D.FileCB->SetChecked(true);
+                     D.CopiesE->SetText(u"5");
+                     D.OkB->Click();
+                   }),
+              c.Result);
+    EXPECT_EQ(Dialogs.LastShown().Kind, TDialogKind::SaveFile);
+    EXPECT_EQ(StringToUtf8(Dialogs.LastShown().Title), "Print to file");
+    if (c.Result == mrOk) {
+      EXPECT_EQ(GetPrinterList()->Printer(), Small);
+      EXPECT_EQ(Small->FileName(), c.Stored);
+      EXPECT_EQ(Options()->FCopies, 5);
+    } else {
+      EXPECT_EQ(GetPrinterList()->Printer(), Printer);
+      EXPECT_EQ(Options()->FCopies, 1);
+    }
+    GetPrinterList()->SetPrinterIndex(0);
+  }
+}
+
+TEST_F(PrintDialogTest, AnEmptyCopiesBoxKeepsTheDialogOpen) {
+  TfrxPrintDialog d(nullptr);
+  Dialogs.Answer(mrOk);
+  int step = 0;
+  std::function<void()> drive = [&] {
+    if (step++ == 0) {
+      d.CopiesE->SetText(u"");
+      d.OkB->Click();
+      Application->QueueCall(drive);
+    } else {
+      EXPECT_TRUE(d.Visible());
+      EXPECT_EQ(d.ModalResult(), mrNone);
+      d.CopiesE->SetText(u"2");
+      d.OkB->Click();
+    }
+  };
+  d.AReport = Report.get();
+  Application->QueueCall(drive);
+  EXPECT_EQ(d.ShowModal(), mrOk);
+  EXPECT_NE(StringToUtf8(Dialogs.Shown().at(0).Text).find("is not a valid integer value"), std::string::npos);
+  EXPECT_EQ(Options()->FCopies, 2);
+}
+
+TEST_F(PrintDialogTest, ThePrintersPropertiesGiveTheDuplexChoice) {
+  struct {
+    Integer PrinterDuplex;
+    TfrxDuplexMode Mode;
+  } cases[] = {{1, dmSimplex}, {2, dmVertical}, {3, dmHorizontal}, {-1, dmNone}};
+  for (const auto& c : cases) {
+    Printer->PropertiesDuplex = c.PrinterDuplex;
+    TfrxPrintDialog d(nullptr);
+    Show(d, [&](TfrxPrintDialog& D) {
+      D.PropButton->Click();
+      D.OkB->Click();
+    });
+    EXPECT_EQ(d.ADuplexMode, c.Mode) << c.PrinterDuplex;
+    EXPECT_EQ(Printer->Calls("PropertiesDlg").size(), 1u);
+    Printer->Reset();
+  }
+}
+
+TEST_F(PrintDialogTest, PrintingThroughTheDialogUsesItsChoicesForThisJobOnly) {
+  Options()->FShowDialog = true;
+  Application->QueueCall([&] {
+    auto* d = ObjectAs<TfrxPrintDialog>(Screen->ActiveForm());
+    ASSERT_NE(d, nullptr);
+    d->PageNumbersRB->SetChecked(true);
+    d->PageNumbersE->SetText(u"2-4");
+    d->OrderCB->SetItemIndex(1);
+    d->DuplexCB->SetItemIndex(1);
+    d->OkB->Click();
+  });
+  ASSERT_TRUE(Report->Print());
+  // Three two-sided pages and the empty back of the last sheet.
+  EXPECT_EQ(Printer->SheetTexts(), "Page 4 Page 3 Page 2 -");
+  EXPECT_EQ(Printer->Sheets[0].Duplex, dmVertical);
+  EXPECT_EQ(Options()->FPageNumbers, u"");
+  EXPECT_FALSE(Options()->FReverse);
+  EXPECT_EQ(Options()->FDuplex, dmNone);
+
+  // Cancelled: nothing printed, the answer is false.
+  Printer->Reset();
+  Application->QueueCall([&] {
+    if (auto* d = ObjectAs<TfrxPrintDialog>(Screen->ActiveForm())) d->CancelB->Click();
+  });
+  EXPECT_FALSE(Report->Print());
+  EXPECT_TRUE(Printer->Log.empty());
 }
 
 }  // namespace
