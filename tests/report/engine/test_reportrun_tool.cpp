@@ -1,12 +1,17 @@
 // The report-run tool run as a process over the people example's template and a small
-// database made here: text listings, page numbers, prepared files, exports, exit codes.
+// database made here (text listings, page numbers, prepared files, exports, exit codes), and
+// over the report examples in examples/reports with their database, each compared with the
+// texts its check query makes SQLite print.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -280,6 +285,205 @@ TEST_F(ReportRunToolTest, CollectedErrorsFailTheRunEvenWhenPagesWereBuilt) {
   EXPECT_EQ(r.Code, 1);
   EXPECT_NE(r.Err.find("Field not found"), std::string::npos) << r.Err;
   EXPECT_NE(ReadAll(text).find("\tAda\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------
+// The report examples
+
+const std::string ExamplesDir = std::string(FENWIC_SOURCE_DIR) + "/examples/reports/";
+
+class ReportExamplesTest : public ReportRunToolTest {
+ protected:
+  void SetUp() override {
+    ReportRunToolTest::SetUp();
+    Db = (Dir / "reports.db").string();
+    TSQLConnection c;
+    c.Params()->Add(u"Database=" + Utf8ToString(Db));
+    c.ExecuteDirect(Utf8ToString(ReadAll(ExamplesDir + "reports.sql")));
+  }
+  // Runs example Name with its query and datasets, no display, the listing to a file.
+  TRun RunExample(const std::string& Name, std::vector<std::string> Outputs) {
+    std::vector<std::string> a = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                                  REPORT_RUN, ExamplesDir + Name + ".do3", "--database", Db, "--sql-file",
+                                  ExamplesDir + Name + ".sql"};
+    std::ifstream datasets(ExamplesDir + Name + ".datasets");
+    for (std::string line; std::getline(datasets, line);)
+      if (!line.empty()) a.insert(a.end(), {"--dataset", line});
+    a.insert(a.end(), Outputs.begin(), Outputs.end());
+    return RunCommand(a);
+  }
+  TRun RunCommand(const std::vector<std::string>& Args) {
+    std::string cmd = "timeout 300";
+    for (const std::string& x : Args) cmd += " " + Quote(x);
+    const fs::path err = Dir / "stderr.txt";
+    cmd += " 2>" + Quote(err.string());
+    TRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
+    const int status = ::pclose(p);
+    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Err = ReadAll(err);
+    return r;
+  }
+  // The first column of every row of a query over the example database.
+  std::vector<std::string> QueryTexts(const std::string& Sql) {
+    TSQLConnection c;
+    c.Params()->Add(u"Database=" + Utf8ToString(Db));
+    std::unique_ptr<TDataSet> q = c.Query(Utf8ToString(Sql));
+    std::vector<std::string> out;
+    for (q->First(); !q->Eof(); q->Next()) out.push_back(StringToUtf8(q->Fields(0)->AsString()));
+    return out;
+  }
+};
+
+// One listing line: page, X, Y, text.
+struct TListed {
+  int Page;
+  std::string X, Y, Text;
+};
+std::vector<TListed> Listed(const std::string& Listing) {
+  std::vector<TListed> out;
+  std::istringstream in(Listing);
+  int page = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#page ", 0) == 0) {
+      page = std::stoi(line.substr(6));
+      continue;
+    }
+    const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+    if (line[0] == '#' || t2 == std::string::npos) continue;
+    out.push_back({page, line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1), line.substr(t2 + 1)});
+  }
+  return out;
+}
+
+std::string NoSpace(std::string S) {
+  S.erase(std::remove_if(S.begin(), S.end(), [](unsigned char c) { return std::isspace(c) != 0; }), S.end());
+  size_t pos;
+  while ((pos = S.find("\\n")) != std::string::npos) S.erase(pos, 2);
+  return S;
+}
+
+TEST_F(ReportExamplesTest, EveryExampleListsWhatItsCheckQueryExpectsInOrder) {
+  struct Case {
+    std::string Name;
+    int Pages;  // 0: at least two
+    bool PageNumbers;
+  };
+  const std::vector<Case> cases = {
+      {"list-groups", 4, true},   {"master-detail", 4, true},   {"labels", 1, false},
+      {"keep-together", 5, true}, {"long-text", 0, true},       {"subreports", 3, true},
+      {"print-on-parent", 1, true}, {"crosstab", 2, true},      {"drilldown", 1, true},
+      {"pictures", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string fp3 = (Dir / (c.Name + ".fp3")).string(), text = (Dir / (c.Name + ".txt")).string();
+    const TRun r = RunExample(c.Name, {"--output", fp3, "--text", text});
+    ASSERT_EQ(r.Code, 0) << r.Err;
+    const std::string listing = ReadAll(text);
+    const auto pages = Pages(listing);
+    const int count = static_cast<int>(pages.size()) - 1;
+    if (c.Pages > 0)
+      EXPECT_EQ(count, c.Pages);
+    else
+      EXPECT_GE(count, 2);
+    // The texts SQLite expects appear in this order (other texts may stand between them).
+    const std::vector<std::string> want = QueryTexts(ReadAll(ExamplesDir + c.Name + ".check.sql"));
+    ASSERT_FALSE(want.empty());
+    std::vector<std::string> all;
+    for (int i = 1; i <= count; ++i) all.insert(all.end(), pages[i].begin(), pages[i].end());
+    size_t at = 0;
+    for (const std::string& w : want) {
+      auto it = std::find(all.begin() + static_cast<std::ptrdiff_t>(at), all.end(), w);
+      ASSERT_NE(it, all.end()) << "missing or out of order: " << w;
+      at = static_cast<size_t>(it - all.begin()) + 1;
+    }
+    if (c.PageNumbers)
+      for (int i = 1; i <= count; ++i)
+        EXPECT_NE(std::find(pages[i].begin(), pages[i].end(),
+                            "Page " + std::to_string(i) + " of " + std::to_string(count)),
+                  pages[i].end())
+            << "page " << i;
+    // The prepared file read back lists the same.
+    const TRun back = RunCommand({REPORT_RUN, "--prepared", fp3, "--text", "-"});
+    ASSERT_EQ(back.Code, 0) << back.Err;
+    EXPECT_EQ(back.Out, listing);
+  }
+}
+
+TEST_F(ReportExamplesTest, SplitPiecesJoinToTheFieldAndGroupsAreKeptTogether) {
+  const TRun longText = RunExample("long-text", {"--text", "-"});
+  ASSERT_EQ(longText.Code, 0) << longText.Err;
+  // The description pieces stand 20 units right of the headings, one per page it spans.
+  std::string joined;
+  std::set<int> onPages;
+  bool inCabinet = false;
+  for (const TListed& l : Listed(longText.Out)) {
+    if (l.Text.rfind("Product: ", 0) == 0) inCabinet = l.Text == "Product: Cabinet";
+    if (inCabinet && l.X == "57.80") {
+      joined += l.Text;
+      onPages.insert(l.Page);
+    }
+  }
+  EXPECT_GE(onPages.size(), 2u);
+  const std::vector<std::string> field = QueryTexts("SELECT description FROM products WHERE name = 'Cabinet'");
+  ASSERT_EQ(field.size(), 1u);
+  EXPECT_EQ(NoSpace(joined), NoSpace(field[0]));
+
+  // Each order's heading and total stand on the same page.
+  const TRun kept = RunExample("keep-together", {"--text", "-"});
+  ASSERT_EQ(kept.Code, 0) << kept.Err;
+  int headingPage = 0, groups = 0;
+  for (const TListed& l : Listed(kept.Out)) {
+    if (l.Text.rfind("Order ", 0) == 0) headingPage = l.Page;
+    if (l.Text.rfind("Sum: ", 0) == 0) {
+      EXPECT_EQ(l.Page, headingPage) << l.Text;
+      ++groups;
+    }
+  }
+  EXPECT_EQ(groups, 24);
+}
+
+TEST_F(ReportExamplesTest, OutputGoesOnBelowTheLongerSubreportAndCrossTablesBreakAcross) {
+  const TRun subs = RunExample("subreports", {"--text", "-"});
+  ASSERT_EQ(subs.Code, 0) << subs.Err;
+  const std::vector<TListed> s = Listed(subs.Out);
+  auto find = [](const std::vector<TListed>& L, const std::string& Text) {
+    return std::find_if(L.begin(), L.end(), [&](const TListed& l) { return l.Text == Text; });
+  };
+  auto lastLine = find(s, "Line 150: Anchor bolt"), end = find(s, "End of the lists");
+  ASSERT_NE(lastLine, s.end());
+  ASSERT_NE(end, s.end());
+  EXPECT_EQ(end->Page, lastLine->Page);
+  EXPECT_GT(std::stod(end->Y), std::stod(lastLine->Y));
+  // The short list stays on the first page, beside the start of the long one.
+  EXPECT_EQ(find(s, "Hughes")->Page, 1);
+  EXPECT_EQ(find(s, "Adams")->Y, find(s, "Line 1: Floor tile")->Y);
+
+  // The cross table: six products by twelve months and their totals; the width runs out
+  // after July, so August goes on a second page that repeats the caption column.
+  const TRun cross = RunExample("crosstab", {"--text", "-"});
+  ASSERT_EQ(cross.Code, 0) << cross.Err;
+  const std::vector<TListed> c = Listed(cross.Out);
+  std::map<int, std::vector<std::string>> headings;
+  size_t cells = 0;
+  std::set<std::string> rowY;
+  for (const TListed& l : c) {
+    if (l.Y == c[1].Y) headings[l.Page].push_back(l.Text);  // the heading row
+    const bool number = !l.Text.empty() && std::all_of(l.Text.begin(), l.Text.end(), ::isdigit);
+    if (number) {
+      ++cells;
+      rowY.insert(std::to_string(l.Page) + ":" + l.Y);
+    }
+  }
+  EXPECT_EQ(headings[1], (std::vector<std::string>{"Product", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul"}));
+  EXPECT_EQ(headings[2], (std::vector<std::string>{"Product", "Aug", "Sep", "Oct", "Nov", "Dec", "Total"}));
+  EXPECT_EQ(cells, 6u * 12u + 6u);
+  EXPECT_EQ(rowY.size(), 12u) << "six rows on each page, at the same heights";
 }
 
 }  // namespace
