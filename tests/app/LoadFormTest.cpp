@@ -359,11 +359,11 @@ TEST_F(LoadFormStartUp, TheSampleApplication) {
   ASSERT_NE(pages, nullptr);
   ASSERT_EQ(pages->PageCount(), 2);
   EXPECT_EQ(U8(pages->Pages(0)->Name()), "tsPerson");
-  EXPECT_EQ(U8(pages->Pages(1)->Name()), "tsPhoto");
+  EXPECT_EQ(U8(pages->Pages(1)->Name()), "tsNotes");
   auto* photo = dynamic_cast<TControl*>(person->FindComponent(u"imPhoto"));
   ASSERT_NE(photo, nullptr);
   EXPECT_EQ(U8(photo->Parent()->Name()), "pnPhoto");
-  EXPECT_EQ(U8(photo->Parent()->Parent()->Name()), "tsPhoto");
+  EXPECT_EQ(U8(photo->Parent()->Parent()->Name()), "tsPerson");
   auto* grid = dynamic_cast<TdbStringGridEx*>(frmMainFenwic->FindComponent(u"gridPeople"));
   ASSERT_NE(grid, nullptr);
   EXPECT_TRUE(grid->dbIfUsed);  // a self-loading grid of the main form
