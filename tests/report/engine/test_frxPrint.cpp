@@ -10,22 +10,13 @@
 #include "platform/ui/Forms.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreviewPages.h"
+#include "tests/report/engine/PrintFixture.h"
 #include "tests/report/engine/RecordingPrinter.h"
 
 using printrec::TRecordingPrinter;
+using namespace printfix;
 
 namespace {
-
-// A template page of a paper size (millimetres) with one band and one text object filling
-// the page, whose text names the prepared page.
-struct TPaper {
-  Integer Number;
-  Extended Width, Height;
-  TPrinterOrientation Orientation = poPortrait;
-  TfrxDuplexMode Duplex = dmNone;
-  Integer Bin = DMBIN_AUTO, BinOtherPages = DMBIN_AUTO;
-};
-const TPaper A4{9, 210, 297}, A3{8, 297, 420}, A5{11, 148, 210};
 
 class PrintTest : public ::testing::Test {
  protected:
@@ -52,42 +43,7 @@ class PrintTest : public ::testing::Test {
   virtual void AddPrinters(std::vector<TfrxCustomPrinter*>& List) {}
 
   // The prepared document: one page per entry, numbered "Page 1", "Page 2" ...
-  void Build(const std::vector<TPaper>& Papers) {
-    Pages->Clear();
-    Pages->Initialize();
-    std::vector<std::pair<TfrxReportPage*, TfrxMemoView*>> templates;
-    for (const TPaper& p : Papers) {
-      auto* page = new TfrxReportPage(Report.get());
-      page->SetName(u"Page" + IntToStr(Report->PagesCount()));
-      page->SetSizeAndDimensions(p.Number, p.Width, p.Height);
-      page->SetOrientation(p.Orientation);
-      page->SetLeftMargin(0);
-      page->SetTopMargin(0);
-      page->SetRightMargin(0);
-      page->SetBottomMargin(0);
-      page->SetDuplex(p.Duplex);
-      page->SetBin(p.Bin);
-      page->SetBinOtherPages(p.BinOtherPages);
-      auto* band = new TfrxMasterData(page);
-      band->SetName(page->Name() + u"Band");
-      band->SetBounds(0, 0, page->Width(), page->Height());
-      auto* memo = new TfrxMemoView(band);
-      memo->SetName(page->Name() + u"Memo");
-      // Coloured over the whole page, so that what a sheet shows of it is its drawn extent.
-      memo->SetBounds(0, 0, page->Width(), page->Height());
-      memo->SetColor(clYellow);
-      Pages->AddSourcePage(page);
-      templates.emplace_back(page, memo);
-    }
-    Pages->BeginPass();
-    for (size_t i = 0; i < templates.size(); ++i) {
-      auto [page, memo] = templates[i];
-      Pages->AddPage(page);
-      memo->SetText(u"Page " + IntToStr(Integer(i + 1)));
-      Pages->AddObject(static_cast<TfrxBand*>(memo->Parent()));
-    }
-    Pages->Finish();
-  }
+  void Build(const std::vector<TPaper>& Papers) { BuildNumberedPages(Report.get(), Pages, Papers); }
   void BuildA4(Integer Count) { Build(std::vector<TPaper>(size_t(Count), A4)); }
 
   TfrxPrintOptions* Options() { return Report->PrintOptions(); }

@@ -26,11 +26,19 @@
 //       --output FILE   .fp3, or the default extension of a registered export filter
 //       --text FILE|-   the text listing
 //     and, for every output, --pages RANGES, --data-only, --suppress-headers.
+//     --print PRINTER prints the report on that printer of the report library's list, with
+//       --copies N, --collate | --no-collate, --pages RANGES, --odd | --even, --reverse,
+//       --duplex none|long|short|simplex, --mode default|scale|split|join,
+//       --sheet PAPER (a paper number or a name the printer lists; the sheet of the modes
+//       other than default), --to-file FILE (the job's PDF goes to FILE) and --dialog (the
+//       print dialog is shown first and waits for a person). It writes "job<TAB>ID" for
+//       every job of the printing service it created.
 //     Nothing waits for a person: messages go to stderr and take their default button,
 //     dialog pages are confirmed with their designed values, collected errors are written
 //     to stderr under their heading.
 //     Exit codes: 0 done; 1 report errors (template, script, engine); 2 usage, missing
-//     files, database or SQL errors; 3 output errors.
+//     files, database or SQL errors; 3 output errors, nothing printed or a job the
+//     printing service refused.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +53,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
 #include "report/engine/frxEngineStartup.h"
+#include "report/engine/frxPrintDialog.h"
 #include "report/engine/frxPrinter.h"
 #include "report/export/frxExportHTML.h"
 #include "report/export/frxExportImage.h"
@@ -149,7 +158,10 @@ const char* const UsageText =
     "       report-run TEMPLATE --database FILE (--sql TEXT | --sql-file FILE) [--dataset NAME=SQL]...\n"
     "                  [--var NAME=VALUE]... [--password TEXT] [--file-cache] OUTPUTS\n"
     "       report-run --prepared FILE.fp3 OUTPUTS\n"
-    "  OUTPUTS: [--output FILE]... [--text FILE|-]... [--pages RANGES] [--data-only] [--suppress-headers]\n";
+    "  OUTPUTS: [--output FILE]... [--text FILE|-]... [--pages RANGES] [--data-only] [--suppress-headers]\n"
+    "           [--print PRINTER [--copies N] [--collate|--no-collate] [--odd|--even] [--reverse]\n"
+    "            [--duplex none|long|short|simplex] [--mode default|scale|split|join] [--sheet PAPER]\n"
+    "            [--to-file FILE] [--dialog]]\n";
 
 int Usage(const std::string& Why = std::string()) {
   if (!Why.empty()) std::fprintf(stderr, "report-run: %s\n", Why.c_str());
@@ -170,7 +182,20 @@ struct TRunOptions {
   std::vector<std::pair<std::string, std::string>> DataSets, Vars;
   std::vector<std::string> Outputs, Texts;
   bool FileCache = false, DataOnly = false, SuppressHeaders = false;
+  // Printing.
+  std::string Printer, Sheet, ToFile;
+  int Copies = 1;
+  bool Collate = true, Reverse = false, Dialog = false, PrintOptionGiven = false;
+  TfrxPrintPages Which = ppAll;
+  TfrxDuplexMode Duplex = dmNone;
+  TfrxPrintMode Mode = pmDefault;
 };
+
+// A whole number of at least 0 within int, else -1.
+int ParseCount(const std::string& Text) {
+  if (Text.empty() || Text.size() > 9 || Text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(Text);
+}
 
 bool SplitPair(const std::string& Text, std::pair<std::string, std::string>& Out) {
   const size_t eq = Text.find('=');
@@ -223,6 +248,45 @@ std::string ParseRun(int argc, char** argv, TRunOptions& o) {
       o.DataOnly = true;
     } else if (a == "--suppress-headers") {
       o.SuppressHeaders = true;
+    } else if (a == "--print") {
+      if (!value(o.Printer) || o.Printer.empty()) return a + " needs a printer name";
+    } else if (a == "--copies") {
+      o.PrintOptionGiven = true;
+      if (!value(v) || (o.Copies = ParseCount(v)) < 0) return a + " needs a number";
+    } else if (a == "--collate" || a == "--no-collate") {
+      o.PrintOptionGiven = true;
+      o.Collate = a == "--collate";
+    } else if (a == "--odd" || a == "--even") {
+      o.PrintOptionGiven = true;
+      o.Which = a == "--odd" ? ppOdd : ppEven;
+    } else if (a == "--reverse") {
+      o.PrintOptionGiven = true;
+      o.Reverse = true;
+    } else if (a == "--duplex") {
+      o.PrintOptionGiven = true;
+      if (!value(v)) return a + " needs none, long, short or simplex";
+      if (v == "none") o.Duplex = dmNone;
+      else if (v == "long") o.Duplex = dmVertical;
+      else if (v == "short") o.Duplex = dmHorizontal;
+      else if (v == "simplex") o.Duplex = dmSimplex;
+      else return a + " needs none, long, short or simplex";
+    } else if (a == "--mode") {
+      o.PrintOptionGiven = true;
+      if (!value(v)) return a + " needs default, scale, split or join";
+      if (v == "default") o.Mode = pmDefault;
+      else if (v == "scale") o.Mode = pmScale;
+      else if (v == "split") o.Mode = pmSplit;
+      else if (v == "join") o.Mode = pmJoin;
+      else return a + " needs default, scale, split or join";
+    } else if (a == "--sheet") {
+      o.PrintOptionGiven = true;
+      if (!value(o.Sheet) || o.Sheet.empty()) return a + " needs a paper";
+    } else if (a == "--to-file") {
+      o.PrintOptionGiven = true;
+      if (!value(o.ToFile) || o.ToFile.empty()) return a + " needs a file";
+    } else if (a == "--dialog") {
+      o.PrintOptionGiven = true;
+      o.Dialog = true;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       return "unknown option " + a;
     } else if (o.Template.empty()) {
@@ -239,7 +303,9 @@ std::string ParseRun(int argc, char** argv, TRunOptions& o) {
              !o.Password.empty()) {
     return "--prepared takes only output options";
   }
-  if (o.Outputs.empty() && o.Texts.empty()) return "no output: give --output FILE or --text FILE|-";
+  if (o.PrintOptionGiven && o.Printer.empty()) return "printing options need --print PRINTER";
+  if (o.Outputs.empty() && o.Texts.empty() && o.Printer.empty())
+    return "no output: give --output FILE, --text FILE|- or --print PRINTER";
   return std::string();
 }
 
@@ -378,11 +444,70 @@ bool ReportErrors(TfrxReport& Report) {
   return true;
 }
 
+// Prints the report as the options say and writes the printing service's job ids; fails
+// with 3 when nothing was printed or the printing service refused.
+void PrintReport(TfrxReport& Report, const TRunOptions& o) {
+  TfrxPrinters* list = GetPrinterList();
+  const String name = Utf8ToString(o.Printer);
+  const Integer index = list->IndexOf(name);
+  if (index < 0) Fail(3, o.Printer + ": no such printer");
+  TfrxPrintOptions* po = Report.PrintOptions();
+  po->FPrinter = name;
+  po->FCopies = o.Copies;
+  po->FCollate = o.Collate;
+  po->FPageNumbers = Utf8ToString(o.Pages);
+  po->FPrintPages = o.Which;
+  po->FReverse = o.Reverse;
+  po->FDuplex = o.Duplex;
+  po->FPrintMode = o.Mode;
+  po->FShowDialog = o.Dialog;
+  if (!o.ToFile.empty()) {
+    CheckOutputFolder(o.ToFile);
+    std::error_code ec;
+    std::filesystem::remove(o.ToFile, ec);
+  }
+  po->FPrnOutFileName = Utf8ToString(o.ToFile);
+  if (!o.Sheet.empty()) {
+    TfrxCustomPrinter* p = list->GetItem(index);
+    p->Init();
+    const int number = ParseCount(o.Sheet);
+    if (number > 0) {
+      po->FPrintOnSheet = number;
+    } else {
+      const String sheet = Utf8ToString(o.Sheet);
+      Integer found = -1;
+      for (Integer i = 0; i < p->Papers()->Count(); ++i)
+        if (SameText(p->Papers()->Strings(i), sheet)) found = ObjectToNumber(p->Papers()->Objects(i));
+      if (found < 0) Fail(2, "--sheet " + o.Sheet + ": the printer has no such paper");
+      po->FPrintOnSheet = found;
+    }
+  }
+  bool printed = false;
+  try {
+    printed = Report.Print();
+  } catch (const Exception& e) {
+    Fail(3, o.Printer + ": " + StringToUtf8(e.Message()));
+  }
+  if (!printed) Fail(3, o.Printer + ": nothing was printed");
+  TfrxCustomPrinter* p = list->Printer();
+  if (!p->FileName().empty()) {
+    if (!IsFile(StringToUtf8(p->FileName()))) Fail(3, o.Printer + ": nothing was printed");
+    std::printf("file\t%s\n", StringToUtf8(p->FileName()).c_str());
+    return;
+  }
+  TPrintDevice* device = p->Handle();
+  if (!device || device->JobIds().empty()) Fail(3, o.Printer + ": nothing was printed");
+  for (Integer id : device->JobIds()) std::printf("job\t%d\n", id);
+  std::fflush(stdout);
+}
+
 // Nothing may wait for a person: a timer answers every modal window the run opens. The
 // password prompt gets --password (an empty or wrong one is refused as "Invalid password");
 // any other window is cancelled with a note on stderr.
 class TModalAnswerer {
  public:
+  // Windows of the class Spared (the print dialog asked for with --dialog) wait for the person.
+  TClass Spared = nullptr;
   explicit TModalAnswerer(String Password) : FPassword(std::move(Password)), FTimer(nullptr) {
     FTimer.SetInterval(50);
     FTimer.SetOnTimer([this](TObject*) { Answer(); });
@@ -394,6 +519,7 @@ class TModalAnswerer {
     for (Integer i = 0; i < Screen->FormCount(); ++i) {
       TCustomForm* f = Screen->Forms(i);
       if (!f->FormState().Contains(fsModal) || f->ModalResult() != mrNone) continue;
+      if (Spared && f->InheritsFrom(Spared)) continue;
       if (auto* pw = ObjectAs<TfrxPasswordForm>(f)) {
         pw->PasswordE->SetText(FPassword);
         pw->SetModalResult(mrOk);
@@ -427,6 +553,11 @@ int RunReport(const TRunOptions& o) {
       Fail(1, o.Prepared + ": " + StringToUtf8(e.Message()));
     }
     WriteOutputs(report, o);
+    if (!o.Printer.empty()) {
+      TModalAnswerer answerer{String()};
+      if (o.Dialog) answerer.Spared = TfrxPrintDialog::StaticClass();
+      PrintReport(report, o);
+    }
     return 0;
   }
 
@@ -484,7 +615,12 @@ int RunReport(const TRunOptions& o) {
   if (!prepared && !errors) std::fprintf(stderr, "%s: the report was not prepared\n", o.Template.c_str());
   // Outputs are still written so a failed run can be looked at; the exit code tells.
   WriteOutputs(report, o);
-  return (errors || !prepared) ? 1 : 0;
+  if (errors || !prepared) return 1;
+  if (!o.Printer.empty()) {
+    if (o.Dialog) answerer.Spared = TfrxPrintDialog::StaticClass();
+    PrintReport(report, o);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -502,8 +638,9 @@ int main(int argc, char** argv) {
   }
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Application->Initialize();
+  // With the print dialog shown to a person, its own dialogs (print to file) are real too.
   TStderrDialogs dialogs;
-  SetDialogService(&dialogs);
+  if (!run.Dialog) SetDialogService(&dialogs);
   int rc = 0;
   try {
     if (command == "--printers")
