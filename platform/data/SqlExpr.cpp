@@ -142,6 +142,32 @@ void TSQLConnection::SetConnected(bool Value) {
     throw ESQLiteError(msg + u": " + path, ext);
   }
   FDb = db;
+  sqlite3_trace_v2(
+      db, SQLITE_TRACE_STMT,
+      [](unsigned, void* context, void*, void* text) -> int {
+        auto* self = static_cast<TSQLConnection*>(context);
+        if (self->OnTrace && text) self->OnTrace(Utf8ToString(static_cast<const char*>(text)));
+        return 0;
+      },
+      this);
+}
+
+bool TSQLConnection::InTransaction() const { return FDb && sqlite3_get_autocommit(FDb) == 0; }
+
+void TSQLConnection::StartTransaction() {
+  CheckOpen();
+  if (InTransaction()) throw EDatabaseError(u"A transaction is already open on this connection");
+  ExecuteDirect(u"BEGIN IMMEDIATE");
+}
+
+void TSQLConnection::Commit() {
+  if (!InTransaction()) throw EDatabaseError(u"No transaction is open on this connection");
+  ExecuteDirect(u"COMMIT");
+}
+
+void TSQLConnection::Rollback() {
+  if (!InTransaction()) throw EDatabaseError(u"No transaction is open on this connection");
+  ExecuteDirect(u"ROLLBACK");
 }
 
 void TSQLConnection::CheckOpen() {

@@ -15,6 +15,7 @@
 // Failures raise ESQLiteError (an EDatabaseError) carrying SQLite's message.
 // Prepared statements are kept in a small cache keyed by their text, so a statement run many
 // times with different parameters is compiled once.
+#include <functional>
 #include <memory>
 
 #include "platform/data/DB.h"
@@ -44,6 +45,19 @@ class TSQLConnection : public TComponent {
   // that returns no columns).
   std::unique_ptr<TDataSet> Query(const String& SQL, const TParams* AParams = nullptr);
 
+  // Transactions. StartTransaction begins one with BEGIN IMMEDIATE (the write lock is taken at
+  // once, so two programs on one database file never interleave their writes); a second start
+  // while one is open raises EDatabaseError. Commit and Rollback end it (both raise when none
+  // is open).
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const;
+
+  // Called with the text of every statement as it starts to run (parameters as written, e.g.
+  // ":p1"); statements that triggers run come with a "-- " prefix. Unset: nothing is traced.
+  std::function<void(const String&)> OnTrace;
+
   // The rowid of the last row inserted through this connection (0 when none).
   Int64 LastInsertRowId() const;
   // The rows changed by the most recent INSERT, UPDATE or DELETE.
@@ -61,4 +75,27 @@ class TSQLConnection : public TComponent {
   std::unique_ptr<TStringList> FParams;
   sqlite3* FDb = nullptr;
   std::unique_ptr<TStatementCache> FCache;
+};
+
+// A transaction for the lifetime of a scope: started by the constructor, rolled back by the
+// destructor unless Commit was called.
+class TSQLTransaction {
+ public:
+  explicit TSQLTransaction(TSQLConnection* Connection) : FConnection(Connection) { FConnection->StartTransaction(); }
+  ~TSQLTransaction() {
+    if (FOpen) try {
+        FConnection->Rollback();
+      } catch (...) {
+      }
+  }
+  TSQLTransaction(const TSQLTransaction&) = delete;
+  TSQLTransaction& operator=(const TSQLTransaction&) = delete;
+  void Commit() {
+    FConnection->Commit();
+    FOpen = false;
+  }
+
+ private:
+  TSQLConnection* FConnection;
+  bool FOpen = true;
 };
