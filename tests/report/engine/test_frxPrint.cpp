@@ -8,6 +8,7 @@
 
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreviewPages.h"
 #include "tests/report/engine/PrintFixture.h"
@@ -24,14 +25,14 @@ class PrintTest : public ::testing::Test {
     Application->Initialize();
     frxClassStartup();
     frxEngineStartup();
-    Printer = new TRecordingPrinter(u"Recorder");
+    Printer = new TRecordingPrinter(u"Office laser", u"Room 2, first floor");
     std::vector<TfrxCustomPrinter*> printers{Printer};
     AddPrinters(printers);
     OldList = ReplacePrinterList(std::make_unique<TfrxPrinters>(printers));
     Report = std::make_unique<TfrxReport>(nullptr);
     Report->SetShowProgress(false);
     Report->PrintOptions()->FShowDialog = false;
-    Report->PrintOptions()->FPrinter = u"Recorder";
+    Report->PrintOptions()->FPrinter = u"Office laser";
     Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
     Report->Engine()->SetFinalPass(true);
   }
@@ -454,7 +455,7 @@ TEST_F(PrintDialogTest, TheListsShowAndStoreTheOptions) {
                    EXPECT_EQ(D.DuplexCB->ItemIndex(), 2);
                    EXPECT_EQ(D.PagPageSizeCB->Text(), u"Paper 11");
                    EXPECT_TRUE(D.PagPageSizeCB->Enabled());
-                   EXPECT_EQ(D.WhereL1->Caption(), u"Desk");
+                   EXPECT_EQ(D.WhereL1->Caption(), u"Room 2, first floor");
                    D.CopiesE->SetText(u"2");
                    D.CollateCB->SetChecked(true);
                    D.PrintPagesCB->SetItemIndex(1);
@@ -604,6 +605,38 @@ TEST_F(PrintDialogTest, ThePrintersPropertiesGiveTheDuplexChoice) {
   }
 }
 
+// The copies picture shows the collated or the uncollated stacks; FENWIC_PRINT_DIALOG_SHOT
+// names a PNG file the dialog's picture is saved to (docs/print-dialog.png).
+TEST_F(PrintDialogTest, TheCopiesPictureFollowsTheCollateBox) {
+  TfrxPrintDialog d(nullptr);
+  auto grab = [&](TfrxPrintDialog& D) {
+    ProcessPendingEvents();
+    TBitmap shot;
+    GrabControl(&D, &shot);
+    // The picture's area: where the copies group holds the paint box.
+    const TPoint at = D.CopiesPB->ClientToScreen(Point(0, 0));
+    const TPoint origin = D.ClientToScreen(Point(0, 0));
+    std::string sig;
+    for (Integer y = 0; y < D.CopiesPB->Height(); y += 3)
+      for (Integer x = 0; x < D.CopiesPB->Width(); x += 3)
+        sig += shot.Canvas()->Pixel(at.X - origin.X + x, at.Y - origin.Y + y) == clWhite ? 'w' : '.';
+    return sig;
+  };
+  std::string collated, uncollated;
+  Show(d, [&](TfrxPrintDialog& D) {
+    collated = grab(D);
+    if (const char* file = std::getenv("FENWIC_PRINT_DIALOG_SHOT")) SaveControlScreenshot(&D, Utf8ToString(file));
+    D.CollateCB->SetChecked(false);
+    uncollated = grab(D);
+    D.CancelB->Click();
+  });
+  EXPECT_NE(collated.find('w'), std::string::npos);  // white sheets drawn
+  EXPECT_NE(uncollated.find('w'), std::string::npos);
+  EXPECT_NE(collated, uncollated);
+  EXPECT_EQ(d.PrintModeIL->Count(), 4);
+  EXPECT_EQ(d.PrintersCB->ItemHeight(), Screen->PixelsPerInch() > 96 ? 19 : 16);
+}
+
 TEST_F(PrintDialogTest, PrintingThroughTheDialogUsesItsChoicesForThisJobOnly) {
   Options()->FShowDialog = true;
   Application->QueueCall([&] {
@@ -630,6 +663,85 @@ TEST_F(PrintDialogTest, PrintingThroughTheDialogUsesItsChoicesForThisJobOnly) {
   });
   EXPECT_FALSE(Report->Print());
   EXPECT_TRUE(Printer->Log.empty());
+}
+
+}  // namespace
+
+// ---- through a printer of the printing service (a recording service): what reaches the jobs
+
+#include "tests/platform/print/RecordingPrintService.h"
+
+namespace {
+
+class PrintServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application->Initialize();
+    frxClassStartup();
+    frxEngineStartup();
+    State->Printers.push_back({{u"Office", u"Room 2"}, OfficePrinterCaps()});
+    State->Default = u"Office";
+    Guard = TRecordingPrintService::Install(State);
+    OldList = ReplacePrinterList(std::make_unique<TfrxPrinters>());
+    Report = std::make_unique<TfrxReport>(nullptr);
+    Report->SetShowProgress(false);
+    Report->PrintOptions()->FShowDialog = false;
+    Report->PrintOptions()->FPrinter = u"Office";
+    Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
+  }
+  void TearDown() override {
+    Report.reset();
+    ReplacePrinterList(std::move(OldList));
+    Guard.reset();
+  }
+  std::shared_ptr<TRecordingState> State = std::make_shared<TRecordingState>();
+  std::unique_ptr<TRecordingPrintService::TGuard> Guard;
+  std::unique_ptr<TfrxPrinters> OldList;
+  std::unique_ptr<TfrxReport> Report;
+  TfrxPreviewPages* Pages = nullptr;
+  TTestDialogResponder Dialogs;
+};
+
+TEST_F(PrintServiceTest, CopiesDuplexBinsAndPaperChangesReachTheJobs) {
+  TPaper first = A4;
+  first.Bin = 257;  // the printer's "Tray 1"
+  first.BinOtherPages = DMBIN_AUTO;
+  Report->PrintOptions()->FCopies = 2;
+  Report->PrintOptions()->FCollate = false;
+  Report->PrintOptions()->FDuplex = dmVertical;
+  BuildNumberedPages(Report.get(), Pages, {first, first, A5});
+  ASSERT_TRUE(Report->Print());
+  // A change of bin, then of paper, starts the next job.
+  ASSERT_EQ(State->Jobs.size(), 3u);
+  EXPECT_EQ(State->Jobs[0].Option("media-source"), "tray-1");
+  EXPECT_EQ(State->Jobs[1].Option("media-source"), "auto");
+  EXPECT_EQ(State->Jobs[2].Option("media"), "iso_a5_148x210mm");
+  for (const TRecordedJob& j : State->Jobs) {
+    EXPECT_EQ(j.Option("copies"), "2");
+    EXPECT_EQ(j.Option("sides"), "two-sided-long-edge");
+    EXPECT_EQ(j.State, TRecordedJob::Completed);
+    EXPECT_EQ(j.Data.rfind("%PDF", 0), 0u);
+  }
+  EXPECT_EQ(Report->PrintOptions()->FDuplex, dmVertical);
+}
+
+TEST_F(PrintServiceTest, AJobTheServiceRefusesRaisesItsMessageWithTheOptionsBack) {
+  BuildNumberedPages(Report.get(), Pages, {A4, A4});
+  State->RefuseWith = u"The printer is gone";
+  Report->PrintOptions()->FPageNumbers = u"2";
+  try {
+    Report->Print();
+    FAIL() << "no error";
+  } catch (const EPrinter& e) {
+    EXPECT_EQ(e.Message(), u"The printer is gone");
+  }
+  EXPECT_EQ(Report->PrintOptions()->FPageNumbers, u"2");
+  ASSERT_EQ(State->Jobs.size(), 1u);
+  EXPECT_NE(State->Jobs[0].State, TRecordedJob::Completed);
+  // The printer is ready for the next job.
+  State->RefuseWith.clear();
+  ASSERT_TRUE(Report->Print());
+  EXPECT_EQ(State->Jobs.back().State, TRecordedJob::Completed);
 }
 
 }  // namespace
