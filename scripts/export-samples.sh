@@ -12,6 +12,8 @@
 #   OUTDIR/sample-pages.files/1.html ...     HTML, one file per page (multipage, no frameset)
 #   OUTDIR/sample-nav.html (+ .files/)      HTML, one file per page in a frameset with the navigator
 #   OUTDIR/sample.ods, OUTDIR/sample.odt     OpenDocument spreadsheet and text, opened by LibreOffice
+#   OUTDIR/sample.rtf, OUTDIR/sample-hf.rtf  RTF; the second with the page header and footer in the
+#                                           document's header and footer (read by LibreOffice)
 #   OUTDIR/report-picture-export-dialog.png the picture exports' options dialog
 #   OUTDIR/report-pdf-export-dialog.png     the PDF export's options dialog, its four tabs
 # Usage: scripts/export-samples.sh OUTDIR

@@ -59,6 +59,7 @@
 #include "report/export/frxExportImage.h"
 #include "report/export/frxExportODF.h"
 #include "report/export/frxExportPDF.h"
+#include "report/export/frxExportRTF.h"
 #include "report/model/frxDBSet.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -339,6 +340,7 @@ struct TExportFilters {
   TfrxHTMLExport Html{nullptr};
   TfrxODSExport Ods{nullptr};
   TfrxODTExport Odt{nullptr};
+  TfrxRTFExport Rtf{nullptr};
 
   static TfrxCustomExportFilter* ByExtension(const std::string& Ext, std::string& Known) {
     TfrxExportFilterCollection* reg = GetExportFilterRegistry();
