@@ -1,5 +1,7 @@
 // Vertical bands: horizontal bands output as rows of cells, one cell per vertical band
 // record, continued on the next pages when the page width runs out.
+#include <sstream>
+
 #include "tests/report/engine/EngineFixture.h"
 
 namespace enginetest {
@@ -167,6 +169,36 @@ TEST_F(VerticalTest, RowsWithoutCrossingsKeepTheirOwnObjectsAndCopiesAreFreed) {
   // The row band holds only its template objects again.
   EXPECT_EQ(RowBand->Objects()->Count(), 1);
   EXPECT_EQ(RowBand->FOriginalObjectsCount, -1);
+}
+
+TEST_F(VerticalTest, EveryVerticalPageGetsOnePageFooterAndNoColumnFooterAmongTheRows) {
+  Build(25, 8);
+  auto* pf = NewBand<TfrxPageFooter>(Page, u"PageFooter1", 300, 18);
+  NewMemo(pf, u"PF", u"page [Page#]");
+  auto* cf = NewBand<TfrxColumnFooter>(Page, u"ColumnFooter1", 280, 10);
+  NewMemo(cf, u"CF", u"column end");
+  ASSERT_TRUE(Run()) << Errors();
+  ASSERT_EQ(Pages->Count(), 4);
+  for (Integer p = 0; p < Pages->Count(); ++p) {
+    SCOPED_TRACE(p + 1);
+    int footers = 0, columnFooters = 0;
+    long long lastRowBottom = 0, columnFooterTop = -1;
+    for (const std::string& l : Dump(p)) {
+      std::istringstream in(l);
+      std::string name;
+      long long top = 0, height = 0;
+      in >> name >> top >> height;
+      if (name == "PageFooter1") ++footers;
+      if (name == "ColumnFooter1") {
+        ++columnFooters;
+        columnFooterTop = top;
+      }
+      if (name == "RowData") lastRowBottom = std::max(lastRowBottom, top + height);
+    }
+    EXPECT_EQ(footers, 1);
+    EXPECT_LE(columnFooters, 1);
+    if (columnFooters == 1) EXPECT_GE(columnFooterTop, lastRowBottom);
+  }
 }
 
 }  // namespace
