@@ -272,6 +272,9 @@ void TGmlRtfNumber::WriteOpen(AnsiString& Out) const {
 }
 
 void TGmlRtfSymbol::WriteOpen(AnsiString& Out) const {
+  // The symbol 0 is a "\" at the very end of the text: written, it would put a NUL byte into
+  // the document, or escape the brace of a group written around it.
+  if (Symbol == 0) return;
   Out.push_back('\\');
   Out.push_back(Symbol);
 }

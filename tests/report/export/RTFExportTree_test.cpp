@@ -70,7 +70,8 @@ TEST(RTFTree, TokenFormsAndSerialization) {
       {"a\\\\b\\{c\\}", "T:\"a\" S:\\ T:\"b\" S:{ T:\"c\" S:}", "a\\\\b\\{c\\}"},
       {"\\'zz", "S:' T:\"zz\"", "\\'zz"},
       {"\\~\\-", "S:~ S:-", "\\~\\-"},
-      {"x\\", "T:\"x\" S:\\0", std::string("x\\\0", 3)},
+      // A "\" at the very end: the symbol 0, which writes nothing.
+      {"x\\", "T:\"x\" S:\\0", "x"},
       // Parsing stops quietly where no form fits.
       {"a}b", "T:\"a\"", "a"},
       {"ab{}cd", "T:\"ab\"", "ab"},
