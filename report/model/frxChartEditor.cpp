@@ -200,9 +200,26 @@ TfrxChartEditorForm::TfrxChartEditorForm(TComponent* AOwner) : TForm(AOwner) {
   ChartTree->SetImages(ChartImages);
   FValuesGBHeight = ValuesGB->Height();
   FormCreate();
+  // Filling the controls is no change of a binding.
+  FModified = false;
 }
 
 TfrxChartEditorForm::~TfrxChartEditorForm() {
+  // The controls go with the form's base, after this object's members: their events must
+  // not reach it any more (the tree reports its selection changing while it empties).
+  ChartTree->OnChange = nullptr;
+  ChartTree->OnEditing = nullptr;
+  ChartTree->OnEdited = nullptr;
+  for (TComboBox* cb : ValuesCB) cb->OnChange = nullptr;
+  for (TComboBox* cb : {DatasetsCB, DatabandsCB, SortCB, XTypeCB}) cb->OnChange = nullptr;
+  for (TRadioButton* rb : {DBSourceRB, BandSourceRB, FixedDataRB}) rb->OnClick = nullptr;
+  TopNE->OnChange = nullptr;
+  TopNCaptionE->OnChange = nullptr;
+  UpDown1->OnClick = nullptr;
+  OnShow = nullptr;
+  OnKeyDown = nullptr;
+  OnMouseWheelDown = nullptr;
+  OnMouseWheelUp = nullptr;
   // The inspector (and its box inside this dialog) goes before the dialog's controls; the
   // working copy leaves the report.
   delete FInspector;
