@@ -321,6 +321,20 @@ TEST_F(PrintTest, EventsComeAroundTheJobAndOptionsArePutBack) {
   EXPECT_EQ(Pages->FCopyNo, 0);
 }
 
+TEST_F(PrintTest, TheScriptsPrintHandlerRunsOutsideARunOnlyWithoutDestroyForms) {
+  BuildA4(1);
+  Report->ScriptText()->SetText(u"procedure Printing(Sender: TfrxComponent);\r\nbegin\r\n  ShowMessage('printing');\r\nend;\r\n\r\nbegin\r\nend.");
+  ASSERT_TRUE(Report->PrepareScript()) << StringToUtf8(Report->Errors()->Text());
+  Report->SetOnReportPrint(u"Printing");
+  for (bool destroyForms : {true, false}) {
+    Dialogs.ClearShown();
+    Report->EngineOptions()->SetDestroyForms(destroyForms);
+    ASSERT_TRUE(Report->Print());
+    EXPECT_EQ(Dialogs.Shown().size(), destroyForms ? 0u : 1u);
+    if (!destroyForms) EXPECT_EQ(StringToUtf8(Dialogs.LastShown().Text), "printing");
+  }
+}
+
 TEST_F(PrintTest, AnErrorWhileDrawingAbortsTheJobAndPassesOn) {
   BuildA4(3);
   bool after = false;
