@@ -168,6 +168,20 @@ TEST_F(ReportRunToolTest, WritesPreparedFilesExportsAndSelectedPages) {
   const auto all = Pages(again.Out), one = Pages(second.Out);
   ASSERT_EQ(one.size(), 2u) << second.Out;
   EXPECT_EQ(one[1], all.at(2));
+  // A prepared file of selected pages holds only those, with their contents (the total in
+  // "Page N of M" is the count of the file's own pages when it is read back).
+  const std::string part = (Dir / "part.fp3").string();
+  const TRun cut = Run({"--prepared", fp3, "--output", part, "--pages", "2-3"});
+  ASSERT_EQ(cut.Code, 0) << cut.Err;
+  const auto kept = Pages(Run({"--prepared", part, "--text", "-"}).Out);
+  ASSERT_EQ(kept.size(), 3u);
+  auto withoutNumbers = [](std::vector<std::string> Texts) {
+    Texts.erase(std::remove_if(Texts.begin(), Texts.end(), [](const std::string& t) { return t.rfind("Page ", 0) == 0; }),
+                Texts.end());
+    return Texts;
+  };
+  EXPECT_EQ(withoutNumbers(kept[1]), withoutNumbers(all.at(2)));
+  EXPECT_EQ(withoutNumbers(kept[2]), withoutNumbers(all.at(3)));
 }
 
 TEST_F(ReportRunToolTest, BadInputGetsItsExitCodeAndAOneLineMessage) {

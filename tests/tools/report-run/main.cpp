@@ -60,6 +60,7 @@
 #include "report/export/frxExportODF.h"
 #include "report/export/frxExportPDF.h"
 #include "report/export/frxExportRTF.h"
+#include "report/export/frxExportXLS.h"
 #include "report/model/frxDBSet.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -341,6 +342,7 @@ struct TExportFilters {
   TfrxODSExport Ods{nullptr};
   TfrxODTExport Odt{nullptr};
   TfrxRTFExport Rtf{nullptr};
+  TfrxXLSExport Xls{nullptr};
 
   static TfrxCustomExportFilter* ByExtension(const std::string& Ext, std::string& Known) {
     TfrxExportFilterCollection* reg = GetExportFilterRegistry();
@@ -380,6 +382,32 @@ void CheckOutputs(const TRunOptions& o) {
     if (out != "-") CheckOutputFolder(out);
 }
 
+// Writes the prepared report as a prepared file, only the pages of Pages when given.
+void SavePrepared(TfrxReport& Report, const std::string& Out, const std::string& Pages) {
+  TfrxCustomPreviewPages* pages = Report.PreviewPages();
+  if (Pages.empty()) {
+    pages->SaveToFile(Utf8ToString(Out));
+    return;
+  }
+  TStringList list;
+  ExpandPageRanges(Utf8ToString(Pages), &list, pages->Count());
+  std::vector<bool> keep(static_cast<size_t>(pages->Count()), false);
+  for (Integer i = 0; i < list.Count(); ++i) {
+    const Integer n = StrToIntDef(list.Strings(i), 0);
+    if (n >= 1 && n <= pages->Count()) keep[static_cast<size_t>(n - 1)] = true;
+  }
+  // A copy of the document without the other pages; the run's document stays whole for the
+  // other outputs.
+  auto stream = std::make_unique<TMemoryStream>();
+  pages->SaveToStream(stream.get());
+  stream->SetPosition(0);
+  TfrxReport copy(nullptr);
+  copy.PreviewPages()->LoadFromStream(stream.get());
+  for (Integer i = copy.PreviewPages()->Count() - 1; i >= 0; --i)
+    if (!keep[static_cast<size_t>(i)]) copy.PreviewPages()->DeletePage(i);
+  copy.PreviewPages()->SaveToFile(Utf8ToString(Out));
+}
+
 // Writes every output; the filters must be alive (TExportFilters).
 void WriteOutputs(TfrxReport& Report, const TRunOptions& o) {
   for (const std::string& out : o.Outputs) {
@@ -387,7 +415,7 @@ void WriteOutputs(TfrxReport& Report, const TRunOptions& o) {
     const std::string ext = LowerExt(out);
     if (ext == "fp3") {
       try {
-        Report.PreviewPages()->SaveToFile(Utf8ToString(out));
+        SavePrepared(Report, out, o.Pages);
       } catch (const Exception& e) {
         Fail(3, out + ": " + StringToUtf8(e.Message()));
       }
