@@ -14,6 +14,8 @@
 #   OUTDIR/sample.ods, OUTDIR/sample.odt     OpenDocument spreadsheet and text, opened by LibreOffice
 #   OUTDIR/sample.rtf, OUTDIR/sample-hf.rtf  RTF; the second with the page header and footer in the
 #                                           document's header and footer (read by LibreOffice)
+#   OUTDIR/sample.xls, OUTDIR/sample-cells.xls  workbooks of the spreadsheet export (fast and cell-by-cell
+#                                           paths) written by the stand-in spreadsheet program
 #   OUTDIR/report-picture-export-dialog.png the picture exports' options dialog
 #   OUTDIR/report-pdf-export-dialog.png     the PDF export's options dialog, its four tabs
 # Usage: scripts/export-samples.sh OUTDIR

@@ -72,14 +72,17 @@ class TSsObject : public TAutomationObject {
 
   Variant GetProperty(const String& Name, const TVariantArgs& Args) override {
     Log(u"get", Name, Args, nullptr);
+    TDepth d(*S);
     return TAutomationObject::GetProperty(Name, Args);
   }
   void SetProperty(const String& Name, const TVariantArgs& Args, const Variant& Value) override {
     Log(u"put", Name, Args, &Value);
+    TDepth d(*S);
     TAutomationObject::SetProperty(Name, Args, Value);
   }
   Variant Invoke(const String& Name, const TVariantArgs& Args) override {
     Log(u"call", Name, Args, nullptr);
+    TDepth d(*S);
     return TAutomationObject::Invoke(Name, Args);
   }
 
@@ -95,8 +98,13 @@ class TSsObject : public TAutomationObject {
   TSession S;
 
  private:
+  struct TDepth {
+    TSpreadsheetSession& S;
+    explicit TDepth(TSpreadsheetSession& AS) : S(AS) { ++S.CallDepth; }
+    ~TDepth() { --S.CallDepth; }
+  };
   void Log(const char16_t* Kind, const String& Name, const TVariantArgs& Args, const Variant* Value) {
-    if (!S->LogCalls) return;
+    if (!S->LogCalls || S->CallDepth > 0) return;
     String line = String(Kind) + u" " + TypeName() + u"." + Name + LogArgs(Args);
     if (Value) line += u" := " + LogValue(*Value);
     S->Log.push_back(std::move(line));

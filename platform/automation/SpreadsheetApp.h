@@ -48,8 +48,10 @@ struct TSpreadsheetSession {
   std::vector<TSheetArea> Selection;
   // The call log: with LogCalls set, every member access is recorded as
   //   "get Type.Member(args)", "put Type.Member(args) := value" or "call Type.Member(args)".
+  // Only the caller's own calls are logged, not the ones the stand-in makes on itself.
   bool LogCalls = false;
   std::vector<String> Log;
+  Integer CallDepth = 0;
 };
 
 // Registers the server under SpreadsheetProgID (the automation registry does this on its
