@@ -690,3 +690,134 @@ TEST(ChartView, ScreenshotOfAReportChart) {
   png.Assign(bmp.get());
   png.SaveToFile(Utf8ToString(std::string(dir) + "/report-chart.png"));
 }
+
+// ---------------------------------------------------------------------------------------
+// The sample template
+
+namespace {
+
+std::string ReadBytes(const String& Name) {
+  TMemoryStream s;
+  try {
+    s.LoadFromFile(Name);
+  } catch (const Exception&) {
+    return std::string();
+  }
+  return s.Bytes();
+}
+
+std::string SaveBytes(TfrxReport& R) {
+  TMemoryStream s;
+  R.SaveToStream(&s);
+  return s.Bytes();
+}
+
+// The sample application's chart report over its query result "Report" (fields name, born,
+// phone, is_member, photo, city): the people listed, then a pie of the people per city from
+// the dataset and a bar chart of their ages from the data band.
+void BuildPeopleChartReport(TfrxReport& R) {
+  const TFormatSettings saved = FormatSettings;
+  FormatSettings.DecimalSeparator = u'.';
+  R.ReportOptions()->FName = u"People by city and age";
+  R.ReportOptions()->FAuthor = u"Fenwic";
+  R.ReportOptions()->FCreateDate = EncodeDate(2026, 12, 12);
+  R.ReportOptions()->FLastChange = EncodeDate(2026, 12, 12);
+  R.DataSets()->Add(nullptr);
+  R.DataSets()->Items(0)->SetDataSetName(u"Report");
+  auto* page = new TfrxReportPage(&R);
+  page->SetName(u"Page1");
+  page->SetDefaults();
+  page->SetPaperSize(DMPAPER_A4);
+  page->SetOrientation(poPortrait);
+
+  auto* title = new TfrxReportTitle(page);
+  title->SetName(u"ReportTitle1");
+  title->SetBounds(0, 20, 718.1107L, 37.7953L);
+  auto* t = new TfrxMemoView(title);
+  t->SetName(u"TitleMemo");
+  t->SetBounds(0, 0, 718.1107L, 37.7953L);
+  t->SetText(u"People by city and age");
+  t->Font()->SetSize(18);
+  t->Font()->SetStyle(TFontStyles{fsBold});
+  t->SetHAlign(haCenter);
+
+  auto* data = new TfrxMasterData(page);
+  data->SetName(u"MasterData1");
+  data->SetBounds(0, 80, 718.1107L, 18.89765L);
+  data->SetDataSetName(u"Report");
+  const struct {
+    const char16_t* Name;
+    Extended Left, Width;
+    const char16_t* Text;
+  } columns[] = {{u"DataName", 0, 300, u"[Report.\"name\"]"},
+                 {u"DataCity", 310, 200, u"[Report.\"city\"]"},
+                 {u"DataAge", 520, 80, u"[YearOf(Date) - YearOf(<Report.\"born\">)]"}};
+  for (const auto& c : columns) {
+    auto* m = new TfrxMemoView(data);
+    m->SetName(c.Name);
+    m->SetBounds(c.Left, 0, c.Width, 18.89765L);
+    m->SetText(c.Text);
+  }
+
+  auto* summary = new TfrxReportSummary(page);
+  summary->SetName(u"ReportSummary1");
+  summary->SetBounds(0, 120, 718.1107L, 275);
+  auto* pie = new TfrxChartView(summary);
+  pie->SetName(u"CityChart");
+  pie->SetBounds(0, 10, 350, 260);
+  pie->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+  pie->AddSeries(csPie);
+  pie->Chart()->Series(0)->SetName(u"Cities");
+  pie->Chart()->Series(0)->Marks()->SetVisible(true);
+  pie->Chart()->Title()->Text()->SetText(u"People per city");
+  TfrxSeriesItem* cities = pie->SeriesData()->Items(0);
+  cities->SetDataSetName(u"Report");
+  cities->SetSource(1, u"<Report.\"city\">");
+  cities->SetSource(2, u"1");
+  cities->SetSortOrder(soAscending);
+
+  auto* bars = new TfrxChartView(summary);
+  bars->SetName(u"AgeChart");
+  bars->SetBounds(368.1107L, 10, 350, 260);
+  bars->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+  bars->AddSeries(csBar);
+  bars->Chart()->Series(0)->SetName(u"Ages");
+  bars->Chart()->Series(0)->SetTitle(u"Age");
+  bars->Chart()->Legend()->SetVisible(false);
+  bars->Chart()->Title()->Text()->SetText(u"Ages");
+  TfrxSeriesItem* ages = bars->SeriesData()->Items(0);
+  ages->SetDataType(dtBandData);
+  ages->SetDataBand(data);
+  ages->SetSource(1, u"<Report.\"name\">");
+  ages->SetSource(2, u"YearOf(Date) - YearOf(<Report.\"born\">)");
+  R.CheckDataPage();
+  FormatSettings = saved;
+}
+
+}  // namespace
+
+TEST(ChartView, PeopleChartTemplateIsBuiltInCodeAndRoundTrips) {
+  frxClassStartup();
+  const TFormatSettings savedFormat = FormatSettings;
+  FormatSettings.DecimalSeparator = u'.';
+  TfrxReport built(nullptr);
+  BuildPeopleChartReport(built);
+  const std::string bytes = SaveBytes(built);
+  const String file = Utf8ToString(FENWIC_SOURCE_DIR) + u"/examples/people/Report/people-chart.do3";
+  if (std::getenv("FENWIC_WRITE_FIXTURES")) built.SaveToFile(file);
+  const std::string stored = ReadBytes(file);
+  ASSERT_FALSE(stored.empty()) << "missing " << U8(file) << " (FENWIC_WRITE_FIXTURES=1 writes it)";
+  EXPECT_EQ(stored, bytes) << "the chart template differs from the one built in code";
+  TfrxReport loaded(nullptr);
+  ASSERT_TRUE(loaded.LoadFromFile(file));
+  EXPECT_EQ(loaded.Errors()->Count(), 0) << U8(loaded.Errors()->Text());
+  EXPECT_EQ(SaveBytes(loaded), stored);
+  auto* pie = ObjectAs<TfrxChartView>(loaded.FindObject(u"CityChart"));
+  auto* bars = ObjectAs<TfrxChartView>(loaded.FindObject(u"AgeChart"));
+  ASSERT_NE(pie, nullptr);
+  ASSERT_NE(bars, nullptr);
+  EXPECT_EQ(pie->Chart()->Series(0)->ClassType(), TPieSeries::StaticClass());
+  EXPECT_EQ(U8(pie->SeriesData()->Items(0)->DataSetName()), "Report");
+  EXPECT_EQ(bars->SeriesData()->Items(0)->DataBand(), loaded.FindObject(u"MasterData1"));
+  FormatSettings = savedFormat;
+}
