@@ -201,5 +201,15 @@ TEST_F(VerticalTest, EveryVerticalPageGetsOnePageFooterAndNoColumnFooterAmongThe
   }
 }
 
+TEST_F(VerticalTest, AFailingCellEndsTheRunAndTheRowKeepsOnlyItsTemplateObjects) {
+  Build(3, 4);
+  // The total column fails after the row's other cells were copied into it.
+  ObjectAs<TfrxMemoView>(Report->FindObject(u"RTotal"))->SetText(u"[1 +]");
+  EXPECT_FALSE(Run());
+  EXPECT_NE(Errors().find("RTotal"), std::string::npos) << Errors();
+  EXPECT_EQ(RowBand->Objects()->Count(), 0);
+  EXPECT_EQ(RowBand->FOriginalObjectsCount, -1);
+}
+
 }  // namespace
 }  // namespace enginetest
