@@ -529,10 +529,42 @@ TEST(ChartEditor, TheInspectorBelongsToTheDesigner) {
   frxSetObjectInspectorFactory(old);
 }
 
+// For the screenshot: an inspector that lists the inspected object's properties and values
+// through the inspector's model (the designer's grid is not part of this library).
+class TListInspector : public TRecordingInspector {
+ public:
+  explicit TListInspector(TComponent* AOwner) : TRecordingInspector(AOwner) {
+    FList = new TListBox(this);
+  }
+  TWinControl* Box() const override { return FList; }
+  void Inspect(const std::vector<TObject*>& Objects) override {
+    TRecordingInspector::Inspect(Objects);
+    FList->Items()->Clear();
+    if (Objects.empty()) return;
+    TfrxPropertyList list(ObjectAs<TfrxCustomDesigner>(Owner()));
+    list.SetComponent(Objects[0]);
+    for (Integer i = 0; i < list.Count(); ++i) {
+      TfrxPropertyEditor* e = list.Items(i)->Editor();
+      String value;
+      try {
+        value = e->GetValue();
+      } catch (const Exception&) {
+      }
+      FList->Items()->Add(e->GetName() + u" = " + value);
+    }
+  }
+  TListBox* FList;
+};
+
 TEST(ChartEditor, Screenshot) {
   const char* dir = std::getenv("FENWIC_SCREENSHOT_DIR");
   if (!dir) GTEST_SKIP() << "FENWIC_SCREENSHOT_DIR is not set";
   Rig r;
+  frxSetObjectInspectorFactory([](TfrxCustomDesigner* Owner) -> TfrxCustomObjectInspector* {
+    auto* i = new TListInspector(Owner);
+    gInspector = i;
+    return i;
+  });
   r.chart->AddSeries(csPie);
   r.chart->AddSeries(csBar);
   r.chart->Chart()->Series(0)->SetName(u"Cities");
@@ -543,9 +575,11 @@ TEST(ChartEditor, Screenshot) {
   item->SetSource(2, u"<People.\"Age\">");
   item->SetTopN(5);
   item->SetTopNCaption(u"Other");
-  TfrxChartEditorForm* f = r.Open();
-  r.Click(1);
+  r.form = std::make_unique<TfrxChartEditorForm>(r.designer.get());
+  TfrxChartEditorForm* f = r.form.get();
+  f->Chart()->Assign(r.chart);
   f->Show();
+  r.Click(1);
   ProcessPendingEvents();
   SaveControlScreenshot(f, Utf8ToString(std::string(dir) + "/chart-editor.png"));
   f->Hide();
