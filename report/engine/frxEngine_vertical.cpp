@@ -149,10 +149,11 @@ void TfrxEngine::ShowVBand(TfrxBand* Band) {
       if (FPage->EndlessWidth()) {
         FPageWidth += Band->Width();
       } else {
+        // The next prepared page when there is one (for the page number of the cells). A
+        // missing one is not added here: the row may still move to a new page before it is
+        // placed, which would leave an added page blank; the vertical pages add it.
         if (FPreviewPages->CurPage() + 1 < FPreviewPages->Count())
           FPreviewPages->SetCurPage(FPreviewPages->CurPage() + 1);
-        else
-          FPreviewPages->AddPage(FPage);
         FCurX = 0;
         FVPageList.push_back(FVMasterBand->Objects()->Count());
         // The repeated vertical headers open the new page (a copy: showing them may change

@@ -211,5 +211,18 @@ TEST_F(VerticalTest, AFailingCellEndsTheRunAndTheRowKeepsOnlyItsTemplateObjects)
   EXPECT_EQ(RowBand->FOriginalObjectsCount, -1);
 }
 
+TEST_F(VerticalTest, ARowThatMovesToANewPageLeavesNoBlankPageBehind) {
+  Build(2, 8);
+  // A title that leaves no room for the header row: the first row with cells beyond the
+  // page width is also the first band on a new page.
+  auto* title = NewBand<TfrxReportTitle>(Page, u"Title1", 0, 365);
+  NewMemo(title, u"T", u"title", 0, 0, 100, 20);
+  ASSERT_TRUE(Run()) << Errors();
+  ASSERT_EQ(Pages->Count(), 3) << ::testing::PrintToString(DumpAll());
+  EXPECT_EQ(Rows_(0), std::vector<std::string>{"title"});
+  EXPECT_EQ(Rows_(1).front(), "Name|C1|C2|C3|C4|C5|C6");
+  EXPECT_EQ(Rows_(2), (std::vector<std::string>{"Name|C7|C8|Total", "R1|C7x1|C8x1|36", "R2|C7x2|C8x2|36"}));
+}
+
 }  // namespace
 }  // namespace enginetest
