@@ -170,8 +170,8 @@ TEST_F(PrintTest, PagesOfAnotherPaperChangeThePrinterSettings) {
 TRect Drawn(const printrec::TSheet& S) { return S.Picture->Bounds(); }
 
 TEST_F(PrintTest, ScaleModeStretchesEachAxisOntoTheSheet) {
-  TPaper thin{256, 100, 297};
-  Build({A3, thin, A4});
+  TPaper thin{256, 100, 297}, none{256, 0, 297};
+  Build({A3, none, thin, A4});  // a page of no size cannot be scaled: passed over
   Options()->FPrintMode = pmScale;
   Options()->FPrintOnSheet = 9;
   std::vector<double> scales;
@@ -192,7 +192,7 @@ TEST_F(PrintTest, ScaleModeStretchesEachAxisOntoTheSheet) {
   ASSERT_TRUE(Report->Print());
   EXPECT_NEAR(double(Pages->FPrintScale), 210.0 / 297, 1e-4);
   Printer->Reset();
-  Options()->FPageNumbers = u"2";
+  Options()->FPageNumbers = u"3";
   ASSERT_TRUE(Report->Print());
   EXPECT_NEAR(double(Pages->FPrintScale), 1.0, 1e-9);  // min(2.1, 1)
 }
