@@ -85,7 +85,11 @@ void TfrxStdSeriesHelper::AddValues(TChartSeries* Series, const String& v1, cons
   if (Series->YValues()->DateTime())
     y = static_cast<double>(StrToDateTime(v2));
   else
-    y = IsNumberText(v2) ? static_cast<double>(TextToNumber(v2)) : 0.0;
+    try {
+      y = static_cast<double>(TextToNumber(v2));
+    } catch (const EConvertError&) {
+      y = 0;  // a Y that is no number counts as 0 here
+    }
   const String& x = v3.empty() ? v1 : v3;
   const TColor color = frxChartColor(v4);
   switch (XType) {
@@ -177,10 +181,26 @@ void SplitValues(const String& Text, std::vector<String>& Out) {
   }
 }
 
-// The sort value of an entry: its number, or 0 when it is not one.
-double SortKey(const String& Text) {
-  if (!IsNumberText(Text)) return 0;
-  return static_cast<double>(TextToNumber(Text));
+// The numbers of the entries of L2 (0 where an entry is no number), read once for sorting
+// and for the TopN sum.
+struct TKeys {
+  std::vector<Extended> Value;
+  std::vector<char> IsNumber;
+};
+
+TKeys ReadKeys(const std::vector<String>& L2) {
+  TKeys k;
+  k.Value.resize(L2.size());
+  k.IsNumber.resize(L2.size());
+  for (size_t i = 0; i < L2.size(); ++i) {
+    try {
+      k.Value[i] = TextToNumber(L2[i]);
+      k.IsNumber[i] = 1;
+    } catch (const EConvertError&) {
+      k.Value[i] = 0;
+    }
+  }
+  return k;
 }
 
 // Counts of chosen positions below an index (a Fenwick tree).
@@ -208,14 +228,12 @@ class TChosen {
 // starting bound, NaN) in their order. L1 and L2 (of equal length n) are permuted; a list of
 // L3 ... L6 as long as L2 or longer is permuted in its first n entries; a shorter one takes
 // only the moves the selection sort makes inside its length.
-void SortLists(TLists& L, bool Descending) {
+void SortLists(TLists& L, TKeys& Keys, bool Descending) {
   const size_t n = L[1].size();
   std::vector<double> key(n);
+  for (size_t i = 0; i < n; ++i) key[i] = static_cast<double>(Keys.Value[i]);
   std::vector<char> pickable(n);
-  for (size_t i = 0; i < n; ++i) {
-    key[i] = SortKey(L[1][i]);
-    pickable[i] = Descending ? key[i] > -DBL_MAX : key[i] < DBL_MAX;
-  }
+  for (size_t i = 0; i < n; ++i) pickable[i] = Descending ? key[i] > -DBL_MAX : key[i] < DBL_MAX;
   std::vector<size_t> order(n);
   std::iota(order.begin(), order.end(), size_t(0));
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -230,6 +248,16 @@ void SortLists(TLists& L, bool Descending) {
     for (size_t i = n; i < list.size(); ++i) out.push_back(std::move(list[i]));
     list = std::move(out);
   };
+  {
+    TKeys sorted;
+    sorted.Value.resize(n);
+    sorted.IsNumber.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      sorted.Value[i] = Keys.Value[order[i]];
+      sorted.IsNumber[i] = Keys.IsNumber[order[i]];
+    }
+    Keys = std::move(sorted);
+  }
   bool shortList = false;
   for (size_t k = 0; k < 6; ++k) {
     if (L[k].size() >= n)
@@ -269,17 +297,20 @@ void FillSeries(TChartSeries* Series, TfrxSeriesItem* Item) {
   if (Item->TopN() > 0 && Item->TopN() < count) {
     if (L[0].size() == L[1].size()) {
       Item->SetSortOrder(soDescending);
-      SortLists(L, true);
+      TKeys keys = ReadKeys(L[1]);
+      SortLists(L, keys, true);
       const size_t keep = static_cast<size_t>(Item->TopN() - 1);
       Extended sum = 0;
-      for (size_t i = keep; i < L[1].size(); ++i) sum += TextToNumber(L[1][i]);
+      // A summed text that is no number raises its conversion error.
+      for (size_t i = keep; i < L[1].size(); ++i) sum += keys.IsNumber[i] ? keys.Value[i] : TextToNumber(L[1][i]);
       for (auto& list : L)
         if (list.size() > keep) list.resize(keep);
       L[0].push_back(Item->TopNCaption());
       L[1].push_back(FloatToStr(sum));
     }
   } else if (Item->SortOrder() != soNone && L[0].size() == L[1].size()) {
-    SortLists(L, Item->SortOrder() == soDescending);
+    TKeys keys = ReadKeys(L[1]);
+    SortLists(L, keys, Item->SortOrder() == soDescending);
   }
 
   static const String empty;

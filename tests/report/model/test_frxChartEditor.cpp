@@ -5,6 +5,7 @@
 // recording stand-in here).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/UITest.h"
+#include "platform/ui/Windows.h"
 #include "report/model/frxChart.h"
 #include "report/model/frxChartEditor.h"
 #include "report/model/frxClass.h"
@@ -527,6 +529,56 @@ TEST(ChartEditor, TheInspectorBelongsToTheDesigner) {
     EXPECT_EQ(f.ModalResult(), mrOk);
   }
   frxSetObjectInspectorFactory(old);
+}
+
+TEST(ChartEditor, MirroredForRightToLeftLanguages) {
+  Rig r;
+  SetUserDefaultLangIDForTesting(1037);  // Hebrew
+  TfrxChartEditorForm* f = r.Open();
+  SetUserDefaultLangIDForTesting(0);
+  EXPECT_EQ(f->ChartTree->Left(), 527 - 4 - 190);
+  EXPECT_EQ(f->OkB->Left(), 527 - 369 - 75);
+  EXPECT_LT(f->SourcePanel->Left(), f->ChartTree->Left());
+  // Inside the groups too: the combos stand left of their radio buttons.
+  EXPECT_LT(f->DatasetsCB->Left(), f->DBSourceRB->Left());
+  EXPECT_LT(f->ValuesCB[0]->Left(), f->ValuesL[0]->Left());
+  EXPECT_TRUE(f->KeyPreview());
+}
+
+TEST(ChartEditor, RegistrationsOfTheChartUnits) {
+  frxClassStartup();
+  bool found = false;
+  TfrxObjectCollection* reg = GetObjectRegistry();
+  for (Integer i = 0; i < reg->Count(); ++i)
+    if (reg->Items(i)->ClassRef == TfrxChartView::StaticClass()) {
+      found = true;
+      EXPECT_EQ(reg->Items(i)->ButtonImageIndex, 25);
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(GetClass(u"TfrxChartObject"), TfrxChartObject::StaticClass());
+  EXPECT_EQ(GetClass(u"TfrxChartView"), TfrxChartView::StaticClass());
+  // The inspector's model leaves out the hidden properties.
+  auto names = [](TObject* Obj) {
+    std::vector<std::string> r;
+    TfrxPropertyList list;
+    list.SetComponent(Obj);
+    for (Integer i = 0; i < list.Count(); ++i) r.push_back(U8(list.Items(i)->Editor()->GetName()));
+    return r;
+  };
+  auto has = [](const std::vector<std::string>& v, const char* n) { return std::find(v.begin(), v.end(), n) != v.end(); };
+  TfrxChartView view(nullptr);
+  view.AddSeries(csBar);
+  const auto chartProps = names(view.Chart());
+  EXPECT_FALSE(has(chartProps, "Color"));
+  EXPECT_FALSE(has(chartProps, "BevelOuter"));
+  EXPECT_TRUE(has(chartProps, "Legend"));
+  EXPECT_TRUE(has(chartProps, "View3D"));
+  const auto seriesProps = names(view.Chart()->Series(0));
+  EXPECT_FALSE(has(seriesProps, "ParentChart"));
+  EXPECT_TRUE(has(seriesProps, "Marks"));
+  const auto viewProps = names(&view);
+  EXPECT_FALSE(has(viewProps, "BrushStyle"));
+  EXPECT_TRUE(has(viewProps, "IgnoreNulls"));
 }
 
 // For the screenshot: an inspector that lists the inspected object's properties and values
