@@ -156,6 +156,7 @@ bool TfrxEngine::Initialize() {
   FBreakDepth = 0;
   FVOutputStack.clear();
   FVPageBreak = false;
+  FVFlowPage = -1;
   FVPageList.clear();
 
   TStringList* errors = FReport->Errors();
@@ -511,7 +512,8 @@ void TfrxEngine::OutputPageEdgeBand(TfrxBand* Band) {
     throw;
   }
   FinishBand(Band);
-  if (!skipped) FAggregates->Reset(Band);
+  // The footer of a vertical page shows the totals so far; they run on to the page's end.
+  if (!skipped && !FVPageBreak) FAggregates->Reset(Band);
 }
 
 void TfrxEngine::EndPage() {
@@ -534,13 +536,15 @@ void TfrxEngine::EndPage() {
     }
     FCallFromEndPage = false;
   }
-  if (TfrxBand* pf = FPage->FindBand(TfrxPageFooter::StaticClass())) {
+  // A vertical page break on the page the rows flow down: its footers come at its real end.
+  const bool flowPage = FVPageBreak && FPreviewPages->CurPage() == FVFlowPage;
+  if (TfrxBand* pf = flowPage ? nullptr : FPage->FindBand(TfrxPageFooter::StaticClass())) {
     FCurY = PageHeight() - pf->Height();
     FPrevFooterHeight =
         FIsLastPage && static_cast<TfrxPageFooter*>(pf)->PrintOnLastPage() && !FCallFromEndPage ? pf->Height() : 0;
     OutputPageEdgeBand(pf);
   }
-  if (auto* overlay = ObjectAs<TfrxOverlay>(FPage->FindBand(TfrxOverlay::StaticClass())))
+  if (auto* overlay = ObjectAs<TfrxOverlay>(flowPage ? nullptr : FPage->FindBand(TfrxOverlay::StaticClass())))
     if (overlay->PrintOnTop()) {
       FCurY = 0;
       OutputPageEdgeBand(overlay);

@@ -202,8 +202,11 @@ class TfrxEngine : public TfrxCustomEngine {
   // Master bands whose vertical pages are being added (a band is not shown again on a
   // continuation page it is itself writing).
   std::vector<TfrxBand*> FVOutputStack;
-  // Set while a vertical page is closed: no column footer goes into the middle of a page.
+  // Set while a vertical page is closed: no column footer goes into the middle of a page,
+  // the page the rows flow down (FVFlowPage) gets its page footer at its own end, and page
+  // footer totals are not reset.
   bool FVPageBreak = false;
+  Integer FVFlowPage = -1;
 };
 
 // Makes reports create this engine (called by the engine library's start-up).

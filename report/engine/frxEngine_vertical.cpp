@@ -201,7 +201,13 @@ void TfrxEngine::OutputVPages(TfrxBand* Band, Extended SavedX) {
   const Extended saveY = FCurY;
   FPreviewPages->SetAddPageAction(apWriteOver);
   FVOutputStack.push_back(Band);
+  // Closing vertical pages is no end of the page the rows flow down.
+  const bool firstPage = FIsFirstPage;
+  const Integer flowPage = FVFlowPage;
+  FVFlowPage = savePage;
   const auto restore = [&] {
+    FIsFirstPage = firstPage;
+    FVFlowPage = flowPage;
     objs->Clear();
     for (void* p : aside) objs->Add(p);
     FPreviewPages->SetCurPage(savePage);

@@ -224,5 +224,28 @@ TEST_F(VerticalTest, ARowThatMovesToANewPageLeavesNoBlankPageBehind) {
   EXPECT_EQ(Rows_(2), (std::vector<std::string>{"Name|C7|C8|Total", "R1|C7x1|C8x1|36", "R2|C7x2|C8x2|36"}));
 }
 
+TEST_F(VerticalTest, PageFooterTotalsCoverTheRowsOfTheirPage) {
+  Build(25, 8);
+  auto* pf = NewBand<TfrxPageFooter>(Page, u"PageFooter1", 300, 18);
+  NewMemo(pf, u"PF", u"rows [SUM(<Rows.\"N\">,RowData)]");
+  auto footer = [&](Integer Index) {
+    for (const std::string& l : Dump(Index, false))
+      if (l.rfind("PageFooter1", 0) == 0) return l.substr(l.find(": ") + 2);
+    return std::string("none");
+  };
+  ASSERT_TRUE(Run()) << Errors();
+  ASSERT_EQ(Pages->Count(), 4);
+  // Rows 1 to 17 on the first page, 18 to 25 on the third.
+  EXPECT_EQ(footer(0), "rows 153");
+  EXPECT_EQ(footer(2), "rows 172");
+
+  // Closing the vertical pages does not end the first page of the run: its footer stays off.
+  pf->SetPrintOnFirstPage(false);
+  ASSERT_TRUE(Run()) << Errors();
+  EXPECT_EQ(footer(0), "none");
+  EXPECT_NE(footer(1), "none");
+  EXPECT_EQ(footer(2), "rows 325") << "the totals run on from the first page";
+}
+
 }  // namespace
 }  // namespace enginetest
