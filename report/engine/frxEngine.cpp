@@ -606,7 +606,8 @@ void TfrxEngine::NewPage() {
   FKeeping = false;
   FKeepHeader = false;
   FKeepCurY = 0;
-  AddPageOutline();
+  // A vertical page continues a page that has its entry already.
+  if (!FVPageBreak) AddPageOutline();
 }
 
 void TfrxEngine::NewColumn() {

@@ -247,5 +247,23 @@ TEST_F(VerticalTest, PageFooterTotalsCoverTheRowsOfTheirPage) {
   EXPECT_EQ(footer(2), "rows 325") << "the totals run on from the first page";
 }
 
+TEST_F(VerticalTest, ThePageOutlineEntryIsAddedOncePerPageNotPerRow) {
+  Build(25, 8);
+  Page->SetOutlineText(u"'Table'");
+  ASSERT_TRUE(Run()) << Errors();
+  ASSERT_EQ(Pages->Count(), 4);
+  TfrxCustomOutline* outline = Pages->Outline();
+  outline->LevelRoot();
+  std::vector<Integer> pages;
+  for (Integer i = 0; i < outline->GetCount(); ++i) {
+    String text;
+    Integer page = 0, top = 0;
+    outline->GetItem(i, text, page, top);
+    pages.push_back(page);
+  }
+  // The first page of the run and the page the rows move on to.
+  EXPECT_EQ(pages, (std::vector<Integer>{0, 2}));
+}
+
 }  // namespace
 }  // namespace enginetest
