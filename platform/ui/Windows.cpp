@@ -2,9 +2,11 @@
 #include "platform/ui/Windows.h"
 
 #include <QApplication>
+#include <QStyleHints>
 #include <QLocale>
 #include <QScreen>
 #include <QStyle>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -79,4 +81,14 @@ int GetSystemMetrics(int Index) {
     default:
       return 0;
   }
+}
+
+Cardinal GetTickCount() {
+  using namespace std::chrono;
+  return static_cast<Cardinal>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+Cardinal GetDoubleClickTime() {
+  EnsureQtApplication();
+  return static_cast<Cardinal>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }

@@ -23,3 +23,7 @@ inline Word SUBLANGID(LANGID Id) { return Id >> 10; }
 constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYVSCROLL = 20,
               SM_CXHSCROLL = 21;
 int GetSystemMetrics(int Index);
+// Milliseconds since an arbitrary start (a monotonic clock), wrapping at 2^32.
+Cardinal GetTickCount();
+// The longest time between the clicks of a double click, in milliseconds (the toolkit's).
+Cardinal GetDoubleClickTime();

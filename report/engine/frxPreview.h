@@ -1,0 +1,276 @@
+#pragma once
+// The preview control: the page geometry at a zoom (TfrxPageList), the scrolling surfaces
+// that paint the pages through the prepared document (TfrxPreviewWorkspace: the main one
+// and the thumbnail strip) and the control with its outline tree, splitter and message panel
+// (TfrxPreview), which keeps the current page and the zoom and carries the commands: paging,
+// zooming, text search, printing, exporting, saving and loading.
+//
+// Sizes are pixels at 96 dpi times the zoom. The text search state is process-wide.
+#include <functional>
+#include <memory>
+
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "report/engine/frxCtrls.h"
+#include "report/model/frxClass.h"
+
+class TfrxPageItem : public TCollectionItem {
+  FENWIC_CLASS(TfrxPageItem, TCollectionItem)
+ public:
+  explicit TfrxPageItem(TCollection* Collection = nullptr) : TCollectionItem(Collection) {}
+  Integer Height = 0, Width = 0, OffsetX = 0, OffsetY = 0;
+};
+
+class TfrxPageList : public TCollection {
+  FENWIC_CLASS(TfrxPageList, TCollection)
+ public:
+  TfrxPageList();
+  TfrxPageItem* Items(Integer Index) const { return static_cast<TfrxPageItem*>(TCollection::Items(Index)); }
+  // An item of round(Zoom x AWidth) by round(Zoom x AHeight).
+  void AddPage(Integer AWidth, Integer AHeight, Extended Zoom);
+  // Rows of pages with 10-pixel gaps, each row centred in ClientWidth.
+  void CalcBounds(Integer ClientWidth);
+  // The page at the top of the view at OffsetY (a fifth of a page's height of tolerance), or,
+  // with OffsetX, the page of the 41 around it whose rectangle holds the point; -1 when empty.
+  Integer FindPage(Integer OffsetY, Integer OffsetX = 0) const;
+  // The page's rectangle (mirrored when RTL); an A4 sheet scaled by Scale for a page that
+  // does not exist.
+  TRect GetPageBounds(Integer Index, Integer ClientWidth, Extended Scale, bool RTL) const;
+  // The widest row and the bottom of the last page; (0, 0) when empty.
+  TPoint GetMaxBounds() const;
+  Integer MaxWidth() const { return FMaxWidth; }
+
+ private:
+  Integer FMaxWidth = 0;
+};
+
+class TfrxPreview;
+
+// What the control asks of the preview window that owns it (implemented by the window).
+class TfrxPreviewOwner {
+ public:
+  virtual ~TfrxPreviewOwner() = default;
+  virtual void PreviewZoomChanged(Extended Zoom) {}
+  virtual void PreviewRefreshButtonStates() {}
+  virtual void PreviewSetCloseCaption(const String& Caption) {}
+  virtual void PreviewClearStatus() {}
+  virtual void PreviewOutlineDown(bool Down) {}
+  virtual void PreviewThumbnailDown(bool Down) {}
+};
+
+class TfrxPreviewWorkspace : public TfrxScrollWin {
+  FENWIC_CLASS(TfrxPreviewWorkspace, TfrxScrollWin)
+ public:
+  explicit TfrxPreviewWorkspace(TComponent* AOwner);
+  ~TfrxPreviewWorkspace() override;
+
+  void AddPage(Integer AWidth, Integer AHeight) { FPageList->AddPage(AWidth, AHeight, FZoom); }
+  void CalcPageBounds(Integer ClientWidth) { FPageList->CalcBounds(ClientWidth); }
+  void ClearPageList() { FPageList->Clear(); }
+  // Scrolls to Top (report units below the page's top margin) of page PageN (1-based).
+  void SetPosition(Integer PageN, Integer Top);
+  Integer GetTopPosition();
+  // Ranges: the widest row + 10, the bottom of the last page + 10.
+  void UpdateScrollRanges();
+  // The workspace's vertical position at the page's top (unless it is changing the page itself).
+  void ScrollToPage(Integer PageN);
+  void PaintPages(bool BorderOnly);
+  // Searches the process-wide text from FLastFoundPage on; "Text not found" when none.
+  void FindNextMatch();
+
+  TColor ActiveFrameColor() const { return FActiveFrameColor; }
+  void SetActiveFrameColor(TColor V) { FActiveFrameColor = V; Invalidate(); }
+  TColor BackColor() const { return FBackColor; }
+  void SetBackColor(TColor V) { FBackColor = V; Invalidate(); }
+  TColor FrameColor() const { return FFrameColor; }
+  void SetFrameColor(TColor V) { FFrameColor = V; Invalidate(); }
+  bool IsThumbnail() const { return FIsThumbnail; }
+  void SetIsThumbnail(bool V) { FIsThumbnail = V; }
+  bool Locked() const { return FLocked; }
+  void SetLocked(bool V) { FLocked = V; }
+  Integer PageNo() const { return FPageNo; }
+  void SetPageNo(Integer V) { FPageNo = V; }
+  TfrxPreview* Preview() const { return FPreview; }
+  void SetPreview(TfrxPreview* V) { FPreview = V; }
+  TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages; }
+  void SetPreviewPages(TfrxCustomPreviewPages* V) { FPreviewPages = V; }
+  Extended Zoom() const { return FZoom; }
+  void SetZoom(Extended V) { FZoom = V; }
+  bool RTLLanguage() const { return FRTLLanguage; }
+  void SetRTLLanguage(bool V) { FRTLLanguage = V; }
+  TfrxPageList* PageList() const { return FPageList.get(); }
+  TPoint Offset() const { return FOffset; }
+  bool DisableUpdate() const { return FDisableUpdate; }
+  void SetDisableUpdate(bool V) { FDisableUpdate = V; }
+  Integer LastFoundPage() const { return FLastFoundPage; }
+  void SetLastFoundPage(Integer V) { FLastFoundPage = V; }
+  void MarkSearchPictureStale() { FEMFImagePage = -1; }
+  TCursor DefaultCursor() const { return FDefaultCursor; }
+
+  void Paint() override;
+  void Resize() override;
+  void HorzPositionChanged() override;
+  void VertPositionChanged() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DblClick() override;
+
+ private:
+  TColor FActiveFrameColor;
+  TColor FBackColor;
+  TCursor FDefaultCursor;
+  bool FDisableUpdate = false;
+  bool FDown = false;
+  std::unique_ptr<TMetafile> FEMFImage;
+  Integer FEMFImagePage = -1;
+  TColor FFrameColor = 0;
+  bool FIsThumbnail = false;
+  Integer FLastFoundPage = 0;
+  TPoint FLastPoint{0, 0};
+  bool FLocked = false;
+  TPoint FOffset{0, 0};
+  Cardinal FTimeOffset = 0;
+  std::unique_ptr<TfrxPageList> FPageList;
+  Integer FPageNo = 1;
+  TfrxPreview* FPreview = nullptr;
+  TfrxCustomPreviewPages* FPreviewPages = nullptr;
+  Extended FZoom = 1;
+  bool FRTLLanguage = false;
+};
+
+FENWIC_ENUM(TfrxPreviewTool, ptHand, ptZoom);
+using TfrxPageChangedEvent = std::function<void(TfrxPreview* Sender, Integer PageNo)>;
+
+class TfrxPreview : public TfrxCustomPreview {
+  FENWIC_CLASS(TfrxPreview, TfrxCustomPreview)
+ public:
+  explicit TfrxPreview(TComponent* AOwner);
+  // Detaches itself from its report.
+  ~TfrxPreview() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // --- the service slots of the report
+  void Init() override;
+  void Lock() override;
+  void Unlock() override;
+  void RefreshReport() override;
+  void InternalOnProgressStart(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress) override;
+  void InternalOnProgress(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress) override;
+  void InternalOnProgressStop(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress) override;
+  Integer PageNo() override { return FPageNo; }
+  void SetPageNo(Integer Value) override;
+  void SetPosition(Integer PageN, Integer Top) override;
+  void HideMessage() override;
+
+  // --- commands
+  void First() { SetPageNo(1); }
+  void Prior() { SetPageNo(FPageNo - 1); }
+  void Next() { SetPageNo(FPageNo + 1); }
+  void Last() { SetPageNo(PageCount()); }
+  Integer GetTopPosition() { return FWorkspace->GetTopPosition(); }
+  void Print();
+  void Export(TfrxCustomExportFilter* Filter);
+  // A save dialog with the prepared-report filter; the chosen name gets ".fp3".
+  void SaveToFile();
+  void SaveToFile(const String& FileName);
+  void LoadFromFile();
+  void LoadFromFile(const String& FileName);
+  bool FindText(const String& SearchString, bool FromTop, bool IsCaseSensitive);
+  void FindNext();
+  bool FindTextFound() const;
+  void FindTextClear();
+  void AddPage();
+  void DeletePage();
+  void Clear();
+  void ShowMessage(const String& S);
+  void Cancel();
+  void MouseWheelScroll(Integer Delta, bool Horz, bool Zoom);
+  void LayoutPages();
+  void BuildOutlineTree();
+
+  // --- properties
+  Integer PageCount();
+  Extended Zoom() const { return FZoom; }
+  void SetZoom(Extended Value);
+  TfrxZoomMode ZoomMode() const { return FZoomMode; }
+  void SetZoomMode(TfrxZoomMode Value);
+  bool Locked() const { return FLocked; }
+  TfrxPreviewTool Tool() const { return FTool; }
+  void SetTool(TfrxPreviewTool V) { FTool = V; }
+  bool OutlineVisible() const;
+  void SetOutlineVisible(bool Value);
+  bool ThumbnailVisible() const;
+  void SetThumbnailVisible(bool Value);
+  Integer OutlineWidth() const;
+  void SetOutlineWidth(Integer Value);
+  TColor OutlineColor() const { return FOutlineColor; }
+  void SetOutlineColor(TColor Value);
+  TColor ActiveFrameColor() const { return FWorkspace->ActiveFrameColor(); }
+  void SetActiveFrameColor(TColor V) { FWorkspace->SetActiveFrameColor(V); }
+  TColor BackColor() const { return FWorkspace->BackColor(); }
+  void SetBackColor(TColor V) { FWorkspace->SetBackColor(V); }
+  TColor FrameColor() const { return FWorkspace->FrameColor(); }
+  void SetFrameColor(TColor V) { FWorkspace->SetFrameColor(V); }
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle V);
+  bool Running() const { return FRunning; }
+  TTreeView* OutlineTree() const { return FOutline; }
+  TSplitter* Splitter() const { return FSplitter; }
+  TfrxPreviewWorkspace* Thumbnail() const { return FThumbnail; }
+  TfrxPreviewWorkspace* Workspace() const { return FWorkspace; }
+  TPanel* MessagePanel() const { return FMessagePanel; }
+  TLabel* MessageLabel() const { return FMessageLabel; }
+  TPopupMenu* OutlinePopup() const { return FOutlinePopup; }
+  TfrxPageChangedEvent OnPageChanged;
+  // The preview window that owns the control, nil when it stands alone.
+  TfrxPreviewOwner* PreviewOwner() const;
+
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  Integer WMGetDlgCode() override { return DLGC_WANTARROWS; }
+  void Resize() override;
+
+  // The clock of the double click test (tests put a fake one in).
+  static std::function<Cardinal()> TickCount;
+
+ private:
+  void DoPageChanged();
+  void OutlineClick(TObject* Sender);
+  TTreeNode* AddOutlineItems(TTreeNode* Parent, Integer Depth);
+
+  bool FAllowF3 = false;
+  TBorderStyle FBorderStyle = bsSingle;
+  TButton* FCancelButton = nullptr;
+  bool FLocked = false;
+  TLabel* FMessageLabel = nullptr;
+  TPanel* FMessagePanel = nullptr;
+  TColor FOutlineColor;
+  TPopupMenu* FOutlinePopup = nullptr;
+  TTreeView* FOutline = nullptr;
+  Integer FPageNo = 1;
+  bool FRefreshing = false;
+  bool FRunning = false;
+  TSplitter* FSplitter = nullptr;
+  TfrxPreviewWorkspace* FThumbnail = nullptr;
+  Cardinal FTick = 0;
+  Integer FRefreshInterval = 5;
+  TfrxPreviewTool FTool = ptHand;
+  TfrxPreviewWorkspace* FWorkspace = nullptr;
+  Extended FZoom = 1;
+  TfrxZoomMode FZoomMode = zmDefault;
+
+  friend class TfrxPreviewWorkspace;
+};
+
+// The process-wide text search state (shared by every preview control).
+struct TfrxPreviewSearch {
+  String Text;
+  bool CaseSensitive = false;
+  bool Found = false;
+  TRect FoundRect{0, 0, 0, 0};  // page pixels at zoom 1
+  Integer RecordNo = 0;
+  Integer LastFoundRecord = -1;
+};
+TfrxPreviewSearch& frxPreviewSearch();
