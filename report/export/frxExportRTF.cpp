@@ -488,6 +488,10 @@ void TfrxRTFExport::WriteRTFDocument(TStream* Stream) {
         WriteRTFLine(Stream, u"\\pard\\sect\\sectd");
         ++r;
         if (r < pages) WritePageSetup(Stream, r);
+        // A paragraph of the new section before its first table row: readers attach a section
+        // break that is directly followed by a table to that table's last paragraph, where it
+        // breaks no page. One point high.
+        WriteRTFLine(Stream, u"\\pard\\plain\\fs2\\sl-20\\slmult0\\par");
         if (r == pages - 1) FRowFactor = 14.5L;
         // The row at the break is normally the gap of the next page's top margin; a row that
         // holds an object is written in the new section.

@@ -275,7 +275,7 @@ TEST_F(RTFExportTest, RowHeightsMergedRowsAndPageBreaks) {
   const size_t sect = doc.find("\\pard\\sect\\sectd\r\n");
   ASSERT_NE(sect, std::string::npos);
   EXPECT_EQ(doc.find("\\pgwsxn16867\\pghsxn11926\\marglsxn565\\margrsxn565\\margtsxn565\\margbsxn565\r\n\\lndscpsxn\r\n"
-                     "\\trowd",
+                     "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\r\n\\trowd",
                      sect),
             sect + 18);
   EXPECT_GT(doc.find("second"), sect);
@@ -597,9 +597,26 @@ TEST(SampleExports, RTF) {
   EXPECT_GT(Count(flat, "table:number-rows-spanned"), 0u);
   EXPECT_GT(Count(flat, "<table:covered-table-cell"), 0u);
   EXPECT_GE(Count(flat, "<draw:image"), 3u);
-  // Each section break starts a page of its own page style; the third page is landscape.
+  // Each section has its own page style; the third page is landscape.
   EXPECT_EQ(Count(flat, "style:master-page-name=\"Converted"), 3u);
   EXPECT_EQ(Count(flat, "style:print-orientation=\"landscape\""), 1u);
+  // Printed: four pages, each beginning with its page header.
+  const ReaderResult pdf = RunReader("soffice",
+                                     "--headless --convert-to pdf --outdir '" + out.Str("") + "' '" +
+                                         file("sample.rtf") + "'",
+                                     "libreoffice-writer-nogui", 180);
+  ASSERT_EQ(pdf.ExitCode, 0) << pdf.Output;
+  const ReaderResult pages = RunReader("pdftotext", "'" + out.Str("sample.pdf") + "' -", "poppler-utils");
+  ASSERT_EQ(pages.ExitCode, 0) << pages.Output;
+  size_t from = 0;
+  for (int p = 0; p < 4; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(pages.Output.compare(from, 13, "Sample report"), 0) << pages.Output.substr(from, 80);
+    from = pages.Output.find('\f', from);
+    ASSERT_NE(from, std::string::npos);
+    ++from;
+  }
+  EXPECT_EQ(pages.Output.find_first_not_of("\f\n", from), std::string::npos);
 
   const ReaderResult hfOut = RunReader("soffice",
                                        "--headless --convert-to fodt --outdir '" + out.Str("") + "' '" +
