@@ -181,26 +181,36 @@ void SplitValues(const String& Text, std::vector<String>& Out) {
   }
 }
 
-// The numbers of the entries of L2 (0 where an entry is no number), read once for sorting
-// and for the TopN sum.
-struct TKeys {
+// The working memory of one fill: the six lists, the numbers of L2 (0 where an entry is no
+// number, read once for sorting and for the TopN sum) and the sort order. It is kept per
+// thread between fills, so that drawing a chart of many values again does not ask the system
+// for fresh memory every time.
+struct TFillScratch {
+  TLists L;
+  std::vector<String> Out;
   std::vector<Extended> Value;
   std::vector<char> IsNumber;
+  std::vector<double> Key;
+  std::vector<char> Pickable;
+  std::vector<size_t> Order;
 };
 
-TKeys ReadKeys(const std::vector<String>& L2) {
-  TKeys k;
-  k.Value.resize(L2.size());
-  k.IsNumber.resize(L2.size());
+TFillScratch& Scratch() {
+  thread_local TFillScratch s;
+  return s;
+}
+
+void ReadKeys(TFillScratch& S) {
+  const std::vector<String>& L2 = S.L[1];
+  S.Value.assign(L2.size(), 0);
+  S.IsNumber.assign(L2.size(), 0);
   for (size_t i = 0; i < L2.size(); ++i) {
     try {
-      k.Value[i] = TextToNumber(L2[i]);
-      k.IsNumber[i] = 1;
+      S.Value[i] = TextToNumber(L2[i]);
+      S.IsNumber[i] = 1;
     } catch (const EConvertError&) {
-      k.Value[i] = 0;
     }
   }
-  return k;
 }
 
 // Counts of chosen positions below an index (a Fenwick tree).
@@ -228,13 +238,19 @@ class TChosen {
 // starting bound, NaN) in their order. L1 and L2 (of equal length n) are permuted; a list of
 // L3 ... L6 as long as L2 or longer is permuted in its first n entries; a shorter one takes
 // only the moves the selection sort makes inside its length.
-void SortLists(TLists& L, TKeys& Keys, bool Descending) {
+void SortLists(TFillScratch& S, bool Descending) {
+  TLists& L = S.L;
   const size_t n = L[1].size();
-  std::vector<double> key(n);
-  for (size_t i = 0; i < n; ++i) key[i] = static_cast<double>(Keys.Value[i]);
-  std::vector<char> pickable(n);
-  for (size_t i = 0; i < n; ++i) pickable[i] = Descending ? key[i] > -DBL_MAX : key[i] < DBL_MAX;
-  std::vector<size_t> order(n);
+  std::vector<double>& key = S.Key;
+  std::vector<char>& pickable = S.Pickable;
+  std::vector<size_t>& order = S.Order;
+  key.resize(n);
+  pickable.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    key[i] = static_cast<double>(S.Value[i]);
+    pickable[i] = Descending ? key[i] > -DBL_MAX : key[i] < DBL_MAX;
+  }
+  order.resize(n);
   std::iota(order.begin(), order.end(), size_t(0));
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     if (pickable[a] != pickable[b]) return pickable[a] > pickable[b];
@@ -242,22 +258,13 @@ void SortLists(TLists& L, TKeys& Keys, bool Descending) {
     return Descending ? key[a] > key[b] : key[a] < key[b];
   });
   auto permute = [&](std::vector<String>& list) {
-    std::vector<String> out;
+    std::vector<String>& out = S.Out;
+    out.clear();
     out.reserve(list.size());
     for (size_t i = 0; i < n; ++i) out.push_back(std::move(list[order[i]]));
     for (size_t i = n; i < list.size(); ++i) out.push_back(std::move(list[i]));
-    list = std::move(out);
+    list.swap(out);
   };
-  {
-    TKeys sorted;
-    sorted.Value.resize(n);
-    sorted.IsNumber.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      sorted.Value[i] = Keys.Value[order[i]];
-      sorted.IsNumber[i] = Keys.IsNumber[order[i]];
-    }
-    Keys = std::move(sorted);
-  }
   bool shortList = false;
   for (size_t k = 0; k < 6; ++k) {
     if (L[k].size() >= n)
@@ -288,7 +295,8 @@ void SortLists(TLists& L, TKeys& Keys, bool Descending) {
 
 void FillSeries(TChartSeries* Series, TfrxSeriesItem* Item) {
   Series->Clear();
-  TLists L;
+  TFillScratch& S = Scratch();
+  TLists& L = S.L;
   for (Integer k = 0; k < 6; ++k) SplitValues(Item->Values(k + 1), L[static_cast<size_t>(k)]);
   std::unique_ptr<TfrxSeriesHelper> helper = CreateSeriesHelper(Series);
   if (L[1].empty()) return;
@@ -297,20 +305,23 @@ void FillSeries(TChartSeries* Series, TfrxSeriesItem* Item) {
   if (Item->TopN() > 0 && Item->TopN() < count) {
     if (L[0].size() == L[1].size()) {
       Item->SetSortOrder(soDescending);
-      TKeys keys = ReadKeys(L[1]);
-      SortLists(L, keys, true);
+      ReadKeys(S);
+      SortLists(S, true);
       const size_t keep = static_cast<size_t>(Item->TopN() - 1);
       Extended sum = 0;
       // A summed text that is no number raises its conversion error.
-      for (size_t i = keep; i < L[1].size(); ++i) sum += keys.IsNumber[i] ? keys.Value[i] : TextToNumber(L[1][i]);
+      for (size_t i = keep; i < L[1].size(); ++i) {
+        const size_t orig = S.Order[i];
+        sum += S.IsNumber[orig] ? S.Value[orig] : TextToNumber(L[1][i]);
+      }
       for (auto& list : L)
         if (list.size() > keep) list.resize(keep);
       L[0].push_back(Item->TopNCaption());
       L[1].push_back(FloatToStr(sum));
     }
   } else if (Item->SortOrder() != soNone && L[0].size() == L[1].size()) {
-    TKeys keys = ReadKeys(L[1]);
-    SortLists(L, keys, Item->SortOrder() == soDescending);
+    ReadKeys(S);
+    SortLists(S, Item->SortOrder() == soDescending);
   }
 
   static const String empty;
