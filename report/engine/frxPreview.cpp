@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Windows.h"
 #include "report/engine/frxPreviewPages.h"
+#include "report/engine/frxSearchDialog.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 
@@ -727,6 +728,19 @@ void TfrxPreview::LoadFromFile(const String& FileName) {
   finish();
 }
 
+void TfrxPreview::Find() {
+  TfrxSearchDialog dialog(Application);
+  if (dialog.ShowModal() == mrOk) {
+    TfrxPreviewSearch& s = frxPreviewSearch();
+    s.Text = dialog.TextE->Text();
+    s.CaseSensitive = dialog.CaseCB->Checked();
+    FWorkspace->SetLastFoundPage(dialog.TopCB->Checked() ? 0 : std::max<Integer>(0, FPageNo - 1));
+    s.LastFoundRecord = -1;
+    FWorkspace->FindNextMatch();
+  }
+  FAllowF3 = true;
+}
+
 bool TfrxPreview::FindText(const String& SearchString, bool FromTop, bool IsCaseSensitive) {
   TfrxPreviewSearch& s = frxPreviewSearch();
   s.Text = SearchString;
@@ -843,6 +857,7 @@ void TfrxPreview::KeyDown(Word& Key, TShiftState Shift) {
       if (Key == Word('P') && has(pbPrint)) Print();
       if (Key == Word('S') && has(pbSave)) SaveToFile();
       if (Key == Word('O') && has(pbLoad)) LoadFromFile();
+      if (Key == Word('F') && has(pbFind)) Find();
       break;
   }
 }

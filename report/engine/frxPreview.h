@@ -178,6 +178,8 @@ class TfrxPreview : public TfrxCustomPreview {
   void SaveToFile(const String& FileName);
   void LoadFromFile();
   void LoadFromFile(const String& FileName);
+  // The search dialog; on OK its text and options start a search.
+  void Find();
   bool FindText(const String& SearchString, bool FromTop, bool IsCaseSensitive);
   void FindNext();
   bool FindTextFound() const;

@@ -12,6 +12,7 @@
 #include "platform/ui/Windows.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreview.h"
+#include "report/engine/frxSearchDialog.h"
 #include "tests/report/engine/PrintFixture.h"
 
 using namespace printfix;
@@ -286,6 +287,42 @@ TEST_F(PreviewTest, TheSearchFindsEachTextOnceAndGoesOnToTheNextPages) {
   // Texts of any length and characters are safe.
   EXPECT_FALSE(Preview->FindText(String(5000, u'\x1F600' & 0xFFFF), true, false));
   EXPECT_FALSE(Preview->FindText(String(), true, false));
+}
+
+TEST_F(PreviewTest, TheSearchDialogRemembersTheConfirmedTextAndStartsTheSearch) {
+  Bind(3);
+  frxSearchDialogText() = String();
+  Preview->SetPageNo(2);
+  // Ctrl+F: the dialog; its text searched from the current page on.
+  Application->QueueCall([] {
+    auto* d = ObjectAs<TfrxSearchDialog>(Screen->ActiveForm());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->TextE->Text(), u"");
+    EXPECT_FALSE(d->CaseCB->Checked());
+    EXPECT_FALSE(d->TopCB->Checked());
+    EXPECT_FALSE(d->ReplacePanel->Visible());
+    d->TextE->SetText(u"Page");
+    d->CaseCB->SetChecked(true);
+    d->OkB->Click();
+  });
+  Word f = Word('F');
+  Preview->KeyDown(f, {ssCtrl});
+  EXPECT_TRUE(Preview->FindTextFound());
+  EXPECT_EQ(Preview->Workspace()->LastFoundPage(), 1);
+  // F3 goes on; a cancelled dialog keeps the remembered text.
+  Word f3 = VK_F3;
+  Preview->KeyDown(f3, {});
+  EXPECT_EQ(Preview->Workspace()->LastFoundPage(), 2);
+  Application->QueueCall([] {
+    auto* d = ObjectAs<TfrxSearchDialog>(Screen->ActiveForm());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->TextE->Text(), u"Page");
+    d->TextE->SetText(u"other");
+    d->CancelB->Click();
+  });
+  Preview->Find();
+  EXPECT_EQ(frxSearchDialogText(), u"Page");
+  EXPECT_EQ(StringToUtf8(TfrxSearchDialog(nullptr).Caption()), "Find Text");
 }
 
 TEST_F(PreviewTest, PaintingShowsTheBackgroundFramesAndTheActivePage) {
