@@ -205,7 +205,18 @@ void TfrxEngine::OutputVPages(TfrxBand* Band, Extended SavedX) {
   const bool firstPage = FIsFirstPage;
   const Integer flowPage = FVFlowPage;
   FVFlowPage = savePage;
+  // An open keep-together block stays where it is: the vertical pages are no page break for
+  // it (NewPage would carry it over to the next vertical page).
+  const bool keeping = FKeeping, keepHeader = FKeepHeader;
+  TfrxBand* const keepBand = FKeepBand;
+  const Extended keepCurY = FKeepCurY;
+  FKeeping = false;
+  FKeepBand = nullptr;
   const auto restore = [&] {
+    FKeeping = keeping;
+    FKeepHeader = keepHeader;
+    FKeepBand = keepBand;
+    FKeepCurY = keepCurY;
     FIsFirstPage = firstPage;
     FVFlowPage = flowPage;
     objs->Clear();

@@ -265,5 +265,16 @@ TEST_F(VerticalTest, ThePageOutlineEntryIsAddedOncePerPageNotPerRow) {
   EXPECT_EQ(pages, (std::vector<Integer>{0, 2}));
 }
 
+TEST_F(VerticalTest, RowsKeptTogetherLayOutAsOthers) {
+  Build(25, 8);
+  ASSERT_TRUE(Run()) << Errors();
+  const std::vector<std::string> plain = DumpAll();
+  // Each row is a keep-together block: closing its vertical pages must not carry the block
+  // over to the next page.
+  RowBand->SetKeepTogether(true);
+  ASSERT_TRUE(Run()) << Errors();
+  EXPECT_EQ(DumpAll(), plain);
+}
+
 }  // namespace
 }  // namespace enginetest
