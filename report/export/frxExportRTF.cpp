@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/StrUtils.h"
@@ -230,50 +233,68 @@ AnsiString TfrxRTFExport::ConvertRichText(const AnsiString& Text) {
     if (!pard) throw ERTFNoPard(u"RTF text in a memo does not contain \\pard tags");
     auto* parent = static_cast<TGmlRtfNode*>(pard->Parent());
     const Integer first = pard->SelfSubIndex();
-    for (TGmlRtfNode* n : doc.Root()->FindAll("pard")) n->Remove(true);
+    // Every "\pard" removed, one pass over each parent's list.
+    {
+      const std::vector<TGmlRtfNode*> pards = doc.Root()->FindAll("pard");
+      const std::unordered_set<TGmlNode*> gone(pards.begin(), pards.end());
+      std::unordered_set<TGmlNode*> parents;
+      for (TGmlRtfNode* n : pards)
+        if (n->Parent()) parents.insert(n->Parent());
+      for (TGmlNode* p : parents) {
+        auto& list = p->SubNodes();
+        list.erase(std::remove_if(list.begin(), list.end(), [&](TGmlNode* n) { return gone.count(n) > 0; }), list.end());
+      }
+      for (TGmlRtfNode* n : pards) {
+        n->DestroyTree();
+        delete n;
+      }
+    }
     // The group of what followed the first "\pard" in its group; the nodes stay the tree's.
     TGmlRtfGroup group(&doc);
     const TGmlNodeList& rest = parent->SubNodes();
     if (first < Integer(rest.size())) group.SubNodes().assign(rest.begin() + first, rest.end());
 
-    std::vector<TGmlRtfNode*> fonts = group.FindAll("f");
-    for (Integer k = 0; k < doc.FontsCount() && !fonts.empty(); ++k) {
-      TGmlRtfFont* font = doc.Font(k);
-      const Integer oldNumber = font->Index();
-      Integer newNumber = 0;
-      try {
-        newNumber = FontIndex(AnsiToString(font->Name()), font->Charset());
-      } catch (const Exception&) {
-        newNumber = 0;
+    // Each word is renumbered by the first table entry (in table order) with its number; the
+    // entries are visited, and numbered in this document's tables, while words remain.
+    auto renumber = [](const std::vector<TGmlRtfNode*>& Words, Integer Entries,
+                       const std::function<Integer(Integer)>& OldNumber, const std::function<Integer(Integer)>& NewNumber) {
+      if (Words.empty() || Entries <= 0) return;
+      std::unordered_map<Integer, size_t> uses;
+      for (TGmlRtfNode* w : Words) ++uses[static_cast<TGmlRtfControl*>(w)->Value()];
+      std::unordered_map<Integer, Integer> to;
+      size_t remaining = Words.size();
+      for (Integer k = 0; k < Entries && remaining > 0; ++k) {
+        const Integer from = OldNumber(k);
+        const Integer number = NewNumber(k);
+        auto u = uses.find(from);
+        if (u == uses.end() || to.count(from)) continue;
+        to[from] = number;
+        remaining -= u->second;
       }
-      for (auto it = fonts.begin(); it != fonts.end();) {
-        auto* c = static_cast<TGmlRtfControl*>(*it);
-        if (c->Value() == oldNumber) {
-          c->SetValue(newNumber);
-          it = fonts.erase(it);
-        } else {
-          ++it;
-        }
+      for (TGmlRtfNode* w : Words) {
+        auto* c = static_cast<TGmlRtfControl*>(w);
+        auto t = to.find(c->Value());
+        if (t != to.end()) c->SetValue(t->second);
       }
-    }
-    std::vector<TGmlRtfNode*> colors = group.FindAll("cf");
-    for (Integer k = 0; k < doc.ColorsCount() && !colors.empty(); ++k) {
-      Integer newNumber = 1;
-      try {
-        newNumber = ColorIndex(AnsiToString(doc.Color(k)->Serialize()) + u";");
-      } catch (const Exception&) {
-        newNumber = 1;
-      }
-      for (auto it = colors.begin(); it != colors.end();) {
-        auto* c = static_cast<TGmlRtfControl*>(*it);
-        if (c->Value() == k + 1) {
-          c->SetValue(newNumber);
-          it = colors.erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
+    };
+    renumber(
+        group.FindAll("f"), doc.FontsCount(), [&](Integer k) { return doc.Font(k)->Index(); },
+        [&](Integer k) {
+          try {
+            return FontIndex(AnsiToString(doc.Font(k)->Name()), doc.Font(k)->Charset());
+          } catch (const Exception&) {
+            return Integer(0);
+          }
+        });
+    renumber(
+        group.FindAll("cf"), doc.ColorsCount(), [](Integer k) { return k + 1; },
+        [&](Integer k) {
+          try {
+            return ColorIndex(AnsiToString(doc.Color(k)->Serialize()) + u";");
+          } catch (const Exception&) {
+            return Integer(1);
+          }
+        });
     AnsiString out;
     group.SerializeTo(out);
     group.SubNodes().clear();
