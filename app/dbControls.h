@@ -231,6 +231,8 @@ class TdbImageDataBase : public TImage {
   void SavePictureToStream(TStream* Stream);
   // Removes the picture, empties dbFileName and draws the placeholder.
   void Clear();
+  // Whether a picture was loaded (the placeholder is none).
+  bool HasPictureData() const { return !FPictureData.empty(); }
 
   void ImageResize(TObject* Sender);
   void ImageMouseEnter(TObject* Sender);

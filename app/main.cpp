@@ -243,8 +243,6 @@ void ClickIncrementalSearch(TComponent* Control, const String& ButtonName) {
   if (b && (b->dbActionType == adbSearch || b->dbActionType == adbSQL)) b->Click();
 }
 
-void TfrmMainFenwic::OnButtonClick(TObject*) {}
-
 void TfrmMainFenwic::OnEditChange(TObject* Sender) {
   auto* e = dynamic_cast<TdbEdit*>(Sender);
   if (!e) return;

@@ -99,6 +99,32 @@ class TfrmMainFenwic : public TForm {
   // rows of the level above and selecting them, the top of the chain last.
   void SetLinkedComboBoxValue(TdbComboBox* Combo, Integer Id);
 
+  // --- record actions (main_actions.cpp) ---
+  // What a save wrote: Written when its statement was committed, Inserted for an INSERT, and
+  // the id of the record written.
+  struct TSaveResult {
+    bool Written = false;
+    bool Inserted = false;
+    Int64 Id = -1;
+  };
+  // The save action of a save button: one INSERT (the button holds id -1) or UPDATE of the
+  // controls the button lists, in one transaction with the counter's next number; after the
+  // commit the look-up lists of the table are refilled, the form's Hint names the table and
+  // the form closes (an insert only with dbDoCloseForm). A message ends it with nothing written
+  // and the form as it was; a database failure is rolled back and raised.
+  TSaveResult SaveRecord(TdbButton* Button);
+  // The new-record action: an implicit save of the working form when needed, the target form
+  // prepared for a new record and shown modally, the opener's grids reloaded when it saved.
+  void NewRecord(TdbButton* Button);
+  // Reloads the grids of Form that list Table; grids that do not load themselves take the
+  // button's parent record.
+  void ReloadOpenerGrids(TComponent* Form, const String& Table, TdbButton* Button);
+  // Saves the form through its first save button, keeping it open; answers whether a record
+  // was inserted (true as well when the form has no save button), and hands the new id to the
+  // form's buttons (FillForm2).
+  bool SaveWorkingFormFirst(TComponent* Form);
+  void FillForm2(Integer Id, TComponent* Form, const String& Table);
+
   // --- packed pictures (main_graphics.cpp) ---
   // Reads the packed pictures file and hands every entry to LoadPicture, its name behind
   // Prefix and a path delimiter. Truncated or damaged data, or a length the file cannot back,

@@ -106,4 +106,91 @@ TEST_F(SampleRecord, PersonShownWithCountryCityAndPhoto) {
   EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
+TCustomForm* FormNamed(const char16_t* Name) {
+  for (Integer i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i)->Name() == Name) return Screen->Forms(i);
+  return nullptr;
+}
+
+// A user picks an entry of a combo: the selection changes and the change handler runs.
+void Pick(TComponent* Form, const char16_t* Combo, const char16_t* Text) {
+  auto* c = dynamic_cast<TdbComboBox*>(Form->FindComponent(Combo));
+  ASSERT_NE(c, nullptr);
+  const Integer i = c->Items()->IndexOf(Text);
+  ASSERT_GE(i, 0) << U8(Text);
+  c->SetItemIndex(i);
+  if (c->OnChange) c->OnChange(c);
+}
+
+void Type(TComponent* Form, const char16_t* Control, const String& Text) {
+  auto* c = dynamic_cast<TControl*>(Form->FindComponent(Control));
+  ASSERT_NE(c, nullptr);
+  c->SetText(Text);
+}
+
+void Press(TComponent* Form, const char16_t* Button) {
+  auto* b = dynamic_cast<TdbButton*>(Form->FindComponent(Button));
+  ASSERT_NE(b, nullptr);
+  b->Click();
+}
+
+// As a new user: a country, a city of it and a person with a photo, a document and a folder,
+// each from its form; the rows are in the database and the list shows the person.
+TEST_F(SampleRecord, ANewUserFillsTheDatabaseFromTheForms) {
+  ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
+  Start();
+  TCustomForm* country = FormNamed(u"frmCountry");
+  TCustomForm* city = FormNamed(u"frmCity");
+  TCustomForm* person = FormNamed(u"frmPerson");
+  ASSERT_TRUE(country && city && person);
+  Application->QueueCall([&] {
+    Type(country, u"edName", u"Norway");
+    Press(country, u"bSave");
+  });
+  Press(frmMainFenwic, u"bCountries");
+  Application->QueueCall([&] {
+    Type(city, u"edName", u"Oslo");
+    Pick(city, u"cbCountry", u"Norway");
+    Press(city, u"bSave");
+  });
+  Press(frmMainFenwic, u"bCities");
+
+  Dir.Write("me.png", Portrait());
+  Dir.Write("cv.txt", "curriculum");
+  Application->QueueCall([&] {
+    Type(person, u"edName", u"Ann Lee");
+    Type(person, u"edPhone", u"555-0101");
+    Pick(person, u"cbCountry", u"Norway");
+    Pick(person, u"cbCity", u"Oslo");
+    Dialogs.AnswerFile(Dir.File("me.png"));
+    dynamic_cast<TdbImageDataBase*>(person->FindComponent(u"imPhoto"))->OpenImageClick(nullptr);
+    Dialogs.AnswerFile(Dir.File("cv.txt"));
+    dynamic_cast<TdbFileToDatabase*>(person->FindComponent(u"fdDocument"))->SelectFileClick(nullptr);
+    Dialogs.AnswerFolder(Dir.Dir());
+    dynamic_cast<TdbFileToDatabase*>(person->FindComponent(u"fdFolder"))->SelectFileClick(nullptr);
+    Press(person, u"bSave");
+  });
+  Press(frmMainFenwic, u"bNew");
+  for (const TDialogRequest& r : Dialogs.Shown())
+    if (r.Kind == TDialogKind::Message) ADD_FAILURE() << U8(r.Text);
+
+  TSQLConnection* db = frmMainFenwic->SQLConnection;
+  auto q = db->Query(
+      u"SELECT p.name, c.name, k.name, p.record_count, p.photo, p.photo_filename, p.document, p.folder_filename"
+      u" FROM person p JOIN city c ON c.id = p.id_city JOIN country k ON k.id = c.id_country");
+  ASSERT_EQ(q->RecordCount(), 1);
+  q->First();
+  EXPECT_EQ(U8(q->Fields(0)->AsString()), "Ann Lee");
+  EXPECT_EQ(U8(q->Fields(1)->AsString()), "Oslo");
+  EXPECT_EQ(U8(q->Fields(2)->AsString()), "Norway");
+  EXPECT_EQ(U8(q->Fields(3)->AsString()), "1");
+  EXPECT_EQ(std::string(q->Fields(4)->RawBytes()), Portrait());
+  EXPECT_EQ(U8(q->Fields(5)->AsString()), Dir.Path("me.png"));
+  EXPECT_EQ(std::string(q->Fields(6)->RawBytes()), "curriculum");
+  EXPECT_FALSE(q->Fields(7)->AsString().empty());
+  auto* grid = dynamic_cast<TdbStringGridEx*>(frmMainFenwic->FindComponent(u"gridPeople"));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->RowCount(), 1);
+}
+
 }  // namespace

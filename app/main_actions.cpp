@@ -1,0 +1,440 @@
+// The record actions of the main form's OnButtonClick: the dispatch, the new-record, show-form
+// and close-form actions, and the save action with its implicit form (SaveWorkingFormFirst).
+//
+// A save composes one INSERT or UPDATE from the controls its button lists. Text values are
+// written as single-quoted literals (StoreTextLiteral, SqlTextLiteral): a double-quoted text
+// that equals a column's name would be read by SQLite as that column. Numbers typed into REAL
+// edits and counters are checked and written as the parsed number. The counter's next number
+// and the statement run in one transaction (BEGIN IMMEDIATE), so two users of one database
+// file never draw the same number; the form changes only after the commit, and a failure
+// leaves it exactly as it was.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "app/dbControls.h"
+#include "app/dbModul.h"
+#include "app/main.h"
+#include "app/uLang.h"
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+// SQLite's default limit for one text or BLOB value.
+constexpr Int64 kMaxBlobBytes = 1000000000;
+
+void Message(const String& Text, const String& Caption) { MessageBoxFlags(Text, Caption, MB_ICONINFORMATION); }
+
+TCustomForm* FirstFormNamed(const String& Name) {
+  for (Integer f = 0; f < Screen->FormCount(); ++f)
+    if (TCustomForm* form = Screen->Forms(f); form && form->Name() == Name) return form;
+  return nullptr;
+}
+
+// The component of the form with this name, ignoring case (an empty name names nothing).
+TComponent* ComponentNamed(TComponent* Form, const String& Name) {
+  if (Name.empty()) return nullptr;
+  for (Integer i = 0; i < Form->ComponentCount(); ++i)
+    if (SameText(Form->Components(i)->Name(), Name)) return Form->Components(i);
+  return nullptr;
+}
+
+// The reference column a grid writes: the field part of "a.id_b", else "id_" + table.
+String GridReferenceColumn(TdbStringGridEx* Grid) {
+  return Grid->dbGeneralTable.find(u'.') != String::npos ? FieldOfQualifiedName(Grid->dbGeneralTable)
+                                                         : u"id_" + Grid->dbGeneralTable;
+}
+
+// A typed number as the statement writes it: "," taken as the decimal point, the value parsed
+// and written back in the invariant form. False for a text that is no finite number.
+bool NormalisedReal(const String& Text, String& Out) {
+  const String text = StringReplace(Text, u",", u".", rfReplaceAll);
+  Extended value = 0;
+  if (!TryStrToFloat(text, value, DbFormatSettings()) || !std::isfinite(static_cast<double>(value))) return false;
+  Out = FloatToStr(value, DbFormatSettings());
+  return true;
+}
+
+// One save being composed: the texts, the BLOB parameters, and what to do to the form once
+// the statement is committed (or to undo when it is not).
+struct TSaveState {
+  TParams Params;
+  Integer ParamCount = 0;
+  std::vector<std::pair<TdbEditCount*, bool>> Counters;  // read-only counters get the new number
+  std::vector<TdbImageDataBase*> PicturesToEmpty;
+  std::vector<std::pair<TdbDateTimePicker*, TDateTime>> PickerValues;  // values before the adjustment
+  std::vector<std::pair<TdbMonthCalendar*, TDateTime>> CalendarValues;
+  String Problem;  // a message that ends the save before anything is written
+
+  String AddBlob(const std::string& Bytes) {
+    const String name = u"p" + IntToStr(++ParamCount);
+    Params.CreateParam(ftBlob, name, ptInput)->SetAsBytes(TBytes(Bytes.begin(), Bytes.end()));
+    return u":" + name;
+  }
+  void Undo() {
+    for (auto& [p, v] : PickerValues) p->SetDateTime(v);
+    for (auto& [c, v] : CalendarValues) c->SetDate(v);
+  }
+};
+
+// The picker's value adjusted before it is written: a time picker takes the day of the
+// calendar or picker it names; a DATE column keeps whole days, a TIME column the time of day.
+void AdjustPicker(TdbDateTimePicker* Picker, TComponent* Form, TSaveState& State) {
+  State.PickerValues.emplace_back(Picker, Picker->DateTime());
+  if (Picker->Kind() == dtkTime && !Picker->dbCalendarControl.empty()) {
+    TComponent* linked = Form->FindComponent(Picker->dbCalendarControl);
+    const TDateTime time = Picker->DateTime() - std::floor(static_cast<double>(Picker->DateTime()));
+    if (auto* cal = dynamic_cast<TdbMonthCalendar*>(linked))
+      Picker->SetDateTime(std::floor(static_cast<double>(cal->Date())) + time);
+    else if (auto* other = dynamic_cast<TdbDateTimePicker*>(linked))
+      Picker->SetDateTime(std::floor(static_cast<double>(other->DateTime())) + time);
+  }
+  const String type = SchemaFieldType(Picker->dbTable, Picker->dbField);
+  const double v = static_cast<double>(Picker->DateTime());
+  if (type == u"DATE") Picker->SetDateTime(std::floor(v));
+  else if (type == u"TIME") Picker->SetDateTime(v - std::floor(v));
+}
+
+// The bytes of a stored file, or a message in State.Problem.
+bool ReadStoredFile(const String& FileName, std::string& Bytes, TSaveState& State) {
+  const Int64 size = FileSizeByName(FileName);
+  if (size < 0) {
+    State.Problem = u"The file \"" + FileName + u"\" does not exist.";
+    return false;
+  }
+  if (size > kMaxBlobBytes) {
+    State.Problem = u"The file \"" + FileName + u"\" is larger than a database value can hold.";
+    return false;
+  }
+  try {
+    Bytes = ReadFileBytes(FileName);
+  } catch (const Exception& e) {
+    State.Problem = u"The file \"" + FileName + u"\" cannot be read: " + e.Message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- dispatch ------------------------------------------------------------------------------------
+
+void TfrmMainFenwic::OnButtonClick(TObject* Sender) {
+  auto* button = dynamic_cast<TdbButton*>(Sender);
+  if (!button || !button->Owner()) return;
+  TComponent* form = button->Owner();
+  switch (button->dbActionType) {
+    case adbSaveRecord:
+      SaveRecord(button);
+      break;
+    case adbNewRecord:
+      NewRecord(button);
+      break;
+    case adbShowForm:
+      if (TCustomForm* target = FirstFormNamed(button->dbFormName)) {
+        for (Integer i = 0; i < target->ComponentCount(); ++i) {
+          TComponent* c = target->Components(i);
+          if (auto* g = dynamic_cast<TdbStringGridEx*>(c); g && g->dbAutoExecute) g->dbExecute();
+          if (auto* b = dynamic_cast<TdbButton*>(c); b && b->dbActionType == adbSaveRecord) b->dbGeneralTableId = -1;
+        }
+        target->ShowModal();
+      }
+      break;
+    case adbCloseForm:
+      if (auto* f = dynamic_cast<TCustomForm*>(form)) f->Close();
+      break;
+    default:  // adbNone; the other actions are handled elsewhere
+      break;
+  }
+}
+
+// --- new record ----------------------------------------------------------------------------------
+
+void TfrmMainFenwic::NewRecord(TdbButton* Button) {
+  TComponent* working = Button->Owner();
+  const TCustomForm* mainForm = Application->MainForm();
+  if ((!mainForm || working->Name() != mainForm->Name()) && Button->dbParentTable.empty()) {
+    // A record that is being created gets its id before a dependent record is added to it;
+    // when that save writes nothing there is no record to depend on.
+    if (!SaveWorkingFormFirst(working)) return;
+  }
+  TCustomForm* target = FirstFormNamed(Button->dbFormName);
+  if (!target) return;
+  for (Integer i = 0; i < target->ComponentCount(); ++i) {
+    TComponent* c = target->Components(i);
+    if (auto* e = dynamic_cast<TdbEdit*>(c)) {
+      e->SetText(e->dbDefaultValue);
+    } else if (auto* m = dynamic_cast<TdbMemo*>(c)) {
+      m->SetText(m->dbDefaultValue);
+    } else if (auto* combo = dynamic_cast<TdbComboBox*>(c)) {
+      if (combo->dbParentCombo.empty()) combo->SetItemIndex(combo->dbDefaultID);
+      else combo->Clear();
+    } else if (auto* g = dynamic_cast<TdbStringGridEx*>(c)) {
+      g->dbFillColumnsName();
+      if (g->dbAutoExecute) g->dbExecute();
+    } else if (auto* b = dynamic_cast<TdbButton*>(c)) {
+      if (b->dbActionType == adbNewRecord) {
+        b->dbParentTable.clear();
+      } else if (b->dbActionType == adbReport) {
+        b->dbGeneralTableId = -1;
+      } else if (b->dbActionType == adbSaveRecord) {
+        b->dbGeneralTableId = -1;
+        b->dbParentTable = Button->dbParentTable;
+        b->dbParentTableId = Button->dbParentTableId;
+      }
+    } else if (auto* x = dynamic_cast<TdbCheckBox*>(c)) {
+      x->SetState(x->dbDefaultState);
+    } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
+      p->SetDateTime(Now());
+      p->SetChecked(p->dbDefaultChecked);
+      p->dbKeepStoredValue = false;
+    } else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) {
+      k->SetDate(Now());
+    } else if (auto* img = dynamic_cast<TdbImageDataBase*>(c)) {
+      img->Clear();
+      img->dbImageIsChanged = false;
+    } else if (auto* f = dynamic_cast<TdbFileToDatabase*>(c)) {
+      f->ClearEx();
+    } else if (auto* n = dynamic_cast<TdbEditCount*>(c)) {
+      n->SetText(IntToStr(GetNextRecordCount(SQLConnection, n->dbTable, n->dbBeginValue)));
+    }
+  }
+  target->SetHint(String());
+  target->ShowModal();
+  const String t = target->Hint();
+  if (!t.empty()) ReloadOpenerGrids(working, t, Button);
+}
+
+void TfrmMainFenwic::ReloadOpenerGrids(TComponent* Form, const String& Table, TdbButton* Button) {
+  if (!Form) return;
+  for (Integer i = 0; i < Form->ComponentCount(); ++i) {
+    auto* g = dynamic_cast<TdbStringGridEx*>(Form->Components(i));
+    if (!g || g->dbGeneralTable != Table) continue;
+    if (g->dbAutoExecute) {
+      g->dbExecute();
+      continue;
+    }
+    if (Button) {
+      g->dbParentTable = Button->dbParentTable;
+      g->dbParentTableId = Button->dbParentTableId;
+    }
+    if (g->dbSQL.empty()) g->dbExecute();
+    else g->dbSQLExecute();
+  }
+}
+
+// --- implicit save -------------------------------------------------------------------------------
+
+bool TfrmMainFenwic::SaveWorkingFormFirst(TComponent* Form) {
+  TdbButton* save = nullptr;
+  for (Integer i = 0; i < Form->ComponentCount() && !save; ++i)
+    if (auto* b = dynamic_cast<TdbButton*>(Form->Components(i)); b && b->dbActionType == adbSaveRecord) save = b;
+  if (!save) return true;
+  save->dbDoCloseForm = false;
+  TSaveResult result;
+  try {
+    result = SaveRecord(save);
+  } catch (...) {
+    save->dbDoCloseForm = true;
+    throw;
+  }
+  // A save that wrote nothing leaves the button as a user's save finds it.
+  save->dbDoCloseForm = true;
+  if (result.Inserted) FillForm2(static_cast<Integer>(result.Id), Form, save->dbGeneralTable);
+  return result.Inserted;
+}
+
+void TfrmMainFenwic::FillForm2(Integer Id, TComponent* Form, const String& Table) {
+  for (Integer i = 0; i < Form->ComponentCount(); ++i) {
+    auto* b = dynamic_cast<TdbButton*>(Form->Components(i));
+    if (!b) continue;
+    if (b->dbActionType == adbSaveRecord) {
+      b->dbGeneralTableId = Id;
+    } else if (b->dbActionType == adbNewRecord) {
+      b->dbParentTable = Table;
+      b->dbParentTableId = Id;
+    } else if (b->dbActionType == adbReport || b->dbActionType == adbSQL) {
+      b->dbGeneralTable = Table;
+      b->dbGeneralTableId = Id;
+    }
+  }
+}
+
+// --- save ----------------------------------------------------------------------------------------
+
+TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
+  TSaveResult result;
+  TComponent* form = Button->Owner();
+  auto* workingForm = dynamic_cast<TCustomForm*>(form);
+  const String g = Button->dbGeneralTable;
+  const bool insert = Button->dbGeneralTableId == -1;
+
+  std::vector<TComponent*> controls;
+  for (const String& name : SplitAtCommas(Button->dbListControls))
+    if (TComponent* c = ComponentNamed(form, name)) controls.push_back(c);
+
+  TSaveState state;
+  std::vector<String> columns, values;  // of the insert, or the assignments of the update
+  auto column = [](const String& field) { return u"[" + field + u"]"; };
+  auto add = [&](const String& col, const String& value) {
+    columns.push_back(col);
+    values.push_back(value);
+  };
+  std::vector<size_t> counterSlots;  // values that get the counter's next number
+  auto fail = [&](const String& text) {
+    state.Undo();
+    Message(text, TLang.Error);
+    return result;
+  };
+
+  for (TComponent* c : controls) {
+    if (auto* e = dynamic_cast<TdbEdit*>(c)) {
+      const String text = e->Text();
+      if (text.empty()) {
+        if (!insert) add(column(e->dbField), u"NULL");
+      } else if (SchemaFieldType(e->dbTable, e->dbField) == u"REAL") {
+        String number;
+        if (!NormalisedReal(text, number)) return fail(u"\"" + text + u"\" " + TLang.Not_a_number);
+        add(column(e->dbField), number);
+      } else {
+        add(column(e->dbField), StoreTextLiteral(text, e->dbTable + u"." + e->dbField));
+      }
+    } else if (auto* n = dynamic_cast<TdbEditCount*>(c)) {
+      if (insert && n->ReadOnly()) {
+        // The number is drawn inside the transaction, below.
+        state.Counters.emplace_back(n, true);
+        counterSlots.push_back(values.size());
+        add(u"record_count", String());
+      } else {
+        Integer number = 0;
+        if (!TryStrToInt(n->Text(), number)) return fail(u"\"" + n->Text() + u"\" " + TLang.Not_a_number);
+        add(u"record_count", IntToStr(number));
+      }
+    } else if (auto* m = dynamic_cast<TdbMemo*>(c)) {
+      if (!m->Text().empty()) add(column(m->dbField), StoreTextLiteral(m->Text(), m->dbTable + u"." + m->dbField));
+      else if (!insert) add(column(m->dbField), u"NULL");
+    } else if (auto* x = dynamic_cast<TdbCheckBox*>(c)) {
+      add(column(x->dbField), x->State() == cbChecked ? u"1" : x->State() == cbUnchecked ? u"0" : u"NULL");
+    } else if (auto* combo = dynamic_cast<TdbComboBox*>(c)) {
+      const String key = combo->dbForeignKeyShort();
+      if (key.empty()) continue;
+      const Integer id = combo->dbItemID();
+      if (id != -1) add(key, IntToStr(id));
+      else if (!insert) add(key, u"NULL");
+    } else if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) {
+      if (grid->dbGeneralTable.empty()) continue;
+      const Integer id = grid->dbItemID();
+      if (id != -1) add(GridReferenceColumn(grid), IntToStr(id));
+      else if (!insert) add(GridReferenceColumn(grid), u"NULL");
+    } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
+      // A stored text that did not load stays as it is until the user sets a value.
+      if (p->dbKeepStoredValue) continue;
+      if (!p->Checked()) {
+        add(column(p->dbField), u"NULL");
+      } else {
+        AdjustPicker(p, form, state);
+        add(column(p->dbField), SqlTextLiteral(p->dbStringDateTime()));
+      }
+    } else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) {
+      state.CalendarValues.emplace_back(k, k->Date());
+      k->SetDate(std::floor(static_cast<double>(k->Date())));
+      add(column(k->dbField), SqlTextLiteral(k->dbStringDateTime()));
+    } else if (auto* img = dynamic_cast<TdbImageDataBase*>(c)) {
+      if (!insert && !img->dbImageIsChanged) continue;
+      if (!img->dbFileName.empty()) {
+        // A file name without a loaded picture has nothing to write.
+        if (!img->HasPictureData()) continue;
+        TMemoryStream bytes;
+        img->SavePictureToStream(&bytes);
+        add(column(img->dbField), state.AddBlob(bytes.Bytes()));
+        add(column(img->dbField + u"_filename"), SqlTextLiteral(img->dbFileName));
+        if (!insert || Button->dbDoCloseForm) state.PicturesToEmpty.push_back(img);
+      } else if (!insert) {
+        add(column(img->dbField), u"NULL");
+        add(column(img->dbField + u"_filename"), u"NULL");
+      }
+    } else if (auto* f = dynamic_cast<TdbFileToDatabase*>(c)) {
+      if (!insert && !f->dbFileIsChanged) continue;
+      if (f->dbFileName.empty()) {
+        if (!insert) {
+          if (f->dbType == tflStore) add(column(f->dbField), u"NULL");
+          add(column(f->dbField + u"_filename"), u"NULL");
+        }
+      } else if (f->dbType == tflStore) {
+        std::string bytes;
+        if (!ReadStoredFile(f->dbFileName, bytes, state)) return fail(state.Problem);
+        add(column(f->dbField), state.AddBlob(bytes));
+        add(column(f->dbField + u"_filename"), SqlTextLiteral(f->dbFileName));
+      } else {
+        add(column(f->dbField + u"_filename"), SqlTextLiteral(f->dbFileName));
+      }
+    }
+  }
+
+  if (columns.empty()) return fail(TLang.No_data_to_add);
+  if (insert && Button->dbParentTableId > -1) add(u"id_" + Button->dbParentTable, IntToStr(Button->dbParentTableId));
+
+  // The statement, with the counter's number, in one transaction.
+  std::vector<String> counterTexts;
+  try {
+    TSQLTransaction tx(SQLConnection);
+    for (size_t i = 0; i < counterSlots.size(); ++i) {
+      TdbEditCount* counter = state.Counters[i].first;
+      counterTexts.push_back(IntToStr(GetNextRecordCount(SQLConnection, counter->dbTable, counter->dbBeginValue)));
+      values[counterSlots[i]] = counterTexts.back();
+    }
+    String sql;
+    if (insert) {
+      String F, V;
+      for (size_t i = 0; i < columns.size(); ++i) {
+        F += (i ? u"," : u"") + columns[i];
+        V += (i ? u"," : u"") + values[i];
+      }
+      sql = u"INSERT INTO [" + g + u"] (" + F + u") VALUES (" + V + u");";
+    } else {
+      String S;
+      for (size_t i = 0; i < columns.size(); ++i) S += (i ? u"," : u"") + columns[i] + u"=" + values[i];
+      sql = u"UPDATE [" + g + u"] SET " + S + u" WHERE id = " + IntToStr(Button->dbGeneralTableId);
+    }
+    SQLConnection->Execute(sql, state.ParamCount > 0 ? &state.Params : nullptr);
+    if (!insert && SQLConnection->ChangeCount() == 0) {
+      // No record has this id (a save button that no action prepared holds 0).
+      state.Undo();
+      Message(TLang.Unable_to_determine_the_record_ID, TLang.Error);
+      return result;
+    }
+    result.Id = insert ? SQLConnection->LastInsertRowId() : Button->dbGeneralTableId;
+    tx.Commit();
+  } catch (...) {
+    state.Undo();
+    throw;
+  }
+
+  // Committed: now the form changes.
+  result.Inserted = insert;
+  result.Written = true;
+  for (size_t i = 0; i < counterTexts.size(); ++i) state.Counters[i].first->SetText(counterTexts[i]);
+  for (TdbImageDataBase* img : state.PicturesToEmpty) {
+    img->Clear();
+    img->dbImageIsChanged = false;
+  }
+  if (insert) {
+    FillDictionaries(g);
+    if (workingForm) workingForm->SetHint(g);
+    if (Button->dbDoCloseForm) {
+      Button->dbParentTable.clear();
+      Button->dbParentTableId = -1;
+      if (workingForm) workingForm->Close();
+    }
+    Button->dbDoCloseForm = true;
+  } else {
+    if (workingForm) workingForm->SetHint(g);
+    FillDictionaries(g);
+    if (workingForm) workingForm->Close();
+  }
+  return result;
+}
