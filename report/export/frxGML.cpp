@@ -406,13 +406,16 @@ TGmlRtfNode* TGmlRtf::TryControlWord() {
   const Integer digits = FPos;
   while (FPos - digits < 10 && IsDigit(Peek())) ++FPos;
   if (FPos > digits) {
-    try {
-      const Integer v = StrToInt(Utf8ToString(FText.substr(size_t(digits), size_t(FPos - digits))));
-      c->SetValue(negative ? -v : v);
-    } catch (...) {
+    Int64 v = 0;
+    for (Integer i = digits; i < FPos; ++i) v = v * 10 + (FText[size_t(i)] - '0');
+    if (v > 2147483647) {
+      // Beyond the integer range: StrToInt's conversion error.
       delete c;
-      throw;
+      StrToInt(Utf8ToString(FText.substr(size_t(digits), size_t(FPos - digits))));
+      throw EConvertError(u"'" + Utf8ToString(FText.substr(size_t(digits), size_t(FPos - digits))) +
+                          u"' is not a valid integer value");
     }
+    c->SetValue(negative ? -Integer(v) : Integer(v));
   }
   if (Peek() == ' ') ++FPos;
   DropPos();
