@@ -212,7 +212,13 @@ void TfrxEngine::OutputVPages(TfrxBand* Band, Extended SavedX) {
   const Extended keepCurY = FKeepCurY;
   FKeeping = false;
   FKeepBand = nullptr;
+  // The column and the page geometry the rows go on with.
+  const Integer column = FCurColumn;
+  const Extended firstColumnY = FFirstColumnY, prevFooterHeight = FPrevFooterHeight;
   const auto restore = [&] {
+    FCurColumn = column;
+    FFirstColumnY = firstColumnY;
+    FPrevFooterHeight = prevFooterHeight;
     FKeeping = keeping;
     FKeepHeader = keepHeader;
     FKeepBand = keepBand;
