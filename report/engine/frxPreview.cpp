@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Windows.h"
 #include "report/engine/frxPreviewPages.h"
+#include "report/engine/frxPreviewPageSettings.h"
 #include "report/engine/frxSearchDialog.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
@@ -764,6 +765,39 @@ void TfrxPreview::FindTextClear() {
   FWorkspace->SetLastFoundPage(0);
   s.Found = false;
   FWorkspace->Repaint();
+}
+
+void TfrxPreview::PageSetupDlg() {
+  if (FRunning || !FPreviewPages || !FReport || FPageNo < 1 || FPageNo > PageCount()) return;
+  TfrxReportPage* page = FPreviewPages->GetPage(FPageNo - 1);
+  if (!page) return;
+  auto dialog = std::make_unique<TfrxPageSettingsForm>(Application);
+  dialog->SetPage(page);
+  dialog->SetReport(FReport);
+  if (dialog->ShowModal() != mrOk) return;
+  if (dialog->NeedRebuild()) {
+    for (Integer i = 0; i < FReport->PagesCount(); ++i)
+      if (auto* p = ObjectAs<TfrxReportPage>(FReport->Pages(i))) {
+        p->SetOrientation(page->Orientation());
+        p->SetPaperWidth(page->PaperWidth());
+        p->SetPaperHeight(page->PaperHeight());
+        p->SetPaperSize(page->PaperSize());
+        p->SetLeftMargin(page->LeftMargin());
+        p->SetRightMargin(page->RightMargin());
+        p->SetTopMargin(page->TopMargin());
+        p->SetBottomMargin(page->BottomMargin());
+      }
+    FReport->PrepareReport(true);
+    return;
+  }
+  Lock();
+  try {
+    FPreviewPages->ModifyPage(FPageNo - 1, page);
+  } catch (...) {
+    Unlock();
+    throw;
+  }
+  Unlock();
 }
 
 void TfrxPreview::AddPage() {

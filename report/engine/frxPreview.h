@@ -184,6 +184,9 @@ class TfrxPreview : public TfrxCustomPreview {
   void FindNext();
   bool FindTextFound() const;
   void FindTextClear();
+  // The page settings dialog for the current page: OK changes that prepared page, or every
+  // page of the template and prepares the report again.
+  void PageSetupDlg();
   void AddPage();
   void DeletePage();
   void Clear();

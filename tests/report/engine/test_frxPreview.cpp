@@ -377,3 +377,148 @@ TEST_F(PreviewTest, TheReportAndThePreviewForgetEachOther) {
 }
 
 }  // namespace
+
+// ---- the page settings dialog
+
+#include "report/engine/frxPreviewPageSettings.h"
+#include "tests/report/engine/RecordingPrinter.h"
+
+namespace {
+
+class PageSettingsTest : public PreviewTest {
+ protected:
+  void SetUp() override {
+    PreviewTest::SetUp();
+    FormatSettings.DecimalSeparator = u'.';
+    Printer = new printrec::TRecordingPrinter(u"Office laser");
+    OldList = ReplacePrinterList(std::make_unique<TfrxPrinters>(std::vector<TfrxCustomPrinter*>{Printer}));
+    Ini = std::filesystem::temp_directory_path() / ("fenwic-units-" + std::to_string(getpid()) + ".ini");
+    Report->SetIniFile(Utf8ToString(Ini.string()));
+    Page = new TfrxReportPage(Report.get());
+    Page->SetSizeAndDimensions(9, 210, 297);
+    Page->SetLeftMargin(10);
+    Page->SetRightMargin(10);
+    Page->SetTopMargin(10);
+    Page->SetBottomMargin(10);
+  }
+  void TearDown() override {
+    std::filesystem::remove(Ini);
+    PreviewTest::TearDown();
+    ReplacePrinterList(std::move(OldList));
+  }
+  void Units(int U) {
+    std::ofstream f(Ini);
+    f << "[Form.TfrxDesignerForm]\nUnits=" << U << "\n";
+  }
+  TModalResult Show(TfrxPageSettingsForm& D, const std::function<void(TfrxPageSettingsForm&)>& Work) {
+    D.SetPage(Page);
+    D.SetReport(Report.get());
+    Application->QueueCall([&] { Work(D); });
+    return D.ShowModal();
+  }
+  printrec::TRecordingPrinter* Printer = nullptr;
+  std::unique_ptr<TfrxPrinters> OldList;
+  std::filesystem::path Ini;
+  TfrxReportPage* Page = nullptr;
+};
+
+TEST_F(PageSettingsTest, ThePageShowsInTheDesignersUnits) {
+  struct {
+    int Units;
+    const char16_t *Width, *Height, *Margin, *Unit;
+  } cases[] = {{0, u"21", u"29.70", u"1", u"cm"}, {1, u"8.27", u"11.69", u"0.39", u"in"}, {7, u"21", u"29.70", u"1", u"cm"}};
+  for (const auto& c : cases) {
+    Units(c.Units);
+    TfrxPageSettingsForm d(nullptr);
+    EXPECT_EQ(Show(d,
+                   [&](TfrxPageSettingsForm& D) {
+                     EXPECT_EQ(D.WidthE->Text(), c.Width);
+                     EXPECT_EQ(D.HeightE->Text(), c.Height);
+                     EXPECT_EQ(D.MarginLeftE->Text(), c.Margin);
+                     EXPECT_EQ(D.UnitL4->Caption(), c.Unit);
+                     EXPECT_EQ(D.SizeCB->Text(), u"Paper 9");
+                     EXPECT_TRUE(D.PortraitRB->Checked());
+                     D.CancelB->Click();
+                   }),
+              mrCancel);
+    EXPECT_EQ(d.Caption(), u"Page Settings");
+  }
+}
+
+TEST_F(PageSettingsTest, TheCustomSizeTurnsAndTypingSelectsIt) {
+  TfrxPageSettingsForm d(nullptr);
+  EXPECT_EQ(Show(d,
+                 [&](TfrxPageSettingsForm& D) {
+                   D.WidthE->SetText(u"10");
+                   EXPECT_EQ(D.SizeCB->ItemIndex(), 0);  // the custom size
+                   D.HeightE->SetText(u"15");
+                   D.LandscapeRB->SetChecked(true);
+                   EXPECT_EQ(D.WidthE->Text(), u"15");
+                   EXPECT_EQ(D.HeightE->Text(), u"10");
+                   EXPECT_TRUE(D.LandscapeImg->Visible());
+                   EXPECT_FALSE(D.PortraitImg->Visible());
+                   // A paper replaces both with its size for the orientation.
+                   D.SizeCB->SetItemIndex(D.SizeCB->Items()->IndexOf(u"Paper 11"));
+                   D.SizeCBClick(nullptr);
+                   EXPECT_EQ(D.WidthE->Text(), u"21");
+                   EXPECT_EQ(D.HeightE->Text(), u"14.80");
+                   D.MarginTopE->SetText(u"2");
+                   D.ApplyToAllRB->SetChecked(true);
+                   D.OKB->Click();
+                 }),
+            mrOk);
+  EXPECT_TRUE(d.NeedRebuild());
+  EXPECT_EQ(Page->Orientation(), poLandscape);
+  EXPECT_EQ(Page->PaperSize(), 11);
+  EXPECT_EQ(Page->PaperWidth(), 210);
+  EXPECT_EQ(Page->PaperHeight(), 148);
+  EXPECT_EQ(Page->TopMargin(), 20);
+}
+
+TEST_F(PageSettingsTest, AFieldThatIsNoNumberKeepsTheDialogOpenAndChangesNothing) {
+  TfrxPageSettingsForm d(nullptr);
+  Dialogs.Answer(mrOk);
+  int step = 0;
+  std::function<void()> drive = [&] {
+    if (step++ == 0) {
+      d.WidthE->SetText(u"30");
+      d.MarginBottomE->SetText(u"x");
+      d.OKB->Click();
+      Application->QueueCall(drive);
+    } else {
+      EXPECT_TRUE(d.Visible());
+      d.CancelB->Click();
+    }
+  };
+  d.SetPage(Page);
+  d.SetReport(Report.get());
+  Application->QueueCall(drive);
+  EXPECT_EQ(d.ShowModal(), mrCancel);
+  EXPECT_NE(StringToUtf8(Dialogs.Shown().at(0).Text).find("Bottom"), std::string::npos);
+  EXPECT_EQ(Page->PaperWidth(), 210);
+  EXPECT_EQ(Page->BottomMargin(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageSettingsTest, PageSetupChangesTheCurrentPreparedPage) {
+  Bind(2);
+  Preview->SetPageNo(2);
+  const TPoint before = Pages->GetPageSize(1);
+  Application->QueueCall([] {
+    auto* d = ObjectAs<TfrxPageSettingsForm>(Screen->ActiveForm());
+    ASSERT_NE(d, nullptr);
+    d->LandscapeRB->SetChecked(true);
+    d->OKB->Click();
+  });
+  Preview->PageSetupDlg();
+  const TPoint after = Pages->GetPageSize(1);
+  EXPECT_EQ(after.X, before.Y);
+  EXPECT_EQ(after.Y, before.X);
+  EXPECT_EQ(Pages->GetPageSize(0).X, before.X);  // the other page as it was
+  EXPECT_FALSE(Preview->Locked());
+}
+
+}  // namespace
