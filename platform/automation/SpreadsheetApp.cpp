@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Streams.h"
@@ -97,7 +98,6 @@ class TSsObject : public TAutomationObject {
   }
   TSession S;
 
- private:
   struct TDepth {
     TSpreadsheetSession& S;
     explicit TDepth(TSpreadsheetSession& AS) : S(AS) { ++S.CallDepth; }
@@ -293,139 +293,141 @@ class TSsRangeInterior : public TSsObject {
   TAreas FAreas;
 };
 
+// Ranges are made for almost every call, so their members live in one table of the class
+// instead of a table per object.
 class TSsRange : public TSsObject {
  public:
-  TSsRange(TSession ASession, TAreas Areas) : TSsObject(u"Range", std::move(ASession)), FAreas(std::move(Areas)) {
-    DefineProperty(u"Value", [this](const TVariantArgs&) { return GetValue(); },
-                   [this](const TVariantArgs&, const Variant& v) { PutValue(v); });
-    DefineProperty(u"Style", [this](const TVariantArgs&) {
-      const TSheetCell* c = Book().FindCell(FAreas[0].Col1, FAreas[0].Row1);
-      return Variant(Book().Styles()[size_t(c && c->Style >= 0 ? c->Style : 0)].Name);
-    }, [this](const TVariantArgs&, const Variant& v) {
-      const String name = v.BaseType() == varDispatch ? VarDispGet(v, u"Name").AsString() : v.AsString();
-      const Integer i = Book().FindStyle(name);
-      if (i < 0) throw ESpreadsheetError(u"No style is named " + name);
-      Book().ForEachCell(FAreas, [&](TSheetCell& c) { c.Style = i; });
-    });
-    DefineProperty(u"NumberFormat", [this](const TVariantArgs&) {
-      const TSheetCell* c = Book().FindCell(FAreas[0].Col1, FAreas[0].Row1);
-      return Variant(c && c->Format >= 0 ? Book().Formats()[size_t(c->Format)] : String(u"General"));
-    }, [this](const TVariantArgs&, const Variant& v) {
-      const String f = v.AsString();
-      if (f.size() > 255) throw ESpreadsheetError(u"The number format is too long");
-      const Integer i = f.empty() || SameText(f, u"General") ? -1 : Book().FormatIndex(f);
-      Book().ForEachCell(FAreas, [&](TSheetCell& c) { c.Format = i; });
-    });
-    DefineProperty(u"MergeCells", [this](const TVariantArgs&) {
-      for (const TSheetArea& m : Book().Merges())
-        if (m.Intersects(FAreas[0])) return Variant(true);
-      return Variant(false);
-    }, [this](const TVariantArgs&, const Variant& v) {
-      const bool on = v.AsBoolean();
-      for (const TSheetArea& a : FAreas) on ? Book().Merge(a) : Book().Unmerge(a);
-    });
-    DefineProperty(u"RowHeight", [this](const TVariantArgs&) { return Variant(Book().RowHeight(FAreas[0].Row1)); },
-                   [this](const TVariantArgs&, const Variant& v) {
-                     const double h = ToDouble(v);
-                     for (const TSheetArea& a : FAreas)
-                       for (Integer r = a.Row1; r <= a.Row2; ++r) Book().SetRowHeight(r, h);
-                   });
-    DefineProperty(u"ColumnWidth", [this](const TVariantArgs&) { return Variant(Book().ColumnWidth(FAreas[0].Col1)); },
-                   [this](const TVariantArgs&, const Variant& v) {
-                     const double w = ToDouble(v);
-                     for (const TSheetArea& a : FAreas)
-                       for (Integer c = a.Col1; c <= a.Col2; ++c) Book().SetColumnWidth(c, w);
-                   });
-    DefineProperty(u"Rows", [this](const TVariantArgs& a) { return Part(a, true); }, nullptr, 0, 1);
-    DefineProperty(u"Columns", [this](const TVariantArgs& a) { return Part(a, false); }, nullptr, 0, 1);
-    DefineProperty(u"Cells", [this](const TVariantArgs& a) {
-      if (a.empty()) return Make<TSsRange>(FAreas);
-      const Integer r = FAreas[0].Row1 + ToInt(a[0]) - 1, c = FAreas[0].Col1 + ToInt(a.at(1)) - 1;
-      return Make<TSsRange>(TAreas{CheckedCell(c, r)});
-    }, nullptr, 0, 2);
-    DefineProperty(u"Item", [this](const TVariantArgs& a) {
-      const Integer r = FAreas[0].Row1 + ToInt(a[0]) - 1;
-      const Integer c = FAreas[0].Col1 + (a.size() > 1 ? ToInt(a[1]) - 1 : 0);
-      return Make<TSsRange>(TAreas{CheckedCell(c, r)});
-    }, nullptr, 1, 2);
-    DefineProperty(u"Borders", [this](const TVariantArgs& a) {
-      Variant b = Make<TSsBorders>(FAreas);
-      return a.empty() ? b : VarDispGet(b, u"Item", a);
-    }, nullptr, 0, 1);
-    DefineProperty(u"Interior", [this](const TVariantArgs&) { return Make<TSsRangeInterior>(FAreas); });
-    DefineProperty(u"WrapText", [this](const TVariantArgs&) { return Flag(&TSheetCell::Wrap); },
-                   [this](const TVariantArgs&, const Variant& v) {
-                     if (IsWholeSheet(FAreas)) {
-                       Book().WrapAll = v.AsBoolean();
-                       return;
-                     }
-                     const bool on = v.AsBoolean();
-                     Book().ForEachCell(FAreas, [&](TSheetCell& c) { c.Wrap = on; });
-                   });
-    DefineProperty(u"ShrinkToFit", [this](const TVariantArgs&) { return Flag(&TSheetCell::Shrink); },
-                   [this](const TVariantArgs&, const Variant& v) {
-                     const bool on = v.AsBoolean();
-                     Book().ForEachCell(FAreas, [&](TSheetCell& c) { c.Shrink = on; });
-                   });
-    DefineProperty(u"PageBreak", [this](const TVariantArgs&) {
-      return Variant(Book().PageBreaks().count(FAreas[0].Row1) ? xlPageBreakManual : xlPageBreakNone);
-    }, [this](const TVariantArgs&, const Variant& v) {
-      const Integer kind = ToInt(v);
-      if (kind != xlPageBreakManual && kind != xlPageBreakNone && kind != -4105)
-        throw ESpreadsheetError(u"Invalid page break " + IntToStr(kind));
-      for (const TSheetArea& a : FAreas) Book().SetPageBreak(a.Row1, kind == xlPageBreakManual);
-    });
-    DefineMethod(u"Select", [this](const TVariantArgs&) {
-      S->Selection = FAreas;
-      return Variant(true);
-    });
-    DefineMethod(u"PasteSpecial", [this](const TVariantArgs&) {
-      Paste();
-      return Variant(true);
-    }, 0, 4);
-    DefineProperty(u"Address", [this](const TVariantArgs&) {
-      String s;
-      for (const TSheetArea& a : FAreas) s += (s.empty() ? u"" : u",") + SheetAreaName(a);
-      return Variant(s);
-    });
-    DefineProperty(u"Count", [this](const TVariantArgs&) {
-      Int64 n = 0;
-      for (const TSheetArea& a : FAreas) n += a.CellCount();
-      return Variant(n);
-    });
-    DefineProperty(u"Row", [this](const TVariantArgs&) { return Variant(FAreas[0].Row1); });
-    DefineProperty(u"Column", [this](const TVariantArgs&) { return Variant(FAreas[0].Col1); });
-    SetDefaultMember(u"Item");
+  TSsRange(TSession ASession, TAreas Areas) : TSsObject(u"Range", std::move(ASession)), FAreas(std::move(Areas)) {}
+
+  Variant GetProperty(const String& Name, const TVariantArgs& Args) override {
+    Log(u"get", Name, Args, nullptr);
+    TDepth d(*S);
+    return Read(Name, Args);
+  }
+  void SetProperty(const String& Name, const TVariantArgs& Args, const Variant& Value) override {
+    Log(u"put", Name, Args, &Value);
+    TDepth d(*S);
+    Write(Name, Args, Value);
+  }
+  Variant Invoke(const String& Name, const TVariantArgs& Args) override {
+    Log(u"call", Name, Args, nullptr);
+    TDepth d(*S);
+    return Read(Name, Args);
   }
 
   const TAreas& Areas() const { return FAreas; }
 
  private:
-  static TSheetArea CheckedCell(Integer Col, Integer Row) {
-    if (Col < 1 || Col > ssMaxColumns || Row < 1 || Row > ssMaxRows)
-      throw ESpreadsheetError(u"Invalid cell: row " + IntToStr(Row) + u", column " + IntToStr(Col));
-    return TSheetArea{Col, Row, Col, Row};
+  using TGet = Variant (TSsRange::*)(const TVariantArgs&);
+  using TPut = void (TSsRange::*)(const TVariantArgs&, const Variant&);
+  struct TMember {
+    const char16_t* Name;
+    TGet Get;
+    TPut Put;
+    bool Method;
+    Integer MinArgs, MaxArgs;
+  };
+
+  static String Upper(const String& Name) {
+    String u = Name;
+    for (Char& c : u)
+      if (c >= u'a' && c <= u'z') c = Char(c - 32);
+    return u;
   }
 
-  // The rows (or columns) of the range, or its n-th one.
-  Variant Part(const TVariantArgs& A, bool Rows) {
-    if (A.empty()) return Make<TSsRange>(FAreas);
-    const Integer n = ToInt(A[0]);
-    TSheetArea a = FAreas[0];
-    const Integer count = Rows ? a.Row2 - a.Row1 + 1 : a.Col2 - a.Col1 + 1;
-    if (n < 1 || n > count) throw EOleSysError(OleErrorMessage(DISP_E_BADINDEX, Rows ? u"Rows" : u"Columns"), DISP_E_BADINDEX);
-    if (Rows) a.Row1 = a.Row2 = a.Row1 + n - 1;
-    else a.Col1 = a.Col2 = a.Col1 + n - 1;
-    return Make<TSsRange>(TAreas{a});
+  static const TMember* Find(const String& Name) {
+    static const TMember kMembers[] = {
+        {u"Value", &TSsRange::GetValue, &TSsRange::PutValue, false, 0, 0},
+        {u"Style", &TSsRange::GetStyle, &TSsRange::PutStyle, false, 0, 0},
+        {u"NumberFormat", &TSsRange::GetNumberFormat, &TSsRange::PutNumberFormat, false, 0, 0},
+        {u"MergeCells", &TSsRange::GetMergeCells, &TSsRange::PutMergeCells, false, 0, 0},
+        {u"RowHeight", &TSsRange::GetRowHeight, &TSsRange::PutRowHeight, false, 0, 0},
+        {u"ColumnWidth", &TSsRange::GetColumnWidth, &TSsRange::PutColumnWidth, false, 0, 0},
+        {u"Rows", &TSsRange::GetRows, nullptr, false, 0, 1},
+        {u"Columns", &TSsRange::GetColumns, nullptr, false, 0, 1},
+        {u"Cells", &TSsRange::GetCells, nullptr, false, 0, 2},
+        {u"Item", &TSsRange::GetItem, nullptr, false, 1, 2},
+        {u"Borders", &TSsRange::GetBorders, nullptr, false, 0, 1},
+        {u"Interior", &TSsRange::GetInterior, nullptr, false, 0, 0},
+        {u"WrapText", &TSsRange::GetWrapText, &TSsRange::PutWrapText, false, 0, 0},
+        {u"ShrinkToFit", &TSsRange::GetShrinkToFit, &TSsRange::PutShrinkToFit, false, 0, 0},
+        {u"PageBreak", &TSsRange::GetPageBreak, &TSsRange::PutPageBreak, false, 0, 0},
+        {u"Select", &TSsRange::Select, nullptr, true, 0, 0},
+        {u"PasteSpecial", &TSsRange::PasteSpecial, nullptr, true, 0, 4},
+        {u"Address", &TSsRange::GetAddress, nullptr, false, 0, 0},
+        {u"Count", &TSsRange::GetCount, nullptr, false, 0, 0},
+        {u"Row", &TSsRange::GetRow, nullptr, false, 0, 0},
+        {u"Column", &TSsRange::GetColumn, nullptr, false, 0, 0},
+    };
+    static const std::unordered_map<String, const TMember*> kIndex = [] {
+      std::unordered_map<String, const TMember*> m;
+      for (const TMember& x : kMembers) m.emplace(Upper(x.Name), &x);
+      return m;
+    }();
+    auto it = kIndex.find(Upper(Name.empty() ? String(u"Item") : Name));
+    return it == kIndex.end() ? nullptr : it->second;
   }
 
-  Variant Flag(bool TSheetCell::*Member) {
-    if (IsWholeSheet(FAreas) && Member == &TSheetCell::Wrap) return Variant(Book().WrapAll);
-    const TSheetCell* c = Book().FindCell(FAreas[0].Col1, FAreas[0].Row1);
-    return Variant(c ? c->*Member : false);
+  [[noreturn]] static void NotFound(const String& Name) {
+    throw EOleSysError(OleErrorMessage(DISP_E_MEMBERNOTFOUND, Name), DISP_E_MEMBERNOTFOUND);
+  }
+  [[noreturn]] static void BadCount(const String& Name) {
+    throw EOleSysError(OleErrorMessage(DISP_E_BADPARAMCOUNT, Name), DISP_E_BADPARAMCOUNT);
+  }
+  // An error inside a member becomes the automation error that names the range.
+  template <class F>
+  auto Guard(const String& Name, F&& f) -> decltype(f()) {
+    try {
+      return f();
+    } catch (const EOleError&) {
+      throw;
+    } catch (const Exception& e) {
+      throw EOleException(OleErrorMessage(DISP_E_EXCEPTION, Name, TypeName(), e.Message()), DISP_E_EXCEPTION,
+                          TypeName(), e.Message());
+    } catch (const std::exception& e) {
+      const String text = Utf8ToString(e.what());
+      throw EOleException(OleErrorMessage(DISP_E_EXCEPTION, Name, TypeName(), text), DISP_E_EXCEPTION, TypeName(),
+                          text);
+    }
   }
 
-  Variant GetValue() {
+  Variant Read(const String& Name, const TVariantArgs& Args) {
+    const TMember* m = Find(Name);
+    if (!m || !m->Get) NotFound(Name);
+    const Integer n = Integer(Args.size());
+    const bool fits = n >= m->MinArgs && n <= m->MaxArgs;
+    if (fits) return Guard(Name, [&] { return (this->*m->Get)(Args); });
+    if (!m->Method && m->MaxArgs == 0) {
+      // Arguments for the value the property returns: its default member takes them.
+      Variant value = Guard(Name, [&] { return (this->*m->Get)(TVariantArgs()); });
+      if (value.BaseType() == varDispatch && value.AsDispatch()) return value.AsDispatch()->GetProperty(String(), Args);
+    }
+    BadCount(Name);
+  }
+
+  void Write(const String& Name, const TVariantArgs& Args, const Variant& Value) {
+    const TMember* m = Find(Name);
+    if (!m || m->Method) NotFound(Name);
+    const Integer n = Integer(Args.size());
+    if (m->Put && n >= m->MinArgs && n <= m->MaxArgs) {
+      Guard(Name, [&] { (this->*m->Put)(Args, Value); });
+      return;
+    }
+    if (n > 0 && m->MaxArgs == 0 && m->Get) {
+      Variant target = Guard(Name, [&] { return (this->*m->Get)(TVariantArgs()); });
+      if (target.BaseType() == varDispatch && target.AsDispatch()) {
+        target.AsDispatch()->SetProperty(String(), Args, Value);
+        return;
+      }
+    }
+    if (!m->Put) NotFound(Name);
+    BadCount(Name);
+  }
+
+  const TSheetCell* First() { return Book().FindCell(FAreas[0].Col1, FAreas[0].Row1); }
+
+  // --- the members
+  Variant GetValue(const TVariantArgs&) {
     TSpreadsheetBook& b = Book();
     const TSheetArea& a = FAreas[0];
     if (a.CellCount() == 1) return b.GetValue(a.Col1, a.Row1);
@@ -437,7 +439,7 @@ class TSsRange : public TSsObject {
     return arr;
   }
 
-  void PutValue(const Variant& V) {
+  void PutValue(const TVariantArgs&, const Variant& V) {
     TSpreadsheetBook& b = Book();
     if (!V.IsArray()) {
       b.ForEachCell(FAreas, [&](TSheetCell& c) { b.SetValue(c, V); });
@@ -465,7 +467,130 @@ class TSsRange : public TSsObject {
       }
   }
 
-  void Paste() {
+  Variant GetStyle(const TVariantArgs&) {
+    const TSheetCell* c = First();
+    return Variant(Book().Styles()[size_t(c && c->Style >= 0 ? c->Style : 0)].Name);
+  }
+  void PutStyle(const TVariantArgs&, const Variant& v) {
+    const String name = v.BaseType() == varDispatch ? VarDispGet(v, u"Name").AsString() : v.AsString();
+    const Integer i = Book().FindStyle(name);
+    if (i < 0) throw ESpreadsheetError(u"No style is named " + name);
+    Book().ForEachCell(FAreas, [&](TSheetCell& c) { c.Style = i; });
+  }
+
+  Variant GetNumberFormat(const TVariantArgs&) {
+    const TSheetCell* c = First();
+    return Variant(c && c->Format >= 0 ? Book().Formats()[size_t(c->Format)] : String(u"General"));
+  }
+  void PutNumberFormat(const TVariantArgs&, const Variant& v) {
+    const String f = v.AsString();
+    if (f.size() > 255) throw ESpreadsheetError(u"The number format is too long");
+    const Integer i = f.empty() || SameText(f, u"General") ? -1 : Book().FormatIndex(f);
+    Book().ForEachCell(FAreas, [&](TSheetCell& c) { c.Format = i; });
+  }
+
+  Variant GetMergeCells(const TVariantArgs&) {
+    for (const TSheetArea& m : Book().Merges())
+      if (m.Intersects(FAreas[0])) return Variant(true);
+    return Variant(false);
+  }
+  void PutMergeCells(const TVariantArgs&, const Variant& v) {
+    const bool on = v.AsBoolean();
+    for (const TSheetArea& a : FAreas) on ? Book().Merge(a) : Book().Unmerge(a);
+  }
+
+  Variant GetRowHeight(const TVariantArgs&) { return Variant(Book().RowHeight(FAreas[0].Row1)); }
+  void PutRowHeight(const TVariantArgs&, const Variant& v) {
+    const double h = ToDouble(v);
+    for (const TSheetArea& a : FAreas)
+      for (Integer r = a.Row1; r <= a.Row2; ++r) Book().SetRowHeight(r, h);
+  }
+
+  Variant GetColumnWidth(const TVariantArgs&) { return Variant(Book().ColumnWidth(FAreas[0].Col1)); }
+  void PutColumnWidth(const TVariantArgs&, const Variant& v) {
+    const double w = ToDouble(v);
+    for (const TSheetArea& a : FAreas)
+      for (Integer c = a.Col1; c <= a.Col2; ++c) Book().SetColumnWidth(c, w);
+  }
+
+  // The rows (or columns) of the range, or its n-th one.
+  Variant Part(const TVariantArgs& A, bool Rows) {
+    if (A.empty()) return Make<TSsRange>(FAreas);
+    const Integer n = ToInt(A[0]);
+    TSheetArea a = FAreas[0];
+    const Integer count = Rows ? a.Row2 - a.Row1 + 1 : a.Col2 - a.Col1 + 1;
+    if (n < 1 || n > count)
+      throw EOleSysError(OleErrorMessage(DISP_E_BADINDEX, Rows ? u"Rows" : u"Columns"), DISP_E_BADINDEX);
+    if (Rows) a.Row1 = a.Row2 = a.Row1 + n - 1;
+    else a.Col1 = a.Col2 = a.Col1 + n - 1;
+    return Make<TSsRange>(TAreas{a});
+  }
+  Variant GetRows(const TVariantArgs& A) { return Part(A, true); }
+  Variant GetColumns(const TVariantArgs& A) { return Part(A, false); }
+
+  static TSheetArea CheckedCell(Integer Col, Integer Row) {
+    if (Col < 1 || Col > ssMaxColumns || Row < 1 || Row > ssMaxRows)
+      throw ESpreadsheetError(u"Invalid cell: row " + IntToStr(Row) + u", column " + IntToStr(Col));
+    return TSheetArea{Col, Row, Col, Row};
+  }
+  Variant GetCells(const TVariantArgs& a) {
+    if (a.empty()) return Make<TSsRange>(FAreas);
+    if (a.size() < 2) throw ESpreadsheetError(u"Cells takes a row and a column");
+    const Int64 r = Int64(FAreas[0].Row1) + ToInt(a[0]) - 1, c = Int64(FAreas[0].Col1) + ToInt(a[1]) - 1;
+    if (r < 1 || r > ssMaxRows || c < 1 || c > ssMaxColumns)
+      throw ESpreadsheetError(u"Invalid cell: row " + IntToStr(r) + u", column " + IntToStr(c));
+    return Make<TSsRange>(TAreas{CheckedCell(Integer(c), Integer(r))});
+  }
+  Variant GetItem(const TVariantArgs& a) {
+    const Int64 r = Int64(FAreas[0].Row1) + ToInt(a[0]) - 1;
+    const Int64 c = Int64(FAreas[0].Col1) + (a.size() > 1 ? ToInt(a[1]) - 1 : 0);
+    if (r < 1 || r > ssMaxRows || c < 1 || c > ssMaxColumns)
+      throw ESpreadsheetError(u"Invalid cell: row " + IntToStr(r) + u", column " + IntToStr(c));
+    return Make<TSsRange>(TAreas{CheckedCell(Integer(c), Integer(r))});
+  }
+
+  Variant GetBorders(const TVariantArgs& a) {
+    Variant b = Make<TSsBorders>(FAreas);
+    return a.empty() ? b : VarDispGet(b, u"Item", a);
+  }
+  Variant GetInterior(const TVariantArgs&) { return Make<TSsRangeInterior>(FAreas); }
+
+  Variant Flag(bool TSheetCell::*Member) {
+    if (IsWholeSheet(FAreas) && Member == &TSheetCell::Wrap) return Variant(Book().WrapAll);
+    const TSheetCell* c = First();
+    return Variant(c ? c->*Member : false);
+  }
+  Variant GetWrapText(const TVariantArgs&) { return Flag(&TSheetCell::Wrap); }
+  void PutWrapText(const TVariantArgs&, const Variant& v) {
+    const bool on = v.AsBoolean();
+    if (IsWholeSheet(FAreas)) {
+      Book().WrapAll = on;
+      return;
+    }
+    Book().ForEachCell(FAreas, [&](TSheetCell& c) { c.Wrap = on; });
+  }
+  Variant GetShrinkToFit(const TVariantArgs&) { return Flag(&TSheetCell::Shrink); }
+  void PutShrinkToFit(const TVariantArgs&, const Variant& v) {
+    const bool on = v.AsBoolean();
+    Book().ForEachCell(FAreas, [&](TSheetCell& c) { c.Shrink = on; });
+  }
+
+  Variant GetPageBreak(const TVariantArgs&) {
+    return Variant(Book().PageBreaks().count(FAreas[0].Row1) ? xlPageBreakManual : xlPageBreakNone);
+  }
+  void PutPageBreak(const TVariantArgs&, const Variant& v) {
+    const Integer kind = ToInt(v);
+    if (kind != xlPageBreakManual && kind != xlPageBreakNone && kind != -4105)
+      throw ESpreadsheetError(u"Invalid page break " + IntToStr(kind));
+    for (const TSheetArea& a : FAreas) Book().SetPageBreak(a.Row1, kind == xlPageBreakManual);
+  }
+
+  Variant Select(const TVariantArgs&) {
+    S->Selection = FAreas;
+    return Variant(true);
+  }
+
+  Variant PasteSpecial(const TVariantArgs&) {
     TSlotPicture pic;
     {
       std::lock_guard<std::mutex> g(gLock);
@@ -482,7 +607,21 @@ class TSsRange : public TSsObject {
     p.Width = pic.NaturalWidth;
     p.Height = pic.NaturalHeight;
     b.Pictures().push_back(std::move(p));
+    return Variant(true);
   }
+
+  Variant GetAddress(const TVariantArgs&) {
+    String s;
+    for (const TSheetArea& a : FAreas) s += (s.empty() ? u"" : u",") + SheetAreaName(a);
+    return Variant(s);
+  }
+  Variant GetCount(const TVariantArgs&) {
+    Int64 n = 0;
+    for (const TSheetArea& a : FAreas) n += a.CellCount();
+    return Variant(n);
+  }
+  Variant GetRow(const TVariantArgs&) { return Variant(FAreas[0].Row1); }
+  Variant GetColumn(const TVariantArgs&) { return Variant(FAreas[0].Col1); }
 
   TAreas FAreas;
 };

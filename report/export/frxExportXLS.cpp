@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/automation/ComObj.h"
 #include "platform/automation/SpreadsheetApp.h"
@@ -68,21 +69,6 @@ void Guarded(F&& f) {
   }
 }
 
-// The integers of the range and number-format lists travel in the lists' object slots.
-TObject* AsObject(Integer V) { return reinterpret_cast<TObject*>(static_cast<intptr_t>(V)); }
-Integer AsInteger(TObject* O) { return static_cast<Integer>(reinterpret_cast<intptr_t>(O)); }
-
-// Inserts an item after the items whose object is not greater, found by binary search, so
-// equal objects stay together in the order they came.
-void InsertByObject(TStringList* List, const String& Item, Integer Object) {
-  Integer lo = 0, hi = List->Count();
-  while (lo < hi) {
-    const Integer mid = (lo + hi) / 2;
-    if (AsInteger(List->Objects(mid)) <= Object) lo = mid + 1;
-    else hi = mid;
-  }
-  List->InsertObject(lo, Item, AsObject(Object));
-}
 
 Integer FrameBits(const TfrxFrameTypes& F) {
   return (F.Contains(ftLeft) ? 1 : 0) | (F.Contains(ftRight) ? 2 : 0) | (F.Contains(ftTop) ? 4 : 0) |
@@ -111,6 +97,26 @@ String ProgressText(const char16_t* Key, const String& Suffix = String()) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TfrxRangeList
+// ---------------------------------------------------------------------------------------------
+
+void TfrxRangeList::Insert(String Address, Integer Object) {
+  // Appending and sorting once, stably, before the first read gives the order of inserting
+  // each item after the ones whose integer is not greater, without moving the list each time.
+  if (!FItems.empty() && FItems.back().Object > Object) FSorted = false;
+  FItems.push_back({std::move(Address), Object});
+}
+
+const TfrxRangeItem& TfrxRangeList::Item(Integer Index) const {
+  if (!FSorted) {
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [](const TfrxRangeItem& a, const TfrxRangeItem& b) { return a.Object < b.Object; });
+    FSorted = true;
+  }
+  return FItems.at(size_t(Index));
+}
 
 // ---------------------------------------------------------------------------------------------
 // TfrxExcel
@@ -194,10 +200,10 @@ void TfrxExcel::SetCellFrame(TfrxFrameTypes Frame) {
   if (Frame.Contains(ftBottom)) Put(Get(Get(Range, u"Borders"), u"Item", {Variant(9)}), u"Linestyle", 1);
 }
 
-void TfrxExcel::SetRowHeights(TStringList* List, const std::vector<Currency>& Heights, TfrxProgress* Progress,
+void TfrxExcel::SetRowHeights(const TfrxRangeList& List, const std::vector<Currency>& Heights, TfrxProgress* Progress,
                               Integer Height, Integer MostFrequent) {
-  if (List->Count() == 0 || Heights.empty()) return;
-  if (Progress) Progress->Execute(List->Count(), ProgressText(u"ProgressRows", u"2"), true, true);
+  if (List.Count() == 0 || Heights.empty()) return;
+  if (Progress) Progress->Execute(List.Count(), ProgressText(u"ProgressRows", u"2"), true, true);
   auto heightOf = [&](Integer Index) {
     Currency h = Heights.at(size_t(Index));
     return Variant::FromCurrency(h);
@@ -215,15 +221,15 @@ void TfrxExcel::SetRowHeights(TStringList* List, const std::vector<Currency>& He
       else Put(range, u"RowHeight", Variant::ByRef(&h));
     });
   };
-  String current = List->Strings(0);
-  Integer index = AsInteger(List->Objects(0));
-  for (Integer i = 1; i < List->Count(); ++i) {
+  String current = List.Item(0).Address;
+  Integer index = List.Item(0).Object;
+  for (Integer i = 1; i < List.Count(); ++i) {
     if (Progress) {
       if (Progress->Terminated()) break;
       Progress->Tick();
     }
-    const Integer k = AsInteger(List->Objects(i));
-    const String& item = List->Strings(i);
+    const Integer k = List.Item(i).Object;
+    const String& item = List.Item(i).Address;
     if (k == MostFrequent) continue;
     if (k == index) {
       if (current.size() + 1 + item.size() > kMaxAddressLength) {
@@ -267,9 +273,9 @@ void TfrxExcel::SetRangeNumberFormat(const String& R, const String& Format) {
   Guarded([&] { Put(Get(WorkSheet, u"Range", {R}), u"NumberFormat", Format); });
 }
 
-void TfrxExcel::ApplyRangeGroups(TStringList* List, Integer Kind, TfrxProgress* Progress) {
-  if (List->Count() == 0) return;
-  if (Progress) Progress->Execute(List->Count(), ProgressText(u"ProgressStyles", IntToStr(Kind + 1)), true, true);
+void TfrxExcel::ApplyRangeGroups(const TfrxRangeList& List, Integer Kind, TfrxProgress* Progress) {
+  if (List.Count() == 0) return;
+  if (Progress) Progress->Execute(List.Count(), ProgressText(u"ProgressStyles", IntToStr(Kind + 1)), true, true);
   const String sep(1, FormatSettings.ListSeparator);
   auto flush = [&](const String& R, Integer Object) {
     switch (Kind) {
@@ -278,15 +284,15 @@ void TfrxExcel::ApplyRangeGroups(TStringList* List, Integer Kind, TfrxProgress* 
       default: FlushMerge(R); break;
     }
   };
-  String current = List->Strings(0);
-  Integer object = AsInteger(List->Objects(0));
-  for (Integer i = 1; i < List->Count(); ++i) {
+  String current = List.Item(0).Address;
+  Integer object = List.Item(0).Object;
+  for (Integer i = 1; i < List.Count(); ++i) {
     if (Progress) {
       if (Progress->Terminated()) break;
       Progress->Tick();
     }
-    const String& item = List->Strings(i);
-    const Integer o = AsInteger(List->Objects(i));
+    const String& item = List.Item(i).Address;
+    const Integer o = List.Item(i).Object;
     if (o == object) {
       if (current.size() + sep.size() + item.size() > kMaxAddressLength) {
         flush(current, object);
@@ -396,17 +402,28 @@ String TfrxXLSExport::GetNumberFormat(const String& FormatStr, const String& Dec
 Extended TfrxXLSExport::NumberTextToFloat(const String& Text) {
   String s = Text;
   if (!s.empty() && s.back() == u'.') s.pop_back();
-  const Char decimal = Char(FormatSettings.DecimalSeparator & 0xFF);
-  String out;
+  // Every "," and "." becomes the decimal point; the conversion then takes an optional
+  // leading "-", digits and at most one decimal point, as the system conversion of such a
+  // text does.
+  std::string out;
+  out.reserve(s.size());
+  bool digits = false, point = false, valid = true;
   for (Char c : s) {
-    // The 8-bit copy of the text: characters past Latin-1 become "?".
-    const Char b = c > 0xFF ? u'?' : c;
-    if ((b >= u'0' && b <= u'9') || b == u'-') out.push_back(b);
-    else if (b == u',' || b == u'.') out.push_back(decimal);
+    // The 8-bit copy of the text: characters past Latin-1 become "?", which is dropped.
+    if (c >= u'0' && c <= u'9') {
+      out.push_back(char(c));
+      digits = true;
+    } else if (c == u'-') {
+      valid = valid && out.empty();
+      out.push_back('-');
+    } else if (c == u',' || c == u'.') {
+      valid = valid && !point;
+      point = true;
+      out.push_back('.');
+    }
   }
-  TFormatSettings fs = FormatSettings;
-  fs.DecimalSeparator = decimal;
-  return StrToFloat(out, fs);
+  if (!valid || !digits) throw EConvertError(u"'" + Text + u"' is not a valid floating point value");
+  return std::strtold(out.c_str(), nullptr);
 }
 
 TModalResult TfrxXLSExport::ShowModal() {
@@ -607,13 +624,13 @@ void TfrxXLSExport::FillSheet() {
   }
 
   // Rows: heights rounded to 0.25 point, the table of distinct heights and the row ranges.
-  TStringList rows;
+  TfrxRangeList rows;
   std::vector<Currency> heights;
   std::vector<Integer> uses;
   Integer most = 0, previous = -1, runStart = 1, breaks = 0;
   auto insertRun = [&](Integer First, Integer Last, Integer Index) {
     const String a = First == Last ? u"A" + IntToStr(First) : u"A" + IntToStr(First) + u":A" + IntToStr(Last);
-    InsertByObject(&rows, a, Index);
+    rows.Insert(a, Index);
   };
   for (Integer y = 1; y <= height - 1; ++y) {
     if (Cancelled()) break;
@@ -643,9 +660,9 @@ void TfrxXLSExport::FillSheet() {
       runStart = y;
       previous = i;
     }
-    if (y == height - 1) InsertByObject(&rows, u"A" + IntToStr(runStart) + u":A" + IntToStr(y), i);
+    if (y == height - 1) rows.Insert(u"A" + IntToStr(runStart) + u":A" + IntToStr(y), i);
   }
-  FExcel->SetRowHeights(&rows, heights, FProgress.get(), height, most);
+  FExcel->SetRowHeights(rows, heights, FProgress.get(), height, most);
 
   StartProgress(width, ProgressText(u"ProgressColumns"));
   for (Integer x = 1; x <= width - 1; ++x) {
@@ -660,7 +677,8 @@ void TfrxXLSExport::FillSheet() {
   Variant values;
   if (height > 0 && arrayWidth > 0) values = VarArrayCreate({1, height, 1, arrayWidth}, varVariant);
   StartProgress(height, ProgressText(u"ProgressObjects"));
-  TStringList styles, frames, merges, formats;
+  TfrxRangeList styles, frames, merges;
+  TStringList formats;
   Integer pictures = 0;
   for (Integer y = 1; y <= height; ++y) {
     if (Cancelled()) break;
@@ -676,10 +694,10 @@ void TfrxXLSExport::FillSheet() {
       String address = TfrxExcel::GetCellName(x, y);
       if (dx > 1 || dy > 1) address += u":" + TfrxExcel::GetCellName(x + dx - 1, y + dy - 1);
       TfrxIEMStyle* style = obj->Style();
-      if (FExportStyles) InsertByObject(&styles, address, obj->StyleIndex());
+      if (FExportStyles) styles.Insert(address, obj->StyleIndex());
       if (FMergeCells && (dx > 1 || dy > 1)) merges.Add(address);
       if (FExportStyles && style && FrameBits(style->FrameTyp) != 0)
-        InsertByObject(&frames, address, FrameBits(style->FrameTyp));
+        frames.Insert(address, FrameBits(style->FrameTyp));
       String text = CleanText(MemoText(obj));
       if (FTruncateLongTexts && text.size() > 900) text.resize(900);
       Variant value(text);
@@ -708,11 +726,11 @@ void TfrxXLSExport::FillSheet() {
     }
   }
   if (FExportStyles) {
-    FExcel->ApplyRangeGroups(&styles, 0, FProgress.get());
-    FExcel->ApplyRangeGroups(&frames, 1, FProgress.get());
+    FExcel->ApplyRangeGroups(styles, 0, FProgress.get());
+    FExcel->ApplyRangeGroups(frames, 1, FProgress.get());
     FExcel->ApplyNumberFormats(&formats, FProgress.get());
   }
-  if (FMergeCells) FExcel->ApplyRangeGroups(&merges, 2, FProgress.get());
+  if (FMergeCells) FExcel->ApplyRangeGroups(merges, 2, FProgress.get());
   if (!values.IsEmpty()) {
     FExcel->SetRange(1, 1, width, height);
     Put(FExcel->Range, u"Value", Variant::ByRef(&values));

@@ -21,6 +21,26 @@
 
 class TfrxProgress;
 
+// A range list of the fill: cell addresses or address ranges, each with an integer (a style
+// index, a frame set with ftLeft = 1, ftRight = 2, ftTop = 4, ftBottom = 8, or a row-height
+// index). Insert keeps the list ordered by the integer, equal integers in the order they came
+// (as an insertion after a binary search over the integers would); Add appends.
+struct TfrxRangeItem {
+  String Address;
+  Integer Object = 0;
+};
+class TfrxRangeList {
+ public:
+  void Insert(String Address, Integer Object);
+  void Add(String Address) { FItems.push_back({std::move(Address), 0}); }
+  Integer Count() const { return Integer(FItems.size()); }
+  const TfrxRangeItem& Item(Integer Index) const;
+
+ private:
+  mutable std::vector<TfrxRangeItem> FItems;
+  mutable bool FSorted = true;
+};
+
 // The automation wrapper: the application, its workbook, the first worksheet and the range
 // selected last by SetRange.
 class TfrxExcel : public TObject {
@@ -53,11 +73,11 @@ class TfrxExcel : public TObject {
 
   // The row heights of the fast path: every row gets the most frequent height, then the
   // range groups of the other heights theirs.
-  void SetRowHeights(TStringList* List, const std::vector<Currency>& Heights, TfrxProgress* Progress, Integer Height,
-                     Integer MostFrequent);
+  void SetRowHeights(const TfrxRangeList& List, const std::vector<Currency>& Heights, TfrxProgress* Progress,
+                     Integer Height, Integer MostFrequent);
   // Applies a range list (Kind 0 styles, 1 frames, 2 merges) in groups of addresses joined by
   // the list separator, at most 255 characters a call.
-  void ApplyRangeGroups(TStringList* List, Integer Kind, TfrxProgress* Progress);
+  void ApplyRangeGroups(const TfrxRangeList& List, Integer Kind, TfrxProgress* Progress);
   void SetRangeStyle(const String& Range, Integer Style);
   void SetRangeFrame(const String& Range, Integer Frame);
   // Number-format lines ("format=address"): adjacent lines of one format in one call.

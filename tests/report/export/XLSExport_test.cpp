@@ -57,12 +57,25 @@ TEST(XLSHelpers, NamesTextsAlignmentsAndNumbers) {
   for (const auto& f : formats)
     EXPECT_EQ(U8(TfrxXLSExport::GetNumberFormat(f.Format, f.Dec, f.Thousand)), f.Out) << U8(f.Format);
 
+  // Range lists are ordered by their integer, equal integers in the order they came.
+  TfrxRangeList list;
+  const std::pair<const char16_t*, Integer> items[] = {{u"A1", 2}, {u"B1", 1}, {u"C1", 2}, {u"D1", 0}, {u"E1", 1}};
+  for (const auto& [address, object] : items) list.Insert(address, object);
+  std::string order;
+  for (Integer i = 0; i < list.Count(); ++i) order += U8(list.Item(i).Address) + " ";
+  EXPECT_EQ(order, "D1 B1 E1 A1 C1 ");
+
   FormatSettings.DecimalSeparator = u'.';
   EXPECT_DOUBLE_EQ(double(TfrxXLSExport::NumberTextToFloat(u"1 234,50")), 1234.5);
   EXPECT_DOUBLE_EQ(double(TfrxXLSExport::NumberTextToFloat(u"-12.")), -12);
   EXPECT_DOUBLE_EQ(double(TfrxXLSExport::NumberTextToFloat(u"$ 7.25")), 7.25);
   EXPECT_THROW(TfrxXLSExport::NumberTextToFloat(u"n/a"), EConvertError);
   EXPECT_THROW(TfrxXLSExport::NumberTextToFloat(u"1.2.3"), EConvertError);
+  EXPECT_THROW(TfrxXLSExport::NumberTextToFloat(u"12-3"), EConvertError);
+  EXPECT_THROW(TfrxXLSExport::NumberTextToFloat(u"-"), EConvertError);
+  FormatSettings.DecimalSeparator = u',';
+  EXPECT_DOUBLE_EQ(double(TfrxXLSExport::NumberTextToFloat(u"0,25")), 0.25);
+  FormatSettings.DecimalSeparator = u'.';
 }
 
 // ---- runs against the stand-in, with its call log
