@@ -57,6 +57,7 @@ const char* kForms = R"(<main>
   </frmMain>
   <frmPerson Caption="Person">
     <TdbEditCount Name="edCard" dbTable="person" dbBeginValue="100" ReadOnly="True"/>
+    <TdbEditCount Name="edCardFree" dbTable="person"/>
     <TdbEdit Name="edName" dbTable="person" dbField="name" dbDefaultValue="Nobody"/>
     <TdbEdit Name="edHeight" dbTable="person" dbField="height"/>
     <TdbDateTimePicker Name="dtBorn" dbTable="person" dbField="born"/>
@@ -74,6 +75,7 @@ const char* kForms = R"(<main>
                dbListControls="edCard,edName,edHeight,dtBorn,dtStamp,cbCity,chMember,mmNote,imPhoto,fdDoc,fdFolder"/>
     <TdbButton Name="bExample" dbActionType="adbSaveRecord" dbGeneralTable="person"
                dbListControls="EDNAME,edHeight,dtBorn,cbCity,missing,"/>
+    <TdbButton Name="bTyped" dbActionType="adbSaveRecord" dbGeneralTable="person" dbListControls="edName,edCardFree"/>
     <TdbButton Name="bClose" dbActionType="adbCloseForm"/>
   </frmPerson>
   <frmOrder Caption="Order">
@@ -124,6 +126,7 @@ class SaveAction : public TStartUpTest {
   void NewPerson() {
     On<TdbButton>(Person, u"bSave")->dbGeneralTableId = -1;
     On<TdbButton>(Person, u"bExample")->dbGeneralTableId = -1;
+    On<TdbButton>(Person, u"bTyped")->dbGeneralTableId = -1;
     On<TdbEdit>(Person, u"edName")->SetText(String());
     On<TdbDateTimePicker>(Person, u"dtBorn")->SetChecked(false);
     On<TdbDateTimePicker>(Person, u"dtStamp")->SetChecked(false);
@@ -190,6 +193,30 @@ TEST_F(SaveAction, NumbersAreChecked) {
       EXPECT_TRUE(Sent.empty());
       EXPECT_EQ(LastMessage(), "\"" + U8(c.Text) + "\" Not a number.");
       EXPECT_EQ(U8(Dialogs.Shown().back().Title), "Error");
+    }
+  }
+}
+
+// An editable counter writes its typed number, parsed (hexadecimal forms too) and written in
+// decimal.
+TEST_F(SaveAction, TypedCounterNumbers) {
+  struct {
+    const char16_t* Text;
+    const char* Written;
+  } cases[] = {{u"42", "42"}, {u"$10", "16"}, {u"x10", "16"}, {u"12abc", nullptr}, {u"", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.Text));
+    NewPerson();
+    Sent.clear();
+    On<TdbEdit>(Person, u"edName")->SetText(u"C");
+    On<TdbEditCount>(Person, u"edCardFree")->SetText(c.Text);
+    On<TdbButton>(Person, u"bTyped")->Click();
+    if (c.Written) {
+      ASSERT_EQ(Sent.size(), 1u);
+      EXPECT_EQ(Sent[0], std::string("INSERT INTO [person] ([name],record_count) VALUES ('C',") + c.Written + ");");
+    } else {
+      EXPECT_TRUE(Sent.empty());
+      EXPECT_EQ(LastMessage(), "\"" + U8(c.Text) + "\" Not a number.");
     }
   }
 }
