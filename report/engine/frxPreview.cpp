@@ -447,6 +447,7 @@ TfrxPreview::TfrxPreview(TComponent* AOwner) : TfrxCustomPreview(AOwner), FOutli
 }
 
 TfrxPreview::~TfrxPreview() {
+  FOutline->OnChange = nullptr;
   if (FReport && FReport->Preview() == this) FReport->SetPreview(nullptr);
 }
 
@@ -920,6 +921,14 @@ TTreeNode* TfrxPreview::AddOutlineItems(TTreeNode* Parent, Integer Depth) {
 }
 
 void TfrxPreview::BuildOutlineTree() {
+  // The tree's selection changes while it is refilled: no jumps then.
+  auto onChange = std::move(FOutline->OnChange);
+  FOutline->OnChange = nullptr;
+  struct TRestore {
+    TTreeView* Tree;
+    TTVChangedEvent& Saved;
+    ~TRestore() { Tree->OnChange = std::move(Saved); }
+  } restore{FOutline, onChange};
   FOutline->Items()->BeginUpdate();
   try {
     FOutline->Items()->Clear();
@@ -940,6 +949,21 @@ void TfrxPreview::OutlineClick(TObject*) {
   if (!node) return;
   SetPosition(node->ImageIndex(), node->StateIndex());
   if (CanFocus()) SetFocus();
+}
+
+void TfrxPreview::ShowSourcePages() {
+  auto* pages = ObjectAs<TfrxPreviewPages>(FPreviewPages);
+  if (!frxDesignerClass || !pages || FRunning) return;
+  TfrxReport temp(nullptr);
+  TList* objects = temp.Objects();
+  for (Integer i = 0; i < pages->SourcePageCount(); ++i) objects->Add(pages->SourcePages(i));
+  try {
+    temp.DesignReport(true, false);
+  } catch (...) {
+    objects->Clear();
+    throw;
+  }
+  objects->Clear();
 }
 
 void TfrxPreview::RefreshReport() {

@@ -195,6 +195,9 @@ class TfrxPreview : public TfrxCustomPreview {
   void MouseWheelScroll(Integer Delta, bool Horz, bool Zoom);
   void LayoutPages();
   void BuildOutlineTree();
+  // The designer on the template's source pages (a temporary report that does not own
+  // them); nothing without a designer.
+  void ShowSourcePages();
 
   // --- properties
   Integer PageCount();

@@ -522,3 +522,62 @@ TEST_F(PageSettingsTest, PageSetupChangesTheCurrentPreparedPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreviewTest, TheOutlineTreeJumpsToItsPositions) {
+  BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(3, A4));
+  TfrxCustomOutline* outline = Pages->Outline();
+  outline->LevelRoot();
+  Pages->SetCurPage(0);
+  outline->AddItem(u"First", 0);
+  outline->LevelUp();
+  Pages->SetCurPage(2);
+  outline->AddItem(u"Third", 200);
+  outline->AddItem(u"Third, inside", 300);
+  outline->LevelRoot();
+  Pages->SetCurPage(99);  // a damaged entry past the last page
+  outline->AddItem(u"Beyond", 0);
+  Report->SetPreview(Preview);
+  Preview->Init();
+  TTreeNodes* nodes = Preview->OutlineTree()->Items();
+  ASSERT_EQ(nodes->Count(), 4);
+  TTreeNode* third = nodes->GetFirstNode()->GetNextSibling();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->Text(), u"Third");
+  EXPECT_EQ(third->ImageIndex(), 3);
+  EXPECT_EQ(third->StateIndex(), 200);
+  EXPECT_EQ(third->GetNextSibling()->ImageIndex(), 3);  // clamped to the last page
+  Preview->OutlineTree()->SetSelected(third);
+  EXPECT_EQ(Preview->PageNo(), 3);
+  EXPECT_EQ(Preview->GetTopPosition(), 200);
+}
+
+TEST_F(PreviewTest, BuildingRefreshesByTheSpeedOfTheFirstPage) {
+  BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(120, A4));
+  Report->SetPreview(Preview);
+  Cardinal now = 1000;
+  TfrxPreview::TickCount = [&] { return now; };
+  struct {
+    Cardinal FirstPageMs;
+    size_t Events;  // page-changed events of progress 2 .. 119
+  } cases[] = {{3, 2}, {7, 5}, {30, 23}};
+  for (const auto& c : cases) {
+    Preview->InternalOnProgressStart(Report.get(), ptRunning, 0);
+    EXPECT_TRUE(Preview->Running());
+    EXPECT_EQ(Pages->Count(), 0);  // cleared for the new run
+    BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(120, A4));
+    Preview->InternalOnProgress(Report.get(), ptRunning, 0);
+    now += c.FirstPageMs;
+    Preview->InternalOnProgress(Report.get(), ptRunning, 1);
+    Changes.clear();
+    for (Integer p = 2; p < 120; ++p) Preview->InternalOnProgress(Report.get(), ptRunning, p);
+    EXPECT_EQ(Changes.size(), c.Events) << c.FirstPageMs;
+    Preview->InternalOnProgressStop(Report.get(), ptRunning, 0);
+    EXPECT_FALSE(Preview->Running());
+    EXPECT_EQ(Preview->Workspace()->PageList()->Count(), 120);
+  }
+  TfrxPreview::TickCount = [] { return GetTickCount(); };
+}
+
+}  // namespace
