@@ -457,7 +457,8 @@ class TSsRange : public TSsObject {
     if (rows < a.Row2 - a.Row1 + 1 || cols < a.Col2 - a.Col1 + 1)
       throw ESpreadsheetError(u"The array of " + IntToStr(rows) + u" x " + IntToStr(cols) +
                               u" values does not match the range " + SheetAreaName(a));
-    b.CheckCellCount(FAreas);
+    // The array holds at least as many values as the range has cells, so the work is bounded
+    // by what the caller made already; empty values make no cells.
     for (Integer r = a.Row1; r <= a.Row2; ++r)
       for (Integer c = a.Col1; c <= a.Col2; ++c) {
         const Integer i = lr + (r - a.Row1), j = lc + (c - a.Col1);

@@ -557,6 +557,21 @@ TEST_F(XLSExportTest, FileNamesOfSlaveExportsAndBareNames) {
   EXPECT_FALSE(g.Matrix()->EMFPictures());
 }
 
+TEST_F(XLSExportTest, ABareFileNameIsSavedInTheCurrentFolder) {
+  Build(1, [](TfrxMasterData* B) { AddMemo(B, u"M", 0, 0, 96, 20, u"a"); });
+  const String before = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(Dir.File("")));
+  TfrxXLSExport f(nullptr);
+  f.SetShowProgress(false);
+  f.SetFileName(u"bare.xls");
+  const bool done = ExportByHand(Report.get(), &f);
+  SetCurrentDir(before);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(Report->Errors()->Count(), 0);
+  EXPECT_TRUE(std::filesystem::exists(Dir.Str("bare.xls")));
+  EXPECT_EQ(U8(Session->SavedFile), U8(IncludeTrailingPathDelimiter(Dir.File("")) + u"bare.xls"));
+}
+
 TEST(XLSExport, PropertiesTextsAndTheMainFormsValues) {
   TfrxXLSExport f(nullptr);
   EXPECT_EQ(U8(f.FilterDesc()), "Excel file (*.xls)|*.xls");
