@@ -342,6 +342,8 @@ TEST_F(PreviewTest, PaintingShowsTheBackgroundFramesAndTheActivePage) {
   ProcessPendingEvents();
   TBitmap found;
   GrabControl(w, &found);
+  // FENWIC_PREVIEW_SEARCH_SHOT names a PNG file the preview is saved to (docs/preview-search.png).
+  if (const char* file = std::getenv("FENWIC_PREVIEW_SEARCH_SHOT")) SaveControlScreenshot(Form.get(), Utf8ToString(file));
   const TRect a = frxPreviewSearch().FoundRect;
   const Integer fx = r.Left + Integer((a.Left + a.Right) / 2 * 0.5), fy = r.Top + Integer((a.Top + a.Bottom) / 2 * 0.5);
   EXPECT_NE(found.Canvas()->Pixel(fx, fy), shot.Canvas()->Pixel(fx, fy));
