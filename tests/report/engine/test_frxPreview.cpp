@@ -583,3 +583,19 @@ TEST_F(PreviewTest, BuildingRefreshesByTheSpeedOfTheFirstPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PreviewTest, RefreshingPreparesAgainAndKeepsThePage) {
+  Bind(3);
+  Report->EngineOptions()->SetSilentMode(true);
+  Preview->SetPageNo(2);
+  Changes.clear();
+  Preview->RefreshReport();
+  EXPECT_FALSE(Preview->Locked());
+  EXPECT_FALSE(Preview->Workspace()->Locked());
+  ASSERT_GE(Preview->PageCount(), 2);
+  EXPECT_EQ(Preview->PageNo(), 2);
+}
+
+}  // namespace
