@@ -189,23 +189,27 @@ void TfrxRTFExport::ResetTables() {
   FFontTable = std::make_unique<TStringList>();
   FCharsetTable = std::make_unique<TStringList>();
   FColorTable = std::make_unique<TStringList>();
+  FFontIndex.clear();
+  FColorIndex.clear();
 }
 
 Integer TfrxRTFExport::ColorIndex(const String& Entry) {
   if (!FColorTable) ResetTables();
-  Integer i = FColorTable->IndexOf(Entry);
-  if (i < 0) i = FColorTable->Add(Entry);
-  return i + 1;
+  auto it = FColorIndex.find(Entry);
+  if (it == FColorIndex.end()) it = FColorIndex.emplace(Entry, FColorTable->Add(Entry)).first;
+  return it->second + 1;
 }
 
 Integer TfrxRTFExport::FontIndex(const String& Name, Integer Charset) {
   if (!FFontTable) ResetTables();
-  Integer i = FFontTable->IndexOf(Name);
-  if (i < 0) {
-    i = FFontTable->Add(Name);
+  // The list's look-up ignores case: "arial" is the font of "Arial".
+  const String key = AnsiUpperCase(Name);
+  auto it = FFontIndex.find(key);
+  if (it == FFontIndex.end()) {
+    it = FFontIndex.emplace(key, FFontTable->Add(Name)).first;
     FCharsetTable->Add(I2S(Charset));
   }
-  return i;
+  return it->second;
 }
 
 String TfrxRTFExport::FrameToRTF(const TfrxIEMStyle* Style) {
@@ -450,7 +454,15 @@ bool TfrxRTFExport::RowHasContent(Integer Y) const {
   return false;
 }
 
-void TfrxRTFExport::WriteRTFDocument(TStream* Stream) {
+void TfrxRTFExport::WriteRTFDocument(TStream* Output) {
+  // The document is collected in memory and handed to the output a megabyte at a time.
+  TMemoryStream collected;
+  TMemoryStream* Stream = &collected;
+  auto flush = [&](Int64 AtLeast) {
+    if (collected.Size() < AtLeast || collected.Size() == 0) return;
+    Output->WriteBuffer(collected.Memory(), collected.Size());
+    collected.Clear();
+  };
   PrepareTables();
   WriteRTFLine(Stream, u"{\\rtf1\\ansi");
 
@@ -547,13 +559,15 @@ void TfrxRTFExport::WriteRTFDocument(TStream* Stream) {
       }
       if (buffer.Size() > 0) {
         WriteRTFLine(Stream, u"\\trowd" + rd + u"\\pard\\intbl");
-        WriteBytes(Stream, buffer.Bytes());
+        Stream->WriteBuffer(buffer.Memory(), buffer.Size());
         WriteRTFLine(Stream, u"\\pard\\intbl{\\trowd" + rd + u"\\row}");
+        flush(Int64(1) << 20);
       }
     }
     if (pass == 3 || pass == 2) WriteRTFLine(Stream, u"}");
   }
   WriteRTFLine(Stream, u"}");
+  flush(1);
 }
 
 String TfrxRTFExport::TaggedText(TfrxIEMObject* Obj) {

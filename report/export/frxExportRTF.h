@@ -8,6 +8,7 @@
 // mapped to the document's; pictures are embedded as hexadecimal PNG, JPEG or EMF data, or as
 // a Windows metafile holding the bitmap (gpBMP).
 #include <memory>
+#include <unordered_map>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Dialogs.h"
@@ -114,6 +115,8 @@ class TfrxRTFExport : public TfrxCustomExportFilter {
 
   std::unique_ptr<TfrxIEMatrix> FMatrix;
   std::unique_ptr<TStringList> FFontTable, FCharsetTable, FColorTable;
+  // Entry -> index of the two tables (font names without case), for cell after cell.
+  std::unordered_map<String, Integer> FFontIndex, FColorIndex;
   TfrxProgress* FProgress = nullptr;
   // The row factor of the page being written.
   Extended FRowFactor = 15;

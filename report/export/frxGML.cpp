@@ -47,11 +47,15 @@ void CollectTree(const TGmlNodeList& List, std::vector<TGmlNode*>& Out) {
 }
 
 void DestroyList(TGmlNodeList& List) {
-  std::vector<TGmlNode*> all;
-  CollectTree(List, all);
+  std::vector<TGmlNode*> stack(List.begin(), List.end());
   List.clear();
-  for (TGmlNode* n : all) n->SubNodes().clear();
-  for (TGmlNode* n : all) delete n;
+  while (!stack.empty()) {
+    TGmlNode* n = stack.back();
+    stack.pop_back();
+    stack.insert(stack.end(), n->SubNodes().begin(), n->SubNodes().end());
+    n->SubNodes().clear();
+    delete n;
+  }
 }
 
 // Writes the nodes List[First .. Last] and their subtrees.
@@ -74,12 +78,11 @@ void WriteNodes(AnsiString& Out, const TGmlNodeList& List, size_t First, size_t 
     n->WriteOpen(Out);
     // A control word directly followed by text gets a blank, so the text is not read as
     // part of the word.
-    if (dynamic_cast<const TGmlRtfControl*>(n) && f.I < f.End &&
-        dynamic_cast<const TGmlRtfText*>((*f.List)[f.I]))
+    if (n->Kind() == rkControl && f.I < f.End && static_cast<const TGmlRtfNode*>((*f.List)[f.I])->Kind() == rkText)
       Out.push_back(' ');
     if (!n->SubNodes().empty()) {
       stack.push_back({&n->SubNodes(), 0, n->SubNodes().size(), n});
-    } else if (dynamic_cast<const TGmlRtfGroup*>(n)) {
+    } else if (n->Kind() == rkGroup) {
       n->WriteClose(Out);
     }
   }
@@ -161,7 +164,7 @@ bool TGmlRtfNode::HeaderEquals(const AnsiString& Hdr) const {
 AnsiString TGmlRtfNode::GetBody() const { return FDoc ? FDoc->Copy(FBody) : FBody.Data; }
 
 void TGmlRtfNode::SerializeTo(AnsiString& Out) const {
-  if (typeid(*this) == typeid(TGmlRtfNode)) {
+  if (FKind == rkNode) {
     // The root and a bare node write their sub-nodes.
     if (!FSubNodes.empty()) WriteNodes(Out, FSubNodes, 0, FSubNodes.size() - 1);
     return;
@@ -315,8 +318,8 @@ TGmlRtf::TGmlRtf(const AnsiString& Text) : FText(Text), FRoot(std::make_unique<T
   FRoot->FBody.Pos = 0;
   FRoot->FBody.Len = Length();
   try {
+    // The parser sets every node's parent as it places the node.
     ParseRoot(0, Length() - 1);
-    FRoot->UpdateParent();
     if (!FRoot->Empty()) {
       BuildFontList();
       BuildColorList();
@@ -471,7 +474,11 @@ void TGmlRtf::ParseRoot(Integer First, Integer Last) {
     Integer Start;        // position of the "{"
   };
   std::vector<Open> open{{nullptr, First}};
-  auto current = [&]() -> TGmlNodeList& { return open.back().Group ? open.back().Group->FSubNodes : FRoot->FSubNodes; };
+  auto place = [&](TGmlRtfNode* Node) {
+    TGmlNode* parent = open.back().Group ? static_cast<TGmlNode*>(open.back().Group) : FRoot.get();
+    Node->FParent = parent;
+    parent->FSubNodes.push_back(Node);
+  };
   try {
     for (;;) {
       TGmlRtfNode* node = TryControlWord();
@@ -485,7 +492,7 @@ void TGmlRtf::ParseRoot(Integer First, Integer Last) {
       if (!node) node = TrySymbol();
       if (!node) node = TryText();
       if (node) {
-        current().push_back(node);
+        place(node);
         continue;
       }
       // No form fits: the list ends here.
@@ -496,7 +503,7 @@ void TGmlRtf::ParseRoot(Integer First, Integer Last) {
         g->FBody.Len = FPos - g->FBody.Pos;
         ++FPos;
         open.pop_back();
-        current().push_back(g);
+        place(g);
         continue;
       }
       // The group fails, and every group around it.

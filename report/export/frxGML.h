@@ -82,9 +82,13 @@ class TGmlNode {
   TGmlNodeList FSubNodes;
 };
 
+// What a node was made from (so that walks need no dynamic casts).
+enum TGmlRtfKind : unsigned char { rkNode, rkGroup, rkText, rkControl, rkNumber, rkSymbol };
+
 class TGmlRtfNode : public TGmlNode {
  public:
-  explicit TGmlRtfNode(TGmlRtf* Doc = nullptr) : FDoc(Doc) {}
+  explicit TGmlRtfNode(TGmlRtf* Doc = nullptr, TGmlRtfKind Kind = rkNode) : FDoc(Doc), FKind(Kind) {}
+  TGmlRtfKind Kind() const { return FKind; }
   AnsiString GetHeader() const override;
   AnsiString GetBody() const override;
   // Whether the header equals Hdr (without copying it).
@@ -114,12 +118,13 @@ class TGmlRtfNode : public TGmlNode {
 
  protected:
   TGmlRtf* FDoc = nullptr;
+  TGmlRtfKind FKind = rkNode;
 };
 
 // "{" list "}"; the body is the text between the braces.
 class TGmlRtfGroup : public TGmlRtfNode {
  public:
-  using TGmlRtfNode::TGmlRtfNode;
+  explicit TGmlRtfGroup(TGmlRtf* Doc = nullptr) : TGmlRtfNode(Doc, rkGroup) {}
   void WriteOpen(AnsiString& Out) const override { Out.push_back('{'); }
   void WriteClose(AnsiString& Out) const override { Out.push_back('}'); }
 };
@@ -127,14 +132,14 @@ class TGmlRtfGroup : public TGmlRtfNode {
 // A run of plain characters (CR and LF included); written without CR and LF.
 class TGmlRtfText : public TGmlRtfNode {
  public:
-  using TGmlRtfNode::TGmlRtfNode;
+  explicit TGmlRtfText(TGmlRtf* Doc = nullptr) : TGmlRtfNode(Doc, rkText) {}
   void WriteOpen(AnsiString& Out) const override;
 };
 
 // "\" letters [sign] [digits] [blank]: the header is the letters.
 class TGmlRtfControl : public TGmlRtfNode {
  public:
-  using TGmlRtfNode::TGmlRtfNode;
+  explicit TGmlRtfControl(TGmlRtf* Doc = nullptr) : TGmlRtfNode(Doc, rkControl) {}
   // The number; raises "RTF control word doesn't have a value" without one.
   Integer Value() const;
   void SetValue(Integer V) {
@@ -151,7 +156,7 @@ class TGmlRtfControl : public TGmlRtfNode {
 // "\'" and two hexadecimal digits.
 class TGmlRtfNumber : public TGmlRtfNode {
  public:
-  using TGmlRtfNode::TGmlRtfNode;
+  explicit TGmlRtfNumber(TGmlRtf* Doc = nullptr) : TGmlRtfNode(Doc, rkNumber) {}
   void WriteOpen(AnsiString& Out) const override;
   Integer FValue = 0;
 };
@@ -159,7 +164,7 @@ class TGmlRtfNumber : public TGmlRtfNode {
 // "\" and one character that is not a letter.
 class TGmlRtfSymbol : public TGmlRtfNode {
  public:
-  using TGmlRtfNode::TGmlRtfNode;
+  explicit TGmlRtfSymbol(TGmlRtf* Doc = nullptr) : TGmlRtfNode(Doc, rkSymbol) {}
   void WriteOpen(AnsiString& Out) const override;
   AnsiChar Symbol = 0;
 };

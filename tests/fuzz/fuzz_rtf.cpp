@@ -83,8 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const AnsiString cell = filter.ConvertRichText(text);
   if (!cell.empty() && cell != "{}") {
     if (cell.front() != '{' || cell.back() != '}') std::abort();
-    TGmlRtf check(cell);
-    if (check.Root()->NodesCount() != 1 || !dynamic_cast<TGmlRtfGroup*>(check.Root()->Node(0))) std::abort();
+    // Behind an empty colour table of its own: a colour table inside the cell is then not the
+    // document's, and only the structure is checked.
+    TGmlRtf check("{\\colortbl;}" + cell);
+    if (check.Root()->NodesCount() != 2 || !dynamic_cast<TGmlRtfGroup*>(check.Root()->Node(1))) std::abort();
   }
   return 0;
 }
