@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential g++ cmake ninja-build ccache pkg-config
   qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev qt6-tools-dev
   libsqlite3-dev sqlite3 zlib1g-dev libjpeg62-turbo-dev
-  libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev
   libpugixml-dev libmuparser-dev libxml2-utils libcsv-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpoppler-cpp-dev
   fonts-liberation2 fonts-dejavu-core fonts-wqy-zenhei libssl-dev

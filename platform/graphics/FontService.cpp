@@ -1,5 +1,5 @@
 // The font service: fontconfig finds the face, FreeType gives unhinted metrics and
-// advances, HarfBuzz shapes. One process-wide lock guards the FreeType objects.
+// advances, FriBidi orders bidirectional text, HarfBuzz shapes. One process-wide lock guards the FreeType objects.
 #include "platform/graphics/FontService.h"
 
 #include <fontconfig/fontconfig.h>
@@ -7,12 +7,15 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
+#include <fribidi.h>
 #include <hb-ft.h>
+#include <hb-ot.h>
 #include <hb.h>
 
 #include <QPainterPath>
 #include FT_OUTLINE_H
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -59,6 +62,11 @@ std::map<String, String>& SubstTable() {
     add(u"Calibri", u"Carlito");
     add(u"Cambria", u"Caladea");
     // Symbol fonts: a face with the Greek letters and common symbols.
+    // The East-Asian faces: a face with the CJK ideographs and kana.
+    for (const char16_t* f : {u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF",
+                              u"\uFF2D\uFF33 \u660E\u671D", u"\uFF2D\uFF33 \uFF30\u660E\u671D", u"MS UI Gothic", u"MS Gothic",
+                              u"MS PGothic", u"MS Mincho", u"MS PMincho", u"Meiryo", u"\u30E1\u30A4\u30EA\u30AA"})
+      add(f, u"WenQuanYi Zen Hei");
     add(u"Symbol", u"DejaVu Sans");
     add(u"Wingdings", u"DejaVu Sans");
     add(u"Webdings", u"DejaVu Sans");
@@ -352,6 +360,42 @@ class TSystemFontService : public IFontService {
     FcDefaultSubstitute(pat);
     FcResult res;
     FcPattern* match = FcFontMatch(FConfig, pat, &res);
+    // TrueType outlines first (documents embed them): a face of the matched family with
+    // 'glyf' outlines wins over one with other outlines; a family that has none is replaced
+    // by the general substitute face.
+    auto trueType = [](FcPattern* p) {
+      FcChar8* format = nullptr;
+      return FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch && format &&
+             std::strcmp(reinterpret_cast<char*>(format), "TrueType") == 0;
+    };
+    if (match && !trueType(match)) {
+      FcChar8* mfam = nullptr;
+      std::string matched;
+      if (FcPatternGetString(match, FC_FAMILY, 0, &mfam) == FcResultMatch && mfam) matched = reinterpret_cast<char*>(mfam);
+      FcPattern* better = nullptr;
+      if (FcFontSet* set = FcFontSort(FConfig, pat, FcFalse, nullptr, &res)) {
+        for (int i = 0; i < set->nfont && !better; ++i) {
+          FcChar8* f = nullptr;
+          if (trueType(set->fonts[i]) && FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &f) == FcResultMatch && f &&
+              FcStrCmpIgnoreCase(f, reinterpret_cast<const FcChar8*>(matched.c_str())) == 0)
+            better = FcFontRenderPrepare(FConfig, pat, set->fonts[i]);
+        }
+        FcFontSetDestroy(set);
+      }
+      if (!better) {
+        FcPattern* sub = FcPatternDuplicate(pat);
+        FcPatternDel(sub, FC_FAMILY);
+        FcPatternAddString(sub, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+        FcPattern* m = FcFontMatch(FConfig, sub, &res);
+        FcPatternDestroy(sub);
+        if (m && trueType(m)) better = m;
+        else if (m) FcPatternDestroy(m);
+      }
+      if (better) {
+        FcPatternDestroy(match);
+        match = better;
+      }
+    }
     int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
     if (match) {
       FcChar8* file = nullptr;
@@ -409,8 +453,10 @@ class TSystemFontService : public IFontService {
     e.UnderlineThick = e.Face->underline_thickness;
     e.Fixed = FT_IS_FIXED_WIDTH(e.Face) || (post && post->isFixedPitch);
     e.HbFont = hb_ft_font_create_referenced(e.Face);
+    // Glyph advances and positions from the face's own tables in font units (FreeType's
+    // unscaled advances are not the 16.16 values HarfBuzz's FreeType functions expect).
+    hb_ot_font_set_funcs(e.HbFont);
     hb_font_set_scale(e.HbFont, e.Info.UnitsPerEm, e.Info.UnitsPerEm);
-    hb_ft_font_set_load_flags(e.HbFont, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
   }
 
   std::recursive_mutex FLock;
@@ -459,18 +505,44 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
     else
       last = scripts[i];
   }
-  // Neutral characters (blanks, digits, punctuation) between two RTL runs stay RTL; at the
-  // edges they take the paragraph direction.
-  auto isRtl = [&](hb_script_t s) { return hb_script_get_horizontal_direction(s) == HB_DIRECTION_RTL; };
+  // Embedding levels by the Unicode bidirectional algorithm, from the paragraph direction;
+  // every unit of a surrogate pair takes its pair's level.
+  std::vector<FriBidiLevel> levels(n, baseRtl ? 1 : 0);
+  {
+    std::vector<FriBidiChar> chars;
+    std::vector<size_t> unitOf;
+    chars.reserve(n);
+    unitOf.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0 && cps[i] == 0 && text[i] >= 0xDC00 && text[i] < 0xE000) continue;
+      chars.push_back(FriBidiChar(cps[i]));
+      unitOf.push_back(i);
+    }
+    const FriBidiStrIndex len = FriBidiStrIndex(chars.size());
+    std::vector<FriBidiCharType> types(chars.size());
+    std::vector<FriBidiBracketType> brackets(chars.size());
+    std::vector<FriBidiLevel> lv(chars.size(), 0);
+    fribidi_get_bidi_types(chars.data(), len, types.data());
+    fribidi_get_bracket_types(chars.data(), len, types.data(), brackets.data());
+    FriBidiParType dir = baseRtl ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &dir, lv.data())) {
+      for (size_t k = 0; k < chars.size(); ++k) {
+        const size_t to = k + 1 < chars.size() ? unitOf[k + 1] : n;
+        for (size_t i = unitOf[k]; i < to; ++i) levels[i] = lv[k];
+      }
+    }
+  }
   double scale = font.PixelSize / e.Info.UnitsPerEm;
   size_t start = 0;
+  std::vector<FriBidiLevel> runLevels;
   while (start < n) {
     size_t end = start + 1;
-    while (end < n && scripts[end] == scripts[start]) ++end;
+    while (end < n && scripts[end] == scripts[start] && levels[end] == levels[start]) ++end;
     TShapedRun run;
     run.Start = Integer(start);
     run.Length = Integer(end - start);
-    run.RightToLeft = isRtl(scripts[start]);
+    run.RightToLeft = (levels[start] & 1) != 0;
+    runLevels.push_back(levels[start]);
     run.Script = hb_script_to_iso15924_tag(scripts[start]);
     hb_buffer_t* buf = hb_buffer_create();
     hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.data()), int(n), unsigned(start),
@@ -497,23 +569,32 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
     runs.push_back(std::move(run));
     start = end;
   }
-  // Visual order of the runs: with an RTL paragraph the runs are reversed; an LTR paragraph
-  // reverses each maximal sequence of RTL runs.
-  if (baseRtl) {
-    std::reverse(runs.begin(), runs.end());
-  } else {
+  // Visual order of the runs: from the highest level down to the lowest odd one, every
+  // stretch of runs at that level or above is reversed.
+  FriBidiLevel high = 0, lowOdd = 255;
+  for (FriBidiLevel l : runLevels) {
+    high = std::max(high, l);
+    if (l & 1) lowOdd = std::min(lowOdd, l);
+  }
+  std::vector<size_t> order(runs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int l = high; l >= int(lowOdd) && l > 0; --l) {
     size_t i = 0;
-    while (i < runs.size()) {
-      if (!runs[i].RightToLeft) {
+    while (i < order.size()) {
+      if (runLevels[order[i]] < l) {
         ++i;
         continue;
       }
       size_t j = i;
-      while (j < runs.size() && runs[j].RightToLeft) ++j;
-      std::reverse(runs.begin() + long(i), runs.begin() + long(j));
+      while (j < order.size() && runLevels[order[j]] >= l) ++j;
+      std::reverse(order.begin() + long(i), order.begin() + long(j));
       i = j;
     }
   }
+  std::vector<TShapedRun> visual;
+  visual.reserve(runs.size());
+  for (size_t i : order) visual.push_back(std::move(runs[i]));
+  runs = std::move(visual);
   return runs;
 }
 
@@ -533,6 +614,12 @@ static TSystemFontService& TheSystemService() {
 IFontService& SystemFontService() { return TheSystemService(); }
 
 bool SystemGlyphFallback(const TFontDesc& font, char32_t c, TFontDesc& out, std::uint32_t& gid) {
+  return TheSystemService().Fallback(font, c, out, gid);
+}
+
+bool FallbackFace(const TFontDesc& font, char32_t c, TFontDesc& out) {
+  if (&FontService() != &SystemFontService()) return false;
+  std::uint32_t gid = 0;
   return TheSystemService().Fallback(font, c, out, gid);
 }
 

@@ -112,6 +112,11 @@ std::unique_ptr<IFontService> SetFontService(std::unique_ptr<IFontService> servi
 // The real service (fontconfig + FreeType + HarfBuzz), whatever is installed.
 IFontService& SystemFontService();
 
+// The face that draws character c when the font's face lacks it (the same face the canvas
+// draws it with), in out; false when no face has it or the installed service is not the real
+// one.
+bool FallbackFace(const TFontDesc& font, char32_t c, TFontDesc& out);
+
 // The family that stands in for a family name Linux lacks (metric-compatible faces first:
 // Arial -> Liberation Sans, Times New Roman -> Liberation Serif, Courier New -> Liberation
 // Mono; then Tahoma, MS Sans Serif, Verdana -> DejaVu Sans, symbol fonts ...). Returns the

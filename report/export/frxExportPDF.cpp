@@ -522,8 +522,10 @@ void TfrxPDFExport::Finish() {
   }
   try {
     FPageOpen = false;
-    // Fonts are written by the text output; without it there are none.
+    // The fonts, now that every page has been shaped: each subset holds exactly the glyphs
+    // the pages show.
     FPageFonts.clear();
+    WriteFonts();
 
     // The page tree.
     BeginObject(FPagesNumber);

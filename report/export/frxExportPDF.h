@@ -16,12 +16,14 @@
 // A file is written under a temporary name in its folder and takes its final name only when
 // Finish completes; an export that fails leaves no half-written file.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/graphics/FontService.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
@@ -83,10 +85,73 @@ struct TfrxPDFXObject {
   std::array<Byte, 16> Hash{};
 };
 
-// A font of the document (written by the text output).
-struct TfrxPDFFont {
-  Integer Reference = 0;  // object number, 0 until a page names it
+// A font of the document: one face and style, measured at an em of 1000 pixels so that every
+// advance is already in PDF glyph-space units. It collects the glyphs the pages show (with
+// their widths and the text they stand for) and is written at Finish as a Type0 font over a
+// CIDFontType2 with its embedded TrueType subset and ToUnicode map
+// (frxExportPDF_font.cpp).
+class TfrxPDFFont {
+ public:
+  explicit TfrxPDFFont(TFont* Font);
+  ~TfrxPDFFont();
+  TfrxPDFFont(const TfrxPDFFont&) = delete;
+  TfrxPDFFont& operator=(const TfrxPDFFont&) = delete;
+
+  // One glyph of a shaped line: its id and advance (1/1000 em) in this font.
+  struct TGlyph {
+    std::uint16_t Id = 0;
+    Integer Width = 0;
+  };
+
+  // The outline metrics of the face (a face without them is measured as "Arial").
+  void FillOutlineTextMetrix();
+  // The glyph string of a line in this face alone (one code unit per glyph id, visual
+  // order); every glyph seen for the first time records its width and the characters of its
+  // cluster.
+  String RemapString(const String& Str, bool Rtl);
+  // The font's PDF name without the leading "/" ("Times#20New#20Roman,BoldItalic").
+  AnsiString GetFontName() const;
+  // Fills FontData with the subset of the face holding the used glyphs. Raises with a clear
+  // message when the face's file cannot be read or packed.
+  void GetFontFile();
+  // Records a glyph (when new) with its width and the text it stands for.
+  void UseGlyph(std::uint16_t Id, Integer Width, const String& Text);
+  // The width of glyph Id in 1/1000 em: the face's own advance when its file gives one, else
+  // Shaped.
+  Integer GlyphWidth(std::uint16_t Id, double Shaped);
+  // Six capital letters derived from the used glyphs (the subset tag of embedded fonts).
+  std::string SubsetTag() const;
+  // The face could be read as a TrueType file (an embedded subset will be written).
+  bool Embeddable();
+  // The glyph of a blank in the face.
+  std::uint32_t SpaceGlyph();
+
+  std::unique_ptr<TFont> SourceFont;  // the report font (size not used)
+  TFontDesc Desc;                     // the face at an em of 1000 pixels
+  TFontFace Face;                     // the resolved face
+  bool SimulatedFace = false;         // one of frxPDFSimulatedFaces
+  bool HasMetrics = false;
+  TOutlineMetrics TextMetric;
+  std::vector<Integer> Widths;                     // per used glyph, 1/1000 em
+  std::vector<std::uint16_t> UsedAlphabet;         // used glyphs in order of first use
+  std::vector<String> UsedAlphabetUnicode;         // per used glyph, its characters
   std::string Name;       // resource name ("/F0" ...)
+  Integer Reference = 0;  // object number, 0 until a page names it
+  bool Saved = false;
+  bool PackFont = true;
+  TBytes FontData;        // the file to embed (after GetFontFile)
+  std::string FontError;  // why the file could not be embedded
+
+ private:
+  std::unordered_map<std::uint16_t, Integer> FUsed;  // glyph id -> position in UsedAlphabet
+  // The face's file and its horizontal metrics (read once, on first need).
+  bool FFileRead = false;
+  TBytes FFile;
+  Integer FFaceIndex = 0;
+  Integer FUnitsPerEm = 0;
+  std::vector<std::uint16_t> FAdvances;  // font units per glyph
+  std::uint32_t FSpaceGlyph = UINT32_MAX;
+  void ReadFile();
 };
 
 class TfrxPDFExport : public TfrxCustomExportFilter {
@@ -224,7 +289,22 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   void WritePicture(TfrxView* Obj);
   void WriteTextView(TfrxCustomMemoView* Obj);
   // The text lines and fonts of a text view (steps after its box; written by the font code).
-  virtual void WriteTextLines(TfrxCustomMemoView* Obj, Extended LineHeight) {}
+  virtual void WriteTextLines(TfrxCustomMemoView* Obj, Extended LineHeight);
+  // The document font of a report font: found by face name and style (style not compared for
+  // the simulated faces), else made, named "/F" and its index, and added to the page fonts.
+  TfrxPDFFont* FindFont(TFont* Font);
+  // The same for a face name and the style of Like (the fallback faces of a line).
+  TfrxPDFFont* FindFallbackFont(TfrxPDFFont* Like, const String& Family);
+  // One shaped line cut into runs by face, in visual order.
+  struct TGlyphRun {
+    TfrxPDFFont* Font = nullptr;
+    std::string Hex;  // four upper-case hex digits per glyph
+    Integer Width = 0;  // 1/1000 em
+  };
+  std::vector<TGlyphRun> ShapeLine(TfrxPDFFont* Font, const String& Line, bool Rtl);
+  // The font objects (at Finish).
+  void WriteFonts();
+  void WriteFont(TfrxPDFFont* Font);
 
   bool FCompressed = true;
   bool FEmbedded = false;
