@@ -31,7 +31,7 @@ inline constexpr Integer ssMaxTextLength = 32767;
 inline constexpr Integer ssMaxRowHeight = 409;
 inline constexpr Integer ssMaxColumnWidth = 255;
 // The most cells one call may give a value or a format to, one by one.
-inline constexpr Int64 ssMaxCellsPerCall = Int64(1) << 22;
+inline constexpr Int64 ssMaxCellsPerCall = Int64(1) << 20;
 // The default size of a column (characters) and of a row (points).
 inline constexpr double ssDefaultColumnWidth = 8.43;
 inline constexpr double ssDefaultRowHeight = 15;
