@@ -3,7 +3,19 @@
 
 #include <algorithm>
 
-FENWIC_IMPLEMENT_CLASS(TfrxScrollWin, TCustomControl)
+#include "platform/classes/TypInfo.h"
+
+FENWIC_PUBLISHED(TfrxScrollWin, TCustomControl) {
+  using W = TfrxScrollWin;
+  P.Prop(u"HorzPage", &W::HorzPage, &W::SetHorzPage).Default(0);
+  P.Prop(u"HorzPosition", &W::HorzPosition, &W::SetHorzPosition).Default(0);
+  P.Prop(u"HorzRange", &W::HorzRange, &W::SetHorzRange).Default(0);
+  P.Prop(u"LargeChange", &W::LargeChange, &W::SetLargeChange).Default(10);
+  P.Prop(u"SmallChange", &W::SmallChange, &W::SetSmallChange).Default(1);
+  P.Prop(u"VertPage", &W::VertPage, &W::SetVertPage).Default(0);
+  P.Prop(u"VertPosition", &W::VertPosition, &W::SetVertPosition).Default(0);
+  P.Prop(u"VertRange", &W::VertRange, &W::SetVertRange).Default(0);
+}
 
 TfrxScrollWin::TfrxScrollWin(TComponent* AOwner) : TCustomControl(AOwner) {
   SetTabStop(true);

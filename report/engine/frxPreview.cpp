@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
@@ -18,8 +19,29 @@
 
 FENWIC_IMPLEMENT_CREATABLE(TfrxPageItem, TCollectionItem)
 FENWIC_IMPLEMENT_CLASS(TfrxPageList, TCollection)
-FENWIC_IMPLEMENT_CLASS(TfrxPreviewWorkspace, TfrxScrollWin)
-FENWIC_IMPLEMENT_CLASS(TfrxPreview, TfrxCustomPreview)
+FENWIC_PUBLISHED(TfrxPreviewWorkspace, TfrxScrollWin) {
+  using W = TfrxPreviewWorkspace;
+  P.Prop(u"ActiveFrameColor", &W::ActiveFrameColor, &W::SetActiveFrameColor).Type(TypeInfo_TColor()).NoDefault();
+  P.Prop(u"BackColor", &W::BackColor, &W::SetBackColor).Type(TypeInfo_TColor()).NoDefault();
+  P.Prop(u"FrameColor", &W::FrameColor, &W::SetFrameColor).Type(TypeInfo_TColor()).NoDefault();
+  P.Prop(u"IsThumbnail", &W::IsThumbnail, &W::SetIsThumbnail).Default(false);
+  P.Prop(u"Locked", &W::Locked, &W::SetLocked).Default(false);
+  P.Prop(u"PageNo", &W::PageNo, &W::SetPageNo).NoDefault();
+  P.Prop(u"RTLLanguage", &W::RTLLanguage, &W::SetRTLLanguage).Default(false);
+}
+
+FENWIC_PUBLISHED(TfrxPreview, TfrxCustomPreview) {
+  using V = TfrxPreview;
+  P.Prop(u"ActiveFrameColor", &V::ActiveFrameColor, &V::SetActiveFrameColor).Type(TypeInfo_TColor()).NoDefault();
+  P.Prop(u"BackColor", &V::BackColor, &V::SetBackColor).Type(TypeInfo_TColor()).NoDefault();
+  P.Prop(u"FrameColor", &V::FrameColor, &V::SetFrameColor).Type(TypeInfo_TColor()).NoDefault();
+  P.Prop(u"OutlineColor", &V::OutlineColor, &V::SetOutlineColor).Type(TypeInfo_TColor()).NoDefault();
+  P.Prop(u"OutlineVisible", &V::OutlineVisible, &V::SetOutlineVisible).NoDefault();
+  P.Prop(u"OutlineWidth", &V::OutlineWidth, &V::SetOutlineWidth).NoDefault();
+  P.Prop(u"ThumbnailVisible", &V::ThumbnailVisible, &V::SetThumbnailVisible).NoDefault();
+  P.Prop(u"UseReportHints", &V::UseReportHints, &V::SetUseReportHints).Default(true);
+  P.Field(u"OnPageChanged", &V::OnPageChanged);
+}
 
 namespace {
 

@@ -599,3 +599,18 @@ TEST_F(PreviewTest, RefreshingPreparesAgainAndKeepsThePage) {
 }
 
 }  // namespace
+
+#include "platform/classes/TypInfo.h"
+
+namespace {
+
+TEST_F(PreviewTest, ThePublishedPropertiesAreReadByName) {
+  Bind(1);
+  Preview->SetOutlineWidth(150);
+  EXPECT_EQ(GetPropValue(Preview, FindPropInfo(Preview, u"OutlineWidth")).AsInteger(), 150);
+  EXPECT_NE(FindPropInfo(Preview, u"OnPageChanged"), nullptr);
+  EXPECT_NE(FindPropInfo(Preview, u"ThumbnailVisible"), nullptr);
+  EXPECT_EQ(GetPropValue(Preview->Workspace(), FindPropInfo(Preview->Workspace(), u"LargeChange")).AsInteger(), 300);
+}
+
+}  // namespace
