@@ -1221,6 +1221,15 @@ void TCustomForm::CloseModal() {
   }
 }
 
+// Hides the form that was shown modally and makes its window an ordinary one again. The toolkit
+// releases the other windows only when a window that is still modal is hidden; clearing the
+// modality first would leave it registered as the modal window, and every other window of the
+// program would ignore the user's mouse and keyboard from then on.
+void TCustomForm::EndModality() {
+  Hide();
+  FWindow->Outer->setWindowModality(Qt::NonModal);
+}
+
 TModalResult TCustomForm::ShowModal() {
   if (FVisible || !Enabled() || FFormState.Contains(fsModal))
     throw EInvalidOperation("Cannot make a visible window modal");
@@ -1248,15 +1257,13 @@ TModalResult TCustomForm::ShowModal() {
     Application->LeaveModal();
     if (TObject::FromHandle(self) == this) {
       FFormState.Exclude(fsModal);
-      FWindow->Outer->setWindowModality(Qt::NonModal);
-      Hide();
+      EndModality();
     }
     throw;
   }
   Application->LeaveModal();
   FFormState.Exclude(fsModal);
-  FWindow->Outer->setWindowModality(Qt::NonModal);
-  Hide();
+  EndModality();
   return result;
 }
 

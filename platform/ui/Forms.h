@@ -216,6 +216,7 @@ class TCustomForm : public TScrollingWinControl {
   void SetTextInWidget(const String& Value) override;
   void PlaceOnScreen();
   void CloseModal();
+  void EndModality();
   // The window's client size changed (the user or the window manager resized it).
   void WindowResized(Integer ClientW, Integer ClientH);
   // The window manager moved the window's client area to (X, Y) on the screen.

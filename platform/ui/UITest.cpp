@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "platform/graphics/QtCanvas_p.h"
 #include "platform/ui/Controls_p.h"
@@ -169,6 +170,18 @@ void SimulateWindowClose(TControl* Form) {
   if (!w) throw EInvalidOperation("The control has no window");
   QCloseEvent e;
   QApplication::sendEvent(w, &e);
+}
+
+bool IsInputBlockedByModal(TControl* Form) {
+  QWidget* w = Target(Form)->window();
+  QWindow* own = w->windowHandle();
+  QWindow* modal = QGuiApplication::modalWindow();
+  if (!modal || modal == own) return false;
+  // A modal window blocks every window except itself and its own children.
+  for (QWindow* p = own ? own->parent(QWindow::IncludeTransients) : nullptr; p;
+       p = p->parent(QWindow::IncludeTransients))
+    if (p == modal) return false;
+  return true;
 }
 
 void ProcessPendingEvents() {

@@ -36,6 +36,9 @@ void SimulateWindowResize(TControl* Form, Integer ClientWidth, Integer ClientHei
 void SimulateWindowMove(TControl* Form, Integer X, Integer Y);
 // The window manager's close button on a form.
 void SimulateWindowClose(TControl* Form);
+// Whether the toolkit withholds the user's mouse and keyboard from the form's window because
+// another window is registered as modal (the simulated input above is delivered regardless).
+bool IsInputBlockedByModal(TControl* Form);
 // Processes pending events (paints included).
 void ProcessPendingEvents();
 // The control's on-screen pixels (its widget rendered) as a bitmap.

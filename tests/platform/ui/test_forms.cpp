@@ -330,3 +330,27 @@ TEST_F(FormFixture, FreeingTheFocusedControlClearsTheScreensActiveControl) {
 }
 
 }  // namespace
+
+// After a modal form closes, the toolkit must no longer treat it as the modal window: otherwise
+// every other window ignores the user's real mouse and keyboard (simulated input does not show it).
+TEST_F(FormFixture, OtherWindowsTakeInputAgainAfterAModalForm) {
+  TForm main(nullptr);
+  main.Show();
+  TOkCancelForm dialog(nullptr);
+  bool blockedWhileShown = false;
+  Application->QueueCall([&] {
+    blockedWhileShown = IsInputBlockedByModal(&main);
+    dialog.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  EXPECT_TRUE(blockedWhileShown);
+  EXPECT_FALSE(IsInputBlockedByModal(&main));
+
+  // Also when the modal loop ends by an exception.
+  dialog.OnCloseQuery = [&](TObject*, bool&) { throw Exception("refused"); };
+  Application->QueueCall([&] { dialog.SetModalResult(mrCancel); });
+  EXPECT_THROW(dialog.ShowModal(), Exception);
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_FALSE(IsInputBlockedByModal(&main));
+  main.Hide();
+}
