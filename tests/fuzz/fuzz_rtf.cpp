@@ -68,16 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool emptyGroup = false;
   fuzz::Guard([&] {
     TGmlRtf doc(text);
-    const AnsiString once = doc.SerializeToString();
+    std::string a, b;
+    Canonical(doc.Root(), a);
+    emptyGroup = HasEmptyGroup(a);
     for (Integer i = 0; i < doc.FontsCount(); ++i) fuzz::Guard([&] {
         (void)doc.Font(i)->Index();
         (void)doc.Font(i)->Charset();
         (void)doc.Font(i)->Name();
       });
-    for (Integer i = 0; i < doc.ColorsCount(); ++i) (void)doc.Color(i)->Serialize();
-    std::string a, b;
-    Canonical(doc.Root(), a);
-    emptyGroup = HasEmptyGroup(a);
+    for (Integer i = 0; i < doc.ColorsCount(); ++i) fuzz::Guard([&] { (void)doc.Color(i)->Serialize(); });
+    const AnsiString once = doc.SerializeToString();
     if (emptyGroup || once.size() < 2 || HasAmbiguousQuote(doc.Root())) return;
     TGmlRtf again(once);
     Canonical(again.Root(), b);
