@@ -1,9 +1,8 @@
 // RTF parse tree: the input is parsed as an RTF text; when it parses, its serialization must
 // parse to the same tree (texts compared without CR and LF, which serialization drops; two
-// forms it cannot keep are left out, see below), and
-// the rich-text conversion of the RTF export must give an empty text, "{}", or one closed
-// group. Bad input ends in a clear error (range, colour table, a number beyond the integer
-// range).
+// forms it cannot keep are left out, see below), and the rich-text conversion of the RTF
+// export must give an empty text or one closed group. Bad input ends in a clear error (range,
+// colour table, a number beyond the integer range).
 // fuzz-libs: report_export
 #include <cstdlib>
 #include <string>
@@ -89,12 +88,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TfrxRTFExport filter(nullptr);
   filter.ResetTables();
   const AnsiString cell = filter.ConvertRichText(text);
-  if (!cell.empty() && cell != "{}" && !emptyGroup) {
-    if (cell.front() != '{' || cell.back() != '}') std::abort();
-    // Behind an empty colour table of its own: a colour table inside the cell is then not the
-    // document's, and only the structure is checked.
-    TGmlRtf check("{\\colortbl;}" + cell);
-    if (check.Root()->NodesCount() != 2 || !dynamic_cast<TGmlRtfGroup*>(check.Root()->Node(1))) std::abort();
+  // One closed group: the braces that are not escaped open at the first byte and close at the
+  // last one only.
+  if (!cell.empty()) {
+    int depth = 0;
+    for (size_t i = 0; i < cell.size(); ++i) {
+      if (cell[i] == '\\') {
+        ++i;
+        continue;
+      }
+      if (cell[i] == '{') {
+        ++depth;
+      } else if (cell[i] == '}') {
+        if (--depth < 0 || (depth == 0 && i + 1 != cell.size())) std::abort();
+      } else if (depth == 0) {
+        std::abort();
+      }
+    }
+    if (depth != 0) std::abort();
   }
   return 0;
 }
