@@ -8,7 +8,9 @@ bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build/test}
 JOBS=${JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-# Reuse objects compiled in another checkout (CI builds in a fresh clone).
+# Reuse objects compiled in another checkout (CI builds in a fresh clone): paths under the
+# checkout are hashed relative to it, and the working folder is left out of the hash.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 export QT_QPA_PLATFORM=offscreen
