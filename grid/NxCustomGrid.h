@@ -156,6 +156,8 @@ class TNxCustomGrid : public TNxCustomGridControl {
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  // A touch pan (the grid has csPannable): Pan, answered as handled.
+  bool WMGesturePan(bool Begin, TPoint Location) override;
   void CMMouseEnter() override;
   void CMMouseLeave() override;
   // The paint pass, then the inverted guide lines of a column resize over it.

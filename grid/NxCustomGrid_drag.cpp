@@ -321,6 +321,11 @@ void TNxCustomGrid::Pan(bool Begin, const TPoint& Location) {
   FPanPoint = Location;
 }
 
+bool TNxCustomGrid::WMGesturePan(bool Begin, TPoint Location) {
+  Pan(Begin, Location);
+  return true;
+}
+
 void TNxCustomGrid::CancelDrags() {
   if (FColumnDragBox && (FColumnDragBox->Visible() || FColumnDragBox->Column())) {
     FColumnDragBox->Cancel();

@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
@@ -205,6 +206,7 @@ TWidgetBridge::~TWidgetBridge() {
 void TWidgetBridge::InstallOn(QWidget* W) {
   W->installEventFilter(this);
   W->setMouseTracking(true);
+  W->setAttribute(Qt::WA_AcceptTouchEvents, Control && Control->ControlStyle().Contains(csPannable));
 }
 
 QRect TWidgetBridge::ClientQRect() const {
@@ -520,6 +522,22 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
       SafeCall(c, [&] { handled = c->DoMouseWheel(shift, delta, Point(g.x(), g.y())); });
       return handled;
     }
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+      // One finger moving over a pannable control pans it (a second finger is ignored).
+      if (!c->ControlStyle().Contains(csPannable) || !c->Enabled() || !Widget) return false;
+      if (E->type() == QEvent::TouchEnd || E->type() == QEvent::TouchCancel) return true;
+      auto* te = static_cast<QTouchEvent*>(E);
+      if (te->points().isEmpty()) return false;
+      QWidget* client = PaintTarget ? PaintTarget : Widget.data();
+      QPoint p = client->mapFromGlobal(te->points().first().globalPosition()).toPoint();
+      bool handled = false;
+      SafeCall(c, [&] { handled = c->WMGesturePan(E->type() == QEvent::TouchBegin, Point(p.x(), p.y())); });
+      E->setAccepted(handled);
+      return handled;
+    }
     case QEvent::KeyPress:
       return HandleKey(static_cast<QKeyEvent*>(E), true);
     case QEvent::KeyRelease:
@@ -619,6 +637,13 @@ void TControlAccess::Attach(TControl* Control, QWidget* Widget, bool CustomPaint
   if (!Control->FVisible) Widget->hide();
   Control->UpdateWidgetAppearance();
   Control->UpdateWidgetGeometry();
+}
+
+void TControl::SetControlStyle(TControlStyle V) {
+  FControlStyle = V;
+  if (!FBridge) return;
+  for (QWidget* w : {static_cast<QWidget*>(FBridge->Widget.data()), FBridge->PaintTarget})
+    if (w) w->setAttribute(Qt::WA_AcceptTouchEvents, V.Contains(csPannable));
 }
 
 TControl* ControlOfWidget(QWidget* W) {

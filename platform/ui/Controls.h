@@ -241,7 +241,8 @@ class TControl : public TComponent {
   virtual String GetText() const { return FText; }
 
   TControlStyle ControlStyle() const { return FControlStyle; }
-  void SetControlStyle(TControlStyle V) { FControlStyle = V; }
+  // csPannable makes the window take touch input (see WMGesturePan).
+  void SetControlStyle(TControlStyle V);
   TControlState ControlState() const { return FControlState; }
   void SetControlState(TControlState V) { FControlState = V; }
 
@@ -303,6 +304,9 @@ class TControl : public TComponent {
   virtual bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos);
   virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
   virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+  // A finger panning over a control with csPannable: Begin on the first event of a gesture,
+  // Location in client coordinates; answers whether the control handled it.
+  virtual bool WMGesturePan(bool Begin, TPoint Location) { return false; }
   virtual void CMMouseEnter();
   virtual void CMMouseLeave();
   virtual void CMEnabledChanged();

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QPointingDevice>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -247,4 +249,23 @@ void SimulateScrollBar(TWinControl* Control, Integer Bar, TScrollBarAction Actio
       break;
   }
   QCoreApplication::processEvents();
+}
+
+void SimulatePan(TControl* Control, Integer X1, Integer Y1, Integer X2, Integer Y2, Integer Steps) {
+  QWidget* w = Target(Control);
+  static QPointingDevice* touch =
+      new QPointingDevice(QStringLiteral("simulated touch screen"), 0x7e57, QInputDevice::DeviceType::TouchScreen,
+                          QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0);
+  if (Steps < 1) Steps = 1;
+  auto send = [&](QEvent::Type type, QEventPoint::State state, double x, double y) {
+    QPointF local(x, y);
+    QEventPoint point(0, state, local, w->mapToGlobal(local));
+    QTouchEvent e(type, touch, Qt::NoModifier, {point});
+    QApplication::sendEvent(w, &e);
+  };
+  send(QEvent::TouchBegin, QEventPoint::State::Pressed, X1, Y1);
+  for (Integer k = 1; k <= Steps; ++k)
+    send(QEvent::TouchUpdate, QEventPoint::State::Updated, X1 + (double)(X2 - X1) * k / Steps,
+         Y1 + (double)(Y2 - Y1) * k / Steps);
+  send(QEvent::TouchEnd, QEventPoint::State::Released, X2, Y2);
 }

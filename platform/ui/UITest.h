@@ -53,3 +53,6 @@ void SaveControlScreenshot(TControl* Control, const String& FileName);
 // Pos followed by the release. Raises EInvalidOperation when the control has no such bar.
 enum TScrollBarAction { sbaLineUp, sbaLineDown, sbaPageUp, sbaPageDown, sbaThumb };
 void SimulateScrollBar(TWinControl* Control, Integer Bar, TScrollBarAction Action, Integer Pos = 0);
+// One finger pressed at (X1, Y1) on the control, moved to (X2, Y2) in Steps equal moves and
+// lifted, as the toolkit's touch input (client coordinates).
+void SimulatePan(TControl* Control, Integer X1, Integer Y1, Integer X2, Integer Y2, Integer Steps = 4);

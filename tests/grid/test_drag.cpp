@@ -331,6 +331,30 @@ TEST_F(DragTest, APanScrollsBothBars) {
   EXPECT_EQ(G->HorzScrollBar()->Position(), 55);
 }
 
+TEST_F(DragTest, AFingerPansTheGridThroughTouchInput) {
+  G->Columns()->Item(3)->SetWidth(400);
+  ProcessPendingEvents();
+  G->VertScrollBar()->SetPosition(5);
+  G->HorzScrollBar()->SetPosition(50);
+  // Up by 4 and left by 20 pixels in four moves: 4 rows and 20 pixels forward.
+  SimulatePan(G, 200, 100, 180, 96);
+  EXPECT_EQ(G->VertScrollBar()->Position(), 9);
+  EXPECT_EQ(G->HorzScrollBar()->Position(), 70);
+  // A new gesture starts from its own first point, whatever the previous one ended on.
+  SimulatePan(G, 50, 50, 60, 52, 2);
+  EXPECT_EQ(G->VertScrollBar()->Position(), 7);
+  EXPECT_EQ(G->HorzScrollBar()->Position(), 60);
+  // A touch gesture is no mouse input: no press reached the grid.
+  EXPECT_TRUE(Idle());
+  // Without csPannable the window takes no touch input and nothing scrolls.
+  G->SetControlStyle(G->ControlStyle() - TControlStyle{csPannable});
+  SimulatePan(G, 200, 100, 180, 90);
+  EXPECT_EQ(G->VertScrollBar()->Position(), 7);
+  G->SetControlStyle(G->ControlStyle() + TControlStyle{csPannable});
+  SimulatePan(G, 200, 100, 200, 90);
+  EXPECT_EQ(G->VertScrollBar()->Position(), 17);
+}
+
 TEST_F(DragTest, DeactivationFocusLossAndColumnDeletionEndADrag) {
   for (int i = 0; i < 4; ++i) Col(i)->SetOptions(Col(i)->Options() + TColumnOptions{coCanClick});
   SimulateMouseDown(G, mbLeft, {}, 150, 5);

@@ -211,6 +211,10 @@ void RunAction(TDataGrid* Grid, const String& Action, bool& Pressed) {
       ProcessPendingEvents();
     }
     SimulateMouseUp(Grid, mbLeft, {}, p[2], p[3]);
+  } else if (name == u"pan") {
+    // A finger from (x1,y1) to (x2,y2) through the touch input.
+    auto p = Numbers(arg, 4, Action);
+    SimulatePan(Grid, p[0], p[1], p[2], p[3]);
   } else if (name == u"wheel") {
     Integer delta = 0;
     if (!TryStrToInt(Trim(arg), delta)) Fail("wheel wants a number: " + U8(Action));
