@@ -178,6 +178,17 @@ std::unique_ptr<TDataGrid> gGrid;
 void BM_DataGrid_Fill(benchmark::State& state) {
   const auto& texts = SourceTexts();
   std::size_t textBytes = TextBytes();
+  // The process-wide caches a first window fills (toolkit, fonts, theme) are not the grid's:
+  // an empty grid is made and freed first; what an empty grid itself holds is reported apart.
+  std::size_t emptyGridBytes = 0;
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass measures
+    std::size_t before = HeapInUse();
+    auto empty = std::make_unique<TDataGrid>(nullptr);
+    empty->SetBounds(0, 0, 800, 600);
+    for (int c = 0; c < kCols; ++c) empty->Columns()->Add<TNxTextColumn>();
+    emptyGridBytes = HeapInUse() - before;
+  }
+  state.counters["empty_grid_bytes"] = double(emptyGridBytes);
   for (auto _ : state) {
     state.PauseTiming();
     gGrid.reset();

@@ -508,6 +508,12 @@ struct TScanner {
   bool Str(StringView what) {
     if (what.empty()) return false;
     Blanks();
+    if (Pos >= S.size()) return false;
+    // Quick rejection: ASCII characters other than letters only ever match themselves (a
+    // digit where an AM/PM string would start is the common case).
+    const Char a = S[Pos], b = what[0];
+    auto nonLetterAscii = [](Char c) { return c < 0x80 && !((c | 0x20) >= u'a' && (c | 0x20) <= u'z'); };
+    if (a != b && (nonLetterAscii(a) || nonLetterAscii(b))) return false;
     // Case-insensitive for letters of any script.
     if (Pos + what.size() <= S.size() && AnsiSameText(S.substr(Pos, what.size()), what)) {
       Pos += what.size();

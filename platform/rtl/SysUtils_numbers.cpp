@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -694,7 +695,7 @@ bool ParseFloat(StringView s, Extended& value, Char decSep) {
   }
   // Special values.
   StringView rest = s.substr(i, n - i);
-  if (rest.size() == 3) {
+  if (rest.size() == 3 && !(rest[0] >= u'0' && rest[0] <= u'9') && rest[0] != decSep) {
     String up = UpperCase(rest);
     if (up == u"INF") {
       value = negative ? -std::numeric_limits<Extended>::infinity()
@@ -757,6 +758,23 @@ bool ParseFloat(StringView s, Extended& value, Char decSep) {
   if (exp10 < -5000) {
     value = 0;
     return true;
+  }
+  // Exact fast path: a mantissa of at most 2^53 and a power of ten up to 10^22 are both exact
+  // doubles, so one IEEE multiplication or division rounds once, to the same nearest double
+  // as the general reading below.
+  if (nd <= 16) {
+    std::uint64_t m = 0;
+    for (int k = 0; k < nd; ++k) m = m * 10 + static_cast<unsigned>(digits[k] - '0');
+    const long k10 = exp10 - nd;  // value = m * 10^k10
+    if (m <= (std::uint64_t{1} << 53) && k10 >= -22 && k10 <= 22) {
+      static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      const double dm = static_cast<double>(m);
+      double dv = k10 >= 0 ? dm * kPow10[k10] : dm / kPow10[-k10];
+      value = negative ? -static_cast<Extended>(dv) : static_cast<Extended>(dv);
+      return true;
+    }
   }
   char buf[kMaxDigits + 16];
   int b = 0;

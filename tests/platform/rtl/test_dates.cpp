@@ -336,6 +336,31 @@ TEST(StrToTime, HoursMinutesSecondsAndMarkers) {
   }
 }
 
+TEST(StrToTime, MarkersOfOtherScriptsAndCases) {
+  TFormatSettings fs = US();
+  fs.TimeAMString = u"\u5348\u524d";  // two ideographs
+  fs.TimePMString = u"pm.";
+  struct Case {
+    const char16_t* text;
+    bool ok;
+    TDateTime value;
+  } cases[] = {
+      {u"\u5348\u524d 9:05", true, EncodeTime(9, 5, 0, 0)},
+      {u"9:05 \u5348\u524d", true, EncodeTime(9, 5, 0, 0)},
+      {u"9:05 PM.", true, EncodeTime(21, 5, 0, 0)},
+      {u"9:05 pm", true, EncodeTime(21, 5, 0, 0)},  // the built-in marker
+      {u"9:05 am", true, EncodeTime(9, 5, 0, 0)},
+      {u"9:05 \u5348", false, 0},
+      {u"9:05 .m", false, 0},
+      {u"9:05 p", false, 0},
+  };
+  for (const Case& c : cases) {
+    TDateTime v = -1;
+    EXPECT_EQ(TryStrToTime(c.text, v, fs), c.ok) << U8(c.text);
+    if (c.ok) EXPECT_NEAR(v, c.value, 1e-12) << U8(c.text);
+  }
+}
+
 TEST(StrToDateTime, DateTimeAndTimeAlone) {
   TFormatSettings us = US();
   EXPECT_NEAR(StrToDateTime(u"4/17/2014 9:05:03 AM", us), Sample() - EncodeTime(0, 0, 0, 7), 1e-9);

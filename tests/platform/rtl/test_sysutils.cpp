@@ -1,7 +1,10 @@
 // String routines, integer and float parsing of SysUtils and StrUtils.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <limits>
 
 #include "platform/rtl/StrUtils.h"
@@ -330,6 +333,55 @@ TEST(Floats, RoundTripThroughText) {
   for (double x : {0.1, 123.456, 1e-10, 98765.4321, -0.000123, 3.14159265358979, 1e100}) {
     Extended back = StrToFloat(FloatToStr(x, fs), fs);
     EXPECT_NEAR(double(back), x, std::fabs(x) * 1e-14) << x;
+  }
+}
+
+TEST(Floats, ReadTheNearestDoubleOnEveryPath) {
+  // Short texts take an exact shortcut (mantissa up to 2^53, power of ten up to 10^22); the
+  // rest the general reading. Both must give the double nearest to the text.
+  TFormatSettings fs;
+  struct Case {
+    const char16_t* text;
+    double value;
+  } cases[] = {
+      {u"9007199254740992", 9007199254740992.0},   // 2^53: the shortcut's last mantissa
+      {u"9007199254740993", 9007199254740992.0},   // 2^53 + 1: general, ties to even
+      {u"9007199254740995", 9007199254740996.0},
+      {u"1e22", 1e22},
+      {u"1e23", 1e23},                             // 10^23 is no exact double
+      {u"1.5e-22", 1.5e-22},
+      {u"123e-24", 123e-24},
+      {u"0.000001", 0.000001},
+      {u"1234567890123456.7", 1234567890123456.7},  // 17 digits: general
+      {u"-545321.850070586", -545321.850070586},
+      {u"00012.50", 12.5},
+      {u"4.9e-324", 4.9e-324},
+      {u"1.7976931348623157e308", 1.7976931348623157e308},
+  };
+  for (const Case& c : cases) {
+    Extended v = 0;
+    ASSERT_TRUE(TryStrToFloat(c.text, v, fs)) << U8(c.text);
+    EXPECT_EQ(double(v), c.value) << U8(c.text);
+  }
+  // Random texts of 1 to 18 digits with a point and an exponent, against the library's
+  // correctly rounded reading.
+  std::uint64_t seed = 12345;
+  auto next = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL, seed >> 33; };
+  for (int k = 0; k < 20000; ++k) {
+    std::string t;
+    if (next() % 2) t += '-';
+    int digits = 1 + next() % 18, point = next() % (digits + 1);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point && d > 0) t += '.';
+      t += char('0' + next() % 10);
+    }
+    if (next() % 3 == 0) t += "e" + std::to_string(int(next() % 61) - 30);
+    double want = 0;
+    std::from_chars(t.data() + (t[0] == '-'), t.data() + t.size(), want);
+    if (t[0] == '-') want = -want;
+    Extended v = 0;
+    ASSERT_TRUE(TryStrToFloat(String(t.begin(), t.end()), v, fs)) << t;
+    ASSERT_EQ(double(v), want) << t;
   }
 }
 
