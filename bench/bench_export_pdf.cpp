@@ -1,11 +1,21 @@
-// The PDF export of graphics pages against Qt's QPdfWriter, same run, same figures: 1,000 A4
-// pages, each with 200 figures (lines, filled rectangles and framed boxes) and one picture
-// drawn five times. Ours runs through the export driver from the prepared document into
-// memory; the peer draws the same figures and picture with QPainter into a memory buffer.
-// Counters: pages per second and the file size in bytes.
+// The PDF export against Qt's QPdfWriter, same run, same content, into memory.
+// Graphics pages: 1,000 A4 pages, each with 200 figures (lines, filled rectangles and framed
+// boxes) and one picture drawn five times.
+// Text pages: 1,000 A4 pages of 40 rows x 6 text views in two faces (Latin and Cyrillic
+// text, shaped and embedded as font subsets) with a line under each row; the peer draws the
+// same texts with QPainter::drawText in the same fonts and positions, and the same lines.
+// Ours runs through the export driver from the prepared document. Counters: pages per second,
+// the file size in bytes and, for text pages, the export's own peak memory (kB).
 #include <benchmark/benchmark.h>
 
+#include <map>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include <QBuffer>
+#include <QFont>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -193,6 +203,153 @@ void BM_PDFExport_QPdfWriter_1000GraphicsPages(benchmark::State& state) {
   state.counters["bytes"] = double(size);
 }
 BENCHMARK(BM_PDFExport_QPdfWriter_1000GraphicsPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- Text pages
+
+constexpr int kRows = 40, kCols = 6;
+constexpr double kCellW = 118, kCellH = 24, kTop = 40, kLeft = 20;
+const char16_t* const kFaces[2] = {u"Liberation Sans", u"Liberation Serif"};
+
+String CellText(int Page, int Row, int Col) {
+  static const char16_t* const words[] = {u"Invoice", u"Счёт", u"Payment", u"Оплата", u"Total", u"Итого"};
+  return String(words[(Row + Col) % 6]) + u" " + IntToStr((Page * kRows + Row) * kCols + Col);
+}
+
+// A figure of /proc/self/status in kB ("VmRSS:", "VmHWM:").
+double StatusKb(const char* Key) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double v = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, Key, std::strlen(Key)) == 0) v = std::atof(line + std::strlen(Key));
+  std::fclose(f);
+  return v;
+}
+
+// Starts measuring the peak resident memory afresh (Linux: clear_refs 5).
+void ResetPeak() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+struct TTextReport {
+  explicit TTextReport(int Pages) {
+    frxClassStartup();
+    frxEngineStartup();
+    Report = std::make_unique<TfrxReport>(nullptr);
+    Report->EngineOptions()->SetNewSilentMode(simSilent);
+    Report->Engine()->SetFinalPass(true);
+    auto* page = new TfrxReportPage(Report.get());
+    page->SetName(u"Page1");
+    page->SetLeftMargin(0);
+    page->SetTopMargin(0);
+    page->SetRightMargin(0);
+    page->SetBottomMargin(0);
+    auto* band = new TfrxMasterData(page);
+    band->SetName(u"Row");
+    band->SetBounds(0, 0, 790, kCellH);
+    for (int c = 0; c < kCols; ++c) {
+      auto* m = new TfrxMemoView(band);
+      m->SetName(u"C" + IntToStr(c));
+      m->SetBounds(kLeft + c * kCellW, 0, kCellW - 4, kCellH - 2);
+      m->Font()->SetName(kFaces[c % 2]);
+      m->Font()->SetSize(10);
+      Cells[c] = m;
+    }
+    auto* line = new TfrxLineView(band);
+    line->SetName(u"Under");
+    line->SetBounds(kLeft, kCellH - 1, kCols * kCellW, 0);
+    auto* pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
+    pages->Initialize();
+    pages->AddSourcePage(page);
+    pages->BeginPass();
+    for (int p = 0; p < Pages; ++p) {
+      pages->AddPage(page);
+      for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c) Cells[c]->SetText(CellText(p, r, c));
+        band->SetTop(kTop + r * kCellH);
+        pages->AddObject(band);
+      }
+    }
+    pages->Finish();
+  }
+  std::unique_ptr<TfrxReport> Report;
+  TfrxMemoView* Cells[kCols];
+};
+
+TTextReport& TextDoc(int Pages) {
+  static std::map<int, std::unique_ptr<TTextReport>> docs;
+  auto& d = docs[Pages];
+  if (!d) d = std::make_unique<TTextReport>(Pages);
+  return *d;
+}
+
+void BM_PDFExport_Ours_TextPages(benchmark::State& state) {
+  const int pages = int(state.range(0));
+  TTextReport& r = TextDoc(pages);
+  Int64 size = 0;
+  double extra = 0;
+  for (auto _ : state) {
+    ResetPeak();
+    const double before = StatusKb("VmRSS:");
+    TMemoryStream out;
+    TfrxPDFExport pdf(nullptr);
+    pdf.SetShowDialog(false);
+    pdf.SetShowProgress(false);
+    pdf.SetStream(&out);
+    if (!r.Report->PreviewPages()->Export(&pdf)) state.SkipWithError("the export failed");
+    if (r.Report->Errors()->Count() > 0) state.SkipWithError("the export reported errors");
+    size = out.Size();
+    // The export's own memory: its peak above where it started, less the file it wrote.
+    extra = StatusKb("VmHWM:") - before - double(size) / 1024;
+  }
+  state.counters["pages/s"] = benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["bytes"] = double(size);
+  state.counters["export_peak_kB"] = extra;
+}
+// 100 and 1,000 pages: the export's own peak memory (beyond the file it writes into memory)
+// must not grow with the page count.
+BENCHMARK(BM_PDFExport_Ours_TextPages)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PDFExport_QPdfWriter_1000TextPages(benchmark::State& state) {
+  Int64 size = 0;
+  for (auto _ : state) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+      QPdfWriter writer(&buffer);
+      writer.setPageSize(QPageSize(QPageSize::A4));
+      writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+      writer.setResolution(96);
+      QPainter painter(&writer);
+      QFont fonts[2];
+      for (int f = 0; f < 2; ++f) {
+        fonts[f] = QFont(QString::fromStdU16String(kFaces[f]));
+        fonts[f].setPointSizeF(10);
+      }
+      for (int page = 0; page < kPages; ++page) {
+        if (page > 0) writer.newPage();
+        for (int r = 0; r < kRows; ++r) {
+          const double top = kTop + r * kCellH;
+          painter.setPen(QPen(Qt::black, 1));
+          for (int c = 0; c < kCols; ++c) {
+            painter.setFont(fonts[c % 2]);
+            painter.drawText(QRectF(kLeft + c * kCellW + 2, top + 1, kCellW - 8, kCellH - 4), Qt::AlignLeft | Qt::AlignTop,
+                             QString::fromStdU16String(CellText(page, r, c)));
+          }
+          painter.drawLine(QPointF(kLeft, top + kCellH - 1), QPointF(kLeft + kCols * kCellW, top + kCellH - 1));
+        }
+      }
+    }
+    size = Int64(buffer.size());
+  }
+  state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["bytes"] = double(size);
+}
+BENCHMARK(BM_PDFExport_QPdfWriter_1000TextPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

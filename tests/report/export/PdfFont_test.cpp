@@ -331,6 +331,9 @@ TEST(PdfFont, FontsNamesAndSimulatedStylesInTheRawFile) {
   doc.Memo(u"Times", 10, 120, 300, 20, u"Times", u"Times New Roman", 12, TFontStyles{fsBold, fsItalic});
   doc.Memo(u"Gothic", 10, 150, 300, 20, u"Gothic", u"MS UI Gothic", 10, TFontStyles{fsBold});
   doc.Memo(u"GothicPlain", 10, 180, 300, 20, u"Plain", u"MS UI Gothic", 10);
+  doc.Memo(u"GothicItalic", 10, 210, 300, 20, u"Slanted", u"MS UI Gothic", 10, TFontStyles{fsItalic});
+  doc.Memo(u"NoBoldFace", 10, 240, 300, 20, u"你好", u"WenQuanYi Zen Hei", 10, TFontStyles{fsBold});
+  doc.Memo(u"Lined", 10, 270, 300, 20, u"Lined", u"Arial", 10, TFontStyles{fsUnderline, fsStrikeOut});
   TfrxMemoView* up = doc.Memo(u"Up", 400, 100, 40, 160, u"Up", u"Arial", 10);
   up->SetRotation(90);
   up->SetHAlign(haCenter);
@@ -344,8 +347,9 @@ TEST(PdfFont, FontsNamesAndSimulatedStylesInTheRawFile) {
   for (const TFontSeen& f : fonts) names.push_back(f.BaseFont.substr(7));
   // 8 and 20 points share a font; bold Arial is another; the simulated face is one font
   // whatever its style; each base font has its six-letter subset tag.
+  // The underlined and struck-out style is a font of its own under the same name.
   EXPECT_EQ(names, (std::vector<std::string>{"Arial", "Arial,Bold", "Times#20New#20Roman,BoldItalic",
-                                              "MS#20UI#20Gothic"}));
+                                              "MS#20UI#20Gothic", "WenQuanYi#20Zen#20Hei,Bold", "Arial"}));
   for (const TFontSeen& f : fonts) EXPECT_TRUE(std::regex_match(f.BaseFont.substr(0, 7), std::regex("[A-Z]{6}\\+")));
   const std::string content = PageContent(s);
   EXPECT_NE(content.find("/F0 8 Tf"), std::string::npos);
@@ -354,7 +358,16 @@ TEST(PdfFont, FontsNamesAndSimulatedStylesInTheRawFile) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(content, m, std::regex("/F3 10 Tf\\r\\n[^B]*BT\\r\\n[^\\r]* Td\\r\\n2 Tr 0.29 w 0 0 0 RG\\r\\n<[0-9A-F]+> Tj\\r\\nET\\r\\n0 Tr")))
       << content;
-  EXPECT_EQ(Count(content, "2 Tr"), 1);
+  // Bold for a face that has no bold is simulated the same way; italic of a simulated face
+  // slants the text matrix.
+  EXPECT_EQ(Count(content, "2 Tr "), 2);
+  EXPECT_EQ(Count(content, "0 Tr\r\n"), 2);
+  EXPECT_TRUE(std::regex_search(content, std::regex("BT\\r\\n([0-9.]+ [0-9.]+) Td\\r\\n1 0 0.3333 1 \\1 Tm\\r\\n<"))) << content;
+  // Underline 1.2 points below the baseline, strike-out 2.8 above, 0.8 points wide.
+  ASSERT_TRUE(std::regex_search(content, m, std::regex("/F5 10 Tf\\r\\n[^B]*BT\\r\\n([0-9.]+) ([0-9.]+) Td")));
+  const double lx = std::stod(m[1]), ly = std::stod(m[2]);
+  EXPECT_NE(content.find("0.80 w\r\n" + frxPDFFloat(lx) + " " + frxPDFFloat(ly - 1.2) + " m\r\n"), std::string::npos);
+  EXPECT_NE(content.find(frxPDFFloat(lx) + " " + frxPDFFloat(ly + 2.8) + " m\r\n"), std::string::npos);
   // "l" of "Hello hello" twice and "Hello" again: every glyph once in /W and in the map,
   // mapped to its own letter.
   const TFontSeen& arial = fonts[0];
@@ -365,9 +378,9 @@ TEST(PdfFont, FontsNamesAndSimulatedStylesInTheRawFile) {
     letters += arial.ToUnicode.at(g);
   }
   EXPECT_EQ(letters, u"Helo hUp");  // the rotated view is Arial too
-  EXPECT_EQ(Count(s, "beginbfchar"), 4);
-  EXPECT_EQ(Count(s, "/Ordering (UCS)"), 4);
-  EXPECT_EQ(Count(s, "/Ordering (Identity)"), 4);
+  EXPECT_EQ(Count(s, "beginbfchar"), 6);
+  EXPECT_EQ(Count(s, "/Ordering (UCS)"), 6);
+  EXPECT_EQ(Count(s, "/Ordering (Identity)"), 6);
   // Italic angle in degrees (Liberation Serif Bold Italic leans about 12 degrees).
   const std::string times = fonts[2].Descriptor;
   ASSERT_TRUE(std::regex_search(times, m, std::regex("/ItalicAngle (-?\\d+)")));
