@@ -1,12 +1,16 @@
 #include "platform/rtl/System.h"
 
+#include <memory_resource>
 #include <mutex>
 #include <unordered_map>
 
 namespace {
 struct LiveTable {
   std::mutex lock;
-  std::unordered_map<THandle32, TObject*> objects;
+  // Every object takes an entry for its life: the entries come from a pool (guarded by the
+  // lock like the table) instead of one heap allocation each.
+  std::pmr::unsynchronized_pool_resource pool;
+  std::pmr::unordered_map<THandle32, TObject*> objects{&pool};
   THandle32 next = 1;
 };
 LiveTable& Table() {
@@ -23,11 +27,11 @@ TClass TObject::StaticClass() {
 TObject::TObject() {
   LiveTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
-  do {
+  for (;;) {
     FHandle = t.next++;
     if (t.next == 0) t.next = 1;
-  } while (FHandle == 0 || t.objects.count(FHandle));
-  t.objects.emplace(FHandle, this);
+    if (FHandle != 0 && t.objects.try_emplace(FHandle, this).second) break;
+  }
 }
 
 TObject::~TObject() {

@@ -2082,7 +2082,8 @@ class TfrxReport : public TfrxComponent {
   void DoBeforePrint(TfrxReportComponent* c);
   void DoAfterPrint(TfrxReportComponent* c);
   void DoPreviewClick(TfrxView* v, TMouseButton Button, TShiftState Shift, bool& Modified, bool DblClick = false);
-  TfsScript* Script() const { return FScript.get(); }
+  // The report's script, its class library added on first use (most reports never run one).
+  TfsScript* Script() const;
   TfrxExpressionCache* ExpressionCache() const { return FExpressionCache.get(); }
   bool CaseSensitiveExpressions() const;
   void SetCaseSensitiveExpressions(bool Value);
@@ -2241,7 +2242,10 @@ class TfrxReport : public TfrxComponent {
   // The ancestor lookup used while the report is written: the parent template's object of
   // the same name, when a parent template is loaded.
   std::function<void(const String&, TPersistent*&)> GetAncestorHandler();
-  TfrxReport* ParentReportObject() const { return FParentReportObject.get(); }
+  // The copy of the parent template (the ancestor of every inherited object). A parent read
+  // from a file is copied from its bytes when first asked for: most loaded reports are run,
+  // not written.
+  TfrxReport* ParentReportObject() const;
 
  protected:
   String FCurObject;
@@ -2259,7 +2263,9 @@ class TfrxReport : public TfrxComponent {
   bool FTerminated = false;
   mutable std::shared_ptr<TfrxDrawText> FDrawText;
   TfrxXMLSerializer* FXMLSerializer = nullptr;
-  std::unique_ptr<TfrxReport> FParentReportObject;
+  mutable std::unique_ptr<TfrxReport> FParentReportObject;
+  struct TPendingParent;  // frxClass_inherit.cpp
+  mutable std::shared_ptr<TPendingParent> FPendingParent;
   std::unique_ptr<TfrxPreviewOptions> FPreviewOptions;
   std::unique_ptr<TfrxPrintOptions> FPrintOptions;
   std::unique_ptr<TfrxReportOptions> FReportOptions;

@@ -315,15 +315,20 @@ String TfrxComponent::GetDescription() const { return ClassName(); }
 String TfrxComponent::BaseName() const {
   if (!FBaseName.empty()) return FBaseName;
   // The class name without its first "Tfrx" and then without its first "View" ("Control"
-  // for dialog controls).
-  String n = ClassName();
-  auto cut = [&n](StringView part) {
-    size_t at = n.find(part);
-    if (at != String::npos) n.erase(at, part.size());
-  };
-  cut(u"Tfrx");
-  cut(Is<TfrxDialogControl>() ? StringView(u"Control") : StringView(u"View"));
-  return n;
+  // for dialog controls); made once per class (the designer names every new object so).
+  thread_local std::unordered_map<TClass, String> bases;
+  auto [it, added] = bases.try_emplace(ClassType());
+  if (added) {
+    String n = ClassName();
+    auto cut = [&n](StringView part) {
+      size_t at = n.find(part);
+      if (at != String::npos) n.erase(at, part.size());
+    };
+    cut(u"Tfrx");
+    cut(Is<TfrxDialogControl>() ? StringView(u"Control") : StringView(u"View"));
+    it->second = std::move(n);
+  }
+  return it->second;
 }
 
 bool TfrxComponent::IsAncestor() const { return FAncestor || ComponentState().Contains(csAncestor); }

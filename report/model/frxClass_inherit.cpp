@@ -41,9 +41,47 @@ void MarkInherited(TfrxReport* Report, bool Value) {
 
 }  // namespace
 
+// A parent template read from a file, waiting to be copied: the file's bytes as they were
+// read, where they came from, the engine options and the chain of templates being loaded at
+// that moment (so the copy finds the same cycles).
+struct TfrxReport::TPendingParent {
+  String Path;
+  std::string Bytes;
+  TfrxEngineOptions Options;
+  std::vector<String> Chain;
+};
+
+TfrxReport* TfrxReport::ParentReportObject() const {
+  if (FParentReportObject || !FPendingParent) return FParentReportObject.get();
+  const std::shared_ptr<TPendingParent> pending = std::move(FPendingParent);
+  FPendingParent.reset();
+  auto copy = std::make_unique<TfrxReport>(nullptr);
+  copy->OnLoadTemplate = OnLoadTemplate;
+  copy->EngineOptions()->Assign(&pending->Options);
+  std::vector<String> keptChain;
+  keptChain.swap(gTemplateChain);
+  gTemplateChain = pending->Chain;
+  struct TRestoreChain {
+    std::vector<String>& Kept;
+    ~TRestoreChain() { gTemplateChain.swap(Kept); }
+  } restoreChain{keptChain};
+  // As LoadFromFile reads it, from the bytes read then.
+  copy->Clear();
+  copy->FFileName = pending->Path;
+  TMemoryStream s;
+  s.WriteBuffer(pending->Bytes.data(), static_cast<Int64>(pending->Bytes.size()));
+  s.SetPosition(0);
+  copy->LoadFromStream(&s);
+  for (Integer i = 0; i < copy->PagesCount(); ++i)
+    if (auto* page = ObjectAs<TfrxReportPage>(copy->Pages(i))) page->SetPaperSize(256);
+  FParentReportObject = std::move(copy);
+  return FParentReportObject.get();
+}
+
 void TfrxReport::SetParentReport(const String& Value) {
   FParentReport = Value;
   FParentReportObject.reset();
+  FPendingParent.reset();
   if (Value.empty()) {
     MarkInherited(this, false);
     return;
@@ -105,24 +143,37 @@ void TfrxReport::SetParentReport(const String& Value) {
   // Nothing loaded over the name (a load handler that adds to the report, a parent cut off by
   // a cycle): the copy must not load the same parent again, without end.
   if (FParentReport == Value) FParentReport.clear();
-  // The parent copy, the ancestor of every inherited object when the report is written.
-  auto copy = std::make_unique<TfrxReport>(nullptr);
-  copy->SetFileName(FFileName);
-  copy->OnLoadTemplate = OnLoadTemplate;
-  copy->EngineOptions()->Assign(FEngineOptions.get());
-  // A parent read from a file is read once more into the copy: the same objects as copying the
-  // report through a stream with every value written, in half the time.
-  if (!loadedPath.empty() && error.empty() && FileExists(loadedPath))
-    copy->LoadFromFile(loadedPath, false);
-  else
+  // The parent copy, the ancestor of every inherited object when the report is written. A
+  // parent read from a file is read once more into the copy (the same objects as copying the
+  // report through a stream with every value written, in half the time), from its bytes as
+  // they are now, when the copy is first needed.
+  std::shared_ptr<TPendingParent> pending;
+  if (!loadedPath.empty() && error.empty() && FileExists(loadedPath)) {
+    pending = std::make_shared<TPendingParent>();
+    {
+      TFileStream f(loadedPath, fmOpenRead | fmShareDenyWrite);
+      pending->Bytes = f.ReadAllBytes();
+    }
+    pending->Path = loadedPath;
+    pending->Options.Assign(FEngineOptions.get());
+    pending->Chain = gTemplateChain;
+  }
+  std::unique_ptr<TfrxReport> copy;
+  if (!pending) {
+    copy = std::make_unique<TfrxReport>(nullptr);
+    copy->SetFileName(FFileName);
+    copy->OnLoadTemplate = OnLoadTemplate;
+    copy->EngineOptions()->Assign(FEngineOptions.get());
     copy->AssignAll(this);
+    for (Integer i = 0; i < copy->PagesCount(); ++i)
+      if (auto* page = ObjectAs<TfrxReportPage>(copy->Pages(i))) page->SetPaperSize(256);
+  }
   FFileName = keptFileName;
-  for (Integer i = 0; i < copy->PagesCount(); ++i)
-    if (auto* page = ObjectAs<TfrxReportPage>(copy->Pages(i))) page->SetPaperSize(256);
   MarkInherited(this, true);
   FParentReport = Value;
   FXMLSerializer = keptSerializer;
   FParentReportObject = std::move(copy);
+  FPendingParent = std::move(pending);
   // Added after the parent's own load, which empties the list first.
   if (!error.empty()) FErrors->Add(error);
 }

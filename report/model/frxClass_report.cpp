@@ -90,7 +90,8 @@ TfrxReport::TfrxReport(TComponent* AOwner) : TfrxComponent(AOwner) {
   FDrillState = std::make_unique<TStringList>();
   FScript = std::make_unique<TfsScript>(nullptr);
   FScript->SetExtendedCharset(true);
-  FScript->AddRTTI();
+  // The class library goes in when the script is first used (Script, PrepareScript, Calc,
+  // AddFunction, events): adding and freeing it is most of the cost of an empty report.
   FExpressionCache = std::make_unique<TfrxExpressionCache>(FScript.get());
   TfrxCustomEngine* engine = frxEngineClass ? frxEngineClass(this) : nullptr;
   FEngine.reset(engine ? engine : new TfrxInertEngine(this));
@@ -263,14 +264,17 @@ String TfrxReport::GetApplicationFolder() const { return GetExePath(); }
 void TfrxReport::SelectPrinter() { frxSelectPrinter(FPrintOptions->FPrinter); }
 
 std::function<void(const String&, TPersistent*&)> TfrxReport::GetAncestorHandler() {
+  // A parent copy still to be made is made now, before anything is written.
+  ParentReportObject();
   return [this](const String& ComponentName, TPersistent*& Ancestor) {
-    if (!FParentReportObject) return;
+    TfrxReport* parent = ParentReportObject();
+    if (!parent) return;
     if (ComponentName == Name()) {
-      Ancestor = FParentReportObject.get();
+      Ancestor = parent;
       return;
     }
     if (ComponentName.empty()) return;
-    Ancestor = FParentReportObject->FindObject(ComponentName);
+    Ancestor = parent->FindObject(ComponentName);
   };
 }
 
@@ -314,6 +318,7 @@ void TfrxReport::Clear() {
   FDotMatrixReport = false;
   FParentReport.clear();
   FParentReportObject.reset();
+  FPendingParent.reset();
   SetIsAncestor(false);
   FScriptLanguage = u"PascalScript";
   FScriptText->SetText(u"begin\r\n\r\nend.");

@@ -64,7 +64,13 @@ void TfrxReport::SetTerminated(bool Value) {
 // ---------------------------------------------------------------------------------------
 // Preparing the script
 
+TfsScript* TfrxReport::Script() const {
+  FScript->AddRTTI();
+  return FScript.get();
+}
+
 bool TfrxReport::PrepareScript() {
+  FScript->AddRTTI();
   FExpressionCache->Clear();
   FExpressionCache->SetScriptLanguage(FScriptLanguage);
   if (TList* notify = FEngine->NotifyList()) notify->Clear();
@@ -222,6 +228,7 @@ bool TfrxReport::DoGetValue(const String& Name, Variant& Value) {
 
   if (frxFR2Events && frxFR2Events->OnGetScriptValue) return false;
 
+  FScript->AddRTTI();
   if (TfsCustomVariable* v = IsIdentifierText(Name) ? FScript->FindLocal(Name) : nullptr) {
     if (!ObjectAs<TfsProcVariable>(v) && !ObjectAs<TfsMethodHelper>(v)) {
       Value = v->Value();
@@ -232,6 +239,7 @@ bool TfrxReport::DoGetValue(const String& Name, Variant& Value) {
 }
 
 Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {
+  FScript->AddRTTI();
   const bool fromScript = AScript == frxCalcFromScript;
   TfsScript* script = (!AScript || fromScript) ? FScript.get() : ObjectAs<TfsScript>(AScript);
   if (!script) script = FScript.get();
@@ -333,6 +341,7 @@ Variant TfrxReport::CallMacroFunction(const String& MethodName, TfsMethodHelper*
 
 void TfrxReport::AddFunction(const String& FuncName, const String& Category, const String& Description) {
   // Added without the report's mark: the function outlives PrepareScript.
+  FScript->AddRTTI();
   const void* mark = FScript->AddedBy();
   FScript->SetAddedBy(nullptr);
   struct TRestore {
@@ -351,11 +360,13 @@ void TfrxReport::AddFunction(const String& FuncName, const String& Category, con
 
 Variant TfrxReport::DoNotifyEvent(TObject* Obj, const String& EventName, bool RunAlways) {
   if (EventName.empty() || !(RunAlways || FEngine->Running())) return Variant();
+  FScript->AddRTTI();
   return FScript->CallFunction(EventName, VarArrayOf({ObjectToVar(Obj)}));
 }
 
 void TfrxReport::DoParamEvent(const String& EventName, Variant& Params, bool RunAlways) {
   if (EventName.empty() || !(RunAlways || FEngine->Running())) return;
+  FScript->AddRTTI();
   FScript->CallFunction1(EventName, Params);
 }
 

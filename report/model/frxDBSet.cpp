@@ -216,6 +216,7 @@ void TfrxDBDataset::Close() {
 }
 
 void TfrxDBDataset::RebuildFields() {
+  FShortLookup.clear();
   FLookup.clear();
   GetFieldList(FFields.get());
   for (Integer i = 0; i < FFields->Count(); ++i) {
@@ -299,15 +300,23 @@ String TfrxDBDataset::NotFoundText(const String& Index) const {
 }
 
 TField* TfrxDBDataset::ListedField(const String& Index, bool& Listed) const {
-  if (auto it = FLookup.find(Index); it != FLookup.end()) {
-    Listed = true;
-    return it->second;
-  }
+  const size_t n = Index.size();
+  for (const auto& [name, field] : FShortLookup)
+    if (name.size() == n && std::char_traits<Char>::compare(name.data(), Index.data(), n) == 0) {
+      Listed = true;
+      return field;
+    }
+  if (!FLookup.empty())
+    if (auto it = FLookup.find(Index); it != FLookup.end()) {
+      Listed = true;
+      return it->second;
+    }
   const Integer i = FFields->IndexOf(Index);
   Listed = i >= 0;
   if (!Listed) return nullptr;
   TField* f = static_cast<TField*>(FFields->Objects(i));
-  FLookup.emplace(Index, f);
+  if (FShortLookup.size() < kShortLookup) FShortLookup.emplace_back(Index, f);
+  else FLookup.emplace(Index, f);
   return f;
 }
 

@@ -4,6 +4,7 @@
 // name or alias (values, display texts, widths, kinds, BLOB contents) and returns it to its
 // starting record when the report is done.
 #include <unordered_map>
+#include <vector>
 
 #include "platform/data/DB.h"
 #include "report/model/frxClass.h"
@@ -80,7 +81,10 @@ class TfrxDBDataset : public TfrxCustomDBDataSet {
   TDataSetNotifyEvent FSaveOpenEvent, FSaveCloseEvent;
   // Names of the field list as callers spelled them, with their fields: a report asks for the
   // same few names for every record, so the sorted list's case-blind search runs once per
-  // spelling and opening.
+  // spelling and opening. The first few spellings are kept in a short list compared in order
+  // (cheaper than hashing names of a few characters); later ones go to the map.
+  static constexpr size_t kShortLookup = 16;
+  mutable std::vector<std::pair<String, TField*>> FShortLookup;
   mutable std::unordered_map<String, TField*> FLookup;
 };
 

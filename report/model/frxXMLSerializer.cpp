@@ -70,6 +70,21 @@ void CheckOrdinalRange(PTypeInfo Type, Int64 Value) {
 
 }  // namespace
 
+namespace {
+
+// Appends S to Out as frxEscapeAttrText writes it; texts with nothing to escape (the common
+// case) are appended as they stand, without a copy.
+void AppendAttrText(String& Out, const String& S) {
+  for (const Char c : S)
+    if (c < 32 || c == u'"' || c == u'&' || c == u'<' || c == u'>' || (c >= 0xD800 && c <= 0xDFFF)) {
+      Out += frxEscapeAttrText(S);
+      return;
+    }
+  Out += S;
+}
+
+}  // namespace
+
 String frxEscapeAttrText(const String& S) {
   String e = EscapeXMLText(S);
   size_t i = 0;
@@ -144,6 +159,15 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
     Out += Value;
     Out.push_back(u'"');
   };
+  // The same with a text that may need escaping.
+  auto attrText = [&](const String& Value) {
+    Out.push_back(u' ');
+    Out += Add;
+    Out += Prop->Name;
+    Out += u"=\"";
+    AppendAttrText(Out, Value);
+    Out.push_back(u'"');
+  };
   switch (Prop->Kind()) {
     case tkInteger:
     case tkChar:
@@ -157,6 +181,12 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
       else isDefault = Prop->HasDefault && v == Prop->Default;
       if (isDefault && !all) return;
       if (Prop->Kind() == tkEnumeration) {
+        // The type's own name, read in place (GetEnumName would copy it).
+        const PTypeInfo t = Prop->PropType;
+        if (t && t->Kind == tkEnumeration && v >= t->MinValue && v <= t->MaxValue) {
+          const size_t k = static_cast<size_t>(v - t->MinValue);
+          if (k < t->EnumNames.size() && !t->EnumNames[k].empty()) { attr(t->EnumNames[k]); return; }
+        }
         String name = GetEnumName(Prop->PropType, static_cast<Integer>(v));
         { attr(name.empty() ? IntToStr(v) : name); return; }
       }
@@ -176,7 +206,7 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
       const bool isDefault = hasAnc ? v == GetStrProp(Ancestor, aprop) : v.empty();
       if (isDefault && !all) return;
       if (v.empty()) return;
-      { attr(frxEscapeAttrText(v)); return; }
+      { attrText(v); return; }
     }
     case tkVariant: {
       const Variant v = GetVariantProp(Obj, Prop);
@@ -195,7 +225,7 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
       if (VarType(v) == varBoolean) text = v.AsBoolean() ? u"True" : u"False";
       else text = v.AsString();
       if (text.empty()) return;
-      { attr(frxEscapeAttrText(text)); return; }
+      { attrText(text); return; }
     }
     case tkClass: {
       TObject* value = GetObjectProp(Obj, Prop);
@@ -226,7 +256,7 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
         Out += Add;
         Out += Prop->Name;
         Out += u".Text=\"";
-        Out += frxEscapeAttrText(text);
+        AppendAttrText(Out, text);
         Out.push_back(u'"');
         return;
       }
@@ -243,14 +273,20 @@ void TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TPersistent* Ancesto
   // streamed nothing once has no defined properties.
   const bool isComponent = Obj->InheritsFrom(TComponent::StaticClass());
   if (!isComponent && FNoDefinedProps.count(Obj->ClassType())) return;
-  TMemoryStream data;
+  if (!FDefinedData) FDefinedData = std::make_unique<TMemoryStream>();
+  TMemoryStream& data = *FDefinedData;
+  data.SetSize(0);
+  data.SetPosition(0);
   WriteDefinedProperties(Obj, &data, FOwner);
   if (data.Size() == 0) {
     if (!isComponent) FNoDefinedProps.emplace(Obj->ClassType(), true);
     return;
   }
   if (Ancestor && !SerializeDefaultValues) {
-    TMemoryStream adata;
+    if (!FAncestorDefinedData) FAncestorDefinedData = std::make_unique<TMemoryStream>();
+    TMemoryStream& adata = *FAncestorDefinedData;
+    adata.SetSize(0);
+    adata.SetPosition(0);
     WriteDefinedProperties(Ancestor, &adata, FOwner);
     if (ComputeStreamChecksum(&data) == ComputeStreamChecksum(&adata)) return;
   }
@@ -286,10 +322,18 @@ void TfrxXMLSerializer::AppendObjToXML(String& Out, TPersistent* Obj, const Stri
     }
   } guard(comp, ancComp);
 
-  const bool isComponent = Obj->InheritsFrom(TComponent::StaticClass());
-  for (PPropInfo prop : GetPropList(Obj)) {
-    if (isComponent && prop->Name == u"Name") continue;
-    if (prop->Kind() == tkMethod) continue;
+  auto [entry, added] = FWrittenProps.try_emplace(Obj->ClassType());
+  // A reference (not the iterator) stays valid while sub-objects add classes below.
+  std::vector<PPropInfo>& props = entry->second;
+  if (added) {
+    const bool isComponent = Obj->InheritsFrom(TComponent::StaticClass());
+    for (PPropInfo prop : GetPropList(Obj)) {
+      if (isComponent && prop->Name == u"Name") continue;
+      if (prop->Kind() == tkMethod) continue;
+      props.push_back(prop);
+    }
+  }
+  for (PPropInfo prop : props) {
     if (!IsStoredProp(Obj, prop)) continue;
     PropToXML(Obj, prop, Ancestor, Add, Out);
   }
@@ -299,7 +343,7 @@ void TfrxXMLSerializer::AppendObjToXML(String& Out, TPersistent* Obj, const Stri
       const String text = StringListText(lines);
       if (!alines || StringListText(alines) != text) {
         Out += u" Text=\"";
-        Out += frxEscapeAttrText(text);
+        AppendAttrText(Out, text);
         Out.push_back(u'"');
       }
     }
@@ -311,6 +355,7 @@ void TfrxXMLSerializer::WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRo
                                   bool Streaming) {
   Item->SetName(c->IsAncestor() && !Streaming ? String(u"inherited") : String(c->ClassName()));
   String text;
+  text.reserve(384);
   if (!IsRoot) {
     text += u" Name=\"";
     text += c->Name();

@@ -114,6 +114,10 @@ class TfrxXMLSerializer : public TObject {
   // Classes of sub-objects (fonts, frames, formats ...) found to define no properties of
   // their own: their defined-property data is not written again for every object.
   std::unordered_map<TClass, bool> FNoDefinedProps;
+  // Per class, the properties AppendObjToXML considers: no events, no component "Name".
+  std::unordered_map<TClass, std::vector<PPropInfo>> FWrittenProps;
+  // Buffers of DefinedPropsToXML, kept between objects instead of made for each.
+  std::unique_ptr<TMemoryStream> FDefinedData, FAncestorDefinedData;
 
   TStream* FStream;
   TComponent* FOwner = nullptr;
