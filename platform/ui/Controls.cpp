@@ -229,7 +229,10 @@ void TWidgetBridge::EnsureBuffer() {
   if (Canvas) Canvas->Close();
   QImage old = Buffer;
   Buffer = QImage(s, QImage::Format_ARGB32_Premultiplied);
-  Buffer.fill(Qt::transparent);
+  // The whole buffer becomes invalid below, and the next paint clears a control that is not
+  // opaque and fills a form's area with its colour before drawing: clearing the fresh buffer
+  // for those would only touch every pixel twice.
+  if (Opaque && !ObjectAs<TCustomForm>(Control)) Buffer.fill(Qt::transparent);
   if (!old.isNull()) {
     QPainter p(&Buffer);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -526,7 +529,8 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel: {
-      // One finger moving over a pannable control pans it (a second finger is ignored).
+      // A touch moving over a pannable control pans it; the first touch point is followed,
+      // whatever the number of fingers.
       if (!c->ControlStyle().Contains(csPannable) || !c->Enabled() || !Widget) return false;
       if (E->type() == QEvent::TouchEnd || E->type() == QEvent::TouchCancel) return true;
       auto* te = static_cast<QTouchEvent*>(E);
