@@ -147,6 +147,38 @@ TEST_F(Inheritance, ChildBesideParentSavesDifferencesAndReloadsEqual) {
   EXPECT_FALSE(again.IsAncestor());
 }
 
+// The parent copy is made when first needed, from the parent's bytes as the child read them:
+// a parent file replaced in between changes neither the copy nor the differences written.
+TEST_F(Inheritance, ParentCopyComesFromTheParentAsLoaded) {
+  WriteParent(dir_ / "parent.do3");
+  TfrxReport child(nullptr);
+  Quiet(child);
+  child.SetFileName(S16(dir_ / "child.do3"));
+  child.SetParentReport(u"parent.do3");
+  {
+    TfrxReport changed(nullptr);
+    auto* page = Make<TfrxReportPage>(&changed, u"Page1");
+    auto* title = Make<TfrxReportTitle>(page, u"ReportTitle1");
+    Make<TfrxMemoView>(title, u"Memo1")->SetText(u"Changed");
+    changed.SaveToFile(S16(dir_ / "parent.do3"));
+  }
+  const std::string saved = Save(child);
+  EXPECT_NE(saved.find("<inherited Name=\"Memo1\"/>"), std::string::npos)
+      << "Memo1 is the parent's as loaded: " << saved;
+  EXPECT_EQ(saved.find("Changed"), std::string::npos) << saved;
+  TfrxReport* copy = child.ParentReportObject();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy, child.ParentReportObject()) << "made once";
+  auto* memo = static_cast<TfrxMemoView*>(copy->FindObject(u"Memo1"));
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->Text(), u"Parent\r\n");
+  EXPECT_NE(U8(copy->ScriptText()->Text()).find("procedure P"), std::string::npos);
+
+  // Naming no parent drops a copy still to be made.
+  child.SetParentReport(u"");
+  EXPECT_EQ(child.ParentReportObject(), nullptr);
+}
+
 TEST_F(Inheritance, ApplicationFolderFallbackAndLoadHandler) {
   const String name = u"frxinherit_parent_" + IntToStr(static_cast<Integer>(::getpid())) + u".do3";
   TfrxReport probe(nullptr);
