@@ -124,6 +124,17 @@ class TfrmMainFenwic : public TForm {
   // form's buttons (FillForm2).
   bool SaveWorkingFormFirst(TComponent* Form);
   void FillForm2(Integer Id, TComponent* Form, const String& Table);
+  // The search action: the button's bindings copied to its result grid, which runs its query.
+  void SearchRecords(TdbButton* Button);
+  // The show action on a result grid or a look-up combo: the selected record loaded into the
+  // button's form and shown; what the form saved is reloaded afterwards.
+  void ShowRecord(TdbButton* Button);
+  // The delete action: the result grid's selected record deleted (after the question when the
+  // button asks it), the grid rerun and the look-up lists of its table refilled.
+  void DeleteRecord(TdbButton* Button);
+  // The SQL action (main_sql.cpp): the button's SQL with the form's values put in, shown in
+  // its result grid or executed.
+  void RunSQLAction(TdbButton* Button);
 
   // --- packed pictures (main_graphics.cpp) ---
   // Reads the packed pictures file and hands every entry to LoadPicture, its name behind
@@ -160,6 +171,22 @@ Integer LoadArtwork(TImageList* List, const char* Prefix);
 // button runs a search or an SQL text; other buttons, and names that find no button, are left
 // alone.
 void ClickIncrementalSearch(TComponent* Control, const String& ButtonName);
+
+// How SubstitutePlaceholders takes typed texts: the SQL action applies the storing case rule,
+// the report action leaves them as typed.
+enum class TPlaceholderMode { Sql, Report };
+// Puts the values of Form's components into Text: "{name}" (name ignoring case, every
+// occurrence) becomes the value of the first component of that name, escaped for where the
+// placeholder stands (inside '...', "...", `...` or [...] its quote is doubled; standing bare a
+// typed number is written as its value and other text as a single-quoted literal). Combos give
+// their id, check boxes 1, 0 or NULL, pickers and calendars a double-quoted date or time (NULL
+// for an unchecked picker). Other classes, unknown names and placeholders inside comments stay.
+String SubstitutePlaceholders(const String& Text, TComponent* Form, TPlaceholderMode Mode);
+// Text with every "$id" (ignoring case) replaced by Id; unchanged for Id -1.
+String ReplaceRecordId(const String& Text, Integer Id);
+// An action's SQL text with the placeholders and the record id put in: the SQL action replaces
+// the placeholders first, the report action the id first.
+String ComposeActionSQL(const String& Text, TComponent* Form, Integer Id, TPlaceholderMode Mode);
 
 // The filter of the main form's picture dialogs (the picture controls' formats).
 extern const String PictureDialogFilter;

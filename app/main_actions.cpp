@@ -147,9 +147,86 @@ void TfrmMainFenwic::OnButtonClick(TObject* Sender) {
     case adbCloseForm:
       if (auto* f = dynamic_cast<TCustomForm*>(form)) f->Close();
       break;
-    default:  // adbNone; the other actions are handled elsewhere
+    case adbSearch:
+      SearchRecords(button);
+      break;
+    case adbShowRecord:
+      ShowRecord(button);
+      break;
+    case adbDelete:
+      DeleteRecord(button);
+      break;
+    case adbSQL:
+      RunSQLAction(button);
+      break;
+    default:  // adbNone; the report and spreadsheet actions are not built here
       break;
   }
+}
+
+// --- search, show, delete ------------------------------------------------------------------------
+
+void TfrmMainFenwic::SearchRecords(TdbButton* Button) {
+  auto* g = dynamic_cast<TdbStringGridEx*>(ComponentNamed(Button->Owner(), Button->dbResultControl));
+  if (!g) return;
+  g->dbParentTable.clear();
+  g->dbParentTableId = -1;
+  // The grid lists the search from now on: a later refresh (after a delete or a save) must
+  // not rerun the text of an earlier SQL action.
+  g->dbSQL.clear();
+  g->dbGeneralTable = Button->dbGeneralTable;
+  g->dbListFields = Button->dbListFields;
+  g->dbListFieldsNames = Button->dbListFieldsNames;
+  g->dbListFooters = Button->dbListFooters;
+  g->dbListControls = Button->dbListControls;
+  g->dbSortField = Button->dbSortField;
+  g->dbSortAsc = Button->dbSortAsc;
+  g->dbExecute();
+}
+
+void TfrmMainFenwic::ShowRecord(TdbButton* Button) {
+  TComponent* working = Button->Owner();
+  TComponent* c = ComponentNamed(working, Button->dbResultControl);
+  if (auto* g = dynamic_cast<TdbStringGridEx*>(c)) {
+    if (g->RowCount() == 0) return Message(TLang.Entry_to_edit_is_no_selected, TLang.Error);
+    const Integer id = g->dbItemID();
+    if (id == -1) return Message(TLang.Unable_to_determine_the_record_ID, TLang.Error);
+    // A grid of a reference field "a.id_b" lists the records of b.
+    const String table = ForeignKeyTable(g->dbGeneralTable);
+    Button->dbGeneralTable = table;
+    Button->dbParentTable = table;
+    Button->dbParentTableId = id;
+    const String t = FillForm(id, Button);
+    if (!t.empty()) ReloadOpenerGrids(working, t, nullptr);
+  } else if (auto* combo = dynamic_cast<TdbComboBox*>(c)) {
+    const Integer id = combo->dbItemID();
+    if (id == -1) return Message(TLang.Entry_to_edit_is_no_selected, TLang.Error);
+    Button->dbGeneralTable = combo->dbGetTableName();
+    const String t = FillForm(id, Button);
+    if (!t.empty()) {
+      FillDictionaries(t);
+      combo->SetdbItemID(id);
+    }
+  }
+}
+
+void TfrmMainFenwic::DeleteRecord(TdbButton* Button) {
+  auto* g = dynamic_cast<TdbStringGridEx*>(ComponentNamed(Button->Owner(), Button->dbResultControl));
+  if (!g) return;
+  if (g->RowCount() == 0) return Message(TLang.Entry_to_be_deleted_is_not_selected, TLang.Info);
+  const Integer id = g->dbItemID();
+  if (id == -1) return Message(TLang.Unable_to_determine_the_record_ID, TLang.Error);
+  if (Button->dbConfirmDelete &&
+      MessageBoxFlags(TLang.Are_you_sure_you_want_to_delete_the_record, TLang.Confirm, MB_YESNO | MB_ICONQUESTION) !=
+          IDYES)
+    return;
+  // A grid of a reference field "a.id_b" lists (and deletes) the records of b; rows that
+  // reference the record through a cascading foreign key go with it.
+  const String table = ForeignKeyTable(g->dbGeneralTable);
+  SQLConnection->ExecuteDirect(u"DELETE FROM [" + table + u"] WHERE id=" + IntToStr(id));
+  if (g->dbSQL.empty()) g->dbExecute();
+  else g->dbSQLExecute();
+  FillDictionaries(table);
 }
 
 // --- new record ----------------------------------------------------------------------------------

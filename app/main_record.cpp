@@ -307,7 +307,12 @@ void TfrmMainFenwic::FillDictionaries(const String& Table) {
   for (TCustomForm* form : ScreenForms()) {
     for (TComponent* c : ComponentsOf(form)) {
       if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) {
-        if (grid->dbGeneralTable == Table && grid->dbAutoExecute) grid->dbExecute();
+        // A grid that shows an SQL action's result keeps showing it (dbExecute would compose
+        // the grid's own list again and drop the SQL text).
+        if (grid->dbGeneralTable == Table && grid->dbAutoExecute) {
+          if (grid->dbSQL.empty()) grid->dbExecute();
+          else grid->dbSQLExecute();
+        }
         continue;
       }
       auto* combo = dynamic_cast<TdbComboBox*>(c);

@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "app/dbControls.h"
 #include "app/main.h"
+#include "app/uLang.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/ui/UITest.h"
@@ -148,10 +150,16 @@ TEST_F(SampleRecord, ANewUserFillsTheDatabaseFromTheForms) {
     Press(country, u"bSave");
   });
   Press(frmMainFenwic, u"bCountries");
+  TCustomForm* cities = FormNamed(u"frmCities");
+  ASSERT_NE(cities, nullptr);
   Application->QueueCall([&] {
-    Type(city, u"edName", u"Oslo");
-    Pick(city, u"cbCountry", u"Norway");
-    Press(city, u"bSave");
+    Application->QueueCall([&] {
+      Type(city, u"edName", u"Oslo");
+      Pick(city, u"cbCountry", u"Norway");
+      Press(city, u"bSave");
+    });
+    Press(cities, u"bNewCity");
+    Press(cities, u"bCloseCities");
   });
   Press(frmMainFenwic, u"bCities");
 
@@ -191,6 +199,104 @@ TEST_F(SampleRecord, ANewUserFillsTheDatabaseFromTheForms) {
   auto* grid = dynamic_cast<TdbStringGridEx*>(frmMainFenwic->FindComponent(u"gridPeople"));
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->RowCount(), 1);
+}
+
+// One person's whole road through the sample, checked in the database file through a second
+// connection after each step: search as the user types, new, save, open, update, the members
+// list with its hidden id, delete with confirmation (the answer No first).
+TEST_F(SampleRecord, TheWholeRoad) {
+  ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
+  Start();
+  TSQLConnection* db = frmMainFenwic->SQLConnection;
+  db->ExecuteDirect(
+      u"INSERT INTO country (id, name) VALUES (1, 'Norway');"
+      u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1), (2, 'Bergen', 1);"
+      u"INSERT INTO person (record_count, name, phone, is_member, id_city) VALUES (1, 'Kari Nordmann', '1', 1, 1)");
+  frmMainFenwic->FillDictionaries(String());
+  frmMainFenwic->FillDictionaries(u"person");
+  TSQLConnection check(nullptr);
+  check.Params()->Add(u"Database=" + db->Params()->Values(u"Database"));
+  check.Open();
+  auto count = [&](const char16_t* where) {
+    auto q = check.Query(String(u"SELECT COUNT(*) FROM person WHERE ") + where);
+    q->First();
+    return q->Fields(0)->AsInteger();
+  };
+  auto* grid = dynamic_cast<TdbStringGridEx*>(frmMainFenwic->FindComponent(u"gridPeople"));
+  ASSERT_NE(grid, nullptr);
+  TCustomForm* person = FormNamed(u"frmPerson");
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (Integer r = 0; r < grid->RowCount(); ++r) out.push_back(U8(grid->Cells(2, r)));
+    return out;
+  };
+  auto select = [&](const char* name, Integer col) {
+    for (Integer r = 0; r < grid->RowCount(); ++r)
+      if (U8(grid->Cells(col, r)) == name) return grid->SelectCell(col, r);
+    ADD_FAILURE() << name;
+  };
+
+  // New person, saved.
+  Application->QueueCall([&] {
+    Type(person, u"edName", u"Ola Hansen");
+    Pick(person, u"cbCountry", u"Norway");
+    Pick(person, u"cbCity", u"Bergen");
+    Press(person, u"bSave");
+  });
+  Press(frmMainFenwic, u"bNew");
+  EXPECT_EQ(count(u"name = 'Ola Hansen' AND id_city = 2 AND record_count = 2"), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Kari Nordmann", "Ola Hansen"}));
+
+  // Search as the user types; the footer counts the rows.
+  Type(frmMainFenwic, u"edSearchName", u"ola");
+  EXPECT_EQ(names(), std::vector<std::string>{"Ola Hansen"});
+  EXPECT_TRUE(grid->Options().Contains(goFooter));
+  Type(frmMainFenwic, u"edSearchName", String());
+  EXPECT_EQ(grid->RowCount(), 2);
+
+  // Open, update the phone and the member flag.
+  select("Ola Hansen", 2);
+  std::string loaded;
+  Application->QueueCall([&] {
+    auto* name = dynamic_cast<TControl*>(person->FindComponent(u"edName"));
+    loaded = U8(name->Text());
+    Type(person, u"edPhone", u"555-0199");
+    dynamic_cast<TdbCheckBox*>(person->FindComponent(u"chMember"))->SetState(cbChecked);
+    Press(person, u"bSave");
+  });
+  Press(frmMainFenwic, u"bShow");
+  EXPECT_EQ(loaded, "Ola Hansen");
+  EXPECT_EQ(count(u"name = 'Ola Hansen' AND phone = '555-0199' AND is_member = 1"), 1);
+  EXPECT_EQ(count(u"1"), 2);
+
+  // The members list: the check box set, its id column hidden; the id still opens the record.
+  auto* member = dynamic_cast<TdbCheckBox*>(frmMainFenwic->FindComponent(u"chMember"));
+  ASSERT_NE(member, nullptr);
+  member->SetState(cbChecked);
+  if (member->OnClick) member->OnClick(member);
+  ASSERT_EQ(grid->RowCount(), 2);
+  EXPECT_EQ(U8(grid->Columns()->Item(0)->Header()->Caption()), "Name");
+  select("Ola Hansen", 0);
+  std::string opened;
+  Application->QueueCall([&] {
+    opened = U8(dynamic_cast<TControl*>(person->FindComponent(u"edName"))->Text());
+    Press(person, u"bClose");
+  });
+  Press(frmMainFenwic, u"bShow");
+  EXPECT_EQ(opened, "Ola Hansen");
+
+  // Back to the search; delete: No keeps the person, Yes deletes it and the list shows the rest.
+  Press(frmMainFenwic, u"bSearch");
+  select("Ola Hansen", 2);
+  Dialogs.Answer(mrNo);
+  Press(frmMainFenwic, u"bDelete");
+  EXPECT_EQ(count(u"1"), 2);
+  Dialogs.Answer(mrYes);
+  Press(frmMainFenwic, u"bDelete");
+  EXPECT_EQ(count(u"name = 'Ola Hansen'"), 0);
+  EXPECT_EQ(names(), std::vector<std::string>{"Kari Nordmann"});
+  for (const TDialogRequest& r : Dialogs.Shown())
+    if (r.Kind == TDialogKind::Message && r.Title != TLang.Confirm) ADD_FAILURE() << U8(r.Text);
 }
 
 }  // namespace

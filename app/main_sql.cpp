@@ -1,0 +1,245 @@
+// The SQL action and the substitution of a form's values into an author's SQL text.
+//
+// A placeholder "{name}" takes the value of the working form's component of that name. Typed
+// texts are the user's, put into the author's statement, so each value is escaped for the place
+// where its placeholder stands: inside '...' single quotes are doubled, inside "..." double
+// quotes, inside `...` back quotes and inside [...] closing brackets; standing bare, a typed
+// number goes in as its parsed value and any other text as a single-quoted literal. Values the
+// program makes (ids, check states, dates) go in as they are. Placeholders inside comments are
+// left alone: a line break in a value would end a "--" comment and turn the rest into SQL.
+#include <cmath>
+
+#include "app/dbControls.h"
+#include "app/dbModul.h"
+#include "app/main.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+enum class TQuoteState { None, Single, Double, Back, Bracket };
+
+// Where a left-to-right reading of the author's text stands: outside quotes or inside one kind.
+struct TSqlScanner {
+  TQuoteState State = TQuoteState::None;
+
+  // Reads the author's text at Text[i]; answers the index of the next unread character.
+  size_t Step(const String& Text, size_t i) {
+    const Char c = Text[i];
+    switch (State) {
+      case TQuoteState::None:
+        if (c == u'\'') State = TQuoteState::Single;
+        else if (c == u'"') State = TQuoteState::Double;
+        else if (c == u'`') State = TQuoteState::Back;
+        else if (c == u'[') State = TQuoteState::Bracket;
+        return i + 1;
+      case TQuoteState::Single: return Close(Text, i, u'\'');
+      case TQuoteState::Double: return Close(Text, i, u'"');
+      case TQuoteState::Back: return Close(Text, i, u'`');
+      case TQuoteState::Bracket:
+        // A bracketed name has no escape: its first "]" ends it. A doubled "]" in a value
+        // therefore makes the statement fail to prepare instead of going on as SQL.
+        if (c == u']') State = TQuoteState::None;
+        return i + 1;
+    }
+    return i + 1;
+  }
+
+ private:
+  // Inside a quoted text a doubled quote stands for one and the text goes on.
+  size_t Close(const String& Text, size_t i, Char Quote) {
+    if (Text[i] != Quote) return i + 1;
+    if (i + 1 < Text.size() && Text[i + 1] == Quote) return i + 2;
+    State = TQuoteState::None;
+    return i + 1;
+  }
+};
+
+// The length of the comment starting at Text[i] outside any quotes (0: none there).
+size_t CommentLength(const String& Text, size_t i) {
+  if (i + 1 >= Text.size()) return 0;
+  if (Text[i] == u'-' && Text[i + 1] == u'-') {
+    const size_t end = Text.find(u'\n', i);
+    return (end == String::npos ? Text.size() : end) - i;
+  }
+  if (Text[i] == u'/' && Text[i + 1] == u'*') {
+    const size_t end = Text.find(u"*/", i + 2);
+    return (end == String::npos ? Text.size() : end + 2) - i;
+  }
+  return 0;
+}
+
+// A plain decimal number: an optional sign, digits with an optional point, an optional
+// exponent. Hexadecimal forms, "nan" and "inf" are not.
+bool IsPlainNumber(const String& s, bool& Integral) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+  size_t digits = 0;
+  while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') ++i, ++digits;
+  Integral = true;
+  if (i < s.size() && s[i] == u'.') {
+    Integral = false;
+    ++i;
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+    Integral = false;
+    ++i;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    size_t exp = 0;
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == s.size();
+}
+
+// A typed text standing bare in the statement: its parsed number, or a literal.
+String BareTypedValue(const String& Text) {
+  bool integral = false;
+  if (IsPlainNumber(Text, integral)) {
+    if (integral) {
+      Int64 n = 0;
+      if (TryStrToInt64(Text, n)) return IntToStr(n);
+    }
+    Extended v = 0;
+    if (TryStrToFloat(Text, v, DbFormatSettings()) && std::isfinite(static_cast<double>(v)))
+      return FloatToStr(v, DbFormatSettings());
+  }
+  return SqlTextLiteral(Text);
+}
+
+String Doubled(const String& Text, const char16_t* Quote) {
+  return StringReplace(Text, Quote, String(Quote) + Quote, rfReplaceAll);
+}
+
+// A typed text escaped for where its placeholder stands.
+String TypedValue(const String& Text, TQuoteState Where) {
+  switch (Where) {
+    case TQuoteState::Single: return Doubled(Text, u"'");
+    case TQuoteState::Double: return Doubled(Text, u"\"");
+    case TQuoteState::Back: return Doubled(Text, u"`");
+    case TQuoteState::Bracket: return Doubled(Text, u"]");
+    case TQuoteState::None: break;
+  }
+  return BareTypedValue(Text);
+}
+
+// The value of a component for its placeholder; false for classes that have none.
+bool PlaceholderValue(TComponent* C, TPlaceholderMode Mode, TQuoteState Where, String& Out) {
+  const auto typed = [&](const String& Text) {
+    // The storing case rule with no exempt name; TextForStore also doubles double quotes,
+    // which the escaping below does for the place the value goes to.
+    const String text = Mode == TPlaceholderMode::Sql
+                            ? StringReplace(TextForStore(Text, String()), u"\"\"", u"\"", rfReplaceAll)
+                            : Text;
+    Out = TypedValue(text, Where);
+    return true;
+  };
+  if (auto* e = dynamic_cast<TdbEdit*>(C)) return typed(e->Text());
+  if (auto* m = dynamic_cast<TdbMemo*>(C)) return typed(m->Text());
+  if (auto* n = dynamic_cast<TdbEditCount*>(C)) return typed(n->Text());
+  if (auto* combo = dynamic_cast<TdbComboBox*>(C)) {
+    Out = IntToStr(combo->dbItemID());
+    return true;
+  }
+  if (auto* x = dynamic_cast<TdbCheckBox*>(C)) {
+    Out = x->State() == cbChecked ? u"1" : x->State() == cbUnchecked ? u"0" : u"NULL";
+    return true;
+  }
+  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) {
+    if (!p->Checked()) Out = u"NULL";
+    else Out = u"\"" + (p->Kind() == dtkTime ? p->dbGetTime() : p->dbGetDate()) + u"\"";
+    return true;
+  }
+  if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) {
+    Out = u"\"" + k->dbGetDate() + u"\"";
+    return true;
+  }
+  return false;
+}
+
+// The first component of the form with this name, ignoring case.
+TComponent* PlaceholderComponent(TComponent* Form, const String& Name) {
+  if (Name.empty()) return nullptr;
+  for (Integer i = 0; i < Form->ComponentCount(); ++i)
+    if (SameText(Form->Components(i)->Name(), Name)) return Form->Components(i);
+  return nullptr;
+}
+
+}  // namespace
+
+String SubstitutePlaceholders(const String& Text, TComponent* Form, TPlaceholderMode Mode) {
+  if (!Form || Text.find(u'{') == String::npos) return Text;
+  String out;
+  out.reserve(Text.size());
+  TSqlScanner scan;
+  size_t i = 0;
+  while (i < Text.size()) {
+    if (scan.State == TQuoteState::None) {
+      if (const size_t n = CommentLength(Text, i)) {
+        out.append(Text, i, n);
+        i += n;
+        continue;
+      }
+    }
+    if (Text[i] == u'{') {
+      const size_t close = Text.find(u'}', i + 1);
+      if (close != String::npos) {
+        String value;
+        TComponent* c = PlaceholderComponent(Form, Text.substr(i + 1, close - i - 1));
+        if (c && PlaceholderValue(c, Mode, scan.State, value)) {
+          out += value;
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    const size_t next = scan.Step(Text, i);
+    out.append(Text, i, next - i);
+    i = next;
+  }
+  return out;
+}
+
+String ReplaceRecordId(const String& Text, Integer Id) {
+  if (Id == -1) return Text;
+  return StringReplace(Text, u"$id", IntToStr(Id), rfReplaceAll | rfIgnoreCase);
+}
+
+String ComposeActionSQL(const String& Text, TComponent* Form, Integer Id, TPlaceholderMode Mode) {
+  if (Mode == TPlaceholderMode::Report) return SubstitutePlaceholders(ReplaceRecordId(Text, Id), Form, Mode);
+  return ReplaceRecordId(SubstitutePlaceholders(Text, Form, Mode), Id);
+}
+
+void TfrmMainFenwic::RunSQLAction(TdbButton* Button) {
+  TComponent* form = Button->Owner();
+  const String q = ComposeActionSQL(Button->dbSQL, form, Button->dbGeneralTableId, TPlaceholderMode::Sql);
+  TComponent* target = Button->dbResultControl.empty() ? nullptr : form->FindComponent(Button->dbResultControl);
+  if (auto* g = dynamic_cast<TdbStringGridEx*>(target)) {
+    const String names = g->dbListFieldsNames, footers = g->dbListFooters, sql = g->dbSQL, table = g->dbGeneralTable;
+    const bool filled = g->dbIfUsed;
+    g->dbListFieldsNames = Button->dbListFieldsNames;
+    g->dbListFooters.clear();
+    g->dbSQL = q;
+    g->dbGeneralTable = Button->dbGeneralTable;
+    try {
+      g->dbSQLExecute();
+    } catch (...) {
+      // A text that does not run leaves the grid as it was: its bindings and its rows.
+      g->dbListFieldsNames = names;
+      g->dbListFooters = footers;
+      g->dbSQL = sql;
+      g->dbGeneralTable = table;
+      try {
+        if (!filled) g->dbFillColumnsName();
+        else if (g->dbSQL.empty()) g->dbExecute();
+        else g->dbSQLExecute();
+      } catch (...) {
+        // The first failure is the one to report.
+      }
+      throw;
+    }
+  } else {
+    SQLConnection->ExecuteDirect(q);
+  }
+}
