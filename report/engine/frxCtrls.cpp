@@ -4,9 +4,12 @@
 #include <algorithm>
 
 #include "platform/classes/TypInfo.h"
+#include "platform/ui/UITypeInfo.h"
 
 FENWIC_PUBLISHED(TfrxScrollWin, TCustomControl) {
   using W = TfrxScrollWin;
+  P.Prop(u"BevelKind", &W::BevelKind, &W::SetBevelKind).Default(bkNone);
+  P.Prop(u"BorderStyle", &W::BorderStyle, &W::SetBorderStyle).Default(bsSingle);
   P.Prop(u"HorzPage", &W::HorzPage, &W::SetHorzPage).Default(0);
   P.Prop(u"HorzPosition", &W::HorzPosition, &W::SetHorzPosition).Default(0);
   P.Prop(u"HorzRange", &W::HorzRange, &W::SetHorzRange).Default(0);

@@ -11,6 +11,9 @@ class TfrxScrollWin : public TCustomControl {
  public:
   explicit TfrxScrollWin(TComponent* AOwner);
 
+  // Kept for the designer and scripts; the frame is drawn by BorderStyle alone.
+  TBevelKind BevelKind() const { return FBevelKind; }
+  void SetBevelKind(TBevelKind Value) { FBevelKind = Value; }
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value);
   Integer HorzPage() const { return FHorzPage; }
@@ -46,6 +49,7 @@ class TfrxScrollWin : public TCustomControl {
   void UpdateBar(Integer Bar);
   Integer Clamp(Integer Value, Integer Range, Integer Page) const;
 
+  TBevelKind FBevelKind = bkNone;
   TBorderStyle FBorderStyle = bsSingle;
   Integer FHorzPage = 0;
   Integer FHorzPosition = 0;

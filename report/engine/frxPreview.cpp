@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/UITypeInfo.h"
 #include "platform/ui/Windows.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPreviewPageSettings.h"
 #include "report/engine/frxSearchDialog.h"
+#include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 
@@ -35,6 +38,12 @@ FENWIC_PUBLISHED(TfrxPreview, TfrxCustomPreview) {
   P.Prop(u"ActiveFrameColor", &V::ActiveFrameColor, &V::SetActiveFrameColor).Type(TypeInfo_TColor()).NoDefault();
   P.Prop(u"BackColor", &V::BackColor, &V::SetBackColor).Type(TypeInfo_TColor()).NoDefault();
   P.Prop(u"FrameColor", &V::FrameColor, &V::SetFrameColor).Type(TypeInfo_TColor()).NoDefault();
+  P.Prop(u"BevelEdges", &V::BevelEdges, &V::SetBevelEdges).Default(TBevelEdges{beLeft, beTop, beRight, beBottom});
+  P.Prop(u"BevelInner", &V::BevelInner, &V::SetBevelInner).Default(bvRaised);
+  P.Prop(u"BevelKind", &V::BevelKind, &V::SetBevelKind).Default(bkNone);
+  P.Prop(u"BevelOuter", &V::BevelOuter, &V::SetBevelOuter).Default(bvLowered);
+  P.Prop(u"BorderStyle", &V::BorderStyle, &V::SetBorderStyle).Default(bsSingle);
+  P.Prop(u"BorderWidth", &V::BorderWidth, &V::SetBorderWidth).Default(0);
   P.Prop(u"OutlineColor", &V::OutlineColor, &V::SetOutlineColor).Type(TypeInfo_TColor()).NoDefault();
   P.Prop(u"OutlineVisible", &V::OutlineVisible, &V::SetOutlineVisible).NoDefault();
   P.Prop(u"OutlineWidth", &V::OutlineWidth, &V::SetOutlineWidth).NoDefault();
@@ -465,6 +474,8 @@ TfrxPreview::TfrxPreview(TComponent* AOwner) : TfrxCustomPreview(AOwner), FOutli
   FCancelButton->OnClick = [this](TObject*) {
     if (FReport) FReport->SetTerminated(true);
   };
+  // The default single border.
+  SetNonClientMargins(Rect(1, 1, 1, 1));
   SetBounds(Left(), Top(), 100, 100);
 }
 
@@ -505,7 +516,12 @@ void TfrxPreview::Init() {
     SetThumbnailVisible(o->FThumbnailVisible);
     FZoomMode = o->FZoomMode;
     FZoom = std::max<Extended>(o->FZoom, 0.25L);
+    FWorkspace->SetRTLLanguage(o->FRTLPreview);
+    FThumbnail->SetRTLLanguage(o->FRTLPreview);
   }
+  // A preview window places the panels itself. The placement follows the reading order,
+  // so a second Init does not flip them back.
+  if (UseRightToLeftAlignment() && !PreviewOwner()) PlaceSidePanels();
   LayoutPages();
   BuildOutlineTree();
   First();
@@ -608,7 +624,7 @@ void TfrxPreview::SetOutlineVisible(bool Value) {
   FOutline->SetVisible(Value);
   if (Value) FThumbnail->SetVisible(false);
   FSplitter->SetVisible(FOutline->Visible() || FThumbnail->Visible());
-  if (UseRightToLeftAlignment()) FOutline->SetAlign(alRight);
+  PlaceSidePanels();
   if (TfrxPreviewOwner* owner = PreviewOwner()) owner->PreviewOutlineDown(Value);
   if (changed) LayoutPages();
 }
@@ -622,7 +638,7 @@ void TfrxPreview::SetThumbnailVisible(bool Value) {
     FThumbnail->SetVertPosition(FThumbnail->VertPosition());
   }
   FSplitter->SetVisible(FOutline->Visible() || FThumbnail->Visible());
-  if (UseRightToLeftAlignment()) FThumbnail->SetAlign(alRight);
+  PlaceSidePanels();
   if (TfrxPreviewOwner* owner = PreviewOwner()) owner->PreviewThumbnailDown(Value);
   if (changed) LayoutPages();
 }
@@ -642,7 +658,21 @@ void TfrxPreview::SetOutlineColor(TColor Value) {
 void TfrxPreview::SetBorderStyle(TBorderStyle V) {
   if (FBorderStyle == V) return;
   FBorderStyle = V;
+  SetNonClientMargins(V == bsSingle ? Rect(1, 1, 1, 1) : Rect(0, 0, 0, 0));
   Invalidate();
+}
+
+void TfrxPreview::PlaceSidePanels() {
+  const bool rtl = UseRightToLeftAlignment();
+  const TAlign side = rtl ? alRight : alLeft;
+  FOutline->SetAlign(side);
+  FThumbnail->SetAlign(side);
+  FSplitter->SetAlign(side);
+  // The shown panel at the edge, the splitter between it and the workspace (aligned
+  // controls keep the order of their places).
+  TControl* panel = FThumbnail->Visible() ? static_cast<TControl*>(FThumbnail) : FOutline;
+  panel->SetLeft(rtl ? ClientWidth() : -panel->Width());
+  FSplitter->SetLeft(rtl ? panel->Left() - FSplitter->Width() : panel->Left() + panel->Width() + 1);
 }
 
 void TfrxPreview::Lock() {
@@ -986,6 +1016,64 @@ void TfrxPreview::ShowSourcePages() {
     throw;
   }
   objects->Clear();
+}
+
+namespace {
+
+// Every view loses its bindings; every object inside another is moved onto the page at its
+// absolute place with its own font; views stretched to the bottom or the client area keep
+// their place; then the bands, now empty, go.
+void FlattenPage(TfrxReportPage* Page) {
+  TList* list = Page->AllObjects();
+  std::vector<TfrxComponent*> all;
+  for (Integer i = 0; i < list->Count(); ++i) all.push_back(static_cast<TfrxComponent*>(list->Items(i)));
+  for (TfrxComponent* c : all) {
+    if (auto* v = ObjectAs<TfrxView>(c)) {
+      v->SetDataField(String());
+      v->SetDataSet(nullptr);
+      v->SetRestrictions({});
+    }
+    if (c->Parent() != Page) {
+      const Extended left = c->AbsLeft(), top = c->AbsTop();
+      c->SetParentFont(false);
+      c->SetParent(Page);
+      c->SetLeft(left);
+      c->SetTop(top);
+    }
+    if (auto* v = ObjectAs<TfrxView>(c))
+      if (v->Align() == baBottom || v->Align() == baClient) v->SetAlign(baNone);
+  }
+  for (TfrxComponent* c : all)
+    if (ObjectAs<TfrxBand>(c)) delete c;
+}
+
+}  // namespace
+
+void TfrxPreview::Edit() {
+  if (!frxDesignerClass || FRunning || !FPreviewPages || FPageNo < 1 || FPageNo > PageCount()) return;
+  try {
+    TfrxReportPage* source = FPreviewPages->GetPage(FPageNo - 1);
+    if (!source) return;
+    TfrxReport temp(nullptr);
+    TfrxReportPage* page = ObjectAs<TfrxDMPPage>(source) ? new TfrxDMPPage(&temp) : new TfrxReportPage(&temp);
+    page->AssignAll(source);
+    FlattenPage(page);
+    // Only what the designer changes counts as an edit.
+    temp.SetModified(false);
+    if (!temp.DesignPreviewPage() || temp.PagesCount() == 0) return;
+    auto* edited = ObjectAs<TfrxReportPage>(temp.Pages(0));
+    if (!edited) return;
+    Lock();
+    try {
+      FPreviewPages->ModifyPage(FPageNo - 1, edited);
+    } catch (...) {
+      Unlock();
+      throw;
+    }
+    Unlock();
+  } catch (...) {
+    // An edit that fails leaves the prepared page as it was.
+  }
 }
 
 void TfrxPreview::RefreshReport() {

@@ -198,6 +198,10 @@ class TfrxPreview : public TfrxCustomPreview {
   // The designer on the template's source pages (a temporary report that does not own
   // them); nothing without a designer.
   void ShowSourcePages();
+  // The designer on a flattened copy of the current page (its objects moved out of the bands
+  // onto the page, without data bindings); a confirmed edit replaces the prepared page.
+  // Nothing without a designer; errors are swallowed.
+  void Edit();
 
   // --- properties
   Integer PageCount();
@@ -223,7 +227,17 @@ class TfrxPreview : public TfrxCustomPreview {
   TColor FrameColor() const { return FWorkspace->FrameColor(); }
   void SetFrameColor(TColor V) { FWorkspace->SetFrameColor(V); }
   TBorderStyle BorderStyle() const { return FBorderStyle; }
+  // bsSingle: a 1-pixel frame kept as non-client margins.
   void SetBorderStyle(TBorderStyle V);
+  // Kept for the designer and scripts; the frame is drawn by BorderStyle alone.
+  TBevelEdges BevelEdges() const { return FBevelEdges; }
+  void SetBevelEdges(TBevelEdges V) { FBevelEdges = V; }
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut V) { FBevelInner = V; }
+  TBevelKind BevelKind() const { return FBevelKind; }
+  void SetBevelKind(TBevelKind V) { FBevelKind = V; }
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut V) { FBevelOuter = V; }
   bool Running() const { return FRunning; }
   TTreeView* OutlineTree() const { return FOutline; }
   TSplitter* Splitter() const { return FSplitter; }
@@ -247,8 +261,14 @@ class TfrxPreview : public TfrxCustomPreview {
   void DoPageChanged();
   void OutlineClick(TObject* Sender);
   TTreeNode* AddOutlineItems(TTreeNode* Parent, Integer Depth);
+  // The side panels and the splitter on the right edge when right to left, else on the left.
+  void PlaceSidePanels();
 
   bool FAllowF3 = false;
+  TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
+  TBevelCut FBevelInner = bvRaised;
+  TBevelKind FBevelKind = bkNone;
+  TBevelCut FBevelOuter = bvLowered;
   TBorderStyle FBorderStyle = bsSingle;
   TButton* FCancelButton = nullptr;
   bool FLocked = false;

@@ -614,3 +614,425 @@ TEST_F(PreviewTest, ThePublishedPropertiesAreReadByName) {
 }
 
 }  // namespace
+
+// ---- editing a page, right to left, the border, the commands and the panels
+
+#include "report/engine/frxPreviewPages.h"
+#include "report/model/frxDMPClass.h"
+#include "tests/report/engine/RecordingFilter.h"
+
+namespace {
+
+TEST_F(PreviewTest, TheBorderAndBevelsArePublishedWithTheirTypes) {
+  Bind(1);
+  struct {
+    TObject* Object;
+    const char16_t* Prop;
+    const char* Value;
+  } cases[] = {
+      {Preview, u"BorderStyle", "bsSingle"},          {Preview, u"BevelKind", "bkNone"},
+      {Preview, u"BevelInner", "bvRaised"},           {Preview, u"BevelOuter", "bvLowered"},
+      {Preview->Workspace(), u"BorderStyle", "bsSingle"}, {Preview->Workspace(), u"BevelKind", "bkNone"},
+  };
+  for (const auto& c : cases) {
+    PPropInfo p = FindPropInfo(c.Object, c.Prop);
+    ASSERT_NE(p, nullptr) << StringToUtf8(c.Prop);
+    EXPECT_EQ(StringToUtf8(GetEnumProp(c.Object, p)), c.Value) << StringToUtf8(c.Prop);
+    EXPECT_TRUE(IsDefaultPropValue(c.Object, p)) << StringToUtf8(c.Prop);
+  }
+  EXPECT_NE(FindPropInfo(Preview, u"BevelEdges"), nullptr);
+  EXPECT_NE(FindPropInfo(Preview, u"BorderWidth"), nullptr);
+  // A single border is a one-pixel frame around the client area; none gives it back.
+  const Integer width = Preview->ClientWidth();
+  SetOrdProp(Preview, FindPropInfo(Preview, u"BorderStyle"), bsNone);
+  EXPECT_EQ(Preview->BorderStyle(), bsNone);
+  EXPECT_EQ(Preview->ClientWidth(), width + 2);
+  SetOrdProp(Preview->Workspace(), FindPropInfo(Preview->Workspace(), u"BorderStyle"), bsNone);
+  EXPECT_EQ(Preview->Workspace()->NonClientMargins(), Rect(0, 0, 0, 0));
+}
+
+TEST_F(PreviewTest, RightToLeftMirrorsThePagesAndPutsThePanelsOnTheRight) {
+  Report->PreviewOptions()->FRTLPreview = true;
+  Report->PreviewOptions()->FOutlineVisible = true;
+  Preview->SetBiDiMode(bdRightToLeft);
+  Bind(2);
+  Preview->Init();  // a second Init keeps the panels where they are
+  ProcessPendingEvents();
+  EXPECT_TRUE(Preview->Workspace()->RTLLanguage());
+  EXPECT_TRUE(Preview->Thumbnail()->RTLLanguage());
+  TTreeView* outline = Preview->OutlineTree();
+  ASSERT_TRUE(outline->Visible());
+  EXPECT_EQ(outline->Align(), alRight);
+  EXPECT_EQ(outline->Left() + outline->Width(), Preview->ClientWidth());
+  EXPECT_LE(Preview->Splitter()->Left() + Preview->Splitter()->Width(), outline->Left());
+  EXPECT_LE(Preview->Workspace()->Left() + Preview->Workspace()->Width(), Preview->Splitter()->Left());
+  // The strip takes the same side.
+  Preview->SetThumbnailVisible(true);
+  ProcessPendingEvents();
+  EXPECT_EQ(Preview->Thumbnail()->Left() + Preview->Thumbnail()->Width(), Preview->ClientWidth());
+  // The pages are mirrored: page 1 sits at client width - width - offset.
+  TfrxPreviewWorkspace* w = Preview->Workspace();
+  const TfrxPageItem* item = w->PageList()->Items(0);
+  EXPECT_EQ(w->PageList()->GetPageBounds(0, w->ClientWidth(), w->Zoom(), w->RTLLanguage()).Left,
+            w->ClientWidth() - item->Width - item->OffsetX);
+  // Left to right again: the panels go back to the left edge.
+  Preview->SetBiDiMode(bdLeftToRight);
+  Preview->SetOutlineVisible(true);
+  ProcessPendingEvents();
+  EXPECT_EQ(outline->Align(), alLeft);
+  EXPECT_EQ(outline->Left(), 0);
+  EXPECT_GE(Preview->Workspace()->Left(), outline->Width());
+}
+
+TEST_F(PreviewTest, WithoutRightToLeftTheWorkspacesReadLeftToRight) {
+  Bind(2);
+  EXPECT_FALSE(Preview->Workspace()->RTLLanguage());
+  EXPECT_EQ(Preview->OutlineTree()->Align(), alLeft);
+}
+
+// A designer stand-in: ShowModal hands the report it was made for to the test.
+std::function<void(TfrxCustomDesigner*, TfrxReport*)> gOnDesign;
+Integer gDesigns = 0;
+
+class TEditDesigner : public TfrxCustomDesigner {
+ public:
+  TEditDesigner(TComponent* AOwner, TfrxReport* AReport, bool APreview)
+      : TfrxCustomDesigner(AOwner, AReport, APreview) {}
+  TModalResult ShowModal() override {
+    ++gDesigns;
+    if (gOnDesign) gOnDesign(this, FReport);
+    return mrOk;
+  }
+};
+
+struct TDesignerScope {
+  TfrxDesignerClass Saved = frxDesignerClass;
+  TDesignerScope() {
+    gDesigns = 0;
+    frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> TfrxCustomDesigner* {
+      return new TEditDesigner(O, R, P);
+    };
+  }
+  ~TDesignerScope() {
+    frxDesignerClass = Saved;
+    gOnDesign = nullptr;
+  }
+};
+
+// A prepared page with a band at top 100 holding a text at (20, 30) bound to a field, aligned
+// to the band's bottom, in the band's Courier font.
+void PutBandedPage(TfrxPreviewPages* Pages, Integer Index, bool DotMatrix) {
+  std::unique_ptr<TfrxReportPage> page(DotMatrix ? new TfrxDMPPage(nullptr) : new TfrxReportPage(nullptr));
+  page->SetName(u"EditPage");
+  auto* band = new TfrxMasterData(page.get());
+  band->SetName(u"EditBand");
+  band->SetBounds(0, 100, 700, 200);
+  band->Font()->SetName(u"Courier New");
+  auto* memo = new TfrxMemoView(band);
+  memo->SetName(u"EditMemo");
+  memo->SetParentFont(true);
+  memo->SetBounds(20, 30, 100, 20);
+  memo->SetText(u"Before");
+  memo->SetDataField(u"Name");
+  memo->SetAlign(baBottom);
+  memo->SetRestrictions({rfDontMove, rfDontEdit});
+  Pages->ModifyPage(Index, page.get());
+}
+
+String MemoText(TfrxPreviewPages* Pages, Integer Index) {
+  TfrxReportPage* page = Pages->GetPage(Index);
+  auto* memo = page ? ObjectAs<TfrxMemoView>(page->FindObject(u"EditMemo")) : nullptr;
+  return memo ? Trim(memo->Text()) : String(u"<none>");
+}
+
+TEST_F(PreviewTest, EditingAPageHandsTheDesignerAFlatCopyAndKeepsOnlyConfirmedEdits) {
+  Bind(3);
+  TDesignerScope scope;
+  struct {
+    const char* Name;
+    bool Modify, Raise, DotMatrix;
+    const char16_t* After;
+  } cases[] = {
+      {"confirmed", true, false, false, u"Edited"},
+      {"unchanged", false, false, false, u"Before"},
+      {"raising", true, true, false, u"Before"},
+      {"dot matrix", true, false, true, u"Edited"},
+  };
+  for (const auto& c : cases) {
+    PutBandedPage(Pages, 1, c.DotMatrix);
+    Preview->SetPageNo(2);
+    // Where the prepared page shows the text (aligned to the band's bottom).
+    const auto* shown = ObjectAs<TfrxMemoView>(Pages->GetPage(1)->FindObject(u"EditMemo"));
+    ASSERT_NE(shown, nullptr);
+    const double shownLeft = double(shown->AbsLeft()), shownTop = double(shown->AbsTop());
+    EXPECT_GT(shownTop, 100.0);
+    bool checked = false;
+    gOnDesign = [&](TfrxCustomDesigner* D, TfrxReport* R) {
+      EXPECT_TRUE(D->IsPreviewDesigner());
+      EXPECT_NE(R, Report.get());
+      ASSERT_EQ(R->PagesCount(), 1);
+      auto* page = ObjectAs<TfrxReportPage>(R->Pages(0));
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(ObjectAs<TfrxDMPPage>(page) != nullptr, c.DotMatrix);
+      // No bands left; the text on the page at its absolute place, unbound and free.
+      for (Integer i = 0; i < page->AllObjects()->Count(); ++i)
+        EXPECT_EQ(ObjectAs<TfrxBand>(static_cast<TObject*>(page->AllObjects()->Items(i))), nullptr);
+      auto* memo = ObjectAs<TfrxMemoView>(page->FindObject(u"EditMemo"));
+      ASSERT_NE(memo, nullptr);
+      EXPECT_EQ(memo->Parent(), page);
+      EXPECT_EQ(double(memo->Left()), shownLeft);
+      EXPECT_EQ(double(memo->Top()), shownTop);
+      EXPECT_EQ(memo->DataField(), u"");
+      EXPECT_EQ(memo->DataSet(), nullptr);
+      EXPECT_TRUE(memo->Restrictions().Empty());
+      EXPECT_EQ(memo->Align(), baNone);
+      EXPECT_FALSE(memo->ParentFont());
+      if (!c.DotMatrix) {
+        EXPECT_EQ(memo->Font()->Name(), u"Courier New");
+      }
+      checked = true;
+      if (c.Modify) {
+        memo->SetText(u"Edited");
+        D->SetModified(true);
+      }
+      if (c.Raise) throw Exception(u"designer failed");
+    };
+    gDesigns = 0;
+    EXPECT_NO_THROW(Preview->Edit()) << c.Name;
+    EXPECT_EQ(gDesigns, 1) << c.Name;
+    EXPECT_TRUE(checked) << c.Name;
+    EXPECT_EQ(MemoText(Pages, 1), c.After) << c.Name;
+    EXPECT_FALSE(Preview->Locked()) << c.Name;
+    EXPECT_EQ(Pages->Count(), 3) << c.Name;
+    EXPECT_EQ(StringToUtf8(MemoText(Pages, 0)), "<none>");  // the other pages untouched
+  }
+}
+
+TEST_F(PreviewTest, EditingWithoutADesignerOrAPageDoesNothing) {
+  TDesignerScope scope;
+  Report->SetPreview(Preview);
+  Preview->Init();
+  Preview->Edit();  // an empty document
+  EXPECT_EQ(gDesigns, 0);
+  Bind(2);
+  PutBandedPage(Pages, 0, false);
+  frxDesignerClass = nullptr;
+  Preview->Edit();
+  EXPECT_EQ(StringToUtf8(MemoText(Pages, 0)), "Before");
+  EXPECT_EQ(gDesigns, 0);
+}
+
+TEST_F(PreviewTest, TheControlKeysRunTheirCommandsOnlyWithTheirButtons) {
+  Bind(3);
+  Preview->SetPageNo(2);
+  const auto dir = std::filesystem::temp_directory_path() / ("fenwic-preview-keys-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const String chosen = Utf8ToString((dir / "saved.txt").string());
+  const String saved = Utf8ToString((dir / "saved.fp3").string());
+  TfrxPreviewOptions* o = Report->PreviewOptions();
+  auto press = [&](char K) {
+    Word key = Word(K);
+    Preview->KeyDown(key, {ssCtrl});
+  };
+  // Without the buttons: no dialog is asked.
+  o->FButtons = {};
+  Dialogs.ClearShown();
+  for (char k : {'P', 'S', 'O', 'F'}) press(k);
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  o->FButtons = TfrxPreviewButtons::FromBits(4095);
+  // Ctrl+S: the save dialog with the prepared-report filter; the name gets ".fp3".
+  Dialogs.AnswerFile(chosen);
+  press('S');
+  ASSERT_FALSE(Dialogs.Shown().empty());
+  EXPECT_EQ(Dialogs.Shown().back().Kind, TDialogKind::SaveFile);
+  EXPECT_EQ(StringToUtf8(Dialogs.Shown().back().Filter), "Prepared Report (*.fp3)|*.fp3");
+  EXPECT_TRUE(std::filesystem::exists(StringToUtf8(saved)));
+  EXPECT_FALSE(std::filesystem::exists(StringToUtf8(chosen)));
+  EXPECT_FALSE(Preview->Locked());
+  EXPECT_FALSE(Preview->MessagePanel()->Visible());
+  // A cancelled open dialog changes nothing; a confirmed one loads the file on page 1.
+  Preview->DeletePage();
+  ASSERT_EQ(Pages->Count(), 2);
+  Dialogs.AnswerCancel();
+  press('O');
+  EXPECT_EQ(Dialogs.Shown().back().Kind, TDialogKind::OpenFile);
+  EXPECT_EQ(Pages->Count(), 2);
+  Dialogs.AnswerFile(saved);
+  press('O');
+  EXPECT_EQ(Pages->Count(), 3);
+  EXPECT_EQ(Preview->PageNo(), 1);
+  EXPECT_FALSE(Preview->Locked());
+  // A cancelled save dialog writes nothing.
+  std::filesystem::remove(StringToUtf8(saved));
+  Dialogs.AnswerCancel();
+  press('S');
+  EXPECT_FALSE(std::filesystem::exists(StringToUtf8(saved)));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(PreviewTest, CtrlPPrintsAndExportStartsAtTheCurrentPageAndUnlocksOnErrors) {
+  auto* printer = new printrec::TRecordingPrinter(u"Office laser");
+  auto old = ReplacePrinterList(std::make_unique<TfrxPrinters>(std::vector<TfrxCustomPrinter*>{printer}));
+  Report->PrintOptions()->FShowDialog = false;
+  Report->PrintOptions()->FPrinter = u"Office laser";
+  Bind(3);
+  Preview->SetPageNo(3);
+  Word p = Word('P');
+  Preview->KeyDown(p, {ssCtrl});
+  EXPECT_EQ(printer->SheetTexts(), "Page 1 Page 2 Page 3");
+  EXPECT_EQ(Pages->CurPreviewPage(), 3);
+  EXPECT_FALSE(Preview->Locked());
+
+  TRecordingFilter filter;
+  filter.SetShowDialog(false);
+  Preview->SetPageNo(2);
+  Preview->Lock();
+  Preview->Export(&filter);
+  EXPECT_EQ(Pages->CurPreviewPage(), 2);
+  EXPECT_EQ(filter.Count("StartPage"), 3u);
+  EXPECT_FALSE(Preview->Locked());
+  // A filter that raises: the error reaches the caller, the preview is unlocked.
+  TRecordingFilter failing;
+  failing.SetShowDialog(false);
+  failing.OnCall = [](const TRecordedCall& C) {
+    if (C.Kind == "StartPage") throw Exception(u"disk full");
+  };
+  Report->EngineOptions()->SetNewSilentMode(simReThrow);
+  Preview->Lock();
+  EXPECT_ANY_THROW(Preview->Export(&failing));
+  EXPECT_FALSE(Preview->Locked());
+  EXPECT_FALSE(Preview->Workspace()->Locked());
+  ReplacePrinterList(std::move(old));
+}
+
+TEST_F(PreviewTest, AddingAndClearingPages) {
+  Bind(3);
+  Preview->SetPageNo(2);
+  Preview->AddPage();  // an empty page before the current one
+  EXPECT_EQ(Preview->PageCount(), 4);
+  EXPECT_EQ(Preview->PageNo(), 2);
+  EXPECT_EQ(Preview->Workspace()->PageList()->Count(), 4);
+  EXPECT_TRUE(Pages->GetPage(1)->AllObjects()->Count() == 0);
+  EXPECT_EQ(StringToUtf8(MemoText(Pages, 2)), "<none>");
+  Preview->SetOutlineVisible(false);
+  Preview->SetThumbnailVisible(true);
+  Preview->Clear();
+  EXPECT_EQ(Preview->PageCount(), 0);
+  EXPECT_EQ(Preview->PageNo(), 0);
+  EXPECT_EQ(Preview->Workspace()->PageList()->Count(), 0);
+  EXPECT_EQ(Preview->Thumbnail()->PageList()->Count(), 0);
+  EXPECT_EQ(Preview->Workspace()->VertRange(), 0);
+  EXPECT_EQ(Preview->Workspace()->HorzRange(), 0);
+  EXPECT_EQ(Preview->Thumbnail()->VertRange(), 0);
+  EXPECT_EQ(Preview->OutlineTree()->Items()->Count(), 0);
+  EXPECT_FALSE(Preview->Locked());
+  // Adding to an empty document does nothing.
+  Preview->AddPage();
+  EXPECT_EQ(Preview->PageCount(), 0);
+}
+
+// The preview window's side of the control: the panel buttons it is told about.
+class TOwnerForm : public TForm, public TfrxPreviewOwner {
+ public:
+  using TForm::TForm;
+  void PreviewOutlineDown(bool Down) override { Log.push_back(std::string("outline ") + (Down ? "down" : "up")); }
+  void PreviewThumbnailDown(bool Down) override { Log.push_back(std::string("thumbs ") + (Down ? "down" : "up")); }
+  std::vector<std::string> Log;
+};
+
+TEST_F(PreviewTest, TheSidePanelsShowOneAtATimeWithTheSplitter) {
+  TOwnerForm owner(nullptr);
+  owner.SetClientWidth(900);
+  owner.SetClientHeight(600);
+  auto* preview = new TfrxPreview(&owner);
+  preview->SetParent(&owner);
+  preview->SetAlign(alClient);
+  Report->SetPreview(preview);
+  BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(2, A4));
+  preview->Init();
+  struct {
+    bool Outline;  // else the strip
+    bool Show;
+    bool OutlineVisible, ThumbnailVisible, SplitterVisible;
+    const char* Logged;
+  } steps[] = {
+      {true, true, true, false, true, "outline down"},  {false, true, false, true, true, "thumbs down"},
+      {true, true, true, false, true, "outline down"},  {true, false, false, false, false, "outline up"},
+      {false, false, false, false, false, "thumbs up"},
+  };
+  for (const auto& s : steps) {
+    owner.Log.clear();
+    if (s.Outline)
+      preview->SetOutlineVisible(s.Show);
+    else
+      preview->SetThumbnailVisible(s.Show);
+    EXPECT_EQ(preview->OutlineVisible(), s.OutlineVisible) << s.Logged;
+    EXPECT_EQ(preview->ThumbnailVisible(), s.ThumbnailVisible) << s.Logged;
+    EXPECT_EQ(preview->Splitter()->Visible(), s.SplitterVisible) << s.Logged;
+    EXPECT_EQ(owner.Log, std::vector<std::string>{s.Logged});
+  }
+  // One width for both panels.
+  preview->SetOutlineWidth(180);
+  EXPECT_EQ(preview->OutlineTree()->Width(), 180);
+  EXPECT_EQ(preview->Thumbnail()->Width(), 180);
+  preview->SetThumbnailVisible(true);
+  ProcessPendingEvents();
+  EXPECT_EQ(preview->Workspace()->Left(), 180 + preview->Splitter()->Width());
+  Report->SetPreview(nullptr);
+}
+
+TEST_F(PreviewTest, TheThumbnailStripNumbersItsPages) {
+  Bind(3);
+  Preview->SetThumbnailVisible(true);
+  ProcessPendingEvents();
+  TfrxPreviewWorkspace* t = Preview->Thumbnail();
+  ASSERT_EQ(t->PageList()->Count(), 3);
+  EXPECT_NEAR(double(t->Zoom()), 0.1, 1e-9);
+  TBitmap shot;
+  GrabControl(t, &shot);
+  for (Integer i = 0; i < 2; ++i) {
+    const TRect r = t->PageList()->GetPageBounds(i, t->ClientWidth(), t->Zoom(), false);
+    const Integer left = r.Left - t->Offset().X, top = r.Top - t->Offset().Y;
+    // The number's box: the back colour with white digits in the page's top left corner,
+    // over the yellow text object that fills the page.
+    Integer back = 0, white = 0;
+    for (Integer y = top + 2; y < top + 12; ++y)
+      for (Integer x = left + 2; x < left + 14; ++x) {
+        const TColor px = shot.Canvas()->Pixel(x, y);
+        back += px == t->BackColor();
+        // The digits are smoothed: near-white grey counts.
+        white += (px & 0xFF) >= 0xD0 && ((px >> 8) & 0xFF) >= 0xD0 && ((px >> 16) & 0xFF) >= 0xD0;
+      }
+    EXPECT_GT(back, 10) << i;
+    EXPECT_GT(white, 2) << i;
+    EXPECT_EQ(shot.Canvas()->Pixel(left + (r.Right - r.Left) / 2, top + (r.Bottom - r.Top) - 4), clYellow) << i;
+  }
+}
+
+TEST_F(PreviewTest, TheMessagePanelIsCentredAtAThirdOfTheHeight) {
+  Bind(1);
+  struct {
+    Integer W, H;
+    TRect Bounds;
+  } cases[] = {
+      {1000, 800, Rect(370, 241, 630, 316)},
+      {300, 100, Rect(20, 8, 280, 83)},
+      {200, 50, Rect(-30, -8, 230, 67)},  // smaller than the panel: it overhangs evenly
+  };
+  for (const auto& c : cases) {
+    Form->SetClientWidth(c.W);
+    Form->SetClientHeight(c.H);
+    ProcessPendingEvents();
+    ASSERT_EQ(Preview->Width(), c.W);
+    Preview->ShowMessage(u"Saving the report");
+    TPanel* panel = Preview->MessagePanel();
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_EQ(panel->BoundsRect(), c.Bounds) << c.W << "x" << c.H;
+    EXPECT_EQ(Preview->MessageLabel()->Caption(), u"Saving the report");
+    EXPECT_EQ(Preview->MessageLabel()->BoundsRect(), Rect(4, 20, 259, 40));
+    Preview->HideMessage();
+    EXPECT_FALSE(panel->Visible());
+  }
+}
+
+}  // namespace
