@@ -78,9 +78,12 @@ void SetNamespaces(TfrxXMLItem* Root) {
   for (const auto& ns : frxODFNamespaces) Root->SetProp(ns.Attribute, ns.Name);
 }
 
+// Written straight into the package folder: the document's own SaveToFile also reads the file
+// back, which nothing here needs.
 void SaveXML(TfrxXMLDocument& Doc, const String& FileName, bool Indent) {
   Doc.AutoIndent = Indent;
-  Doc.SaveToFile(FileName);
+  TFileStream stream(FileName, fmCreate);
+  Doc.SaveToStream(&stream);
 }
 
 bool IsXMLChar(char32_t C) {
@@ -207,6 +210,46 @@ String NumberText(const String& Text, const String& FormatSeparator) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The body markup
+
+void TfrxODFMarkup::Open(const char16_t* Name) {
+  if (FStartOpen) {
+    Out += u'>';
+    FValue.clear();
+  }
+  Out += u'<';
+  Out += Name;
+  FNames.push_back(Name);
+  FStartOpen = true;
+}
+
+void TfrxODFMarkup::Attr(const char16_t* Name, const String& Value) {
+  Out += u' ';
+  Out += Name;
+  Out += u"=\"";
+  Out += EscapeXMLText(Value);
+  Out += u'"';
+}
+
+void TfrxODFMarkup::Close() {
+  const char16_t* name = FNames.back();
+  FNames.pop_back();
+  if (FStartOpen) {
+    FStartOpen = false;
+    if (FValue.empty()) {
+      Out += u"/>";
+      return;
+    }
+    Out += u'>';
+    Out += FValue;
+    FValue.clear();
+  }
+  Out += u"</";
+  Out += name;
+  Out += u'>';
+}
 
 // ---------------------------------------------------------------------------------------
 // Text transformations
@@ -704,13 +747,19 @@ void TfrxODFExport::WriteBody(TfrxXMLItem* Body) {
   } else {
     part = AddEl(Body, u"office:spreadsheet");
   }
+  // The tables go into the part as its value, written as it stands.
+  TfrxODFMarkup m;
   const Integer pages = FMatrix->GetPagesCount();
   Integer p = 0, f = 0;
   if (!FSingleSheet) {
     for (Integer y = 0; y <= FMatrix->Height() - 2; ++y) {
       if (p < pages && FMatrix->GetCellYPos(y) >= FMatrix->GetPageBreak(p)) {
-        WriteTable(part, f, y - 1, p);
-        if (FExportPageBreaks) AddEl(part, u"text:p")->SetProp(u"text:style-name", u"pagebreak");
+        WriteTable(m, f, y - 1, p);
+        if (FExportPageBreaks) {
+          m.Open(u"text:p");
+          m.Attr(u"text:style-name", u"pagebreak");
+          m.Close();
+        }
         ProgressTick();
         ++p;
         f = y;
@@ -719,12 +768,13 @@ void TfrxODFExport::WriteBody(TfrxXMLItem* Body) {
     }
   }
   if (!FCancelled) {
-    WriteTable(part, f, FMatrix->Height() - 2, FSingleSheet ? 0 : p);
+    WriteTable(m, f, FMatrix->Height() - 2, FSingleSheet ? 0 : p);
     ProgressTick();
   }
+  part->SetValue(std::move(m.Out));
 }
 
-void TfrxODFExport::WriteTable(TfrxXMLItem* Parent, Integer First, Integer Last, Integer Page) {
+void TfrxODFExport::WriteTable(TfrxODFMarkup& M, Integer First, Integer Last, Integer Page) {
   auto isEmpty = [this](Integer y) {
     for (Integer x = 0; x < FMatrix->Width(); ++x)
       if (FMatrix->GetCell(x, y) >= 0) return false;
@@ -732,20 +782,22 @@ void TfrxODFExport::WriteTable(TfrxXMLItem* Parent, Integer First, Integer Last,
   };
   while (Last >= First && isEmpty(Last)) --Last;
   while (First <= Last && isEmpty(First)) ++First;
-  TfrxXMLItem* table = AddEl(Parent, u"table:table");
-  table->SetProp(u"table:name", GetResourceTable()->GetTextById(8322) + u" " + IntToStr(Page + 1));
-  table->SetProp(u"table:style-name", u"ta1");
-  table->SetProp(u"table:print", u"false");
-  for (Integer x = 0; x <= FMatrix->Width() - 2; ++x)
-    AddEl(table, u"table:table-column")
-        ->SetProp(u"table:style-name",
-                  u"co" + Fixed(3, (FMatrix->GetCellXPos(x + 1) - FMatrix->GetCellXPos(x)) / 38.5L));
+  M.Open(u"table:table");
+  M.Attr(u"table:name", GetResourceTable()->GetTextById(8322) + u" " + IntToStr(Page + 1));
+  M.Attr(u"table:style-name", u"ta1");
+  M.Attr(u"table:print", u"false");
+  for (Integer x = 0; x <= FMatrix->Width() - 2; ++x) {
+    M.Open(u"table:table-column");
+    M.Attr(u"table:style-name", u"co" + Fixed(3, (FMatrix->GetCellXPos(x + 1) - FMatrix->GetCellXPos(x)) / 38.5L));
+    M.Close();
+  }
   const Integer pages = FMatrix->GetPagesCount();
   for (Integer y = First; y <= Last; ++y) {
     const bool brk = FExportPageBreaks && Page < pages && FMatrix->GetCellYPos(y) >= FMatrix->GetPageBreak(Page);
-    WriteRow(table, y, brk);
+    WriteRow(M, y, brk);
     if (brk) ++Page;
   }
+  M.Close();
 }
 
 String TfrxODFExport::GetRowStyleName(Integer y, bool PageBreak) {
@@ -764,15 +816,16 @@ String TfrxODFExport::GetRowStyleName(Integer y, bool PageBreak) {
   return name;
 }
 
-void TfrxODFExport::WriteRow(TfrxXMLItem* Table, Integer y, bool PageBreak) {
-  TfrxXMLItem* row = AddEl(Table, u"table:table-row");
-  row->SetProp(u"table:style-name", GetRowStyleName(y, PageBreak));
+void TfrxODFExport::WriteRow(TfrxODFMarkup& M, Integer y, bool PageBreak) {
+  M.Open(u"table:table-row");
+  M.Attr(u"table:style-name", GetRowStyleName(y, PageBreak));
   Integer pending = 0;
   auto flush = [&]() {
     if (pending <= 0) return;
-    TfrxXMLItem* c = AddEl(row, u"table:covered-table-cell");
-    c->SetProp(u"table:style-name", u"ceb");
-    if (pending > 1) c->SetProp(u"table:number-columns-repeated", IntToStr(pending));
+    M.Open(u"table:covered-table-cell");
+    M.Attr(u"table:style-name", u"ceb");
+    if (pending > 1) M.Attr(u"table:number-columns-repeated", IntToStr(pending));
+    M.Close();
     pending = 0;
   };
   for (Integer x = 0; x <= FMatrix->Width() - 2; ++x) {
@@ -780,7 +833,8 @@ void TfrxODFExport::WriteRow(TfrxXMLItem* Table, Integer y, bool PageBreak) {
     TfrxIEMObject* obj = id >= 0 ? FMatrix->GetObjectById(id) : nullptr;
     if (!obj) {
       flush();
-      AddEl(row, u"table:table-cell");
+      M.Open(u"table:table-cell");
+      M.Close();
     } else if (obj->Counter() != 0) {
       ++pending;
     } else {
@@ -788,23 +842,29 @@ void TfrxODFExport::WriteRow(TfrxXMLItem* Table, Integer y, bool PageBreak) {
       obj->SetCounter(1);
       Integer ox, oy, dx, dy;
       FMatrix->GetObjectPos(id, ox, oy, dx, dy);
-      WriteCell(row, obj, dx, dy);
+      WriteCell(M, obj, dx, dy);
     }
   }
   flush();
+  M.Close();
 }
 
-void TfrxODFExport::WriteCell(TfrxXMLItem* Row, TfrxIEMObject* Obj, Integer DX, Integer DY) {
+void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, Integer DY) {
   const bool text = FExportType == u"text";
-  TfrxXMLItem* cell = AddEl(Row, u"table:table-cell");
-  cell->SetProp(u"table:style-name", u"ce" + IntToStr(Obj->StyleIndex()));
+  M.Open(u"table:table-cell");
+  M.Attr(u"table:style-name", u"ce" + IntToStr(Obj->StyleIndex()));
   if (DX > 1 || DY > 1) {
-    cell->SetProp(u"table:number-columns-spanned", IntToStr(DX));
-    cell->SetProp(u"table:number-rows-spanned", IntToStr(DY));
+    M.Attr(u"table:number-columns-spanned", IntToStr(DX));
+    M.Attr(u"table:number-rows-spanned", IntToStr(DY));
   }
   if (!Obj->IsText()) {
     const bool hasMeta = Obj->HasMetafile() && Obj->Metafile() && Obj->Metafile()->Width() > 0;
-    if (Obj->Image() || hasMeta) WritePicture(text ? AddEl(cell, u"text:p") : cell, Obj);
+    if (Obj->Image() || hasMeta) {
+      if (text) M.Open(u"text:p");
+      WritePicture(M, Obj);
+      if (text) M.Close();
+    }
+    M.Close();
     return;
   }
   TfrxIEMStyle* style = Obj->Style();
@@ -816,31 +876,35 @@ void TfrxODFExport::WriteCell(TfrxXMLItem* Row, TfrxIEMObject* Obj, Integer DX, 
     for (size_t i = 0; i < lines.size(); ++i) shown += (i ? u" " : u"") + lines[i];
     const String number = NumberText(shown, style->DisplayFormat()->DecimalSeparator());
     if (!number.empty()) {
-      cell->SetProp(u"office:value-type", u"float");
-      cell->SetProp(u"office:value", number);
-      TfrxXMLItem* p = AddEl(cell, u"text:p");
-      if (text) p->SetProp(u"text:style-name", pStyle);
-      p->SetValue(Prepared(shown));
+      M.Attr(u"office:value-type", u"float");
+      M.Attr(u"office:value", number);
+      M.Open(u"text:p");
+      if (text) M.Attr(u"text:style-name", pStyle);
+      M.SetValue(Prepared(shown));
+      M.Close();
+      M.Close();
       return;
     }
   }
-  cell->SetProp(u"office:value-type", u"string");
+  M.Attr(u"office:value-type", u"string");
   const String& url = Obj->URL();
   const bool link = !url.empty() && url[0] != u'#' && url[0] != u'@';
   for (const String& line : lines) {
-    TfrxXMLItem* p = AddEl(cell, u"text:p");
-    if (text) p->SetProp(u"text:style-name", pStyle);
-    TfrxXMLItem* target = p;
+    M.Open(u"text:p");
+    if (text) M.Attr(u"text:style-name", pStyle);
     if (link) {
-      target = AddEl(p, u"text:a");
-      target->SetProp(u"xlink:href", XMLSafe(url));
+      M.Open(u"text:a");
+      M.Attr(u"xlink:href", XMLSafe(url));
     }
-    if (Obj->HTMLTags()) WriteHTMLSpans(target, line, style);
-    else target->SetValue(Prepared(line));
+    if (Obj->HTMLTags()) WriteHTMLSpans(M, line, style);
+    else M.SetValue(Prepared(line));
+    if (link) M.Close();
+    M.Close();
   }
+  M.Close();
 }
 
-void TfrxODFExport::WriteHTMLSpans(TfrxXMLItem* Parent, const String& Line, TfrxIEMStyle* Style) {
+void TfrxODFExport::WriteHTMLSpans(TfrxODFMarkup& M, const String& Line, TfrxIEMStyle* Style) {
   if (Line.empty()) return;
   TfrxHTMLTagsList tags;
   tags.SetAllowTags(true);
@@ -851,7 +915,7 @@ void TfrxODFExport::WriteHTMLSpans(TfrxXMLItem* Parent, const String& Line, Tfrx
   TfrxHTMLTags* line = tags.Count() > 0 ? tags[tags.Count() - 1] : nullptr;
   const Integer n = Integer(plain.size());
   if (!line || line->Count() < n) {
-    Parent->SetValue(Prepared(plain));
+    M.SetValue(Prepared(plain));
     return;
   }
   Integer start = 0;
@@ -863,9 +927,10 @@ void TfrxODFExport::WriteHTMLSpans(TfrxXMLItem* Parent, const String& Line, Tfrx
       if (u->Color != t->Color || !(u->Style == t->Style)) break;
       ++end;
     }
-    TfrxXMLItem* span = AddEl(Parent, u"text:span");
-    span->SetProp(u"text:style-name", GetSpanStyleName(t->Color, t->Style));
-    span->SetValue(Prepared(plain.substr(size_t(start), size_t(end - start))));
+    M.Open(u"text:span");
+    M.Attr(u"text:style-name", GetSpanStyleName(t->Color, t->Style));
+    M.SetValue(Prepared(plain.substr(size_t(start), size_t(end - start))));
+    M.Close();
     start = end;
   }
 }
@@ -899,7 +964,7 @@ String TfrxODFExport::GetSpanStyleName(TColor Color, TFontStyles Style) {
   return name;
 }
 
-void TfrxODFExport::WritePicture(TfrxXMLItem* Parent, TfrxIEMObject* Obj) {
+void TfrxODFExport::WritePicture(TfrxODFMarkup& M, TfrxIEMObject* Obj) {
   const Integer n = FPicCount;
   const String name = u"Pic" + IntToStr(n) + u"." + GetPictureExtension(FPictureType);
   TMetafile* mf = Obj->HasMetafile() ? Obj->Metafile() : nullptr;
@@ -908,20 +973,22 @@ void TfrxODFExport::WritePicture(TfrxXMLItem* Parent, TfrxIEMObject* Obj) {
   else if (Obj->Image())
     SaveGraphicToFile(Obj->Image(), FTempFolder + u"Pictures/" + name, FPictureType);
   const TfrxRect r = FMatrix->GetObjectBounds(Obj);
-  TfrxXMLItem* frame = AddEl(Parent, u"draw:frame");
-  frame->SetProp(u"draw:z-index", u"0");
-  frame->SetProp(u"draw:name", u"Picture" + IntToStr(n));
-  frame->SetProp(u"draw:style-name", u"gr1");
-  frame->SetProp(u"svg:width", Cm(r.Right - r.Left));
-  frame->SetProp(u"svg:height", Cm(r.Bottom - r.Top));
-  frame->SetProp(u"svg:x", u"0cm");
-  frame->SetProp(u"svg:y", u"0cm");
-  TfrxXMLItem* image = AddEl(frame, u"draw:image");
-  image->SetProp(u"xlink:href", u"Pictures/" + name);
-  image->SetProp(u"xlink:type", u"simple");
-  image->SetProp(u"xlink:show", u"embed");
-  image->SetProp(u"text:anchor-type", u"frame");
-  image->SetProp(u"xlink:actuate", u"onLoad");
+  M.Open(u"draw:frame");
+  M.Attr(u"draw:z-index", u"0");
+  M.Attr(u"draw:name", u"Picture" + IntToStr(n));
+  M.Attr(u"draw:style-name", u"gr1");
+  M.Attr(u"svg:width", Cm(r.Right - r.Left));
+  M.Attr(u"svg:height", Cm(r.Bottom - r.Top));
+  M.Attr(u"svg:x", u"0cm");
+  M.Attr(u"svg:y", u"0cm");
+  M.Open(u"draw:image");
+  M.Attr(u"xlink:href", u"Pictures/" + name);
+  M.Attr(u"xlink:type", u"simple");
+  M.Attr(u"xlink:show", u"embed");
+  M.Attr(u"text:anchor-type", u"frame");
+  M.Attr(u"xlink:actuate", u"onLoad");
+  M.Close();
+  M.Close();
   FPicCount = n + 1;
 }
 

@@ -22,6 +22,27 @@
 class TfrxXMLItem;
 class TfrxProgress;
 
+// The body of content.xml written straight into one text as its elements open and close, with
+// the bytes the XML tree writes for the same elements without indentation: attribute values
+// escaped, an element's value as it stands, "/>" for an element with neither value nor
+// children (a value is dropped once the element gets a child, as in the tree). Rows and cells
+// of a long report are many: building them as tree items cost most of the export's time.
+class TfrxODFMarkup {
+ public:
+  String Out;
+  void Open(const char16_t* Name);
+  void Attr(const char16_t* Name, const String& Value);
+  void SetValue(String Value) {
+    if (FStartOpen) FValue = std::move(Value);
+  }
+  void Close();
+
+ private:
+  std::vector<const char16_t*> FNames;
+  String FValue;
+  bool FStartOpen = false;
+};
+
 // A character style of the text runs written with tags.
 class TSpanStyle : public TObject {
   FENWIC_CLASS(TSpanStyle, TObject)
@@ -103,11 +124,11 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   void WriteMimeType(const String& FileName);
   void WriteContent(const String& FileName);
   void WriteBody(TfrxXMLItem* Body);
-  void WriteTable(TfrxXMLItem* Parent, Integer First, Integer Last, Integer Page);
-  void WriteRow(TfrxXMLItem* Table, Integer y, bool PageBreak);
-  void WriteCell(TfrxXMLItem* Row, TfrxIEMObject* Obj, Integer DX, Integer DY);
-  void WritePicture(TfrxXMLItem* Parent, TfrxIEMObject* Obj);
-  void WriteHTMLSpans(TfrxXMLItem* Parent, const String& Line, TfrxIEMStyle* Style);
+  void WriteTable(TfrxODFMarkup& M, Integer First, Integer Last, Integer Page);
+  void WriteRow(TfrxODFMarkup& M, Integer y, bool PageBreak);
+  void WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, Integer DY);
+  void WritePicture(TfrxODFMarkup& M, TfrxIEMObject* Obj);
+  void WriteHTMLSpans(TfrxODFMarkup& M, const String& Line, TfrxIEMStyle* Style);
   String GetRowStyleName(Integer y, bool PageBreak);
   String GetSpanStyleName(TColor Color, TFontStyles Style);
   void ProgressTick();
