@@ -13,7 +13,7 @@ PACKAGES=(
   qpdf poppler-utils xvfb xauth lua5.4 liblua5.4-dev
   cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
   libtiff-dev libtiff-tools libgif-dev python3 chromium
-  unzip libreoffice-calc-nogui libreoffice-writer-nogui libminizip-dev libxlsxwriter-dev
+  unzip libreoffice-calc-nogui libreoffice-writer-nogui libminizip-dev libxlsxwriter-dev libgumbo-dev
 )
 
 missing=()

@@ -2,6 +2,8 @@
 // and folders, and the navigator and frameset pages.
 #include "report/export/frxExportHTML.h"
 
+#include <cstring>
+
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
@@ -151,7 +153,32 @@ String TfrxHTMLExport::SavePicture(TGraphic* Graphic, const String& Name) {
     file = FolderPart(Slashes(FileName())) + file;
   // A picture that cannot be written is reported; the page still refers to it.
   Guarded([&] {
-    SaveGraphicToFile(Graphic, file, FPictureType);
+    auto* bmp = dynamic_cast<TBitmap*>(Graphic);
+    if (bmp && !bmp->Empty()) {
+      TPictureMemo now;
+      now.Width = bmp->Width();
+      now.Height = bmp->Height();
+      now.Format = Integer(bmp->PixelFormat());
+      now.Type = Integer(FPictureType);
+      now.Mode = Integer(bmp->TransparentMode());
+      now.Transparent = bmp->Transparent();
+      now.TransparentColor = bmp->TransparentColor();
+      now.Palette = bmp->Palette();
+      const size_t line = size_t(bmp->BytesPerScanLine());
+      now.Pixels.resize(line * size_t(now.Height));
+      for (Integer y = 0; y < now.Height; ++y) std::memcpy(now.Pixels.data() + line * size_t(y), bmp->ScanLine(y), line);
+      if (!now.SameAs(FLastPicture)) {
+        TMemoryStream encoded;
+        SaveGraphicToStream(Graphic, &encoded, FPictureType);
+        now.Encoded.assign(static_cast<const char*>(encoded.Memory()), size_t(encoded.Size()));
+        FLastPicture = std::move(now);
+      }
+      frxSaveThroughTempFile(file, [&](TStream* S) {
+        S->WriteBuffer(FLastPicture.Encoded.data(), Int64(FLastPicture.Encoded.size()));
+      });
+    } else {
+      SaveGraphicToFile(Graphic, file, FPictureType);
+    }
     Files()->Add(file);
   });
   return file;

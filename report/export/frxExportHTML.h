@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Dialogs.h"
@@ -165,6 +166,21 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
   std::unique_ptr<TfrxIEMatrix> FMatrix;
   std::unique_ptr<TBitmap> FBackImage;
   bool FBackImageExist = false;
+  // The bitmap written last, with its encoded bytes: a picture repeated on many pages (a logo,
+  // a stamp) is encoded once and its bytes written again while the pixels stay the same.
+  struct TPictureMemo {
+    Integer Width = -1, Height = -1, Format = -1, Type = -1, Mode = -1;
+    bool Transparent = false;
+    TColor TransparentColor = 0;
+    std::vector<TColorRef> Palette;
+    std::vector<Byte> Pixels;
+    std::string Encoded;
+    bool SameAs(const TPictureMemo& O) const {
+      return Width == O.Width && Height == O.Height && Format == O.Format && Type == O.Type && Mode == O.Mode &&
+             Transparent == O.Transparent && TransparentColor == O.TransparentColor && Palette == O.Palette &&
+             Pixels == O.Pixels;
+    }
+  } FLastPicture;
 };
 
 // The options dialog.

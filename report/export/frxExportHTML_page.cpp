@@ -1,6 +1,7 @@
 // The content page of the HTML export: the document head with its style sheet, one table per
 // exported page with a width row and a row per matrix row, the cells with links, converted
 // texts and pictures; and the text helpers it uses.
+#include <charconv>
 #include <cmath>
 
 #include "platform/graphics/Graphics.h"
@@ -13,7 +14,18 @@
 
 namespace frxhtml {
 
-void AppendUtf8(std::string& Out, StringView S) { Out += StringToUtf8(S); }
+void AppendUtf8(std::string& Out, StringView S) {
+  // ASCII is copied as it stands; the rest goes through the platform's conversion.
+  size_t n = 0;
+  while (n < S.size() && S[n] < 0x80) ++n;
+  if (n) {
+    const size_t at = Out.size();
+    Out.resize(at + n);
+    char* d = Out.data() + at;
+    for (size_t i = 0; i < n; ++i) d[i] = static_cast<char>(S[i]);
+  }
+  if (n < S.size()) Out += StringToUtf8(S.substr(n));
+}
 
 void AppendText(std::string& Out, StringView S) {
   size_t from = 0;
@@ -216,6 +228,12 @@ bool TextBlank(StringView S) {
 
 std::string Num(Int64 V) { return std::to_string(V); }
 
+void AppendNum(std::string& Out, Int64 V) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, V);
+  Out.append(digits, r.ptr);
+}
+
 Int64 RoundI(Extended V) {
   if (!std::isfinite(static_cast<double>(V))) return 0;
   if (V > 1e15L) V = 1e15L;
@@ -340,6 +358,7 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
 
   // 13: the rows.
   Integer j = 0;
+  std::string conv;  // a cell's converted text, its room kept from cell to cell
   for (Integer r = 0; r + 1 < m->Height(); ++r) {
     if (terminated()) break;
     bool lastOfPage = false;
@@ -351,7 +370,9 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
     }
     Int64 h = RoundI((y1 - y0) / 1.03L);
     if (h == 0) h = 1;
-    w.Line("<tr style=\"height:" + Num(h) + "px\">");
+    b += "<tr style=\"height:";
+    AppendNum(b, h);
+    w.Line("px\">");
     for (Integer c = 0; c + 1 < m->Width(); ++c) {
       if (terminated()) break;
       const Integer idx = m->GetCell(c, r);
@@ -365,9 +386,21 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
       Integer x = 0, y = 0, dx = 0, dy = 0;
       m->GetObjectPos(idx, x, y, dx, dy);
       b += "<td";
-      if (dx > 1) b += " colspan=\"" + Num(dx) + "\"";
-      if (dy > 1) b += " rowspan=\"" + Num(dy) + "\"";
-      if (FExportStyles) b += " class=\"s" + Num(obj->StyleIndex()) + "\"";
+      if (dx > 1) {
+        b += " colspan=\"";
+        AppendNum(b, dx);
+        b += '"';
+      }
+      if (dy > 1) {
+        b += " rowspan=\"";
+        AppendNum(b, dy);
+        b += '"';
+      }
+      if (FExportStyles) {
+        b += " class=\"s";
+        AppendNum(b, obj->StyleIndex());
+        b += '"';
+      }
       String text;
       if (obj->HasMemoLines()) text = obj->Memo()->Text();
       if (TextBlank(text)) b += " style=\"font-size:1px\"";
@@ -410,7 +443,7 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
       // The content.
       if (obj->IsText()) {
         if (text.size() >= 2 && text[text.size() - 2] == u'\r' && text.back() == u'\n') text.resize(text.size() - 2);
-        std::string conv;
+        conv.clear();
         try {
           AppendConvertedTags(conv, text);
         } catch (const Exception&) {

@@ -1,5 +1,5 @@
 // The HTML export: names and folders, the content page's text, the multipage and navigator
-// outputs, the options dialog, failures, and the written files read back by python3's HTML
+// outputs, the options dialog, failures, and the written files read back by the gumbo HTML
 // parser, by Chromium and by the picture decoders.
 #include <gtest/gtest.h>
 
