@@ -489,8 +489,21 @@ Integer TScreen::LoadCursorFromFile(const String& FileName, Integer HotX, Intege
   return handle;
 }
 
+static Integer LoadCursorPicture(const String& Name);
+
 Integer TScreen::LoadCursorFromResource(const String& Name) {
   EnsureQtApplication();
+  // The cursor pictures are installed files that do not change while the program runs: each
+  // name is looked up and decoded once, and every later request gets the same handle (controls
+  // register their cursors on every construction; without this each one added a new image).
+  static std::map<String, Integer> loaded;
+  if (auto it = loaded.find(Name); it != loaded.end()) return it->second;
+  Integer& result = loaded[Name];
+  result = LoadCursorPicture(Name);
+  return result;
+}
+
+static Integer LoadCursorPicture(const String& Name) {
   namespace fs = std::filesystem;
   std::vector<fs::path> dirs;
   String exe = ExePath();
