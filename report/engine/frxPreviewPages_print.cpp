@@ -35,7 +35,50 @@ struct TfrxPreviewPages::TPrintRun {
   bool Parity = false;
   Integer CollatedCopy = 1;
   TfrxDuplexMode DuplexOverride = dmNone;
+
+  // How printing page Index begins in every mode that prints page by page: the page (null when
+  // it is passed over, or when the job was cancelled: then Go is false and a started job is
+  // aborted) and the copies to ask the printer for; sets the copy number and fires OnPrintPage.
+  struct TPageStart {
+    TfrxReportPage* Page = nullptr;
+    Integer Copies = 1;
+    bool Go = true;
+  };
+  TPageStart StartPage(TfrxPreviewPages& Pages, Integer Index);
 };
+
+namespace {
+// Odd/even selection: page numbers are Index + 1.
+bool PassedOverByParity(TfrxPrintPages Pages, Integer Index) {
+  const bool even = (Index + 1) % 2 == 0;
+  return (Pages == ppOdd && even) || (Pages == ppEven && !even);
+}
+}  // namespace
+
+TfrxPreviewPages::TPrintRun::TPageStart TfrxPreviewPages::TPrintRun::StartPage(TfrxPreviewPages& Pages,
+                                                                             Integer Index) {
+  TPageStart r;
+  if (Index < 0 || Index >= Pages.Count() || PassedOverByParity(Options->FPrintPages, Index)) return r;
+  if (Pages.FReport->Terminated()) {
+    if (Started) {
+      Started = false;
+      Printer->Abort();
+    }
+    r.Go = false;
+    return r;
+  }
+  r.Page = Pages.GetPage(Index);
+  if (!r.Page) return r;
+  if (Options->FCollate) {
+    Pages.FCopyNo = CollatedCopy;
+    r.Copies = 1;
+  } else {
+    r.Copies = Options->FCopies;
+    Pages.FCopyNo = 1;
+  }
+  if (Pages.FReport->OnPrintPage) Pages.FReport->OnPrintPage(r.Page, Pages.FCopyNo);
+  return r;
+}
 
 namespace {
 
@@ -242,36 +285,13 @@ void TfrxPreviewPages::PrintOnce(TPrintRun& Run) {
   }
 }
 
-namespace {
-// Odd/even selection: page numbers are Index + 1.
-bool PassedOverByParity(TfrxPrintPages Pages, Integer Index) {
-  const bool even = (Index + 1) % 2 == 0;
-  return (Pages == ppOdd && even) || (Pages == ppEven && !even);
-}
-}  // namespace
-
 bool TfrxPreviewPages::PrintPageByPage(TPrintRun& Run, Integer Index) {
   TfrxPrintOptions* o = Run.Options;
-  if (Index < 0 || Index >= Count() || PassedOverByParity(o->FPrintPages, Index)) return true;
   TfrxCustomPrinter* printer = Run.Printer;
-  if (FReport->Terminated()) {
-    if (Run.Started) {
-      Run.Started = false;
-      printer->Abort();
-    }
-    return false;
-  }
-  TfrxReportPage* page = GetPage(Index);
-  if (!page) return true;
-  Integer copies;
-  if (o->FCollate) {
-    FCopyNo = Run.CollatedCopy;
-    copies = 1;
-  } else {
-    copies = o->FCopies;
-    FCopyNo = 1;
-  }
-  if (FReport->OnPrintPage) FReport->OnPrintPage(page, FCopyNo);
+  const TPrintRun::TPageStart start = Run.StartPage(*this, Index);
+  if (!start.Page) return start.Go;
+  TfrxReportPage* page = start.Page;
+  const Integer copies = start.Copies;
   const bool scale = o->FPrintMode == pmScale;
   // A page of no size cannot be scaled onto a sheet.
   if (scale && !UsablePaper(page)) return true;
@@ -328,27 +348,11 @@ bool TfrxPreviewPages::PrintPageByPage(TPrintRun& Run, Integer Index) {
 }
 
 bool TfrxPreviewPages::PrintSplitPage(TPrintRun& Run, Integer Index) {
-  TfrxPrintOptions* o = Run.Options;
-  if (Index < 0 || Index >= Count() || PassedOverByParity(o->FPrintPages, Index)) return true;
   TfrxCustomPrinter* printer = Run.Printer;
-  if (FReport->Terminated()) {
-    if (Run.Started) {
-      Run.Started = false;
-      printer->Abort();
-    }
-    return false;
-  }
-  TfrxReportPage* page = GetPage(Index);
-  if (!page) return true;
-  Integer copies;
-  if (o->FCollate) {
-    FCopyNo = Run.CollatedCopy;
-    copies = 1;
-  } else {
-    copies = o->FCopies;
-    FCopyNo = 1;
-  }
-  if (FReport->OnPrintPage) FReport->OnPrintPage(page, FCopyNo);
+  const TPrintRun::TPageStart start = Run.StartPage(*this, Index);
+  if (!start.Page) return start.Go;
+  TfrxReportPage* page = start.Page;
+  const Integer copies = start.Copies;
   if (!UsablePaper(page) || Run.SheetWidth <= 0 || Run.SheetHeight <= 0) return true;
   const Integer bin = Index == 0 ? page->Bin() : page->BinOtherPages();
   const Extended pw = page->PaperWidth(), ph = page->PaperHeight();
