@@ -80,8 +80,14 @@ class ReportRunToolTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(Dir); }
 
   TRun Run(const std::vector<std::string>& Args) {
+    std::vector<std::string> a{REPORT_RUN};
+    a.insert(a.end(), Args.begin(), Args.end());
+    return RunCommand(a, 120);
+  }
+  // Runs the command line Args (program first) with its output, exit code and error output.
+  TRun RunCommand(const std::vector<std::string>& Args, int TimeoutSeconds = 300) {
     // A run that waits for input must fail the test, not hang it.
-    std::string cmd = "timeout 120 " + Quote(REPORT_RUN);
+    std::string cmd = "timeout " + std::to_string(TimeoutSeconds);
     for (const std::string& a : Args) cmd += " " + Quote(a);
     const fs::path err = Dir / "stderr.txt";
     cmd += " 2>" + Quote(err.string());
@@ -325,22 +331,6 @@ class ReportExamplesTest : public ReportRunToolTest {
       if (!line.empty()) a.insert(a.end(), {"--dataset", line});
     a.insert(a.end(), Outputs.begin(), Outputs.end());
     return RunCommand(a);
-  }
-  TRun RunCommand(const std::vector<std::string>& Args) {
-    std::string cmd = "timeout 300";
-    for (const std::string& x : Args) cmd += " " + Quote(x);
-    const fs::path err = Dir / "stderr.txt";
-    cmd += " 2>" + Quote(err.string());
-    TRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-    const int status = ::pclose(p);
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Err = ReadAll(err);
-    return r;
   }
   // The first column of every row of a query over the example database.
   std::vector<std::string> QueryTexts(const std::string& Sql) {
