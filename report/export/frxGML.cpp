@@ -199,9 +199,12 @@ TGmlRtfNode* TGmlRtfNode::Node(Integer Index) const {
   return static_cast<TGmlRtfNode*>(FSubNodes[size_t(Index)]);
 }
 
-TGmlRtfNode* TGmlRtfNode::Find(const AnsiString& Hdr) const {
-  // A walk that stops at the first match, without collecting the whole tree.
-  std::vector<std::pair<const TGmlNodeList*, size_t>> stack{{&FSubNodes, 0}};
+namespace {
+// Visits the nodes below Roots in document order (depth first), without recursion and without
+// collecting the whole tree; returns the first node for which Stop answers true, or null.
+template <class TStop>
+TGmlRtfNode* WalkRtfTree(const TGmlNodeList& Roots, TStop Stop) {
+  std::vector<std::pair<const TGmlNodeList*, size_t>> stack{{&Roots, 0}};
   while (!stack.empty()) {
     auto& [list, i] = stack.back();
     if (i >= list->size()) {
@@ -209,10 +212,15 @@ TGmlRtfNode* TGmlRtfNode::Find(const AnsiString& Hdr) const {
       continue;
     }
     auto* n = static_cast<TGmlRtfNode*>((*list)[i++]);
-    if (n->HeaderEquals(Hdr)) return n;
+    if (Stop(n)) return n;
     if (!n->SubNodes().empty()) stack.emplace_back(&n->SubNodes(), 0);
   }
   return nullptr;
+}
+}  // namespace
+
+TGmlRtfNode* TGmlRtfNode::Find(const AnsiString& Hdr) const {
+  return WalkRtfTree(FSubNodes, [&](TGmlRtfNode* N) { return N->HeaderEquals(Hdr); });
 }
 
 std::vector<TGmlRtfNode*> TGmlRtfNode::FindAll(const AnsiString& Hdr, Integer MaxCount) {
@@ -222,17 +230,7 @@ std::vector<TGmlRtfNode*> TGmlRtfNode::FindAll(const AnsiString& Hdr, Integer Ma
     return MaxCount >= 1 && Integer(found.size()) >= MaxCount;
   };
   if (take(this)) return found;
-  std::vector<std::pair<const TGmlNodeList*, size_t>> stack{{&FSubNodes, 0}};
-  while (!stack.empty()) {
-    auto& [list, i] = stack.back();
-    if (i >= list->size()) {
-      stack.pop_back();
-      continue;
-    }
-    auto* n = static_cast<TGmlRtfNode*>((*list)[i++]);
-    if (take(n)) return found;
-    if (!n->SubNodes().empty()) stack.emplace_back(&n->SubNodes(), 0);
-  }
+  WalkRtfTree(FSubNodes, take);
   return found;
 }
 
