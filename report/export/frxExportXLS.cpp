@@ -427,14 +427,7 @@ Extended TfrxXLSExport::NumberTextToFloat(const String& Text) {
 }
 
 TModalResult TfrxXLSExport::ShowModal() {
-  TfrxXLSExportDialog dialog(nullptr);
-  dialog.SetFilter(this);
-  TModalResult result = dialog.ShowModal();
-  if (result == mrOk) {
-    dialog.Store();
-    if (!SlaveExport() && !frxExecuteExportSaveDialog(dialog.SaveDialog1, this)) result = mrCancel;
-  }
-  return result;
+  return frxShowExportDialog<TfrxXLSExportDialog>(this);
 }
 
 bool TfrxXLSExport::Start() {
@@ -615,6 +608,24 @@ void TfrxXLSExport::PastePicture(TfrxIEMObject* Obj, Integer X, Integer Y, Integ
   Put(Get(FExcel->WorkSheet, u"Pictures", {n}), u"Height", Variant(double(Obj->Height() / 1.38L)));
 }
 
+template <class TVisit>
+void TfrxXLSExport::ForEachMatrixObject(Integer Width, Integer Height, TVisit Visit) {
+  for (Integer y = 1; y <= Height; ++y) {
+    if (Cancelled()) break;
+    Tick();
+    for (Integer x = 1; x <= Width; ++x) {
+      const Integer id = FMatrix->GetCell(x - 1, y - 1);
+      if (id < 0) continue;
+      TfrxIEMObject* obj = FMatrix->GetObjectById(id);
+      if (!obj || obj->Counter() != 0) continue;
+      obj->SetCounter(1);
+      Integer ox, oy, dx, dy;
+      FMatrix->GetObjectPos(id, ox, oy, dx, dy);
+      Visit(obj, x, y, dx, dy);
+    }
+  }
+}
+
 void TfrxXLSExport::FillSheet() {
   FExcel->SetPageMargin(FPageOrientation, FPageBottom, FPageTop, FPageRight, FPageLeft);
   const Integer width = FMatrix->Width(), height = FMatrix->Height();
@@ -680,51 +691,40 @@ void TfrxXLSExport::FillSheet() {
   TfrxRangeList styles, frames, merges;
   TStringList formats;
   Integer pictures = 0;
-  for (Integer y = 1; y <= height; ++y) {
-    if (Cancelled()) break;
-    Tick();
-    for (Integer x = 1; x <= width; ++x) {
-      const Integer id = FMatrix->GetCell(x - 1, y - 1);
-      if (id < 0) continue;
-      TfrxIEMObject* obj = FMatrix->GetObjectById(id);
-      if (!obj || obj->Counter() != 0) continue;
-      obj->SetCounter(1);
-      Integer ox, oy, dx, dy;
-      FMatrix->GetObjectPos(id, ox, oy, dx, dy);
-      String address = TfrxExcel::GetCellName(x, y);
-      if (dx > 1 || dy > 1) address += u":" + TfrxExcel::GetCellName(x + dx - 1, y + dy - 1);
-      TfrxIEMStyle* style = obj->Style();
-      if (FExportStyles) styles.Insert(address, obj->StyleIndex());
-      if (FMergeCells && (dx > 1 || dy > 1)) merges.Add(address);
-      if (FExportStyles && style && FrameBits(style->FrameTyp) != 0)
-        frames.Insert(address, FrameBits(style->FrameTyp));
-      String text = CleanText(MemoText(obj));
-      if (FTruncateLongTexts && text.size() > 900) text.resize(900);
-      Variant value(text);
-      TfrxFormat* format = style ? style->DisplayFormat() : nullptr;
-      const TfrxFormatKind kind = format ? format->Kind() : fkText;
-      if (FAsText || kind == fkText) {
+  ForEachMatrixObject(width, height, [&](TfrxIEMObject* obj, Integer x, Integer y, Integer dx, Integer dy) {
+    String address = TfrxExcel::GetCellName(x, y);
+    if (dx > 1 || dy > 1) address += u":" + TfrxExcel::GetCellName(x + dx - 1, y + dy - 1);
+    TfrxIEMStyle* style = obj->Style();
+    if (FExportStyles) styles.Insert(address, obj->StyleIndex());
+    if (FMergeCells && (dx > 1 || dy > 1)) merges.Add(address);
+    if (FExportStyles && style && FrameBits(style->FrameTyp) != 0)
+      frames.Insert(address, FrameBits(style->FrameTyp));
+    String text = CleanText(MemoText(obj));
+    if (FTruncateLongTexts && text.size() > 900) text.resize(900);
+    Variant value(text);
+    TfrxFormat* format = style ? style->DisplayFormat() : nullptr;
+    const TfrxFormatKind kind = format ? format->Kind() : fkText;
+    if (FAsText || kind == fkText) {
+      value = Variant(u"'" + text);
+    } else if (kind == fkNumeric && !text.empty()) {
+      const String thousand =
+          format->ThousandSeparator().empty() ? String(1, FormatSettings.ThousandSeparator) : format->ThousandSeparator();
+      const String decimal =
+          format->DecimalSeparator().empty() ? String(1, FormatSettings.DecimalSeparator) : format->DecimalSeparator();
+      String number = StringReplace(text, thousand, u"", rfReplaceAll);
+      number = StringReplace(number, decimal, u".", rfReplaceAll);
+      try {
+        value = Variant(double(NumberTextToFloat(number)));
+        if (!format->FormatStr().empty())
+          formats.Add(GetNumberFormat(format->FormatStr(), decimal, thousand) + u"=" + TfrxExcel::GetCellName(x, y));
+      } catch (const EConvertError&) {
+        // Not a number after all: the text goes in as a text.
         value = Variant(u"'" + text);
-      } else if (kind == fkNumeric && !text.empty()) {
-        const String thousand =
-            format->ThousandSeparator().empty() ? String(1, FormatSettings.ThousandSeparator) : format->ThousandSeparator();
-        const String decimal =
-            format->DecimalSeparator().empty() ? String(1, FormatSettings.DecimalSeparator) : format->DecimalSeparator();
-        String number = StringReplace(text, thousand, u"", rfReplaceAll);
-        number = StringReplace(number, decimal, u".", rfReplaceAll);
-        try {
-          value = Variant(double(NumberTextToFloat(number)));
-          if (!format->FormatStr().empty())
-            formats.Add(GetNumberFormat(format->FormatStr(), decimal, thousand) + u"=" + TfrxExcel::GetCellName(x, y));
-        } catch (const EConvertError&) {
-          // Not a number after all: the text goes in as a text.
-          value = Variant(u"'" + text);
-        }
       }
-      if (x <= arrayWidth) values.PutElement({y, x}, value);
-      if (!obj->IsText()) PastePicture(obj, x, y, dx, dy, pictures, true);
     }
-  }
+    if (x <= arrayWidth) values.PutElement({y, x}, value);
+    if (!obj->IsText()) PastePicture(obj, x, y, dx, dy, pictures, true);
+  });
   if (FExportStyles) {
     FExcel->ApplyRangeGroups(styles, 0, FProgress.get());
     FExcel->ApplyRangeGroups(frames, 1, FProgress.get());
@@ -769,33 +769,22 @@ void TfrxXLSExport::FillSheetByCells() {
   if (height > 0 && arrayWidth > 0) values = VarArrayCreate({0, height - 1, 0, arrayWidth - 1}, varOleStr);
   StartProgress(height, ProgressText(u"ProgressObjects"));
   Integer pictures = 0;
-  for (Integer y = 1; y <= height; ++y) {
-    if (Cancelled()) break;
-    Tick();
-    for (Integer x = 1; x <= width; ++x) {
-      const Integer id = FMatrix->GetCell(x - 1, y - 1);
-      if (id < 0) continue;
-      TfrxIEMObject* obj = FMatrix->GetObjectById(id);
-      if (!obj || obj->Counter() != 0) continue;
-      obj->SetCounter(1);
-      Integer ox, oy, dx, dy;
-      FMatrix->GetObjectPos(id, ox, oy, dx, dy);
-      FExcel->SetRange(x, y, dx, dy);
-      if (obj->IsText()) {
-        if (FExportStyles) Put(FExcel->Range, u"Style", u"S" + IntToStr(obj->StyleIndex()));
-        if (FMergeCells && (dx > 1 || dy > 1)) {
-          FExcel->SetRange(x, y, dx, dy);
-          FExcel->MergeCells();
-        }
-        if (FExportStyles && obj->Style()) FExcel->SetCellFrame(obj->Style()->FrameTyp);
-        String text = CleanText(MemoText(obj));
-        if (text.size() > 900) text.resize(900);
-        if (x <= arrayWidth) values.PutElement({y - 1, x - 1}, Variant(text));
-      } else {
-        PastePicture(obj, x, y, dx, dy, pictures, false);
+  ForEachMatrixObject(width, height, [&](TfrxIEMObject* obj, Integer x, Integer y, Integer dx, Integer dy) {
+    FExcel->SetRange(x, y, dx, dy);
+    if (obj->IsText()) {
+      if (FExportStyles) Put(FExcel->Range, u"Style", u"S" + IntToStr(obj->StyleIndex()));
+      if (FMergeCells && (dx > 1 || dy > 1)) {
+        FExcel->SetRange(x, y, dx, dy);
+        FExcel->MergeCells();
       }
+      if (FExportStyles && obj->Style()) FExcel->SetCellFrame(obj->Style()->FrameTyp);
+      String text = CleanText(MemoText(obj));
+      if (text.size() > 900) text.resize(900);
+      if (x <= arrayWidth) values.PutElement({y - 1, x - 1}, Variant(text));
+    } else {
+      PastePicture(obj, x, y, dx, dy, pictures, false);
     }
-  }
+  });
   if (!values.IsEmpty()) {
     FExcel->SetRange(1, 1, width - 1, height - 1);
     if (!VarIsClear(FExcel->Range)) Put(FExcel->Range, u"Value", Variant::ByRef(&values));

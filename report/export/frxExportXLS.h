@@ -164,6 +164,10 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
   void Tick();
   void PastePicture(TfrxIEMObject* Obj, Integer X, Integer Y, Integer DX, Integer DY, Integer& PicCount, bool Nudge);
   void WriteNamedStyles(bool Fast);
+  // Calls Visit(Obj, X, Y, DX, DY) once for each object of the matrix, at its top-left cell
+  // (1-based) with its span in cells, row by row: a progress tick a row, stopping when cancelled.
+  template <class TVisit>
+  void ForEachMatrixObject(Integer Width, Integer Height, TVisit Visit);
 
   std::unique_ptr<TfrxExcel> FExcel;
   bool FExportPictures = true;
