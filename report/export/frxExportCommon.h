@@ -61,6 +61,20 @@ void frxPrepareExportSaveDialog(TSaveDialog* Dialog, TfrxCustomExportFilter* Fil
 // Runs the save dialog (first folder DefaultPath when set); a chosen name becomes the filter's
 // FileName. False when the user cancels.
 bool frxExecuteExportSaveDialog(TSaveDialog* Dialog, TfrxCustomExportFilter* Filter);
+// Shows Filter's options dialog (a TDialog: SetFilter, ShowModal, Store and SaveDialog1); on
+// OK its choices are stored and, unless Filter is a slave export, the file name is asked for:
+// cancelling that cancels the export.
+template <class TDialog, class TFilter>
+TModalResult frxShowExportDialog(TFilter* Filter) {
+  TDialog dialog(nullptr);
+  dialog.SetFilter(Filter);
+  TModalResult result = dialog.ShowModal();
+  if (result == mrOk) {
+    dialog.Store();
+    if (!Filter->SlaveExport() && !frxExecuteExportSaveDialog(dialog.SaveDialog1, Filter)) result = mrCancel;
+  }
+  return result;
+}
 
 // The output name of a slave export: the temporary folder with the report file's name and
 // DefaultExt, or, when the report has no file name, a new temporary name with DefaultExt.

@@ -324,14 +324,7 @@ String TfrxRTFExport::GetDescription() const { return GetResourceTable()->Get(u"
 
 TModalResult TfrxRTFExport::ShowModal() {
   if (Stream()) return mrOk;
-  TfrxRTFExportDialog dialog(nullptr);
-  dialog.SetFilter(this);
-  TModalResult result = dialog.ShowModal();
-  if (result == mrOk) {
-    dialog.Store();
-    if (!SlaveExport() && !frxExecuteExportSaveDialog(dialog.SaveDialog1, this)) result = mrCancel;
-  }
-  return result;
+  return frxShowExportDialog<TfrxRTFExportDialog>(this);
 }
 
 bool TfrxRTFExport::Start() {
