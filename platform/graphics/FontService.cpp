@@ -406,6 +406,11 @@ class TSystemFontService : public IFontService {
         e.Info.Family = Utf8ToString(reinterpret_cast<char*>(mfam));
       FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
       FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+      // A regular face matched for a bold request comes back with the requested weight and
+      // the embolden flag: the face itself is not bold, so bold must be emulated.
+      FcBool embolden = FcFalse;
+      if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden)
+        weight = FC_WEIGHT_REGULAR;
       FcPatternDestroy(match);
     }
     FcPatternDestroy(pat);
