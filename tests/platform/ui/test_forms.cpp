@@ -111,6 +111,32 @@ TEST_F(FormFixture, NestedModalFormsUnwindInOrder) {
   EXPECT_EQ(innerResult, mrAbort);
 }
 
+// After a modal form closes, the toolkit must no longer treat it as the modal window: otherwise
+// every other window ignores the user's real mouse and keyboard (simulated input does not show it).
+// It stands before the test that runs the application to its end: a terminated application ends
+// every modal loop at once.
+TEST_F(FormFixture, OtherWindowsTakeInputAgainAfterAModalForm) {
+  TForm main(nullptr);
+  main.Show();
+  TOkCancelForm dialog(nullptr);
+  bool blockedWhileShown = false;
+  Application->QueueCall([&] {
+    blockedWhileShown = IsInputBlockedByModal(&main);
+    dialog.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  EXPECT_TRUE(blockedWhileShown);
+  EXPECT_FALSE(IsInputBlockedByModal(&main));
+
+  // Also when the modal loop ends by an exception.
+  dialog.OnCloseQuery = [&](TObject*, bool&) { throw Exception("refused"); };
+  Application->QueueCall([&] { dialog.SetModalResult(mrCancel); });
+  EXPECT_THROW(dialog.ShowModal(), Exception);
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_FALSE(IsInputBlockedByModal(&main));
+  main.Hide();
+}
+
 TEST_F(FormFixture, CloseActionFreeReleasesTheForm) {
   auto* form = new TForm(nullptr);
   THandle32 h = form->Handle();
@@ -330,27 +356,3 @@ TEST_F(FormFixture, FreeingTheFocusedControlClearsTheScreensActiveControl) {
 }
 
 }  // namespace
-
-// After a modal form closes, the toolkit must no longer treat it as the modal window: otherwise
-// every other window ignores the user's real mouse and keyboard (simulated input does not show it).
-TEST_F(FormFixture, OtherWindowsTakeInputAgainAfterAModalForm) {
-  TForm main(nullptr);
-  main.Show();
-  TOkCancelForm dialog(nullptr);
-  bool blockedWhileShown = false;
-  Application->QueueCall([&] {
-    blockedWhileShown = IsInputBlockedByModal(&main);
-    dialog.SetModalResult(mrOk);
-  });
-  EXPECT_EQ(dialog.ShowModal(), mrOk);
-  EXPECT_TRUE(blockedWhileShown);
-  EXPECT_FALSE(IsInputBlockedByModal(&main));
-
-  // Also when the modal loop ends by an exception.
-  dialog.OnCloseQuery = [&](TObject*, bool&) { throw Exception("refused"); };
-  Application->QueueCall([&] { dialog.SetModalResult(mrCancel); });
-  EXPECT_THROW(dialog.ShowModal(), Exception);
-  EXPECT_FALSE(dialog.Visible());
-  EXPECT_FALSE(IsInputBlockedByModal(&main));
-  main.Hide();
-}
