@@ -10,6 +10,7 @@
 #include <QStandardItemModel>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -64,7 +65,12 @@ fs::path People() {
            std::to_string(p) + "', '555-" + std::to_string(1000 + p % 9000) + "', " + std::to_string(p % 2) + ", " +
            std::to_string(1 + p % 200) + ");";
   sql += "COMMIT;";
-  frmMainFenwic->SQLConnection->ExecuteDirect(Utf8ToString(sql));
+  // Filled through SQLite itself: this is the benchmark's set-up, not what it measures.
+  sqlite3* db = nullptr;
+  const bool filled = sqlite3_open_v2((folder.Dir / "sqlite.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  if (!filled) throw std::runtime_error("cannot fill the benchmark's database");
   return folder.Dir;
 }
 
