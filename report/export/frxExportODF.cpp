@@ -324,14 +324,7 @@ String TfrxODFExport::GetDescription() const { return String(); }
 
 TModalResult TfrxODFExport::ShowModal() {
   if (Stream()) return mrOk;
-  TfrxODFExportDialog dialog(nullptr);
-  dialog.SetFilter(this);
-  TModalResult result = dialog.ShowModal();
-  if (result == mrOk) {
-    dialog.Store();
-    if (!SlaveExport() && !frxExecuteExportSaveDialog(dialog.SaveDialog1, this)) result = mrCancel;
-  }
-  return result;
+  return frxShowExportDialog<TfrxODFExportDialog>(this);
 }
 
 bool TfrxODFExport::Start() {
