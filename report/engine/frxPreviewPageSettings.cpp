@@ -13,17 +13,6 @@ FENWIC_IMPLEMENT_CLASS(TfrxPageSettingsForm, TForm)
 
 namespace {
 
-void LoadPicture(const char* Name, TImage* Into) {
-  std::string_view data = FindReportResource(Name);
-  if (data.empty()) return;
-  TMemoryStream ms;
-  ms.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
-  ms.SetPosition(0);
-  TPngImage png;
-  png.LoadFromStream(&ms);
-  Into->Picture()->Bitmap()->Assign(png.Bitmap());
-}
-
 template <class T>
 T* Make(TWinControl* Parent, TComponent* Owner, Integer L, Integer T_, Integer W, Integer H) {
   auto* c = new T(Owner);
@@ -50,8 +39,8 @@ TfrxPageSettingsForm::TfrxPageSettingsForm(TComponent* AOwner) : TForm(AOwner) {
   OrientationL = Make<TGroupBox>(this, this, 8, 112, 270, 64);
   PortraitImg = Make<TImage>(OrientationL, this, 12, 20, 32, 32);
   LandscapeImg = Make<TImage>(OrientationL, this, 12, 20, 32, 32);
-  LoadPicture("frxPortrait", PortraitImg);
-  LoadPicture("frxLandscape", LandscapeImg);
+  frxLoadResourcePicture("frxPortrait", PortraitImg->Picture()->Bitmap());
+  frxLoadResourcePicture("frxLandscape", LandscapeImg->Picture()->Bitmap());
   PortraitRB = Make<TRadioButton>(OrientationL, this, 60, 18, 190, 17);
   PortraitRB->SetChecked(true);
   LandscapeRB = Make<TRadioButton>(OrientationL, this, 60, 38, 190, 17);

@@ -16,18 +16,6 @@ FENWIC_IMPLEMENT_CLASS(TfrxPrintDialog, TForm)
 
 namespace {
 
-// A picture compiled into the library as a bitmap (empty when there is none).
-void LoadResourcePicture(const char* Name, TBitmap* Into) {
-  std::string_view data = FindReportResource(Name);
-  if (data.empty()) return;
-  TMemoryStream ms;
-  ms.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
-  ms.SetPosition(0);
-  TPngImage png;
-  png.LoadFromStream(&ms);
-  Into->Assign(png.Bitmap());
-}
-
 template <class T>
 T* Make(TWinControl* Parent, TComponent* Owner, Integer L, Integer T_, Integer W, Integer H) {
   auto* c = new T(Owner);
@@ -86,10 +74,10 @@ TfrxPrintDialog::TfrxPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   CopiesL->SetCaption(res->GetTextById(203));
   CollateImg = Make<TImage>(Label2, this, 12, 44, 110, 52);
   CollateImg->SetVisible(false);
-  LoadResourcePicture("frxCollate", CollateImg->Picture()->Bitmap());
+  frxLoadResourcePicture("frxCollate", CollateImg->Picture()->Bitmap());
   NonCollateImg = Make<TImage>(Label2, this, 12, 44, 110, 52);
   NonCollateImg->SetVisible(false);
-  LoadResourcePicture("frxNonCollate", NonCollateImg->Picture()->Bitmap());
+  frxLoadResourcePicture("frxNonCollate", NonCollateImg->Picture()->Bitmap());
   CopiesPB = Make<TPaintBox>(Label2, this, 12, 48, 110, 52);
   CopiesE = Make<TEdit>(Label2, this, 140, 18, 96, 21);
   CopiesE->SetText(u"1");
@@ -116,7 +104,7 @@ TfrxPrintDialog::TfrxPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   PrintModeIL->SetSize(64, 32);
   {
     TBitmap strip;
-    LoadResourcePicture("frxPrintModes", &strip);
+    frxLoadResourcePicture("frxPrintModes", &strip);
     if (!strip.Empty()) PrintModeIL->AddMasked(&strip, clDefault);
   }
 

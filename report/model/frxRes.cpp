@@ -31,6 +31,17 @@ std::string_view FindReportResource(const char* Name) {
   return std::string_view();
 }
 
+void frxLoadResourcePicture(const char* Name, TBitmap* Into) {
+  std::string_view data = FindReportResource(Name);
+  if (data.empty()) return;
+  TMemoryStream ms;
+  ms.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
+  ms.SetPosition(0);
+  TPngImage png;
+  png.LoadFromStream(&ms);
+  Into->Assign(png.Bitmap());
+}
+
 namespace {
 
 struct HelpTopic {

@@ -78,3 +78,7 @@ TfrxResources* GetResourceTable();
 // The bytes of a resource compiled into the library (file name without extension under
 // resources/report); empty when there is none.
 std::string_view FindReportResource(const char* Name);
+
+// Loads the PNG picture compiled into the library under Name into Into; leaves Into alone
+// when there is no such resource.
+void frxLoadResourcePicture(const char* Name, TBitmap* Into);
