@@ -11,58 +11,46 @@
 
 FENWIC_IMPLEMENT_CLASS(TfrxPageSettingsForm, TForm)
 
-namespace {
-
-template <class T>
-T* Make(TWinControl* Parent, TComponent* Owner, Integer L, Integer T_, Integer W, Integer H) {
-  auto* c = new T(Owner);
-  c->SetParent(Parent);
-  c->SetBounds(L, T_, W, H);
-  return c;
-}
-
-}  // namespace
-
 TfrxPageSettingsForm::TfrxPageSettingsForm(TComponent* AOwner) : TForm(AOwner) {
   frxSetUpDialog(this, 286, 359, String());
   SetKeyPreview(true);
-  SizeL = Make<TGroupBox>(this, this, 8, 4, 270, 104);
-  SizeCB = Make<TComboBox>(SizeL, this, 12, 20, 246, 21);
+  SizeL = frxMakeControl<TGroupBox>(this, this, 8, 4, 270, 104);
+  SizeCB = frxMakeControl<TComboBox>(SizeL, this, 12, 20, 246, 21);
   SizeCB->SetStyle(csDropDownList);
-  WidthL = Make<TLabel>(SizeL, this, 12, 52, 60, 13);
-  WidthE = Make<TEdit>(SizeL, this, 80, 48, 60, 21);
-  UnitL1 = Make<TLabel>(SizeL, this, 146, 52, 30, 13);
-  HeightL = Make<TLabel>(SizeL, this, 12, 78, 60, 13);
-  HeightE = Make<TEdit>(SizeL, this, 80, 74, 60, 21);
-  UnitL2 = Make<TLabel>(SizeL, this, 146, 78, 30, 13);
+  WidthL = frxMakeControl<TLabel>(SizeL, this, 12, 52, 60, 13);
+  WidthE = frxMakeControl<TEdit>(SizeL, this, 80, 48, 60, 21);
+  UnitL1 = frxMakeControl<TLabel>(SizeL, this, 146, 52, 30, 13);
+  HeightL = frxMakeControl<TLabel>(SizeL, this, 12, 78, 60, 13);
+  HeightE = frxMakeControl<TEdit>(SizeL, this, 80, 74, 60, 21);
+  UnitL2 = frxMakeControl<TLabel>(SizeL, this, 146, 78, 30, 13);
 
-  OrientationL = Make<TGroupBox>(this, this, 8, 112, 270, 64);
-  PortraitImg = Make<TImage>(OrientationL, this, 12, 20, 32, 32);
-  LandscapeImg = Make<TImage>(OrientationL, this, 12, 20, 32, 32);
+  OrientationL = frxMakeControl<TGroupBox>(this, this, 8, 112, 270, 64);
+  PortraitImg = frxMakeControl<TImage>(OrientationL, this, 12, 20, 32, 32);
+  LandscapeImg = frxMakeControl<TImage>(OrientationL, this, 12, 20, 32, 32);
   frxLoadResourcePicture("frxPortrait", PortraitImg->Picture()->Bitmap());
   frxLoadResourcePicture("frxLandscape", LandscapeImg->Picture()->Bitmap());
-  PortraitRB = Make<TRadioButton>(OrientationL, this, 60, 18, 190, 17);
+  PortraitRB = frxMakeControl<TRadioButton>(OrientationL, this, 60, 18, 190, 17);
   PortraitRB->SetChecked(true);
-  LandscapeRB = Make<TRadioButton>(OrientationL, this, 60, 38, 190, 17);
+  LandscapeRB = frxMakeControl<TRadioButton>(OrientationL, this, 60, 38, 190, 17);
 
-  MarginsL = Make<TGroupBox>(this, this, 8, 180, 270, 80);
-  LeftL = Make<TLabel>(MarginsL, this, 12, 24, 44, 13);
-  MarginLeftE = Make<TEdit>(MarginsL, this, 58, 20, 48, 21);
-  UnitL3 = Make<TLabel>(MarginsL, this, 110, 24, 20, 13);
-  TopL = Make<TLabel>(MarginsL, this, 12, 50, 44, 13);
-  MarginTopE = Make<TEdit>(MarginsL, this, 58, 46, 48, 21);
-  UnitL4 = Make<TLabel>(MarginsL, this, 110, 50, 20, 13);
-  RightL = Make<TLabel>(MarginsL, this, 140, 24, 44, 13);
-  MarginRightE = Make<TEdit>(MarginsL, this, 186, 20, 48, 21);
-  UnitL5 = Make<TLabel>(MarginsL, this, 238, 24, 20, 13);
-  BottomL = Make<TLabel>(MarginsL, this, 140, 50, 44, 13);
-  MarginBottomE = Make<TEdit>(MarginsL, this, 186, 46, 48, 21);
-  UnitL6 = Make<TLabel>(MarginsL, this, 238, 50, 20, 13);
+  MarginsL = frxMakeControl<TGroupBox>(this, this, 8, 180, 270, 80);
+  LeftL = frxMakeControl<TLabel>(MarginsL, this, 12, 24, 44, 13);
+  MarginLeftE = frxMakeControl<TEdit>(MarginsL, this, 58, 20, 48, 21);
+  UnitL3 = frxMakeControl<TLabel>(MarginsL, this, 110, 24, 20, 13);
+  TopL = frxMakeControl<TLabel>(MarginsL, this, 12, 50, 44, 13);
+  MarginTopE = frxMakeControl<TEdit>(MarginsL, this, 58, 46, 48, 21);
+  UnitL4 = frxMakeControl<TLabel>(MarginsL, this, 110, 50, 20, 13);
+  RightL = frxMakeControl<TLabel>(MarginsL, this, 140, 24, 44, 13);
+  MarginRightE = frxMakeControl<TEdit>(MarginsL, this, 186, 20, 48, 21);
+  UnitL5 = frxMakeControl<TLabel>(MarginsL, this, 238, 24, 20, 13);
+  BottomL = frxMakeControl<TLabel>(MarginsL, this, 140, 50, 44, 13);
+  MarginBottomE = frxMakeControl<TEdit>(MarginsL, this, 186, 46, 48, 21);
+  UnitL6 = frxMakeControl<TLabel>(MarginsL, this, 238, 50, 20, 13);
 
-  OtherL = Make<TGroupBox>(this, this, 8, 264, 270, 60);
-  ApplyToCurRB = Make<TRadioButton>(OtherL, this, 12, 18, 246, 17);
+  OtherL = frxMakeControl<TGroupBox>(this, this, 8, 264, 270, 60);
+  ApplyToCurRB = frxMakeControl<TRadioButton>(OtherL, this, 12, 18, 246, 17);
   ApplyToCurRB->SetChecked(true);
-  ApplyToAllRB = Make<TRadioButton>(OtherL, this, 12, 38, 246, 17);
+  ApplyToAllRB = frxMakeControl<TRadioButton>(OtherL, this, 12, 38, 246, 17);
 
   frxAddOkCancelButtons(this, 122, 330, OKB, CancelB);
 

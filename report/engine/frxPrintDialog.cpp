@@ -14,18 +14,6 @@
 
 FENWIC_IMPLEMENT_CLASS(TfrxPrintDialog, TForm)
 
-namespace {
-
-template <class T>
-T* Make(TWinControl* Parent, TComponent* Owner, Integer L, Integer T_, Integer W, Integer H) {
-  auto* c = new T(Owner);
-  c->SetParent(Parent);
-  c->SetBounds(L, T_, W, H);
-  return c;
-}
-
-}  // namespace
-
 TfrxPrintDialog::TfrxPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   TfrxResources* res = GetResourceTable();
   frxSetUpDialog(this, 557, 333, res->GetTextById(200));
@@ -37,68 +25,68 @@ TfrxPrintDialog::TfrxPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   FileDlg->SetDefaultExt(u"prn");
 
   // Printer.
-  Label12 = Make<TGroupBox>(this, this, 8, 4, 541, 80);
+  Label12 = frxMakeControl<TGroupBox>(this, this, 8, 4, 541, 80);
   Label12->SetCaption(res->GetTextById(201));
-  NameL = Make<TLabel>(Label12, this, 12, 22, 60, 13);
+  NameL = frxMakeControl<TLabel>(Label12, this, 12, 22, 60, 13);
   NameL->SetCaption(res->GetTextById(212));
-  PrintersCB = Make<TComboBox>(Label12, this, 76, 18, 300, 22);
+  PrintersCB = frxMakeControl<TComboBox>(Label12, this, 76, 18, 300, 22);
   PrintersCB->SetStyle(csOwnerDrawFixed);
   PrintersCB->SetItemHeight(16);
-  WhereL = Make<TLabel>(Label12, this, 12, 52, 60, 13);
+  WhereL = frxMakeControl<TLabel>(Label12, this, 12, 52, 60, 13);
   WhereL->SetCaption(res->GetTextById(208));
-  WhereL1 = Make<TLabel>(Label12, this, 76, 52, 300, 13);
-  PropButton = Make<TButton>(Label12, this, 420, 17, 109, 25);
+  WhereL1 = frxMakeControl<TLabel>(Label12, this, 76, 52, 300, 13);
+  PropButton = frxMakeControl<TButton>(Label12, this, 420, 17, 109, 25);
   PropButton->SetCaption(res->GetTextById(209));
-  FileCB = Make<TCheckBox>(Label12, this, 420, 50, 109, 17);
+  FileCB = frxMakeControl<TCheckBox>(Label12, this, 420, 50, 109, 17);
   FileCB->SetCaption(res->GetTextById(210));
 
   // Pages.
-  Label1 = Make<TGroupBox>(this, this, 8, 88, 265, 116);
+  Label1 = frxMakeControl<TGroupBox>(this, this, 8, 88, 265, 116);
   Label1->SetCaption(res->GetTextById(202));
-  AllRB = Make<TRadioButton>(Label1, this, 12, 18, 150, 17);
+  AllRB = frxMakeControl<TRadioButton>(Label1, this, 12, 18, 150, 17);
   AllRB->SetCaption(res->GetTextById(3));
   AllRB->SetChecked(true);
-  CurPageRB = Make<TRadioButton>(Label1, this, 12, 38, 150, 17);
+  CurPageRB = frxMakeControl<TRadioButton>(Label1, this, 12, 38, 150, 17);
   CurPageRB->SetCaption(res->GetTextById(4));
-  PageNumbersRB = Make<TRadioButton>(Label1, this, 12, 60, 70, 17);
+  PageNumbersRB = frxMakeControl<TRadioButton>(Label1, this, 12, 60, 70, 17);
   PageNumbersRB->SetCaption(res->GetTextById(5));
-  PageNumbersE = Make<TEdit>(Label1, this, 84, 58, 169, 21);
-  DescrL = Make<TLabel>(Label1, this, 12, 84, 241, 28);
+  PageNumbersE = frxMakeControl<TEdit>(Label1, this, 84, 58, 169, 21);
+  DescrL = frxMakeControl<TLabel>(Label1, this, 12, 84, 241, 28);
   DescrL->SetWordWrap(true);
   DescrL->SetCaption(res->GetTextById(9));
 
   // Copies.
-  Label2 = Make<TGroupBox>(this, this, 280, 88, 269, 116);
+  Label2 = frxMakeControl<TGroupBox>(this, this, 280, 88, 269, 116);
   Label2->SetCaption(res->GetTextById(205));
-  CopiesL = Make<TLabel>(Label2, this, 12, 22, 120, 13);
+  CopiesL = frxMakeControl<TLabel>(Label2, this, 12, 22, 120, 13);
   CopiesL->SetCaption(res->GetTextById(203));
-  CollateImg = Make<TImage>(Label2, this, 12, 44, 110, 52);
+  CollateImg = frxMakeControl<TImage>(Label2, this, 12, 44, 110, 52);
   CollateImg->SetVisible(false);
   frxLoadResourcePicture("frxCollate", CollateImg->Picture()->Bitmap());
-  NonCollateImg = Make<TImage>(Label2, this, 12, 44, 110, 52);
+  NonCollateImg = frxMakeControl<TImage>(Label2, this, 12, 44, 110, 52);
   NonCollateImg->SetVisible(false);
   frxLoadResourcePicture("frxNonCollate", NonCollateImg->Picture()->Bitmap());
-  CopiesPB = Make<TPaintBox>(Label2, this, 12, 48, 110, 52);
-  CopiesE = Make<TEdit>(Label2, this, 140, 18, 96, 21);
+  CopiesPB = frxMakeControl<TPaintBox>(Label2, this, 12, 48, 110, 52);
+  CopiesE = frxMakeControl<TEdit>(Label2, this, 140, 18, 96, 21);
   CopiesE->SetText(u"1");
-  CollateCB = Make<TCheckBox>(Label2, this, 140, 64, 120, 17);
+  CollateCB = frxMakeControl<TCheckBox>(Label2, this, 140, 64, 120, 17);
   CollateCB->SetCaption(res->GetTextById(204));
   CollateCB->SetChecked(true);
-  UpDown1 = Make<TUpDown>(Label2, this, 236, 18, 17, 21);
+  UpDown1 = frxMakeControl<TUpDown>(Label2, this, 236, 18, 17, 21);
   UpDown1->SetMin(1);
   UpDown1->SetMax(1000);
   UpDown1->SetAssociate(CopiesE);
   UpDown1->SetPosition(1);
 
   // Print mode.
-  ScaleGB = Make<TGroupBox>(this, this, 8, 208, 265, 92);
+  ScaleGB = frxMakeControl<TGroupBox>(this, this, 8, 208, 265, 92);
   ScaleGB->SetCaption(res->GetTextById(213));
-  PrintModeCB = Make<TComboBox>(ScaleGB, this, 12, 18, 241, 40);
+  PrintModeCB = frxMakeControl<TComboBox>(ScaleGB, this, 12, 18, 241, 40);
   PrintModeCB->SetStyle(csOwnerDrawFixed);
   PrintModeCB->SetItemHeight(34);
-  PagSizeL = Make<TLabel>(ScaleGB, this, 12, 66, 90, 13);
+  PagSizeL = frxMakeControl<TLabel>(ScaleGB, this, 12, 66, 90, 13);
   PagSizeL->SetCaption(res->GetTextById(214));
-  PagPageSizeCB = Make<TComboBox>(ScaleGB, this, 104, 62, 149, 21);
+  PagPageSizeCB = frxMakeControl<TComboBox>(ScaleGB, this, 104, 62, 149, 21);
   PagPageSizeCB->SetStyle(csDropDownList);
   PrintModeIL = new TImageList(this);
   PrintModeIL->SetSize(64, 32);
@@ -109,19 +97,19 @@ TfrxPrintDialog::TfrxPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   }
 
   // Other.
-  OtherGB = Make<TGroupBox>(this, this, 280, 208, 269, 92);
+  OtherGB = frxMakeControl<TGroupBox>(this, this, 280, 208, 269, 92);
   OtherGB->SetCaption(res->GetTextById(207));
-  PrintL = Make<TLabel>(OtherGB, this, 12, 20, 80, 13);
+  PrintL = frxMakeControl<TLabel>(OtherGB, this, 12, 20, 80, 13);
   PrintL->SetCaption(res->GetTextById(206));
-  PrintPagesCB = Make<TComboBox>(OtherGB, this, 100, 16, 157, 21);
+  PrintPagesCB = frxMakeControl<TComboBox>(OtherGB, this, 100, 16, 157, 21);
   PrintPagesCB->SetStyle(csDropDownList);
-  DuplexL = Make<TLabel>(OtherGB, this, 12, 44, 80, 13);
+  DuplexL = frxMakeControl<TLabel>(OtherGB, this, 12, 44, 80, 13);
   DuplexL->SetCaption(res->GetTextById(216));
-  DuplexCB = Make<TComboBox>(OtherGB, this, 100, 40, 157, 21);
+  DuplexCB = frxMakeControl<TComboBox>(OtherGB, this, 100, 40, 157, 21);
   DuplexCB->SetStyle(csDropDownList);
-  OrderL = Make<TLabel>(OtherGB, this, 12, 68, 80, 13);
+  OrderL = frxMakeControl<TLabel>(OtherGB, this, 12, 68, 80, 13);
   OrderL->SetCaption(res->GetTextById(211));
-  OrderCB = Make<TComboBox>(OtherGB, this, 100, 64, 157, 21);
+  OrderCB = frxMakeControl<TComboBox>(OtherGB, this, 100, 64, 157, 21);
   OrderCB->SetStyle(csDropDownList);
 
   frxAddOkCancelButtons(this, 393, 304, OkB, CancelB);

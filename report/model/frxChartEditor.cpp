@@ -145,10 +145,8 @@ TSpeedButton* MakeSpeedButton(TWinControl* Parent, TComponent* Owner, const char
 
 template <class T>
 T* Make(TComponent* Owner, TWinControl* Parent, const char16_t* Name, Integer L, Integer T_, Integer W, Integer H) {
-  auto* c = new T(Owner);
+  T* c = frxMakeControl<T>(Parent, Owner, L, T_, W, H);
   c->SetName(Name);
-  c->SetParent(Parent);
-  c->SetBounds(L, T_, W, H);
   return c;
 }
 

@@ -140,6 +140,11 @@ String CreateTempFileInFolder(const String& Folder) {
   return GetTempFileName(dir, u"fr");
 }
 
+void frxPlaceControl(TControl* Control, TWinControl* Parent, Integer Left, Integer Top, Integer Width, Integer Height) {
+  Control->SetParent(Parent);
+  Control->SetBounds(Left, Top, Width, Height);
+}
+
 void frxSetUpDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, const String& Caption) {
   Form->SetBorderStyle(bsDialog);
   Form->TForm::SetPosition(poScreenCenter);
