@@ -156,6 +156,7 @@ FENWIC_IMPLEMENT_CREATABLE(TControlCanvas, TCanvas)
 
 void TControlCanvas::CreateHandle() {
   if (!FBridge) return;
+  if (FBridge->PaintedDirect && FBridge->Buffer.isNull() && !FBridge->InPaint) FBridge->StartBufferAfterDirectPaint();
   FBridge->EnsureBuffer();
   if (FBridge->Buffer.isNull()) FBridge->Buffer = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
   SetDevice(CreateImageDevice(&FBridge->Buffer));
@@ -181,6 +182,20 @@ void TPaintWidget::paintEvent(QPaintEvent* E) {
     });
     canvas.ReleaseDevice();
     return;
+  }
+  if (ObjectAs<TCustomForm>(Bridge->Control)) {
+    // A form's client widget paints opaquely, so the window under it is not filled first;
+    // what lies beyond the client area (between scroll bars) gets the window's background.
+    const QRegion beyond = E->region() - Bridge->ClientQRect();
+    if (!beyond.isEmpty()) {
+      QPainter p(this);
+      const QBrush brush = (Bridge->Widget ? Bridge->Widget.data() : this)->palette().brush(QPalette::Window);
+      for (const QRect& r : beyond) p.fillRect(r, brush);
+    }
+    if (Bridge->Buffer.isNull() && Bridge->CanPaintDirect()) {
+      Bridge->PaintDirect(this, E->region());
+      return;
+    }
   }
   Bridge->PaintInvalid();
   QPainter p(this);
@@ -270,8 +285,57 @@ void TWidgetBridge::InvalidateClient(const QRect* R) {
   PaintTarget->update(r);
 }
 
+bool TWidgetBridge::CanPaintDirect() const {
+  auto* form = ObjectAs<TCustomForm>(Control);
+  return form && PaintTarget && !form->OnPaint;
+}
+
+void TWidgetBridge::PaintDirect(QWidget* W, const QRegion& Exposed) {
+  auto* form = ObjectAs<TCustomForm>(Control);
+  if (!form || InPaint) return;
+  const QRect client = ClientQRect();
+  const QRegion region = Exposed.intersected(client);
+  Invalid -= region;
+  PaintedDirect = true;
+  if (region.isEmpty()) return;
+  QPainter p(W);
+  InPaint = true;
+  SafeCall(form, [&] {
+    Canvas->SetDevice(CreatePainterDevice(&p, ScreenPixelsPerInch, ScreenPixelsPerInch, {client.width(), client.height()}));
+    Integer level = Canvas->SaveDC();
+    TRegion clip = FromQRegion(region);
+    Canvas->SelectClipRgn(&clip);
+    QRect bounds = region.boundingRect();
+    Canvas->Brush()->SetColor(form->Color());
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->FillRect(Rect(bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1));
+    form->Paint();
+    Canvas->RestoreDC(level);
+  });
+  Canvas->Close();
+  InPaint = false;
+}
+
+void TWidgetBridge::StartBufferAfterDirectPaint() {
+  auto* form = ObjectAs<TCustomForm>(Control);
+  PaintedDirect = false;
+  const QRegion pending = Invalid;
+  EnsureBuffer();
+  if (!form || Buffer.isNull()) return;
+  TCanvas fill;
+  fill.SetDevice(CreateImageDevice(&Buffer));
+  fill.Brush()->SetColor(form->Color());
+  fill.Brush()->SetStyle(bsSolid);
+  fill.FillRect(Rect(0, 0, Buffer.width(), Buffer.height()));
+  fill.ReleaseDevice();
+  Invalid = pending.intersected(QRect(QPoint(0, 0), Buffer.size()));
+}
+
 void TWidgetBridge::PaintInvalid() {
   if (!Control || InPaint || !PaintTarget) return;
+  // A form painted straight onto its widget needs no back buffer: the widget's own repaint
+  // does the work.
+  if (Buffer.isNull() && CanPaintDirect()) return;
   EnsureBuffer();
   if (Invalid.isEmpty()) return;
   QRegion region = Invalid;
@@ -609,6 +673,11 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
       return false;
     case QEvent::Close:
       if (auto* form = ObjectAs<TCustomForm>(c)) {
+        if (Obj == Widget.data() && form->PopupMode()) {
+          // The toolkit closes its pop-up (a click outside it, Esc): the pop-up ends.
+          SafeCall(c, [&] { form->EndPopup(); });
+          return false;
+        }
         if (Obj == Widget.data()) {
           E->ignore();
           SafeCall(c, [&] { form->WMClose(); });
@@ -623,7 +692,11 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
       return false;
     case QEvent::WindowDeactivate:
       if (auto* form = ObjectAs<TCustomForm>(c)) {
-        if (Obj == Widget.data()) SafeCall(c, [&] { form->Deactivate(); });
+        if (Obj == Widget.data())
+          SafeCall(c, [&] {
+            if (form->PopupMode()) form->EndPopup();
+            else form->Deactivate();
+          });
       }
       return false;
     case QEvent::EnabledChange:

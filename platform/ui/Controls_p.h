@@ -82,6 +82,7 @@ struct TWidgetBridge : public QObject {
   std::unique_ptr<TControlCanvas> Canvas;
   QImage Buffer;
   QRegion Invalid;            // client region to repaint by Paint
+  bool PaintedDirect = false;  // a form painted straight onto its widget (no back buffer yet)
   // Window scroll bars of custom controls.
   QScrollBar* Bars[2] = {nullptr, nullptr};
   bool BarShown[2] = {false, false};
@@ -99,6 +100,15 @@ struct TWidgetBridge : public QObject {
   void ResizeBuffer();
   // Runs Paint for the invalid region (the back buffer is then current).
   void PaintInvalid();
+  // A form without an OnPaint handler paints straight onto its widget until its canvas is
+  // wanted outside a paint: the toolkit's backing store already keeps the pixels, and a back
+  // buffer the size of the window would be allocated, filled and copied for nothing.
+  bool CanPaintDirect() const;
+  void PaintDirect(QWidget* W, const QRegion& Exposed);
+  // The first canvas use outside a paint of a form painted directly: the back buffer gets the
+  // pixels the widget shows (the form's colour) and only what was invalidated since stays
+  // invalid, as if the buffer had been kept all along.
+  void StartBufferAfterDirectPaint();
   // Shows the buffer on the widget.
   void Blit(QPainter& P, const QRect& R);
   void InvalidateClient(const QRect* R);

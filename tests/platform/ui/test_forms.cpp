@@ -254,6 +254,60 @@ TEST_F(FormFixture, ClientSizeAndPositionOnScreen) {
   form.Hide();
 }
 
+// A form without an OnPaint handler paints straight onto its window; its canvas used outside
+// a paint then gets a back buffer holding what the window shows, so drawings stay on top of
+// the form's colour until the form is invalidated.
+TEST_F(FormFixture, AFormShowsItsColourItsOnPaintAndDrawingsOnItsCanvas) {
+  TForm form(nullptr);
+  form.SetClientWidth(200);
+  form.SetClientHeight(100);
+  form.SetColor(clRed);
+  form.Show();
+  TBitmap shot;
+  GrabControl(&form, &shot);
+  ASSERT_GE(shot.Width(), 200);
+  EXPECT_EQ(shot.Canvas()->Pixel(50, 50), clRed);
+  EXPECT_EQ(shot.Canvas()->Pixel(199, 99), clRed);
+
+  form.Canvas()->Brush()->SetColor(clBlue);
+  form.Canvas()->FillRect(Rect(0, 0, 10, 10));
+  TBitmap drawn;
+  GrabControl(&form, &drawn);
+  EXPECT_EQ(drawn.Canvas()->Pixel(5, 5), clBlue);
+  EXPECT_EQ(drawn.Canvas()->Pixel(50, 50), clRed);
+
+  form.SetColor(clLime);
+  TBitmap recoloured;
+  GrabControl(&form, &recoloured);
+  EXPECT_EQ(recoloured.Canvas()->Pixel(5, 5), clLime);
+  EXPECT_EQ(recoloured.Canvas()->Pixel(50, 50), clLime);
+
+  form.OnPaint = [&](TObject*) {
+    form.Canvas()->Brush()->SetColor(clYellow);
+    form.Canvas()->FillRect(Rect(20, 20, 30, 30));
+  };
+  form.Invalidate();
+  TBitmap painted;
+  GrabControl(&form, &painted);
+  EXPECT_EQ(painted.Canvas()->Pixel(25, 25), clYellow);
+  EXPECT_EQ(painted.Canvas()->Pixel(50, 50), clLime);
+  form.Hide();
+
+  // Shown again after its canvas was wanted before any paint.
+  TForm other(nullptr);
+  other.SetClientWidth(120);
+  other.SetClientHeight(80);
+  other.SetColor(clNavy);
+  other.Canvas()->Brush()->SetColor(clYellow);
+  other.Canvas()->FillRect(Rect(0, 0, 10, 10));
+  other.Show();
+  TBitmap first;
+  GrabControl(&other, &first);
+  EXPECT_EQ(first.Canvas()->Pixel(5, 5), clNavy);
+  EXPECT_EQ(first.Canvas()->Pixel(60, 40), clNavy);
+  other.Hide();
+}
+
 TEST_F(FormFixture, KeyPreviewSeesKeysBeforeTheFocusedControl) {
   TForm form(nullptr);
   auto* edit = new TEdit(&form);
