@@ -9,6 +9,7 @@
 #include "grid/NxColumns.h"
 #include "grid/NxScrollControl.h"
 #include "platform/classes/Variants.h"
+#include "platform/rtl/AbstractError.h"
 #include "platform/ui/Themes.h"
 
 class TColumnDisplay;
@@ -85,8 +86,7 @@ FENWIC_EVENT(TSlideColoringEvent, TObject*, Integer /*Index*/, TColor& /*SlideCo
              TSlideState /*SlideState*/);
 FENWIC_EVENT(TSortColumnEvent, TObject*, Integer /*ACol*/, bool /*Ascending*/);
 
-// The run-time's error for a call of an operation that a class leaves abstract.
-FENWIC_EXCEPTION(EAbstractError, Exception);
+// Raises EAbstractError for an operation a class leaves abstract.
 [[noreturn]] void AbstractError();
 
 // Declares an event slot and its overridable dispatcher Do<Name>.

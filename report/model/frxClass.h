@@ -20,6 +20,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/AbstractError.h"
 #include "platform/rtl/Lists.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
@@ -58,8 +59,7 @@ class TfrxStyleItem;
 
 // Two report objects with one name (the string table's "prDupl").
 FENWIC_EXCEPTION(EDuplicateName, EComponentError);
-// A slot of a service base called without an implementation.
-FENWIC_EXCEPTION(EAbstractError, Exception);
+// A slot of a service base called without an implementation raises EAbstractError.
 // Raises EAbstractError "Abstract error: <class>.<operation>".
 [[noreturn]] void frxAbstractError(const TObject* Obj, const char* Operation);
 
