@@ -7,8 +7,7 @@
 #include "platform/chart/ChartGallery.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
-
-FENWIC_ENUM_INFO(TBevelCut, bvNone, bvLowered, bvRaised, bvSpace);
+#include "platform/ui/UITypeInfo.h"
 
 namespace {
 

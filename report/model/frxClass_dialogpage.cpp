@@ -2,10 +2,10 @@
 // and its window are kept in step (position, outer and client size, caption, colour, font);
 // the window's events run the page's script events through the report.
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/UITypeInfo.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
 
-FENWIC_ENUM_INFO(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin);
 FENWIC_ENUM_INFO(TWindowState, wsNormal, wsMinimized, wsMaximized);
 FENWIC_ENUM_INFO(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
                  poDesktopCenter, poMainFormCenter, poOwnerFormCenter);
