@@ -11,11 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/rtl/SysUtils.h"
-#include "report/engine/frxEngineStartup.h"
-#include "report/engine/frxPreviewPages.h"
+#include "bench/SpreadsheetList.h"
 #include "report/export/frxExportODF.h"
-#include "report/model/frxClass.h"
 
 namespace {
 
@@ -32,88 +29,30 @@ String CellText(int Page, int Row, int Col) {
   }
 }
 
-struct TListReport {
-  std::unique_ptr<TfrxReport> Report;
-  TListReport() {
-    frxClassStartup();
-    frxEngineStartup();
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->EngineOptions()->SetNewSilentMode(simReThrow);
-    auto* pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
-    Report->Engine()->SetFinalPass(true);
-    auto* page = new TfrxReportPage(Report.get());
-    page->SetName(u"P");
-    auto* header = new TfrxMasterData(page);
-    header->SetName(u"H");
-    header->SetBounds(0, 0, 680, 22);
-    auto* band = new TfrxMasterData(page);
-    band->SetName(u"B");
-    band->SetBounds(0, 0, 680, 22);
-    TfrxMemoView* memos[kCols];
-    for (int c = 0; c < kCols; ++c) {
-      auto* h = new TfrxMemoView(header);
-      h->SetName(u"H" + IntToStr(c));
-      h->SetBounds(c * 170, 0, 170, 22);
-      h->SetText(u"Column " + IntToStr(c + 1));
-      h->Font()->SetStyle(TFontStyles{fsBold});
-      h->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom});
-      auto* m = new TfrxMemoView(band);
-      m->SetName(u"M" + IntToStr(c));
-      m->SetBounds(c * 170, 0, 170, 22);
+TSpreadsheetList& List() {
+  static TSpreadsheetList r([] {
+    TSpreadsheetListShape s;
+    s.Pages = kPages, s.Rows = kRows, s.Cols = kCols;
+    s.ColWidth = 170, s.RowHeight = 22, s.HeaderTop = 20, s.FirstRowTop = 44;
+    s.Text = CellText;
+    s.SetUpColumn = [](TfrxMemoView* m, int c) {
       m->Frame()->SetTyp(c % 2 ? TfrxFrameTypes{ftBottom} : TfrxFrameTypes{ftLeft, ftBottom});
       if (c == 3) m->SetHAlign(haRight);
-      memos[c] = m;
-    }
-    pages->Initialize();
-    pages->AddSourcePage(page);
-    pages->BeginPass();
-    for (int p = 0; p < kPages; ++p) {
-      pages->AddPage(page);
-      header->SetTop(20);
-      pages->AddObject(header);
-      for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols; ++c) memos[c]->SetText(CellText(p, r, c));
-        band->SetTop(44 + r * 22);
-        pages->AddObject(band);
-      }
-    }
-    pages->Finish();
-  }
-};
-
-TListReport& List() {
-  static TListReport r;
+    };
+    return s;
+  }());
   return r;
 }
 
-// Start, the pages and their objects as the export driver hands them over, without Finish.
-void Collect(TfrxReport* Report, TfrxCustomExportFilter* Filter) {
-  TfrxCustomPreviewPages* pages = Report->PreviewPages();
-  Filter->SetReport(Report);
-  Filter->Start();
-  for (Integer i = 0; i < pages->Count(); ++i) {
-    TfrxReportPage* page = pages->GetPage(i);
-    Filter->StartPage(page, i);
-    for (Integer k = 0; k < page->Objects()->Count(); ++k) {
-      auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(page->Objects()->Items(k)));
-      if (!c) continue;
-      Filter->ExportObject(c);
-      for (Integer j = 0; j < c->Objects()->Count(); ++j)
-        if (auto* o = ObjectAs<TfrxComponent>(static_cast<TObject*>(c->Objects()->Items(j)))) Filter->ExportObject(o);
-    }
-    Filter->FinishPage(page, i);
-  }
-}
-
 void BM_ODSExport(benchmark::State& state) {
-  TListReport& list = List();
+  TSpreadsheetList& list = List();
   const std::string out = (fs::temp_directory_path() / ("fenwic-bench-" + std::to_string(::getpid()) + ".ods")).string();
   for (auto _ : state) {
     state.PauseTiming();
     TfrxODSExport ods(nullptr);
     ods.SetShowProgress(false);
     ods.SetFileName(Utf8ToString(out));
-    Collect(list.Report.get(), &ods);
+    HandOverPages(list.Report.get(), &ods);
     state.ResumeTiming();
     ods.Finish();
   }

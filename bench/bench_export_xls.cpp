@@ -15,12 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/SpreadsheetList.h"
 #include "platform/automation/SpreadsheetApp.h"
-#include "platform/rtl/SysUtils.h"
-#include "report/engine/frxEngineStartup.h"
-#include "report/engine/frxPreviewPages.h"
 #include "report/export/frxExportXLS.h"
-#include "report/model/frxClass.h"
 
 namespace {
 
@@ -41,83 +38,24 @@ String CellText(int Page, int Row, int Col) {
 }
 bool IsNumber(int Col) { return Col == 0 || Col == 3 || Col == 4; }
 
-struct TListReport {
-  std::unique_ptr<TfrxReport> Report;
-  TListReport() {
-    frxClassStartup();
-    frxEngineStartup();
+TSpreadsheetList& List() {
+  static TSpreadsheetList r([] {
     FormatSettings.DecimalSeparator = u'.';
     FormatSettings.ThousandSeparator = u',';
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->EngineOptions()->SetNewSilentMode(simReThrow);
-    auto* pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
-    Report->Engine()->SetFinalPass(true);
-    auto* page = new TfrxReportPage(Report.get());
-    page->SetName(u"P");
-    auto* header = new TfrxMasterData(page);
-    header->SetName(u"H");
-    header->SetBounds(0, 0, kColWidth * kCols, kRowHeight);
-    auto* band = new TfrxMasterData(page);
-    band->SetName(u"B");
-    band->SetBounds(0, 0, kColWidth * kCols, kRowHeight);
-    TfrxMemoView* memos[kCols];
-    for (int c = 0; c < kCols; ++c) {
-      auto* h = new TfrxMemoView(header);
-      h->SetName(u"H" + IntToStr(c));
-      h->SetBounds(c * kColWidth, 0, kColWidth, kRowHeight);
-      h->SetText(u"Column " + IntToStr(c + 1));
-      h->Font()->SetStyle(TFontStyles{fsBold});
-      h->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom});
-      auto* m = new TfrxMemoView(band);
-      m->SetName(u"M" + IntToStr(c));
-      m->SetBounds(c * kColWidth, 0, kColWidth, kRowHeight);
-      if (IsNumber(c)) {
-        m->SetHAlign(haRight);
-        m->DisplayFormat()->SetKind(fkNumeric);
-        m->DisplayFormat()->SetDecimalSeparator(u".");
-        m->DisplayFormat()->SetFormatStr(c == 3 ? u"%2.2n" : u"%g.0n");
-      }
-      memos[c] = m;
-    }
-    pages->Initialize();
-    pages->AddSourcePage(page);
-    pages->BeginPass();
-    for (int p = 0; p < kPages; ++p) {
-      pages->AddPage(page);
-      header->SetTop(0);
-      pages->AddObject(header);
-      for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols; ++c) memos[c]->SetText(CellText(p, r, c));
-        band->SetTop((r + 1) * kRowHeight);
-        pages->AddObject(band);
-      }
-    }
-    pages->Finish();
-  }
-};
-
-TListReport& List() {
-  static TListReport r;
+    TSpreadsheetListShape s;
+    s.Pages = kPages, s.Rows = kRows, s.Cols = kCols;
+    s.ColWidth = kColWidth, s.RowHeight = kRowHeight, s.HeaderTop = 0, s.FirstRowTop = kRowHeight;
+    s.Text = CellText;
+    s.SetUpColumn = [](TfrxMemoView* m, int c) {
+      if (!IsNumber(c)) return;
+      m->SetHAlign(haRight);
+      m->DisplayFormat()->SetKind(fkNumeric);
+      m->DisplayFormat()->SetDecimalSeparator(u".");
+      m->DisplayFormat()->SetFormatStr(c == 3 ? u"%2.2n" : u"%g.0n");
+    };
+    return s;
+  }());
   return r;
-}
-
-// Start, the pages and their objects as the export driver hands them over, without Finish.
-void Collect(TfrxReport* Report, TfrxCustomExportFilter* Filter) {
-  TfrxCustomPreviewPages* pages = Report->PreviewPages();
-  Filter->SetReport(Report);
-  Filter->Start();
-  for (Integer i = 0; i < pages->Count(); ++i) {
-    TfrxReportPage* page = pages->GetPage(i);
-    Filter->StartPage(page, i);
-    for (Integer k = 0; k < page->Objects()->Count(); ++k) {
-      auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(page->Objects()->Items(k)));
-      if (!c) continue;
-      Filter->ExportObject(c);
-      for (Integer j = 0; j < c->Objects()->Count(); ++j)
-        if (auto* o = ObjectAs<TfrxComponent>(static_cast<TObject*>(c->Objects()->Items(j)))) Filter->ExportObject(o);
-    }
-    Filter->FinishPage(page, i);
-  }
 }
 
 std::string OutName(const char* Ext) {
@@ -131,14 +69,14 @@ void Counters(benchmark::State& state, const std::string& Out) {
 }
 
 void BM_XLSExportFinish(benchmark::State& state) {
-  TListReport& list = List();
+  TSpreadsheetList& list = List();
   const std::string out = OutName(".xls");
   for (auto _ : state) {
     state.PauseTiming();
     TfrxXLSExport xls(nullptr);
     xls.SetShowProgress(false);
     xls.SetFileName(Utf8ToString(out));
-    Collect(list.Report.get(), &xls);
+    HandOverPages(list.Report.get(), &xls);
     state.ResumeTiming();
     xls.Finish();
   }
@@ -147,13 +85,13 @@ void BM_XLSExportFinish(benchmark::State& state) {
 BENCHMARK(BM_XLSExportFinish)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_XLSExportAll(benchmark::State& state) {
-  TListReport& list = List();
+  TSpreadsheetList& list = List();
   const std::string out = OutName(".xls");
   for (auto _ : state) {
     TfrxXLSExport xls(nullptr);
     xls.SetShowProgress(false);
     xls.SetFileName(Utf8ToString(out));
-    Collect(list.Report.get(), &xls);
+    HandOverPages(list.Report.get(), &xls);
     xls.Finish();
   }
   Counters(state, out);
