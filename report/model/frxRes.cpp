@@ -157,9 +157,12 @@ void TfrxResources::LoadFromStream(TStream* Stream) {
     for (Integer i = 0; i < root->Count(); ++i) {
       TfrxXMLItem* item = root->Items(i);
       if (item->Name() != u"StrRes") continue;
+      // An entry without a key would give its text to the empty key.
+      String name = item->GetProp(u"Name");
+      if (name.empty()) continue;
       String text = UnescapeXMLText(item->GetProp(u"Text"));
       if (doc.OldVersion()) text = Utf8ToString(StringToAnsi(text));
-      entries.emplace_back(item->GetProp(u"Name"), std::move(text));
+      entries.emplace_back(std::move(name), std::move(text));
     }
     for (auto& e : entries) AddW(e.first, e.second);
   }

@@ -1,0 +1,27 @@
+// Start-up and shut-down of the report designer library.
+#include "report/designer/frxDesignerStartup.h"
+
+#include "report/designer/frxDesgn.h"
+#include "report/designer/frxrcDesgn.h"
+
+namespace {
+bool gStarted = false;
+}  // namespace
+
+void frxDesignerStartup() {
+  if (gStarted) return;
+  frxAddDesignerStrings();
+  RegisterClass(TfrxDesigner::StaticClass());
+  // The unit type is named by no published property of the component; making its descriptor
+  // here lets the inspector and scripts find it by name.
+  (void)TypeInfo<TfrxDesignerUnits>();
+  gStarted = true;
+}
+
+void frxDesignerShutdown() {
+  if (!gStarted) return;
+  UnRegisterClass(TfrxDesigner::StaticClass());
+  gStarted = false;
+}
+
+bool frxDesignerStarted() { return gStarted; }
