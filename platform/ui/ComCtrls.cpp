@@ -1890,7 +1890,21 @@ void TToolBar::ArrangeButtons() {
   Integer right = 0;
   for (TControl* c : std::vector<TControl*>(FControls)) {
     auto* b = ObjectAs<TToolButton>(c);
-    if (!b || !b->Visible()) continue;
+    if (!b) {
+      // Other controls without an alignment (a panel holding a combo box, a speed button)
+      // follow in the row with their own width, centred in the row's height.
+      if (!c->Visible() || c->Align() != alNone) continue;
+      const Integer cw = c->Width();
+      if (FWrapable && x > 0 && x + cw > FWidth) {
+        x = 0;
+        y += h;
+      }
+      c->SetBounds(x, y + std::max<Integer>(0, (h - c->Height()) / 2), cw, c->Height());
+      x += cw;
+      right = std::max(right, x);
+      continue;
+    }
+    if (!b->Visible()) continue;
     Integer w = b->Style() == tbsSeparator || b->Style() == tbsDivider ? 8
                 : FButtonWidth + (b->Style() == tbsDropDown ? 12 : 0);
     if (FWrapable && x > 0 && x + w > FWidth) {

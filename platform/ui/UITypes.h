@@ -123,6 +123,10 @@ constexpr Word VK_F9 = 120;
 constexpr Word VK_F10 = 121;
 constexpr Word VK_F11 = 122;
 constexpr Word VK_F12 = 123;
+// System commands of a window (WM_SYSCOMMAND).
+constexpr Integer SC_MINIMIZE = 0xF020;
+constexpr Integer SC_MAXIMIZE = 0xF030;
+constexpr Integer SC_RESTORE = 0xF120;
 constexpr Word VK_NUMLOCK = 144;
 constexpr Word VK_SCROLL = 145;
 

@@ -2,6 +2,7 @@
 #include "report/engine/frxEngineStartup.h"
 
 #include "report/engine/frxEngine.h"
+#include "report/engine/frxPreview.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxClassHooks.h"
@@ -32,6 +33,7 @@ void frxEngineStartup() {
   frxOutlineClass = [](TfrxCustomPreviewPages* APreviewPages) -> TfrxCustomOutline* {
     return new TfrxOutline(APreviewPages);
   };
+  frxPreviewFormClass = frxCreatePreviewForm;
   // Scripts find the engine and outline classes by name in the class registry.
   RegisterClasses({TfrxEngine::StaticClass(), TfrxOutline::StaticClass()});
   gStarted = true;
@@ -43,6 +45,7 @@ void frxEngineShutdown() {
   frxEngineClass = nullptr;
   frxPreviewPagesClass = nullptr;
   frxOutlineClass = nullptr;
+  frxPreviewFormClass = nullptr;
   UnRegisterClass(TfrxEngine::StaticClass());
   UnRegisterClass(TfrxOutline::StaticClass());
   gStarted = false;

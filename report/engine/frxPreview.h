@@ -302,3 +302,127 @@ struct TfrxPreviewSearch {
   Integer LastFoundRecord = -1;
 };
 TfrxPreviewSearch& frxPreviewSearch();
+
+// ---------------------------------------------------------------------------------------
+// The preview window: one preview control with a tool bar, a zoom box, a page box, a
+// status bar, an export menu of the registered export filters, quick PDF and e-mail
+// buttons, a context menu mirroring the tool bar and a full-screen mode. The buttons shown
+// follow the report's PreviewOptions.Buttons.
+
+class TStatusBar;
+class TToolBar;
+class TToolButton;
+class TfrxTBPanel;
+
+class TfrxPreviewForm : public TfrxCustomPreviewForm, public TfrxPreviewOwner {
+  FENWIC_CLASS(TfrxPreviewForm, TfrxCustomPreviewForm)
+ public:
+  explicit TfrxPreviewForm(TComponent* AOwner);
+  ~TfrxPreviewForm() override;
+
+  // --- TfrxCustomPreviewForm
+  TfrxCustomPreview* Preview() override { return FPreview; }
+  // Called by the report once it gave the preview its report and prepared document.
+  void Init() override;
+  // Panel 1, or panel 2 for a hint (an empty hint over an empty panel 2 writes nothing);
+  // pending events are handled in every case.
+  void SetMessageText(const String& Value, bool IsHint = false) override;
+
+  TfrxPreview* PreviewControl() const { return FPreview; }
+  TfrxReport* Report() const { return FPreview ? FPreview->Report() : nullptr; }
+  bool FullScreen() const { return FFullScreen; }
+  void SwitchToFullScreen();
+  // Enabled states by the building state, the page count and the report's options.
+  void RefreshButtonStates();
+  // The zoom in force as "N%".
+  void UpdateZoomText();
+  // The zoom box's entry or typed text applied (entry 6: page width, 7: whole page; else a
+  // number in percent); text that is no number changes nothing. The box then shows the zoom
+  // in force again (queued on the event loop).
+  void ApplyZoomBox();
+  // The page box's number applied; an empty box changes nothing and shows the page again.
+  void ApplyPageBox();
+  void ExpandAll();
+  void CollapseAll();
+  TfrxCustomExportFilter* PDFExport() const { return FPDFExport; }
+  TfrxCustomExportFilter* EmailExport() const { return FEmailExport; }
+
+  // --- window messages
+  void WMActivateApp(bool Active) override;
+  // SC_MINIMIZE of a modal, non-MDI preview minimizes the application instead.
+  void WMSysCommand(Integer Command);
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+  bool CloseQuery() override;
+  void DoClose(TCloseAction& Action) override;
+  void DoShow() override;
+  void Resize() override;
+
+  // --- TfrxPreviewOwner
+  void PreviewZoomChanged(Extended Zoom) override { UpdateZoomText(); }
+  void PreviewRefreshButtonStates() override { RefreshButtonStates(); }
+  void PreviewSetCloseCaption(const String& Caption) override;
+  void PreviewClearStatus() override;
+  void PreviewOutlineDown(bool Down) override;
+  void PreviewThumbnailDown(bool Down) override;
+
+  // --- published controls, in declaration order
+  TToolBar* ToolBar = nullptr;
+  TToolButton* OpenB = nullptr;
+  TToolButton* SaveB = nullptr;
+  TToolButton* PrintB = nullptr;
+  TToolButton* ExportB = nullptr;
+  TToolButton* FindB = nullptr;
+  TToolButton* PageSettingsB = nullptr;
+  TfrxTBPanel* Sep3 = nullptr;
+  TfrxComboBox* ZoomCB = nullptr;
+  TToolButton* Sep1 = nullptr;
+  TToolButton* Sep2 = nullptr;
+  TToolButton* FirstB = nullptr;
+  TToolButton* PriorB = nullptr;
+  TfrxTBPanel* Sep4 = nullptr;
+  TEdit* PageE = nullptr;
+  TToolButton* NextB = nullptr;
+  TToolButton* LastB = nullptr;
+  TStatusBar* StatusBar = nullptr;
+  TToolButton* ZoomMinusB = nullptr;
+  TToolButton* Sep5 = nullptr;
+  TToolButton* ZoomPlusB = nullptr;
+  TToolButton* DesignerB = nullptr;
+  TfrxTBPanel* frTBPanel1 = nullptr;
+  TSpeedButton* CancelB = nullptr;
+  TPopupMenu* ExportPopup = nullptr;
+  TPopupMenu* HiddenMenu = nullptr;
+  TMenuItem* Showtemplate1 = nullptr;
+  TPopupMenu* RightMenu = nullptr;
+  TToolButton* FullScreenBtn = nullptr;
+  TToolButton* EmailB = nullptr;
+  TToolButton* PdfB = nullptr;
+  TToolButton* OutlineB = nullptr;
+  TToolButton* ThumbB = nullptr;
+  TMenuItem* N1 = nullptr;
+  TMenuItem* ExpandMI = nullptr;
+  TMenuItem* CollapseMI = nullptr;
+
+ private:
+  void FormCreate();
+  void PageChanged(TfrxPreview* Sender, Integer PageNo);
+  void CancelClick();
+  void ExportItemClick(TObject* Sender);
+  void BuildContextMenu();
+  void SetDrillDown(bool Expand);
+  TToolButton* MakeButton(const String& Name, Integer Caption, Integer Hint, Integer Image,
+                          std::function<void()> Click);
+  TToolButton* MakeSeparator(const String& Name);
+
+  TfrxPreview* FPreview = nullptr;
+  TFormBorderStyle FOldBS = bsSizeable;
+  TWindowState FOldState = wsNormal;
+  bool FFullScreen = false;
+  TfrxCustomExportFilter* FPDFExport = nullptr;
+  TfrxCustomExportFilter* FEmailExport = nullptr;
+  bool FZoomTextQueued = false;
+};
+
+// The window class the report opens (set at the engine's start-up).
+TfrxCustomPreviewForm* frxCreatePreviewForm(TComponent* AOwner);

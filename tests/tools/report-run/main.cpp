@@ -33,6 +33,12 @@
 //       other than default), --to-file FILE (the job's PDF goes to FILE) and --dialog (the
 //       print dialog is shown first and waits for a person). It writes "job<TAB>ID" for
 //       every job of the printing service it created.
+//     --preview opens the preview window on the result, modally, after the other outputs,
+//       with --page N, --zoom Z|page-width|whole-page (Z a factor such as 1.5, or "150%"),
+//       --find TEXT (searched from the first page), --outline, --thumbnails (the side panels
+//       shown) and --close-after MS (the window closes itself after MS milliseconds, for
+//       scripted checks and screenshots). When it closes, "page=N zoom=Z" (the page and the
+//       zoom in force) goes to stdout. While it is open nothing else answers its dialogs.
 //     Nothing waits for a person: messages go to stderr and take their default button,
 //     dialog pages are confirmed with their designed values, collected errors are written
 //     to stderr under their heading.
@@ -54,6 +60,7 @@
 #include "platform/ui/Forms.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPrintDialog.h"
+#include "report/engine/frxPreview.h"
 #include "report/engine/frxPrinter.h"
 #include "report/export/frxExportHTML.h"
 #include "report/export/frxExportImage.h"
@@ -69,6 +76,7 @@
 #include "report/model/frxRes.h"
 #include "report/model/frxVariables.h"
 #include "report/model/frxUtils.h"
+#include "tests/tools/report-run/frxConfirmDialogs.h"
 #include "tests/tools/report-run/frxTextListExport.h"
 
 // Font configuration keeps a cache for the life of the process; the leak checker of
@@ -163,7 +171,9 @@ const char* const UsageText =
     "  OUTPUTS: [--output FILE]... [--text FILE|-]... [--pages RANGES] [--data-only] [--suppress-headers]\n"
     "           [--print PRINTER [--copies N] [--collate|--no-collate] [--odd|--even] [--reverse]\n"
     "            [--duplex none|long|short|simplex] [--mode default|scale|split|join] [--sheet PAPER]\n"
-    "            [--to-file FILE] [--dialog]]\n";
+    "            [--to-file FILE] [--dialog]]\n"
+    "           [--preview [--page N] [--zoom Z|page-width|whole-page] [--find TEXT] [--outline] [--thumbnails]\n"
+    "            [--close-after MS]]\n";
 
 int Usage(const std::string& Why = std::string()) {
   if (!Why.empty()) std::fprintf(stderr, "report-run: %s\n", Why.c_str());
@@ -191,6 +201,10 @@ struct TRunOptions {
   TfrxPrintPages Which = ppAll;
   TfrxDuplexMode Duplex = dmNone;
   TfrxPrintMode Mode = pmDefault;
+  // The preview window.
+  bool Preview = false, Outline = false, Thumbnails = false;
+  int PreviewPage = -1, CloseAfter = -1;
+  std::string Zoom, Find;
 };
 
 // A whole number of at least 0 within int, else -1.
@@ -286,6 +300,20 @@ std::string ParseRun(int argc, char** argv, TRunOptions& o) {
     } else if (a == "--to-file") {
       o.PrintOptionGiven = true;
       if (!value(o.ToFile) || o.ToFile.empty()) return a + " needs a file";
+    } else if (a == "--preview") {
+      o.Preview = true;
+    } else if (a == "--page") {
+      if (!value(v) || (o.PreviewPage = ParseCount(v)) < 0) return "--page needs a page number";
+    } else if (a == "--zoom") {
+      if (!value(o.Zoom) || o.Zoom.empty()) return "--zoom needs a factor, page-width or whole-page";
+    } else if (a == "--find") {
+      if (!value(o.Find)) return "--find needs a text";
+    } else if (a == "--outline") {
+      o.Outline = true;
+    } else if (a == "--thumbnails") {
+      o.Thumbnails = true;
+    } else if (a == "--close-after") {
+      if (!value(v) || (o.CloseAfter = ParseCount(v)) < 0) return "--close-after needs milliseconds";
     } else if (a == "--dialog") {
       o.PrintOptionGiven = true;
       o.Dialog = true;
@@ -306,8 +334,11 @@ std::string ParseRun(int argc, char** argv, TRunOptions& o) {
     return "--prepared takes only output options";
   }
   if (o.PrintOptionGiven && o.Printer.empty()) return "printing options need --print PRINTER";
-  if (o.Outputs.empty() && o.Texts.empty() && o.Printer.empty())
-    return "no output: give --output FILE, --text FILE|- or --print PRINTER";
+  if ((o.PreviewPage >= 0 || !o.Zoom.empty() || !o.Find.empty() || o.Outline || o.Thumbnails || o.CloseAfter >= 0) &&
+      !o.Preview)
+    return "preview options need --preview";
+  if (o.Outputs.empty() && o.Texts.empty() && o.Printer.empty() && !o.Preview)
+    return "no output: give --output FILE, --text FILE|-, --print PRINTER or --preview";
   return std::string();
 }
 
@@ -538,6 +569,8 @@ class TModalAnswerer {
  public:
   // Windows of the class Spared (the print dialog asked for with --dialog) wait for the person.
   TClass Spared = nullptr;
+  // While a person works in the preview window, its dialogs wait for them.
+  bool Paused = false;
   explicit TModalAnswerer(String Password) : FPassword(std::move(Password)), FTimer(nullptr) {
     FTimer.SetInterval(50);
     FTimer.SetOnTimer([this](TObject*) { Answer(); });
@@ -546,6 +579,7 @@ class TModalAnswerer {
 
  private:
   void Answer() {
+    if (Paused) return;
     for (Integer i = 0; i < Screen->FormCount(); ++i) {
       TCustomForm* f = Screen->Forms(i);
       if (!f->FormState().Contains(fsModal) || f->ModalResult() != mrNone) continue;
@@ -564,6 +598,66 @@ class TModalAnswerer {
   String FPassword;
   TTimer FTimer;
 };
+
+// Shows the preview window modally; when it closes, writes the page and zoom in force.
+void ShowPreview(TfrxReport& Report, const TRunOptions& o) {
+  TfrxPreviewOptions* po = Report.PreviewOptions();
+  po->FModal = true;
+  if (o.Outline) po->FOutlineVisible = true;
+  if (o.Thumbnails) po->FThumbnailVisible = true;
+  Extended zoom = 0;
+  TfrxZoomMode mode = zmDefault;
+  if (o.Zoom == "page-width") {
+    mode = zmPageWidth;
+  } else if (o.Zoom == "whole-page") {
+    mode = zmWholePage;
+  } else if (!o.Zoom.empty()) {
+    std::string z = o.Zoom;
+    const bool percent = z.back() == '%';
+    if (percent) z.pop_back();
+    try {
+      zoom = TextToNumber(Utf8ToString(z));
+    } catch (const Exception&) {
+      Fail(2, "--zoom " + o.Zoom + ": not a number, page-width or whole-page");
+    }
+    if (percent) zoom /= 100;
+    if (!(zoom > 0)) Fail(2, "--zoom " + o.Zoom + ": the zoom must be above 0");
+  }
+  Integer page = 0;
+  std::string zoomText;
+  TTimer closer(nullptr);
+  closer.SetEnabled(false);
+  Report.OnPreview = [&](TObject*) {
+    auto* form = ObjectAs<TfrxPreviewForm>(Report.PreviewForm());
+    if (!form) return;
+    TfrxPreview* p = form->PreviewControl();
+    if (mode != zmDefault) p->SetZoomMode(mode);
+    else if (zoom > 0) p->SetZoom(zoom);
+    if (o.PreviewPage >= 0) p->SetPageNo(o.PreviewPage);
+    if (!o.Find.empty()) p->FindText(Utf8ToString(o.Find), true, false);
+    form->UpdateZoomText();
+    if (o.CloseAfter >= 0) {
+      closer.SetInterval(std::max(1, o.CloseAfter));
+      closer.SetOnTimer([form, &closer](TObject*) {
+        closer.SetEnabled(false);
+        form->Close();
+      });
+      closer.SetEnabled(true);
+    }
+  };
+  Report.OnClosePreview = [&](TObject* Sender) {
+    auto* form = ObjectAs<TfrxPreviewForm>(Sender);
+    if (!form) return;
+    page = form->PreviewControl()->PageNo();
+    zoomText = StringToUtf8(FloatToStr(form->PreviewControl()->Zoom()));
+  };
+  Report.ShowPreparedReport();
+  closer.SetEnabled(false);
+  Report.OnPreview = nullptr;
+  Report.OnClosePreview = nullptr;
+  std::printf("page=%d zoom=%s\n", static_cast<int>(page), zoomText.c_str());
+  std::fflush(stdout);
+}
 
 int RunReport(const TRunOptions& o) {
   frxClassStartup();
@@ -588,6 +682,7 @@ int RunReport(const TRunOptions& o) {
       if (o.Dialog) answerer.Spared = TfrxPrintDialog::StaticClass();
       PrintReport(report, o);
     }
+    if (o.Preview) ShowPreview(report, o);
     return 0;
   }
 
@@ -628,12 +723,7 @@ int RunReport(const TRunOptions& o) {
     if (report.Variables()->IndexOf(n) < 0) Fail(2, "--var " + name + ": the report has no such variable");
     report.Variables()->SetVariable(n, Variant(Utf8ToString(value)));
   }
-  if (auto* engine = report.Engine())
-    engine->OnRunDialog = [](TfrxDialogPage* Page) {
-      std::fprintf(stderr, "report-run: dialog page %s taken as confirmed with its designed values\n",
-                   StringToUtf8(Page->Name()).c_str());
-      Page->SetModalResult(mrOk);
-    };
+  frxConfirmDialogPages(report);
 
   bool prepared = false;
   try {
@@ -649,6 +739,10 @@ int RunReport(const TRunOptions& o) {
   if (!o.Printer.empty()) {
     if (o.Dialog) answerer.Spared = TfrxPrintDialog::StaticClass();
     PrintReport(report, o);
+  }
+  if (o.Preview) {
+    answerer.Paused = true;
+    ShowPreview(report, o);
   }
   return 0;
 }
