@@ -20,7 +20,7 @@ constexpr size_t kBlock = 4096;
 // destructor far from the stack's limit).
 constexpr size_t kMaxDepth = 4096;
 const char kInvalid[] = "Invalid file format";
-const char16_t kUnloadMark[] = u"ld=\"0\"";
+const char kUnloadMark[] = "ld=\"0\"";
 
 inline Char UpChar(Char c) {
   if (c < 128) return (c >= u'a' && c <= u'z') ? Char(c - 32) : c;
@@ -85,6 +85,50 @@ void DecodeUtf8(const char* p, size_t n, String& out) {
   out += Utf8ToString(std::string_view(p + ascii, n - ascii));
 }
 
+// Whether the bytes are UTF-8 as Utf8ToString reads it without replacing anything: no stray or
+// missing continuation bytes, no overlong forms, surrogates or code points above U+10FFFF.
+bool WellFormedUtf8(const char* s, size_t n) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  size_t i = 0;
+  while (i < n) {
+    i += AsciiPrefix(s + i, n - i);
+    if (i >= n) break;
+    const unsigned c = p[i];
+    unsigned need;
+    char32_t cp;
+    if ((c & 0xE0) == 0xC0) need = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) need = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) need = 3, cp = c & 0x07;
+    else return false;
+    if (i + need >= n) return false;
+    for (unsigned j = 1; j <= need; ++j) {
+      if ((p[i + j] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + j] & 0x3F);
+    }
+    if ((need == 1 && cp < 0x80) || (need == 2 && cp < 0x800) || (need == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += need + 1;
+  }
+  return true;
+}
+
+// Keeps the attribute text well formed, so that reading it as UTF-16 and writing it back gives
+// the same bytes (positions found in the UTF-16 form map back to byte positions).
+void MakeWellFormed(std::string& text) {
+  if (!WellFormedUtf8(text.data(), text.size())) text = StringToUtf8(Utf8ToString(text));
+}
+
+// UTF-16 -> UTF-8 with a fast path for ASCII.
+std::string EncodeUtf8(StringView s) {
+  const size_t n = s.size();
+  const size_t ascii = AsciiPrefix(s.data(), n);
+  if (ascii < n) return StringToUtf8(s);
+  std::string out(n, '\0');
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(s[i]);
+  return out;
+}
+
 void DecodeAnsi(const char* p, size_t n, String& out) {
   if (AsciiPrefix(p, n) != n) {
     out = AnsiToString(std::string_view(p, n));
@@ -96,18 +140,22 @@ void DecodeAnsi(const char* p, size_t n, String& out) {
 
 // Finds the unload mark among the attributes (standing first or after a blank, case
 // ignored); returns its position or npos.
-size_t FindUnloadMark(const String& text) {
+inline char UpAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+size_t FindUnloadMark(const std::string& text) {
   const size_t m = 6;
-  if (text.size() < m) return String::npos;
+  if (text.size() < m) return std::string::npos;
   for (size_t i = 0; i + m <= text.size(); ++i) {
-    if ((i == 0 || text[i - 1] == u' ') && (text[i] == u'l' || text[i] == u'L') &&
-        SameChars(text.data() + i, kUnloadMark, m))
-      return i;
+    if ((i == 0 || text[i - 1] == ' ') && (text[i] == 'l' || text[i] == 'L')) {
+      size_t k = 1;
+      while (k < m && UpAscii(text[i + k]) == UpAscii(kUnloadMark[k])) ++k;
+      if (k == m) return i;
+    }
   }
-  return String::npos;
+  return std::string::npos;
 }
 
-void RemoveUnloadMark(String& text, size_t pos) {
+void RemoveUnloadMark(std::string& text, size_t pos) {
   size_t start = pos > 0 ? pos - 1 : pos;  // the blank before it
   text.erase(start, pos + 6 - start);
 }
@@ -338,7 +386,8 @@ TStream* TfrxXMLItem::StoredIn(TStream* Source, TStream* TempFile) const {
 }
 
 void TfrxXMLItem::ReadBack(TStream* Src) {
-  String name = FName, text = FText;
+  String name = FName;
+  std::string text = FText;
   const Integer before = Count();
   auto restore = [&] {
     while (Count() > before) delete Items(Count() - 1);
@@ -366,18 +415,71 @@ void TfrxXMLItem::ReadBack(TStream* Src) {
   FText = std::move(text);
 }
 
+String TfrxXMLItem::Text() const {
+  String out;
+  DecodeUtf8(FText.data(), FText.size(), out);
+  return out;
+}
+
+void TfrxXMLItem::SetText(StringView Value) { FText = EncodeUtf8(Value); }
+
+void TfrxXMLItem::SetTextUtf8(std::string Value) {
+  FText = std::move(Value);
+  MakeWellFormed(FText);
+}
+
 bool TfrxXMLItem::FindProp(StringView Name, size_t& NameStart, size_t& ValueStart) const {
   const size_t n = Name.size();
-  const String& t = FText;
+  const std::string& t = FText;
   if (n == 0 || t.size() < n + 2) return false;
+  // An ASCII name is compared with the bytes directly. Only two characters outside ASCII
+  // fold to an ASCII letter (dotless i and long s, led by the bytes C4 and C5): a text holding
+  // one where a name character is compared takes the UTF-16 way below, as a name outside
+  // ASCII always does.
+  bool ascii = AsciiPrefix(Name.data(), n) == n;
+  if (ascii) {
+    const char first = UpAscii(static_cast<char>(Name[0]));
+    for (size_t i = 0; i + n + 2 <= t.size(); ++i) {
+      if (i > 0 && t[i - 1] != ' ') continue;
+      const unsigned char c0 = static_cast<unsigned char>(t[i]);
+      if (c0 == 0xC4 || c0 == 0xC5) {
+        ascii = false;
+        break;
+      }
+      if (UpAscii(t[i]) != first) continue;
+      size_t k = 1;
+      for (; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(t[i + k]);
+        if (c == 0xC4 || c == 0xC5) break;
+        if (UpAscii(static_cast<char>(c)) != UpAscii(static_cast<char>(Name[k]))) break;
+      }
+      if (k < n) {
+        const unsigned char c = static_cast<unsigned char>(t[i + k]);
+        if (c == 0xC4 || c == 0xC5) {
+          ascii = false;
+          break;
+        }
+        continue;
+      }
+      if (t[i + n] != '=' || t[i + n + 1] != '"') continue;
+      NameStart = i;
+      ValueStart = i + n + 2;
+      return true;
+    }
+    if (ascii) return false;
+  }
+  // The text as UTF-16, positions mapped back to bytes (the text is well formed, so that its
+  // UTF-16 prefixes encode to its byte prefixes).
+  const String w = Text();
+  if (w.size() < n + 2) return false;
   const Char first = UpChar(Name[0]);
-  for (size_t i = 0; i + n + 2 <= t.size(); ++i) {
-    if (i > 0 && t[i - 1] != u' ') continue;
-    if (UpChar(t[i]) != first) continue;
-    if (t[i + n] != u'=' || t[i + n + 1] != u'"') continue;
-    if (!SameChars(t.data() + i, Name.data(), n)) continue;
-    NameStart = i;
-    ValueStart = i + n + 2;
+  for (size_t i = 0; i + n + 2 <= w.size(); ++i) {
+    if (i > 0 && w[i - 1] != u' ') continue;
+    if (UpChar(w[i]) != first) continue;
+    if (w[i + n] != u'=' || w[i + n + 1] != u'"') continue;
+    if (!SameChars(w.data() + i, Name.data(), n)) continue;
+    NameStart = StringToUtf8(StringView(w).substr(0, i)).size();
+    ValueStart = NameStart + StringToUtf8(StringView(w).substr(i, n + 2)).size();
     return true;
   }
   return false;
@@ -386,9 +488,11 @@ bool TfrxXMLItem::FindProp(StringView Name, size_t& NameStart, size_t& ValueStar
 String TfrxXMLItem::GetProp(const String& Index) const {
   size_t ns, vs;
   if (!FindProp(Index, ns, vs)) return String();
-  size_t ve = FText.find(u'"', vs);
-  if (ve == String::npos) return String();
-  return UnescapeXMLText(FText.substr(vs, ve - vs));
+  size_t ve = FText.find('"', vs);
+  if (ve == std::string::npos) return String();
+  String v;
+  DecodeUtf8(FText.data() + vs, ve - vs, v);
+  return UnescapeXMLText(v);
 }
 
 bool TfrxXMLItem::PropExists(const String& Index) const {
@@ -400,21 +504,22 @@ void TfrxXMLItem::SetProp(const String& Index, const String& Value) {
   size_t ns, vs;
   size_t at;
   if (FindProp(Index, ns, vs)) {
-    size_t ve = FText.find(u'"', vs);
-    size_t end = ve == String::npos ? FText.size() : ve + 1;
+    size_t ve = FText.find('"', vs);
+    size_t end = ve == std::string::npos ? FText.size() : ve + 1;
     FText.erase(ns, end - ns);
     at = ns;
   } else {
     at = FText.size();
   }
-  String ins;
-  String esc = EscapeXMLText(Value);
-  ins.reserve(Index.size() + esc.size() + 4);
-  if (at > 0 && FText[at - 1] != u' ') ins.push_back(u' ');
-  ins += Index;
-  ins += u"=\"";
+  const std::string name = EncodeUtf8(Index);
+  const std::string esc = EncodeUtf8(EscapeXMLText(Value));
+  std::string ins;
+  ins.reserve(name.size() + esc.size() + 4);
+  if (at > 0 && FText[at - 1] != ' ') ins.push_back(' ');
+  ins += name;
+  ins += "=\"";
   ins += esc;
-  ins.push_back(u'"');
+  ins.push_back('"');
   FText.insert(at, ins);
 }
 
@@ -423,8 +528,8 @@ void TfrxXMLItem::DeleteProp(const String& Index) {
   if (!FindProp(Index, ns, vs)) return;
   SetProp(Index, String());
   FindProp(Index, ns, vs);
-  size_t ve = FText.find(u'"', vs);
-  size_t end = ve == String::npos ? FText.size() : ve + 1;
+  size_t ve = FText.find('"', vs);
+  size_t end = ve == std::string::npos ? FText.size() : ve + 1;
   if (end < FText.size()) ++end;  // the separating blank
   FText.erase(ns, end - ns);
 }
@@ -532,7 +637,7 @@ bool TfrxXMLReader::ReadTag() {
   }
 }
 
-void TfrxXMLReader::SplitTag(String& Name, String& Text, bool& NameHasSlash) {
+void TfrxXMLReader::SplitTag(String& Name, std::string& Text, bool& NameHasSlash) {
   size_t len = FTag.size();
   if (len > 0 && FTag[len - 1] == ' ') --len;
   const char* p = FTag.data();
@@ -541,10 +646,19 @@ void TfrxXMLReader::SplitTag(String& Name, String& Text, bool& NameHasSlash) {
   DecodeAnsi(p, nameLen, Name);
   NameHasSlash = false;
   if (blank) {
-    if (FOldVersion)
-      DecodeAnsi(p + nameLen + 1, len - nameLen - 1, Text);
-    else
-      DecodeUtf8(p + nameLen + 1, len - nameLen - 1, Text);
+    const char* t = p + nameLen + 1;
+    const size_t n = len - nameLen - 1;
+    const bool ascii = AsciiPrefix(t, n) == n;
+    if (ascii) {
+      Text.assign(t, n);
+    } else if (FOldVersion) {
+      String w;
+      DecodeAnsi(t, n, w);
+      Text = StringToUtf8(w);
+    } else {
+      Text.assign(t, n);
+      MakeWellFormed(Text);
+    }
   } else {
     Text.clear();
   }
@@ -566,7 +680,8 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
     Int64 Start;
     bool Skipping;       // the element's children are dropped (unloaded element)
   };
-  String name, text;
+  String name;
+  std::string text;
   bool slash;
 
   FClosed = false;
@@ -583,8 +698,8 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
     return false;
   }
 
-  auto endsWithSlash = [](String& s) {
-    if (!s.empty() && s.back() == u'/') {
+  auto endsWithSlash = [](auto& s) {
+    if (!s.empty() && s.back() == '/') {
       s.pop_back();
       return true;
     }
@@ -603,7 +718,7 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
   // without ReadChildren, the children are dropped and the element left unloaded.
   auto finish = [&](TfrxXMLItem* item, Int64 pos) {
     size_t mark = FindUnloadMark(item->FText);
-    if (mark == String::npos) return;
+    if (mark == std::string::npos) return;
     RemoveUnloadMark(item->FText, mark);
     if (!ReadChildren) {
       FreeChildren(item);
@@ -614,7 +729,7 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
       item->FStore = TfrxXMLItem::TStore::Source;
     }
   };
-  auto willUnload = [&](const String& t) { return !ReadChildren && FindUnloadMark(t) != String::npos; };
+  auto willUnload = [&](const std::string& t) { return !ReadChildren && FindUnloadMark(t) != std::string::npos; };
 
   std::vector<Frame> stack;
   stack.push_back({Item, String(), start, willUnload(Item->FText)});
@@ -640,7 +755,7 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
       size_t nameLen = blank ? static_cast<size_t>(static_cast<const char*>(blank) - FTag.data()) : len;
       DecodeAnsi(FTag.data(), nameLen, name);
       text.clear();
-      if (blank && len > 0 && FTag[len - 1] == '/') text = u"/";
+      if (blank && len > 0 && FTag[len - 1] == '/') text = "/";
     } else {
       SplitTag(name, text, slash);
     }
@@ -673,7 +788,7 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
     child->FName = std::move(name);
     child->FText = std::move(text);
     name = String();
-    text = String();
+    text = std::string();
     if (e1 || e2) continue;
     bool unload = willUnload(child->FText);
     stack.push_back({child, String(), childStart, unload});
@@ -780,8 +895,8 @@ void TfrxXMLWriter::WriteLoaded(TfrxXMLItem* Item, Integer Level) {
   PutAnsi(Item->FName);
   if (!Item->FText.empty() || Item->FUnloadable) {
     if (!Item->FText.empty()) {
-      if (Item->FText[0] != u' ') Put(' ');
-      PutUtf8(Item->FText);
+      if (Item->FText[0] != ' ') Put(' ');
+      Put(Item->FText.data(), Item->FText.size());
     }
     if (Item->FUnloadable) {
       if (FBuf[FLen - 1] != ' ') Put(' ');
@@ -874,7 +989,7 @@ Int64 WrittenSizeEstimate(const TfrxXMLItem* item) {
   while (!work.empty()) {
     const TfrxXMLItem* i = work.back();
     work.pop_back();
-    n += Int64(2 * i->Name().size() + i->Text().size() + i->Value().size() + 8);
+    n += Int64(2 * i->Name().size() + i->TextUtf8().size() + i->Value().size() + 8);
     for (Integer k = 0; k < i->Count(); ++k) work.push_back(i->Items(k));
   }
   return n;

@@ -5,7 +5,9 @@
 // escaping of attribute values.
 //
 // Files written: a header line, then the elements; attribute text and values in UTF-8,
-// element names in the system ANSI code page. Character content between tags is not read;
+// element names in the system ANSI code page. An element keeps its attribute text in memory as
+// the UTF-8 that the file holds (half the room of UTF-16 for the usual ASCII texts, and read and
+// written without conversion). Character content between tags is not read;
 // numeric character references are decimal; comments are skipped.
 #include <memory>
 #include <string>
@@ -65,10 +67,14 @@ class TfrxXMLItem {
   const String& Name() const { return FName; }
   void SetName(const String& Value) { FName = Value; }
   void SetName(String&& Value) { FName = std::move(Value); }
-  // The raw attribute text (values escaped).
-  const String& Text() const { return FText; }
-  void SetText(const String& Value) { FText = Value; }
-  void SetText(String&& Value) { FText = std::move(Value); }
+  // The raw attribute text (values escaped). Text converts from the UTF-8 kept in memory;
+  // TextUtf8 is that text itself. A lone surrogate in a text set becomes U+FFFD, as it does in
+  // the file written.
+  String Text() const;
+  void SetText(StringView Value);
+  const std::string& TextUtf8() const { return FText; }
+  // Sets the UTF-8 text as it stands; a malformed sequence is replaced by U+FFFD.
+  void SetTextUtf8(std::string Value);
   // Character content written unchanged between the tags of an element without children (it
   // may carry markup): escape plain text with EscapeXMLText before setting it.
   const String& Value() const { return FValue; }
@@ -103,7 +109,7 @@ class TfrxXMLItem {
   bool FindProp(StringView Name, size_t& NameStart, size_t& ValueStart) const;
 
   String FName;
-  String FText;
+  std::string FText;  // UTF-8, always well formed
   String FValue;
   std::unique_ptr<std::vector<TfrxXMLItem*>> FItems;
   TfrxXMLItem* FParent = nullptr;
@@ -150,8 +156,8 @@ class TfrxXMLReader : public TObject {
   bool ReadBuffer();
   // Reads the next tag into FTag; false at the end of the stream.
   bool ReadTag();
-  // Splits FTag into the element's name and attribute text.
-  void SplitTag(String& Name, String& Text, bool& NameHasSlash);
+  // Splits FTag into the element's name and attribute text (UTF-8).
+  void SplitTag(String& Name, std::string& Text, bool& NameHasSlash);
 
   TStream* FStream;
   std::vector<char> FBuffer;

@@ -91,6 +91,50 @@ TEST(frxXMLItem, AttributeAccess) {
   EXPECT_EQ(open.GetProp(u"a"), u"");  // closing quotation mark missing
 }
 
+// Attribute text is kept as UTF-8: names and values outside ASCII are found and replaced at
+// the right byte positions, including the two letters that fold to ASCII (dotless i, long s).
+TEST(frxXMLItem, AttributesOutsideAscii) {
+  TfrxXMLItem item;
+  item.SetText(u"Имя=\"Ж\" Größe=\"1\" last=\"€\"");
+  EXPECT_EQ(item.GetProp(u"имя"), u"Ж");
+  EXPECT_EQ(item.GetProp(u"GRÖSSE"), u"");  // folding keeps the length
+  EXPECT_EQ(item.GetProp(u"größe"), u"1");
+  item.SetProp(u"Größe", u"𝄞 ü");
+  EXPECT_EQ(item.Text(), u"Имя=\"Ж\" Größe=\"𝄞 ü\" last=\"€\"");
+  item.DeleteProp(u"Имя");
+  EXPECT_EQ(item.Text(), u"Größe=\"𝄞 ü\" last=\"€\"");
+  EXPECT_EQ(item.GetProp(u"LAST"), u"€");
+
+  struct Case {
+    const char16_t* text;
+    const char16_t* name;
+    const char16_t* value;
+  } cases[] = {
+      {u"\u0131d=\"1\" id=\"2\"", u"ID", u"1"},   // dotless i reads as I
+      {u"x=\"\u0131\" id=\"2\"", u"id", u"2"},    // one in a value is no name
+      {u"\u017Fize=\"3\"", u"SIZE", u"3"},          // long s reads as S
+      {u"a=\"1\" \u0131=\"4\"", u"I", u"4"},
+  };
+  for (const auto& c : cases) {
+    TfrxXMLItem t;
+    t.SetText(c.text);
+    EXPECT_EQ(t.GetProp(c.name), c.value) << StringToUtf8(c.text);
+    t.SetProp(c.name, u"v");
+    EXPECT_EQ(t.GetProp(c.name), u"v") << StringToUtf8(c.text);
+  }
+
+  // Malformed UTF-8 is replaced by U+FFFD when set or read, so that the text stays well formed.
+  TfrxXMLItem bad;
+  bad.SetTextUtf8("a=\"\xC3(\xFF\" b=\"2\"");
+  EXPECT_EQ(bad.Text(), u"a=\"\uFFFD(\uFFFD\" b=\"2\"");
+  EXPECT_EQ(bad.GetProp(u"b"), u"2");
+  TfrxXMLDocument doc;
+  Load(doc, kHeader + "<r a=\"\xE2\x82\" b=\"\xC3\xA9\"/>");
+  EXPECT_EQ(doc.Root()->Text(), u"a=\"\uFFFD\" b=\"é\"");
+  EXPECT_EQ(doc.Root()->TextUtf8(), "a=\"\xEF\xBF\xBD\" b=\"\xC3\xA9\"");
+  EXPECT_EQ(Save(doc), kHeader + "<r a=\"\xEF\xBF\xBD\" b=\"\xC3\xA9\"/>");
+}
+
 TEST(frxXMLItem, TreeOperations) {
   TfrxXMLItem root;
   TfrxXMLItem* a = root.Add(u"a");
