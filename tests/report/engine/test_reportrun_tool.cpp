@@ -22,6 +22,8 @@
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxVariables.h"
+#include "platform/ui/StdCtrls.h"
+#include "tests/tools/report-run/frxConfirmDialogs.h"
 
 #if defined(REPORT_RUN) && defined(FENWIC_SOURCE_DIR)
 
@@ -488,6 +490,109 @@ TEST_F(ReportExamplesTest, OutputGoesOnBelowTheLongerSubreportAndCrossTablesBrea
   EXPECT_EQ(headings[2], (std::vector<std::string>{"Product", "Aug", "Sep", "Oct", "Nov", "Dec", "Total"}));
   EXPECT_EQ(cells, 6u * 12u + 6u);
   EXPECT_EQ(rowY.size(), 12u) << "six rows on each page, at the same heights";
+}
+
+// ---------------------------------------------------------------------------------------
+// Dialog pages: the tool's answer, in process (no dialog control class of the library itself
+// exists, so a test control stands for one, registered so that a template holding it loads)
+
+}  // namespace
+
+class TfrxTestEditControl : public TfrxDialogControl {
+  FENWIC_CLASS(TfrxTestEditControl, TfrxDialogControl)
+ public:
+  explicit TfrxTestEditControl(TComponent* AOwner) : TfrxDialogControl(AOwner) { InitControl(new TEdit(nullptr)); }
+  String Text() const { return Control()->Text(); }
+  void SetText(const String& V) { Control()->SetText(V); }
+};
+FENWIC_PUBLISHED(TfrxTestEditControl, TfrxDialogControl) {
+  P.Prop(u"Text", &TfrxTestEditControl::Text, &TfrxTestEditControl::SetText);
+}
+
+namespace {
+
+class ReportRunDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frxClassStartup();
+    frxEngineStartup();
+    RegisterClass(TfrxTestEditControl::StaticClass());
+    Dir = fs::temp_directory_path() / ("fenwic-reportrun-dialogs-" + std::to_string(::getpid()));
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+
+  // A template saved to a file: dialog pages Empty (no control), Hidden (invisible, with a
+  // control) and Ask (a control holding "designed"), then a report page with a title.
+  String SaveTemplate() {
+    TfrxReport r(nullptr);
+    r.SetName(u"Report1");
+    auto dialog = [&](const String& Name, bool Control, bool Visible) {
+      auto* d = new TfrxDialogPage(&r);
+      d->SetName(Name);
+      d->SetVisible(Visible);
+      if (Control) {
+        auto* e = new TfrxTestEditControl(d);
+        e->SetName(Name + u"Edit");
+        e->SetBounds(8, 8, 120, 21);
+        e->SetText(u"designed");
+      }
+    };
+    dialog(u"Empty", false, true);
+    dialog(u"Hidden", true, false);
+    dialog(u"Ask", true, true);
+    auto* page = new TfrxReportPage(&r);
+    page->SetName(u"Page1");
+    auto* title = new TfrxReportTitle(page);
+    title->SetName(u"ReportTitle1");
+    title->SetBounds(0, 0, 300, 20);
+    auto* memo = new TfrxMemoView(title);
+    memo->SetName(u"Memo1");
+    memo->SetBounds(0, 0, 200, 20);
+    memo->SetText(u"Title");
+    const String file = Utf8ToString((Dir / "dialogs.do3").string());
+    r.SaveToFile(file);
+    return file;
+  }
+  fs::path Dir;
+};
+
+TEST_F(ReportRunDialogTest, ShownDialogPagesAreConfirmedWithTheirDesignedValuesAndANote) {
+  TfrxReport report(nullptr);
+  report.EngineOptions()->SetSilentMode(true);
+  report.SetShowProgress(false);
+  report.LoadFromFile(SaveTemplate(), true);
+  ASSERT_EQ(report.Errors()->Count(), 0) << StringToUtf8(report.Errors()->Text());
+  ASSERT_NE(ObjectAs<TfrxTestEditControl>(report.FindObject(u"AskEdit")), nullptr)
+      << "the test control is read back from the template";
+
+  frxConfirmDialogPages(report);
+  // What each confirmed page holds when the engine goes on (the run reloads the template
+  // after it, so the pages are looked at here).
+  std::vector<std::string> seen;
+  TfrxRunDialogEvent confirm = report.Engine()->OnRunDialog;
+  report.Engine()->OnRunDialog = [&](TfrxDialogPage* Page) {
+    confirm(Page);
+    auto* edit = ObjectAs<TfrxTestEditControl>(report.FindObject(Page->Name() + u"Edit"));
+    seen.push_back(StringToUtf8(Page->Name()) + " " + std::to_string(Page->ModalResult()) + " " +
+                   (edit ? StringToUtf8(edit->Text()) : std::string("-")) + " " +
+                   (Page->DialogForm()->Visible() ? "shown" : "hidden"));
+  };
+  ::testing::internal::CaptureStderr();
+  const bool prepared = report.PrepareReport(true);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(prepared) << StringToUtf8(report.Errors()->Text());
+  // One note, for the one page that would have been shown; the page without controls and
+  // the invisible one are passed over as in an interactive run. No window is shown.
+  EXPECT_EQ(err, "report-run: dialog page Ask taken as confirmed with its designed values\n");
+  EXPECT_EQ(seen, std::vector<std::string>{"Ask " + std::to_string(mrOk) + " designed hidden"});
+  EXPECT_EQ(report.PreviewPages()->Count(), 1);
+
+  // A second run notes the page again.
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(report.PrepareReport(true));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), err);
 }
 
 }  // namespace
