@@ -93,6 +93,8 @@ bool TfrxEngine::Run() {
             FAggregates->AddItems(page);
           }
         FFinalPass = !FReport->EngineOptions()->DoublePass();
+        FFirstPassNoData.clear();
+        if (!FFinalPass) FindFirstPassNoData();
         FTotalPages = 0;
         FPreviewPages->BeginPass();
         RunReportPages();
@@ -231,6 +233,7 @@ void TfrxEngine::Finalize() {
     FHeaderList->Clear();
     FVHeaderList->Clear();
     FOutlinedBands.clear();
+    FFirstPassNoData.clear();
   };
   try {
     FReport->DataSets()->Finalize();

@@ -18,6 +18,7 @@
 // Positions are report units (pixels at 96 dpi); CurY is measured from the top of the
 // printable area of the current prepared page, CurX from its left edge.
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "report/model/frxAggregate.h"
@@ -193,6 +194,16 @@ class TfrxEngine : public TfrxCustomEngine {
   void DoAfterPrint(TfrxReportComponent* C);
   // The script handler named Handler (nothing for a blank name), with Obj as sender.
   void Notify(TObject* Obj, const String& Handler);
+
+  // --- the first of two passes (frxEngine_passes.cpp)
+  // Finds the text objects whose data the first of two passes need not fetch (FFirstPassNoData).
+  void FindFirstPassNoData();
+  // Fetches the data the first pass left out for the objects of Band (before it is split,
+  // since the parts depend on the texts).
+  void FetchFirstPassData(TfrxBand* Band);
+  // Text objects whose texts cannot change what the first pass counts: a fixed size, plain
+  // field references, no script and no reference to them from any expression.
+  std::unordered_set<const TfrxComponent*> FFirstPassNoData;
 
   // Bands whose outline entry was added (so that leaving their level is balanced).
   std::vector<TfrxBand*> FOutlinedBands;

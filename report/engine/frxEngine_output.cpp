@@ -108,6 +108,7 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
             NewColumn();
           }
           if (FKeeping) EndKeep(Band);
+          if (!FFinalPass) FetchFirstPassData(Band);
           SplitBand(Band);
           split = true;
         } else {
@@ -168,7 +169,7 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
     if (Band->Visible()) {
       DoBeforePrint(c);
       if (c->Visible()) {
-        c->GetData();
+        if (FFinalPass || !FFirstPassNoData.count(c)) c->GetData();
         Notify(c, c->OnAfterData());
       }
     }

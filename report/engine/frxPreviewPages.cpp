@@ -451,6 +451,9 @@ void TfrxPreviewPages::DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePa
       item->SetText(c->Diff(src));
   }
   FXMLSize += Int64(item->Name().size() + item->Text().size() + sizeof(TfrxXMLItem) + 16);
+  // The first pass of two only counts pages: the engine reads back where the bands were put
+  // (the last Y, keeping together, moving a block to a new column) but nothing within them.
+  if (src && !WholePage && !FinalPass()) return;
   TList* objs = c->Objects();
   for (Integer i = 0; i < objs->Count(); ++i) DoAdd(static_cast<TfrxComponent*>(objs->Items(i)), item, WholePage);
 }
