@@ -10,6 +10,17 @@
 #include "app/uSaveSettings.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "report/engine/frxEngineStartup.h"
+#include "report/export/frxExportHTML.h"
+#include "report/export/frxExportImage.h"
+#include "report/export/frxExportODF.h"
+#include "report/export/frxExportPDF.h"
+#include "report/export/frxExportRTF.h"
+#include "report/export/frxExportXLS.h"
+#include "report/export/frxrcExports.h"
+#include "report/model/frxChart.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
 
 TfrmMainFenwic* frmMainFenwic = nullptr;
 
@@ -53,9 +64,31 @@ TImageList* NewImageList(TComponent* Owner, const String& Name, Integer Size) {
   return list;
 }
 
+// The settings every export of the main form shares: a file cache, a progress window, no
+// question before overwriting, the whole report rather than its data only.
+template <class T>
+T* NewExport(TComponent* Owner, const String& Name) {
+  auto* e = new T(Owner);
+  e->SetName(Name);
+  e->SetUseFileCache(true);
+  e->SetShowProgress(true);
+  e->SetOverwritePrompt(false);
+  e->SetDataOnly(false);
+  return e;
+}
+
 }  // namespace
 
+void ReportLibraryStartup() {
+  frxClassStartup();
+  frxEngineStartup();
+  frxrcExportsStartup();
+}
+
 TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
+  // The report classes, the engine and the export texts must be in place before the report
+  // components below exist and before any template is read.
+  ReportLibraryStartup();
   SetName(u"frmMainFenwic");
   SetCaption(u"fenwic");
   SetBorderIcons({biSystemMenu, biMinimize});
@@ -100,6 +133,10 @@ TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
   mniFile = NewMenuItem(this, u"mniFile", u"File");
   mniOptions = NewMenuItem(this, u"mniOptions", u"Options");
   mniClose = NewMenuItem(this, u"mniClose", u"Close");
+  frxReport = new TfrxReport(this);
+  frxReport->SetName(u"frxReport");
+  frxDBDataset = new TfrxDBDataset(this);
+  frxDBDataset->SetName(u"frxDBDataset");
   mniAbout = NewMenuItem(this, u"mniAbout", u"About");
   ImageListButtonIcons = NewImageList(this, u"ImageListButtonIcons", 0);
   // The pictures of the three image lists.
@@ -116,6 +153,21 @@ TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
   MainMenu->Items()->Add(mniAbout);
   SetMenu(MainMenu);
 
+  frxPDFExport1 = NewExport<TfrxPDFExport>(this, u"frxPDFExport1");
+  frxPDFExport1->SetOpenAfterExport(true);
+  frxHTMLExport1 = NewExport<TfrxHTMLExport>(this, u"frxHTMLExport1");
+  frxHTMLExport1->SetOpenAfterExport(true);
+  frxRTFExport1 = NewExport<TfrxRTFExport>(this, u"frxRTFExport1");
+  frxRTFExport1->SetOpenAfterExport(true);
+  frxJPEGExport1 = NewExport<TfrxJPEGExport>(this, u"frxJPEGExport1");
+  frxTIFFExport1 = NewExport<TfrxTIFFExport>(this, u"frxTIFFExport1");
+  frxXLSExport1 = NewExport<TfrxXLSExport>(this, u"frxXLSExport1");
+  frxXLSExport1->SetOpenExcelAfterExport(true);
+  frxODSExport1 = NewExport<TfrxODSExport>(this, u"frxODSExport1");
+  frxODSExport1->SetOpenAfterExport(true);
+  frxODTExport1 = NewExport<TfrxODTExport>(this, u"frxODTExport1");
+  frxODTExport1->SetOpenAfterExport(true);
+
   FormulaEngine = new TFormulaEngine(this);
   FormulaEngine->SetName(u"FormulaEngine");
   // Formulas ask and tell the user through the application's dialogs, and a formula run in
@@ -127,16 +179,25 @@ TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
     return MessageBoxFlags(Text, Caption, Flags);
   };
   FormulaProcessMessages = [] { Application->ProcessMessages(); };
+  frxChartObject1 = new TfrxChartObject(this);
+  frxChartObject1->SetName(u"frxChartObject1");
 
   mniClose->OnClick = [this](TObject* s) { mniCloseClick(s); };
   mniDBLocation->OnClick = [this](TObject* s) { mniDBLocationClick(s); };
   mniAbout->OnClick = [this](TObject* s) { mniAboutClick(s); };
+  mniReport->OnClick = [this](TObject* s) { mniReportClick(s); };
   Button111545->OnClick = [this](TObject* s) { Button111545Click(s); };
   bSQL234235->OnClick = [this](TObject* s) { bSQL234235Click(s); };
 
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDestroy = [](TObject* s) { FormDestroy(s); };
+}
+
+TfrmMainFenwic::~TfrmMainFenwic() {
+  // The report action's result set goes before the components that refer to it.
+  if (frxDBDataset) frxDBDataset->SetDataSet(nullptr);
+  FReportData.reset();
 }
 
 String CreateTableErrorText(const String& Message) {

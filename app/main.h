@@ -17,7 +17,20 @@
 
 class TdbButton;
 class TdbComboBox;
+class TdbStringGridEx;
 class TStream;
+class TfrxReport;
+class TfrxDBDataset;
+class TfrxPDFExport;
+class TfrxHTMLExport;
+class TfrxRTFExport;
+class TfrxJPEGExport;
+class TfrxTIFFExport;
+class TfrxXLSExport;
+class TfrxODSExport;
+class TfrxODTExport;
+class TfrxChartObject;
+class TDataSet;
 
 class TfrmMainFenwic : public TForm {
   FENWIC_CLASS(TfrmMainFenwic, TForm)
@@ -41,11 +54,26 @@ class TfrmMainFenwic : public TForm {
   TMenuItem* mniFile;
   TMenuItem* mniOptions;
   TMenuItem* mniClose;
+  // The one report object and the binding of the report action's query result (Report
+  // name "Report").
+  TfrxReport* frxReport;
+  TfrxDBDataset* frxDBDataset;
   TMenuItem* mniAbout;
   TImageList* ImageListButtonIcons;
   TMenuItem* mniDBLocation;
   TMenuItem* mniReport;
+  // One export per output of the report action; each registers as an export filter.
+  TfrxPDFExport* frxPDFExport1;
+  TfrxHTMLExport* frxHTMLExport1;
+  TfrxRTFExport* frxRTFExport1;
+  TfrxJPEGExport* frxJPEGExport1;
+  TfrxTIFFExport* frxTIFFExport1;
+  TfrxXLSExport* frxXLSExport1;
+  TfrxODSExport* frxODSExport1;
+  TfrxODTExport* frxODTExport1;
   TFormulaEngine* FormulaEngine;
+  TfrxChartObject* frxChartObject1;
+  ~TfrmMainFenwic() override;
 
   // Events of the form.
   void FormShow(TObject* Sender);
@@ -81,6 +109,12 @@ class TfrmMainFenwic : public TForm {
   void mniCloseClick(TObject* Sender);
   void mniDBLocationClick(TObject* Sender);
   void mniAboutClick(TObject* Sender);
+  // The designer from the main menu, on the report as it stands (not cleared).
+  void mniReportClick(TObject* Sender);
+  // Both designer paths: the designer component's OpenDir and SaveDir set to the application
+  // folder's "Report" folder (when the form has a designer component), then the designer
+  // opened modally on frxReport. Without a registered designer it returns at once.
+  void OpenReportDesigner();
 
   // --- record loading and look-up lists (main_record.cpp) ---
   // Loads record Id of the button's dbGeneralTable, with the columns of the tables it
@@ -135,6 +169,16 @@ class TfrmMainFenwic : public TForm {
   // The SQL action (main_sql.cpp): the button's SQL with the form's values put in, shown in
   // its result grid or executed.
   void RunSQLAction(TdbButton* Button);
+  // The report action (main_report.cpp): the implicit save of a new record, the record of the
+  // result grid, the query bound to frxDBDataset as "Report", then the template of the button
+  // shown, printed or exported by its dbReportOpenIn (the designer when it names none).
+  void ReportAction(TdbButton* Button);
+  // Runs SQL and binds its result to frxDBDataset under the name "Report", in place of the
+  // previous one.
+  void BindReportData(const String& SQL);
+  // The spreadsheet action: the button's result grid (without its id column) copied into a
+  // new workbook of the spreadsheet program, which is left open and visible.
+  void GridToExcel(TdbButton* Button);
 
   // --- packed pictures (main_graphics.cpp) ---
   // Reads the packed pictures file and hands every entry to LoadPicture, its name behind
@@ -158,6 +202,9 @@ class TfrmMainFenwic : public TForm {
 
  private:
   bool FStartUpDone = false;
+  // The result set bound to frxDBDataset by the last report action (owned here until the next
+  // report action binds another, or the form goes).
+  std::unique_ptr<TDataSet> FReportData;
 };
 
 // The four fixed forms, created in this order by CreateFixedForms.
@@ -188,8 +235,19 @@ String ReplaceRecordId(const String& Text, Integer Id);
 // the placeholders first, the report action the id first.
 String ComposeActionSQL(const String& Text, TComponent* Form, Integer Id, TPlaceholderMode Mode);
 
+// A new, empty file in the temporary folder with this extension (".pdf"), for an export.
+String NewReportFileName(const String& Extension);
+// The texts that GridToExcel puts into the workbook: a [1..Rows, 1..Cols] array, the header
+// captions first, then the cells; the last (id) column is left out. A text starting with "=",
+// "+" or "@" gets a "'" in front so it stays text. Empty when Rows or Cols is below 1.
+Variant GridToSheetArray(TdbStringGridEx* Grid, Integer& Rows, Integer& Cols);
+
 // The filter of the main form's picture dialogs (the picture controls' formats).
 extern const String PictureDialogFilter;
+
+// The report library's start-up routines (report model, engine, export texts), run before the
+// main form creates its report components and before any template is read. Runs once.
+void ReportLibraryStartup();
 
 // Creates the four fixed forms (main form, picture viewer, options form, about form) owned by
 // the application object; the first becomes the application's main form.

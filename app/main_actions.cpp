@@ -159,7 +159,13 @@ void TfrmMainFenwic::OnButtonClick(TObject* Sender) {
     case adbSQL:
       RunSQLAction(button);
       break;
-    default:  // adbNone; the report and spreadsheet actions are not built here
+    case adbReport:
+      ReportAction(button);
+      break;
+    case adbGridToExcel:
+      GridToExcel(button);
+      break;
+    default:  // adbNone
       break;
   }
 }
