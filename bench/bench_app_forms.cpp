@@ -31,6 +31,15 @@ void Init() {
   (void)ready;
 }
 
+// Frees the loaded forms and, at once, their toolkit widgets. A freed control's widgets are
+// deleted by the event loop once the current event is over; the benchmark runs no loop, so
+// without this they would pile up hidden from one iteration to the next (megabytes each, and
+// every later window would be built beside them), where the peer deletes its widget.
+void FreeForms() {
+  FreeLoadedForms();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // 50 controls: ten rows of five, every kind of the loader among them.
 std::string FormXml(const std::string& Name) {
   const char* kinds[] = {"TdbLabel Caption=\"Label\"", "TdbEdit dbFilter=\"(=\"", "TdbButton Caption=\"Go\"",
@@ -82,7 +91,7 @@ void BM_LoadForms_Form50(benchmark::State& state) {
     f->Show();
     ProcessPendingEvents();
     state.PauseTiming();
-    FreeLoadedForms();
+    FreeForms();
     state.ResumeTiming();
   }
 }
@@ -96,7 +105,7 @@ void BM_LoadForms_Form50_FromText(benchmark::State& state) {
     Screen->Forms(Screen->FormCount() - 1)->Show();
     ProcessPendingEvents();
     state.PauseTiming();
-    FreeLoadedForms();
+    FreeForms();
     state.ResumeTiming();
   }
 }
@@ -130,7 +139,7 @@ void BM_LoadForms_Application20(benchmark::State& state) {
   for (auto _ : state) {
     LoadForms(frmMainFenwic, ParseFormsDescription(xml));
     state.PauseTiming();
-    FreeLoadedForms();
+    FreeForms();
     state.ResumeTiming();
   }
   state.counters["controls"] = 20 * 50;
