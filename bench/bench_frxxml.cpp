@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <sstream>
 #include <pugixml.hpp>
 #include <string>
 
@@ -52,6 +51,19 @@ void BuildFrx(TfrxXMLDocument& doc) {
     TfrxXMLItem* item = doc.Root()->Add(u"TfrxMemoView");
     for (int a = 0; a < kAttributes; ++a) item->SetProp(names[a], Utf8ToString(AttrValue(e, a)));
   }
+}
+
+// pugixml writes into a text of its own through a writer that appends, as our writer fills its
+// memory stream: no stream buffer copied once more into the text.
+struct TStringWriter : pugi::xml_writer {
+  std::string Text;
+  void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
+};
+
+std::string SavePugi(const pugi::xml_document& doc) {
+  TStringWriter w;
+  doc.save(w, "", pugi::format_raw);
+  return std::move(w.Text);
 }
 
 void BuildPugi(pugi::xml_document& doc) {
@@ -107,9 +119,7 @@ void PugiWriteRead(benchmark::State& state, bool warmUp) {
   BuildPugi(doc);
   long long bytes = 0, memory = 0, allocated = 0;
   auto round = [&](bool timed) {
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw);
-    std::string text = out.str();
+    std::string text = SavePugi(doc);
     bytes = static_cast<long long>(text.size());
     if (timed) state.PauseTiming();
     const long long heap = HeapInUse(), count = gAllocated.load();
@@ -154,9 +164,8 @@ void BM_Pugixml_Write(benchmark::State& state) {
   pugi::xml_document doc;
   BuildPugi(doc);
   for (auto _ : state) {
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw);
-    benchmark::DoNotOptimize(out.str().size());
+    const std::string text = SavePugi(doc);
+    benchmark::DoNotOptimize(text.size());
   }
 }
 BENCHMARK(BM_Pugixml_Write)->Unit(benchmark::kMillisecond)->Iterations(kWarmIterations);
@@ -178,9 +187,7 @@ BENCHMARK(BM_FrxXML_Read)->Unit(benchmark::kMillisecond)->Iterations(kWarmIterat
 void BM_Pugixml_Read(benchmark::State& state) {
   pugi::xml_document doc;
   BuildPugi(doc);
-  std::ostringstream out;
-  doc.save(out, "", pugi::format_raw);
-  const std::string text = out.str();
+  const std::string text = SavePugi(doc);
   for (auto _ : state) {
     pugi::xml_document back;
     back.load_buffer(text.data(), text.size());

@@ -1,5 +1,7 @@
 #include "script/fs_iexpression.h"
 
+#include <typeinfo>
+
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iconst.h"
 #include "script/fs_itools.h"
@@ -14,7 +16,27 @@ FENWIC_IMPLEMENT_CLASS(TfsExpression, TfsCustomExpression)
 
 namespace {
 
-inline Variant Val(TfsExpressionNode* n) { return n ? n->GetValue() : NullVariant; }
+inline Variant Val(TfsExpressionNode* n) {
+  if (!n) return NullVariant;
+  if (const Variant* v = n->DirectValue()) return fs_values::Copy(*v);
+  return n->GetValue();
+}
+
+// An operator applied to its two operands, read in order: the left one first (a copy, as the
+// value it had then), the right one last. An operand that is a constant or a plain variable
+// is used in place instead of copied: the right one always, the left one when the right one
+// is such an operand too (reading it then runs no code that could change the left one).
+template <class TOp>
+inline Variant Binary(TfsExpressionNode* L, TfsExpressionNode* R, TOp Op) {
+  if (const Variant* rd = R ? R->DirectValue() : nullptr) {
+    if (const Variant* ld = L ? L->DirectValue() : nullptr) return Op(*ld, *rd);
+    const Variant l = Val(L);
+    return Op(l, *rd);
+  }
+  const Variant l = Val(L);
+  const Variant r = Val(R);
+  return Op(l, r);
+}
 
 TfsVarType KindOfVariant(const Variant& v) {
   switch (v.VarType() & varTypeMask) {
@@ -39,11 +61,11 @@ FS_OPNODE(TNoneNode, opNone, 7, return Val(FLeft);)
 // Comparisons: integers and numbers compared inline, everything else by the Variant rules.
 #define FS_CMPNODE(Name, OpT, Test, General)                            \
   FS_OPNODE(Name, OpT, 4, {                                            \
-    const Variant l = Val(FLeft);                                      \
-    const Variant r = Val(FRight);                                     \
-    int c;                                                             \
-    if (fs_values::QuickCompare(l, r, c)) return Variant(Test);        \
-    return Variant(General);                                           \
+    return Binary(FLeft, FRight, [](const Variant& l, const Variant& r) { \
+      int c;                                                           \
+      if (fs_values::QuickCompare(l, r, c)) return Variant(Test);      \
+      return Variant(General);                                         \
+    });                                                                \
   })
 FS_CMPNODE(TGreatNode, opGreat, c > 0, l > r)
 FS_CMPNODE(TLessNode, opLess, c < 0, l < r)
@@ -52,22 +74,27 @@ FS_CMPNODE(TGreatEqNode, opGreatEq, c >= 0, l >= r)
 FS_CMPNODE(TNonEqNode, opNonEq, c != 0, l != r)
 FS_CMPNODE(TEqNode, opEq, c == 0, l == r)
 #undef FS_CMPNODE
+// Arithmetic through Binary.
+#define FS_ARITH(Op) return Binary(FLeft, FRight, [](const Variant& l, const Variant& r) { return Op(l, r); });
 FS_OPNODE(TPlusNode, opPlus, 3, {
-  Variant l = Val(FLeft);
-  if (FStrCat && l.IsString()) return Variant(l.AsString() + VarToStr(Val(FRight)));
-  return fs_values::Add(l, Val(FRight));
+  if (FStrCat) {
+    Variant l = Val(FLeft);
+    if (l.IsString()) return Variant(l.AsString() + VarToStr(Val(FRight)));
+    return fs_values::Add(l, Val(FRight));
+  }
+  FS_ARITH(fs_values::Add)
 })
-FS_OPNODE(TMinusNode, opMinus, 3, { Variant l = Val(FLeft); return fs_values::Sub(l, Val(FRight)); })
+FS_OPNODE(TMinusNode, opMinus, 3, { FS_ARITH(fs_values::Sub) })
 FS_OPNODE(TOrNode, opOr, 3, {
   Variant l = Val(FLeft);
   if (FOptimizeBool) return l.AsBoolean() ? l : Val(FRight);
   return VarOr(l, Val(FRight));
 })
 FS_OPNODE(TXorNode, opXor, 3, { Variant l = Val(FLeft); return VarXor(l, Val(FRight)); })
-FS_OPNODE(TMulNode, opMul, 2, { Variant l = Val(FLeft); return fs_values::Mul(l, Val(FRight)); })
+FS_OPNODE(TMulNode, opMul, 2, { FS_ARITH(fs_values::Mul) })
 FS_OPNODE(TDivFloatNode, opDivFloat, 2, { Variant l = Val(FLeft); return VarDiv(l, Val(FRight)); })
-FS_OPNODE(TDivIntNode, opDivInt, 2, { Variant l = Val(FLeft); return fs_values::IntDiv(l, Val(FRight)); })
-FS_OPNODE(TModNode, opMod, 2, { Variant l = Val(FLeft); return fs_values::Mod(l, Val(FRight)); })
+FS_OPNODE(TDivIntNode, opDivInt, 2, { FS_ARITH(fs_values::IntDiv) })
+FS_OPNODE(TModNode, opMod, 2, { FS_ARITH(fs_values::Mod) })
 FS_OPNODE(TAndNode, opAnd, 2, {
   Variant l = Val(FLeft);
   if (FOptimizeBool) return l.AsBoolean() ? Val(FRight) : l;
@@ -105,6 +132,7 @@ FS_OPNODE(TIsNode, opIs, 4, {
   return Variant(obj->ClassType()->InheritsFrom(cls->ClassRef()));
 })
 
+#undef FS_ARITH
 #undef FS_OPNODE
 
 TfsOperatorNode* MakeOperatorNode(const String& Op) {
@@ -173,19 +201,28 @@ void TfsExpressionNode::DetachChild(TfsExpressionNode* Node) {
 TfsOperandNode::TfsOperandNode(const Variant& AValue) {
   FValue = AValue;
   FTyp = KindOfVariant(AValue);
+  FConstValue = &FValue;
 }
 
 TfsDesignatorNode::TfsDesignatorNode(TfsDesignator* ADesignator) : TfsOperandNode(NullVariant), FDesignator(ADesignator) {
+  FConstValue = nullptr;
   FVar = ADesignator;
   if (auto* v = dynamic_cast<TfsVariableDesignator*>(ADesignator))
     if (v->RefItem()) FVar = v->RefItem();
+  // Variables and parameters whose reading is their value itself (their value handler is
+  // checked at each read) are read in place.
+  const std::type_info& t = typeid(*FVar);
+  if (t == typeid(TfsVariable) || t == typeid(TfsStringVariable) || t == typeid(TfsParamItem)) FDirectVar = FVar;
   FTyp = ADesignator->Typ();
   FTypeName = ADesignator->TypeName();
 }
 
 TfsDesignatorNode::~TfsDesignatorNode() { delete FDesignator; }
 
-TfsSetNode::TfsSetNode(TfsSetExpression* ASet) : TfsOperandNode(NullVariant), FSetExpression(ASet) { FTyp = fvtVariant; }
+TfsSetNode::TfsSetNode(TfsSetExpression* ASet) : TfsOperandNode(NullVariant), FSetExpression(ASet) {
+  FTyp = fvtVariant;
+  FConstValue = nullptr;
+}
 TfsSetNode::~TfsSetNode() { delete FSetExpression; }
 Variant TfsSetNode::GetValue() { return FSetExpression->GetValue(); }
 

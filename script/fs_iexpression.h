@@ -19,9 +19,20 @@ class TfsExpressionNode : public TfsCustomVariable {
   void AttachChild(TfsExpressionNode* Node);
   void DetachChild(TfsExpressionNode* Node);
   virtual Integer Priority() const = 0;
+  // The node's value in place, for reading without a call and a copy: a constant's value, or
+  // the value of a plain variable that no value handler reads; nullptr for every other node.
+  const Variant* DirectValue() const {
+    if (FConstValue) return FConstValue;
+    if (FDirectVar && !FDirectVar->OnGetVarValue()) return FDirectVar->PValue();
+    return nullptr;
+  }
   TfsExpressionNode* FLeft = nullptr;
   TfsExpressionNode* FRight = nullptr;
   TfsExpressionNode* FParent = nullptr;
+
+ protected:
+  const Variant* FConstValue = nullptr;
+  TfsCustomVariable* FDirectVar = nullptr;
 };
 
 class TfsOperandNode : public TfsExpressionNode {
@@ -88,10 +99,15 @@ class TfsExpression : public TfsCustomExpression {
   String Optimize(TfsDesignator* Designator);
   // A lone constant, set or variable the assignment can read directly; nullptr otherwise.
   TfsCustomVariable* SingleItem();
+  // The root of the tree: reading it gives the expression's value.
+  TfsExpressionNode* Root() const { return FNode; }
   const String& Source() const { return FSource; }
   void SetSource(const String& Value) { FSource = Value; }
 
-  Variant GetValue() override { return FNode->GetValue(); }
+  Variant GetValue() override {
+    if (const Variant* v = FNode->DirectValue()) return fs_values::Copy(*v);
+    return FNode->GetValue();
+  }
   void DoSetValue(const Variant& Value) override;
 
  private:

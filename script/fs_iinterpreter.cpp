@@ -1,5 +1,7 @@
 #include "script/fs_iinterpreter.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 
 #include "platform/rtl/SysUtils.h"
@@ -113,19 +115,28 @@ Variant TfsCustomVariable::GetValue() { return fs_values::Copy(FValue); }
 
 void TfsVariable::DoSetValue(const Variant& Value) {
   if (FIsReadOnly) return;
+  // Converted values are swapped in (no out-of-line assignment for a scalar).
   switch (FTyp) {
     case fvtInt:
-      if (Value.BaseType() == varInteger)
+      if (Value.BaseType() == varInteger) {
         fs_values::Assign(FValue, Value);
-      else
-        FValue = Variant(Value.AsInteger());
+      } else {
+        Variant t(Value.AsInteger());
+        FValue.Swap(t);
+      }
       break;
-    case fvtBool: FValue = Variant(Value.AsBoolean()); break;
+    case fvtBool: {
+      Variant t(Value.AsBoolean());
+      FValue.Swap(t);
+      break;
+    }
     case fvtFloat:
-      if (Value.BaseType() == varDouble)
+      if (Value.BaseType() == varDouble) {
         fs_values::Assign(FValue, Value);
-      else
-        FValue = Variant(Value.AsDouble());
+      } else {
+        Variant t(Value.AsDouble());
+        FValue.Swap(t);
+      }
       break;
     case fvtString: FValue = Variant(Value.AsString()); break;
     case fvtInt64: FValue = Variant(Value.AsInt64()); break;
@@ -204,7 +215,9 @@ Variant TfsProcVariable::GetValue() {
     bool SavedExecuting;
     ~TRestore() {
       TfsScript* p = Self->FProgram;
-      p->FExitCalled = p->FTerminated = p->FBreakCalled = p->FContinueCalled = false;
+      p->FExitCalled = false;
+      p->FTerminated = false;
+      p->FBreakCalled = p->FContinueCalled = false;
       p->SetIsRunning(false);
       if (Main) Main->SetProgRunning(SavedRunning);
       Self->FExecuting = SavedExecuting;
@@ -215,7 +228,8 @@ Variant TfsProcVariable::GetValue() {
   FExecuting = true;
   if (FIsFunc && FRefItem) FRefItem->SetValue(Unassigned);
   if (main) main->SetProgRunning(FProgram);
-  FProgram->FExitCalled = FProgram->FTerminated = false;
+  FProgram->FExitCalled = false;
+  FProgram->FTerminated = false;
   FProgram->SetIsRunning(true);
   FProgram->Statement()->Execute();
   if (FIsFunc && FRefItem) return FRefItem->Value();
@@ -655,8 +669,14 @@ void TfsStatement::ExecuteBody() {
 void TfsStatement::Execute() { ExecuteBody(); }
 
 bool TfsStatement::Notify() {
-  FProgram->RunLine(FUnitName, FSourcePos);
-  return !FProgram->FTerminated;
+  // RunLine written out, so that a statement without a handler up the chain makes no call.
+  TfsScript* p = FProgram;
+  for (TfsScript* s = p; s; s = s->Parent())
+    if (s->OnRunLine()) {
+      s->OnRunLine()(p, FUnitName, FSourcePos);
+      break;
+    }
+  return !p->FTerminated;
 }
 
 TfsAssignmentStmt::~TfsAssignmentStmt() {
@@ -669,8 +689,15 @@ void TfsAssignmentStmt::Optimize() {
   if (auto* v = dynamic_cast<TfsVariableDesignator*>(FDesignator))
     if (v->RefItem()) FVar = v->RefItem();
   FExpr = FExpression;
-  if (auto* e = dynamic_cast<TfsExpression*>(FExpression))
-    if (TfsCustomVariable* s = e->SingleItem()) FExpr = s;
+  // The tree's root is read directly (the expression would only pass the reading on).
+  if (auto* e = dynamic_cast<TfsExpression*>(FExpression)) {
+    if (TfsCustomVariable* s = e->SingleItem())
+      FExpr = s;
+    else
+      FExpr = e->Root();
+  }
+  const std::type_info& t = typeid(*FVar);
+  FPlainVar = t == typeid(TfsVariable) || t == typeid(TfsStringVariable);
 }
 
 void TfsAssignmentStmt::Execute() {
@@ -680,25 +707,25 @@ void TfsAssignmentStmt::Execute() {
 
 void TfsAssignPlusStmt::Execute() {
   if (!Notify()) return;
-  Variant old = FVar->Value();
+  Variant old = OldValue();
   FVar->SetValue(fs_values::Add(old, FExpr->Value()));
 }
 
 void TfsAssignMinusStmt::Execute() {
   if (!Notify()) return;
-  Variant old = FVar->Value();
+  Variant old = OldValue();
   FVar->SetValue(fs_values::Sub(old, FExpr->Value()));
 }
 
 void TfsAssignMulStmt::Execute() {
   if (!Notify()) return;
-  Variant old = FVar->Value();
+  Variant old = OldValue();
   FVar->SetValue(fs_values::Mul(old, FExpr->Value()));
 }
 
 void TfsAssignDivStmt::Execute() {
   if (!Notify()) return;
-  Variant old = FVar->Value();
+  Variant old = OldValue();
   FVar->SetValue(VarDiv(old, FExpr->Value()));
 }
 
@@ -728,9 +755,9 @@ TfsIfStmt::~TfsIfStmt() {
 
 void TfsIfStmt::Execute() {
   if (!Notify()) return;
-  if (FCondition->Value().AsBoolean())
+  if (fs_values::Truth(FCondition->Value()))
     ExecuteBody();
-  else
+  else if (FElseStmt->Count() > 0)
     FElseStmt->Execute();
 }
 
@@ -768,7 +795,7 @@ void TfsRepeatStmt::Execute() {
     ExecuteBody();
     if (p->FBreakCalled || p->FExitCalled || p->FTerminated) break;
     p->FContinueCalled = false;
-    const bool c = FCondition->Value().AsBoolean();
+    const bool c = fs_values::Truth(FCondition->Value());
     if (FInverseCondition ? !c : c) break;
   }
   p->FBreakCalled = false;
@@ -780,7 +807,7 @@ TfsWhileStmt::~TfsWhileStmt() { delete FCondition; }
 void TfsWhileStmt::Execute() {
   if (!Notify()) return;
   TfsScript* p = FProgram;
-  while (FCondition->Value().AsBoolean()) {
+  while (fs_values::Truth(FCondition->Value())) {
     ExecuteBody();
     if (p->FBreakCalled || p->FExitCalled || p->FTerminated) break;
     p->FContinueCalled = false;
@@ -804,7 +831,8 @@ void TfsForStmt::Execute() {
   const Int64 count = FDown ? Int64(b) - e + 1 : Int64(e) - b + 1;
   Int64 cur = b;
   for (Int64 n = 0; n < count; ++n, cur += step) {
-    *var = Variant(static_cast<Integer>(cur));
+    Variant v(static_cast<Integer>(cur));
+    var->Swap(v);
     ExecuteBody();
     if (p->FBreakCalled || p->FExitCalled || p->FTerminated) break;
     p->FContinueCalled = false;
@@ -854,7 +882,7 @@ void TfsCppForStmt::Execute() {
   TfsScript* p = FProgram;
   FFirstStmt->Execute();
   if (p->FTerminated) return;
-  while (!FExpression || FExpression->Value().AsBoolean()) {
+  while (!FExpression || fs_values::Truth(FExpression->Value())) {
     ExecuteBody();
     if (p->FBreakCalled || p->FExitCalled || p->FTerminated) break;
     p->FContinueCalled = false;
@@ -1042,7 +1070,9 @@ Variant TfsDesignator::CalcPath(bool ForWrite, const Variant& WriteValue) {
     if (item->RefKind == 2 && static_cast<TfsProcVariable*>(R)->Executing())
       snapshot = std::make_unique<TLocalsSnapshot>(static_cast<TfsProcVariable*>(R)->Prog());
     const Integer n = std::min(item->Count(), R->Count());
-    if (n > 0) {
+    if (n == 1 && !R->IsMacro()) {
+      R->Params(0)->SetValue(item->Items(0)->Value());
+    } else if (n > 0) {
       Variant small[8];
       std::vector<Variant> big;
       Variant* args = small;
@@ -1072,6 +1102,14 @@ Variant TfsDesignator::CalcPath(bool ForWrite, const Variant& WriteValue) {
     }
     prev = R;
     const bool last = i == steps - 1;
+    if (last && !ForWrite) {
+      // The last step's value is the result itself.
+      R->SetNeedResult(FNeedResult);
+      Variant result = R->Value();
+      for (Integer j = 0; j < n; ++j)
+        if (R->Params(j)->IsVarParam()) item->Items(j)->SetValue(R->Params(j)->Value());
+      return result;
+    }
     if (ForWrite && last) {
       R->SetValue(WriteValue);
     } else {

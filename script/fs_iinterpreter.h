@@ -20,6 +20,7 @@
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
+#include "script/fs_ivalues.h"
 
 class TfsScript;
 class TfsXMLItem;
@@ -460,6 +461,12 @@ class TfsAssignmentStmt : public TfsStatement {
   TfsCustomExpression* FExpression = nullptr;
   TfsCustomVariable* FVar = nullptr;
   TfsCustomVariable* FExpr = nullptr;
+  // FVar is a plain variable whose value is read in place when no value handler reads it.
+  bool FPlainVar = false;
+  Variant OldValue() {
+    if (FPlainVar && !FVar->OnGetVarValue()) return fs_values::Copy(*FVar->PValue());
+    return FVar->Value();
+  }
 };
 
 class TfsAssignPlusStmt : public TfsAssignmentStmt {
@@ -915,11 +922,25 @@ class TfsScript : public TComponent {
 
   // Run-time control flags. Terminate may come from another thread (a watchdog or a cancel
   // that cannot wait for the next running-line notification), so the two flags it sets are
-  // atomic; every loop checks them at each iteration.
+  // atomic; every loop checks them at each iteration. Their loads and stores are relaxed:
+  // a flag only has to become visible, it orders nothing else, and a sequentially
+  // consistent store is a full barrier on every procedure call.
+  class TRunFlag {
+   public:
+    operator bool() const { return FValue.load(std::memory_order_relaxed); }
+    TRunFlag& operator=(bool Value) {
+      FValue.store(Value, std::memory_order_relaxed);
+      return *this;
+    }
+    TRunFlag& operator=(const TRunFlag& Other) { return *this = static_cast<bool>(Other); }
+
+   private:
+    std::atomic<bool> FValue{false};
+  };
   bool FBreakCalled = false;
   bool FContinueCalled = false;
-  std::atomic<bool> FExitCalled{false};
-  std::atomic<bool> FTerminated{false};
+  TRunFlag FExitCalled;
+  TRunFlag FTerminated;
 
  private:
   struct TEntry {

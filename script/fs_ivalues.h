@@ -9,7 +9,7 @@
 namespace fs_values {
 
 // A copy of v (through a reference, as the copy constructor does).
-inline Variant Copy(const Variant& v) {
+[[gnu::always_inline]] inline Variant Copy(const Variant& v) {
   switch (v.BaseType()) {
     case varInteger: return Variant(static_cast<Integer>(v.RawInt()));
     case varDouble: return Variant(v.RawDouble());
@@ -20,7 +20,7 @@ inline Variant Copy(const Variant& v) {
 }
 
 // Stores a copy of v in dst.
-inline void Assign(Variant& dst, const Variant& v) {
+[[gnu::always_inline]] inline void Assign(Variant& dst, const Variant& v) {
   Variant t = Copy(v);
   dst.Swap(t);
 }
@@ -45,6 +45,9 @@ inline bool Floats(const Variant& a, const Variant& b, double& x, double& y) {
   y = tb == varDouble ? b.RawDouble() : static_cast<double>(b.RawInt());
   return true;
 }
+
+// The value as a condition (a Boolean read directly).
+inline bool Truth(const Variant& v) { return v.BaseType() == varBoolean ? v.RawInt() != 0 : v.AsBoolean(); }
 
 // Two Int32 values never overflow Int64 in a sum, difference or product.
 inline Variant Add(const Variant& a, const Variant& b) {
