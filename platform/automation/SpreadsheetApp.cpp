@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ShellAPI.h"
@@ -854,6 +855,22 @@ class TSsApplication : public TSsObject {
       S->Book.reset();
       return Variant();
     });
+  }
+
+  // A caller that made the workbook visible and let go of the program without saving it
+  // leaves it to the user: the workbook is written to a new temporary file and opened with the
+  // desktop's application, as the program would stay open showing it.
+  ~TSsApplication() override {
+    if (!S->Visible || !S->Book || !S->SavedFile.empty() || S->Quitted) return;
+    try {
+      const String file = GetTempFileName(String(), u"book", u".xlsx");
+      S->Book->SaveToFile(file);
+      S->SavedFile = file;
+      OpenFile(*S, file);
+    } catch (const Exception& e) {
+      // Nothing is left to raise to; the session keeps the failure for whoever looks.
+      S->ShowError = e.Message();
+    }
   }
 };
 

@@ -21,7 +21,9 @@
 // SaveAs writes the workbook (SpreadsheetModel.h) under the given name, whatever its
 // extension. Visible := true opens the saved workbook with the desktop's default application
 // (ShellAPI's OpenDocument): at once when it is saved already, otherwise when SaveAs has
-// written it. Quit discards the workbook and opens nothing.
+// written it; a visible workbook never saved when the caller releases the application object
+// is written to a new temporary ".xlsx" file and opened. Quit discards the workbook and opens
+// nothing.
 //
 // Pictures come through a picture slot of this process (SetSpreadsheetPicture), which
 // Range.PasteSpecial takes them from; the slot keeps the last picture.
@@ -43,7 +45,10 @@ struct TSpreadsheetSession {
   bool DisplayAlerts = true;
   bool Visible = false;
   bool Quitted = false;
-  String SavedFile;                // the file SaveAs wrote last
+  String SavedFile;                // the file SaveAs wrote last (or the temporary file below)
+  // Set when a visible workbook that was never saved could not be written to its temporary
+  // file as the caller released the program.
+  String ShowError;
   std::vector<String> OpenedFiles; // files handed to the desktop's application
   std::vector<TSheetArea> Selection;
   // The call log: with LogCalls set, every member access is recorded as

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -304,6 +305,47 @@ TEST_F(StandIn, VisibleOpensTheSavedFileAndQuitDiscardsTheBook) {
   size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(temp.Path)) files += e.is_regular_file();
   EXPECT_EQ(files, 2u);
+}
+
+// A caller that makes the workbook visible and lets go without saving leaves it to the user:
+// it is written once, as a new temporary ".xlsx" workbook, and that file is opened.
+TEST_F(StandIn, AVisibleWorkbookNeverSavedIsWrittenAndOpenedWhenReleased) {
+  TTemp temp;
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string saved = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", temp.Path.c_str(), 1);
+  Variant sheet = NewSheet();
+  VarDispPut(Range(sheet, u"A1"), u"Value", {}, u"kept");
+  VarDispPut(App, u"Visible", {}, true);
+  EXPECT_TRUE(Opened.empty());
+  sheet.Clear();
+  Book.Clear();
+  App.Clear();
+  if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+  ASSERT_EQ(Opened.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(Opened[0]).parent_path(), temp.Path);
+  EXPECT_EQ(std::filesystem::path(Opened[0]).extension(), ".xlsx");
+  EXPECT_EQ(U8(Session->SavedFile), Opened[0]);
+  EXPECT_TRUE(Session->ShowError.empty());
+  EXPECT_EQ(ReadText(Opened[0]).substr(0, 2), "PK");
+
+  // Hidden, saved or quit: nothing more is written or opened.
+  Opened.clear();
+  for (int way = 0; way < 3; ++way) {
+    sheet = NewSheet();
+    if (way == 1) {
+      VarDispPut(App, u"Visible", {}, true);
+      VarDispInvoke(App, u"Quit");
+    } else if (way == 2) {
+      VarDispInvoke(Book, u"SaveAs", {temp.File("saved.xlsx")});
+      VarDispPut(App, u"Visible", {}, true);
+      Opened.clear();
+    }
+    sheet.Clear();
+    Book.Clear();
+    App.Clear();
+    EXPECT_TRUE(Opened.empty()) << way;
+  }
 }
 
 // ---- the file, read back by LibreOffice
