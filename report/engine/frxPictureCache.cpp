@@ -144,6 +144,12 @@ void TfrxPictureCache::GetPicture(TfrxPictureView* Picture) {
     Picture->Picture()->SetGraphic(nullptr);
     return;
   }
+  for (size_t k = 0; k < FDecoded.size(); ++k)
+    if (FDecoded[k].Index == index) {
+      std::rotate(FDecoded.begin(), FDecoded.begin() + Integer(k), FDecoded.begin() + Integer(k) + 1);
+      Picture->Picture()->SetGraphic(FDecoded[0].Graphic.get());
+      return;
+    }
   const Integer i = index - 1;
   const Int64 size = ItemSize(i);
   TfrxCacheItem* item = FItems.Get(i);
@@ -162,9 +168,18 @@ void TfrxPictureCache::GetPicture(TfrxPictureView* Picture) {
     throw;
   }
   SetSz(seg, 0);
+  // A copy of what was decoded is kept (bitmaps share their pixels with the copy).
+  const TGraphic* g = Picture->Picture()->Graphic();
+  if (!g || g->Empty()) return;
+  if (Int64(g->Width()) * g->Height() * 4 > MaxDecodedBytes / Int64(MaxDecoded)) return;
+  std::unique_ptr<TGraphic> copy(CreateGraphic(g->ClassType()));
+  copy->Assign(g);
+  if (FDecoded.size() >= MaxDecoded) FDecoded.pop_back();
+  FDecoded.insert(FDecoded.begin(), TDecoded{index, std::move(copy)});
 }
 
 void TfrxPictureCache::Clear() {
+  FDecoded.clear();
   FCacheStreamList.clear();
   for (Integer i = 0; i < FTempFile->Count(); ++i) DeleteFile(FTempFile->Strings(i));
   FTempFile->Clear();

@@ -12,6 +12,7 @@
 #include "report/model/frxXML.h"
 
 class TfrxPictureView;
+class TGraphic;
 
 // A memory stream whose size can be overridden: with FSz not 0, asking the size (a seek of 0
 // from the end) answers FSz and leaves the position alone, and reading stops at FSz, so a
@@ -92,6 +93,16 @@ class TfrxPictureCache : public TObject {
   Int64 ItemSize(Integer Index);
   TStream* Segment(Integer Index) const { return FCacheStreamList[static_cast<size_t>(Index)].get(); }
   void SetSz(TStream* s, Int64 Sz);
+
+  // The last pictures decoded, so that a picture drawn on every page is decoded once: a
+  // few small ones, newest first (a picture's bytes never change under its number).
+  struct TDecoded {
+    Integer Index;
+    std::unique_ptr<TGraphic> Graphic;
+  };
+  static constexpr size_t MaxDecoded = 8;
+  static constexpr Int64 MaxDecodedBytes = Int64(16) << 20;
+  std::vector<TDecoded> FDecoded;
 
   TfrxCacheList FItems;
   std::vector<std::unique_ptr<TStream>> FCacheStreamList;

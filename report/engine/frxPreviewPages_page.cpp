@@ -54,13 +54,15 @@ void TfrxPreviewPages::RebuildObjects(TfrxXMLItem* Item, TfrxComponent* Parent, 
   for (Integer i = 0; i < Item->Count(); ++i) {
     TfrxXMLItem* x = Item->Items(i);
     auto* src = ObjectAs<TfrxComponent>(FDictionary->GetObject(x->Name()));
-    String clsName = src ? String(src->ClassName()) : x->Name();
-    TClass cls = GetClass(clsName);
-    if (!cls) throw EClassNotFound(u"Class " + clsName + u" not found");
+    // An object of the dictionary has its class at hand; only a whole object stored under
+    // its class name is looked up by that name.
+    TClass cls = src ? src->ClassType() : GetClass(x->Name());
+    if (!cls) throw EClassNotFound(u"Class " + x->Name() + u" not found");
     // Pages, reports and other roots cannot stand inside a page.
     if (!cls->InheritsFrom(TfrxComponent::StaticClass()) || cls->InheritsFrom(TfrxPage::StaticClass()) ||
         cls->InheritsFrom(TfrxReport::StaticClass()))
-      throw EClassNotFound(u"Class " + clsName + u" cannot stand on a prepared page");
+      throw EClassNotFound(u"Class " + String(src ? String(src->ClassName()) : x->Name()) +
+                           u" cannot stand on a prepared page");
     TfrxComponent* c;
     if (src && FOldFormat) {
       // The source's property line was written by this program: only the element's own
@@ -83,8 +85,11 @@ void TfrxPreviewPages::RebuildObjects(TfrxXMLItem* Item, TfrxComponent* Parent, 
       if (auto* pv = ObjectAs<TfrxPictureView>(c))
         if (!pv->Picture()->Graphic()) FPictureCache->GetPicture(pv);
     } else if (src) {
-      c = xs.ReadComponentStr(Parent, src->BaseName() + u" " + x->Text(), true);
-      if (!c) continue;
+      // The source's property line ("class attributes"), then the object's own differences.
+      const String& line = src->StoredBaseName();
+      const size_t blank = line.find(u' ');
+      const StringView attrs = blank == String::npos ? StringView() : StringView(line).substr(blank + 1);
+      c = xs.ReadComponentAttrs(Parent, cls, attrs, x->Text());
       c->SetName(src->Name());
       if (auto* pv = ObjectAs<TfrxPictureView>(c))
         if (!pv->Picture()->Graphic()) FPictureCache->GetPicture(pv);

@@ -269,6 +269,8 @@ class TfrxComponent : public TComponent {
   // The stem of generated names: set explicitly, else derived from the class name.
   String BaseName() const;
   void SetBaseName(const String& Value) { FBaseName = Value; }
+  // The text set by SetBaseName, without a copy (empty when none was set).
+  const String& StoredBaseName() const { return FBaseName; }
   const String& AliasName() const { return FAliasName; }
   void SetAliasName(const String& Value) { FAliasName = Value; }
 

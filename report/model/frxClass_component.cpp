@@ -615,6 +615,13 @@ String TfrxComponent::Diff(TfrxComponent* AComponent) {
 // --- alignment
 
 void TfrxComponent::AlignChildren() {
+  // Most objects have no aligned child: then nothing below moves.
+  bool aligned = false;
+  for (Integer i = 0; i < FObjects.Count() && !aligned; ++i) {
+    auto* v = ObjectAs<TfrxView>(static_cast<TObject*>(FObjects->Items(i)));
+    aligned = v && v->Align() != baNone;
+  }
+  if (!aligned) return;
   struct Entry {
     String Key;
     TfrxView* View;

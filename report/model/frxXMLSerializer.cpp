@@ -522,7 +522,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Obj, const String& FullName,
   }
 }
 
-void TfrxXMLSerializer::XMLToObj(const String& s, TPersistent* Obj) {
+void TfrxXMLSerializer::XMLToObj(StringView s, TPersistent* Obj) {
   if (!Obj) return;
   const size_t n = s.size();
   size_t i = 0;
@@ -532,7 +532,7 @@ void TfrxXMLSerializer::XMLToObj(const String& s, TPersistent* Obj) {
     if (eq == String::npos) break;
     size_t nameEnd = eq;
     while (nameEnd > i && s[nameEnd - 1] == u' ') --nameEnd;
-    String name = s.substr(i, nameEnd - i);
+    String name(s.substr(i, nameEnd - i));
     if (name.empty()) break;
     const size_t q1 = s.find(u'"', eq + 1);
     String value;
@@ -542,10 +542,10 @@ void TfrxXMLSerializer::XMLToObj(const String& s, TPersistent* Obj) {
       const size_t q2 = s.find(u'"', q1 + 1);
       if (q2 == String::npos) {
         // Without a closing quotation mark the value runs to the last character but one.
-        value = n > q1 + 2 ? s.substr(q1 + 1, n - 2 - q1) : String();
+        value = n > q1 + 2 ? String(s.substr(q1 + 1, n - 2 - q1)) : String();
         i = n;
       } else {
-        value = s.substr(q1 + 1, q2 - q1 - 1);
+        value.assign(s.substr(q1 + 1, q2 - q1 - 1));
         i = q2 + 1;
       }
     }
@@ -738,6 +738,31 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(TComponent* Root, String s, b
     } else {
       FixupReferences();
     }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return c;
+}
+
+TfrxComponent* TfrxXMLSerializer::ReadComponentAttrs(TComponent* Root, TClass Cls, StringView Attrs,
+                                                     StringView MoreAttrs) {
+  if (!Cls || !Cls->InheritsFrom(TfrxComponent::StaticClass()))
+    throw EClassNotFound(u"Class " + String(Cls ? Cls->Name : String()) + u" not found");
+  TfrxComponent* c = static_cast<TfrxComponent*>(Cls->Create(Root));
+  if (!FOwner) FOwner = Root;
+  Reader()->SetRoot(Root);
+  c->SetIsLoading(true);
+  auto finish = [&] {
+    c->SetIsLoading(false);
+    if (!c->InheritsFrom(TfrxReport::StaticClass())) c->Loaded();
+  };
+  try {
+    XMLToObj(Attrs, c);
+    XMLToObj(MoreAttrs, c);
+    FFixups.clear();
+    if (FReader) FReader->ClearFixups();
   } catch (...) {
     finish();
     throw;

@@ -44,7 +44,7 @@ class TfrxXMLSerializer : public TObject {
   // Add. Ancestor may be nil (then OnGetAncestor is asked for components).
   String ObjToXML(TPersistent* Obj, const String& Add = String(), TPersistent* Ancestor = nullptr);
   // Applies an attribute text; a bad attribute adds its error to Errors and reading goes on.
-  void XMLToObj(const String& s, TPersistent* Obj);
+  void XMLToObj(StringView s, TPersistent* Obj);
   // Writes Root (with SaveChildren its subtree) into XMLItem, or, when it is nil, into a new
   // indented document saved to Stream with its header.
   void WriteRootComponent(TfrxComponent* Root, bool SaveChildren = true, TfrxXMLItem* XMLItem = nullptr,
@@ -56,6 +56,10 @@ class TfrxXMLSerializer : public TObject {
   // A new component owned by Root from such a text; nil for an empty text. An unregistered
   // class raises EClassNotFound.
   TfrxComponent* ReadComponentStr(TComponent* Root, String s, bool DontFixup = false);
+  // As ReadComponentStr with DontFixup for an object of a class already known: a new Cls
+  // owned by Root with the attribute texts Attrs and then MoreAttrs applied, without copying
+  // either text or looking the class up by name.
+  TfrxComponent* ReadComponentAttrs(TComponent* Root, TClass Cls, StringView Attrs, StringView MoreAttrs);
   // "<" + WriteComponentStr in UTF-8 + "/>" to Stream.
   void WriteComponent(TfrxComponent* c);
   // Reads one element from Stream and creates its component.

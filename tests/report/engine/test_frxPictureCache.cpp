@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -91,6 +92,38 @@ TEST_F(PictureCacheFixture, PicturesAreNumberedAndComeBackByteForByte) {
     EXPECT_EQ(TempFiles(), 0u);
     EXPECT_EQ(cache.Count(), 0);
   }
+}
+
+// Pictures read again (every page of an export reads its pictures) come back equal from
+// the decoded copies the cache keeps, also when more pictures are read than it keeps; a view
+// changed after reading leaves the cache's copy alone; after Clear a number names the new
+// picture, not the old one decoded before.
+TEST_F(PictureCacheFixture, PicturesReadAgainComeBackEqualAndClearForgetsThem) {
+  TfrxPictureCache cache;
+  std::vector<std::unique_ptr<TfrxPictureView>> views;
+  for (Integer i = 0; i < 12; ++i) {
+    views.push_back(View(2 + i, TColor(RGB(Byte(20 * i), 0, 255))));
+    cache.AddPicture(views.back().get());
+  }
+  for (int round = 0; round < 3; ++round)
+    for (size_t k = 0; k < views.size(); k += size_t(1 + round)) {
+      TfrxPictureView back(nullptr);
+      back.SetImageIndex(views[k]->ImageIndex());
+      cache.GetPicture(&back);
+      ASSERT_NE(back.Picture()->Graphic(), nullptr) << round << " " << k;
+      EXPECT_EQ(Saved(&back), Saved(views[k].get())) << round << " " << k;
+      // Drawing on the picture read changes that view's copy only.
+      back.Picture()->Bitmap()->Canvas()->SetPixel(0, 0, clWhite);
+    }
+  cache.Clear();
+  auto other = View(4, clYellow);
+  cache.AddPicture(other.get());
+  ASSERT_EQ(other->ImageIndex(), 1);
+  TfrxPictureView back(nullptr);
+  back.SetImageIndex(1);
+  cache.GetPicture(&back);
+  ASSERT_NE(back.Picture()->Graphic(), nullptr);
+  EXPECT_EQ(Saved(&back), Saved(other.get()));
 }
 
 TEST_F(PictureCacheFixture, HexTextIsUpperCaseWrittenAndEitherCaseRead) {
