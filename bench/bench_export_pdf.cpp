@@ -10,6 +10,9 @@
 
 #include <map>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +122,53 @@ TGraphicsReport& Doc() {
   return r;
 }
 
+// An output that keeps nothing but its size, so that the heap measured during an export is
+// the export's own.
+class TDiscardStream : public TStream {
+ public:
+  Int64 Read(void*, Int64) override { return 0; }
+  Int64 Write(const void*, Int64 Count) override {
+    FPos += Count;
+    FSize = std::max(FSize, FPos);
+    return Count;
+  }
+  Int64 Seek(Int64 Offset, Word Origin) override {
+    FPos = Origin == soFromBeginning ? Offset : Origin == soFromCurrent ? FPos + Offset : FSize + Offset;
+    return FPos;
+  }
+
+ private:
+  Int64 FPos = 0, FSize = 0;
+};
+
+Int64 HeapInUse() { return Int64(mallinfo2().uordblks); }
+
+// The PDF export with the heap in use sampled after every page: the peak above the heap in
+// use when the export started is the export's working memory, which must not grow with the
+// number of pages beyond the few numbers a page leaves for the cross-reference table.
+class TSampledPDFExport : public TfrxPDFExport {
+ public:
+  using TfrxPDFExport::TfrxPDFExport;
+  Int64 Base = HeapInUse(), Peak = 0;
+  void FinishPage(TfrxReportPage* Page, Integer Index) override {
+    TfrxPDFExport::FinishPage(Page, Index);
+    Peak = std::max(Peak, HeapInUse() - Base);
+  }
+};
+
+// The export's heap peak (kB) for a document of Pages pages, written to a discarding stream.
+template <class Doc>
+double ExportHeapPeakKb(Doc& D) {
+  TDiscardStream out;
+  TSampledPDFExport pdf(nullptr);
+  pdf.SetShowDialog(false);
+  pdf.SetShowProgress(false);
+  pdf.SetStream(&out);
+  pdf.Base = HeapInUse();
+  D.Report->PreviewPages()->Export(&pdf);
+  return double(pdf.Peak) / 1024;
+}
+
 void BM_PDFExport_Ours_1000GraphicsPages(benchmark::State& state) {
   TGraphicsReport& r = Doc();
   Int64 size = 0;
@@ -133,6 +183,17 @@ void BM_PDFExport_Ours_1000GraphicsPages(benchmark::State& state) {
   }
   state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bytes"] = double(size);
+  state.counters["heap_peak_kB"] = ExportHeapPeakKb(r);
+  // FENWIC_BENCH_PDF_OUT names a file that receives the file written, for qpdf and pdftoppm.
+  if (const char* path = std::getenv("FENWIC_BENCH_PDF_OUT")) {
+    TMemoryStream out;
+    TfrxPDFExport pdf(nullptr);
+    pdf.SetShowDialog(false);
+    pdf.SetShowProgress(false);
+    pdf.SetStream(&out);
+    r.Report->PreviewPages()->Export(&pdf);
+    out.SaveToFile(Utf8ToString(path));
+  }
 }
 BENCHMARK(BM_PDFExport_Ours_1000GraphicsPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -309,6 +370,7 @@ void BM_PDFExport_Ours_TextPages(benchmark::State& state) {
   state.counters["pages/s"] = benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bytes"] = double(size);
   state.counters["export_peak_kB"] = extra;
+  state.counters["heap_peak_kB"] = ExportHeapPeakKb(r);
 }
 // 100 and 1,000 pages: the export's own peak memory (beyond the file it writes into memory)
 // must not grow with the page count.

@@ -10,6 +10,8 @@
 #include <exception>
 #include <filesystem>
 
+#include <zlib.h>
+
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -145,6 +147,34 @@ TfrxPDFExport::TfrxPDFExport(TComponent* AOwner) : TfrxCustomExportFilter(AOwner
   SetProtectionFlags(TfrxPDFEncBits{ePrint, eModify, eCopy, eAnnot});
 }
 
+// A zlib stream at level 1 kept from page to page: a new one for every page would allocate
+// and clear its window and tables each time.
+struct TfrxPDFExport::TDeflater {
+  z_stream Z{};
+  bool Ready = false;
+  TDeflater() {
+    if (deflateInit2(&Z, 1, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw EZCompressionError(u"The page compressor could not be made");
+    Ready = true;
+  }
+  ~TDeflater() {
+    if (Ready) deflateEnd(&Z);
+  }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+  // In as one zlib stream into Out (replacing its content).
+  void Deflate(const std::string& In, std::string& Out) {
+    if (deflateReset(&Z) != Z_OK) throw EZCompressionError(u"The page compressor could not be reset");
+    Out.resize(size_t(deflateBound(&Z, uLong(In.size()))));
+    Z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(In.data()));
+    Z.avail_in = uInt(In.size());
+    Z.next_out = reinterpret_cast<Bytef*>(Out.data());
+    Z.avail_out = uInt(Out.size());
+    if (deflate(&Z, Z_FINISH) != Z_STREAM_END) throw EZCompressionError(u"A page could not be compressed");
+    Out.resize(Out.size() - Z.avail_out);
+  }
+};
+
 TfrxPDFExport::~TfrxPDFExport() { Abandon(); }
 
 String TfrxPDFExport::GetDescription() const { return GetResourceTable()->Get(u"PDFexport"); }
@@ -222,7 +252,7 @@ std::string TfrxPDFExport::LiteralString(const AnsiString& Bytes, Integer ObjNo)
   return "(" + Escaped(Bytes) + ")";
 }
 
-void TfrxPDFExport::WriteStreamObject(Integer N, const std::string& Dict, std::string Data) {
+void TfrxPDFExport::WriteStreamObject(Integer N, const std::string& Dict, std::string& Data) {
   if (FProtection && !Data.empty())
     frxPDFEncryptBuffer(FEncKey, N, reinterpret_cast<Byte*>(Data.data()), Data.size());
   WriteLn(Dict);
@@ -279,6 +309,7 @@ bool TfrxPDFExport::Start() {
   FAnnots.clear();
   FPageAnnots.clear();
   FXObjects.clear();
+  FPageXObjectsFrom = 0;
   FUsedXObjects.clear();
   FLastColor = clNone;
   FLastColorResult.clear();
@@ -338,6 +369,7 @@ bool TfrxPDFExport::Start() {
 void TfrxPDFExport::StartPage(TfrxReportPage* Page, Integer Index) {
   if (!FStarted) return;
   FUsedXObjects.clear();
+  FPageXObjectsFrom = FXObjects.size();
   TfrxPDFPage p;
   p.Height = double(Page->Height()) * 0.75;
   p.MarginTop = double(Page->TopMargin()) * 0.05;
@@ -374,19 +406,20 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
     // The content stream.
     const Integer c = NewObject();
     WriteLn(Num(c) + " 0 obj");
-    std::string data;
     std::string dict;
     if (FCompressed) {
-      data = ZCompressBytes(FContent, 1, zfZlib);
-      dict = "<< /Filter /FlateDecode /Length " + Num(Int64(data.size())) + " /Length1 " +
+      if (!FDeflater) FDeflater = std::make_unique<TDeflater>();
+      FDeflater->Deflate(FContent, FDeflated);
+      dict = "<< /Filter /FlateDecode /Length " + Num(Int64(FDeflated.size())) + " /Length1 " +
              Num(Int64(FContent.size())) + " >>";
+      WriteStreamObject(c, dict, FDeflated);
     } else {
-      data = FContent;
-      dict = "<< /Length " + Num(Int64(data.size())) + " >>";
+      dict = "<< /Length " + Num(Int64(FContent.size())) + " >>";
+      WriteStreamObject(c, dict, FContent);
     }
+    // The buffers keep their room for the next page.
     FContent.clear();
-    FContent.shrink_to_fit();
-    WriteStreamObject(c, dict, std::move(data));
+    FDeflated.clear();
     if (FCompressed) WriteLn("");
     WriteLn("endstream");
     WriteLn("endobj");
@@ -415,10 +448,11 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
     if (!FUsedXObjects.empty()) {
       std::string x = "/XObject << ";
       // Each picture once: a name repeated in a dictionary is an error to PDF readers.
-      std::vector<char> listed(FXObjects.size(), 0);
+      std::vector<char> listed(FXObjects.size() - FPageXObjectsFrom, 0);
       for (Integer i : FUsedXObjects) {
-        if (listed[size_t(i)]) continue;
-        listed[size_t(i)] = 1;
+        char& seen = listed[size_t(i) - FPageXObjectsFrom];
+        if (seen) continue;
+        seen = 1;
         x += "/Im" + Num(i) + " " + Ref(FXObjects[size_t(i)].ObjId) + " ";
       }
       WriteLn(x + ">>");
@@ -428,10 +462,10 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
     WriteLn("/Contents " + Ref(c));
     WriteLn(">>");
     WriteLn("endobj");
-    // Pictures are shared within one page only.
-    for (TfrxPDFXObject& x : FXObjects) {
-      x.ObjId = 0;
-      x.Hash.fill(0);
+    // Pictures are shared within one page only (those of earlier pages are cleared already).
+    for (size_t i = FPageXObjectsFrom; i < FXObjects.size(); ++i) {
+      FXObjects[i].ObjId = 0;
+      FXObjects[i].Hash.fill(0);
     }
   } catch (...) {
     FFailed = true;
@@ -661,6 +695,7 @@ void TfrxPDFExport::Finish() {
   FPageFonts.clear();
   FAnnots.clear();
   FXObjects.clear();
+  FPageXObjectsFrom = 0;
   FUsedXObjects.clear();
   FEncoded.clear();
   FEncodedBytes = 0;

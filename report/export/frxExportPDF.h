@@ -250,7 +250,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   std::string TextString(const String& S, Integer ObjNo) const;
   // A literal string of bytes (encrypted with ObjNo's key when protected), with parentheses.
   std::string LiteralString(const AnsiString& Bytes, Integer ObjNo) const;
-  void WriteStreamObject(Integer N, const std::string& Dict, std::string Data);
+  // Data is encrypted in place when the document is protected.
+  void WriteStreamObject(Integer N, const std::string& Dict, std::string& Data);
   void WriteOutline();
   void Abandon();
   bool ExportFailed() const;
@@ -338,9 +339,16 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   std::vector<std::unique_ptr<TfrxPDFAnnot>> FAnnots;
   std::string FPageAnnots;
   std::string FContent;
+  // The page contents' deflater, made once per export object and reset for every page,
+  // and the buffer it deflates into.
+  struct TDeflater;
+  std::unique_ptr<TDeflater> FDeflater;
+  std::string FDeflated;
   bool FPageOpen = false;
   std::vector<TfrxPDFXObject> FXObjects;
   std::vector<Integer> FUsedXObjects;
+  // The first entry of FXObjects made on the current page.
+  size_t FPageXObjectsFrom = 0;
   Extended FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0;
   Integer FPagesNumber = 1;
   Integer FOutlineRoot = 0;

@@ -1,6 +1,7 @@
 // The PDF export: what one report object writes into a page's content stream (lines, shapes,
 // check boxes, pictures, frames, the box of a text object) and its link annotation, and the
 // page background rectangle.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,11 @@
 namespace {
 
 constexpr const char16_t* kPageBackground = u"_pagebackground";
+// The pictures kept encoded: at most this many, this many bytes of pixels and JPEG in all,
+// and only pictures of up to this many bytes of pixels.
+constexpr size_t kEncodedMaxCount = 64;
+constexpr size_t kEncodedMaxBytes = size_t(16) << 20;
+constexpr size_t kEncodedMaxPicture = size_t(1) << 20;
 constexpr double kEllipseK = 0.5522847498;
 
 std::string F(Extended V) { return frxPDFFloat(V); }
@@ -350,7 +356,10 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
     auto make = [&](Integer Scale) {
       const long double bw = Scale + std::nearbyint(double(Scale * w)), bh = Scale + std::nearbyint(double(Scale * h));
       if (bw > 1e6L || bh > 1e6L) throw EOutOfResources(u"Bitmap is too large");
-      bmp = std::make_unique<TBitmap>(Integer(bw), Integer(bh), pf24bit);
+      // Drawn in the device's 32-bit format, which the canvas paints on directly (a 24-bit
+      // bitmap is converted to it for painting and back); the JPEG encoder takes the same
+      // colours to 24 bits.
+      bmp = std::make_unique<TBitmap>(Integer(bw), Integer(bh), pfDevice);
     };
     try {
       make(s);
@@ -380,17 +389,21 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
       }
       const Integer quality = barcode ? 95 : 90;
       std::string pixels;
-      pixels.reserve(size_t(bmp->Width()) * 3 * size_t(bmp->Height()));
+      pixels.reserve(size_t(bmp->Width()) * 4 * size_t(bmp->Height()));
       for (Integer row = 0; row < bmp->Height(); ++row)
-        pixels.append(reinterpret_cast<const char*>(bmp->ScanLine(row)), size_t(bmp->Width()) * 3);
+        pixels.append(reinterpret_cast<const char*>(bmp->ScanLine(row)), size_t(bmp->Width()) * 4);
       const size_t key = std::hash<std::string_view>()(pixels);
       const TEncoded* enc = nullptr;
-      for (const TEncoded& e : FEncoded)
+      for (size_t k = 0; k < FEncoded.size(); ++k) {
+        const TEncoded& e = FEncoded[k];
         if (e.Key == key && e.Quality == quality && e.Width == bmp->Width() && e.Height == bmp->Height() &&
             e.Pixels == pixels) {
-          enc = &e;
+          // The most recently used first: a picture on every page stays found at once.
+          std::rotate(FEncoded.begin(), FEncoded.begin() + std::ptrdiff_t(k), FEncoded.begin() + std::ptrdiff_t(k) + 1);
+          enc = &FEncoded[0];
           break;
         }
+      }
       std::string bytes;
       Integer jpegW = 0, jpegH = 0;
       std::array<Byte, 16> hash{};
@@ -409,15 +422,24 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
         jpegW = jpg.Width();
         jpegH = jpg.Height();
         ComputeMD5Digest(reinterpret_cast<const Byte*>(bytes.data()), bytes.size(), hash.data());
-        // Small pictures are kept, up to 16 MB of pixels in all.
-        if (pixels.size() <= (1u << 20) && FEncodedBytes + pixels.size() <= (16u << 20)) {
-          FEncodedBytes += pixels.size();
-          FEncoded.push_back({key, bmp->Width(), bmp->Height(), quality, std::move(pixels), bytes, jpegW, jpegH, hash});
+        // Small pictures are kept, the most recently used ones, within a fixed number and
+        // size whatever the number of pages.
+        const size_t cost = pixels.size() + bytes.size();
+        if (pixels.size() <= kEncodedMaxPicture) {
+          while (!FEncoded.empty() &&
+                 (FEncoded.size() >= kEncodedMaxCount || FEncodedBytes + cost > kEncodedMaxBytes)) {
+            FEncodedBytes -= FEncoded.back().Pixels.size() + FEncoded.back().Jpeg.size();
+            FEncoded.pop_back();
+          }
+          FEncodedBytes += cost;
+          FEncoded.insert(FEncoded.begin(),
+                          {key, bmp->Width(), bmp->Height(), quality, std::move(pixels), bytes, jpegW, jpegH, hash});
         }
       }
       bmp.reset();
       Integer index = -1;
-      for (size_t i = 0; i < FXObjects.size(); ++i)
+      // Only the current page's pictures carry a number: they follow FPageXObjectsFrom.
+      for (size_t i = FPageXObjectsFrom; i < FXObjects.size(); ++i)
         if (FXObjects[i].ObjId != 0 && FXObjects[i].Hash == hash) {
           index = Integer(i);
           break;
@@ -436,7 +458,7 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
         WriteLn("/Width " + std::to_string(jpegW));
         WriteLn("/Height " + std::to_string(jpegH));
         WriteLn("/Length " + std::to_string(bytes.size()));
-        WriteStreamObject(n, ">>", std::move(bytes));
+        WriteStreamObject(n, ">>", bytes);
         WriteLn("");
         WriteLn("endstream");
         WriteLn("endobj");

@@ -637,7 +637,7 @@ void TfrxPDFExport::WriteFont(TfrxPDFFont* Font) {
       data = Bytes;
       dict = "<< /Length " + Num(Int64(data.size())) + " /Length1 " + Num(Int64(Bytes.size())) + " >>";
     }
-    WriteStreamObject(Obj, dict, std::move(data));
+    WriteStreamObject(Obj, dict, data);
     WriteLn("");
     WriteLn("endstream");
     WriteLn("endobj");
