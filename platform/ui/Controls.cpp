@@ -673,6 +673,11 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
       return false;
     case QEvent::Close:
       if (auto* form = ObjectAs<TCustomForm>(c)) {
+        if (Obj == Widget.data() && form->PopupMode()) {
+          // The toolkit closes its pop-up (a click outside it, Esc): the pop-up ends.
+          SafeCall(c, [&] { form->EndPopup(); });
+          return false;
+        }
         if (Obj == Widget.data()) {
           E->ignore();
           SafeCall(c, [&] { form->WMClose(); });
@@ -687,7 +692,11 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
       return false;
     case QEvent::WindowDeactivate:
       if (auto* form = ObjectAs<TCustomForm>(c)) {
-        if (Obj == Widget.data()) SafeCall(c, [&] { form->Deactivate(); });
+        if (Obj == Widget.data())
+          SafeCall(c, [&] {
+            if (form->PopupMode()) form->EndPopup();
+            else form->Deactivate();
+          });
       }
       return false;
     case QEvent::EnabledChange:

@@ -642,6 +642,11 @@ void TControlScrollBar::SetVisible(bool V) {
   }
 }
 
+void TControlScrollBar::SetMargin(Integer V) {
+  FMargin = std::max(0, V);
+  FControl->UpdateScrollRanges();
+}
+
 bool TControlScrollBar::IsScrollBarVisible() const {
   QScrollArea* a = ScrollAreaOf(FControl);
   if (!a) return false;
@@ -675,8 +680,8 @@ void TScrollingWinControl::UpdateScrollRanges() {
   if (FAutoScroll) {
     for (TControl* c : FControls) {
       if (!c->Visible() || c->Align() != alNone) continue;
-      w = std::max(w, c->Left() + c->Width());
-      h = std::max(h, c->Top() + c->Height());
+      w = std::max(w, c->Left() + c->Width() + FHorzScrollBar->Margin());
+      h = std::max(h, c->Top() + c->Height() + FVertScrollBar->Margin());
     }
   }
   QSize viewport = a->viewport()->size();
@@ -834,6 +839,7 @@ void TCustomForm::DoDestroy() {
 }
 
 Integer TCustomForm::NonClientWidth() const {
+  if (FPopupMode) return 0;
   switch (FBorderStyle) {
     case bsNone: return 0;
     default: return 16;
@@ -841,6 +847,7 @@ Integer TCustomForm::NonClientWidth() const {
 }
 
 Integer TCustomForm::NonClientHeight() const {
+  if (FPopupMode) return 0;
   switch (FBorderStyle) {
     case bsNone: return 0;
     case bsToolWindow:
@@ -961,6 +968,7 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle V) {
       if (FBorderIcons.Contains(biMaximize) && V == bsSizeable) flags |= Qt::WindowMaximizeButtonHint;
       break;
   }
+  if (FPopupMode) flags = Qt::Popup | Qt::FramelessWindowHint;
   if (FFormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   bool visible = FWindow->Outer->isVisible();
   FWindow->Outer->setWindowFlags(flags);
@@ -971,6 +979,21 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle V) {
 void TCustomForm::SetBorderIcons(TBorderIcons V) {
   FBorderIcons = V;
   SetBorderStyle(FBorderStyle);
+}
+
+void TCustomForm::SetPopupMode(bool V) {
+  if (FPopupMode == V) return;
+  FPopupMode = V;
+  SetBorderStyle(FBorderStyle);
+}
+
+void TCustomForm::EndPopup() {
+  if (!FPopupMode || FPopupEnded || !FVisible) return;
+  FPopupEnded = true;
+  THandle32 self = Handle();
+  Deactivate();
+  // A handler that neither hid nor freed the form: the pop-up is over all the same.
+  if (TObject::FromHandle(self) == this && FVisible) Hide();
 }
 
 void TCustomForm::SetFormStyle(TFormStyle V) {
@@ -1105,6 +1128,7 @@ void TCustomForm::CMVisibleChanged() {
   if (!FWindow) return;
   QWidget* outer = FWindow->Outer;
   if (FVisible) {
+    FPopupEnded = false;
     FFormState.Include(fsShowing);
     try {
       if (!FShownOnce) {
@@ -1292,6 +1316,10 @@ bool TCustomForm::IsShortCut(Word Key, TShiftState Shift) {
 }
 
 bool TCustomForm::CMDialogKey(Word Key, TShiftState Shift) {
+  if (FPopupMode && Key == VK_ESCAPE && Shift.Empty()) {
+    EndPopup();
+    return true;
+  }
   switch (Key) {
     case VK_TAB:
       if (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return false;

@@ -44,6 +44,9 @@ class TControlScrollBar : public TPersistent {
   void SetVisible(bool V);
   bool Tracking() const { return FTracking; }
   void SetTracking(bool V) { FTracking = V; }
+  // Pixels kept free beyond the farthest child when the range follows the children.
+  Integer Margin() const { return FMargin; }
+  void SetMargin(Integer V);
   // Whether the bar shows now (visible and the range exceeds the client size).
   bool IsScrollBarVisible() const;
 
@@ -52,6 +55,7 @@ class TControlScrollBar : public TPersistent {
   TScrollBarKind FKind;
   Integer FRange = 0;
   Integer FIncrement = 8;
+  Integer FMargin = 0;
   bool FVisible = true;
   bool FTracking = false;
 };
@@ -167,6 +171,14 @@ class TCustomForm : public TScrollingWinControl {
   void SetFocusedControl(TWinControl* Control);
   // Raises the form's own window; like BringToFront.
   void SetFocus() override;
+  // Pop-up mode: the window is the toolkit's pop-up window (borderless, above the others,
+  // closed by the toolkit on a click outside it). A click outside, another window's
+  // activation, or a key that closes pop-ups end it: Deactivate runs once per showing and
+  // the form is hidden unless Deactivate dealt with it.
+  bool PopupMode() const { return FPopupMode; }
+  void SetPopupMode(bool V);
+  // The pop-up ended (the event bridge calls it); nothing after the first call per showing.
+  void EndPopup();
   // The form's default button (Enter) and cancel button (Esc).
   TControl* DefaultButton() const;
   TControl* CancelButton() const;
@@ -243,6 +255,8 @@ class TCustomForm : public TScrollingWinControl {
   bool FScaled = true;
   bool FPlaced = false;
   bool FShownOnce = false;
+  bool FPopupMode = false;
+  bool FPopupEnded = false;
   mutable std::unique_ptr<TBitmap> FIcon;
   struct TFormWindow* FWindow = nullptr;
   // Shows Icon (or, when it is empty, the application's icon) on the window.

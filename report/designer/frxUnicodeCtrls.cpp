@@ -1,0 +1,3 @@
+#include "report/designer/frxUnicodeCtrls.h"
+
+FENWIC_IMPLEMENT_CREATABLE(TUnicodeMemo, TMemo)

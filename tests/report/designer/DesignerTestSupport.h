@@ -1,0 +1,39 @@
+#pragma once
+// Shared by the designer's tests: a stand-in designer that holds a page's objects as the
+// designer window fills them, and small reports to work on.
+#include <memory>
+
+#include "report/engine/frxEngineStartup.h"
+#include "report/model/frxClass.h"
+
+// A designer without a window of its own: Objects holds the page's objects (all of them,
+// in tree order), SelectedObjects is what the test selects.
+class TTestDesigner : public TfrxCustomDesigner {
+ public:
+  TTestDesigner(TfrxReport* AReport, TfrxPage* APage, bool APreviewDesigner = false)
+      : TfrxCustomDesigner(nullptr, AReport, APreviewDesigner) {
+    SetPage(APage);
+    Refill();
+  }
+  void Refill() {
+    Objects()->Clear();
+    if (!Page()) return;
+    TList* all = Page()->AllObjects();
+    for (Integer i = 0; i < all->Count(); ++i) Objects()->Add(all->Items(i));
+  }
+  void Select(std::initializer_list<TfrxComponent*> Objs) {
+    SelectedObjects()->Clear();
+    for (TfrxComponent* c : Objs) SelectedObjects()->Add(c);
+  }
+  String GetCode() override { return String(); }
+  void Lock() override {}
+  void ReloadPages(Integer) override {}
+  void ReloadReport() override {}
+  void UpdateDataTree() override {}
+  void UpdatePage() override {}
+};
+
+inline void StartReportLibrary() {
+  frxClassStartup();
+  frxEngineStartup();
+}

@@ -1,0 +1,205 @@
+// The designer's undo buffer: snapshots that load back to the saved XML, pictures through
+// the picture cache, and the failures that must leave the report and the lists intact.
+#include <gtest/gtest.h>
+
+#include "DesignerTestSupport.h"
+#include "platform/rtl/Lists.h"
+#include "report/designer/frxUndoBuffer.h"
+#include "report/engine/frxPictureCache.h"
+
+namespace {
+
+// A report whose saving or loading can be made to fail; a failing load first empties the
+// report, as a load that breaks off half-way does.
+class TFlakyReport : public TfrxReport {
+ public:
+  TFlakyReport() : TfrxReport(nullptr) {}
+  void SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefaultValues, bool UseGetAncestor) override {
+    if (FailSave) {
+      const char junk[] = "<?xml partial";
+      Stream->Write(junk, sizeof junk - 1);
+      throw EWriteError("disk full");
+    }
+    TfrxReport::SaveToStream(Stream, SaveChildren, SaveDefaultValues, UseGetAncestor);
+  }
+  void LoadFromStream(TStream* Stream) override {
+    ReloadingSeen = ReloadingSeen || Reloading();
+    if (FailLoad > 0 && --FailLoad == 0) {
+      Clear();
+      throw EReadError("broken snapshot");
+    }
+    TfrxReport::LoadFromStream(Stream);
+  }
+  bool FailSave = false;
+  Integer FailLoad = 0;  // the load that fails (1 = the next one)
+  bool ReloadingSeen = false;
+};
+
+std::string Xml(TfrxComponent* C) {
+  TMemoryStream ms;
+  C->SaveToStream(&ms);
+  return ms.Bytes();
+}
+
+std::string PictureBytes(TfrxPictureView* V) {
+  if (!V->Picture()->Graphic()) return std::string();
+  TMemoryStream ms;
+  V->Picture()->Graphic()->SaveToStream(&ms);
+  return ms.Bytes();
+}
+
+class UndoBuffer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartReportLibrary();
+    Page = new TfrxReportPage(&Report);
+    Page->SetName(u"Page1");
+    auto* band = new TfrxMasterData(Page);
+    band->SetName(u"MasterData1");
+    band->SetTop(40);
+    band->SetHeight(60);
+    auto* memo = new TfrxMemoView(band);
+    memo->SetName(u"Memo1");
+    memo->SetBounds(10, 5, 120, 20);
+    memo->Memo()->SetText(u"Hello");
+    Picture = new TfrxPictureView(band);
+    Picture->SetName(u"Picture1");
+    Picture->SetBounds(200, 0, 30, 30);
+    // As the designer holds it: loaded from its template (which adds the data page).
+    TMemoryStream ms;
+    Report.SaveToStream(&ms, true, false, false);
+    ms.SetPosition(0);
+    Report.LoadFromStream(&ms);
+    Page = static_cast<TfrxReportPage*>(Report.FindObject(u"Page1"));
+    Picture = Pic();
+    TBitmap bmp;
+    bmp.SetSize(4, 3);
+    bmp.Canvas()->Brush()->SetColor(clRed);
+    bmp.Canvas()->FillRect(Rect(0, 0, 4, 3));
+    Picture->Picture()->Assign(&bmp);
+    // The designer fills its cache with every picture of the report when it loads one.
+    Cache.AddPicture(Picture);
+    Buffer.SetPictureCache(&Cache);
+  }
+  TfrxMemoView* Memo() { return static_cast<TfrxMemoView*>(Report.FindObject(u"Memo1")); }
+  TfrxPictureView* Pic() { return static_cast<TfrxPictureView*>(Report.FindObject(u"Picture1")); }
+
+  TFlakyReport Report;
+  TfrxReportPage* Page = nullptr;
+  TfrxPictureView* Picture = nullptr;
+  TfrxPictureCache Cache;
+  TfrxUndoBuffer Buffer;
+};
+
+TEST_F(UndoBuffer, UndoAndRedoLoadExactlyTheSavedStates) {
+  const std::string picture = PictureBytes(Picture);
+  ASSERT_FALSE(picture.empty());
+  const std::string loaded = Xml(&Report);
+  Buffer.AddUndo(&Report);
+  EXPECT_EQ(Buffer.UndoCount(), 1);
+
+  Memo()->SetLeft(77);
+  Memo()->Memo()->SetText(u"Changed");
+  Buffer.AddUndo(&Report);
+  const std::string changed = Xml(&Report);
+  ASSERT_NE(changed, loaded);
+
+  // Undo: the current state goes to the redo list, the one before it is loaded.
+  Buffer.AddRedo(&Report);
+  Buffer.GetUndo(&Report);
+  EXPECT_EQ(Xml(&Report), loaded);
+  EXPECT_EQ(Buffer.UndoCount(), 1);
+  EXPECT_EQ(Buffer.RedoCount(), 1);
+  EXPECT_EQ(PictureBytes(Pic()), picture) << "the picture comes back from the cache";
+  EXPECT_TRUE(Pic()->FIsPictureStored);
+  EXPECT_FALSE(Pic()->FIsImageIndexStored);
+  EXPECT_TRUE(Report.ReloadingSeen);
+  EXPECT_FALSE(Report.Reloading());
+
+  // Redo.
+  Buffer.GetRedo(&Report);
+  Buffer.AddUndo(&Report);
+  EXPECT_EQ(Xml(&Report), changed);
+  EXPECT_EQ(Buffer.UndoCount(), 2);
+  EXPECT_EQ(Buffer.RedoCount(), 0);
+  EXPECT_EQ(PictureBytes(Pic()), picture);
+
+  // The flags of the picture views are back after every snapshot.
+  EXPECT_TRUE(Pic()->FIsPictureStored);
+  EXPECT_FALSE(Pic()->FIsImageIndexStored);
+}
+
+TEST_F(UndoBuffer, SnapshotsAreStoredDeflatedAndHoldNoPictures) {
+  Buffer.AddUndo(&Report);
+  EXPECT_GT(Buffer.RawSize(), 0);
+  EXPECT_LT(Buffer.StoredSize(), Buffer.RawSize());
+  // Without a cache a loaded picture view stays empty: only the index travelled.
+  TfrxUndoBuffer noCache;
+  noCache.AddUndo(&Report);
+  noCache.AddUndo(&Report);
+  noCache.GetUndo(&Report);
+  EXPECT_EQ(Pic()->Picture()->Graphic(), nullptr);
+  EXPECT_EQ(Pic()->ImageIndex(), 1);
+}
+
+TEST_F(UndoBuffer, SnapshotOfOnePageForThePreviewDesigner) {
+  Buffer.AddUndo(Page);
+  const std::string before = Xml(Page);
+  Memo()->SetTop(33);
+  Buffer.AddUndo(Page);
+  Buffer.AddRedo(Page);
+  Buffer.GetUndo(Page);
+  EXPECT_EQ(Xml(Page), before);
+  EXPECT_NE(Pic()->Picture()->Graphic(), nullptr);
+}
+
+TEST_F(UndoBuffer, ClearEmptiesBothListsAndMissingSnapshotsAreListErrors) {
+  EXPECT_THROW(Buffer.GetRedo(&Report), EListError);
+  Buffer.AddUndo(&Report);
+  EXPECT_THROW(Buffer.GetUndo(&Report), EListError) << "one snapshot is the current state only";
+  EXPECT_EQ(Buffer.UndoCount(), 1);
+  Buffer.AddUndo(&Report);
+  Buffer.AddRedo(&Report);
+  Buffer.ClearUndo();
+  Buffer.ClearRedo();
+  EXPECT_EQ(Buffer.UndoCount(), 0);
+  EXPECT_EQ(Buffer.RedoCount(), 0);
+}
+
+TEST_F(UndoBuffer, AFailedSnapshotIsNotKept) {
+  Buffer.AddUndo(&Report);
+  Report.FailSave = true;
+  EXPECT_THROW(Buffer.AddUndo(&Report), EWriteError);
+  EXPECT_THROW(Buffer.AddRedo(&Report), EWriteError);
+  EXPECT_EQ(Buffer.UndoCount(), 1);
+  EXPECT_EQ(Buffer.RedoCount(), 0);
+  EXPECT_TRUE(Pic()->FIsPictureStored);
+  EXPECT_FALSE(Pic()->FIsImageIndexStored);
+}
+
+TEST_F(UndoBuffer, AFailedLoadLeavesTheReportAndTheListsAsTheyWere) {
+  Buffer.AddUndo(&Report);
+  Memo()->SetLeft(55);
+  Buffer.AddUndo(&Report);
+  const std::string current = Xml(&Report);
+  Buffer.AddRedo(&Report);
+  ASSERT_EQ(Buffer.RedoCount(), 1);
+
+  for (bool redo : {false, true}) {
+    SCOPED_TRACE(redo ? "redo" : "undo");
+    Report.FailLoad = 1;
+    if (redo) EXPECT_THROW(Buffer.GetRedo(&Report), EReadError);
+    else EXPECT_THROW(Buffer.GetUndo(&Report), EReadError);
+    EXPECT_EQ(Buffer.UndoCount(), 2);
+    EXPECT_EQ(Buffer.RedoCount(), 1);
+    EXPECT_FALSE(Report.Reloading());
+    // The half-loaded report was replaced by the current state again.
+    EXPECT_EQ(Xml(&Report), current);
+    EXPECT_NE(Pic()->Picture()->Graphic(), nullptr);
+  }
+  // And the snapshots still work.
+  Buffer.GetUndo(&Report);
+  EXPECT_EQ(Memo()->Left(), 10);
+}
+
+}  // namespace
