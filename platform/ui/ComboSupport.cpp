@@ -32,7 +32,7 @@ QComboBox* ComboWidget(const TCustomComboBox* c) { return qobject_cast<QComboBox
 // Watches the combo's widget, its edit and its list window and calls the hooks.
 class TComboHookFilter : public QObject {
  public:
-  TComboHookFilter(QComboBox* Box, TComboBoxHooks AHooks) : QObject(Box), FBox(Box), Hooks(std::move(AHooks)) {
+  TComboHookFilter(QComboBox* Box, TComboBoxHooks AHooks) : QObject(Box), Hooks(std::move(AHooks)), FWidget(Box) {
     Box->installEventFilter(this);
     if (Box->lineEdit()) Box->lineEdit()->installEventFilter(this);
     // The list's window is made on first use of the view.
@@ -48,15 +48,17 @@ class TComboHookFilter : public QObject {
   TComboBoxHooks Hooks;
 
   bool eventFilter(QObject* Obj, QEvent* E) override {
-    if (!FBox) return false;
-    if (Obj == FBox.data()) {
+    // Nothing while the combo box is being destroyed (it is then no combo box any more).
+    QComboBox* box = qobject_cast<QComboBox*>(FWidget.data());
+    if (!box) return false;
+    if (Obj == box) {
       switch (E->type()) {
         case QEvent::Paint:
           if (FInPaint || !Hooks.PaintOver) return false;
           FInPaint = true;
-          static_cast<QObject*>(FBox.data())->event(E);
+          static_cast<QObject*>(box)->event(E);
           FInPaint = false;
-          PaintOver(FBox.data());
+          PaintOver(box);
           return true;
         case QEvent::Enter:
           if (Hooks.MouseEnter) Call(Hooks.MouseEnter);
@@ -69,7 +71,7 @@ class TComboHookFilter : public QObject {
         case QEvent::Show:
           if (FInPlace) return false;
           FInPlace = true;
-          static_cast<QObject*>(FBox.data())->event(E);
+          static_cast<QObject*>(box)->event(E);
           FInPlace = false;
           if (Hooks.Placed) Call(Hooks.Placed);
           return true;
@@ -77,21 +79,21 @@ class TComboHookFilter : public QObject {
           return false;
       }
     }
-    if (FBox->lineEdit() && Obj == FBox->lineEdit()) {
+    if (box->lineEdit() && Obj == box->lineEdit()) {
       if (E->type() == QEvent::FocusIn || E->type() == QEvent::FocusOut) {
         const bool in = E->type() == QEvent::FocusIn;
         if (Hooks.EditFocus) Call([&] { Hooks.EditFocus(in); });
-        FBox->update();
+        box->update();
       }
       return false;
     }
     if (Obj == FList) {
       if (E->type() == QEvent::Show) {
-        PlaceList();
+        PlaceList(box);
         if (Hooks.ListShown) Call([&] { Hooks.ListShown(true); });
       } else if (E->type() == QEvent::Hide) {
         if (Hooks.ListShown) Call([&] { Hooks.ListShown(false); });
-        FBox->update();
+        box->update();
       }
     }
     return false;
@@ -99,8 +101,8 @@ class TComboHookFilter : public QObject {
 
  private:
   void Call(const std::function<void()>& F) {
-    TControl* c = ControlOfWidget(FBox.data());
-    SafeCall(c, F);
+    TControl* c = ControlOfWidget(FWidget.data());
+    if (c) SafeCall(c, F);
   }
   void PaintOver(QWidget* W) {
     QPainter p(W);
@@ -109,18 +111,18 @@ class TComboHookFilter : public QObject {
     Call([&] { Hooks.PaintOver(&canvas); });
     canvas.ReleaseDevice();
   }
-  void PlaceList() {
+  void PlaceList(QComboBox* Box) {
     if (!Hooks.PlaceList || !FList) return;
     Integer w = FList->width(), h = FList->height();
-    const QPoint origin = FBox->mapToGlobal(QPoint(0, 0));
+    const QPoint origin = Box->mapToGlobal(QPoint(0, 0));
     bool up = FList->geometry().top() < origin.y();
     Call([&] { Hooks.PlaceList(w, h, up); });
     w = std::max<Integer>(1, w);
     h = std::max<Integer>(1, h);
-    const int top = up ? origin.y() - h : origin.y() + FBox->height();
+    const int top = up ? origin.y() - h : origin.y() + Box->height();
     FList->setGeometry(origin.x(), top, w, h);
   }
-  QPointer<QComboBox> FBox;
+  QPointer<QWidget> FWidget;
   QWidget* FList = nullptr;
   bool FInPaint = false;
   bool FInPlace = false;

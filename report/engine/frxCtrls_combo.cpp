@@ -313,9 +313,9 @@ void TfrxFontComboBox::PopulateList() {
         const String fontKey = u"Font" + IntToStr(n), typeKey = u"FontType" + IntToStr(n);
         const String name = ReadStringOr(reg, fontKey);
         const Integer at = name.empty() ? -1 : fonts.IndexOf(name);
-        // A name already among the recent fonts (a duplicated slot) counts as empty.
+        // A name that a more recent slot holds too (a duplicated slot) counts as empty.
         bool again = false;
-        for (Integer k = 0; k <= Numused_ && !again; ++k) again = SameText(Items()->Strings(k), name);
+        for (Integer m = 0; m < n && !again; ++m) again = SameText(ReadStringOr(reg, u"Font" + IntToStr(m)), name);
         if (at >= 0 && !again) {
           Integer type = ReadIntegerOr(reg, typeKey);
           // An unknown type is repaired from the installed family.

@@ -1,0 +1,388 @@
+// The preview window: which buttons Init shows, the export menu and the quick PDF button,
+// the context menu, the zoom and page boxes, page information, closing and cancelling while
+// a report is built, full screen, the drill-down items and the button states.
+#include <gtest/gtest.h>
+
+#include "platform/ui/Buttons.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
+#include "report/engine/frxDock.h"
+#include "report/engine/frxEngineStartup.h"
+#include "report/engine/frxPreview.h"
+#include "report/model/frxDsgnIntf.h"
+#include "tests/report/engine/PrintFixture.h"
+
+using namespace printfix;
+
+// An export filter that stands for the PDF export by its class name only.
+class TfrxPDFExport : public TfrxCustomExportFilter {
+  FENWIC_CLASS(TfrxPDFExport, TfrxCustomExportFilter)
+ public:
+  explicit TfrxPDFExport(TComponent* AOwner) : TfrxCustomExportFilter(AOwner) {}
+  String GetDescription() const override { return u"Fake PDF"; }
+  TModalResult ShowModal() override { return mrCancel; }
+};
+FENWIC_IMPLEMENT_CLASS(TfrxPDFExport, TfrxCustomExportFilter)
+
+namespace {
+
+class PreviewFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application->Initialize();
+    frxClassStartup();
+    frxEngineStartup();
+    Report = std::make_unique<TfrxReport>(nullptr);
+    Report->SetShowProgress(false);
+    Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
+  }
+  void TearDown() override {
+    Form.reset();
+    Pdf.reset();
+    Report.reset();
+  }
+  // A window over Count pages with the given buttons, as the report opens it.
+  void Open(Integer Count, TfrxPreviewButtons Buttons = TfrxPreviewButtons::FromBits(4095)) {
+    if (Count > 0) BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(size_t(Count), A4));
+    Report->PreviewOptions()->FButtons = Buttons;
+    Report->PreviewOptions()->FMaximized = false;
+    Form.reset(new TfrxPreviewForm(nullptr));
+    TfrxPreview* p = Form->PreviewControl();
+    p->SetReport(Report.get());
+    p->SetPreviewPages(Pages);
+    Report->SetPreview(p);
+    Form->Init();
+  }
+  // Captions of the visible items of the context menu after the drill-down items.
+  std::vector<std::string> MenuCaptions() {
+    std::vector<std::string> out;
+    TMenuItem* items = Form->RightMenu->Items();
+    for (Integer i = 0; i < items->Count(); ++i) {
+      TMenuItem* m = items->Items(i);
+      if (m == Form->CollapseMI || m == Form->ExpandMI || m == Form->N1) continue;
+      std::string c = StringToUtf8(m->Caption());
+      for (Integer k = 0; k < m->Count(); ++k) c += "|" + StringToUtf8(m->Items(k)->Caption());
+      out.push_back(c);
+    }
+    return out;
+  }
+  void TypeZoom(const String& Text) {
+    Form->ZoomCB->SetText(Text);
+    Form->ApplyZoomBox();
+    ProcessPendingEvents();
+  }
+
+  std::unique_ptr<TfrxReport> Report;
+  TfrxPreviewPages* Pages = nullptr;
+  std::unique_ptr<TfrxPreviewForm> Form;
+  std::unique_ptr<TfrxPDFExport> Pdf;
+  TTestDialogResponder Dialogs;
+};
+
+TEST_F(PreviewFormTest, TheWindowIsBuiltAsItsResourceSays) {
+  Open(3);
+  EXPECT_EQ(Form->ClientWidth(), 803);
+  EXPECT_EQ(Form->ClientHeight(), 584);
+  EXPECT_EQ(Form->Position(), poScreenCenter);
+  EXPECT_TRUE(Form->KeyPreview());
+  EXPECT_EQ(Form->Caption(), u"Preview");
+  EXPECT_EQ(Form->StatusBar->PanelCount(), 3);
+  EXPECT_EQ(Form->StatusBar->Panels(0)->Width(), 200);
+  EXPECT_EQ(Form->StatusBar->Panels(0)->Text(), u"Page 1 of 3");
+  EXPECT_EQ(Form->PageE->Text(), u"1");
+  EXPECT_EQ(Form->ZoomCB->Items()->Count(), 8);
+  EXPECT_EQ(Form->ZoomCB->Items()->Strings(6), u"Page width");
+  EXPECT_EQ(Form->ZoomCB->Items()->Strings(7), u"Whole page");
+  EXPECT_EQ(Form->ZoomCB->ListWidth(), 100);
+  EXPECT_EQ(Form->ZoomCB->Text(), u"100%");
+  EXPECT_EQ(Form->CancelB->Caption(), u"Close");
+  EXPECT_EQ(Form->CancelB->Width(), 68);
+  EXPECT_EQ(Form->PrintB->Hint(), u"Print");
+  EXPECT_EQ(Form->FirstB->Hint(), u"First Page");
+  EXPECT_EQ(Form->FullScreenBtn->Hint(), u"Full Screen");
+  EXPECT_EQ(Form->ExpandMI->Caption(), u"Expand all");
+  EXPECT_EQ(Form->Showtemplate1->Caption(), u"Show template");
+  // The zoom box sits in its tool-bar panel, which flows on the bar after Zoom In.
+  EXPECT_EQ(Form->ZoomCB->Parent(), Form->Sep3);
+  EXPECT_EQ(Form->Sep3->Left(), Form->ZoomPlusB->Left() + Form->ZoomPlusB->Width());
+  EXPECT_EQ(Form->ZoomMinusB->Left(), Form->Sep3->Left() + Form->Sep3->Width());
+  // The published controls are reachable by name (the designer and scripts read them).
+  EXPECT_TRUE(IsPublishedProp(Form.get(), u"ZoomCB"));
+  EXPECT_TRUE(IsPublishedProp(Form.get(), u"CollapseMI"));
+  EXPECT_EQ(frxPreviewFormClass, &frxCreatePreviewForm);
+}
+
+TEST_F(PreviewFormTest, InitShowsTheButtonsTheOptionsAskFor) {
+  // Print and the navigator only.
+  Open(3, TfrxPreviewButtons{pbPrint, pbNavigator});
+  std::vector<std::pair<TControl*, bool>> shown = {
+      {Form->PrintB, true},      {Form->OpenB, false},       {Form->SaveB, false},        {Form->ExportB, false},
+      {Form->FindB, false},      {Form->PdfB, false},        {Form->EmailB, false},       {Form->ZoomPlusB, false},
+      {Form->ZoomMinusB, false}, {Form->Sep3, false},        {Form->FullScreenBtn, false}, {Form->Sep1, false},
+      {Form->OutlineB, false},   {Form->ThumbB, false},      {Form->PageSettingsB, false}, {Form->DesignerB, false},
+      {Form->Sep2, false},       {Form->FirstB, true},       {Form->PriorB, true},        {Form->NextB, true},
+      {Form->LastB, true},       {Form->Sep4, true},         {Form->Sep5, true},          {Form->CancelB, true}};
+  for (auto [c, v] : shown) EXPECT_EQ(c->Visible(), v) << StringToUtf8(c->Name());
+  EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Print", "-"}));
+
+  // The default set: everything but the three "no" members; no PDF filter, so no PDF button.
+  Open(3);
+  for (TControl* c : std::vector<TControl*>{Form->PrintB, Form->OpenB, Form->SaveB, Form->FindB, Form->ZoomPlusB,
+                                            Form->Sep3, Form->FullScreenBtn, Form->Sep1, Form->OutlineB, Form->ThumbB,
+                                            Form->PageSettingsB, Form->DesignerB, Form->Sep2, Form->CancelB})
+    EXPECT_TRUE(c->Visible()) << StringToUtf8(c->Name());
+  EXPECT_FALSE(Form->PdfB->Visible());
+  EXPECT_FALSE(Form->EmailB->Visible());
+  EXPECT_FALSE(Form->ExportB->Visible()) << "no export filter is registered";
+  EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Print", "Open", "Save", "Find", "-", "Zoom In", "Zoom Out",
+                                                      "Full Screen"}));
+
+  // No full screen and no close button.
+  Open(1, TfrxPreviewButtons{pbZoom, pbNoFullScreen, pbNoClose, pbEdit});
+  EXPECT_TRUE(Form->ZoomPlusB->Visible());
+  EXPECT_FALSE(Form->FullScreenBtn->Visible());
+  EXPECT_FALSE(Form->CancelB->Visible());
+  EXPECT_TRUE(Form->Sep2->Visible());  // the designer button keeps it
+  // Captions on the bar with ShowCaptions.
+  Report->PreviewOptions()->FShowCaptions = true;
+  Open(1);
+  EXPECT_TRUE(Form->ToolBar->ShowCaptions());
+  EXPECT_EQ(Form->PrintB->Caption(), u"Print");
+}
+
+TEST_F(PreviewFormTest, ThePdfButtonNeedsAPdfFilterAndQuickExport) {
+  Pdf = std::make_unique<TfrxPDFExport>(nullptr);
+  Open(2);
+  EXPECT_TRUE(Form->ExportB->Visible());
+  EXPECT_TRUE(Form->PdfB->Visible());
+  EXPECT_EQ(Form->PDFExport(), Pdf.get());
+  EXPECT_FALSE(Form->EmailB->Visible());
+  ASSERT_GE(Form->ExportPopup->Items()->Count(), 1);
+  const Integer index = GetExportFilterRegistry()->IndexOf(Pdf.get());
+  TMenuItem* item = Form->ExportPopup->Items()->Items(index);
+  EXPECT_EQ(item->Caption(), u"Fake PDF...");
+  EXPECT_EQ(item->Tag(), index);
+  const std::vector<std::string> menu = MenuCaptions();
+  ASSERT_GE(menu.size(), 5u);
+  EXPECT_EQ(menu[3].rfind("Export|", 0), 0u) << menu[3];
+  EXPECT_NE(menu[3].find("Fake PDF..."), std::string::npos);
+  EXPECT_EQ(menu[4], "Export to PDF");
+  // The export runs through the filter and leaves the window enabled.
+  Form->SetEnabled(false);
+  item->Click();
+  EXPECT_TRUE(Form->Enabled());
+
+  TfrxPreviewButtons noQuick = TfrxPreviewButtons::FromBits(4095);
+  noQuick.Exclude(pbExportQuick);
+  Open(2, noQuick);
+  EXPECT_FALSE(Form->PdfB->Visible());
+  EXPECT_TRUE(Form->ExportB->Visible());
+  EXPECT_EQ(Form->ExportPopup->Items()->Items(index)->Caption(), u"Fake PDF...");
+}
+
+TEST_F(PreviewFormTest, TheZoomBoxReadsPercentsAndIgnoresWhatIsNoNumber) {
+  Open(3);
+  struct {
+    const char16_t* Text;
+    double Zoom;  // < 0: unchanged
+    const char16_t* Shown;
+  } cases[] = {
+      {u"150", 1.5, u"150%"},  {u"150 %", 1.5, u"150%"}, {u" 150% ", 1.5, u"150%"}, {u"10", 0.25, u"25%"},
+      {u"12,5", 0.25, u"25%"}, {u"12.5", 0.25, u"25%"},  {u"abc", -1, nullptr},    {u"", -1, nullptr},
+      {u"%", -1, nullptr},     {u"12,5,5", -1, nullptr}, {u"-5", 0.25, u"25%"},    {u"1e9", 20, u"2000%"},
+  };
+  for (const auto& c : cases) {
+    Form->PreviewControl()->SetZoom(0.75);
+    TypeZoom(c.Text);
+    const double expected = c.Zoom < 0 ? 0.75 : c.Zoom;
+    EXPECT_NEAR(double(Form->PreviewControl()->Zoom()), expected, 1e-9) << StringToUtf8(c.Text);
+    EXPECT_EQ(Form->ZoomCB->Text(), c.Shown ? String(c.Shown) : String(u"75%")) << StringToUtf8(c.Text);
+  }
+  // Entries 6 and 7 choose the zoom modes.
+  Form->ZoomCB->SetItemIndex(6);
+  Form->ApplyZoomBox();
+  EXPECT_EQ(Form->PreviewControl()->ZoomMode(), zmPageWidth);
+  Form->ZoomCB->SetItemIndex(7);
+  Form->ApplyZoomBox();
+  EXPECT_EQ(Form->PreviewControl()->ZoomMode(), zmWholePage);
+  // Zoom In and Zoom Out step by a quarter, never below 0.25.
+  Form->PreviewControl()->SetZoom(1);
+  Form->ZoomPlusB->Click();
+  EXPECT_NEAR(double(Form->PreviewControl()->Zoom()), 1.25, 1e-9);
+  for (int i = 0; i < 6; ++i) Form->ZoomMinusB->Click();
+  EXPECT_NEAR(double(Form->PreviewControl()->Zoom()), 0.25, 1e-9);
+}
+
+TEST_F(PreviewFormTest, ThePageBoxClampsAndIgnoresAnEmptyBox) {
+  Open(4);
+  struct {
+    const char16_t* Text;
+    Integer Page;
+  } cases[] = {{u"3", 3}, {u"0", 1}, {u"1000000000000", 4}, {u"", 4}, {u"2", 2}};
+  for (const auto& c : cases) {
+    Form->PageE->SetText(c.Text);
+    Form->ApplyPageBox();
+    EXPECT_EQ(Form->PreviewControl()->PageNo(), c.Page) << StringToUtf8(c.Text);
+    EXPECT_EQ(Form->PageE->Text(), IntToStr(c.Page));
+  }
+  // The navigator buttons page.
+  Form->NextB->Click();
+  EXPECT_EQ(Form->PreviewControl()->PageNo(), 3);
+  Form->FirstB->Click();
+  EXPECT_EQ(Form->StatusBar->Panels(0)->Text(), u"Page 1 of 4");
+  Form->LastB->Click();
+  EXPECT_EQ(Form->PageE->Text(), u"4");
+}
+
+TEST_F(PreviewFormTest, WhileBuildingCloseIsRefusedAndEscapeCancels) {
+  Open(2);
+  Report->EngineOptions()->SetDoublePass(true);
+  Report->Engine()->SetFinalPass(false);
+  TfrxPreview* p = Form->PreviewControl();
+  // The build starts: the window's pages are emptied.
+  p->InternalOnProgressStart(Report.get(), ptRunning, 0);
+  EXPECT_TRUE(p->Running());
+  EXPECT_FALSE(Form->PrintB->Enabled());
+  EXPECT_FALSE(Form->DesignerB->Enabled());
+  p->InternalOnProgress(Report.get(), ptRunning, 0);
+  EXPECT_EQ(Form->CancelB->Caption(), u"Cancel");
+  p->OnPageChanged(p, 1);
+  EXPECT_EQ(Form->StatusBar->Panels(0)->Text(), u"First pass: page  0");
+  EXPECT_FALSE(Form->CloseQuery());
+  Report->SetTerminated(false);
+  Word esc = VK_ESCAPE;
+  Form->KeyDown(esc, {});
+  EXPECT_TRUE(Report->Terminated());
+  EXPECT_EQ(esc, 0);
+
+  // Finishing the document stops the build.
+  Form->SetMessageText(u"building");
+  BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(3, A4));
+  EXPECT_FALSE(p->Running());
+  EXPECT_EQ(Form->CancelB->Caption(), u"Close");
+  EXPECT_EQ(Form->StatusBar->Panels(1)->Text(), u"");
+  EXPECT_TRUE(Form->PrintB->Enabled());
+  EXPECT_EQ(Form->StatusBar->Panels(0)->Text(), u"Page 1 of 3");
+  EXPECT_TRUE(Form->CloseQuery());
+}
+
+TEST_F(PreviewFormTest, FullScreenHidesTheBarsAndComesBack) {
+  Open(2);
+  Form->Show();
+  ProcessPendingEvents();
+  const TFormBorderStyle border = Form->BorderStyle();
+  Word f11 = VK_F11;
+  Form->KeyDown(f11, {});
+  EXPECT_TRUE(Form->FullScreen());
+  EXPECT_FALSE(Form->ToolBar->Visible());
+  EXPECT_FALSE(Form->StatusBar->Visible());
+  EXPECT_EQ(Form->BorderStyle(), bsNone);
+  EXPECT_EQ(Form->WindowState(), wsMaximized);
+  // A double click on the preview leaves full screen; another does nothing.
+  Form->PreviewControl()->OnDblClick(Form->PreviewControl());
+  EXPECT_FALSE(Form->FullScreen());
+  EXPECT_TRUE(Form->ToolBar->Visible());
+  EXPECT_TRUE(Form->StatusBar->Visible());
+  EXPECT_EQ(Form->BorderStyle(), border);
+  EXPECT_EQ(Form->WindowState(), wsNormal);
+  Form->PreviewControl()->OnDblClick(Form->PreviewControl());
+  EXPECT_FALSE(Form->FullScreen());
+  Form->FullScreenBtn->Click();
+  EXPECT_TRUE(Form->FullScreen());
+  Form->SwitchToFullScreen();
+  Form->Hide();
+}
+
+TEST_F(PreviewFormTest, DrillDownItemsFollowTheTemplatesGroups) {
+  Open(1);
+  EXPECT_FALSE(Form->ExpandMI->Visible());
+  EXPECT_FALSE(Form->N1->Visible());
+  auto* page = new TfrxReportPage(Report.get());
+  page->SetName(u"DrillPage");
+  auto* group = new TfrxGroupHeader(page);
+  group->SetName(u"Group1");
+  group->SetDrillDown(true);
+  Form->RefreshButtonStates();
+  EXPECT_TRUE(Form->ExpandMI->Visible());
+  EXPECT_TRUE(Form->CollapseMI->Visible());
+  EXPECT_TRUE(Form->N1->Visible());
+  Report->DrillState()->Add(u"x");
+  // The report is prepared again from its template, so the group is looked up anew.
+  Form->ExpandAll();
+  group = ObjectAs<TfrxGroupHeader>(Report->FindObject(u"Group1"));
+  ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(group->ExpandDrillDown());
+  EXPECT_EQ(Report->DrillState()->Count(), 0);
+  Form->CollapseAll();
+  group = ObjectAs<TfrxGroupHeader>(Report->FindObject(u"Group1"));
+  ASSERT_NE(group, nullptr);
+  EXPECT_FALSE(group->ExpandDrillDown());
+}
+
+TEST_F(PreviewFormTest, ButtonStatesFollowPagesAndOptions) {
+  Open(0);
+  EXPECT_FALSE(Form->PrintB->Enabled());
+  EXPECT_FALSE(Form->FindB->Enabled());
+  // The context menu's item follows its button.
+  auto* printItem = ObjectAs<TMenuItem>(TObject::FromHandle(static_cast<THandle32>(Form->PrintB->Tag())));
+  ASSERT_NE(printItem, nullptr);
+  EXPECT_EQ(printItem->Caption(), u"Print");
+  EXPECT_FALSE(printItem->Enabled());
+  EXPECT_TRUE(Form->DesignerB->Enabled());
+  BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(2, A4));
+  Form->PrintB->SetDown(true);
+  Form->RefreshButtonStates();
+  EXPECT_TRUE(Form->PrintB->Enabled());
+  EXPECT_FALSE(Form->PrintB->Down());
+  EXPECT_TRUE(printItem->Enabled());
+  Report->PreviewOptions()->FAllowEdit = false;
+  Form->RefreshButtonStates();
+  EXPECT_FALSE(Form->DesignerB->Enabled());
+}
+
+TEST_F(PreviewFormTest, MessagesHintsAndThePanelsWidths) {
+  Open(1);
+  Form->SetMessageText(u"link");
+  EXPECT_EQ(Form->StatusBar->Panels(1)->Text(), u"link");
+  Form->SetMessageText(u"hint", true);
+  EXPECT_EQ(Form->StatusBar->Panels(2)->Text(), u"hint");
+  Form->SetMessageText(u"", true);
+  EXPECT_EQ(Form->StatusBar->Panels(2)->Text(), u"");
+  EXPECT_EQ(Form->StatusBar->Panels(1)->Text(), u"link");
+  Form->SetClientWidth(601);
+  ProcessPendingEvents();
+  Form->Resize();
+  EXPECT_EQ(Form->StatusBar->Panels(1)->Width(), 200);  // round(401 / 2), halves to even
+  EXPECT_EQ(Form->StatusBar->Panels(2)->Width(), 200);
+  // Outline and thumbnail buttons show the panels and follow them.
+  Form->OutlineB->SetDown(true);
+  Form->OutlineB->Click();
+  EXPECT_EQ(Form->PreviewControl()->OutlineVisible(), Form->OutlineB->Down());
+  Form->PreviewControl()->SetThumbnailVisible(true);
+  EXPECT_TRUE(Form->ThumbB->Down());
+}
+
+TEST_F(PreviewFormTest, TheReportOpensTheWindowAndClosingRaisesOnClosePreview) {
+  BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(2, A4));
+  Report->PreviewOptions()->FModal = true;
+  Report->PreviewOptions()->FMaximized = false;
+  TObject* closedBy = nullptr;
+  Integer pageAtClose = 0;
+  Report->OnPreview = [&](TObject*) {
+    auto* f = ObjectAs<TfrxPreviewForm>(Report->PreviewForm());
+    ASSERT_NE(f, nullptr);
+    f->PreviewControl()->SetPageNo(2);
+    f->PostCall([f] { f->CancelB->Click(); });
+  };
+  Report->OnClosePreview = [&](TObject* Sender) {
+    closedBy = Sender;
+    pageAtClose = ObjectAs<TfrxPreviewForm>(Sender)->PreviewControl()->PageNo();
+  };
+  Report->ShowPreparedReport();
+  EXPECT_NE(closedBy, nullptr);
+  EXPECT_EQ(pageAtClose, 2);
+  EXPECT_EQ(Report->PreviewForm(), nullptr);
+}
+
+}  // namespace
