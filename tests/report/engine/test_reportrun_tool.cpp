@@ -598,3 +598,30 @@ TEST_F(ReportRunDialogTest, ShownDialogPagesAreConfirmedWithTheirDesignedValuesA
 }  // namespace
 
 #endif
+
+TEST_F(ReportExamplesTest, ThePreviewWindowReportsThePageAndZoomItClosedAt) {
+  struct Case {
+    std::vector<std::string> Args;
+    int Code;
+    std::string Out, Err;
+  };
+  const std::vector<Case> cases = {
+      {{"--preview", "--page", "2", "--zoom", "150%", "--close-after", "300"}, 0, "page=2 zoom=1.5\n", ""},
+      {{"--preview", "--page", "99", "--zoom", "2", "--close-after", "300"}, 0, "page=4 zoom=2\n", ""},
+      {{"--preview", "--find", "Lyon", "--outline", "--thumbnails", "--close-after", "300"}, 0, "page=1 zoom=1\n", ""},
+      {{"--page", "2"}, 2, "", "preview options need --preview"},
+      {{"--preview", "--zoom", "abc"}, 2, "", "--zoom abc"},
+      {{"--preview", "--zoom", "-1"}, 2, "", "above 0"},
+  };
+  for (const Case& c : cases) {
+    const TRun r = RunExample("list-groups", c.Args);
+    EXPECT_EQ(r.Code, c.Code) << r.Err;
+    if (c.Code == 0) EXPECT_EQ(r.Out, c.Out);
+    if (!c.Err.empty()) EXPECT_NE(r.Err.find(c.Err), std::string::npos) << r.Err;
+  }
+  // Page width: the zoom the window's width gives.
+  const TRun r = RunExample("list-groups", {"--preview", "--zoom", "page-width", "--close-after", "300"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Out.rfind("page=1 zoom=", 0), 0u) << r.Out;
+  EXPECT_NE(r.Out, "page=1 zoom=1\n");
+}
