@@ -3,7 +3,8 @@
 // footer, over a database made by examples/reports/make-big.sh. One core.
 // - BM_ListGroups/one_pass, /two_passes ("Page N of M"), /stretching (the product column
 //   grows with its text): pages_per_second counts the prepared pages; heap_per_page is the
-//   heap the prepared document holds per page after the run.
+//   heap the prepared document holds per page after the run, heap_per_40_rows the same for
+//   40 rows.
 // - BM_FileCache200k: the same report over 200,000 rows with the prepared document's file
 //   cache; peak_rss_10k_mb and peak_rss_200k_mb are the peak resident sizes of a 10,000-row and
 //   a 200,000-row run with the cache, each measured from the size before it.
@@ -129,6 +130,8 @@ void BM_ListGroups(benchmark::State& state) {
   const double heap = double(mallinfo2().uordblks) - double(before);
   state.counters["heap_per_page"] = pages > 0 ? heap / pages : 0;
   state.counters["rows_per_page"] = 10000.0 / (pages > 0 ? pages : 1);
+  // The same for a page of 40 rows (the rows are nearly all of the document).
+  state.counters["heap_per_40_rows"] = heap / 10000.0 * 40.0;
 }
 BENCHMARK(BM_ListGroups)->Arg(0)->Arg(1)->Arg(2)->ArgName("kind")->Unit(benchmark::kMillisecond);
 

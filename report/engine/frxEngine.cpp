@@ -234,6 +234,7 @@ void TfrxEngine::Finalize() {
     FVHeaderList->Clear();
     FOutlinedBands.clear();
     FFirstPassNoData.clear();
+    FFirstPassFetched.clear();
   };
   try {
     FReport->DataSets()->Finalize();

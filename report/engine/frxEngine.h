@@ -196,14 +196,20 @@ class TfrxEngine : public TfrxCustomEngine {
   void Notify(TObject* Obj, const String& Handler);
 
   // --- the first of two passes (frxEngine_passes.cpp)
-  // Finds the text objects whose data the first of two passes need not fetch (FFirstPassNoData).
+  // Finds the text objects the first of two passes need not prepare (FFirstPassNoData).
   void FindFirstPassNoData();
-  // Fetches the data the first pass left out for the objects of Band (before it is split,
-  // since the parts depend on the texts).
+  // Prepares the objects of Band that the first pass left out (before it is split, since the
+  // parts depend on the texts); they are finished with the band.
   void FetchFirstPassData(TfrxBand* Band);
+  // Whether the first pass leaves the object alone (not prepared, not finished).
+  bool LeftOutOfFirstPass(const TfrxComponent* C) const {
+    return !FFinalPass && FFirstPassNoData.count(C) && !FFirstPassFetched.count(C);
+  }
   // Text objects whose texts cannot change what the first pass counts: a fixed size, plain
   // field references, no script and no reference to them from any expression.
   std::unordered_set<const TfrxComponent*> FFirstPassNoData;
+  // Those of them prepared after all for a band being split (finished with it).
+  std::unordered_set<const TfrxComponent*> FFirstPassFetched;
 
   // Bands whose outline entry was added (so that leaving their level is balanced).
   std::vector<TfrxBand*> FOutlinedBands;

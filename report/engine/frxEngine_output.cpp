@@ -162,14 +162,15 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
   bool grew = false, printOnParent = false;
   for (Integer i = 0; i < n && i < objs->Count(); ++i) {
     TfrxReportComponent* c = ReportObject(objs, i);
-    if (!c) continue;
+    // Nothing reads it in this pass: no data, no events, nothing to save and restore.
+    if (!c || LeftOutOfFirstPass(c)) continue;
     if (auto* s = ObjectAs<TfrxSubreport>(c); s && s->PrintOnParent()) printOnParent = true;
     FReport->SetCurObject(c->Name());
     c->BeforePrint();
     if (Band->Visible()) {
       DoBeforePrint(c);
       if (c->Visible()) {
-        if (FFinalPass || !FFirstPassNoData.count(c)) c->GetData();
+        c->GetData();
         Notify(c, c->OnAfterData());
       }
     }
@@ -214,13 +215,16 @@ void TfrxEngine::FinishBand(TfrxBand* Band) {
   TList* objs = Band->Objects();
   if (Band->Visible())
     for (Integer i = 0; i < objs->Count(); ++i)
-      if (TfrxReportComponent* c = ReportObject(objs, i)) {
+      if (TfrxReportComponent* c = ReportObject(objs, i); c && !LeftOutOfFirstPass(c)) {
         FReport->SetCurObject(c->Name());
         DoAfterPrint(c);
       }
   const Integer n = OwnObjectCount(Band, FVMasterBand);
   for (Integer i = 0; i < n && i < objs->Count(); ++i)
-    if (TfrxReportComponent* c = ReportObject(objs, i)) c->AfterPrint();
+    if (TfrxReportComponent* c = ReportObject(objs, i); c && !LeftOutOfFirstPass(c)) {
+      c->AfterPrint();
+      if (!FFinalPass) FFirstPassFetched.erase(c);
+    }
   FReport->SetCurObject(Band->Name());
   DoAfterPrint(Band);
   Band->AfterPrint();

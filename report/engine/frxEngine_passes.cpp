@@ -1,7 +1,7 @@
 // The report engine: what the first of two passes leaves out. That pass only counts pages
 // (and numbers them), so a text object whose text cannot change any size, any page break or
-// anything another object or expression reads need not fetch its data: its band keeps its
-// place either way. The objects are chosen once per run, conservatively; a band that is split
+// anything another object or expression reads need not be prepared at all (no data, no
+// events, no state saved and restored): its band keeps its place either way. The objects are chosen once per run, conservatively; a band that is split
 // fetches them after all, since its parts follow the texts.
 #include <unordered_set>
 #include <vector>
@@ -144,6 +144,8 @@ bool MayLeaveOutData(TfrxComponent* C) {
   if (!band || band->Vertical() || band->FHasVBands) return false;
   if (m->StretchMode() != smDontStretch || m->AutoWidth() || m->FlowTo() || m->SuppressRepeated()) return false;
   if (!m->Highlight()->Condition().empty()) return false;
+  // Its tag and link texts would be expanded by the same fetch.
+  if (m->TagStr().find(u'[') != String::npos || m->URL().find(u'[') != String::npos) return false;
   if (!m->OnBeforePrint().empty() || !m->OnAfterPrint().empty() || !m->OnAfterData().empty()) return false;
   if (m->IsDataField() || !m->AllowExpressions()) return true;
   return m->ExpressionDelimiters() == u"[,]" && OnlyFieldReferences(m->Text());
@@ -153,6 +155,7 @@ bool MayLeaveOutData(TfrxComponent* C) {
 
 void TfrxEngine::FindFirstPassNoData() {
   FFirstPassNoData.clear();
+  FFirstPassFetched.clear();
   // The host's print events and the script's code may read any object.
   if (FReport->OnBeforePrint || FReport->OnAfterPrint) return;
   if (!ScriptIsEmpty(FReport->ScriptText()->Text())) return;
@@ -184,8 +187,11 @@ void TfrxEngine::FetchFirstPassData(TfrxBand* Band) {
   TList* objs = Band->Objects();
   for (Integer i = 0; i < objs->Count(); ++i) {
     auto* c = static_cast<TfrxComponent*>(objs->Items(i));
-    if (!FFirstPassNoData.count(c) || !c->Visible()) continue;
+    if (!LeftOutOfFirstPass(c)) continue;
+    FFirstPassFetched.insert(c);
+    auto* rc = static_cast<TfrxReportComponent*>(c);
     FReport->SetCurObject(c->Name());
-    static_cast<TfrxReportComponent*>(c)->GetData();
+    rc->BeforePrint();
+    if (Band->Visible() && c->Visible()) rc->GetData();
   }
 }

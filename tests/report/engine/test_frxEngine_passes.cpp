@@ -61,6 +61,32 @@ TEST_F(PassesTest, AFixedSizeFieldNothingReadsIsFetchedInTheFinalPassOnly) {
   EXPECT_EQ(Dump(0, false)[0], "MasterData1: R1\r\nsecond\r\nthird");
 }
 
+TEST_F(PassesTest, TheOmissionsLeaveThePreparedFileAsItWas) {
+  // Groups with totals, a growing copy and a title: the prepared file is the same byte for
+  // byte when a host print event makes the first pass prepare every object.
+  Build(40, u"[List.\"NAME\"]");
+  TfrxReportPage* page = ObjectAs<TfrxReportPage>(Report->FindObject(u"Page1"));
+  auto* group = NewBand<TfrxGroupHeader>(page, u"GroupHeader1", 20, 20);
+  group->SetCondition(u"<List.\"N\"> div 7");
+  NewMemo(group, u"GroupText", u"Group [List.\"N\"]");
+  auto* footer = NewBand<TfrxGroupFooter>(page, u"GroupFooter1", 80, 20);
+  NewMemo(footer, u"Total", u"Sum: [SUM(<List.\"N\">,MasterData1)]");
+  auto file = [&] {
+    EXPECT_TRUE(Report->PrepareReport()) << Errors();
+    TMemoryStream m;
+    Pages->SaveToStream(&m);
+    return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+  };
+  const std::string leftOut = file();
+  EXPECT_EQ(FirstReads, 40) << "only the growing copy reads in the first pass";
+  Report->OnBeforePrint = [](TfrxReportComponent*) {};
+  FirstReads = 0;
+  const std::string whole = file();
+  EXPECT_EQ(FirstReads, 80);
+  EXPECT_GT(Pages->Count(), 3);
+  EXPECT_EQ(leftOut, whole);
+}
+
 TEST_F(PassesTest, AFieldReadByAnotherExpressionOrTheScriptIsFetchedInBothPasses) {
   // The growing copy makes each record three lines high: read in the first pass too, the
   // page count of the first pass is the final one.
