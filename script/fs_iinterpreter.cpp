@@ -190,6 +190,16 @@ TfsProcVariable::TfsProcVariable(const String& AName, TfsVarType ATyp, const Str
                                                           : new TfsVariable(u"Result", ATyp, ATypeName);
     FProgram->Add(u"Result", r);
     FRefItem = r;
+    FResult = r;
+    if (ATyp == fvtString || ATyp == fvtChar) {
+      TfsStringVariable start(u"Result", ATyp, ATypeName);
+      start.SetValue(Unassigned);
+      FResultStart = *start.PValue();
+    } else {
+      TfsVariable start(u"Result", ATyp, ATypeName);
+      start.SetValue(Unassigned);
+      FResultStart = *start.PValue();
+    }
   }
 }
 
@@ -226,13 +236,23 @@ Variant TfsProcVariable::GetValue() {
   } restore{this, main, main ? main->ProgRunning() : nullptr, FExecuting};
   ++gCallDepth;
   FExecuting = true;
-  if (FIsFunc && FRefItem) FRefItem->SetValue(Unassigned);
+  if (FIsFunc && FRefItem) {
+    if (FRefItem == FResult && !FRefItem->IsReadOnly()) {
+      Variant start = fs_values::Copy(FResultStart);
+      FRefItem->PValue()->Swap(start);
+    } else {
+      FRefItem->SetValue(Unassigned);
+    }
+  }
   if (main) main->SetProgRunning(FProgram);
   FProgram->FExitCalled = false;
   FProgram->FTerminated = false;
   FProgram->SetIsRunning(true);
   FProgram->Statement()->Execute();
-  if (FIsFunc && FRefItem) return FRefItem->Value();
+  if (FIsFunc && FRefItem) {
+    if (FRefItem == FResult && !FRefItem->OnGetVarValue()) return fs_values::Copy(*FRefItem->PValue());
+    return FRefItem->Value();
+  }
   return NullVariant;
 }
 
@@ -1044,7 +1064,7 @@ struct TLocalsSnapshot {
 }  // namespace
 
 Variant TfsDesignator::CalcPath(bool ForWrite, const Variant& WriteValue) {
-  Variant cur = NullVariant;
+  Variant cur = Variant::Null();
   TfsCustomVariable* prev = nullptr;
   const Integer steps = Count();
   for (Integer i = 0; i < steps; ++i) {

@@ -203,6 +203,10 @@ class TfsProcVariable : public TfsCustomVariable {
   bool FExecuting = false;
   bool FIsFunc;
   TfsScript* FProgram;
+  // The Result variable made for a function and the value it gets before each call (what
+  // setting Unassigned gives for its type), stored in place while Result is that variable.
+  TfsCustomVariable* FResult = nullptr;
+  Variant FResultStart;
 };
 
 class TfsCustomExpression : public TfsCustomVariable {
