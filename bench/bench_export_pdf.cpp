@@ -364,7 +364,10 @@ void BM_PDFExport_Ours_TextPages(benchmark::State& state) {
     if (!r.Report->PreviewPages()->Export(&pdf)) state.SkipWithError("the export failed");
     if (r.Report->Errors()->Count() > 0) state.SkipWithError("the export reported errors");
     size = out.Size();
-    // The export's own memory: its peak above where it started, less the file it wrote.
+    // The process's resident peak above where it started, less the file it wrote. The file
+    // grows in memory by doubling, so this figure also holds up to twice the file's size of
+    // the output's own growth; heap_peak_kB, measured with a discarding output, is the
+    // export's own.
     extra = StatusKb("VmHWM:") - before - double(size) / 1024;
   }
   state.counters["pages/s"] = benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);

@@ -2,6 +2,7 @@
 // and folders, and the navigator and frameset pages.
 #include "report/export/frxExportHTML.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/rtl/FileUtils.h"
@@ -167,15 +168,24 @@ String TfrxHTMLExport::SavePicture(TGraphic* Graphic, const String& Name) {
       const size_t line = size_t(bmp->BytesPerScanLine());
       now.Pixels.resize(line * size_t(now.Height));
       for (Integer y = 0; y < now.Height; ++y) std::memcpy(now.Pixels.data() + line * size_t(y), bmp->ScanLine(y), line);
-      if (!now.SameAs(FLastPicture)) {
+      auto& recent = FRecentPictures;
+      auto found = std::find_if(recent.begin(), recent.end(), [&](const TPictureMemo& m) { return now.SameAs(m); });
+      if (found != recent.end()) {
+        std::rotate(recent.begin(), found, found + 1);
+      } else {
         TMemoryStream encoded;
         SaveGraphicToStream(Graphic, &encoded, FPictureType);
         now.Encoded.assign(static_cast<const char*>(encoded.Memory()), size_t(encoded.Size()));
-        FLastPicture = std::move(now);
+        while (!recent.empty() &&
+               (recent.size() >= RecentPictures || FRecentPictureBytes + now.Bytes() > RecentPictureBytes)) {
+          FRecentPictureBytes -= recent.back().Bytes();
+          recent.pop_back();
+        }
+        FRecentPictureBytes += now.Bytes();
+        recent.insert(recent.begin(), std::move(now));
       }
-      frxSaveThroughTempFile(file, [&](TStream* S) {
-        S->WriteBuffer(FLastPicture.Encoded.data(), Int64(FLastPicture.Encoded.size()));
-      });
+      const std::string& bytes = recent.front().Encoded;
+      frxSaveThroughTempFile(file, [&](TStream* S) { S->WriteBuffer(bytes.data(), Int64(bytes.size())); });
     } else {
       SaveGraphicToFile(Graphic, file, FPictureType);
     }

@@ -166,8 +166,13 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
   std::unique_ptr<TfrxIEMatrix> FMatrix;
   std::unique_ptr<TBitmap> FBackImage;
   bool FBackImageExist = false;
-  // The bitmap written last, with its encoded bytes: a picture repeated on many pages (a logo,
-  // a stamp) is encoded once and its bytes written again while the pixels stay the same.
+  // The bitmaps written last, with their encoded bytes, the most recent first: a picture
+  // repeated on many pages (a logo, a stamp) is encoded once and its bytes written again,
+  // also when its drawing differs in a few ways from page to page (a position that falls
+  // between pixels differently) or other pictures come between. At most RecentPictures of
+  // them and RecentPictureBytes of pixels and bytes are kept.
+  static constexpr size_t RecentPictures = 8;
+  static constexpr size_t RecentPictureBytes = size_t(8) << 20;
   struct TPictureMemo {
     Integer Width = -1, Height = -1, Format = -1, Type = -1, Mode = -1;
     bool Transparent = false;
@@ -180,7 +185,10 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
              Transparent == O.Transparent && TransparentColor == O.TransparentColor && Palette == O.Palette &&
              Pixels == O.Pixels;
     }
-  } FLastPicture;
+    size_t Bytes() const { return Pixels.size() + Encoded.size(); }
+  };
+  std::vector<TPictureMemo> FRecentPictures;
+  size_t FRecentPictureBytes = 0;
 };
 
 // The options dialog.
