@@ -137,8 +137,8 @@ class TfrxComboBox : public TfrxCustomComboBox {
 };
 
 // The 200 x 50 sample shown beside an open font list: the font name in that font, size 18.
-class TfrxFontPreview : public TWinControl {
-  FENWIC_CLASS(TfrxFontPreview, TWinControl)
+class TfrxFontPreview : public TCustomControl {
+  FENWIC_CLASS(TfrxFontPreview, TCustomControl)
  public:
   explicit TfrxFontPreview(TComponent* AOwner);
   TPanel* Panel() const { return FPanel; }

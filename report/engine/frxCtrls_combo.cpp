@@ -66,7 +66,7 @@ FENWIC_PUBLISHED(TfrxComboEdit, TCustomComboBox) {
   P.Field(u"OnButtonClick", &C::OnButtonClick);
 }
 
-FENWIC_IMPLEMENT_CREATABLE(TfrxFontPreview, TWinControl)
+FENWIC_IMPLEMENT_CREATABLE(TfrxFontPreview, TCustomControl)
 
 TColor MixColors(TColor C1, TColor C2, Integer W) {
   const TColorRef a = ColorToRGB(C1), b = ColorToRGB(C2);
@@ -242,7 +242,7 @@ void TfrxCustomComboBox::CloseUp() {
 // ---------------------------------------------------------------------------------------
 // TfrxFontPreview
 
-TfrxFontPreview::TfrxFontPreview(TComponent* AOwner) : TWinControl(AOwner) {
+TfrxFontPreview::TfrxFontPreview(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 200, 50);
   SetVisible(false);
   FPanel = new TPanel(this);

@@ -481,9 +481,16 @@ void TfrxPreviewForm::PreviewSetCloseCaption(const String& Caption) { CancelB->S
 
 void TfrxPreviewForm::PreviewClearStatus() { StatusBar->Panels(1)->SetText(String()); }
 
-void TfrxPreviewForm::PreviewOutlineDown(bool Down) { OutlineB->SetDown(Down); }
+// The outline and the thumbnails share the side panel: one button down releases the other.
+void TfrxPreviewForm::PreviewOutlineDown(bool Down) {
+  OutlineB->SetDown(Down);
+  if (Down) ThumbB->SetDown(false);
+}
 
-void TfrxPreviewForm::PreviewThumbnailDown(bool Down) { ThumbB->SetDown(Down); }
+void TfrxPreviewForm::PreviewThumbnailDown(bool Down) {
+  ThumbB->SetDown(Down);
+  if (Down) OutlineB->SetDown(false);
+}
 
 void TfrxPreviewForm::DoShow() {
   TfrxCustomPreviewForm::DoShow();

@@ -3,7 +3,10 @@
 // registry store, the edit with a button, and the tool-bar panel.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
@@ -309,6 +312,30 @@ TEST_F(CtrlsTest, TheToolBarPanelAlignsByItsBar) {
   inner2->SetParent(horizontal);
   p->SetParent(inner2);
   EXPECT_EQ(p->Align(), alLeft);
+}
+
+// Shows a font box with its list open for FENWIC_FONT_COMBO_SHOT_MS milliseconds on a real
+// display (scripts/preview-screenshots.sh takes docs/font-combo.png meanwhile); skipped
+// otherwise.
+TEST_F(CtrlsTest, FontComboWithItsListOpenOnTheScreen) {
+  const char* ms = std::getenv("FENWIC_FONT_COMBO_SHOT_MS");
+  if (!ms) GTEST_SKIP() << "for the screenshot only";
+  Store5({{u"DejaVu Serif", 4}, {u"DejaVu Sans Mono", 4}, {u"Liberation Sans", 4}});
+  Form->SetBounds(0, 0, 420, 320);
+  Form->SetCaption(u"Font");
+  TfrxFontComboBox* c = NewFontBox();
+  c->SetBounds(12, 12, 170, 22);
+  c->SetText(u"DejaVu Serif");
+  Form->Show();
+  ProcessPendingEvents();
+  c->SetDroppedDown(true);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(ms));
+  while (std::chrono::steady_clock::now() < until) {
+    ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  c->SetDroppedDown(false);
+  Form->Hide();
 }
 
 }  // namespace

@@ -359,8 +359,11 @@ TEST_F(PreviewFormTest, MessagesHintsAndThePanelsWidths) {
   Form->OutlineB->SetDown(true);
   Form->OutlineB->Click();
   EXPECT_EQ(Form->PreviewControl()->OutlineVisible(), Form->OutlineB->Down());
+  Form->PreviewControl()->SetOutlineVisible(true);
+  EXPECT_TRUE(Form->OutlineB->Down());
   Form->PreviewControl()->SetThumbnailVisible(true);
   EXPECT_TRUE(Form->ThumbB->Down());
+  EXPECT_FALSE(Form->OutlineB->Down());  // the two share the side panel
 }
 
 TEST_F(PreviewFormTest, TheReportOpensTheWindowAndClosingRaisesOnClosePreview) {
