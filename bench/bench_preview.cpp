@@ -2,15 +2,19 @@
 // creating the control (1000 x 800) and Init until the first page is painted in the back
 // buffer; a full repaint at zoom 1 with two pages in view; wheel-scrolling through all pages
 // (the most rebuilt pages held at once against PagesInCache); opening the report saved as
-// ".fp3" and painting its first page.
+// ".fp3" and painting its first page. The preview window: the report's ShowPreparedReport
+// (modeless) from the window's creation to the first page painted; the font box's list of
+// every installed family.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "bench/ListDocument.h"
+#include "platform/rtl/Registry.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
 #include "report/engine/frxEngineStartup.h"
+#include "report/engine/frxCtrls.h"
 #include "report/engine/frxPreview.h"
 
 namespace {
@@ -108,6 +112,38 @@ void BM_Preview_OpenFp3AndPaintFirstPage(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 BENCHMARK(BM_Preview_OpenFp3AndPaintFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PreviewWindow_ShowPreparedReportToFirstPaint(benchmark::State& state) {
+  TPreviewBench b(1000);
+  b.Report->PreviewOptions()->FModal = false;
+  b.Report->PreviewOptions()->FMaximized = false;
+  for (auto _ : state) {
+    b.Report->ShowPreparedReport();
+    auto* form = ObjectAs<TfrxPreviewForm>(b.Report->PreviewForm());
+    form->PreviewControl()->Workspace()->Repaint();
+    benchmark::DoNotOptimize(form->PreviewControl()->PageCount());
+    state.PauseTiming();
+    delete form;
+    b.Report->SetPreview(nullptr);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PreviewWindow_ShowPreparedReportToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_FontComboBox_PopulateList(benchmark::State& state) {
+  Application->Initialize();
+  // The recent fonts go to a store of the benchmark's own.
+  const std::string store = (std::filesystem::temp_directory_path() / "fenwic-bench-fonts.txt").string();
+  SetRegistryStoreFileName(Utf8ToString(store));
+  TForm form(nullptr);
+  auto* box = new TfrxFontComboBox(&form);
+  box->SetParent(&form);
+  for (auto _ : state) box->PopulateList();
+  state.counters["families"] = box->Items()->Count() - (box->Numused() + 1);
+  SetRegistryStoreFileName(String());
+  std::filesystem::remove(store);
+}
+BENCHMARK(BM_FontComboBox_PopulateList)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
