@@ -250,7 +250,7 @@ TfrxCustomSelector::TfrxCustomSelector(TComponent* AOwner, Integer ClWidth, Inte
   SetDoubleBuffered(true);
   FPopupForm->SetAutoSize(true);
   if (AOwner) SetTag(AOwner->Tag());
-  TPoint p(0, 0);
+  TPoint p{0, 0};
   if (auto* opener = ObjectAs<TControl>(AOwner)) p = opener->ClientToScreen(Point(0, opener->Height() + 2));
   FPopupForm->SetBounds(p.X, p.Y, 20, 20);
   // Sized to its content.
