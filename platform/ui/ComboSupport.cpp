@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -238,4 +239,13 @@ void SetComboOwnerDrawList(TCustomComboBox* Combo) {
   QComboBox* cb = ComboWidget(Combo);
   if (!cb) return;
   cb->setItemDelegate(new TComboDrawDelegate(cb, Combo->Handle()));
+}
+
+void OnSystemFontsChanged(TCustomComboBox* Combo, std::function<void()> Changed) {
+  QComboBox* cb = ComboWidget(Combo);
+  if (!cb) return;
+  const THandle32 h = Combo->Handle();
+  QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, cb, [h, Changed = std::move(Changed)] {
+    if (auto* c = ObjectAs<TCustomComboBox>(TObject::FromHandle(h))) SafeCall(c, Changed);
+  });
 }

@@ -53,3 +53,5 @@ void RenderComboBox(TCustomComboBox* Combo, TBitmap* Bitmap);
 // The open list's entries are drawn by the control's DrawItem (OnDrawItem when set) at the
 // control's ItemHeight, while the control stays editable.
 void SetComboOwnerDrawList(TCustomComboBox* Combo);
+// Calls Changed whenever the system's fonts change, while Combo lives.
+void OnSystemFontsChanged(TCustomComboBox* Combo, std::function<void()> Changed);

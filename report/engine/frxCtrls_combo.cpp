@@ -276,6 +276,7 @@ TfrxFontComboBox::TfrxFontComboBox(TComponent* AOwner) : TfrxCustomComboBox(AOwn
   if (!ComponentState().Contains(csDesigning)) {
     frFontViewForm = new TfrxFontPreview(this);
     Repopulate();
+    OnSystemFontsChanged(this, [this] { FontsChanged(); });
   }
   PlaceEdit();
 }
