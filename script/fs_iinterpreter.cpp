@@ -78,9 +78,8 @@ void TfsItemList::FreeItems() {
 TfsCustomVariable::TfsCustomVariable(const String& AName, TfsVarType ATyp, const String& ATypeName)
     : FName(AName), FUppercaseName(AnsiUpperCase(AName)), FTyp(ATyp), FTypeName(ATypeName), FValue(NullVariant) {}
 
-TfsParamItem* TfsCustomVariable::Params(Integer Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-  return static_cast<TfsParamItem*>(FItems[static_cast<size_t>(Index)]);
+void TfsCustomVariable::ParamIndexError(Integer Index) {
+  throw EListError(Format(u"List index out of bounds (%d)", {Index}));
 }
 
 Integer TfsCustomVariable::GetNumberOfRequiredParams() const {
@@ -718,35 +717,43 @@ void TfsAssignmentStmt::Optimize() {
   }
   const std::type_info& t = typeid(*FVar);
   FPlainVar = t == typeid(TfsVariable) || t == typeid(TfsStringVariable);
+  FExactVar = t == typeid(TfsVariable);
+}
+
+void TfsAssignmentStmt::Store(const Variant& Value) {
+  if (FExactVar)
+    static_cast<TfsVariable*>(FVar)->TfsVariable::DoSetValue(Value);
+  else
+    FVar->SetValue(Value);
 }
 
 void TfsAssignmentStmt::Execute() {
   if (!Notify()) return;
-  FVar->SetValue(FExpr->Value());
+  Store(FExpr->Value());
 }
 
 void TfsAssignPlusStmt::Execute() {
   if (!Notify()) return;
   Variant old = OldValue();
-  FVar->SetValue(fs_values::Add(old, FExpr->Value()));
+  Store(fs_values::Add(old, FExpr->Value()));
 }
 
 void TfsAssignMinusStmt::Execute() {
   if (!Notify()) return;
   Variant old = OldValue();
-  FVar->SetValue(fs_values::Sub(old, FExpr->Value()));
+  Store(fs_values::Sub(old, FExpr->Value()));
 }
 
 void TfsAssignMulStmt::Execute() {
   if (!Notify()) return;
   Variant old = OldValue();
-  FVar->SetValue(fs_values::Mul(old, FExpr->Value()));
+  Store(fs_values::Mul(old, FExpr->Value()));
 }
 
 void TfsAssignDivStmt::Execute() {
   if (!Notify()) return;
   Variant old = OldValue();
-  FVar->SetValue(VarDiv(old, FExpr->Value()));
+  Store(VarDiv(old, FExpr->Value()));
 }
 
 TfsCallStmt::~TfsCallStmt() { delete FDesignator; }

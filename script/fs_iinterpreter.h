@@ -118,7 +118,9 @@ class TfsCustomVariable : public TfsItemList {
   const TfsGetVariableValueEvent& OnGetVarValue() const { return FOnGetVarValue; }
   void SetOnGetVarValue(TfsGetVariableValueEvent Value) { FOnGetVarValue = std::move(Value); }
 
-  TfsParamItem* Params(Integer Index) const;
+  // The parameter at Index; raises EListError for an index outside the list.
+  inline TfsParamItem* Params(Integer Index) const;
+  [[noreturn]] static void ParamIndexError(Integer Index);
   Integer GetNumberOfRequiredParams() const;
   String GetFullTypeName() const;
 
@@ -181,6 +183,11 @@ class TfsParamItem : public TfsCustomVariable {
   bool FIsOptional;
   bool FIsVarParam;
 };
+
+inline TfsParamItem* TfsCustomVariable::Params(Integer Index) const {
+  if (Index < 0 || Index >= Count()) ParamIndexError(Index);
+  return static_cast<TfsParamItem*>(RawItem(Index));
+}
 
 // A script procedure or function; reading it runs it (the caller assigned the parameters).
 class TfsProcVariable : public TfsCustomVariable {
@@ -465,8 +472,11 @@ class TfsAssignmentStmt : public TfsStatement {
   TfsCustomExpression* FExpression = nullptr;
   TfsCustomVariable* FVar = nullptr;
   TfsCustomVariable* FExpr = nullptr;
-  // FVar is a plain variable whose value is read in place when no value handler reads it.
+  // FVar is a plain variable whose value is read in place when no value handler reads it;
+  // FExactVar: it is a TfsVariable itself, whose store is called without the virtual call.
   bool FPlainVar = false;
+  bool FExactVar = false;
+  void Store(const Variant& Value);
   Variant OldValue() {
     if (FPlainVar && !FVar->OnGetVarValue()) return fs_values::Copy(*FVar->PValue());
     return FVar->Value();
