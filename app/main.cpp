@@ -10,6 +10,8 @@
 #include "app/uSaveSettings.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/ui/Dialogs.h"
+#include "report/designer/frxDesgn.h"
+#include "report/designer/frxDesignerStartup.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/export/frxExportHTML.h"
 #include "report/export/frxExportImage.h"
@@ -83,6 +85,7 @@ void ReportLibraryStartup() {
   frxClassStartup();
   frxEngineStartup();
   frxrcExportsStartup();
+  frxDesignerStartup();
 }
 
 TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
@@ -137,6 +140,8 @@ TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
   frxReport->SetName(u"frxReport");
   frxDBDataset = new TfrxDBDataset(this);
   frxDBDataset->SetName(u"frxDBDataset");
+  frxDesigner = new TfrxDesigner(this);
+  frxDesigner->SetName(u"frxDesigner");
   mniAbout = NewMenuItem(this, u"mniAbout", u"About");
   ImageListButtonIcons = NewImageList(this, u"ImageListButtonIcons", 0);
   // The pictures of the three image lists.

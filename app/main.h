@@ -21,6 +21,7 @@ class TdbStringGridEx;
 class TStream;
 class TfrxReport;
 class TfrxDBDataset;
+class TfrxDesigner;
 class TfrxPDFExport;
 class TfrxHTMLExport;
 class TfrxRTFExport;
@@ -58,6 +59,8 @@ class TfrmMainFenwic : public TForm {
   // name "Report").
   TfrxReport* frxReport;
   TfrxDBDataset* frxDBDataset;
+  // The settings of every designer window (defaults; the folders set by OpenReportDesigner).
+  TfrxDesigner* frxDesigner;
   TMenuItem* mniAbout;
   TImageList* ImageListButtonIcons;
   TMenuItem* mniDBLocation;
@@ -245,8 +248,9 @@ Variant GridToSheetArray(TdbStringGridEx* Grid, Integer& Rows, Integer& Cols);
 // The filter of the main form's picture dialogs (the picture controls' formats).
 extern const String PictureDialogFilter;
 
-// The report library's start-up routines (report model, engine, export texts), run before the
-// main form creates its report components and before any template is read. Runs once.
+// The report library's start-up routines (report model, engine, export texts, designer), run
+// before the main form creates its report components and before any template is read. Runs
+// once.
 void ReportLibraryStartup();
 
 // Creates the four fixed forms (main form, picture viewer, options form, about form) owned by
