@@ -1,7 +1,14 @@
 // Docking parts of the report library.
 #include "report/engine/frxDock.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/classes/TypInfo.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+#include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CREATABLE(TfrxTBPanel, TPanel)
 
@@ -22,4 +29,210 @@ void TfrxTBPanel::SetParent(TWinControl* AParent) {
     const bool vertical = outer && (outer->Align() == alLeft || outer->Align() == alRight);
     SetAlign(vertical ? alTop : alLeft);
   }
+}
+
+// --- the dock site's splitter ---------------------------------------------------------------
+
+namespace {
+constexpr Integer kGripHalf = 20;
+constexpr Integer kSplitterSize = 6;
+
+bool Horizontal(TAlign A) { return A == alTop || A == alBottom; }
+}  // namespace
+
+FENWIC_IMPLEMENT_CREATABLE(TDockSplitter, TGraphicControl)
+
+TDockSplitter::TDockSplitter(TComponent* AOwner)
+    : TGraphicControl(AOwner), FDockSite(ObjectAs<TfrxDockSite>(AOwner)) {}
+
+bool TDockSplitter::OnGrip(Integer X, Integer Y) const {
+  if (Horizontal(Align())) return std::abs(X - Width() / 2) < kGripHalf;
+  return std::abs(Y - Height() / 2) < kGripHalf;
+}
+
+void TDockSplitter::ToggleCollapsed() {
+  TfrxDockSite* s = FDockSite;
+  if (!s) return;
+  s->SetAutoSize(false);
+  if (Horizontal(s->Align())) {
+    if (s->Height() != 0) {
+      s->SetSavedSize(s->Height());
+      s->SetHeight(0);
+      return;
+    }
+    s->SetHeight(s->SavedSize());
+    SetTop(s->Align() == alTop ? s->Top() + s->Height() : s->Top() - Height());
+  } else {
+    if (s->Width() != 0) {
+      s->SetSavedSize(s->Width());
+      s->SetWidth(0);
+      return;
+    }
+    s->SetWidth(s->SavedSize());
+    SetLeft(s->Align() == alLeft ? s->Left() + s->Width() : s->Left() - Width());
+  }
+  s->SetAutoSize(true);
+}
+
+void TDockSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TGraphicControl::MouseDown(Button, Shift, X, Y);
+  FDown = true;
+  // The grip is judged by where the button went down, not by the cursor the last move left.
+  if (OnGrip(X, Y)) {
+    ToggleCollapsed();
+    FDown = false;
+  }
+}
+
+void TDockSplitter::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TGraphicControl::MouseMove(Shift, X, Y);
+  const bool horizontal = Horizontal(Align());
+  SetCursor(OnGrip(X, Y) ? crHandPoint : horizontal ? crVSplit : crHSplit);
+  if (!FDown || !FDockSite) return;
+  TfrxDockSite* s = FDockSite;
+  s->SetAutoSize(false);
+  switch (Align()) {
+    case alTop: s->SetHeight(std::max<Integer>(0, Y + s->Height())); break;
+    case alBottom: s->SetHeight(std::max<Integer>(0, s->Height() - Y)); break;
+    case alLeft: s->SetWidth(std::max<Integer>(0, X + s->Width())); break;
+    case alRight: s->SetWidth(std::max<Integer>(0, s->Width() - X)); break;
+    default: break;
+  }
+  s->SetAutoSize(true);
+}
+
+void TDockSplitter::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TGraphicControl::MouseUp(Button, Shift, X, Y);
+  FDown = false;
+}
+
+void TDockSplitter::Paint() {
+  TGraphicControl::Paint();
+  TCanvas* c = Canvas();
+  const bool horizontal = Horizontal(Align());
+  const Integer mid = horizontal ? Width() / 2 : Height() / 2;
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(static_cast<TColor>(RGB(208, 208, 192)));
+  c->FillRect(horizontal ? Rect(mid - 14, 0, mid + 15, 6) : Rect(0, mid - 14, 6, mid + 15));
+  auto dot = [&](Integer x, Integer y, TColor color) {
+    c->Brush()->SetColor(color);
+    c->FillRect(Rect(x, y, x + 1, y + 1));
+  };
+  const TColor grey = static_cast<TColor>(RGB(128, 128, 128));
+  for (Integer i = 0; i < 7; ++i) {
+    const Integer x = horizontal ? mid - 9 + 3 * i : 2;
+    const Integer y = horizontal ? 2 : mid - 9 + 3 * i;
+    dot(x, y, clWhite);
+    dot(x + 1, y, grey);
+    dot(x, y + 1, grey);
+    dot(x + 1, y + 1, grey);
+  }
+}
+
+// --- the dock site --------------------------------------------------------------------------
+
+FENWIC_IMPLEMENT_CREATABLE(TfrxDockSite, TPanel)
+
+TfrxDockSite::TfrxDockSite(TComponent* AOwner) : TPanel(AOwner) {
+  SetAlign(alLeft);
+  SetCaption(u" ");
+  SetBevelInner(bvNone);
+  SetBevelOuter(bvNone);
+  SetBounds(Left(), Top(), 10, 10);
+  FSplitter = new TDockSplitter(this);
+  FSplitter->SetVisible(false);
+}
+
+void TfrxDockSite::SetParent(TWinControl* AParent) {
+  TPanel::SetParent(AParent);
+  if (FSplitter && !ComponentState().Contains(csDestroying)) FSplitter->SetParent(AParent);
+}
+
+void TfrxDockSite::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  TPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
+  // Moving the splitter realigns the parent, which sets this site's bounds again: the guard
+  // keeps that from placing the splitter a second time.
+  if (!FSplitter || FPlacingSplitter || FSplitter->Align() == Align()) return;
+  FPlacingSplitter = true;
+  TDockSplitter* s = FSplitter;
+  Integer l = s->Left(), t = s->Top(), w = s->Width(), h = s->Height();
+  switch (Align()) {
+    case alTop: h = kSplitterSize; t = Top() + Height() + kSplitterSize; break;
+    case alBottom: h = kSplitterSize; t = Top() - kSplitterSize; break;
+    case alLeft: w = kSplitterSize; l = Left() + Width() + kSplitterSize; break;
+    case alRight: w = kSplitterSize; l = Left() - kSplitterSize; break;
+    default: break;
+  }
+  try {
+    // Free of its old alignment first, or that alignment would undo the new thickness.
+    s->SetAlign(alNone);
+    s->SetBounds(l, t, w, h);
+    s->SetAlign(Align());
+  } catch (...) {
+    FPlacingSplitter = false;
+    throw;
+  }
+  FPlacingSplitter = false;
+}
+
+void TfrxDockSite::ReloadDockedControl(const String& AControlName, TControl*& AControl) {
+  if (AControlName.empty()) return;
+  if (FTopParentWin && FTopParentWin->ComponentCount() > 0) {
+    for (Integer i = 0; i < FTopParentWin->ComponentCount(); ++i) {
+      TComponent* c = FTopParentWin->Components(i);
+      if (c->Name().find(AControlName) != String::npos) {
+        if (auto* ctl = ObjectAs<TControl>(c)) AControl = ctl;
+        return;
+      }
+    }
+    return;
+  }
+  if (auto* ctl = ObjectAs<TControl>(FindGlobalComponent(AControlName))) AControl = ctl;
+}
+
+// --- saved placement of dock sites ----------------------------------------------------------
+
+namespace {
+
+// A size from the settings store: the current one when the value is missing or no number,
+// clamped to 0..Limit otherwise.
+Integer ReadSize(TCustomIniFile* Ini, const String& Section, const String& Key, Integer Current,
+                 Integer Limit) {
+  const String text = Ini->ReadString(Section, Key, String());
+  Int64 v = 0;
+  if (text.empty() || !TryStrToInt64(text, v)) return Current;
+  return static_cast<Integer>(std::clamp<Int64>(v, 0, std::max<Integer>(Limit, 0)));
+}
+
+}  // namespace
+
+void SaveDockSiteState(TCustomIniFile* Ini, TfrxDockSite* Site) {
+  if (!Ini || !Site) return;
+  const String section = u"Dock4." + Site->Name();
+  TMemoryStream data;
+  Site->DockLayout()->SaveToStream(&data);
+  Ini->WriteString(section, u"Data2005", EncodeStreamHex(&data));
+  Ini->WriteInteger(section, u"Width", Site->Width());
+  Ini->WriteInteger(section, u"Height", Site->Height());
+  Ini->WriteInteger(section, u"Size", Site->SavedSize());
+}
+
+void RestoreDockSiteState(TCustomIniFile* Ini, TfrxDockSite* Site) {
+  if (!Ini || !Site) return;
+  const String section = u"Dock4." + Site->Name();
+  const String hex = Ini->ReadString(section, u"Data2005", String());
+  if (!hex.empty()) {
+    TMemoryStream data;
+    DecodeStreamHex(hex, &data);
+    data.SetPosition(0);
+    // Odd length, non-hexadecimal text and damaged layouts are all refused by the reader.
+    if (data.Size() > 0 && hex.size() % 2 == 0) Site->DockLayout()->LoadFromStream(&data);
+  }
+  const Integer limitW = Screen->Width(), limitH = Screen->Height();
+  Site->SetAutoSize(false);
+  Site->SetWidth(ReadSize(Ini, section, u"Width", Site->Width(), limitW));
+  Site->SetHeight(ReadSize(Ini, section, u"Height", Site->Height(), limitH));
+  const Integer size = ReadSize(Ini, section, u"Size", -1, std::max(limitW, limitH));
+  Site->SetSavedSize(size > 0 ? size : 100);
+  Site->SetAutoSize(true);
 }
