@@ -130,8 +130,10 @@ bool SameName(StringView a, StringView b) {
 
 bool ContainsNoCase(const String& upper, const char16_t* word) { return upper.find(word) != String::npos; }
 
-// Reads `count` decimal digits at s[i]; false when fewer digits are there.
-bool Digits(StringView s, size_t& i, size_t minCount, size_t maxCount, int& value) {
+// Reads `count` decimal digits at s[i]; false when fewer digits are there. The date readers
+// below take UTF-16 texts and the UTF-8 bytes of cells alike (the forms are all ASCII).
+template <class View>
+bool Digits(View s, size_t& i, size_t minCount, size_t maxCount, int& value) {
   size_t n = 0;
   value = 0;
   while (i < s.size() && n < maxCount && s[i] >= u'0' && s[i] <= u'9') {
@@ -143,7 +145,8 @@ bool Digits(StringView s, size_t& i, size_t minCount, size_t maxCount, int& valu
 }
 
 // "hh:nn[:ss[.zzz]]" at s[i]; leaves i after it.
-bool ParseIsoTime(StringView s, size_t& i, TDateTime& t) {
+template <class View>
+bool ParseIsoTime(View s, size_t& i, TDateTime& t) {
   int h, n, sec = 0, ms = 0;
   if (!Digits(s, i, 1, 2, h) || i >= s.size() || s[i] != u':') return false;
   ++i;
@@ -166,7 +169,8 @@ bool ParseIsoTime(StringView s, size_t& i, TDateTime& t) {
 }
 
 // The ISO forms SQLite's date functions and the applications store.
-bool ParseIsoDateTime(StringView s, TDateTime& result) {
+template <class View>
+bool ParseIsoDateTime(View s, TDateTime& result) {
   size_t i = 0;
   while (i < s.size() && s[i] == u' ') ++i;
   size_t save = i;
@@ -360,7 +364,7 @@ TDateTime TField::AsDateTime() const {
     case fvkBlob: {
       String s = TextOf(c.P, c.Len);
       TDateTime v;
-      if (ParseIsoDateTime(s, v) || TryStrToDateTime(s, v)) return v;
+      if (ParseIsoDateTime(StringView(s), v) || TryStrToDateTime(s, v)) return v;
       ConvertErrorFmt(SInvalidDateTime, {s});
     }
   }
@@ -401,15 +405,9 @@ Variant TField::AsVariant() const {
     case fvkText: {
       if (FDataType == ftDate || FDataType == ftTime || FDataType == ftDateTime || FDataType == ftTimeStamp) {
         TDateTime v;
-        // Date texts are short and ASCII: widened on the stack instead of into a new string.
-        char16_t wide[64];
-        bool ascii = c.Len <= std::size(wide);
-        for (uint32_t i = 0; ascii && i < c.Len; ++i) {
-          const unsigned char ch = static_cast<unsigned char>(c.P[i]);
-          ascii = ch < 0x80;
-          wide[i] = ch;
-        }
-        if (ascii ? ParseIsoDateTime(StringView(wide, c.Len), v) : ParseIsoDateTime(TextOf(c.P, c.Len), v))
+        // Read from the cell's bytes: the ISO forms are ASCII, so a byte of a multi-byte
+        // character fails the parse just as the character would.
+        if (ParseIsoDateTime(std::string_view(c.P, c.Len), v))
           return Variant::FromDate(v);
       }
       if (FDataType == ftBoolean) return Variant(AsBoolean());

@@ -217,6 +217,7 @@ void TfrxDBDataset::Close() {
 
 void TfrxDBDataset::RebuildFields() {
   FShortLookup.clear();
+  FShortLast = 0;
   FLookup.clear();
   GetFieldList(FFields.get());
   for (Integer i = 0; i < FFields->Count(); ++i) {
@@ -301,11 +302,16 @@ String TfrxDBDataset::NotFoundText(const String& Index) const {
 
 TField* TfrxDBDataset::ListedField(const String& Index, bool& Listed) const {
   const size_t n = Index.size();
-  for (const auto& [name, field] : FShortLookup)
+  const size_t count = FShortLookup.size();
+  // From the last hit on: the same field again, then the next one, then round the list.
+  for (size_t k = 0, i = FShortLast; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
+    const auto& [name, field] = FShortLookup[i];
     if (name.size() == n && std::char_traits<Char>::compare(name.data(), Index.data(), n) == 0) {
+      FShortLast = i;
       Listed = true;
       return field;
     }
+  }
   if (!FLookup.empty())
     if (auto it = FLookup.find(Index); it != FLookup.end()) {
       Listed = true;

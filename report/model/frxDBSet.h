@@ -82,9 +82,12 @@ class TfrxDBDataset : public TfrxCustomDBDataSet {
   // Names of the field list as callers spelled them, with their fields: a report asks for the
   // same few names for every record, so the sorted list's case-blind search runs once per
   // spelling and opening. The first few spellings are kept in a short list compared in order
-  // (cheaper than hashing names of a few characters); later ones go to the map.
+  // (cheaper than hashing names of a few characters); later ones go to the map. The search
+  // starts at the entry found last: a band reads its fields in the same order for every
+  // record and often asks twice for one field (value, then display text).
   static constexpr size_t kShortLookup = 16;
   mutable std::vector<std::pair<String, TField*>> FShortLookup;
+  mutable size_t FShortLast = 0;
   mutable std::unordered_map<String, TField*> FLookup;
 };
 

@@ -172,6 +172,46 @@ TEST_F(Data, FieldsDescribeTheirColumns) {
   EXPECT_EQ(ds->FindFieldDef(u"R"), 2);
 }
 
+TEST_F(Data, DateColumnTextsReadAsDatesOnlyInTheIsoForms) {
+  auto db = Connect(FPath);
+  db->ExecuteDirect(u"CREATE TABLE t (k INTEGER, d DATETIME)");
+  struct Case {
+    const char16_t* Text;
+    bool IsDate;
+    TDateTime Value;
+  };
+  const Case cases[] = {
+      {u"2020-01-02", true, EncodeDate(2020, 1, 2)},
+      {u" 2020-1-2 ", true, EncodeDate(2020, 1, 2)},
+      {u"2020-01-02 03:04:05.250", true, EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 5, 250)},
+      {u"2020-01-02T03:04Z", true, EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 0, 0)},
+      {u"12:30", true, EncodeTime(12, 30, 0, 0)},
+      {u"2020-02-30", false, 0},
+      {u"2020-01-02x", false, 0},
+      {u"\uFF12\uFF10\uFF12\uFF10-01-02", false, 0},  // full-width digits are no digits
+      {u"2020-01-02 \u00E9", false, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TParams params;
+    params.CreateParam(ftInteger, u"k", ptInput)->SetAsInteger(static_cast<Integer>(i));
+    params.CreateParam(ftWideString, u"d", ptInput)->SetAsString(cases[i].Text);
+    db->Execute(u"INSERT INTO t VALUES (:k, :d)", &params);
+  }
+  auto ds = db->Query(u"SELECT d FROM t ORDER BY k");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(String(c.Text)));
+    const Variant v = ds->FieldByName(u"d")->AsVariant();
+    if (c.IsDate) {
+      ASSERT_EQ(VarType(v), varDate);
+      EXPECT_DOUBLE_EQ(v.AsDate(), c.Value);
+    } else {
+      ASSERT_EQ(VarType(v), varUString);
+      EXPECT_EQ(v.AsString(), String(c.Text));
+    }
+    ds->Next();
+  }
+}
+
 TEST_F(Data, ConversionsFollowTheStoredValue) {
   auto db = Connect(FPath);
   auto ds = db->Query(
