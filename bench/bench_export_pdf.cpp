@@ -157,15 +157,20 @@ class TSampledPDFExport : public TfrxPDFExport {
 };
 
 // The export's heap peak (kB) for a document of Pages pages, written to a discarding stream.
+// Writes Report's prepared pages through Pdf into Out, with no dialog and no progress window.
+bool ExportPdf(TfrxReport& Report, TfrxPDFExport& Pdf, TStream& Out) {
+  Pdf.SetShowDialog(false);
+  Pdf.SetShowProgress(false);
+  Pdf.SetStream(&Out);
+  return Report.PreviewPages()->Export(&Pdf);
+}
+
 template <class Doc>
 double ExportHeapPeakKb(Doc& D) {
   TDiscardStream out;
   TSampledPDFExport pdf(nullptr);
-  pdf.SetShowDialog(false);
-  pdf.SetShowProgress(false);
-  pdf.SetStream(&out);
   pdf.Base = HeapInUse();
-  D.Report->PreviewPages()->Export(&pdf);
+  ExportPdf(*D.Report, pdf, out);
   return double(pdf.Peak) / 1024;
 }
 
@@ -175,10 +180,7 @@ void BM_PDFExport_Ours_1000GraphicsPages(benchmark::State& state) {
   for (auto _ : state) {
     TMemoryStream out;
     TfrxPDFExport pdf(nullptr);
-    pdf.SetShowDialog(false);
-    pdf.SetShowProgress(false);
-    pdf.SetStream(&out);
-    if (!r.Report->PreviewPages()->Export(&pdf)) state.SkipWithError("the export failed");
+    if (!ExportPdf(*r.Report, pdf, out)) state.SkipWithError("the export failed");
     size = out.Size();
   }
   state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -188,10 +190,7 @@ void BM_PDFExport_Ours_1000GraphicsPages(benchmark::State& state) {
   if (const char* path = std::getenv("FENWIC_BENCH_PDF_OUT")) {
     TMemoryStream out;
     TfrxPDFExport pdf(nullptr);
-    pdf.SetShowDialog(false);
-    pdf.SetShowProgress(false);
-    pdf.SetStream(&out);
-    r.Report->PreviewPages()->Export(&pdf);
+    ExportPdf(*r.Report, pdf, out);
     out.SaveToFile(Utf8ToString(path));
   }
 }
@@ -358,10 +357,7 @@ void BM_PDFExport_Ours_TextPages(benchmark::State& state) {
     const double before = StatusKb("VmRSS:");
     TMemoryStream out;
     TfrxPDFExport pdf(nullptr);
-    pdf.SetShowDialog(false);
-    pdf.SetShowProgress(false);
-    pdf.SetStream(&out);
-    if (!r.Report->PreviewPages()->Export(&pdf)) state.SkipWithError("the export failed");
+    if (!ExportPdf(*r.Report, pdf, out)) state.SkipWithError("the export failed");
     if (r.Report->Errors()->Count() > 0) state.SkipWithError("the export reported errors");
     size = out.Size();
     // The process's resident peak above where it started, less the file it wrote. The file
