@@ -173,3 +173,5 @@ void Peer_Pugixml_Save(benchmark::State& state) {
 BENCHMARK(Peer_Pugixml_Save)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
