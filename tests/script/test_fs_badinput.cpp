@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 
 #include "fs_test_util.h"
 #include "script/fs_iconst.h"
@@ -30,9 +30,15 @@ String Garbage(size_t size, unsigned seed) {
   return r;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+// CPU seconds of the calling thread: bounds on the compiler's work that hold on a busy machine,
+// where wall-clock time also counts the time other processes take.
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+
+double SecondsSince(double Start) { return ThreadCpuSeconds() - Start; }
 
 }  // namespace
 
@@ -92,7 +98,7 @@ TEST(CompilerBadInput, BinaryGarbage) {
     for (unsigned seed : {1u, 2u, 3u}) {
       String text = Garbage(20000, seed);
       if (seed == 3) text = u"begin x := " + text;
-      const auto start = std::chrono::steady_clock::now();
+      const auto start = ThreadCpuSeconds();
       const CompileResult r = Compile(language, text);
       EXPECT_LT(SecondsSince(start), 20.0) << U8(language);
       if (r.Ok) EXPECT_EQ(r.ErrorMsg, "");
@@ -116,7 +122,7 @@ TEST(CompilerBadInput, OneMegabyteScript) {
   const String line = u"  s := s + 12345 * (s - 1) div 7; Foo(s, 'abc', [1, 2]);\r\n";
   while (text.size() < 1024 * 1024) text += line;
   text += u"end.\r\n";
-  auto start = std::chrono::steady_clock::now();
+  auto start = ThreadCpuSeconds();
   CompileResult r = Compile(u"PascalScript", text);
   EXPECT_TRUE(r.Ok) << r.ErrorMsg << " at " << r.ErrorPos;
   EXPECT_LT(SecondsSince(start), 60.0);
@@ -131,7 +137,7 @@ TEST(CompilerBadInput, OneMegabyteScript) {
   // 1 MB of garbage in every language.
   const String garbage = Garbage(1024 * 1024, 99);
   for (const char16_t* language : Languages) {
-    start = std::chrono::steady_clock::now();
+    start = ThreadCpuSeconds();
     Compile(language, garbage);
     EXPECT_LT(SecondsSince(start), 60.0) << U8(language);
   }
