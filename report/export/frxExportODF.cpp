@@ -1,6 +1,7 @@
 #include "report/export/frxExportODF.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
 
@@ -63,6 +64,9 @@ const TfrxODFNamespace frxODFNamespaces[20] = {
 namespace {
 
 constexpr const char16_t* kPageBackground = u"_pagebackground";
+// Stands for content.xml's body in the document written around it (control characters never
+// reach the document's own texts).
+constexpr const char* kBodyMarker = "\x01body\x01";
 // The product's web address, as the About form shows it, and the generator's build.
 constexpr const char16_t* kGenerator = u"https://fenwic.org/Dira Zezari/build:4.15";
 
@@ -146,7 +150,23 @@ String MemoText(TfrxIEMObject* Obj) {
   return text;
 }
 
+// Whether Prepared leaves Run as it is: printable ASCII without markup characters, and spaces
+// only single, between other characters.
+bool PreparedAsIs(const String& Run) {
+  const size_t n = Run.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Char c = Run[i];
+    if (c == u' ') {
+      if (i == 0 || i + 1 == n || Run[i + 1] == u' ') return false;
+    } else if (c < 0x21 || c > 0x7E || c == u'&' || c == u'"' || c == u'<' || c == u'>') {
+      return false;
+    }
+  }
+  return true;
+}
+
 String Prepared(const String& Run) {
+  if (PreparedAsIs(Run)) return Run;
   return TfrxODFExport::ProcessControlSymbols(
       TfrxODFExport::ProcessTabs(TfrxODFExport::ProcessSpaces(TfrxODFExport::EscapeODFText(Run))));
 }
@@ -214,23 +234,57 @@ String NumberText(const String& Text, const String& FormatSeparator) {
 // ---------------------------------------------------------------------------------------
 // The body markup
 
+namespace {
+
+// Narrows an ASCII name (element and attribute names are literals).
+void AppendAscii(std::string& To, const char16_t* S) {
+  for (; *S; ++S) To.push_back(char(*S));
+}
+
+// The characters EscapeXMLText replaces.
+bool NeedsXMLEscape(Char C) { return C == 10 || C == 13 || C == 34 || C == 38 || C == 60 || C == 62; }
+
+}  // namespace
+
+void TfrxODFMarkup::AppendUtf8(std::string& To, StringView S) {
+  size_t i = 0;
+  const size_t n = S.size();
+  while (i < n && S[i] < 0x80) ++i;
+  const size_t at = To.size();
+  To.resize(at + i);
+  for (size_t k = 0; k < i; ++k) To[at + k] = char(S[k]);
+  if (i < n) To += StringToUtf8(S.substr(i));
+}
+
 void TfrxODFMarkup::Open(const char16_t* Name) {
   if (FStartOpen) {
-    Out += u'>';
+    Out += '>';
     FValue.clear();
   }
-  Out += u'<';
-  Out += Name;
+  Out += '<';
+  AppendAscii(Out, Name);
   FNames.push_back(Name);
   FStartOpen = true;
 }
 
-void TfrxODFMarkup::Attr(const char16_t* Name, const String& Value) {
-  Out += u' ';
-  Out += Name;
-  Out += u"=\"";
-  Out += EscapeXMLText(Value);
-  Out += u'"';
+void TfrxODFMarkup::Attr(const char16_t* Name, StringView Value) {
+  Out += ' ';
+  AppendAscii(Out, Name);
+  Out += "=\"";
+  if (std::any_of(Value.begin(), Value.end(), NeedsXMLEscape)) AppendUtf8(Out, EscapeXMLText(String(Value)));
+  else AppendUtf8(Out, Value);
+  Out += '"';
+}
+
+void TfrxODFMarkup::Attr(const char16_t* Name, const char* Prefix, Integer N) {
+  Out += ' ';
+  AppendAscii(Out, Name);
+  Out += "=\"";
+  Out += Prefix;
+  char digits[16];
+  const auto r = std::to_chars(digits, digits + sizeof digits, N);
+  Out.append(digits, r.ptr);
+  Out += '"';
 }
 
 void TfrxODFMarkup::Close() {
@@ -239,16 +293,16 @@ void TfrxODFMarkup::Close() {
   if (FStartOpen) {
     FStartOpen = false;
     if (FValue.empty()) {
-      Out += u"/>";
+      Out += "/>";
       return;
     }
-    Out += u'>';
+    Out += '>';
     Out += FValue;
     FValue.clear();
   }
-  Out += u"</";
-  Out += name;
-  Out += u'>';
+  Out += "</";
+  AppendAscii(Out, name);
+  Out += '>';
 }
 
 // ---------------------------------------------------------------------------------------
@@ -727,7 +781,24 @@ void TfrxODFExport::WriteContent(const String& FileName) {
   for (const auto& a : graphic) gp->SetProp(a[0], a[1]);
 
   WriteBody(AddEl(root, u"office:body"));
-  SaveXML(doc, FileName, false);
+  // The document is written around its body, which goes to the file as it was built (the
+  // body's part is the last element opened, so the last marker is the one in it).
+  if (FBodyMarkup.empty()) {
+    SaveXML(doc, FileName, false);
+  } else {
+    doc.AutoIndent = false;
+    TMemoryStream around;
+    doc.SaveToStream(&around);
+    const std::string_view all(static_cast<const char*>(around.Memory()), size_t(around.Size()));
+    const size_t at = all.rfind(kBodyMarker);
+    if (at == std::string_view::npos) throw EInOutError(u"Cannot write " + FileName);
+    TFileStream stream(FileName, fmCreate);
+    stream.WriteBuffer(all.data(), Int64(at));
+    stream.WriteBuffer(FBodyMarkup.data(), Int64(FBodyMarkup.size()));
+    const size_t rest = at + std::char_traits<char>::length(kBodyMarker);
+    stream.WriteBuffer(all.data() + rest, Int64(all.size() - rest));
+  }
+  std::string().swap(FBodyMarkup);
   FStyleNode = nullptr;
   FStyles.clear();
 }
@@ -764,7 +835,8 @@ void TfrxODFExport::WriteBody(TfrxXMLItem* Body) {
     WriteTable(m, f, FMatrix->Height() - 2, FSingleSheet ? 0 : p);
     ProgressTick();
   }
-  part->SetValue(std::move(m.Out));
+  FBodyMarkup = std::move(m.Out);
+  if (!FBodyMarkup.empty()) part->SetValue(Utf8ToString(kBodyMarker));
 }
 
 void TfrxODFExport::WriteTable(TfrxODFMarkup& M, Integer First, Integer Last, Integer Page) {
@@ -845,7 +917,7 @@ void TfrxODFExport::WriteRow(TfrxODFMarkup& M, Integer y, bool PageBreak) {
 void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, Integer DY) {
   const bool text = FExportType == u"text";
   M.Open(u"table:table-cell");
-  M.Attr(u"table:style-name", u"ce" + IntToStr(Obj->StyleIndex()));
+  M.Attr(u"table:style-name", "ce", Obj->StyleIndex());
   if (DX > 1 || DY > 1) {
     M.Attr(u"table:number-columns-spanned", IntToStr(DX));
     M.Attr(u"table:number-rows-spanned", IntToStr(DY));
@@ -861,8 +933,15 @@ void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, 
     return;
   }
   TfrxIEMStyle* style = Obj->Style();
-  const String pStyle = u"p" + IntToStr(Obj->StyleIndex());
-  const std::vector<String> lines = SplitLines(MemoText(Obj));
+  const String pStyle = text ? u"p" + IntToStr(Obj->StyleIndex()) : String();
+  std::vector<String> lines;
+  {
+    // A single line without breaks is its own only line.
+    TfrxWideStrings* memo = Obj->Memo();
+    String only = memo->Count() == 1 ? memo->Strings(0) : String();
+    if (!only.empty() && only.find_first_of(u"\r\n") == String::npos) lines.push_back(std::move(only));
+    else lines = SplitLines(MemoText(Obj));
+  }
 
   if (style && style->DisplayFormat() && style->DisplayFormat()->Kind() == fkNumeric) {
     String shown;

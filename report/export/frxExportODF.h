@@ -7,6 +7,7 @@
 // page (or one for all pages), each matrix row a table row, each cell a table cell, each
 // matrix style a cell style.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Graphics.h"
@@ -22,24 +23,29 @@
 class TfrxXMLItem;
 class TfrxProgress;
 
-// The body of content.xml written straight into one text as its elements open and close, with
-// the bytes the XML tree writes for the same elements without indentation: attribute values
-// escaped, an element's value as it stands, "/>" for an element with neither value nor
+// The body of content.xml written straight into one UTF-8 text as its elements open and close,
+// with the bytes the XML tree writes for the same elements without indentation: attribute
+// values escaped, an element's value as it stands, "/>" for an element with neither value nor
 // children (a value is dropped once the element gets a child, as in the tree). Rows and cells
-// of a long report are many: building them as tree items cost most of the export's time.
+// of a long report are many: building them as tree items, or as a UTF-16 text converted at the
+// end, cost most of the export's time.
 class TfrxODFMarkup {
  public:
-  String Out;
+  std::string Out;
   void Open(const char16_t* Name);
-  void Attr(const char16_t* Name, const String& Value);
-  void SetValue(String Value) {
-    if (FStartOpen) FValue = std::move(Value);
+  void Attr(const char16_t* Name, StringView Value);
+  // Prefix followed by the decimal digits of N ("ce12").
+  void Attr(const char16_t* Name, const char* Prefix, Integer N);
+  void SetValue(StringView Value) {
+    if (FStartOpen) FValue.clear(), AppendUtf8(FValue, Value);
   }
   void Close();
+  // Appends S as UTF-8 (the conversion the XML writer makes).
+  static void AppendUtf8(std::string& To, StringView S);
 
  private:
   std::vector<const char16_t*> FNames;
-  String FValue;
+  std::string FValue;
   bool FStartOpen = false;
 };
 
@@ -155,6 +161,8 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   TfrxPictureType FPictureType = gpPNG;
   std::unique_ptr<TStringList> FRowStyleNames;
   bool FCancelled = false;
+  // content.xml's body while the rest of the document is written around it.
+  std::string FBodyMarkup;
 };
 
 class TfrxODSExport : public TfrxODFExport {
