@@ -1888,6 +1888,7 @@ void TToolBar::ArrangeButtons() {
   Integer x = 0, y = FAutoSize ? 0 : 2;
   Integer h = FButtonHeight + (FShowCaptions ? 14 : 0);
   Integer right = 0;
+  std::vector<TControl*> placed;
   for (TControl* c : std::vector<TControl*>(FControls)) {
     auto* b = ObjectAs<TToolButton>(c);
     if (!b) {
@@ -1900,6 +1901,7 @@ void TToolBar::ArrangeButtons() {
         y += h;
       }
       c->SetBounds(x, y + std::max<Integer>(0, (h - c->Height()) / 2), cw, c->Height());
+      placed.push_back(c);
       x += cw;
       right = std::max(right, x);
       continue;
@@ -1912,12 +1914,18 @@ void TToolBar::ArrangeButtons() {
       y += h;
     }
     b->SetBounds(x, y, w, h);
+    placed.push_back(b);
     x += w;
     right = std::max(right, x);
     if (b->Wrap()) {
       x = 0;
       y += h;
     }
+  }
+  if (UseRightToLeftAlignment()) {
+    // A right-to-left bar fills its rows from the right edge.
+    const Integer w = FAutoSize && FAlign == alNone ? right : ClientWidth();
+    for (TControl* c : placed) c->SetBounds(w - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
   }
   if (FAutoSize && FAlign == alNone) {
     // A free bar shrinks or grows to the buttons' extent.

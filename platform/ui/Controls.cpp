@@ -23,6 +23,7 @@
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/SysCommand_p.h"
 
 void (*GHandleExceptionHook)(TObject* Sender) = nullptr;
 void (*GPopupMenuHook)(TPopupMenu* Menu, TPoint ScreenPos, TControl* Owner) = nullptr;
@@ -682,6 +683,15 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
           E->ignore();
           SafeCall(c, [&] { form->WMClose(); });
           return true;
+        }
+      }
+      return false;
+    case QEvent::WindowStateChange:
+      if (auto* form = ObjectAs<TCustomForm>(c)) {
+        if (Obj == Widget.data() && Widget->isWindow()) {
+          auto* se = static_cast<QWindowStateChangeEvent*>(E);
+          if (Widget->isMinimized() && !(se->oldState() & Qt::WindowMinimized))
+            SysCommandWindowMinimized(form, Widget.data(), se->oldState() & Qt::WindowMaximized);
         }
       }
       return false;

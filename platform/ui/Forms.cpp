@@ -22,6 +22,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/SysCommand_p.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -261,10 +262,12 @@ void TApplication::QueueCall(std::function<void()> Call) {
 }
 
 void TApplication::Minimize() {
+  TOwnWindowStateChange own;
   if (QWidget* w = WidgetOf(FMainForm)) w->showMinimized();
 }
 
 void TApplication::Restore() {
+  TOwnWindowStateChange own;
   if (QWidget* w = WidgetOf(FMainForm)) w->showNormal();
 }
 
@@ -800,6 +803,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
 
 TCustomForm::~TCustomForm() {
   FDestroying = true;
+  SysCommandFormDestroyed(this);
   SafeCall(this, [&] { DoDestroy(); });
   if (FFormState.Contains(fsModal)) {
     FModalResult = mrCancel;
@@ -1013,6 +1017,7 @@ TWindowState TCustomForm::WindowState() const {
 void TCustomForm::SetWindowState(TWindowState V) {
   FWindowState = V;
   if (!FWindow || !FWindow->Outer->isVisible()) return;
+  TOwnWindowStateChange own;
   switch (V) {
     case wsNormal: FWindow->Outer->showNormal(); break;
     case wsMinimized: FWindow->Outer->showMinimized(); break;
@@ -1149,10 +1154,13 @@ void TCustomForm::CMVisibleChanged() {
     if (!target) target = FindNextControl(nullptr, true, true, false);
     if (target)
       if (QWidget* w = WidgetOf(target)) w->setFocus(Qt::OtherFocusReason);
-    switch (FWindowState) {
-      case wsMaximized: outer->showMaximized(); break;
-      case wsMinimized: outer->showMinimized(); break;
-      default: outer->show(); break;
+    {
+      TOwnWindowStateChange own;
+      switch (FWindowState) {
+        case wsMaximized: outer->showMaximized(); break;
+        case wsMinimized: outer->showMinimized(); break;
+        default: outer->show(); break;
+      }
     }
     RaiseWindow(outer);
     ActivateWindow(outer);

@@ -174,6 +174,17 @@ void SimulateWindowClose(TControl* Form) {
   QApplication::sendEvent(w, &e);
 }
 
+void SimulateWindowMinimize(TControl* Form) {
+  QWidget* w = WidgetOf(Form);
+  if (!w || !w->isWindow()) throw EInvalidOperation("The control has no window");
+  w->setWindowState(w->windowState() | Qt::WindowMinimized);
+}
+
+bool IsWindowMinimized(TControl* Form) {
+  QWidget* w = WidgetOf(Form);
+  return w && w->isWindow() && w->isMinimized();
+}
+
 bool IsInputBlockedByModal(TControl* Form) {
   QWidget* w = Target(Form)->window();
   QWindow* own = w->windowHandle();

@@ -36,6 +36,11 @@ void SimulateWindowResize(TControl* Form, Integer ClientWidth, Integer ClientHei
 void SimulateWindowMove(TControl* Form, Integer X, Integer Y);
 // The window manager's close button on a form.
 void SimulateWindowClose(TControl* Form);
+// The window manager's minimise button on a form (the window becomes minimised, as the toolkit
+// reports it, before the form hears of it).
+void SimulateWindowMinimize(TControl* Form);
+// Whether the form's window is minimised on the screen.
+bool IsWindowMinimized(TControl* Form);
 // Whether the toolkit withholds the user's mouse and keyboard from the form's window because
 // another window is registered as modal (the simulated input above is delivered regardless).
 bool IsInputBlockedByModal(TControl* Form);

@@ -256,13 +256,14 @@ class TfrxPreview : public TfrxCustomPreview {
 
   // The clock of the double click test (tests put a fake one in).
   static std::function<Cardinal()> TickCount;
+  // The side panels and the splitter on the right edge when right to left, else on the left
+  // (a preview window calls it once it has laid itself out).
+  void PlaceSidePanels();
 
  private:
   void DoPageChanged();
   void OutlineClick(TObject* Sender);
   TTreeNode* AddOutlineItems(TTreeNode* Parent, Integer Depth);
-  // The side panels and the splitter on the right edge when right to left, else on the left.
-  void PlaceSidePanels();
 
   bool FAllowF3 = false;
   TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
@@ -349,6 +350,7 @@ class TfrxPreviewForm : public TfrxCustomPreviewForm, public TfrxPreviewOwner {
 
   // --- window messages
   void WMActivateApp(bool Active) override;
+  // The system commands of the window (the platform delivers the minimise button here):
   // SC_MINIMIZE of a modal, non-MDI preview minimizes the application instead.
   void WMSysCommand(Integer Command);
   void KeyDown(Word& Key, TShiftState Shift) override;
@@ -419,6 +421,7 @@ class TfrxPreviewForm : public TfrxCustomPreviewForm, public TfrxPreviewOwner {
   TFormBorderStyle FOldBS = bsSizeable;
   TWindowState FOldState = wsNormal;
   bool FFullScreen = false;
+  bool FMirrored = false;
   TfrxCustomExportFilter* FPDFExport = nullptr;
   TfrxCustomExportFilter* FEmailExport = nullptr;
   bool FZoomTextQueued = false;

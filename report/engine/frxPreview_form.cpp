@@ -8,10 +8,12 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComboSupport.h"
+#include "platform/ui/SysCommand.h"
 #include "platform/ui/UITypeInfo.h"
 #include "report/engine/frxDock.h"
 #include "report/engine/frxPreview.h"
 #include "report/model/frxDsgnIntf.h"
+#include "report/model/frxMirror.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 
@@ -68,7 +70,10 @@ bool HasButton(TfrxReport* R, TfrxPreviewButton B) { return R && R->PreviewOptio
 
 TfrxCustomPreviewForm* frxCreatePreviewForm(TComponent* AOwner) { return new TfrxPreviewForm(AOwner); }
 
-TfrxPreviewForm::TfrxPreviewForm(TComponent* AOwner) : TfrxCustomPreviewForm(AOwner) { FormCreate(); }
+TfrxPreviewForm::TfrxPreviewForm(TComponent* AOwner) : TfrxCustomPreviewForm(AOwner) {
+  FormCreate();
+  SetSysCommandHandler(this, [this](Integer Command) { WMSysCommand(Command); });
+}
 
 TfrxPreviewForm::~TfrxPreviewForm() {
   // The preview goes first, so nothing it calls back on reaches half-destroyed controls.
@@ -348,6 +353,13 @@ void TfrxPreviewForm::Init() {
   if (r && !r->ReportOptions()->FName.empty()) SetCaption(r->ReportOptions()->FName);
 
   BuildContextMenu();
+  // A right-to-left window lays its controls out mirrored, once (Init may run again), and
+  // the preview's side panels follow the reading order.
+  if (UseRightToLeftAlignment() && !FMirrored) {
+    FMirrored = true;
+    frxMirrorControls(this);
+    FPreview->PlaceSidePanels();
+  }
   RefreshButtonStates();
   SetPopupMenu(RightMenu);
   ToolBar->ArrangeButtons();
@@ -629,7 +641,5 @@ void TfrxPreviewForm::WMSysCommand(Integer Command) {
     Application->Minimize();
     return;
   }
-  if (Command == SC_MINIMIZE) SetWindowState(wsMinimized);
-  else if (Command == SC_MAXIMIZE) SetWindowState(wsMaximized);
-  else if (Command == SC_RESTORE) SetWindowState(wsNormal);
+  DefaultSysCommand(this, Command);
 }

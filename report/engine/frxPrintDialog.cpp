@@ -10,6 +10,7 @@
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxMirror.h"
 #include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxPrintDialog, TForm)
@@ -321,13 +322,4 @@ void TfrxPrintDialog::FormKeyDown(TObject*, Word& Key, TShiftState) {
   if (Key == VK_F1) GetResourceTable()->Help(this);
 }
 
-void TfrxPrintDialog::Mirror() {
-  // Each control moves to the mirrored place within its parent and reads right to left.
-  for (Integer i = 0; i < ComponentCount(); ++i) {
-    auto* c = ObjectAs<TControl>(Components(i));
-    if (!c || !c->Parent()) continue;
-    const Integer w = c->Parent()->ClientWidth();
-    c->SetBiDiMode(bdRightToLeft);
-    c->SetBounds(w - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
-  }
-}
+void TfrxPrintDialog::Mirror() { frxMirrorControls(this); }

@@ -3,6 +3,7 @@
 
 #include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxMirror.h"
 #include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxSearchDialog, TForm)
@@ -72,12 +73,4 @@ TModalResult TfrxSearchDialog::ShowModal() {
   return result;
 }
 
-void TfrxSearchDialog::Mirror() {
-  for (Integer i = 0; i < ComponentCount(); ++i) {
-    auto* c = ObjectAs<TControl>(Components(i));
-    if (!c || !c->Parent()) continue;
-    const Integer w = c->Parent()->ClientWidth();
-    c->SetBiDiMode(bdRightToLeft);
-    c->SetBounds(w - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
-  }
-}
+void TfrxSearchDialog::Mirror() { frxMirrorControls(this); }

@@ -43,11 +43,15 @@ class PreviewFormTest : public ::testing::Test {
     Report.reset();
   }
   // A window over Count pages with the given buttons, as the report opens it.
-  void Open(Integer Count, TfrxPreviewButtons Buttons = TfrxPreviewButtons::FromBits(4095)) {
-    if (Count > 0) BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(size_t(Count), A4));
+  void Open(Integer Count, TfrxPreviewButtons Buttons = TfrxPreviewButtons::FromBits(4095),
+            TBiDiMode BiDiMode = bdLeftToRight) {
+    if (Count > 0 && Pages->GetCount() == 0)
+      BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(size_t(Count), A4));
     Report->PreviewOptions()->FButtons = Buttons;
     Report->PreviewOptions()->FMaximized = false;
+    Form.reset();
     Form.reset(new TfrxPreviewForm(nullptr));
+    Form->SetBiDiMode(BiDiMode);
     TfrxPreview* p = Form->PreviewControl();
     p->SetReport(Report.get());
     p->SetPreviewPages(Pages);
@@ -388,4 +392,69 @@ TEST_F(PreviewFormTest, TheReportOpensTheWindowAndClosingRaisesOnClosePreview) {
   EXPECT_EQ(Report->PreviewForm(), nullptr);
 }
 
+// The user's minimise button: a modal preview that is no MDI child stays and the application
+// is minimised instead; otherwise the preview itself is minimised.
+TEST_F(PreviewFormTest, MinimisingAModalPreviewMinimisesTheApplicationInstead) {
+  struct Case {
+    const char* name;
+    bool modal, mdiChild;
+    bool previewMinimised, applicationMinimised;
+  };
+  const Case cases[] = {
+      {"modal", true, false, false, true},
+      {"modal MDI child", true, true, true, false},
+      {"modeless", false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm main(nullptr);
+    Application->SetMainForm(&main);
+    main.Show();
+    Report->PreviewOptions()->FModal = c.modal;
+    Report->PreviewOptions()->FMDIChild = c.mdiChild;
+    Open(2);
+    Form->Show();
+    ProcessPendingEvents();
+    SimulateWindowMinimize(Form.get());
+    ProcessPendingEvents();
+    EXPECT_EQ(IsWindowMinimized(Form.get()), c.previewMinimised);
+    EXPECT_EQ(IsWindowMinimized(&main), c.applicationMinimised);
+    EXPECT_TRUE(Form->Visible());
+    Form.reset();
+    Application->SetMainForm(nullptr);
+  }
+}
+
+// Right to left: the tool bar fills from the right edge, its buttons and the zoom box at the
+// mirror image of their left-to-right places, the outline on the right; a second Init does
+// not flip them back.
+TEST_F(PreviewFormTest, ARightToLeftWindowMirrorsItsControlsOnce) {
+  Report->PreviewOptions()->FOutlineVisible = true;
+  Open(2);
+  ProcessPendingEvents();
+  auto place = [](TControl* c) { return std::pair<Integer, Integer>(c->Left(), c->Width()); };
+  const auto print = place(Form->PrintB), next = place(Form->NextB), zoom = place(Form->ZoomCB->Parent());
+  const Integer barWidth = Form->ToolBar->ClientWidth();
+  ASSERT_GT(next.first, print.first);
+
+  Open(2, TfrxPreviewButtons::FromBits(4095), bdRightToLeft);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first Init" : "second Init");
+    ProcessPendingEvents();
+    ASSERT_EQ(Form->ToolBar->ClientWidth(), barWidth);
+    EXPECT_EQ(Form->PrintB->Left(), barWidth - print.first - print.second);
+    EXPECT_EQ(Form->NextB->Left(), barWidth - next.first - next.second);
+    EXPECT_EQ(Form->ZoomCB->Parent()->Left(), barWidth - zoom.first - zoom.second);
+    EXPECT_EQ(Form->PrintB->BiDiMode(), bdRightToLeft);
+    TfrxPreview* p = Form->PreviewControl();
+    TTreeView* outline = p->OutlineTree();
+    ASSERT_TRUE(outline->Visible());
+    EXPECT_EQ(outline->Align(), alRight);
+    EXPECT_EQ(outline->Left() + outline->Width(), p->ClientWidth());
+    EXPECT_LE(p->Workspace()->Left() + p->Workspace()->Width(), outline->Left());
+    Form->Init();
+  }
+}
+
 }  // namespace
+
