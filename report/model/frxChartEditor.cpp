@@ -5,6 +5,7 @@
 #include "platform/chart/ChartGallery.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxChartHelpers.h"
+#include "report/model/frxMirror.h"
 #include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
@@ -361,22 +362,7 @@ void TfrxChartEditorForm::FormCreate() {
   SortCB->Items()->Add(res->Get(u"chsoAscending"));
   SortCB->Items()->Add(res->Get(u"chsoDescending"));
   if (frxRightToLeftUI()) SetBiDiMode(bdRightToLeft);
-  if (UseRightToLeftAlignment()) Mirror(this);
-}
-
-void TfrxChartEditorForm::Mirror(TWinControl* Parent) {
-  const Integer w = Parent->ClientWidth();
-  for (Integer i = 0; i < Parent->ControlCount(); ++i) {
-    TControl* c = Parent->Controls(i);
-    c->SetBiDiMode(bdRightToLeft);
-    if (c->Align() == alLeft)
-      c->SetAlign(alRight);
-    else if (c->Align() == alRight)
-      c->SetAlign(alLeft);
-    else if (c->Align() == alNone)
-      c->SetBounds(w - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
-    if (auto* wc = ObjectAs<TWinControl>(c)) Mirror(wc);
-  }
+  if (UseRightToLeftAlignment()) frxMirrorControls(this);
 }
 
 void TfrxChartEditorForm::FormKeyDown(TObject*, Word& Key, TShiftState) {

@@ -141,7 +141,6 @@ class TfrxChartEditorForm : public TForm {
   void MarkModified();
   void TreeEditing(TTreeNode* Node, bool& AllowEdit);
   void TreeEdited(TTreeNode* Node, String& S);
-  void Mirror(TWinControl* Parent);
   void Build();
 
   TfrxChartView* FChart = nullptr;

@@ -1,5 +1,6 @@
 #include "report/model/frxInheritError.h"
 
+#include "report/model/frxMirror.h"
 #include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
@@ -59,7 +60,7 @@ TfrxInheritErrorForm::TfrxInheritErrorForm(TComponent* AOwner) : TForm(AOwner) {
   frxAddOkCancelButtons(this, 92, 118, OkB, CancelB);
 
   if (frxRightToLeftUI()) SetBiDiMode(bdRightToLeft);
-  if (UseRightToLeftAlignment()) Mirror();
+  if (UseRightToLeftAlignment()) frxMirrorControls(this);
 }
 
 void TfrxInheritErrorForm::PaintBoxPaint(TObject*) {
@@ -69,12 +70,3 @@ void TfrxInheritErrorForm::PaintBoxPaint(TObject*) {
   if (ImageList1->Count() > 0) ImageList1->Draw(c, 0, 0, 0);
 }
 
-void TfrxInheritErrorForm::Mirror() {
-  const Integer w = ClientWidth();
-  for (TControl* c : {static_cast<TControl*>(PaintBox1), static_cast<TControl*>(MessageL),
-                      static_cast<TControl*>(DeleteRB), static_cast<TControl*>(RenameRB),
-                      static_cast<TControl*>(OkB), static_cast<TControl*>(CancelB)}) {
-    c->SetBiDiMode(bdRightToLeft);
-    c->SetBounds(w - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
-  }
-}

@@ -23,5 +23,4 @@ class TfrxInheritErrorForm : public TForm {
 
  private:
   void PaintBoxPaint(TObject* Sender);
-  void Mirror();
 };

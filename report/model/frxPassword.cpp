@@ -1,6 +1,7 @@
 #include "report/model/frxPassword.h"
 
 #include "platform/ui/Windows.h"
+#include "report/model/frxMirror.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 
@@ -48,14 +49,6 @@ TfrxPasswordForm::TfrxPasswordForm(TComponent* AOwner) : TForm(AOwner) {
   frxAddOkCancelButtons(this, 88, 60, OkB, CancelB);
 
   if (frxRightToLeftUI()) SetBiDiMode(bdRightToLeft);
-  if (UseRightToLeftAlignment()) Mirror();
+  if (UseRightToLeftAlignment()) frxMirrorControls(this);
 }
 
-void TfrxPasswordForm::Mirror() {
-  const Integer w = ClientWidth();
-  for (TControl* c : {static_cast<TControl*>(Image1), static_cast<TControl*>(PasswordL),
-                      static_cast<TControl*>(PasswordE), static_cast<TControl*>(OkB), static_cast<TControl*>(CancelB)}) {
-    c->SetBiDiMode(bdRightToLeft);
-    c->SetBounds(w - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
-  }
-}

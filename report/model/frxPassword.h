@@ -19,7 +19,6 @@ class TfrxPasswordForm : public TForm {
   TButton* CancelB;
 
  private:
-  void Mirror();
 };
 
 // Whether the user interface reads right to left (Arabic, Hebrew, Farsi, Urdu).

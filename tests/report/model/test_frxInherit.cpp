@@ -10,6 +10,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Windows.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxInheritError.h"
 
@@ -364,6 +365,18 @@ TEST_F(InheritFrom, ClashWindowAnswers) {
     EXPECT_EQ(form.ClientHeight(), 152);
     EXPECT_EQ(form.PaintBox1->Width(), 32);
     EXPECT_EQ(form.ImageList1->Count(), 1);
+  }
+  {  // Right to left: every control stands at its mirror image within the client area.
+    TfrxInheritErrorForm ltr(Application);
+    SetUserDefaultLangIDForTesting(1037);  // Hebrew
+    TfrxInheritErrorForm rtl(Application);
+    SetUserDefaultLangIDForTesting(0);
+    for (auto pick : {+[](TfrxInheritErrorForm& f) -> TControl* { return f.PaintBox1; },
+                      +[](TfrxInheritErrorForm& f) -> TControl* { return f.RenameRB; },
+                      +[](TfrxInheritErrorForm& f) -> TControl* { return f.OkB; }}) {
+      EXPECT_EQ(pick(rtl)->Left(), ltr.ClientWidth() - pick(ltr)->Left() - pick(ltr)->Width());
+      EXPECT_EQ(pick(rtl)->Top(), pick(ltr)->Top());
+    }
   }
   Integer shown = 0;
   {  // OK with the first choice: delete.
