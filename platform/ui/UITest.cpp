@@ -203,6 +203,11 @@ void ProcessPendingEvents() {
   QApplication::processEvents();
 }
 
+void DeleteReleasedWidgets() {
+  EnsureQtApplication();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 static void ImageToBitmap(const QImage& Source, TBitmap* Target) {
   QImage img = Source.convertToFormat(QImage::Format_ARGB32);
   Target->SetPixelFormat(pf32bit);

@@ -46,6 +46,10 @@ bool IsWindowMinimized(TControl* Form);
 bool IsInputBlockedByModal(TControl* Form);
 // Processes pending events (paints included).
 void ProcessPendingEvents();
+// Deletes the toolkit widgets of freed controls now. A freed control's widgets go once the
+// event loop has finished the current event; programs that run no loop (fuzz targets,
+// benchmarks) call this between runs so that they do not pile up.
+void DeleteReleasedWidgets();
 // The control's on-screen pixels (its widget rendered) as a bitmap.
 void GrabControl(TControl* Control, TBitmap* Target);
 // The icon shown on the control's window (its own or the application's) at its first size;

@@ -2,6 +2,7 @@
 // a report page, a dot-matrix page, a dialog page and a data page through a stand-in
 // designer. Each paste adds clean objects or fails with a clear error and the page as it was.
 // fuzz-libs: report_designer report_engine report_model
+#include "platform/ui/UITest.h"
 #include "report/designer/frxClipboard.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
@@ -47,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   if (size > 200000) return 0;
   const String text = u"#DO3 clipboard#\n\r" + fuzz::Text(data, size);
+  struct TFlush {
+    ~TFlush() { DeleteReleasedWidgets(); }  // the dialog page's window, freed with the report
+  } flush;
   TfrxReport report(nullptr);
   report.EngineOptions()->SetNewSilentMode(simSilent);
   auto* reportPage = new TfrxReportPage(&report);
