@@ -6,6 +6,7 @@
 #include "app/dbLoadForm.h"
 #include "app/main.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 // The font library keeps its configuration caches for the life of the process.
@@ -27,5 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadForms(frmMainFenwic, forms);
   });
   FreeFixedForms();
+  DeleteReleasedWidgets();  // no event loop runs to delete the freed forms' widgets
   return 0;
 }
