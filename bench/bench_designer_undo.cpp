@@ -13,23 +13,9 @@
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPictureCache.h"
 #include "report/model/frxClass.h"
+#include "tests/report/designer/DesignerTestSupport.h"
 
 namespace {
-
-class TBenchDesigner : public TfrxCustomDesigner {
- public:
-  TBenchDesigner(TfrxReport* R, TfrxPage* P) : TfrxCustomDesigner(nullptr, R, false) {
-    SetPage(P);
-    TList* all = P->AllObjects();
-    for (Integer i = 0; i < all->Count(); ++i) Objects()->Add(all->Items(i));
-  }
-  String GetCode() override { return String(); }
-  void Lock() override {}
-  void ReloadPages(Integer) override {}
-  void ReloadReport() override {}
-  void UpdateDataTree() override {}
-  void UpdatePage() override {}
-};
 
 struct TBigReport {
   TfrxReport Report{nullptr};
@@ -117,7 +103,7 @@ void BM_Designer_CopyPaste200(benchmark::State& state) {
   auto* page = static_cast<TfrxReportPage*>(r.Report.FindObject(u"Page1"));
   for (auto _ : state) {
     state.PauseTiming();
-    TBenchDesigner designer(&r.Report, page);
+    TTestDesigner designer(&r.Report, page);
     TList* all = page->AllObjects();
     for (Integer i = 0, n = 0; i < all->Count() && n < 200; ++i) {
       auto* c = static_cast<TfrxComponent*>(all->Items(i));

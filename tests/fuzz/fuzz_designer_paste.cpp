@@ -8,23 +8,9 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxDMPClass.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/report/designer/DesignerTestSupport.h"
 
 namespace {
-
-class TFuzzDesigner : public TfrxCustomDesigner {
- public:
-  TFuzzDesigner(TfrxReport* R, TfrxPage* P) : TfrxCustomDesigner(nullptr, R, false) {
-    SetPage(P);
-    TList* all = P->AllObjects();
-    for (Integer i = 0; i < all->Count(); ++i) Objects()->Add(all->Items(i));
-  }
-  String GetCode() override { return String(); }
-  void Lock() override {}
-  void ReloadPages(Integer) override {}
-  void ReloadReport() override {}
-  void UpdateDataTree() override {}
-  void UpdatePage() override {}
-};
 
 // The page's tree as text: name, class and bounds of every object.
 std::string Tree(TfrxPage* P) {
@@ -68,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dataPage->SetName(u"Data");
   for (TfrxPage* page : {static_cast<TfrxPage*>(reportPage), static_cast<TfrxPage*>(dmp),
                          static_cast<TfrxPage*>(dialog), static_cast<TfrxPage*>(dataPage)}) {
-    TFuzzDesigner designer(&report, page);
+    TTestDesigner designer(&report, page);
     TfrxClipboard clip(&designer);
     const std::string before = Tree(page);
     const Integer objects = designer.Objects()->Count();

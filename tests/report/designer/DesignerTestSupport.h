@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the designer's tests: a stand-in designer that holds a page's objects as the
-// designer window fills them, and small reports to work on.
+// Shared by the designer's tests, the designer-views tool, the paste fuzz target and the undo benchmark:
+// a stand-in designer that holds a page's objects as the designer window fills them.
 #include <memory>
 
 #include "report/engine/frxEngineStartup.h"

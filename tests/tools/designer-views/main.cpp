@@ -38,6 +38,7 @@
 #include "report/designer/frxPopupForm.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
+#include "tests/report/designer/DesignerTestSupport.h"
 
 namespace {
 
@@ -59,22 +60,6 @@ class TStderrMessages : public TDialogService {
   TDialogService* FNext;
 };
 
-// The designer window's stand-in: Objects holds the page's objects in tree order.
-class TViewsDesigner : public TfrxCustomDesigner {
- public:
-  TViewsDesigner(TfrxReport* R, TfrxPage* P) : TfrxCustomDesigner(nullptr, R, false) {
-    SetPage(P);
-    TList* all = P->AllObjects();
-    for (Integer i = 0; i < all->Count(); ++i) Objects()->Add(all->Items(i));
-  }
-  String GetCode() override { return String(); }
-  void Lock() override {}
-  void ReloadPages(Integer) override {}
-  void ReloadReport() override {}
-  void UpdateDataTree() override {}
-  void UpdatePage() override {}
-};
-
 struct TArgs {
   std::string Mode, Template, Page, Select, ClipboardFile, Dump, Save, Open = "color";
 };
@@ -90,7 +75,7 @@ std::string Num(Extended v) {
   return buf;
 }
 
-std::string DumpOf(TViewsDesigner& D) {
+std::string DumpOf(TTestDesigner& D) {
   std::string out = "#page " + U8(D.Page()->ClassName()) + " " + U8(D.Page()->Name()) + "\n";
   for (Integer i = 0; i < D.Objects()->Count(); ++i) {
     auto* c = D.Objects()->ItemAs<TfrxComponent>(i);
@@ -211,7 +196,7 @@ int main(int argc, char** argv) {
     SetDialogService(previous);
     return 3;
   }
-  TViewsDesigner designer(&report, page);
+  TTestDesigner designer(&report, page);
   TfrxClipboard clip(&designer);
 
   if (a.Mode == "copy") {
