@@ -2,6 +2,7 @@
 // empty (the running-line notification comes once, at the loop's entry, so only the
 // terminated flag checked at each iteration can stop them), whether it is called from a
 // running-line handler or from another thread while the script runs.
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -33,7 +34,14 @@ const TLoopCase kEndlessLoops[] = {
 // and reports whether it stopped within a generous limit. A script that does not stop ends
 // the test program rather than hanging it.
 bool StopsWhenTerminatedFromAnotherThread(fsrun::Script& s) {
+  // Terminate stops a running script; Execute clears the flag when it starts. So the call
+  // waits until the script runs (its first running line) and not for a fixed time, which a
+  // busy machine can exceed before the worker thread even starts.
+  std::atomic<bool> started{false};
+  s.S.SetOnRunLine([&](TfsScript*, const String&, const String&) { started = true; });
   auto run = std::async(std::launch::async, [&] { s.S.Execute(); });
+  for (int waited = 0; !started && waited < 20000; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   s.S.Terminate();
   if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
