@@ -11,8 +11,8 @@ FENWIC_IMPLEMENT_CREATABLE(TTabSet, TWinControl)
 TTabSet::TTabSet(TComponent* AOwner) : TWinControl(AOwner) {
   EnsureQtApplication();
   auto* tb = new QTabBar;
-  tb->setShape(QTabBar::RoundedSouth);
   TControlAccess::Attach(this, tb, false);
+  ApplyLook();
   auto* tabs = new TControlStrings;
   tabs->OnChanged = [this] { TabsChanged(); };
   FTabs.reset(tabs);
@@ -59,4 +59,47 @@ void TTabSet::SelectNext(bool Direction) {
   Integer n = FTabs->Count();
   if (n == 0) return;
   SetTabIndex(((FTabIndex + (Direction ? 1 : -1)) % n + n) % n);
+}
+
+void TTabSet::ApplyLook() {
+  QTabBar* tb = TabBarOf(this);
+  if (!tb) return;
+  tb->setShape(FTabPosition == tpBottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+  tb->setDocumentMode(FStyle == tsSoftTabs);
+  tb->setDrawBase(FStyle != tsSoftTabs);
+  tb->setUsesScrollButtons(!FShrinkToFit);
+  tb->setElideMode(FShrinkToFit ? Qt::ElideRight : Qt::ElideNone);
+  tb->setExpanding(false);
+  tb->update();
+}
+
+void TTabSet::SetTabPosition(TTabPosition V) {
+  if (V == tpLeft || V == tpRight) V = tpTop;
+  FTabPosition = V;
+  ApplyLook();
+}
+
+void TTabSet::SetStyle(TTabSetTabStyle V) {
+  FStyle = V;
+  ApplyLook();
+}
+
+void TTabSet::SetShrinkToFit(bool V) {
+  FShrinkToFit = V;
+  ApplyLook();
+}
+
+TRect TTabSet::ItemRect(Integer Index) const {
+  QTabBar* tb = TabBarOf(this);
+  if (!tb || Index < 0 || Index >= tb->count()) return TRect{0, 0, 0, 0};
+  tb->resize(Width(), Height());
+  QRect r = tb->tabRect(Index);
+  return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+Integer TTabSet::ItemAtPos(const TPoint& Pos) const {
+  QTabBar* tb = TabBarOf(this);
+  if (!tb) return -1;
+  tb->resize(Width(), Height());
+  return tb->tabAt(QPoint(Pos.X, Pos.Y));
 }

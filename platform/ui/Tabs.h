@@ -1,8 +1,13 @@
 #pragma once
-// The tab set: a row of tabs (drawn below their pages, as the platform's tab set does).
+// The tab set: a row of tabs, drawn below their pages by default (TabPosition tpBottom) or
+// above them (tpTop).
 #include <memory>
 
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
+
+// The look of the tabs: tsSoftTabs draws them flat, without the raised edges of tsStandard.
+enum TTabSetTabStyle { tsStandard, tsOwnerDraw, tsSoftTabs, tsModernTabs, tsModernPopout };
 
 using TTabChangeEvent = std::function<void(TObject* Sender, Integer NewTab, bool& AllowChange)>;
 
@@ -20,8 +25,26 @@ class TTabSet : public TWinControl {
   TTabChangeEvent OnChange;
   void TabsChanged();
 
+  // tpTop or tpBottom; the sides are taken as tpTop.
+  TTabPosition TabPosition() const { return FTabPosition; }
+  void SetTabPosition(TTabPosition V);
+  TTabSetTabStyle Style() const { return FStyle; }
+  void SetStyle(TTabSetTabStyle V);
+  // When the tabs are wider than the control, ShrinkToFit narrows them (their texts elided) so
+  // that all stay visible; without it the row scrolls behind two arrow buttons.
+  bool ShrinkToFit() const { return FShrinkToFit; }
+  void SetShrinkToFit(bool V);
+  // The rectangle of a tab in the control's client coordinates (empty for a bad index), and the
+  // tab under a client point (-1 for none).
+  TRect ItemRect(Integer Index) const;
+  Integer ItemAtPos(const TPoint& Pos) const;
+
  private:
+  void ApplyLook();
   std::unique_ptr<TStrings> FTabs;
   Integer FTabIndex = -1;
   bool FUpdating = false;
+  TTabPosition FTabPosition = tpBottom;
+  TTabSetTabStyle FStyle = tsStandard;
+  bool FShrinkToFit = false;
 };

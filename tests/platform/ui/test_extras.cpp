@@ -492,6 +492,40 @@ TEST_F(ExtrasFixture, TreeViewUserExpansionAsksFirstAndIsUndoneWhenRefused) {
   Form->Hide();
 }
 
+TEST_F(ExtrasFixture, TabSetOnTopShrinksItsTabsToFit) {
+  auto* set = new TTabSet(Form.get());
+  set->SetParent(Form.get());
+  set->SetBounds(0, 0, 400, 22);
+  for (const char16_t* s : {u"Properties of the object", u"Events of the object", u"Third tab text"})
+    set->Tabs()->Add(s);
+  Form->Show();
+  EXPECT_EQ(set->TabPosition(), tpBottom);
+  set->SetTabPosition(tpTop);
+  set->SetStyle(tsSoftTabs);
+  EXPECT_EQ(set->TabPosition(), tpTop);
+  EXPECT_EQ(set->Style(), tsSoftTabs);
+  // Wide enough: the tabs take their natural widths, side by side from the left.
+  TRect r0 = set->ItemRect(0), r1 = set->ItemRect(1);
+  EXPECT_GT(r0.Width(), 20);
+  EXPECT_LE(r0.Right, r1.Left + 1);
+  EXPECT_EQ(set->ItemAtPos(Point(r1.Left + 3, r1.Top + 3)), 1);
+  EXPECT_EQ(set->ItemRect(7), TRect{});
+  // Too narrow: without ShrinkToFit the last tab lies beyond the right edge; with it every tab
+  // fits inside the control.
+  set->SetBounds(0, 0, 150, 22);
+  EXPECT_GT(set->ItemRect(2).Right, 150);
+  set->SetShrinkToFit(true);
+  EXPECT_TRUE(set->ShrinkToFit());
+  for (Integer i = 0; i < 3; ++i) {
+    TRect r = set->ItemRect(i);
+    EXPECT_GT(r.Width(), 0) << i;
+    EXPECT_LE(r.Right, 150) << i;
+  }
+  EXPECT_EQ(set->ItemAtPos(Point(set->ItemRect(2).Left + 2, 5)), 2);
+  EXPECT_EQ(set->ItemAtPos(Point(-5, 5)), -1);
+  Form->Hide();
+}
+
 TEST_F(ExtrasFixture, TabListsFollowTheirTextsAndHonourRefusals) {
   auto* set = new TTabSet(Form.get());
   set->SetParent(Form.get());
