@@ -21,6 +21,7 @@
 #include "platform/graphics/QtCanvas_p.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Controls_p.h"
+#include "platform/ui/Docking.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/SysCommand_p.h"
@@ -895,6 +896,7 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
     if (auto* wc = ObjectAs<TWinControl>(this)) wc->WMSize();
     else Resize();
   }
+  if ((moved || sizeChanged) && FParent && !FAligning) FParent->ControlBoundsChanged(this);
   if ((moved || sizeChanged) && FParent && !FAligning && FAlign != alNone) FParent->Realign();
 }
 
@@ -1022,6 +1024,7 @@ void TControl::SetVisible(bool V) {
   if (FVisible == V) return;
   FVisible = V;
   CMVisibleChanged();
+  if (FParent) FParent->ControlVisibleChanged(this);
 }
 
 bool TControl::IsVisible() const {
@@ -1308,6 +1311,10 @@ TControl* GDragControl = nullptr;
 TPoint GLastMousePos;
 
 void TControl::BeginDrag(bool Immediate, Integer Threshold) {
+  if (FDragKind == dkDock) {
+    BeginDockDrag(this, GLastMousePos);
+    return;
+  }
   TObject* obj = nullptr;
   DoStartDrag(obj);
   GDragControl = this;
@@ -1350,6 +1357,8 @@ TWinControl::~TWinControl() {
     TControl* c = FControls.back();
     c->Free();
   }
+  delete FDockManager;
+  FDockManager = nullptr;
 }
 
 TControl* TWinControl::Controls(Integer Index) const {
@@ -1384,6 +1393,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
   AControl->UpdateAnchorRules();
   if (AControl->FAlign != alNone) Realign();
+  ControlListChanged(AControl, true);
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
@@ -1404,6 +1414,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     cw->setParent(nullptr);
   }
   if (AControl->FAlign != alNone && !FDestroying) Realign();
+  ControlListChanged(AControl, false);
 }
 
 TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllLevels) const {
@@ -1442,6 +1453,7 @@ void TWinControl::Realign() {
   TRect r = ClientRect();
   AdjustClientRect(r);
   AlignControls(nullptr, r);
+  if (FDockManager) FDockManager->ResetBounds(false);
 }
 
 void TWinControl::AlignControls(TControl* AControl, TRect& R) {

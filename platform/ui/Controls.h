@@ -31,6 +31,8 @@ class TWinControl;
 class TPopupMenu;
 class TCustomForm;
 class TCustomAction;
+class TDockManager;
+class TDragDockObject;
 struct TWidgetBridge;  // the toolkit side of a control (private)
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
@@ -269,6 +271,23 @@ class TControl : public TComponent {
   void EndDrag(bool Drop);
   bool Dragging() const;
 
+  // --- docking (see platform/ui/Docking.h) ---
+  // dkDock: BeginDrag and dragging the control's grabber dock it or float it.
+  TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind V) { FDragKind = V; }
+  // The dock site holding the control, or its floating tool window while it floats.
+  TWinControl* HostDockSite() const { return FHostDockSite; }
+  // In a floating tool window of its own; a form floats while it is a window of its own.
+  bool Floating() const;
+  // Moves the control into a floating tool window whose client area is ScreenRect (a form
+  // becomes a window of its own with the bounds ScreenRect). False when the dock site it
+  // leaves refuses to let it go.
+  bool ManualFloat(const TRect& ScreenRect);
+  // Docks the control into NewDockSite through the site's DockDrop (nullptr floats it where
+  // it is); DropControl and ControlSide say where beside an already docked client. Answers
+  // whether the control is docked there afterwards.
+  bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+
   // --- the toolkit side ---
   TWidgetBridge* Bridge() const { return FBridge; }
   bool HasWidget() const { return FBridge != nullptr; }
@@ -360,6 +379,8 @@ class TControl : public TComponent {
   TDragMode FDragMode = dmManual;
   TCursor FDragCursor = crDrag;
   TCustomAction* FAction = nullptr;
+  TDragKind FDragKind = dkDrag;
+  TWinControl* FHostDockSite = nullptr;
   TControlStyle FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   TControlState FControlState;
   std::unique_ptr<TSizeConstraints> FConstraints;
@@ -370,6 +391,7 @@ class TControl : public TComponent {
   friend class TWinControl;
   friend struct TWidgetBridge;
   friend struct TControlAccess;
+  friend struct TDockingAccess;
 };
 
 // -------------------------------------------------------------------------------------------
@@ -452,6 +474,33 @@ class TWinControl : public TControl {
   void SetTimer(Integer Id, Integer Interval);
   void KillTimer(Integer Id);
 
+  // --- docking (see platform/ui/Docking.h) ---
+  // A dock site takes docked controls; with UseDockManager its dock manager stacks them.
+  bool DockSite() const { return FDockSite; }
+  void SetDockSite(bool V);
+  bool UseDockManager() const { return FUseDockManager; }
+  void SetUseDockManager(bool V);
+  Integer DockClientCount() const { return static_cast<Integer>(FDockClients.size()); }
+  TControl* DockClients(Integer Index) const;
+  Integer VisibleDockClientCount() const;
+  // The dock manager (nullptr unless DockSite and UseDockManager).
+  TDockManager* DockManager() const { return FDockManager; }
+  // A docking drag over the site (X, Y client coordinates); Accept comes in true. The default
+  // lets the dock manager place Source's DockRect.
+  virtual void DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  // Docks Source's control here (ManualDock and a drop both come here).
+  virtual void DockDrop(TDragDockObject* Source, Integer X, Integer Y);
+  // Client is about to leave for NewTarget (nullptr: it floats); false keeps it here.
+  virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+  // The control a saved dock layout names: the application-wide component of that name.
+  virtual void ReloadDockedControl(const String& AControlName, TControl*& AControl);
+  // A child's bounds were set other than by this control's alignment; a child was inserted
+  // or removed; a child was shown or hidden. Layouts that follow their children (control
+  // bars, auto-size, dock sites, floating tool windows) override them.
+  virtual void ControlBoundsChanged(TControl* Child);
+  virtual void ControlListChanged(TControl* Child, bool Inserted);
+  virtual void ControlVisibleChanged(TControl* Child);
+
   // Events.
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
@@ -495,11 +544,16 @@ class TWinControl : public TControl {
   Integer FBorderWidth = 0;
   TRect FPadding{};
   Integer FAlignLevel = 0;
+  bool FDockSite = false;
+  bool FUseDockManager = false;
+  std::vector<TControl*> FDockClients;
+  TDockManager* FDockManager = nullptr;
 
   friend class TControl;
   friend struct TWidgetBridge;
   friend class TPageControl;
   friend class TTabSheet;
+  friend struct TDockingAccess;
 };
 
 // -------------------------------------------------------------------------------------------

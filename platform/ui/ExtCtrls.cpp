@@ -44,6 +44,7 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   FParentColor = true;
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque,
                    csDoubleClicks, csReplicatable, csParentBackground};
+  FUseDockManager = true;
   SetBounds(0, 0, 185, 41);
 }
 

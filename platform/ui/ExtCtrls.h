@@ -32,8 +32,21 @@ class TCustomPanel : public TCustomControl {
   void SetFullRepaint(bool V) { FFullRepaint = V; }
   void AdjustClientRect(TRect& Rect) const override;
   void Paint() override;
+  // Auto-size: the panel follows its visible children; aligned left or right only its width,
+  // top or bottom only its height. A dock site with a dock manager follows its docked
+  // clients instead: no visible client makes it 0 wide (or high), the first one shown gives
+  // it its own width (or height), a client resized by the program takes the site along.
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool V);
+  void ControlBoundsChanged(TControl* Child) override;
+  void ControlListChanged(TControl* Child, bool Inserted) override;
+  void ControlVisibleChanged(TControl* Child) override;
+  // Applies auto-size now (nothing when AutoSize is off).
+  virtual void AdjustSize();
 
  protected:
+  bool FAutoSize = false;
+  bool FAdjustingSize = false;
   TBevelCut FBevelInner = bvNone;
   TBevelCut FBevelOuter = bvRaised;
   Integer FBevelWidth = 1;

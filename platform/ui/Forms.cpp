@@ -843,7 +843,8 @@ void TCustomForm::DoDestroy() {
 }
 
 Integer TCustomForm::NonClientWidth() const {
-  if (FPopupMode) return 0;
+  // A docked form has no frame: it is a child of its dock site.
+  if (FPopupMode || FParent) return 0;
   switch (FBorderStyle) {
     case bsNone: return 0;
     default: return 16;
@@ -851,7 +852,7 @@ Integer TCustomForm::NonClientWidth() const {
 }
 
 Integer TCustomForm::NonClientHeight() const {
-  if (FPopupMode) return 0;
+  if (FPopupMode || FParent) return 0;
   switch (FBorderStyle) {
     case bsNone: return 0;
     case bsToolWindow:

@@ -7,6 +7,7 @@
 #include "platform/ui/CheckLst.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Docking.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Mask.h"
@@ -211,6 +212,10 @@ FENWIC_PUBLISHED(TCustomPanel, TCustomControl) {
   P.Prop(u"BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner).Default(bvNone);
   P.Prop(u"BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter).Default(bvRaised);
   P.Prop(u"BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth).Default(1);
+  P.Prop(u"AutoSize", &TCustomPanel::AutoSize, &TCustomPanel::SetAutoSize).Default(false);
+  P.Prop(u"DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite).Default(false);
+  P.Prop(u"UseDockManager", &TWinControl::UseDockManager, &TWinControl::SetUseDockManager).Default(true);
+  P.Prop(u"DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
 }
 
 FENWIC_PUBLISHED(TShape, TGraphicControl) {
