@@ -96,6 +96,21 @@ void TfrxIEMObject::SetMemo(const TStrings* Value) {
   }
 }
 
+bool TfrxIEMObject::PeekMemoLines(std::vector<StringView>& Lines) const {
+  Lines.clear();
+  if (FMemo) return false;
+  const String& p = FPackedMemo;
+  size_t i = 0;
+  while (i + 2 <= p.size()) {
+    const size_t n = size_t(p[i]) | (size_t(p[i + 1]) << 16);
+    i += 2;
+    if (n > p.size() - i) break;
+    Lines.emplace_back(p.data() + i, n);
+    i += n;
+  }
+  return true;
+}
+
 bool TfrxIEMObject::HasMemoLines() const { return FMemo ? FMemo->Count() > 0 : !FPackedMemo.empty(); }
 
 void TfrxIEMObject::MoveMemoTo(TfrxIEMObject* To) {

@@ -82,6 +82,9 @@ class TfrxIEMObject : public TObject {
   void SetMemo(const TStrings* Value);
   // Whether the object has text lines (without making the list).
   bool HasMemoLines() const;
+  // The lines as views into the object's packed text, without making the list (valid until
+  // the lines change). False once the list exists: Memo() then holds the lines.
+  bool PeekMemoLines(std::vector<StringView>& Lines) const;
   // Moves the lines to To (whose own lines are replaced); this object is left without any.
   void MoveMemoTo(TfrxIEMObject* To);
   const String& URL() const { return FURL; }

@@ -141,8 +141,16 @@ std::vector<String> SplitLines(const String& S) {
 }
 
 String MemoText(TfrxIEMObject* Obj) {
-  TfrxWideStrings* memo = Obj->Memo();
   String text;
+  std::vector<StringView> lines;
+  if (Obj->PeekMemoLines(lines)) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i) text += u"\r\n";
+      text += lines[i];
+    }
+    return text;
+  }
+  TfrxWideStrings* memo = Obj->Memo();
   for (Integer i = 0; i < memo->Count(); ++i) {
     if (i) text += u"\r\n";
     text += memo->Strings(i);
@@ -152,7 +160,7 @@ String MemoText(TfrxIEMObject* Obj) {
 
 // Whether Prepared leaves Run as it is: printable ASCII without markup characters, and spaces
 // only single, between other characters.
-bool PreparedAsIs(const String& Run) {
+bool PreparedAsIs(StringView Run) {
   const size_t n = Run.size();
   for (size_t i = 0; i < n; ++i) {
     const Char c = Run[i];
@@ -522,7 +530,8 @@ void TfrxODFExport::BuildPackage(TStream* Stream) {
     jpg.SaveToFile(FTempFolder + u"Thumbnails/thumbnail.jpg");
   }
   WriteStylesXML(FTempFolder + u"styles.xml");
-  WriteContent(FTempFolder + u"content.xml");
+  // content.xml, the part that grows with the report, goes to the archive from memory.
+  std::string content = WriteContent();
   if (!ForceDirectories(FTempFolder + u"META-INF")) throw EInOutError(u"Cannot create the folder META-INF");
   WriteManifest(FTempFolder + u"META-INF/manifest.xml");
   WriteMimeType(FTempFolder + u"mimetype");
@@ -530,6 +539,7 @@ void TfrxODFExport::BuildPackage(TStream* Stream) {
 
   TfrxZipArchive zip;
   zip.SetRootFolder(FTempFolder);
+  zip.SetFileData(FTempFolder + u"content.xml", std::move(content));
   zip.AddDir(FTempFolder);
   if (FProgress) {
     FProgress->Execute(zip.FileCount(), GetResourceTable()->Get(u"ProgressWait"), true, true);
@@ -640,8 +650,9 @@ void TfrxODFExport::WriteStylesXML(const String& FileName) {
   SaveXML(doc, FileName, true);
 }
 
-void TfrxODFExport::WriteContent(const String& FileName) {
+std::string TfrxODFExport::WriteContent() {
   FRowStyleNames->Clear();
+  FLastRowStyle = {};
   FStyles.clear();
   const bool text = FExportType == u"text";
   TfrxXMLDocument doc;
@@ -781,26 +792,27 @@ void TfrxODFExport::WriteContent(const String& FileName) {
   for (const auto& a : graphic) gp->SetProp(a[0], a[1]);
 
   WriteBody(AddEl(root, u"office:body"));
-  // The document is written around its body, which goes to the file as it was built (the
+  // The document is written around its body, which keeps the bytes it was built with (the
   // body's part is the last element opened, so the last marker is the one in it).
+  doc.AutoIndent = false;
+  TMemoryStream around;
+  doc.SaveToStream(&around);
+  const std::string_view all(static_cast<const char*>(around.Memory()), size_t(around.Size()));
+  std::string content;
   if (FBodyMarkup.empty()) {
-    SaveXML(doc, FileName, false);
+    content.assign(all);
   } else {
-    doc.AutoIndent = false;
-    TMemoryStream around;
-    doc.SaveToStream(&around);
-    const std::string_view all(static_cast<const char*>(around.Memory()), size_t(around.Size()));
     const size_t at = all.rfind(kBodyMarker);
-    if (at == std::string_view::npos) throw EInOutError(u"Cannot write " + FileName);
-    TFileStream stream(FileName, fmCreate);
-    stream.WriteBuffer(all.data(), Int64(at));
-    stream.WriteBuffer(FBodyMarkup.data(), Int64(FBodyMarkup.size()));
+    if (at == std::string_view::npos) throw EInOutError(u"Cannot write content.xml");
+    content = std::move(FBodyMarkup);
+    content.insert(0, all.data(), at);
     const size_t rest = at + std::char_traits<char>::length(kBodyMarker);
-    stream.WriteBuffer(all.data() + rest, Int64(all.size() - rest));
+    content.append(all.data() + rest, all.size() - rest);
   }
   std::string().swap(FBodyMarkup);
   FStyleNode = nullptr;
   FStyles.clear();
+  return content;
 }
 
 void TfrxODFExport::WriteBody(TfrxXMLItem* Body) {
@@ -813,6 +825,12 @@ void TfrxODFExport::WriteBody(TfrxXMLItem* Body) {
   }
   // The tables go into the part as its value, written as it stands.
   TfrxODFMarkup m;
+  // Room for the usual cell and row markup (a text cell of a list takes about 130 bytes), so
+  // the text is not copied as it grows; pages never written are never touched.
+  m.Out.reserve(size_t(FMatrix->GetObjectsCount()) * 160 + size_t(std::max<Integer>(FMatrix->Height(), 0)) * 96 + 4096);
+  FColumnStyles.clear();
+  for (Integer x = 0; x <= FMatrix->Width() - 2; ++x)
+    FColumnStyles.push_back(u"co" + Fixed(3, (FMatrix->GetCellXPos(x + 1) - FMatrix->GetCellXPos(x)) / 38.5L));
   const Integer pages = FMatrix->GetPagesCount();
   Integer p = 0, f = 0;
   if (!FSingleSheet) {
@@ -851,9 +869,9 @@ void TfrxODFExport::WriteTable(TfrxODFMarkup& M, Integer First, Integer Last, In
   M.Attr(u"table:name", GetResourceTable()->GetTextById(8322) + u" " + IntToStr(Page + 1));
   M.Attr(u"table:style-name", u"ta1");
   M.Attr(u"table:print", u"false");
-  for (Integer x = 0; x <= FMatrix->Width() - 2; ++x) {
+  for (const String& column : FColumnStyles) {
     M.Open(u"table:table-column");
-    M.Attr(u"table:style-name", u"co" + Fixed(3, (FMatrix->GetCellXPos(x + 1) - FMatrix->GetCellXPos(x)) / 38.5L));
+    M.Attr(u"table:style-name", column);
     M.Close();
   }
   const Integer pages = FMatrix->GetPagesCount();
@@ -866,7 +884,11 @@ void TfrxODFExport::WriteTable(TfrxODFMarkup& M, Integer First, Integer Last, In
 }
 
 String TfrxODFExport::GetRowStyleName(Integer y, bool PageBreak) {
-  const String h = Fixed(3, (FMatrix->GetCellYPos(y + 1) - FMatrix->GetCellYPos(y)) / 38.5L);
+  const Extended height = FMatrix->GetCellYPos(y + 1) - FMatrix->GetCellYPos(y);
+  // Rows of a list mostly share their height: the last name found is asked for again.
+  if (FLastRowStyle.Valid && FLastRowStyle.Height == height && FLastRowStyle.Break == PageBreak)
+    return FLastRowStyle.Name;
+  const String h = Fixed(3, height / 38.5L);
   String name = u"ro" + h + (PageBreak ? u"b" : u"");
   Integer index;
   if (!FRowStyleNames->Find(name, index)) {
@@ -878,6 +900,7 @@ String TfrxODFExport::GetRowStyleName(Integer y, bool PageBreak) {
     p->SetProp(u"fo:break-before", PageBreak ? u"page" : u"auto");
     p->SetProp(u"style:row-height", h + u"cm");
   }
+  FLastRowStyle = {true, height, PageBreak, name};
   return name;
 }
 
@@ -934,25 +957,35 @@ void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, 
   }
   TfrxIEMStyle* style = Obj->Style();
   const String pStyle = text ? u"p" + IntToStr(Obj->StyleIndex()) : String();
-  std::vector<String> lines;
-  {
-    // A single line without breaks is its own only line.
-    TfrxWideStrings* memo = Obj->Memo();
-    String only = memo->Count() == 1 ? memo->Strings(0) : String();
-    if (!only.empty() && only.find_first_of(u"\r\n") == String::npos) lines.push_back(std::move(only));
-    else lines = SplitLines(MemoText(Obj));
+  // The lines, split at every break; a single line without breaks is its own only line and is
+  // read from the object's text as it stands.
+  std::vector<StringView>& lines = FCellLines;
+  std::vector<String>& split = FCellSplit;
+  split.clear();
+  const bool peeked = Obj->PeekMemoLines(lines);
+  const bool single = peeked && lines.size() == 1 && !lines[0].empty() && lines[0].find_first_of(u"\r\n") == StringView::npos;
+  if (!single) {
+    split = SplitLines(MemoText(Obj));
+    lines.assign(split.begin(), split.end());
   }
+  auto setValue = [&M](StringView Line) {
+    if (PreparedAsIs(Line)) M.SetValue(Line);
+    else M.SetValue(Prepared(String(Line)));
+  };
 
   if (style && style->DisplayFormat() && style->DisplayFormat()->Kind() == fkNumeric) {
     String shown;
-    for (size_t i = 0; i < lines.size(); ++i) shown += (i ? u" " : u"") + lines[i];
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i) shown += u' ';
+      shown += lines[i];
+    }
     const String number = NumberText(shown, style->DisplayFormat()->DecimalSeparator());
     if (!number.empty()) {
       M.Attr(u"office:value-type", u"float");
       M.Attr(u"office:value", number);
       M.Open(u"text:p");
       if (text) M.Attr(u"text:style-name", pStyle);
-      M.SetValue(Prepared(shown));
+      setValue(shown);
       M.Close();
       M.Close();
       return;
@@ -961,15 +994,15 @@ void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, 
   M.Attr(u"office:value-type", u"string");
   const String& url = Obj->URL();
   const bool link = !url.empty() && url[0] != u'#' && url[0] != u'@';
-  for (const String& line : lines) {
+  for (const StringView line : lines) {
     M.Open(u"text:p");
     if (text) M.Attr(u"text:style-name", pStyle);
     if (link) {
       M.Open(u"text:a");
       M.Attr(u"xlink:href", XMLSafe(url));
     }
-    if (Obj->HTMLTags()) WriteHTMLSpans(M, line, style);
-    else M.SetValue(Prepared(line));
+    if (Obj->HTMLTags()) WriteHTMLSpans(M, String(line), style);
+    else setValue(line);
     if (link) M.Close();
     M.Close();
   }

@@ -2,8 +2,8 @@
 // The OpenDocument exports: a prepared report as a spreadsheet (.ods, TfrxODSExport) or a text
 // document (.odt, TfrxODTExport). Both collect the report's objects page by page into the
 // export matrix and, at Finish, write the package parts into a temporary folder (mimetype,
-// content.xml, styles.xml, meta.xml, META-INF/manifest.xml, Pictures/, Thumbnails/
-// thumbnail.jpg), zip it into the output and remove the folder. The grid becomes one table per
+// styles.xml, meta.xml, META-INF/manifest.xml, Pictures/, Thumbnails/thumbnail.jpg), zip it
+// with content.xml, built in memory, into the output and remove the folder. The grid becomes one table per
 // page (or one for all pages), each matrix row a table row, each cell a table cell, each
 // matrix style a cell style.
 #include <memory>
@@ -128,7 +128,8 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   void WriteMeta(const String& FileName);
   void WriteManifest(const String& FileName);
   void WriteMimeType(const String& FileName);
-  void WriteContent(const String& FileName);
+  // content.xml's bytes.
+  std::string WriteContent();
   void WriteBody(TfrxXMLItem* Body);
   void WriteTable(TfrxODFMarkup& M, Integer First, Integer Last, Integer Page);
   void WriteRow(TfrxODFMarkup& M, Integer y, bool PageBreak);
@@ -160,9 +161,21 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   Integer FPicCount = 0;
   TfrxPictureType FPictureType = gpPNG;
   std::unique_ptr<TStringList> FRowStyleNames;
+  // The row style GetRowStyleName gave last, with the row height and break it was for.
+  struct TRowStyleMemo {
+    bool Valid = false;
+    Extended Height = 0;
+    bool Break = false;
+    String Name;
+  } FLastRowStyle;
   bool FCancelled = false;
   // content.xml's body while the rest of the document is written around it.
   std::string FBodyMarkup;
+  // WriteCell's line lists, kept for their capacity.
+  std::vector<StringView> FCellLines;
+  std::vector<String> FCellSplit;
+  // The column style names of the matrix's columns, for every table.
+  std::vector<String> FColumnStyles;
 };
 
 class TfrxODSExport : public TfrxODFExport {

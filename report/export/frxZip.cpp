@@ -99,21 +99,33 @@ void FileDosDateTime(const String& FileName, Word& Date, Word& Time) {
 }
 
 // Raw deflate at zlib's default level.
-void Deflate(const std::string& In, TMemoryStream* Out) {
+void Deflate(std::string_view In, TMemoryStream* Out) {
   z_stream z{};
   if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw EZipError("The compressor could not be started");
+  // The output goes through a chunk: sizing the stream to the worst case first would clear
+  // (and fault in) as many bytes as the input has, for an output usually a tenth of it.
   const uLong bound = deflateBound(&z, uLong(In.size()));
-  Out->SetSize(Int64(bound));
+  const size_t chunkSize = size_t(std::min<uLong>(bound, 256 * 1024));
+  std::unique_ptr<Bytef[]> chunk(new Bytef[chunkSize]);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(In.data()));
   z.avail_in = uInt(In.size());
-  z.next_out = static_cast<Bytef*>(Out->Memory());
-  z.avail_out = uInt(bound);
-  const int rc = deflate(&z, Z_FINISH);
-  const uLong produced = z.total_out;
+  int rc;
+  do {
+    z.next_out = chunk.get();
+    z.avail_out = uInt(chunkSize);
+    rc = deflate(&z, Z_FINISH);
+    const size_t produced = chunkSize - z.avail_out;
+    if ((rc != Z_OK && rc != Z_STREAM_END) || (rc == Z_OK && produced == 0)) break;
+    try {
+      Out->WriteBuffer(chunk.get(), Int64(produced));
+    } catch (...) {
+      deflateEnd(&z);
+      throw;
+    }
+  } while (rc != Z_STREAM_END);
   deflateEnd(&z);
   if (rc != Z_STREAM_END) throw EZipError("The compressor failed");
-  Out->SetSize(Int64(produced));
 }
 
 }  // namespace
@@ -242,12 +254,22 @@ TfrxZipArchive::~TfrxZipArchive() = default;
 void TfrxZipArchive::Clear() {
   FErrors->Clear();
   FFileList->Clear();
+  FFileData.clear();
   FRootFolder.clear();
   FComment.clear();
 }
 
+void TfrxZipArchive::SetFileData(const String& FileName, std::string Data) {
+  TFileData& d = FFileData[FileName];
+  d.Bytes = std::move(Data);
+  const time_t t = std::time(nullptr);
+  struct tm lt {};
+  localtime_r(&t, &lt);
+  frxZipDosDateTime(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec, d.Date, d.Time);
+}
+
 void TfrxZipArchive::AddFile(const String& FileName) {
-  if (FileExists(FileName)) {
+  if (FFileData.count(FileName) || FileExists(FileName)) {
     FFileList->Add(FileName);
     if (FRootFolder.empty()) {
       const size_t p = FileName.find_last_of(u"/\\:");
@@ -274,6 +296,14 @@ void TfrxZipArchive::AddDir(const String& DirName) {
     if (name.empty() || name[0] == '.') continue;  // hidden entries
     std::error_code e2;
     items.push_back({std::move(name), it->is_directory(e2)});
+  }
+  for (const auto& [path, data] : FFileData) {
+    if (path.size() <= dir.size() || path.compare(0, dir.size(), dir) != 0) continue;
+    const String rest = path.substr(dir.size());
+    if (rest.find_first_of(u"/\\") != String::npos || rest[0] == u'.') continue;
+    std::string name = StringToUtf8(rest);
+    if (std::none_of(items.begin(), items.end(), [&](const TItem& I) { return I.Name == name; }))
+      items.push_back({std::move(name), false});
   }
   std::sort(items.begin(), items.end(), [](const TItem& A, const TItem& B) { return A.Name < B.Name; });
   for (const TItem& item : items) {
@@ -325,7 +355,10 @@ void TfrxZipArchive::SaveToStream(TStream* Stream) {
     h->SetFileName(entry);
     if (!IsAscii(entry)) h->SetGeneralPurpose(kUtf8NameFlag);
 
-    std::string data = ReadWholeFile(fileName);
+    const auto given = FFileData.find(fileName);
+    std::string read;
+    if (given == FFileData.end()) read = ReadWholeFile(fileName);
+    const std::string_view data = given != FFileData.end() ? std::string_view(given->second.Bytes) : std::string_view(read);
     if (Int64(data.size()) > kMaxOffset)
       throw EZipError(u"The file \"" + fileName + u"\" is larger than 4 GiB");
     if (Int64(data.size()) <= kStoredLimit || entry == "mimetype") {
@@ -338,14 +371,18 @@ void TfrxZipArchive::SaveToStream(TStream* Stream) {
     h->SetCompressedSize(Cardinal(local->FileData()->Size()));
     h->SetUnCompressedSize(Cardinal(data.size()));
     h->SetCrc32(Cardinal(crc32(0L, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()))));
-    std::string().swap(data);
+    std::string().swap(read);
 
     const Int64 offset = Stream->Position();
     checkPosition(offset);
     checkPosition(offset + 30 + h->FileNameLength() + local->FileData()->Size());
     local->SetOffset(Cardinal(offset));
     Word date = 0, time = 0;
-    FileDosDateTime(fileName, date, time);
+    if (given != FFileData.end()) {
+      date = given->second.Date, time = given->second.Time;
+    } else {
+      FileDosDateTime(fileName, date, time);
+    }
     h->SetLastModFileDate(date);
     h->SetLastModFileTime(time);
     local->SaveToStream(Stream);

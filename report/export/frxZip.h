@@ -7,6 +7,7 @@
 // order the file system lists them). Names are written as they stand when they are ASCII and
 // as UTF-8 with general-purpose flag bit 11 otherwise. Archives that would need more than 65,535
 // entries or an offset or size beyond 4 GiB raise EZipError before anything wrong is written.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -194,7 +195,13 @@ class TfrxZipArchive : public TObject {
   void AddFile(const String& FileName);
   // Adds every file of the folder and, recursively, of its sub-folders, sorted by name; hidden
   // entries (names starting with ".") are skipped. Nothing happens for a missing folder.
+  // Files given with SetFileData in the folder are listed with its files.
   void AddDir(const String& DirName);
+  // Gives the bytes of the file FileName, which need not exist on disk: AddFile and AddDir take
+  // it as a file of that path, and SaveToStream writes these bytes, dated when they were given,
+  // instead of reading the file. A large part just built in memory is then not written to disk
+  // and read back.
+  void SetFileData(const String& FileName, std::string Data);
   // Creates (or truncates) the file and writes the archive into it.
   void SaveToFile(const String& FileName);
   // Writes the archive at the stream's position. A file that cannot be read raises its stream
@@ -219,6 +226,11 @@ class TfrxZipArchive : public TObject {
   std::unique_ptr<TStringList> FErrors;
   std::unique_ptr<TStringList> FFileList;
   String FComment;
+  struct TFileData {
+    std::string Bytes;
+    Word Date = 0, Time = 0;
+  };
+  std::map<String, TFileData> FFileData;
 };
 
 // The DOS date and time of a moment given as the parts of a local time; a moment before 1980

@@ -169,6 +169,42 @@ TEST(frxZip, NamesSubFoldersMimetypeFirstAndHiddenSkipped) {
   EXPECT_EQ(e[2].Flags, 0u);
 }
 
+// Bytes given for a path stand for the file: listed in their place among the folder's files
+// (once, when a file of that name also exists, with the given bytes), deflated whole however
+// many output chunks they take, and kept for a second save.
+TEST(frxZip, GivenBytesStandForTheFileInTheirPlace) {
+  TempDir t;
+  WriteBytes(t.Path / "pkg" / "b.txt", "from disk");
+  WriteBytes(t.Path / "pkg" / "c.txt", "from disk too");
+  std::mt19937 rng(7);
+  std::string noise(700000, '\0');
+  for (char& c : noise) c = char(rng());
+  TfrxZipArchive z;
+  z.SetRootFolder(t.File("pkg/"));
+  z.SetFileData(t.File("pkg/a.bin"), noise);
+  z.SetFileData(t.File("pkg/c.txt"), "given");
+  z.SetFileData(t.File("pkg/.hidden"), "skipped");
+  z.SetFileData(t.File("loose.txt"), "added by name");
+  z.AddDir(t.File("pkg"));
+  z.AddFile(t.File("loose.txt"));
+  EXPECT_EQ(z.Errors()->Count(), 0);
+  const std::string first = Zip(z);
+  const auto e = Entries(first);
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[0].Name, "a.bin");
+  EXPECT_EQ(e[0].Method, 8u);
+  EXPECT_GT(e[0].CSize, 256u * 1024);
+  EXPECT_EQ(Inflate(e[0].Data, e[0].USize), noise);
+  EXPECT_EQ(e[0].Crc, Crc(noise));
+  EXPECT_EQ(e[1].Name, "b.txt");
+  EXPECT_EQ(e[1].Data, "from disk");
+  EXPECT_EQ(e[2].Name, "c.txt");
+  EXPECT_EQ(e[2].Data, "given");
+  EXPECT_EQ(e[3].Data, "added by name");
+  EXPECT_FALSE(std::filesystem::exists(t.Path / "pkg" / "a.bin"));
+  EXPECT_EQ(Zip(z), first);
+}
+
 TEST(frxZip, RecordsByteLayoutAndBackslashNames) {
   TfrxZipLocalFileHeader h;
   h.SetFileName("a\\b.txt");
