@@ -162,6 +162,8 @@ void TControlCanvas::CreateHandle() {
   FBridge->EnsureBuffer();
   if (FBridge->Buffer.isNull()) FBridge->Buffer = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
   SetDevice(CreateImageDevice(&FBridge->Buffer));
+  // A buffer of the visible part only: client coordinates land on it through the origin.
+  if (FBridge->VisiblePartOnly) SetViewportOrg(-FBridge->BufferRect.left(), -FBridge->BufferRect.top());
 }
 
 TPaintWidget::TPaintWidget(TWidgetBridge* ABridge, QWidget* Parent) : QWidget(Parent), Bridge(ABridge) {
@@ -239,8 +241,51 @@ QSize TWidgetBridge::BufferSize() const {
   return QSize(std::max(1, s.width()), std::max(1, s.height()));
 }
 
+QRect TWidgetBridge::WantedBufferRect() const {
+  if (!VisiblePartOnly || !PaintTarget) return QRect(QPoint(0, 0), BufferSize());
+  const QRect client = ClientQRect();
+  QRect r = client;
+  // Clip by every ancestor up to the window, in the paint target's coordinates.
+  QPoint offset(0, 0);
+  const QWidget* w = PaintTarget;
+  while (w && !w->isWindow() && w->parentWidget()) {
+    offset += w->pos();
+    w = w->parentWidget();
+    r &= w->rect().translated(-offset);
+  }
+  if (r.isEmpty()) {
+    // Nothing shows: one pixel inside the client area keeps the canvas usable.
+    const int x = std::clamp(r.left(), 0, std::max(0, client.width() - 1));
+    const int y = std::clamp(r.top(), 0, std::max(0, client.height() - 1));
+    return QRect(x, y, 1, 1);
+  }
+  return r;
+}
+
 void TWidgetBridge::EnsureBuffer() {
   if (!PaintTarget) return;
+  if (VisiblePartOnly) {
+    const QRect want = WantedBufferRect();
+    if (!Buffer.isNull() && want == BufferRect) return;
+    if (Canvas) Canvas->Close();
+    QImage old = Buffer;
+    const QRect oldRect = BufferRect;
+    Buffer = QImage(want.size(), QImage::Format_ARGB32_Premultiplied);
+    BufferRect = want;
+    QRegion kept;
+    if (!old.isNull()) {
+      // Pixels still valid in the old buffer move over; only what newly shows is painted.
+      const QRect overlap = oldRect.intersected(want);
+      if (!overlap.isEmpty()) {
+        QPainter p(&Buffer);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(overlap.topLeft() - want.topLeft(), old, overlap.translated(-oldRect.topLeft()));
+        kept = QRegion(overlap) - Invalid;
+      }
+    }
+    Invalid = QRegion(want) - kept;
+    return;
+  }
   const QSize s = BufferSize();
   if (Buffer.size() == s) return;
   if (Canvas) Canvas->Close();
@@ -260,6 +305,16 @@ void TWidgetBridge::EnsureBuffer() {
 
 void TWidgetBridge::ResizeBuffer() {
   if (!PaintTarget) return;
+  if (VisiblePartOnly) {
+    // The size changed: everything is painted again when it shows.
+    if (!InPaint) {
+      if (Canvas) Canvas->Close();
+      Buffer = QImage();
+    }
+    Invalid = QRegion(ClientQRect());
+    if (InPaint) EnsureBuffer();
+    return;
+  }
   if (!InPaint && (Buffer.isNull() || !PaintTarget->isVisible())) {
     // Everything is repainted anyway, so the old pixels need not be kept.
     if (!Buffer.isNull()) {
@@ -339,22 +394,24 @@ void TWidgetBridge::PaintInvalid() {
   // does the work.
   if (Buffer.isNull() && CanPaintDirect()) return;
   EnsureBuffer();
-  if (Invalid.isEmpty()) return;
-  QRegion region = Invalid;
+  // With a buffer of the visible part only, what lies outside it is painted once it shows.
+  QRegion region = VisiblePartOnly ? Invalid.intersected(BufferRect) : Invalid;
+  const QPoint bufferOrigin = VisiblePartOnly ? BufferRect.topLeft() : QPoint(0, 0);
   Invalid = QRegion();
+  if (region.isEmpty()) return;
   InPaint = true;
   if (!Opaque) {
     if (Canvas) Canvas->Close();
     QPainter p(&Buffer);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : region) p.fillRect(r, Qt::transparent);
+    for (const QRect& r : region) p.fillRect(r.translated(-bufferOrigin), Qt::transparent);
   }
   TControl* c = Control;
   SafeCall(c, [&] {
     TCanvas* canvas = Canvas.get();
     canvas->RequireDevice();
     Integer level = canvas->SaveDC();
-    TRegion clip = FromQRegion(region);
+    TRegion clip = FromQRegion(region.translated(-bufferOrigin));
     canvas->SelectClipRgn(&clip);
     QRect bounds = region.boundingRect();
     TRect br = Rect(bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1);
@@ -379,6 +436,11 @@ void TWidgetBridge::PaintInvalid() {
 void TWidgetBridge::Blit(QPainter& P, const QRect& R) {
   if (Buffer.isNull()) return;
   if (Canvas) Canvas->Close();
+  if (VisiblePartOnly) {
+    const QRect r = R.intersected(BufferRect);
+    if (!r.isEmpty()) P.drawImage(r.topLeft(), Buffer, r.translated(-BufferRect.topLeft()));
+    return;
+  }
   P.drawImage(R.topLeft(), Buffer, R);
 }
 
@@ -670,7 +732,10 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
       if (Widget && Obj == Widget.data() && Widget->isWindow())
         if (auto* form = ObjectAs<TCustomForm>(c)) {
           QPoint p = Widget->geometry().topLeft();
-          SafeCall(c, [&] { form->WindowMoved(p.x(), p.y()); });
+          SafeCall(c, [&] {
+            form->WindowMoved(p.x(), p.y());
+            form->WMMove();
+          });
         }
       return false;
     case QEvent::Close:
@@ -896,6 +961,8 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
     if (auto* wc = ObjectAs<TWinControl>(this)) wc->WMSize();
     else Resize();
   }
+  if (moved)
+    if (auto* wc = ObjectAs<TWinControl>(this)) wc->WMMove();
   if ((moved || sizeChanged) && FParent && !FAligning) FParent->ControlBoundsChanged(this);
   if ((moved || sizeChanged) && FParent && !FAligning && FAlign != alNone) FParent->Realign();
 }
@@ -1640,6 +1707,18 @@ void TWinControl::ScrollWindow(Integer DX, Integer DY, const TRect* Clip) {
     if (FBridge->Widget) FBridge->Widget->scroll(DX, DY);
     return;
   }
+  if (FBridge->VisiblePartOnly) {
+    // The buffer holds only what shows: the scrolled area is painted again.
+    QRect client = FBridge->ClientQRect();
+    QRect clip = Clip ? QRect(Clip->Left, Clip->Top, Clip->Width(), Clip->Height()).intersected(client) : client;
+    if (clip.isEmpty()) return;
+    FBridge->Invalid += clip;
+    SafeCall(this, [&] {
+      if (auto* cc = ObjectAs<TCustomControl>(this)) cc->WMScrolled(DX, DY);
+    });
+    FBridge->PaintTarget->update(clip);
+    return;
+  }
   FBridge->EnsureBuffer();
   QRect client = FBridge->ClientQRect();
   QRect clip = Clip ? QRect(Clip->Left, Clip->Top, Clip->Width(), Clip->Height()).intersected(client) : client;
@@ -1981,6 +2060,26 @@ void TCustomControl::UpdateWidgetGeometry() {
 }
 
 TPoint TCustomControl::ClientOrigin() const { return TControl::ClientOrigin(); }
+
+bool TCustomControl::PartialBackBuffer() const { return FBridge && FBridge->VisiblePartOnly; }
+
+TRect TCustomControl::BackBufferRect() const {
+  if (!FBridge || FBridge->Buffer.isNull()) return TRect{};
+  const QRect r = FBridge->VisiblePartOnly ? FBridge->BufferRect : QRect(QPoint(0, 0), FBridge->Buffer.size());
+  return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+void TCustomControl::SetPartialBackBuffer(bool Value) {
+  if (!FBridge || !FBridge->PaintTarget || FBridge->VisiblePartOnly == Value) return;
+  if (FBridge->Canvas) FBridge->Canvas->Close();
+  FBridge->VisiblePartOnly = Value;
+  FBridge->Buffer = QImage();
+  FBridge->BufferRect = QRect();
+  // The canvas's origin served the partial buffer; a full one starts at the client's origin.
+  if (!Value && FBridge->Canvas) FBridge->Canvas->SetViewportOrg(0, 0);
+  FBridge->Invalid = QRegion(FBridge->ClientQRect());
+  FBridge->PaintTarget->update();
+}
 
 TRect TCustomControl::ClientRect() const {
   TRect r = Rect(0, 0, FWidth - FNCMargins.Left - FNCMargins.Right, FHeight - FNCMargins.Top - FNCMargins.Bottom);

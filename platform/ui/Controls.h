@@ -156,6 +156,9 @@ class TSizeConstraints : public TPersistent {
 // -------------------------------------------------------------------------------------------
 // TControl
 // -------------------------------------------------------------------------------------------
+// The largest width or height a control's window can take.
+constexpr Integer MaxControlExtent = 16777215;
+
 class TControl : public TComponent {
   FENWIC_CLASS(TControl, TComponent)
  public:
@@ -517,6 +520,8 @@ class TWinControl : public TControl {
   virtual void WMSetFocus();
   virtual void WMKillFocus();
   virtual void WMSize();
+  // The control's window moved within its parent (or on the screen); called after the move.
+  virtual void WMMove() {}
   virtual void WMHScroll(TScrollCode Code, Integer Pos);
   virtual void WMVScroll(TScrollCode Code, Integer Pos);
   virtual void WMTimer(Integer Id) {}
@@ -592,6 +597,14 @@ class TCustomControl : public TWinControl {
   TRect NonClientMargins() const { return FNCMargins; }
   void SetNonClientMargins(const TRect& Margins);
   TPoint ClientOrigin() const override;
+  // With True the back buffer holds only the visible part of the client area (clipped by the
+  // ancestors' client areas) and what scrolling or moving exposes is painted when it shows;
+  // for controls far larger than any screen. The canvas then maps client coordinates onto
+  // the buffer through its viewport origin, which Paint must leave alone.
+  bool PartialBackBuffer() const;
+  void SetPartialBackBuffer(bool Value);
+  // The client rectangle the back buffer holds now (empty while there is none).
+  TRect BackBufferRect() const;
 
  protected:
   TRect FNCMargins{};

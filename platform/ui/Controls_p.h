@@ -73,6 +73,10 @@ struct TWidgetBridge : public QObject {
   QWidget* PaintTarget;       // the widget showing the back buffer (custom paint), or nullptr
   bool CustomPaint;
   bool Opaque = true;         // the back buffer covers the whole area (else cleared)
+  // The back buffer covers only the visible part of the client area (BufferRect, in client
+  // coordinates): very large controls inside a scroll box keep a buffer of the viewport's size.
+  bool VisiblePartOnly = false;
+  QRect BufferRect;           // the client rectangle the buffer holds (at (0, 0) otherwise)
   bool GeometryManaged = false;  // the parent widget lays this widget out (tab sheets)
   bool NativeClick = false;   // the widget reports clicks itself (buttons, check boxes)
   bool InPaint = false;
@@ -116,6 +120,9 @@ struct TWidgetBridge : public QObject {
   QRect ClientQRect() const;
   // The back buffer's size for the client area: at least one pixel each way.
   QSize BufferSize() const;
+  // The client rectangle the back buffer should hold: the whole client area, or with
+  // VisiblePartOnly the part not clipped by the ancestors' areas (at least one pixel).
+  QRect WantedBufferRect() const;
   void LayoutScrollBars();
   void InstallOn(QWidget* W);
 
