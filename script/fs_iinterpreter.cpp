@@ -692,7 +692,7 @@ bool TfsStatement::Notify() {
   TfsScript* p = FProgram;
   for (TfsScript* s = p; s; s = s->Parent())
     if (s->OnRunLine()) {
-      s->OnRunLine()(p, FUnitName, FSourcePos);
+      if (!s->RunLineMuted()) s->OnRunLine()(p, FUnitName, FSourcePos);
       break;
     }
   return !p->FTerminated;
@@ -1443,13 +1443,14 @@ Variant TfsScript::Evaluate(const String& Expression) {
   if (!rttiAdded) child.AddRTTI();
   child.SetParent(scope);
   child.SetOnGetVarValue(scope->FOnGetVarValue);
-  TfsRunLineEvent savedRunLine = FOnRunLine;
-  FOnRunLine = nullptr;
+  // The expression's statements must not stop in this script's line handler. The handler is
+  // muted rather than cleared: Evaluate is called from inside that very handler (a debugger
+  // paused at a line), and clearing it would destroy the handler while it runs.
+  ++FRunLineMuted;
   struct TRestore {
     TfsScript* S;
-    TfsRunLineEvent& Saved;
-    ~TRestore() { S->FOnRunLine = std::move(Saved); }
-  } restore{this, savedRunLine};
+    ~TRestore() { --S->FRunLineMuted; }
+  } restore{this};
   child.SetSyntaxType(FSyntaxType);
   const String lang = LowerCase(FSyntaxType);
   String text;
@@ -1492,7 +1493,7 @@ bool TfsScript::IsExecutableLine(Integer LineN, const String& UnitName) const {
 void TfsScript::RunLine(const String& UnitName, const String& SourcePos) {
   for (TfsScript* s = this; s; s = s->FParent)
     if (s->FOnRunLine) {
-      s->FOnRunLine(this, UnitName, SourcePos);
+      if (s->FRunLineMuted == 0) s->FOnRunLine(this, UnitName, SourcePos);
       return;
     }
 }

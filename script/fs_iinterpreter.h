@@ -927,6 +927,8 @@ class TfsScript : public TComponent {
 
   const TfsRunLineEvent& OnRunLine() const { return FOnRunLine; }
   void SetOnRunLine(TfsRunLineEvent Value) { FOnRunLine = std::move(Value); }
+  // While an expression is evaluated in this script, its line handler is not called.
+  bool RunLineMuted() const { return FRunLineMuted > 0; }
   const TfsGetUnitEvent& OnGetUnit() const { return FOnGetUnit; }
   void SetOnGetUnit(TfsGetUnitEvent Value) { FOnGetUnit = std::move(Value); }
   const TfsGetUnitEvent& OnGetILUnit() const { return FOnGetILUnit; }
@@ -983,6 +985,7 @@ class TfsScript : public TComponent {
   bool FEvaluteRiseError = false;
   String FErrorMsg, FErrorPos, FErrorUnit;
   TfsRunLineEvent FOnRunLine;
+  Integer FRunLineMuted = 0;
   TfsGetUnitEvent FOnGetUnit, FOnGetILUnit;
   TfsGetVariableValueEvent FOnGetVarValue;
 };

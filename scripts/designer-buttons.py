@@ -416,6 +416,23 @@ kwwwwwwwwwk.....
 ....kkkkkkk.....
 ................
 ................""")  # report data
+    # the data tree, the classes tree and the watch list
+    p = Pic(); p.rect(1, 4, 14, 11, 'k', 'w'); p.fill(2, 5, 9, 10, 'C'); p.vline(10, 5, 10, 'g'); P[54] = p  # field
+    p = Pic(); p.rect(1, 4, 14, 13, 'k', 'y'); p.hline(2, 6, 3, 'k'); p.set(1, 3, 'k'); p.set(7, 4, 'k')
+    p.hline(2, 13, 6, 'o'); P[66] = p  # folder
+    p = Pic(); p.rect(1, 2, 14, 13, 'k', 'w'); p.fill(2, 3, 13, 4, 'b'); p.hline(2, 13, 7, 'g'); p.hline(2, 13, 10, 'g')
+    p.vline(6, 5, 12, 'g'); p.vline(10, 5, 12, 'g'); P[72] = p  # dataset
+    p = Pic(); p.rect(2, 5, 13, 10, 'k', 'N'); p.hline(4, 11, 7, 'n'); p.hline(4, 8, 8, 'n'); P[73] = p  # property
+    p = Pic(); p.line(2, 8, 7, 3, 'p'); p.line(7, 3, 13, 8, 'p'); p.line(13, 8, 7, 13, 'p'); p.line(7, 13, 2, 8, 'p')
+    p.fill(6, 7, 8, 9, 'p'); P[74] = p  # method
+    p = Pic(); p.rect(2, 1, 13, 14, 'k', 'y'); p.hline(2, 13, 5, 'k'); p.hline(4, 11, 3, 'o'); p.hline(4, 9, 8, 'b')
+    p.hline(4, 10, 10, 'b'); p.hline(4, 8, 12, 'b'); P[78] = p  # class
+    p = Pic(); p.line(9, 1, 4, 8, 'o'); p.hline(4, 11, 8, 'o'); p.line(11, 8, 6, 14, 'o'); p.line(10, 1, 5, 8, 'y')
+    p.line(10, 8, 5, 14, 'y'); P[79] = p  # event
+    p = Pic(); p.rect(2, 4, 13, 11, 'k', 'w'); letter(p, 'a', 5, 4, 'r'); P[80] = p  # variable
+    p = Pic(); page(p, 2, 1, 12, 14); p.line(6, 12, 14, 4, 'o'); p.line(6, 13, 14, 5, 'o'); p.set(5, 13, 'k'); P[68] = p  # edit
+    p = Pic(); page(p, 1, 1, 11, 14); plus(p, 11, 10); P[97] = p  # add
+    p = Pic(); page(p, 1, 1, 11, 14); cross(p, 10, 10); P[98] = p  # delete
     p = Pic()
     for y in range(1, 16, 4):
         for x in range(1, 16, 4):
@@ -585,10 +602,15 @@ kssssBBBBBBk....
 ......kgk.......
 ......kkk.......
 ................""")  # copy format (brush)
+    p = Pic(); page(p, 2, 1, 13, 14); p.fill(4, 4, 10, 5, 'b'); p.hline(4, 11, 8, 'g'); p.hline(4, 11, 10, 'g'); p.hline(4, 9, 12, 'g'); P[34] = p  # report
+    p = Pic(); p.rect(2, 1, 13, 14, 'k', 'w'); p.rect(4, 3, 11, 12, 'g', step=2); P[35] = p  # report page
+    p = Pic(); p.rect(1, 2, 14, 13, 'k', 's'); p.fill(2, 3, 13, 4, 'd'); p.rect(3, 7, 8, 9, 'k', 'w'); p.rect(10, 10, 13, 12, 'k', 'l'); P[36] = p  # dialog page
+    p = Pic(); p.rect(2, 1, 13, 14, 'k', 'w'); p.fill(3, 2, 12, 3, 'y'); p.rect(4, 6, 11, 12, 'k', 'y'); p.hline(5, 10, 8, 'o'); p.hline(5, 10, 10, 'o'); P[37] = p  # data page
+    p = Pic(); p.rect(1, 4, 14, 11, 'k', 'C'); p.hline(2, 13, 5, 'w'); p.fill(2, 9, 13, 10, 'B'); P[40] = p  # band
     return P
 
 
-OBJECT_INDEXES = [0, 1, 27, 28, 29, 30]
+OBJECT_INDEXES = [0, 1, 27, 28, 29, 30, 34, 35, 36, 37, 40]
 
 
 def disabled(p):

@@ -535,6 +535,7 @@ class TTreeItemDelegate : public QStyledItemDelegate {
   void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     QStyleOptionViewItem opt(Option);
     initStyleOption(&opt, Index);
+    ApplyItemFont(opt, Index);
     // The focus frame shows only while the tree has the focus.
     if (!FTree->hasFocus()) opt.state &= ~QStyle::State_HasFocus;
     bool selected = opt.state & QStyle::State_Selected;
@@ -566,12 +567,31 @@ class TTreeItemDelegate : public QStyledItemDelegate {
 
  private:
   TTreeViewWidget* FTree;
+  // The font the tree's custom-draw event chooses for the node.
+  void ApplyItemFont(QStyleOptionViewItem& Opt, const QModelIndex& Index) const;
 };
 
 QTreeWidget* TreeOf(const TControl* c) { return qobject_cast<QTreeWidget*>(WidgetOf(c)); }
 TTreeViewWidget* TreeWidgetOf(const TControl* c) { return dynamic_cast<TTreeViewWidget*>(WidgetOf(c)); }
 QTreeWidgetItem* ItemOf(const TTreeNode* n) { return static_cast<QTreeWidgetItem*>(n->Widget()); }
 constexpr int kNodeRole = Qt::UserRole + 7;
+
+void TTreeItemDelegate::ApplyItemFont(QStyleOptionViewItem& Opt, const QModelIndex& Index) const {
+  QTreeWidgetItem* it = FTree->itemFromIndex(Index);
+  auto* node = it ? static_cast<TTreeNode*>(it->data(0, kNodeRole).value<void*>()) : nullptr;
+  if (!node) return;
+  TCustomTreeView* tv = node->TreeView();
+  if (!tv || !tv->OnCustomDrawItem) return;
+  TFont font;
+  SafeCall(tv, [&] { tv->GetItemFont(node, &font); });
+  QFont q = QFontFromTFont(&font);
+  Opt.font = q;
+  Opt.fontMetrics = QFontMetrics(q);
+  if (font.Color() != tv->Font()->Color()) {
+    TColorRef rgb = ColorToRGB(font.Color());
+    Opt.palette.setColor(QPalette::Text, QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
+  }
+}
 }  // namespace
 
 struct TTreeAccess {
@@ -994,6 +1014,29 @@ TTreeNode* TCustomTreeView::GetNodeAt(Integer X, Integer Y) const {
 TTreeNode* TCustomTreeView::TopItem() const {
   QTreeWidget* tw = TreeOf(this);
   return tw ? NodeOfItem(tw->itemAt(2, 2)) : nullptr;
+}
+
+void TCustomTreeView::SetTopItem(TTreeNode* Node) {
+  QTreeWidget* tw = TreeOf(this);
+  if (!tw || !Node) return;
+  for (TTreeNode* p = Node->Parent(); p; p = p->Parent()) p->SetExpanded(true);
+  tw->scrollToItem(ItemOf(Node), QAbstractItemView::PositionAtTop);
+}
+
+Integer TCustomTreeView::Indent() const {
+  QTreeWidget* tw = TreeOf(this);
+  return tw ? tw->indentation() : 0;
+}
+
+void TCustomTreeView::SetIndent(Integer V) {
+  if (QTreeWidget* tw = TreeOf(this)) tw->setIndentation(std::max(0, V));
+}
+
+void TCustomTreeView::GetItemFont(TTreeNode* Node, TFont* Font) {
+  Font->Assign(this->Font());
+  if (!OnCustomDrawItem || !Node) return;
+  bool defaultDraw = true;
+  OnCustomDrawItem(this, Node, Font, defaultDraw);
 }
 
 void TCustomTreeView::FullExpand() {

@@ -233,6 +233,11 @@ class TTreeNodes : public TPersistent {
 using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
 using TTVChangingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowChange)>;
 using TTVExpandingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowExpansion)>;
+// Called before a node is drawn with the font it will be drawn in (the tree's font); the
+// handler may change the font's style and colour. DefaultDraw is kept for handlers written
+// against the platform's event: the node is drawn in any case.
+using TTVCustomDrawItemEvent =
+    std::function<void(TCustomTreeView* Sender, TTreeNode* Node, TFont* Font, bool& DefaultDraw)>;
 using TTVCollapsingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
 using TTVExpandedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
 using TTVEditingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowEdit)>;
@@ -269,6 +274,14 @@ class TCustomTreeView : public TWinControl {
   bool IsEditing() const;
   TTreeNode* GetNodeAt(Integer X, Integer Y) const;
   TTreeNode* TopItem() const;
+  // Scrolls the tree so that Node is the first visible row (as far as the tree can scroll);
+  // its collapsed ancestors are expanded first.
+  void SetTopItem(TTreeNode* Node);
+  // The horizontal step, in pixels, from a node to its children.
+  Integer Indent() const;
+  void SetIndent(Integer V);
+  // The font a node is drawn in: the tree's font as OnCustomDrawItem leaves it.
+  void GetItemFont(TTreeNode* Node, TFont* Font);
   void FullExpand();
   void FullCollapse();
   void AlphaSort();
@@ -282,6 +295,7 @@ class TCustomTreeView : public TWinControl {
   TTVEditingEvent OnEditing;
   TTVEditedEvent OnEdited;
   TTVExpandedEvent OnDeletion;
+  TTVCustomDrawItemEvent OnCustomDrawItem;
   Integer WMGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
 
   // Internal.

@@ -1,6 +1,7 @@
 // Start-up and shut-down of the report designer library.
 #include "report/designer/frxDesignerStartup.h"
 
+#include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxrcDesgn.h"
 
@@ -21,6 +22,7 @@ void frxDesignerStartup() {
 void frxDesignerShutdown() {
   if (!gStarted) return;
   UnRegisterClass(TfrxDesigner::StaticClass());
+  frxFreeCollapsedDataSets();
   gStarted = false;
 }
 

@@ -22,11 +22,11 @@ std::vector<Integer> MainIndexes() {
   range(0, 3);
   range(5, 16);
   range(18, 53);
-  for (Integer i : {57, 59, 60, 62, 63, 64, 83, 84, 87, 94}) v.push_back(i);
+  for (Integer i : {54, 57, 59, 60, 62, 63, 64, 66, 68, 72, 73, 74, 78, 79, 80, 83, 84, 87, 94, 97, 98}) v.push_back(i);
   range(100, 107);  // the code toolbar
   return v;
 }
-const Integer kObjectIndexes[] = {0, 1, 27, 28, 29, 30};
+const Integer kObjectIndexes[] = {0, 1, 27, 28, 29, 30, 34, 35, 36, 37, 40};
 
 constexpr TColor kBackground = 0x00FFFF00;  // a colour no picture uses (aqua)
 

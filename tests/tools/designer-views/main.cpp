@@ -39,6 +39,7 @@
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
 #include "tests/report/designer/DesignerTestSupport.h"
+#include "tests/tools/designer-views/trees.h"
 
 namespace {
 
@@ -139,8 +140,10 @@ int Pickers(const TArgs& A) {
 
 int main(int argc, char** argv) {
   TArgs a;
-  if (argc < 2) Usage("usage: designer-views copy|paste|pickers ...");
+  if (argc < 2) Usage("usage: designer-views copy|paste|pickers|trees|watch ...");
   a.Mode = argv[1];
+  // trees and watch: see trees.cpp.
+  if (a.Mode == "trees" || a.Mode == "watch") return DesignerViewsTrees(argc, argv);
   int i = 2;
   if (a.Mode == "copy" || a.Mode == "paste") {
     if (argc < 3 || argv[2][0] == '-') Usage("a template is needed");

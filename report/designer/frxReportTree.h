@@ -1,0 +1,58 @@
+#pragma once
+// The report tree: a tool window of the designer that shows the report as a tree (report,
+// pages, bands, objects) and keeps the tree's selection and the designer's selection in step.
+#include <vector>
+
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
+#include "report/model/frxClass.h"
+
+// Object images of the report, its pages and bands.
+enum : Integer {
+  frxReportTreeReportImage = 34,
+  frxReportTreeReportPageImage = 35,
+  frxReportTreeDialogPageImage = 36,
+  frxReportTreeDataPageImage = 37,
+  frxReportTreeBandImage = 40,
+};
+
+class TfrxReportTreeForm : public TForm {
+  FENWIC_CLASS(TfrxReportTreeForm, TForm)
+ public:
+  // AOwner is the designer; the tree shows the designer's report.
+  explicit TfrxReportTreeForm(TComponent* AOwner);
+  ~TfrxReportTreeForm() override;
+
+  TTreeView* Tree;
+
+  // Rebuilds the tree from the report (the designer calls it after every change).
+  void UpdateItems();
+  // Selects the node of the designer's first selected object and makes it the top node.
+  void UpdateSelection();
+  void SetColor_(TColor Value);
+
+  TfrxCustomDesigner* Designer() const { return FDesigner; }
+  TfrxReport* Report() const { return FReport; }
+  // The report objects in node order and their nodes.
+  const std::vector<TfrxComponent*>& Components() const { return FComponents; }
+  const std::vector<TTreeNode*>& Nodes() const { return FNodes; }
+  // The object image of a component (-1: none).
+  static Integer ImageOf(const TfrxComponent* C);
+
+  // Called after the user selected a node.
+  TNotifyEvent OnSelectionChanged;
+  // The design surface's key handling: the designer window points it at its surface, which
+  // deletes the selected objects on Delete. The tree hands it the Delete key.
+  TKeyEvent OnSurfaceKeyDown;
+
+ private:
+  void AddComponent(TfrxComponent* C, TTreeNode* Parent, bool ShowDataPage);
+  void TreeChange(TObject* Sender, TTreeNode* Node);
+  void TreeKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+
+  std::vector<TfrxComponent*> FComponents;
+  std::vector<TTreeNode*> FNodes;
+  TfrxCustomDesigner* FDesigner = nullptr;
+  TfrxReport* FReport = nullptr;
+  bool FUpdating = false;
+};
