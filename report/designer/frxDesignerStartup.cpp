@@ -3,7 +3,9 @@
 
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
+#include "report/designer/frxInsp.h"
 #include "report/designer/frxrcDesgn.h"
+#include "report/designer/frxrcInsp.h"
 
 namespace {
 bool gStarted = false;
@@ -12,7 +14,9 @@ bool gStarted = false;
 void frxDesignerStartup() {
   if (gStarted) return;
   frxAddDesignerStrings();
+  frxAddInspectorStrings();
   RegisterClass(TfrxDesigner::StaticClass());
+  frxRegisterObjectInspector();
   // The unit type is named by no published property of the component; making its descriptor
   // here lets the inspector and scripts find it by name.
   (void)TypeInfo<TfrxDesignerUnits>();
@@ -22,6 +26,7 @@ void frxDesignerStartup() {
 void frxDesignerShutdown() {
   if (!gStarted) return;
   UnRegisterClass(TfrxDesigner::StaticClass());
+  frxUnregisterObjectInspector();
   frxFreeCollapsedDataSets();
   gStarted = false;
 }

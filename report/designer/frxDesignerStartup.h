@@ -4,9 +4,10 @@
 // engine's start-up (no static initialisers: those of a static library may never run).
 //
 // Start-up adds the designer's string table to the report library's (after loading the
-// library's own, so the designer's texts win over entries of the same key) and registers the
-// settings component TfrxDesigner in the class registry. Shut-down unregisters it; the texts
-// stay. Both may run again after each other.
+// library's own, so the designer's texts win over entries of the same key), then the object
+// inspector's property descriptions, registers the settings component TfrxDesigner in the
+// class registry and gives the chart editor the object inspector. Shut-down unregisters the
+// component and the inspector; the texts stay. Both may run again after each other.
 void frxDesignerStartup();
 void frxDesignerShutdown();
 bool frxDesignerStarted();

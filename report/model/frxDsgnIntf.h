@@ -265,6 +265,9 @@ FRX_PROPERTY_EDITOR(TfrxStringProperty, TfrxPropertyEditor,
 FRX_PROPERTY_EDITOR(TfrxEnumProperty, TfrxPropertyEditor,
                     TfrxPropertyAttributes GetAttributes() override; String GetValue() override;
                     void GetValues() override; void SetValue(const String& Value) override;)
+// The editor of Boolean properties: a value list of "False" and "True" whose Edit steps to the
+// other value (the object inspector toggles it by a click on the value's first pixels).
+FRX_PROPERTY_EDITOR(TfrxBooleanProperty, TfrxEnumProperty, )
 FRX_PROPERTY_EDITOR(TfrxSetProperty, TfrxPropertyEditor,
                     TfrxPropertyAttributes GetAttributes() override; String GetValue() override;)
 // One member of a set: "True" or "False"; its name is the member's name.
@@ -345,6 +348,8 @@ class TfrxPropertyList {
   void SetComponent(TObject* Value);
   TfrxPropertyList* Parent() const { return FParent; }
   TfrxCustomDesigner* Designer() const { return FDesigner; }
+  // Moves the item at Index to the end of Dest (the inspector splits the events off this way).
+  void MoveItem(Integer Index, TfrxPropertyList* Dest);
 
  private:
   friend TfrxPropertyList* BuildCommonPropertyList(const std::vector<TObject*>& List, TfrxCustomDesigner* Designer);

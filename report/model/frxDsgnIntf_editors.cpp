@@ -21,6 +21,7 @@ FENWIC_IMPLEMENT_CREATABLE(TfrxFloatProperty, TfrxPropertyEditor)
 FENWIC_IMPLEMENT_CREATABLE(TfrxCharProperty, TfrxPropertyEditor)
 FENWIC_IMPLEMENT_CREATABLE(TfrxStringProperty, TfrxPropertyEditor)
 FENWIC_IMPLEMENT_CREATABLE(TfrxEnumProperty, TfrxPropertyEditor)
+FENWIC_IMPLEMENT_CREATABLE(TfrxBooleanProperty, TfrxEnumProperty)
 FENWIC_IMPLEMENT_CREATABLE(TfrxSetProperty, TfrxPropertyEditor)
 FENWIC_IMPLEMENT_CREATABLE(TfrxSetElementProperty, TfrxPropertyEditor)
 FENWIC_IMPLEMENT_CREATABLE(TfrxClassProperty, TfrxPropertyEditor)
@@ -475,6 +476,14 @@ TfrxPropertyItem* TfrxPropertyList::Items(Integer Index) const {
 void TfrxPropertyList::Delete(Integer Index) {
   if (Index < 0 || Index >= Count()) ListIndexError(Index);
   FItems.erase(FItems.begin() + Index);
+}
+
+void TfrxPropertyList::MoveItem(Integer Index, TfrxPropertyList* Dest) {
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
+  std::unique_ptr<TfrxPropertyItem> item = std::move(FItems[static_cast<size_t>(Index)]);
+  FItems.erase(FItems.begin() + Index);
+  if (item->FSubProperty) item->FSubProperty->FParent = Dest;
+  Dest->FItems.push_back(std::move(item));
 }
 
 void TfrxPropertyList::SetComponent(TObject* Value) {

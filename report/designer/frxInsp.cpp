@@ -1,0 +1,973 @@
+#include "report/designer/frxInsp.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/ui/Windows.h"
+#include "report/designer/frxPopupForm.h"
+#include "report/model/frxRes.h"
+#include "report/model/frxUtils.h"
+
+FENWIC_IMPLEMENT_CLASS(TInspPanel, TPanel)
+FENWIC_IMPLEMENT_CLASS(TfrxObjectInspector, TForm)
+FENWIC_IMPLEMENT_CLASS(TfrxChartObjectInspector, TfrxCustomObjectInspector)
+
+namespace {
+
+constexpr TColor kValueColor = 0x800000;  // navy
+constexpr TColor kBoxLineColor = 0x808080;
+// The value texts drawn or measured: beyond this many characters nothing more fits in a cell
+// or a tooltip on any screen, and a template's 100,000-character text must not cost its full
+// length on every paint.
+constexpr size_t kMaxDrawnChars = 2000;
+
+TfrxCustomDesigner* CheckedOwner(TComponent* AOwner) {
+  auto* d = ObjectAs<TfrxCustomDesigner>(AOwner);
+  if (!d) throw EInvalidOperation(u"The Owner of the object inspector should be TfrxCustomDesigner");
+  return d;
+}
+
+String Clipped(const String& S) { return S.size() > kMaxDrawnChars ? S.substr(0, kMaxDrawnChars) : S; }
+
+bool IsBoldName(const String& Name) {
+  return Name == u"Name" || Name == u"Width" || Name == u"Height" || Name == u"Left" || Name == u"Top";
+}
+
+// Properties that hold the name of a script procedure: a type named "Tfrx...Event".
+bool IsEventProperty(TfrxPropertyEditor* Editor) {
+  PPropInfo p = Editor ? Editor->PropInfo() : nullptr;
+  if (!p || !p->PropType) return false;
+  const String& t = p->PropType->Name;
+  if (t.rfind(u"Tfrx", 0) != 0) return false;
+  const size_t e = t.find(u"Event");
+  return e != String::npos && e + 5 == t.size();
+}
+
+void Line(TCanvas* C, Integer X, Integer Y, Integer DX, Integer DY) {
+  C->MoveTo(X, Y);
+  C->LineTo(X + DX, Y + DY);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Creation
+
+TfrxObjectInspector::TfrxObjectInspector(TComponent* AOwner) : TForm(CheckedOwner(AOwner)) {
+  FDesigner = static_cast<TfrxCustomDesigner*>(AOwner);
+  TickCount = [] { return GetTickCount(); };
+  Build();
+}
+
+TfrxObjectInspector::~TfrxObjectInspector() {
+  OnResize = nullptr;
+  OnDeactivate = nullptr;
+  OnShow = nullptr;
+  if (FPopupForm) FPopupForm->OnDestroy = nullptr;
+  FList = nullptr;
+  FPropertyList.reset();
+  FEventList.reset();
+}
+
+void TfrxObjectInspector::Build() {
+  SetBorderStyle(bsSizeToolWin);
+  SetFormStyle(fsStayOnTop);
+  SetKeyPreview(true);
+  Font()->SetName(u"Tahoma");
+  Font()->SetSize(8);
+  SetClientWidth(220);
+  SetClientHeight(400);
+  const bool hiDpi = HighDpi();
+
+  ObjectsCB = new TComboBox(this);
+  ObjectsCB->SetParent(this);
+  ObjectsCB->SetStyle(csOwnerDrawFixed);
+  ObjectsCB->SetSorted(true);
+  ObjectsCB->SetItemHeight(hiDpi ? 19 : 15);
+  ObjectsCB->SetBounds(0, 0, ClientWidth(), ObjectsCB->Height());
+  ObjectsCB->OnClick = [this](TObject* S) { ObjectsCBClick(S); };
+  ObjectsCB->OnDrawItem = [this](TWinControl* Control, Integer Index, const TRect& R, TOwnerDrawState) {
+    if (FDisableUpdate) return;
+    TCanvas* c = ObjectsCB->Canvas();
+    c->FillRect(R);
+    if (Index >= 0 && Index < ObjectsCB->Items()->Count())
+      c->TextOut(R.Left + 2, R.Top + 1, Clipped(ObjectsCB->Items()->Strings(Index)));
+  };
+
+  // The pop-up menu is never shown: its items carry the edit box's clipboard shortcuts.
+  PopupMenu1 = new TPopupMenu(this);
+  auto item = [this](TShortCut Key, std::function<void()> Act) {
+    auto* it = new TMenuItem(PopupMenu1);
+    it->SetShortCut(Key);
+    it->OnClick = [this, Act](TObject*) {
+      if (Edit1->Visible()) Act();
+    };
+    PopupMenu1->Items()->Add(it);
+    return it;
+  };
+  N11 = item(ShortCut('X', {ssCtrl}), [this] { Edit1->CutToClipboard(); });
+  N21 = item(ShortCut('V', {ssCtrl}), [this] { Edit1->PasteFromClipboard(); });
+  N31 = item(ShortCut('C', {ssCtrl}), [this] { Edit1->CopyToClipboard(); });
+  N41 = item(ShortCut(VK_DELETE, {ssShift}), [this] { Edit1->CutToClipboard(); });
+  N51 = item(ShortCut(VK_INSERT, {ssShift}), [this] { Edit1->PasteFromClipboard(); });
+  N61 = item(ShortCut(VK_INSERT, {ssCtrl}), [this] { Edit1->CopyToClipboard(); });
+  OnShortCut = [this](TObject*, Word Key, TShiftState Shift, bool& Handled) {
+    if (Edit1 && Edit1->Visible() && PopupMenu1->IsShortCut(Key, Shift)) Handled = true;
+  };
+
+  BackPanel = new TPanel(this);
+  BackPanel->SetParent(this);
+  BackPanel->SetBevelOuter(bvNone);
+  BackPanel->SetShowCaption(false);
+
+  HintPanel = new TScrollBox(this);
+  HintPanel->SetParent(BackPanel);
+  HintPanel->SetHeight(65);
+  HintPanel->SetAlign(alBottom);
+  HintPanel->SetColor(clWindow);
+  HintPanel->HorzScrollBar()->SetVisible(false);
+
+  Splitter1 = new TSplitter(this);
+  Splitter1->SetParent(BackPanel);
+  Splitter1->SetAlign(alBottom);
+  Splitter1->SetHeight(3);
+  Splitter1->SetTop(HintPanel->Top() - 3);
+
+  Box = new TScrollBox(this);
+  Box->SetParent(BackPanel);
+  Box->SetAlign(alClient);
+  Box->SetColor(clWindow);
+  Box->HorzScrollBar()->SetVisible(false);
+  Box->SetAutoScroll(true);
+
+  PropL = new TLabel(this);
+  PropL->SetParent(HintPanel);
+  PropL->SetAlign(alTop);
+  PropL->SetHeight(16);
+  PropL->SetAutoSize(false);
+  PropL->SetColor(clInfoBk);
+  PropL->SetTransparent(false);
+  PropL->Font()->SetStyle({fsBold});
+
+  DescrL = new TLabel(this);
+  DescrL->SetParent(HintPanel);
+  DescrL->SetAlign(alClient);
+  DescrL->SetAutoSize(false);
+  DescrL->SetWordWrap(true);
+  DescrL->SetColor(clWhite);
+  DescrL->SetTransparent(false);
+
+  FPanel = new TInspPanel(this);
+  FPanel->SetParent(Box);
+  FPanel->SetBevelOuter(bvNone);
+  FPanel->SetShowCaption(false);
+
+  PB = new TPaintBox(this);
+  PB->SetParent(FPanel);
+  PB->SetAlign(alClient);
+  PB->OnPaint = [this](TObject* S) { PBPaint(S); };
+  PB->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) {
+    PBMouseDown(S, B, Sh, X, Y);
+  };
+  PB->OnMouseMove = [this](TObject* S, TShiftState Sh, Integer X, Integer Y) { PBMouseMove(S, Sh, X, Y); };
+  PB->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) {
+    PBMouseUp(S, B, Sh, X, Y);
+  };
+  PB->OnDblClick = [this](TObject* S) { PBDblClick(S); };
+  PB->OnMouseLeave = [this](TObject*) { HideHint(); };
+
+  Edit1 = new TEdit(this);
+  Edit1->SetParent(FPanel);
+  Edit1->SetBorderStyle(bsNone);
+  Edit1->SetVisible(false);
+  // A template's value may be far longer than an edit box holds by default; cutting it there
+  // would write the cut text back with the next keystroke.
+  Edit1->SetMaxLength(std::numeric_limits<Integer>::max());
+  Edit1->OnKeyDown = [this](TObject* S, Word& Key, TShiftState Sh) { Edit1KeyDown(S, Key, Sh); };
+  Edit1->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) {
+    Edit1MouseDown(S, B, Sh, X, Y);
+  };
+  Edit1->OnDblClick = [this](TObject* S) { EditBtnClick(S); };
+
+  EditPanel = new TPanel(this);
+  EditPanel->SetParent(FPanel);
+  EditPanel->SetBevelOuter(bvNone);
+  EditPanel->SetShowCaption(false);
+  EditPanel->SetVisible(false);
+  EditBtn = new TSpeedButton(this);
+  EditBtn->SetParent(EditPanel);
+  EditBtn->SetAlign(alClient);
+  EditBtn->SetCaption(u"...");
+  EditBtn->OnClick = [this](TObject* S) { EditBtnClick(S); };
+
+  ComboPanel = new TPanel(this);
+  ComboPanel->SetParent(FPanel);
+  ComboPanel->SetBevelOuter(bvNone);
+  ComboPanel->SetShowCaption(false);
+  ComboPanel->SetVisible(false);
+  ComboBtn = new TSpeedButton(this);
+  ComboBtn->SetParent(ComboPanel);
+  ComboBtn->SetAlign(alClient);
+  ComboBtn->SetCaption(u"\u25BE");
+  ComboBtn->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer, Integer) {
+    FPopupLBVisible = frxPopupJustClosed(frxPopupTickCount ? frxPopupTickCount() : GetTickCount());
+  };
+  ComboBtn->OnClick = [this](TObject* S) { ComboBtnClick(S); };
+
+  FHintWindow = new THintWindow(this);
+  FHintWindow->SetColor(clInfoBk);
+
+  FTabs = new TTabSet(this);
+  FTabs->SetParent(this);
+  FTabs->SetShrinkToFit(true);
+  FTabs->SetStyle(tsSoftTabs);
+  FTabs->SetTabPosition(tpTop);
+  TfrxResources* res = GetResourceTable();
+  FTabs->Tabs()->Add(res->Get(u"oiProp"));
+  FTabs->Tabs()->Add(res->Get(u"oiEvent"));
+  FTabs->SetTabIndex(0);
+  FTabs->OnChange = [this](TObject* S, Integer NewTab, bool& Allow) { TabChange(S, NewTab, Allow); };
+
+  FTempBMP = std::make_unique<TBitmap>();
+  FTempList = std::make_unique<TList>();
+  TCanvas* c = FTempBMP->Canvas();
+  c->Font()->Assign(Font());
+  FRowHeight = c->TextHeight(u"Wg") + 3;
+  Box->VertScrollBar()->SetIncrement(FRowHeight);
+  Box->VertScrollBar()->SetTracking(true);
+
+  SetCaption(res->GetTextById(2000));
+  FSplitterPos = (ClientWidth() - 4) / 2;
+
+  OnResize = [this](TObject* S) { FormResize(S); };
+  OnShow = [this](TObject* S) { FormShow(S); };
+  OnDeactivate = [this](TObject* S) { FormDeactivate(S); };
+  OnKeyDown = [this](TObject* S, Word& Key, TShiftState Sh) { FormKeyDown(S, Key, Sh); };
+  OnMouseWheelDown = [this](TObject* S, TShiftState Sh, TPoint P, bool& H) { FormMouseWheelDown(S, Sh, P, H); };
+  OnMouseWheelUp = [this](TObject* S, TShiftState Sh, TPoint P, bool& H) { FormMouseWheelUp(S, Sh, P, H); };
+  FormResize(this);
+}
+
+bool TfrxObjectInspector::HighDpi() const { return Screen->PixelsPerInch() > 96; }
+
+// ---------------------------------------------------------------------------------------
+// The visible rows
+
+TfrxPropertyItem* TfrxObjectInspector::FindRow(Integer Index, Integer* Level, TfrxPropertyList** Owner) const {
+  if (!FList || Index < 0) return nullptr;
+  Integer n = Index;
+  // Walks the expanded tree in display order, counting rows down to the one wanted.
+  std::function<TfrxPropertyItem*(TfrxPropertyList*, Integer)> walk = [&](TfrxPropertyList* L,
+                                                                          Integer Depth) -> TfrxPropertyItem* {
+    for (Integer i = 0; i < L->Count(); ++i) {
+      TfrxPropertyItem* it = L->Items(i);
+      if (n == 0) {
+        if (Level) *Level = Depth;
+        if (Owner) *Owner = L;
+        return it;
+      }
+      --n;
+      if (it->SubProperty() && it->Expanded)
+        if (TfrxPropertyItem* r = walk(it->SubProperty(), Depth + 1)) return r;
+    }
+    return nullptr;
+  };
+  return walk(FList, 0);
+}
+
+Integer TfrxObjectInspector::GetCount() const {
+  std::function<Integer(TfrxPropertyList*)> count = [&](TfrxPropertyList* L) {
+    Integer n = 0;
+    for (Integer i = 0; i < L->Count(); ++i) {
+      TfrxPropertyItem* it = L->Items(i);
+      ++n;
+      if (it->SubProperty() && it->Expanded) n += count(it->SubProperty());
+    }
+    return n;
+  };
+  return FList ? count(FList) : 0;
+}
+
+TfrxPropertyItem* TfrxObjectInspector::GetItem(Integer Index) const { return FindRow(Index, nullptr, nullptr); }
+
+TfrxPropertyEditor* TfrxObjectInspector::GetType(Integer Index) const {
+  TfrxPropertyItem* it = GetItem(Index);
+  return it ? it->Editor() : nullptr;
+}
+
+String TfrxObjectInspector::GetName(Integer Index) const {
+  TfrxPropertyEditor* e = GetType(Index);
+  return e ? e->GetName() : String();
+}
+
+String TfrxObjectInspector::GetValue(Integer Index) const {
+  TfrxPropertyEditor* e = GetType(Index);
+  if (!e) return String();
+  try {
+    return e->GetValue();
+  } catch (const Exception&) {
+    return String();
+  }
+}
+
+Integer TfrxObjectInspector::GetOffset(Integer Index) const {
+  Integer level = 0;
+  return FindRow(Index, &level, nullptr) ? level : 0;
+}
+
+TfrxPropertyList* TfrxObjectInspector::GetList(Integer Index) const {
+  TfrxPropertyList* owner = nullptr;
+  return FindRow(Index, nullptr, &owner) ? owner : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Objects and selection
+
+String TfrxObjectInspector::ObjectEntryText(TObject* Obj) const {
+  auto* c = ObjectAs<TComponent>(Obj);
+  if (!c) return String();
+  return c->Name() + u": " + String(c->ClassName());
+}
+
+void TfrxObjectInspector::SetObjects(TList* Value) {
+  FUpdatingObjectsCB = true;
+  ObjectsCB->Items()->BeginUpdate();
+  ObjectsCB->Items()->Clear();
+  if (Value)
+    for (Integer i = 0; i < Value->Count(); ++i) {
+      auto* obj = static_cast<TObject*>(Value->Items(i));
+      ObjectsCB->Items()->AddObject(ObjectEntryText(obj), obj);
+    }
+  ObjectsCB->Items()->EndUpdate();
+  FUpdatingObjectsCB = false;
+}
+
+void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
+  FSelectedObjects = Value;
+  FList = nullptr;
+  FItemIndex = -1;
+  FPropertyList.reset();
+  FEventList.reset();
+  std::vector<TObject*> objs;
+  if (Value)
+    for (Integer i = 0; i < Value->Count(); ++i) objs.push_back(static_cast<TObject*>(Value->Items(i)));
+  FPropertyList.reset(BuildCommonPropertyList(objs, FDesigner));
+  if (FPropertyList) {
+    FEventList = std::make_unique<TfrxPropertyList>(FDesigner);
+    FEventList->SetComponent(nullptr);
+    for (Integer i = 0; i < FPropertyList->Count();) {
+      if (IsEventProperty(FPropertyList->Items(i)->Editor()))
+        FPropertyList->MoveItem(i, FEventList.get());
+      else
+        ++i;
+    }
+  }
+  FList = FTabs->TabIndex() == 1 ? FEventList.get() : FPropertyList.get();
+
+  FUpdatingObjectsCB = true;
+  if (objs.size() == 1) {
+    Integer i = ObjectsCB->Items()->IndexOfObject(objs[0]);
+    if (i == -1) i = ObjectsCB->Items()->AddObject(ObjectEntryText(objs[0]), objs[0]);
+    ObjectsCB->SetItemIndex(i);
+  } else {
+    ObjectsCB->SetItemIndex(-1);
+  }
+  FUpdatingObjectsCB = false;
+
+  FItemIndex = -1;
+  FormResize(this);
+  const Integer count = GetCount();
+  if (count > 0) {
+    Integer found = -1;
+    for (Integer i = 0; i < count && found < 0; ++i)
+      if (GetName(i) == FLastPosition) found = i;
+    if (found >= 0) {
+      SetItemIndex(found);
+    } else {
+      const String keep = FLastPosition;
+      SetItemIndex(0);
+      FLastPosition = keep;
+    }
+  } else {
+    SetItemIndex(-1);
+  }
+}
+
+void TfrxObjectInspector::UpdateProperties() { SetSelectedObjects(FSelectedObjects); }
+
+void TfrxObjectInspector::Inspect(const std::vector<TObject*>& AObjects) {
+  FTempList->Clear();
+  for (TObject* o : AObjects) FTempList->Add(o);
+  SetObjects(FTempList.get());
+  SetSelectedObjects(FTempList.get());
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows
+
+void TfrxObjectInspector::SetItemIndex(Integer Value) {
+  PropL->SetCaption(String());
+  DescrL->SetCaption(String());
+  const Integer count = GetCount();
+  if (Value > count - 1) Value = count - 1;
+  if (Value < 0) Value = -1;
+  Edit1->SetVisible(count > 0);
+  if (count == 0) {
+    FItemIndex = -1;
+    LayoutEditors();
+    return;
+  }
+  if (FItemIndex != -1 && FItemIndex < count && Edit1->Modified()) {
+    Edit1->SetModified(false);
+    SetRowValue(FItemIndex, Edit1->Text());
+  }
+  FItemIndex = Value;
+  if (FItemIndex != -1) {
+    const String name = GetName(FItemIndex);
+    FLastPosition = name;
+    PropL->SetCaption(name);
+    TfrxPropertyList* list = GetList(FItemIndex);
+    if (list && list->Component()) {
+      TfrxResources* res = GetResourceTable();
+      const String classKey = u"prop" + name + u"." + String(list->Component()->ClassName());
+      const String text = res->Get(classKey);
+      DescrL->SetCaption(text != classKey ? text : res->Get(u"prop" + name));
+    }
+  }
+  LayoutEditors();
+}
+
+void TfrxObjectInspector::SetSplitterPos(Integer Value) {
+  FSplitterPos = Value;
+  LayoutEditors();
+}
+
+Integer TfrxObjectInspector::Splitter1Pos() const { return HintPanel->Height(); }
+
+void TfrxObjectInspector::SetSplitter1Pos(Integer Value) {
+  HintPanel->SetHeight(Value);
+  BackPanel->Realign();
+}
+
+void TfrxObjectInspector::DisableUpdate() { FDisableUpdate = true; }
+
+void TfrxObjectInspector::EnableUpdate() {
+  FDisableUpdate = false;
+  PB->Repaint();
+}
+
+void TfrxObjectInspector::SetColor(TColor Value) {
+  ObjectsCB->TControl::SetColor(Value);
+  Box->TControl::SetColor(Value);
+  PB->Repaint();
+}
+
+void TfrxObjectInspector::LayoutEditors() {
+  if (FDisableUpdate) return;
+  if (FItemIndex == -1) {
+    EditPanel->SetVisible(false);
+    ComboPanel->SetVisible(false);
+    Edit1->SetVisible(false);
+    PB->Repaint();
+    return;
+  }
+  TfrxPropertyEditor* editor = GetType(FItemIndex);
+  if (!editor) return;
+  FUpdatingPB = true;
+  const TfrxPropertyAttributes attrs = editor->GetAttributes();
+  EditPanel->SetVisible(attrs.Contains(paDialog));
+  ComboPanel->SetVisible(attrs.Contains(paValueList));
+  Edit1->SetReadOnly(attrs.Contains(paReadOnly));
+  const Integer gridW = PB->Width();
+  const Integer t = FItemIndex * FRowHeight;
+  Integer w = gridW - FSplitterPos - 2;
+  if (EditPanel->Visible()) {
+    EditPanel->SetBounds(gridW - 15, t, 15, FRowHeight - 1);
+    w -= 15;
+  }
+  if (ComboPanel->Visible()) {
+    ComboPanel->SetBounds(gridW - 15, t, 15, FRowHeight - 1);
+    w -= 15;
+  }
+  Edit1->SetText(GetValue(FItemIndex));
+  Edit1->SetModified(false);
+  Edit1->SetBounds(FSplitterPos + 2, t + 1, w, FRowHeight - 2);
+  Edit1->SelectAll();
+
+  TControlScrollBar* bar = Box->VertScrollBar();
+  const Integer pos = bar->Position();
+  const Integer h = Box->ClientHeight();
+  if (t + 1 + FRowHeight > pos + h) bar->SetPosition(t + 1 + FRowHeight - h);
+  if (t + 1 < bar->Position()) bar->SetPosition(t);
+  FUpdatingPB = false;
+  PB->Repaint();
+}
+
+bool TfrxObjectInspector::SetRowValue(Integer Index, const String& Text) {
+  TfrxPropertyEditor* editor = GetType(Index);
+  if (!editor) return false;
+  try {
+    editor->SetValue(Text);
+  } catch (const Exception& E) {
+    ShowErrorBox(E.Message());
+    Edit1->SetText(GetValue(Index));
+    Edit1->SetModified(false);
+    return false;
+  }
+  AfterChange();
+  PB->Repaint();
+  return true;
+}
+
+void TfrxObjectInspector::AfterChange() {
+  if (FSelectedObjects && FSelectedObjects->Count() == 1) {
+    auto* obj = static_cast<TObject*>(FSelectedObjects->Items(0));
+    Integer i = ObjectsCB->Items()->IndexOfObject(obj);
+    if (i != -1) {
+      FUpdatingObjectsCB = true;
+      ObjectsCB->Items()->Delete(i);
+      i = ObjectsCB->Items()->AddObject(ObjectEntryText(obj), obj);
+      ObjectsCB->SetItemIndex(i);
+      FUpdatingObjectsCB = false;
+    }
+  }
+  DoModify();
+}
+
+void TfrxObjectInspector::DoModify() {
+  if (OnModify) OnModify(this);
+}
+
+void TfrxObjectInspector::ToggleExpanded(Integer Index) {
+  TfrxPropertyItem* it = GetItem(Index);
+  if (!it || !it->SubProperty()) return;
+  it->Expanded = !it->Expanded;
+  FormResize(this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Painting
+
+void TfrxObjectInspector::PBPaint(TObject* Sender) {
+  if (FUpdatingPB) return;
+  const Integer w = std::max<Integer>(PB->Width(), 1), h = std::max<Integer>(PB->Height(), 1);
+  if (FTempBMP->Width() != w || FTempBMP->Height() != h) FTempBMP->SetSize(w, h);
+  TCanvas* c = FTempBMP->Canvas();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(Box->Color());
+  c->FillRect(Rect(0, 0, w, h));
+  if (!FDisableUpdate) {
+    const Integer count = GetCount();
+    for (Integer i = 0; i < count; ++i)
+      if (i != FItemIndex) DrawOneLine(i, false);
+    if (FItemIndex >= 0 && FItemIndex < count) DrawOneLine(FItemIndex, true);
+  }
+  PB->Canvas()->Draw(0, 0, FTempBMP.get());
+}
+
+void TfrxObjectInspector::DrawOneLine(Integer Index, bool Selected) {
+  Integer level = 0;
+  TfrxPropertyItem* item = FindRow(Index, &level, nullptr);
+  if (!item) return;
+  TfrxPropertyEditor* editor = item->Editor();
+  TCanvas* c = FTempBMP->Canvas();
+  const Integer y0 = Index * FRowHeight;
+  const Integer gridW = PB->Width();
+  c->Pen()->SetColor(clBtnShadow);
+  c->Font()->Assign(Font());
+  const TRect r = Rect(0, y0, FSplitterPos, y0 + FRowHeight - 1);
+  const Integer e = HighDpi() ? 2 : 0;
+  String s = editor->GetName();
+  Integer o;
+  if (item->SubProperty()) {
+    s = String(item->Expanded ? u"-" : u"+") + s;
+    o = e + 1;
+  } else {
+    o = e + 13;
+  }
+  editor->SetItemHeight(FRowHeight);
+
+  auto drawProperty = [&] {
+    Integer x = level * (e + 12) + o;
+    const Integer y = y0 + 1;
+    String name = s;
+    c->Pen()->SetColor(kBoxLineColor);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clWhite);
+    if (!name.empty() && (name[0] == u'+' || name[0] == u'-') && item->SubProperty()) {
+      c->Rectangle(x + 1, y + e + 2, x + 10, y + e + 11);
+      Line(c, x + 3, y + e + 6, 5, 0);
+      if (name[0] == u'+') Line(c, x + 5, y + e + 4, 0, 5);
+      name.erase(0, 1);
+      x += e + 12;
+    }
+    c->Brush()->SetStyle(bsClear);
+    if (level == 0 && IsBoldName(name)) c->Font()->SetStyle({fsBold});
+    c->TextRect(r, x, y, Clipped(name));
+    c->Font()->SetStyle({});
+  };
+
+  c->Pen()->SetColor(clBtnFace);
+  Line(c, 0, y0 + FRowHeight - 1, gridW, 0);
+  if (Selected) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(r);
+    drawProperty();
+    return;
+  }
+  Line(c, FSplitterPos - 1, y0, 0, FRowHeight);
+  drawProperty();
+  c->Font()->SetColor(kValueColor);
+  c->Brush()->SetStyle(bsClear);
+  const TRect vr = Rect(FSplitterPos + 2, y0 + 1, Width(), y0 + FRowHeight + 1);
+  if (editor->GetAttributes().Contains(paOwnerDraw)) {
+    try {
+      editor->OnDrawItem(c, vr);
+    } catch (const Exception&) {
+      // a value that cannot be read draws nothing
+    }
+  } else {
+    c->TextRect(Rect(FSplitterPos, y0, gridW, y0 + FRowHeight - 1), FSplitterPos + 2, y0 + 1,
+                Clipped(GetValue(Index)));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The mouse on the grid
+
+void TfrxObjectInspector::HideHint() {
+  FHintText.clear();
+  if (FHintWindow) FHintWindow->ReleaseHandle();
+}
+
+void TfrxObjectInspector::PBMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
+  if (FDown) {
+    if (X > 30 && X < PB->Width() - 30) SetSplitterPos(X);
+    return;
+  }
+  if (X > FSplitterPos - 4 && X < FSplitterPos + 2) {
+    PB->SetCursor(crHSplit);
+    HideHint();
+    return;
+  }
+  PB->SetCursor(crDefault);
+  const Integer row = FRowHeight > 0 ? Y / FRowHeight : -1;
+  if (X <= 12 || Y < 0 || row >= GetCount()) {
+    HideHint();
+    return;
+  }
+  TCanvas* c = FTempBMP->Canvas();
+  c->Font()->Assign(Font());
+  String s;
+  Integer room, at;
+  if (X >= FSplitterPos + 2) {
+    s = Clipped(GetValue(row));
+    room = row == FItemIndex ? 1000 : PB->Width() - FSplitterPos - 2;
+    at = FSplitterPos + 1;
+  } else {
+    const Integer level = GetOffset(row);
+    s = Clipped(GetName(row));
+    room = FSplitterPos - (level + 1) * 12;
+    at = (level + 1) * 12;
+  }
+  if (c->TextWidth(s) > room) {
+    if (FHintText == s && FHintWindow->Showing()) return;
+    TRect r = FHintWindow->CalcHintRect(1000, s);
+    const TPoint p = PB->ClientToScreen(Point(at - 2, row * FRowHeight - 2));
+    r = Rect(p.X, p.Y, p.X + r.Width(), p.Y + r.Height());
+    FHintText = s;
+    FHintWindow->ActivateHint(r, s);
+  } else {
+    HideHint();
+  }
+}
+
+void TfrxObjectInspector::PBMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                      Integer Y) {
+  FDisableDblClick = false;
+  if (PB->Cursor() == crHSplit) {
+    FDown = true;
+    return;
+  }
+  if (FRowHeight <= 0 || Y < 0) return;
+  const Integer row = Y / FRowHeight;
+  if (row >= GetCount()) return;
+  TfrxPropertyEditor* editor = GetType(row);
+  if (X > FSplitterPos && X < FSplitterPos + 15 && ObjectAs<TfrxBooleanProperty>(editor)) {
+    try {
+      editor->Edit();
+    } catch (const Exception& E) {
+      ShowErrorBox(E.Message());
+      return;
+    }
+    AfterChange();
+    PB->Repaint();
+    return;
+  }
+  SetItemIndex(row);
+  if (Edit1->Visible() && Edit1->CanFocus()) Edit1->SetFocus();
+  FTickCount = TickCount ? TickCount() : GetTickCount();
+  TfrxPropertyItem* item = GetItem(row);
+  const Integer level = GetOffset(row);
+  if (item && item->SubProperty() && X > level * 12 && X < level * 12 + 13) {
+    item->Expanded = !item->Expanded;
+    FormResize(this);
+    FDisableDblClick = true;
+  }
+}
+
+void TfrxObjectInspector::PBMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  FDown = false;
+}
+
+void TfrxObjectInspector::PBDblClick(TObject* Sender) {
+  if (FDisableDblClick || FItemIndex < 0) return;
+  ToggleExpanded(FItemIndex);
+}
+
+// ---------------------------------------------------------------------------------------
+// The edit box
+
+void TfrxObjectInspector::Edit1KeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+  const Integer count = GetCount();
+  const Integer page = std::max<Integer>(1, Box->ClientHeight() / std::max<Integer>(FRowHeight, 1));
+  switch (Key) {
+    case VK_ESCAPE:
+      // Undoes the typing since the value was put into the box.
+      for (Integer guard = 0; Edit1->CanUndo() && guard < 10000; ++guard) Edit1->Undo();
+      Edit1->SetModified(false);
+      Key = 0;
+      break;
+    case VK_UP:
+      if (FItemIndex > 0) SetItemIndex(FItemIndex - 1);
+      Key = 0;
+      break;
+    case VK_DOWN:
+      if (FItemIndex < count - 1) SetItemIndex(FItemIndex + 1);
+      Key = 0;
+      break;
+    case VK_PRIOR:
+      SetItemIndex(std::max<Integer>(0, FItemIndex - page));
+      Key = 0;
+      break;
+    case VK_NEXT:
+      SetItemIndex(FItemIndex + page);
+      Key = 0;
+      break;
+    case VK_RETURN: {
+      TfrxPropertyEditor* editor = GetType(FItemIndex);
+      if (editor && editor->GetAttributes().Contains(paDialog)) {
+        EditBtnClick(this);
+      } else if (Edit1->Modified()) {
+        Edit1->SetModified(false);
+        SetRowValue(FItemIndex, Edit1->Text());
+      }
+      Edit1->SelectAll();
+      Key = 0;
+      break;
+    }
+    default: break;
+  }
+}
+
+void TfrxObjectInspector::Edit1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                         Integer Y) {
+  const Cardinal now = TickCount ? TickCount() : GetTickCount();
+  if (static_cast<Cardinal>(now - FTickCount) < GetDoubleClickTime()) {
+    FTickCount = now - GetDoubleClickTime();  // one press acts once
+    EditBtnClick(this);
+  }
+}
+
+void TfrxObjectInspector::EditBtnClick(TObject* Sender) {
+  TfrxPropertyEditor* editor = GetType(FItemIndex);
+  if (!editor) return;
+  bool changed = false;
+  try {
+    changed = editor->Edit();
+  } catch (const Exception& E) {
+    ShowErrorBox(E.Message());
+    return;
+  }
+  if (changed) {
+    SetItemIndex(FItemIndex);
+    AfterChange();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The value list
+
+void TfrxObjectInspector::ComboBtnClick(TObject* Sender) {
+  const bool justClosed =
+      FPopupLBVisible || frxPopupJustClosed(frxPopupTickCount ? frxPopupTickCount() : GetTickCount());
+  FPopupLBVisible = false;
+  if (justClosed) {
+    if (Edit1->Visible() && Edit1->CanFocus()) Edit1->SetFocus();
+    return;
+  }
+  TfrxPropertyEditor* editor = GetType(FItemIndex);
+  if (!editor) return;
+  const bool ownerDraw = editor->GetAttributes().Contains(paOwnerDraw);
+
+  FPopupForm = new TfrxPopupForm(this);
+  FPopupForm->OnDestroy = [this](TObject*) {
+    FPopupForm = nullptr;
+    FPopupLB = nullptr;
+  };
+  FPopupLB = new TListBox(FPopupForm);
+  FPopupLB->SetParent(FPopupForm);
+  FPopupLB->SetAlign(alClient);
+  FPopupLB->SetBorderStyle(bsNone);
+  FPopupLB->SetItemHeight(FRowHeight);
+  FPopupLB->Font()->Assign(Font());
+  if (ownerDraw) {
+    FPopupLB->SetStyle(lbOwnerDrawFixed);
+    FPopupLB->OnDrawItem = [this, editor](TWinControl* Control, Integer Index, const TRect& R, TOwnerDrawState) {
+      editor->OnDrawLBItem(Control, Index, R);
+    };
+  }
+  FPopupLB->OnClick = [this](TObject* S) { ValueListClick(S); };
+  try {
+    editor->GetValues();
+  } catch (const Exception& E) {
+    FPopupForm->Release();
+    ShowErrorBox(E.Message());
+    return;
+  }
+  FPopupLB->Items()->Assign(editor->Values());
+  const Integer n = FPopupLB->Items()->Count();
+  if (n == 0) {
+    FPopupForm->Release();
+    return;
+  }
+  FPopupLB->SetItemIndex(FPopupLB->Items()->IndexOf(GetValue(FItemIndex)));
+  TCanvas* c = FTempBMP->Canvas();
+  c->Font()->Assign(Font());
+  Integer wItems = 0;
+  for (Integer i = 0; i < n; ++i) wItems = std::max(wItems, c->TextWidth(Clipped(FPopupLB->Items()->Strings(i))));
+  wItems += ownerDraw ? editor->GetExtraLBSize() + 8 : 8;
+  const Integer shown = std::min<Integer>(n, 8);
+  if (n > 8) wItems += GetSystemMetrics(SM_CXVSCROLL);
+  const Integer column = PB->Width() - FSplitterPos;
+  TPoint p = Edit1->ClientToScreen(Point(0, Edit1->Height()));
+  Integer width;
+  if (wItems < column) {
+    p.X -= 3;
+    width = column + 1;
+  } else {
+    p.X = p.X + column - wItems - 2;
+    width = wItems;
+  }
+  const Integer height = shown * FRowHeight + 2;
+  if (p.X < 0) p.X = 0;
+  if (p.Y + height > Screen->Height()) p.Y = Screen->Height() - height;
+  FPopupForm->SetBounds(p.X, p.Y, width, height);
+  FPopupForm->SetClientWidth(width);
+  FPopupForm->SetClientHeight(height);
+  FDisableUpdate = true;
+  FPopupForm->Show();
+  FDisableUpdate = false;
+}
+
+void TfrxObjectInspector::ValueListClick(TObject* Sender) {
+  if (!FPopupLB || FItemIndex < 0) return;
+  const Integer i = FPopupLB->ItemIndex();
+  if (i < 0) return;
+  Edit1->SetText(FPopupLB->Items()->Strings(i));
+  TfrxPopupForm* form = FPopupForm;
+  form->Hide();
+  form->Release();
+  if (Edit1->Visible() && Edit1->CanFocus()) Edit1->SetFocus();
+  Edit1->SelectAll();
+  SetRowValue(FItemIndex, Edit1->Text());
+}
+
+// ---------------------------------------------------------------------------------------
+// Objects combo box and tabs
+
+void TfrxObjectInspector::ObjectsCBClick(TObject* Sender) {
+  if (FUpdatingObjectsCB) return;
+  TList* sel = FDesigner->SelectedObjects();
+  sel->Clear();
+  const Integer i = ObjectsCB->ItemIndex();
+  if (i != -1) sel->Add(ObjectsCB->Items()->Objects(i));
+  SetSelectedObjects(sel);
+  if (Edit1->Visible() && Edit1->CanFocus()) Edit1->SetFocus();
+  if (OnSelectionChanged) OnSelectionChanged(this);
+}
+
+void TfrxObjectInspector::TabChange(TObject* Sender, Integer NewTab, bool& AllowChange) {
+  if (FDesigner->IsPreviewDesigner() && NewTab != 0) {
+    AllowChange = false;
+    return;
+  }
+  FList = NewTab == 1 ? FEventList.get() : FPropertyList.get();
+  FItemIndex = -1;
+  FormResize(this);
+}
+
+// ---------------------------------------------------------------------------------------
+// The window
+
+void TfrxObjectInspector::FormResize(TObject* Sender) {
+  if (!FTabs) return;
+  const Integer cw = ClientWidth(), ch = ClientHeight();
+  ObjectsCB->SetBounds(0, 0, cw, ObjectsCB->Height());
+  const Integer tabH = HighDpi() ? 26 : 22;
+  FTabs->SetBounds(0, ObjectsCB->Top() + ObjectsCB->Height() + 4, cw, tabH);
+  const Integer backTop = FTabs->Top() + FTabs->Height() - 1;
+  BackPanel->SetBounds(0, backTop, cw, std::max<Integer>(0, ch - backTop));
+  FPanel->SetBounds(0, 0, Box->ClientWidth(), GetCount() * FRowHeight);
+  Box->UpdateScrollRanges();
+  LayoutEditors();
+}
+
+void TfrxObjectInspector::FormShow(TObject* Sender) { LayoutEditors(); }
+
+void TfrxObjectInspector::FormDeactivate(TObject* Sender) {
+  if (FDisableUpdate) return;
+  SetItemIndex(FItemIndex);
+}
+
+void TfrxObjectInspector::FormMouseWheelDown(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled) {
+  Box->VertScrollBar()->SetPosition(Box->VertScrollBar()->Position() + FRowHeight);
+  Handled = true;
+}
+
+void TfrxObjectInspector::FormMouseWheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled) {
+  Box->VertScrollBar()->SetPosition(Box->VertScrollBar()->Position() - FRowHeight);
+  Handled = true;
+}
+
+void TfrxObjectInspector::FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+  if (FDesigner && FDesigner->OnKeyDown) FDesigner->OnKeyDown(FDesigner, Key, Shift);
+}
+
+// ---------------------------------------------------------------------------------------
+// The chart editor's inspector
+
+TfrxChartObjectInspector::TfrxChartObjectInspector(TComponent* AOwner)
+    : TfrxCustomObjectInspector(AOwner), FInspector(new TfrxObjectInspector(AOwner)) {
+  FInspector->FreeNotification(this);
+}
+
+TfrxChartObjectInspector::~TfrxChartObjectInspector() {
+  if (FInspector) {
+    FInspector->RemoveFreeNotification(this);
+    delete FInspector;
+  }
+}
+
+void TfrxChartObjectInspector::Notification(TComponent* AComponent, TOperation Operation) {
+  TfrxCustomObjectInspector::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FInspector) FInspector = nullptr;
+}
+
+void frxRegisterObjectInspector() {
+  frxSetObjectInspectorFactory(
+      [](TfrxCustomDesigner* Owner) -> TfrxCustomObjectInspector* { return new TfrxChartObjectInspector(Owner); });
+}
+
+void frxUnregisterObjectInspector() { frxSetObjectInspectorFactory(nullptr); }

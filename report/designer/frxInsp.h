@@ -1,0 +1,229 @@
+#pragma once
+// The object inspector: the designer's tool window that shows and edits the published
+// properties and the script events of the selected report objects.
+//
+// Two tabs (properties, events) sit over one owner-drawn grid of name/value rows; class and
+// set properties expand into indented sub-rows. A value is edited in the borderless edit box
+// laid over the selected row, picked from a drop-down list in a pop-up form, or changed by the
+// property editor's dialog. The combo box at the top lists the page's objects; the panel at the
+// bottom shows the selected property's name and its description from the string table.
+// What a property is and how it reads, writes, lists and draws its value is the property
+// editors' business (report/model/frxDsgnIntf.h); the inspector lays out, paints and routes
+// input.
+#include <memory>
+#include <vector>
+
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Tabs.h"
+#include "report/model/frxChartEditor.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDsgnIntf.h"
+
+class TfrxPopupForm;
+
+// The panel inside the scroll box that carries the grid and the edit controls. It paints
+// nothing and leaves its background alone: the grid covers all of it.
+class TInspPanel : public TPanel {
+  FENWIC_CLASS(TInspPanel, TPanel)
+ public:
+  explicit TInspPanel(TComponent* AOwner) : TPanel(AOwner) {}
+  void Paint() override {}
+  bool WMEraseBkgnd(TCanvas* Canvas, const TRect& R) override { return true; }
+};
+
+class TfrxObjectInspector : public TForm {
+  FENWIC_CLASS(TfrxObjectInspector, TForm)
+ public:
+  // AOwner must be the designer, else EInvalidOperation "The Owner of the object inspector
+  // should be TfrxCustomDesigner".
+  explicit TfrxObjectInspector(TComponent* AOwner);
+  ~TfrxObjectInspector() override;
+
+  // Fills the objects combo box: one entry per object, "name: class name" (empty for an object
+  // that is not a component), the object attached.
+  void SetObjects(TList* Value);
+  // Rebuilds the rows for these objects (not owned; kept until the next call).
+  void SetSelectedObjects(TList* Value);
+  TList* SelectedObjects() const { return FSelectedObjects; }
+  // Rebuilds the rows for the same objects, after they changed elsewhere.
+  void UpdateProperties();
+  // Shows exactly these objects, in the combo box and in the grid.
+  void Inspect(const std::vector<TObject*>& AObjects);
+
+  // The selected row over the visible rows (-1: none). Writing it first writes a pending
+  // edit to the row selected before.
+  Integer ItemIndex() const { return FItemIndex; }
+  void SetItemIndex(Integer Value);
+  // The x of the boundary between the name and the value column.
+  Integer SplitterPos() const { return FSplitterPos; }
+  void SetSplitterPos(Integer Value);
+  // The height of the description panel.
+  Integer Splitter1Pos() const;
+  void SetSplitter1Pos(Integer Value);
+  void DisableUpdate();
+  void EnableUpdate();
+  // The colour of the combo box and the grid.
+  void SetColor(TColor Value);
+
+  // Commits the pending edit (unless updates are disabled).
+  void FormDeactivate(TObject* Sender);
+  // Scroll the grid by one row.
+  void FormMouseWheelDown(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+  void FormMouseWheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled);
+  // Every key goes to the designer's own key handler first.
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void FormResize(TObject* Sender);
+  void FormShow(TObject* Sender);
+
+  TNotifyEvent OnModify;
+  TNotifyEvent OnSelectionChanged;
+
+  // --- the controls, in the order of the window's layout ---
+  TComboBox* ObjectsCB;
+  TPopupMenu* PopupMenu1;
+  TMenuItem* N11;  // Ctrl+X: cut
+  TMenuItem* N21;  // Ctrl+V: paste
+  TMenuItem* N31;  // Ctrl+C: copy
+  TMenuItem* N41;  // Shift+Del: cut
+  TMenuItem* N51;  // Shift+Ins: paste
+  TMenuItem* N61;  // Ctrl+Ins: copy
+  TPanel* BackPanel;
+  TScrollBox* Box;
+  TPaintBox* PB;
+  TEdit* Edit1;
+  TPanel* EditPanel;
+  TSpeedButton* EditBtn;
+  TPanel* ComboPanel;
+  TSpeedButton* ComboBtn;
+  TScrollBox* HintPanel;
+  TSplitter* Splitter1;
+  TLabel* PropL;
+  TLabel* DescrL;
+
+  // --- the handlers of the controls (also what tests drive) ---
+  void PBPaint(TObject* Sender);
+  void PBMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void PBMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  void PBMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void PBDblClick(TObject* Sender);
+  void Edit1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void Edit1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void EditBtnClick(TObject* Sender);
+  void ComboBtnClick(TObject* Sender);
+  void ValueListClick(TObject* Sender);
+  void ObjectsCBClick(TObject* Sender);
+  void TabChange(TObject* Sender, Integer NewTab, bool& AllowChange);
+
+  // --- what the window shows (tests, tools) ---
+  TTabSet* Tabs() const { return FTabs; }
+  Integer RowHeight() const { return FRowHeight; }
+  TfrxPropertyList* List() const { return FList; }
+  TfrxPropertyList* PropertyList() const { return FPropertyList.get(); }
+  TfrxPropertyList* EventList() const { return FEventList.get(); }
+  const String& LastPosition() const { return FLastPosition; }
+  THintWindow* HintWindow() const { return FHintWindow; }
+  // The open value list and its form (nullptr when closed).
+  TfrxPopupForm* PopupForm() const { return FPopupForm; }
+  TListBox* PopupLB() const { return FPopupLB; }
+  TBitmap* TempBMP() const { return FTempBMP.get(); }
+  TPanel* InnerPanel() const { return FPanel; }
+  // The visible rows: count, item, editor, name, value, level (0 for top-level rows) and the
+  // list holding the row.
+  Integer GetCount() const;
+  TfrxPropertyItem* GetItem(Integer Index) const;
+  TfrxPropertyEditor* GetType(Integer Index) const;
+  String GetName(Integer Index) const;
+  String GetValue(Integer Index) const;
+  Integer GetOffset(Integer Index) const;
+  TfrxPropertyList* GetList(Integer Index) const;
+  // Writes a text through the row's editor; a refused text shows the error box and puts the
+  // editor's value back into the edit box. Answers whether the editor took it.
+  bool SetRowValue(Integer Index, const String& Text);
+  // Expands or collapses a row with sub-rows and lays the window out again.
+  void ToggleExpanded(Integer Index);
+  // The tick source of row selections (GetTickCount; tests replace it).
+  std::function<Cardinal()> TickCount;
+
+ private:
+  void Build();
+  void LayoutEditors();
+  void DrawOneLine(Integer Index, bool Selected);
+  void AfterChange();
+  void DoModify();
+  String ObjectEntryText(TObject* Obj) const;
+  bool HighDpi() const;
+  void HideHint();
+  // Finds the visible row Index; Level and Owner receive the row's depth and list.
+  TfrxPropertyItem* FindRow(Integer Index, Integer* Level, TfrxPropertyList** Owner) const;
+
+  TfrxCustomDesigner* FDesigner = nullptr;
+  bool FDisableDblClick = false;
+  bool FDisableUpdate = false;
+  bool FDown = false;
+  std::unique_ptr<TfrxPropertyList> FEventList;
+  THintWindow* FHintWindow = nullptr;
+  Integer FItemIndex = -1;
+  String FLastPosition;
+  TfrxPropertyList* FList = nullptr;
+  TfrxPopupForm* FPopupForm = nullptr;
+  TListBox* FPopupLB = nullptr;
+  bool FPopupLBVisible = false;
+  std::unique_ptr<TfrxPropertyList> FPropertyList;
+  TPanel* FPanel = nullptr;
+  Integer FRowHeight = 0;
+  TList* FSelectedObjects = nullptr;
+  Integer FSplitterPos = 0;
+  TTabSet* FTabs = nullptr;
+  std::unique_ptr<TBitmap> FTempBMP;
+  std::unique_ptr<TList> FTempList;
+  Cardinal FTickCount = 0;
+  bool FUpdatingObjectsCB = false;
+  bool FUpdatingPB = false;
+  // Text of the value shown as a tooltip now (empty: none), for tests.
+  String FHintText;
+
+ public:
+  const String& HintText() const { return FHintText; }
+};
+
+// The inspector as the chart editor borrows it: a TfrxObjectInspector owned by the designer,
+// whose grid box the editor moves into its own window.
+class TfrxChartObjectInspector : public TfrxCustomObjectInspector {
+  FENWIC_CLASS(TfrxChartObjectInspector, TfrxCustomObjectInspector)
+ public:
+  explicit TfrxChartObjectInspector(TComponent* AOwner);
+  ~TfrxChartObjectInspector() override;
+  Integer SplitterPos() const override { return FInspector ? FInspector->SplitterPos() : 0; }
+  void SetSplitterPos(Integer Value) override {
+    if (FInspector) FInspector->SetSplitterPos(Value);
+  }
+  TWinControl* Box() const override { return FInspector ? FInspector->Box : nullptr; }
+  void Inspect(const std::vector<TObject*>& Objects) override {
+    if (FInspector) FInspector->Inspect(Objects);
+  }
+  void FormDeactivate(TObject* Sender) override {
+    if (FInspector) FInspector->FormDeactivate(Sender);
+  }
+  void FormMouseWheelDown(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled) override {
+    if (FInspector) FInspector->FormMouseWheelDown(Sender, Shift, MousePos, Handled);
+  }
+  void FormMouseWheelUp(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled) override {
+    if (FInspector) FInspector->FormMouseWheelUp(Sender, Shift, MousePos, Handled);
+  }
+  // The inspector window (nullptr once the designer freed it).
+  TfrxObjectInspector* Inspector() const { return FInspector; }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TfrxObjectInspector* FInspector;
+};
+
+// Installs the chart editor's inspector factory (the designer library's start-up) / removes it.
+void frxRegisterObjectInspector();
+void frxUnregisterObjectInspector();
