@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTouchEvent>
+#include <QInputMethodEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
@@ -565,6 +566,14 @@ bool TWidgetBridge::HandleKey(QKeyEvent* E, bool Down) {
     if (owner && owner != wc) return false;
   }
   Word key = QtKeyToVK(E->key(), E->modifiers() & Qt::KeypadModifier);
+  // With Ctrl and Shift held a digit key reports its shifted symbol ("#" for 3 on many
+  // layouts): the key code stays the digit's, taken from the key's place on the keyboard
+  // (native codes 10 to 19 are the keys 1 ... 9, 0).
+  if ((E->modifiers() & Qt::ControlModifier) && (E->modifiers() & Qt::ShiftModifier) &&
+      !(E->modifiers() & Qt::KeypadModifier) && !(key >= '0' && key <= '9')) {
+    const quint32 native = E->nativeScanCode();
+    if (native >= 10 && native <= 19) key = static_cast<Word>(native == 19 ? '0' : '1' + (native - 10));
+  }
   TShiftState shift = ShiftFromQt(E->modifiers(), Qt::NoButton);
   if (E->key() == Qt::Key_Backtab) shift.Include(ssShift);
   bool consumed = false;
@@ -677,6 +686,53 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
     case QEvent::ShortcutOverride: {
       // Keys the control handles itself are not taken by menu shortcuts of the toolkit.
       return false;
+    }
+    case QEvent::InputMethod: {
+      auto* wc = ObjectAs<TWinControl>(c);
+      if (!wc || !wc->InputMethodEnabled()) return false;
+      auto* ie = static_cast<QInputMethodEvent*>(E);
+      const String preedit = FromQ(ie->preeditString());
+      const String commit = FromQ(ie->commitString());
+      Integer cursor = static_cast<Integer>(preedit.size());
+      for (const QInputMethodEvent::Attribute& a : ie->attributes())
+        if (a.type == QInputMethodEvent::Cursor) cursor = a.start;
+      SafeCall(c, [&] {
+        if (!commit.empty() || (preedit.empty() && Composing)) {
+          if (!Composing && !commit.empty()) wc->WMImeStartComposition();
+          Composing = false;
+          wc->WMImeCommit(commit);
+          if (!preedit.empty()) {
+            Composing = true;
+            wc->WMImeStartComposition();
+            wc->WMImeComposition(preedit, cursor);
+          }
+        } else if (!preedit.empty()) {
+          if (!Composing) {
+            Composing = true;
+            wc->WMImeStartComposition();
+          }
+          wc->WMImeComposition(preedit, cursor);
+        }
+      });
+      E->accept();
+      return true;
+    }
+    case QEvent::InputMethodQuery: {
+      auto* wc = ObjectAs<TWinControl>(c);
+      if (!wc || !wc->InputMethodEnabled()) return false;
+      auto* q = static_cast<QInputMethodQueryEvent*>(E);
+      TRect r{0, 0, 0, 0};
+      SafeCall(c, [&] { r = wc->ImeCaretRect(); });
+      QRect qr(r.Left, r.Top, std::max(1, r.Right - r.Left), std::max(1, r.Bottom - r.Top));
+      // Client coordinates into the coordinates of the widget asked.
+      if (PaintTarget && Obj != PaintTarget)
+        if (auto* asked = qobject_cast<QWidget*>(Obj)) qr.moveTopLeft(PaintTarget->mapTo(asked, qr.topLeft()));
+      if (q->queries() & Qt::ImEnabled) q->setValue(Qt::ImEnabled, true);
+      if (q->queries() & Qt::ImCursorRectangle) q->setValue(Qt::ImCursorRectangle, qr);
+      if (q->queries() & Qt::ImAnchorRectangle) q->setValue(Qt::ImAnchorRectangle, qr);
+      if (q->queries() & Qt::ImHints) q->setValue(Qt::ImHints, static_cast<int>(Qt::ImhMultiLine));
+      q->accept();
+      return true;
     }
     case QEvent::FocusIn:
       if (auto* wc = ObjectAs<TWinControl>(c)) SafeCall(c, [&] { wc->WMSetFocus(); });
@@ -1625,6 +1681,13 @@ void TWinControl::SetFocus() {
     return;
   }
   if (FBridge && FBridge->Widget) FBridge->Widget->setFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::SetInputMethodEnabled(bool V) {
+  FInputMethodEnabled = V;
+  if (!FBridge) return;
+  for (QWidget* w : {static_cast<QWidget*>(FBridge->Widget.data()), FBridge->PaintTarget})
+    if (w) w->setAttribute(Qt::WA_InputMethodEnabled, V);
 }
 
 void TWinControl::SetTabStop(bool V) {

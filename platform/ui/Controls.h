@@ -536,6 +536,16 @@ class TWinControl : public TControl {
   virtual void CMSysColorChange() {}
   // Paints the control's own border (non-client margins) after the client paint.
   virtual void WMNCPaint(TCanvas* Canvas) {}
+  // Input-method composition for custom controls that ask for it: a composition starts, its
+  // current text changes (Cursor: the composition cursor within Text), and the final text
+  // arrives, which ends it. ImeCaretRect (client coordinates) is where the candidate window
+  // is placed.
+  bool InputMethodEnabled() const { return FInputMethodEnabled; }
+  void SetInputMethodEnabled(bool V);
+  virtual void WMImeStartComposition() {}
+  virtual void WMImeComposition(const String& Text, Integer Cursor) {}
+  virtual void WMImeCommit(const String& Text) {}
+  virtual TRect ImeCaretRect() { return TRect{0, 0, 0, 0}; }
 
  protected:
   virtual void CreateWnd() {}
@@ -544,6 +554,7 @@ class TWinControl : public TControl {
   std::vector<TControl*> FControls;
   std::vector<TWinControl*> FTabList;
   bool FTabStop = false;
+  bool FInputMethodEnabled = false;
   bool FDoubleBuffered = false;
   bool FParentBackground = true;
   Integer FBorderWidth = 0;

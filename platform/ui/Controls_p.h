@@ -94,6 +94,7 @@ struct TWidgetBridge : public QObject {
   TScrollInfo BarInfo[2];
   bool SettingBar = false;
   std::map<Integer, int> Timers;  // window timer id -> toolkit timer id
+  bool Composing = false;         // an input-method composition is in progress
 
   // Sizes the back buffer to the paint target and marks everything invalid.
   void EnsureBuffer();

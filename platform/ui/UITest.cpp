@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -102,6 +103,51 @@ void SimulateChar(TWinControl* Control, Char Ch) {
   if (w->focusProxy()) w = w->focusProxy();
   QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(Ch)));
   QApplication::sendEvent(w, &down);
+}
+
+void SimulateLayoutKey(TWinControl* Control, Char Produced, Integer NativeScanCode, TShiftState Shift) {
+  QWidget* w = WidgetOf(Control);
+  if (!w) throw EInvalidOperation("The control has no window");
+  if (w->focusProxy()) w = w->focusProxy();
+  Qt::KeyboardModifiers mods;
+  if (Shift.Contains(ssShift)) mods |= Qt::ShiftModifier;
+  if (Shift.Contains(ssCtrl)) mods |= Qt::ControlModifier;
+  if (Shift.Contains(ssAlt)) mods |= Qt::AltModifier;
+  const int key = Produced >= u'a' && Produced <= u'z' ? Produced - 32 : Produced;
+  QKeyEvent down(QEvent::KeyPress, key, mods, static_cast<quint32>(NativeScanCode), 0, 0, QString(QChar(Produced)));
+  QApplication::sendEvent(w, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, mods, static_cast<quint32>(NativeScanCode), 0, 0, QString(QChar(Produced)));
+  if (WidgetOf(Control)) QApplication::sendEvent(w, &up);
+}
+
+void SimulateComposition(TWinControl* Control, const String& Preedit, Integer Cursor) {
+  QWidget* w = WidgetOf(Control);
+  if (!w) throw EInvalidOperation("The control has no window");
+  QList<QInputMethodEvent::Attribute> attrs;
+  attrs.append(QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, Cursor, 1));
+  QInputMethodEvent e(ToQ(Preedit), attrs);
+  QApplication::sendEvent(w, &e);
+}
+
+void SimulateCompositionCommit(TWinControl* Control, const String& Commit) {
+  QWidget* w = WidgetOf(Control);
+  if (!w) throw EInvalidOperation("The control has no window");
+  QInputMethodEvent e;
+  e.setCommitString(ToQ(Commit));
+  QApplication::sendEvent(w, &e);
+}
+
+TRect InputMethodCursorRect(TWinControl* Control) {
+  QWidget* w = WidgetOf(Control);
+  if (!w) throw EInvalidOperation("The control has no window");
+  QInputMethodQueryEvent q(Qt::ImCursorRectangle | Qt::ImEnabled);
+  QApplication::sendEvent(w, &q);
+  QRect r = q.value(Qt::ImCursorRectangle).toRect();
+  // Widget coordinates into the client area's.
+  TWidgetBridge* b = Control->Bridge();
+  if (QWidget* client = b ? b->PaintTarget : nullptr)
+    if (client != w) r.moveTopLeft(client->mapFrom(w, r.topLeft()));
+  return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 void SimulateInPlaceEdit(const String& Text, bool Accept) {

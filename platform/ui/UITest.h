@@ -21,6 +21,16 @@ void SimulateWheel(TControl* Control, Integer Delta, Integer X, Integer Y, TShif
 void SimulateKey(TWinControl* Control, Word Key, TShiftState Shift = {});
 // Typing a character (key press with text).
 void SimulateChar(TWinControl* Control, Char Ch);
+// A key of the keyboard layout: the toolkit's key code and text are those of the character
+// Produced (a shifted symbol such as '#'), NativeScanCode the key's place on the keyboard.
+void SimulateLayoutKey(TWinControl* Control, Char Produced, Integer NativeScanCode, TShiftState Shift);
+// The input method composing Preedit (its cursor at Cursor) on the control, and delivering
+// the final text Commit (which ends the composition).
+void SimulateComposition(TWinControl* Control, const String& Preedit, Integer Cursor);
+void SimulateCompositionCommit(TWinControl* Control, const String& Commit);
+// Where the toolkit places the input method's candidate window for the control (its cursor
+// rectangle in the control's client coordinates).
+TRect InputMethodCursorRect(TWinControl* Control);
 // The user typing Text over the focused in-place editor (a tree or list view label) and
 // pressing Enter (Accept) or Esc; raises EInvalidOperation when no editor has the focus.
 void SimulateInPlaceEdit(const String& Text, bool Accept = true);

@@ -92,3 +92,9 @@ Cardinal GetDoubleClickTime() {
   EnsureQtApplication();
   return static_cast<Cardinal>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 }
+
+Cardinal GetCaretBlinkTime() {
+  EnsureQtApplication();
+  const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+  return flash > 0 ? static_cast<Cardinal>(flash / 2) : 0;
+}

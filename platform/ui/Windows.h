@@ -27,3 +27,6 @@ int GetSystemMetrics(int Index);
 Cardinal GetTickCount();
 // The longest time between the clicks of a double click, in milliseconds (the toolkit's).
 Cardinal GetDoubleClickTime();
+// Milliseconds a text caret stays shown, and then hidden, while it blinks (half the toolkit's
+// cursor flash period); 0 when it does not blink.
+Cardinal GetCaretBlinkTime();

@@ -16,6 +16,16 @@
 //     Opens the colour (default) or line-style picker under a button of a small window and
 //     waits for a choice: "color=<TColor as decimal>" or "style=N", exit 1 without one.
 //
+//   designer-views inspector TEMPLATE --select A,B [--page NAME] [--tab props|events] [--rows]
+//                   [--describe ROW]... [--set ROW=TEXT]... [--shot PNG] [--save OUT.do3]
+//     Shows the selected objects in the object inspector. ROW is a dotted path of visible rows
+//     ("Font.Color" expands Font). --set writes TEXT through the row's editor and prints
+//     "error=MESSAGE" when the editor refuses it; --describe prints "ROW<TAB>name<TAB>
+//     description" as the inspector shows them below its grid; both run in the order given.
+//     --rows then prints "LEVEL<TAB>NAME<TAB>VALUE" per visible row. Without --rows,
+//     --describe or --set a 300 x 600 inspector window stays open (Ctrl+Q closes it, saving
+//     with --save). --shot saves a picture of the window, --save the template.
+//
 // The page is the first report page unless --page names one. The designer is a stand-in
 // that holds the page's objects as the designer window does. Every message box is written to
 // stderr as "message: TEXT" and takes its default button.
@@ -33,8 +43,11 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/UITest.h"
 #include "report/designer/frxClipboard.h"
 #include "report/designer/frxDesgnCtrls.h"
+#include "report/designer/frxDesignerStartup.h"
+#include "report/designer/frxInsp.h"
 #include "report/designer/frxPopupForm.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
@@ -52,10 +65,13 @@ class TStderrMessages : public TDialogService {
   TDialogResponse Execute(const TDialogRequest& Request) override {
     if (Request.Kind != TDialogKind::Message && FNext) return FNext->Execute(Request);
     std::fprintf(stderr, "message: %s\n", U8(Request.Text).c_str());
+    LastMessage = Request.Text;
     TDialogResponse r;
     r.Result = ModalResultOfButton(Request.DefaultButton);
     return r;
   }
+
+ String LastMessage;
 
  private:
   TDialogService* FNext;
@@ -63,6 +79,11 @@ class TStderrMessages : public TDialogService {
 
 struct TArgs {
   std::string Mode, Template, Page, Select, ClipboardFile, Dump, Save, Open = "color";
+  // inspector: the tab, --rows, the --describe and --set actions in order ('d'/'s', text),
+  // the picture.
+  std::string Tab = "props", Shot;
+  bool Rows = false;
+  std::vector<std::pair<char, std::string>> Actions;
 };
 
 [[noreturn]] void Usage(const std::string& Why) {
@@ -136,6 +157,103 @@ int Pickers(const TArgs& A) {
   return 0;
 }
 
+// The visible row of a dotted path, expanding the rows on the way; -1 when there is none.
+Integer InspectorRow(TfrxObjectInspector* I, const std::string& Path) {
+  Integer from = 0, level = 0;
+  size_t start = 0;
+  while (true) {
+    const size_t dot = Path.find('.', start);
+    const std::string part = Path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    Integer found = -1;
+    for (Integer i = from; i < I->GetCount(); ++i) {
+      if (I->GetOffset(i) < level) break;
+      if (I->GetOffset(i) == level && SameText(I->GetName(i), Utf8ToString(part))) {
+        found = i;
+        break;
+      }
+    }
+    if (found < 0 || dot == std::string::npos) return found;
+    if (!I->GetItem(found)->Expanded) I->ToggleExpanded(found);
+    from = found + 1;
+    ++level;
+    start = dot + 1;
+  }
+}
+
+int Inspector(const TArgs& A, TfrxReport& Report, TfrxPage* Page, TStderrMessages& Messages) {
+  TTestDesigner designer(&Report, Page);
+  std::stringstream names(A.Select);
+  std::string name;
+  while (std::getline(names, name, ',')) {
+    TfrxComponent* c = Page->FindObject(Utf8ToString(name));
+    if (!c && SameText(Page->Name(), Utf8ToString(name))) c = Page;
+    if (!c) {
+      std::fprintf(stderr, "designer-views: no object %s on the page\n", name.c_str());
+      return 3;
+    }
+    designer.SelectedObjects()->Add(c);
+  }
+  auto* insp = new TfrxObjectInspector(&designer);
+  insp->SetBounds(100, 100, 300, 600);
+  insp->SetClientWidth(300);
+  insp->SetClientHeight(600);
+  insp->SetObjects(designer.Objects());
+  insp->Show();
+  insp->SetSelectedObjects(designer.SelectedObjects());
+  if (A.Tab == "events") insp->Tabs()->SetTabIndex(1);
+  int rc = 0;
+  for (const auto& [kind, text] : A.Actions) {
+    const std::string path = kind == 's' ? text.substr(0, text.find('=')) : text;
+    const Integer row = InspectorRow(insp, path);
+    if (row < 0) {
+      std::fprintf(stderr, "designer-views: no row %s\n", path.c_str());
+      return 3;
+    }
+    insp->SetItemIndex(row);
+    if (kind == 'd') {
+      std::printf("%s\t%s\t%s\n", path.c_str(), U8(insp->PropL->Caption()).c_str(), U8(insp->DescrL->Caption()).c_str());
+    } else {
+      Messages.LastMessage.clear();
+      if (!insp->SetRowValue(row, Utf8ToString(text.substr(text.find('=') + 1))))
+        std::printf("error=%s\n", U8(Messages.LastMessage).c_str());
+    }
+  }
+  if (A.Rows)
+    for (Integer i = 0; i < insp->GetCount(); ++i)
+      std::printf("%d\t%s\t%s\n", static_cast<int>(insp->GetOffset(i)), U8(insp->GetName(i)).c_str(),
+                  U8(insp->GetValue(i)).c_str());
+  std::fflush(stdout);
+  Application->ProcessMessages();
+  if (!A.Shot.empty()) {
+    insp->FormResize(insp);
+    Application->ProcessMessages();
+    SaveControlScreenshot(insp, Utf8ToString(A.Shot));
+  }
+  if (!A.Rows && A.Actions.empty()) {
+    bool closed = false;
+    insp->OnShortCut = [&, old = insp->OnShortCut](TObject* S, Word Key, TShiftState Shift, bool& Handled) {
+      if (Key == 'Q' && Shift == TShiftState{ssCtrl}) {
+        closed = true;
+        Handled = true;
+        return;
+      }
+      if (old) old(S, Key, Shift, Handled);
+    };
+    insp->OnHide = [&](TObject*) { closed = true; };
+    while (!closed && !Application->Terminated()) Application->HandleMessage();
+    insp->FormDeactivate(insp);
+  }
+  if (!A.Save.empty()) {
+    try {
+      Report.SaveToFile(Utf8ToString(A.Save));
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "%s\n", U8(e.Message()).c_str());
+      rc = 2;
+    }
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,7 +263,7 @@ int main(int argc, char** argv) {
   // trees and watch: see trees.cpp.
   if (a.Mode == "trees" || a.Mode == "watch") return DesignerViewsTrees(argc, argv);
   int i = 2;
-  if (a.Mode == "copy" || a.Mode == "paste") {
+  if (a.Mode == "copy" || a.Mode == "paste" || a.Mode == "inspector") {
     if (argc < 3 || argv[2][0] == '-') Usage("a template is needed");
     a.Template = argv[2];
     i = 3;
@@ -159,7 +277,13 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--page") a.Page = value();
-    else if (arg == "--select" && a.Mode == "copy") a.Select = value();
+    else if (arg == "--select" && (a.Mode == "copy" || a.Mode == "inspector")) a.Select = value();
+    else if (arg == "--tab" && a.Mode == "inspector") a.Tab = value();
+    else if (arg == "--rows" && a.Mode == "inspector") a.Rows = true;
+    else if (arg == "--describe" && a.Mode == "inspector") a.Actions.emplace_back('d', value());
+    else if (arg == "--set" && a.Mode == "inspector") a.Actions.emplace_back('s', value());
+    else if (arg == "--shot" && a.Mode == "inspector") a.Shot = value();
+    else if (arg == "--save" && a.Mode == "inspector") a.Save = value();
     else if (arg == "--clipboard" && a.Mode == "paste") a.ClipboardFile = value();
     else if (arg == "--dump" && a.Mode == "paste") a.Dump = value();
     else if (arg == "--save" && a.Mode == "paste") a.Save = value();
@@ -167,12 +291,17 @@ int main(int argc, char** argv) {
     else Usage("unknown argument " + arg);
   }
   if (a.Mode == "copy" && a.Select.empty()) Usage("copy needs --select");
+  if (a.Mode == "inspector" && a.Select.empty()) Usage("inspector needs --select");
+  if (a.Mode == "inspector" && a.Tab != "props" && a.Tab != "events") Usage("--tab takes props or events");
+  for (const auto& [kind, text] : a.Actions)
+    if (kind == 's' && text.find('=') == std::string::npos) Usage("--set takes ROW=TEXT");
   if (a.Mode == "paste" && a.ClipboardFile.empty()) Usage("paste needs --clipboard");
   if (a.Mode == "pickers" && a.Open != "color" && a.Open != "line") Usage("--open takes color or line");
 
   Application->Initialize();
   frxClassStartup();
   frxEngineStartup();
+  if (a.Mode == "inspector") frxDesignerStartup();
   TStderrMessages messages(DialogService());
   TDialogService* previous = SetDialogService(&messages);
   int rc = 0;
@@ -198,6 +327,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "designer-views: no page %s\n", a.Page.empty() ? "(report page)" : a.Page.c_str());
     SetDialogService(previous);
     return 3;
+  }
+  if (a.Mode == "inspector") {
+    rc = Inspector(a, report, page, messages);
+    SetDialogService(previous);
+    return rc;
   }
   TTestDesigner designer(&report, page);
   TfrxClipboard clip(&designer);
