@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/RtlConsts.h"
@@ -15,11 +17,30 @@ String NullAsStringValue;
 
 namespace {
 
+// A UTF-16 string held by Variants: the count and the characters in one block, so that a
+// string Variant costs one allocation.
 struct StrRep {
   std::atomic<int> Refs{1};
-  String Value;
-  explicit StrRep(String s) : Value(std::move(s)) {}
+  size_t Len;
+  explicit StrRep(size_t n) : Len(n) {}
+  char16_t* Chars() { return reinterpret_cast<char16_t*>(this + 1); }
+  const char16_t* Chars() const { return reinterpret_cast<const char16_t*>(this + 1); }
+  StringView View() const { return StringView(Chars(), Len); }
+  static StrRep* Make(size_t n) {
+    if (n > (std::numeric_limits<size_t>::max() - sizeof(StrRep)) / sizeof(char16_t)) throw std::bad_alloc();
+    return new (::operator new(sizeof(StrRep) + n * sizeof(char16_t))) StrRep(n);
+  }
+  static StrRep* Make(StringView s) {
+    StrRep* r = Make(s.size());
+    if (!s.empty()) std::memcpy(r->Chars(), s.data(), s.size() * sizeof(char16_t));
+    return r;
+  }
+  static void Free(StrRep* r) {
+    r->~StrRep();
+    ::operator delete(r);
+  }
 };
+static_assert(alignof(StrRep) >= alignof(char16_t) && sizeof(StrRep) % alignof(char16_t) == 0);
 
 struct AnsiRep {
   std::atomic<int> Refs{1};
@@ -178,7 +199,7 @@ void Variant::Release() noexcept {
       case varOleStr:
       case varUString: {
         StrRep* r = VariantAccess::Str(*this);
-        if (r->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete r;
+        if (r->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) StrRep::Free(r);
         break;
       }
       case varString: {
@@ -203,11 +224,20 @@ void Variant::Clear() noexcept {
   FData.I = 0;
 }
 
-Variant::Variant(const String& s) : FType(varUString) { FData.P = new StrRep(s); }
-Variant::Variant(String&& s) : FType(varUString) { FData.P = new StrRep(std::move(s)); }
-Variant::Variant(StringView s) : FType(varUString) { FData.P = new StrRep(String(s)); }
-Variant::Variant(const char16_t* s) : FType(varUString) { FData.P = new StrRep(String(s ? s : u"")); }
-Variant::Variant(char16_t c) : FType(varUString) { FData.P = new StrRep(String(1, c)); }
+Variant::Variant(const String& s) : FType(varUString) { FData.P = StrRep::Make(StringView(s)); }
+Variant::Variant(String&& s) : FType(varUString) { FData.P = StrRep::Make(StringView(s)); }
+Variant::Variant(StringView s) : FType(varUString) { FData.P = StrRep::Make(s); }
+Variant::Variant(const char16_t* s) : FType(varUString) { FData.P = StrRep::Make(StringView(s ? s : u"")); }
+Variant::Variant(char16_t c) : FType(varUString) { FData.P = StrRep::Make(StringView(&c, 1)); }
+
+Variant Variant::NewString(size_t Length, char16_t*& Chars) {
+  StrRep* r = StrRep::Make(Length);
+  Chars = r->Chars();
+  Variant v;
+  v.FType = varUString;
+  v.FData.P = r;
+  return v;
+}
 Variant::Variant(IDispatchObject* disp) : FType(varDispatch) {
   FData.P = disp;
   if (disp) disp->AddRef();
@@ -266,10 +296,10 @@ bool Variant::IsFloat() const noexcept {
   }
 }
 
-const String& Variant::RawString() const {
+StringView Variant::RawString() const {
   const Variant& d = Deref();
   if (d.FType != varUString && d.FType != varOleStr) RaiseCast(d.FType, varUString);
-  return VariantAccess::Str(d)->Value;
+  return VariantAccess::Str(d)->View();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -426,7 +456,7 @@ String Variant::AsString() const {
       return FloatToStr(v.FData.D);
     case varCurrency: return CurrToStr(v.FData.D);
     case varDate: return DateTimeToStr(v.FData.D);
-    case varOleStr: case varUString: return VariantAccess::Str(v)->Value;
+    case varOleStr: case varUString: return String(VariantAccess::Str(v)->View());
     case varString: return AnsiToString(VariantAccess::Ansi(v)->Value);
     default:
       RaiseCast(v.FType, varUString);
@@ -833,12 +863,13 @@ Variant BinaryOp(Op op, const Variant& av, const Variant& bv) {
     case cStr:
       if (op == opAdd) {
         if (IsUnicode(ta) && IsUnicode(tb)) {
-          const String& x = a.RawString();
-          const String& y = b.RawString();
-          String r;
-          r.reserve(x.size() + y.size());
-          r.append(x).append(y);
-          return Variant(std::move(r));
+          const StringView x = a.RawString();
+          const StringView y = b.RawString();
+          char16_t* p;
+          Variant r = Variant::NewString(x.size() + y.size(), p);
+          if (!x.empty()) std::memcpy(p, x.data(), x.size() * sizeof(char16_t));
+          if (!y.empty()) std::memcpy(p + x.size(), y.data(), y.size() * sizeof(char16_t));
+          return r;
         }
         // Two 8-bit strings stay 8-bit (their code page is the reader's business).
         if (ta == varString && tb == varString) return Variant::FromAnsi(a.AsAnsiString() + b.AsAnsiString());

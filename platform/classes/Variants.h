@@ -142,6 +142,9 @@ class Variant {
     v.FType = varNull;
     return v;
   }
+  // A varUString value of Length characters, made in one allocation, whose characters the
+  // caller writes through Chars before the value is read or copied.
+  static Variant NewString(size_t Length, char16_t*& Chars);
   static Variant FromAnsi(AnsiString s);
   static Variant FromOleStr(String s);
   static Variant FromDate(TDateTime d) noexcept {
@@ -191,7 +194,7 @@ class Variant {
   // Direct reads of the stored scalar without conversion (the caller checked VarType).
   Int64 RawInt() const noexcept { return Deref().FData.I; }
   double RawDouble() const noexcept { return Deref().FData.D; }
-  const String& RawString() const;  // varOleStr / varUString
+  StringView RawString() const;  // varOleStr / varUString
 
   // Arrays. Indices are given per dimension; an index outside the bounds raises
   // EVariantBadIndexError, an operation on a non-array EVariantNotAnArrayError.

@@ -25,21 +25,38 @@ constexpr const char16_t* SParamNotFound = u"Parameter '%s' not found";
 constexpr const char16_t* SRecordNotFound = u"Record not found";
 constexpr const char16_t* SRecNoOutOfRange = u"Record number %d out of range";
 
-// UTF-8 to String with a fast path for the common all-ASCII text.
-String TextOf(const char* p, size_t n) {
-  // Checked for non-ASCII bytes eight at a time before widening.
+// True when the bytes are all ASCII (checked eight at a time).
+bool IsAscii(const char* p, size_t n) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
-    if (w & 0x8080808080808080ULL) return Utf8ToString(std::string_view(p, n));
+    if (w & 0x8080808080808080ULL) return false;
   }
   for (; i < n; ++i)
-    if (static_cast<unsigned char>(p[i]) >= 0x80) return Utf8ToString(std::string_view(p, n));
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+  return true;
+}
+
+void WidenAscii(const char* p, size_t n, char16_t* out) {
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(p[i]);
+}
+
+// UTF-8 to String with a fast path for the common all-ASCII text.
+String TextOf(const char* p, size_t n) {
+  if (!IsAscii(p, n)) return Utf8ToString(std::string_view(p, n));
   String s(n, u'\0');
-  char16_t* out = s.data();
-  for (i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(p[i]);
+  WidenAscii(p, n, s.data());
   return s;
+}
+
+// The same text as a string Variant; an ASCII text is widened straight into the value.
+Variant TextVariantOf(const char* p, size_t n) {
+  if (!IsAscii(p, n)) return Variant(Utf8ToString(std::string_view(p, n)));
+  char16_t* out;
+  Variant v = Variant::NewString(n, out);
+  WidenAscii(p, n, out);
+  return v;
 }
 
 // IntToStr's text, built in one piece.
@@ -168,6 +185,19 @@ bool ParseIsoTime(View s, size_t& i, TDateTime& t) {
                        static_cast<Word>(ms), t);
 }
 
+// TryEncodeDate with the days before each month taken from a table (a date column is read
+// for every record).
+bool EncodeIsoDate(int y, int m, int d, TDateTime& date) {
+  static constexpr int kDaysBefore[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
+                                             {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
+  if (y < 1 || y > 9999 || m < 1 || m > 12) return false;
+  const int* before = kDaysBefore[(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 1 : 0];
+  if (d < 1 || d > before[m] - before[m - 1]) return false;
+  const int p = y - 1;
+  date = static_cast<TDateTime>(p * 365 + p / 4 - p / 100 + p / 400 + before[m - 1] + d - DateDelta);
+  return true;
+}
+
 // The ISO forms SQLite's date functions and the applications store.
 template <class View>
 bool ParseIsoDateTime(View s, TDateTime& result) {
@@ -182,7 +212,7 @@ bool ParseIsoDateTime(View s, TDateTime& result) {
     if (!Digits(s, i, 1, 2, m) || i >= s.size() || s[i] != u'-') return false;
     ++i;
     if (!Digits(s, i, 1, 2, d)) return false;
-    if (!TryEncodeDate(static_cast<Word>(y), static_cast<Word>(m), static_cast<Word>(d), date)) return false;
+    if (!EncodeIsoDate(y, m, d, date)) return false;
     haveDate = true;
     if (i < s.size() && (s[i] == u' ' || s[i] == u'T')) {
       size_t j = i + 1;
@@ -411,7 +441,7 @@ Variant TField::AsVariant() const {
           return Variant::FromDate(v);
       }
       if (FDataType == ftBoolean) return Variant(AsBoolean());
-      return Variant(TextOf(c.P, c.Len));
+      return TextVariantOf(c.P, c.Len);
     }
     case fvkBlob: {
       // The bytes as an 8-bit string, as BLOB values travel in variants.

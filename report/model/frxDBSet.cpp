@@ -57,14 +57,38 @@ bool IsStringKind(TFieldType t) {
 }
 }  // namespace
 
+namespace {
+
+bool IsAsciiBytes(std::string_view Bytes) {
+  for (const char c : Bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+void WidenAscii(std::string_view Bytes, char16_t* Out) {
+  for (size_t i = 0; i < Bytes.size(); ++i) Out[i] = static_cast<unsigned char>(Bytes[i]);
+}
+
+String NonAsciiBlobText(std::string_view Bytes) {
+  return IsValidUtf8(Bytes) ? Utf8ToString(Bytes) : AnsiToString(Bytes, CP_ACP);
+}
+
+// frxBlobBytesToText as a Variant: plain ASCII widened straight into the value.
+Variant BlobTextVariant(std::string_view Bytes) {
+  if (!IsAsciiBytes(Bytes)) return Variant(NonAsciiBlobText(Bytes));
+  char16_t* out;
+  Variant v = Variant::NewString(Bytes.size(), out);
+  WidenAscii(Bytes, out);
+  return v;
+}
+
+}  // namespace
+
 String frxBlobBytesToText(std::string_view Bytes) {
   // Plain ASCII reads the same either way: widened directly.
+  if (!IsAsciiBytes(Bytes)) return NonAsciiBlobText(Bytes);
   String text(Bytes.size(), u'\0');
-  for (size_t i = 0; i < Bytes.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(Bytes[i]);
-    if (c >= 0x80) return IsValidUtf8(Bytes) ? Utf8ToString(Bytes) : AnsiToString(Bytes, CP_ACP);
-    text[i] = static_cast<char16_t>(c);
-  }
+  WidenAscii(Bytes, text.data());
   return text;
 }
 
@@ -364,7 +388,7 @@ Variant TfrxDBDataset::GetValue(const String& Index) {
       if (f->IsNull()) return Variant(String());
       const std::string_view bytes = f->RawBytes();
       if (f->DataType() == ftWideMemo) return Variant(Utf8ToString(bytes));
-      return Variant(frxBlobBytesToText(bytes));
+      return BlobTextVariant(bytes);
     }
     default:
       return f->AsVariant();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -211,6 +212,35 @@ TEST_F(VariantTest, VarAsTypeRangeAndNull) {
     VarAsType(NullVariant, varInteger);
   } catch (const EVariantTypeCastError& e) {
     EXPECT_EQ(e.Message(), u"Could not convert variant of type (Null) into type (Integer)");
+  }
+}
+
+// A string value holds its characters in one block with its length: texts of every size,
+// with embedded zero characters and surrogate pairs, survive each way of making the value, a
+// copy, a concatenation and a comparison.
+TEST_F(VariantTest, StringValuesKeepTheirCharacters) {
+  const String texts[] = {String(), u"a", u"1234567", u"12345678", String(u"a\0b", 3), u"\U0001F600x",
+                          String(1000, u'z')};
+  for (const String& a : texts) {
+    SCOPED_TRACE(a.size());
+    String moved = a;
+    const Variant made[] = {Variant(a), Variant(std::move(moved)), Variant(StringView(a)), Variant::FromOleStr(a)};
+    for (const Variant& v : made) {
+      EXPECT_EQ(v.AsString(), a);
+      const Variant copy = v;
+      EXPECT_EQ(copy.AsString(), a);
+    }
+    EXPECT_EQ(VarType(made[3]), varOleStr);
+    char16_t* chars;
+    Variant built = Variant::NewString(a.size(), chars);
+    std::copy(a.begin(), a.end(), chars);
+    EXPECT_EQ(VarType(built), varUString);
+    EXPECT_TRUE(built == made[0]);
+    for (const String& b : texts) {
+      EXPECT_EQ((made[0] + Variant(b)).AsString(), a + b);
+      EXPECT_EQ(made[0] < Variant(b), a < b);
+      EXPECT_EQ(made[0] == Variant(b), a == b);
+    }
   }
 }
 

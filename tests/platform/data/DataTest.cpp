@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -210,6 +211,45 @@ TEST_F(Data, DateColumnTextsReadAsDatesOnlyInTheIsoForms) {
     }
     ds->Next();
   }
+}
+
+// Every day of years around the calendar's edges (leap rules of 4, 100 and 400, the first
+// and the last year) read from a date column: the value EncodeDate gives, and each day that
+// does not exist (the 29th of February of a common year, the 31st of a short month, month 13,
+// year 0) stays text.
+TEST_F(Data, DateColumnDaysMatchEncodeDate) {
+  auto db = Connect(FPath);
+  db->ExecuteDirect(u"CREATE TABLE t (k INTEGER, d DATETIME)");
+  std::vector<String> texts;
+  for (int y : {0, 1, 4, 100, 1600, 1899, 1900, 2000, 2023, 2024, 2100, 9999})
+    for (int m = 0; m <= 13; ++m)
+      for (int d = 0; d <= 32; ++d) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+        texts.push_back(Utf8ToString(buf));
+      }
+  db->ExecuteDirect(u"BEGIN");
+  for (size_t i = 0; i < texts.size(); ++i)
+    db->ExecuteDirect(u"INSERT INTO t VALUES (" + IntToStr(static_cast<Integer>(i)) + u", '" + texts[i] + u"')");
+  db->ExecuteDirect(u"COMMIT");
+  auto ds = db->Query(u"SELECT d FROM t ORDER BY k");
+  int dates = 0;
+  for (const String& text : texts) {
+    SCOPED_TRACE(StringToUtf8(text));
+    const Variant v = ds->FieldByName(u"d")->AsVariant();
+    TDateTime expected;
+    if (TryEncodeDate(static_cast<Word>(StrToInt(text.substr(0, 4))), static_cast<Word>(StrToInt(text.substr(5, 2))),
+                      static_cast<Word>(StrToInt(text.substr(8, 2))), expected)) {
+      ++dates;
+      ASSERT_EQ(VarType(v), varDate);
+      EXPECT_EQ(v.AsDate(), expected);
+    } else {
+      ASSERT_EQ(VarType(v), varUString);
+      EXPECT_EQ(v.AsString(), text);
+    }
+    ds->Next();
+  }
+  EXPECT_EQ(dates, 11 * 365 + 4);  // eleven years from 1 on, four of them (4, 1600, 2000, 2024) leap years
 }
 
 TEST_F(Data, ConversionsFollowTheStoredValue) {
