@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/rtl/SysUtils.h"
@@ -27,7 +28,10 @@ inline bool CompileOrSkip(benchmark::State& state, TfsScript& Script, const Stri
 
 // Runs Interpreter on Program, written to a temporary file ending in Ext; each iteration's
 // time is the child's wall time, its start-up included (register the benchmark with
-// UseManualTime). Skipped when the interpreter is not installed or the child fails.
+// UseManualTime). The counter child_cpu_ms is the CPU time of the interpreter (and of the
+// shell that starts it) per run, which a busy machine does not inflate as it does the wall
+// time of a process start: it compares with the CPU time of an in-process benchmark.
+// Skipped when the interpreter is not installed or the child fails.
 inline void RunChild(benchmark::State& state, const char* Interpreter, const char* Program, const char* Ext) {
   const std::string file = std::string("/tmp/fs_bench_child_") + std::to_string(::getpid()) + Ext;
   {
@@ -41,6 +45,13 @@ inline void RunChild(benchmark::State& state, const char* Interpreter, const cha
     return;
   }
   const std::string cmd = std::string(Interpreter) + " " + file;
+  auto childCpu = [] {
+    rusage u{};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  };
+  const double cpu0 = childCpu();
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     const int rc = std::system(cmd.c_str());
@@ -48,6 +59,8 @@ inline void RunChild(benchmark::State& state, const char* Interpreter, const cha
     if (rc != 0) state.SkipWithError("child failed");
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
+  if (state.iterations() > 0)
+    state.counters["child_cpu_ms"] = (childCpu() - cpu0) * 1000.0 / static_cast<double>(state.iterations());
   std::remove(file.c_str());
 }
 
