@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/ui/Docking.h"
 #include "platform/ui/Windows.h"
 #include "report/designer/frxPopupForm.h"
 #include "report/model/frxRes.h"
@@ -73,6 +74,7 @@ void TfrxObjectInspector::Build() {
   SetBorderStyle(bsSizeToolWin);
   SetFormStyle(fsStayOnTop);
   SetKeyPreview(true);
+  SetDragKind(dkDock);
   Font()->SetName(u"Tahoma");
   Font()->SetSize(8);
   SetClientWidth(220);
@@ -464,6 +466,8 @@ void TfrxObjectInspector::SetColor(TColor Value) {
 
 void TfrxObjectInspector::LayoutEditors() {
   if (FDisableUpdate) return;
+  // While the window is dragged to dock, its size is not final: DoEndDrag lays it out.
+  if (TDragDockObject* drag = CurrentDockDrag(); drag && drag->Control() == this) return;
   if (FItemIndex == -1) {
     EditPanel->SetVisible(false);
     ComboPanel->SetVisible(false);
@@ -925,6 +929,11 @@ void TfrxObjectInspector::FormResize(TObject* Sender) {
 }
 
 void TfrxObjectInspector::FormShow(TObject* Sender) { LayoutEditors(); }
+
+void TfrxObjectInspector::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  TForm::DoEndDrag(Target, X, Y);
+  FormResize(this);
+}
 
 void TfrxObjectInspector::FormDeactivate(TObject* Sender) {
   if (FDisableUpdate) return;

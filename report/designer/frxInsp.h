@@ -78,6 +78,9 @@ class TfrxObjectInspector : public TForm {
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void FormResize(TObject* Sender);
   void FormShow(TObject* Sender);
+  // The window docks into the designer's dock sites; when a docking drag ends the window is
+  // laid out again for its new size.
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
 
   TNotifyEvent OnModify;
   TNotifyEvent OnSelectionChanged;

@@ -10,6 +10,7 @@
 #include "DesignerTestSupport.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Docking.h"
 #include "platform/ui/UITest.h"
 #include "platform/ui/Windows.h"
 #include "report/designer/frxInsp.h"
@@ -634,6 +635,36 @@ TEST_F(ObjectInspector, WheelKeysAndShortcuts) {
   h2 = false;
   Insp->OnShortCut(Insp, 'V', {ssCtrl}, h2);
   EXPECT_FALSE(h2);
+}
+
+TEST_F(ObjectInspector, TheWindowDocksAndIsLaidOutForItsNewPlace) {
+  Select({Memo});
+  Insp->SetItemIndex(Row("Left"));
+  EXPECT_EQ(Insp->DragKind(), dkDock);
+  TForm host(nullptr);
+  host.SetBounds(0, 0, 800, 600);
+  auto* site = new TPanel(&host);
+  site->SetParent(&host);
+  site->SetAlign(alLeft);
+  site->SetWidth(240);
+  site->SetDockSite(true);
+  host.Show();
+  ASSERT_TRUE(Insp->ManualDock(site));
+  EXPECT_EQ(Insp->HostDockSite(), site);
+  ProcessPendingEvents();
+  EXPECT_EQ(Insp->ObjectsCB->Width(), Insp->ClientWidth());
+  EXPECT_EQ(Insp->InnerPanel()->Width(), Insp->Box->ClientWidth());
+  EXPECT_EQ(Insp->Edit1->Left() + Insp->Edit1->Width(), Insp->PB->Width());
+
+  // While a docking drag runs the edit box stays; when the drag ends it follows.
+  const Integer left = Insp->Edit1->Left();
+  BeginDockDrag(Insp, Insp->ClientToScreen(Point(10, 10)));
+  Insp->SetSplitterPos(60);
+  EXPECT_EQ(Insp->Edit1->Left(), left);
+  EndDockDrag(false);
+  EXPECT_EQ(Insp->Edit1->Left(), 62);
+  ASSERT_TRUE(Insp->ManualFloat(Bounds(100, 100, 300, 500)));
+  EXPECT_TRUE(Insp->Floating());
 }
 
 TEST_F(ObjectInspector, TheChartEditorShowsTheRealInspector) {
