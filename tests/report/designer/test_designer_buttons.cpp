@@ -55,9 +55,9 @@ TEST(DesignerButtons, EveryListedPictureIsVisibleNormalAndDisabled) {
     EXPECT_GE(VisiblePixels(main, i), 12) << "main " << i;
     EXPECT_GE(VisiblePixels(disabled, i), 12) << "disabled " << i;
   }
-  // A cell no picture fills yet (image 99 comes with the design workspace) stays transparent.
-  EXPECT_EQ(VisiblePixels(main, 99), 0);
-  EXPECT_EQ(VisiblePixels(disabled, 99), 0);
+  // The design surface's mark of objects from an ancestor report.
+  EXPECT_GE(VisiblePixels(main, 99), 12);
+  EXPECT_GE(VisiblePixels(disabled, 99), 12);
   // The disabled picture is not the normal one.
   TBitmap a, b;
   main->GetBitmap(2, &a);

@@ -1,0 +1,257 @@
+#pragma once
+// The design surface: one page of a template shown at a zoom factor over a paper panel that
+// marks the margins, with its grid, the objects and their design-time decorations (band
+// captions, corner marks, event markers), the selection handles and the feedback of the mouse
+// operations. It keeps the selection and stacks the bands of the page; the owner (the designer
+// window) hands it the page, the object list and the selection list and hears of every change
+// through the events.
+//
+// Coordinates: objects keep page units (pixels at 96 dpi, zoom 1); client pixels = page units
+// x Scale. The surface covers the printable area only: its client origin is the top-left corner
+// inside the margins.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/ExtCtrls.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxUtils.h"
+
+class TfrxDesignerWorkspace;
+class TUnicodeMemo;
+class TfrxCustomMemoView;
+
+using TfrxComponentClass = TClass;
+
+// Coarse mode of the surface. Scoped: the page's duplex values own the unscoped dmNone.
+enum class TfrxDesignMode { dmSelect, dmInsert, dmDrag };
+// The mouse operation in progress.
+enum class TfrxDesignMode1 {
+  dmNone, dmMove, dmSize, dmSizeBand, dmScale, dmInplaceEdit, dmSelectionRect, dmInsertObject,
+  dmInsertLine, dmMoveGuide, dmContainer
+};
+enum TfrxGridType { gt1pt, gt1cm, gt1in, gtDialog, gtChar, gtNone };
+// Which handle of the single selected object is under the mouse.
+enum TfrxCursorType { ct0, ct1, ct2, ct3, ct4, ct5, ct6, ct7, ct8, ct9, ct10 };
+// Position and size for the status bar (Left, Top, Width, Height in the four fields).
+using TfrxNotifyPositionEvent = std::function<void(const TfrxRect& ARect)>;
+
+// A pending insertion (page units); ComponentClass nil: none. Flags is class-specific (lines:
+// non-zero means diagonal).
+struct TfrxInsertion {
+  TfrxComponentClass ComponentClass = nullptr;
+  Extended Left = 0, Top = 0, Width = 0, Height = 0, OriginalWidth = 0, OriginalHeight = 0;
+  Word Flags = 0;
+};
+
+// The report units of the grids and lengths the surface uses.
+constexpr Extended fr1cm = 37.7953L;
+constexpr Extended fr01in = 9.6L;
+constexpr Extended fr1in = 96;
+
+// The cursor the line tool shows (the pencil).
+constexpr TCursor crPencil = 11;
+
+// The paper: a panel the page's size that marks the margins; it lies under the surface.
+class TMarginsPanel : public TPanel {
+  FENWIC_CLASS(TMarginsPanel, TPanel)
+ public:
+  explicit TMarginsPanel(TComponent* AOwner);
+  void Paint() override;
+  bool WMEraseBkgnd(TCanvas* Canvas, const TRect& R) override { return true; }
+  // Presses, releases and moves go on to the surface in its coordinates.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+
+  TfrxDesignerWorkspace* FWorkspace = nullptr;
+};
+
+class TfrxDesignerWorkspace : public TPanel {
+  FENWIC_CLASS(TfrxDesignerWorkspace, TPanel)
+ public:
+  explicit TfrxDesignerWorkspace(TComponent* AOwner);
+  ~TfrxDesignerWorkspace() override;
+
+  void SetParent(TWinControl* AParent) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Paint() override;
+  // The surface paints every pixel: no erasing.
+  bool WMEraseBkgnd(TCanvas* Canvas, const TRect& R) override { return true; }
+  void WMMove() override;
+
+  // Draws the part AClip (client coordinates) of the surface on ACanvas, as Paint does on the
+  // control's own canvas: background, grid, the page, the objects and the feedback.
+  void PaintOn(TCanvas* ACanvas, const TRect& AClip);
+
+  // --- movement hook and operations (descendants and the mouse handling fill them)
+  // Called at every movement step after grid snapping; may change the step or skip it.
+  virtual void AdjustMovement(Extended& DX, Extended& DY, bool& Skip) {}
+  // Draws the objects of Objects and the handles of the selection on FCanvas.
+  virtual void DrawObjects();
+  virtual void DeleteObjects();
+  virtual void EditObject();
+  // Arms the insertion of AClass (nil cancels it).
+  virtual void SetInsertion(TfrxComponentClass AClass, Extended AWidth, Extended AHeight, Word AFlag);
+
+  // --- page geometry
+  void SetPageDimensions(Integer AWidth, Integer AHeight, const TRect& AMargins);
+  Extended Scale() const { return FScale; }
+  void SetScale(Extended Value);
+  TPoint Origin() const;
+  void SetOrigin(const TPoint& Value);
+  Integer PageWidth() const { return FPageWidth; }
+  Integer PageHeight() const { return FPageHeight; }
+  const TRect& Margins() const { return FMargins; }
+  TPanel* MarginsPanel() const { return FMarginsPanel; }
+
+  // --- look
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  bool ShowGrid() const { return FShowGrid; }
+  void SetShowGrid(bool Value);
+  TfrxGridType GridType() const { return FGridType; }
+  void SetGridType(TfrxGridType Value);
+  bool ShowBandCaptions() const { return FShowBandCaptions; }
+  void SetShowBandCaptions(bool Value);
+
+  // --- updates
+  void DisableUpdate();
+  void EnableUpdate();
+  bool UpdateDisabled() const { return FDisableUpdate; }
+  // Invalidates and reports the selection's bounds.
+  void UpdateView();
+  void GroupObjects();
+  void UngroupObjects();
+  // Stacks the bands of the page and gives every object to the band that holds it.
+  void AdjustBands(bool AttachObjects = true);
+  // Grows Band to the extent of its children.
+  void FitBandToObjects(TfrxBand* Band);
+  // Completes groups, fires OnSelectionChanged and repaints.
+  void SelectionChanged();
+  // Fires OnModify when a change is pending.
+  void DoModify();
+  void UpdateBandHeader();
+
+  // --- queries
+  // Selected objects; a selection of only the page or only the report counts as 0.
+  Integer SelectionCount() const;
+  TfrxRect GetSelectionBounds() const;
+  TfrxComponent* GetRightBottomObject() const;
+
+  // --- feedback drawn over the surface. The rubber band and the line cross invert what lies
+  // under them: a second draw of the same feedback removes it.
+  void DrawSelectionRect();
+  void DrawInsertionRect();
+  void DrawLineInsertion(bool WithLine);
+  // Number of inverted feedback items now shown (for tests).
+  Integer OverlayCount() const { return Integer(FOverlays.size()); }
+
+  // --- plain properties
+  Extended BandHeader() const { return FBandHeader; }
+  void SetBandHeader(Extended V) { FBandHeader = V; }
+  bool FreeBandsPlacement() const { return FFreeBandsPlacement; }
+  void SetFreeBandsPlacement(bool V) { FFreeBandsPlacement = V; }
+  Integer GapBetweenBands() const { return FGapBetweenBands; }
+  void SetGapBetweenBands(Integer V) { FGapBetweenBands = V; }
+  bool GridAlign() const { return FGridAlign; }
+  void SetGridAlign(bool V) { FGridAlign = V; }
+  bool GridLCD() const { return FGridLCD; }
+  void SetGridLCD(bool V) { FGridLCD = V; }
+  Extended GridX() const { return FGridX; }
+  void SetGridX(Extended V) { FGridX = V; }
+  Extended GridY() const { return FGridY; }
+  void SetGridY(Extended V) { FGridY = V; }
+  TList* Objects() const { return FObjects; }
+  void SetObjects(TList* V) { FObjects = V; }
+  Extended OffsetX() const { return FOffsetX; }
+  void SetOffsetX(Extended V) { FOffsetX = V; }
+  Extended OffsetY() const { return FOffsetY; }
+  void SetOffsetY(Extended V) { FOffsetY = V; }
+  TfrxPage* Page() const { return FPage; }
+  void SetPage(TfrxPage* V) { FPage = V; }
+  TList* SelectedObjects() const { return FSelectedObjects; }
+  void SetSelectedObjects(TList* V) { FSelectedObjects = V; }
+  bool ShowEdges() const { return FShowEdges; }
+  void SetShowEdges(bool V) { FShowEdges = V; }
+  const TfrxInsertion& Insertion() const { return FInsertion; }
+  bool IsMouseDown() const { return FMouseDown; }
+  TfrxDesignMode1 Mode() const { return FMode1; }
+  TfrxDesignMode CoarseMode() const { return FMode; }
+  TUnicodeMemo* InplaceMemo() const { return FInplaceMemo; }
+
+  // --- events
+  TNotifyEvent OnModify;
+  TNotifyEvent OnEdit;
+  TNotifyEvent OnInsert;
+  TfrxNotifyPositionEvent OnNotifyPosition;
+  TNotifyEvent OnSelectionChanged;
+  TNotifyEvent OnTopLeftChanged;
+
+ protected:
+  // Paints one object with its decorations (band outlines and captions, columns, corner
+  // marks, event marker, ancestor mark).
+  void DrawObject(TfrxReportComponent* C);
+  void DrawSelectionHandles(TfrxComponent* S);
+  void DrawBackground();
+  // The rectangle (client pixels) an object's painting may touch; decorations included.
+  TRect ObjectPaintBounds(TfrxComponent* C) const;
+  // Shows or removes (when an equal one shows) an inverted feedback item.
+  struct TOverlay {
+    Integer Kind = 0;  // 0 rubber band, 1 line cross
+    TRect R{};         // rubber band; for the cross: the start point (Left, Top), the end (Right, Bottom)
+    bool WithLine = false;
+    bool operator==(const TOverlay&) const = default;
+  };
+  void ToggleOverlay(const TOverlay& O);
+  TRect OverlayBounds(const TOverlay& O) const;
+  void PaintOverlay(const TOverlay& O);
+  void PaintInsertionRect();
+  // Gives the surface and the paper panel their bounds for the scale and the page.
+  void ApplyScale();
+
+  Extended FBandHeader = fr01cm * 5;
+  TCanvas* FCanvas = nullptr;
+  TRect FClip{};  // the part being painted (client pixels)
+  TColor FColor = clWhite;
+  TfrxCursorType FCT = ct0;
+  bool FDblClicked = false;
+  bool FDisableUpdate = false;
+  bool FFreeBandsPlacement = false;
+  Integer FGapBetweenBands = 0;
+  bool FGridAlign = true;
+  bool FGridLCD = false;
+  TfrxGridType FGridType = gt1cm;
+  Extended FGridX = fr01cm, FGridY = fr01cm;
+  TUnicodeMemo* FInplaceMemo = nullptr;       // owned by the surface (component ownership)
+  TfrxCustomMemoView* FInplaceObject = nullptr;
+  TfrxInsertion FInsertion;
+  Extended FLastMousePointX = 0, FLastMousePointY = 0;
+  TRect FMargins{};
+  TMarginsPanel* FMarginsPanel = nullptr;    // owned by the surface's owner
+  TfrxDesignMode FMode = TfrxDesignMode::dmSelect;
+  TfrxDesignMode1 FMode1 = TfrxDesignMode1::dmNone;
+  bool FModifyFlag = false;
+  bool FMouseDown = false;
+  TList* FObjects = nullptr;  // the owner's
+  Extended FOffsetX = 0, FOffsetY = 0;
+  TfrxPage* FPage = nullptr;
+  Integer FPageHeight = 0, FPageWidth = 0;
+  Extended FScale = 1;
+  TfrxRect FScaleRect, FScaleRect1;
+  TList* FSelectedObjects = nullptr;  // the owner's
+  std::unique_ptr<TList> FSavedAlign;
+  TfrxRect FSelectionRect;
+  bool FShowBandCaptions = false;
+  bool FShowEdges = true;
+  bool FShowGrid = true;
+  TfrxBand* FSizedBand = nullptr;
+  std::vector<TOverlay> FOverlays;
+
+  friend class TMarginsPanel;
+};
+
+// Rounds to the nearest integer, halves to the even neighbour.
+Extended frxRoundHalfEven(Extended V);
+// V rounded to 8 decimals (halves to even).
+Extended frxRoundTo8HalfEven(Extended V);
