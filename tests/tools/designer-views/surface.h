@@ -1,0 +1,3 @@
+#pragma once
+// designer-views surface: see surface.cpp.
+int DesignerViewsSurface(int argc, char** argv);
