@@ -2033,6 +2033,9 @@ class TfrxReport : public TfrxComponent {
 
   String GetDescription() const override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Whether C is among the objects that a Clear in progress frees together (C may already
+  // be gone: only its address is compared).
+  bool FreesInBulk(const TComponent* C) const;
 
   // Error texts of the last load or run: sorted, duplicates ignored.
   TStringList* Errors() const { return FErrors.get(); }
@@ -2297,6 +2300,10 @@ class TfrxReport : public TfrxComponent {
   std::unique_ptr<TTimer> FTimer;
   TfrxProgress* FProgress = nullptr;
   Integer FCalcDepth = 0;
+  // The objects a Clear in progress frees, and the report's components that stay.
+  struct TBulkFree;  // frxClass_bulk.h
+  TBulkFree* FBulkFree = nullptr;
+  friend class TfrxComponent;
 
  private:
   Variant CallGetFunction(const String& Name);

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxClass_bulk.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxXML.h"
@@ -182,13 +183,11 @@ TfrxBand::TfrxBand(TComponent* AOwner) : TfrxReportComponent(AOwner) {
 }
 
 TfrxBand::~TfrxBand() {
-  // While the report that owns the bands is freed, removals are not announced to its objects,
-  // so the child band may already be gone: the link is dropped without touching it (a link
-  // to a band of another owner is undone by the framework's free notifications).
-  if (Owner() && Owner()->ComponentState().Contains(csDestroying)) {
-    FChild = nullptr;
-    return;
-  }
+  // While the report that owns the bands is freed or cleared, removals are not announced to
+  // the objects that go with it, so the child band may already be gone: the link is dropped
+  // without touching it (a link to a band of another owner is undone by the framework's
+  // free notifications).
+  if (FChild && frxDropInBulk(this, FChild)) FChild = nullptr;
   SetChild(nullptr);
 }
 
@@ -258,7 +257,10 @@ TfrxDataBand::TfrxDataBand(TComponent* AOwner) : TfrxBand(AOwner) {
   FVirtualDataSet->SetRangeEnd(reCount);
 }
 
-TfrxDataBand::~TfrxDataBand() { SetDataSet(nullptr); }
+TfrxDataBand::~TfrxDataBand() {
+  if (FDataSet && frxDropInBulk(this, FDataSet)) FDataSet = nullptr;
+  SetDataSet(nullptr);
+}
 
 String TfrxDataBand::GetDescription() const { return GetResourceTable()->Get(u"obDataBand"); }
 
@@ -320,7 +322,10 @@ TfrxSubreport::TfrxSubreport(TComponent* AOwner) : TfrxView(AOwner) {
   FColor = static_cast<TColor>(0xC0C0C0);
 }
 
-TfrxSubreport::~TfrxSubreport() { SetPage(nullptr); }
+TfrxSubreport::~TfrxSubreport() {
+  if (FPage && frxDropInBulk(this, FPage)) FPage = nullptr;
+  SetPage(nullptr);
+}
 
 String TfrxSubreport::GetDescription() const { return GetResourceTable()->Get(u"obSubRep"); }
 

@@ -2,6 +2,7 @@
 // alignment of child views, datasets by name; the printing hooks of report components.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxClass_bulk.h"
 #include "report/model/frxRes.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxComponent, TComponent)
@@ -334,7 +336,72 @@ String TfrxComponent::BaseName() const {
 bool TfrxComponent::IsAncestor() const { return FAncestor || ComponentState().Contains(csAncestor); }
 bool TfrxComponent::IsLoading() const { return FIsLoading || ComponentState().Contains(csLoading); }
 
+namespace {
+
+void MarkFreed(const TfrxComponent* C, std::vector<const TComponent*>& Going);
+
+// What Clear of C frees: the children that are not inherited, and what the inherited ones'
+// Clear frees.
+void MarkCleared(const TfrxComponent* C, std::vector<const TComponent*>& Going) {
+  const TList* l = C->ChildrenIfAny();
+  if (!l) return;
+  for (Integer i = 0; i < l->Count(); ++i) {
+    auto* c = static_cast<const TfrxComponent*>(l->Items(i));
+    if (c->ComponentState().Contains(csAncestor))
+      MarkCleared(c, Going);
+    else
+      MarkFreed(c, Going);
+  }
+}
+
+// C and what its destructor's Clear frees.
+void MarkFreed(const TfrxComponent* C, std::vector<const TComponent*>& Going) {
+  Going.push_back(C);
+  MarkCleared(C, Going);
+}
+
+void SortUnique(std::vector<const TComponent*>& V) {
+  std::sort(V.begin(), V.end());
+  V.erase(std::unique(V.begin(), V.end()), V.end());
+}
+
+}  // namespace
+
+bool TfrxReport::FreesInBulk(const TComponent* C) const { return FBulkFree && FBulkFree->IsGoing(C); }
+
+bool frxDropInBulk(const TComponent* Self, const TComponent* Ref) {
+  const TComponent* owner = Self->Owner();
+  if (!owner) return false;
+  if (owner->ComponentState().Contains(csDestroying)) return true;
+  const TfrxReport* r = ObjectAs<TfrxReport>(const_cast<TComponent*>(owner));
+  return r && r->FreesInBulk(Ref);
+}
+
 void TfrxComponent::Clear() {
+  if (FObjects.Count() == 0) return;
+  // The report that owns the objects frees them together. A Clear inside one (a freed
+  // object clearing its children) joins it: what it frees was marked with the rest, and an
+  // object freed unmarked is taken out of the staying ones when its removal is announced.
+  TfrxReport* report = ObjectAs<TfrxReport>(this);
+  if (!report) report = ObjectAs<TfrxReport>(Owner());
+  std::optional<TfrxReport::TBulkFree> bulk;
+  struct TEnd {
+    TfrxReport* R = nullptr;
+    ~TEnd() {
+      if (R) R->FBulkFree = nullptr;
+    }
+  } end;
+  // (A report being destroyed tells nobody of the removals and needs no list.)
+  if (report && report->ComponentState().Contains(csDestroying)) {
+  } else if (report && !report->FBulkFree) {
+    bulk.emplace();
+    MarkCleared(this, bulk->Going);
+    SortUnique(bulk->Going);
+    for (Integer k = 0; k < report->ComponentCount(); ++k)
+      if (TComponent* c = report->Components(k); !bulk->IsGoing(c)) bulk->Staying.push_back(c);
+    report->FBulkFree = &*bulk;
+    end.R = report;
+  }
   Integer i = 0;
   while (i < FObjects.Count()) {
     auto* c = static_cast<TfrxComponent*>(FObjects->Items(i));

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxClass_bulk.h"
 #include "report/model/frxClass_memoprops.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUnicodeUtils.h"
@@ -121,7 +122,10 @@ TfrxCustomMemoView::TfrxCustomMemoView(TComponent* AOwner) : TfrxStretcheable(AO
   FLastValue = Variant::Null();
 }
 
-TfrxCustomMemoView::~TfrxCustomMemoView() { SetFlowTo(nullptr); }
+TfrxCustomMemoView::~TfrxCustomMemoView() {
+  if (FFlowTo && frxDropInBulk(this, FFlowTo)) FFlowTo = nullptr;
+  SetFlowTo(nullptr);
+}
 
 String TfrxCustomMemoView::GetDescription() const { return GetResourceTable()->Get(u"obText"); }
 String TfrxSysMemoView::GetDescription() const { return GetResourceTable()->Get(u"obSysText"); }

@@ -11,6 +11,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxClass_bulk.h"
 #include "report/model/frxRes.h"
 
 FENWIC_PUBLISHED(TfrxReportPage, TfrxPage) {
@@ -67,6 +68,9 @@ TfrxReportPage::TfrxReportPage(TComponent* AOwner) : TfrxPage(AOwner) {
 }
 
 TfrxReportPage::~TfrxReportPage() {
+  // Objects freed with this page may already be gone (frxDropInBulk).
+  if (FSubReport && frxDropInBulk(this, FSubReport)) FSubReport = nullptr;
+  if (FDataSet && frxDropInBulk(this, FDataSet)) FDataSet = nullptr;
   if (FSubReport) FSubReport->SetPage(nullptr);
   SetDataSet(nullptr);
 }

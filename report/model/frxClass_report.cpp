@@ -1,7 +1,9 @@
 // The report as the root of the template tree, with what the model needs of it now; the
 // template format, the run, showing, printing and designing complete it.
+#include <algorithm>
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxClass_bulk.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 #include "report/model/frxXMLSerializer.h"
@@ -160,7 +162,28 @@ void TfrxReport::Notification(TComponent* AComponent, TOperation Operation) {
   // while the report itself is being destroyed every object goes: the framework's call of
   // each owned component is then skipped, which keeps building and freeing a report linear
   // in its number of objects instead of quadratic.
-  if (Operation == opRemove && !ComponentState().Contains(csDestroying)) {
+  // While a Clear frees objects together, only the components that stay hear of a removal.
+  if (FBulkFree && Operation == opInsert && AComponent) {
+    FBulkFree->DropGoing(AComponent);
+    FBulkFree->Staying.push_back(AComponent);
+  }
+  if (Operation == opRemove && FBulkFree && !ComponentState().Contains(csDestroying)) {
+    if (AComponent) {
+      RemoveFreeNotification(AComponent);
+      // A component freed or moved away that the Clear did not mark (freed by a destructor)
+      // is gone for the objects that go as well.
+      if (FBulkFree->AddGoing(AComponent)) {
+        auto& staying = FBulkFree->Staying;
+        staying.erase(std::remove(staying.begin(), staying.end(), AComponent), staying.end());
+      }
+    }
+    // Last first; the list may shrink while the notifications run.
+    for (size_t i = FBulkFree->Staying.size(); i > 0;) {
+      --i;
+      FBulkFree->Staying[i]->Notification(AComponent, Operation);
+      if (i > FBulkFree->Staying.size()) i = FBulkFree->Staying.size();
+    }
+  } else if (Operation == opRemove && !ComponentState().Contains(csDestroying)) {
     TfrxComponent::Notification(AComponent, Operation);
   } else if (Operation == opRemove && AComponent) {
     RemoveFreeNotification(AComponent);

@@ -3,9 +3,11 @@
 #include "report/model/frxXMLSerializer.h"
 
 #include <cmath>
+#include <string>
 #include <unordered_set>
 
 #include "platform/rtl/Checksum.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
@@ -369,17 +371,97 @@ void TfrxXMLSerializer::WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRo
     WriteItem(static_cast<TfrxComponent*>(objs->Items(i)), Item->Add(), false, true, Streaming);
 }
 
+namespace {
+
+// A document's text buffer larger than this is given back after writing.
+constexpr size_t kKeptBufferLimit = 16u << 20;
+
+// UTF-16 as UTF-8, ASCII narrowed directly (the bytes an element's text is kept in).
+void AppendUtf8(std::string& Out, StringView S) {
+  size_t i = 0;
+  while (i < S.size() && S[i] < 0x80) ++i;
+  const size_t at = Out.size();
+  Out.resize(at + i);
+  char* d = Out.data() + at;
+  for (size_t k = 0; k < i; ++k) d[k] = static_cast<char>(S[k]);
+  if (i < S.size()) Out += StringToUtf8(S.substr(i));
+}
+
+// An element name as the document writer puts it: ASCII directly, anything else in the
+// ANSI code page.
+void AppendElementName(std::string& Out, StringView S) {
+  for (Char c : S)
+    if (c >= 0x80) {
+      const AnsiString a = StringToAnsi(S);
+      Out.append(a.data(), a.size());
+      return;
+    }
+  for (Char c : S) Out.push_back(static_cast<char>(c));
+}
+
+}  // namespace
+
+void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChildren, bool Streaming,
+                                     size_t Level, std::string& Out, String& Text) {
+  const String name = c->IsAncestor() && !Streaming ? String(u"inherited") : String(c->ClassName());
+  Text.clear();
+  if (!IsRoot) {
+    Text += u" Name=\"";
+    Text += c->Name();
+    Text.push_back(u'"');
+  }
+  AppendObjToXML(Text, c, String(), nullptr);
+  Out.append(Level, ' ');
+  Out.push_back('<');
+  AppendElementName(Out, name);
+  if (!Text.empty()) {
+    if (Text[0] != u' ') Out.push_back(' ');
+    AppendUtf8(Out, Text);
+  }
+  TList* objs = SaveChildren ? c->Objects() : nullptr;
+  const Integer count = objs ? objs->Count() : 0;
+  Out += count > 0 ? ">\r\n" : "/>\r\n";
+  if (count == 0) return;
+  for (Integer i = 0; i < count; ++i)
+    WriteElement(static_cast<TfrxComponent*>(objs->Items(i)), false, true, Streaming, Level + 2, Out, Text);
+  Out.append(Level, ' ');
+  Out += "</";
+  AppendElementName(Out, name);
+  Out += ">\r\n";
+}
+
 void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildren, TfrxXMLItem* XMLItem,
                                            bool Streaming) {
   if (!FOwner) FOwner = Root;
-  std::unique_ptr<TfrxXMLDocument> doc;
-  if (!XMLItem) {
-    doc = std::make_unique<TfrxXMLDocument>();
-    doc->AutoIndent = true;
-    XMLItem = doc->Root();
+  if (XMLItem) {
+    WriteItem(Root, XMLItem, true, SaveChildren, Streaming);
+    return;
   }
-  WriteItem(Root, XMLItem, true, SaveChildren, Streaming);
-  if (doc) doc->SaveToStream(FStream);
+  // A document of its own goes out as the element tree's writer would put it (indented by
+  // two blanks a level, CR LF after each tag), but without building the tree: the text is
+  // made in memory and written at once, so a failure writes nothing. The buffer stays with
+  // the thread between documents (the designer takes a snapshot after every change): fresh
+  // memory for each would be faulted in again every time.
+  thread_local std::string kept;
+  thread_local bool keptInUse = false;
+  std::string local;
+  const bool useKept = !keptInUse;
+  std::string& out = useKept ? kept : local;
+  struct TRelease {
+    std::string& Out;
+    bool Kept;
+    ~TRelease() {
+      if (!Kept) return;
+      keptInUse = false;
+      if (Out.capacity() > kKeptBufferLimit) std::string().swap(Out);
+    }
+  } release{out, useKept};
+  keptInUse = keptInUse || useKept;
+  out.assign("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n");
+  String text;
+  text.reserve(1024);
+  WriteElement(Root, true, SaveChildren, Streaming, 0, out, text);
+  FStream->WriteBuffer(out.data(), static_cast<Int64>(out.size()));
 }
 
 String TfrxXMLSerializer::WriteComponentStr(TfrxComponent* c) { return String(c->ClassName()) + ObjToXML(c); }

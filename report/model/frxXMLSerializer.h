@@ -7,6 +7,7 @@
 // templates and the designer's clipboard all go through this class.
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -102,6 +103,10 @@ class TfrxXMLSerializer : public TObject {
   void ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxComponent* Parent, bool IsRoot, Integer Depth,
                 std::vector<TReadEntry>& Read);
   void WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
+  // Writes c (and with SaveChildren its subtree) as indented UTF-8 markup to Out; Text is
+  // the attribute text buffer the elements share.
+  void WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChildren, bool Streaming, size_t Level,
+                    std::string& Out, String& Text);
   void AddError(const String& Text);
   TReader* Reader();
   // Published property and registered class by name, remembered for this serializer's life

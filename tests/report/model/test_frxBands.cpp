@@ -3,6 +3,7 @@
 // units wide and a line of text 16 units high.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -634,6 +635,108 @@ TEST(Bands, SubreportsAndTheirPages) {
   delete sub;
   EXPECT_EQ(other->SubReport(), nullptr);
   EXPECT_FALSE(other->IsSubReport());
+}
+
+namespace {
+
+// A component of the report outside its tree that logs every removal it is told of.
+class TRemovalLog : public TComponent {
+ public:
+  explicit TRemovalLog(TComponent* AOwner) : TComponent(AOwner) {}
+  std::vector<TComponent*> Removed;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove) Removed.push_back(AComponent);
+  }
+};
+
+// Objects referring to objects created before them, which a Clear or the report's
+// destruction frees first: a dataset on the data page, a band's child band, the text a
+// memo flows into, and the page of a subreport that another subreport has taken over.
+struct TBackReferences {
+  std::vector<TComponent*> All;
+  explicit TBackReferences(TfrxReport* R) {
+    auto* data = new TfrxDataPage(R);
+    auto* ds = new TfrxUserDataSet(data);
+    ds->SetUserName(u"DS");
+    auto* subPage = new TfrxReportPage(R);
+    auto* page = new TfrxReportPage(R);
+    auto* child = new TfrxChild(page);
+    auto* band = new TfrxMasterData(page);
+    band->SetDataSet(ds);
+    band->SetChild(child);
+    auto* into = new TfrxMemoView(band);
+    auto* from = new TfrxMemoView(band);
+    from->SetFlowTo(into);
+    auto* first = new TfrxSubreport(band);
+    first->SetPage(subPage);
+    auto* second = new TfrxSubreport(band);
+    second->SetPage(subPage);  // the first one still points at the page
+    page->SetDataSet(ds);
+    All = {data, ds, subPage, page, child, band, into, from, first, second};
+  }
+};
+
+}  // namespace
+
+TEST(Bands, ObjectsFreedTogetherLeaveNoStaleReferences) {
+  // Freeing the whole report (sanitizers report any use of a freed object).
+  {
+    TTestReport report;
+    TBackReferences objects(&report);
+  }
+  // Clearing it: a component of the report outside the tree hears of every removal.
+  TTestReport report;
+  auto* log = new TRemovalLog(&report);
+  TBackReferences objects(&report);
+  report.Clear();
+  EXPECT_EQ(report.Objects()->Count(), 0);
+  std::vector<TComponent*> removed = log->Removed, all = objects.All;
+  std::sort(removed.begin(), removed.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(removed, all);
+  EXPECT_EQ(report.ComponentCount(), 1);
+}
+
+TEST(Bands, ClearingKeepsInheritedObjectsAndDropsTheirReferencesToTheOthers) {
+  TTestReport report;
+  auto* data = new TfrxDataPage(&report);
+  auto* ds = new TfrxUserDataSet(data);
+  ds->SetUserName(u"DS");
+  auto* page = new TfrxReportPage(&report);
+  page->SetAncestor(true);
+  auto* keptBand = new TfrxMasterData(page);
+  keptBand->SetAncestor(true);
+  auto* keptMemo = new TfrxMemoView(keptBand);
+  keptMemo->SetAncestor(true);
+  auto* goneBand = new TfrxMasterData(page);
+  auto* goneMemo = new TfrxMemoView(goneBand);
+  keptBand->SetDataSet(ds);
+  goneBand->SetDataSet(ds);
+  keptMemo->SetFlowTo(goneMemo);
+  auto* child = new TfrxChild(page);
+  keptBand->SetChild(child);
+  // A page cleared on its own: the objects of other pages that stay hear of it as well.
+  auto* other = new TfrxReportPage(&report);
+  auto* otherBand = new TfrxMasterData(other);
+  auto* otherMemo = new TfrxMemoView(otherBand);
+  otherMemo->SetFlowTo(goneMemo);
+  page->Clear();
+  EXPECT_EQ(otherMemo->FlowTo(), nullptr);
+  ASSERT_EQ(page->Objects()->Count(), 1);
+  EXPECT_EQ(page->Objects()->Items(0), keptBand);
+  EXPECT_EQ(keptBand->Child(), nullptr);
+  EXPECT_EQ(keptMemo->FlowTo(), nullptr);
+  EXPECT_EQ(keptBand->DataSet(), ds);
+  otherMemo->SetFlowTo(keptMemo);
+  // The whole report: the inherited objects stay and lose their dataset.
+  report.Clear();
+  ASSERT_EQ(report.Objects()->Count(), 1);
+  EXPECT_EQ(report.Objects()->Items(0), page);
+  EXPECT_EQ(keptBand->DataSet(), nullptr);
+  EXPECT_EQ(keptBand->DataSetName(), u"DS");
+  ASSERT_EQ(keptBand->Objects()->Count(), 1);
+  EXPECT_EQ(keptBand->Objects()->Items(0), keptMemo);
 }
 
 // ---------------------------------------------------------------------------------------
