@@ -328,9 +328,11 @@ TField* TfrxDBDataset::ListedField(const String& Index, bool& Listed) const {
   const size_t n = Index.size();
   const size_t count = FShortLookup.size();
   // From the last hit on: the same field again, then the next one, then round the list.
+  const Char* index = Index.data();
   for (size_t k = 0, i = FShortLast; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
     const auto& [name, field] = FShortLookup[i];
-    if (name.size() == n && std::char_traits<Char>::compare(name.data(), Index.data(), n) == 0) {
+    // The first character settles most misses without the comparison of the whole name.
+    if (name.size() == n && (n == 0 || (name[0] == index[0] && std::char_traits<Char>::compare(name.data() + 1, index + 1, n - 1) == 0))) {
       FShortLast = i;
       Listed = true;
       return field;
@@ -361,8 +363,8 @@ String TfrxDBDataset::GetDisplayText(const String& Index) {
     AddError(text);
     return text;
   }
-  if (f->DataType() == ftWideString) return f->AsString();
-  return f->DisplayText();
+  // The display text of a field other than a BLOB is its string value.
+  return f->IsBlob() ? f->DisplayText() : f->AsString();
 }
 
 Variant TfrxDBDataset::GetValue(const String& Index) {
