@@ -67,7 +67,7 @@ std::string Escaped(const AnsiString& Bytes) { return frxPDFEscapeString(Bytes);
 
 }  // namespace
 
-std::string frxPDFFloat(Extended V) {
+void frxAppendPDFFloat(std::string& To, Extended V) {
   double d = static_cast<double>(V);
   if (!std::isfinite(d)) d = 0;
   // Hundredths rounded to the nearest, halves to even; beyond 1e15 the digits go through
@@ -76,10 +76,14 @@ std::string frxPDFFloat(Extended V) {
   if (!(std::fabs(h) < 1e15)) {
     char b[400];
     std::snprintf(b, sizeof b, "%.2f", d);
-    return b;
+    To += b;
+    return;
   }
   long long n = static_cast<long long>(h);
-  if (n == 0) return "0.00";
+  if (n == 0) {
+    To += "0.00";
+    return;
+  }
   const bool neg = n < 0;
   unsigned long long u = neg ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
   char b[32];
@@ -95,7 +99,13 @@ std::string frxPDFFloat(Extended V) {
     u /= 10;
   } while (u);
   if (neg) *--p = '-';
-  return std::string(p, e);
+  To.append(p, e);
+}
+
+std::string frxPDFFloat(Extended V) {
+  std::string r;
+  frxAppendPDFFloat(r, V);
+  return r;
 }
 
 String frxPDFCleanText(const String& S) {

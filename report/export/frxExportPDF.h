@@ -47,6 +47,8 @@ TStringList* frxPDFSimulatedFaces();
 
 // A real number as the file writes it: two decimals, "." (a value that is not finite as 0).
 std::string frxPDFFloat(Extended V);
+// The same, appended to To.
+void frxAppendPDFFloat(std::string& To, Extended V);
 // UTF-16 text as code units with every lone surrogate replaced by U+FFFD.
 String frxPDFCleanText(const String& S);
 
@@ -279,7 +281,18 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   std::vector<TGState> FGStack;
   std::string X(Extended x) const;
   std::string Y(Extended y) const;
-  std::string DashPattern(TfrxFrameStyle Style, Extended Width) const;
+  // Appends X(x), a space and Y(y) to S.
+  void AppendXY(std::string& S, Extended x, Extended y) const;
+  // The dash pattern line; the last one made is kept, as frames repeat it side after side.
+  const std::string& DashPattern(TfrxFrameStyle Style, Extended Width) const;
+  mutable struct {
+    bool Valid = false;
+    TfrxFrameStyle Style = fsSolid;
+    Extended Width = 0;
+    std::string Line;
+  } FLastDash;
+  // The operator line being built, kept for its capacity.
+  std::string FLine;
   void WritePageBackground(TfrxReportPage* Page);
   void AddLink(TfrxView* Obj);
   void WriteFrame(TfrxView* Obj);

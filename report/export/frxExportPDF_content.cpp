@@ -116,6 +116,12 @@ void TfrxPDFExport::Out(std::string_view S) {
 std::string TfrxPDFExport::X(Extended x) const { return F(x * 0.75L + FMarginLeft); }
 std::string TfrxPDFExport::Y(Extended y) const { return F((FHeight - FMarginTop) - y * 0.75L); }
 
+void TfrxPDFExport::AppendXY(std::string& S, Extended x, Extended y) const {
+  frxAppendPDFFloat(S, x * 0.75L + FMarginLeft);
+  S += ' ';
+  frxAppendPDFFloat(S, (FHeight - FMarginTop) - y * 0.75L);
+}
+
 std::string TfrxPDFExport::GetPDFColor(TColor Color) {
   if (Color == 0) return "0 0 0";
   if (Color == clNone) Color = clBlack;
@@ -127,15 +133,21 @@ std::string TfrxPDFExport::GetPDFColor(TColor Color) {
   return FLastColorResult;
 }
 
-std::string TfrxPDFExport::DashPattern(TfrxFrameStyle Style, Extended W) const {
+const std::string& TfrxPDFExport::DashPattern(TfrxFrameStyle Style, Extended W) const {
+  auto& last = FLastDash;
+  if (last.Valid && last.Style == Style && last.Width == W) return last.Line;
   auto n = [&](Extended k) { return F(k * W) + " "; };
   switch (Style) {
-    case fsDash: return "[" + n(6) + "] 0 d";
-    case fsDot: return "[" + n(2) + n(6) + "] 0 d";
-    case fsDashDot: return "[" + n(6) + n(6) + n(2) + n(6) + "] 0 d";
-    case fsDashDotDot: return "[" + n(6) + n(6) + n(2) + n(6) + n(2) + n(6) + "] 0 d";
-    default: return "[] 0 d";
+    case fsDash: last.Line = "[" + n(6) + "] 0 d"; break;
+    case fsDot: last.Line = "[" + n(2) + n(6) + "] 0 d"; break;
+    case fsDashDot: last.Line = "[" + n(6) + n(6) + n(2) + n(6) + "] 0 d"; break;
+    case fsDashDotDot: last.Line = "[" + n(6) + n(6) + n(2) + n(6) + n(2) + n(6) + "] 0 d"; break;
+    default: last.Line = "[] 0 d"; break;
   }
+  last.Valid = true;
+  last.Style = Style;
+  last.Width = W;
+  return last.Line;
 }
 
 void TfrxPDFExport::WritePageBackground(TfrxReportPage* Page) {
@@ -195,11 +207,23 @@ void TfrxPDFExport::WriteFrame(TfrxView* Obj) {
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), r = l + Obj->Width(), b = t + Obj->Height();
   auto side = [&](TfrxFrameType Side, TfrxFrameLine* Line, Extended x1, Extended y1, Extended x2, Extended y2) {
     if (!fr->Typ().Contains(Side)) return;
-    Out(GetPDFColor(Line->Color()) + " RG");
+    std::string& s = FLine;
+    s = GetPDFColor(Line->Color());
+    s += " RG";
+    Out(s);
     Out(DashPattern(Line->Style(), Line->Width()));
-    Out(F(Line->Width() * 0.75L) + " w");
-    Out(X(x1) + " " + Y(y1) + " m");
-    Out(X(x2) + " " + Y(y2) + " l");
+    s.clear();
+    frxAppendPDFFloat(s, Line->Width() * 0.75L);
+    s += " w";
+    Out(s);
+    s.clear();
+    AppendXY(s, x1, y1);
+    s += " m";
+    Out(s);
+    s.clear();
+    AppendXY(s, x2, y2);
+    s += " l";
+    Out(s);
     Out("S");
   };
   side(ftTop, fr->TopLine(), l, t, r, t);
@@ -232,11 +256,23 @@ void TfrxPDFExport::WriteArrow(TfrxCustomLineView* Obj, double tx, double ty, do
 void TfrxPDFExport::WriteLine(TfrxCustomLineView* Obj) {
   TfrxFrame* fr = Obj->Frame();
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), r = l + Obj->Width(), b = t + Obj->Height();
+  std::string& s = FLine;
   Out(DashPattern(fr->Style(), fr->Width()));
-  Out(GetPDFColor(fr->Color()) + " RG");
-  Out(F(fr->Width() * 0.75L) + " w");
-  Out(X(l) + " " + Y(t) + " m");
-  Out(X(r) + " " + Y(b) + " l");
+  s = GetPDFColor(fr->Color());
+  s += " RG";
+  Out(s);
+  s.clear();
+  frxAppendPDFFloat(s, fr->Width() * 0.75L);
+  s += " w";
+  Out(s);
+  s.clear();
+  AppendXY(s, l, t);
+  s += " m";
+  Out(s);
+  s.clear();
+  AppendXY(s, r, b);
+  s += " l";
+  Out(s);
   Out("S");
   auto px = [&](Extended x) { return double(x * 0.75L + FMarginLeft); };
   auto py = [&](Extended y) { return double((FHeight - FMarginTop) - y * 0.75L); };
@@ -250,14 +286,30 @@ void TfrxPDFExport::WriteShape(TfrxShapeView* Obj) {
   const Extended r = l + w, b = t + h;
   const std::string paint = Obj->Color() == clNone ? "S" : "B";
   auto pt = [&](Extended x, Extended y) { return X(x) + " " + Y(y); };
+  std::string& s = FLine;
   Out(DashPattern(fr->Style(), fr->Width()));
-  Out(GetPDFColor(fr->Color()) + " RG");
-  Out(F(fr->Width() * 0.75L) + " w");
+  s = GetPDFColor(fr->Color());
+  s += " RG";
+  Out(s);
+  s.clear();
+  frxAppendPDFFloat(s, fr->Width() * 0.75L);
+  s += " w";
+  Out(s);
   switch (Obj->Shape()) {
     case skRectangle:
-      Out(GetPDFColor(Obj->Color()) + " rg");
-      Out(pt(l, b) + " ");
-      Out(F(w * 0.75L) + " " + F(h * 0.75L) + " re");
+      s = GetPDFColor(Obj->Color());
+      s += " rg";
+      Out(s);
+      s.clear();
+      AppendXY(s, l, b);
+      s += ' ';
+      Out(s);
+      s.clear();
+      frxAppendPDFFloat(s, w * 0.75L);
+      s += ' ';
+      frxAppendPDFFloat(s, h * 0.75L);
+      s += " re";
+      Out(s);
       Out(paint);
       break;
     case skRoundRectangle: {
@@ -388,10 +440,23 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
         // A view that fails to draw leaves its picture as far as it came.
       }
       const Integer quality = barcode ? 95 : 90;
-      std::string pixels;
-      pixels.reserve(size_t(bmp->Width()) * 4 * size_t(bmp->Height()));
-      for (Integer row = 0; row < bmp->Height(); ++row)
-        pixels.append(reinterpret_cast<const char*>(bmp->ScanLine(row)), size_t(bmp->Width()) * 4);
+      // The pixels as one run of bytes: the bitmap's own rows when they follow each other
+      // without padding (32-bit rows always do), else a copy.
+      const size_t rowBytes = size_t(bmp->Width()) * 4;
+      std::string copied;
+      std::string_view pixels;
+      {
+        const bool packed = size_t(bmp->BytesPerScanLine()) == rowBytes;
+        const char* first = reinterpret_cast<const char*>(bmp->ScanLine(0));
+        if (packed) {
+          pixels = std::string_view(first, rowBytes * size_t(bmp->Height()));
+        } else {
+          copied.reserve(rowBytes * size_t(bmp->Height()));
+          for (Integer row = 0; row < bmp->Height(); ++row)
+            copied.append(reinterpret_cast<const char*>(bmp->ScanLine(row)), rowBytes);
+          pixels = copied;
+        }
+      }
       const size_t key = std::hash<std::string_view>()(pixels);
       const TEncoded* enc = nullptr;
       for (size_t k = 0; k < FEncoded.size(); ++k) {
@@ -433,7 +498,7 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
           }
           FEncodedBytes += cost;
           FEncoded.insert(FEncoded.begin(),
-                          {key, bmp->Width(), bmp->Height(), quality, std::move(pixels), bytes, jpegW, jpegH, hash});
+                          {key, bmp->Width(), bmp->Height(), quality, std::string(pixels), bytes, jpegW, jpegH, hash});
         }
       }
       bmp.reset();
@@ -480,8 +545,15 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop();
   // 1. The clip.
   Out("q");
-  Out(X(l - fw) + " " + Y(t + Obj->Height() + fw) + " " + F((2 * fw + Obj->Width()) * 0.75L) + " " +
-      F((2 * fw + Obj->Height()) * 0.75L) + " re");
+  std::string& s = FLine;
+  s.clear();
+  AppendXY(s, l - fw, t + Obj->Height() + fw);
+  s += ' ';
+  frxAppendPDFFloat(s, (2 * fw + Obj->Width()) * 0.75L);
+  s += ' ';
+  frxAppendPDFFloat(s, (2 * fw + Obj->Height()) * 0.75L);
+  s += " re";
+  Out(s);
   Out("W");
   Out("n");
   // 2. The drop shadow.
@@ -536,8 +608,17 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
   const Extended lh = dt->LineHeight();
   // 6. The background.
   if (Obj->Color() != clNone) {
-    Out(GetPDFColor(Obj->Color()) + " rg");
-    Out(X(l) + " " + Y(t + boxH) + " " + F(boxW * 0.75L) + " " + F(boxH * 0.75L) + " re");
+    s = GetPDFColor(Obj->Color());
+    s += " rg";
+    Out(s);
+    s.clear();
+    AppendXY(s, l, t + boxH);
+    s += ' ';
+    frxAppendPDFFloat(s, boxW * 0.75L);
+    s += ' ';
+    frxAppendPDFFloat(s, boxH * 0.75L);
+    s += " re";
+    Out(s);
     Out("f");
   }
   // 7. The frame.
