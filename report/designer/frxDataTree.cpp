@@ -38,6 +38,8 @@ TfrxDataTreeForm::TfrxDataTreeForm(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsSizeToolWin);
   SetFormStyle(fsStayOnTop);
   SetCaption(res->GetTextById(2100));
+  // A tool window the designer docks into its dock sites (or that floats on its own).
+  SetDragKind(dkDock);
   SetClientWidth(204);
   SetClientHeight(400);
   Font()->SetName(u"Tahoma");

@@ -15,6 +15,8 @@ FENWIC_IMPLEMENT_CLASS(TfrxReportTreeForm, TForm)
 TfrxReportTreeForm::TfrxReportTreeForm(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsSizeToolWin);
   SetFormStyle(fsStayOnTop);
+  // A tool window the designer docks into its dock sites (or that floats on its own).
+  SetDragKind(dkDock);
   SetClientWidth(200);
   SetClientHeight(300);
   Font()->SetName(u"Tahoma");

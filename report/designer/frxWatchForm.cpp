@@ -19,6 +19,8 @@ TfrxWatchForm::TfrxWatchForm(TComponent* AOwner) : TForm(AOwner), FWatches(std::
   TfrxResources* res = GetResourceTable();
   SetBorderStyle(bsSizeToolWin);
   SetFormStyle(fsStayOnTop);
+  // A tool window the designer docks into its dock sites (or that floats on its own).
+  SetDragKind(dkDock);
   SetKeyPreview(true);
   SetShowHint(true);
   SetCaption(res->GetTextById(5900));

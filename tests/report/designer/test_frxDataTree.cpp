@@ -8,6 +8,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITest.h"
 #include "report/designer/frxDataTree.h"
+#include "report/designer/frxReportTree.h"
+#include "report/designer/frxWatchForm.h"
+#include "platform/ui/ExtCtrls.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxVariables.h"
 #include "script/fs_iinterpreter.h"
@@ -436,6 +439,43 @@ TEST_F(DataTree, BadDatasetsAreShownOrSkipped) {
   ASSERT_NE(q, nullptr);
   f.DataTree->SetSelected(q);
   EXPECT_EQ(f.GetFieldName(), u"<Quote\"d.\"x\"y\">");
+}
+
+TEST_F(DataTree, ToolWindowsDockIntoASiteAndFloatAgain) {
+  TTestDesigner designer(&FReport, nullptr);
+  designer.SetBounds(50, 50, 700, 500);
+  auto* site = new TPanel(&designer);
+  site->SetParent(&designer);
+  site->SetAlign(alLeft);
+  site->SetBevelOuter(bvNone);
+  site->SetDockSite(true);
+  site->SetAutoSize(true);
+  auto* data = new TfrxDataTreeForm(&designer);
+  auto* tree = new TfrxReportTreeForm(&designer);
+  auto* watch = new TfrxWatchForm(&designer);
+  designer.Show();
+  ProcessPendingEvents();
+  for (TForm* f : std::initializer_list<TForm*>{data, tree, watch}) {
+    EXPECT_EQ(f->DragKind(), dkDock);
+    EXPECT_EQ(f->BorderStyle(), bsSizeToolWin);
+    EXPECT_EQ(f->FormStyle(), fsStayOnTop);
+    f->SetBounds(600, 100, 180, 200);
+    f->Show();
+    ASSERT_TRUE(f->ManualDock(site));
+    EXPECT_EQ(f->HostDockSite(), site);
+    EXPECT_FALSE(f->Floating());
+  }
+  EXPECT_EQ(site->DockClientCount(), 3);
+  // Docked, the data tree still lays its tabs out in its own client area.
+  data->UpdateItems();
+  ProcessPendingEvents();
+  EXPECT_EQ(data->Tabs()->Parent(), data);
+  EXPECT_EQ(data->Tabs()->Width(), data->ClientWidth());
+  ASSERT_TRUE(watch->ManualFloat(Rect(600, 100, 780, 300)));
+  EXPECT_TRUE(watch->Floating());
+  EXPECT_EQ(site->DockClientCount(), 2);
+  designer.Hide();
+  ProcessPendingEvents();
 }
 
 }  // namespace
