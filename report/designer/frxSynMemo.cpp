@@ -1687,12 +1687,10 @@ void TfrxSyntaxMemo::DrawRun(TCanvas* C, Integer& X, Integer Y, const String& S)
   // Control characters take one cell and show as blanks.
   for (Char& ch : t)
     if (ch < 32) ch = u' ';
-  if (FIsMonoType) {
-    C->TextOut(X, Y, t);
-  } else {
-    for (Integer i = 0; i < n; ++i)
-      if (t[i] != u' ') C->TextOut(X + i * cw, Y, String(1, t[i]));
-  }
+  // Every character on the cell grid, with a monospaced font too: its own advance need not be
+  // a whole number of pixels, the cell (the bold "W") is.
+  std::vector<Integer> dx(n, cw);
+  C->ExtTextOut(X, Y, 0, nullptr, t, dx.data());
   C->Brush()->SetStyle(old);
   X += n * cw;
 }

@@ -2,6 +2,9 @@
 // strings and their incremental update, and the flags of one character.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "SynMemoTestSupport.h"
 
 namespace {
@@ -174,3 +177,29 @@ TEST(SyntaxColouring, BadInput) {
 }
 
 }  // namespace
+
+#ifdef DESIGNER_VIEWS
+namespace {
+
+// The test tool's code mode prints the class codes of the lines asked for, without a window.
+TEST(SyntaxColouring, DesignerViewsPrintsTheClassesOfLines) {
+  const std::string file = testing::TempDir() + "synmemo-classes.sql";
+  {
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("select \"a\" -- c\r\n\tx\r\n", f);
+    std::fclose(f);
+  }
+  const std::string cmd = std::string(DESIGNER_VIEWS) + " code " + file + " --syntax SQL --classes 1 --classes 2 --classes 9";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_EQ(out, "444444355533333\n01\n\n");
+  EXPECT_NE(std::system((std::string(DESIGNER_VIEWS) + " code " + file + " --goto x 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace
+#endif

@@ -52,6 +52,7 @@
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
 #include "tests/report/designer/DesignerTestSupport.h"
+#include "tests/tools/designer-views/code.h"
 #include "tests/tools/designer-views/surface.h"
 #include "tests/tools/designer-views/trees.h"
 
@@ -265,6 +266,8 @@ int main(int argc, char** argv) {
   if (a.Mode == "trees" || a.Mode == "watch") return DesignerViewsTrees(argc, argv);
   // surface: see surface.cpp.
   if (a.Mode == "surface") return DesignerViewsSurface(argc, argv);
+  // code: see code.cpp.
+  if (a.Mode == "code") return DesignerViewsCode(argc, argv);
   int i = 2;
   if (a.Mode == "copy" || a.Mode == "paste" || a.Mode == "inspector") {
     if (argc < 3 || argv[2][0] == '-') Usage("a template is needed");
