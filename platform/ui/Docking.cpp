@@ -870,6 +870,8 @@ void TCustomDockForm::ControlListChanged(TControl* Child, bool Inserted) {
     Hide();
     Release();
   } else if (Inserted && Child->HostDockSite() == this) {
+    // The window fits its client, which is not aligned in it.
+    if (Child->Align() != alNone) Child->SetAlign(alNone);
     ControlBoundsChanged(Child);
   }
 }
@@ -1061,7 +1063,11 @@ void TControlBar::ControlBoundsChanged(TControl* Child) {
 void TControlBar::ControlListChanged(TControl* Child, bool Inserted) {
   TCustomControl::ControlListChanged(Child, Inserted);
   if (!Inserted && Child == FDragBand) FDragBand = nullptr;
-  if (Inserted) FWanted[Child] = Point(Child->Left() - GrabberSize, Child->Top());
+  if (Inserted) {
+    // A band is placed by the bar, never aligned.
+    if (Child->Align() != alNone) Child->SetAlign(alNone);
+    FWanted[Child] = Point(Child->Left() - GrabberSize, Child->Top());
+  }
   else FWanted.erase(Child);
   if (!FDestroying) ArrangeBands();
 }

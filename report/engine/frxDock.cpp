@@ -8,6 +8,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "report/model/frxClass.h"
 #include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CREATABLE(TfrxTBPanel, TPanel)
@@ -139,8 +140,44 @@ TfrxDockSite::TfrxDockSite(TComponent* AOwner) : TPanel(AOwner) {
   SetBevelInner(bvNone);
   SetBevelOuter(bvNone);
   SetBounds(Left(), Top(), 10, 10);
+  SetAutoSize(true);
   FSplitter = new TDockSplitter(this);
   FSplitter->SetVisible(false);
+  if (ComponentState().Contains(csDesigning)) SetDockSite(true);
+}
+
+bool TfrxDockSite::IsForeign(TControl* Control) const {
+  return FTopParentWin && Control && Control->Owner() && Control->Owner()->Name() != FTopParentWin->Name();
+}
+
+void TfrxDockSite::DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  TControl* c = Source ? Source->Control() : nullptr;
+  if (!c) return;
+  if (IsForeign(c)) {
+    // Not ours: no frame promising a place here.
+    Accept = false;
+    return;
+  }
+  TPanel::DockOver(Source, X, Y, State, Accept);
+  FPanelSize = Align() == alLeft || Align() == alRight ? c->Width() : c->Height();
+}
+
+void TfrxDockSite::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
+  TControl* c = Source ? Source->Control() : nullptr;
+  if (!c || IsForeign(c)) return;
+  TPanel::DockDrop(Source, X, Y);
+  if (c->HostDockSite() != this) return;
+  if ((Align() == alTop || Align() == alBottom) && Height() < FPanelSize) c->SetHeight(FPanelSize);
+  if ((Align() == alLeft || Align() == alRight) && Width() < FPanelSize) c->SetWidth(FPanelSize);
+  FSplitter->SetVisible(true);
+}
+
+bool TfrxDockSite::DoUnDock(TWinControl* NewTarget, TControl* Client) {
+  if (NewTarget && NewTarget->Owner() != Owner()) return false;
+  const bool result = TPanel::DoUnDock(NewTarget, Client);
+  // The leaving window is still counted: at most one means the site becomes empty.
+  if (result && DockClientCount() <= 1) FSplitter->SetVisible(false);
+  return result;
 }
 
 void TfrxDockSite::SetParent(TWinControl* AParent) {
@@ -210,7 +247,8 @@ void SaveDockSiteState(TCustomIniFile* Ini, TfrxDockSite* Site) {
   if (!Ini || !Site) return;
   const String section = u"Dock4." + Site->Name();
   TMemoryStream data;
-  Site->DockLayout()->SaveToStream(&data);
+  if (TDockManager* m = Site->DockManager()) m->SaveToStream(&data);
+  data.SetPosition(0);
   Ini->WriteString(section, u"Data2005", EncodeStreamHex(&data));
   Ini->WriteInteger(section, u"Width", Site->Width());
   Ini->WriteInteger(section, u"Height", Site->Height());
@@ -226,7 +264,8 @@ void RestoreDockSiteState(TCustomIniFile* Ini, TfrxDockSite* Site) {
     DecodeStreamHex(hex, &data);
     data.SetPosition(0);
     // Odd length, non-hexadecimal text and damaged layouts are all refused by the reader.
-    if (data.Size() > 0 && hex.size() % 2 == 0) Site->DockLayout()->LoadFromStream(&data);
+    if (data.Size() > 0 && hex.size() % 2 == 0)
+      if (TDockManager* m = Site->DockManager()) m->LoadFromStream(&data);
   }
   const Integer limitW = Screen->Width(), limitH = Screen->Height();
   Site->SetAutoSize(false);
@@ -235,4 +274,103 @@ void RestoreDockSiteState(TCustomIniFile* Ini, TfrxDockSite* Site) {
   const Integer size = ReadSize(Ini, section, u"Size", -1, std::max(limitW, limitH));
   Site->SetSavedSize(size > 0 ? size : 100);
   Site->SetAutoSize(true);
+}
+
+// --- saved placement of tool bars and forms ---------------------------------------------------
+
+namespace {
+
+// A coordinate from the settings store: the current one when missing or no number, clamped to
+// Lo..Hi otherwise.
+Integer ReadCoord(TCustomIniFile* Ini, const String& Section, const String& Key, Integer Current, Integer Lo,
+                  Integer Hi) {
+  const String text = Ini->ReadString(Section, Key, String());
+  Int64 v = 0;
+  if (text.empty() || !TryStrToInt64(text, v)) return Current;
+  return static_cast<Integer>(std::clamp<Int64>(v, Lo, std::max(Lo, Hi)));
+}
+
+}  // namespace
+
+void SaveToolbarState(TCustomIniFile* Ini, TWinControl* ToolBar) {
+  if (!Ini || !ToolBar) return;
+  const String section = u"ToolBar4." + ToolBar->Name();
+  const bool floating = ToolBar->Floating();
+  // A floating tool bar sits at 0, 0 of its window: the window's position is the one to keep.
+  TControl* placed = floating && ToolBar->HostDockSite() ? static_cast<TControl*>(ToolBar->HostDockSite()) : ToolBar;
+  Ini->WriteBool(section, u"Float", floating);
+  Ini->WriteBool(section, u"Visible", ToolBar->Visible());
+  Ini->WriteInteger(section, u"Left", placed->Left());
+  Ini->WriteInteger(section, u"Top", placed->Top());
+  Ini->WriteInteger(section, u"Width", ToolBar->Width());
+  Ini->WriteInteger(section, u"Height", ToolBar->Height());
+  if (ObjectAs<TControlBar>(ToolBar->Parent())) Ini->WriteString(section, u"Dock4", ToolBar->Parent()->Name());
+}
+
+void RestoreToolbarState(TCustomIniFile* Ini, TWinControl* ToolBar) {
+  if (!Ini || !ToolBar) return;
+  const String section = u"ToolBar4." + ToolBar->Name();
+  const Integer sw = Screen->Width(), sh = Screen->Height();
+  const Integer x = ReadCoord(Ini, section, u"Left", ToolBar->Left(), -sw, 2 * sw);
+  const Integer y = ReadCoord(Ini, section, u"Top", ToolBar->Top(), -sh, 2 * sh);
+  const Integer dx = ReadSize(Ini, section, u"Width", ToolBar->Width(), sw);
+  const Integer dy = ReadSize(Ini, section, u"Height", ToolBar->Height(), sh);
+  ToolBar->SetVisible(false);
+  if (Ini->ReadBool(section, u"Float", false)) {
+    // Saved on another screen or resolution: the same size, inside the work area.
+    ToolBar->ManualFloat(FitIntoWorkArea(x, y, dx, dy, Screen->WorkAreaRect(), ToolBar->Width(), ToolBar->Height()));
+  } else {
+    const String dockName =
+        Ini->ReadString(section, u"Dock4", ToolBar->Parent() ? ToolBar->Parent()->Name() : String());
+    TComponent* named = ToolBar->Owner() && !dockName.empty() ? ToolBar->Owner()->FindComponent(dockName) : nullptr;
+    // Only a control bar takes a tool bar; a name of something else docks nothing, as does a
+    // name of nothing (an old settings file must not stop the start).
+    if (auto* bar = ObjectAs<TControlBar>(named); bar && bar != ToolBar->Parent()) ToolBar->ManualDock(bar);
+    ToolBar->SetBounds(std::clamp(x, 0, sw), std::clamp(y, 0, sh), dx, dy);
+  }
+  ToolBar->SetVisible(Ini->ReadBool(section, u"Visible", true));
+}
+
+void SaveFormState(TCustomIniFile* Ini, TCustomForm* Form) {
+  if (!Ini || !Form) return;
+  const String section = u"Form4." + Form->ClassName();
+  Ini->WriteInteger(section, u"Left", Form->Left());
+  Ini->WriteInteger(section, u"Top", Form->Top());
+  Ini->WriteInteger(section, u"Width", Form->Width());
+  Ini->WriteInteger(section, u"Height", Form->Height());
+  Ini->WriteBool(section, u"Maximized", Form->WindowState() == wsMaximized);
+  Ini->WriteBool(section, u"Visible", Form->Visible());
+  Ini->WriteString(section, u"Dock4", Form->HostDockSite() ? Form->HostDockSite()->Name() : String());
+}
+
+void RestoreFormState(TCustomIniFile* Ini, TCustomForm* Form) {
+  if (!Ini || !Form || Form->FormStyle() == fsMDIChild) return;
+  const String section = u"Form4." + Form->ClassName();
+  const String dock = Ini->ReadString(section, u"Dock4", String());
+  if (Ini->ReadBool(section, u"Maximized", false)) {
+    Form->SetWindowState(wsMaximized);
+  } else {
+    const Integer sw = Screen->Width(), sh = Screen->Height();
+    const Integer x = ReadCoord(Ini, section, u"Left", Form->Left(), -sw, 2 * sw);
+    const Integer y = ReadCoord(Ini, section, u"Top", Form->Top(), -sh, 2 * sh);
+    const Integer w = ReadSize(Ini, section, u"Width", Form->Width(), sw);
+    const Integer h = ReadSize(Ini, section, u"Height", Form->Height(), sh);
+    if (dock.empty() && !Form->Parent()) {
+      // A window of its own: the same size, inside the work area.
+      Form->SetBoundsRect(FitIntoWorkArea(x, y, w, h, Screen->WorkAreaRect(), Form->Width(), Form->Height()));
+    } else {
+      Form->SetBounds(std::clamp(x, 0, sw), std::clamp(y, 0, sh), w, h);
+    }
+  }
+  if (!dock.empty()) {
+    TComponent* target = nullptr;
+    try {
+      target = LocateComponentByPath(Form->Owner(), dock);
+    } catch (const Exception&) {
+      // "Missing ..." for a stale path: the entry is ignored.
+      target = nullptr;
+    }
+    if (auto* site = ObjectAs<TWinControl>(target); site && site != Form) Form->ManualDock(site);
+  }
+  if (!ObjectAs<TfrxCustomDesigner>(Form)) Form->SetVisible(Ini->ReadBool(section, u"Visible", true));
 }
