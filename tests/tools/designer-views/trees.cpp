@@ -199,8 +199,8 @@ int Trees(int argc, char** argv) {
     if (!shot.empty()) {
       TForm host(nullptr);
       host.SetCaption(u"designer-views trees");
-      host.SetBounds(40, 40, 640, 420);
-      host.SetClientWidth(640);
+      host.SetBounds(40, 40, 720, 420);
+      host.SetClientWidth(720);
       host.SetClientHeight(400);
       auto part = [&](Integer Left, Integer Width) {
         auto* p = new TPanel(&host);
@@ -209,9 +209,9 @@ int Trees(int argc, char** argv) {
         p->SetBounds(Left, 0, Width, 400);
         return p;
       };
-      TPanel* left = part(0, 220);
-      TPanel* middle = part(224, 200);
-      TPanel* right = part(428, 212);
+      TPanel* left = part(0, 300);
+      TPanel* middle = part(304, 200);
+      TPanel* right = part(508, 212);
       data->SetControlsParent(left);
       data->UpdateSize();
       data->ShowTab(0);
