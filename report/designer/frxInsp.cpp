@@ -555,7 +555,9 @@ void TfrxObjectInspector::ToggleExpanded(Integer Index) {
 void TfrxObjectInspector::PBPaint(TObject* Sender) {
   if (FUpdatingPB) return;
   const Integer w = std::max<Integer>(PB->Width(), 1), h = std::max<Integer>(PB->Height(), 1);
-  if (FTempBMP->Width() != w || FTempBMP->Height() != h) FTempBMP->SetSize(w, h);
+  // The image only grows: the two tabs and expanding rows change the grid's height often.
+  if (FTempBMP->Width() < w || FTempBMP->Height() < h)
+    FTempBMP->SetSize(std::max(w, FTempBMP->Width()), std::max(h, FTempBMP->Height()));
   TCanvas* c = FTempBMP->Canvas();
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(Box->Color());
@@ -566,7 +568,7 @@ void TfrxObjectInspector::PBPaint(TObject* Sender) {
       if (i != FItemIndex) DrawOneLine(i, false);
     if (FItemIndex >= 0 && FItemIndex < count) DrawOneLine(FItemIndex, true);
   }
-  PB->Canvas()->Draw(0, 0, FTempBMP.get());
+  PB->Canvas()->CopyRect(Rect(0, 0, w, h), c, Rect(0, 0, w, h));
 }
 
 void TfrxObjectInspector::DrawOneLine(Integer Index, bool Selected) {
@@ -923,7 +925,12 @@ void TfrxObjectInspector::FormResize(TObject* Sender) {
   FTabs->SetBounds(0, ObjectsCB->Top() + ObjectsCB->Height() + 4, cw, tabH);
   const Integer backTop = FTabs->Top() + FTabs->Height() - 1;
   BackPanel->SetBounds(0, backTop, cw, std::max<Integer>(0, ch - backTop));
-  FPanel->SetBounds(0, 0, Box->ClientWidth(), GetCount() * FRowHeight);
+  // The box's client area includes its vertical scroll bar, which shows when the rows are
+  // higher than the box: the grid leaves it free.
+  const Integer rowsHeight = GetCount() * FRowHeight;
+  Integer gridWidth = Box->ClientWidth();
+  if (rowsHeight > Box->ClientHeight()) gridWidth -= GetSystemMetrics(SM_CXVSCROLL);
+  FPanel->SetBounds(0, 0, std::max<Integer>(gridWidth, 0), rowsHeight);
   Box->UpdateScrollRanges();
   LayoutEditors();
 }

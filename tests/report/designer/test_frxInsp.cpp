@@ -653,7 +653,7 @@ TEST_F(ObjectInspector, TheWindowDocksAndIsLaidOutForItsNewPlace) {
   EXPECT_EQ(Insp->HostDockSite(), site);
   ProcessPendingEvents();
   EXPECT_EQ(Insp->ObjectsCB->Width(), Insp->ClientWidth());
-  EXPECT_EQ(Insp->InnerPanel()->Width(), Insp->Box->ClientWidth());
+  EXPECT_EQ(Insp->InnerPanel()->Width(), Insp->Box->ClientWidth() - GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_EQ(Insp->Edit1->Left() + Insp->Edit1->Width(), Insp->PB->Width());
 
   // While a docking drag runs the edit box stays; when the drag ends it follows.
