@@ -287,6 +287,26 @@ TEST_F(DockFixture, DraggingADockedClientsGrabberDocksItElsewhereOrFloatsIt) {
   EXPECT_EQ(Right->Width(), 0);
 }
 
+TEST_F(DockFixture, AnAutomaticDockKindControlStartsADockingDragAndEscCancelsIt) {
+  auto* panel = new TPanel(Main);
+  panel->SetParent(Main);
+  panel->SetAlign(alClient);
+  panel->SetDragKind(dkDock);
+  panel->SetDragMode(dmAutomatic);
+  ProcessPendingEvents();
+  SimulateMouseDown(panel, mbLeft, {}, 30, 30);
+  ASSERT_NE(CurrentDockDrag(), nullptr);
+  EXPECT_EQ(CurrentDockDrag()->Control(), panel);
+  EXPECT_EQ(CurrentDockDrag()->GrabOffset, Point(30, 30));
+  SimulateMouseMove(panel, {ssLeft}, 60, 50);
+  EXPECT_TRUE(DockDropFrameShown());
+  SimulateKey(Main, VK_ESCAPE);
+  EXPECT_EQ(CurrentDockDrag(), nullptr);
+  EXPECT_FALSE(DockDropFrameShown());
+  EXPECT_EQ(panel->Parent(), Main);
+  EXPECT_FALSE(panel->Floating());
+}
+
 TEST_F(DockFixture, ASavedLayoutRestoredIntoAFreshFormGivesTheSameArrangement) {
   Inspector->Show();
   Tree->Show();
