@@ -262,7 +262,16 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
         Out.push_back(u'"');
         return;
       }
-      if (TPersistent* p = AsPersistent(value)) AppendObjToXML(Out, p, Add + Prop->Name + u".", AsPersistent(avalue));
+      if (TPersistent* p = AsPersistent(value)) {
+        if (!Add.empty()) {
+          AppendObjToXML(Out, p, Add + Prop->Name + u".", AsPersistent(avalue));
+          return;
+        }
+        // "Font.", "Frame." ... made once per property, not for every object.
+        auto [prefix, added] = FSubObjectPrefixes.try_emplace(Prop);
+        if (added) prefix->second = Prop->Name + u".";
+        AppendObjToXML(Out, p, prefix->second, AsPersistent(avalue));
+      }
       return;
     }
     default:

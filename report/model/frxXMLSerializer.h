@@ -125,6 +125,8 @@ class TfrxXMLSerializer : public TObject {
   std::unordered_map<TClass, bool> FNoDefinedProps;
   // Per class, the properties AppendObjToXML considers: no events, no component "Name".
   std::unordered_map<TClass, std::vector<PPropInfo>> FWrittenProps;
+  // The attribute prefix of each sub-object property of a top-level object ("Font.").
+  std::unordered_map<PPropInfo, String> FSubObjectPrefixes;
   // Buffers of DefinedPropsToXML, kept between objects instead of made for each.
   std::unique_ptr<TMemoryStream> FDefinedData, FAncestorDefinedData;
 
