@@ -267,10 +267,11 @@ bool TControl::ManualFloat(const TRect& R) {
     if (FParent != host) return false;
     AddDockClient(host, this, nullptr, alNone);
   }
+  // The window at R's position, its client the control at R's size (below the window's own
+  // caption strip).
   host->SetBounds(R.Left, R.Top, host->Width(), host->Height());
-  host->SetClientWidth(std::max(R.Width(), 1));
-  host->SetClientHeight(std::max(R.Height(), 1));
-  SetBounds(0, 0, R.Width(), R.Height());
+  SetBounds(Left(), Top(), R.Width(), R.Height());
+  host->ControlBoundsChanged(this);
   host->SetVisible(FVisible);
   return true;
 }
@@ -851,6 +852,8 @@ TCustomDockForm::TCustomDockForm(TComponent* AOwner) : TCustomForm(AOwner) {
 TCustomDockForm::~TCustomDockForm() {
   // The clients belong to others: they leave instead of being freed with the window.
   FDestroying = true;
+  delete FGrabber;
+  FGrabber = nullptr;
   while (!FControls.empty()) FControls.back()->SetParent(nullptr);
 }
 
@@ -862,16 +865,28 @@ void TCustomDockForm::DoClose(TCloseAction& Action) {
   for (TControl* c : std::vector<TControl*>(FDockClients)) c->SetVisible(false);
 }
 
+Integer TCustomDockForm::CaptionHeight() const { return FOwnCaption ? TDockManager::GrabberSize : 0; }
+
 void TCustomDockForm::ControlListChanged(TControl* Child, bool Inserted) {
   TCustomForm::ControlListChanged(Child, Inserted);
-  if (FDestroying) return;
+  if (FDestroying || Child == FGrabber) return;
   if (!Inserted && FDockClients.empty()) {
-    // The last client left: the window is not needed any more.
+    // The last client left: the window is not needed any more (nor its strip, which names
+    // the client).
+    if (FGrabber) {
+      TDockGrabber* g = FGrabber;
+      FGrabber = nullptr;
+      delete g;
+    }
     Hide();
     Release();
   } else if (Inserted && Child->HostDockSite() == this) {
     // The window fits its client, which is not aligned in it.
     if (Child->Align() != alNone) Child->SetAlign(alNone);
+    if (FOwnCaption && !FGrabber) {
+      FGrabber = new TDockGrabber(nullptr, Child);
+      FGrabber->SetParent(this);
+    }
     ControlBoundsChanged(Child);
   }
 }
@@ -892,9 +907,11 @@ void TCustomDockForm::ControlBoundsChanged(TControl* Child) {
   // The window's client area follows its client.
   FFitting = true;
   try {
-    if (Child->Left() != 0 || Child->Top() != 0) Child->SetBounds(0, 0, Child->Width(), Child->Height());
+    const Integer top = CaptionHeight();
+    if (Child->Left() != 0 || Child->Top() != top) Child->SetBounds(0, top, Child->Width(), Child->Height());
     SetClientWidth(std::max(1, Child->Width()));
-    SetClientHeight(std::max(1, Child->Height()));
+    SetClientHeight(std::max(1, Child->Height() + top));
+    if (FGrabber) FGrabber->SetBounds(0, 0, Child->Width(), top);
   } catch (...) {
     FFitting = false;
     throw;
@@ -908,7 +925,9 @@ void TCustomDockForm::WMSize() {
   // The user resized the window: the client fills it.
   FFitting = true;
   try {
-    FDockClients.front()->SetBounds(0, 0, ClientWidth(), ClientHeight());
+    const Integer top = CaptionHeight();
+    FDockClients.front()->SetBounds(0, top, ClientWidth(), std::max(0, ClientHeight() - top));
+    if (FGrabber) FGrabber->SetBounds(0, 0, ClientWidth(), top);
   } catch (...) {
     FFitting = false;
     throw;
@@ -918,8 +937,9 @@ void TCustomDockForm::WMSize() {
 
 
 TToolDockForm::TToolDockForm(TComponent* AOwner) : TCustomDockForm(AOwner) {
-  SetBorderStyle(bsToolWindow);
+  FOwnCaption = true;
   SetBorderIcons({biSystemMenu});
+  SetBorderStyle(bsNone);
 }
 
 // --- control bars -----------------------------------------------------------------------------
@@ -1275,8 +1295,10 @@ bool TDockDragFilter::eventFilter(QObject*, QEvent* E) {
 // Where the control floats when dropped at the mouse: its own size (a docked form's size
 // before it was docked), grabbed where the drag started.
 TRect FloatRect(TControl* C, const TDragDockObject& D) {
-  return Bounds(D.DragPos.X - D.GrabOffset.X, D.DragPos.Y - D.GrabOffset.Y, std::max(C->Width(), 8),
-                std::max(C->Height(), 8));
+  // Other controls than forms float under a caption strip of their window's own.
+  const Integer strip = ObjectAs<TCustomForm>(C) ? 0 : TDockManager::GrabberSize;
+  return Bounds(D.DragPos.X - D.GrabOffset.X, D.DragPos.Y - D.GrabOffset.Y - strip, std::max(C->Width(), 8),
+                std::max(C->Height(), 8) + strip);
 }
 
 }  // namespace
@@ -1388,7 +1410,9 @@ void EndDockDrag(bool Drop) {
     c->DoEndDrag(target, cp.X, cp.Y);
     return;
   }
-  c->ManualFloat(obj->DockRect);
+  // The frame is the window; a control other than a form keeps its own size in it.
+  const TRect r = obj->DockRect;
+  c->ManualFloat(ObjectAs<TCustomForm>(c) ? r : Bounds(r.Left, r.Top, c->Width(), c->Height()));
   c->DoEndDrag(nullptr, 0, 0);
 }
 

@@ -255,13 +255,24 @@ class TCustomDockForm : public TCustomForm {
   void ControlVisibleChanged(TControl* Child) override;
   void ControlBoundsChanged(TControl* Child) override;
   void WMSize() override;
+  // The caption strip the window draws itself (nullptr: the window manager's caption).
+  TDockGrabber* Grabber() const { return FGrabber; }
+
+ protected:
+  // Whether the window draws its own caption strip (a grabber) above its client.
+  bool FOwnCaption = false;
 
  private:
+  Integer CaptionHeight() const;
   bool FFitting = false;
+  TDockGrabber* FGrabber = nullptr;
 };
 
-// The floating window of a tool bar or another control that is not a form: a small tool
-// window whose client area is the control.
+// The floating window of a tool bar or another control that is not a form: a window without a
+// frame of the window manager's, with its own caption strip (the client's caption and a close
+// cross) above the client. Dragging the strip drags the client: dropped over a site that takes
+// it, it docks there, elsewhere the window moves. Its position is the window's, its size the
+// client's plus the strip.
 class TToolDockForm : public TCustomDockForm {
   FENWIC_CLASS(TToolDockForm, TCustomDockForm)
  public:

@@ -173,19 +173,33 @@ TEST_F(DockFixture, AFloatingControlLivesInAToolWindowThatClosingHides) {
   EXPECT_EQ(bar->Parent(), host);
   EXPECT_EQ(host->Left(), 400);
   EXPECT_EQ(host->Top(), 300);
+  // The window's own caption strip above the control.
+  constexpr Integer g = TDockManager::GrabberSize;
   EXPECT_EQ(host->ClientWidth(), 150);
-  EXPECT_EQ(host->ClientHeight(), 30);
-  EXPECT_EQ(bar->BoundsRect(), Rect(0, 0, 150, 30));
+  EXPECT_EQ(host->ClientHeight(), 30 + g);
+  EXPECT_EQ(bar->BoundsRect(), Bounds(0, g, 150, 30));
+  ASSERT_NE(host->Grabber(), nullptr);
+  EXPECT_EQ(host->Grabber()->BoundsRect(), Bounds(0, 0, 150, g));
   EXPECT_EQ(host->Caption(), S("Standard"));
   EXPECT_TRUE(host->Visible());
+  // The program resizing the control resizes the window.
+  bar->SetWidth(170);
+  EXPECT_EQ(host->ClientWidth(), 170);
+  bar->SetWidth(150);
 
-  // Closing the window hides the control; showing the control shows the window again.
+  // Closing the window (or the strip's cross) hides the control; showing the control shows
+  // the window again.
   SimulateWindowClose(host);
   EXPECT_FALSE(bar->Visible());
   EXPECT_FALSE(host->Visible());
   EXPECT_EQ(bar->HostDockSite(), host);
   bar->Show();
   EXPECT_TRUE(host->Visible());
+  ProcessPendingEvents();
+  SimulateClick(host->Grabber(), 150 - 5, 5);
+  EXPECT_FALSE(bar->Visible());
+  EXPECT_FALSE(host->Visible());
+  bar->Show();
 
   // Floated again: the same window moves.
   ASSERT_TRUE(bar->ManualFloat(Bounds(420, 310, 150, 30)));
@@ -468,13 +482,28 @@ TEST_F(BarFixture, ABandDraggedOutFloatsAndDocksBackWhereItIsDropped) {
   EXPECT_EQ(Bar->RowCount(), 1);
   EXPECT_EQ(Bar->DockClientCount(), 2);
 
-  // Back into the bar's first row, right of B and C.
+  // Its window's strip dragged elsewhere moves the window.
+  ProcessPendingEvents();
+  TDockGrabber* strip = host->Grabber();
+  ASSERT_NE(strip, nullptr);
+  const TPoint before = Point(host->Left(), host->Top());
+  SimulateMouseDown(strip, mbLeft, {}, 30, 5);
+  SimulateMouseMove(strip, {ssLeft}, 60, 45);
+  ASSERT_NE(CurrentDockDrag(), nullptr);
+  EXPECT_EQ(CurrentDockDrag()->DragTarget, nullptr);
+  SimulateMouseUp(strip, mbLeft, {}, 60, 45);
+  EXPECT_EQ(A->HostDockSite(), host);
+  EXPECT_EQ(Point(host->Left(), host->Top()), Point(before.X + 30, before.Y + 40));
+
+  // Dragged by the strip back into the bar's first row, right of B and C.
   ProcessPendingEvents();
   TPoint drop = Bar->ClientToScreen(Point(400, 10));
-  BeginDockDrag(A, A->ClientToScreen(Point(0, 5)));
-  DockDragMove(drop);
+  SimulateMouseDown(strip, mbLeft, {}, 5, 5);
+  TPoint at = strip->ScreenToClient(drop);
+  SimulateMouseMove(strip, {ssLeft}, at.X, at.Y);
+  ASSERT_NE(CurrentDockDrag(), nullptr);
   EXPECT_EQ(CurrentDockDrag()->DragTarget, Bar);
-  EndDockDrag(true);
+  SimulateMouseUp(strip, mbLeft, {}, at.X, at.Y);
   EXPECT_EQ(A->HostDockSite(), Bar);
   EXPECT_EQ(Bar->RowOf(A), 0);
   EXPECT_GE(A->Left(), 400 - TControlBar::GrabberSize);
