@@ -1,6 +1,7 @@
 #include "report/designer/frxSynMemo.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iparser.h"
@@ -266,9 +267,12 @@ void TfrxSynMemoModel::SetShowGutter(bool Value) {
 // Selection
 
 void TfrxSynMemoModel::SetSelection(TPoint AStart, TPoint AEnd) {
-  FSelStart = AStart;
-  FSelEnd = AEnd;
-  if (FSelStart.X < 1) FSelStart = Point(0, 0);
+  // Both ends within the text's lines and columns; a start column below 1 is no selection.
+  auto clamp = [this](TPoint P) {
+    return Point(std::clamp<Integer>(P.X, 1, kMax), std::clamp<Integer>(P.Y, 1, std::max<Integer>(1, FText->Count())));
+  };
+  FSelStart = AStart.X < 1 ? Point(0, 0) : clamp(AStart);
+  FSelEnd = clamp(AEnd);
   Repaint();
 }
 
@@ -785,6 +789,8 @@ void TfrxSynMemoModel::BlockIndent(bool Indent) {
   Integer last = b.Y;
   if (FSelEnd.X == 1 && last > a.Y) --last;
   last = std::min<Integer>(last, FText->Count());
+  a.Y = std::max<Integer>(a.Y, 1);
+  if (a.Y > last) return;
   ForceUndoSnapshot();
   if (Indent) {
     for (Integer y = a.Y; y <= last; ++y) SetLine(y, u"  " + Line(y));
@@ -1135,7 +1141,24 @@ void TfrxSynMemoModel::ShowMessage(const String& S) {
 // ---------------------------------------------------------------------------------------
 // Colouring
 
-void TfrxSynMemoModel::ApplyGrammar(const String& Name) {
+namespace {
+
+// What the editor reads of a language's grammar: the keywords and the "parser" element's
+// other children (lower-cased name, "text" attribute).
+struct TGrammarRules {
+  unsigned Version = 0;
+  std::vector<String> Keywords;
+  std::vector<std::pair<String, String>> Settings;
+};
+
+// The rules of a registered language, read once per grammar registration (setting the
+// language again, as each report load does, parses nothing).
+const TGrammarRules& GrammarRules(const String& Name) {
+  static std::map<String, TGrammarRules> cache;
+  const unsigned version = GrammarRegistryVersion();
+  TGrammarRules& r = cache[UpperCase(Name)];
+  if (r.Version == version && version != 0) return r;
+  r = TGrammarRules{};
   TfsXMLDocument doc;
   {
     TStringStream stream(FindGrammar(Name));
@@ -1143,18 +1166,31 @@ void TfrxSynMemoModel::ApplyGrammar(const String& Name) {
   }
   TfsXMLItem* root = doc.Root();
   const Integer pi = root->Find(u"parser");
-  if (pi < 0) return;
-  TfsXMLItem* parser = root->Items(pi);
+  if (pi >= 0) {
+    TfsXMLItem* parser = root->Items(pi);
+    for (Integer i = 0; i < parser->Count(); ++i) {
+      TfsXMLItem* item = parser->Items(i);
+      const String name = LowerCase(item->Name());
+      if (name == u"keywords") {
+        for (Integer k = 0; k < item->Count(); ++k) r.Keywords.push_back(item->Items(k)->Name());
+      } else {
+        r.Settings.emplace_back(name, item->Prop(u"text"));
+      }
+    }
+  }
+  r.Version = version;
+  return r;
+}
+
+}  // namespace
+
+void TfrxSynMemoModel::ApplyGrammar(const String& Name) {
+  const TGrammarRules& rules = GrammarRules(Name);
   TStringList* kw = FParser->Keywords();
   kw->BeginUpdate();
-  for (Integer i = 0; i < parser->Count(); ++i) {
-    TfsXMLItem* item = parser->Items(i);
-    const String name = LowerCase(item->Name());
-    if (name == u"keywords") {
-      for (Integer k = 0; k < item->Count(); ++k) kw->Add(item->Items(k)->Name());
-      continue;
-    }
-    const String v = item->Prop(u"text");
+  for (const String& k : rules.Keywords) kw->Add(k);
+  kw->EndUpdate();
+  for (const auto& [name, v] : rules.Settings) {
     if (name == u"identchars")
       FParser->ConstructCharset(v);
     else if (name == u"commentline1")
@@ -1170,7 +1206,6 @@ void TfrxSynMemoModel::ApplyGrammar(const String& Name) {
     else if (name == u"hexsequence")
       FParser->SetHexSequence(v);
   }
-  kw->EndUpdate();
 }
 
 void TfrxSynMemoModel::SetSyntax(const String& Value) {
