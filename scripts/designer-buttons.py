@@ -11,8 +11,9 @@ import gzip
 import os
 import struct
 
+from pixelcanvas import MAGENTA as KEY, Canvas, write_bmp
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-KEY = (255, 0, 255)
 PAL = {
     '.': KEY, 'k': (0, 0, 0), 'w': (255, 255, 255), 'g': (128, 128, 128), 'l': (192, 192, 192),
     'b': (0, 0, 192), 'd': (0, 0, 128), 'r': (192, 0, 0), 'R': (255, 0, 0), 'n': (0, 128, 0), 'N': (0, 192, 0),
@@ -21,9 +22,11 @@ PAL = {
 }
 
 
-class Pic:
+class Pic(Canvas):
+    """A 16 x 16 picture drawn in the letters of PAL; art is 16 rows of 16 letters."""
+
     def __init__(self, art=None):
-        self.px = [[KEY] * 16 for _ in range(16)]
+        super().__init__(16, 16)
         if art:
             rows = [r for r in art.strip('\n').split('\n')]
             assert len(rows) == 16, rows
@@ -33,53 +36,8 @@ class Pic:
                 for x, ch in enumerate(row):
                     self.px[y][x] = PAL[ch]
 
-    def set(self, x, y, c):
-        if 0 <= x < 16 and 0 <= y < 16:
-            self.px[y][x] = PAL[c]
-
-    def hline(self, x0, x1, y, c, step=1):
-        for x in range(x0, x1 + 1, step):
-            self.set(x, y, c)
-
-    def vline(self, x, y0, y1, c, step=1):
-        for y in range(y0, y1 + 1, step):
-            self.set(x, y, c)
-
-    def rect(self, x0, y0, x1, y1, c, fill=None, step=1):
-        if fill:
-            for y in range(y0 + 1, y1):
-                self.hline(x0 + 1, x1 - 1, y, fill)
-        self.hline(x0, x1, y0, c, step)
-        self.hline(x0, x1, y1, c, step)
-        self.vline(x0, y0, y1, c, step)
-        self.vline(x1, y0, y1, c, step)
-
-    def fill(self, x0, y0, x1, y1, c):
-        for y in range(y0, y1 + 1):
-            self.hline(x0, x1, y, c)
-
-    def line(self, x0, y0, x1, y1, c):
-        dx, dy = abs(x1 - x0), -abs(y1 - y0)
-        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
-        err = dx + dy
-        while True:
-            self.set(x0, y0, c)
-            if x0 == x1 and y0 == y1:
-                break
-            e2 = 2 * err
-            if e2 >= dy:
-                err += dy
-                x0 += sx
-            if e2 <= dx:
-                err += dx
-                y0 += sy
-
-    def over(self, other):
-        for y in range(16):
-            for x in range(16):
-                if other.px[y][x] != KEY:
-                    self.px[y][x] = other.px[y][x]
-        return self
+    def colour(self, c):
+        return PAL[c]
 
 
 def art(s):
@@ -660,20 +618,6 @@ def read_bmp(data):
             b, g, r = data[base + 3 * x:base + 3 * x + 3]
             px[y][x] = (r, g, b)
     return w, h, px
-
-
-def write_bmp(w, h, px):
-    row = (w * 3 + 3) // 4 * 4
-    img = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for x in range(w):
-            r, g, b = px[y][x]
-            line += bytes((b, g, r))
-        img += line + b'\0' * (row - len(line))
-    hdr = b'BM' + struct.pack('<IHHI', 54 + len(img), 0, 0, 54)
-    hdr += struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(img), 2835, 2835, 0, 0)
-    return hdr + bytes(img)
 
 
 def put(px, p, cx, cy):

@@ -9,54 +9,9 @@ import gzip
 import struct
 import zlib
 
-MAGENTA = (255, 0, 255)
+from pixelcanvas import Canvas as Cell, write_bmp
+
 CELLS = 25
-
-
-class Cell:
-    def __init__(self, w=16, h=16):
-        self.w, self.h = w, h
-        self.px = [[MAGENTA] * w for _ in range(h)]
-
-    def set(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
-
-    def fill(self, x0, y0, x1, y1, c):  # inclusive
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, c)
-
-    def frame(self, x0, y0, x1, y1, c):
-        for x in range(x0, x1 + 1):
-            self.set(x, y0, c)
-            self.set(x, y1, c)
-        for y in range(y0, y1 + 1):
-            self.set(x0, y, c)
-            self.set(x1, y, c)
-
-    def line(self, x0, y0, x1, y1, c):
-        dx, dy = abs(x1 - x0), -abs(y1 - y0)
-        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
-        err = dx + dy
-        while True:
-            self.set(x0, y0, c)
-            if x0 == x1 and y0 == y1:
-                break
-            e2 = 2 * err
-            if e2 >= dy:
-                err += dy
-                x0 += sx
-            if e2 <= dx:
-                err += dx
-                y0 += sy
-
-    def circle(self, cx, cy, r, c):
-        for y in range(self.h):
-            for x in range(self.w):
-                d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
-                if abs(d - r) < 0.6:
-                    self.set(x, y, c)
 
 
 BLACK, WHITE, GREY, DARK = (0, 0, 0), (255, 255, 255), (192, 192, 192), (96, 96, 96)
@@ -66,7 +21,7 @@ GREEN, RED, GLASS = (30, 150, 60), (200, 30, 30), (200, 230, 255)
 
 def page(c, x0=3, y0=1, x1=12, y1=14):
     c.fill(x0, y0, x1, y1, WHITE)
-    c.frame(x0, y0, x1, y1, DARK)
+    c.rect(x0, y0, x1, y1, DARK)
 
 
 def magnifier(c, sign=None):
@@ -97,7 +52,7 @@ def draw(i):
     if i == 0:  # open
         c.fill(1, 4, 6, 5, OCHRE)
         c.fill(1, 5, 13, 13, YELLOW)
-        c.frame(1, 5, 13, 13, OCHRE)
+        c.rect(1, 5, 13, 13, OCHRE)
         c.line(4, 8, 15, 8, OCHRE)
         c.line(4, 8, 1, 13, OCHRE)
     elif i == 1:  # save
@@ -105,14 +60,14 @@ def draw(i):
         c.fill(4, 1, 11, 6, WHITE)
         c.fill(4, 10, 11, 14, GREY)
         c.fill(8, 11, 9, 13, NAVY)
-        c.frame(1, 1, 14, 14, NAVY)
+        c.rect(1, 1, 14, 14, NAVY)
     elif i == 2:  # print
         c.fill(4, 1, 11, 6, WHITE)
-        c.frame(4, 1, 11, 6, DARK)
+        c.rect(4, 1, 11, 6, DARK)
         c.fill(1, 6, 14, 11, GREY)
-        c.frame(1, 6, 14, 11, DARK)
+        c.rect(1, 6, 14, 11, DARK)
         c.fill(4, 10, 11, 14, WHITE)
-        c.frame(4, 10, 11, 14, DARK)
+        c.rect(4, 10, 11, 14, DARK)
         c.set(12, 8, GREEN)
     elif i == 3:  # export
         page(c, 1, 1, 9, 14)
@@ -126,14 +81,14 @@ def draw(i):
     elif i == 5:  # thumbnails
         for (x, y) in ((1, 1), (9, 1), (1, 9), (9, 9)):
             c.fill(x, y, x + 5, y + 5, WHITE)
-            c.frame(x, y, x + 5, y + 5, DARK)
+            c.rect(x, y, x + 5, y + 5, DARK)
     elif i == 7:  # page settings
         page(c, 2, 1, 11, 14)
         c.fill(4, 3, 9, 5, BLUE)
         for y in (7, 9, 11):
             c.line(4, y, 9, y, GREY)
         c.fill(10, 9, 14, 14, GREY)
-        c.frame(10, 9, 14, 14, DARK)
+        c.rect(10, 9, 14, 14, DARK)
     elif i in (8, 9, 10, 11):  # first, prior, next, last
         arrow(c, "left" if i in (8, 9) else "right", i in (8, 11))
     elif i == 12:  # outline
@@ -144,7 +99,7 @@ def draw(i):
             c.fill(7, y - 1, 13, y + 1, GREEN)
     elif i in (13, 14):  # collapse all, expand all
         c.fill(2, 2, 13, 13, WHITE)
-        c.frame(2, 2, 13, 13, DARK)
+        c.rect(2, 2, 13, 13, DARK)
         c.line(5, 7, 10, 7, BLACK)
         c.line(5, 8, 10, 8, BLACK)
         if i == 14:
@@ -160,14 +115,14 @@ def draw(i):
         c.fill(2, 13, 3, 14, BLACK)
         c.fill(13, 2, 14, 3, RED)
     elif i == 22:  # full screen
-        c.frame(1, 2, 14, 13, DARK)
+        c.rect(1, 2, 14, 13, DARK)
         for (x, y, dx, dy) in ((3, 4, 1, 1), (12, 4, -1, 1), (3, 11, 1, -1), (12, 11, -1, -1)):
             c.line(x, y, x + 3 * dx, y, BLUE)
             c.line(x, y, x, y + 2 * dy, BLUE)
             c.line(x, y, x + 2 * dx, y + 2 * dy, BLUE)
     elif i == 23:  # e-mail
         c.fill(1, 3, 14, 12, WHITE)
-        c.frame(1, 3, 14, 12, DARK)
+        c.rect(1, 3, 14, 12, DARK)
         c.line(1, 3, 7, 8, DARK)
         c.line(14, 3, 8, 8, DARK)
     elif i == 24:  # PDF
@@ -180,19 +135,8 @@ def draw(i):
 
 def bmp24(cells):
     w, h = 16 * len(cells), 16
-    row = (w * 3 + 3) // 4 * 4
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray()
-        for c in cells:
-            for x in range(16):
-                r, g, b = c.px[y][x]
-                line += bytes((b, g, r))
-        line += b"\0" * (row - len(line))
-        data += line
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    return header + info + bytes(data)
+    px = [[p for c in cells for p in c.px[y]] for y in range(h)]
+    return write_bmp(w, h, px)
 
 
 def png(cell):
@@ -212,11 +156,11 @@ def font_pictures():
         tt.fill(x + 2, y + 1, x + 4, y + 8, col)
     dev = Cell(12, 12)
     dev.fill(3, 0, 8, 3, WHITE)
-    dev.frame(3, 0, 8, 3, DARK)
+    dev.rect(3, 0, 8, 3, DARK)
     dev.fill(0, 3, 11, 8, GREY)
-    dev.frame(0, 3, 11, 8, DARK)
+    dev.rect(0, 3, 11, 8, DARK)
     dev.fill(3, 8, 8, 11, WHITE)
-    dev.frame(3, 8, 8, 11, DARK)
+    dev.rect(3, 8, 8, 11, DARK)
     return tt, dev
 
 
