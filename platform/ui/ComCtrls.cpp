@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 
 #include "platform/rtl/SysUtils.h"
@@ -598,6 +599,13 @@ struct TTreeAccess {
   static void SetItem(TTreeNode* n, QTreeWidgetItem* it) { n->FItem = it; }
 };
 
+namespace {
+// Between BeginUpdate and EndUpdate a tree view draws each image of its list into an icon once
+// (a fill adds thousands of nodes with a handful of images); the icons go at EndUpdate, so a
+// list changed between fills is drawn again.
+std::unordered_map<const TCustomTreeView*, std::unordered_map<Integer, QIcon>> GTreeIcons;
+}  // namespace
+
 TTreeNode::TTreeNode(TTreeNodes* Owner, TTreeNode* Parent) : FOwner(Owner), FParent(Parent) {}
 
 TTreeNode::~TTreeNode() {
@@ -800,6 +808,17 @@ TTreeNode* TTreeNodes::InsertObject(TTreeNode* Sibling, const String& S, void* P
 void TTreeNodes::Delete(TTreeNode* Node) { delete Node; }
 
 void TTreeNodes::Clear() {
+  QTreeWidget* tw = TreeOf(FOwner);
+  if (tw && !FRoots.empty()) {
+    // The widget's items go in one step (removing them one by one costs the model a pass over
+    // its indexes per item); the selection is dropped first, through the change events.
+    if (tw->currentItem()) tw->setCurrentItem(nullptr);
+    for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) TTreeAccess::SetItem(n, nullptr);
+    const bool was = FOwner->FUpdating;
+    FOwner->FUpdating = true;
+    tw->clear();
+    FOwner->FUpdating = was;
+  }
   for (TTreeNode* n : std::vector<TTreeNode*>(FRoots)) delete n;
 }
 
@@ -822,8 +841,10 @@ void TTreeNodes::BeginUpdate() {
 }
 
 void TTreeNodes::EndUpdate() {
-  if (FUpdateCount > 0 && --FUpdateCount == 0)
+  if (FUpdateCount > 0 && --FUpdateCount == 0) {
+    GTreeIcons.erase(FOwner);
     if (QTreeWidget* tw = TreeOf(FOwner)) tw->setUpdatesEnabled(true);
+  }
 }
 
 TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
@@ -903,6 +924,7 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
 TCustomTreeView::~TCustomTreeView() {
   FDestroying = true;
   FItems.reset();
+  GTreeIcons.erase(this);
 }
 
 TTreeNode* TCustomTreeView::NodeOfItem(void* Item) const {
@@ -917,7 +939,21 @@ void TCustomTreeView::ItemImagesChanged(TTreeNode* Node) {
   Integer idx = Node->Selected() && Node->FSelectedIndex >= 0 ? Node->FSelectedIndex : Node->FImageIndex;
   bool was = FUpdating;
   FUpdating = true;
-  it->setIcon(0, ImageListIcon(FImages, idx));
+  QIcon icon;
+  if (idx < 0 || idx >= FImages->Count()) {
+    // no image
+  } else if (FItems && FItems->FUpdateCount > 0) {
+    auto& icons = GTreeIcons[this];
+    auto found = icons.find(idx);
+    if (found == icons.end()) found = icons.emplace(idx, ImageListIcon(FImages, idx)).first;
+    icon = found->second;
+  } else {
+    icon = ImageListIcon(FImages, idx);
+  }
+  // The same icon again (a node given its image, selected image and state image in turn)
+  // leaves the item alone: each change costs the model a notification.
+  const QIcon old = it->icon(0);
+  if (old.isNull() != icon.isNull() || (!icon.isNull() && old.cacheKey() != icon.cacheKey())) it->setIcon(0, icon);
   FUpdating = was;
 }
 
@@ -1040,6 +1076,12 @@ void TCustomTreeView::GetItemFont(TTreeNode* Node, TFont* Font) {
 }
 
 void TCustomTreeView::FullExpand() {
+  // With nobody to ask or tell, the widget expands everything in one step.
+  if (!OnExpanding && !OnExpanded)
+    if (QTreeWidget* tw = TreeOf(this)) {
+      tw->expandAll();
+      return;
+    }
   for (TTreeNode* n : std::vector<TTreeNode*>(FItems->FRoots)) n->Expand(true);
 }
 

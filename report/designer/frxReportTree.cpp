@@ -85,10 +85,12 @@ void TfrxReportTreeForm::AddComponent(TfrxComponent* C, TTreeNode* Parent, bool 
     TfrxComponent* c = s.C;
     if (c->Is<TfrxDataPage>() && !ShowDataPage) continue;
     TTreeNode* node = items->AddChildObject(s.Parent, c->Is<TfrxReport>() ? String(u"Report") : c->Name(), c);
-    Integer image = imageOf(c);
-    node->SetImageIndex(image);
-    node->SetSelectedIndex(image);
-    node->SetStateIndex(image);
+    // A new node has no image (-1); objects without one are left so.
+    if (Integer image = imageOf(c); image >= 0) {
+      node->SetStateIndex(image);
+      node->SetSelectedIndex(image);
+      node->SetImageIndex(image);
+    }
     FComponents.push_back(c);
     FNodes.push_back(node);
     TList* children = c->Objects();
