@@ -178,8 +178,7 @@ TfrxDesignerWorkspace::TfrxDesignerWorkspace(TComponent* AOwner) : TPanel(AOwner
   FMarginsPanel->FWorkspace = this;
   // The panel belongs to the owner, which may free it first.
   FMarginsPanel->FreeNotification(this);
-  FInplaceMemo = new TUnicodeMemo(this);
-  FInplaceMemo->SetVisible(false);
+  FInplaceMemo = new TInplaceMemo(this);
   UpdateBandHeader();
 }
 
@@ -398,8 +397,6 @@ void TfrxDesignerWorkspace::DoModify() {
 // ---------------------------------------------------------------------------------------------
 // Operations the mouse handling fills
 
-void TfrxDesignerWorkspace::DeleteObjects() {}
-
 void TfrxDesignerWorkspace::EditObject() {
   if (FSelectedObjects && FSelectedObjects->Count() == 1 && OnEdit) OnEdit(this);
 }
@@ -542,15 +539,20 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
     all.push_back(ObjectAs<TfrxComponent>(o));
   }
   // Views the pass may hand between bands: those on the page or on horizontal bands (the
-  // objects of vertical bands and of containers stay where they are).
-  auto movable = [](TfrxComponent* c) {
-    if (!c || !c->Is<TfrxView>()) return false;
-    TfrxComponent* p = c->Parent();
-    if (!p) return false;
-    if (p->Is<TfrxPage>()) return true;
-    auto* b = ObjectAs<TfrxBand>(p);
-    return b && !b->Vertical();
+  // objects of vertical bands and of containers stay where they are). Their page positions
+  // do not change while they change hands, so they are taken once.
+  struct TCandidate {
+    TfrxComponent* View;
+    Extended AbsTop;
   };
+  std::vector<TCandidate> candidates;
+  if (AttachObjects)
+    for (TfrxComponent* c : all) {
+      if (!c || !c->Is<TfrxView>()) continue;
+      TfrxComponent* p = c->Parent();
+      auto* pb = p ? ObjectAs<TfrxBand>(p) : nullptr;
+      if (p && (p->Is<TfrxPage>() || (pb && !pb->Vertical()))) candidates.push_back({c, c->AbsTop()});
+    }
   for (size_t i = 0; i < all.size(); ++i) {
     TfrxComponent* c = all[i];
     if (!c) continue;
@@ -569,9 +571,9 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
       }
       if (!AttachObjects) continue;
       const Extended top = band->Top(), bottom = band->Top() + band->Height();
-      for (TfrxComponent* v : all) {
-        if (!movable(v)) continue;
-        const Extended at = v->AbsTop();
+      for (const TCandidate& cand : candidates) {
+        TfrxComponent* v = cand.View;
+        const Extended at = cand.AbsTop;
         if (at >= top - 0.0001L && at < bottom + 0.0001L) {
           Unrestricted(v, [&] { v->SetTop(at - top); });
           if (v->Parent() != band) v->SetParent(band);
