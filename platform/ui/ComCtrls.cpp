@@ -774,7 +774,7 @@ TTreeNode* TTreeNodes::InternalAdd(TTreeNode* Parent, Integer Index, const Strin
   if (Parent) ItemOf(Parent)->insertChild(Index, it);
   else if (tw) tw->insertTopLevelItem(Index, it);
   FOwner->FUpdating = false;
-  FOwner->ItemImagesChanged(n);
+  // A new node has no image yet (its indexes are -1): nothing to draw until one is set.
   if (FOwner->FSortType == stText || FOwner->FSortType == stBoth) FOwner->AlphaSort();
   return n;
 }
