@@ -34,6 +34,14 @@ void Start() {
   started = true;
 }
 
+// Untimed, after each iteration: the events the toolkit posted meanwhile are handled, as the
+// designer's event loop would between two changes (with no loop they pile up).
+void Untimed(benchmark::State& State) {
+  State.PauseTiming();
+  Application->ProcessMessages();
+  State.ResumeTiming();
+}
+
 // A report page with 40 bands of 49 text objects: 2,000 objects with the bands and the page.
 struct TBigReport {
   TfrxReport Report{nullptr};
@@ -57,7 +65,10 @@ void BM_ReportTreeUpdateItems(benchmark::State& State) {
   TBigReport big;
   TTestDesigner designer(&big.Report, big.Page);
   TfrxReportTreeForm form(&designer);
-  for (auto _ : State) form.UpdateItems();
+  for (auto _ : State) {
+    form.UpdateItems();
+    Untimed(State);
+  }
   State.counters["nodes"] = static_cast<double>(form.Components().size());
 }
 BENCHMARK(BM_ReportTreeUpdateItems)->Unit(benchmark::kMillisecond);
@@ -99,6 +110,7 @@ void Peer_QTreeWidgetFill(benchmark::State& State) {
       else made[static_cast<size_t>(items[i].Parent)]->addChild(it);
     }
     tree.expandAll();
+    Untimed(State);
   }
   State.counters["nodes"] = static_cast<double>(items.size());
 }
@@ -117,7 +129,10 @@ void BM_DataTreeUpdateItems(benchmark::State& State) {
   }
   TfrxDataTreeForm form(nullptr);
   form.SetReport(&report);
-  for (auto _ : State) form.UpdateItems();
+  for (auto _ : State) {
+    form.UpdateItems();
+    Untimed(State);
+  }
   report.DataSets()->Clear();
 }
 BENCHMARK(BM_DataTreeUpdateItems)->Unit(benchmark::kMillisecond);
@@ -133,6 +148,9 @@ void FirstTab(benchmark::State& State, Integer Tab) {
     const auto t0 = std::chrono::steady_clock::now();
     form.ShowTab(Tab);
     State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    // Untimed: the toolkit's posted events and timers of the windows made so far, which would
+    // otherwise pile up with no event loop running.
+    Application->ProcessMessages();
   }
 }
 void BM_DataTreeFirstFunctionsTab(benchmark::State& State) { FirstTab(State, 2); }
