@@ -1281,8 +1281,16 @@ void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
 void TControl::UpdateWidgetAppearance() {
   if (!FBridge || !FBridge->Widget) return;
   QWidget* w = FBridge->Widget;
-  w->setFont(QFontFromTFont(FFont.get()));
-  if (!FBridge->CustomPaint) {
+  TWidgetBridge& b = *FBridge;
+  const QFont font = QFontFromTFont(FFont.get());
+  const bool fontSame = b.AppearanceApplied && font == b.AppliedFont &&
+                        font.resolveMask() == b.AppliedFont.resolveMask() && w->font() == b.WidgetFont &&
+                        w->font().resolveMask() == b.WidgetFont.resolveMask();
+  const bool paletteSame = b.AppearanceApplied && (b.CustomPaint || (FColor == b.AppliedColor &&
+                           FFont->Color() == b.AppliedFontColor && w->palette().isCopyOf(b.WidgetPalette)));
+  if (fontSame && paletteSame) return;
+  if (!fontSame) w->setFont(font);
+  if (!b.CustomPaint && !paletteSame) {
     QPalette pal = w->palette();
     if (FColor != clWindow && FColor != clBtnFace && FColor != clDefault && FColor != clNone) {
       pal.setColor(QPalette::Base, ToQColor(FColor));
@@ -1296,6 +1304,12 @@ void TControl::UpdateWidgetAppearance() {
     }
     w->setPalette(pal);
   }
+  b.AppearanceApplied = true;
+  b.AppliedFont = font;
+  b.WidgetFont = w->font();
+  b.AppliedColor = FColor;
+  b.AppliedFontColor = FFont->Color();
+  b.WidgetPalette = w->palette();
 }
 
 void TControl::Invalidate() {

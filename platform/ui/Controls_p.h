@@ -7,8 +7,10 @@
 // none crosses into the toolkit. Custom-drawn controls get a TPaintWidget whose pixels live in
 // a back buffer that the control's canvas draws on; Paint runs for the invalidated region.
 #include <QEvent>
+#include <QFont>
 #include <QImage>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
@@ -95,6 +97,16 @@ struct TWidgetBridge : public QObject {
   bool SettingBar = false;
   std::map<Integer, int> Timers;  // window timer id -> toolkit timer id
   bool Composing = false;         // an input-method composition is in progress
+  // What UpdateWidgetAppearance gave the widget last, and the font and palette the widget had
+  // right after: a control's font and colours are applied several times while a form is built
+  // (parent font, then each font property), and a repeated call with the same values and an
+  // untouched widget is skipped instead of going through the toolkit's resolution again.
+  bool AppearanceApplied = false;
+  QFont AppliedFont;
+  QFont WidgetFont;
+  TColor AppliedColor = 0;
+  TColor AppliedFontColor = 0;
+  QPalette WidgetPalette;
 
   // Sizes the back buffer to the paint target and marks everything invalid.
   void EnsureBuffer();

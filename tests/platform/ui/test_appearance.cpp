@@ -1,0 +1,73 @@
+// A control's font and colours on its widget: every change reaches the widget, a parent's
+// font reaches children that follow it, and a repeated apply with unchanged values still
+// restores a font or palette the widget was given behind the control's back.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QPalette>
+#include <QWidget>
+
+#include "platform/ui/Controls_p.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UITest.h"
+
+namespace {
+
+struct AppearanceFixture : ::testing::Test {
+  void SetUp() override { Application->Initialize(); }
+};
+
+TEST_F(AppearanceFixture, FontAndColourChangesReachTheWidgetAndSurviveOutsideChanges) {
+  TForm form(nullptr);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  QWidget* w = WidgetOf(edit);
+  ASSERT_NE(w, nullptr);
+
+  // Font properties, there and back again.
+  edit->Font()->SetHeight(-20);
+  EXPECT_EQ(w->font().pixelSize(), 20);
+  edit->Font()->SetStyle(TFontStyles{fsBold, fsUnderline});
+  EXPECT_TRUE(w->font().bold());
+  EXPECT_TRUE(w->font().underline());
+  edit->Font()->SetStyle(TFontStyles{});
+  edit->Font()->SetHeight(-11);
+  EXPECT_FALSE(w->font().bold());
+  EXPECT_EQ(w->font().pixelSize(), 11);
+
+  // Colours: the control's colour and its font's colour.
+  edit->SetColor(clRed);
+  EXPECT_EQ(w->palette().color(QPalette::Base), QColor(255, 0, 0));
+  edit->Font()->SetColor(clBlue);
+  EXPECT_EQ(w->palette().color(QPalette::Text), QColor(0, 0, 255));
+
+  // The widget's font and palette replaced behind the control's back: the next apply puts
+  // the control's own back, the part that did not change as well.
+  w->setFont(QFont(QStringLiteral("Serif"), 30));
+  edit->SetColor(clYellow);
+  EXPECT_EQ(w->font().pixelSize(), 11);
+  EXPECT_EQ(w->palette().color(QPalette::Base), QColor(255, 255, 0));
+  QPalette other = w->palette();
+  other.setColor(QPalette::Base, QColor(0, 255, 0));
+  w->setPalette(other);
+  edit->Font()->SetHeight(-12);
+  EXPECT_EQ(w->font().pixelSize(), 12);
+  EXPECT_EQ(w->palette().color(QPalette::Base), QColor(255, 255, 0));
+  EXPECT_EQ(w->palette().color(QPalette::Text), QColor(0, 0, 255));
+
+  // A parent's font reaches a child that follows it, each time it changes.
+  auto* child = new TEdit(&form);
+  child->SetParent(&form);
+  child->SetParentFont(true);
+  QWidget* lw = WidgetOf(child);
+  form.Font()->SetHeight(-17);
+  EXPECT_EQ(lw->font().pixelSize(), 17);
+  form.Font()->SetHeight(-13);
+  EXPECT_EQ(lw->font().pixelSize(), 13);
+  form.Font()->SetHeight(-17);
+  EXPECT_EQ(lw->font().pixelSize(), 17);
+  EXPECT_EQ(w->font().pixelSize(), 12);  // the edit with a font of its own keeps it
+}
+
+}  // namespace
