@@ -16,6 +16,7 @@
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxCtrls.h"
 #include "report/engine/frxPreview.h"
+#include "tests/report/engine/PreviewFixture.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ struct TPreviewBench {
   TfrxPreviewPages* Pages = nullptr;
 
   explicit TPreviewBench(int PageCount) {
-    Application->Initialize();
-    frxClassStartup();
-    frxEngineStartup();
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->SetShowProgress(false);
-    Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
+    Report = previewfix::NewQuietReport(Pages);
     Report->Engine()->SetFinalPass(true);
     TListSource source = AddListSource(Report.get(), 5, 140, true);
     PrepareListPages(Pages, source, PageCount, 40);
@@ -37,14 +33,9 @@ struct TPreviewBench {
 };
 
 struct TShownPreview {
-  std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
-  TfrxPreview* Preview;
+  TfrxPreview* Preview = nullptr;
+  std::unique_ptr<TForm> Form = previewfix::NewPreviewForm(Preview);
   explicit TShownPreview(TfrxReport* Report) {
-    Form->SetClientWidth(1000);
-    Form->SetClientHeight(800);
-    Preview = new TfrxPreview(Form.get());
-    Preview->SetParent(Form.get());
-    Preview->SetAlign(alClient);
     Report->SetPreview(Preview);
     Preview->Init();
     Preview->Workspace()->Repaint();

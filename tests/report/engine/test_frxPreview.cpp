@@ -13,6 +13,7 @@
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreview.h"
 #include "report/engine/frxSearchDialog.h"
+#include "tests/report/engine/PreviewFixture.h"
 #include "tests/report/engine/PrintFixture.h"
 
 using namespace printfix;
@@ -116,18 +117,8 @@ TEST(PreviewScrollWin, PositionsAreClampedToTheRange) {
 class PreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Application->Initialize();
-    frxClassStartup();
-    frxEngineStartup();
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->SetShowProgress(false);
-    Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
-    Form = std::make_unique<TForm>(nullptr);
-    Form->SetClientWidth(1000);
-    Form->SetClientHeight(800);
-    Preview = new TfrxPreview(Form.get());
-    Preview->SetParent(Form.get());
-    Preview->SetAlign(alClient);
+    Report = previewfix::NewQuietReport(Pages);
+    Form = previewfix::NewPreviewForm(Preview);
     Preview->OnPageChanged = [this](TfrxPreview*, Integer N) { Changes.push_back(N); };
   }
   void TearDown() override {

@@ -11,6 +11,7 @@
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreview.h"
 #include "report/model/frxDsgnIntf.h"
+#include "tests/report/engine/PreviewFixture.h"
 #include "tests/report/engine/PrintFixture.h"
 
 using namespace printfix;
@@ -30,12 +31,7 @@ namespace {
 class PreviewFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Application->Initialize();
-    frxClassStartup();
-    frxEngineStartup();
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->SetShowProgress(false);
-    Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
+    Report = previewfix::NewQuietReport(Pages);
   }
   void TearDown() override {
     Form.reset();
