@@ -12,16 +12,6 @@ bool frxPageNumbersKeyAllowed(Char Key) {
   return (Key >= u'0' && Key <= u'9') || Key == u',' || Key == u'-' || Key == Char(VK_BACK);
 }
 
-void frxMirrorChildren(TWinControl* Parent) {
-  const Integer w = Parent->ClientWidth();
-  for (Integer i = 0; i < Parent->ControlCount(); ++i) {
-    TControl* c = Parent->Controls(i);
-    c->SetBiDiMode(bdRightToLeft);
-    c->SetBounds(w - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
-    if (auto* wc = ObjectAs<TWinControl>(c)) frxMirrorChildren(wc);
-  }
-}
-
 void frxSetUpExportDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, const String& Caption) {
   frxSetUpDialog(Form, ClientWidth, ClientHeight, Caption);
   Form->SetKeyPreview(true);

@@ -17,18 +17,14 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxMirror.h"
 
 // The keys the page edit lets through: "0" to "9", ",", "-" and Backspace.
 bool frxPageNumbersKeyAllowed(Char Key);
 
-// Mirrors the controls of Parent (and of their children) for a right-to-left form: each
-// control keeps its size, its left edge becomes the width of its parent less its right edge,
-// and it reads right to left.
-void frxMirrorChildren(TWinControl* Parent);
-
 // The frame of an export dialog: frxSetUpDialog's frame, keys previewed by the form, F1
 // opening the help topic of the form's class, and the right-to-left reading of the user
-// interface taken over (mirror the children with frxMirrorChildren once they exist).
+// interface taken over (mirror the controls with frxMirrorControls once they exist).
 void frxSetUpExportDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, const String& Caption);
 
 // The page-range group of the export dialogs: GroupPageRange ("Page range", 7) holding AllRB

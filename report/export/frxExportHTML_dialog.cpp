@@ -50,7 +50,7 @@ TfrxHTMLExportDialog::TfrxHTMLExportDialog(TComponent* AOwner) : TForm(AOwner) {
 
   frxAddOkCancelButtons(this, 128, 272, OkB, CancelB);
   SaveDialog1 = new TSaveDialog(this);
-  if (UseRightToLeftAlignment()) frxMirrorChildren(this);
+  if (UseRightToLeftAlignment()) frxMirrorControls(this);
 }
 
 TModalResult TfrxHTMLExport::ShowModal() {

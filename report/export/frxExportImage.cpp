@@ -537,7 +537,7 @@ TfrxIMGExportDialog::TfrxIMGExportDialog(TComponent* AOwner) : TForm(AOwner) {
     }
   };
 
-  if (UseRightToLeftAlignment()) frxMirrorChildren(this);
+  if (UseRightToLeftAlignment()) frxMirrorControls(this);
 }
 
 void TfrxIMGExportDialog::SetFilter(TfrxCustomImageExport* Filter) {

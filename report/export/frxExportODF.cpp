@@ -1145,7 +1145,7 @@ TfrxODFExportDialog::TfrxODFExportDialog(TComponent* AOwner) : TForm(AOwner) {
   OkB->SetCaption(res->GetTextById(1));
   CancelB->SetCaption(res->GetTextById(2));
   SaveDialog1 = new TSaveDialog(this);
-  if (UseRightToLeftAlignment()) frxMirrorChildren(this);
+  if (UseRightToLeftAlignment()) frxMirrorControls(this);
 }
 
 void TfrxODFExportDialog::SetFilter(TfrxODFExport* Filter) {

@@ -128,7 +128,7 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TComponent* AOwner) : TForm(AOwner) {
     }
   };
 
-  if (UseRightToLeftAlignment()) frxMirrorChildren(this);
+  if (UseRightToLeftAlignment()) frxMirrorControls(this);
 }
 
 bool TfrxPDFExportDialog::PasswordsValid(String& Message) const {

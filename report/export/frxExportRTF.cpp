@@ -720,7 +720,7 @@ TfrxRTFExportDialog::TfrxRTFExportDialog(TComponent* AOwner) : TForm(AOwner) {
   OkB->SetCaption(res->GetTextById(1));
   CancelB->SetCaption(res->GetTextById(2));
   SaveDialog1 = new TSaveDialog(this);
-  if (UseRightToLeftAlignment()) frxMirrorChildren(this);
+  if (UseRightToLeftAlignment()) frxMirrorControls(this);
 }
 
 void TfrxRTFExportDialog::SetFilter(TfrxRTFExport* Filter) {

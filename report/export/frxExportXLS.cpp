@@ -830,7 +830,7 @@ TfrxXLSExportDialog::TfrxXLSExportDialog(TComponent* AOwner) : TForm(AOwner) {
   SaveDialog1 = new TSaveDialog(this);
   SaveDialog1->SetFilter(res->GetTextById(8009));
   SaveDialog1->SetDefaultExt(res->GetTextById(8010));
-  if (UseRightToLeftAlignment()) frxMirrorChildren(this);
+  if (UseRightToLeftAlignment()) frxMirrorControls(this);
 }
 
 void TfrxXLSExportDialog::SetFilter(TfrxXLSExport* Filter) {

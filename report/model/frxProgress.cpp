@@ -1,17 +1,9 @@
 #include "report/model/frxProgress.h"
 
 #include "platform/ui/Windows.h"
+#include "report/model/frxMirror.h"
+#include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
-
-namespace {
-// Whether the user interface reads right to left (Arabic, Hebrew, Farsi, Urdu).
-bool RightToLeftUI() {
-  switch (PRIMARYLANGID(GetUserDefaultLangID())) {
-    case 0x01: case 0x0D: case 0x29: case 0x20: return true;
-    default: return false;
-  }
-}
-}  // namespace
 
 FENWIC_IMPLEMENT_CLASS(TfrxProgress, TForm)
 
@@ -74,13 +66,9 @@ TfrxProgress::TfrxProgress(TComponent* AOwner) : TForm(AOwner) {
   down(Panel1);
   down(LMessage);
 
-  if (RightToLeftUI()) {
-    // Mirror the controls within the panel.
+  if (frxRightToLeftUI()) {
     SetBiDiMode(bdRightToLeft);
-    for (TControl* c : {static_cast<TControl*>(LMessage), static_cast<TControl*>(Bar), static_cast<TControl*>(CancelB)}) {
-      c->SetBiDiMode(bdRightToLeft);
-      c->SetBounds(271 - c->Left() - c->Width(), c->Top(), c->Width(), c->Height());
-    }
+    frxMirrorControls(this);
   }
 
   FActiveForm = Screen ? Screen->ActiveForm() : nullptr;

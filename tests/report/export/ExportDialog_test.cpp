@@ -119,7 +119,7 @@ TEST(ExportDialog, MirroringMovesEveryControlToTheOtherSide) {
   const Integer groupW = d.Range.GroupPageRange->ClientWidth();
   const Integer formW = d.ClientWidth();
   const TRect rb = d.Range.AllRB->BoundsRect(), ok = d.OK->BoundsRect();
-  frxMirrorChildren(&d);
+  frxMirrorControls(&d);
   EXPECT_EQ(d.Range.AllRB->Left(), groupW - rb.Right);
   EXPECT_EQ(d.Range.AllRB->Width(), rb.Width());
   EXPECT_EQ(d.Range.AllRB->BiDiMode(), bdRightToLeft);
