@@ -10,6 +10,7 @@
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/model/frxClass.h"
+#include "tests/report/export/ExportHandOver.h"
 
 struct TSpreadsheetListShape {
   int Pages = 0, Rows = 0, Cols = 0;
@@ -69,21 +70,8 @@ struct TSpreadsheetList {
   }
 };
 
-// Start, the pages and their objects as the export driver hands them over, without Finish.
+// Start, the pages and their objects as the export driver hands them over (without the page
+// backgrounds), without Finish.
 inline void HandOverPages(TfrxReport* Report, TfrxCustomExportFilter* Filter) {
-  TfrxCustomPreviewPages* pages = Report->PreviewPages();
-  Filter->SetReport(Report);
-  Filter->Start();
-  for (Integer i = 0; i < pages->Count(); ++i) {
-    TfrxReportPage* page = pages->GetPage(i);
-    Filter->StartPage(page, i);
-    for (Integer k = 0; k < page->Objects()->Count(); ++k) {
-      auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(page->Objects()->Items(k)));
-      if (!c) continue;
-      Filter->ExportObject(c);
-      for (Integer j = 0; j < c->Objects()->Count(); ++j)
-        if (auto* o = ObjectAs<TfrxComponent>(static_cast<TObject*>(c->Objects()->Items(j)))) Filter->ExportObject(o);
-    }
-    Filter->FinishPage(page, i);
-  }
+  exporttest::HandOverPages(Report, Filter, false);
 }

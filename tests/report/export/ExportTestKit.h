@@ -20,6 +20,7 @@
 #include "report/engine/frxPreviewPages.h"
 #include "report/model/frxChBox.h"
 #include "report/model/frxClass.h"
+#include "tests/report/export/ExportHandOver.h"
 
 namespace exporttest {
 
@@ -104,8 +105,6 @@ inline ReaderResult RunReader(const std::string& Program, const std::string& Arg
 
 // ---------------------------------------------------------------------------------------
 // The sample prepared report
-
-inline constexpr Extended kUnitsPerMM = 3.77953L;
 
 inline TfrxMemoView* AddMemo(TfrxComponent* Parent, const String& Name, Extended L, Extended T, Extended W, Extended H,
                              const String& Text) {
@@ -355,33 +354,10 @@ inline std::unique_ptr<TfrxReport> NewSampleReport() {
   return report;
 }
 
-// Runs Filter over the prepared pages as the export driver does (Start, then per page the
-// page background, each band and its objects, FinishPage, and Finish), without a dialog.
+// Runs Filter over the prepared pages as the export driver does (HandOverPages, then
+// Finish), without a dialog.
 inline bool ExportByHand(TfrxReport* Report, TfrxCustomExportFilter* Filter) {
-  TfrxCustomPreviewPages* pages = Report->PreviewPages();
-  Filter->SetReport(Report);
-  if (!Filter->Start()) return false;
-  for (Integer i = 0; i < pages->Count(); ++i) {
-    TfrxReportPage* page = pages->GetPage(i);
-    Filter->StartPage(page, i);
-    page->SetLeft(page->LeftMargin() * kUnitsPerMM);
-    page->SetTop(page->TopMargin() * kUnitsPerMM);
-    TfrxPictureView background(nullptr);
-    background.SetName(u"_pagebackground");
-    background.SetColor(page->Color());
-    background.SetBounds(page->Left(), page->Top(),
-                         page->Width() - (page->LeftMargin() + page->RightMargin()) * kUnitsPerMM,
-                         page->Height() - (page->TopMargin() + page->BottomMargin()) * kUnitsPerMM);
-    Filter->ExportObject(&background);
-    for (Integer k = 0; k < page->Objects()->Count(); ++k) {
-      auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(page->Objects()->Items(k)));
-      if (!c) continue;
-      Filter->ExportObject(c);
-      for (Integer j = 0; j < c->Objects()->Count(); ++j)
-        if (auto* o = ObjectAs<TfrxComponent>(static_cast<TObject*>(c->Objects()->Items(j)))) Filter->ExportObject(o);
-    }
-    Filter->FinishPage(page, i);
-  }
+  if (!HandOverPages(Report, Filter)) return false;
   Filter->Finish();
   return true;
 }
