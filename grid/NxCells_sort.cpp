@@ -176,29 +176,43 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
     }
     case stNumeric: {
       // Numbers compare as numbers; a pair where either is not a number compares as text.
+      // A column of numbers only, the usual case, is keyed straight into the smaller keys of
+      // the date and Boolean orders (no text is ever compared); the mixed keys are built only
+      // once a text that is no number turns up.
+      auto isNumberKind = [](TCellKind k) {
+        return k == ckBoolean || k == ckDateTime || k == ckFloat || k == ckIntegerCell || k == ckIncrement;
+      };
+      {
+        std::vector<NumKey> nums;
+        nums.reserve(n);
+        bool allNumbers = true;
+        for (std::uint32_t r = 0; r < n; ++r) {
+          std::uint32_t s = at(r);
+          double v = 0;
+          if (isNumberKind(static_cast<TCellKind>(col.Kind[s]))) v = ReadFloat(col, s);
+          else if (!NxTryTextToFloat(ReadString(col, s), v)) {
+            allNumbers = false;
+            break;
+          }
+          nums.push_back({v, r});
+        }
+        if (allNumbers) {
+          if (desc) MergeSort(nums, [](const NumKey& a, const NumKey& b) { return a.Value > b.Value; });
+          else MergeSort(nums, [](const NumKey& a, const NumKey& b) { return a.Value < b.Value; });
+          finish(nums);
+          break;
+        }
+      }
       std::vector<MixedKey> keys(n);
-      bool allNumbers = true;
       for (std::uint32_t r = 0; r < n; ++r) {
         std::uint32_t s = at(r);
-        TCellKind k = static_cast<TCellKind>(col.Kind[s]);
-        if (k == ckBoolean || k == ckDateTime || k == ckFloat || k == ckIntegerCell || k == ckIncrement) {
+        if (isNumberKind(static_cast<TCellKind>(col.Kind[s]))) {
           keys[r] = {true, ReadFloat(col, s), r};
         } else {
           double v = 0;
           bool ok = NxTryTextToFloat(ReadString(col, s), v);
           keys[r] = {ok, ok ? v : 0.0, r};
-          allNumbers &= ok;
         }
-      }
-      if (allNumbers) {
-        // No text is ever compared: the smaller keys of the date and Boolean orders.
-        std::vector<NumKey> nums(n);
-        for (std::uint32_t r = 0; r < n; ++r) nums[r] = {keys[r].Value, keys[r].Row};
-        keys = {};
-        if (desc) MergeSort(nums, [](const NumKey& a, const NumKey& b) { return a.Value > b.Value; });
-        else MergeSort(nums, [](const NumKey& a, const NumKey& b) { return a.Value < b.Value; });
-        finish(nums);
-        break;
       }
       std::vector<String> texts(n);
       for (std::uint32_t r = 0; r < n; ++r) {

@@ -55,6 +55,8 @@ TEST_F(SortTest, OrdersBySortType) {
       {"case-insensitive stable", ctString, {u"b", u"B", u"a", u"A"}, stCaseInsensitive, skAscending,
        u"a|A|b|B"},
       {"numeric text", ctString, {u"10", u"9", u"2.5", u"-1"}, stNumeric, skAscending, u"-1|2.5|9|10"},
+      {"numeric text, a word after numbers", ctString, {u"10", u"9", u"abc", u"2.5"}, stNumeric, skAscending,
+       u"2.5|9|10|abc"},
       {"numeric typed", ctFloat, {u"10", u"9", u"2.5", u"-1"}, stNumeric, skDescending, u"10|9|2.5|-1"},
       {"numeric typed ascending", ctInteger, {u"10", u"-3", u"7", u"-3"}, stNumeric, skAscending, u"-3|-3|7|10"},
       {"integer as text", ctInteger, {u"10", u"9", u"100"}, stAlphabetic, skAscending, u"10|100|9"},
