@@ -111,11 +111,7 @@ String TfrxClipboard::CopyText() const {
     if (c->AbsTop() < minTop) minTop = c->AbsTop();
   }
   auto isSelected = [&](TfrxComponent* c) { return sel->IndexOf(c) >= 0; };
-  TList* all = page->AllObjects();
-  std::vector<TfrxComponent*> walk;
-  walk.reserve(static_cast<size_t>(all->Count()));
-  for (Integer i = 0; i < all->Count(); ++i) walk.push_back(static_cast<TfrxComponent*>(all->Items(i)));
-  for (TfrxComponent* o : walk) {
+  for (TfrxComponent* o : frxListCopy<TfrxComponent>(page->AllObjects())) {
     if (!isSelected(o)) continue;
     AppendElement(text, o, page, FDesigner->Report(), minLeft, minTop);
     if (o->Is<TfrxBand>()) {

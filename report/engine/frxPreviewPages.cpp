@@ -362,11 +362,7 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
   const String prefix = u"Page" + IntToStr(SourcePageCount() - 1) + u".";
   TfrxXMLSerializer xs(nullptr);
   xs.SetOwner(p);
-  TList* all = p->AllObjects();
-  std::vector<TfrxComponent*> objs;
-  objs.reserve(static_cast<size_t>(all->Count()));
-  for (Integer i = 0; i < all->Count(); ++i) objs.push_back(static_cast<TfrxComponent*>(all->Items(i)));
-  for (TfrxComponent* c2 : objs) {
+  for (TfrxComponent* c2 : frxListCopy<TfrxComponent>(p->AllObjects())) {
     TfrxComponent* c = c2->OriginalComponent();
     c->SetOriginalComponent(c2);
     const String alias = FDictionary->AddUnique(AliasBase(c2), prefix + c2->Name(), c2);

@@ -106,10 +106,7 @@ void TfrxDMPPage::ResetFontOptions() { ResetFont(FFont.get(), FFontStyle); }
 void TfrxDMPPage::SetFontStyle(TfrxDMPFontStyles Value) {
   FFontStyle = Value;
   ResetFontOptions();
-  TList* all = AllObjects();
-  std::vector<TfrxComponent*> objects;
-  for (Integer i = 0; i < all->Count(); ++i) objects.push_back(static_cast<TfrxComponent*>(all->Items(i)));
-  for (TfrxComponent* c : objects)
+  for (TfrxComponent* c : frxListCopy<TfrxComponent>(AllObjects()))
     if (c->ParentFont()) c->SetParentFont(true);
 }
 

@@ -4,6 +4,7 @@
 // component names and lookup, bracketed expressions, message boxes, rectangles in report
 // units and the drawing of pictures with a transparent colour.
 #include <functional>
+#include <vector>
 
 #include "platform/classes/TypInfo.h"
 #include "platform/graphics/Graphics.h"
@@ -111,6 +112,15 @@ void SplitToStrings(const String& Text, TStrings* List, Char Separator);
 String ColorToHtmlHex(TColor Color);
 
 // --- components ---
+// A copy of the items of List as T*, to walk a list (such as a component's AllObjects) while
+// the walk changes what the list holds.
+template <class T>
+std::vector<T*> frxListCopy(const TList* List) {
+  std::vector<T*> out;
+  out.reserve(static_cast<size_t>(List->Count()));
+  for (Integer i = 0; i < List->Count(); ++i) out.push_back(static_cast<T*>(List->Items(i)));
+  return out;
+}
 String QualifiedComponentName(TComponent* Owner, TComponent* Component);
 // The component a qualified name denotes, nil when none; an error during the lookup raises
 // EClassNotFound "Missing <name>".
