@@ -117,30 +117,26 @@ class ObjectInspector : public ::testing::Test {
     Insp->PBPaint(nullptr);
     return Insp->TempBMP()->Canvas()->Pixel(X, Y);
   }
-  // Pixels of a blue text (antialiased: clearly more blue than red and green).
-  Integer Bluish(const TRect& R) {
+  // The painted pixels of a rectangle whose red, green and blue satisfy Test.
+  template <class TTest>
+  Integer CountPixels(const TRect& R, TTest Test) {
     Insp->PBPaint(nullptr);
     TCanvas* c = Insp->TempBMP()->Canvas();
     Integer n = 0;
     for (Integer y = R.Top; y < R.Bottom; ++y)
       for (Integer x = R.Left; x < R.Right; ++x) {
         const TColorRef v = ColorToRGB(c->Pixel(x, y));
-        const Integer r = v & 0xFF, g = (v >> 8) & 0xFF, b = (v >> 16) & 0xFF;
-        n += b > r + 60 && b > g + 60;
+        n += Test(Integer(v & 0xFF), Integer((v >> 8) & 0xFF), Integer((v >> 16) & 0xFF));
       }
     return n;
   }
+  // Pixels of a blue text (antialiased: clearly more blue than red and green).
+  Integer Bluish(const TRect& R) {
+    return CountPixels(R, [](Integer r, Integer g, Integer b) { return b > r + 60 && b > g + 60; });
+  }
   // Pixels darker than mid grey in a rectangle (the ink of text).
   Integer Ink(const TRect& R) {
-    Insp->PBPaint(nullptr);
-    TCanvas* c = Insp->TempBMP()->Canvas();
-    Integer n = 0;
-    for (Integer y = R.Top; y < R.Bottom; ++y)
-      for (Integer x = R.Left; x < R.Right; ++x) {
-        const TColorRef v = ColorToRGB(c->Pixel(x, y));
-        n += ((v & 0xFF) + ((v >> 8) & 0xFF) + ((v >> 16) & 0xFF)) < 3 * 100;
-      }
-    return n;
+    return CountPixels(R, [](Integer r, Integer g, Integer b) { return r + g + b < 3 * 100; });
   }
   TRect RowRect(Integer Row, bool Value) {
     const Integer h = Insp->RowHeight();
