@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/ui/ExtCtrls.h"
+#include "report/designer/frxUnicodeCtrls.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxUtils.h"
 
 class TfrxDesignerWorkspace;
-class TUnicodeMemo;
 class TfrxCustomMemoView;
 
 using TfrxComponentClass = TClass;
@@ -67,6 +67,31 @@ class TMarginsPanel : public TPanel {
   TfrxDesignerWorkspace* FWorkspace = nullptr;
 };
 
+// The in-place text editor: edits the text of a text object directly on the surface. Created
+// hidden by the surface; opened by Edit, closed by EditDone (Escape discards the edit).
+class TInplaceMemo : public TUnicodeMemo {
+  FENWIC_CLASS(TInplaceMemo, TUnicodeMemo)
+ public:
+  explicit TInplaceMemo(TfrxDesignerWorkspace* AOwner);
+  void Edit(TfrxCustomMemoView* c);
+  void EditDone();
+  void KeyPress(Char& Key) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  TfrxCustomMemoView* EditedObject() const { return FObject; }
+  // Closes the editor without writing back (its object is going away).
+  void Forget();
+  TSize OriginalSize() const { return FOriginalSize; }
+
+ private:
+  // Grows the editor to its lines.
+  void AutoGrow(TObject* Sender);
+
+  TfrxDesignerWorkspace* FDesigner = nullptr;
+  TfrxCustomMemoView* FObject = nullptr;
+  TSize FOriginalSize{};
+};
+
 class TfrxDesignerWorkspace : public TPanel {
   FENWIC_CLASS(TfrxDesignerWorkspace, TPanel)
  public:
@@ -93,6 +118,38 @@ class TfrxDesignerWorkspace : public TPanel {
   virtual void EditObject();
   // Arms the insertion of AClass (nil cancels it).
   virtual void SetInsertion(TfrxComponentClass AClass, Extended AWidth, Extended AHeight, Word AFlag);
+
+  // --- mouse and keyboard
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DblClick() override;
+  void CMMouseLeave() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  Integer WMGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS; }
+  // The press shows the pop-up menu itself.
+  void WMContextMenu(TPoint ScreenPos) override {}
+
+  // Whether C is under the page point (px, py): the press's hit test (tolerances of lines,
+  // band caption strips, distance from a diagonal line) and the simpler hover test.
+  bool IsHit(TfrxComponent* C, Extended px, Extended py) const;
+  bool IsUnderMouse(TfrxComponent* C, Extended px, Extended py) const;
+  // The handle of C under the page point (line codes remapped); ct0 when none.
+  TfrxCursorType HandleAt(TfrxComponent* C, Extended px, Extended py) const;
+  static TCursor CursorOfHandle(TfrxCursorType CT);
+  // Keyboard operations on the selection.
+  void MoveSelection(bool Fine, Integer DX, Integer DY);
+  void ResizeSelection(Integer DX, Integer DY);
+  void SelectNeighbour(Integer DX, Integer DY);
+  void MoveToNeighbour(Integer DX, Integer DY);
+  void SelectNextObject();
+  // Whether the in-place editor may open on C: a text object that allows editing.
+  static bool CanEditInPlace(TfrxComponent* C);
+  TfrxCursorType CursorType() const { return FCT; }
+  TfrxBand* SizedBand() const { return FSizedBand; }
+  TfrxCustomMemoView* InplaceObject() const { return FInplaceObject; }
+  const TfrxRect& SelectionRect() const { return FSelectionRect; }
 
   // --- page geometry
   void SetPageDimensions(Integer AWidth, Integer AHeight, const TRect& AMargins);
@@ -178,7 +235,7 @@ class TfrxDesignerWorkspace : public TPanel {
   bool IsMouseDown() const { return FMouseDown; }
   TfrxDesignMode1 Mode() const { return FMode1; }
   TfrxDesignMode CoarseMode() const { return FMode; }
-  TUnicodeMemo* InplaceMemo() const { return FInplaceMemo; }
+  TInplaceMemo* InplaceMemo() const { return FInplaceMemo; }
 
   // --- events
   TNotifyEvent OnModify;
@@ -209,6 +266,16 @@ class TfrxDesignerWorkspace : public TPanel {
   void PaintInsertionRect();
   // Gives the surface and the paper panel their bounds for the scale and the page.
   void ApplyScale();
+  // One movement step of a drag: grid snapping (inverted by Alt), then AdjustMovement;
+  // False when the step is skipped.
+  bool TakeStep(TShiftState Shift, Extended& DX, Extended& DY);
+  void NotifyPosition(const TfrxRect& R);
+  // Removes the inverted feedback items of one kind (0 rubber band, 1 line cross).
+  void RemoveOverlays(Integer Kind);
+  // The selection as it stands (for comparing after an operation).
+  std::vector<void*> SelectionCopy() const;
+  bool SelectionEquals(const std::vector<void*>& Copy) const;
+  void SelectOnly(TObject* O);
 
   Extended FBandHeader = fr01cm * 5;
   TCanvas* FCanvas = nullptr;
@@ -223,7 +290,7 @@ class TfrxDesignerWorkspace : public TPanel {
   bool FGridLCD = false;
   TfrxGridType FGridType = gt1cm;
   Extended FGridX = fr01cm, FGridY = fr01cm;
-  TUnicodeMemo* FInplaceMemo = nullptr;       // owned by the surface (component ownership)
+  TInplaceMemo* FInplaceMemo = nullptr;       // owned by the surface (component ownership)
   TfrxCustomMemoView* FInplaceObject = nullptr;
   TfrxInsertion FInsertion;
   Extended FLastMousePointX = 0, FLastMousePointY = 0;
@@ -249,6 +316,7 @@ class TfrxDesignerWorkspace : public TPanel {
   std::vector<TOverlay> FOverlays;
 
   friend class TMarginsPanel;
+  friend class TInplaceMemo;
 };
 
 // Rounds to the nearest integer, halves to the even neighbour.
