@@ -3,6 +3,7 @@
 //   designer-views surface TEMPLATE [--page NAME] [--scale S] [--grid pt|cm|in|char|dialog|none]
 //                  [--captions] [--no-grid] [--free-bands] [--gap N] [--select A,B]
 //                  [--shot PNG] [--dump OUT] [--save OUT.do3] [--dataset NAME=F1,F2,...]...
+//                  [--insert CLASS[:FLAGS]]
 //     A 1000 x 760 window at (0, 0) with the two rulers and the scroll box holding the paper
 //     panel and the surface (origin (10, 10)) as the designer window lays them out; the scroll
 //     box has the focus. After the first paint it prints "origin=X,Y scale=S" (the surface's
@@ -10,7 +11,10 @@
 //     Ctrl+Q closes the window. --dump (the page's objects in the surface's order, as the copy
 //     and paste modes write them) and --save are written on exit. --dataset makes a user
 //     dataset of that name and fields before the template loads, and adds it to the report's
-//     datasets when the template lacks it.
+//     datasets when the template lacks it. --insert arms the insertion of a class (2.5 x 0.5 cm
+//     by default; FLAGS 1 makes a line diagonal): a click or a drag creates the object on the
+//     page, names and selects it; lines stay armed, other classes are inserted once. On exit
+//     it prints "modified=N", the number of changes the surface reported.
 #include "tests/tools/designer-views/surface.h"
 
 #include <cmath>
@@ -53,7 +57,7 @@ std::string Num(Extended v) {
 }
 
 struct TSurfaceArgs {
-  std::string Template, Page, Grid = "cm", Select, Shot, Dump, Save;
+  std::string Template, Page, Grid = "cm", Select, Shot, Dump, Save, Insert;
   Extended Scale = 1;
   bool Captions = false, NoGrid = false, FreeBands = false;
   Integer Gap = 0;
@@ -139,6 +143,7 @@ int DesignerViewsSurface(int argc, char** argv) {
     else if (arg == "--shot") a.Shot = value();
     else if (arg == "--dump") a.Dump = value();
     else if (arg == "--save") a.Save = value();
+    else if (arg == "--insert") a.Insert = value();
     else if (arg == "--dataset") {
       const std::string v = value();
       const size_t eq = v.find('=');
@@ -239,6 +244,32 @@ int DesignerViewsSurface(int argc, char** argv) {
   w->OnTopLeftChanged = rulers;
   ApplyPageDimensions(w, page);
   rulers(nullptr);
+  int modified = 0;
+  w->OnModify = [&](TObject*) { ++modified; };
+  if (!a.Insert.empty()) {
+    const size_t colon = a.Insert.find(':');
+    const std::string cls = a.Insert.substr(0, colon);
+    const Word flags = colon == std::string::npos ? 0 : Word(std::atoi(a.Insert.c_str() + colon + 1));
+    TClass c = GetClass(Utf8ToString(cls));
+    if (!c || !c->InheritsFrom(TfrxComponent::StaticClass())) {
+      std::fprintf(stderr, "designer-views: no report object class %s\n", cls.c_str());
+      return 3;
+    }
+    w->SetInsertion(c, 2.5L * fr1cm, 0.5L * fr1cm, flags);
+    w->OnInsert = [&, c](TObject*) {
+      auto* o = ObjectAs<TfrxComponent>(c->Create(page));
+      if (!o) return;
+      o->SetParent(page);
+      const TfrxInsertion& ins = w->Insertion();
+      o->SetBounds(ins.Left, ins.Top, ins.Width, ins.Height);
+      if (auto* l = ObjectAs<TfrxCustomLineView>(o)) l->SetDiagonal(ins.Flags != 0);
+      o->CreateUniqueName();
+      designer.Objects()->Add(o);
+      designer.SelectedObjects()->Clear();
+      designer.SelectedObjects()->Add(o);
+      if (!o->Is<TfrxCustomLineView>()) w->SetInsertion(nullptr, 0, 0, 0);
+    };
+  }
   w->SelectionChanged();
   form.Show();
   box->SetFocus();
@@ -280,6 +311,7 @@ int DesignerViewsSurface(int argc, char** argv) {
       rc = 2;
     }
   }
+  if (!a.Insert.empty()) std::printf("modified=%d\n", modified);
   report.DataSets()->Clear();
   return rc;
 }
