@@ -35,8 +35,28 @@ Int64 RoundL(long double x) {
   if (!(x == x)) return 0;
   if (x > static_cast<long double>(kLimit)) return kLimit;
   if (x < -static_cast<long double>(kLimit)) return -kLimit;
-  return Round(x);
+  // The library's Round without its range checks and floating-point remainder: the
+  // conversion in the current rounding mode (to nearest, halves to even, unless someone
+  // changed it) lands within 1 of x, and within +-2^40 the difference to x is exact, so
+  // the correction below gives halves to even in any mode.
+  Int64 r = std::llrint(x);
+  const long double d = x - static_cast<long double>(r);
+  if (d > 0.5L || (d == 0.5L && (r & 1) != 0)) ++r;
+  else if (d < -0.5L || (d == -0.5L && (r & 1) != 0)) --r;
+  return r;
 }
+
+// Cosine and sine of a text angle in degrees; the common angle 0 skips the library calls
+// (which give exactly 1 and 0 there).
+struct TAngle {
+  long double Cos = 1, Sin = 0;
+  explicit TAngle(Integer Degrees) {
+    if (Degrees == 0) return;
+    const long double rad = Degrees * std::numbers::pi_v<long double> / 180;
+    Cos = std::cos(rad);
+    Sin = std::sin(rad);
+  }
+};
 Integer ClampI(Int64 v) {
   constexpr Int64 lim = Int64(1) << 30;
   return static_cast<Integer>(std::clamp(v, -lim, lim));
@@ -85,8 +105,8 @@ struct TBlockPlace {
 };
 
 TBlockPlace PlaceTextBlock(const TRect& R, Integer Rotation, Int64 Hb, TfrxVAlign VAlign) {
-  const long double rad = Rotation * std::numbers::pi_v<long double> / 180;
-  const long double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+  const TAngle a(Rotation);
+  const long double c = std::fabs(a.Cos), s = std::fabs(a.Sin);
   const Int64 L = R.Left, T = R.Top, Rt = R.Right, B = R.Bottom;
   auto oblique = [&] { return RoundL((Rt - L - Hb * s) / c); };
   TBlockPlace p;
@@ -129,8 +149,8 @@ TBlockPlace PlaceTextBlock(const TRect& R, Integer Rotation, Int64 Hb, TfrxVAlig
   else if (VAlign == vaCenter) m = (V - Hb) / 2.0L;
   if (m != 0) {
     if (Rotation % 90 == 0) {
-      p.Y += RoundL(m * std::cos(rad));
-      p.X += RoundL(m * std::sin(rad));
+      p.Y += RoundL(m * a.Cos);
+      p.X += RoundL(m * a.Sin);
     } else if (Rotation < 90 || Rotation > 270) {
       p.Y += RoundL(m);
     } else {
@@ -593,8 +613,8 @@ void TfrxDrawText::DrawText(TCanvas* C, TfrxHAlign HAlign, TfrxVAlign VAlign) {
   std::vector<Int64> steps(static_cast<size_t>(n - 1), P);
   if (!steps.empty()) Distribute<Int64>(steps.data(), n - 1, E);
 
-  const long double rad = FRotation * std::numbers::pi_v<long double> / 180;
-  const long double cosr = std::cos(rad), sinr = std::sin(rad);
+  const TAngle angle(FRotation);
+  const long double cosr = angle.Cos, sinr = angle.Sin;
   C->SetBkMode(TRANSPARENT);
   Int64 X = place.X, Y = place.Y;
   for (Integer i = 0; i < n; ++i) {
@@ -633,8 +653,8 @@ void TfrxDrawText::DrawLine(TCanvas* C, const String& Line, TfrxHAlign Align, In
                          : RoundL(w1 / k * FScaleX);
   if (!FWysiwyg) target = w2;
   Int64 D = target - w2;
-  const long double rad = FRotation * std::numbers::pi_v<long double> / 180;
-  const long double cosr = std::cos(rad), sinr = std::sin(rad);
+  const TAngle angle(FRotation);
+  const long double cosr = angle.Cos, sinr = angle.Sin;
   if (Align == haRight) {
     Int64 t = Wl - target + 1;
     X += RoundL(t * cosr);

@@ -2,6 +2,9 @@
 // record each, splitting tag lines with the wrapped lines, and measuring a line in the
 // styles its tags give.
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/graphics/FontService.h"
 #include "platform/rtl/Exceptions.h"
@@ -40,6 +43,66 @@ bool ParseHex(StringView digits, Cardinal& value) {
 }
 
 Integer StyleIndex(TFontStyles s) { return static_cast<Integer>(s.Bits() & 15); }
+
+// Extents of the lines measured by the real font service before, per font, for the whole
+// process: a page drawn again (every repaint of a design page or a preview) measures the
+// same short texts in the same fonts each time. Extents depend only on the font and the
+// line, and the real service lives as long as the process, so a kept entry is the
+// measurement itself; measurements of another installed service are not kept. Lines up to
+// kCachedLine characters are kept, up to kCachedChars characters and kCachedFonts fonts in
+// all; past either limit the cache starts again empty.
+class TExtentsCache {
+ public:
+  static constexpr size_t kCachedLine = 256;
+
+  // Copies the kept extents of Line in Font into Extents; false when there are none.
+  bool Find(const TFontDesc& Font, const String& Line, std::vector<Int64>& Extents) {
+    std::lock_guard<std::mutex> g(FLock);
+    TFontLines* f = LinesOf(Font, false);
+    if (!f) return false;
+    auto it = f->Lines.find(Line);
+    if (it == f->Lines.end()) return false;
+    Extents.assign(it->second.begin(), it->second.end());
+    return true;
+  }
+  void Add(const TFontDesc& Font, const String& Line, const std::vector<Int64>& Extents) {
+    std::lock_guard<std::mutex> g(FLock);
+    if (FChars + Line.size() > kCachedChars) Reset();
+    if (LinesOf(Font, true)->Lines.emplace(Line, Extents).second) FChars += Line.size();
+  }
+
+ private:
+  static constexpr size_t kCachedChars = size_t(1) << 20;
+  static constexpr size_t kCachedFonts = 64;
+  struct TFontLines {
+    TFontDesc Font;
+    std::unordered_map<String, std::vector<Int64>> Lines;
+  };
+  void Reset() {
+    FFonts.clear();
+    FLast = nullptr;
+    FChars = 0;
+  }
+  TFontLines* LinesOf(const TFontDesc& Font, bool Create) {
+    if (FLast && FLast->Font == Font) return FLast;
+    for (auto& f : FFonts)
+      if (f->Font == Font) return FLast = f.get();
+    if (!Create) return nullptr;
+    if (FFonts.size() >= kCachedFonts) Reset();
+    FFonts.push_back(std::make_unique<TFontLines>(TFontLines{Font, {}}));
+    return FLast = FFonts.back().get();
+  }
+
+  std::mutex FLock;
+  size_t FChars = 0;
+  std::vector<std::unique_ptr<TFontLines>> FFonts;
+  TFontLines* FLast = nullptr;
+};
+
+TExtentsCache& ExtentsCache() {
+  static TExtentsCache* cache = new TExtentsCache();  // never freed: used up to process exit
+  return *cache;
+}
 
 }  // namespace
 
@@ -304,13 +367,19 @@ void TfrxHTMLTagsList::ExpandHTMLTags(String& s) {
 
 void TfrxHTMLTagsList::MeasureExtents(const TFontDesc& Font, const String& Line, std::vector<Int64>& Extents) {
   const size_t n = Line.size();
+  if (n == 0) {
+    Extents.clear();
+    return;
+  }
+  IFontService& service = FontService();
+  const bool cacheable = n <= TExtentsCache::kCachedLine && &service == &SystemFontService();
+  if (cacheable && ExtentsCache().Find(Font, Line, Extents)) return;
   Extents.resize(n);
-  if (n == 0) return;
   // One call of the font service per measurement; the extents are the rounded running sums.
   auto measureFrom = [&](size_t from) {
     const size_t m = n - from;
     FAdvances.resize(m);
-    FontService().GetAdvances(Font, StringView(Line).substr(from), FAdvances.data());
+    service.GetAdvances(Font, StringView(Line).substr(from), FAdvances.data());
     double sum = 0;
     for (size_t k = 0; k < m; ++k) {
       sum += FAdvances[k];
@@ -335,6 +404,7 @@ void TfrxHTMLTagsList::MeasureExtents(const TFontDesc& Font, const String& Line,
     } while (j < n && Extents[j] != 32767);
     i = j;
   }
+  if (cacheable) ExtentsCache().Add(Font, Line, Extents);
 }
 
 Int64 TfrxHTMLTagsList::FillCharWidths(std::vector<Int64>& Widths, const String& Line, bool /*UseDefaultCharset*/,

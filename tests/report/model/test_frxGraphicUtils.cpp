@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -254,6 +255,60 @@ TEST(HtmlTags, FillCharWidths) {
   EXPECT_EQ(plain.FillCharWidths(w, longLine, false, true, 0, 0, c), 7 * 6000);
   EXPECT_EQ(w[4680], 32767);
   EXPECT_EQ(w[5999], 42000);
+}
+
+// Lines measured with the real font service are kept per font and line: every repeated
+// measurement must equal a fresh one, whatever fonts were measured in between, and another
+// installed service must not be answered from what the real one measured.
+TEST(HtmlTags, RepeatedMeasurementsMatchFreshOnes) {
+  TBitmap bmp(1, 1);
+  TCanvas* c = bmp.Canvas();
+  auto fresh = [&](const String& line) {
+    TFontDesc d = FontDescOf(*c->Font());
+    std::vector<double> adv(line.size());
+    SystemFontService().GetAdvances(d, line, adv.data());
+    std::vector<Int64> r;
+    double sum = 0, prev = 0;
+    for (double a : adv) {
+      sum += a;
+      r.push_back(static_cast<Int64>(std::llround(sum)) - static_cast<Int64>(std::llround(prev)));
+      prev = sum;
+    }
+    return r;
+  };
+  struct TCase {
+    const char16_t* Family;
+    Integer Height;
+    TFontStyles Style;
+  };
+  const TCase cases[] = {{u"Arial", -100, {}}, {u"Arial", -101, {}}, {u"Arial", -100, {fsBold}},
+                         {u"Courier New", -100, {}}, {u"Times New Roman", -37, {fsItalic}}};
+  const String lines[] = {u"Field 12", u"Wide WWW and narrow iii", u"x"};
+  TfrxHTMLTagsList list;
+  std::vector<Int64> w;
+  for (int round = 0; round < 2; ++round) {
+    for (const TCase& k : cases) {
+      c->Font()->SetName(k.Family);
+      c->Font()->SetHeight(k.Height);
+      c->Font()->SetStyle(k.Style);
+      for (String line : lines) {
+        list.SetDefaults(clBlack, 12, k.Style);
+        list.ExpandHTMLTags(line);
+        list.FillCharWidths(w, line, false, false, 0, list.Count() - 1, c);
+        EXPECT_EQ(w, fresh(line)) << StringToUtf8(k.Family) << " " << k.Height << " " << StringToUtf8(line)
+                                  << " pass " << round;
+      }
+    }
+  }
+  // The same line and font with the synthetic service: its own widths (50 per character).
+  c->Font()->SetName(u"Arial");
+  c->Font()->SetHeight(-100);
+  c->Font()->SetStyle({});
+  TSyntheticFontScope fonts;
+  String line = u"Field 12";
+  list.SetDefaults(clBlack, 12, {});
+  list.ExpandHTMLTags(line);
+  EXPECT_EQ(list.FillCharWidths(w, line, false, false, 0, list.Count() - 1, c), 8 * 50);
 }
 
 // ---- wrapping ------------------------------------------------------------------------------
