@@ -252,14 +252,17 @@ void TInplaceMemo::Edit(TfrxCustomMemoView* c) {
 
 void TInplaceMemo::AutoGrow(TObject*) {
   if (!FObject) return;
-  TStrings* lines = Lines();
+  // The text is read once and split here: the memo's line list reads the whole text again on
+  // every Count and Strings call, which made growing quadratic in the number of lines.
+  TStringList lines;
+  lines.SetText(Text());
   const Integer fh = Font()->Height();
-  const Int64 needH = Int64(lines->Count()) * (3 - fh) + 4;
+  const Int64 needH = Int64(lines.Count()) * (3 - fh) + 4;
   if (needH > Int64(Height()) - fh) SetHeight(Integer(std::min<Int64>(needH, MaxControlExtent)));
   TCanvas* cv = FDesigner->Canvas();
   cv->Font()->Assign(Font());
   Integer needW = Width();
-  for (Integer i = 0; i < lines->Count(); ++i) needW = std::max(needW, cv->TextWidth(lines->Strings(i)) + 6);
+  for (Integer i = 0; i < lines.Count(); ++i) needW = std::max(needW, cv->TextWidth(lines.Strings(i)) + 6);
   if (needW > Width()) SetWidth(std::min<Integer>(needW, MaxControlExtent));
 }
 

@@ -280,6 +280,24 @@ TEST_F(InplaceMemo, AltClickOpensOnlyOnEditableText) {
   EXPECT_FALSE(TfrxDesignerWorkspace::CanEditInPlace(free));
 }
 
+// A 1 MB text: the editor grows to the largest size a window may take and no further, and
+// growing reads the text once per change (it used to read it again for every line).
+TEST_F(InplaceMemo, LargeTextGrowsToTheWindowLimit) {
+  auto* m = Memo(Page, u"M", 20, 30, 100, 30);
+  ApplyPage();
+  TInplaceMemo* ed = W->InplaceMemo();
+  ed->Edit(m);
+  String big;
+  for (int i = 0; i < 20000; ++i) big += u"a line of text for the editor, fifty chars long\r\n";
+  ed->SetText(big);
+  EXPECT_LE(ed->Width(), MaxControlExtent);
+  EXPECT_LE(ed->Height(), MaxControlExtent);
+  EXPECT_GT(ed->Height(), 1000);
+  ed->SetModified(false);
+  ed->EditDone();
+  EXPECT_EQ(m->Width(), 100);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(WorkspaceKeys, SimulateMoveDragsAndEscapeRemoves) {
