@@ -5,6 +5,10 @@
 // Peer: a QGraphicsView scene with a rectangle and a simple text item per object (same texts,
 // font and frames) and the band rectangles, rendered at the same zoom into an image of the
 // same size.
+// Input on the same page at zoom 1: a hover move and the press's hit search at 100 points
+// (peer: QGraphicsScene::items at the same points), a drag of 200 selected objects over 50 grid
+// steps with its release (peer: moveBy on 200 selected rectangles per step), one drag step
+// with the repaint it asks for, and the keyboard's choice of a neighbour among 2,000 objects.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -14,7 +18,9 @@
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsSimpleTextItem>
 #include <QtWidgets/QGraphicsView>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
@@ -148,6 +154,8 @@ struct TPeerScene {
   QGraphicsScene Scene;
   QGraphicsView View{&Scene};
   QSize Size;
+  // The rectangle of every non-band object, in the order of the object list.
+  std::vector<std::pair<TfrxComponent*, QGraphicsRectItem*>> Rects;
   TPeerScene() {
     TSurfacePage& s = Surface();
     s.W->SetScale(1);
@@ -170,7 +178,7 @@ struct TPeerScene {
       }
       auto* memo = ObjectAs<TfrxMemoView>(c);
       const bool framed = memo && memo->Frame()->Typ().Contains(ftLeft);
-      Scene.addRect(r, framed ? QPen(Qt::black) : QPen(Qt::NoPen));
+      Rects.emplace_back(c, Scene.addRect(r, framed ? QPen(Qt::black) : QPen(Qt::NoPen)));
       if (memo) {
         auto* t = Scene.addSimpleText(QString::fromStdU16String(memo->Memo()->Text()), font);
         t->setPos(r.topLeft());
@@ -179,8 +187,13 @@ struct TPeerScene {
   }
 };
 
-void Peer(benchmark::State& state, double Scale) {
+TPeerScene& PeerScene() {
   static TPeerScene* peer = new TPeerScene();
+  return *peer;
+}
+
+void Peer(benchmark::State& state, double Scale) {
+  TPeerScene* peer = &PeerScene();
   const QSize size(int(peer->Size.width() * Scale), int(peer->Size.height() * Scale));
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
@@ -194,6 +207,220 @@ void Peer_QGraphicsView_Scale1(benchmark::State& state) { Peer(state, 1); }
 BENCHMARK(Peer_QGraphicsView_Scale1)->Unit(benchmark::kMillisecond);
 void Peer_QGraphicsView_Scale2(benchmark::State& state) { Peer(state, 2); }
 BENCHMARK(Peer_QGraphicsView_Scale2)->Unit(benchmark::kMillisecond);
+
+// --- input
+
+// 100 points spread over the bands and the gaps between them (page units = client pixels at
+// zoom 1).
+std::vector<TPoint> InputPoints() {
+  std::vector<TPoint> pts;
+  for (int i = 0; i < 100; ++i) pts.push_back(Point((i * 37) % 700 + 3, (i * 53) % 1600 + 5));
+  return pts;
+}
+
+// The position of a band among the page's bands (and nothing else on the page).
+Integer BandIndex(TfrxBand* Band) { return Surface().Page->Objects()->IndexOf(Band); }
+
+// The 200 objects a drag moves: the first ten of each of the first 20 bands.
+std::vector<TfrxComponent*> DragSet() {
+  TSurfacePage& s = Surface();
+  std::vector<TfrxComponent*> set;
+  for (Integer i = 0; i < s.Designer->Objects()->Count(); ++i) {
+    auto* v = ObjectAs<TfrxView>(static_cast<TObject*>(s.Designer->Objects()->Items(i)));
+    auto* band = v ? ObjectAs<TfrxBand>(v->Parent()) : nullptr;
+    if (!band || v->Left() > 9 * 14.0L + 0.5L) continue;
+    if (BandIndex(band) >= 20) continue;
+    set.push_back(v);
+  }
+  return set;
+}
+
+void SelectOnSurface(const std::vector<TfrxComponent*>& Objs) {
+  TSurfacePage& s = Surface();
+  s.Designer->SelectedObjects()->Clear();
+  for (TfrxComponent* c : Objs) s.Designer->SelectedObjects()->Add(c);
+}
+
+void BM_Surface_HoverMove_100Points(benchmark::State& state) {
+  TSurfacePage& s = Surface();
+  s.W->SetScale(1);
+  s.Designer->Select({s.Page});
+  const std::vector<TPoint> pts = InputPoints();
+  for (auto _ : state)
+    for (const TPoint& p : pts) s.W->MouseMove({}, p.X, p.Y);
+  ProcessPendingEvents();
+  state.counters["points"] = double(pts.size());
+}
+BENCHMARK(BM_Surface_HoverMove_100Points)->Unit(benchmark::kMicrosecond);
+
+// The press's search: the topmost object the press hit test accepts.
+void BM_Surface_PressHitTest_100Points(benchmark::State& state) {
+  TSurfacePage& s = Surface();
+  s.W->SetScale(1);
+  const std::vector<TPoint> pts = InputPoints();
+  TList* objects = s.Designer->Objects();
+  Integer hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (const TPoint& p : pts) {
+      for (Integer i = objects->Count() - 1; i >= 0; --i) {
+        auto* c = ObjectAs<TfrxReportComponent>(static_cast<TObject*>(objects->Items(i)));
+        if (c && s.W->IsHit(c, p.X, p.Y)) {
+          ++hits;
+          break;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_Surface_PressHitTest_100Points)->Unit(benchmark::kMicrosecond);
+
+void Peer_QGraphicsScene_ItemsAt_100Points(benchmark::State& state) {
+  TPeerScene& peer = PeerScene();
+  const std::vector<TPoint> pts = InputPoints();
+  qsizetype found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (const TPoint& p : pts) found += peer.Scene.items(QPointF(p.X, p.Y)).size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["items_found"] = double(found);
+}
+BENCHMARK(Peer_QGraphicsScene_ItemsAt_100Points)->Unit(benchmark::kMicrosecond);
+
+// A press on a selected object, 25 grid steps right and 25 back (each mouse position one grid
+// step from where the objects stand), and the release. The objects end where they started.
+struct TDrag {
+  TSurfacePage& S = Surface();
+  std::vector<TfrxComponent*> Set = DragSet();
+  Integer X0 = 0, Y0 = 0;
+  TDrag() {
+    S.W->SetScale(1);
+    SelectOnSurface(Set);
+    X0 = Integer(Set.front()->AbsLeft()) + 6;
+    Y0 = Integer(Set.front()->AbsTop()) + 8;
+  }
+  ~TDrag() {
+    S.Designer->Select({S.Page});
+    ProcessPendingEvents();
+  }
+  // The mouse stays one pixel beyond the grid point, so rounding never makes a step fall short.
+  Integer StepX(int k, bool Out) const {
+    const Extended g = S.W->GridX() * k;
+    return X0 + Integer(Out ? std::ceil(g) + 1 : std::floor(g) - 1);
+  }
+  void Press() {
+    S.W->MouseMove({}, X0, Y0);
+    S.W->MouseDown(mbLeft, {}, X0, Y0);
+  }
+  void Run() {
+    Press();
+    for (int k = 1; k <= 25; ++k) S.W->MouseMove(TShiftState{ssLeft}, StepX(k, true), Y0);
+    for (int k = 24; k >= 0; --k) S.W->MouseMove(TShiftState{ssLeft}, StepX(k, false), Y0);
+    S.W->MouseUp(mbLeft, {}, StepX(0, false), Y0);
+  }
+};
+
+void BM_Surface_Drag200_50Steps(benchmark::State& state) {
+  TDrag d;
+  if (d.Set.size() != 200) {
+    state.SkipWithError("the drag set is not 200 objects");
+    return;
+  }
+  const Extended left0 = d.Set.front()->Left(), right0 = d.Set.back()->Left();
+  // Check once that the drag moves the objects and brings them back.
+  d.Press();
+  for (int k = 1; k <= 25; ++k) d.S.W->MouseMove(TShiftState{ssLeft}, d.StepX(k, true), d.Y0);
+  const bool moved = std::fabs(d.Set.back()->Left() - right0 - 25 * d.S.W->GridX()) < 1e-6L;
+  for (int k = 24; k >= 0; --k) d.S.W->MouseMove(TShiftState{ssLeft}, d.StepX(k, false), d.Y0);
+  d.S.W->MouseUp(mbLeft, {}, d.StepX(0, false), d.Y0);
+  if (!moved || std::fabs(d.Set.front()->Left() - left0) > 1e-6L) {
+    state.SkipWithError("the drag did not move the selection by the grid steps");
+    return;
+  }
+  for (auto _ : state) d.Run();
+  if (std::fabs(d.Set.front()->Left() - left0) > 1e-6L) state.SkipWithError("the objects drifted");
+  state.counters["objects"] = double(d.Set.size());
+  state.counters["steps"] = 50;
+}
+BENCHMARK(BM_Surface_Drag200_50Steps)->Unit(benchmark::kMillisecond);
+
+void Peer_QGraphicsScene_MoveBy200_50Steps(benchmark::State& state) {
+  TPeerScene& peer = PeerScene();
+  const std::vector<TfrxComponent*> set = DragSet();
+  for (auto& [c, item] : peer.Rects) {
+    item->setFlag(QGraphicsItem::ItemIsSelectable);
+    item->setSelected(std::find(set.begin(), set.end(), c) != set.end());
+  }
+  const qreal g = qreal(Surface().W->GridX());
+  for (auto _ : state) {
+    for (int k = 0; k < 50; ++k) {
+      const qreal dx = k < 25 ? g : -g;
+      for (QGraphicsItem* item : peer.Scene.selectedItems()) item->moveBy(dx, 0);
+    }
+  }
+  state.counters["objects"] = double(peer.Scene.selectedItems().size());
+  peer.Scene.clearSelection();
+}
+BENCHMARK(Peer_QGraphicsScene_MoveBy200_50Steps)->Unit(benchmark::kMillisecond);
+
+// One drag step of the 200 objects (alternately right and back) and the repaint of the
+// control it asks for.
+void BM_Surface_DragStep200_WithRepaint(benchmark::State& state) {
+  TDrag d;
+  const Extended left0 = d.Set.front()->Left();
+  d.Press();
+  d.S.W->Repaint();
+  bool out = true;
+  for (auto _ : state) {
+    d.S.W->MouseMove(TShiftState{ssLeft}, out ? d.StepX(1, true) : d.StepX(0, false), d.Y0);
+    d.S.W->Repaint();
+    out = !out;
+  }
+  d.S.W->MouseUp(mbLeft, {}, out ? d.StepX(0, false) : d.StepX(1, true), d.Y0);
+  if (!out) {
+    // Bring the objects back for the cases after this one.
+    d.Press();
+    d.S.W->MouseMove(TShiftState{ssLeft}, d.StepX(0, false) - Integer(d.S.W->GridX()), d.Y0);
+    d.S.W->MouseUp(mbLeft, {}, d.StepX(0, false) - Integer(d.S.W->GridX()), d.Y0);
+  }
+  if (std::fabs(d.Set.front()->Left() - left0) > 1e-6L) state.SkipWithError("the objects drifted");
+  state.counters["objects"] = double(d.Set.size());
+}
+BENCHMARK(BM_Surface_DragStep200_WithRepaint)->Unit(benchmark::kMillisecond);
+
+// One object in the middle of the page selected; every call picks the neighbour to the right,
+// then the one to the left again.
+void BM_Surface_SelectNeighbour_2000(benchmark::State& state) {
+  TSurfacePage& s = Surface();
+  s.W->SetScale(1);
+  TfrxComponent* middle = nullptr;
+  for (Integer i = 0; i < s.Designer->Objects()->Count() && !middle; ++i) {
+    auto* v = ObjectAs<TfrxView>(static_cast<TObject*>(s.Designer->Objects()->Items(i)));
+    auto* band = v ? ObjectAs<TfrxBand>(v->Parent()) : nullptr;
+    if (band && BandIndex(band) == 20 && std::fabs(v->Left() - 25 * 14.0L) < 0.5L) middle = v;
+  }
+  if (!middle) {
+    state.SkipWithError("no middle object");
+    return;
+  }
+  s.Designer->Select({middle});
+  bool right = true;
+  for (auto _ : state) {
+    s.W->SelectNeighbour(right ? 1 : -1, 0);
+    right = !right;
+  }
+  const bool back = s.Designer->SelectedObjects()->Count() == 1 &&
+                    (right ? s.Designer->SelectedObjects()->Items(0) == middle
+                           : s.Designer->SelectedObjects()->Items(0) != middle);
+  if (!back) state.SkipWithError("SelectNeighbour did not move between the neighbours");
+  state.counters["candidates"] = double(s.Designer->Objects()->Count());
+  s.Designer->Select({s.Page});
+  ProcessPendingEvents();
+}
+BENCHMARK(BM_Surface_SelectNeighbour_2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
