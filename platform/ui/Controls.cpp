@@ -639,6 +639,14 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
     case QEvent::MouseMove: {
       if (!c->Enabled()) return false;
       auto* me = static_cast<QMouseEvent*>(E);
+      // A move inside the control means the pointer has entered it, even when the toolkit sent
+      // no enter event (events delivered straight to the widget, or a pointer already inside
+      // when the window appeared): the control then also hears the leave that follows.
+      if (E->type() == QEvent::MouseMove && !MouseInside && Obj == Widget.data() && Widget->rect().contains(me->position().toPoint())) {
+        MouseInside = true;
+        SafeCall(c, [&] { c->CMMouseEnter(); });
+        if (!Control) return true;
+      }
       if (Obj == Widget.data() && PaintTarget && PaintTarget != Widget.data() && CustomPaint &&
           !ObjectAs<TCustomForm>(c))
         return false;  // the non-client frame
