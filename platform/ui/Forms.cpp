@@ -691,6 +691,21 @@ void TScrollingWinControl::UpdateScrollRanges() {
   a->widget()->resize(std::max(w, viewport.width()), std::max(h, viewport.height()));
 }
 
+void TScrollingWinControl::ControlBoundsChanged(TControl* Child) {
+  TWinControl::ControlBoundsChanged(Child);
+  if (FAutoScroll && !IsDestroying()) UpdateScrollRanges();
+}
+
+void TScrollingWinControl::ControlListChanged(TControl* Child, bool Inserted) {
+  TWinControl::ControlListChanged(Child, Inserted);
+  if (FAutoScroll && !IsDestroying()) UpdateScrollRanges();
+}
+
+void TScrollingWinControl::ControlVisibleChanged(TControl* Child) {
+  TWinControl::ControlVisibleChanged(Child);
+  if (FAutoScroll && !IsDestroying()) UpdateScrollRanges();
+}
+
 FENWIC_IMPLEMENT_CREATABLE(TScrollBox, TScrollingWinControl)
 
 namespace {

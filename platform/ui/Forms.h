@@ -73,6 +73,10 @@ class TScrollingWinControl : public TWinControl {
   void ScrollInView(TControl* AControl);
   // Recomputes the scroll ranges from the children (AutoScroll).
   void UpdateScrollRanges();
+  // With AutoScroll the ranges follow the children: moved, resized, added, removed, shown.
+  void ControlBoundsChanged(TControl* Child) override;
+  void ControlListChanged(TControl* Child, bool Inserted) override;
+  void ControlVisibleChanged(TControl* Child) override;
 
  protected:
   std::unique_ptr<TControlScrollBar> FHorzScrollBar;

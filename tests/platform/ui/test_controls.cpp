@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
@@ -458,6 +459,34 @@ TEST_F(ControlsFixture, ScrollBarUsesThePlatformsRangeAndPage) {
   EXPECT_EQ(bar.Position(), 0);
   EXPECT_THROW(bar.SetParams(0, 10, 5), EInvalidOperation);
   EXPECT_EQ(scrolls, (std::vector<Integer>{91, 90}));
+}
+
+// An auto-scrolling box follows its children: a child grown, moved or shown after the box was
+// laid out makes the content scrollable as far as it reaches, and hiding it takes that back.
+TEST_F(ControlsFixture, ScrollBoxRangesFollowTheirChildren) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* box = new TScrollBox(&form);
+  box->SetParent(&form);
+  box->SetBounds(0, 0, 200, 150);
+  auto* child = new TPanel(&form);
+  child->SetParent(box);
+  child->SetBounds(0, 0, 50, 50);
+  form.Show();
+  ProcessPendingEvents();
+  box->HorzScrollBar()->SetPosition(30);
+  EXPECT_EQ(box->HorzScrollBar()->Position(), 0);  // nothing beyond the box yet
+  child->SetWidth(600);
+  box->HorzScrollBar()->SetPosition(30);
+  EXPECT_EQ(box->HorzScrollBar()->Position(), 30);
+  child->SetTop(400);
+  box->VertScrollBar()->SetPosition(40);
+  EXPECT_EQ(box->VertScrollBar()->Position(), 40);
+  child->SetVisible(false);
+  box->HorzScrollBar()->SetPosition(30);
+  box->VertScrollBar()->SetPosition(40);
+  EXPECT_EQ(box->HorzScrollBar()->Position(), 0);
+  EXPECT_EQ(box->VertScrollBar()->Position(), 0);
 }
 
 }  // namespace

@@ -330,9 +330,7 @@ TEST_F(WorkspaceMouse, VerticalBandTakesItsColumn) {
   EXPECT_GE(Designer->SelectedObjects()->IndexOf(in), 0);
 }
 
-// Disabled: dragging past the edge of a parent scroll box does not scroll it yet on the current
-// surface (the position stays 0); to be settled with the surface's input before it runs again.
-TEST_F(WorkspaceMouse, DISABLED_AutomaticScrolling) {
+TEST_F(WorkspaceMouse, AutomaticScrolling) {
   auto* box = new TScrollBox(Form.get());
   box->SetParent(Form.get());
   box->SetBounds(0, 0, 200, 150);
