@@ -297,6 +297,9 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   void AddLink(TfrxView* Obj);
   void WriteFrame(TfrxView* Obj);
   void WriteLine(TfrxCustomLineView* Obj);
+  // Strokes one segment from (x1, y1) to (x2, y2) in report units with the given pen width:
+  // the width, the path and "S" (colour and dash pattern are set by the caller).
+  void WriteSegment(Extended Width, Extended x1, Extended y1, Extended x2, Extended y2);
   void WriteArrow(TfrxCustomLineView* Obj, double tx, double ty, double ox, double oy);
   void WriteShape(TfrxShapeView* Obj);
   void WriteCheckBox(TfrxCheckBoxView* Obj);

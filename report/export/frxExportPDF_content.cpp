@@ -212,24 +212,29 @@ void TfrxPDFExport::WriteFrame(TfrxView* Obj) {
     s += " RG";
     Out(s);
     Out(DashPattern(Line->Style(), Line->Width()));
-    s.clear();
-    frxAppendPDFFloat(s, Line->Width() * 0.75L);
-    s += " w";
-    Out(s);
-    s.clear();
-    AppendXY(s, x1, y1);
-    s += " m";
-    Out(s);
-    s.clear();
-    AppendXY(s, x2, y2);
-    s += " l";
-    Out(s);
-    Out("S");
+    WriteSegment(Line->Width(), x1, y1, x2, y2);
   };
   side(ftTop, fr->TopLine(), l, t, r, t);
   side(ftRight, fr->RightLine(), r, t, r, b);
   side(ftBottom, fr->BottomLine(), l, b, r, b);
   side(ftLeft, fr->LeftLine(), l, t, l, b);
+}
+
+void TfrxPDFExport::WriteSegment(Extended Width, Extended x1, Extended y1, Extended x2, Extended y2) {
+  std::string& s = FLine;
+  s.clear();
+  frxAppendPDFFloat(s, Width * 0.75L);
+  s += " w";
+  Out(s);
+  s.clear();
+  AppendXY(s, x1, y1);
+  s += " m";
+  Out(s);
+  s.clear();
+  AppendXY(s, x2, y2);
+  s += " l";
+  Out(s);
+  Out("S");
 }
 
 void TfrxPDFExport::WriteArrow(TfrxCustomLineView* Obj, double tx, double ty, double ox, double oy) {
@@ -261,19 +266,7 @@ void TfrxPDFExport::WriteLine(TfrxCustomLineView* Obj) {
   s = GetPDFColor(fr->Color());
   s += " RG";
   Out(s);
-  s.clear();
-  frxAppendPDFFloat(s, fr->Width() * 0.75L);
-  s += " w";
-  Out(s);
-  s.clear();
-  AppendXY(s, l, t);
-  s += " m";
-  Out(s);
-  s.clear();
-  AppendXY(s, r, b);
-  s += " l";
-  Out(s);
-  Out("S");
+  WriteSegment(fr->Width(), l, t, r, b);
   auto px = [&](Extended x) { return double(x * 0.75L + FMarginLeft); };
   auto py = [&](Extended y) { return double((FHeight - FMarginTop) - y * 0.75L); };
   if (Obj->ArrowStart()) WriteArrow(Obj, px(l), py(t), px(r), py(b));
