@@ -2,6 +2,8 @@
 // availability, dumps the page and keeps going after a paste error, bad arguments give 3.
 #include <gtest/gtest.h>
 
+#include "DesignerViewsRun.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,30 +12,10 @@
 
 namespace {
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-};
+using designerviews::TRun;
+using designerviews::ReadAll;
 
-TRun RunTool(const std::string& Args) {
-  TRun r;
-  const std::string cmd = std::string("QT_QPA_PLATFORM=offscreen ") + DESIGNER_VIEWS + " " + Args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-  const int status = pclose(p);
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string ReadAll(const std::filesystem::path& P) {
-  std::ifstream in(P, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+TRun RunTool(const std::string& Args) { return designerviews::Run(Args); }
 
 class DesignerViewsTool : public ::testing::Test {
  protected:

@@ -3,6 +3,8 @@
 // hold what the code makes).
 #include <gtest/gtest.h>
 
+#include "DesignerViewsRun.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,24 +17,11 @@
 
 namespace {
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-};
+using designerviews::TRun;
 
 // Runs the tool; its standard error joins the output only with Errors.
 TRun RunTool(const std::string& Args, bool Errors = false) {
-  TRun r;
-  const std::string cmd =
-      std::string("QT_QPA_PLATFORM=offscreen ") + DESIGNER_VIEWS + " " + Args + (Errors ? " 2>&1" : " 2>/dev/null");
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-  const int status = pclose(p);
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return designerviews::Run(Args, "QT_QPA_PLATFORM=offscreen", Errors);
 }
 
 const char16_t* const kScript =

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "DesignerViewsRun.h"
 #include <vector>
 
 #include "test_frxDesgnWorkspace.h"
@@ -169,29 +171,11 @@ TEST(DesignerBandsSample, IsBuiltInCodeLoadsAndKeepsItsStacking) {
   FormatSettings = savedFormat;
 }
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-};
+using designerviews::TRun;
+using designerviews::ReadAll;
 
 TRun RunTool(const std::string& Args, const std::string& Env = "QT_QPA_PLATFORM=offscreen") {
-  TRun r;
-  const std::string cmd = Env + " " + DESIGNER_VIEWS + " " + Args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-  const int status = pclose(p);
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string ReadAll(const std::filesystem::path& P) {
-  std::ifstream in(P, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return designerviews::Run(Args, Env);
 }
 
 class DesignerViewsSurface : public ::testing::Test {

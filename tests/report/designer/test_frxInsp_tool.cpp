@@ -3,6 +3,8 @@
 // saved template.
 #include <gtest/gtest.h>
 
+#include "DesignerViewsRun.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,23 +14,9 @@
 
 namespace {
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-};
+using designerviews::TRun;
 
-TRun RunInspector(const std::string& Args) {
-  TRun r;
-  const std::string cmd = std::string("QT_QPA_PLATFORM=offscreen ") + DESIGNER_VIEWS + " inspector " + Args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-  const int status = pclose(p);
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+TRun RunInspector(const std::string& Args) { return designerviews::Run("inspector " + Args); }
 
 const std::string kTemplate = std::string(FENWIC_SOURCE_DIR) + "/examples/reports/list-groups.do3";
 
