@@ -13,6 +13,7 @@
 //     of the window instead of waiting.
 // Exit codes: 0 done; 2 the file or the output cannot be read or written; 3 bad arguments.
 #include "tests/tools/designer-views/code.h"
+#include "tests/tools/designer-views/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -158,16 +159,8 @@ int DesignerViewsCode(int argc, char** argv) {
       rc = 2;
     }
   } else {
-    bool closed = false;
     form.SetKeyPreview(true);
-    form.OnShortCut = [&](TObject*, Word Key, TShiftState Shift, bool& Handled) {
-      if (Key == 'Q' && Shift == TShiftState{ssCtrl}) {
-        closed = true;
-        Handled = true;
-      }
-    };
-    form.OnHide = [&](TObject*) { closed = true; };
-    while (!closed && !Application->Terminated()) Application->HandleMessage();
+    WaitForCtrlQ(&form);
   }
   if (!save.empty()) {
     std::ofstream out(save, std::ios::binary);

@@ -53,6 +53,7 @@
 #include "report/model/frxClass.h"
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/tools/designer-views/code.h"
+#include "tests/tools/designer-views/window.h"
 #include "tests/tools/designer-views/surface.h"
 #include "tests/tools/designer-views/trees.h"
 
@@ -232,17 +233,7 @@ int Inspector(const TArgs& A, TfrxReport& Report, TfrxPage* Page, TStderrMessage
     SaveControlScreenshot(insp, Utf8ToString(A.Shot));
   }
   if (!A.Rows && A.Actions.empty()) {
-    bool closed = false;
-    insp->OnShortCut = [&, old = insp->OnShortCut](TObject* S, Word Key, TShiftState Shift, bool& Handled) {
-      if (Key == 'Q' && Shift == TShiftState{ssCtrl}) {
-        closed = true;
-        Handled = true;
-        return;
-      }
-      if (old) old(S, Key, Shift, Handled);
-    };
-    insp->OnHide = [&](TObject*) { closed = true; };
-    while (!closed && !Application->Terminated()) Application->HandleMessage();
+    WaitForCtrlQ(insp);
     insp->FormDeactivate(insp);
   }
   if (!A.Save.empty()) {

@@ -16,6 +16,7 @@
 //     page, names and selects it; lines stay armed, other classes are inserted once. On exit
 //     it prints "modified=N", the number of changes the surface reported.
 #include "tests/tools/designer-views/surface.h"
+#include "tests/tools/designer-views/window.h"
 
 #include <cmath>
 #include <cstdio>
@@ -287,16 +288,8 @@ int DesignerViewsSurface(int argc, char** argv) {
       rc = 2;
     }
   } else {
-    bool closed = false;
     form.SetKeyPreview(true);
-    form.OnShortCut = [&](TObject*, Word Key, TShiftState Shift, bool& Handled) {
-      if (Key == 'Q' && Shift == TShiftState{ssCtrl}) {
-        closed = true;
-        Handled = true;
-      }
-    };
-    form.OnHide = [&](TObject*) { closed = true; };
-    while (!closed && !Application->Terminated()) Application->HandleMessage();
+    WaitForCtrlQ(&form);
   }
   if (!a.Dump.empty()) {
     std::ofstream out(a.Dump, std::ios::binary);
