@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -500,7 +501,9 @@ void TCustomEdit::DoEnter() {
 FENWIC_IMPLEMENT_CREATABLE(TMemo, TCustomMemo)
 
 namespace {
-// The lines of a memo, read from and written to the widget.
+// The lines of a memo, read from and written to the widget. The text is split into lines once
+// and kept until the document changes (typing, SetText, line edits, paste, undo all change it),
+// so walking the lines by index costs one split, not one per access.
 class TMemoStrings : public TStrings {
  public:
   explicit TMemoStrings(TCustomMemo* Memo) : FMemo(Memo) {}
@@ -517,10 +520,15 @@ class TMemoStrings : public TStrings {
     l.insert(l.begin() + Index, S);
     Store(l);
   }
+  // The document changed: the next access splits the text again.
+  void TextChanged() {
+    FValid = false;
+    FCache.clear();
+  }
 
  protected:
   String Get(Integer Index) const override {
-    auto l = Lines();
+    const auto& l = Lines();
     if (Index < 0 || Index >= static_cast<Integer>(l.size())) ListIndexError(Index);
     return l[Index];
   }
@@ -534,16 +542,19 @@ class TMemoStrings : public TStrings {
   void SetTextStr(const String& Value) override { FMemo->SetText(Value); }
 
  private:
-  std::vector<String> Lines() const {
-    std::vector<String> r;
+  const std::vector<String>& Lines() const {
+    if (FValid) return FCache;
+    FCache.clear();
     QPlainTextEdit* m = MemoOf(FMemo);
-    if (!m) return r;
+    if (!m) return FCache;
     QString t = m->toPlainText();
-    if (t.isEmpty()) return r;
-    for (const QString& s : t.split('\n')) r.push_back(FromQ(s));
-    // A final line break does not start another line.
-    if (!r.empty() && r.back().empty()) r.pop_back();
-    return r;
+    if (!t.isEmpty()) {
+      for (const QString& s : t.split('\n')) FCache.push_back(FromQ(s));
+      // A final line break does not start another line.
+      if (!FCache.empty() && FCache.back().empty()) FCache.pop_back();
+    }
+    FValid = true;
+    return FCache;
   }
   void Store(const std::vector<String>& l) {
     String t;
@@ -552,8 +563,11 @@ class TMemoStrings : public TStrings {
       t += u"\r\n";
     }
     FMemo->SetText(t);
+    TextChanged();
   }
   TCustomMemo* FMemo;
+  mutable std::vector<String> FCache;
+  mutable bool FValid = false;
 };
 }  // namespace
 
@@ -562,12 +576,21 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner, true) {
   m->setTabChangesFocus(true);
   m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   TControlAccess::Attach(this, m, false);
+  FLines = std::make_unique<TMemoStrings>(this);
   THandle32 h = Handle();
-  QObject::connect(m, &QPlainTextEdit::textChanged, m, [h] {
+  // The line list is dropped as soon as the document changes, before any change handler runs
+  // (the document reports the change before the widget reports its new text).
+  auto dropLines = [h] {
+    if (auto* memo = ObjectAs<TCustomMemo>(TObject::FromHandle(h)))
+      if (auto* lines = dynamic_cast<TMemoStrings*>(memo->Lines())) lines->TextChanged();
+  };
+  QObject::connect(m->document(), &QTextDocument::contentsChange, m, [dropLines](int, int, int) { dropLines(); });
+  QObject::connect(m->document(), &QTextDocument::contentsChanged, m, dropLines);
+  QObject::connect(m, &QPlainTextEdit::textChanged, m, [h, dropLines] {
+    dropLines();
     if (auto* e = ObjectAs<TCustomEdit>(TObject::FromHandle(h)))
       if (!e->IsDestroying()) SafeCall(e, [&] { TEditAccess::Edited(e); });
   });
-  FLines = std::make_unique<TMemoStrings>(this);
   FControlStyle = {csClickEvents, csSetCaption, csDoubleClicks};
   SetBounds(0, 0, 185, 89);
   SetTabStop(true);

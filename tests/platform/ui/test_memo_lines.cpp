@@ -1,0 +1,108 @@
+// The memo's line list: the lines are the text split at line breaks, after every kind of
+// change, also inside the change handler, and a long memo's lines can be walked by index.
+#include <gtest/gtest.h>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Clipbrd.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UITest.h"
+
+namespace {
+
+struct MemoLinesFixture : ::testing::Test {
+  void SetUp() override { Application->Initialize(); }
+};
+
+// The lines of a text as the memo shows them: split at CR LF, a final break starting no line.
+std::vector<String> SplitLines(const String& Text) {
+  std::vector<String> r;
+  std::size_t start = 0;
+  while (start < Text.size()) {
+    std::size_t p = Text.find(u"\r\n", start);
+    if (p == String::npos) {
+      r.push_back(Text.substr(start));
+      break;
+    }
+    r.push_back(Text.substr(start, p - start));
+    start = p + 2;
+  }
+  return r;
+}
+
+std::vector<String> LinesOf(TMemo* M) {
+  std::vector<String> r;
+  for (Integer i = 0; i < M->Lines()->Count(); ++i) r.push_back(M->Lines()->Strings(i));
+  return r;
+}
+
+TEST_F(MemoLinesFixture, TheLinesFollowEveryKindOfChange) {
+  TForm form(nullptr);
+  auto* memo = new TMemo(&form);
+  memo->SetParent(&form);
+  memo->SetBounds(0, 0, 300, 200);
+  form.Show();
+  std::vector<String> seenInOnChange;
+  memo->OnChange = [&](TObject*) { seenInOnChange = LinesOf(memo); };
+  auto check = [&](const char* what, const std::vector<String>& expected) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(LinesOf(memo), expected);
+    EXPECT_EQ(LinesOf(memo), SplitLines(memo->Text()));
+    EXPECT_EQ(seenInOnChange, expected);
+  };
+
+  memo->SetText(u"one\r\ntwo\r\nthree");
+  check("SetText", {u"one", u"two", u"three"});
+  memo->Lines()->Add(u"four");
+  check("Add", {u"one", u"two", u"three", u"four"});
+  memo->Lines()->SetStrings(1, u"TWO");
+  check("Put", {u"one", u"TWO", u"three", u"four"});
+  memo->Lines()->Delete(0);
+  check("Delete", {u"TWO", u"three", u"four"});
+  memo->Lines()->Insert(3, u"");
+  check("Insert an empty last line", {u"TWO", u"three", u"four", u""});
+  memo->Lines()->SetText(u"x\r\n\r\ny\r\n");
+  check("Lines.Text with a final break", {u"x", u"", u"y"});
+
+  memo->SetFocus();
+  memo->SetCaretPos(Point(1, 2));
+  SimulateChar(memo, u'z');
+  check("typing", {u"x", u"", u"yz"});
+  SimulateKey(memo, VK_RETURN);
+  SimulateChar(memo, u'w');
+  check("typing a line break", {u"x", u"", u"yz", u"w"});
+
+  Clipboard()->SetAsText(u"p1\r\np2");
+  memo->PasteFromClipboard();
+  check("paste", {u"x", u"", u"yz", u"wp1", u"p2"});
+  memo->Undo();
+  EXPECT_EQ(LinesOf(memo), SplitLines(memo->Text()));
+  EXPECT_EQ(seenInOnChange, SplitLines(memo->Text()));
+  EXPECT_EQ(LinesOf(memo).size(), 4u);
+
+  memo->Lines()->Clear();
+  check("Clear", {});
+  EXPECT_EQ(memo->Lines()->Count(), 0);
+  EXPECT_THROW(memo->Lines()->Strings(0), Exception);
+  form.Hide();
+}
+
+TEST_F(MemoLinesFixture, ALongMemoIsWalkedLineByLine) {
+  TMemo memo(nullptr);
+  const Integer n = 20000;
+  String text;
+  for (Integer i = 0; i < n; ++i) text += u"line " + IntToStr(i) + u"\r\n";
+  memo.SetText(text);
+  ASSERT_EQ(memo.Lines()->Count(), n);
+  Integer bad = 0;
+  for (Integer i = 0; i < memo.Lines()->Count(); ++i)
+    if (memo.Lines()->Strings(i) != u"line " + IntToStr(i)) ++bad;
+  EXPECT_EQ(bad, 0);
+  // Changed in the middle: the walk sees the new text.
+  memo.Lines()->SetStrings(n / 2, u"changed");
+  EXPECT_EQ(memo.Lines()->Count(), n);
+  EXPECT_EQ(memo.Lines()->Strings(n / 2), u"changed");
+  EXPECT_EQ(memo.Lines()->Strings(n / 2 + 1), u"line " + IntToStr(n / 2 + 1));
+}
+
+}  // namespace
