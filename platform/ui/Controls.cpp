@@ -541,7 +541,8 @@ bool TWidgetBridge::HandleMouse(QMouseEvent* E, QEvent::Type Type) {
           QPoint g = E->globalPosition().toPoint();
           TControl* target = FindDragTarget(Point(g.x(), g.y()), false);
           bool accept = false;
-          if (target && target != c) {
+          // The dragged control itself is asked too (a tab dragged within its tab set).
+          if (target) {
             TPoint p = target->ScreenToClient(Point(g.x(), g.y()));
             target->DragOver(c, p.X, p.Y, dsDragMove, accept);
           }
@@ -581,6 +582,7 @@ bool TWidgetBridge::HandleKey(QKeyEvent* E, bool Down) {
   QString text = E->text();
   Char ch = text.size() == 1 ? static_cast<Char>(text.at(0).unicode()) : 0;
   if (E->key() == Qt::Key_Backtab) ch = u'\t';
+  const THandle32 keyHandle = wc->Handle();
   SafeCall(wc, [&] {
     if (Down) {
       if (key != 0 && GFormKeyHook && GFormKeyHook(wc, key, shift, true)) {
@@ -624,8 +626,13 @@ bool TWidgetBridge::HandleKey(QKeyEvent* E, bool Down) {
     }
   });
   // The toolkit moves the focus on Tab before a widget sees the key: a custom control that
-  // wants Tab has had it in KeyDown and keeps it.
+  // wants Tab has had it in KeyDown and keeps it. A Tab that reaches here unhandled in a control
+  // that does not want it was declined by its form's CMDialogKey: it does nothing (no focus
+  // move behind the form's back).
   if (Down && key == VK_TAB && !consumed && PaintTarget) return true;
+  if (Down && key == VK_TAB && !consumed && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt) &&
+      TObject::FromHandle(keyHandle) == wc && !wc->IsDestroying() && (wc->WMGetDlgCode() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) == 0)
+    return true;
   return consumed || charConsumed;
 }
 
@@ -1473,7 +1480,7 @@ void TControl::EndDrag(bool Drop) {
   SetCursor(FCursor);
   TPoint p = GLastMousePos;
   TControl* target = Drop ? FindDragTarget(p, false) : nullptr;
-  if (target && target != this) {
+  if (target) {
     TPoint c = target->ScreenToClient(p);
     bool accept = false;
     target->DragOver(this, c.X, c.Y, dsDragMove, accept);

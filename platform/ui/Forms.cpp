@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QIcon>
@@ -20,6 +21,7 @@
 #include "platform/graphics/QtCanvas_p.h"
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Docking.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/SysCommand_p.h"
@@ -71,12 +73,35 @@ Integer DlgMaskOfKey(Word Key) {
   }
 }
 
+// The nearest form around the control that is a window of its own or draws its own frame
+// inside another control (the control itself when it is such a form).
+TCustomForm* WindowFormOf(TControl* Control) {
+  for (TControl* c = Control; c; c = c->Parent())
+    if (auto* f = ObjectAs<TCustomForm>(c))
+      if (!f->Parent() || f->DrawsOwnFrame()) return f;
+  return nullptr;
+}
+
+// The form whose KeyPreview sees the control's keys: the nearest window form when it previews,
+// else the top-level form when it does.
+TCustomForm* PreviewFormOf(TWinControl* Control, TCustomForm* Top) {
+  TCustomForm* inner = WindowFormOf(Control);
+  for (TCustomForm* f : {inner, Top})
+    if (f && f != Control && f->KeyPreview()) return f;
+  return nullptr;
+}
+
 bool FormKeyHook(TWinControl* Control, Word& Key, TShiftState Shift, bool Down) {
   TCustomForm* form = GetParentForm(Control);
   if (!form) return false;
   THandle32 h = Control->Handle();
   if (Down) {
-    // Menu shortcuts and OnShortCut first.
+    // Menu shortcuts and OnShortCut first: of a form inside the window, then of the window.
+    TCustomForm* inner = WindowFormOf(Control);
+    if (inner && inner != form) {
+      if (inner->IsShortCut(Key, Shift)) return true;
+      if (TObject::FromHandle(h) != Control) return true;
+    }
     if (form->IsShortCut(Key, Shift)) return true;
     if (TObject::FromHandle(h) != Control) return true;
     if (Control->CMChildKey(Key, Shift, Control)) return true;
@@ -88,13 +113,13 @@ bool FormKeyHook(TWinControl* Control, Word& Key, TShiftState Shift, bool Down) 
       if (form->CMDialogKey(Key, Shift)) return true;
     }
     if (TObject::FromHandle(h) != Control) return true;
-    if (form->KeyPreview() && form != Control) {
-      form->KeyDown(Key, Shift);
+    if (TCustomForm* preview = PreviewFormOf(Control, form)) {
+      preview->KeyDown(Key, Shift);
       if (Key == 0) return true;
     }
   } else {
-    if (form->KeyPreview() && form != Control) {
-      form->KeyUp(Key, Shift);
+    if (TCustomForm* preview = PreviewFormOf(Control, form)) {
+      preview->KeyUp(Key, Shift);
       if (Key == 0) return true;
     }
   }
@@ -103,8 +128,10 @@ bool FormKeyHook(TWinControl* Control, Word& Key, TShiftState Shift, bool Down) 
 
 bool FormCharHook(TWinControl* Control, Char& Key) {
   TCustomForm* form = GetParentForm(Control);
-  if (!form || form == Control || !form->KeyPreview()) return false;
-  form->KeyPress(Key);
+  if (!form) return false;
+  TCustomForm* preview = PreviewFormOf(Control, form);
+  if (!preview) return false;
+  preview->KeyPress(Key);
   return Key == 0;
 }
 
@@ -753,6 +780,171 @@ struct TFormWindow {
   TPaintWidget* Client = nullptr;
 };
 
+// What the form's outer widget needs of the form's private state: the mouse on a frame the
+// form draws itself, and the tool-window state.
+struct TFormAccess {
+  static void FrameMouse(TCustomForm* F, QWidget* Outer, QMouseEvent* E);
+  static void ApplyToolWindowState(TCustomForm* F) { F->ApplyToolWindowState(); }
+};
+
+namespace {
+
+// The window of a form (a top-level window, or a child widget while the form is placed inside
+// another control). It paints the frame of a form that draws its own, takes the mouse on that
+// frame, and tells the form when another window's modal loop blocks and releases it.
+class TFormOuterWidget : public QWidget {
+ public:
+  TFormOuterWidget() : QWidget(nullptr, Qt::Window) {}
+  THandle32 Form = 0;
+
+  TCustomForm* FormObject() const {
+    auto* f = ObjectAs<TCustomForm>(TObject::FromHandle(Form));
+    return f && !f->IsDestroying() ? f : nullptr;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    TCustomForm* f = FormObject();
+    if (!f || !f->DrawsOwnFrame()) return;
+    QPainter p(this);
+    TCanvas canvas;
+    canvas.SetDevice(CreatePainterDevice(&p, ScreenPixelsPerInch, ScreenPixelsPerInch, {width(), height()}));
+    SafeCall(f, [&] { f->WMNCPaint(&canvas); });
+    canvas.ReleaseDevice();
+  }
+
+  // Installed on the widget itself after the form's event bridge, so it sees events first.
+  bool eventFilter(QObject* Obj, QEvent* E) override {
+    if (Obj != this) return false;
+    TCustomForm* f = FormObject();
+    if (!f) return false;
+    switch (E->type()) {
+      case QEvent::WindowBlocked:
+      case QEvent::WindowUnblocked:
+        if (isWindow()) {
+          const bool enabled = E->type() == QEvent::WindowUnblocked;
+          SafeCall(f, [&] { f->WMEnable(enabled); });
+        }
+        return false;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+        if (!f->DrawsOwnFrame()) return false;
+        if (f->Enabled()) TFormAccess::FrameMouse(f, this, static_cast<QMouseEvent*>(E));
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+// The caption of a form that draws its own frame shows whether the focus is inside the form:
+// the frames around the old and the new focus widget are painted again.
+void WatchFocusForFrames() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget* old, QWidget* now) {
+    for (QWidget* w : {old, now})
+      for (; w; w = w->parentWidget())
+        if (auto* outer = dynamic_cast<TFormOuterWidget*>(w))
+          if (!outer->isWindow()) outer->update();
+  });
+}
+
+bool FocusInside(const QWidget* W) {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && W && (focus == W || W->isAncestorOf(focus));
+}
+
+TCursor FrameCursor(Integer Hit) {
+  switch (Hit) {
+    case HTLEFT: case HTRIGHT: return crSizeWE;
+    case HTTOP: case HTBOTTOM: return crSizeNS;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: return crSizeNWSE;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: return crSizeNESW;
+    default: return crDefault;
+  }
+}
+
+}  // namespace
+
+void TFormAccess::FrameMouse(TCustomForm* F, QWidget* Outer, QMouseEvent* E) {
+  const QPoint local = E->position().toPoint();
+  const QPoint global = E->globalPosition().toPoint();
+  THandle32 h = F->Handle();
+  SafeCall(F, [&] {
+    switch (E->type()) {
+      case QEvent::MouseButtonPress: {
+        if (E->button() != Qt::LeftButton) return;
+        const Integer hit = F->WMNCHitTest(local.x(), local.y());
+        if (hit == HTNOWHERE || hit == HTCLIENT || hit == HTBORDER) return;
+        // A press on the frame brings the focus into the form, as activating a window does.
+        if (!FocusInside(Outer)) {
+          TWinControl* target = F->ActiveControl() && F->ActiveControl()->CanFocus() ? F->ActiveControl() : nullptr;
+          if (!target) target = F->FindNextControl(nullptr, true, true, false);
+          if (target)
+            if (QWidget* w = WidgetOf(target)) w->setFocus(Qt::MouseFocusReason);
+          if (TObject::FromHandle(h) != F) return;
+          Outer->update();
+        }
+        F->FFrameDrag = hit;
+        F->FFrameDragStart = Point(global.x(), global.y());
+        F->FFrameDragBounds = Bounds(F->Left(), F->Top(), F->Width(), F->Height());
+        F->FFrameDragMoved = false;
+        return;
+      }
+      case QEvent::MouseMove: {
+        const Integer drag = F->FFrameDrag;
+        if (drag == HTNOWHERE) {
+          const TCursor c = FrameCursor(F->WMNCHitTest(local.x(), local.y()));
+          if (c == crDefault) Outer->unsetCursor();
+          else Outer->setCursor(CursorFromId(c));
+          return;
+        }
+        const Integer dx = global.x() - F->FFrameDragStart.X, dy = global.y() - F->FFrameDragStart.Y;
+        const TRect b = F->FFrameDragBounds;
+        Integer l = b.Left, t = b.Top, r = b.Right, btm = b.Bottom;
+        // The smallest size: the frame and a little of the caption, or the constraints.
+        const TRect m = F->FrameMargins();
+        Integer minW = std::max<Integer>(m.Left + m.Right + 96, F->Constraints()->MinWidth());
+        Integer minH = std::max<Integer>(m.Top + m.Bottom, F->Constraints()->MinHeight());
+        const Integer maxW = F->Constraints()->MaxWidth() > 0 ? std::max(minW, F->Constraints()->MaxWidth()) : 0;
+        const Integer maxH = F->Constraints()->MaxHeight() > 0 ? std::max(minH, F->Constraints()->MaxHeight()) : 0;
+        auto clampSize = [](Integer v, Integer lo, Integer hi) { return std::max(lo, hi > 0 ? std::min(v, hi) : v); };
+        if (drag == HTCAPTION) {
+          l += dx;
+          t += dy;
+          r += dx;
+          btm += dy;
+        } else {
+          if (drag == HTLEFT || drag == HTTOPLEFT || drag == HTBOTTOMLEFT) l = r - clampSize(r - (l + dx), minW, maxW);
+          if (drag == HTRIGHT || drag == HTTOPRIGHT || drag == HTBOTTOMRIGHT) r = l + clampSize(r + dx - l, minW, maxW);
+          if (drag == HTTOP || drag == HTTOPLEFT || drag == HTTOPRIGHT) t = btm - clampSize(btm - (t + dy), minH, maxH);
+          if (drag == HTBOTTOM || drag == HTBOTTOMLEFT || drag == HTBOTTOMRIGHT) btm = t + clampSize(btm + dy - t, minH, maxH);
+        }
+        if (l == F->Left() && t == F->Top() && r - l == F->Width() && btm - t == F->Height()) return;
+        F->SetBounds(l, t, r - l, btm - t);
+        if (TObject::FromHandle(h) != F) return;
+        F->FFrameDragMoved = F->Left() != b.Left || F->Top() != b.Top || F->Width() != b.Width() ||
+                             F->Height() != b.Height() || F->FFrameDragMoved;
+        return;
+      }
+      case QEvent::MouseButtonRelease: {
+        if (E->button() != Qt::LeftButton || F->FFrameDrag == HTNOWHERE) return;
+        const bool moved = F->FFrameDragMoved;
+        F->FFrameDrag = HTNOWHERE;
+        F->FFrameDragMoved = false;
+        if (moved) F->WMExitSizeMove();
+        return;
+      }
+      default:
+        return;
+    }
+  });
+}
+
 
 namespace {
 void BroadcastActivateApp(TWinControl* c, bool active) {
@@ -785,13 +977,16 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   FParentFont = false;
   FColor = clBtnFace;
   FControlStyle.Include(csAcceptsControls);
+  WatchFocusForFrames();
   FWindow = new TFormWindow;
-  auto* outer = new QWidget(nullptr, Qt::Window);
+  auto* outer = new TFormOuterWidget;
+  outer->Form = Handle();
   outer->setAttribute(Qt::WA_DeleteOnClose, false);
   auto* client = new TPaintWidget(nullptr, outer);
   FWindow->Outer = outer;
   FWindow->Client = client;
   TControlAccess::Attach(this, outer, false);
+  outer->installEventFilter(outer);
   FBridge->CustomPaint = true;
   FBridge->PaintTarget = client;
   FBridge->Container = client;
@@ -857,9 +1052,14 @@ void TCustomForm::DoDestroy() {
   if (OnDestroy) OnDestroy(this);
 }
 
+bool TCustomForm::DrawsOwnFrame() const {
+  return FParent && !FPopupMode && FBorderStyle != bsNone && !FParent->DockSite() && !FHostDockSite;
+}
+
 Integer TCustomForm::NonClientWidth() const {
-  // A docked form has no frame: it is a child of its dock site.
-  if (FPopupMode || FParent) return 0;
+  // A docked form has no frame: it is a child of its dock site. A form inside another control
+  // draws the frame the window manager draws around a window.
+  if (FPopupMode || (FParent && !DrawsOwnFrame())) return 0;
   switch (FBorderStyle) {
     case bsNone: return 0;
     default: return 16;
@@ -867,7 +1067,7 @@ Integer TCustomForm::NonClientWidth() const {
 }
 
 Integer TCustomForm::NonClientHeight() const {
-  if (FPopupMode || FParent) return 0;
+  if (FPopupMode || (FParent && !DrawsOwnFrame())) return 0;
   switch (FBorderStyle) {
     case bsNone: return 0;
     case bsToolWindow:
@@ -894,20 +1094,113 @@ TPoint TCustomForm::ClientOrigin() const {
   return Point(FLeft, FTop);
 }
 
+TRect TCustomForm::FrameMargins() const {
+  if (!DrawsOwnFrame()) return TRect{0, 0, 0, 0};
+  const Integer side = NonClientWidth() / 2;
+  return TRect{side, NonClientHeight() - side, side, side};
+}
+
 void TCustomForm::LayoutWindow() {
   if (!FWindow) return;
   TRect cr = ClientRect();
   Integer mh = MenuHeight();
-  if (FWindow->MenuBar) FWindow->MenuBar->setGeometry(0, 0, cr.Width(), mh);
-  FWindow->Client->setGeometry(0, mh, cr.Width(), cr.Height());
+  const TRect m = FrameMargins();
+  if (FWindow->MenuBar) FWindow->MenuBar->setGeometry(m.Left, m.Top, cr.Width(), mh);
+  FWindow->Client->setGeometry(m.Left, m.Top + mh, cr.Width(), cr.Height());
 }
 
 void TCustomForm::UpdateWidgetGeometry() {
   if (!FWindow) return;
+  if (DrawsOwnFrame()) {
+    // The widget is the whole form, frame included.
+    FWindow->Outer->setGeometry(FLeft, FTop, std::max(1, FWidth), std::max(1, FHeight));
+    LayoutWindow();
+    FWindow->Outer->update();
+    return;
+  }
   TRect cr = ClientRect();
   Integer mh = MenuHeight();
   FWindow->Outer->setGeometry(FLeft, FTop, std::max(1, cr.Width()), std::max(1, cr.Height() + mh));
   LayoutWindow();
+}
+
+Integer TCustomForm::WMNCHitTest(Integer X, Integer Y) {
+  if (!DrawsOwnFrame()) return HTCLIENT;
+  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return HTNOWHERE;
+  const TRect m = FrameMargins();
+  if (X >= m.Left && X < FWidth - m.Right && Y >= m.Top && Y < FHeight - m.Bottom) return HTCLIENT;
+  if (FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin) {
+    // The sizing edges: the frame's sides, a thin strip along the top, and corners that reach
+    // a little along each side.
+    const Integer corner = 2 * m.Left, topEdge = m.Left / 2;
+    const bool left = X < m.Left, right = X >= FWidth - m.Right;
+    const bool top = Y < topEdge, bottom = Y >= FHeight - m.Bottom;
+    if (top || bottom) {
+      if (X < corner) return top ? HTTOPLEFT : HTBOTTOMLEFT;
+      if (X >= FWidth - corner) return top ? HTTOPRIGHT : HTBOTTOMRIGHT;
+      return top ? HTTOP : HTBOTTOM;
+    }
+    if (left || right) {
+      if (Y < corner) return left ? HTTOPLEFT : HTTOPRIGHT;
+      if (Y >= FHeight - corner) return left ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
+      return left ? HTLEFT : HTRIGHT;
+    }
+    return HTCAPTION;
+  }
+  return Y < m.Top ? HTCAPTION : HTBORDER;
+}
+
+void TCustomForm::WMNCPaint(TCanvas* C) {
+  if (!DrawsOwnFrame() || !FWindow) return;
+  const TRect m = FrameMargins();
+  const Integer w = FWidth, h = FHeight;
+  auto fill = [&](TColor color, const TRect& r) {
+    C->Brush()->SetColor(color);
+    C->Brush()->SetStyle(bsSolid);
+    C->FillRect(r);
+  };
+  // The frame: the face colour with a raised edge (light outside at the top and left, dark at
+  // the bottom and right).
+  fill(clBtnFace, Rect(0, 0, w, h));
+  fill(clBtnHighlight, Rect(1, 1, w - 1, 2));
+  fill(clBtnHighlight, Rect(1, 1, 2, h - 1));
+  fill(cl3DDkShadow, Rect(0, h - 1, w, h));
+  fill(cl3DDkShadow, Rect(w - 1, 0, w, h));
+  fill(clBtnShadow, Rect(1, h - 2, w - 1, h - 1));
+  fill(clBtnShadow, Rect(w - 2, 1, w - 1, h - 1));
+  // The caption bar: the active colours while the focus is inside the form.
+  const bool active = FocusInside(FWindow->Outer);
+  const Integer inset = std::max<Integer>(2, m.Left / 2);
+  const TRect bar = Rect(inset, inset, w - inset, std::max(inset, m.Top - inset));
+  fill(active ? clActiveCaption : clInactiveCaption, bar);
+  C->Font()->Assign(FFont.get());
+  C->Font()->SetStyle(C->Font()->Style() + TFontStyles{fsBold});
+  C->Font()->SetColor(active ? clCaptionText : clInactiveCaptionText);
+  C->Brush()->SetStyle(bsClear);
+  TRect text = Rect(bar.Left + 4, bar.Top, bar.Right - 4, bar.Bottom);
+  String caption = Caption();
+  C->DrawText(caption, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+}
+
+void TCustomForm::SetParent(TWinControl* AParent) {
+  if (AParent == FParent) return;
+  const bool framed = DrawsOwnFrame();
+  // Leaving its parent, a form that drew its own frame is hidden first (as a child), so it
+  // does not turn up as a window of its own.
+  if (!AParent && framed && FVisible) SetVisible(false);
+  FFrameDrag = HTNOWHERE;
+  TScrollingWinControl::SetParent(AParent);
+  if (!FParent && framed) {
+    // The window flags went with the parent: the window gets its own back.
+    SetBorderStyle(FBorderStyle);
+  } else if (FParent && DrawsOwnFrame()) {
+    UpdateWidgetGeometry();
+  }
+}
+
+void TCustomForm::CMEnabledChanged() {
+  TScrollingWinControl::CMEnabledChanged();
+  WMEnable(Enabled());
 }
 
 void TCustomForm::WindowResized(Integer ClientW, Integer ClientH) {
@@ -947,7 +1240,9 @@ void TCustomForm::UpdateWidgetAppearance() {
 }
 
 void TCustomForm::SetTextInWidget(const String& Value) {
-  if (FWindow) FWindow->Outer->setWindowTitle(ToQ(Value));
+  if (!FWindow) return;
+  FWindow->Outer->setWindowTitle(ToQ(Value));
+  if (DrawsOwnFrame()) FWindow->Outer->update();
 }
 
 void TCustomForm::Paint() {
@@ -975,6 +1270,14 @@ void TCustomForm::UpdateWindowIcon() {
 void TCustomForm::SetBorderStyle(TFormBorderStyle V) {
   FBorderStyle = V;
   if (!FWindow) return;
+  if (FParent) {
+    // Not a window now: the frame the form draws (if any) follows the style; the window flags
+    // are set when the form leaves its parent.
+    UpdateWidgetGeometry();
+    Realign();
+    FWindow->Outer->update();
+    return;
+  }
   Qt::WindowFlags flags = Qt::Window;
   switch (V) {
     case bsNone: flags |= Qt::FramelessWindowHint; break;
@@ -989,11 +1292,45 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle V) {
       break;
   }
   if (FPopupMode) flags = Qt::Popup | Qt::FramelessWindowHint;
-  if (FFormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (StaysOnTopNow()) flags |= Qt::WindowStaysOnTopHint;
   bool visible = FWindow->Outer->isVisible();
   FWindow->Outer->setWindowFlags(flags);
   UpdateWidgetGeometry();
   if (visible) FWindow->Outer->show();
+  // New flags may mean a new native window: the tool-window owner is set on it again.
+  if (ToolWindowOwnerOf(this)) ApplyToolWindowState();
+}
+
+bool TCustomForm::StaysOnTopNow() const {
+  if (TCustomForm* owner = ToolWindowOwnerOf(this)) return ToolWindowsOnTop(owner);
+  return FFormStyle == fsStayOnTop;
+}
+
+void TCustomForm::ApplyToolWindowState() {
+  if (!FWindow || FParent) return;
+  QWidget* outer = FWindow->Outer;
+  Qt::WindowFlags flags = outer->windowFlags();
+  const bool onTop = StaysOnTopNow();
+  if (flags.testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (QWindow* wh = outer->windowHandle()) {
+      // Changed on the existing window: setting the widget's flags would hide it.
+      outer->overrideWindowFlags(flags);
+      wh->setFlags(flags);
+    } else {
+      outer->setWindowFlags(flags);
+    }
+  }
+  TCustomForm* owner = ToolWindowOwnerOf(this);
+  QWidget* ownerWindow = owner && owner != this && WidgetOf(owner) ? WidgetOf(owner)->window() : nullptr;
+  QWindow* transient = nullptr;
+  if (ownerWindow && ownerWindow != outer) {
+    ownerWindow->winId();
+    transient = ownerWindow->windowHandle();
+  }
+  if (transient) outer->winId();
+  if (QWindow* wh = outer->windowHandle())
+    if (wh->transientParent() != transient) wh->setTransientParent(transient);
 }
 
 void TCustomForm::SetBorderIcons(TBorderIcons V) {
@@ -1170,9 +1507,10 @@ void TCustomForm::CMVisibleChanged() {
     if (!target) target = FindNextControl(nullptr, true, true, false);
     if (target)
       if (QWidget* w = WidgetOf(target)) w->setFocus(Qt::OtherFocusReason);
+    if (ToolWindowOwnerOf(this)) ApplyToolWindowState();
     {
       TOwnWindowStateChange own;
-      switch (FWindowState) {
+      switch (DrawsOwnFrame() ? wsNormal : FWindowState) {
         case wsMaximized: outer->showMaximized(); break;
         case wsMinimized: outer->showMinimized(); break;
         default: outer->show(); break;
@@ -1180,7 +1518,9 @@ void TCustomForm::CMVisibleChanged() {
     }
     RaiseWindow(outer);
     ActivateWindow(outer);
-    if (Screen) Screen->SetActiveForm(this);
+    // A form inside another control is part of that control's window, not a window the
+    // screen lists as active.
+    if (Screen && !DrawsOwnFrame()) Screen->SetActiveForm(this);
     FFormState.Include(fsVisible);
     if (target && FActiveControl != target) SetFocusedControl(target);
   } else {
@@ -1360,6 +1700,73 @@ bool TCustomForm::CMDialogKey(Word Key, TShiftState Shift) {
       return false;
     default:
       return TScrollingWinControl::CMDialogKey(Key, Shift);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tool windows
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+// Tool window (control handle) -> owner form (handle); owner -> whether its tool windows are
+// on top (absent: on top). Handles, so that a freed control or owner is simply not found.
+std::map<THandle32, THandle32>& ToolWindowOwners() {
+  static std::map<THandle32, THandle32> m;
+  return m;
+}
+std::map<THandle32, bool>& OwnersOnTop() {
+  static std::map<THandle32, bool> m;
+  return m;
+}
+
+TCustomForm* RegisteredOwnerOf(const TControl* Control) {
+  auto& m = ToolWindowOwners();
+  auto it = m.find(Control->Handle());
+  if (it == m.end()) return nullptr;
+  return ObjectAs<TCustomForm>(TObject::FromHandle(it->second));
+}
+
+// The top-level window a tool window is in now: the form itself while it floats, the floating
+// host of another control; nullptr while docked.
+TCustomForm* CurrentWindowOf(TControl* ToolWindow) {
+  if (auto* f = ObjectAs<TCustomForm>(ToolWindow); f && !f->Parent()) return f;
+  if (auto* host = ObjectAs<TCustomDockForm>(ToolWindow->Parent()); host && !host->Parent()) return host;
+  return nullptr;
+}
+}  // namespace
+
+TCustomForm* ToolWindowOwnerOf(const TCustomForm* Window) {
+  if (!Window || Window->Parent() || Window->IsDestroying()) return nullptr;
+  if (TCustomForm* o = RegisteredOwnerOf(Window)) return o;
+  if (auto* host = ObjectAs<TCustomDockForm>(const_cast<TCustomForm*>(Window)))
+    for (Integer i = 0; i < host->ControlCount(); ++i)
+      if (TCustomForm* o = RegisteredOwnerOf(host->Controls(i))) return o;
+  return nullptr;
+}
+
+bool ToolWindowsOnTop(const TCustomForm* Owner) {
+  if (!Owner) return false;
+  auto it = OwnersOnTop().find(Owner->Handle());
+  return it == OwnersOnTop().end() || it->second;
+}
+
+void SetToolWindowOwner(TControl* ToolWindow, TCustomForm* Owner) {
+  if (!ToolWindow) return;
+  // Entries of freed controls and owners go on the way.
+  auto& m = ToolWindowOwners();
+  for (auto it = m.begin(); it != m.end();)
+    it = TObject::FromHandle(it->first) && TObject::FromHandle(it->second) ? std::next(it) : m.erase(it);
+  if (Owner && Owner != ToolWindow) m[ToolWindow->Handle()] = Owner->Handle();
+  else m.erase(ToolWindow->Handle());
+  if (TCustomForm* window = CurrentWindowOf(ToolWindow)) TFormAccess::ApplyToolWindowState(window);
+}
+
+void SetToolWindowsOnTop(TCustomForm* Owner, bool OnTop) {
+  if (!Owner) return;
+  OwnersOnTop()[Owner->Handle()] = OnTop;
+  for (Integer i = 0; Screen && i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (ToolWindowOwnerOf(f) == Owner) TFormAccess::ApplyToolWindowState(f);
   }
 }
 

@@ -111,6 +111,11 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TFormStateItem { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
 using TFormState = TSet<TFormStateItem>;
 
+// Where a point of a form's frame lies (WMNCHitTest), for a form that draws its own frame.
+constexpr Integer HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2, HTLEFT = 10, HTRIGHT = 11, HTTOP = 12,
+                  HTTOPLEFT = 13, HTTOPRIGHT = 14, HTBOTTOM = 15, HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17,
+                  HTBORDER = 18;
+
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 using TShortCutEvent = std::function<void(TObject* Sender, Word Key, TShiftState Shift, bool& Handled)>;
@@ -223,6 +228,29 @@ class TCustomForm : public TScrollingWinControl {
   // The user (the window manager) finished moving or resizing the window; called after every
   // such move or resize, never for a change the program made.
   virtual void WMExitSizeMove() {}
+  // The window became enabled or disabled: by SetEnabled, or blocked and released again by
+  // another window's modal loop.
+  virtual void WMEnable(bool Enabled) {}
+
+  // A form placed inside another control (SetParent with a control that is not a dock site)
+  // keeps its border style's caption and frame, which it draws itself: Left, Top, Width and
+  // Height stay its outer bounds, the client area lies inside the frame (ClientRect and client
+  // coordinates exclude it, as for a top-level window), dragging the caption moves the form
+  // and, with bsSizeable or bsSizeToolWin, dragging an edge or a corner resizes it (not below
+  // Constraints nor below the frame itself); WMExitSizeMove runs once when the user lets go
+  // after such a move or resize. Keys of its controls go through its own KeyPreview and
+  // OnShortCut first. Taking the parent away again hides the form and makes it an ordinary
+  // top-level window. A docked form (its parent a dock site), and a form with bsNone, draws
+  // nothing.
+  bool DrawsOwnFrame() const;
+  // The part of the frame at (X, Y), relative to the form's outer top-left corner.
+  virtual Integer WMNCHitTest(Integer X, Integer Y);
+  // Paints the frame of a form that draws its own (canvas origin at the outer top-left).
+  void WMNCPaint(TCanvas* Canvas) override;
+  // Un-parenting a form that draws its own frame hides it and gives it its window back.
+  void SetParent(TWinControl* AParent) override;
+  // Enabling or disabling the form also runs WMEnable.
+  void CMEnabledChanged() override;
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -265,11 +293,25 @@ class TCustomForm : public TScrollingWinControl {
   struct TFormWindow* FWindow = nullptr;
   // Shows Icon (or, when it is empty, the application's icon) on the window.
   void UpdateWindowIcon();
+  // The frame's widths (left, top, right, bottom) around the client area and menu bar of a
+  // form that draws its own frame; zero otherwise.
+  TRect FrameMargins() const;
+  // Whether the window keeps above the others (fsStayOnTop, or a tool window whose owner
+  // keeps its tool windows on top), and the tool-window state applied to the window.
+  bool StaysOnTopNow() const;
+  void ApplyToolWindowState();
+  // The mouse on the frame: the part being dragged (HTNOWHERE: none), where the drag began
+  // (screen) and the bounds then; Moved once the bounds changed during the drag.
+  Integer FFrameDrag = HTNOWHERE;
+  TPoint FFrameDragStart;
+  TRect FFrameDragBounds;
+  bool FFrameDragMoved = false;
   friend class TApplication;
   friend class TScreen;
   friend struct TWidgetBridge;
   friend class TMainMenu;
   friend class TWinControl;
+  friend struct TFormAccess;
 };
 
 class TForm : public TCustomForm {
@@ -517,6 +559,21 @@ void SetScreenSizeForTesting(Integer Width, Integer Height);
 // The process's application and screen objects (created on first use of the unit).
 extern TApplication* Application;
 extern TScreen* Screen;
+
+// Tool windows: floating windows that belong to an owner window (a designer's inspector, tree
+// windows and floating tool bars). A tool window is transient for its owner (the window manager
+// keeps it with the owner) and stays above every other window exactly while its owner's
+// tool windows are on top (true until SetToolWindowsOnTop says otherwise); this replaces the
+// window's own fsStayOnTop. ToolWindow may be a form (while it floats) or any other control,
+// whose floating host window (TCustomDockForm) then takes the state each time it floats.
+// Owner nullptr makes it an ordinary window again. Docked tool windows are not windows and
+// are left alone.
+void SetToolWindowOwner(TControl* ToolWindow, TCustomForm* Owner);
+void SetToolWindowsOnTop(TCustomForm* Owner, bool OnTop);
+bool ToolWindowsOnTop(const TCustomForm* Owner);
+// The owner of a top-level form that is a tool window (registered itself, or the floating host
+// of a registered control); nullptr for any other form.
+TCustomForm* ToolWindowOwnerOf(const TCustomForm* Window);
 
 // The form that contains the control (nullptr: none).
 TCustomForm* GetParentForm(const TControl* Control, bool TopForm = true);

@@ -71,6 +71,48 @@ void SimulateMouseMove(TControl* Control, TShiftState Shift, Integer X, Integer 
   SendMouse(Control, QEvent::MouseMove, Qt::NoButton, Buttons(Shift), Shift, X, Y);
 }
 
+namespace {
+QWidget* FrameWidget(TControl* Form) {
+  auto* f = ObjectAs<TCustomForm>(Form);
+  if (!f || !f->DrawsOwnFrame()) throw EInvalidOperation("The form draws no frame of its own");
+  return f->Bridge()->Widget.data();
+}
+
+void SendFrameMouse(TControl* Form, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+                    TShiftState shift, Integer x, Integer y) {
+  QWidget* w = FrameWidget(Form);
+  TPoint g = Form->Parent()->ClientToScreen(Point(x, y));
+  QPointF global(g.X, g.Y);
+  QPointF local = w->mapFromGlobal(global.toPoint());
+  QMouseEvent e(type, local, global, button, buttons, Mods(shift));
+  QApplication::sendEvent(w, &e);
+}
+}  // namespace
+
+void SimulateFrameMouseDown(TControl* Form, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  SendFrameMouse(Form, QEvent::MouseButtonPress, QtButton(Button), Buttons(Shift) | QtButton(Button), Shift, X, Y);
+}
+
+void SimulateFrameMouseMove(TControl* Form, TShiftState Shift, Integer X, Integer Y) {
+  SendFrameMouse(Form, QEvent::MouseMove, Qt::NoButton, Buttons(Shift), Shift, X, Y);
+}
+
+void SimulateFrameMouseUp(TControl* Form, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  SendFrameMouse(Form, QEvent::MouseButtonRelease, QtButton(Button), Buttons(Shift) & ~QtButton(Button), Shift, X, Y);
+}
+
+TCursor FrameCursor(TControl* Form) {
+  QWidget* w = FrameWidget(Form);
+  if (!w->testAttribute(Qt::WA_SetCursor)) return crDefault;
+  switch (w->cursor().shape()) {
+    case Qt::SizeHorCursor: return crSizeWE;
+    case Qt::SizeVerCursor: return crSizeNS;
+    case Qt::SizeFDiagCursor: return crSizeNWSE;
+    case Qt::SizeBDiagCursor: return crSizeNESW;
+    default: return crDefault;
+  }
+}
+
 void SimulateClick(TControl* Control, Integer X, Integer Y, TMouseButton Button, TShiftState Shift) {
   THandle32 h = Control->Handle();
   SimulateMouseDown(Control, Button, Shift, X, Y);

@@ -40,6 +40,15 @@ std::vector<String> OpenPopupMenuEntries();
 // Mouse entering and leaving the control.
 void SimulateMouseEnter(TControl* Control);
 void SimulateMouseLeave(TControl* Control);
+// The mouse on the frame of a form that draws its own (a form placed inside another control):
+// X, Y are in the client coordinates of the form's parent, like the form's Left and Top, so a
+// drag moves the same point of the parent. Raises EInvalidOperation for a form without such a
+// frame.
+void SimulateFrameMouseDown(TControl* Form, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+void SimulateFrameMouseMove(TControl* Form, TShiftState Shift, Integer X, Integer Y);
+void SimulateFrameMouseUp(TControl* Form, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+// The cursor that form's frame shows now (crDefault: the arrow).
+TCursor FrameCursor(TControl* Form);
 // The window manager resizing a form's client area to W x H.
 void SimulateWindowResize(TControl* Form, Integer ClientWidth, Integer ClientHeight);
 // The window manager moving a form's client area to (X, Y) on the screen.
