@@ -156,29 +156,21 @@ void TfrxSynMemoModel::ResetFromOutside() {
 }
 
 void TfrxSynMemoModel::SetLine(Integer Y, const String& S) {
+  RecordChange(Y, Y, 1);
   TGuard g(this);
   FText->SetStrings(Y - 1, S);
 }
 
 void TfrxSynMemoModel::InsertLine(Integer Y, const String& S) {
+  RecordChange(Y, Y - 1, 1);
   TGuard g(this);
   FText->Insert(Y - 1, S);
 }
 
 void TfrxSynMemoModel::DeleteLine(Integer Y) {
+  RecordChange(Y, Y, 0);
   TGuard g(this);
   FText->Delete(Y - 1);
-}
-
-void TfrxSynMemoModel::AssignText(const String& S) {
-  TGuard g(this);
-  std::vector<String> lines = SplitLines(S);
-  // The text ends with a line break after its last line.
-  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-  FText->BeginUpdate();
-  FText->Clear();
-  for (const String& l : lines) FText->Add(l);
-  FText->EndUpdate();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -365,6 +357,7 @@ TPoint TfrxSynMemoModel::ReplaceRange(Integer SY, Integer SX0, Integer EY, Integ
   const bool emptyRange = SY == EY && EX0 <= SX0;
   std::vector<String> parts = SplitLines(V);
   const Integer k = static_cast<Integer>(parts.size()) - 1;
+  RecordChange(SY, EY, k + 1);
   TPoint caret;
   caret.Y = SY + k;
   caret.X = (k == 0 ? SX0 : 0) + static_cast<Integer>(parts.back().size()) + 1;
@@ -433,9 +426,59 @@ void TfrxSynMemoModel::TakeUndoSnapshot() {
 }
 
 void TfrxSynMemoModel::ForceUndoSnapshot() {
-  FUndo.push_back({FPos, PlainText()});
+  // The step starts empty: the edits that follow put in it the lines they replace.
+  FUndo.push_back(TUndoStep{FPos, {}});
   while (static_cast<Integer>(FUndo.size()) > MaxUndo) FUndo.pop_front();
   FMoved = false;
+}
+
+void TfrxSynMemoModel::RecordChange(Integer Y1, Integer Y2, Integer NewCount) {
+  if (FUndo.empty()) return;
+  std::vector<TUndoPiece>& pieces = FUndo.back().Pieces;
+  // Lines From..To - 1 (1-based) as they stand now.
+  auto copyLines = [this](Integer From, Integer To) {
+    std::vector<String> lines;
+    lines.reserve(std::max<Integer>(0, To - From));
+    for (Integer y = From; y < To; ++y) lines.push_back(FText->StringRef(y - 1));
+    return lines;
+  };
+  const Integer a = Y1, b = Y2 + 1;  // the changed lines, end exclusive
+  if (!pieces.empty()) {
+    TUndoPiece& p = pieces.back();
+    const Integer top = p.Top, end = p.Top + p.NewCount;
+    if (a <= end && b >= top) {
+      // Touching the last piece (a run of typing, say): the piece grows to cover the change.
+      // The lines it gains are as they were when the piece was made.
+      const Integer newTop = std::min(top, a), newEnd = std::max(end, b);
+      if (newEnd > end) {
+        std::vector<String> tail = copyLines(end, newEnd);
+        p.Old.insert(p.Old.end(), std::make_move_iterator(tail.begin()), std::make_move_iterator(tail.end()));
+      }
+      if (newTop < top) {
+        std::vector<String> head = copyLines(newTop, top);
+        p.Old.insert(p.Old.begin(), std::make_move_iterator(head.begin()), std::make_move_iterator(head.end()));
+      }
+      p.Top = newTop;
+      p.NewCount = (newEnd - newTop) - (b - a) + NewCount;
+      return;
+    }
+  }
+  pieces.push_back(TUndoPiece{a, NewCount, copyLines(a, b)});
+}
+
+Integer TfrxSynMemoModel::UndoHeldLines() const {
+  size_t n = 0;
+  for (const TUndoStep& u : FUndo)
+    for (const TUndoPiece& p : u.Pieces) n += p.Old.size();
+  return static_cast<Integer>(n);
+}
+
+size_t TfrxSynMemoModel::UndoHeldChars() const {
+  size_t n = 0;
+  for (const TUndoStep& u : FUndo)
+    for (const TUndoPiece& p : u.Pieces)
+      for (const String& l : p.Old) n += l.size();
+  return n;
 }
 
 void TfrxSynMemoModel::Undo() {
@@ -443,14 +486,31 @@ void TfrxSynMemoModel::Undo() {
   if (FUndo.empty()) return;
   TUndoStep step = std::move(FUndo.back());
   FUndo.pop_back();
-  AssignText(step.Text);
-  if (FText->Count() == 0) {
+  Integer firstLine = FText->Count() + 2;
+  {
+    // Straight into the list: the restore is no edit of the step before.
     TGuard g(this);
-    FText->Add(String());
+    FText->BeginUpdate();
+    for (auto it = step.Pieces.rbegin(); it != step.Pieces.rend(); ++it) {
+      TUndoPiece& p = *it;
+      const Integer top = p.Top - 1;  // 0-based
+      const Integer oldCount = static_cast<Integer>(p.Old.size());
+      const Integer common = std::min(oldCount, p.NewCount);
+      for (Integer i = 0; i < common; ++i) FText->SetStrings(top + i, p.Old[i]);
+      for (Integer i = p.NewCount - 1; i >= common; --i) FText->Delete(top + i);
+      for (Integer i = common; i < oldCount; ++i) FText->Insert(top + i, p.Old[i]);
+      firstLine = std::min(firstLine, p.Top);
+    }
+    // The text comes back as a whole text would: no line keeps an executable-line flag.
+    for (Integer i = 0; i < FText->Count(); ++i)
+      if (FText->Objects(i)) FText->SetObjects(i, nullptr);
+    if (FText->Count() == 0) FText->Add(String());
+    FText->EndUpdate();
   }
   ClearSelection();
   SetPos(step.Caret.X, step.Caret.Y);
-  InvalidateSyntax(1);
+  // The lines above the restored ones keep their colouring.
+  InvalidateSyntax(firstLine);
   Changed();
 }
 
@@ -793,6 +853,8 @@ void TfrxSynMemoModel::BlockIndent(bool Indent) {
   if (a.Y > last) return;
   ForceUndoSnapshot();
   if (Indent) {
+    // The whole block goes into the undo step at once, not line by line.
+    RecordChange(a.Y, last, last - a.Y + 1);
     for (Integer y = a.Y; y <= last; ++y) SetLine(y, u"  " + Line(y));
   } else {
     Integer n = 2;
@@ -800,6 +862,7 @@ void TfrxSynMemoModel::BlockIndent(bool Indent) {
       const Integer f = FirstTextColumn(y);
       if (f != 0) n = std::min<Integer>(n, f - 1);
     }
+    if (n > 0) RecordChange(a.Y, last, last - a.Y + 1);
     if (n > 0)
       for (Integer y = a.Y; y <= last; ++y)
         if (!IsBlank(y)) SetLine(y, Line(y).substr(n));

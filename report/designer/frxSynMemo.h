@@ -109,6 +109,10 @@ class TfrxSynMemoModel {
   // --- editing ---
   void Undo();
   Integer UndoCount() const { return static_cast<Integer>(FUndo.size()); }
+  // The lines and characters the undo steps hold (each step keeps only the lines its edits
+  // replaced, as they were before).
+  Integer UndoHeldLines() const;
+  size_t UndoHeldChars() const;
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
@@ -187,9 +191,18 @@ class TfrxSynMemoModel {
   bool UpdatingSyntax() const { return FUpdatingSyntax; }
 
  private:
+  // One undo step: the caret when it was taken and, for the edits since then, the lines they
+  // replaced. A piece says that lines Top .. Top + NewCount - 1 stand for the lines Old held
+  // before it; pieces are undone newest first. Edits after a later step was taken belong to
+  // that step, so undoing the steps newest first restores each state in turn.
+  struct TUndoPiece {
+    Integer Top = 0;
+    Integer NewCount = 0;
+    std::vector<String> Old;
+  };
   struct TUndoStep {
     TPoint Caret;
-    String Text;
+    std::vector<TUndoPiece> Pieces;
   };
   void Changed();  // after every edit: modified, OnChangeText
   void Repaint() {
@@ -198,6 +211,9 @@ class TfrxSynMemoModel {
   void ResetFromOutside();
   void TakeUndoSnapshot();
   void ForceUndoSnapshot();
+  // Lines Y1..Y2 (1-based; Y2 = Y1 - 1 for an insertion before Y1) are about to become
+  // NewCount lines: the newest undo step keeps what it does not hold yet of them.
+  void RecordChange(Integer Y1, Integer Y2, Integer NewCount);
   void UpdateCaret();
   // Replaces the range from S (inclusive) to E (exclusive; both 0-based offsets in raw lines)
   // by V, keeping the marks on the start of their lines' text. Returns the position just
@@ -211,7 +227,6 @@ class TfrxSynMemoModel {
   void SetLine(Integer Y, const String& S);
   void InsertLine(Integer Y, const String& S);
   void DeleteLine(Integer Y);
-  void AssignText(const String& S);
   void ExtendOrClearSelection(bool Shift);
   TPoint WordLeft(TPoint P) const;
   TPoint WordRight(TPoint P) const;
