@@ -8,6 +8,8 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/Lists.h"
+#include "platform/ui/ComCtrls.h"
+#include "report/designer/frxDesgnControls.h"
 #include "report/model/frxClass.h"
 
 // Commands a designer refuses when they are in the current component's Restrictions.
@@ -119,3 +121,290 @@ void frxSetDesignerComp(TfrxDesigner* Value);
 // Whether a designer may run the command Op: always without a current designer component,
 // else exactly when Op is not among its Restrictions. The designer window's CheckOp asks this.
 bool frxDesignerCheckOp(TfrxDesignerRestriction Op);
+
+// ---------------------------------------------------------------------------------------
+// The designer window
+
+class TfrxClipboard;
+class TfrxDataTreeForm;
+class TfrxDesignerWorkspace;
+class TDesignerWorkspace;
+class TfrxObjectInspector;
+class TfrxPictureCache;
+class TfrxReportTreeForm;
+class TfrxSyntaxMemo;
+class TfrxUndoBuffer;
+class TfrxWatchForm;
+class TSampleFormat;
+class TTabSet;
+
+// The designer window: the report object's designer and the hub of every designer view. It
+// owns the design surface, the code window, the page tabs and the tool windows, keeps the
+// current page's object list and selection (shared with the surface and the inspector), and
+// passes every recorded change and every new selection on to the views that did not cause it.
+// Its controls (menus, actions, tool bars, dock sites, rulers, scroll box, dialogs, timer)
+// are the members of TfrxDesignerFormControls, built in code when the window is created.
+//
+// The window never keeps the current designer component: it asks frxDesignerComp() whenever
+// it needs a setting, so a component created or destroyed while it is open takes effect.
+class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormControls {
+  FENWIC_CLASS(TfrxDesignerForm, TfrxCustomDesigner)
+ public:
+  // Builds the controls and runs FormCreate; the tool windows and views are made when the
+  // window is first shown (FormShow).
+  TfrxDesignerForm(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner = false);
+  ~TfrxDesignerForm() override;
+
+  // --- the designer services, in slot order
+  // Records a change (Value True) or a saved state (False): snapshot, views refreshed but
+  // the one in FModifiedBy.
+  void SetModified(bool Value) override;
+  // Shows a page (report, dot-matrix, dialog or data page), or the code window for nil.
+  void SetPage(TfrxPage* Value) override;
+  String GetCode() override;
+  // The expression editor (the class registered as "TfrxExprEditorForm") on Expr; its text on
+  // OK, an empty string on Cancel or when no editor class is registered.
+  String InsertExpression(const String& Expr) override;
+  void Lock() override;
+  // Rebuilds the tabs and shows: -1 the code window, -2 the first page that is no data page,
+  // a valid index that page, anything else page 0.
+  void ReloadPages(Integer Index) override;
+  void ReloadReport() override;
+  void UpdateDataTree() override;
+  void UpdatePage() override;
+  // The start-up message: OnShowStartupScreen of the current component, once, with ShowStartup.
+  void WMStartUp() override;
+
+  // --- other operations
+  bool CheckOp(TfrxDesignerRestriction Op) const { return frxDesignerCheckOp(Op); }
+  void SetReportDefaults();
+  void SwitchToCodeWindow() { SetPage(nullptr); }
+  TfrxPoint GetDefaultObjectSize() const;
+  Extended mmToUnits(bool X, Extended Value) const;
+  Extended UnitsTomm(bool X, Extended Value) const;
+  // The selection broadcast (the surface's, the inspector's and the report tree's
+  // OnSelectionChanged; the window calls it with itself).
+  void OnSelectionChanged(TObject* Sender);
+  // The views' OnModify: the sender is not refreshed from the change it made.
+  void OnModify(TObject* Sender);
+
+  // Saves the report (the host's OnSaveReport with UseOnSaveEvent, else the save dialog when
+  // SaveAs or the report has no file name, else its file). True when saved or the host's
+  // event took it; False when the dialog was cancelled. Errors of writing propagate.
+  virtual bool SaveFile(bool SaveAs, bool UseOnSaveEvent);
+  // Options and tool window placement; the window's own placement with RestoreMainForm.
+  // Filled by the options and window-state code; nothing to restore here.
+  virtual void RestoreState(bool RestoreDefault = false, bool RestoreMainForm = false) {}
+  // Stores the options and placements when the window closes (the counterpart of RestoreState).
+  virtual void SaveState() {}
+
+  // --- the window's life
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  // A minimize request of a modal designer minimizes the application.
+  // Answers whether the command was taken over.
+  bool WMSysCommand(Integer Command);
+  // Dialog-key navigation (Tab, arrows, Enter, Esc) is off in the designer window: the keys
+  // reach the controls.
+  bool CMDialogKey(Word Key, TShiftState Shift) override { return false; }
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+
+  // --- views and objects
+  TfrxSyntaxMemo* CodeWindow() const { return FCodeWindow; }
+  TfrxDataTreeForm* DataTree() const { return FDataTree; }
+  TfrxObjectInspector* Inspector() const { return FInspector; }
+  TfrxPictureCache* PictureCache() const { return FPictureCache.get(); }
+  TStringList* RecentFiles() const { return FRecentFiles.get(); }
+  TfrxReportTreeForm* ReportTree() const { return FReportTree; }
+  TSampleFormat* SampleFormat() const { return FSampleFormat; }
+  TDesignerWorkspace* Workspace() const { return FWorkspace; }
+  TfrxWatchForm* WatchList() const { return FWatchList; }
+  TTabSet* Tabs() const { return FTabs; }
+  TfrxUndoBuffer* UndoBuffer() const { return FUndoBuffer.get(); }
+  TfrxClipboard* Clipboard() const { return FClipboard.get(); }
+  TfrxDialogForm* DialogForm() const { return FDialogForm; }
+  TStrings* PagePositions() const { return FPagePositions.get(); }
+
+  // --- options and settings
+  bool DropFields() const { return FDropFields; }
+  void SetDropFields(bool V) { FDropFields = V; }
+  bool EditAfterInsert() const { return FEditAfterInsert; }
+  void SetEditAfterInsert(bool V) { FEditAfterInsert = V; }
+  bool ShowStartup() const { return FShowStartup; }
+  void SetShowStartup(bool V) { FShowStartup = V; }
+  const String& TemplatePath() const { return FTemplatePath; }
+  void SetTemplatePath(const String& V) { FTemplatePath = V; }
+  const String& TemplateExt() const { return FTemplateExt; }
+  bool GridAlign() const { return FGridAlign; }
+  void SetGridAlign(bool Value);
+  Extended GridSize1() const { return FGridSize1; }
+  Extended GridSize2() const { return FGridSize2; }
+  Extended GridSize3() const { return FGridSize3; }
+  Extended GridSize4() const { return FGridSize4; }
+  // Each keeps only values above 0.
+  void SetGridSize1(Extended Value);
+  void SetGridSize2(Extended Value);
+  void SetGridSize3(Extended Value);
+  void SetGridSize4(Extended Value);
+  Extended Scale() const { return FScale; }
+  // Values at or below 0 and values that are no finite number become 1; above 20 become 20.
+  void SetScale(Extended Value);
+  bool ShowGrid() const { return FShowGrid; }
+  void SetShowGrid(bool Value);
+  bool ShowGuides() const { return FShowGuides; }
+  void SetShowGuides(bool Value);
+  bool ShowRulers() const { return FShowRulers; }
+  void SetShowRulers(bool Value);
+  TColor ToolsColor() const { return FToolsColor; }
+  void SetToolsColor(TColor Value);
+  TfrxDesignerUnits Units() const { return FUnits; }
+  void SetUnits(TfrxDesignerUnits Value);
+  TfrxDesignerUnits OldUnits() const { return FOldUnits; }
+  void SetOldUnits(TfrxDesignerUnits Value) { FOldUnits = Value; }
+  TColor WorkspaceColor() const { return FWorkspaceColor; }
+  void SetWorkspaceColor(TColor Value);
+  TObject* ModifiedBy() const { return FModifiedBy; }
+  void SetModifiedBy(TObject* Value) { FModifiedBy = Value; }
+  bool UpdatingControls() const { return FUpdatingControls; }
+  bool ScriptRunning() const { return FScriptRunning; }
+  void SetScriptRunning(bool V) { FScriptRunning = V; }
+  // The texts of the status bar's position panel.
+  const String& Coord1() const { return FCoord1; }
+  const String& Coord2() const { return FCoord2; }
+  const String& Coord3() const { return FCoord3; }
+  TfrxDesigner* OldDesignerComp() const { return FOldDesignerComp; }
+
+  // --- handlers of the window's own controls
+  // The zoom box (an item chosen or Enter): the zoom it names, or the typed percentage.
+  void ScaleCBClick(TObject* Sender);
+  void TimerTimer(TObject* Sender);
+  // The design surface's position report: the status bar texts and the ruler marks.
+  void NotifyPosition(const TfrxRect& ARect);
+  void UpdateRulerOffsets();
+  void StatusBarMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void StatusBarDblClick(TObject* Sender);
+  void StatusBarDrawPanel(TStatusBar* Bar, TStatusPanel* Panel, const TRect& Rect);
+  // Tabs: the change check (may refuse), the click rules, the pop-up and the dragging.
+  void TabChange(TObject* Sender, Integer NewTab, bool& AllowChange);
+  void TabSetClick(TObject* Sender);
+  void TabMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void TabMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  void TabMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void TabDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  void TabDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
+  // Sets the tab index as a click does (the same change check; refused: the index stays).
+  void SetTabIndexChecked(Integer Index);
+  // Moves the current page's tab onto tab A (both at least 2) and its page accordingly.
+  void MoveTab(Integer A);
+
+  // --- hooks that the formatting tool bars, the object palette, the commands, the script page
+  // and the options code fill in; here they do nothing.
+  // Shows the object tool bar's buttons that fit the current kind of page.
+  virtual void CreateObjectsToolbar() {}
+  virtual void UpdateObjectsToolbar() {}
+  // The wizard buttons of the Extra Tools tool bar.
+  virtual void CreateExtraToolsButtons() {}
+  // The language menu (one item per language file).
+  virtual void CreateLangMenu() {}
+  // The tool bar states after a change of the selection or the report.
+  virtual void UpdateControls() {}
+  // The recent-file list records the report's file name; the caption names the report.
+  virtual void UpdateRecentFiles(const String& FileName) {}
+  virtual void UpdateCaption() {}
+  // The style box is filled with the report's styles.
+  virtual void UpdateStyles() {}
+  // The code window's syntax and the script dialogs follow the report's script language.
+  virtual void UpdateSyntaxType();
+  // The script code templates are registered in the string table.
+  virtual void AddCodeDialects() {}
+  // The design surface's OnInsert and OnEdit: insert the armed object, edit the selected one.
+  virtual void InsertObject(TObject* Sender) {}
+  virtual void EditObject(TObject* Sender) {}
+  // The code window's text and caret changes, and a double click in the data tree.
+  virtual void CodeWindowChangeText(TObject* Sender) {}
+  virtual void CodeWindowChangePos(TObject* Sender) {}
+  virtual void DataTreeDblClick(TObject* Sender) {}
+  // The object inspector's edit in progress ends (close query step 1).
+  void EndInspectorEdit();
+  // The captions, hints and filters of the controls from the string table by number.
+  void SetupCaptions();
+
+  // Detaches the dialog form being edited (nothing when none is).
+  void DetachDialogForm();
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  void CreateWorkspaceAndCode();
+  void CreateToolWindows();
+  void CreateAuxObjects();
+  void ReleaseAuxObjects();
+  void ReloadObjects();
+  void SetPageDimensions();
+  void AttachDialogForm(TfrxDialogForm* Form);
+  void DialogFormModify(TObject* Sender);
+  void DialogFormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void DialogFormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  void DialogFormKeyPress(TObject* Sender, Char& Key);
+  void StorePagePosition(Integer TabIndex);
+  void RestorePagePosition(Integer TabIndex);
+  void ShowPageOfTab(Integer TabIndex);
+  void UpdateScaleText();
+  // Over the scroll box each wheel event scrolls 16 pixels.
+  void ScrollBoxMouseWheel(Integer WheelDelta);
+
+  std::unique_ptr<TfrxClipboard> FClipboard;
+  TfrxSyntaxMemo* FCodeWindow = nullptr;
+  TColor FColor = clNone;
+  String FCoord1, FCoord2, FCoord3;
+  TfrxDialogForm* FDialogForm = nullptr;
+  bool FEditAfterInsert = false;
+  TfrxDataTreeForm* FDataTree = nullptr;
+  bool FDropFields = true;
+  bool FGridAlign = true;
+  Extended FGridSize1 = 0.1, FGridSize2 = 0.1, FGridSize3 = 4, FGridSize4 = 4;
+  TfrxObjectInspector* FInspector = nullptr;
+  TfrxFrameStyle FLineStyle = fsSolid;
+  bool FLocalizedOI = false;
+  bool FLockSelectionChanged = false;
+  TObject* FModifiedBy = nullptr;
+  bool FMouseDown = false;
+  TfrxDesigner* FOldDesignerComp = nullptr;
+  TfrxDesignerUnits FOldUnits = duCM;
+  std::unique_ptr<TStringList> FPagePositions;
+  std::unique_ptr<TfrxPictureCache> FPictureCache;
+  std::unique_ptr<TStringList> FRecentFiles;
+  TfrxReportTreeForm* FReportTree = nullptr;
+  TSampleFormat* FSampleFormat = nullptr;
+  Extended FScale = 1;
+  bool FScriptFirstTime = false, FScriptRunning = false, FScriptStep = false, FScriptStopped = false;
+  bool FSearchCase = false;
+  Integer FSearchIndex = 0;
+  bool FSearchReplace = false;
+  String FSearchReplaceText, FSearchText;
+  bool FShowGrid = true, FShowGuides = false, FShowRulers = true, FShowStartup = true;
+  TTabSet* FTabs = nullptr;
+  TColor FToolsColor = clWindow;
+  std::unique_ptr<TfrxUndoBuffer> FUndoBuffer;
+  TfrxDesignerUnits FUnits = duCM;
+  bool FUnitsDblClicked = false;
+  bool FUpdatingControls = false;
+  TfrxWatchForm* FWatchList = nullptr;
+  TDesignerWorkspace* FWorkspace = nullptr;
+  TColor FWorkspaceColor = clWindow;
+  String FTemplatePath;
+  String FTemplateExt;
+
+  // The temporary settings component of a preview designer (owned), and whether the set-up
+  // of the first showing ran.
+  TfrxDesigner* FTempDesignerComp = nullptr;
+  bool FSetUpDone = false;
+  bool FShowingPage = false;
+  bool FStartupShown = false;
+  bool FReleased = false;
+};
+
+// Creates a designer window (the designer library's start-up makes frxDesignerClass this).
+TfrxCustomDesigner* frxCreateDesignerForm(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner);

@@ -17,6 +17,7 @@ void frxDesignerStartup() {
   frxAddInspectorStrings();
   RegisterClass(TfrxDesigner::StaticClass());
   frxRegisterObjectInspector();
+  frxDesignerClass = frxCreateDesignerForm;
   // The unit type is named by no published property of the component; making its descriptor
   // here lets the inspector and scripts find it by name.
   (void)TypeInfo<TfrxDesignerUnits>();
@@ -27,6 +28,7 @@ void frxDesignerShutdown() {
   if (!gStarted) return;
   UnRegisterClass(TfrxDesigner::StaticClass());
   frxUnregisterObjectInspector();
+  if (frxDesignerClass == frxCreateDesignerForm) frxDesignerClass = nullptr;
   frxFreeCollapsedDataSets();
   gStarted = false;
 }

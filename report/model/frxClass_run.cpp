@@ -16,17 +16,20 @@
 namespace {
 
 // Shows Window modally, then frees it and clears Link, the report's pointer to it, also where
-// showing throws. Drain handles the messages still queued while the window lives.
+// showing throws. Drain handles the messages still queued while the window lives. A window
+// whose close action freed it already (its deferred release ran while draining) is not freed
+// a second time.
 template <class TWindow>
 void ShowModalThenFree(TWindow* Window, TWindow*& Link, bool Drain = false) {
   struct TFree {
     TWindow*& L;
     TWindow* W;
+    THandle32 H;
     ~TFree() {
-      delete W;
+      if (TObject::FromHandle(H) == W) delete W;
       L = nullptr;
     }
-  } free{Link, Window};
+  } free{Link, Window, Window->Handle()};
   Window->ShowModal();
   if (Drain) Application->ProcessMessages();
 }
