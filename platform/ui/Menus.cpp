@@ -530,9 +530,10 @@ void TPopupMenu::CloseMenu() {
 // ---------------------------------------------------------------------------------------------
 
 TMenuItem* NewItem(const String& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled,
-                   TNotifyEvent AOnClick, Integer, const String& AName) {
+                   TNotifyEvent AOnClick, Integer AHelpContext, const String& AName) {
   auto* it = new TMenuItem(nullptr);
   it->SetCaption(ACaption);
+  it->SetHelpContext(AHelpContext);
   it->SetShortCut(AShortCut);
   it->SetChecked(AChecked);
   it->SetEnabled(AEnabled);
@@ -547,10 +548,11 @@ TMenuItem* NewLine() {
   return it;
 }
 
-TMenuItem* NewSubMenu(const String& ACaption, Integer, const String& AName,
+TMenuItem* NewSubMenu(const String& ACaption, Integer AHelpContext, const String& AName,
                       const std::vector<TMenuItem*>& Items, bool AEnabled) {
   auto* it = new TMenuItem(nullptr);
   it->SetCaption(ACaption);
+  it->SetHelpContext(AHelpContext);
   it->SetEnabled(AEnabled);
   if (!AName.empty()) it->SetName(AName);
   it->Add(Items);

@@ -53,6 +53,9 @@ class TMenuItem : public TComponent {
   void SetAutoCheck(bool V) { FAutoCheck = V; }
   TMenuBreak Break() const { return FBreak; }
   void SetBreak(TMenuBreak V) { FBreak = V; }
+  // A number the program gives the item (a help topic, or a value its click handler reads).
+  Integer HelpContext() const { return FHelpContext; }
+  void SetHelpContext(Integer V) { FHelpContext = V; }
   TBitmap* Bitmap() const;
   TCustomAction* Action() const { return FAction; }
   void SetAction(TCustomAction* V);
@@ -107,6 +110,7 @@ class TMenuItem : public TComponent {
   String FHint;
   bool FAutoCheck = false;
   TMenuBreak FBreak = mbNone;
+  Integer FHelpContext = 0;
   mutable std::unique_ptr<TBitmap> FBitmap;
   TCustomAction* FAction = nullptr;
   TMenuItem* FParent = nullptr;

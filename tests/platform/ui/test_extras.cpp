@@ -79,6 +79,12 @@ TEST_F(ExtrasFixture, MenuShortcutsRadioItemsAndDynamicItems) {
   EXPECT_EQ(StripHotkey(u"Save &As && Close"), u"Save As & Close");
   EXPECT_EQ(GetHotkey(u"Save &as"), u'A');
   EXPECT_EQ(file->Find(u"save"), save);
+  // The help context given to the builder stays with the item (handlers read it as a value).
+  auto* angle = NewItem(u"90", 0, false, true, nullptr, 90, u"");
+  EXPECT_EQ(angle->HelpContext(), 90);
+  angle->SetHelpContext(270);
+  EXPECT_EQ(angle->HelpContext(), 270);
+  delete angle;
   file->Delete(file->IndexOf(a));
   EXPECT_EQ(file->Count(), 4);
   Form->Hide();
