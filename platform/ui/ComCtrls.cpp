@@ -609,8 +609,11 @@ std::unordered_map<const TCustomTreeView*, std::unordered_map<Integer, QIcon>> G
 TTreeNode::TTreeNode(TTreeNodes* Owner, TTreeNode* Parent) : FOwner(Owner), FParent(Parent) {}
 
 TTreeNode::~TTreeNode() {
-  for (TTreeNode* c : std::vector<TTreeNode*>(FChildren)) delete c;
-  FChildren.clear();
+  // The children go first, taken out of the list as a whole (each taking itself out of it
+  // would cost a search and a shift per child).
+  std::vector<TTreeNode*> children;
+  children.swap(FChildren);
+  for (TTreeNode* c : children) delete c;
   TCustomTreeView* tv = TreeView();
   if (tv && tv->OnDeletion && !tv->IsDestroying()) tv->OnDeletion(tv, this);
   auto& sib = FOwner->Siblings(FParent);
@@ -647,11 +650,13 @@ void TTreeNode::SetHasChildren(bool V) {
 }
 
 bool TTreeNode::Expanded() const {
+  FOwner->AttachPending();
   QTreeWidgetItem* it = ItemOf(this);
   return it && it->isExpanded();
 }
 
 void TTreeNode::SetExpanded(bool V) {
+  FOwner->AttachPending();
   if (QTreeWidgetItem* it = ItemOf(this)) it->setExpanded(V);
 }
 
@@ -723,6 +728,7 @@ bool TTreeNode::IsVisible() const {
 }
 
 void TTreeNode::MakeVisible() {
+  FOwner->AttachPending();
   for (TTreeNode* p = FParent; p; p = p->FParent) p->SetExpanded(true);
   if (QTreeWidget* tw = TreeOf(TreeView())) tw->scrollToItem(ItemOf(this));
 }
@@ -741,11 +747,13 @@ bool TTreeNode::EditText() {
   if (!allow) return false;
   QTreeWidget* tw = TreeOf(tv);
   if (!tw) return false;
+  FOwner->AttachPending();
   tw->editItem(ItemOf(this), 0);
   return true;
 }
 
 TRect TTreeNode::DisplayRect(bool) const {
+  FOwner->AttachPending();
   QTreeWidget* tw = TreeOf(TreeView());
   if (!tw || !ItemOf(this)) return {};
   QRect r = tw->visualItemRect(ItemOf(this));
@@ -772,6 +780,7 @@ TTreeNode* TTreeNodes::InternalAdd(TTreeNode* Parent, Integer Index, const Strin
   QTreeWidget* tw = TreeOf(FOwner);
   FOwner->FUpdating = true;
   if (Parent) ItemOf(Parent)->insertChild(Index, it);
+  else if (tw && FUpdateCount > 0) FPending = true;  // the widget takes it in AttachPending
   else if (tw) tw->insertTopLevelItem(Index, it);
   FOwner->FUpdating = false;
   // A new node has no image yet (its indexes are -1): nothing to draw until one is set.
@@ -811,15 +820,53 @@ void TTreeNodes::Clear() {
   QTreeWidget* tw = TreeOf(FOwner);
   if (tw && !FRoots.empty()) {
     // The widget's items go in one step (removing them one by one costs the model a pass over
-    // its indexes per item); the selection is dropped first, through the change events.
+    // its indexes per item); the selection is dropped first, through the change events. Roots
+    // still off the widget go with their subtrees.
     if (tw->currentItem()) tw->setCurrentItem(nullptr);
-    for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) TTreeAccess::SetItem(n, nullptr);
+    std::vector<QTreeWidgetItem*> offWidget;
+    std::vector<TTreeNode*> stack(FRoots.rbegin(), FRoots.rend());
+    while (!stack.empty()) {
+      TTreeNode* n = stack.back();
+      stack.pop_back();
+      QTreeWidgetItem* it = ItemOf(n);
+      if (it && !n->FParent && !it->treeWidget()) offWidget.push_back(it);
+      TTreeAccess::SetItem(n, nullptr);
+      stack.insert(stack.end(), n->FChildren.rbegin(), n->FChildren.rend());
+    }
+    FPending = false;
     const bool was = FOwner->FUpdating;
     FOwner->FUpdating = true;
     tw->clear();
     FOwner->FUpdating = was;
+    for (QTreeWidgetItem* it : offWidget) delete it;
   }
-  for (TTreeNode* n : std::vector<TTreeNode*>(FRoots)) delete n;
+  std::vector<TTreeNode*> roots;
+  roots.swap(FRoots);
+  for (TTreeNode* n : roots) delete n;
+}
+
+void TTreeNodes::AttachPending() {
+  if (!FPending) return;
+  FPending = false;
+  QTreeWidget* tw = TreeOf(FOwner);
+  if (!tw) return;
+  const bool was = FOwner->FUpdating;
+  FOwner->FUpdating = true;
+  // Each run of roots off the widget goes in as one insertion; the roots before a run are in
+  // the widget already, so a root's place there is its place in the list.
+  for (std::size_t i = 0; i < FRoots.size();) {
+    QTreeWidgetItem* it = ItemOf(FRoots[i]);
+    if (!it || it->treeWidget()) {
+      ++i;
+      continue;
+    }
+    const std::size_t first = i;
+    QList<QTreeWidgetItem*> run;
+    for (; i < FRoots.size() && ItemOf(FRoots[i]) && !ItemOf(FRoots[i])->treeWidget(); ++i)
+      run.append(ItemOf(FRoots[i]));
+    tw->insertTopLevelItems(static_cast<int>(first), run);
+  }
+  FOwner->FUpdating = was;
 }
 
 Integer TTreeNodes::Count() const {
@@ -842,6 +889,7 @@ void TTreeNodes::BeginUpdate() {
 
 void TTreeNodes::EndUpdate() {
   if (FUpdateCount > 0 && --FUpdateCount == 0) {
+    AttachPending();
     GTreeIcons.erase(FOwner);
     if (QTreeWidget* tw = TreeOf(FOwner)) tw->setUpdatesEnabled(true);
   }
@@ -965,13 +1013,20 @@ TTreeNode* TCustomTreeView::Selected() const {
 void TCustomTreeView::SetSelected(TTreeNode* V) {
   QTreeWidget* tw = TreeOf(this);
   if (!tw) return;
+  FItems->AttachPending();
   // The program's selection runs OnChanging and OnChange as the user's does.
   tw->setCurrentItem(V ? ItemOf(V) : nullptr);
 }
 
 void TCustomTreeView::SetImages(TImageList* V) {
   FImages = V;
-  for (TTreeNode* n = FItems->GetFirstNode(); n; n = n->GetNext()) ItemImagesChanged(n);
+  std::vector<TTreeNode*> stack(FItems->FRoots.rbegin(), FItems->FRoots.rend());
+  while (!stack.empty()) {
+    TTreeNode* n = stack.back();
+    stack.pop_back();
+    ItemImagesChanged(n);
+    stack.insert(stack.end(), n->FChildren.rbegin(), n->FChildren.rend());
+  }
 }
 
 void TCustomTreeView::SetReadOnly(bool V) {
@@ -1023,6 +1078,7 @@ void TCustomTreeView::SetSortType(TTreeSortType V) {
 
 void TCustomTreeView::AlphaSort() {
   if (QTreeWidget* tw = TreeOf(this)) {
+    FItems->AttachPending();
     FUpdating = true;
     tw->sortItems(0, Qt::AscendingOrder);
     FUpdating = false;
@@ -1044,17 +1100,21 @@ bool TCustomTreeView::IsEditing() const {
 TTreeNode* TCustomTreeView::GetNodeAt(Integer X, Integer Y) const {
   QTreeWidget* tw = TreeOf(this);
   if (!tw) return nullptr;
+  FItems->AttachPending();
   return NodeOfItem(tw->itemAt(tw->viewport()->mapFrom(tw, QPoint(X, Y))));
 }
 
 TTreeNode* TCustomTreeView::TopItem() const {
   QTreeWidget* tw = TreeOf(this);
-  return tw ? NodeOfItem(tw->itemAt(2, 2)) : nullptr;
+  if (!tw) return nullptr;
+  FItems->AttachPending();
+  return NodeOfItem(tw->itemAt(2, 2));
 }
 
 void TCustomTreeView::SetTopItem(TTreeNode* Node) {
   QTreeWidget* tw = TreeOf(this);
   if (!tw || !Node) return;
+  FItems->AttachPending();
   for (TTreeNode* p = Node->Parent(); p; p = p->Parent()) p->SetExpanded(true);
   tw->scrollToItem(ItemOf(Node), QAbstractItemView::PositionAtTop);
 }
@@ -1076,9 +1136,12 @@ void TCustomTreeView::GetItemFont(TTreeNode* Node, TFont* Font) {
 }
 
 void TCustomTreeView::FullExpand() {
-  // With nobody to ask or tell, the widget expands everything in one step.
+  // With nobody to ask or tell, the widget expands everything in one step, without its
+  // expansion signal per node.
   if (!OnExpanding && !OnExpanded)
     if (QTreeWidget* tw = TreeOf(this)) {
+      FItems->AttachPending();
+      const QSignalBlocker quiet(tw);
       tw->expandAll();
       return;
     }

@@ -225,9 +225,15 @@ class TTreeNodes : public TPersistent {
   friend class TCustomTreeView;
   TTreeNode* InternalAdd(TTreeNode* Parent, Integer Index, const String& S, void* Ptr);
   std::vector<TTreeNode*>& Siblings(TTreeNode* Parent) { return Parent ? Parent->FChildren : FRoots; }
+  // Between BeginUpdate and EndUpdate a new root node and whatever is added under it are built
+  // off the widget, whose model then takes each such root with its subtree in one insertion
+  // (one notification instead of one per node): when the update ends, or before anything
+  // that needs the nodes in the view (expanding, selecting, scrolling, hit tests).
+  void AttachPending();
   TCustomTreeView* FOwner;
   std::vector<TTreeNode*> FRoots;
   Integer FUpdateCount = 0;
+  bool FPending = false;
 };
 
 using TTVChangedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;

@@ -1,6 +1,7 @@
 // Link labels, tree and list view display options, label editing, menu breaks and splitters.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
@@ -176,6 +177,90 @@ TEST_F(TreeFixture, RowSelectAndHideSelectionDecideWhereTheSelectionShows) {
     EXPECT_EQ(shot.Marked(Tree->Width() - 8, r.Top + 1), c.rowEnd);
     EXPECT_EQ(shot.Marked(r.Left - 3, r.Top + 1), c.branch);
   }
+}
+
+// Roots added between BeginUpdate and EndUpdate are built off the widget and handed to it
+// later: the view must end up with every node in the node lists' order, and whatever needs
+// the view during the update (expanding, selecting, hit tests) must already see them.
+TEST_F(TreeFixture, NodesAddedInAnUpdateReachTheViewInTheirOrder) {
+  TTreeNodes* items = Tree->Items();
+  items->BeginUpdate();
+  items->BeginUpdate();  // nested: only the outer end hands the nodes over
+  TTreeNode* zeta = items->Add(nullptr, u"Zeta");
+  for (int i = 0; i < 3; ++i) items->AddChild(zeta, u"Zeta " + IntToStr(i));
+  TTreeNode* first = items->AddFirst(A, u"First");
+  TTreeNode* beforeAlpha = items->Insert(A, u"Before alpha");
+  items->AddChildFirst(beforeAlpha, u"Inner");
+  items->EndUpdate();
+  // Selecting a node added in the update, and expanding one, work at once.
+  std::vector<String> changes;
+  Tree->OnChange = [&](TObject*, TTreeNode* n) { changes.push_back(n ? n->Text() : u"-"); };
+  Tree->SetSelected(zeta->Item(1));
+  EXPECT_EQ(Tree->Selected(), zeta->Item(1));
+  EXPECT_EQ(changes, (std::vector<String>{u"Zeta 1"}));
+  beforeAlpha->SetExpanded(true);
+  EXPECT_TRUE(beforeAlpha->Expanded());
+  // More roots after the view was needed, one of them before those in the view already.
+  TTreeNode* last = items->Add(nullptr, u"Last");
+  TTreeNode* second = items->Insert(beforeAlpha, u"Second");
+  TTreeNode* gone = items->Add(nullptr, u"Gone");
+  items->AddChild(gone, u"Gone child");
+  gone->Delete();
+  items->EndUpdate();
+  Tree->FullExpand();
+  ProcessPendingEvents();
+  const std::vector<String> expected{u"First", u"Second", u"Before alpha", u"Inner", u"Alpha", u"Beta",
+                                     u"Gamma", u"Zeta",  u"Zeta 0",       u"Zeta 1", u"Zeta 2", u"Last"};
+  ASSERT_EQ(items->Count(), static_cast<Integer>(expected.size()));
+  Integer previousTop = -1;
+  for (Integer i = 0; i < items->Count(); ++i) {
+    TTreeNode* n = items->Item(i);
+    SCOPED_TRACE(StringToUtf8(n->Text()));
+    EXPECT_EQ(n->Text(), expected[static_cast<std::size_t>(i)]);
+    const TRect r = n->DisplayRect(false);
+    EXPECT_GT(r.Top, previousTop);  // the rows follow the node order
+    previousTop = r.Top;
+    if (r.Bottom < Tree->ClientHeight()) EXPECT_EQ(Tree->GetNodeAt(r.Left + 2, r.Top + 2), n);
+  }
+  EXPECT_EQ(items->GetFirstNode(), first);
+  EXPECT_EQ(first->GetNextSibling(), second);
+  EXPECT_EQ(last->GetPrevSibling(), zeta);
+  EXPECT_EQ(Tree->Selected(), zeta->Item(1));
+  // Clearing in an update drops nodes still off the widget with those in it; so does a tree
+  // destroyed in the middle of an update (the leak checker watches both).
+  items->BeginUpdate();
+  items->Add(nullptr, u"Pending");
+  items->Clear();
+  EXPECT_EQ(items->Count(), 0);
+  EXPECT_EQ(Tree->Selected(), nullptr);
+  TTreeNode* again = items->Add(nullptr, u"Again");
+  items->EndUpdate();
+  EXPECT_EQ(Tree->GetNodeAt(again->DisplayRect(false).Left + 2, again->DisplayRect(false).Top + 2), again);
+  items->BeginUpdate();
+  items->AddChild(items->Add(nullptr, u"Left pending"), u"Child");
+  delete Tree;
+  Tree = nullptr;
+}
+
+// Clearing and refilling a wide tree: siblings by the thousand under one parent and at the
+// root.
+TEST_F(TreeFixture, WideTreesClearAndRefill) {
+  TTreeNodes* items = Tree->Items();
+  for (int round = 0; round < 2; ++round) {
+    items->BeginUpdate();
+    items->Clear();
+    TTreeNode* parent = items->Add(nullptr, u"Parent");
+    for (int i = 0; i < 20000; ++i) items->AddChild(parent, IntToStr(i));
+    for (int i = 0; i < 2000; ++i) items->Add(nullptr, u"Root " + IntToStr(i));
+    items->EndUpdate();
+    Tree->FullExpand();
+    ASSERT_EQ(parent->Count(), 20000);
+    EXPECT_EQ(parent->Item(19999)->Text(), u"19999");
+    EXPECT_EQ(items->RootCount(), 2001);
+    EXPECT_TRUE(parent->Expanded());
+  }
+  items->Clear();
+  EXPECT_EQ(items->RootCount(), 0);
 }
 
 TEST_F(DetailsFixture, ListViewLabelEditingGoesThroughOnEditingAndOnEdited) {
