@@ -336,6 +336,23 @@ TEST_F(FrameFixture, ToolWindowsBelongToTheirOwnerAndStayOnTopOnlyWhileItSaysSo)
   EXPECT_FALSE(OnTopFlag(host));
   EXPECT_FALSE(OnTopFlag(tool));
 
+  // A tool window docked and floated again is the owner's tool window once more.
+  auto* site = new TPanel(&owner);
+  site->SetParent(&owner);
+  site->SetAlign(alLeft);
+  site->SetDockSite(true);
+  auto* docked = new TForm(&owner);
+  docked->SetBorderStyle(bsSizeToolWin);
+  docked->SetDragKind(dkDock);
+  SetToolWindowOwner(docked, &owner);
+  docked->ManualDock(site);
+  EXPECT_EQ(ToolWindowOwnerOf(docked), nullptr);  // not a window while docked
+  docked->ManualFloat(Bounds(300, 100, 150, 200));
+  EXPECT_EQ(ToolWindowOwnerOf(docked), &owner);
+  EXPECT_EQ(TransientOf(docked), WidgetOf(&owner)->windowHandle());
+  EXPECT_FALSE(OnTopFlag(docked));
+  docked->Hide();
+
   // Released: an ordinary window with its own style again.
   SetToolWindowOwner(tool, nullptr);
   EXPECT_EQ(ToolWindowOwnerOf(tool), nullptr);
