@@ -931,10 +931,13 @@ struct TComboAccess {
   }
 };
 
-TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomListControl(AOwner) {
+TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner, csDropDown) {}
+
+TCustomComboBox::TCustomComboBox(TComponent* AOwner, TComboBoxStyle Style) : TCustomListControl(AOwner) {
   EnsureQtApplication();
   auto* cb = new TComboWidget;
-  cb->setEditable(true);
+  FStyle = Style;
+  cb->setEditable(Style == csDropDown || Style == csSimple);
   cb->setInsertPolicy(QComboBox::NoInsert);
   cb->setMaxVisibleItems(FDropDownCount);
   TControlAccess::Attach(this, cb, false);
@@ -956,6 +959,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomListControl(AOwner
   FColor = clWindow;
   SetBounds(0, 0, 145, 21);
   SetTabStop(true);
+  if (Style == csOwnerDrawFixed || Style == csOwnerDrawVariable) SetStyle(Style);
 }
 
 TCustomComboBox::~TCustomComboBox() {
@@ -1029,15 +1033,20 @@ void TCustomComboBox::SetStyle(TComboBoxStyle V) {
   if (!cb) return;
   int idx = cb->currentIndex();
   bool editable = V == csDropDown || V == csSimple;
+  const bool wasEditable = cb->isEditable();
   FUpdating = true;
   cb->setEditable(editable);
   cb->setCurrentIndex(idx);
   FUpdating = false;
-  if (editable && cb->lineEdit()) {
+  // A box made editable gets a new edit field, whose typing must reach OnChange as the first
+  // one's did (the toolkit cannot make a connection to a lambda unique, so it is made once, for
+  // the new field only).
+  if (editable && !wasEditable && cb->lineEdit()) {
     THandle32 h = Handle();
     QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, cb, [h](const QString&) {
       if (auto* c = ObjectAs<TCustomComboBox>(TObject::FromHandle(h))) SafeCall(c, [&] { TComboAccess::Edited(c); });
-    }, Qt::UniqueConnection);
+    });
+    if (cb->completer()) cb->completer()->setCompletionMode(QCompleter::InlineCompletion);
   }
   if (V == csOwnerDrawFixed || V == csOwnerDrawVariable) {
     if (!FDrawCanvas) FDrawCanvas = std::make_unique<TCanvas>();

@@ -371,6 +371,9 @@ class TCustomComboBox : public TCustomListControl {
   void ItemsChanged();
 
  protected:
+  // Creates the widget in Style at once: a drop-down list never builds the edit field that an
+  // editable box has (and SetStyle would take down again).
+  TCustomComboBox(TComponent* AOwner, TComboBoxStyle Style);
   void SetTextInWidget(const String& Value) override;
   std::unique_ptr<TStrings> FItems;
   TComboBoxStyle FStyle = csDropDown;
@@ -389,6 +392,9 @@ class TComboBox : public TCustomComboBox {
   FENWIC_CLASS(TComboBox, TCustomComboBox)
  public:
   explicit TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {}
+
+ protected:
+  TComboBox(TComponent* AOwner, TComboBoxStyle Style) : TCustomComboBox(AOwner, Style) {}
 };
 
 class TCustomListBox : public TCustomListControl {

@@ -445,6 +445,44 @@ TEST_F(ControlsFixture, ComboAndListBoxItemsAndIndexes) {
   EXPECT_EQ(list->SelCount(), 3);
 }
 
+// A combo box made in its final style (as the form loader makes its lists) behaves as one
+// made editable and switched afterwards, and can still be switched to an editable box.
+TEST_F(ControlsFixture, ComboBoxCreatedInItsStyleMatchesOneSwitchedToIt) {
+  struct TStyledCombo : TComboBox {
+    TStyledCombo(TComponent* AOwner, TComboBoxStyle Style) : TComboBox(AOwner, Style) {}
+  };
+  for (TComboBoxStyle style : {csDropDown, csDropDownList, csOwnerDrawFixed}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    TForm form(nullptr);
+    auto* made = new TStyledCombo(&form, style);
+    auto* switched = new TComboBox(&form);
+    switched->SetStyle(style);
+    for (TComboBox* c : {static_cast<TComboBox*>(made), switched}) {
+      c->SetParent(&form);
+      EXPECT_EQ(c->Style(), style);
+      c->Items()->Add(u"one");
+      c->Items()->Add(u"two");
+      c->SetText(u"TWO");
+    }
+    EXPECT_EQ(made->ItemIndex(), switched->ItemIndex());
+    EXPECT_EQ(made->Text(), switched->Text());
+    // Typing reaches OnChange in an editable box only.
+    int changes = 0;
+    made->OnChange = [&](TObject*) { ++changes; };
+    form.Show();
+    made->SetFocus();
+    made->SetText(u"");
+    SimulateChar(made, u'x');
+    EXPECT_EQ(changes, style == csDropDown ? 1 : 0);
+    made->SetStyle(csDropDown);
+    made->SetText(u"");
+    SimulateChar(made, u'y');
+    EXPECT_EQ(made->Text(), u"y");
+    EXPECT_EQ(changes, style == csDropDown ? 2 : 1);
+    form.Hide();
+  }
+}
+
 TEST_F(ControlsFixture, ScrollBarUsesThePlatformsRangeAndPage) {
   TScrollBar bar(nullptr);
   bar.SetParams(0, 0, 100);
