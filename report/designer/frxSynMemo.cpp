@@ -1774,21 +1774,23 @@ void TfrxSyntaxMemo::SelectAttr(TCanvas* C, const TSynCharAttrs& A, bool Active)
   }
 }
 
-void TfrxSyntaxMemo::DrawRun(TCanvas* C, Integer& X, Integer Y, const String& S) {
+void TfrxSyntaxMemo::DrawRun(TCanvas* C, Integer& X, Integer Y, StringView S) {
   const Integer cw = FModel->CharWidth();
   const Integer n = static_cast<Integer>(S.size());
   if (n == 0) return;
-  C->FillRect(TRect{X, Y, X + n * cw, Y + FModel->CharHeight()});
+  // The client area is already filled with the control's colour: only another background (a
+  // selection, the active line) is filled.
+  if (C->Brush()->Color() != Color()) C->FillRect(TRect{X, Y, X + n * cw, Y + FModel->CharHeight()});
   const TBrushStyle old = C->Brush()->Style();
   C->Brush()->SetStyle(bsClear);
-  String t = S;
+  FRunText.assign(S);
   // Control characters take one cell and show as blanks.
-  for (Char& ch : t)
+  for (Char& ch : FRunText)
     if (ch < 32) ch = u' ';
   // Every character on the cell grid, with a monospaced font too: its own advance need not be
   // a whole number of pixels, the cell (the bold "W") is.
-  std::vector<Integer> dx(n, cw);
-  C->ExtTextOut(X, Y, 0, nullptr, t, dx.data());
+  FRunDx.assign(n, cw);
+  C->ExtTextOut(X, Y, 0, nullptr, FRunText, FRunDx.data());
   C->Brush()->SetStyle(old);
   X += n * cw;
 }
@@ -1855,8 +1857,10 @@ void TfrxSyntaxMemo::Paint() {
     for (Integer line = off.Y + 1; line <= count && line <= off.Y + visibleLines; ++line) {
       Integer x = gw;
       const Integer y = (line - off.Y - 1) * ch;
-      const String& s = FModel->Line(line);
-      const Integer len = std::min<Integer>(static_cast<Integer>(s.size()), TfrxSynMemoModel::FMaxLength);
+      const String& text = FModel->Text()->StringRef(line - 1);
+      const StringView s(text);
+      // Up to column 1024, and no further than the window shows.
+      const Integer len = std::min<Integer>({static_cast<Integer>(s.size()), TfrxSynMemoModel::FMaxLength, off.X + win.X + 2});
       const bool active = line == FModel->ActiveLine();
       Integer runStart = off.X + 1;
       TSynCharAttrs runAttr = FModel->CharAttr(runStart, line);
@@ -1880,7 +1884,8 @@ void TfrxSyntaxMemo::Paint() {
         SelectAttr(c, runAttr, active);
         const Integer drawn = (x - gw) / std::max<Integer>(1, FModel->CharWidth());
         const Integer blanks = win.X - std::min<Integer>(drawn, win.X) + 3;
-        DrawRun(c, x, y, String(blanks, u' '));
+        const String fill(blanks, u' ');
+        DrawRun(c, x, y, fill);
       }
       DrawGutterSymbols(c, line, y);
     }

@@ -386,7 +386,7 @@ class TfrxSyntaxMemo : public TfrxScrollWin {
   void FontChanged();
   void UpdateCaretAndBars();
   void SelectAttr(TCanvas* C, const TSynCharAttrs& A, bool ActiveLine);
-  void DrawRun(TCanvas* C, Integer& X, Integer Y, const String& S);
+  void DrawRun(TCanvas* C, Integer& X, Integer Y, StringView S);
   void DrawGutterSymbols(TCanvas* C, Integer Line, Integer Y);
   void DrawCompletionItem(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State);
   void CompletionKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
@@ -403,4 +403,7 @@ class TfrxSyntaxMemo : public TfrxScrollWin {
   TShiftState FLastShift;
   TfrxPopupForm* FCompletionForm = nullptr;
   TListBox* FCompletionLB = nullptr;
+  // DrawRun's buffers, kept between runs.
+  String FRunText;
+  std::vector<Integer> FRunDx;
 };
