@@ -210,6 +210,11 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // reach the controls.
   bool CMDialogKey(Word Key, TShiftState Shift) override { return false; }
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+  // Floating tool windows and tool bars stay above the designer only while it is enabled,
+  // the application is active and the report has no preview open (so that modal dialogs and
+  // the preview are not covered).
+  void WMEnable(bool Enabled) override;
+  void WMActivateApp(bool Active) override;
 
   // --- views and objects
   TfrxSyntaxMemo* CodeWindow() const { return FCodeWindow; }

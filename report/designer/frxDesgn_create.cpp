@@ -242,6 +242,11 @@ void TfrxDesignerForm::CreateToolWindows() {
   FWatchList = new TfrxWatchForm(this);
   if (FReport) FWatchList->SetScript(FReport->Script());
 
+  // Floating, they are transient for the designer (and so are the dockable tool bars).
+  for (TControl* w : std::initializer_list<TControl*>{FInspector, FDataTree, FReportTree, FWatchList, StandardTB,
+                                                      TextTB, FrameTB, AlignTB, ExtraToolsTB})
+    if (w) SetToolWindowOwner(w, this);
+
 }
 
 void TfrxDesignerForm::CreateAuxObjects() {
@@ -341,6 +346,15 @@ void TfrxDesignerForm::Notification(TComponent* AComponent, TOperation Operation
   if (AComponent == FDataTree) FDataTree = nullptr;
   if (AComponent == FReportTree) FReportTree = nullptr;
   if (AComponent == FWatchList) FWatchList = nullptr;
+}
+
+void TfrxDesignerForm::WMEnable(bool Enabled) {
+  SetToolWindowsOnTop(this, Enabled && !(FReport && FReport->PreviewForm()));
+}
+
+void TfrxDesignerForm::WMActivateApp(bool Active) {
+  TfrxCustomDesigner::WMActivateApp(Active);
+  SetToolWindowsOnTop(this, Active && Enabled() && !(FReport && FReport->PreviewForm()));
 }
 
 // ---------------------------------------------------------------------------------------

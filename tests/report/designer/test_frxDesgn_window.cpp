@@ -17,6 +17,7 @@
 #include "platform/ui/Tabs.h"
 #include "platform/ui/UITest.h"
 #include "report/designer/frxDesgn.h"
+#include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxInsp.h"
@@ -906,6 +907,22 @@ TEST_F(DesignerLife, DesignPreviewPageReturnsTheAnswer) {
     EXPECT_EQ(FReport->Designer(), nullptr);
     Application->ProcessMessages();
   }
+}
+
+TEST_F(DesignerLife, ToolWindowsAboveTheDesignerOnlyWhileItIsUsable) {
+  BuildPages();
+  TfrxDesignerForm* d = Open();
+  for (TCustomForm* w : std::initializer_list<TCustomForm*>{d->Inspector(), d->DataTree(), d->ReportTree()})
+    EXPECT_EQ(ToolWindowOwnerOf(w), d);
+  EXPECT_TRUE(ToolWindowsOnTop(d));
+  d->WMEnable(false);  // a modal dialog over the designer
+  EXPECT_FALSE(ToolWindowsOnTop(d));
+  d->WMEnable(true);
+  EXPECT_TRUE(ToolWindowsOnTop(d));
+  d->WMActivateApp(false);
+  EXPECT_FALSE(ToolWindowsOnTop(d));
+  d->WMActivateApp(true);
+  EXPECT_TRUE(ToolWindowsOnTop(d));
 }
 
 TEST_F(DesignerLife, MinimizingAModalDesignerMinimizesTheApplication) {
