@@ -1789,8 +1789,17 @@ void TfrxSyntaxMemo::DrawRun(TCanvas* C, Integer& X, Integer Y, StringView S) {
     if (ch < 32) ch = u' ';
   // Every character on the cell grid, with a monospaced font too: its own advance need not be
   // a whole number of pixels, the cell (the bold "W") is.
-  FRunDx.assign(n, cw);
-  C->ExtTextOut(X, Y, 0, nullptr, FRunText, FRunDx.data());
+  // Blanks at either end draw nothing unless the font underlines or strikes them out.
+  Integer from = 0, to = n;
+  const TFontStyles st = C->Font()->Style();
+  if (!st.Contains(fsUnderline) && !st.Contains(fsStrikeOut)) {
+    while (from < to && FRunText[from] == u' ') ++from;
+    while (to > from && FRunText[to - 1] == u' ') --to;
+  }
+  if (to > from) {
+    FRunDx.assign(to - from, cw);
+    C->ExtTextOut(X + from * cw, Y, 0, nullptr, StringView(FRunText).substr(from, to - from), FRunDx.data());
+  }
   C->Brush()->SetStyle(old);
   X += n * cw;
 }
