@@ -3,6 +3,7 @@
 
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
+#include "report/designer/frxDialogCommon.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxrcDesgn.h"
 #include "report/designer/frxrcInsp.h"
@@ -18,6 +19,7 @@ void frxDesignerStartup() {
   RegisterClass(TfrxDesigner::StaticClass());
   frxRegisterObjectInspector();
   frxDesignerClass = frxCreateDesignerForm;
+  frxRegisterDesignerDialogs();
   // The unit type is named by no published property of the component; making its descriptor
   // here lets the inspector and scripts find it by name.
   (void)TypeInfo<TfrxDesignerUnits>();
@@ -29,6 +31,7 @@ void frxDesignerShutdown() {
   UnRegisterClass(TfrxDesigner::StaticClass());
   frxUnregisterObjectInspector();
   if (frxDesignerClass == frxCreateDesignerForm) frxDesignerClass = nullptr;
+  frxUnregisterDesignerDialogs();
   frxFreeCollapsedDataSets();
   gStarted = false;
 }

@@ -85,13 +85,14 @@ const char16_t* const kNamedKeys[] = {
 };
 
 // Every key of the table in order: the runs, the named keys, then the colour picker's
-// "Other colors..." button.
+// "Other colors..." button and the picture dialog's paste refusal.
 std::vector<String> ExpectedKeys() {
   std::vector<String> keys;
   for (const KeyRun& r : kRuns)
     for (Integer k = r.First; k <= r.Last; ++k) keys.push_back(IntToStr(k));
   for (const char16_t* n : kNamedKeys) keys.emplace_back(n);
   keys.emplace_back(u"dsColorOth");
+  keys.emplace_back(u"erInvalidImg");
   return keys;
 }
 
@@ -132,7 +133,7 @@ TEST(DesignerStrings, HoldsEveryKeyOnceInOrderAsAnotherReaderSeesIt) {
   EXPECT_EQ(U8(root), "Resources");
   EXPECT_EQ(U8(codePage), "1252");
   const std::vector<String> expected = ExpectedKeys();
-  ASSERT_EQ(expected.size(), 848u);  // 542 numbered, 305 named, "dsColorOth"
+  ASSERT_EQ(expected.size(), 849u);  // 542 numbered, 305 named, "dsColorOth", "erInvalidImg"
   ASSERT_EQ(entries.size(), expected.size());
   std::set<String> seen;
   for (size_t i = 0; i < entries.size(); ++i) {

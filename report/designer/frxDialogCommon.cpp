@@ -1,0 +1,126 @@
+// What the designer's editor dialogs share.
+#include "report/designer/frxDialogCommon.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "platform/rtl/Math.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Windows.h"
+#include "report/designer/frxEditDataBand.h"
+#include "report/designer/frxEditFrame.h"
+#include "report/designer/frxEditGroup.h"
+#include "report/designer/frxEditPage.h"
+#include "report/designer/frxEditPicture.h"
+#include "report/designer/frxEditStrings.h"
+#include "report/model/frxMirror.h"
+#include "report/model/frxPassword.h"
+#include "report/model/frxRes.h"
+#include "report/model/frxUtils.h"
+
+namespace {
+TfrxDesignerUnitsHook gUnitsHook = nullptr;
+
+TClass DialogClasses[6];
+void FillDialogClasses() {
+  DialogClasses[0] = TfrxPageEditorForm::StaticClass();
+  DialogClasses[1] = TfrxDataBandEditorForm::StaticClass();
+  DialogClasses[2] = TfrxGroupEditorForm::StaticClass();
+  DialogClasses[3] = TfrxPictureEditorForm::StaticClass();
+  DialogClasses[4] = TfrxFrameEditorForm::StaticClass();
+  DialogClasses[5] = TfrxStringsEditorForm::StaticClass();
+}
+}  // namespace
+
+void frxSetUpDesignerDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, Integer CaptionId) {
+  frxSetUpDialog(Form, ClientWidth, ClientHeight, GetResourceTable()->GetTextById(CaptionId));
+  Form->SetKeyPreview(true);
+  // F1 first, whatever handler the dialog adds to the form's keys afterwards.
+  Form->OnKeyDown = [Form](TObject*, Word& Key, TShiftState) {
+    if (Key == VK_F1) GetResourceTable()->Help(Form);
+  };
+  if (frxRightToLeftUI()) Form->SetBiDiMode(bdRightToLeft);
+}
+
+void frxFinishDesignerDialog(TForm* Form) {
+  if (Form->UseRightToLeftAlignment()) frxMirrorControls(Form);
+}
+
+TToolButton* frxAddToolButton(TToolBar* Bar, TComponent* Owner, Integer ImageIndex, Integer HintId,
+                              TToolButtonStyle Style) {
+  auto* b = new TToolButton(Owner);
+  b->SetStyle(Style);
+  if (Style == tbsSeparator) b->SetWidth(8);
+  b->SetImageIndex(ImageIndex);
+  if (HintId) b->SetHint(GetResourceTable()->GetTextById(HintId));
+  b->SetShowHint(true);
+  // Placed after the buttons already there.
+  b->SetLeft(Bar->ButtonCount() > 0 ? Bar->Buttons(Bar->ButtonCount() - 1)->Left() + 100 : 0);
+  b->SetParent(Bar);
+  Bar->ArrangeButtons();
+  return b;
+}
+
+TToolBar* frxMakeToolBar(TWinControl* Parent, TComponent* Owner, Integer Left, Integer Top, Integer Width) {
+  auto* bar = new TToolBar(Owner);
+  bar->SetParent(Parent);
+  bar->SetBounds(Left, Top, Width, 26);
+  bar->SetImages(GetResourceTable()->MainButtonImages());
+  bar->SetDisabledImages(GetResourceTable()->DisabledButtonImages());
+  bar->SetFlat(true);
+  bar->SetWrapable(false);
+  bar->SetShowHint(true);
+  return bar;
+}
+
+Extended frxMmToUnits(TfrxDesignerUnits Units, Extended Value, bool IsHorizontal) {
+  switch (Units) {
+    case duInches: return Value / 25.4L;
+    case duPixels: return Value * 96 / 25.4L;
+    case duChars: return Round(Value * fr01cm / (IsHorizontal ? fr1CharX : fr1CharY));
+    default: return Value / 10;
+  }
+}
+
+Extended frxUnitsToMm(TfrxDesignerUnits Units, Extended Value, bool IsHorizontal) {
+  switch (Units) {
+    case duInches: return Value * 25.4L;
+    case duPixels: return Value * 25.4L / 96;
+    case duChars: return Round(Value) * (IsHorizontal ? fr1CharX : fr1CharY) / fr01cm;
+    default: return Value * 10;
+  }
+}
+
+String frxUnitsText(TfrxDesignerUnits Units) {
+  static const char16_t* const keys[] = {u"uCm", u"uInch", u"uPix", u"uChar"};
+  const Integer i = Units >= duCM && Units <= duChars ? Integer(Units) : 0;
+  return GetResourceTable()->Get(keys[i]);
+}
+
+TfrxCustomDesigner* frxDesignerOf(TComponent* Owner) { return ObjectAs<TfrxCustomDesigner>(Owner); }
+
+TfrxDesignerUnits frxDesignerUnitsOf(TComponent* Owner) {
+  TfrxCustomDesigner* d = frxDesignerOf(Owner);
+  return d && gUnitsHook ? gUnitsHook(d) : duCM;
+}
+
+void frxSetDesignerUnitsHook(TfrxDesignerUnitsHook Hook) { gUnitsHook = Hook; }
+
+Extended frxReadNumber(const String& Text, TfrxNumberCheck Check) {
+  const Extended v = TextToNumber(Text);
+  const bool bad = !std::isfinite(v) || std::fabs(v) > DBL_MAX || (Check == ncNonNegative && v < 0) ||
+                   (Check == ncPositive && v <= 0);
+  if (bad) throw EConvertError(Format(SInvalidFloat, {Text}));
+  return v;
+}
+
+void frxRegisterDesignerDialogs() {
+  FillDialogClasses();
+  for (TClass c : DialogClasses) RegisterClass(c);
+}
+
+void frxUnregisterDesignerDialogs() {
+  FillDialogClasses();
+  for (TClass c : DialogClasses) UnRegisterClass(c);
+}
