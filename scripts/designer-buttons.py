@@ -398,6 +398,18 @@ kwwwwwwwwwk.....
     p.rect(5, 5, 13, 13, 'k', 'C'); p.line(1, 1, 4, 4, 'b'); p.set(4, 3, 'b'); p.set(3, 4, 'b'); P[57] = p  # fit to grid
     p = Pic(); letter(p, 'A', 1, 2, 'k', 2); letter(p, 'a', 10, 7, 'b'); P[59] = p  # font
     p = Pic(); p.fill(4, 4, 14, 14, 'g'); p.rect(1, 1, 11, 11, 'k', 'w'); P[60] = p  # shadow
+    # The dialogs' Cancel, OK and Clear buttons.
+    p = Pic(); cross(p, 7, 7, 'R'); cross(p, 7, 8, 'r'); P[55] = p  # cancel
+    p = Pic()
+    for i in range(4):
+        p.line(2, 7 + i - 1, 5, 10 + i - 1, 'n')
+    for i in range(3):
+        p.line(5, 10 + i, 13, 2 + i, 'N')
+    P[56] = p  # OK
+    p = Pic(); p.rect(2, 2, 13, 13, 'g', 'w'); p.line(4, 11, 9, 6, 'k')
+    for i in range(5):
+        p.line(6 + i, 12, 12, 6 + i, 'R')
+    p.line(5, 13, 13, 5, 'k'); p.line(6, 13, 13, 6, 'r'); P[82] = p  # clear
     p = Pic(); p.hline(1, 14, 7, 'k'); p.vline(7, 1, 14, 'k'); p.set(2, 6, 'k'); p.set(2, 8, 'k'); p.set(13, 6, 'k'); p.set(13, 8, 'k')
     p.set(6, 2, 'k'); p.set(8, 2, 'k'); p.set(6, 13, 'k'); p.set(8, 13, 'k'); p.rect(6, 6, 8, 8, 'r'); P[62] = p  # position
     p = Pic(); p.rect(1, 1, 14, 14, 'g', step=2); p.line(3, 3, 12, 12, 'k'); p.hline(3, 6, 3, 'k'); p.vline(3, 3, 6, 'k'); p.hline(9, 12, 12, 'k'); p.vline(12, 9, 12, 'k'); P[63] = p  # size

@@ -64,6 +64,8 @@ TToolButton* frxAddToolButton(TToolBar* Bar, TComponent* Owner, Integer ImageInd
 
 TToolBar* frxMakeToolBar(TWinControl* Parent, TComponent* Owner, Integer Left, Integer Top, Integer Width) {
   auto* bar = new TToolBar(Owner);
+  // Placed where the dialog puts it; a dialog that wants it along an edge aligns it.
+  bar->SetAlign(alNone);
   bar->SetParent(Parent);
   bar->SetBounds(Left, Top, Width, 26);
   bar->SetImages(GetResourceTable()->MainButtonImages());

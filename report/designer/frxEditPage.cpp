@@ -54,6 +54,8 @@ TfrxPageEditorForm::TfrxPageEditorForm(TComponent* AOwner) : TForm(AOwner) {
   LandscapeImg = frxMakeControl<TImage>(OrientationL, this, 12, 20, 32, 32);
   frxLoadResourcePicture("frxPortrait", PortraitImg->Picture()->Bitmap());
   frxLoadResourcePicture("frxLandscape", LandscapeImg->Picture()->Bitmap());
+  PortraitImg->SetTransparent(true);
+  LandscapeImg->SetTransparent(true);
   PortraitRB = frxMakeControl<TRadioButton>(OrientationL, this, 60, 18, 200, 17);
   PortraitRB->SetCaption(res->GetTextById(2714));
   PortraitRB->SetChecked(true);

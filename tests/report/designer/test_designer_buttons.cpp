@@ -22,7 +22,7 @@ std::vector<Integer> MainIndexes() {
   range(0, 3);
   range(5, 16);
   range(18, 53);
-  for (Integer i : {54, 57, 59, 60, 62, 63, 64, 66, 68, 72, 73, 74, 78, 79, 80, 83, 84, 87, 94, 97, 98}) v.push_back(i);
+  for (Integer i : {54, 55, 56, 57, 59, 60, 62, 63, 64, 66, 68, 72, 73, 74, 78, 79, 80, 82, 83, 84, 87, 94, 97, 98}) v.push_back(i);
   range(100, 107);  // the code toolbar
   return v;
 }

@@ -54,12 +54,14 @@ void RunNextStep(const std::shared_ptr<TModalScript>& S) {
     }
     return;
   }
-  Application->QueueCall([S] { RunNextStep(S); });
+  // The next step is queued once this one is over, so that events this one processes
+  // (a screenshot, a nested dialog) cannot run it early.
   try {
     S->Steps[S->Next++]();
   } catch (const Exception& E) {
     ADD_FAILURE() << "step " << S->Next << " raised " << StringToUtf8(E.Message());
   }
+  Application->QueueCall([S] { RunNextStep(S); });
 }
 
 // Shows Dialog modally and runs the steps one after the other on its event loop, each after
