@@ -735,6 +735,30 @@ TEST_F(PictureDialog, LoadShowsTheSizeAndStretchesOnlyWhatIsTooLarge) {
   EXPECT_EQ(d.Image->Picture()->Width(), 16);
 }
 
+TEST_F(PictureDialog, EveryKindOfPictureLoads) {
+  const std::string corpus = std::string(FENWIC_SOURCE_DIR) + "/tests/fuzz/corpus/picture_sniff/";
+  struct {
+    const char* File;
+    const char* Status;
+  } cases[] = {{"2x2-24bit.bmp", "2 x 2"}, {"gray-8x8.jpg", "8 x 8"}, {"1x1.ico", "1 x 1"},
+               {"rectangle.wmf", nullptr}, {"rectangle.emf", nullptr}, {"small.png", nullptr}};
+  TfrxPictureEditorForm d(Designer.get());
+  EXPECT_EQ(RunModal(d, {[&] {
+                           for (const auto& c : cases) {
+                             Dialogs.ClearShown();
+                             Dialogs.AnswerFile(Utf8ToString(corpus + c.File));
+                             Click(d.LoadB);
+                             EXPECT_EQ(Dialogs.Shown().size(), 1u) << c.File << ": no error box";
+                             const std::string status = U8(d.StatusBar->Panels(0)->Text());
+                             if (c.Status) EXPECT_EQ(status, c.Status) << c.File;
+                             EXPECT_NE(status, "Empty") << c.File;
+                             Click(d.ClearB);
+                           }
+                         },
+                         [&] { Click(d.CancelB); }}),
+            mrCancel);
+}
+
 TEST_F(PictureDialog, AFileThatIsNoPictureLeavesThePictureAsItWas) {
   const String good = WritePng("good.png", 40, 30);
   const String truncated = File("truncated.png");
