@@ -12,7 +12,9 @@
 //
 // BM_UndoMemory32 and Peer_UndoMemory32: the heap held after 32 separate one-character edits
 // (each its own undo step), counted with mallinfo2 (heap_MB_process_loaded: the whole process
-// after loading, both rigs included).
+// after loading, both rigs included). Ours also paints line 15,600 at the end, which colours
+// every line above it, so its heap figure holds that colouring as well; undo_held_KB is what
+// the undo steps themselves hold (their lines' characters and string headers).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -425,6 +427,53 @@ void BM_TypeInRunOnLine10000(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeInRunOnLine10000)->Unit(benchmark::kMillisecond);
 
+// A character typed on line 10,000 below a block comment opened on line 1 and never closed
+// (the script with its closing braces blanked): every line is one comment.
+String OpenCommentScript() {
+  String s = u"{ " + ScriptString();
+  for (Char& c : s)
+    if (c == u'}') c = u' ';
+  if (!s.empty() && s.back() == u'\n') s.pop_back();
+  return s;
+}
+
+void BM_TypeOnLine10000InOpenComment(benchmark::State& state) {
+  TEditorRig& r = Rig();
+  r.Load(OpenCommentScript());
+  r.Memo->SetPos(10, kTypedLine);
+  r.Memo->Repaint();
+  for (auto _ : state) {
+    state.PauseTiming();
+    r.Memo->SetPos(10, kTypedLine);
+    state.ResumeTiming();
+    SimulateChar(r.Memo, u'x');
+    r.Memo->Repaint();
+    state.PauseTiming();
+    SimulateKey(r.Memo, VK_BACK);
+    r.Memo->Repaint();
+    state.ResumeTiming();
+  }
+  state.counters["classified"] = r.Memo->Model()->ClassifiedLines();
+}
+BENCHMARK(BM_TypeOnLine10000InOpenComment)->Unit(benchmark::kMillisecond);
+
+void Peer_TypeOnLine10000InOpenComment(benchmark::State& state) {
+  TPeerRig& p = Peer();
+  p.Edit.setPlainText(QString::fromStdU16String(OpenCommentScript()));
+  p.Edit.viewport()->repaint();
+  p.ToLine(kTypedLine, 9);
+  for (auto _ : state) {
+    p.Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    p.Edit.viewport()->repaint();
+    state.PauseTiming();
+    p.Key(Qt::Key_Backspace);
+    p.Edit.viewport()->repaint();
+    state.ResumeTiming();
+  }
+  state.counters["line"] = p.Edit.textCursor().blockNumber() + 1;
+}
+BENCHMARK(Peer_TypeOnLine10000InOpenComment)->Unit(benchmark::kMillisecond);
+
 // --- heap held by 32 undo steps ---
 
 double HeapMB() {
@@ -450,6 +499,9 @@ void BM_UndoMemory32(benchmark::State& state) {
   state.counters["undo_steps"] = r.Memo->Model()->UndoCount();
   state.counters["heap_MB_process_loaded"] = loaded;
   state.counters["heap_MB_for_32_undo"] = after - loaded;
+  state.counters["undo_held_KB"] =
+      double(r.Memo->Model()->UndoHeldChars() * sizeof(Char) + r.Memo->Model()->UndoHeldLines() * sizeof(String)) /
+      1024.0;
 }
 BENCHMARK(BM_UndoMemory32)->Unit(benchmark::kMillisecond)->Iterations(1);
 

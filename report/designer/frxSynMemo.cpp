@@ -1352,7 +1352,7 @@ void TfrxSynMemoModel::UpdateSyntax(Integer N) {
   // New lines start as their raw text: characters above 31 are not yet classified; control
   // characters keep their own code, those that would read as a class (1 to 6) become 0.
   for (Integer y = have; y < N; ++y) {
-    String raw = FText->Strings(y);
+    String raw = FText->StringRef(y);
     for (Char& c : raw)
       if (c >= 1 && c <= 6) c = 0;
     FSynStrings.push_back(std::move(raw));
@@ -1364,12 +1364,12 @@ void TfrxSynMemoModel::UpdateSyntax(Integer N) {
   String text;
   {
     size_t total = 0;
-    for (Integer y = ry; y < N; ++y) total += FText->Strings(y).size() + 2;
+    for (Integer y = ry; y < N; ++y) total += FText->StringRef(y).size() + 2;
     text.reserve(total);
   }
   for (Integer y = ry; y < N; ++y) {
     starts.push_back(static_cast<Integer>(text.size()));
-    text += FText->Strings(y);
+    text += FText->StringRef(y);
     text += u"\r\n";
   }
   starts.push_back(static_cast<Integer>(text.size()));
@@ -1378,13 +1378,19 @@ void TfrxSynMemoModel::UpdateSyntax(Integer N) {
   FParser->SetPosition(rx + 1);
   Integer li = 0;  // index into starts of the line being coloured
   auto mark = [&](Integer from, Integer to, Byte cls) {
-    // 1-based positions [from, to) of the scanner's text.
-    for (Integer p = from; p < to && p <= end; ++p) {
-      const Integer i = p - 1;
+    // 1-based positions [from, to) of the scanner's text, a line at a time (the line breaks
+    // between them have no class).
+    Integer i = from - 1;
+    const Integer stop = std::min(to, end + 1) - 1;
+    while (i < stop) {
       while (li + 1 < static_cast<Integer>(starts.size()) && starts[li + 1] <= i) ++li;
-      const Integer col = i - starts[li];
       String& s = FSynStrings[ry + li];
-      if (col < static_cast<Integer>(s.size()) && s[col] > 31) s[col] = cls;
+      const Integer lineEnd = li + 1 < static_cast<Integer>(starts.size()) ? starts[li + 1] : end;
+      const Integer upto = std::min(stop, lineEnd);
+      const Integer c1 = std::min<Integer>(upto - starts[li], static_cast<Integer>(s.size()));
+      for (Integer col = i - starts[li]; col < c1; ++col)
+        if (s[col] > 31) s[col] = cls;
+      i = upto;
     }
   };
   while (FParser->Position() <= end) {
