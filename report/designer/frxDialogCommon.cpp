@@ -103,6 +103,7 @@ String frxUnitsText(TfrxDesignerUnits Units) {
 TfrxCustomDesigner* frxDesignerOf(TComponent* Owner) { return ObjectAs<TfrxCustomDesigner>(Owner); }
 
 TfrxDesignerUnits frxDesignerUnitsOf(TComponent* Owner) {
+  if (auto* window = ObjectAs<TfrxDesignerForm>(Owner)) return window->Units();
   TfrxCustomDesigner* d = frxDesignerOf(Owner);
   return d && gUnitsHook ? gUnitsHook(d) : duCM;
 }

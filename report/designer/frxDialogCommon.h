@@ -34,8 +34,8 @@ String frxUnitsText(TfrxDesignerUnits Units);
 
 // The designer a dialog is opened for: Owner when it is a designer, else nil.
 TfrxCustomDesigner* frxDesignerOf(TComponent* Owner);
-// The measuring units of that designer (centimetres without one). The designer window tells
-// its units through the hook below; until a window sets one, centimetres apply.
+// The measuring units of that designer: the designer window's Units; for another designer
+// (one without a window of its own) what the hook below answers, else centimetres.
 TfrxDesignerUnits frxDesignerUnitsOf(TComponent* Owner);
 using TfrxDesignerUnitsHook = TfrxDesignerUnits (*)(TfrxCustomDesigner* Designer);
 void frxSetDesignerUnitsHook(TfrxDesignerUnitsHook Hook);

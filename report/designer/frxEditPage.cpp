@@ -134,10 +134,16 @@ TfrxPageEditorForm::TfrxPageEditorForm(TComponent* AOwner) : TForm(AOwner) {
   frxFinishDesignerDialog(this);
 }
 
-Extended TfrxPageEditorForm::ToUnits(Extended Mm, bool X) const { return frxMmToUnits(FUnits, Mm, X); }
+// Through the designer window's conversions when the dialog belongs to one.
+Extended TfrxPageEditorForm::ToUnits(Extended Mm, bool X) const {
+  if (auto* window = ObjectAs<TfrxDesignerForm>(Owner())) return window->mmToUnits(X, Mm);
+  return frxMmToUnits(FUnits, Mm, X);
+}
 
 Extended TfrxPageEditorForm::ToMm(const String& Text, bool X) const {
-  return frxUnitsToMm(FUnits, frxReadNumber(Text), X);
+  const Extended v = frxReadNumber(Text);
+  if (auto* window = ObjectAs<TfrxDesignerForm>(Owner())) return window->UnitsTomm(X, v);
+  return frxUnitsToMm(FUnits, v, X);
 }
 
 void TfrxPageEditorForm::FormShow(TObject*) {
