@@ -731,17 +731,35 @@ void TEditButton::UpdateButton() {
   // The toolkit draws the pressed button in its "active" mode and the unavailable one in its
   // "disabled" mode; the hot image goes into the "selected" mode, which the toolkit's edit
   // buttons do not show. A state without an image of its own shows the normal image.
-  QIcon icon;
-  auto addMode = [&](Integer index, QIcon::Mode mode) {
-    QIcon one = ImageListIcon(images, index);
-    if (one.isNull()) return;
-    for (const QSize& size : one.availableSizes()) icon.addPixmap(one.pixmap(size), mode);
-  };
-  addMode(FImageIndex, QIcon::Normal);
-  addMode(FPressedImageIndex >= 0 ? FPressedImageIndex : FImageIndex, QIcon::Active);
-  addMode(FHotImageIndex >= 0 ? FHotImageIndex : FImageIndex, QIcon::Selected);
-  addMode(FDisabledImageIndex >= 0 ? FDisabledImageIndex : FImageIndex, QIcon::Disabled);
-  action->setIcon(icon);
+  const Integer pressed = FPressedImageIndex >= 0 ? FPressedImageIndex : FImageIndex;
+  const Integer hot = FHotImageIndex >= 0 ? FHotImageIndex : FImageIndex;
+  const Integer disabled = FDisabledImageIndex >= 0 ? FDisabledImageIndex : FImageIndex;
+  // The icon is drawn again only when the list or an index changed (not for the hint, the
+  // visibility or the enabled state), and each image of it once.
+  const QString key = QStringLiteral("%1:%2:%3:%4:%5")
+                          .arg(reinterpret_cast<quintptr>(images))
+                          .arg(FImageIndex)
+                          .arg(pressed)
+                          .arg(hot)
+                          .arg(disabled);
+  static const char* const kIconKey = "fenwicIconKey";
+  if (action->property(kIconKey).toString() != key) {
+    QIcon icon;
+    std::vector<std::pair<Integer, QIcon>> drawn;
+    auto addMode = [&](Integer index, QIcon::Mode mode) {
+      auto found = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.first == index; });
+      if (found == drawn.end()) found = drawn.insert(drawn.end(), {index, ImageListIcon(images, index)});
+      const QIcon& one = found->second;
+      if (one.isNull()) return;
+      for (const QSize& size : one.availableSizes()) icon.addPixmap(one.pixmap(size), mode);
+    };
+    addMode(FImageIndex, QIcon::Normal);
+    addMode(pressed, QIcon::Active);
+    addMode(hot, QIcon::Selected);
+    addMode(disabled, QIcon::Disabled);
+    action->setIcon(icon);
+    action->setProperty(kIconKey, key);
+  }
   action->setToolTip(ToQ(FHint));
   action->setEnabled(FEnabled);
   action->setVisible(FVisible);

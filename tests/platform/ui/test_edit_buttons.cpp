@@ -83,6 +83,45 @@ TEST_F(EditButtonsFixture, ButtonedEditShowsItsButtonImagesInsideTheEdit) {
   EXPECT_TRUE(red);
 }
 
+// The button's picture follows its index, its disabled index and the list; the hint and the
+// other settings leave it as it is.
+TEST_F(EditButtonsFixture, ButtonedEditImageFollowsIndexesEnabledStateAndList) {
+  auto* e = new TButtonedEdit(Form.get());
+  e->SetParent(Form.get());
+  e->SetBounds(10, 10, 200, 26);
+  e->SetImages(Images.get());
+  e->RightButton()->SetVisible(true);
+  e->RightButton()->SetImageIndex(0);
+  e->RightButton()->SetDisabledImageIndex(3);
+  Form->Show();
+  ProcessPendingEvents();
+  auto shows = [&](TColorRef rgb) {
+    ProcessPendingEvents();
+    TBitmap shot;
+    GrabControl(e, &shot);
+    for (Integer y = 0; y < shot.Height(); ++y)
+      for (Integer x = shot.Width() * 2 / 3; x < shot.Width(); ++x)
+        if (ColorToRGB(shot.Canvas()->Pixel(x, y)) == rgb) return true;
+    return false;
+  };
+  const TColorRef red = 0x0000FF, blue = 0xFF0000, yellow = 0x00FFFF;
+  EXPECT_TRUE(shows(red));
+  e->RightButton()->SetImageIndex(2);
+  EXPECT_TRUE(shows(blue));
+  EXPECT_FALSE(shows(red));
+  e->RightButton()->SetHint(u"Open");
+  e->RightButton()->SetHotImageIndex(1);
+  EXPECT_TRUE(shows(blue));
+  e->RightButton()->SetEnabled(false);
+  EXPECT_TRUE(shows(yellow));
+  e->RightButton()->SetEnabled(true);
+  EXPECT_TRUE(shows(blue));
+  e->SetImages(nullptr);
+  EXPECT_FALSE(shows(blue));
+  e->SetImages(Images.get());
+  EXPECT_TRUE(shows(blue));
+}
+
 TEST_F(EditButtonsFixture, AutoSizedToolBarTakesTheExtentOfItsButtons) {
   auto* bar = new TToolBar(Form.get());
   bar->SetParent(Form.get());
