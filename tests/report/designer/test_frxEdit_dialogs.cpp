@@ -18,6 +18,7 @@
 #include "platform/ui/ShellAPI.h"
 #include "platform/ui/UITest.h"
 #include "platform/ui/Windows.h"
+#include "report/designer/frxDesgn.h"
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDialogCommon.h"
 #include "report/designer/frxEditDataBand.h"
@@ -494,6 +495,29 @@ TEST_F(PageOptionsDialog, APrinterWithOnlyTheCustomPaperAndTheDefaultTray) {
   EXPECT_EQ(Page->PaperSize(), 256);
   EXPECT_EQ(Page->Bin(), 7);
   EXPECT_NEAR(double(Page->PaperWidth()), 210, 0.01);
+}
+
+TEST_F(PageOptionsDialog, OwnedByTheDesignerWindowItShowsTheWindowsPageInItsUnits) {
+  auto* window = new TfrxDesignerForm(nullptr, Report.get());
+  Report->SetDesigner(window);
+  window->SetBounds(0, 0, 1000, 700);
+  window->Show();
+  window->SetUnits(duInches);
+  ASSERT_EQ(window->Page(), Page);
+  {
+    TfrxPageEditorForm d(window);
+    EXPECT_EQ(RunModal(d, {[&] {
+                             EXPECT_EQ(U8(d.WidthE->Text()), "8.27");
+                             EXPECT_EQ(U8(d.UnitL[0]->Caption()), "in");
+                             TypeInto(d.MarginLeftE, u"1");
+                           },
+                           [&] { Click(d.OkB); }}),
+              mrOk);
+  }
+  EXPECT_NEAR(double(Page->LeftMargin()), 25.4, 1e-9);
+  window->SetModified(false);
+  window->Close();
+  Application->ProcessMessages();
 }
 
 TEST_F(PageOptionsDialog, CancelChangesNothing) {
