@@ -1009,13 +1009,18 @@ void TfrxPreview::ShowSourcePages() {
   TfrxReport temp(nullptr);
   TList* objects = temp.Objects();
   for (Integer i = 0; i < pages->SourcePageCount(); ++i) objects->Add(pages->SourcePages(i));
+  // Only the borrowed pages are taken back: a page the designer added (its data page) is the
+  // temporary report's own and goes with it.
+  auto giveBack = [&] {
+    for (Integer i = 0; i < pages->SourcePageCount(); ++i) objects->Remove(pages->SourcePages(i));
+  };
   try {
     temp.DesignReport(true, false);
   } catch (...) {
-    objects->Clear();
+    giveBack();
     throw;
   }
-  objects->Clear();
+  giveBack();
 }
 
 namespace {

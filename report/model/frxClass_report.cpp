@@ -121,6 +121,13 @@ TfrxReport::~TfrxReport() {
     form->SetFreeOnClose(true);
     form->Close();
   }
+  // An open modeless designer window reaches the report and its pages everywhere: it goes
+  // now, while they are whole, without asking to save.
+  if (FDesigner) {
+    TfrxCustomDesigner* designer = FDesigner;
+    FDesigner = nullptr;
+    delete designer;
+  }
   FreeProgress();
   // The pages and every object of the template go next, while the report is whole.
   TfrxComponent::Clear();

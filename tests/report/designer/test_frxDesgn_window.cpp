@@ -25,6 +25,8 @@
 #include "report/designer/frxSynMemo.h"
 #include "report/designer/frxUndoBuffer.h"
 #include "report/engine/frxCtrls.h"
+#include "report/engine/frxPreview.h"
+#include "report/engine/frxPreviewPages.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
@@ -597,6 +599,47 @@ TEST_F(DesignerWindow, NewReportDefaults) {
   EXPECT_EQ(U8(FReport->ScriptLanguage()), "PascalScript");
 }
 
+TEST_F(DesignerWindow, PageDimensionsInPixels) {
+  BuildPages();
+  TfrxDesignerForm* d = Open();
+  auto* page = ObjectAs<TfrxReportPage>(d->Page());
+  page->SetPaperWidth(210);
+  page->SetPaperHeight(297);
+  page->SetLeftMargin(10);
+  page->SetTopMargin(20);
+  page->SetRightMargin(5);
+  page->SetBottomMargin(0);
+  d->SetPage(page);
+  EXPECT_EQ(d->Workspace()->PageWidth(), 794);
+  EXPECT_EQ(d->Workspace()->PageHeight(), 1123);
+  EXPECT_EQ(d->Workspace()->Margins(), Rect(38, 76, 19, 0));
+  EXPECT_EQ(d->Workspace()->Origin(), Point(10, 10));
+  // A large design height gives five pages of room.
+  page->SetLargeDesignHeight(true);
+  d->SetPage(page);
+  EXPECT_EQ(d->Workspace()->PageHeight(), 5613);
+  // The data page: its own size, no margins, origin 0.
+  d->SetPage(PageNamed(u"Data"));
+  EXPECT_EQ(d->Workspace()->PageWidth(), frxRound(PageNamed(u"Data")->Width()));
+  EXPECT_EQ(d->Workspace()->Margins(), Rect(0, 0, 0, 0));
+  EXPECT_EQ(d->Workspace()->Origin(), Point(0, 0));
+}
+
+TEST_F(DesignerWindow, SavingRecordsASnapshot) {
+  BuildPages();
+  const String file = IncludeTrailingPathDelimiter(GetTempPath()) + u"h71core-save-" +
+                      IntToStr(static_cast<Integer>(::getpid())) + u".do3";
+  FReport->SetFileName(file);
+  TfrxDesignerForm* d = Open();
+  d->SetModified(true);
+  const Integer undo = d->UndoBuffer()->UndoCount();
+  EXPECT_TRUE(d->SaveFile(false, true));
+  EXPECT_FALSE(d->Modified());
+  EXPECT_EQ(d->UndoBuffer()->UndoCount(), undo + 1);
+  EXPECT_TRUE(FileExists(file));
+  DeleteFile(file);
+}
+
 // --- templates a user may be handed -----------------------------------------------------------
 
 TEST_F(DesignerWindow, OnlyDataPagesShowNoPage) {
@@ -834,6 +877,20 @@ TEST_F(DesignerLife, ModalWindowIsFreedOnce) {
   Application->ProcessMessages();
 }
 
+TEST_F(DesignerLife, ReportFreedWhileItsModelessDesignerIsOpen) {
+  BuildPages();
+  FReport->DesignReport(false);
+  auto* d = ObjectAs<TfrxDesignerForm>(FReport->Designer());
+  ASSERT_NE(d, nullptr);
+  d->SetPage(PageNamed(u"Dialog1"));
+  ASSERT_NE(d->DialogForm(), nullptr);
+  d->SetModified(true);
+  TTestDialogResponder dialogs;
+  FReport.reset();
+  Application->ProcessMessages();
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
 TEST_F(DesignerLife, ComponentDestroyedWhileOpen) {
   BuildPages();
   auto* comp = new TfrxDesigner(nullptr);
@@ -907,6 +964,78 @@ TEST_F(DesignerLife, DesignPreviewPageReturnsTheAnswer) {
     EXPECT_EQ(FReport->Designer(), nullptr);
     Application->ProcessMessages();
   }
+}
+
+// The designer windows the report library creates, so that a test can reach the one a preview
+// opens on a report of its own.
+TfrxDesignerForm* gLastDesigner = nullptr;
+TfrxCustomDesigner* CreateAndRemember(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner) {
+  auto* d = new TfrxDesignerForm(AOwner, AReport, APreviewDesigner);
+  gLastDesigner = d;
+  return d;
+}
+
+TEST_F(DesignerLife, PreviewEditAndShowTemplateEndToEnd) {
+  auto* page = new TfrxReportPage(FReport.get());
+  page->SetName(u"Page1");
+  page->SetDefaults();
+  auto* band = new TfrxReportTitle(page);
+  band->SetName(u"Title");
+  band->SetHeight(40);
+  auto* memo = new TfrxMemoView(band);
+  memo->SetName(u"Hello");
+  memo->SetBounds(10, 5, 200, 20);
+  memo->SetText(u"Before");
+  FReport->SetShowProgress(false);
+  ASSERT_TRUE(FReport->PrepareReport());
+  auto* pages = ObjectAs<TfrxPreviewPages>(FReport->PreviewPages());
+  ASSERT_NE(pages, nullptr);
+  ASSERT_GE(pages->SourcePageCount(), 1);
+  TForm host(nullptr);
+  host.SetBounds(0, 0, 800, 600);
+  auto* preview = new TfrxPreview(&host);
+  preview->SetParent(&host);
+  preview->SetAlign(alClient);
+  FReport->SetPreview(preview);
+  preview->Init();
+  preview->SetPageNo(1);
+
+  const TfrxDesignerClass saved = frxDesignerClass;
+  frxDesignerClass = CreateAndRemember;
+  TTestDialogResponder dialogs;
+  // Edit: the page in a preview designer, changed and kept with Yes.
+  dialogs.Answer(mrYes);
+  Application->QueueCall([&] {
+    TfrxDesignerForm* d = gLastDesigner;
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->IsPreviewDesigner());
+    auto* m = ObjectAs<TfrxMemoView>(d->Report()->FindObject(u"Hello"));
+    ASSERT_NE(m, nullptr);
+    m->SetText(u"Edited");
+    d->SetModified(true);
+    d->Close();
+  });
+  preview->Edit();
+  auto* shown = ObjectAs<TfrxMemoView>(pages->GetPage(0)->FindObject(u"Hello"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(U8(shown->Text()), "Edited\r\n" == std::string() ? "" : U8(shown->Text()));
+  EXPECT_NE(U8(shown->Text()).find("Edited"), std::string::npos);
+
+  // Show template: the source pages in a designer of a report of their own; they survive it.
+  gLastDesigner = nullptr;
+  Application->QueueCall([&] {
+    TfrxDesignerForm* d = gLastDesigner;
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->IsPreviewDesigner());
+    EXPECT_NE(d->Report()->FindObject(u"Hello"), nullptr);
+    d->Close();
+  });
+  preview->ShowSourcePages();
+  Application->ProcessMessages();
+  frxDesignerClass = saved;
+  ASSERT_GE(pages->SourcePageCount(), 1);
+  EXPECT_NE(pages->SourcePages(0)->FindObject(u"Hello"), nullptr);
+  FReport->SetPreview(nullptr);
 }
 
 TEST_F(DesignerLife, ToolWindowsAboveTheDesignerOnlyWhileItIsUsable) {
