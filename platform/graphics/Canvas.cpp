@@ -4,10 +4,13 @@
 // so that they come out exactly as the drawing code expects.
 #include <QPainterPath>
 #include <QPolygon>
+#include <QVarLengthArray>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <span>
 
 #include "platform/graphics/QtCanvas_p.h"
 #include "platform/graphics/Canvas_p.h"
@@ -351,6 +354,11 @@ QPainter* CanvasPainter(TCanvas& c) {
     TRegion clip;
     if (c.GetClipRgn(clip)) p->setClipRegion(ToQRegion(clip));
     else p->setClipping(false);
+    // A region set after clipping was switched off does not clip the raster engine's fills
+    // until its state is next restored; the drawing calls that do not save the painter's
+    // state rely on the clip, so it is brought in here, once per change of the clip.
+    p->save();
+    p->restore();
     d->ClipValid = true;
   }
   return p;
@@ -413,7 +421,8 @@ class TPixelSink {
     if (FHave) Rects.push_back(QRect(FX0, FY0, FX1 - FX0, FY1 - FY0));
     FHave = false;
   }
-  std::vector<QRect> Rects;
+  // A line or a frame makes a few rectangles: those stay off the heap.
+  QVarLengthArray<QRect, 8> Rects;
 
  private:
   bool FHave = false;
@@ -507,12 +516,46 @@ QRect StrokeArea(TCanvas& c, QPainter* p) {
   return area.adjusted(-1, -1, 1, 1);
 }
 
+// The painter's composition mode and antialiasing as one drawing call wants them, put back
+// as they were when it ends. Saving and restoring the whole painter state instead copies the
+// pen, brush, font, clip and transform twice per call, which costs more than drawing a short
+// line or a small rectangle.
+class TPainterModes {
+ public:
+  TPainterModes(QPainter* p, QPainter::CompositionMode cm, bool NoAntialiasing = true)
+      : FPainter(p), FMode(p->compositionMode()), FWanted(cm) {
+    if (FMode != cm) p->setCompositionMode(cm);
+    FAntialiased = NoAntialiasing && p->testRenderHint(QPainter::Antialiasing);
+    if (FAntialiased) p->setRenderHint(QPainter::Antialiasing, false);
+  }
+  ~TPainterModes() {
+    if (FAntialiased) FPainter->setRenderHint(QPainter::Antialiasing, true);
+    if (FMode != FWanted) FPainter->setCompositionMode(FMode);
+  }
+  TPainterModes(const TPainterModes&) = delete;
+  TPainterModes& operator=(const TPainterModes&) = delete;
+
+ private:
+  QPainter* FPainter;
+  QPainter::CompositionMode FMode, FWanted;
+  bool FAntialiased = false;
+};
+
 // Fills the rectangles of the pattern's gaps (with the background colour when it is opaque)
-// and of its dashes with the pen colour, each colour in one call: the painter fills each
-// exactly as fillRect would, without its per-call set-up.
+// and of its dashes with the pen colour. A raster painter fills each with the colour (the
+// same pixels as a brush fill, without changing its pen and brush); other painters get each
+// colour's rectangles in one call.
 void DrawPenRects(TCanvas& c, QPainter* p, const QColor& color, TPixelSink& on, TPixelSink& off) {
   on.Flush();
   off.Flush();
+  if (RasterPainter(p)) {
+    if (!off.Rects.empty() && c.GetBkMode() == OPAQUE) {
+      const QColor bk = ToQColor(c.GetBkColor());
+      for (const QRect& r : off.Rects) p->fillRect(r, bk);
+    }
+    for (const QRect& r : on.Rects) p->fillRect(r, color);
+    return;
+  }
   p->setPen(Qt::NoPen);
   if (!off.Rects.empty() && c.GetBkMode() == OPAQUE) {
     p->setBrush(ToQColor(c.GetBkColor()));
@@ -525,14 +568,32 @@ void DrawPenRects(TCanvas& c, QPainter* p, const QColor& color, TPixelSink& on, 
 }
 
 // The pixels of the outline Pts as a cosmetic pen draws them (dashes in On, gaps in Off).
-void HairlinePixels(TCanvas& c, const QRect& area, const std::vector<TPoint>& pts, bool closed, TPixelSink& on,
+void HairlinePixels(TCanvas& c, const QRect& area, std::span<const TPoint> pts, bool closed, TPixelSink& on,
                     TPixelSink& off) {
   const std::vector<bool> onAt = PatternFlags(c.Pen());
   long long dist = 0;
   const size_t n = pts.size();
   const size_t segs = closed ? n : n - 1;
   for (size_t sIdx = 0; sIdx < segs; ++sIdx) {
-    dist += WalkLine(pts[sIdx], pts[(sIdx + 1) % n], area.left(), area.top(), area.right(), area.bottom(),
+    const TPoint a = pts[sIdx], b = pts[(sIdx + 1) % n];
+    if (onAt.empty() && (a.X == b.X) != (a.Y == b.Y)) {
+      // A solid horizontal or vertical segment: its pixels within the area are one run
+      // (from A up to B, B left out), the same pixels the walk below would visit.
+      const bool horizontal = a.Y == b.Y;
+      const long long from = horizontal ? a.X : a.Y, to = horizontal ? b.X : b.Y;
+      const long long fixed = horizontal ? a.Y : a.X;
+      const long long lo = horizontal ? area.left() : area.top(), hi = horizontal ? area.right() : area.bottom();
+      const long long acrossLo = horizontal ? area.top() : area.left();
+      const long long acrossHi = horizontal ? area.bottom() : area.right();
+      const long long first = std::max(from < to ? from : to + 1, lo), last = std::min(from < to ? to - 1 : from, hi);
+      dist += std::llabs(to - from);
+      if (first <= last && fixed >= acrossLo && fixed <= acrossHi) {
+        if (horizontal) on.AddRect(int(first), int(fixed), int(last + 1), int(fixed + 1));
+        else on.AddRect(int(fixed), int(first), int(fixed + 1), int(last + 1));
+      }
+      continue;
+    }
+    dist += WalkLine(a, b, area.left(), area.top(), area.right(), area.bottom(),
                      [&](long long k, long long x, long long y) {
                        if (onAt.empty() || onAt[size_t((dist + k) % (long long)onAt.size())]) on.Add(int(x), int(y));
                        else off.Add(int(x), int(y));
@@ -590,7 +651,7 @@ const TPenDot& PenDot(int w) {
 // it as drawing it once, so the pieces may overlap. The pixels are those the painter fills
 // when it strokes the path. False when the path has a slanted segment, other ends or joins,
 // flat ends of an odd width or a width beyond 256: the painter strokes it then.
-bool WideAxisStroke(const std::vector<TPoint>& pts, bool closed, int w, Qt::PenCapStyle cap, Qt::PenJoinStyle join,
+bool WideAxisStroke(std::span<const TPoint> pts, bool closed, int w, Qt::PenCapStyle cap, Qt::PenJoinStyle join,
                     const QRect& area, std::vector<QRect>& out) {
   const bool roundCap = cap == Qt::RoundCap, squareCap = cap == Qt::SquareCap;
   const bool roundJoin = join == Qt::RoundJoin, miterJoin = join == Qt::MiterJoin || join == Qt::SvgMiterJoin;
@@ -654,12 +715,27 @@ bool WideAxisStroke(const std::vector<TPoint>& pts, bool closed, int w, Qt::PenC
 // Draws the outline Points (device coordinates) with the current pen. Closed adds the
 // segment back to the first point and then includes every vertex.
 void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
+  CanvasStrokePath(c, pts.data(), pts.size(), closed);
+}
+
+void CanvasStrokePath(TCanvas& c, const TPoint* ptsData, size_t count, bool closed) {
   TPen* pen = c.Pen();
-  if (pen->Style() == psClear || pts.size() < 2) return;
+  if (pen->Style() == psClear || count < 2) return;
   QColor color = ToQColor(pen->Color());
   QPainter::CompositionMode cm;
   if (!RopFor(pen->Mode(), color, cm)) return;
   QPainter* p = CanvasPainter(c);
+  const std::span<const TPoint> pts(ptsData, count);
+  if (CosmeticPen(pen) && RasterPainter(p)) {
+    // Lines and frames of one pixel, the bulk of what forms and reports draw: the pixels
+    // are filled as rectangles under the pen's mode, and only that mode and the
+    // antialiasing are set for them.
+    TPainterModes modes(p, cm);
+    TPixelSink on, off;
+    HairlinePixels(c, StrokeArea(c, p), pts, closed, on, off);
+    DrawPenRects(c, p, color, on, off);
+    return;
+  }
   p->save();
   p->setCompositionMode(cm);
   p->setRenderHint(QPainter::Antialiasing, false);
@@ -728,7 +804,7 @@ void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed) {
     constexpr size_t kPiece = 24;
     if (pts.size() > kPiece && qp.style() == Qt::SolidLine && qp.capStyle() == Qt::RoundCap &&
         qp.joinStyle() == Qt::RoundJoin && cm == QPainter::CompositionMode_SourceOver) {
-      std::vector<TPoint> all(pts);
+      std::vector<TPoint> all(pts.begin(), pts.end());
       if (closed) all.push_back(pts[0]);
       for (size_t k = 0; k + 1 < all.size(); k += kPiece - 1) stroke(all.data() + k, std::min(all.size() - k, kPiece), false);
     } else {
@@ -769,12 +845,21 @@ void CanvasStrokeBand(TCanvas& c, TPoint a, TPoint b, Integer first, Integer las
     auto shift = [&](TPoint q, long long d) {
       return alongY ? TPoint{q.X, Integer(q.Y + d)} : TPoint{Integer(q.X + d), q.Y};
     };
-    for (long long d = d0; d <= d1; ++d) CanvasStrokePath(c, {shift(a, d), shift(b, d)}, false);
+    for (long long d = d0; d <= d1; ++d) {
+      const TPoint line[2] = {shift(a, d), shift(b, d)};
+      CanvasStrokePath(c, line, 2, false);
+    }
     return;
   }
-  p->save();
-  p->setCompositionMode(cm);
-  p->setRenderHint(QPainter::Antialiasing, false);
+  const bool raster = RasterPainter(p);
+  std::optional<TPainterModes> modes;
+  if (raster) {
+    modes.emplace(p, cm);
+  } else {
+    p->save();
+    p->setCompositionMode(cm);
+    p->setRenderHint(QPainter::Antialiasing, false);
+  }
   const std::vector<bool> onAt = PatternFlags(pen);
   TPixelSink on, off;
   // The steps whose band meets the area: the band widens the area the other way.
@@ -789,7 +874,7 @@ void CanvasStrokeBand(TCanvas& c, TPoint a, TPoint b, Integer first, Integer las
     else sink.AddRect(f, int(y), t, int(y) + 1);
   });
   DrawPenRects(c, p, color, on, off);
-  p->restore();
+  if (!raster) p->restore();
 }
 
 // The brush of the canvas as a Qt brush (pattern origin at the brush origin).
@@ -859,6 +944,21 @@ void CanvasFillPath(TCanvas& c, const QPainterPath& path, const QRegion* exclude
 
 void CanvasFillDeviceRect(TCanvas& c, const QRect& r, bool Figure) {
   if (r.isEmpty()) return;
+  TBrush* b = c.Brush();
+  if (b->Style() == bsSolid && !(b->Bitmap() && !b->Bitmap()->Empty())) {
+    // A solid brush on a raster painter: the colour fills the rectangle under the mode,
+    // with no brush object and no saved painter state (the background mode only matters
+    // to hatches).
+    QPainter* p = CanvasPainter(c);
+    if (RasterPainter(p)) {
+      QColor color = ToQColor(b->Color());
+      QPainter::CompositionMode cm = QPainter::CompositionMode_SourceOver;
+      if (Figure && c.Pen()->Mode() != pmCopy && !RopFor(c.Pen()->Mode(), color, cm)) return;
+      TPainterModes modes(p, cm, false);
+      p->fillRect(r, color);
+      return;
+    }
+  }
   QBrush brush;
   if (!CanvasQBrush(c, brush)) return;
   QPainter::CompositionMode cm = QPainter::CompositionMode_SourceOver;
@@ -960,8 +1060,8 @@ void TCanvas::MoveTo(Integer x, Integer y) { FPenPos = {x, y}; }
 
 void TCanvas::LineTo(Integer x, Integer y) {
   Changing();
-  TPoint a = LogicalToDevice(FPenPos), b = LogicalToDevice({x, y});
-  CanvasStrokePath(*this, {a, b}, false);
+  const TPoint pts[2] = {LogicalToDevice(FPenPos), LogicalToDevice({x, y})};
+  CanvasStrokePath(*this, pts, 2, false);
   FPenPos = {x, y};
   Changed();
 }

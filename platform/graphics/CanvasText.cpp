@@ -8,6 +8,7 @@
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/graphics/Canvas_p.h"
 #include "platform/graphics/Pictures_p.h"
@@ -15,9 +16,11 @@
 namespace {
 
 // Rendered glyphs for upright text: one image per face, glyph, size, colour and quarter-
-// pixel horizontal phase, so that a page of text is a series of blits.
+// pixel horizontal phase, so that a page of text is a series of blits. A face is known by
+// its file's path, kept once (InternedPath) so that a look-up compares and hashes an
+// address instead of copying the path for every glyph.
 struct TGlyphKey {
-  std::string Path;
+  const std::string* Path;
   std::uint32_t Gid;
   std::int64_t Size64;
   QRgb Color;
@@ -26,7 +29,7 @@ struct TGlyphKey {
 };
 struct TGlyphKeyHash {
   size_t operator()(const TGlyphKey& k) const {
-    size_t h = std::hash<std::string>()(k.Path);
+    size_t h = std::hash<const void*>()(k.Path);
     h = h * 31 + k.Gid;
     h = h * 31 + size_t(k.Size64);
     h = h * 31 + k.Color;
@@ -43,10 +46,20 @@ std::unordered_map<TGlyphKey, TGlyphImage, TGlyphKeyHash>& GlyphCache() {
   return *cache;
 }
 
+// The one copy of a face's path, kept for the life of the process (there are as many as
+// font files used).
+const std::string* InternedPath(const std::string& path) {
+  static std::mutex lock;
+  static auto* paths = new std::unordered_set<std::string>();
+  std::lock_guard<std::mutex> g(lock);
+  return &*paths->insert(path).first;
+}
+
 // A copy (the image is shared, so this is cheap): the cache may be emptied by another
 // thread meanwhile.
-TGlyphImage CachedGlyph(const TFontDesc& desc, const std::string& path, std::uint32_t gid, QColor color, int phase) {
-  TGlyphKey key{path, gid, std::int64_t(std::llround(desc.PixelSize * 64)), color.rgb(), phase};
+// Path: the face's file as InternedPath gives it.
+TGlyphImage CachedGlyph(const TFontDesc& desc, const std::string* path, std::uint32_t gid, QColor color, int phase) {
+  const TGlyphKey key{path, gid, std::int64_t(std::llround(desc.PixelSize * 64)), color.rgb(), phase};
   std::lock_guard<std::mutex> g(gGlyphLock);
   auto& cache = GlyphCache();
   auto it = cache.find(key);
@@ -79,6 +92,87 @@ bool IsComplex(StringView text) {
   for (Char c : text)
     if ((c >= 0x0590 && c < 0x0900) || (c >= 0xFB1D && c <= 0xFEFF) || (c >= 0x200E && c <= 0x200F)) return true;
   return false;
+}
+
+// Fills R moved by Offset, cut to Clip when one is given (painter pixels).
+void FillCut(QPainter* p, const QRectF& r, QColor color, QPoint offset, const QRect* clip) {
+  const QRectF at = r.translated(offset);
+  if (!clip) {
+    p->fillRect(at, color);
+    return;
+  }
+  const QRectF cut = at.intersected(QRectF(*clip));
+  if (!cut.isEmpty()) p->fillRect(cut, color);
+}
+
+// Whether DrawGlyphs blits cached glyph images for Text on the painter: upright text of a
+// face with its own styles, not shaped, on an image, pixmap or widget drawn at most moved.
+// Face receives the face resolved.
+bool BlitsGlyphs(QPainter* p, const TTextLayout& layout, StringView text, bool rtl, TFontFace& face) {
+  IFontService& fs = FontService();
+  if (!fs.HasOutlines() || rtl || IsComplex(text)) return false;
+  if (p->transform().type() > QTransform::TxTranslate) return false;
+  const int type = p->device()->devType();
+  if (type != QInternal::Image && type != QInternal::Pixmap && type != QInternal::Widget) return false;
+  if (dynamic_cast<QPagedPaintDevice*>(p->device())) return false;
+  face = fs.ResolveFace(layout.Desc);
+  return !face.SyntheticBold && !face.SyntheticItalic;
+}
+
+// The glyphs of Text as cached images, the left end of the baseline at (x, y) moved by
+// Offset; Clip (painter pixels, or nullptr) cuts the images, which leaves the same pixels as
+// the painter's clipping would.
+void BlitGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double x, double y, QColor color,
+                const TFontFace& face, QPoint offset, const QRect* clip) {
+  IFontService& fs = FontService();
+  std::vector<std::uint32_t> gids(text.size());
+  fs.GetGlyphs(layout.Desc, text, gids.data());
+  const std::string* path = InternedPath(face.Path);
+  double pos = x;
+  int iy = int(std::lround(y));
+  for (size_t i = 0; i < text.size(); ++i) {
+    TFontDesc fbDesc;
+    std::uint32_t fbGid = 0;
+    bool fallback = !gids[i] && SystemGlyphFallback(layout.Desc, text[i], fbDesc, fbGid);
+    if (gids[i] || fallback) {
+      double fx = std::floor(pos);
+      int phase = int(std::lround((pos - fx) * 4));
+      if (phase == 4) {
+        phase = 0;
+        fx += 1;
+      }
+      TGlyphImage gi = fallback ? CachedGlyph(fbDesc, InternedPath(fs.ResolveFace(fbDesc).Path), fbGid, color, phase)
+                                : CachedGlyph(layout.Desc, path, gids[i], color, phase);
+      if (!gi.Image.isNull()) {
+        const QPoint at(int(fx) + gi.Offset.x() + offset.x(), iy + gi.Offset.y() + offset.y());
+        if (!clip) {
+          p->drawImage(at, gi.Image);
+        } else {
+          const QRect box(at, gi.Image.size());
+          const QRect shown = box & *clip;
+          if (shown == box) p->drawImage(at, gi.Image);
+          else if (!shown.isEmpty()) p->drawImage(shown.topLeft(), gi.Image, shown.translated(-at));
+        }
+      }
+    }
+    pos += layout.Advances[i];
+  }
+}
+
+// The underline and strike-out lines of the text at (x, y) moved by Offset, cut to Clip.
+void DrawTextLines(QPainter* p, const TTextLayout& layout, double x, double y, QColor color, TFontStyles style,
+                   QPoint offset, const QRect* clip) {
+  const TFontMetrics& m = layout.Metrics;
+  if (style.Contains(fsUnderline)) {
+    double t = std::max(1.0, std::round(m.UnderlineThickness));
+    double uy = std::round(y + std::max(1.0, m.UnderlinePosition));
+    FillCut(p, QRectF(x, uy, layout.Width, t), color, offset, clip);
+  }
+  if (style.Contains(fsStrikeOut)) {
+    double t = std::max(1.0, std::round(m.UnderlineThickness));
+    double sy = std::round(y - m.StrikeOutPosition);
+    FillCut(p, QRectF(x, sy, layout.Width, t), color, offset, clip);
+  }
 }
 
 }  // namespace
@@ -209,28 +303,7 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
                (p->device()->devType() == QInternal::Image || p->device()->devType() == QInternal::Pixmap ||
                 p->device()->devType() == QInternal::Widget) && !dynamic_cast<QPagedPaintDevice*>(p->device())) {
       // Upright text: blit cached glyph images.
-      std::vector<std::uint32_t> gids(text.size());
-      fs.GetGlyphs(layout.Desc, text, gids.data());
-      const std::string& path = face.Path;
-      double pos = x;
-      int iy = int(std::lround(y));
-      for (size_t i = 0; i < text.size(); ++i) {
-        TFontDesc fbDesc;
-        std::uint32_t fbGid = 0;
-        bool fallback = !gids[i] && SystemGlyphFallback(layout.Desc, text[i], fbDesc, fbGid);
-        if (gids[i] || fallback) {
-          double fx = std::floor(pos);
-          int phase = int(std::lround((pos - fx) * 4));
-          if (phase == 4) {
-            phase = 0;
-            fx += 1;
-          }
-          TGlyphImage gi = fallback ? CachedGlyph(fbDesc, fs.ResolveFace(fbDesc).Path, fbGid, color, phase)
-                                    : CachedGlyph(layout.Desc, path, gids[i], color, phase);
-          if (!gi.Image.isNull()) p->drawImage(QPoint(int(fx) + gi.Offset.x(), iy + gi.Offset.y()), gi.Image);
-        }
-        pos += layout.Advances[i];
-      }
+      BlitGlyphs(p, layout, text, x, y, color, face, QPoint(0, 0), nullptr);
     } else {
       std::vector<std::uint32_t> gids(text.size());
       fs.GetGlyphs(layout.Desc, text, gids.data());
@@ -256,16 +329,7 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
       p->restore();
     }
   }
-  if (style.Contains(fsUnderline)) {
-    double t = std::max(1.0, std::round(m.UnderlineThickness));
-    double uy = std::round(y + std::max(1.0, m.UnderlinePosition));
-    p->fillRect(QRectF(x, uy, layout.Width, t), color);
-  }
-  if (style.Contains(fsStrikeOut)) {
-    double t = std::max(1.0, std::round(m.UnderlineThickness));
-    double sy = std::round(y - m.StrikeOutPosition);
-    p->fillRect(QRectF(x, sy, layout.Width, t), color);
-  }
+  DrawTextLines(p, layout, x, y, color, style, QPoint(0, 0), nullptr);
 }
 
 // ---- measuring
@@ -376,6 +440,34 @@ void TCanvas::ExtTextOut(Integer x, Integer y, Cardinal options, const TRect* re
   bool rtl = (options & ETO_RTLREADING) || (FTextAlign & TA_RTLREADING);
   double angle = FFont->Orientation() / 10.0;
 
+  TFontFace face;
+  if (angle == 0 && l.Width >= 0 && RasterPainter(p) && BlitsGlyphs(p, l, text, rtl, face)) {
+    // Upright text as glyph images: the clipping rectangle cuts the images and fills, so
+    // the painter's state is neither changed nor saved (which costs more than the text).
+    QRect cut;
+    const QRect* clip = nullptr;
+    if (rect) {
+      TPoint a = LogicalToDevice(rect->TopLeft()), b = LogicalToDevice(rect->BottomRight());
+      QRect qr(a.X, a.Y, b.X - a.X, b.Y - a.Y);
+      if ((options & ETO_OPAQUE) && !qr.isEmpty()) p->fillRect(qr, ToQColor(FBkColor));
+      if (options & ETO_CLIPPED) {
+        if (qr.isEmpty()) {
+          Changed();
+          return;
+        }
+        cut = qr;
+        clip = &cut;
+      }
+    }
+    const QPoint offset(dev.X, dev.Y);
+    if (FBkMode == OPAQUE && !text.empty())
+      FillCut(p, QRectF(startX, baseY - l.Metrics.Ascent, l.Width, l.Metrics.Height), ToQColor(FBkColor), offset, clip);
+    if (!text.empty()) {
+      const QColor color = ToQColor(FTextColor);
+      BlitGlyphs(p, l, text, startX, baseY, color, face, offset, clip);
+      DrawTextLines(p, l, startX, baseY, color, FFont->Style(), offset, clip);
+    }
+  } else {
   p->save();
   if (rect) {
     TPoint a = LogicalToDevice(rect->TopLeft()), b = LogicalToDevice(rect->BottomRight());
@@ -399,6 +491,7 @@ void TCanvas::ExtTextOut(Integer x, Integer y, Cardinal options, const TRect* re
   }
   if (!text.empty()) DrawGlyphs(p, l, text, startX, baseY, ToQColor(FTextColor), FFont->Style(), rtl);
   p->restore();
+  }
   if (updateCp) {
     double rad = angle * M_PI / 180;
     Integer w = l.Width;

@@ -1,5 +1,6 @@
 #pragma once
 // Private helpers shared by the canvas implementation files.
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,6 +11,7 @@
 QPainter* CanvasPainter(TCanvas& c);
 // Strokes device points with the canvas pen (one-pixel pens rasterised exactly).
 void CanvasStrokePath(TCanvas& c, const std::vector<TPoint>& pts, bool closed);
+void CanvasStrokePath(TCanvas& c, const TPoint* pts, size_t count, bool closed);
 bool CanvasQBrush(TCanvas& c, QBrush& out);
 // Fills with the brush. The interior of a figure (Figure true, and every path fill) also
 // takes the pen's mode: pmNot inverts it, pmXor combines it, as the outline does.
@@ -17,6 +19,11 @@ void CanvasFillDeviceRect(TCanvas& c, const QRect& r, bool Figure = false);
 // Exclude (device pixels, may be nullptr) is left out of the fill.
 void CanvasFillPath(TCanvas& c, const QPainterPath& path, const QRegion* exclude = nullptr);
 TRect CanvasDeviceBounds(const TCanvas& c);
+// Whether the painter draws into pixels in memory (images, widgets' back buffers).
+inline bool RasterPainter(QPainter* p) {
+  const QPaintEngine* e = p->paintEngine();
+  return e && e->type() == QPaintEngine::Raster;
+}
 
 // Text layout of one ExtTextOut call in device pixels.
 struct TTextLayout {

@@ -14,6 +14,7 @@
 
 #include <QPainterPath>
 #include FT_OUTLINE_H
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -608,6 +609,9 @@ std::unique_ptr<IFontService>& Installed() {
   static std::unique_ptr<IFontService> s;
   return s;
 }
+// The installed service for readers: text drawing asks for the service several times per
+// line, where taking the lock each time cost more than the measuring.
+std::atomic<IFontService*> gInstalled{nullptr};
 
 }  // namespace
 
@@ -634,8 +638,7 @@ const QPainterPath* SystemGlyphOutline(const TFontDesc& font, std::uint32_t gid,
 }
 
 IFontService& FontService() {
-  std::lock_guard<std::mutex> g(gServiceLock);
-  auto& s = Installed();
+  IFontService* s = gInstalled.load(std::memory_order_acquire);
   return s ? *s : SystemFontService();
 }
 
@@ -643,6 +646,7 @@ std::unique_ptr<IFontService> SetFontService(std::unique_ptr<IFontService> servi
   std::lock_guard<std::mutex> g(gServiceLock);
   auto prev = std::move(Installed());
   Installed() = std::move(service);
+  gInstalled.store(Installed().get(), std::memory_order_release);
   return prev;
 }
 
