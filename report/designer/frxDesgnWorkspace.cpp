@@ -23,11 +23,18 @@ Extended frxRoundTo8HalfEven(Extended V) {
 
 namespace {
 
-// Client pixel of a page length: Round(V * Scale), kept within the integer range.
+// Client pixel of a page length: Round(V * Scale) with halves to even, kept within the
+// integer range. The conversion in the current rounding mode lands within 1 of V and the
+// difference to V is exact in this range, so the correction gives halves to even in any
+// mode; it costs a fraction of the library's nearbyint, which saves and restores the
+// floating-point environment on every call (a repaint rounds some 50,000 values).
 Integer Px(Extended V) {
-  const Extended r = std::nearbyint(V);
-  if (!(r > -1e9L)) return -1000000000;
-  if (r > 1e9L) return 1000000000;
+  if (!(V > -1e9L)) return -1000000000;
+  if (V > 1e9L) return 1000000000;
+  long long r = std::llrint(V);
+  const Extended d = V - static_cast<Extended>(r);
+  if (d > 0.5L || (d == 0.5L && (r & 1) != 0)) ++r;
+  else if (d < -0.5L || (d == -0.5L && (r & 1) != 0)) --r;
   return Integer(r);
 }
 
