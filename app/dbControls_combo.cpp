@@ -2,7 +2,7 @@
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 
-TdbComboBox::TdbComboBox(TComponent* AOwner) : TComboBox(AOwner) { SetStyle(csDropDownList); }
+TdbComboBox::TdbComboBox(TComponent* AOwner) : TComboBox(AOwner, csDropDownList) {}
 
 void TdbComboBox::AddRecord(Integer Id, const String& Text) {
   Items()->Add(Text);
