@@ -745,10 +745,13 @@ TRect TfrxDesignerWorkspace::ObjectPaintBounds(TfrxComponent* C) const {
   Extended l = C->AbsLeft(), t = C->AbsTop(), r = l + C->Width(), b = t + C->Height();
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
+  // A bound for skipping objects, padded by 20 pixels at least: the offsets are added
+  // after scaling (no divisions), which may differ from the drawing's rounding in the last
+  // bit only.
   const Extended s = FScale;
   const Extended pad = extra * s + 20;
-  return Rect(Px((l + FOffsetX / s) * s - pad), Px((t + FOffsetY / s) * s - pad), Px((r + FOffsetX / s) * s + pad),
-              Px((b + FOffsetY / s) * s + pad));
+  return Rect(Px(l * s + FOffsetX - pad), Px(t * s + FOffsetY - pad), Px(r * s + FOffsetX + pad),
+              Px(b * s + FOffsetY + pad));
 }
 
 void TfrxDesignerWorkspace::DrawObjects() {
