@@ -255,7 +255,15 @@ Integer frxRound(Extended X) {
   if (!std::isfinite(static_cast<double>(X))) return 0;
   if (X > 2147483647.0L) return 2147483647;
   if (X < -2147483648.0L) return -2147483647 - 1;
-  return static_cast<Integer>(Round(X));
+  // Round's halves to even without its range checks and floating-point remainder (views
+  // round several coordinates each time they are drawn): the conversion in the current
+  // rounding mode lands within 1 of X, and in this range the difference is exact, so the
+  // correction gives halves to even in any mode.
+  Int64 r = std::llrint(X);
+  const Extended d = X - static_cast<Extended>(r);
+  if (d > 0.5L || (d == 0.5L && (r & 1) != 0)) ++r;
+  else if (d < -0.5L || (d == -0.5L && (r & 1) != 0)) --r;
+  return static_cast<Integer>(r);
 }
 
 // ---------------------------------------------------------------------------------------
