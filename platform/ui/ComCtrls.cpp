@@ -2091,8 +2091,19 @@ void TToolBar::WMSize() {
   ArrangeButtons();
 }
 
+void TToolBar::SetTransparent(bool V) {
+  if (FTransparent == V) return;
+  FTransparent = V;
+  Invalidate();
+}
+
 void TToolBar::Paint() {
+  if (FTransparent) return;
   TCanvas* c = Canvas();
+  if (FDrawingStyle == TTBDrawingStyle::dsGradient) {
+    FillVerticalGradient(c, ClientRect(), FGradientStartColor, FGradientEndColor);
+    return;
+  }
   c->Brush()->SetColor(FColor);
   c->FillRect(ClientRect());
 }

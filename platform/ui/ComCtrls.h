@@ -662,6 +662,16 @@ class TToolBar : public TCustomControl {
   void SetAutoSize(bool V) { FAutoSize = V; ArrangeButtons(); }
   // Lays the buttons out in order from the left.
   void ArrangeButtons();
+  // The background: Color, or with dsGradient the gradient from GradientStartColor (top) to
+  // GradientEndColor (bottom); a Transparent bar paints no background of its own.
+  TTBDrawingStyle DrawingStyle() const { return FDrawingStyle; }
+  void SetDrawingStyle(TTBDrawingStyle V) { FDrawingStyle = V; Invalidate(); }
+  TColor GradientStartColor() const { return FGradientStartColor; }
+  void SetGradientStartColor(TColor V) { FGradientStartColor = V; Invalidate(); }
+  TColor GradientEndColor() const { return FGradientEndColor; }
+  void SetGradientEndColor(TColor V) { FGradientEndColor = V; Invalidate(); }
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool V);
   void Paint() override;
   void WMSize() override;
 
@@ -676,6 +686,9 @@ class TToolBar : public TCustomControl {
   bool FShowCaptions = false, FFlat = true, FList = false, FWrapable = true;
   bool FAutoSize = false;
   bool FArranging = false;
+  TTBDrawingStyle FDrawingStyle = TTBDrawingStyle::dsNormal;
+  TColor FGradientStartColor = clWindow, FGradientEndColor = clBtnFace;
+  bool FTransparent = false;
 };
 
 // --- progress bar, date-time picker, calendar, up-down, track bar ---------------------------

@@ -1456,6 +1456,28 @@ void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
   if (OnEndDrag) OnEndDrag(this, Target, X, Y);
 }
 
+void FillVerticalGradient(TCanvas* Canvas, const TRect& R, TColor Start, TColor End) {
+  const Integer h = R.Bottom - R.Top;
+  if (h <= 0 || R.Right <= R.Left) return;
+  const TColorRef a = ColorToRGB(Start), b = ColorToRGB(End);
+  auto mix = [h](Byte x, Byte y, Integer row) {
+    return Byte(h == 1 ? x : (Integer(x) * (h - 1 - row) + Integer(y) * row + (h - 1) / 2) / (h - 1));
+  };
+  for (Integer row = 0; row < h; ++row) {
+    Canvas->Brush()->SetColor(TColor(RGB(mix(GetRValue(a), GetRValue(b), row), mix(GetGValue(a), GetGValue(b), row),
+                                         mix(GetBValue(a), GetBValue(b), row))));
+    Canvas->FillRect(Rect(R.Left, R.Top + row, R.Right, R.Top + row + 1));
+  }
+}
+
+void TControl::DoStartDock(TDragDockObject* DragObject) {
+  if (OnStartDock) OnStartDock(this, DragObject);
+}
+
+void TControl::DoEndDock(TObject* Target, Integer X, Integer Y) {
+  if (OnEndDock) OnEndDock(this, Target, X, Y);
+}
+
 namespace {
 TControl* GDragControl = nullptr;
 }
@@ -1717,6 +1739,16 @@ void TWinControl::SetInputMethodEnabled(bool V) {
   if (!FBridge) return;
   for (QWidget* w : {static_cast<QWidget*>(FBridge->Widget.data()), FBridge->PaintTarget})
     if (w) w->setAttribute(Qt::WA_InputMethodEnabled, V);
+}
+
+void TWinControl::SetImeMode(TImeMode V) {
+  FImeMode = V;
+  if (V == imDisable) SetInputMethodEnabled(false);
+  if (V == imDontCare || !FBridge) return;
+  const Qt::InputMethodHints hints =
+      V == imClose ? Qt::InputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText) : Qt::InputMethodHints(Qt::ImhNone);
+  for (QWidget* w : {static_cast<QWidget*>(FBridge->Widget.data()), FBridge->PaintTarget})
+    if (w) w->setInputMethodHints(hints);
 }
 
 void TWinControl::SetTabStop(bool V) {

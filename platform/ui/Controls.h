@@ -62,6 +62,14 @@ enum TScrollCode {
 enum TDragMode { dmManual, dmAutomatic };
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 enum TDragKind { dkDrag, dkDock };
+// How the input method serves a control: imDisable turns it off; imClose keeps it available
+// but asks it to start in direct (Latin) input without prediction; imOpen clears that request;
+// imDontCare leaves the toolkit's default.
+enum TImeMode { imDisable, imClose, imOpen, imDontCare };
+// How a tool bar or a control bar paints its background: its Color, or a linear gradient
+// from GradientStartColor at the top to GradientEndColor at the bottom.
+enum class TTBDrawingStyle : Byte { dsNormal, dsGradient };
+using TBandDrawingStyle = TTBDrawingStyle;
 enum TMouseActivate { maDefault, maActivate, maActivateAndEat, maNoActivate, maNoActivateAndEat };
 
 // Control style and state flags (what the framework keeps per control).
@@ -116,6 +124,13 @@ using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, Inte
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
 using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+// Docking drags: the dragged control's OnStartDock (with the drag's object) and
+// OnEndDock (Target: the site it docked into, nullptr when it floats or the drag was cancelled),
+// and a dock site's OnDockOver (Accept comes in as the site's own answer).
+class TDragDockObject;
+using TStartDockEvent = std::function<void(TObject* Sender, TDragDockObject* DragObject)>;
+using TDockOverEvent = std::function<void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y,
+                                          TDragState State, bool& Accept)>;
 
 // The state of one window scroll bar (SetScrollInfo / GetScrollInfo).
 struct TScrollInfo {
@@ -316,6 +331,8 @@ class TControl : public TComponent {
   TDragDropEvent OnDragDrop;
   TStartDragEvent OnStartDrag;
   TEndDragEvent OnEndDrag;
+  TStartDockEvent OnStartDock;
+  TEndDragEvent OnEndDock;
 
   // --- message methods (the default handling; override and call the inherited one) ---
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
@@ -347,6 +364,9 @@ class TControl : public TComponent {
   virtual void DragDrop(TObject* Source, Integer X, Integer Y);
   virtual void DoStartDrag(TObject*& DragObject);
   virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+  // A docking drag of this control begins / ends (after the drop or the cancel).
+  virtual void DoStartDock(TDragDockObject* DragObject);
+  virtual void DoEndDock(TObject* Target, Integer X, Integer Y);
   // Called when an action linked to the control changed.
   virtual void ActionChange(TObject* Sender, bool CheckDefaults);
 
@@ -489,7 +509,8 @@ class TWinControl : public TControl {
   // The dock manager (nullptr unless DockSite and UseDockManager).
   TDockManager* DockManager() const { return FDockManager; }
   // A docking drag over the site (X, Y client coordinates); Accept comes in true. The default
-  // lets the dock manager place Source's DockRect.
+  // lets the dock manager place Source's DockRect, then asks OnDockOver; overrides call it
+  // (or OnDockOver themselves) so that the event has the last word.
   virtual void DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
   // Docks Source's control here (ManualDock and a drop both come here).
   virtual void DockDrop(TDragDockObject* Source, Integer X, Integer Y);
@@ -510,6 +531,8 @@ class TWinControl : public TControl {
   TKeyEvent OnKeyDown;
   TKeyPressEvent OnKeyPress;
   TKeyEvent OnKeyUp;
+  // A docking drag over this dock site (see DockOver).
+  TDockOverEvent OnDockOver;
 
   // --- message methods ---
   virtual void KeyDown(Word& Key, TShiftState Shift);
@@ -542,6 +565,8 @@ class TWinControl : public TControl {
   // is placed.
   bool InputMethodEnabled() const { return FInputMethodEnabled; }
   void SetInputMethodEnabled(bool V);
+  TImeMode ImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode V);
   virtual void WMImeStartComposition() {}
   virtual void WMImeComposition(const String& Text, Integer Cursor) {}
   virtual void WMImeCommit(const String& Text) {}
@@ -555,6 +580,7 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> FTabList;
   bool FTabStop = false;
   bool FInputMethodEnabled = false;
+  TImeMode FImeMode = imDontCare;
   bool FDoubleBuffered = false;
   bool FParentBackground = true;
   Integer FBorderWidth = 0;

@@ -35,6 +35,9 @@ class QScrollBar;
 class QKeyEvent;
 class QMouseEvent;
 
+// Fills R top to bottom from Start (first row) to End (last row), row by row.
+void FillVerticalGradient(TCanvas* Canvas, const TRect& R, TColor Start, TColor End);
+
 // Calls f; an exception goes to the application's exception handler.
 void SafeCall(TObject* Sender, const std::function<void()>& f);
 

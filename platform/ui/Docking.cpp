@@ -323,10 +323,11 @@ Integer TWinControl::VisibleDockClientCount() const {
   return n;
 }
 
-void TWinControl::DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState, bool&) {
+void TWinControl::DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
   if (FDockManager)
     FDockManager->PositionDockRect(Source->Control(), Point(X, Y), Source->DockRect, Source->DropOnControl,
                                    Source->DropAlign);
+  if (OnDockOver) OnDockOver(this, Source, X, Y, State, Accept);
 }
 
 void TWinControl::DockDrop(TDragDockObject* Source, Integer, Integer) {
@@ -1050,8 +1051,12 @@ void TControlBar::PlaceBand(TControl* Control, Integer X, Integer Y) {
 
 void TControlBar::Paint() {
   TCanvas* cv = Canvas();
-  cv->Brush()->SetColor(FColor);
-  cv->FillRect(Rect(0, 0, Width(), Height()));
+  if (FDrawingStyle == TBandDrawingStyle::dsGradient) {
+    FillVerticalGradient(cv, Rect(0, 0, Width(), Height()), FGradientStartColor, FGradientEndColor);
+  } else {
+    cv->Brush()->SetColor(FColor);
+    cv->FillRect(Rect(0, 0, Width(), Height()));
+  }
   for (std::size_t i = 0; i < FRowTops.size(); ++i) {
     const Integer rt = FRowTops[i];
     const Integer rb = i + 1 < FRowTops.size() ? FRowTops[i + 1] : Height();
@@ -1351,6 +1356,8 @@ void BeginDockDrag(TControl* Control, const TPoint& ScreenPos) {
   qApp->installEventFilter(GDrag.Filter);
   TObject* dummy = nullptr;
   Control->DoStartDrag(dummy);
+  // The start handlers may end the drag or free the control.
+  if (ControlAlive()) Control->DoStartDock(GDrag.Obj.get());
 }
 
 void DockDragMove(const TPoint& P) {
@@ -1393,8 +1400,14 @@ void EndDockDrag(bool Drop) {
   HideFrame();
   if (!alive) return;
   TControl* c = obj->Control();
+  // OnEndDrag, then OnEndDock when the control is still there.
+  auto finish = [&](TObject* Target, Integer X, Integer Y) {
+    const THandle32 h = c->Handle();
+    c->DoEndDrag(Target, X, Y);
+    if (TObject::FromHandle(h) == c) c->DoEndDock(Target, X, Y);
+  };
   if (!Drop) {
-    c->DoEndDrag(nullptr, 0, 0);
+    finish(nullptr, 0, 0);
     return;
   }
   obj->FromMouse = true;
@@ -1402,18 +1415,18 @@ void EndDockDrag(bool Drop) {
   if (target && TObject::FromHandle(target->Handle()) == target) {
     TWinControl* host = c->HostDockSite();
     if (host != target && host && !ObjectAs<TCustomDockForm>(host) && !host->DoUnDock(target, c)) {
-      c->DoEndDrag(nullptr, 0, 0);
+      finish(nullptr, 0, 0);
       return;
     }
     TPoint cp = target->ScreenToClient(obj->DragPos);
     target->DockDrop(obj.get(), cp.X, cp.Y);
-    c->DoEndDrag(target, cp.X, cp.Y);
+    finish(target, cp.X, cp.Y);
     return;
   }
   // The frame is the window; a control other than a form keeps its own size in it.
   const TRect r = obj->DockRect;
   c->ManualFloat(ObjectAs<TCustomForm>(c) ? r : Bounds(r.Left, r.Top, c->Width(), c->Height()));
-  c->DoEndDrag(nullptr, 0, 0);
+  finish(nullptr, 0, 0);
 }
 
 TDragDockObject* CurrentDockDrag() { return GDrag.Obj.get(); }

@@ -306,6 +306,14 @@ class TControlBar : public TCustomControl {
   Integer RowOf(TControl* Control) const;
   // Lays the bands out from their controls' positions.
   void ArrangeBands();
+  // The background: Color, or with dsGradient the gradient from GradientStartColor (top) to
+  // GradientEndColor (bottom); the bands' edges and grabbers are drawn over it.
+  TBandDrawingStyle DrawingStyle() const { return FDrawingStyle; }
+  void SetDrawingStyle(TBandDrawingStyle V) { FDrawingStyle = V; Invalidate(); }
+  TColor GradientStartColor() const { return FGradientStartColor; }
+  void SetGradientStartColor(TColor V) { FGradientStartColor = V; Invalidate(); }
+  TColor GradientEndColor() const { return FGradientEndColor; }
+  void SetGradientEndColor(TColor V) { FGradientEndColor = V; Invalidate(); }
 
   void Paint() override;
   void ControlBoundsChanged(TControl* Child) override;
@@ -329,6 +337,8 @@ class TControlBar : public TCustomControl {
   Integer FRowSize = 26;
   bool FRowSnap = true;
   bool FArranging = false;
+  TBandDrawingStyle FDrawingStyle = TBandDrawingStyle::dsNormal;
+  TColor FGradientStartColor = clWindow, FGradientEndColor = clBtnFace;
   std::vector<Integer> FRowTops;  // of the rows in use, after ArrangeBands
   TControl* FDragBand = nullptr;
   TPoint FDragOffset;

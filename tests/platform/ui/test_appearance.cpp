@@ -18,6 +18,28 @@ struct AppearanceFixture : ::testing::Test {
   void SetUp() override { Application->Initialize(); }
 };
 
+// The IME mode reaches the widget: closed asks for direct Latin input without prediction but
+// keeps the input method, disabled turns it off, open clears the request.
+TEST_F(AppearanceFixture, ImeModeReachesTheWidget) {
+  TForm form(nullptr);
+  auto* c = new TCustomControl(&form);
+  c->SetParent(&form);
+  c->SetInputMethodEnabled(true);
+  QWidget* w = WidgetOf(c);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(c->ImeMode(), imDontCare);
+  c->SetImeMode(imClose);
+  EXPECT_TRUE(w->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_TRUE(w->inputMethodHints().testFlag(Qt::ImhPreferLatin));
+  EXPECT_TRUE(w->inputMethodHints().testFlag(Qt::ImhNoPredictiveText));
+  c->SetImeMode(imOpen);
+  EXPECT_EQ(w->inputMethodHints(), Qt::ImhNone);
+  EXPECT_TRUE(c->InputMethodEnabled());
+  c->SetImeMode(imDisable);
+  EXPECT_FALSE(c->InputMethodEnabled());
+  EXPECT_FALSE(w->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
 TEST_F(AppearanceFixture, FontAndColourChangesReachTheWidgetAndSurviveOutsideChanges) {
   TForm form(nullptr);
   auto* edit = new TEdit(&form);

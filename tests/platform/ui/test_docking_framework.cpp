@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Docking.h"
@@ -258,6 +259,61 @@ TEST_F(DockFixture, DockOverAndDockDropAreTheSitesToOverride) {
   EXPECT_EQ(site->Drops, 2);
 }
 
+// OnStartDock/OnEndDock on the dragged control and OnDockOver on a site: the site's event
+// refuses one control (Accept comes in as the site's own answer), the end says where it went,
+// after OnEndDrag; a cancelled drag ends with no target.
+TEST_F(DockFixture, DockEventsReportTheDragAndLetASiteRefuse) {
+  std::vector<String> log;
+  auto watch = [&](TForm* F) {
+    F->OnStartDock = [&log](TObject* S, TDragDockObject* D) {
+      log.push_back(u"start " + static_cast<TControl*>(S)->Name() + (D && D->Control() == S ? u"" : u" bad"));
+    };
+    F->OnEndDrag = [&log](TObject* S, TObject*, Integer, Integer) {
+      log.push_back(u"enddrag " + static_cast<TControl*>(S)->Name());
+    };
+    F->OnEndDock = [&log](TObject* S, TObject* T, Integer, Integer) {
+      log.push_back(u"end " + static_cast<TControl*>(S)->Name() + u" " +
+                    (T ? static_cast<TComponent*>(T)->Name() : String(u"-")));
+    };
+  };
+  watch(Inspector);
+  watch(Tree);
+  Integer overs = 0;
+  bool allIn = true;
+  Left->OnDockOver = [&](TObject* S, TDragDockObject* D, Integer, Integer, TDragState St, bool& Accept) {
+    ++overs;
+    allIn = allIn && Accept && S == Left && St == dsDragMove;
+    Accept = D->Control() != Tree;
+  };
+  Inspector->Show();
+  Tree->Show();
+  ProcessPendingEvents();
+  const TPoint nearLeft = Left->ClientToScreen(Point(3, 100));
+
+  BeginDockDrag(Tree, Point(Tree->Left() + 10, Tree->Top() + 5));
+  DockDragMove(nearLeft);
+  EXPECT_EQ(CurrentDockDrag()->DragTarget, nullptr);
+  EndDockDrag(true);
+  EXPECT_TRUE(Tree->Floating());
+  EXPECT_EQ(Left->DockClientCount(), 0);
+
+  // Below where the refused window now floats.
+  BeginDockDrag(Inspector, Point(Inspector->Left() + 10, Inspector->Top() + 5));
+  DockDragMove(Left->ClientToScreen(Point(3, 400)));
+  EXPECT_EQ(CurrentDockDrag()->DragTarget, Left);
+  EndDockDrag(true);
+  EXPECT_EQ(Inspector->HostDockSite(), Left);
+
+  BeginDockDrag(Tree, Point(Tree->Left() + 10, Tree->Top() + 5));
+  EndDockDrag(false);
+
+  EXPECT_EQ(overs, 2);
+  EXPECT_TRUE(allIn);
+  EXPECT_EQ(log, (std::vector<String>{u"start DockTree", u"enddrag DockTree", u"end DockTree -",
+                                      u"start DockInspector", u"enddrag DockInspector", u"end DockInspector LeftSite",
+                                      u"start DockTree", u"enddrag DockTree", u"end DockTree -"}));
+}
+
 TEST_F(DockFixture, DraggingADockedClientsGrabberDocksItElsewhereOrFloatsIt) {
   Inspector->Show();
   Tree->Show();
@@ -415,6 +471,47 @@ struct BarFixture : ::testing::Test {
 };
 
 }  // namespace
+
+// The gradient drawing style of a control bar and of a tool bar: the start colour in the top
+// row, the end colour in the bottom row, an even mix between; the normal style is plain Color.
+TEST_F(BarFixture, GradientBarsRunFromTheStartColourAtTheTopToTheEndColourAtTheBottom) {
+  auto* tb = new TToolBar(Main);
+  tb->SetParent(Main);
+  tb->SetAlign(alNone);
+  tb->SetBounds(300, 200, 120, 29);
+  Bar->SetGradientStartColor(clRed);
+  Bar->SetGradientEndColor(clBlue);
+  tb->SetGradientStartColor(clWhite);
+  tb->SetGradientEndColor(clBlack);
+  ProcessPendingEvents();
+  TBitmap plainBar, plainTb;
+  GrabControl(Bar, &plainBar);
+  GrabControl(tb, &plainTb);
+  EXPECT_EQ(plainBar.Canvas()->Pixel(650, 0), plainBar.Canvas()->Pixel(650, Bar->Height() - 1));
+  EXPECT_EQ(plainTb.Canvas()->Pixel(60, 0), plainTb.Canvas()->Pixel(60, 28));
+
+  Bar->SetDrawingStyle(TBandDrawingStyle::dsGradient);
+  tb->SetDrawingStyle(TTBDrawingStyle::dsGradient);
+  ASSERT_FALSE(tb->Transparent());
+  ProcessPendingEvents();
+  TBitmap bar, tool;
+  GrabControl(Bar, &bar);
+  GrabControl(tb, &tool);
+  const Integer h = Bar->Height();
+  ASSERT_EQ(h, 54);
+  EXPECT_EQ(bar.Canvas()->Pixel(650, 0), clRed);
+  EXPECT_EQ(bar.Canvas()->Pixel(650, h - 1), clBlue);
+  const TColorRef mid = ColorToRGB(bar.Canvas()->Pixel(650, (h - 1) / 2));
+  EXPECT_NEAR(GetRValue(mid), 255 / 2, 6);
+  EXPECT_NEAR(GetBValue(mid), 255 / 2, 6);
+  EXPECT_EQ(GetGValue(mid), 0);
+  EXPECT_EQ(tool.Canvas()->Pixel(60, 0), clWhite);
+  EXPECT_EQ(tool.Canvas()->Pixel(60, 28), clBlack);
+  EXPECT_EQ(tool.Canvas()->Pixel(0, 14), tool.Canvas()->Pixel(119, 14));
+  // Rows darken steadily downwards.
+  for (Integer y = 1; y < 29; ++y)
+    EXPECT_LE(GetRValue(ColorToRGB(tool.Canvas()->Pixel(60, y))), GetRValue(ColorToRGB(tool.Canvas()->Pixel(60, y - 1))));
+}
 
 TEST_F(BarFixture, BandsKeepTheirRowsNeverOverlapAndTheBarGrowsWithThem) {
   constexpr Integer g = TControlBar::GrabberSize;
