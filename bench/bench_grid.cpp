@@ -2,7 +2,7 @@
 // five typed columns (text, integer, float, date, Boolean), sorting by each column and
 // summing a column (the grid's fkSum footer).
 //
-// Each benchmark runs once on a shared data set: the fill benchmark builds the store (and
+// Each benchmark runs once (the fills five times) on a shared data set: the fill benchmark builds the store (and
 // reports the heap it takes per cell, with and without the texts' own buffers), the sort
 // benchmarks then sort it by one column each. The same is done with QStandardItemModel.
 #include <benchmark/benchmark.h>
@@ -264,8 +264,10 @@ void BM_QStandardItemModel_Sum(benchmark::State& state) {
 
 // The three fills first; then each column is sorted by the store, the grid and the peer one
 // after the other, so that the figures compared come from the same moment of a shared machine.
-BENCHMARK(BM_DataGrid_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CellStore_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The grid's and the store's fills are repeated (each repetition refills from an empty heap
+// of the same shape); their median is the figure to compare.
+BENCHMARK(BM_DataGrid_Fill)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellStore_Fill)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellStore_Sort)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataGrid_Sort)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -288,6 +290,11 @@ BENCHMARK(BM_QStandardItemModel_TeardownAfterSort)->Iterations(1)->Unit(benchmar
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Large blocks are mapped afresh for each request and returned when freed, whatever was
+  // freed before. By default glibc raises its mapping threshold after each large free, so a
+  // sort's figure would depend on the sorts run before it (its 16-24 MB key vectors coming
+  // from pages already touched, or not); every side runs under this same rule.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   QApplication app(argc, argv);
   Source();  // the data set is built before any timing
   SourceTexts();

@@ -1,10 +1,13 @@
 // Sorting the rows of the cell store by one column.
 //
 // The sort keys of the column are read first (a conversion error stops the sort before any
-// row moves), then a stable merge sort orders a copy of the row list, which replaces the row
-// list only when the sort completes. Rows with equal keys keep their order.
+// row moves), then a stable sort orders a copy of the row list, which replaces the row list
+// only when the sort completes. Rows with equal keys keep their order. Number keys (numbers,
+// dates, Booleans) are ordered by a radix sort of their bits, other keys by a merge sort.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 
 #include "grid/NxCells.h"
 #include "platform/rtl/SysUtils.h"
@@ -88,6 +91,47 @@ struct NumKey {
   std::uint32_t Row;
 };
 
+// Orders number keys by value as MergeSort does with a < b (a > b when Desc): equal values
+// keep their order, -0 equals 0. A least-significant-byte radix sort of the values' bits,
+// bytes that are the same in every key skipped; answers where the ordered keys are (the
+// keys' own vector or Buf). A NaN is not ordered by <, so nullptr is answered, the keys
+// left as they were, when one turns up.
+const NumKey* RadixSortNumbers(std::vector<NumKey>& v, std::unique_ptr<NumKey[]>& Buf, bool Desc) {
+  const std::size_t n = v.size();
+  auto bits = [Desc](double d) {
+    std::uint64_t u;
+    if (d == 0) d = 0;  // -0 sorts with 0
+    std::memcpy(&u, &d, sizeof u);
+    u = (u >> 63) ? ~u : u | (std::uint64_t{1} << 63);
+    return Desc ? ~u : u;
+  };
+  std::array<std::array<std::uint32_t, 256>, 8> count{};
+  for (const NumKey& k : v) {
+    if (k.Value != k.Value) return nullptr;
+    std::uint64_t u = bits(k.Value);
+    for (int b = 0; b < 8; ++b) ++count[b][(u >> (8 * b)) & 0xFF];
+  }
+  NumKey* src = v.data();
+  NumKey* dst = nullptr;
+  for (int b = 0; b < 8 && n > 1; ++b) {
+    auto& c = count[b];
+    if (std::find(c.begin(), c.end(), static_cast<std::uint32_t>(n)) != c.end()) continue;
+    if (!dst) {
+      Buf.reset(new NumKey[n]);  // every element is written before it is read
+      dst = Buf.get();
+    }
+    std::uint32_t pos = 0;
+    for (auto& x : c) {
+      std::uint32_t t = x;
+      x = pos;
+      pos += t;
+    }
+    for (std::size_t i = 0; i < n; ++i) dst[c[(bits(src[i].Value) >> (8 * b)) & 0xFF]++] = src[i];
+    std::swap(src, dst);
+  }
+  return src;
+}
+
 struct MixedKey {
   bool IsNumber;
   double Value;
@@ -156,22 +200,30 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
     ~Restore() { s->SetPosition(c, r); }
   } restore{this, savedCol, savedRow};
 
-  auto finish = [&](auto& keys) {
-    order.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) order[i] = keys[i].Row;
+  std::vector<TRow*> rows;  // the row list in its new order
+  auto finish = [&](const auto& keys) {
+    rows.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) rows[i] = FRowsList[keys[i].Row];
+  };
+  // Number keys: by their values' bits, or pairwise when a value is NaN.
+  auto sortNumbers = [&](std::vector<NumKey>& keys) {
+    std::unique_ptr<NumKey[]> buf;
+    if (const NumKey* sorted = RadixSortNumbers(keys, buf, desc)) return finish(sorted);
+    if (desc) MergeSort(keys, [](const NumKey& a, const NumKey& b) { return a.Value > b.Value; });
+    else MergeSort(keys, [](const NumKey& a, const NumKey& b) { return a.Value < b.Value; });
+    finish(keys);
   };
 
   switch (ASortType) {
     case stBoolean:
     case stDate: {
-      std::vector<NumKey> keys(n);
+      std::vector<NumKey> keys;
+      keys.reserve(n);
       for (std::uint32_t r = 0; r < n; ++r) {
         std::uint32_t s = at(r);
-        keys[r] = {ASortType == stBoolean ? (ReadBoolean(col, s) ? 1.0 : 0.0) : ReadDateTime(col, s), r};
+        keys.push_back({ASortType == stBoolean ? (ReadBoolean(col, s) ? 1.0 : 0.0) : ReadDateTime(col, s), r});
       }
-      if (desc) MergeSort(keys, [](const NumKey& a, const NumKey& b) { return a.Value > b.Value; });
-      else MergeSort(keys, [](const NumKey& a, const NumKey& b) { return a.Value < b.Value; });
-      finish(keys);
+      sortNumbers(keys);
       break;
     }
     case stNumeric: {
@@ -197,9 +249,7 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
           nums.push_back({v, r});
         }
         if (allNumbers) {
-          if (desc) MergeSort(nums, [](const NumKey& a, const NumKey& b) { return a.Value > b.Value; });
-          else MergeSort(nums, [](const NumKey& a, const NumKey& b) { return a.Value < b.Value; });
-          finish(nums);
+          sortNumbers(nums);
           break;
         }
       }
@@ -314,8 +364,10 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
       break;
     }
   }
-  std::vector<TRow*> rows(n);
-  for (std::uint32_t i = 0; i < n; ++i) rows[i] = FRowsList[order[i]];
+  if (rows.size() != n) {
+    rows.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) rows[i] = FRowsList[order[i]];
+  }
   FRowsList.swap(rows);
   FSortIndex = ACol;
   FSorted = true;

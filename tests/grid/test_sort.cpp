@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <random>
+
 #include "grid/NxGrid.h"
 #include "tests/grid/GridFixture.h"
 
@@ -269,4 +273,62 @@ TEST(SortedFooterTest, FootersOfSortedRows) {
   text->Footer()->SetFormulaKind(fkAverage);
   g.CalculateFooter();  // every row: 5, 1, 1 count ("" and x give no number; 2 rejected)
   EXPECT_EQ(text->Footer()->FormulaValue(), 7.0 / 3);
+}
+
+// Number orders of many rows (where the sort no longer compares pairs) against a stable sort
+// of the same values: ties keep their rows' order, -0 ties with 0, infinities and tiny
+// values at their places, both directions; float, date and Boolean keys.
+TEST_F(SortTest, ManyNumbersOrderAsAStableSort) {
+  AddTyped(ctFloat);
+  AddTyped(ctInteger);
+  AddTyped(ctBoolean);
+  const Integer n = 5000;
+  Cells->AddRow(n);
+  std::mt19937 rng(7);
+  const double specials[] = {0.0, -0.0, 1.0, -1.0, 1e-310, -1e-310, 1e300, -1e300,
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  std::vector<double> values(n);
+  for (Integer r = 0; r < n; ++r) {
+    std::uint32_t x = rng();
+    values[r] = x % 4 == 0 ? specials[x / 4 % 10] : (x % 4 == 1 ? double(int(x % 50) - 25) : (double(x) - 2e9) / 977.0);
+    Cells->SetCellAsFloat(0, r, values[r]);
+    Cells->SetCellAsInteger(1, r, r);
+    Cells->SetCellAsBoolean(2, r, values[r] > 0);
+  }
+  struct Case {
+    TSortType Type;
+    TSortKind Kind;
+  } cases[] = {{stNumeric, skAscending}, {stNumeric, skDescending}, {stDate, skAscending}, {stDate, skDescending}};
+  for (const Case& c : cases) {
+    // Back to the rows' first order, then the sort under test.
+    Cells->SortColumn(1, stNumeric, skAscending, true);
+    Cells->SortColumn(0, c.Type, c.Kind, true);
+    std::vector<Integer> want(n);
+    for (Integer r = 0; r < n; ++r) want[r] = r;
+    std::stable_sort(want.begin(), want.end(), [&](Integer a, Integer b) {
+      return c.Kind == skAscending ? values[a] < values[b] : values[a] > values[b];
+    });
+    for (Integer r = 0; r < n; ++r) ASSERT_EQ(Cells->CellAsInteger(1, r), want[r]) << int(c.Type) << " " << int(c.Kind) << " row " << r;
+  }
+  // Booleans: the false rows first, each group in its first order.
+  Cells->SortColumn(1, stNumeric, skAscending, true);
+  Cells->SortColumn(2, stBoolean, skAscending, true);
+  Integer prev = -1;
+  bool seenTrue = false;
+  for (Integer r = 0; r < n; ++r) {
+    Integer o = Cells->CellAsInteger(1, r);
+    bool t = values[o] > 0;
+    if (t && !seenTrue) prev = -1;
+    ASSERT_FALSE(seenTrue && !t);
+    ASSERT_GT(o, prev);
+    seenTrue = seenTrue || t;
+    prev = o;
+  }
+  // A NaN among the numbers leaves every row in place once (the pairwise sort takes over).
+  Cells->SortColumn(1, stNumeric, skAscending, true);
+  Cells->SetCellAsFloat(0, 17, std::numeric_limits<double>::quiet_NaN());
+  Cells->SortColumn(0, stNumeric, skAscending, true);
+  std::vector<bool> seen(n);
+  for (Integer r = 0; r < n; ++r) seen[Cells->CellAsInteger(1, r)] = true;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), n);
 }
