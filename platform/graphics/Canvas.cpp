@@ -541,21 +541,38 @@ class TPainterModes {
   bool FAntialiased = false;
 };
 
+void DrawRectsOf(TCanvas& c, QPainter* p, const QColor& color, TPixelSink& on, TPixelSink& off);
+
 // Fills the rectangles of the pattern's gaps (with the background colour when it is opaque)
-// and of its dashes with the pen colour. A raster painter fills each with the colour (the
-// same pixels as a brush fill, without changing its pen and brush); other painters get each
-// colour's rectangles in one call.
+// and of its dashes with the pen colour. A raster painter fills a few with the colour each
+// (the same pixels as a brush fill, without changing its pen and brush); many go out in one
+// call per colour, as they do on other painters (whose callers save the painter's state).
 void DrawPenRects(TCanvas& c, QPainter* p, const QColor& color, TPixelSink& on, TPixelSink& off) {
   on.Flush();
   off.Flush();
-  if (RasterPainter(p)) {
-    if (!off.Rects.empty() && c.GetBkMode() == OPAQUE) {
+  if (!RasterPainter(p)) {
+    DrawRectsOf(c, p, color, on, off);
+    return;
+  }
+  const bool gaps = !off.Rects.empty() && c.GetBkMode() == OPAQUE;
+  if (on.Rects.size() + (gaps ? off.Rects.size() : 0) <= 8) {
+    if (gaps) {
       const QColor bk = ToQColor(c.GetBkColor());
       for (const QRect& r : off.Rects) p->fillRect(r, bk);
     }
     for (const QRect& r : on.Rects) p->fillRect(r, color);
     return;
   }
+  // Many rectangles (slanted lines, patterns): one call per colour, which sets the fill up
+  // once; the painter's pen and brush are put back after.
+  const QPen pen = p->pen();
+  const QBrush brush = p->brush();
+  DrawRectsOf(c, p, color, on, off);
+  p->setPen(pen);
+  p->setBrush(brush);
+}
+
+void DrawRectsOf(TCanvas& c, QPainter* p, const QColor& color, TPixelSink& on, TPixelSink& off) {
   p->setPen(Qt::NoPen);
   if (!off.Rects.empty() && c.GetBkMode() == OPAQUE) {
     p->setBrush(ToQColor(c.GetBkColor()));
