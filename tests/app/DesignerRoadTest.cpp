@@ -1,0 +1,161 @@
+// The application's two roads into the report designer with the real designer window: the
+// sample's "Design report" button (a query, no template) and the main menu's "Report designer"
+// open the window modally with the bound data in its data tree; Alt+X closes it and the main
+// form is usable again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/dbControls.h"
+#include "app/main.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Tabs.h"
+#include "platform/ui/UITest.h"
+#include "report/designer/frxDataTree.h"
+#include "report/designer/frxDesgn.h"
+#include "report/designer/frxDesgnControls.h"
+#include "report/designer/frxDesgnCtrls.h"
+#include "report/model/frxClass.h"
+#include "report/model/frxDBSet.h"
+#include "tests/app/StartUpFixture.h"
+
+namespace {
+
+std::string U8(const String& s) { return StringToUtf8(s); }
+
+// Every node text of the tree, in order.
+std::vector<std::string> NodeTexts(TTreeView* Tree) {
+  std::vector<std::string> texts;
+  for (Integer i = 0; i < Tree->Items()->Count(); ++i) texts.push_back(U8(Tree->Items()->Item(i)->Text()));
+  return texts;
+}
+
+// What the designer window showed while it was open.
+struct TSeen {
+  bool Opened = false;
+  bool Modal = false;
+  bool HasReportData = false;
+  bool ClosedByAltX = false;
+  std::string Caption;
+};
+
+class DesignerRoad : public TStartUpTest {
+ protected:
+  void SetUp() override {
+    TStartUpTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
+    Start();
+    auto* db = frmMainFenwic->SQLConnection;
+    db->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Oslo')");
+    db->ExecuteDirect(u"INSERT INTO [person] (name, id_city, record_count) VALUES ('Ann Lee', 1, 1)");
+    db->ExecuteDirect(u"INSERT INTO [person] (name, record_count) VALUES ('Bo Chen', 2)");
+    // A question when the window closes (there should be none) is answered No.
+    Dialogs.OnDialog = [](const TDialogRequest&, TDialogResponse& R) {
+      R.Result = mrNo;
+      return true;
+    };
+  }
+
+  // Runs Open (which shows the designer modally) and, inside the designer's loop, looks at the
+  // window and presses Alt+X in it.
+  template <class F>
+  TSeen OpenAndLeave(F&& Open) {
+    TSeen seen;
+    Application->QueueCall([&] {
+      ProcessPendingEvents();
+      auto* d = ObjectAs<TfrxDesignerForm>(frmMainFenwic->frxReport->Designer());
+      if (!d) return;
+      seen.Opened = true;
+      seen.Modal = d->FormState().Contains(fsModal);
+      seen.Caption = U8(d->Caption());
+      if (d->DataTree()) {
+        d->DataTree()->UpdateItems();
+        for (const std::string& t : NodeTexts(d->DataTree()->DataTree))
+          if (t == "Report") seen.HasReportData = true;
+      }
+      d->ScrollBox->SetFocus();
+      SimulateKey(d->ScrollBox, 'X', {ssAlt});
+      ProcessPendingEvents();
+      seen.ClosedByAltX = !d->Visible() || frmMainFenwic->frxReport->Designer() != d;
+      // Whatever went wrong, the modal loop must end for the test to go on.
+      if (!seen.ClosedByAltX) d->Close();
+    });
+    Open();
+    Application->ProcessMessages();
+    return seen;
+  }
+};
+
+TEST_F(DesignerRoad, DesignButtonAndMenuOpenTheDesignerAndAltXReturns) {
+  TfrxReport* report = frmMainFenwic->frxReport;
+  auto* button = dynamic_cast<TdbButton*>(frmMainFenwic->FindComponent(u"bDesign"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(U8(button->Caption()), "Design report");
+  EXPECT_EQ(button->dbActionType, adbReport);
+  EXPECT_TRUE(button->dbReportFile.empty());
+  EXPECT_EQ(button->BoundsRect(), TRect(364, 350, 474, 378));
+
+  const TSeen byButton = OpenAndLeave([&] { button->Click(); });
+  EXPECT_TRUE(byButton.Opened);
+  EXPECT_TRUE(byButton.Modal);
+  EXPECT_TRUE(byButton.HasReportData);
+  EXPECT_TRUE(byButton.ClosedByAltX);
+  EXPECT_EQ(report->Designer(), nullptr);
+  // The empty report the designer received has its pages now; the data stays bound.
+  EXPECT_GT(report->PagesCount(), 0);
+  ASSERT_NE(frmMainFenwic->frxDBDataset->DataSet(), nullptr);
+  EXPECT_EQ(frmMainFenwic->frxDBDataset->DataSet()->RecordCount(), 2);
+
+  // The menu shows the report as it stands, with the same data.
+  const TSeen byMenu = OpenAndLeave([&] { frmMainFenwic->mniReport->Click(); });
+  EXPECT_TRUE(byMenu.Opened);
+  EXPECT_TRUE(byMenu.Modal);
+  EXPECT_TRUE(byMenu.HasReportData);
+  EXPECT_TRUE(byMenu.ClosedByAltX);
+  EXPECT_EQ(report->Designer(), nullptr);
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  // The main form takes the user's input again.
+  EXPECT_TRUE(frmMainFenwic->Enabled());
+  EXPECT_TRUE(frmMainFenwic->Visible());
+}
+
+// The menu's designer on a template with every kind of band and a dialog page, as the user
+// sees it: the report page, then the dialog page edited inside the window. With
+// FENWIC_SCREENSHOT_DIR set (docs/ under Xvfb) the two views are saved there as designer.png and
+// designer-dialog-page.png.
+TEST_F(DesignerRoad, TheDesignerOnATemplateAndItsDialogPage) {
+  TfrxReport* report = frmMainFenwic->frxReport;
+  report->LoadFromFile(Utf8ToString(std::string(FENWIC_SOURCE_DIR) + "/examples/reports/designer-bands.do3"));
+  ASSERT_EQ(report->Errors()->Count(), 0);
+  const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");
+  const String folder = target && *target ? IncludeTrailingPathDelimiter(Utf8ToString(target)) : Dir.Dir();
+  bool onDialog = false;
+  Application->QueueCall([&] {
+    auto* d = ObjectAs<TfrxDesignerForm>(report->Designer());
+    if (!d) return;
+    d->SetBounds(0, 0, 1057, 680);
+    ProcessPendingEvents();
+    EXPECT_EQ(U8(d->Page()->Name()), "Page1");
+    SaveControlScreenshot(d, folder + u"designer.png");
+    // The dialog page's tab, as a click on it would choose it.
+    TfrxPage* dialog = ObjectAs<TfrxPage>(report->FindObject(u"DialogPage1"));
+    for (Integer i = 0; i < d->Tabs()->Tabs()->Count(); ++i)
+      if (d->Tabs()->Tabs()->Strings(i) == u"DialogPage1") d->Tabs()->SetTabIndex(i);
+    ProcessPendingEvents();
+    onDialog = d->Page() == dialog && d->DialogForm() != nullptr && d->DialogForm()->Visible();
+    SaveControlScreenshot(d, folder + u"designer-dialog-page.png");
+    d->SetModified(false);
+    d->Close();
+  });
+  frmMainFenwic->mniReport->Click();
+  Application->ProcessMessages();
+  EXPECT_TRUE(onDialog);
+  EXPECT_EQ(report->Designer(), nullptr);
+  EXPECT_TRUE(FileExists(folder + u"designer.png"));
+  EXPECT_TRUE(FileExists(folder + u"designer-dialog-page.png"));
+}
+
+}  // namespace
