@@ -176,6 +176,8 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   void WMStartUp() override;
 
   // --- other operations
+  // Page Settings: the page options dialog on the current report page.
+  void PageSettingsCmdClick(TObject* Sender);
   bool CheckOp(TfrxDesignerRestriction Op) const { return frxDesignerCheckOp(Op); }
   void SetReportDefaults();
   void SwitchToCodeWindow() { SetPage(nullptr); }

@@ -73,6 +73,7 @@ void TfrxDesignerForm::FormCreate(TObject*) {
       if (Key == VK_RETURN) ScaleCBClick(S);
     };
   }
+  if (PageSettingsCmd) PageSettingsCmd->OnExecute = [this](TObject* S) { PageSettingsCmdClick(S); };
   if (ShowGridB) ShowGridB->OnClick = [this](TObject*) { SetShowGrid(ShowGridB->Down()); };
   if (AlignToGridB) AlignToGridB->OnClick = [this](TObject*) { SetGridAlign(AlignToGridB->Down()); };
   if (ScrollBox) {
