@@ -258,24 +258,35 @@ void BM_Surface_PressHitTest_100Points(benchmark::State& state) {
   TSurfacePage& s = Surface();
   s.W->SetScale(1);
   const std::vector<TPoint> pts = InputPoints();
-  TList* objects = s.Designer->Objects();
   Integer hits = 0;
   for (auto _ : state) {
     hits = 0;
-    for (const TPoint& p : pts) {
-      for (Integer i = objects->Count() - 1; i >= 0; --i) {
-        auto* c = ObjectAs<TfrxReportComponent>(static_cast<TObject*>(objects->Items(i)));
-        if (c && s.W->IsHit(c, p.X, p.Y)) {
-          ++hits;
-          break;
-        }
-      }
-    }
+    for (const TPoint& p : pts)
+      if (s.W->ObjectAtPoint(p.X, p.Y)) ++hits;
     benchmark::DoNotOptimize(hits);
   }
   state.counters["hits"] = double(hits);
 }
 BENCHMARK(BM_Surface_PressHitTest_100Points)->Unit(benchmark::kMicrosecond);
+
+// The first press after a change of the page: one object moved by a unit and back in turn
+// (every change of an object's geometry makes the surface index the page's objects anew) and
+// one search.
+void BM_Surface_PressHitTest_AfterChange(benchmark::State& state) {
+  TSurfacePage& s = Surface();
+  s.W->SetScale(1);
+  auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(s.Designer->Objects()->Items(100)));
+  Integer hits = 0;
+  Extended d = 1;
+  for (auto _ : state) {
+    c->SetLeft(c->Left() + d);
+    d = -d;
+    if (s.W->ObjectAtPoint(300, 500)) ++hits;
+  }
+  if (d < 0) c->SetLeft(c->Left() - 1);
+  benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_Surface_PressHitTest_AfterChange)->Unit(benchmark::kMicrosecond);
 
 void Peer_QGraphicsScene_ItemsAt_100Points(benchmark::State& state) {
   TPeerScene& peer = PeerScene();

@@ -8,6 +8,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "report/designer/frxAbsPosition.h"
 #include "report/designer/frxUnicodeCtrls.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
@@ -322,13 +323,16 @@ TfrxRect TfrxDesignerWorkspace::GetSelectionBounds() const {
     if (c) r = MakeFloatRect(c->Left(), c->Top(), c->Width(), c->Height());
   } else if (n > 1) {
     Extended l = 1e10L, t = 1e10L, rr = -1e10L, b = -1e10L;
+    TfrxAbsPosition abs;
     for (Integer i = 0; i < n; ++i) {
       auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(FSelectedObjects->Items(i)));
       if (!c) continue;
-      l = std::min(l, c->AbsLeft());
-      t = std::min(t, c->AbsTop());
-      rr = std::max(rr, c->AbsLeft() + c->Width());
-      b = std::max(b, c->AbsTop() + c->Height());
+      Extended al, at;
+      abs.Of(c, al, at);
+      l = std::min(l, al);
+      t = std::min(t, at);
+      rr = std::max(rr, al + c->Width());
+      b = std::max(b, at + c->Height());
     }
     r = MakeFloatRect(l, t, rr - l, b - t);
   }
@@ -474,9 +478,13 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
 
   // 1. Keys, sorted; bands with equal keys keep the order of Objects.
   std::vector<TBandEntry> list;
-  for (Integer i = 0; i < FObjects->Count(); ++i) {
-    auto* b = ObjectAs<TfrxBand>(static_cast<TObject*>(FObjects->Items(i)));
-    if (b && !b->Vertical()) list.push_back({b, SortKey(b, titleFirst)});
+  {
+    const std::vector<std::uint8_t>& kinds = ObjectKinds();
+    for (Integer i = 0; i < FObjects->Count(); ++i) {
+      if (!(kinds[size_t(i)] & frxObjectKind::Band)) continue;
+      auto* b = static_cast<TfrxBand*>(static_cast<TObject*>(FObjects->Items(i)));
+      if (!b->Vertical()) list.push_back({b, SortKey(b, titleFirst)});
+    }
   }
   std::stable_sort(list.begin(), list.end(), [](const TBandEntry& a, const TBandEntry& b) { return a.Key < b.Key; });
 
@@ -538,86 +546,100 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
   }
   list.clear();
 
-  // 6. Re-parenting.
-  std::vector<TfrxComponent*> all;
-  all.reserve(FObjects->Count());
-  for (Integer i = 0; i < FObjects->Count(); ++i) {
-    auto* o = static_cast<TObject*>(FObjects->Items(i));
-    all.push_back(ObjectAs<TfrxComponent>(o));
-  }
-  // Views the pass may hand between bands: those on the page or on horizontal bands (the
-  // objects of vertical bands and of containers stay where they are). Their page positions
-  // do not change while they change hands, so they are taken once.
-  struct TCandidate {
-    TfrxComponent* View;
-    Extended AbsTop;
-  };
-  std::vector<TCandidate> candidates;
-  if (AttachObjects)
-    for (TfrxComponent* c : all) {
-      if (!c || !c->Is<TfrxView>()) continue;
-      TfrxComponent* p = c->Parent();
-      auto* pb = p ? ObjectAs<TfrxBand>(p) : nullptr;
-      if (p && (p->Is<TfrxPage>() || (pb && !pb->Vertical()))) candidates.push_back({c, c->AbsTop()});
+  // 6. Re-parenting; when every object already sits where it would be put, only the Tops the
+  // pass would give them anew.
+  std::vector<std::pair<TfrxComponent*, Extended>> tops;
+  if (AttachObjects && BandsKeepTheirObjects(tops)) {
+    for (auto& [c, top] : tops) Unrestricted(c, [&] { c->SetTop(top); });
+  } else {
+    std::vector<TfrxComponent*> all;
+    all.reserve(FObjects->Count());
+    for (Integer i = 0; i < FObjects->Count(); ++i) {
+      auto* o = static_cast<TObject*>(FObjects->Items(i));
+      all.push_back(ObjectAs<TfrxComponent>(o));
     }
-  for (size_t i = 0; i < all.size(); ++i) {
-    TfrxComponent* c = all[i];
-    if (!c) continue;
-    if (auto* band = ObjectAs<TfrxBand>(c)) {
-      if (band->Vertical()) continue;
-      TfrxComponent* parent = band->Parent();
-      if (!parent) continue;
-      // Let go of the objects: they stay where they are, on the band's parent.
-      std::vector<TfrxComponent*> children;
-      for (Integer k = 0; k < band->Objects()->Count(); ++k)
-        children.push_back(static_cast<TfrxComponent*>(band->Objects()->Items(k)));
-      for (TfrxComponent* child : children) {
-        const Extended absTop = child->AbsTop();
-        Unrestricted(child, [&] { child->SetTop(absTop); });
-        child->SetParent(parent);
+    // Views the pass may hand between bands: those on the page or on horizontal bands (the
+    // objects of vertical bands and of containers stay where they are). Their page positions
+    // do not change while they change hands, so they are taken once.
+    struct TCandidate {
+      TfrxComponent* View;
+      Extended AbsTop;
+    };
+    std::vector<TCandidate> candidates;
+    if (AttachObjects)
+      for (TfrxComponent* c : all) {
+        if (!c || !c->Is<TfrxView>()) continue;
+        TfrxComponent* p = c->Parent();
+        auto* pb = p ? ObjectAs<TfrxBand>(p) : nullptr;
+        if (p && (p->Is<TfrxPage>() || (pb && !pb->Vertical()))) candidates.push_back({c, c->AbsTop()});
       }
-      if (!AttachObjects) continue;
-      const Extended top = band->Top(), bottom = band->Top() + band->Height();
-      for (const TCandidate& cand : candidates) {
-        TfrxComponent* v = cand.View;
-        const Extended at = cand.AbsTop;
-        if (at >= top - 0.0001L && at < bottom + 0.0001L) {
-          Unrestricted(v, [&] { v->SetTop(at - top); });
-          if (v->Parent() != band) v->SetParent(band);
+    for (size_t i = 0; i < all.size(); ++i) {
+      TfrxComponent* c = all[i];
+      if (!c) continue;
+      if (auto* band = ObjectAs<TfrxBand>(c)) {
+        if (band->Vertical()) continue;
+        TfrxComponent* parent = band->Parent();
+        if (!parent) continue;
+        // Let go of the objects: they stay where they are, on the band's parent.
+        std::vector<TfrxComponent*> children;
+        for (Integer k = 0; k < band->Objects()->Count(); ++k)
+          children.push_back(static_cast<TfrxComponent*>(band->Objects()->Items(k)));
+        for (TfrxComponent* child : children) {
+          const Extended absTop = child->AbsTop();
+          Unrestricted(child, [&] { child->SetTop(absTop); });
+          child->SetParent(parent);
+        }
+        if (!AttachObjects) continue;
+        const Extended top = band->Top(), bottom = band->Top() + band->Height();
+        for (const TCandidate& cand : candidates) {
+          TfrxComponent* v = cand.View;
+          const Extended at = cand.AbsTop;
+          if (at >= top - 0.0001L && at < bottom + 0.0001L) {
+            Unrestricted(v, [&] { v->SetTop(at - top); });
+            if (v->Parent() != band) v->SetParent(band);
+          }
+        }
+      } else if (auto* dc = ObjectAs<TfrxDialogControl>(c)) {
+        const Extended al = dc->AbsLeft(), at = dc->AbsTop();
+        TfrxDialogControl* container = nullptr;
+        for (size_t k = i; k-- > 0;) {
+          auto* cand = ObjectAs<TfrxDialogControl>(all[k]);
+          if (!cand || cand == dc || !cand->Control() || !cand->Control()->ControlStyle().Contains(csAcceptsControls))
+            continue;
+          const Extended cl = cand->AbsLeft(), ct = cand->AbsTop();
+          if (al >= cl && al < cl + cand->Width() && at >= ct && at < ct + cand->Height()) {
+            container = cand;
+            break;
+          }
+        }
+        if (container) {
+          const Extended cl = container->AbsLeft(), ct = container->AbsTop();
+          if (dc->Parent() != container) dc->SetParent(container);
+          dc->SetTop(at - ct);
+          dc->SetLeft(al - cl);
+        } else if (FPage && dc->Parent() != FPage) {
+          dc->SetParent(FPage);
+          dc->SetTop(at);
+          dc->SetLeft(al);
+          BringToFront();
         }
       }
-    } else if (auto* dc = ObjectAs<TfrxDialogControl>(c)) {
-      const Extended al = dc->AbsLeft(), at = dc->AbsTop();
-      TfrxDialogControl* container = nullptr;
-      for (size_t k = i; k-- > 0;) {
-        auto* cand = ObjectAs<TfrxDialogControl>(all[k]);
-        if (!cand || cand == dc || !cand->Control() || !cand->Control()->ControlStyle().Contains(csAcceptsControls))
-          continue;
-        const Extended cl = cand->AbsLeft(), ct = cand->AbsTop();
-        if (al >= cl && al < cl + cand->Width() && at >= ct && at < ct + cand->Height()) {
-          container = cand;
-          break;
-        }
-      }
-      if (container) {
-        const Extended cl = container->AbsLeft(), ct = container->AbsTop();
-        if (dc->Parent() != container) dc->SetParent(container);
-        dc->SetTop(at - ct);
-        dc->SetLeft(al - cl);
-      } else if (FPage && dc->Parent() != FPage) {
-        dc->SetParent(FPage);
-        dc->SetTop(at);
-        dc->SetLeft(al);
-        BringToFront();
-      }
     }
+
   }
 
   // 7. Bands first, then everything else, each in its present order.
+  const std::vector<std::uint8_t>& kinds = ObjectKinds();
+  const Integer n = FObjects->Count();
+  Integer firstOther = 0;
+  while (firstOther < n && (kinds[size_t(firstOther)] & frxObjectKind::Band)) ++firstOther;
+  Integer lateBand = firstOther;
+  while (lateBand < n && !(kinds[size_t(lateBand)] & frxObjectKind::Band)) ++lateBand;
+  if (lateBand == n) return;
   std::vector<void*> bands, others;
-  for (Integer i = 0; i < FObjects->Count(); ++i) {
+  for (Integer i = 0; i < n; ++i) {
     void* p = FObjects->Items(i);
-    (ObjectAs<TfrxBand>(static_cast<TObject*>(p)) ? bands : others).push_back(p);
+    ((kinds[size_t(i)] & frxObjectKind::Band) ? bands : others).push_back(p);
   }
   FObjects->Clear();
   for (void* p : bands) FObjects->Add(p);

@@ -9,8 +9,10 @@
 // Coordinates: objects keep page units (pixels at 96 dpi, zoom 1); client pixels = page units
 // x Scale. The surface covers the printable area only: its client origin is the top-left corner
 // inside the margins.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/ExtCtrls.h"
@@ -92,6 +94,12 @@ class TInplaceMemo : public TUnicodeMemo {
   TSize FOriginalSize{};
 };
 
+// The kinds of the objects of the surface's Objects (bits).
+namespace frxObjectKind {
+constexpr std::uint8_t Component = 1, ReportComponent = 2, Band = 4, View = 8, LineView = 16, DialogControl = 32,
+                       OwnSetters = 64;  // a class whose geometry setters change the value given
+}  // namespace frxObjectKind
+
 class TfrxDesignerWorkspace : public TPanel {
   FENWIC_CLASS(TfrxDesignerWorkspace, TPanel)
  public:
@@ -135,6 +143,10 @@ class TfrxDesignerWorkspace : public TPanel {
   // band caption strips, distance from a diagonal line) and the simpler hover test.
   bool IsHit(TfrxComponent* C, Extended px, Extended py) const;
   bool IsUnderMouse(TfrxComponent* C, Extended px, Extended py) const;
+  // The object a press at the page point (px, py) finds: the last report object of Objects
+  // that IsHit accepts (containers are not looked into); nullptr when none. Answered from an
+  // index of the objects' absolute bounds, made again after any change of the objects.
+  TfrxReportComponent* ObjectAtPoint(Extended px, Extended py);
   // The handle of C under the page point (line codes remapped); ct0 when none.
   TfrxCursorType HandleAt(TfrxComponent* C, Extended px, Extended py) const;
   static TCursor CursorOfHandle(TfrxCursorType CT);
@@ -276,6 +288,31 @@ class TfrxDesignerWorkspace : public TPanel {
   std::vector<void*> SelectionCopy() const;
   bool SelectionEquals(const std::vector<void*>& Copy) const;
   void SelectOnly(TObject* O);
+  // The index of the absolute bounds of Objects for the point queries of the mouse handling
+  // (ObjectAtPoint, band edges, containers under the mouse), made again when the list, the
+  // objects' geometry or the band caption height changed; and what a drag of the selection
+  // keeps from one step to the next.
+  struct THitIndex;
+  struct TDragCache;
+  struct TObjectKinds;
+  THitIndex& HitIndex();
+  TDragCache& DragCache();
+  // GetSelectionBounds from what the drag keeps of the selection.
+  TfrxRect DragSelectionBounds();
+  // The first band of Objects whose bottom edge (a vertical band's right edge) lies within 2
+  // page units of the point; the containers of Objects in list order.
+  TfrxBand* BandEdgeAt(Extended px, Extended py);
+  std::vector<TfrxComponent*> ContainersOfObjects();
+  // The frxObjectKind bits of every entry of Objects, kept while the list holds the same
+  // objects.
+  const std::vector<std::uint8_t>& ObjectKinds();
+  // Whether handing the views between the bands (AdjustBands with AttachObjects) would leave
+  // every object with the parent and the place among its siblings it has now; Tops then holds
+  // the views whose Top the pass would set to another value, with that value.
+  bool BandsKeepTheirObjects(std::vector<std::pair<TfrxComponent*, Extended>>& Tops);
+  std::shared_ptr<THitIndex> FHitIndex;
+  std::shared_ptr<TDragCache> FDragCache;
+  std::shared_ptr<TObjectKinds> FObjectKinds;
 
   Extended FBandHeader = fr01cm * 5;
   TCanvas* FCanvas = nullptr;

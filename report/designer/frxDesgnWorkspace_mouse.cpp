@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "report/designer/frxAbsPosition.h"
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/model/frxDMPClass.h"
 
@@ -50,33 +53,71 @@ void SetLTWH(TfrxComponent* C, Extended L, Extended T, Extended W, Extended H) {
 
 }  // namespace
 
+// What a drag of the selection keeps from step to step: the movable objects, whether each is a
+// view and whether its parent is selected too (then the parent carries it vertically). Made on
+// the first step of a drag for the selection as it stands, made again when the selection
+// changes; dropped at every press, release and deletion.
+struct TfrxDesignerWorkspace::TDragCache {
+  std::vector<void*> Selection;
+  struct TItem {
+    TfrxComponent* C;
+    TfrxComponent* Parent;
+    bool ParentSelected;
+    bool View;
+  };
+  std::vector<TItem> Items;
+  // Every object of the selection, in its order (the bounds are taken over these).
+  std::vector<TfrxComponent*> Components;
+  bool Made = false;
+
+  bool ParentSelected(TfrxComponent* Parent) const {
+    return Parent && std::find(Selection.begin(), Selection.end(), static_cast<void*>(Parent)) != Selection.end();
+  }
+
+  void For(TList* Sel) {
+    const Integer n = Sel->Count();
+    if (Made && Integer(Selection.size()) == n &&
+        (n == 0 || std::memcmp(Selection.data(), Sel->List(), size_t(n) * sizeof(void*)) == 0))
+      return;
+    Made = true;
+    Selection.assign(Sel->List(), Sel->List() + n);
+    const std::unordered_set<void*> selected(Selection.begin(), Selection.end());
+    Items.clear();
+    Components.clear();
+    for (void* p : Selection) {
+      TfrxComponent* c = AsComponent(p);
+      if (c) Components.push_back(c);
+      if (!c || IsPageOrReport(c)) continue;
+      TfrxComponent* parent = c->Parent();
+      Items.push_back({c, parent, parent && selected.count(parent) > 0, c->Is<TfrxView>()});
+    }
+  }
+};
+
+TfrxDesignerWorkspace::TDragCache& TfrxDesignerWorkspace::DragCache() {
+  if (!FDragCache) FDragCache = std::make_shared<TDragCache>();
+  FDragCache->For(FSelectedObjects);
+  return *FDragCache;
+}
+
+// GetSelectionBounds over the objects the drag keeps.
+TfrxRect TfrxDesignerWorkspace::DragSelectionBounds() {
+  if (SelectionCount() <= 1) return GetSelectionBounds();
+  Extended l = 1e10L, t = 1e10L, rr = -1e10L, b = -1e10L;
+  TfrxAbsPosition abs;
+  for (TfrxComponent* c : DragCache().Components) {
+    Extended al, at;
+    abs.Of(c, al, at);
+    l = std::min(l, al);
+    t = std::min(t, at);
+    rr = std::max(rr, al + c->Width());
+    b = std::max(b, at + c->Height());
+  }
+  return MakeFloatRect(l, t, rr - l, b - t);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hit tests and handles
-
-bool TfrxDesignerWorkspace::IsHit(TfrxComponent* C, Extended px, Extended py) const {
-  if (!C) return false;
-  Extended tl = 0, tr = 0, tt = 0, tb = 0;
-  if (C->Width() == 0) {
-    tl = tr = 4;
-  } else if (C->Height() == 0) {
-    tt = 4;
-  }
-  tb = tt;
-  if (auto* b = ObjectAs<TfrxBand>(C)) {
-    if (b->Vertical()) tl = FBandHeader;
-    else tt = FBandHeader;
-  }
-  const Extended al = C->AbsLeft(), at = C->AbsTop();
-  Extended l = al, r = al + C->Width(), t = at, bt = at + C->Height();
-  if (l > r) std::swap(l, r);
-  if (t > bt) std::swap(t, bt);
-  if (IsSlopedLine(C)) {
-    const Extended k = C->Height() / C->Width();
-    const Extended d = std::fabs(std::cos(std::atan(k)) * (k * (px - al) - (py - at)));
-    return d < 5 && px >= l - 5 && px <= r + 5 && py >= t - 5 && py <= bt + 5;
-  }
-  return px >= l - tl && px <= r + tr && py >= t - tt && py <= bt + tb;
-}
 
 bool TfrxDesignerWorkspace::IsUnderMouse(TfrxComponent* C, Extended px, Extended py) const {
   if (!C) return false;
@@ -203,6 +244,7 @@ void TfrxDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, In
   }
 
   FMouseDown = true;
+  FDragCache.reset();
   const Extended px = X / FScale, py = Y / FScale;
   FLastMousePointX = px;
   FLastMousePointY = py;
@@ -218,9 +260,7 @@ void TfrxDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, In
   if (FMode1 == M1::dmNone) {
     evaluated = true;
     TfrxComponent* item = nullptr;
-    for (Integer i = FObjects->Count() - 1; i >= 0; --i) {
-      auto* c = ObjectAs<TfrxReportComponent>(static_cast<TObject*>(FObjects->Items(i)));
-      if (!c || !IsHit(c, px, py)) continue;
+    if (TfrxReportComponent* c = ObjectAtPoint(px, py)) {
       item = c;
       if (c->frComponentStyle().Contains(csContainer)) {
         if (c->ContainerMouseDown(this, X, Y)) {
@@ -235,7 +275,6 @@ void TfrxDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, In
           }
         }
       }
-      break;
     }
     if (item) {
       const Integer at = FSelectedObjects->IndexOf(item);
@@ -314,7 +353,10 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (FDisableUpdate || !FObjects || !FSelectedObjects) return;
   const Extended px = X / FScale, py = Y / FScale;
   const Integer count = SelectionCount();
-  TfrxRect pos = count > 0 ? GetSelectionBounds() : MakeFloatRect(px, py, 0, 0);
+  // The position reported at the end: the selection's bounds as they were before this move
+  // unless a section sets it; taken only when it will be reported.
+  std::optional<TfrxRect> pos;
+  if (count == 0) pos = MakeFloatRect(px, py, 0, 0);
   const bool hovering = !FMouseDown && FMode == TfrxDesignMode::dmSelect;
   TfrxComponent* first = count > 0 ? AsComponent(FSelectedObjects->Items(0)) : nullptr;
 
@@ -346,16 +388,10 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (hovering && FMode1 != M1::dmSize && FMode1 != M1::dmScale) {
     SetCursor(crDefault);
     FMode1 = M1::dmNone;
-    for (Integer i = 0; i < FObjects->Count(); ++i) {
-      auto* b = ObjectAs<TfrxBand>(static_cast<TObject*>(FObjects->Items(i)));
-      if (!b) continue;
-      const bool hit = b->Vertical() ? std::fabs(b->Left() + b->Width() - px) <= 2
-                                     : std::fabs(b->Top() + b->Height() - py) <= 2;
-      if (!hit) continue;
+    if (TfrxBand* b = BandEdgeAt(px, py)) {
       FSizedBand = b;
       FMode1 = M1::dmSizeBand;
       SetCursor(b->Vertical() ? crHSplit : crVSplit);
-      break;
     }
   }
 
@@ -427,16 +463,17 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     first = AsComponent(FSelectedObjects->Items(0));
     if (auto* b = ObjectAs<TfrxBand>(first); b && b->Vertical()) dy = 0;
     FModifyFlag = true;
-    std::unordered_set<void*> selected;
-    for (Integer i = 0; i < FSelectedObjects->Count(); ++i) selected.insert(FSelectedObjects->Items(i));
-    for (Integer i = 0; i < FSelectedObjects->Count(); ++i) {
-      TfrxComponent* c = AsComponent(FSelectedObjects->Items(i));
-      if (!c || IsPageOrReport(c)) continue;
+    for (TDragCache::TItem& it : DragCache().Items) {
+      TfrxComponent* c = it.C;
       c->SetLeft(c->Left() + dx);
       TfrxComponent* parent = c->Parent();
-      if (parent && selected.count(parent)) continue;
+      if (parent != it.Parent) {
+        it.Parent = parent;
+        it.ParentSelected = FDragCache->ParentSelected(parent);
+      }
+      if (it.ParentSelected) continue;
       const Extended top = c->Top() + dy;
-      if (c->IsAncestor() && c->Is<TfrxView>()) {
+      if (it.View && c->IsAncestor()) {
         if (parent && top >= -0.0001L && top <= parent->Height()) c->SetTop(top);
       } else {
         c->SetTop(top);
@@ -445,7 +482,8 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     FLastMousePointX += dx;
     FLastMousePointY += dy;
     Invalidate();
-    pos = GetSelectionBounds();
+    // The position is the selection's bounds after the step, taken at the end: nothing after
+    // this section moves the selection.
   }
 
   // 9. Resizing one object by a handle.
@@ -571,16 +609,18 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     }
   }
 
-  // 14. Containers under the hovering mouse.
-  if (hovering && FMode1 != M1::dmSize && FMode1 != M1::dmScale)
-    for (Integer i = 0; i < FObjects->Count(); ++i) {
-      TfrxComponent* c = AsComponent(FObjects->Items(i));
-      if (c && c->frComponentStyle().Contains(csContainer) && IsUnderMouse(c, px, py))
-        c->ContainerMouseMove(this, X, Y);
-    }
+  // 14. Containers under the hovering mouse (a copy of the list: a container may change
+  // the objects).
+  if (hovering && FMode1 != M1::dmSize && FMode1 != M1::dmScale) {
+    const std::vector<TfrxComponent*> containers = ContainersOfObjects();
+    if (!pos && !containers.empty() && OnNotifyPosition) pos = GetSelectionBounds();
+    for (TfrxComponent* c : containers)
+      if (IsUnderMouse(c, px, py)) c->ContainerMouseMove(this, X, Y);
+  }
 
   // 15. A container handling the drag itself.
   if (FMouseDown && FMode1 == M1::dmContainer) {
+    if (!pos) pos = GetSelectionBounds();
     Extended dx = px - FLastMousePointX, dy = py - FLastMousePointY;
     if (!TakeStep(Shift, dx, dy)) return;
     FModifyFlag = true;
@@ -603,8 +643,9 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       else if (y1 < v->Position()) v->SetPosition(y1);
     }
 
-  // 17.
-  if (SelectionCount() == 0 || FMouseDown) NotifyPosition(pos);
+  // 17. (The bounds are only taken for a listener.)
+  if ((SelectionCount() == 0 || FMouseDown) && OnNotifyPosition)
+    NotifyPosition(pos ? *pos : FMouseDown && FMode1 == M1::dmMove ? DragSelectionBounds() : GetSelectionBounds());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -633,6 +674,7 @@ void TfrxDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, Inte
   }
   const std::vector<void*> copy = SelectionCopy();
   FMouseDown = false;
+  FDragCache.reset();
   const Extended px = X / FScale, py = Y / FScale;
 
   if (armed) {
@@ -792,6 +834,7 @@ void TfrxDesignerWorkspace::DeleteObjects() {
       throw Exception(u"Could not delete " + c->Name() + u", it was introduced in the ancestor report");
     doomed.push_back(c);
   }
+  FDragCache.reset();
   std::unordered_set<void*> gone(doomed.begin(), doomed.end());
   // Objects freed with a doomed ancestor are not freed again on their own.
   std::vector<TfrxComponent*> roots;

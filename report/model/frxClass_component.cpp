@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxClass_bulk.h"
+#include "report/model/frxGeometryStamp.h"
 #include "report/model/frxRes.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxComponent, TComponent)
@@ -278,6 +279,7 @@ TfrxComponent::TfrxComponent(TComponent* AOwner) : TComponent(FrameworkOwner(AOw
 }
 
 TfrxComponent::~TfrxComponent() {
+  frxObjectFreed();
   SetParent(nullptr);
   // Still held by a report's index only when a list other than its parent's held it.
   if (FIndexRoot) FIndexRoot->FNameIndex->RemoveTree(this);
@@ -431,6 +433,7 @@ void TfrxComponent::SetParent(TfrxComponent* AParent) {
   if (AParent != FParent) {
     if (FParent) FParent->FObjects->Remove(this);
     if (AParent) AParent->FObjects->Add(this);
+    frxGeometryChanged();
   }
   FParent = AParent;
   if (FParent) SetParentFont(FParentFont);
@@ -492,27 +495,36 @@ TfrxReport* TfrxComponent::Report() const {
 
 // --- geometry
 
+namespace {
+// Setting a value equal to the present one (zero of the same sign) changes nothing.
+bool SameGeometry(Extended Old, Extended New) { return Old == New && std::signbit(Old) == std::signbit(New); }
+}  // namespace
+
 void TfrxComponent::SetLeft(Extended Value) {
   frxCheckFinite(Value);
   if (FIsDesigning && FRestrictions.Contains(rfDontMove)) return;
+  if (!SameGeometry(FLeft, Value)) frxGeometryChanged();
   FLeft = Value;
 }
 
 void TfrxComponent::SetTop(Extended Value) {
   frxCheckFinite(Value);
   if (FIsDesigning && FRestrictions.Contains(rfDontMove)) return;
+  if (!SameGeometry(FTop, Value)) frxGeometryChanged();
   FTop = Value;
 }
 
 void TfrxComponent::SetWidth(Extended Value) {
   frxCheckFinite(Value);
   if (FIsDesigning && FRestrictions.Contains(rfDontSize)) return;
+  if (!SameGeometry(FWidth, Value)) frxGeometryChanged();
   FWidth = Value;
 }
 
 void TfrxComponent::SetHeight(Extended Value) {
   frxCheckFinite(Value);
   if (FIsDesigning && FRestrictions.Contains(rfDontSize)) return;
+  if (!SameGeometry(FHeight, Value)) frxGeometryChanged();
   FHeight = Value;
 }
 
@@ -535,7 +547,10 @@ Extended TfrxComponent::AbsTop() const {
   return r;
 }
 
-void TfrxComponent::SetVisible(bool Value) { FVisible = Value; }
+void TfrxComponent::SetVisible(bool Value) {
+  if (FVisible != Value) frxGeometryChanged();
+  FVisible = Value;
+}
 
 // --- fonts
 

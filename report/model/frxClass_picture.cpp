@@ -6,6 +6,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxGeometryStamp.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 
@@ -83,9 +84,11 @@ void TfrxCustomLineView::Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY,
   if (!FDiagonal) {
     // Normalised into a vertical or horizontal line; the change stays in the object.
     if (FWidth <= FHeight) {
+      if (FWidth != 0) frxGeometryChanged();
       FWidth = 0;
       FFrame->SetTyp({ftLeft});
     } else {
+      if (FHeight != 0) frxGeometryChanged();
       FHeight = 0;
       FFrame->SetTyp({ftTop});
     }

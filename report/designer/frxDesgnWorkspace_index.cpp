@@ -1,0 +1,425 @@
+// The design surface's indexes of its objects: the kinds of the objects of Objects (kept while
+// the list holds the same objects), the absolute bounds of the report objects in a uniform
+// grid for the press's hit search and the hover, and the check that lets the band
+// arrangement skip handing objects between bands when every object already sits where the
+// pass would put it. Everything kept is made again when the list, an object's geometry or
+// parent, the caption height or a band's or line's flag changed, or an object was freed.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "report/designer/frxAbsPosition.h"
+#include "report/designer/frxDesgnWorkspace.h"
+#include "report/model/frxDMPClass.h"
+#include "report/model/frxGeometryStamp.h"
+
+namespace {
+
+namespace K = frxObjectKind;
+
+TfrxComponent* AsComponent(void* P) { return ObjectAs<TfrxComponent>(static_cast<TObject*>(P)); }
+
+// A diagonal line view with both extents: the slope is only computed for these.
+bool IsSlopedLine(TfrxComponent* C) {
+  auto* l = ObjectAs<TfrxLineView>(C);
+  return l && l->Diagonal() && C->Width() != 0 && C->Height() != 0;
+}
+
+// What the press hit test reads of an object: its absolute bounds and its kind.
+struct THitShape {
+  enum TKind : std::uint8_t { Plain, HorzBand, VertBand, Sloped };
+  Extended L = 0, T = 0, W = 0, H = 0;  // AbsLeft, AbsTop, Width, Height
+  TKind Kind = Plain;
+};
+
+// The rectangle outside which the hit test never accepts a point: the object's bounds grown
+// by its tolerances (lines of width or height 0, band captions, 5 around a sloped line).
+struct TGrownRect {
+  Extended X0, X1, Y0, Y1;
+};
+
+THitShape ShapeOf(TfrxComponent* C, Extended AL, Extended AT) {
+  THitShape s;
+  s.L = AL;
+  s.T = AT;
+  s.W = C->Width();
+  s.H = C->Height();
+  if (auto* b = ObjectAs<TfrxBand>(C)) s.Kind = b->Vertical() ? THitShape::VertBand : THitShape::HorzBand;
+  else if (IsSlopedLine(C)) s.Kind = THitShape::Sloped;
+  return s;
+}
+
+// The same from the object's kind in Objects.
+THitShape ShapeOf(TfrxComponent* C, Extended AL, Extended AT, std::uint8_t Kind) {
+  THitShape s;
+  s.L = AL;
+  s.T = AT;
+  s.W = C->Width();
+  s.H = C->Height();
+  if (Kind & K::Band)
+    s.Kind = static_cast<TfrxBand*>(C)->Vertical() ? THitShape::VertBand : THitShape::HorzBand;
+  else if ((Kind & K::LineView) && static_cast<TfrxLineView*>(C)->Diagonal() && s.W != 0 && s.H != 0)
+    s.Kind = THitShape::Sloped;
+  return s;
+}
+
+TGrownRect GrownRect(const THitShape& S, Extended BandHeader) {
+  Extended tl = 0, tr = 0, tt = 0;
+  if (S.W == 0) {
+    tl = tr = 4;
+  } else if (S.H == 0) {
+    tt = 4;
+  }
+  const Extended tb = tt;
+  if (S.Kind == THitShape::VertBand) tl = BandHeader;
+  else if (S.Kind == THitShape::HorzBand) tt = BandHeader;
+  Extended l = S.L, r = S.L + S.W, t = S.T, bt = S.T + S.H;
+  if (l > r) std::swap(l, r);
+  if (t > bt) std::swap(t, bt);
+  if (S.Kind == THitShape::Sloped) return {l - 5, r + 5, t - 5, bt + 5};
+  return {l - tl, r + tr, t - tt, bt + tb};
+}
+
+bool ShapeHit(const THitShape& S, const TGrownRect& G, Extended px, Extended py) {
+  if (!(px >= G.X0 && px <= G.X1 && py >= G.Y0 && py <= G.Y1)) return false;
+  if (S.Kind != THitShape::Sloped) return true;
+  // Distance from the line through the start point with the slope k.
+  const Extended k = S.H / S.W;
+  return std::fabs(std::cos(std::atan(k)) * (k * (px - S.L) - (py - S.T))) < 5;
+}
+
+// The cell of a coordinate on one axis of the grid; coordinates outside go to the edge cells,
+// and the mapping never decreases, so a point inside a range lies in one of the range's cells.
+// In double: rounding to double never decreases either, and converting it to an integer is
+// far cheaper than converting an Extended.
+Integer CellOf(Extended V, double Origin, double Size, Integer N) {
+  const double v = double(V);
+  if (!(v >= Origin)) return 0;
+  const double k = (v - Origin) / Size;
+  if (!(k < N)) return N - 1;
+  return Integer(k);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Kinds of the objects
+
+// What the class of an object of Objects is; an object keeps its class for life, so the kinds
+// hold while the list holds the same objects and no object was freed (a freed object's
+// address may come back as another object).
+struct TfrxDesignerWorkspace::TObjectKinds {
+  TList* Objects = nullptr;
+  std::vector<void*> Items;
+  std::uint64_t Freed = 0;
+  bool Made = false;
+  std::vector<std::uint8_t> Kinds;
+  // The bands and the containers, in list order.
+  std::vector<TfrxBand*> Bands;
+  std::vector<TfrxComponent*> Containers;
+
+  bool Valid(TList* L) const {
+    if (!Made || Objects != L || Freed != frxObjectsFreed()) return false;
+    const Integer n = L->Count();
+    return Integer(Items.size()) == n && (n == 0 || std::memcmp(Items.data(), L->List(), size_t(n) * sizeof(void*)) == 0);
+  }
+
+  void Make(TList* L) {
+    Made = true;
+    Objects = L;
+    Freed = frxObjectsFreed();
+    const Integer n = L->Count();
+    Items.assign(L->List(), L->List() + n);
+    Kinds.assign(size_t(n), 0);
+    Bands.clear();
+    Containers.clear();
+    for (Integer i = 0; i < n; ++i) {
+      TfrxComponent* c = AsComponent(Items[size_t(i)]);
+      if (!c) continue;
+      std::uint8_t k = K::Component;
+      if (c->Is<TfrxReportComponent>()) k |= K::ReportComponent;
+      if (c->Is<TfrxBand>()) k |= K::Band;
+      if (c->Is<TfrxView>()) k |= K::View;
+      if (c->Is<TfrxLineView>()) k |= K::LineView;
+      if (c->Is<TfrxDialogControl>()) k |= K::DialogControl;
+      // Classes whose setters change the value they are given (character cells).
+      if (c->Is<TfrxDMPMemoView>() || c->Is<TfrxDMPLineView>() || c->Is<TfrxDMPCommand>()) k |= K::OwnSetters;
+      Kinds[size_t(i)] = k;
+      if (k & K::Band) Bands.push_back(static_cast<TfrxBand*>(c));
+      if (c->frComponentStyle().Contains(csContainer)) Containers.push_back(c);
+    }
+  }
+};
+
+const std::vector<std::uint8_t>& TfrxDesignerWorkspace::ObjectKinds() {
+  if (!FObjectKinds) FObjectKinds = std::make_shared<TObjectKinds>();
+  if (!FObjectKinds->Valid(FObjects)) FObjectKinds->Make(FObjects);
+  return FObjectKinds->Kinds;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The index of the objects for the point queries
+
+struct TfrxDesignerWorkspace::THitIndex {
+  // What the index was made from; it holds while all of it is unchanged.
+  bool Made = false;
+  TList* Objects = nullptr;
+  std::vector<void*> Items;
+  std::uint64_t Stamp = 0;
+  Extended BandHeader = 0;
+  // The bands of Objects in list order with their Vertical, and the line views with their
+  // Diagonal: flags set without the model's change count.
+  std::vector<std::pair<TfrxBand*, bool>> Bands;
+  std::vector<std::pair<TfrxLineView*, bool>> Lines;
+  // The report objects of Objects in list order.
+  struct TEntry {
+    THitShape S;
+    TGrownRect G;
+    TfrxReportComponent* C;
+  };
+  std::vector<TEntry> Entries;
+  // A uniform grid over the grown rectangles: every cell lists, ascending, the entries whose
+  // rectangle meets it; entries that cover much of the grid are in Big instead.
+  Integer NX = 1, NY = 1;
+  double GX = 0, GY = 0, CW = 1, CH = 1;
+  std::vector<Integer> CellStart, CellEntries, Big;
+
+  bool Valid(TfrxDesignerWorkspace& W) const {
+    if (!Made || Objects != W.FObjects || Stamp != frxGeometryStamp() || BandHeader != W.FBandHeader) return false;
+    const Integer n = W.FObjects->Count();
+    if (Integer(Items.size()) != n) return false;
+    if (n > 0 && std::memcmp(Items.data(), W.FObjects->List(), size_t(n) * sizeof(void*)) != 0) return false;
+    for (const auto& [b, v] : Bands)
+      if (b->Vertical() != v) return false;
+    for (const auto& [l, d] : Lines)
+      if (l->Diagonal() != d) return false;
+    return true;
+  }
+
+  void Make(TfrxDesignerWorkspace& W) {
+    Made = true;
+    Objects = W.FObjects;
+    BandHeader = W.FBandHeader;
+    const Integer n = W.FObjects->Count();
+    Items.assign(W.FObjects->List(), W.FObjects->List() + n);
+    Bands.clear();
+    Lines.clear();
+    Entries.clear();
+    Entries.reserve(size_t(n));
+    const std::vector<std::uint8_t>& kinds = W.ObjectKinds();
+    TfrxAbsPosition abs;
+    Extended bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;
+    bool any = false;
+    for (Integer i = 0; i < n; ++i) {
+      const std::uint8_t k = kinds[size_t(i)];
+      if (!(k & K::Component)) continue;
+      auto* c = static_cast<TfrxComponent*>(static_cast<TObject*>(Items[size_t(i)]));
+      if (k & K::Band) {
+        auto* b = static_cast<TfrxBand*>(c);
+        Bands.emplace_back(b, b->Vertical());
+      }
+      if (k & K::LineView) {
+        auto* l = static_cast<TfrxLineView*>(c);
+        Lines.emplace_back(l, l->Diagonal());
+      }
+      if (!(k & K::ReportComponent)) continue;
+      auto* rc = static_cast<TfrxReportComponent*>(c);
+      Extended al, at;
+      abs.Of(rc, al, at);
+      TEntry e{ShapeOf(rc, al, at, k), {}, rc};
+      e.G = GrownRect(e.S, BandHeader);
+      Entries.push_back(e);
+      if (std::isfinite(e.G.X0) && std::isfinite(e.G.X1) && std::isfinite(e.G.Y0) && std::isfinite(e.G.Y1)) {
+        if (!any) {
+          bx0 = e.G.X0, bx1 = e.G.X1, by0 = e.G.Y0, by1 = e.G.Y1;
+          any = true;
+        } else {
+          bx0 = std::min(bx0, e.G.X0), bx1 = std::max(bx1, e.G.X1);
+          by0 = std::min(by0, e.G.Y0), by1 = std::max(by1, e.G.Y1);
+        }
+      }
+    }
+    // About one cell per object.
+    const Integer side = std::clamp(Integer(std::sqrt(double(Entries.size()))), 1, 128);
+    NX = NY = side;
+    GX = double(bx0);
+    GY = double(by0);
+    CW = (double(bx1) - GX) / NX;
+    CH = (double(by1) - GY) / NY;
+    if (!(CW > 0) || !std::isfinite(CW)) CW = 1;
+    if (!(CH > 0) || !std::isfinite(CH)) CH = 1;
+    const Integer cells = NX * NY;
+    const Int64 bigCells = std::max<Int64>(16, cells / 8);
+    struct TSpan {
+      Integer X0, X1, Y0, Y1;
+    };
+    std::vector<TSpan> spans(Entries.size());
+    CellStart.assign(size_t(cells) + 1, 0);
+    Big.clear();
+    for (size_t i = 0; i < Entries.size(); ++i) {
+      const TGrownRect& g = Entries[i].G;
+      TSpan& sp = spans[i];
+      sp = {CellOf(g.X0, GX, CW, NX), CellOf(g.X1, GX, CW, NX), CellOf(g.Y0, GY, CH, NY), CellOf(g.Y1, GY, CH, NY)};
+      // An empty rectangle (a sloped line's inverted extents cannot make one, but NaN can)
+      // still goes where the test will look for it: Big is searched for every point.
+      if (sp.X1 < sp.X0 || sp.Y1 < sp.Y0 || Int64(sp.X1 - sp.X0 + 1) * (sp.Y1 - sp.Y0 + 1) > bigCells) {
+        Big.push_back(Integer(i));
+        sp.X0 = -1;
+        continue;
+      }
+      for (Integer y = sp.Y0; y <= sp.Y1; ++y)
+        for (Integer x = sp.X0; x <= sp.X1; ++x) ++CellStart[size_t(y * NX + x) + 1];
+    }
+    for (Integer k = 0; k < cells; ++k) CellStart[size_t(k) + 1] += CellStart[size_t(k)];
+    CellEntries.assign(size_t(CellStart[size_t(cells)]), 0);
+    std::vector<Integer> fill(CellStart.begin(), CellStart.end() - 1);
+    for (size_t i = 0; i < Entries.size(); ++i) {
+      const TSpan& sp = spans[i];
+      if (sp.X0 < 0) continue;
+      for (Integer y = sp.Y0; y <= sp.Y1; ++y)
+        for (Integer x = sp.X0; x <= sp.X1; ++x) CellEntries[size_t(fill[size_t(y * NX + x)]++)] = Integer(i);
+    }
+    Stamp = frxGeometryStamp();
+  }
+
+  // The last entry whose object the hit test accepts at (px, py).
+  TfrxReportComponent* At(Extended px, Extended py) const {
+    const Integer cell = CellOf(py, GY, CH, NY) * NX + CellOf(px, GX, CW, NX);
+    Integer i = CellStart[size_t(cell) + 1] - 1;
+    const Integer lo = CellStart[size_t(cell)];
+    Integer j = Integer(Big.size()) - 1;
+    while (i >= lo || j >= 0) {
+      Integer e;
+      if (j < 0 || (i >= lo && CellEntries[size_t(i)] > Big[size_t(j)])) e = CellEntries[size_t(i--)];
+      else e = Big[size_t(j--)];
+      const TEntry& en = Entries[size_t(e)];
+      if (ShapeHit(en.S, en.G, px, py)) return en.C;
+    }
+    return nullptr;
+  }
+};
+
+TfrxDesignerWorkspace::THitIndex& TfrxDesignerWorkspace::HitIndex() {
+  if (!FHitIndex) FHitIndex = std::make_shared<THitIndex>();
+  if (!FHitIndex->Valid(*this)) FHitIndex->Make(*this);
+  return *FHitIndex;
+}
+
+TfrxReportComponent* TfrxDesignerWorkspace::ObjectAtPoint(Extended px, Extended py) {
+  if (!FObjects) return nullptr;
+  return HitIndex().At(px, py);
+}
+
+
+TfrxBand* TfrxDesignerWorkspace::BandEdgeAt(Extended px, Extended py) {
+  if (!FObjects) return nullptr;
+  ObjectKinds();
+  for (TfrxBand* b : FObjectKinds->Bands) {
+    if (b->Vertical() ? std::fabs(b->Left() + b->Width() - px) <= 2 : std::fabs(b->Top() + b->Height() - py) <= 2)
+      return b;
+  }
+  return nullptr;
+}
+
+std::vector<TfrxComponent*> TfrxDesignerWorkspace::ContainersOfObjects() {
+  if (!FObjects) return {};
+  ObjectKinds();
+  return FObjectKinds->Containers;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hit test
+
+bool TfrxDesignerWorkspace::IsHit(TfrxComponent* C, Extended px, Extended py) const {
+  if (!C) return false;
+  const THitShape s = ShapeOf(C, C->AbsLeft(), C->AbsTop());
+  return ShapeHit(s, GrownRect(s, FBandHeader), px, py);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Band arrangement
+
+bool TfrxDesignerWorkspace::BandsKeepTheirObjects(std::vector<std::pair<TfrxComponent*, Extended>>& Tops) {
+  Tops.clear();
+  if (!FObjects) return true;
+  const std::vector<std::uint8_t>& kinds = ObjectKinds();
+  void** items = FObjects->List();
+  const Integer n = FObjects->Count();
+  // The horizontal bands the pass goes through, with the ranges of page positions it gives
+  // them (as the pass compares them) and how many of their children were met in list order.
+  struct TBandRange {
+    TfrxBand* Band;
+    Extended Lo, Hi, Top;
+    Integer Met;
+  };
+  std::vector<TBandRange> bands;
+  for (Integer i = 0; i < n; ++i) {
+    const std::uint8_t k = kinds[size_t(i)];
+    if (k & (K::DialogControl | K::OwnSetters)) return false;
+    if (!(k & K::Band)) continue;
+    auto* b = static_cast<TfrxBand*>(static_cast<TObject*>(items[i]));
+    if (b->Vertical()) continue;
+    if (!b->Parent()) return false;
+    const Extended top = b->Top(), bottom = b->Top() + b->Height();
+    bands.push_back({b, top - 0.0001L, bottom + 0.0001L, top, 0});
+  }
+  // Overlapping ranges: an object may change hands between them; the pass decides.
+  std::vector<Integer> byLo(bands.size());
+  for (size_t i = 0; i < bands.size(); ++i) byLo[i] = Integer(i);
+  std::sort(byLo.begin(), byLo.end(), [&](Integer a, Integer b) { return bands[size_t(a)].Lo < bands[size_t(b)].Lo; });
+  for (size_t i = 1; i < byLo.size(); ++i)
+    if (!(bands[size_t(byLo[i])].Lo >= bands[size_t(byLo[i - 1])].Hi)) return false;
+  auto bandAt = [&](Extended at) -> Integer {
+    auto it = std::upper_bound(byLo.begin(), byLo.end(), at,
+                               [&](Extended v, Integer b) { return v < bands[size_t(b)].Lo; });
+    if (it == byLo.begin()) return -1;
+    const Integer b = *(it - 1);
+    return at >= bands[size_t(b)].Lo && at < bands[size_t(b)].Hi ? b : -1;
+  };
+  // Every view the pass may hand over must stay with its parent, and every band's children
+  // must be exactly those views, in list order (the pass attaches them in that order). The
+  // pass sets their Top from their page position again: where that is not the Top they have
+  // (the sum and difference may round), it goes to Tops.
+  TfrxAbsPosition abs;
+  TfrxComponent* lastParent = nullptr;
+  Integer parentBand = -1;
+  bool parentIsPage = false, parentTakes = false;
+  for (Integer i = 0; i < n; ++i) {
+    if (!(kinds[size_t(i)] & K::View)) continue;
+    auto* c = static_cast<TfrxComponent*>(static_cast<TObject*>(items[i]));
+    TfrxComponent* p = c->Parent();
+    if (!p) continue;
+    if (p != lastParent) {
+      lastParent = p;
+      parentIsPage = p->Is<TfrxPage>();
+      auto* pb = ObjectAs<TfrxBand>(p);
+      parentTakes = parentIsPage || (pb && !pb->Vertical());
+      parentBand = -1;
+      for (size_t b = 0; b < bands.size(); ++b)
+        if (bands[b].Band == p) parentBand = Integer(b);
+    }
+    if (!parentTakes) continue;
+    Extended al, at;
+    abs.Of(c, al, at);
+    // The ranges do not overlap: the parent's range holding it settles it.
+    const Integer b = parentBand >= 0 && at >= bands[size_t(parentBand)].Lo && at < bands[size_t(parentBand)].Hi
+                          ? parentBand
+                          : bandAt(at);
+    if (b < 0) {
+      // Left where it is unless a band of the pass holds it now.
+      if (parentBand >= 0) return false;
+      continue;
+    }
+    TBandRange& r = bands[size_t(b)];
+    if (b != parentBand) return false;
+    const Extended top = at - r.Top;
+    if (!(top == c->Top() && std::signbit(top) == std::signbit(c->Top()))) Tops.emplace_back(c, top);
+    TList* kids = r.Band->Objects();
+    if (r.Met >= kids->Count() || kids->Items(r.Met) != c) return false;
+    ++r.Met;
+  }
+  for (const TBandRange& r : bands)
+    if (r.Met != r.Band->Objects()->Count()) return false;
+  return true;
+}
