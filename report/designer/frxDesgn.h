@@ -346,6 +346,8 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
 
   void CreateWorkspaceAndCode();
   void CreateToolWindows();
+  // The control bars take docked tool bars, but not while a tool window is dragged.
+  void SetControlBarsDockSite(bool Value);
   void CreateAuxObjects();
   void ReleaseAuxObjects();
   void ReloadObjects();

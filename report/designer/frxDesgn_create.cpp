@@ -119,6 +119,25 @@ void TfrxDesignerForm::FormShow(TObject*) {
   if (TabPopup) TabPopup->SetImages(res->MainButtonImages());
   if (BandsPopup) BandsPopup->SetImages(res->MainButtonImages());
   if (ActionList) ActionList->SetImages(res->MainButtonImages());
+  // The tool bars paint their own background, a gradient when the designer component asks.
+  TfrxDesigner* comp = frxDesignerComp();
+  const bool gradient = comp && comp->Gradient();
+  for (TToolBar* tb : {StandardTB, TextTB, FrameTB, AlignTB, ExtraToolsTB, ObjectsTB1}) {
+    if (!tb) continue;
+    if (gradient) {
+      tb->SetDrawingStyle(TTBDrawingStyle::dsGradient);
+      tb->SetGradientEndColor(comp->GradientEnd());
+    }
+    tb->SetTransparent(false);
+  }
+  if (gradient) {
+    for (TControlBar* bar : {DockTop, DockBottom}) {
+      if (!bar) continue;
+      bar->SetDrawingStyle(TBandDrawingStyle::dsGradient);
+      bar->SetGradientStartColor(comp->GradientStart());
+      bar->SetGradientEndColor(comp->GradientEnd());
+    }
+  }
 
   // 2. The object tool bar.
   CreateObjectsToolbar();
@@ -197,6 +216,9 @@ void TfrxDesignerForm::CreateWorkspaceAndCode() {
   FCodeWindow = new TfrxSyntaxMemo(this);
   FCodeWindow->SetParent(CodePanel);
   FCodeWindow->SetAlign(alClient);
+  FCodeWindow->SetBevelKind(bkFlat);
+  // Script text is typed directly; the input method stays available but starts closed.
+  FCodeWindow->SetImeMode(imClose);
   FCodeWindow->SetColor(clWindow);
   if (FReport) FCodeWindow->Lines()->Assign(FReport->ScriptText());
   FCodeWindow->OnChangeText() = [this](TObject* Sender) { CodeWindowChangeText(Sender); };
@@ -248,6 +270,23 @@ void TfrxDesignerForm::CreateToolWindows() {
                                                       TextTB, FrameTB, AlignTB, ExtraToolsTB})
     if (w) SetToolWindowOwner(w, this);
 
+  // A tool window being dragged for docking is not offered the control bars; the dock sites
+  // take anything but a tool bar.
+  for (TCustomForm* w : std::initializer_list<TCustomForm*>{FInspector, FDataTree, FReportTree}) {
+    w->OnStartDock = [this](TObject*, TDragDockObject*) { SetControlBarsDockSite(false); };
+    w->OnEndDock = [this](TObject*, TObject*, Integer, Integer) { SetControlBarsDockSite(true); };
+  }
+  for (TfrxDockSite* site : {LeftDockSite1, LeftDockSite2, RightDockSite, CodeDockSite}) {
+    if (!site) continue;
+    site->OnDockOver = [](TObject*, TDragDockObject* Source, Integer, Integer, TDragState, bool& Accept) {
+      Accept = Accept && Source && !ObjectAs<TToolBar>(Source->Control());
+    };
+  }
+}
+
+void TfrxDesignerForm::SetControlBarsDockSite(bool Value) {
+  for (TControlBar* bar : {DockTop, DockBottom})
+    if (bar) bar->SetDockSite(Value);
 }
 
 void TfrxDesignerForm::CreateAuxObjects() {
@@ -343,6 +382,10 @@ void TfrxDesignerForm::Notification(TComponent* AComponent, TOperation Operation
   if (AComponent == FWorkspace) FWorkspace = nullptr;
   if (AComponent == FCodeWindow) FCodeWindow = nullptr;
   if (AComponent == FTabs) FTabs = nullptr;
+  if (AComponent == FInspector || AComponent == FDataTree || AComponent == FReportTree) {
+    // Freed while dragged: its end of the drag never comes.
+    if (CurrentDockDrag() && CurrentDockDrag()->Control() == AComponent) SetControlBarsDockSite(true);
+  }
   if (AComponent == FInspector) FInspector = nullptr;
   if (AComponent == FDataTree) FDataTree = nullptr;
   if (AComponent == FReportTree) FReportTree = nullptr;

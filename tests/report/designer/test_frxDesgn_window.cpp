@@ -12,7 +12,9 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Docking.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Tabs.h"
 #include "platform/ui/UITest.h"
@@ -25,6 +27,7 @@
 #include "report/designer/frxSynMemo.h"
 #include "report/designer/frxUndoBuffer.h"
 #include "report/engine/frxCtrls.h"
+#include "report/engine/frxDock.h"
 #include "report/engine/frxPreview.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/model/frxDMPClass.h"
@@ -1060,6 +1063,110 @@ TEST_F(DesignerLife, MinimizingAModalDesignerMinimizesTheApplication) {
   // Not modal: the window's own handling.
   EXPECT_FALSE(d->WMSysCommand(0xF020));
   EXPECT_FALSE(d->CMDialogKey(VK_TAB, {}));
+}
+
+// --- tool bars and docking ------------------------------------------------------------------
+
+// With a designer component asking for gradients, the five dockable tool bars and the object
+// bar run from their start colour to the component's GradientEnd, the control bars from
+// GradientStart to GradientEnd; without one they stay plain. All paint their own background.
+TEST_F(DesignerWindow, GradientToolBarsWhenTheComponentAsks) {
+  BuildPages();
+  {
+    TfrxDesignerForm* d = Open();
+    EXPECT_EQ(d->DockTop->DrawingStyle(), TBandDrawingStyle::dsNormal);
+    EXPECT_EQ(d->StandardTB->DrawingStyle(), TTBDrawingStyle::dsNormal);
+    EXPECT_FALSE(d->StandardTB->Transparent());
+    CloseDesigner();
+  }
+  TfrxDesigner comp(nullptr);
+  comp.SetGradient(true);
+  comp.SetGradientStart(clYellow);
+  comp.SetGradientEnd(clNavy);
+  TfrxDesignerForm* d = Open();
+  for (TToolBar* tb : {d->StandardTB, d->TextTB, d->FrameTB, d->AlignTB, d->ExtraToolsTB, d->ObjectsTB1}) {
+    ASSERT_NE(tb, nullptr);
+    EXPECT_EQ(tb->DrawingStyle(), TTBDrawingStyle::dsGradient) << U8(tb->Name());
+    EXPECT_EQ(tb->GradientEndColor(), clNavy) << U8(tb->Name());
+    EXPECT_FALSE(tb->Transparent()) << U8(tb->Name());
+  }
+  EXPECT_EQ(d->CodeTB->DrawingStyle(), TTBDrawingStyle::dsNormal);
+  for (TControlBar* bar : {d->DockTop, d->DockBottom}) {
+    EXPECT_EQ(bar->DrawingStyle(), TBandDrawingStyle::dsGradient);
+    EXPECT_EQ(bar->GradientStartColor(), clYellow);
+    EXPECT_EQ(bar->GradientEndColor(), clNavy);
+  }
+  // The control bar's free end shows the gradient.
+  ProcessPendingEvents();
+  TBitmap shot;
+  GrabControl(d->DockTop, &shot);
+  ASSERT_GT(shot.Height(), 1);
+  const Integer x = shot.Width() - 2;
+  EXPECT_EQ(shot.Canvas()->Pixel(x, 0), clYellow);
+  EXPECT_EQ(shot.Canvas()->Pixel(x, shot.Height() - 1), clNavy);
+}
+
+// Dragging a tool window takes the control bars out of the dock sites until the drag ends
+// (dropped or cancelled); the four dock sites refuse tool bars but take tool windows.
+TEST_F(DesignerWindow, ControlBarsAreNoDockSitesWhileAToolWindowIsDragged) {
+  BuildPages();
+  TfrxDesignerForm* d = Open();
+  ProcessPendingEvents();
+  ASSERT_TRUE(d->DockTop->DockSite());
+  for (TCustomForm* w : std::initializer_list<TCustomForm*>{d->Inspector(), d->DataTree(), d->ReportTree()}) {
+    for (bool drop : {true, false}) {
+      w->Show();
+      BeginDockDrag(w, w->ClientToScreen(Point(10, 5)));
+      EXPECT_FALSE(d->DockTop->DockSite()) << U8(w->Name());
+      EXPECT_FALSE(d->DockBottom->DockSite());
+      DockDragMove(d->DockTop->ClientToScreen(Point(200, 5)));
+      EXPECT_NE(CurrentDockDrag()->DragTarget, d->DockTop);
+      EndDockDrag(drop);
+      EXPECT_TRUE(d->DockTop->DockSite()) << U8(w->Name());
+      EXPECT_TRUE(d->DockBottom->DockSite());
+      EXPECT_NE(w->HostDockSite(), d->DockTop);
+    }
+  }
+  // A tool bar dragged: the control bars stay dock sites.
+  BeginDockDrag(d->AlignTB, d->AlignTB->ClientToScreen(Point(3, 3)));
+  EXPECT_TRUE(d->DockTop->DockSite());
+  EndDockDrag(false);
+
+  for (TfrxDockSite* site : {d->LeftDockSite1, d->LeftDockSite2, d->RightDockSite, d->CodeDockSite}) {
+    ASSERT_NE(site, nullptr);
+    TDragDockObject bar(d->StandardTB), tool(d->Inspector());
+    bool accept = true;
+    site->DockOver(&bar, 2, 2, dsDragMove, accept);
+    EXPECT_FALSE(accept) << U8(site->Name());
+    accept = true;
+    site->DockOver(&tool, 2, 2, dsDragMove, accept);
+    EXPECT_TRUE(accept) << U8(site->Name());
+  }
+  // Dropped with the mouse on a dock site, a tool bar floats instead; a tool window docks.
+  d->LeftDockSite1->SetDockSite(true);
+  const TPoint onSite = d->LeftDockSite1->ClientToScreen(Point(2, d->LeftDockSite1->Height() / 2));
+  BeginDockDrag(d->StandardTB, d->StandardTB->ClientToScreen(Point(3, 3)));
+  DockDragMove(onSite);
+  EXPECT_EQ(CurrentDockDrag()->DragTarget, nullptr);
+  EndDockDrag(true);
+  EXPECT_NE(d->StandardTB->HostDockSite(), d->LeftDockSite1);
+  d->Inspector()->Show();
+  BeginDockDrag(d->Inspector(), d->Inspector()->ClientToScreen(Point(10, 5)));
+  DockDragMove(onSite);
+  EXPECT_EQ(CurrentDockDrag()->DragTarget, d->LeftDockSite1);
+  EndDockDrag(true);
+  EXPECT_EQ(d->Inspector()->HostDockSite(), d->LeftDockSite1);
+}
+
+// The code window: flat bevel, the input method available (composed text still arrives) but
+// asked to start in direct input.
+TEST_F(DesignerWindow, CodeWindowIsFlatAndStartsInDirectInput) {
+  BuildPages();
+  TfrxDesignerForm* d = Open();
+  ASSERT_NE(d->CodeWindow(), nullptr);
+  EXPECT_EQ(d->CodeWindow()->BevelKind(), bkFlat);
+  EXPECT_EQ(d->CodeWindow()->ImeMode(), imClose);
+  EXPECT_TRUE(d->CodeWindow()->InputMethodEnabled());
 }
 
 }  // namespace
