@@ -53,6 +53,7 @@
 #include "report/model/frxClass.h"
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/tools/designer-views/code.h"
+#include "tests/tools/designer-views/design.h"
 #include "tests/tools/designer-views/window.h"
 #include "tests/tools/designer-views/surface.h"
 #include "tests/tools/designer-views/trees.h"
@@ -259,6 +260,8 @@ int main(int argc, char** argv) {
   if (a.Mode == "surface") return DesignerViewsSurface(argc, argv);
   // code: see code.cpp.
   if (a.Mode == "code") return DesignerViewsCode(argc, argv);
+  // design: see design.cpp.
+  if (a.Mode == "design") return DesignerViewsDesign(argc, argv);
   int i = 2;
   if (a.Mode == "copy" || a.Mode == "paste" || a.Mode == "inspector") {
     if (argc < 3 || argv[2][0] == '-') Usage("a template is needed");
