@@ -550,7 +550,12 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
   // pass would give them anew.
   std::vector<std::pair<TfrxComponent*, Extended>> tops;
   if (AttachObjects && BandsKeepTheirObjects(tops)) {
-    for (auto& [c, top] : tops) Unrestricted(c, [&] { c->SetTop(top); });
+    // Named copies: a lambda cannot capture structured bindings on every compiler we build with.
+    for (const auto& entry : tops) {
+      TfrxComponent* c = entry.first;
+      const Extended top = entry.second;
+      Unrestricted(c, [&] { c->SetTop(top); });
+    }
   } else {
     std::vector<TfrxComponent*> all;
     all.reserve(FObjects->Count());
