@@ -363,11 +363,9 @@ void Peer_FullRehighlight(benchmark::State& state) {
 }
 BENCHMARK(Peer_FullRehighlight)->Unit(benchmark::kMillisecond);
 
-// --- a character typed on line 10,000 ---
-
-void BM_TypeOnLine10000(benchmark::State& state) {
-  TEditorRig& r = Rig();
-  r.Load(ScriptString());
+// One character typed on line kTypedLine and painted, timed; the Backspace that takes it away
+// again is not.
+void TimeTypedCharacter(benchmark::State& state, TEditorRig& r) {
   r.Memo->SetPos(10, kTypedLine);
   r.Memo->Repaint();
   for (auto _ : state) {
@@ -381,6 +379,14 @@ void BM_TypeOnLine10000(benchmark::State& state) {
     r.Memo->Repaint();
     state.ResumeTiming();
   }
+}
+
+// --- a character typed on line 10,000 ---
+
+void BM_TypeOnLine10000(benchmark::State& state) {
+  TEditorRig& r = Rig();
+  r.Load(ScriptString());
+  TimeTypedCharacter(state, r);
   state.counters["undo_steps"] = r.Memo->Model()->UndoCount();
 }
 BENCHMARK(BM_TypeOnLine10000)->Unit(benchmark::kMillisecond);
@@ -440,19 +446,7 @@ String OpenCommentScript() {
 void BM_TypeOnLine10000InOpenComment(benchmark::State& state) {
   TEditorRig& r = Rig();
   r.Load(OpenCommentScript());
-  r.Memo->SetPos(10, kTypedLine);
-  r.Memo->Repaint();
-  for (auto _ : state) {
-    state.PauseTiming();
-    r.Memo->SetPos(10, kTypedLine);
-    state.ResumeTiming();
-    SimulateChar(r.Memo, u'x');
-    r.Memo->Repaint();
-    state.PauseTiming();
-    SimulateKey(r.Memo, VK_BACK);
-    r.Memo->Repaint();
-    state.ResumeTiming();
-  }
+  TimeTypedCharacter(state, r);
   state.counters["classified"] = r.Memo->Model()->ClassifiedLines();
 }
 BENCHMARK(BM_TypeOnLine10000InOpenComment)->Unit(benchmark::kMillisecond);

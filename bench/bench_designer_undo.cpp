@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench/DesignerBigPage.h"
 #include "report/designer/frxClipboard.h"
 #include "report/designer/frxUndoBuffer.h"
 #include "report/engine/frxEngineStartup.h"
@@ -26,37 +27,7 @@ struct TBigReport {
     frxEngineStartup();
     Page = new TfrxReportPage(&Report);
     Page->SetName(u"Page1");
-    TBitmap bmp;
-    bmp.SetSize(16, 16);
-    bmp.Canvas()->Brush()->SetColor(clNavy);
-    bmp.Canvas()->FillRect(Rect(0, 0, 16, 16));
-    for (int b = 0; b < 40; ++b) {
-      auto* band = new TfrxMasterData(Page);
-      band->CreateUniqueName();
-      band->SetTop(b * 30.0L);
-      band->SetHeight(24);
-      for (int m = 0; m < 50; ++m) {
-        TfrxView* v;
-        if (m == 48) {
-          auto* p = new TfrxPictureView(band);
-          p->Picture()->Assign(&bmp);
-          v = p;
-        } else if (m == 49) {
-          v = new TfrxLineView(band);
-        } else {
-          auto* memo = new TfrxMemoView(band);
-          memo->Memo()->SetText(u"[Report.\"field" + IntToStr(m) + u"\"]");
-          memo->Font()->SetName(u"Arial");
-          memo->Font()->SetSize(8 + m % 4);
-          memo->Font()->SetStyle(m % 2 ? TFontStyles{fsBold} : TFontStyles{});
-          memo->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftTop});
-          memo->DisplayFormat()->SetFormatStr(u"%2.2f");
-          v = memo;
-        }
-        v->CreateUniqueName();
-        v->SetBounds(m * 14.0L, 2, 13, 20);
-      }
-    }
+    FillBigDesignerPage(Page);
     TMemoryStream ms;
     Report.SaveToStream(&ms);
     Xml = ms.Bytes();
