@@ -179,6 +179,46 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // Page Settings: the page options dialog on the current report page.
   void PageSettingsCmdClick(TObject* Sender);
   bool CheckOp(TfrxDesignerRestriction Op) const { return frxDesignerCheckOp(Op); }
+
+  // --- find and replace, the alignment palette, undo and redo
+  // Gives the Find, Replace, Find Next, Undo and Redo commands and the alignment palette's
+  // buttons their handlers (run once, while the controls are built).
+  void ConnectFindAlignUndo();
+  // Find and Replace: the search dialog; on OK the search starts over and Find Next runs.
+  void FindCmdClick(TObject* Sender);
+  void ReplaceCmdClick(TObject* Sender);
+  // Find Next: the next text object of the page (or the next match in the code window) from
+  // the search index on; in replace mode each hit is confirmed (Yes, No, Cancel, All).
+  void FindNextCmdClick(TObject* Sender);
+  const String& SearchText() const { return FSearchText; }
+  const String& SearchReplaceText() const { return FSearchReplaceText; }
+  bool SearchCase() const { return FSearchCase; }
+  bool SearchReplace() const { return FSearchReplace; }
+  Integer SearchIndex() const { return FSearchIndex; }
+  // The alignment palette. The first selected object is the reference of the eight align and
+  // size commands (at least two objects); spacing needs more than two; centring one or more.
+  void AlignLeftsBClick(TObject* Sender);
+  void AlignHorzCentersBClick(TObject* Sender);
+  void AlignRightsBClick(TObject* Sender);
+  void AlignTopsBClick(TObject* Sender);
+  void AlignVertCentersBClick(TObject* Sender);
+  void AlignBottomsBClick(TObject* Sender);
+  void SameWidthBClick(TObject* Sender);
+  void SameHeightBClick(TObject* Sender);
+  void SpaceHorzBClick(TObject* Sender);
+  void SpaceVertBClick(TObject* Sender);
+  void CenterHorzBClick(TObject* Sender);
+  void CenterVertBClick(TObject* Sender);
+  // Undo and Redo: the report (or, in a preview designer, the page) replaced by the previous
+  // or the next snapshot; the page shown and its scroll position are kept.
+  void UndoCmdClick(TObject* Sender);
+  void RedoCmdClick(TObject* Sender);
+  // Undo while there is an earlier snapshot (or typed code on the code tab), Redo while there
+  // is an undone state and a page is shown.
+  void UpdateUndoRedoState();
+  // After Lock, before the report's objects are replaced: the surface and the inspector let
+  // go of the objects they show.
+  void ReleaseReportObjects();
   void SetReportDefaults();
   void SwitchToCodeWindow() { SetPage(nullptr); }
   TfrxPoint GetDefaultObjectSize() const;
@@ -330,7 +370,9 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   virtual void InsertObject(TObject* Sender) {}
   virtual void EditObject(TObject* Sender) {}
   // The code window's text and caret changes, and a double click in the data tree.
-  virtual void CodeWindowChangeText(TObject* Sender) {}
+  // Typing in the code window marks the report as changed without a snapshot (the snapshot
+  // is taken when the code tab is left) and enables Save and Undo.
+  virtual void CodeWindowChangeText(TObject* Sender);
   virtual void CodeWindowChangePos(TObject* Sender) {}
   virtual void DataTreeDblClick(TObject* Sender) {}
   // The object inspector's edit in progress ends (close query step 1).

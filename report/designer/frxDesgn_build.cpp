@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Docking.h"
 #include "platform/ui/UITypes.h"
+#include "report/designer/frxDesgn.h"
 #include "report/designer/frxDesgnControls.h"
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/engine/frxCtrls.h"
@@ -669,6 +670,10 @@ void TfrxDesignerFormControls::CreateControls(TCustomForm* Form) {
   Timer->SetInterval(1000);
 
   Form->SetMenu(MainMenu);
+
+  // Find, Replace, Find Next, Undo, Redo and the alignment palette run the designer window's
+  // own handlers.
+  if (auto* designer = ObjectAs<TfrxDesignerForm>(Form)) designer->ConnectFindAlignUndo();
 }
 
 void TfrxDesignerFormControls::ApplyCaptions() {

@@ -1,0 +1,196 @@
+// The designer window's Undo, Redo, alignment and Find Next, offscreen:
+// - Undo and Redo on a report of 2,000 objects (40 bands of 50 objects with fonts, frames,
+//   display formats, pictures and lines), each with the tabs and the page shown again;
+// - Select All and Align Lefts over the 1,000 objects of one band, with the recorded change
+//   (the snapshot of the report);
+// - Find Next across a page of 5,000 text objects that hold no hit, with the "not found"
+//   message answered by the test dialog service.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "bench/DesignerBigPage.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
+#include "report/designer/frxDesgn.h"
+#include "report/designer/frxDesignerStartup.h"
+#include "report/designer/frxUndoBuffer.h"
+#include "report/engine/frxEngineStartup.h"
+#include "report/model/frxClass.h"
+
+namespace {
+
+void StartOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Application->Initialize();
+  frxClassStartup();
+  frxEngineStartup();
+  frxDesignerStartup();
+}
+
+// A designer window whose search can be started over without the search dialog.
+class TBenchDesigner : public TfrxDesignerForm {
+ public:
+  using TfrxDesignerForm::TfrxDesignerForm;
+  void StartSearch(const String& Text) {
+    FSearchText = Text;
+    FSearchReplace = false;
+    FSearchCase = false;
+    FSearchIndex = 0;
+  }
+};
+
+TBenchDesigner* Open(TfrxReport& Report) {
+  auto* d = new TBenchDesigner(nullptr, &Report, false);
+  Report.SetDesigner(d);
+  d->SetBounds(0, 0, 1200, 800);
+  d->Show();
+  ProcessPendingEvents();
+  return d;
+}
+
+void Close(TfrxDesignerForm* D) {
+  D->SetModified(false);
+  D->Close();
+  Application->ProcessMessages();
+  DeleteReleasedWidgets();
+}
+
+std::unique_ptr<TfrxReport> NewReport(TfrxReportPage*& Page) {
+  auto r = std::make_unique<TfrxReport>(nullptr);
+  r->SetName(u"Report1");
+  auto* data = new TfrxDataPage(r.get());
+  data->SetName(u"Data");
+  Page = new TfrxReportPage(r.get());
+  Page->SetName(u"Page1");
+  Page->SetDefaults();
+  Page->SetPaperHeight(600);
+  return r;
+}
+
+// --- Undo and Redo --------------------------------------------------------------------------
+
+struct TUndoFixture {
+  std::unique_ptr<TfrxReport> Report;
+  TBenchDesigner* D = nullptr;
+  TfrxMemoView* Memo = nullptr;
+  TUndoFixture() {
+    StartOnce();
+    TfrxReportPage* page = nullptr;
+    Report = NewReport(page);
+    FillBigDesignerPage(page);
+    D = Open(*Report);
+    // One change to go back and forth over.
+    Memo = ObjectAs<TfrxMemoView>(static_cast<TObject*>(page->AllObjects()->Items(1)));
+    if (Memo) Memo->SetText(u"changed");
+    D->SetModified(true);
+  }
+  ~TUndoFixture() { Close(D); }
+};
+
+void BM_DesignerCommands_Undo(benchmark::State& state) {
+  TUndoFixture f;
+  for (auto _ : state) {
+    f.D->UndoCmd->Execute();
+    state.PauseTiming();
+    f.D->RedoCmd->Execute();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = f.D->Objects()->Count();
+}
+BENCHMARK(BM_DesignerCommands_Undo)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_DesignerCommands_Redo(benchmark::State& state) {
+  TUndoFixture f;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.D->UndoCmd->Execute();
+    state.ResumeTiming();
+    f.D->RedoCmd->Execute();
+  }
+  state.counters["objects"] = f.D->Objects()->Count();
+}
+BENCHMARK(BM_DesignerCommands_Redo)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// --- Select All and Align Lefts ---------------------------------------------------------------
+
+void BM_DesignerCommands_SelectAllAlignLefts1000(benchmark::State& state) {
+  StartOnce();
+  TfrxReportPage* page = nullptr;
+  std::unique_ptr<TfrxReport> report = NewReport(page);
+  auto* band = new TfrxMasterData(page);
+  band->SetName(u"Band1");
+  band->SetTop(20);
+  band->SetHeight(400);
+  for (int i = 0; i < 1000; ++i) {
+    auto* m = new TfrxMemoView(band);
+    m->SetName(u"Memo" + IntToStr(i + 1));
+    m->SetBounds((i % 50) * 14.0L, (i / 50) * 20.0L, 13, 18);
+    m->SetText(u"text " + IntToStr(i));
+  }
+  TBenchDesigner* d = Open(*report);
+  TList* sel = d->SelectedObjects();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < band->Objects()->Count(); ++i)
+      static_cast<TfrxComponent*>(band->Objects()->Items(i))->SetLeft((i % 50) * 14.0L);
+    // Select All from an object of the band selects the band's objects.
+    sel->Clear();
+    sel->Add(band->Objects()->Items(1));
+    state.ResumeTiming();
+    if (d->SelectAllCmd->OnExecute) {
+      d->SelectAllCmd->Execute();
+    } else {
+      sel->Clear();
+      for (int i = 0; i < band->Objects()->Count(); ++i) sel->Add(band->Objects()->Items(i));
+      d->OnSelectionChanged(d);
+    }
+    d->AlignLeftsB->Click();
+  }
+  state.counters["selected"] = sel->Count();
+  Close(d);
+}
+BENCHMARK(BM_DesignerCommands_SelectAllAlignLefts1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// --- Find Next ----------------------------------------------------------------------------------
+
+void BM_DesignerCommands_FindNextNoHit5000(benchmark::State& state) {
+  StartOnce();
+  TfrxReportPage* page = nullptr;
+  std::unique_ptr<TfrxReport> report = NewReport(page);
+  page->SetPaperHeight(3000);
+  for (int b = 0; b < 100; ++b) {
+    auto* band = new TfrxMasterData(page);
+    band->SetName(u"Band" + IntToStr(b + 1));
+    band->SetTop(b * 30.0L);
+    band->SetHeight(24);
+    for (int m = 0; m < 50; ++m) {
+      auto* memo = new TfrxMemoView(band);
+      memo->SetName(u"Memo" + IntToStr(b * 50 + m + 1));
+      memo->SetBounds(m * 14.0L, 2, 13, 20);
+      memo->SetText(u"[Report.\"field" + IntToStr(m) + u"\"] Größe " + IntToStr(b));
+    }
+  }
+  TBenchDesigner* d = Open(*report);
+  TTestDialogResponder dialogs;
+  for (auto _ : state) {
+    state.PauseTiming();
+    d->StartSearch(u"no such text");
+    state.ResumeTiming();
+    d->FindNextCmdClick(d);
+  }
+  state.counters["objects"] = d->Objects()->Count();
+  state.counters["messages"] = static_cast<double>(dialogs.Shown().size());
+  Close(d);
+}
+BENCHMARK(BM_DesignerCommands_FindNextNoHit5000)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+
+BENCHMARK_MAIN();
