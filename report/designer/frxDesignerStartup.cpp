@@ -4,6 +4,7 @@
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDialogCommon.h"
+#include "report/designer/frxEditReport.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxrcDesgn.h"
 #include "report/designer/frxrcInsp.h"
@@ -20,6 +21,7 @@ void frxDesignerStartup() {
   frxRegisterObjectInspector();
   frxDesignerClass = frxCreateDesignerForm;
   frxRegisterDesignerDialogs();
+  frxRegisterReportDialogs();
   // The unit type is named by no published property of the component; making its descriptor
   // here lets the inspector and scripts find it by name.
   (void)TypeInfo<TfrxDesignerUnits>();
@@ -32,6 +34,7 @@ void frxDesignerShutdown() {
   frxUnregisterObjectInspector();
   if (frxDesignerClass == frxCreateDesignerForm) frxDesignerClass = nullptr;
   frxUnregisterDesignerDialogs();
+  frxUnregisterReportDialogs();
   frxFreeCollapsedDataSets();
   gStarted = false;
 }
