@@ -4,6 +4,7 @@
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDialogCommon.h"
+#include "report/designer/frxEditMemo.h"
 #include "report/designer/frxEditReport.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxrcDesgn.h"
@@ -22,6 +23,7 @@ void frxDesignerStartup() {
   frxDesignerClass = frxCreateDesignerForm;
   frxRegisterDesignerDialogs();
   frxRegisterReportDialogs();
+  frxRegisterMemoDialogs();
   // The unit type is named by no published property of the component; making its descriptor
   // here lets the inspector and scripts find it by name.
   (void)TypeInfo<TfrxDesignerUnits>();
@@ -35,6 +37,7 @@ void frxDesignerShutdown() {
   if (frxDesignerClass == frxCreateDesignerForm) frxDesignerClass = nullptr;
   frxUnregisterDesignerDialogs();
   frxUnregisterReportDialogs();
+  frxUnregisterMemoDialogs();
   frxFreeCollapsedDataSets();
   gStarted = false;
 }

@@ -563,7 +563,10 @@ TEST_F(DesignerWindow, ClipboardPollAndExpressionEditorWithoutClass) {
   EXPECT_TRUE(d->Timer->Enabled());
   EXPECT_EQ(d->Timer->Interval(), 1000u);
   // No expression editor registered: an empty result.
+  TClass editor = GetClass(u"TfrxExprEditorForm");
+  if (editor) UnRegisterClass(editor);
   EXPECT_EQ(U8(d->InsertExpression(u"<Data.Field>")), "");
+  if (editor) RegisterClass(editor);
 }
 
 TEST_F(DesignerWindow, RestrictedActionsAreGreyed) {
