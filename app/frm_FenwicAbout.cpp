@@ -5,10 +5,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ShellAPI.h"
 
-const String FenwicProductName = u"fenwic";
-const String FenwicVersion = Utf8ToString(FENWIC_VERSION);
-const String FenwicWebPage = u"https://fenwic.org";
-
 TfrmFenwicAbout* frmFenwicAbout = nullptr;
 
 namespace {

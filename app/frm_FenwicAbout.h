@@ -1,14 +1,9 @@
 #pragma once
 // The about form: the product's picture, a text, and a link to the product's web page.
+#include "platform/rtl/ProductInfo.h"  // the name, version and web page shown
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
-
-// The product's name and version as the about form shows them.
-extern const String FenwicProductName;
-extern const String FenwicVersion;
-// The product's web page, opened by the about form's link.
-extern const String FenwicWebPage;
 
 class TfrmFenwicAbout : public TForm {
   FENWIC_CLASS(TfrmFenwicAbout, TForm)

@@ -209,6 +209,20 @@ class RegStore {
     return FKeys[KeyId(path)];
   }
 
+  std::size_t KeyCount() const { return FKeys.size(); }
+  // Takes back the keys a Create of path made (the store held Count keys before it): path
+  // and those of its parents that have no values and no other subkeys.
+  void RemoveCreated(const String& path, std::size_t Count) {
+    String p = path;
+    while (!p.empty() && FKeys.size() > Count) {
+      auto it = FKeys.find(KeyId(p));
+      if (it == FKeys.end() || !it->second.Values.empty() || !SubKeys(p).empty()) break;
+      FKeys.erase(it);
+      const std::size_t q = p.rfind(u'\\');
+      p = q == String::npos ? String() : p.substr(0, q);
+    }
+  }
+
   bool Delete(const String& path) {
     if (path.empty()) return false;
     String id = KeyId(path);
@@ -506,6 +520,52 @@ bool TRegistry::DeleteValue(const String& Name) {
       return true;
     }
   return false;
+}
+
+std::vector<TRegistry::TStringValue> TRegistry::ReadStringValues() {
+  std::vector<TStringValue> r;
+  if (!FOpen || FRootKey != HKEY_CURRENT_USER) return r;
+  RegStore& s = Store();
+  std::lock_guard<std::recursive_mutex> g(s.Lock);
+  s.Refresh();
+  RegKey* k = s.Find(FCurrentPath);
+  if (!k) return r;
+  r.reserve(k->Values.size());
+  for (auto& v : k->Values)
+    if (v.Type == rdString || v.Type == rdExpandString) r.push_back({v.Name, Utf8ToString(v.Data)});
+  return r;
+}
+
+void TRegistry::ReplaceStringValues(const String& Key, const std::vector<TStringValue>& Values) {
+  RegStore& s = Store();
+  std::lock_guard<std::recursive_mutex> g(s.Lock);
+  const String path = Resolve(Key);
+  if (FRootKey != HKEY_CURRENT_USER || path.empty()) throw ERegistryException(u"Failed to create key " + Key);
+  s.Refresh();
+  // The new values, a later one of a name in the place of the first.
+  std::vector<RegValue> values;
+  values.reserve(Values.size());
+  std::map<String, std::size_t> byName;
+  for (const TStringValue& v : Values) {
+    RegValue rv{v.Name, rdString, StringToUtf8(v.Value)};
+    auto [it, added] = byName.emplace(AnsiUpperCase(v.Name), values.size());
+    if (added) values.push_back(std::move(rv));
+    else values[it->second] = std::move(rv);
+  }
+  // Kept whole until the file is written: a failed write puts it back.
+  const bool existed = s.Find(path) != nullptr;
+  std::vector<RegValue> old;
+  if (existed) old = s.Find(path)->Values;
+  const std::size_t keysBefore = s.KeyCount();
+  RegKey& k = s.Create(path);
+  k.Values.swap(values);
+  try {
+    s.Save();
+  } catch (...) {
+    if (existed) s.Find(path)->Values.swap(old);
+    else if (s.KeyCount() != keysBefore) s.RemoveCreated(path, keysBefore);
+    throw;
+  }
 }
 
 TRegDataType TRegistry::GetDataType(const String& Name) {

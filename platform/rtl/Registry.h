@@ -7,6 +7,8 @@
 // HKEY_CLASSES_ROOT and the other roots are read-only and empty. Key and value names ignore
 // case; keys are paths separated by '\'. Every change is written to the file at once; a
 // damaged file reads as an empty store.
+#include <vector>
+
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/System.h"
@@ -96,6 +98,24 @@ class TRegistry : public TObject {
   void WriteDate(const String& Name, TDateTime Value) { WriteDateTime(Name, Value); }
   void WriteTime(const String& Name, TDateTime Value) { WriteDateTime(Name, Value); }
   void WriteBinaryData(const String& Name, const void* Buffer, Integer BufSize);
+
+  // A name and a string of a key's values.
+  struct TStringValue {
+    String Name;
+    String Value;
+  };
+  // The string values of the open key in the order the store lists them (values of other
+  // types are left out); nothing when no key is open or it has none.
+  std::vector<TStringValue> ReadStringValues();
+  // Replaces every value of the key Key (from the root when it starts with '\', else from the
+  // open key; created with its parents when absent, its subkeys kept) with the given string
+  // values, in one write of the store file: a later value of a name replaces an earlier one
+  // (names ignore case), an empty name is the key's default value. Raises ERegistryException
+  // when the root cannot be written or the store file cannot be written; the store then
+  // keeps every value it had.
+  void ReplaceStringValues(const String& Key, const std::vector<TStringValue>& Values);
+  // Whether keys of the root can be written (only the current user's can).
+  static bool CanWriteRoot(HKEY Root) { return Root == HKEY_CURRENT_USER; }
 
  private:
   String Resolve(const String& Key) const;

@@ -1633,6 +1633,16 @@ void TCustomListView::SetGridLines(bool V) {
   if (auto w = LV(this); w.Report) w.Report->viewport()->update();
 }
 
+void TCustomListView::SetHotTrack(bool V) {
+  FHotTrack = V;
+  auto w = LV(this);
+  if (!w.Report) return;
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(w.Report), static_cast<QAbstractItemView*>(w.Icons)}) {
+    view->viewport()->setAttribute(Qt::WA_Hover, V);
+    view->viewport()->setMouseTracking(V);
+  }
+}
+
 void TCustomListView::SetHideSelection(bool V) {
   FHideSelection = V;
   if (auto w = LV(this); w.Report) w.Report->viewport()->update();

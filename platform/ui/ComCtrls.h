@@ -471,6 +471,9 @@ class TCustomListView : public TWinControl {
   void SetRowSelect(bool V);
   bool GridLines() const { return FGridLines; }
   void SetGridLines(bool V);
+  // The row under the mouse is highlighted.
+  bool HotTrack() const { return FHotTrack; }
+  void SetHotTrack(bool V);
   bool Checkboxes() const { return FCheckboxes; }
   void SetCheckboxes(bool V);
   bool ShowColumnHeaders() const { return FShowColumnHeaders; }
@@ -509,7 +512,7 @@ class TCustomListView : public TWinControl {
   std::unique_ptr<TListColumns> FColumns;
   TViewStyle FViewStyle = vsIcon;
   bool FMultiSelect = false, FReadOnly = false, FRowSelect = false, FGridLines = false;
-  bool FCheckboxes = false, FShowColumnHeaders = true, FHideSelection = true;
+  bool FCheckboxes = false, FShowColumnHeaders = true, FHideSelection = true, FHotTrack = false;
   TImageList* FLargeImages = nullptr;
   TImageList* FSmallImages = nullptr;
   bool FUpdating = false;

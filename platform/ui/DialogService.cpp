@@ -333,6 +333,11 @@ class TDesktopDialogService : public TDialogService {
         // TColor keeps red in the low byte.
         std::uint32_t c = static_cast<std::uint32_t>(r.Color);
         QColor initial(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        for (std::size_t i = 0; i < r.CustomColors.size() && i < 16; ++i) {
+          if (r.CustomColors[i] < 0) continue;
+          const std::uint32_t cc = static_cast<std::uint32_t>(r.CustomColors[i]);
+          QColorDialog::setCustomColor(static_cast<int>(i), QColor(cc & 0xFF, (cc >> 8) & 0xFF, (cc >> 16) & 0xFF));
+        }
         QColor chosen = QColorDialog::getColor(initial, parent, ToQ(r.Title));
         if (!chosen.isValid()) return a;
         a.Result = mrOk;

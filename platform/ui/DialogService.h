@@ -126,6 +126,10 @@ struct TDialogRequest {
   // Font and colour dialogs.
   TDialogFont Font;
   Integer Color = 0;
+  // Colour dialogs: the custom colours offered (TColor values, at most 16, in the order of
+  // the dialog's slots A to P; -1 an empty slot) and whether it opens fully expanded.
+  std::vector<Integer> CustomColors;
+  bool FullOpen = false;
   // Find and replace dialogs.
   String FindText;
   String ReplaceText;

@@ -304,6 +304,29 @@ bool TColorDialog::Execute() {
   TDialogRequest r;
   r.Kind = TDialogKind::Color;
   r.Color = static_cast<Integer>(ColorToRGB(FColor));
+  r.FullOpen = FOptions.Contains(cdFullOpen);
+  // "ColorA=" to "ColorP=" with six hexadecimal digits of the colour; other lines are ignored.
+  for (Integer i = 0; i < FCustomColors->Count(); ++i) {
+    String name = FCustomColors->Names(i);
+    for (Char& c : name)
+      if (c >= u'a' && c <= u'z') c = Char(c - 32);
+    if (name.size() != 6 || name.compare(0, 5, u"COLOR") != 0 || name[5] < u'A' || name[5] > u'P') continue;
+    String hex = FCustomColors->ValueFromIndex(i);
+    while (!hex.empty() && hex.back() == u' ') hex.pop_back();
+    while (!hex.empty() && hex.front() == u' ') hex.erase(0, 1);
+    Integer value = 0;
+    bool ok = !hex.empty() && hex.size() <= 6;
+    for (Char c : hex) {
+      const int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                  : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
+      if (d < 0) ok = false;
+      value = value * 16 + (d < 0 ? 0 : d);
+    }
+    if (!ok) continue;
+    const std::size_t slot = static_cast<std::size_t>(name[5] - u'A');
+    if (r.CustomColors.size() <= slot) r.CustomColors.resize(slot + 1, -1);
+    r.CustomColors[slot] = value;
+  }
   TDialogResponse a = Run(r);
   bool ok = a.Accepted();
   if (ok) FColor = a.Color;

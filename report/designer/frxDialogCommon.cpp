@@ -3,17 +3,22 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "platform/rtl/Math.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Windows.h"
+#include "report/designer/frxAbout.h"
+#include "report/designer/frxConnEditor.h"
 #include "report/designer/frxEditDataBand.h"
 #include "report/designer/frxEditFrame.h"
 #include "report/designer/frxEditGroup.h"
+#include "report/designer/frxEditOptions.h"
 #include "report/designer/frxEditPage.h"
 #include "report/designer/frxEditPicture.h"
 #include "report/designer/frxEditStrings.h"
+#include "report/designer/frxEditTabOrder.h"
 #include "report/model/frxMirror.h"
 #include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
@@ -22,14 +27,21 @@
 namespace {
 TfrxDesignerUnitsHook gUnitsHook = nullptr;
 
-TClass DialogClasses[6];
-void FillDialogClasses() {
-  DialogClasses[0] = TfrxPageEditorForm::StaticClass();
-  DialogClasses[1] = TfrxDataBandEditorForm::StaticClass();
-  DialogClasses[2] = TfrxGroupEditorForm::StaticClass();
-  DialogClasses[3] = TfrxPictureEditorForm::StaticClass();
-  DialogClasses[4] = TfrxFrameEditorForm::StaticClass();
-  DialogClasses[5] = TfrxStringsEditorForm::StaticClass();
+// The classes of the editor dialogs, one a line.
+std::vector<TClass> DialogClasses() {
+  return {
+      TfrxPageEditorForm::StaticClass(),
+      TfrxDataBandEditorForm::StaticClass(),
+      TfrxGroupEditorForm::StaticClass(),
+      TfrxPictureEditorForm::StaticClass(),
+      TfrxFrameEditorForm::StaticClass(),
+      TfrxStringsEditorForm::StaticClass(),
+      TfrxOptionsEditor::StaticClass(),
+      TfrxTabOrderEditorForm::StaticClass(),
+      TfrxConnEditorForm::StaticClass(),
+      TfrxConnectionItemEdit::StaticClass(),
+      TfrxAboutForm::StaticClass(),
+  };
 }
 }  // namespace
 
@@ -119,11 +131,9 @@ Extended frxReadNumber(const String& Text, TfrxNumberCheck Check) {
 }
 
 void frxRegisterDesignerDialogs() {
-  FillDialogClasses();
-  for (TClass c : DialogClasses) RegisterClass(c);
+  for (TClass c : DialogClasses()) RegisterClass(c);
 }
 
 void frxUnregisterDesignerDialogs() {
-  FillDialogClasses();
-  for (TClass c : DialogClasses) UnRegisterClass(c);
+  for (TClass c : DialogClasses()) UnRegisterClass(c);
 }
