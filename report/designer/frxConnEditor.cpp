@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DialogService.h"
@@ -14,8 +15,9 @@
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 
-FENWIC_IMPLEMENT_CREATABLE(TfrxConnectionItemEdit, TForm)
-FENWIC_IMPLEMENT_CREATABLE(TfrxConnEditorForm, TForm)
+// The designer's command sets the report through the class's published property.
+FENWIC_PUBLISHED(TfrxConnectionItemEdit, TForm) { P.Field(u"Report", &TfrxConnectionItemEdit::Report); }
+FENWIC_PUBLISHED(TfrxConnEditorForm, TForm) { P.Field(u"Report", &TfrxConnEditorForm::Report); }
 
 TfrxConnectionItemEdit* frxConnectionItemEdit = nullptr;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/ProductInfo.h"
 #include "platform/rtl/Registry.h"
@@ -857,6 +858,17 @@ TEST_F(ConnectionEditors, NewEditAndDeleteWithTheConfirmation) {
   EXPECT_EQ(U8(Dialogs.Shown()[0].Text), "Delete connection Gone?");
   EXPECT_EQ(Dialogs.Shown()[0].Buttons, mbYesNo);
   EXPECT_EQ(UserValues(), (std::vector<std::string>{"Renamed=one", "Fresh=Provider=B;Edited"}));
+}
+
+TEST_F(ConnectionEditors, CreatedByClassNameTheReportIsSetThroughItsPublishedProperty) {
+  for (const char16_t* cls : {u"TfrxConnEditorForm", u"TfrxConnectionItemEdit"}) {
+    std::unique_ptr<TObject> o(CreateObjectByClassName(cls, nullptr));
+    PPropInfo p = GetPropInfo(o.get(), u"Report", TTypeKinds{tkClass});
+    ASSERT_NE(p, nullptr) << U8(cls);
+    SetObjectProp(o.get(), p, Report.get());
+    if (auto* list = ObjectAs<TfrxConnEditorForm>(o.get())) EXPECT_EQ(list->Report, Report.get());
+    if (auto* item = ObjectAs<TfrxConnectionItemEdit>(o.get())) EXPECT_EQ(item->Report, Report.get());
+  }
 }
 
 TEST_F(ConnectionEditors, WithoutOnEditConnectionTheButtonDoesNothing) {
