@@ -100,7 +100,7 @@ TfrxReportEditorForm::TfrxReportEditorForm(TComponent* AOwner)
   NameL = MakeLabel(DescriptionL, O, 12, 22, 74, Txt(4710));
   NameE = frxMakeControl<TEdit>(DescriptionL, O, 90, 18, 280, 21);
   AuthorL = MakeLabel(DescriptionL, O, 12, 48, 74, Txt(4713));
-  AuthorE = frxMakeControl<TEdit>(DescriptionL, O, 90, 44, 280, 21);
+  AuthorE = frxMakeControl<TEdit>(DescriptionL, O, 90, 44, 190, 21);
   Description1L = MakeLabel(DescriptionL, O, 12, 74, 74, Txt(4711));
   DescriptionE = frxMakeControl<TMemo>(DescriptionL, O, 90, 70, 190, 102);
   DescriptionE->SetScrollBars(ssVertical);

@@ -67,6 +67,7 @@ TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner), FVaria
   Panel->SetBevelOuter(bvNone);
   Splitter2 = frxMakeControl<TSplitter>(this, this, 128, 26, 4, 522);
   Splitter2->SetAlign(alRight);
+  Splitter2->SetWidth(4);
   ExprMemo = frxMakeControl<TMemo>(this, this, 0, 548 - kDefaultMemoHeight, 128, kDefaultMemoHeight);
   ExprMemo->SetAlign(alBottom);
   ExprMemo->Font()->SetName(u"Courier New");
@@ -80,6 +81,7 @@ TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner), FVaria
   ExprPanel->SetCaption(u" " + Txt(2908));
   Splitter1 = frxMakeControl<TSplitter>(this, this, 0, 548 - kDefaultMemoHeight - 21, 128, 4);
   Splitter1->SetAlign(alBottom);
+  Splitter1->SetHeight(4);
   VarTree = frxMakeControl<TTreeView>(this, this, 0, 26, 128, 400);
   VarTree->SetAlign(alClient);
   VarTree->SetShowLines(false);
