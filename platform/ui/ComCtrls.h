@@ -302,7 +302,9 @@ class TCustomTreeView : public TWinControl {
   TTVEditedEvent OnEdited;
   TTVExpandedEvent OnDeletion;
   TTVCustomDrawItemEvent OnCustomDrawItem;
-  Integer WMGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+  // While a label is edited in place, Enter and Esc end the edit instead of pressing the
+  // form's default or cancel button.
+  Integer WMGetDlgCode() override { return IsEditing() ? DLGC_WANTALLKEYS : DLGC_WANTARROWS | DLGC_WANTCHARS; }
 
   // Internal.
   TTreeNode* NodeOfItem(void* Item) const;
@@ -496,7 +498,9 @@ class TCustomListView : public TWinControl {
   TLVCompareEvent OnCompare;
   TLVEditingEvent OnEditing;
   TLVEditedEvent OnEdited;
-  Integer WMGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+  // While a caption is edited in place, Enter and Esc end the edit instead of pressing the
+  // form's default or cancel button.
+  Integer WMGetDlgCode() override { return IsEditing() ? DLGC_WANTALLKEYS : DLGC_WANTARROWS | DLGC_WANTCHARS; }
   // An item's caption is being edited in place.
   bool IsEditing() const;
 

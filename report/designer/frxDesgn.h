@@ -10,6 +10,7 @@
 #include "platform/rtl/Lists.h"
 #include "platform/ui/ComCtrls.h"
 #include "report/designer/frxDesgnControls.h"
+#include "report/engine/frxDesignerUnits.h"
 #include "report/model/frxClass.h"
 
 // Commands a designer refuses when they are in the current component's Restrictions.
@@ -20,9 +21,6 @@ FENWIC_ENUM(TfrxDesignerRestriction, drDontInsertObject, drDontDeletePage, drDon
 // Bit n is restriction n; the values fit in 16 bits (streams hold the set as a word).
 FENWIC_SET(TfrxDesignerRestrictions, TfrxDesignerRestriction);
 static_assert(drDontEditInternalDatasets < 16, "the restriction set is held in 16 bits");
-
-// The measuring unit of the design surface.
-FENWIC_ENUM(TfrxDesignerUnits, duCM, duInches, duPixels, duChars);
 
 // Events that replace a whole path of the designer. The designer tests whether one is
 // assigned and, when it is, calls it instead of its own dialog or folder scan; Result is

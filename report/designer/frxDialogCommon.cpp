@@ -59,6 +59,11 @@ void frxFinishDesignerDialog(TForm* Form) {
   if (Form->UseRightToLeftAlignment()) frxMirrorControls(Form);
 }
 
+void frxNameControls(std::initializer_list<std::pair<TComponent*, const char16_t*>> Controls) {
+  for (const auto& [control, name] : Controls)
+    if (control && control->Name().empty()) control->SetName(name);
+}
+
 TToolButton* frxAddToolButton(TToolBar* Bar, TComponent* Owner, Integer ImageIndex, Integer HintId,
                               TToolButtonStyle Style) {
   auto* b = new TToolButton(Owner);

@@ -5,6 +5,9 @@
 // buttons with the main button pictures, the measuring units of the designer and the
 // designer a dialog is opened for. Every dialog class registers by name at the designer
 // library's start-up, so that the designer window creates them by class name.
+#include <initializer_list>
+#include <utility>
+
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "report/designer/frxDesgn.h"
@@ -17,6 +20,10 @@
 void frxSetUpDesignerDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, Integer CaptionId);
 // Mirrors the dialog's controls when the interface reads right to left.
 void frxFinishDesignerDialog(TForm* Form);
+// Gives each control that has no name yet the name of the dialog's field holding it, so that
+// a dialog built in code finds its controls by name (FindComponent) as one read from a form
+// file does.
+void frxNameControls(std::initializer_list<std::pair<TComponent*, const char16_t*>> Controls);
 
 // A tool button on Bar (owned by Owner) with main button picture ImageIndex and the string
 // table's hint HintId (0: none); Style a button, check button or separator.

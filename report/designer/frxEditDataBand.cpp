@@ -35,6 +35,11 @@ TfrxDataBandEditorForm::TfrxDataBandEditorForm(TComponent* AOwner) : TForm(AOwne
   CancelB->SetLeft(259 - 75 - 2);
   OnShow = [this](TObject* S) { FormShow(S); };
   OnHide = [this](TObject* S) { FormHide(S); };
+  frxNameControls({{DatasetsLB, u"DatasetsLB"},
+                   {RecordsE, u"RecordsE"},
+                   {RecordsUD, u"RecordsUD"},
+                   {OkB, u"OkB"},
+                   {CancelB, u"CancelB"}});
   frxFinishDesignerDialog(this);
 }
 

@@ -77,6 +77,21 @@ TfrxFrameEditorForm::TfrxFrameEditorForm(TComponent* AOwner) : TForm(AOwner), FF
     else if (ShadowWidthCB->Text() != FShownShadowWidth && !ApplyWidth(ShadowWidthCB, true)) CanClose = false;
   };
   OnShow = [this](TObject*) { Refresh(); };
+  frxNameControls({{FrameTopB, u"FrameTopB"},
+                   {FrameBottomB, u"FrameBottomB"},
+                   {FrameLeftB, u"FrameLeftB"},
+                   {FrameRightB, u"FrameRightB"},
+                   {FrameAllB, u"FrameAllB"},
+                   {FrameNoB, u"FrameNoB"},
+                   {FrameColorB, u"FrameColorB"},
+                   {FrameStyleB, u"FrameStyleB"},
+                   {FrameWidthCB, u"FrameWidthCB"},
+                   {ShadowB, u"ShadowB"},
+                   {ShadowColorB, u"ShadowColorB"},
+                   {ShadowWidthCB, u"ShadowWidthCB"},
+                   {FrameLineCB, u"FrameLineCB"},
+                   {OkB, u"OkB"},
+                   {CancelB, u"CancelB"}});
   frxFinishDesignerDialog(this);
 }
 

@@ -46,6 +46,18 @@ TfrxGroupEditorForm::TfrxGroupEditorForm(TComponent* AOwner) : TForm(AOwner) {
   DataSetCB->OnSelect = [this](TObject* S) { DataSetCBChange(S); };
   OnShow = [this](TObject* S) { FormShow(S); };
   OnHide = [this](TObject* S) { FormHide(S); };
+  frxNameControls({{DataFieldRB, u"DataFieldRB"},
+                   {DataSetCB, u"DataSetCB"},
+                   {DataFieldCB, u"DataFieldCB"},
+                   {ExpressionRB, u"ExpressionRB"},
+                   {ExpressionE, u"ExpressionE"},
+                   {KeepGroupTogetherCB, u"KeepGroupTogetherCB"},
+                   {StartNewPageCB, u"StartNewPageCB"},
+                   {OutlineCB, u"OutlineCB"},
+                   {DrillCB, u"DrillCB"},
+                   {ResetCB, u"ResetCB"},
+                   {OkB, u"OkB"},
+                   {CancelB, u"CancelB"}});
   frxFinishDesignerDialog(this);
 }
 

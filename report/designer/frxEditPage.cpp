@@ -131,6 +131,32 @@ TfrxPageEditorForm::TfrxPageEditorForm(TComponent* AOwner) : TForm(AOwner) {
   OnCloseQuery = [this](TObject*, bool& CanClose) {
     if (ModalResult() == mrOk) CanClose = CheckNumbers();
   };
+  frxNameControls({{PageControl1, u"PageControl1"},
+                   {TabSheet1, u"TabSheet1"},
+                   {TabSheet2, u"TabSheet2"},
+                   {SizeCB, u"SizeCB"},
+                   {WidthE, u"WidthE"},
+                   {HeightE, u"HeightE"},
+                   {PortraitRB, u"PortraitRB"},
+                   {LandscapeRB, u"LandscapeRB"},
+                   {MarginLeftE, u"MarginLeftE"},
+                   {MarginTopE, u"MarginTopE"},
+                   {MarginRightE, u"MarginRightE"},
+                   {MarginBottomE, u"MarginBottomE"},
+                   {Tray1CB, u"Tray1CB"},
+                   {Tray2CB, u"Tray2CB"},
+                   {ColumnsNumberE, u"ColumnsNumberE"},
+                   {UpDown1, u"UpDown1"},
+                   {ColumnWidthE, u"ColumnWidthE"},
+                   {ColumnPositionsM, u"ColumnPositionsM"},
+                   {PrintOnPrevCB, u"PrintOnPrevCB"},
+                   {MirrorMarginsCB, u"MirrorMarginsCB"},
+                   {LargeHeightCB, u"LargeHeightCB"},
+                   {EndlessWidthCB, u"EndlessWidthCB"},
+                   {EndlessHeightCB, u"EndlessHeightCB"},
+                   {DuplexCB, u"DuplexCB"},
+                   {OkB, u"OkB"},
+                   {CancelB, u"CancelB"}});
   frxFinishDesignerDialog(this);
 }
 

@@ -53,6 +53,14 @@ TfrxPictureEditorForm::TfrxPictureEditorForm(TComponent* AOwner) : TForm(AOwner)
   OpenDlg->SetFilter(PictureFilter());
 
   OnShow = [this](TObject* S) { FormShow(S); };
+  frxNameControls({{LoadB, u"LoadB"},
+                   {CopyB, u"CopyB"},
+                   {PasteB, u"PasteB"},
+                   {ClearB, u"ClearB"},
+                   {CancelB, u"CancelB"},
+                   {OkB, u"OkB"},
+                   {Image, u"Image"},
+                   {StatusBar, u"StatusBar"}});
   frxFinishDesignerDialog(this);
 }
 

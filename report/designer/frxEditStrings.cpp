@@ -22,6 +22,9 @@ TfrxStringsEditorForm::TfrxStringsEditorForm(TComponent* AOwner) : TForm(AOwner)
   Memo->SetScrollBars(ssBoth);
   Memo->SetTabOrder(0);
   Memo->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { MemoKeyDown(Sender, Key, Shift); };
+  frxNameControls({{CancelB, u"CancelB"},
+                   {OkB, u"OkB"},
+                   {Memo, u"Memo"}});
   frxFinishDesignerDialog(this);
 }
 

@@ -7,10 +7,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "report/engine/frxDesignerUnits.h"
 #include "report/model/frxClass.h"
-
-// The designer's units (its settings store keeps them as a number).
-enum TfrxDesignerUnits { duCM, duInches, duPixels, duChars };
 
 class TfrxPageSettingsForm : public TForm {
   FENWIC_CLASS(TfrxPageSettingsForm, TForm)

@@ -1,14 +1,21 @@
 // designer-views design from outside: the designer window on the fixture, its Page Settings
-// command driven through the real page dialog, the saved template, and the errors of a step
-// that names a control the dialog lacks.
+// command driven through the real page dialog, inspector rows by dotted paths with their value
+// lists and dialogs, the common dialogs answered by steps, the component editors, the query
+// bound as "Report", the saved template, and the errors of steps, answers and actions that
+// find nothing to act on.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "DesignerViewsRun.h"
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -27,9 +34,25 @@ class DesignerViewsDesign : public ::testing::Test {
     std::filesystem::remove_all(Dir, ec);
   }
   std::string Out(const char* Name) const { return (Dir / Name).string(); }
+  // The tool on the fixture with these arguments.
+  TRun Design(const std::string& Args) const { return designerviews::Run("design " + Template + " " + Args); }
   std::filesystem::path Dir;
   std::string Template;
 };
+
+// The lines of the output that start with Prefix, in order, Prefix cut off.
+std::vector<std::string> Lines(const std::string& Out, const std::string& Prefix) {
+  std::vector<std::string> r;
+  size_t at = 0;
+  while (at < Out.size()) {
+    size_t end = Out.find('\n', at);
+    if (end == std::string::npos) end = Out.size();
+    const std::string line = Out.substr(at, end - at);
+    if (line.rfind(Prefix, 0) == 0) r.push_back(line.substr(Prefix.size()));
+    at = end + 1;
+  }
+  return r;
+}
 
 // The first report page's attribute Name as saved (the text between the quotes).
 std::string PageAttr(const std::string& Do3, const std::string& Name) {
@@ -77,7 +100,7 @@ TEST_F(DesignerViewsDesign, CancelOrABadNumberLeavesThePage) {
                          " --action \"ui=type MarginLeftE abc;click OkB;click CancelB\" --action cmd=PageSettingsCmd"
                          " --save " + Out("bad.do3"));
   ASSERT_EQ(r.Code, 0) << r.Out;
-  EXPECT_EQ(r.Out.rfind("dialog\tmessage\t", 0), 0u) << r.Out;
+  EXPECT_EQ(r.Out.rfind("dialog\terror\t", 0), 0u) << r.Out;
   EXPECT_NE(r.Out.find("abc"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("\nmodified=0\n"), std::string::npos) << r.Out;
   EXPECT_EQ(PageAttr(ReadAll(Out("bad.do3")), "LeftMargin"), before);
@@ -115,6 +138,177 @@ TEST_F(DesignerViewsDesign, InspectorPropertiesAndTheDump) {
   const std::string dump = ReadAll(Out("dump.txt"));
   EXPECT_EQ(dump.rfind("#page TfrxReportPage ", 0), 0u) << dump;
   EXPECT_NE(dump.find("\n#selection Memo1\n"), std::string::npos) << dump;
+}
+
+TEST_F(DesignerViewsDesign, DottedPathsReachSubProperties) {
+  const TRun r = Design("--select Memo2 --action get=Font.Name --action get=Frame.Typ"
+                        " --action \"set=Font.Name=Courier New\" --action get=Font.Name --action get=Font.Style.fsBold"
+                        " --save " + Out("font.do3"));
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(Lines(r.Out, "prop\t"),
+            (std::vector<std::string>{"Font.Name\tArial", "Frame.Typ\t[ftBottom]", "Font.Name\tCourier New",
+                                      "Font.Style.fsBold\tTrue"}))
+      << r.Out;
+  EXPECT_NE(ReadAll(Out("font.do3")).find("Font.Name=\"Courier New\""), std::string::npos);
+  // A path one of whose parts is missing.
+  for (const char* path : {"Font.NoSuch", "NoSuch.Name", "Font..Name"}) {
+    const TRun e = Design(std::string("--select Memo2 --action get=") + path);
+    EXPECT_EQ(e.Code, 3) << path;
+    EXPECT_EQ(e.Out.rfind(std::string("error\tno property ") + path + "\n", 0), 0u) << e.Out;
+  }
+}
+
+TEST_F(DesignerViewsDesign, ValueListsOfRows) {
+  TRun r = Design("--select Memo7 --action values=HAlign --action values=Font.Style.fsBold");
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(Lines(r.Out, "value\t"),
+            (std::vector<std::string>{"haBlock", "haCenter", "haLeft", "haRight", "False", "True"}))
+      << r.Out;
+  EXPECT_NE(r.Out.find("modified=0\n"), std::string::npos) << r.Out;
+  // A row without a list.
+  r = Design("--select Memo7 --action values=Left");
+  EXPECT_EQ(r.Code, 3);
+  EXPECT_EQ(r.Out, "error\tLeft has no value list\nmodified=0\n");
+}
+
+TEST_F(DesignerViewsDesign, CommonDialogsAnsweredBySteps) {
+  // The font and colour rows' dialogs take the answer in front of the steps (the action opens
+  // them itself).
+  TRun r = Design("--select Memo2 --action \"ui=font \\\"Courier New\\\" 14\" --action dialog=Font"
+                  " --action get=Font.Name --action get=Font.Size --action \"ui=color 255\" --action dialog=Color"
+                  " --action get=Color");
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(Lines(r.Out, "prop\t"),
+            (std::vector<std::string>{"Font.Name\tCourier New", "Font.Size\t14", "Color\tclRed"}))
+      << r.Out;
+  EXPECT_NE(r.Out.find("modified=1\n"), std::string::npos) << r.Out;
+  // Cancelled: nothing changes.
+  r = Design("--select Memo2 --action ui=cancel --action dialog=Font --action get=Font.Name");
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(r.Out, "prop\tFont.Name\tArial\nmodified=0\n");
+  // Answers that meet another kind of dialog, or none; malformed answers; rows without a dialog.
+  struct TCase {
+    std::string Args, Error;
+  } cases[] = {
+      {"--action \"ui=folder /tmp\" --action dialog=Font", "error\tthe answer \"folder /tmp\" meets no folder dialog"},
+      {"--action \"ui=file x.png\" --action dialog=Color", "error\tthe answer \"file x.png\" meets no file dialog"},
+      {"--action \"ui=color 255\" --action dialog=Font", "error\tthe answer \"color 255\" meets no colour dialog"},
+      {"--action ui=ok --action get=Left", "error\tno dialog took the answer \"ok\""},
+      {"--action \"ui=color red\" --action dialog=Color", "error\tbad colour red"},
+      {"--action \"ui=font Arial\" --action dialog=Font", "error\tbad step font Arial"},
+      {"--action \"ui=font Arial 0\" --action dialog=Font", "error\tbad font step font Arial 0"},
+      {"--action dialog=Left", "error\tLeft has no dialog"},
+      {"--action \"ui=click OkB\"", "error\tno action follows the steps click OkB"},
+      {"--action \"ui=click OkB\" --action get=Left", "error\tno dialog is open for step click OkB"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args);
+    r = Design("--select Memo2 " + c.Args);
+    EXPECT_EQ(r.Code, 3) << r.Out;
+    EXPECT_NE(r.Out.find(c.Error + "\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("modified=0\n"), std::string::npos) << r.Out;
+  }
+}
+
+TEST_F(DesignerViewsDesign, ColumnsSpunInThePageDialog) {
+  const TRun r = Design("--action \"ui=tab PageControl1 1;spin UpDown1 3;click OkB\" --action cmd=PageSettingsCmd"
+                        " --save " + Out("columns.do3"));
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  const std::string saved = ReadAll(Out("columns.do3"));
+  EXPECT_EQ(PageAttr(saved, "Columns"), "3");
+  EXPECT_EQ(PageAttr(saved, "ColumnWidth").substr(0, 4), "63.3") << saved.substr(0, 2000);
+  // Outside the up-down's range, no number, no up-down control.
+  struct TCase {
+    const char* Step;
+    const char* Error;
+  } cases[] = {{"spin UpDown1 -1", "error\t-1 lies outside UpDown1's range"},
+               {"spin UpDown1 x", "error\tspin takes a number: spin UpDown1 x"},
+               {"spin SizeCB 2", "error\tSizeCB is no up-down control"}};
+  for (const TCase& c : cases) {
+    const TRun e = Design(std::string("--action \"ui=tab PageControl1 1;") + c.Step + "\" --action cmd=PageSettingsCmd");
+    EXPECT_EQ(e.Code, 3) << e.Out;
+    EXPECT_EQ(e.Out.rfind(std::string(c.Error) + "\n", 0), 0u) << e.Out;
+  }
+}
+
+TEST_F(DesignerViewsDesign, ComponentEditors) {
+  // The fixture's objects have no component editor.
+  for (const char* act : {"edit", "exec=50"}) {
+    const TRun r = Design(std::string("--select Memo1 --action ") + act);
+    EXPECT_EQ(r.Code, 3) << act;
+    EXPECT_EQ(r.Out, "error\tno component editor for Memo1 (TfrxMemoView)\nmodified=0\n") << act;
+  }
+  const TRun none = Design("--select Memo1,Memo2 --action edit");
+  EXPECT_EQ(none.Out.rfind("error\tedit needs one selected object\n", 0), 0u) << none.Out;
+  // A chart has one: its context-menu items by tag, checked as given or turned over.
+  const std::string chart = std::string(FENWIC_SOURCE_DIR) + "/examples/people/Report/people-chart.do3";
+  TRun r = designerviews::Run("design " + chart +
+                              " --select CityChart --action get=Printable --action exec=53:0 --action get=Printable"
+                              " --action exec=53 --action get=Printable --action exec=52 --action get=Visible");
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(Lines(r.Out, "prop\t"),
+            (std::vector<std::string>{"Printable\tTrue", "Printable\tFalse", "Printable\tTrue", "Visible\tFalse"}))
+      << r.Out;
+  EXPECT_NE(r.Out.find("modified=1\n"), std::string::npos) << r.Out;
+  // The editor's dialog: a series renamed in place in its tree (Enter ends the edit and leaves
+  // the dialog open), a double click on the series, then OK.
+  r = designerviews::Run("design " + chart +
+                         " --select CityChart --action \"ui=label ChartTree \\\"Pie - Cities\\\" Towns;"
+                         "dblclick ChartTree \\\"Pie - Towns\\\";click OkB\" --action edit --save " + Out("chart.do3"));
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(r.Out, "modified=1\n");
+  // The chart's data holds the series' name as text.
+  EXPECT_NE(ReadAll(Out("chart.do3")).find("546F776E73"), std::string::npos);  // "Towns"
+  struct TCase {
+    const char* Steps;
+    const char* Error;
+  } steps[] = {{"label ChartTree Chart X", "error\tChart of ChartTree cannot be renamed"},
+               {"label ChartTree Nope X", "error\tno item Nope in ChartTree"},
+               {"label OkB Chart X", "error\tOkB has no labels"},
+               {"dblclick ChartTree Nope", "error\tno item Nope in ChartTree"},
+               {"dblclick OkB Nope", "error\tOkB has no items"}};
+  for (const TCase& c : steps) {
+    r = designerviews::Run("design " + chart + " --select CityChart --action \"ui=" + c.Steps + "\" --action edit");
+    EXPECT_EQ(r.Code, 3) << c.Steps;
+    EXPECT_EQ(r.Out, std::string(c.Error) + "\nmodified=0\n") << c.Steps;
+  }
+  for (const char* act : {"exec=99", "exec=x", "exec=53:2"}) {
+    r = designerviews::Run("design " + chart + " --select CityChart --action " + act);
+    EXPECT_EQ(r.Code, 3) << act;
+    EXPECT_EQ(r.Out.rfind("error\t", 0), 0u) << r.Out;
+  }
+}
+
+TEST_F(DesignerViewsDesign, TheQueryIsBoundAsReport) {
+  const std::string db = Out("reports.db");
+  {
+    TSQLConnection c;
+    c.Params()->Add(u"Database=" + Utf8ToString(db));
+    c.ExecuteDirect(Utf8ToString(ReadAll(std::string(FENWIC_SOURCE_DIR) + "/examples/reports/reports.sql")));
+  }
+  const std::string sql = std::string(FENWIC_SOURCE_DIR) + "/examples/reports/designer.sql";
+  const std::string bind = " --database " + db + " --sql-file " + sql;
+  // The data band of the template finds it by its name.
+  TRun r = Design(bind + " --select MasterData1 --action get=DataSet");
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(r.Out, "prop\tDataSet\tfrxDBDataset\nmodified=0\n");
+  r = Design("--select MasterData1 --action get=DataSet");
+  EXPECT_EQ(r.Out, "prop\tDataSet\t\nmodified=0\n");
+  // A chart's editor offers it among the report's datasets.
+  const std::string chart = std::string(FENWIC_SOURCE_DIR) + "/examples/people/Report/people-chart.do3";
+  const std::string steps = " --select CityChart --action \"ui=dblclick ChartTree \\\"Pie - Cities\\\";"
+                            "click DBSourceRB;select DatasetsCB Report;click CancelB\" --action edit";
+  r = designerviews::Run("design " + chart + bind + steps);
+  EXPECT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(r.Out, "modified=0\n");
+  r = designerviews::Run("design " + chart + steps);
+  EXPECT_EQ(r.Code, 3) << r.Out;
+  EXPECT_EQ(r.Out, "error\tno item Report in DatasetsCB\nmodified=0\n");
+  // A query that fails, a missing SQL file, half of the pair.
+  std::ofstream(Out("bad.sql")) << "SELECT nothing FROM nowhere";
+  EXPECT_EQ(Design("--database " + db + " --sql-file " + Out("bad.sql")).Code, 2);
+  EXPECT_EQ(Design("--database " + db + " --sql-file " + Out("none.sql")).Code, 2);
+  EXPECT_EQ(Design("--database " + db).Code, 3);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/tools/designer-views/code.h"
 #include "tests/tools/designer-views/design.h"
+#include "tests/tools/designer-views/rows.h"
 #include "tests/tools/designer-views/window.h"
 #include "tests/tools/designer-views/surface.h"
 #include "tests/tools/designer-views/trees.h"
@@ -159,29 +160,6 @@ int Pickers(const TArgs& A) {
   if (result.empty()) return 1;
   std::printf("%s\n", result.c_str());
   return 0;
-}
-
-// The visible row of a dotted path, expanding the rows on the way; -1 when there is none.
-Integer InspectorRow(TfrxObjectInspector* I, const std::string& Path) {
-  Integer from = 0, level = 0;
-  size_t start = 0;
-  while (true) {
-    const size_t dot = Path.find('.', start);
-    const std::string part = Path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    Integer found = -1;
-    for (Integer i = from; i < I->GetCount(); ++i) {
-      if (I->GetOffset(i) < level) break;
-      if (I->GetOffset(i) == level && SameText(I->GetName(i), Utf8ToString(part))) {
-        found = i;
-        break;
-      }
-    }
-    if (found < 0 || dot == std::string::npos) return found;
-    if (!I->GetItem(found)->Expanded) I->ToggleExpanded(found);
-    from = found + 1;
-    ++level;
-    start = dot + 1;
-  }
 }
 
 int Inspector(const TArgs& A, TfrxReport& Report, TfrxPage* Page, TStderrMessages& Messages) {
