@@ -172,6 +172,17 @@ Extended TfrxPageEditorForm::ToMm(const String& Text, bool X) const {
   return frxUnitsToMm(FUnits, v, X);
 }
 
+void TfrxPageEditorForm::ShowMm(TCustomEdit* Edit, Extended Mm, bool X) {
+  Edit->SetText(NumberToText(ToUnits(Mm, X)));
+  FShown[Edit] = {Edit->Text(), Mm};
+}
+
+Extended TfrxPageEditorForm::ReadMm(TCustomEdit* Edit, bool X) const {
+  const auto it = FShown.find(Edit);
+  if (it != FShown.end() && it->second.Text == Edit->Text()) return it->second.Mm;
+  return ToMm(Edit->Text(), X);
+}
+
 void TfrxPageEditorForm::FormShow(TObject*) {
   TfrxCustomDesigner* designer = frxDesignerOf(Owner());
   FPage = designer ? ObjectAs<TfrxReportPage>(designer->Page()) : nullptr;
@@ -201,23 +212,27 @@ void TfrxPageEditorForm::FormShow(TObject*) {
     Tray1CB->SetItemIndex(bin(FPage->Bin()));
     Tray2CB->SetItemIndex(bin(FPage->BinOtherPages()));
   }
-  WidthE->SetText(NumberToText(ToUnits(FPage->PaperWidth(), true)));
-  HeightE->SetText(NumberToText(ToUnits(FPage->PaperHeight(), false)));
+  FShown.clear();
+  ShowMm(WidthE, FPage->PaperWidth(), true);
+  ShowMm(HeightE, FPage->PaperHeight(), false);
   PortraitRB->SetChecked(FPage->Orientation() == poPortrait);
   LandscapeRB->SetChecked(FPage->Orientation() == poLandscape);
-  MarginLeftE->SetText(NumberToText(ToUnits(FPage->LeftMargin(), true)));
-  MarginRightE->SetText(NumberToText(ToUnits(FPage->RightMargin(), true)));
-  MarginTopE->SetText(NumberToText(ToUnits(FPage->TopMargin(), false)));
-  MarginBottomE->SetText(NumberToText(ToUnits(FPage->BottomMargin(), false)));
+  ShowMm(MarginLeftE, FPage->LeftMargin(), true);
+  ShowMm(MarginRightE, FPage->RightMargin(), true);
+  ShowMm(MarginTopE, FPage->TopMargin(), false);
+  ShowMm(MarginBottomE, FPage->BottomMargin(), false);
   UpDown1->SetPosition(FPage->Columns());
-  ColumnWidthE->SetText(NumberToText(ToUnits(FPage->ColumnWidth(), true)));
+  ShowMm(ColumnWidthE, FPage->ColumnWidth(), true);
   ColumnPositionsM->Lines()->Clear();
   TStrings* positions = FPage->ColumnPositions();
+  FPagePositions.clear();
   for (Integer i = 0; i < positions->Count(); ++i) {
     // A stored line that is no number is shown as it is.
     const String s = positions->Strings(i);
+    FPagePositions.push_back(s);
     ColumnPositionsM->Lines()->Add(IsNumberText(s) ? NumberToText(ToUnits(TextToNumber(s), true)) : s);
   }
+  FShownPositions = ColumnPositionsM->Lines()->Text();
   PrintOnPrevCB->SetChecked(FPage->PrintOnPreviousPage());
   MirrorMarginsCB->SetChecked(FPage->MirrorMargins());
   LargeHeightCB->SetChecked(FPage->LargeDesignHeight());
@@ -241,8 +256,8 @@ void TfrxPageEditorForm::SizeCBClick(TObject*) {
   const Integer paper = printer->PaperNameToNumber(SizeCB->Text());
   Extended w = 0, h = 0;
   try {
-    w = ToMm(WidthE->Text(), true);
-    h = ToMm(HeightE->Text(), false);
+    w = ReadMm(WidthE, true);
+    h = ReadMm(HeightE, false);
   } catch (const EConvertError&) {
     // The custom size needs both sides; a standard paper brings its own.
     if (paper == DMPAPER_USER) return;
@@ -253,8 +268,8 @@ void TfrxPageEditorForm::SizeCBClick(TObject*) {
     // The custom size goes in turned, so that a change of orientation exchanges the sides.
     if (paper == DMPAPER_USER) printer->SetViewParams(paper, h, w, o);
     else printer->SetViewParams(paper, w, h, o);
-    WidthE->SetText(NumberToText(ToUnits(printer->PaperWidth(), true)));
-    HeightE->SetText(NumberToText(ToUnits(printer->PaperHeight(), false)));
+    ShowMm(WidthE, printer->PaperWidth(), true);
+    ShowMm(HeightE, printer->PaperHeight(), false);
   } catch (...) {
     FUpdating = false;
     throw;
@@ -272,16 +287,22 @@ void TfrxPageEditorForm::UpDown1Click(TObject*) {
   const Integer n = std::max<Integer>(1, UpDown1->Position());
   Extended w = 0;
   try {
-    w = (ToMm(WidthE->Text(), true) - ToMm(MarginLeftE->Text(), true) - ToMm(MarginRightE->Text(), true)) / n;
+    w = (ReadMm(WidthE, true) - ReadMm(MarginLeftE, true) - ReadMm(MarginRightE, true)) / n;
   } catch (const EConvertError&) {
     return;  // OK names the field
   }
   FUpdating = true;
-  ColumnWidthE->SetText(NumberToText(ToUnits(w, true)));
+  // The computed width and positions are kept exact behind their rounded texts.
+  ShowMm(ColumnWidthE, w, true);
   ColumnPositionsM->Lines()->BeginUpdate();
   ColumnPositionsM->Lines()->Clear();
-  for (Integer i = 0; i < n; ++i) ColumnPositionsM->Lines()->Add(NumberToText(ToUnits(i * w, true)));
+  FPagePositions.clear();
+  for (Integer i = 0; i < n; ++i) {
+    ColumnPositionsM->Lines()->Add(NumberToText(ToUnits(i * w, true)));
+    FPagePositions.push_back(NumberToText(i * w));
+  }
   ColumnPositionsM->Lines()->EndUpdate();
+  FShownPositions = ColumnPositionsM->Lines()->Text();
   FUpdating = false;
 }
 
@@ -318,21 +339,26 @@ void TfrxPageEditorForm::WritePage(TfrxReportPage* APage) {
   TfrxCustomPrinter* printer = GetPrinterList()->Printer();
   APage->SetOrientation(PortraitRB->Checked() ? poPortrait : poLandscape);
   const Integer paper = printer ? printer->PaperNameToNumber(SizeCB->Text()) : DMPAPER_USER;
-  APage->SetSizeAndDimensions(paper, ToMm(WidthE->Text(), true), ToMm(HeightE->Text(), false));
-  APage->SetLeftMargin(ToMm(MarginLeftE->Text(), true));
-  APage->SetRightMargin(ToMm(MarginRightE->Text(), true));
-  APage->SetTopMargin(ToMm(MarginTopE->Text(), false));
-  APage->SetBottomMargin(ToMm(MarginBottomE->Text(), false));
+  APage->SetSizeAndDimensions(paper, ReadMm(WidthE, true), ReadMm(HeightE, false));
+  APage->SetLeftMargin(ReadMm(MarginLeftE, true));
+  APage->SetRightMargin(ReadMm(MarginRightE, true));
+  APage->SetTopMargin(ReadMm(MarginTopE, false));
+  APage->SetBottomMargin(ReadMm(MarginBottomE, false));
   if (printer) {
     APage->SetBin(printer->BinNameToNumber(Tray1CB->Text()));
     APage->SetBinOtherPages(printer->BinNameToNumber(Tray2CB->Text()));
   }
   APage->SetColumns(UpDown1->Position());
-  APage->SetColumnWidth(ToMm(ColumnWidthE->Text(), true));
+  APage->SetColumnWidth(ReadMm(ColumnWidthE, true));
   APage->ColumnPositions()->Clear();
   TStrings* lines = ColumnPositionsM->Lines();
-  for (Integer i = 0; i < lines->Count(); ++i)
-    if (!Trim(lines->Strings(i)).empty()) APage->ColumnPositions()->Add(NumberToText(ToMm(lines->Strings(i), true)));
+  if (lines->Text() == FShownPositions) {
+    // Untouched: the positions as the page held them (or as the column count computed them).
+    for (const String& p : FPagePositions) APage->ColumnPositions()->Add(p);
+  } else {
+    for (Integer i = 0; i < lines->Count(); ++i)
+      if (!Trim(lines->Strings(i)).empty()) APage->ColumnPositions()->Add(NumberToText(ToMm(lines->Strings(i), true)));
+  }
   APage->SetPrintOnPreviousPage(PrintOnPrevCB->Checked());
   APage->SetMirrorMargins(MirrorMarginsCB->Checked());
   APage->SetLargeDesignHeight(LargeHeightCB->Checked());

@@ -4,7 +4,11 @@
 // designer's units. The paper list and the trays are the current printer's. OK first checks
 // every number (a text that is no number, or a paper side at or below zero, is named in an
 // error box, takes the focus and keeps the dialog open, and nothing is written), then writes
-// the page and the page of every subreport on it.
+// the page and the page of every subreport on it. A length the user left as it was shown is
+// written back exactly as the page held it, not as the rounded text in the user's unit.
+#include <map>
+#include <vector>
+
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -84,9 +88,24 @@ class TfrxPageEditorForm : public TForm {
  private:
   Extended ToUnits(Extended Mm, bool X) const;
   Extended ToMm(const String& Text, bool X) const;
+  // Shows a length of the page in the edit, rounded in the user's unit, and remembers the
+  // exact millimetres behind the text.
+  void ShowMm(TCustomEdit* Edit, Extended Mm, bool X);
+  // The length in the edit: the remembered millimetres while the text is still the one shown,
+  // else the typed text converted (so an untouched value is written back exactly as it was).
+  Extended ReadMm(TCustomEdit* Edit, bool X) const;
   // Writes the dialog's values into one page.
   void WritePage(TfrxReportPage* APage);
   TfrxReportPage* FPage = nullptr;
   TfrxDesignerUnits FUnits = duCM;
   bool FUpdating = false;
+  struct TShownLength {
+    String Text;
+    Extended Mm = 0;
+  };
+  std::map<const TCustomEdit*, TShownLength> FShown;
+  // The column positions as the memo showed them, and in millimetres as the page held them
+  // (or as the column count computed them).
+  String FShownPositions;
+  std::vector<String> FPagePositions;
 };

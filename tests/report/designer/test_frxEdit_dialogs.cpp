@@ -385,8 +385,9 @@ TEST_F(PageOptionsDialog, ColumnsSplitThePrintableWidthAndOKWritesThemInMillimet
             mrOk);
   for (const auto& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
   EXPECT_EQ(Page->Columns(), 3);
-  EXPECT_NEAR(double(Page->ColumnWidth()), 63.3, 1e-9);
-  EXPECT_EQ(Lines(Page->ColumnPositions()), (std::vector<std::string>{"0", "63.30", "126.70"}));
+  // The width and positions as computed, not as the rounded centimetres shown.
+  EXPECT_NEAR(double(Page->ColumnWidth()), 190.0 / 3, 1e-9);
+  EXPECT_EQ(Lines(Page->ColumnPositions()), (std::vector<std::string>{"0", "63.33", "126.67"}));
   EXPECT_TRUE(Page->PrintOnPreviousPage());
   EXPECT_TRUE(Page->EndlessHeight());
   EXPECT_FALSE(Page->EndlessWidth());
@@ -531,6 +532,52 @@ TEST_F(PageOptionsDialog, CancelChangesNothing) {
   EXPECT_EQ(Page->PaperSize(), 9);
   EXPECT_EQ(Page->Orientation(), poPortrait);
   EXPECT_EQ(double(Page->PaperWidth()), 210);
+}
+
+// In inches every length shows rounded to hundredths (10 mm as "0.39"); what the user did not
+// touch is written back exactly as the page held it, what was typed or turned takes the new value.
+TEST_F(PageOptionsDialog, UntouchedLengthsInInchesStayExactlyAsTheyWere) {
+  frxSetDesignerUnitsHook([](TfrxCustomDesigner*) { return duInches; });
+  Page->SetColumns(2);
+  Page->SetColumnWidth(95.123);
+  Page->ColumnPositions()->Clear();
+  Page->ColumnPositions()->Add(u"0");
+  Page->ColumnPositions()->Add(u"95.123");
+  struct {
+    const char* Name;
+    Integer Paper;
+    double PaperWidth, PaperHeight;
+    std::function<void(TfrxPageEditorForm&)> Edit;
+    double Top, Width, Height;
+  } cases[] = {
+      {"nothing typed", 9, 210, 297, [](TfrxPageEditorForm&) {}, 10, 210, 297},
+      {"a custom paper untouched", 256, 100, 50, [](TfrxPageEditorForm&) {}, 10, 100, 50},
+      {"the top margin typed", 9, 210, 297, [](TfrxPageEditorForm& d) { TypeInto(d.MarginTopE, u"1"); }, 25.4, 210, 297},
+      {"a custom paper turned", 256, 100, 50, [](TfrxPageEditorForm& d) { Click(d.LandscapeRB); }, 10, 50, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Page->SetOrientation(poPortrait);
+    Page->SetSizeAndDimensions(c.Paper, c.PaperWidth, c.PaperHeight);
+    for (auto set : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin, &TfrxReportPage::SetTopMargin,
+                     &TfrxReportPage::SetBottomMargin})
+      (Page->*set)(10);
+    TfrxPageEditorForm d(Designer.get());
+    EXPECT_EQ(RunModal(d, {[&] {
+                             EXPECT_EQ(U8(d.MarginLeftE->Text()), "0.39");
+                             c.Edit(d);
+                           },
+                           [&] { Click(d.OkB); }}),
+              mrOk);
+    EXPECT_EQ(double(Page->LeftMargin()), 10);
+    EXPECT_EQ(double(Page->RightMargin()), 10);
+    EXPECT_EQ(double(Page->TopMargin()), c.Top);
+    EXPECT_EQ(double(Page->BottomMargin()), 10);
+    EXPECT_EQ(double(Page->PaperWidth()), c.Width);
+    EXPECT_EQ(double(Page->PaperHeight()), c.Height);
+    EXPECT_EQ(double(Page->ColumnWidth()), 95.123);
+    EXPECT_EQ(Lines(Page->ColumnPositions()), (std::vector<std::string>{"0", "95.123"}));
+  }
 }
 
 // --- data band
