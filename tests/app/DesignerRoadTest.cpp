@@ -4,7 +4,10 @@
 // form is usable again.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "app/main.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Tabs.h"
 #include "platform/ui/UITest.h"
 #include "report/designer/frxDataTree.h"
@@ -49,9 +53,11 @@ class DesignerRoad : public TStartUpTest {
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
     Start();
     auto* db = frmMainFenwic->SQLConnection;
+    // Every person has a city (the schema requires one).
     db->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Oslo')");
+    db->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Lima')");
     db->ExecuteDirect(u"INSERT INTO [person] (name, id_city, record_count) VALUES ('Ann Lee', 1, 1)");
-    db->ExecuteDirect(u"INSERT INTO [person] (name, record_count) VALUES ('Bo Chen', 2)");
+    db->ExecuteDirect(u"INSERT INTO [person] (name, id_city, record_count) VALUES ('Bo Chen', 2, 2)");
     // A question when the window closes (there should be none) is answered No.
     Dialogs.OnDialog = [](const TDialogRequest&, TDialogResponse& R) {
       R.Result = mrNo;
@@ -59,15 +65,52 @@ class DesignerRoad : public TStartUpTest {
     };
   }
 
-  // Runs Open (which shows the designer modally) and, inside the designer's loop, looks at the
-  // window and presses Alt+X in it.
-  template <class F>
-  TSeen OpenAndLeave(F&& Open) {
-    TSeen seen;
-    Application->QueueCall([&] {
-      ProcessPendingEvents();
+  // Runs Open, which shows the designer modally, and Act in the designer's loop once the window
+  // is on screen. A timer looks for the window every 50 ms: a designer that never shows, or a
+  // loop that Act does not end, fails the test after a time-out instead of hanging it (the
+  // window is then closed; if even that does not end the loop, the program stops).
+  // Answers whether the window closed by the steps' doing (before the time-out).
+  bool WithDesigner(const std::function<void()>& Open, const std::function<void(TfrxDesignerForm*)>& Act) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kTimeOut = std::chrono::seconds(60);
+    const Clock::time_point start = Clock::now();
+    bool acted = false, timedOut = false;
+    TTimer timer(nullptr);
+    timer.SetInterval(50);
+    timer.SetOnTimer([&](TObject*) {
       auto* d = ObjectAs<TfrxDesignerForm>(frmMainFenwic->frxReport->Designer());
-      if (!d) return;
+      if (!acted && d && d->Visible() && d->FormState().Contains(fsModal)) {
+        acted = true;
+        ProcessPendingEvents();
+        Act(d);
+        return;
+      }
+      const auto waited = Clock::now() - start;
+      if (waited > kTimeOut + std::chrono::seconds(10)) {
+        std::fprintf(stderr, "DesignerRoad: the designer's modal loop does not end; stopping\n");
+        std::_Exit(2);
+      }
+      if (waited > kTimeOut && !timedOut) {
+        timedOut = true;
+        ADD_FAILURE() << (acted ? "the designer is still open after the test's steps"
+                                : "the designer did not show within the time-out");
+        if (d) {
+          d->SetModified(false);
+          d->Close();
+        }
+      }
+    });
+    Open();
+    timer.SetEnabled(false);
+    Application->ProcessMessages();
+    EXPECT_TRUE(acted) << "the designer never showed modally";
+    return acted && !timedOut && frmMainFenwic->frxReport->Designer() == nullptr;
+  }
+
+  // Opens the designer through Open, looks at the window and presses Alt+X in it.
+  TSeen OpenAndLeave(const std::function<void()>& Open) {
+    TSeen seen;
+    const bool closed = WithDesigner(Open, [&](TfrxDesignerForm* d) {
       seen.Opened = true;
       seen.Modal = d->FormState().Contains(fsModal);
       seen.Caption = U8(d->Caption());
@@ -77,14 +120,10 @@ class DesignerRoad : public TStartUpTest {
           if (t == "Report") seen.HasReportData = true;
       }
       d->ScrollBox->SetFocus();
+      // The key ends the modal loop; the window goes once the loop is over.
       SimulateKey(d->ScrollBox, 'X', {ssAlt});
-      ProcessPendingEvents();
-      seen.ClosedByAltX = !d->Visible() || frmMainFenwic->frxReport->Designer() != d;
-      // Whatever went wrong, the modal loop must end for the test to go on.
-      if (!seen.ClosedByAltX) d->Close();
     });
-    Open();
-    Application->ProcessMessages();
+    seen.ClosedByAltX = closed;
     return seen;
   }
 };
@@ -133,25 +172,22 @@ TEST_F(DesignerRoad, TheDesignerOnATemplateAndItsDialogPage) {
   const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");
   const String folder = target && *target ? IncludeTrailingPathDelimiter(Utf8ToString(target)) : Dir.Dir();
   bool onDialog = false;
-  Application->QueueCall([&] {
-    auto* d = ObjectAs<TfrxDesignerForm>(report->Designer());
-    if (!d) return;
-    d->SetBounds(0, 0, 1057, 680);
-    ProcessPendingEvents();
-    EXPECT_EQ(U8(d->Page()->Name()), "Page1");
-    SaveControlScreenshot(d, folder + u"designer.png");
-    // The dialog page's tab, as a click on it would choose it.
-    TfrxPage* dialog = ObjectAs<TfrxPage>(report->FindObject(u"DialogPage1"));
-    for (Integer i = 0; i < d->Tabs()->Tabs()->Count(); ++i)
-      if (d->Tabs()->Tabs()->Strings(i) == u"DialogPage1") d->Tabs()->SetTabIndex(i);
-    ProcessPendingEvents();
-    onDialog = d->Page() == dialog && d->DialogForm() != nullptr && d->DialogForm()->Visible();
-    SaveControlScreenshot(d, folder + u"designer-dialog-page.png");
-    d->SetModified(false);
-    d->Close();
-  });
-  frmMainFenwic->mniReport->Click();
-  Application->ProcessMessages();
+  WithDesigner([&] { frmMainFenwic->mniReport->Click(); },
+               [&](TfrxDesignerForm* d) {
+                 d->SetBounds(0, 0, 1057, 680);
+                 ProcessPendingEvents();
+                 EXPECT_EQ(U8(d->Page()->Name()), "Page1");
+                 SaveControlScreenshot(d, folder + u"designer.png");
+                 // The dialog page's tab, as a click on it would choose it.
+                 TfrxPage* dialog = ObjectAs<TfrxPage>(report->FindObject(u"DialogPage1"));
+                 for (Integer i = 0; i < d->Tabs()->Tabs()->Count(); ++i)
+                   if (d->Tabs()->Tabs()->Strings(i) == u"DialogPage1") d->Tabs()->SetTabIndex(i);
+                 ProcessPendingEvents();
+                 onDialog = d->Page() == dialog && d->DialogForm() != nullptr && d->DialogForm()->Visible();
+                 SaveControlScreenshot(d, folder + u"designer-dialog-page.png");
+                 d->SetModified(false);
+                 d->Close();
+               });
   EXPECT_TRUE(onDialog);
   EXPECT_EQ(report->Designer(), nullptr);
   EXPECT_TRUE(FileExists(folder + u"designer.png"));

@@ -390,6 +390,135 @@ TEST_F(DesignerWindow, PositionTexts) {
   }
 }
 
+// The texts as the mouse works on the surface: every position the surface reports is recorded
+// after the window's own handler (put back afterwards) turned it into the status bar's texts,
+// with the object's geometry of that moment. Pixels, so the texts show the page's numbers.
+TEST_F(DesignerWindow, PositionTextsPerModeFromTheMouse) {
+  BuildPages();
+  auto* memo = ObjectAs<TfrxMemoView>(FReport->FindObject(u"Page1Memo"));
+  auto* band = ObjectAs<TfrxBand>(FReport->FindObject(u"Page1Band"));
+  auto* memo2 = new TfrxMemoView(band);
+  memo2->SetName(u"Page1Memo2");
+  memo2->SetBounds(200, 10, 50, 20);
+  TfrxDesignerForm* d = Open();
+  d->SetPage(PageNamed(u"Page1"));
+  d->SetUnits(duPixels);
+  d->SetGridAlign(false);
+  TDesignerWorkspace* w = d->Workspace();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(d->Scale(), 1);
+
+  struct TSeenTexts {
+    TfrxDesignMode1 Mode;
+    bool Down;
+    std::string C1, C2, C3;
+    TfrxRect Memo, Band;
+  };
+  std::vector<TSeenTexts> seen;
+  struct TRestore {
+    TDesignerWorkspace* W;
+    TfrxNotifyPositionEvent Saved;
+    ~TRestore() { W->OnNotifyPosition = Saved; }
+  } restore{w, w->OnNotifyPosition};
+  ASSERT_TRUE(restore.Saved);
+  w->OnNotifyPosition = [&](const TfrxRect& R) {
+    restore.Saved(R);
+    seen.push_back({w->Mode(), w->IsMouseDown(), U8(d->Coord1()), U8(d->Coord2()), U8(d->Coord3()),
+                    MakeFloatRect(memo->Left(), memo->Top(), memo->Width(), memo->Height()),
+                    MakeFloatRect(band->Left(), band->Top(), band->Width(), band->Height())});
+  };
+  auto two = [](Extended A, Extended B) { return U8(Format(u"%f; %f", {A, B})); };
+  // The surface's point of a page position.
+  auto at = [](Extended X) { return Integer(std::lround(double(X))); };
+  // The last report made in Mode with the button down (or the last report at all).
+  auto last = [&](TfrxDesignMode1 Mode, bool Down) -> const TSeenTexts* {
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+      if (it->Mode == Mode && it->Down == Down) return &*it;
+    return nullptr;
+  };
+  auto drag = [&](Integer X1, Integer Y1, Integer X2, Integer Y2) {
+    seen.clear();
+    SimulateMouseMove(w, {}, X1, Y1);
+    SimulateMouseDown(w, mbLeft, {}, X1, Y1);
+    SimulateMouseMove(w, {}, (X1 + X2) / 2, (Y1 + Y2) / 2);
+    SimulateMouseMove(w, {}, X2, Y2);
+    SimulateMouseUp(w, mbLeft, {}, X2, Y2);
+  };
+
+  // Moving the memo: its position and size while the button is down.
+  const Extended l0 = memo->Left();
+  const Integer mx = at(memo->AbsLeft() + 50), my = at(memo->AbsTop() + 10);
+  drag(mx, my, mx + 20, my + 8);
+  {
+    const TSeenTexts* s = last(TfrxDesignMode1::dmMove, true);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(double(s->Memo.Left), double(l0 + 20));
+    EXPECT_EQ(s->C1, two(s->Memo.Left, s->Memo.Top));
+    EXPECT_EQ(s->C2, two(100, 20));
+    EXPECT_EQ(s->C3, "");
+    // Released: the selection's position and size.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_FALSE(seen.back().Down);
+    EXPECT_EQ(seen.back().C1, two(memo->Left(), memo->Top()));
+    EXPECT_EQ(seen.back().C2, two(100, 20));
+  }
+
+  // Sizing it by the bottom-right handle: the position stays, the size grows.
+  const Integer rx = at(memo->AbsLeft() + memo->Width()), ry = at(memo->AbsTop() + memo->Height());
+  drag(rx, ry, rx + 30, ry + 10);
+  {
+    const TSeenTexts* s = last(TfrxDesignMode1::dmSize, true);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->C1, two(s->Memo.Left, s->Memo.Top));
+    EXPECT_EQ(s->C2, two(130, 30));
+    EXPECT_EQ(s->C3, "");
+  }
+
+  // The band's lower edge: the band's position and its new height.
+  const Integer bx = at(band->Left() + 300), by = at(band->Top() + band->Height());
+  drag(bx, by, bx, by + 12);
+  {
+    const TSeenTexts* s = last(TfrxDesignMode1::dmSizeBand, true);
+    ASSERT_NE(s, nullptr) << "no band edge at " << bx << "," << by;
+    EXPECT_EQ(s->C1, two(s->Band.Left, s->Band.Top));
+    EXPECT_EQ(s->C2, two(s->Band.Right, s->Band.Bottom));
+    EXPECT_EQ(double(s->Band.Bottom), 52);
+  }
+
+  // Two objects scaled by the lower right corner: the new extent and the factors in per cent.
+  d->SelectedObjects()->Clear();
+  d->SelectedObjects()->Add(memo);
+  d->SelectedObjects()->Add(memo2);
+  w->UpdateView();
+  const Extended ext0 = memo2->AbsLeft() + memo2->Width() - std::min(memo->AbsLeft(), memo2->AbsLeft());
+  const Extended exh0 = std::max(memo->AbsTop() + memo->Height(), memo2->AbsTop() + memo2->Height()) -
+                        std::min(memo->AbsTop(), memo2->AbsTop());
+  const Integer sx = at(memo2->AbsLeft() + memo2->Width()), sy = at(memo2->AbsTop() + memo2->Height());
+  drag(sx, sy, sx + 40, sy);
+  {
+    const TSeenTexts* s = last(TfrxDesignMode1::dmScale, true);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->C2, "");
+    EXPECT_EQ(s->C1, two(ext0 + 40, exh0));
+    EXPECT_EQ(s->C3, U8(Format(u"%%%f; %%%f", {Extended((ext0 + 40) / ext0 * 100), Extended(100)})));
+  }
+
+  // A memo waiting to be placed: where it would go and its size, without a press.
+  d->SelectedObjects()->Clear();
+  d->SelectedObjects()->Add(d->Page());
+  w->SetInsertion(TfrxMemoView::StaticClass(), 94.5, 18.9, 0);
+  seen.clear();
+  SimulateMouseMove(w, {}, 400, 300);
+  SimulateMouseMove(w, {}, 420, 310);
+  {
+    const TSeenTexts* s = last(TfrxDesignMode1::dmInsertObject, false);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->C1, two(w->Insertion().Left, w->Insertion().Top));
+    EXPECT_EQ(s->C2, two(94.5L, 18.9L));
+  }
+  w->SetInsertion(nullptr, 0, 0, 0);
+}
+
 // --- tabs -------------------------------------------------------------------------------------
 
 TEST_F(DesignerWindow, TabDragsReorderOnlyPageTabs) {
