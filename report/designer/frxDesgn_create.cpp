@@ -244,7 +244,8 @@ void TfrxDesignerForm::CreateWorkspaceAndCode() {
     TabDragOver(S, Src, X, Y, St, Accept);
   };
   FTabs->OnDragDrop = [this](TObject* S, TObject* Src, Integer X, Integer Y) { TabDragDrop(S, Src, X, Y); };
-  if (Panel1) Panel1->SetBounds(0, FTabs->Height(), 2, 2000);
+  // A thin line under the tabs, as wide as any window.
+  if (Panel1) Panel1->SetBounds(0, FTabs->Height(), 2000, 2);
 }
 
 void TfrxDesignerForm::CreateToolWindows() {

@@ -519,6 +519,19 @@ TEST_F(DesignerWindow, PositionTextsPerModeFromTheMouse) {
   w->SetInsertion(nullptr, 0, 0, 0);
 }
 
+// The tab row stays a row: the page area with its rulers and the surface fills the window's
+// height below it (the line under the tabs once made the row 2,000 pixels high).
+TEST_F(DesignerWindow, ThePageAreaFillsTheWindowBelowTheTabs) {
+  BuildPages();
+  TfrxDesignerForm* d = Open();
+  d->SetPage(PageNamed(u"Page1"));
+  ProcessPendingEvents();
+  EXPECT_LT(d->TabPanel->Height(), 60);
+  EXPECT_EQ(d->ScrollBoxPanel->Top(), d->TabPanel->Top() + d->TabPanel->Height());
+  EXPECT_GT(d->ScrollBox->Height(), d->BackPanel->Height() / 2);
+  EXPECT_GT(d->LeftRuler->Height(), d->BackPanel->Height() / 2);
+}
+
 // --- tabs -------------------------------------------------------------------------------------
 
 TEST_F(DesignerWindow, TabDragsReorderOnlyPageTabs) {
