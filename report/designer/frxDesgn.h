@@ -353,8 +353,9 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   virtual void CreateExtraToolsButtons() {}
   // The language menu (one item per language file).
   virtual void CreateLangMenu() {}
-  // The tool bar states after a change of the selection or the report.
-  virtual void UpdateControls() {}
+  // The tool bar states after a change of the selection or the report; the command states
+  // are part of it.
+  virtual void UpdateControls() { UpdateCommandStates(); }
   // The recent-file list records the report's file name; the caption names the report.
   virtual void UpdateRecentFiles(const String& FileName) {}
   virtual void UpdateCaption() {}
@@ -380,6 +381,65 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
 
   // Detaches the dialog form being edited (nothing when none is).
   void DetachDialogForm();
+
+  // --- commands: editing, pages, report dialogs, view toggles, help, the context menu and
+  // the keys (frxDesgn_commands.cpp, frxDesgn_cmdkeys.cpp)
+  // Gives the actions, menu items and pop-up menus their handlers and the window its key
+  // preview (run once from FormCreate).
+  void CreateCommandHandlers();
+  // The enabled and visible states of the commands from the current page and selection; run
+  // by the tool-bar refresh after every selection change and every recorded change.
+  void UpdateCommandStates();
+  // False while a script runs under the debugger: the commands that change the report refuse.
+  bool CanChangeReport() const { return !FScriptRunning; }
+  // Whether the current page may be deleted (shown, no data page, more than two pages, not
+  // inherited, not forbidden).
+  bool CanDeletePage() const;
+  void CutCmdExecute(TObject* Sender);
+  void CopyCmdExecute(TObject* Sender);
+  void PasteCmdExecute(TObject* Sender);
+  void DeleteCmdExecute(TObject* Sender);
+  void EditCmdExecute(TObject* Sender);
+  void GroupCmdExecute(TObject* Sender);
+  void UngroupCmdExecute(TObject* Sender);
+  void SelectAllCmdExecute(TObject* Sender);
+  void BringToFrontCmdExecute(TObject* Sender);
+  void SendToBackCmdExecute(TObject* Sender);
+  void NewPageCmdExecute(TObject* Sender);
+  void NewDialogCmdExecute(TObject* Sender);
+  void DeletePageCmdExecute(TObject* Sender);
+  void TabOrderMIClick(TObject* Sender);
+  void ReportDataCmdExecute(TObject* Sender);
+  void VariablesCmdExecute(TObject* Sender);
+  void ReportStylesCmdExecute(TObject* Sender);
+  void ReportOptionsCmdExecute(TObject* Sender);
+  void NewItemCmdExecute(TObject* Sender);
+  void AboutCmdExecute(TObject* Sender);
+  void ConnectionsMIClick(TObject* Sender);
+  void OptionsCmdExecute(TObject* Sender);
+  // The Toolbars sub-menu opens: its eight items show what is visible now.
+  void ToolbarsCmdExecute(TObject* Sender);
+  // One of the eight tool bar and tool window toggles (the action's tag 0 to 7).
+  void ToolbarCmdExecute(TObject* Sender);
+  void ShowRulersCmdExecute(TObject* Sender);
+  void ShowGuidesCmdExecute(TObject* Sender);
+  void DeleteGuidesCmdExecute(TObject* Sender);
+  void HelpContentsCmdExecute(TObject* Sender);
+  // The object whose class chooses the help topic; Temp keeps a temporary instance alive.
+  TObject* HelpSender(std::unique_ptr<TObject>& Temp);
+  // The design surface's context menu is about to open: the component editor's items.
+  void PagePopupPopup(TObject* Sender);
+  // A component editor's item of the context menu was clicked.
+  void EditorMenuItemClick(TObject* Sender);
+  // The window's key preview.
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // The debugger commands the keys reach (the code tool bar's buttons).
+  void RunScriptBClick(TObject* Sender);
+  void RunToCursorBClick(TObject* Sender);
+  void StepScriptBClick(TObject* Sender);
+  void StopScriptBClick(TObject* Sender);
+  void EvaluateBClick(TObject* Sender);
+  void BreakPointBClick(TObject* Sender);
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

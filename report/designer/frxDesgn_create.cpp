@@ -73,7 +73,8 @@ void TfrxDesignerForm::FormCreate(TObject*) {
       if (Key == VK_RETURN) ScaleCBClick(S);
     };
   }
-  if (PageSettingsCmd) PageSettingsCmd->OnExecute = [this](TObject* S) { PageSettingsCmdClick(S); };
+  // The commands, the context menu and the key preview.
+  CreateCommandHandlers();
   if (ShowGridB) ShowGridB->OnClick = [this](TObject*) { SetShowGrid(ShowGridB->Down()); };
   if (AlignToGridB) AlignToGridB->OnClick = [this](TObject*) { SetGridAlign(AlignToGridB->Down()); };
   if (ScrollBox) {
