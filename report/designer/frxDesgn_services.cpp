@@ -268,7 +268,9 @@ void TfrxDesignerForm::SetPageDimensions() {
 // The dialog page's form inside the designer
 
 void TfrxDesignerForm::AttachDialogForm(TfrxDialogForm* Form) {
-  Form->SetParent(this);
+  // The form lies in the page area, its designed position counted from the area's corner
+  // below the rulers (on the window itself it covered the menu and the tool bars).
+  Form->SetParent(ScrollBox ? static_cast<TWinControl*>(ScrollBox) : this);
   Form->FOnModify = [this](TObject* Sender) { DialogFormModify(Sender); };
   Form->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { DialogFormKeyDown(Sender, Key, Shift); };
   Form->OnKeyUp = [this](TObject* Sender, Word& Key, TShiftState Shift) { DialogFormKeyUp(Sender, Key, Shift); };

@@ -679,6 +679,14 @@ TEST_F(DesignerWindow, DialogPageEditedInPlace) {
   EXPECT_EQ(d->Workspace()->GridType(), gtDialog);
   EXPECT_EQ(d->Units(), duPixels);
   EXPECT_TRUE(dp->DialogForm()->Visible());
+  // The form lies in the page area below the rulers, not over the menu and the tool bars.
+  EXPECT_EQ(dp->DialogForm()->Parent(), d->ScrollBox);
+  ProcessPendingEvents();
+  const TPoint corner = dp->DialogForm()->ClientToScreen(Point(0, 0));
+  const TPoint area = d->ScrollBox->ClientToScreen(Point(0, 0));
+  EXPECT_GE(corner.Y, area.Y);
+  EXPECT_GE(corner.X, area.X);
+  EXPECT_GT(area.Y, d->TopRuler->ClientToScreen(Point(0, 0)).Y);
   // A move or resize of the form by the user is copied into the page and recorded.
   dp->DialogForm()->SetBounds(40, 30, 320, 240);
   ASSERT_TRUE(d->DialogForm()->FOnModify);
