@@ -161,33 +161,48 @@ TEST_F(DesignerRoad, DesignButtonAndMenuOpenTheDesignerAndAltXReturns) {
   EXPECT_TRUE(frmMainFenwic->Visible());
 }
 
-// The menu's designer on a template with every kind of band and a dialog page, as the user
-// sees it: the report page, then the dialog page edited inside the window. With
-// FENWIC_SCREENSHOT_DIR set (docs/ under Xvfb) the two views are saved there as designer.png and
-// designer-dialog-page.png.
-TEST_F(DesignerRoad, TheDesignerOnATemplateAndItsDialogPage) {
+// The menu's designer as the user sees it, first on the sample's people report with its data
+// bound as the report buttons bind it, then on a template with a dialog page, edited inside the
+// window. With FENWIC_SCREENSHOT_DIR set (docs/ under Xvfb) the two views are saved there as
+// designer.png and designer-dialog-page.png.
+TEST_F(DesignerRoad, TheDesignerOnTheSampleReportAndOnADialogPage) {
   TfrxReport* report = frmMainFenwic->frxReport;
-  report->LoadFromFile(Utf8ToString(std::string(FENWIC_SOURCE_DIR) + "/examples/reports/designer-bands.do3"));
-  ASSERT_EQ(report->Errors()->Count(), 0);
   const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");
   const String folder = target && *target ? IncludeTrailingPathDelimiter(Utf8ToString(target)) : Dir.Dir();
+
+  frmMainFenwic->BindReportData(
+      u"SELECT p.name, p.born, p.phone, c.name AS city FROM person p LEFT JOIN city c ON c.id = p.id_city");
+  report->DataSets()->Add(frmMainFenwic->frxDBDataset);
+  report->LoadFromFile(Utf8ToString(std::string(FENWIC_SOURCE_DIR) + "/examples/people/Report/people.do3"));
+  ASSERT_EQ(report->Errors()->Count(), 0);
+  EXPECT_TRUE(WithDesigner([&] { frmMainFenwic->mniReport->Click(); },
+                           [&](TfrxDesignerForm* d) {
+                             d->SetBounds(0, 0, 1057, 680);
+                             ProcessPendingEvents();
+                             EXPECT_GT(d->Page()->AllObjects()->Count(), 1);
+                             SaveControlScreenshot(d, folder + u"designer.png");
+                             d->SetModified(false);
+                             d->Close();
+                           }));
+
+  report->LoadFromFile(Utf8ToString(std::string(FENWIC_SOURCE_DIR) + "/examples/reports/designer-bands.do3"));
+  ASSERT_EQ(report->Errors()->Count(), 0);
   bool onDialog = false;
-  WithDesigner([&] { frmMainFenwic->mniReport->Click(); },
-               [&](TfrxDesignerForm* d) {
-                 d->SetBounds(0, 0, 1057, 680);
-                 ProcessPendingEvents();
-                 EXPECT_EQ(U8(d->Page()->Name()), "Page1");
-                 SaveControlScreenshot(d, folder + u"designer.png");
-                 // The dialog page's tab, as a click on it would choose it.
-                 TfrxPage* dialog = ObjectAs<TfrxPage>(report->FindObject(u"DialogPage1"));
-                 for (Integer i = 0; i < d->Tabs()->Tabs()->Count(); ++i)
-                   if (d->Tabs()->Tabs()->Strings(i) == u"DialogPage1") d->Tabs()->SetTabIndex(i);
-                 ProcessPendingEvents();
-                 onDialog = d->Page() == dialog && d->DialogForm() != nullptr && d->DialogForm()->Visible();
-                 SaveControlScreenshot(d, folder + u"designer-dialog-page.png");
-                 d->SetModified(false);
-                 d->Close();
-               });
+  EXPECT_TRUE(WithDesigner([&] { frmMainFenwic->mniReport->Click(); },
+                           [&](TfrxDesignerForm* d) {
+                             d->SetBounds(0, 0, 1057, 680);
+                             ProcessPendingEvents();
+                             EXPECT_EQ(U8(d->Page()->Name()), "Page1");
+                             // The dialog page's tab, as a click on it would choose it.
+                             TfrxPage* dialog = ObjectAs<TfrxPage>(report->FindObject(u"DialogPage1"));
+                             for (Integer i = 0; i < d->Tabs()->Tabs()->Count(); ++i)
+                               if (d->Tabs()->Tabs()->Strings(i) == u"DialogPage1") d->Tabs()->SetTabIndex(i);
+                             ProcessPendingEvents();
+                             onDialog = d->Page() == dialog && d->DialogForm() != nullptr && d->DialogForm()->Visible();
+                             SaveControlScreenshot(d, folder + u"designer-dialog-page.png");
+                             d->SetModified(false);
+                             d->Close();
+                           }));
   EXPECT_TRUE(onDialog);
   EXPECT_EQ(report->Designer(), nullptr);
   EXPECT_TRUE(FileExists(folder + u"designer.png"));
