@@ -125,6 +125,7 @@ void TfrxDesignerForm::UpdateCommandStates() {
   enable(SaveCmd, Modified() && CheckOp(drDontSaveReport));
   if (TabOrderMI) TabOrderMI->SetVisible(ObjectAs<TfrxDialogPage>(FPage) != nullptr);
   if (PasteCmd) PasteCmd->SetEnabled(!onPage || (FClipboard && FClipboard->PasteAvailable()));
+  UpdateUndoRedoState();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -856,8 +856,8 @@ TEST_F(DesignerCommandsMenu, ContextMenuScreenshot) {
   ASSERT_FALSE(entries.empty());
   const TPoint o = d->ClientToScreen(Point(0, 0));
   const std::string file = std::string(dir) + "/designer-context-menu.png";
-  const std::string cmd = "import -window root -crop " + std::to_string(d->Width()) + "x" +
-                          std::to_string(d->Height()) + "+" + std::to_string(std::max<Integer>(0, o.X)) + "+" +
+  const std::string cmd = "import -window root -crop " + std::to_string(d->ClientWidth()) + "x" +
+                          std::to_string(d->ClientHeight()) + "+" + std::to_string(std::max<Integer>(0, o.X)) + "+" +
                           std::to_string(std::max<Integer>(0, o.Y)) + " +repage '" + file + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   d->PagePopup->CloseMenu();
@@ -914,12 +914,14 @@ TEST_F(DesignerCommands, CommandStates) {
       EXPECT_TRUE(d->PasteCmd->Enabled());
     }
   }
-  // Save follows the change flag.
+  // Save and Undo follow the recorded changes.
   d->SetPage(PageNamed(u"Page1"));
   EXPECT_FALSE(d->SaveCmd->Enabled());
+  EXPECT_FALSE(d->UndoCmd->Enabled());
   Select({Memo[0], Memo[1]});
   d->GroupCmd->Execute();
   EXPECT_TRUE(d->SaveCmd->Enabled());
+  EXPECT_TRUE(d->UndoCmd->Enabled());
 }
 
 // --- tool bars, tool windows, rulers, guides, help ------------------------------------------
