@@ -61,6 +61,9 @@ TfrxExprEditorForm::TfrxExprEditorForm(TComponent* AOwner) : TForm(AOwner) {
   ExprL->SetCaption(res->GetTextById(4401));
   Splitter1 = frxMakeControl<TSplitter>(this, this, 0, 546 - 37 - 56 - 20 - 4, 640, 4);
   Splitter1->SetAlign(alBottom);
+  // A new splitter stands on the left; along the bottom it is a 4-pixel bar.
+  Splitter1->SetHeight(4);
+  Splitter1->SetCursor(crVSplit);
   Panel = frxMakeControl<TPanel>(this, this, 0, 0, 640, 546 - 37 - 56 - 20 - 4);
   Panel->SetAlign(alClient);
   Panel->SetBevelOuter(bvNone);

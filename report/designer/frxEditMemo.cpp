@@ -146,8 +146,9 @@ void TfrxMemoEditorForm::FormShow(TObject*) {
       Memo->Font()->SetColor(clBlack);
       Memo->Font()->SetHeight(FMemoView->Font()->Height());
     } else {
-      Memo->Font()->SetName(designer->MemoFontName());
-      Memo->Font()->SetSize(designer->MemoFontSize());
+      // A designer without these options keeps the dialog's font rather than one of size 0.
+      if (!designer->MemoFontName().empty()) Memo->Font()->SetName(designer->MemoFontName());
+      if (designer->MemoFontSize() > 0) Memo->Font()->SetSize(designer->MemoFontSize());
     }
   }
 

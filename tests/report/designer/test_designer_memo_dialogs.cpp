@@ -685,6 +685,9 @@ TEST_F(MemoDialog, OKGivesTheTextAndWritesFormatAndHighlight) {
                       EXPECT_EQ(d.Memo->SelStart(), 0);
                       EXPECT_EQ(d.ActiveControl(), d.Memo);
                       EXPECT_EQ(U8(d.Memo->Text()), "Hello [Date]\r\n");
+                      // A designer without memo font options keeps a readable font.
+                      EXPECT_GT(d.Memo->Font()->Size(), 0);
+                      EXPECT_FALSE(d.Memo->Font()->Name().empty());
                       EXPECT_EQ(d.ExprB->ImageIndex(), 70);
                       EXPECT_EQ(d.AggregateB->ImageIndex(), 85);
                       EXPECT_EQ(d.LocalFormatB->ImageIndex(), 86);
@@ -1039,6 +1042,15 @@ TEST_F(ExpressionEditor, ADoubleClickedFieldReplacesTheSelectionThroughTheDesign
                             EXPECT_EQ(e.ExprMemo->Height(), 56);
                             EXPECT_EQ(e.DataTree()->HintPanel->Height(), 60);
                             EXPECT_EQ(e.DataTree()->Tabs()->Parent(), e.Panel);
+                            EXPECT_EQ(e.Splitter1->Height(), 4);
+                            // The tree fills the panel under the tabs.
+                            EXPECT_EQ(e.DataTree()->Tabs()->Width(), e.Panel->ClientWidth());
+                            EXPECT_TRUE(e.DataTree()->DataPn->Visible());
+                            EXPECT_TRUE(e.DataTree()->DataTree->Visible());
+                            EXPECT_EQ(e.DataTree()->DataPn->Top() + e.DataTree()->DataPn->Height(),
+                                      e.Panel->ClientHeight());
+                            EXPECT_GT(e.DataTree()->DataTree->Height(), 100);
+                            EXPECT_GT(e.Panel->Height(), 300);
                             EXPECT_TRUE(e.BorderIcons().Contains(biHelp));
                             TTreeView* tree = e.DataTree()->DataTree;
                             TTreeNode* field = NodeNamed(tree, u"Amount");
