@@ -683,6 +683,29 @@ TEST_F(DesignerCommands, KeyRouting) {
   EXPECT_EQ(key, 0);
 }
 
+TEST_F(DesignerCommands, OnTheDataPageTheSurfaceTakesTheWindowsKeys) {
+  BuildPages();
+  auto* comp = new TfrxDialogComponent(PageNamed(u"Data"));
+  comp->SetName(u"Component1");
+  TfrxDesignerForm* d = Open();
+  // A report page: Delete reaching the window is not the surface's.
+  d->SetPage(PageNamed(u"Page1"));
+  Select({Memo[0]});
+  if (FindControlWithFocus() != d->Workspace()) {
+    Word key = VK_DELETE;
+    d->FormKeyDown(d, key, {});
+    EXPECT_NE(PageNamed(u"Page1")->FindObject(u"MemoA"), nullptr);
+  }
+  // The data page: the surface deletes the selected component.
+  d->SetPage(PageNamed(u"Data"));
+  Select({comp});
+  if (FindControlWithFocus() == d->Workspace()) GTEST_SKIP() << "the surface has the focus and gets the key itself";
+  Word key = VK_DELETE;
+  d->FormKeyDown(d, key, {});
+  EXPECT_EQ(FReport->FindObject(u"Component1"), nullptr);
+  EXPECT_TRUE(d->Modified());
+}
+
 TEST_F(DesignerCommands, ClipboardKeysOnAPage) {
   TfrxDesignerForm* d = OpenOnPage1();
   Select({Memo[0]});
