@@ -875,6 +875,11 @@ class ReportDatasets : public ReportDialogTest {
 };
 
 TEST_F(ReportDatasets, TicksInNameOrderAndOkAddsTheTickedInListOrder) {
+  // A dataset that belongs to another report is not offered.
+  TfrxReport other(nullptr);
+  auto* foreign = new TfrxUserDataSet(&other);
+  foreign->SetUserName(u"Foreign");
+  Report->EnabledDataSets()->Add(foreign);
   TfrxReportDataForm d(Designer.get());
   EXPECT_EQ(RunModal(d, {[&] {
                            EXPECT_EQ(Lines(d.DatasetsLB->Items()), (std::vector<std::string>{"Customers", "Orders", "zeta"}));
@@ -890,6 +895,7 @@ TEST_F(ReportDatasets, TicksInNameOrderAndOkAddsTheTickedInListOrder) {
                          [&] { Click(d.OKB); }}),
             mrOk);
   EXPECT_EQ(Used(), (std::vector<std::string>{"Customers", "Orders", "zeta"}));
+  Report->EnabledDataSets()->Delete(u"Foreign");
 }
 
 TEST_F(ReportDatasets, OkWithNoneTickedAndTheSizeKeptForTheRun) {
