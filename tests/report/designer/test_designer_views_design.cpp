@@ -231,6 +231,20 @@ TEST_F(DesignerViewsDesign, ColumnsSpunInThePageDialog) {
   }
 }
 
+TEST_F(DesignerViewsDesign, AFolderAnswerTakesTheBrowseButtonsDialog) {
+  // The report settings' template folder chosen through the folder dialog lists its templates.
+  const std::string folder = std::string(FENWIC_SOURCE_DIR) + "/examples/reports";
+  TRun r = Design("--action \"ui=tab PageControl 1;click BrowseB;folder " + folder +
+                  ";dblclick InheritLV designer.do3;click CancelB\" --action cmd=ReportOptionsCmd");
+  ASSERT_EQ(r.Code, 0) << r.Out;
+  EXPECT_EQ(r.Out, "modified=0\n");
+  // Cancelled, the list stays as it was.
+  r = Design("--action \"ui=tab PageControl 1;click BrowseB;cancel;dblclick InheritLV designer.do3\""
+             " --action cmd=ReportOptionsCmd");
+  EXPECT_EQ(r.Code, 3) << r.Out;
+  EXPECT_EQ(r.Out, "error\tno item designer.do3 in InheritLV\nmodified=0\n");
+}
+
 TEST_F(DesignerViewsDesign, ComponentEditors) {
   // The fixture's objects have no component editor.
   for (const char* act : {"edit", "exec=50"}) {
