@@ -106,7 +106,7 @@ TEST_F(DesignerUndo, CountsAndStatesThroughChangesUndoAndRedo) {
     EXPECT_EQ(b->UndoCount(), s.Undo);
     EXPECT_EQ(b->RedoCount(), s.Redo);
     EXPECT_EQ(U8(Page1Text()), s.Text);
-    D->UpdateUndoRedoState();
+    // The command states follow every recorded change, undo and redo.
     EXPECT_EQ(D->UndoCmd->Enabled(), s.Undo > 1);
     EXPECT_EQ(D->RedoCmd->Enabled(), s.Redo > 0);
   };
