@@ -158,6 +158,40 @@ void BM_DesignerCommands_SelectAllAlignLefts1000(benchmark::State& state) {
 }
 BENCHMARK(BM_DesignerCommands_SelectAllAlignLefts1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Align Lefts alone over the same 1,000 objects, selected without the selection broadcast:
+// the command and its recorded change (snapshot, surface, inspector and report tree).
+void BM_DesignerCommands_AlignLefts1000(benchmark::State& state) {
+  StartOnce();
+  TfrxReportPage* page = nullptr;
+  std::unique_ptr<TfrxReport> report = NewReport(page);
+  auto* band = new TfrxMasterData(page);
+  band->SetName(u"Band1");
+  band->SetTop(20);
+  band->SetHeight(400);
+  for (int i = 0; i < 1000; ++i) {
+    auto* m = new TfrxMemoView(band);
+    m->SetName(u"Memo" + IntToStr(i + 1));
+    m->SetBounds((i % 50) * 14.0L, (i / 50) * 20.0L, 13, 18);
+    m->SetText(u"text " + IntToStr(i));
+  }
+  TBenchDesigner* d = Open(*report);
+  TList* sel = d->SelectedObjects();
+  for (auto _ : state) {
+    state.PauseTiming();
+    sel->Clear();
+    for (int i = 0; i < band->Objects()->Count(); ++i) {
+      auto* c = static_cast<TfrxComponent*>(band->Objects()->Items(i));
+      c->SetLeft((i % 50) * 14.0L);
+      sel->Add(c);
+    }
+    state.ResumeTiming();
+    d->AlignLeftsB->Click();
+  }
+  state.counters["selected"] = sel->Count();
+  Close(d);
+}
+BENCHMARK(BM_DesignerCommands_AlignLefts1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // --- Find Next ----------------------------------------------------------------------------------
 
 void BM_DesignerCommands_FindNextNoHit5000(benchmark::State& state) {
