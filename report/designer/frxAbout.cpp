@@ -89,8 +89,7 @@ TfrxAboutForm::TfrxAboutForm(TComponent* AOwner) : TForm(AOwner) {
   Button1->SetModalResult(mrOk);
 
   // Named as their fields, so that a dialog built in code finds its controls by name.
-  for (const auto& [control, name] : std::initializer_list<std::pair<TComponent*, const char16_t*>>{{Image1, u"Image1"}, {Label1, u"Label1"}, {Label10, u"Label10"}, {Label2, u"Label2"}, {Label3, u"Label3"}, {Shape1, u"Shape1"}, {Label4, u"Label4"}, {Label5, u"Label5"}, {Label6, u"Label6"}, {Label7, u"Label7"}, {Label8, u"Label8"}, {Label9, u"Label9"}, {Button1, u"Button1"}, {Bevel1, u"Bevel1"}})
-    control->SetName(name);
+  frxNameControls({{Image1, u"Image1"}, {Label1, u"Label1"}, {Label10, u"Label10"}, {Label2, u"Label2"}, {Label3, u"Label3"}, {Shape1, u"Shape1"}, {Label4, u"Label4"}, {Label5, u"Label5"}, {Label6, u"Label6"}, {Label7, u"Label7"}, {Label8, u"Label8"}, {Label9, u"Label9"}, {Button1, u"Button1"}, {Bevel1, u"Bevel1"}});
   OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
 }
 

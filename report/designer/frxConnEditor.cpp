@@ -65,8 +65,7 @@ TfrxConnectionItemEdit::TfrxConnectionItemEdit(TComponent* AOwner) : TForm(AOwne
   CancelB->SetModalResult(mrCancel);
 
   // Named as their fields, so that a dialog built in code finds its controls by name.
-  for (const auto& [control, name] : std::initializer_list<std::pair<TComponent*, const char16_t*>>{{NameL, u"NameL"}, {NameE, u"NameE"}, {ConnL, u"ConnL"}, {ConnE, u"ConnE"}, {ConnB, u"ConnB"}, {TypeGB, u"TypeGB"}, {SystemRB, u"SystemRB"}, {UserRB, u"UserRB"}, {OkB, u"OkB"}, {CancelB, u"CancelB"}})
-    control->SetName(name);
+  frxNameControls({{NameL, u"NameL"}, {NameE, u"NameE"}, {ConnL, u"ConnL"}, {ConnE, u"ConnE"}, {ConnB, u"ConnB"}, {TypeGB, u"TypeGB"}, {SystemRB, u"SystemRB"}, {UserRB, u"UserRB"}, {OkB, u"OkB"}, {CancelB, u"CancelB"}});
   ConnB->OnClick = [this](TObject* S) { ConnBClick(S); };
   // A connection needs a name: the registry value without one is the key's default value.
   NameE->OnChange = [this](TObject*) { OkB->SetEnabled(!Trim(NameE->Text()).empty()); };
@@ -121,8 +120,7 @@ TfrxConnEditorForm::TfrxConnEditorForm(TComponent* AOwner) : TForm(AOwner) {
   OKB->SetModalResult(mrOk);
 
   // Named as their fields, so that a dialog built in code finds its controls by name.
-  for (const auto& [control, name] : std::initializer_list<std::pair<TComponent*, const char16_t*>>{{ConnLV, u"ConnLV"}, {NewB, u"NewB"}, {EditB, u"EditB"}, {DeleteB, u"DeleteB"}, {TestB, u"TestB"}, {OKB, u"OKB"}})
-    control->SetName(name);
+  frxNameControls({{ConnLV, u"ConnLV"}, {NewB, u"NewB"}, {EditB, u"EditB"}, {DeleteB, u"DeleteB"}, {TestB, u"TestB"}, {OKB, u"OKB"}});
   NewB->OnClick = [this](TObject* S) { NewBClick(S); };
   EditB->OnClick = [this](TObject* S) { EditBClick(S); };
   DeleteB->OnClick = [this](TObject* S) { DeleteBClick(S); };

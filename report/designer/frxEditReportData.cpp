@@ -42,11 +42,10 @@ TfrxReportDataForm::TfrxReportDataForm(TComponent* AOwner) : TForm(AOwner) {
   OnHide = [this](TObject* S) { FormHide(S); };
   Arrange();
   // Named as their fields, so that they are found by name.
-  for (const auto& [c, n] : std::initializer_list<std::pair<TComponent*, const char16_t*>>{
-           {DatasetsLB, u"DatasetsLB"},
-           {OKB, u"OKB"},
-           {CancelB, u"CancelB"}})
-    if (c && c->Name().empty()) c->SetName(n);
+  frxNameControls({
+      {DatasetsLB, u"DatasetsLB"},
+      {OKB, u"OKB"},
+      {CancelB, u"CancelB"}});
   frxFinishDesignerDialog(this);
 }
 

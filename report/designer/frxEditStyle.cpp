@@ -84,24 +84,23 @@ TfrxStyleEditorForm::TfrxStyleEditorForm(TComponent* AOwner) : TForm(AOwner), FS
   OnShow = [this](TObject* S) { FormShow(S); };
   OnHide = [this](TObject* S) { FormHide(S); };
   // Named as their fields, so that they are found by name.
-  for (const auto& [c, n] : std::initializer_list<std::pair<TComponent*, const char16_t*>>{
-           {ToolBar, u"ToolBar"},
-           {AddB, u"AddB"},
-           {DeleteB, u"DeleteB"},
-           {EditB, u"EditB"},
-           {LoadB, u"LoadB"},
-           {SaveB, u"SaveB"},
-           {CancelB, u"CancelB"},
-           {OkB, u"OkB"},
-           {StylesTV, u"StylesTV"},
-           {ColorB, u"ColorB"},
-           {FontB, u"FontB"},
-           {FrameB, u"FrameB"},
-           {DefCB, u"DefCB"},
-           {PaintBox, u"PaintBox"},
-           {OpenDialog, u"OpenDialog"},
-           {SaveDialog, u"SaveDialog"}})
-    if (c && c->Name().empty()) c->SetName(n);
+  frxNameControls({
+      {ToolBar, u"ToolBar"},
+      {AddB, u"AddB"},
+      {DeleteB, u"DeleteB"},
+      {EditB, u"EditB"},
+      {LoadB, u"LoadB"},
+      {SaveB, u"SaveB"},
+      {CancelB, u"CancelB"},
+      {OkB, u"OkB"},
+      {StylesTV, u"StylesTV"},
+      {ColorB, u"ColorB"},
+      {FontB, u"FontB"},
+      {FrameB, u"FrameB"},
+      {DefCB, u"DefCB"},
+      {PaintBox, u"PaintBox"},
+      {OpenDialog, u"OpenDialog"},
+      {SaveDialog, u"SaveDialog"}});
   frxFinishDesignerDialog(this);
 }
 

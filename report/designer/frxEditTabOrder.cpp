@@ -31,8 +31,7 @@ TfrxTabOrderEditorForm::TfrxTabOrderEditorForm(TComponent* AOwner)
   CancelB->SetBounds(216, 182, 79, 25);
 
   // Named as their fields, so that a dialog built in code finds its controls by name.
-  for (const auto& [control, name] : std::initializer_list<std::pair<TComponent*, const char16_t*>>{{Label1, u"Label1"}, {ControlsLB, u"ControlsLB"}, {UpB, u"UpB"}, {DownB, u"DownB"}, {OkB, u"OkB"}, {CancelB, u"CancelB"}})
-    control->SetName(name);
+  frxNameControls({{Label1, u"Label1"}, {ControlsLB, u"ControlsLB"}, {UpB, u"UpB"}, {DownB, u"DownB"}, {OkB, u"OkB"}, {CancelB, u"CancelB"}});
   UpB->OnClick = [this](TObject* S) { UpBClick(S); };
   DownB->OnClick = [this](TObject* S) { DownBClick(S); };
   OnShow = [this](TObject* S) { FormShow(S); };

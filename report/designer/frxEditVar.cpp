@@ -140,26 +140,25 @@ TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner), FVaria
   OnShow = [this](TObject* S) { FormShow(S); };
   OnHide = [this](TObject* S) { FormHide(S); };
   // Named as their fields, so that they are found by name.
-  for (const auto& [c, n] : std::initializer_list<std::pair<TComponent*, const char16_t*>>{
-           {ToolBar, u"ToolBar"},
-           {NewCategoryB, u"NewCategoryB"},
-           {NewVarB, u"NewVarB"},
-           {EditB, u"EditB"},
-           {DeleteB, u"DeleteB"},
-           {EditListB, u"EditListB"},
-           {LoadB, u"LoadB"},
-           {SaveB, u"SaveB"},
-           {CancelB, u"CancelB"},
-           {OkB, u"OkB"},
-           {VarTree, u"VarTree"},
-           {Splitter1, u"Splitter1"},
-           {ExprPanel, u"ExprPanel"},
-           {ExprMemo, u"ExprMemo"},
-           {Splitter2, u"Splitter2"},
-           {Panel, u"Panel"},
-           {OpenDialog1, u"OpenDialog1"},
-           {SaveDialog1, u"SaveDialog1"}})
-    if (c && c->Name().empty()) c->SetName(n);
+  frxNameControls({
+      {ToolBar, u"ToolBar"},
+      {NewCategoryB, u"NewCategoryB"},
+      {NewVarB, u"NewVarB"},
+      {EditB, u"EditB"},
+      {DeleteB, u"DeleteB"},
+      {EditListB, u"EditListB"},
+      {LoadB, u"LoadB"},
+      {SaveB, u"SaveB"},
+      {CancelB, u"CancelB"},
+      {OkB, u"OkB"},
+      {VarTree, u"VarTree"},
+      {Splitter1, u"Splitter1"},
+      {ExprPanel, u"ExprPanel"},
+      {ExprMemo, u"ExprMemo"},
+      {Splitter2, u"Splitter2"},
+      {Panel, u"Panel"},
+      {OpenDialog1, u"OpenDialog1"},
+      {SaveDialog1, u"SaveDialog1"}});
   frxFinishDesignerDialog(this);
 }
 

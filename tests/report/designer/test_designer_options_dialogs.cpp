@@ -30,74 +30,21 @@
 #include "report/designer/frxSynMemo.h"
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
+#include "tests/report/designer/DialogDriving.h"
 
 namespace {
+
+using namespace dialogtest;
 
 std::string U8(const String& S) { return StringToUtf8(S); }
 
 // --- driving a modal dialog
-
-struct TModalScript {
-  std::vector<std::function<void()>> Steps;
-  size_t Next = 0;
-  bool Done = false;
-  TForm* Dialog = nullptr;
-};
-
-void RunNextStep(const std::shared_ptr<TModalScript>& S) {
-  if (S->Done) return;
-  if (S->Next >= S->Steps.size()) {
-    if (S->Dialog->Visible()) {
-      ADD_FAILURE() << "the dialog is still open after the last step";
-      S->Dialog->SetModalResult(mrCancel);
-    }
-    return;
-  }
-  try {
-    S->Steps[S->Next++]();
-  } catch (const Exception& E) {
-    ADD_FAILURE() << "step " << S->Next << " raised " << StringToUtf8(E.Message());
-  }
-  Application->QueueCall([S] { RunNextStep(S); });
-}
-
-// Shows Dialog modally and runs the steps one after the other on its event loop, each after
-// the events the one before caused; answers the modal result.
-TModalResult RunModal(TForm& Dialog, std::vector<std::function<void()>> Steps) {
-  auto s = std::make_shared<TModalScript>();
-  s->Steps = std::move(Steps);
-  s->Dialog = &Dialog;
-  Application->QueueCall([s] { RunNextStep(s); });
-  const TModalResult r = Dialog.ShowModal();
-  s->Done = true;
-  EXPECT_EQ(s->Next, s->Steps.size()) << "the dialog closed before every step ran";
-  return r;
-}
-
-void Click(TControl* C) {
-  const bool box = ObjectAs<TCustomCheckBox>(C) || ObjectAs<TRadioButton>(C);
-  SimulateClick(C, box ? 6 : C->Width() / 2, C->Height() / 2);
-}
-
-template <class E>
-void TypeInto(E* Edit, const String& Text) {
-  Edit->SetFocus();
-  Edit->SelectAll();
-  if (Text.empty()) SimulateKey(Edit, VK_DELETE);
-  for (Char c : Text) SimulateChar(Edit, c);
-}
 
 // Line Index of a list box made the current one.
 void ClickLine(TListBox* L, Integer Index) {
   L->SetFocus();
   L->SetItemIndex(Index);
   ASSERT_EQ(L->ItemIndex(), Index);
-}
-
-void Shot(TForm& F, const char* Name) {
-  const char* dir = std::getenv("FENWIC_SCREENSHOT_DIR");
-  if (!dir) return;
-  SaveControlScreenshot(&F, Utf8ToString(std::string(dir) + "/" + Name));
 }
 
 // A colour dialog answer.

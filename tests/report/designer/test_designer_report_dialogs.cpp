@@ -31,51 +31,18 @@
 #include "report/model/frxInheritError.h"
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
+#include "tests/report/designer/DialogDriving.h"
 #include "tests/report/engine/RecordingPrinter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using namespace dialogtest;
+
 std::string U8(const String& S) { return StringToUtf8(S); }
 
 // --- driving a modal dialog
-
-struct TModalScript {
-  std::vector<std::function<void()>> Steps;
-  size_t Next = 0;
-  bool Done = false;
-  TForm* Dialog = nullptr;
-};
-
-void RunNextStep(const std::shared_ptr<TModalScript>& S) {
-  if (S->Done) return;
-  if (S->Next >= S->Steps.size()) {
-    if (S->Dialog->Visible()) {
-      ADD_FAILURE() << "the dialog is still open after the last step";
-      S->Dialog->SetModalResult(mrCancel);
-    }
-    return;
-  }
-  try {
-    S->Steps[S->Next++]();
-  } catch (const Exception& E) {
-    ADD_FAILURE() << "step " << S->Next << " raised " << StringToUtf8(E.Message());
-  }
-  Application->QueueCall([S] { RunNextStep(S); });
-}
-
-// Shows Dialog modally and runs the steps one after the other on its event loop.
-TModalResult RunModal(TForm& Dialog, std::vector<std::function<void()>> Steps) {
-  auto s = std::make_shared<TModalScript>();
-  s->Steps = std::move(Steps);
-  s->Dialog = &Dialog;
-  Application->QueueCall([s] { RunNextStep(s); });
-  const TModalResult r = Dialog.ShowModal();
-  s->Done = true;
-  EXPECT_EQ(s->Next, s->Steps.size()) << "the dialog closed before every step ran";
-  return r;
-}
 
 // Act runs on the next modal form of class T once it is the active form (a dialog the step
 // in progress opens).
@@ -90,18 +57,6 @@ void OnNextModal(std::function<void(T*)> Act, int Tries = 2000) {
     else
       ADD_FAILURE() << "no modal " << StringToUtf8(T::StaticClass()->Name);
   });
-}
-
-void Click(TControl* C) {
-  const bool box = ObjectAs<TCustomCheckBox>(C) || ObjectAs<TRadioButton>(C);
-  SimulateClick(C, box ? 6 : C->Width() / 2, C->Height() / 2);
-}
-
-void TypeInto(TCustomEdit* E, const String& Text) {
-  E->SetFocus();
-  E->SelectAll();
-  if (Text.empty()) SimulateKey(E, VK_DELETE);
-  for (Char c : Text) SimulateChar(E, c);
 }
 
 // The user moving the tree's selection to Node with Home and the down arrow (every node is
@@ -145,18 +100,6 @@ void SetVars(TfrxVariables* V, std::initializer_list<std::pair<const char16_t*, 
     v->SetName(name);
     v->SetValue(String(value));
   }
-}
-
-std::vector<std::string> Lines(TStrings* L) {
-  std::vector<std::string> v;
-  for (Integer i = 0; i < L->Count(); ++i) v.push_back(U8(L->Strings(i)));
-  return v;
-}
-
-void Shot(TForm& F, const char* Name) {
-  const char* dir = std::getenv("FENWIC_SCREENSHOT_DIR");
-  if (!dir) return;
-  SaveControlScreenshot(&F, Utf8ToString(std::string(dir) + "/" + Name));
 }
 
 std::vector<std::string> Messages(const TTestDialogResponder& D) {

@@ -30,101 +30,24 @@
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
+#include "tests/report/designer/DialogDriving.h"
 #include "tests/report/engine/RecordingPrinter.h"
 
 namespace {
+
+using namespace dialogtest;
+// The list box overload below joins the combo box one.
+using dialogtest::ChooseByKeys;
 
 std::string U8(const String& S) { return StringToUtf8(S); }
 
 // --- driving a modal dialog
 
-struct TModalScript {
-  std::vector<std::function<void()>> Steps;
-  size_t Next = 0;
-  bool Done = false;
-  TForm* Dialog = nullptr;
-};
-
-void RunNextStep(const std::shared_ptr<TModalScript>& S) {
-  if (S->Done) return;
-  if (S->Next >= S->Steps.size()) {
-    // Every step ran and the dialog is still open: the script expected it to close.
-    if (S->Dialog->Visible()) {
-      ADD_FAILURE() << "the dialog is still open after the last step";
-      S->Dialog->SetModalResult(mrCancel);
-    }
-    return;
-  }
-  // The next step is queued once this one is over, so that events this one processes
-  // (a screenshot, a nested dialog) cannot run it early.
-  try {
-    S->Steps[S->Next++]();
-  } catch (const Exception& E) {
-    ADD_FAILURE() << "step " << S->Next << " raised " << StringToUtf8(E.Message());
-  }
-  Application->QueueCall([S] { RunNextStep(S); });
-}
-
-// Shows Dialog modally and runs the steps one after the other on its event loop, each after
-// the events the one before caused; answers the modal result.
-TModalResult RunModal(TForm& Dialog, std::vector<std::function<void()>> Steps) {
-  auto s = std::make_shared<TModalScript>();
-  s->Steps = std::move(Steps);
-  s->Dialog = &Dialog;
-  Application->QueueCall([s] { RunNextStep(s); });
-  const TModalResult r = Dialog.ShowModal();
-  s->Done = true;
-  EXPECT_EQ(s->Next, s->Steps.size()) << "the dialog closed before every step ran";
-  return r;
-}
-
-// A click in the middle of a button, or on the box of a check box or radio button.
-void Click(TControl* C) {
-  const bool box = ObjectAs<TCustomCheckBox>(C) || ObjectAs<TRadioButton>(C);
-  SimulateClick(C, box ? 6 : C->Width() / 2, C->Height() / 2);
-}
-
-// The user selecting the whole text of an edit and typing Text over it.
-void TypeInto(TCustomEdit* E, const String& Text) {
-  E->SetFocus();
-  E->SelectAll();
-  if (Text.empty()) SimulateKey(E, VK_DELETE);
-  for (Char c : Text) SimulateChar(E, c);
-}
-void TypeInto(TCustomComboBox* E, const String& Text) {
-  E->SetFocus();
-  E->SelectAll();
-  if (Text.empty()) SimulateKey(E, VK_DELETE);
-  for (Char c : Text) SimulateChar(E, c);
-}
-
-// The user choosing an entry of a combo box with the arrow keys (each step chooses the
-// entry it reaches, as it does for the user).
-void ChooseByKeys(TComboBox* C, Integer Index) {
-  C->SetFocus();
-  // The arrows step from the current entry (Home would belong to an edit box's text).
-  if (C->ItemIndex() < 0 && C->Style() == csDropDownList) SimulateKey(C, VK_HOME);
-  ASSERT_GE(C->ItemIndex(), 0);
-  for (Integer i = C->ItemIndex(); i < Index; ++i) SimulateKey(C, VK_DOWN);
-  for (Integer i = C->ItemIndex(); i > Index; --i) SimulateKey(C, VK_UP);
-}
 // The same in a list box.
 void ChooseByKeys(TListBox* L, Integer Index) {
   L->SetFocus();
   SimulateKey(L, VK_HOME);
   for (Integer i = 0; i < Index; ++i) SimulateKey(L, VK_DOWN);
-}
-
-void Shot(TForm& F, const char* Name) {
-  const char* dir = std::getenv("FENWIC_SCREENSHOT_DIR");
-  if (!dir) return;
-  SaveControlScreenshot(&F, Utf8ToString(std::string(dir) + "/" + Name));
-}
-
-std::vector<std::string> Lines(TStrings* L) {
-  std::vector<std::string> v;
-  for (Integer i = 0; i < L->Count(); ++i) v.push_back(U8(L->Strings(i)));
-  return v;
 }
 
 // A designer whose expression insertion answers a fixed text and records what it was given.
