@@ -217,6 +217,11 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // After Lock, before the report's objects are replaced: the surface and the inspector let
   // go of the objects they show.
   void ReleaseReportObjects();
+  // Loads a snapshot for Undo or Redo: Current is the report or page being replaced, Target
+  // the one that takes the snapshot (the same report, or a new page); answers whether it
+  // loaded, with Error set when it did not.
+  using TSnapshotLoad = std::function<bool(TfrxComponent* Current, TfrxComponent* Target, String& Error)>;
+  void ReplaceBySnapshot(const TSnapshotLoad& Load);
   void SetReportDefaults();
   void SwitchToCodeWindow() { SetPage(nullptr); }
   TfrxPoint GetDefaultObjectSize() const;

@@ -72,47 +72,28 @@ void TfrxDesignerForm::CodeWindowChangeText(TObject*) {
   if (UndoCmd) UndoCmd->SetEnabled(true);
 }
 
-void TfrxDesignerForm::UndoCmdClick(TObject*) {
-  // On the code tab the code window undoes its own typing and nothing else.
-  if (!FPage) {
-    if (FCodeWindow) FCodeWindow->Undo();
-    return;
-  }
-  if (!FReport || !FUndoBuffer || FUndoBuffer->UndoCount() < 2 || FScriptRunning) return;
-
+// The steps Undo and Redo share around the buffer's load: the report (in a preview designer,
+// a new page of the current page's kind) takes the snapshot Load gives it; the page shown and
+// its scroll positions stay, and a load that fails leaves everything as it was and shows why.
+void TfrxDesignerForm::ReplaceBySnapshot(const TSnapshotLoad& Load) {
   Lock();
   ReleaseReportObjects();
   if (FCodeWindow) FReport->ScriptText()->Assign(FCodeWindow->Lines());
   TScrollPositions scroll;
   scroll.Take(ScrollBox);
   String error;
-  bool undone = false;
+  bool loaded = false;
   Integer index;
 
   if (IsPreviewDesigner()) {
-    // The page is the unit of the snapshots: a new page of its kind takes the previous state
+    // The page is the unit of the snapshots: a new page of its kind takes the other state
     // and the current page goes. The current page stays until the new one is loaded, so that
     // a snapshot that fails to load leaves it in place.
     TfrxPage* current = FPage;
     std::unique_ptr<TfrxReportPage> page(NewPageLike(current));
     index = FReport->Objects()->IndexOf(current);
-    try {
-      FUndoBuffer->AddRedo(current);
-      try {
-        FUndoBuffer->GetUndo(page.get());
-        undone = true;
-      } catch (const std::exception& e) {
-        error = MessageOf(e);
-        // The state just saved for redo comes back off the list.
-        try {
-          FUndoBuffer->GetRedo(current);
-        } catch (...) {
-        }
-      }
-    } catch (const std::exception& e) {
-      if (error.empty()) error = MessageOf(e);
-    }
-    if (undone) {
+    loaded = Load(current, page.get(), error);
+    if (loaded) {
       FPage = nullptr;
       delete current;
       TfrxReportPage* p = page.release();
@@ -122,30 +103,14 @@ void TfrxDesignerForm::UndoCmdClick(TObject*) {
     }
   } else {
     index = FReport->Objects()->IndexOf(FPage);
-    try {
-      FUndoBuffer->AddRedo(FReport);
-      try {
-        FUndoBuffer->GetUndo(FReport);
-        undone = true;
-      } catch (const std::exception& e) {
-        // The buffer has put the current state back and left its lists as they were but for
-        // the state just saved for redo: loading that one takes it off again.
-        error = MessageOf(e);
-        try {
-          FUndoBuffer->GetRedo(FReport);
-        } catch (...) {
-        }
-      }
-    } catch (const std::exception& e) {
-      if (error.empty()) error = MessageOf(e);
-    }
+    loaded = Load(FReport, FReport, error);
     if (FCodeWindow) FCodeWindow->Lines()->Assign(FReport->ScriptText());
   }
 
   ReloadPages(index);
   scroll.Restore(ScrollBox);
-  if (undone) {
-    // The undone state differs from what was loaded or saved: closing must ask.
+  if (loaded) {
+    // The state loaded differs from what was opened or saved: closing must ask.
     TfrxCustomDesigner::SetModified(true);
     if (SaveCmd) SaveCmd->SetEnabled(true);
   }
@@ -153,56 +118,50 @@ void TfrxDesignerForm::UndoCmdClick(TObject*) {
   if (!error.empty()) ShowErrorBox(error);
 }
 
+void TfrxDesignerForm::UndoCmdClick(TObject*) {
+  // On the code tab the code window undoes its own typing and nothing else.
+  if (!FPage) {
+    if (FCodeWindow) FCodeWindow->Undo();
+    return;
+  }
+  if (!FReport || !FUndoBuffer || FUndoBuffer->UndoCount() < 2 || FScriptRunning) return;
+  ReplaceBySnapshot([this](TfrxComponent* Current, TfrxComponent* Target, String& Error) {
+    bool undone = false;
+    try {
+      FUndoBuffer->AddRedo(Current);
+      try {
+        FUndoBuffer->GetUndo(Target);
+        undone = true;
+      } catch (const std::exception& e) {
+        // The buffer has left its lists as they were but for the state just saved for redo:
+        // loading that one takes it off again.
+        Error = MessageOf(e);
+        try {
+          FUndoBuffer->GetRedo(Current);
+        } catch (...) {
+        }
+      }
+    } catch (const std::exception& e) {
+      if (Error.empty()) Error = MessageOf(e);
+    }
+    return undone;
+  });
+}
+
 void TfrxDesignerForm::RedoCmdClick(TObject*) {
   if (!FPage || !FReport || !FUndoBuffer || FUndoBuffer->RedoCount() < 1 || FScriptRunning) return;
-
-  Lock();
-  ReleaseReportObjects();
-  if (FCodeWindow) FReport->ScriptText()->Assign(FCodeWindow->Lines());
-  TScrollPositions scroll;
-  scroll.Take(ScrollBox);
-  String error;
-  bool redone = false;
-  Integer index;
-
-  if (IsPreviewDesigner()) {
-    TfrxPage* current = FPage;
-    std::unique_ptr<TfrxReportPage> page(NewPageLike(current));
-    index = FReport->Objects()->IndexOf(current);
+  ReplaceBySnapshot([this](TfrxComponent* Current, TfrxComponent* Target, String& Error) {
+    bool redone = false;
     try {
-      FUndoBuffer->GetRedo(page.get());
-      FUndoBuffer->AddUndo(page.get());
+      // The buffer marks the report as reloading while it loads. A report once loaded is
+      // changed even if the undo step after it fails; a new page is taken only with both.
+      FUndoBuffer->GetRedo(Target);
+      redone = Current == Target;
+      FUndoBuffer->AddUndo(Target);
       redone = true;
     } catch (const std::exception& e) {
-      error = MessageOf(e);
+      Error = MessageOf(e);
     }
-    if (redone) {
-      FPage = nullptr;
-      delete current;
-      TfrxReportPage* p = page.release();
-      p->SetParent(FReport);
-      FPage = p;
-      index = 1;
-    }
-  } else {
-    index = FReport->Objects()->IndexOf(FPage);
-    try {
-      // The buffer marks the report as reloading while it loads.
-      FUndoBuffer->GetRedo(FReport);
-      redone = true;
-      FUndoBuffer->AddUndo(FReport);
-    } catch (const std::exception& e) {
-      error = MessageOf(e);
-    }
-    if (FCodeWindow) FCodeWindow->Lines()->Assign(FReport->ScriptText());
-  }
-
-  ReloadPages(index);
-  scroll.Restore(ScrollBox);
-  if (redone) {
-    TfrxCustomDesigner::SetModified(true);
-    if (SaveCmd) SaveCmd->SetEnabled(true);
-  }
-  UpdateUndoRedoState();
-  if (!error.empty()) ShowErrorBox(error);
+    return redone;
+  });
 }

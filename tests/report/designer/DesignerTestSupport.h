@@ -2,6 +2,7 @@
 // Shared by the designer's tests, the designer-views tool, the paste fuzz target and the undo benchmark:
 // a stand-in designer that holds a page's objects as the designer window fills them.
 #include <memory>
+#include <vector>
 
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
@@ -31,6 +32,18 @@ class TTestDesigner : public TfrxCustomDesigner {
   void ReloadReport() override {}
   void UpdateDataTree() override {}
   void UpdatePage() override {}
+};
+
+// A designer whose expression insertion answers a fixed text and records what it was given.
+class TExprDesigner : public TTestDesigner {
+ public:
+  using TTestDesigner::TTestDesigner;
+  String InsertExpression(const String& Expr) override {
+    Given.push_back(Expr);
+    return Answer;
+  }
+  String Answer;
+  std::vector<String> Given;
 };
 
 inline void StartReportLibrary() {

@@ -54,18 +54,6 @@ void ChooseItem(TListBox* L, Integer Index) {
   for (Integer i = 0; i < Index; ++i) SimulateKey(L, VK_DOWN);
 }
 
-// A designer whose expression insertion answers a fixed text and records what it was given.
-class TExprDesigner : public TTestDesigner {
- public:
-  using TTestDesigner::TTestDesigner;
-  String InsertExpression(const String& Expr) override {
-    Given.push_back(Expr);
-    return Answer;
-  }
-  String Answer;
-  std::vector<String> Given;
-};
-
 // A report with a data band over a user dataset and a database dataset, a memo on the band,
 // a designer on the page and a settings file of its own.
 class MemoDialogTest : public ::testing::Test {

@@ -41,26 +41,12 @@ using dialogtest::ChooseByKeys;
 
 std::string U8(const String& S) { return StringToUtf8(S); }
 
-// --- driving a modal dialog
-
-// The same in a list box.
+// The user choosing an entry of a list box with the keys.
 void ChooseByKeys(TListBox* L, Integer Index) {
   L->SetFocus();
   SimulateKey(L, VK_HOME);
   for (Integer i = 0; i < Index; ++i) SimulateKey(L, VK_DOWN);
 }
-
-// A designer whose expression insertion answers a fixed text and records what it was given.
-class TExprDesigner : public TTestDesigner {
- public:
-  using TTestDesigner::TTestDesigner;
-  String InsertExpression(const String& Expr) override {
-    Given.push_back(Expr);
-    return Answer;
-  }
-  String Answer;
-  std::vector<String> Given;
-};
 
 // A report with two datasets, a page and a designer on it; a recording printer with the
 // papers 1, 8, 9 and 11 and the trays Upper and Lower as the current printer.
