@@ -123,6 +123,7 @@ bool frxDesignerCheckOp(TfrxDesignerRestriction Op);
 // ---------------------------------------------------------------------------------------
 // The designer window
 
+class TCustomIniFile;
 class TfrxClipboard;
 class TfrxDataTreeForm;
 class TfrxDesignerWorkspace;
@@ -214,8 +215,8 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // Undo while there is an earlier snapshot (or typed code on the code tab), Redo while there
   // is an undone state and a page is shown.
   void UpdateUndoRedoState();
-  // After Lock, before the report's objects are replaced: the surface and the inspector let
-  // go of the objects they show.
+  // The surface and the inspector let go of the objects they show (the selection is empty):
+  // Lock runs it, so that whatever follows may free the report's objects.
   void ReleaseReportObjects();
   // Loads a snapshot for Undo or Redo: Current is the report or page being replaced, Target
   // the one that takes the snapshot (the same report, or a new page); answers whether it
@@ -234,14 +235,54 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   void OnModify(TObject* Sender);
 
   // Saves the report (the host's OnSaveReport with UseOnSaveEvent, else the save dialog when
-  // SaveAs or the report has no file name, else its file). True when saved or the host's
-  // event took it; False when the dialog was cancelled. Errors of writing propagate.
+  // SaveAs or the report has no file name, else its file). True when saved, or the host's
+  // event's answer; False when the dialog was cancelled. Errors of writing propagate, and a
+  // failed Save As keeps the file name the report had.
   virtual bool SaveFile(bool SaveAs, bool UseOnSaveEvent);
-  // Options and tool window placement; the window's own placement with RestoreMainForm.
-  // Filled by the options and window-state code; nothing to restore here.
-  virtual void RestoreState(bool RestoreDefault = false, bool RestoreMainForm = false) {}
+  // Options and tool window placement from the settings store; with RestoreMainForm only
+  // the window's own placement; with RestoreDefault the built-in layout (frxDesgn_options.cpp).
+  virtual void RestoreState(bool RestoreDefault = false, bool RestoreMainForm = false);
   // Stores the options and placements when the window closes (the counterpart of RestoreState).
-  virtual void SaveState() {}
+  virtual void SaveState();
+
+  // --- file commands, recent files, templates and the preview (frxDesgn_files.cpp)
+  // Gives New Report, Open, Save, Save As and Preview their handlers (run once, while the
+  // controls are built).
+  void ConnectFileCommands();
+  // The save question before the report is replaced: True without a question when the report
+  // is not modified; Yes saves (SaveFile(false, UseOnSaveEvent)) and answers whether it
+  // saved (a failed save shows why); No answers True; Cancel False.
+  bool AskSaveChanges(bool UseOnSaveEvent);
+  // New Report: the question, then a data page and "Page1" with a title, a master data band
+  // and a page footer holding the page number; Modified False, the undo list kept.
+  void NewReportCmdExecute(TObject* Sender);
+  // Open: LoadFile with the host's OnLoadReport only when the action itself is the sender.
+  void OpenCmdExecute(TObject* Sender);
+  // Save and Save As commit the inspector's pending edit first.
+  void SaveCmdExecute(TObject* Sender);
+  void SaveAsCmdExecute(TObject* Sender);
+  // Loads a template: FileName, else the host's OnLoadReport (with UseOnLoadEvent), else the
+  // open dialog. True when the report was replaced (loaded, or blank after a failed load);
+  // False when the question, the dialog or the host's event left it as it was.
+  bool LoadFile(const String& FileName, bool UseOnLoadEvent);
+  // The template files: the host's OnGetTemplateList, else the template folder's files with
+  // the template extension (any case), full names, sorted.
+  void GetTemplateList(TStrings* List);
+  // The report's file name without folder, or "Untitled." and the template extension.
+  String TitleName() const;
+  // Preview from the designer: the report built and shown modally, then put back as designed.
+  void PreviewCmdExecute(TObject* Sender);
+  // A recent-file menu item was clicked.
+  void RecentFileClick(TObject* Sender);
+
+  // --- options and window state (frxDesgn_options.cpp)
+  // The settings store (the report's: the registry store in the user's configuration folder
+  // by default); the caller frees it.
+  virtual TCustomIniFile* GetIniFile() const;
+  // The language files' folder (the executable's).
+  virtual String LanguageFolder() const;
+  // A language item of the View menu was clicked.
+  void LangItemClick(TObject* Sender);
 
   // --- the window's life
   void FormCreate(TObject* Sender);
@@ -357,13 +398,13 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // The wizard buttons of the Extra Tools tool bar.
   virtual void CreateExtraToolsButtons() {}
   // The language menu (one item per language file).
-  virtual void CreateLangMenu() {}
+  virtual void CreateLangMenu();
   // The tool bar states after a change of the selection or the report; the command states
   // are part of it.
   virtual void UpdateControls() { UpdateCommandStates(); }
   // The recent-file list records the report's file name; the caption names the report.
-  virtual void UpdateRecentFiles(const String& FileName) {}
-  virtual void UpdateCaption() {}
+  virtual void UpdateRecentFiles(const String& FileName);
+  virtual void UpdateCaption();
   // The style box is filled with the report's styles.
   virtual void UpdateStyles() {}
   // The code window's syntax and the script dialogs follow the report's script language.

@@ -290,15 +290,8 @@ void TfrxDesignerForm::DeletePageCmdExecute(TObject*) {
   // report page or the data page, which would leave the designer on a freed page.
   if (!CanDeletePage() || !CanChangeReport()) return;
   TfrxPage* page = FPage;
+  // Lock makes the views let go of the page before it is freed.
   Lock();
-  // The views let go of the page before it is freed: showing the next page reads the
-  // surface's page while the units and grid change, and the inspector repaints its rows
-  // before it is given the new selection.
-  if (FWorkspace) FWorkspace->SetPage(nullptr);
-  if (FInspector) {
-    FInspector->SetObjects(Objects());
-    FInspector->UpdateProperties();
-  }
   if (auto* rp = ObjectAs<TfrxReportPage>(page))
     if (TfrxSubreport* sub = rp->SubReport()) delete sub;
   delete page;

@@ -348,8 +348,19 @@ void TfrxDesignerForm::Lock() {
   Objects()->Clear();
   SelectedObjects()->Clear();
   DetachDialogForm();
+  // Whatever follows a Lock may free the report's objects (a snapshot loaded, a report opened
+  // or cleared, a page deleted): the surface and the inspector let go of them first.
+  ReleaseReportObjects();
   if (FWorkspace) FWorkspace->DisableUpdate();
   if (FInspector) FInspector->DisableUpdate();
+}
+
+void TfrxDesignerForm::ReleaseReportObjects() {
+  if (FWorkspace) FWorkspace->SetPage(nullptr);
+  if (FInspector) {
+    FInspector->SetObjects(Objects());
+    FInspector->UpdateProperties();
+  }
 }
 
 void TfrxDesignerForm::ReloadPages(Integer Index) {

@@ -45,16 +45,6 @@ String MessageOf(const std::exception& E) {
 
 }  // namespace
 
-// Loading a snapshot frees every object of the report: the surface lets go of the page and
-// the inspector of its property editors (the selection is empty after Lock) before that.
-void TfrxDesignerForm::ReleaseReportObjects() {
-  if (FWorkspace) FWorkspace->SetPage(nullptr);
-  if (FInspector) {
-    FInspector->SetObjects(Objects());
-    FInspector->UpdateProperties();
-  }
-}
-
 void TfrxDesignerForm::UpdateUndoRedoState() {
   const Integer undo = FUndoBuffer ? FUndoBuffer->UndoCount() : 0;
   const Integer redo = FUndoBuffer ? FUndoBuffer->RedoCount() : 0;
@@ -77,7 +67,6 @@ void TfrxDesignerForm::CodeWindowChangeText(TObject*) {
 // its scroll positions stay, and a load that fails leaves everything as it was and shows why.
 void TfrxDesignerForm::ReplaceBySnapshot(const TSnapshotLoad& Load) {
   Lock();
-  ReleaseReportObjects();
   if (FCodeWindow) FReport->ScriptText()->Assign(FCodeWindow->Lines());
   TScrollPositions scroll;
   scroll.Take(ScrollBox);
