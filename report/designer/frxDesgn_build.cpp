@@ -674,6 +674,8 @@ void TfrxDesignerFormControls::CreateControls(TCustomForm* Form) {
   // Find, Replace, Find Next, Undo, Redo and the alignment palette run the designer window's
   // own handlers.
   if (auto* designer = ObjectAs<TfrxDesignerForm>(Form)) designer->ConnectFindAlignUndo();
+  // New Report, Open, Save, Save As and Preview.
+  if (auto* designer = ObjectAs<TfrxDesignerForm>(Form)) designer->ConnectFileCommands();
 }
 
 void TfrxDesignerFormControls::ApplyCaptions() {

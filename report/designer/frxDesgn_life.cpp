@@ -1,5 +1,5 @@
-// The designer window's life after set-up: the start-up call, saving, the close question, the
-// close, and the system commands.
+// The designer window's life after set-up: the start-up call, the close question, the close,
+// and the system commands.
 #include "platform/rtl/FileUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -15,46 +15,6 @@ void TfrxDesignerForm::WMStartUp() {
   FStartupShown = true;
   TfrxDesigner* comp = frxDesignerComp();
   if (FShowStartup && comp && comp->OnShowStartupScreen) comp->OnShowStartupScreen(this);
-}
-
-bool TfrxDesignerForm::SaveFile(bool SaveAs, bool UseOnSaveEvent) {
-  if (!FReport) return false;
-  // 1.
-  if (FCodeWindow) FReport->ScriptText()->Assign(FCodeWindow->Lines());
-  // 2. The host's event replaces the dialog.
-  TfrxDesigner* comp = frxDesignerComp();
-  if (UseOnSaveEvent && comp && comp->OnSaveReport) {
-    bool saved = false;
-    comp->OnSaveReport(FReport, SaveAs, saved);
-    if (saved) {
-      UpdateRecentFiles(FReport->FileName());
-      UpdateCaption();
-      SetModified(false);
-    }
-    return true;
-  }
-  bool result = false;
-  if (SaveAs || FReport->FileName().empty()) {
-    // 3.
-    if (!SaveDialog) return false;
-    SaveDialog->SetDefaultExt(FTemplateExt);
-    SaveDialog->SetFilter(GetResourceTable()->Get(u"dsRepFilter"));
-    SaveDialog->SetFilterIndex(1);
-    if (comp) SaveDialog->SetInitialDir(comp->SaveDir());
-    if (!SaveDialog->Execute()) return false;
-    FReport->SetFileName(SaveDialog->FileName());
-    FReport->SaveToFile(FReport->FileName());
-    result = true;
-  } else {
-    // 4. A file that cannot be written raises to the caller.
-    FReport->SaveToFile(FReport->FileName());
-    result = true;
-  }
-  // 5.
-  UpdateRecentFiles(FReport->FileName());
-  UpdateCaption();
-  if (result) SetModified(false);
-  return result;
 }
 
 // ---------------------------------------------------------------------------------------
