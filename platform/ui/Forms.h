@@ -579,3 +579,12 @@ TCustomForm* ToolWindowOwnerOf(const TCustomForm* Window);
 TCustomForm* GetParentForm(const TControl* Control, bool TopForm = true);
 // Raises EInvalidOperation when the control cannot take the focus (hidden or disabled).
 void CheckCanFocus(TWinControl* Control);
+
+// Input under another window's modal loop. While an application-modal form runs its loop every
+// other window is blocked; GrantInputUnderModal lets Form (and the tool windows kept with it)
+// take the user's input again until TakeBackInputUnderModal, after which the modal loop blocks
+// it as before. Answers whether a grant is in force (false: no modal loop runs, Form is the
+// modal form itself, or the modal form is one of Form's own windows). Taking back without a
+// grant does nothing.
+bool GrantInputUnderModal(TCustomForm* Form);
+void TakeBackInputUnderModal(TCustomForm* Form);
