@@ -266,8 +266,16 @@ FRX_PROPERTY_EDITOR(TfrxEnumProperty, TfrxPropertyEditor,
                     TfrxPropertyAttributes GetAttributes() override; String GetValue() override;
                     void GetValues() override; void SetValue(const String& Value) override;)
 // The editor of Boolean properties: a value list of "False" and "True" whose Edit steps to the
-// other value (the object inspector toggles it by a click on the value's first pixels).
-FRX_PROPERTY_EDITOR(TfrxBooleanProperty, TfrxEnumProperty, )
+// other value (the object inspector toggles it by a click on the value's first pixels). Rows
+// and list entries draw a check box, ticked for True.
+FRX_PROPERTY_EDITOR(TfrxBooleanProperty, TfrxEnumProperty,
+                    TfrxPropertyAttributes GetAttributes() override;
+                    void OnDrawLBItem(TControl* Control, Integer Index, const TRect& ARect) override;
+                    void OnDrawItem(TCanvas* Canvas, const TRect& ARect) override;
+                    // The check boxes of a row and of a list entry on a screen of that many
+                    // pixels per inch (the tick moves 2 pixels above 96), after the text.
+                    static void DrawRowBox(TCanvas* Canvas, const TRect& ARect, bool Checked, Integer PixelsPerInch);
+                    static void DrawListBox(TCanvas* Canvas, const TRect& ARect, bool Checked, Integer PixelsPerInch);)
 FRX_PROPERTY_EDITOR(TfrxSetProperty, TfrxPropertyEditor,
                     TfrxPropertyAttributes GetAttributes() override; String GetValue() override;)
 // One member of a set: "True" or "False"; its name is the member's name.

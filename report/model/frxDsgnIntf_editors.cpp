@@ -146,10 +146,17 @@ void TfrxPropertyEditor::GetValues() {
   FValues->SetSorted(GetAttributes().Contains(paSortList));
 }
 
+// The canvas an owner-drawn value list paints on (the inspector's list box), nil for a
+// control without one.
+static TCanvas* frxControlCanvas(TControl* Control) {
+  if (auto* l = ObjectAs<TCustomListBox>(Control)) return l->Canvas();
+  if (auto* w = ObjectAs<TCustomControl>(Control)) return w->Canvas();
+  return nullptr;
+}
+
 void TfrxPropertyEditor::OnDrawLBItem(TControl* Control, Integer Index, const TRect& ARect) {
-  auto* w = ObjectAs<TCustomControl>(Control);
-  if (!w || !FValues || Index < 0 || Index >= FValues->Count()) return;
-  TCanvas* c = w->Canvas();
+  TCanvas* c = frxControlCanvas(Control);
+  if (!c || !FValues || Index < 0 || Index >= FValues->Count()) return;
   c->FillRect(ARect);
   c->TextOut(ARect.Left + FItemHeight + 4, ARect.Top + 1, FValues->Strings(Index));
 }
@@ -322,10 +329,9 @@ bool TfrxColorProperty::Edit() {
   return true;
 }
 void TfrxColorProperty::OnDrawLBItem(TControl* Control, Integer Index, const TRect& ARect) {
-  auto* w = ObjectAs<TCustomControl>(Control);
-  if (!w || !Values() || Index < 0 || Index >= Values()->Count()) return;
+  TCanvas* c = frxControlCanvas(Control);
+  if (!c || !Values() || Index < 0 || Index >= Values()->Count()) return;
   TfrxPropertyEditor::OnDrawLBItem(Control, Index, ARect);
-  TCanvas* c = w->Canvas();
   const TColor saved = c->Brush()->Color();
   c->Brush()->SetColor(StringToColor(Values()->Strings(Index)));
   c->Rectangle(ARect.Left + 2, ARect.Top + 2, ARect.Left + FItemHeight, ARect.Bottom - 2);
