@@ -542,8 +542,10 @@ bool TWidgetBridge::HandleMouse(QMouseEvent* E, QEvent::Type Type) {
           TControl* target = FindDragTarget(Point(g.x(), g.y()), false);
           bool accept = false;
           // The dragged control itself is asked too (a tab dragged within its tab set).
+          LeaveDragTarget(c, target);
           if (target) {
             TPoint p = target->ScreenToClient(Point(g.x(), g.y()));
+            NoteDragTarget(target);
             target->DragOver(c, p.X, p.Y, dsDragMove, accept);
           }
           if (alive())
@@ -1481,6 +1483,28 @@ void TControl::DoEndDock(TObject* Target, Integer X, Integer Y) {
 namespace {
 TControl* GDragControl = nullptr;
 }
+
+// The control the running drag was last moved over: it is told dsDragLeave when the drag moves
+// on to another control or ends without a drop on it (it may be freed meanwhile: its handle
+// tells).
+namespace {
+TControl* GDragOverControl = nullptr;
+THandle32 GDragOverHandle = 0;
+}
+
+void NoteDragTarget(TControl* Target) {
+  GDragOverControl = Target;
+  GDragOverHandle = Target ? Target->Handle() : 0;
+}
+
+void LeaveDragTarget(TObject* Source, TControl* Next) {
+  TControl* last = GDragOverControl;
+  if (!last || last == Next) return;
+  GDragOverControl = nullptr;
+  if (TObject::FromHandle(GDragOverHandle) != last || last->IsDestroying()) return;
+  bool accept = false;
+  last->DragOver(Source, 0, 0, dsDragLeave, accept);
+}
 // The screen position of the last mouse event (drops happen where the button went up).
 TPoint GLastMousePos;
 
@@ -1505,13 +1529,16 @@ void TControl::EndDrag(bool Drop) {
   if (target) {
     TPoint c = target->ScreenToClient(p);
     bool accept = false;
+    LeaveDragTarget(this, target);
     target->DragOver(this, c.X, c.Y, dsDragMove, accept);
     if (accept) {
+      NoteDragTarget(nullptr);
       target->DragDrop(this, c.X, c.Y);
       DoEndDrag(target, c.X, c.Y);
       return;
     }
   }
+  LeaveDragTarget(this, nullptr);
   DoEndDrag(nullptr, 0, 0);
 }
 

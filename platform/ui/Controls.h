@@ -653,6 +653,11 @@ class TControlCanvas;
 
 // Finds the control under a screen point (nullptr: none of ours).
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
+// The in-process drag's leave notice: NoteDragTarget records the control the drag is over;
+// LeaveDragTarget tells the recorded one dsDragLeave (source Source, at (0, 0)) unless it is
+// Next, and forgets it.
+void NoteDragTarget(TControl* Target);
+void LeaveDragTarget(TObject* Source, TControl* Next);
 // The control that has the keyboard focus, or nullptr.
 TWinControl* FindControlWithFocus();
 // The mouse position in screen coordinates.

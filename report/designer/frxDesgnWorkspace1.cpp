@@ -1,25 +1,117 @@
+// The designer's design surface: creation, settings, drawing (column lines, page guides, the
+// field drop-down button, alignment lines), guide snapping and alignment lines of a movement
+// step, keys, deletion and insertion.
 #include "report/designer/frxDesgnWorkspace1.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_set>
+#include <vector>
 
+#include "platform/ui/StdCtrls.h"
+#include "report/designer/frxAbsPosition.h"
+#include "report/designer/frxDesgn.h"
+#include "report/designer/frxDesgnCtrls.h"
+#include "report/designer/frxDesgnWorkspace1_impl.h"
+#include "report/designer/frxPopupForm.h"
+#include "report/model/frxUtils.h"
+
+FENWIC_IMPLEMENT_CREATABLE(TfrxGuideItem, TCollectionItem)
+FENWIC_IMPLEMENT_CLASS(TfrxVirtualGuides, TCollection)
 FENWIC_IMPLEMENT_CREATABLE(TDesignerWorkspace, TfrxDesignerWorkspace)
 
-TDesignerWorkspace::TDesignerWorkspace(TComponent* AOwner) : TfrxDesignerWorkspace(AOwner), FDesigner(AOwner) {}
+namespace frxWorkspace1 {
+
+Integer RoundPx(Extended V) {
+  const Extended r = std::nearbyint(V);
+  if (!(r > -1e9L)) return -1000000000;
+  if (r > 1e9L) return 1000000000;
+  return Integer(r);
+}
+
+std::optional<Extended> GuideValue(const String& Text) {
+  if (Text.empty()) return std::nullopt;
+  try {
+    const Extended v = TextToNumber(Text);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<std::optional<Extended>> GuideValues(TStrings* List) {
+  std::vector<std::optional<Extended>> r;
+  if (!List) return r;
+  const Integer n = List->Count();
+  r.reserve(size_t(n));
+  for (Integer i = 0; i < n; ++i) r.push_back(GuideValue(List->Strings(i)));
+  return r;
+}
+
+String GuideText(Extended V) { return FloatToStr(V); }
+
+}  // namespace frxWorkspace1
+
+using namespace frxWorkspace1;
+using M1 = TfrxDesignMode1;
+
+void TfrxVirtualGuides::Add(Extended Left, Extended Top, Extended Right, Extended Bottom) {
+  auto* g = static_cast<TfrxGuideItem*>(TCollection::Add());
+  g->Left = Left;
+  g->Top = Top;
+  g->Right = Right;
+  g->Bottom = Bottom;
+}
+
+TDesignerWorkspace::TDesignerWorkspace(TComponent* AOwner)
+    : TfrxDesignerWorkspace(AOwner),
+      FDesigner(ObjectAs<TfrxDesignerForm>(AOwner)),
+      FVirtualGuides(std::make_unique<TfrxVirtualGuides>()),
+      FVirtualGuideObjects(std::make_unique<TList>()) {
+  // New page guides are dragged out of the rulers: a press and move on a ruler drags it.
+  if (FDesigner)
+    for (TfrxRuler* r : {FDesigner->TopRuler, FDesigner->LeftRuler})
+      if (r) r->SetDragMode(dmAutomatic);
+}
+
+TDesignerWorkspace::~TDesignerWorkspace() {
+  if (FMemo) FMemo->RemoveFreeNotification(this);
+  FMemo = nullptr;
+  if (FPopupForm) FPopupForm->OnDestroy = nullptr;
+  FPopupForm = nullptr;
+  FListBox = nullptr;
+}
+
+void TDesignerWorkspace::Notification(TComponent* AComponent, TOperation Operation) {
+  TfrxDesignerWorkspace::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FMemo) FMemo = nullptr;
+}
 
 void TDesignerWorkspace::SetShowGuides(bool Value) {
   FShowGuides = Value;
   Invalidate();
 }
 
+void TDesignerWorkspace::SetDropDownMemo(TfrxMemoView* M) {
+  if (M == FMemo) return;
+  if (FMemo) FMemo->RemoveFreeNotification(this);
+  FMemo = M;
+  if (FMemo) FMemo->FreeNotification(this);
+}
+
+void TDesignerWorkspace::CopyObjectsToGuideObjects() {
+  FVirtualGuideObjects->Clear();
+  if (FObjects) FVirtualGuideObjects->Assign(FObjects);
+}
+
 void TDesignerWorkspace::SimulateMove() {
-  FMode1 = TfrxDesignMode1::dmMove;
+  FMode1 = M1::dmMove;
   const TfrxRect b = GetSelectionBounds();
-  auto px = [](Extended v) {
-    const Extended r = std::nearbyint(v);
-    return r > 1e9L ? 1000000000 : r < -1e9L ? -1000000000 : Integer(r);
-  };
-  MouseDown(mbLeft, TShiftState(), px(b.Left * FScale) + 20, px(b.Top * FScale) + 20);
   FSimulateMove = true;
+  MouseDown(mbLeft, TShiftState(), RoundPx(b.Left * FScale) + 20, RoundPx(b.Top * FScale) + 20);
 }
 
 void TDesignerWorkspace::KeyDown(Word& Key, TShiftState Shift) {
@@ -31,7 +123,321 @@ void TDesignerWorkspace::KeyDown(Word& Key, TShiftState Shift) {
   TfrxDesignerWorkspace::KeyDown(Key, Shift);
 }
 
-void TDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  FSimulateMove = false;
-  TfrxDesignerWorkspace::MouseUp(Button, Shift, X, Y);
+void TDesignerWorkspace::DblClick() {
+  if (FTool == dtSelect) TfrxDesignerWorkspace::DblClick();
+}
+
+void TDesignerWorkspace::SetInsertion(TfrxComponentClass AClass, Extended AWidth, Extended AHeight, Word AFlag) {
+  TfrxDesignerWorkspace::SetInsertion(AClass, AWidth, AHeight, AFlag);
+  CopyObjectsToGuideObjects();
+}
+
+void TDesignerWorkspace::DeleteObjects() {
+  bool subreport = false;
+  if (FSelectedObjects)
+    for (Integer i = 0; i < FSelectedObjects->Count() && !subreport; ++i) {
+      auto* o = static_cast<TObject*>(FSelectedObjects->Items(i));
+      subreport = o && o->Is<TfrxSubreport>();
+    }
+  SetDropDownMemo(nullptr);
+  TfrxDesignerWorkspace::DeleteObjects();
+  // The objects that went are no longer sought for alignment lines.
+  if (FVirtualGuideObjects->Count() > 0 && FObjects) {
+    std::unordered_set<void*> alive(FObjects->List(), FObjects->List() + FObjects->Count());
+    Integer k = 0;
+    for (Integer i = 0; i < FVirtualGuideObjects->Count(); ++i)
+      if (alive.count(FVirtualGuideObjects->Items(i))) FVirtualGuideObjects->SetItems(k++, FVirtualGuideObjects->Items(i));
+    FVirtualGuideObjects->SetCount(k);
+  }
+  if (subreport && FDesigner && FDesigner->Report() && FPage)
+    FDesigner->ReloadPages(FDesigner->Report()->Objects()->IndexOf(FPage));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void TDesignerWorkspace::DrawObjects() {
+  TCanvas* c = FCanvas;
+  auto* rp = ObjectAs<TfrxReportPage>(FPage);
+  const Integer w = Width(), h = Height();
+  // 1. The column lines of a multi-column page (positions in millimetres).
+  if (rp && rp->Columns() > 1 && c) {
+    TStrings* pos = rp->ColumnPositions();
+    c->Pen()->SetColor(TColor(0xC0C0C0));
+    c->Pen()->SetWidth(1);
+    c->Pen()->SetStyle(psSolid);
+    c->Pen()->SetMode(pmCopy);
+    for (Integer i = 0; i < rp->Columns() && pos && i < pos->Count(); ++i) {
+      const std::optional<Extended> v = GuideValue(pos->Strings(i));
+      if (!v) continue;
+      const Integer x = RoundPx(*v * fr01cm * FScale);
+      if (x == 0 || x < FClip.Left || x >= FClip.Right) continue;
+      c->MoveTo(x, 0);
+      c->LineTo(x, h);
+    }
+  }
+  // 2. Page guides: only those inside the painted part are drawn.
+  auto guidePen = [&] {
+    c->Pen()->SetWidth(1);
+    c->Pen()->SetStyle(psSolid);
+    c->Pen()->SetColor(TColor(0xFFCC00));
+    c->Pen()->SetMode(pmCopy);
+  };
+  if (FShowGuides && rp && c) {
+    guidePen();
+    TStrings* hg = rp->HGuides();
+    for (Integer i = 0; i < hg->Count(); ++i) {
+      const std::optional<Extended> g = GuideValue(hg->Strings(i));
+      if (!g) continue;
+      const Integer y = RoundPx(*g * FScale);
+      if (y < FClip.Top || y >= FClip.Bottom) continue;
+      c->MoveTo(0, y);
+      c->LineTo(w, y);
+    }
+    TStrings* vg = rp->VGuides();
+    for (Integer i = 0; i < vg->Count(); ++i) {
+      const std::optional<Extended> g = GuideValue(vg->Strings(i));
+      if (!g) continue;
+      const Integer x = RoundPx(*g * FScale);
+      if (x < FClip.Left || x >= FClip.Right) continue;
+      c->MoveTo(x, 0);
+      c->LineTo(x, h);
+    }
+  }
+  // 3. The objects and the selection handles.
+  TfrxDesignerWorkspace::DrawObjects();
+  if (!c) return;
+  // 4. The field drop-down button of the text object under the mouse.
+  if (FMemo && FDesigner && FDesigner->DropFields()) {
+    const Integer bx = RoundPx((FMemo->Left() + FMemo->Width()) * FScale) - 16;
+    const Integer by = RoundPx(FMemo->AbsTop() * FScale) + 2;
+    c->DrawFrameControl(Rect(bx, by, bx + 16, by + 16), DFC_BUTTON, DFCS_BUTTONPUSH);
+    c->Pen()->SetMode(pmCopy);
+    c->Pen()->SetStyle(psSolid);
+    c->Pen()->SetWidth(1);
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clBlack);
+    const TPoint tri[3] = {{bx + 4, by + 6}, {bx + 7, by + 9}, {bx + 10, by + 6}};
+    c->Polygon(tri, 3);
+  }
+  // 5. The alignment lines of the last movement step, shown once.
+  if (FVirtualGuides->Count() > 0) {
+    if (FMouseDown || FMode1 == M1::dmInsertObject || FMode1 == M1::dmInsertLine) {
+      guidePen();
+      for (Integer i = 0; i < FVirtualGuides->Count(); ++i) {
+        TfrxGuideItem* g = FVirtualGuides->GetGuides(i);
+        c->MoveTo(RoundPx(g->Left * FScale), RoundPx(g->Top * FScale));
+        c->LineTo(RoundPx(g->Right * FScale), RoundPx(g->Bottom * FScale));
+      }
+    }
+    FVirtualGuides->Clear();
+  }
+  // The ruler line of a drag from a ruler.
+  if (FDragLine.Right > FDragLine.Left || FDragLine.Bottom > FDragLine.Top) {
+    c->Pen()->SetMode(pmCopy);
+    c->Pen()->SetStyle(psSolid);
+    c->Pen()->SetWidth(1);
+    c->Pen()->SetColor(clBlack);
+    c->MoveTo(FDragLine.Left, FDragLine.Top);
+    c->LineTo(FDragLine.Right, FDragLine.Bottom);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Guide snapping and alignment lines
+
+namespace {
+
+// What one movement step seeks alignment lines against: the absolute edges of the objects of
+// the copy of Objects, sorted for each edge, so that a step of many selected objects over a
+// page of many objects looks up each edge instead of comparing it with every object.
+struct TEdgeIndex {
+  struct TObj {
+    TfrxComponent* C;
+    Extended L, T, W, H;
+  };
+  std::vector<TObj> Objs;
+  // (value, index into Objs) sorted by value.
+  std::vector<std::pair<Extended, Integer>> Tops, Bottoms, Lefts, Rights;
+
+  void Build(TList* List, TList* Alive) {
+    std::unordered_set<void*> alive;
+    if (Alive) alive.insert(Alive->List(), Alive->List() + Alive->Count());
+    TfrxAbsPosition abs;
+    for (Integer i = 0; i < List->Count(); ++i) {
+      void* p = List->Items(i);
+      if (!alive.count(p)) continue;
+      auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(p));
+      if (!c || c->Is<TfrxPage>() || c->Is<TfrxReport>()) continue;
+      Extended l, t;
+      abs.Of(c, l, t);
+      Objs.push_back({c, l, t, c->Width(), c->Height()});
+    }
+    const Integer n = Integer(Objs.size());
+    Tops.reserve(size_t(n));
+    Bottoms.reserve(size_t(n));
+    Lefts.reserve(size_t(n));
+    Rights.reserve(size_t(n));
+    for (Integer i = 0; i < n; ++i) {
+      const TObj& o = Objs[size_t(i)];
+      Tops.emplace_back(o.T, i);
+      Bottoms.emplace_back(o.T + o.H, i);
+      Lefts.emplace_back(o.L, i);
+      Rights.emplace_back(o.L + o.W, i);
+    }
+    for (auto* v : {&Tops, &Bottoms, &Lefts, &Rights}) std::sort(v->begin(), v->end());
+  }
+
+  // The indices of the entries whose value lies within 0.001 of V.
+  static void Near(const std::vector<std::pair<Extended, Integer>>& V, Extended X, std::vector<Integer>& Out) {
+    if (!std::isfinite(X)) return;
+    auto it = std::lower_bound(V.begin(), V.end(), std::make_pair(X - 0.001L, Integer(-1)));
+    for (; it != V.end() && it->first <= X + 0.001L; ++it)
+      if (std::fabs(X - it->first) < 0.001L) Out.push_back(it->second);
+  }
+};
+
+}  // namespace
+
+struct TDesignerWorkspaceStep {
+  TEdgeIndex Index;
+  std::vector<std::optional<Extended>> HG, VG;
+};
+
+namespace {
+thread_local TDesignerWorkspaceStep* GStep = nullptr;
+}
+
+void TDesignerWorkspace::SnapToHGuides(Extended Y, Extended& DY) {
+  if (!GStep) return;
+  for (const std::optional<Extended>& g : GStep->HG)
+    if (g && std::fabs(Y + DY - *g) < 6) {
+      DY = *g - Y;
+      return;
+    }
+}
+
+void TDesignerWorkspace::SnapToVGuides(Extended X, Extended& DX) {
+  if (!GStep) return;
+  for (const std::optional<Extended>& g : GStep->VG)
+    if (g && std::fabs(X + DX - *g) < 6) {
+      DX = *g - X;
+      return;
+    }
+}
+
+void TDesignerWorkspace::AddHAlignLines(TfrxComponent* C, Extended X, Extended Y, Extended DY) {
+  if (!GStep) return;
+  const TEdgeIndex& ix = GStep->Index;
+  // Matches in the order of the objects, the top edge before the bottom one.
+  std::vector<Integer> tops, bottoms;
+  TEdgeIndex::Near(ix.Tops, Y + DY, tops);
+  TEdgeIndex::Near(ix.Bottoms, Y + DY, bottoms);
+  if (tops.empty() && bottoms.empty()) return;
+  std::vector<std::pair<Integer, Integer>> hits;
+  for (Integer i : tops) hits.emplace_back(i, 0);
+  for (Integer i : bottoms) hits.emplace_back(i, 1);
+  std::sort(hits.begin(), hits.end());
+  for (const auto& [i, kind] : hits) {
+    const TEdgeIndex::TObj& o = ix.Objs[size_t(i)];
+    if (o.C == C) continue;
+    const Extended y = kind == 0 ? o.T : o.T + o.H;
+    FVirtualGuides->Add(X, y, o.L, y);
+  }
+}
+
+void TDesignerWorkspace::AddVAlignLines(TfrxComponent* C, Extended X, Extended Y, Extended DX) {
+  if (!GStep) return;
+  const TEdgeIndex& ix = GStep->Index;
+  std::vector<Integer> lefts, rights;
+  TEdgeIndex::Near(ix.Lefts, X + DX, lefts);
+  TEdgeIndex::Near(ix.Rights, X + DX, rights);
+  if (lefts.empty() && rights.empty()) return;
+  std::vector<std::pair<Integer, Integer>> hits;
+  for (Integer i : lefts) hits.emplace_back(i, 0);
+  for (Integer i : rights) hits.emplace_back(i, 1);
+  std::sort(hits.begin(), hits.end());
+  for (const auto& [i, kind] : hits) {
+    const TEdgeIndex::TObj& o = ix.Objs[size_t(i)];
+    if (o.C == C) continue;
+    const Extended x = kind == 0 ? o.L : o.L + o.W;
+    FVirtualGuides->Add(x, o.T, x, Y);
+  }
+}
+
+void TDesignerWorkspace::AdjustMovement(Extended& DX, Extended& DY, bool& Skip) {
+  if (!FShowGuides) return;
+  FVirtualGuides->Clear();
+  TDesignerWorkspaceStep step;
+  if (auto* rp = ObjectAs<TfrxReportPage>(FPage)) {
+    step.HG = GuideValues(rp->HGuides());
+    step.VG = GuideValues(rp->VGuides());
+  }
+  const bool insertion = FMode1 == M1::dmInsertObject || FMode1 == M1::dmInsertLine;
+  const bool lines = (FMouseDown && (FMode1 == M1::dmMove || FMode1 == M1::dmSize)) || insertion;
+  if (lines) step.Index.Build(FVirtualGuideObjects.get(), FObjects);
+  GStep = &step;
+  struct TReset {
+    ~TReset() { GStep = nullptr; }
+  } reset;
+
+  if (FMouseDown && FMode1 == M1::dmSizeBand) {
+    if (FSizedBand) SnapToHGuides(FSizedBand->Top() + FSizedBand->Height(), DY);
+  } else if (insertion) {
+    const TfrxInsertion& I = FInsertion;
+    SnapToVGuides(I.Left, DX);
+    SnapToHGuides(I.Top, DY);
+    AddVAlignLines(nullptr, I.Left, I.Top, DX);
+    AddHAlignLines(nullptr, I.Left, I.Top, DY);
+    if (!FMouseDown) {
+      SnapToVGuides(I.Left + I.Width, DX);
+      SnapToHGuides(I.Top + I.Height, DY);
+      AddVAlignLines(nullptr, I.Left + I.Width, I.Top, DX);
+      AddHAlignLines(nullptr, I.Left, I.Top + I.Height, DY);
+    }
+  } else if (FMouseDown && FMode1 == M1::dmMove && FSelectedObjects) {
+    // Guides are page positions: the edges are taken absolute (an object in a band would
+    // otherwise snap by its band's offset).
+    const Integer n = SelectionCount();
+    TfrxAbsPosition abs;
+    for (Integer i = 0; i < n && i < FSelectedObjects->Count(); ++i) {
+      auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(FSelectedObjects->Items(i)));
+      if (!c || c->Is<TfrxPage>() || c->Is<TfrxReport>()) continue;
+      Extended l, t;
+      abs.Of(c, l, t);
+      const Extended w = c->Width(), h = c->Height();
+      SnapToVGuides(l, DX);
+      AddVAlignLines(c, l, t, DX);
+      AddHAlignLines(c, l, t, DY);
+      SnapToHGuides(t, DY);
+      SnapToVGuides(l + w, DX);
+      AddVAlignLines(c, l + w, t, DX);
+      AddHAlignLines(c, l, t + h, DY);
+      SnapToHGuides(t + h, DY);
+    }
+  } else if (FMouseDown && FMode1 == M1::dmSize && FSelectedObjects && FSelectedObjects->Count() > 0) {
+    auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(FSelectedObjects->Items(0)));
+    if (c && !c->Is<TfrxPage>() && !c->Is<TfrxReport>()) {
+      const Extended l = c->AbsLeft(), t = c->AbsTop(), w = c->Width(), h = c->Height();
+      const TfrxCursorType ct = FCT;
+      if (ct == ct1 || ct == ct4 || ct == ct6) {
+        SnapToVGuides(l, DX);
+        AddVAlignLines(c, l, t, DX);
+      }
+      if (ct == ct1 || ct == ct3 || ct == ct7) {
+        SnapToHGuides(t, DY);
+        AddHAlignLines(c, l, t, DY);
+      }
+      if (ct == ct2 || ct == ct3 || ct == ct5) {
+        SnapToVGuides(l + w, DX);
+        AddVAlignLines(c, l + w, t, DX);
+      }
+      if (ct == ct2 || ct == ct4 || ct == ct8) {
+        SnapToHGuides(t + h, DY);
+        AddHAlignLines(c, l, t + h, DY);
+      }
+    }
+  }
+  (void)Skip;
 }

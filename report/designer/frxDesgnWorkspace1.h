@@ -1,19 +1,50 @@
 #pragma once
-// The design surface the designer window creates: the workspace with the tools, page guides
-// and the move that follows a paste. This part holds what needs no designer window: the
-// owner kept as the designer, the tool and guide settings, and SimulateMove.
+// The design surface the designer window creates: the workspace with the designer's tools
+// (select, hand, zoom, text, format painter), the page guides dragged out of the rulers, the
+// alignment lines shown while objects move, the field drop-down on text objects of data bands,
+// drops from the rulers and the data tree, the column lines of multi-column pages and the move
+// that follows a paste.
+#include <memory>
+
+#include "platform/classes/Classes.h"
 #include "report/designer/frxDesgnWorkspace.h"
+
+class TfrxDesignerForm;
+class TfrxPopupForm;
+class TfrxMemoView;
+class TListBox;
 
 // The tool of the design surface.
 enum TfrxDesignTool { dtSelect, dtHand, dtZoom, dtText, dtFormat };
 
+// One alignment line: its two end points in page units.
+class TfrxGuideItem : public TCollectionItem {
+  FENWIC_CLASS(TfrxGuideItem, TCollectionItem)
+ public:
+  explicit TfrxGuideItem(TCollection* Collection = nullptr) : TCollectionItem(Collection) {}
+  Extended Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// The alignment lines of one movement step.
+class TfrxVirtualGuides : public TCollection {
+  FENWIC_CLASS(TfrxVirtualGuides, TCollection)
+ public:
+  TfrxVirtualGuides() : TCollection(TfrxGuideItem::StaticClass()) {}
+  void Add(Extended Left, Extended Top, Extended Right, Extended Bottom);
+  TfrxGuideItem* GetGuides(Integer Index) const { return static_cast<TfrxGuideItem*>(Items(Index)); }
+};
+
 class TDesignerWorkspace : public TfrxDesignerWorkspace {
   FENWIC_CLASS(TDesignerWorkspace, TfrxDesignerWorkspace)
  public:
-  // AOwner is the designer window.
+  // AOwner is the designer window (another owner leaves the designer's services unused).
   explicit TDesignerWorkspace(TComponent* AOwner);
+  ~TDesignerWorkspace() override;
 
-  TComponent* Designer() const { return FDesigner; }
+  // The owner given to the constructor, and the same as the designer window (nil when the
+  // owner is no designer window).
+  TComponent* Designer() const { return Owner(); }
+  TfrxDesignerForm* DesignerForm() const { return FDesigner; }
   TfrxDesignTool Tool() const { return FTool; }
   void SetTool(TfrxDesignTool Value) { FTool = Value; }
   bool ShowGuides() const { return FShowGuides; }
@@ -24,12 +55,72 @@ class TDesignerWorkspace : public TfrxDesignerWorkspace {
   void SimulateMove();
   bool SimulatingMove() const { return FSimulateMove; }
 
+  // --- overridden operations
+  void AdjustMovement(Extended& DX, Extended& DY, bool& Skip) override;
+  void DrawObjects() override;
+  void DeleteObjects() override;
+  void SetInsertion(TfrxComponentClass AClass, Extended AWidth, Extended AHeight, Word AFlag) override;
+
+  // --- handlers
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DblClick() override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // --- state (for the designer's views and tests)
+  // The text object showing the field drop-down button, or nil.
+  TfrxMemoView* DropDownMemo() const { return FMemo; }
+  bool PopupFormVisible() const { return FPopupFormVisible; }
+  TfrxPopupForm* PopupForm() const { return FPopupForm; }
+  TListBox* FieldList() const { return FListBox; }
+  // The index of the page guide under the mouse or being dragged.
+  Integer GuideIndex() const { return FGuide; }
+  TfrxVirtualGuides* VirtualGuides() const { return FVirtualGuides.get(); }
+  TList* VirtualGuideObjects() const { return FVirtualGuideObjects.get(); }
+  // The ruler line shown while a ruler is dragged over the surface (client pixels; empty
+  // when none shows).
+  const TRect& DragLine() const { return FDragLine; }
 
  protected:
-  TComponent* FDesigner = nullptr;
+  // Guide snapping and alignment lines of one movement step (DX, DY in page units).
+  void SnapToHGuides(Extended Y, Extended& DY);
+  void SnapToVGuides(Extended X, Extended& DX);
+  void AddHAlignLines(TfrxComponent* C, Extended X, Extended Y, Extended DY);
+  void AddVAlignLines(TfrxComponent* C, Extended X, Extended Y, Extended DX);
+  // The field drop-down of FMemo.
+  void OpenFieldDropDown();
+  void FieldListClick(TObject* Sender);
+  void FieldListDrawItem(Integer Index, const TRect& R);
+  void SetDropDownMemo(TfrxMemoView* M);
+  // The releases of the zoom, text and format tools.
+  void ZoomRelease(TMouseButton Button);
+  void TextRelease();
+  void FormatRelease(Integer X, Integer Y);
+  void DropFromDataTree(Integer X, Integer Y);
+  void DropFromRuler(TObject* Source, Integer X, Integer Y);
+  bool IsDataTreeSource(TObject* Source) const;
+  void CopyObjectsToGuideObjects();
+  void CancelDrag();
+  // The tool the mouse handlers follow: the move that SimulateMove started is the select
+  // tool's whatever tool is chosen.
+  TfrxDesignTool ActiveTool() const { return FSimulateMove ? dtSelect : FTool; }
+
+  TfrxDesignerForm* FDesigner = nullptr;
+  Integer FGuide = 0;
+  TListBox* FListBox = nullptr;
+  TfrxMemoView* FMemo = nullptr;
+  TfrxPopupForm* FPopupForm = nullptr;
+  bool FPopupFormVisible = false;
   bool FShowGuides = false;
   bool FSimulateMove = false;
   TfrxDesignTool FTool = dtSelect;
+  std::unique_ptr<TfrxVirtualGuides> FVirtualGuides;
+  std::unique_ptr<TList> FVirtualGuideObjects;
+  // The client point of the last mouse event of the hand tool.
+  Integer FHandX = 0, FHandY = 0;
+  TRect FDragLine{};
 };
