@@ -62,6 +62,7 @@
 #include "report/model/frxDBSet.h"
 #include "report/model/frxDsgnIntf.h"
 #include "tests/tools/designer-views/design.h"
+#include "tests/tools/designer-views/design_tools.h"
 #include "tests/tools/designer-views/rows.h"
 
 namespace {
@@ -728,6 +729,8 @@ void RunAction(TfrxDesignerForm* Form, const std::string& Act) {
       if (!it->Visible()) continue;
       std::printf("menu\t%d\t%s\t%d\n", static_cast<int>(it->Tag()), U8(it->Caption()).c_str(), it->Enabled() ? 1 : 0);
     }
+  } else if (std::string error; DesignToolsAction(Form, Act, error)) {
+    if (!error.empty()) Error(error);
   } else {
     Error("unknown action " + Act);
   }
@@ -762,6 +765,7 @@ int DesignerViewsDesign(int argc, char** argv) {
     else if (arg == "--action") actions.push_back(value());
     else if (arg == "--save") save = value();
     else if (arg == "--dump") dump = value();
+    else if (DesignToolsOption(arg)) continue;
     else Usage("unknown argument " + arg);
   }
   if (database.empty() != sqlFile.empty()) Usage("--database and --sql-file go together");
@@ -853,6 +857,7 @@ int DesignerViewsDesign(int argc, char** argv) {
       }
       if (!GError) form->OnSelectionChanged(form);
     }
+    if (!GError) DesignToolsShown(form);
     std::vector<std::string> pendingSteps;
     for (const std::string& act : actions) {
       if (GError) break;
@@ -883,6 +888,7 @@ int DesignerViewsDesign(int argc, char** argv) {
     }
     if (!pendingSteps.empty() && !GError) Error("no action follows the steps " + pendingSteps.front());
     Application->ProcessMessages();
+    if (!GError) DesignToolsFinish(form);
     const bool modified = form->Modified();
     if (!save.empty()) {
       try {
