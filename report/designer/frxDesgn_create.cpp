@@ -224,6 +224,7 @@ void TfrxDesignerForm::CreateWorkspaceAndCode() {
   if (FReport) FCodeWindow->Lines()->Assign(FReport->ScriptText());
   FCodeWindow->OnChangeText() = [this](TObject* Sender) { CodeWindowChangeText(Sender); };
   FCodeWindow->OnChangePos() = [this](TObject* Sender) { CodeWindowChangePos(Sender); };
+  ConnectScriptPage();
 
   FTabs = new TTabSet(this);
   FTabs->SetShrinkToFit(true);

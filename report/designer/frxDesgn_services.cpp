@@ -497,7 +497,3 @@ void TfrxDesignerForm::SetReportDefaults() {
   }
   if (FCodeWindow) FReport->ScriptText()->SetText(FCodeWindow->Lines()->Text());
 }
-
-void TfrxDesignerForm::UpdateSyntaxType() {
-  if (FCodeWindow && FReport) FCodeWindow->SetSyntax(FReport->ScriptLanguage());
-}

@@ -339,7 +339,9 @@ void TfrxDesignerForm::TimerTimer(TObject*) {
 // Tabs
 
 void TfrxDesignerForm::TabChange(TObject*, Integer, bool& AllowChange) {
-  if (IsPreviewDesigner() || FScriptRunning) {
+  // During a debugger run only the window itself shows another page (the code window at
+  // a stop, the page again at the end).
+  if (IsPreviewDesigner() || (FScriptRunning && !FShowingPage)) {
     AllowChange = false;
     return;
   }
