@@ -7,6 +7,8 @@
 #include "report/designer/frxEditMemo.h"
 #include "report/designer/frxEditReport.h"
 #include "report/designer/frxInsp.h"
+#include "report/designer/frxNewItem.h"
+#include "report/designer/frxStdWizard.h"
 #include "report/designer/frxrcDesgn.h"
 #include "report/designer/frxrcInsp.h"
 
@@ -24,6 +26,9 @@ void frxDesignerStartup() {
   frxRegisterDesignerDialogs();
   frxRegisterReportDialogs();
   frxRegisterMemoDialogs();
+  // The report wizards of the New... gallery.
+  frxRegisterStdWizards();
+  frxRegisterNewItemForm();
   // The unit type is named by no published property of the component; making its descriptor
   // here lets the inspector and scripts find it by name.
   (void)TypeInfo<TfrxDesignerUnits>();
@@ -38,6 +43,8 @@ void frxDesignerShutdown() {
   frxUnregisterDesignerDialogs();
   frxUnregisterReportDialogs();
   frxUnregisterMemoDialogs();
+  frxUnregisterStdWizards();
+  frxUnregisterNewItemForm();
   frxFreeCollapsedDataSets();
   gStarted = false;
 }
