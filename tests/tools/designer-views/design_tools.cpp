@@ -104,7 +104,8 @@ bool DesignToolsOption(const std::string& Arg) {
 void DesignToolsShown(TfrxDesignerForm* Form) {
   if (!GGeometry) return;
   Application->ProcessMessages();
-  PrintRect("origin", Form->Workspace());
+  const TPoint o = Form->Workspace()->ClientToScreen(Point(0, 0));
+  std::printf("origin=%d,%d\n", static_cast<int>(o.X), static_cast<int>(o.Y));
   PrintRect("top-ruler", Form->TopRuler);
   PrintRect("left-ruler", Form->LeftRuler);
   PrintRect("data-tree", Form->DataTree() ? Form->DataTree()->DataTree : nullptr);
