@@ -469,6 +469,7 @@ TEST_F(NewItemGallery, FromNewThroughTheWizardToTheDesignedReport) {
   EXPECT_EQ(Report->Styles()->Find(u"Title")->Color(), TColor(14211288));  // "Soft gray"
   // The designer shows the new page.
   EXPECT_EQ(Designer->Page(), Report->FindObject(u"Page1"));
+  Designer->SetScale(1);
   Application->ProcessMessages();
   shot(Designer, "wizard-result.png");
 }
