@@ -104,12 +104,6 @@ void TfrxDesignerForm::ConnectScriptPage() {
   };
   click(OpenScriptB, &TfrxDesignerForm::OpenScriptBClick);
   click(SaveScriptB, &TfrxDesignerForm::SaveScriptBClick);
-  click(RunScriptB, &TfrxDesignerForm::RunScriptBClick);
-  click(RunToCursorB, &TfrxDesignerForm::RunToCursorBClick);
-  click(StepScriptB, &TfrxDesignerForm::StepScriptBClick);
-  click(StopScriptB, &TfrxDesignerForm::StopScriptBClick);
-  click(EvaluateB, &TfrxDesignerForm::EvaluateBClick);
-  click(BreakPointB, &TfrxDesignerForm::BreakPointBClick);
   if (LangCB) LangCB->OnSelect = [this](TObject* S) { LangCBClick(S); };
   if (FCodeWindow) {
     FCodeWindow->SetOnCodeCompletion([this](const String& Name, TStrings* List) { CodeCompletion(Name, List); });

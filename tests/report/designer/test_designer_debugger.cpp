@@ -203,6 +203,8 @@ TEST_F(DesignerDebugger, APausedRunShowsTheLineAndKeepsTheReport) {
   TfrxDesignerForm* d = Open();
   d->SetPage(Page1);
   d->CodeWindow()->AddBreakPoint(9, String());
+  // Watches a designer before stored in the settings are none of this test's.
+  d->WatchList()->Watches()->Clear();
   d->WatchList()->Watches()->AddObject(u"s", reinterpret_cast<TObject*>(static_cast<intptr_t>(1)));
   const Integer undo = d->UndoBuffer()->UndoCount();
   const Integer pages = FReport->PagesCount();
@@ -226,7 +228,12 @@ TEST_F(DesignerDebugger, APausedRunShowsTheLineAndKeepsTheReport) {
       seen.Caret = d->CodeWindow()->GetPos();
       for (Integer i = 1; i <= 10; ++i) seen.RunLines.push_back(d->CodeWindow()->GetRunLine(i));
       seen.Watch = d->WatchList()->WatchLB->Items()->Count() ? U8(d->WatchList()->WatchLB->Items()->Strings(0)) : "";
+      d->WatchList()->Show();
+      d->WatchList()->UpdateWatches();
       seen.Blocked = IsInputBlockedByModal(d);
+      // docs/designer-debugger.png: paused at the breakpoint, the active line, the watch.
+      ProcessPendingEvents();
+      dialogtest::Shot(*d, "designer-debugger.png");
       // The window refuses to close and the tabs refuse the user's change.
       bool canClose = true;
       d->FormCloseQuery(d, canClose);
