@@ -3,6 +3,7 @@
 
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
+#include "report/designer/frxDesgnEditors.h"
 #include "report/designer/frxDialogCommon.h"
 #include "report/designer/frxEditMemo.h"
 #include "report/designer/frxEditReport.h"
@@ -22,6 +23,7 @@ void frxDesignerStartup() {
   frxAddInspectorStrings();
   RegisterClass(TfrxDesigner::StaticClass());
   frxRegisterObjectInspector();
+  frxRegisterDesignerEditors();
   frxDesignerClass = frxCreateDesignerForm;
   frxRegisterDesignerDialogs();
   frxRegisterReportDialogs();
