@@ -410,7 +410,7 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // The code window's syntax and the script dialogs follow the report's script language.
   virtual void UpdateSyntaxType();
   // The script code templates are registered in the string table.
-  virtual void AddCodeDialects() {}
+  virtual void AddCodeDialects();
   // The design surface's OnInsert and OnEdit: insert the armed object, edit the selected one.
   virtual void InsertObject(TObject* Sender) {}
   virtual void EditObject(TObject* Sender) {}
