@@ -14,6 +14,7 @@
 #include "report/designer/frxEditPage.h"
 #include "report/designer/frxEditPicture.h"
 #include "report/designer/frxEditSysMemo.h"
+#include "report/designer/frxEditors.h"
 #include "report/designer/frxSynMemo.h"
 #include "report/engine/frxPictureCache.h"
 #include "report/model/frxClass.h"
@@ -454,6 +455,8 @@ void frxRegisterDesignerEditors() {
   editors->Register(TfrxOverlay::StaticClass(), TfrxOverlayEditor::StaticClass());
   editors->Register(TfrxDialogControl::StaticClass(), TfrxDialogControlEditor::StaticClass());
   editors->Register(TfrxSubreport::StaticClass(), TfrxSubreportEditor::StaticClass());
+  // Then the property editors and the properties the inspector hides.
+  frxRegisterPropertyEditorEntries();
 }
 
 // The window's hook: the dialect and event tables of the script helpers.
