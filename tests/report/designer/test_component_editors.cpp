@@ -799,6 +799,14 @@ TEST(DesignerRegistrations, ObjectEntries) {
     EXPECT_EQ(it->ButtonImageIndex, e.Image);
     EXPECT_EQ(it->Category, e.Categories);
     EXPECT_EQ(it->ButtonBmp, nullptr);
+    // Every entry shows a picture of its own in the palette.
+    TBitmap b;
+    ASSERT_TRUE(GetResourceTable()->ObjectImages()->GetBitmap(e.Image, &b));
+    Integer drawn = 0;
+    for (Integer y = 0; y < 16; ++y)
+      for (Integer x = 0; x < 16; ++x)
+        if (ColorToRGB(b.Canvas()->Pixel(x, y)) != ColorToRGB(b.Canvas()->Pixel(0, 15))) ++drawn;
+    EXPECT_GT(drawn, 12);
   }
   // Registering again adds no entry (same classes and flags; categories by name).
   const Integer count = reg->Count();

@@ -787,26 +787,32 @@ TEST_F(DesignerCommandsMenu, ComponentEditorItemsAreMergedAtIndexThree) {
   Memo[0]->SetVisible(true);
   Select({Memo[0]});
   d->PagePopup->OnPopup(d->PagePopup);
-  ASSERT_EQ(items->Count(), plain + 4);
+  // The text object editor's items: its own, then the view editor's.
   TfrxResources* res = GetResourceTable();
-  const char16_t* keys[] = {u"mvShift", u"mvShiftOver", u"mvVisible", u"mvPrintable"};
-  for (Integer i = 0; i < 4; ++i) {
+  const char16_t* keys[] = {u"mvFormat", u"mvClear", u"-",       u"mvAutoWidth", u"mvWWrap",     u"mvSuppress",
+                            u"mvHideZ",  u"mvExpr",  u"mvHTML",  u"-",           u"mvStretch",   u"mvStretchToMax",
+                            u"mvShift",  u"mvShiftOver", u"mvVisible", u"mvPrintable"};
+  const Integer tags[] = {1, 2, -1, 3, 4, 5, 6, 7, 8, -1, 40, 41, 50, 51, 52, 53};
+  const Integer count = 16;
+  ASSERT_EQ(items->Count(), plain + count);
+  for (Integer i = 0; i < count; ++i) {
     SCOPED_TRACE(i);
     TMenuItem* it = items->Items(3 + i);
-    EXPECT_EQ(U8(it->Caption()), U8(res->Get(keys[i])));
-    EXPECT_EQ(it->Tag(), 50 + i);
+    EXPECT_EQ(U8(it->Caption()), keys[i] == String(u"-") ? std::string("-") : U8(res->Get(keys[i])));
+    EXPECT_EQ(it->Tag(), tags[i]);
   }
-  EXPECT_FALSE(items->Items(3)->Checked());
-  EXPECT_TRUE(items->Items(5)->Checked());
-  EXPECT_EQ(items->Items(7), d->SepMI8);
+  const Integer shift = 3 + 12;
+  EXPECT_FALSE(items->Items(shift)->Checked());
+  EXPECT_TRUE(items->Items(shift + 2)->Checked());
+  EXPECT_EQ(items->Items(3 + count), d->SepMI8);
   EXPECT_TRUE(d->SepMI12->Visible());
-  // The view editor has no dialog of its own.
-  EXPECT_FALSE(d->EditMI1->Enabled());
+  // The text object has a dialog of its own.
+  EXPECT_TRUE(d->EditMI1->Enabled());
   EXPECT_FALSE(d->AddChildMI->Visible());
 
   // "Shift" unchecked: clicking it sets the shift mode and records the change.
   const Integer undo = UndoCount();
-  items->Items(3)->Click();
+  items->Items(shift)->Click();
   EXPECT_EQ(Memo[0]->ShiftMode(), smAlways);
   EXPECT_TRUE(d->Modified());
   EXPECT_EQ(UndoCount(), undo + 1);
@@ -814,16 +820,25 @@ TEST_F(DesignerCommandsMenu, ComponentEditorItemsAreMergedAtIndexThree) {
   // Opening again frees the old items: the new ones show the new state.
   Select({Memo[0]});
   d->PagePopup->OnPopup(d->PagePopup);
-  ASSERT_EQ(items->Count(), plain + 4);
-  EXPECT_TRUE(items->Items(3)->Checked());
+  ASSERT_EQ(items->Count(), plain + count);
+  EXPECT_TRUE(items->Items(shift)->Checked());
 
-  // A band: no editor (bands are no views), the child band item; the editor's items go.
+  // A data band: the band editor's items replace the text object's, with its dialog and the
+  // child band item.
   Select({Band});
+  d->PagePopup->OnPopup(d->PagePopup);
+  EXPECT_EQ(items->Count(), plain + 10);
+  EXPECT_EQ(items->Items(3)->Tag(), 10);
+  EXPECT_TRUE(d->SepMI12->Visible());
+  EXPECT_TRUE(d->EditMI1->Enabled());
+  EXPECT_TRUE(d->AddChildMI->Visible());
+  // A column footer: an editor without items.
+  auto* footer = new TfrxColumnFooter(d->Page());
+  Select({footer});
   d->PagePopup->OnPopup(d->PagePopup);
   EXPECT_EQ(items->Count(), plain);
   EXPECT_FALSE(d->SepMI12->Visible());
   EXPECT_FALSE(d->EditMI1->Enabled());
-  EXPECT_TRUE(d->AddChildMI->Visible());
 }
 
 TEST_F(DesignerCommandsMenu, AddChildBandItemVisibility) {
@@ -847,7 +862,7 @@ TEST_F(DesignerCommandsMenu, AddChildBandItemVisibility) {
   }
 }
 
-// docs/designer-context-menu.png: a memo's context menu with the view editor's items, on a
+// docs/designer-context-menu.png: a memo's context menu with the text object editor's items, on a
 // real X display (Xvfb) with FENWIC_SCREENSHOT_DIR set; ImageMagick's import takes the screen.
 TEST_F(DesignerCommandsMenu, ContextMenuScreenshot) {
   const char* dir = std::getenv("FENWIC_SCREENSHOT_DIR");
