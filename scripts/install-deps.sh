@@ -14,6 +14,7 @@ PACKAGES=(
   cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
   libtiff-dev libtiff-tools libgif-dev python3 chromium
   unzip libreoffice-calc-nogui libreoffice-writer-nogui libminizip-dev libxlsxwriter-dev libgumbo-dev
+  libpcre2-dev
 )
 
 missing=()
