@@ -274,6 +274,10 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   void PreviewCmdExecute(TObject* Sender);
   // A recent-file menu item was clicked.
   void RecentFileClick(TObject* Sender);
+  // Lock before the report's pages are replaced, the current page let go too; and the reload
+  // after it (the whole report, or only the tabs), the code window shown when no page is.
+  void LockForReplace();
+  void ReloadReplaced(bool WholeReport);
 
   // --- options and window state (frxDesgn_options.cpp)
   // The settings store (the report's: the registry store in the user's configuration folder
@@ -283,6 +287,9 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   virtual String LanguageFolder() const;
   // A language item of the View menu was clicked.
   void LangItemClick(TObject* Sender);
+  // Reads the options (with RestoreMainForm the window's own placement only) from Ini;
+  // absurd values take their defaults. Errors of the store propagate.
+  void ReadState(TCustomIniFile* Ini, bool RestoreMainForm);
 
   // --- the window's life
   void FormCreate(TObject* Sender);

@@ -74,6 +74,21 @@ void ParseErrorPos(const String& Pos, Integer& Line, Integer& Column) {
 
 }  // namespace
 
+// Lock, and the page pointer let go too: whatever follows frees the report's pages, and a
+// report that then holds only data pages shows none of them (the code window is shown).
+void TfrxDesignerForm::LockForReplace() {
+  Lock();
+  TfrxCustomDesigner::SetPage(nullptr);
+}
+
+void TfrxDesignerForm::ReloadReplaced(bool WholeReport) {
+  if (WholeReport)
+    ReloadReport();
+  else
+    ReloadPages(-2);
+  if (!FPage) SetPage(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------
 // Wiring
 
@@ -138,7 +153,7 @@ void TfrxDesignerForm::NewReportCmdExecute(TObject*) {
     if (ObjectSelectB->OnClick) ObjectSelectB->OnClick(ObjectSelectB);
   }
   if (FWorkspace) FWorkspace->SetTool(dtSelect);
-  Lock();
+  LockForReplace();
   FReport->Clear();
   FReport->SetFileName(String());
   // 4.
@@ -223,40 +238,40 @@ bool TfrxDesignerForm::LoadFile(const String& FileName, bool UseOnLoadEvent) {
   if (!FileName.empty()) {
     // 2.
     if (!AskSaveChanges(UseOnLoadEvent)) return false;
-    Lock();
+    LockForReplace();
     if (UseOnLoadEvent && comp && comp->OnLoadRecentReport) {
       bool result = false;
       try {
         comp->OnLoadRecentReport(FReport, FileName, result);
       } catch (...) {
         silent.Restore();
-        ReloadReport();
+        ReloadReplaced(true);
         throw;
       }
     } else {
       load(FileName);
     }
     silent.Restore();
-    ReloadReport();
+    ReloadReplaced(true);
     return true;
   }
 
   // 3.1
   if (UseOnLoadEvent && comp && comp->OnLoadReport) {
-    Lock();
+    LockForReplace();
     bool result = false;
     try {
       comp->OnLoadReport(FReport, result);
     } catch (...) {
       silent.Restore();
-      ReloadPages(-2);
+      ReloadReplaced(false);
       throw;
     }
     silent.Restore();
     if (result)
-      ReloadReport();
+      ReloadReplaced(true);
     else
-      ReloadPages(-2);
+      ReloadReplaced(false);
     return result;
   }
   // 3.2
@@ -270,10 +285,10 @@ bool TfrxDesignerForm::LoadFile(const String& FileName, bool UseOnLoadEvent) {
   // 3.3
   const String name = OpenDialog->FileName();
   if (!AskSaveChanges(UseOnLoadEvent)) return false;
-  Lock();
+  LockForReplace();
   load(name);
   silent.Restore();
-  ReloadReport();
+  ReloadReplaced(true);
   return true;
 }
 
@@ -363,9 +378,10 @@ bool TfrxDesignerForm::SaveFile(bool SaveAs, bool UseOnSaveEvent) {
 void TfrxDesignerForm::UpdateRecentFiles(const String& FileName) {
   if (!FRecentFiles) return;
   // 1.
+  // Names are compared exactly: on this file system "a.do3" and "A.do3" are two files.
   if (!FileName.empty()) {
-    const Integer i = FRecentFiles->IndexOf(FileName);
-    if (i >= 0) FRecentFiles->Delete(i);
+    for (Integer i = FRecentFiles->Count() - 1; i >= 0; --i)
+      if (FRecentFiles->Strings(i) == FileName) FRecentFiles->Delete(i);
     FRecentFiles->Add(FileName);
   }
   while (FRecentFiles->Count() > kMaxRecentFiles) FRecentFiles->Delete(0);
@@ -474,7 +490,7 @@ void TfrxDesignerForm::PreviewCmdExecute(TObject*) {
   }
   // 8.
   if (FWatchList) FWatchList->SetScriptRunning(false);
-  Lock();
+  LockForReplace();
   if (FUndoBuffer && FUndoBuffer->UndoCount() >= 2) {
     try {
       FUndoBuffer->GetUndo(FReport);

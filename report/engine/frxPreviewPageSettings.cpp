@@ -95,7 +95,7 @@ TModalResult TfrxPageSettingsForm::ShowModal() {
   FUnits = duCM;
   if (FReport) {
     std::unique_ptr<TCustomIniFile> ini(FReport->GetIniFile());
-    const Integer u = ini ? ini->ReadInteger(u"Form.TfrxDesignerForm", u"Units", 0) : 0;
+    const Integer u = ini ? ini->ReadInteger(u"Form4.TfrxDesignerForm", u"Units", 0) : 0;
     // Values the designer never writes show centimetres.
     FUnits = u == duInches ? duInches : duCM;
   }

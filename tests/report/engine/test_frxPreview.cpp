@@ -401,7 +401,8 @@ class PageSettingsTest : public PreviewTest {
   }
   void Units(int U) {
     std::ofstream f(Ini);
-    f << "[Form.TfrxDesignerForm]\nUnits=" << U << "\n";
+    // The section and key the designer writes its unit under.
+    f << "[Form4.TfrxDesignerForm]\nUnits=" << U << "\n";
   }
   TModalResult Show(TfrxPageSettingsForm& D, const std::function<void(TfrxPageSettingsForm&)>& Work) {
     D.SetPage(Page);
