@@ -873,7 +873,8 @@ TEST_F(DesignerCommandsMenu, ContextMenuScreenshot) {
     GTEST_SKIP() << "no X display";
   if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import is not installed";
   TfrxDesignerForm* d = OpenOnPage1();
-  d->SetBounds(0, 0, 900, 560);
+  // Tall enough for the whole menu of a text object.
+  d->SetBounds(0, 0, 900, 800);
   Memo[1]->SetShiftMode(smWhenOverlapped);
   auto pump = [](int Ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
