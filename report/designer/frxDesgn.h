@@ -400,27 +400,27 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // --- hooks that the formatting tool bars, the object palette, the commands, the script page
   // and the options code fill in; here they do nothing.
   // Shows the object tool bar's buttons that fit the current kind of page.
-  virtual void CreateObjectsToolbar() {}
-  virtual void UpdateObjectsToolbar() {}
+  virtual void CreateObjectsToolbar();
+  virtual void UpdateObjectsToolbar();
   // The wizard buttons of the Extra Tools tool bar.
-  virtual void CreateExtraToolsButtons() {}
+  virtual void CreateExtraToolsButtons();
   // The language menu (one item per language file).
   virtual void CreateLangMenu();
   // The tool bar states after a change of the selection or the report; the command states
   // are part of it.
-  virtual void UpdateControls() { UpdateCommandStates(); }
+  virtual void UpdateControls();
   // The recent-file list records the report's file name; the caption names the report.
   virtual void UpdateRecentFiles(const String& FileName);
   virtual void UpdateCaption();
   // The style box is filled with the report's styles.
-  virtual void UpdateStyles() {}
+  virtual void UpdateStyles();
   // The code window's syntax and the script dialogs follow the report's script language.
   virtual void UpdateSyntaxType();
   // The script code templates are registered in the string table.
   virtual void AddCodeDialects();
   // The design surface's OnInsert and OnEdit: insert the armed object, edit the selected one.
-  virtual void InsertObject(TObject* Sender) {}
-  virtual void EditObject(TObject* Sender) {}
+  virtual void InsertObject(TObject* Sender);
+  virtual void EditObject(TObject* Sender);
   // The code window's text and caret changes, and a double click in the data tree.
   // Typing in the code window marks the report as changed without a snapshot (the snapshot
   // is taken when the code tab is left) and enables Save and Undo.
@@ -435,6 +435,55 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // Detaches the dialog form being edited (nothing when none is).
   void DetachDialogForm();
 
+  // --- formatting tool bars and the formatting sample (frxDesgn_format.cpp)
+  // Makes the formatting sample from the current designer component and gives the Text and
+  // Frame tool bars, the fit-to-grid button, the rotation and dot-matrix menus and the font
+  // box their handlers (run by the first showing, with the auxiliary objects).
+  void ConnectFormatting();
+  // The common click handler of the formatting controls: Sender's Tag chooses the action on
+  // every selected object that may be modified; one recorded change. A typed font size or
+  // frame width that is no acceptable number raises EConvertError before anything changes.
+  void FormatClick(TObject* Sender);
+  // The colour pickers of the font, fill and frame colour buttons and the line-style picker.
+  void ColorBClick(TObject* Sender);
+  void FrameStyleBClick(TObject* Sender);
+  // The highlight of the first selected memo in the highlight editor; copied to the others.
+  void HighlightBClick(TObject* Sender);
+  // On a dot-matrix report the font button drops down the dot-matrix style menu.
+  void FontBDropDown(TObject* Sender);
+  TColor LastColor() const { return FColor; }
+  TfrxFrameStyle LastLineStyle() const { return FLineStyle; }
+  // The colour or line-style picker last opened while it is open, else nil.
+  TControl* Picker() const;
+  // The text of status panel 2 for the current selection.
+  String SelectionStatusText() const;
+
+  // --- object palette and insertion (frxDesgn_palette.cpp)
+  // The tool buttons: the design surface's tool from the down button; the insertion cleared.
+  void SelectToolBClick(TObject* Sender);
+  // A registry button or category menu item (Sender's Tag is the registry index).
+  void ObjectButtonClick(TObject* Sender);
+  // The band button: the band menu at the button's right edge.
+  void ObjectBandBClick(TObject* Sender);
+  // The band menu opens: the bands a page has only once are offered while it has none.
+  void BandsPopupPopup(TObject* Sender);
+  // A band menu item: a band of class number Tag mod 100, vertical for 100 and more.
+  void InsertBandClick(TObject* Sender);
+  // Inserts a band of class number Tag mod 100 (vertical for 100 and more) as the band menu
+  // does; with LinkTo, a child band linked between LinkTo and its former child. One recorded
+  // change. Nil when nothing was inserted.
+  TfrxBand* InsertBand(Integer Tag, TfrxBand* LinkTo = nullptr);
+  // The context menu's Add child band: a child band linked between the selected band and
+  // its former child.
+  void AddChildMIClick(TObject* Sender);
+  // A wizard button of the Extra Tools tool bar.
+  void WizardButtonClick(TObject* Sender);
+
+ protected:
+  // The handle of the picker last opened (it lives on a pop-up form of its own).
+  THandle32 FPickerHandle = 0;
+
+ public:
   // --- commands: editing, pages, report dialogs, view toggles, help, the context menu and
   // the keys (frxDesgn_commands.cpp, frxDesgn_cmdkeys.cpp)
   // Gives the actions, menu items and pop-up menus their handlers and the window its key

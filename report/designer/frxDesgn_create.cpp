@@ -15,6 +15,7 @@
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxReportTree.h"
+#include "report/designer/frxSampleFormat.h"
 #include "report/designer/frxSynMemo.h"
 #include "report/designer/frxUndoBuffer.h"
 #include "report/designer/frxWatchForm.h"
@@ -324,7 +325,9 @@ void TfrxDesignerForm::CreateAuxObjects() {
   }
   // 7.
   FRecentFiles = std::make_unique<TStringList>();
-  // 8. The formatting sample is made by the formatting tool bars' code.
+  // 8. The formatting sample, from the current designer component, and the formatting
+  // controls' handlers.
+  ConnectFormatting();
   FPagePositions = std::make_unique<TStringList>();
   for (Integer i = 0; i < 256; ++i) FPagePositions->Add(String());
   // 9. A preview designer works under a temporary component of its own.
@@ -376,6 +379,8 @@ void TfrxDesignerForm::ReleaseAuxObjects() {
   FPictureCache.reset();
   FRecentFiles.reset();
   FPagePositions.reset();
+  delete FSampleFormat;
+  FSampleFormat = nullptr;
 }
 
 void TfrxDesignerForm::Notification(TComponent* AComponent, TOperation Operation) {
