@@ -144,16 +144,20 @@ Integer TfrxPropertyEditorCollection::GetPropertyEditor(PTypeInfo PropertyType, 
       return FEventEditorItem;
   }
   Integer typeOnly = -1;
+  // Names of another length never match: most entries are passed over without comparing text.
+  const size_t nameLength = PropertyName.size();
   for (Integer i = static_cast<Integer>(FItems.size()) - 1; i >= 0; --i) {
     const TfrxPropertyEditorItem* e = FItems[static_cast<size_t>(i)].get();
     if (!e->ComponentClass) {
       if (!e->PropertyName.empty()) {
-        if (e->PropertyType == PropertyType && SameText(e->PropertyName, PropertyName)) return i;
+        if (e->PropertyType == PropertyType && e->PropertyName.size() == nameLength &&
+            SameText(e->PropertyName, PropertyName))
+          return i;
       } else if (e->PropertyType && e->PropertyType == PropertyType) {
         typeOnly = i;  // the earliest such entry stays
       }
-    } else if (Component && Component->ClassType()->InheritsFrom(e->ComponentClass) &&
-               SameText(e->PropertyName, PropertyName)) {
+    } else if (Component && e->PropertyName.size() == nameLength && SameText(e->PropertyName, PropertyName) &&
+               Component->ClassType()->InheritsFrom(e->ComponentClass)) {
       return i;
     }
   }
