@@ -302,12 +302,12 @@ TEST_F(DesignerViewsDesign, TheQueryIsBoundAsReport) {
   }
   const std::string sql = std::string(FENWIC_SOURCE_DIR) + "/examples/reports/designer.sql";
   const std::string bind = " --database " + db + " --sql-file " + sql;
-  // The data band of the template finds it by its name.
+  // The data band of the template finds it by its name (the row shows the report's alias).
   TRun r = Design(bind + " --select MasterData1 --action get=DataSet");
   ASSERT_EQ(r.Code, 0) << r.Out;
-  EXPECT_EQ(r.Out, "prop\tDataSet\tfrxDBDataset\nmodified=0\n");
+  EXPECT_EQ(r.Out, "prop\tDataSet\tReport\nmodified=0\n");
   r = Design("--select MasterData1 --action get=DataSet");
-  EXPECT_EQ(r.Out, "prop\tDataSet\t\nmodified=0\n");
+  EXPECT_EQ(r.Out, "prop\tDataSet\t(Not assigned)\nmodified=0\n");
   // A chart's editor offers it among the report's datasets.
   const std::string chart = std::string(FENWIC_SOURCE_DIR) + "/examples/people/Report/people-chart.do3";
   const std::string steps = " --select CityChart --action \"ui=dblclick ChartTree \\\"Pie - Cities\\\";"
