@@ -9,6 +9,9 @@
 // (peer: QGraphicsScene::items at the same points), a drag of 200 selected objects over 50 grid
 // steps with its release (peer: moveBy on 200 selected rectangles per step), one drag step
 // with the repaint it asks for, and the keyboard's choice of a neighbour among 2,000 objects.
+// Guides: on the designer's surface with guides shown and 10 guides, one movement step's guide
+// snapping and alignment lines for 200 moving objects against all 2,000, and the drag step
+// with its repaint (no peer).
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -27,6 +30,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
 #include "report/designer/frxDesgnWorkspace.h"
+#include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxDesignerStartup.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
@@ -42,7 +46,8 @@ struct TSurfacePage {
   TPanel* View = nullptr;
   TfrxDesignerWorkspace* W = nullptr;
 
-  TSurfacePage() {
+  // Designer1: the designer's surface (with guides and alignment lines) instead of the plain one.
+  explicit TSurfacePage(bool Designer1 = false) {
     Page = new TfrxReportPage(&Report);
     Page->SetName(u"Page1");
     Page->SetPaperWidth(210);
@@ -86,7 +91,7 @@ struct TSurfacePage {
     View->SetParent(Form.get());
     View->SetBevelOuter(bvNone);
     View->SetBounds(0, 0, 1000, 700);
-    W = new TfrxDesignerWorkspace(Form.get());
+    W = Designer1 ? new TDesignerWorkspace(Form.get()) : new TfrxDesignerWorkspace(Form.get());
     W->SetParent(View);
     W->SetPage(Page);
     W->SetObjects(Designer->Objects());
@@ -432,6 +437,95 @@ void BM_Surface_SelectNeighbour_2000(benchmark::State& state) {
   ProcessPendingEvents();
 }
 BENCHMARK(BM_Surface_SelectNeighbour_2000)->Unit(benchmark::kMicrosecond);
+
+// --- guides and alignment lines
+
+// The same page under the designer's surface with guides shown and 10 guides (5 across, 5
+// down); 200 selected objects (the first ten of each of the first 20 bands) pressed for a move.
+struct TGuidesDrag {
+  TSurfacePage& S = GuidesSurface();
+  TDesignerWorkspace* W = static_cast<TDesignerWorkspace*>(S.W);
+  std::vector<TfrxComponent*> Set;
+  Integer X0 = 0, Y0 = 0;
+  static TSurfacePage& GuidesSurface() {
+    static TSurfacePage* s = new TSurfacePage(true);
+    return *s;
+  }
+  TGuidesDrag() {
+    S.Page->HGuides()->Clear();
+    S.Page->VGuides()->Clear();
+    for (int i = 0; i < 5; ++i) {
+      // Away from the moving objects, so that the steps are not pulled onto them.
+      S.Page->HGuides()->Add(IntToStr(900 + i * 150));
+      S.Page->VGuides()->Add(IntToStr(300 + i * 100));
+    }
+    W->SetShowGuides(true);
+    W->SetScale(1);
+    for (Integer i = 0; i < S.Designer->Objects()->Count(); ++i) {
+      auto* v = ObjectAs<TfrxView>(static_cast<TObject*>(S.Designer->Objects()->Items(i)));
+      auto* band = v ? ObjectAs<TfrxBand>(v->Parent()) : nullptr;
+      if (!band || v->Left() > 9 * 14.0L + 0.5L || S.Page->Objects()->IndexOf(band) >= 20) continue;
+      Set.push_back(v);
+    }
+    S.Designer->SelectedObjects()->Clear();
+    for (TfrxComponent* c : Set) S.Designer->SelectedObjects()->Add(c);
+    X0 = Integer(Set.front()->AbsLeft()) + 6;
+    Y0 = Integer(Set.front()->AbsTop()) + 8;
+    W->MouseMove({}, X0, Y0);
+    W->MouseDown(mbLeft, {}, X0, Y0);
+  }
+  ~TGuidesDrag() {
+    W->MouseUp(mbLeft, {}, X0, Y0);
+    S.Designer->Select({S.Page});
+    ProcessPendingEvents();
+  }
+  bool Ready() const { return Set.size() == 200 && W->Mode() == TfrxDesignMode1::dmMove; }
+};
+
+// One movement step's guide snapping and alignment lines: 200 moving objects against the
+// 2,000 of the page.
+void BM_SurfaceGuides_AdjustMovement200(benchmark::State& state) {
+  TGuidesDrag d;
+  if (!d.Ready()) {
+    state.SkipWithError("the press did not start a move of 200 objects");
+    return;
+  }
+  Integer lines = 0;
+  for (auto _ : state) {
+    Extended dx = d.W->GridX(), dy = 0;
+    bool skip = false;
+    d.W->AdjustMovement(dx, dy, skip);
+    lines = d.W->VirtualGuides()->Count();
+    benchmark::DoNotOptimize(dx);
+  }
+  state.counters["objects_sought"] = double(d.W->VirtualGuideObjects()->Count());
+  state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_SurfaceGuides_AdjustMovement200)->Unit(benchmark::kMillisecond);
+
+// One drag step of the 200 objects with guides and alignment lines (alternately right and
+// back) and the repaint it asks for.
+void BM_SurfaceGuides_DragStep200_WithRepaint(benchmark::State& state) {
+  TGuidesDrag d;
+  if (!d.Ready()) {
+    state.SkipWithError("the press did not start a move of 200 objects");
+    return;
+  }
+  const Extended left0 = d.Set.front()->Left();
+  const Integer step = Integer(std::ceil(d.W->GridX())) + 1;
+  d.W->Repaint();
+  bool out = true;
+  for (auto _ : state) {
+    // One pixel beyond the grid point each way, so that rounding never makes a step fall short.
+    d.W->MouseMove(TShiftState{ssLeft}, out ? d.X0 + step : d.X0 - 1, d.Y0);
+    d.W->Repaint();
+    out = !out;
+  }
+  if (!out) d.W->MouseMove(TShiftState{ssLeft}, d.X0 - 1, d.Y0);
+  if (std::fabs(d.Set.front()->Left() - left0) > 1e-6L) state.SkipWithError("the objects drifted");
+  state.counters["objects"] = double(d.Set.size());
+}
+BENCHMARK(BM_SurfaceGuides_DragStep200_WithRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -24,9 +24,14 @@ FENWIC_IMPLEMENT_CREATABLE(TDesignerWorkspace, TfrxDesignerWorkspace)
 namespace frxWorkspace1 {
 
 Integer RoundPx(Extended V) {
-  const Extended r = std::nearbyint(V);
-  if (!(r > -1e9L)) return -1000000000;
-  if (r > 1e9L) return 1000000000;
+  // Halves to even as nearbyint does, without its saving and restoring of the floating-point
+  // environment (a paint of alignment lines rounds tens of thousands of values).
+  if (!(V > -1e9L)) return -1000000000;
+  if (V > 1e9L) return 1000000000;
+  long long r = std::llrint(V);
+  const Extended d = V - static_cast<Extended>(r);
+  if (d > 0.5L || (d == 0.5L && (r & 1) != 0)) ++r;
+  else if (d < -0.5L || (d == -0.5L && (r & 1) != 0)) --r;
   return Integer(r);
 }
 
@@ -57,8 +62,15 @@ String GuideText(Extended V) { return FloatToStr(V); }
 using namespace frxWorkspace1;
 using M1 = TfrxDesignMode1;
 
+TfrxGuideItem* TfrxVirtualGuides::GetGuides(Integer Index) const {
+  if (Index < 0 || Index >= FUsed) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  return static_cast<TfrxGuideItem*>(Items(Index));
+}
+
 void TfrxVirtualGuides::Add(Extended Left, Extended Top, Extended Right, Extended Bottom) {
-  auto* g = static_cast<TfrxGuideItem*>(TCollection::Add());
+  auto* g = FUsed < TCollection::Count() ? static_cast<TfrxGuideItem*>(Items(FUsed))
+                                         : static_cast<TfrxGuideItem*>(TCollection::Add());
+  ++FUsed;
   g->Left = Left;
   g->Top = Top;
   g->Right = Right;
@@ -225,11 +237,45 @@ void TDesignerWorkspace::DrawObjects() {
   if (FVirtualGuides->Count() > 0) {
     if (FMouseDown || FMode1 == M1::dmInsertObject || FMode1 == M1::dmInsertLine) {
       guidePen();
+      // Many objects of a row or column give lines on the same pixel row or column: those
+      // are drawn as the union of their spans, which leaves the same pixels.
+      struct TSpan {
+        Integer At, From, To;
+        bool operator<(const TSpan& O) const { return At != O.At ? At < O.At : From < O.From; }
+      };
+      std::vector<TSpan> rows, cols;
       for (Integer i = 0; i < FVirtualGuides->Count(); ++i) {
         TfrxGuideItem* g = FVirtualGuides->GetGuides(i);
-        c->MoveTo(RoundPx(g->Left * FScale), RoundPx(g->Top * FScale));
-        c->LineTo(RoundPx(g->Right * FScale), RoundPx(g->Bottom * FScale));
+        const Integer x1 = RoundPx(g->Left * FScale), y1 = RoundPx(g->Top * FScale);
+        const Integer x2 = RoundPx(g->Right * FScale), y2 = RoundPx(g->Bottom * FScale);
+        if (y1 == y2 && x1 != x2) {
+          // LineTo leaves out the end point.
+          rows.push_back({y1, std::min(x1, x2) + (x2 < x1 ? 1 : 0), std::max(x1, x2) - (x2 > x1 ? 1 : 0)});
+        } else if (x1 == x2 && y1 != y2) {
+          cols.push_back({x1, std::min(y1, y2) + (y2 < y1 ? 1 : 0), std::max(y1, y2) - (y2 > y1 ? 1 : 0)});
+        } else {
+          c->MoveTo(x1, y1);
+          c->LineTo(x2, y2);
+        }
       }
+      auto drawMerged = [&](std::vector<TSpan>& V, bool Row) {
+        std::sort(V.begin(), V.end());
+        for (size_t i = 0; i < V.size();) {
+          TSpan m = V[i];
+          size_t j = i + 1;
+          for (; j < V.size() && V[j].At == m.At && V[j].From <= m.To + 1; ++j) m.To = std::max(m.To, V[j].To);
+          if (Row) {
+            c->MoveTo(m.From, m.At);
+            c->LineTo(m.To + 1, m.At);
+          } else {
+            c->MoveTo(m.At, m.From);
+            c->LineTo(m.At, m.To + 1);
+          }
+          i = j;
+        }
+      };
+      drawMerged(rows, true);
+      drawMerged(cols, false);
     }
     FVirtualGuides->Clear();
   }

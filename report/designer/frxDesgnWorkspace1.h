@@ -25,13 +25,20 @@ class TfrxGuideItem : public TCollectionItem {
   Extended Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
-// The alignment lines of one movement step.
+// The alignment lines of one movement step. A step may give tens of thousands of lines and
+// every step clears them: Clear keeps the items for the next step's lines, and Count and
+// GetGuides answer for the lines in use only.
 class TfrxVirtualGuides : public TCollection {
   FENWIC_CLASS(TfrxVirtualGuides, TCollection)
  public:
   TfrxVirtualGuides() : TCollection(TfrxGuideItem::StaticClass()) {}
   void Add(Extended Left, Extended Top, Extended Right, Extended Bottom);
-  TfrxGuideItem* GetGuides(Integer Index) const { return static_cast<TfrxGuideItem*>(Items(Index)); }
+  TfrxGuideItem* GetGuides(Integer Index) const;
+  Integer Count() const { return FUsed; }
+  void Clear() { FUsed = 0; }
+
+ private:
+  Integer FUsed = 0;
 };
 
 class TDesignerWorkspace : public TfrxDesignerWorkspace {

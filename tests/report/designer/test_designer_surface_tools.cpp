@@ -95,7 +95,11 @@ class DesignerSurfaceTools : public ::testing::Test {
     D->Show();
     Application->ProcessMessages();
     D->SetPage(Page);
+    // The options a designer restores from the user's settings, made known.
     D->SetScale(1);
+    D->SetDropFields(true);
+    D->SetShowGuides(false);
+    D->SetGridAlign(true);
     W = D->Workspace();
     ASSERT_NE(W, nullptr);
     W->SetGridX(kGrid);
@@ -107,6 +111,11 @@ class DesignerSurfaceTools : public ::testing::Test {
   }
   void TearDown() override {
     if (D) {
+      // The window stores its options for the next one: leave the ones the tests change as
+      // they were found.
+      D->SetScale(1);
+      D->SetShowGuides(false);
+      D->SetDropFields(true);
       D->SetModified(false);
       D->Close();
       Application->ProcessMessages();
@@ -265,15 +274,23 @@ TEST_F(DesignerSurfaceTools, AlignmentLinesShowWithoutChangingTheStep) {
   other->SetBounds(20, 30, 80, 20);
   D->ReloadPages(-2);
   D->SetPage(Page);
+  other->SetTop(Memo->Top() + 30);  // as the band arrangement left Memo1
   D->Select({Memo});
   const Extended left = Memo->Left(), top = Memo->AbsTop();
   const Integer x = Px(Memo->AbsLeft() + 50), y = Px(top + 10);
   W->MouseMove({}, x, y);
   W->MouseDown(mbLeft, {}, x, y);
   EXPECT_EQ(W->VirtualGuideObjects()->Count(), D->Objects()->Count());
-  W->MouseMove({}, x, y + 30);  // the top now meets Other's top
-  EXPECT_NEAR(double(Memo->AbsTop()), double(top + 30), 1e-9);
-  EXPECT_NEAR(double(Memo->Left()), double(left), 1e-9);
+  // The step that brings the top onto Other's top: lines, and the step as it was. (The
+  // lines live until the next paint, so the step is asked for directly.)
+  Extended dx = 0, dy = 30;
+  bool skip = false;
+  ASSERT_EQ(W->Mode(), M1::dmMove);
+  ASSERT_TRUE(W->IsMouseDown());
+  ASSERT_NEAR(double(Memo->AbsTop() + 30), double(other->AbsTop()), 1e-9);
+  W->AdjustMovement(dx, dy, skip);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 30);
   TfrxVirtualGuides* g = W->VirtualGuides();
   ASSERT_GE(g->Count(), 1);
   bool found = false;
@@ -281,16 +298,23 @@ TEST_F(DesignerSurfaceTools, AlignmentLinesShowWithoutChangingTheStep) {
     found |= std::fabs(g->GetGuides(i)->Top - other->AbsTop()) < 1e-9 &&
              std::fabs(g->GetGuides(i)->Right - other->AbsLeft()) < 1e-9;
   EXPECT_TRUE(found);
+  W->MouseMove({}, x, y + 30);
+  EXPECT_NEAR(double(Memo->AbsTop()), double(top + 30), 1e-9);
+  EXPECT_NEAR(double(Memo->Left()), double(left), 1e-9);
   // A step that meets no edge leaves no lines.
-  W->MouseMove({}, x, y + 37);
+  dy = 7;
+  W->AdjustMovement(dx, dy, skip);
   EXPECT_EQ(g->Count(), 0);
+  W->MouseMove({}, x, y + 37);
   W->MouseUp(mbLeft, {}, x, y + 37);
   // Without guides shown nothing is sought.
   D->SetShowGuides(false);
   W->MouseDown(mbLeft, {}, x, y + 37);
-  W->MouseMove({}, x, y + 7);
+  dy = -7;  // back onto Other's top
+  W->AdjustMovement(dx, dy, skip);
   EXPECT_EQ(g->Count(), 0);
-  W->MouseUp(mbLeft, {}, x, y + 7);
+  EXPECT_EQ(dy, -7);
+  W->MouseUp(mbLeft, {}, x, y + 37);
 }
 
 // --- zoom ----------------------------------------------------------------------------------
@@ -762,6 +786,7 @@ TEST_F(DesignerSurfaceTools, DrawsGuidesColumnsAndTheDropDownButton) {
   D->SetDropFields(false);
   W->PaintOn(bmp.Canvas(), Rect(0, 0, W->Width(), W->Height()));
   EXPECT_NE(PixelAt(bmp, bx + 7, by + 7), clBlack);
+  D->SetDropFields(true);
 }
 
 }  // namespace
