@@ -570,33 +570,6 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // The end of every debugger run: no line hook, no run-to-cursor breakpoints, no active line.
   void EndDebuggerRun();
 
-  // --- the script page, code completion and the script debugger (frxDesgn_script.cpp,
-  // frxDesgn_debug.cpp, frxDesgn_cmdscript.cpp)
-  // Gives the code tool bar, the language box and the code window their handlers (run once,
-  // when the code window is made).
-  void ConnectScriptPage();
-  // The language box: asks "dsClearScript"; Yes sets the language and the language's empty
-  // script (a recorded change), No shows the report's language again. Refused during a run.
-  void LangCBClick(TObject* Sender);
-  // Loads a chosen script file into the code window (a change); refused during a run.
-  void OpenScriptBClick(TObject* Sender);
-  // Writes the code window's lines to a chosen file as UTF-8.
-  void SaveScriptBClick(TObject* Sender);
-  // A drag from the data tree's trees over the code window, and its drop at the caret.
-  void CodeWindowDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
-  void CodeWindowDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
-  // The code window's completion: fills List from the text before the caret (Name), or
-  // leaves it when the text names nothing the script engine knows.
-  void CodeCompletion(const String& Name, TStrings* List);
-  // The script's line hook during a debugger run: stops at breakpoints or, stepping, at every
-  // executable line and waits on the event queue until Run, Step or Stop.
-  void ScriptRunLine(TfsScript* Sender, const String& UnitName, const String& SourcePos);
-  // A debugger run is paused at a line; it stops at every executable line.
-  bool ScriptStopped() const { return FScriptStopped; }
-  bool ScriptStep() const { return FScriptStep; }
-  // The end of every debugger run: no line hook, no run-to-cursor breakpoints, no active line.
-  void EndDebuggerRun();
-
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
