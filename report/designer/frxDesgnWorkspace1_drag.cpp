@@ -10,10 +10,7 @@
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxDesgnWorkspace1_impl.h"
 #include "report/model/frxDMPClass.h"
-#if __has_include("report/designer/frxSampleFormat.h")
 #include "report/designer/frxSampleFormat.h"
-#define FRX_HAS_SAMPLE_FORMAT 1
-#endif
 
 using namespace frxWorkspace1;
 using M1 = TfrxDesignMode1;
@@ -140,11 +137,7 @@ void TDesignerWorkspace::DropFromDataTree(Integer X, Integer Y) {
     return new TfrxMemoView(FPage);
   };
   auto applySample = [&](TfrxCustomMemoView* M) {
-#ifdef FRX_HAS_SAMPLE_FORMAT
     if (TSampleFormat* s = FDesigner->SampleFormat()) s->ApplySample(M);
-#else
-    (void)M;
-#endif
   };
   auto bounds = [&](TfrxCustomMemoView* M) {
     M->SetBounds(frxRoundTo8HalfEven(FInsertion.Left), frxRoundTo8HalfEven(FInsertion.Top),
