@@ -91,7 +91,7 @@ void Peer_PCRE2_ListEventHandlers(benchmark::State& state) {
     list.Clear();
     const Integer n = s.Lines.Count();
     for (Integer i = 0; i < n; ++i) {
-      const String line = s.Lines.Strings(i);
+      const String& line = s.Lines.StringRef(i);
       if (pcre2_jit_match(re, reinterpret_cast<PCRE2_SPTR>(line.c_str()), line.size(), 0, 0, md, nullptr) > 1) {
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
         list.Add(line.substr(ov[2], ov[3] - ov[2]));

@@ -77,6 +77,12 @@ size_t FindNoCase(StringView S, StringView UpperWord, size_t From = 0) {
   const Char first = UpperWord[0];
   const Char lower = first >= u'A' && first <= u'Z' ? static_cast<Char>(first + 32) : first;
   const size_t last = S.size() - UpperWord.size();
+  if (first == lower) {
+    // No letter first: the library's search jumps from one candidate to the next.
+    for (size_t i = S.find(first, From); i != StringView::npos && i <= last; i = S.find(first, i + 1))
+      if (MatchAt(S, i + 1, UpperWord.substr(1))) return i;
+    return StringView::npos;
+  }
   for (size_t i = From; i <= last; ++i) {
     const Char c = S[i];
     if ((c == first || c == lower) && MatchAt(S, i + 1, UpperWord.substr(1))) return i;
@@ -134,6 +140,24 @@ bool SameNoCase(StringView A, StringView B) {
     if (UpChar(A[i]) != UpChar(B[i])) return false;
   return true;
 }
+
+// The lines of a script one by one: a string list's own texts without copying them, any other
+// list's through a copy.
+class TLines {
+ public:
+  explicit TLines(TStrings* Code) : FCode(Code), FList(ObjectAs<TStringList>(Code)) {}
+  Integer Count() const { return FCode->Count(); }
+  StringView operator[](Integer Index) {
+    if (FList) return FList->StringRef(Index);
+    FBuffer = FCode->Strings(Index);
+    return FBuffer;
+  }
+
+ private:
+  TStrings* FCode;
+  TStringList* FList;
+  String FBuffer;
+};
 
 // The longest parameter text of a head that is compared with an event's.
 constexpr size_t kMaxParamsLength = 255;
@@ -206,10 +230,10 @@ void ListEventHandlers(TStrings* Code, const String& Language, PTypeInfo EventTy
   const String closer = Upper(GetDialectWord(Language, u"closequote"));
   if (proc.empty() || params.empty()) return;
   Integer depth = 0;
-  const Integer n = Code->Count();
+  TLines lines(Code);
+  const Integer n = lines.Count();
   for (Integer i = 0; i < n; ++i) {
-    const String s = Code->Strings(i);
-    const StringView line(s);
+    const StringView line = lines[i];
     UpdateDepth(line, opener, closer, depth);
     if (depth != 0) continue;
     const size_t head = SkipIndent(line);
@@ -231,9 +255,10 @@ Integer FindEventHandler(TStrings* Code, const String& Language, const String& N
   const String opener = Upper(GetDialectWord(Language, u"openquote"));
   const String closer = Upper(GetDialectWord(Language, u"closequote"));
   Integer depth = 0;
-  const Integer n = Code->Count();
+  TLines lines(Code);
+  const Integer n = lines.Count();
   for (Integer i = 0; i < n; ++i) {
-    const String s = Code->Strings(i);
+    const StringView s = lines[i];
     UpdateDepth(s, opener, closer, depth);
     if (depth == 0 && MatchAt(s, SkipIndent(s), pattern)) return i;
   }
@@ -250,8 +275,9 @@ Integer FindHandlerPlace(TStrings* Code, const String& Language) {
   // The line that closes the main block, walking up outside comments.
   Integer depth = 0;
   Integer last = -1;
+  TLines lines(Code);
   for (Integer i = n - 1; i >= 0; --i) {
-    const String s = Code->Strings(i);
+    const StringView s = lines[i];
     if (Contains(s, closer)) ++depth;
     if (Contains(s, opener)) --depth;
     if (depth == 0 && ContainsWord(s, lastEnd)) {
@@ -265,7 +291,7 @@ Integer FindHandlerPlace(TStrings* Code, const String& Language) {
   const String endWord = Upper(GetDialectWord(Language, u"end"));
   Integer count = 1;
   for (Integer i = last - 1; i >= 0; --i) {
-    const String s = Code->Strings(i);
+    const StringView s = lines[i];
     if (ContainsWord(s, endWord)) ++count;
     if (ContainsWord(s, beginWord)) --count;
     if (count == 0) return i;
