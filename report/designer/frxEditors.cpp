@@ -2,6 +2,7 @@
 #include "report/designer/frxEditors.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -47,8 +48,15 @@ TfrxDesignerUnits UnitsOf(TfrxCustomDesigner* Designer) {
   return duPixels;
 }
 
-// A shown value: whole values as a plain number, others with two decimals.
-String UnitText(Extended V) { return NumberToText(V); }
+// A shown value: whole values as a plain number, others with two decimals. A value that a
+// conversion there and back left a rounding error away from a whole number counts as whole
+// (2 cm typed shows as 2 again, not as 2.00).
+String UnitText(Extended V) {
+  const Extended whole = std::round(V);
+  if (std::isfinite(V) && std::fabs(V - whole) <= 1e-9L * std::max<Extended>(1, std::fabs(V)))
+    return NumberToText(whole == 0 ? 0 : whole);
+  return NumberToText(V);
+}
 
 // A typed number ("." or "," as the separator, blanks ignored). A value no double can hold
 // (infinite, not a number, or beyond the double range) is refused as a conversion error: the

@@ -201,6 +201,9 @@ TEST_F(PropertyEditorsWindow, UnitEditorsShowPixelsAndMillimetresInTheDesignersU
       {duInches, "Page.PaperHeight", 254, "10"},   {duCM, "Page.LeftMargin", 12.5L, "1.25"},
       {duChars, "Page.PaperWidth", 210, "82.68"},    {duChars, "Page.PaperHeight", 297, "66.03"},
       {duPixels, "Page.BottomMargin", 25.4L, "96"}, {duInches, "Page.TopMargin", 10, "0.39"},
+      // Values a conversion left a rounding error away from whole.
+      {duCM, "Memo.Left", 2 * 96 / 2.54L, "2"},    {duChars, "Page.PaperWidth", 254, "100"},
+      {duCM, "Memo.Left", 0.01L, "0.00"},
   };
   for (Char sep : {u'.', u','}) {
     FormatSettings.DecimalSeparator = sep;
