@@ -1,0 +1,140 @@
+// The designer window's file commands and options, offscreen:
+// - LoadFile and the reload into the views of a 2,000-object template, beside the template
+//   load alone (TfrxReport::LoadFromFile) in the same run;
+// - SaveFile of that report to its file, beside TfrxReport::SaveToFile alone;
+// - RestoreState from a stored set of options and placements.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/DesignerBigPage.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
+#include "report/designer/frxDesgn.h"
+#include "report/designer/frxDesignerStartup.h"
+#include "report/engine/frxEngineStartup.h"
+#include "report/model/frxClass.h"
+
+namespace {
+
+void StartOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  Application->Initialize();
+  frxClassStartup();
+  frxEngineStartup();
+  frxDesignerStartup();
+}
+
+String Folder() {
+  static const String f = [] {
+    const auto p = std::filesystem::temp_directory_path() / ("fenwic-bench-files-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    return Utf8ToString(p.string()) + u"/";
+  }();
+  return f;
+}
+
+// The 2,000-object template, written once.
+const String& BigTemplate() {
+  static const String file = [] {
+    StartOnce();
+    TfrxReport r(nullptr);
+    auto* data = new TfrxDataPage(&r);
+    data->SetName(u"Data");
+    auto* page = new TfrxReportPage(&r);
+    page->SetName(u"Page1");
+    page->SetDefaults();
+    FillBigDesignerPage(page);
+    const String f = Folder() + u"big.do3";
+    r.SaveToFile(f);
+    return f;
+  }();
+  return file;
+}
+
+TfrxDesignerForm* Open(TfrxReport& Report) {
+  auto* d = new TfrxDesignerForm(nullptr, &Report, false);
+  Report.SetDesigner(d);
+  d->SetBounds(0, 0, 1200, 800);
+  d->Show();
+  ProcessPendingEvents();
+  return d;
+}
+
+void Close(TfrxDesignerForm* D) {
+  D->SetModified(false);
+  D->Close();
+  Application->ProcessMessages();
+  DeleteReleasedWidgets();
+}
+
+// The options go to a file of the benchmark's own.
+void UseOwnStore(TfrxReport& Report) { Report.SetIniFile(Folder() + u"designer.ini"); }
+
+void BM_Designer_LoadFile2000(benchmark::State& state) {
+  StartOnce();
+  const String file = BigTemplate();
+  TfrxReport report(nullptr);
+  UseOwnStore(report);
+  TfrxDesignerForm* d = Open(report);
+  for (auto _ : state) d->LoadFile(file, false);
+  Close(d);
+}
+BENCHMARK(BM_Designer_LoadFile2000)->Unit(benchmark::kMillisecond);
+
+void Peer_Report_LoadFromFile2000(benchmark::State& state) {
+  StartOnce();
+  const String file = BigTemplate();
+  TfrxReport report(nullptr);
+  for (auto _ : state) report.LoadFromFile(file, false);
+}
+BENCHMARK(Peer_Report_LoadFromFile2000)->Unit(benchmark::kMillisecond);
+
+void BM_Designer_SaveFile2000(benchmark::State& state) {
+  StartOnce();
+  TfrxReport report(nullptr);
+  UseOwnStore(report);
+  report.LoadFromFile(BigTemplate());
+  TfrxDesignerForm* d = Open(report);
+  report.SetFileName(Folder() + u"saved-designer.do3");
+  for (auto _ : state) d->SaveFile(false, false);
+  Close(d);
+}
+BENCHMARK(BM_Designer_SaveFile2000)->Unit(benchmark::kMillisecond);
+
+void Peer_Report_SaveToFile2000(benchmark::State& state) {
+  StartOnce();
+  TfrxReport report(nullptr);
+  report.LoadFromFile(BigTemplate());
+  const String file = Folder() + u"saved-report.do3";
+  for (auto _ : state) report.SaveToFile(file);
+}
+BENCHMARK(Peer_Report_SaveToFile2000)->Unit(benchmark::kMillisecond);
+
+void BM_Designer_RestoreState(benchmark::State& state) {
+  StartOnce();
+  TfrxReport report(nullptr);
+  UseOwnStore(report);
+  TfrxDesignerForm* d = Open(report);
+  // A stored set: what this window writes when it closes.
+  d->SaveState();
+  for (auto _ : state) d->RestoreState(false, false);
+  Close(d);
+}
+BENCHMARK(BM_Designer_RestoreState)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
