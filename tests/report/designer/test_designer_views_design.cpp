@@ -246,12 +246,14 @@ TEST_F(DesignerViewsDesign, AFolderAnswerTakesTheBrowseButtonsDialog) {
 }
 
 TEST_F(DesignerViewsDesign, ComponentEditors) {
-  // The fixture's objects have no component editor.
-  for (const char* act : {"edit", "exec=50"}) {
-    const TRun r = Design(std::string("--select Memo1 --action ") + act);
-    EXPECT_EQ(r.Code, 3) << act;
-    EXPECT_EQ(r.Out, "error\tno component editor for Memo1 (TfrxMemoView)\nmodified=0\n") << act;
-  }
+  // The fixture's text object has the text object editor: edit opens its dialog (closed
+  // here, nothing changes) and exec runs an item.
+  const TRun closed = Design("--select Memo1 --action ui=close --action edit");
+  EXPECT_EQ(closed.Code, 0) << closed.Out;
+  EXPECT_EQ(closed.Out, "modified=0\n");
+  const TRun wrap = Design("--select Memo1 --action exec=4:0");
+  EXPECT_EQ(wrap.Code, 0) << wrap.Out;
+  EXPECT_EQ(wrap.Out, "modified=1\n");
   const TRun none = Design("--select Memo1,Memo2 --action edit");
   EXPECT_EQ(none.Out.rfind("error\tedit needs one selected object\n", 0), 0u) << none.Out;
   // A chart has one: its context-menu items by tag, checked as given or turned over.
