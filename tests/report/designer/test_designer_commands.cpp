@@ -638,6 +638,10 @@ TEST_F(DesignerCommands, ADebuggerRunRefusesReportChanges) {
 TEST_F(DesignerCommands, KeyRouting) {
   TfrxDesignerForm* d = OpenOnPage1();
   TfrxPage* page1 = d->Page();
+  // The keys are routed to the debugger's commands; with previews refused a run ends at once
+  // instead of opening the modal preview.
+  TfrxDesigner comp(nullptr);
+  comp.SetRestrictions({drDontPreviewReport});
   struct TCase {
     const char* Name;
     bool OnPage;
@@ -667,6 +671,11 @@ TEST_F(DesignerCommands, KeyRouting) {
     SCOPED_TRACE(c.Name);
     d->SetPage(c.OnPage ? page1 : nullptr);
     Word key = c.Key;
+    // Evaluate opens its modal window: closed again from the window's event loop.
+    if (c.Key == VK_F7 && c.Shift == TShiftState{ssCtrl} && !c.OnPage)
+      Application->QueueCall([] {
+        if (TCustomForm* f = Screen->ActiveForm()) f->SetModalResult(mrCancel);
+      });
     d->FormKeyDown(d, key, c.Shift);
     EXPECT_EQ(key == 0, c.Consumed);
     EXPECT_EQ(d->Page(), c.OnPage ? page1 : nullptr);

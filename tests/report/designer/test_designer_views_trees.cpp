@@ -109,7 +109,7 @@ TEST(DesignerViewsTrees, PrintsTreesAndFieldNames) {
             "  Data [image=37]\n"  // the data page every loaded report gets
             "  Page1 [image=35]\n"
             "    MasterData1 [image=40]\n"
-            "      Memo1 [image=-1]\n"
+            "      Memo1 [image=2]\n"
             "<Customers.\"Name\">\n"
             "<TaxRate>\n");
 }

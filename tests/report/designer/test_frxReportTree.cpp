@@ -72,10 +72,10 @@ TEST_F(ReportTree, ContentsAndImages) {
             "    Users -1\n"
             "  Page1 35\n"
             "    MasterData1 40\n"
-            "      Memo1 -1\n"
+            "      Memo1 2\n"
             "      CheckBox1 " + checkImage + "\n"
             "  Dialog1 36\n");
-  // The check box has its registry image (its exact class is registered); the memo has none here.
+  // The check box and the memo have their registry images (their exact classes are registered).
   EXPECT_GE(TfrxReportTreeForm::ImageOf(FCheck), 0);
   EXPECT_EQ(f.Components().size(), 8u);
   EXPECT_EQ(f.Nodes().size(), 8u);
