@@ -409,7 +409,13 @@ void TfrxDesignerForm::ReloadPages(Integer Index) {
         return;
       }
     }
-    return;  // only data pages: the page shown stays
+    // Only data pages: the page shown stays while it is still one of the report's; a page
+    // freed with the report's old contents gives way to the first data page.
+    if (FPage && objs->IndexOf(FPage) < 0) {
+      FPage = nullptr;
+      if (objs->Count() > 0) ShowPageOfTab(1);
+    }
+    return;
   }
   if (objs->Count() == 0) return;
   ShowPageOfTab((Index >= 0 && Index < objs->Count() ? Index : 0) + 1);

@@ -600,6 +600,21 @@ TEST_F(DesignerWindow, TabClicksUnderRestrictions) {
   CloseDesigner();
 }
 
+// A report reloaded with only data pages (a template without report pages, a failed load)
+// must not leave the window on a page freed with the old contents.
+TEST_F(DesignerWindow, ReloadWithOnlyDataPagesLeavesNoFreedPageShown) {
+  BuildPages();
+  TfrxDesignerForm* d = Open();
+  ASSERT_EQ(d->Page(), PageNamed(u"Page1"));
+  d->Lock();
+  for (const char16_t* name : {u"Page1", u"Page2", u"Dialog1"}) delete PageNamed(name);
+  d->ReloadPages(-2);
+  EXPECT_EQ(d->Page(), PageNamed(u"Data"));
+  d->ReloadReport();
+  EXPECT_EQ(d->Page(), PageNamed(u"Data"));
+  CloseDesigner();
+}
+
 TEST_F(DesignerWindow, DebuggerRunKeepsTheTab) {
   BuildPages();
   TfrxDesignerForm* d = Open();
