@@ -11,6 +11,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "report/designer/frxDesgn.h"
+#include "report/designer/frxDesgnMessages.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxSynMemo.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr Integer kRecentFileTag = 100;
 constexpr Integer kMaxRecentFiles = 8;
-
-String MessageOf(const std::exception& E) {
-  if (auto* e = dynamic_cast<const Exception*>(&E)) return e->Message();
-  return Utf8ToString(E.what());
-}
 
 // Puts the report's silent mode back on every way out of a load.
 class TSilentModeGuard {
@@ -126,7 +122,7 @@ bool TfrxDesignerForm::AskSaveChanges(bool UseOnSaveEvent) {
   } catch (const EAbort&) {
     return false;
   } catch (const std::exception& e) {
-    ShowErrorBox(MessageOf(e));
+    ShowErrorBox(frxExceptionMessage(e));
     return false;
   }
 }
@@ -227,7 +223,7 @@ bool TfrxDesignerForm::LoadFile(const String& FileName, bool UseOnLoadEvent) {
     } catch (const EAbort&) {
       error = res->Get(u"dsCantLoad");
     } catch (const std::exception& e) {
-      error = res->Get(u"dsCantLoad") + u"\r\n" + Name + u"\r\n" + MessageOf(e);
+      error = res->Get(u"dsCantLoad") + u"\r\n" + Name + u"\r\n" + frxExceptionMessage(e);
     }
     if (!error.empty()) {
       MakeBlankReport(FReport);
@@ -302,7 +298,7 @@ void TfrxDesignerForm::SaveCmdExecute(TObject* Sender) {
     SaveFile(false, Sender == SaveCmd);
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
-    ShowErrorBox(MessageOf(e));
+    ShowErrorBox(frxExceptionMessage(e));
   }
 }
 
@@ -313,7 +309,7 @@ void TfrxDesignerForm::SaveAsCmdExecute(TObject* Sender) {
     SaveFile(true, Sender == SaveAsCmd);
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
-    ShowErrorBox(MessageOf(e));
+    ShowErrorBox(frxExceptionMessage(e));
   }
 }
 
@@ -495,7 +491,7 @@ void TfrxDesignerForm::PreviewCmdExecute(TObject*) {
     try {
       FUndoBuffer->GetUndo(FReport);
     } catch (const std::exception& e) {
-      ShowErrorBox(MessageOf(e));
+      ShowErrorBox(frxExceptionMessage(e));
     }
   }
   FReport->Script()->ClearItems(FReport);

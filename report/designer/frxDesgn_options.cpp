@@ -13,6 +13,7 @@
 #include "platform/ui/Menus.h"
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
+#include "report/designer/frxDesgnMessages.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxReportTree.h"
@@ -54,11 +55,6 @@ std::unique_ptr<TCustomIniFile> DefaultLayout() {
   lines.SetDelimitedText(kDefaultLayout);
   ini->SetStrings(&lines);
   return ini;
-}
-
-String MessageOf(const std::exception& E) {
-  if (auto* e = dynamic_cast<const Exception*>(&E)) return e->Message();
-  return Utf8ToString(E.what());
 }
 
 // A stored length: the default when it is no number, at or below 0, or beyond Max.
@@ -168,7 +164,7 @@ void TfrxDesignerForm::SaveState() {
     // 6.
     ini->UpdateFile();
   } catch (const std::exception& e) {
-    ShowErrorBox(MessageOf(e));
+    ShowErrorBox(frxExceptionMessage(e));
   }
 }
 
@@ -352,7 +348,7 @@ void TfrxDesignerForm::LangItemClick(TObject* Sender) {
     if (!FileExists(file)) throw EFOpenError(u"Cannot open file \"" + file + u"\"");
     GetResourceTable()->LoadFromFile(file);
   } catch (const std::exception& e) {
-    ShowErrorBox(MessageOf(e));
+    ShowErrorBox(frxExceptionMessage(e));
     return;
   }
   item->SetChecked(true);
@@ -367,6 +363,6 @@ void TfrxDesignerForm::LangItemClick(TObject* Sender) {
       reg.CloseKey();
     }
   } catch (const std::exception& e) {
-    ShowErrorBox(MessageOf(e));
+    ShowErrorBox(frxExceptionMessage(e));
   }
 }

@@ -12,6 +12,7 @@
 #include "report/designer/frxCodeUtils.h"
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
+#include "report/designer/frxDesgnMessages.h"
 #include "report/designer/frxSynMemo.h"
 #include "report/engine/frxCtrls.h"
 #include "report/model/frxRes.h"
@@ -45,11 +46,6 @@ void ScriptFileKind(const String& Language, Integer& FilterIndex, String& Ext) {
   // "All files".
   FilterIndex = 5;
   Ext.clear();
-}
-
-String MessageOf(const std::exception& E) {
-  if (auto* e = dynamic_cast<const Exception*>(&E)) return e->Message();
-  return Utf8ToString(E.what());
 }
 
 TObject* KindObject(Integer Kind) { return reinterpret_cast<TObject*>(static_cast<intptr_t>(Kind)); }
@@ -167,7 +163,7 @@ void TfrxDesignerForm::OpenScriptBClick(TObject*) {
   try {
     lines->LoadFromFile(OpenScriptDialog->FileName());
   } catch (const std::exception& e) {
-    ShowErrorBox(MessageOf(e));
+    ShowErrorBox(frxExceptionMessage(e));
     return;
   }
   FCodeWindow->Lines()->Assign(lines.get());
@@ -180,7 +176,7 @@ void TfrxDesignerForm::SaveScriptBClick(TObject*) {
   try {
     FCodeWindow->Lines()->SaveToFile(SaveScriptDialog->FileName(), TTextEncoding::UTF8NoBOM);
   } catch (const std::exception& e) {
-    ShowErrorBox(MessageOf(e));
+    ShowErrorBox(frxExceptionMessage(e));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Forms.h"
 #include "report/designer/frxDesgn.h"
+#include "report/designer/frxDesgnMessages.h"
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxInsp.h"
@@ -36,11 +37,6 @@ struct TScrollPositions {
 TfrxReportPage* NewPageLike(TfrxPage* Page) {
   if (ObjectAs<TfrxDMPPage>(Page)) return new TfrxDMPPage(nullptr);
   return new TfrxReportPage(nullptr);
-}
-
-String MessageOf(const std::exception& E) {
-  if (auto* e = dynamic_cast<const Exception*>(&E)) return e->Message();
-  return Utf8ToString(E.what());
 }
 
 }  // namespace
@@ -124,14 +120,14 @@ void TfrxDesignerForm::UndoCmdClick(TObject*) {
       } catch (const std::exception& e) {
         // The buffer has left its lists as they were but for the state just saved for redo:
         // loading that one takes it off again.
-        Error = MessageOf(e);
+        Error = frxExceptionMessage(e);
         try {
           FUndoBuffer->GetRedo(Current);
         } catch (...) {
         }
       }
     } catch (const std::exception& e) {
-      if (Error.empty()) Error = MessageOf(e);
+      if (Error.empty()) Error = frxExceptionMessage(e);
     }
     return undone;
   });
@@ -149,7 +145,7 @@ void TfrxDesignerForm::RedoCmdClick(TObject*) {
       FUndoBuffer->AddUndo(Target);
       redone = true;
     } catch (const std::exception& e) {
-      Error = MessageOf(e);
+      Error = frxExceptionMessage(e);
     }
     return redone;
   });
