@@ -59,6 +59,14 @@ void frxFinishDesignerDialog(TForm* Form) {
   if (Form->UseRightToLeftAlignment()) frxMirrorControls(Form);
 }
 
+void frxChainKeyDown(TForm* Form, TKeyEvent Handler) {
+  TKeyEvent help = Form->OnKeyDown;
+  Form->OnKeyDown = [help, Handler](TObject* S, Word& Key, TShiftState Shift) {
+    if (help) help(S, Key, Shift);
+    Handler(S, Key, Shift);
+  };
+}
+
 void frxNameControls(std::initializer_list<std::pair<TComponent*, const char16_t*>> Controls) {
   for (const auto& [control, name] : Controls)
     if (control && control->Name().empty()) control->SetName(name);

@@ -20,6 +20,9 @@
 void frxSetUpDesignerDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, Integer CaptionId);
 // Mirrors the dialog's controls when the interface reads right to left.
 void frxFinishDesignerDialog(TForm* Form);
+// Adds the dialog's own key handler after the F1 handler frxSetUpDesignerDialog gave it: the
+// help comes first, the handler sees every key afterwards.
+void frxChainKeyDown(TForm* Form, TKeyEvent Handler);
 // Gives each control that has no name yet the name of the dialog's field holding it, so that
 // a dialog built in code finds its controls by name (FindComponent) as one read from a form
 // file does.

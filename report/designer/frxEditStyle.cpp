@@ -76,11 +76,7 @@ TfrxStyleEditorForm::TfrxStyleEditorForm(TComponent* AOwner) : TForm(AOwner), FS
   StylesTV->OnEdited = [this](TObject* S, TTreeNode* N, String& T) { StylesTVEdited(S, N, T); };
   DefCB->OnClick = [this](TObject* S) { DefCBClick(S); };
   PaintBox->OnPaint = [this](TObject* S) { PaintBoxPaint(S); };
-  TKeyEvent help = OnKeyDown;
-  OnKeyDown = [this, help](TObject* S, Word& K, TShiftState Sh) {
-    if (help) help(S, K, Sh);
-    FormKeyDown(S, K, Sh);
-  };
+  frxChainKeyDown(this, [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); });
   OnShow = [this](TObject* S) { FormShow(S); };
   OnHide = [this](TObject* S) { FormHide(S); };
   // Named as their fields, so that they are found by name.

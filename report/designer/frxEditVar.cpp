@@ -132,11 +132,7 @@ TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner), FVaria
   ExprMemo->OnDragDrop = [this](TObject* S, TObject* Src, Integer X, Integer Y) { ExprMemoDragDrop(S, Src, X, Y); };
   Splitter2->OnMoved = [this](TObject* S) { Splitter2Moved(S); };
   OnResize = [this](TObject* S) { Splitter2Moved(S); };
-  TKeyEvent help = OnKeyDown;
-  OnKeyDown = [this, help](TObject* S, Word& K, TShiftState Sh) {
-    if (help) help(S, K, Sh);
-    FormKeyDown(S, K, Sh);
-  };
+  frxChainKeyDown(this, [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); });
   OnShow = [this](TObject* S) { FormShow(S); };
   OnHide = [this](TObject* S) { FormHide(S); };
   // Named as their fields, so that they are found by name.

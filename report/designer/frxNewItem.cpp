@@ -63,11 +63,7 @@ TfrxNewItemForm::TfrxNewItemForm(TComponent* AOwner)
 
   ItemsLV->OnDblClick = [this](TObject* S) { ItemsLVDblClick(S); };
   TemplateLV->OnDblClick = [this](TObject* S) { ItemsLVDblClick(S); };
-  TKeyEvent help = OnKeyDown;
-  OnKeyDown = [this, help](TObject* S, Word& Key, TShiftState Shift) {
-    if (help) help(S, Key, Shift);
-    FormKeyDown(S, Key, Shift);
-  };
+  frxChainKeyDown(this, [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); });
   OnShow = [this](TObject* S) { FormShow(S); };
   frxNameControls({{Pages, u"Pages"},
                    {ItemsTab, u"ItemsTab"},

@@ -300,12 +300,7 @@ TfrxStdWizardForm::TfrxStdWizardForm(TComponent* AOwner)
   TabularRB->OnClick = [this](TObject* S) { TabularRBClick(S); };
   ColumnarRB->OnClick = [this](TObject* S) { TabularRBClick(S); };
   StyleLB->OnClick = [this](TObject* S) { StyleLBClick(S); };
-  // F1 (the help topic) comes first; the dialog's own handler sees every key afterwards.
-  TKeyEvent help = OnKeyDown;
-  OnKeyDown = [this, help](TObject* S, Word& Key, TShiftState Shift) {
-    if (help) help(S, Key, Shift);
-    FormKeyDown(S, Key, Shift);
-  };
+  frxChainKeyDown(this, [this](TObject* S, Word& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); });
   OnShow = [this](TObject* S) { FormShow(S); };
 
   frxNameControls({{Pages, u"Pages"},
