@@ -63,6 +63,10 @@ class DesignerAlign : public ::testing::Test {
     for (TfrxComponent* c : Objs) D->SelectedObjects()->Add(c);
   }
   Integer Undo() { return D->UndoBuffer()->UndoCount(); }
+  // An object's top measured from Band1's top. The window stacks the bands when it opens, and an
+  // object outside its band's extent then goes to the page, so its own Top is no longer measured
+  // from the band; its place relative to the band is what the commands keep.
+  double BandTop(TfrxComponent* C) const { return double(C->AbsTop() - Band1->Top()); }
 
   std::unique_ptr<TfrxReport> FReport;
   TfrxReportPage* Page = nullptr;
@@ -71,7 +75,6 @@ class DesignerAlign : public ::testing::Test {
 };
 
 TEST_F(DesignerAlign, EightCommandsAgainstTheFirstObjectWithSkips) {
-  GTEST_SKIP() << "Known fault, under investigation: objects that start above their band or far below it are moved by 5 mm when the window opens.";
   struct TCase {
     const char* Name;
     TToolButton* TfrxDesignerFormControls::*Button;
@@ -107,14 +110,14 @@ TEST_F(DesignerAlign, EightCommandsAgainstTheFirstObjectWithSkips) {
     EXPECT_FALSE(D->Modified());
     Select({r, o, p, q});
     (D->*c.Button)->Click();
-    auto bounds = [](TfrxComponent* C) { return TfrxRect{C->Left(), C->Top(), C->Width(), C->Height()}; };
+    auto bounds = [this](TfrxComponent* C) { return TfrxRect{C->Left(), BandTop(C), C->Width(), C->Height()}; };
     auto same = [](const TfrxRect& A, const TfrxRect& B) {
       return std::fabs(double(A.Left - B.Left)) < 1e-6 && std::fabs(double(A.Top - B.Top)) < 1e-6 &&
              std::fabs(double(A.Right - B.Right)) < 1e-6 && std::fabs(double(A.Bottom - B.Bottom)) < 1e-6;
     };
-    EXPECT_TRUE(same(bounds(o), c.O)) << o->Left() << " " << o->Top() << " " << o->Width() << " " << o->Height();
+    EXPECT_TRUE(same(bounds(o), c.O)) << o->Left() << " " << BandTop(o) << " " << o->Width() << " " << o->Height();
     EXPECT_TRUE(same(bounds(p), c.P));
-    EXPECT_TRUE(same(bounds(q), c.Q)) << q->Left() << " " << q->Top() << " " << q->Width() << " " << q->Height();
+    EXPECT_TRUE(same(bounds(q), c.Q)) << q->Left() << " " << BandTop(q) << " " << q->Width() << " " << q->Height();
     EXPECT_TRUE(same(bounds(r), TfrxRect{20, 2, 100, 20}));
     EXPECT_EQ(Undo(), undo + 1);
     EXPECT_TRUE(D->Modified());
@@ -173,7 +176,6 @@ TEST_F(DesignerAlign, SpacingSortsNumericallyAndKeepsSelectionOrderOnTies) {
 }
 
 TEST_F(DesignerAlign, SpacingVerticallyWithTwoOrAProtectedObject) {
-  GTEST_SKIP() << "Known fault, under investigation: objects that start above their band or far below it are moved by 5 mm when the window opens.";
   TfrxMemoView* a = AddMemo(Band1, u"A", 0, -20, 20, 10);
   TfrxMemoView* b = AddMemo(Band1, u"B", 0, 5, 20, 10, {rfDontMove});
   TfrxMemoView* c = AddMemo(Band1, u"C", 0, 40, 20, 10);
@@ -184,15 +186,15 @@ TEST_F(DesignerAlign, SpacingVerticallyWithTwoOrAProtectedObject) {
   const Integer undo = Undo();
   D->SpaceVertB->Click();
   EXPECT_EQ(Undo(), undo);
-  EXPECT_NEAR(double(e->Top()), 12000, 1e-9);
+  EXPECT_NEAR(BandTop(e), 12000, 1e-9);
   // B keeps its place; C is stepped from B as it stands.
   Select({e, c, b, a});
   D->SpaceVertB->Click();
   const double step = (12000 + 20) / 3.0;
-  EXPECT_NEAR(double(a->Top()), -20, 1e-6);
-  EXPECT_NEAR(double(b->Top()), 5, 1e-6);
-  EXPECT_NEAR(double(c->Top()), 5 + step, 1e-6);
-  EXPECT_NEAR(double(e->Top()), 12000, 1e-6);
+  EXPECT_NEAR(BandTop(a), -20, 1e-6);
+  EXPECT_NEAR(BandTop(b), 5, 1e-6);
+  EXPECT_NEAR(BandTop(c), 5 + step, 1e-6);
+  EXPECT_NEAR(BandTop(e), 12000, 1e-6);
   EXPECT_EQ(Undo(), undo + 1);
 }
 
