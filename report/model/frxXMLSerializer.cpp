@@ -2,7 +2,10 @@
 // components, defined-property data as hexadecimal text, and reference fixups.
 #include "report/model/frxXMLSerializer.h"
 
+#include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 
@@ -72,20 +75,6 @@ void CheckOrdinalRange(PTypeInfo Type, Int64 Value) {
 
 }  // namespace
 
-namespace {
-
-// Appends S to Out as frxEscapeAttrText writes it; texts with nothing to escape (the common
-// case) are appended as they stand, without a copy.
-void AppendAttrText(String& Out, const String& S) {
-  for (const Char c : S)
-    if (c < 32 || c == u'"' || c == u'&' || c == u'<' || c == u'>' || (c >= 0xD800 && c <= 0xDFFF)) {
-      Out += frxEscapeAttrText(S);
-      return;
-    }
-  Out += S;
-}
-
-}  // namespace
 
 String frxEscapeAttrText(const String& S) {
   String e = EscapeXMLText(S);
@@ -147,29 +136,206 @@ TClass TfrxXMLSerializer::FindClassByName(const String& Name) {
 
 // --- writing --------------------------------------------------------------------------
 
+namespace {
+
+// The digits and decimal exponent of |V| rounded to 15 significant digits, as FloatToStr
+// rounds, taken from the shortest decimal of V's double when that decimal has at most 15
+// digits. It is then that rounding: V lies within one unit in the last place of the double
+// (2^-52 of it) from the decimal, much closer than half a step of 15 digits (5*10^-16 of it
+// at least). False for anything else (zero, subnormal and infinite doubles, longer
+// decimals): FloatToStr formats those.
+bool ShortDecimal15(Extended V, char* Digits, int& Count, int& Exponent) {
+  const double d = static_cast<double>(V);
+  if (!std::isnormal(d)) return false;
+  char buf[40];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific);
+  if (r.ec != std::errc()) return false;
+  int nd = 0;
+  const char* p = buf;
+  for (; p < r.ptr && *p != 'e'; ++p) {
+    if (*p == '.') continue;
+    if (nd == 15) return false;
+    Digits[nd++] = *p;
+  }
+  if (p == r.ptr) return false;
+  ++p;  // 'e'
+  bool negative = false;
+  if (p < r.ptr && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  int e = 0;
+  for (; p < r.ptr; ++p) e = e * 10 + (*p - '0');
+  Count = nd;
+  Exponent = (negative ? -e : e) + 1;
+  return true;
+}
+
+// FloatToStr(V) as UTF-16 in Out (at least 48 units); returns its length, or 0 when
+// FloatToStr has to make it.
+size_t ShortFloatText(Extended V, char16_t* Out) {
+  if (V == 0) {
+    Out[0] = u'0';
+    return 1;
+  }
+  char digits[20];
+  int nd, x;
+  if (!ShortDecimal15(V, digits, nd, x)) return 0;
+  const Char sep = FormatSettings.DecimalSeparator;
+  size_t n = 0;
+  if (V < 0) Out[n++] = u'-';
+  if (x > 15 || x < -3) {
+    Out[n++] = static_cast<char16_t>(digits[0]);
+    if (nd > 1) {
+      Out[n++] = sep;
+      for (int i = 1; i < nd; ++i) Out[n++] = static_cast<char16_t>(digits[i]);
+    }
+    Out[n++] = u'E';
+    int e = x - 1;
+    if (e < 0) {
+      Out[n++] = u'-';
+      e = -e;
+    }
+    char16_t eb[8];
+    int en = 0;
+    do {
+      eb[en++] = static_cast<char16_t>(u'0' + e % 10);
+      e /= 10;
+    } while (e);
+    while (en) Out[n++] = eb[--en];
+  } else if (x <= 0) {
+    Out[n++] = u'0';
+    Out[n++] = sep;
+    for (int i = 0; i < -x; ++i) Out[n++] = u'0';
+    for (int i = 0; i < nd; ++i) Out[n++] = static_cast<char16_t>(digits[i]);
+  } else {
+    for (int i = 0; i < x; ++i) Out[n++] = i < nd ? static_cast<char16_t>(digits[i]) : u'0';
+    if (nd > x) {
+      Out[n++] = sep;
+      for (int i = x; i < nd; ++i) Out[n++] = static_cast<char16_t>(digits[i]);
+    }
+  }
+  return n;
+}
+
+bool NeedsEscape(StringView S) {
+  for (const Char c : S)
+    if (c < 32 || c == u'"' || c == u'&' || c == u'<' || c == u'>' || (c >= 0xD800 && c <= 0xDFFF)) return true;
+  return false;
+}
+
+// The two outputs of the attribute writer: a String (attribute texts for callers) and the
+// UTF-8 bytes of a document. Both take the same pieces; the UTF-8 one converts each piece as
+// StringToUtf8 would (pieces always end before an ASCII character, so no surrogate pair is
+// split between two of them).
+struct TUtf16Out {
+  String& S;
+  void Ascii(std::string_view A) {
+    const size_t at = S.size();
+    S.resize(at + A.size());
+    for (size_t i = 0; i < A.size(); ++i) S[at + i] = static_cast<unsigned char>(A[i]);
+  }
+  void Chars(StringView T) { S += T; }
+  void Push(char C) { S.push_back(static_cast<unsigned char>(C)); }
+  void Hex(const unsigned char* P, size_t N) {
+    static const char16_t kDigits[] = u"0123456789ABCDEF";
+    const size_t at = S.size();
+    S.resize(at + 2 * N);
+    for (size_t i = 0; i < N; ++i) {
+      S[at + 2 * i] = kDigits[P[i] >> 4];
+      S[at + 2 * i + 1] = kDigits[P[i] & 15];
+    }
+  }
+};
+
+// Writes at a cursor into a string kept at least as long as what is written (growing it
+// zero-fills only the new room); Finish cuts it to the length written.
+struct TUtf8Out {
+  std::string& S;
+  size_t N = 0;
+  char* Room(size_t K) {
+    if (S.size() - N < K) S.resize(std::max(S.size() * 2, N + K + 4096));
+    char* p = S.data() + N;
+    N += K;
+    return p;
+  }
+  void Finish() { S.resize(N); }
+  void Ascii(std::string_view A) { std::memcpy(Room(A.size()), A.data(), A.size()); }
+  void Blanks(size_t K) { std::memset(Room(K), ' ', K); }
+  void Chars(StringView T) {
+    size_t i = 0;
+    const size_t n = T.size();
+    while (i < n && T[i] < 0x80) ++i;
+    char* d = Room(i);
+    for (size_t k = 0; k < i; ++k) d[k] = static_cast<char>(T[k]);
+    if (i < n) Ascii(StringToUtf8(T.substr(i)));
+  }
+  void Push(char C) { *Room(1) = C; }
+  void Hex(const unsigned char* P, size_t Count) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    char* d = Room(2 * Count);
+    for (size_t i = 0; i < Count; ++i) {
+      d[2 * i] = kDigits[P[i] >> 4];
+      d[2 * i + 1] = kDigits[P[i] & 15];
+    }
+  }
+};
+
+template <class TOut>
+void PutInt(TOut& Out, Int64 V) {
+  char buf[24];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, V);
+  Out.Ascii(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
+template <class TOut>
+void PutFloat(TOut& Out, Extended V) {
+  char16_t buf[48];
+  const size_t n = ShortFloatText(V, buf);
+  if (n) Out.Chars(StringView(buf, n));
+  else Out.Chars(FloatToStr(V));
+}
+
+// S as frxEscapeAttrText writes it; texts with nothing to escape (the common case) go out as
+// they stand.
+template <class TOut>
+void PutAttrText(TOut& Out, StringView S) {
+  if (NeedsEscape(S)) Out.Chars(frxEscapeAttrText(String(S)));
+  else Out.Chars(S);
+}
+
+// ` <Add><Name>=` and the opening quotation mark.
+template <class TOut>
+void PutAttrName(TOut& Out, const String& Add, const String& Name) {
+  Out.Push(' ');
+  Out.Chars(Add);
+  Out.Chars(Name);
+  Out.Ascii("=\"");
+}
+
+// The accessors of a property of Obj's own class list, called directly (the list came from
+// Obj's class, so the instance check of the generic functions is not needed).
+Int64 OrdOf(TPersistent* Obj, PPropInfo Prop) { return Prop->GetOrd ? Prop->GetOrd(Obj) : GetOrdProp(Obj, Prop); }
+Extended FloatOf(TPersistent* Obj, PPropInfo Prop) {
+  return Prop->GetFloat ? Prop->GetFloat(Obj) : GetFloatProp(Obj, Prop);
+}
+String StrOf(TPersistent* Obj, PPropInfo Prop) { return Prop->GetStr ? Prop->GetStr(Obj) : GetStrProp(Obj, Prop); }
+TObject* ObjOf(TPersistent* Obj, PPropInfo Prop) {
+  return Prop->GetObj ? Prop->GetObj(Obj) : GetObjectProp(Obj, Prop);
+}
+bool StoredOf(TPersistent* Obj, PPropInfo Prop) {
+  switch (Prop->StoredKind) {
+    case skStoredAlways: return true;
+    case skStoredNever: return false;
+    default: return Prop->StoredProc ? Prop->StoredProc(Obj) : true;
+  }
+}
+
+}  // namespace
+
+template <class TOut>
 void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add,
-                                  String& Out) {
+                                  bool AddKept, TOut& Out) {
   const PPropInfo aprop = AncestorProp(Ancestor, Prop);
   const bool hasAnc = aprop != nullptr;
   const bool all = SerializeDefaultValues;
-  // Appends ` Add Name="Value"` to Out.
-  auto attr = [&](StringView Value) {
-    Out.push_back(u' ');
-    Out += Add;
-    Out += Prop->Name;
-    Out += u"=\"";
-    Out += Value;
-    Out.push_back(u'"');
-  };
-  // The same with a text that may need escaping.
-  auto attrText = [&](const String& Value) {
-    Out.push_back(u' ');
-    Out += Add;
-    Out += Prop->Name;
-    Out += u"=\"";
-    AppendAttrText(Out, Value);
-    Out.push_back(u'"');
-  };
   switch (Prop->Kind()) {
     case tkInteger:
     case tkChar:
@@ -177,38 +343,52 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
     case tkSet:
     case tkInt64:
     case tkEnumeration: {
-      const Int64 v = GetOrdProp(Obj, Prop);
+      const Int64 v = OrdOf(Obj, Prop);
       bool isDefault;
       if (hasAnc) isDefault = v == GetOrdProp(Ancestor, aprop);
       else isDefault = Prop->HasDefault && v == Prop->Default;
       if (isDefault && !all) return;
+      PutAttrName(Out, Add, Prop->Name);
       if (Prop->Kind() == tkEnumeration) {
-        // The type's own name, read in place (GetEnumName would copy it).
+        // The type's own name, read in place.
         const PTypeInfo t = Prop->PropType;
         if (t && t->Kind == tkEnumeration && v >= t->MinValue && v <= t->MaxValue) {
           const size_t k = static_cast<size_t>(v - t->MinValue);
-          if (k < t->EnumNames.size() && !t->EnumNames[k].empty()) { attr(t->EnumNames[k]); return; }
+          if (k < t->EnumNames.size() && !t->EnumNames[k].empty()) {
+            Out.Chars(t->EnumNames[k]);
+            Out.Push('"');
+            return;
+          }
         }
-        String name = GetEnumName(Prop->PropType, static_cast<Integer>(v));
-        { attr(name.empty() ? IntToStr(v) : name); return; }
+        const String name = GetEnumName(Prop->PropType, static_cast<Integer>(v));
+        if (name.empty()) PutInt(Out, v);
+        else Out.Chars(name);
+      } else {
+        PutInt(Out, v);
       }
-      { attr(IntToStr(v)); return; }
+      Out.Push('"');
+      return;
     }
     case tkFloat: {
-      const Extended v = GetFloatProp(Obj, Prop);
-      if (hasAnc && !all && std::fabs(static_cast<double>(v - GetFloatProp(Ancestor, aprop))) < 1e-6)
-        return;
-      { attr(FloatToStr(v)); return; }
+      const Extended v = FloatOf(Obj, Prop);
+      if (hasAnc && !all && std::fabs(static_cast<double>(v - GetFloatProp(Ancestor, aprop))) < 1e-6) return;
+      PutAttrName(Out, Add, Prop->Name);
+      PutFloat(Out, v);
+      Out.Push('"');
+      return;
     }
     case tkString:
     case tkLString:
     case tkWString:
     case tkUString: {
-      const String v = GetStrProp(Obj, Prop);
+      const String v = StrOf(Obj, Prop);
       const bool isDefault = hasAnc ? v == GetStrProp(Ancestor, aprop) : v.empty();
       if (isDefault && !all) return;
       if (v.empty()) return;
-      { attrText(v); return; }
+      PutAttrName(Out, Add, Prop->Name);
+      PutAttrText(Out, v);
+      Out.Push('"');
+      return;
     }
     case tkVariant: {
       const Variant v = GetVariantProp(Obj, Prop);
@@ -227,10 +407,13 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
       if (VarType(v) == varBoolean) text = v.AsBoolean() ? u"True" : u"False";
       else text = v.AsString();
       if (text.empty()) return;
-      { attrText(text); return; }
+      PutAttrName(Out, Add, Prop->Name);
+      PutAttrText(Out, text);
+      Out.Push('"');
+      return;
     }
     case tkClass: {
-      TObject* value = GetObjectProp(Obj, Prop);
+      TObject* value = ObjOf(Obj, Prop);
       TObject* avalue = hasAnc ? GetObjectProp(Ancestor, aprop) : nullptr;
       const TClass propClass = GetObjectPropClass(Prop);
       const bool isReference =
@@ -242,10 +425,17 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
         if (hasAnc && !all) {
           if (!c && !ac) return;
           if (c && ac && SameName(c->Name(), ac->Name())) return;
-          if (!c) { attr(u"nil"); return; }
+          if (!c) {
+            PutAttrName(Out, Add, Prop->Name);
+            Out.Ascii("nil\"");
+            return;
+          }
         }
         if (!c) return;
-        { attr(QualifiedComponentName(FOwner, c)); return; }
+        PutAttrName(Out, Add, Prop->Name);
+        Out.Chars(QualifiedComponentName(FOwner, c));
+        Out.Push('"');
+        return;
       }
       if (!value) return;
       if (value->InheritsFrom(TfrxWideStrings::StaticClass())) return;
@@ -254,23 +444,24 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
         if (hasAnc && !all) {
           if (TStrings* as = ObjectAs<TStrings>(avalue); as && StringListText(as) == text) return;
         }
-        Out.push_back(u' ');
-        Out += Add;
-        Out += Prop->Name;
-        Out += u".Text=\"";
-        AppendAttrText(Out, text);
-        Out.push_back(u'"');
+        Out.Push(' ');
+        Out.Chars(Add);
+        Out.Chars(Prop->Name);
+        Out.Ascii(".Text=\"");
+        PutAttrText(Out, text);
+        Out.Push('"');
         return;
       }
       if (TPersistent* p = AsPersistent(value)) {
-        if (!Add.empty()) {
-          AppendObjToXML(Out, p, Add + Prop->Name + u".", AsPersistent(avalue));
+        if (!AddKept) {
+          AppendObjToXML(Out, p, Add + Prop->Name + u".", false, AsPersistent(avalue));
           return;
         }
-        // "Font.", "Frame." ... made once per property, not for every object.
-        auto [prefix, added] = FSubObjectPrefixes.try_emplace(Prop);
-        if (added) prefix->second = Prop->Name + u".";
-        AppendObjToXML(Out, p, prefix->second, AsPersistent(avalue));
+        // "Font.", "Frame.LeftLine." ... made once per property and holder, not for every
+        // object.
+        auto [prefix, added] = FSubObjectPrefixes.try_emplace({Add.empty() ? nullptr : &Add, Prop});
+        if (added) prefix->second = Add + Prop->Name + u".";
+        AppendObjToXML(Out, p, prefix->second, true, AsPersistent(avalue));
       }
       return;
     }
@@ -279,42 +470,56 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
   }
 }
 
-void TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TPersistent* Ancestor, const String& Add, String& Out) {
+template <class TOut>
+void TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TClassWriting& Info, TPersistent* Ancestor,
+                                          const String& Add, TOut& Out) {
   // Components decide per object (the report, dialog components); a sub-object class that
   // streamed nothing once has no defined properties.
-  const bool isComponent = Obj->InheritsFrom(TComponent::StaticClass());
-  if (!isComponent && FNoDefinedProps.count(Obj->ClassType())) return;
-  if (!FDefinedData) FDefinedData = std::make_unique<TMemoryStream>();
+  if (Info.NoDefinedProps) return;
+  // The buffers and their writers are kept between objects (a writer is a live object: one
+  // for every element would be made and registered thousands of times per document).
+  if (!FDefinedData) {
+    FDefinedData = std::make_unique<TMemoryStream>();
+    FDefinedWriter = std::make_unique<TWriter>(FDefinedData.get());
+  }
   TMemoryStream& data = *FDefinedData;
   data.SetSize(0);
   data.SetPosition(0);
-  WriteDefinedProperties(Obj, &data, FOwner);
+  FDefinedWriter->SetRoot(FOwner);
+  Obj->DefineProperties(FDefinedWriter.get());
   if (data.Size() == 0) {
-    if (!isComponent) FNoDefinedProps.emplace(Obj->ClassType(), true);
+    if (!Info.IsComponent) Info.NoDefinedProps = true;
     return;
   }
   if (Ancestor && !SerializeDefaultValues) {
-    if (!FAncestorDefinedData) FAncestorDefinedData = std::make_unique<TMemoryStream>();
+    if (!FAncestorDefinedData) {
+      FAncestorDefinedData = std::make_unique<TMemoryStream>();
+      FAncestorDefinedWriter = std::make_unique<TWriter>(FAncestorDefinedData.get());
+    }
     TMemoryStream& adata = *FAncestorDefinedData;
     adata.SetSize(0);
     adata.SetPosition(0);
-    WriteDefinedProperties(Ancestor, &adata, FOwner);
+    FAncestorDefinedWriter->SetRoot(FOwner);
+    Ancestor->DefineProperties(FAncestorDefinedWriter.get());
     if (ComputeStreamChecksum(&data) == ComputeStreamChecksum(&adata)) return;
   }
-  Out.push_back(u' ');
-  Out += Add;
-  Out += u"PropData=\"";
-  Out += EncodeStreamHex(&data);
-  Out.push_back(u'"');
+  Out.Push(' ');
+  Out.Chars(Add);
+  Out.Ascii("PropData=\"");
+  Out.Hex(static_cast<const unsigned char*>(data.Memory()), static_cast<size_t>(data.Size()));
+  Out.Push('"');
 }
 
 String TfrxXMLSerializer::ObjToXML(TPersistent* Obj, const String& Add, TPersistent* Ancestor) {
   String result;
-  AppendObjToXML(result, Obj, Add, Ancestor);
+  TUtf16Out out{result};
+  AppendObjToXML(out, Obj, Add, Add.empty(), Ancestor);
   return result;
 }
 
-void TfrxXMLSerializer::AppendObjToXML(String& Out, TPersistent* Obj, const String& Add, TPersistent* Ancestor) {
+template <class TOut>
+void TfrxXMLSerializer::AppendObjToXML(TOut& Out, TPersistent* Obj, const String& Add, bool AddKept,
+                                       TPersistent* Ancestor) {
   if (!Obj) return;
   TfrxComponent* comp = ObjectAs<TfrxComponent>(Obj);
   if (comp && !Ancestor && OnGetAncestor) OnGetAncestor(comp->Name(), Ancestor);
@@ -333,33 +538,34 @@ void TfrxXMLSerializer::AppendObjToXML(String& Out, TPersistent* Obj, const Stri
     }
   } guard(comp, ancComp);
 
-  auto [entry, added] = FWrittenProps.try_emplace(Obj->ClassType());
+  auto [entry, added] = FClassWriting.try_emplace(Obj->ClassType());
   // A reference (not the iterator) stays valid while sub-objects add classes below.
-  std::vector<PPropInfo>& props = entry->second;
+  TClassWriting& info = entry->second;
+  const std::vector<PPropInfo>& props = info.Props;
   if (added) {
-    const bool isComponent = Obj->InheritsFrom(TComponent::StaticClass());
+    info.IsComponent = Obj->InheritsFrom(TComponent::StaticClass());
     for (PPropInfo prop : GetPropList(Obj)) {
-      if (isComponent && prop->Name == u"Name") continue;
+      if (info.IsComponent && prop->Name == u"Name") continue;
       if (prop->Kind() == tkMethod) continue;
-      props.push_back(prop);
+      info.Props.push_back(prop);
     }
   }
   for (PPropInfo prop : props) {
-    if (!IsStoredProp(Obj, prop)) continue;
-    PropToXML(Obj, prop, Ancestor, Add, Out);
+    if (!StoredOf(Obj, prop)) continue;
+    PropToXML(Obj, prop, Ancestor, Add, AddKept, Out);
   }
   if (comp) {
     if (TfrxWideStrings* lines = comp->StoredLines()) {
       TfrxWideStrings* alines = ancComp ? ancComp->StoredLines() : nullptr;
       const String text = StringListText(lines);
       if (!alines || StringListText(alines) != text) {
-        Out += u" Text=\"";
-        AppendAttrText(Out, text);
-        Out.push_back(u'"');
+        Out.Ascii(" Text=\"");
+        PutAttrText(Out, text);
+        Out.Push('"');
       }
     }
   }
-  DefinedPropsToXML(Obj, Ancestor, Add, Out);
+  DefinedPropsToXML(Obj, info, Ancestor, Add, Out);
 }
 
 void TfrxXMLSerializer::WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRoot, bool SaveChildren,
@@ -367,12 +573,13 @@ void TfrxXMLSerializer::WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRo
   Item->SetName(c->IsAncestor() && !Streaming ? String(u"inherited") : String(c->ClassName()));
   String text;
   text.reserve(384);
+  TUtf16Out out{text};
   if (!IsRoot) {
-    text += u" Name=\"";
-    text += c->Name();
-    text.push_back(u'"');
+    out.Ascii(" Name=\"");
+    out.Chars(c->Name());
+    out.Push('"');
   }
-  AppendObjToXML(text, c, String(), nullptr);
+  AppendObjToXML(out, c, String(), true, nullptr);
   Item->SetText(std::move(text));
   if (!SaveChildren) return;
   TList* objs = c->Objects();
@@ -385,58 +592,45 @@ namespace {
 // A document's text buffer larger than this is given back after writing.
 constexpr size_t kKeptBufferLimit = 16u << 20;
 
-// UTF-16 as UTF-8, ASCII narrowed directly (the bytes an element's text is kept in).
-void AppendUtf8(std::string& Out, StringView S) {
-  size_t i = 0;
-  while (i < S.size() && S[i] < 0x80) ++i;
-  const size_t at = Out.size();
-  Out.resize(at + i);
-  char* d = Out.data() + at;
-  for (size_t k = 0; k < i; ++k) d[k] = static_cast<char>(S[k]);
-  if (i < S.size()) Out += StringToUtf8(S.substr(i));
-}
-
 // An element name as the document writer puts it: ASCII directly, anything else in the
 // ANSI code page.
-void AppendElementName(std::string& Out, StringView S) {
+void AppendElementName(TUtf8Out& Out, StringView S) {
   for (Char c : S)
     if (c >= 0x80) {
       const AnsiString a = StringToAnsi(S);
-      Out.append(a.data(), a.size());
+      Out.Ascii(std::string_view(a.data(), a.size()));
       return;
     }
-  for (Char c : S) Out.push_back(static_cast<char>(c));
+  char* d = Out.Room(S.size());
+  for (size_t i = 0; i < S.size(); ++i) d[i] = static_cast<char>(S[i]);
 }
 
 }  // namespace
 
+template <class TOut>
 void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChildren, bool Streaming,
-                                     size_t Level, std::string& Out, String& Text) {
-  const String name = c->IsAncestor() && !Streaming ? String(u"inherited") : String(c->ClassName());
-  Text.clear();
-  if (!IsRoot) {
-    Text += u" Name=\"";
-    Text += c->Name();
-    Text.push_back(u'"');
-  }
-  AppendObjToXML(Text, c, String(), nullptr);
-  Out.append(Level, ' ');
-  Out.push_back('<');
+                                     size_t Level, TOut& Out) {
+  const bool inherited = c->IsAncestor() && !Streaming;
+  const StringView name = inherited ? StringView(u"inherited") : StringView(c->ClassType()->Name);
+  Out.Blanks(Level);
+  Out.Push('<');
   AppendElementName(Out, name);
-  if (!Text.empty()) {
-    if (Text[0] != u' ') Out.push_back(' ');
-    AppendUtf8(Out, Text);
+  if (!IsRoot) {
+    Out.Ascii(" Name=\"");
+    Out.Chars(c->Name());
+    Out.Push('"');
   }
+  AppendObjToXML(Out, c, String(), true, nullptr);
   TList* objs = SaveChildren ? c->Objects() : nullptr;
   const Integer count = objs ? objs->Count() : 0;
-  Out += count > 0 ? ">\r\n" : "/>\r\n";
+  Out.Ascii(count > 0 ? std::string_view(">\r\n") : std::string_view("/>\r\n"));
   if (count == 0) return;
   for (Integer i = 0; i < count; ++i)
-    WriteElement(static_cast<TfrxComponent*>(objs->Items(i)), false, true, Streaming, Level + 2, Out, Text);
-  Out.append(Level, ' ');
-  Out += "</";
+    WriteElement(static_cast<TfrxComponent*>(objs->Items(i)), false, true, Streaming, Level + 2, Out);
+  Out.Blanks(Level);
+  Out.Ascii("</");
   AppendElementName(Out, name);
-  Out += ">\r\n";
+  Out.Ascii(">\r\n");
 }
 
 void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildren, TfrxXMLItem* XMLItem,
@@ -466,10 +660,11 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
     }
   } release{out, useKept};
   keptInUse = keptInUse || useKept;
-  out.assign("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n");
-  String text;
-  text.reserve(1024);
-  WriteElement(Root, true, SaveChildren, Streaming, 0, out, text);
+  // The attributes go straight into the document's bytes.
+  TUtf8Out writer{out};
+  writer.Ascii("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n");
+  WriteElement(Root, true, SaveChildren, Streaming, 0, writer);
+  writer.Finish();
   FStream->WriteBuffer(out.data(), static_cast<Int64>(out.size()));
 }
 

@@ -94,19 +94,34 @@ class TfrxXMLSerializer : public TObject {
     TfrxComponent* Obj;
     THandle32 Handle;
   };
-  // The writers append to Out (one text per element, no temporaries per attribute).
-  void AppendObjToXML(String& Out, TPersistent* Obj, const String& Add, TPersistent* Ancestor);
-  void PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add, String& Out);
-  void DefinedPropsToXML(TPersistent* Obj, TPersistent* Ancestor, const String& Add, String& Out);
+  // What the writer keeps per class: the properties AppendObjToXML considers (no events, no
+  // component "Name"), whether it is a component, and for sub-object classes (fonts,
+  // frames, formats ...) whether it was found to define no properties of its own (its
+  // defined-property data is then not written again for every object).
+  struct TClassWriting {
+    std::vector<PPropInfo> Props;
+    bool IsComponent = false;
+    bool NoDefinedProps = false;
+  };
+  // The writers append to Out: a String for attribute texts, or the UTF-8 bytes of a
+  // document directly (values formatted in place, no text per attribute).
+  // AddKept: Add is empty or one of FSubObjectPrefixes' strings.
+  template <class TOut>
+  void AppendObjToXML(TOut& Out, TPersistent* Obj, const String& Add, bool AddKept, TPersistent* Ancestor);
+  template <class TOut>
+  void PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add, bool AddKept,
+                 TOut& Out);
+  template <class TOut>
+  void DefinedPropsToXML(TPersistent* Obj, TClassWriting& Info, TPersistent* Ancestor, const String& Add,
+                         TOut& Out);
   void ApplyAttribute(TPersistent* Obj, const String& Name, const String& Value);
   void ApplyPropData(TPersistent* Obj, const String& Value);
   void ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxComponent* Parent, bool IsRoot, Integer Depth,
                 std::vector<TReadEntry>& Read);
   void WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
-  // Writes c (and with SaveChildren its subtree) as indented UTF-8 markup to Out; Text is
-  // the attribute text buffer the elements share.
-  void WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChildren, bool Streaming, size_t Level,
-                    std::string& Out, String& Text);
+  // Writes c (and with SaveChildren its subtree) as indented UTF-8 markup to Out.
+  template <class TOut>
+  void WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChildren, bool Streaming, size_t Level, TOut& Out);
   void AddError(const String& Text);
   TReader* Reader();
   // Published property and registered class by name, remembered for this serializer's life
@@ -120,15 +135,20 @@ class TfrxXMLSerializer : public TObject {
   using TNameMap = std::unordered_map<String, PPropInfo, TNameHash, std::equal_to<>>;
   std::unordered_map<TClass, TNameMap> FPropCache;
   std::unordered_map<String, TClass, TNameHash, std::equal_to<>> FClassCache;
-  // Classes of sub-objects (fonts, frames, formats ...) found to define no properties of
-  // their own: their defined-property data is not written again for every object.
-  std::unordered_map<TClass, bool> FNoDefinedProps;
-  // Per class, the properties AppendObjToXML considers: no events, no component "Name".
-  std::unordered_map<TClass, std::vector<PPropInfo>> FWrittenProps;
-  // The attribute prefix of each sub-object property of a top-level object ("Font.").
-  std::unordered_map<PPropInfo, String> FSubObjectPrefixes;
-  // Buffers of DefinedPropsToXML, kept between objects instead of made for each.
+  std::unordered_map<TClass, TClassWriting> FClassWriting;
+  // The attribute prefixes of sub-object properties ("Font.", "Frame.LeftLine."), by the
+  // prefix of the object holding the property (nullptr at the top level; otherwise one of
+  // these strings, which stay where they are) and the property.
+  struct TPrefixKeyHash {
+    size_t operator()(const std::pair<const String*, PPropInfo>& K) const {
+      return std::hash<const void*>{}(K.first) * 31 + std::hash<const void*>{}(K.second);
+    }
+  };
+  std::unordered_map<std::pair<const String*, PPropInfo>, String, TPrefixKeyHash> FSubObjectPrefixes;
+  // Buffers of DefinedPropsToXML and their writers, kept between objects instead of made for
+  // each.
   std::unique_ptr<TMemoryStream> FDefinedData, FAncestorDefinedData;
+  std::unique_ptr<TWriter> FDefinedWriter, FAncestorDefinedWriter;
 
   TStream* FStream;
   TComponent* FOwner = nullptr;

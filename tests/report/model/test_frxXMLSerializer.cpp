@@ -2,10 +2,14 @@
 // references and fixups, defined-property data, element trees and damaged input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "platform/rtl/SysUtils.h"
+#include "report/model/frxUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxXMLSerializer.h"
@@ -68,6 +72,19 @@ FENWIC_PUBLISHED(TSerTest, TfrxComponent) {
   P.Prop(u"List", &TSerTest::List);
   P.Prop(u"Sub", &TSerTest::Sub);
   P.Prop(u"Ref", &TSerTest::FRef, &TSerTest::SetRef);
+}
+
+// One extended and one double property, written whatever their values.
+class TSerFloats : public TPersistent {
+  FENWIC_CLASS(TSerFloats, TPersistent)
+ public:
+  Extended X = 0;
+  double D = 0;
+};
+
+FENWIC_PUBLISHED(TSerFloats, TPersistent) {
+  P.Field(u"X", &TSerFloats::X);
+  P.Field(u"D", &TSerFloats::D);
 }
 
 namespace {
@@ -393,6 +410,113 @@ TEST_F(SerializerTest, PropDataOfDialogComponents) {
   EXPECT_DOUBLE_EQ(static_cast<double>(other->Top()), 20);
   // Equal defined data against an ancestor is left out.
   EXPECT_EQ(xs.ObjToXML(other, String(), ds).find(u"PropData"), String::npos);
+}
+
+
+// Numbers are formatted straight into the output: the text must be FloatToStr's, for values
+// read from text (the extended value nearest a decimal), results of arithmetic, doubles,
+// values that round at the 15th digit and extremes, under either decimal separator.
+TEST_F(SerializerTest, FloatsAreWrittenAsFloatToStrWritesThem) {
+  std::vector<Extended> values;
+  for (const char16_t* t : {u"22.67718", u"18.89765", u"0.1", u"0.5", u"718.1107", u"1e-5", u"0.000123", u"0.0001",
+                            u"123456789012345", u"1234567890123456", u"999999999999999", u"9999999999999995",
+                            u"0.1234567890123455", u"1e15", u"1e16", u"1e20", u"1e22", u"1e27", u"1e28", u"3e-4",
+                            u"2.5e-4", u"-3.5", u"-0.001", u"46369.4409549306", u"100", u"12.000000000000001"})
+    values.push_back(TextToNumber(t));
+  for (int i = 1; i < 60; ++i) {
+    values.push_back(i * 23.5L);
+    values.push_back(i * 0.1L);
+    values.push_back(1.0L / i);
+    values.push_back(static_cast<Extended>(1.0 / i));
+    values.push_back(18.89765L + (i % 3));
+  }
+  values.push_back(std::numeric_limits<double>::max());
+  values.push_back(std::numeric_limits<double>::min());
+  values.push_back(std::numeric_limits<double>::denorm_min());
+  values.push_back(std::numeric_limits<Extended>::max());
+  values.push_back(std::numeric_limits<Extended>::min());
+  values.push_back(-0.0L);
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 3000; ++i) {
+    // Random doubles of every exponent.
+    uint64_t bits = rng();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+    // Decimals of 1 to 18 digits with exponents around the notation switches, read as
+    // templates read them.
+    const int digits = 1 + static_cast<int>(rng() % 18);
+    String text = rng() % 2 ? u"-" : u"";
+    for (int k = 0; k < digits; ++k) text.push_back(static_cast<Char>(u'0' + (k == 0 ? 1 + rng() % 9 : rng() % 10)));
+    text += u"e" + IntToStr(static_cast<Integer>(rng() % 50) - 25);
+    values.push_back(TextToNumber(text));
+  }
+  for (const Char sep : {u'.', u','}) {
+    FormatSettings.DecimalSeparator = sep;
+    TfrxXMLSerializer xs(nullptr);
+    TSerFloats f;
+    for (const Extended v : values) {
+      f.X = v;
+      f.D = static_cast<double>(v);
+      const String expected =
+          u" X=\"" + FloatToStr(v) + u"\" D=\"" + FloatToStr(static_cast<Extended>(f.D)) + u"\"";
+      ASSERT_EQ(U8(xs.ObjToXML(&f)), U8(expected)) << "separator " << char(sep);
+    }
+  }
+}
+
+// A document goes out straight as UTF-8; it must hold the bytes the element tree's writer
+// gives for the same objects, with texts and names beyond ASCII, references and defined
+// property data.
+TEST_F(SerializerTest, DocumentTextEqualsTheElementTreeWriter) {
+  TfrxReport report(nullptr);
+  report.ReportOptions()->Description()->SetText(u"Отчёт \"№1\" & <more>\r\nzwei");
+  report.Variables()->SetVariable(u"Ключ", Variant(u"Wert ü"));
+  auto* page = new TfrxReportPage(&report);
+  page->SetName(u"Page1");
+  auto* band = new TfrxMasterData(page);
+  band->SetName(u"Band1");
+  band->SetBounds(0, 20, 718.1107L, 37.7953L);
+  String odd = u"x";
+  odd.push_back(Char(0xD800));  // a lone surrogate
+  odd.push_back(Char(7));
+  odd += u"\U0001F600 end";
+  const String texts[] = {u"plain", u"Größe [Report.\"Name\"]", odd, u"a\r\nb", u"日本語"};
+  Integer n = 0;
+  for (const String& t : texts) {
+    auto* m = new TfrxMemoView(band);
+    m->SetName(u"Memo" + IntToStr(++n));
+    m->SetBounds(n * 22.67718L, 0, 22.67718L, 18.89765L);
+    m->SetText(t);
+    m->Font()->SetName(t);
+    m->Highlight()->SetCondition(t);
+    m->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftTop});
+  }
+  auto* data = new TfrxDataPage(&report);
+  data->SetName(u"Data");
+  auto* ds = new TfrxUserDataSet(data);
+  ds->SetName(u"DS");
+  band->SetDataSet(ds);
+
+  TMemoryStream direct;
+  {
+    TfrxXMLSerializer xs(&direct);
+    xs.WriteRootComponent(&report);
+  }
+  TMemoryStream viaTree;
+  {
+    TfrxXMLDocument doc;
+    doc.AutoIndent = true;
+    TfrxXMLSerializer xs(nullptr);
+    xs.WriteRootComponent(&report, true, doc.Root());
+    doc.SaveToStream(&viaTree);
+  }
+  const std::string a(static_cast<const char*>(direct.Memory()), static_cast<size_t>(direct.Size()));
+  const std::string b(static_cast<const char*>(viaTree.Memory()), static_cast<size_t>(viaTree.Size()));
+  EXPECT_NE(a.find("\xD0\x9E\xD1\x82"), std::string::npos);  // "От" in UTF-8
+  EXPECT_NE(a.find("PropData=\""), std::string::npos);
+  EXPECT_NE(a.find(" DataSet=\"DS\""), std::string::npos);
+  EXPECT_EQ(a, b);
 }
 
 }  // namespace
