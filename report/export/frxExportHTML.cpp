@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Math.h"
@@ -68,7 +70,43 @@ String ChangeExt(const String& X, const String& E) {
   return X + E;
 }
 
+void PictureRows(TBitmap* Bmp, std::vector<Byte>& Out) {
+  Out.clear();
+  const Integer w = Bmp->Width(), h = Bmp->Height();
+  if (w <= 0 || h <= 0) return;
+  const size_t line = size_t(Bmp->BytesPerScanLine());
+  size_t used = line;
+  switch (Bmp->PixelFormat()) {
+    case pf1bit: used = (size_t(w) + 7) / 8; break;
+    case pf8bit: used = size_t(w); break;
+    case pf24bit: used = size_t(w) * 3; break;
+    case pf32bit: used = size_t(w) * 4; break;
+    default: break;
+  }
+  used = std::min(used, line);
+  Out.resize(used * size_t(h));
+  for (Integer y = 0; y < h; ++y) std::memcpy(Out.data() + used * size_t(y), Bmp->ScanLine(y), used);
+}
+
 }  // namespace frxhtml
+
+namespace {
+
+// Writes Bytes into the file Name, created or replaced. A file this call created and could
+// not fill is removed, so no truncated picture is left behind.
+void WriteWholeFile(const String& Name, const std::string& Bytes) {
+  std::unique_ptr<TFileStream> file = std::make_unique<TFileStream>(Name, fmCreate);
+  try {
+    file->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+    file.reset();
+  } catch (...) {
+    file.reset();
+    DeleteFile(Name);
+    throw;
+  }
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Construction
@@ -165,9 +203,9 @@ String TfrxHTMLExport::SavePicture(TGraphic* Graphic, const String& Name) {
       now.Transparent = bmp->Transparent();
       now.TransparentColor = bmp->TransparentColor();
       now.Palette = bmp->Palette();
-      const size_t line = size_t(bmp->BytesPerScanLine());
-      now.Pixels.resize(line * size_t(now.Height));
-      for (Integer y = 0; y < now.Height; ++y) std::memcpy(now.Pixels.data() + line * size_t(y), bmp->ScanLine(y), line);
+      PictureRows(bmp, now.Pixels);
+      now.Hash = std::hash<std::string_view>()(
+          std::string_view(reinterpret_cast<const char*>(now.Pixels.data()), now.Pixels.size()));
       auto& recent = FRecentPictures;
       auto found = std::find_if(recent.begin(), recent.end(), [&](const TPictureMemo& m) { return now.SameAs(m); });
       if (found != recent.end()) {
@@ -185,7 +223,7 @@ String TfrxHTMLExport::SavePicture(TGraphic* Graphic, const String& Name) {
         recent.insert(recent.begin(), std::move(now));
       }
       const std::string& bytes = recent.front().Encoded;
-      frxSaveThroughTempFile(file, [&](TStream* S) { S->WriteBuffer(bytes.data(), Int64(bytes.size())); });
+      WriteWholeFile(file, bytes);
     } else {
       SaveGraphicToFile(Graphic, file, FPictureType);
     }

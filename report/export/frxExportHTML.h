@@ -151,7 +151,7 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
   void Guarded(const std::function<void()>& Step);
   void WriteNavigator();
   void WriteFrameset();
-  // Writes a picture file; the link to it.
+  // Writes a picture file; the name written.
   String SavePicture(TGraphic* Graphic, const String& Name);
 
   bool FOpenAfterExport = false, FFixedWidth = true, FExportPictures = true, FPicsInSameFolder = false,
@@ -168,9 +168,9 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
   bool FBackImageExist = false;
   // The bitmaps written last, with their encoded bytes, the most recent first: a picture
   // repeated on many pages (a logo, a stamp) is encoded once and its bytes written again,
-  // also when its drawing differs in a few ways from page to page (a position that falls
-  // between pixels differently) or other pictures come between. At most RecentPictures of
-  // them and RecentPictureBytes of pixels and bytes are kept.
+  // also when other pictures come between. A bitmap is known by its pixels without the scan
+  // lines' padding, looked up by their hash. At most RecentPictures of them and
+  // RecentPictureBytes of pixels and bytes are kept.
   static constexpr size_t RecentPictures = 8;
   static constexpr size_t RecentPictureBytes = size_t(8) << 20;
   struct TPictureMemo {
@@ -179,9 +179,10 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
     TColor TransparentColor = 0;
     std::vector<TColorRef> Palette;
     std::vector<Byte> Pixels;
+    size_t Hash = 0;
     std::string Encoded;
     bool SameAs(const TPictureMemo& O) const {
-      return Width == O.Width && Height == O.Height && Format == O.Format && Type == O.Type && Mode == O.Mode &&
+      return Hash == O.Hash && Width == O.Width && Height == O.Height && Format == O.Format && Type == O.Type && Mode == O.Mode &&
              Transparent == O.Transparent && TransparentColor == O.TransparentColor && Palette == O.Palette &&
              Pixels == O.Pixels;
     }

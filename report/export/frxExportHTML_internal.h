@@ -1,8 +1,11 @@
 #pragma once
-// Pieces the HTML export's files share: UTF-8 output with escaping, and the "/" path rules.
+// Pieces the HTML export's files share: UTF-8 output with escaping, the "/" path rules, and
+// the pixels by which a written picture is recognised.
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/graphics/Graphics.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Types.h"
 
@@ -18,6 +21,11 @@ void AppendAttr(std::string& Out, StringView S);
 void AppendPath(std::string& Out, StringView S);
 // "#RRGGBB" of a colour resolved to RGB.
 void AppendColor(std::string& Out, Integer Color);
+
+// The pixels of Bmp row after row, each row cut to the bytes its Width covers: the padding at
+// the end of a scan line holds whatever the memory held, so two drawings of the same picture
+// would otherwise differ there. Formats of unknown layout keep their whole scan lines.
+void PictureRows(TBitmap* Bmp, std::vector<Byte>& Out);
 
 // Every "\" turned into "/".
 String Slashes(const String& S);

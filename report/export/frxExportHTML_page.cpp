@@ -264,6 +264,16 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
   TfrxIEMatrix* m = FMatrix.get();
   const String picExt = GetPictureExtension(FPictureType);
   const String linkPrefix = GetLinkPrefix();
+  // The files folder, made once per content page at its first picture.
+  String filesFolder;
+  bool haveFilesFolder = false;
+  auto picturesFolder = [&]() -> const String& {
+    if (!haveFilesFolder) {
+      filesFolder = GetFilesFolder();
+      haveFilesFolder = true;
+    }
+    return filesFolder;
+  };
   const bool progress = ShowProgress() && !FMultipage && FProgress != nullptr;
   auto terminated = [&] { return progress && FProgress->Terminated(); };
 
@@ -329,7 +339,7 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
   w.Line("</head>");
   w.Line("<body");
   if (FBackImageExist && FExportPictures) {
-    const String name = GetFilesFolder() + u"backgrnd." + picExt;
+    const String name = picturesFolder() + u"backgrnd." + picExt;
     SavePicture(FBackImage.get(), name);
     b += " background=\"";
     AppendPath(b, Slashes(linkPrefix + u"backgrnd." + picExt));
@@ -458,7 +468,7 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
           b += t;
       } else if (TBitmap* img = obj->Image()) {
         const String number = IntToStr(FPicturesCount);
-        SavePicture(img, GetFilesFolder() + u"img" + number + u"." + picExt);
+        SavePicture(img, picturesFolder() + u"img" + number + u"." + picExt);
         b += "<img src=\"";
         AppendPath(b, Slashes(linkPrefix + u"img" + number + u"." + picExt));
         b += "\" width=\"" + Num(img->Width()) + "\" height=\"" + Num(img->Height()) + "\" alt=\"\">";

@@ -12,6 +12,7 @@
 #include "platform/ui/ShellAPI.h"
 #include "platform/ui/UITest.h"
 #include "report/export/frxExportHTML.h"
+#include "report/export/frxExportHTML_internal.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxProgress.h"
 #include "report/model/frxRes.h"
@@ -312,6 +313,71 @@ TEST_F(HTMLExportTest, PicturesAreNumberedAcrossTheExportAndDecode) {
   EXPECT_TRUE(std::filesystem::is_regular_file(Dir.Str("bg.backgrnd.gif")));
   EXPECT_TRUE(Has(ReadFile(Dir.Str("bg.html")), "<body\r\n background=\"bg.backgrnd.gif\"\r\n bgcolor=\"#FFFFFF\" text=\"#000000\">"));
   EXPECT_EQ(ReadFile(Dir.Str("bg.img0.gif")).substr(0, 6), "GIF89a");
+}
+
+// A picture is recognised by the pixels its width covers: the bytes that pad a scan line hold
+// whatever the memory held and must not tell two equal drawings apart, while a change in the
+// last pixel of a row must.
+TEST(HTMLExportPictures, RowsIgnoreThePaddingAndKeepEveryPixel) {
+  struct Case {
+    TPixelFormat Format;
+    Integer Width;
+    size_t Used;  // bytes of a row the pixels cover
+  };
+  const Case cases[] = {{pf1bit, 9, 2}, {pf8bit, 5, 5}, {pf24bit, 97, 291}, {pf24bit, 49, 147}, {pf32bit, 3, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.Format)) + " x " + std::to_string(c.Width));
+    TBitmap a(c.Width, 4, c.Format), b(c.Width, 4, c.Format);
+    const size_t line = size_t(a.BytesPerScanLine());
+    ASSERT_GE(line, c.Used);
+    std::vector<Byte> ra, rb;
+    for (Integer y = 0; y < 4; ++y)
+      for (size_t i = c.Used; i < line; ++i) {
+        a.ScanLine(y)[i] = Byte(0x11 + y);
+        b.ScanLine(y)[i] = Byte(0xEE - y);
+      }
+    frxhtml::PictureRows(&a, ra);
+    frxhtml::PictureRows(&b, rb);
+    EXPECT_EQ(ra.size(), c.Used * 4);
+    EXPECT_EQ(ra, rb);
+    b.ScanLine(2)[c.Used - 1] ^= 0x80;
+    frxhtml::PictureRows(&b, rb);
+    EXPECT_NE(ra, rb);
+  }
+  TBitmap empty;
+  std::vector<Byte> rows{1, 2, 3};
+  frxhtml::PictureRows(&empty, rows);
+  EXPECT_TRUE(rows.empty());
+}
+
+// Pages whose pictures alternate between two drawings that differ in one pixel: each page's
+// file holds its own picture, and equal drawings give equal files.
+TEST_F(HTMLExportTest, AlternatingPicturesEachKeepTheirOwnPixels) {
+  std::unique_ptr<TBitmap> a = SamplePicture(), b = SamplePicture();
+  b->Canvas()->SetPixel(47, 31, clBlack);
+  TfrxPictureView* view = nullptr;
+  BuildReport(
+      Report.get(), 5, [&](TfrxBand* band) { view = AddPicture(band, u"Pic", 0, 0, 48, 32, a.get()); },
+      [&](TfrxBand*, int i) { view->Picture()->SetGraphic(i % 2 ? b.get() : a.get()); });
+  auto f = Filter("alt.html");
+  ASSERT_TRUE(Report->PreviewPages()->Export(f.get()));
+  EXPECT_EQ(Errors(), "");
+  std::vector<std::string> files;
+  for (int i = 0; i < 5; ++i) files.push_back(ReadFile(Dir.Str("alt.files/img" + std::to_string(i) + ".png")));
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(files[size_t(i)].empty());
+    EXPECT_EQ(files[size_t(i)], files[size_t(i % 2)]);
+    TPngImage png;
+    png.LoadFromFile(Utf8ToString(Dir.Str("alt.files/img" + std::to_string(i) + ".png")));
+    TBitmap pixels;
+    pixels.Assign(&png);
+    EXPECT_EQ(pixels.Canvas()->Pixel(47, 31), i % 2 ? clBlack : clYellow);
+  }
+  EXPECT_NE(files[0], files[1]);
+  // No temporary file is left beside the pictures.
+  for (const auto& e : std::filesystem::directory_iterator(Dir.Str("alt.files")))
+    EXPECT_EQ(e.path().extension(), ".png") << e.path();
 }
 
 TEST_F(HTMLExportTest, NotPrintableViewsAndAMalformedTagText) {
