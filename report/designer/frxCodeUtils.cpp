@@ -2,6 +2,11 @@
 #include "report/designer/frxCodeUtils.h"
 
 #include <string_view>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxRes.h"
@@ -90,8 +95,6 @@ size_t FindNoCase(StringView S, StringView UpperWord, size_t From = 0) {
   return StringView::npos;
 }
 
-bool Contains(StringView S, StringView UpperWord) { return FindNoCase(S, UpperWord) != StringView::npos; }
-
 // Letters, digits, "_" and every character beyond ASCII (letters of other scripts) make words.
 bool IsWordChar(Char C) {
   return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || (C >= u'0' && C <= u'9') || C == u'_' || C >= 0x80;
@@ -121,11 +124,115 @@ size_t SkipIndent(StringView S) {
   return i;
 }
 
-// The comment depth before a line is examined: its closer lowers it, then its opener raises it.
-void UpdateDepth(StringView Line, StringView Opener, StringView Closer, Integer& Depth) {
-  if (Contains(Line, Closer)) --Depth;
-  if (Contains(Line, Opener)) ++Depth;
-}
+// The comment marks of a dialect and the comment depth they give line by line: a line holding
+// the closer lowers the depth, then a line holding the opener raises it (marks are plain
+// substrings, letters without case). Both marks are looked for in one pass over the line: the
+// pass jumps from one character that may start a mark to the next (eight characters at a time
+// where the processor allows) and compares the marks only there, so lines without such a
+// character, the most of a script, cost one quick sweep.
+class TCommentMarks {
+ public:
+  TCommentMarks(String UpperOpener, String UpperCloser) : FOpener(std::move(UpperOpener)), FCloser(std::move(UpperCloser)) {
+    AddStart(FOpener);
+    AddStart(FCloser);
+    for (int i = FStartCount; i < 4; ++i) FStarts[i] = FStartCount > 0 ? FStarts[0] : u'\0';
+#if defined(__SSE2__)
+    for (int i = 0; i < 4; ++i) FStartVectors[i] = _mm_set1_epi16(static_cast<short>(FStarts[i]));
+#endif
+  }
+
+  // The depth after Line, from the depth before it.
+  void Update(StringView Line, Integer& Depth) const {
+    const unsigned found = Find(Line);
+    if (found & kCloser) --Depth;
+    if (found & kOpener) ++Depth;
+  }
+
+  // The same walking up from the end: the line's closer raises, then its opener lowers.
+  void UpdateBackwards(StringView Line, Integer& Depth) const {
+    const unsigned found = Find(Line);
+    if (found & kCloser) ++Depth;
+    if (found & kOpener) --Depth;
+  }
+
+ private:
+  static constexpr unsigned kOpener = 1, kCloser = 2;
+
+  void AddStart(const String& Mark) {
+    if (Mark.empty()) return;
+    const Char c = Mark[0];
+    AddChar(c);
+    if (c >= u'A' && c <= u'Z') AddChar(static_cast<Char>(c + 32));
+  }
+  void AddChar(Char C) {
+    for (int i = 0; i < FStartCount; ++i)
+      if (FStarts[i] == C) return;
+    FStarts[FStartCount++] = C;
+  }
+
+  bool IsStart(Char C) const { return C == FStarts[0] || C == FStarts[1] || C == FStarts[2] || C == FStarts[3]; }
+
+  // Which marks the line holds, stopping once both are seen.
+  unsigned Check(StringView Line, size_t Pos, unsigned Found) const {
+    if (!(Found & kCloser) && !FCloser.empty() && MatchAt(Line, Pos, FCloser)) Found |= kCloser;
+    if (!(Found & kOpener) && !FOpener.empty() && MatchAt(Line, Pos, FOpener)) Found |= kOpener;
+    return Found;
+  }
+
+  unsigned Find(StringView Line) const {
+    if (FStartCount == 0) return 0;
+    const unsigned all = (FOpener.empty() ? 0 : kOpener) | (FCloser.empty() ? 0 : kCloser);
+    unsigned found = 0;
+    const Char* p = Line.data();
+    const size_t n = Line.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i s0 = FStartVectors[0], s1 = FStartVectors[1], s2 = FStartVectors[2], s3 = FStartVectors[3];
+    // Two mask bits per character.
+    const auto starts = [&](size_t At) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + At));
+      const __m128i eq = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, s0), _mm_cmpeq_epi16(v, s1)),
+                                      _mm_or_si128(_mm_cmpeq_epi16(v, s2), _mm_cmpeq_epi16(v, s3)));
+      return static_cast<unsigned>(_mm_movemask_epi8(eq));
+    };
+    if (n >= 8) {
+      for (;; i += 8) {
+        // The last block overlaps the one before; characters seen already are masked out.
+        size_t at = i;
+        unsigned mask;
+        if (i + 8 <= n) {
+          mask = starts(i);
+        } else {
+          if (i == n) break;
+          at = n - 8;
+          mask = starts(at) & ~((1u << (2 * (i - at))) - 1);
+        }
+        while (mask != 0) {
+          const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+          found = Check(Line, at + bit / 2, found);
+          if (found == all) return found;
+          mask &= ~(3u << bit);
+        }
+        if (at != i) return found;
+      }
+      return found;
+    }
+#endif
+    for (; i < n; ++i) {
+      if (!IsStart(p[i])) continue;
+      found = Check(Line, i, found);
+      if (found == all) return found;
+    }
+    return found;
+  }
+
+  String FOpener, FCloser;
+  Char FStarts[4] = {};
+  int FStartCount = 0;
+#if defined(__SSE2__)
+  __m128i FStartVectors[4];
+#endif
+};
 
 StringView TrimView(StringView S) {
   size_t b = 0, e = S.size();
@@ -156,6 +263,43 @@ class TLines {
  private:
   TStrings* FCode;
   TStringList* FList;
+  String FBuffer;
+};
+
+// The lines of a script read front to back, each once. A string list's texts are looked up a
+// few lines ahead of their use and their characters fetched into the cache meanwhile: a long
+// script does not stay in the cache from one run to the next, and a line's characters lie
+// wherever the heap put them.
+class TForwardLines {
+ public:
+  explicit TForwardLines(TStrings* Code) : FCode(Code), FList(ObjectAs<TStringList>(Code)), FCount(Code->Count()) {
+    if (FList)
+      for (Integer k = 0; k < kAhead && k < FCount; ++k) Fetch(k);
+  }
+  Integer Count() const { return FCount; }
+  // The line Index; called for 0, 1, 2 and so on in turn.
+  StringView Next(Integer Index) {
+    if (!FList) {
+      FBuffer = FCode->Strings(Index);
+      return FBuffer;
+    }
+    const StringView line = FAhead[Index & (kAhead - 1)];
+    if (Index + kAhead < FCount) Fetch(Index + kAhead);
+    return line;
+  }
+
+ private:
+  static constexpr Integer kAhead = 8;
+  void Fetch(Integer Index) {
+    const String& s = FList->StringRef(Index);
+    FAhead[Index & (kAhead - 1)] = s;
+    __builtin_prefetch(s.data());
+  }
+
+  TStrings* FCode;
+  TStringList* FList;
+  Integer FCount;
+  StringView FAhead[kAhead];
   String FBuffer;
 };
 
@@ -226,15 +370,14 @@ void ListEventHandlers(TStrings* Code, const String& Language, PTypeInfo EventTy
   if (!Code) return;
   const String params = GetEventParams(EventType, Language);
   const String proc = Upper(GetDialectWord(Language, u"proc"));
-  const String opener = Upper(GetDialectWord(Language, u"openquote"));
-  const String closer = Upper(GetDialectWord(Language, u"closequote"));
   if (proc.empty() || params.empty()) return;
+  const TCommentMarks marks(Upper(GetDialectWord(Language, u"openquote")), Upper(GetDialectWord(Language, u"closequote")));
   Integer depth = 0;
-  TLines lines(Code);
+  TForwardLines lines(Code);
   const Integer n = lines.Count();
   for (Integer i = 0; i < n; ++i) {
-    const StringView line = lines[i];
-    UpdateDepth(line, opener, closer, depth);
+    const StringView line = lines.Next(i);
+    marks.Update(line, depth);
     if (depth != 0) continue;
     const size_t head = SkipIndent(line);
     if (!MatchAt(line, head, proc)) continue;
@@ -252,14 +395,13 @@ Integer FindEventHandler(TStrings* Code, const String& Language, const String& N
   const String proc = GetDialectWord(Language, u"proc");
   if (proc.empty()) return -1;
   const String pattern = Upper(proc + u" " + Name + u"(");
-  const String opener = Upper(GetDialectWord(Language, u"openquote"));
-  const String closer = Upper(GetDialectWord(Language, u"closequote"));
+  const TCommentMarks marks(Upper(GetDialectWord(Language, u"openquote")), Upper(GetDialectWord(Language, u"closequote")));
   Integer depth = 0;
-  TLines lines(Code);
+  TForwardLines lines(Code);
   const Integer n = lines.Count();
   for (Integer i = 0; i < n; ++i) {
-    const StringView s = lines[i];
-    UpdateDepth(s, opener, closer, depth);
+    const StringView s = lines.Next(i);
+    marks.Update(s, depth);
     if (depth == 0 && MatchAt(s, SkipIndent(s), pattern)) return i;
   }
   return -1;
@@ -270,16 +412,14 @@ Integer FindHandlerPlace(TStrings* Code, const String& Language) {
   const Integer n = Code->Count();
   const String lastEnd = Upper(GetDialectWord(Language, u"lastend"));
   if (lastEnd.empty()) return n - 1;
-  const String opener = Upper(GetDialectWord(Language, u"openquote"));
-  const String closer = Upper(GetDialectWord(Language, u"closequote"));
+  const TCommentMarks marks(Upper(GetDialectWord(Language, u"openquote")), Upper(GetDialectWord(Language, u"closequote")));
   // The line that closes the main block, walking up outside comments.
   Integer depth = 0;
   Integer last = -1;
   TLines lines(Code);
   for (Integer i = n - 1; i >= 0; --i) {
     const StringView s = lines[i];
-    if (Contains(s, closer)) ++depth;
-    if (Contains(s, opener)) --depth;
+    marks.UpdateBackwards(s, depth);
     if (depth == 0 && ContainsWord(s, lastEnd)) {
       last = i;
       break;

@@ -2,6 +2,7 @@
 // of a new handler, inserting one and the empty scripts of the four dialects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "report/designer/frxCodeUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxUnicodeUtils.h"
 
 namespace {
 
@@ -285,6 +287,61 @@ TEST_F(CodeUtils, HeadsOfTheOtherDialects) {
   // The line that closes a comment is examined again.
   EXPECT_EQ(FindEventHandler(js.get(), u"JScript", u"B"), -1);
   EXPECT_EQ(FindEventHandler(js.get(), u"JScript", u"C"), 4);
+}
+
+// Comment marks count wherever a line holds them: at every position of lines shorter and
+// longer than the stretches the search sweeps at once, marks of two characters split across
+// them, the letters of a mark in any case, both marks on one line, and lists other than a
+// string list.
+TEST_F(CodeUtils, CommentMarksAtEveryPositionOfALine) {
+  GetResourceTable()->Add(u"TestLetterMarks", u"proc=\"proc\" begin=\"go\" end=\"stop\" lastend=\"\" "
+                                              u"openquote=\"Rem\" closequote=\"Mer\"");
+  struct Dialect {
+    const char16_t* Language;
+    const char16_t* Opener;  // as written in the script
+    const char16_t* Closer;
+    const char16_t* Proc;
+  };
+  const Dialect dialects[] = {
+      {u"PascalScript", u"{", u"}", u"procedure"},
+      {u"C++Script", u"/*", u"*/", u"void"},
+      {u"TestLetterMarks", u"rEM", u"mer", u"proc"},
+  };
+  // Filled with a character that is no part of any mark.
+  const auto lineWith = [](size_t Length, size_t Pos, const String& Mark) {
+    String s(Length, u'.');
+    if (!Mark.empty()) s.replace(Pos, Mark.size(), Mark);
+    return s;
+  };
+  for (const Dialect& d : dialects) {
+    const String opener = d.Opener, closer = d.Closer;
+    const String hidden = String(d.Proc) + u" Hidden(", shown = String(d.Proc) + u" Shown(",
+                 after = String(d.Proc) + u" After(";
+    for (size_t length = 0; length <= 40; ++length) {
+      for (size_t pos = 0; pos <= length; ++pos) {
+        const bool fits = pos + std::max(opener.size(), closer.size()) <= length;
+        TStringList list;
+        TfrxWideStrings wide;
+        for (TStrings* code : {static_cast<TStrings*>(&list), static_cast<TStrings*>(&wide)}) {
+          // Without room for a mark the line holds none, and the head after it is seen.
+          code->Add(lineWith(length, pos, fits ? opener : String()));
+          code->Add(hidden);
+          code->Add(lineWith(length, length - pos - closer.size(), fits ? closer : String()));
+          code->Add(shown);
+          // A line holding the closer and then the opener leaves the depth as it was.
+          code->Add(String(pos, u'.') + closer + String(length, u'.') + opener);
+          code->Add(after);
+          const auto trace = [&] {
+            return std::string(d.Language, d.Language + std::char_traits<char16_t>::length(d.Language)) +
+                   " length " + std::to_string(length) + " at " + std::to_string(pos);
+          };
+          EXPECT_EQ(FindEventHandler(code, d.Language, u"Hidden"), fits ? -1 : 1) << trace();
+          EXPECT_EQ(FindEventHandler(code, d.Language, u"Shown"), 3) << trace();
+          EXPECT_EQ(FindEventHandler(code, d.Language, u"After"), 5) << trace();
+        }
+      }
+    }
+  }
 }
 
 // Templates bring long lines and unclosed comments: the routines answer without reading
