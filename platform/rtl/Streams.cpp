@@ -409,12 +409,26 @@ void Resize(std::vector<char>& data, Int64 size) {
 Int64 TMemoryStream::Write(const void* Buffer, Int64 Count) {
   if (FPosition < 0 || Count <= 0) return 0;
   if (Count > INT64_MAX - FPosition) RaiseExpandError();
-  Int64 end = FPosition + Count;
-  if (end > static_cast<Int64>(FData.size())) {
-    Resize(FData, end);
-    Sync();
+  const Int64 end = FPosition + Count;
+  const Int64 size = static_cast<Int64>(FData.size());
+  if (end <= size) {
+    std::memcpy(FData.data() + FPosition, Buffer, static_cast<std::size_t>(Count));
+    FPosition = end;
+    return Count;
   }
-  std::memcpy(FData.data() + FPosition, Buffer, static_cast<std::size_t>(Count));
+  // Growing: the bytes past the end are appended as they are (the storage grows
+  // geometrically and is not cleared first); only a gap left by a seek past the end is zeroed.
+  if (end > kMaxMemory) RaiseExpandError();
+  const char* p = static_cast<const char*>(Buffer);
+  try {
+    if (FPosition > size) FData.resize(static_cast<std::size_t>(FPosition));
+    const Int64 inside = std::max<Int64>(size - FPosition, 0);
+    if (inside > 0) std::memcpy(FData.data() + FPosition, p, static_cast<std::size_t>(inside));
+    FData.insert(FData.end(), p + inside, p + Count);
+  } catch (const std::exception&) {
+    RaiseExpandError();
+  }
+  Sync();
   FPosition = end;
   return Count;
 }

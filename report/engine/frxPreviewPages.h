@@ -67,6 +67,7 @@ class TfrxDictionary : public TObject {
 };
 
 class TfrxPreviewPages;
+class TfrxPreparedObjectTemplates;
 
 // The outline: "item" elements (text, page, top) below the document's "outline" element.
 class TfrxOutline : public TfrxCustomOutline {
@@ -223,6 +224,8 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   TStream* FTempStream = nullptr;
   bool FAllowPartialLoading = false;
   bool FOldFormat = false;
+  // While an export runs: the templates its pages' objects are built from.
+  TfrxPreparedObjectTemplates* FTemplates = nullptr;
 };
 
 // Raised by the export driver when the user cancels an export (the report's Terminated

@@ -12,6 +12,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/ShellAPI.h"
 #include "report/engine/frxPreviewPages.h"
+#include "report/engine/frxPreviewPages_rebuild.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 
@@ -195,6 +196,15 @@ bool TfrxPreviewPages::RunExport(TExportRun& Run) {
   Run.DataOnly = filter->DataOnly();
   Run.Suppress = filter->SuppressPageHeadersFooters();
   Run.Progress = filter->ShowProgress();
+  // The pages' objects are built from templates of their source objects while the export
+  // runs (a source object's property line is read once instead of once for every page).
+  TfrxPreparedObjectTemplates templates(FDictionary.get());
+  struct TTemplatesScope {
+    TfrxPreparedObjectTemplates*& Slot;
+    TfrxPreparedObjectTemplates* Previous;
+    ~TTemplatesScope() { Slot = Previous; }
+  } templatesScope{FTemplates, FTemplates};
+  FTemplates = &templates;
   TfrxCustomPreview* preview = FReport->Preview();
   auto close = [&](TClosingSteps& closing) {
     if (preview) {

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/engine/frxPreviewPages.h"
+#include "report/engine/frxPreviewPages_rebuild.h"
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxXMLSerializer.h"
@@ -53,7 +54,7 @@ void TfrxPreviewPages::RebuildObjects(TfrxXMLItem* Item, TfrxComponent* Parent, 
                                   u" levels");
   for (Integer i = 0; i < Item->Count(); ++i) {
     TfrxXMLItem* x = Item->Items(i);
-    auto* src = ObjectAs<TfrxComponent>(FDictionary->GetObject(x->Name()));
+    auto* src = FTemplates ? FTemplates->Source(x->Name()) : ObjectAs<TfrxComponent>(FDictionary->GetObject(x->Name()));
     // An object of the dictionary has its class at hand; only a whole object stored under
     // its class name is looked up by that name.
     TClass cls = src ? src->ClassType() : GetClass(x->Name());
@@ -86,10 +87,13 @@ void TfrxPreviewPages::RebuildObjects(TfrxXMLItem* Item, TfrxComponent* Parent, 
         if (!pv->Picture()->Graphic()) FPictureCache->GetPicture(pv);
     } else if (src) {
       // The source's property line ("class attributes"), then the object's own differences.
-      const String& line = src->StoredBaseName();
-      const size_t blank = line.find(u' ');
-      const StringView attrs = blank == String::npos ? StringView() : StringView(line).substr(blank + 1);
-      c = xs.ReadComponentAttrs(Parent, cls, attrs, x->Text());
+      c = FTemplates ? FTemplates->Build(src, Parent, x->Text(), xs) : nullptr;
+      if (!c) {
+        const String& line = src->StoredBaseName();
+        const size_t blank = line.find(u' ');
+        const StringView attrs = blank == String::npos ? StringView() : StringView(line).substr(blank + 1);
+        c = xs.ReadComponentAttrs(Parent, cls, attrs, x->Text());
+      }
       c->SetName(src->Name());
       if (auto* pv = ObjectAs<TfrxPictureView>(c))
         if (!pv->Picture()->Graphic()) FPictureCache->GetPicture(pv);
@@ -122,7 +126,10 @@ TfrxReportPage* TfrxPreviewPages::RebuildPage(Integer Index) {
       throw TfrxInvalidXMLException(u"Prepared page " + IntToStr(Index + 1) + u" (\"" + name.substr(0, 40) +
                                     u"\") names no source page of the document");
     page.reset(static_cast<TfrxReportPage*>(src->ClassType()->Create(nullptr)));
-    page->Assign(src);
+    if (FTemplates)
+      FTemplates->AssignPage(page.get(), src);
+    else
+      page->Assign(src);
     page->SetName(src->Name());
     xs.SetOwner(page.get());
     RebuildObjects(item, page.get(), xs, 0);

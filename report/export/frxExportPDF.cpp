@@ -72,7 +72,10 @@ void frxAppendPDFFloat(std::string& To, Extended V) {
   if (!std::isfinite(d)) d = 0;
   // Hundredths rounded to the nearest, halves to even; beyond 1e15 the digits go through
   // printf.
-  const double h = std::nearbyint(d * 100);
+  // Below 2^51 adding and taking away 1.5 x 2^52 rounds to a whole number as nearbyint does
+  // in the default rounding mode, without a call into the maths library.
+  const double x = d * 100;
+  const double h = std::fabs(x) < 2251799813685248.0 ? (x + 6755399441055744.0) - 6755399441055744.0 : std::nearbyint(x);
   if (!(std::fabs(h) < 1e15)) {
     char b[400];
     std::snprintf(b, sizeof b, "%.2f", d);

@@ -295,6 +295,9 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   std::string FLine;
   void WritePageBackground(TfrxReportPage* Page);
   void AddLink(TfrxView* Obj);
+  // The view's frame, or for a view that never made its own, a shared frame of the default
+  // values (a view makes its frame when first asked for it).
+  static const TfrxFrame* FrameOf(const TfrxView* Obj);
   void WriteFrame(TfrxView* Obj);
   void WriteLine(TfrxCustomLineView* Obj);
   // Strokes one segment from (x1, y1) to (x2, y2) in report units with the given pen width:

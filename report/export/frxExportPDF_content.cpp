@@ -3,6 +3,7 @@
 // page background rectangle.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -73,7 +74,34 @@ struct TFrameWidthKeeper {
   }
 };
 
+// A quick key of a picture's pixels for finding it among the kept ones: small pictures are
+// hashed whole, larger ones by their size and 64 words spread over them (pictures with equal
+// keys are then told apart by comparing every byte).
+size_t PixelsKey(std::string_view P) {
+  const size_t n = P.size();
+  if (n <= 1024) return std::hash<std::string_view>()(P);
+  std::uint64_t h = std::uint64_t(n) * 0x9E3779B97F4A7C15ull;
+  for (size_t k = 0; k < 64; ++k) {
+    std::uint64_t w;
+    std::memcpy(&w, P.data() + (n - 8) * k / 63, 8);
+    h = (h ^ w) * 0x100000001B3ull;
+    h ^= h >> 29;
+  }
+  return size_t(h);
+}
+
+// Reads a view's frame as far as it was made.
+struct TViewFrameAccess : TfrxView {
+  static const TfrxFrame* IfMade(const TfrxView* V) { return (V->*&TViewFrameAccess::FFrame).IfMade(); }
+};
+
 }  // namespace
+
+const TfrxFrame* TfrxPDFExport::FrameOf(const TfrxView* Obj) {
+  if (const TfrxFrame* f = TViewFrameAccess::IfMade(Obj)) return f;
+  static const TfrxFrame* const defaults = new TfrxFrame;
+  return defaults;
+}
 
 void TfrxPDFExport::Out(std::string_view S) {
   auto ends = [&](std::string_view Suffix) {
@@ -201,7 +229,7 @@ void TfrxPDFExport::AddLink(TfrxView* Obj) {
 }
 
 void TfrxPDFExport::WriteFrame(TfrxView* Obj) {
-  TfrxFrame* fr = Obj->Frame();
+  const TfrxFrame* fr = FrameOf(Obj);
   if (fr->Typ().Empty() || fr->Color() == clNone) return;
   Out(GetPDFColor(fr->Color()) + " RG");
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), r = l + Obj->Width(), b = t + Obj->Height();
@@ -244,7 +272,7 @@ void TfrxPDFExport::WriteArrow(TfrxCustomLineView* Obj, double tx, double ty, do
   const double ux = dx / len, uy = dy / len;
   const double cx = tx + a * ux, cy = ty + a * uy;
   const double nx = -uy * b, ny = ux * b;
-  TfrxFrame* fr = Obj->Frame();
+  const TfrxFrame* fr = FrameOf(Obj);
   Out(DashPattern(fr->Style(), fr->Width()));
   Out(F(cx + nx) + " " + F(cy + ny) + " m");
   Out(F(tx) + " " + F(ty) + " l");
@@ -259,7 +287,7 @@ void TfrxPDFExport::WriteArrow(TfrxCustomLineView* Obj, double tx, double ty, do
 }
 
 void TfrxPDFExport::WriteLine(TfrxCustomLineView* Obj) {
-  TfrxFrame* fr = Obj->Frame();
+  const TfrxFrame* fr = FrameOf(Obj);
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), r = l + Obj->Width(), b = t + Obj->Height();
   std::string& s = FLine;
   Out(DashPattern(fr->Style(), fr->Width()));
@@ -274,7 +302,7 @@ void TfrxPDFExport::WriteLine(TfrxCustomLineView* Obj) {
 }
 
 void TfrxPDFExport::WriteShape(TfrxShapeView* Obj) {
-  TfrxFrame* fr = Obj->Frame();
+  const TfrxFrame* fr = FrameOf(Obj);
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), w = Obj->Width(), h = Obj->Height();
   const Extended r = l + w, b = t + h;
   const std::string paint = Obj->Color() == clNone ? "S" : "B";
@@ -357,7 +385,7 @@ void TfrxPDFExport::WriteShape(TfrxShapeView* Obj) {
 
 void TfrxPDFExport::WriteCheckBox(TfrxCheckBoxView* Obj) {
   if (!Obj->Checked()) return;
-  TfrxFrame* fr = Obj->Frame();
+  const TfrxFrame* fr = FrameOf(Obj);
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), w = Obj->Width(), h = Obj->Height();
   const Extended r = l + w, b = t + h;
   auto pt = [&](Extended x, Extended y) { return X(x) + " " + Y(y); };
@@ -450,7 +478,7 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
           pixels = copied;
         }
       }
-      const size_t key = std::hash<std::string_view>()(pixels);
+      const size_t key = PixelsKey(pixels);
       const TEncoded* enc = nullptr;
       for (size_t k = 0; k < FEncoded.size(); ++k) {
         const TEncoded& e = FEncoded[k];
@@ -533,7 +561,7 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
 }
 
 void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
-  TfrxFrame* fr = Obj->Frame();
+  const TfrxFrame* fr = FrameOf(Obj);
   const Extended fw = fr->Width();
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop();
   // 1. The clip.

@@ -511,7 +511,7 @@ void TfrxPDFExport::WriteTextLines(TfrxCustomMemoView* Obj, Extended LH) {
   if (cs0 != 0) Out(F(cs0) + " Tc");
   dt->SetGaps(0, Obj->CharSpacing(), Obj->LineSpacing());
 
-  TfrxFrame* fr = Obj->Frame();
+  const TfrxFrame* fr = FrameOf(Obj);
   const Extended sw = fr->ShadowWidth();
   // The text box: the shadow's strips are outside it only when the shadow is drawn.
   const Extended w1 = fr->DropShadow() ? Obj->Width() - sw : Obj->Width();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
@@ -70,6 +72,42 @@ TEST(TMemoryStreamTest, ReadWriteSeekAndSize) {
   ms.SetPosition(INT64_MAX - 1);
   EXPECT_THROW(ms.WriteBytes("abc"), EStreamError);
   EXPECT_EQ(ms.Size(), 0);
+}
+
+// Writes that end past the stream's end: the part inside is overwritten, the rest appended,
+// and a gap (also over bytes cut off by a smaller size before) reads as zeros.
+TEST(TMemoryStreamTest, WritesPastTheEndKeepEveryByteInPlace) {
+  struct {
+    const char* Name;
+    Int64 CutTo, Position;
+    const char* Data;
+    std::string Expected;
+  } cases[] = {
+      {"overlapping the end", 11, 8, "RLD!!", "hello woRLD!!"},
+      {"at the end", 11, 11, "!", "hello world!"},
+      {"past a cut end", 5, 8, "X", std::string("hello\0\0\0X", 9)},
+      {"inside after a cut", 5, 2, "LLO!", "heLLO!"},
+  };
+  for (const auto& k : cases) {
+    TMemoryStream ms;
+    ms.WriteBytes("hello world");
+    ms.SetSize(k.CutTo);
+    ms.SetPosition(k.Position);
+    ms.WriteBytes(k.Data);
+    EXPECT_EQ(ms.Bytes(), k.Expected) << k.Name;
+    EXPECT_EQ(ms.Position(), k.Position + Int64(std::strlen(k.Data))) << k.Name;
+    EXPECT_EQ(ms.Size(), Int64(k.Expected.size())) << k.Name;
+    EXPECT_EQ(std::string(static_cast<const char*>(ms.Memory()), size_t(ms.Size())), k.Expected) << k.Name;
+  }
+  // Many small writes: every byte where it was written, however often the storage grew.
+  TMemoryStream ms;
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string piece = std::to_string(i) + ",";
+    ms.WriteBytes(piece);
+    expected += piece;
+  }
+  EXPECT_EQ(ms.Bytes(), expected);
 }
 
 TEST(TMemoryStreamTest, ReadBufferAndWriteBufferRaiseOnShortTransfers) {
