@@ -69,6 +69,29 @@ String IntText(Int64 v) {
   return String(wide, n);
 }
 
+// The digits of a double that is a decimal of at most 15 significant digits with at most
+// seven places, as M / 10^k for the smallest k: money, quantities and most stored amounts.
+// The division check makes the double the one nearest that decimal, so it is also the
+// shortest decimal that reads back as the double.
+bool ShortDecimalDigits(double a, char* digits, int& nd, int& exp10) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  if (!(a < 1e15)) return false;
+  for (int k = 0; k < 8; ++k) {
+    const double m = std::nearbyint(a * kPowers[k]);
+    if (m >= 1e15) return false;
+    if (m == 0 || m / kPowers[k] != a) continue;
+    char buf[24];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, static_cast<Int64>(m));
+    const int len = static_cast<int>(r.ptr - buf);
+    nd = len;
+    while (nd > 1 && buf[nd - 1] == '0') --nd;
+    std::memcpy(digits, buf, static_cast<size_t>(nd));
+    exp10 = len - k - 1;
+    return true;
+  }
+  return false;
+}
+
 // FloatToStr's text (general format, 15 significant digits) made from the shortest decimal
 // that reads back as the same double. When that decimal has at most 15 significant digits, it is
 // also what rounding the value to 15 digits gives, so the text is the same; longer ones, NaN and
@@ -78,22 +101,24 @@ String FloatText(double v) {
   // Subnormal values carry fewer significant bits, so their shortest decimal can be shorter
   // than the 15-digit rounding.
   if (!std::isfinite(v) || std::fabs(v) < std::numeric_limits<double>::min()) return FloatToStr(v);
-  char buf[40];
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
   char digits[20];
   int nd = 0;
-  const char* p = buf;
-  for (; p < r.ptr && *p != 'e'; ++p) {
-    if (*p == '.') continue;
-    if (nd == 15) return FloatToStr(v);
-    digits[nd++] = *p;
-  }
   int exp10 = 0;
-  bool negExp = false;
-  if (p < r.ptr) ++p;  // 'e'
-  if (p < r.ptr && (*p == '+' || *p == '-')) negExp = *p++ == '-';
-  for (; p < r.ptr; ++p) exp10 = exp10 * 10 + (*p - '0');
-  if (negExp) exp10 = -exp10;
+  if (!ShortDecimalDigits(std::fabs(v), digits, nd, exp10)) {
+    char buf[40];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    const char* p = buf;
+    for (; p < r.ptr && *p != 'e'; ++p) {
+      if (*p == '.') continue;
+      if (nd == 15) return FloatToStr(v);
+      digits[nd++] = *p;
+    }
+    bool negExp = false;
+    if (p < r.ptr) ++p;  // 'e'
+    if (p < r.ptr && (*p == '+' || *p == '-')) negExp = *p++ == '-';
+    for (; p < r.ptr; ++p) exp10 = exp10 * 10 + (*p - '0');
+    if (negExp) exp10 = -exp10;
+  }
   while (nd > 1 && digits[nd - 1] == '0') --nd;
   const int x = exp10 + 1;
   const Char sep = FormatSettings.DecimalSeparator;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/CodePages.h"
@@ -283,6 +286,47 @@ TEST_F(Data, ConversionsFollowTheStoredValue) {
   FormatSettings.DecimalSeparator = u',';
   EXPECT_EQ(F(u"f")->AsString(), u"2,5");
   EXPECT_DOUBLE_EQ(F(u"sf")->AsFloat(), 3.25);
+}
+
+// Float cells are shown as FloatToStr shows the value, whichever way the text is made:
+// amounts with a few places, long fractions, integers, the limits of 15 digits and of the
+// double range, under either decimal separator.
+TEST_F(Data, FloatCellTextsAreFloatToStrTexts) {
+  std::vector<double> values = {0.1, 0.2 + 0.1, 2.5, -3.75, 24999.75, 1e15, 1e15 - 1, 999999999999999.9,
+                                123456789012345.0, 12345678901234.5, 1234567.1234567, 0.12345678, 1e-7, 1.5e-4,
+                                123e20, 1e22, 1e23, 5e-324, 2.2250738585072014e-308,
+                                std::numeric_limits<double>::max(), 1.0 / 3, 2.0 / 3, 100.0, 1e7, 0.001};
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 2000; ++i) {
+    // Decimals of one to 17 digits with up to 9 places, and doubles of any bits.
+    const uint64_t digits = rng() % 100000000000000000ULL;
+    const int places = static_cast<int>(rng() % 10);
+    values.push_back((i % 2 ? -1.0 : 1.0) * static_cast<double>(digits % (1ULL << (rng() % 57))) / std::pow(10.0, places));
+    uint64_t bits = rng();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    if (std::isfinite(d)) values.push_back(d);
+  }
+  auto db = Connect(FPath);
+  db->ExecuteDirect(u"CREATE TABLE t (k INTEGER, f REAL)");
+  db->ExecuteDirect(u"BEGIN");
+  for (size_t i = 0; i < values.size(); ++i) {
+    TParams params;
+    params.CreateParam(ftLargeint, u"k")->SetAsInt64(static_cast<Int64>(i));
+    params.CreateParam(ftFloat, u"f")->SetAsFloat(values[i]);
+    db->Execute(u"INSERT INTO t VALUES (:k, :f)", &params);
+  }
+  db->ExecuteDirect(u"COMMIT");
+  auto ds = db->Query(u"SELECT f FROM t ORDER BY k");
+  TField* f = ds->Fields(0);
+  for (const Char sep : {u'.', u','}) {
+    FormatSettings.DecimalSeparator = sep;
+    ds->First();
+    for (const double v : values) {
+      ASSERT_EQ(StringToUtf8(f->AsString()), StringToUtf8(FloatToStr(v))) << "separator " << char(sep);
+      ds->Next();
+    }
+  }
 }
 
 TEST_F(Data, NavigationAndBookmarks) {
