@@ -16,6 +16,7 @@
 #include <QTouchEvent>
 #include <QInputMethodEvent>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 
@@ -752,6 +753,18 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
       return true;
     }
     case QEvent::FocusIn:
+      // A window that a modal window blocks was made active anyway (an activation asked for
+      // before the modal window came up and delivered after it): the modal window takes the
+      // activation back, as window managers hand the focus of a blocked window to the modal
+      // one, so the keys keep going to the modal window.
+      if (QWidget* w = qobject_cast<QWidget*>(Obj); w && WindowBlockedByModal(w)) {
+        if (QWindow* modal = QGuiApplication::modalWindow())
+          for (QWidget* mw : QApplication::topLevelWidgets())
+            if (mw->windowHandle() == modal && mw->isVisible()) {
+              ActivateWindow(mw);
+              return false;
+            }
+      }
       if (auto* wc = ObjectAs<TWinControl>(c)) SafeCall(c, [&] { wc->WMSetFocus(); });
       return false;
     case QEvent::FocusOut:

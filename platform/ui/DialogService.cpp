@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Controls_p.h"
@@ -46,9 +47,25 @@ void RaiseWindow(QWidget* W) {
   if (!offscreen || !W->isWindow()) W->raise();
 }
 
+bool WindowBlockedByModal(QWidget* W) {
+  if (!W) return false;
+  QWindow* own = W->window()->windowHandle();
+  QWindow* modal = QGuiApplication::modalWindow();
+  if (!modal || modal == own) return false;
+  // A modal window blocks every window except itself and the windows kept with it.
+  for (QWindow* p = own ? own->parent(QWindow::IncludeTransients) : nullptr; p;
+       p = p->parent(QWindow::IncludeTransients))
+    if (p == modal) return false;
+  return true;
+}
+
 void ActivateWindow(QWidget* W) {
   if (!W || !W->isVisible()) return;
   W = W->window();
+  // While a modal window runs, the windows it blocks cannot become active: a control they
+  // focus is remembered for when their window is active again, and the keys stay with the
+  // modal window.
+  if (WindowBlockedByModal(W)) return;
   W->activateWindow();
   if (QApplication::activeWindow() != W) QApplication::setActiveWindow(W);
 }

@@ -19,8 +19,12 @@ inline String FromQ(const QString& s) {
 
 // Raises a top-level window (not on the offscreen platform, which cannot).
 void RaiseWindow(QWidget* W);
-// Makes a shown top-level window the active one (at once, so that focus follows).
+// Makes a shown top-level window the active one (at once, so that focus follows); a window
+// that an application-modal window blocks stays as it is.
 void ActivateWindow(QWidget* W);
+// Whether W's window is blocked by the running application-modal window (not the modal window
+// itself, nor a window kept with it as its transient child).
+bool WindowBlockedByModal(QWidget* W);
 
 // The toolkit window that should own a dialog now (the active form's window or nullptr).
 QWidget* DialogParentWidget();

@@ -19,6 +19,7 @@
 #include "platform/graphics/QtCanvas_p.h"
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/UIQt_p.h"
 
 namespace {
 
@@ -273,17 +274,7 @@ bool IsWindowMinimized(TControl* Form) {
   return w && w->isWindow() && w->isMinimized();
 }
 
-bool IsInputBlockedByModal(TControl* Form) {
-  QWidget* w = Target(Form)->window();
-  QWindow* own = w->windowHandle();
-  QWindow* modal = QGuiApplication::modalWindow();
-  if (!modal || modal == own) return false;
-  // A modal window blocks every window except itself and its own children.
-  for (QWindow* p = own ? own->parent(QWindow::IncludeTransients) : nullptr; p;
-       p = p->parent(QWindow::IncludeTransients))
-    if (p == modal) return false;
-  return true;
-}
+bool IsInputBlockedByModal(TControl* Form) { return WindowBlockedByModal(Target(Form)); }
 
 void ProcessPendingEvents() {
   EnsureQtApplication();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
 
 namespace {
@@ -99,6 +100,45 @@ TEST_F(ModalInput, NoGrantWithoutAModalLoopOrForTheModalFormItself) {
   });
   modal.ShowModal();
   EXPECT_FALSE(self);
+}
+
+}  // namespace
+
+namespace {
+
+// While a modal window runs, a blocked window that focuses one of its controls (a deferred
+// refresh of a window under the dialog, say) neither becomes active nor takes the keys: Esc
+// typed into the dialog still reaches its Cancel button.
+TEST_F(ModalInput, ABlockedWindowFocusingAControlLeavesTheKeysWithTheModalWindow) {
+  TForm main(nullptr);
+  auto* mainEdit = new TEdit(&main);
+  mainEdit->SetParent(&main);
+  main.Show();
+  TForm modal(nullptr);
+  auto* edit = new TEdit(&modal);
+  edit->SetParent(&modal);
+  auto* cancel = new TButton(&modal);
+  cancel->SetParent(&modal);
+  cancel->SetTop(40);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  bool blocked = false;
+  Application->QueueCall([&] {
+    edit->SetFocus();
+    if (mainEdit->CanFocus()) mainEdit->SetFocus();
+    ProcessPendingEvents();
+    blocked = IsInputBlockedByModal(&main);
+    EXPECT_EQ(Screen->ActiveControl(), edit);
+    SimulateKey(edit, VK_ESCAPE);
+  });
+  // Should the key go astray, the loop still ends.
+  Application->QueueCall([&] {
+    Application->QueueCall([&] {
+      if (modal.ModalResult() == mrNone) modal.SetModalResult(mrAbort);
+    });
+  });
+  EXPECT_EQ(modal.ShowModal(), mrCancel);
+  EXPECT_TRUE(blocked);
 }
 
 }  // namespace

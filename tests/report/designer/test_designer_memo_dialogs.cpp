@@ -934,7 +934,6 @@ TEST_F(ExpressionEditor, ADoubleClickedFieldReplacesTheSelectionThroughTheDesign
 }
 
 TEST_F(ExpressionEditor, CancelReturnsNothingAndReturnDoesNothing) {
-  GTEST_SKIP() << "Known fault, under investigation: Esc no longer closes the expression editor opened over the designer window.";
   OpenWindow();
   const String r = Insert(u"<Date>", {[&](TfrxExprEditorForm& e) {
                             e.ExprMemo->SetFocus();
