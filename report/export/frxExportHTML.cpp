@@ -3,6 +3,8 @@
 #include "report/export/frxExportHTML.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -71,9 +73,11 @@ String ChangeExt(const String& X, const String& E) {
 }
 
 void PictureRows(TBitmap* Bmp, std::vector<Byte>& Out) {
-  Out.clear();
   const Integer w = Bmp->Width(), h = Bmp->Height();
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) {
+    Out.clear();
+    return;
+  }
   const size_t line = size_t(Bmp->BytesPerScanLine());
   size_t used = line;
   switch (Bmp->PixelFormat()) {
@@ -92,17 +96,31 @@ void PictureRows(TBitmap* Bmp, std::vector<Byte>& Out) {
 
 namespace {
 
-// Writes Bytes into the file Name, created or replaced. A file this call created and could
-// not fill is removed, so no truncated picture is left behind.
+// Writes Bytes into the file Name, created or replaced. A new file is made by the open call
+// itself, without a separate truncation: on some file systems a truncated file's data is
+// pushed towards the disk when it is closed, which would make every picture wait for it. A
+// file this call created and could not fill is removed, so no truncated picture is left
+// behind; a file that was there before is left as it is.
 void WriteWholeFile(const String& Name, const std::string& Bytes) {
-  std::unique_ptr<TFileStream> file = std::make_unique<TFileStream>(Name, fmCreate);
-  try {
-    file->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
-    file.reset();
-  } catch (...) {
-    file.reset();
-    DeleteFile(Name);
-    throw;
+  const std::string name = StringToUtf8(Name);
+  bool created = true;
+  std::FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "wbxe");
+  int err = name.empty() ? ENOENT : errno;
+  if (!f && err == EEXIST) {
+    created = false;
+    f = std::fopen(name.c_str(), "wbe");
+    err = errno;
+  }
+  if (!f) throw EFCreateError(u"Cannot create file \"" + ExpandFileName(Name) + u"\". " + Utf8ToString(std::strerror(err)));
+  bool ok = Bytes.empty() || std::fwrite(Bytes.data(), 1, Bytes.size(), f) == Bytes.size();
+  err = ok ? 0 : errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    if (created) DeleteFile(Name);
+    throw EWriteError(u"Cannot write file \"" + ExpandFileName(Name) + u"\". " + Utf8ToString(std::strerror(err)));
   }
 }
 
@@ -194,7 +212,8 @@ String TfrxHTMLExport::SavePicture(TGraphic* Graphic, const String& Name) {
   Guarded([&] {
     auto* bmp = dynamic_cast<TBitmap*>(Graphic);
     if (bmp && !bmp->Empty()) {
-      TPictureMemo now;
+      TPictureMemo& now = FCandidate;
+      now.Encoded.clear();
       now.Width = bmp->Width();
       now.Height = bmp->Height();
       now.Format = Integer(bmp->PixelFormat());

@@ -189,6 +189,8 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
     size_t Bytes() const { return Pixels.size() + Encoded.size(); }
   };
   std::vector<TPictureMemo> FRecentPictures;
+  // The picture being written, kept for its buffers' capacity.
+  TPictureMemo FCandidate;
   size_t FRecentPictureBytes = 0;
 };
 

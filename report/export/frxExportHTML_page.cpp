@@ -3,6 +3,7 @@
 // texts and pictures; and the text helpers it uses.
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Math.h"
@@ -369,6 +370,10 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
   // 13: the rows.
   Integer j = 0;
   std::string conv;  // a cell's converted text, its room kept from cell to cell
+  // The text of the cell being written, and the lines it is read from (kept across cells for
+  // their capacity).
+  String text;
+  std::vector<StringView> lines;
   for (Integer r = 0; r + 1 < m->Height(); ++r) {
     if (terminated()) break;
     bool lastOfPage = false;
@@ -411,8 +416,16 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
         AppendNum(b, obj->StyleIndex());
         b += '"';
       }
-      String text;
-      if (obj->HasMemoLines()) text = obj->Memo()->Text();
+      // The lines, each ended by CR LF, read in place unless the object's list was made.
+      text.clear();
+      if (obj->PeekMemoLines(lines)) {
+        for (const StringView& l : lines) {
+          text += l;
+          text += u"\r\n";
+        }
+      } else if (obj->HasMemoLines()) {
+        text = obj->Memo()->Text();
+      }
       if (TextBlank(text)) b += " style=\"font-size:1px\"";
       b += ">";
       // The link.

@@ -552,6 +552,36 @@ TEST_F(HTMLExportTest, AFolderThatCannotBeMadeFailsEachFileOnItsOwn) {
   EXPECT_EQ(opened[1], Dir.Str("multi.files/1.html"));
 }
 
+// A picture file that cannot be made or filled is reported on its own; the page and the other
+// pictures are still written, and a file that stood there before is not removed.
+TEST_F(HTMLExportTest, PictureFilesThatCannotBeWrittenAreReportedEachOnItsOwn) {
+  std::unique_ptr<TBitmap> pic = SamplePicture();
+  BuildReport(Report.get(), 2, [&](TfrxBand* b) { AddPicture(b, u"Pic", 0, 0, 48, 32, pic.get()); });
+  std::ofstream(Dir.Str("blocked.files")) << "x";
+  auto f = Filter("blocked.html");
+  ASSERT_TRUE(Report->PreviewPages()->Export(f.get()));
+  ASSERT_EQ(Report->Errors()->Count(), 2) << Errors();
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(Has(U8(Report->Errors()->Strings(i)), "Cannot create file \"" + Dir.Str("blocked.files/img") +
+                                                          std::to_string(i) + ".png\""))
+        << Errors();
+  EXPECT_TRUE(Has(ReadFile(Dir.Str("blocked.html")), "<img src=\"blocked.files/img1.png\""));
+
+  // The first picture's name leads to a device that takes no bytes.
+  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is missing";
+  std::filesystem::create_directories(Dir.Str("full.files"));
+  std::filesystem::create_symlink("/dev/full", Dir.Str("full.files/img0.png"));
+  Report->Errors()->Clear();
+  auto g = Filter("full.html");
+  ASSERT_TRUE(Report->PreviewPages()->Export(g.get()));
+  ASSERT_EQ(Report->Errors()->Count(), 1) << Errors();
+  EXPECT_TRUE(Has(Errors(), "Cannot write file \"" + Dir.Str("full.files/img0.png") + "\"")) << Errors();
+  EXPECT_TRUE(std::filesystem::is_symlink(Dir.Str("full.files/img0.png")));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  EXPECT_EQ(ReadFile(Dir.Str("full.files/img1.png")).substr(1, 3), "PNG");
+  EXPECT_TRUE(Has(ReadFile(Dir.Str("full.html")), "<img src=\"full.files/img1.png\""));
+}
+
 TEST_F(HTMLExportTest, StartNeedsAnOutputAndSlaveExportsGoToTheTemporaryFolder) {
   TfrxHTMLExport f(nullptr);
   f.SetReport(Report.get());
