@@ -706,16 +706,16 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Obj, const String& FullName,
   // Dotted names walk sub-objects; a part that is not found ends the walk and the rest of
   // the name is used unchanged. References to other components are not walked into.
   TObject* cur = Obj;
-  String name = FullName;
+  StringView name = FullName;
   for (;;) {
     const size_t dot = name.find(u'.');
-    if (dot == String::npos) break;
-    PPropInfo p = FindProp(cur, StringView(name).substr(0, dot));
+    if (dot == StringView::npos) break;
+    PPropInfo p = FindProp(cur, name.substr(0, dot));
     if (!p || p->Kind() != tkClass) break;
     TObject* sub = GetObjectProp(cur, p);
     if (!sub || sub->InheritsFrom(TComponent::StaticClass())) break;
     cur = sub;
-    name.erase(0, dot + 1);
+    name.remove_prefix(dot + 1);
   }
 
   TfrxComponent* comp = ObjectAs<TfrxComponent>(cur);
@@ -812,23 +812,25 @@ void TfrxXMLSerializer::XMLToObj(StringView s, TPersistent* Obj) {
   if (!Obj) return;
   const size_t n = s.size();
   size_t i = 0;
+  // Kept for the whole text: each attribute reuses their room instead of allocating.
+  String name, value;
   while (i < n) {
     while (i < n && s[i] == u' ') ++i;
     const size_t eq = s.find(u'=', i);
     if (eq == String::npos) break;
     size_t nameEnd = eq;
     while (nameEnd > i && s[nameEnd - 1] == u' ') --nameEnd;
-    String name(s.substr(i, nameEnd - i));
+    name.assign(s.substr(i, nameEnd - i));
     if (name.empty()) break;
     const size_t q1 = s.find(u'"', eq + 1);
-    String value;
+    value.clear();
     if (q1 == String::npos) {
       i = n;
     } else {
       const size_t q2 = s.find(u'"', q1 + 1);
       if (q2 == String::npos) {
         // Without a closing quotation mark the value runs to the last character but one.
-        value = n > q1 + 2 ? String(s.substr(q1 + 1, n - 2 - q1)) : String();
+        if (n > q1 + 2) value.assign(s.substr(q1 + 1, n - 2 - q1));
         i = n;
       } else {
         value.assign(s.substr(q1 + 1, q2 - q1 - 1));
