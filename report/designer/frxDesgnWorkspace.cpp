@@ -19,7 +19,17 @@ Extended frxRoundTo8HalfEven(Extended V) {
   const Extended scaled = V * 1e8L;
   // Beyond the range where 8 decimals exist, the value is its own rounding.
   if (!std::isfinite(scaled) || std::fabs(scaled) > 1e30L) return V;
-  return std::nearbyint(scaled) / 1e8L;
+  if (!(std::fabs(scaled) < 4e18L)) return std::nearbyint(scaled) / 1e8L;
+  // The library's nearbyint saves and restores the floating-point environment on every call
+  // (a release rounds four values of every moved object). The conversion lands within 1 of
+  // the value and the difference is exact in this range, so the correction gives halves to
+  // even; a result of zero keeps the value's sign, as nearbyint's does.
+  long long r = std::llrint(scaled);
+  const Extended d = scaled - static_cast<Extended>(r);
+  if (d > 0.5L || (d == 0.5L && (r & 1) != 0)) ++r;
+  else if (d < -0.5L || (d == -0.5L && (r & 1) != 0)) --r;
+  if (r == 0) return std::copysign(0.0L, scaled) / 1e8L;
+  return static_cast<Extended>(r) / 1e8L;
 }
 
 namespace {

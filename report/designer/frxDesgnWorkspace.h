@@ -145,8 +145,11 @@ class TfrxDesignerWorkspace : public TPanel {
   bool IsUnderMouse(TfrxComponent* C, Extended px, Extended py) const;
   // The object a press at the page point (px, py) finds: the last report object of Objects
   // that IsHit accepts (containers are not looked into); nullptr when none. Answered from an
-  // index of the objects' absolute bounds, made again after any change of the objects.
+  // index of the objects' absolute bounds, made again at the second search after a change of
+  // the objects (the first one walks them).
   TfrxReportComponent* ObjectAtPoint(Extended px, Extended py);
+  // The same search walking Objects from the last, without the index.
+  TfrxReportComponent* SearchObjectAt(Extended px, Extended py);
   // The handle of C under the page point (line codes remapped); ct0 when none.
   TfrxCursorType HandleAt(TfrxComponent* C, Extended px, Extended py) const;
   static TCursor CursorOfHandle(TfrxCursorType CT);
@@ -296,6 +299,10 @@ class TfrxDesignerWorkspace : public TPanel {
   struct TDragCache;
   struct TObjectKinds;
   THitIndex& HitIndex();
+  // Tells the index that the surface moved Objs itself and nothing else changed since the
+  // count of changes stood at Before; Batch names a set noted once for all steps of a drag
+  // (0: note always).
+  void NoteMoved(std::uint64_t Before, const std::vector<TfrxComponent*>& Objs, std::uint64_t Batch);
   TDragCache& DragCache();
   // GetSelectionBounds from what the drag keeps of the selection.
   TfrxRect DragSelectionBounds();

@@ -172,11 +172,13 @@ struct TfrxDesignerWorkspace::THitIndex {
   // Diagonal: flags set without the model's change count.
   std::vector<std::pair<TfrxBand*, bool>> Bands;
   std::vector<std::pair<TfrxLineView*, bool>> Lines;
-  // The report objects of Objects in list order.
+  // The report objects of Objects in list order, with where the grid keeps them.
+  enum TPlace : std::uint8_t { InCells, InBig, Moved };
   struct TEntry {
     THitShape S;
     TGrownRect G;
     TfrxReportComponent* C;
+    TPlace Place;
   };
   std::vector<TEntry> Entries;
   // A uniform grid over the grown rectangles: every cell lists, ascending, the entries whose
@@ -184,6 +186,21 @@ struct TfrxDesignerWorkspace::THitIndex {
   Integer NX = 1, NY = 1;
   double GX = 0, GY = 0, CW = 1, CH = 1;
   std::vector<Integer> CellStart, CellEntries, Big;
+  // Objects the surface moved itself since the index was made, taken in at the next search.
+  // An entry of the cells that moved is passed over there (Moved) and found in a second grid
+  // of the same cells made over the moved entries alone.
+  std::vector<TfrxComponent*> Pending;
+  std::uint64_t PendingBatch = 0;
+  std::vector<Integer> MovedEntries;  // ascending
+  std::vector<Integer> MovedStart, MovedCells;
+  // The entries by object, sorted by address (made at the first move taken in).
+  std::vector<std::pair<TfrxComponent*, Integer>> ByObject;
+  // The state at which a search last walked the objects instead of making the index, and
+  // the searches walked since the index was made.
+  std::uint64_t WalkedStamp = ~std::uint64_t(0);
+  TList* WalkedObjects = nullptr;
+  Integer WalkedCount = -1;
+  Integer Walks = 0;
 
   bool Valid(TfrxDesignerWorkspace& W) const {
     if (!Made || Objects != W.FObjects || Stamp != frxGeometryStamp() || BandHeader != W.FBandHeader) return false;
@@ -207,6 +224,13 @@ struct TfrxDesignerWorkspace::THitIndex {
     Lines.clear();
     Entries.clear();
     Entries.reserve(size_t(n));
+    Pending.clear();
+    PendingBatch = 0;
+    MovedEntries.clear();
+    MovedStart.clear();
+    MovedCells.clear();
+    ByObject.clear();
+    Walks = 0;
     const std::vector<std::uint8_t>& kinds = W.ObjectKinds();
     TfrxAbsPosition abs;
     Extended bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;
@@ -227,7 +251,7 @@ struct TfrxDesignerWorkspace::THitIndex {
       auto* rc = static_cast<TfrxReportComponent*>(c);
       Extended al, at;
       abs.Of(rc, al, at);
-      TEntry e{ShapeOf(rc, al, at, k), {}, rc};
+      TEntry e{ShapeOf(rc, al, at, k), {}, rc, InCells};
       e.G = GrownRect(e.S, BandHeader);
       Entries.push_back(e);
       if (std::isfinite(e.G.X0) && std::isfinite(e.G.X1) && std::isfinite(e.G.Y0) && std::isfinite(e.G.Y1)) {
@@ -265,6 +289,7 @@ struct TfrxDesignerWorkspace::THitIndex {
       // still goes where the test will look for it: Big is searched for every point.
       if (sp.X1 < sp.X0 || sp.Y1 < sp.Y0 || Int64(sp.X1 - sp.X0 + 1) * (sp.Y1 - sp.Y0 + 1) > bigCells) {
         Big.push_back(Integer(i));
+        Entries[i].Place = InBig;
         sp.X0 = -1;
         continue;
       }
@@ -283,32 +308,168 @@ struct TfrxDesignerWorkspace::THitIndex {
     Stamp = frxGeometryStamp();
   }
 
-  // The last entry whose object the hit test accepts at (px, py).
+  // Objects in Objs (in any order; page and report left out) were moved by the surface,
+  // and the only changes of geometry since the count stood at Before were theirs. Batch
+  // names the set: a batch already noted (the steps of one drag) is not noted again. When
+  // the index was not up to date at Before, nothing is noted: it is made again at need.
+  void NoteMoved(std::uint64_t Before, const std::vector<TfrxComponent*>& Objs, std::uint64_t Batch) {
+    if (!Made || Stamp != Before) return;
+    if (Batch == 0 || Batch != PendingBatch) {
+      for (TfrxComponent* c : Objs) {
+        if (!c || c->Is<TfrxPage>() || c->Is<TfrxReport>()) continue;
+        // The children of a moved object move with it: those are left to a new index.
+        auto* rc = ObjectAs<TfrxReportComponent>(c);
+        const TList* kids = c->ChildrenIfAny();
+        if (!rc || (kids && kids->Count() > 0) || rc->frComponentStyle().Contains(csContainer)) {
+          Made = false;
+          return;
+        }
+        Pending.push_back(c);
+      }
+      PendingBatch = Batch;
+      if (Pending.size() > Entries.size()) {
+        Made = false;
+        return;
+      }
+    }
+    Stamp = frxGeometryStamp();
+  }
+
+  // Takes the noted moves in: the moved objects' shapes read again, the moved entries of the
+  // cells gridded apart. False when the index must be made again instead (an object not in
+  // it, a moved rectangle the cells cannot hold, too many moved entries).
+  bool TakeMoves() {
+    if (ByObject.empty()) {
+      ByObject.reserve(Entries.size());
+      for (size_t i = 0; i < Entries.size(); ++i) ByObject.emplace_back(Entries[i].C, Integer(i));
+      std::sort(ByObject.begin(), ByObject.end());
+    }
+    TfrxAbsPosition abs;
+    for (TfrxComponent* c : Pending) {
+      const auto it = std::lower_bound(ByObject.begin(), ByObject.end(), std::make_pair(c, Integer(-1)));
+      if (it == ByObject.end() || it->first != c) return false;
+      TEntry& e = Entries[size_t(it->second)];
+      Extended al, at;
+      abs.Of(c, al, at);
+      e.S = ShapeOf(c, al, at);
+      e.G = GrownRect(e.S, BandHeader);
+      if (e.Place == InCells) {
+        e.Place = Moved;
+        MovedEntries.push_back(it->second);
+      }
+    }
+    Pending.clear();
+    PendingBatch = 0;
+    if (MovedEntries.size() > Entries.size() / 4 + 16) return false;
+    std::sort(MovedEntries.begin(), MovedEntries.end());
+    const Integer cells = NX * NY;
+    const Int64 bigCells = std::max<Int64>(16, cells / 8);
+    MovedStart.assign(size_t(cells) + 1, 0);
+    std::vector<Integer> spans;
+    spans.reserve(MovedEntries.size() * 4);
+    for (Integer m : MovedEntries) {
+      const TGrownRect& g = Entries[size_t(m)].G;
+      const Integer x0 = CellOf(g.X0, GX, CW, NX), x1 = CellOf(g.X1, GX, CW, NX);
+      const Integer y0 = CellOf(g.Y0, GY, CH, NY), y1 = CellOf(g.Y1, GY, CH, NY);
+      if (x1 < x0 || y1 < y0 || Int64(x1 - x0 + 1) * (y1 - y0 + 1) > bigCells) return false;
+      spans.insert(spans.end(), {x0, x1, y0, y1});
+      for (Integer y = y0; y <= y1; ++y)
+        for (Integer x = x0; x <= x1; ++x) ++MovedStart[size_t(y * NX + x) + 1];
+    }
+    for (Integer k = 0; k < cells; ++k) MovedStart[size_t(k) + 1] += MovedStart[size_t(k)];
+    MovedCells.assign(size_t(MovedStart[size_t(cells)]), 0);
+    std::vector<Integer> fill(MovedStart.begin(), MovedStart.end() - 1);
+    for (size_t k = 0; k < MovedEntries.size(); ++k) {
+      const Integer* sp = &spans[k * 4];
+      for (Integer y = sp[2]; y <= sp[3]; ++y)
+        for (Integer x = sp[0]; x <= sp[1]; ++x) MovedCells[size_t(fill[size_t(y * NX + x)]++)] = MovedEntries[k];
+    }
+    return true;
+  }
+
+  // The last entry whose object the hit test accepts at (px, py): the cell's entries, the
+  // moved entries of the cell and Big merged from the last.
   TfrxReportComponent* At(Extended px, Extended py) const {
     const Integer cell = CellOf(py, GY, CH, NY) * NX + CellOf(px, GX, CW, NX);
     Integer i = CellStart[size_t(cell) + 1] - 1;
     const Integer lo = CellStart[size_t(cell)];
     Integer j = Integer(Big.size()) - 1;
-    while (i >= lo || j >= 0) {
-      Integer e;
-      if (j < 0 || (i >= lo && CellEntries[size_t(i)] > Big[size_t(j)])) e = CellEntries[size_t(i--)];
-      else e = Big[size_t(j--)];
+    Integer m = -1, mlo = 0;
+    if (!MovedStart.empty()) {
+      m = MovedStart[size_t(cell) + 1] - 1;
+      mlo = MovedStart[size_t(cell)];
+    }
+    for (;;) {
+      Integer e = -1;
+      int from = -1;
+      if (i >= lo) e = CellEntries[size_t(i)], from = 0;
+      if (j >= 0 && Big[size_t(j)] > e) e = Big[size_t(j)], from = 1;
+      if (m >= mlo && MovedCells[size_t(m)] > e) e = MovedCells[size_t(m)], from = 2;
+      if (from < 0) return nullptr;
+      if (from == 0) --i;
+      else if (from == 1) --j;
+      else --m;
       const TEntry& en = Entries[size_t(e)];
+      // A moved entry is found in the moved cells only.
+      if (from == 0 && en.Place == Moved) continue;
       if (ShapeHit(en.S, en.G, px, py)) return en.C;
     }
-    return nullptr;
   }
 };
 
+void TfrxDesignerWorkspace::NoteMoved(std::uint64_t Before, const std::vector<TfrxComponent*>& Objs, std::uint64_t Batch) {
+  if (FHitIndex) FHitIndex->NoteMoved(Before, Objs, Batch);
+}
+
 TfrxDesignerWorkspace::THitIndex& TfrxDesignerWorkspace::HitIndex() {
   if (!FHitIndex) FHitIndex = std::make_shared<THitIndex>();
-  if (!FHitIndex->Valid(*this)) FHitIndex->Make(*this);
-  return *FHitIndex;
+  THitIndex& index = *FHitIndex;
+  if (index.Valid(*this) && !index.Pending.empty() && !index.TakeMoves()) index.Made = false;
+  if (!index.Valid(*this)) index.Make(*this);
+  return index;
 }
 
 TfrxReportComponent* TfrxDesignerWorkspace::ObjectAtPoint(Extended px, Extended py) {
   if (!FObjects) return nullptr;
-  return HitIndex().At(px, py);
+  if (!FHitIndex) FHitIndex = std::make_shared<THitIndex>();
+  THitIndex& index = *FHitIndex;
+  bool valid = index.Valid(*this);
+  if (valid && !index.Pending.empty() && !index.TakeMoves()) valid = index.Made = false;
+  if (!valid) {
+    // The first search after a change walks the objects: making the index costs several such
+    // walks, and a press after a drag is often the only search before the objects change
+    // again. A second search with nothing changed, or the third search since the index was
+    // up to date, makes it (the drags of the surface keep it up to date from then on).
+    const std::uint64_t stamp = frxGeometryStamp();
+    const Integer count = FObjects->Count();
+    if (index.Walks < 2 &&
+        (index.WalkedStamp != stamp || index.WalkedObjects != FObjects || index.WalkedCount != count)) {
+      index.WalkedStamp = stamp;
+      index.WalkedObjects = FObjects;
+      index.WalkedCount = count;
+      ++index.Walks;
+      return SearchObjectAt(px, py);
+    }
+    index.Make(*this);
+  }
+  return index.At(px, py);
+}
+
+TfrxReportComponent* TfrxDesignerWorkspace::SearchObjectAt(Extended px, Extended py) {
+  if (!FObjects) return nullptr;
+  const std::vector<std::uint8_t>& kinds = ObjectKinds();
+  void** items = FObjects->List();
+  TfrxAbsPosition abs;
+  for (Integer i = FObjects->Count() - 1; i >= 0; --i) {
+    const std::uint8_t k = kinds[size_t(i)];
+    if (!(k & K::Component) || !(k & K::ReportComponent)) continue;
+    auto* rc = static_cast<TfrxReportComponent*>(static_cast<TObject*>(items[i]));
+    Extended al, at;
+    abs.Of(rc, al, at);
+    const THitShape s = ShapeOf(rc, al, at, k);
+    if (ShapeHit(s, GrownRect(s, FBandHeader), px, py)) return rc;
+  }
+  return nullptr;
 }
 
 

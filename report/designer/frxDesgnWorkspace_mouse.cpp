@@ -14,6 +14,7 @@
 #include "report/designer/frxAbsPosition.h"
 #include "report/designer/frxDesgnWorkspace.h"
 #include "report/model/frxDMPClass.h"
+#include "report/model/frxGeometryStamp.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ struct TfrxDesignerWorkspace::TDragCache {
   // Every object of the selection, in its order (the bounds are taken over these).
   std::vector<TfrxComponent*> Components;
   bool Made = false;
+  // Names this set of objects for the index of the objects (one for every set made).
+  std::uint64_t Batch = 0;
 
   bool ParentSelected(TfrxComponent* Parent) const {
     return Parent && std::find(Selection.begin(), Selection.end(), static_cast<void*>(Parent)) != Selection.end();
@@ -80,6 +83,8 @@ struct TfrxDesignerWorkspace::TDragCache {
         (n == 0 || std::memcmp(Selection.data(), Sel->List(), size_t(n) * sizeof(void*)) == 0))
       return;
     Made = true;
+    static std::uint64_t batches = 0;
+    Batch = ++batches;
     Selection.assign(Sel->List(), Sel->List() + n);
     const std::unordered_set<void*> selected(Selection.begin(), Selection.end());
     Items.clear();
@@ -463,15 +468,18 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     first = AsComponent(FSelectedObjects->Items(0));
     if (auto* b = ObjectAs<TfrxBand>(first); b && b->Vertical()) dy = 0;
     FModifyFlag = true;
+    const std::uint64_t before = frxGeometryStamp();
+    // An axis the step does not move is left alone: setting a coordinate to itself changes
+    // nothing, and most steps of a drag go along one axis.
     for (TDragCache::TItem& it : DragCache().Items) {
       TfrxComponent* c = it.C;
-      c->SetLeft(c->Left() + dx);
+      if (dx != 0) c->SetLeft(c->Left() + dx);
       TfrxComponent* parent = c->Parent();
       if (parent != it.Parent) {
         it.Parent = parent;
         it.ParentSelected = FDragCache->ParentSelected(parent);
       }
-      if (it.ParentSelected) continue;
+      if (it.ParentSelected || dy == 0) continue;
       const Extended top = c->Top() + dy;
       if (it.View && c->IsAncestor()) {
         if (parent && top >= -0.0001L && top <= parent->Height()) c->SetTop(top);
@@ -479,6 +487,9 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
         c->SetTop(top);
       }
     }
+    // One notice for the whole step: the index of the objects takes the moved objects in at
+    // its next search instead of being made again.
+    NoteMoved(before, FDragCache->Components, FDragCache->Batch);
     FLastMousePointX += dx;
     FLastMousePointY += dy;
     Invalidate();
@@ -762,11 +773,16 @@ void TfrxDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, Inte
       break;
     case M1::dmMove:
     case M1::dmSize: {
+      const std::uint64_t before = frxGeometryStamp();
+      std::vector<TfrxComponent*> rounded;
+      rounded.reserve(size_t(FSelectedObjects->Count()));
       for (Integer i = 0; i < FSelectedObjects->Count(); ++i) {
         TfrxComponent* c = AsComponent(FSelectedObjects->Items(i));
         if (!c || IsPageOrReport(c)) continue;
         SetLTWH(c, RoundTo8(c->Left()), RoundTo8(c->Top()), RoundTo8(c->Width()), RoundTo8(c->Height()));
+        rounded.push_back(c);
       }
+      if (frxGeometryStamp() != before) NoteMoved(before, rounded, 0);
       if (FMode1 == M1::dmMove) {
         Integer k = 0;
         for (Integer i = 0; i < FSelectedObjects->Count(); ++i)

@@ -5,7 +5,10 @@
 // the setters, new parents, a new order of the list, flags of bands and lines, the caption
 // height, the paint that straightens lines, a drag with its release, deletions and objects
 // far outside the page.
+#include <cmath>
+#include <limits>
 #include <set>
+#include <string>
 
 #include "test_frxDesgnWorkspace.h"
 
@@ -239,6 +242,107 @@ TEST_F(WorkspaceHitIndex, BandArrangementHandsOverWhateverIsOutOfPlace) {
   unlisted->SetBounds(0, 0, 5, 5);
   W->AdjustBands(true);
   EXPECT_EQ(unlisted->Parent(), Page);
+}
+
+}  // namespace
+
+namespace {
+
+// A drag through the surface tells the index which objects it moved, once per step, and the
+// index takes them in at its next search instead of being made again; every kind of drag
+// below must leave it answering as the plain search does. The index is made (by searching)
+// before every drag, so each comparison after a release goes through the moved entries.
+TEST_F(WorkspaceHitIndex, DragsTakenInAgreeWithThePlainSearch) {
+  auto* b1 = Make<TfrxMasterData>(Page, u"B1", 0, 20, 370, 60);
+  auto* b2 = Make<TfrxMasterData>(Page, u"B2", 0, 120, 370, 60);
+  std::vector<TfrxComponent*> row1, row2;
+  for (int i = 0; i < 12; ++i) {
+    row1.push_back(Make<TfrxMemoView>(b1, (u"R1_" + IntToStr(i)).c_str(), i * 30.0L + 2, 5, 25, 15));
+    row2.push_back(Make<TfrxMemoView>(b2, (u"R2_" + IntToStr(i)).c_str(), i * 30.0L + 2, 30, 25, 15));
+  }
+  auto* outer = Make<TfrxMemoView>(b1, u"Outer", 10, 30, 60, 25);
+  Make<TfrxMemoView>(outer, u"Inner", 5, 5, 20, 10);
+  auto* line = Make<TfrxLineView>(b2, u"Line", 100, 5, 80, 0);
+  auto* slope = Make<TfrxLineView>(Page, u"Slope", 200, 200, 60, 40);
+  slope->SetDiagonal(true);
+  ApplyPage();
+
+  // Presses on Grab, drags by (DX, DY) page units in Steps mouse steps and releases.
+  auto drag = [&](std::vector<TfrxComponent*> Sel, TfrxComponent* Grab, Extended DX, Extended DY, int Steps) {
+    Designer->SelectedObjects()->Clear();
+    for (TfrxComponent* c : Sel) Designer->SelectedObjects()->Add(c);
+    const Extended s = W->Scale();
+    const Integer x0 = Integer(std::lround(double((Grab->AbsLeft() + Grab->Width() / 2) * s)));
+    const Integer y0 = Integer(std::lround(double((Grab->AbsTop() + Grab->Height() / 2) * s)));
+    W->MouseMove({}, x0, y0);
+    W->MouseDown(mbLeft, {}, x0, y0);
+    ASSERT_EQ(W->Mode(), TfrxDesignMode1::dmMove);
+    Integer x = x0, y = y0;
+    for (int k = 1; k <= Steps; ++k) {
+      x = x0 + Integer(std::lround(double(DX * s * k / Steps)));
+      y = y0 + Integer(std::lround(double(DY * s * k / Steps)));
+      W->MouseMove(TShiftState{ssLeft}, x, y);
+    }
+    W->MouseUp(mbLeft, {}, x, y);
+  };
+  const struct {
+    const char* Stage;
+    std::vector<TfrxComponent*> Sel;
+    Extended DX, DY;
+    int Steps;
+  } drags[] = {
+      {"a row along its band", row1, 40, 0, 5},
+      {"the same row back and up, moved entries moving again", row1, -20, -8, 3},
+      {"part of a row out of the grid's bounds", {row2[0], row2[1]}, -300, 0, 2},
+      {"a line and a sloped line", {line, slope}, 15, 8, 4},
+      {"an object with a child of its own", {outer}, 30, 4, 2},
+      {"a band with its objects", {b2}, 0, 20, 2},
+      {"objects into the other band", {row1[3], row1[4]}, 0, 110, 3},
+      {"most of the objects", row2, -30, 0, 2},
+  };
+  for (const auto& d : drags) {
+    ExpectSameAsPlainSearch((std::string("before: ") + d.Stage).c_str());
+    drag(d.Sel, d.Sel.front(), d.DX, d.DY, d.Steps);
+    ExpectSameAsPlainSearch(d.Stage);
+  }
+  EXPECT_NE(row1[3]->Parent(), b1);
+
+  // A change that does not come through the surface between a drag and the next search.
+  ExpectSameAsPlainSearch("before a drag and a change by a setter");
+  drag({row1[6]}, row1[6], 20, 0, 2);
+  row1[7]->SetLeft(row1[7]->Left() + 50);
+  ExpectSameAsPlainSearch("a drag and a change by a setter");
+}
+
+// Rounding to 8 decimals with halves to even; a result of zero keeps the value's sign.
+TEST(WorkspaceRounding, RoundTo8HalfEven) {
+  // The same as the library's rounding of the same product, in and beyond the range of the
+  // integer conversion.
+  for (Extended v : {1.234567891L, 1.234567895L, -1.234567891L, 0.000000005L, -0.000000015L, 12345.678901235L,
+                     3.75L, -3.75L, 1e10L + 0.123456785L, 4e10L - 1e-9L, 4e10L + 1e-9L, 1e12L, 1e20L}) {
+    EXPECT_EQ(frxRoundTo8HalfEven(v), std::nearbyint(v * 1e8L) / 1e8L) << double(v);
+  }
+  EXPECT_EQ(frxRoundTo8HalfEven(3.75L), 3.75L);
+  EXPECT_EQ(frxRoundTo8HalfEven(1e12L), 1e12L);
+  // Beyond the range where 8 decimals exist, a value is its own rounding.
+  EXPECT_EQ(frxRoundTo8HalfEven(1e25L + 1), 1e25L + 1);
+  EXPECT_EQ(frxRoundTo8HalfEven(-1e300L), -1e300L);
+  // Exact halves: (2k + 1) / 512 times 1e8 is (2k + 1) * 390625 / 2.
+  for (long long k : {0LL, 1LL, 2LL, 3LL, 1000LL, 123456789LL}) {
+    for (int sign : {1, -1}) {
+      const long long odd = (2 * k + 1) * 390625;
+      const long long even = (odd / 2) % 2 == 0 ? odd / 2 : odd / 2 + 1;
+      const Extended v = sign * static_cast<Extended>(2 * k + 1) / 512;
+      EXPECT_EQ(frxRoundTo8HalfEven(v), sign * static_cast<Extended>(even) / 1e8L) << k << " " << sign;
+    }
+  }
+  EXPECT_TRUE(std::signbit(frxRoundTo8HalfEven(-0.000000001L)));
+  EXPECT_TRUE(std::signbit(frxRoundTo8HalfEven(-0.0L)));
+  EXPECT_FALSE(std::signbit(frxRoundTo8HalfEven(0.000000001L)));
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  EXPECT_EQ(frxRoundTo8HalfEven(inf), inf);
+  EXPECT_EQ(frxRoundTo8HalfEven(-inf), -inf);
+  EXPECT_TRUE(std::isnan(frxRoundTo8HalfEven(std::numeric_limits<Extended>::quiet_NaN())));
 }
 
 }  // namespace
