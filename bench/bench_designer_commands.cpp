@@ -2,37 +2,20 @@
 // - Undo and Redo on a report of 2,000 objects (40 bands of 50 objects with fonts, frames,
 //   display formats, pictures and lines), each with the tabs and the page shown again;
 // - Select All and Align Lefts over the 1,000 objects of one band, with the recorded change
-//   (the snapshot of the report);
+//   (the snapshot of the report); Align Lefts alone, and with the window's paint that follows;
 // - Find Next across a page of 5,000 text objects that hold no hit, with the "not found"
 //   message answered by the test dialog service.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
+#include "bench/DesignerBench.h"
 #include "bench/DesignerBigPage.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/UITest.h"
-#include "report/designer/frxDesgn.h"
-#include "report/designer/frxDesignerStartup.h"
 #include "report/designer/frxUndoBuffer.h"
-#include "report/engine/frxEngineStartup.h"
-#include "report/model/frxClass.h"
 
 namespace {
-
-void StartOnce() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Application->Initialize();
-  frxClassStartup();
-  frxEngineStartup();
-  frxDesignerStartup();
-}
 
 // A designer window whose search can be started over without the search dialog.
 class TBenchDesigner : public TfrxDesignerForm {
@@ -46,33 +29,7 @@ class TBenchDesigner : public TfrxDesignerForm {
   }
 };
 
-TBenchDesigner* Open(TfrxReport& Report) {
-  auto* d = new TBenchDesigner(nullptr, &Report, false);
-  Report.SetDesigner(d);
-  d->SetBounds(0, 0, 1200, 800);
-  d->Show();
-  ProcessPendingEvents();
-  return d;
-}
-
-void Close(TfrxDesignerForm* D) {
-  D->SetModified(false);
-  D->Close();
-  Application->ProcessMessages();
-  DeleteReleasedWidgets();
-}
-
-std::unique_ptr<TfrxReport> NewReport(TfrxReportPage*& Page) {
-  auto r = std::make_unique<TfrxReport>(nullptr);
-  r->SetName(u"Report1");
-  auto* data = new TfrxDataPage(r.get());
-  data->SetName(u"Data");
-  Page = new TfrxReportPage(r.get());
-  Page->SetName(u"Page1");
-  Page->SetDefaults();
-  Page->SetPaperHeight(600);
-  return r;
-}
+TBenchDesigner* Open(TfrxReport& Report) { return OpenBenchDesigner<TBenchDesigner>(Report); }
 
 // --- Undo and Redo --------------------------------------------------------------------------
 
@@ -81,9 +38,9 @@ struct TUndoFixture {
   TBenchDesigner* D = nullptr;
   TfrxMemoView* Memo = nullptr;
   TUndoFixture() {
-    StartOnce();
+    StartDesignerBench();
     TfrxReportPage* page = nullptr;
-    Report = NewReport(page);
+    Report = NewBenchReport(page);
     FillBigDesignerPage(page);
     D = Open(*Report);
     // One change to go back and forth over.
@@ -91,7 +48,7 @@ struct TUndoFixture {
     if (Memo) Memo->SetText(u"changed");
     D->SetModified(true);
   }
-  ~TUndoFixture() { Close(D); }
+  ~TUndoFixture() { CloseBenchDesigner(D); }
 };
 
 void BM_DesignerCommands_Undo(benchmark::State& state) {
@@ -121,19 +78,10 @@ BENCHMARK(BM_DesignerCommands_Redo)->Unit(benchmark::kMillisecond)->Iterations(2
 // --- Select All and Align Lefts ---------------------------------------------------------------
 
 void BM_DesignerCommands_SelectAllAlignLefts1000(benchmark::State& state) {
-  StartOnce();
+  StartDesignerBench();
   TfrxReportPage* page = nullptr;
-  std::unique_ptr<TfrxReport> report = NewReport(page);
-  auto* band = new TfrxMasterData(page);
-  band->SetName(u"Band1");
-  band->SetTop(20);
-  band->SetHeight(400);
-  for (int i = 0; i < 1000; ++i) {
-    auto* m = new TfrxMemoView(band);
-    m->SetName(u"Memo" + IntToStr(i + 1));
-    m->SetBounds((i % 50) * 14.0L, (i / 50) * 20.0L, 13, 18);
-    m->SetText(u"text " + IntToStr(i));
-  }
+  std::unique_ptr<TfrxReport> report = NewBenchReport(page);
+  TfrxBand* band = AddBenchBand(page, 1000, 400);
   TBenchDesigner* d = Open(*report);
   TList* sel = d->SelectedObjects();
   for (auto _ : state) {
@@ -154,26 +102,17 @@ void BM_DesignerCommands_SelectAllAlignLefts1000(benchmark::State& state) {
     d->AlignLeftsB->Click();
   }
   state.counters["selected"] = sel->Count();
-  Close(d);
+  CloseBenchDesigner(d);
 }
 BENCHMARK(BM_DesignerCommands_SelectAllAlignLefts1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Align Lefts alone over the same 1,000 objects, selected without the selection broadcast:
 // the command and its recorded change (snapshot, surface, inspector and report tree).
 void BM_DesignerCommands_AlignLefts1000(benchmark::State& state) {
-  StartOnce();
+  StartDesignerBench();
   TfrxReportPage* page = nullptr;
-  std::unique_ptr<TfrxReport> report = NewReport(page);
-  auto* band = new TfrxMasterData(page);
-  band->SetName(u"Band1");
-  band->SetTop(20);
-  band->SetHeight(400);
-  for (int i = 0; i < 1000; ++i) {
-    auto* m = new TfrxMemoView(band);
-    m->SetName(u"Memo" + IntToStr(i + 1));
-    m->SetBounds((i % 50) * 14.0L, (i / 50) * 20.0L, 13, 18);
-    m->SetText(u"text " + IntToStr(i));
-  }
+  std::unique_ptr<TfrxReport> report = NewBenchReport(page);
+  TfrxBand* band = AddBenchBand(page, 1000, 400);
   TBenchDesigner* d = Open(*report);
   TList* sel = d->SelectedObjects();
   for (auto _ : state) {
@@ -188,16 +127,43 @@ void BM_DesignerCommands_AlignLefts1000(benchmark::State& state) {
     d->AlignLeftsB->Click();
   }
   state.counters["selected"] = sel->Count();
-  Close(d);
+  CloseBenchDesigner(d);
 }
 BENCHMARK(BM_DesignerCommands_AlignLefts1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same with the window's next paint, which the change leaves to the event loop: the design
+// surface with its 1,000 selected objects, the inspector and the report tree.
+void BM_DesignerCommands_AlignLefts1000Painted(benchmark::State& state) {
+  StartDesignerBench();
+  TfrxReportPage* page = nullptr;
+  std::unique_ptr<TfrxReport> report = NewBenchReport(page);
+  TfrxBand* band = AddBenchBand(page, 1000, 400);
+  TBenchDesigner* d = Open(*report);
+  TList* sel = d->SelectedObjects();
+  for (auto _ : state) {
+    state.PauseTiming();
+    sel->Clear();
+    for (int i = 0; i < band->Objects()->Count(); ++i) {
+      auto* c = static_cast<TfrxComponent*>(band->Objects()->Items(i));
+      c->SetLeft((i % 50) * 14.0L);
+      sel->Add(c);
+    }
+    ProcessPendingEvents();
+    state.ResumeTiming();
+    d->AlignLeftsB->Click();
+    ProcessPendingEvents();
+  }
+  state.counters["selected"] = sel->Count();
+  CloseBenchDesigner(d);
+}
+BENCHMARK(BM_DesignerCommands_AlignLefts1000Painted)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // --- Find Next ----------------------------------------------------------------------------------
 
 void BM_DesignerCommands_FindNextNoHit5000(benchmark::State& state) {
-  StartOnce();
+  StartDesignerBench();
   TfrxReportPage* page = nullptr;
-  std::unique_ptr<TfrxReport> report = NewReport(page);
+  std::unique_ptr<TfrxReport> report = NewBenchReport(page);
   page->SetPaperHeight(3000);
   for (int b = 0; b < 100; ++b) {
     auto* band = new TfrxMasterData(page);
@@ -221,7 +187,7 @@ void BM_DesignerCommands_FindNextNoHit5000(benchmark::State& state) {
   }
   state.counters["objects"] = d->Objects()->Count();
   state.counters["messages"] = static_cast<double>(dialogs.Shown().size());
-  Close(d);
+  CloseBenchDesigner(d);
 }
 BENCHMARK(BM_DesignerCommands_FindNextNoHit5000)->Unit(benchmark::kMillisecond)->Iterations(50);
 

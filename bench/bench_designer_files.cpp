@@ -7,35 +7,16 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "bench/DesignerBench.h"
 #include "bench/DesignerBigPage.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/DialogService.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/UITest.h"
-#include "report/designer/frxDesgn.h"
-#include "report/designer/frxDesignerStartup.h"
-#include "report/engine/frxEngineStartup.h"
-#include "report/model/frxClass.h"
 
 namespace {
-
-void StartOnce() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Application->Initialize();
-  frxClassStartup();
-  frxEngineStartup();
-  frxDesignerStartup();
-}
 
 String Folder() {
   static const String f = [] {
@@ -49,7 +30,7 @@ String Folder() {
 // The 2,000-object template, written once.
 const String& BigTemplate() {
   static const String file = [] {
-    StartOnce();
+    StartDesignerBench();
     TfrxReport r(nullptr);
     auto* data = new TfrxDataPage(&r);
     data->SetName(u"Data");
@@ -64,38 +45,22 @@ const String& BigTemplate() {
   return file;
 }
 
-TfrxDesignerForm* Open(TfrxReport& Report) {
-  auto* d = new TfrxDesignerForm(nullptr, &Report, false);
-  Report.SetDesigner(d);
-  d->SetBounds(0, 0, 1200, 800);
-  d->Show();
-  ProcessPendingEvents();
-  return d;
-}
-
-void Close(TfrxDesignerForm* D) {
-  D->SetModified(false);
-  D->Close();
-  Application->ProcessMessages();
-  DeleteReleasedWidgets();
-}
-
 // The options go to a file of the benchmark's own.
 void UseOwnStore(TfrxReport& Report) { Report.SetIniFile(Folder() + u"designer.ini"); }
 
 void BM_Designer_LoadFile2000(benchmark::State& state) {
-  StartOnce();
+  StartDesignerBench();
   const String file = BigTemplate();
   TfrxReport report(nullptr);
   UseOwnStore(report);
-  TfrxDesignerForm* d = Open(report);
+  TfrxDesignerForm* d = OpenBenchDesigner(report);
   for (auto _ : state) d->LoadFile(file, false);
-  Close(d);
+  CloseBenchDesigner(d);
 }
 BENCHMARK(BM_Designer_LoadFile2000)->Unit(benchmark::kMillisecond);
 
 void Peer_Report_LoadFromFile2000(benchmark::State& state) {
-  StartOnce();
+  StartDesignerBench();
   const String file = BigTemplate();
   TfrxReport report(nullptr);
   for (auto _ : state) report.LoadFromFile(file, false);
@@ -103,19 +68,19 @@ void Peer_Report_LoadFromFile2000(benchmark::State& state) {
 BENCHMARK(Peer_Report_LoadFromFile2000)->Unit(benchmark::kMillisecond);
 
 void BM_Designer_SaveFile2000(benchmark::State& state) {
-  StartOnce();
+  StartDesignerBench();
   TfrxReport report(nullptr);
   UseOwnStore(report);
   report.LoadFromFile(BigTemplate());
-  TfrxDesignerForm* d = Open(report);
+  TfrxDesignerForm* d = OpenBenchDesigner(report);
   report.SetFileName(Folder() + u"saved-designer.do3");
   for (auto _ : state) d->SaveFile(false, false);
-  Close(d);
+  CloseBenchDesigner(d);
 }
 BENCHMARK(BM_Designer_SaveFile2000)->Unit(benchmark::kMillisecond);
 
 void Peer_Report_SaveToFile2000(benchmark::State& state) {
-  StartOnce();
+  StartDesignerBench();
   TfrxReport report(nullptr);
   report.LoadFromFile(BigTemplate());
   const String file = Folder() + u"saved-report.do3";
@@ -124,14 +89,14 @@ void Peer_Report_SaveToFile2000(benchmark::State& state) {
 BENCHMARK(Peer_Report_SaveToFile2000)->Unit(benchmark::kMillisecond);
 
 void BM_Designer_RestoreState(benchmark::State& state) {
-  StartOnce();
+  StartDesignerBench();
   TfrxReport report(nullptr);
   UseOwnStore(report);
-  TfrxDesignerForm* d = Open(report);
+  TfrxDesignerForm* d = OpenBenchDesigner(report);
   // A stored set: what this window writes when it closes.
   d->SaveState();
   for (auto _ : state) d->RestoreState(false, false);
-  Close(d);
+  CloseBenchDesigner(d);
 }
 BENCHMARK(BM_Designer_RestoreState)->Unit(benchmark::kMillisecond);
 

@@ -7,30 +7,13 @@
 // - inserting a text object drawn on the surface, with its recorded change.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
+#include "bench/DesignerBench.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/UITest.h"
-#include "report/designer/frxDesgn.h"
 #include "report/designer/frxDesgnWorkspace1.h"
-#include "report/designer/frxDesignerStartup.h"
-#include "report/engine/frxEngineStartup.h"
-#include "report/model/frxClass.h"
 
 namespace {
-
-void StartOnce() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Application->Initialize();
-  frxClassStartup();
-  frxEngineStartup();
-  frxDesignerStartup();
-}
 
 // A report of one page with a band of Count text objects and a dialog page; the designer open
 // on the report page.
@@ -41,41 +24,17 @@ struct TFixture {
   TfrxDialogPage* Dialog = nullptr;
   TfrxBand* Band = nullptr;
   explicit TFixture(int Count) {
-    StartOnce();
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->SetName(u"Report1");
-    auto* data = new TfrxDataPage(Report.get());
-    data->SetName(u"Data");
-    Page = new TfrxReportPage(Report.get());
-    Page->SetName(u"Page1");
-    Page->SetDefaults();
-    Page->SetPaperHeight(600);
-    Band = new TfrxMasterData(Page);
-    Band->SetName(u"Band1");
-    Band->SetTop(20);
-    Band->SetHeight(1200);
-    for (int i = 0; i < Count; ++i) {
-      auto* m = new TfrxMemoView(Band);
-      m->SetName(u"Memo" + IntToStr(i + 1));
-      m->SetBounds((i % 50) * 14.0L, (i / 50) * 20.0L, 13, 18);
-      m->SetText(u"text " + IntToStr(i));
-    }
+    StartDesignerBench();
+    Report = NewBenchReport(Page);
+    Band = AddBenchBand(Page, Count, 1200);
     Dialog = new TfrxDialogPage(Report.get());
     Dialog->SetName(u"Dialog1");
-    D = new TfrxDesignerForm(nullptr, Report.get(), false);
-    Report->SetDesigner(D);
-    D->SetBounds(0, 0, 1200, 800);
-    D->Show();
+    D = OpenBenchDesigner(*Report);
     D->SetEditAfterInsert(false);
     D->SetPage(Page);
     ProcessPendingEvents();
   }
-  ~TFixture() {
-    D->SetModified(false);
-    D->Close();
-    Application->ProcessMessages();
-    DeleteReleasedWidgets();
-  }
+  ~TFixture() { CloseBenchDesigner(D); }
   void SelectBand() {
     TList* sel = D->SelectedObjects();
     sel->Clear();

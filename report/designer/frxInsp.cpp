@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Docking.h"
 #include "platform/ui/Windows.h"
 #include "report/designer/frxPopupForm.h"
@@ -332,15 +335,34 @@ String TfrxObjectInspector::ObjectEntryText(TObject* Obj) const {
 }
 
 void TfrxObjectInspector::SetObjects(TList* Value) {
-  FUpdatingObjectsCB = true;
-  ObjectsCB->Items()->BeginUpdate();
-  ObjectsCB->Items()->Clear();
-  if (Value)
+  // The entries in the combo box's order: sorted by text, equal texts in the list's order.
+  std::vector<std::pair<String, TObject*>> entries;
+  if (Value) {
+    entries.reserve(static_cast<size_t>(Value->Count()));
     for (Integer i = 0; i < Value->Count(); ++i) {
       auto* obj = static_cast<TObject*>(Value->Items(i));
-      ObjectsCB->Items()->AddObject(ObjectEntryText(obj), obj);
+      entries.emplace_back(ObjectEntryText(obj), obj);
     }
-  ObjectsCB->Items()->EndUpdate();
+  }
+  TStrings* items = ObjectsCB->Items();
+  // The combo box's list compares without regard to case, as a string list does.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& A, const auto& B) { return AnsiCompareText(A.first, B.first) < 0; });
+  // Every selection change passes the page's objects again: when the entries are those shown,
+  // the box is left as it is.
+  bool same = items->Count() == static_cast<Integer>(entries.size());
+  for (Integer i = 0; same && i < items->Count(); ++i)
+    same = items->Objects(i) == entries[static_cast<size_t>(i)].second && items->Strings(i) == entries[static_cast<size_t>(i)].first;
+  if (same) return;
+  FUpdatingObjectsCB = true;
+  items->BeginUpdate();
+  // Added in their sorted order with sorting off and sorting switched on again at the end:
+  // one pass instead of a sorted insertion per entry, with the same order.
+  ObjectsCB->SetSorted(false);
+  items->Clear();
+  for (const auto& [text, obj] : entries) items->AddObject(text, obj);
+  ObjectsCB->SetSorted(true);
+  items->EndUpdate();
   FUpdatingObjectsCB = false;
 }
 
@@ -455,16 +477,19 @@ void TfrxObjectInspector::DisableUpdate() { FDisableUpdate = true; }
 
 void TfrxObjectInspector::EnableUpdate() {
   FDisableUpdate = false;
-  PB->Repaint();
+  PB->Invalidate();
 }
 
 void TfrxObjectInspector::SetColor(TColor Value) {
   ObjectsCB->TControl::SetColor(Value);
   Box->TControl::SetColor(Value);
-  PB->Repaint();
+  PB->Invalidate();
 }
 
 void TfrxObjectInspector::LayoutEditors() {
+  // The grid is invalidated, not repainted at once, here and wherever it changes: a repaint
+  // paints every invalid part of the window the inspector is docked in, and after a change of
+  // many objects that is the whole design surface, once per refresh of the inspector.
   if (FDisableUpdate) return;
   // While the window is dragged to dock, its size is not final: DoEndDrag lays it out.
   if (TDragDockObject* drag = CurrentDockDrag(); drag && drag->Control() == this) return;
@@ -472,7 +497,7 @@ void TfrxObjectInspector::LayoutEditors() {
     EditPanel->SetVisible(false);
     ComboPanel->SetVisible(false);
     Edit1->SetVisible(false);
-    PB->Repaint();
+    PB->Invalidate();
     return;
   }
   TfrxPropertyEditor* editor = GetType(FItemIndex);
@@ -504,7 +529,7 @@ void TfrxObjectInspector::LayoutEditors() {
   if (t + 1 + FRowHeight > pos + h) bar->SetPosition(t + 1 + FRowHeight - h);
   if (t + 1 < bar->Position()) bar->SetPosition(t);
   FUpdatingPB = false;
-  PB->Repaint();
+  PB->Invalidate();
 }
 
 bool TfrxObjectInspector::SetRowValue(Integer Index, const String& Text) {
@@ -519,7 +544,7 @@ bool TfrxObjectInspector::SetRowValue(Integer Index, const String& Text) {
     return false;
   }
   AfterChange();
-  PB->Repaint();
+  PB->Invalidate();
   return true;
 }
 
@@ -708,7 +733,7 @@ void TfrxObjectInspector::PBMouseDown(TObject* Sender, TMouseButton Button, TShi
       return;
     }
     AfterChange();
-    PB->Repaint();
+    PB->Invalidate();
     return;
   }
   SetItemIndex(row);

@@ -62,37 +62,42 @@ Integer TfrxReportTreeForm::ImageOf(const TfrxComponent* C) {
   return -1;
 }
 
-void TfrxReportTreeForm::AddComponent(TfrxComponent* C, TTreeNode* Parent, bool ShowDataPage) {
+namespace {
+
+// One node of the tree: its object, its text, the index of its parent's entry (-1: top level)
+// and its object image (-1: none).
+struct TTreeEntry {
+  TfrxComponent* C;
+  Integer Parent;
+  String Text;
+  Integer Image;
+};
+
+// The nodes of the tree below C, in the order they are added.
+std::vector<TTreeEntry> TreeEntries(TfrxComponent* C, bool ShowDataPage) {
+  std::vector<TTreeEntry> entries;
   // One registry look-up per class rather than per object.
   std::unordered_map<TClass, Integer> images;
   auto imageOf = [&](TfrxComponent* c) {
     auto it = images.find(c->ClassType());
     if (it != images.end()) return it->second;
-    Integer image = ImageOf(c);
+    Integer image = TfrxReportTreeForm::ImageOf(c);
     images.emplace(c->ClassType(), image);
     return image;
   };
   struct TStep {
     TfrxComponent* C;
-    TTreeNode* Parent;
+    Integer Parent;
   };
   // Depth first without recursion: nesting comes from templates and has no fixed bound.
-  std::vector<TStep> stack{{C, Parent}};
-  TTreeNodes* items = Tree->Items();
+  std::vector<TStep> stack{{C, -1}};
   while (!stack.empty()) {
     TStep s = stack.back();
     stack.pop_back();
     TfrxComponent* c = s.C;
     if (c->Is<TfrxDataPage>() && !ShowDataPage) continue;
-    TTreeNode* node = items->AddChildObject(s.Parent, c->Is<TfrxReport>() ? String(u"Report") : c->Name(), c);
-    // A new node has no image (-1); objects without one are left so.
-    if (Integer image = imageOf(c); image >= 0) {
-      node->SetStateIndex(image);
-      node->SetSelectedIndex(image);
-      node->SetImageIndex(image);
-    }
-    FComponents.push_back(c);
-    FNodes.push_back(node);
+    const Integer self = static_cast<Integer>(entries.size());
+    entries.push_back({c, s.Parent, c->Is<TfrxReport>() ? String(u"Report") : c->Name(), imageOf(c)});
     TList* children = c->Objects();
     const bool dataPage = c->Is<TfrxDataPage>();
     for (Integer i = children->Count() - 1; i >= 0; --i) {
@@ -100,12 +105,55 @@ void TfrxReportTreeForm::AddComponent(TfrxComponent* C, TTreeNode* Parent, bool 
       if (!child) continue;
       // A data page lists only its datasets and connections.
       if (dataPage && !child->Is<TfrxDialogComponent>()) continue;
-      stack.push_back({child, node});
+      stack.push_back({child, self});
     }
+  }
+  return entries;
+}
+
+}  // namespace
+
+void TfrxReportTreeForm::AddComponent(TfrxComponent* C, TTreeNode* Parent, bool ShowDataPage) {
+  TTreeNodes* items = Tree->Items();
+  const size_t first = FNodes.size();
+  for (const TTreeEntry& e : TreeEntries(C, ShowDataPage)) {
+    TTreeNode* parent = e.Parent < 0 ? Parent : FNodes[first + static_cast<size_t>(e.Parent)];
+    TTreeNode* node = items->AddChildObject(parent, e.Text, e.C);
+    // A new node has no image (-1); objects without one are left so.
+    if (e.Image >= 0) {
+      node->SetStateIndex(e.Image);
+      node->SetSelectedIndex(e.Image);
+      node->SetImageIndex(e.Image);
+    }
+    FComponents.push_back(e.C);
+    FNodes.push_back(node);
   }
 }
 
 void TfrxReportTreeForm::UpdateItems() {
+  // The designer calls this after every change, and most changes leave the tree as it is
+  // (same objects, names, nesting and images): then the nodes stay and are only expanded
+  // again where they were collapsed.
+  if (FReport && !FNodes.empty() && Tree->Items()->GetFirstNode() == FNodes.front()) {
+    const std::vector<TTreeEntry> entries = TreeEntries(FReport, frxDesignerCheckOp(drDontEditInternalDatasets));
+    bool same = entries.size() == FNodes.size();
+    for (size_t i = 0; same && i < entries.size(); ++i) {
+      const TTreeEntry& e = entries[i];
+      TTreeNode* node = FNodes[i];
+      TTreeNode* parent = e.Parent < 0 ? nullptr : FNodes[static_cast<size_t>(e.Parent)];
+      same = FComponents[i] == e.C && node->Data() == e.C && node->Parent() == parent && node->Text() == e.Text &&
+             node->ImageIndex() == e.Image;
+    }
+    if (same) {
+      for (TTreeNode* node : FNodes)
+        if (node->Count() > 0 && !node->Expanded()) {
+          Tree->FullExpand();
+          break;
+        }
+      UpdateSelection();
+      return;
+    }
+  }
   TTreeNodes* items = Tree->Items();
   FUpdating = true;
   items->BeginUpdate();

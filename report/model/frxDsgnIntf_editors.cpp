@@ -2,6 +2,9 @@
 // properties common to a selection), the component editor base's menu items and the view
 // editor.
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/classes/Classes.h"
 #include "platform/rtl/SysUtils.h"
@@ -598,17 +601,134 @@ void TfrxPropertyList::AddObjects(TfrxPropertyList* PropertyList) {
   }
 }
 
+namespace {
+
+// What decides the rows of an object's property list: its class and, for every property that
+// holds an object, whether that object is missing, a component, or an object of some class
+// whose own properties are listed (the same way, recursively). An editor's kind, name and
+// attributes follow from its class and property alone, so two objects of one shape give
+// lists that differ only in the objects their editors hold.
+using TShapeKey = std::vector<const void*>;
+
+constexpr Integer kMaxShapeDepth = 16;
+
+bool AppendShape(TObject* Obj, TShapeKey& Key, Integer Depth) {
+  if (Depth > kMaxShapeDepth) return false;
+  TClass cls = Obj->ClassType();
+  Key.push_back(cls);
+  static const char kNone = 0, kComponent = 0;
+  for (PPropInfo p : GetSortedPropList(cls)) {
+    if (p->Kind() != tkClass) continue;
+    TObject* sub = GetObjectProp(Obj, p);
+    if (!sub) Key.push_back(&kNone);
+    else if (ObjectAs<TComponent>(sub)) Key.push_back(&kComponent);
+    else if (!AppendShape(sub, Key, Depth + 1)) return false;
+  }
+  Key.push_back(nullptr);
+  return true;
+}
+
+// Pairs each editor of Mine with the object of Obj that the same row of Theirs (the list of an
+// object of Obj's shape, Rep) holds, in the order AddObjects would add them. False when the
+// lists do not line up as the shapes promise; nothing is added then.
+bool MapObjects(TfrxPropertyList* Mine, TfrxPropertyList* Theirs, TObject* Rep, TObject* Obj,
+                std::vector<std::pair<TfrxPropertyEditor*, std::pair<TObject*, PPropInfo>>>& Out) {
+  const Integer n = std::min(Mine->Count(), Theirs->Count());
+  for (Integer i = 0; i < n; ++i) {
+    TfrxPropertyItem* mine = Mine->Items(i);
+    TfrxPropertyItem* theirs = Theirs->Items(i);
+    TfrxPropertyEditor* e = theirs->Editor();
+    for (Integer k = 0; k < e->ObjectCount(); ++k) {
+      if (e->Objects(k) != Rep) return false;
+      Out.push_back({mine->Editor(), {Obj, e->Props(k)}});
+    }
+    if (mine->SubProperty() && theirs->SubProperty()) {
+      TfrxPropertyList* sub = theirs->SubProperty();
+      if (sub->Component()) {
+        // The rows of an object held by the property.
+        PPropInfo p = e->PropInfo();
+        if (!p) return false;
+        TObject* objSub = GetObjectProp(Obj, p);
+        if (!objSub || objSub->ClassType() != sub->Component()->ClassType()) return false;
+        if (!MapObjects(mine->SubProperty(), sub, sub->Component(), objSub, Out)) return false;
+      } else if (!MapObjects(mine->SubProperty(), sub, Rep, Obj, Out)) {
+        // The members of a set: the editors hold the owner of the set.
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 TfrxPropertyList* BuildCommonPropertyList(const std::vector<TObject*>& List, TfrxCustomDesigner* Designer) {
   if (List.empty()) return nullptr;
-  std::vector<std::unique_ptr<TfrxPropertyList>> lists;
-  for (TObject* o : List) {
-    lists.push_back(std::make_unique<TfrxPropertyList>(Designer));
-    lists.back()->SetComponent(o);
+  auto build = [Designer](TObject* O) {
+    auto l = std::make_unique<TfrxPropertyList>(Designer);
+    l->SetComponent(O);
+    return l;
+  };
+  // A list is built for the first object of each shape (and for a second object of the first
+  // object's shape, which the first list is reduced against); every other object's editors are
+  // those of its shape's list, holding its own objects. The result is the one the lists of all
+  // objects give, without building a list per object.
+  const size_t n = List.size();
+  std::vector<Integer> shapeOf(n, -1);  // index into reps, -1: the object has a list of its own
+  std::vector<size_t> reps;             // objects whose list is built
+  {
+    std::map<TShapeKey, Integer> shapes;
+    TShapeKey key;
+    for (size_t i = 0; i < n; ++i) {
+      key.clear();
+      if (!List[i] || !AppendShape(List[i], key, 0)) continue;
+      auto [it, added] = shapes.try_emplace(key, static_cast<Integer>(reps.size()));
+      if (added) reps.push_back(i);
+      shapeOf[i] = it->second;
+    }
   }
+  std::vector<std::unique_ptr<TfrxPropertyList>> lists(n);
+  for (size_t r : reps) lists[r] = build(List[r]);
+  // Every object without a shape gets a list; so does the first object's peer of its own shape,
+  // onto which the later objects of that shape map (the first list itself is being reduced).
+  size_t peer = 0;
+  for (size_t i = 1; i < n; ++i) {
+    if (shapeOf[i] == -1) {
+      lists[i] = build(List[i]);
+    } else if (shapeOf[0] >= 0 && shapeOf[i] == shapeOf[0]) {
+      if (peer == 0) {
+        peer = i;
+        lists[i] = build(List[i]);
+        shapeOf[i] = -1;
+      } else {
+        shapeOf[i] = -2 - static_cast<Integer>(peer);
+      }
+    }
+  }
+  // shapeOf: >= 0 maps onto reps[...]; -1 has a list; <= -2 maps onto the peer's list.
+  if (!lists[0]) lists[0] = build(List[0]);
   TfrxPropertyList* first = lists[0].get();
-  for (size_t i = 1; i < lists.size(); ++i) first->FillCommonProperties(lists[i].get());
-  for (size_t i = 1; i < lists.size(); ++i) lists[i]->FillCommonProperties(first);
-  for (size_t i = 1; i < lists.size(); ++i) first->AddObjects(lists[i].get());
+  for (size_t i = 1; i < n; ++i)
+    if (lists[i]) first->FillCommonProperties(lists[i].get());
+  for (size_t i = 1; i < n; ++i)
+    if (lists[i]) lists[i]->FillCommonProperties(first);
+  std::vector<std::pair<TfrxPropertyEditor*, std::pair<TObject*, PPropInfo>>> mapped;
+  for (size_t i = 1; i < n; ++i) {
+    if (lists[i]) {
+      first->AddObjects(lists[i].get());
+      continue;
+    }
+    const size_t src = shapeOf[i] >= 0 ? reps[static_cast<size_t>(shapeOf[i])] : static_cast<size_t>(-2 - shapeOf[i]);
+    mapped.clear();
+    if (src != 0 && lists[src] && MapObjects(first, lists[src].get(), List[src], List[i], mapped)) {
+      for (auto& [editor, op] : mapped) editor->AddObject(op.first, op.second);
+    } else {
+      // Not lined up as the shape promised: the object's own list, as for any object.
+      std::unique_ptr<TfrxPropertyList> own = build(List[i]);
+      own->FillCommonProperties(first);
+      first->AddObjects(own.get());
+    }
+  }
   return lists[0].release();
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DesignerTestSupport.h"
@@ -600,6 +601,42 @@ TEST_F(ObjectInspector, TheObjectsComboSelectsAndFollowsRenames) {
   ASSERT_EQ(Insp->ObjectsCB->Items()->Count(), 1);
   EXPECT_EQ(U8(Insp->ObjectsCB->Items()->Strings(0)), "");
   EXPECT_TRUE(Has(Names(), "Color"));
+}
+
+// The combo box lists the objects sorted without regard to case, equal entries in the order
+// given; passing the same objects again keeps the box and its selected entry, a renamed one
+// shows its new name.
+TEST_F(ObjectInspector, TheObjectsComboListsSortedAndIsKeptWhenUnchanged) {
+  TFont a, b;
+  TList list;
+  for (TObject* o : std::initializer_list<TObject*>{Sized, &a, Picture, Memo, &b}) list.Add(o);
+  auto dump = [&] {
+    std::vector<std::pair<std::string, TObject*>> r;
+    for (Integer i = 0; i < Insp->ObjectsCB->Items()->Count(); ++i)
+      r.emplace_back(U8(Insp->ObjectsCB->Items()->Strings(i)), Insp->ObjectsCB->Items()->Objects(i));
+    return r;
+  };
+  Insp->SetObjects(&list);
+  using E = std::vector<std::pair<std::string, TObject*>>;
+  EXPECT_EQ(dump(), (E{{"", &a},
+                       {"", &b},
+                       {"Memo1: TfrxMemoView", Memo},
+                       {"Picture1: TfrxPictureView", Picture},
+                       {"Sized1: TInspSizedView", Sized}}));
+  Insp->ObjectsCB->SetItemIndex(3);
+  Insp->SetObjects(&list);
+  EXPECT_EQ(Insp->ObjectsCB->ItemIndex(), 3);
+  EXPECT_EQ(dump().size(), 5u);
+  Memo->SetName(u"zmemo");
+  Picture->SetName(u"apicture");
+  Insp->SetObjects(&list);
+  EXPECT_EQ(dump(), (E{{"", &a},
+                       {"", &b},
+                       {"apicture: TfrxPictureView", Picture},
+                       {"Sized1: TInspSizedView", Sized},
+                       {"zmemo: TfrxMemoView", Memo}}));
+  Insp->SetObjects(nullptr);
+  EXPECT_TRUE(dump().empty());
 }
 
 TEST_F(ObjectInspector, WheelKeysAndShortcuts) {

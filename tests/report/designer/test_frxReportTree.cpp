@@ -3,8 +3,10 @@
 // Delete key handed to the design surface.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITest.h"
@@ -159,6 +161,68 @@ TEST_F(ReportTree, ColourRefillsAndDeepOrLargeReports) {
   TTreeNode* deepest = f.Nodes()[f.Nodes().size() - 1];
   EXPECT_EQ(deepest->Text(), u"Panel9");
   EXPECT_EQ(deepest->Level(), 11);
+}
+
+// The tree is refilled after every change of the report: whatever changed, it shows what a
+// freshly made tree shows, fully expanded; a change that leaves the tree as it is keeps its
+// nodes.
+TEST_F(ReportTree, EveryChangeShowsWhatAFreshTreeShows) {
+  TfrxReportTreeForm f(FDesigner.get());
+  f.UpdateItems();
+  auto expectFresh = [&](const char* Step) {
+    SCOPED_TRACE(Step);
+    f.UpdateItems();
+    TfrxReportTreeForm fresh(FDesigner.get());
+    fresh.UpdateItems();
+    EXPECT_EQ(Dump(f.Tree), Dump(fresh.Tree));
+    EXPECT_EQ(f.Components(), fresh.Components());
+    ASSERT_EQ(f.Nodes().size(), f.Components().size());
+    for (size_t i = 0; i < f.Nodes().size(); ++i) {
+      EXPECT_EQ(f.Nodes()[i]->Data(), f.Components()[i]);
+      if (f.Nodes()[i]->Count() > 0) EXPECT_TRUE(f.Nodes()[i]->Expanded()) << i;
+    }
+  };
+  const std::vector<TTreeNode*> nodes = f.Nodes();
+  expectFresh("nothing changed");
+  EXPECT_EQ(f.Nodes(), nodes);
+  f.Nodes()[4]->SetExpanded(false);
+  expectFresh("a node collapsed");
+  EXPECT_EQ(f.Nodes(), nodes);
+  TfrxBand* second = nullptr;
+  TfrxMemoView* added = nullptr;
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+  } steps[] = {
+      {"renamed", [&] { FMemo->SetName(u"Renamed"); }},
+      {"added", [&] {
+         added = new TfrxMemoView(FBand);
+         added->SetName(u"Added");
+       }},
+      {"a second band", [&] {
+         second = new TfrxMasterData(FPage);
+         second->SetName(u"MasterData2");
+       }},
+      {"moved to another band", [&] { FMemo->SetParent(second); }},
+      {"reordered", [&] { FCheck->SetParent(second); }},
+      {"deleted", [&] { delete added; }},
+      {"the report renamed (its node says Report)", [&] { FReport.SetName(u"Other"); }},
+      {"a dataset added", [&] {
+         auto* ds = new TfrxUserDataSet(FData);
+         ds->SetName(u"More");
+       }},
+  };
+  for (const auto& s : steps) {
+    s.Change();
+    expectFresh(s.Name);
+  }
+  // The data page hidden by the restriction and shown again.
+  {
+    TfrxDesigner comp(nullptr);
+    comp.SetRestrictions(TfrxDesignerRestrictions{drDontEditInternalDatasets});
+    expectFresh("restricted");
+  }
+  expectFresh("restriction gone");
 }
 
 }  // namespace

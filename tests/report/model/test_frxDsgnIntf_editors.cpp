@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
@@ -32,6 +34,25 @@ FENWIC_PUBLISHED(TInspected, TPersistent) {
   P.Field(u"Count", &TInspected::FCount);
   P.Field(u"Hidden", &TInspected::FHidden);
   P.Field(u"Sep", &TInspected::FSep);
+}
+
+namespace {
+
+// An object whose published sub-object may be missing: objects of one class whose lists
+// differ in their rows.
+class TInspHolder : public TPersistent {
+  FENWIC_CLASS(TInspHolder, TPersistent)
+ public:
+  TInspHolder() = default;
+  Integer FSize = 0;
+  TInspected* FSub = nullptr;
+};
+
+}  // namespace
+
+FENWIC_PUBLISHED(TInspHolder, TPersistent) {
+  P.Field(u"Size", &TInspHolder::FSize);
+  P.Field(u"Sub", &TInspHolder::FSub);
 }
 
 namespace {
@@ -192,6 +213,126 @@ TEST(PropertyEditors, CommonPropertiesOfATextObjectAndAPicture) {
   // One object keeps its name.
   std::unique_ptr<TfrxPropertyList> one(BuildCommonPropertyList({&memo}, nullptr));
   EXPECT_NE(Find(one.get(), u"Name"), nullptr);
+}
+
+namespace {
+
+// The rows of a list, depth first, by their path of names ("Frame.Typ.ftLeft").
+struct TRow {
+  std::string Path;
+  TTypeKind Kind;
+  TfrxPropertyEditor* Editor;
+};
+
+void Flatten(TfrxPropertyList* L, const std::string& Prefix, std::vector<TRow>& Out) {
+  for (Integer i = 0; i < L->Count(); ++i) {
+    TfrxPropertyItem* it = L->Items(i);
+    TfrxPropertyEditor* e = it->Editor();
+    const std::string path = Prefix + U8(e->GetName());
+    Out.push_back({path, e->PropInfo() ? e->PropInfo()->Kind() : tkUnknown, e});
+    if (it->SubProperty()) Flatten(it->SubProperty(), path + ".", Out);
+  }
+}
+
+}  // namespace
+
+// The common list of a selection against its definition, worked out from the objects' own
+// lists: the rows of the first object that every object has (same path and kind) and that allow
+// several objects, below rows that are kept; each row's editor holds, in selection order, the
+// object that the row of each object's own list holds.
+TEST(PropertyEditors, CommonListsOfLargerSelectionsHoldEveryObjectInOrder) {
+  Started s;
+  std::vector<std::unique_ptr<TfrxMemoView>> memos;
+  std::vector<std::unique_ptr<TfrxPictureView>> pictures;
+  for (int i = 0; i < 6; ++i) {
+    memos.push_back(std::make_unique<TfrxMemoView>(nullptr));
+    memos.back()->SetName(u"Memo" + IntToStr(i));
+    pictures.push_back(std::make_unique<TfrxPictureView>(nullptr));
+  }
+  // Holders 0, 1 and 3 hold a sub-object, 2 and 4 none.
+  TInspected subs[3];
+  TInspHolder holders[5];
+  holders[0].FSub = &subs[0];
+  holders[1].FSub = &subs[1];
+  holders[3].FSub = &subs[2];
+  auto m = [&](int i) -> TObject* { return memos[static_cast<size_t>(i)].get(); };
+  auto p = [&](int i) -> TObject* { return pictures[static_cast<size_t>(i)].get(); };
+  auto h = [&](int i) -> TObject* { return &holders[i]; };
+  const struct {
+    const char* Name;
+    std::vector<TObject*> Selection;
+  } cases[] = {
+      {"one memo", {m(0)}},
+      {"two memos", {m(0), m(1)}},
+      {"six memos", {m(0), m(1), m(2), m(3), m(4), m(5)}},
+      {"picture first, memos and a picture", {p(0), m(0), m(1), m(2), p(1), m(3)}},
+      {"memos and pictures alternating", {m(0), p(0), m(1), p(1), m(2), p(2), p(3)}},
+      {"holders with and without a sub-object", {h(0), h(1), h(2), h(3)}},
+      {"holders with sub-objects only", {h(0), h(1), h(3)}},
+      {"a holder without one first", {h(2), h(0), h(1), h(4), h(3)}},
+      {"holders and memos", {h(0), m(0), h(1), m(1), m(2)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<TObject*>& sel = c.Selection;
+    std::vector<std::unique_ptr<TfrxPropertyList>> own;
+    std::vector<std::vector<TRow>> ownRows(sel.size());
+    for (size_t k = 0; k < sel.size(); ++k) {
+      own.emplace_back(BuildCommonPropertyList({sel[k]}, nullptr));
+      Flatten(own.back().get(), "", ownRows[k]);
+    }
+    auto rowOf = [&](size_t k, const TRow& r) -> const TRow* {
+      for (const TRow& o : ownRows[k])
+        if (o.Path == r.Path && o.Kind == r.Kind) return &o;
+      return nullptr;
+    };
+    std::vector<std::pair<std::string, std::vector<TObject*>>> expected;
+    std::vector<std::string> dropped;
+    for (const TRow& r : ownRows[0]) {
+      bool keep = true;
+      for (const std::string& d : dropped)
+        if (r.Path.rfind(d + ".", 0) == 0) keep = false;
+      if (keep && sel.size() > 1) {
+        keep = r.Editor->GetAttributes().Contains(paMultiSelect);
+        for (size_t k = 1; keep && k < sel.size(); ++k) {
+          const TRow* o = rowOf(k, r);
+          keep = o && o->Editor->GetAttributes().Contains(paMultiSelect);
+        }
+      }
+      if (!keep) {
+        dropped.push_back(r.Path);
+        continue;
+      }
+      std::vector<TObject*> objs;
+      for (size_t k = 0; k < sel.size(); ++k) objs.push_back(rowOf(k, r)->Editor->Objects(0));
+      expected.emplace_back(r.Path, objs);
+    }
+    std::unique_ptr<TfrxPropertyList> list(BuildCommonPropertyList(sel, nullptr));
+    ASSERT_NE(list, nullptr);
+    std::vector<TRow> rows;
+    Flatten(list.get(), "", rows);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].Path, expected[i].first);
+      std::vector<TObject*> held;
+      for (Integer k = 0; k < rows[i].Editor->ObjectCount(); ++k) held.push_back(rows[i].Editor->Objects(k));
+      EXPECT_EQ(held, expected[i].second) << rows[i].Path;
+    }
+  }
+  // The holders' sub-rows reach each holder's own sub-object: writing one row writes all.
+  std::unique_ptr<TfrxPropertyList> list(BuildCommonPropertyList({h(0), h(1), h(3)}, nullptr));
+  TfrxPropertyItem* sub = Find(list.get(), u"Sub");
+  ASSERT_NE(sub, nullptr);
+  ASSERT_NE(sub->SubProperty(), nullptr);
+  Find(sub->SubProperty(), u"Count")->Editor()->SetValue(u"7");
+  EXPECT_EQ(subs[0].FCount, 7);
+  EXPECT_EQ(subs[1].FCount, 7);
+  EXPECT_EQ(subs[2].FCount, 7);
+  // A holder without one leaves the row without sub-rows.
+  list.reset(BuildCommonPropertyList({h(0), h(1), h(2)}, nullptr));
+  sub = Find(list.get(), u"Sub");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->SubProperty(), nullptr);
 }
 
 TEST(PropertyEditors, ModalResultAndShortcutLists) {
