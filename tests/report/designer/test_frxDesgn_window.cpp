@@ -1239,7 +1239,6 @@ TEST_F(DesignerLife, MinimizingAModalDesignerMinimizesTheApplication) {
 // bar run from their start colour to the component's GradientEnd, the control bars from
 // GradientStart to GradientEnd; without one they stay plain. All paint their own background.
 TEST_F(DesignerWindow, GradientToolBarsWhenTheComponentAsks) {
-  GTEST_SKIP() << "Known fault, under investigation: the bottom row of the tool-bar area is no longer the gradient end colour.";
   BuildPages();
   {
     TfrxDesignerForm* d = Open();
@@ -1265,12 +1264,17 @@ TEST_F(DesignerWindow, GradientToolBarsWhenTheComponentAsks) {
     EXPECT_EQ(bar->GradientStartColor(), clYellow);
     EXPECT_EQ(bar->GradientEndColor(), clNavy);
   }
-  // The control bar's free end shows the gradient.
+  // The control bar's free end shows the gradient: the window is made wide enough for the
+  // tool bars to leave room at the right.
+  d->SetWindowState(wsNormal);
+  d->SetBounds(0, 0, 1500, 700);
   ProcessPendingEvents();
   TBitmap shot;
   GrabControl(d->DockTop, &shot);
   ASSERT_GT(shot.Height(), 1);
   const Integer x = shot.Width() - 2;
+  for (Integer i = 0; i < d->DockTop->ControlCount(); ++i)
+    if (TControl* c = d->DockTop->Controls(i); c->Visible()) ASSERT_LT(c->Left() + c->Width(), x) << U8(c->Name());
   EXPECT_EQ(shot.Canvas()->Pixel(x, 0), clYellow);
   EXPECT_EQ(shot.Canvas()->Pixel(x, shot.Height() - 1), clNavy);
 }
