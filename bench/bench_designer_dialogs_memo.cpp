@@ -1,7 +1,7 @@
 // The designer's text dialogs: creation to first paint, offscreen, of the memo dialog on a
 // 20,000-line text against a QPlainTextEdit given the same text and painted in the same run;
 // the expression editor on a report of 50 datasets of 40 fields; the display-format,
-// highlight and system memo dialogs.
+// highlight and system memo dialogs; the platform memo alone on the same text.
 #include <benchmark/benchmark.h>
 
 #include <QPlainTextEdit>
@@ -13,6 +13,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
 #include "report/designer/frxDesignerStartup.h"
 #include "report/designer/frxEditExpr.h"
@@ -104,6 +105,29 @@ void QPlainTextEdit20000Lines(benchmark::State& state) {
   }
 }
 
+// The platform memo alone in a form, given the same text and painted: what the dialog costs
+// beyond its edit control.
+void PlatformMemo20000Lines(benchmark::State& state) {
+  World& w = TheWorld();
+  for (auto _ : state) {
+    auto f = std::make_unique<TForm>(nullptr);
+    f->SetBounds(0, 0, 440, 300);
+    auto* m = new TMemo(f.get());
+    m->SetParent(f.get());
+    m->SetAlign(alClient);
+    m->SetScrollBars(ssBoth);
+    m->SetWordWrap(false);
+    m->SetText(w.Text);
+    f->Show();
+    ProcessPendingEvents();
+    state.PauseTiming();
+    f.reset();
+    DeleteReleasedWidgets();
+    ProcessPendingEvents();
+    state.ResumeTiming();
+  }
+}
+
 void ExpressionEditor50x40(benchmark::State& state) {
   ShowDialog<TfrxExprEditorForm>(state, [](TfrxExprEditorForm&, World&) {});
 }
@@ -120,6 +144,7 @@ void SysMemoDialog(benchmark::State& state) {
 }
 BENCHMARK(MemoDialog20000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(QPlainTextEdit20000Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlatformMemo20000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExpressionEditor50x40)->Unit(benchmark::kMillisecond);
 BENCHMARK(FormatDialog)->Unit(benchmark::kMillisecond);
 BENCHMARK(HighlightDialog)->Unit(benchmark::kMillisecond);

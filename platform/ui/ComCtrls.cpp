@@ -984,7 +984,10 @@ TTreeNode* TCustomTreeView::NodeOfItem(void* Item) const {
 void TCustomTreeView::ItemImagesChanged(TTreeNode* Node) {
   QTreeWidgetItem* it = ItemOf(Node);
   if (!it || !FImages) return;
-  Integer idx = Node->Selected() && Node->FSelectedIndex >= 0 ? Node->FSelectedIndex : Node->FImageIndex;
+  // The selection is asked only when it would change the picture (a fill gives most nodes the
+  // same image and selected image).
+  Integer idx = Node->FImageIndex;
+  if (Node->FSelectedIndex >= 0 && Node->FSelectedIndex != idx && Node->Selected()) idx = Node->FSelectedIndex;
   bool was = FUpdating;
   FUpdating = true;
   QIcon icon;

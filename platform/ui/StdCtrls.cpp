@@ -36,29 +36,35 @@ String ApplyCase(const String& s, TEditCharCase c) {
   }
 }
 
+// Both conversions write their result in one pass into a buffer of the final size: a memo's
+// text may be megabytes, and each intermediate copy costs as much as the conversion.
 String LfToCrLf(const QString& q) {
-  String s = FromQ(q);
-  String r;
-  r.reserve(s.size());
-  for (Char c : s) {
-    if (c == u'\n') r += u"\r\n";
-    else r += c;
+  const char16_t* src = reinterpret_cast<const char16_t*>(q.constData());
+  const std::size_t n = static_cast<std::size_t>(q.size());
+  const std::size_t breaks = static_cast<std::size_t>(std::count(src, src + n, u'\n'));
+  String r(n + breaks, u'\0');
+  Char* out = r.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (src[i] == u'\n') *out++ = u'\r';
+    *out++ = src[i];
   }
   return r;
 }
 
 QString CrLfToLf(const String& s) {
-  String r;
-  r.reserve(s.size());
+  QString r(static_cast<qsizetype>(s.size()), Qt::Uninitialized);
+  QChar* out = r.data();
+  qsizetype len = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == u'\r') {
-      r += u'\n';
+      out[len++] = u'\n';
       if (i + 1 < s.size() && s[i + 1] == u'\n') ++i;
     } else {
-      r += s[i];
+      out[len++] = s[i];
     }
   }
-  return ToQ(r);
+  r.truncate(len);
+  return r;
 }
 
 // A canvas over a painter for owner drawing inside a toolkit paint.
@@ -319,8 +325,11 @@ String TCustomEdit::GetText() const {
 }
 
 void TCustomEdit::SetTextInWidget(const String& Value) {
-  String v = ApplyCase(Value, FCharCase);
+  String cased;
+  if (FCharCase != ecNormal) cased = ApplyCase(Value, FCharCase);
+  const String& v0 = FCharCase != ecNormal ? cased : Value;
   if (QLineEdit* le = LineEditOf(this)) {
+    String v = v0;
     if (FMaxLength > 0 && static_cast<Integer>(v.size()) > FMaxLength) v.resize(static_cast<std::size_t>(FMaxLength));
     bool was = FSettingText;
     FSettingText = true;
@@ -329,10 +338,14 @@ void TCustomEdit::SetTextInWidget(const String& Value) {
     FModified = false;
     Change();
   } else if (QPlainTextEdit* m = MemoOf(this)) {
+    // The widget holds a memo's text: the copy the control kept of it goes before the widget's
+    // is made (a memo's text may be megabytes; GetText reads the widget).
+    if (&v0 != &FText) String().swap(FText);
     bool was = FSettingText;
     FSettingText = true;
-    m->setPlainText(CrLfToLf(v));
+    m->setPlainText(CrLfToLf(v0));
     FSettingText = was;
+    String().swap(FText);
     FModified = false;
     Change();
   }

@@ -213,7 +213,9 @@ void TfrxDataTreeForm::CollapsedNow(TStrings* List) const {
 
 void TfrxDataTreeForm::UpdateItems() {
   FillDataTree();
-  FillVariablesTree();
+  // A report's variables may be thousands: their tree waits until its tab is shown.
+  if (GetActivePage() == 1) FillVariablesTree();
+  else FVariablesStale = true;
   FFirstTime = false;
 }
 
@@ -295,6 +297,7 @@ void TfrxDataTreeForm::FillVariablesTree() {
   items->EndUpdate();
   VariablesTree->SetTopItem(root);
   FUpdating = false;
+  FVariablesStale = false;
 }
 
 void TfrxDataTreeForm::BuildScope() {
@@ -403,7 +406,9 @@ void TfrxDataTreeForm::ShowTab(Integer Index) {
   }
   for (Integer i = 0; i < FTabs->Tabs()->Count(); ++i)
     if (auto* p = ObjectAs<TControl>(FTabs->Tabs()->Objects(i))) p->SetVisible(i == Index);
-  BuildScope();
+  // The script's scope is read for the functions and classes tabs only.
+  if (Index >= 2) BuildScope();
+  if (Index == 1 && FVariablesStale) FillVariablesTree();
   if (Index == 2 && !FFunctionsBuilt) FillFunctionsTree();
   if (Index == 3 && !FClassesBuilt) FillClassesTree();
 }

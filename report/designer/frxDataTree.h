@@ -113,6 +113,9 @@ class TfrxDataTreeForm : public TForm {
   bool FFirstTime = true;
   bool FFunctionsBuilt = false;
   bool FClassesBuilt = false;
+  // The variables tree is filled when its tab shows: an UpdateItems while another tab shows
+  // leaves it to be filled then.
+  bool FVariablesStale = true;
   bool FInTabChange = false;
 };
 

@@ -152,17 +152,16 @@ void TfrxMemoEditorForm::FormShow(TObject*) {
     }
   }
 
-  // 6. The text, with the caret at its start.
-  Memo->SetText(FMemoView->Text());
-  SetActiveControl(Memo);
-  Memo->SetSelStart(0);
-  Memo->SetSelLength(0);
-
   // 7. The page control over all but a strip for the buttons at the bottom.
   const Integer cw = ClientWidth(), ch = ClientHeight();
   PageControl->SetBounds(0, 0, cw, ch - OkB->Height() - 8);
   CancelB->SetBounds(cw - 4 - CancelB->Width(), ch - 4 - CancelB->Height(), CancelB->Width(), CancelB->Height());
   OkB->SetBounds(cw - CancelB->Width() - 8 - OkB->Width(), ch - 4 - OkB->Height(), OkB->Width(), OkB->Height());
+
+  // 6. The text, with the caret at its start.
+  Memo->SetText(FMemoView->Text());
+  SetActiveControl(Memo);
+  Memo->SetCaretPos(Point(0, 0));
 }
 
 void TfrxMemoEditorForm::FormHide(TObject*) {

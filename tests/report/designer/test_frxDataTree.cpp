@@ -164,6 +164,9 @@ TEST_F(DataTree, VariablesCategoriesAndSystemVariables) {
   TfrxDataTreeForm f(nullptr);
   f.SetReport(&FReport);
   f.UpdateItems();
+  // Filled when its tab shows.
+  EXPECT_EQ(f.VariablesTree->Items()->GetFirstNode(), nullptr);
+  f.ShowTab(1);
   TTreeNode* root = f.VariablesTree->Items()->GetFirstNode();
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->Text(), Res(u"dtVar"));
