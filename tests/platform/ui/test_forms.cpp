@@ -1,6 +1,8 @@
 // Forms, the modal loop, the close sequence and the default exception handler.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -190,16 +192,21 @@ TEST_F(FormFixture, OnExceptionReplacesTheBoxAndAbortIsSilent) {
 }
 
 TEST_F(FormFixture, ExceptionInOnShowOfTheMainFormGoesToTheHandlerAndRunContinues) {
-  auto* form = new TForm(Application);
-  Application->SetMainForm(form);
-  form->OnShow = [](TObject*) { throw EDatabaseError(u"unable to open database file"); };
-  Application->QueueCall([&] { form->Close(); });
-  Application->Run();
-  EXPECT_TRUE(Application->Terminated());
-  ASSERT_EQ(Dialogs.Shown().size(), 1u);
-  EXPECT_EQ(Dialogs.Shown()[0].Text, u"unable to open database file.");
-  Application->SetMainForm(nullptr);
-  delete form;
+  // Run ends the application for good: it runs in a process of its own, so the tests after
+  // this one still have an application whose modal loops run.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto* form = new TForm(Application);
+        Application->SetMainForm(form);
+        form->OnShow = [](TObject*) { throw EDatabaseError(u"unable to open database file"); };
+        Application->QueueCall([&] { form->Close(); });
+        Application->Run();
+        const bool ok = Application->Terminated() && Dialogs.Shown().size() == 1 &&
+                        Dialogs.Shown()[0].Text == u"unable to open database file.";
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FormFixture, AHandlerMayFreeItsOwnControl) {

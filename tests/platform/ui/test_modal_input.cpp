@@ -10,12 +10,7 @@
 namespace {
 
 struct ModalInput : ::testing::Test {
-  void SetUp() override {
-    Application->Initialize();
-    // A terminated application ends every modal loop at once, and nothing takes the flag
-    // back: after a test that ran the application to its end these cases cannot run.
-    if (Application->Terminated()) GTEST_SKIP() << "the application was terminated by an earlier test";
-  }
+  void SetUp() override { Application->Initialize(); }
 };
 
 // A form that records the enabled states its window reports.
