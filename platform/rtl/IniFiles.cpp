@@ -16,6 +16,22 @@ FENWIC_IMPLEMENT_CLASS(TIniFile, TCustomIniFile)
 namespace {
 bool SameName(const String& a, const String& b) { return AnsiSameText(a, b); }
 
+// A value's line breaks (CR LF, CR or LF) all as CR LF.
+String NormalizeLineBreaks(const String& v) {
+  if (v.find_first_of(u"\r\n") == String::npos) return v;
+  String r;
+  r.reserve(v.size() + 8);
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == u'\r' || v[i] == u'\n') {
+      if (v[i] == u'\r' && i + 1 < v.size() && v[i + 1] == u'\n') ++i;
+      r += u"\r\n";
+    } else {
+      r += v[i];
+    }
+  }
+  return r;
+}
+
 [[noreturn]] void RaiseWriteError(const String& FileName) {
   throw EIniFileException(u"Unable to write to " + FileName);
 }
@@ -120,6 +136,10 @@ void TIniData::Parse(const String& Text) {
   FSections.push_back(TSection{});  // lines before the first header
   const std::size_t n = Text.size();
   std::size_t p = 0;
+  // The value text of the last key line without blanks dropped at its end, and whether lines
+  // of that value follow it.
+  String firstLine;
+  bool continued = false;
   while (p < n) {
     std::size_t start = p;
     while (p < n && Text[p] != u'\r' && Text[p] != u'\n') ++p;
@@ -128,6 +148,19 @@ void TIniData::Parse(const String& Text) {
     if (p < n && Text[p] == u'\n') ++p;
 
     String line = Trim(raw);
+    // A line starting with '=' right after a key line carries the next line of that key's
+    // value: the text after the '=' as it stands.
+    if (!line.empty() && line[0] == u'=' && FSections.back().FHeader && !FSections.back().FLines.empty()) {
+      TLine& last = FSections.back().FLines.back();
+      if (last.FKind == TLine::Key && !last.FBare) {
+        if (!continued) last.FValue = firstLine;  // its own blanks at the end belong to the value
+        last.FValue += u"\r\n";
+        last.FValue += raw.substr(raw.find(u'=') + 1);
+        continued = true;
+        continue;
+      }
+    }
+    continued = false;
     if (!line.empty() && line[0] == u'[') {
       std::size_t close = line.find(u']');
       TSection s;
@@ -149,6 +182,7 @@ void TIniData::Parse(const String& Text) {
       l.FKind = TLine::Key;
       l.FKey = TrimRight(line.substr(0, eq));
       l.FValue = TrimLeft(line.substr(eq + 1));
+      firstLine = TrimLeft(raw.substr(raw.find(u'=') + 1));
     }
     FSections.back().FLines.push_back(std::move(l));
   }
@@ -159,8 +193,23 @@ void TIniData::GetLines(std::vector<String>& Lines) const {
   Lines.clear();
   for (const TSection& s : FSections) {
     if (s.FHeader) Lines.push_back(u"[" + s.FName + u"]");
-    for (const TLine& l : s.FLines)
-      Lines.push_back(l.FKind != TLine::Key ? l.FText : l.FBare ? l.FKey : l.FKey + u"=" + l.FValue);
+    for (const TLine& l : s.FLines) {
+      if (l.FKind != TLine::Key) {
+        Lines.push_back(l.FText);
+      } else if (l.FBare) {
+        Lines.push_back(l.FKey);
+      } else {
+        // The value's first line goes on the key line, each further line on a line of its own
+        // after a '=' (line breaks are held as CR LF).
+        std::size_t from = 0, to = l.FValue.find(u"\r\n");
+        Lines.push_back(l.FKey + u"=" + l.FValue.substr(0, to));
+        while (to != String::npos) {
+          from = to + 2;
+          to = l.FValue.find(u"\r\n", from);
+          Lines.push_back(u"=" + l.FValue.substr(from, to == String::npos ? String::npos : to - from));
+        }
+      }
+    }
   }
 }
 
@@ -200,11 +249,13 @@ bool TIniData::ReadValue(const String& Section, const String& Ident, String& Val
 }
 
 bool TIniData::WriteValue(const String& Section, const String& Ident, const String& Value) {
-  // Line breaks inside a value would break the file apart: they are written as blanks.
-  String v = Value;
-  for (Char& c : v)
-    if (c == u'\r' || c == u'\n') c = u' ';
+  // A value's further lines are written on lines of their own after a '=', so they never
+  // break the file apart; they read back with CR LF between them whatever break they had.
+  const String v = NormalizeLineBreaks(Value);
   String key = Trim(Ident);
+  // A key without a name could not be read back, and its line would read as a further line
+  // of the value before it.
+  if (key.empty()) return false;
   std::size_t s, i;
   if (Find(Section, key, s, i)) {
     TLine& l = FSections[s].FLines[i];

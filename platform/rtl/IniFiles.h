@@ -5,8 +5,11 @@
 // Syntax read: "[Section]" starts a section; "key=value" (the first '=' splits; blanks around
 // key and value are dropped); a name without '=' is a key with an empty value; lines starting
 // with ';' are comments; blank lines, lines starting with '=' and lines before the first
-// section are kept as they are but have no meaning. A name that occurs twice answers with its
-// first occurrence. Files are read as UTF-8, UTF-16 or the system
+// section are kept as they are but have no meaning, except that lines starting with '=' right
+// after a "key=value" line carry the further lines of a value that holds line breaks (the text
+// after the '=' as it stands; the lines are joined by CR LF, and the first line keeps its blanks
+// at the end). A file without such a line reads as it always did. A name that occurs twice
+// answers with its first occurrence. Files are read as UTF-8, UTF-16 or the system
 // ANSI code page (by BOM, else UTF-8 when valid, else ANSI) and written back in the encoding
 // they were read in (UTF-8 for new files).
 #include <memory>
@@ -26,6 +29,7 @@ class TCustomIniFile : public TObject {
 
   // --- the storage operations every ini class implements ---
   virtual String ReadString(const String& Section, const String& Ident, const String& Default) = 0;
+  // A name that is empty once trimmed writes nothing (its line could not be read back).
   virtual void WriteString(const String& Section, const String& Ident, const String& Value) = 0;
   // Clears Strings and fills it with the key names of Section, in file order.
   virtual void ReadSection(const String& Section, TStrings* Strings) = 0;

@@ -269,14 +269,14 @@ TEST_F(IniTest, StringsInAndOutAndLineBreaksInValues) {
   a.ReadSections(&s1);
   b.ReadSections(&s2);
   EXPECT_TRUE(s1.Equals(&s2));
-  // A value with line breaks cannot split the file into new lines.
+  // A value with line breaks cannot split the file into new lines, and comes back whole.
   b.WriteString(u"x", u"multi", u"one\r\n[evil]\r\ntwo");
   TStringList out;
   b.GetStrings(&out);
   TMemIniFile c(String(u"/nonexistent/y.ini"));
   c.SetStrings(&out);
   EXPECT_FALSE(c.SectionExists(u"evil"));
-  EXPECT_EQ(c.ReadString(u"x", u"multi", u""), u"one  [evil]  two");
+  EXPECT_EQ(c.ReadString(u"x", u"multi", u""), u"one\r\n[evil]\r\ntwo");
 
   b.Rename(FName, true);
   EXPECT_EQ(b.FileName(), FName);
@@ -329,4 +329,110 @@ TEST_F(IniTest, AFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_EQ(ReadFileBytes(FName), kFixture);
   TIniFile f(FName);
   EXPECT_EQ(f.ReadString(u"city", u"isdictionary", u"?"), u"1");
+}
+
+// Values that hold line breaks (a list of lines stored under one key) come back as they were
+// written, in memory, through the file of either class and after the file is rewritten; their
+// further lines never read as sections, comments or keys of their own.
+TEST_F(IniTest, MultiLineValuesComeBackWhole) {
+  struct Case {
+    const char16_t* Written;
+    const char16_t* Read;  // line breaks come back as CR LF
+  };
+  const Case cases[] = {
+      {u"Page#\r\n[Date] + 1", u"Page#\r\n[Date] + 1"},
+      {u"one\r\n[evil]\r\n;not a comment\r\nkey=not a key\r\n=starts with '='", nullptr},
+      {u"a\nb\rc\r\n", u"a\r\nb\r\nc\r\n"},
+      {u"\r\nafter an empty first line", nullptr},
+      {u"x\r\n\r\n\r\ny", nullptr},
+      // Blanks at either end of every line stay.
+      {u"first  \r\n  second  \r\n  ", nullptr},
+      {u"\"quoted\r\nacross lines\"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const String read = c.Read ? String(c.Read) : String(c.Written);
+    SCOPED_TRACE(std::string(StringToUtf8(c.Written)));
+    DeleteFile(FName);
+    {
+      TMemIniFile mem(FName);
+      mem.WriteString(u"s", u"before", u"1");
+      mem.WriteString(u"s", u"Multi", c.Written);
+      mem.WriteString(u"s", u"after", u"2");
+      EXPECT_EQ(mem.ReadString(u"s", u"multi", u"?"), read);
+      mem.UpdateFile();
+    }
+    TMemIniFile mem(FName);
+    EXPECT_EQ(mem.ReadString(u"s", u"multi", u"?"), read);
+    EXPECT_EQ(Section(mem, u"s"), (std::vector<String>{u"before", u"Multi", u"after"}));
+    TStringList sections;
+    mem.ReadSections(&sections);
+    EXPECT_EQ(sections.ToVector(), std::vector<String>{u"s"});
+    // A rewrite keeps the value; a changed value replaces every line of the old one.
+    mem.WriteString(u"s", u"before", u"changed");
+    mem.UpdateFile();
+    EXPECT_EQ(TMemIniFile(FName).ReadString(u"s", u"multi", u"?"), read);
+    mem.WriteString(u"s", u"multi", u"single");
+    mem.UpdateFile();
+    TMemIniFile single(FName);
+    EXPECT_EQ(single.ReadString(u"s", u"multi", u"?"), u"single");
+    EXPECT_EQ(single.ReadString(u"s", u"after", u"?"), u"2");
+
+    // The file service writes through and strips one pair of quotes around the whole value.
+    DeleteFile(FName);
+    TIniFile file(FName);
+    file.WriteString(u"s", u"multi", c.Written);
+    file.WriteString(u"s", u"after", u"2");
+    const String dequoted = read.size() >= 2 && read.front() == u'"' && read.back() == u'"'
+                                ? read.substr(1, read.size() - 2)
+                                : read;
+    EXPECT_EQ(TIniFile(FName).ReadString(u"s", u"multi", u"?"), dequoted);
+    EXPECT_EQ(TIniFile(FName).ReadString(u"s", u"after", u"?"), u"2");
+  }
+  // The lines as they stand in the file.
+  DeleteFile(FName);
+  {
+    TIniFile file(FName);
+    file.WriteString(u"Designer", u"WatchList", u"Page#\r\n[Date] + 1");
+  }
+  EXPECT_EQ(ReadFileBytes(FName), "[Designer]\r\nWatchList=Page#\r\n=[Date] + 1\r\n");
+}
+
+// Lines starting with '=' meant nothing before; they carry a value's further lines only right
+// after a "key=value" line, so every other file reads as it did. A key without a name is not
+// written: its line would read as a further line of the key before it.
+TEST_F(IniTest, LinesStartingWithEqualsOutsideAValueKeepTheirOldMeaning) {
+  struct Case {
+    const char* Text;
+    const char16_t* Key;
+    const char16_t* Value;
+  };
+  const Case cases[] = {
+      {"[s]\r\nk=v\r\n\r\n=x\r\n", u"k", u"v"},               // a blank line between
+      {"[s]\r\nbare\r\n=x\r\n", u"bare", u""},                   // after a name without '='
+      {"=x\r\n[s]\r\nk=v\r\n", u"k", u"v"},                       // before the first section
+      {"[s]\r\n=x\r\nk=v\r\n", u"k", u"v"},                       // right after the header
+      {"[s]\r\nk=v  \r\nnext=1\r\n", u"k", u"v"},                  // blanks at the end dropped
+      {"[s]\r\nk = v \r\n  = x \r\n", u"k", u"v \r\n x "},       // a further line as it stands
+      {"[s]\nk=a\n=b\n=\n", u"k", u"a\r\nb\r\n"},                  // LF files
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    WriteFileBytes(FName, c.Text);
+    EXPECT_EQ(TMemIniFile(FName).ReadString(u"s", c.Key, u"?"), String(c.Value));
+    EXPECT_EQ(TIniFile(FName).ReadString(u"s", c.Key, u"?"), String(c.Value));
+    // Rewritten unchanged.
+    TMemIniFile ini(FName);
+    ini.WriteString(u"other", u"k", u"1");
+    ini.UpdateFile();
+    EXPECT_EQ(TMemIniFile(FName).ReadString(u"s", c.Key, u"?"), String(c.Value));
+  }
+  WriteFileBytes(FName, "[s]\r\nk=v\r\n");
+  for (const char16_t* name : {u"", u"   "}) {
+    TIniFile file(FName);
+    file.WriteString(u"s", name, u"x");
+    EXPECT_EQ(ReadFileBytes(FName), "[s]\r\nk=v\r\n");
+    TMemIniFile mem(FName);
+    mem.WriteString(u"s", name, u"x");
+    EXPECT_FALSE(mem.Modified());
+  }
 }

@@ -260,13 +260,10 @@ TEST_F(DesignerOptions, EveryKeyComesBackFromEachKindOfStore) {
     EXPECT_FALSE(D->Workspace()->ShowBandCaptions());
     EXPECT_FALSE(D->DropFields());
     EXPECT_FALSE(D->ShowStartup());
-    // An ini file keeps a value on one line: there the two watches become one.
-    if (std::string(s.Name) == "registry store") {
-      ASSERT_EQ(D->WatchList()->Watches()->Count(), 2);
-      EXPECT_EQ(U8(D->WatchList()->Watches()->Strings(1)), "[Date] + 1");
-    } else {
-      EXPECT_GE(D->WatchList()->Watches()->Count(), 1);
-    }
+    // The watch list is one value of two lines; every kind of store gives both back.
+    ASSERT_EQ(D->WatchList()->Watches()->Count(), 2);
+    EXPECT_EQ(U8(D->WatchList()->Watches()->Strings(0)), "Page#");
+    EXPECT_EQ(U8(D->WatchList()->Watches()->Strings(1)), "[Date] + 1");
     EXPECT_EQ(D->Inspector()->SplitterPos(), 70);
     EXPECT_TRUE(D->AlignTB->Visible());
     EXPECT_EQ(D->WatchList()->HostDockSite(), D->CodeDockSite);
