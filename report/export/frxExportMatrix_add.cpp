@@ -333,14 +333,17 @@ void TfrxIEMatrix::TakePicture(TfrxIEMObject* Item, TfrxView* Obj) {
       // The object keeps an empty picture.
     }
   } else {
-    // Drawn on a bitmap of its own, whose canvas (and the 32-bit surface it paints on) goes
-    // away afterwards: the object keeps only the 24-bit pixels.
+    // Drawn on a bitmap of its own, whose canvas goes away afterwards: the object keeps only
+    // the 24-bit pixels. The surface has the 32-bit layout the canvas paints on, so it is
+    // painted in place and converted to 24 bits once, instead of being converted to 32 bits
+    // for the painting and back.
     auto image = std::make_unique<TBitmap>();
     {
-      TBitmap surface(pw + 1, ph + 1, pf24bit);
+      TBitmap surface(pw + 1, ph + 1, pfDevice);
       Obj->Draw(surface.Canvas(), 1, 1, -originX, -originY);
       image->Assign(&surface);
     }
+    image->SetPixelFormat(pf24bit);
     Item->SetImage(image.release());
   }
 }
