@@ -35,6 +35,7 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
+#include "DesignerWindowSupport.h"
 
 namespace {
 
@@ -553,19 +554,12 @@ class ComponentEditorsInDesigner : public ::testing::Test {
     Button->SetBounds(20, 20, 75, 25);
     AddCodeDialects();
     EmptyScript(FReport->ScriptText(), FReport->ScriptLanguage());
-    D = new TfrxDesignerForm(nullptr, FReport.get());
-    FReport->SetDesigner(D);
-    D->SetBounds(0, 0, 1000, 700);
-    D->Show();
+    D = ShowDesignerWindow(new TfrxDesignerForm(nullptr, FReport.get()), FReport.get());
     D->SetPage(Page);
     Pump(200);
   }
   void TearDown() override {
-    if (D) {
-      D->SetModified(false);
-      D->Close();
-      Application->ProcessMessages();
-    }
+    CloseDesignerWindow(D);
     FReport.reset();
     for (const TDialogRequest& r : Responder->Shown()) ADD_FAILURE() << "message: " << U8(r.Text);
     Responder.reset();

@@ -12,6 +12,7 @@
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxUndoBuffer.h"
+#include "DesignerWindowSupport.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ class DesignerAlign : public ::testing::Test {
     Band2 = AddBand(u"Band2", 300, 80);
   }
   void TearDown() override {
-    if (D) {
-      D->SetModified(false);
-      D->Close();
-      Application->ProcessMessages();
-    }
+    CloseDesignerWindow(D);
     FReport.reset();
   }
   TfrxMasterData* AddBand(const char16_t* Name, Extended Top, Extended Height) {
@@ -53,10 +50,7 @@ class DesignerAlign : public ::testing::Test {
     return m;
   }
   void Open() {
-    D = new TfrxDesignerForm(nullptr, FReport.get(), false);
-    FReport->SetDesigner(D);
-    D->SetBounds(0, 0, 1000, 700);
-    D->Show();
+    D = ShowDesignerWindow(new TfrxDesignerForm(nullptr, FReport.get(), false), FReport.get());
   }
   void Select(std::initializer_list<TfrxComponent*> Objs) {
     D->SelectedObjects()->Clear();

@@ -26,6 +26,7 @@
 #include "report/designer/frxUndoBuffer.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxVariables.h"
+#include "DesignerWindowSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -70,19 +71,9 @@ class DesignerFiles : public ::testing::Test {
   }
 
   TfrxDesignerForm* Open() {
-    D = new TfrxDesignerForm(nullptr, Report.get());
-    Report->SetDesigner(D);
-    D->SetBounds(0, 0, 1000, 700);
-    D->Show();
-    return D;
+    return D = ShowDesignerWindow(new TfrxDesignerForm(nullptr, Report.get()), Report.get());
   }
-  void Close() {
-    if (!D) return;
-    D->SetModified(false);
-    D->Close();
-    Application->ProcessMessages();
-    D = nullptr;
-  }
+  void Close() { CloseDesignerWindow(D); }
   // A template written by the report library itself (a memo with Text on a master band).
   String WriteTemplate(const std::string& Name, const char16_t* Text = u"from file") {
     TfrxReport r(nullptr);

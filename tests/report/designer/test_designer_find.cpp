@@ -14,6 +14,7 @@
 #include "report/designer/frxUndoBuffer.h"
 #include "report/engine/frxSearchDialog.h"
 #include "report/model/frxRes.h"
+#include "DesignerWindowSupport.h"
 
 namespace {
 
@@ -42,11 +43,7 @@ class DesignerFind : public ::testing::Test {
     Band->SetHeight(40);
   }
   void TearDown() override {
-    if (D) {
-      D->SetModified(false);
-      D->Close();
-      Application->ProcessMessages();
-    }
+    CloseDesignerWindow(D);
     FReport.reset();
   }
   TfrxMemoView* AddMemo(const char16_t* Name, const String& Text) {
@@ -57,11 +54,7 @@ class DesignerFind : public ::testing::Test {
     return m;
   }
   TfrxDesignerForm* Open() {
-    D = new TfrxDesignerForm(nullptr, FReport.get(), false);
-    FReport->SetDesigner(D);
-    D->SetBounds(0, 0, 1000, 700);
-    D->Show();
-    return D;
+    return D = ShowDesignerWindow(new TfrxDesignerForm(nullptr, FReport.get(), false), FReport.get());
   }
   // Runs Find (or Replace) with the dialog answered OK with these entries.
   TDialogSeen Search(bool Replace, const String& Text, const String& With = String(), bool CaseSensitive = false,

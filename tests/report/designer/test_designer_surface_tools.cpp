@@ -21,6 +21,7 @@
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxUtils.h"
 #include "tests/report/designer/test_frxDesgnWorkspace.h"
+#include "DesignerWindowSupport.h"
 
 namespace {
 
@@ -89,10 +90,7 @@ class DesignerSurfaceTools : public ::testing::Test {
     Memo = new TfrxMemoView(Band);
     Memo->SetName(u"Memo1");
     Memo->SetBounds(200, 0, 100, 20);
-    D = new TTabsDesigner(nullptr, FReport.get());
-    FReport->SetDesigner(D);
-    D->SetBounds(0, 0, 1000, 700);
-    D->Show();
+    D = ShowDesignerWindow(new TTabsDesigner(nullptr, FReport.get()), FReport.get());
     Application->ProcessMessages();
     D->SetPage(Page);
     // The options a designer restores from the user's settings, made known.

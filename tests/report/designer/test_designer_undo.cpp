@@ -17,6 +17,7 @@
 #include "report/designer/frxUndoBuffer.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
+#include "DesignerWindowSupport.h"
 
 namespace {
 
@@ -67,19 +68,9 @@ class DesignerUndo : public ::testing::Test {
   }
 
   TfrxDesignerForm* Open(bool Preview = false) {
-    D = new TfrxDesignerForm(nullptr, FReport.get(), Preview);
-    FReport->SetDesigner(D);
-    D->SetBounds(0, 0, 1000, 700);
-    D->Show();
-    return D;
+    return D = ShowDesignerWindow(new TfrxDesignerForm(nullptr, FReport.get(), Preview), FReport.get());
   }
-  void Close() {
-    if (!D) return;
-    D->SetModified(false);
-    D->Close();
-    Application->ProcessMessages();
-    D = nullptr;
-  }
+  void Close() { CloseDesignerWindow(D); }
   TfrxMemoView* Memo(const char16_t* Name) { return ObjectAs<TfrxMemoView>(FReport->FindObject(Name)); }
   TfrxPage* PageNamed(const char16_t* Name) { return ObjectAs<TfrxPage>(FReport->FindObject(Name)); }
   // A change as a view records it: the memo's text, then Modified.
