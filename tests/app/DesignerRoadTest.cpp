@@ -164,7 +164,7 @@ TEST_F(DesignerRoad, DesignButtonAndMenuOpenTheDesignerAndAltXReturns) {
 // The menu's designer as the user sees it, first on the sample's people report with its data
 // bound as the report buttons bind it, then on a template with a dialog page, edited inside the
 // window. With FENWIC_SCREENSHOT_DIR set (docs/ under Xvfb) the two views are saved there as
-// designer.png and designer-dialog-page.png.
+// designer-people.png and designer-dialog-page.png.
 TEST_F(DesignerRoad, TheDesignerOnTheSampleReportAndOnADialogPage) {
   TfrxReport* report = frmMainFenwic->frxReport;
   const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");
@@ -180,7 +180,7 @@ TEST_F(DesignerRoad, TheDesignerOnTheSampleReportAndOnADialogPage) {
                              d->SetBounds(0, 0, 1057, 680);
                              ProcessPendingEvents();
                              EXPECT_GT(d->Page()->AllObjects()->Count(), 1);
-                             SaveControlScreenshot(d, folder + u"designer.png");
+                             SaveControlScreenshot(d, folder + u"designer-people.png");
                              d->SetModified(false);
                              d->Close();
                            }));
@@ -205,7 +205,7 @@ TEST_F(DesignerRoad, TheDesignerOnTheSampleReportAndOnADialogPage) {
                            }));
   EXPECT_TRUE(onDialog);
   EXPECT_EQ(report->Designer(), nullptr);
-  EXPECT_TRUE(FileExists(folder + u"designer.png"));
+  EXPECT_TRUE(FileExists(folder + u"designer-people.png"));
   EXPECT_TRUE(FileExists(folder + u"designer-dialog-page.png"));
 }
 
