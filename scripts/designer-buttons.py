@@ -9,9 +9,8 @@ with gzip; magenta is the transparent colour (the bottom-left pixel of every cel
 """
 import gzip
 import os
-import struct
 
-from pixelcanvas import MAGENTA as KEY, Canvas, write_bmp
+from pixelcanvas import MAGENTA as KEY, Canvas, put_cell, read_bmp, write_bmp
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PAL = {
@@ -668,29 +667,6 @@ def disabled(p):
     return q
 
 
-def read_bmp(data):
-    off = struct.unpack('<I', data[10:14])[0]
-    w, h = struct.unpack('<ii', data[18:26])
-    assert struct.unpack('<H', data[28:30])[0] == 24
-    row = (w * 3 + 3) // 4 * 4
-    top_down = h < 0
-    h = abs(h)
-    px = [[None] * w for _ in range(h)]
-    for y in range(h):
-        base = off + (y if top_down else h - 1 - y) * row
-        for x in range(w):
-            b, g, r = data[base + 3 * x:base + 3 * x + 3]
-            px[y][x] = (r, g, b)
-    return w, h, px
-
-
-def put(px, p, cx, cy):
-    for y in range(16):
-        for x in range(16):
-            px[cy + y][cx + x] = p.px[y][x]
-    px[cy + 15][cx] = KEY  # the list takes this pixel's colour as the transparent one
-
-
 def main():
     pics = main_pictures()
     rows = (MAIN_COUNT + MAIN_PER_ROW - 1) // MAIN_PER_ROW
@@ -699,15 +675,15 @@ def main():
     for i in range(MAIN_COUNT):
         if i in pics:
             cx, cy = (i % MAIN_PER_ROW) * 32, (i // MAIN_PER_ROW) * 16
-            put(px, pics[i], cx, cy)
-            put(px, disabled(pics[i]), cx + 16, cy)
+            put_cell(px, pics[i], cx, cy)
+            put_cell(px, disabled(pics[i]), cx + 16, cy)
     with open(os.path.join(ROOT, 'resources/report/DesgnButtons.bin'), 'wb') as f:
         f.write(gzip.compress(write_bmp(w, h, px), 9, mtime=0))
 
     path = os.path.join(ROOT, 'resources/report/ObjectButtons.bin')
     ow, oh, opx = read_bmp(gzip.decompress(open(path, 'rb').read()))
     for i, p in object_pictures().items():
-        put(opx, p, (i % (ow // 16)) * 16, (i // (ow // 16)) * 16)
+        put_cell(opx, p, (i % (ow // 16)) * 16, (i // (ow // 16)) * 16)
     with open(path, 'wb') as f:
         f.write(gzip.compress(write_bmp(ow, oh, opx), 9, mtime=0))
 

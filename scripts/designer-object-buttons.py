@@ -10,9 +10,8 @@ Other category 66.
 """
 import gzip
 import os
-import struct
 
-from pixelcanvas import MAGENTA as KEY, Canvas, write_bmp
+from pixelcanvas import MAGENTA as KEY, Canvas, put_cell, read_bmp, write_bmp
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INK = (0, 0, 0)
@@ -71,32 +70,12 @@ def pictures():
     return P
 
 
-def read_bmp(data):
-    off = struct.unpack('<I', data[10:14])[0]
-    w, h = struct.unpack('<ii', data[18:26])
-    assert struct.unpack('<H', data[28:30])[0] == 24
-    row = (w * 3 + 3) // 4 * 4
-    top_down = h < 0
-    h = abs(h)
-    px = [[None] * w for _ in range(h)]
-    for y in range(h):
-        base = off + (y if top_down else h - 1 - y) * row
-        for x in range(w):
-            b, g, r = data[base + 3 * x:base + 3 * x + 3]
-            px[y][x] = (r, g, b)
-    return w, h, px
-
-
 def main():
     path = os.path.join(ROOT, 'resources/report/ObjectButtons.bin')
     w, h, px = read_bmp(gzip.decompress(open(path, 'rb').read()))
     per_row = w // 16
     for i, p in pictures().items():
-        cx, cy = (i % per_row) * 16, (i // per_row) * 16
-        for y in range(16):
-            for x in range(16):
-                px[cy + y][cx + x] = p.px[y][x]
-        px[cy + 15][cx] = KEY  # the list takes this pixel's colour as the transparent one
+        put_cell(px, p, (i % per_row) * 16, (i // per_row) * 16)
     with open(path, 'wb') as f:
         f.write(gzip.compress(write_bmp(w, h, px), 9, mtime=0))
 

@@ -87,3 +87,29 @@ def write_bmp(w, h, px):
     hdr = b'BM' + struct.pack('<IHHI', 54 + len(img), 0, 0, 54)
     hdr += struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(img), 2835, 2835, 0, 0)
     return hdr + bytes(img)
+
+
+def read_bmp(data):
+    """The width, height and grid of (r, g, b) tuples of a 24-bit BMP (bottom-up or top-down)."""
+    off = struct.unpack('<I', data[10:14])[0]
+    w, h = struct.unpack('<ii', data[18:26])
+    assert struct.unpack('<H', data[28:30])[0] == 24
+    row = (w * 3 + 3) // 4 * 4
+    top_down = h < 0
+    h = abs(h)
+    px = [[None] * w for _ in range(h)]
+    for y in range(h):
+        base = off + (y if top_down else h - 1 - y) * row
+        for x in range(w):
+            b, g, r = data[base + 3 * x:base + 3 * x + 3]
+            px[y][x] = (r, g, b)
+    return w, h, px
+
+
+def put_cell(px, p, cx, cy):
+    """Copies the 16 x 16 picture p into the grid px at (cx, cy); its bottom-left pixel is set to
+    magenta, the colour an image list takes as the transparent one."""
+    for y in range(16):
+        for x in range(16):
+            px[cy + y][cx + x] = p.px[y][x]
+    px[cy + 15][cx] = MAGENTA
