@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "platform/rtl/System.h"
 
 TEST(Utf, RoundTripsAndReplacesMalformedInput) {
@@ -35,4 +39,30 @@ TEST(ObjectHandles, ConvertBackOnlyWhileAliveAndToCompatibleClass) {
   EXPECT_EQ(TObject::FromHandle(h), nullptr);
   EXPECT_THROW(TObject::FromHandleAs<TSample>(h), EInvalidCast);
   EXPECT_EQ(TObject::FromHandleAs<TSample>(0), nullptr);
+}
+
+// Many objects made and freed in a mixed order (the table grows, entries move back when
+// others leave): every live object is found by its handle, every freed one is not, and the
+// count follows.
+TEST(ObjectHandles, EveryLiveObjectIsFoundAfterManyMixedFrees) {
+  const std::size_t before = TObject::LiveObjectCount();
+  std::vector<std::unique_ptr<TObject>> live;
+  std::vector<THandle32> freed;
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 20000; ++round) {
+    if (live.empty() || next() % 3 != 0) {
+      live.push_back(std::make_unique<TObject>());
+    } else {
+      const std::size_t k = next() % live.size();
+      freed.push_back(live[k]->Handle());
+      live[k] = std::move(live.back());
+      live.pop_back();
+    }
+  }
+  EXPECT_EQ(TObject::LiveObjectCount(), before + live.size());
+  for (const auto& o : live) ASSERT_EQ(TObject::FromHandle(o->Handle()), o.get());
+  for (THandle32 h : freed) ASSERT_EQ(TObject::FromHandle(h), nullptr);
+  live.clear();
+  EXPECT_EQ(TObject::LiveObjectCount(), before);
 }
