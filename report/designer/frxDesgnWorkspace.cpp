@@ -11,6 +11,7 @@
 #include "report/designer/frxAbsPosition.h"
 #include "report/designer/frxUnicodeCtrls.h"
 #include "report/model/frxDMPClass.h"
+#include "report/model/frxGeometryStamp.h"
 #include "report/model/frxRes.h"
 
 Extended frxRoundHalfEven(Extended V) { return std::nearbyint(V); }
@@ -560,12 +561,18 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
   // pass would give them anew.
   std::vector<std::pair<TfrxComponent*, Extended>> tops;
   if (AttachObjects && BandsKeepTheirObjects(tops)) {
+    const std::uint64_t before = frxGeometryStamp();
+    std::vector<TfrxComponent*> moved;
+    moved.reserve(tops.size());
     // Named copies: a lambda cannot capture structured bindings on every compiler we build with.
     for (const auto& entry : tops) {
       TfrxComponent* c = entry.first;
       const Extended top = entry.second;
       Unrestricted(c, [&] { c->SetTop(top); });
+      moved.push_back(c);
     }
+    // The index of the objects takes these in rather than being made again.
+    if (frxGeometryStamp() != before) NoteMoved(before, moved, 0);
   } else {
     std::vector<TfrxComponent*> all;
     all.reserve(FObjects->Count());

@@ -344,6 +344,9 @@ struct TfrxDesignerWorkspace::THitIndex {
       for (size_t i = 0; i < Entries.size(); ++i) ByObject.emplace_back(Entries[i].C, Integer(i));
       std::sort(ByObject.begin(), ByObject.end());
     }
+    // The steps of a drag, its release and the band arrangement may note the same objects.
+    std::sort(Pending.begin(), Pending.end());
+    Pending.erase(std::unique(Pending.begin(), Pending.end()), Pending.end());
     TfrxAbsPosition abs;
     for (TfrxComponent* c : Pending) {
       const auto it = std::lower_bound(ByObject.begin(), ByObject.end(), std::make_pair(c, Integer(-1)));

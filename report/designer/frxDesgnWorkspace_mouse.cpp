@@ -86,7 +86,8 @@ struct TfrxDesignerWorkspace::TDragCache {
     static std::uint64_t batches = 0;
     Batch = ++batches;
     Selection.assign(Sel->List(), Sel->List() + n);
-    const std::unordered_set<void*> selected(Selection.begin(), Selection.end());
+    std::vector<void*> selected(Selection);
+    std::sort(selected.begin(), selected.end());
     Items.clear();
     Components.clear();
     for (void* p : Selection) {
@@ -94,7 +95,8 @@ struct TfrxDesignerWorkspace::TDragCache {
       if (c) Components.push_back(c);
       if (!c || IsPageOrReport(c)) continue;
       TfrxComponent* parent = c->Parent();
-      Items.push_back({c, parent, parent && selected.count(parent) > 0, c->Is<TfrxView>()});
+      Items.push_back({c, parent, parent && std::binary_search(selected.begin(), selected.end(), static_cast<void*>(parent)),
+                       c->Is<TfrxView>()});
     }
   }
 };

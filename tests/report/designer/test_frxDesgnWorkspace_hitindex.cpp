@@ -233,9 +233,19 @@ TEST_F(WorkspaceHitIndex, BandArrangementHandsOverWhateverIsOutOfPlace) {
   b->SetTop(1e-13L);
   const Extended expected = b->AbsTop() - b2->Top();
   ASSERT_NE(expected, b->Top());
+  // Around the object, in steps far below its size: the index, made before the pass, takes
+  // the Tops set anew in.
+  auto sameAround = [&](TfrxComponent* C) {
+    const Extended l = C->AbsLeft(), t = C->AbsTop();
+    for (Extended x = l - 6; x <= l + C->Width() + 6; x += 1.5L)
+      for (Extended y = t - 6; y <= t + C->Height() + 6; y += 1.5L) ASSERT_EQ(W->ObjectAtPoint(x, y), PlainSearch(x, y));
+    EXPECT_EQ(W->ObjectAtPoint(l + C->Width() / 2, t + C->Height() / 2), C);
+  };
+  sameAround(b);
   W->AdjustBands(true);
   EXPECT_EQ(b->Parent(), b2);
   EXPECT_EQ(b->Top(), expected);
+  sameAround(b);
 
   // A band's child the surface does not list is let go to the page.
   auto* unlisted = new TfrxMemoView(b2);
