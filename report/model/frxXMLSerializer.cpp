@@ -118,11 +118,24 @@ TReader* TfrxXMLSerializer::Reader() {
 }
 
 PPropInfo TfrxXMLSerializer::FindProp(TObject* Obj, StringView Name) {
-  TNameMap& props = FPropCache[Obj->ClassType()];
+  const TClass cls = Obj->ClassType();
+  if (!FPropSlots) FPropSlots = std::make_unique<TPropSlot[]>(kPropSlots);
+  size_t h = (reinterpret_cast<uintptr_t>(cls) >> 4) ^ (Name.size() * 0x9E37u);
+  if (!Name.empty()) h ^= Name[0] * 31u + Name[Name.size() / 2] * 7u + Name.back() * 131u;
+  TPropSlot& slot = FPropSlots[(h ^ (h >> 8)) & (kPropSlots - 1)];
+  if (slot.Cls == cls && StringView(slot.Name) == Name) return slot.Prop;
+  TNameMap& props = FPropCache[cls];
   auto it = props.find(Name);
-  if (it != props.end()) return it->second;
-  PPropInfo p = GetPropInfo(Obj, Name);
-  props.emplace(String(Name), p);
+  PPropInfo p;
+  if (it != props.end()) {
+    p = it->second;
+  } else {
+    p = GetPropInfo(Obj, Name);
+    props.emplace(String(Name), p);
+  }
+  slot.Cls = cls;
+  slot.Name.assign(Name);
+  slot.Prop = p;
   return p;
 }
 
@@ -702,6 +715,25 @@ void TfrxXMLSerializer::ApplyPropData(TPersistent* Obj, const String& Value) {
   }
 }
 
+namespace {
+
+// TextToNumber without a text of its own for numbers of usual length (blanks dropped, either
+// decimal mark read as the user's).
+Extended AttrNumber(const String& Text) {
+  constexpr size_t kMax = 64;
+  if (Text.size() > kMax) return TextToNumber(Text);
+  Char buf[kMax];
+  size_t n = 0;
+  const Char sep = FormatSettings.DecimalSeparator;
+  for (const Char c : Text) {
+    if (c == u' ') continue;
+    buf[n++] = c == u'.' || c == u',' ? sep : c;
+  }
+  return StrToFloat(StringView(buf, n));
+}
+
+}  // namespace
+
 void TfrxXMLSerializer::ApplyAttribute(TPersistent* Obj, const String& FullName, const String& Value) {
   // Dotted names walk sub-objects; a part that is not found ends the walk and the rest of
   // the name is used unchanged. References to other components are not walked into.
@@ -721,10 +753,10 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Obj, const String& FullName,
   TfrxComponent* comp = ObjectAs<TfrxComponent>(cur);
   if (name.size() == 1 && comp) {
     switch (name[0]) {
-      case u'l': comp->SetLeft(TextToNumber(Value)); return;
-      case u't': comp->SetTop(TextToNumber(Value)); return;
-      case u'w': comp->SetWidth(TextToNumber(Value)); return;
-      case u'h': comp->SetHeight(TextToNumber(Value)); return;
+      case u'l': comp->SetLeft(AttrNumber(Value)); return;
+      case u't': comp->SetTop(AttrNumber(Value)); return;
+      case u'w': comp->SetWidth(AttrNumber(Value)); return;
+      case u'h': comp->SetHeight(AttrNumber(Value)); return;
       case u'x':
         if (TfrxWideStrings* lines = comp->StoredLines()) {
           lines->SetText(UnescapeXMLText(Value));
@@ -786,7 +818,7 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Obj, const String& FullName,
       break;
     }
     case tkFloat:
-      SetFloatProp(cur, prop, TextToNumber(Value));
+      SetFloatProp(cur, prop, AttrNumber(Value));
       break;
     case tkString:
     case tkLString:

@@ -134,6 +134,15 @@ class TfrxXMLSerializer : public TObject {
   };
   using TNameMap = std::unordered_map<String, PPropInfo, TNameHash, std::equal_to<>>;
   std::unordered_map<TClass, TNameMap> FPropCache;
+  // In front of FPropCache: the last property found per slot of (class, name), so that most
+  // lookups compare one name instead of hashing the class and the name.
+  struct TPropSlot {
+    TClass Cls = nullptr;
+    String Name;
+    PPropInfo Prop = nullptr;
+  };
+  static constexpr size_t kPropSlots = 256;
+  std::unique_ptr<TPropSlot[]> FPropSlots;
   std::unordered_map<String, TClass, TNameHash, std::equal_to<>> FClassCache;
   std::unordered_map<TClass, TClassWriting> FClassWriting;
   // The attribute prefixes of sub-object properties ("Font.", "Frame.LeftLine."), by the
