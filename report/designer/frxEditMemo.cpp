@@ -65,6 +65,11 @@ TfrxMemoEditorForm::TfrxMemoEditorForm(TComponent* AOwner) : TForm(AOwner) {
   if (auto* owner = ObjectAs<TCustomForm>(AOwner)) Icon()->Assign(owner->Icon());
   OnShow = [this](TObject* S) { FormShow(S); };
   OnHide = [this](TObject* S) { FormHide(S); };
+  // Named as their fields, so that they are found by name.
+  frxNameControls({{PageControl, u"PageControl"}, {TextTS, u"TextTS"}, {FormatTS, u"FormatTS"},
+                   {HighlightTS, u"HighlightTS"}, {ToolBar, u"ToolBar"}, {ExprB, u"ExprB"},
+                   {AggregateB, u"AggregateB"}, {LocalFormatB, u"LocalFormatB"}, {WordWrapB, u"WordWrapB"},
+                   {OkB, u"OkB"}, {CancelB, u"CancelB"}});
   frxFinishDesignerDialog(this);
 }
 
@@ -120,6 +125,7 @@ void TfrxMemoEditorForm::FormShow(TObject*) {
   Memo->SetTabOrder(1);
   Memo->SetHideSelection(false);
   Memo->OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { MemoKeyDown(S, Key, Shift); };
+  frxNameControls({{Memo, u"Memo"}});
 
   // 2. The borrowed dialogs.
   FFormat = new TfrxFormatEditorForm(dialogOwner);

@@ -80,6 +80,13 @@ TfrxSysMemoEditorForm::TfrxSysMemoEditorForm(TComponent* AOwner) : TForm(AOwner)
   RunningTotalCB->OnClick = [this](TObject*) { UpdateSample(); };
   OnShow = [this](TObject* S) { FormShow(S); };
   OnHide = [this](TObject* S) { FormHide(S); };
+  // Named as their fields, so that they are found by name.
+  frxNameControls({{VariableGB, u"VariableGB"}, {SysVariableRB, u"SysVariableRB"}, {SysVariableCB, u"SysVariableCB"},
+                   {AggregateGB, u"AggregateGB"}, {AggregateRB, u"AggregateRB"}, {FunctionCB, u"FunctionCB"},
+                   {DataBandCB, u"DataBandCB"}, {DataSetCB, u"DataSetCB"}, {DataFieldCB, u"DataFieldCB"},
+                   {ExpressionE, u"ExpressionE"}, {CountInvisibleCB, u"CountInvisibleCB"},
+                   {RunningTotalCB, u"RunningTotalCB"}, {SampleL, u"SampleL"}, {TextGB, u"TextGB"},
+                   {TextRB, u"TextRB"}, {TextE, u"TextE"}, {OkB, u"OkB"}, {CancelB, u"CancelB"}});
   frxFinishDesignerDialog(this);
 }
 

@@ -21,12 +21,15 @@
 //                       context menu (after its OnPopup)
 //       ui=STEPS        steps for the dialogs the next action opens, separated by ";", each
 //                       acting on the active modal form: click C, dblclick C [ITEM],
-//                       type C TEXT, select C ITEM|#N, check C [ITEM] 0|1, tab C N, spin C N,
+//                       type C TEXT, select C ITEM|#N (list and combo boxes; a click on a list
+//                       view's item), check C [ITEM] 0|1, tab C N, spin C N,
 //                       label C ITEM TEXT, key C KEYS, close, shot FILE; and the answers
 //                       ok, yes, no, cancel, file P, folder P, color N, font NAME SIZE, each
 //                       answering the dialog that the step before it opens (at the start of
 //                       the steps: the dialog the action itself opens). An ITEM or NAME with
-//                       blanks is quoted.
+//                       blanks is quoted. A step that opens another form modally (a button
+//                       whose dialog has dialogs of its own) hands the steps after it to that
+//                       form; once a step closes it, the next steps act on the dialog below.
 //     Every message box prints "dialog<TAB>kind<TAB>text" (kind: warning, error, information,
 //     confirmation or message); a step whose control or item is missing, an answer that meets
 //     another kind of dialog or none at all, an object without a component editor and the like
@@ -62,6 +65,7 @@
 #include "report/model/frxDBSet.h"
 #include "report/model/frxDsgnIntf.h"
 #include "tests/tools/designer-views/design.h"
+#include "tests/tools/designer-views/design_checks.h"
 #include "tests/tools/designer-views/design_tools.h"
 #include "tests/tools/designer-views/rows.h"
 
@@ -202,8 +206,9 @@ std::string RestAfter(const std::string& S, int N) {
   return S.substr(std::min(i, S.size()));
 }
 
+// The modal form on top: the screen lists the most recently active form first.
 TCustomForm* ActiveModal() {
-  for (Integer i = Screen->FormCount() - 1; i >= 0; --i) {
+  for (Integer i = 0; i < Screen->FormCount(); ++i) {
     TCustomForm* f = Screen->Forms(i);
     if (f->Visible() && f->FormState().Contains(fsModal)) return f;
   }
@@ -424,6 +429,17 @@ bool RunStep(const std::string& Step) {
     else if (auto* cb = ObjectAs<TCustomComboBox>(c)) cb->SelectAll();
     if (text.empty()) SimulateKey(wc, VK_DELETE);
     for (Char ch : text) SimulateChar(wc, ch);
+  } else if (verb == "select" && w.size() >= 3 && ObjectAs<TCustomListView>(c)) {
+    // An item of a list view, chosen as by a click on it (the simulated click reaches the
+    // control, not the rows of its view, so the item is selected as the click would).
+    auto* lv = ObjectAs<TCustomListView>(c);
+    const std::string item = w.size() == 3 ? w[2] : RestAfter(Step, 2);
+    TListItem* it = ListItemOf(lv, item);
+    TPoint p;
+    if (!it || !PointOnListItem(lv, it, p)) return noItem(item);
+    lv->SetFocus();
+    SimulateClick(lv, p.X, p.Y);
+    if (lv->Selected() != it) it->SetSelected(true);
   } else if (verb == "select" && w.size() >= 3) {
     auto* lc = ObjectAs<TCustomListControl>(c);
     TStrings* items = ListItems(c);
@@ -558,6 +574,7 @@ struct TScript {
   std::vector<std::string> Steps;
   size_t Next = 0;
   bool Done = false;
+  bool Queued = false;  // the next step is queued (or ran in a dialog the step opened)
 };
 
 // Steps run one after the other on the dialog's event loop, each queued once the one before
@@ -565,6 +582,7 @@ struct TScript {
 // that follow a step are queued before it runs: they answer the dialogs it opens.
 void RunNext(const std::shared_ptr<TScript>& S) {
   if (S->Done) return;
+  S->Queued = false;
   if (S->Next >= S->Steps.size()) {
     S->Done = true;
     return;
@@ -572,16 +590,24 @@ void RunNext(const std::shared_ptr<TScript>& S) {
   const std::string step = S->Steps[S->Next++];
   bool ok = true;
   while (ok && S->Next < S->Steps.size() && IsAnswer(S->Steps[S->Next])) ok = QueueAnswer(S->Steps[S->Next++]);
+  // A form the step opens modally takes the steps after it.
+  std::unique_ptr<TNestedDialogWatch> watch;
+  if (ok && S->Next < S->Steps.size())
+    watch = std::make_unique<TNestedDialogWatch>(ActiveModal(), ActiveModal, [S] { RunNext(S); });
   if (ok) ok = RunStep(step);
+  watch.reset();
   if (!ok) {
     S->Done = true;
-    if (TCustomForm* f = ActiveModal()) f->SetModalResult(mrCancel);
+    CancelOpenDialogs();
     return;
   }
+  if (S->Done) return;
   if (S->Next >= S->Steps.size()) {
     S->Done = true;
     return;
   }
+  if (S->Queued) return;
+  S->Queued = true;
   Application->QueueCall([S] { RunNext(S); });
 }
 
