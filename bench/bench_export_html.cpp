@@ -5,8 +5,10 @@
 // prepared, the picture files' encoding included) and MB (the content written). The third
 // benchmark exports without pictures, so its write_MB_s is the text writing alone.
 // No library writes this, so the peer is the floor any writer has: the same number of bytes
-// written to a file in 1 MB pieces with fwrite (BM_PlainFileWrite_SameBytes), so write_MB_s
-// reads as a share of what the disk path allows. Targets: 300 pages per second, 100 MB/s.
+// written to a file in 1 MB pieces with fwrite (BM_PlainFileWrite_SameBytes), and the same
+// with as many new picture-sized files as the export writes
+// (BM_PlainFilesWrite_SameBytesAndPictureFiles), so write_MB_s reads as a share of what the
+// disk path allows. Targets: 300 pages per second, 100 MB/s.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -109,6 +111,8 @@ std::filesystem::path OutDir() {
 }
 
 Int64 gSingleFileBytes = 0;
+// The picture files of the last one-file export with pictures: how many and the size of one.
+Int64 gPictureFiles = 0, gPictureFileBytes = 0;
 
 void RunExport(benchmark::State& State, bool Multipage, bool Pictures = true) {
   TfrxReport* report = ListReport();
@@ -134,7 +138,15 @@ void RunExport(benchmark::State& State, bool Multipage, bool Pictures = true) {
   State.counters["pages_per_s"] = kPages * n / seconds;
   State.counters["write_MB_s"] = double(bytes) / 1e6 / writeSeconds;
   State.counters["MB"] = double(bytes) / 1e6 / n;
-  if (!Multipage && Pictures) gSingleFileBytes = Int64(double(bytes) / n);
+  if (!Multipage && Pictures) {
+    gSingleFileBytes = Int64(double(bytes) / n);
+    std::error_code ec;
+    gPictureFiles = 0;
+    for (const auto& e : std::filesystem::directory_iterator(OutDir() / "list.files", ec)) {
+      ++gPictureFiles;
+      gPictureFileBytes = Int64(e.file_size(ec));
+    }
+  }
 }
 
 void BM_HTMLExport_1000Pages_OneFile(benchmark::State& State) { RunExport(State, false); }
@@ -165,6 +177,38 @@ void BM_PlainFileWrite_SameBytes(benchmark::State& State) {
   State.counters["MB"] = double(total) / 1e6;
 }
 BENCHMARK(BM_PlainFileWrite_SameBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The peer of the one-file export with pictures: the same document bytes in 1 MB pieces and
+// as many new files of one picture's size as that export wrote, each opened, written and
+// closed with stdio. Its write_MB_s is the most the export's write_MB_s can reach on this disk.
+void BM_PlainFilesWrite_SameBytesAndPictureFiles(benchmark::State& State) {
+  const Int64 total = gSingleFileBytes > 0 ? gSingleFileBytes : Int64(10) << 20;
+  const Int64 files = gPictureFiles > 0 ? gPictureFiles : kPages;
+  const std::string picture(size_t(gPictureFileBytes > 0 ? gPictureFileBytes : 6000), 'p');
+  std::string chunk(1 << 20, 'x');
+  const std::filesystem::path dir = OutDir() / "plain.files";
+  double seconds = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    State.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    FILE* f = std::fopen((OutDir() / "plain.html").string().c_str(), "wb");
+    for (Int64 left = total; left > 0; left -= Int64(chunk.size()))
+      std::fwrite(chunk.data(), 1, size_t(std::min<Int64>(left, Int64(chunk.size()))), f);
+    std::fclose(f);
+    for (Int64 i = 0; i < files; ++i) {
+      FILE* p = std::fopen((dir / ("img" + std::to_string(i) + ".png")).string().c_str(), "wb");
+      std::fwrite(picture.data(), 1, picture.size(), p);
+      std::fclose(p);
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  State.counters["write_MB_s"] = double(total) * double(State.iterations()) / 1e6 / seconds;
+  State.counters["files"] = double(files);
+}
+BENCHMARK(BM_PlainFilesWrite_SameBytesAndPictureFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -235,11 +235,17 @@ void AppendNum(std::string& Out, Int64 V) {
   Out.append(digits, r.ptr);
 }
 
+// Round to the nearest integer, halves to the even one (as Round), with the parity read from
+// the integer instead of a floating-point remainder: it runs for every row of the table.
 Int64 RoundI(Extended V) {
   if (!std::isfinite(static_cast<double>(V))) return 0;
   if (V > 1e15L) V = 1e15L;
   if (V < -1e15L) V = -1e15L;
-  return Round(V);
+  const Extended f = std::floor(V);
+  const Extended d = V - f;
+  Int64 r = static_cast<Int64>(f);
+  if (d > 0.5L || (d == 0.5L && (r & 1) != 0)) ++r;
+  return r;
 }
 
 }  // namespace
