@@ -110,13 +110,13 @@ void DrawArrow(TSpeedButton* B, bool Up) {
   bmp->SetSize(16, 16);
   TCanvas* c = bmp->Canvas();
   c->Brush()->SetColor(clFuchsia);
-  c->FillRect(TRect(0, 0, 16, 16));
+  c->FillRect(TRect{0, 0, 16, 16});
   c->Brush()->SetColor(clBlack);
   c->Pen()->SetColor(clBlack);
   if (Up)
-    c->Polygon(std::vector<TPoint>{TPoint(8, 4), TPoint(3, 10), TPoint(13, 10)});
+    c->Polygon(std::vector<TPoint>{TPoint{8, 4}, TPoint{3, 10}, TPoint{13, 10}});
   else
-    c->Polygon(std::vector<TPoint>{TPoint(3, 5), TPoint(13, 5), TPoint(8, 11)});
+    c->Polygon(std::vector<TPoint>{TPoint{3, 5}, TPoint{13, 5}, TPoint{8, 11}});
   B->SetGlyph(bmp.get());
 }
 
