@@ -317,10 +317,12 @@ struct TfrxDesignerWorkspace::THitIndex {
     if (Batch == 0 || Batch != PendingBatch) {
       for (TfrxComponent* c : Objs) {
         if (!c || c->Is<TfrxPage>() || c->Is<TfrxReport>()) continue;
-        // The children of a moved object move with it: those are left to a new index.
+        // The children of a moved object move with it, and a dialog control's setters move its
+        // live control too: those are left to a new index.
         auto* rc = ObjectAs<TfrxReportComponent>(c);
         const TList* kids = c->ChildrenIfAny();
-        if (!rc || (kids && kids->Count() > 0) || rc->frComponentStyle().Contains(csContainer)) {
+        if (!rc || (kids && kids->Count() > 0) || rc->frComponentStyle().Contains(csContainer) ||
+            rc->Is<TfrxDialogControl>()) {
           Made = false;
           return;
         }
