@@ -117,15 +117,22 @@ void BM_CodeUtils_FindHandlerPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_CodeUtils_FindHandlerPlace)->Unit(benchmark::kMillisecond);
 
-// Each run adds one handler to a fresh copy of the script (the copy is not timed).
+// Each run adds one handler to a copy of the script and then takes its five lines out again
+// (not timed), so every run meets the same script without copying it each time.
 void BM_CodeUtils_AddEventHandler(benchmark::State& state) {
   TScript& s = Script();
   TStringList copy;
+  copy.Assign(&s.Lines);
   for (auto _ : state) {
+    const Integer body =
+        AddEventHandler(&copy, u"PascalScript", TypeInfo_TfrxNotifyEvent(), u"Memo1OnBeforePrint");
     state.PauseTiming();
-    copy.Assign(&s.Lines);
+    if (body < 3) {
+      state.SkipWithError("no place for the handler");
+      break;
+    }
+    for (int k = 0; k < 5; ++k) copy.Delete(body - 3);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(AddEventHandler(&copy, u"PascalScript", TypeInfo_TfrxNotifyEvent(), u"Memo1OnBeforePrint"));
   }
 }
 BENCHMARK(BM_CodeUtils_AddEventHandler)->Unit(benchmark::kMillisecond);

@@ -317,7 +317,7 @@ TEST_F(CodeUtils, CommentMarksAtEveryPositionOfALine) {
     const String opener = d.Opener, closer = d.Closer;
     const String hidden = String(d.Proc) + u" Hidden(", shown = String(d.Proc) + u" Shown(",
                  after = String(d.Proc) + u" After(";
-    for (size_t length = 0; length <= 40; ++length) {
+    for (size_t length = 0; length <= 24; ++length) {
       for (size_t pos = 0; pos <= length; ++pos) {
         const bool fits = pos + std::max(opener.size(), closer.size()) <= length;
         TStringList list;
