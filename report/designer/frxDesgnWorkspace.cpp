@@ -807,9 +807,11 @@ void TfrxDesignerWorkspace::DrawObjects() {
   }
   if (FMouseDown || !FSelectedObjects) return;
   const Integer n = SelectionCount();
+  // The object whose corner handle is marked, found once for the whole selection.
+  TfrxComponent* rightBottom = n > 1 ? GetRightBottomObject() : nullptr;
   for (Integer i = 0; i < n; ++i) {
     auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(FSelectedObjects->Items(i)));
-    if (c && !c->Is<TfrxPage>() && !c->Is<TfrxReport>()) DrawSelectionHandles(c);
+    if (c && !c->Is<TfrxPage>() && !c->Is<TfrxReport>()) DrawSelectionHandles(c, rightBottom);
   }
 }
 
@@ -991,7 +993,7 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
     GetResourceTable()->MainButtonImages()->Draw(cv, Px((C->AbsLeft() + 2) * s), Px((C->AbsTop() + 1) * s), 99);
 }
 
-void TfrxDesignerWorkspace::DrawSelectionHandles(TfrxComponent* S) {
+void TfrxDesignerWorkspace::DrawSelectionHandles(TfrxComponent* S, TfrxComponent* RightBottom) {
   TCanvas* cv = FCanvas;
   const Extended s = FScale;
   const Integer n = s > 1.7L ? 7 : (s >= 0.7L ? 5 : 3);
@@ -1014,7 +1016,7 @@ void TfrxDesignerWorkspace::DrawSelectionHandles(TfrxComponent* S) {
     handle(L, T + H);
   }
   const Integer count = SelectionCount();
-  if (count > 1 && S == GetRightBottomObject()) cv->Pen()->SetColor(TColor(0x808000));
+  if (count > 1 && S == RightBottom) cv->Pen()->SetColor(TColor(0x808000));
   handle(L + W, T + H);
   cv->Pen()->SetColor(clWhite);
   if (count == 1 && !line) {

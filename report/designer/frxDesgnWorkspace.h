@@ -264,7 +264,8 @@ class TfrxDesignerWorkspace : public TPanel {
   // Paints one object with its decorations (band outlines and captions, columns, corner
   // marks, event marker, ancestor mark).
   void DrawObject(TfrxReportComponent* C);
-  void DrawSelectionHandles(TfrxComponent* S);
+  // RightBottom: the selection's right-bottom object, whose corner handle is marked.
+  void DrawSelectionHandles(TfrxComponent* S, TfrxComponent* RightBottom);
   void DrawBackground();
   // The rectangle (client pixels) an object's painting may touch; decorations included.
   TRect ObjectPaintBounds(TfrxComponent* C) const;
