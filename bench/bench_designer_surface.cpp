@@ -7,7 +7,8 @@
 // same size.
 // Input on the same page at zoom 1: a hover move and the press's hit search at 100 points
 // (peer: QGraphicsScene::items at the same points), a drag of 200 selected objects over 50 grid
-// steps with its release (peer: moveBy on 200 selected rectangles per step), one drag step
+// steps with its release and the same steps alone (peer: moveBy on 200 selected rectangles
+// per step), one drag step
 // with the repaint it asks for, and the keyboard's choice of a neighbour among 2,000 objects.
 // Guides: on the designer's surface with guides shown and 10 guides, one movement step's guide
 // snapping and alignment lines for 200 moving objects against all 2,000, and the drag step
@@ -362,6 +363,27 @@ void BM_Surface_Drag200_50Steps(benchmark::State& state) {
   state.counters["steps"] = 50;
 }
 BENCHMARK(BM_Surface_Drag200_50Steps)->Unit(benchmark::kMillisecond);
+
+// The steps alone: one press before the timing, 25 grid steps right and 25 back per iteration,
+// the release after it (the peer's moveBy has neither).
+void BM_Surface_Drag200_50StepsWithoutPressAndRelease(benchmark::State& state) {
+  TDrag d;
+  if (d.Set.size() != 200) {
+    state.SkipWithError("the drag set is not 200 objects");
+    return;
+  }
+  const Extended left0 = d.Set.front()->Left();
+  d.Press();
+  for (auto _ : state) {
+    for (int k = 1; k <= 25; ++k) d.S.W->MouseMove(TShiftState{ssLeft}, d.StepX(k, true), d.Y0);
+    for (int k = 24; k >= 0; --k) d.S.W->MouseMove(TShiftState{ssLeft}, d.StepX(k, false), d.Y0);
+  }
+  d.S.W->MouseUp(mbLeft, {}, d.StepX(0, false), d.Y0);
+  if (std::fabs(d.Set.front()->Left() - left0) > 1e-6L) state.SkipWithError("the objects drifted");
+  state.counters["objects"] = double(d.Set.size());
+  state.counters["steps"] = 50;
+}
+BENCHMARK(BM_Surface_Drag200_50StepsWithoutPressAndRelease)->Unit(benchmark::kMillisecond);
 
 void Peer_QGraphicsScene_MoveBy200_50Steps(benchmark::State& state) {
   TPeerScene& peer = PeerScene();
