@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/FloatText.h"
 #include "platform/rtl/SysUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TField, TObject)
@@ -120,43 +121,9 @@ String FloatText(double v) {
     if (negExp) exp10 = -exp10;
   }
   while (nd > 1 && digits[nd - 1] == '0') --nd;
-  const int x = exp10 + 1;
-  const Char sep = FormatSettings.DecimalSeparator;
   char16_t out[48];
-  int n = 0;
-  if (v < 0) out[n++] = u'-';
-  if (x > 15 || x < -3) {
-    out[n++] = static_cast<char16_t>(digits[0]);
-    if (nd > 1) {
-      out[n++] = sep;
-      for (int i = 1; i < nd; ++i) out[n++] = static_cast<char16_t>(digits[i]);
-    }
-    out[n++] = u'E';
-    int e = x - 1;
-    if (e < 0) {
-      out[n++] = u'-';
-      e = -e;
-    }
-    char16_t eb[8];
-    int en = 0;
-    do {
-      eb[en++] = static_cast<char16_t>(u'0' + e % 10);
-      e /= 10;
-    } while (e);
-    while (en) out[n++] = eb[--en];
-  } else if (x <= 0) {
-    out[n++] = u'0';
-    out[n++] = sep;
-    for (int i = 0; i < -x; ++i) out[n++] = u'0';
-    for (int i = 0; i < nd; ++i) out[n++] = static_cast<char16_t>(digits[i]);
-  } else {
-    for (int i = 0; i < x; ++i) out[n++] = i < nd ? static_cast<char16_t>(digits[i]) : u'0';
-    if (nd > x) {
-      out[n++] = sep;
-      for (int i = x; i < nd; ++i) out[n++] = static_cast<char16_t>(digits[i]);
-    }
-  }
-  return String(out, static_cast<size_t>(n));
+  const size_t n = LayOutFloatDigits(v < 0, digits, nd, exp10 + 1, FormatSettings.DecimalSeparator, out);
+  return String(out, n);
 }
 
 const TFormatSettings& InvariantSettings() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils_internal.h"
+#include "platform/rtl/FloatText.h"
 
 namespace rtl_detail {
 
@@ -852,4 +853,41 @@ Currency StrToCurr(StringView s) {
   Currency v;
   if (!TryStrToCurr(s, v)) RaiseConvert(SInvalidCurrency, s);
   return v;
+}
+
+size_t LayOutFloatDigits(bool Negative, const char* Digits, int Count, int Exponent, Char Separator, char16_t* Out) {
+  size_t n = 0;
+  if (Negative) Out[n++] = u'-';
+  if (Exponent > 15 || Exponent < -3) {
+    Out[n++] = static_cast<char16_t>(Digits[0]);
+    if (Count > 1) {
+      Out[n++] = Separator;
+      for (int i = 1; i < Count; ++i) Out[n++] = static_cast<char16_t>(Digits[i]);
+    }
+    Out[n++] = u'E';
+    int e = Exponent - 1;
+    if (e < 0) {
+      Out[n++] = u'-';
+      e = -e;
+    }
+    char16_t eb[8];
+    int en = 0;
+    do {
+      eb[en++] = static_cast<char16_t>(u'0' + e % 10);
+      e /= 10;
+    } while (e);
+    while (en) Out[n++] = eb[--en];
+  } else if (Exponent <= 0) {
+    Out[n++] = u'0';
+    Out[n++] = Separator;
+    for (int i = 0; i < -Exponent; ++i) Out[n++] = u'0';
+    for (int i = 0; i < Count; ++i) Out[n++] = static_cast<char16_t>(Digits[i]);
+  } else {
+    for (int i = 0; i < Exponent; ++i) Out[n++] = i < Count ? static_cast<char16_t>(Digits[i]) : u'0';
+    if (Count > Exponent) {
+      Out[n++] = Separator;
+      for (int i = Exponent; i < Count; ++i) Out[n++] = static_cast<char16_t>(Digits[i]);
+    }
+  }
+  return n;
 }

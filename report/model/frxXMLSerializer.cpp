@@ -11,6 +11,7 @@
 
 #include "platform/rtl/Checksum.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/FloatText.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
@@ -191,41 +192,7 @@ size_t ShortFloatText(Extended V, char16_t* Out) {
   char digits[20];
   int nd, x;
   if (!ShortDecimal15(V, digits, nd, x)) return 0;
-  const Char sep = FormatSettings.DecimalSeparator;
-  size_t n = 0;
-  if (V < 0) Out[n++] = u'-';
-  if (x > 15 || x < -3) {
-    Out[n++] = static_cast<char16_t>(digits[0]);
-    if (nd > 1) {
-      Out[n++] = sep;
-      for (int i = 1; i < nd; ++i) Out[n++] = static_cast<char16_t>(digits[i]);
-    }
-    Out[n++] = u'E';
-    int e = x - 1;
-    if (e < 0) {
-      Out[n++] = u'-';
-      e = -e;
-    }
-    char16_t eb[8];
-    int en = 0;
-    do {
-      eb[en++] = static_cast<char16_t>(u'0' + e % 10);
-      e /= 10;
-    } while (e);
-    while (en) Out[n++] = eb[--en];
-  } else if (x <= 0) {
-    Out[n++] = u'0';
-    Out[n++] = sep;
-    for (int i = 0; i < -x; ++i) Out[n++] = u'0';
-    for (int i = 0; i < nd; ++i) Out[n++] = static_cast<char16_t>(digits[i]);
-  } else {
-    for (int i = 0; i < x; ++i) Out[n++] = i < nd ? static_cast<char16_t>(digits[i]) : u'0';
-    if (nd > x) {
-      Out[n++] = sep;
-      for (int i = x; i < nd; ++i) Out[n++] = static_cast<char16_t>(digits[i]);
-    }
-  }
-  return n;
+  return LayOutFloatDigits(V < 0, digits, nd, x, FormatSettings.DecimalSeparator, Out);
 }
 
 bool NeedsEscape(StringView S) {
