@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/DesignerBench.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DialogService.h"
@@ -25,17 +26,6 @@
 #include "report/model/frxClass.h"
 
 namespace {
-
-void StartOnce() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Application->Initialize();
-  frxClassStartup();
-  frxEngineStartup();
-  frxDesignerStartup();
-}
 
 // Line 8 is never reached.
 const char16_t* const kLoop[] = {u"var",
@@ -55,14 +45,9 @@ struct TBench {
   TfrxDesignerForm* Designer = nullptr;
 
   TBench(Integer Memos) {
-    StartOnce();
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->SetName(u"Report1");
-    auto* data = new TfrxDataPage(Report.get());
-    data->SetName(u"Data");
-    auto* page = new TfrxReportPage(Report.get());
-    page->SetName(u"Page1");
-    page->SetDefaults();
+    StartDesignerBench();
+    TfrxReportPage* page = nullptr;
+    Report = NewBenchReport(page);
     auto* band = new TfrxMasterData(page);
     band->SetName(u"Band1");
     band->SetHeight(40);
@@ -74,10 +59,7 @@ struct TBench {
     Report->SetScriptLanguage(u"PascalScript");
     Report->ScriptText()->Clear();
     for (const char16_t* l : kLoop) Report->ScriptText()->Add(l);
-    Designer = new TfrxDesignerForm(nullptr, Report.get(), false);
-    Report->SetDesigner(Designer);
-    Designer->SetBounds(0, 0, 1000, 700);
-    Designer->Show();
+    Designer = OpenBenchDesigner(*Report);
     Designer->SetPage(nullptr);
     ProcessPendingEvents();
     // The preview closes as soon as the report is built.
@@ -87,12 +69,7 @@ struct TBench {
       });
     };
   }
-  ~TBench() {
-    Designer->SetModified(false);
-    Designer->Close();
-    ProcessPendingEvents();
-    DeleteReleasedWidgets();
-  }
+  ~TBench() { CloseBenchDesigner(Designer); }
 };
 
 void RunLoop(benchmark::State& State, bool BreakPoint) {
