@@ -424,7 +424,8 @@ TEST_F(DesignerWalkTest, OptionsAndAboutOpenFromTheMenusAndClose) {
               seen.OptionsShown = true;
               Shot(f, "designer/walk-options.png");
               Escape(f);
-              seen.OptionsClosedByEsc = OpenForm<TfrxOptionsEditor>() == nullptr;
+              // The key answers the dialog; its modal loop closes it when the step returns.
+              seen.OptionsClosedByEsc = f->ModalResult() == mrCancel;
               // What Esc left open closes with Cancel.
               if (!seen.OptionsClosedByEsc) Click(f->CancelB);
             })
@@ -436,7 +437,7 @@ TEST_F(DesignerWalkTest, OptionsAndAboutOpenFromTheMenusAndClose) {
               seen.AboutShown = true;
               Shot(f, "designer/walk-about.png");
               Escape(f);
-              seen.AboutClosedByEsc = OpenForm<TfrxAboutForm>() == nullptr;
+              seen.AboutClosedByEsc = f->ModalResult() == mrCancel;
               if (!seen.AboutClosedByEsc) Click(f->Button1);
             })
       .Then("back in the designer", [&] { return DesignerOnTop() && !OpenForm<TfrxAboutForm>(); },
@@ -445,12 +446,8 @@ TEST_F(DesignerWalkTest, OptionsAndAboutOpenFromTheMenusAndClose) {
   EXPECT_TRUE(seen.OptionsShown);
   EXPECT_TRUE(seen.AboutShown);
   EXPECT_EQ(Designer(), nullptr);
-  // A known fault, being fixed elsewhere: Esc does not close a dialog opened over the
-  // designer window (the walk closed them with their buttons).
-  if (!seen.OptionsClosedByEsc || !seen.AboutClosedByEsc)
-    GTEST_SKIP() << "Esc did not close the " << (seen.OptionsClosedByEsc ? "" : "options dialog")
-                 << (!seen.OptionsClosedByEsc && !seen.AboutClosedByEsc ? " or the " : "")
-                 << (seen.AboutClosedByEsc ? "" : "about box") << " over the designer window";
+  EXPECT_TRUE(seen.OptionsClosedByEsc);
+  EXPECT_TRUE(seen.AboutClosedByEsc);
 }
 
 // 1  var
