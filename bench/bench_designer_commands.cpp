@@ -107,8 +107,10 @@ void BM_DesignerCommands_SelectAllAlignLefts1000(benchmark::State& state) {
 BENCHMARK(BM_DesignerCommands_SelectAllAlignLefts1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Align Lefts alone over the same 1,000 objects, selected without the selection broadcast:
-// the command and its recorded change (snapshot, surface, inspector and report tree).
-void BM_DesignerCommands_AlignLefts1000(benchmark::State& state) {
+// the command and its recorded change (snapshot, surface, inspector and report tree). Painted:
+// with the window's next paint, which the change leaves to the event loop (the design surface
+// with its 1,000 selected objects, the inspector and the report tree).
+void AlignLefts1000(benchmark::State& state, bool Painted) {
   StartDesignerBench();
   TfrxReportPage* page = nullptr;
   std::unique_ptr<TfrxReport> report = NewBenchReport(page);
@@ -123,39 +125,19 @@ void BM_DesignerCommands_AlignLefts1000(benchmark::State& state) {
       c->SetLeft((i % 50) * 14.0L);
       sel->Add(c);
     }
+    if (Painted) ProcessPendingEvents();
     state.ResumeTiming();
     d->AlignLeftsB->Click();
+    if (Painted) ProcessPendingEvents();
   }
   state.counters["selected"] = sel->Count();
   CloseBenchDesigner(d);
 }
+
+void BM_DesignerCommands_AlignLefts1000(benchmark::State& state) { AlignLefts1000(state, false); }
 BENCHMARK(BM_DesignerCommands_AlignLefts1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The same with the window's next paint, which the change leaves to the event loop: the design
-// surface with its 1,000 selected objects, the inspector and the report tree.
-void BM_DesignerCommands_AlignLefts1000Painted(benchmark::State& state) {
-  StartDesignerBench();
-  TfrxReportPage* page = nullptr;
-  std::unique_ptr<TfrxReport> report = NewBenchReport(page);
-  TfrxBand* band = AddBenchBand(page, 1000, 400);
-  TBenchDesigner* d = Open(*report);
-  TList* sel = d->SelectedObjects();
-  for (auto _ : state) {
-    state.PauseTiming();
-    sel->Clear();
-    for (int i = 0; i < band->Objects()->Count(); ++i) {
-      auto* c = static_cast<TfrxComponent*>(band->Objects()->Items(i));
-      c->SetLeft((i % 50) * 14.0L);
-      sel->Add(c);
-    }
-    ProcessPendingEvents();
-    state.ResumeTiming();
-    d->AlignLeftsB->Click();
-    ProcessPendingEvents();
-  }
-  state.counters["selected"] = sel->Count();
-  CloseBenchDesigner(d);
-}
+void BM_DesignerCommands_AlignLefts1000Painted(benchmark::State& state) { AlignLefts1000(state, true); }
 BENCHMARK(BM_DesignerCommands_AlignLefts1000Painted)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // --- Find Next ----------------------------------------------------------------------------------

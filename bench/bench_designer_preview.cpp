@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "bench/DesignerBench.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
@@ -30,11 +31,7 @@ void StartOnce() {
   static bool started = false;
   if (started) return;
   started = true;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  Application->Initialize();
-  frxClassStartup();
-  frxEngineStartup();
-  frxDesignerStartup();
+  StartDesignerBench();
   // The designer's options go to a store of the benchmark's own.
   SetRegistryStoreFileName(GetTempFileName(String(), u"bdp", u".txt"));
 }
