@@ -16,39 +16,42 @@
 
 Extended frxRoundHalfEven(Extended V) { return std::nearbyint(V); }
 
+namespace {
+
+// Round(V) with halves to even for |V| below 4e18, at a fraction of the cost of the library's
+// nearbyint, which saves and restores the floating-point environment on every call. The
+// conversion lands within 1 of the value and the difference is exact in this range, so the
+// correction gives halves to even in any rounding mode.
+long long RoundHalfEvenSmall(Extended V) {
+  long long r = std::llrint(V);
+  const Extended d = V - static_cast<Extended>(r);
+  if (d > 0.5L || (d == 0.5L && (r & 1) != 0)) ++r;
+  else if (d < -0.5L || (d == -0.5L && (r & 1) != 0)) --r;
+  return r;
+}
+
+}  // namespace
+
 Extended frxRoundTo8HalfEven(Extended V) {
   const Extended scaled = V * 1e8L;
   // Beyond the range where 8 decimals exist, the value is its own rounding.
   if (!std::isfinite(scaled) || std::fabs(scaled) > 1e30L) return V;
   if (!(std::fabs(scaled) < 4e18L)) return std::nearbyint(scaled) / 1e8L;
-  // The library's nearbyint saves and restores the floating-point environment on every call
-  // (a release rounds four values of every moved object). The conversion lands within 1 of
-  // the value and the difference is exact in this range, so the correction gives halves to
-  // even; a result of zero keeps the value's sign, as nearbyint's does.
-  long long r = std::llrint(scaled);
-  const Extended d = scaled - static_cast<Extended>(r);
-  if (d > 0.5L || (d == 0.5L && (r & 1) != 0)) ++r;
-  else if (d < -0.5L || (d == -0.5L && (r & 1) != 0)) --r;
+  // A release rounds four values of every moved object; a result of zero keeps the value's
+  // sign, as nearbyint's does.
+  const long long r = RoundHalfEvenSmall(scaled);
   if (r == 0) return std::copysign(0.0L, scaled) / 1e8L;
   return static_cast<Extended>(r) / 1e8L;
 }
 
-namespace {
-
-// Client pixel of a page length: Round(V * Scale) with halves to even, kept within the
-// integer range. The conversion in the current rounding mode lands within 1 of V and the
-// difference to V is exact in this range, so the correction gives halves to even in any
-// mode; it costs a fraction of the library's nearbyint, which saves and restores the
-// floating-point environment on every call (a repaint rounds some 50,000 values).
-Integer Px(Extended V) {
+Integer frxRoundPx(Extended V) {
   if (!(V > -1e9L)) return -1000000000;
   if (V > 1e9L) return 1000000000;
-  long long r = std::llrint(V);
-  const Extended d = V - static_cast<Extended>(r);
-  if (d > 0.5L || (d == 0.5L && (r & 1) != 0)) ++r;
-  else if (d < -0.5L || (d == -0.5L && (r & 1) != 0)) --r;
-  return Integer(r);
+  return Integer(RoundHalfEvenSmall(V));
 }
+
+namespace {
+
 
 Integer ClampExtent(Extended V) {
   if (!(V >= 1)) return 1;
@@ -151,7 +154,7 @@ void TMarginsPanel::Paint() {
   if (!FWorkspace) return;
   const Extended s = FWorkspace->FScale;
   const TRect& m = FWorkspace->FMargins;
-  const TRect r = Rect(Px(m.Left * s), Px(m.Top * s), w - Px(m.Right * s) + 1, h - Px(m.Bottom * s) + 1);
+  const TRect r = Rect(frxRoundPx(m.Left * s), frxRoundPx(m.Top * s), w - frxRoundPx(m.Right * s) + 1, h - frxRoundPx(m.Bottom * s) + 1);
   c->Pen()->SetColor(TColor(0xC0C0C0));
   c->Pen()->SetStyle(psDot);
   c->Brush()->SetStyle(bsClear);
@@ -737,7 +740,7 @@ void TfrxDesignerWorkspace::DrawBackground() {
     for (Int64 k = Int64(std::max<Extended>(0, std::floor((x0 - 1) / sx))); ; ++k) {
       const Extended x = k * sx;
       if (!(x < w)) break;
-      const Integer px = Px(x);
+      const Integer px = frxRoundPx(x);
       if (px >= x1) break;
       if (px >= x0) rc->SetPixel(px - x0, 0, dot);
     }
@@ -745,7 +748,7 @@ void TfrxDesignerWorkspace::DrawBackground() {
     for (Int64 k = Int64(std::max<Extended>(0, std::floor((y0 - 1) / sy))); ; ++k) {
       const Extended y = k * sy;
       if (!(y < h)) break;
-      const Integer py = Px(y);
+      const Integer py = frxRoundPx(y);
       if (py >= y1) break;
       if (py >= y0) c->Draw(x0, py, &row);
     }
@@ -762,7 +765,7 @@ void TfrxDesignerWorkspace::DrawBackground() {
     for (Int64 i = Int64(std::max<Extended>(0, std::floor((lo - 1) / s))); ; ++i) {
       const Extended p = i * s;
       if (!(p < limit)) break;
-      const Integer pp = Px(p);
+      const Integer pp = frxRoundPx(p);
       if (pp >= hi) break;
       TColor color;
       if (i % 10 == 0) color = major;
@@ -794,8 +797,8 @@ TRect TfrxDesignerWorkspace::ObjectPaintBounds(TfrxComponent* C) const {
   // bit only.
   const Extended s = FScale;
   const Extended pad = extra * s + 20;
-  return Rect(Px(l * s + FOffsetX - pad), Px(t * s + FOffsetY - pad), Px(r * s + FOffsetX + pad),
-              Px(b * s + FOffsetY + pad));
+  return Rect(frxRoundPx(l * s + FOffsetX - pad), frxRoundPx(t * s + FOffsetY - pad), frxRoundPx(r * s + FOffsetX + pad),
+              frxRoundPx(b * s + FOffsetY + pad));
 }
 
 void TfrxDesignerWorkspace::DrawObjects() {
@@ -828,7 +831,7 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
   auto setCaptionFont = [&](TFontStyles style, Integer orientation) {
     TFont* f = cv->Font();
     f->SetName(u"Tahoma");
-    f->SetSize(Px(s * 8));
+    f->SetSize(frxRoundPx(s * 8));
     f->SetColor(clBlack);
     f->SetStyle(style);
     f->SetOrientation(orientation);
@@ -845,11 +848,11 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
     const bool isData = band->Is<TfrxDataBand>();
     if (band->Vertical()) {
       band->SetTop(0);
-      const Integer x0 = Px((band->Left() - FBandHeader) * s);
+      const Integer x0 = frxRoundPx((band->Left() - FBandHeader) * s);
       greyOutline();
-      cv->Rectangle(x0, 0, Px((band->Left() + band->Width()) * s) + 1, Px(band->Height() * s));
+      cv->Rectangle(x0, 0, frxRoundPx((band->Left() + band->Width()) * s) + 1, frxRoundPx(band->Height() * s));
       if (FShowBandCaptions) {
-        const TRect strip = Rect(x0 + 1, 1, Px(band->Left() * s), Px(band->Height() * s));
+        const TRect strip = Rect(x0 + 1, 1, frxRoundPx(band->Left() * s), frxRoundPx(band->Height() * s));
         cv->Brush()->SetStyle(bsSolid);
         cv->Brush()->SetColor(isData ? TColor(0xEEBB00) : clBtnFace);
         cv->FillRect(strip);
@@ -872,11 +875,11 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
       auto* rp = ObjectAs<TfrxReportPage>(FPage);
       const Integer number = band->BandNumber();
       if (rp && rp->Columns() > 1 && number >= 4 && number <= 16) band->SetWidth(rp->ColumnWidth() * fr01cm);
-      const Integer y0 = Px((band->Top() - FBandHeader) * s);
+      const Integer y0 = frxRoundPx((band->Top() - FBandHeader) * s);
       greyOutline();
-      cv->Rectangle(0, y0, Px(band->Width() * s) + 1, Px((band->Top() + band->Height()) * s) + 1);
+      cv->Rectangle(0, y0, frxRoundPx(band->Width() * s) + 1, frxRoundPx((band->Top() + band->Height()) * s) + 1);
       if (FShowBandCaptions) {
-        const TRect strip = Rect(1, y0 + 1, Px(band->Width() * s), Px(band->Top() * s));
+        const TRect strip = Rect(1, y0 + 1, frxRoundPx(band->Width() * s), frxRoundPx(band->Top() * s));
         cv->Brush()->SetStyle(bsSolid);
         cv->Brush()->SetColor(isData ? TColor(0x30A7E0) : clBtnFace);
         cv->FillRect(strip);
@@ -900,12 +903,12 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
           }
           const Integer w = cv->TextWidth(alias);
           if (s > 0.7L)
-            GetResourceTable()->MainButtonImages()->Draw(cv, Px(band->Width() * s - w - 24), Px(s * 2 + y0), 53);
+            GetResourceTable()->MainButtonImages()->Draw(cv, frxRoundPx(band->Width() * s - w - 24), frxRoundPx(s * 2 + y0), 53);
           if (!alias.empty()) {
             const Integer l2 = cv->SaveDC();
             cv->IntersectClipRect(strip.Left, strip.Top, strip.Right, strip.Bottom);
             cv->Brush()->SetStyle(bsClear);
-            cv->TextOut(Px(band->Width() * s - w - 3), y0 + 3, alias);
+            cv->TextOut(frxRoundPx(band->Width() * s - w - 3), y0 + 3, alias);
             cv->RestoreDC(l2);
           }
         }
@@ -916,7 +919,7 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
             const Integer l2 = cv->SaveDC();
             cv->IntersectClipRect(strip.Left, strip.Top, strip.Right, strip.Bottom);
             cv->Brush()->SetStyle(bsClear);
-            cv->TextOut(Px(band->Width() * s - w - 3), y0 + 3, gh->Condition());
+            cv->TextOut(frxRoundPx(band->Width() * s - w - 3), y0 + 3, gh->Condition());
             cv->RestoreDC(l2);
           }
       }
@@ -930,7 +933,7 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
         cv->Pen()->SetMode(pmCopy);
         cv->Brush()->SetStyle(bsClear);
         const Extended cw = db->ColumnWidth(), step = db->ColumnWidth() + db->ColumnGap();
-        const Integer top = Px(db->Top() * s), bottom = Px((db->Top() + db->Height()) * s);
+        const Integer top = frxRoundPx(db->Top() * s), bottom = frxRoundPx((db->Top() + db->Height()) * s);
         Int64 first = 1, last = db->Columns();
         if (step > 0) {
           // Only the columns that reach into the painted part.
@@ -942,7 +945,7 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
         if (bottom > FClip.Top && top < FClip.Bottom)
           for (Int64 i = first; i <= last; ++i) {
             const Extended x = (i - 1) * step;
-            cv->Rectangle(Px(x * s), top, Px((x + cw) * s), bottom);
+            cv->Rectangle(frxRoundPx(x * s), top, frxRoundPx((x + cw) * s), bottom);
           }
       }
   }
@@ -959,8 +962,8 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
       cv->Pen()->SetMode(pmCopy);
       const Extended L = view->AbsLeft(), T = view->AbsTop(), W = view->Width(), H = view->Height();
       auto mark = [&](Extended x, Extended y, Extended dx, Extended dy) {
-        cv->MoveTo(Px(x * s), Px(y * s));
-        cv->LineTo(Px((x + dx) * s), Px((y + dy) * s));
+        cv->MoveTo(frxRoundPx(x * s), frxRoundPx(y * s));
+        cv->LineTo(frxRoundPx((x + dx) * s), frxRoundPx((y + dy) * s));
       };
       mark(L, T + 3, 0, -3);
       mark(L, T, 4, 0);
@@ -983,14 +986,14 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
     const Extended L = C->AbsLeft(), T = C->AbsTop();
     for (Integer k = 0; k < 4; ++k) {
       const Extended x = L + 2 + k, y = T + d + 1 + k, len = 7 - 2 * k;
-      cv->MoveTo(Px(x * s), Px(y * s));
-      cv->LineTo(Px((x + len) * s), Px(y * s));
+      cv->MoveTo(frxRoundPx(x * s), frxRoundPx(y * s));
+      cv->LineTo(frxRoundPx((x + len) * s), frxRoundPx(y * s));
     }
   }
 
   // 8. Objects of an ancestor report.
   if (C->IsAncestor())
-    GetResourceTable()->MainButtonImages()->Draw(cv, Px((C->AbsLeft() + 2) * s), Px((C->AbsTop() + 1) * s), 99);
+    GetResourceTable()->MainButtonImages()->Draw(cv, frxRoundPx((C->AbsLeft() + 2) * s), frxRoundPx((C->AbsTop() + 1) * s), 99);
 }
 
 void TfrxDesignerWorkspace::DrawSelectionHandles(TfrxComponent* S, TfrxComponent* RightBottom) {
@@ -1002,7 +1005,7 @@ void TfrxDesignerWorkspace::DrawSelectionHandles(TfrxComponent* S, TfrxComponent
   cv->Pen()->SetWidth(1);
   cv->Pen()->SetColor(clWhite);
   auto handle = [&](Extended px, Extended py) {
-    const Integer x = Px(px * s), y = Px(py * s);
+    const Integer x = frxRoundPx(px * s), y = frxRoundPx(py * s);
     for (Integer i = 0; i < n; ++i) {
       cv->MoveTo(x - n / 2, y - n / 2 + i);
       cv->LineTo(x + n / 2 + 1, y - n / 2 + i);
@@ -1082,7 +1085,7 @@ void TfrxDesignerWorkspace::PaintOverlay(const TOverlay& O) {
 void TfrxDesignerWorkspace::DrawSelectionRect() {
   TOverlay o;
   o.Kind = 0;
-  o.R = Rect(Px(FSelectionRect.Left), Px(FSelectionRect.Top), Px(FSelectionRect.Right), Px(FSelectionRect.Bottom));
+  o.R = Rect(frxRoundPx(FSelectionRect.Left), frxRoundPx(FSelectionRect.Top), frxRoundPx(FSelectionRect.Right), frxRoundPx(FSelectionRect.Bottom));
   ToggleOverlay(o);
 }
 
@@ -1103,7 +1106,7 @@ void TfrxDesignerWorkspace::DrawLineInsertion(bool WithLine) {
       ey = ins.Top + ins.Height;
     }
   }
-  o.R = Rect(Px(ins.Left * s), Px(ins.Top * s), Px(ex * s), Px(ey * s));
+  o.R = Rect(frxRoundPx(ins.Left * s), frxRoundPx(ins.Top * s), frxRoundPx(ex * s), frxRoundPx(ey * s));
   ToggleOverlay(o);
 }
 
@@ -1123,5 +1126,5 @@ void TfrxDesignerWorkspace::PaintInsertionRect() {
   cv->Pen()->SetWidth(1);
   cv->Pen()->SetStyle(psDot);
   cv->Brush()->SetStyle(bsClear);
-  cv->Rectangle(Px(l * s), Px(t * s), Px(r * s) + 1, Px(b * s) + 1);
+  cv->Rectangle(frxRoundPx(l * s), frxRoundPx(t * s), frxRoundPx(r * s) + 1, frxRoundPx(b * s) + 1);
 }

@@ -368,3 +368,5 @@ class TfrxDesignerWorkspace : public TPanel {
 Extended frxRoundHalfEven(Extended V);
 // V rounded to 8 decimals (halves to even).
 Extended frxRoundTo8HalfEven(Extended V);
+// Round(V) for client pixels (halves to even), kept within -1e9 .. 1e9.
+Integer frxRoundPx(Extended V);

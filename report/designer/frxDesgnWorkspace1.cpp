@@ -23,17 +23,6 @@ FENWIC_IMPLEMENT_CREATABLE(TDesignerWorkspace, TfrxDesignerWorkspace)
 
 namespace frxWorkspace1 {
 
-Integer RoundPx(Extended V) {
-  // Halves to even as nearbyint does, without its saving and restoring of the floating-point
-  // environment (a paint of alignment lines rounds tens of thousands of values).
-  if (!(V > -1e9L)) return -1000000000;
-  if (V > 1e9L) return 1000000000;
-  long long r = std::llrint(V);
-  const Extended d = V - static_cast<Extended>(r);
-  if (d > 0.5L || (d == 0.5L && (r & 1) != 0)) ++r;
-  else if (d < -0.5L || (d == -0.5L && (r & 1) != 0)) --r;
-  return Integer(r);
-}
 
 std::optional<Extended> GuideValue(const String& Text) {
   if (Text.empty()) return std::nullopt;
@@ -123,7 +112,7 @@ void TDesignerWorkspace::SimulateMove() {
   FMode1 = M1::dmMove;
   const TfrxRect b = GetSelectionBounds();
   FSimulateMove = true;
-  MouseDown(mbLeft, TShiftState(), RoundPx(b.Left * FScale) + 20, RoundPx(b.Top * FScale) + 20);
+  MouseDown(mbLeft, TShiftState(), frxRoundPx(b.Left * FScale) + 20, frxRoundPx(b.Top * FScale) + 20);
 }
 
 void TDesignerWorkspace::KeyDown(Word& Key, TShiftState Shift) {
@@ -182,7 +171,7 @@ void TDesignerWorkspace::DrawObjects() {
     for (Integer i = 0; i < rp->Columns() && pos && i < pos->Count(); ++i) {
       const std::optional<Extended> v = GuideValue(pos->Strings(i));
       if (!v) continue;
-      const Integer x = RoundPx(*v * fr01cm * FScale);
+      const Integer x = frxRoundPx(*v * fr01cm * FScale);
       if (x == 0 || x < FClip.Left || x >= FClip.Right) continue;
       c->MoveTo(x, 0);
       c->LineTo(x, h);
@@ -201,7 +190,7 @@ void TDesignerWorkspace::DrawObjects() {
     for (Integer i = 0; i < hg->Count(); ++i) {
       const std::optional<Extended> g = GuideValue(hg->Strings(i));
       if (!g) continue;
-      const Integer y = RoundPx(*g * FScale);
+      const Integer y = frxRoundPx(*g * FScale);
       if (y < FClip.Top || y >= FClip.Bottom) continue;
       c->MoveTo(0, y);
       c->LineTo(w, y);
@@ -210,7 +199,7 @@ void TDesignerWorkspace::DrawObjects() {
     for (Integer i = 0; i < vg->Count(); ++i) {
       const std::optional<Extended> g = GuideValue(vg->Strings(i));
       if (!g) continue;
-      const Integer x = RoundPx(*g * FScale);
+      const Integer x = frxRoundPx(*g * FScale);
       if (x < FClip.Left || x >= FClip.Right) continue;
       c->MoveTo(x, 0);
       c->LineTo(x, h);
@@ -221,8 +210,8 @@ void TDesignerWorkspace::DrawObjects() {
   if (!c) return;
   // 4. The field drop-down button of the text object under the mouse.
   if (FMemo && FDesigner && FDesigner->DropFields()) {
-    const Integer bx = RoundPx((FMemo->Left() + FMemo->Width()) * FScale) - 16;
-    const Integer by = RoundPx(FMemo->AbsTop() * FScale) + 2;
+    const Integer bx = frxRoundPx((FMemo->Left() + FMemo->Width()) * FScale) - 16;
+    const Integer by = frxRoundPx(FMemo->AbsTop() * FScale) + 2;
     c->DrawFrameControl(Rect(bx, by, bx + 16, by + 16), DFC_BUTTON, DFCS_BUTTONPUSH);
     c->Pen()->SetMode(pmCopy);
     c->Pen()->SetStyle(psSolid);
@@ -246,8 +235,8 @@ void TDesignerWorkspace::DrawObjects() {
       std::vector<TSpan> rows, cols;
       for (Integer i = 0; i < FVirtualGuides->Count(); ++i) {
         TfrxGuideItem* g = FVirtualGuides->GetGuides(i);
-        const Integer x1 = RoundPx(g->Left * FScale), y1 = RoundPx(g->Top * FScale);
-        const Integer x2 = RoundPx(g->Right * FScale), y2 = RoundPx(g->Bottom * FScale);
+        const Integer x1 = frxRoundPx(g->Left * FScale), y1 = frxRoundPx(g->Top * FScale);
+        const Integer x2 = frxRoundPx(g->Right * FScale), y2 = frxRoundPx(g->Bottom * FScale);
         if (y1 == y2 && x1 != x2) {
           // LineTo leaves out the end point.
           rows.push_back({y1, std::min(x1, x2) + (x2 < x1 ? 1 : 0), std::max(x1, x2) - (x2 > x1 ? 1 : 0)});

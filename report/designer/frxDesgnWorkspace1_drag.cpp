@@ -75,8 +75,8 @@ void TDesignerWorkspace::DragOver(TObject* Source, Integer X, Integer Y, TDragSt
 
   if (fromRuler) {
     if (FGridAlign && FGridX > 0 && FGridY > 0) {
-      X = RoundPx(std::trunc(X / (FGridX * FScale)) * FGridX * FScale);
-      Y = RoundPx(std::trunc(Y / (FGridY * FScale)) * FGridY * FScale);
+      X = frxRoundPx(std::trunc(X / (FGridX * FScale)) * FGridX * FScale);
+      Y = frxRoundPx(std::trunc(Y / (FGridY * FScale)) * FGridY * FScale);
     }
     FDragLine = ruler->Vertical() ? Rect(X, 0, X, Height()) : Rect(0, Y, Width(), Y);
     Invalidate();

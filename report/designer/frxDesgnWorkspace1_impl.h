@@ -8,8 +8,6 @@
 
 namespace frxWorkspace1 {
 
-// Round(V) for client pixels, kept within the integer range.
-Integer RoundPx(Extended V);
 // A guide or column position read from its text; none for text that is no finite number
 // (such an entry is skipped and kept as it is).
 std::optional<Extended> GuideValue(const String& Text);

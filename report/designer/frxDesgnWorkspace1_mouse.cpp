@@ -104,8 +104,8 @@ void TDesignerWorkspace::OpenFieldDropDown() {
   FListBox->OnDrawItem = [this](TWinControl*, Integer Index, TRect R, TOwnerDrawState) { FieldListDrawItem(Index, R); };
   FListBox->OnClick = [this](TObject* Sender) { FieldListClick(Sender); };
 
-  const Integer y = RoundPx(FMemo->AbsTop() * FScale) + 18;
-  const Integer r = RoundPx((FMemo->Left() + FMemo->Width()) * FScale);
+  const Integer y = frxRoundPx(FMemo->AbsTop() * FScale) + 18;
+  const Integer r = frxRoundPx((FMemo->Left() + FMemo->Width()) * FScale);
   const Integer x = std::max(0, r - 140);
   const TPoint p = ClientToScreen(Point(x, y));
   FPopupForm->SetBounds(p.X, p.Y, 140, 162);
@@ -282,8 +282,8 @@ void TDesignerWorkspace::ZoomRelease(TMouseButton Button) {
     if (W <= 0 || H <= 0) return;
     setScale(bw / W >= bh / H ? W / bw * old : H / bh * old);
     if (sb) {
-      sb->HorzScrollBar()->SetPosition(RoundPx((b.Left / old + lm) * FScale));
-      sb->VertScrollBar()->SetPosition(RoundPx((b.Top / old + tm) * FScale));
+      sb->HorzScrollBar()->SetPosition(frxRoundPx((b.Left / old + lm) * FScale));
+      sb->VertScrollBar()->SetPosition(frxRoundPx((b.Top / old + tm) * FScale));
     }
   } else {
     Extended s = old;
@@ -293,8 +293,8 @@ void TDesignerWorkspace::ZoomRelease(TMouseButton Button) {
     else return;
     setScale(s);
     if (sb) {
-      sb->HorzScrollBar()->SetPosition(RoundPx((b.Left / old + lm) * FScale - cw * 0.5));
-      sb->VertScrollBar()->SetPosition(RoundPx((b.Top / old + tm) * FScale - ch * 0.5));
+      sb->HorzScrollBar()->SetPosition(frxRoundPx((b.Left / old + lm) * FScale - cw * 0.5));
+      sb->VertScrollBar()->SetPosition(frxRoundPx((b.Top / old + tm) * FScale - ch * 0.5));
     }
   }
 }

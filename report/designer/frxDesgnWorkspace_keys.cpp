@@ -24,13 +24,6 @@ bool Meets(const TPageRect& A, const TPageRect& B) {
   return A.L <= B.R && A.R >= B.L && A.T <= B.B && A.B >= B.T;
 }
 
-Integer RoundPx(Extended V) {
-  const Extended r = std::nearbyint(V);
-  if (!(r > -1e9L)) return -1000000000;
-  if (r > 1e9L) return 1000000000;
-  return Integer(r);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -235,12 +228,12 @@ void TInplaceMemo::Edit(TfrxCustomMemoView* c) {
   }
   SetText(text);
   const Extended s = FDesigner->Scale();
-  const Integer w = RoundPx(c->Width() * s + 1), h = RoundPx(c->Height() * s + 1);
-  SetBounds(RoundPx(c->AbsLeft() * s), RoundPx(c->AbsTop() * s), w, h);
+  const Integer w = frxRoundPx(c->Width() * s + 1), h = frxRoundPx(c->Height() * s + 1);
+  SetBounds(frxRoundPx(c->AbsLeft() * s), frxRoundPx(c->AbsTop() * s), w, h);
   FOriginalSize.cx = w;
   FOriginalSize.cy = h;
   Font()->Assign(c->Font());
-  Font()->SetHeight(RoundPx(c->Font()->Height() * s));
+  Font()->SetHeight(frxRoundPx(c->Font()->Height() * s));
   // A transparent object is edited on white.
   SetColor(c->Color() == TColor(0x1FFFFFFF) ? clWhite : c->Color());
   SetBorderStyle(bsNone);

@@ -37,13 +37,6 @@ bool IsSlopedLine(TfrxComponent* C) {
 
 Extended RoundTo8(Extended V) { return frxRoundTo8HalfEven(V); }
 
-Integer RoundPx(Extended V) {
-  const Extended r = std::nearbyint(V);
-  if (!(r > -1e9L)) return -1000000000;
-  if (r > 1e9L) return 1000000000;
-  return Integer(r);
-}
-
 // Sets the bounds through the setters, so restrictions apply.
 void SetLTWH(TfrxComponent* C, Extended L, Extended T, Extended W, Extended H) {
   C->SetLeft(L);
@@ -646,7 +639,7 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   // 16. Automatic scrolling of a scrolling parent while dragging.
   if (FMouseDown && Cursor() != 150)
     if (auto* sb = ObjectAs<TScrollingWinControl>(Parent())) {
-      const Integer x1 = X + RoundPx(FMargins.Left * FScale), y1 = Y + RoundPx(FMargins.Top * FScale);
+      const Integer x1 = X + frxRoundPx(FMargins.Left * FScale), y1 = Y + frxRoundPx(FMargins.Top * FScale);
       TControlScrollBar* h = sb->HorzScrollBar();
       TControlScrollBar* v = sb->VertScrollBar();
       const Integer cw = sb->ClientWidth(), ch = sb->ClientHeight();
