@@ -12,6 +12,7 @@
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxSampleFormat.h"
+#include "report/model/frxBandNumbers.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
@@ -20,18 +21,6 @@ namespace {
 
 // Palette controls whose tag is this are shown on every report page and on no other page.
 constexpr Integer FixedTag = 1000;
-
-// The band classes by their number in the band menu (the tag modulo 100).
-TClass BandClassOf(Integer Number) {
-  const TClass classes[] = {
-      TfrxReportTitle::StaticClass(),   TfrxReportSummary::StaticClass(), TfrxPageHeader::StaticClass(),
-      TfrxPageFooter::StaticClass(),    TfrxHeader::StaticClass(),        TfrxFooter::StaticClass(),
-      TfrxMasterData::StaticClass(),    TfrxDetailData::StaticClass(),    TfrxSubdetailData::StaticClass(),
-      TfrxDataBand4::StaticClass(),     TfrxDataBand5::StaticClass(),     TfrxDataBand6::StaticClass(),
-      TfrxGroupHeader::StaticClass(),   TfrxGroupFooter::StaticClass(),   TfrxChild::StaticClass(),
-      TfrxColumnHeader::StaticClass(),  TfrxColumnFooter::StaticClass(),  TfrxOverlay::StaticClass()};
-  return Number >= 0 && Number < static_cast<Integer>(std::size(classes)) ? classes[Number] : nullptr;
-}
 
 // The bands a page has at most once.
 bool IsUniqueBand(TClass Cls) {
@@ -351,7 +340,7 @@ void TfrxDesignerForm::ObjectBandBClick(TObject* Sender) {
 
 void TfrxDesignerForm::BandsPopupPopup(TObject*) {
   for (TMenuItem* it : {ReportTitleMI, ReportSummaryMI, PageHeaderMI, PageFooterMI, ColumnHeaderMI, ColumnFooterMI})
-    if (it) it->SetEnabled(!PageHasBand(FPage, BandClassOf(it->Tag())));
+    if (it) it->SetEnabled(!PageHasBand(FPage, frxBandClassOfNumber(it->Tag())));
 }
 
 void TfrxDesignerForm::InsertBandClick(TObject* Sender) {
@@ -369,7 +358,7 @@ void TfrxDesignerForm::AddChildMIClick(TObject*) {
 TfrxBand* TfrxDesignerForm::InsertBand(Integer Tag, TfrxBand* LinkTo) {
   // 2. Bands belong on report pages.
   if (!ObjectAs<TfrxReportPage>(FPage) || !CanChangeReport()) return nullptr;
-  TClass cls = BandClassOf(Tag % 100);
+  TClass cls = frxBandClassOfNumber(Tag % 100);
   if (!cls || Tag < 0) return nullptr;
   // A page never gets a second title, summary, page or column header or footer, whatever path
   // asks for it.

@@ -7,6 +7,7 @@
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxXML.h"
+#include "report/model/frxBandNumbers.h"
 
 namespace {
 
@@ -193,17 +194,21 @@ TfrxBand::~TfrxBand() {
 
 String TfrxBand::GetDescription() const { return GetResourceTable()->Get(u"obBand"); }
 
-Integer TfrxBand::BandNumber() const {
-  const TClass classes[18] = {
+TClass frxBandClassOfNumber(int Number) {
+  static const TClass classes[frxBandClassCount] = {
       TfrxReportTitle::StaticClass(),   TfrxReportSummary::StaticClass(), TfrxPageHeader::StaticClass(),
       TfrxPageFooter::StaticClass(),    TfrxHeader::StaticClass(),        TfrxFooter::StaticClass(),
       TfrxMasterData::StaticClass(),    TfrxDetailData::StaticClass(),    TfrxSubdetailData::StaticClass(),
       TfrxDataBand4::StaticClass(),     TfrxDataBand5::StaticClass(),     TfrxDataBand6::StaticClass(),
       TfrxGroupHeader::StaticClass(),   TfrxGroupFooter::StaticClass(),   TfrxChild::StaticClass(),
       TfrxColumnHeader::StaticClass(),  TfrxColumnFooter::StaticClass(),  TfrxOverlay::StaticClass()};
+  return Number >= 0 && Number < frxBandClassCount ? classes[Number] : nullptr;
+}
+
+Integer TfrxBand::BandNumber() const {
   Integer result = 0;
-  for (Integer i = 0; i < 18; ++i)
-    if (InheritsFrom(classes[i])) result = i;
+  for (Integer i = 0; i < frxBandClassCount; ++i)
+    if (InheritsFrom(frxBandClassOfNumber(i))) result = i;
   return result;
 }
 
