@@ -1,6 +1,8 @@
 #pragma once
 // The designer benchmarks' common set-up: the libraries started once offscreen, a report of a
 // data page and one report page, and a designer window opened on a report and closed again.
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -69,4 +71,27 @@ inline void CloseBenchDesigner(TfrxDesignerForm* D) {
   D->Close();
   Application->ProcessMessages();
   DeleteReleasedWidgets();
+}
+
+// Times making a dialog (Make answers it as a std::unique_ptr), showing it and its first paint.
+// Check looks at the shown dialog, and the dialog is hidden and freed, outside the timing.
+template <class Make, class Check>
+void TimeDialogShown(benchmark::State& state, Make make, Check check) {
+  for (auto _ : state) {
+    auto d = make();
+    d->Show();
+    ProcessPendingEvents();
+    state.PauseTiming();
+    check(*d);
+    d->Hide();
+    d.reset();
+    DeleteReleasedWidgets();
+    ProcessPendingEvents();
+    state.ResumeTiming();
+  }
+}
+
+template <class Make>
+void TimeDialogShown(benchmark::State& state, Make make) {
+  TimeDialogShown(state, make, [](auto&) {});
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DesignerBench.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
@@ -76,17 +77,11 @@ World& TheWorld() {
 template <class TDialog, class Prepare>
 void ShowDialog(benchmark::State& state, Prepare prepare) {
   World& w = TheWorld();
-  for (auto _ : state) {
+  TimeDialogShown(state, [&] {
     auto d = std::make_unique<TDialog>(w.Designer.get());
     prepare(*d, w);
-    d->Show();
-    ProcessPendingEvents();
-    state.PauseTiming();
-    d->Hide();
-    d.reset();
-    DeleteReleasedWidgets();
-    state.ResumeTiming();
-  }
+    return d;
+  });
 }
 
 void PageOptions(benchmark::State& state) {

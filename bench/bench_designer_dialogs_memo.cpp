@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DesignerBench.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -70,18 +71,11 @@ World& TheWorld() {
 template <class TDialog, class Prepare>
 void ShowDialog(benchmark::State& state, Prepare prepare) {
   World& w = TheWorld();
-  for (auto _ : state) {
+  TimeDialogShown(state, [&] {
     auto d = std::make_unique<TDialog>(w.Designer.get());
     prepare(*d, w);
-    d->Show();
-    ProcessPendingEvents();
-    state.PauseTiming();
-    d->Hide();
-    d.reset();
-    DeleteReleasedWidgets();
-    ProcessPendingEvents();
-    state.ResumeTiming();
-  }
+    return d;
+  });
 }
 
 void MemoDialog20000Lines(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DesignerBench.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
@@ -81,16 +82,7 @@ World& TheWorld() {
 // Creation, the show handler and the first paint, then the dialog freed.
 template <class TDialog>
 void ShowDialog(benchmark::State& state, TComponent* Owner) {
-  for (auto _ : state) {
-    auto d = std::make_unique<TDialog>(Owner);
-    d->Show();
-    ProcessPendingEvents();
-    state.PauseTiming();
-    d->Hide();
-    d.reset();
-    DeleteReleasedWidgets();
-    state.ResumeTiming();
-  }
+  TimeDialogShown(state, [&] { return std::make_unique<TDialog>(Owner); });
 }
 
 void Options(benchmark::State& state) { ShowDialog<TfrxOptionsEditor>(state, TheWorld().Window); }

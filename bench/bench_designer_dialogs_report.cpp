@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/DesignerBench.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
@@ -74,17 +75,11 @@ World& TheWorld() {
 template <class TDialog, class Prepare>
 void ShowDialog(benchmark::State& state, Prepare prepare) {
   World& w = TheWorld();
-  for (auto _ : state) {
+  TimeDialogShown(state, [&] {
     auto d = std::make_unique<TDialog>(w.Designer.get());
     prepare(*d);
-    d->Show();
-    ProcessPendingEvents();
-    state.PauseTiming();
-    d->Hide();
-    d.reset();
-    DeleteReleasedWidgets();
-    state.ResumeTiming();
-  }
+    return d;
+  });
 }
 
 void VariablesEditor5000(benchmark::State& state) {
@@ -98,16 +93,7 @@ void VariablesEditorEmpty(benchmark::State& state) {
   TfrxReport empty(nullptr);
   empty.SetIniFile(w.Report->IniFile());
   TTestDesigner designer(&empty, nullptr);
-  for (auto _ : state) {
-    auto d = std::make_unique<TfrxVarEditorForm>(&designer);
-    d->Show();
-    ProcessPendingEvents();
-    state.PauseTiming();
-    d->Hide();
-    d.reset();
-    DeleteReleasedWidgets();
-    state.ResumeTiming();
-  }
+  TimeDialogShown(state, [&] { return std::make_unique<TfrxVarEditorForm>(&designer); });
 }
 
 // The peer: a tree widget of the same size filled with the same 5,101 items, shown and painted.

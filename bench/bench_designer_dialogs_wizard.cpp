@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/DesignerBench.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
@@ -83,31 +84,16 @@ void WizardFinish200Fields3Groups(benchmark::State& state) {
 
 void WizardOpen(benchmark::State& state) {
   World& w = TheWorld();
-  for (auto _ : state) {
-    auto d = std::make_unique<TfrxStdWizardForm>(w.Designer.get());
-    d->Show();
-    ProcessPendingEvents();
-    state.PauseTiming();
-    d->Hide();
-    d.reset();
-    DeleteReleasedWidgets();
-    state.ResumeTiming();
-  }
+  TimeDialogShown(state, [&] { return std::make_unique<TfrxStdWizardForm>(w.Designer.get()); });
 }
 
 void GalleryOpen1000Templates(benchmark::State& state) {
   World& w = TheWorld();
-  for (auto _ : state) {
-    auto d = std::make_unique<TfrxNewItemForm>(w.Window);
-    d->Show();
-    ProcessPendingEvents();
-    state.PauseTiming();
-    if (d->TemplateLV->Items()->Count() != 1000) state.SkipWithError("the templates are not listed");
-    d->Hide();
-    d.reset();
-    DeleteReleasedWidgets();
-    state.ResumeTiming();
-  }
+  TimeDialogShown(
+      state, [&] { return std::make_unique<TfrxNewItemForm>(w.Window); },
+      [&](TfrxNewItemForm& d) {
+        if (d.TemplateLV->Items()->Count() != 1000) state.SkipWithError("the templates are not listed");
+      });
 }
 
 }  // namespace
