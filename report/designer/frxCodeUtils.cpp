@@ -464,3 +464,15 @@ void EmptyScript(TStrings* Code, const String& Language) {
   }
   Code->EndUpdate();
 }
+
+Integer EnsureEventHandler(TStrings* Code, const String& Language, PTypeInfo EventType, const String& Name) {
+  const Integer head = FindEventHandler(Code, Language, Name);
+  if (head >= 0) return head + 3;
+  // Inserted into a copy that the script takes in one change, so the code window sees one
+  // new text.
+  TStringList lines;
+  lines.Assign(Code);
+  const Integer caretLine = AddEventHandler(&lines, Language, EventType, Name);
+  if (caretLine >= 0) Code->Assign(&lines);
+  return caretLine;
+}

@@ -37,6 +37,11 @@ Integer FindHandlerPlace(TStrings* Code, const String& Language);
 // line counted from 1, for the caret), or -1 with nothing inserted when there is no place.
 Integer AddEventHandler(TStrings* Code, const String& Language, PTypeInfo EventType, const String& Name);
 
+// The body line (counted from 1, for the caret) of handler Name: an existing one's, or that of
+// one added by AddEventHandler, the script taking the new text in one change. -1 with the
+// script untouched when there is no place for it.
+Integer EnsureEventHandler(TStrings* Code, const String& Language, PTypeInfo EventType, const String& Name);
+
 // Replaces Code by the dialect's empty main block (begin word, empty line, closing word), or
 // by nothing when the dialect has no closing word of the main block.
 void EmptyScript(TStrings* Code, const String& Language);

@@ -379,23 +379,13 @@ bool TfrxDialogControlEditor::Edit() {
   }
 
   const String name = control->Name() + u"OnClick";
-  Integer caretLine;
-  const Integer head = FindEventHandler(script, language, name);
-  if (head >= 0) {
-    caretLine = head + 3;
-  } else {
-    // Inserted into a copy that the script takes in one change.
-    TStringList lines;
-    lines.Assign(script);
-    caretLine = AddEventHandler(&lines, language, TypeInfo_TfrxNotifyEvent(), name);
-    if (caretLine < 0) {
-      // The script has no place for the handler: the control keeps no name of a procedure
-      // that does not exist, which would stop the report when it runs.
-      showCode(1, 1);
-      ShowErrorBox(Res(u"dsCantFindProc"));
-      return false;
-    }
-    script->Assign(&lines);
+  const Integer caretLine = EnsureEventHandler(script, language, TypeInfo_TfrxNotifyEvent(), name);
+  if (caretLine < 0) {
+    // The script has no place for the handler: the control keeps no name of a procedure
+    // that does not exist, which would stop the report when it runs.
+    showCode(1, 1);
+    ShowErrorBox(Res(u"dsCantFindProc"));
+    return false;
   }
   control->FOnClick = name;
   showCode(3, caretLine);

@@ -67,21 +67,10 @@ bool TfrxEventProperty::Edit() {
   TComponent* owner = ObjectAs<TComponent>(Component());
   const String name = (owner ? owner->Name() : String()) + GetName();
   SetStrValue(name);
-  Integer caretLine;
-  const Integer head = FindEventHandler(script, language, name);
-  if (head >= 0) {
-    caretLine = head + 3;
-  } else {
-    // Inserted into a copy and handed over at once, so the code window takes the new script
-    // in one change.
-    TStringList lines;
-    lines.Assign(script);
-    caretLine = AddEventHandler(&lines, language, PropInfo()->PropType, name);
-    if (caretLine < 0) {
-      SetStrValue(String());
-      throw Exception(GetResourceTable()->Get(u"dsCantFindProc"));
-    }
-    script->Assign(&lines);
+  const Integer caretLine = EnsureEventHandler(script, language, PropInfo()->PropType, name);
+  if (caretLine < 0) {
+    SetStrValue(String());
+    throw Exception(GetResourceTable()->Get(u"dsCantFindProc"));
   }
   ShowCode(this, 3, caretLine);
   return true;
