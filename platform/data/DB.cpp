@@ -105,24 +105,11 @@ String FloatText(double v) {
   char digits[20];
   int nd = 0;
   int exp10 = 0;
-  if (!ShortDecimalDigits(std::fabs(v), digits, nd, exp10)) {
-    char buf[40];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-    const char* p = buf;
-    for (; p < r.ptr && *p != 'e'; ++p) {
-      if (*p == '.') continue;
-      if (nd == 15) return FloatToStr(v);
-      digits[nd++] = *p;
-    }
-    bool negExp = false;
-    if (p < r.ptr) ++p;  // 'e'
-    if (p < r.ptr && (*p == '+' || *p == '-')) negExp = *p++ == '-';
-    for (; p < r.ptr; ++p) exp10 = exp10 * 10 + (*p - '0');
-    if (negExp) exp10 = -exp10;
-  }
-  while (nd > 1 && digits[nd - 1] == '0') --nd;
+  int x = 0;
+  if (ShortDecimalDigits(std::fabs(v), digits, nd, exp10)) x = exp10 + 1;
+  else if (!ShortestDecimalDigits(v, digits, nd, x)) return FloatToStr(v);
   char16_t out[48];
-  const size_t n = LayOutFloatDigits(v < 0, digits, nd, exp10 + 1, FormatSettings.DecimalSeparator, out);
+  const size_t n = LayOutFloatDigits(v < 0, digits, nd, x, FormatSettings.DecimalSeparator, out);
   return String(out, n);
 }
 

@@ -10,3 +10,11 @@
 // '0' unless it is the only one; plain notation for exponents from -3 to 15, else "d.dddE±x".
 // Answers the text's length.
 size_t LayOutFloatDigits(bool Negative, const char* Digits, int Count, int Exponent, Char Separator, char16_t* Out);
+
+// The digits (no trailing zeros, the sign left out) and the exponent for LayOutFloatDigits of
+// |V| rounded to 15 significant digits, as FloatToStr rounds, taken from the shortest decimal
+// of V when that decimal has at most 15 digits. It is then that rounding: V lies within one
+// unit in the last place of the double (2^-52 of it) from the decimal, much closer than half a
+// step of 15 digits (5*10^-16 of it at least). False for anything else (zero, subnormal and
+// infinite values, longer decimals): FloatToStr formats those.
+bool ShortestDecimalDigits(double V, char* Digits, int& Count, int& Exponent);

@@ -891,3 +891,26 @@ size_t LayOutFloatDigits(bool Negative, const char* Digits, int Count, int Expon
   }
   return n;
 }
+
+bool ShortestDecimalDigits(double V, char* Digits, int& Count, int& Exponent) {
+  if (!std::isnormal(V)) return false;
+  char buf[40];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(V), std::chars_format::scientific);
+  if (r.ec != std::errc()) return false;
+  int nd = 0;
+  const char* p = buf;
+  for (; p < r.ptr && *p != 'e'; ++p) {
+    if (*p == '.') continue;
+    if (nd == 15) return false;
+    Digits[nd++] = *p;
+  }
+  if (p == r.ptr) return false;
+  ++p;  // 'e'
+  bool negative = false;
+  if (p < r.ptr && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  int e = 0;
+  for (; p < r.ptr; ++p) e = e * 10 + (*p - '0');
+  Count = nd;
+  Exponent = (negative ? -e : e) + 1;
+  return true;
+}

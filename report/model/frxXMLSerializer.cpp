@@ -152,36 +152,6 @@ TClass TfrxXMLSerializer::FindClassByName(const String& Name) {
 
 namespace {
 
-// The digits and decimal exponent of |V| rounded to 15 significant digits, as FloatToStr
-// rounds, taken from the shortest decimal of V's double when that decimal has at most 15
-// digits. It is then that rounding: V lies within one unit in the last place of the double
-// (2^-52 of it) from the decimal, much closer than half a step of 15 digits (5*10^-16 of it
-// at least). False for anything else (zero, subnormal and infinite doubles, longer
-// decimals): FloatToStr formats those.
-bool ShortDecimal15(Extended V, char* Digits, int& Count, int& Exponent) {
-  const double d = static_cast<double>(V);
-  if (!std::isnormal(d)) return false;
-  char buf[40];
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific);
-  if (r.ec != std::errc()) return false;
-  int nd = 0;
-  const char* p = buf;
-  for (; p < r.ptr && *p != 'e'; ++p) {
-    if (*p == '.') continue;
-    if (nd == 15) return false;
-    Digits[nd++] = *p;
-  }
-  if (p == r.ptr) return false;
-  ++p;  // 'e'
-  bool negative = false;
-  if (p < r.ptr && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  int e = 0;
-  for (; p < r.ptr; ++p) e = e * 10 + (*p - '0');
-  Count = nd;
-  Exponent = (negative ? -e : e) + 1;
-  return true;
-}
-
 // FloatToStr(V) as UTF-16 in Out (at least 48 units); returns its length, or 0 when
 // FloatToStr has to make it.
 size_t ShortFloatText(Extended V, char16_t* Out) {
@@ -191,7 +161,7 @@ size_t ShortFloatText(Extended V, char16_t* Out) {
   }
   char digits[20];
   int nd, x;
-  if (!ShortDecimal15(V, digits, nd, x)) return 0;
+  if (!ShortestDecimalDigits(static_cast<double>(V), digits, nd, x)) return 0;
   return LayOutFloatDigits(V < 0, digits, nd, x, FormatSettings.DecimalSeparator, Out);
 }
 
