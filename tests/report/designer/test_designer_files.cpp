@@ -45,19 +45,7 @@ class DesignerFiles : public ::testing::Test {
     SetRegistryStoreFileName(U16((Dir / "store" / "registry.txt").string()));
     Report = std::make_unique<TfrxReport>(nullptr);
     Report->SetName(u"Report1");
-    auto* data = new TfrxDataPage(Report.get());
-    data->SetName(u"Data");
-    auto* page = new TfrxReportPage(Report.get());
-    page->SetName(u"Page1");
-    page->SetDefaults();
-    auto* band = new TfrxMasterData(page);
-    band->SetName(u"Band1");
-    band->SetTop(100);
-    band->SetHeight(40);
-    auto* memo = new TfrxMemoView(band);
-    memo->SetName(u"OldMemo");
-    memo->SetBounds(10, 0, 100, 20);
-    memo->SetText(u"designed");
+    AddDataPageAndBandedPage1(Report.get());
     Report->ScriptText()->SetText(u"begin\r\nend.");
   }
   void TearDown() override {

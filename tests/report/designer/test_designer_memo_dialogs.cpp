@@ -34,6 +34,7 @@
 #include "report/model/frxUtils.h"
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/report/designer/DialogDriving.h"
+#include "tests/report/HelpTopicCapture.h"
 
 namespace {
 
@@ -997,26 +998,14 @@ TEST_F(ExpressionEditor, OnlyAFieldOfItsOwnDataTreeMayBeDropped) {
 }
 
 TEST_F(ExpressionEditor, F1OpensTheHelpTopic) {
-  TfrxResources* res = GetResourceTable();
-  const String oldHelp = res->HelpFile;
-  const std::string help = U8(QueryExeFolder()) + "fenwic-expr-editor-test.chm";
-  std::ofstream(help) << "help";
-  res->HelpFile = u"fenwic-expr-editor-test.chm";
-  String opened;
-  TShellOpenHandler old = SetShellOpenHandler([&](const String& Target, const String&) {
-    opened = Target;
-    return true;
-  });
+  THelpTopicCapture help("fenwic-expr-editor-test.chm");
   TfrxExprEditorForm e(Designer.get());
   RunModal(e, {[&] {
                  e.ExprMemo->SetFocus();
                  SimulateKey(e.ExprMemo, VK_F1);
                },
                [&] { Click(e.CancelB); }});
-  SetShellOpenHandler(old);
-  res->HelpFile = oldHelp;
-  std::filesystem::remove(help);
-  EXPECT_NE(U8(opened).find("fenwic-expr-editor-test.chm"), std::string::npos) << U8(opened);
+  EXPECT_NE(help.Opened().find("fenwic-expr-editor-test.chm"), std::string::npos) << help.Opened();
 }
 
 TEST_F(ExpressionEditor, TheGroupDialogsExpressionButtonOpensTheRealEditor) {

@@ -18,6 +18,7 @@
 #include "report/designer/frxUndoBuffer.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxVariables.h"
+#include "tests/report/designer/DesignerWindowSupport.h"
 
 namespace {
 
@@ -47,20 +48,8 @@ class DesignerPreviewScript : public ::testing::Test {
     Application->Initialize();
     Report = std::make_unique<TfrxReport>(nullptr);
     Report->SetName(u"Report1");
-    auto* data = new TfrxDataPage(Report.get());
-    data->SetName(u"Data");
-    auto* page = new TfrxReportPage(Report.get());
-    page->SetName(u"Page1");
-    page->SetDefaults();
-    auto* band = new TfrxMasterData(page);
-    band->SetName(u"Band1");
-    band->SetTop(100);
-    band->SetHeight(40);
-    band->SetRowCount(3);
-    auto* memo = new TfrxMemoView(band);
-    memo->SetName(u"OldMemo");
-    memo->SetBounds(10, 0, 100, 20);
-    memo->SetText(u"designed");
+    TfrxMemoView* memo = AddDataPageAndBandedPage1(Report.get());
+    ObjectAs<TfrxMasterData>(memo->Parent())->SetRowCount(3);
     memo->Font()->SetSize(10);
     memo->SetOnBeforePrint(u"OldMemoOnBeforePrint");
     auto* v = Report->Variables()->Add();

@@ -45,21 +45,7 @@ class DesignerUndo : public ::testing::Test {
     Application->Initialize();
     FReport = std::make_unique<TBreakingReport>();
     FReport->SetName(u"Report1");
-    auto* data = new TfrxDataPage(FReport.get());
-    data->SetName(u"Data");
-    for (const char16_t* name : {u"Page1", u"Page2"}) {
-      auto* page = new TfrxReportPage(FReport.get());
-      page->SetName(name);
-      page->SetDefaults();
-      auto* band = new TfrxMasterData(page);
-      band->SetName(String(name) + u"Band");
-      band->SetTop(100);
-      band->SetHeight(40);
-      auto* memo = new TfrxMemoView(band);
-      memo->SetName(String(name) + u"Memo");
-      memo->SetBounds(10, 0, 100, 20);
-      memo->SetText(u"first");
-    }
+    AddDataPageAndTwoBandedPages(FReport.get(), u"first");
     FReport->ScriptText()->SetText(u"begin\r\nend.");
   }
   void TearDown() override {

@@ -33,6 +33,7 @@
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
+#include "tests/report/designer/DesignerWindowSupport.h"
 
 namespace {
 
@@ -59,20 +60,7 @@ class DesignerWindow : public ::testing::Test {
   }
 
   void BuildPages() {
-    auto* data = new TfrxDataPage(FReport.get());
-    data->SetName(u"Data");
-    for (const char16_t* name : {u"Page1", u"Page2"}) {
-      auto* page = new TfrxReportPage(FReport.get());
-      page->SetName(name);
-      page->SetDefaults();
-      auto* band = new TfrxMasterData(page);
-      band->SetName(String(name) + u"Band");
-      band->SetTop(100);
-      band->SetHeight(40);
-      auto* memo = new TfrxMemoView(band);
-      memo->SetName(String(name) + u"Memo");
-      memo->SetBounds(10, 0, 100, 20);
-    }
+    AddDataPageAndTwoBandedPages(FReport.get());
     auto* dialog = new TfrxDialogPage(FReport.get());
     dialog->SetName(u"Dialog1");
     dialog->SetWidth(300);

@@ -32,6 +32,7 @@
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/report/designer/DialogDriving.h"
 #include "tests/report/engine/RecordingPrinter.h"
+#include "tests/report/HelpTopicCapture.h"
 
 namespace {
 
@@ -124,26 +125,14 @@ TEST_F(DesignerDialogs, EveryDialogIsRegisteredByNameWithItsCaptionAndSize) {
 }
 
 TEST_F(DesignerDialogs, F1OpensTheHelpTopicOfTheDialog) {
-  TfrxResources* res = GetResourceTable();
-  const String oldHelp = res->HelpFile;
-  const std::string help = U8(QueryExeFolder()) + "fenwic-editor-dialogs-test.chm";
-  std::ofstream(help) << "help";
-  res->HelpFile = u"fenwic-editor-dialogs-test.chm";
-  String opened;
-  TShellOpenHandler old = SetShellOpenHandler([&](const String& Target, const String&) {
-    opened = Target;
-    return true;
-  });
+  THelpTopicCapture help("fenwic-editor-dialogs-test.chm");
   TfrxPageEditorForm d(Designer.get());
   RunModal(d, {[&] {
                  d.WidthE->SetFocus();
                  SimulateKey(d.WidthE, VK_F1);
                },
                [&] { Click(d.CancelB); }});
-  SetShellOpenHandler(old);
-  res->HelpFile = oldHelp;
-  std::filesystem::remove(help);
-  EXPECT_NE(U8(opened).find("fenwic-editor-dialogs-test.chm"), std::string::npos) << U8(opened);
+  EXPECT_NE(help.Opened().find("fenwic-editor-dialogs-test.chm"), std::string::npos) << help.Opened();
 }
 
 TEST_F(DesignerDialogs, ARightToLeftInterfaceMirrorsTheControls) {
@@ -730,7 +719,9 @@ TEST_F(PictureDialog, EveryKindOfPictureLoads) {
                              Click(d.LoadB);
                              EXPECT_EQ(Dialogs.Shown().size(), 1u) << c.File << ": no error box";
                              const std::string status = U8(d.StatusBar->Panels(0)->Text());
-                             if (c.Status) EXPECT_EQ(status, c.Status) << c.File;
+                             if (c.Status) {
+                               EXPECT_EQ(status, c.Status) << c.File;
+                             }
                              EXPECT_NE(status, "Empty") << c.File;
                              Click(d.ClearB);
                            }

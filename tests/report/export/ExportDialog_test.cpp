@@ -11,6 +11,7 @@
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 #include "tests/report/export/ExportTestKit.h"
+#include "tests/report/HelpTopicCapture.h"
 
 using namespace exporttest;
 
@@ -130,22 +131,10 @@ TEST(ExportDialog, MirroringMovesEveryControlToTheOtherSide) {
 TEST(ExportDialog, F1OpensTheHelpFile) {
   TfrxTIFFExport tiff(nullptr);
   TfrxIMGExportDialog d(nullptr);
-  TfrxResources* res = GetResourceTable();
-  const String oldHelp = res->HelpFile;
-  const std::string help = U8(QueryExeFolder()) + "fenwic-export-dialog-test.chm";
-  std::ofstream(help) << "help";
-  res->HelpFile = u"fenwic-export-dialog-test.chm";
-  String opened;
-  TShellOpenHandler old = SetShellOpenHandler([&](const String& Target, const String&) {
-    opened = Target;
-    return true;
-  });
+  THelpTopicCapture help("fenwic-export-dialog-test.chm");
   Word key = VK_F1;
   d.OnKeyDown(&d, key, {});
-  SetShellOpenHandler(old);
-  res->HelpFile = oldHelp;
-  std::filesystem::remove(help);
-  EXPECT_NE(U8(opened).find("fenwic-export-dialog-test.chm"), std::string::npos) << U8(opened);
+  EXPECT_NE(help.Opened().find("fenwic-export-dialog-test.chm"), std::string::npos) << help.Opened();
 }
 
 TEST(ExportDialog, ShowModalChecksTheNumbersThenAsksForTheFile) {
