@@ -1,7 +1,9 @@
 // Running the designer-views test tool from a test: its exit code and standard output.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -37,5 +39,30 @@ inline std::string ReadAll(const std::filesystem::path& P) {
   ss << in.rdbuf();
   return ss.str();
 }
+
+// A test of the tool on a template of examples/reports (designer.do3 unless named), with a
+// temporary folder of its own (named by Prefix and the process) for what the tool writes,
+// removed afterwards.
+class TDesignFixture : public ::testing::Test {
+ protected:
+  explicit TDesignFixture(const char* Prefix, const char* TemplateName = "designer.do3")
+      : FPrefix(Prefix), FTemplateName(TemplateName) {}
+  void SetUp() override {
+    Dir = std::filesystem::temp_directory_path() / (FPrefix + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    Template = std::string(FENWIC_SOURCE_DIR) + "/examples/reports/" + FTemplateName;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  }
+  std::string Out(const char* Name) const { return (Dir / Name).string(); }
+  std::filesystem::path Dir;
+  std::string Template;
+
+ private:
+  std::string FPrefix;
+  std::string FTemplateName;
+};
 
 }  // namespace designerviews

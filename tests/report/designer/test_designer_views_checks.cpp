@@ -20,25 +20,14 @@ namespace {
 using designerviews::ReadAll;
 using designerviews::TRun;
 
-class DesignerViewsChecks : public ::testing::Test {
+class DesignerViewsChecks : public designerviews::TDesignFixture {
  protected:
-  void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() / ("fenwic-designer-checks-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Dir);
-    Template = std::string(FENWIC_SOURCE_DIR) + "/examples/reports/designer.do3";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(Dir, ec);
-  }
-  std::string Out(const char* Name) const { return (Dir / Name).string(); }
+  DesignerViewsChecks() : TDesignFixture("fenwic-designer-checks-") {}
   // The tool on the fixture with a registry store of this test's own.
   TRun Design(const std::string& Args) const {
     return designerviews::Run("design " + Template + " " + Args,
                               "QT_QPA_PLATFORM=offscreen FENWIC_REGISTRY_FILE=" + Out("registry.txt"));
   }
-  std::filesystem::path Dir;
-  std::string Template;
 };
 
 // The attribute Name of the object Object as saved (the text between the quotes).

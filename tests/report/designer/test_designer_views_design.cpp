@@ -22,22 +22,11 @@ namespace {
 using designerviews::ReadAll;
 using designerviews::TRun;
 
-class DesignerViewsDesign : public ::testing::Test {
+class DesignerViewsDesign : public designerviews::TDesignFixture {
  protected:
-  void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() / ("fenwic-designer-design-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Dir);
-    Template = std::string(FENWIC_SOURCE_DIR) + "/examples/reports/designer.do3";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(Dir, ec);
-  }
-  std::string Out(const char* Name) const { return (Dir / Name).string(); }
+  DesignerViewsDesign() : TDesignFixture("fenwic-designer-design-") {}
   // The tool on the fixture with these arguments.
   TRun Design(const std::string& Args) const { return designerviews::Run("design " + Template + " " + Args); }
-  std::filesystem::path Dir;
-  std::string Template;
 };
 
 // The lines of the output that start with Prefix, in order, Prefix cut off.
@@ -82,7 +71,9 @@ TEST_F(DesignerViewsDesign, PageSettingsChangeThePageThroughTheDialog) {
     const std::string saved = ReadAll(out);
     EXPECT_EQ(PageAttr(saved, "LeftMargin"), c.Saved);
     // The other margins are as they were (in centimetres: inches show them rounded).
-    if (std::string(c.Units) == "cm") EXPECT_EQ(PageAttr(saved, "RightMargin"), PageAttr(ReadAll(Template), "RightMargin"));
+    if (std::string(c.Units) == "cm") {
+      EXPECT_EQ(PageAttr(saved, "RightMargin"), PageAttr(ReadAll(Template), "RightMargin"));
+    }
   }
 }
 

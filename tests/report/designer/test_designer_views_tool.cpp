@@ -17,19 +17,9 @@ using designerviews::ReadAll;
 
 TRun RunTool(const std::string& Args) { return designerviews::Run(Args); }
 
-class DesignerViewsTool : public ::testing::Test {
+class DesignerViewsTool : public designerviews::TDesignFixture {
  protected:
-  void SetUp() override {
-    Dir = std::filesystem::temp_directory_path() / ("fenwic-designer-views-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Dir);
-    Template = std::string(FENWIC_SOURCE_DIR) + "/examples/reports/keep-together.do3";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(Dir, ec);
-  }
-  std::filesystem::path Dir;
-  std::string Template;
+  DesignerViewsTool() : TDesignFixture("fenwic-designer-views-", "keep-together.do3") {}
 };
 
 TEST_F(DesignerViewsTool, CopyThenPasteOntoTheSamePage) {
