@@ -29,8 +29,6 @@
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
-
 class DesignerFormattingRoad : public TStartUpTest {
  protected:
   void SetUp() override {
@@ -118,7 +116,6 @@ class DesignerFormattingRoad : public TStartUpTest {
 };
 
 TEST_F(DesignerFormattingRoad, ANewReportFormattedAndExtendedPreviewsAndSaves) {
-  TfrxReport* report = frmMainFenwic->frxReport;
   auto* button = dynamic_cast<TdbButton*>(frmMainFenwic->FindComponent(u"bDesign"));
   ASSERT_NE(button, nullptr);
   const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");

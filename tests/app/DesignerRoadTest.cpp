@@ -52,17 +52,9 @@ class DesignerRoad : public TStartUpTest {
     TStartUpTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
     Start();
-    auto* db = frmMainFenwic->SQLConnection;
-    // Every person has a city (the schema requires one).
-    db->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Oslo')");
-    db->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Lima')");
-    db->ExecuteDirect(u"INSERT INTO [person] (name, id_city, record_count) VALUES ('Ann Lee', 1, 1)");
-    db->ExecuteDirect(u"INSERT INTO [person] (name, id_city, record_count) VALUES ('Bo Chen', 2, 2)");
-    // A question when the window closes (there should be none) is answered No.
-    Dialogs.OnDialog = [](const TDialogRequest&, TDialogResponse& R) {
-      R.Result = mrNo;
-      return true;
-    };
+    // Every person has a city (the schema requires one); a question when the window closes
+    // (there should be none) is answered No.
+    AddSamplePeopleAnsweringNo(2);
   }
 
   // Runs Open, which shows the designer modally, and Act in the designer's loop once the window

@@ -81,17 +81,8 @@ class DesignerWalkTest : public TStartUpTest {
     // first: the designer starts as it does the first time a user opens it.
     SetRegistryStoreFileName(Dir.File("registry.txt"));
     Start();
-    auto* db = frmMainFenwic->SQLConnection;
-    db->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Oslo')");
-    db->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Lima')");
-    db->ExecuteDirect(u"INSERT INTO [person] (name, id_city, record_count) VALUES ('Ann Lee', 1, 1)");
-    db->ExecuteDirect(u"INSERT INTO [person] (name, id_city, record_count) VALUES ('Bo Chen', 2, 2)");
-    db->ExecuteDirect(u"INSERT INTO [person] (name, id_city, record_count) VALUES ('Cy Diaz', 1, 3)");
     // The close question of a changed report (and any other question) is answered No.
-    Dialogs.OnDialog = [](const TDialogRequest&, TDialogResponse& R) {
-      R.Result = mrNo;
-      return true;
-    };
+    AddSamplePeopleAnsweringNo(3);
     const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");
     Shots = target && *target ? IncludeTrailingPathDelimiter(Utf8ToString(target)) : String();
   }

@@ -414,7 +414,9 @@ TEST_F(RecordActions, HostileTextsStayValues) {
         EXPECT_EQ(U8(r->Fields(0)->AsString()), want) << U8(q);
       }
       const String bracket = ComposeActionSQL(u"SELECT 1 AS [{" + String(control) + u"}]", f, -1, TPlaceholderMode::Sql);
-      if (text.find(']') != std::string::npos) EXPECT_THROW(Db()->Query(bracket), EDatabaseError) << U8(bracket);
+      if (text.find(']') != std::string::npos) {
+        EXPECT_THROW(Db()->Query(bracket), EDatabaseError) << U8(bracket);
+      }
     }
     edit->SetText(String());
   }

@@ -333,7 +333,9 @@ TEST_F(ReportActions, TheMainFormCarriesTheReportComponents) {
     EXPECT_TRUE(e.Filter->ShowProgress()) << name;
     EXPECT_FALSE(e.Filter->OverwritePrompt()) << name;
     EXPECT_FALSE(e.Filter->DataOnly()) << name;
-    if (name != "frxJPEGExport1" && name != "frxTIFFExport1") EXPECT_TRUE(e.Opens) << name;
+    if (name != "frxJPEGExport1" && name != "frxTIFFExport1") {
+      EXPECT_TRUE(e.Opens) << name;
+    }
     bool listed = false;
     for (Integer i = 0; i < registry->Count(); ++i) listed = listed || registry->GetExportFilterItem(i) == e.Filter;
     EXPECT_TRUE(listed) << name;

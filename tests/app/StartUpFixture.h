@@ -43,6 +43,22 @@ class TStartUpTest : public ::testing::Test {
       Dir.Write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
   }
+  // Adds the cities Oslo and Lima and the first Count of the people Ann Lee (Oslo), Bo Chen
+  // (Lima) and Cy Diaz (Oslo) to the started sample application's database; every question
+  // asked afterwards (a changed report's close question among them) is answered No.
+  void AddSamplePeopleAnsweringNo(int Count) {
+    auto* db = frmMainFenwic->SQLConnection;
+    db->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Oslo')");
+    db->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Lima')");
+    const char16_t* people[] = {u"('Ann Lee', 1, 1)", u"('Bo Chen', 2, 2)", u"('Cy Diaz', 1, 3)"};
+    for (int i = 0; i < Count && i < 3; ++i) {
+      db->ExecuteDirect(String(u"INSERT INTO [person] (name, id_city, record_count) VALUES ") + people[i]);
+    }
+    Dialogs.OnDialog = [](const TDialogRequest&, TDialogResponse& R) {
+      R.Result = mrNo;
+      return true;
+    };
+  }
   TTestFolder Dir;
   TTestDialogResponder Dialogs;
 };
