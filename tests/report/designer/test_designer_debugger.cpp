@@ -43,9 +43,11 @@ const std::initializer_list<const char16_t*> kJScript = {
     u"var i;", u"var s;", u"", u"s = 0;", u"for (i = 1; i <= 3; i++)", u"  s = s + i;",
     u"if (s > 100)", u"  s = 0;", u"Memo1.Text = IntToStr(s);", u""};
 
+// Processor time of the calling thread (the one whose pause is measured: the toolkit's and
+// the sanitizers' own threads are not part of it).
 double CpuSeconds() {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
+  getrusage(RUSAGE_THREAD, &u);
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
@@ -325,6 +327,8 @@ TEST_F(DesignerDebugger, APauseTakesNoProcessorTime) {
     // Paused: nothing polls any more until the pause has lasted a second.
     stopped = true;
     poll.SetEnabled(false);
+    // The stop shows the code page: its painting is the stop's work, not the pause's.
+    Application->ProcessMessages();
     start = std::chrono::steady_clock::now();
     cpuStart = CpuSeconds();
     resume.SetEnabled(true);
