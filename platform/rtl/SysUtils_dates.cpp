@@ -605,7 +605,7 @@ bool ScanTime(TScanner& sc, TDateTime& time, const TFormatSettings& fs) {
 
 // Up to four digits from s[i] as one date or time number; i moves past them. False when there
 // is no digit or a fifth one follows (the scanner reads such a run differently).
-bool PlainNumber(StringView s, size_t& i, Word& value, int& digits) {
+inline bool PlainNumber(StringView s, size_t& i, Word& value, int& digits) {
   unsigned v = 0;
   size_t start = i;
   while (i < s.size() && i - start < 4 && s[i] >= u'0' && s[i] <= u'9') v = v * 10 + (s[i++] - u'0');
@@ -665,9 +665,20 @@ bool ParsePlainDateTime(StringView s, TDateTime& value, const TFormatSettings& f
       // text must end with it.
       const StringView am = fs.TimeAMString, pm = fs.TimePMString;
       const StringView candidates[4] = {am, u"AM", pm, u"PM"};
+      // Letters of ASCII compare without the case tables; other characters through them.
+      auto startsWith = [&rest](StringView c) {
+        if (c.empty() || c.size() > rest.size()) return false;
+        for (size_t k = 0; k < c.size(); ++k) {
+          const Char a = rest[k], b = c[k];
+          if (a == b) continue;
+          if (a >= 0x80 || b >= 0x80) return AnsiSameText(rest.substr(0, c.size()), c);
+          if ((a | 0x20) != (b | 0x20) || (a | 0x20) < u'a' || (a | 0x20) > u'z') return false;
+        }
+        return true;
+      };
       for (int k = 0; k < 4 && baseHour < 0; ++k) {
         const StringView c = candidates[k];
-        if (c.empty() || c.size() > rest.size() || !AnsiSameText(rest.substr(0, c.size()), c)) continue;
+        if (!startsWith(c)) continue;
         if (c.size() != rest.size()) return false;
         baseHour = k < 2 ? 0 : 12;
       }
@@ -727,6 +738,7 @@ TDateTime StrToTimeDef(StringView s, TDateTime def) {
 }
 
 bool TryStrToDateTime(StringView s, TDateTime& value, const TFormatSettings& fs) {
+  if (ParsePlainDateTime(s, value, fs)) return true;
   TScanner sc{s};
   TDateTime d, t = 0;
   if (ScanDate(sc, d, fs)) {
