@@ -21,6 +21,7 @@
 #include <QtWidgets/QApplication>
 #include <QtCore/QDate>
 #include <QtGui/QStandardItemModel>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <random>
@@ -277,6 +278,40 @@ void BM_DataGrid_Fill(benchmark::State& state) {
   }
 }
 
+// The two fills alternately, in pairs (the grid first in every other pair), each from a fresh
+// heap, with the ratio of each pair's CPU times: on a machine shared with other work, the load
+// drifts between the runs of the two benchmarks above, much less between two neighbouring
+// fills. Reports the median of the pairs' ratios and of each side's CPU time; keeps the last
+// grid and store for the benchmarks that follow.
+void BM_DataGrid_FillPairs(benchmark::State& state) {
+  constexpr int kPairs = 5;
+  std::vector<double> grid, store, ratio;
+  for (auto _ : state) {
+    for (int p = 0; p < kPairs; ++p) {
+      double g = 0, st = 0;
+      for (int side = 0; side < 2; ++side) {
+        const bool gridNow = (side == 0) == (p % 2 == 0);
+        FreshHeap([&] { (gridNow ? gGrid.reset() : gStore.reset()); });
+        TCpuTimes before = CpuTimes();
+        if (gridNow) gGrid = FillGrid();
+        else gStore = FillStore();
+        TCpuTimes after = CpuTimes();
+        (gridNow ? g : st) = after.User + after.Sys - before.User - before.Sys;
+      }
+      grid.push_back(g);
+      store.push_back(st);
+      ratio.push_back(g / st);
+    }
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["grid_cpu_ms"] = median(grid);
+  state.counters["store_cpu_ms"] = median(store);
+  state.counters["ratio"] = median(ratio);
+}
+
 void BM_DataGrid_Sort(benchmark::State& state) {
   const int col = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -325,6 +360,7 @@ void BM_QStandardItemModel_Sum(benchmark::State& state) {
 // heap whose free pages were returned; their median is the figure to compare.
 BENCHMARK(BM_DataGrid_Fill)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellStore_Fill)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_FillPairs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellStore_Sort)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataGrid_Sort)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
