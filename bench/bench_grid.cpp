@@ -286,6 +286,11 @@ void BM_DataGrid_Fill(benchmark::State& state) {
 void BM_DataGrid_FillPairs(benchmark::State& state) {
   constexpr int kPairs = 5;
   std::vector<double> grid, store, ratio;
+  // The same warm-up as the benchmarks above, when run alone.
+  FreshHeap([] { gGrid.reset(); gStore.reset(); });
+  FillGrid();
+  FreshHeap([] {});
+  FillStore();
   for (auto _ : state) {
     for (int p = 0; p < kPairs; ++p) {
       double g = 0, st = 0;
