@@ -5,6 +5,15 @@
 // Each benchmark runs once (the fills five times) on a shared data set: the fill benchmark builds the store (and
 // reports the heap it takes per cell, with and without the texts' own buffers), the sort
 // benchmarks then sort it by one column each. The same is done with QStandardItemModel.
+//
+// The store's and the grid's fills are compared with each other, so both start every
+// repetition from the same heap: one untimed fill first (the same warm-up for both), then
+// before each fill the previous one is freed and the heap's free pages are given back
+// (malloc_trim). Without that, each repetition found more of the pages its predecessors had
+// touched already, so the figures fell with the repetition's rank (by half and more over five)
+// and the side that ran first was measured on a colder heap. Each fill also reports the CPU
+// time spent in the program (user_ms) and in the kernel (sys_ms, mostly first touches of
+// fresh pages).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -12,6 +21,7 @@
 #include <QtWidgets/QApplication>
 #include <QtCore/QDate>
 #include <QtGui/QStandardItemModel>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <random>
@@ -32,6 +42,24 @@ double PeakRssMB() {
 }
 
 // Heap bytes of the texts' own buffers (what a string allocates beyond its inline room).
+// The process's CPU time so far, in the program and in the kernel, in milliseconds.
+struct TCpuTimes {
+  double User, Sys;
+};
+TCpuTimes CpuTimes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return {u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3, u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3};
+}
+
+// What every fill repetition starts from: the previous fill freed (by Release, untimed) and the
+// heap's free pages returned to the system.
+template <class Release>
+void FreshHeap(Release release) {
+  release();
+  malloc_trim(0);
+}
+
 std::size_t TextBytes() {
   std::size_t n = 0;
   for (auto& r : Source())
@@ -59,27 +87,42 @@ struct TStore {
 
 std::unique_ptr<TStore> gStore;
 
-void BM_CellStore_Fill(benchmark::State& state) {
+std::unique_ptr<TStore> FillStore() {
   const auto& src = Source();
+  auto store = std::make_unique<TStore>();
+  TCells& cells = *store->Cells;
+  cells.ReserveRows(kRows);
+  cells.AddRow(kRows);
+  for (int r = 0; r < kRows; ++r) {
+    const TSourceRow& s = src[r];
+    cells.SetCellAsString(0, r, s.Text);
+    cells.SetCellAsInteger(1, r, s.Int);
+    cells.SetCellAsFloat(2, r, s.Float);
+    cells.SetCellAsDateTime(3, r, s.Date);
+    cells.SetCellAsBoolean(4, r, s.Bool);
+  }
+  return store;
+}
+
+void BM_CellStore_Fill(benchmark::State& state) {
   const std::size_t textBytes = TextBytes();
+  static bool warmedUp = false;
+  if (!warmedUp) {
+    warmedUp = true;
+    FreshHeap([] { gStore.reset(); });
+    FillStore();
+  }
   for (auto _ : state) {
     state.PauseTiming();
-    gStore.reset();
+    FreshHeap([] { gStore.reset(); });
     std::size_t before = HeapInUse();
+    TCpuTimes cpu = CpuTimes();
     state.ResumeTiming();
-    auto store = std::make_unique<TStore>();
-    TCells& cells = *store->Cells;
-    cells.ReserveRows(kRows);
-    cells.AddRow(kRows);
-    for (int r = 0; r < kRows; ++r) {
-      const TSourceRow& s = src[r];
-      cells.SetCellAsString(0, r, s.Text);
-      cells.SetCellAsInteger(1, r, s.Int);
-      cells.SetCellAsFloat(2, r, s.Float);
-      cells.SetCellAsDateTime(3, r, s.Date);
-      cells.SetCellAsBoolean(4, r, s.Bool);
-    }
+    auto store = FillStore();
     state.PauseTiming();
+    TCpuTimes after = CpuTimes();
+    state.counters["user_ms"] = after.User - cpu.User;
+    state.counters["sys_ms"] = after.Sys - cpu.Sys;
     std::size_t used = HeapInUse() - before;
     state.counters["bytes_per_cell"] = double(used) / (double(kRows) * kCols);
     state.counters["bytes_per_cell_beyond_text"] = double(used - textBytes) / (double(kRows) * kCols);
@@ -175,8 +218,29 @@ const std::vector<std::array<String, kCols>>& SourceTexts() {
 
 std::unique_ptr<TDataGrid> gGrid;
 
-void BM_DataGrid_Fill(benchmark::State& state) {
+std::unique_ptr<TDataGrid> FillGrid() {
   const auto& texts = SourceTexts();
+  auto grid = std::make_unique<TDataGrid>(nullptr);
+  grid->SetBounds(0, 0, 800, 600);
+  const TColumnType types[kCols] = {ctString, ctInteger, ctFloat, ctDate, ctBoolean};
+  const TSortType sorts[kCols] = {stAlphabetic, stNumeric, stNumeric, stDate, stBoolean};
+  for (int c = 0; c < kCols; ++c) {
+    auto* col = grid->Columns()->Add<TNxTextColumn>();
+    col->SetColumnType(types[c]);
+    col->SetSortType(sorts[c]);
+  }
+  grid->BeginUpdate();
+  grid->CellStore()->ReserveRows(kRows);
+  for (int r = 0; r < kRows; ++r) {
+    grid->AddRow(1);
+    const auto& t = texts[r];
+    for (int c = 0; c < kCols; ++c) grid->SetCells(c, r, t[c]);
+  }
+  grid->EndUpdate();
+  return grid;
+}
+
+void BM_DataGrid_Fill(benchmark::State& state) {
   std::size_t textBytes = TextBytes();
   // The process-wide caches a first window fills (toolkit, fonts, theme) are not the grid's:
   // an empty grid is made and freed first; what an empty grid itself holds is reported apart.
@@ -189,35 +253,68 @@ void BM_DataGrid_Fill(benchmark::State& state) {
     emptyGridBytes = HeapInUse() - before;
   }
   state.counters["empty_grid_bytes"] = double(emptyGridBytes);
+  static bool warmedUp = false;
+  if (!warmedUp) {
+    warmedUp = true;
+    FreshHeap([] { gGrid.reset(); });
+    FillGrid();
+  }
   for (auto _ : state) {
     state.PauseTiming();
-    gGrid.reset();
+    FreshHeap([] { gGrid.reset(); });
     std::size_t before = HeapInUse();
+    TCpuTimes cpu = CpuTimes();
     state.ResumeTiming();
-    auto grid = std::make_unique<TDataGrid>(nullptr);
-    grid->SetBounds(0, 0, 800, 600);
-    const TColumnType types[kCols] = {ctString, ctInteger, ctFloat, ctDate, ctBoolean};
-    const TSortType sorts[kCols] = {stAlphabetic, stNumeric, stNumeric, stDate, stBoolean};
-    for (int c = 0; c < kCols; ++c) {
-      auto* col = grid->Columns()->Add<TNxTextColumn>();
-      col->SetColumnType(types[c]);
-      col->SetSortType(sorts[c]);
-    }
-    grid->BeginUpdate();
-    grid->CellStore()->ReserveRows(kRows);
-    for (int r = 0; r < kRows; ++r) {
-      grid->AddRow(1);
-      const auto& t = texts[r];
-      for (int c = 0; c < kCols; ++c) grid->SetCells(c, r, t[c]);
-    }
-    grid->EndUpdate();
+    auto grid = FillGrid();
     state.PauseTiming();
+    TCpuTimes after = CpuTimes();
+    state.counters["user_ms"] = after.User - cpu.User;
+    state.counters["sys_ms"] = after.Sys - cpu.Sys;
     std::size_t used = HeapInUse() - before;
     state.counters["bytes_per_cell"] = double(used) / (double(kRows) * kCols);
     state.counters["bytes_per_cell_beyond_text"] = double(used - textBytes) / (double(kRows) * kCols);
     gGrid = std::move(grid);
     state.ResumeTiming();
   }
+}
+
+// The two fills alternately, in pairs (the grid first in every other pair), each from a fresh
+// heap, with the ratio of each pair's CPU times: on a machine shared with other work, the load
+// drifts between the runs of the two benchmarks above, much less between two neighbouring
+// fills. Reports the median of the pairs' ratios and of each side's CPU time; keeps the last
+// grid and store for the benchmarks that follow.
+void BM_DataGrid_FillPairs(benchmark::State& state) {
+  constexpr int kPairs = 5;
+  std::vector<double> grid, store, ratio;
+  // The same warm-up as the benchmarks above, when run alone.
+  FreshHeap([] { gGrid.reset(); gStore.reset(); });
+  FillGrid();
+  FreshHeap([] {});
+  FillStore();
+  for (auto _ : state) {
+    for (int p = 0; p < kPairs; ++p) {
+      double g = 0, st = 0;
+      for (int side = 0; side < 2; ++side) {
+        const bool gridNow = (side == 0) == (p % 2 == 0);
+        FreshHeap([&] { (gridNow ? gGrid.reset() : gStore.reset()); });
+        TCpuTimes before = CpuTimes();
+        if (gridNow) gGrid = FillGrid();
+        else gStore = FillStore();
+        TCpuTimes after = CpuTimes();
+        (gridNow ? g : st) = after.User + after.Sys - before.User - before.Sys;
+      }
+      grid.push_back(g);
+      store.push_back(st);
+      ratio.push_back(g / st);
+    }
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["grid_cpu_ms"] = median(grid);
+  state.counters["store_cpu_ms"] = median(store);
+  state.counters["ratio"] = median(ratio);
 }
 
 void BM_DataGrid_Sort(benchmark::State& state) {
@@ -264,10 +361,11 @@ void BM_QStandardItemModel_Sum(benchmark::State& state) {
 
 // The three fills first; then each column is sorted by the store, the grid and the peer one
 // after the other, so that the figures compared come from the same moment of a shared machine.
-// The grid's and the store's fills are repeated (each repetition refills from an empty heap
-// of the same shape); their median is the figure to compare.
+// The grid's and the store's fills are repeated after the same warm-up, each repetition from a
+// heap whose free pages were returned; their median is the figure to compare.
 BENCHMARK(BM_DataGrid_Fill)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellStore_Fill)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_FillPairs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Fill)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CellStore_Sort)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataGrid_Sort)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -603,6 +603,98 @@ bool ScanTime(TScanner& sc, TDateTime& time, const TFormatSettings& fs) {
   return TryEncodeTime(hour, min, sec, msec, time);
 }
 
+// Up to four digits from s[i] as one date or time number; i moves past them. False when there
+// is no digit or a fifth one follows (the scanner reads such a run differently).
+inline bool PlainNumber(StringView s, size_t& i, Word& value, int& digits) {
+  unsigned v = 0;
+  size_t start = i;
+  while (i < s.size() && i - start < 4 && s[i] >= u'0' && s[i] <= u'9') v = v * 10 + (s[i++] - u'0');
+  digits = static_cast<int>(i - start);
+  if (digits == 0 || (i < s.size() && s[i] >= u'0' && s[i] <= u'9')) return false;
+  value = static_cast<Word>(v);
+  return true;
+}
+
+// The texts DateTimeToStr writes ("12/31/2024 1:05:09 PM" in the settings' order and
+// separators: three date numbers with a year of more than two digits, one space, hours,
+// minutes, optional seconds, optional one space and an AM or PM string), read in one pass with
+// the results the scanner above gives them. Anything else (blanks elsewhere, two-digit years,
+// milliseconds, a trailing period, AM/PM strings that start with a digit, invalid values)
+// answers false and goes to the scanner, which decides.
+bool ParsePlainDateTime(StringView s, TDateTime& value, const TFormatSettings& fs) {
+  const Char ds = fs.DateSeparator, ts = fs.TimeSeparator;
+  auto digitOrBlank = [](Char c) { return c == u' ' || (c >= u'0' && c <= u'9'); };
+  if (digitOrBlank(ds) || digitOrBlank(ts)) return false;
+  const size_t n = s.size();
+  size_t i = 0;
+  Word n1, n2, n3;
+  int l1, l2, l3;
+  if (!PlainNumber(s, i, n1, l1) || i >= n || s[i++] != ds) return false;
+  if (!PlainNumber(s, i, n2, l2) || i >= n || s[i++] != ds) return false;
+  if (!PlainNumber(s, i, n3, l3)) return false;
+  Word y, m, d;
+  int yearLen;
+  switch (GetDateOrder(fs.ShortDateFormat)) {
+    case doMDY: y = n3; yearLen = l3; m = n1; d = n2; break;
+    case doDMY: y = n3; yearLen = l3; m = n2; d = n1; break;
+    default: y = n1; yearLen = l1; m = n2; d = n3; break;
+  }
+  (void)l2;
+  TDateTime date, time = 0;
+  if (yearLen <= 2 || !TryEncodeDate(y, m, d, date)) return false;
+  if (i < n) {
+    if (s[i++] != u' ') return false;
+    auto digitFirst = [](const String& t) { return !t.empty() && t[0] >= u'0' && t[0] <= u'9'; };
+    if (digitFirst(fs.TimeAMString) || digitFirst(fs.TimePMString)) return false;
+    Word hour, min = 0, sec = 0;
+    int len;
+    if (!PlainNumber(s, i, hour, len)) return false;
+    if (i < n && s[i] == ts) {
+      ++i;
+      if (!PlainNumber(s, i, min, len)) return false;
+      if (i < n && s[i] == ts) {
+        ++i;
+        if (!PlainNumber(s, i, sec, len)) return false;
+      }
+    }
+    int baseHour = -1;
+    if (i < n) {
+      if (s[i++] != u' ' || i >= n) return false;
+      const StringView rest = s.substr(i);
+      // The first of the four strings the text starts with decides, as in the scanner; the
+      // text must end with it.
+      const StringView am = fs.TimeAMString, pm = fs.TimePMString;
+      const StringView candidates[4] = {am, u"AM", pm, u"PM"};
+      // Letters of ASCII compare without the case tables; other characters through them.
+      auto startsWith = [&rest](StringView c) {
+        if (c.empty() || c.size() > rest.size()) return false;
+        for (size_t k = 0; k < c.size(); ++k) {
+          const Char a = rest[k], b = c[k];
+          if (a == b) continue;
+          if (a >= 0x80 || b >= 0x80) return AnsiSameText(rest.substr(0, c.size()), c);
+          if ((a | 0x20) != (b | 0x20) || (a | 0x20) < u'a' || (a | 0x20) > u'z') return false;
+        }
+        return true;
+      };
+      for (int k = 0; k < 4 && baseHour < 0; ++k) {
+        const StringView c = candidates[k];
+        if (!startsWith(c)) continue;
+        if (c.size() != rest.size()) return false;
+        baseHour = k < 2 ? 0 : 12;
+      }
+      if (baseHour < 0) return false;
+    }
+    if (baseHour >= 0) {
+      if (hour == 0 || hour > 12) return false;
+      if (hour == 12) hour = 0;
+      hour = static_cast<Word>(hour + baseHour);
+    }
+    if (!TryEncodeTime(hour, min, sec, 0, time)) return false;
+  }
+  value = date >= 0 ? date + time : date - time;
+  return true;
+}
+
 }  // namespace
 
 bool TryStrToDate(StringView s, TDateTime& value, const TFormatSettings& fs) {
@@ -646,6 +738,7 @@ TDateTime StrToTimeDef(StringView s, TDateTime def) {
 }
 
 bool TryStrToDateTime(StringView s, TDateTime& value, const TFormatSettings& fs) {
+  if (ParsePlainDateTime(s, value, fs)) return true;
   TScanner sc{s};
   TDateTime d, t = 0;
   if (ScanDate(sc, d, fs)) {

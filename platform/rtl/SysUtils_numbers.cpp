@@ -684,7 +684,45 @@ String FormatCurr(StringView format, Currency value) { return FormatFloat(format
 
 namespace {
 
+// The plain form most texts have ("-1234.5678": sign, digits, one separator, digits, nothing
+// else), read in one pass: the digits as one integer m and the count k of digits after the
+// separator. Where m is at most 2^53 and k at most 22, m and 10^k are exact doubles and the one
+// division rounds once, which is what the general reading below computes for the same digits
+// (its exact path divides the same integer by the same power). Anything else answers false
+// and is read by the general reading.
+bool ParsePlainFloat(StringView s, Extended& value, Char decSep) {
+  const size_t n = s.size();
+  if (n == 0 || n > 24) return false;
+  size_t i = 0;
+  const bool negative = s[0] == u'-';
+  if (negative || s[0] == u'+') i = 1;
+  std::uint64_t m = 0;
+  int digits = 0, fraction = -1;
+  for (; i < n; ++i) {
+    const unsigned d = static_cast<unsigned>(s[i]) - u'0';
+    if (d <= 9) {
+      m = m * 10 + d;
+      ++digits;
+      if (fraction >= 0) ++fraction;
+    } else if (s[i] == decSep && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  // 19 digits cannot overflow; the separator's digits must not be missing on both sides.
+  if (digits == 0 || digits > 19 || m > (std::uint64_t{1} << 53)) return false;
+  if (fraction < 0) fraction = 0;
+  if (fraction > 22) return false;
+  static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double dv = static_cast<double>(m) / kPow10[fraction];
+  value = negative ? -static_cast<Extended>(dv) : static_cast<Extended>(dv);
+  return true;
+}
+
 bool ParseFloat(StringView s, Extended& value, Char decSep) {
+  if (ParsePlainFloat(s, value, decSep)) return true;
   size_t i = 0, n = s.size();
   while (i < n && s[i] == u' ') ++i;
   while (n > i && s[n - 1] == u' ') --n;

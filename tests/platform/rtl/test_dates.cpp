@@ -387,6 +387,82 @@ TEST(StrToDateTime, DateTimeAndTimeAlone) {
   EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn", old, stored), u"1899-12-29 12:00");
 }
 
+TEST(StrToDateTime, WrittenTextsReadAsTheirDateAndTimeParts) {
+  // DateTimeToStr's texts under several settings read back as their date part and time part
+  // read apart would (to the second), whatever path reads them.
+  TFormatSettings us = US();
+  TFormatSettings ru = Russian();
+  TFormatSettings iso = US();
+  iso.ShortDateFormat = u"yyyy-mm-dd";
+  iso.DateSeparator = u'-';
+  iso.LongTimeFormat = u"hh:nn:ss";
+  TFormatSettings dmy = US();
+  dmy.ShortDateFormat = u"d-M-yyyy";
+  dmy.DateSeparator = u'-';
+  dmy.TimeSeparator = u'.';
+  dmy.LongTimeFormat = u"h.mm.ss AMPM";
+  dmy.TimeAMString = u"a.m.";
+  dmy.TimePMString = u"p.m.";
+  const TDateTime values[] = {EncodeDate(2014, 4, 17) + EncodeTime(9, 5, 3, 0),
+                              EncodeDate(2014, 4, 17),                               // midnight
+                              EncodeDate(2000, 2, 29) + EncodeTime(12, 0, 0, 0),     // noon
+                              EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 59, 0),
+                              EncodeDate(1899, 12, 29) + EncodeTime(0, 0, 1, 0),     // before day 0
+                              EncodeDate(1, 1, 1) + EncodeTime(12, 30, 0, 0),
+                              EncodeDate(9999, 12, 31) + EncodeTime(0, 30, 0, 0)};
+  for (const TFormatSettings* fs : {&us, &ru, &iso, &dmy}) {
+    for (TDateTime v : values) {
+      String text = DateTimeToStr(v, *fs);
+      size_t space = text.find(u' ');
+      TDateTime d = 0, t = 0;
+      ASSERT_TRUE(TryStrToDate(StringView(text).substr(0, space), d, *fs)) << U8(text);
+      if (space != String::npos) ASSERT_TRUE(TryStrToTime(StringView(text).substr(space + 1), t, *fs)) << U8(text);
+      TDateTime got = -1;
+      ASSERT_TRUE(TryStrToDateTime(text, got, *fs)) << U8(text);
+      EXPECT_EQ(got, d >= 0 ? d + t : d - t) << U8(text);
+    }
+  }
+  // Texts near that form: each reads (or fails) as the general rules say.
+  const TDateTime day = EncodeDate(2014, 4, 17);
+  struct Case {
+    const char16_t* text;
+    bool ok;
+    TDateTime value;
+  } cases[] = {
+      {u"4/17/2014 12:00:00 AM", true, day},
+      {u"4/17/2014 12:00:00 PM", true, day + 0.5},
+      {u"4/17/2014 12:00:00 pm", true, day + 0.5},
+      {u"4/17/2014 9:05", true, day + EncodeTime(9, 5, 0, 0)},
+      {u"4/17/2014 9", true, day + EncodeTime(9, 0, 0, 0)},
+      {u"4/17/2014  9:05", true, day + EncodeTime(9, 5, 0, 0)},
+      {u"4/17/2014 9:05:03.250", true, day + EncodeTime(9, 5, 3, 250)},
+      {u"4/17/2014 9:05 PM ", true, day + EncodeTime(21, 5, 0, 0)},
+      {u"04/17/02014 9:05", true, day + EncodeTime(9, 5, 0, 0)},  // a fifth year digit after a zero
+      {u"4/17/14 9:05", true, StrToDate(u"4/17/14", us) + EncodeTime(9, 5, 0, 0)},  // the century window
+      {u"4/17/2014 0:00:00 AM", false, 0},
+      {u"4/17/2014 13:00:00 PM", false, 0},
+      {u"4/17/2014 24:00:01", false, 0},
+      {u"4/17/2014 9:60", false, 0},
+      {u"2/30/2014 9:05", false, 0},
+      {u"4/17/2014 9:05 PMX", false, 0},
+      {u"4/17/2014 9:05 P", false, 0},
+      {u"4/17/2014 9:05:", false, 0},
+      {u"4/17/2014 ", true, day},
+      {u"4/17/20145 9:05", false, 0},
+  };
+  for (const Case& c : cases) {
+    TDateTime v = -1;
+    EXPECT_EQ(TryStrToDateTime(c.text, v, us), c.ok) << U8(c.text);
+    if (c.ok) EXPECT_NEAR(v, c.value, 1e-9) << U8(c.text);
+  }
+  // A trailing period after the year, and markers of the settings before the built-in ones.
+  EXPECT_NEAR(StrToDateTime(u"17.04.2014. 9:05:03", ru), day + EncodeTime(9, 5, 3, 0), 1e-9);
+  EXPECT_NEAR(StrToDateTime(u"17-4-2014 9.05 P.M.", dmy), day + EncodeTime(21, 5, 0, 0), 1e-9);
+  EXPECT_NEAR(StrToDateTime(u"17-4-2014 9.05 am", dmy), day + EncodeTime(9, 5, 0, 0), 1e-9);
+  TDateTime v = 0;
+  EXPECT_FALSE(TryStrToDateTime(u"17-4-2014 9.05 a.m", v, dmy));
+}
+
 TEST(DateUtils, PartsSpansAndShifts) {
   TDateTime d = Sample();
   EXPECT_EQ(YearOf(d), 2014);

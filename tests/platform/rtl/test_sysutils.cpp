@@ -355,6 +355,10 @@ TEST(Floats, ReadTheNearestDoubleOnEveryPath) {
       {u"1234567890123456.7", 1234567890123456.7},  // 17 digits: general
       {u"-545321.850070586", -545321.850070586},
       {u"00012.50", 12.5},
+      {u"0.0000000000000000000001", 1e-22},   // 22 digits after the point: still the shortcut
+      {u"0.00000000000000000000001", 1e-23},  // 23: general
+      {u"+.5", 0.5},
+      {u"7.", 7.0},
       {u"4.9e-324", 4.9e-324},
       {u"1.7976931348623157e308", 1.7976931348623157e308},
   };
@@ -362,6 +366,12 @@ TEST(Floats, ReadTheNearestDoubleOnEveryPath) {
     Extended v = 0;
     ASSERT_TRUE(TryStrToFloat(c.text, v, fs)) << U8(c.text);
     EXPECT_EQ(double(v), c.value) << U8(c.text);
+  }
+  // A negative zero keeps its sign on both paths.
+  for (const char16_t* t : {u"-0", u"-0.000", u"-0e5"}) {
+    Extended v = 1;
+    ASSERT_TRUE(TryStrToFloat(t, v, fs)) << U8(t);
+    EXPECT_TRUE(v == 0 && std::signbit(v)) << U8(t);
   }
   // Random texts of 1 to 18 digits with a point and an exponent, against the library's
   // correctly rounded reading.
