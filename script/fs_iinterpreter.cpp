@@ -13,6 +13,13 @@
 #include "script/fs_ivalues.h"
 #include "script/fs_xml.h"
 
+namespace {
+// How many scripts have a running-line handler. While there is none, a statement does not
+// look for one up its script's Parent chain. The handler may be set from another thread than
+// the one running a script, so the count is atomic (relaxed: it orders nothing else).
+std::atomic<Integer> gRunLineHandlers{0};
+}  // namespace
+
 FENWIC_IMPLEMENT_CLASS(TfsItemList, TObject)
 FENWIC_IMPLEMENT_CLASS(TfsCustomVariable, TfsItemList)
 FENWIC_IMPLEMENT_CLASS(TfsVariable, TfsCustomVariable)
@@ -688,13 +695,16 @@ void TfsStatement::ExecuteBody() {
 void TfsStatement::Execute() { ExecuteBody(); }
 
 bool TfsStatement::Notify() {
-  // RunLine written out, so that a statement without a handler up the chain makes no call.
+  // RunLine written out, so that a statement without a handler up the chain makes no call;
+  // while no script has a handler at all, the chain is not walked.
   TfsScript* p = FProgram;
-  for (TfsScript* s = p; s; s = s->Parent())
-    if (s->OnRunLine()) {
-      if (!s->RunLineMuted()) s->OnRunLine()(p, FUnitName, FSourcePos);
-      break;
-    }
+  if (gRunLineHandlers.load(std::memory_order_relaxed) != 0) {
+    for (TfsScript* s = p; s; s = s->Parent())
+      if (s->OnRunLine()) {
+        if (!s->RunLineMuted()) s->OnRunLine()(p, FUnitName, FSourcePos);
+        break;
+      }
+  }
   return !p->FTerminated;
 }
 
@@ -705,8 +715,7 @@ TfsAssignmentStmt::~TfsAssignmentStmt() {
 
 void TfsAssignmentStmt::Optimize() {
   FVar = FDesignator;
-  if (auto* v = dynamic_cast<TfsVariableDesignator*>(FDesignator))
-    if (v->RefItem()) FVar = v->RefItem();
+  if (TfsCustomVariable* v = FDesignator->PlainItem()) FVar = v;
   FExpr = FExpression;
   // The tree's root is read directly (the expression would only pass the reading on).
   if (auto* e = dynamic_cast<TfsExpression*>(FExpression)) {
@@ -716,7 +725,7 @@ void TfsAssignmentStmt::Optimize() {
       FExpr = e->Root();
   }
   const std::type_info& t = typeid(*FVar);
-  FPlainVar = t == typeid(TfsVariable) || t == typeid(TfsStringVariable);
+  FPlainVar = t == typeid(TfsVariable) || t == typeid(TfsStringVariable) || t == typeid(TfsParamItem);
   FExactVar = t == typeid(TfsVariable);
 }
 
@@ -1021,8 +1030,18 @@ void TfsDesignator::Finalize() {
   }
 }
 
+TfsCustomVariable* TfsDesignator::PlainItem() const {
+  if (dynamic_cast<const TfsVariableDesignator*>(this)) return FRefItem;
+  if (Count() != 1 || FLateBindingXmlSource) return nullptr;
+  TfsDesignatorItem* item = Items(0);
+  if (!item->Ref || item->Count() != 0 || typeid(*item->Ref) != typeid(TfsParamItem)) return nullptr;
+  return item->Ref;
+}
+
 void TfsDesignator::Borrow(TfsDesignator* ADesignator) {
   SwapItems(ADesignator);
+  FCallChecked = false;
+  FCallProc = nullptr;
   FKind = ADesignator->FKind;
   FRef1 = ADesignator->FRef1;
   FRef2 = ADesignator->FRef2;
@@ -1043,7 +1062,46 @@ void TfsDesignator::ResolveLateBinding() {
 
 Variant TfsDesignator::GetValue() {
   if (FLateBindingXmlSource) ResolveLateBinding();
+  if (!FCallChecked) CheckCall();
+  if (FCallProc && !FCallProc->Executing()) return CallProc();
   return CalcPath(false, NullVariant);
+}
+
+void TfsDesignator::CheckCall() {
+  FCallChecked = true;
+  FCallProc = nullptr;
+  if (Count() != 1) return;
+  TfsDesignatorItem* item = Items(0);
+  auto* R = dynamic_cast<TfsProcVariable*>(item->Ref);
+  if (!R || R->IsMacro()) return;
+  const Integer n = std::min(item->Count(), R->Count());
+  for (Integer j = 0; j < n; ++j)
+    if (R->Params(j)->IsVarParam() || typeid(*R->Params(j)) != typeid(TfsParamItem)) return;
+  item->RefKind = 2;
+  FCallProc = R;
+}
+
+// What CalcPath does for such a path when the procedure is not running (a recursive call
+// takes the general walk, which saves the running call's locals).
+Variant TfsDesignator::CallProc() {
+  TfsDesignatorItem* item = Items(0);
+  TfsProcVariable* R = FCallProc;
+  const Integer n = std::min(item->Count(), R->Count());
+  if (n == 1) {
+    R->Params(0)->TfsCustomVariable::DoSetValue(item->Items(0)->Value());
+  } else if (n > 0) {
+    Variant small[8];
+    std::vector<Variant> big;
+    Variant* args = small;
+    if (n > 8) {
+      big.resize(static_cast<size_t>(n));
+      args = big.data();
+    }
+    for (Integer j = 0; j < n; ++j) args[j] = item->Items(j)->Value();
+    for (Integer j = 0; j < n; ++j) R->Params(j)->TfsCustomVariable::DoSetValue(args[j]);
+  }
+  R->SetNeedResult(FNeedResult);
+  return R->TfsProcVariable::GetValue();
 }
 
 void TfsDesignator::DoSetValue(const Variant& Value) {
@@ -1222,6 +1280,7 @@ TfsScript::TfsScript(TComponent* AOwner)
 }
 
 TfsScript::~TfsScript() {
+  SetOnRunLine(nullptr);
   Clear();
   ClearRTTI();
   for (size_t i = FItems.size(); i > 0; --i) FreeEntry(i - 1);
@@ -1488,6 +1547,13 @@ bool TfsScript::IsExecutableLine(Integer LineN, const String& UnitName) const {
   for (const auto& u : FUnitLines)
     if (u.first == UnitName) return u.second.count(LineN) > 0;
   return false;
+}
+
+void TfsScript::SetOnRunLine(TfsRunLineEvent Value) {
+  const bool had = static_cast<bool>(FOnRunLine);
+  FOnRunLine = std::move(Value);
+  const bool has = static_cast<bool>(FOnRunLine);
+  if (has != had) gRunLineHandlers.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
 }
 
 void TfsScript::RunLine(const String& UnitName, const String& SourcePos) {

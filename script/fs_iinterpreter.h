@@ -737,12 +737,23 @@ class TfsDesignator : public TfsCustomVariable {
   void SetLateBindingXmlSource(TfsXMLItem* Value);
   void Finalize();
   void Borrow(TfsDesignator* ADesignator);
+  // The variable or parameter this path is, when reading and writing it is reading and
+  // writing that item itself (a one-step path without arguments or late binding); nullptr
+  // for every other path.
+  TfsCustomVariable* PlainItem() const;
   Variant GetValue() override;
   void DoSetValue(const Variant& Value) override;
 
  protected:
   void ResolveLateBinding();
   Variant CalcPath(bool ForWrite, const Variant& WriteValue);
+  // A path that is one call of a script procedure whose arguments all go to value
+  // parameters is read by CallProc, without the general walk; FCallProc is that procedure
+  // (nullptr for other paths) once FCallChecked is set on the first read.
+  void CheckCall();
+  Variant CallProc();
+  TfsProcVariable* FCallProc = nullptr;
+  bool FCallChecked = false;
   TfsDesignatorKind FKind = dkOther;
   TfsScript* FProgram;
   TfsScript* FMainProg;
@@ -926,7 +937,7 @@ class TfsScript : public TComponent {
   void SetErrorUnit(const String& Value) { FErrorUnit = Value; }
 
   const TfsRunLineEvent& OnRunLine() const { return FOnRunLine; }
-  void SetOnRunLine(TfsRunLineEvent Value) { FOnRunLine = std::move(Value); }
+  void SetOnRunLine(TfsRunLineEvent Value);
   // While an expression is evaluated in this script, its line handler is not called.
   bool RunLineMuted() const { return FRunLineMuted > 0; }
   const TfsGetUnitEvent& OnGetUnit() const { return FOnGetUnit; }
