@@ -13,12 +13,7 @@
 #include "script/fs_ivalues.h"
 #include "script/fs_xml.h"
 
-namespace {
-// How many scripts have a running-line handler. While there is none, a statement does not
-// look for one up its script's Parent chain. The handler may be set from another thread than
-// the one running a script, so the count is atomic (relaxed: it orders nothing else).
-std::atomic<Integer> gRunLineHandlers{0};
-}  // namespace
+std::atomic<Integer> TfsScript::FRunLineHandlers{0};
 
 FENWIC_IMPLEMENT_CLASS(TfsItemList, TObject)
 FENWIC_IMPLEMENT_CLASS(TfsCustomVariable, TfsItemList)
@@ -259,7 +254,7 @@ Variant TfsProcVariable::GetValue() {
     if (FRefItem == FResult && !FRefItem->OnGetVarValue()) return fs_values::Copy(*FRefItem->PValue());
     return FRefItem->Value();
   }
-  return NullVariant;
+  return Variant::Null();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -694,18 +689,14 @@ void TfsStatement::ExecuteBody() {
 
 void TfsStatement::Execute() { ExecuteBody(); }
 
-bool TfsStatement::Notify() {
-  // RunLine written out, so that a statement without a handler up the chain makes no call;
-  // while no script has a handler at all, the chain is not walked.
+void TfsStatement::NotifyHandler() {
+  // RunLine written out, so that a statement without a handler up the chain makes no call.
   TfsScript* p = FProgram;
-  if (gRunLineHandlers.load(std::memory_order_relaxed) != 0) {
-    for (TfsScript* s = p; s; s = s->Parent())
-      if (s->OnRunLine()) {
-        if (!s->RunLineMuted()) s->OnRunLine()(p, FUnitName, FSourcePos);
-        break;
-      }
-  }
-  return !p->FTerminated;
+  for (TfsScript* s = p; s; s = s->Parent())
+    if (s->OnRunLine()) {
+      if (!s->RunLineMuted()) s->OnRunLine()(p, FUnitName, FSourcePos);
+      break;
+    }
 }
 
 TfsAssignmentStmt::~TfsAssignmentStmt() {
@@ -730,10 +721,27 @@ void TfsAssignmentStmt::Optimize() {
 }
 
 void TfsAssignmentStmt::Store(const Variant& Value) {
-  if (FExactVar)
-    static_cast<TfsVariable*>(FVar)->TfsVariable::DoSetValue(Value);
-  else
+  if (!FExactVar) {
     FVar->SetValue(Value);
+    return;
+  }
+  auto* v = static_cast<TfsVariable*>(FVar);
+  // An Integer or Double going to a variable of its own type is stored here as it is, which
+  // is what the variable's store does with it.
+  if (!v->IsReadOnly()) {
+    const TVarType t = Value.BaseType();
+    if (t == varInteger && v->Typ() == fvtInt) {
+      Variant n(static_cast<Integer>(Value.RawInt()));
+      v->PValue()->Swap(n);
+      return;
+    }
+    if (t == varDouble && v->Typ() == fvtFloat) {
+      Variant n(Value.RawDouble());
+      v->PValue()->Swap(n);
+      return;
+    }
+  }
+  v->TfsVariable::DoSetValue(Value);
 }
 
 void TfsAssignmentStmt::Execute() {
@@ -1042,6 +1050,8 @@ void TfsDesignator::Borrow(TfsDesignator* ADesignator) {
   SwapItems(ADesignator);
   FCallChecked = false;
   FCallProc = nullptr;
+  FCallArg = FCallParam = nullptr;
+  FCallArgs = 0;
   FKind = ADesignator->FKind;
   FRef1 = ADesignator->FRef1;
   FRef2 = ADesignator->FRef2;
@@ -1079,17 +1089,20 @@ void TfsDesignator::CheckCall() {
     if (R->Params(j)->IsVarParam() || typeid(*R->Params(j)) != typeid(TfsParamItem)) return;
   item->RefKind = 2;
   FCallProc = R;
+  FCallArgs = n;
+  FCallArg = n == 1 ? item->Items(0) : nullptr;
+  FCallParam = n == 1 ? R->Params(0) : nullptr;
 }
 
 // What CalcPath does for such a path when the procedure is not running (a recursive call
 // takes the general walk, which saves the running call's locals).
 Variant TfsDesignator::CallProc() {
-  TfsDesignatorItem* item = Items(0);
   TfsProcVariable* R = FCallProc;
-  const Integer n = std::min(item->Count(), R->Count());
+  const Integer n = FCallArgs;
   if (n == 1) {
-    R->Params(0)->TfsCustomVariable::DoSetValue(item->Items(0)->Value());
+    FCallParam->TfsCustomVariable::DoSetValue(FCallArg->Value());
   } else if (n > 0) {
+    TfsDesignatorItem* item = Items(0);
     Variant small[8];
     std::vector<Variant> big;
     Variant* args = small;
@@ -1553,7 +1566,7 @@ void TfsScript::SetOnRunLine(TfsRunLineEvent Value) {
   const bool had = static_cast<bool>(FOnRunLine);
   FOnRunLine = std::move(Value);
   const bool has = static_cast<bool>(FOnRunLine);
-  if (has != had) gRunLineHandlers.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
+  if (has != had) FRunLineHandlers.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
 }
 
 void TfsScript::RunLine(const String& UnitName, const String& SourcePos) {
