@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -142,9 +143,13 @@ struct TFixture {
   String Sql;
 };
 
+// Made on first use and freed by main after the run, while the application it shows its
+// form in still exists (a static freed at exit would outlive it).
+std::unique_ptr<TFixture> gFixture;
+
 TFixture& Fixture() {
-  static TFixture f;
-  return f;
+  if (!gFixture) gFixture = std::make_unique<TFixture>();
+  return *gFixture;
 }
 
 double MsSince(std::chrono::steady_clock::time_point t) {
@@ -256,4 +261,11 @@ BENCHMARK(BM_ResultGrid_FirstPaintAfterFill)->Unit(benchmark::kMillisecond)->Ite
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  gFixture.reset();
+  return 0;
+}

@@ -207,8 +207,7 @@ TfsOperandNode::TfsOperandNode(const Variant& AValue) {
 TfsDesignatorNode::TfsDesignatorNode(TfsDesignator* ADesignator) : TfsOperandNode(NullVariant), FDesignator(ADesignator) {
   FConstValue = nullptr;
   FVar = ADesignator;
-  if (auto* v = dynamic_cast<TfsVariableDesignator*>(ADesignator))
-    if (v->RefItem()) FVar = v->RefItem();
+  if (TfsCustomVariable* v = ADesignator->PlainItem()) FVar = v;
   // Variables and parameters whose reading is their value itself (their value handler is
   // checked at each read) are read in place.
   const std::type_info& t = typeid(*FVar);

@@ -13,6 +13,8 @@
 #include "script/fs_ivalues.h"
 #include "script/fs_xml.h"
 
+std::atomic<Integer> TfsScript::FRunLineHandlers{0};
+
 FENWIC_IMPLEMENT_CLASS(TfsItemList, TObject)
 FENWIC_IMPLEMENT_CLASS(TfsCustomVariable, TfsItemList)
 FENWIC_IMPLEMENT_CLASS(TfsVariable, TfsCustomVariable)
@@ -252,7 +254,7 @@ Variant TfsProcVariable::GetValue() {
     if (FRefItem == FResult && !FRefItem->OnGetVarValue()) return fs_values::Copy(*FRefItem->PValue());
     return FRefItem->Value();
   }
-  return NullVariant;
+  return Variant::Null();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -687,7 +689,7 @@ void TfsStatement::ExecuteBody() {
 
 void TfsStatement::Execute() { ExecuteBody(); }
 
-bool TfsStatement::Notify() {
+void TfsStatement::NotifyHandler() {
   // RunLine written out, so that a statement without a handler up the chain makes no call.
   TfsScript* p = FProgram;
   for (TfsScript* s = p; s; s = s->Parent())
@@ -695,7 +697,6 @@ bool TfsStatement::Notify() {
       if (!s->RunLineMuted()) s->OnRunLine()(p, FUnitName, FSourcePos);
       break;
     }
-  return !p->FTerminated;
 }
 
 TfsAssignmentStmt::~TfsAssignmentStmt() {
@@ -705,8 +706,7 @@ TfsAssignmentStmt::~TfsAssignmentStmt() {
 
 void TfsAssignmentStmt::Optimize() {
   FVar = FDesignator;
-  if (auto* v = dynamic_cast<TfsVariableDesignator*>(FDesignator))
-    if (v->RefItem()) FVar = v->RefItem();
+  if (TfsCustomVariable* v = FDesignator->PlainItem()) FVar = v;
   FExpr = FExpression;
   // The tree's root is read directly (the expression would only pass the reading on).
   if (auto* e = dynamic_cast<TfsExpression*>(FExpression)) {
@@ -716,15 +716,32 @@ void TfsAssignmentStmt::Optimize() {
       FExpr = e->Root();
   }
   const std::type_info& t = typeid(*FVar);
-  FPlainVar = t == typeid(TfsVariable) || t == typeid(TfsStringVariable);
+  FPlainVar = t == typeid(TfsVariable) || t == typeid(TfsStringVariable) || t == typeid(TfsParamItem);
   FExactVar = t == typeid(TfsVariable);
 }
 
 void TfsAssignmentStmt::Store(const Variant& Value) {
-  if (FExactVar)
-    static_cast<TfsVariable*>(FVar)->TfsVariable::DoSetValue(Value);
-  else
+  if (!FExactVar) {
     FVar->SetValue(Value);
+    return;
+  }
+  auto* v = static_cast<TfsVariable*>(FVar);
+  // An Integer or Double going to a variable of its own type is stored here as it is, which
+  // is what the variable's store does with it.
+  if (!v->IsReadOnly()) {
+    const TVarType t = Value.BaseType();
+    if (t == varInteger && v->Typ() == fvtInt) {
+      Variant n(static_cast<Integer>(Value.RawInt()));
+      v->PValue()->Swap(n);
+      return;
+    }
+    if (t == varDouble && v->Typ() == fvtFloat) {
+      Variant n(Value.RawDouble());
+      v->PValue()->Swap(n);
+      return;
+    }
+  }
+  v->TfsVariable::DoSetValue(Value);
 }
 
 void TfsAssignmentStmt::Execute() {
@@ -1021,8 +1038,20 @@ void TfsDesignator::Finalize() {
   }
 }
 
+TfsCustomVariable* TfsDesignator::PlainItem() const {
+  if (dynamic_cast<const TfsVariableDesignator*>(this)) return FRefItem;
+  if (Count() != 1 || FLateBindingXmlSource) return nullptr;
+  TfsDesignatorItem* item = Items(0);
+  if (!item->Ref || item->Count() != 0 || typeid(*item->Ref) != typeid(TfsParamItem)) return nullptr;
+  return item->Ref;
+}
+
 void TfsDesignator::Borrow(TfsDesignator* ADesignator) {
   SwapItems(ADesignator);
+  FCallChecked = false;
+  FCallProc = nullptr;
+  FCallArg = FCallParam = nullptr;
+  FCallArgs = 0;
   FKind = ADesignator->FKind;
   FRef1 = ADesignator->FRef1;
   FRef2 = ADesignator->FRef2;
@@ -1043,7 +1072,49 @@ void TfsDesignator::ResolveLateBinding() {
 
 Variant TfsDesignator::GetValue() {
   if (FLateBindingXmlSource) ResolveLateBinding();
+  if (!FCallChecked) CheckCall();
+  if (FCallProc && !FCallProc->Executing()) return CallProc();
   return CalcPath(false, NullVariant);
+}
+
+void TfsDesignator::CheckCall() {
+  FCallChecked = true;
+  FCallProc = nullptr;
+  if (Count() != 1) return;
+  TfsDesignatorItem* item = Items(0);
+  auto* R = dynamic_cast<TfsProcVariable*>(item->Ref);
+  if (!R || R->IsMacro()) return;
+  const Integer n = std::min(item->Count(), R->Count());
+  for (Integer j = 0; j < n; ++j)
+    if (R->Params(j)->IsVarParam() || typeid(*R->Params(j)) != typeid(TfsParamItem)) return;
+  item->RefKind = 2;
+  FCallProc = R;
+  FCallArgs = n;
+  FCallArg = n == 1 ? item->Items(0) : nullptr;
+  FCallParam = n == 1 ? R->Params(0) : nullptr;
+}
+
+// What CalcPath does for such a path when the procedure is not running (a recursive call
+// takes the general walk, which saves the running call's locals).
+Variant TfsDesignator::CallProc() {
+  TfsProcVariable* R = FCallProc;
+  const Integer n = FCallArgs;
+  if (n == 1) {
+    FCallParam->TfsCustomVariable::DoSetValue(FCallArg->Value());
+  } else if (n > 0) {
+    TfsDesignatorItem* item = Items(0);
+    Variant small[8];
+    std::vector<Variant> big;
+    Variant* args = small;
+    if (n > 8) {
+      big.resize(static_cast<size_t>(n));
+      args = big.data();
+    }
+    for (Integer j = 0; j < n; ++j) args[j] = item->Items(j)->Value();
+    for (Integer j = 0; j < n; ++j) R->Params(j)->TfsCustomVariable::DoSetValue(args[j]);
+  }
+  R->SetNeedResult(FNeedResult);
+  return R->TfsProcVariable::GetValue();
 }
 
 void TfsDesignator::DoSetValue(const Variant& Value) {
@@ -1222,6 +1293,7 @@ TfsScript::TfsScript(TComponent* AOwner)
 }
 
 TfsScript::~TfsScript() {
+  SetOnRunLine(nullptr);
   Clear();
   ClearRTTI();
   for (size_t i = FItems.size(); i > 0; --i) FreeEntry(i - 1);
@@ -1488,6 +1560,13 @@ bool TfsScript::IsExecutableLine(Integer LineN, const String& UnitName) const {
   for (const auto& u : FUnitLines)
     if (u.first == UnitName) return u.second.count(LineN) > 0;
   return false;
+}
+
+void TfsScript::SetOnRunLine(TfsRunLineEvent Value) {
+  const bool had = static_cast<bool>(FOnRunLine);
+  FOnRunLine = std::move(Value);
+  const bool has = static_cast<bool>(FOnRunLine);
+  if (has != had) FRunLineHandlers.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
 }
 
 void TfsScript::RunLine(const String& UnitName, const String& SourcePos) {

@@ -446,7 +446,9 @@ class TfsStatement : public TfsItemList {
   // Runs the children of this list (the block or body).
   void ExecuteBody();
   // The running-line notification; false when the script is terminated.
-  bool Notify();
+  inline bool Notify();
+  // Calls the first running-line handler up the Parent chain.
+  void NotifyHandler();
   TfsScript* FProgram;
   String FSourcePos;
   String FUnitName;
@@ -737,12 +739,27 @@ class TfsDesignator : public TfsCustomVariable {
   void SetLateBindingXmlSource(TfsXMLItem* Value);
   void Finalize();
   void Borrow(TfsDesignator* ADesignator);
+  // The variable or parameter this path is, when reading and writing it is reading and
+  // writing that item itself (a one-step path without arguments or late binding); nullptr
+  // for every other path.
+  TfsCustomVariable* PlainItem() const;
   Variant GetValue() override;
   void DoSetValue(const Variant& Value) override;
 
  protected:
   void ResolveLateBinding();
   Variant CalcPath(bool ForWrite, const Variant& WriteValue);
+  // A path that is one call of a script procedure whose arguments all go to value
+  // parameters is read by CallProc, without the general walk; FCallProc is that procedure
+  // (nullptr for other paths) once FCallChecked is set on the first read. For a call with
+  // one argument, FCallArg is its expression and FCallParam the parameter it goes to.
+  void CheckCall();
+  Variant CallProc();
+  TfsProcVariable* FCallProc = nullptr;
+  TfsCustomVariable* FCallArg = nullptr;
+  TfsCustomVariable* FCallParam = nullptr;
+  Integer FCallArgs = 0;
+  bool FCallChecked = false;
   TfsDesignatorKind FKind = dkOther;
   TfsScript* FProgram;
   TfsScript* FMainProg;
@@ -926,7 +943,7 @@ class TfsScript : public TComponent {
   void SetErrorUnit(const String& Value) { FErrorUnit = Value; }
 
   const TfsRunLineEvent& OnRunLine() const { return FOnRunLine; }
-  void SetOnRunLine(TfsRunLineEvent Value) { FOnRunLine = std::move(Value); }
+  void SetOnRunLine(TfsRunLineEvent Value);
   // While an expression is evaluated in this script, its line handler is not called.
   bool RunLineMuted() const { return FRunLineMuted > 0; }
   const TfsGetUnitEvent& OnGetUnit() const { return FOnGetUnit; }
@@ -958,6 +975,11 @@ class TfsScript : public TComponent {
   TRunFlag FExitCalled;
   TRunFlag FTerminated;
 
+  // How many scripts have a running-line handler. While none has, a statement does not look
+  // for one up its script's Parent chain. A handler may be set from another thread than the
+  // one running a script, so the count is atomic (relaxed: it orders nothing else).
+  static Integer RunLineHandlerCount() { return FRunLineHandlers.load(std::memory_order_relaxed); }
+
  private:
   struct TEntry {
     String Upper;
@@ -988,4 +1010,10 @@ class TfsScript : public TComponent {
   Integer FRunLineMuted = 0;
   TfsGetUnitEvent FOnGetUnit, FOnGetILUnit;
   TfsGetVariableValueEvent FOnGetVarValue;
+  static std::atomic<Integer> FRunLineHandlers;
 };
+
+inline bool TfsStatement::Notify() {
+  if (TfsScript::RunLineHandlerCount() != 0) NotifyHandler();
+  return !FProgram->FTerminated;
+}

@@ -244,3 +244,80 @@ TEST(ScriptRuntime, GetVarValueHook) {
   ASSERT_EQ(s.Run(Text({"var h, k, r: Integer;", "begin h := 1; k := 2; r := h * 10 + k; end."})), "");
   EXPECT_EQ(s.Str(u"r"), "52");
 }
+
+TEST(ScriptRuntime, ArgumentsGoToValueParametersAndStayTheCallersOwn) {
+  // Calls with no, one, two and nine arguments, calls as arguments, a parameter changed inside
+  // the callee, a recursive call whose caller reads its own parameter and Result afterwards,
+  // a default parameter and a var parameter.
+  const String program = Text({
+      "function Inc1(x: Integer): Integer; begin x := x + 1; Result := x; end;",
+      "function Join(a: String; b: String): String; begin Result := a + '-' + b; end;",
+      "function Nine(a, b, c, d, e, f, g, h, i: Integer): Integer;",
+      "begin Result := a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f + 7 * g + 8 * h + 9 * i; end;",
+      "function Sum(n: Integer): Integer;",
+      "begin if n = 0 then Result := 0 else begin Result := Sum(n - 1); Result := Result + n; end; end;",
+      "function Seven: Integer; begin Result := 7; end;",
+      "function Def(x: Integer; y: Integer = 10): Integer; begin Result := x * y; end;",
+      "procedure Dbl(var x: Integer); begin x := x * 2; end;",
+      "var a, b, c, d, e, f, g, h: Integer; j: String;",
+      "begin",
+      "  a := 5; b := Inc1(a); c := Inc1(Inc1(Inc1(a)));",
+      "  j := Join(Join('x', 'y'), IntToStr(Inc1(a)));",
+      "  d := Nine(1, 1, 1, 1, 1, 1, 1, 1, Inc1(0));",
+      "  e := Sum(10) + Seven;",
+      "  f := Def(3) + Def(3, 2);",
+      "  g := 3; Dbl(g); Dbl(g);",
+      "  h := 0; while h < 5 do h := Inc1(h);",
+      "end.",
+  });
+  Script s;
+  ASSERT_EQ(s.Run(program), "");
+  const std::pair<const char16_t*, const char*> expected[] = {
+      {u"a", "5"}, {u"b", "6"}, {u"c", "8"}, {u"j", "x-y-6"}, {u"d", "45"},
+      {u"e", "62"}, {u"f", "36"}, {u"g", "12"}, {u"h", "5"},
+  };
+  for (const auto& [name, value] : expected) EXPECT_EQ(s.Str(name), value) << U8(name);
+}
+
+TEST(ScriptRuntime, LineHandlerKeepsWorkingWhileOtherScriptsChangeTheirs) {
+  // Other scripts setting, replacing, clearing and freeing their handlers leave this script's
+  // handler in force, for its own statements and those of its procedures.
+  const String program = Text({
+      "function Inc1(x: Integer): Integer; begin Result := x + 1; end;",
+      "var i, a: Integer;",
+      "begin",
+      "  for i := 1 to 3 do a := Inc1(a);",
+      "end.",
+  });
+  Script s;
+  std::vector<std::string> lines;
+  auto record = [&](TfsScript*, const String&, const String& pos) { lines.push_back(U8(pos)); };
+  s.S.SetOnRunLine(record);
+  ASSERT_EQ(s.Run(program), "");
+  const std::vector<std::string> first = lines;
+  std::string all;
+  for (const std::string& l : first) all += l + " ";
+  EXPECT_NE(std::find(first.begin(), first.end(), "1:43"), first.end()) << "the procedure's statement: " << all;
+  auto nothing = [](TfsScript*, const String&, const String&) {};
+  {
+    auto other = std::make_unique<Script>();
+    other->S.SetOnRunLine(nothing);
+    other->S.SetOnRunLine(nothing);
+    Script cleared;
+    cleared.S.SetOnRunLine(nothing);
+    cleared.S.SetOnRunLine(nullptr);
+    cleared.S.SetOnRunLine(nullptr);
+    other.reset();
+  }
+  lines.clear();
+  ASSERT_EQ(s.Run(program), "");
+  EXPECT_EQ(lines, first);
+  // Cleared, no line is reported; set again, every line is.
+  s.S.SetOnRunLine(nullptr);
+  lines.clear();
+  ASSERT_EQ(s.Run(program), "");
+  EXPECT_TRUE(lines.empty());
+  s.S.SetOnRunLine(record);
+  ASSERT_EQ(s.Run(program), "");
+  EXPECT_EQ(lines, first);
+}
