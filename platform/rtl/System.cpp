@@ -5,62 +5,55 @@
 #include <vector>
 
 namespace {
-// Every live object by its handle, in one array of slots guarded by the lock: open
-// addressing with linear probing, never more than half full, the first slot tried found by
-// multiplying the handle (consecutive handles land far apart, so the long-lived objects of
-// early handles form no runs that later handles must step over). A removed entry's place is
-// filled by moving later entries of its run back, so no slot is ever marked as deleted.
+// Every live object by its handle, in one array of slots guarded by the lock, never more than
+// half full. A handle is given only where its slot (the handle's low bits) is free: handles
+// that would land on a taken slot are skipped. So every entry sits in its own slot, a look-up
+// is one read, a removal clears one slot, and consecutive objects take consecutive slots (the
+// many objects of one fill touch a few cache lines instead of one each). Handles still rise
+// until they wrap, so a freed handle is not given again before that.
 struct LiveTable {
   struct Slot {
     THandle32 Handle;  // 0: empty
     TObject* Object;
   };
+  static constexpr unsigned kInitialBits = 12;
   std::mutex lock;
   std::vector<Slot> slots = std::vector<Slot>(std::size_t(1) << kInitialBits, Slot{0, nullptr});
   std::size_t count = 0;
-  unsigned shift = 64 - kInitialBits;
   THandle32 next = 1;
-  static constexpr unsigned kInitialBits = 12;
 
   std::size_t Mask() const { return slots.size() - 1; }
-  std::size_t Home(THandle32 h) const { return std::size_t((std::uint64_t(h) * 0x9E3779B97F4A7C15ull) >> shift); }
-  // The slot holding h, or the empty slot where its run ends.
-  std::size_t Find(THandle32 h) const {
-    std::size_t i = Home(h);
-    while (slots[i].Handle != 0 && slots[i].Handle != h) i = (i + 1) & Mask();
-    return i;
-  }
-  // False when h is taken already.
-  bool Insert(THandle32 h, TObject* o) {
+  std::size_t SlotOf(THandle32 h) const { return std::size_t(h) & Mask(); }
+  // A new handle for o (the table has room: a free slot is found within one round).
+  THandle32 Insert(TObject* o) {
     if ((count + 1) * 2 > slots.size()) Grow();
-    const std::size_t i = Find(h);
-    if (slots[i].Handle == h) return false;
-    slots[i] = Slot{h, o};
-    ++count;
-    return true;
+    for (;;) {
+      const THandle32 h = next++;
+      if (next == 0) next = 1;
+      if (h == 0) continue;
+      Slot& s = slots[SlotOf(h)];
+      if (s.Handle != 0) continue;
+      s = Slot{h, o};
+      ++count;
+      return h;
+    }
+  }
+  TObject* Find(THandle32 h) const {
+    const Slot& s = slots[SlotOf(h)];
+    return s.Handle == h ? s.Object : nullptr;
   }
   void Erase(THandle32 h) {
-    std::size_t i = Find(h);
-    if (slots[i].Handle != h) return;
-    for (std::size_t j = i;;) {
-      j = (j + 1) & Mask();
-      if (slots[j].Handle == 0) break;
-      // An entry whose first slot lies cyclically in (i, j] stays; any other moves back to i.
-      const std::size_t k = Home(slots[j].Handle);
-      const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-      if (stays) continue;
-      slots[i] = slots[j];
-      i = j;
-    }
-    slots[i] = Slot{0, nullptr};
+    Slot& s = slots[SlotOf(h)];
+    if (s.Handle != h) return;
+    s = Slot{0, nullptr};
     --count;
   }
+  // Twice the slots: handles that shared no slot share none with one more bit.
   void Grow() {
     std::vector<Slot> old(slots.size() * 2, Slot{0, nullptr});
     old.swap(slots);
-    --shift;
     for (const Slot& s : old)
-      if (s.Handle != 0) slots[Find(s.Handle)] = s;
+      if (s.Handle != 0) slots[SlotOf(s.Handle)] = s;
   }
 };
 LiveTable& Table() {
@@ -77,11 +70,7 @@ TClass TObject::StaticClass() {
 TObject::TObject() {
   LiveTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
-  for (;;) {
-    FHandle = t.next++;
-    if (t.next == 0) t.next = 1;
-    if (FHandle != 0 && t.Insert(FHandle, this)) break;
-  }
+  FHandle = t.Insert(this);
 }
 
 TObject::~TObject() {
@@ -94,8 +83,7 @@ TObject* TObject::FromHandle(THandle32 handle) {
   if (handle == 0) return nullptr;
   LiveTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
-  const LiveTable::Slot& s = t.slots[t.Find(handle)];
-  return s.Handle == handle ? s.Object : nullptr;
+  return t.Find(handle);
 }
 
 std::size_t TObject::LiveObjectCount() {

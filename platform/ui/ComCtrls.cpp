@@ -575,11 +575,26 @@ class TTreeItemDelegate : public QStyledItemDelegate {
 QTreeWidget* TreeOf(const TControl* c) { return qobject_cast<QTreeWidget*>(WidgetOf(c)); }
 TTreeViewWidget* TreeWidgetOf(const TControl* c) { return dynamic_cast<TTreeViewWidget*>(WidgetOf(c)); }
 QTreeWidgetItem* ItemOf(const TTreeNode* n) { return static_cast<QTreeWidgetItem*>(n->Widget()); }
-constexpr int kNodeRole = Qt::UserRole + 7;
+
+// The toolkit item of a tree node: it knows its node directly (a lookup per paint and per
+// selection change, and no stored value per item to build).
+class TNodeItem : public QTreeWidgetItem {
+ public:
+  static constexpr int kType = QTreeWidgetItem::UserType + 7;
+  explicit TNodeItem(TTreeNode* ANode) : QTreeWidgetItem(kType), Node(ANode) {}
+  TTreeNode* Node;
+};
+
+// An item being destroyed (the view reports it as the previous current item while it goes) is
+// no node item any more.
+TTreeNode* NodeOfTreeItem(const QTreeWidgetItem* it) {
+  if (!it || it->type() != TNodeItem::kType) return nullptr;
+  const auto* item = dynamic_cast<const TNodeItem*>(it);
+  return item ? item->Node : nullptr;
+}
 
 void TTreeItemDelegate::ApplyItemFont(QStyleOptionViewItem& Opt, const QModelIndex& Index) const {
-  QTreeWidgetItem* it = FTree->itemFromIndex(Index);
-  auto* node = it ? static_cast<TTreeNode*>(it->data(0, kNodeRole).value<void*>()) : nullptr;
+  TTreeNode* node = NodeOfTreeItem(FTree->itemFromIndex(Index));
   if (!node) return;
   TCustomTreeView* tv = node->TreeView();
   if (!tv || !tv->OnCustomDrawItem) return;
@@ -604,6 +619,18 @@ namespace {
 // (a fill adds thousands of nodes with a handful of images); the icons go at EndUpdate, so a
 // list changed between fills is drawn again.
 std::unordered_map<const TCustomTreeView*, std::unordered_map<Integer, QIcon>> GTreeIcons;
+
+// The picture of image Index of the tree's list (none outside it or without a list); Cached
+// while the tree's nodes are in an update.
+QIcon TreeIcon(const TCustomTreeView* Tree, Integer Index, bool Cached) {
+  TImageList* images = Tree->Images();
+  if (!images || Index < 0 || Index >= images->Count()) return QIcon();
+  if (!Cached) return ImageListIcon(images, Index);
+  auto& icons = GTreeIcons[Tree];
+  auto found = icons.find(Index);
+  if (found == icons.end()) found = icons.emplace(Index, ImageListIcon(images, Index)).first;
+  return found->second;
+}
 }  // namespace
 
 TTreeNode::TTreeNode(TTreeNodes* Owner, TTreeNode* Parent) : FOwner(Owner), FParent(Parent) {}
@@ -619,7 +646,7 @@ TTreeNode::~TTreeNode() {
   auto& sib = FOwner->Siblings(FParent);
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   if (QTreeWidgetItem* it = ItemOf(this)) {
-    it->setData(0, kNodeRole, QVariant());
+    static_cast<TNodeItem*>(it)->Node = nullptr;
     delete it;
   }
 }
@@ -765,18 +792,23 @@ TTreeNodes::TTreeNodes(TCustomTreeView* Owner) : FOwner(Owner) {}
 
 TTreeNodes::~TTreeNodes() { Clear(); }
 
-TTreeNode* TTreeNodes::InternalAdd(TTreeNode* Parent, Integer Index, const String& S, void* Ptr) {
+TTreeNode* TTreeNodes::MakeNode(TTreeNode* Parent, String S, void* Ptr) {
   auto* n = new TTreeNode(this, Parent);
-  n->FText = S;
   n->FData = Ptr;
+  auto* it = new TNodeItem(n);
+  it->setText(0, ToQ(S));
+  it->setFlags(it->flags() | Qt::ItemIsEditable);
+  n->FText = std::move(S);
+  TTreeAccess::SetItem(n, it);
+  return n;
+}
+
+TTreeNode* TTreeNodes::InternalAdd(TTreeNode* Parent, Integer Index, const String& S, void* Ptr) {
+  TTreeNode* n = MakeNode(Parent, S, Ptr);
+  QTreeWidgetItem* it = ItemOf(n);
   auto& sib = Siblings(Parent);
   Index = std::clamp(Index, 0, static_cast<Integer>(sib.size()));
   sib.insert(sib.begin() + Index, n);
-  auto* it = new QTreeWidgetItem;
-  it->setText(0, ToQ(S));
-  it->setData(0, kNodeRole, QVariant::fromValue<void*>(n));
-  it->setFlags(it->flags() | Qt::ItemIsEditable);
-  TTreeAccess::SetItem(n, it);
   QTreeWidget* tw = TreeOf(FOwner);
   FOwner->FUpdating = true;
   if (Parent) ItemOf(Parent)->insertChild(Index, it);
@@ -812,6 +844,35 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* Sibling, const String& S) { return Inse
 TTreeNode* TTreeNodes::InsertObject(TTreeNode* Sibling, const String& S, void* Ptr) {
   if (!Sibling) return AddObject(nullptr, S, Ptr);
   return InternalAdd(Sibling->Parent(), Sibling->Index(), S, Ptr);
+}
+
+TTreeNode* TTreeNodes::AddChildrenObject(TTreeNode* Parent, std::vector<String> Texts, void* Ptr, Integer Image) {
+  if (Texts.empty()) return nullptr;
+  auto& sib = Siblings(Parent);
+  const std::size_t first = sib.size();
+  sib.reserve(first + Texts.size());
+  // New nodes are not selected: the picture is the image's for all of them.
+  const QIcon icon = TreeIcon(FOwner, Image, FUpdateCount > 0);
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(Texts.size()));
+  for (String& text : Texts) {
+    TTreeNode* n = MakeNode(Parent, std::move(text), Ptr);
+    n->FImageIndex = n->FSelectedIndex = n->FStateIndex = Image;
+    QTreeWidgetItem* it = ItemOf(n);
+    if (!icon.isNull()) it->setIcon(0, icon);
+    sib.push_back(n);
+    items.append(it);
+  }
+  QTreeWidget* tw = TreeOf(FOwner);
+  const bool was = FOwner->FUpdating;
+  FOwner->FUpdating = true;
+  if (Parent) ItemOf(Parent)->insertChildren(ItemOf(Parent)->childCount(), items);
+  else if (tw && FUpdateCount > 0) FPending = true;  // the widget takes them in AttachPending
+  else if (tw) tw->insertTopLevelItems(tw->topLevelItemCount(), items);
+  FOwner->FUpdating = was;
+  TTreeNode* firstNode = sib[first];
+  if (FOwner->FSortType == stText || FOwner->FSortType == stBoth) FOwner->AlphaSort();
+  return firstNode;
 }
 
 void TTreeNodes::Delete(TTreeNode* Node) { delete Node; }
@@ -975,11 +1036,7 @@ TCustomTreeView::~TCustomTreeView() {
   GTreeIcons.erase(this);
 }
 
-TTreeNode* TCustomTreeView::NodeOfItem(void* Item) const {
-  auto* it = static_cast<QTreeWidgetItem*>(Item);
-  if (!it) return nullptr;
-  return static_cast<TTreeNode*>(it->data(0, kNodeRole).value<void*>());
-}
+TTreeNode* TCustomTreeView::NodeOfItem(void* Item) const { return NodeOfTreeItem(static_cast<QTreeWidgetItem*>(Item)); }
 
 void TCustomTreeView::ItemImagesChanged(TTreeNode* Node) {
   QTreeWidgetItem* it = ItemOf(Node);
@@ -990,17 +1047,7 @@ void TCustomTreeView::ItemImagesChanged(TTreeNode* Node) {
   if (Node->FSelectedIndex >= 0 && Node->FSelectedIndex != idx && Node->Selected()) idx = Node->FSelectedIndex;
   bool was = FUpdating;
   FUpdating = true;
-  QIcon icon;
-  if (idx < 0 || idx >= FImages->Count()) {
-    // no image
-  } else if (FItems && FItems->FUpdateCount > 0) {
-    auto& icons = GTreeIcons[this];
-    auto found = icons.find(idx);
-    if (found == icons.end()) found = icons.emplace(idx, ImageListIcon(FImages, idx)).first;
-    icon = found->second;
-  } else {
-    icon = ImageListIcon(FImages, idx);
-  }
+  const QIcon icon = TreeIcon(this, idx, FItems && FItems->FUpdateCount > 0);
   // The same icon again (a node given its image, selected image and state image in turn)
   // leaves the item alone: each change costs the model a notification.
   const QIcon old = it->icon(0);

@@ -208,6 +208,11 @@ class TTreeNodes : public TPersistent {
   TTreeNode* AddChildFirst(TTreeNode* Parent, const String& S);
   TTreeNode* Insert(TTreeNode* Sibling, const String& S);
   TTreeNode* InsertObject(TTreeNode* Sibling, const String& S, void* Ptr);
+  // Appends a node under Parent (a root when nullptr) for each of Texts, in their order, each
+  // with Ptr as its data and Image as its image, selected and state index: the view takes the
+  // whole run in one insertion and draws the image once. Answers the first new node (nullptr
+  // when Texts is empty). A sorted tree is sorted again afterwards.
+  TTreeNode* AddChildrenObject(TTreeNode* Parent, std::vector<String> Texts, void* Ptr, Integer Image);
   void Delete(TTreeNode* Node);
   void Clear();
   // All nodes in depth-first order.
@@ -224,6 +229,8 @@ class TTreeNodes : public TPersistent {
   friend class TTreeNode;
   friend class TCustomTreeView;
   TTreeNode* InternalAdd(TTreeNode* Parent, Integer Index, const String& S, void* Ptr);
+  // A node for S with Ptr under Parent and its toolkit item, neither placed yet.
+  TTreeNode* MakeNode(TTreeNode* Parent, String S, void* Ptr);
   std::vector<TTreeNode*>& Siblings(TTreeNode* Parent) { return Parent ? Parent->FChildren : FRoots; }
   // Between BeginUpdate and EndUpdate a new root node and whatever is added under it are built
   // off the widget, whose model then takes each such root with its subtree in one insertion

@@ -198,10 +198,10 @@ void TPaintWidget::paintEvent(QPaintEvent* E) {
       const QBrush brush = (Bridge->Widget ? Bridge->Widget.data() : this)->palette().brush(QPalette::Window);
       for (const QRect& r : beyond) p.fillRect(r, brush);
     }
-    if (Bridge->Buffer.isNull() && Bridge->CanPaintDirect()) {
-      Bridge->PaintDirect(this, E->region());
-      return;
-    }
+  }
+  if (Bridge->Buffer.isNull() && Bridge->CanPaintDirect()) {
+    Bridge->PaintDirect(this, E->region());
+    return;
   }
   Bridge->PaintInvalid();
   QPainter p(this);
@@ -345,13 +345,17 @@ void TWidgetBridge::InvalidateClient(const QRect* R) {
 }
 
 bool TWidgetBridge::CanPaintDirect() const {
-  auto* form = ObjectAs<TCustomForm>(Control);
-  return form && PaintTarget && !form->OnPaint;
+  if (!PaintTarget || !Control) return false;
+  if (auto* form = ObjectAs<TCustomForm>(Control)) return !form->OnPaint;
+  return DirectPaintClass && !VisiblePartOnly && Control->ClassType() == DirectPaintClass &&
+         ObjectAs<TCustomControl>(Control);
 }
 
 void TWidgetBridge::PaintDirect(QWidget* W, const QRegion& Exposed) {
+  if (!Control || InPaint) return;
   auto* form = ObjectAs<TCustomForm>(Control);
-  if (!form || InPaint) return;
+  auto* cc = ObjectAs<TCustomControl>(Control);
+  if (!form && !cc) return;
   const QRect client = ClientQRect();
   const QRegion region = Exposed.intersected(client);
   Invalid -= region;
@@ -359,16 +363,24 @@ void TWidgetBridge::PaintDirect(QWidget* W, const QRegion& Exposed) {
   if (region.isEmpty()) return;
   QPainter p(W);
   InPaint = true;
-  SafeCall(form, [&] {
+  SafeCall(Control, [&] {
     Canvas->SetDevice(CreatePainterDevice(&p, ScreenPixelsPerInch, ScreenPixelsPerInch, {client.width(), client.height()}));
     Integer level = Canvas->SaveDC();
     TRegion clip = FromQRegion(region);
     Canvas->SelectClipRgn(&clip);
     QRect bounds = region.boundingRect();
-    Canvas->Brush()->SetColor(form->Color());
-    Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->FillRect(Rect(bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1));
-    form->Paint();
+    TRect br = Rect(bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1);
+    if (form) {
+      Canvas->Brush()->SetColor(form->Color());
+      Canvas->Brush()->SetStyle(bsSolid);
+      Canvas->FillRect(br);
+      form->Paint();
+    } else {
+      // As PaintInvalid paints a control into its back buffer.
+      if (!cc->WMEraseBkgnd(Canvas.get(), br)) {}
+      cc->Paint();
+      if (cc->NonClientMargins() == TRect{}) cc->WMNCPaint(Canvas.get());
+    }
     Canvas->RestoreDC(level);
   });
   Canvas->Close();
@@ -380,6 +392,23 @@ void TWidgetBridge::StartBufferAfterDirectPaint() {
   PaintedDirect = false;
   const QRegion pending = Invalid;
   EnsureBuffer();
+  if (!form && Control && !Buffer.isNull()) {
+    // The control paints itself into the new buffer now (what it shows); the caller's pen,
+    // brush and font, set before the canvas had its device, are kept.
+    TCanvas* canvas = Canvas.get();
+    TPen pen;
+    TBrush brush;
+    TFont font;
+    pen.Assign(canvas->Pen());
+    brush.Assign(canvas->Brush());
+    font.Assign(canvas->Font());
+    PaintInvalid();
+    canvas->Pen()->Assign(&pen);
+    canvas->Brush()->Assign(&brush);
+    canvas->Font()->Assign(&font);
+    Invalid = pending.intersected(QRect(QPoint(0, 0), Buffer.size()));
+    return;
+  }
   if (!form || Buffer.isNull()) return;
   TCanvas fill;
   fill.SetDevice(CreateImageDevice(&Buffer));

@@ -120,14 +120,17 @@ struct TWidgetBridge : public QObject {
   void ResizeBuffer();
   // Runs Paint for the invalid region (the back buffer is then current).
   void PaintInvalid();
-  // A form without an OnPaint handler paints straight onto its widget until its canvas is
-  // wanted outside a paint: the toolkit's backing store already keeps the pixels, and a back
-  // buffer the size of the window would be allocated, filled and copied for nothing.
+  // A form without an OnPaint handler, and a control of class DirectPaintClass (one whose
+  // painting depends on its properties only), paints straight onto its widget until its
+  // canvas is wanted outside a paint: the toolkit's backing store already keeps the pixels,
+  // and a back buffer of the control's size would be allocated, filled and copied for nothing
+  // (and painted whole where children cover most of it).
   bool CanPaintDirect() const;
+  TClass DirectPaintClass = nullptr;
   void PaintDirect(QWidget* W, const QRegion& Exposed);
-  // The first canvas use outside a paint of a form painted directly: the back buffer gets the
-  // pixels the widget shows (the form's colour) and only what was invalidated since stays
-  // invalid, as if the buffer had been kept all along.
+  // The first canvas use outside a paint of a control painted directly: the back buffer gets
+  // the pixels the widget shows (a form's colour; another control paints itself into it) and
+  // only what was invalidated since stays invalid, as if the buffer had been kept all along.
   void StartBufferAfterDirectPaint();
   // Shows the buffer on the widget.
   void Blit(QPainter& P, const QRect& R);

@@ -45,6 +45,9 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque,
                    csDoubleClicks, csReplicatable, csParentBackground};
   FUseDockManager = true;
+  // A plain panel's look follows from its properties: it paints straight onto its widget
+  // (see TWidgetBridge::CanPaintDirect). Subclasses keep their back buffer.
+  if (TWidgetBridge* b = TControlAccess::Bridge(this)) b->DirectPaintClass = TPanel::StaticClass();
   SetBounds(0, 0, 185, 41);
 }
 

@@ -33,6 +33,25 @@ TStrings* frxCollapsedDataSets() {
 
 void frxFreeCollapsedDataSets() { gCollapsed.reset(); }
 
+namespace {
+// Nodes with children are bold; in the classes tree only the top node is.
+void BoldParents(TCustomTreeView*, TTreeNode* Node, TFont* Font, bool&) {
+  if (Node->Count() > 0) {
+    TFontStyles st = Font->Style();
+    st.Include(fsBold);
+    Font->SetStyle(st);
+  }
+}
+
+void BoldTop(TCustomTreeView*, TTreeNode* Node, TFont* Font, bool&) {
+  if (Node->Level() == 0) {
+    TFontStyles st = Font->Style();
+    st.Include(fsBold);
+    Font->SetStyle(st);
+  }
+}
+}  // namespace
+
 TfrxDataTreeForm::TfrxDataTreeForm(TComponent* AOwner) : TForm(AOwner) {
   TfrxResources* res = GetResourceTable();
   SetBorderStyle(bsSizeToolWin);
@@ -108,27 +127,12 @@ TfrxDataTreeForm::TfrxDataTreeForm(TComponent* AOwner) : TForm(AOwner) {
   Splitter1->SetParent(FunctionsPn);
   Splitter1->SetAlign(alBottom);
   Splitter1->SetHeight(3);
-  FunctionsTree = new TTreeView(this);
-  SetupTree(FunctionsTree, FunctionsPn);
-  FunctionsTree->OnChange = [this](TObject* Sender, TTreeNode* Node) { FunctionsTreeChange(Sender, Node); };
-
+  // The functions and classes trees are made when their tab first shows (or the tree is
+  // asked for): most data trees never show them.
   ClassesPn = panel(this);
-  ClassesTree = new TTreeView(this);
-  SetupTree(ClassesTree, ClassesPn);
-  ClassesTree->OnExpanding = [this](TObject* Sender, TTreeNode* Node, bool& Allow) {
-    ClassesTreeExpanding(Sender, Node, Allow);
-  };
 
-  // Nodes with children are bold; in the classes tree only the top node is.
-  auto boldParents = [](TCustomTreeView*, TTreeNode* Node, TFont* Font, bool&) {
-    if (Node->Count() > 0) { TFontStyles st = Font->Style(); st.Include(fsBold); Font->SetStyle(st); }
-  };
-  DataTree->OnCustomDrawItem = boldParents;
-  VariablesTree->OnCustomDrawItem = boldParents;
-  FunctionsTree->OnCustomDrawItem = boldParents;
-  ClassesTree->OnCustomDrawItem = [](TCustomTreeView*, TTreeNode* Node, TFont* Font, bool&) {
-    if (Node->Level() == 0) { TFontStyles st = Font->Style(); st.Include(fsBold); Font->SetStyle(st); }
-  };
+  DataTree->OnCustomDrawItem = BoldParents;
+  VariablesTree->OnCustomDrawItem = BoldParents;
 
   FXML = std::make_unique<TfsXMLDocument>();
 
@@ -159,9 +163,10 @@ TfrxDataTreeForm::~TfrxDataTreeForm() {
   FTabs->OnChange = nullptr;
   SortCB->OnClick = nullptr;
   NoDataL->OnDblClick = nullptr;
-  FunctionsTree->OnChange = nullptr;
-  ClassesTree->OnExpanding = nullptr;
+  if (FunctionsTree) FunctionsTree->OnChange = nullptr;
+  if (ClassesTree) ClassesTree->OnExpanding = nullptr;
   for (TTreeView* t : {DataTree, VariablesTree, FunctionsTree, ClassesTree}) {
+    if (!t) continue;
     t->OnDblClick = nullptr;
     t->OnCustomDrawItem = nullptr;
   }
@@ -197,10 +202,26 @@ TTreeView* TfrxDataTreeForm::TreeOfTab(Integer Index) const {
   switch (Index) {
     case 0: return DataTree;
     case 1: return VariablesTree;
-    case 2: return FunctionsTree;
-    case 3: return ClassesTree;
+    case 2: return const_cast<TfrxDataTreeForm*>(this)->MakeLazyTree(2);
+    case 3: return const_cast<TfrxDataTreeForm*>(this)->MakeLazyTree(3);
     default: return nullptr;
   }
+}
+
+TTreeView* TfrxDataTreeForm::MakeLazyTree(Integer Index) {
+  TTreeView*& tree = Index == 2 ? FunctionsTree : ClassesTree;
+  if (tree) return tree;
+  tree = new TTreeView(this);
+  SetupTree(tree, Index == 2 ? FunctionsPn : ClassesPn);
+  if (FTreeColorSet) tree->SetColor(FTreeColor);
+  if (Index == 2) {
+    tree->OnChange = [this](TObject* Sender, TTreeNode* Node) { FunctionsTreeChange(Sender, Node); };
+    tree->OnCustomDrawItem = BoldParents;
+  } else {
+    tree->OnExpanding = [this](TObject* Sender, TTreeNode* Node, bool& Allow) { ClassesTreeExpanding(Sender, Node, Allow); };
+    tree->OnCustomDrawItem = BoldTop;
+  }
+  return tree;
 }
 
 void TfrxDataTreeForm::CollapsedNow(TStrings* List) const {
@@ -309,7 +330,7 @@ void TfrxDataTreeForm::BuildScope() {
 }
 
 void TfrxDataTreeForm::AddFunctions(TfsXMLItem* Item, TTreeNode* Parent) {
-  TTreeNodes* items = FunctionsTree->Items();
+  TTreeNodes* items = MakeLazyTree(2)->Items();
   for (Integer i = 0; i < Item->Count(); ++i) {
     TfsXMLItem* xi = Item->Items(i);
     String text = xi->Prop(u"text");
@@ -327,6 +348,7 @@ void TfrxDataTreeForm::AddFunctions(TfsXMLItem* Item, TTreeNode* Parent) {
 }
 
 void TfrxDataTreeForm::FillFunctionsTree() {
+  MakeLazyTree(2);
   TTreeNodes* items = FunctionsTree->Items();
   FUpdating = true;
   items->BeginUpdate();
@@ -342,6 +364,7 @@ void TfrxDataTreeForm::FillFunctionsTree() {
 }
 
 void TfrxDataTreeForm::FillClassesTree() {
+  MakeLazyTree(3);
   TTreeNodes* items = ClassesTree->Items();
   FUpdating = true;
   items->BeginUpdate();
@@ -503,7 +526,10 @@ void TfrxDataTreeForm::UpdateSize() {
 }
 
 void TfrxDataTreeForm::SetColor_(TColor AColor) {
-  for (TTreeView* t : {DataTree, VariablesTree, FunctionsTree, ClassesTree}) t->SetColor(AColor);
+  FTreeColor = AColor;
+  FTreeColorSet = true;
+  for (TTreeView* t : {DataTree, VariablesTree, FunctionsTree, ClassesTree})
+    if (t) t->SetColor(AColor);
 }
 
 void TfrxDataTreeForm::SortCBClick(TObject*) { FillDataTree(); }

@@ -51,13 +51,15 @@ class TfrxDataTreeForm : public TForm {
   TPanel* VariablesPn;
   TTreeView* VariablesTree;
   TPanel* FunctionsPn;
-  TTreeView* FunctionsTree;
+  // Made when its tab first shows or TreeOfTab asks for it (nullptr until then).
+  TTreeView* FunctionsTree = nullptr;
   TSplitter* Splitter1;
   TPanel* HintPanel;
   TLabel* FunctionNameL;
   TLabel* FunctionDescL;
   TPanel* ClassesPn;
-  TTreeView* ClassesTree;
+  // Made when its tab first shows or TreeOfTab asks for it (nullptr until then).
+  TTreeView* ClassesTree = nullptr;
 
   TfrxReport* Report() const { return FReport; }
   void SetReport(TfrxReport* Value) { FReport = Value; }
@@ -87,7 +89,7 @@ class TfrxDataTreeForm : public TForm {
   void SortCBClick(TObject* Sender);
   void DblClick() override;
 
-  // The tree of a tab (nullptr for another index).
+  // The tree of a tab, made now if it is not yet (nullptr for another index).
   TTreeView* TreeOfTab(Integer Index) const;
 
  private:
@@ -102,6 +104,8 @@ class TfrxDataTreeForm : public TForm {
   void FunctionsTreeChange(TObject* Sender, TTreeNode* Node);
   void TreeDblClick(TObject* Sender);
   void SetupTree(TTreeView* Tree, TWinControl* Parent);
+  // The functions (2) or classes (3) tree, made on the first call.
+  TTreeView* MakeLazyTree(Integer Index);
   // The names of the dataset nodes that are collapsed now.
   void CollapsedNow(TStrings* List) const;
 
@@ -117,6 +121,9 @@ class TfrxDataTreeForm : public TForm {
   // leaves it to be filled then.
   bool FVariablesStale = true;
   bool FInTabChange = false;
+  // The colour SetColor_ gave the trees, for those made later.
+  TColor FTreeColor = clWindow;
+  bool FTreeColorSet = false;
 };
 
 // The names of the dataset nodes collapsed in the last designer-owned data tree, one whole

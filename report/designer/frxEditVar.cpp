@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
@@ -206,17 +207,27 @@ void TfrxVarEditorForm::FillVarTree() {
   // One pass over the list: a category opens a node, its variables follow it up to the next
   // category or an entry without a name. Variables before the first category show only when
   // there is no category at all.
+  // A block's variables go into the tree together.
   TTreeNode* block = anyCategory ? nullptr : root;
+  std::vector<String> names;
+  auto flush = [&] {
+    if (block && !names.empty())
+      nodes->AddChildrenObject(block, std::move(names), reinterpret_cast<void*>(intptr_t(nkVariable) + 1), kVariableImage);
+    names.clear();
+  };
   for (Integer i = 0; i < FVariables->Count(); ++i) {
     const String& name = FVariables->Items(i)->Name();
     if (IsCategoryName(name)) {
+      flush();
       block = AddNode(root, Copy(name, 2, 255), nkCategory);
     } else if (name.empty()) {
+      flush();
       block = nullptr;
     } else if (block) {
-      AddNode(block, name, nkVariable);
+      names.push_back(name);
     }
   }
+  flush();
   nodes->EndUpdate();
   UpdateRootCaption();
   VarTree->FullExpand();

@@ -263,6 +263,125 @@ TEST_F(TreeFixture, WideTreesClearAndRefill) {
   EXPECT_EQ(items->RootCount(), 0);
 }
 
+// A run of children added in one call: under a node in the view, under a root still off the
+// view in an update, and at the root level with and without an update; on a sorted tree too.
+// Each node has its text, data and image (drawn), and the view's rows follow the node lists.
+TEST_F(TreeFixture, AddChildrenObjectAppendsARunOfNodesWithDataAndImage) {
+  TImageList images(nullptr);
+  images.SetWidth(16);
+  images.SetHeight(16);
+  TBitmap red;
+  red.SetSize(16, 16);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  images.Add(&red, nullptr);
+  Tree->SetImages(&images);
+  Tree->SetShowLines(false);
+  int data = 0;
+  struct Case {
+    const char* name;
+    bool update, underRoot, sorted;
+  };
+  const Case cases[] = {
+      {"under a node in the view", false, false, false},
+      {"under a root added in an update", true, false, false},
+      {"at the root level", false, true, false},
+      {"at the root level in an update", true, true, false},
+      {"sorted", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTreeNodes* items = Tree->Items();
+    items->Clear();
+    Tree->SetSortType(c.sorted ? stText : stNone);
+    std::vector<String> changes;
+    Tree->OnChange = [&](TObject*, TTreeNode* n) { changes.push_back(n ? n->Text() : u"-"); };
+    if (c.update) items->BeginUpdate();
+    TTreeNode* parent = c.underRoot ? nullptr : items->Add(nullptr, u"Parent");
+    TTreeNode* before = items->AddChild(parent, u"Existing");
+    EXPECT_EQ(items->AddChildrenObject(parent, {}, &data, 0), nullptr);
+    TTreeNode* first = items->AddChildrenObject(parent, {u"Charlie", u"Alpha", u"Bravo"}, &data, 0);
+    if (c.update) items->EndUpdate();
+    Tree->FullExpand();
+    ProcessPendingEvents();
+    EXPECT_TRUE(changes.empty());
+    std::vector<String> expected = c.sorted ? std::vector<String>{u"Alpha", u"Bravo", u"Charlie", u"Existing"}
+                                            : std::vector<String>{u"Existing", u"Charlie", u"Alpha", u"Bravo"};
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Text(), u"Charlie");
+    std::vector<String> texts;
+    Integer previousTop = parent ? parent->DisplayRect(false).Top : -1;
+    TTreeNode* n = parent ? parent->GetFirstChild() : items->GetFirstNode();
+    for (; n; n = n->GetNextSibling()) {
+      SCOPED_TRACE(StringToUtf8(n->Text()));
+      texts.push_back(n->Text());
+      EXPECT_EQ(n->Parent(), parent);
+      const TRect r = n->DisplayRect(false);
+      EXPECT_GT(r.Top, previousTop);
+      previousTop = r.Top;
+      EXPECT_EQ(Tree->GetNodeAt(r.Left + 2, r.Top + 2), n);
+      if (n == before) {
+        EXPECT_EQ(n->ImageIndex(), -1);
+        continue;
+      }
+      EXPECT_EQ(n->Data(), &data);
+      EXPECT_EQ(n->ImageIndex(), 0);
+      EXPECT_EQ(n->SelectedIndex(), 0);
+      EXPECT_EQ(n->StateIndex(), 0);
+      // The image is drawn at the start of the row, before the label.
+      TShot shot(Tree);
+      Integer reds = 0;
+      for (Integer x = r.Left; x < r.Left + 24; ++x) reds += shot.At(x, (r.Top + r.Bottom) / 2) == clRed;
+      EXPECT_GT(reds, 8);
+    }
+    EXPECT_EQ(texts, expected);
+    // A node of the run is selected, renamed and deleted as any other.
+    Tree->SetSelected(first);
+    EXPECT_EQ(Tree->Selected(), first);
+    EXPECT_EQ(changes, (std::vector<String>{u"Charlie"}));
+    first->Delete();
+    EXPECT_EQ(parent ? parent->Count() : items->RootCount(), 3);
+    Tree->OnChange = nullptr;
+  }
+  Tree->SetSortType(stNone);
+  Tree->Items()->Clear();
+  Tree->SetImages(nullptr);
+}
+
+// A plain panel paints straight onto its widget; once its canvas is used outside a paint, the
+// canvas holds what the panel shows, and what the caller set on the canvas before is kept.
+TEST_F(DetailsFixture, PanelCanvasOutsideAPaintHoldsWhatThePanelShows) {
+  auto* panel = new TPanel(Form.get());
+  panel->SetParent(Form.get());
+  panel->SetBounds(10, 10, 120, 80);
+  panel->SetBevelOuter(bvNone);
+  panel->SetColor(clYellow);
+  auto* child = new TPanel(Form.get());
+  child->SetParent(panel);
+  child->SetBounds(60, 40, 40, 30);
+  child->SetBevelOuter(bvNone);
+  child->SetColor(clBlue);
+  Form->Show();
+  ProcessPendingEvents();
+  {
+    TShot shot(panel);
+    EXPECT_EQ(shot.At(5, 5), clYellow);
+    EXPECT_EQ(shot.At(70, 50), clBlue);
+  }
+  TCanvas* canvas = panel->Canvas();
+  canvas->Brush()->SetColor(clLime);
+  canvas->FillRect(Rect(0, 0, 10, 10));
+  EXPECT_EQ(canvas->Pixel(5, 5), clLime);
+  EXPECT_EQ(canvas->Pixel(30, 30), clYellow);
+  EXPECT_EQ(canvas->Brush()->Color(), clLime);
+  // The panel keeps painting right from its buffer.
+  panel->SetColor(clRed);
+  ProcessPendingEvents();
+  TShot shot(panel);
+  EXPECT_EQ(shot.At(30, 30), clRed);
+  EXPECT_EQ(shot.At(70, 50), clBlue);
+}
+
 TEST_F(DetailsFixture, ListViewLabelEditingGoesThroughOnEditingAndOnEdited) {
   for (TViewStyle style : {vsReport, vsIcon}) {
     SCOPED_TRACE(style == vsReport ? "report" : "icons");

@@ -288,7 +288,7 @@ TEST_F(DataTree, FunctionsTreeHidesHiddenItemsAndShowsTheLabels) {
   script->AddMethod(u"function Visible1(x: Integer): Integer", none, u"ctOther", u"dtData");
   TfrxDataTreeForm f(nullptr);
   f.SetReport(&FReport);
-  EXPECT_EQ(f.FunctionsTree->Items()->Count(), 0);  // built on the first showing
+  EXPECT_EQ(f.FunctionsTree, nullptr);  // made and filled on the first showing
   f.ShowTab(2);
   TTreeNode* top = f.FunctionsTree->Items()->GetFirstNode();
   ASSERT_NE(top, nullptr);
@@ -419,7 +419,10 @@ TEST_F(DataTree, ControlsMovedIntoAnotherWindow) {
   EXPECT_EQ(f.NoDataPn->Height(), 140);
   EXPECT_EQ(f.SortCB->Width(), 300);
   f.SetColor_(clYellow);
-  EXPECT_EQ(f.ClassesTree->Color(), clYellow);
+  EXPECT_EQ(f.DataTree->Color(), clYellow);
+  // A tree made later takes the colour too.
+  EXPECT_EQ(f.ClassesTree, nullptr);
+  EXPECT_EQ(f.TreeOfTab(3)->Color(), clYellow);
 }
 
 TEST_F(DataTree, BadDatasetsAreShownOrSkipped) {
