@@ -365,9 +365,32 @@ void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
 }
 
+namespace {
+// A memo's text with CR LF line breaks, read block by block into one buffer (the document's
+// whole plain text is not copied out first). As the document's plain text reads, a no-break
+// space is a space, and the line separator and frame marks break the line as a block end does.
+String MemoText(const QTextDocument* Doc) {
+  String r;
+  r.reserve(static_cast<std::size_t>(Doc->characterCount()) + static_cast<std::size_t>(Doc->blockCount()));
+  for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next()) {
+    if (b != Doc->begin()) r += u"\r\n";
+    const QString t = b.text();
+    for (QChar qc : t) {
+      const char16_t c = qc.unicode();
+      switch (c) {
+        case 0x2028: case 0x2029: case 0xFDD0: case 0xFDD1: r += u"\r\n"; break;
+        case 0x00A0: r += u' '; break;
+        default: r += c;
+      }
+    }
+  }
+  return r;
+}
+}  // namespace
+
 String TCustomEdit::GetText() const {
   if (QLineEdit* le = LineEditOf(this)) return FromQ(le->text());
-  if (QPlainTextEdit* m = MemoOf(this)) return LfToCrLf(m->toPlainText());
+  if (QPlainTextEdit* m = MemoOf(this)) return MemoText(m->document());
   return FText;
 }
 

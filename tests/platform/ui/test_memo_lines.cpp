@@ -104,6 +104,8 @@ TEST_F(MemoLinesFixture, LineBreaksOfEveryKindReadBackAsCrLf) {
       {u"\r", u"\r\n", {u""}},
       {u"a\u2029b", u"a\r\nb", {u"a", u"b"}},
       {u"a\u2028b", u"a\r\nb", {u"a", u"b"}},
+      {u"a\u00A0b\r\n\u00A0", u"a b\r\n ", {u"a b", u" "}},
+      {u"", u"", {}},
       {u"x" + nul + u"y\r\nz", u"x" + nul + u"y\r\nz", {u"x" + nul + u"y", u"z"}},
   };
   TMemo memo(nullptr);
