@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -1312,7 +1313,9 @@ void TControl::SetPopupMenu(TPopupMenu* V) {
 
 void TControl::SetText(const String& V) {
   if (GetText() == V) return;
-  FText = V;
+  // A plain-text widget (a memo's) keeps the text itself: no copy of what may be megabytes is
+  // stored beside it.
+  if (!qobject_cast<QPlainTextEdit*>(WidgetOf(this))) FText = V;
   SetTextInWidget(V);
   CMTextChanged();
 }

@@ -248,7 +248,54 @@ QPlainTextEdit* MemoOf(const TControl* c) { return qobject_cast<QPlainTextEdit*>
 
 struct TEditAccess {
   static void Edited(TCustomEdit* e) { e->TextEdited(); }
+  static void SetMemoLines(TCustomEdit* e, QPlainTextEdit* m, const TStrings* Lines);
 };
+
+// A memo given a list of lines gets the text the list's Text is, each line followed by CR LF,
+// streamed into the document in pieces: no copy of the whole text is made beside the
+// document's (a memo's text may be megabytes, and a buffer of that size taken and given back
+// costs the fresh memory pages it touches).
+void TEditAccess::SetMemoLines(TCustomEdit* e, QPlainTextEdit* m, const TStrings* Lines) {
+  constexpr qsizetype PieceLength = 16384;
+  const Integer n = Lines ? Lines->Count() : 0;
+  // As SetText with the text the memo already has.
+  if (n == 0 && m->document()->isEmpty()) return;
+  String().swap(e->FText);
+  Integer next = 0;
+  QString piece;
+  auto takePiece = [&] {
+    piece.resize(0);
+    for (; next < n && piece.size() < PieceLength; ++next) {
+      const String line = Lines->Strings(next);
+      piece.append(QStringView(line.data(), static_cast<qsizetype>(line.size())));
+      piece.append(u"\r\n");
+    }
+  };
+  const bool was = e->FSettingText;
+  e->FSettingText = true;
+  // The first piece as SetText puts a text in (caret at the start, no undo, not modified); the
+  // rest appended behind it (whole lines each, so no CR LF pair is split between two pieces).
+  takePiece();
+  m->setPlainText(piece);
+  if (next < n) {
+    QTextDocument* doc = m->document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    while (next < n) {
+      takePiece();
+      c.insertText(piece);
+    }
+    c.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+  }
+  e->FSettingText = was;
+  e->FModified = false;
+  e->Change();
+}
 
 namespace {
 // The single-line edit's widget: after the toolkit's own paint the edit's paint hook and its
@@ -318,9 +365,32 @@ void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
 }
 
+namespace {
+// A memo's text with CR LF line breaks, read block by block into one buffer (the document's
+// whole plain text is not copied out first). As the document's plain text reads, a no-break
+// space is a space, and the line separator and frame marks break the line as a block end does.
+String MemoText(const QTextDocument* Doc) {
+  String r;
+  r.reserve(static_cast<std::size_t>(Doc->characterCount()) + static_cast<std::size_t>(Doc->blockCount()));
+  for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next()) {
+    if (b != Doc->begin()) r += u"\r\n";
+    const QString t = b.text();
+    for (QChar qc : t) {
+      const char16_t c = qc.unicode();
+      switch (c) {
+        case 0x2028: case 0x2029: case 0xFDD0: case 0xFDD1: r += u"\r\n"; break;
+        case 0x00A0: r += u' '; break;
+        default: r += c;
+      }
+    }
+  }
+  return r;
+}
+}  // namespace
+
 String TCustomEdit::GetText() const {
   if (QLineEdit* le = LineEditOf(this)) return FromQ(le->text());
-  if (QPlainTextEdit* m = MemoOf(this)) return LfToCrLf(m->toPlainText());
+  if (QPlainTextEdit* m = MemoOf(this)) return MemoText(m->document());
   return FText;
 }
 
@@ -338,12 +408,14 @@ void TCustomEdit::SetTextInWidget(const String& Value) {
     FModified = false;
     Change();
   } else if (QPlainTextEdit* m = MemoOf(this)) {
-    // The widget holds a memo's text: the copy the control kept of it goes before the widget's
-    // is made (a memo's text may be megabytes; GetText reads the widget).
+    // The widget holds a memo's text (GetText reads it there): the control keeps no copy, and
+    // a stored text other than the one given goes before the widget's is made (a memo's text
+    // may be megabytes). The document reads CR LF and a lone CR as one line break each, as
+    // CrLfToLf would write them, so the text goes in without a converted copy.
     if (&v0 != &FText) String().swap(FText);
     bool was = FSettingText;
     FSettingText = true;
-    m->setPlainText(CrLfToLf(v0));
+    m->setPlainText(QString::fromRawData(reinterpret_cast<const QChar*>(v0.data()), static_cast<qsizetype>(v0.size())));
     FSettingText = was;
     String().swap(FText);
     FModified = false;
@@ -553,6 +625,22 @@ class TMemoStrings : public TStrings {
     Store(l);
   }
   void SetTextStr(const String& Value) override { FMemo->SetText(Value); }
+
+ public:
+  using TStrings::Assign;
+  // The memo's text becomes Source's text, with the list's settings taken over.
+  void Assign(const TStrings* Source) override {
+    if (Source == this) return;
+    if (Source) {
+      SetNameValueSeparator(Source->NameValueSeparator());
+      SetQuoteChar(Source->QuoteChar());
+      SetDelimiter(Source->Delimiter());
+      SetLineBreak(Source->LineBreak());
+      SetStrictDelimiter(Source->StrictDelimiter());
+    }
+    if (QPlainTextEdit* m = MemoOf(FMemo)) TEditAccess::SetMemoLines(FMemo, m, Source);
+    else TStrings::Assign(Source);
+  }
 
  private:
   const std::vector<String>& Lines() const {

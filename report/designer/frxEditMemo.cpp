@@ -107,8 +107,18 @@ String TfrxMemoEditorForm::FormatSuffix(const TfrxFormat* Format, Char LocaleSep
   }
 }
 
+const String& TfrxMemoEditorForm::Text() const {
+  if (FTextInMemo) {
+    FTextInMemo = false;
+    if (Memo) FText = Memo->Text();
+  }
+  return FText;
+}
+
 void TfrxMemoEditorForm::FormShow(TObject*) {
   if (!FMemoView) return;
+  // The last closing's text stays the result until this showing closes.
+  Text();
   TfrxCustomDesigner* designer = frxDesignerOf(Owner());
   TComponent* dialogOwner = Owner();
   // 1. The edit control.
@@ -164,8 +174,9 @@ void TfrxMemoEditorForm::FormShow(TObject*) {
   CancelB->SetBounds(cw - 4 - CancelB->Width(), ch - 4 - CancelB->Height(), CancelB->Width(), CancelB->Height());
   OkB->SetBounds(cw - CancelB->Width() - 8 - OkB->Width(), ch - 4 - OkB->Height(), OkB->Width(), OkB->Height());
 
-  // 6. The text, with the caret at its start.
-  Memo->SetText(FMemoView->Text());
+  // 6. The text, with the caret at its start: the view's lines go into the control one by one
+  // (no copy of the whole text is made on the way).
+  Memo->Lines()->Assign(FMemoView->Lines());
   SetActiveControl(Memo);
   Memo->SetCaretPos(Point(0, 0));
 }
@@ -179,7 +190,7 @@ void TfrxMemoEditorForm::FormHide(TObject*) {
     SaveFormState(ini.get(), this);
     ini->WriteBool(SettingsSection, u"WordWrap", WordWrapB->Down());
   }
-  FText = Memo->Text();
+  FTextInMemo = true;
   if (FFormat) {
     FFormat->UnhostControls();
     if (ModalResult() == mrOk) FMemoView->DisplayFormat()->Assign(FFormat->Format());

@@ -21,8 +21,10 @@ class TfrxMemoEditorForm : public TForm {
 
   TfrxCustomMemoView* MemoView() const { return FMemoView; }
   void SetMemoView(TfrxCustomMemoView* Value) { FMemoView = Value; }
-  // The text of the edit control when the dialog closed.
-  const String& Text() const { return FText; }
+  // The text of the edit control when the dialog closed. It is read from the control when
+  // first asked (the control stays until the dialog is shown again or freed): a closing
+  // dialog copies no text that nobody reads.
+  const String& Text() const;
   // Whether the edit control is the Unicode memo (the view's charset is the default one or
   // the view uses the default charset) rather than the plain one.
   bool IsUnicode() const { return FIsUnicode; }
@@ -67,7 +69,9 @@ class TfrxMemoEditorForm : public TForm {
   TfrxFormatEditorForm* FFormat = nullptr;
   TfrxHighlightEditorForm* FHighlight = nullptr;
   bool FIsUnicode = true;
-  String FText;
+  // Set when the dialog closed and FText is still to be read from the edit control.
+  mutable bool FTextInMemo = false;
+  mutable String FText;
 };
 
 // Registers (and unregisters) the memo, system memo, display-format and highlight dialogs and

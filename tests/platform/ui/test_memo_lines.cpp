@@ -87,6 +87,99 @@ TEST_F(MemoLinesFixture, TheLinesFollowEveryKindOfChange) {
   form.Hide();
 }
 
+// Every kind of line break given to the memo reads back as CR LF, one break each; other
+// characters (NUL) are kept.
+TEST_F(MemoLinesFixture, LineBreaksOfEveryKindReadBackAsCrLf) {
+  const String nul(1, u'\0');
+  const struct {
+    String In, Text;
+    std::vector<String> Lines;
+  } cases[] = {
+      {u"a\r\nb", u"a\r\nb", {u"a", u"b"}},
+      {u"a\rb", u"a\r\nb", {u"a", u"b"}},
+      {u"a\nb", u"a\r\nb", {u"a", u"b"}},
+      {u"a\r\r\nb", u"a\r\n\r\nb", {u"a", u"", u"b"}},
+      {u"a\n\rb", u"a\r\n\r\nb", {u"a", u"", u"b"}},
+      {u"a\r\n\r\nb\r", u"a\r\n\r\nb\r\n", {u"a", u"", u"b"}},
+      {u"\r", u"\r\n", {u""}},
+      {u"a\u2029b", u"a\r\nb", {u"a", u"b"}},
+      {u"a\u2028b", u"a\r\nb", {u"a", u"b"}},
+      {u"a\u00A0b\r\n\u00A0", u"a b\r\n ", {u"a b", u" "}},
+      {u"", u"", {}},
+      {u"x" + nul + u"y\r\nz", u"x" + nul + u"y\r\nz", {u"x" + nul + u"y", u"z"}},
+  };
+  TMemo memo(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(StringToUtf8(c.In)));
+    // Given as a temporary and as a stored string (left as it was): the same memo.
+    memo.SetText(String(c.In));
+    EXPECT_EQ(memo.Text(), c.Text);
+    EXPECT_EQ(LinesOf(&memo), c.Lines);
+    memo.Clear();
+    String kept = c.In;
+    memo.SetText(kept);
+    EXPECT_EQ(memo.Text(), c.Text);
+    EXPECT_EQ(kept, c.In);
+  }
+}
+
+// A list of lines given to the memo at once: the memo's text is the list's text (each line
+// followed by CR LF), also for lists far longer than one piece of the transfer and for lines
+// that hold line breaks of their own; one change, the caret at the start, nothing to undo.
+TEST_F(MemoLinesFixture, AssignedLinesBecomeTheListsText) {
+  TStringList many;
+  for (Integer i = 0; i < 6000; ++i) many.Add(u"line " + IntToStr(i) + u" with some words");
+  TStringList breaks;
+  for (Integer i = 0; i < 3000; ++i) {
+    breaks.Add(u"ends in CR " + IntToStr(i) + u"\r");
+    breaks.Add(u"");
+    breaks.Add(u"holds\r\na break\nor two");
+  }
+  TStringList empty, one;
+  one.Add(u"");
+  const struct {
+    const char* Name;
+    const TStrings* Source;
+  } cases[] = {{"many", &many}, {"breaks", &breaks}, {"one empty line", &one}, {"empty", &empty}};
+  TForm form(nullptr);
+  auto* memo = new TMemo(&form);
+  memo->SetParent(&form);
+  form.Show();
+  Integer changes = 0;
+  memo->OnChange = [&](TObject*) { ++changes; };
+  TMemo reference(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    memo->SetText(u"old text\r\n");
+    memo->SetFocus();
+    memo->SetCaretPos(Point(3, 0));
+    SimulateChar(memo, u'x');
+    ASSERT_TRUE(memo->CanUndo());
+    ASSERT_TRUE(memo->Modified());
+    changes = 0;
+    memo->Lines()->Assign(c.Source);
+    reference.SetText(c.Source->Text());
+    EXPECT_EQ(memo->Text(), reference.Text());
+    EXPECT_EQ(LinesOf(memo), LinesOf(&reference));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(memo->CaretPos(), Point(0, 0));
+    EXPECT_FALSE(memo->Modified());
+    EXPECT_FALSE(memo->CanUndo());
+  }
+  // The list's own settings come along, as for any list.
+  TStringList semi;
+  semi.SetDelimiter(u';');
+  semi.Add(u"a");
+  memo->Lines()->Assign(&semi);
+  EXPECT_EQ(memo->Lines()->Delimiter(), u';');
+  // Empty into empty changes nothing.
+  memo->Clear();
+  changes = 0;
+  memo->Lines()->Assign(&empty);
+  EXPECT_EQ(changes, 0);
+  form.Hide();
+}
+
 TEST_F(MemoLinesFixture, ALongMemoIsWalkedLineByLine) {
   TMemo memo(nullptr);
   const Integer n = 20000;

@@ -636,6 +636,32 @@ TEST_F(MemoDialog, CancelKeepsEverythingButRemembersSizeAndWordWrap) {
   EXPECT_EQ(U8(again.Text()), "keep\r\n");
 }
 
+// One dialog shown twice: while shown again its result is still the first closing's text; the
+// second closing gives the text then typed, and the view's lines come in whole each time.
+TEST_F(MemoDialog, ADialogShownAgainGivesTheTextOfItsLastClosing) {
+  Memo->SetText(u"first\r\n\r\nlast\r\n");
+  TfrxMemoEditorForm d(Designer.get());
+  EXPECT_EQ(Run(d, {[&] {
+                      EXPECT_EQ(U8(d.Memo->Text()), "first\r\n\r\nlast\r\n");
+                      EXPECT_EQ(d.Memo->Lines()->Count(), 3);
+                      TypeInto(d.Memo, u"one");
+                      Click(d.OkB);
+                    }}),
+            mrOk);
+  Memo->SetText(u"second\r\n");
+  EXPECT_EQ(Run(d, {[&] {
+                      EXPECT_EQ(U8(d.Text()), "one");
+                      EXPECT_EQ(U8(d.Memo->Text()), "second\r\n");
+                      SetCaret(d.Memo, 0);
+                      SimulateChar(d.Memo, u'2');
+                      d.Memo->SetFocus();
+                      SimulateKey(d.Memo, VK_ESCAPE);
+                    }}),
+            mrCancel);
+  EXPECT_EQ(U8(d.Text()), "2second\r\n");
+  EXPECT_EQ(U8(d.Text()), "2second\r\n");
+}
+
 TEST_F(MemoDialog, AbsurdPlacementsInTheSettingsAreClamped) {
   {
     auto ini = Ini();
