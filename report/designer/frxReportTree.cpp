@@ -135,8 +135,9 @@ void TfrxReportTreeForm::AddComponent(TfrxComponent* C, TTreeNode* Parent, bool 
 
 void TfrxReportTreeForm::UpdateItems() {
   // The designer calls this after every change, and most changes leave the tree as it is
-  // (same objects, names, nesting and images): then the nodes stay and are only expanded
-  // again where they were collapsed.
+  // (same names, nesting and images): then the nodes stay and are only expanded again where
+  // they were collapsed. A report reloaded whole (undo, redo, a template opened again) has
+  // new objects in the same shape: the nodes stay too and are pointed at the new objects.
   if (FReport && !FNodes.empty() && Tree->Items()->GetFirstNode() == FNodes.front()) {
     const std::vector<TTreeEntry> entries = TreeEntries(FReport, frxDesignerCheckOp(drDontEditInternalDatasets));
     bool same = entries.size() == FNodes.size();
@@ -144,10 +145,13 @@ void TfrxReportTreeForm::UpdateItems() {
       const TTreeEntry& e = entries[i];
       TTreeNode* node = FNodes[i];
       TTreeNode* parent = e.Parent < 0 ? nullptr : FNodes[static_cast<size_t>(e.Parent)];
-      same = FComponents[i] == e.C && node->Data() == e.C && node->Parent() == parent && node->Text() == *e.Text &&
-             node->ImageIndex() == e.Image;
+      same = node->Parent() == parent && node->Text() == *e.Text && node->ImageIndex() == e.Image;
     }
     if (same) {
+      for (size_t i = 0; i < entries.size(); ++i) {
+        FComponents[i] = entries[i].C;
+        FNodes[i]->SetData(entries[i].C);
+      }
       for (TTreeNode* node : FNodes)
         if (node->Count() > 0 && !node->Expanded()) {
           Tree->FullExpand();
