@@ -1078,7 +1078,12 @@ void TCustomComboBox::ItemsChanged() {
   String text = GetText();
   int idx = cb->currentIndex();
   cb->clear();
-  for (const String& s : static_cast<TControlStrings*>(FItems.get())->Raw()) cb->addItem(ToQ(s));
+  // All items in one insertion: the model then announces one range instead of one per item.
+  const std::vector<String>& raw = static_cast<TControlStrings*>(FItems.get())->Raw();
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(raw.size()));
+  for (const String& s : raw) list.append(ToQ(s));
+  cb->addItems(list);
   if (cb->isEditable()) {
     cb->setCurrentIndex(-1);
     cb->setEditText(ToQ(text));

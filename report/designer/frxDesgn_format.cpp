@@ -3,6 +3,7 @@
 // the highlight editor, the dot-matrix font styles, the style box, and the refresh that sets
 // every control and command state from the selection.
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -450,11 +451,18 @@ void TfrxDesignerForm::UpdateControls() {
         StyleCB->SetItemIndex(fMemo->Style().empty() ? 0 : StyleCB->Items()->IndexOf(fMemo->Style()));
     }
     if (FrameWidthCB) {
+      // The list is the same after every change: refilled only when it is not (refilling
+      // rebuilds the box's items).
       TStrings* items = FrameWidthCB->Items();
-      items->BeginUpdate();
-      items->Clear();
-      for (double w : kFrameWidths) items->Add(FloatToStr(w));
-      items->EndUpdate();
+      constexpr Integer n = static_cast<Integer>(std::size(kFrameWidths));
+      bool same = items->Count() == n;
+      for (Integer i = 0; same && i < n; ++i) same = items->Strings(i) == FloatToStr(kFrameWidths[i]);
+      if (!same) {
+        items->BeginUpdate();
+        items->Clear();
+        for (double w : kFrameWidths) items->Add(FloatToStr(w));
+        items->EndUpdate();
+      }
     }
     if (fFrame) {
       const TfrxFrameTypes t = fFrame->Typ();

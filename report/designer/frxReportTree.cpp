@@ -65,11 +65,14 @@ Integer TfrxReportTreeForm::ImageOf(const TfrxComponent* C) {
 namespace {
 
 // One node of the tree: its object, its text, the index of its parent's entry (-1: top level)
-// and its object image (-1: none).
+// and its object image (-1: none). The text is the object's own name (or the report's fixed
+// text), referred to rather than copied: the entries live only while the tree is compared or
+// filled, and the designer checks them after every change.
+const String kReportText = u"Report";
 struct TTreeEntry {
   TfrxComponent* C;
   Integer Parent;
-  String Text;
+  const String* Text;
   Integer Image;
 };
 
@@ -97,7 +100,7 @@ std::vector<TTreeEntry> TreeEntries(TfrxComponent* C, bool ShowDataPage) {
     TfrxComponent* c = s.C;
     if (c->Is<TfrxDataPage>() && !ShowDataPage) continue;
     const Integer self = static_cast<Integer>(entries.size());
-    entries.push_back({c, s.Parent, c->Is<TfrxReport>() ? String(u"Report") : c->Name(), imageOf(c)});
+    entries.push_back({c, s.Parent, c->Is<TfrxReport>() ? &kReportText : &c->Name(), imageOf(c)});
     TList* children = c->Objects();
     const bool dataPage = c->Is<TfrxDataPage>();
     for (Integer i = children->Count() - 1; i >= 0; --i) {
@@ -118,7 +121,7 @@ void TfrxReportTreeForm::AddComponent(TfrxComponent* C, TTreeNode* Parent, bool 
   const size_t first = FNodes.size();
   for (const TTreeEntry& e : TreeEntries(C, ShowDataPage)) {
     TTreeNode* parent = e.Parent < 0 ? Parent : FNodes[first + static_cast<size_t>(e.Parent)];
-    TTreeNode* node = items->AddChildObject(parent, e.Text, e.C);
+    TTreeNode* node = items->AddChildObject(parent, *e.Text, e.C);
     // A new node has no image (-1); objects without one are left so.
     if (e.Image >= 0) {
       node->SetStateIndex(e.Image);
@@ -132,8 +135,9 @@ void TfrxReportTreeForm::AddComponent(TfrxComponent* C, TTreeNode* Parent, bool 
 
 void TfrxReportTreeForm::UpdateItems() {
   // The designer calls this after every change, and most changes leave the tree as it is
-  // (same objects, names, nesting and images): then the nodes stay and are only expanded
-  // again where they were collapsed.
+  // (same names, nesting and images): then the nodes stay and are only expanded again where
+  // they were collapsed. A report reloaded whole (undo, redo, a template opened again) has
+  // new objects in the same shape: the nodes stay too and are pointed at the new objects.
   if (FReport && !FNodes.empty() && Tree->Items()->GetFirstNode() == FNodes.front()) {
     const std::vector<TTreeEntry> entries = TreeEntries(FReport, frxDesignerCheckOp(drDontEditInternalDatasets));
     bool same = entries.size() == FNodes.size();
@@ -141,10 +145,13 @@ void TfrxReportTreeForm::UpdateItems() {
       const TTreeEntry& e = entries[i];
       TTreeNode* node = FNodes[i];
       TTreeNode* parent = e.Parent < 0 ? nullptr : FNodes[static_cast<size_t>(e.Parent)];
-      same = FComponents[i] == e.C && node->Data() == e.C && node->Parent() == parent && node->Text() == e.Text &&
-             node->ImageIndex() == e.Image;
+      same = node->Parent() == parent && node->Text() == *e.Text && node->ImageIndex() == e.Image;
     }
     if (same) {
+      for (size_t i = 0; i < entries.size(); ++i) {
+        FComponents[i] = entries[i].C;
+        FNodes[i]->SetData(entries[i].C);
+      }
       for (TTreeNode* node : FNodes)
         if (node->Count() > 0 && !node->Expanded()) {
           Tree->FullExpand();

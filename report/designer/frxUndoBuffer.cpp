@@ -1,5 +1,8 @@
 #include "report/designer/frxUndoBuffer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/rtl/ZLib.h"
 #include "report/engine/frxPictureCache.h"
 #include "report/model/frxClass.h"
@@ -48,6 +51,24 @@ class TReloadingScope {
   TfrxReport* FReport;
 };
 
+// How many of the first (or, FromEnd, the last) Count bytes of A and B are equal: whole
+// blocks by memcmp, then byte by byte in the first block that differs.
+size_t SharedBytes(const char* A, const char* B, size_t Count, bool FromEnd) {
+  constexpr size_t kBlock = 4096;
+  size_t done = 0;
+  while (Count - done >= kBlock) {
+    const size_t at = FromEnd ? Count - done - kBlock : done;
+    if (std::memcmp(A + at, B + at, kBlock) != 0) break;
+    done += kBlock;
+  }
+  while (done < Count) {
+    const size_t at = FromEnd ? Count - 1 - done : done;
+    if (A[at] != B[at]) break;
+    ++done;
+  }
+  return done;
+}
+
 }  // namespace
 
 FENWIC_IMPLEMENT_CLASS(TfrxUndoBuffer, TObject)
@@ -57,27 +78,74 @@ TfrxUndoBuffer::~TfrxUndoBuffer() {
   ClearRedo();
 }
 
-std::unique_ptr<TfrxUndoBuffer::TSnapshot> TfrxUndoBuffer::TakeSnapshot(TfrxComponent* ReportComponent) {
+void TfrxUndoBuffer::TSnapshotList::Clear() {
+  while (!Items.empty()) Items.erase(Items.begin());
+  Last.clear();
+  Last.shrink_to_fit();
+  LastValid = false;
+}
+
+std::string TfrxUndoBuffer::WriteSnapshot(TfrxComponent* ReportComponent) {
   TMemoryStream raw;
   {
     TImageIndexScope scope(ReportComponent);
     ReportComponent->SaveToStream(&raw, true, false, false);
   }
-  auto s = std::make_unique<TSnapshot>();
-  s->RawSize = raw.Size();
-  s->Deflated = ZCompressBytes(std::string_view(static_cast<const char*>(raw.Memory()), static_cast<size_t>(raw.Size())),
-                               1, zfZlib);
-  return s;
+  return std::string(static_cast<const char*>(raw.Memory()), static_cast<size_t>(raw.Size()));
 }
 
-void TfrxUndoBuffer::AddUndo(TfrxComponent* ReportComponent) { FUndo.push_back(TakeSnapshot(ReportComponent)); }
+void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {
+  auto s = std::make_unique<TSnapshot>();
+  s->RawSize = static_cast<Int64>(Bytes.size());
+  bool delta = false;
+  if (!List.Items.empty() && List.LastValid && List.Items.back()->Chain < kMaxDeltaChain) {
+    // The one stretch in which the two differ: what lies before it and after it is shared.
+    const std::string& prev = List.Last;
+    const size_t n = std::min(prev.size(), Bytes.size());
+    const size_t prefix = SharedBytes(prev.data(), Bytes.data(), n, false);
+    const size_t suffix =
+        SharedBytes(prev.data() + prev.size() - (n - prefix), Bytes.data() + Bytes.size() - (n - prefix), n - prefix, true);
+    const size_t middle = Bytes.size() - prefix - suffix;
+    if (middle <= Bytes.size() / 16) {
+      s->Middle.assign(Bytes, prefix, middle);
+      s->Prefix = static_cast<Int64>(prefix);
+      s->Suffix = static_cast<Int64>(suffix);
+      s->Chain = List.Items.back()->Chain + 1;
+      delta = true;
+    }
+  }
+  if (!delta) s->Deflated = ZCompressBytes(Bytes, 1, zfZlib);
+  List.Items.push_back(std::move(s));
+  List.Last = std::move(Bytes);
+  List.LastValid = true;
+}
 
-void TfrxUndoBuffer::AddRedo(TfrxComponent* ReportComponent) { FRedo.push_back(TakeSnapshot(ReportComponent)); }
+std::string TfrxUndoBuffer::BytesOf(const TSnapshotList& List, Integer I) {
+  if (I == static_cast<Integer>(List.Items.size()) - 1 && List.LastValid) return List.Last;
+  const Integer first = I - List.Items[static_cast<size_t>(I)]->Chain;
+  const TSnapshot& whole = *List.Items[static_cast<size_t>(first)];
+  std::string bytes = ZDecompressBytes(whole.Deflated, zfZlib, whole.RawSize);
+  for (Integer i = first + 1; i <= I; ++i) {
+    const TSnapshot& d = *List.Items[static_cast<size_t>(i)];
+    const auto prefix = static_cast<size_t>(d.Prefix), suffix = static_cast<size_t>(d.Suffix);
+    if (prefix + suffix > bytes.size()) throw EReadError(u"Undo snapshot is damaged");
+    std::string next;
+    next.reserve(static_cast<size_t>(d.RawSize));
+    next.append(bytes, 0, prefix);
+    next.append(d.Middle);
+    next.append(bytes, bytes.size() - suffix, suffix);
+    bytes = std::move(next);
+  }
+  return bytes;
+}
 
-void TfrxUndoBuffer::LoadSnapshot(TfrxComponent* ReportComponent, const TSnapshot& Snapshot) {
-  const std::string bytes = ZDecompressBytes(Snapshot.Deflated, zfZlib, Snapshot.RawSize);
+void TfrxUndoBuffer::AddUndo(TfrxComponent* ReportComponent) { Append(FUndo, WriteSnapshot(ReportComponent)); }
+
+void TfrxUndoBuffer::AddRedo(TfrxComponent* ReportComponent) { Append(FRedo, WriteSnapshot(ReportComponent)); }
+
+void TfrxUndoBuffer::LoadSnapshot(TfrxComponent* ReportComponent, const std::string& Bytes) {
   TMemoryStream stream;
-  stream.Write(bytes.data(), static_cast<Int64>(bytes.size()));
+  stream.Write(Bytes.data(), static_cast<Int64>(Bytes.size()));
   stream.SetPosition(0);
   {
     TReloadingScope reloading(ReportComponent);
@@ -91,15 +159,16 @@ void TfrxUndoBuffer::LoadSnapshot(TfrxComponent* ReportComponent, const TSnapsho
   for (TfrxPictureView* v : views) FPictureCache->GetPicture(v);
 }
 
-void TfrxUndoBuffer::Restore(TfrxComponent* ReportComponent, const TSnapshot& Snapshot, const TSnapshot* Fallback) {
+void TfrxUndoBuffer::Restore(TfrxComponent* ReportComponent, const std::string& Bytes,
+                             const std::function<std::string()>& Fallback) {
   try {
-    LoadSnapshot(ReportComponent, Snapshot);
+    LoadSnapshot(ReportComponent, Bytes);
   } catch (...) {
     // A load that failed half-way leaves a partly replaced report: put the current state
     // back before the error passes on.
     if (Fallback) {
       try {
-        LoadSnapshot(ReportComponent, *Fallback);
+        LoadSnapshot(ReportComponent, Fallback());
       } catch (...) {
       }
     }
@@ -110,35 +179,39 @@ void TfrxUndoBuffer::Restore(TfrxComponent* ReportComponent, const TSnapshot& Sn
 void TfrxUndoBuffer::GetUndo(TfrxComponent* ReportComponent) {
   const Integer n = UndoCount();
   if (n < 2) ListIndexError(n - 2);
-  Restore(ReportComponent, *FUndo[static_cast<size_t>(n - 2)], FUndo.back().get());
-  FUndo.pop_back();
+  std::string bytes = BytesOf(FUndo, n - 2);
+  Restore(ReportComponent, bytes, [this, n] { return BytesOf(FUndo, n - 1); });
+  FUndo.Items.pop_back();
+  FUndo.Last = std::move(bytes);
+  FUndo.LastValid = true;
 }
 
 void TfrxUndoBuffer::GetRedo(TfrxComponent* ReportComponent) {
   const Integer n = RedoCount();
   if (n < 1) ListIndexError(n - 1);
-  Restore(ReportComponent, *FRedo.back(), FUndo.empty() ? nullptr : FUndo.back().get());
-  FRedo.pop_back();
+  std::function<std::string()> fallback;
+  if (!FUndo.Items.empty()) fallback = [this] { return BytesOf(FUndo, UndoCount() - 1); };
+  Restore(ReportComponent, BytesOf(FRedo, n - 1), fallback);
+  FRedo.Items.pop_back();
+  // The new last one is found when it is next needed: the next redo snapshot is then whole.
+  FRedo.Last.clear();
+  FRedo.LastValid = false;
 }
 
-void TfrxUndoBuffer::ClearUndo() {
-  while (!FUndo.empty()) FUndo.erase(FUndo.begin());
-}
+void TfrxUndoBuffer::ClearUndo() { FUndo.Clear(); }
 
-void TfrxUndoBuffer::ClearRedo() {
-  while (!FRedo.empty()) FRedo.erase(FRedo.begin());
-}
+void TfrxUndoBuffer::ClearRedo() { FRedo.Clear(); }
 
 Int64 TfrxUndoBuffer::StoredSize() const {
   Int64 n = 0;
   for (auto* list : {&FUndo, &FRedo})
-    for (auto& s : *list) n += static_cast<Int64>(s->Deflated.size());
+    for (auto& s : list->Items) n += static_cast<Int64>(s->Deflated.size() + s->Middle.size());
   return n;
 }
 
 Int64 TfrxUndoBuffer::RawSize() const {
   Int64 n = 0;
   for (auto* list : {&FUndo, &FRedo})
-    for (auto& s : *list) n += s->RawSize;
+    for (auto& s : list->Items) n += s->RawSize;
   return n;
 }

@@ -6,13 +6,21 @@
 // default values; every picture view is written with its ImageIndex instead of its picture,
 // and pictures come back from the designer's picture cache when a snapshot is loaded.
 //
-// Snapshots are kept deflated (zlib level 1): the lists are unbounded, since the designer
-// appends one snapshot per change for as long as it is open, and a template's XML packs to
-// a small fraction of its size. Loading inflates exactly the bytes that were saved.
+// Snapshots are kept small: the lists are unbounded, since the designer appends one snapshot
+// per change for as long as it is open. A snapshot is either whole, deflated (zlib level 1; a
+// template's XML packs to a small fraction of its size), or, when it differs from the one
+// before it in the same list by one stretch of bytes (a change to one object, a save that
+// only stamps the report's last-change time), the bytes of that stretch, the rest being the
+// previous snapshot's first and last bytes. A difference is kept only when its stretch is
+// smaller than a sixteenth of the snapshot, and at most kMaxDeltaChain of them follow one
+// whole snapshot, so loading one inflates one whole snapshot and copies a few. To find the
+// difference without inflating, each list keeps the bytes of its last snapshot as written.
+// Loading gives back exactly the bytes that were saved.
 //
 // The last undo snapshot is the current state: Undo appends the current state with AddRedo
 // and loads the one before it with GetUndo; Redo loads the last redo snapshot with GetRedo
 // and appends it again with AddUndo.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,27 +51,49 @@ class TfrxUndoBuffer : public TObject {
   void ClearUndo();
   void ClearRedo();
 
-  Integer UndoCount() const { return static_cast<Integer>(FUndo.size()); }
-  Integer RedoCount() const { return static_cast<Integer>(FRedo.size()); }
+  Integer UndoCount() const { return static_cast<Integer>(FUndo.Items.size()); }
+  Integer RedoCount() const { return static_cast<Integer>(FRedo.Items.size()); }
   TfrxPictureCache* PictureCache() const { return FPictureCache; }
   void SetPictureCache(TfrxPictureCache* Value) { FPictureCache = Value; }
 
-  // Bytes held by all snapshots (deflated), and the bytes they inflate to.
+  // Bytes held by all snapshots (deflated whole ones and the stretches of differences; the
+  // lists' last snapshots as written are not counted), and the bytes they stand for.
   Int64 StoredSize() const;
   Int64 RawSize() const;
 
  private:
+  // Whole snapshots between which at most this many differences follow each other.
+  static constexpr Integer kMaxDeltaChain = 16;
+
   struct TSnapshot {
+    // A whole snapshot, deflated (Chain = 0); else the previous snapshot's first Prefix bytes,
+    // Middle and its last Suffix bytes, Chain being the number of differences back to the
+    // last whole one.
     std::string Deflated;
+    std::string Middle;
+    Int64 Prefix = 0;
+    Int64 Suffix = 0;
+    Integer Chain = 0;
     Int64 RawSize = 0;
   };
-  static std::unique_ptr<TSnapshot> TakeSnapshot(TfrxComponent* ReportComponent);
-  // Loads the snapshot into the component; on failure loads Fallback (when given) and
-  // re-raises.
-  void Restore(TfrxComponent* ReportComponent, const TSnapshot& Snapshot, const TSnapshot* Fallback);
-  void LoadSnapshot(TfrxComponent* ReportComponent, const TSnapshot& Snapshot);
+  struct TSnapshotList {
+    std::vector<std::unique_ptr<TSnapshot>> Items;
+    // The bytes of the last item while LastValid.
+    std::string Last;
+    bool LastValid = false;
+    void Clear();
+  };
+  static std::string WriteSnapshot(TfrxComponent* ReportComponent);
+  // Appends Bytes to the list, as a difference from its last item where that is small.
+  static void Append(TSnapshotList& List, std::string Bytes);
+  // The bytes of the list's item I.
+  static std::string BytesOf(const TSnapshotList& List, Integer I);
+  // Loads Bytes into the component; on failure loads the bytes Fallback gives (when given)
+  // and re-raises.
+  void Restore(TfrxComponent* ReportComponent, const std::string& Bytes, const std::function<std::string()>& Fallback);
+  void LoadSnapshot(TfrxComponent* ReportComponent, const std::string& Bytes);
 
   TfrxPictureCache* FPictureCache = nullptr;
-  std::vector<std::unique_ptr<TSnapshot>> FRedo;
-  std::vector<std::unique_ptr<TSnapshot>> FUndo;
+  TSnapshotList FRedo;
+  TSnapshotList FUndo;
 };

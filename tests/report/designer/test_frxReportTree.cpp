@@ -13,6 +13,7 @@
 #include "platform/ui/Windows.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxReportTree.h"
+#include "report/designer/frxUndoBuffer.h"
 #include "report/model/frxChBox.h"
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
@@ -215,6 +216,32 @@ TEST_F(ReportTree, EveryChangeShowsWhatAFreshTreeShows) {
   for (const auto& s : steps) {
     s.Change();
     expectFresh(s.Name);
+  }
+  // The report reloaded whole, as undo and redo do: every object is new, the shape is the
+  // same; the nodes stay and lead to the new objects.
+  {
+    FReport.EngineOptions()->SetSilentMode(true);
+    TfrxUndoBuffer undo;
+    auto reload = [&] {
+      undo.AddUndo(&FReport);
+      undo.AddUndo(&FReport);
+      undo.GetUndo(&FReport);
+    };
+    // The first reload drops what this fixture made without a template (the user datasets).
+    reload();
+    expectFresh("reloaded once");
+    const std::vector<TTreeNode*> before = f.Nodes();
+    const std::vector<TfrxComponent*> old = f.Components();
+    reload();
+    expectFresh("reloaded");
+    EXPECT_EQ(f.Nodes(), before);
+    EXPECT_NE(f.Components()[1], old[1]);
+    TfrxComponent* memo = FReport.FindObject(u"Renamed");
+    ASSERT_NE(memo, nullptr);
+    FDesigner->Select({memo});
+    f.UpdateSelection();
+    ASSERT_NE(f.Tree->Selected(), nullptr);
+    EXPECT_EQ(f.Tree->Selected()->Data(), memo);
   }
   // The data page hidden by the restriction and shown again.
   {

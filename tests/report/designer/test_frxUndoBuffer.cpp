@@ -2,8 +2,13 @@
 // the picture cache, and the failures that must leave the report and the lists intact.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "DesignerTestSupport.h"
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/SysUtils.h"
 #include "report/designer/frxUndoBuffer.h"
 #include "report/engine/frxPictureCache.h"
 
@@ -140,6 +145,76 @@ TEST_F(UndoBuffer, SnapshotsAreStoredDeflatedAndHoldNoPictures) {
   noCache.GetUndo(&Report);
   EXPECT_EQ(Pic()->Picture()->Graphic(), nullptr);
   EXPECT_EQ(Pic()->ImageIndex(), 1);
+}
+
+// Long runs of changes, each stored as a difference from the one before or whole: every
+// state comes back exactly, going back to the first and forward to the last again, whatever
+// part of the report the change touched and however its length changed.
+TEST_F(UndoBuffer, EveryStateOfALongRunOfChangesComesBackExactly) {
+  auto* band = static_cast<TfrxBand*>(Report.FindObject(u"MasterData1"));
+  ASSERT_NE(band, nullptr);
+  // Enough memos that a change to one is a small part of the snapshot.
+  for (Integer i = 0; i < 60; ++i) {
+    auto* m = new TfrxMemoView(band);
+    m->SetName(u"Extra" + IntToStr(i));
+    m->SetBounds(i * 3, 30, 20, 10);
+    m->Memo()->SetText(u"text " + IntToStr(i));
+  }
+  using TChange = std::function<void(Integer)>;
+  auto extra = [&](Integer i) { return static_cast<TfrxMemoView*>(Report.FindObject(u"Extra" + IntToStr(i))); };
+  const std::vector<std::pair<const char*, TChange>> changes = {
+      {"first object moved", [&](Integer k) { Memo()->SetLeft(11 + k); }},
+      {"last object's text longer", [&](Integer k) { extra(59)->Memo()->SetText(String(static_cast<size_t>(k + 5), u'x')); }},
+      {"middle object's text shorter", [&](Integer k) { extra(30)->Memo()->SetText(IntToStr(k)); }},
+      {"report option", [&](Integer k) { Report.ReportOptions()->FAuthor = u"Author" + IntToStr(k); }},
+      {"object added", [&](Integer k) {
+         auto* m = new TfrxMemoView(band);
+         m->SetName(u"Added" + IntToStr(k));
+       }},
+      {"every object moved", [&](Integer k) {
+         for (Integer i = 0; i < 60; ++i) extra(i)->SetTop(31 + k);
+       }},
+      {"nothing", [&](Integer) {}},
+  };
+  std::vector<std::string> states{Xml(&Report)};
+  Buffer.AddUndo(&Report);
+  const Int64 whole = Buffer.StoredSize();
+  // Twenty small changes (a run longer than the differences that may follow one whole
+  // snapshot), then twenty of every kind.
+  for (Integer k = 0; k < 40; ++k) {
+    const Integer which = k < 20 ? k % 5 : k * 3 % static_cast<Integer>(changes.size());
+    changes[static_cast<size_t>(which)].second(k);
+    Buffer.AddUndo(&Report);
+    states.push_back(Xml(&Report));
+    if (k == 19) EXPECT_LT(Buffer.StoredSize() - whole, 3 * whole) << "small changes are kept as differences";
+  }
+  ASSERT_EQ(Buffer.UndoCount(), 41);
+  // Back to the first state, as the designer's Undo does, and forward again.
+  for (Integer k = 40; k > 0; --k) {
+    SCOPED_TRACE("undo to state " + std::to_string(k - 1));
+    Buffer.AddRedo(&Report);
+    Buffer.GetUndo(&Report);
+    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k - 1)]);
+  }
+  // A change made after some undo steps is appended to what is left.
+  for (Integer k = 1; k <= 40; ++k) {
+    SCOPED_TRACE("redo to state " + std::to_string(k));
+    Buffer.GetRedo(&Report);
+    Buffer.AddUndo(&Report);
+    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k)]);
+  }
+  EXPECT_EQ(Buffer.RedoCount(), 0);
+  Buffer.AddRedo(&Report);
+  Buffer.GetUndo(&Report);
+  Memo()->SetLeft(99);
+  Buffer.AddUndo(&Report);
+  const std::string changed = Xml(&Report);
+  Buffer.AddRedo(&Report);
+  Buffer.GetUndo(&Report);
+  EXPECT_EQ(Xml(&Report), states[39]);
+  Buffer.GetRedo(&Report);
+  EXPECT_EQ(Xml(&Report), changed);
+  EXPECT_NE(Pic()->Picture()->Graphic(), nullptr);
 }
 
 TEST_F(UndoBuffer, SnapshotOfOnePageForThePreviewDesigner) {
