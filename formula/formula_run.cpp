@@ -704,6 +704,9 @@ struct TFormulaDecoded {
     Double v;     // number operand
   };
   String code;
+  // The stamp of the formula's byte code this was made from (kNoStamp: made from other text).
+  static constexpr std::uint64_t kNoStamp = ~std::uint64_t(0);
+  std::uint64_t stamp = kNoStamp;
   bool ok = false;
   std::vector<Op> ops;
   std::vector<Integer> index;  // position in the code -> instruction index, -1 inside one
@@ -759,6 +762,8 @@ enum TNumKind : std::uint8_t {
 #define FORMULA_JKIND_NV(Op) nJ##Op##NV,
 #define FORMULA_JFORM_KINDS(Form) FORMULA_NUM_CMPS(FORMULA_JKIND_##Form)
   FORMULA_NUM_FORMS(FORMULA_JFORM_KINDS)
+  // A product of two operands (as in MulVV, MulVN, MulNV) multiplied by a third, a variable.
+  nMulMulVV, nMulMulVN, nMulMulNV,
   nKindCount
 };
 // First kinds of the groups: operator k of form f is kOpBase[f] + k; comparison k (4 to 9)
@@ -776,7 +781,7 @@ bool IsOpKind(std::uint8_t k, int& form, int& op) {
   op = (k - nAddS) % kOpCount;
   return true;
 }
-bool HasTarget(std::uint8_t k) { return k == nJump || k == nJumpZero || k >= nJLTS; }
+bool HasTarget(std::uint8_t k) { return k == nJump || k == nJumpZero || (k >= nJLTS && k < nMulMulVV); }
 
 // Joins instruction i with the one after it when fuse says how (returns true); jump targets
 // are renumbered and no instruction that a jump leads to is swallowed.
@@ -915,6 +920,22 @@ void BuildNumeric(TFormulaDecoded& dec) {
     }
     return true;
   });
+  // A product pushed and multiplied by a variable at once (terms such as 3*x*y).
+  FusePairs(num, [](NumOp& x, const NumOp& y) {
+    constexpr int kMul = 2;
+    if (y.kind != kOpBase[fV] + kMul) return false;
+    if (x.kind == kOpBase[fVV] + kMul) {
+      x.kind = nMulMulVV;
+    } else if (x.kind == kOpBase[fVN] + kMul) {
+      x.kind = nMulMulVN;
+    } else if (x.kind == kOpBase[fNV] + kMul) {
+      x.kind = nMulMulNV;
+    } else {
+      return false;
+    }
+    x.t = y.a;
+    return true;
+  });
   // A comparison and the conditional jump that takes its result.
   FusePairs(num, [](NumOp& x, const NumOp& y) {
     int form, op;
@@ -956,7 +977,8 @@ Integer RunNumeric(const TFormulaDecoded& dec, const Double* vars, Double* st, I
 #define FORMULA_JLABELS(Form) FORMULA_NUM_CMPS(FORMULA_JLABEL_##Form)
   static const void* const kLabels[nKindCount] = {
       &&L_End, &&L_PushNum, &&L_PushVar, &&L_Line, &&L_Jump, &&L_JumpZero, &&L_Neg, &&L_Drop,
-      FORMULA_NUM_FORMS(FORMULA_LABELS) FORMULA_NUM_FORMS(FORMULA_JLABELS)};
+      FORMULA_NUM_FORMS(FORMULA_LABELS) FORMULA_NUM_FORMS(FORMULA_JLABELS)
+      &&L_MulMul_VV, &&L_MulMul_VN, &&L_MulMul_NV};
   const NumOp* const ops = dec.num.data();
   const NumOp* o = ops;
   Double* sp = st;
@@ -1028,6 +1050,18 @@ L_Drop:
   L_##Op##_NV : { const Double a = o->v, b = vars[o->a]; *sp++ = tos; tos = EXPR_##Op; NEXT; }
 #define FORMULA_OPS(Form) FORMULA_NUM_OPS(OP_##Form)
   FORMULA_NUM_FORMS(FORMULA_OPS)
+#define OP_MULMUL(Form, A, B)                       \
+  L_MulMul_##Form : {                               \
+    *sp++ = tos;                                    \
+    const Double m = Checked((A) * (B), (A), (B));  \
+    const Double z = vars[o->t];                    \
+    tos = Checked(m * z, m, z);                     \
+    NEXT;                                           \
+  }
+  OP_MULMUL(VV, vars[o->a], vars[o->b])
+  OP_MULMUL(VN, vars[o->a], o->v)
+  OP_MULMUL(NV, o->v, vars[o->a])
+#undef OP_MULMUL
   // Compare and jump when the comparison fails.
 #define JOP(Op, Form, Fetch)       \
   LJ_##Op##_##Form : {             \
@@ -1137,6 +1171,19 @@ inline bool IsDecodedFrom(const TFormulaDecoded& dec, const String& code) {
          std::memcmp(dec.code.data(), code.data(), code.size() * sizeof(Char)) == 0;
 }
 
+// Whether f's decoded form is that of code. When code is f's own byte code, the stamps tell
+// it at once; otherwise (or when they differ) the texts are compared, and a match under a
+// new stamp is remembered.
+inline bool HasDecodedForm(TFormulaSub& f, const String& code) {
+  TFormulaDecoded* dec = f.fdecoded.get();
+  if (!dec) return false;
+  const bool own = &code == &f.fcompiled.str();
+  if (own && dec->stamp == f.fcompiled.stamp()) return true;
+  if (!IsDecodedFrom(*dec, code)) return false;
+  if (own) dec->stamp = f.fcompiled.stamp();
+  return true;
+}
+
 // Copies an argument into a variable, or back; numbers without touching an empty text.
 inline void CopyArgument(TCalcItem& dst, const TCalcItem& src) {
   if (src.typ != fdtnumber || &dst == &src) {
@@ -1202,7 +1249,7 @@ bool TFormulaEngine::ComputeNumeric(Integer argc, PCalcArray argv, Double& resul
   if (fstep || frundepth >= kMaxRunDepth) return false;
   TFormulaSub* f = pformula;
   const TFormulaDecoded* dec = f->fdecoded.get();
-  if (!dec || dec->num.empty() || !IsDecodedFrom(*dec, f->fcompiled)) return false;
+  if (!HasDecodedForm(*f, f->fcompiled) || dec->num.empty()) return false;
   Double lv[kNumStack];
   if (!StartNumericRun(*dec, argc, argv, lv)) return false;
   Double st[kNumStack + 1];
@@ -1228,7 +1275,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
   // without the run-depth guard (within the depth limit).
   if (!fstep && frundepth < kMaxRunDepth) {
     const TFormulaDecoded* dec = pformula->fdecoded.get();
-    if (dec && !dec->num.empty() && IsDecodedFrom(*dec, codeStr) && RunNumericForm(*dec, argc, argv))
+    if (HasDecodedForm(*pformula, codeStr) && !dec->num.empty() && RunNumericForm(*dec, argc, argv))
       return false;
   }
   RunGuard guard(*this);
@@ -1246,7 +1293,10 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
   }
   ferror = ER_Ok;
   fstop = false;
-  if (!f->fdecoded || !IsDecodedFrom(*f->fdecoded, codeStr)) f->fdecoded = Decode(codeStr);
+  if (!HasDecodedForm(*f, codeStr)) {
+    f->fdecoded = Decode(codeStr);
+    if (&codeStr == &f->fcompiled.str()) f->fdecoded->stamp = f->fcompiled.stamp();
+  }
   // The formula's code cannot change while it runs (compiling is refused during a run), so
   // the decoded form stays in place until the run ends.
   const TFormulaDecoded* dec = f->fdecoded.get();
