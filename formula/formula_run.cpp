@@ -764,6 +764,10 @@ enum TNumKind : std::uint8_t {
   FORMULA_NUM_FORMS(FORMULA_JFORM_KINDS)
   // A product of two operands (as in MulVV, MulVN, MulNV) multiplied by a third, a variable.
   nMulMulVV, nMulMulVN, nMulMulNV,
+  // Such a product (of two operands or three) added to or subtracted from the top value
+  // instead of pushed (terms of a sum such as + 2*x*y).
+  nMulAddVV, nMulAddVN, nMulAddNV, nMulMulAddVV, nMulMulAddVN, nMulMulAddNV,
+  nMulSubVV, nMulSubVN, nMulSubNV, nMulMulSubVV, nMulMulSubVN, nMulMulSubNV,
   nKindCount
 };
 // First kinds of the groups: operator k of form f is kOpBase[f] + k; comparison k (4 to 9)
@@ -936,6 +940,25 @@ void BuildNumeric(TFormulaDecoded& dec) {
     x.t = y.a;
     return true;
   });
+  // A product pushed and added to or subtracted from the value below it at once.
+  FusePairs(num, [](NumOp& x, const NumOp& y) {
+    constexpr int kAddOp = 0, kSubOp = 1, kMul = 2;
+    if (y.kind != kOpBase[fS] + kAddOp && y.kind != kOpBase[fS] + kSubOp) return false;
+    int first;
+    if (x.kind == kOpBase[fVV] + kMul) {
+      first = 0;
+    } else if (x.kind == kOpBase[fVN] + kMul) {
+      first = 1;
+    } else if (x.kind == kOpBase[fNV] + kMul) {
+      first = 2;
+    } else if (x.kind >= nMulMulVV && x.kind <= nMulMulNV) {
+      first = 3 + (x.kind - nMulMulVV);
+    } else {
+      return false;
+    }
+    x.kind = std::uint8_t((y.kind == kOpBase[fS] + kAddOp ? nMulAddVV : nMulSubVV) + first);
+    return true;
+  });
   // A comparison and the conditional jump that takes its result.
   FusePairs(num, [](NumOp& x, const NumOp& y) {
     int form, op;
@@ -978,7 +1001,9 @@ Integer RunNumeric(const TFormulaDecoded& dec, const Double* vars, Double* st, I
   static const void* const kLabels[nKindCount] = {
       &&L_End, &&L_PushNum, &&L_PushVar, &&L_Line, &&L_Jump, &&L_JumpZero, &&L_Neg, &&L_Drop,
       FORMULA_NUM_FORMS(FORMULA_LABELS) FORMULA_NUM_FORMS(FORMULA_JLABELS)
-      &&L_MulMul_VV, &&L_MulMul_VN, &&L_MulMul_NV};
+      &&L_MulMul_VV, &&L_MulMul_VN, &&L_MulMul_NV,
+      &&L_MulAdd_VV, &&L_MulAdd_VN, &&L_MulAdd_NV, &&L_MulMulAdd_VV, &&L_MulMulAdd_VN, &&L_MulMulAdd_NV,
+      &&L_MulSub_VV, &&L_MulSub_VN, &&L_MulSub_NV, &&L_MulMulSub_VV, &&L_MulMulSub_VN, &&L_MulMulSub_NV};
   const NumOp* const ops = dec.num.data();
   const NumOp* o = ops;
   Double* sp = st;
@@ -1062,6 +1087,27 @@ L_Drop:
   OP_MULMUL(VN, vars[o->a], o->v)
   OP_MULMUL(NV, o->v, vars[o->a])
 #undef OP_MULMUL
+  // The product p, then the top value a with p: a + p, or a - p.
+#define OP_MULACC(Name, Form, A, B, Third, Acc)        \
+  L_##Name##_##Form : {                                \
+    Double p = Checked((A) * (B), (A), (B));           \
+    Third;                                             \
+    const Double a = tos, b = p;                       \
+    tos = Acc;                                         \
+    NEXT;                                              \
+  }
+#define FORMULA_THIRD const Double z = vars[o->t]; p = Checked(p * z, p, z)
+#define OP_MULACC_FORMS(Name, Third, Acc)                   \
+  OP_MULACC(Name, VV, vars[o->a], vars[o->b], Third, Acc) \
+  OP_MULACC(Name, VN, vars[o->a], o->v, Third, Acc)       \
+  OP_MULACC(Name, NV, o->v, vars[o->a], Third, Acc)
+  OP_MULACC_FORMS(MulAdd, (void)0, Checked(a + b, a, b))
+  OP_MULACC_FORMS(MulMulAdd, FORMULA_THIRD, Checked(a + b, a, b))
+  OP_MULACC_FORMS(MulSub, (void)0, Checked(a - b, a, b))
+  OP_MULACC_FORMS(MulMulSub, FORMULA_THIRD, Checked(a - b, a, b))
+#undef OP_MULACC_FORMS
+#undef FORMULA_THIRD
+#undef OP_MULACC
   // Compare and jump when the comparison fails.
 #define JOP(Op, Form, Fetch)       \
   LJ_##Op##_##Form : {             \

@@ -481,7 +481,10 @@ TEST_F(FormulaTest, FastPathsAgreeWithTheCheckingInterpreter) {
       u"CONDITION(x * 2 < y + 1, 1, 2)", u"CONDITION(x + 1 > y, 1, 2)",
       u"CONDITION(x * y >= 2, 1, 2)", u"CONDITION(2 = x, 1, 2)", u"CONDITION(x <> 2, 1, 2)",
       u"CONDITION(x <= y, 1, 2) / x", u"3 * x * y", u"x * y * y", u"x * 2 * y - x * x * x",
-      u"y + 2 * x * y * x", u"CONDITION(x * y * x > y, x * x * 1e300, 1)"};
+      u"y + 2 * x * y * x", u"CONDITION(x * y * x > y, x * x * 1e300, 1)",
+      u"x + x * y", u"x - x * 2", u"x + 2 * y", u"x - y * x * y", u"x + y * 2 * x",
+      u"x - 2 * y * x", u"1 - x * y + y * 2 - 3 * x * x + x * y * x - x * 2 * y",
+      u"x * y - y * 1e300 * x", u"CONDITION(x < y, x - y * y, 2 * x) + 1"};
   // Deeper than the numeric form's stack: 70 nested additions.
   String deep = u"x";
   for (int i = 0; i < 70; ++i) deep = u"(y + " + deep + u")";
