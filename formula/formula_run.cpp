@@ -722,7 +722,7 @@ struct TFormulaDecoded {
     Integer t;  // jump target
     Double v;   // number operand
   };
-  std::vector<NumOp> num;       // ends with an end instruction (the target of jumps past the end)
+  std::vector<NumOp> num;       // ends with an instruction that ends the run
   // The variables the numeric form reads, each once; its instructions name them by their
   // position in this list (their values are copied into a local array when a run starts).
   std::vector<Integer> numvars;
@@ -768,6 +768,8 @@ enum TNumKind : std::uint8_t {
   // instead of pushed (terms of a sum such as + 2*x*y).
   nMulAddVV, nMulAddVN, nMulAddNV, nMulMulAddVV, nMulMulAddVN, nMulMulAddNV,
   nMulSubVV, nMulSubVN, nMulSubNV, nMulMulSubVV, nMulMulSubVN, nMulMulSubNV,
+  // A variable pushed as the last value (a branch that gives a variable and ends).
+  nPushVarEnd,
   nKindCount
 };
 // First kinds of the groups: operator k of form f is kOpBase[f] + k; comparison k (4 to 9)
@@ -973,6 +975,11 @@ void BuildNumeric(TFormulaDecoded& dec) {
     for (int hops = 0; hops < 64 && num[std::size_t(o.t)].kind == nJump; ++hops) o.t = num[std::size_t(o.t)].t;
     if (o.kind == nJump && num[std::size_t(o.t)].kind == nEnd) o.kind = nEnd;
   }
+  FusePairs(num, [](NumOp& x, const NumOp& y) {
+    if (x.kind != nPushVar || y.kind != nEnd) return false;
+    x.kind = nPushVarEnd;
+    return true;
+  });
   dec.num = std::move(num);
   dec.numvars = std::move(vars);
 }
@@ -1003,7 +1010,8 @@ Integer RunNumeric(const TFormulaDecoded& dec, const Double* vars, Double* st, I
       FORMULA_NUM_FORMS(FORMULA_LABELS) FORMULA_NUM_FORMS(FORMULA_JLABELS)
       &&L_MulMul_VV, &&L_MulMul_VN, &&L_MulMul_NV,
       &&L_MulAdd_VV, &&L_MulAdd_VN, &&L_MulAdd_NV, &&L_MulMulAdd_VV, &&L_MulMulAdd_VN, &&L_MulMulAdd_NV,
-      &&L_MulSub_VV, &&L_MulSub_VN, &&L_MulSub_NV, &&L_MulMulSub_VV, &&L_MulMulSub_VN, &&L_MulMulSub_NV};
+      &&L_MulSub_VV, &&L_MulSub_VN, &&L_MulSub_NV, &&L_MulMulSub_VV, &&L_MulMulSub_VN, &&L_MulMulSub_NV,
+      &&L_PushVarEnd};
   const NumOp* const ops = dec.num.data();
   const NumOp* o = ops;
   Double* sp = st;
@@ -1024,6 +1032,10 @@ L_PushVar:
   *sp++ = tos;
   tos = vars[o->a];
   NEXT;
+L_PushVarEnd:
+  *sp++ = tos;
+  *sp = vars[o->a];
+  return Integer(sp - st);
 L_Line:
   line = o->a;
   NEXT;
