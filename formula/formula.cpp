@@ -1,3 +1,4 @@
+#include <atomic>
 #include "formula/formula.h"
 
 #include "formula/formula_internal.h"
@@ -165,6 +166,11 @@ void TFormulaEngine::SetVarNameLiterals(const String& v) {
     else
       fletterset.insert(c);
   }
+}
+
+std::uint64_t TByteCode::NextStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void TFormulaEngine::SetCompiled(const String& v) {

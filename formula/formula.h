@@ -3,6 +3,7 @@
 // and texts) and small programs (sub-formulas, global variables, constants) into byte code
 // and runs that byte code on a value stack.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -75,6 +76,45 @@ struct FTableItem {
 
 struct TFormulaDecoded;
 
+// The byte code of a formula. It reads as a string; it is changed only through its own
+// members, each of which gives it a new stamp (unique in the process), so a form derived
+// from the code can tell by its stamp alone whether the code is still what it was made from.
+class TByteCode {
+ public:
+  TByteCode() = default;
+  TByteCode(const String& s) : fcode(s), fstamp(NextStamp()) {}
+  TByteCode& operator=(const String& s) {
+    fcode = s;
+    fstamp = NextStamp();
+    return *this;
+  }
+  TByteCode& operator=(String&& s) {
+    fcode = std::move(s);
+    fstamp = NextStamp();
+    return *this;
+  }
+  void clear() {
+    fcode.clear();
+    fstamp = NextStamp();
+  }
+  void push_back(Char c) {
+    fcode.push_back(c);
+    fstamp = NextStamp();
+  }
+  const String& str() const { return fcode; }
+  operator const String&() const { return fcode; }
+  bool empty() const { return fcode.empty(); }
+  std::size_t size() const { return fcode.size(); }
+  const Char* data() const { return fcode.data(); }
+  // The same for the same text: a copy keeps the stamp along with the text.
+  std::uint64_t stamp() const { return fstamp; }
+
+ private:
+  static std::uint64_t NextStamp();
+  String fcode;
+  std::uint64_t fstamp = 0;  // 0: the empty code nothing was derived from
+};
+
 // One formula with its variables: the global formula, or a sub-formula of a program.
 struct TFormulaSub {
   String name;
@@ -82,7 +122,7 @@ struct TFormulaSub {
   StringArray varnames;    // declared ones first
   TCalcArray values;       // same order
   std::unique_ptr<TDefArray> defvalues;
-  String fcompiled;        // byte code
+  TByteCode fcompiled;     // byte code
   // The interpreter's decoded form of fcompiled, rebuilt when fcompiled changes.
   std::shared_ptr<TFormulaDecoded> fdecoded;
 };
@@ -349,7 +389,7 @@ class TFormulaEngine : public TComponent {
   Integer ErrLine() const { return lines + xlines; }
   Integer ErrStrPos() const { return pos + offset + xoffset; }
   void SetStop(bool v) { fstop = v; }
-  const String& Compiled() const { return formula.fcompiled; }
+  const String& Compiled() const { return formula.fcompiled.str(); }
   // Installs byte code in the global formula without compiling it. The interpreter checks
   // every instruction and operand, so code from elsewhere fails with "Wrong bytecode!".
   void SetCompiled(const String& v);

@@ -704,6 +704,9 @@ struct TFormulaDecoded {
     Double v;     // number operand
   };
   String code;
+  // The stamp of the formula's byte code this was made from (kNoStamp: made from other text).
+  static constexpr std::uint64_t kNoStamp = ~std::uint64_t(0);
+  std::uint64_t stamp = kNoStamp;
   bool ok = false;
   std::vector<Op> ops;
   std::vector<Integer> index;  // position in the code -> instruction index, -1 inside one
@@ -719,7 +722,7 @@ struct TFormulaDecoded {
     Integer t;  // jump target
     Double v;   // number operand
   };
-  std::vector<NumOp> num;       // ends with an end instruction (the target of jumps past the end)
+  std::vector<NumOp> num;       // ends with an instruction that ends the run
   // The variables the numeric form reads, each once; its instructions name them by their
   // position in this list (their values are copied into a local array when a run starts).
   std::vector<Integer> numvars;
@@ -759,6 +762,14 @@ enum TNumKind : std::uint8_t {
 #define FORMULA_JKIND_NV(Op) nJ##Op##NV,
 #define FORMULA_JFORM_KINDS(Form) FORMULA_NUM_CMPS(FORMULA_JKIND_##Form)
   FORMULA_NUM_FORMS(FORMULA_JFORM_KINDS)
+  // A product of two operands (as in MulVV, MulVN, MulNV) multiplied by a third, a variable.
+  nMulMulVV, nMulMulVN, nMulMulNV,
+  // Such a product (of two operands or three) added to or subtracted from the top value
+  // instead of pushed (terms of a sum such as + 2*x*y).
+  nMulAddVV, nMulAddVN, nMulAddNV, nMulMulAddVV, nMulMulAddVN, nMulMulAddNV,
+  nMulSubVV, nMulSubVN, nMulSubNV, nMulMulSubVV, nMulMulSubVN, nMulMulSubNV,
+  // A variable pushed as the last value (a branch that gives a variable and ends).
+  nPushVarEnd,
   nKindCount
 };
 // First kinds of the groups: operator k of form f is kOpBase[f] + k; comparison k (4 to 9)
@@ -776,7 +787,7 @@ bool IsOpKind(std::uint8_t k, int& form, int& op) {
   op = (k - nAddS) % kOpCount;
   return true;
 }
-bool HasTarget(std::uint8_t k) { return k == nJump || k == nJumpZero || k >= nJLTS; }
+bool HasTarget(std::uint8_t k) { return k == nJump || k == nJumpZero || (k >= nJLTS && k < nMulMulVV); }
 
 // Joins instruction i with the one after it when fuse says how (returns true); jump targets
 // are renumbered and no instruction that a jump leads to is swallowed.
@@ -915,6 +926,41 @@ void BuildNumeric(TFormulaDecoded& dec) {
     }
     return true;
   });
+  // A product pushed and multiplied by a variable at once (terms such as 3*x*y).
+  FusePairs(num, [](NumOp& x, const NumOp& y) {
+    constexpr int kMul = 2;
+    if (y.kind != kOpBase[fV] + kMul) return false;
+    if (x.kind == kOpBase[fVV] + kMul) {
+      x.kind = nMulMulVV;
+    } else if (x.kind == kOpBase[fVN] + kMul) {
+      x.kind = nMulMulVN;
+    } else if (x.kind == kOpBase[fNV] + kMul) {
+      x.kind = nMulMulNV;
+    } else {
+      return false;
+    }
+    x.t = y.a;
+    return true;
+  });
+  // A product pushed and added to or subtracted from the value below it at once.
+  FusePairs(num, [](NumOp& x, const NumOp& y) {
+    constexpr int kAddOp = 0, kSubOp = 1, kMul = 2;
+    if (y.kind != kOpBase[fS] + kAddOp && y.kind != kOpBase[fS] + kSubOp) return false;
+    int first;
+    if (x.kind == kOpBase[fVV] + kMul) {
+      first = 0;
+    } else if (x.kind == kOpBase[fVN] + kMul) {
+      first = 1;
+    } else if (x.kind == kOpBase[fNV] + kMul) {
+      first = 2;
+    } else if (x.kind >= nMulMulVV && x.kind <= nMulMulNV) {
+      first = 3 + (x.kind - nMulMulVV);
+    } else {
+      return false;
+    }
+    x.kind = std::uint8_t((y.kind == kOpBase[fS] + kAddOp ? nMulAddVV : nMulSubVV) + first);
+    return true;
+  });
   // A comparison and the conditional jump that takes its result.
   FusePairs(num, [](NumOp& x, const NumOp& y) {
     int form, op;
@@ -929,6 +975,11 @@ void BuildNumeric(TFormulaDecoded& dec) {
     for (int hops = 0; hops < 64 && num[std::size_t(o.t)].kind == nJump; ++hops) o.t = num[std::size_t(o.t)].t;
     if (o.kind == nJump && num[std::size_t(o.t)].kind == nEnd) o.kind = nEnd;
   }
+  FusePairs(num, [](NumOp& x, const NumOp& y) {
+    if (x.kind != nPushVar || y.kind != nEnd) return false;
+    x.kind = nPushVarEnd;
+    return true;
+  });
   dec.num = std::move(num);
   dec.numvars = std::move(vars);
 }
@@ -956,7 +1007,11 @@ Integer RunNumeric(const TFormulaDecoded& dec, const Double* vars, Double* st, I
 #define FORMULA_JLABELS(Form) FORMULA_NUM_CMPS(FORMULA_JLABEL_##Form)
   static const void* const kLabels[nKindCount] = {
       &&L_End, &&L_PushNum, &&L_PushVar, &&L_Line, &&L_Jump, &&L_JumpZero, &&L_Neg, &&L_Drop,
-      FORMULA_NUM_FORMS(FORMULA_LABELS) FORMULA_NUM_FORMS(FORMULA_JLABELS)};
+      FORMULA_NUM_FORMS(FORMULA_LABELS) FORMULA_NUM_FORMS(FORMULA_JLABELS)
+      &&L_MulMul_VV, &&L_MulMul_VN, &&L_MulMul_NV,
+      &&L_MulAdd_VV, &&L_MulAdd_VN, &&L_MulAdd_NV, &&L_MulMulAdd_VV, &&L_MulMulAdd_VN, &&L_MulMulAdd_NV,
+      &&L_MulSub_VV, &&L_MulSub_VN, &&L_MulSub_NV, &&L_MulMulSub_VV, &&L_MulMulSub_VN, &&L_MulMulSub_NV,
+      &&L_PushVarEnd};
   const NumOp* const ops = dec.num.data();
   const NumOp* o = ops;
   Double* sp = st;
@@ -977,6 +1032,10 @@ L_PushVar:
   *sp++ = tos;
   tos = vars[o->a];
   NEXT;
+L_PushVarEnd:
+  *sp++ = tos;
+  *sp = vars[o->a];
+  return Integer(sp - st);
 L_Line:
   line = o->a;
   NEXT;
@@ -1028,6 +1087,39 @@ L_Drop:
   L_##Op##_NV : { const Double a = o->v, b = vars[o->a]; *sp++ = tos; tos = EXPR_##Op; NEXT; }
 #define FORMULA_OPS(Form) FORMULA_NUM_OPS(OP_##Form)
   FORMULA_NUM_FORMS(FORMULA_OPS)
+#define OP_MULMUL(Form, A, B)                       \
+  L_MulMul_##Form : {                               \
+    *sp++ = tos;                                    \
+    const Double m = Checked((A) * (B), (A), (B));  \
+    const Double z = vars[o->t];                    \
+    tos = Checked(m * z, m, z);                     \
+    NEXT;                                           \
+  }
+  OP_MULMUL(VV, vars[o->a], vars[o->b])
+  OP_MULMUL(VN, vars[o->a], o->v)
+  OP_MULMUL(NV, o->v, vars[o->a])
+#undef OP_MULMUL
+  // The product p, then the top value a with p: a + p, or a - p.
+#define OP_MULACC(Name, Form, A, B, Third, Acc)        \
+  L_##Name##_##Form : {                                \
+    Double p = Checked((A) * (B), (A), (B));           \
+    Third;                                             \
+    const Double a = tos, b = p;                       \
+    tos = Acc;                                         \
+    NEXT;                                              \
+  }
+#define FORMULA_THIRD const Double z = vars[o->t]; p = Checked(p * z, p, z)
+#define OP_MULACC_FORMS(Name, Third, Acc)                   \
+  OP_MULACC(Name, VV, vars[o->a], vars[o->b], Third, Acc) \
+  OP_MULACC(Name, VN, vars[o->a], o->v, Third, Acc)       \
+  OP_MULACC(Name, NV, o->v, vars[o->a], Third, Acc)
+  OP_MULACC_FORMS(MulAdd, (void)0, Checked(a + b, a, b))
+  OP_MULACC_FORMS(MulMulAdd, FORMULA_THIRD, Checked(a + b, a, b))
+  OP_MULACC_FORMS(MulSub, (void)0, Checked(a - b, a, b))
+  OP_MULACC_FORMS(MulMulSub, FORMULA_THIRD, Checked(a - b, a, b))
+#undef OP_MULACC_FORMS
+#undef FORMULA_THIRD
+#undef OP_MULACC
   // Compare and jump when the comparison fails.
 #define JOP(Op, Form, Fetch)       \
   LJ_##Op##_##Form : {             \
@@ -1137,6 +1229,19 @@ inline bool IsDecodedFrom(const TFormulaDecoded& dec, const String& code) {
          std::memcmp(dec.code.data(), code.data(), code.size() * sizeof(Char)) == 0;
 }
 
+// Whether f's decoded form is that of code. When code is f's own byte code, the stamps tell
+// it at once; otherwise (or when they differ) the texts are compared, and a match under a
+// new stamp is remembered.
+inline bool HasDecodedForm(TFormulaSub& f, const String& code) {
+  TFormulaDecoded* dec = f.fdecoded.get();
+  if (!dec) return false;
+  const bool own = &code == &f.fcompiled.str();
+  if (own && dec->stamp == f.fcompiled.stamp()) return true;
+  if (!IsDecodedFrom(*dec, code)) return false;
+  if (own) dec->stamp = f.fcompiled.stamp();
+  return true;
+}
+
 // Copies an argument into a variable, or back; numbers without touching an empty text.
 inline void CopyArgument(TCalcItem& dst, const TCalcItem& src) {
   if (src.typ != fdtnumber || &dst == &src) {
@@ -1202,7 +1307,7 @@ bool TFormulaEngine::ComputeNumeric(Integer argc, PCalcArray argv, Double& resul
   if (fstep || frundepth >= kMaxRunDepth) return false;
   TFormulaSub* f = pformula;
   const TFormulaDecoded* dec = f->fdecoded.get();
-  if (!dec || dec->num.empty() || !IsDecodedFrom(*dec, f->fcompiled)) return false;
+  if (!HasDecodedForm(*f, f->fcompiled) || dec->num.empty()) return false;
   Double lv[kNumStack];
   if (!StartNumericRun(*dec, argc, argv, lv)) return false;
   Double st[kNumStack + 1];
@@ -1228,7 +1333,7 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
   // without the run-depth guard (within the depth limit).
   if (!fstep && frundepth < kMaxRunDepth) {
     const TFormulaDecoded* dec = pformula->fdecoded.get();
-    if (dec && !dec->num.empty() && IsDecodedFrom(*dec, codeStr) && RunNumericForm(*dec, argc, argv))
+    if (HasDecodedForm(*pformula, codeStr) && !dec->num.empty() && RunNumericForm(*dec, argc, argv))
       return false;
   }
   RunGuard guard(*this);
@@ -1246,7 +1351,10 @@ bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray
   }
   ferror = ER_Ok;
   fstop = false;
-  if (!f->fdecoded || !IsDecodedFrom(*f->fdecoded, codeStr)) f->fdecoded = Decode(codeStr);
+  if (!HasDecodedForm(*f, codeStr)) {
+    f->fdecoded = Decode(codeStr);
+    if (&codeStr == &f->fcompiled.str()) f->fdecoded->stamp = f->fcompiled.stamp();
+  }
   // The formula's code cannot change while it runs (compiling is refused during a run), so
   // the decoded form stays in place until the run ends.
   const TFormulaDecoded* dec = f->fdecoded.get();

@@ -349,6 +349,31 @@ TEST_F(FormulaTest, ByteCodeLayout) {
   EXPECT_EQ(other.Compute(0, nullptr), e.Compute(0, nullptr));
 }
 
+TEST_F(FormulaTest, RunsTheByteCodeItHoldsAfterEveryChange) {
+  // Each way of changing the byte code between runs: the next run follows the new code, also
+  // when the same text comes back or a sub-formula's code is assigned.
+  StringArray vars{u"x", u"y"};
+  TFormulaEngine other(nullptr);
+  const String product = other.Compile(u"x * y", 2, &vars);
+  const String difference = other.Compile(u"x - y", 2, &vars);
+  TCalcArray vals{NumberItem(6), NumberItem(2)};
+  e.Compile(u"x + y", 2, &vars);
+  EXPECT_EQ(e.ComputeN(2, &vals), 8);
+  e.SetCompiled(product);
+  EXPECT_EQ(e.ComputeN(2, &vals), 12);
+  e.SetCompiled(product);
+  EXPECT_EQ(e.ComputeN(2, &vals), 12);
+  e.Global()->fcompiled = difference;
+  EXPECT_EQ(e.Compute(2, &vals), u"4");
+  e.Global()->fcompiled = String(difference);
+  EXPECT_EQ(e.ComputeN(2, &vals), 4);
+  e.Compile(u"x / y", 2, &vars);
+  EXPECT_EQ(e.ComputeN(2, &vals), 3);
+  e.Global()->fcompiled.clear();
+  e.Global()->fcompiled = product;
+  EXPECT_EQ(e.ComputeN(2, &vals), 12);
+}
+
 TEST_F(FormulaTest, TestReportsInsteadOfRaising) {
   StringArray vars{u"a", u"b"};
   EXPECT_TRUE(e.Test(u"a + b", 2, &vars));
@@ -455,7 +480,11 @@ TEST_F(FormulaTest, FastPathsAgreeWithTheCheckingInterpreter) {
       u"CONDITION(x > 0, CONDITION(y < 10, y * 2, y), -x)",
       u"CONDITION(x * 2 < y + 1, 1, 2)", u"CONDITION(x + 1 > y, 1, 2)",
       u"CONDITION(x * y >= 2, 1, 2)", u"CONDITION(2 = x, 1, 2)", u"CONDITION(x <> 2, 1, 2)",
-      u"CONDITION(x <= y, 1, 2) / x"};
+      u"CONDITION(x <= y, 1, 2) / x", u"3 * x * y", u"x * y * y", u"x * 2 * y - x * x * x",
+      u"y + 2 * x * y * x", u"CONDITION(x * y * x > y, x * x * 1e300, 1)",
+      u"x + x * y", u"x - x * 2", u"x + 2 * y", u"x - y * x * y", u"x + y * 2 * x",
+      u"x - 2 * y * x", u"1 - x * y + y * 2 - 3 * x * x + x * y * x - x * 2 * y",
+      u"x * y - y * 1e300 * x", u"CONDITION(x < y, x - y * y, 2 * x) + 1"};
   // Deeper than the numeric form's stack: 70 nested additions.
   String deep = u"x";
   for (int i = 0; i < 70; ++i) deep = u"(y + " + deep + u")";
