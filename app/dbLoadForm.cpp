@@ -409,7 +409,6 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       f->SetColor(ColorAttr(e, u"Color", clWindow));
       f->dbType = EnumAttr<TTypeFileDatabase>(
           e, u"dbType", {{u"tflStore", tflStore}, {u"tflLinkFile", tflLinkFile}, {u"tflLinkFolder", tflLinkFolder}}, tflStore);
-      if (main) f->SetImages(main->ImageListButtonEdit);
       f->LeftButton()->SetVisible(true);
       f->LeftButton()->SetImageIndex(4);
       f->LeftButton()->SetHotImageIndex(5);
@@ -421,6 +420,9 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       f->RightButton()->SetPressedImageIndex(2);
       f->RightButton()->SetDisabledImageIndex(3);
       f->RightButton()->SetHint(u"Сохранение или открытие файла из базы данных.");
+      // The list comes after the indexes: each button's icon is then drawn once, not again
+      // for every index set.
+      if (main) f->SetImages(main->ImageListButtonEdit);
       f->SetText(String());
       f->SetShowHint(true);
       control = f;

@@ -2288,7 +2288,9 @@ void TDateTimePicker::UpdateFormat() {
   if (!FFormat.empty()) f = QtFormat(FFormat, FKind == dtkTime);
   else if (FKind == dtkTime) f = QtFormat(FormatSettings.LongTimeFormat, true);
   else f = QtFormat(FDateFormat == dfLong ? FormatSettings.LongDateFormat : FormatSettings.ShortDateFormat, false);
-  w.Edit->setDisplayFormat(f);
+  // The edit parses a format and lays out its sections again on every call: a picker set up
+  // property by property keeps the format it already shows.
+  if (f != w.Edit->displayFormat()) w.Edit->setDisplayFormat(f);
   w.Edit->setCalendarPopup(FKind == dtkDate && FDateMode == dmComboBox);
 }
 

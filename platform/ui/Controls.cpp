@@ -673,6 +673,9 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
   TControl* c = Control;
   if (!c || c->IsDestroying()) return false;
   switch (E->type()) {
+    case QEvent::Polish:
+      if (Obj == Widget.data() && AppearancePending) SafeCall(c, [&] { c->UpdateWidgetAppearance(); });
+      return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
@@ -904,7 +907,8 @@ void TControlAccess::Attach(TControl* Control, QWidget* Widget, bool CustomPaint
   Control->FBridge = new TWidgetBridge(Control, Widget, CustomPaint);
   Widget->setProperty("fenwicControl", QVariant::fromValue<void*>(Control));
   if (!Control->FVisible) Widget->hide();
-  Control->UpdateWidgetAppearance();
+  if (Control->FParent || ObjectAs<TCustomForm>(Control)) Control->UpdateWidgetAppearance();
+  else Control->FBridge->AppearancePending = true;
   Control->UpdateWidgetGeometry();
 }
 
@@ -1344,6 +1348,7 @@ void TControl::UpdateWidgetAppearance() {
   if (!FBridge || !FBridge->Widget) return;
   QWidget* w = FBridge->Widget;
   TWidgetBridge& b = *FBridge;
+  b.AppearancePending = false;
   const QFont font = QFontFromTFont(FFont.get());
   const bool fontSame = b.AppearanceApplied && font == b.AppliedFont &&
                         font.resolveMask() == b.AppliedFont.resolveMask() && w->font() == b.WidgetFont &&
@@ -1625,6 +1630,13 @@ void TWinControl::InsertControl(TControl* AControl) {
   AControl->FParent = this;
   FControls.push_back(AControl);
   if (auto* wc = ObjectAs<TWinControl>(AControl)) FTabList.push_back(wc);
+  // A control placed for the first time takes its font (the parent's when it follows it) and
+  // colours before its widget joins the parent's.
+  const bool firstAppearance = AControl->FBridge && AControl->FBridge->AppearancePending;
+  if (firstAppearance) {
+    if (AControl->FParentFont) AControl->CMParentFontChanged();
+    else AControl->UpdateWidgetAppearance();
+  }
   QWidget* cw = WidgetOf(AControl);
   QWidget* container = ContainerOf(this);
   if (cw && container && !AControl->Bridge()->GeometryManaged) {
@@ -1634,7 +1646,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     AControl->UpdateWidgetGeometry();
     cw->setVisible(AControl->FVisible);
   }
-  if (AControl->FParentFont) AControl->CMParentFontChanged();
+  if (AControl->FParentFont && !firstAppearance) AControl->CMParentFontChanged();
   if (AControl->FParentColor) AControl->CMParentColorChanged();
   if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
   AControl->UpdateAnchorRules();

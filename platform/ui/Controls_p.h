@@ -105,6 +105,11 @@ struct TWidgetBridge : public QObject {
   // (parent font, then each font property), and a repeated call with the same values and an
   // untouched widget is skipped instead of going through the toolkit's resolution again.
   bool AppearanceApplied = false;
+  // Set while a control made without a parent has not yet given its widget a font and colours:
+  // they are applied when it is placed on a parent (before its widget joins the parent's, so
+  // the widget takes its font once instead of a default first and the parent's right after),
+  // on any change, or when the widget is polished for showing on its own.
+  bool AppearancePending = false;
   QFont AppliedFont;
   QFont WidgetFont;
   TColor AppliedColor = 0;

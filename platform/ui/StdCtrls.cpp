@@ -1001,6 +1001,26 @@ class TComboWidget : public QComboBox {
     auto* c = ObjectAs<TCustomComboBox>(TObject::FromHandle(Owner));
     if (c) SafeCall(c, [&] { c->CloseUp(); });
   }
+
+ protected:
+  // The drop-down list is made on first use and takes the box's font then: a font given
+  // before that (every box gets its control's font while its form is built) does not make the
+  // list, its view and scrollers ahead of time.
+  void changeEvent(QEvent* E) override {
+    if (E->type() == QEvent::FontChange && !HasPopupList()) {
+      QWidget::changeEvent(E);
+      updateGeometry();
+      return;
+    }
+    QComboBox::changeEvent(E);
+  }
+
+ private:
+  bool HasPopupList() const {
+    for (QObject* o : children())
+      if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) return true;
+    return false;
+  }
 };
 QComboBox* ComboOf(const TControl* c) { return qobject_cast<QComboBox*>(WidgetOf(c)); }
 }  // namespace

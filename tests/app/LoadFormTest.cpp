@@ -108,6 +108,7 @@ TEST_F(LoadForm, AttributeRules) {
       "<TdbCheckBox Name=\"c1\" dbDefaultState=\"cbGrayed\" AllowGrayed=\"True\"/>"
       "<TdbComboBox Name=\"cb\"/>"
       "<TdbStringGrid Name=\"g\" dbFilter=\"[t].a &lt; 3\" dbAutoExecute=\"True\"/>"
+      "<TdbFileToDatabase Name=\"fd\"/>"
       "<Unknown Name=\"u\"/>"
       "</frmP>");
   ASSERT_NE(f, nullptr);
@@ -161,6 +162,21 @@ TEST_F(LoadForm, AttributeRules) {
   EXPECT_EQ(g->Options(), (TGridOptions{goDisableColumnMoving, goGrid, goHeader, goSelectFullRow}));
   EXPECT_EQ(g->RowSize(), 18);
   EXPECT_EQ(g->dbSQLConnection(), frmMainFenwic->SQLConnection);
+  // The file control's buttons: their images from the main form's list, both shown, with hints.
+  auto* fd = Find<TdbFileToDatabase>(f, u"fd");
+  ASSERT_NE(fd, nullptr);
+  EXPECT_EQ(fd->Images(), frmMainFenwic->ImageListButtonEdit);
+  const TEditButton* left = fd->LeftButton();
+  const TEditButton* right = fd->RightButton();
+  EXPECT_TRUE(left->Visible() && right->Visible());
+  EXPECT_EQ((std::vector<Integer>{left->ImageIndex(), left->HotImageIndex(), left->PressedImageIndex()}),
+            (std::vector<Integer>{4, 5, 6}));
+  EXPECT_EQ((std::vector<Integer>{right->ImageIndex(), right->HotImageIndex(), right->PressedImageIndex(),
+                                  right->DisabledImageIndex()}),
+            (std::vector<Integer>{0, 1, 2, 3}));
+  EXPECT_FALSE(left->Hint().empty());
+  EXPECT_FALSE(right->Hint().empty());
+  EXPECT_TRUE(fd->ShowHint());
   EXPECT_EQ(f->FindComponent(u"u"), nullptr);
 }
 

@@ -3,6 +3,8 @@
 // restores a font or palette the widget was given behind the control's back.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFont>
 #include <QPalette>
 #include <QWidget>
@@ -10,6 +12,7 @@
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/UITest.h"
 
 namespace {
@@ -90,6 +93,70 @@ TEST_F(AppearanceFixture, FontAndColourChangesReachTheWidgetAndSurviveOutsideCha
   form.Font()->SetHeight(-17);
   EXPECT_EQ(lw->font().pixelSize(), 17);
   EXPECT_EQ(w->font().pixelSize(), 12);  // the edit with a font of its own keeps it
+}
+
+// A control made without a parent gives its widget its font when it is placed: the parent's
+// when it follows it, its own otherwise; one that is never placed has its own font once its
+// widget is shown. Its colours come with it.
+TEST_F(AppearanceFixture, ControlMadeWithoutParentTakesItsFontWhenPlacedOrShown) {
+  TForm form(nullptr);
+  form.Font()->SetHeight(-15);
+  struct Case {
+    bool parentFont;
+    int placedSize;
+  } cases[] = {{true, 15}, {false, 19}};
+  for (const Case& k : cases) {
+    auto* edit = new TEdit(&form);
+    if (!k.parentFont) {
+      edit->Font()->SetHeight(-19);
+      edit->Font()->SetColor(clRed);
+    }
+    edit->SetParentFont(k.parentFont);
+    edit->SetParent(&form);
+    QWidget* w = WidgetOf(edit);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->font().pixelSize(), k.placedSize) << k.parentFont;
+    if (!k.parentFont) EXPECT_EQ(w->palette().color(QPalette::Text), QColor(255, 0, 0));
+    // The parent's later changes reach only the control that follows it.
+    form.Font()->SetHeight(-16);
+    EXPECT_EQ(w->font().pixelSize(), k.parentFont ? 16 : 19) << k.parentFont;
+    form.Font()->SetHeight(-15);
+  }
+
+  TEdit alone(nullptr);
+  QWidget* w = WidgetOf(&alone);
+  ASSERT_NE(w, nullptr);
+  w->show();
+  EXPECT_EQ(w->font().pixelSize(), 11);
+  EXPECT_EQ(w->font().family(), QStringLiteral("MS Sans Serif"));
+  w->hide();
+}
+
+// A combo box's drop-down list is made on first use, in the font the box has by then, after
+// any number of font changes before.
+TEST_F(AppearanceFixture, ComboBoxListTakesTheBoxFontWhenMade) {
+  TForm form(nullptr);
+  form.Font()->SetHeight(-14);
+  struct TStyledCombo : TComboBox {
+    TStyledCombo(TComponent* AOwner, TComboBoxStyle Style) : TComboBox(AOwner, Style) {}
+  };
+  for (TComboBoxStyle style : {csDropDown, csDropDownList}) {
+    auto* combo = new TStyledCombo(&form, style);
+    combo->SetParent(&form);
+    combo->Font()->SetHeight(-18);
+    combo->Font()->SetStyle(TFontStyles{fsBold});
+    combo->Items()->Add(u"one");
+    auto* box = qobject_cast<QComboBox*>(WidgetOf(combo));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->font().pixelSize(), 18);
+    QAbstractItemView* view = box->view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->font().pixelSize(), 18) << style;
+    EXPECT_TRUE(view->font().bold()) << style;
+    // Once the list exists, it follows the box's later changes.
+    combo->Font()->SetHeight(-12);
+    EXPECT_EQ(view->font().pixelSize(), 12) << style;
+  }
 }
 
 }  // namespace
