@@ -172,6 +172,17 @@ class TfrxComponentFont {
   mutable std::unique_ptr<TFont> FFont;
 };
 
+// The texts of a report object that most objects leave empty, in one block made when one
+// of them is first set to a non-empty text; until then each reads as empty. A view of a
+// template so carries some 400 bytes less to make and free.
+struct TfrxRareTexts {
+  String Description, AliasName, BaseName;
+  // The script events of report components.
+  String OnAfterData, OnAfterPrint, OnBeforePrint, OnPreviewClick, OnPreviewDblClick;
+  // Views: the texts and their values saved for a run.
+  String TagStr, TempTag, TempURL, Hint, URL;
+};
+
 class TfrxComponent : public TComponent {
   FENWIC_CLASS(TfrxComponent, TComponent)
  public:
@@ -268,19 +279,19 @@ class TfrxComponent : public TComponent {
   void SetName(const String& NewName) override;
   // The stem of generated names: set explicitly, else derived from the class name.
   String BaseName() const;
-  void SetBaseName(const String& Value) { FBaseName = Value; }
+  void SetBaseName(const String& Value) { SetRareText(&TfrxRareTexts::BaseName, Value); }
   // The text set by SetBaseName, without a copy (empty when none was set).
-  const String& StoredBaseName() const { return FBaseName; }
-  const String& AliasName() const { return FAliasName; }
-  void SetAliasName(const String& Value) { FAliasName = Value; }
+  const String& StoredBaseName() const { return RareText(&TfrxRareTexts::BaseName); }
+  const String& AliasName() const { return RareText(&TfrxRareTexts::AliasName); }
+  void SetAliasName(const String& Value) { SetRareText(&TfrxRareTexts::AliasName, Value); }
 
   // --- state
   bool Visible() const { return FVisible; }
   virtual void SetVisible(bool Value);
   Integer GroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(Integer Value) { FGroupIndex = Value; }
-  const String& Description() const { return FDescription; }
-  void SetDescription(const String& Value) { FDescription = Value; }
+  const String& Description() const { return RareText(&TfrxRareTexts::Description); }
+  void SetDescription(const String& Value) { SetRareText(&TfrxRareTexts::Description, Value); }
   TfrxRestrictions Restrictions() const { return FRestrictions; }
   void SetRestrictions(TfrxRestrictions Value) { FRestrictions = Value; }
   TfrxComponentStyle frComponentStyle() const { return FComponentStyle; }
@@ -312,6 +323,16 @@ class TfrxComponent : public TComponent {
   void ChangeName(const String& NewName) override;
   // Receives the flags of DesignCreate (the shape kind, the line kind ...); nothing here.
   virtual void DesignCreated(Word Flags) {}
+  // A text of the rarely set block: empty while the block is not made.
+  const String& RareText(String TfrxRareTexts::*Field) const { return FRareTexts ? (*FRareTexts).*Field : FNoText; }
+  // Sets a text of the block, making the block unless the text is empty.
+  void SetRareText(String TfrxRareTexts::*Field, const String& Value) {
+    if (!FRareTexts) {
+      if (Value.empty()) return;
+      FRareTexts = std::make_unique<TfrxRareTexts>();
+    }
+    (*FRareTexts).*Field = Value;
+  }
 
   TfrxComponentFont FFont{this};
   TfrxChildren FObjects{this};
@@ -324,11 +345,13 @@ class TfrxComponent : public TComponent {
   bool FIsLoading = false, FIsPrinting = false, FIsWriting = false;
   TfrxRestrictions FRestrictions;
   bool FVisible = true;
-  String FDescription;
   bool FAncestor = false;
+  // Set by TfrxReport while it is one, so that finding an object's report is a walk up the
+  // parents that asks no class chain.
+  bool FIsReport = false;
   TfrxComponentStyle FComponentStyle;
-  String FAliasName;
-  String FBaseName;
+  std::unique_ptr<TfrxRareTexts> FRareTexts;
+  static inline const String FNoText;
   TfrxComponent* FOriginalComponent = nullptr;
   TfrxComponent* FOriginalBand = nullptr;
 
@@ -369,23 +392,20 @@ class TfrxReportComponent : public TfrxComponent {
   // AbsLeft, AbsTop, AbsLeft + Width, AbsTop + Height.
   virtual TfrxRect GetRealBounds();
 
-  const String& OnAfterData() const { return FOnAfterData; }
-  void SetOnAfterData(const String& V) { FOnAfterData = V; }
-  const String& OnAfterPrint() const { return FOnAfterPrint; }
-  void SetOnAfterPrint(const String& V) { FOnAfterPrint = V; }
-  const String& OnBeforePrint() const { return FOnBeforePrint; }
-  void SetOnBeforePrint(const String& V) { FOnBeforePrint = V; }
-  const String& OnPreviewClick() const { return FOnPreviewClick; }
-  void SetOnPreviewClick(const String& V) { FOnPreviewClick = V; }
-  const String& OnPreviewDblClick() const { return FOnPreviewDblClick; }
-  void SetOnPreviewDblClick(const String& V) { FOnPreviewDblClick = V; }
+  const String& OnAfterData() const { return RareText(&TfrxRareTexts::OnAfterData); }
+  void SetOnAfterData(const String& V) { SetRareText(&TfrxRareTexts::OnAfterData, V); }
+  const String& OnAfterPrint() const { return RareText(&TfrxRareTexts::OnAfterPrint); }
+  void SetOnAfterPrint(const String& V) { SetRareText(&TfrxRareTexts::OnAfterPrint, V); }
+  const String& OnBeforePrint() const { return RareText(&TfrxRareTexts::OnBeforePrint); }
+  void SetOnBeforePrint(const String& V) { SetRareText(&TfrxRareTexts::OnBeforePrint, V); }
+  const String& OnPreviewClick() const { return RareText(&TfrxRareTexts::OnPreviewClick); }
+  void SetOnPreviewClick(const String& V) { SetRareText(&TfrxRareTexts::OnPreviewClick, V); }
+  const String& OnPreviewDblClick() const { return RareText(&TfrxRareTexts::OnPreviewDblClick); }
+  void SetOnPreviewDblClick(const String& V) { SetRareText(&TfrxRareTexts::OnPreviewDblClick, V); }
 
   // The engine's shifting state.
   Extended FShiftAmount = 0;
   TfrxOnFirstUse<TList> FShiftChildren;
-
- protected:
-  String FOnAfterData, FOnAfterPrint, FOnBeforePrint, FOnPreviewClick, FOnPreviewDblClick;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -755,14 +775,14 @@ class TfrxView : public TfrxReportComponent {
   void SetPrintable(bool V) { FPrintable = V; }
   TfrxShiftMode ShiftMode() const { return FShiftMode; }
   void SetShiftMode(TfrxShiftMode V) { FShiftMode = V; }
-  const String& TagStr() const { return FTagStr; }
-  void SetTagStr(const String& V) { FTagStr = V; }
-  const String& Hint() const { return FHint; }
-  void SetHint(const String& V) { FHint = V; }
+  const String& TagStr() const { return RareText(&TfrxRareTexts::TagStr); }
+  void SetTagStr(const String& V) { SetRareText(&TfrxRareTexts::TagStr, V); }
+  const String& Hint() const { return RareText(&TfrxRareTexts::Hint); }
+  void SetHint(const String& V) { SetRareText(&TfrxRareTexts::Hint, V); }
   bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool V) { FShowHint = V; }
-  const String& URL() const { return FURL; }
-  void SetURL(const String& V) { FURL = V; }
+  const String& URL() const { return RareText(&TfrxRareTexts::URL); }
+  void SetURL(const String& V) { SetRareText(&TfrxRareTexts::URL, V); }
   bool PlainText() const { return FPlainText; }
   void SetPlainText(bool V) { FPlainText = V; }
 
@@ -787,10 +807,7 @@ class TfrxView : public TfrxReportComponent {
   TfrxOnFirstUse<TfrxFrame> FFrame;
   bool FPrintable = true;
   TfrxShiftMode FShiftMode = smAlways;
-  String FTagStr, FTempTag, FTempURL;
-  String FHint;
   bool FShowHint = false;
-  String FURL;
   bool FPlainText = false;
 };
 

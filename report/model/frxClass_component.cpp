@@ -87,6 +87,11 @@ struct TfrxNameIndex {
   TNameTable<TfrxComponent, &ObjectName> Names;
   // For a BaseName: every BaseName + n with 1 <= n < the value is known to be taken.
   std::unordered_map<String, Integer, TFoldedHash, TFoldedEqual> NextFree;
+  // The NextFree entry of the stem last asked for by NextFreeOf (an entry keeps its place
+  // until NextFree is emptied, which drops this too), and how often NextFree was emptied.
+  String LastStem;
+  Integer* LastNext = nullptr;
+  unsigned Emptied = 0;
   TfrxComponent* First = nullptr;  // the objects held, linked through FIndexPrev/Next
   // The objects still to visit in AddTree and RemoveTree, kept to spare an allocation per
   // call (neither calls the other nor itself).
@@ -112,8 +117,23 @@ struct TfrxNameIndex {
   void TurnOff() {
     while (First) Unlink(First);
     Names.Clear();
-    NextFree.clear();
+    ForgetNextFree();
     Live = false;
+  }
+
+  // The NextFree entry of Stem, made (at 1) when there is none; a designer names objects of
+  // one class in a row, so the entry of the last stem is kept at hand.
+  Integer& NextFreeOf(const String& Stem) {
+    if (LastNext && Stem == LastStem) return *LastNext;
+    LastNext = &NextFree.try_emplace(Stem, 1).first->second;
+    LastStem = Stem;
+    return *LastNext;
+  }
+
+  void ForgetNextFree() {
+    NextFree.clear();
+    LastNext = nullptr;
+    ++Emptied;
   }
 
   // C and its descendants joined the tree.
@@ -123,7 +143,7 @@ struct TfrxNameIndex {
     while (!stack.empty() && Live) {
       TfrxComponent* d = stack.back();
       stack.pop_back();
-      if (d->FIndexRoot || d->FNameIndex || d->Is<TfrxReport>()) {
+      if (d->FIndexRoot || d->FNameIndex || d->FIsReport) {
         // Reached twice (here or from another report), or a report inside the tree.
         if (d->FIndexRoot && d->FIndexRoot != Root) d->FIndexRoot->FNameIndex->TurnOff();
         TurnOff();
@@ -143,7 +163,7 @@ struct TfrxNameIndex {
     const bool all = Root->ComponentState().Contains(csDestroying);
     if (all && Live) {
       Names.Clear();
-      NextFree.clear();
+      ForgetNextFree();
       Live = false;
     }
     std::vector<TfrxComponent*>& stack = Pending;
@@ -324,24 +344,29 @@ TfrxComponent* TfrxComponent::DesignCreate(TClass Cls, TComponent* AOwner, Word 
 
 String TfrxComponent::GetDescription() const { return ClassName(); }
 
-String TfrxComponent::BaseName() const {
-  if (!FBaseName.empty()) return FBaseName;
+namespace {
+// BaseName without a copy.
+const String& StemOf(const TfrxComponent* C) {
+  if (const String& stored = C->StoredBaseName(); !stored.empty()) return stored;
   // The class name without its first "Tfrx" and then without its first "View" ("Control"
   // for dialog controls); made once per class (the designer names every new object so).
   thread_local std::unordered_map<TClass, String> bases;
-  auto [it, added] = bases.try_emplace(ClassType());
+  auto [it, added] = bases.try_emplace(C->ClassType());
   if (added) {
-    String n = ClassName();
+    String n = C->ClassName();
     auto cut = [&n](StringView part) {
       size_t at = n.find(part);
       if (at != String::npos) n.erase(at, part.size());
     };
     cut(u"Tfrx");
-    cut(Is<TfrxDialogControl>() ? StringView(u"Control") : StringView(u"View"));
+    cut(C->Is<TfrxDialogControl>() ? StringView(u"Control") : StringView(u"View"));
     it->second = std::move(n);
   }
   return it->second;
 }
+}  // namespace
+
+String TfrxComponent::BaseName() const { return StemOf(this); }
 
 bool TfrxComponent::IsAncestor() const { return FAncestor || ComponentState().Contains(csAncestor); }
 bool TfrxComponent::IsLoading() const { return FIsLoading || ComponentState().Contains(csLoading); }
@@ -489,7 +514,7 @@ TfrxPage* TfrxComponent::Page() const {
 
 TfrxReport* TfrxComponent::Report() const {
   for (const TfrxComponent* c = this; c; c = c->FParent)
-    if (c->Is<TfrxReport>()) return const_cast<TfrxReport*>(static_cast<const TfrxReport*>(c));
+    if (c->FIsReport) return const_cast<TfrxReport*>(static_cast<const TfrxReport*>(c));
   return nullptr;
 }
 
@@ -613,27 +638,24 @@ void TfrxComponent::SetName(const String& NewName) {
 }
 
 void TfrxComponent::CreateUniqueName() {
-  const String base = BaseName();
+  const String& base = StemOf(this);
   if (TfrxReport* r = Report())
     if (TfrxNameIndex* ix = r->UsableNameIndex()) {
       // The first free number, from the one known to be free at most.
-      auto hint = ix->NextFree.find(base);
-      Integer k = hint == ix->NextFree.end() ? 1 : hint->second;
+      Integer* next = &ix->NextFreeOf(base);
+      Integer k = *next;
       String name = base + IntToStr(k);
       while (ix->Has(name)) {
         name.resize(base.size());
         name += IntToStr(++k);
       }
-      if (hint == ix->NextFree.end())
-        ix->NextFree.emplace(base, k);
-      else
-        hint->second = k;
+      *next = k;
+      const unsigned emptied = ix->Emptied;
       SetName(name);
-      // The name is now taken too (unless the rename was refused or changed the index).
-      if (ix->Live && ix->Has(name)) {
-        auto it = ix->NextFree.find(base);
-        if (it != ix->NextFree.end() && it->second == k) it->second = k + 1;
-      }
+      // The name is now taken too (unless the rename was refused or changed the index, or
+      // the number was given back meanwhile).
+      if (ix->Live && ix->Emptied == emptied && *next == k && FIndexRoot == r && AsciiSameText(Name(), name))
+        *next = k + 1;
       return;
     }
   const TfrxComponent* scope = Report();

@@ -72,6 +72,7 @@ const char16_t* const kSysVariables[] = {u"Date",  u"Time", u"Page",  u"Page#", 
 }  // namespace
 
 TfrxReport::TfrxReport(TComponent* AOwner) : TfrxComponent(AOwner) {
+  FIsReport = true;
   // The string table is in place (with the script engine's messages taken from it) before
   // any script of this report compiles.
   GetResourceTable();
@@ -140,6 +141,8 @@ TfrxReport::~TfrxReport() {
   FEnabledDataSets.reset();
   FPreviewPages.reset();
   FEngine.reset();
+  // What is left of the object is no report any more.
+  FIsReport = false;
 }
 
 String TfrxReport::GetDescription() const { return GetResourceTable()->Get(u"obReport"); }

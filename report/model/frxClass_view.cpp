@@ -350,22 +350,28 @@ bool TfrxView::IsDataField() const { return FDataSet && !FDataField.empty(); }
 
 void TfrxView::BeforePrint() {
   TfrxReportComponent::BeforePrint();
-  FTempTag = FTagStr;
-  FTempURL = FURL;
+  if (TfrxRareTexts* t = FRareTexts.get()) {
+    t->TempTag = t->TagStr;
+    t->TempURL = t->URL;
+  }
   if (TfrxReport* r = Report())
     if (TfsCustomVariable* self = r->SelfValue()) self->SetValue(ObjectToVar(this));  // "Self" is this view
 }
 
 void TfrxView::AfterPrint() {
   TfrxReportComponent::AfterPrint();
-  FTagStr = FTempTag;
-  FURL = FTempURL;
+  if (TfrxRareTexts* t = FRareTexts.get()) {
+    t->TagStr = t->TempTag;
+    t->URL = t->TempURL;
+  }
 }
 
 void TfrxView::GetData() {
   TfrxReportComponent::GetData();
-  if (Pos(u'[', FTagStr) > 0) ExpandBracketedText(FTagStr);
-  if (Pos(u'[', FURL) > 0) ExpandBracketedText(FURL);
+  if (TfrxRareTexts* t = FRareTexts.get()) {
+    if (Pos(u'[', t->TagStr) > 0) ExpandBracketedText(t->TagStr);
+    if (Pos(u'[', t->URL) > 0) ExpandBracketedText(t->URL);
+  }
 }
 
 void TfrxView::ExpandBracketedText(String& Expr) {
@@ -605,8 +611,8 @@ String TfrxView::Diff(TfrxComponent* AComponent) {
   s += FFrame->Diff(v->FFrame.get());
   if (FCursor != v->FCursor) s += Attr(u"Cursor", IntToStr(FCursor));
   if (FPrintable != v->FPrintable) s += Attr(u"Printable", BoolText(FPrintable));
-  if (FTagStr != v->FTagStr) s += Attr(u"TagStr", EscapeXMLText(FTagStr));
-  if (FURL != v->FURL) s += Attr(u"URL", EscapeXMLText(FURL));
+  if (TagStr() != v->TagStr()) s += Attr(u"TagStr", EscapeXMLText(TagStr()));
+  if (URL() != v->URL()) s += Attr(u"URL", EscapeXMLText(URL()));
   return s;
 }
 

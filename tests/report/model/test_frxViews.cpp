@@ -14,6 +14,7 @@
 #include "report/model/frxChBox.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDsgnIntf.h"
+#include "report/model/frxXMLSerializer.h"
 #include "script/fs_iinterpreter.h"
 
 namespace {
@@ -426,6 +427,67 @@ TEST(Views, DiffStrings) {
     c.change(obj);
     EXPECT_EQ(U8(obj->Diff(tmpl)), c.expected);
   }
+}
+
+// The texts that most views leave empty: each one set alone reads back and leaves the
+// others empty, travels through the template writer and reader, and once empty again is no
+// longer written; a text first set while printing is given back empty after printing.
+TEST(Views, RarelySetTexts) {
+  using Get = const String& (*)(const TfrxMemoView*);
+  using Set = void (*)(TfrxMemoView*, const String&);
+  struct Case {
+    const char16_t* prop;  // nullptr: not published
+    Set set;
+    Get get;
+  };
+#define TEXT_CASE(prop, name)                                                  \
+  Case {                                                                       \
+    prop, [](TfrxMemoView* v, const String& s) { v->Set##name(s); },          \
+        [](const TfrxMemoView* v) -> const String& { return v->name(); }      \
+  }
+  const std::vector<Case> cases{TEXT_CASE(u"Description", Description),
+                                TEXT_CASE(u"OnAfterData", OnAfterData),
+                                TEXT_CASE(u"OnAfterPrint", OnAfterPrint),
+                                TEXT_CASE(u"OnBeforePrint", OnBeforePrint),
+                                TEXT_CASE(u"OnPreviewClick", OnPreviewClick),
+                                TEXT_CASE(u"OnPreviewDblClick", OnPreviewDblClick),
+                                TEXT_CASE(u"TagStr", TagStr),
+                                TEXT_CASE(u"Hint", Hint),
+                                TEXT_CASE(u"URL", URL),
+                                TEXT_CASE(nullptr, AliasName),
+                                Case{nullptr, [](TfrxMemoView* v, const String& s) { v->SetBaseName(s); },
+                                     [](const TfrxMemoView* v) -> const String& { return v->StoredBaseName(); }}};
+#undef TEXT_CASE
+  Fixture f;
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(&f.report);
+  const String plain = xs.ObjToXML(f.Make<TfrxMemoView>());
+  const String value = u"x \"1\" <y>";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prop ? U8(c.prop) : "unpublished " + std::to_string(&c - cases.data()));
+    auto* v = f.Make<TfrxMemoView>();
+    c.set(v, value);
+    for (const Case& o : cases) EXPECT_EQ(U8(o.get(v)), &o == &c ? U8(value) : "");
+    if (c.prop) {
+      const String text = xs.ObjToXML(v);
+      EXPECT_NE(text.find(String(u" ") + c.prop + u"=\""), String::npos) << U8(text);
+      auto* back = f.Make<TfrxMemoView>();
+      xs.ReadPersistentStr(&f.report, back, text);
+      for (const Case& o : cases) EXPECT_EQ(U8(o.get(back)), &o == &c ? U8(value) : "");
+    }
+    c.set(v, u"");
+    EXPECT_EQ(U8(c.get(v)), "");
+    EXPECT_EQ(U8(xs.ObjToXML(v)), U8(plain));
+  }
+  auto* v = f.Make<TfrxMemoView>();
+  v->BeforePrint();
+  v->SetTagStr(u"set while printing");
+  v->SetURL(u"page[2*3]");
+  v->GetData();
+  EXPECT_EQ(U8(v->URL()), "page6");
+  v->AfterPrint();
+  EXPECT_EQ(U8(v->TagStr()), "");
+  EXPECT_EQ(U8(v->URL()), "");
 }
 
 TEST(Views, PrintingStateAndDatasetBinding) {
