@@ -1312,8 +1312,8 @@ bool TFormulaEngine::ComputeNumeric(Integer argc, PCalcArray argv, Double& resul
   if (!StartNumericRun(*dec, argc, argv, lv)) return false;
   Double st[kNumStack + 1];
   const Integer count = RunNumeric(*dec, lv, st, lines);
-  TCalcItem* vals = f->values.data();
-  for (Integer k = 0; k < argc; ++k) CopyArgument((*argv)[std::size_t(k)], vals[k]);
+  // The numeric form has no instruction that writes a variable, so the arguments copied in
+  // are what the variables still hold: nothing needs to go back to the caller's array.
   if (count == 0) return false;  // no value: the general path reports it
   result = st[count];
   if (count > 1) {
