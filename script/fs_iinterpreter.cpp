@@ -1094,6 +1094,27 @@ void TfsDesignator::CheckCall() {
   FCallParam = n == 1 ? R->Params(0) : nullptr;
 }
 
+namespace {
+
+// Room for the values of a call's n arguments: on the stack for up to eight, else on the heap.
+class TArgValues {
+ public:
+  explicit TArgValues(Integer N) {
+    if (N > 8) {
+      FBig.resize(static_cast<size_t>(N));
+      FData = FBig.data();
+    }
+  }
+  Variant& operator[](Integer J) { return FData[J]; }
+
+ private:
+  Variant FSmall[8];
+  std::vector<Variant> FBig;
+  Variant* FData = FSmall;
+};
+
+}  // namespace
+
 // What CalcPath does for such a path when the procedure is not running (a recursive call
 // takes the general walk, which saves the running call's locals).
 Variant TfsDesignator::CallProc() {
@@ -1103,13 +1124,7 @@ Variant TfsDesignator::CallProc() {
     FCallParam->TfsCustomVariable::DoSetValue(FCallArg->Value());
   } else if (n > 0) {
     TfsDesignatorItem* item = Items(0);
-    Variant small[8];
-    std::vector<Variant> big;
-    Variant* args = small;
-    if (n > 8) {
-      big.resize(static_cast<size_t>(n));
-      args = big.data();
-    }
+    TArgValues args(n);
     for (Integer j = 0; j < n; ++j) args[j] = item->Items(j)->Value();
     for (Integer j = 0; j < n; ++j) R->Params(j)->TfsCustomVariable::DoSetValue(args[j]);
   }
@@ -1171,13 +1186,7 @@ Variant TfsDesignator::CalcPath(bool ForWrite, const Variant& WriteValue) {
     if (n == 1 && !R->IsMacro()) {
       R->Params(0)->SetValue(item->Items(0)->Value());
     } else if (n > 0) {
-      Variant small[8];
-      std::vector<Variant> big;
-      Variant* args = small;
-      if (n > 8) {
-        big.resize(static_cast<size_t>(n));
-        args = big.data();
-      }
+      TArgValues args(n);
       if (R->IsMacro()) {
         for (Integer j = 0; j < n; ++j) {
           auto* e = dynamic_cast<TfsExpression*>(item->Items(j));
