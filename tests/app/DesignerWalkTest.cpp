@@ -48,6 +48,7 @@
 #include "tests/app/DesignerWalk.h"
 #include "tests/app/StartUpFixture.h"
 #include "tests/report/designer/DialogDriving.h"
+#include "tests/CommandOutput.h"
 
 namespace {
 
@@ -55,17 +56,6 @@ using dialogtest::Click;
 using dialogtest::OpenForm;
 
 std::string U8(const String& s) { return StringToUtf8(s); }
-
-std::string Shell(const std::string& Cmd) {
-  std::string out;
-  if (FILE* p = ::popen(Cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
 
 // The query the sample's "Design report" button binds as the report's data "Report".
 const char* const kPeopleSql =
@@ -285,7 +275,7 @@ TEST_F(DesignerWalkTest, FirstOpeningSaveWithCtrlSRunTheTemplateAndReopenItFromT
 
 #ifdef REPORT_RUN
   // The saved template runs over the application's database with the button's query.
-  const std::string run = Shell(std::string("'") + REPORT_RUN + "' '" + U8(saved) + "' --database '" +
+  const std::string run = CommandOutput(std::string("'") + REPORT_RUN + "' '" + U8(saved) + "' --database '" +
                                 Dir.Path("sqlite.db") + "' --sql \"" + kPeopleSql + "\" --text - 2>&1; echo rc=$?");
   EXPECT_NE(run.find("rc=0"), std::string::npos) << run;
   EXPECT_NE(run.find("#pages 1"), std::string::npos) << run;

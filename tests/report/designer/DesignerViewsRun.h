@@ -2,35 +2,23 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "tests/CommandOutput.h"
+
 namespace designerviews {
 
-struct TRun {
-  int Code = -1;
-  std::string Out;
-};
+using TRun = TCommandRun;
 
 // Runs DESIGNER_VIEWS with Args, Env in front of the command; the tool's standard error joins
 // the output only with Errors. Code is -1 when the tool did not end normally.
 inline TRun Run(const std::string& Args, const std::string& Env = "QT_QPA_PLATFORM=offscreen", bool Errors = false) {
-  TRun r;
-  const std::string cmd = Env + " " + DESIGNER_VIEWS + " " + Args + (Errors ? " 2>&1" : " 2>/dev/null");
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-  const int status = pclose(p);
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return RunCommand(Env + " " + DESIGNER_VIEWS + " " + Args + (Errors ? " 2>&1" : " 2>/dev/null"));
 }
 
 inline std::string ReadAll(const std::filesystem::path& P) {

@@ -27,6 +27,7 @@
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/report/designer/DialogDriving.h"
+#include "tests/CommandOutput.h"
 
 namespace fs = std::filesystem;
 
@@ -820,17 +821,6 @@ std::string ReadAll(const std::string& Path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string Shell(const std::string& Cmd) {
-  std::string out;
-  if (FILE* p = ::popen(Cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
 TEST_F(ReportWizard, TheMadeReportRunsIntoAPdfWithItsHeaderAndRows) {
   const fs::path dir = fs::temp_directory_path() / ("fenwic-wizard-e2e-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -863,10 +853,10 @@ TEST_F(ReportWizard, TheMadeReportRunsIntoAPdfWithItsHeaderAndRows) {
   const std::string file = (dir / "wizard.do3").string();
   Report->SaveToFile(Utf8ToString(file));
   const std::string pdf = (dir / "wizard.pdf").string();
-  const std::string run = Shell(std::string("'") + REPORT_RUN + "' '" + file + "' --database '" + db + "' --sql \"" + sql +
+  const std::string run = CommandOutput(std::string("'") + REPORT_RUN + "' '" + file + "' --database '" + db + "' --sql \"" + sql +
                                 "\" --output '" + pdf + "' 2>&1; echo rc=$?");
   EXPECT_NE(run.find("rc=0"), std::string::npos) << run;
-  const std::string text = Shell("pdftotext -layout '" + pdf + "' - 2>&1");
+  const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1");
   for (const char* want : {"Report", "name", "city", "Switzerland", "Adams", "Bern", "Clark", "Geneva", "Page 1"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   // Rows in the query's order: Adams before Clark.
