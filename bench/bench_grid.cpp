@@ -168,9 +168,10 @@ void BM_QStandardItemModel_Fill(benchmark::State& state) {
 }
 
 // Freeing the model after a sort takes time that grows with the square of the rows (each
-// item's removal searches its parent's children from a position the sort made stale), so it
-// is measured on a tenth of the rows; the million-row model is not freed (see main).
-constexpr int kTeardownRows = kRows / 10;
+// item's removal searches its parent's children from a position the sort made stale): about
+// a minute at 100,000 rows, six seconds at 30,000. It is measured at 30,000 rows, so that the
+// program ends in reasonable time; the million-row model is not freed (see main).
+constexpr int kTeardownRows = 30000;
 
 void BM_QStandardItemModel_TeardownAfterSort(benchmark::State& state) {
   for (auto _ : state) {
