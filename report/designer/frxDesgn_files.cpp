@@ -20,6 +20,7 @@
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 #include "report/model/frxVariables.h"
+#include "report/model/frxXMLSerializer.h"
 #include "script/fs_iinterpreter.h"
 
 namespace {
@@ -330,6 +331,21 @@ bool TfrxDesignerForm::SaveFile(bool SaveAs, bool UseOnSaveEvent) {
     }
     return saved;
   }
+  // Marking the report saved (below) takes an undo snapshot of it: the snapshot is made while
+  // the file is written (the same text, pictures by their number), so the report is written
+  // once.
+  TfrxUndoBuffer* undo = FUndoBuffer && !IsPreviewDesigner() ? FUndoBuffer.get() : nullptr;
+  std::string snapshot;
+  bool taken = false;
+  auto saveToFile = [&](const String& Name) {
+    if (!undo) {
+      FReport->SaveToFile(Name);
+      return;
+    }
+    TfrxWrittenDocument capture(snapshot, &TfrxUndoBuffer::SnapshotForm);
+    FReport->SaveToFile(Name);
+    taken = capture.Taken();
+  };
   if (SaveAs || FReport->FileName().empty()) {
     // 3.
     if (!SaveDialog) return false;
@@ -352,16 +368,23 @@ bool TfrxDesignerForm::SaveFile(bool SaveAs, bool UseOnSaveEvent) {
     const String oldName = FReport->FileName();
     FReport->SetFileName(name);
     try {
-      FReport->SaveToFile(name);
+      saveToFile(name);
     } catch (...) {
       FReport->SetFileName(oldName);
       throw;
     }
   } else {
     // 4. A file that cannot be written raises to the caller.
-    FReport->SaveToFile(FReport->FileName());
+    saveToFile(FReport->FileName());
   }
   // 5.
+  struct TDropSaved {
+    TfrxUndoBuffer* Undo;
+    ~TDropSaved() {
+      if (Undo) Undo->DropSaved();
+    }
+  } dropSaved{taken ? undo : nullptr};
+  if (taken) undo->UseSaved(FReport, std::move(snapshot));
   UpdateRecentFiles(FReport->FileName());
   UpdateCaption();
   SetModified(false);

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Every picture view below Root writes its ImageIndex instead of its picture while alive.
+// Every picture view below Root is in its snapshot form while alive.
 class TImageIndexScope {
  public:
   explicit TImageIndexScope(TfrxComponent* Root) {
@@ -17,16 +17,10 @@ class TImageIndexScope {
     for (Integer i = 0; i < all->Count(); ++i)
       if (auto* p = ObjectAs<TfrxPictureView>(static_cast<TObject*>(all->Items(i)))) FViews.push_back(p);
     if (auto* p = ObjectAs<TfrxPictureView>(Root)) FViews.push_back(p);
-    for (TfrxPictureView* v : FViews) {
-      v->FIsPictureStored = false;
-      v->FIsImageIndexStored = true;
-    }
+    for (TfrxPictureView* v : FViews) TfrxUndoBuffer::SnapshotForm(v, true);
   }
   ~TImageIndexScope() {
-    for (TfrxPictureView* v : FViews) {
-      v->FIsPictureStored = true;
-      v->FIsImageIndexStored = false;
-    }
+    for (TfrxPictureView* v : FViews) TfrxUndoBuffer::SnapshotForm(v, false);
   }
   TImageIndexScope(const TImageIndexScope&) = delete;
   TImageIndexScope& operator=(const TImageIndexScope&) = delete;
@@ -139,9 +133,42 @@ std::string TfrxUndoBuffer::BytesOf(const TSnapshotList& List, Integer I) {
   return bytes;
 }
 
-void TfrxUndoBuffer::AddUndo(TfrxComponent* ReportComponent) { Append(FUndo, WriteSnapshot(ReportComponent)); }
+void TfrxUndoBuffer::AddUndo(TfrxComponent* ReportComponent) {
+  if (FSavedFor && FSavedFor == ReportComponent) {
+    std::string bytes = std::move(FSaved);
+    DropSaved();
+    Append(FUndo, std::move(bytes));
+    return;
+  }
+  DropSaved();
+  Append(FUndo, WriteSnapshot(ReportComponent));
+}
 
-void TfrxUndoBuffer::AddRedo(TfrxComponent* ReportComponent) { Append(FRedo, WriteSnapshot(ReportComponent)); }
+void TfrxUndoBuffer::AddRedo(TfrxComponent* ReportComponent) {
+  DropSaved();
+  Append(FRedo, WriteSnapshot(ReportComponent));
+}
+
+bool TfrxUndoBuffer::SnapshotForm(TfrxComponent* Component, bool On) {
+  auto* v = ObjectAs<TfrxPictureView>(Component);
+  if (!v) return false;
+  v->FIsPictureStored = !On;
+  v->FIsImageIndexStored = On;
+  return true;
+}
+
+void TfrxUndoBuffer::UseSaved(TfrxComponent* ReportComponent, std::string Bytes) {
+  DropSaved();
+  // A report's snapshot is what TfrxReport writes for its file; another component's is not.
+  if (!ObjectAs<TfrxReport>(ReportComponent)) return;
+  FSavedFor = ReportComponent;
+  FSaved = std::move(Bytes);
+}
+
+void TfrxUndoBuffer::DropSaved() {
+  FSavedFor = nullptr;
+  std::string().swap(FSaved);
+}
 
 void TfrxUndoBuffer::LoadSnapshot(TfrxComponent* ReportComponent, const std::string& Bytes) {
   TMemoryStream stream;
@@ -177,6 +204,7 @@ void TfrxUndoBuffer::Restore(TfrxComponent* ReportComponent, const std::string& 
 }
 
 void TfrxUndoBuffer::GetUndo(TfrxComponent* ReportComponent) {
+  DropSaved();
   const Integer n = UndoCount();
   if (n < 2) ListIndexError(n - 2);
   std::string bytes = BytesOf(FUndo, n - 2);
@@ -187,6 +215,7 @@ void TfrxUndoBuffer::GetUndo(TfrxComponent* ReportComponent) {
 }
 
 void TfrxUndoBuffer::GetRedo(TfrxComponent* ReportComponent) {
+  DropSaved();
   const Integer n = RedoCount();
   if (n < 1) ListIndexError(n - 1);
   std::function<std::string()> fallback;

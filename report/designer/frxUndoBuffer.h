@@ -50,6 +50,16 @@ class TfrxUndoBuffer : public TObject {
   void GetRedo(TfrxComponent* ReportComponent);
   void ClearUndo();
   void ClearRedo();
+  // Switches a picture view into the form a snapshot writes it in (On: its ImageIndex instead
+  // of its picture) and back (not On); false, switching nothing, for any other component.
+  // With a TfrxWrittenDocument scope around TfrxReport::SaveToFile it gives the report's
+  // snapshot as well as its file.
+  static bool SnapshotForm(TfrxComponent* Component, bool On);
+  // The report's snapshot as made while it was saved (above): the next AddUndo of that report
+  // appends these bytes instead of writing it again. Any other AddUndo, AddRedo, GetUndo,
+  // GetRedo or DropSaved drops them, so they never stand for a later state.
+  void UseSaved(TfrxComponent* ReportComponent, std::string Bytes);
+  void DropSaved();
 
   Integer UndoCount() const { return static_cast<Integer>(FUndo.Items.size()); }
   Integer RedoCount() const { return static_cast<Integer>(FRedo.Items.size()); }
@@ -94,6 +104,8 @@ class TfrxUndoBuffer : public TObject {
   void LoadSnapshot(TfrxComponent* ReportComponent, const std::string& Bytes);
 
   TfrxPictureCache* FPictureCache = nullptr;
+  TfrxComponent* FSavedFor = nullptr;
+  std::string FSaved;
   TSnapshotList FRedo;
   TSnapshotList FUndo;
 };

@@ -542,6 +542,9 @@ namespace {
 // A document's text buffer larger than this is given back after writing.
 constexpr size_t kKeptBufferLimit = 16u << 20;
 
+// The innermost TfrxWrittenDocument scope of the thread.
+thread_local TfrxWrittenDocument* gWrittenDocument = nullptr;
+
 // An element name as the document writer puts it: ASCII directly, anything else in the
 // ANSI code page.
 void AppendElementName(TUtf8Out& Out, StringView S) {
@@ -570,7 +573,20 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChi
     Out.Chars(c->Name());
     Out.Push('"');
   }
+  const size_t attrStart = Out.N;
   AppendObjToXML(Out, c, String(), true, nullptr);
+  if (FVariantOf && FVariantOf->FVariant(c, true)) {
+    struct TSwitchBack {
+      TfrxWrittenDocument* Doc;
+      TfrxComponent* C;
+      ~TSwitchBack() { Doc->FVariant(C, false); }
+    } switchBack{FVariantOf, c};
+    TVariantPiece piece{attrStart, Out.N, std::string()};
+    TUtf8Out alt{piece.Text};
+    AppendObjToXML(alt, c, String(), true, nullptr);
+    alt.Finish();
+    FVariantPieces.push_back(std::move(piece));
+  }
   TList* objs = SaveChildren ? c->Objects() : nullptr;
   const Integer count = objs ? objs->Count() : 0;
   Out.Ascii(count > 0 ? std::string_view(">\r\n") : std::string_view("/>\r\n"));
@@ -610,13 +626,49 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
     }
   } release{out, useKept};
   keptInUse = keptInUse || useKept;
+  // The copy a TfrxWrittenDocument scope asks for is made of the outermost document only.
+  TfrxWrittenDocument* copyTo = useKept && gWrittenDocument && !gWrittenDocument->FTaken ? gWrittenDocument : nullptr;
+  struct TVariantEnd {
+    TfrxXMLSerializer* S;
+    ~TVariantEnd() {
+      S->FVariantOf = nullptr;
+      S->FVariantPieces.clear();
+    }
+  } variantEnd{this};
+  FVariantPieces.clear();
+  FVariantOf = copyTo && copyTo->FVariant ? copyTo : nullptr;
   // The attributes go straight into the document's bytes.
   TUtf8Out writer{out};
   writer.Ascii("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n");
   WriteElement(Root, true, SaveChildren, Streaming, 0, writer);
   writer.Finish();
   FStream->WriteBuffer(out.data(), static_cast<Int64>(out.size()));
+  if (!copyTo) return;
+  std::string& copy = copyTo->FBytes;
+  if (FVariantPieces.empty()) {
+    copy.assign(out);
+  } else {
+    size_t size = out.size();
+    for (const TVariantPiece& p : FVariantPieces) size = size - (p.End - p.Start) + p.Text.size();
+    copy.clear();
+    copy.reserve(size);
+    size_t at = 0;
+    for (const TVariantPiece& p : FVariantPieces) {
+      copy.append(out, at, p.Start - at);
+      copy.append(p.Text);
+      at = p.End;
+    }
+    copy.append(out, at, std::string::npos);
+  }
+  copyTo->FTaken = true;
 }
+
+TfrxWrittenDocument::TfrxWrittenDocument(std::string& Bytes, TVariant Variant)
+    : FBytes(Bytes), FVariant(std::move(Variant)), FOuter(gWrittenDocument) {
+  gWrittenDocument = this;
+}
+
+TfrxWrittenDocument::~TfrxWrittenDocument() { gWrittenDocument = FOuter; }
 
 String TfrxXMLSerializer::WriteComponentStr(TfrxComponent* c) { return String(c->ClassName()) + ObjToXML(c); }
 

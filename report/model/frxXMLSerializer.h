@@ -19,6 +19,7 @@
 #include "report/model/frxXML.h"
 
 class TfrxComponent;
+class TfrxWrittenDocument;
 
 // Supplies the object a component is compared with when it is written.
 using TfrxGetAncestorEvent = std::function<void(const String& ComponentName, TPersistent*& Ancestor)>;
@@ -119,6 +120,14 @@ class TfrxXMLSerializer : public TObject {
   void ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxComponent* Parent, bool IsRoot, Integer Depth,
                 std::vector<TReadEntry>& Read);
   void WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
+  // While a document is written for a TfrxWrittenDocument with a variant: the scope, and the
+  // attribute texts of the switched components with the byte range each replaces.
+  struct TVariantPiece {
+    size_t Start, End;
+    std::string Text;
+  };
+  TfrxWrittenDocument* FVariantOf = nullptr;
+  std::vector<TVariantPiece> FVariantPieces;
   // Writes c (and with SaveChildren its subtree) as indented UTF-8 markup to Out.
   template <class TOut>
   void WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChildren, bool Streaming, size_t Level, TOut& Out);
@@ -165,6 +174,33 @@ class TfrxXMLSerializer : public TObject {
   std::vector<TFixup> FFixups;
   std::unique_ptr<TMemoryStream> FReaderStream;
   std::unique_ptr<TReader> FReader;
+};
+
+// While alive, the first document WriteRootComponent writes to a stream on this thread is
+// also copied into Bytes; documents written while another one is being made (a component
+// writing a nested document of its own) are not taken. A caller that saves a template and
+// needs its text again gets it without writing the report a second time.
+// Without Variant the copy is exactly the bytes written. With Variant, each component for
+// which Variant(c, true) answers true has its attributes written a second time for the copy,
+// between that call and Variant(c, false), which puts the component back as it was: the copy
+// is then the document as it would be written with those components switched (the designer's
+// undo snapshot, which names pictures by their number, beside the template file).
+class TfrxWrittenDocument {
+ public:
+  using TVariant = std::function<bool(TfrxComponent* Component, bool On)>;
+  explicit TfrxWrittenDocument(std::string& Bytes, TVariant Variant = nullptr);
+  ~TfrxWrittenDocument();
+  TfrxWrittenDocument(const TfrxWrittenDocument&) = delete;
+  TfrxWrittenDocument& operator=(const TfrxWrittenDocument&) = delete;
+  // Whether a document was written (and copied) since this scope began.
+  bool Taken() const { return FTaken; }
+
+ private:
+  friend class TfrxXMLSerializer;
+  std::string& FBytes;
+  TVariant FVariant;
+  bool FTaken = false;
+  TfrxWrittenDocument* FOuter;
 };
 
 // Text escaping of attribute values: EscapeXMLText, and in addition control characters and

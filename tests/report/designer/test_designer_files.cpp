@@ -416,6 +416,64 @@ TEST_F(DesignerFiles, SaveAsAsksForTheFileAndWritesTheTemplate) {
   EXPECT_TRUE(again.Shown().empty());
 }
 
+// Saving marks the report saved with an undo snapshot, made while the file is written (the
+// same text with pictures by their number): undoing a later change gives back exactly the
+// report as saved, pictures included, and the snapshot is the one a change would take.
+TEST_F(DesignerFiles, UndoAfterASaveGivesBackTheSavedReport) {
+  auto xml = [this] {
+    TMemoryStream ms;
+    Report->SaveToStream(&ms, true, false, false);
+    return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+  };
+  for (bool picture : {false, true}) {
+    SCOPED_TRACE(picture);
+    Close();
+    Report = std::make_unique<TfrxReport>(nullptr);
+    Report->SetName(u"Report1");
+    TfrxMemoView* memo = AddDataPageAndBandedPage1(Report.get());
+    if (picture) {
+      auto* view = new TfrxPictureView(memo->Parent());
+      view->SetName(u"Picture1");
+      view->SetBounds(200, 0, 30, 30);
+      TBitmap bmp;
+      bmp.SetSize(4, 3);
+      bmp.Canvas()->Brush()->SetColor(clRed);
+      bmp.Canvas()->FillRect(Rect(0, 0, 4, 3));
+      view->Picture()->Assign(&bmp);
+    }
+    Open();
+    Change();
+    TTestDialogResponder dialogs;
+    dialogs.AnswerFile(Path(picture ? "with-picture" : "plain"), 1);
+    ASSERT_TRUE(D->SaveFile(true, false));
+    std::ifstream in(Dir / (picture ? "with-picture.do3" : "plain.do3"), std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(xml(), saved);
+    // Saved again under its name with nothing changed, then changed.
+    ASSERT_TRUE(D->SaveFile(false, false));
+    const std::string savedAgain = xml();
+    ObjectAs<TfrxMemoView>(Find(u"OldMemo"))->SetText(u"after the save");
+    D->SetModified(true);
+    const std::string changed = xml();
+    D->UndoCmdClick(nullptr);
+    EXPECT_EQ(xml(), savedAgain);
+    D->UndoCmdClick(nullptr);
+    EXPECT_EQ(xml(), saved);
+    D->RedoCmdClick(nullptr);
+    D->RedoCmdClick(nullptr);
+    EXPECT_EQ(xml(), changed);
+    if (picture) EXPECT_NE(changed.find("Picture1"), std::string::npos);
+    // The snapshot a save leaves is byte for byte the one the undo list writes itself: one
+    // written after it for the unchanged report adds no stored bytes.
+    Change();
+    ASSERT_TRUE(D->SaveFile(false, false));
+    const Int64 stored = D->UndoBuffer()->StoredSize();
+    D->UndoBuffer()->AddUndo(Report.get());
+    EXPECT_EQ(D->UndoBuffer()->StoredSize(), stored);
+  }
+}
+
 TEST_F(DesignerFiles, ASaveThatDoesNotHappenKeepsNameAndChanges) {
   const String start = WriteTemplate("start.do3");
   Report->LoadFromFile(start);
