@@ -313,7 +313,9 @@ void TCells::WriteInteger(TCellColumn& C, std::uint32_t S, Integer V) {
   DoCellChange();
 }
 
-void TCells::WriteString(TCellColumn& C, std::uint32_t S, const String& V) {
+// A text written into a cell of any kind (without the notification); inlined into the writers
+// that take a text, which the data grid calls once per cell it is filled with.
+inline void TCells::StoreText(TCellColumn& C, std::uint32_t S, const String& V) {
   switch (C.Kind[S]) {
     case ckBoolean: C.Flags[S] = TextIsTrue(V) ? (C.Flags[S] | kBool) : (C.Flags[S] & ~kBool); break;
     case ckDateTime: C.Num[S] = V.empty() ? 0 : StrToDateTime(V); break;  // raises on bad text
@@ -326,6 +328,10 @@ void TCells::WriteString(TCellColumn& C, std::uint32_t S, const String& V) {
       break;
     default: break;
   }
+}
+
+void TCells::WriteString(TCellColumn& C, std::uint32_t S, const String& V) {
+  StoreText(C, S, V);
   DoCellChange();
 }
 
@@ -591,7 +597,8 @@ void TCells::SetCellAsInteger(Integer ACol, Integer ARow, Integer Value) {
 }
 void TCells::SetCellAsString(Integer ACol, Integer ARow, const String& Value) {
   TCellPlace p = Place(ACol, ARow);
-  WriteString(p.Column, p.Slot, Value);
+  StoreText(p.Column, p.Slot, Value);
+  DoCellChange();
 }
 
 // -- rows

@@ -294,6 +294,7 @@ class TCells : public TObject {
     TColor Color, TextColor;
     TNxVirtualColumn* Virtual;
   };
+  void StoreText(TCellColumn& C, std::uint32_t Slot, const String& Value);
   TCellStyle StyleForColumn(Integer ColumnIndex, bool AutoIncAsInteger) const;
   // The styles AddRow gives new cells, one per column: kept while the columns and what they
   // give new cells stay the same (rows are often added one at a time).
