@@ -26,7 +26,11 @@ String BoolText(bool b) { return b ? u"True" : u"False"; }
 
 bool TextAsBoolean(const String& s) { return StrToBool(s); }
 TDateTime TextAsDateTime(const String& s) { return s.empty() ? 0 : StrToDateTime(s); }
-double TextAsFloat(const String& s) { return static_cast<double>(StrToFloat(s)); }
+double TextAsFloat(const String& s) {
+  double v;
+  if (TryStrToFloat(s, v)) return v;
+  return static_cast<double>(StrToFloat(s));  // beyond double's range, or raises on a bad text
+}
 Integer TextAsInteger(const String& s) { return StrToInt(s); }
 
 // "1" or, with A to Z lower-cased, "true".
@@ -309,7 +313,9 @@ void TCells::WriteInteger(TCellColumn& C, std::uint32_t S, Integer V) {
   DoCellChange();
 }
 
-void TCells::WriteString(TCellColumn& C, std::uint32_t S, const String& V) {
+// A text written into a cell of any kind (without the notification); inlined into the writers
+// that take a text, which the data grid calls once per cell it is filled with.
+inline void TCells::StoreText(TCellColumn& C, std::uint32_t S, const String& V) {
   switch (C.Kind[S]) {
     case ckBoolean: C.Flags[S] = TextIsTrue(V) ? (C.Flags[S] | kBool) : (C.Flags[S] & ~kBool); break;
     case ckDateTime: C.Num[S] = V.empty() ? 0 : StrToDateTime(V); break;  // raises on bad text
@@ -322,6 +328,10 @@ void TCells::WriteString(TCellColumn& C, std::uint32_t S, const String& V) {
       break;
     default: break;
   }
+}
+
+void TCells::WriteString(TCellColumn& C, std::uint32_t S, const String& V) {
+  StoreText(C, S, V);
   DoCellChange();
 }
 
@@ -587,7 +597,8 @@ void TCells::SetCellAsInteger(Integer ACol, Integer ARow, Integer Value) {
 }
 void TCells::SetCellAsString(Integer ACol, Integer ARow, const String& Value) {
   TCellPlace p = Place(ACol, ARow);
-  WriteString(p.Column, p.Slot, Value);
+  StoreText(p.Column, p.Slot, Value);
+  DoCellChange();
 }
 
 // -- rows
@@ -700,23 +711,26 @@ void TCells::ReserveRows(Integer Count) {
   }
 }
 
-void TCells::AddRow(Integer Count) {
-  // The new cells' styles, on the stack for the usual few columns (rows are often added one
-  // at a time).
-  const Integer cols = ColCount();
-  TCellStyle local[16];
-  std::vector<TCellStyle> many;
-  TCellStyle* styles = local;
-  if (cols > 16) {
-    many.resize(static_cast<std::size_t>(cols));
-    styles = many.data();
+const TCells::TCellStyle* TCells::NewRowStyles() {
+  const std::uint64_t stamp = FColumns ? FColumns->CellStyleStamp() : 0;
+  const std::size_t cols = FCellsList.size();
+  if (!FNewRowStylesValid || stamp != FNewRowStylesStamp || FNewRowStyles.size() != cols) {
+    FNewRowStyles.resize(cols);
+    for (std::size_t i = 0; i < cols; ++i) FNewRowStyles[i] = StyleForColumn(static_cast<Integer>(i), false);
+    FNewRowStylesStamp = stamp;
+    FNewRowStylesValid = true;
   }
-  for (Integer i = 0; i < cols; ++i) styles[i] = StyleForColumn(i, false);
+  return FNewRowStyles.data();
+}
+
+void TCells::AddRow(Integer Count) {
+  const TCellStyle* styles = NewRowStyles();
+  const std::size_t cols = FCellsList.size();
   for (Integer k = 0; k < Count; ++k) {
     TRow* row = NewRow();
     ++FVisibleRowCount;
     FRowsList.push_back(row);
-    for (Integer i = 0; i < ColCount(); ++i) InitCell(*FCellsList[i], row->FSlot, styles[i]);
+    for (std::size_t i = 0; i < cols; ++i) InitCell(*FCellsList[i], row->FSlot, styles[i]);
   }
   FSorted = false;
 }
@@ -822,6 +836,7 @@ void TCells::MoveChildRow(Integer Index, Integer Parent) {
 // -- columns
 
 void TCells::AddColumn() {
+  FNewRowStylesValid = false;
   auto list = std::make_unique<TCellColumn>();
   Integer last = FColumns ? FColumns->Count() - 1 : -1;
   TCellStyle s = StyleForColumn(last, false);
@@ -831,6 +846,7 @@ void TCells::AddColumn() {
 }
 
 void TCells::InsertColumn(Integer Pos) {
+  FNewRowStylesValid = false;
   if (Pos < 0 || Pos > ColCount()) ListIndexError(Pos);
   auto list = std::make_unique<TCellColumn>();
   TCellStyle s = StyleForColumn(Pos, true);
@@ -841,6 +857,7 @@ void TCells::InsertColumn(Integer Pos) {
 }
 
 void TCells::DeleteColumn(Integer Index) {
+  FNewRowStylesValid = false;
   Column(Index);
   FCellsList.erase(FCellsList.begin() + Index);
   if (FCellsList.empty()) {
@@ -853,6 +870,7 @@ void TCells::DeleteColumn(Integer Index) {
 }
 
 void TCells::ClearColumns() {
+  FNewRowStylesValid = false;
   FCellsList.clear();
   FRowsList.clear();
   FRowPool.clear();
@@ -862,6 +880,7 @@ void TCells::ClearColumns() {
 }
 
 void TCells::MoveColumn(Integer CurIndex, Integer NewIndex) {
+  FNewRowStylesValid = false;
   Column(CurIndex);
   Column(NewIndex);
   auto list = std::move(FCellsList[CurIndex]);

@@ -294,7 +294,11 @@ class TCells : public TObject {
     TColor Color, TextColor;
     TNxVirtualColumn* Virtual;
   };
+  void StoreText(TCellColumn& C, std::uint32_t Slot, const String& Value);
   TCellStyle StyleForColumn(Integer ColumnIndex, bool AutoIncAsInteger) const;
+  // The styles AddRow gives new cells, one per column: kept while the columns and what they
+  // give new cells stay the same (rows are often added one at a time).
+  const TCellStyle* NewRowStyles();
   void InitCell(TCellColumn& C, std::uint32_t Slot, const TCellStyle& S);
   std::uint32_t AllocSlot();
   void FreeSlot(std::uint32_t Slot);
@@ -333,6 +337,10 @@ class TCells : public TObject {
   Integer FSortIndex = -1;
   TSortKind FSortKind = skAscending;
   Integer FVisibleRowCount = 0;
+
+  std::vector<TCellStyle> FNewRowStyles;
+  std::uint64_t FNewRowStylesStamp = 0;
+  bool FNewRowStylesValid = false;
 
   std::vector<std::unique_ptr<TRow[]>> FRowPool;
   std::vector<std::uint32_t> FFreeSlots;

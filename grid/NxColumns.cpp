@@ -411,6 +411,7 @@ void TNxCustomColumn::SetAlignment(TAlignment Value) {
 void TNxCustomColumn::SetBiDiMode(TBiDiMode Value) { FBiDiMode = Value; DoColumnChange(ccUndefined); }
 void TNxCustomColumn::SetColor(TColor Value) {
   FColor = Value;
+  CellStyleChanged();
   NotifyListeners(cnColorChange);
   DoColumnChange(ccUndefined);
 }
@@ -495,7 +496,13 @@ void TNxCustomColumn::AssignParentFont(TFont* GridFont) {
   FParentFontUpdating = false;
 }
 
+void TNxCustomColumn::CellStyleChanged() {
+  if (FColumns) FColumns->CellStyleChanged();
+}
+
 void TNxCustomColumn::FontChanged(TObject*) {
+  // Also when the grid's font is being copied in: new cells take the font's style and colour.
+  CellStyleChanged();
   if (FParentFontUpdating) return;
   FParentFont = false;
   DoColumnChange(ccUndefined);

@@ -2,6 +2,7 @@
 // Grid columns: the base column TNxCustomColumn with its header, footer and slide bounds, the
 // text, row-number and virtual column classes, and the column collection TNxColumns that
 // keeps the columns in index and display order and lays them out.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -354,7 +355,10 @@ class TNxCustomColumn : public TComponent {
   virtual TClass GetColumnPlayClass() const { return nullptr; }
   virtual TColumnState GetColumnState() const;
   virtual TColumnStyle GetColumnStyle() const { return {}; }
-  virtual void SetColumnType(TColumnType Value) { FColumnType = Value; }
+  virtual void SetColumnType(TColumnType Value) {
+    FColumnType = Value;
+    CellStyleChanged();
+  }
   virtual Integer GetCellBestFit(const String& Value);
   virtual TDisplayOptions GetDisplayOptions() const { return {}; }
   virtual String GetDrawText(const TCellInfo& Cell);
@@ -390,6 +394,8 @@ class TNxCustomColumn : public TComponent {
  protected:
   void FontChanged(TObject* Sender);
   void PartChanged(TObject* Sender);
+  // What new cells of this column take from it changed (type, colour, font): tells the collection.
+  void CellStyleChanged();
   INxColumnsHost* Host() const;
 
   TAlignment FAlignment = taLeftJustify;
@@ -591,8 +597,15 @@ class TNxColumns : public TComponent {
   virtual void DoChange(TColumnsOperation Operation, Integer Value1, Integer Value2);
   virtual void DoRepaint(TColumnsOperation Operation, Integer Value1, Integer Value2);
 
+  // Changes with every change of what a column gives its new cells (type, colour, font, also
+  // while the font follows the grid's): the cell store keeps the new cells' styles until it
+  // changes.
+  std::uint64_t CellStyleStamp() const { return FCellStyleStamp; }
+  void CellStyleChanged() { ++FCellStyleStamp; }
+
  private:
   void GiveGridLook(TNxCustomColumn* Column);
+  std::uint64_t FCellStyleStamp = 0;
   Integer FFixedCols = 0;
   Integer FFixedWidth = 0;
   std::vector<TNxCustomColumn*> FItemsList;

@@ -603,15 +603,16 @@ bool ScanTime(TScanner& sc, TDateTime& time, const TFormatSettings& fs) {
   return TryEncodeTime(hour, min, sec, msec, time);
 }
 
-// Up to four digits from s[i] as one date or time number; i moves past them. False when there
-// is no digit or a fifth one follows (the scanner reads such a run differently).
-inline bool PlainNumber(StringView s, size_t& i, Word& value, int& digits) {
-  unsigned v = 0;
-  size_t start = i;
-  while (i < s.size() && i - start < 4 && s[i] >= u'0' && s[i] <= u'9') v = v * 10 + (s[i++] - u'0');
-  digits = static_cast<int>(i - start);
-  if (digits == 0 || (i < s.size() && s[i] >= u'0' && s[i] <= u'9')) return false;
-  value = static_cast<Word>(v);
+// TryEncodeDate's value, with the days before each month from a table instead of a sum.
+inline bool EncodePlainDate(unsigned y, unsigned m, unsigned d, TDateTime& date) {
+  static constexpr Integer kDaysBefore[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+                                                 {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
+  if (y < 1 || y > 9999 || m < 1 || m > 12) return false;
+  const int leap = (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0) ? 1 : 0;
+  if (d < 1 || d > MonthDays[leap][m - 1]) return false;
+  const Integer yy = static_cast<Integer>(y) - 1;
+  date = static_cast<TDateTime>(yy * 365 + yy / 4 - yy / 100 + yy / 400 + kDaysBefore[leap][m - 1] +
+                                static_cast<Integer>(d) - DateDelta);
   return true;
 }
 
@@ -625,14 +626,29 @@ bool ParsePlainDateTime(StringView s, TDateTime& value, const TFormatSettings& f
   const Char ds = fs.DateSeparator, ts = fs.TimeSeparator;
   auto digitOrBlank = [](Char c) { return c == u' ' || (c >= u'0' && c <= u'9'); };
   if (digitOrBlank(ds) || digitOrBlank(ts)) return false;
-  const size_t n = s.size();
-  size_t i = 0;
-  Word n1, n2, n3;
+  const Char* p = s.data();
+  const Char* const e = p + s.size();
+  // Up to four digits as one date or time number. False when there is no digit or a fifth one
+  // follows (the scanner reads such a run differently).
+  auto number = [&p, e](unsigned& v, int& len) {
+    const Char* const from = p;
+    const Char* const stop = e - p > 4 ? p + 4 : e;
+    unsigned x = 0, d;
+    while (p < stop && (d = static_cast<unsigned>(*p) - u'0') <= 9) {
+      x = x * 10 + d;
+      ++p;
+    }
+    len = static_cast<int>(p - from);
+    if (len == 0 || (p < e && static_cast<unsigned>(*p) - u'0' <= 9)) return false;
+    v = x;
+    return true;
+  };
+  unsigned n1, n2, n3;
   int l1, l2, l3;
-  if (!PlainNumber(s, i, n1, l1) || i >= n || s[i++] != ds) return false;
-  if (!PlainNumber(s, i, n2, l2) || i >= n || s[i++] != ds) return false;
-  if (!PlainNumber(s, i, n3, l3)) return false;
-  Word y, m, d;
+  if (!number(n1, l1) || p >= e || *p++ != ds) return false;
+  if (!number(n2, l2) || p >= e || *p++ != ds) return false;
+  if (!number(n3, l3)) return false;
+  unsigned y, m, d;
   int yearLen;
   switch (GetDateOrder(fs.ShortDateFormat)) {
     case doMDY: y = n3; yearLen = l3; m = n1; d = n2; break;
@@ -641,26 +657,26 @@ bool ParsePlainDateTime(StringView s, TDateTime& value, const TFormatSettings& f
   }
   (void)l2;
   TDateTime date, time = 0;
-  if (yearLen <= 2 || !TryEncodeDate(y, m, d, date)) return false;
-  if (i < n) {
-    if (s[i++] != u' ') return false;
+  if (yearLen <= 2 || !EncodePlainDate(y, m, d, date)) return false;
+  if (p < e) {
+    if (*p++ != u' ') return false;
     auto digitFirst = [](const String& t) { return !t.empty() && t[0] >= u'0' && t[0] <= u'9'; };
     if (digitFirst(fs.TimeAMString) || digitFirst(fs.TimePMString)) return false;
-    Word hour, min = 0, sec = 0;
+    unsigned hour, min = 0, sec = 0;
     int len;
-    if (!PlainNumber(s, i, hour, len)) return false;
-    if (i < n && s[i] == ts) {
-      ++i;
-      if (!PlainNumber(s, i, min, len)) return false;
-      if (i < n && s[i] == ts) {
-        ++i;
-        if (!PlainNumber(s, i, sec, len)) return false;
+    if (!number(hour, len)) return false;
+    if (p < e && *p == ts) {
+      ++p;
+      if (!number(min, len)) return false;
+      if (p < e && *p == ts) {
+        ++p;
+        if (!number(sec, len)) return false;
       }
     }
     int baseHour = -1;
-    if (i < n) {
-      if (s[i++] != u' ' || i >= n) return false;
-      const StringView rest = s.substr(i);
+    if (p < e) {
+      if (*p++ != u' ' || p >= e) return false;
+      const StringView rest(p, static_cast<size_t>(e - p));
       // The first of the four strings the text starts with decides, as in the scanner; the
       // text must end with it.
       const StringView am = fs.TimeAMString, pm = fs.TimePMString;
@@ -687,9 +703,15 @@ bool ParsePlainDateTime(StringView s, TDateTime& value, const TFormatSettings& f
     if (baseHour >= 0) {
       if (hour == 0 || hour > 12) return false;
       if (hour == 12) hour = 0;
-      hour = static_cast<Word>(hour + baseHour);
+      hour += static_cast<unsigned>(baseHour);
     }
-    if (!TryEncodeTime(hour, min, sec, 0, time)) return false;
+    // TryEncodeTime's value (no milliseconds; 24:00:00 is the next midnight).
+    if (hour == 24 && min == 0 && sec == 0) {
+      time = 1;
+    } else {
+      if (hour > 23 || min > 59 || sec > 59) return false;
+      time = static_cast<TDateTime>(static_cast<Integer>(hour * 3600000 + min * 60000 + sec * 1000)) / MSecsPerDay;
+    }
   }
   value = date >= 0 ? date + time : date - time;
   return true;

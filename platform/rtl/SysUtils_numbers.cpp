@@ -347,11 +347,13 @@ bool ParseInteger(StringView s, int bits, Int64& result) {
   }
   const UInt64 limit = bits == 32 ? (negative ? 0x80000000ull : 0x7FFFFFFFull)
                                   : (negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull);
+  // v * 10 + d stays within limit exactly when v < limit / 10, or v == limit / 10 and d is at
+  // most limit's last digit.
+  const UInt64 limitTens = limit / 10, limitLast = limit % 10;
   for (; i < n; ++i) {
-    Char c = s[i];
-    if (c < u'0' || c > u'9') return false;
-    unsigned d = c - u'0';
-    if (v > (limit - d) / 10) return false;
+    const unsigned d = static_cast<unsigned>(s[i]) - u'0';
+    if (d > 9) return false;
+    if (v >= limitTens && (v > limitTens || d > limitLast)) return false;
     v = v * 10 + d;
   }
   result = negative ? static_cast<Int64>(0 - v) : static_cast<Int64>(v);
@@ -690,34 +692,40 @@ namespace {
 // division rounds once, which is what the general reading below computes for the same digits
 // (its exact path divides the same integer by the same power). Anything else answers false
 // and is read by the general reading.
-bool ParsePlainFloat(StringView s, Extended& value, Char decSep) {
+bool ParsePlainDouble(StringView s, double& value, Char decSep) {
   const size_t n = s.size();
   if (n == 0 || n > 24) return false;
-  size_t i = 0;
-  const bool negative = s[0] == u'-';
-  if (negative || s[0] == u'+') i = 1;
+  const Char* p = s.data();
+  const Char* const end = p + n;
+  const bool negative = *p == u'-';
+  if (negative || *p == u'+') ++p;
   std::uint64_t m = 0;
-  int digits = 0, fraction = -1;
-  for (; i < n; ++i) {
-    const unsigned d = static_cast<unsigned>(s[i]) - u'0';
-    if (d <= 9) {
-      m = m * 10 + d;
-      ++digits;
-      if (fraction >= 0) ++fraction;
-    } else if (s[i] == decSep && fraction < 0) {
-      fraction = 0;
-    } else {
-      return false;
-    }
+  const Char* const first = p;
+  // The digits before the separator, then those after it.
+  for (unsigned d; p < end && (d = static_cast<unsigned>(*p) - u'0') <= 9; ++p) m = m * 10 + d;
+  int digits = static_cast<int>(p - first), fraction = 0;
+  if (p < end) {
+    if (*p != decSep) return false;
+    const Char* const after = ++p;
+    for (unsigned d; p < end && (d = static_cast<unsigned>(*p) - u'0') <= 9; ++p) m = m * 10 + d;
+    if (p < end) return false;
+    fraction = static_cast<int>(p - after);
+    digits += fraction;
   }
   // 19 digits cannot overflow; the separator's digits must not be missing on both sides.
   if (digits == 0 || digits > 19 || m > (std::uint64_t{1} << 53)) return false;
-  if (fraction < 0) fraction = 0;
   if (fraction > 22) return false;
   static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const double dv = static_cast<double>(m) / kPow10[fraction];
-  value = negative ? -static_cast<Extended>(dv) : static_cast<Extended>(dv);
+  value = negative ? -dv : dv;
+  return true;
+}
+
+bool ParsePlainFloat(StringView s, Extended& value, Char decSep) {
+  double dv;
+  if (!ParsePlainDouble(s, dv, decSep)) return false;
+  value = static_cast<Extended>(dv);
   return true;
 }
 
@@ -859,6 +867,8 @@ bool TryStrToFloat(StringView s, Extended& value, const TFormatSettings& fs) {
 bool TryStrToFloat(StringView s, Extended& value) { return ParseFloat(s, value, FormatSettings.DecimalSeparator); }
 
 bool TryStrToFloat(StringView s, double& value, const TFormatSettings& fs) {
+  // The plain form's double is the general reading's value converted (exactly) to double.
+  if (ParsePlainDouble(s, value, fs.DecimalSeparator)) return true;
   Extended v;
   if (!ParseFloat(s, v, fs.DecimalSeparator)) return false;
   if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<double>::max()) return false;

@@ -195,6 +195,56 @@ TEST_F(CellsTest, StyleNotificationsAndLock) {
   EXPECT_TRUE(c->State().Contains(cstEmpty));
 }
 
+// Rows added one at a time take what their columns give new cells at that moment: a change
+// between two adds (type, colour, font in every way it changes, columns inserted, moved or
+// deleted) shows in the next row, and the rows before keep their look.
+TEST_F(CellsTest, NewRowsTakeTheColumnsCurrentLook) {
+  auto* a = AddTyped(ctString);
+  auto* b = AddTyped(ctInteger);
+  struct Step {
+    const char* Name;
+    std::function<void()> Change;
+    Integer Col;
+    TClass Class;
+    TFontStyles Style;
+    TColor Text, Back;
+  };
+  TFont bigRed;
+  bigRed.SetColor(clMaroon);
+  bigRed.SetStyle({fsItalic});
+  TNxCustomColumn* inserted = nullptr;
+  Step steps[] = {
+      {"as made", [] {}, 0, TStringCell::StaticClass(), {}, clWindowText, clWindow},
+      {"type", [&] { a->SetColumnType(ctFloat); }, 0, TFloatCell::StaticClass(), {}, clWindowText, clWindow},
+      {"colour", [&] { a->SetColor(clYellow); }, 0, TFloatCell::StaticClass(), {}, clWindowText, clYellow},
+      {"font style", [&] { a->Font()->SetStyle({fsBold}); }, 0, TFloatCell::StaticClass(), {fsBold}, clWindowText,
+       clYellow},
+      {"font colour", [&] { a->Font()->SetColor(clRed); }, 0, TFloatCell::StaticClass(), {fsBold}, clRed, clYellow},
+      {"font assigned", [&] { a->SetFont(&bigRed); }, 0, TFloatCell::StaticClass(), {fsItalic}, clMaroon, clYellow},
+      {"other column", [&] { b->SetColumnType(ctBoolean); }, 1, TBooleanCell::StaticClass(), {}, clWindowText,
+       clWindow},
+      {"inserted", [&] {
+         inserted = Columns->Insert(TNxTextColumn::StaticClass(), 0);
+         inserted->SetColumnType(ctDate);
+       },
+       0, TDateTimeCell::StaticClass(), {}, clWindowText, clWindow},
+      {"moved", [&] { Columns->Move(0, 2); }, 0, TFloatCell::StaticClass(), {fsItalic}, clMaroon, clYellow},
+      {"deleted", [&] { Columns->Delete(0); }, 0, TBooleanCell::StaticClass(), {}, clWindowText, clWindow},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.Name);
+    const Integer before = Cells->RowCount();
+    st.Change();
+    Cells->AddRow(1);
+    EXPECT_EQ(Cells->CellClass(st.Col, before), st.Class);
+    EXPECT_EQ(Cells->CellFontStyle(st.Col, before), st.Style);
+    EXPECT_EQ(Cells->CellTextColor(st.Col, before), st.Text);
+    EXPECT_EQ(Cells->CellColor(st.Col, before), st.Back);
+  }
+  // The first row kept the cell it was made with (column b, now first: an integer cell).
+  EXPECT_EQ(Cells->CellClass(0, 0), TIntegerCell::StaticClass());
+}
+
 TEST_F(CellsTest, ClearByCellType) {
   AddTyped(ctBoolean);
   AddTyped(ctFloat);

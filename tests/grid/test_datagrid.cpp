@@ -426,6 +426,25 @@ TEST_F(GridTest, AddCellsAndDefaults) {
   EXPECT_THROW(G->Row(-1), EListError);
 }
 
+// A column that follows the grid's font takes it in silently (ParentFont stays), yet the rows
+// added after the change show it.
+TEST_F(GridTest, NewRowsFollowTheGridFont) {
+  Columns(2);
+  G->Columns()->Item(1)->Font()->SetColor(clGreen);  // column 1 has a font of its own from now on
+  G->AddRow(1);
+  const TColor was = G->Font()->Color();
+  ASSERT_NE(was, clRed);
+  G->Font()->SetColor(clRed);
+  G->Font()->SetStyle({fsBold, fsUnderline});
+  EXPECT_TRUE(G->Columns()->Item(0)->ParentFont());
+  G->AddRow(1);
+  EXPECT_EQ(G->CellStore()->CellTextColor(0, 0), was);
+  EXPECT_EQ(G->CellStore()->CellTextColor(0, 1), clRed);
+  EXPECT_EQ(G->CellStore()->CellFontStyle(0, 1), (TFontStyles{fsBold, fsUnderline}));
+  EXPECT_EQ(G->CellStore()->CellTextColor(1, 1), clGreen);
+  EXPECT_EQ(G->CellStore()->CellFontStyle(1, 1), TFontStyles{});
+}
+
 TEST_F(GridTest, InsertAndDeleteKeepTheSelectionOnItsRow) {
   Columns(2);
   Rows(8);

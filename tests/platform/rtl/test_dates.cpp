@@ -422,6 +422,15 @@ TEST(StrToDateTime, WrittenTextsReadAsTheirDateAndTimeParts) {
       EXPECT_EQ(got, d >= 0 ? d + t : d - t) << U8(text);
     }
   }
+  // Every day of a leap year, of a century year that is none and of a common year.
+  for (Word y : {Word(2000), Word(1900), Word(2023)})
+    for (Word m = 1; m <= 12; ++m)
+      for (Word dd = 1; dd <= DaysInAMonth(y, m); ++dd) {
+        const TDateTime v = EncodeDate(y, m, dd) + EncodeTime(13, 4, 5, 0);
+        TDateTime got = -1;
+        ASSERT_TRUE(TryStrToDateTime(DateTimeToStr(v, us), got, us)) << y << "-" << m << "-" << dd;
+        ASSERT_EQ(got, v) << y << "-" << m << "-" << dd;
+      }
   // Texts near that form: each reads (or fails) as the general rules say.
   const TDateTime day = EncodeDate(2014, 4, 17);
   struct Case {
@@ -442,6 +451,10 @@ TEST(StrToDateTime, WrittenTextsReadAsTheirDateAndTimeParts) {
       {u"4/17/2014 0:00:00 AM", false, 0},
       {u"4/17/2014 13:00:00 PM", false, 0},
       {u"4/17/2014 24:00:01", false, 0},
+      {u"4/17/2014 24:00:00", true, day + 1},
+      {u"2/29/2023 9:05", false, 0},
+      {u"2/29/2024 9:05", true, EncodeDate(2024, 2, 29) + EncodeTime(9, 5, 0, 0)},
+      {u"13/1/2014 9:05", false, 0},
       {u"4/17/2014 9:60", false, 0},
       {u"2/30/2014 9:05", false, 0},
       {u"4/17/2014 9:05 PMX", false, 0},

@@ -208,6 +208,11 @@ TEST(Integers, ParsingAndErrors) {
       {u"2147483647", true, 2147483647},
       {u"-2147483648", true, std::numeric_limits<Integer>::min()},
       {u"2147483648", false, 0},
+      {u"2147483639", true, 2147483639},
+      {u"2147483650", false, 0},
+      {u"-2147483649", false, 0},
+      {u"-2147483650", false, 0},
+      {u"21474836470", false, 0},
       {u"99999999999999999999", false, 0},
       {u"$", false, 0},
       {u"１２", false, 0},  // full-width digits are not digits here
@@ -392,6 +397,22 @@ TEST(Floats, ReadTheNearestDoubleOnEveryPath) {
     Extended v = 0;
     ASSERT_TRUE(TryStrToFloat(String(t.begin(), t.end()), v, fs)) << t;
     ASSERT_EQ(double(v), want) << t;
+    double d = 0;  // the double reading (its own one-pass path) gives the same
+    ASSERT_TRUE(TryStrToFloat(String(t.begin(), t.end()), d, fs)) << t;
+    ASSERT_EQ(d, want) << t;
+  }
+  // The double reading: negative zero, and texts its one-pass path must leave to the general
+  // reading (which accepts or refuses them as the Extended reading does).
+  double d = 1;
+  ASSERT_TRUE(TryStrToFloat(u"-0.0", d, fs));
+  EXPECT_TRUE(d == 0 && std::signbit(d));
+  for (const char16_t* t : {u"", u"-", u".", u"+", u"1.2.3", u"1..", u"1,5", u" 1.5", u"1.5 ", u"--1", u"1e",
+                            u"12345678901234567890.5", u"0.00000000000000000000001", u"9007199254740993"}) {
+    Extended x = 0;
+    d = 0;
+    const bool ok = TryStrToFloat(t, x, fs);
+    EXPECT_EQ(TryStrToFloat(t, d, fs), ok) << U8(t);
+    if (ok) EXPECT_EQ(d, double(x)) << U8(t);
   }
 }
 
