@@ -41,7 +41,6 @@ double PeakRssMB() {
   return u.ru_maxrss / 1024.0;
 }
 
-// Heap bytes of the texts' own buffers (what a string allocates beyond its inline room).
 // The process's CPU time so far, in the program and in the kernel, in milliseconds.
 struct TCpuTimes {
   double User, Sys;
@@ -60,6 +59,12 @@ void FreshHeap(Release release) {
   malloc_trim(0);
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Heap bytes of the texts' own buffers (what a string allocates beyond its inline room).
 std::size_t TextBytes() {
   std::size_t n = 0;
   for (auto& r : Source())
@@ -133,15 +138,19 @@ void BM_CellStore_Fill(benchmark::State& state) {
   }
 }
 
+void SortStore(int col) {
+  const TSortType types[kCols] = {stAlphabetic, stNumeric, stNumeric, stDate, stBoolean};
+  gStore->Cells->SortColumn(col, types[col], skAscending, true);
+}
+
 void BM_CellStore_Sort(benchmark::State& state) {
   const int col = static_cast<int>(state.range(0));
-  const TSortType types[kCols] = {stAlphabetic, stNumeric, stNumeric, stDate, stBoolean};
   for (auto _ : state) {
     if (!gStore) {
       state.SkipWithError("fill first");
       return;
     }
-    gStore->Cells->SortColumn(col, types[col], skAscending, true);
+    SortStore(col);
   }
   state.counters["peak_rss_MB"] = PeakRssMB();
 }
@@ -309,13 +318,16 @@ void BM_DataGrid_FillPairs(benchmark::State& state) {
       ratio.push_back(g / st);
     }
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  state.counters["grid_cpu_ms"] = median(grid);
-  state.counters["store_cpu_ms"] = median(store);
-  state.counters["ratio"] = median(ratio);
+  state.counters["grid_cpu_ms"] = Median(grid);
+  state.counters["store_cpu_ms"] = Median(store);
+  state.counters["ratio"] = Median(ratio);
+}
+
+void SortGrid(int col) {
+  TNxCustomColumn* c = gGrid->Columns()->Item(col);
+  c->SetSorted(false);
+  c->SetSortKind(skAscending);
+  c->SetSorted(true);
 }
 
 void BM_DataGrid_Sort(benchmark::State& state) {
@@ -325,11 +337,44 @@ void BM_DataGrid_Sort(benchmark::State& state) {
       state.SkipWithError("fill first");
       return;
     }
-    TNxCustomColumn* c = gGrid->Columns()->Item(col);
-    c->SetSorted(false);
-    c->SetSortKind(skAscending);
-    c->SetSorted(true);
+    SortGrid(col);
   }
+}
+
+// One column's sort on the grid and on the store alternately, in pairs (the grid first in every
+// other pair), each from the same order: before each pair both are sorted, untimed, by the
+// column before it. A single sort's time swings by a quarter between runs with the kernel's
+// work on the freshly mapped key buffers; the median of the pairs' ratios does not.
+void BM_DataGrid_SortPairs(benchmark::State& state) {
+  constexpr int kPairs = 5;
+  const int col = static_cast<int>(state.range(0));
+  const int before = (col + kCols - 1) % kCols;
+  std::vector<double> grid, store, ratio;
+  for (auto _ : state) {
+    if (!gGrid || !gStore) {
+      state.SkipWithError("fill first");
+      return;
+    }
+    for (int p = 0; p < kPairs; ++p) {
+      SortGrid(before);
+      SortStore(before);
+      double g = 0, st = 0;
+      for (int side = 0; side < 2; ++side) {
+        const bool gridNow = (side == 0) == (p % 2 == 0);
+        TCpuTimes t0 = CpuTimes();
+        if (gridNow) SortGrid(col);
+        else SortStore(col);
+        TCpuTimes t1 = CpuTimes();
+        (gridNow ? g : st) = t1.User + t1.Sys - t0.User - t0.Sys;
+      }
+      grid.push_back(g);
+      store.push_back(st);
+      ratio.push_back(g / st);
+    }
+  }
+  state.counters["grid_cpu_ms"] = Median(grid);
+  state.counters["store_cpu_ms"] = Median(store);
+  state.counters["ratio"] = Median(ratio);
 }
 
 void BM_DataGrid_FooterSum(benchmark::State& state) {
@@ -383,6 +428,7 @@ BENCHMARK(BM_QStandardItemModel_Sort)->Arg(3)->Iterations(1)->Unit(benchmark::kM
 BENCHMARK(BM_CellStore_Sort)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataGrid_Sort)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Sort)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataGrid_SortPairs)->DenseRange(0, kCols - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataGrid_FooterSum)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_Sum)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStandardItemModel_TeardownAfterSort)->Iterations(1)->Unit(benchmark::kMillisecond);
