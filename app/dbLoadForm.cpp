@@ -434,8 +434,10 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       if (auto* w = dynamic_cast<TWinControl*>(control)) w->SetTabStop(YesNo(e, u"TabStop"));
       tabs.Add(e.Value(u"TabOrder") + u"," + control->Name());
     }
-    // The element's children go into the direct child control of the same name.
-    const String name = e.Value(u"Name");
+    // The element's children go into the direct child control of the same name (an element
+    // without children has nothing to place, so the search is skipped).
+    if (e.Children.empty()) continue;
+    const String& name = controlName;
     for (Integer i = 0; i < Parent->ControlCount(); ++i) {
       auto* w = dynamic_cast<TWinControl*>(Parent->Controls(i));
       if (w && !name.empty() && w->Name() == name) {

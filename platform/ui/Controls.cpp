@@ -935,8 +935,8 @@ bool ImageListBitmap(TImageList* Images, Integer Index, TBitmap* Target) {
   return Images->GetBitmap(Index, Target);
 }
 
-QIcon ImageListIcon(TImageList* Images, Integer Index) {
-  if (!Images || Index < 0 || Index >= Images->Count()) return QIcon();
+QPixmap ImageListPixmap(TImageList* Images, Integer Index) {
+  if (!Images || Index < 0 || Index >= Images->Count()) return QPixmap();
   // Drawn through the list onto a transparent image, so masked pixels stay transparent.
   QImage img(std::max(1, Images->Width()), std::max(1, Images->Height()), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
@@ -946,7 +946,12 @@ QIcon ImageListIcon(TImageList* Images, Integer Index) {
     Images->Draw(&canvas, 0, 0, Index, true);
     canvas.ReleaseDevice();
   }
-  return QIcon(QPixmap::fromImage(img));
+  return QPixmap::fromImage(img);
+}
+
+QIcon ImageListIcon(TImageList* Images, Integer Index) {
+  const QPixmap pixmap = ImageListPixmap(Images, Index);
+  return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
 // ---------------------------------------------------------------------------------------------

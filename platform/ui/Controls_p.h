@@ -194,6 +194,9 @@ extern void (*GFocusChangedHook)(TWinControl* Control);
 
 // Image Index of an image list as a bitmap (false: none).
 bool ImageListBitmap(TImageList* Images, Integer Index, TBitmap* Target);
-// The same as a toolkit icon (empty when there is none).
+// The same as a toolkit icon (empty when there is none), or as its one pixmap (null when
+// there is none).
 class QIcon;
+class QPixmap;
 QIcon ImageListIcon(TImageList* Images, Integer Index);
+QPixmap ImageListPixmap(TImageList* Images, Integer Index);

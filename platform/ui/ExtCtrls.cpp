@@ -738,23 +738,18 @@ void TEditButton::UpdateButton() {
   const Integer hot = FHotImageIndex >= 0 ? FHotImageIndex : FImageIndex;
   const Integer disabled = FDisabledImageIndex >= 0 ? FDisabledImageIndex : FImageIndex;
   // The icon is drawn again only when the list or an index changed (not for the hint, the
-  // visibility or the enabled state), and each image of it once.
-  const QString key = QStringLiteral("%1:%2:%3:%4:%5")
-                          .arg(reinterpret_cast<quintptr>(images))
-                          .arg(FImageIndex)
-                          .arg(pressed)
-                          .arg(hot)
-                          .arg(disabled);
+  // visibility or the enabled state), and each image of it once, straight into the icon.
+  const qint64 parts[] = {static_cast<qint64>(reinterpret_cast<quintptr>(images)), FImageIndex, pressed, hot,
+                          disabled};
+  const QByteArray key(reinterpret_cast<const char*>(parts), sizeof(parts));
   static const char* const kIconKey = "fenwicIconKey";
-  if (action->property(kIconKey).toString() != key) {
+  if (action->property(kIconKey).toByteArray() != key) {
     QIcon icon;
-    std::vector<std::pair<Integer, QIcon>> drawn;
+    std::vector<std::pair<Integer, QPixmap>> drawn;
     auto addMode = [&](Integer index, QIcon::Mode mode) {
       auto found = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.first == index; });
-      if (found == drawn.end()) found = drawn.insert(drawn.end(), {index, ImageListIcon(images, index)});
-      const QIcon& one = found->second;
-      if (one.isNull()) return;
-      for (const QSize& size : one.availableSizes()) icon.addPixmap(one.pixmap(size), mode);
+      if (found == drawn.end()) found = drawn.insert(drawn.end(), {index, ImageListPixmap(images, index)});
+      if (!found->second.isNull()) icon.addPixmap(found->second, mode);
     };
     addMode(FImageIndex, QIcon::Normal);
     addMode(pressed, QIcon::Active);
