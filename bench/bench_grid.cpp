@@ -288,6 +288,33 @@ void BM_DataGrid_Fill(benchmark::State& state) {
   }
 }
 
+// Runs the grid's and the store's side of one operation alternately, Pairs times (the grid
+// first in every other pair): prepare() before each pair and untimed(gridNow) before each side,
+// neither timed; timed(gridNow) measured in CPU time. Reports the medians of each side's time and
+// of the pairs' ratios.
+template <class Prepare, class Untimed, class Timed>
+void RunPairs(benchmark::State& state, int Pairs, Prepare prepare, Untimed untimed, Timed timed) {
+  std::vector<double> grid, store, ratio;
+  for (int p = 0; p < Pairs; ++p) {
+    prepare();
+    double g = 0, st = 0;
+    for (int side = 0; side < 2; ++side) {
+      const bool gridNow = (side == 0) == (p % 2 == 0);
+      untimed(gridNow);
+      TCpuTimes before = CpuTimes();
+      timed(gridNow);
+      TCpuTimes after = CpuTimes();
+      (gridNow ? g : st) = after.User + after.Sys - before.User - before.Sys;
+    }
+    grid.push_back(g);
+    store.push_back(st);
+    ratio.push_back(g / st);
+  }
+  state.counters["grid_cpu_ms"] = Median(grid);
+  state.counters["store_cpu_ms"] = Median(store);
+  state.counters["ratio"] = Median(ratio);
+}
+
 // The two fills alternately, in pairs (the grid first in every other pair), each from a fresh
 // heap, with the ratio of each pair's CPU times: on a machine shared with other work, the load
 // drifts between the runs of the two benchmarks above, much less between two neighbouring
@@ -295,32 +322,18 @@ void BM_DataGrid_Fill(benchmark::State& state) {
 // grid and store for the benchmarks that follow.
 void BM_DataGrid_FillPairs(benchmark::State& state) {
   constexpr int kPairs = 5;
-  std::vector<double> grid, store, ratio;
   // The same warm-up as the benchmarks above, when run alone.
   FreshHeap([] { gGrid.reset(); gStore.reset(); });
   FillGrid();
   FreshHeap([] {});
   FillStore();
-  for (auto _ : state) {
-    for (int p = 0; p < kPairs; ++p) {
-      double g = 0, st = 0;
-      for (int side = 0; side < 2; ++side) {
-        const bool gridNow = (side == 0) == (p % 2 == 0);
-        FreshHeap([&] { (gridNow ? gGrid.reset() : gStore.reset()); });
-        TCpuTimes before = CpuTimes();
-        if (gridNow) gGrid = FillGrid();
-        else gStore = FillStore();
-        TCpuTimes after = CpuTimes();
-        (gridNow ? g : st) = after.User + after.Sys - before.User - before.Sys;
-      }
-      grid.push_back(g);
-      store.push_back(st);
-      ratio.push_back(g / st);
-    }
-  }
-  state.counters["grid_cpu_ms"] = Median(grid);
-  state.counters["store_cpu_ms"] = Median(store);
-  state.counters["ratio"] = Median(ratio);
+  for (auto _ : state)
+    RunPairs(state, kPairs, [] {}, [](bool gridNow) {
+      FreshHeap([&] { (gridNow ? gGrid.reset() : gStore.reset()); });
+    }, [](bool gridNow) {
+      if (gridNow) gGrid = FillGrid();
+      else gStore = FillStore();
+    });
 }
 
 void SortGrid(int col) {
@@ -349,32 +362,19 @@ void BM_DataGrid_SortPairs(benchmark::State& state) {
   constexpr int kPairs = 5;
   const int col = static_cast<int>(state.range(0));
   const int before = (col + kCols - 1) % kCols;
-  std::vector<double> grid, store, ratio;
   for (auto _ : state) {
     if (!gGrid || !gStore) {
       state.SkipWithError("fill first");
       return;
     }
-    for (int p = 0; p < kPairs; ++p) {
+    RunPairs(state, kPairs, [&] {
       SortGrid(before);
       SortStore(before);
-      double g = 0, st = 0;
-      for (int side = 0; side < 2; ++side) {
-        const bool gridNow = (side == 0) == (p % 2 == 0);
-        TCpuTimes t0 = CpuTimes();
-        if (gridNow) SortGrid(col);
-        else SortStore(col);
-        TCpuTimes t1 = CpuTimes();
-        (gridNow ? g : st) = t1.User + t1.Sys - t0.User - t0.Sys;
-      }
-      grid.push_back(g);
-      store.push_back(st);
-      ratio.push_back(g / st);
-    }
+    }, [](bool) {}, [&](bool gridNow) {
+      if (gridNow) SortGrid(col);
+      else SortStore(col);
+    });
   }
-  state.counters["grid_cpu_ms"] = Median(grid);
-  state.counters["store_cpu_ms"] = Median(store);
-  state.counters["ratio"] = Median(ratio);
 }
 
 void BM_DataGrid_FooterSum(benchmark::State& state) {
