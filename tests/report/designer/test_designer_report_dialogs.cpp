@@ -444,6 +444,34 @@ TEST_F(VariablesEditor, SplitterSizesComeFromTheSettingsAndGoBack) {
   EXPECT_EQ(ini->ReadInteger(u"Form4.TfrxVarEditorForm", u"Split2Pos", 0), 300);
 }
 
+// A placement stored at a hide ("Visible" false) puts the next dialog where and as large as it
+// was, shown; its hide stores the placement again.
+TEST_F(VariablesEditor, TheStoredPlacementComesBackShownAndGoesBackAtTheHide) {
+  {
+    std::unique_ptr<TCustomIniFile> ini(Report->GetIniFile());
+    ini->WriteInteger(u"Form4.TfrxVarEditorForm", u"Left", 40);
+    ini->WriteInteger(u"Form4.TfrxVarEditorForm", u"Top", 30);
+    ini->WriteInteger(u"Form4.TfrxVarEditorForm", u"Width", 600);
+    ini->WriteInteger(u"Form4.TfrxVarEditorForm", u"Height", 500);
+    ini->WriteBool(u"Form4.TfrxVarEditorForm", u"Visible", false);
+  }
+  TfrxVarEditorForm d(Designer.get());
+  EXPECT_EQ(RunModal(d, {[&] {
+                           EXPECT_TRUE(d.Visible());
+                           EXPECT_EQ(d.Left(), 40);
+                           EXPECT_EQ(d.Top(), 30);
+                           EXPECT_EQ(d.Width(), 600);
+                           EXPECT_EQ(d.Height(), 500);
+                           d.SetWidth(640);
+                         },
+                         [&] { Click(d.CancelB); }}),
+            mrCancel);
+  std::unique_ptr<TCustomIniFile> ini(Report->GetIniFile());
+  EXPECT_EQ(ini->ReadInteger(u"Form4.TfrxVarEditorForm", u"Width", 0), 640);
+  EXPECT_EQ(ini->ReadInteger(u"Form4.TfrxVarEditorForm", u"Height", 0), 500);
+  EXPECT_FALSE(ini->ReadBool(u"Form4.TfrxVarEditorForm", u"Visible", true));
+}
+
 TEST_F(VariablesEditor, ADoubleClickInTheDataTreeInsertsAtTheCaretAndIsStored) {
   TfrxVarEditorForm d(Designer.get());
   EXPECT_EQ(RunModal(d, {[&] {
