@@ -182,12 +182,9 @@ TfrxVarEditorForm::TNodeKind TfrxVarEditorForm::KindOf(const TTreeNode* Node) {
 }
 
 TTreeNode* TfrxVarEditorForm::AddNode(TTreeNode* Parent, const String& Text, TNodeKind Kind) {
-  TTreeNode* n = VarTree->Items()->AddChildObject(Parent, Text, reinterpret_cast<void*>(intptr_t(Kind) + 1));
+  // A run of one node: its image, selected image and state image set at once.
   const Integer image = Kind == nkCategory ? kCategoryImage : Kind == nkVariable ? kVariableImage : -1;
-  n->SetImageIndex(image);
-  n->SetSelectedIndex(image);
-  n->SetStateIndex(image);
-  return n;
+  return VarTree->Items()->AddChildrenObject(Parent, {Text}, reinterpret_cast<void*>(intptr_t(Kind) + 1), image);
 }
 
 TTreeNode* TfrxVarEditorForm::Root() const { return VarTree->Items()->GetFirstNode(); }
