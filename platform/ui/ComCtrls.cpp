@@ -987,7 +987,22 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
     SafeCall(t, [&] {
       TTreeNode* n = t->NodeOfItem(cur);
       bool allow = true;
-      if (t->OnChanging) t->OnChanging(t, n, allow);
+      if (t->OnChanging) {
+        // The selection moves only when the handler allows it: until then Selected is the
+        // node being left (a handler stores what belongs to it).
+        struct TLeaving {
+          TCustomTreeView* Tree;
+          TLeaving(TCustomTreeView* T, QTreeWidgetItem* Prev) : Tree(T) {
+            Tree->FLeaving = Prev;
+            Tree->FInChanging = true;
+          }
+          ~TLeaving() {
+            Tree->FInChanging = false;
+            Tree->FLeaving = nullptr;
+          }
+        } leaving(t, prev);
+        t->OnChanging(t, n, allow);
+      }
       if (!allow) {
         t->FUpdating = true;
         TreeOf(t)->setCurrentItem(prev);
@@ -1070,6 +1085,7 @@ void TCustomTreeView::ItemImagesChanged(TTreeNode* Node) {
 }
 
 TTreeNode* TCustomTreeView::Selected() const {
+  if (FInChanging) return NodeOfItem(FLeaving);
   QTreeWidget* tw = TreeOf(this);
   return tw ? NodeOfItem(tw->currentItem()) : nullptr;
 }

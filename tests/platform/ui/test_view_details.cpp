@@ -348,6 +348,29 @@ TEST_F(TreeFixture, AddChildrenObjectAppendsARunOfNodesWithDataAndImage) {
   Tree->SetImages(nullptr);
 }
 
+// OnChanging runs before the selection moves: Selected is still the node being left (what a
+// handler stores for it must not land on the node being entered), by the keys and by the
+// program; a refused change keeps the selection where it was.
+TEST_F(TreeFixture, OnChangingSeesTheNodeBeingLeft) {
+  std::vector<String> seen;
+  bool allow = true;
+  Tree->OnChanging = [&](TObject*, TTreeNode* n, bool& a) {
+    TTreeNode* from = Tree->Selected();
+    seen.push_back((from ? from->Text() : String(u"-")) + u">" + (n ? n->Text() : String(u"-")));
+    a = allow;
+  };
+  Tree->SetSelected(A);
+  Tree->SetFocus();
+  SimulateKey(Tree, VK_DOWN);
+  EXPECT_EQ(Tree->Selected(), B);
+  Tree->SetSelected(C);
+  allow = false;
+  SimulateKey(Tree, VK_UP);
+  EXPECT_EQ(Tree->Selected(), C);
+  EXPECT_EQ(seen, (std::vector<String>{u"Alpha>Beta", u"Beta>Gamma", u"Gamma>Beta"}));
+  Tree->OnChanging = nullptr;
+}
+
 // A node's label and picture as drawn follow the node through every change: a label set
 // later, a label renamed in place (and one the rename handler turns back), a picture of its
 // own replacing the one its run was added with.
