@@ -315,6 +315,63 @@ TEST_F(VariablesEditor, CancelLeavesTheReportsListAndAnEmptyListStartsWithACateg
   EXPECT_EQ(VarLines(Report->Variables()), (std::vector<std::string>{" New Category1=", "New Variable1="}));
 }
 
+// Every kind of change reaches the dialog's own list only: after Cancel the report's list is
+// as it was, while the dialog's list has the change.
+TEST_F(VariablesEditor, EachKindOfChangeStaysInTheDialogUntilOk) {
+  const std::vector<std::string> before = VarLines(Report->Variables());
+  struct Case {
+    const char* name;
+    std::function<void(TfrxVarEditorForm&)> change;
+    std::vector<std::string> copy;
+  };
+  const Case cases[] = {
+      {"new category", [](TfrxVarEditorForm& d) { Click(d.NewCategoryB); },
+       {" Totals=", "Total=<Orders.\"Total\">", "Count=1", " Other=", "X=2", " New Category1="}},
+      {"new variable",
+       [](TfrxVarEditorForm& d) {
+         ClickNode(d.VarTree, FindNode(d.VarTree, "Totals"));
+         Click(d.NewVarB);
+       },
+       {" Totals=", "Total=<Orders.\"Total\">", "Count=1", "New Variable1=", " Other=", "X=2"}},
+      {"rename",
+       [](TfrxVarEditorForm& d) {
+         ClickNode(d.VarTree, FindNode(d.VarTree, "X"));
+         SimulateKey(d.VarTree, VK_F2);
+         SimulateInPlaceEdit(u"Z");
+       },
+       {" Totals=", "Total=<Orders.\"Total\">", "Count=1", " Other=", "Z=2"}},
+      {"expression",
+       [](TfrxVarEditorForm& d) {
+         ClickNode(d.VarTree, FindNode(d.VarTree, "Count"));
+         TypeInto(d.ExprMemo, u"7");
+         ClickNode(d.VarTree, FindNode(d.VarTree, "X"));
+       },
+       {" Totals=", "Total=<Orders.\"Total\">", "Count=7", " Other=", "X=2"}},
+      {"delete",
+       [](TfrxVarEditorForm& d) {
+         ClickNode(d.VarTree, FindNode(d.VarTree, "Other"));
+         Click(d.DeleteB);
+       },
+       {" Totals=", "Total=<Orders.\"Total\">", "Count=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrxVarEditorForm d(Designer.get());
+    EXPECT_EQ(RunModal(d, {[&] { c.change(d); },
+                           [&] {
+                             EXPECT_EQ(VarLines(Report->Variables()), before);
+                             EXPECT_EQ(VarLines(d.Variables()), c.copy);
+                             Click(d.CancelB);
+                           }}),
+              mrCancel);
+    EXPECT_EQ(VarLines(Report->Variables()), before);
+  }
+  // OK without a change gives the report the same list.
+  TfrxVarEditorForm d(Designer.get());
+  EXPECT_EQ(RunModal(d, {[&] { Click(d.OkB); }}), mrOk);
+  EXPECT_EQ(VarLines(Report->Variables()), before);
+}
+
 TEST_F(VariablesEditor, AListWithoutCategoriesIsEditedAsOneBlockUnderTheRoot) {
   SetVars(Report->Variables(), {{u"A", u"1"}, {u"B", u"2"}, {u"C", u"3"}});
   TfrxVarEditorForm d(Designer.get());
