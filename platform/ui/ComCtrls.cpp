@@ -577,12 +577,16 @@ TTreeViewWidget* TreeWidgetOf(const TControl* c) { return dynamic_cast<TTreeView
 QTreeWidgetItem* ItemOf(const TTreeNode* n) { return static_cast<QTreeWidgetItem*>(n->Widget()); }
 
 // The toolkit item of a tree node: it knows its node directly (a lookup per paint and per
-// selection change, and no stored value per item to build).
+// selection change, and no stored value per item to build). Its label is the node's text and
+// its picture the one its level was given, asked for when the view needs them (only the rows
+// that show are drawn), until a text or picture of its own is set on the item.
 class TNodeItem : public QTreeWidgetItem {
  public:
   static constexpr int kType = QTreeWidgetItem::UserType + 7;
   explicit TNodeItem(TTreeNode* ANode) : QTreeWidgetItem(kType), Node(ANode) {}
+  QVariant data(int Column, int Role) const override;
   TTreeNode* Node;
+  QIcon Picture;
 };
 
 // An item being destroyed (the view reports it as the previous current item while it goes) is
@@ -612,7 +616,18 @@ void TTreeItemDelegate::ApplyItemFont(QStyleOptionViewItem& Opt, const QModelInd
 
 struct TTreeAccess {
   static void SetItem(TTreeNode* n, QTreeWidgetItem* it) { n->FItem = it; }
+  static const String& TextOf(const TTreeNode* n) { return n->FText; }
 };
+
+namespace {
+QVariant TNodeItem::data(int Column, int Role) const {
+  QVariant own = QTreeWidgetItem::data(Column, Role);
+  if (own.isValid() || Column != 0 || !Node) return own;
+  if (Role == Qt::DisplayRole || Role == Qt::EditRole) return ToQ(TTreeAccess::TextOf(Node));
+  if (Role == Qt::DecorationRole && !Picture.isNull()) return Picture;
+  return own;
+}
+}  // namespace
 
 namespace {
 // Between BeginUpdate and EndUpdate a tree view draws each image of its list into an icon once
@@ -796,7 +811,6 @@ TTreeNode* TTreeNodes::MakeNode(TTreeNode* Parent, String S, void* Ptr) {
   auto* n = new TTreeNode(this, Parent);
   n->FData = Ptr;
   auto* it = new TNodeItem(n);
-  it->setText(0, ToQ(S));
   it->setFlags(it->flags() | Qt::ItemIsEditable);
   n->FText = std::move(S);
   TTreeAccess::SetItem(n, it);
@@ -858,8 +872,8 @@ TTreeNode* TTreeNodes::AddChildrenObject(TTreeNode* Parent, std::vector<String> 
   for (String& text : Texts) {
     TTreeNode* n = MakeNode(Parent, std::move(text), Ptr);
     n->FImageIndex = n->FSelectedIndex = n->FStateIndex = Image;
-    QTreeWidgetItem* it = ItemOf(n);
-    if (!icon.isNull()) it->setIcon(0, icon);
+    auto* it = static_cast<TNodeItem*>(ItemOf(n));
+    it->Picture = icon;
     sib.push_back(n);
     items.append(it);
   }
@@ -973,7 +987,22 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TWinControl(AOwner) {
     SafeCall(t, [&] {
       TTreeNode* n = t->NodeOfItem(cur);
       bool allow = true;
-      if (t->OnChanging) t->OnChanging(t, n, allow);
+      if (t->OnChanging) {
+        // The selection moves only when the handler allows it: until then Selected is the
+        // node being left (a handler stores what belongs to it).
+        struct TLeaving {
+          TCustomTreeView* Tree;
+          TLeaving(TCustomTreeView* T, QTreeWidgetItem* Prev) : Tree(T) {
+            Tree->FLeaving = Prev;
+            Tree->FInChanging = true;
+          }
+          ~TLeaving() {
+            Tree->FInChanging = false;
+            Tree->FLeaving = nullptr;
+          }
+        } leaving(t, prev);
+        t->OnChanging(t, n, allow);
+      }
       if (!allow) {
         t->FUpdating = true;
         TreeOf(t)->setCurrentItem(prev);
@@ -1056,6 +1085,7 @@ void TCustomTreeView::ItemImagesChanged(TTreeNode* Node) {
 }
 
 TTreeNode* TCustomTreeView::Selected() const {
+  if (FInChanging) return NodeOfItem(FLeaving);
   QTreeWidget* tw = TreeOf(this);
   return tw ? NodeOfItem(tw->currentItem()) : nullptr;
 }

@@ -325,6 +325,9 @@ class TCustomTreeView : public TWinControl {
   bool FShowButtons = true, FRowSelect = false, FAutoExpand = false;
   TTreeSortType FSortType = stNone;
   bool FUpdating = false;
+  // The toolkit item being left while OnChanging runs (Selected answers its node then).
+  void* FLeaving = nullptr;
+  bool FInChanging = false;
   // Hands the display options to the widget.
   void ApplyViewOptions();
   friend struct TTreeAccess;

@@ -102,8 +102,6 @@ TfrxDataTreeForm::TfrxDataTreeForm(TComponent* AOwner) : TForm(AOwner) {
   NoDataL->OnDblClick = [this](TObject* Sender) { TreeDblClick(Sender); };
 
   VariablesPn = panel(this);
-  VariablesTree = new TTreeView(this);
-  SetupTree(VariablesTree, VariablesPn);
 
   FunctionsPn = panel(this);
   HintPanel = panel(FunctionsPn);
@@ -127,12 +125,11 @@ TfrxDataTreeForm::TfrxDataTreeForm(TComponent* AOwner) : TForm(AOwner) {
   Splitter1->SetParent(FunctionsPn);
   Splitter1->SetAlign(alBottom);
   Splitter1->SetHeight(3);
-  // The functions and classes trees are made when their tab first shows (or the tree is
-  // asked for): most data trees never show them.
+  // The variables, functions and classes trees are made when their tab first shows (or the
+  // tree is asked for): most data trees never show them.
   ClassesPn = panel(this);
 
   DataTree->OnCustomDrawItem = BoldParents;
-  VariablesTree->OnCustomDrawItem = BoldParents;
 
   FXML = std::make_unique<TfsXMLDocument>();
 
@@ -141,10 +138,13 @@ TfrxDataTreeForm::TfrxDataTreeForm(TComponent* AOwner) : TForm(AOwner) {
   FTabs->SetTabPosition(tpTop);
   FTabs->SetStyle(tsSoftTabs);
   FTabs->SetShrinkToFit(true);
+  // The tab bar takes the four tabs at once.
+  FTabs->Tabs()->BeginUpdate();
   FTabs->Tabs()->AddObject(res->GetTextById(2101), DataPn);
   FTabs->Tabs()->AddObject(res->GetTextById(2102), VariablesPn);
   FTabs->Tabs()->AddObject(res->GetTextById(2103), FunctionsPn);
   FTabs->Tabs()->AddObject(res->GetTextById(2106), ClassesPn);
+  FTabs->Tabs()->EndUpdate();
   FTabs->OnChange = [this](TObject*, Integer NewTab, bool&) {
     if (FInTabChange) return;
     FInTabChange = true;
@@ -201,7 +201,7 @@ void TfrxDataTreeForm::SetImage(TTreeNode* Node, Integer Image) {
 TTreeView* TfrxDataTreeForm::TreeOfTab(Integer Index) const {
   switch (Index) {
     case 0: return DataTree;
-    case 1: return VariablesTree;
+    case 1: return const_cast<TfrxDataTreeForm*>(this)->MakeLazyTree(1);
     case 2: return const_cast<TfrxDataTreeForm*>(this)->MakeLazyTree(2);
     case 3: return const_cast<TfrxDataTreeForm*>(this)->MakeLazyTree(3);
     default: return nullptr;
@@ -209,12 +209,14 @@ TTreeView* TfrxDataTreeForm::TreeOfTab(Integer Index) const {
 }
 
 TTreeView* TfrxDataTreeForm::MakeLazyTree(Integer Index) {
-  TTreeView*& tree = Index == 2 ? FunctionsTree : ClassesTree;
+  TTreeView*& tree = Index == 1 ? VariablesTree : Index == 2 ? FunctionsTree : ClassesTree;
   if (tree) return tree;
   tree = new TTreeView(this);
-  SetupTree(tree, Index == 2 ? FunctionsPn : ClassesPn);
+  SetupTree(tree, Index == 1 ? VariablesPn : Index == 2 ? FunctionsPn : ClassesPn);
   if (FTreeColorSet) tree->SetColor(FTreeColor);
-  if (Index == 2) {
+  if (Index == 1) {
+    tree->OnCustomDrawItem = BoldParents;
+  } else if (Index == 2) {
     tree->OnChange = [this](TObject* Sender, TTreeNode* Node) { FunctionsTreeChange(Sender, Node); };
     tree->OnCustomDrawItem = BoldParents;
   } else {
@@ -287,7 +289,7 @@ void TfrxDataTreeForm::FillDataTree() {
 }
 
 void TfrxDataTreeForm::FillVariablesTree() {
-  TTreeNodes* items = VariablesTree->Items();
+  TTreeNodes* items = MakeLazyTree(1)->Items();
   FUpdating = true;
   items->BeginUpdate();
   items->Clear();

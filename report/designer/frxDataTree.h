@@ -49,7 +49,8 @@ class TfrxDataTreeForm : public TForm {
   TPanel* NoDataPn;
   TLabel* NoDataL;
   TPanel* VariablesPn;
-  TTreeView* VariablesTree;
+  // Made when its tab first shows or TreeOfTab asks for it (nullptr until then).
+  TTreeView* VariablesTree = nullptr;
   TPanel* FunctionsPn;
   // Made when its tab first shows or TreeOfTab asks for it (nullptr until then).
   TTreeView* FunctionsTree = nullptr;
@@ -104,7 +105,7 @@ class TfrxDataTreeForm : public TForm {
   void FunctionsTreeChange(TObject* Sender, TTreeNode* Node);
   void TreeDblClick(TObject* Sender);
   void SetupTree(TTreeView* Tree, TWinControl* Parent);
-  // The functions (2) or classes (3) tree, made on the first call.
+  // The variables (1), functions (2) or classes (3) tree, made on the first call.
   TTreeView* MakeLazyTree(Integer Index);
   // The names of the dataset nodes that are collapsed now.
   void CollapsedNow(TStrings* List) const;

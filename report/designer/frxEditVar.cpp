@@ -39,9 +39,11 @@ bool IsCategoryName(const String& Name) { return !Name.empty() && Name[0] == u' 
 String NameKey(const String& Name) { return AnsiUpperCase(Name); }
 }  // namespace
 
-TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner), FVariables(std::make_unique<TfrxVariables>()) {
+TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner) {
   if (TfrxCustomDesigner* d = frxDesignerOf(AOwner)) FReport = d->Report();
-  if (FReport) FVariables->Assign(FReport->Variables());
+  // The report's list is copied at the first change (see WorkingCopy); without a report the
+  // dialog edits a list of its own from the start.
+  if (!FReport) FVariables = std::make_unique<TfrxVariables>();
 
   frxSetUpDesignerDialog(this, 532, 548, 2900);
   SetBorderStyle(bsSizeable);
@@ -182,15 +184,22 @@ TfrxVarEditorForm::TNodeKind TfrxVarEditorForm::KindOf(const TTreeNode* Node) {
 }
 
 TTreeNode* TfrxVarEditorForm::AddNode(TTreeNode* Parent, const String& Text, TNodeKind Kind) {
-  TTreeNode* n = VarTree->Items()->AddChildObject(Parent, Text, reinterpret_cast<void*>(intptr_t(Kind) + 1));
+  // A run of one node: its image, selected image and state image set at once.
   const Integer image = Kind == nkCategory ? kCategoryImage : Kind == nkVariable ? kVariableImage : -1;
-  n->SetImageIndex(image);
-  n->SetSelectedIndex(image);
-  n->SetStateIndex(image);
-  return n;
+  return VarTree->Items()->AddChildrenObject(Parent, {Text}, reinterpret_cast<void*>(intptr_t(Kind) + 1), image);
 }
 
 TTreeNode* TfrxVarEditorForm::Root() const { return VarTree->Items()->GetFirstNode(); }
+
+const TfrxVariables* TfrxVarEditorForm::Shown() const { return FVariables ? FVariables.get() : FReport->Variables(); }
+
+TfrxVariables* TfrxVarEditorForm::WorkingCopy() const {
+  if (!FVariables) {
+    FVariables = std::make_unique<TfrxVariables>();
+    FVariables->Assign(FReport->Variables());
+  }
+  return FVariables.get();
+}
 
 void TfrxVarEditorForm::FillVarTree() {
   FUpdating = true;
@@ -198,9 +207,10 @@ void TfrxVarEditorForm::FillVarTree() {
   nodes->BeginUpdate();
   nodes->Clear();
   TTreeNode* root = AddNode(nullptr, String(), nkRoot);
+  const TfrxVariables* list = Shown();
   bool anyCategory = false;
-  for (Integer i = 0; i < FVariables->Count(); ++i)
-    if (IsCategoryName(FVariables->Items(i)->Name())) {
+  for (Integer i = 0; i < list->Count(); ++i)
+    if (IsCategoryName(list->Items(i)->Name())) {
       anyCategory = true;
       break;
     }
@@ -215,8 +225,8 @@ void TfrxVarEditorForm::FillVarTree() {
       nodes->AddChildrenObject(block, std::move(names), reinterpret_cast<void*>(intptr_t(nkVariable) + 1), kVariableImage);
     names.clear();
   };
-  for (Integer i = 0; i < FVariables->Count(); ++i) {
-    const String& name = FVariables->Items(i)->Name();
+  for (Integer i = 0; i < list->Count(); ++i) {
+    const String& name = list->Items(i)->Name();
     if (IsCategoryName(name)) {
       flush();
       block = AddNode(root, Copy(name, 2, 255), nkCategory);
@@ -242,18 +252,19 @@ void TfrxVarEditorForm::UpdateRootCaption() {
 String TfrxVarEditorForm::MakeUniqueName(const String& Base) const {
   for (Integer i = 1;; ++i) {
     const String name = Base + IntToStr(i);
-    if (FVariables->IndexOf(name) < 0) return name;
+    if (Shown()->IndexOf(name) < 0) return name;
   }
 }
 
 Integer TfrxVarEditorForm::IndexOfNode(const TTreeNode* Node) const {
   const TNodeKind kind = KindOf(Node);
   if (!Node || kind == nkRoot) return -1;
-  const Integer n = FVariables->Count();
+  const TfrxVariables* list = Shown();
+  const Integer n = list->Count();
   auto sameText = [](const String& A, const String& B) { return AnsiCompareText(A, B) == 0; };
   if (kind == nkCategory) {
     for (Integer i = 0; i < n; ++i) {
-      const String& name = FVariables->Items(i)->Name();
+      const String& name = list->Items(i)->Name();
       if (IsCategoryName(name) && sameText(Copy(name, 2, 255), Node->Text())) return i;
     }
     return -1;
@@ -266,7 +277,7 @@ Integer TfrxVarEditorForm::IndexOfNode(const TTreeNode* Node) const {
     ++from;
   }
   for (Integer i = from; i < n; ++i) {
-    const String& name = FVariables->Items(i)->Name();
+    const String& name = list->Items(i)->Name();
     if (IsCategoryName(name)) break;
     if (sameText(name, Node->Text())) return i;
   }
@@ -289,7 +300,7 @@ void TfrxVarEditorForm::NewCategoryBClick(TObject*) {
   TTreeNode* root = Root();
   if (!root) return;
   const String name = MakeUniqueName(u" New Category");
-  TfrxVariable* v = FVariables->Add();
+  TfrxVariable* v = WorkingCopy()->Add();
   v->SetName(name);
   v->SetValue(String());
   AddNode(root, Copy(name, 2, Integer(name.size())), nkCategory);
@@ -318,8 +329,9 @@ void TfrxVarEditorForm::NewVarBClick(TObject*) {
     if (at < 0) return;
     ++at;
   }
-  while (at < FVariables->Count() && !IsCategoryName(FVariables->Items(at)->Name())) ++at;
-  TfrxVariable* v = at < FVariables->Count() ? FVariables->Insert(at) : FVariables->Add();
+  TfrxVariables* vars = WorkingCopy();
+  while (at < vars->Count() && !IsCategoryName(vars->Items(at)->Name())) ++at;
+  TfrxVariable* v = at < vars->Count() ? vars->Insert(at) : vars->Add();
   v->SetName(name);
   v->SetValue(String());
 
@@ -357,9 +369,10 @@ void TfrxVarEditorForm::DeleteBClick(TObject*) {
   if (!sel || sel == Root()) return;
   const Integer i = IndexOfNode(sel);
   if (i >= 0) {
-    FVariables->Delete(i);
+    TfrxVariables* vars = WorkingCopy();
+    vars->Delete(i);
     if (KindOf(sel) == nkCategory)
-      while (i < FVariables->Count() && !IsCategoryName(FVariables->Items(i)->Name())) FVariables->Delete(i);
+      while (i < vars->Count() && !IsCategoryName(vars->Items(i)->Name())) vars->Delete(i);
   }
   // The expression shown belonged to the deleted entry: it is dropped with it.
   FUpdating = true;
@@ -384,13 +397,14 @@ void TfrxVarEditorForm::VarTreeEdited(TObject*, TTreeNode* Node, String& S) {
   const String newName = prefix + typed;
   const Integer self = IndexOfNode(Node);
   // The entry itself is left out: a change of letter case only is a rename, not a clash.
-  for (Integer i = 0; i < FVariables->Count(); ++i)
-    if (i != self && AnsiCompareText(FVariables->Items(i)->Name(), newName) == 0) {
+  const TfrxVariables* list = Shown();
+  for (Integer i = 0; i < list->Count(); ++i)
+    if (i != self && AnsiCompareText(list->Items(i)->Name(), newName) == 0) {
       S = Node->Text();
       ShowErrorBox(GetResourceTable()->Get(u"vaDupName"));
       return;
     }
-  if (self >= 0) FVariables->Items(self)->SetName(newName);
+  if (self >= 0) WorkingCopy()->Items(self)->SetName(newName);
   S = typed;
 }
 
@@ -399,13 +413,13 @@ void TfrxVarEditorForm::VarTreeChanging(TObject*, TTreeNode*, bool&) {
   TTreeNode* leaving = VarTree->Selected();
   if (KindOf(leaving) != nkVariable) return;
   const Integer i = IndexOfNode(leaving);
-  if (i >= 0) FVariables->Items(i)->SetValue(ExprMemo->Text());
+  if (i >= 0) WorkingCopy()->Items(i)->SetValue(ExprMemo->Text());
 }
 
 void TfrxVarEditorForm::VarTreeChange(TObject*, TTreeNode* Node) {
   if (FUpdating) return;
   const Integer i = KindOf(Node) == nkVariable ? IndexOfNode(Node) : -1;
-  ExprMemo->SetText(i >= 0 ? VarToStr(FVariables->Items(i)->Value()) : String());
+  ExprMemo->SetText(i >= 0 ? VarToStr(Shown()->Items(i)->Value()) : String());
   ExprMemo->SetModified(false);
 }
 
@@ -468,10 +482,10 @@ void TfrxVarEditorForm::LinesToList(TStrings* Lines, const TfrxVariables* Values
 void TfrxVarEditorForm::EditListBClick(TObject*) {
   SelectRoot();
   std::unique_ptr<TfrxStringsEditorForm> editor(new TfrxStringsEditorForm(Owner()));
-  ListToLines(FVariables.get(), editor->Memo->Lines());
+  ListToLines(Shown(), editor->Memo->Lines());
   if (editor->ShowModal() == mrOk) {
     auto list = std::make_unique<TfrxVariables>();
-    LinesToList(editor->Memo->Lines(), FVariables.get(), list.get());
+    LinesToList(editor->Memo->Lines(), Shown(), list.get());
     FVariables = std::move(list);
     FillVarTree();
   }
@@ -500,7 +514,7 @@ void TfrxVarEditorForm::SaveBClick(TObject*) {
   SelectRoot();
   if (!SaveDialog1->Execute()) return;
   try {
-    FVariables->SaveToFile(SaveDialog1->FileName());
+    Shown()->SaveToFile(SaveDialog1->FileName());
   } catch (const Exception& E) {
     ShowErrorBox(E.Message());
   }
@@ -512,7 +526,7 @@ void TfrxVarEditorForm::SaveBClick(TObject*) {
 void TfrxVarEditorForm::OkBClick(TObject*) {
   SetModalResult(mrOk);
   SelectRoot();
-  if (FReport) FReport->Variables()->Assign(FVariables.get());
+  if (FReport) FReport->Variables()->Assign(WorkingCopy());
 }
 
 void TfrxVarEditorForm::CancelBClick(TObject*) { SetModalResult(mrCancel); }
@@ -550,9 +564,10 @@ void TfrxVarEditorForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
 void TfrxVarEditorForm::FormShow(TObject*) {
   if (FReport) {
     std::unique_ptr<TCustomIniFile> ini(FReport->GetIniFile());
-    // A dialog hidden at its last close must not restore itself hidden.
-    ini->WriteBool(kSection, u"Visible", true);
-    RestoreFormState(ini.get(), this);
+    // The dialog is being shown: the "Visible" its last hide stored (false) must not hide it,
+    // so the placement is restored as with "Visible" True, without writing the store on every
+    // show (the key is written with the placement when the dialog hides).
+    RestoreFormPlacement(ini.get(), this);
     // Sizes from the store are kept inside the window.
     const Integer h = ini->ReadInteger(kSection, u"Split1Pos", kDefaultMemoHeight);
     const Integer w = ini->ReadInteger(kSection, u"Split2Pos", kDefaultPanelWidth);

@@ -348,6 +348,92 @@ TEST_F(TreeFixture, AddChildrenObjectAppendsARunOfNodesWithDataAndImage) {
   Tree->SetImages(nullptr);
 }
 
+// OnChanging runs before the selection moves: Selected is still the node being left (what a
+// handler stores for it must not land on the node being entered), by the keys and by the
+// program; a refused change keeps the selection where it was.
+TEST_F(TreeFixture, OnChangingSeesTheNodeBeingLeft) {
+  std::vector<String> seen;
+  bool allow = true;
+  Tree->OnChanging = [&](TObject*, TTreeNode* n, bool& a) {
+    TTreeNode* from = Tree->Selected();
+    seen.push_back((from ? from->Text() : String(u"-")) + u">" + (n ? n->Text() : String(u"-")));
+    a = allow;
+  };
+  Tree->SetSelected(A);
+  Tree->SetFocus();
+  SimulateKey(Tree, VK_DOWN);
+  EXPECT_EQ(Tree->Selected(), B);
+  Tree->SetSelected(C);
+  allow = false;
+  SimulateKey(Tree, VK_UP);
+  EXPECT_EQ(Tree->Selected(), C);
+  EXPECT_EQ(seen, (std::vector<String>{u"Alpha>Beta", u"Beta>Gamma", u"Gamma>Beta"}));
+  Tree->OnChanging = nullptr;
+}
+
+// A node's label and picture as drawn follow the node through every change: a label set
+// later, a label renamed in place (and one the rename handler turns back), a picture of its
+// own replacing the one its run was added with.
+TEST_F(TreeFixture, LabelsAndPicturesFollowTheirNodes) {
+  TImageList images(nullptr);
+  images.SetWidth(16);
+  images.SetHeight(16);
+  for (TColor c : {clRed, clBlue}) {
+    TBitmap b;
+    b.SetSize(16, 16);
+    b.Canvas()->Brush()->SetColor(c);
+    b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    images.Add(&b, nullptr);
+  }
+  Tree->SetImages(&images);
+  Tree->SetShowLines(false);
+  TTreeNode* wide = Tree->Items()->AddChildrenObject(C, {u"WWWWWWWW", String()}, nullptr, 0);
+  TTreeNode* blank = wide->GetNextSibling();
+  Tree->FullExpand();
+  ProcessPendingEvents();
+  auto labelInk = [&](TTreeNode* n) {
+    TShot shot(Tree);
+    const TRect r = n->DisplayRect(false);
+    return shot.Ink(r.Left + 24, r.Top + 2, std::min<Integer>(r.Right, r.Left + 100), r.Bottom - 2);
+  };
+  auto pictureIs = [&](TTreeNode* n, TColor c) {
+    TShot shot(Tree);
+    const TRect r = n->DisplayRect(false);
+    Integer hits = 0;
+    for (Integer x = r.Left; x < r.Left + 24; ++x) hits += shot.At(x, (r.Top + r.Bottom) / 2) == c;
+    return hits > 8;
+  };
+  EXPECT_GT(labelInk(wide), 20);
+  EXPECT_EQ(labelInk(blank), 0);
+  EXPECT_TRUE(pictureIs(blank, clRed));
+
+  blank->SetText(u"WWWWWWWW");
+  ProcessPendingEvents();
+  EXPECT_GT(labelInk(blank), 20);
+  wide->SetImageIndex(1);
+  ProcessPendingEvents();
+  EXPECT_TRUE(pictureIs(wide, clBlue));
+  EXPECT_FALSE(pictureIs(wide, clRed));
+  EXPECT_TRUE(pictureIs(blank, clRed));
+
+  std::vector<String> edits;
+  Tree->OnEdited = [&](TObject*, TTreeNode* n, String& S) {
+    edits.push_back(n->Text() + u">" + S);
+    if (S == u"Refused") S = n->Text();
+  };
+  ASSERT_TRUE(blank->EditText());
+  SimulateInPlaceEdit(u"i");
+  EXPECT_EQ(blank->Text(), u"i");
+  EXPECT_LT(labelInk(blank), 20);
+  ASSERT_TRUE(blank->EditText());
+  SimulateInPlaceEdit(u"Refused");
+  EXPECT_EQ(blank->Text(), u"i");
+  EXPECT_LT(labelInk(blank), 20);
+  EXPECT_EQ(edits, (std::vector<String>{u"WWWWWWWW>i", u"i>Refused"}));
+  Tree->OnEdited = nullptr;
+  Tree->SetImages(nullptr);
+}
+
 // A plain panel paints straight onto its widget; once its canvas is used outside a paint, the
 // canvas holds what the panel shows, and what the caller set on the canvas before is kept.
 TEST_F(DetailsFixture, PanelCanvasOutsideAPaintHoldsWhatThePanelShows) {

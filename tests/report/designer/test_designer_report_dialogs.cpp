@@ -315,6 +315,63 @@ TEST_F(VariablesEditor, CancelLeavesTheReportsListAndAnEmptyListStartsWithACateg
   EXPECT_EQ(VarLines(Report->Variables()), (std::vector<std::string>{" New Category1=", "New Variable1="}));
 }
 
+// Every kind of change reaches the dialog's own list only: after Cancel the report's list is
+// as it was, while the dialog's list has the change.
+TEST_F(VariablesEditor, EachKindOfChangeStaysInTheDialogUntilOk) {
+  const std::vector<std::string> before = VarLines(Report->Variables());
+  struct Case {
+    const char* name;
+    std::function<void(TfrxVarEditorForm&)> change;
+    std::vector<std::string> copy;
+  };
+  const Case cases[] = {
+      {"new category", [](TfrxVarEditorForm& d) { Click(d.NewCategoryB); },
+       {" Totals=", "Total=<Orders.\"Total\">", "Count=1", " Other=", "X=2", " New Category1="}},
+      {"new variable",
+       [](TfrxVarEditorForm& d) {
+         ClickNode(d.VarTree, FindNode(d.VarTree, "Totals"));
+         Click(d.NewVarB);
+       },
+       {" Totals=", "Total=<Orders.\"Total\">", "Count=1", "New Variable1=", " Other=", "X=2"}},
+      {"rename",
+       [](TfrxVarEditorForm& d) {
+         ClickNode(d.VarTree, FindNode(d.VarTree, "X"));
+         SimulateKey(d.VarTree, VK_F2);
+         SimulateInPlaceEdit(u"Z");
+       },
+       {" Totals=", "Total=<Orders.\"Total\">", "Count=1", " Other=", "Z=2"}},
+      {"expression",
+       [](TfrxVarEditorForm& d) {
+         ClickNode(d.VarTree, FindNode(d.VarTree, "Count"));
+         TypeInto(d.ExprMemo, u"7");
+         ClickNode(d.VarTree, FindNode(d.VarTree, "X"));
+       },
+       {" Totals=", "Total=<Orders.\"Total\">", "Count=7", " Other=", "X=2"}},
+      {"delete",
+       [](TfrxVarEditorForm& d) {
+         ClickNode(d.VarTree, FindNode(d.VarTree, "Other"));
+         Click(d.DeleteB);
+       },
+       {" Totals=", "Total=<Orders.\"Total\">", "Count=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrxVarEditorForm d(Designer.get());
+    EXPECT_EQ(RunModal(d, {[&] { c.change(d); },
+                           [&] {
+                             EXPECT_EQ(VarLines(Report->Variables()), before);
+                             EXPECT_EQ(VarLines(d.Variables()), c.copy);
+                             Click(d.CancelB);
+                           }}),
+              mrCancel);
+    EXPECT_EQ(VarLines(Report->Variables()), before);
+  }
+  // OK without a change gives the report the same list.
+  TfrxVarEditorForm d(Designer.get());
+  EXPECT_EQ(RunModal(d, {[&] { Click(d.OkB); }}), mrOk);
+  EXPECT_EQ(VarLines(Report->Variables()), before);
+}
+
 TEST_F(VariablesEditor, AListWithoutCategoriesIsEditedAsOneBlockUnderTheRoot) {
   SetVars(Report->Variables(), {{u"A", u"1"}, {u"B", u"2"}, {u"C", u"3"}});
   TfrxVarEditorForm d(Designer.get());
@@ -442,6 +499,34 @@ TEST_F(VariablesEditor, SplitterSizesComeFromTheSettingsAndGoBack) {
   std::unique_ptr<TCustomIniFile> ini(Report->GetIniFile());
   EXPECT_EQ(ini->ReadInteger(u"Form4.TfrxVarEditorForm", u"Split1Pos", 0), 120);
   EXPECT_EQ(ini->ReadInteger(u"Form4.TfrxVarEditorForm", u"Split2Pos", 0), 300);
+}
+
+// A placement stored at a hide ("Visible" false) puts the next dialog where and as large as it
+// was, shown; its hide stores the placement again.
+TEST_F(VariablesEditor, TheStoredPlacementComesBackShownAndGoesBackAtTheHide) {
+  {
+    std::unique_ptr<TCustomIniFile> ini(Report->GetIniFile());
+    ini->WriteInteger(u"Form4.TfrxVarEditorForm", u"Left", 40);
+    ini->WriteInteger(u"Form4.TfrxVarEditorForm", u"Top", 30);
+    ini->WriteInteger(u"Form4.TfrxVarEditorForm", u"Width", 600);
+    ini->WriteInteger(u"Form4.TfrxVarEditorForm", u"Height", 500);
+    ini->WriteBool(u"Form4.TfrxVarEditorForm", u"Visible", false);
+  }
+  TfrxVarEditorForm d(Designer.get());
+  EXPECT_EQ(RunModal(d, {[&] {
+                           EXPECT_TRUE(d.Visible());
+                           EXPECT_EQ(d.Left(), 40);
+                           EXPECT_EQ(d.Top(), 30);
+                           EXPECT_EQ(d.Width(), 600);
+                           EXPECT_EQ(d.Height(), 500);
+                           d.SetWidth(640);
+                         },
+                         [&] { Click(d.CancelB); }}),
+            mrCancel);
+  std::unique_ptr<TCustomIniFile> ini(Report->GetIniFile());
+  EXPECT_EQ(ini->ReadInteger(u"Form4.TfrxVarEditorForm", u"Width", 0), 640);
+  EXPECT_EQ(ini->ReadInteger(u"Form4.TfrxVarEditorForm", u"Height", 0), 500);
+  EXPECT_FALSE(ini->ReadBool(u"Form4.TfrxVarEditorForm", u"Visible", true));
 }
 
 TEST_F(VariablesEditor, ADoubleClickInTheDataTreeInsertsAtTheCaretAndIsStored) {

@@ -164,8 +164,8 @@ TEST_F(DataTree, VariablesCategoriesAndSystemVariables) {
   TfrxDataTreeForm f(nullptr);
   f.SetReport(&FReport);
   f.UpdateItems();
-  // Filled when its tab shows.
-  EXPECT_EQ(f.VariablesTree->Items()->GetFirstNode(), nullptr);
+  // Made and filled when its tab shows.
+  EXPECT_EQ(f.VariablesTree, nullptr);
   f.ShowTab(1);
   TTreeNode* root = f.VariablesTree->Items()->GetFirstNode();
   ASSERT_NE(root, nullptr);
