@@ -564,10 +564,9 @@ void TfrxVarEditorForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
 void TfrxVarEditorForm::FormShow(TObject*) {
   if (FReport) {
     std::unique_ptr<TCustomIniFile> ini(FReport->GetIniFile());
-    // The dialog is being shown: the "Visible" its last hide stored (false) must not hide it,
-    // so the placement is restored as with "Visible" True, without writing the store on every
-    // show (the key is written with the placement when the dialog hides).
-    RestoreFormPlacement(ini.get(), this);
+    // A dialog hidden at its last close must not restore itself hidden.
+    ini->WriteBool(kSection, u"Visible", true);
+    RestoreFormState(ini.get(), this);
     // Sizes from the store are kept inside the window.
     const Integer h = ini->ReadInteger(kSection, u"Split1Pos", kDefaultMemoHeight);
     const Integer w = ini->ReadInteger(kSection, u"Split2Pos", kDefaultPanelWidth);

@@ -345,13 +345,6 @@ void SaveFormState(TCustomIniFile* Ini, TCustomForm* Form) {
 
 void RestoreFormState(TCustomIniFile* Ini, TCustomForm* Form) {
   if (!Ini || !Form || Form->FormStyle() == fsMDIChild) return;
-  RestoreFormPlacement(Ini, Form);
-  if (!ObjectAs<TfrxCustomDesigner>(Form))
-    Form->SetVisible(Ini->ReadBool(u"Form4." + Form->ClassName(), u"Visible", true));
-}
-
-void RestoreFormPlacement(TCustomIniFile* Ini, TCustomForm* Form) {
-  if (!Ini || !Form || Form->FormStyle() == fsMDIChild) return;
   const String section = u"Form4." + Form->ClassName();
   const String dock = Ini->ReadString(section, u"Dock4", String());
   if (Ini->ReadBool(section, u"Maximized", false)) {
@@ -379,4 +372,5 @@ void RestoreFormPlacement(TCustomIniFile* Ini, TCustomForm* Form) {
     }
     if (auto* site = ObjectAs<TWinControl>(target); site && site != Form) Form->ManualDock(site);
   }
+  if (!ObjectAs<TfrxCustomDesigner>(Form)) Form->SetVisible(Ini->ReadBool(section, u"Visible", true));
 }

@@ -111,6 +111,3 @@ void SaveFormState(TCustomIniFile* Ini, TCustomForm* Form);
 // component path from the form's owner (a stale path or another class docks nothing), and
 // applies "Visible" unless the form is a designer.
 void RestoreFormState(TCustomIniFile* Ini, TCustomForm* Form);
-// RestoreFormState without "Visible": the bounds or maximized state and the dock only (for a
-// form being shown, which stays shown).
-void RestoreFormPlacement(TCustomIniFile* Ini, TCustomForm* Form);
