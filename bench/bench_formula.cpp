@@ -3,6 +3,7 @@
 // compile time of a 50-token expression, with the same numeric formulas in muParser.
 #include <benchmark/benchmark.h>
 
+#include "bench/OneProcessor.h"
 #include "formula/formula.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -92,4 +93,4 @@ BENCHMARK(BM_MuParserPolynomial)->Iterations(kEvaluations);
 BENCHMARK(BM_MuParserNestedCondition)->Iterations(kEvaluations);
 #endif
 
-BENCHMARK_MAIN();
+BENCHMARK_MAIN_ON_ONE_PROCESSOR();

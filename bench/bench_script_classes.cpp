@@ -5,6 +5,7 @@
 // events of a host object dispatched to a script procedure.
 #include <benchmark/benchmark.h>
 
+#include "bench/OneProcessor.h"
 #include "bench/bench_script_util.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
@@ -104,4 +105,4 @@ BENCHMARK(BM_OnClickToScript)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCHMARK_MAIN_ON_ONE_PROCESSOR();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/OneProcessor.h"
 #include "bench/bench_script_util.h"
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iinterpreter.h"
@@ -176,4 +177,4 @@ BENCHMARK(BM_Python3Loop)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCHMARK_MAIN_ON_ONE_PROCESSOR();
