@@ -29,6 +29,7 @@
 #include "grid/NxCells.h"
 #include "grid/NxColumns.h"
 #include "grid/NxGrid.h"
+#include "bench/OneProcessor.h"
 #include "bench/bench_grid_data.h"
 
 namespace {
@@ -434,6 +435,8 @@ BENCHMARK(BM_QStandardItemModel_Sum)->Iterations(3)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_QStandardItemModel_TeardownAfterSort)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  // The grid and the store are compared on one processor (see OneProcessor.h).
+  bench_one_processor::PinToThisProcessor();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Large blocks are mapped afresh for each request and returned when freed, whatever was
   // freed before. By default glibc raises its mapping threshold after each large free, so a
