@@ -19,13 +19,14 @@ Word DaysInAMonth(Word year, Word month) {
 }
 
 bool TryEncodeDate(Word year, Word month, Word day, TDateTime& date) {
+  // The days of the year before each month, in common and leap years.
+  static constexpr Integer kDaysBefore[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+                                                 {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
   if (year < 1 || year > 9999 || month < 1 || month > 12) return false;
-  const Word* days = MonthDays[IsLeapYear(year) ? 1 : 0];
-  if (day < 1 || day > days[month - 1]) return false;
-  Integer d = day;
-  for (int i = 0; i < month - 1; ++i) d += days[i];
-  Integer y = year - 1;
-  date = static_cast<TDateTime>(y * 365 + y / 4 - y / 100 + y / 400 + d - DateDelta);
+  const int leap = IsLeapYear(year) ? 1 : 0;
+  if (day < 1 || day > MonthDays[leap][month - 1]) return false;
+  const Integer y = year - 1;
+  date = static_cast<TDateTime>(y * 365 + y / 4 - y / 100 + y / 400 + kDaysBefore[leap][month - 1] + day - DateDelta);
   return true;
 }
 
@@ -603,19 +604,6 @@ bool ScanTime(TScanner& sc, TDateTime& time, const TFormatSettings& fs) {
   return TryEncodeTime(hour, min, sec, msec, time);
 }
 
-// TryEncodeDate's value, with the days before each month from a table instead of a sum.
-inline bool EncodePlainDate(unsigned y, unsigned m, unsigned d, TDateTime& date) {
-  static constexpr Integer kDaysBefore[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
-                                                 {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
-  if (y < 1 || y > 9999 || m < 1 || m > 12) return false;
-  const int leap = (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0) ? 1 : 0;
-  if (d < 1 || d > MonthDays[leap][m - 1]) return false;
-  const Integer yy = static_cast<Integer>(y) - 1;
-  date = static_cast<TDateTime>(yy * 365 + yy / 4 - yy / 100 + yy / 400 + kDaysBefore[leap][m - 1] +
-                                static_cast<Integer>(d) - DateDelta);
-  return true;
-}
-
 // The texts DateTimeToStr writes ("12/31/2024 1:05:09 PM" in the settings' order and
 // separators: three date numbers with a year of more than two digits, one space, hours,
 // minutes, optional seconds, optional one space and an AM or PM string), read in one pass with
@@ -657,7 +645,9 @@ bool ParsePlainDateTime(StringView s, TDateTime& value, const TFormatSettings& f
   }
   (void)l2;
   TDateTime date, time = 0;
-  if (yearLen <= 2 || !EncodePlainDate(y, m, d, date)) return false;
+  // Each number has at most four digits, so it fits a Word.
+  if (yearLen <= 2 || !TryEncodeDate(static_cast<Word>(y), static_cast<Word>(m), static_cast<Word>(d), date))
+    return false;
   if (p < e) {
     if (*p++ != u' ') return false;
     auto digitFirst = [](const String& t) { return !t.empty() && t[0] >= u'0' && t[0] <= u'9'; };
@@ -705,13 +695,8 @@ bool ParsePlainDateTime(StringView s, TDateTime& value, const TFormatSettings& f
       if (hour == 12) hour = 0;
       hour += static_cast<unsigned>(baseHour);
     }
-    // TryEncodeTime's value (no milliseconds; 24:00:00 is the next midnight).
-    if (hour == 24 && min == 0 && sec == 0) {
-      time = 1;
-    } else {
-      if (hour > 23 || min > 59 || sec > 59) return false;
-      time = static_cast<TDateTime>(static_cast<Integer>(hour * 3600000 + min * 60000 + sec * 1000)) / MSecsPerDay;
-    }
+    if (!TryEncodeTime(static_cast<Word>(hour), static_cast<Word>(min), static_cast<Word>(sec), 0, time))
+      return false;
   }
   value = date >= 0 ? date + time : date - time;
   return true;

@@ -722,15 +722,11 @@ bool ParsePlainDouble(StringView s, double& value, Char decSep) {
   return true;
 }
 
-bool ParsePlainFloat(StringView s, Extended& value, Char decSep) {
-  double dv;
-  if (!ParsePlainDouble(s, dv, decSep)) return false;
-  value = static_cast<Extended>(dv);
-  return true;
-}
-
 bool ParseFloat(StringView s, Extended& value, Char decSep) {
-  if (ParsePlainFloat(s, value, decSep)) return true;
+  if (double plain; ParsePlainDouble(s, plain, decSep)) {
+    value = plain;
+    return true;
+  }
   size_t i = 0, n = s.size();
   while (i < n && s[i] == u' ') ++i;
   while (n > i && s[n - 1] == u' ') --n;

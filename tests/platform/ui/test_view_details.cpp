@@ -113,6 +113,21 @@ struct TreeFixture : DetailsFixture {
     Form->Show();
     ProcessPendingEvents();
   }
+  // Fills Images with one 16 x 16 picture of each colour and gives it to the tree, drawn
+  // without lines.
+  void UseSolidImages(TImageList& Images, std::initializer_list<TColor> Colors) {
+    Images.SetWidth(16);
+    Images.SetHeight(16);
+    for (TColor c : Colors) {
+      TBitmap b;
+      b.SetSize(16, 16);
+      b.Canvas()->Brush()->SetColor(c);
+      b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+      Images.Add(&b, nullptr);
+    }
+    Tree->SetImages(&Images);
+    Tree->SetShowLines(false);
+  }
   // Ink in the branch area (left of the label) of a node's row.
   Integer BranchInk(TShot& Shot, TTreeNode* Node) {
     TRect r = Node->DisplayRect(false);
@@ -268,15 +283,7 @@ TEST_F(TreeFixture, WideTreesClearAndRefill) {
 // Each node has its text, data and image (drawn), and the view's rows follow the node lists.
 TEST_F(TreeFixture, AddChildrenObjectAppendsARunOfNodesWithDataAndImage) {
   TImageList images(nullptr);
-  images.SetWidth(16);
-  images.SetHeight(16);
-  TBitmap red;
-  red.SetSize(16, 16);
-  red.Canvas()->Brush()->SetColor(clRed);
-  red.Canvas()->FillRect(Rect(0, 0, 16, 16));
-  images.Add(&red, nullptr);
-  Tree->SetImages(&images);
-  Tree->SetShowLines(false);
+  UseSolidImages(images, {clRed});
   int data = 0;
   struct Case {
     const char* name;
@@ -376,17 +383,7 @@ TEST_F(TreeFixture, OnChangingSeesTheNodeBeingLeft) {
 // own replacing the one its run was added with.
 TEST_F(TreeFixture, LabelsAndPicturesFollowTheirNodes) {
   TImageList images(nullptr);
-  images.SetWidth(16);
-  images.SetHeight(16);
-  for (TColor c : {clRed, clBlue}) {
-    TBitmap b;
-    b.SetSize(16, 16);
-    b.Canvas()->Brush()->SetColor(c);
-    b.Canvas()->FillRect(Rect(0, 0, 16, 16));
-    images.Add(&b, nullptr);
-  }
-  Tree->SetImages(&images);
-  Tree->SetShowLines(false);
+  UseSolidImages(images, {clRed, clBlue});
   TTreeNode* wide = Tree->Items()->AddChildrenObject(C, {u"WWWWWWWW", String()}, nullptr, 0);
   TTreeNode* blank = wide->GetNextSibling();
   Tree->FullExpand();

@@ -22,6 +22,7 @@
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxVariables.h"
+#include "tests/CommandOutput.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/tools/report-run/frxConfirmDialogs.h"
 
@@ -93,14 +94,10 @@ class ReportRunToolTest : public ::testing::Test {
     for (const std::string& a : Args) cmd += " " + Quote(a);
     const fs::path err = Dir / "stderr.txt";
     cmd += " 2>" + Quote(err.string());
+    const TCommandRun run = ::RunCommand(cmd);
     TRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.Out.append(buf, n);
-    const int status = ::pclose(p);
-    r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Code = run.Code;
+    r.Out = run.Out;
     r.Err = ReadAll(err);
     return r;
   }
