@@ -39,11 +39,9 @@ bool IsCategoryName(const String& Name) { return !Name.empty() && Name[0] == u' 
 String NameKey(const String& Name) { return AnsiUpperCase(Name); }
 }  // namespace
 
-TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner) {
+TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner), FVariables(std::make_unique<TfrxVariables>()) {
   if (TfrxCustomDesigner* d = frxDesignerOf(AOwner)) FReport = d->Report();
-  // The report's list is copied at the first change (see WorkingCopy); without a report the
-  // dialog edits a list of its own from the start.
-  if (!FReport) FVariables = std::make_unique<TfrxVariables>();
+  if (FReport) FVariables->Assign(FReport->Variables());
 
   frxSetUpDesignerDialog(this, 532, 548, 2900);
   SetBorderStyle(bsSizeable);
@@ -191,26 +189,15 @@ TTreeNode* TfrxVarEditorForm::AddNode(TTreeNode* Parent, const String& Text, TNo
 
 TTreeNode* TfrxVarEditorForm::Root() const { return VarTree->Items()->GetFirstNode(); }
 
-const TfrxVariables* TfrxVarEditorForm::Shown() const { return FVariables ? FVariables.get() : FReport->Variables(); }
-
-TfrxVariables* TfrxVarEditorForm::WorkingCopy() const {
-  if (!FVariables) {
-    FVariables = std::make_unique<TfrxVariables>();
-    FVariables->Assign(FReport->Variables());
-  }
-  return FVariables.get();
-}
-
 void TfrxVarEditorForm::FillVarTree() {
   FUpdating = true;
   TTreeNodes* nodes = VarTree->Items();
   nodes->BeginUpdate();
   nodes->Clear();
   TTreeNode* root = AddNode(nullptr, String(), nkRoot);
-  const TfrxVariables* list = Shown();
   bool anyCategory = false;
-  for (Integer i = 0; i < list->Count(); ++i)
-    if (IsCategoryName(list->Items(i)->Name())) {
+  for (Integer i = 0; i < FVariables->Count(); ++i)
+    if (IsCategoryName(FVariables->Items(i)->Name())) {
       anyCategory = true;
       break;
     }
@@ -225,8 +212,8 @@ void TfrxVarEditorForm::FillVarTree() {
       nodes->AddChildrenObject(block, std::move(names), reinterpret_cast<void*>(intptr_t(nkVariable) + 1), kVariableImage);
     names.clear();
   };
-  for (Integer i = 0; i < list->Count(); ++i) {
-    const String& name = list->Items(i)->Name();
+  for (Integer i = 0; i < FVariables->Count(); ++i) {
+    const String& name = FVariables->Items(i)->Name();
     if (IsCategoryName(name)) {
       flush();
       block = AddNode(root, Copy(name, 2, 255), nkCategory);
@@ -252,19 +239,18 @@ void TfrxVarEditorForm::UpdateRootCaption() {
 String TfrxVarEditorForm::MakeUniqueName(const String& Base) const {
   for (Integer i = 1;; ++i) {
     const String name = Base + IntToStr(i);
-    if (Shown()->IndexOf(name) < 0) return name;
+    if (FVariables->IndexOf(name) < 0) return name;
   }
 }
 
 Integer TfrxVarEditorForm::IndexOfNode(const TTreeNode* Node) const {
   const TNodeKind kind = KindOf(Node);
   if (!Node || kind == nkRoot) return -1;
-  const TfrxVariables* list = Shown();
-  const Integer n = list->Count();
+  const Integer n = FVariables->Count();
   auto sameText = [](const String& A, const String& B) { return AnsiCompareText(A, B) == 0; };
   if (kind == nkCategory) {
     for (Integer i = 0; i < n; ++i) {
-      const String& name = list->Items(i)->Name();
+      const String& name = FVariables->Items(i)->Name();
       if (IsCategoryName(name) && sameText(Copy(name, 2, 255), Node->Text())) return i;
     }
     return -1;
@@ -277,7 +263,7 @@ Integer TfrxVarEditorForm::IndexOfNode(const TTreeNode* Node) const {
     ++from;
   }
   for (Integer i = from; i < n; ++i) {
-    const String& name = list->Items(i)->Name();
+    const String& name = FVariables->Items(i)->Name();
     if (IsCategoryName(name)) break;
     if (sameText(name, Node->Text())) return i;
   }
@@ -300,7 +286,7 @@ void TfrxVarEditorForm::NewCategoryBClick(TObject*) {
   TTreeNode* root = Root();
   if (!root) return;
   const String name = MakeUniqueName(u" New Category");
-  TfrxVariable* v = WorkingCopy()->Add();
+  TfrxVariable* v = FVariables->Add();
   v->SetName(name);
   v->SetValue(String());
   AddNode(root, Copy(name, 2, Integer(name.size())), nkCategory);
@@ -329,9 +315,8 @@ void TfrxVarEditorForm::NewVarBClick(TObject*) {
     if (at < 0) return;
     ++at;
   }
-  TfrxVariables* vars = WorkingCopy();
-  while (at < vars->Count() && !IsCategoryName(vars->Items(at)->Name())) ++at;
-  TfrxVariable* v = at < vars->Count() ? vars->Insert(at) : vars->Add();
+  while (at < FVariables->Count() && !IsCategoryName(FVariables->Items(at)->Name())) ++at;
+  TfrxVariable* v = at < FVariables->Count() ? FVariables->Insert(at) : FVariables->Add();
   v->SetName(name);
   v->SetValue(String());
 
@@ -369,10 +354,9 @@ void TfrxVarEditorForm::DeleteBClick(TObject*) {
   if (!sel || sel == Root()) return;
   const Integer i = IndexOfNode(sel);
   if (i >= 0) {
-    TfrxVariables* vars = WorkingCopy();
-    vars->Delete(i);
+    FVariables->Delete(i);
     if (KindOf(sel) == nkCategory)
-      while (i < vars->Count() && !IsCategoryName(vars->Items(i)->Name())) vars->Delete(i);
+      while (i < FVariables->Count() && !IsCategoryName(FVariables->Items(i)->Name())) FVariables->Delete(i);
   }
   // The expression shown belonged to the deleted entry: it is dropped with it.
   FUpdating = true;
@@ -397,14 +381,13 @@ void TfrxVarEditorForm::VarTreeEdited(TObject*, TTreeNode* Node, String& S) {
   const String newName = prefix + typed;
   const Integer self = IndexOfNode(Node);
   // The entry itself is left out: a change of letter case only is a rename, not a clash.
-  const TfrxVariables* list = Shown();
-  for (Integer i = 0; i < list->Count(); ++i)
-    if (i != self && AnsiCompareText(list->Items(i)->Name(), newName) == 0) {
+  for (Integer i = 0; i < FVariables->Count(); ++i)
+    if (i != self && AnsiCompareText(FVariables->Items(i)->Name(), newName) == 0) {
       S = Node->Text();
       ShowErrorBox(GetResourceTable()->Get(u"vaDupName"));
       return;
     }
-  if (self >= 0) WorkingCopy()->Items(self)->SetName(newName);
+  if (self >= 0) FVariables->Items(self)->SetName(newName);
   S = typed;
 }
 
@@ -413,13 +396,13 @@ void TfrxVarEditorForm::VarTreeChanging(TObject*, TTreeNode*, bool&) {
   TTreeNode* leaving = VarTree->Selected();
   if (KindOf(leaving) != nkVariable) return;
   const Integer i = IndexOfNode(leaving);
-  if (i >= 0) WorkingCopy()->Items(i)->SetValue(ExprMemo->Text());
+  if (i >= 0) FVariables->Items(i)->SetValue(ExprMemo->Text());
 }
 
 void TfrxVarEditorForm::VarTreeChange(TObject*, TTreeNode* Node) {
   if (FUpdating) return;
   const Integer i = KindOf(Node) == nkVariable ? IndexOfNode(Node) : -1;
-  ExprMemo->SetText(i >= 0 ? VarToStr(Shown()->Items(i)->Value()) : String());
+  ExprMemo->SetText(i >= 0 ? VarToStr(FVariables->Items(i)->Value()) : String());
   ExprMemo->SetModified(false);
 }
 
@@ -482,10 +465,10 @@ void TfrxVarEditorForm::LinesToList(TStrings* Lines, const TfrxVariables* Values
 void TfrxVarEditorForm::EditListBClick(TObject*) {
   SelectRoot();
   std::unique_ptr<TfrxStringsEditorForm> editor(new TfrxStringsEditorForm(Owner()));
-  ListToLines(Shown(), editor->Memo->Lines());
+  ListToLines(FVariables.get(), editor->Memo->Lines());
   if (editor->ShowModal() == mrOk) {
     auto list = std::make_unique<TfrxVariables>();
-    LinesToList(editor->Memo->Lines(), Shown(), list.get());
+    LinesToList(editor->Memo->Lines(), FVariables.get(), list.get());
     FVariables = std::move(list);
     FillVarTree();
   }
@@ -514,7 +497,7 @@ void TfrxVarEditorForm::SaveBClick(TObject*) {
   SelectRoot();
   if (!SaveDialog1->Execute()) return;
   try {
-    Shown()->SaveToFile(SaveDialog1->FileName());
+    FVariables->SaveToFile(SaveDialog1->FileName());
   } catch (const Exception& E) {
     ShowErrorBox(E.Message());
   }
@@ -526,7 +509,7 @@ void TfrxVarEditorForm::SaveBClick(TObject*) {
 void TfrxVarEditorForm::OkBClick(TObject*) {
   SetModalResult(mrOk);
   SelectRoot();
-  if (FReport) FReport->Variables()->Assign(WorkingCopy());
+  if (FReport) FReport->Variables()->Assign(FVariables.get());
 }
 
 void TfrxVarEditorForm::CancelBClick(TObject*) { SetModalResult(mrCancel); }

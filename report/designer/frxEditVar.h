@@ -23,9 +23,7 @@ class TfrxDataTreeForm;
 class TfrxVarEditorForm : public TForm {
   FENWIC_CLASS(TfrxVarEditorForm, TForm)
  public:
-  // The owner must be a designer: its report's variables are the list edited; the dialog
-  // works on a copy of them, made at the first change (or when Variables is asked for), and
-  // writes it back on OK.
+  // The owner must be a designer: its report's variables are copied into Variables.
   explicit TfrxVarEditorForm(TComponent* AOwner);
   ~TfrxVarEditorForm() override;
 
@@ -48,8 +46,8 @@ class TfrxVarEditorForm : public TForm {
   TOpenDialog* OpenDialog1 = nullptr;
   TSaveDialog* SaveDialog1 = nullptr;
 
-  // The working copy (made now if it is not yet) and the embedded data tree.
-  TfrxVariables* Variables() const { return WorkingCopy(); }
+  // The working copy and the embedded data tree.
+  TfrxVariables* Variables() const { return FVariables.get(); }
   TfrxDataTreeForm* DataTree() const { return FDataTree; }
 
   // What a tree node stands for.
@@ -94,16 +92,11 @@ class TfrxVarEditorForm : public TForm {
   // Position in the working copy of the entry a node stands for; -1 for the root or none.
   Integer IndexOfNode(const TTreeNode* Node) const;
   TTreeNode* Root() const;
-  // The list shown: the working copy once made, else the report's own list, unchanged until
-  // then.
-  const TfrxVariables* Shown() const;
-  // The working copy of the report's list, made on the first call.
-  TfrxVariables* WorkingCopy() const;
   TTreeNode* AddNode(TTreeNode* Parent, const String& Text, TNodeKind Kind);
   void SelectRoot();
 
   TfrxReport* FReport = nullptr;
   bool FUpdating = false;
-  mutable std::unique_ptr<TfrxVariables> FVariables;
+  std::unique_ptr<TfrxVariables> FVariables;
   TfrxDataTreeForm* FDataTree = nullptr;
 };
