@@ -345,6 +345,25 @@ void TWidgetBridge::InvalidateClient(const QRect* R) {
   PaintTarget->update(r);
 }
 
+namespace {
+// Paints C's dirty rectangle R on Canvas (clipped already): a custom control erases, paints and
+// draws its frame; a graphic control paints; a form fills R with its colour and paints.
+void PaintControl(TControl* C, TCanvas* Canvas, const TRect& R) {
+  if (auto* cc = ObjectAs<TCustomControl>(C)) {
+    (void)cc->WMEraseBkgnd(Canvas, R);
+    cc->Paint();
+    if (cc->NonClientMargins() == TRect{}) cc->WMNCPaint(Canvas);
+  } else if (auto* gc = ObjectAs<TGraphicControl>(C)) {
+    gc->Paint();
+  } else if (auto* form = ObjectAs<TCustomForm>(C)) {
+    Canvas->Brush()->SetColor(form->Color());
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->FillRect(R);
+    form->Paint();
+  }
+}
+}  // namespace
+
 bool TWidgetBridge::CanPaintDirect() const {
   if (!PaintTarget || !Control) return false;
   if (auto* form = ObjectAs<TCustomForm>(Control)) return !form->OnPaint;
@@ -354,9 +373,7 @@ bool TWidgetBridge::CanPaintDirect() const {
 
 void TWidgetBridge::PaintDirect(QWidget* W, const QRegion& Exposed) {
   if (!Control || InPaint) return;
-  auto* form = ObjectAs<TCustomForm>(Control);
-  auto* cc = ObjectAs<TCustomControl>(Control);
-  if (!form && !cc) return;
+  if (!ObjectAs<TCustomForm>(Control) && !ObjectAs<TCustomControl>(Control)) return;
   const QRect client = ClientQRect();
   const QRegion region = Exposed.intersected(client);
   Invalid -= region;
@@ -370,18 +387,7 @@ void TWidgetBridge::PaintDirect(QWidget* W, const QRegion& Exposed) {
     TRegion clip = FromQRegion(region);
     Canvas->SelectClipRgn(&clip);
     QRect bounds = region.boundingRect();
-    TRect br = Rect(bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1);
-    if (form) {
-      Canvas->Brush()->SetColor(form->Color());
-      Canvas->Brush()->SetStyle(bsSolid);
-      Canvas->FillRect(br);
-      form->Paint();
-    } else {
-      // As PaintInvalid paints a control into its back buffer.
-      if (!cc->WMEraseBkgnd(Canvas.get(), br)) {}
-      cc->Paint();
-      if (cc->NonClientMargins() == TRect{}) cc->WMNCPaint(Canvas.get());
-    }
+    PaintControl(Control, Canvas.get(), Rect(bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1));
     Canvas->RestoreDC(level);
   });
   Canvas->Close();
@@ -447,18 +453,7 @@ void TWidgetBridge::PaintInvalid() {
     canvas->SelectClipRgn(&clip);
     QRect bounds = region.boundingRect();
     TRect br = Rect(bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1);
-    if (auto* cc = ObjectAs<TCustomControl>(c)) {
-      if (!cc->WMEraseBkgnd(canvas, br)) {}
-      cc->Paint();
-      if (cc->NonClientMargins() == TRect{}) cc->WMNCPaint(canvas);
-    } else if (auto* gc = ObjectAs<TGraphicControl>(c)) {
-      gc->Paint();
-    } else if (auto* form = ObjectAs<TCustomForm>(c)) {
-      canvas->Brush()->SetColor(form->Color());
-      canvas->Brush()->SetStyle(bsSolid);
-      canvas->FillRect(br);
-      form->Paint();
-    }
+    PaintControl(c, canvas, br);
     canvas->RestoreDC(level);
   });
   if (Canvas) Canvas->Close();
