@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 #include "platform/rtl/FileUtils.h"
@@ -485,10 +486,90 @@ Extended SortKey(TfrxBand* B, bool TitleBeforeHeader) {
 
 }  // namespace
 
+struct TfrxDesignerWorkspace::TArrangedBands {
+  bool Made = false;
+  TList* Objects = nullptr;
+  TfrxComponent* Page = nullptr;
+  std::uint64_t Stamp = 0;
+  bool TitleFirst = false, FreePlacement = false;
+  TfrxGridType GridType = gt1cm;
+  Extended GridY = 0, BandHeader = 0;
+  Integer Gap = 0;
+  // The list in its order; its bands in list order with what the pass reads of them that the
+  // count of geometry changes does not follow (Vertical, Child and the order of their
+  // children); the children of all of them, band after band.
+  std::vector<void*> Items;
+  struct TBand {
+    TfrxBand* Band;
+    bool Vertical;
+    TfrxChild* Child;
+    Integer Kids;
+  };
+  std::vector<TBand> Bands;
+  std::vector<void*> Kids;
+
+  bool Holds(TfrxDesignerWorkspace& W, bool ATitleFirst) const {
+    if (!Made || Objects != W.FObjects || Page != W.FPage || Stamp != frxGeometryStamp() || TitleFirst != ATitleFirst ||
+        FreePlacement != W.FFreeBandsPlacement || GridType != W.FGridType || GridY != W.FGridY ||
+        BandHeader != W.FBandHeader || Gap != W.FGapBetweenBands)
+      return false;
+    const Integer n = W.FObjects->Count();
+    if (Integer(Items.size()) != n) return false;
+    if (n > 0 && std::memcmp(Items.data(), W.FObjects->List(), size_t(n) * sizeof(void*)) != 0) return false;
+    size_t k = 0;
+    for (const TBand& b : Bands) {
+      if (b.Band->Vertical() != b.Vertical || b.Band->Child() != b.Child) return false;
+      TList* kids = b.Band->Objects();
+      if (kids->Count() != b.Kids) return false;
+      if (b.Kids > 0 && std::memcmp(Kids.data() + k, kids->List(), size_t(b.Kids) * sizeof(void*)) != 0) return false;
+      k += size_t(b.Kids);
+    }
+    return true;
+  }
+
+  void Take(TfrxDesignerWorkspace& W, bool ATitleFirst) {
+    Made = true;
+    Objects = W.FObjects;
+    Page = W.FPage;
+    Stamp = frxGeometryStamp();
+    TitleFirst = ATitleFirst;
+    FreePlacement = W.FFreeBandsPlacement;
+    GridType = W.FGridType;
+    GridY = W.FGridY;
+    BandHeader = W.FBandHeader;
+    Gap = W.FGapBetweenBands;
+    const Integer n = W.FObjects->Count();
+    Items.assign(W.FObjects->List(), W.FObjects->List() + n);
+    Bands.clear();
+    Kids.clear();
+    const std::vector<std::uint8_t>& kinds = W.ObjectKinds();
+    for (Integer i = 0; i < n; ++i) {
+      if (!(kinds[size_t(i)] & frxObjectKind::Band)) continue;
+      auto* b = static_cast<TfrxBand*>(static_cast<TObject*>(Items[size_t(i)]));
+      TList* kids = b->Objects();
+      Bands.push_back({b, b->Vertical(), b->Child(), kids->Count()});
+      Kids.insert(Kids.end(), kids->List(), kids->List() + kids->Count());
+    }
+  }
+};
+
 void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
   if (!FObjects) return;
   auto* reportPage = ObjectAs<TfrxReportPage>(FPage);
   const bool titleFirst = reportPage ? reportPage->TitleBeforeHeader() : true;
+  // The designer arranges the bands after every change, most of which move no band and no
+  // object (a save, a renamed object, an edited text).
+  if (!FArrangedBands) FArrangedBands = std::make_shared<TArrangedBands>();
+  if (AttachObjects && FArrangedBands->Holds(*this, titleFirst)) return;
+  FArrangedBands->Made = false;
+  const std::uint64_t stampBefore = frxGeometryStamp();
+  // Whether the pass finds everything where it puts it.
+  bool arranged = AttachObjects;
+  auto placeBand = [&arranged](TfrxBand* B, Extended Top) {
+    const Extended now = B->Top();
+    if (!(now == Top && std::signbit(now) == std::signbit(Top))) arranged = false;
+    B->SetTop(Top);
+  };
 
   // 1. Keys, sorted; bands with equal keys keep the order of Objects.
   std::vector<TBandEntry> list;
@@ -547,7 +628,7 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
       case gtDialog:
       case gtNone: regionGap = 0; break;
     }
-    list[0].Band->SetTop(frxRoundTo8HalfEven(FBandHeader));
+    placeBand(list[0].Band, frxRoundTo8HalfEven(FBandHeader));
     for (size_t j = 1; j < list.size(); ++j) {
       const TBandEntry& p = list[j - 1];
       const TBandEntry& e = list[j];
@@ -555,7 +636,7 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
       const Extended s = gap ? regionGap : 0;
       Extended top = p.Band->Top() + p.Band->Height() + FBandHeader + FGapBetweenBands;
       if (FGridY > 0) top = frxRoundHalfEven(top / FGridY) * FGridY;
-      e.Band->SetTop(frxRoundTo8HalfEven(top + s));
+      placeBand(e.Band, frxRoundTo8HalfEven(top + s));
     }
   }
   list.clear();
@@ -564,6 +645,7 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
   // pass would give them anew.
   std::vector<std::pair<TfrxComponent*, Extended>> tops;
   if (AttachObjects && BandsKeepTheirObjects(tops)) {
+    if (!tops.empty()) arranged = false;
     const std::uint64_t before = frxGeometryStamp();
     std::vector<TfrxComponent*> moved;
     moved.reserve(tops.size());
@@ -577,6 +659,7 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
     // The index of the objects takes these in rather than being made again.
     if (frxGeometryStamp() != before) NoteMoved(before, moved, 0);
   } else {
+    arranged = false;
     std::vector<TfrxComponent*> all;
     all.reserve(FObjects->Count());
     for (Integer i = 0; i < FObjects->Count(); ++i) {
@@ -660,7 +743,10 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
   while (firstOther < n && (kinds[size_t(firstOther)] & frxObjectKind::Band)) ++firstOther;
   Integer lateBand = firstOther;
   while (lateBand < n && !(kinds[size_t(lateBand)] & frxObjectKind::Band)) ++lateBand;
-  if (lateBand == n) return;
+  if (lateBand == n) {
+    if (arranged && frxGeometryStamp() == stampBefore) FArrangedBands->Take(*this, titleFirst);
+    return;
+  }
   std::vector<void*> bands, others;
   for (Integer i = 0; i < n; ++i) {
     void* p = FObjects->Items(i);

@@ -321,6 +321,10 @@ class TfrxDesignerWorkspace : public TPanel {
   std::shared_ptr<THitIndex> FHitIndex;
   std::shared_ptr<TDragCache> FDragCache;
   std::shared_ptr<TObjectKinds> FObjectKinds;
+  // The state in which AdjustBands (with AttachObjects) last found every band and object
+  // where it would put them: while all it reads is unchanged, a pass has nothing to do.
+  struct TArrangedBands;
+  std::shared_ptr<TArrangedBands> FArrangedBands;
 
   Extended FBandHeader = fr01cm * 5;
   TCanvas* FCanvas = nullptr;

@@ -1,7 +1,9 @@
 // The report tree window.
 #include "report/designer/frxReportTree.h"
 
-#include <unordered_map>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/Windows.h"
 #include "report/designer/frxDesgn.h"
@@ -66,8 +68,7 @@ namespace {
 
 // One node of the tree: its object, its text, the index of its parent's entry (-1: top level)
 // and its object image (-1: none). The text is the object's own name (or the report's fixed
-// text), referred to rather than copied: the entries live only while the tree is compared or
-// filled, and the designer checks them after every change.
+// text), referred to rather than copied: the entries live only while the tree is filled.
 const String kReportText = u"Report";
 struct TTreeEntry {
   TfrxComponent* C;
@@ -76,41 +77,73 @@ struct TTreeEntry {
   Integer Image;
 };
 
-// The nodes of the tree below C, in the order they are added.
-std::vector<TTreeEntry> TreeEntries(TfrxComponent* C, bool ShowDataPage) {
-  std::vector<TTreeEntry> entries;
-  // One registry look-up per class rather than per object.
-  std::unordered_map<TClass, Integer> images;
-  auto imageOf = [&](TfrxComponent* c) {
-    auto it = images.find(c->ClassType());
-    if (it != images.end()) return it->second;
-    Integer image = TfrxReportTreeForm::ImageOf(c);
-    images.emplace(c->ClassType(), image);
-    return image;
-  };
+// What the tree needs of an object's class, found once per class and walk.
+struct TClassFacts {
+  TClass Class;
+  bool Component, DataPage, Report, DialogComponent;
+  Integer Image;
+};
+
+class TClassFactsCache {
+ public:
+  // Copied out: looking up another class may move the entries.
+  TClassFacts Of(TObject* O) {
+    const TClass cls = O->ClassType();
+    if (FLast < FFacts.size() && FFacts[FLast].Class == cls) return FFacts[FLast];
+    for (FLast = 0; FLast < FFacts.size(); ++FLast)
+      if (FFacts[FLast].Class == cls) return FFacts[FLast];
+    auto* c = ObjectAs<TfrxComponent>(O);
+    FFacts.push_back({cls, c != nullptr, c && c->Is<TfrxDataPage>(), c && c->Is<TfrxReport>(),
+                      c && c->Is<TfrxDialogComponent>(), c ? TfrxReportTreeForm::ImageOf(c) : -1});
+    return FFacts[FLast];
+  }
+
+ private:
+  std::vector<TClassFacts> FFacts;
+  size_t FLast = 0;
+};
+
+// Walks the nodes of the tree below C depth first, in the order they are added, without
+// recursion (nesting comes from templates and has no fixed bound). Visit(C, Facts, Parent)
+// answers the index of C's entry, or -1 to stop the walk.
+template <class TVisit>
+void WalkTree(TfrxComponent* C, bool ShowDataPage, TVisit&& Visit) {
+  TClassFactsCache facts;
   struct TStep {
     TfrxComponent* C;
     Integer Parent;
   };
-  // Depth first without recursion: nesting comes from templates and has no fixed bound.
   std::vector<TStep> stack{{C, -1}};
   while (!stack.empty()) {
-    TStep s = stack.back();
+    const TStep s = stack.back();
     stack.pop_back();
     TfrxComponent* c = s.C;
-    if (c->Is<TfrxDataPage>() && !ShowDataPage) continue;
-    const Integer self = static_cast<Integer>(entries.size());
-    entries.push_back({c, s.Parent, c->Is<TfrxReport>() ? &kReportText : &c->Name(), imageOf(c)});
+    const TClassFacts f = facts.Of(c);
+    if (f.DataPage && !ShowDataPage) continue;
+    const Integer self = Visit(c, f, s.Parent);
+    if (self < 0) return;
     TList* children = c->Objects();
-    const bool dataPage = c->Is<TfrxDataPage>();
     for (Integer i = children->Count() - 1; i >= 0; --i) {
-      auto* child = ObjectAs<TfrxComponent>(static_cast<TObject*>(children->Items(i)));
+      auto* child = static_cast<TObject*>(children->Items(i));
       if (!child) continue;
+      const TClassFacts cf = facts.Of(child);
+      if (!cf.Component) continue;
       // A data page lists only its datasets and connections.
-      if (dataPage && !child->Is<TfrxDialogComponent>()) continue;
-      stack.push_back({child, self});
+      if (f.DataPage && !cf.DialogComponent) continue;
+      stack.push_back({static_cast<TfrxComponent*>(child), self});
     }
   }
+}
+
+const String& TextOf(TfrxComponent* C, const TClassFacts& F) { return F.Report ? kReportText : C->Name(); }
+
+// The nodes of the tree below C, in the order they are added.
+std::vector<TTreeEntry> TreeEntries(TfrxComponent* C, bool ShowDataPage) {
+  std::vector<TTreeEntry> entries;
+  WalkTree(C, ShowDataPage, [&](TfrxComponent* c, const TClassFacts& f, Integer parent) {
+    entries.push_back({c, parent, &TextOf(c, f), f.Image});
+    return static_cast<Integer>(entries.size() - 1);
+  });
   return entries;
 }
 
@@ -130,7 +163,55 @@ void TfrxReportTreeForm::AddComponent(TfrxComponent* C, TTreeNode* Parent, bool 
     }
     FComponents.push_back(e.C);
     FNodes.push_back(node);
+    FShown.push_back({e.Parent < 0 ? -1 : static_cast<Integer>(first) + e.Parent, *e.Text, e.Image});
   }
+}
+
+bool TfrxReportTreeForm::ShowsReport(bool ShowDataPage, std::vector<std::pair<size_t, TfrxComponent*>>& Moved) {
+  Moved.clear();
+  const size_t n = FShown.size();
+  if (!FReport || n != FNodes.size() || n != FComponents.size()) return false;
+  size_t i = 0;
+  bool same = true;
+  WalkTree(FReport, ShowDataPage, [&](TfrxComponent* c, const TClassFacts& f, Integer parent) -> Integer {
+    if (i == n) return same = false, -1;
+    const TShown& shown = FShown[i];
+    if (shown.Parent != parent || shown.Image != f.Image || shown.Text != TextOf(c, f)) return same = false, -1;
+    if (FComponents[i] != c) Moved.emplace_back(i, c);
+    return static_cast<Integer>(i++);
+  });
+  return same && i == n;
+}
+
+bool TfrxReportTreeForm::ShowsSameObjects(bool ShowDataPage) const {
+  const size_t n = FShown.size();
+  if (!FReport || n == 0 || n != FComponents.size() || FKidsStart.size() != n + 1 || FComponents[0] != FReport)
+    return false;
+  TClassFactsCache facts;
+  for (size_t i = 0; i < n; ++i) {
+    TfrxComponent* c = FComponents[i];
+    const TClassFacts f = facts.Of(c);
+    if (f.DataPage && !ShowDataPage) return false;
+    const TShown& shown = FShown[i];
+    const String& text = TextOf(c, f);
+    if (shown.Image != f.Image || shown.Text.size() != text.size() ||
+        std::memcmp(shown.Text.data(), text.data(), text.size() * sizeof(Char)) != 0)
+      return false;
+    size_t k = FKidsStart[i];
+    const size_t end = FKidsStart[i + 1];
+    TList* children = c->Objects();
+    const Integer count = children->Count();
+    for (Integer j = 0; j < count; ++j) {
+      auto* child = static_cast<TObject*>(children->Items(j));
+      if (!child) continue;
+      const TClassFacts cf = facts.Of(child);
+      if (!cf.Component || (f.DataPage && !cf.DialogComponent) || (cf.DataPage && !ShowDataPage)) continue;
+      if (k == end || FComponents[FKids[k]] != child) return false;
+      ++k;
+    }
+    if (k != end) return false;
+  }
+  return true;
 }
 
 void TfrxReportTreeForm::UpdateItems() {
@@ -138,19 +219,15 @@ void TfrxReportTreeForm::UpdateItems() {
   // (same names, nesting and images): then the nodes stay and are only expanded again where
   // they were collapsed. A report reloaded whole (undo, redo, a template opened again) has
   // new objects in the same shape: the nodes stay too and are pointed at the new objects.
+  const bool showDataPage = frxDesignerCheckOp(drDontEditInternalDatasets);
   if (FReport && !FNodes.empty() && Tree->Items()->GetFirstNode() == FNodes.front()) {
-    const std::vector<TTreeEntry> entries = TreeEntries(FReport, frxDesignerCheckOp(drDontEditInternalDatasets));
-    bool same = entries.size() == FNodes.size();
-    for (size_t i = 0; same && i < entries.size(); ++i) {
-      const TTreeEntry& e = entries[i];
-      TTreeNode* node = FNodes[i];
-      TTreeNode* parent = e.Parent < 0 ? nullptr : FNodes[static_cast<size_t>(e.Parent)];
-      same = node->Parent() == parent && node->Text() == *e.Text && node->ImageIndex() == e.Image;
-    }
-    if (same) {
-      for (size_t i = 0; i < entries.size(); ++i) {
-        FComponents[i] = entries[i].C;
-        FNodes[i]->SetData(entries[i].C);
+    // Compared with what the nodes were made from, object by object, without a list of the
+    // report's nodes in between: this runs after every change, saves included.
+    std::vector<std::pair<size_t, TfrxComponent*>> moved;
+    if (ShowsSameObjects(showDataPage) || ShowsReport(showDataPage, moved)) {
+      for (const auto& [i, c] : moved) {
+        FComponents[i] = c;
+        FNodes[i]->SetData(c);
       }
       for (TTreeNode* node : FNodes)
         if (node->Count() > 0 && !node->Expanded()) {
@@ -167,8 +244,20 @@ void TfrxReportTreeForm::UpdateItems() {
   items->Clear();
   FComponents.clear();
   FNodes.clear();
+  FShown.clear();
+  FKidsStart.clear();
+  FKids.clear();
   if (FReport) {
-    AddComponent(FReport, nullptr, frxDesignerCheckOp(drDontEditInternalDatasets));
+    AddComponent(FReport, nullptr, showDataPage);
+    // Child nodes come after their parent, in their order.
+    FKidsStart.assign(FShown.size() + 1, 0);
+    for (const TShown& e : FShown)
+      if (e.Parent >= 0) ++FKidsStart[size_t(e.Parent) + 1];
+    for (size_t i = 0; i < FShown.size(); ++i) FKidsStart[i + 1] += FKidsStart[i];
+    FKids.resize(FKidsStart.back());
+    std::vector<size_t> fill(FKidsStart.begin(), FKidsStart.end() - 1);
+    for (size_t i = 0; i < FShown.size(); ++i)
+      if (FShown[i].Parent >= 0) FKids[fill[size_t(FShown[i].Parent)]++] = i;
     Tree->FullExpand();
   }
   items->EndUpdate();

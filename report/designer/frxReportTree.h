@@ -50,8 +50,27 @@ class TfrxReportTreeForm : public TForm {
   void TreeChange(TObject* Sender, TTreeNode* Node);
   void TreeKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 
+  // Whether the nodes still show the report as it is: same objects in the same order and
+  // nesting, same texts and images. Objects that are new in the same places (a report loaded
+  // again) go to Moved with their indexes.
+  bool ShowsReport(bool ShowDataPage, std::vector<std::pair<size_t, TfrxComponent*>>& Moved);
+  // Whether the nodes still show the report with the very objects they lead to: each node's
+  // object has the node's text and image and, in order, the children its child nodes lead to.
+  // Looks at every object once, in node order.
+  bool ShowsSameObjects(bool ShowDataPage) const;
+
   std::vector<TfrxComponent*> FComponents;
   std::vector<TTreeNode*> FNodes;
+  // What each node shows, in node order: the index of its parent's node (-1: top level), its
+  // text and its image, as the nodes were made from the report.
+  struct TShown {
+    Integer Parent;
+    String Text;
+    Integer Image;
+  };
+  std::vector<TShown> FShown;
+  // The child nodes of node i, in order, are FKids[FKidsStart[i]] .. FKids[FKidsStart[i + 1] - 1].
+  std::vector<size_t> FKidsStart, FKids;
   TfrxCustomDesigner* FDesigner = nullptr;
   TfrxReport* FReport = nullptr;
   bool FUpdating = false;

@@ -5,9 +5,11 @@
 // into containers and fitting a band to its objects.
 #include "test_frxDesgnWorkspace.h"
 
+#include <functional>
 #include <climits>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -484,6 +486,96 @@ TEST_F(BandArrangement, ObjectsKeepTheirPlaceInAMovedBandAndTheLaterBandWins) {
   W->AdjustBands(false);
   EXPECT_EQ(memo->Parent(), Page);
   EXPECT_EQ(memo->Top(), 5);
+}
+
+// A pass that found everything in place is not repeated while nothing it reads has changed;
+// each step changes one thing that moves no object by itself (so the count of geometry
+// changes stands still) and after which the next pass must act.
+TEST_F(BandArrangement, APassAfterAQuietOneSeesWhatMovesNothing) {
+  auto* b1 = new TfrxMasterData(Page);
+  b1->SetName(u"B1");
+  b1->SetBounds(0, 0, 300, 20);
+  auto* b2 = new TfrxMasterData(Page);
+  b2->SetName(u"B2");
+  b2->SetBounds(0, 100, 300, 20);
+  auto* child = new TfrxChild(Page);
+  child->SetName(u"C");
+  child->SetBounds(0, 200, 300, 20);
+  auto* vertical = new TfrxMasterData(Page);
+  vertical->SetName(u"V");
+  vertical->SetVertical(true);
+  vertical->SetBounds(0, 900, 40, 20);
+  auto* a = new TfrxMemoView(b1);
+  a->SetName(u"A");
+  a->SetBounds(10, 2, 20, 10);
+  auto* b = new TfrxMemoView(b1);
+  b->SetName(u"B");
+  b->SetBounds(40, 2, 20, 10);
+  ApplyPage();
+  auto kids = [](TfrxComponent* C) {
+    std::vector<void*> v;
+    for (Integer i = 0; i < C->Objects()->Count(); ++i) v.push_back(C->Objects()->Items(i));
+    return v;
+  };
+  const std::vector<void*> listed = kids(b1);
+  // A top taken just before the change.
+  Extended mark = 0;
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+    std::function<void()> Check;
+  } steps[] = {
+      {"a band's children in another order than the list's", [&] { b1->Objects()->Exchange(0, 1); },
+       [&] { EXPECT_EQ(kids(b1), listed); }},
+      {"a child band attached", [&] { b1->SetChild(child); },
+       [&] { EXPECT_LT(child->Top(), b2->Top()); }},
+      {"a vertical band made horizontal", [&] { vertical->SetVertical(false); },
+       [&] { EXPECT_LT(vertical->Top(), 900); }},
+      {"the gap between bands",
+       [&] {
+         mark = b2->Top();
+         W->SetGapBetweenBands(40);
+       },
+       [&] { EXPECT_GT(b2->Top(), mark); }},
+      {"the band caption height",
+       [&] {
+         mark = b1->Top();
+         W->SetBandHeader(W->BandHeader() + 30);
+       },
+       [&] { EXPECT_GT(b1->Top(), mark); }},
+      {"free placement ended",
+       [&] {
+         W->SetFreeBandsPlacement(true);
+         b2->SetTop(700);
+         W->AdjustBands(true);
+         W->AdjustBands(true);
+         EXPECT_EQ(b2->Top(), 700);
+         W->SetFreeBandsPlacement(false);
+       },
+       [&] { EXPECT_LT(b2->Top(), 700); }},
+      {"a band that could not be moved set free",
+       [&] {
+         b2->SetRestrictions(TfrxRestrictions{rfDontMove});
+         b2->SetIsDesigning(true);
+         W->SetGapBetweenBands(0);
+         W->AdjustBands(true);
+         W->AdjustBands(true);
+         mark = b2->Top();
+         b2->SetRestrictions(TfrxRestrictions{});
+       },
+       [&] { EXPECT_LT(b2->Top(), mark); }},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.What);
+    // Twice: the second pass finds everything in place.
+    W->AdjustBands(true);
+    const std::string before = Stack();
+    W->AdjustBands(true);
+    EXPECT_EQ(Stack(), before);
+    s.Change();
+    W->AdjustBands(true);
+    s.Check();
+  }
 }
 
 TEST_F(BandArrangement, VerticalBandsKeepTheirObjects) {

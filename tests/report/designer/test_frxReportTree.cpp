@@ -206,7 +206,16 @@ TEST_F(ReportTree, EveryChangeShowsWhatAFreshTreeShows) {
        }},
       {"moved to another band", [&] { FMemo->SetParent(second); }},
       {"reordered", [&] { FCheck->SetParent(second); }},
+      {"swapped within their band", [&] { second->Objects()->Exchange(0, 1); }},
       {"deleted", [&] { delete added; }},
+      {"renamed to a name of the same length", [&] { FCheck->SetName(u"CheckBox2"); }},
+      {"replaced by another kind of object with the same name", [&] {
+         auto* picture = new TfrxPictureView(second);
+         EXPECT_NE(TfrxReportTreeForm::ImageOf(picture), TfrxReportTreeForm::ImageOf(FCheck));
+         delete FCheck;
+         FCheck = nullptr;
+         picture->SetName(u"CheckBox2");
+       }},
       {"the report renamed (its node says Report)", [&] { FReport.SetName(u"Other"); }},
       {"a dataset added", [&] {
          auto* ds = new TfrxUserDataSet(FData);
