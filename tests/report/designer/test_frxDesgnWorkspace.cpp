@@ -511,6 +511,8 @@ TEST_F(BandArrangement, APassAfterAQuietOneSeesWhatMovesNothing) {
   auto* b = new TfrxMemoView(b1);
   b->SetName(u"B");
   b->SetBounds(40, 2, 20, 10);
+  // Bands that touch share their edges' tolerance: the objects' pass runs whole.
+  W->SetGapBetweenBands(10);
   ApplyPage();
   auto kids = [](TfrxComponent* C) {
     std::vector<void*> v;
@@ -557,13 +559,13 @@ TEST_F(BandArrangement, APassAfterAQuietOneSeesWhatMovesNothing) {
        [&] {
          b2->SetRestrictions(TfrxRestrictions{rfDontMove});
          b2->SetIsDesigning(true);
-         W->SetGapBetweenBands(0);
+         W->SetGapBetweenBands(70);
          W->AdjustBands(true);
          W->AdjustBands(true);
          mark = b2->Top();
          b2->SetRestrictions(TfrxRestrictions{});
        },
-       [&] { EXPECT_LT(b2->Top(), mark); }},
+       [&] { EXPECT_GT(b2->Top(), mark); }},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.What);
