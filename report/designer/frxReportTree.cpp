@@ -1,6 +1,7 @@
 // The report tree window.
 #include "report/designer/frxReportTree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -122,8 +123,8 @@ void WalkTree(TfrxComponent* C, bool ShowDataPage, TVisit&& Visit) {
     if (f.DataPage && !ShowDataPage) continue;
     const Integer self = Visit(c, f, s.Parent);
     if (self < 0) return;
-    TList* children = c->Objects();
-    for (Integer i = children->Count() - 1; i >= 0; --i) {
+    const TList* children = c->ChildrenIfAny();
+    for (Integer i = children ? children->Count() - 1 : -1; i >= 0; --i) {
       auto* child = static_cast<TObject*>(children->Items(i));
       if (!child) continue;
       const TClassFacts cf = facts.Of(child);
@@ -188,7 +189,17 @@ bool TfrxReportTreeForm::ShowsSameObjects(bool ShowDataPage) const {
   if (!FReport || n == 0 || n != FComponents.size() || FKidsStart.size() != n + 1 || FComponents[0] != FReport)
     return false;
   TClassFactsCache facts;
+  // The objects lie apart on the heap and each is read once: the next ones are asked for
+  // ahead of their turn. Only their addresses are used here (an object later in the list may
+  // be gone; it is read only once its parent's children have been found unchanged).
+  constexpr size_t kAhead = 8;
+  auto prefetch = [](const void* P) {
+    const char* b = static_cast<const char*>(P);
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(b + 64 * line);
+  };
+  for (size_t i = 0; i < std::min(n, kAhead); ++i) prefetch(FComponents[i]);
   for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) prefetch(FComponents[i + kAhead]);
     TfrxComponent* c = FComponents[i];
     const TClassFacts f = facts.Of(c);
     if (f.DataPage && !ShowDataPage) return false;
@@ -199,8 +210,8 @@ bool TfrxReportTreeForm::ShowsSameObjects(bool ShowDataPage) const {
       return false;
     size_t k = FKidsStart[i];
     const size_t end = FKidsStart[i + 1];
-    TList* children = c->Objects();
-    const Integer count = children->Count();
+    const TList* children = c->ChildrenIfAny();
+    const Integer count = children ? children->Count() : 0;
     for (Integer j = 0; j < count; ++j) {
       auto* child = static_cast<TObject*>(children->Items(j));
       if (!child) continue;
