@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -347,54 +346,14 @@ void TfrxObjectInspector::SetObjects(TList* Value) {
   }
   TStrings* items = ObjectsCB->Items();
   // The combo box's list compares without regard to case, as a string list does.
-  auto less = [](const String& A, const String& B) { return AnsiCompareText(A, B) < 0; };
-  // The box's texts when they are in strictly rising order: then entries with just these
-  // texts sort into the box's order, and are put there through a look-up instead of a sort
-  // (every selection change and every reload of an unchanged page pass the same texts).
-  std::vector<String> shown;
-  if (items->Count() == static_cast<Integer>(entries.size()) && !entries.empty()) {
-    shown.reserve(entries.size());
-    for (Integer i = 0; i < items->Count(); ++i) {
-      shown.push_back(items->Strings(i));
-      if (i > 0 && !less(shown[static_cast<size_t>(i) - 1], shown.back())) {
-        shown.clear();
-        break;
-      }
-    }
-  }
-  bool placed = false;
-  if (!shown.empty()) {
-    std::unordered_map<StringView, size_t> at;
-    at.reserve(shown.size());
-    for (size_t i = 0; i < shown.size(); ++i) at.emplace(StringView(shown[i]), i);
-    std::vector<size_t> place(entries.size());
-    std::vector<bool> taken(entries.size(), false);
-    placed = true;
-    for (size_t i = 0; placed && i < entries.size(); ++i) {
-      auto it = at.find(StringView(entries[i].first));
-      placed = it != at.end() && !taken[it->second];
-      if (placed) {
-        taken[it->second] = true;
-        place[i] = it->second;
-      }
-    }
-    if (placed) {
-      std::vector<std::pair<String, TObject*>> sorted(entries.size());
-      for (size_t i = 0; i < entries.size(); ++i) sorted[place[i]] = std::move(entries[i]);
-      entries = std::move(sorted);
-    }
-  }
-  if (!placed)
-    std::stable_sort(entries.begin(), entries.end(), [&](const auto& A, const auto& B) { return less(A.first, B.first); });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& A, const auto& B) { return AnsiCompareText(A.first, B.first) < 0; });
   // Every selection change passes the page's objects again: when the entries are those shown,
   // the box is left as it is. Entries whose texts are those shown but whose objects are others
   // (a report reloaded with the same objects) only get the new objects: the box shows texts.
-  bool sameTexts = placed;
-  if (!placed) {
-    sameTexts = items->Count() == static_cast<Integer>(entries.size());
-    for (Integer i = 0; sameTexts && i < items->Count(); ++i)
-      sameTexts = items->Strings(i) == entries[static_cast<size_t>(i)].first;
-  }
+  bool sameTexts = items->Count() == static_cast<Integer>(entries.size());
+  for (Integer i = 0; sameTexts && i < items->Count(); ++i)
+    sameTexts = items->Strings(i) == entries[static_cast<size_t>(i)].first;
   bool sameObjects = sameTexts;
   for (Integer i = 0; sameObjects && i < items->Count(); ++i)
     sameObjects = items->Objects(i) == entries[static_cast<size_t>(i)].second;
