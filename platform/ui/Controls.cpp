@@ -21,6 +21,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/graphics/ImageList_p.h"
 #include "platform/graphics/QtCanvas_p.h"
@@ -1399,6 +1401,34 @@ void TControl::UpdateWidgetAppearance() {
   b.AppliedColor = FColor;
   b.AppliedFontColor = FFont->Color();
   b.WidgetPalette = w->palette();
+}
+
+void ShareStylePalette(QPalette& Palette) {
+  // Found by identity first (one look-up per drawing), then by content. Identities are never
+  // reused (the toolkit numbers every palette it makes), and both tables are emptied when they
+  // grow, so they stay small however many palettes come and go.
+  static std::unordered_map<qint64, QPalette> byKey;
+  static std::vector<QPalette> shared;
+  const QPalette::ColorGroup group = Palette.currentColorGroup();
+  const qint64 key = Palette.cacheKey();
+  auto it = byKey.find(key);
+  if (it == byKey.end()) {
+    auto same = std::find_if(shared.begin(), shared.end(), [&](const QPalette& p) {
+      return p.resolveMask() == Palette.resolveMask() && p == Palette;
+    });
+    if (same == shared.end()) {
+      if (shared.size() >= 64) {
+        shared.clear();
+        byKey.clear();
+      }
+      shared.push_back(Palette);
+      same = shared.end() - 1;
+    }
+    if (byKey.size() >= 4096) byKey.clear();
+    it = byKey.emplace(key, *same).first;
+  }
+  Palette = it->second;
+  Palette.setCurrentColorGroup(group);
 }
 
 void TControl::Invalidate() {
