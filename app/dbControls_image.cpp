@@ -1,5 +1,7 @@
 // TdbImageDataBase: a picture kept in a BLOB column, with its hover tool bar and commands.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "app/dbControls.h"
 #include "app/frm_FenwicImageViewer.h"
@@ -117,16 +119,36 @@ void TdbImageDataBase::SavePictureToStream(TStream* Stream) {
 void TdbImageDataBase::DrawPlaceholder() {
   const Integer w = Width(), h = Height();
   if (w <= 0 || h <= 0) return;
-  auto bitmap = std::make_unique<TBitmap>(w, h, pf24bit);
-  TCanvas* c = bitmap->Canvas();
-  c->Brush()->SetColor(clBtnFace);
-  c->Brush()->SetStyle(bsSolid);
-  c->FillRect(Rect(0, 0, w, h));
-  c->Pen()->SetColor(clBlack);
-  c->Pen()->SetStyle(psDot);
-  c->Brush()->SetStyle(bsClear);
-  c->Polyline({Point(0, 0), Point(w - 1, 0), Point(w - 1, h - 1), Point(0, h - 1), Point(0, 0)});
-  Picture()->TakeGraphic(std::move(bitmap));
+  // The placeholder of a size is the same for every control: the last few drawn are kept
+  // (with the face colour they were drawn in) and each control gets a copy of its own.
+  struct TDrawn {
+    Integer Width, Height;
+    TColorRef Face;
+    std::unique_ptr<TBitmap> Bitmap;
+  };
+  static auto* drawn = new std::vector<TDrawn>;  // the most recent last; left to the end of the process
+  constexpr std::size_t kKept = 4;
+  const TColorRef face = ColorToRGB(clBtnFace);
+  auto found = std::find_if(drawn->begin(), drawn->end(),
+                            [&](const TDrawn& d) { return d.Width == w && d.Height == h && d.Face == face; });
+  if (found == drawn->end()) {
+    auto bitmap = std::make_unique<TBitmap>(w, h, pf24bit);
+    TCanvas* c = bitmap->Canvas();
+    c->Brush()->SetColor(clBtnFace);
+    c->Brush()->SetStyle(bsSolid);
+    c->FillRect(Rect(0, 0, w, h));
+    c->Pen()->SetColor(clBlack);
+    c->Pen()->SetStyle(psDot);
+    c->Brush()->SetStyle(bsClear);
+    c->Polyline({Point(0, 0), Point(w - 1, 0), Point(w - 1, h - 1), Point(0, h - 1), Point(0, 0)});
+    if (drawn->size() >= kKept) drawn->erase(drawn->begin());
+    drawn->push_back({w, h, face, std::move(bitmap)});
+  } else {
+    std::rotate(found, found + 1, drawn->end());
+  }
+  auto copy = std::make_unique<TBitmap>();
+  copy->Assign(drawn->back().Bitmap.get());
+  Picture()->TakeGraphic(std::move(copy));
   Invalidate();
 }
 

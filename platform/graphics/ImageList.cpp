@@ -1,7 +1,10 @@
 // TImageList: equally sized images with masks, drawn normally or greyed.
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/graphics/Canvas_p.h"
+#include "platform/graphics/ImageList_p.h"
 #include "platform/graphics/Pictures_p.h"
 
 FENWIC_PUBLISHED(TImageList, TComponent) {
@@ -16,11 +19,45 @@ struct TImageList::TEntry {
   QImage Image;
 };
 
+namespace {
+
+// The stamps of the lists changed so far. Lists may live on any thread; the table is left to
+// the end of the process, as lists may be freed by other static objects at exit.
+struct TStampTable {
+  std::mutex Lock;
+  std::unordered_map<const TImageList*, std::uint64_t> Stamps;
+  std::uint64_t Last = 0;
+};
+
+TStampTable& StampTable() {
+  static auto* table = new TStampTable;
+  return *table;
+}
+
+}  // namespace
+
+std::uint64_t ImageListStamp(const TImageList* List) {
+  TStampTable& t = StampTable();
+  std::lock_guard<std::mutex> lock(t.Lock);
+  auto it = t.Stamps.find(List);
+  return it == t.Stamps.end() ? 0 : it->second;
+}
+
 TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
 TImageList::TImageList(Integer width, Integer height) : TComponent(nullptr) { SetSize(width, height); }
-TImageList::~TImageList() = default;
+
+TImageList::~TImageList() {
+  TStampTable& t = StampTable();
+  std::lock_guard<std::mutex> lock(t.Lock);
+  t.Stamps.erase(this);
+}
 
 void TImageList::Changed() {
+  {
+    TStampTable& t = StampTable();
+    std::lock_guard<std::mutex> lock(t.Lock);
+    t.Stamps[this] = ++t.Last;
+  }
   if (OnChange) OnChange(this);
 }
 

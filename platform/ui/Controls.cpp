@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,7 +21,10 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
+#include "platform/graphics/ImageList_p.h"
 #include "platform/graphics/QtCanvas_p.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Controls_p.h"
@@ -932,6 +936,24 @@ bool ImageListBitmap(TImageList* Images, Integer Index, TBitmap* Target) {
 
 QPixmap ImageListPixmap(TImageList* Images, Integer Index) {
   if (!Images || Index < 0 || Index >= Images->Count()) return QPixmap();
+  // An image is drawn once for all the controls showing it (the buttons of every form show
+  // the same few images of the main form's lists): the drawn copy is kept under the list's
+  // stamp and everything else the drawing depends on, so a changed list draws again.
+  const TDrawingStyle style = Images->DrawingStyle();
+  const TColor bk = Images->BkColor();
+  const quint64 parts[] = {static_cast<quint64>(reinterpret_cast<quintptr>(Images)),
+                           ImageListStamp(Images),
+                           static_cast<quint64>(static_cast<quint32>(Index)),
+                           static_cast<quint64>(static_cast<quint32>(Images->Width())) << 32 |
+                               static_cast<quint32>(Images->Height()),
+                           static_cast<quint64>(style),
+                           bk == clNone ? quint64(1) << 32 : ToQColor(bk).rgba(),
+                           style == dsSelected || style == dsFocus ? ToQColor(clHighlight).rgba() : 0u};
+  // The key: a name of its own, then the parts as they lie in memory.
+  QString key = QStringLiteral("fenwic-imagelist:");
+  key.append(reinterpret_cast<const QChar*>(parts), int(sizeof(parts) / sizeof(QChar)));
+  QPixmap cached;
+  if (QPixmapCache::find(key, &cached)) return cached;
   // Drawn through the list onto a transparent image, so masked pixels stay transparent.
   QImage img(std::max(1, Images->Width()), std::max(1, Images->Height()), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
@@ -941,7 +963,9 @@ QPixmap ImageListPixmap(TImageList* Images, Integer Index) {
     Images->Draw(&canvas, 0, 0, Index, true);
     canvas.ReleaseDevice();
   }
-  return QPixmap::fromImage(img);
+  QPixmap drawn = QPixmap::fromImage(img);
+  QPixmapCache::insert(key, drawn);
+  return drawn;
 }
 
 QIcon ImageListIcon(TImageList* Images, Integer Index) {
@@ -1377,6 +1401,34 @@ void TControl::UpdateWidgetAppearance() {
   b.AppliedColor = FColor;
   b.AppliedFontColor = FFont->Color();
   b.WidgetPalette = w->palette();
+}
+
+void ShareStylePalette(QPalette& Palette) {
+  // Found by identity first (one look-up per drawing), then by content. Identities are never
+  // reused (the toolkit numbers every palette it makes), and both tables are emptied when they
+  // grow, so they stay small however many palettes come and go.
+  static std::unordered_map<qint64, QPalette> byKey;
+  static std::vector<QPalette> shared;
+  const QPalette::ColorGroup group = Palette.currentColorGroup();
+  const qint64 key = Palette.cacheKey();
+  auto it = byKey.find(key);
+  if (it == byKey.end()) {
+    auto same = std::find_if(shared.begin(), shared.end(), [&](const QPalette& p) {
+      return p.resolveMask() == Palette.resolveMask() && p == Palette;
+    });
+    if (same == shared.end()) {
+      if (shared.size() >= 64) {
+        shared.clear();
+        byKey.clear();
+      }
+      shared.push_back(Palette);
+      same = shared.end() - 1;
+    }
+    if (byKey.size() >= 4096) byKey.clear();
+    it = byKey.emplace(key, *same).first;
+  }
+  Palette = it->second;
+  Palette.setCurrentColorGroup(group);
 }
 
 void TControl::Invalidate() {

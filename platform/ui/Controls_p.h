@@ -21,6 +21,26 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/UIQt_p.h"
 
+// The style keeps the pieces it draws (bevels, frames, arrows) in a cache under the identity
+// of the palette in the drawing options. A control with colours of its own has a palette of its
+// own, so equal pieces would be drawn again for every such control: this replaces the options'
+// palette by an equal one (same brushes, same explicitly set roles, same colour group) shared by
+// every widget drawn with it.
+void ShareStylePalette(QPalette& Palette);
+
+// A toolkit widget whose drawing options carry the shared palette of its colours.
+template <class W, class Option>
+class TSharedPaletteWidget : public W {
+ public:
+  using W::W;
+
+ protected:
+  void initStyleOption(Option* O) const override {
+    W::initStyleOption(O);
+    ShareStylePalette(O->palette);
+  }
+};
+
 class QTabBar;
 class TControlStrings;
 // The tab bar widget of a tab control or tab set (nullptr for other controls).

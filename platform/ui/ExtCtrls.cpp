@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/graphics/ImageList_p.h"
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UIStrings_p.h"
@@ -668,10 +669,21 @@ void TLinkLabel::SetAlignment(TAlignment V) {
 
 FENWIC_IMPLEMENT_CLASS(TEditButton, TPersistent)
 
+namespace {
+
+// The toolkit's action showing an edit button, with what its icon was drawn from.
+class TEditButtonAction : public QAction {
+ public:
+  using QAction::QAction;
+  QByteArray IconKey;
+};
+
+}  // namespace
+
 TEditButton::TEditButton(TButtonedEdit* Edit, TLeftRight Kind) : FEdit(Edit), FKind(Kind) {
   auto* le = qobject_cast<QLineEdit*>(WidgetOf(Edit));
   if (!le) return;
-  auto* action = new QAction(le);
+  auto* action = new TEditButtonAction(le);
   action->setVisible(false);
   le->addAction(action, Kind == lrLeft ? QLineEdit::LeadingPosition : QLineEdit::TrailingPosition);
   THandle32 h = Edit->Handle();
@@ -728,7 +740,7 @@ void TEditButton::Click() {
 }
 
 void TEditButton::UpdateButton() {
-  auto* action = static_cast<QAction*>(FAction);
+  auto* action = static_cast<TEditButtonAction*>(FAction);
   if (!action || !FEdit) return;
   TImageList* images = FEdit->Images();
   // The toolkit draws the pressed button in its "active" mode and the unavailable one in its
@@ -737,13 +749,13 @@ void TEditButton::UpdateButton() {
   const Integer pressed = FPressedImageIndex >= 0 ? FPressedImageIndex : FImageIndex;
   const Integer hot = FHotImageIndex >= 0 ? FHotImageIndex : FImageIndex;
   const Integer disabled = FDisabledImageIndex >= 0 ? FDisabledImageIndex : FImageIndex;
-  // The icon is drawn again only when the list or an index changed (not for the hint, the
-  // visibility or the enabled state), and each image of it once, straight into the icon.
-  const qint64 parts[] = {static_cast<qint64>(reinterpret_cast<quintptr>(images)), FImageIndex, pressed, hot,
-                          disabled};
+  // The icon is drawn again only when the list, its images or an index changed (not for the
+  // hint, the visibility or the enabled state), and each image of it once, straight into the
+  // icon.
+  const qint64 parts[] = {static_cast<qint64>(reinterpret_cast<quintptr>(images)),
+                          static_cast<qint64>(ImageListStamp(images)), FImageIndex, pressed, hot, disabled};
   const QByteArray key(reinterpret_cast<const char*>(parts), sizeof(parts));
-  static const char* const kIconKey = "fenwicIconKey";
-  if (action->property(kIconKey).toByteArray() != key) {
+  if (action->IconKey != key) {
     QIcon icon;
     std::vector<std::pair<Integer, QPixmap>> drawn;
     auto addMode = [&](Integer index, QIcon::Mode mode) {
@@ -755,8 +767,10 @@ void TEditButton::UpdateButton() {
     addMode(pressed, QIcon::Active);
     addMode(hot, QIcon::Selected);
     addMode(disabled, QIcon::Disabled);
-    action->setIcon(icon);
-    action->setProperty(kIconKey, key);
+    // A button without images (no list yet, or indexes outside it) that showed none keeps its
+    // empty icon: setting it again would only make the toolkit lay out and repaint the button.
+    if (!icon.isNull() || !action->icon().isNull()) action->setIcon(icon);
+    action->IconKey = key;
   }
   action->setToolTip(ToQ(FHint));
   action->setEnabled(FEnabled);

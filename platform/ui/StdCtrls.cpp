@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -300,7 +301,7 @@ void TEditAccess::SetMemoLines(TCustomEdit* e, QPlainTextEdit* m, const TStrings
 namespace {
 // The single-line edit's widget: after the toolkit's own paint the edit's paint hook and its
 // border paint run on a canvas over the whole window.
-class TLineEditWidget : public QLineEdit {
+class TLineEditWidget : public TSharedPaletteWidget<QLineEdit, QStyleOptionFrame> {
  public:
   explicit TLineEditWidget(THandle32 AEdit) : Edit(AEdit) {}
   THandle32 Edit;  // the edit's handle: a freed edit is not reached
@@ -753,7 +754,7 @@ FENWIC_IMPLEMENT_CREATABLE(TButtonControl, TWinControl)
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
   EnsureQtApplication();
-  auto* b = new QPushButton;
+  auto* b = new TSharedPaletteWidget<QPushButton, QStyleOptionButton>;
   b->setAutoDefault(false);
   TControlAccess::Attach(this, b, false);
   FBridge->NativeClick = true;
@@ -848,7 +849,7 @@ struct TCheckAccess {
 
 TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) {
   EnsureQtApplication();
-  auto* cb = new QCheckBox;
+  auto* cb = new TSharedPaletteWidget<QCheckBox, QStyleOptionButton>;
   TControlAccess::Attach(this, cb, false);
   FBridge->NativeClick = true;
   FControlStyle = {csSetCaption, csDoubleClicks};
@@ -988,7 +989,7 @@ FENWIC_IMPLEMENT_CREATABLE(TCustomListControl, TWinControl)
 FENWIC_IMPLEMENT_CREATABLE(TComboBox, TCustomComboBox)
 
 namespace {
-class TComboWidget : public QComboBox {
+class TComboWidget : public TSharedPaletteWidget<QComboBox, QStyleOptionComboBox> {
  public:
   THandle32 Owner = 0;
   void showPopup() override {

@@ -358,7 +358,7 @@ void TfrxDesignerForm::Lock() {
 void TfrxDesignerForm::ReleaseReportObjects() {
   if (FWorkspace) FWorkspace->SetPage(nullptr);
   if (FInspector) {
-    FInspector->SetObjects(Objects());
+    FInspector->ReleaseObjects();
     FInspector->UpdateProperties();
   }
 }

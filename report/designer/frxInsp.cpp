@@ -349,11 +349,22 @@ void TfrxObjectInspector::SetObjects(TList* Value) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& A, const auto& B) { return AnsiCompareText(A.first, B.first) < 0; });
   // Every selection change passes the page's objects again: when the entries are those shown,
-  // the box is left as it is.
-  bool same = items->Count() == static_cast<Integer>(entries.size());
-  for (Integer i = 0; same && i < items->Count(); ++i)
-    same = items->Objects(i) == entries[static_cast<size_t>(i)].second && items->Strings(i) == entries[static_cast<size_t>(i)].first;
-  if (same) return;
+  // the box is left as it is. Entries whose texts are those shown but whose objects are others
+  // (a report reloaded with the same objects) only get the new objects: the box shows texts.
+  bool sameTexts = items->Count() == static_cast<Integer>(entries.size());
+  for (Integer i = 0; sameTexts && i < items->Count(); ++i)
+    sameTexts = items->Strings(i) == entries[static_cast<size_t>(i)].first;
+  bool sameObjects = sameTexts;
+  for (Integer i = 0; sameObjects && i < items->Count(); ++i)
+    sameObjects = items->Objects(i) == entries[static_cast<size_t>(i)].second;
+  if (sameTexts && sameObjects) return;
+  if (sameTexts) {
+    FUpdatingObjectsCB = true;
+    ObjectsCB->SetItemIndex(-1);
+    for (Integer i = 0; i < items->Count(); ++i) items->SetObjects(i, entries[static_cast<size_t>(i)].second);
+    FUpdatingObjectsCB = false;
+    return;
+  }
   FUpdatingObjectsCB = true;
   items->BeginUpdate();
   // Added in their sorted order with sorting off and sorting switched on again at the end:
@@ -363,6 +374,14 @@ void TfrxObjectInspector::SetObjects(TList* Value) {
   for (const auto& [text, obj] : entries) items->AddObject(text, obj);
   ObjectsCB->SetSorted(true);
   items->EndUpdate();
+  FUpdatingObjectsCB = false;
+}
+
+void TfrxObjectInspector::ReleaseObjects() {
+  TStrings* items = ObjectsCB->Items();
+  FUpdatingObjectsCB = true;
+  ObjectsCB->SetItemIndex(-1);
+  for (Integer i = 0; i < items->Count(); ++i) items->SetObjects(i, nullptr);
   FUpdatingObjectsCB = false;
 }
 
@@ -923,7 +942,8 @@ void TfrxObjectInspector::ObjectsCBClick(TObject* Sender) {
   TList* sel = FDesigner->SelectedObjects();
   sel->Clear();
   const Integer i = ObjectsCB->ItemIndex();
-  if (i != -1) sel->Add(ObjectsCB->Items()->Objects(i));
+  // An entry let go of while the report is replaced selects nothing.
+  if (i != -1 && ObjectsCB->Items()->Objects(i)) sel->Add(ObjectsCB->Items()->Objects(i));
   SetSelectedObjects(sel);
   if (Edit1->Visible() && Edit1->CanFocus()) Edit1->SetFocus();
   if (OnSelectionChanged) OnSelectionChanged(this);

@@ -46,6 +46,10 @@ class TfrxObjectInspector : public TForm {
   // Fills the objects combo box: one entry per object, "name: class name" (empty for an object
   // that is not a component), the object attached.
   void SetObjects(TList* Value);
+  // Lets go of the objects of the combo box's entries (they are about to be freed) and of its
+  // selection; the texts stay, so that a reload that shows the same entries again only
+  // attaches the new objects to them.
+  void ReleaseObjects();
   // Rebuilds the rows for these objects (not owned; kept until the next call).
   void SetSelectedObjects(TList* Value);
   TList* SelectedObjects() const { return FSelectedObjects; }

@@ -79,6 +79,12 @@ void TfrxUndoBuffer::TSnapshotList::Clear() {
   LastValid = false;
 }
 
+void TfrxUndoBuffer::TSnapshotList::Settle() {
+  if (Items.empty() || !Items.back()->Pending) return;
+  Items.back()->Deflated = ZCompressBytes(Last, 1, zfZlib);
+  Items.back()->Pending = false;
+}
+
 std::string TfrxUndoBuffer::WriteSnapshot(TfrxComponent* ReportComponent) {
   TMemoryStream raw;
   {
@@ -89,6 +95,8 @@ std::string TfrxUndoBuffer::WriteSnapshot(TfrxComponent* ReportComponent) {
 }
 
 void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {
+  // The last snapshot becomes one before the last: it now needs its stored form.
+  List.Settle();
   auto s = std::make_unique<TSnapshot>();
   s->RawSize = static_cast<Int64>(Bytes.size());
   bool delta = false;
@@ -108,7 +116,7 @@ void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {
       delta = true;
     }
   }
-  if (!delta) s->Deflated = ZCompressBytes(Bytes, 1, zfZlib);
+  if (!delta) s->Pending = true;
   List.Items.push_back(std::move(s));
   List.Last = std::move(Bytes);
   List.LastValid = true;
@@ -233,8 +241,10 @@ void TfrxUndoBuffer::ClearRedo() { FRedo.Clear(); }
 
 Int64 TfrxUndoBuffer::StoredSize() const {
   Int64 n = 0;
-  for (auto* list : {&FUndo, &FRedo})
+  for (auto* list : {&FUndo, &FRedo}) {
+    list->Settle();
     for (auto& s : list->Items) n += static_cast<Int64>(s->Deflated.size() + s->Middle.size());
+  }
   return n;
 }
 

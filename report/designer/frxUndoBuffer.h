@@ -15,7 +15,10 @@
 // smaller than a sixteenth of the snapshot, and at most kMaxDeltaChain of them follow one
 // whole snapshot, so loading one inflates one whole snapshot and copies a few. To find the
 // difference without inflating, each list keeps the bytes of its last snapshot as written.
-// Loading gives back exactly the bytes that were saved.
+// A whole snapshot is deflated only once another follows it: while it is the last one, those
+// bytes are all it needs (a designer that loads a report and closes it, or loads the next one,
+// without a change never deflates its one snapshot). Loading gives back exactly the bytes that
+// were saved.
 //
 // The last undo snapshot is the current state: Undo appends the current state with AddRedo
 // and loads the one before it with GetUndo; Redo loads the last redo snapshot with GetRedo
@@ -67,7 +70,8 @@ class TfrxUndoBuffer : public TObject {
   void SetPictureCache(TfrxPictureCache* Value) { FPictureCache = Value; }
 
   // Bytes held by all snapshots (deflated whole ones and the stretches of differences; the
-  // lists' last snapshots as written are not counted), and the bytes they stand for.
+  // lists' last snapshots as written are not counted, a last whole one counting as deflated),
+  // and the bytes they stand for.
   Int64 StoredSize() const;
   Int64 RawSize() const;
 
@@ -78,8 +82,10 @@ class TfrxUndoBuffer : public TObject {
   struct TSnapshot {
     // A whole snapshot, deflated (Chain = 0); else the previous snapshot's first Prefix bytes,
     // Middle and its last Suffix bytes, Chain being the number of differences back to the
-    // last whole one.
+    // last whole one. A whole snapshot not yet deflated (Pending) is the last of its list,
+    // its bytes being the list's Last.
     std::string Deflated;
+    bool Pending = false;
     std::string Middle;
     Int64 Prefix = 0;
     Int64 Suffix = 0;
@@ -92,6 +98,8 @@ class TfrxUndoBuffer : public TObject {
     std::string Last;
     bool LastValid = false;
     void Clear();
+    // Deflates the last item when it is a pending whole snapshot.
+    void Settle();
   };
   static std::string WriteSnapshot(TfrxComponent* ReportComponent);
   // Appends Bytes to the list, as a difference from its last item where that is small.
@@ -106,6 +114,7 @@ class TfrxUndoBuffer : public TObject {
   TfrxPictureCache* FPictureCache = nullptr;
   TfrxComponent* FSavedFor = nullptr;
   std::string FSaved;
-  TSnapshotList FRedo;
-  TSnapshotList FUndo;
+  // Mutable: StoredSize settles the lists' last snapshots to count them.
+  mutable TSnapshotList FRedo;
+  mutable TSnapshotList FUndo;
 };

@@ -95,6 +95,34 @@ TEST_F(PictureControl, ConstructedWithAHiddenToolBarOfThreeButtons) {
   }
 }
 
+// Controls of one size show the same placeholder, each in a bitmap of its own, also when the
+// size comes back after others.
+TEST_F(PictureControl, PlaceholderOfASizeIsTheSameForEveryControlAndItsOwn) {
+  auto* other = new TdbImageDataBase(Form.get());
+  other->SetParent(Form.get());
+  auto placeholder = [](TdbImageDataBase* i) { return ObjectAs<TBitmap>(i->Picture()->Graphic()); };
+  const TColorRef face = ColorToRGB(clBtnFace);
+  for (const auto& [w, h] : {std::pair{200, 150}, std::pair{61, 41}, std::pair{30, 20}, std::pair{200, 150},
+                             std::pair{90, 10}, std::pair{12, 12}, std::pair{61, 41}, std::pair{30, 20}}) {
+    Image->SetBounds(40, 30, w, h);
+    other->SetBounds(10, 10, w, h);
+    TBitmap* a = placeholder(Image);
+    TBitmap* b = placeholder(other);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    ASSERT_EQ(b->Width(), w);
+    ASSERT_EQ(b->Height(), h);
+    for (Integer y = 0; y < h; ++y)
+      for (Integer x = 0; x < w; ++x) ASSERT_EQ(Px(a, x, y), Px(b, x, y)) << x << "," << y;
+    EXPECT_EQ(Px(b, w / 2, h / 2), face);
+    EXPECT_EQ(Px(b, 0, 0), 0u);
+    // Drawing on one control's bitmap leaves the other's as it is.
+    a->Canvas()->SetPixel(w / 2, h / 2, clRed);
+    EXPECT_EQ(Px(b, w / 2, h / 2), face);
+  }
+}
+
 TEST_F(PictureControl, PlaceholderAfterEveryResizeWhileThereIsNoPicture) {
   for (const auto& [w, h] : {std::pair{200, 150}, std::pair{61, 41}}) {
     Image->SetBounds(40, 30, w, h);

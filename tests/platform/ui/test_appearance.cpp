@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFont>
+#include <QImage>
 #include <QPalette>
 #include <QWidget>
 
@@ -157,6 +158,76 @@ TEST_F(AppearanceFixture, ComboBoxListTakesTheBoxFontWhenMade) {
     combo->Font()->SetHeight(-12);
     EXPECT_EQ(view->font().pixelSize(), 12) << style;
   }
+}
+
+// Controls of equal colours draw with one shared palette, so the style's cache of drawn pieces
+// serves them all; controls of other colours, or with other roles set, draw with their own
+// colours, each in the colour group of its state.
+TEST_F(AppearanceFixture, DrawingPaletteIsSharedOnlyBetweenEqualColours) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 200);
+  auto button = [&](TColor Font, TColor Color, Integer Left) {
+    auto* b = new TButton(&form);
+    b->SetParent(&form);
+    b->SetBounds(Left, 10, 75, 25);
+    b->SetCaption(u"Go");
+    b->Font()->SetColor(Font);
+    b->SetColor(Color);
+    return b;
+  };
+  TButton* black1 = button(clBlack, clBtnFace, 10);
+  TButton* black2 = button(clBlack, clBtnFace, 100);
+  TButton* red = button(clRed, clBtnFace, 190);
+  TButton* yellow = button(clBlack, clYellow, 280);
+  const QPalette p1 = WidgetOf(black1)->palette(), p2 = WidgetOf(black2)->palette();
+  const QPalette pr = WidgetOf(red)->palette(), py = WidgetOf(yellow)->palette();
+  ASSERT_NE(p1.cacheKey(), p2.cacheKey());  // each control's widget has a palette of its own
+  QPalette noRoles = p1;                    // equal brushes, no role set explicitly
+  noRoles.setResolveMask(0);
+  auto shared = [](QPalette P, QPalette::ColorGroup Group) {
+    P.setCurrentColorGroup(Group);
+    ShareStylePalette(P);
+    return P;
+  };
+  struct Case {
+    const char* name;
+    QPalette a, b;
+    bool same;
+  } cases[] = {{"equal colours", p1, p2, true},
+               {"other font colour", p1, pr, false},
+               {"other face colour", p1, py, false},
+               {"other roles set", p1, noRoles, false}};
+  for (const Case& k : cases) {
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      const QPalette a = shared(k.a, g), b = shared(k.b, g);
+      EXPECT_EQ(a.cacheKey() == b.cacheKey(), k.same) << k.name << " " << g;
+      EXPECT_EQ(a.currentColorGroup(), g) << k.name;
+      EXPECT_EQ(b.resolveMask(), k.b.resolveMask()) << k.name;
+      for (QPalette::ColorRole r : {QPalette::ButtonText, QPalette::Text, QPalette::Button, QPalette::Window}) {
+        EXPECT_EQ(a.color(r), k.a.color(g, r)) << k.name << " " << g << " " << r;
+        EXPECT_EQ(b.color(r), k.b.color(g, r)) << k.name << " " << g << " " << r;
+      }
+    }
+  }
+
+  // On the screen: the red caption and the yellow face are drawn, though a black button of the
+  // face colour was drawn first.
+  form.Show();
+  ProcessPendingEvents();
+  auto count = [](TButton* B, auto Matches) {
+    const QImage img = WidgetOf(B)->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += Matches(img.pixelColor(x, y));
+    return n;
+  };
+  auto reddish = [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+  auto yellowish = [](QColor c) { return c.red() > 180 && c.green() > 180 && c.blue() < 150; };
+  EXPECT_EQ(count(black1, reddish), 0);
+  EXPECT_GT(count(red, reddish), 0);
+  EXPECT_EQ(count(black2, yellowish), 0);
+  EXPECT_GT(count(yellow, yellowish), 100);
+  form.Hide();
 }
 
 }  // namespace

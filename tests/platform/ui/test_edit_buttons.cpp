@@ -2,6 +2,8 @@
 // and showing a file in its folder.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
@@ -120,6 +122,80 @@ TEST_F(EditButtonsFixture, ButtonedEditImageFollowsIndexesEnabledStateAndList) {
   EXPECT_FALSE(shows(blue));
   e->SetImages(Images.get());
   EXPECT_TRUE(shows(blue));
+}
+
+// The images of a list are drawn once for all the buttons showing them; a change of the list
+// shows in the buttons made after it and in a button whose settings change after it, and a new
+// list (perhaps where a freed one was) shows its own images.
+TEST_F(EditButtonsFixture, ButtonImagesFollowChangesOfTheirList) {
+  Form->Show();
+  auto showsAtIndex0 = [&](TButtonedEdit* e, TColorRef rgb) {
+    ProcessPendingEvents();
+    TBitmap shot;
+    GrabControl(e, &shot);
+    for (Integer y = 0; y < shot.Height(); ++y)
+      for (Integer x = shot.Width() * 2 / 3; x < shot.Width(); ++x)
+        if (ColorToRGB(shot.Canvas()->Pixel(x, y)) == rgb) return true;
+    return false;
+  };
+  auto newEdit = [&](TImageList* list) {
+    auto* e = new TButtonedEdit(Form.get());
+    e->SetParent(Form.get());
+    e->SetBounds(10, 10, 200, 26);
+    e->RightButton()->SetVisible(true);
+    e->RightButton()->SetImageIndex(0);
+    e->SetImages(list);
+    return e;
+  };
+  auto fill = [](TImageList* list, std::initializer_list<TColor> colors) {
+    for (TColor c : colors) {
+      TBitmap b(16, 16);
+      b.Canvas()->Brush()->SetColor(c);
+      b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+      list->Add(&b, nullptr);
+    }
+  };
+  const TColorRef red = 0x0000FF, lime = 0x00FF00, blue = 0xFF0000, yellow = 0x00FFFF;
+  struct Case {
+    const char* name;
+    std::function<void(TImageList*)> change;
+    TColorRef after;
+  };
+  const Case cases[] = {
+      {"replace", [&](TImageList* l) {
+         TBitmap b(16, 16);
+         b.Canvas()->Brush()->SetColor(clBlue);
+         b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+         l->Replace(0, &b, nullptr);
+       }, blue},
+      {"delete", [](TImageList* l) { l->Delete(0); }, lime},
+      {"move", [](TImageList* l) { l->Move(3, 0); }, yellow},
+      {"clear and add", [&](TImageList* l) { l->Clear(); fill(l, {clLime}); }, lime},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = std::make_unique<TImageList>(16, 16);
+    fill(list.get(), {clRed, clLime, clBlue, clYellow});
+    TButtonedEdit* before = newEdit(list.get());
+    ASSERT_TRUE(showsAtIndex0(before, red));
+    c.change(list.get());
+    TButtonedEdit* after = newEdit(list.get());
+    EXPECT_TRUE(showsAtIndex0(after, c.after));
+    EXPECT_FALSE(showsAtIndex0(after, red));
+    // The earlier edit draws its button again with the next change of its settings.
+    before->RightButton()->SetHotImageIndex(1);
+    EXPECT_TRUE(showsAtIndex0(before, c.after));
+    delete before;
+    delete after;
+  }
+  // Lists freed and made again, often at the same address, show their own images.
+  for (TColor c : {clRed, clBlue, clLime, clYellow}) {
+    auto list = std::make_unique<TImageList>(16, 16);
+    fill(list.get(), {c});
+    TButtonedEdit* e = newEdit(list.get());
+    EXPECT_TRUE(showsAtIndex0(e, ColorToRGB(c))) << std::hex << ColorToRGB(c);
+    delete e;
+  }
 }
 
 TEST_F(EditButtonsFixture, AutoSizedToolBarTakesTheExtentOfItsButtons) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -637,6 +638,84 @@ TEST_F(ObjectInspector, TheObjectsComboListsSortedAndIsKeptWhenUnchanged) {
                        {"zmemo: TfrxMemoView", Memo}}));
   Insp->SetObjects(nullptr);
   EXPECT_TRUE(dump().empty());
+}
+
+// Objects of a reload that show the same texts: the entries stay and take the new objects
+// (in the box's sorted order, whatever order the objects come in); entries let go of while a
+// report is replaced select nothing; texts that are no longer the same, or that the box's
+// order cannot tell apart (equal but for case), are sorted anew.
+TEST_F(ObjectInspector, TheObjectsComboTakesTheObjectsOfAReloadIntoItsEntries) {
+  auto dump = [&] {
+    std::vector<std::pair<std::string, TObject*>> r;
+    for (Integer i = 0; i < Insp->ObjectsCB->Items()->Count(); ++i)
+      r.emplace_back(U8(Insp->ObjectsCB->Items()->Strings(i)), Insp->ObjectsCB->Items()->Objects(i));
+    return r;
+  };
+  using E = std::vector<std::pair<std::string, TObject*>>;
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<const char16_t*, const char16_t*>> Before, After;  // name, class
+    std::vector<std::string> Expected;  // texts in the box's order
+  };
+  const std::vector<TCase> cases = {
+      {"same names, other order",
+       {{u"b", u"TfrxMemoView"}, {u"a", u"TfrxMemoView"}, {u"C", u"TfrxPictureView"}},
+       {{u"C", u"TfrxPictureView"}, {u"b", u"TfrxMemoView"}, {u"a", u"TfrxMemoView"}},
+       {"a: TfrxMemoView", "b: TfrxMemoView", "C: TfrxPictureView"}},
+      {"a name changed",
+       {{u"b", u"TfrxMemoView"}, {u"a", u"TfrxMemoView"}},
+       {{u"b", u"TfrxMemoView"}, {u"z", u"TfrxMemoView"}},
+       {"b: TfrxMemoView", "z: TfrxMemoView"}},
+      {"one object more",
+       {{u"b", u"TfrxMemoView"}, {u"a", u"TfrxMemoView"}},
+       {{u"b", u"TfrxMemoView"}, {u"a", u"TfrxMemoView"}, {u"a2", u"TfrxMemoView"}},
+       {"a: TfrxMemoView", "a2: TfrxMemoView", "b: TfrxMemoView"}},
+      {"names equal but for case keep the order given",
+       {{u"m", u"TfrxMemoView"}, {u"M", u"TfrxMemoView"}},
+       {{u"M", u"TfrxMemoView"}, {u"m", u"TfrxMemoView"}},
+       {"M: TfrxMemoView", "m: TfrxMemoView"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto make = [](const std::vector<std::pair<const char16_t*, const char16_t*>>& Spec,
+                   std::vector<std::unique_ptr<TfrxView>>& Keep, TList& List) {
+      for (const auto& [name, cls] : Spec) {
+        TfrxView* v = String(cls) == u"TfrxMemoView" ? static_cast<TfrxView*>(new TfrxMemoView(nullptr))
+                                                     : static_cast<TfrxView*>(new TfrxPictureView(nullptr));
+        v->SetName(name);
+        Keep.emplace_back(v);
+        List.Add(v);
+      }
+    };
+    std::vector<std::unique_ptr<TfrxView>> before, after;
+    TList beforeList, afterList;
+    make(c.Before, before, beforeList);
+    Insp->SetObjects(&beforeList);
+    Insp->ObjectsCB->SetItemIndex(0);
+    // The report is replaced: the old objects are let go of and freed.
+    Insp->ReleaseObjects();
+    EXPECT_EQ(Insp->ObjectsCB->ItemIndex(), -1);
+    for (Integer i = 0; i < Insp->ObjectsCB->Items()->Count(); ++i) EXPECT_EQ(Insp->ObjectsCB->Items()->Objects(i), nullptr);
+    Insp->ObjectsCB->SetItemIndex(0);
+    Insp->ObjectsCBClick(nullptr);
+    EXPECT_EQ(Designer->SelectedObjects()->Count(), 0) << "an entry let go of selects nothing";
+    before.clear();
+    make(c.After, after, afterList);
+    Insp->SetObjects(&afterList);
+    E expected;
+    for (const std::string& text : c.Expected)
+      for (auto& v : after)
+        if (U8(v->Name() + u": " + String(v->ClassName())) == text) expected.emplace_back(text, v.get());
+    EXPECT_EQ(dump(), expected);
+    // An entry of the reload selects its new object.
+    Insp->ObjectsCB->SetItemIndex(0);
+    Insp->ObjectsCBClick(nullptr);
+    ASSERT_EQ(Designer->SelectedObjects()->Count(), 1);
+    EXPECT_EQ(Designer->SelectedObjects()->Items(0), expected[0].second);
+    Designer->SelectedObjects()->Clear();
+    Insp->SetSelectedObjects(Designer->SelectedObjects());
+    Insp->SetObjects(nullptr);
+  }
 }
 
 TEST_F(ObjectInspector, WheelKeysAndShortcuts) {

@@ -217,6 +217,42 @@ TEST_F(UndoBuffer, EveryStateOfALongRunOfChangesComesBackExactly) {
   EXPECT_NE(Pic()->Picture()->Graphic(), nullptr);
 }
 
+// Changes too large to be kept as differences: every snapshot is whole, the last of a list
+// held as written until the next follows it. Each state comes back through both lists, and
+// the stored bytes count every snapshot deflated.
+TEST_F(UndoBuffer, WholeSnapshotsInARowComeBackThroughBothLists) {
+  std::vector<std::string> states{Xml(&Report)};
+  Buffer.AddUndo(&Report);
+  EXPECT_LT(Buffer.StoredSize(), Buffer.RawSize());
+  for (Integer k = 1; k <= 3; ++k) {
+    Memo()->Memo()->SetText(String(static_cast<size_t>(4000 * k), static_cast<Char>(u'a' + k)));
+    Buffer.AddUndo(&Report);
+    states.push_back(Xml(&Report));
+  }
+  const Int64 stored = Buffer.StoredSize();
+  EXPECT_GT(stored, 0);
+  EXPECT_LT(stored, Buffer.RawSize());
+  for (Integer k = 3; k > 0; --k) {
+    SCOPED_TRACE("undo to state " + std::to_string(k - 1));
+    Buffer.AddRedo(&Report);
+    Buffer.GetUndo(&Report);
+    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k - 1)]);
+  }
+  for (Integer k = 1; k <= 3; ++k) {
+    SCOPED_TRACE("redo to state " + std::to_string(k));
+    Buffer.GetRedo(&Report);
+    Buffer.AddUndo(&Report);
+    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k)]);
+  }
+  // Back once more: the snapshot before the last comes from its stored form.
+  Buffer.AddRedo(&Report);
+  Buffer.GetUndo(&Report);
+  EXPECT_EQ(Xml(&Report), states[2]);
+  Buffer.AddRedo(&Report);
+  Buffer.GetUndo(&Report);
+  EXPECT_EQ(Xml(&Report), states[1]);
+}
+
 TEST_F(UndoBuffer, SnapshotOfOnePageForThePreviewDesigner) {
   Buffer.AddUndo(Page);
   const std::string before = Xml(Page);
