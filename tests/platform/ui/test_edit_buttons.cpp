@@ -31,6 +31,16 @@ struct EditButtonsFixture : ::testing::Test {
       Images->Add(&b, nullptr);
     }
   }
+  // Whether the edit's right third (where its right button sits) shows the colour.
+  static bool ButtonAreaShows(TButtonedEdit* e, TColorRef rgb) {
+    ProcessPendingEvents();
+    TBitmap shot;
+    GrabControl(e, &shot);
+    for (Integer y = 0; y < shot.Height(); ++y)
+      for (Integer x = shot.Width() * 2 / 3; x < shot.Width(); ++x)
+        if (ColorToRGB(shot.Canvas()->Pixel(x, y)) == rgb) return true;
+    return false;
+  }
 };
 
 TEST_F(EditButtonsFixture, ButtonedEditRaisesTheClickOfAVisibleEnabledButtonOnly) {
@@ -97,15 +107,7 @@ TEST_F(EditButtonsFixture, ButtonedEditImageFollowsIndexesEnabledStateAndList) {
   e->RightButton()->SetDisabledImageIndex(3);
   Form->Show();
   ProcessPendingEvents();
-  auto shows = [&](TColorRef rgb) {
-    ProcessPendingEvents();
-    TBitmap shot;
-    GrabControl(e, &shot);
-    for (Integer y = 0; y < shot.Height(); ++y)
-      for (Integer x = shot.Width() * 2 / 3; x < shot.Width(); ++x)
-        if (ColorToRGB(shot.Canvas()->Pixel(x, y)) == rgb) return true;
-    return false;
-  };
+  auto shows = [&](TColorRef rgb) { return ButtonAreaShows(e, rgb); };
   const TColorRef red = 0x0000FF, blue = 0xFF0000, yellow = 0x00FFFF;
   EXPECT_TRUE(shows(red));
   e->RightButton()->SetImageIndex(2);
@@ -129,15 +131,6 @@ TEST_F(EditButtonsFixture, ButtonedEditImageFollowsIndexesEnabledStateAndList) {
 // list (perhaps where a freed one was) shows its own images.
 TEST_F(EditButtonsFixture, ButtonImagesFollowChangesOfTheirList) {
   Form->Show();
-  auto showsAtIndex0 = [&](TButtonedEdit* e, TColorRef rgb) {
-    ProcessPendingEvents();
-    TBitmap shot;
-    GrabControl(e, &shot);
-    for (Integer y = 0; y < shot.Height(); ++y)
-      for (Integer x = shot.Width() * 2 / 3; x < shot.Width(); ++x)
-        if (ColorToRGB(shot.Canvas()->Pixel(x, y)) == rgb) return true;
-    return false;
-  };
   auto newEdit = [&](TImageList* list) {
     auto* e = new TButtonedEdit(Form.get());
     e->SetParent(Form.get());
@@ -177,14 +170,14 @@ TEST_F(EditButtonsFixture, ButtonImagesFollowChangesOfTheirList) {
     auto list = std::make_unique<TImageList>(16, 16);
     fill(list.get(), {clRed, clLime, clBlue, clYellow});
     TButtonedEdit* before = newEdit(list.get());
-    ASSERT_TRUE(showsAtIndex0(before, red));
+    ASSERT_TRUE(ButtonAreaShows(before, red));
     c.change(list.get());
     TButtonedEdit* after = newEdit(list.get());
-    EXPECT_TRUE(showsAtIndex0(after, c.after));
-    EXPECT_FALSE(showsAtIndex0(after, red));
+    EXPECT_TRUE(ButtonAreaShows(after, c.after));
+    EXPECT_FALSE(ButtonAreaShows(after, red));
     // The earlier edit draws its button again with the next change of its settings.
     before->RightButton()->SetHotImageIndex(1);
-    EXPECT_TRUE(showsAtIndex0(before, c.after));
+    EXPECT_TRUE(ButtonAreaShows(before, c.after));
     delete before;
     delete after;
   }
@@ -193,7 +186,7 @@ TEST_F(EditButtonsFixture, ButtonImagesFollowChangesOfTheirList) {
     auto list = std::make_unique<TImageList>(16, 16);
     fill(list.get(), {c});
     TButtonedEdit* e = newEdit(list.get());
-    EXPECT_TRUE(showsAtIndex0(e, ColorToRGB(c))) << std::hex << ColorToRGB(c);
+    EXPECT_TRUE(ButtonAreaShows(e, ColorToRGB(c))) << std::hex << ColorToRGB(c);
     delete e;
   }
 }
