@@ -3,7 +3,6 @@
 // list of the new-item gallery, and the preview run from inside the designer.
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -343,21 +342,7 @@ bool TfrxDesignerForm::SaveFile(bool SaveAs, bool UseOnSaveEvent) {
       FReport->SaveToFile(Name);
       return;
     }
-    // Asked for every object written: a class that has no snapshot form is known after its
-    // first object.
-    std::vector<TClass> plain;
-    TfrxWrittenDocument capture(snapshot, [&plain](TfrxComponent* C, bool On) {
-      if (On) {
-        const TClass cls = C->ClassType();
-        if (std::find(plain.begin(), plain.end(), cls) != plain.end()) return false;
-        if (!TfrxUndoBuffer::SnapshotForm(C, true)) {
-          plain.push_back(cls);
-          return false;
-        }
-        return true;
-      }
-      return TfrxUndoBuffer::SnapshotForm(C, false);
-    });
+    TfrxWrittenDocument capture(snapshot, &TfrxUndoBuffer::SnapshotForm);
     FReport->SaveToFile(Name);
     taken = capture.Taken();
   };

@@ -352,17 +352,13 @@ void TfrxObjectInspector::SetObjects(TList* Value) {
   // the box is left as it is. Entries whose texts are those shown but whose objects are others
   // (a report reloaded with the same objects) only get the new objects: the box shows texts.
   bool sameTexts = items->Count() == static_cast<Integer>(entries.size());
-  for (Integer i = 0; sameTexts && i < items->Count(); ++i)
-    sameTexts = items->Strings(i) == entries[static_cast<size_t>(i)].first;
   bool sameObjects = sameTexts;
-  for (Integer i = 0; sameObjects && i < items->Count(); ++i)
-    sameObjects = items->Objects(i) == entries[static_cast<size_t>(i)].second;
-  if (sameTexts && sameObjects) return;
+  for (Integer i = 0; sameTexts && i < items->Count(); ++i) {
+    sameTexts = items->Strings(i) == entries[static_cast<size_t>(i)].first;
+    sameObjects = sameObjects && items->Objects(i) == entries[static_cast<size_t>(i)].second;
+  }
   if (sameTexts) {
-    FUpdatingObjectsCB = true;
-    ObjectsCB->SetItemIndex(-1);
-    for (Integer i = 0; i < items->Count(); ++i) items->SetObjects(i, entries[static_cast<size_t>(i)].second);
-    FUpdatingObjectsCB = false;
+    if (!sameObjects) SetEntryObjects([&](Integer i) { return entries[static_cast<size_t>(i)].second; });
     return;
   }
   FUpdatingObjectsCB = true;
@@ -377,12 +373,16 @@ void TfrxObjectInspector::SetObjects(TList* Value) {
   FUpdatingObjectsCB = false;
 }
 
-void TfrxObjectInspector::ReleaseObjects() {
+void TfrxObjectInspector::SetEntryObjects(const std::function<TObject*(Integer)>& ObjectOf) {
   TStrings* items = ObjectsCB->Items();
   FUpdatingObjectsCB = true;
   ObjectsCB->SetItemIndex(-1);
-  for (Integer i = 0; i < items->Count(); ++i) items->SetObjects(i, nullptr);
+  for (Integer i = 0; i < items->Count(); ++i) items->SetObjects(i, ObjectOf(i));
   FUpdatingObjectsCB = false;
+}
+
+void TfrxObjectInspector::ReleaseObjects() {
+  SetEntryObjects([](Integer) -> TObject* { return nullptr; });
 }
 
 void TfrxObjectInspector::SetSelectedObjects(TList* Value) {

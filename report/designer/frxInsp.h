@@ -10,6 +10,7 @@
 // What a property is and how it reads, writes, lists and draws its value is the property
 // editors' business (report/model/frxDsgnIntf.h); the inspector lays out, paints and routes
 // input.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -189,6 +190,9 @@ class TfrxObjectInspector : public TForm {
   std::unique_ptr<TList> FTempList;
   Cardinal FTickCount = 0;
   bool FUpdatingObjectsCB = false;
+  // Puts ObjectOf(i) into entry i of the objects combo box, its texts and order unchanged, and
+  // clears its selection.
+  void SetEntryObjects(const std::function<TObject*(Integer)>& ObjectOf);
   bool FUpdatingPB = false;
   // Text of the value shown as a tooltip now (empty: none), for tests.
   String FHintText;
