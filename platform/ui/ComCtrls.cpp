@@ -2270,7 +2270,11 @@ TPickerWidgets PW(const TControl* c) {
 // the shared palette, so that pickers of equal colours reuse what the style drew for the first.
 class TPickerEdit : public TSharedPaletteWidget<QDateTimeEdit, QStyleOptionSpinBox> {
  public:
-  using TSharedPaletteWidget::TSharedPaletteWidget;
+  // An edit of dates and times holding today at midnight, which is what a new picker shows once
+  // its date format is set. Starting from a date, the toolkit's edit first shows it in the
+  // locale's short date format instead of its date-and-time format: less text to parse and lay
+  // out before the picker's own format replaces it.
+  TPickerEdit() : TSharedPaletteWidget(QVariant(QDate::currentDate()), QMetaType::QDateTime) {}
 
  protected:
   void paintEvent(QPaintEvent* Event) override {
@@ -2304,7 +2308,7 @@ TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner) {
   auto* check = new QCheckBox;
   check->setChecked(true);
   check->hide();
-  auto* edit = new TPickerEdit(QDateTime::currentDateTime());
+  auto* edit = new TPickerEdit;
   edit->setCalendarPopup(true);
   lay->addWidget(check);
   lay->addWidget(edit, 1);
