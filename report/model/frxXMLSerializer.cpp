@@ -635,7 +635,9 @@ void TfrxXMLSerializer::WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRo
   AppendObjToXML(out, c, FNoPrefix, true, nullptr);
   Item->SetText(std::move(text));
   if (!SaveChildren) return;
-  TList* objs = c->Objects();
+  // A leaf's children list is not made for the asking.
+  const TList* objs = c->ChildrenIfAny();
+  if (!objs) return;
   for (Integer i = 0; i < objs->Count(); ++i)
     WriteItem(static_cast<TfrxComponent*>(objs->Items(i)), Item->Add(), false, true, Streaming);
 }
@@ -690,7 +692,8 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChi
     alt.Finish();
     FVariantPieces.push_back(std::move(piece));
   }
-  TList* objs = SaveChildren ? c->Objects() : nullptr;
+  // A leaf's children list is not made for the asking.
+  const TList* objs = SaveChildren ? c->ChildrenIfAny() : nullptr;
   const Integer count = objs ? objs->Count() : 0;
   Out.Ascii(count > 0 ? std::string_view(">\r\n") : std::string_view("/>\r\n"));
   if (count == 0) return;
