@@ -211,12 +211,15 @@ struct TUtf8Out {
   void Ascii(std::string_view A) { std::memcpy(Room(A.size()), A.data(), A.size()); }
   void Blanks(size_t K) { std::memset(Room(K), ' ', K); }
   void Chars(StringView T) {
-    size_t i = 0;
+    // ASCII is copied in one pass; at the first other character the room left is given back
+    // and the rest converted.
     const size_t n = T.size();
-    while (i < n && T[i] < 0x80) ++i;
-    char* d = Room(i);
-    for (size_t k = 0; k < i; ++k) d[k] = static_cast<char>(T[k]);
-    if (i < n) Ascii(StringToUtf8(T.substr(i)));
+    char* d = Room(n);
+    size_t i = 0;
+    for (; i < n && T[i] < 0x80; ++i) d[i] = static_cast<char>(T[i]);
+    if (i == n) return;
+    N -= n - i;
+    Ascii(StringToUtf8(T.substr(i)));
   }
   void Push(char C) { *Room(1) = C; }
   void Hex(const unsigned char* P, size_t Count) {
