@@ -748,13 +748,21 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
     return;
   }
   std::vector<void*> bands, others;
+  std::vector<std::uint8_t> bandKinds, otherKinds;
   for (Integer i = 0; i < n; ++i) {
     void* p = FObjects->Items(i);
-    ((kinds[size_t(i)] & frxObjectKind::Band) ? bands : others).push_back(p);
+    const std::uint8_t k = kinds[size_t(i)];
+    const bool band = k & frxObjectKind::Band;
+    (band ? bands : others).push_back(p);
+    (band ? bandKinds : otherKinds).push_back(k);
   }
   FObjects->Clear();
   for (void* p : bands) FObjects->Add(p);
   for (void* p : others) FObjects->Add(p);
+  // The same objects in another order: their kinds are not looked up again.
+  bands.insert(bands.end(), others.begin(), others.end());
+  bandKinds.insert(bandKinds.end(), otherKinds.begin(), otherKinds.end());
+  ObjectsReordered(bands, bandKinds);
 }
 
 void TfrxDesignerWorkspace::FitBandToObjects(TfrxBand* Band) {
