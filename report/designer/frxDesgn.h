@@ -4,6 +4,7 @@
 // process-wide current designer component (the one created last). Without any component the
 // built-in defaults below apply and nothing is restricted.
 #include <functional>
+#include <memory>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/print/Printers.h"
@@ -629,6 +630,13 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   TfrxDesignerUnits FUnits = duCM;
   bool FUnitsDblClicked = false;
   bool FUpdatingControls = false;
+  // While a reload runs, what UpdateControls gives the tool bars' buttons and boxes (enabled
+  // states, the boxes' texts) is collected and set once when it ends: a reload passes through
+  // an empty selection on its way, which would switch every one off and on again.
+  struct TControlsBatch;
+  std::shared_ptr<TControlsBatch> FControlsBatch;
+  void BeginControlsBatch();
+  void EndControlsBatch();
   TfrxWatchForm* FWatchList = nullptr;
   TDesignerWorkspace* FWorkspace = nullptr;
   TColor FWorkspaceColor = clWindow;

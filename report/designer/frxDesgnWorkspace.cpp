@@ -565,87 +565,99 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
   const std::uint64_t stampBefore = frxGeometryStamp();
   // Whether the pass finds everything where it puts it.
   bool arranged = AttachObjects;
-  auto placeBand = [&arranged](TfrxBand* B, Extended Top) {
-    const Extended now = B->Top();
-    if (!(now == Top && std::signbit(now) == std::signbit(Top))) arranged = false;
-    B->SetTop(Top);
+  // Steps 1 to 4: the bands stacked. Dry, nothing is set: the answer is whether every band
+  // already has the Top the stacking gives it.
+  auto stackBands = [&](bool Dry) {
+    bool inPlace = true;
+    auto placeBand = [&](TfrxBand* B, Extended Top) {
+      const Extended now = B->Top();
+      if (!(now == Top && std::signbit(now) == std::signbit(Top))) inPlace = false;
+      if (!Dry) B->SetTop(Top);
+    };
+
+    // 1. Keys, sorted; bands with equal keys keep the order of Objects.
+    std::vector<TBandEntry> list;
+    {
+      const std::vector<std::uint8_t>& kinds = ObjectKinds();
+      for (Integer i = 0; i < FObjects->Count(); ++i) {
+        if (!(kinds[size_t(i)] & frxObjectKind::Band)) continue;
+        auto* b = static_cast<TfrxBand*>(static_cast<TObject*>(FObjects->Items(i)));
+        if (!b->Vertical()) list.push_back({b, SortKey(b, titleFirst)});
+      }
+    }
+    std::stable_sort(list.begin(), list.end(), [](const TBandEntry& a, const TBandEntry& b) { return a.Key < b.Key; });
+
+    // 2. Every child band right after its parent, its own child after it.
+    auto indexOf = [&list](TfrxBand* b) -> Integer {
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Band == b) return Integer(i);
+      return -1;
+    };
+    // A damaged template may chain children in a circle: the moves then stop after this many.
+    Int64 movesLeft = Int64(list.size()) * Int64(list.size()) + 16;
+    for (Integer j = 0; j < Integer(list.size()); ++j) {
+      TfrxBand* child = list[j].Band->Child();
+      if (!child || movesLeft <= 0) continue;
+      const Integer k = indexOf(child);
+      if (k < 0 || k == j) continue;
+      --movesLeft;
+      TBandEntry moved = list[k];
+      list.erase(list.begin() + k);
+      if (k > j) {
+        list.insert(list.begin() + j + 1, moved);
+      } else {
+        list.insert(list.begin() + j, moved);
+        --j;
+      }
+    }
+
+    // 3. Region labels; a child chain shares the label of the band it starts from.
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].Region == rgNone) list[i].Region = RegionOf(list[i].Band);
+      size_t guard = list.size();
+      for (TfrxBand* c = list[i].Band->Child(); c && guard > 0; c = c->Child(), --guard) {
+        const Integer k = indexOf(c);
+        if (k >= 0) list[k].Region = list[i].Region;
+      }
+    }
+
+    // 4. Stacking.
+    if (!FFreeBandsPlacement && !list.empty()) {
+      Extended regionGap = 0;
+      switch (FGridType) {
+        case gt1pt: regionGap = 40; break;
+        case gt1cm: regionGap = fr1cm; break;
+        case gt1in: regionGap = fr1in * 0.4L; break;
+        case gtChar: regionGap = fr1CharY; break;
+        case gtDialog:
+        case gtNone: regionGap = 0; break;
+      }
+      placeBand(list[0].Band, frxRoundTo8HalfEven(FBandHeader));
+      for (size_t j = 1; j < list.size(); ++j) {
+        const TBandEntry& p = list[j - 1];
+        const TBandEntry& e = list[j];
+        const bool gap = (p.Region == rgTop && e.Region != rgTop) || (e.Region == rgBottom && p.Region != rgBottom);
+        const Extended s = gap ? regionGap : 0;
+        Extended top = p.Band->Top() + p.Band->Height() + FBandHeader + FGapBetweenBands;
+        if (FGridY > 0) top = frxRoundHalfEven(top / FGridY) * FGridY;
+        placeBand(e.Band, frxRoundTo8HalfEven(top + s));
+      }
+    }
+    return inPlace;
   };
-
-  // 1. Keys, sorted; bands with equal keys keep the order of Objects.
-  std::vector<TBandEntry> list;
-  {
-    const std::vector<std::uint8_t>& kinds = ObjectKinds();
-    for (Integer i = 0; i < FObjects->Count(); ++i) {
-      if (!(kinds[size_t(i)] & frxObjectKind::Band)) continue;
-      auto* b = static_cast<TfrxBand*>(static_cast<TObject*>(FObjects->Items(i)));
-      if (!b->Vertical()) list.push_back({b, SortKey(b, titleFirst)});
-    }
-  }
-  std::stable_sort(list.begin(), list.end(), [](const TBandEntry& a, const TBandEntry& b) { return a.Key < b.Key; });
-
-  // 2. Every child band right after its parent, its own child after it.
-  auto indexOf = [&list](TfrxBand* b) -> Integer {
-    for (size_t i = 0; i < list.size(); ++i)
-      if (list[i].Band == b) return Integer(i);
-    return -1;
-  };
-  // A damaged template may chain children in a circle: the moves then stop after this many.
-  Int64 movesLeft = Int64(list.size()) * Int64(list.size()) + 16;
-  for (Integer j = 0; j < Integer(list.size()); ++j) {
-    TfrxBand* child = list[j].Band->Child();
-    if (!child || movesLeft <= 0) continue;
-    const Integer k = indexOf(child);
-    if (k < 0 || k == j) continue;
-    --movesLeft;
-    TBandEntry moved = list[k];
-    list.erase(list.begin() + k);
-    if (k > j) {
-      list.insert(list.begin() + j + 1, moved);
-    } else {
-      list.insert(list.begin() + j, moved);
-      --j;
-    }
-  }
-
-  // 3. Region labels; a child chain shares the label of the band it starts from.
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].Region == rgNone) list[i].Region = RegionOf(list[i].Band);
-    size_t guard = list.size();
-    for (TfrxBand* c = list[i].Band->Child(); c && guard > 0; c = c->Child(), --guard) {
-      const Integer k = indexOf(c);
-      if (k >= 0) list[k].Region = list[i].Region;
-    }
-  }
-
-  // 4. Stacking.
-  if (!FFreeBandsPlacement && !list.empty()) {
-    Extended regionGap = 0;
-    switch (FGridType) {
-      case gt1pt: regionGap = 40; break;
-      case gt1cm: regionGap = fr1cm; break;
-      case gt1in: regionGap = fr1in * 0.4L; break;
-      case gtChar: regionGap = fr1CharY; break;
-      case gtDialog:
-      case gtNone: regionGap = 0; break;
-    }
-    placeBand(list[0].Band, frxRoundTo8HalfEven(FBandHeader));
-    for (size_t j = 1; j < list.size(); ++j) {
-      const TBandEntry& p = list[j - 1];
-      const TBandEntry& e = list[j];
-      const bool gap = (p.Region == rgTop && e.Region != rgTop) || (e.Region == rgBottom && p.Region != rgBottom);
-      const Extended s = gap ? regionGap : 0;
-      Extended top = p.Band->Top() + p.Band->Height() + FBandHeader + FGapBetweenBands;
-      if (FGridY > 0) top = frxRoundHalfEven(top / FGridY) * FGridY;
-      placeBand(e.Band, frxRoundTo8HalfEven(top + s));
-    }
-  }
-  list.clear();
+  // Whether this pass moved bands and nothing else.
+  const bool bandsMoved = !stackBands(false);
+  if (bandsMoved) arranged = false;
+  bool onlyBandsMoved = bandsMoved && AttachObjects;
 
   // 6. Re-parenting; when every object already sits where it would be put, only the Tops the
   // pass would give them anew.
   std::vector<std::pair<TfrxComponent*, Extended>> tops;
   if (AttachObjects && BandsKeepTheirObjects(tops)) {
-    if (!tops.empty()) arranged = false;
+    if (!tops.empty()) {
+      arranged = false;
+      onlyBandsMoved = false;
+    }
     const std::uint64_t before = frxGeometryStamp();
     std::vector<TfrxComponent*> moved;
     moved.reserve(tops.size());
@@ -660,6 +672,7 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
     if (frxGeometryStamp() != before) NoteMoved(before, moved, 0);
   } else {
     arranged = false;
+    onlyBandsMoved = false;
     std::vector<TfrxComponent*> all;
     all.reserve(FObjects->Count());
     for (Integer i = 0; i < FObjects->Count(); ++i) {
@@ -743,18 +756,35 @@ void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
   while (firstOther < n && (kinds[size_t(firstOther)] & frxObjectKind::Band)) ++firstOther;
   Integer lateBand = firstOther;
   while (lateBand < n && !(kinds[size_t(lateBand)] & frxObjectKind::Band)) ++lateBand;
+  // A pass that only moved bands leaves them where the next would put them (the stacking run
+  // dry on the moved bands says so), and every object where it found it: the next has nothing
+  // to do either. The objects' check does not depend on the list's order of bands and views,
+  // which the bands-first order below keeps within each.
+  auto takeIfArranged = [&] {
+    if (arranged ? frxGeometryStamp() == stampBefore : onlyBandsMoved && stackBands(true))
+      FArrangedBands->Take(*this, titleFirst);
+  };
   if (lateBand == n) {
-    if (arranged && frxGeometryStamp() == stampBefore) FArrangedBands->Take(*this, titleFirst);
+    takeIfArranged();
     return;
   }
   std::vector<void*> bands, others;
+  std::vector<std::uint8_t> bandKinds, otherKinds;
   for (Integer i = 0; i < n; ++i) {
     void* p = FObjects->Items(i);
-    ((kinds[size_t(i)] & frxObjectKind::Band) ? bands : others).push_back(p);
+    const std::uint8_t k = kinds[size_t(i)];
+    const bool band = k & frxObjectKind::Band;
+    (band ? bands : others).push_back(p);
+    (band ? bandKinds : otherKinds).push_back(k);
   }
   FObjects->Clear();
   for (void* p : bands) FObjects->Add(p);
   for (void* p : others) FObjects->Add(p);
+  // The same objects in another order: their kinds are not looked up again.
+  bands.insert(bands.end(), others.begin(), others.end());
+  bandKinds.insert(bandKinds.end(), otherKinds.begin(), otherKinds.end());
+  ObjectsReordered(bands, bandKinds);
+  if (onlyBandsMoved) takeIfArranged();
 }
 
 void TfrxDesignerWorkspace::FitBandToObjects(TfrxBand* Band) {

@@ -97,7 +97,8 @@ class TInplaceMemo : public TUnicodeMemo {
 // The kinds of the objects of the surface's Objects (bits).
 namespace frxObjectKind {
 constexpr std::uint8_t Component = 1, ReportComponent = 2, Band = 4, View = 8, LineView = 16, DialogControl = 32,
-                       OwnSetters = 64;  // a class whose geometry setters change the value given
+                       OwnSetters = 64,  // a class whose geometry setters change the value given
+                       Container = 128;  // an object that holds others (csContainer)
 }  // namespace frxObjectKind
 
 class TfrxDesignerWorkspace : public TPanel {
@@ -314,6 +315,9 @@ class TfrxDesignerWorkspace : public TPanel {
   // The frxObjectKind bits of every entry of Objects, kept while the list holds the same
   // objects.
   const std::vector<std::uint8_t>& ObjectKinds();
+  // Objects was just put in the order of Order, whose kinds are Kinds (the list held the same
+  // objects in another order and ObjectKinds was valid for it): the kinds are kept.
+  void ObjectsReordered(const std::vector<void*>& Order, const std::vector<std::uint8_t>& Kinds);
   // Whether handing the views between the bands (AdjustBands with AttachObjects) would leave
   // every object with the parent and the place among its siblings it has now; Tops then holds
   // the views whose Top the pass would set to another value, with that value.

@@ -18,8 +18,6 @@ namespace {
 
 namespace K = frxObjectKind;
 
-TfrxComponent* AsComponent(void* P) { return ObjectAs<TfrxComponent>(static_cast<TObject*>(P)); }
-
 // A diagonal line view with both extents: the slope is only computed for these.
 bool IsSlopedLine(TfrxComponent* C) {
   auto* l = ObjectAs<TfrxLineView>(C);
@@ -118,11 +116,44 @@ struct TfrxDesignerWorkspace::TObjectKinds {
   // The bands and the containers, in list order.
   std::vector<TfrxBand*> Bands;
   std::vector<TfrxComponent*> Containers;
+  // The kind bits of each class met so far (classes live as long as the program; a report
+  // holds a handful of them, the last one met is tried first).
+  std::vector<std::pair<TClass, std::uint8_t>> ClassKinds;
+  size_t LastClass = 0;
 
   bool Valid(TList* L) const {
     if (!Made || Objects != L || Freed != frxObjectsFreed()) return false;
     const Integer n = L->Count();
     return Integer(Items.size()) == n && (n == 0 || std::memcmp(Items.data(), L->List(), size_t(n) * sizeof(void*)) == 0);
+  }
+
+  static std::uint8_t KindOfClass(TClass C) {
+    if (!C->InheritsFrom(TfrxComponent::StaticClass())) return 0;
+    std::uint8_t k = K::Component;
+    if (C->InheritsFrom(TfrxReportComponent::StaticClass())) k |= K::ReportComponent;
+    if (C->InheritsFrom(TfrxBand::StaticClass())) k |= K::Band;
+    if (C->InheritsFrom(TfrxView::StaticClass())) k |= K::View;
+    if (C->InheritsFrom(TfrxLineView::StaticClass())) k |= K::LineView;
+    if (C->InheritsFrom(TfrxDialogControl::StaticClass())) k |= K::DialogControl;
+    // Classes whose setters change the value they are given (character cells).
+    if (C->InheritsFrom(TfrxDMPMemoView::StaticClass()) || C->InheritsFrom(TfrxDMPLineView::StaticClass()) ||
+        C->InheritsFrom(TfrxDMPCommand::StaticClass()))
+      k |= K::OwnSetters;
+    return k;
+  }
+
+  std::uint8_t KindOf(TObject* O) {
+    if (!O) return 0;
+    const TClass c = O->ClassType();
+    if (LastClass < ClassKinds.size() && ClassKinds[LastClass].first == c) return ClassKinds[LastClass].second;
+    for (size_t i = 0; i < ClassKinds.size(); ++i)
+      if (ClassKinds[i].first == c) {
+        LastClass = i;
+        return ClassKinds[i].second;
+      }
+    LastClass = ClassKinds.size();
+    ClassKinds.emplace_back(c, KindOfClass(c));
+    return ClassKinds.back().second;
   }
 
   void Make(TList* L) {
@@ -135,19 +166,27 @@ struct TfrxDesignerWorkspace::TObjectKinds {
     Bands.clear();
     Containers.clear();
     for (Integer i = 0; i < n; ++i) {
-      TfrxComponent* c = AsComponent(Items[size_t(i)]);
-      if (!c) continue;
-      std::uint8_t k = K::Component;
-      if (c->Is<TfrxReportComponent>()) k |= K::ReportComponent;
-      if (c->Is<TfrxBand>()) k |= K::Band;
-      if (c->Is<TfrxView>()) k |= K::View;
-      if (c->Is<TfrxLineView>()) k |= K::LineView;
-      if (c->Is<TfrxDialogControl>()) k |= K::DialogControl;
-      // Classes whose setters change the value they are given (character cells).
-      if (c->Is<TfrxDMPMemoView>() || c->Is<TfrxDMPLineView>() || c->Is<TfrxDMPCommand>()) k |= K::OwnSetters;
+      std::uint8_t k = KindOf(static_cast<TObject*>(Items[size_t(i)]));
+      if (!k) continue;
+      auto* c = static_cast<TfrxComponent*>(static_cast<TObject*>(Items[size_t(i)]));
+      // Whether an object contains others is its own (not its class's) setting.
+      if (c->frComponentStyle().Contains(csContainer)) k |= K::Container;
       Kinds[size_t(i)] = k;
       if (k & K::Band) Bands.push_back(static_cast<TfrxBand*>(c));
-      if (c->frComponentStyle().Contains(csContainer)) Containers.push_back(c);
+      if (k & K::Container) Containers.push_back(c);
+    }
+  }
+
+  // The list was put in the order of Order (a permutation of Items): the kinds follow it.
+  void Reorder(TList* L, const std::vector<void*>& Order, const std::vector<std::uint8_t>& OrderKinds) {
+    Items = Order;
+    Kinds = OrderKinds;
+    Objects = L;
+    Containers.clear();
+    Bands.clear();
+    for (size_t i = 0; i < Items.size(); ++i) {
+      if (Kinds[i] & K::Band) Bands.push_back(static_cast<TfrxBand*>(static_cast<TObject*>(Items[i])));
+      if (Kinds[i] & K::Container) Containers.push_back(static_cast<TfrxComponent*>(static_cast<TObject*>(Items[i])));
     }
   }
 };
@@ -156,6 +195,11 @@ const std::vector<std::uint8_t>& TfrxDesignerWorkspace::ObjectKinds() {
   if (!FObjectKinds) FObjectKinds = std::make_shared<TObjectKinds>();
   if (!FObjectKinds->Valid(FObjects)) FObjectKinds->Make(FObjects);
   return FObjectKinds->Kinds;
+}
+
+void TfrxDesignerWorkspace::ObjectsReordered(const std::vector<void*>& Order, const std::vector<std::uint8_t>& Kinds) {
+  if (!FObjectKinds || !FObjects) return;
+  FObjectKinds->Reorder(FObjects, Order, Kinds);
 }
 
 // ---------------------------------------------------------------------------------------------

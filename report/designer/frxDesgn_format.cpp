@@ -372,12 +372,25 @@ void TfrxDesignerForm::FontBDropDown(TObject*) {
 
 void TfrxDesignerForm::UpdateStyles() {
   if (!StyleCB) return;
+  TStringList names;
+  names.Add(GetResourceTable()->Get(u"dsNoStyle"));
+  if (FReport && FReport->Styles()) {
+    TStringList styles;
+    FReport->Styles()->GetList(&styles);
+    names.AddStrings(&styles);
+  }
   TStrings* items = StyleCB->Items();
+  // A list box keeps its choice through a refill with the same names: the box is left as it
+  // is then (a reload of the same template has the same styles).
+  if (StyleCB->Style() == csDropDownList && items->Count() == names.Count()) {
+    bool same = true;
+    for (Integer i = 0; same && i < names.Count(); ++i) same = items->Strings(i) == names.Strings(i);
+    if (same) return;
+  }
   items->BeginUpdate();
   try {
     items->Clear();
-    if (FReport && FReport->Styles()) FReport->Styles()->GetList(items);
-    items->Insert(0, GetResourceTable()->Get(u"dsNoStyle"));
+    items->AddStrings(&names);
   } catch (...) {
     items->EndUpdate();
     throw;
@@ -408,6 +421,46 @@ String TfrxDesignerForm::SelectionStatusText() const {
   return s;
 }
 
+// What UpdateControls gave each control during a reload, in the order they were first met.
+struct TfrxDesignerForm::TControlsBatch {
+  Integer Depth = 0;
+  struct TEntry {
+    TControl* Control;
+    signed char Enabled;  // -1: not set
+    bool HasText;
+    String Text;
+  };
+  std::vector<TEntry> Entries;
+
+  TEntry& Of(TControl* C) {
+    for (TEntry& e : Entries)
+      if (e.Control == C) return e;
+    Entries.push_back({C, -1, false, String()});
+    return Entries.back();
+  }
+};
+
+void TfrxDesignerForm::BeginControlsBatch() {
+  if (!FControlsBatch) FControlsBatch = std::make_shared<TControlsBatch>();
+  ++FControlsBatch->Depth;
+}
+
+void TfrxDesignerForm::EndControlsBatch() {
+  if (!FControlsBatch || FControlsBatch->Depth <= 0 || --FControlsBatch->Depth > 0) return;
+  std::vector<TControlsBatch::TEntry> entries;
+  entries.swap(FControlsBatch->Entries);
+  struct TUpdating {
+    bool& Flag;
+    bool Old;
+    explicit TUpdating(bool& F) : Flag(F), Old(F) { Flag = true; }
+    ~TUpdating() { Flag = Old; }
+  } updating{FUpdatingControls};
+  for (const TControlsBatch::TEntry& e : entries) {
+    if (e.Enabled >= 0) e.Control->SetEnabled(e.Enabled != 0);
+    if (e.HasText) e.Control->SetText(e.Text);
+  }
+}
+
 void TfrxDesignerForm::UpdateControls() {
   struct TUpdating {
     bool& Flag;
@@ -415,6 +468,28 @@ void TfrxDesignerForm::UpdateControls() {
     explicit TUpdating(bool& F) : Flag(F), Old(F) { Flag = true; }
     ~TUpdating() { Flag = Old; }
   } updating{FUpdatingControls};
+  // The enabled states and the boxes' texts go to the batch while one is open.
+  TControlsBatch* batch = FControlsBatch && FControlsBatch->Depth > 0 ? FControlsBatch.get() : nullptr;
+  auto setText = [batch](TControl* C, const String& V) {
+    if (!C) return;
+    if (batch) {
+      TControlsBatch::TEntry& e = batch->Of(C);
+      e.HasText = true;
+      e.Text = V;
+    } else {
+      C->SetText(V);
+    }
+  };
+  auto enable = [batch](TControl* C, bool V) {
+    if (!batch || !C) {
+      Enable(C, V);
+      return;
+    }
+    batch->Of(C).Enabled = V ? 1 : 0;
+    // A button switched off is released now, as without the batch.
+    if (!V)
+      if (auto* b = ObjectAs<TToolButton>(C)) b->SetDown(false);
+  };
 
   TList* sel = SelectedObjects();
   const Integer count = sel ? sel->Count() : 0;
@@ -429,8 +504,8 @@ void TfrxDesignerForm::UpdateControls() {
   // 1. and 2.
   if (count == 1 && F) {
     TFont* font = F->Font();
-    if (FontNameCB) FontNameCB->SetText(font->Name());
-    if (FontSizeCB) FontSizeCB->SetText(IntToStr(font->Size()));
+    setText(FontNameCB, font->Name());
+    setText(FontSizeCB, IntToStr(font->Size()));
     const TFontStyles st = font->Style();
     Down(BoldB, st.Contains(fsBold));
     Down(ItalicB, st.Contains(fsItalic));
@@ -471,12 +546,12 @@ void TfrxDesignerForm::UpdateControls() {
       Down(FrameLeftB, t.Contains(ftLeft));
       Down(FrameRightB, t.Contains(ftRight));
       Down(ShadowB, fFrame->DropShadow());
-      if (FrameWidthCB) FrameWidthCB->SetText(FloatToStr(fFrame->Width()));
+      setText(FrameWidthCB, FloatToStr(fFrame->Width()));
     }
   } else {
-    if (FontNameCB) FontNameCB->SetText(String());
-    if (FontSizeCB) FontSizeCB->SetText(String());
-    if (FrameWidthCB) FrameWidthCB->SetText(String());
+    setText(FontNameCB, String());
+    setText(FontSizeCB, String());
+    setText(FrameWidthCB, String());
     for (TToolButton* b : {BoldB, ItalicB, UnderlineB, TextAlignLeftB, TextAlignCenterB, TextAlignRightB,
                            TextAlignBlockB, TextAlignTopB, TextAlignMiddleB, TextAlignBottomB, FrameTopB,
                            FrameBottomB, FrameLeftB, FrameRightB, ShadowB})
@@ -488,24 +563,24 @@ void TfrxDesignerForm::UpdateControls() {
   const bool hasFrame = HasPublished(F, u"Frame") && !fIsDMPPage && shown;
   const bool fontControls = (hasFont || multi) && !onDMP;
   for (TControl* c : std::initializer_list<TControl*>{FontNameCB, FontSizeCB, BoldB, ItalicB, UnderlineB, FontColorB})
-    Enable(c, fontControls);
-  Enable(FontB, hasFont || IsDMPStyled(F) || ObjectAs<TfrxDMPCommand>(F) || multi);
+    enable(c, fontControls);
+  enable(FontB, hasFont || IsDMPStyled(F) || ObjectAs<TfrxDMPCommand>(F) || multi);
   const bool align = (fMemo && shown) || multi;
   for (TControl* c : std::initializer_list<TControl*>{TextAlignLeftB, TextAlignCenterB, TextAlignRightB,
                                                       TextAlignBlockB, TextAlignTopB, TextAlignMiddleB,
                                                       TextAlignBottomB})
-    Enable(c, align);
-  for (TControl* c : std::initializer_list<TControl*>{StyleCB, HighlightB, RotateB}) Enable(c, align && !onDMP);
+    enable(c, align);
+  for (TControl* c : std::initializer_list<TControl*>{StyleCB, HighlightB, RotateB}) enable(c, align && !onDMP);
   const bool frameLines =
       (hasFrame && !ObjectAs<TfrxCustomLineView>(F) && !ObjectAs<TfrxShapeView>(F)) || multi;
   for (TControl* c : std::initializer_list<TControl*>{FrameTopB, FrameBottomB, FrameLeftB, FrameRightB, FrameAllB,
                                                       FrameNoB, ShadowB})
-    Enable(c, frameLines);
+    enable(c, frameLines);
   for (TControl* c : std::initializer_list<TControl*>{FrameColorB, FrameStyleB, FrameWidthCB})
-    Enable(c, (hasFrame || multi) && !onDMP);
-  Enable(FillColorB, HasPublished(F, u"Color") && !fIsDMPPage && shown && !onDMP);
+    enable(c, (hasFrame || multi) && !onDMP);
+  enable(FillColorB, HasPublished(F, u"Color") && !fIsDMPPage && shown && !onDMP);
   const bool reportPage = ObjectAs<TfrxReportPage>(FPage) != nullptr;
-  for (TControl* c : std::initializer_list<TControl*>{HandToolB, ZoomToolB, TextToolB, ScaleCB}) Enable(c, reportPage);
+  for (TControl* c : std::initializer_list<TControl*>{HandToolB, ZoomToolB, TextToolB, ScaleCB}) enable(c, reportPage);
 
   // 4. The font button: the dot-matrix style menu on a dot-matrix report, else the font dialog.
   if (FontB) {

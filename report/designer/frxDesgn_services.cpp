@@ -3,6 +3,7 @@
 // broadcast, new-report defaults and the dialog page shown inside the designer.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -371,27 +372,36 @@ void TfrxDesignerForm::ReloadPages(Integer Index) {
   // 2.
   if (FTabs) {
     TfrxResources* res = GetResourceTable();
-    TStrings* tabs = FTabs->Tabs();
-    tabs->BeginUpdate();
-    try {
-      tabs->Clear();
-      tabs->Add(res->Get(u"dsCode"));
-      for (Integer i = 0; i < objs->Count(); ++i) {
-        auto* c = static_cast<TfrxComponent*>(objs->Items(i));
-        String label;
-        auto* rp = ObjectAs<TfrxReportPage>(c);
-        if (rp && rp->SubReport()) label = rp->SubReport()->Name();
-        else if (ObjectAs<TfrxDataPage>(c)) label = res->Get(u"dsData");
-        else if (c && !c->Name().empty()) label = c->Name();
-        else label = res->Get(u"dsPage") + IntToStr(i + 1);
-        if (c) c->SetIsDesigning(true);
-        tabs->Add(label);
-      }
-    } catch (...) {
-      tabs->EndUpdate();
-      throw;
+    std::vector<String> labels;
+    labels.reserve(size_t(objs->Count()) + 1);
+    labels.push_back(res->Get(u"dsCode"));
+    for (Integer i = 0; i < objs->Count(); ++i) {
+      auto* c = static_cast<TfrxComponent*>(objs->Items(i));
+      String label;
+      auto* rp = ObjectAs<TfrxReportPage>(c);
+      if (rp && rp->SubReport()) label = rp->SubReport()->Name();
+      else if (ObjectAs<TfrxDataPage>(c)) label = res->Get(u"dsData");
+      else if (c && !c->Name().empty()) label = c->Name();
+      else label = res->Get(u"dsPage") + IntToStr(i + 1);
+      if (c) c->SetIsDesigning(true);
+      labels.push_back(std::move(label));
     }
-    tabs->EndUpdate();
+    // The tab bar is built again only when a label changed (a reload of the same template
+    // shows the same tabs).
+    TStrings* tabs = FTabs->Tabs();
+    bool same = tabs->Count() == Integer(labels.size());
+    for (Integer i = 0; same && i < tabs->Count(); ++i) same = tabs->Strings(i) == labels[size_t(i)];
+    if (!same) {
+      tabs->BeginUpdate();
+      try {
+        tabs->Clear();
+        for (const String& label : labels) tabs->Add(label);
+      } catch (...) {
+        tabs->EndUpdate();
+        throw;
+      }
+      tabs->EndUpdate();
+    }
   } else {
     for (Integer i = 0; i < objs->Count(); ++i)
       if (auto* c = static_cast<TfrxComponent*>(objs->Items(i))) c->SetIsDesigning(true);
@@ -438,6 +448,19 @@ void TfrxDesignerForm::ShowPageOfTab(Integer TabIndex) {
 
 void TfrxDesignerForm::ReloadReport() {
   if (!FReport) return;
+  // The tool bars' boxes take the state of the reloaded report once, at the end.
+  BeginControlsBatch();
+  struct TEndBatch {
+    TfrxDesignerForm* Form;
+    bool Done = false;
+    ~TEndBatch() {
+      if (Done) return;
+      try {
+        Form->EndControlsBatch();
+      } catch (...) {
+      }
+    }
+  } endBatch{this};
   // 1. A report without pages gets a data page and a first page.
   if (FReport->PagesCount() == 0) {
     auto* data = new TfrxDataPage(FReport);
@@ -471,6 +494,8 @@ void TfrxDesignerForm::ReloadReport() {
   // 7.
   if (FUndoBuffer) FUndoBuffer->ClearUndo();
   SetModified(false);
+  endBatch.Done = true;
+  EndControlsBatch();
 }
 
 void TfrxDesignerForm::UpdateDataTree() {

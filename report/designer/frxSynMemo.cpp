@@ -1209,6 +1209,7 @@ namespace {
 // What the editor reads of a language's grammar: the keywords and the "parser" element's
 // other children (lower-cased name, "text" attribute).
 struct TGrammarRules {
+  bool Read = false;
   unsigned Version = 0;
   std::vector<String> Keywords;
   std::vector<std::pair<String, String>> Settings;
@@ -1220,7 +1221,7 @@ const TGrammarRules& GrammarRules(const String& Name) {
   static std::map<String, TGrammarRules> cache;
   const unsigned version = GrammarRegistryVersion();
   TGrammarRules& r = cache[UpperCase(Name)];
-  if (r.Version == version && version != 0) return r;
+  if (r.Read && r.Version == version) return r;
   r = TGrammarRules{};
   TfsXMLDocument doc;
   {
@@ -1242,6 +1243,7 @@ const TGrammarRules& GrammarRules(const String& Name) {
     }
   }
   r.Version = version;
+  r.Read = true;
   return r;
 }
 

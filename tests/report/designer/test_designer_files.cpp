@@ -242,6 +242,60 @@ TEST_F(DesignerFiles, LoadingANamedFileReplacesTheReportAndRecordsIt) {
   EXPECT_TRUE(Report->EngineOptions()->SilentMode());
 }
 
+TEST_F(DesignerFiles, AfterALoadTheToolBarBoxesShowTheLoadedReport) {
+  // A memo with its own font and frame width selected, then the file loaded again: the boxes
+  // end as the reload leaves them (it passes through an empty selection to the page), which is
+  // also what a fresh refresh shows.
+  const String file = WriteTemplate("boxes.do3");
+  Open();
+  Report->EngineOptions()->SetSilentMode(true);
+  ASSERT_TRUE(D->LoadFile(file, false));
+  auto* memo = ObjectAs<TfrxMemoView>(Find(u"FileMemo"));
+  ASSERT_TRUE(memo);
+  memo->Font()->SetName(u"Courier New");
+  memo->Font()->SetSize(17);
+  memo->Frame()->SetWidth(3);
+  D->SelectedObjects()->Clear();
+  D->SelectedObjects()->Add(memo);
+  D->OnSelectionChanged(D->Workspace());
+  ASSERT_EQ(U8(D->FontNameCB->Text()), "Courier New");
+  ASSERT_EQ(U8(D->FontSizeCB->Text()), "17");
+  ASSERT_EQ(U8(D->FrameWidthCB->Text()), "3");
+  ASSERT_TRUE(D->FrameWidthCB->Enabled());
+  ASSERT_TRUE(D->StyleCB->Enabled());
+  ASSERT_TRUE(D->TextAlignLeftB->Enabled());
+  ASSERT_TRUE(D->RotateB->Enabled());
+  ASSERT_TRUE(D->LoadFile(file, false));
+  ASSERT_EQ(D->SelectedObjects()->Count(), 1);
+  ASSERT_EQ(D->SelectedObjects()->Items(0), static_cast<void*>(D->Page()));
+  const std::vector<TControl*> boxes{D->FontNameCB, D->FontSizeCB, D->FrameWidthCB, D->StyleCB, D->ScaleCB};
+  auto states = [&] {
+    std::vector<std::pair<bool, std::string>> v;
+    for (TControl* c : boxes) v.emplace_back(c->Enabled(), U8(c->Text()));
+    return v;
+  };
+  const std::vector<TToolButton*> buttons{D->BoldB, D->TextAlignLeftB, D->TextAlignTopB, D->FrameTopB,
+                                          D->ShadowB, D->FillColorB, D->HandToolB, D->RotateB};
+  auto buttonStates = [&] {
+    std::vector<std::pair<bool, bool>> v;
+    for (TToolButton* b : buttons) v.emplace_back(b->Enabled(), b->Down());
+    return v;
+  };
+  const auto afterLoad = states();
+  const auto buttonsAfterLoad = buttonStates();
+  // The page's font and frame; no style box for a page.
+  EXPECT_EQ(afterLoad[0], std::make_pair(true, U8(D->Page()->Font()->Name())));
+  EXPECT_EQ(afterLoad[1], std::make_pair(true, U8(IntToStr(D->Page()->Font()->Size()))));
+  EXPECT_NE(afterLoad[2].second, "3");
+  EXPECT_FALSE(afterLoad[3].first);
+  // Alignment belongs to texts: off for a page.
+  EXPECT_FALSE(D->TextAlignLeftB->Enabled());
+  EXPECT_FALSE(D->RotateB->Enabled());
+  D->UpdateControls();
+  EXPECT_EQ(states(), afterLoad);
+  EXPECT_EQ(buttonStates(), buttonsAfterLoad);
+}
+
 TEST_F(DesignerFiles, AFileThatCannotBeLoadedSaysSoAndLeavesABlankReport) {
   // A missing file, a folder named like a template and a file without read permission, on the
   // recent-file path and on the open-dialog path.

@@ -15,6 +15,7 @@
 
 #include "platform/ui/StdCtrls.h"
 #include "report/model/frxDMPClass.h"
+#include "report/model/frxGeometryStamp.h"
 
 namespace {
 
@@ -578,6 +579,62 @@ TEST_F(BandArrangement, APassAfterAQuietOneSeesWhatMovesNothing) {
     W->AdjustBands(true);
     s.Check();
   }
+}
+
+TEST_F(BandArrangement, APassThatOnlyMovedBandsLeavesNothingForTheNext) {
+  // Bands away from their stacked places, children in place; a child band, a title with a
+  // fixed key, and views in the list before the bands.
+  auto* title = new TfrxReportTitle(Page);
+  title->SetName(u"T");
+  title->SetBounds(0, 500, 300, 30);
+  auto* b1 = new TfrxMasterData(Page);
+  b1->SetName(u"B1");
+  b1->SetBounds(0, 120, 300, 40);
+  auto* child = new TfrxChild(Page);
+  child->SetName(u"C");
+  child->SetBounds(0, 260, 300, 25);
+  b1->SetChild(child);
+  auto* b2 = new TfrxMasterData(Page);
+  b2->SetName(u"B2");
+  b2->SetBounds(0, 200, 300, 20);
+  auto* a = new TfrxMemoView(b1);
+  a->SetName(u"A");
+  a->SetBounds(10, 3, 20, 10);
+  auto* c = new TfrxMemoView(child);
+  c->SetName(u"CM");
+  c->SetBounds(40, 1, 20, 10);
+  W->SetGapBetweenBands(7);
+  ApplyPage();
+  TList* objs = Designer->Objects();
+  // Out of place again after the pass the page's set-up ran.
+  title->SetTop(500);
+  b1->SetTop(120);
+  child->SetTop(260);
+  b2->SetTop(200);
+  objs->Move(objs->IndexOf(a), 0);
+  objs->Move(objs->IndexOf(c), 0);
+  W->AdjustBands(true);
+  ASSERT_NE(b1->Top(), 120);
+  const std::string stacked = Stack();
+  ASSERT_EQ(a->Parent(), b1);
+  ASSERT_EQ(c->Parent(), child);
+  // The next pass returns at once; a surface that keeps nothing finds nothing to move either.
+  const std::uint64_t after = frxGeometryStamp();
+  W->AdjustBands(true);
+  EXPECT_EQ(frxGeometryStamp(), after);
+  auto* fresh = new TTestWorkspace(Form.get());
+  fresh->SetParent(Form.get());
+  fresh->SetPage(Page);
+  fresh->SetObjects(objs);
+  fresh->SetSelectedObjects(Designer->SelectedObjects());
+  fresh->SetGapBetweenBands(7);
+  fresh->AdjustBands(true);
+  EXPECT_EQ(frxGeometryStamp(), after);
+  EXPECT_EQ(Stack(), stacked);
+  // A band moved afterwards is put back.
+  b2->SetTop(900);
+  W->AdjustBands(true);
+  EXPECT_EQ(Stack(), stacked);
 }
 
 TEST_F(BandArrangement, VerticalBandsKeepTheirObjects) {

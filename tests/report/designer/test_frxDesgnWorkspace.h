@@ -15,6 +15,7 @@
 class TTestWorkspace : public TfrxDesignerWorkspace {
  public:
   using TfrxDesignerWorkspace::TfrxDesignerWorkspace;
+  using TfrxDesignerWorkspace::BandEdgeAt;
   void SetMouseDownState(bool V) { FMouseDown = V; }
   void SetSelectionRectState(const TfrxRect& R) { FSelectionRect = R; }
   void SetInsertionState(const TfrxInsertion& I) { FInsertion = I; }

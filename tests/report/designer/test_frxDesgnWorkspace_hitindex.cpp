@@ -254,6 +254,35 @@ TEST_F(WorkspaceHitIndex, BandArrangementHandsOverWhateverIsOutOfPlace) {
   EXPECT_EQ(unlisted->Parent(), Page);
 }
 
+TEST_F(WorkspaceHitIndex, TheKindsFollowTheListTheArrangementPutsInOrder) {
+  // Views before bands in the list: the pass puts the bands first, and what the surface keeps
+  // of each entry's kind moves with its object.
+  auto* p = Make<TfrxMemoView>(Page, u"P", 10, 250, 250, 150);
+  Make<TfrxLineView>(Page, u"L", 320, 240, 0, 150);
+  auto* b1 = Make<TfrxMasterData>(Page, u"B1", 0, 20, 440, 90);
+  auto* a = Make<TfrxMemoView>(b1, u"A", 10, 5, 120, 40);
+  auto* b2 = Make<TfrxMasterData>(Page, u"B2", 0, 130, 440, 90);
+  auto* c = Make<TfrxMemoView>(b2, u"C", 200, 15, 140, 50);
+  ApplyPage();
+  TList* objs = Designer->Objects();
+  objs->Move(objs->IndexOf(p), 0);
+  objs->Move(objs->IndexOf(a), 1);
+  ASSERT_LT(objs->IndexOf(p), objs->IndexOf(b1));
+  ASSERT_LT(objs->IndexOf(a), objs->IndexOf(b2));
+  ExpectSameAsPlainSearch("before");
+  W->AdjustBands(true);
+  ASSERT_EQ(objs->Items(0), static_cast<void*>(b1));
+  ASSERT_EQ(objs->Items(1), static_cast<void*>(b2));
+  ExpectSameAsPlainSearch("bands first");
+  // Each band's lower edge, and none of the views'.
+  for (TfrxBand* b : {static_cast<TfrxBand*>(b1), static_cast<TfrxBand*>(b2)}) {
+    EXPECT_EQ(W->BandEdgeAt(b->Left() + 50, b->Top() + b->Height()), b);
+  }
+  for (TfrxComponent* v : {static_cast<TfrxComponent*>(p), static_cast<TfrxComponent*>(a),
+                           static_cast<TfrxComponent*>(c)})
+    EXPECT_EQ(W->BandEdgeAt(v->AbsLeft() + 5, v->AbsTop() + v->Height()), nullptr) << StringToUtf8(v->Name());
+}
+
 }  // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "SynMemoTestSupport.h"
+#include "script/fs_itools.h"
 
 namespace {
 
@@ -73,6 +74,31 @@ TEST(SyntaxColouring, EachLanguageStartsFromTheScannersOwnRules) {
   EXPECT_EQ(Classes(m, 1), "333333333333");
   m.SetSyntax(u"PascalScript");
   EXPECT_EQ(Classes(m, 1), "111111311361");
+}
+
+TEST(SyntaxColouring, ALanguageRegisteredAgainColoursByItsNewRules) {
+  // The rules read of a language are kept between settings of it; a new registration of the
+  // language replaces them.
+  auto grammar = [](const char16_t* Keyword) {
+    return String(u"<?xml version=\"1.0\"?><language><parser><keywords><") + Keyword +
+           u"/></keywords></parser></language>";
+  };
+  TfrxSynMemoModel m;
+  SetUpWindow(m);
+  Load(m, "alpha beta");
+  RegisterGrammar(u"TestRecolour", grammar(u"alpha"));
+  for (int pass = 0; pass < 2; ++pass) {
+    m.SetSyntax(u"TestRecolour");
+    const std::string c = Classes(m, 1);
+    ASSERT_EQ(c.size(), 10u);
+    EXPECT_EQ(c.substr(0, 5), "44444") << pass;
+    EXPECT_EQ(c.substr(6), "1111") << pass;
+  }
+  RegisterGrammar(u"TestRecolour", grammar(u"beta"));
+  m.SetSyntax(u"TestRecolour");
+  const std::string c = Classes(m, 1);
+  EXPECT_EQ(c.substr(0, 5), "11111");
+  EXPECT_EQ(c.substr(6), "4444");
 }
 
 TEST(SyntaxColouring, ClassStringsMatchTheirLines) {
