@@ -9,6 +9,7 @@
 #include "platform/ui/Windows.h"
 #include "report/designer/frxDesgn.h"
 #include "report/model/frxDsgnIntf.h"
+#include "report/model/frxGeometryStamp.h"
 #include "report/model/frxMirror.h"
 #include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
@@ -225,6 +226,39 @@ bool TfrxReportTreeForm::ShowsSameObjects(bool ShowDataPage) const {
   return true;
 }
 
+bool TfrxReportTreeForm::ShowsUnchangedTree(bool ShowDataPage) const {
+  if (!FNoted || FNotedStamp != frxTreeStamp() || FNotedDataPage != ShowDataPage ||
+      FNotedRegistry != GetObjectRegistry()->Count())
+    return false;
+  // No object was freed either (it would have left its parent's list): every node's object is
+  // still there to be read.
+  for (const TNotedList& l : FNotedLists) {
+    const TList* children = FComponents[l.Node]->ChildrenIfAny();
+    if (!children || children->Count() != l.Count) return false;
+    const void* const* listed = FListed.data() + l.First;
+    for (Integer j = 0; j < l.Count; ++j)
+      if (children->Items(j) != listed[j]) return false;
+  }
+  return true;
+}
+
+void TfrxReportTreeForm::NoteShown(bool ShowDataPage) {
+  FNotedLists.clear();
+  FListed.clear();
+  FNoted = FReport && FKidsStart.size() == FComponents.size() + 1;
+  if (!FNoted) return;
+  FNotedStamp = frxTreeStamp();
+  FNotedDataPage = ShowDataPage;
+  FNotedRegistry = GetObjectRegistry()->Count();
+  for (size_t i = 0; i < FComponents.size(); ++i) {
+    if (FKidsStart[i + 1] == FKidsStart[i]) continue;
+    const TList* children = FComponents[i]->ChildrenIfAny();
+    const Integer n = children ? children->Count() : 0;
+    FNotedLists.push_back({i, FListed.size(), n});
+    for (Integer j = 0; j < n; ++j) FListed.push_back(children->Items(j));
+  }
+}
+
 void TfrxReportTreeForm::UpdateItems() {
   // The designer calls this after every change, and most changes leave the tree as it is
   // (same names, nesting and images): then the nodes stay and are only expanded again where
@@ -232,14 +266,23 @@ void TfrxReportTreeForm::UpdateItems() {
   // new objects in the same shape: the nodes stay too and are pointed at the new objects.
   const bool showDataPage = frxDesignerCheckOp(drDontEditInternalDatasets);
   if (FReport && !FNodes.empty() && Tree->Items()->GetFirstNode() == FNodes.front()) {
-    // Compared with what the nodes were made from, object by object, without a list of the
-    // report's nodes in between: this runs after every change, saves included.
-    std::vector<std::pair<size_t, TfrxComponent*>> moved;
-    if (ShowsSameObjects(showDataPage) || ShowsReport(showDataPage, moved)) {
-      for (const auto& [i, c] : moved) {
-        FComponents[i] = c;
-        FNodes[i]->SetData(c);
+    // Without a rename or a change of membership anywhere, only the order of the lists shown
+    // is compared. Otherwise what the nodes were made from is compared, object by object,
+    // without a list of the report's nodes in between: this runs after every change, saves
+    // included.
+    bool shows = ShowsUnchangedTree(showDataPage);
+    if (!shows) {
+      std::vector<std::pair<size_t, TfrxComponent*>> moved;
+      shows = ShowsSameObjects(showDataPage) || ShowsReport(showDataPage, moved);
+      if (shows) {
+        for (const auto& [i, c] : moved) {
+          FComponents[i] = c;
+          FNodes[i]->SetData(c);
+        }
+        NoteShown(showDataPage);
       }
+    }
+    if (shows) {
       for (TTreeNode* node : FNodes)
         if (node->Count() > 0 && !node->Expanded()) {
           Tree->FullExpand();
@@ -271,6 +314,7 @@ void TfrxReportTreeForm::UpdateItems() {
       if (FShown[i].Parent >= 0) FKids[fill[size_t(FShown[i].Parent)]++] = i;
     Tree->FullExpand();
   }
+  NoteShown(showDataPage);
   items->EndUpdate();
   FUpdating = false;
   UpdateSelection();

@@ -1,6 +1,7 @@
 #pragma once
 // The report tree: a tool window of the designer that shows the report as a tree (report,
 // pages, bands, objects) and keeps the tree's selection and the designer's selection in step.
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui/ComCtrls.h"
@@ -58,6 +59,13 @@ class TfrxReportTreeForm : public TForm {
   // object has the node's text and image and, in order, the children its child nodes lead to.
   // Looks at every object once, in node order.
   bool ShowsSameObjects(bool ShowDataPage) const;
+  // Whether nothing the nodes show can have changed since they were last found to show the
+  // report: no object renamed, put into or taken out of a children list anywhere (the model's
+  // tree stamp), the lists of the nodes with children in the same order, the same restriction
+  // and object registry. Reads no object but those with child nodes.
+  bool ShowsUnchangedTree(bool ShowDataPage) const;
+  // Notes what the nodes were found to show, for ShowsUnchangedTree.
+  void NoteShown(bool ShowDataPage);
 
   std::vector<TfrxComponent*> FComponents;
   std::vector<TTreeNode*> FNodes;
@@ -71,6 +79,19 @@ class TfrxReportTreeForm : public TForm {
   std::vector<TShown> FShown;
   // The child nodes of node i, in order, are FKids[FKidsStart[i]] .. FKids[FKidsStart[i + 1] - 1].
   std::vector<size_t> FKidsStart, FKids;
+  // When the nodes were last found to show the report: the tree stamp, the restriction, the
+  // size of the object registry, and the children lists of the nodes with child nodes (node
+  // index, first entry in FListed, count), their entries one after another.
+  bool FNoted = false;
+  std::uint64_t FNotedStamp = 0;
+  bool FNotedDataPage = false;
+  Integer FNotedRegistry = 0;
+  struct TNotedList {
+    size_t Node, First;
+    Integer Count;
+  };
+  std::vector<TNotedList> FNotedLists;
+  std::vector<const void*> FListed;
   TfrxCustomDesigner* FDesigner = nullptr;
   TfrxReport* FReport = nullptr;
   bool FUpdating = false;
