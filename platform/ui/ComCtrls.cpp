@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QStyledItemDelegate>
 #include <QPainter>
+#include <QStylePainter>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -2262,6 +2263,40 @@ TPickerWidgets PW(const TControl* c) {
   if (!w) return {nullptr, nullptr};
   return {w->findChild<QCheckBox*>(), w->findChild<QDateTimeEdit*>()};
 }
+
+// The picker's edit, drawn with the shared palette of its colours. With its calendar
+// drop-down the toolkit's edit draws the frame of an editable drop-down box from options it
+// fills itself rather than from its spin box options; they are filled here the same way, with
+// the shared palette, so that pickers of equal colours reuse what the style drew for the first.
+class TPickerEdit : public TSharedPaletteWidget<QDateTimeEdit, QStyleOptionSpinBox> {
+ public:
+  // An edit of dates and times holding today at midnight, which is what a new picker shows once
+  // its date format is set. Starting from a date, the toolkit's edit first shows it in the
+  // locale's short date format instead of its date-and-time format: less text to parse and lay
+  // out before the picker's own format replaces it.
+  TPickerEdit() : TSharedPaletteWidget(QVariant(QDate::currentDate()), QMetaType::QDateTime) {}
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override {
+    if (!calendarPopup() || !(displayedSections() & DateSections_Mask)) {
+      QDateTimeEdit::paintEvent(Event);
+      return;
+    }
+    QStyleOptionSpinBox spin;
+    initStyleOption(&spin);
+    QStyleOptionComboBox combo;
+    combo.initFrom(this);
+    combo.editable = true;
+    combo.frame = spin.frame;
+    combo.subControls = spin.subControls;
+    combo.activeSubControls = spin.activeSubControls;
+    combo.state = spin.state;
+    if (isReadOnly()) combo.state &= ~QStyle::State_Enabled;
+    ShareStylePalette(combo.palette);
+    QStylePainter painter(this);
+    painter.drawComplexControl(QStyle::CC_ComboBox, combo);
+  }
+};
 }  // namespace
 
 TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner) {
@@ -2273,7 +2308,7 @@ TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner) {
   auto* check = new QCheckBox;
   check->setChecked(true);
   check->hide();
-  auto* edit = new QDateTimeEdit(QDateTime::currentDateTime());
+  auto* edit = new TPickerEdit;
   edit->setCalendarPopup(true);
   lay->addWidget(check);
   lay->addWidget(edit, 1);

@@ -1382,18 +1382,24 @@ void TControl::UpdateWidgetAppearance() {
   if (fontSame && paletteSame) return;
   if (!fontSame) w->setFont(font);
   if (!b.CustomPaint && !paletteSame) {
-    QPalette pal = w->palette();
-    if (FColor != clWindow && FColor != clBtnFace && FColor != clDefault && FColor != clNone) {
-      pal.setColor(QPalette::Base, ToQColor(FColor));
-      pal.setColor(QPalette::Window, ToQColor(FColor));
-      pal.setColor(QPalette::Button, ToQColor(FColor));
+    const bool ownColor = FColor != clWindow && FColor != clBtnFace && FColor != clDefault && FColor != clNone;
+    const bool ownTextColor = FFont->Color() != clWindowText && FFont->Color() != clDefault;
+    // Default colours add nothing to the widget's palette: giving it its own palette back
+    // would only resolve it against the inherited one again (to the same result).
+    if (ownColor || ownTextColor) {
+      QPalette pal = w->palette();
+      if (ownColor) {
+        pal.setColor(QPalette::Base, ToQColor(FColor));
+        pal.setColor(QPalette::Window, ToQColor(FColor));
+        pal.setColor(QPalette::Button, ToQColor(FColor));
+      }
+      if (ownTextColor) {
+        pal.setColor(QPalette::Text, ToQColor(FFont->Color()));
+        pal.setColor(QPalette::WindowText, ToQColor(FFont->Color()));
+        pal.setColor(QPalette::ButtonText, ToQColor(FFont->Color()));
+      }
+      w->setPalette(pal);
     }
-    if (FFont->Color() != clWindowText && FFont->Color() != clDefault) {
-      pal.setColor(QPalette::Text, ToQColor(FFont->Color()));
-      pal.setColor(QPalette::WindowText, ToQColor(FFont->Color()));
-      pal.setColor(QPalette::ButtonText, ToQColor(FFont->Color()));
-    }
-    w->setPalette(pal);
   }
   b.AppearanceApplied = true;
   b.AppliedFont = font;

@@ -45,6 +45,33 @@ class TReloadingScope {
   TfrxReport* FReport;
 };
 
+// A stream that writes into a string: a snapshot's bytes go straight into the string the
+// undo list keeps, not first into a memory stream of their own and then copied.
+class TBytesSink : public TStream {
+ public:
+  explicit TBytesSink(std::string& Bytes) : FBytes(Bytes) {}
+  Int64 Read(void*, Int64) override { return 0; }
+  Int64 Write(const void* Buffer, Int64 Count) override {
+    if (Count <= 0) return 0;
+    const auto n = static_cast<size_t>(Count);
+    if (FPos + n > FBytes.size()) FBytes.resize(FPos + n);
+    std::memcpy(FBytes.data() + FPos, Buffer, n);
+    FPos += n;
+    return Count;
+  }
+  Int64 Seek(Int64 Offset, Word Origin) override {
+    const Int64 base = Origin == soFromBeginning ? 0
+                       : Origin == soFromCurrent ? static_cast<Int64>(FPos)
+                                                 : static_cast<Int64>(FBytes.size());
+    FPos = static_cast<size_t>(std::clamp<Int64>(base + Offset, 0, static_cast<Int64>(FBytes.size())));
+    return static_cast<Int64>(FPos);
+  }
+
+ private:
+  std::string& FBytes;
+  size_t FPos = 0;
+};
+
 // How many of the first (or, FromEnd, the last) Count bytes of A and B are equal: whole
 // blocks by memcmp, then byte by byte in the first block that differs.
 size_t SharedBytes(const char* A, const char* B, size_t Count, bool FromEnd) {
@@ -86,12 +113,11 @@ void TfrxUndoBuffer::TSnapshotList::Settle() {
 }
 
 std::string TfrxUndoBuffer::WriteSnapshot(TfrxComponent* ReportComponent) {
-  TMemoryStream raw;
-  {
-    TImageIndexScope scope(ReportComponent);
-    ReportComponent->SaveToStream(&raw, true, false, false);
-  }
-  return std::string(static_cast<const char*>(raw.Memory()), static_cast<size_t>(raw.Size()));
+  std::string bytes;
+  TBytesSink sink(bytes);
+  TImageIndexScope scope(ReportComponent);
+  ReportComponent->SaveToStream(&sink, true, false, false);
+  return bytes;
 }
 
 void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {

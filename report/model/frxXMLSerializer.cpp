@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 
 #include "platform/rtl/Checksum.h"
@@ -210,12 +211,15 @@ struct TUtf8Out {
   void Ascii(std::string_view A) { std::memcpy(Room(A.size()), A.data(), A.size()); }
   void Blanks(size_t K) { std::memset(Room(K), ' ', K); }
   void Chars(StringView T) {
-    size_t i = 0;
+    // ASCII is copied in one pass; at the first other character the room left is given back
+    // and the rest converted.
     const size_t n = T.size();
-    while (i < n && T[i] < 0x80) ++i;
-    char* d = Room(i);
-    for (size_t k = 0; k < i; ++k) d[k] = static_cast<char>(T[k]);
-    if (i < n) Ascii(StringToUtf8(T.substr(i)));
+    char* d = Room(n);
+    size_t i = 0;
+    for (; i < n && T[i] < 0x80; ++i) d[i] = static_cast<char>(T[i]);
+    if (i == n) return;
+    N -= n - i;
+    Ascii(StringToUtf8(T.substr(i)));
   }
   void Push(char C) { *Room(1) = C; }
   void Hex(const unsigned char* P, size_t Count) {
@@ -237,23 +241,63 @@ void PutInt(TOut& Out, Int64 V) {
 
 template <class TOut>
 void PutFloat(TOut& Out, Extended V) {
+  // Whole numbers below 10^15 read the same in plain notation (positions and sizes mostly are).
+  if (V == std::trunc(V) && std::fabs(V) < 1e15L) {
+    PutInt(Out, static_cast<Int64>(V));
+    return;
+  }
   char16_t buf[48];
   const size_t n = ShortFloatText(V, buf);
   if (n) Out.Chars(StringView(buf, n));
   else Out.Chars(FloatToStr(V));
 }
 
-// S as frxEscapeAttrText writes it; texts with nothing to escape (the common case) go out as
-// they stand.
+template <class TOut>
+void PutCharRef(TOut& Out, unsigned Code) {
+  Out.Ascii("&#");
+  PutInt(Out, static_cast<Int64>(Code));
+  Out.Push(';');
+}
+
+// S as frxEscapeAttrText writes it, escaped on the way into Out: the characters EscapeXMLText
+// replaces ("&quot;" becoming "&#34;"), other control characters and lone UTF-16 surrogates as
+// decimal character references. The runs between them go out as they stand (never ending
+// inside a surrogate pair).
 template <class TOut>
 void PutAttrText(TOut& Out, StringView S) {
-  if (NeedsEscape(S)) Out.Chars(frxEscapeAttrText(String(S)));
-  else Out.Chars(S);
+  const size_t n = S.size();
+  size_t run = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Char c = S[i];
+    if (c > u'>' && (c < 0xD800 || c > 0xDFFF)) continue;
+    if (c >= 32 && c != u'"' && c != u'&' && c != u'<' && c != u'>' && c < 0xD800) continue;
+    if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(S[i + 1])) {
+      ++i;
+      continue;
+    }
+    if (IsLowSurrogate(c) && i > 0 && IsHighSurrogate(S[i - 1])) continue;
+    if (i > run) Out.Chars(S.substr(run, i - run));
+    if (c == u'&' && S.substr(i + 1, 5) == StringView(u"quot;")) {
+      Out.Ascii("&#34;");
+      i += 5;
+    } else {
+      PutCharRef(Out, c);
+    }
+    run = i + 1;
+  }
+  if (run < n) Out.Chars(S.substr(run));
 }
 
 // ` <Add><Name>=` and the opening quotation mark.
-template <class TOut>
-void PutAttrName(TOut& Out, const String& Add, const String& Name) {
+void PutAttrName(TUtf8Out& Out, const std::string& Add, const std::string& Head) {
+  const size_t a = Add.size(), h = Head.size();
+  char* d = Out.Room(1 + a + h);
+  d[0] = ' ';
+  std::memcpy(d + 1, Add.data(), a);
+  std::memcpy(d + 1 + a, Head.data(), h);
+}
+
+void PutAttrName(TUtf16Out& Out, const String& Add, const String& Name) {
   Out.Push(' ');
   Out.Chars(Add);
   Out.Chars(Name);
@@ -281,11 +325,16 @@ bool StoredOf(TPersistent* Obj, PPropInfo Prop) {
 }  // namespace
 
 template <class TOut>
-void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add,
+void TfrxXMLSerializer::PropToXML(TPersistent* Obj, TPropWriting& Entry, TPersistent* Ancestor, const TPrefix& Add,
                                   bool AddKept, TOut& Out) {
+  const PPropInfo Prop = Entry.Prop;
   const PPropInfo aprop = AncestorProp(Ancestor, Prop);
   const bool hasAnc = aprop != nullptr;
   const bool all = SerializeDefaultValues;
+  auto putName = [&] {
+    if constexpr (std::is_same_v<TOut, TUtf8Out>) PutAttrName(Out, Add.Utf8, Entry.Head);
+    else PutAttrName(Out, Add.Text, Prop->Name);
+  };
   switch (Prop->Kind()) {
     case tkInteger:
     case tkChar:
@@ -298,7 +347,7 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
       if (hasAnc) isDefault = v == GetOrdProp(Ancestor, aprop);
       else isDefault = Prop->HasDefault && v == Prop->Default;
       if (isDefault && !all) return;
-      PutAttrName(Out, Add, Prop->Name);
+      putName();
       if (Prop->Kind() == tkEnumeration) {
         // The type's own name, read in place.
         const PTypeInfo t = Prop->PropType;
@@ -322,7 +371,7 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
     case tkFloat: {
       const Extended v = FloatOf(Obj, Prop);
       if (hasAnc && !all && std::fabs(static_cast<double>(v - GetFloatProp(Ancestor, aprop))) < 1e-6) return;
-      PutAttrName(Out, Add, Prop->Name);
+      putName();
       PutFloat(Out, v);
       Out.Push('"');
       return;
@@ -335,7 +384,7 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
       const bool isDefault = hasAnc ? v == GetStrProp(Ancestor, aprop) : v.empty();
       if (isDefault && !all) return;
       if (v.empty()) return;
-      PutAttrName(Out, Add, Prop->Name);
+      putName();
       PutAttrText(Out, v);
       Out.Push('"');
       return;
@@ -357,7 +406,7 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
       if (VarType(v) == varBoolean) text = v.AsBoolean() ? u"True" : u"False";
       else text = v.AsString();
       if (text.empty()) return;
-      PutAttrName(Out, Add, Prop->Name);
+      putName();
       PutAttrText(Out, text);
       Out.Push('"');
       return;
@@ -365,10 +414,19 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
     case tkClass: {
       TObject* value = ObjOf(Obj, Prop);
       TObject* avalue = hasAnc ? GetObjectProp(Ancestor, aprop) : nullptr;
-      const TClass propClass = GetObjectPropClass(Prop);
-      const bool isReference =
-          (value && value->InheritsFrom(TComponent::StaticClass())) ||
-          (!value && propClass && propClass->InheritsFrom(TComponent::StaticClass()));
+      if (value) {
+        // What the value's class is, found once per class.
+        const TClass cls = value->ClassType();
+        if (cls != Entry.ValueClass) {
+          Entry.ValueClass = cls;
+          Entry.ValueIsComponent = cls->InheritsFrom(TComponent::StaticClass());
+          Entry.ValueIsWideStrings = cls->InheritsFrom(TfrxWideStrings::StaticClass());
+          Entry.ValueIsStrings = cls->InheritsFrom(TStrings::StaticClass());
+          Entry.ValueIsPersistent = cls->InheritsFrom(TPersistent::StaticClass());
+          Entry.ValueInfo = nullptr;
+        }
+      }
+      const bool isReference = value ? Entry.ValueIsComponent : Entry.PropClassIsComponent;
       if (isReference) {
         TComponent* c = static_cast<TComponent*>(value);
         TComponent* ac = ObjectAs<TComponent>(avalue);
@@ -376,43 +434,58 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
           if (!c && !ac) return;
           if (c && ac && SameName(c->Name(), ac->Name())) return;
           if (!c) {
-            PutAttrName(Out, Add, Prop->Name);
+            putName();
             Out.Ascii("nil\"");
             return;
           }
         }
         if (!c) return;
-        PutAttrName(Out, Add, Prop->Name);
+        putName();
         Out.Chars(QualifiedComponentName(FOwner, c));
         Out.Push('"');
         return;
       }
       if (!value) return;
-      if (value->InheritsFrom(TfrxWideStrings::StaticClass())) return;
-      if (TStrings* s = ObjectAs<TStrings>(value)) {
+      if (Entry.ValueIsWideStrings) return;
+      if (Entry.ValueIsStrings) {
+        TStrings* s = static_cast<TStrings*>(value);
         const String text = StringListText(s);
         if (hasAnc && !all) {
           if (TStrings* as = ObjectAs<TStrings>(avalue); as && StringListText(as) == text) return;
         }
         Out.Push(' ');
-        Out.Chars(Add);
+        Out.Chars(Add.Text);
         Out.Chars(Prop->Name);
         Out.Ascii(".Text=\"");
         PutAttrText(Out, text);
         Out.Push('"');
         return;
       }
-      if (TPersistent* p = AsPersistent(value)) {
-        if (!AddKept) {
-          AppendObjToXML(Out, p, Add + Prop->Name + u".", false, AsPersistent(avalue));
-          return;
-        }
-        // "Font.", "Frame.LeftLine." ... made once per property and holder, not for every
-        // object.
-        auto [prefix, added] = FSubObjectPrefixes.try_emplace({Add.empty() ? nullptr : &Add, Prop});
-        if (added) prefix->second = Add + Prop->Name + u".";
-        AppendObjToXML(Out, p, prefix->second, true, AsPersistent(avalue));
+      if (!Entry.ValueIsPersistent) return;
+      TPersistent* p = static_cast<TPersistent*>(value);
+      if (!Entry.ValueInfo) Entry.ValueInfo = &ClassWriting(p);
+      // A reference (not the entry) goes down: sub-objects may add classes, not properties.
+      TClassWriting* info = Entry.ValueInfo;
+      if (!AddKept) {
+        const String text = Add.Text + Prop->Name + u".";
+        const TPrefix prefix{text, StringToUtf8(text)};
+        AppendObjToXML(Out, p, prefix, false, AsPersistent(avalue), info);
+        return;
       }
+      // "Font.", "Frame.LeftLine." ... made once per property and holder, not for every
+      // object.
+      const TPrefix* prefix = nullptr;
+      for (const auto& [holder, sub] : Entry.Prefixes)
+        if (holder == &Add) {
+          prefix = sub;
+          break;
+        }
+      if (!prefix) {
+        const String text = Add.Text + Prop->Name + u".";
+        prefix = &FPrefixes.emplace_back(TPrefix{text, StringToUtf8(text)});
+        Entry.Prefixes.emplace_back(&Add, prefix);
+      }
+      AppendObjToXML(Out, p, *prefix, true, AsPersistent(avalue), info);
       return;
     }
     default:
@@ -422,7 +495,7 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent*
 
 template <class TOut>
 void TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TClassWriting& Info, TPersistent* Ancestor,
-                                          const String& Add, TOut& Out) {
+                                          const TPrefix& Add, TOut& Out) {
   // Components decide per object (the report, dialog components); a sub-object class that
   // streamed nothing once has no defined properties.
   if (Info.NoDefinedProps) return;
@@ -454,7 +527,7 @@ void TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TClassWriting& Info,
     if (ComputeStreamChecksum(&data) == ComputeStreamChecksum(&adata)) return;
   }
   Out.Push(' ');
-  Out.Chars(Add);
+  Out.Chars(Add.Text);
   Out.Ascii("PropData=\"");
   Out.Hex(static_cast<const unsigned char*>(data.Memory()), static_cast<size_t>(data.Size()));
   Out.Push('"');
@@ -463,15 +536,48 @@ void TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TClassWriting& Info,
 String TfrxXMLSerializer::ObjToXML(TPersistent* Obj, const String& Add, TPersistent* Ancestor) {
   String result;
   TUtf16Out out{result};
-  AppendObjToXML(out, Obj, Add, Add.empty(), Ancestor);
+  if (Add.empty()) {
+    AppendObjToXML(out, Obj, FNoPrefix, true, Ancestor);
+  } else {
+    const TPrefix prefix{Add, StringToUtf8(Add)};
+    AppendObjToXML(out, Obj, prefix, false, Ancestor);
+  }
   return result;
 }
 
+TfrxXMLSerializer::TClassWriting& TfrxXMLSerializer::ClassWriting(TObject* Obj) {
+  const TClass cls = Obj->ClassType();
+  if (cls == FLastClass) return *FLastClassWriting;
+  auto [entry, added] = FClassWriting.try_emplace(cls);
+  TClassWriting& info = entry->second;
+  if (added) {
+    info.IsComponent = cls->InheritsFrom(TComponent::StaticClass());
+    info.IsReportComponent = cls->InheritsFrom(TfrxComponent::StaticClass());
+    for (PPropInfo prop : GetPropList(Obj)) {
+      if (info.IsComponent && prop->Name == u"Name") continue;
+      if (prop->Kind() == tkMethod) continue;
+      TPropWriting w;
+      w.Prop = prop;
+      w.Head = StringToUtf8(prop->Name) + "=\"";
+      if (prop->Kind() == tkClass) {
+        const TClass propClass = GetObjectPropClass(prop);
+        w.PropClassIsComponent = propClass && propClass->InheritsFrom(TComponent::StaticClass());
+      }
+      info.Props.push_back(std::move(w));
+    }
+  }
+  FLastClass = cls;
+  FLastClassWriting = &info;
+  return info;
+}
+
 template <class TOut>
-void TfrxXMLSerializer::AppendObjToXML(TOut& Out, TPersistent* Obj, const String& Add, bool AddKept,
-                                       TPersistent* Ancestor) {
+void TfrxXMLSerializer::AppendObjToXML(TOut& Out, TPersistent* Obj, const TPrefix& Add, bool AddKept,
+                                       TPersistent* Ancestor, TClassWriting* Info) {
   if (!Obj) return;
-  TfrxComponent* comp = ObjectAs<TfrxComponent>(Obj);
+  // The entry (not an iterator) stays valid while sub-objects add classes below.
+  TClassWriting& info = Info ? *Info : ClassWriting(Obj);
+  TfrxComponent* comp = info.IsReportComponent ? static_cast<TfrxComponent*>(Obj) : nullptr;
   if (comp && !Ancestor && OnGetAncestor) OnGetAncestor(comp->Name(), Ancestor);
   TfrxComponent* ancComp = ObjectAs<TfrxComponent>(Ancestor);
   struct TFlagGuard {
@@ -488,29 +594,29 @@ void TfrxXMLSerializer::AppendObjToXML(TOut& Out, TPersistent* Obj, const String
     }
   } guard(comp, ancComp);
 
-  auto [entry, added] = FClassWriting.try_emplace(Obj->ClassType());
-  // A reference (not the iterator) stays valid while sub-objects add classes below.
-  TClassWriting& info = entry->second;
-  const std::vector<PPropInfo>& props = info.Props;
-  if (added) {
-    info.IsComponent = Obj->InheritsFrom(TComponent::StaticClass());
-    for (PPropInfo prop : GetPropList(Obj)) {
-      if (info.IsComponent && prop->Name == u"Name") continue;
-      if (prop->Kind() == tkMethod) continue;
-      info.Props.push_back(prop);
-    }
-  }
-  for (PPropInfo prop : props) {
-    if (!StoredOf(Obj, prop)) continue;
+  for (TPropWriting& prop : info.Props) {
+    if (!StoredOf(Obj, prop.Prop)) continue;
     PropToXML(Obj, prop, Ancestor, Add, AddKept, Out);
   }
   if (comp) {
     if (TfrxWideStrings* lines = comp->StoredLines()) {
       TfrxWideStrings* alines = ancComp ? ancComp->StoredLines() : nullptr;
-      const String text = StringListText(lines);
-      if (!alines || StringListText(alines) != text) {
+      if (alines) {
+        const String text = StringListText(lines);
+        if (StringListText(alines) != text) {
+          Out.Ascii(" Text=\"");
+          PutAttrText(Out, text);
+          Out.Push('"');
+        }
+      } else {
+        // The lines joined by CR LF, escaped line by line (an escaped text has no line break
+        // of its own, and "&quot;" never spans one).
         Out.Ascii(" Text=\"");
-        PutAttrText(Out, text);
+        const Integer count = lines->Count();
+        for (Integer i = 0; i < count; ++i) {
+          if (i > 0) Out.Ascii("&#13;&#10;");
+          PutAttrText(Out, lines->Strings(i));
+        }
         Out.Push('"');
       }
     }
@@ -529,10 +635,12 @@ void TfrxXMLSerializer::WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRo
     out.Chars(c->Name());
     out.Push('"');
   }
-  AppendObjToXML(out, c, String(), true, nullptr);
+  AppendObjToXML(out, c, FNoPrefix, true, nullptr);
   Item->SetText(std::move(text));
   if (!SaveChildren) return;
-  TList* objs = c->Objects();
+  // A leaf's children list is not made for the asking.
+  const TList* objs = c->ChildrenIfAny();
+  if (!objs) return;
   for (Integer i = 0; i < objs->Count(); ++i)
     WriteItem(static_cast<TfrxComponent*>(objs->Items(i)), Item->Add(), false, true, Streaming);
 }
@@ -574,7 +682,7 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChi
     Out.Push('"');
   }
   const size_t attrStart = Out.N;
-  AppendObjToXML(Out, c, String(), true, nullptr);
+  AppendObjToXML(Out, c, FNoPrefix, true, nullptr);
   if (FVariantOf && FVariantOf->FVariant(c, true)) {
     struct TSwitchBack {
       TfrxWrittenDocument* Doc;
@@ -583,11 +691,12 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChi
     } switchBack{FVariantOf, c};
     TVariantPiece piece{attrStart, Out.N, std::string()};
     TUtf8Out alt{piece.Text};
-    AppendObjToXML(alt, c, String(), true, nullptr);
+    AppendObjToXML(alt, c, FNoPrefix, true, nullptr);
     alt.Finish();
     FVariantPieces.push_back(std::move(piece));
   }
-  TList* objs = SaveChildren ? c->Objects() : nullptr;
+  // A leaf's children list is not made for the asking.
+  const TList* objs = SaveChildren ? c->ChildrenIfAny() : nullptr;
   const Integer count = objs ? objs->Count() : 0;
   Out.Ascii(count > 0 ? std::string_view(">\r\n") : std::string_view("/>\r\n"));
   if (count == 0) return;

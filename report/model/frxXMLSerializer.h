@@ -5,6 +5,7 @@
 // object streams itself (its defined properties) becomes one hexadecimal "PropData"
 // attribute. Templates, prepared pages, style and variable files, collections inside
 // templates and the designer's clipboard all go through this class.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,25 +96,48 @@ class TfrxXMLSerializer : public TObject {
     TfrxComponent* Obj;
     THandle32 Handle;
   };
+  struct TClassWriting;
+  // An attribute prefix ("Font.", "Frame.LeftLine.") with its UTF-8 bytes.
+  struct TPrefix {
+    String Text;
+    std::string Utf8;
+  };
+  // What the writer keeps per property of a class: the property, its attribute name in UTF-8
+  // followed by the equals sign and quotation mark, and for object properties what the class
+  // of the last value was found to be (so that the class checks and look-ups are made once
+  // per class, not for every object) and the prefixes of the sub-object's attributes by the
+  // prefix of the object holding the property.
+  struct TPropWriting {
+    PPropInfo Prop = nullptr;
+    std::string Head;
+    bool PropClassIsComponent = false;
+    TClass ValueClass = nullptr;
+    bool ValueIsComponent = false, ValueIsWideStrings = false, ValueIsStrings = false, ValueIsPersistent = false;
+    TClassWriting* ValueInfo = nullptr;
+    std::vector<std::pair<const TPrefix*, const TPrefix*>> Prefixes;
+  };
   // What the writer keeps per class: the properties AppendObjToXML considers (no events, no
   // component "Name"), whether it is a component, and for sub-object classes (fonts,
   // frames, formats ...) whether it was found to define no properties of its own (its
   // defined-property data is then not written again for every object).
   struct TClassWriting {
-    std::vector<PPropInfo> Props;
+    std::vector<TPropWriting> Props;
     bool IsComponent = false;
+    bool IsReportComponent = false;
     bool NoDefinedProps = false;
   };
+  TClassWriting& ClassWriting(TObject* Obj);
   // The writers append to Out: a String for attribute texts, or the UTF-8 bytes of a
   // document directly (values formatted in place, no text per attribute).
-  // AddKept: Add is empty or one of FSubObjectPrefixes' strings.
+  // AddKept: Add is FNoPrefix or one of FPrefixes, which stay where they are.
   template <class TOut>
-  void AppendObjToXML(TOut& Out, TPersistent* Obj, const String& Add, bool AddKept, TPersistent* Ancestor);
+  void AppendObjToXML(TOut& Out, TPersistent* Obj, const TPrefix& Add, bool AddKept, TPersistent* Ancestor,
+                      TClassWriting* Info = nullptr);
   template <class TOut>
-  void PropToXML(TPersistent* Obj, PPropInfo Prop, TPersistent* Ancestor, const String& Add, bool AddKept,
+  void PropToXML(TPersistent* Obj, TPropWriting& Entry, TPersistent* Ancestor, const TPrefix& Add, bool AddKept,
                  TOut& Out);
   template <class TOut>
-  void DefinedPropsToXML(TPersistent* Obj, TClassWriting& Info, TPersistent* Ancestor, const String& Add,
+  void DefinedPropsToXML(TPersistent* Obj, TClassWriting& Info, TPersistent* Ancestor, const TPrefix& Add,
                          TOut& Out);
   void ApplyAttribute(TPersistent* Obj, const String& Name, const String& Value);
   void ApplyPropData(TPersistent* Obj, const String& Value);
@@ -154,15 +178,11 @@ class TfrxXMLSerializer : public TObject {
   std::unique_ptr<TPropSlot[]> FPropSlots;
   std::unordered_map<String, TClass, TNameHash, std::equal_to<>> FClassCache;
   std::unordered_map<TClass, TClassWriting> FClassWriting;
-  // The attribute prefixes of sub-object properties ("Font.", "Frame.LeftLine."), by the
-  // prefix of the object holding the property (nullptr at the top level; otherwise one of
-  // these strings, which stay where they are) and the property.
-  struct TPrefixKeyHash {
-    size_t operator()(const std::pair<const String*, PPropInfo>& K) const {
-      return std::hash<const void*>{}(K.first) * 31 + std::hash<const void*>{}(K.second);
-    }
-  };
-  std::unordered_map<std::pair<const String*, PPropInfo>, String, TPrefixKeyHash> FSubObjectPrefixes;
+  TClass FLastClass = nullptr;
+  TClassWriting* FLastClassWriting = nullptr;
+  // The empty prefix of top-level attributes and the sub-object prefixes made so far.
+  TPrefix FNoPrefix;
+  std::deque<TPrefix> FPrefixes;
   // Buffers of DefinedPropsToXML and their writers, kept between objects instead of made for
   // each.
   std::unique_ptr<TMemoryStream> FDefinedData, FAncestorDefinedData;

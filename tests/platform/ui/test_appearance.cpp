@@ -14,6 +14,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITest.h"
 
 namespace {
@@ -227,6 +228,51 @@ TEST_F(AppearanceFixture, DrawingPaletteIsSharedOnlyBetweenEqualColours) {
   EXPECT_GT(count(red, reddish), 0);
   EXPECT_EQ(count(black2, yellowish), 0);
   EXPECT_GT(count(yellow, yellowish), 100);
+  form.Hide();
+}
+
+// Date pickers draw their drop-down frame with the shared palette too: a picker drawn after an
+// equal one looks the same, and one of another colour, or with its value switched off, shows
+// its own colours and state although equal pieces were drawn before it.
+TEST_F(AppearanceFixture, DatePickersDrawTheirOwnColoursAndState) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* focused = new TEdit(&form);  // takes the focus, which would show in a picker
+  focused->SetParent(&form);
+  focused->SetBounds(170, 10, 100, 21);
+  auto picker = [&](Integer Top, TColor Color) {
+    auto* p = new TDateTimePicker(&form);
+    p->SetParent(&form);
+    p->SetBounds(10, Top, 150, 21);
+    p->SetColor(Color);
+    p->SetDateTime(EncodeDate(2024, 5, 17));
+    return p;
+  };
+  TDateTimePicker* first = picker(10, clWindow);
+  TDateTimePicker* second = picker(40, clWindow);
+  TDateTimePicker* yellow = picker(70, clYellow);
+  TDateTimePicker* off = picker(100, clWindow);
+  off->SetChecked(false);
+  form.Show();
+  ProcessPendingEvents();
+  // The drop-down button at the right end is what the frame's drawing shows on its own (the
+  // text field is the edit's).
+  auto button = [](TControl* C) {
+    const QImage img = WidgetOf(C)->grab().toImage();
+    return img.copy(img.width() - 18, 2, 16, img.height() - 4);
+  };
+  auto count = [](const QImage& Img, auto Matches) {
+    int n = 0;
+    for (int y = 0; y < Img.height(); ++y)
+      for (int x = 0; x < Img.width(); ++x) n += Matches(Img.pixelColor(x, y));
+    return n;
+  };
+  auto yellowish = [](QColor c) { return c.red() > 180 && c.green() > 180 && c.blue() < 150; };
+  const QImage a = button(first), b = button(second), y = button(yellow), o = button(off);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(count(a, yellowish), 0);
+  EXPECT_GT(count(y, yellowish), 100);
+  EXPECT_NE(a, o);
   form.Hide();
 }
 

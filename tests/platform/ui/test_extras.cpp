@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/classes/TypInfo.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/CheckLst.h"
@@ -464,6 +467,32 @@ TEST_F(ExtrasFixture, CustomCursorsByIdFromPictureFiles) {
   EXPECT_EQ(Screen->Cursor(), crHourGlass);
   Screen->SetCursor(crDefault);
   std::filesystem::remove(file);
+}
+
+// A new date picker shows today at midnight, in the short date format, wherever the machine's
+// clock is set: far east and far west of UTC the local date differs from UTC's for hours of
+// every day.
+TEST_F(ExtrasFixture, NewDatePickerShowsTodayInEveryTimeZone) {
+  const char* saved = std::getenv("TZ");
+  const std::string savedValue = saved ? saved : "";
+  for (const char* zone : {"UTC", "Pacific/Kiritimati", "Pacific/Pago_Pago", "Asia/Kathmandu"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    const TDateTime before = Date();
+    auto* picker = new TDateTimePicker(Form.get());
+    picker->SetParent(Form.get());
+    const TDateTime after = Date();
+    const TDateTime shown = picker->DateTime();
+    EXPECT_TRUE(shown == before || shown == after) << zone << " " << shown << " " << before;
+    EXPECT_EQ(picker->Text(), FormatDateTime(FormatSettings.ShortDateFormat, shown)) << zone;
+    // As a time picker it keeps the day and shows midnight.
+    picker->SetKind(dtkTime);
+    EXPECT_EQ(picker->DateTime(), shown) << zone;
+    delete picker;
+  }
+  if (saved) ::setenv("TZ", savedValue.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace

@@ -262,6 +262,55 @@ TEST_F(SerializerTest, ControlCharactersAndLoneSurrogatesTravelAsReferences) {
   EXPECT_EQ(UnescapeXMLText(e), s);
 }
 
+// Strings and memo lines are escaped on their way into the attribute text and the document:
+// both must read as frxEscapeAttrText of the whole value, also where an entity, a surrogate
+// pair or a control character meets a line break or the end of the text.
+TEST_F(SerializerTest, ValuesAreEscapedAsTheWholeTextWouldBe) {
+  const Char hi = 0xD83D, lo = 0xDE00;
+  const String texts[] = {u"plain",
+                          u"&quot;",
+                          u"a&quot;b&quot",
+                          u"&quo",
+                          u"end&",
+                          u"<>&\"'",
+                          String{Char(1), u'\t', Char(31), Char(0), u'x'},
+                          String{hi},
+                          String{lo, u'a'},
+                          String{hi, lo},
+                          String{hi, hi, lo, lo},
+                          String{u'a', hi, u'\r', u'\n', lo, u'b'},
+                          u"line1\r\n&quot;\r\nline3",
+                          u"a&\r\nquot;",
+                          u"\r\n\r\nlast",
+                          u"caf\u00E9 \u20AC"};
+  TfrxReport report(nullptr);
+  auto* page = new TfrxReportPage(&report);
+  page->SetName(u"Page1");
+  auto* band = new TfrxMasterData(page);
+  band->SetName(u"Band1");
+  auto* memo = new TfrxMemoView(band);
+  memo->SetName(u"Memo1");
+  TfrxXMLSerializer xs(nullptr);
+  for (const String& t : texts) {
+    memo->SetHint(t);
+    memo->Memo()->SetText(t);
+    memo->Memo()->Add(t);
+    String lines = memo->Memo()->Text();
+    lines.resize(lines.size() - 2);
+    const String hint = u" Hint=\"" + frxEscapeAttrText(t) + u"\"";
+    const String text = u" Text=\"" + frxEscapeAttrText(lines) + u"\"";
+    const String attrs = xs.ObjToXML(memo);
+    EXPECT_NE(attrs.find(hint), String::npos) << U8(attrs);
+    EXPECT_NE(attrs.find(text), String::npos) << U8(attrs);
+    TMemoryStream doc;
+    TfrxXMLSerializer writer(&doc);
+    writer.WriteRootComponent(&report);
+    const std::string bytes = doc.Bytes();
+    EXPECT_NE(bytes.find(StringToUtf8(hint)), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find(StringToUtf8(text)), std::string::npos) << bytes;
+  }
+}
+
 TEST_F(SerializerTest, TreesRoundTripWithReferencesAndUnknownClasses) {
   FormatSettings.DecimalSeparator = u',';
   TfrxReport report(nullptr);
