@@ -1,6 +1,7 @@
 #include "report/designer/frxInsp.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -45,6 +46,55 @@ bool IsEventProperty(TfrxPropertyEditor* Editor) {
   if (t.rfind(u"Tfrx", 0) != 0) return false;
   const size_t e = t.find(u"Event");
   return e != String::npos && e + 5 == t.size();
+}
+
+// What the rows of a property list built for an object depend on besides its class's
+// published properties and the editor registry: the object, its class and, for every property
+// holding an object, that object (none or a component: shown by name, no rows of its own), its
+// class and so on down. Objects with equal records get lists of the same rows over the same
+// objects. False when the objects nest too deep to be recorded.
+constexpr Integer kMaxRecordedDepth = 16;
+
+bool RecordShape(TObject* Obj, std::vector<const void*>& Out, Integer Depth) {
+  if (Depth > kMaxRecordedDepth) return false;
+  static const char kNoRows = 0;
+  const TClass cls = Obj->ClassType();
+  Out.push_back(Obj);
+  Out.push_back(cls);
+  for (PPropInfo p : GetSortedPropList(cls)) {
+    if (p->Kind() != tkClass) continue;
+    TObject* sub = GetObjectProp(Obj, p);
+    if (!sub || ObjectAs<TComponent>(sub))
+      Out.push_back(&kNoRows);
+    else if (!RecordShape(sub, Out, Depth + 1))
+      return false;
+  }
+  Out.push_back(nullptr);
+  return true;
+}
+
+// The registry's entries as far as they choose editors (entries are only added and removed).
+void RecordRegistry(std::vector<const void*>& Out) {
+  TfrxPropertyEditorCollection* reg = GetPropertyEditorRegistry();
+  Out.push_back(reg);
+  Out.push_back(reinterpret_cast<const void*>(static_cast<intptr_t>(reg->EventEditorItem())));
+  for (Integer i = 0; i < reg->Count(); ++i) {
+    const TfrxPropertyEditorItem* item = reg->GetPropertyEditorItem(i);
+    Out.push_back(item);
+    Out.push_back(item->PropertyType);
+    Out.push_back(item->ComponentClass);
+    Out.push_back(item->EditorClass);
+  }
+  Out.push_back(nullptr);
+}
+
+void Collapse(TfrxPropertyList* List) {
+  if (!List) return;
+  for (Integer i = 0; i < List->Count(); ++i) {
+    TfrxPropertyItem* it = List->Items(i);
+    it->Expanded = false;
+    Collapse(it->SubProperty());
+  }
 }
 
 void Line(TCanvas* C, Integer X, Integer Y, Integer DX, Integer DY) {
@@ -328,37 +378,126 @@ TfrxPropertyList* TfrxObjectInspector::GetList(Integer Index) const {
 // ---------------------------------------------------------------------------------------
 // Objects and selection
 
+namespace {
+
+// Whether objects have entry texts ("name: class name", empty for an object that is not a
+// component), with what a class contributes found once per class in a row.
+class TEntryTextCheck {
+ public:
+  bool Is(TObject* Obj, const String& Text) {
+    const TClass cls = Obj ? Obj->ClassType() : nullptr;
+    if (cls != FClass) {
+      FClass = cls;
+      FComponent = ObjectAs<TComponent>(Obj) != nullptr;
+      FName = FComponent ? StringView(cls->Name) : StringView();
+    }
+    if (!FComponent) return Text.empty();
+    const String& name = static_cast<TComponent*>(Obj)->Name();
+    const size_t n = name.size();
+    return Text.size() == n + 2 + FName.size() && StringView(Text).substr(0, n) == name && Text[n] == u':' &&
+           Text[n + 1] == u' ' && StringView(Text).substr(n + 2) == FName;
+  }
+
+ private:
+  TClass FClass = nullptr;
+  bool FComponent = false;
+  StringView FName;
+};
+
+}  // namespace
+
 String TfrxObjectInspector::ObjectEntryText(TObject* Obj) const {
   auto* c = ObjectAs<TComponent>(Obj);
   if (!c) return String();
-  return c->Name() + u": " + String(c->ClassName());
+  const String& name = c->Name();
+  const StringView cls(c->ClassType()->Name);
+  String s;
+  s.reserve(name.size() + 2 + cls.size());
+  s.append(name).append(u": ").append(cls);
+  return s;
 }
 
 void TfrxObjectInspector::SetObjects(TList* Value) {
-  // The entries in the combo box's order: sorted by text, equal texts in the list's order.
-  std::vector<std::pair<String, TObject*>> entries;
-  if (Value) {
-    entries.reserve(static_cast<size_t>(Value->Count()));
-    for (Integer i = 0; i < Value->Count(); ++i) {
-      auto* obj = static_cast<TObject*>(Value->Items(i));
-      entries.emplace_back(ObjectEntryText(obj), obj);
+  const Integer n = Value ? Value->Count() : 0;
+  auto objectAt = [Value](Integer i) { return static_cast<TObject*>(Value->Items(i)); };
+  TStrings* items = ObjectsCB->Items();
+  // Every selection change passes the page's objects again, and a reload passes new objects
+  // under the same names. When each object has the text of the object at its place in the
+  // list the entries were made from, the entries (sorted by text, equal texts in the list's
+  // order) are those made then: no text is made and nothing sorted.
+  if (FEntriesKnown && items->Count() == n && static_cast<Integer>(FEntryOrder.size()) == n) {
+    // In the list's order: the objects and the texts (made in that order) lie in it on the
+    // heap. The objects of a report just loaded are not in the cache: the next ones are asked
+    // for ahead of their turn (their addresses only; each is read in its turn).
+    constexpr Integer kAhead = 8;
+    auto prefetch = [&](Integer i) {
+      const char* b = static_cast<const char*>(Value->Items(i));
+      __builtin_prefetch(b);
+      __builtin_prefetch(b + 64);
+      __builtin_prefetch(b + 128);
+    };
+    for (Integer i = 0; i < std::min(n, kAhead); ++i) prefetch(i);
+    TEntryTextCheck check;
+    bool same = true;
+    for (Integer i = 0; same && i < n; ++i) {
+      if (i + kAhead < n) prefetch(i + kAhead);
+      same = check.Is(objectAt(i), FEntryTexts[static_cast<size_t>(FEntryPlace[static_cast<size_t>(i)])]);
+    }
+    if (same) {
+      for (Integer k = 0; k < n; ++k)
+        if (items->Objects(k) != objectAt(FEntryOrder[static_cast<size_t>(k)])) {
+          SetEntryObjects([&](Integer i) { return objectAt(FEntryOrder[static_cast<size_t>(i)]); });
+          break;
+        }
+      return;
     }
   }
-  TStrings* items = ObjectsCB->Items();
-  // The combo box's list compares without regard to case, as a string list does.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& A, const auto& B) { return AnsiCompareText(A.first, B.first) < 0; });
-  // Every selection change passes the page's objects again: when the entries are those shown,
-  // the box is left as it is. Entries whose texts are those shown but whose objects are others
-  // (a report reloaded with the same objects) only get the new objects: the box shows texts.
-  bool sameTexts = items->Count() == static_cast<Integer>(entries.size());
-  bool sameObjects = sameTexts;
-  for (Integer i = 0; sameTexts && i < items->Count(); ++i) {
-    sameTexts = items->Strings(i) == entries[static_cast<size_t>(i)].first;
-    sameObjects = sameObjects && items->Objects(i) == entries[static_cast<size_t>(i)].second;
+  std::vector<String> texts;
+  texts.reserve(static_cast<size_t>(n));
+  for (Integer i = 0; i < n; ++i) texts.push_back(ObjectEntryText(objectAt(i)));
+  // The entries' order: sorted by text as the combo box's list compares (without regard to
+  // case), equal texts in the list's order. The order found last time is tried first: a list
+  // whose texts changed little is mostly in that order still, and a check of neighbours
+  // (n - 1 comparisons) proves it the one sorting would give.
+  std::vector<Integer> order;
+  auto before = [&texts](Integer A, Integer B) {
+    const Integer c = AnsiCompareText(texts[static_cast<size_t>(A)], texts[static_cast<size_t>(B)]);
+    return c < 0 || (c == 0 && A < B);
+  };
+  bool sorted = false;
+  if (static_cast<Integer>(FEntryOrder.size()) == n) {
+    order = FEntryOrder;
+    sorted = true;
+    for (Integer k = 1; sorted && k < n; ++k) sorted = before(order[static_cast<size_t>(k - 1)], order[static_cast<size_t>(k)]);
   }
+  if (!sorted) {
+    order.resize(static_cast<size_t>(n));
+    for (Integer i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&texts](Integer A, Integer B) {
+      return AnsiCompareText(texts[static_cast<size_t>(A)], texts[static_cast<size_t>(B)]) < 0;
+    });
+  }
+  std::vector<String> entryTexts;
+  entryTexts.reserve(static_cast<size_t>(n));
+  for (Integer i : order) entryTexts.push_back(std::move(texts[static_cast<size_t>(i)]));
+  // Entries whose texts are those shown but whose objects are others only get the new
+  // objects: the box shows texts.
+  bool sameTexts = items->Count() == n;
+  if (FEntriesKnown && sameTexts)
+    sameTexts = FEntryTexts == entryTexts;
+  else
+    for (Integer k = 0; sameTexts && k < n; ++k) sameTexts = items->Strings(k) == entryTexts[static_cast<size_t>(k)];
+  FEntryTexts = std::move(entryTexts);
+  FEntryOrder = std::move(order);
+  FEntryPlace.resize(static_cast<size_t>(n));
+  for (Integer k = 0; k < n; ++k) FEntryPlace[static_cast<size_t>(FEntryOrder[static_cast<size_t>(k)])] = k;
+  FEntriesKnown = true;
   if (sameTexts) {
-    if (!sameObjects) SetEntryObjects([&](Integer i) { return entries[static_cast<size_t>(i)].second; });
+    for (Integer k = 0; k < n; ++k)
+      if (items->Objects(k) != objectAt(FEntryOrder[static_cast<size_t>(k)])) {
+        SetEntryObjects([&](Integer i) { return objectAt(FEntryOrder[static_cast<size_t>(i)]); });
+        break;
+      }
     return;
   }
   FUpdatingObjectsCB = true;
@@ -367,7 +506,8 @@ void TfrxObjectInspector::SetObjects(TList* Value) {
   // one pass instead of a sorted insertion per entry, with the same order.
   ObjectsCB->SetSorted(false);
   items->Clear();
-  for (const auto& [text, obj] : entries) items->AddObject(text, obj);
+  for (Integer k = 0; k < n; ++k)
+    items->AddObject(FEntryTexts[static_cast<size_t>(k)], objectAt(FEntryOrder[static_cast<size_t>(k)]));
   ObjectsCB->SetSorted(true);
   items->EndUpdate();
   FUpdatingObjectsCB = false;
@@ -387,22 +527,45 @@ void TfrxObjectInspector::ReleaseObjects() {
 
 void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
   FSelectedObjects = Value;
-  FList = nullptr;
-  FItemIndex = -1;
-  FPropertyList.reset();
-  FEventList.reset();
   std::vector<TObject*> objs;
-  if (Value)
+  if (Value) {
+    objs.reserve(static_cast<size_t>(Value->Count()));
     for (Integer i = 0; i < Value->Count(); ++i) objs.push_back(static_cast<TObject*>(Value->Items(i)));
-  FPropertyList.reset(BuildCommonPropertyList(objs, FDesigner));
-  if (FPropertyList) {
-    FEventList = std::make_unique<TfrxPropertyList>(FDesigner);
-    FEventList->SetComponent(nullptr);
-    for (Integer i = 0; i < FPropertyList->Count();) {
-      if (IsEventProperty(FPropertyList->Items(i)->Editor()))
-        FPropertyList->MoveItem(i, FEventList.get());
-      else
-        ++i;
+  }
+  // The designer refreshes the inspector after every change, mostly for the objects it shows
+  // already: when a new list would have the same rows over the same objects, the lists stay,
+  // collapsed as new ones are, and so do the editors laid over the selected row.
+  std::vector<const void*> shape;
+  bool recorded = !objs.empty();
+  if (recorded) {
+    RecordRegistry(shape);
+    for (TObject* o : objs)
+      if (!o || !RecordShape(o, shape, 0)) {
+        recorded = false;
+        break;
+      }
+  }
+  const bool keep = recorded && FPropertyList && FListShape == shape;
+  if (keep) {
+    Collapse(FPropertyList.get());
+    Collapse(FEventList.get());
+  } else {
+    FList = nullptr;
+    FItemIndex = -1;
+    FPropertyList.reset();
+    FEventList.reset();
+    FListShape.clear();
+    FPropertyList.reset(BuildCommonPropertyList(objs, FDesigner));
+    if (FPropertyList) {
+      FEventList = std::make_unique<TfrxPropertyList>(FDesigner);
+      FEventList->SetComponent(nullptr);
+      for (Integer i = 0; i < FPropertyList->Count();) {
+        if (IsEventProperty(FPropertyList->Items(i)->Editor()))
+          FPropertyList->MoveItem(i, FEventList.get());
+        else
+          ++i;
+      }
+      if (recorded) FListShape = std::move(shape);
     }
   }
   FList = FTabs->TabIndex() == 1 ? FEventList.get() : FPropertyList.get();
@@ -410,7 +573,10 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
   FUpdatingObjectsCB = true;
   if (objs.size() == 1) {
     Integer i = ObjectsCB->Items()->IndexOfObject(objs[0]);
-    if (i == -1) i = ObjectsCB->Items()->AddObject(ObjectEntryText(objs[0]), objs[0]);
+    if (i == -1) {
+      i = ObjectsCB->Items()->AddObject(ObjectEntryText(objs[0]), objs[0]);
+      FEntriesKnown = false;
+    }
     ObjectsCB->SetItemIndex(i);
   } else {
     ObjectsCB->SetItemIndex(-1);
@@ -418,7 +584,12 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
   FUpdatingObjectsCB = false;
 
   FItemIndex = -1;
-  FormResize(this);
+  // Kept editors are not hidden for the moment no row is selected: the row is selected again
+  // below, which lays them out where they are.
+  if (keep)
+    LayoutGrid();
+  else
+    FormResize(this);
   const Integer count = GetCount();
   if (count > 0) {
     Integer found = -1;
@@ -427,9 +598,9 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
     if (found >= 0) {
       SetItemIndex(found);
     } else {
-      const String keep = FLastPosition;
+      const String keepPosition = FLastPosition;
       SetItemIndex(0);
-      FLastPosition = keep;
+      FLastPosition = keepPosition;
     }
   } else {
     SetItemIndex(-1);
@@ -449,34 +620,41 @@ void TfrxObjectInspector::Inspect(const std::vector<TObject*>& AObjects) {
 // Rows
 
 void TfrxObjectInspector::SetItemIndex(Integer Value) {
-  PropL->SetCaption(String());
-  DescrL->SetCaption(String());
   const Integer count = GetCount();
   if (Value > count - 1) Value = count - 1;
   if (Value < 0) Value = -1;
   Edit1->SetVisible(count > 0);
   if (count == 0) {
+    PropL->SetCaption(String());
+    DescrL->SetCaption(String());
     FItemIndex = -1;
     LayoutEditors();
     return;
   }
   if (FItemIndex != -1 && FItemIndex < count && Edit1->Modified()) {
+    // The captions are cleared first: writing the value may show an error box.
+    PropL->SetCaption(String());
+    DescrL->SetCaption(String());
     Edit1->SetModified(false);
     SetRowValue(FItemIndex, Edit1->Text());
   }
   FItemIndex = Value;
+  // The captions are set once each (to what they show already, after a refresh).
+  String prop, descr;
   if (FItemIndex != -1) {
     const String name = GetName(FItemIndex);
     FLastPosition = name;
-    PropL->SetCaption(name);
+    prop = name;
     TfrxPropertyList* list = GetList(FItemIndex);
     if (list && list->Component()) {
       TfrxResources* res = GetResourceTable();
       const String classKey = u"prop" + name + u"." + String(list->Component()->ClassName());
       const String text = res->Get(classKey);
-      DescrL->SetCaption(text != classKey ? text : res->Get(u"prop" + name));
+      descr = text != classKey ? text : res->Get(u"prop" + name);
     }
   }
+  PropL->SetCaption(prop);
+  DescrL->SetCaption(descr);
   LayoutEditors();
 }
 
@@ -537,10 +715,12 @@ void TfrxObjectInspector::LayoutEditors() {
     ComboPanel->SetBounds(gridW - 15, t, 15, FRowHeight - 1);
     w -= 15;
   }
-  Edit1->SetText(GetValue(FItemIndex));
+  // Setting the text it shows already leaves the box as it is (and its selection of all).
+  const String value = GetValue(FItemIndex);
+  Edit1->SetText(value);
   Edit1->SetModified(false);
   Edit1->SetBounds(FSplitterPos + 2, t + 1, w, FRowHeight - 2);
-  Edit1->SelectAll();
+  if (Edit1->SelStart() != 0 || Edit1->SelLength() != static_cast<Integer>(Edit1->Text().size())) Edit1->SelectAll();
 
   TControlScrollBar* bar = Box->VertScrollBar();
   const Integer pos = bar->Position();
@@ -575,6 +755,7 @@ void TfrxObjectInspector::AfterChange() {
       FUpdatingObjectsCB = true;
       ObjectsCB->Items()->Delete(i);
       i = ObjectsCB->Items()->AddObject(ObjectEntryText(obj), obj);
+      FEntriesKnown = false;
       ObjectsCB->SetItemIndex(i);
       FUpdatingObjectsCB = false;
     }
@@ -964,6 +1145,11 @@ void TfrxObjectInspector::TabChange(TObject* Sender, Integer NewTab, bool& Allow
 
 void TfrxObjectInspector::FormResize(TObject* Sender) {
   if (!FTabs) return;
+  LayoutGrid();
+  LayoutEditors();
+}
+
+void TfrxObjectInspector::LayoutGrid() {
   const Integer cw = ClientWidth(), ch = ClientHeight();
   ObjectsCB->SetBounds(0, 0, cw, ObjectsCB->Height());
   const Integer tabH = HighDpi() ? 26 : 22;
@@ -977,7 +1163,6 @@ void TfrxObjectInspector::FormResize(TObject* Sender) {
   if (rowsHeight > Box->ClientHeight()) gridWidth -= GetSystemMetrics(SM_CXVSCROLL);
   FPanel->SetBounds(0, 0, std::max<Integer>(gridWidth, 0), rowsHeight);
   Box->UpdateScrollRanges();
-  LayoutEditors();
 }
 
 void TfrxObjectInspector::FormShow(TObject* Sender) { LayoutEditors(); }

@@ -159,6 +159,9 @@ class TfrxObjectInspector : public TForm {
  private:
   void Build();
   void LayoutEditors();
+  // Lays out the combo box, the tabs and the grid for the rows shown (FormResize lays out the
+  // editors after it).
+  void LayoutGrid();
   void DrawOneLine(Integer Index, bool Selected);
   void AfterChange();
   void DoModify();
@@ -181,6 +184,9 @@ class TfrxObjectInspector : public TForm {
   TListBox* FPopupLB = nullptr;
   bool FPopupLBVisible = false;
   std::unique_ptr<TfrxPropertyList> FPropertyList;
+  // What the lists were built for (RecordShape of each object after the registry's entries);
+  // empty when it could not be recorded.
+  std::vector<const void*> FListShape;
   TPanel* FPanel = nullptr;
   Integer FRowHeight = 0;
   TList* FSelectedObjects = nullptr;
@@ -190,6 +196,14 @@ class TfrxObjectInspector : public TForm {
   std::unique_ptr<TList> FTempList;
   Cardinal FTickCount = 0;
   bool FUpdatingObjectsCB = false;
+  // The texts of the objects combo box's entries as SetObjects made them and, for each, the
+  // place of its object in the list SetObjects was given. FEntriesKnown: the entries still
+  // have these texts (the inspector changed none since).
+  std::vector<String> FEntryTexts;
+  std::vector<Integer> FEntryOrder;
+  // The inverse of FEntryOrder: the entry of the object at each place of the list.
+  std::vector<Integer> FEntryPlace;
+  bool FEntriesKnown = false;
   // Puts ObjectOf(i) into entry i of the objects combo box, its texts and order unchanged, and
   // clears its selection.
   void SetEntryObjects(const std::function<TObject*(Integer)>& ObjectOf);

@@ -9,6 +9,7 @@
 #include "platform/ui/Windows.h"
 #include "report/designer/frxDesgn.h"
 #include "report/model/frxDsgnIntf.h"
+#include "report/model/frxGeometryStamp.h"
 #include "report/model/frxMirror.h"
 #include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
@@ -168,39 +169,26 @@ void TfrxReportTreeForm::AddComponent(TfrxComponent* C, TTreeNode* Parent, bool 
   }
 }
 
-bool TfrxReportTreeForm::ShowsReport(bool ShowDataPage, std::vector<std::pair<size_t, TfrxComponent*>>& Moved) {
+bool TfrxReportTreeForm::ShowsShape(bool ShowDataPage, std::vector<std::pair<size_t, TfrxComponent*>>& Moved) const {
   Moved.clear();
   const size_t n = FShown.size();
-  if (!FReport || n != FNodes.size() || n != FComponents.size()) return false;
-  size_t i = 0;
-  bool same = true;
-  WalkTree(FReport, ShowDataPage, [&](TfrxComponent* c, const TClassFacts& f, Integer parent) -> Integer {
-    if (i == n) return same = false, -1;
-    const TShown& shown = FShown[i];
-    if (shown.Parent != parent || shown.Image != f.Image || shown.Text != TextOf(c, f)) return same = false, -1;
-    if (FComponents[i] != c) Moved.emplace_back(i, c);
-    return static_cast<Integer>(i++);
-  });
-  return same && i == n;
-}
-
-bool TfrxReportTreeForm::ShowsSameObjects(bool ShowDataPage) const {
-  const size_t n = FShown.size();
-  if (!FReport || n == 0 || n != FComponents.size() || FKidsStart.size() != n + 1 || FComponents[0] != FReport)
-    return false;
+  if (!FReport || n == 0 || n != FComponents.size() || FKidsStart.size() != n + 1) return false;
+  // The object each node stands for now, found in its parent's children list: a node comes
+  // after its parent. The objects the nodes were made from may be gone (a reload) and are
+  // only compared, never read.
+  std::vector<TfrxComponent*> now(n, nullptr);
+  now[0] = FReport;
   TClassFactsCache facts;
   // The objects lie apart on the heap and each is read once: the next ones are asked for
-  // ahead of their turn. Only their addresses are used here (an object later in the list may
-  // be gone; it is read only once its parent's children have been found unchanged).
+  // ahead of their turn, once their parent has found them.
   constexpr size_t kAhead = 8;
   auto prefetch = [](const void* P) {
     const char* b = static_cast<const char*>(P);
     for (int line = 0; line < 4; ++line) __builtin_prefetch(b + 64 * line);
   };
-  for (size_t i = 0; i < std::min(n, kAhead); ++i) prefetch(FComponents[i]);
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) prefetch(FComponents[i + kAhead]);
-    TfrxComponent* c = FComponents[i];
+    if (i + kAhead < n && now[i + kAhead]) prefetch(now[i + kAhead]);
+    TfrxComponent* c = now[i];
     const TClassFacts f = facts.Of(c);
     if (f.DataPage && !ShowDataPage) return false;
     const TShown& shown = FShown[i];
@@ -208,6 +196,7 @@ bool TfrxReportTreeForm::ShowsSameObjects(bool ShowDataPage) const {
     if (shown.Image != f.Image || shown.Text.size() != text.size() ||
         std::memcmp(shown.Text.data(), text.data(), text.size() * sizeof(Char)) != 0)
       return false;
+    if (c != FComponents[i]) Moved.emplace_back(i, c);
     size_t k = FKidsStart[i];
     const size_t end = FKidsStart[i + 1];
     const TList* children = c->ChildrenIfAny();
@@ -217,12 +206,46 @@ bool TfrxReportTreeForm::ShowsSameObjects(bool ShowDataPage) const {
       if (!child) continue;
       const TClassFacts cf = facts.Of(child);
       if (!cf.Component || (f.DataPage && !cf.DialogComponent) || (cf.DataPage && !ShowDataPage)) continue;
-      if (k == end || FComponents[FKids[k]] != child) return false;
+      if (k == end) return false;
+      now[FKids[k]] = static_cast<TfrxComponent*>(child);
       ++k;
     }
     if (k != end) return false;
   }
   return true;
+}
+
+bool TfrxReportTreeForm::ShowsUnchangedTree(bool ShowDataPage) const {
+  if (!FNoted || FNotedStamp != frxTreeStamp() || FNotedDataPage != ShowDataPage ||
+      FNotedRegistry != GetObjectRegistry()->Count())
+    return false;
+  // No object was freed either (it would have left its parent's list): every node's object is
+  // still there to be read.
+  for (const TNotedList& l : FNotedLists) {
+    const TList* children = FComponents[l.Node]->ChildrenIfAny();
+    if (!children || children->Count() != l.Count) return false;
+    const void* const* listed = FListed.data() + l.First;
+    for (Integer j = 0; j < l.Count; ++j)
+      if (children->Items(j) != listed[j]) return false;
+  }
+  return true;
+}
+
+void TfrxReportTreeForm::NoteShown(bool ShowDataPage) {
+  FNotedLists.clear();
+  FListed.clear();
+  FNoted = FReport && FKidsStart.size() == FComponents.size() + 1;
+  if (!FNoted) return;
+  FNotedStamp = frxTreeStamp();
+  FNotedDataPage = ShowDataPage;
+  FNotedRegistry = GetObjectRegistry()->Count();
+  for (size_t i = 0; i < FComponents.size(); ++i) {
+    if (FKidsStart[i + 1] == FKidsStart[i]) continue;
+    const TList* children = FComponents[i]->ChildrenIfAny();
+    const Integer n = children ? children->Count() : 0;
+    FNotedLists.push_back({i, FListed.size(), n});
+    for (Integer j = 0; j < n; ++j) FListed.push_back(children->Items(j));
+  }
 }
 
 void TfrxReportTreeForm::UpdateItems() {
@@ -232,16 +255,25 @@ void TfrxReportTreeForm::UpdateItems() {
   // new objects in the same shape: the nodes stay too and are pointed at the new objects.
   const bool showDataPage = frxDesignerCheckOp(drDontEditInternalDatasets);
   if (FReport && !FNodes.empty() && Tree->Items()->GetFirstNode() == FNodes.front()) {
-    // Compared with what the nodes were made from, object by object, without a list of the
-    // report's nodes in between: this runs after every change, saves included.
-    std::vector<std::pair<size_t, TfrxComponent*>> moved;
-    if (ShowsSameObjects(showDataPage) || ShowsReport(showDataPage, moved)) {
-      for (const auto& [i, c] : moved) {
-        FComponents[i] = c;
-        FNodes[i]->SetData(c);
+    // Without a rename or a change of membership anywhere, only the order of the lists shown
+    // is compared. Otherwise what the nodes were made from is compared, object by object,
+    // without a list of the report's nodes in between: this runs after every change, saves
+    // included.
+    bool shows = ShowsUnchangedTree(showDataPage);
+    if (!shows) {
+      std::vector<std::pair<size_t, TfrxComponent*>> moved;
+      shows = ShowsShape(showDataPage, moved);
+      if (shows) {
+        for (const auto& [i, c] : moved) {
+          FComponents[i] = c;
+          FNodes[i]->SetData(c);
+        }
+        NoteShown(showDataPage);
       }
-      for (TTreeNode* node : FNodes)
-        if (node->Count() > 0 && !node->Expanded()) {
+    }
+    if (shows) {
+      for (size_t i : FParents)
+        if (FNodes[i]->Count() > 0 && !FNodes[i]->Expanded()) {
           Tree->FullExpand();
           break;
         }
@@ -258,6 +290,7 @@ void TfrxReportTreeForm::UpdateItems() {
   FShown.clear();
   FKidsStart.clear();
   FKids.clear();
+  FParents.clear();
   if (FReport) {
     AddComponent(FReport, nullptr, showDataPage);
     // Child nodes come after their parent, in their order.
@@ -269,8 +302,11 @@ void TfrxReportTreeForm::UpdateItems() {
     std::vector<size_t> fill(FKidsStart.begin(), FKidsStart.end() - 1);
     for (size_t i = 0; i < FShown.size(); ++i)
       if (FShown[i].Parent >= 0) FKids[fill[size_t(FShown[i].Parent)]++] = i;
+    for (size_t i = 0; i < FShown.size(); ++i)
+      if (FKidsStart[i + 1] > FKidsStart[i]) FParents.push_back(i);
     Tree->FullExpand();
   }
+  NoteShown(showDataPage);
   items->EndUpdate();
   FUpdating = false;
   UpdateSelection();

@@ -1,6 +1,7 @@
 #pragma once
 // The report tree: a tool window of the designer that shows the report as a tree (report,
 // pages, bands, objects) and keeps the tree's selection and the designer's selection in step.
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui/ComCtrls.h"
@@ -50,14 +51,17 @@ class TfrxReportTreeForm : public TForm {
   void TreeChange(TObject* Sender, TTreeNode* Node);
   void TreeKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 
-  // Whether the nodes still show the report as it is: same objects in the same order and
-  // nesting, same texts and images. Objects that are new in the same places (a report loaded
-  // again) go to Moved with their indexes.
-  bool ShowsReport(bool ShowDataPage, std::vector<std::pair<size_t, TfrxComponent*>>& Moved);
-  // Whether the nodes still show the report with the very objects they lead to: each node's
-  // object has the node's text and image and, in order, the children its child nodes lead to.
-  // Looks at every object once, in node order.
-  bool ShowsSameObjects(bool ShowDataPage) const;
+  // Whether the nodes still show the report as it is: the same nesting and order, texts and
+  // images, with the same objects or new ones in their places (a report loaded again), which
+  // go to Moved with their node indexes. Looks at every object once, in node order.
+  bool ShowsShape(bool ShowDataPage, std::vector<std::pair<size_t, TfrxComponent*>>& Moved) const;
+  // Whether nothing the nodes show can have changed since they were last found to show the
+  // report: no object renamed, put into or taken out of a children list anywhere (the model's
+  // tree stamp), the lists of the nodes with children in the same order, the same restriction
+  // and object registry. Reads no object but those with child nodes.
+  bool ShowsUnchangedTree(bool ShowDataPage) const;
+  // Notes what the nodes were found to show, for ShowsUnchangedTree.
+  void NoteShown(bool ShowDataPage);
 
   std::vector<TfrxComponent*> FComponents;
   std::vector<TTreeNode*> FNodes;
@@ -71,6 +75,21 @@ class TfrxReportTreeForm : public TForm {
   std::vector<TShown> FShown;
   // The child nodes of node i, in order, are FKids[FKidsStart[i]] .. FKids[FKidsStart[i + 1] - 1].
   std::vector<size_t> FKidsStart, FKids;
+  // The nodes with child nodes, in node order.
+  std::vector<size_t> FParents;
+  // When the nodes were last found to show the report: the tree stamp, the restriction, the
+  // size of the object registry, and the children lists of the nodes with child nodes (node
+  // index, first entry in FListed, count), their entries one after another.
+  bool FNoted = false;
+  std::uint64_t FNotedStamp = 0;
+  bool FNotedDataPage = false;
+  Integer FNotedRegistry = 0;
+  struct TNotedList {
+    size_t Node, First;
+    Integer Count;
+  };
+  std::vector<TNotedList> FNotedLists;
+  std::vector<const void*> FListed;
   TfrxCustomDesigner* FDesigner = nullptr;
   TfrxReport* FReport = nullptr;
   bool FUpdating = false;

@@ -228,13 +228,15 @@ struct TfrxNameIndex {
   }
 };
 
-// The children list of a report object: tells the report's name index of every change.
+// The children list of a report object: counts every change in the tree stamp and tells the
+// report's name index of it.
 class TfrxChildList : public TList {
  public:
   explicit TfrxChildList(TfrxComponent* AOwner) : FOwner(AOwner) {}
 
  protected:
   void Notify(void* Ptr, TListNotification Action) override {
+    frxTreeChanged();
     TfrxNameIndex* ix = TfrxNameIndex::Of(FOwner);
     if (!ix || !ix->Live) return;
     auto* c = static_cast<TfrxComponent*>(Ptr);
@@ -610,6 +612,7 @@ TfrxNameIndex* TfrxComponent::UsableNameIndex() {
 void TfrxComponent::ChangeName(const String& NewName) {
   TfrxNameIndex* ix = FIndexRoot ? FIndexRoot->FNameIndex.get() : nullptr;
   if (ix) ix->Renaming(this);
+  frxTreeChanged();
   TComponent::ChangeName(NewName);
   if (ix) ix->Renamed(this);
 }

@@ -19,3 +19,14 @@ inline void frxObjectFreed() {
   ++gfrxGeometryStamp;
 }
 inline std::uint64_t frxObjectsFreed() { return gfrxObjectsFreed; }
+
+// A count of the changes to the report trees' names and membership on this thread: every
+// rename of a report object and every object put into or taken out of a report object's
+// children list advances it (a freed object leaves its parent's list, so it counts too). A
+// change of order inside a list (Exchange, Move, Sort) does not: a view that shows the order
+// compares the lists it shows. A view that shows the objects' names and nesting (the report
+// tree) compares it to know that nothing it shows can have changed.
+inline thread_local std::uint64_t gfrxTreeStamp = 0;
+
+inline void frxTreeChanged() { ++gfrxTreeStamp; }
+inline std::uint64_t frxTreeStamp() { return gfrxTreeStamp; }

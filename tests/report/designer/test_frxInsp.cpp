@@ -35,6 +35,18 @@ FENWIC_PUBLISHED(TInspSizedView, TfrxView) {
   P.Field(u"Zoom", &TInspSizedView::FZoom);
 }
 
+// A view holding an object of its own, which tests replace by another (of the same class or
+// of another) or drop.
+class TInspHolderView : public TfrxView {
+  FENWIC_CLASS(TInspHolderView, TfrxView)
+ public:
+  explicit TInspHolderView(TComponent* AOwner) : TfrxView(AOwner) {}
+  TPersistent* Thing() const { return FThing.get(); }
+  void SetThing(TPersistent*) {}
+  std::unique_ptr<TPersistent> FThing = std::make_unique<TFont>();
+};
+FENWIC_PUBLISHED(TInspHolderView, TfrxView) { P.Prop(u"Thing", &TInspHolderView::Thing, &TInspHolderView::SetThing); }
+
 // An editor with a value list of twelve long entries.
 class TTwelveValues : public TfrxStringProperty {
   FENWIC_CLASS(TTwelveValues, TfrxStringProperty)
@@ -574,6 +586,99 @@ TEST_F(ObjectInspector, APressSoonAfterSelectingARowActsAsTheDialogButton) {
   Insp->Edit1MouseDown(nullptr, mbLeft, {}, 3, 3);  // the editor's Edit steps the value
   EXPECT_NE(Memo->HAlign(), before);
   EXPECT_EQ(U8(Insp->Edit1->Text()), U8(Insp->GetValue(row)));
+}
+
+// The designer refreshes the inspector after every change, mostly for the objects it shows:
+// whether or not the rows are kept, the window shows what it shows with new rows (values read
+// now, every row collapsed, the remembered row selected with its value in the edit box, typing
+// not yet written dropped), also when an object that a property holds was replaced by another,
+// of the same class or of another, or dropped.
+TEST_F(ObjectInspector, ARefreshShowsWhatNewRowsShow) {
+  auto* holder = new TInspHolderView(Band);
+  holder->SetName(u"Holder1");
+  auto state = [](TfrxObjectInspector* I) {
+    std::vector<std::string> s;
+    for (Integer i = 0; i < I->GetCount(); ++i) {
+      TfrxPropertyItem* it = I->GetItem(i);
+      s.push_back(std::to_string(I->GetOffset(i)) + " " + U8(I->GetName(i)) + " = " + U8(I->GetValue(i)) +
+                  (it->SubProperty() ? (it->Expanded ? " -" : " +") : ""));
+    }
+    s.push_back("row " + std::to_string(I->ItemIndex()));
+    s.push_back("edit " + U8(I->Edit1->Text()) +
+                (I->Edit1->Visible() ? " shown at " + std::to_string(I->Edit1->Top()) : std::string(" hidden")) +
+                (I->Edit1->Modified() ? " modified" : ""));
+    s.push_back("buttons " + std::to_string(I->EditPanel->Visible()) + std::to_string(I->ComboPanel->Visible()));
+    s.push_back("labels " + U8(I->PropL->Caption()) + " / " + U8(I->DescrL->Caption()));
+    const Integer c = I->ObjectsCB->ItemIndex();
+    s.push_back("combo " + (c >= 0 ? U8(I->ObjectsCB->Items()->Strings(c)) : std::string("-")));
+    return s;
+  };
+  auto expandAll = [](TfrxObjectInspector* I) {
+    for (Integer i = 0; i < I->GetCount(); ++i)
+      if (I->GetItem(i)->SubProperty() && !I->GetItem(i)->Expanded) I->ToggleExpanded(i);
+  };
+  auto expectFresh = [&](const char* Step) {
+    SCOPED_TRACE(Step);
+    Insp->UpdateProperties();
+    auto* fresh = new TfrxObjectInspector(Designer.get());
+    fresh->SetBounds(Insp->Left(), Insp->Top(), Insp->Width(), Insp->Height());
+    fresh->SetClientWidth(Insp->ClientWidth());
+    fresh->SetClientHeight(Insp->ClientHeight());
+    fresh->Show();
+    if (Insp->Tabs()->TabIndex() == 1) fresh->Tabs()->SetTabIndex(1);
+    fresh->SetObjects(Designer->Objects());
+    fresh->SetSelectedObjects(Designer->SelectedObjects());
+    for (Integer i = 0; i < fresh->GetCount(); ++i)
+      if (fresh->GetName(i) == Insp->LastPosition()) {
+        fresh->SetItemIndex(i);
+        break;
+      }
+    EXPECT_EQ(state(Insp), state(fresh));
+    // The rows below: each shows the value of the object held now.
+    expandAll(Insp);
+    expandAll(fresh);
+    EXPECT_EQ(state(Insp), state(fresh));
+    delete fresh;
+  };
+  Select({holder});
+  Insp->SetItemIndex(Row("Left"));
+  expectFresh("nothing changed");
+  holder->SetLeft(42);
+  expectFresh("a value changed elsewhere");
+  EXPECT_EQ(U8(Insp->Edit1->Text()), "42");
+  Row("Frame.Width");
+  Row("Thing.Size");
+  Insp->SetItemIndex(Row("Top"));
+  expectFresh("rows expanded");
+  Insp->SetItemIndex(Row("Left"));
+  Insp->Edit1->SetText(u"77");
+  Insp->Edit1->SetModified(true);
+  expectFresh("typing not yet written");
+  EXPECT_EQ(holder->Left(), 42);
+  {
+    auto font = std::make_unique<TFont>();
+    font->SetSize(33);
+    holder->FThing = std::move(font);
+  }
+  expectFresh("the held object replaced");
+  EXPECT_EQ(U8(Insp->GetValue(Row("Thing.Size"))), "33");
+  holder->FThing = std::make_unique<TBrush>();
+  expectFresh("the held object replaced by one of another class");
+  EXPECT_GE(Row("Thing.Style"), 0);
+  holder->FThing.reset();
+  expectFresh("the held object dropped");
+  EXPECT_LT(Row("Thing.Style"), 0);
+  Select({holder, Memo});
+  Insp->SetItemIndex(Row("Top"));
+  expectFresh("two objects");
+  holder->SetTop(7);
+  Memo->SetTop(7);
+  expectFresh("two objects moved");
+  Insp->Tabs()->SetTabIndex(1);
+  expectFresh("the events");
+  Insp->Tabs()->SetTabIndex(0);
+  Designer->SelectedObjects()->Clear();
+  expectFresh("nothing selected");
 }
 
 TEST_F(ObjectInspector, TheObjectsComboSelectsAndFollowsRenames) {

@@ -190,6 +190,7 @@ TEST_F(ReportTree, EveryChangeShowsWhatAFreshTreeShows) {
   expectFresh("a node collapsed");
   EXPECT_EQ(f.Nodes(), nodes);
   TfrxBand* second = nullptr;
+  TfrxBand* third = nullptr;
   TfrxMemoView* added = nullptr;
   const struct {
     const char* Name;
@@ -208,6 +209,13 @@ TEST_F(ReportTree, EveryChangeShowsWhatAFreshTreeShows) {
       {"reordered", [&] { FCheck->SetParent(second); }},
       {"swapped within their band", [&] { second->Objects()->Exchange(0, 1); }},
       {"deleted", [&] { delete added; }},
+      {"an empty band", [&] {
+         third = new TfrxMasterData(FPage);
+         third->SetName(u"MasterData3");
+       }},
+      // Put into a list that no node showed, under no name: only the list knows.
+      {"an object without a name put into the empty band", [&] { new TfrxMemoView(third); }},
+      {"pages reordered", [&] { FReport.Objects()->Move(0, 2); }},
       {"renamed to a name of the same length", [&] { FCheck->SetName(u"CheckBox2"); }},
       {"replaced by another kind of object with the same name", [&] {
          auto* picture = new TfrxPictureView(second);
