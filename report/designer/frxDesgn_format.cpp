@@ -440,6 +440,16 @@ struct TfrxDesignerForm::TControlsBatch {
   }
 };
 
+namespace {
+// Sets a flag for as long as it lives and gives it back its value after.
+struct TSetWhileAlive {
+  bool& Flag;
+  bool Old;
+  explicit TSetWhileAlive(bool& F) : Flag(F), Old(F) { Flag = true; }
+  ~TSetWhileAlive() { Flag = Old; }
+};
+}  // namespace
+
 void TfrxDesignerForm::BeginControlsBatch() {
   if (!FControlsBatch) FControlsBatch = std::make_shared<TControlsBatch>();
   ++FControlsBatch->Depth;
@@ -449,12 +459,7 @@ void TfrxDesignerForm::EndControlsBatch() {
   if (!FControlsBatch || FControlsBatch->Depth <= 0 || --FControlsBatch->Depth > 0) return;
   std::vector<TControlsBatch::TEntry> entries;
   entries.swap(FControlsBatch->Entries);
-  struct TUpdating {
-    bool& Flag;
-    bool Old;
-    explicit TUpdating(bool& F) : Flag(F), Old(F) { Flag = true; }
-    ~TUpdating() { Flag = Old; }
-  } updating{FUpdatingControls};
+  const TSetWhileAlive updating{FUpdatingControls};
   for (const TControlsBatch::TEntry& e : entries) {
     if (e.Enabled >= 0) e.Control->SetEnabled(e.Enabled != 0);
     if (e.HasText) e.Control->SetText(e.Text);
@@ -462,12 +467,7 @@ void TfrxDesignerForm::EndControlsBatch() {
 }
 
 void TfrxDesignerForm::UpdateControls() {
-  struct TUpdating {
-    bool& Flag;
-    bool Old;
-    explicit TUpdating(bool& F) : Flag(F), Old(F) { Flag = true; }
-    ~TUpdating() { Flag = Old; }
-  } updating{FUpdatingControls};
+  const TSetWhileAlive updating{FUpdatingControls};
   // The enabled states and the boxes' texts go to the batch while one is open.
   TControlsBatch* batch = FControlsBatch && FControlsBatch->Depth > 0 ? FControlsBatch.get() : nullptr;
   auto setText = [batch](TControl* C, const String& V) {
