@@ -10,6 +10,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "report/designer/frxAbsPosition.h"
+#include "report/designer/frxListRecord.h"
 #include "report/designer/frxUnicodeCtrls.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxGeometryStamp.h"
@@ -497,16 +498,15 @@ struct TfrxDesignerWorkspace::TArrangedBands {
   Integer Gap = 0;
   // The list in its order; its bands in list order with what the pass reads of them that the
   // count of geometry changes does not follow (Vertical, Child and the order of their
-  // children); the children of all of them, band after band.
+  // children); the children lists of all of them, band after band.
   std::vector<void*> Items;
   struct TBand {
     TfrxBand* Band;
     bool Vertical;
     TfrxChild* Child;
-    Integer Kids;
   };
   std::vector<TBand> Bands;
-  std::vector<void*> Kids;
+  TfrxListRecord Kids;
 
   bool Holds(TfrxDesignerWorkspace& W, bool ATitleFirst) const {
     if (!Made || Objects != W.FObjects || Page != W.FPage || Stamp != frxGeometryStamp() || TitleFirst != ATitleFirst ||
@@ -516,14 +516,9 @@ struct TfrxDesignerWorkspace::TArrangedBands {
     const Integer n = W.FObjects->Count();
     if (Integer(Items.size()) != n) return false;
     if (n > 0 && std::memcmp(Items.data(), W.FObjects->List(), size_t(n) * sizeof(void*)) != 0) return false;
-    size_t k = 0;
-    for (const TBand& b : Bands) {
-      if (b.Band->Vertical() != b.Vertical || b.Band->Child() != b.Child) return false;
-      TList* kids = b.Band->Objects();
-      if (kids->Count() != b.Kids) return false;
-      if (b.Kids > 0 && std::memcmp(Kids.data() + k, kids->List(), size_t(b.Kids) * sizeof(void*)) != 0) return false;
-      k += size_t(b.Kids);
-    }
+    TfrxListRecord::TReader kids(Kids);
+    for (const TBand& b : Bands)
+      if (b.Band->Vertical() != b.Vertical || b.Band->Child() != b.Child || !kids.Next(b.Band->Objects())) return false;
     return true;
   }
 
@@ -541,14 +536,13 @@ struct TfrxDesignerWorkspace::TArrangedBands {
     const Integer n = W.FObjects->Count();
     Items.assign(W.FObjects->List(), W.FObjects->List() + n);
     Bands.clear();
-    Kids.clear();
+    Kids.Clear();
     const std::vector<std::uint8_t>& kinds = W.ObjectKinds();
     for (Integer i = 0; i < n; ++i) {
       if (!(kinds[size_t(i)] & frxObjectKind::Band)) continue;
       auto* b = static_cast<TfrxBand*>(static_cast<TObject*>(Items[size_t(i)]));
-      TList* kids = b->Objects();
-      Bands.push_back({b, b->Vertical(), b->Child(), kids->Count()});
-      Kids.insert(Kids.end(), kids->List(), kids->List() + kids->Count());
+      Bands.push_back({b, b->Vertical(), b->Child()});
+      Kids.Add(b->Objects());
     }
   }
 };

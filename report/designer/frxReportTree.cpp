@@ -221,30 +221,29 @@ bool TfrxReportTreeForm::ShowsUnchangedTree(bool ShowDataPage) const {
     return false;
   // No object was freed either (it would have left its parent's list): every node's object is
   // still there to be read.
-  for (const TNotedList& l : FNotedLists) {
-    const TList* children = FComponents[l.Node]->ChildrenIfAny();
-    if (!children || children->Count() != l.Count) return false;
-    const void* const* listed = FListed.data() + l.First;
-    for (Integer j = 0; j < l.Count; ++j)
-      if (children->Items(j) != listed[j]) return false;
+  TfrxListRecord::TReader noted(FNotedLists);
+  for (size_t i : FParents) {
+    const TList* children = FComponents[i]->ChildrenIfAny();
+    if (!children || !noted.Next(children)) return false;
   }
   return true;
 }
 
 void TfrxReportTreeForm::NoteShown(bool ShowDataPage) {
-  FNotedLists.clear();
-  FListed.clear();
+  FNotedLists.Clear();
   FNoted = FReport && FKidsStart.size() == FComponents.size() + 1;
   if (!FNoted) return;
   FNotedStamp = frxTreeStamp();
   FNotedDataPage = ShowDataPage;
   FNotedRegistry = GetObjectRegistry()->Count();
-  for (size_t i = 0; i < FComponents.size(); ++i) {
-    if (FKidsStart[i + 1] == FKidsStart[i]) continue;
+  for (size_t i : FParents) {
     const TList* children = FComponents[i]->ChildrenIfAny();
-    const Integer n = children ? children->Count() : 0;
-    FNotedLists.push_back({i, FListed.size(), n});
-    for (Integer j = 0; j < n; ++j) FListed.push_back(children->Items(j));
+    // Child nodes come from a children list: without one the nodes are not what the report is.
+    if (!children) {
+      FNoted = false;
+      return;
+    }
+    FNotedLists.Add(children);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/ComCtrls.h"
+#include "report/designer/frxListRecord.h"
 #include "platform/ui/Forms.h"
 #include "report/model/frxClass.h"
 
@@ -78,18 +79,12 @@ class TfrxReportTreeForm : public TForm {
   // The nodes with child nodes, in node order.
   std::vector<size_t> FParents;
   // When the nodes were last found to show the report: the tree stamp, the restriction, the
-  // size of the object registry, and the children lists of the nodes with child nodes (node
-  // index, first entry in FListed, count), their entries one after another.
+  // size of the object registry, and the children lists of the nodes with child nodes (FParents).
   bool FNoted = false;
   std::uint64_t FNotedStamp = 0;
   bool FNotedDataPage = false;
   Integer FNotedRegistry = 0;
-  struct TNotedList {
-    size_t Node, First;
-    Integer Count;
-  };
-  std::vector<TNotedList> FNotedLists;
-  std::vector<const void*> FListed;
+  TfrxListRecord FNotedLists;
   TfrxCustomDesigner* FDesigner = nullptr;
   TfrxReport* FReport = nullptr;
   bool FUpdating = false;
