@@ -421,6 +421,15 @@ void TfrxObjectInspector::SetObjects(TList* Value) {
   const Integer n = Value ? Value->Count() : 0;
   auto objectAt = [Value](Integer i) { return static_cast<TObject*>(Value->Items(i)); };
   TStrings* items = ObjectsCB->Items();
+  // Entries that show the texts of the objects in FEntryOrder only get those objects where
+  // they hold others.
+  auto pointEntries = [&] {
+    for (Integer k = 0; k < n; ++k)
+      if (items->Objects(k) != objectAt(FEntryOrder[static_cast<size_t>(k)])) {
+        SetEntryObjects([&](Integer i) { return objectAt(FEntryOrder[static_cast<size_t>(i)]); });
+        return;
+      }
+  };
   // Every selection change passes the page's objects again, and a reload passes new objects
   // under the same names. When each object has the text of the object at its place in the
   // list the entries were made from, the entries (sorted by text, equal texts in the list's
@@ -444,11 +453,7 @@ void TfrxObjectInspector::SetObjects(TList* Value) {
       same = check.Is(objectAt(i), FEntryTexts[static_cast<size_t>(FEntryPlace[static_cast<size_t>(i)])]);
     }
     if (same) {
-      for (Integer k = 0; k < n; ++k)
-        if (items->Objects(k) != objectAt(FEntryOrder[static_cast<size_t>(k)])) {
-          SetEntryObjects([&](Integer i) { return objectAt(FEntryOrder[static_cast<size_t>(i)]); });
-          break;
-        }
+      pointEntries();
       return;
     }
   }
@@ -493,11 +498,7 @@ void TfrxObjectInspector::SetObjects(TList* Value) {
   for (Integer k = 0; k < n; ++k) FEntryPlace[static_cast<size_t>(FEntryOrder[static_cast<size_t>(k)])] = k;
   FEntriesKnown = true;
   if (sameTexts) {
-    for (Integer k = 0; k < n; ++k)
-      if (items->Objects(k) != objectAt(FEntryOrder[static_cast<size_t>(k)])) {
-        SetEntryObjects([&](Integer i) { return objectAt(FEntryOrder[static_cast<size_t>(i)]); });
-        break;
-      }
+    pointEntries();
     return;
   }
   FUpdatingObjectsCB = true;
