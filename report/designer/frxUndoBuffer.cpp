@@ -54,8 +54,13 @@ class TBytesSink : public TStream {
   Int64 Write(const void* Buffer, Int64 Count) override {
     if (Count <= 0) return 0;
     const auto n = static_cast<size_t>(Count);
-    if (FPos + n > FBytes.size()) FBytes.resize(FPos + n);
-    std::memcpy(FBytes.data() + FPos, Buffer, n);
+    // At the end (where every write of a snapshot goes) appended, without zero-filling first.
+    if (FPos == FBytes.size()) {
+      FBytes.append(static_cast<const char*>(Buffer), n);
+    } else {
+      if (FPos + n > FBytes.size()) FBytes.resize(FPos + n);
+      std::memcpy(FBytes.data() + FPos, Buffer, n);
+    }
     FPos += n;
     return Count;
   }
@@ -217,6 +222,8 @@ bool TfrxUndoBuffer::SnapshotForm(TfrxComponent* Component, bool On) {
   v->FIsImageIndexStored = On;
   return true;
 }
+
+TClass TfrxUndoBuffer::SnapshotFormClass() { return TfrxPictureView::StaticClass(); }
 
 void TfrxUndoBuffer::UseSaved(TfrxComponent* ReportComponent, std::string Bytes) {
   DropSaved();

@@ -62,6 +62,8 @@ class TfrxUndoBuffer : public TObject {
   // With a TfrxWrittenDocument scope around TfrxReport::SaveToFile it gives the report's
   // snapshot as well as its file.
   static bool SnapshotForm(TfrxComponent* Component, bool On);
+  // The class of the components SnapshotForm switches (picture views).
+  static TClass SnapshotFormClass();
   // The report's snapshot as made while it was saved (above): the next AddUndo of that report
   // appends these bytes instead of writing it again. Any other AddUndo, AddRedo, GetUndo,
   // GetRedo or DropSaved drops them, so they never stand for a later state.

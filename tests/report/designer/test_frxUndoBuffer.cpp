@@ -242,7 +242,9 @@ TEST_F(UndoBuffer, ARunOfChangesInOnePlaceNeedsNoSecondWholeSnapshot) {
     else Memo()->SetTop(6 + k % 7);
     Buffer.AddUndo(&Report);
     states.push_back(Xml(&Report));
-    if (k == 39) EXPECT_LT(Buffer.StoredSize() - whole, whole) << "no second whole snapshot";
+    if (k == 39) {
+      EXPECT_LT(Buffer.StoredSize() - whole, whole) << "no second whole snapshot";
+    }
   }
   EXPECT_LT(Buffer.StoredSize() - whole, whole) << "no whole snapshot after the change elsewhere either";
   for (Integer k = 80; k > 0; --k) {
