@@ -197,17 +197,28 @@ struct TUtf16Out {
 };
 
 // Writes at a cursor into a string kept at least as long as what is written (growing it
-// zero-fills only the new room); Finish cuts it to the length written.
+// zero-fills only the new room); Finish cuts it to the length written. The cursor and the end
+// of the room are kept as pointers, so that taking room is a compare and an add, and growing
+// is out of the way.
 struct TUtf8Out {
   std::string& S;
-  size_t N = 0;
+  char* P;
+  char* E;
+  explicit TUtf8Out(std::string& Bytes) : S(Bytes), P(Bytes.data()), E(Bytes.data() + Bytes.size()) {}
+  size_t Pos() const { return static_cast<size_t>(P - S.data()); }
+  [[gnu::noinline]] void Grow(size_t K) {
+    const size_t at = Pos();
+    S.resize(std::max(S.size() * 2, at + K + 4096));
+    P = S.data() + at;
+    E = S.data() + S.size();
+  }
   char* Room(size_t K) {
-    if (S.size() - N < K) S.resize(std::max(S.size() * 2, N + K + 4096));
-    char* p = S.data() + N;
-    N += K;
+    if (static_cast<size_t>(E - P) < K) Grow(K);
+    char* p = P;
+    P += K;
     return p;
   }
-  void Finish() { S.resize(N); }
+  void Finish() { S.resize(Pos()); }
   void Ascii(std::string_view A) { std::memcpy(Room(A.size()), A.data(), A.size()); }
   void Blanks(size_t K) { std::memset(Room(K), ' ', K); }
   void Chars(StringView T) {
@@ -218,25 +229,35 @@ struct TUtf8Out {
     size_t i = 0;
     for (; i < n && T[i] < 0x80; ++i) d[i] = static_cast<char>(T[i]);
     if (i == n) return;
-    N -= n - i;
+    P -= n - i;
     Ascii(StringToUtf8(T.substr(i)));
   }
   void Push(char C) { *Room(1) = C; }
-  void Hex(const unsigned char* P, size_t Count) {
+  // The decimal digits of V, made in place.
+  void Int(Int64 V) {
+    constexpr size_t kMost = 20;
+    char* d = Room(kMost);
+    P = std::to_chars(d, d + kMost, V).ptr;
+  }
+  void Hex(const unsigned char* Bytes, size_t Count) {
     static const char kDigits[] = "0123456789ABCDEF";
     char* d = Room(2 * Count);
     for (size_t i = 0; i < Count; ++i) {
-      d[2 * i] = kDigits[P[i] >> 4];
-      d[2 * i + 1] = kDigits[P[i] & 15];
+      d[2 * i] = kDigits[Bytes[i] >> 4];
+      d[2 * i + 1] = kDigits[Bytes[i] & 15];
     }
   }
 };
 
 template <class TOut>
 void PutInt(TOut& Out, Int64 V) {
-  char buf[24];
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, V);
-  Out.Ascii(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  if constexpr (std::is_same_v<TOut, TUtf8Out>) {
+    Out.Int(V);
+  } else {
+    char buf[24];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, V);
+    Out.Ascii(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+  }
 }
 
 template <class TOut>
@@ -681,7 +702,7 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChi
     Out.Chars(c->Name());
     Out.Push('"');
   }
-  const size_t attrStart = Out.N;
+  const size_t attrStart = Out.Pos();
   AppendObjToXML(Out, c, FNoPrefix, true, nullptr);
   bool variant = false;
   if (FVariantOf) {
@@ -702,8 +723,8 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChi
       TfrxComponent* C;
       ~TSwitchBack() { Doc->FVariant(C, false); }
     } switchBack{FVariantOf, c};
-    TVariantPiece piece{attrStart, Out.N, std::string()};
-    TUtf8Out alt{piece.Text};
+    TVariantPiece piece{attrStart, Out.Pos(), std::string()};
+    TUtf8Out alt(piece.Text);
     AppendObjToXML(alt, c, FNoPrefix, true, nullptr);
     alt.Finish();
     FVariantPieces.push_back(std::move(piece));
@@ -760,7 +781,7 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
   FVariantPieces.clear();
   FVariantOf = copyTo && copyTo->FVariant ? copyTo : nullptr;
   // The attributes go straight into the document's bytes.
-  TUtf8Out writer{out};
+  TUtf8Out writer(out);
   writer.Ascii("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n");
   WriteElement(Root, true, SaveChildren, Streaming, 0, writer);
   writer.Finish();
