@@ -1,7 +1,8 @@
 // The designer's undo buffer and clipboard on a report of 2,000 objects (40 bands of 50 text
 // objects with fonts, frames and display formats, plus pictures and lines): a snapshot
-// (AddUndo), loading one back (GetUndo), and copying then pasting 200 objects; against
-// pugixml parsing the same template XML and walking every attribute, and saving it.
+// (AddUndo, and written only), loading one back (GetUndo), and copying then pasting 200
+// objects; against pugixml parsing the same template XML and walking every attribute, and
+// saving it.
 // The counters give the memory of one snapshot, deflated and raw.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -53,6 +54,17 @@ void BM_Designer_AddUndo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Designer_AddUndo)->Unit(benchmark::kMillisecond);
+
+// Writing a snapshot alone: the last snapshot of a list is kept as written, so nothing is
+// deflated.
+void BM_Designer_SnapshotOnly(benchmark::State& state) {
+  TBigReport& r = Big();
+  for (auto _ : state) {
+    TfrxUndoBuffer buffer;
+    buffer.AddUndo(&r.Report);
+  }
+}
+BENCHMARK(BM_Designer_SnapshotOnly)->Unit(benchmark::kMillisecond);
 
 void BM_Designer_GetUndo(benchmark::State& state) {
   TBigReport& r = Big();
