@@ -526,6 +526,25 @@ void TfrxObjectInspector::ReleaseObjects() {
   SetEntryObjects([](Integer) -> TObject* { return nullptr; });
 }
 
+void TfrxObjectInspector::ReleaseRows() {
+  // What SetSelectedObjects does for no objects, but for the grid's layout.
+  FList = nullptr;
+  FItemIndex = -1;
+  FPropertyList.reset();
+  FEventList.reset();
+  FListShape.clear();
+  FUpdatingObjectsCB = true;
+  ObjectsCB->SetItemIndex(-1);
+  FUpdatingObjectsCB = false;
+  LayoutEditors();
+  FGridReleased = true;
+  SetItemIndex(-1);
+}
+
+void TfrxObjectInspector::LayOutReleasedGrid() {
+  if (FGridReleased) LayoutGrid();
+}
+
 void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
   FSelectedObjects = Value;
   std::vector<TObject*> objs;
@@ -1151,6 +1170,7 @@ void TfrxObjectInspector::FormResize(TObject* Sender) {
 }
 
 void TfrxObjectInspector::LayoutGrid() {
+  FGridReleased = false;
   const Integer cw = ClientWidth(), ch = ClientHeight();
   ObjectsCB->SetBounds(0, 0, cw, ObjectsCB->Height());
   const Integer tabH = HighDpi() ? 26 : 22;
