@@ -176,6 +176,8 @@ class TfrxObjectInspector : public TForm {
   void HideHint();
   // Finds the visible row Index; Level and Owner receive the row's depth and list.
   TfrxPropertyItem* FindRow(Integer Index, Integer* Level, TfrxPropertyList** Owner) const;
+  // The first visible row whose name is Name (-1: none).
+  Integer RowNamed(const String& Name) const;
 
   TfrxCustomDesigner* FDesigner = nullptr;
   bool FDisableDblClick = false;
@@ -193,6 +195,7 @@ class TfrxObjectInspector : public TForm {
   // What the lists were built for (RecordShape of each object after the registry's entries);
   // empty when it could not be recorded.
   std::vector<const void*> FListShape;
+  std::vector<const void*> FShapeScratch;
   TPanel* FPanel = nullptr;
   Integer FRowHeight = 0;
   TList* FSelectedObjects = nullptr;
