@@ -2536,6 +2536,17 @@ String TDateTimePicker::GetText() const {
 
 namespace {
 QCalendarWidget* CalOf(const TControl* c) { return qobject_cast<QCalendarWidget*>(WidgetOf(c)); }
+
+// Visits every widget inside Parent in the order findChildren<QWidget*>() lists them (depth
+// first, in creation order). Most objects inside a calendar are not widgets (the month menu's
+// actions, the models): a widget is told apart by its flag, not by its class.
+template <typename F>
+void ForEachInnerWidget(const QObject* Parent, const F& Visit) {
+  for (QObject* child : Parent->children()) {
+    if (child->isWidgetType()) Visit(static_cast<QWidget*>(child));
+    ForEachInnerWidget(child, Visit);
+  }
+}
 }  // namespace
 
 TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner) {
@@ -2543,7 +2554,7 @@ TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner) {
   auto* cal = new QCalendarWidget;
   cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   TControlAccess::Attach(this, cal, false);
-  for (QWidget* child : cal->findChildren<QWidget*>()) FBridge->InstallOn(child);
+  ForEachInnerWidget(cal, [this](QWidget* Child) { FBridge->InstallOn(Child); });
   THandle32 h = Handle();
   QObject::connect(cal, &QCalendarWidget::selectionChanged, cal, [h] {
     auto* m = ObjectAs<TMonthCalendar>(TObject::FromHandle(h));
