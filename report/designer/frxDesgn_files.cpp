@@ -342,7 +342,7 @@ bool TfrxDesignerForm::SaveFile(bool SaveAs, bool UseOnSaveEvent) {
       FReport->SaveToFile(Name);
       return;
     }
-    TfrxWrittenDocument capture(snapshot, &TfrxUndoBuffer::SnapshotForm);
+    TfrxWrittenDocument capture(snapshot, &TfrxUndoBuffer::SnapshotForm, TfrxUndoBuffer::SnapshotFormClass());
     FReport->SaveToFile(Name);
     taken = capture.Taken();
   };

@@ -54,8 +54,13 @@ class TBytesSink : public TStream {
   Int64 Write(const void* Buffer, Int64 Count) override {
     if (Count <= 0) return 0;
     const auto n = static_cast<size_t>(Count);
-    if (FPos + n > FBytes.size()) FBytes.resize(FPos + n);
-    std::memcpy(FBytes.data() + FPos, Buffer, n);
+    // At the end (where every write of a snapshot goes) appended, without zero-filling first.
+    if (FPos == FBytes.size()) {
+      FBytes.append(static_cast<const char*>(Buffer), n);
+    } else {
+      if (FPos + n > FBytes.size()) FBytes.resize(FPos + n);
+      std::memcpy(FBytes.data() + FPos, Buffer, n);
+    }
     FPos += n;
     return Count;
   }
@@ -126,19 +131,38 @@ void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {
   auto s = std::make_unique<TSnapshot>();
   s->RawSize = static_cast<Int64>(Bytes.size());
   bool delta = false;
-  if (!List.Items.empty() && List.LastValid && List.Items.back()->Chain < kMaxDeltaChain) {
+  if (!List.Items.empty() && List.LastValid) {
+    const TSnapshot& last = *List.Items.back();
     // The one stretch in which the two differ: what lies before it and after it is shared.
     const std::string& prev = List.Last;
     const size_t n = std::min(prev.size(), Bytes.size());
     const size_t prefix = SharedBytes(prev.data(), Bytes.data(), n, false);
     const size_t suffix =
         SharedBytes(prev.data() + prev.size() - (n - prefix), Bytes.data() + Bytes.size() - (n - prefix), n - prefix, true);
-    const size_t middle = Bytes.size() - prefix - suffix;
-    if (middle <= Bytes.size() / 16) {
-      s->Middle.assign(Bytes, prefix, middle);
+    const size_t own = Bytes.size() - prefix - suffix;
+    const size_t limit = Bytes.size() / 16;
+    if (last.Chain > 0) {
+      // What this one shares with the last and the last with the snapshot it was taken from,
+      // this one shares with that snapshot: one stretch covers both changes. Taken when it is
+      // not much longer than this change's own stretch (a change where the last one was).
+      const size_t p = std::min(prefix, static_cast<size_t>(last.Prefix));
+      const size_t q = std::min(suffix, static_cast<size_t>(last.Suffix));
+      const size_t joined = Bytes.size() - p - q;
+      if (joined <= limit && joined <= 2 * own + kJoinSlack) {
+        s->Middle.assign(Bytes, p, joined);
+        s->Prefix = static_cast<Int64>(p);
+        s->Suffix = static_cast<Int64>(q);
+        s->From = last.From;
+        s->Chain = last.Chain;
+        delta = true;
+      }
+    }
+    if (!delta && last.Chain < kMaxDeltaChain && own <= limit) {
+      s->Middle.assign(Bytes, prefix, own);
       s->Prefix = static_cast<Int64>(prefix);
       s->Suffix = static_cast<Int64>(suffix);
-      s->Chain = List.Items.back()->Chain + 1;
+      s->From = static_cast<Integer>(List.Items.size()) - 1;
+      s->Chain = last.Chain + 1;
       delta = true;
     }
   }
@@ -150,11 +174,19 @@ void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {
 
 std::string TfrxUndoBuffer::BytesOf(const TSnapshotList& List, Integer I) {
   if (I == static_cast<Integer>(List.Items.size()) - 1 && List.LastValid) return List.Last;
-  const Integer first = I - List.Items[static_cast<size_t>(I)]->Chain;
-  const TSnapshot& whole = *List.Items[static_cast<size_t>(first)];
+  // The differences back to the whole snapshot, then applied from there.
+  std::vector<const TSnapshot*> path;
+  Integer at = I;
+  while (List.Items[static_cast<size_t>(at)]->Chain > 0) {
+    const TSnapshot* d = List.Items[static_cast<size_t>(at)].get();
+    if (d->From < 0 || d->From >= at) throw EReadError(u"Undo snapshot is damaged");
+    path.push_back(d);
+    at = d->From;
+  }
+  const TSnapshot& whole = *List.Items[static_cast<size_t>(at)];
   std::string bytes = ZDecompressBytes(whole.Deflated, zfZlib, whole.RawSize);
-  for (Integer i = first + 1; i <= I; ++i) {
-    const TSnapshot& d = *List.Items[static_cast<size_t>(i)];
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const TSnapshot& d = **it;
     const auto prefix = static_cast<size_t>(d.Prefix), suffix = static_cast<size_t>(d.Suffix);
     if (prefix + suffix > bytes.size()) throw EReadError(u"Undo snapshot is damaged");
     std::string next;
@@ -190,6 +222,8 @@ bool TfrxUndoBuffer::SnapshotForm(TfrxComponent* Component, bool On) {
   v->FIsImageIndexStored = On;
   return true;
 }
+
+TClass TfrxUndoBuffer::SnapshotFormClass() { return TfrxPictureView::StaticClass(); }
 
 void TfrxUndoBuffer::UseSaved(TfrxComponent* ReportComponent, std::string Bytes) {
   DropSaved();

@@ -8,13 +8,17 @@
 //
 // Snapshots are kept small: the lists are unbounded, since the designer appends one snapshot
 // per change for as long as it is open. A snapshot is either whole, deflated (zlib level 1; a
-// template's XML packs to a small fraction of its size), or, when it differs from the one
-// before it in the same list by one stretch of bytes (a change to one object, a save that
-// only stamps the report's last-change time), the bytes of that stretch, the rest being the
-// previous snapshot's first and last bytes. A difference is kept only when its stretch is
-// smaller than a sixteenth of the snapshot, and at most kMaxDeltaChain of them follow one
-// whole snapshot, so loading one inflates one whole snapshot and copies a few. To find the
-// difference without inflating, each list keeps the bytes of its last snapshot as written.
+// template's XML packs to a small fraction of its size), or, when it differs from an earlier
+// one in the same list by one stretch of bytes (a change to one object, a save that only
+// stamps the report's last-change time), the bytes of that stretch, the rest being that
+// snapshot's first and last bytes. A difference is kept only when its stretch is smaller
+// than a sixteenth of the snapshot. It is taken from the snapshot before it, or, when the
+// change lies where the one before it changed (the same object moved again, the time of
+// each save), from the snapshot that one was taken from, with the two stretches as one:
+// such runs never grow longer. At most kMaxDeltaChain differences lie between a snapshot and
+// the whole one it comes from, so loading one inflates one whole snapshot and copies a few.
+// To find the difference without inflating, each list keeps the bytes of its last snapshot
+// as written.
 // A whole snapshot is deflated only once another follows it: while it is the last one, those
 // bytes are all it needs (a designer that loads a report and closes it, or loads the next one,
 // without a change never deflates its one snapshot). Loading gives back exactly the bytes that
@@ -58,6 +62,8 @@ class TfrxUndoBuffer : public TObject {
   // With a TfrxWrittenDocument scope around TfrxReport::SaveToFile it gives the report's
   // snapshot as well as its file.
   static bool SnapshotForm(TfrxComponent* Component, bool On);
+  // The class of the components SnapshotForm switches (picture views).
+  static TClass SnapshotFormClass();
   // The report's snapshot as made while it was saved (above): the next AddUndo of that report
   // appends these bytes instead of writing it again. Any other AddUndo, AddRedo, GetUndo,
   // GetRedo or DropSaved drops them, so they never stand for a later state.
@@ -78,17 +84,20 @@ class TfrxUndoBuffer : public TObject {
  private:
   // Whole snapshots between which at most this many differences follow each other.
   static constexpr Integer kMaxDeltaChain = 16;
+  // How much longer than its own stretch a difference joined with the one before it may be.
+  static constexpr size_t kJoinSlack = 256;
 
   struct TSnapshot {
-    // A whole snapshot, deflated (Chain = 0); else the previous snapshot's first Prefix bytes,
-    // Middle and its last Suffix bytes, Chain being the number of differences back to the
-    // last whole one. A whole snapshot not yet deflated (Pending) is the last of its list,
-    // its bytes being the list's Last.
+    // A whole snapshot, deflated (Chain = 0); else the first Prefix bytes of the snapshot at
+    // index From of the same list (an earlier one), Middle and its last Suffix bytes, Chain
+    // being the number of differences back to the whole one. A whole snapshot not yet
+    // deflated (Pending) is the last of its list, its bytes being the list's Last.
     std::string Deflated;
     bool Pending = false;
     std::string Middle;
     Int64 Prefix = 0;
     Int64 Suffix = 0;
+    Integer From = -1;
     Integer Chain = 0;
     Int64 RawSize = 0;
   };

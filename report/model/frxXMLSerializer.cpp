@@ -314,13 +314,6 @@ String StrOf(TPersistent* Obj, PPropInfo Prop) { return Prop->GetStr ? Prop->Get
 TObject* ObjOf(TPersistent* Obj, PPropInfo Prop) {
   return Prop->GetObj ? Prop->GetObj(Obj) : GetObjectProp(Obj, Prop);
 }
-bool StoredOf(TPersistent* Obj, PPropInfo Prop) {
-  switch (Prop->StoredKind) {
-    case skStoredAlways: return true;
-    case skStoredNever: return false;
-    default: return Prop->StoredProc ? Prop->StoredProc(Obj) : true;
-  }
-}
 
 }  // namespace
 
@@ -335,7 +328,7 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, TPropWriting& Entry, TPersis
     if constexpr (std::is_same_v<TOut, TUtf8Out>) PutAttrName(Out, Add.Utf8, Entry.Head);
     else PutAttrName(Out, Add.Text, Prop->Name);
   };
-  switch (Prop->Kind()) {
+  switch (Entry.Kind) {
     case tkInteger:
     case tkChar:
     case tkWChar:
@@ -345,10 +338,10 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, TPropWriting& Entry, TPersis
       const Int64 v = OrdOf(Obj, Prop);
       bool isDefault;
       if (hasAnc) isDefault = v == GetOrdProp(Ancestor, aprop);
-      else isDefault = Prop->HasDefault && v == Prop->Default;
+      else isDefault = Entry.HasDefault && v == Entry.Default;
       if (isDefault && !all) return;
       putName();
-      if (Prop->Kind() == tkEnumeration) {
+      if (Entry.Kind == tkEnumeration) {
         // The type's own name, read in place.
         const PTypeInfo t = Prop->PropType;
         if (t && t->Kind == tkEnumeration && v >= t->MinValue && v <= t->MaxValue) {
@@ -557,6 +550,10 @@ TfrxXMLSerializer::TClassWriting& TfrxXMLSerializer::ClassWriting(TObject* Obj) 
       if (info.IsComponent && prop->Name == u"Name") continue;
       if (prop->Kind() == tkMethod) continue;
       TPropWriting w;
+      w.Kind = prop->Kind();
+      w.StoredKind = prop->StoredKind;
+      w.HasDefault = prop->HasDefault;
+      w.Default = prop->Default;
       w.Prop = prop;
       w.Head = StringToUtf8(prop->Name) + "=\"";
       if (prop->Kind() == tkClass) {
@@ -595,7 +592,10 @@ void TfrxXMLSerializer::AppendObjToXML(TOut& Out, TPersistent* Obj, const TPrefi
   } guard(comp, ancComp);
 
   for (TPropWriting& prop : info.Props) {
-    if (!StoredOf(Obj, prop.Prop)) continue;
+    if (prop.StoredKind != skStoredAlways) {
+      if (prop.StoredKind == skStoredNever) continue;
+      if (prop.Prop->StoredProc && !prop.Prop->StoredProc(Obj)) continue;
+    }
     PropToXML(Obj, prop, Ancestor, Add, AddKept, Out);
   }
   if (comp) {
@@ -683,7 +683,20 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChi
   }
   const size_t attrStart = Out.N;
   AppendObjToXML(Out, c, FNoPrefix, true, nullptr);
-  if (FVariantOf && FVariantOf->FVariant(c, true)) {
+  bool variant = false;
+  if (FVariantOf) {
+    if (const TClass only = FVariantOf->FVariantClass) {
+      TClassWriting& info = ClassWriting(c);
+      if (info.VariantClass != only) {
+        info.VariantClass = only;
+        info.InVariantClass = c->ClassType()->InheritsFrom(only);
+      }
+      variant = info.InVariantClass;
+    } else {
+      variant = true;
+    }
+  }
+  if (variant && FVariantOf->FVariant(c, true)) {
     struct TSwitchBack {
       TfrxWrittenDocument* Doc;
       TfrxComponent* C;
@@ -772,8 +785,8 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
   copyTo->FTaken = true;
 }
 
-TfrxWrittenDocument::TfrxWrittenDocument(std::string& Bytes, TVariant Variant)
-    : FBytes(Bytes), FVariant(std::move(Variant)), FOuter(gWrittenDocument) {
+TfrxWrittenDocument::TfrxWrittenDocument(std::string& Bytes, TVariant Variant, TClass VariantClass)
+    : FBytes(Bytes), FVariant(std::move(Variant)), FVariantClass(VariantClass), FOuter(gWrittenDocument) {
   gWrittenDocument = this;
 }
 

@@ -108,6 +108,13 @@ class TfrxXMLSerializer : public TObject {
   // per class, not for every object) and the prefixes of the sub-object's attributes by the
   // prefix of the object holding the property.
   struct TPropWriting {
+    // Copies of the property's facts every object's walk reads first (its kind, stored rule
+    // and default), so that the walk over a class's properties reads this list in order
+    // instead of the scattered property and type records.
+    TTypeKind Kind = tkUnknown;
+    TStoredKind StoredKind = skStoredAlways;
+    bool HasDefault = false;
+    Int64 Default = 0;
     PPropInfo Prop = nullptr;
     std::string Head;
     bool PropClassIsComponent = false;
@@ -125,6 +132,9 @@ class TfrxXMLSerializer : public TObject {
     bool IsComponent = false;
     bool IsReportComponent = false;
     bool NoDefinedProps = false;
+    // Whether the class is VariantClass (found once per class and document scope's class).
+    TClass VariantClass = nullptr;
+    bool InVariantClass = false;
   };
   TClassWriting& ClassWriting(TObject* Obj);
   // The writers append to Out: a String for attribute texts, or the UTF-8 bytes of a
@@ -204,11 +214,12 @@ class TfrxXMLSerializer : public TObject {
 // which Variant(c, true) answers true has its attributes written a second time for the copy,
 // between that call and Variant(c, false), which puts the component back as it was: the copy
 // is then the document as it would be written with those components switched (the designer's
-// undo snapshot, which names pictures by their number, beside the template file).
+// undo snapshot, which names pictures by their number, beside the template file). With
+// VariantClass, only components of that class (or its descendants) are given to Variant.
 class TfrxWrittenDocument {
  public:
   using TVariant = std::function<bool(TfrxComponent* Component, bool On)>;
-  explicit TfrxWrittenDocument(std::string& Bytes, TVariant Variant = nullptr);
+  explicit TfrxWrittenDocument(std::string& Bytes, TVariant Variant = nullptr, TClass VariantClass = nullptr);
   ~TfrxWrittenDocument();
   TfrxWrittenDocument(const TfrxWrittenDocument&) = delete;
   TfrxWrittenDocument& operator=(const TfrxWrittenDocument&) = delete;
@@ -219,6 +230,7 @@ class TfrxWrittenDocument {
   friend class TfrxXMLSerializer;
   std::string& FBytes;
   TVariant FVariant;
+  TClass FVariantClass;
   bool FTaken = false;
   TfrxWrittenDocument* FOuter;
 };

@@ -217,6 +217,50 @@ TEST_F(UndoBuffer, EveryStateOfALongRunOfChangesComesBackExactly) {
   EXPECT_NE(Pic()->Picture()->Graphic(), nullptr);
 }
 
+// A long run of changes in one place (an object moved again and again, the time stamped by
+// each save) is kept as differences from the one whole snapshot before it, each covering the
+// changes since that snapshot: no further whole snapshot is stored, and every state comes
+// back exactly, also one whose own change lies beside an earlier change of the run.
+TEST_F(UndoBuffer, ARunOfChangesInOnePlaceNeedsNoSecondWholeSnapshot) {
+  auto* band = static_cast<TfrxBand*>(Report.FindObject(u"MasterData1"));
+  ASSERT_NE(band, nullptr);
+  for (Integer i = 0; i < 60; ++i) {
+    auto* m = new TfrxMemoView(band);
+    m->SetName(u"Extra" + IntToStr(i));
+    m->SetBounds(i * 3, 30, 20, 10);
+    m->Memo()->SetText(u"text " + IntToStr(i));
+  }
+  auto* far = static_cast<TfrxMemoView*>(Report.FindObject(u"Extra59"));
+  std::vector<std::string> states{Xml(&Report)};
+  Buffer.AddUndo(&Report);
+  const Int64 whole = Buffer.StoredSize();
+  // Left and Top of one object in turn (each state keeps the other's last change), then a
+  // change elsewhere and the same run again from there.
+  for (Integer k = 0; k < 80; ++k) {
+    if (k == 40) far->SetLeft(300);
+    else if (k % 2 == 0) Memo()->SetLeft(11 + k);
+    else Memo()->SetTop(6 + k % 7);
+    Buffer.AddUndo(&Report);
+    states.push_back(Xml(&Report));
+    if (k == 39) {
+      EXPECT_LT(Buffer.StoredSize() - whole, whole) << "no second whole snapshot";
+    }
+  }
+  EXPECT_LT(Buffer.StoredSize() - whole, whole) << "no whole snapshot after the change elsewhere either";
+  for (Integer k = 80; k > 0; --k) {
+    SCOPED_TRACE("undo to state " + std::to_string(k - 1));
+    Buffer.AddRedo(&Report);
+    Buffer.GetUndo(&Report);
+    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k - 1)]);
+  }
+  for (Integer k = 1; k <= 80; ++k) {
+    SCOPED_TRACE("redo to state " + std::to_string(k));
+    Buffer.GetRedo(&Report);
+    Buffer.AddUndo(&Report);
+    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k)]);
+  }
+}
+
 // Changes too large to be kept as differences: every snapshot is whole, the last of a list
 // held as written until the next follows it. Each state comes back through both lists, and
 // the stored bytes count every snapshot deflated.
