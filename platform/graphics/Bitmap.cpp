@@ -262,6 +262,7 @@ void TBitmap::Assign(const TObject* source) {
     b->Flush();
     FImage->Image = b->FImage->Image;
     FImage->Image.detach();
+    FImage->ShareDrawable(*b->FImage);
     FPixelFormat = b->FPixelFormat;
     FWidth = b->FWidth;
     FHeight = b->FHeight;

@@ -42,6 +42,14 @@ class TBitmapImage {
     }
     return FDrawable;
   }
+  // Makes this image, a copy of the pixels of From, draw from From's drawable pixels: made
+  // once for the source, they serve every copy instead of one conversion per copy.
+  void ShareDrawable(TBitmapImage& From) {
+    const QImage& drawable = From.Drawable();
+    if (&drawable == &From.Image) return;
+    FDrawable = drawable;
+    FDrawableKey = Image.cacheKey();
+  }
 
  private:
   QImage FDrawable;

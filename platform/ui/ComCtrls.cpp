@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QProgressBar>
@@ -2296,22 +2295,124 @@ class TPickerEdit : public TSharedPaletteWidget<QDateTimeEdit, QStyleOptionSpinB
     QStylePainter painter(this);
     painter.drawComplexControl(QStyle::CC_ComboBox, combo);
   }
+
+  void changeEvent(QEvent* Event) override {
+    if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) FHeightHint = -1;
+    QDateTimeEdit::changeEvent(Event);
+  }
+
+ public:
+  // The height the edit asks for: what its size hint gives, without the width part of the
+  // hint, which formats the earliest and the latest value and measures both texts. The
+  // toolkit's hint is the spin box's size from the line edit's height hint, and the style's
+  // height does not depend on the width given. Kept until the font, the style, the frame or
+  // the drop-down changes.
+  int HeightHint() const {
+    if (FHeightHint < 0 || FHintPopup != calendarPopup() || FHintFrame != hasFrame()) {
+      ensurePolished();
+      QStyleOptionSpinBox option;
+      initStyleOption(&option);
+      const QSize content(0, lineEdit()->sizeHint().height());
+      FHeightHint = style()->sizeFromContents(QStyle::CT_SpinBox, &option, content, this).height();
+      FHintPopup = calendarPopup();
+      FHintFrame = hasFrame();
+    }
+    return FHeightHint;
+  }
+
+ private:
+  mutable int FHeightHint = -1;
+  mutable bool FHintPopup = false, FHintFrame = false;
+};
+
+// The picker's window: the check box at the left, the edit beside it. It places the two as a
+// box layout without margins and 2 pixels of spacing placed them, the edit stretching: each
+// part no taller than it asks for and centred vertically; the check box as wide as it asks
+// for; the edit takes the rest. A box too narrow for the check box and an edit as wide as it
+// is shrinks the wider of the two first (the edit never asks for less than the check box), so
+// the edit keeps the rest down to the check box's width and below that both share the width,
+// the check box taking the odd pixel. Placing them here spares the layout's work, which
+// includes the edit's whole size hint, and its posted requests.
+class TPickerBox : public QWidget {
+ public:
+  TPickerBox(QCheckBox* Check, TPickerEdit* Edit) : FCheck(Check), FEdit(Edit) {
+    Check->setParent(this);
+    Edit->setParent(this);
+  }
+
+  void Place() {
+    const int w = width(), h = height();
+    const bool check = !FCheck->isHidden();
+    const QSize hint = check ? FCheck->sizeHint() : QSize();
+    const int editHint = FEdit->HeightHint();
+    // Nothing that decides the places changed: they stay.
+    const TPlaced placed{size(), check, hint, editHint};
+    if (placed == FPlaced) return;
+    FPlaced = placed;
+    const auto centred = [h](int Height) {
+      const int ph = std::min(h, Height);
+      return std::pair{(h - ph) / 2, ph};
+    };
+    int editLeft = 0, editWidth = w;
+    if (check) {
+      constexpr int spacing = 2;
+      const int space = w - spacing;
+      int checkWidth = hint.width();
+      editWidth = space - checkWidth;
+      if (space < 2 * hint.width()) {
+        const int deficit = 2 * hint.width() - space;
+        checkWidth = hint.width() - deficit / 2;
+        editWidth = checkWidth - deficit % 2;
+      }
+      checkWidth = std::max(checkWidth, 0);
+      editWidth = std::max(editWidth, 0);
+      const auto [checkTop, checkHeight] = centred(hint.height());
+      FCheck->setGeometry(0, checkTop, checkWidth, checkHeight);
+      editLeft = checkWidth + spacing;
+    }
+    const auto [editTop, editHeight] = centred(editHint);
+    FEdit->setGeometry(editLeft, editTop, editWidth, editHeight);
+  }
+
+ protected:
+  bool event(QEvent* Event) override {
+    switch (Event->type()) {
+      // A new size (sent on showing when it was set while hidden), a part's hint changed
+      // (posted while shown), another font or style.
+      case QEvent::Resize:
+      case QEvent::LayoutRequest:
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+        Place();
+        break;
+      default:
+        break;
+    }
+    return QWidget::event(Event);
+  }
+
+ private:
+  struct TPlaced {
+    QSize Size;
+    bool Check = false;
+    QSize CheckHint;
+    int EditHint = -1;
+    bool operator==(const TPlaced&) const = default;
+  };
+  QCheckBox* FCheck;
+  TPickerEdit* FEdit;
+  TPlaced FPlaced;
 };
 }  // namespace
 
 TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner) {
   EnsureQtApplication();
-  auto* box = new QWidget;
-  auto* lay = new QHBoxLayout(box);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->setSpacing(2);
   auto* check = new QCheckBox;
   check->setChecked(true);
   check->hide();
   auto* edit = new TPickerEdit;
   edit->setCalendarPopup(true);
-  lay->addWidget(check);
-  lay->addWidget(edit, 1);
+  auto* box = new TPickerBox(check, edit);
   box->setFocusProxy(edit);
   TControlAccess::Attach(this, box, false);
   FBridge->InstallOn(edit);
@@ -2402,7 +2503,10 @@ void TDateTimePicker::SetTime(TDateTime V) { SetDateTime(std::floor(DateTime()) 
 
 void TDateTimePicker::SetShowCheckbox(bool V) {
   FShowCheckbox = V;
-  if (auto w = PW(this); w.Check) w.Check->setVisible(V);
+  if (auto w = PW(this); w.Check) {
+    w.Check->setVisible(V);
+    static_cast<TPickerBox*>(WidgetOf(this))->Place();
+  }
 }
 
 void TDateTimePicker::SetChecked(bool V) {
@@ -2432,6 +2536,17 @@ String TDateTimePicker::GetText() const {
 
 namespace {
 QCalendarWidget* CalOf(const TControl* c) { return qobject_cast<QCalendarWidget*>(WidgetOf(c)); }
+
+// Visits every widget inside Parent in the order findChildren<QWidget*>() lists them (depth
+// first, in creation order). Most objects inside a calendar are not widgets (the month menu's
+// actions, the models): a widget is told apart by its flag, not by its class.
+template <typename F>
+void ForEachInnerWidget(const QObject* Parent, const F& Visit) {
+  for (QObject* child : Parent->children()) {
+    if (child->isWidgetType()) Visit(static_cast<QWidget*>(child));
+    ForEachInnerWidget(child, Visit);
+  }
+}
 }  // namespace
 
 TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner) {
@@ -2439,7 +2554,7 @@ TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner) {
   auto* cal = new QCalendarWidget;
   cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   TControlAccess::Attach(this, cal, false);
-  for (QWidget* child : cal->findChildren<QWidget*>()) FBridge->InstallOn(child);
+  ForEachInnerWidget(cal, [this](QWidget* Child) { FBridge->InstallOn(Child); });
   THandle32 h = Handle();
   QObject::connect(cal, &QCalendarWidget::selectionChanged, cal, [h] {
     auto* m = ObjectAs<TMonthCalendar>(TObject::FromHandle(h));

@@ -1702,7 +1702,12 @@ void TWinControl::InsertControl(TControl* AControl) {
     cw->setParent(container);
     (void)wasWindow;
     AControl->UpdateWidgetGeometry();
-    cw->setVisible(AControl->FVisible);
+    // A visible control placed on a parent that is not on the screen yet is shown with it: the
+    // toolkit shows the children that were not hidden when it shows their parent. Polishing
+    // each new widget then runs in one pass over the form instead of between the controls'
+    // constructions.
+    const bool shownWithParent = AControl->FVisible && !container->isVisible() && !cw->isHidden();
+    if (!shownWithParent) cw->setVisible(AControl->FVisible);
   }
   if (AControl->FParentFont && !firstAppearance) AControl->CMParentFontChanged();
   if (AControl->FParentColor) AControl->CMParentColorChanged();

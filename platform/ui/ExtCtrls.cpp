@@ -676,6 +676,7 @@ class TEditButtonAction : public QAction {
  public:
   using QAction::QAction;
   QByteArray IconKey;
+  String Hint;  // the tool tip last given
 };
 
 }  // namespace
@@ -751,9 +752,10 @@ void TEditButton::UpdateButton() {
   const Integer disabled = FDisabledImageIndex >= 0 ? FDisabledImageIndex : FImageIndex;
   // The icon is drawn again only when the list, its images or an index changed (not for the
   // hint, the visibility or the enabled state), and each image of it once, straight into the
-  // icon.
+  // icon. Without a list every index gives the same empty icon.
   const qint64 parts[] = {static_cast<qint64>(reinterpret_cast<quintptr>(images)),
-                          static_cast<qint64>(ImageListStamp(images)), FImageIndex, pressed, hot, disabled};
+                          static_cast<qint64>(ImageListStamp(images)), images ? FImageIndex : 0,
+                          images ? pressed : 0, images ? hot : 0, images ? disabled : 0};
   const QByteArray key(reinterpret_cast<const char*>(parts), sizeof(parts));
   if (action->IconKey != key) {
     QIcon icon;
@@ -772,9 +774,13 @@ void TEditButton::UpdateButton() {
     if (!icon.isNull() || !action->icon().isNull()) action->setIcon(icon);
     action->IconKey = key;
   }
-  action->setToolTip(ToQ(FHint));
-  action->setEnabled(FEnabled);
-  action->setVisible(FVisible);
+  // The action tells its button of every call, also of one that changes nothing.
+  if (action->Hint != FHint) {
+    action->setToolTip(ToQ(FHint));
+    action->Hint = FHint;
+  }
+  if (action->isEnabled() != FEnabled) action->setEnabled(FEnabled);
+  if (action->isVisible() != FVisible) action->setVisible(FVisible);
 }
 
 TButtonedEdit::TButtonedEdit(TComponent* AOwner) : TCustomEdit(AOwner) {

@@ -626,7 +626,7 @@ bool TfrxDesignerWorkspace::BandsKeepTheirObjects(std::vector<std::pair<TfrxComp
     const Extended top = at - r.Top;
     if (!(top == c->Top() && std::signbit(top) == std::signbit(c->Top()))) Tops.emplace_back(c, top);
     TList* kids = r.Band->Objects();
-    if (r.Met >= kids->Count() || kids->Items(r.Met) != c) return false;
+    if (r.Met >= kids->Count() || kids->List()[r.Met] != c) return false;
     ++r.Met;
   }
   for (const TBandRange& r : bands)

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/RtlConsts.h"
@@ -31,6 +32,19 @@ constexpr Integer MaxFontSize = 4096;
 constexpr Extended MaxFrameWidth = 1000;
 // The frame widths the frame width box offers.
 constexpr double kFrameWidths[] = {0.1, 0.5, 1, 1.5, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+// The texts of the frame widths as FloatToStr writes them now: they differ only by the
+// decimal separator, and are made again when it changes.
+const std::vector<String>& FrameWidthTexts() {
+  static std::vector<String> texts;
+  static Char separator = 0;
+  if (texts.empty() || separator != FormatSettings.DecimalSeparator) {
+    texts.clear();
+    for (double w : kFrameWidths) texts.push_back(FloatToStr(w));
+    separator = FormatSettings.DecimalSeparator;
+  }
+  return texts;
+}
 
 TfrxComponent* AsComponent(void* P) { return ObjectAs<TfrxComponent>(static_cast<TObject*>(P)); }
 
@@ -529,13 +543,14 @@ void TfrxDesignerForm::UpdateControls() {
       // The list is the same after every change: refilled only when it is not (refilling
       // rebuilds the box's items).
       TStrings* items = FrameWidthCB->Items();
-      constexpr Integer n = static_cast<Integer>(std::size(kFrameWidths));
+      const std::vector<String>& texts = FrameWidthTexts();
+      const Integer n = static_cast<Integer>(texts.size());
       bool same = items->Count() == n;
-      for (Integer i = 0; same && i < n; ++i) same = items->Strings(i) == FloatToStr(kFrameWidths[i]);
+      for (Integer i = 0; same && i < n; ++i) same = items->Strings(i) == texts[size_t(i)];
       if (!same) {
         items->BeginUpdate();
         items->Clear();
-        for (double w : kFrameWidths) items->Add(FloatToStr(w));
+        for (const String& w : texts) items->Add(w);
         items->EndUpdate();
       }
     }
@@ -604,5 +619,9 @@ void TfrxDesignerForm::UpdateControls() {
   // 7.
   if (TabOrderMI) TabOrderMI->SetVisible(ObjectAs<TfrxDialogPage>(FPage) != nullptr);
   // 8.
-  if (StatusBar && StatusBar->PanelCount() > 2) StatusBar->Panels(2)->SetText(SelectionStatusText());
+  // The bar is painted again only for another text.
+  if (StatusBar && StatusBar->PanelCount() > 2) {
+    const String text = SelectionStatusText();
+    if (StatusBar->Panels(2)->Text() != text) StatusBar->Panels(2)->SetText(text);
+  }
 }

@@ -157,6 +157,7 @@ void TfrxDesignerForm::SetPage(TfrxPage* Value) {
   UpdateControls();
   // 4.
   if (!Value) {
+    if (FInspector) FInspector->LayOutReleasedGrid();
     if (FCodeWindow && Visible() && FCodeWindow->CanFocus()) FCodeWindow->SetFocus();
     return;
   }
@@ -232,6 +233,9 @@ void TfrxDesignerForm::ReloadObjects() {
   UpdateDataTree();
   if (FReportTree) FReportTree->UpdateItems();
   OnSelectionChanged(this);
+  // The inspector's grid, kept at its size across a Lock, is laid out for no rows when the
+  // selection above did not reach it.
+  if (FInspector) FInspector->LayOutReleasedGrid();
 }
 
 void TfrxDesignerForm::SetPageDimensions() {
@@ -360,7 +364,12 @@ void TfrxDesignerForm::ReleaseReportObjects() {
   if (FWorkspace) FWorkspace->SetPage(nullptr);
   if (FInspector) {
     FInspector->ReleaseObjects();
-    FInspector->UpdateProperties();
+    // With the designer's selection empty (Lock empties it) the inspector shows no rows; its
+    // grid keeps its size for the rows of the reloaded report.
+    if (FInspector->SelectedObjects() == SelectedObjects() && SelectedObjects()->Count() == 0)
+      FInspector->ReleaseRows();
+    else
+      FInspector->UpdateProperties();
   }
 }
 

@@ -330,6 +330,24 @@ TfrxPropertyItem* TfrxObjectInspector::FindRow(Integer Index, Integer* Level, Tf
   return walk(FList, 0);
 }
 
+Integer TfrxObjectInspector::RowNamed(const String& Name) const {
+  if (!FList) return -1;
+  // One walk over the rows in display order (asking GetName row by row walks from the top
+  // for each).
+  Integer row = 0;
+  std::function<bool(TfrxPropertyList*)> walk = [&](TfrxPropertyList* L) {
+    for (Integer i = 0; i < L->Count(); ++i) {
+      TfrxPropertyItem* it = L->Items(i);
+      TfrxPropertyEditor* e = it->Editor();
+      if ((e ? e->GetName() : String()) == Name) return true;
+      ++row;
+      if (it->SubProperty() && it->Expanded && walk(it->SubProperty())) return true;
+    }
+    return false;
+  };
+  return walk(FList) ? row : -1;
+}
+
 Integer TfrxObjectInspector::GetCount() const {
   std::function<Integer(TfrxPropertyList*)> count = [&](TfrxPropertyList* L) {
     Integer n = 0;
@@ -526,6 +544,25 @@ void TfrxObjectInspector::ReleaseObjects() {
   SetEntryObjects([](Integer) -> TObject* { return nullptr; });
 }
 
+void TfrxObjectInspector::ReleaseRows() {
+  // What SetSelectedObjects does for no objects, but for the grid's layout.
+  FList = nullptr;
+  FItemIndex = -1;
+  FPropertyList.reset();
+  FEventList.reset();
+  FListShape.clear();
+  FUpdatingObjectsCB = true;
+  ObjectsCB->SetItemIndex(-1);
+  FUpdatingObjectsCB = false;
+  LayoutEditors();
+  FGridReleased = true;
+  SetItemIndex(-1);
+}
+
+void TfrxObjectInspector::LayOutReleasedGrid() {
+  if (FGridReleased) LayoutGrid();
+}
+
 void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
   FSelectedObjects = Value;
   std::vector<TObject*> objs;
@@ -536,7 +573,9 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
   // The designer refreshes the inspector after every change, mostly for the objects it shows
   // already: when a new list would have the same rows over the same objects, the lists stay,
   // collapsed as new ones are, and so do the editors laid over the selected row.
-  std::vector<const void*> shape;
+  // Recorded into a buffer kept from call to call (this runs after every change).
+  std::vector<const void*>& shape = FShapeScratch;
+  shape.clear();
   bool recorded = !objs.empty();
   if (recorded) {
     RecordRegistry(shape);
@@ -566,7 +605,7 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
         else
           ++i;
       }
-      if (recorded) FListShape = std::move(shape);
+      if (recorded) FListShape.swap(shape);
     }
   }
   FList = FTabs->TabIndex() == 1 ? FEventList.get() : FPropertyList.get();
@@ -593,9 +632,7 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
     FormResize(this);
   const Integer count = GetCount();
   if (count > 0) {
-    Integer found = -1;
-    for (Integer i = 0; i < count && found < 0; ++i)
-      if (GetName(i) == FLastPosition) found = i;
+    const Integer found = RowNamed(FLastPosition);
     if (found >= 0) {
       SetItemIndex(found);
     } else {
@@ -1151,6 +1188,7 @@ void TfrxObjectInspector::FormResize(TObject* Sender) {
 }
 
 void TfrxObjectInspector::LayoutGrid() {
+  FGridReleased = false;
   const Integer cw = ClientWidth(), ch = ClientHeight();
   ObjectsCB->SetBounds(0, 0, cw, ObjectsCB->Height());
   const Integer tabH = HighDpi() ? 26 : 22;

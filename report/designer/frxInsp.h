@@ -51,6 +51,12 @@ class TfrxObjectInspector : public TForm {
   // selection; the texts stay, so that a reload that shows the same entries again only
   // attaches the new objects to them.
   void ReleaseObjects();
+  // Shows no rows, as SetSelectedObjects does for an empty list, while the designer holds no
+  // selection (it is about to replace the report's objects); the grid keeps its size, so that
+  // rows shown again for the same kind of object find it laid out already. LayOutReleasedGrid
+  // lays it out for no rows if nothing was shown since.
+  void ReleaseRows();
+  void LayOutReleasedGrid();
   // Rebuilds the rows for these objects (not owned; kept until the next call).
   void SetSelectedObjects(TList* Value);
   TList* SelectedObjects() const { return FSelectedObjects; }
@@ -170,6 +176,8 @@ class TfrxObjectInspector : public TForm {
   void HideHint();
   // Finds the visible row Index; Level and Owner receive the row's depth and list.
   TfrxPropertyItem* FindRow(Integer Index, Integer* Level, TfrxPropertyList** Owner) const;
+  // The first visible row whose name is Name (-1: none).
+  Integer RowNamed(const String& Name) const;
 
   TfrxCustomDesigner* FDesigner = nullptr;
   bool FDisableDblClick = false;
@@ -187,6 +195,7 @@ class TfrxObjectInspector : public TForm {
   // What the lists were built for (RecordShape of each object after the registry's entries);
   // empty when it could not be recorded.
   std::vector<const void*> FListShape;
+  std::vector<const void*> FShapeScratch;
   TPanel* FPanel = nullptr;
   Integer FRowHeight = 0;
   TList* FSelectedObjects = nullptr;
@@ -208,6 +217,8 @@ class TfrxObjectInspector : public TForm {
   // clears its selection.
   void SetEntryObjects(const std::function<TObject*(Integer)>& ObjectOf);
   bool FUpdatingPB = false;
+  // ReleaseRows left the grid at the size of the rows shown before.
+  bool FGridReleased = false;
   // Text of the value shown as a tooltip now (empty: none), for tests.
   String FHintText;
 

@@ -2,6 +2,7 @@
 // The items of several object lists, one list after another, noted so that a later pass can
 // tell whether each list still holds the same items in the same order (the designer's views
 // use it to skip work when nothing they show was added, removed or reordered).
+#include <cstring>
 #include <vector>
 
 #include "platform/rtl/Lists.h"
@@ -16,7 +17,8 @@ class TfrxListRecord {
   void Add(const TList* L) {
     const Integer n = L->Count();
     FCounts.push_back(n);
-    for (Integer i = 0; i < n; ++i) FItems.push_back(L->Items(i));
+    void* const* items = const_cast<TList*>(L)->List();
+    FItems.insert(FItems.end(), items, items + n);
   }
   // Compares lists with the noted ones, in the order they were noted.
   class TReader {
@@ -29,9 +31,7 @@ class TfrxListRecord {
       const void* const* items = FRecord.FItems.data() + FAt;
       FAt += static_cast<size_t>(n);
       if (L->Count() != n) return false;
-      for (Integer i = 0; i < n; ++i)
-        if (L->Items(i) != items[i]) return false;
-      return true;
+      return n == 0 || std::memcmp(const_cast<TList*>(L)->List(), items, size_t(n) * sizeof(void*)) == 0;
     }
 
    private:

@@ -33,6 +33,8 @@ TfrxReportTreeForm::TfrxReportTreeForm(TComponent* AOwner) : TForm(AOwner) {
   Tree->SetHideSelection(false);
   Tree->OnChange = [this](TObject* Sender, TTreeNode* Node) { TreeChange(Sender, Node); };
   Tree->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { TreeKeyDown(Sender, Key, Shift); };
+  // Every collapse, the user's or a program's, passes here.
+  Tree->OnCollapsed = [this](TObject*, TTreeNode*) { FMayBeCollapsed = true; };
   // FormCreate
   FDesigner = ObjectAs<TfrxCustomDesigner>(AOwner);
   FReport = FDesigner ? FDesigner->Report() : nullptr;
@@ -49,6 +51,7 @@ TfrxReportTreeForm::~TfrxReportTreeForm() {
   // The tree outlives this part of the form (and the designer's lists may be gone already).
   Tree->OnChange = nullptr;
   Tree->OnKeyDown = nullptr;
+  Tree->OnCollapsed = nullptr;
   OnShow = nullptr;
 }
 
@@ -271,11 +274,16 @@ void TfrxReportTreeForm::UpdateItems() {
       }
     }
     if (shows) {
-      for (size_t i : FParents)
-        if (FNodes[i]->Count() > 0 && !FNodes[i]->Expanded()) {
-          Tree->FullExpand();
-          break;
-        }
+      // The nodes were all expanded when last looked at: only a collapse since can have
+      // changed that (asking each node is a look-up in the widget per node).
+      if (FMayBeCollapsed) {
+        for (size_t i : FParents)
+          if (FNodes[i]->Count() > 0 && !FNodes[i]->Expanded()) {
+            Tree->FullExpand();
+            break;
+          }
+        FMayBeCollapsed = false;
+      }
       UpdateSelection();
       return;
     }
@@ -304,6 +312,7 @@ void TfrxReportTreeForm::UpdateItems() {
     for (size_t i = 0; i < FShown.size(); ++i)
       if (FKidsStart[i + 1] > FKidsStart[i]) FParents.push_back(i);
     Tree->FullExpand();
+    FMayBeCollapsed = false;
   }
   NoteShown(showDataPage);
   items->EndUpdate();

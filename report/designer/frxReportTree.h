@@ -88,4 +88,7 @@ class TfrxReportTreeForm : public TForm {
   TfrxCustomDesigner* FDesigner = nullptr;
   TfrxReport* FReport = nullptr;
   bool FUpdating = false;
+  // Whether a node may have been collapsed since every node was last found expanded (the
+  // tree's collapse event sets it).
+  bool FMayBeCollapsed = true;
 };

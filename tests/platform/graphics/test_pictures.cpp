@@ -96,6 +96,38 @@ TEST(Bitmap, AnEmptyBitmapTakesDrawingWithoutEffect) {
   EXPECT_EQ(b.Canvas()->Pixel(1, 1), clRed);
 }
 
+// Copies of a 24-bit bitmap draw from the pixels converted once for the source: each draws
+// what it holds, also after it, the source or another copy was drawn on, whether the source
+// was drawn before the copying or not.
+TEST(Bitmap, CopiesDrawTheirOwnPixelsAfterChanges) {
+  TBitmap target(6, 4, pf24bit);
+  auto drawn = [&](TBitmap& B) {
+    target.Canvas()->Draw(0, 0, &B);
+    return target.Canvas()->Pixel(1, 1);
+  };
+  for (bool drawnFirst : {false, true}) {
+    TBitmap source(6, 4, pf24bit);
+    source.Canvas()->Brush()->SetColor(clRed);
+    source.Canvas()->FillRect(Rect(0, 0, 6, 4));
+    if (drawnFirst) EXPECT_EQ(drawn(source), clRed);
+    TBitmap a, b;
+    a.Assign(&source);
+    b.Assign(&source);
+    EXPECT_EQ(drawn(a), clRed) << drawnFirst;
+    a.Canvas()->Brush()->SetColor(clBlue);
+    a.Canvas()->FillRect(Rect(0, 0, 6, 4));
+    EXPECT_EQ(drawn(a), clBlue) << drawnFirst;
+    EXPECT_EQ(drawn(b), clRed) << drawnFirst;
+    source.Canvas()->Brush()->SetColor(clLime);
+    source.Canvas()->FillRect(Rect(0, 0, 6, 4));
+    EXPECT_EQ(drawn(source), clLime) << drawnFirst;
+    EXPECT_EQ(drawn(b), clRed) << drawnFirst;
+    TBitmap c;
+    c.Assign(&source);
+    EXPECT_EQ(drawn(c), clLime) << drawnFirst;
+  }
+}
+
 TEST(Bitmap, BareDibWithoutFileHeaderLoads) {
   auto a = Sample(pf24bit);
   std::string bytes = SaveBytes(*a).substr(14);

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
 #include <QFont>
 #include <QImage>
 #include <QPalette>
@@ -273,6 +278,106 @@ TEST_F(AppearanceFixture, DatePickersDrawTheirOwnColoursAndState) {
   EXPECT_EQ(count(a, yellowish), 0);
   EXPECT_GT(count(y, yellowish), 100);
   EXPECT_NE(a, o);
+  form.Hide();
+}
+
+// A date picker places its check box and edit itself, where a box layout without margins, 2
+// pixels of spacing and a stretching edit would put them: for wide and narrow pickers (down to
+// none), short and tall ones, date and time pickers, several fonts, with and without the check
+// box, and after the check box or the font changed.
+TEST_F(AppearanceFixture, DatePickerPlacesItsPartsAsABoxLayoutWould) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  form.Show();
+  struct TCase {
+    Integer Width, Height, FontSize;
+    bool Time, Check, CheckLater, FontLater;
+  };
+  std::vector<TCase> cases;
+  for (Integer w : {0, 1, 2, 9, 10, 11, 15, 29, 30, 31, 33, 45, 60, 75, 120, 140, 186, 300})
+    for (Integer h : {8, 15, 21, 24, 40})
+      for (Integer fs : {6, 8, 16}) {
+        const int n = static_cast<int>(cases.size());
+        cases.push_back({w, h, fs, n % 3 == 0, n % 2 == 0, n % 4 == 1, n % 5 == 2});
+      }
+  for (const TCase& c : cases) {
+    const std::string what = std::to_string(c.Width) + "x" + std::to_string(c.Height) + " font " +
+                             std::to_string(c.FontSize) + (c.Time ? " time" : " date") + (c.Check ? " check" : "") +
+                             (c.CheckLater ? " check later" : "") + (c.FontLater ? " font later" : "");
+    auto* picker = new TDateTimePicker(&form);
+    picker->SetParent(&form);
+    picker->Font()->SetSize(c.FontSize);
+    if (c.Time) picker->SetKind(dtkTime);
+    picker->SetShowCheckbox(c.Check);
+    picker->SetBounds(5, 5, c.Width, c.Height);
+    ProcessPendingEvents();
+    if (c.CheckLater) picker->SetShowCheckbox(!c.Check);
+    ProcessPendingEvents();
+    if (c.FontLater) {
+      // Changed once while shown and once while hidden.
+      picker->Font()->SetSize(c.FontSize + 5);
+      ProcessPendingEvents();
+      form.Hide();
+      picker->Font()->SetSize(c.FontSize + 2);
+      form.Show();
+      ProcessPendingEvents();
+    }
+    QWidget* box = WidgetOf(picker);
+    auto* check = box->findChild<QCheckBox*>();
+    auto* edit = box->findChild<QDateTimeEdit*>();
+    ASSERT_TRUE(check && edit) << what;
+    // The same parts in a box layout (on a child window, which the layout does not resize).
+    QWidget holder;
+    auto* ref = new QWidget(&holder);
+    auto* layout = new QHBoxLayout(ref);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* refCheck = new QCheckBox;
+    auto* refEdit = new QDateTimeEdit;
+    refCheck->setFont(check->font());
+    refEdit->setFont(edit->font());
+    refEdit->setDisplayFormat(edit->displayFormat());
+    refEdit->setCalendarPopup(edit->calendarPopup());
+    refCheck->setVisible(!check->isHidden());
+    layout->addWidget(refCheck);
+    layout->addWidget(refEdit, 1);
+    ref->resize(box->size());
+    layout->activate();
+    const auto text = [](const QRect& R) {
+      return std::to_string(R.x()) + "," + std::to_string(R.y()) + " " + std::to_string(R.width()) + "x" +
+             std::to_string(R.height());
+    };
+    if (!check->isHidden()) EXPECT_EQ(text(check->geometry()), text(refCheck->geometry())) << what;
+    EXPECT_EQ(text(edit->geometry()), text(refEdit->geometry())) << what;
+    delete picker;
+  }
+  form.Hide();
+}
+
+// Every widget inside a month calendar, however deep (the navigation bar's buttons, the year
+// spin box's edit, the table's viewport), reports the mouse to the control: each follows the
+// mouse and a press on the day table reaches OnMouseDown.
+TEST_F(AppearanceFixture, EveryWidgetInsideAMonthCalendarReportsTheMouse) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 250);
+  auto* cal = new TMonthCalendar(&form);
+  cal->SetParent(&form);
+  cal->SetBounds(10, 10, 225, 160);
+  form.Show();
+  ProcessPendingEvents();
+  const QList<QWidget*> inner = WidgetOf(cal)->findChildren<QWidget*>();
+  ASSERT_GT(inner.size(), 10);
+  for (QWidget* w : inner) EXPECT_TRUE(w->hasMouseTracking()) << w->metaObject()->className();
+  int downs = 0;
+  cal->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { ++downs; };
+  auto* table = WidgetOf(cal)->findChild<QAbstractItemView*>();
+  ASSERT_NE(table, nullptr);
+  QWidget* viewport = table->viewport();
+  const QPoint at = viewport->rect().center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &press);
+  EXPECT_EQ(downs, 1);
   form.Hide();
 }
 

@@ -2,6 +2,10 @@
 // the platform's shift and double-click semantics, painting through the canvas.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <functional>
+
+#include "platform/ui/Controls_p.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -361,6 +365,81 @@ TEST_F(ProbeFixture, NonClientMarginsHoldAFrameTheControlPaintsItself) {
   EXPECT_EQ(shot.Canvas()->Pixel(0, 0), clBlack);    // the frame
   EXPECT_EQ(shot.Canvas()->Pixel(3, 3), clBlue);     // client (1, 1): the blue corner
   EXPECT_EQ(shot.Canvas()->Pixel(30, 20), clRed);
+}
+
+// A control's widget is on the screen with its form exactly when the control is visible,
+// however it came onto the form: placed before the form shows or after, hidden and shown again
+// before it was placed, moved between parents, taken off and placed again.
+TEST_F(ControlsFixture, PlacedControlsShowWithTheirFormAsTheirVisibilitySays) {
+  using Step = std::function<void(TForm&, TPanel&, TEdit&)>;
+  const Step none = [](TForm&, TPanel&, TEdit&) {};
+  struct Case {
+    const char* name;
+    Step beforeShow, afterShow;
+    bool shown;
+  } cases[] = {
+      {"placed", [](TForm& f, TPanel&, TEdit& e) { e.SetParent(&f); }, none, true},
+      {"hidden and shown before placing",
+       [](TForm& f, TPanel&, TEdit& e) {
+         e.Hide();
+         e.Show();
+         e.SetParent(&f);
+       },
+       none, true},
+      {"placed hidden",
+       [](TForm& f, TPanel&, TEdit& e) {
+         e.Hide();
+         e.SetParent(&f);
+       },
+       none, false},
+      {"hidden after placing",
+       [](TForm& f, TPanel&, TEdit& e) {
+         e.SetParent(&f);
+         e.Hide();
+       },
+       none, false},
+      {"on a panel", [](TForm&, TPanel& p, TEdit& e) { e.SetParent(&p); }, none, true},
+      {"moved from the form to the panel",
+       [](TForm& f, TPanel& p, TEdit& e) {
+         e.SetParent(&f);
+         e.SetParent(&p);
+       },
+       none, true},
+      {"taken off and placed again",
+       [](TForm& f, TPanel&, TEdit& e) {
+         e.SetParent(&f);
+         e.SetParent(nullptr);
+         e.SetParent(&f);
+       },
+       none, true},
+      {"placed after the form shows", none, [](TForm& f, TPanel&, TEdit& e) { e.SetParent(&f); }, true},
+      {"hidden before the form shows, shown after",
+       [](TForm& f, TPanel&, TEdit& e) {
+         e.SetParent(&f);
+         e.Hide();
+       },
+       [](TForm&, TPanel&, TEdit& e) { e.Show(); }, true},
+      {"shown before the form shows, hidden after", [](TForm& f, TPanel&, TEdit& e) { e.SetParent(&f); },
+       [](TForm&, TPanel&, TEdit& e) { e.Hide(); }, false},
+  };
+  for (const Case& k : cases) {
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(0, 0, 200, 100);
+    auto* edit = new TEdit(&form);
+    edit->SetBounds(10, 10, 80, 20);
+    k.beforeShow(form, *panel, *edit);
+    form.Show();
+    ProcessPendingEvents();
+    k.afterShow(form, *panel, *edit);
+    ProcessPendingEvents();
+    QWidget* w = WidgetOf(edit);
+    ASSERT_NE(w, nullptr) << k.name;
+    EXPECT_EQ(edit->Visible(), k.shown) << k.name;
+    EXPECT_EQ(w->isVisible(), k.shown) << k.name;
+    form.Hide();
+  }
 }
 
 TEST_F(ControlsFixture, CheckBoxCyclesThroughThreeStatesAndReportsClicks) {

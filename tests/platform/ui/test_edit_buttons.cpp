@@ -4,7 +4,11 @@
 
 #include <functional>
 
+#include <QAction>
+#include <QLineEdit>
+
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls_p.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -124,6 +128,40 @@ TEST_F(EditButtonsFixture, ButtonedEditImageFollowsIndexesEnabledStateAndList) {
   EXPECT_FALSE(shows(blue));
   e->SetImages(Images.get());
   EXPECT_TRUE(shows(blue));
+}
+
+// The hint, the visibility and the enabled state reach the edit's button action, also when set
+// back to what they were before.
+TEST_F(EditButtonsFixture, ButtonHintVisibilityAndStateReachTheirAction) {
+  auto* e = new TButtonedEdit(Form.get());
+  e->SetParent(Form.get());
+  auto* edit = qobject_cast<QLineEdit*>(WidgetOf(e));
+  ASSERT_NE(edit, nullptr);
+  QList<QAction*> actions = edit->actions();
+  ASSERT_EQ(actions.size(), 2);
+  QAction* right = actions[1];
+  TEditButton* b = e->RightButton();
+  EXPECT_FALSE(right->isVisible());
+  b->SetVisible(true);
+  b->SetHint(u"Open");
+  EXPECT_TRUE(right->isVisible());
+  EXPECT_EQ(right->toolTip(), QString("Open"));
+  b->SetHint(u"Open");
+  b->SetEnabled(false);
+  EXPECT_EQ(right->toolTip(), QString("Open"));
+  EXPECT_FALSE(right->isEnabled());
+  b->SetHint(u"");
+  b->SetVisible(false);
+  EXPECT_EQ(right->toolTip(), QString());
+  EXPECT_FALSE(right->isVisible());
+  b->SetHint(u"Open");
+  b->SetEnabled(true);
+  b->SetVisible(true);
+  EXPECT_EQ(right->toolTip(), QString("Open"));
+  EXPECT_TRUE(right->isEnabled());
+  EXPECT_TRUE(right->isVisible());
+  EXPECT_EQ(actions[0]->toolTip(), QString());
+  EXPECT_FALSE(actions[0]->isVisible());
 }
 
 // The images of a list are drawn once for all the buttons showing them; a change of the list

@@ -639,6 +639,19 @@ TEST_F(DesignerFormatting, TheRefreshShowsOneObjectAndReleasesEverythingForSever
   EXPECT_EQ(U8(d->FrameWidthCB->Text()), U8(FloatToStr(1.5L)));
   ASSERT_EQ(d->FrameWidthCB->Items()->Count(), 13);
   EXPECT_EQ(U8(d->FrameWidthCB->Items()->Strings(0)), U8(FloatToStr(0.1L)));
+  // The widths offered follow the decimal separator in force at each refresh.
+  {
+    const Char old = FormatSettings.DecimalSeparator;
+    for (Char separator : {old == u',' ? u'.' : u',', old}) {
+      FormatSettings.DecimalSeparator = separator;
+      Select({Memo});
+      ASSERT_EQ(d->FrameWidthCB->Items()->Count(), 13);
+      EXPECT_EQ(U8(d->FrameWidthCB->Items()->Strings(0)), U8(String(u"0") + separator + u"1"));
+      EXPECT_EQ(U8(d->FrameWidthCB->Items()->Strings(3)), U8(String(u"1") + separator + u"5"));
+      EXPECT_EQ(U8(d->FrameWidthCB->Text()), U8(String(u"1") + separator + u"5"));
+    }
+    FormatSettings.DecimalSeparator = old;
+  }
 
   Select({Memo, Shape});
   EXPECT_TRUE(d->FontNameCB->Text().empty());

@@ -603,6 +603,41 @@ TEST_F(DesignerWindow, ReloadWithOnlyDataPagesLeavesNoFreedPageShown) {
   CloseDesigner();
 }
 
+// A Lock leaves the inspector without rows; once the report is shown again its grid is laid
+// out for what it shows: the rows of the page selected, or none when no page is shown.
+TEST_F(DesignerWindow, TheInspectorsGridAfterALockFitsWhatItShows) {
+  BuildPages();
+  TfrxDesignerForm* d = Open();
+  TfrxObjectInspector* insp = d->Inspector();
+  ASSERT_NE(insp, nullptr);
+  auto expectRowsOfThePage = [&](const char* Step) {
+    SCOPED_TRACE(Step);
+    ASSERT_GT(insp->GetCount(), 0);
+    EXPECT_EQ(insp->InnerPanel()->Height(), insp->GetCount() * insp->RowHeight());
+    EXPECT_TRUE(insp->Edit1->Visible());
+    EXPECT_GE(insp->ItemIndex(), 0);
+  };
+  expectRowsOfThePage("opened");
+  d->Lock();
+  EXPECT_EQ(insp->GetCount(), 0);
+  EXPECT_EQ(insp->ItemIndex(), -1);
+  EXPECT_FALSE(insp->Edit1->Visible());
+  EXPECT_FALSE(insp->EditPanel->Visible());
+  EXPECT_FALSE(insp->ComboPanel->Visible());
+  EXPECT_EQ(insp->PropL->Caption(), u"");
+  EXPECT_EQ(insp->ObjectsCB->ItemIndex(), -1);
+  d->ReloadReport();
+  expectRowsOfThePage("reloaded");
+  // The code tab after a Lock: no page, no rows, and a grid of no height.
+  d->Lock();
+  d->SetPage(nullptr);
+  EXPECT_EQ(insp->GetCount(), 0);
+  EXPECT_EQ(insp->InnerPanel()->Height(), 0);
+  d->ReloadPages(-2);
+  expectRowsOfThePage("a page shown again");
+  CloseDesigner();
+}
+
 TEST_F(DesignerWindow, DebuggerRunKeepsTheTab) {
   BuildPages();
   TfrxDesignerForm* d = Open();
