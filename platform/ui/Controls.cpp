@@ -951,7 +951,8 @@ QPixmap ImageListPixmap(TImageList* Images, Integer Index) {
                            style == dsSelected || style == dsFocus ? ToQColor(clHighlight).rgba() : 0u};
   // The key: a name of its own, then the parts as they lie in memory.
   QString key = QStringLiteral("fenwic-imagelist:");
-  key.append(reinterpret_cast<const QChar*>(parts), int(sizeof(parts) / sizeof(QChar)));
+  constexpr int kKeyChars = int(sizeof(parts)) / int(sizeof(QChar));
+  key.append(reinterpret_cast<const QChar*>(parts), kKeyChars);
   QPixmap cached;
   if (QPixmapCache::find(key, &cached)) return cached;
   // Drawn through the list onto a transparent image, so masked pixels stay transparent.

@@ -166,12 +166,6 @@ size_t ShortFloatText(Extended V, char16_t* Out) {
   return LayOutFloatDigits(V < 0, digits, nd, x, FormatSettings.DecimalSeparator, Out);
 }
 
-bool NeedsEscape(StringView S) {
-  for (const Char c : S)
-    if (c < 32 || c == u'"' || c == u'&' || c == u'<' || c == u'>' || (c >= 0xD800 && c <= 0xDFFF)) return true;
-  return false;
-}
-
 // The two outputs of the attribute writer: a String (attribute texts for callers) and the
 // UTF-8 bytes of a document. Both take the same pieces; the UTF-8 one converts each piece as
 // StringToUtf8 would (pieces always end before an ASCII character, so no surrogate pair is

@@ -123,7 +123,9 @@ TEST_F(AppearanceFixture, ControlMadeWithoutParentTakesItsFontWhenPlacedOrShown)
     QWidget* w = WidgetOf(edit);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->font().pixelSize(), k.placedSize) << k.parentFont;
-    if (!k.parentFont) EXPECT_EQ(w->palette().color(QPalette::Text), QColor(255, 0, 0));
+    if (!k.parentFont) {
+      EXPECT_EQ(w->palette().color(QPalette::Text), QColor(255, 0, 0));
+    }
     // The parent's later changes reach only the control that follows it.
     form.Font()->SetHeight(-16);
     EXPECT_EQ(w->font().pixelSize(), k.parentFont ? 16 : 19) << k.parentFont;
@@ -347,7 +349,9 @@ TEST_F(AppearanceFixture, DatePickerPlacesItsPartsAsABoxLayoutWould) {
       return std::to_string(R.x()) + "," + std::to_string(R.y()) + " " + std::to_string(R.width()) + "x" +
              std::to_string(R.height());
     };
-    if (!check->isHidden()) EXPECT_EQ(text(check->geometry()), text(refCheck->geometry())) << what;
+    if (!check->isHidden()) {
+      EXPECT_EQ(text(check->geometry()), text(refCheck->geometry())) << what;
+    }
     EXPECT_EQ(text(edit->geometry()), text(refEdit->geometry())) << what;
     delete picker;
   }
