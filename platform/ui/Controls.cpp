@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QHash>
 #include <QIcon>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -900,11 +901,39 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
   }
 }
 
+namespace {
+// The control each attached widget stands for. A table rather than a property of the widget:
+// a dynamic property costs an allocation and a property-change event through the application
+// per widget, and every look-up compares names. Entries are taken out when the control lets go
+// of its widget; one left by a widget deleted first is found by value then.
+// (Never freed: controls may still be freed while statics are destroyed at exit.)
+QHash<const QWidget*, TControl*>& WidgetLinks() {
+  static auto* links = new QHash<const QWidget*, TControl*>();
+  return *links;
+}
+
+void UnlinkControl(TControl* Control, QWidget* Widget) {
+  auto& links = WidgetLinks();
+  if (Widget) {
+    auto it = links.find(Widget);
+    if (it != links.end() && it.value() == Control) links.erase(it);
+    return;
+  }
+  links.removeIf([Control](const QHash<const QWidget*, TControl*>::iterator& it) { return it.value() == Control; });
+}
+}  // namespace
+
+TControl* LinkedControl(const QWidget* W) {
+  if (!W) return nullptr;
+  return WidgetLinks().value(W, nullptr);
+}
+
 void TControlAccess::Attach(TControl* Control, QWidget* Widget, bool CustomPaint) {
   EnsureQtApplication();
+  if (Control->FBridge) UnlinkControl(Control, Control->FBridge->Widget.data());
   delete Control->FBridge;
   Control->FBridge = new TWidgetBridge(Control, Widget, CustomPaint);
-  Widget->setProperty("fenwicControl", QVariant::fromValue<void*>(Control));
+  WidgetLinks().insert(Widget, Control);
   if (!Control->FVisible) Widget->hide();
   if (Control->FParent || ObjectAs<TCustomForm>(Control)) Control->UpdateWidgetAppearance();
   else Control->FBridge->AppearancePending = true;
@@ -920,11 +949,8 @@ void TControl::SetControlStyle(TControlStyle V) {
 
 TControl* ControlOfWidget(QWidget* W) {
   for (QWidget* w = W; w; w = w->parentWidget()) {
-    QVariant v = w->property("fenwicControl");
-    if (v.isValid()) {
-      auto* c = static_cast<TControl*>(v.value<void*>());
-      if (c && c->Bridge() && c->Bridge()->Widget == w) return c;
-    }
+    TControl* c = LinkedControl(w);
+    if (c && c->Bridge() && c->Bridge()->Widget == w) return c;
   }
   return nullptr;
 }
@@ -1041,6 +1067,7 @@ TControl::~TControl() {
   if (FBridge) {
     FBridge->Control = nullptr;
     QWidget* w = FBridge->Widget.data();
+    UnlinkControl(this, w);
     if (w) w->removeEventFilter(FBridge);
     delete FBridge;
     FBridge = nullptr;
@@ -1048,7 +1075,6 @@ TControl::~TControl() {
       // Deleted once the current event is over: the control may be freed by a handler
       // running inside one of its widget's events.
       w->hide();
-      w->setProperty("fenwicControl", QVariant());
       if (auto* pw = dynamic_cast<TPaintWidget*>(w)) pw->Bridge = nullptr;
       for (QWidget* child : w->findChildren<QWidget*>())
         if (auto* pw = dynamic_cast<TPaintWidget*>(child)) pw->Bridge = nullptr;

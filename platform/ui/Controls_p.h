@@ -194,6 +194,9 @@ inline QWidget* ContainerOf(const TWinControl* C) {
 }
 // The control whose widget (or a child widget of it) is W.
 TControl* ControlOfWidget(QWidget* W);
+// The control W was attached to and still stands for (W itself, no ancestors), or nullptr.
+// Only compared: the control may be gone when its widget was deleted before it.
+TControl* LinkedControl(const QWidget* W);
 
 // Key and shift conversions.
 Word QtKeyToVK(int QtKey, bool Keypad);

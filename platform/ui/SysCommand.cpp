@@ -43,7 +43,7 @@ qint64 Now() {
 THook* LiveHook(TCustomForm* Form, const QPointer<QWidget>& Outer) {
   auto it = Hooks().find(Form);
   if (!Outer || it == Hooks().end()) return nullptr;
-  if (Outer->property("fenwicControl").value<void*>() != static_cast<TControl*>(Form)) return nullptr;
+  if (LinkedControl(Outer) != static_cast<TControl*>(Form)) return nullptr;
   return &it->second;
 }
 
