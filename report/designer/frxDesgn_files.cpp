@@ -342,7 +342,8 @@ bool TfrxDesignerForm::SaveFile(bool SaveAs, bool UseOnSaveEvent) {
       FReport->SaveToFile(Name);
       return;
     }
-    TfrxWrittenDocument capture(snapshot, &TfrxUndoBuffer::SnapshotForm, TfrxUndoBuffer::SnapshotFormClass());
+    TfrxWrittenDocument capture(snapshot, &TfrxUndoBuffer::SnapshotForm, TfrxUndoBuffer::SnapshotFormClass(),
+                                TfrxUndoBuffer::SnapshotFormProps());
     FReport->SaveToFile(Name);
     taken = capture.Taken();
   };

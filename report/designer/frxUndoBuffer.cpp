@@ -225,6 +225,8 @@ bool TfrxUndoBuffer::SnapshotForm(TfrxComponent* Component, bool On) {
 
 TClass TfrxUndoBuffer::SnapshotFormClass() { return TfrxPictureView::StaticClass(); }
 
+std::vector<String> TfrxUndoBuffer::SnapshotFormProps() { return {u"ImageIndex", u"Picture"}; }
+
 void TfrxUndoBuffer::UseSaved(TfrxComponent* ReportComponent, std::string Bytes) {
   DropSaved();
   // A report's snapshot is what TfrxReport writes for its file; another component's is not.

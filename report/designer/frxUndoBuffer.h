@@ -64,6 +64,9 @@ class TfrxUndoBuffer : public TObject {
   static bool SnapshotForm(TfrxComponent* Component, bool On);
   // The class of the components SnapshotForm switches (picture views).
   static TClass SnapshotFormClass();
+  // The properties SnapshotForm switches ("ImageIndex" and "Picture"); nothing else a picture
+  // view writes depends on it.
+  static std::vector<String> SnapshotFormProps();
   // The report's snapshot as made while it was saved (above): the next AddUndo of that report
   // appends these bytes instead of writing it again. Any other AddUndo, AddRedo, GetUndo,
   // GetRedo or DropSaved drops them, so they never stand for a later state.

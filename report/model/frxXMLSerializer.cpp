@@ -172,6 +172,7 @@ size_t ShortFloatText(Extended V, char16_t* Out) {
 // split between two of them).
 struct TUtf16Out {
   String& S;
+  size_t Pos() const { return S.size(); }
   void Ascii(std::string_view A) {
     const size_t at = S.size();
     S.resize(at + A.size());
@@ -199,6 +200,8 @@ struct TUtf8Out {
   char* P;
   char* E;
   explicit TUtf8Out(std::string& Bytes) : S(Bytes), P(Bytes.data()), E(Bytes.data() + Bytes.size()) {}
+  // Writing on at At (at most Bytes.size()), keeping what is before it.
+  TUtf8Out(std::string& Bytes, size_t At) : S(Bytes), P(Bytes.data() + At), E(Bytes.data() + Bytes.size()) {}
   size_t Pos() const { return static_cast<size_t>(P - S.data()); }
   [[gnu::noinline]] void Grow(size_t K) {
     const size_t at = Pos();
@@ -501,6 +504,27 @@ void TfrxXMLSerializer::PropToXML(TPersistent* Obj, TPropWriting& Entry, TPersis
   }
 }
 
+namespace {
+
+// The writer of defined properties, counting the properties an object defines (with data or
+// not).
+class TDefineCountingWriter : public TWriter {
+ public:
+  using TWriter::TWriter;
+  size_t Defined = 0;
+  void DefineProperty(const String& Name, TReaderProc ReadData, TWriterProc WriteData, bool HasData) override {
+    ++Defined;
+    TWriter::DefineProperty(Name, std::move(ReadData), std::move(WriteData), HasData);
+  }
+  void DefineBinaryProperty(const String& Name, TStreamProc ReadData, TStreamProc WriteData,
+                            bool HasData) override {
+    ++Defined;
+    TWriter::DefineBinaryProperty(Name, std::move(ReadData), std::move(WriteData), HasData);
+  }
+};
+
+}  // namespace
+
 template <class TOut>
 void TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TClassWriting& Info, TPersistent* Ancestor,
                                           const TPrefix& Add, TOut& Out) {
@@ -511,15 +535,19 @@ void TfrxXMLSerializer::DefinedPropsToXML(TPersistent* Obj, TClassWriting& Info,
   // for every element would be made and registered thousands of times per document).
   if (!FDefinedData) {
     FDefinedData = std::make_unique<TMemoryStream>();
-    FDefinedWriter = std::make_unique<TWriter>(FDefinedData.get());
+    FDefinedWriter = std::make_unique<TDefineCountingWriter>(FDefinedData.get());
   }
   TMemoryStream& data = *FDefinedData;
   data.SetSize(0);
   data.SetPosition(0);
-  FDefinedWriter->SetRoot(FOwner);
-  Obj->DefineProperties(FDefinedWriter.get());
+  auto* writer = static_cast<TDefineCountingWriter*>(FDefinedWriter.get());
+  writer->Defined = 0;
+  writer->SetRoot(FOwner);
+  Obj->DefineProperties(writer);
   if (data.Size() == 0) {
-    if (!Info.IsComponent) Info.NoDefinedProps = true;
+    // Only a class that defines no property at all streams nothing for every object; one
+    // that defines some without data now (an empty picture) may stream them for the next.
+    if (!Info.IsComponent && writer->Defined == 0) Info.NoDefinedProps = true;
     return;
   }
   if (Ancestor && !SerializeDefaultValues) {
@@ -585,7 +613,8 @@ TfrxXMLSerializer::TClassWriting& TfrxXMLSerializer::ClassWriting(TObject* Obj) 
 
 template <class TOut>
 void TfrxXMLSerializer::AppendObjToXML(TOut& Out, TPersistent* Obj, const TPrefix& Add, bool AddKept,
-                                       TPersistent* Ancestor, TClassWriting* Info) {
+                                       TPersistent* Ancestor, TClassWriting* Info,
+                                       const std::vector<uint32_t>* Marked, bool OnlyMarked) {
   if (!Obj) return;
   // The entry (not an iterator) stays valid while sub-objects add classes below.
   TClassWriting& info = Info ? *Info : ClassWriting(Obj);
@@ -606,12 +635,31 @@ void TfrxXMLSerializer::AppendObjToXML(TOut& Out, TPersistent* Obj, const TPrefi
     }
   } guard(comp, ancComp);
 
-  for (TPropWriting& prop : info.Props) {
+  auto writeProp = [&](TPropWriting& prop) {
     if (prop.StoredKind != skStoredAlways) {
-      if (prop.StoredKind == skStoredNever) continue;
-      if (prop.Prop->StoredProc && !prop.Prop->StoredProc(Obj)) continue;
+      if (prop.StoredKind == skStoredNever) return;
+      if (prop.Prop->StoredProc && !prop.Prop->StoredProc(Obj)) return;
     }
     PropToXML(Obj, prop, Ancestor, Add, AddKept, Out);
+  };
+  if (!Marked) {
+    for (TPropWriting& prop : info.Props) writeProp(prop);
+  } else {
+    // Sub-objects below add classes, never properties to this class: the indexes hold.
+    const size_t count = info.Props.size();
+    size_t next = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const bool mark = next < Marked->size() && (*Marked)[next] == i;
+      if (!mark) {
+        if (!OnlyMarked) writeProp(info.Props[i]);
+        continue;
+      }
+      ++next;
+      const size_t start = Out.Pos();
+      writeProp(info.Props[i]);
+      FMarkRanges.emplace_back(start, Out.Pos());
+    }
+    if (OnlyMarked) return;
   }
   if (comp) {
     if (TfrxWideStrings* lines = comp->StoredLines()) {
@@ -684,6 +732,67 @@ void AppendElementName(TUtf8Out& Out, StringView S) {
 }  // namespace
 
 template <class TOut>
+void TfrxXMLSerializer::WriteVariantAttributes(TfrxComponent* c, TOut& Out) {
+  TClassWriting& info = ClassWriting(c);
+  if (info.VariantRound != FVariantRound) {
+    info.VariantRound = FVariantRound;
+    const TClass only = FVariantOf->FVariantClass;
+    info.InVariantClass = !only || c->ClassType()->InheritsFrom(only);
+    info.VariantProps.clear();
+    if (info.InVariantClass)
+      for (const String& name : FVariantOf->FVariantProps)
+        for (size_t i = 0; i < info.Props.size(); ++i)
+          if (SameText(info.Props[i].Prop->Name, name)) {
+            info.VariantProps.push_back(static_cast<uint32_t>(i));
+            break;
+          }
+    std::sort(info.VariantProps.begin(), info.VariantProps.end());
+    info.VariantProps.erase(std::unique(info.VariantProps.begin(), info.VariantProps.end()),
+                            info.VariantProps.end());
+  }
+  const size_t attrStart = Out.Pos();
+  // With the switched properties named, only their ranges are written again; a class that
+  // has none of them is written as it stands.
+  const bool byProps = !FVariantOf->FVariantProps.empty();
+  if (!info.InVariantClass || (byProps && info.VariantProps.empty())) {
+    AppendObjToXML(Out, c, FNoPrefix, true, nullptr, &info);
+    return;
+  }
+  FMarkRanges.clear();
+  if (byProps) {
+    AppendObjToXML(Out, c, FNoPrefix, true, nullptr, &info, &info.VariantProps);
+  } else {
+    AppendObjToXML(Out, c, FNoPrefix, true, nullptr, &info);
+    FMarkRanges.emplace_back(attrStart, Out.Pos());
+  }
+  if (!FVariantOf->FVariant(c, true)) return;
+  struct TSwitchBack {
+    TfrxWrittenDocument* Doc;
+    TfrxComponent* C;
+    ~TSwitchBack() { Doc->FVariant(C, false); }
+  } switchBack{FVariantOf, c};
+  const size_t ranges = FMarkRanges.size();
+  TUtf8Out alt(FVariantText, FVariantTextSize);
+  if (byProps) {
+    AppendObjToXML(alt, c, FNoPrefix, true, nullptr, &info, &info.VariantProps, true);
+  } else {
+    const size_t start = alt.Pos();
+    AppendObjToXML(alt, c, FNoPrefix, true, nullptr, &info);
+    FMarkRanges.emplace_back(start, alt.Pos());
+  }
+  FVariantTextSize = alt.Pos();
+  for (size_t k = 0; k < ranges; ++k) {
+    const auto [start, end] = FMarkRanges[k];
+    const auto [textStart, textEnd] = FMarkRanges[ranges + k];
+    // A property written the same way both times (nothing, most often) needs no piece.
+    if (end - start == textEnd - textStart &&
+        std::memcmp(Out.S.data() + start, FVariantText.data() + textStart, end - start) == 0)
+      continue;
+    FVariantPieces.push_back(TVariantPiece{start, end, textStart, textEnd});
+  }
+}
+
+template <class TOut>
 void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChildren, bool Streaming,
                                      size_t Level, TOut& Out) {
   const bool inherited = c->IsAncestor() && !Streaming;
@@ -696,32 +805,10 @@ void TfrxXMLSerializer::WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChi
     Out.Chars(c->Name());
     Out.Push('"');
   }
-  const size_t attrStart = Out.Pos();
-  AppendObjToXML(Out, c, FNoPrefix, true, nullptr);
-  bool variant = false;
-  if (FVariantOf) {
-    if (const TClass only = FVariantOf->FVariantClass) {
-      TClassWriting& info = ClassWriting(c);
-      if (info.VariantClass != only) {
-        info.VariantClass = only;
-        info.InVariantClass = c->ClassType()->InheritsFrom(only);
-      }
-      variant = info.InVariantClass;
-    } else {
-      variant = true;
-    }
-  }
-  if (variant && FVariantOf->FVariant(c, true)) {
-    struct TSwitchBack {
-      TfrxWrittenDocument* Doc;
-      TfrxComponent* C;
-      ~TSwitchBack() { Doc->FVariant(C, false); }
-    } switchBack{FVariantOf, c};
-    TVariantPiece piece{attrStart, Out.Pos(), std::string()};
-    TUtf8Out alt(piece.Text);
-    AppendObjToXML(alt, c, FNoPrefix, true, nullptr);
-    alt.Finish();
-    FVariantPieces.push_back(std::move(piece));
+  if (!FVariantOf) {
+    AppendObjToXML(Out, c, FNoPrefix, true, nullptr);
+  } else {
+    WriteVariantAttributes(c, Out);
   }
   // A leaf's children list is not made for the asking.
   const TList* objs = SaveChildren ? c->ChildrenIfAny() : nullptr;
@@ -770,10 +857,14 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
     ~TVariantEnd() {
       S->FVariantOf = nullptr;
       S->FVariantPieces.clear();
+      S->FVariantTextSize = 0;
+      if (S->FVariantText.capacity() > kKeptBufferLimit) std::string().swap(S->FVariantText);
     }
   } variantEnd{this};
   FVariantPieces.clear();
+  FVariantTextSize = 0;
   FVariantOf = copyTo && copyTo->FVariant ? copyTo : nullptr;
+  if (FVariantOf) ++FVariantRound;
   // The attributes go straight into the document's bytes.
   TUtf8Out writer(out);
   writer.Ascii("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n");
@@ -786,13 +877,13 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
     copy.assign(out);
   } else {
     size_t size = out.size();
-    for (const TVariantPiece& p : FVariantPieces) size = size - (p.End - p.Start) + p.Text.size();
+    for (const TVariantPiece& p : FVariantPieces) size = size - (p.End - p.Start) + (p.TextEnd - p.TextStart);
     copy.clear();
     copy.reserve(size);
     size_t at = 0;
     for (const TVariantPiece& p : FVariantPieces) {
       copy.append(out, at, p.Start - at);
-      copy.append(p.Text);
+      copy.append(FVariantText, p.TextStart, p.TextEnd - p.TextStart);
       at = p.End;
     }
     copy.append(out, at, std::string::npos);
@@ -800,8 +891,13 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
   copyTo->FTaken = true;
 }
 
-TfrxWrittenDocument::TfrxWrittenDocument(std::string& Bytes, TVariant Variant, TClass VariantClass)
-    : FBytes(Bytes), FVariant(std::move(Variant)), FVariantClass(VariantClass), FOuter(gWrittenDocument) {
+TfrxWrittenDocument::TfrxWrittenDocument(std::string& Bytes, TVariant Variant, TClass VariantClass,
+                                         std::vector<String> VariantProps)
+    : FBytes(Bytes),
+      FVariant(std::move(Variant)),
+      FVariantClass(VariantClass),
+      FVariantProps(std::move(VariantProps)),
+      FOuter(gWrittenDocument) {
   gWrittenDocument = this;
 }
 

@@ -132,17 +132,23 @@ class TfrxXMLSerializer : public TObject {
     bool IsComponent = false;
     bool IsReportComponent = false;
     bool NoDefinedProps = false;
-    // Whether the class is VariantClass (found once per class and document scope's class).
-    TClass VariantClass = nullptr;
+    // Whether the class is the variant document's VariantClass, and the indexes in Props of
+    // the variant's switched properties (found once per class and document, FVariantRound).
+    unsigned VariantRound = 0;
     bool InVariantClass = false;
+    std::vector<uint32_t> VariantProps;
   };
   TClassWriting& ClassWriting(TObject* Obj);
   // The writers append to Out: a String for attribute texts, or the UTF-8 bytes of a
   // document directly (values formatted in place, no text per attribute).
   // AddKept: Add is FNoPrefix or one of FPrefixes, which stay where they are.
+  // With Marked (indexes into the class's Props, ascending), the byte range each of those
+  // properties takes in Out is added to FMarkRanges; with OnlyMarked, only those properties
+  // are written (no others, no text, no defined properties).
   template <class TOut>
   void AppendObjToXML(TOut& Out, TPersistent* Obj, const TPrefix& Add, bool AddKept, TPersistent* Ancestor,
-                      TClassWriting* Info = nullptr);
+                      TClassWriting* Info = nullptr, const std::vector<uint32_t>* Marked = nullptr,
+                      bool OnlyMarked = false);
   template <class TOut>
   void PropToXML(TPersistent* Obj, TPropWriting& Entry, TPersistent* Ancestor, const TPrefix& Add, bool AddKept,
                  TOut& Out);
@@ -154,14 +160,23 @@ class TfrxXMLSerializer : public TObject {
   void ReadItem(TfrxXMLItem* Item, TfrxComponent* Root, TfrxComponent* Parent, bool IsRoot, Integer Depth,
                 std::vector<TReadEntry>& Read);
   void WriteItem(TfrxComponent* c, TfrxXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
-  // While a document is written for a TfrxWrittenDocument with a variant: the scope, and the
-  // attribute texts of the switched components with the byte range each replaces.
+  // While a document is written for a TfrxWrittenDocument with a variant: the scope, and for
+  // the switched components the byte ranges of the document that are replaced in the copy,
+  // each by a range of FVariantText (the switched attributes as written after the switch).
   struct TVariantPiece {
     size_t Start, End;
-    std::string Text;
+    size_t TextStart, TextEnd;
   };
   TfrxWrittenDocument* FVariantOf = nullptr;
+  unsigned FVariantRound = 0;
   std::vector<TVariantPiece> FVariantPieces;
+  std::string FVariantText;
+  size_t FVariantTextSize = 0;
+  std::vector<std::pair<size_t, size_t>> FMarkRanges;
+  // Writes c's attributes to Out while a variant is asked for; for a switched component also
+  // the pieces the copy takes instead of the switched attributes.
+  template <class TOut>
+  void WriteVariantAttributes(TfrxComponent* c, TOut& Out);
   // Writes c (and with SaveChildren its subtree) as indented UTF-8 markup to Out.
   template <class TOut>
   void WriteElement(TfrxComponent* c, bool IsRoot, bool SaveChildren, bool Streaming, size_t Level, TOut& Out);
@@ -216,10 +231,14 @@ class TfrxXMLSerializer : public TObject {
 // is then the document as it would be written with those components switched (the designer's
 // undo snapshot, which names pictures by their number, beside the template file). With
 // VariantClass, only components of that class (or its descendants) are given to Variant.
+// With VariantProps (the names of the published properties the switch changes; no other
+// attribute of the component may depend on it), only those properties are written a second
+// time and the rest of the component's attributes are taken from the document as written.
 class TfrxWrittenDocument {
  public:
   using TVariant = std::function<bool(TfrxComponent* Component, bool On)>;
-  explicit TfrxWrittenDocument(std::string& Bytes, TVariant Variant = nullptr, TClass VariantClass = nullptr);
+  explicit TfrxWrittenDocument(std::string& Bytes, TVariant Variant = nullptr, TClass VariantClass = nullptr,
+                               std::vector<String> VariantProps = {});
   ~TfrxWrittenDocument();
   TfrxWrittenDocument(const TfrxWrittenDocument&) = delete;
   TfrxWrittenDocument& operator=(const TfrxWrittenDocument&) = delete;
@@ -231,6 +250,7 @@ class TfrxWrittenDocument {
   std::string& FBytes;
   TVariant FVariant;
   TClass FVariantClass;
+  std::vector<String> FVariantProps;
   bool FTaken = false;
   TfrxWrittenDocument* FOuter;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxUtils.h"
@@ -566,6 +567,91 @@ TEST_F(SerializerTest, DocumentTextEqualsTheElementTreeWriter) {
   EXPECT_NE(a.find("PropData=\""), std::string::npos);
   EXPECT_NE(a.find(" DataSet=\"DS\""), std::string::npos);
   EXPECT_EQ(a, b);
+}
+
+// A document written with a variant scope: the stream gets the document as it stands, the
+// copy the document as a whole write gives it with the switched components switched, byte
+// for byte; with the switched properties named or with the whole element written again.
+// Pictures with and without a picture (one only gaining an attribute, one only losing one),
+// an ImageIndex differing from the default, memos around them and a nested band.
+TEST_F(SerializerTest, VariantCopyEqualsAWholeWriteOfTheSwitchedReport) {
+  TfrxReport report(nullptr);
+  report.SetName(u"Report1");
+  auto* page = new TfrxReportPage(&report);
+  page->SetName(u"Page1");
+  auto* band = new TfrxMasterData(page);
+  band->SetName(u"Band1");
+  band->SetBounds(0, 20, 718.1107L, 37.7953L);
+  std::vector<TfrxPictureView*> views;
+  for (Integer i = 0; i < 4; ++i) {
+    auto* m = new TfrxMemoView(band);
+    m->SetName(u"Memo" + IntToStr(i + 1));
+    m->SetBounds(i * 100, 0, 40, 18);
+    m->SetText(u"text " + IntToStr(i));
+    auto* v = new TfrxPictureView(band);
+    v->SetName(u"Picture" + IntToStr(i + 1));
+    v->SetBounds(i * 100 + 50, 0, 30, 30);
+    v->SetImageIndex(i == 3 ? 0 : i + 1);
+    if (i != 1) {
+      TBitmap bmp;
+      bmp.SetSize(4 + i, 3);
+      bmp.Canvas()->Brush()->SetColor(i == 2 ? clBlue : clRed);
+      bmp.Canvas()->FillRect(Rect(0, 0, 4 + i, 3));
+      v->Picture()->Assign(&bmp);
+    }
+    views.push_back(v);
+  }
+  auto bytes = [](TMemoryStream& ms) {
+    return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+  };
+  auto switchView = [](TfrxPictureView* v, bool on) {
+    v->FIsPictureStored = !on;
+    v->FIsImageIndexStored = on;
+  };
+  TMemoryStream plainStream;
+  report.SaveToStream(&plainStream);
+  const std::string plain = bytes(plainStream);
+  for (TfrxPictureView* v : views) switchView(v, true);
+  TMemoryStream switchedStream;
+  report.SaveToStream(&switchedStream);
+  const std::string switched = bytes(switchedStream);
+  for (TfrxPictureView* v : views) switchView(v, false);
+  ASSERT_NE(plain, switched);
+  ASSERT_NE(switched.find("ImageIndex=\"3\""), std::string::npos);
+  // Every picture is written, also after the page's empty background picture and after a
+  // view without a picture.
+  size_t pictures = 0;
+  for (size_t at = plain.find("Picture.PropData="); at != std::string::npos; at = plain.find("Picture.PropData=", at + 1))
+    ++pictures;
+  EXPECT_EQ(pictures, 3u);
+
+  const std::vector<String> none, props{u"Picture", u"ImageIndex"};
+  for (const std::vector<String>* named : {&none, &props}) {
+    SCOPED_TRACE(named->size());
+    for (int round = 0; round < 2; ++round) {
+      std::string copy;
+      TMemoryStream file;
+      Integer calls = 0;
+      {
+        TfrxWrittenDocument scope(
+            copy,
+            [&](TfrxComponent* c, bool on) {
+              auto* v = ObjectAs<TfrxPictureView>(c);
+              if (!v) return false;
+              calls += on ? 1 : 0;
+              switchView(v, on);
+              return true;
+            },
+            TfrxPictureView::StaticClass(), *named);
+        report.SaveToStream(&file);
+        EXPECT_TRUE(scope.Taken());
+      }
+      EXPECT_EQ(calls, 4);
+      EXPECT_EQ(bytes(file), plain);
+      EXPECT_EQ(copy, switched);
+      for (TfrxPictureView* v : views) EXPECT_TRUE(v->FIsPictureStored && !v->FIsImageIndexStored);
+    }
+  }
 }
 
 }  // namespace
