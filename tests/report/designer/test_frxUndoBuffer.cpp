@@ -88,6 +88,23 @@ class UndoBuffer : public ::testing::Test {
   }
   TfrxMemoView* Memo() { return static_cast<TfrxMemoView*>(Report.FindObject(u"Memo1")); }
   TfrxPictureView* Pic() { return static_cast<TfrxPictureView*>(Report.FindObject(u"Picture1")); }
+  // Undoes every step back to States[0] and redoes them all, as the designer's Undo and Redo
+  // do, checking each state on the way.
+  void WalkBackAndForth(const std::vector<std::string>& States) {
+    const Integer last = static_cast<Integer>(States.size()) - 1;
+    for (Integer k = last; k > 0; --k) {
+      SCOPED_TRACE("undo to state " + std::to_string(k - 1));
+      Buffer.AddRedo(&Report);
+      Buffer.GetUndo(&Report);
+      ASSERT_EQ(Xml(&Report), States[static_cast<size_t>(k - 1)]);
+    }
+    for (Integer k = 1; k <= last; ++k) {
+      SCOPED_TRACE("redo to state " + std::to_string(k));
+      Buffer.GetRedo(&Report);
+      Buffer.AddUndo(&Report);
+      ASSERT_EQ(Xml(&Report), States[static_cast<size_t>(k)]);
+    }
+  }
 
   TFlakyReport Report;
   TfrxReportPage* Page = nullptr;
@@ -190,20 +207,10 @@ TEST_F(UndoBuffer, EveryStateOfALongRunOfChangesComesBackExactly) {
   }
   ASSERT_EQ(Buffer.UndoCount(), 41);
   // Back to the first state, as the designer's Undo does, and forward again.
-  for (Integer k = 40; k > 0; --k) {
-    SCOPED_TRACE("undo to state " + std::to_string(k - 1));
-    Buffer.AddRedo(&Report);
-    Buffer.GetUndo(&Report);
-    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k - 1)]);
-  }
-  // A change made after some undo steps is appended to what is left.
-  for (Integer k = 1; k <= 40; ++k) {
-    SCOPED_TRACE("redo to state " + std::to_string(k));
-    Buffer.GetRedo(&Report);
-    Buffer.AddUndo(&Report);
-    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k)]);
-  }
+  WalkBackAndForth(states);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(Buffer.RedoCount(), 0);
+  // A change made after an undo step is appended to what is left.
   Buffer.AddRedo(&Report);
   Buffer.GetUndo(&Report);
   Memo()->SetLeft(99);
@@ -247,18 +254,7 @@ TEST_F(UndoBuffer, ARunOfChangesInOnePlaceNeedsNoSecondWholeSnapshot) {
     }
   }
   EXPECT_LT(Buffer.StoredSize() - whole, whole) << "no whole snapshot after the change elsewhere either";
-  for (Integer k = 80; k > 0; --k) {
-    SCOPED_TRACE("undo to state " + std::to_string(k - 1));
-    Buffer.AddRedo(&Report);
-    Buffer.GetUndo(&Report);
-    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k - 1)]);
-  }
-  for (Integer k = 1; k <= 80; ++k) {
-    SCOPED_TRACE("redo to state " + std::to_string(k));
-    Buffer.GetRedo(&Report);
-    Buffer.AddUndo(&Report);
-    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k)]);
-  }
+  WalkBackAndForth(states);
 }
 
 // Changes too large to be kept as differences: every snapshot is whole, the last of a list
@@ -276,18 +272,8 @@ TEST_F(UndoBuffer, WholeSnapshotsInARowComeBackThroughBothLists) {
   const Int64 stored = Buffer.StoredSize();
   EXPECT_GT(stored, 0);
   EXPECT_LT(stored, Buffer.RawSize());
-  for (Integer k = 3; k > 0; --k) {
-    SCOPED_TRACE("undo to state " + std::to_string(k - 1));
-    Buffer.AddRedo(&Report);
-    Buffer.GetUndo(&Report);
-    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k - 1)]);
-  }
-  for (Integer k = 1; k <= 3; ++k) {
-    SCOPED_TRACE("redo to state " + std::to_string(k));
-    Buffer.GetRedo(&Report);
-    Buffer.AddUndo(&Report);
-    ASSERT_EQ(Xml(&Report), states[static_cast<size_t>(k)]);
-  }
+  WalkBackAndForth(states);
+  if (HasFatalFailure()) return;
   // Back once more: the snapshot before the last comes from its stored form.
   Buffer.AddRedo(&Report);
   Buffer.GetUndo(&Report);
