@@ -308,57 +308,53 @@ bool TfrxObjectInspector::HighDpi() const { return Screen->PixelsPerInch() > 96;
 // ---------------------------------------------------------------------------------------
 // The visible rows
 
-TfrxPropertyItem* TfrxObjectInspector::FindRow(Integer Index, Integer* Level, TfrxPropertyList** Owner) const {
-  if (!FList || Index < 0) return nullptr;
-  Integer n = Index;
-  // Walks the expanded tree in display order, counting rows down to the one wanted.
-  std::function<TfrxPropertyItem*(TfrxPropertyList*, Integer)> walk = [&](TfrxPropertyList* L,
-                                                                          Integer Depth) -> TfrxPropertyItem* {
+bool TfrxObjectInspector::WalkRows(
+    const std::function<bool(TfrxPropertyItem*, Integer, TfrxPropertyList*)>& Visit) const {
+  std::function<bool(TfrxPropertyList*, Integer)> walk = [&](TfrxPropertyList* L, Integer Depth) {
     for (Integer i = 0; i < L->Count(); ++i) {
       TfrxPropertyItem* it = L->Items(i);
-      if (n == 0) {
-        if (Level) *Level = Depth;
-        if (Owner) *Owner = L;
-        return it;
-      }
-      --n;
-      if (it->SubProperty() && it->Expanded)
-        if (TfrxPropertyItem* r = walk(it->SubProperty(), Depth + 1)) return r;
-    }
-    return nullptr;
-  };
-  return walk(FList, 0);
-}
-
-Integer TfrxObjectInspector::RowNamed(const String& Name) const {
-  if (!FList) return -1;
-  // One walk over the rows in display order (asking GetName row by row walks from the top
-  // for each).
-  Integer row = 0;
-  std::function<bool(TfrxPropertyList*)> walk = [&](TfrxPropertyList* L) {
-    for (Integer i = 0; i < L->Count(); ++i) {
-      TfrxPropertyItem* it = L->Items(i);
-      TfrxPropertyEditor* e = it->Editor();
-      if ((e ? e->GetName() : String()) == Name) return true;
-      ++row;
-      if (it->SubProperty() && it->Expanded && walk(it->SubProperty())) return true;
+      if (Visit(it, Depth, L)) return true;
+      if (it->SubProperty() && it->Expanded && walk(it->SubProperty(), Depth + 1)) return true;
     }
     return false;
   };
-  return walk(FList) ? row : -1;
+  return FList && walk(FList, 0);
+}
+
+TfrxPropertyItem* TfrxObjectInspector::FindRow(Integer Index, Integer* Level, TfrxPropertyList** Owner) const {
+  if (Index < 0) return nullptr;
+  // Counts the rows down to the one wanted.
+  Integer n = Index;
+  TfrxPropertyItem* found = nullptr;
+  WalkRows([&](TfrxPropertyItem* It, Integer Depth, TfrxPropertyList* L) {
+    if (n-- > 0) return false;
+    if (Level) *Level = Depth;
+    if (Owner) *Owner = L;
+    found = It;
+    return true;
+  });
+  return found;
+}
+
+Integer TfrxObjectInspector::RowNamed(const String& Name) const {
+  // One walk (asking GetName row by row walks from the top for each).
+  Integer row = 0;
+  const bool found = WalkRows([&](TfrxPropertyItem* It, Integer, TfrxPropertyList*) {
+    TfrxPropertyEditor* e = It->Editor();
+    if ((e ? e->GetName() : String()) == Name) return true;
+    ++row;
+    return false;
+  });
+  return found ? row : -1;
 }
 
 Integer TfrxObjectInspector::GetCount() const {
-  std::function<Integer(TfrxPropertyList*)> count = [&](TfrxPropertyList* L) {
-    Integer n = 0;
-    for (Integer i = 0; i < L->Count(); ++i) {
-      TfrxPropertyItem* it = L->Items(i);
-      ++n;
-      if (it->SubProperty() && it->Expanded) n += count(it->SubProperty());
-    }
-    return n;
-  };
-  return FList ? count(FList) : 0;
+  Integer n = 0;
+  WalkRows([&](TfrxPropertyItem*, Integer, TfrxPropertyList*) {
+    ++n;
+    return false;
+  });
+  return n;
 }
 
 TfrxPropertyItem* TfrxObjectInspector::GetItem(Integer Index) const { return FindRow(Index, nullptr, nullptr); }
@@ -544,13 +540,17 @@ void TfrxObjectInspector::ReleaseObjects() {
   SetEntryObjects([](Integer) -> TObject* { return nullptr; });
 }
 
-void TfrxObjectInspector::ReleaseRows() {
-  // What SetSelectedObjects does for no objects, but for the grid's layout.
+void TfrxObjectInspector::DropLists() {
   FList = nullptr;
   FItemIndex = -1;
   FPropertyList.reset();
   FEventList.reset();
   FListShape.clear();
+}
+
+void TfrxObjectInspector::ReleaseRows() {
+  // What SetSelectedObjects does for no objects, but for the grid's layout.
+  DropLists();
   FUpdatingObjectsCB = true;
   ObjectsCB->SetItemIndex(-1);
   FUpdatingObjectsCB = false;
@@ -590,11 +590,7 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
     Collapse(FPropertyList.get());
     Collapse(FEventList.get());
   } else {
-    FList = nullptr;
-    FItemIndex = -1;
-    FPropertyList.reset();
-    FEventList.reset();
-    FListShape.clear();
+    DropLists();
     FPropertyList.reset(BuildCommonPropertyList(objs, FDesigner));
     if (FPropertyList) {
       FEventList = std::make_unique<TfrxPropertyList>(FDesigner);

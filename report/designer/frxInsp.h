@@ -178,6 +178,11 @@ class TfrxObjectInspector : public TForm {
   TfrxPropertyItem* FindRow(Integer Index, Integer* Level, TfrxPropertyList** Owner) const;
   // The first visible row whose name is Name (-1: none).
   Integer RowNamed(const String& Name) const;
+  // Visits the visible rows in display order (the row, its depth, its list) until Visit
+  // answers true; answers whether it did.
+  bool WalkRows(const std::function<bool(TfrxPropertyItem*, Integer, TfrxPropertyList*)>& Visit) const;
+  // Lets go of the property and event lists and the selected row.
+  void DropLists();
 
   TfrxCustomDesigner* FDesigner = nullptr;
   bool FDisableDblClick = false;

@@ -584,25 +584,13 @@ TEST_F(BandArrangement, APassAfterAQuietOneSeesWhatMovesNothing) {
 TEST_F(BandArrangement, APassThatOnlyMovedBandsLeavesNothingForTheNext) {
   // Bands away from their stacked places, children in place; a child band, a title with a
   // fixed key, and views in the list before the bands.
-  auto* title = new TfrxReportTitle(Page);
-  title->SetName(u"T");
-  title->SetBounds(0, 500, 300, 30);
-  auto* b1 = new TfrxMasterData(Page);
-  b1->SetName(u"B1");
-  b1->SetBounds(0, 120, 300, 40);
-  auto* child = new TfrxChild(Page);
-  child->SetName(u"C");
-  child->SetBounds(0, 260, 300, 25);
+  auto* title = AddNamed<TfrxReportTitle>(Page, u"T", 0, 500, 300, 30);
+  auto* b1 = AddNamed<TfrxMasterData>(Page, u"B1", 0, 120, 300, 40);
+  auto* child = AddNamed<TfrxChild>(Page, u"C", 0, 260, 300, 25);
   b1->SetChild(child);
-  auto* b2 = new TfrxMasterData(Page);
-  b2->SetName(u"B2");
-  b2->SetBounds(0, 200, 300, 20);
-  auto* a = new TfrxMemoView(b1);
-  a->SetName(u"A");
-  a->SetBounds(10, 3, 20, 10);
-  auto* c = new TfrxMemoView(child);
-  c->SetName(u"CM");
-  c->SetBounds(40, 1, 20, 10);
+  auto* b2 = AddNamed<TfrxMasterData>(Page, u"B2", 0, 200, 300, 20);
+  auto* a = AddNamed<TfrxMemoView>(b1, u"A", 10, 3, 20, 10);
+  auto* c = AddNamed<TfrxMemoView>(child, u"CM", 40, 1, 20, 10);
   W->SetGapBetweenBands(7);
   ApplyPage();
   TList* objs = Designer->Objects();

@@ -25,9 +25,7 @@ class WorkspaceHitIndex : public WorkspaceFixture {
 
   template <class T>
   T* Make(TfrxComponent* Parent, const char16_t* Name, Extended L, Extended T_, Extended Wd, Extended H) {
-    auto* o = new T(Parent);
-    o->SetName(Name);
-    o->SetBounds(L, T_, Wd, H);
+    auto* o = AddNamed<T>(Parent, Name, L, T_, Wd, H);
     Interesting.push_back(o);
     return o;
   }

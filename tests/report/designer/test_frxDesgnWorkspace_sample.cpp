@@ -37,17 +37,9 @@ std::string SaveBytes(TfrxReport& R) {
   return s.Bytes();
 }
 
-template <class T>
-T* Add(TfrxComponent* Parent, const char16_t* Name, Extended L, Extended T0, Extended Wd, Extended H) {
-  auto* c = new T(Parent);
-  c->SetName(Name);
-  c->SetBounds(L, T0, Wd, H);
-  return c;
-}
-
 TfrxMemoView* Text(TfrxComponent* Parent, const char16_t* Name, Extended L, Extended T0, Extended Wd,
                    const String& S) {
-  auto* m = Add<TfrxMemoView>(Parent, Name, L, T0, Wd, 18.89765L);
+  auto* m = AddNamed<TfrxMemoView>(Parent, Name, L, T0, Wd, 18.89765L);
   m->Memo()->SetText(S);
   return m;
 }
@@ -69,17 +61,17 @@ void BuildDesignerBands(TfrxReport& R) {
   page->SetTopMargin(10);
   page->SetBottomMargin(10);
 
-  auto* ph = Add<TfrxPageHeader>(page, u"PageHeader1", 0, 18.89765L, 718.1107L, 22.67718L);
+  auto* ph = AddNamed<TfrxPageHeader>(page, u"PageHeader1", 0, 18.89765L, 718.1107L, 22.67718L);
   Text(ph, u"Memo1", 0, 0, 300, u"Designer bands");
-  auto* title = Add<TfrxReportTitle>(page, u"ReportTitle1", 0, 60, 718.1107L, 30.23624L);
+  auto* title = AddNamed<TfrxReportTitle>(page, u"ReportTitle1", 0, 60, 718.1107L, 30.23624L);
   auto* framed = Text(title, u"Memo3", 0, 5, 400, u"A fully framed memo");
   framed->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
-  auto* colHeader = Add<TfrxColumnHeader>(page, u"ColumnHeader1", 0, 110, 718.1107L, 22.67718L);
+  auto* colHeader = AddNamed<TfrxColumnHeader>(page, u"ColumnHeader1", 0, 110, 718.1107L, 22.67718L);
   Text(colHeader, u"Memo4", 0, 0, 200, u"Name");
-  auto* group = Add<TfrxGroupHeader>(page, u"GroupHeader1", 0, 150, 718.1107L, 22.67718L);
+  auto* group = AddNamed<TfrxGroupHeader>(page, u"GroupHeader1", 0, 150, 718.1107L, 22.67718L);
   group->SetCondition(u"<Report.\"city\">");
   Text(group, u"Memo5", 0, 0, 300, u"[<Report.\"city\">]");
-  auto* data = Add<TfrxMasterData>(page, u"MasterData1", 0, 190, 718.1107L, 22.67718L);
+  auto* data = AddNamed<TfrxMasterData>(page, u"MasterData1", 0, 190, 718.1107L, 22.67718L);
   data->SetDataSetName(u"Report");
   data->SetColumns(3);
   data->SetColumnWidth(200);
@@ -87,32 +79,32 @@ void BuildDesignerBands(TfrxReport& R) {
   auto* withEvent = Text(data, u"Memo2", 0, 0, 120, u"[<Report.\"name\">]");
   withEvent->SetOnBeforePrint(u"Memo2OnBeforePrint");
   Text(data, u"Memo6", 125, 0, 70, u"[<Report.\"born\">]");
-  auto* child1 = Add<TfrxChild>(page, u"Child1", 0, 230, 718.1107L, 18.89765L);
-  Add<TfrxLineView>(child1, u"Line1", 0, 9, 600, 0);
-  auto* child2 = Add<TfrxChild>(page, u"Child2", 0, 260, 718.1107L, 37.7953L);
-  auto* diagonal = Add<TfrxLineView>(child2, u"Line2", 0, 0, 200, 37.7953L);
+  auto* child1 = AddNamed<TfrxChild>(page, u"Child1", 0, 230, 718.1107L, 18.89765L);
+  AddNamed<TfrxLineView>(child1, u"Line1", 0, 9, 600, 0);
+  auto* child2 = AddNamed<TfrxChild>(page, u"Child2", 0, 260, 718.1107L, 37.7953L);
+  auto* diagonal = AddNamed<TfrxLineView>(child2, u"Line2", 0, 0, 200, 37.7953L);
   diagonal->SetDiagonal(true);
-  Add<TfrxPictureView>(child2, u"Picture1", 300, 0, 37.7953L, 37.7953L);
+  AddNamed<TfrxPictureView>(child2, u"Picture1", 300, 0, 37.7953L, 37.7953L);
   data->SetChild(child1);
   child1->SetChild(child2);
-  auto* footer = Add<TfrxFooter>(page, u"Footer1", 0, 320, 718.1107L, 22.67718L);
+  auto* footer = AddNamed<TfrxFooter>(page, u"Footer1", 0, 320, 718.1107L, 22.67718L);
   Text(footer, u"Memo7", 0, 0, 200, u"[COUNT(MasterData1)] people");
-  Add<TfrxColumnFooter>(page, u"ColumnFooter1", 0, 360, 718.1107L, 18.89765L);
-  auto* summary = Add<TfrxReportSummary>(page, u"ReportSummary1", 0, 400, 718.1107L, 22.67718L);
+  AddNamed<TfrxColumnFooter>(page, u"ColumnFooter1", 0, 360, 718.1107L, 18.89765L);
+  auto* summary = AddNamed<TfrxReportSummary>(page, u"ReportSummary1", 0, 400, 718.1107L, 22.67718L);
   Text(summary, u"Memo8", 0, 0, 200, u"The end");
-  auto* pf = Add<TfrxPageFooter>(page, u"PageFooter1", 0, 440, 718.1107L, 22.67718L);
+  auto* pf = AddNamed<TfrxPageFooter>(page, u"PageFooter1", 0, 440, 718.1107L, 22.67718L);
   Text(pf, u"Memo9", 600, 0, 118, u"Page [Page#]");
-  auto* vertical = Add<TfrxMasterData>(page, u"MasterData2", 600, 0, 100, 1000);
+  auto* vertical = AddNamed<TfrxMasterData>(page, u"MasterData2", 600, 0, 100, 1000);
   vertical->SetVertical(true);
   vertical->SetRowCount(2);
   Text(vertical, u"Memo10", 0, 200, 100, u"[Line#]");
 
   auto* dmp = new TfrxDMPPage(&R);
   dmp->SetName(u"Page2");
-  auto* dmpTitle = Add<TfrxReportTitle>(dmp, u"ReportTitle2", 0, 17, 0, 17);
-  auto* dmpMemo = Add<TfrxDMPMemoView>(dmpTitle, u"DMPMemo1", 0, 0, 192, 17);
+  auto* dmpTitle = AddNamed<TfrxReportTitle>(dmp, u"ReportTitle2", 0, 17, 0, 17);
+  auto* dmpMemo = AddNamed<TfrxDMPMemoView>(dmpTitle, u"DMPMemo1", 0, 0, 192, 17);
   dmpMemo->Memo()->SetText(u"Dot-matrix page");
-  Add<TfrxMasterData>(dmp, u"MasterData3", 0, 68, 0, 17)->SetRowCount(3);
+  AddNamed<TfrxMasterData>(dmp, u"MasterData3", 0, 68, 0, 17)->SetRowCount(3);
 
   auto* dialog = new TfrxDialogPage(&R);
   dialog->SetName(u"DialogPage1");

@@ -88,6 +88,19 @@ class UndoBuffer : public ::testing::Test {
   }
   TfrxMemoView* Memo() { return static_cast<TfrxMemoView*>(Report.FindObject(u"Memo1")); }
   TfrxPictureView* Pic() { return static_cast<TfrxPictureView*>(Report.FindObject(u"Picture1")); }
+  // 60 memos "Extra0".."Extra59" in the band, which it answers (nullptr: no band): enough
+  // that a change to one is a small part of the snapshot.
+  TfrxBand* AddExtraMemos() {
+    auto* band = static_cast<TfrxBand*>(Report.FindObject(u"MasterData1"));
+    if (!band) return nullptr;
+    for (Integer i = 0; i < 60; ++i) {
+      auto* m = new TfrxMemoView(band);
+      m->SetName(u"Extra" + IntToStr(i));
+      m->SetBounds(i * 3, 30, 20, 10);
+      m->Memo()->SetText(u"text " + IntToStr(i));
+    }
+    return band;
+  }
   // Undoes every step back to States[0] and redoes them all, as the designer's Undo and Redo
   // do, checking each state on the way.
   void WalkBackAndForth(const std::vector<std::string>& States) {
@@ -168,15 +181,8 @@ TEST_F(UndoBuffer, SnapshotsAreStoredDeflatedAndHoldNoPictures) {
 // state comes back exactly, going back to the first and forward to the last again, whatever
 // part of the report the change touched and however its length changed.
 TEST_F(UndoBuffer, EveryStateOfALongRunOfChangesComesBackExactly) {
-  auto* band = static_cast<TfrxBand*>(Report.FindObject(u"MasterData1"));
+  auto* band = AddExtraMemos();
   ASSERT_NE(band, nullptr);
-  // Enough memos that a change to one is a small part of the snapshot.
-  for (Integer i = 0; i < 60; ++i) {
-    auto* m = new TfrxMemoView(band);
-    m->SetName(u"Extra" + IntToStr(i));
-    m->SetBounds(i * 3, 30, 20, 10);
-    m->Memo()->SetText(u"text " + IntToStr(i));
-  }
   using TChange = std::function<void(Integer)>;
   auto extra = [&](Integer i) { return static_cast<TfrxMemoView*>(Report.FindObject(u"Extra" + IntToStr(i))); };
   const std::vector<std::pair<const char*, TChange>> changes = {
@@ -203,7 +209,9 @@ TEST_F(UndoBuffer, EveryStateOfALongRunOfChangesComesBackExactly) {
     changes[static_cast<size_t>(which)].second(k);
     Buffer.AddUndo(&Report);
     states.push_back(Xml(&Report));
-    if (k == 19) EXPECT_LT(Buffer.StoredSize() - whole, 3 * whole) << "small changes are kept as differences";
+    if (k == 19) {
+      EXPECT_LT(Buffer.StoredSize() - whole, 3 * whole) << "small changes are kept as differences";
+    }
   }
   ASSERT_EQ(Buffer.UndoCount(), 41);
   // Back to the first state, as the designer's Undo does, and forward again.
@@ -229,14 +237,7 @@ TEST_F(UndoBuffer, EveryStateOfALongRunOfChangesComesBackExactly) {
 // changes since that snapshot: no further whole snapshot is stored, and every state comes
 // back exactly, also one whose own change lies beside an earlier change of the run.
 TEST_F(UndoBuffer, ARunOfChangesInOnePlaceNeedsNoSecondWholeSnapshot) {
-  auto* band = static_cast<TfrxBand*>(Report.FindObject(u"MasterData1"));
-  ASSERT_NE(band, nullptr);
-  for (Integer i = 0; i < 60; ++i) {
-    auto* m = new TfrxMemoView(band);
-    m->SetName(u"Extra" + IntToStr(i));
-    m->SetBounds(i * 3, 30, 20, 10);
-    m->Memo()->SetText(u"text " + IntToStr(i));
-  }
+  ASSERT_NE(AddExtraMemos(), nullptr);
   auto* far = static_cast<TfrxMemoView*>(Report.FindObject(u"Extra59"));
   std::vector<std::string> states{Xml(&Report)};
   Buffer.AddUndo(&Report);
