@@ -109,12 +109,34 @@ void TfrxUndoBuffer::TSnapshotList::Clear() {
   Last.clear();
   Last.shrink_to_fit();
   LastValid = false;
+  std::string().swap(Kept);
+  KeptAt = -1;
+}
+
+void TfrxUndoBuffer::TSnapshotList::SettleKept() {
+  if (KeptAt < 0) return;
+  if (static_cast<size_t>(KeptAt) < Items.size()) {
+    TSnapshot& s = *Items[static_cast<size_t>(KeptAt)];
+    s.Deflated = ZCompressBytes(Kept, 1, zfZlib);
+    s.Pending = false;
+  }
+  std::string().swap(Kept);
+  KeptAt = -1;
 }
 
 void TfrxUndoBuffer::TSnapshotList::Settle() {
-  if (Items.empty() || !Items.back()->Pending) return;
+  SettleKept();
+  if (Items.empty() || !Items.back()->Pending || !LastValid) return;
   Items.back()->Deflated = ZCompressBytes(Last, 1, zfZlib);
   Items.back()->Pending = false;
+}
+
+void TfrxUndoBuffer::TSnapshotList::PopBack() {
+  if (KeptAt == static_cast<Integer>(Items.size()) - 1) {
+    std::string().swap(Kept);
+    KeptAt = -1;
+  }
+  Items.pop_back();
 }
 
 std::string TfrxUndoBuffer::WriteSnapshot(TfrxComponent* ReportComponent) {
@@ -126,8 +148,6 @@ std::string TfrxUndoBuffer::WriteSnapshot(TfrxComponent* ReportComponent) {
 }
 
 void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {
-  // The last snapshot becomes one before the last: it now needs its stored form.
-  List.Settle();
   auto s = std::make_unique<TSnapshot>();
   s->RawSize = static_cast<Int64>(Bytes.size());
   bool delta = false;
@@ -166,7 +186,19 @@ void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {
       delta = true;
     }
   }
-  if (!delta) s->Pending = true;
+  if (delta) {
+    // A whole snapshot the difference may come from keeps its bytes as written (a save after
+    // a load, or a run of saves, deflates nothing).
+    if (List.Items.back()->Pending) {
+      List.SettleKept();
+      List.Kept = std::move(List.Last);
+      List.KeptAt = static_cast<Integer>(List.Items.size()) - 1;
+    }
+  } else {
+    // A whole snapshot follows: those before it need their stored form.
+    List.Settle();
+    s->Pending = true;
+  }
   List.Items.push_back(std::move(s));
   List.Last = std::move(Bytes);
   List.LastValid = true;
@@ -184,7 +216,11 @@ std::string TfrxUndoBuffer::BytesOf(const TSnapshotList& List, Integer I) {
     at = d->From;
   }
   const TSnapshot& whole = *List.Items[static_cast<size_t>(at)];
-  std::string bytes = ZDecompressBytes(whole.Deflated, zfZlib, whole.RawSize);
+  std::string bytes;
+  if (!whole.Pending) bytes = ZDecompressBytes(whole.Deflated, zfZlib, whole.RawSize);
+  else if (at == List.KeptAt) bytes = List.Kept;
+  else if (at == static_cast<Integer>(List.Items.size()) - 1 && List.LastValid) bytes = List.Last;
+  else throw EReadError(u"Undo snapshot is damaged");
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     const TSnapshot& d = **it;
     const auto prefix = static_cast<size_t>(d.Prefix), suffix = static_cast<size_t>(d.Suffix);
@@ -279,9 +315,14 @@ void TfrxUndoBuffer::GetUndo(TfrxComponent* ReportComponent) {
   if (n < 2) ListIndexError(n - 2);
   std::string bytes = BytesOf(FUndo, n - 2);
   Restore(ReportComponent, bytes, [this, n] { return BytesOf(FUndo, n - 1); });
-  FUndo.Items.pop_back();
+  FUndo.PopBack();
   FUndo.Last = std::move(bytes);
   FUndo.LastValid = true;
+  // A kept whole snapshot that is now the last one has its bytes in Last.
+  if (FUndo.KeptAt == UndoCount() - 1) {
+    std::string().swap(FUndo.Kept);
+    FUndo.KeptAt = -1;
+  }
 }
 
 void TfrxUndoBuffer::GetRedo(TfrxComponent* ReportComponent) {
@@ -291,7 +332,7 @@ void TfrxUndoBuffer::GetRedo(TfrxComponent* ReportComponent) {
   std::function<std::string()> fallback;
   if (!FUndo.Items.empty()) fallback = [this] { return BytesOf(FUndo, UndoCount() - 1); };
   Restore(ReportComponent, BytesOf(FRedo, n - 1), fallback);
-  FRedo.Items.pop_back();
+  FRedo.PopBack();
   // The new last one is found when it is next needed: the next redo snapshot is then whole.
   FRedo.Last.clear();
   FRedo.LastValid = false;
@@ -314,5 +355,11 @@ Int64 TfrxUndoBuffer::RawSize() const {
   Int64 n = 0;
   for (auto* list : {&FUndo, &FRedo})
     for (auto& s : list->Items) n += s->RawSize;
+  return n;
+}
+
+Int64 TfrxUndoBuffer::HeldSize() const {
+  Int64 n = 0;
+  for (auto* list : {&FUndo, &FRedo}) n += static_cast<Int64>(list->Last.size() + list->Kept.size());
   return n;
 }

@@ -19,10 +19,11 @@
 // the whole one it comes from, so loading one inflates one whole snapshot and copies a few.
 // To find the difference without inflating, each list keeps the bytes of its last snapshot
 // as written.
-// A whole snapshot is deflated only once another follows it: while it is the last one, those
-// bytes are all it needs (a designer that loads a report and closes it, or loads the next one,
-// without a change never deflates its one snapshot). Loading gives back exactly the bytes that
-// were saved.
+// A whole snapshot is deflated only once another whole one follows it: while it is the last
+// one, or the differences after it all come from it, its bytes are kept as written (a
+// designer that loads a report and closes it, or saves it again and again, never deflates
+// it; a list holds at most one such snapshot besides its last one). Loading gives back
+// exactly the bytes that were saved.
 //
 // The last undo snapshot is the current state: Undo appends the current state with AddRedo
 // and loads the one before it with GetUndo; Redo loads the last redo snapshot with GetRedo
@@ -79,10 +80,12 @@ class TfrxUndoBuffer : public TObject {
   void SetPictureCache(TfrxPictureCache* Value) { FPictureCache = Value; }
 
   // Bytes held by all snapshots (deflated whole ones and the stretches of differences; the
-  // lists' last snapshots as written are not counted, a last whole one counting as deflated),
-  // and the bytes they stand for.
+  // lists' last snapshots as written are not counted, a whole one kept as written counting as
+  // deflated), and the bytes they stand for.
   Int64 StoredSize() const;
   Int64 RawSize() const;
+  // Bytes held as written: the lists' last snapshots and the whole ones kept undeflated.
+  Int64 HeldSize() const;
 
  private:
   // Whole snapshots between which at most this many differences follow each other.
@@ -94,7 +97,8 @@ class TfrxUndoBuffer : public TObject {
     // A whole snapshot, deflated (Chain = 0); else the first Prefix bytes of the snapshot at
     // index From of the same list (an earlier one), Middle and its last Suffix bytes, Chain
     // being the number of differences back to the whole one. A whole snapshot not yet
-    // deflated (Pending) is the last of its list, its bytes being the list's Last.
+    // deflated (Pending) has its bytes in the list's Last when it is the last item, else in
+    // the list's Kept.
     std::string Deflated;
     bool Pending = false;
     std::string Middle;
@@ -109,9 +113,17 @@ class TfrxUndoBuffer : public TObject {
     // The bytes of the last item while LastValid.
     std::string Last;
     bool LastValid = false;
+    // The bytes of the pending whole snapshot at index KeptAt that is not the last item (-1:
+    // none).
+    std::string Kept;
+    Integer KeptAt = -1;
     void Clear();
-    // Deflates the last item when it is a pending whole snapshot.
+    // Deflates every pending whole snapshot.
     void Settle();
+    // Deflates the one in Kept.
+    void SettleKept();
+    // Drops the last item.
+    void PopBack();
   };
   static std::string WriteSnapshot(TfrxComponent* ReportComponent);
   // Appends Bytes to the list, as a difference from its last item where that is small.
@@ -126,7 +138,7 @@ class TfrxUndoBuffer : public TObject {
   TfrxPictureCache* FPictureCache = nullptr;
   TfrxComponent* FSavedFor = nullptr;
   std::string FSaved;
-  // Mutable: StoredSize settles the lists' last snapshots to count them.
+  // Mutable: StoredSize settles the lists' kept whole snapshots to count them.
   mutable TSnapshotList FRedo;
   mutable TSnapshotList FUndo;
 };

@@ -258,6 +258,35 @@ TEST_F(UndoBuffer, ARunOfChangesInOnePlaceNeedsNoSecondWholeSnapshot) {
   WalkBackAndForth(states);
 }
 
+// A run of saves after a load (the time stamp changing each time) deflates nothing: the
+// whole snapshot the differences come from stays as written, beside the last one, until the
+// next whole snapshot follows; then it is deflated. Every state comes back exactly from
+// either form.
+TEST_F(UndoBuffer, TheWholeSnapshotOfARunOfDifferencesStaysAsWrittenUntilTheNextWholeOne) {
+  ASSERT_NE(AddExtraMemos(), nullptr);
+  std::vector<std::string> states{Xml(&Report)};
+  Buffer.AddUndo(&Report);
+  // A snapshot names the picture by its number: its size is what the list holds now.
+  const Int64 size = Buffer.HeldSize();
+  ASSERT_GT(size, 0);
+  for (Integer k = 0; k < 20; ++k) {
+    Report.ReportOptions()->FAuthor = u"Author" + IntToStr(k);
+    Buffer.AddUndo(&Report);
+    states.push_back(Xml(&Report));
+    ASSERT_GT(Buffer.HeldSize(), 2 * size) << "the whole snapshot kept as written beside the last";
+  }
+  // Undo all the way to the whole snapshot and back: its bytes come from where it is kept.
+  WalkBackAndForth(states);
+  if (HasFatalFailure()) return;
+  // A change too large for a difference: the kept snapshot is deflated, only the last is held.
+  Memo()->Memo()->SetText(String(size_t(3000), u'z'));
+  Buffer.AddUndo(&Report);
+  states.push_back(Xml(&Report));
+  EXPECT_GT(Buffer.HeldSize(), size);
+  EXPECT_LT(Buffer.HeldSize(), 2 * size);
+  WalkBackAndForth(states);
+}
+
 // Changes too large to be kept as differences: every snapshot is whole, the last of a list
 // held as written until the next follows it. Each state comes back through both lists, and
 // the stored bytes count every snapshot deflated.
