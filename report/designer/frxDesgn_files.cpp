@@ -28,6 +28,24 @@ namespace {
 constexpr Integer kRecentFileTag = 100;
 constexpr Integer kMaxRecentFiles = 8;
 
+// Whether the recent-file items of Menu are what UpdateRecentFiles makes for List: top to
+// bottom the names newest first, each knowing its index in List, one after the other just
+// above Sep4; none when the list is not Shown.
+bool RecentItemsShowList(TMenuItem* Menu, TMenuItem* Sep4, TStrings* List, bool Shown) {
+  const Integer count = Shown ? List->Count() : 0;
+  Integer k = 0, next = -1;
+  for (Integer i = 0; i < Menu->Count(); ++i) {
+    TMenuItem* item = Menu->Items(i);
+    if (item->Tag() != kRecentFileTag) continue;
+    const Integer index = count - 1 - k;
+    if (k >= count || (next >= 0 && i != next) || item->HelpContext() != index || item->Caption() != List->Strings(index))
+      return false;
+    ++k;
+    next = i + 1;
+  }
+  return k == count && (count == 0 || (next < Menu->Count() && Menu->Items(next) == Sep4));
+}
+
 // Puts the report's silent mode back on every way out of a load.
 class TSilentModeGuard {
  public:
@@ -408,11 +426,15 @@ void TfrxDesignerForm::UpdateRecentFiles(const String& FileName) {
   if (!FileMenu) return;
   // 2.
   if (SepMI11) SepMI11->SetVisible(FRecentFiles->Count() > 0);
+  // Every save comes here with the name the list has on top already: a menu that shows the
+  // list as steps 3 and 4 would make it stays as it is.
+  const bool show = CheckOp(drDontShowRecentFiles) && SepMI4;
+  if (RecentItemsShowList(FileMenu, SepMI4, FRecentFiles.get(), show)) return;
   // 3.
   for (Integer i = FileMenu->Count() - 1; i >= 0; --i)
     if (FileMenu->Items(i)->Tag() == kRecentFileTag) FileMenu->Delete(i);
   // 4. The newest name ends at the top, just below SepMI11.
-  if (!CheckOp(drDontShowRecentFiles) || !SepMI4) return;
+  if (!show) return;
   for (Integer i = FRecentFiles->Count() - 1; i >= 0; --i) {
     auto* item = new TMenuItem(FileMenu);
     item->SetCaption(FRecentFiles->Strings(i));

@@ -630,6 +630,50 @@ TEST_F(DesignerFiles, HiddenRecentFilesAreStillKept) {
   EXPECT_EQ(RecentItems(), std::vector<std::string>{U8(f)});
 }
 
+// A save comes back to the recent files with the name on top of the list already: the menu
+// keeps its items while they show the list, and is made again when they do not (the
+// restriction switched, an item's text changed).
+TEST_F(DesignerFiles, RecentItemsStayWhileTheyShowTheList) {
+  TfrxDesigner comp(nullptr);
+  Open();
+  const String a = WriteTemplate("a.do3"), b = WriteTemplate("b.do3");
+  D->LoadFile(a, false);
+  D->LoadFile(b, false);
+  const std::vector<std::string> shown{U8(b), U8(a)};
+  ASSERT_EQ(RecentItems(), shown);
+  auto items = [&] {
+    std::vector<TMenuItem*> r;
+    for (Integer i = 0; i < D->FileMenu->Count(); ++i)
+      if (D->FileMenu->Items(i)->Tag() == 100) r.push_back(D->FileMenu->Items(i));
+    return r;
+  };
+  const std::vector<TMenuItem*> before = items();
+  ASSERT_TRUE(D->SaveFile(false, false));
+  EXPECT_EQ(items(), before) << "the same items";
+  EXPECT_EQ(RecentItems(), shown);
+  comp.SetRestrictions(TfrxDesignerRestrictions{drDontShowRecentFiles});
+  ASSERT_TRUE(D->SaveFile(false, false));
+  EXPECT_TRUE(RecentItems().empty());
+  EXPECT_EQ(D->RecentFiles()->Count(), 2);
+  comp.SetRestrictions({});
+  ASSERT_TRUE(D->SaveFile(false, false));
+  EXPECT_EQ(RecentItems(), shown);
+  items()[1]->SetCaption(u"other");
+  ASSERT_TRUE(D->SaveFile(false, false));
+  EXPECT_EQ(RecentItems(), shown);
+  // An item put between them: they are made again together, just above SepMI4.
+  auto* foreign = new TMenuItem(D->FileMenu);
+  D->FileMenu->Insert(D->FileMenu->IndexOf(items()[1]), foreign);
+  ASSERT_TRUE(D->SaveFile(false, false));
+  EXPECT_EQ(RecentItems(), shown);
+  const Integer sep4 = D->FileMenu->IndexOf(D->SepMI4);
+  EXPECT_EQ(D->FileMenu->IndexOf(items()[0]), sep4 - 2);
+  EXPECT_EQ(D->FileMenu->IndexOf(foreign), sep4 - 3);
+  // The items open what they name.
+  items()[1]->Click();
+  EXPECT_EQ(U8(Report->FileName()), U8(a));
+}
+
 // --- templates
 
 TEST_F(DesignerFiles, TheTemplateListScansTheFolder) {
