@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QStyledItemDelegate>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStylePainter>
 #include <QSlider>
 #include <QStackedWidget>
@@ -1094,8 +1095,16 @@ void TCustomTreeView::SetSelected(TTreeNode* V) {
   QTreeWidget* tw = TreeOf(this);
   if (!tw) return;
   FItems->AttachPending();
+  QTreeWidgetItem* item = V ? ItemOf(V) : nullptr;
+  // The current node shown as the only selected one stays: selecting it again would change
+  // nothing (and run no events).
+  if (item && tw->currentItem() == item) {
+    const QModelIndex cur = tw->currentIndex();
+    const QItemSelection row(cur.siblingAtColumn(0), cur.siblingAtColumn(std::max(tw->columnCount() - 1, 0)));
+    if (tw->selectionModel()->selection() == row) return;
+  }
   // The program's selection runs OnChanging and OnChange as the user's does.
-  tw->setCurrentItem(V ? ItemOf(V) : nullptr);
+  tw->setCurrentItem(item);
 }
 
 void TCustomTreeView::SetImages(TImageList* V) {
@@ -1195,8 +1204,13 @@ void TCustomTreeView::SetTopItem(TTreeNode* Node) {
   QTreeWidget* tw = TreeOf(this);
   if (!tw || !Node) return;
   FItems->AttachPending();
+  QTreeWidgetItem* item = ItemOf(Node);
+  // A node shown at the top already, the view not scrolled sideways, stays: its parents are
+  // expanded and scrolling to it would move nothing.
+  const QRect r = item ? tw->visualItemRect(item) : QRect();
+  if (r.height() > 0 && r.top() == 0 && tw->horizontalScrollBar()->value() == 0) return;
   for (TTreeNode* p = Node->Parent(); p; p = p->Parent()) p->SetExpanded(true);
-  tw->scrollToItem(ItemOf(Node), QAbstractItemView::PositionAtTop);
+  tw->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
 Integer TCustomTreeView::Indent() const {

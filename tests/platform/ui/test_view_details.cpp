@@ -1,6 +1,10 @@
 // Link labels, tree and list view display options, label editing, menu breaks and splitters.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
@@ -376,6 +380,74 @@ TEST_F(TreeFixture, OnChangingSeesTheNodeBeingLeft) {
   EXPECT_EQ(Tree->Selected(), C);
   EXPECT_EQ(seen, (std::vector<String>{u"Alpha>Beta", u"Beta>Gamma", u"Gamma>Beta"}));
   Tree->OnChanging = nullptr;
+}
+
+// Selecting the node that is current and the only one selected, or scrolling to the node
+// at the top, changes nothing; anything else still selects and scrolls: a node unselected
+// with Ctrl and a click, a node lower in the view or under a collapsed parent.
+TEST_F(TreeFixture, SelectingAndScrollingToANodeAgainShowsItAsFromAnyOtherState) {
+  Tree->SetShowLines(false);
+  Tree->SetRowSelect(true);
+  Tree->SetHideSelection(false);
+  auto changes = std::make_shared<Integer>(0);
+  Tree->OnChange = [changes](TObject*, TTreeNode*) { ++*changes; };
+  Tree->SetSelected(B);
+  ASSERT_EQ(*changes, 1);
+  Tree->SetSelected(B);
+  EXPECT_EQ(*changes, 1) << "no change, no event";
+  const TRect r = B->DisplayRect(false);
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(220, 10, 100, 21);
+  // The selection as drawn, the focus elsewhere (no focus frame on the current node).
+  auto marked = [&] {
+    other->SetFocus();
+    ProcessPendingEvents();
+    TShot shot(Tree);
+    return shot.Marked(Tree->Width() - 8, r.Top + 1);
+  };
+  ASSERT_TRUE(marked());
+  Tree->SetFocus();
+  SimulateKey(Tree, VK_SPACE, TShiftState{ssCtrl});
+  ProcessPendingEvents();
+  ASSERT_EQ(Tree->Selected(), B) << "still the current node";
+  ASSERT_FALSE(marked()) << "but no longer selected";
+  Tree->SetSelected(B);
+  EXPECT_TRUE(marked());
+
+  std::vector<TTreeNode*> kids;
+  for (Integer i = 0; i < 40; ++i) kids.push_back(Tree->Items()->AddChild(C, u"Kid" + IntToStr(i)));
+  C->Expand(false);
+  ProcessPendingEvents();
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    TTreeNode* node;
+  };
+  const Case cases[] = {
+      {"from the top of the tree", [] {}, kids[20]},
+      {"at the top already", [] {}, kids[20]},
+      {"another node at the top, this one lower in the view",
+       [&] {
+         Tree->SetTopItem(kids[17]);
+         ASSERT_EQ(Tree->TopItem(), kids[17]);
+       },
+       kids[20]},
+      {"under a collapsed parent",
+       [&] {
+         Tree->SetTopItem(A);
+         C->Collapse(false);
+       },
+       kids[25]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    Tree->SetTopItem(c.node);
+    ProcessPendingEvents();
+    EXPECT_TRUE(C->Expanded());
+    EXPECT_EQ(Tree->TopItem(), c.node);
+  }
 }
 
 // A node's label and picture as drawn follow the node through every change: a label set
