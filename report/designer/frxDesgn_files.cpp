@@ -351,17 +351,19 @@ bool TfrxDesignerForm::SaveFile(bool SaveAs, bool UseOnSaveEvent) {
   }
   // Marking the report saved (below) takes an undo snapshot of it: the snapshot is made while
   // the file is written (the same text, pictures by their number), so the report is written
-  // once.
+  // once. The undo list is given the document as written and the pictures' pieces, and the
+  // storage of the document before goes back to the writer.
   TfrxUndoBuffer* undo = FUndoBuffer && !IsPreviewDesigner() ? FUndoBuffer.get() : nullptr;
-  std::string snapshot;
+  std::string document = undo ? undo->TakeSpare() : std::string();
+  std::vector<TfrxWrittenDocument::TPiece> pieces;
   bool taken = false;
   auto saveToFile = [&](const String& Name) {
     if (!undo) {
       FReport->SaveToFile(Name);
       return;
     }
-    TfrxWrittenDocument capture(snapshot, &TfrxUndoBuffer::SnapshotForm, TfrxUndoBuffer::SnapshotFormClass(),
-                                TfrxUndoBuffer::SnapshotFormProps());
+    TfrxWrittenDocument capture(document, &TfrxUndoBuffer::SnapshotForm, TfrxUndoBuffer::SnapshotFormClass(),
+                                TfrxUndoBuffer::SnapshotFormProps(), &pieces);
     FReport->SaveToFile(Name);
     taken = capture.Taken();
   };
@@ -403,7 +405,7 @@ bool TfrxDesignerForm::SaveFile(bool SaveAs, bool UseOnSaveEvent) {
       if (Undo) Undo->DropSaved();
     }
   } dropSaved{taken ? undo : nullptr};
-  if (taken) undo->UseSaved(FReport, std::move(snapshot));
+  if (taken) undo->UseSaved(FReport, std::move(document), std::move(pieces));
   UpdateRecentFiles(FReport->FileName());
   UpdateCaption();
   SetModified(false);

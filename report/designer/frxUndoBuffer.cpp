@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/rtl/ZLib.h"
 #include "report/engine/frxPictureCache.h"
@@ -97,6 +98,54 @@ size_t SharedBytes(const char* A, const char* B, size_t Count, bool FromEnd) {
 
 }  // namespace
 
+// A snapshot's bytes in parts, one after the other: a string of its own, or a saved document
+// with the replacements of some of its ranges, not put together.
+struct TfrxUndoBuffer::TParts {
+  std::vector<std::string_view> Parts;
+  size_t Size = 0;
+  explicit TParts(const std::string& Bytes) : Parts{Bytes}, Size(Bytes.size()) {}
+  TParts(const std::string& Document, const std::vector<TfrxWrittenDocument::TPiece>& Pieces) {
+    size_t at = 0;
+    for (const TfrxWrittenDocument::TPiece& p : Pieces) {
+      if (p.Start < at || p.End < p.Start || p.End > Document.size())
+        throw EWriteError(u"Undo snapshot is damaged");
+      Parts.emplace_back(Document.data() + at, p.Start - at);
+      Parts.emplace_back(p.Text);
+      at = p.End;
+    }
+    Parts.emplace_back(Document.data() + at, Document.size() - at);
+    for (std::string_view v : Parts) Size += v.size();
+  }
+  // How many of the first (or, FromEnd, the last) Count bytes (at most Size) these share
+  // with A's.
+  size_t Shared(const char* A, size_t Count, bool FromEnd) const {
+    size_t done = 0;
+    for (size_t i = 0; i < Parts.size() && done < Count; ++i) {
+      const std::string_view v = Parts[FromEnd ? Parts.size() - 1 - i : i];
+      const size_t n = std::min(v.size(), Count - done);
+      const size_t k = FromEnd ? SharedBytes(A + Count - done - n, v.data() + v.size() - n, n, true)
+                               : SharedBytes(A + done, v.data(), n, false);
+      done += k;
+      if (k < n) break;
+    }
+    return done;
+  }
+  // Bytes [From, From + Count) appended to Out.
+  void AppendTo(std::string& Out, size_t From, size_t Count) const {
+    for (std::string_view v : Parts) {
+      if (Count == 0) return;
+      if (From >= v.size()) {
+        From -= v.size();
+        continue;
+      }
+      const size_t n = std::min(v.size() - From, Count);
+      Out.append(v.data() + From, n);
+      Count -= n;
+      From = 0;
+    }
+  }
+};
+
 FENWIC_IMPLEMENT_CLASS(TfrxUndoBuffer, TObject)
 
 TfrxUndoBuffer::~TfrxUndoBuffer() {
@@ -147,29 +196,33 @@ std::string TfrxUndoBuffer::WriteSnapshot(TfrxComponent* ReportComponent) {
   return bytes;
 }
 
-void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {
+void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) { Append(List, TParts(Bytes), &Bytes); }
+
+void TfrxUndoBuffer::Append(TSnapshotList& List, const TParts& Bytes, std::string* Own) {
   auto s = std::make_unique<TSnapshot>();
-  s->RawSize = static_cast<Int64>(Bytes.size());
+  s->RawSize = static_cast<Int64>(Bytes.Size);
   bool delta = false;
+  // The stretch in which this one differs from the last: Last's bytes [prefix, Last.size() -
+  // suffix) become these [prefix, Bytes.Size - suffix).
+  size_t prefix = 0, suffix = 0;
   if (!List.Items.empty() && List.LastValid) {
     const TSnapshot& last = *List.Items.back();
     // The one stretch in which the two differ: what lies before it and after it is shared.
     const std::string& prev = List.Last;
-    const size_t n = std::min(prev.size(), Bytes.size());
-    const size_t prefix = SharedBytes(prev.data(), Bytes.data(), n, false);
-    const size_t suffix =
-        SharedBytes(prev.data() + prev.size() - (n - prefix), Bytes.data() + Bytes.size() - (n - prefix), n - prefix, true);
-    const size_t own = Bytes.size() - prefix - suffix;
-    const size_t limit = Bytes.size() / 16;
+    const size_t n = std::min(prev.size(), Bytes.Size);
+    prefix = Bytes.Shared(prev.data(), n, false);
+    suffix = Bytes.Shared(prev.data() + prev.size() - (n - prefix), n - prefix, true);
+    const size_t own = Bytes.Size - prefix - suffix;
+    const size_t limit = Bytes.Size / 16;
     if (last.Chain > 0) {
       // What this one shares with the last and the last with the snapshot it was taken from,
       // this one shares with that snapshot: one stretch covers both changes. Taken when it is
       // not much longer than this change's own stretch (a change where the last one was).
       const size_t p = std::min(prefix, static_cast<size_t>(last.Prefix));
       const size_t q = std::min(suffix, static_cast<size_t>(last.Suffix));
-      const size_t joined = Bytes.size() - p - q;
+      const size_t joined = Bytes.Size - p - q;
       if (joined <= limit && joined <= 2 * own + kJoinSlack) {
-        s->Middle.assign(Bytes, p, joined);
+        Bytes.AppendTo(s->Middle, p, joined);
         s->Prefix = static_cast<Int64>(p);
         s->Suffix = static_cast<Int64>(q);
         s->From = last.From;
@@ -178,13 +231,22 @@ void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {
       }
     }
     if (!delta && last.Chain < kMaxDeltaChain && own <= limit) {
-      s->Middle.assign(Bytes, prefix, own);
+      Bytes.AppendTo(s->Middle, prefix, own);
       s->Prefix = static_cast<Int64>(prefix);
       s->Suffix = static_cast<Int64>(suffix);
       s->From = static_cast<Integer>(List.Items.size()) - 1;
       s->Chain = last.Chain + 1;
       delta = true;
     }
+  }
+  // Last becomes these bytes: taken over when they are a string of their own, else Last's
+  // differing stretch is replaced in place; made whole where Last's bytes are kept as well.
+  std::string made;
+  const bool inPlace = !Own && delta && !List.Items.back()->Pending;
+  if (!Own && !inPlace) {
+    made.reserve(Bytes.Size);
+    Bytes.AppendTo(made, 0, Bytes.Size);
+    Own = &made;
   }
   if (delta) {
     // A whole snapshot the difference may come from keeps its bytes as written (a save after
@@ -199,8 +261,13 @@ void TfrxUndoBuffer::Append(TSnapshotList& List, std::string Bytes) {
     List.Settle();
     s->Pending = true;
   }
+  if (inPlace) {
+    std::string middle;
+    Bytes.AppendTo(middle, prefix, Bytes.Size - prefix - suffix);
+    List.Last.replace(prefix, List.Last.size() - prefix - suffix, middle);
+  }
   List.Items.push_back(std::move(s));
-  List.Last = std::move(Bytes);
+  if (!inPlace) List.Last = std::move(*Own);
   List.LastValid = true;
 }
 
@@ -238,8 +305,16 @@ std::string TfrxUndoBuffer::BytesOf(const TSnapshotList& List, Integer I) {
 void TfrxUndoBuffer::AddUndo(TfrxComponent* ReportComponent) {
   if (FSavedFor && FSavedFor == ReportComponent) {
     std::string bytes = std::move(FSaved);
+    std::vector<TfrxWrittenDocument::TPiece> pieces = std::move(FSavedPieces);
+    const bool asWritten = FSavedAsWritten;
     DropSaved();
-    Append(FUndo, std::move(bytes));
+    if (!asWritten) {
+      Append(FUndo, std::move(bytes));
+      return;
+    }
+    Append(FUndo, TParts(bytes, pieces), nullptr);
+    // The document's storage serves the next save.
+    FSpare = std::move(bytes);
     return;
   }
   DropSaved();
@@ -271,9 +346,21 @@ void TfrxUndoBuffer::UseSaved(TfrxComponent* ReportComponent, std::string Bytes)
   FSaved = std::move(Bytes);
 }
 
+void TfrxUndoBuffer::UseSaved(TfrxComponent* ReportComponent, std::string Document,
+                              std::vector<TfrxWrittenDocument::TPiece> Pieces) {
+  UseSaved(ReportComponent, std::move(Document));
+  if (!FSavedFor) return;
+  FSavedPieces = std::move(Pieces);
+  FSavedAsWritten = true;
+}
+
+std::string TfrxUndoBuffer::TakeSpare() { return std::move(FSpare); }
+
 void TfrxUndoBuffer::DropSaved() {
   FSavedFor = nullptr;
   std::string().swap(FSaved);
+  FSavedPieces.clear();
+  FSavedAsWritten = false;
 }
 
 void TfrxUndoBuffer::LoadSnapshot(TfrxComponent* ReportComponent, const std::string& Bytes) {

@@ -35,6 +35,7 @@
 
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Streams.h"
+#include "report/model/frxXMLSerializer.h"
 
 class TfrxComponent;
 class TfrxPictureCache;
@@ -72,6 +73,13 @@ class TfrxUndoBuffer : public TObject {
   // appends these bytes instead of writing it again. Any other AddUndo, AddRedo, GetUndo,
   // GetRedo or DropSaved drops them, so they never stand for a later state.
   void UseSaved(TfrxComponent* ReportComponent, std::string Bytes);
+  // The same, the snapshot given as the document as written for the file and the pieces of it
+  // the snapshot form writes otherwise (TfrxWrittenDocument with pieces): the list finds the
+  // difference from its last snapshot without putting the snapshot together first.
+  void UseSaved(TfrxComponent* ReportComponent, std::string Document, std::vector<TfrxWrittenDocument::TPiece> Pieces);
+  // The storage of the last saved document the list is done with (empty when there is none),
+  // to hand to the next save's TfrxWrittenDocument.
+  std::string TakeSpare();
   void DropSaved();
 
   Integer UndoCount() const { return static_cast<Integer>(FUndo.Items.size()); }
@@ -126,8 +134,11 @@ class TfrxUndoBuffer : public TObject {
     void PopBack();
   };
   static std::string WriteSnapshot(TfrxComponent* ReportComponent);
+  struct TParts;
   // Appends Bytes to the list, as a difference from its last item where that is small.
   static void Append(TSnapshotList& List, std::string Bytes);
+  // The same for bytes in parts; Own, when given, holds them as one string, taken over.
+  static void Append(TSnapshotList& List, const TParts& Bytes, std::string* Own);
   // The bytes of the list's item I.
   static std::string BytesOf(const TSnapshotList& List, Integer I);
   // Loads Bytes into the component; on failure loads the bytes Fallback gives (when given)
@@ -138,6 +149,9 @@ class TfrxUndoBuffer : public TObject {
   TfrxPictureCache* FPictureCache = nullptr;
   TfrxComponent* FSavedFor = nullptr;
   std::string FSaved;
+  std::vector<TfrxWrittenDocument::TPiece> FSavedPieces;
+  bool FSavedAsWritten = false;
+  std::string FSpare;
   // Mutable: StoredSize settles the lists' kept whole snapshots to count them.
   mutable TSnapshotList FRedo;
   mutable TSnapshotList FUndo;

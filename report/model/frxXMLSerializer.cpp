@@ -873,6 +873,16 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
   FStream->WriteBuffer(out.data(), static_cast<Int64>(out.size()));
   if (!copyTo) return;
   std::string& copy = copyTo->FBytes;
+  if (std::vector<TfrxWrittenDocument::TPiece>* pieces = copyTo->FPieces) {
+    pieces->clear();
+    pieces->reserve(FVariantPieces.size());
+    for (const TVariantPiece& p : FVariantPieces)
+      pieces->push_back({p.Start, p.End, FVariantText.substr(p.TextStart, p.TextEnd - p.TextStart)});
+    // The document changes hands; this buffer goes on with the caller's storage.
+    copy.swap(out);
+    copyTo->FTaken = true;
+    return;
+  }
   if (FVariantPieces.empty()) {
     copy.assign(out);
   } else {
@@ -892,11 +902,12 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
 }
 
 TfrxWrittenDocument::TfrxWrittenDocument(std::string& Bytes, TVariant Variant, TClass VariantClass,
-                                         std::vector<String> VariantProps)
+                                         std::vector<String> VariantProps, std::vector<TPiece>* Pieces)
     : FBytes(Bytes),
       FVariant(std::move(Variant)),
       FVariantClass(VariantClass),
       FVariantProps(std::move(VariantProps)),
+      FPieces(Pieces),
       FOuter(gWrittenDocument) {
   gWrittenDocument = this;
 }

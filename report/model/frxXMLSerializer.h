@@ -234,11 +234,19 @@ class TfrxXMLSerializer : public TObject {
 // With VariantProps (the names of the published properties the switch changes; no other
 // attribute of the component may depend on it), only those properties are written a second
 // time and the rest of the component's attributes are taken from the document as written.
+// With Pieces, nothing is copied: Bytes takes the document exactly as written (the writer
+// keeping Bytes' former storage for its next documents: a string of about the document's
+// size spares it growing its buffer again) and Pieces the ranges of it that differ in the
+// variant, in order, each with the variant's bytes for it.
 class TfrxWrittenDocument {
  public:
   using TVariant = std::function<bool(TfrxComponent* Component, bool On)>;
+  struct TPiece {
+    size_t Start = 0, End = 0;
+    std::string Text;
+  };
   explicit TfrxWrittenDocument(std::string& Bytes, TVariant Variant = nullptr, TClass VariantClass = nullptr,
-                               std::vector<String> VariantProps = {});
+                               std::vector<String> VariantProps = {}, std::vector<TPiece>* Pieces = nullptr);
   ~TfrxWrittenDocument();
   TfrxWrittenDocument(const TfrxWrittenDocument&) = delete;
   TfrxWrittenDocument& operator=(const TfrxWrittenDocument&) = delete;
@@ -251,6 +259,7 @@ class TfrxWrittenDocument {
   TVariant FVariant;
   TClass FVariantClass;
   std::vector<String> FVariantProps;
+  std::vector<TPiece>* FPieces;
   bool FTaken = false;
   TfrxWrittenDocument* FOuter;
 };

@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/designer/frxUndoBuffer.h"
 #include "report/engine/frxPictureCache.h"
+#include "report/model/frxXMLSerializer.h"
 
 namespace {
 
@@ -284,6 +285,58 @@ TEST_F(UndoBuffer, TheWholeSnapshotOfARunOfDifferencesStaysAsWrittenUntilTheNext
   states.push_back(Xml(&Report));
   EXPECT_GT(Buffer.HeldSize(), size);
   EXPECT_LT(Buffer.HeldSize(), 2 * size);
+  WalkBackAndForth(states);
+}
+
+// A save gives the undo list its snapshot as the document written for the file and the
+// pieces the snapshot form writes otherwise; the list takes it as it takes the snapshot it
+// writes itself (the same stored bytes, every state back), whether the change lies far from
+// a picture, beside one, in it, lengthens or shortens the report, or is too large for a
+// difference.
+TEST_F(UndoBuffer, ASavedDocumentWithItsPiecesIsTakenAsTheSnapshotItStandsFor) {
+  auto* band = AddExtraMemos();
+  ASSERT_NE(band, nullptr);
+  TfrxUndoBuffer written;
+  written.SetPictureCache(&Cache);
+  auto save = [&] {
+    std::string document = Buffer.TakeSpare();
+    std::vector<TfrxWrittenDocument::TPiece> pieces;
+    TMemoryStream file;
+    {
+      TfrxWrittenDocument capture(document, &TfrxUndoBuffer::SnapshotForm, TfrxUndoBuffer::SnapshotFormClass(),
+                                  TfrxUndoBuffer::SnapshotFormProps(), &pieces);
+      static_cast<TfrxReport&>(Report).SaveToStream(&file);
+    }
+    ASSERT_EQ(document, file.Bytes());
+    ASSERT_FALSE(pieces.empty());
+    Buffer.UseSaved(&Report, std::move(document), std::move(pieces));
+    Buffer.AddUndo(&Report);
+    written.AddUndo(&Report);
+  };
+  const std::vector<std::pair<const char*, std::function<void(Integer)>>> changes = {
+      {"nothing", [](Integer) {}},
+      {"report option", [&](Integer k) { Report.ReportOptions()->FAuthor = u"Author" + IntToStr(k); }},
+      {"the picture's own bounds", [&](Integer k) { Pic()->SetLeft(200 + k); }},
+      {"the picture and the object after it", [&](Integer k) {
+         Pic()->SetTop(k);
+         static_cast<TfrxMemoView*>(Report.FindObject(u"Extra0"))->SetTop(40 + k);
+       }},
+      {"the object before the picture, longer", [&](Integer k) { Memo()->Memo()->SetText(u"Hello" + IntToStr(k * 1000)); }},
+      {"the last object, shorter", [&](Integer k) {
+         static_cast<TfrxMemoView*>(Report.FindObject(u"Extra59"))->Memo()->SetText(IntToStr(k));
+       }},
+      {"too large for a difference", [&](Integer k) { Memo()->Memo()->SetText(String(size_t(4000 + k), u'q')); }},
+  };
+  std::vector<std::string> states{Xml(&Report)};
+  save();
+  for (Integer k = 0; k < 18; ++k) {
+    changes[static_cast<size_t>(k) % changes.size()].second(k);
+    save();
+    if (HasFatalFailure()) return;
+    states.push_back(Xml(&Report));
+    ASSERT_EQ(Buffer.StoredSize(), written.StoredSize()) << k;
+    ASSERT_EQ(Buffer.RawSize(), written.RawSize()) << k;
+  }
   WalkBackAndForth(states);
 }
 

@@ -625,33 +625,56 @@ TEST_F(SerializerTest, VariantCopyEqualsAWholeWriteOfTheSwitchedReport) {
     ++pictures;
   EXPECT_EQ(pictures, 3u);
 
+  // The copy, or (with pieces) the document as written and the ranges the variant replaces;
+  // the string handed over in a round is what the writer goes on with in the next.
   const std::vector<String> none, props{u"Picture", u"ImageIndex"};
-  for (const std::vector<String>* named : {&none, &props}) {
-    SCOPED_TRACE(named->size());
-    for (int round = 0; round < 2; ++round) {
-      std::string copy;
-      TMemoryStream file;
-      Integer calls = 0;
-      {
-        TfrxWrittenDocument scope(
-            copy,
-            [&](TfrxComponent* c, bool on) {
-              auto* v = ObjectAs<TfrxPictureView>(c);
-              if (!v) return false;
-              calls += on ? 1 : 0;
-              switchView(v, on);
-              return true;
-            },
-            TfrxPictureView::StaticClass(), *named);
-        report.SaveToStream(&file);
-        EXPECT_TRUE(scope.Taken());
+  for (const bool withPieces : {false, true})
+    for (const std::vector<String>* named : {&none, &props}) {
+      SCOPED_TRACE(testing::Message() << "pieces " << withPieces << ", names " << named->size());
+      std::string handed;
+      for (int round = 0; round < 3; ++round) {
+        std::string copy = std::move(handed);
+        std::vector<TfrxWrittenDocument::TPiece> pieces;
+        TMemoryStream file;
+        Integer calls = 0;
+        {
+          TfrxWrittenDocument scope(
+              copy,
+              [&](TfrxComponent* c, bool on) {
+                auto* v = ObjectAs<TfrxPictureView>(c);
+                if (!v) return false;
+                calls += on ? 1 : 0;
+                switchView(v, on);
+                return true;
+              },
+              TfrxPictureView::StaticClass(), *named, withPieces ? &pieces : nullptr);
+          report.SaveToStream(&file);
+          EXPECT_TRUE(scope.Taken());
+        }
+        EXPECT_EQ(calls, 4);
+        EXPECT_EQ(bytes(file), plain);
+        if (withPieces) {
+          EXPECT_EQ(copy, plain);
+          std::string applied;
+          size_t at = 0;
+          for (const auto& p : pieces) {
+            ASSERT_LE(at, p.Start);
+            ASSERT_LE(p.Start, p.End);
+            ASSERT_LE(p.End, copy.size());
+            applied.append(copy, at, p.Start - at);
+            applied += p.Text;
+            at = p.End;
+          }
+          applied.append(copy, at, std::string::npos);
+          EXPECT_EQ(applied, switched);
+          // A former document's storage, as the designer hands it back.
+          handed = round == 0 ? std::string() : std::move(copy);
+        } else {
+          EXPECT_EQ(copy, switched);
+        }
+        for (TfrxPictureView* v : views) EXPECT_TRUE(v->FIsPictureStored && !v->FIsImageIndexStored);
       }
-      EXPECT_EQ(calls, 4);
-      EXPECT_EQ(bytes(file), plain);
-      EXPECT_EQ(copy, switched);
-      for (TfrxPictureView* v : views) EXPECT_TRUE(v->FIsPictureStored && !v->FIsImageIndexStored);
     }
-  }
 }
 
 }  // namespace
