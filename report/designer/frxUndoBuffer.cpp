@@ -78,15 +78,16 @@ class TBytesSink : public TStream {
   size_t FPos = 0;
 };
 
-// How many of the first (or, FromEnd, the last) Count bytes of A and B are equal: whole
-// blocks by memcmp, then byte by byte in the first block that differs.
+// How many of the first (or, FromEnd, the last) Count bytes of A and B are equal: blocks
+// (the last one shorter) by memcmp, then byte by byte in the first block that differs.
 size_t SharedBytes(const char* A, const char* B, size_t Count, bool FromEnd) {
   constexpr size_t kBlock = 4096;
   size_t done = 0;
-  while (Count - done >= kBlock) {
-    const size_t at = FromEnd ? Count - done - kBlock : done;
-    if (std::memcmp(A + at, B + at, kBlock) != 0) break;
-    done += kBlock;
+  while (done < Count) {
+    const size_t k = std::min(kBlock, Count - done);
+    const size_t at = FromEnd ? Count - done - k : done;
+    if (std::memcmp(A + at, B + at, k) != 0) break;
+    done += k;
   }
   while (done < Count) {
     const size_t at = FromEnd ? Count - 1 - done : done;
