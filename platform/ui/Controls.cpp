@@ -146,6 +146,23 @@ bool GetKeyStatePressed(Word Key) {
 QFont QFontFromTFont(const TFont* f) {
   QFont q;
   if (!f) return q;
+  // The controls of a form mostly share one font: the last conversion is handed out again (a
+  // shared copy, which also makes the comparisons that follow quick) while the font's name,
+  // height and style and the toolkit's default font, the base of every conversion, are the same.
+  struct Conversion {
+    bool Valid = false;
+    String Name;
+    Integer Height = 0;
+    TFontStyles Style;
+    QFont Base;
+    QFont Result;
+  };
+  static Conversion& last = *new Conversion();  // never freed: fonts outlive the toolkit at exit
+  if (last.Valid && f->Height() == last.Height && f->Style() == last.Style && f->Name() == last.Name &&
+      q.isCopyOf(last.Base))
+    return last.Result;
+  last.Valid = false;
+  last.Base = q;
   q.setFamily(ToQ(f->Name()));
   Integer h = f->Height();
   // Height < 0: character height in pixels; > 0: cell height (approximated as pixel size).
@@ -155,6 +172,11 @@ QFont QFontFromTFont(const TFont* f) {
   q.setItalic(st.Contains(fsItalic));
   q.setUnderline(st.Contains(fsUnderline));
   q.setStrikeOut(st.Contains(fsStrikeOut));
+  last.Name = f->Name();
+  last.Height = h;
+  last.Style = st;
+  last.Result = q;
+  last.Valid = true;
   return q;
 }
 
@@ -1414,17 +1436,37 @@ void TControl::UpdateWidgetAppearance() {
     // Default colours add nothing to the widget's palette: giving it its own palette back
     // would only resolve it against the inherited one again (to the same result).
     if (ownColor || ownTextColor) {
-      QPalette pal = w->palette();
-      if (ownColor) {
-        pal.setColor(QPalette::Base, ToQColor(FColor));
-        pal.setColor(QPalette::Window, ToQColor(FColor));
-        pal.setColor(QPalette::Button, ToQColor(FColor));
+      // Controls placed one after the other start from the same palette and mostly have the
+      // same colours: the last palette made is handed out again (a shared copy) for the same
+      // starting palette and colours.
+      struct Made {
+        bool Valid = false;
+        QPalette From;
+        bool OwnColor = false;
+        bool OwnTextColor = false;
+        TColor Color = 0;
+        TColor FontColor = 0;
+        QPalette Result;
+      };
+      static Made& last = *new Made();  // never freed: palettes outlive the toolkit at exit
+      const QPalette& from = w->palette();
+      if (!last.Valid || !from.isCopyOf(last.From) || ownColor != last.OwnColor || ownTextColor != last.OwnTextColor ||
+          FColor != last.Color || FFont->Color() != last.FontColor) {
+        QPalette pal = from;
+        if (ownColor) {
+          pal.setColor(QPalette::Base, ToQColor(FColor));
+          pal.setColor(QPalette::Window, ToQColor(FColor));
+          pal.setColor(QPalette::Button, ToQColor(FColor));
+        }
+        if (ownTextColor) {
+          pal.setColor(QPalette::Text, ToQColor(FFont->Color()));
+          pal.setColor(QPalette::WindowText, ToQColor(FFont->Color()));
+          pal.setColor(QPalette::ButtonText, ToQColor(FFont->Color()));
+        }
+        last = {true, from, ownColor, ownTextColor, FColor, FFont->Color(), pal};
       }
-      if (ownTextColor) {
-        pal.setColor(QPalette::Text, ToQColor(FFont->Color()));
-        pal.setColor(QPalette::WindowText, ToQColor(FFont->Color()));
-        pal.setColor(QPalette::ButtonText, ToQColor(FFont->Color()));
-      }
+      QPalette pal = last.Result;
+      pal.setCurrentColorGroup(from.currentColorGroup());
       w->setPalette(pal);
     }
   }
