@@ -1354,7 +1354,12 @@ void TControl::CMFontChanged() {
   UpdateWidgetAppearance();
   Invalidate();
   if (auto* wc = ObjectAs<TWinControl>(this))
-    for (TControl* c : wc->FControls) c->CMParentFontChanged();
+    for (TControl* c : wc->FControls) {
+      // A child that does not follow this font but let its widget inherit an equal one has
+      // just been given this font by the toolkit: it takes its own back.
+      if (c->FParentFont) c->CMParentFontChanged();
+      else c->UpdateWidgetAppearance();
+    }
 }
 
 void TControl::CMParentFontChanged() {
@@ -1417,6 +1422,36 @@ void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
   SetVisible(a->Visible());
 }
 
+namespace {
+// Whether the platform gave widget classes found inside controls fonts of their own. Such a
+// widget takes from its parent only the font properties the parent chain set explicitly, so
+// a control's widget is then always given its font explicitly.
+bool PlatformClassFonts() {
+  static const bool any = [] {
+    const QFont base = QApplication::font();
+    for (const char* name : {"QLabel", "QStatusBar", "QPushButton", "QCheckBox", "QRadioButton", "QToolButton",
+                             "QAbstractItemView", "QListView", "QHeaderView", "QListBox", "QComboLineEdit",
+                             "QComboMenuItem", "QMenuBar", "QSmallFont", "QMiniFont"})
+      if (!QApplication::font(name).isCopyOf(base)) return true;
+    return false;
+  }();
+  return any;
+}
+
+// Whether W, left without a font of its own, shows Font by inheritance: it has Font's values
+// now, and so has the widget it takes its font from (the one it is about to join while it is
+// placed). Without fonts of widget classes, every widget inside W takes W's whole font, so
+// they all see the same font either way.
+bool ShowsFontByInheritance(const QWidget* W, const QWidget* Joining, const QFont& Font) {
+  if (W->testAttribute(Qt::WA_SetFont) || W->testAttribute(Qt::WA_StyleSheet)) return false;
+  const QWidget* p = W->parentWidget();
+  if (p && W->isWindow()) return false;
+  if (!p) p = Joining;
+  if (!p || p->testAttribute(Qt::WA_StyleSheet) || PlatformClassFonts()) return false;
+  return W->font() == Font && p->font() == Font;
+}
+}  // namespace
+
 void TControl::UpdateWidgetAppearance() {
   if (!FBridge || !FBridge->Widget) return;
   QWidget* w = FBridge->Widget;
@@ -1429,7 +1464,11 @@ void TControl::UpdateWidgetAppearance() {
   const bool paletteSame = b.AppearanceApplied && (b.CustomPaint || (FColor == b.AppliedColor &&
                            FFont->Color() == b.AppliedFontColor && w->palette().isCopyOf(b.WidgetPalette)));
   if (fontSame && paletteSame) return;
-  if (!fontSame) w->setFont(font);
+  // A font the widget already shows by inheritance is not given to it again: the toolkit
+  // would pass the change through the widget and every widget inside it. The widget then
+  // follows its parent's later changes; a control that does not follow its parent's font is
+  // given its own font back by CMFontChanged of the parent and by placement.
+  if (!fontSame && !ShowsFontByInheritance(w, b.JoiningParent, font)) w->setFont(font);
   if (!b.CustomPaint && !paletteSame) {
     const bool ownColor = FColor != clWindow && FColor != clBtnFace && FColor != clDefault && FColor != clNone;
     const bool ownTextColor = FFont->Color() != clWindowText && FFont->Color() != clDefault;
@@ -1760,13 +1799,16 @@ void TWinControl::InsertControl(TControl* AControl) {
   // A control placed for the first time takes its font (the parent's when it follows it) and
   // colours before its widget joins the parent's.
   const bool firstAppearance = AControl->FBridge && AControl->FBridge->AppearancePending;
-  if (firstAppearance) {
-    if (AControl->FParentFont) AControl->CMParentFontChanged();
-    else AControl->UpdateWidgetAppearance();
-  }
   QWidget* cw = WidgetOf(AControl);
   QWidget* container = ContainerOf(this);
-  if (cw && container && !AControl->Bridge()->GeometryManaged) {
+  const bool joins = cw && container && !AControl->Bridge()->GeometryManaged;
+  if (firstAppearance) {
+    if (joins && !cw->parentWidget()) AControl->FBridge->JoiningParent = container;
+    if (AControl->FParentFont) AControl->CMParentFontChanged();
+    else AControl->UpdateWidgetAppearance();
+    if (AControl->FBridge) AControl->FBridge->JoiningParent = nullptr;
+  }
+  if (joins) {
     bool wasWindow = cw->isWindow();
     cw->setParent(container);
     (void)wasWindow;
@@ -1778,7 +1820,12 @@ void TWinControl::InsertControl(TControl* AControl) {
     const bool shownWithParent = AControl->FVisible && !container->isVisible() && !cw->isHidden();
     if (!shownWithParent) cw->setVisible(AControl->FVisible);
   }
-  if (AControl->FParentFont && !firstAppearance) AControl->CMParentFontChanged();
+  // A control moved here: one following its new parent's font takes it; one with its own font
+  // gives it back to a widget that inherited the new parent's.
+  if (!firstAppearance) {
+    if (AControl->FParentFont) AControl->CMParentFontChanged();
+    else AControl->UpdateWidgetAppearance();
+  }
   if (AControl->FParentColor) AControl->CMParentColorChanged();
   if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
   AControl->UpdateAnchorRules();
@@ -1802,6 +1849,8 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (cw && !AControl->IsDestroying()) {
     cw->hide();
     cw->setParent(nullptr);
+    // A widget that inherited its font keeps showing the control's.
+    AControl->UpdateWidgetAppearance();
   }
   if (AControl->FAlign != alNone && !FDestroying) Realign();
   ControlListChanged(AControl, false);
