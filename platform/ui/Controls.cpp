@@ -1350,6 +1350,10 @@ void TControl::SetParentFont(bool V) {
   if (V && FParent) CMParentFontChanged();
 }
 
+namespace {
+void KeepOwnFont(TControl* C);
+}
+
 void TControl::CMFontChanged() {
   UpdateWidgetAppearance();
   Invalidate();
@@ -1358,7 +1362,7 @@ void TControl::CMFontChanged() {
       // A child that does not follow this font but let its widget inherit an equal one has
       // just been given this font by the toolkit: it takes its own back.
       if (c->FParentFont) c->CMParentFontChanged();
-      else c->UpdateWidgetAppearance();
+      else KeepOwnFont(c);
     }
 }
 
@@ -1449,6 +1453,20 @@ bool ShowsFontByInheritance(const QWidget* W, const QWidget* Joining, const QFon
   if (!p) p = Joining;
   if (!p || p->testAttribute(Qt::WA_StyleSheet) || PlatformClassFonts()) return false;
   return W->font() == Font && p->font() == Font;
+}
+
+// A control whose widget inherited a font equal to its own takes its own back once the
+// toolkit gave the widget another: a parent's font changed, or the widget joined another
+// parent. Only the font: the colours keep following as they did.
+void KeepOwnFont(TControl* C) {
+  TWidgetBridge* b = C->Bridge();
+  QWidget* w = b ? b->Widget.data() : nullptr;
+  if (!w || b->AppearancePending || w->testAttribute(Qt::WA_SetFont)) return;
+  const QFont font = QFontFromTFont(C->Font());
+  if (w->font() == font) return;
+  w->setFont(font);
+  b->AppliedFont = font;
+  b->WidgetFont = w->font();
 }
 }  // namespace
 
@@ -1824,7 +1842,7 @@ void TWinControl::InsertControl(TControl* AControl) {
   // gives it back to a widget that inherited the new parent's.
   if (!firstAppearance) {
     if (AControl->FParentFont) AControl->CMParentFontChanged();
-    else AControl->UpdateWidgetAppearance();
+    else KeepOwnFont(AControl);
   }
   if (AControl->FParentColor) AControl->CMParentColorChanged();
   if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
@@ -1850,7 +1868,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
     cw->hide();
     cw->setParent(nullptr);
     // A widget that inherited its font keeps showing the control's.
-    AControl->UpdateWidgetAppearance();
+    KeepOwnFont(AControl);
   }
   if (AControl->FAlign != alNone && !FDestroying) Realign();
   ControlListChanged(AControl, false);

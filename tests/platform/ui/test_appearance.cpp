@@ -230,6 +230,19 @@ TEST_F(AppearanceFixture, LaterParentChangesReachOnlyControlsThatFollowThem) {
     }
     EXPECT_EQ(w->font().pixelSize(), k.size);
   }
+
+  // Taken off a form of another font, a control keeps showing its font, following or not.
+  for (bool follows : {true, false}) {
+    TForm form(nullptr);
+    TEdit edit(nullptr);
+    edit.SetParent(&form);
+    form.Font()->SetHeight(-15);
+    if (!follows) edit.Font()->SetColor(clBlack);
+    QWidget* w = WidgetOf(&edit);
+    EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont));
+    edit.SetParent(nullptr);
+    EXPECT_EQ(w->font().pixelSize(), 15) << follows;
+  }
 }
 
 // New widgets are born in the forms' font, so placing a control's widget changes no font;
