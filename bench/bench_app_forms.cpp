@@ -1,6 +1,7 @@
 // The form loader: a form of 50 controls (every kind) built from forms.xml and shown
 // offscreen, against the toolkit's loader of .ui descriptions building and showing an
-// equivalent form of 50 widgets, in the same run; and a 20-form application loaded whole.
+// equivalent form of 50 widgets, in the same run; a 20-form application loaded whole; and
+// forms of 50 controls of one kind against their peers.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
 
@@ -40,13 +41,21 @@ void FreeForms() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The loader's kinds of controls with the attributes the forms give them, and the toolkit's
+// widget class standing for each in the peer's description.
+const char* const kKinds[] = {"TdbLabel Caption=\"Label\"", "TdbEdit dbFilter=\"(=\"", "TdbButton Caption=\"Go\"",
+                              "TdbComboBox", "TdbCheckBox Caption=\"Check\"", "TdbMemo", "TdbEditCount",
+                              "TdbDateTimePicker", "TdbPanel", "TdbGroupBox Caption=\"Group\"", "TdbStringGrid",
+                              "TdbImage", "TdbImageDataBase", "TdbFileToDatabase", "TdbPageControl",
+                              "TdbMonthCalendar"};
+const char* const kPeerClasses[] = {"QLabel", "QLineEdit", "QPushButton", "QComboBox", "QCheckBox", "QPlainTextEdit",
+                                    "QLineEdit", "QDateTimeEdit", "QFrame", "QGroupBox", "QTableWidget", "QLabel",
+                                    "QLabel", "QLineEdit", "QTabWidget", "QCalendarWidget"};
+constexpr int kKindCount = 16;
+
 // 50 controls: ten rows of five, every kind of the loader among them.
 std::string FormXml(const std::string& Name) {
-  const char* kinds[] = {"TdbLabel Caption=\"Label\"", "TdbEdit dbFilter=\"(=\"", "TdbButton Caption=\"Go\"",
-                         "TdbComboBox", "TdbCheckBox Caption=\"Check\"", "TdbMemo", "TdbEditCount",
-                         "TdbDateTimePicker", "TdbPanel", "TdbGroupBox Caption=\"Group\"", "TdbStringGrid",
-                         "TdbImage", "TdbImageDataBase", "TdbFileToDatabase", "TdbPageControl",
-                         "TdbMonthCalendar"};
+  const char* const* kinds = kKinds;
   std::string xml = "<" + Name + " Caption=\"Form\" Width=\"800\" Height=\"600\">";
   for (int i = 0; i < 50; ++i) {
     const int k = i % 16;
@@ -60,9 +69,7 @@ std::string FormXml(const std::string& Name) {
 
 // The peer's equivalent: 50 widgets of matching kinds in a .ui description.
 QByteArray UiXml() {
-  const char* classes[] = {"QLabel", "QLineEdit", "QPushButton", "QComboBox", "QCheckBox", "QPlainTextEdit",
-                           "QLineEdit", "QDateTimeEdit", "QFrame", "QGroupBox", "QTableWidget", "QLabel",
-                           "QLabel", "QLineEdit", "QTabWidget", "QCalendarWidget"};
+  const char* const* classes = kPeerClasses;
   std::string ui =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui version=\"4.0\"><class>Form</class>"
       "<widget class=\"QWidget\" name=\"Form\"><property name=\"geometry\"><rect><x>0</x><y>0</y>"
@@ -148,6 +155,73 @@ void BM_LoadForms_Application20(benchmark::State& state) {
 BENCHMARK(BM_LoadForms_Form50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadForms_Form50_FromText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadForms_Application20)->Unit(benchmark::kMillisecond);
+
+// Forms of 50 controls of one kind (the argument: the kind's place in kKinds), against the
+// peer building 50 widgets of the class standing for it: where a kind costs more than its peer.
+std::string KindFormXml(int Kind) {
+  const bool tall = Kind == kKindCount - 1;
+  std::string xml = "<main><frmMainB/><frmK Caption=\"Form\" Width=\"800\" Height=\"600\">";
+  for (int i = 0; i < 50; ++i) {
+    xml += '<';
+    xml += kKinds[Kind];
+    xml += " Name=\"c" + std::to_string(i) + "\" Left=\"" + std::to_string(10 + (i % 5) * 150) + "\" Top=\"" +
+           std::to_string(10 + (i / 5) * 55) + "\" Width=\"140\" Height=\"" + (tall ? "160" : "24") +
+           "\" TabStop=\"True\" TabOrder=\"" + std::to_string(i) + "\"/>";
+  }
+  return xml + "</frmK></main>";
+}
+
+QByteArray KindUiXml(int Kind) {
+  const bool tall = Kind == kKindCount - 1;
+  std::string ui =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui version=\"4.0\"><class>Form</class>"
+      "<widget class=\"QWidget\" name=\"Form\"><property name=\"geometry\"><rect><x>0</x><y>0</y>"
+      "<width>800</width><height>600</height></rect></property>";
+  for (int i = 0; i < 50; ++i) {
+    ui += "<widget class=\"";
+    ui += kPeerClasses[Kind];
+    ui += "\" name=\"c" + std::to_string(i) + "\"><property name=\"geometry\"><rect><x>" +
+          std::to_string(10 + (i % 5) * 150) + "</x><y>" + std::to_string(10 + (i / 5) * 55) +
+          "</y><width>140</width><height>" + (tall ? "160" : "24") + "</height></rect></property></widget>";
+  }
+  return QByteArray::fromStdString(ui + "</widget></ui>");
+}
+
+void BM_LoadForms_Kind50(benchmark::State& state) {
+  Init();
+  const std::vector<TFormElement> forms = ParseFormsDescription(KindFormXml(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    LoadForms(frmMainFenwic, forms);
+    Screen->Forms(Screen->FormCount() - 1)->Show();
+    ProcessPendingEvents();
+    state.PauseTiming();
+    FreeForms();
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::string(kKinds[state.range(0)]).substr(0, std::string(kKinds[state.range(0)]).find(' ')));
+}
+BENCHMARK(BM_LoadForms_Kind50)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond);
+
+#ifdef HAVE_QT_UITOOLS
+void BM_Peer_QUiLoader_Kind50(benchmark::State& state) {
+  Init();
+  const QByteArray ui = KindUiXml(static_cast<int>(state.range(0)));
+  QUiLoader loader;
+  for (auto _ : state) {
+    QBuffer buffer;
+    buffer.setData(ui);
+    buffer.open(QIODevice::ReadOnly);
+    QWidget* w = loader.load(&buffer);
+    w->show();
+    QApplication::processEvents();
+    state.PauseTiming();
+    delete w;
+    state.ResumeTiming();
+  }
+  state.SetLabel(kPeerClasses[state.range(0)]);
+}
+BENCHMARK(BM_Peer_QUiLoader_Kind50)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

@@ -2505,7 +2505,11 @@ void TDateTimePicker::SetShowCheckbox(bool V) {
   FShowCheckbox = V;
   if (auto w = PW(this); w.Check) {
     w.Check->setVisible(V);
-    static_cast<TPickerBox*>(WidgetOf(this))->Place();
+    // A box whose size is still to be sent (one not shown since it was sized) places its parts
+    // when it shows, with the font and style it shows with: placing them now would ask the
+    // edit for a height that it works out again then.
+    auto* box = static_cast<TPickerBox*>(WidgetOf(this));
+    if (!box->testAttribute(Qt::WA_PendingResizeEvent)) box->Place();
   }
 }
 

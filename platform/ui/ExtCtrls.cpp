@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "platform/graphics/ImageList_p.h"
 #include "platform/ui/Controls_p.h"
@@ -679,6 +681,30 @@ class TEditButtonAction : public QAction {
   String Hint;  // the tool tip last given
 };
 
+// The edit buttons' icons drawn so far, by everything each was drawn from (the list, its
+// stamp, the four indexes and how the list draws): the buttons of every form show the same
+// few images of one list, and a copy of a drawn icon shares its pictures. Left to the end of
+// the process; emptied when it grows past a bound, as stamps of changed lists are never asked
+// for again.
+QIcon EditButtonIcon(const QByteArray& Key, TImageList* Images, const std::function<QIcon()>& Draw) {
+  static auto* drawn = new QHash<QByteArray, QIcon>;
+  constexpr qsizetype kKept = 64;
+  QByteArray key = Key;
+  if (Images) {
+    const TDrawingStyle style = Images->DrawingStyle();
+    const TColor bk = Images->BkColor();
+    const quint64 drawing[] = {static_cast<quint64>(static_cast<quint32>(Images->Width())) << 32 |
+                                   static_cast<quint32>(Images->Height()),
+                               static_cast<quint64>(style),
+                               bk == clNone ? quint64(1) << 32 : ToQColor(bk).rgba(),
+                               style == dsSelected || style == dsFocus ? ToQColor(clHighlight).rgba() : 0u};
+    key.append(reinterpret_cast<const char*>(drawing), sizeof(drawing));
+  }
+  if (auto found = drawn->constFind(key); found != drawn->cend()) return *found;
+  if (drawn->size() >= kKept) drawn->clear();
+  return *drawn->insert(key, Draw());
+}
+
 }  // namespace
 
 TEditButton::TEditButton(TButtonedEdit* Edit, TLeftRight Kind) : FEdit(Edit), FKind(Kind) {
@@ -758,17 +784,20 @@ void TEditButton::UpdateButton() {
                           images ? pressed : 0, images ? hot : 0, images ? disabled : 0};
   const QByteArray key(reinterpret_cast<const char*>(parts), sizeof(parts));
   if (action->IconKey != key) {
-    QIcon icon;
-    std::vector<std::pair<Integer, QPixmap>> drawn;
-    auto addMode = [&](Integer index, QIcon::Mode mode) {
-      auto found = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.first == index; });
-      if (found == drawn.end()) found = drawn.insert(drawn.end(), {index, ImageListPixmap(images, index)});
-      if (!found->second.isNull()) icon.addPixmap(found->second, mode);
-    };
-    addMode(FImageIndex, QIcon::Normal);
-    addMode(pressed, QIcon::Active);
-    addMode(hot, QIcon::Selected);
-    addMode(disabled, QIcon::Disabled);
+    const QIcon icon = EditButtonIcon(key, images, [&] {
+      QIcon drawnIcon;
+      std::vector<std::pair<Integer, QPixmap>> drawn;
+      auto addMode = [&](Integer index, QIcon::Mode mode) {
+        auto found = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.first == index; });
+        if (found == drawn.end()) found = drawn.insert(drawn.end(), {index, ImageListPixmap(images, index)});
+        if (!found->second.isNull()) drawnIcon.addPixmap(found->second, mode);
+      };
+      addMode(FImageIndex, QIcon::Normal);
+      addMode(pressed, QIcon::Active);
+      addMode(hot, QIcon::Selected);
+      addMode(disabled, QIcon::Disabled);
+      return drawnIcon;
+    });
     // A button without images (no list yet, or indexes outside it) that showed none keeps its
     // empty icon: setting it again would only make the toolkit lay out and repaint the button.
     if (!icon.isNull() || !action->icon().isNull()) action->setIcon(icon);

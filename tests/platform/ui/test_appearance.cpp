@@ -408,34 +408,44 @@ TEST_F(AppearanceFixture, DatePickersDrawTheirOwnColoursAndState) {
 // A date picker places its check box and edit itself, where a box layout without margins, 2
 // pixels of spacing and a stretching edit would put them: for wide and narrow pickers (down to
 // none), short and tall ones, date and time pickers, several fonts, with and without the check
-// box, and after the check box or the font changed.
+// box, after the check box or the font changed, and built on a form not shown yet (placed
+// when the form shows) or changed while the form is hidden.
 TEST_F(AppearanceFixture, DatePickerPlacesItsPartsAsABoxLayoutWould) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 400, 300);
   form.Show();
   struct TCase {
     Integer Width, Height, FontSize;
-    bool Time, Check, CheckLater, FontLater;
+    bool Time, Check, CheckLater, FontLater, Hidden;
   };
   std::vector<TCase> cases;
-  for (Integer w : {0, 1, 2, 9, 10, 11, 15, 29, 30, 31, 33, 45, 60, 75, 120, 140, 186, 300})
-    for (Integer h : {8, 15, 21, 24, 40})
-      for (Integer fs : {6, 8, 16}) {
-        const int n = static_cast<int>(cases.size());
-        cases.push_back({w, h, fs, n % 3 == 0, n % 2 == 0, n % 4 == 1, n % 5 == 2});
-      }
+  for (bool hidden : {false, true})
+    for (Integer w : {0, 1, 2, 9, 10, 11, 15, 29, 30, 31, 33, 45, 60, 75, 120, 140, 186, 300})
+      for (Integer h : {8, 15, 21, 24, 40})
+        for (Integer fs : {6, 8, 16}) {
+          const int n = static_cast<int>(cases.size());
+          cases.push_back({w, h, fs, n % 3 == 0, n % 2 == 0, n % 4 == 1, n % 5 == 2, hidden});
+        }
   for (const TCase& c : cases) {
     const std::string what = std::to_string(c.Width) + "x" + std::to_string(c.Height) + " font " +
                              std::to_string(c.FontSize) + (c.Time ? " time" : " date") + (c.Check ? " check" : "") +
-                             (c.CheckLater ? " check later" : "") + (c.FontLater ? " font later" : "");
+                             (c.CheckLater ? " check later" : "") + (c.FontLater ? " font later" : "") +
+                             (c.Hidden ? " built hidden" : "");
+    if (c.Hidden) form.Hide();
     auto* picker = new TDateTimePicker(&form);
     picker->SetParent(&form);
     picker->Font()->SetSize(c.FontSize);
     if (c.Time) picker->SetKind(dtkTime);
     picker->SetShowCheckbox(c.Check);
     picker->SetBounds(5, 5, c.Width, c.Height);
+    if (c.Hidden) form.Show();
     ProcessPendingEvents();
-    if (c.CheckLater) picker->SetShowCheckbox(!c.Check);
+    if (c.CheckLater) {
+      // A picker built hidden has its check box changed while hidden again after showing.
+      if (c.Hidden) form.Hide();
+      picker->SetShowCheckbox(!c.Check);
+      if (c.Hidden) form.Show();
+    }
     ProcessPendingEvents();
     if (c.FontLater) {
       // Changed once while shown and once while hidden.

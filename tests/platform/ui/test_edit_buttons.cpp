@@ -229,6 +229,54 @@ TEST_F(EditButtonsFixture, ButtonImagesFollowChangesOfTheirList) {
   }
 }
 
+// How a list draws (its drawing style, its background colour) is no change of its images,
+// yet buttons made after it show the images as the list now draws them.
+TEST_F(EditButtonsFixture, ButtonImagesFollowHowTheirListDraws) {
+  Form->Show();
+  const TColorRef red = 0x0000FF;
+  struct Case {
+    const char* name;
+    std::function<void(TImageList*)> change;
+  };
+  const Case cases[] = {
+      {"selected", [](TImageList* l) { l->SetDrawingStyle(dsSelected); }},
+      {"focus", [](TImageList* l) { l->SetDrawingStyle(dsFocus); }},
+      {"selected on a background", [](TImageList* l) {
+         l->SetDrawingStyle(dsSelected);
+         l->SetBkColor(clLime);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TImageList list(16, 16);
+    TBitmap b(16, 16);
+    b.Canvas()->Brush()->SetColor(clRed);
+    b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    list.Add(&b, nullptr);
+    auto newEdit = [&] {
+      auto* e = new TButtonedEdit(Form.get());
+      e->SetParent(Form.get());
+      e->SetBounds(10, 10, 200, 26);
+      e->RightButton()->SetVisible(true);
+      e->RightButton()->SetImageIndex(0);
+      e->SetImages(&list);
+      return e;
+    };
+    TButtonedEdit* first = newEdit();
+    ASSERT_TRUE(ButtonAreaShows(first, red));
+    delete first;
+    c.change(&list);
+    TBitmap drawn(16, 16);
+    list.Draw(drawn.Canvas(), 0, 0, 0, true);
+    const TColorRef now = ColorToRGB(drawn.Canvas()->Pixel(8, 8));
+    ASSERT_NE(now, red);
+    TButtonedEdit* second = newEdit();
+    EXPECT_TRUE(ButtonAreaShows(second, now)) << std::hex << now;
+    EXPECT_FALSE(ButtonAreaShows(second, red));
+    delete second;
+  }
+}
+
 TEST_F(EditButtonsFixture, AutoSizedToolBarTakesTheExtentOfItsButtons) {
   auto* bar = new TToolBar(Form.get());
   bar->SetParent(Form.get());
