@@ -203,7 +203,9 @@ TEST_F(AppearanceFixture, LaterParentChangesReachOnlyControlsThatFollowThem) {
     EXPECT_EQ(edit->ParentFont(), k.own == Follows);
     EXPECT_EQ(w->font().pixelSize(), k.own == OwnDiffers ? 19 : 11);
     // The saving: a font equal to the parent's is not set on the widget.
-    if (k.own != OwnDiffers) EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont));
+    if (k.own != OwnDiffers) {
+      EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont));
+    }
     if (k.innerKeepsOwn) inner->Font()->SetColor(clBlack);
 
     switch (k.change) {
@@ -215,8 +217,12 @@ TEST_F(AppearanceFixture, LaterParentChangesReachOnlyControlsThatFollowThem) {
     EXPECT_EQ(w->font().family(), QStringLiteral("Tahoma"));
     // The text colour comes with the font: the edit's own black, or its parent's.
     const QColor text = w->palette().color(QPalette::Text);
-    if (k.own != Follows) EXPECT_EQ(text, QColor(0, 0, 0));
-    if (k.own == Follows && k.change == MovedToOtherPanel) EXPECT_EQ(text, QColor(0, 128, 0));
+    if (k.own != Follows) {
+      EXPECT_EQ(text, QColor(0, 0, 0));
+    }
+    if (k.own == Follows && k.change == MovedToOtherPanel) {
+      EXPECT_EQ(text, QColor(0, 128, 0));
+    }
 
     // Colours: one following its parent's colour takes it, one of its own keeps it.
     for (bool parentColor : {true, false}) {
