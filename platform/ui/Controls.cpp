@@ -146,6 +146,23 @@ bool GetKeyStatePressed(Word Key) {
 QFont QFontFromTFont(const TFont* f) {
   QFont q;
   if (!f) return q;
+  // The controls of a form mostly share one font: the last conversion is handed out again (a
+  // shared copy, which also makes the comparisons that follow quick) while the font's name,
+  // height and style and the toolkit's default font, the base of every conversion, are the same.
+  struct Conversion {
+    bool Valid = false;
+    String Name;
+    Integer Height = 0;
+    TFontStyles Style;
+    QFont Base;
+    QFont Result;
+  };
+  static Conversion& last = *new Conversion();  // never freed: fonts outlive the toolkit at exit
+  if (last.Valid && f->Height() == last.Height && f->Style() == last.Style && f->Name() == last.Name &&
+      q.isCopyOf(last.Base))
+    return last.Result;
+  last.Valid = false;
+  last.Base = q;
   q.setFamily(ToQ(f->Name()));
   Integer h = f->Height();
   // Height < 0: character height in pixels; > 0: cell height (approximated as pixel size).
@@ -155,6 +172,11 @@ QFont QFontFromTFont(const TFont* f) {
   q.setItalic(st.Contains(fsItalic));
   q.setUnderline(st.Contains(fsUnderline));
   q.setStrikeOut(st.Contains(fsStrikeOut));
+  last.Name = f->Name();
+  last.Height = h;
+  last.Style = st;
+  last.Result = q;
+  last.Valid = true;
   return q;
 }
 
@@ -1328,11 +1350,20 @@ void TControl::SetParentFont(bool V) {
   if (V && FParent) CMParentFontChanged();
 }
 
+namespace {
+void KeepOwnFont(TControl* C);
+}
+
 void TControl::CMFontChanged() {
   UpdateWidgetAppearance();
   Invalidate();
   if (auto* wc = ObjectAs<TWinControl>(this))
-    for (TControl* c : wc->FControls) c->CMParentFontChanged();
+    for (TControl* c : wc->FControls) {
+      // A child that does not follow this font but let its widget inherit an equal one has
+      // just been given this font by the toolkit: it takes its own back.
+      if (c->FParentFont) c->CMParentFontChanged();
+      else KeepOwnFont(c);
+    }
 }
 
 void TControl::CMParentFontChanged() {
@@ -1395,6 +1426,50 @@ void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
   SetVisible(a->Visible());
 }
 
+namespace {
+// Whether the platform gave widget classes found inside controls fonts of their own. Such a
+// widget takes from its parent only the font properties the parent chain set explicitly, so
+// a control's widget is then always given its font explicitly.
+bool PlatformClassFonts() {
+  static const bool any = [] {
+    const QFont base = QApplication::font();
+    for (const char* name : {"QLabel", "QStatusBar", "QPushButton", "QCheckBox", "QRadioButton", "QToolButton",
+                             "QAbstractItemView", "QListView", "QHeaderView", "QListBox", "QComboLineEdit",
+                             "QComboMenuItem", "QMenuBar", "QSmallFont", "QMiniFont"})
+      if (!QApplication::font(name).isCopyOf(base)) return true;
+    return false;
+  }();
+  return any;
+}
+
+// Whether W, left without a font of its own, shows Font by inheritance: it has Font's values
+// now, and so has the widget it takes its font from (the one it is about to join while it is
+// placed). Without fonts of widget classes, every widget inside W takes W's whole font, so
+// they all see the same font either way.
+bool ShowsFontByInheritance(const QWidget* W, const QWidget* Joining, const QFont& Font) {
+  if (W->testAttribute(Qt::WA_SetFont) || W->testAttribute(Qt::WA_StyleSheet)) return false;
+  const QWidget* p = W->parentWidget();
+  if (p && W->isWindow()) return false;
+  if (!p) p = Joining;
+  if (!p || p->testAttribute(Qt::WA_StyleSheet) || PlatformClassFonts()) return false;
+  return W->font() == Font && p->font() == Font;
+}
+
+// A control whose widget inherited a font equal to its own takes its own back once the
+// toolkit gave the widget another: a parent's font changed, or the widget joined another
+// parent. Only the font: the colours keep following as they did.
+void KeepOwnFont(TControl* C) {
+  TWidgetBridge* b = C->Bridge();
+  QWidget* w = b ? b->Widget.data() : nullptr;
+  if (!w || b->AppearancePending || w->testAttribute(Qt::WA_SetFont)) return;
+  const QFont font = QFontFromTFont(C->Font());
+  if (w->font() == font) return;
+  w->setFont(font);
+  b->AppliedFont = font;
+  b->WidgetFont = w->font();
+}
+}  // namespace
+
 void TControl::UpdateWidgetAppearance() {
   if (!FBridge || !FBridge->Widget) return;
   QWidget* w = FBridge->Widget;
@@ -1407,24 +1482,48 @@ void TControl::UpdateWidgetAppearance() {
   const bool paletteSame = b.AppearanceApplied && (b.CustomPaint || (FColor == b.AppliedColor &&
                            FFont->Color() == b.AppliedFontColor && w->palette().isCopyOf(b.WidgetPalette)));
   if (fontSame && paletteSame) return;
-  if (!fontSame) w->setFont(font);
+  // A font the widget already shows by inheritance is not given to it again: the toolkit
+  // would pass the change through the widget and every widget inside it. The widget then
+  // follows its parent's later changes; a control that does not follow its parent's font is
+  // given its own font back by CMFontChanged of the parent and by placement.
+  if (!fontSame && !ShowsFontByInheritance(w, b.JoiningParent, font)) w->setFont(font);
   if (!b.CustomPaint && !paletteSame) {
     const bool ownColor = FColor != clWindow && FColor != clBtnFace && FColor != clDefault && FColor != clNone;
     const bool ownTextColor = FFont->Color() != clWindowText && FFont->Color() != clDefault;
     // Default colours add nothing to the widget's palette: giving it its own palette back
     // would only resolve it against the inherited one again (to the same result).
     if (ownColor || ownTextColor) {
-      QPalette pal = w->palette();
-      if (ownColor) {
-        pal.setColor(QPalette::Base, ToQColor(FColor));
-        pal.setColor(QPalette::Window, ToQColor(FColor));
-        pal.setColor(QPalette::Button, ToQColor(FColor));
+      // Controls placed one after the other start from the same palette and mostly have the
+      // same colours: the last palette made is handed out again (a shared copy) for the same
+      // starting palette and colours.
+      struct Made {
+        bool Valid = false;
+        QPalette From;
+        bool OwnColor = false;
+        bool OwnTextColor = false;
+        TColor Color = 0;
+        TColor FontColor = 0;
+        QPalette Result;
+      };
+      static Made& last = *new Made();  // never freed: palettes outlive the toolkit at exit
+      const QPalette& from = w->palette();
+      if (!last.Valid || !from.isCopyOf(last.From) || ownColor != last.OwnColor || ownTextColor != last.OwnTextColor ||
+          FColor != last.Color || FFont->Color() != last.FontColor) {
+        QPalette pal = from;
+        if (ownColor) {
+          pal.setColor(QPalette::Base, ToQColor(FColor));
+          pal.setColor(QPalette::Window, ToQColor(FColor));
+          pal.setColor(QPalette::Button, ToQColor(FColor));
+        }
+        if (ownTextColor) {
+          pal.setColor(QPalette::Text, ToQColor(FFont->Color()));
+          pal.setColor(QPalette::WindowText, ToQColor(FFont->Color()));
+          pal.setColor(QPalette::ButtonText, ToQColor(FFont->Color()));
+        }
+        last = {true, from, ownColor, ownTextColor, FColor, FFont->Color(), pal};
       }
-      if (ownTextColor) {
-        pal.setColor(QPalette::Text, ToQColor(FFont->Color()));
-        pal.setColor(QPalette::WindowText, ToQColor(FFont->Color()));
-        pal.setColor(QPalette::ButtonText, ToQColor(FFont->Color()));
-      }
+      QPalette pal = last.Result;
+      pal.setCurrentColorGroup(from.currentColorGroup());
       w->setPalette(pal);
     }
   }
@@ -1718,13 +1817,16 @@ void TWinControl::InsertControl(TControl* AControl) {
   // A control placed for the first time takes its font (the parent's when it follows it) and
   // colours before its widget joins the parent's.
   const bool firstAppearance = AControl->FBridge && AControl->FBridge->AppearancePending;
-  if (firstAppearance) {
-    if (AControl->FParentFont) AControl->CMParentFontChanged();
-    else AControl->UpdateWidgetAppearance();
-  }
   QWidget* cw = WidgetOf(AControl);
   QWidget* container = ContainerOf(this);
-  if (cw && container && !AControl->Bridge()->GeometryManaged) {
+  const bool joins = cw && container && !AControl->Bridge()->GeometryManaged;
+  if (firstAppearance) {
+    if (joins && !cw->parentWidget()) AControl->FBridge->JoiningParent = container;
+    if (AControl->FParentFont) AControl->CMParentFontChanged();
+    else AControl->UpdateWidgetAppearance();
+    if (AControl->FBridge) AControl->FBridge->JoiningParent = nullptr;
+  }
+  if (joins) {
     bool wasWindow = cw->isWindow();
     cw->setParent(container);
     (void)wasWindow;
@@ -1736,7 +1838,12 @@ void TWinControl::InsertControl(TControl* AControl) {
     const bool shownWithParent = AControl->FVisible && !container->isVisible() && !cw->isHidden();
     if (!shownWithParent) cw->setVisible(AControl->FVisible);
   }
-  if (AControl->FParentFont && !firstAppearance) AControl->CMParentFontChanged();
+  // A control moved here: one following its new parent's font takes it; one with its own font
+  // gives it back to a widget that inherited the new parent's.
+  if (!firstAppearance) {
+    if (AControl->FParentFont) AControl->CMParentFontChanged();
+    else KeepOwnFont(AControl);
+  }
   if (AControl->FParentColor) AControl->CMParentColorChanged();
   if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
   AControl->UpdateAnchorRules();
@@ -1760,6 +1867,8 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (cw && !AControl->IsDestroying()) {
     cw->hide();
     cw->setParent(nullptr);
+    // A widget that inherited its font keeps showing the control's.
+    KeepOwnFont(AControl);
   }
   if (AControl->FAlign != alNone && !FDestroying) Realign();
   ControlListChanged(AControl, false);

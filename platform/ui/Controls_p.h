@@ -130,6 +130,9 @@ struct TWidgetBridge : public QObject {
   // the widget takes its font once instead of a default first and the parent's right after),
   // on any change, or when the widget is polished for showing on its own.
   bool AppearancePending = false;
+  // The widget a control's widget is about to join when it is placed (only while it is placed
+  // for the first time): its font is the one the widget will inherit there.
+  QWidget* JoiningParent = nullptr;
   QFont AppliedFont;
   QFont WidgetFont;
   TColor AppliedColor = 0;
@@ -203,6 +206,14 @@ Word QtKeyToVK(int QtKey, bool Keypad);
 int VKToQtKey(Word VK);
 TShiftState ShiftFromQt(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons);
 QFont QFontFromTFont(const TFont* Font);
+// The font every form starts with (and so every control that follows its form's font).
+void AssignFormDefaultFont(TFont* Font);
+// Makes the forms' default font the toolkit's default once its application object exists,
+// before any widget: widgets are made before their controls are placed, and are then born in
+// the font nearly every control takes, instead of each one (and every widget inside it)
+// changing font when placed. Windows that are not controls keep the font they had: dialogs,
+// menus and tool tips get the toolkit's previous default as the font of their class.
+void UseFormFontAsToolkitDefault();
 QCursor CursorFromId(TCursor Id);
 // Set by Forms.cpp: the exception handler of the application.
 extern void (*GHandleExceptionHook)(TObject* Sender);

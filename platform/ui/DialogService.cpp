@@ -39,6 +39,7 @@ void EnsureQtApplication() {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  UseFormFontAsToolkitDefault();
 }
 
 void RaiseWindow(QWidget* W) {

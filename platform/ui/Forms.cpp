@@ -969,6 +969,23 @@ void WatchApplicationState() {
 }
 }  // namespace
 
+void AssignFormDefaultFont(TFont* Font) {
+  Font->SetName(u"Tahoma");
+  Font->SetHeight(-11);
+}
+
+void UseFormFontAsToolkitDefault() {
+  const QFont previous[] = {QApplication::font("QDialog"), QApplication::font("QMenu"), QApplication::font("QTipLabel")};
+  TFont form;
+  AssignFormDefaultFont(&form);
+  // Through the base class: the application's own setter would drop the fonts the platform
+  // gave to widget classes.
+  QGuiApplication::setFont(QFontFromTFont(&form));
+  QApplication::setFont(previous[0], "QDialog");
+  QApplication::setFont(previous[1], "QMenu");
+  QApplication::setFont(previous[2], "QTipLabel");
+}
+
 TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   EnsureQtApplication();
   WatchApplicationState();
@@ -998,8 +1015,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   client->setAttribute(Qt::WA_OpaquePaintEvent, true);
   client->setFocusPolicy(Qt::NoFocus);
   outer->setFocusPolicy(Qt::NoFocus);
-  FFont->SetName(u"Tahoma");
-  FFont->SetHeight(-11);
+  AssignFormDefaultFont(FFont.get());
   FParentFont = false;
   // An application icon set before the toolkit started reaches the toolkit now.
   if (Application && QApplication::windowIcon().isNull() && !Application->Icon()->Empty())

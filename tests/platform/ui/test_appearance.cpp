@@ -11,14 +11,20 @@
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QFont>
+#include <QFontDatabase>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPalette>
+#include <QToolTip>
 #include <QWidget>
 
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITest.h"
 
@@ -139,6 +145,128 @@ TEST_F(AppearanceFixture, ControlMadeWithoutParentTakesItsFontWhenPlacedOrShown)
   EXPECT_EQ(w->font().pixelSize(), 11);
   EXPECT_EQ(w->font().family(), QStringLiteral("MS Sans Serif"));
   w->hide();
+}
+
+// A control whose font equals its parent's when placed may leave its widget inheriting it;
+// later changes of a parent's font, the form's font at run time and a move to another parent
+// still reach only the controls that follow their parent, directly or through panels; the
+// others keep their own, equal or not. Colours alike.
+TEST_F(AppearanceFixture, LaterParentChangesReachOnlyControlsThatFollowThem) {
+  enum TChange { HostFont, FormFont, MovedToOtherPanel };
+  enum TOwn { Follows, OwnEqual, OwnDiffers };
+  struct Case {
+    const char* name;
+    bool nested;         // form > outer panel > inner panel (the host) > edit; else form > edit
+    bool innerKeepsOwn;  // the inner panel stops following the outer one, its font unchanged
+    TOwn own;
+    TChange change;
+    int size;            // the edit's pixel size afterwards
+  } cases[] = {
+      {"direct, follows, form changes", false, false, Follows, FormFont, 16},
+      {"direct, own equal, form changes", false, false, OwnEqual, FormFont, 11},
+      {"direct, own differs, form changes", false, false, OwnDiffers, FormFont, 19},
+      {"nested, follows, form changes", true, false, Follows, FormFont, 16},
+      {"nested, own equal, form changes", true, false, OwnEqual, FormFont, 11},
+      {"nested, own differs, form changes", true, false, OwnDiffers, FormFont, 19},
+      {"nested, own equal, host changes", true, false, OwnEqual, HostFont, 11},
+      {"nested, follows, host changes", true, false, Follows, HostFont, 17},
+      {"nested, inner panel keeps its own, edit follows it", true, true, Follows, FormFont, 11},
+      {"nested, inner panel keeps its own, edit own equal", true, true, OwnEqual, FormFont, 11},
+      {"moved, follows", false, false, Follows, MovedToOtherPanel, 14},
+      {"moved, own equal", false, false, OwnEqual, MovedToOtherPanel, 11},
+      {"moved from a panel, own equal", true, false, OwnEqual, MovedToOtherPanel, 11},
+      {"moved from a panel, own differs", true, false, OwnDiffers, MovedToOtherPanel, 19},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TForm form(nullptr);
+    TWinControl* host = &form;
+    TPanel* inner = nullptr;
+    if (k.nested) {
+      auto* outer = new TPanel(&form);
+      outer->SetParent(&form);
+      inner = new TPanel(&form);
+      inner->SetParent(outer);
+      host = inner;
+    }
+    auto* other = new TPanel(&form);
+    other->SetParent(&form);
+    other->Font()->SetHeight(-14);
+    other->Font()->SetColor(clGreen);
+
+    auto* edit = new TEdit(&form);
+    edit->SetParent(host);
+    QWidget* w = WidgetOf(edit);
+    ASSERT_NE(w, nullptr);
+    if (k.own == OwnEqual) edit->Font()->SetColor(clBlack);  // its own font, equal to its parent's
+    if (k.own == OwnDiffers) edit->Font()->SetHeight(-19);
+    EXPECT_EQ(edit->ParentFont(), k.own == Follows);
+    EXPECT_EQ(w->font().pixelSize(), k.own == OwnDiffers ? 19 : 11);
+    // The saving: a font equal to the parent's is not set on the widget.
+    if (k.own != OwnDiffers) {
+      EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont));
+    }
+    if (k.innerKeepsOwn) inner->Font()->SetColor(clBlack);
+
+    switch (k.change) {
+      case HostFont: host->Font()->SetHeight(-17); break;
+      case FormFont: form.Font()->SetHeight(-16); break;
+      case MovedToOtherPanel: edit->SetParent(other); break;
+    }
+    EXPECT_EQ(w->font().pixelSize(), k.size);
+    EXPECT_EQ(w->font().family(), QStringLiteral("Tahoma"));
+    // The text colour comes with the font: the edit's own black, or its parent's.
+    const QColor text = w->palette().color(QPalette::Text);
+    if (k.own != Follows) {
+      EXPECT_EQ(text, QColor(0, 0, 0));
+    }
+    if (k.own == Follows && k.change == MovedToOtherPanel) {
+      EXPECT_EQ(text, QColor(0, 128, 0));
+    }
+
+    // Colours: one following its parent's colour takes it, one of its own keeps it.
+    for (bool parentColor : {true, false}) {
+      if (parentColor) edit->SetParentColor(true);
+      else edit->SetColor(clYellow);
+      TWinControl* parent = edit->Parent();
+      parent->SetColor(clRed);
+      EXPECT_EQ(w->palette().color(QPalette::Base), parentColor ? QColor(255, 0, 0) : QColor(255, 255, 0))
+          << parentColor;
+      parent->SetColor(clBtnFace);
+    }
+    EXPECT_EQ(w->font().pixelSize(), k.size);
+  }
+
+  // Taken off a form of another font, a control keeps showing its font, following or not.
+  for (bool follows : {true, false}) {
+    TForm form(nullptr);
+    TEdit edit(nullptr);
+    edit.SetParent(&form);
+    form.Font()->SetHeight(-15);
+    if (!follows) edit.Font()->SetColor(clBlack);
+    QWidget* w = WidgetOf(&edit);
+    EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont));
+    edit.SetParent(nullptr);
+    EXPECT_EQ(w->font().pixelSize(), 15) << follows;
+  }
+}
+
+// New widgets are born in the forms' font, so placing a control's widget changes no font;
+// windows that are not controls keep the platform's font: dialogs, menus and tool tips.
+TEST_F(AppearanceFixture, NewWidgetsHaveTheFormFontAndOtherWindowsThePlatformFont) {
+  TForm form(nullptr);
+  QLineEdit born;
+  EXPECT_EQ(born.font(), QFontFromTFont(form.Font()));
+  const QFont platform = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  ASSERT_NE(platform, QFontFromTFont(form.Font()));
+  // (Fonts of a widget class are taken when the widget is polished, before it is first shown.)
+  QMenu menu;
+  menu.ensurePolished();
+  EXPECT_EQ(menu.font(), platform);
+  QMessageBox box;
+  box.ensurePolished();
+  EXPECT_EQ(box.font(), platform);
+  EXPECT_EQ(QToolTip::font(), platform);
 }
 
 // A combo box's drop-down list is made on first use, in the font the box has by then, after
