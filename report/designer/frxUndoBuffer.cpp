@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/rtl/ZLib.h"
@@ -313,7 +314,15 @@ void TfrxUndoBuffer::AddUndo(TfrxComponent* ReportComponent) {
       Append(FUndo, std::move(bytes));
       return;
     }
-    Append(FUndo, TParts(bytes, pieces), nullptr);
+    std::optional<TParts> parts;
+    try {
+      parts.emplace(bytes, pieces);
+    } catch (const EWriteError&) {
+      // Pieces that do not fit the document: the snapshot is written anew.
+      Append(FUndo, WriteSnapshot(ReportComponent));
+      return;
+    }
+    Append(FUndo, *parts, nullptr);
     // The document's storage serves the next save.
     FSpare = std::move(bytes);
     return;

@@ -337,6 +337,13 @@ TEST_F(UndoBuffer, ASavedDocumentWithItsPiecesIsTakenAsTheSnapshotItStandsFor) {
     ASSERT_EQ(Buffer.StoredSize(), written.StoredSize()) << k;
     ASSERT_EQ(Buffer.RawSize(), written.RawSize()) << k;
   }
+  // Pieces that do not fit their document: the list writes the snapshot itself.
+  Memo()->SetLeft(3);
+  Buffer.UseSaved(&Report, "<?xml", {{4, 2, "x"}});
+  Buffer.AddUndo(&Report);
+  written.AddUndo(&Report);
+  states.push_back(Xml(&Report));
+  ASSERT_EQ(Buffer.RawSize(), written.RawSize());
   WalkBackAndForth(states);
 }
 
