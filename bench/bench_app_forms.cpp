@@ -41,6 +41,39 @@ void FreeForms() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Times building the forms Forms() gives and showing the last one; they are freed outside the
+// timing.
+template <class Described>
+void TimeLoadForms(benchmark::State& state, Described Forms) {
+  for (auto _ : state) {
+    LoadForms(frmMainFenwic, Forms());
+    Screen->Forms(Screen->FormCount() - 1)->Show();
+    ProcessPendingEvents();
+    state.PauseTiming();
+    FreeForms();
+    state.ResumeTiming();
+  }
+}
+
+#ifdef HAVE_QT_UITOOLS
+// The peer's side: the toolkit's loader building and showing the widget of the description;
+// it is deleted outside the timing.
+void TimeQUiLoader(benchmark::State& state, const QByteArray& Ui) {
+  QUiLoader loader;
+  for (auto _ : state) {
+    QBuffer buffer;
+    buffer.setData(Ui);
+    buffer.open(QIODevice::ReadOnly);
+    QWidget* w = loader.load(&buffer);
+    w->show();
+    QApplication::processEvents();
+    state.PauseTiming();
+    delete w;
+    state.ResumeTiming();
+  }
+}
+#endif
+
 // The loader's kinds of controls with the attributes the forms give them, and the toolkit's
 // widget class standing for each in the peer's description.
 const char* const kKinds[] = {"TdbLabel Caption=\"Label\"", "TdbEdit dbFilter=\"(=\"", "TdbButton Caption=\"Go\"",
@@ -59,7 +92,9 @@ std::string FormXml(const std::string& Name) {
   std::string xml = "<" + Name + " Caption=\"Form\" Width=\"800\" Height=\"600\">";
   for (int i = 0; i < 50; ++i) {
     const int k = i % 16;
-    xml += "<" + std::string(kinds[k]) + " Name=\"c" + std::to_string(i) + "\" Left=\"" +
+    xml += '<';
+    xml += kinds[k];
+    xml += " Name=\"c" + std::to_string(i) + "\" Left=\"" +
            std::to_string(10 + (i % 5) * 150) + "\" Top=\"" + std::to_string(10 + (i / 5) * 55) +
            "\" Width=\"140\" Height=\"" + (k == 15 ? "160" : "24") + "\" TabStop=\"True\" TabOrder=\"" +
            std::to_string(50 - i) + "\"/>";
@@ -92,47 +127,21 @@ void BM_LoadForms_Form50(benchmark::State& state) {
   Init();
   const std::vector<TFormElement> forms =
       ParseFormsDescription("<main><frmMainB/>" + FormXml("frmB") + "</main>");
-  for (auto _ : state) {
-    LoadForms(frmMainFenwic, forms);
-    TCustomForm* f = Screen->Forms(Screen->FormCount() - 1);
-    f->Show();
-    ProcessPendingEvents();
-    state.PauseTiming();
-    FreeForms();
-    state.ResumeTiming();
-  }
+  TimeLoadForms(state, [&]() -> const std::vector<TFormElement>& { return forms; });
 }
 
 // The whole pipeline from the file's bytes: reading the description is part of the work.
 void BM_LoadForms_Form50_FromText(benchmark::State& state) {
   Init();
   const std::string xml = "<main><frmMainB/>" + FormXml("frmB") + "</main>";
-  for (auto _ : state) {
-    LoadForms(frmMainFenwic, ParseFormsDescription(xml));
-    Screen->Forms(Screen->FormCount() - 1)->Show();
-    ProcessPendingEvents();
-    state.PauseTiming();
-    FreeForms();
-    state.ResumeTiming();
-  }
+  TimeLoadForms(state, [&] { return ParseFormsDescription(xml); });
 }
 
 #ifdef HAVE_QT_UITOOLS
 void BM_Peer_QUiLoader_Form50(benchmark::State& state) {
   Init();
   const QByteArray ui = UiXml();
-  QUiLoader loader;
-  for (auto _ : state) {
-    QBuffer buffer;
-    buffer.setData(ui);
-    buffer.open(QIODevice::ReadOnly);
-    QWidget* w = loader.load(&buffer);
-    w->show();
-    QApplication::processEvents();
-    state.PauseTiming();
-    delete w;
-    state.ResumeTiming();
-  }
+  TimeQUiLoader(state, ui);
 }
 BENCHMARK(BM_Peer_QUiLoader_Form50)->Unit(benchmark::kMillisecond);
 #endif
@@ -190,14 +199,7 @@ QByteArray KindUiXml(int Kind) {
 void BM_LoadForms_Kind50(benchmark::State& state) {
   Init();
   const std::vector<TFormElement> forms = ParseFormsDescription(KindFormXml(static_cast<int>(state.range(0))));
-  for (auto _ : state) {
-    LoadForms(frmMainFenwic, forms);
-    Screen->Forms(Screen->FormCount() - 1)->Show();
-    ProcessPendingEvents();
-    state.PauseTiming();
-    FreeForms();
-    state.ResumeTiming();
-  }
+  TimeLoadForms(state, [&]() -> const std::vector<TFormElement>& { return forms; });
   state.SetLabel(std::string(kKinds[state.range(0)]).substr(0, std::string(kKinds[state.range(0)]).find(' ')));
 }
 BENCHMARK(BM_LoadForms_Kind50)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond);
@@ -206,18 +208,7 @@ BENCHMARK(BM_LoadForms_Kind50)->DenseRange(0, kKindCount - 1)->Unit(benchmark::k
 void BM_Peer_QUiLoader_Kind50(benchmark::State& state) {
   Init();
   const QByteArray ui = KindUiXml(static_cast<int>(state.range(0)));
-  QUiLoader loader;
-  for (auto _ : state) {
-    QBuffer buffer;
-    buffer.setData(ui);
-    buffer.open(QIODevice::ReadOnly);
-    QWidget* w = loader.load(&buffer);
-    w->show();
-    QApplication::processEvents();
-    state.PauseTiming();
-    delete w;
-    state.ResumeTiming();
-  }
+  TimeQUiLoader(state, ui);
   state.SetLabel(kPeerClasses[state.range(0)]);
 }
 BENCHMARK(BM_Peer_QUiLoader_Kind50)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond);
