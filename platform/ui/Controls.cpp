@@ -927,21 +927,20 @@ namespace {
 // The control each attached widget stands for. A table rather than a property of the widget:
 // a dynamic property costs an allocation and a property-change event through the application
 // per widget, and every look-up compares names. Entries are taken out when the control lets go
-// of its widget; one left by a widget deleted first is found by value then.
+// of its widget, by the widget it was linked to (also when that widget was deleted first).
 // (Never freed: controls may still be freed while statics are destroyed at exit.)
 QHash<const QWidget*, TControl*>& WidgetLinks() {
   static auto* links = new QHash<const QWidget*, TControl*>();
   return *links;
 }
 
-void UnlinkControl(TControl* Control, QWidget* Widget) {
+// Takes out the entry of Control's widget, unless another control was linked to a new widget
+// at the same address since.
+void UnlinkControl(TControl* Control, const TWidgetBridge* Bridge) {
+  if (!Bridge || !Bridge->Linked) return;
   auto& links = WidgetLinks();
-  if (Widget) {
-    auto it = links.find(Widget);
-    if (it != links.end() && it.value() == Control) links.erase(it);
-    return;
-  }
-  links.removeIf([Control](const QHash<const QWidget*, TControl*>::iterator& it) { return it.value() == Control; });
+  auto it = links.find(Bridge->Linked);
+  if (it != links.end() && it.value() == Control) links.erase(it);
 }
 }  // namespace
 
@@ -952,9 +951,10 @@ TControl* LinkedControl(const QWidget* W) {
 
 void TControlAccess::Attach(TControl* Control, QWidget* Widget, bool CustomPaint) {
   EnsureQtApplication();
-  if (Control->FBridge) UnlinkControl(Control, Control->FBridge->Widget.data());
+  UnlinkControl(Control, Control->FBridge);
   delete Control->FBridge;
   Control->FBridge = new TWidgetBridge(Control, Widget, CustomPaint);
+  Control->FBridge->Linked = Widget;
   WidgetLinks().insert(Widget, Control);
   if (!Control->FVisible) Widget->hide();
   if (Control->FParent || ObjectAs<TCustomForm>(Control)) Control->UpdateWidgetAppearance();
@@ -1089,7 +1089,7 @@ TControl::~TControl() {
   if (FBridge) {
     FBridge->Control = nullptr;
     QWidget* w = FBridge->Widget.data();
-    UnlinkControl(this, w);
+    UnlinkControl(this, FBridge);
     if (w) w->removeEventFilter(FBridge);
     delete FBridge;
     FBridge = nullptr;

@@ -94,6 +94,9 @@ struct TWidgetBridge : public QObject {
 
   TControl* Control;          // nullptr once the control is being destroyed
   QPointer<QWidget> Widget;   // the outer widget, placed in the parent's container
+  // The widget the control is linked to in the widget-to-control table: kept when the widget
+  // is deleted before the control, so that the control's entry is still found by it.
+  const QWidget* Linked = nullptr;
   QWidget* Container;         // where child controls' widgets go
   QWidget* PaintTarget;       // the widget showing the back buffer (custom paint), or nullptr
   bool CustomPaint;

@@ -646,3 +646,28 @@ TEST_F(ControlsFixture, OwnerDrawnListsPaintAndMeasureThroughTheirEvents) {
   delete list;
   ProcessPendingEvents();
 }
+
+// The table from widget to control: a widget stands for its control while both live; a
+// control freed after its widget, or given another widget, leaves no entry for the old one.
+TEST_F(ControlsFixture, WidgetsStandForTheirControlsUntilEitherGoes) {
+  auto* panel = new TPanel(nullptr);
+  QWidget* first = WidgetOf(panel);
+  EXPECT_EQ(LinkedControl(first), panel);
+  EXPECT_EQ(ControlOfWidget(first), panel);
+  delete first;
+  // The address is only looked up, never followed.
+  EXPECT_EQ(LinkedControl(first), panel);
+  delete panel;
+  EXPECT_EQ(LinkedControl(first), nullptr);
+
+  auto* edit = new TEdit(nullptr);
+  QWidget* old = WidgetOf(edit);
+  auto* replacement = new QWidget;
+  TControlAccess::Attach(edit, replacement, false);
+  EXPECT_EQ(LinkedControl(old), nullptr);
+  EXPECT_EQ(LinkedControl(replacement), edit);
+  delete edit;
+  EXPECT_EQ(LinkedControl(replacement), nullptr);
+  delete old;
+  ProcessPendingEvents();
+}
