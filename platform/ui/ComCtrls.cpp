@@ -1810,6 +1810,8 @@ FENWIC_IMPLEMENT_CREATABLE(TStatusPanel, TPersistent)
 FENWIC_IMPLEMENT_CREATABLE(TStatusBar, TCustomControl)
 
 void TStatusPanel::SetText(const String& V) {
+  // The bar is painted again only for another text.
+  if (V == FText) return;
   FText = V;
   FOwner->Invalidate();
 }

@@ -619,9 +619,5 @@ void TfrxDesignerForm::UpdateControls() {
   // 7.
   if (TabOrderMI) TabOrderMI->SetVisible(ObjectAs<TfrxDialogPage>(FPage) != nullptr);
   // 8.
-  // The bar is painted again only for another text.
-  if (StatusBar && StatusBar->PanelCount() > 2) {
-    const String text = SelectionStatusText();
-    if (StatusBar->Panels(2)->Text() != text) StatusBar->Panels(2)->SetText(text);
-  }
+  if (StatusBar && StatusBar->PanelCount() > 2) StatusBar->Panels(2)->SetText(SelectionStatusText());
 }
