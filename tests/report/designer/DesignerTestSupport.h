@@ -6,15 +6,7 @@
 
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
-
-// A new T under Parent, named Name, with the given bounds.
-template <class T>
-T* AddNamed(TfrxComponent* Parent, const char16_t* Name, Extended L, Extended T0, Extended Wd, Extended H) {
-  auto* c = new T(Parent);
-  c->SetName(Name);
-  c->SetBounds(L, T0, Wd, H);
-  return c;
-}
+#include "tests/report/NamedObjects.h"
 
 // A designer without a window of its own: Objects holds the page's objects (all of them,
 // in tree order), SelectedObjects is what the test selects.

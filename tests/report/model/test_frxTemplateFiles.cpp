@@ -20,6 +20,7 @@
 #include "report/model/frxChBox.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
+#include "tests/report/NamedObjects.h"
 
 namespace {
 
@@ -57,17 +58,9 @@ String PeopleTemplateFile() {
   return Utf8ToString(FENWIC_SOURCE_DIR) + u"/examples/people/Report/people.do3";
 }
 
-template <class T>
-T* Add(TfrxComponent* Parent, const char16_t* Name, Extended L, Extended T_, Extended W, Extended H) {
-  auto* c = new T(Parent);
-  c->SetName(Name);
-  c->SetBounds(L, T_, W, H);
-  return c;
-}
-
 TfrxMemoView* Text(TfrxComponent* Parent, const char16_t* Name, Extended L, Extended W, const String& S,
                    Extended H = 18.89765L) {
-  auto* m = Add<TfrxMemoView>(Parent, Name, L, 0, W, H);
+  auto* m = AddNamed<TfrxMemoView>(Parent, Name, L, 0, W, H);
   m->SetText(S);
   return m;
 }
@@ -89,13 +82,13 @@ void BuildPeopleReport(TfrxReport& r) {
   page->SetPaperSize(DMPAPER_A4);
   page->SetOrientation(poPortrait);
 
-  auto* title = Add<TfrxReportTitle>(page, u"ReportTitle1", 0, 20, 718.1107L, 37.7953L);
+  auto* title = AddNamed<TfrxReportTitle>(page, u"ReportTitle1", 0, 20, 718.1107L, 37.7953L);
   TfrxMemoView* m = Text(title, u"TitleMemo", 0, 718.1107L, u"People", 37.7953L);
   m->Font()->SetSize(18);
   m->Font()->SetStyle(TFontStyles{fsBold});
   m->SetHAlign(haCenter);
 
-  auto* header = Add<TfrxPageHeader>(page, u"PageHeader1", 0, 80, 718.1107L, 22.67718L);
+  auto* header = AddNamed<TfrxPageHeader>(page, u"PageHeader1", 0, 80, 718.1107L, 22.67718L);
   struct {
     const char16_t* Name;
     Extended Left, Width;
@@ -109,36 +102,36 @@ void BuildPeopleReport(TfrxReport& r) {
     h->Frame()->SetTyp(TfrxFrameTypes{ftBottom});
   }
 
-  auto* group = Add<TfrxGroupHeader>(page, u"GroupHeader1", 0, 124, 718.1107L, 26.45671L);
+  auto* group = AddNamed<TfrxGroupHeader>(page, u"GroupHeader1", 0, 124, 718.1107L, 26.45671L);
   group->SetCondition(ds + u".\"city\"");
   TfrxMemoView* city = Text(group, u"GroupCity", 0, 718.1107L, u"[" + ds + u".\"city\"]", 22.67718L);
   city->Font()->SetStyle(TFontStyles{fsBold, fsItalic});
   city->SetColor(static_cast<TColor>(0x00F0E0D0));
 
-  auto* data = Add<TfrxMasterData>(page, u"MasterData1", 0, 172, 718.1107L, 75.5906L);
+  auto* data = AddNamed<TfrxMasterData>(page, u"MasterData1", 0, 172, 718.1107L, 75.5906L);
   data->SetDataSetName(ds);
   Text(data, u"DataName", 0, 219.21274L, u"[" + ds + u".\"name\"]");
   TfrxMemoView* born = Text(data, u"DataBorn", 226.7718L, 94.48825L, u"[" + ds + u".\"born\"]");
   born->DisplayFormat()->SetKind(fkDateTime);
   born->DisplayFormat()->SetFormatStr(u"dd.mm.yyyy");
   Text(data, u"DataPhone", 328.81911L, 132.28355L, u"[" + ds + u".\"phone\"]");
-  auto* member = Add<TfrxCheckBoxView>(data, u"DataMember", 487.55937L, 0, 18.89765L, 18.89765L);
+  auto* member = AddNamed<TfrxCheckBoxView>(data, u"DataMember", 487.55937L, 0, 18.89765L, 18.89765L);
   member->SetDataSetName(ds);
   member->SetDataField(u"is_member");
   member->SetCheckStyle(csCheck);
-  auto* photo = Add<TfrxPictureView>(data, u"DataPhoto", 536.69326L, 0, 181.41744L, 71.81107L);
+  auto* photo = AddNamed<TfrxPictureView>(data, u"DataPhoto", 536.69326L, 0, 181.41744L, 71.81107L);
   photo->SetDataSetName(ds);
   photo->SetDataField(u"photo");
   photo->SetKeepAspectRatio(true);
   photo->SetCenter(true);
 
-  auto* footer = Add<TfrxGroupFooter>(page, u"GroupFooter1", 0, 268, 718.1107L, 22.67718L);
+  auto* footer = AddNamed<TfrxGroupFooter>(page, u"GroupFooter1", 0, 268, 718.1107L, 22.67718L);
   Text(footer, u"GroupCount", 0, 718.1107L, u"People in this city: [COUNT(MasterData1)]");
 
-  auto* summary = Add<TfrxReportSummary>(page, u"ReportSummary1", 0, 312, 718.1107L, 22.67718L);
+  auto* summary = AddNamed<TfrxReportSummary>(page, u"ReportSummary1", 0, 312, 718.1107L, 22.67718L);
   Text(summary, u"SummaryCount", 0, 718.1107L, u"People in all: [COUNT(MasterData1)]");
 
-  auto* pf = Add<TfrxPageFooter>(page, u"PageFooter1", 0, 356, 718.1107L, 22.67718L);
+  auto* pf = AddNamed<TfrxPageFooter>(page, u"PageFooter1", 0, 356, 718.1107L, 22.67718L);
   TfrxMemoView* pageNo = Text(pf, u"PageNumber", 0, 718.1107L, u"Page [Page#] of [TotalPages#]");
   pageNo->SetHAlign(haRight);
   r.EngineOptions()->SetDoublePass(true);  // TotalPages# needs the second pass
