@@ -2,7 +2,6 @@
 #include "platform/ui/ComCtrls.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -2552,71 +2551,6 @@ void TDateTimePicker::SetMaxDate(TDateTime V) {
 String TDateTimePicker::GetText() const {
   auto w = PW(this);
   return w.Edit ? FromQ(w.Edit->text()) : u"";
-}
-
-namespace {
-QCalendarWidget* CalOf(const TControl* c) { return qobject_cast<QCalendarWidget*>(WidgetOf(c)); }
-
-// Visits every widget inside Parent in the order findChildren<QWidget*>() lists them (depth
-// first, in creation order). Most objects inside a calendar are not widgets (the month menu's
-// actions, the models): a widget is told apart by its flag, not by its class.
-template <typename F>
-void ForEachInnerWidget(const QObject* Parent, const F& Visit) {
-  for (QObject* child : Parent->children()) {
-    if (child->isWidgetType()) Visit(static_cast<QWidget*>(child));
-    ForEachInnerWidget(child, Visit);
-  }
-}
-}  // namespace
-
-TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner) {
-  EnsureQtApplication();
-  auto* cal = new QCalendarWidget;
-  cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  TControlAccess::Attach(this, cal, false);
-  ForEachInnerWidget(cal, [this](QWidget* Child) { FBridge->InstallOn(Child); });
-  THandle32 h = Handle();
-  QObject::connect(cal, &QCalendarWidget::selectionChanged, cal, [h] {
-    auto* m = ObjectAs<TMonthCalendar>(TObject::FromHandle(h));
-    if (m) SafeCall(m, [&] { m->Selected(); });
-  });
-  FTabStop = true;
-  SetBounds(0, 0, 225, 160);
-}
-
-void TMonthCalendar::Selected() {
-  if (FUpdating) return;
-  if (OnChange) OnChange(this);
-  Click();
-}
-
-TDateTime TMonthCalendar::Date() const {
-  QCalendarWidget* c = CalOf(this);
-  return c ? FromQDateTime(QDateTime(c->selectedDate(), QTime(0, 0))) : 0;
-}
-
-void TMonthCalendar::SetDate(TDateTime V) {
-  QCalendarWidget* c = CalOf(this);
-  if (!c) return;
-  FUpdating = true;
-  c->setSelectedDate(ToQDateTime(V).date());
-  FUpdating = false;
-}
-
-void TMonthCalendar::SetMinDate(TDateTime V) {
-  FMinDate = V;
-  if (QCalendarWidget* c = CalOf(this); c && V != 0) c->setMinimumDate(ToQDateTime(V).date());
-}
-
-void TMonthCalendar::SetMaxDate(TDateTime V) {
-  FMaxDate = V;
-  if (QCalendarWidget* c = CalOf(this); c && V != 0) c->setMaximumDate(ToQDateTime(V).date());
-}
-
-void TMonthCalendar::SetWeekNumbers(bool V) {
-  FWeekNumbers = V;
-  if (QCalendarWidget* c = CalOf(this))
-    c->setVerticalHeaderFormat(V ? QCalendarWidget::ISOWeekNumbers : QCalendarWidget::NoVerticalHeader);
 }
 
 // ---------------------------------------------------------------------------------------------

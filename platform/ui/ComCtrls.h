@@ -808,7 +808,6 @@ class TMonthCalendar : public TWinControl {
  private:
   TDateTime FMinDate = 0, FMaxDate = 0;
   bool FWeekNumbers = false;
-  bool FUpdating = false;
 };
 
 enum TUDBtnType { btNext, btPrev };

@@ -496,31 +496,4 @@ TEST_F(AppearanceFixture, DatePickerPlacesItsPartsAsABoxLayoutWould) {
   form.Hide();
 }
 
-// Every widget inside a month calendar, however deep (the navigation bar's buttons, the year
-// spin box's edit, the table's viewport), reports the mouse to the control: each follows the
-// mouse and a press on the day table reaches OnMouseDown.
-TEST_F(AppearanceFixture, EveryWidgetInsideAMonthCalendarReportsTheMouse) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 300, 250);
-  auto* cal = new TMonthCalendar(&form);
-  cal->SetParent(&form);
-  cal->SetBounds(10, 10, 225, 160);
-  form.Show();
-  ProcessPendingEvents();
-  const QList<QWidget*> inner = WidgetOf(cal)->findChildren<QWidget*>();
-  ASSERT_GT(inner.size(), 10);
-  for (QWidget* w : inner) EXPECT_TRUE(w->hasMouseTracking()) << w->metaObject()->className();
-  int downs = 0;
-  cal->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { ++downs; };
-  auto* table = WidgetOf(cal)->findChild<QAbstractItemView*>();
-  ASSERT_NE(table, nullptr);
-  QWidget* viewport = table->viewport();
-  const QPoint at = viewport->rect().center();
-  QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(viewport, &press);
-  EXPECT_EQ(downs, 1);
-  form.Hide();
-}
-
 }  // namespace

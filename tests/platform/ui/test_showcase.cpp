@@ -216,6 +216,14 @@ struct TShowcaseForm : TForm {
 TEST(Showcase, EveryControlOnOneFormShowsAndGoesAwayWithIt) {
   TTestDialogResponder dialogs;
   Application->Initialize();
+  // What the library makes once for all forms (on the first form that needs it) stays: the
+  // count is taken after a first form came and went.
+  {
+    TShowcaseForm first(nullptr);
+    first.Show();
+    ProcessPendingEvents();
+  }
+  ProcessPendingEvents();
   std::size_t before = TObject::LiveObjectCount();
   {
     TShowcaseForm form(nullptr);
