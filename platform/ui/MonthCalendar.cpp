@@ -11,6 +11,7 @@
 #include <QStyleOptionFocusRect>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -25,7 +26,12 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
-QDate DateOfDays(TDateTime V) { return kDayZero.addDays(static_cast<qint64>(std::floor(V))); }
+// A date-time's day; values beyond the years 1 to 9999 (or not numbers) stand for the nearest
+// day of that range (day zero).
+QDate DateOfDays(TDateTime V) {
+  if (!std::isfinite(V)) return kDayZero;
+  return kDayZero.addDays(static_cast<qint64>(std::clamp(std::floor(static_cast<double>(V)), -693593.0, 2958465.0)));
+}
 TDateTime DaysOfDate(QDate D) { return static_cast<TDateTime>(kDayZero.daysTo(D)); }
 
 // The texts every calendar of one font and locale draws, laid out once: the numbers 1 to 53
@@ -179,6 +185,10 @@ class TCalendarWidget : public QWidget {
   int DecadeStart() const { return FShown.year() - ((FShown.year() % 10) + 10) % 10; }
 
   bool InRange(QDate D) const { return D.isValid() && (!FMin.isValid() || D >= FMin) && (!FMax.isValid() || D <= FMax); }
+  // Whether a day from First to Last can be picked.
+  bool AnyInRange(QDate First, QDate Last) const {
+    return First.isValid() && Last.isValid() && (!FMin.isValid() || Last >= FMin) && (!FMax.isValid() || First <= FMax);
+  }
   QDate Clamped(QDate D) const {
     if (!D.isValid()) D = QDate::currentDate();
     if (FMin.isValid() && D < FMin) D = FMin;
@@ -188,9 +198,8 @@ class TCalendarWidget : public QWidget {
   // Whether a month (or year, decade) before and after the shown one holds a day that can be
   // picked: the arrows work only then.
   bool CanGo(int Direction) const {
-    const QDate start = Direction < 0 ? PageStart(-1) : PageStart(1);
-    const QDate end = Direction < 0 ? PageStart(0).addDays(-1) : PageStart(2).addDays(-1);
-    return (!FMin.isValid() || end >= FMin) && (!FMax.isValid() || start <= FMax);
+    return Direction < 0 ? AnyInRange(PageStart(-1), PageStart(0).addDays(-1))
+                         : AnyInRange(PageStart(1), PageStart(2).addDays(-1));
   }
   // The first day of the page Steps pages from the shown one (a month, a year or a decade).
   QDate PageStart(int Steps) const {
@@ -344,7 +353,7 @@ void TCalendarWidget::paintEvent(QPaintEvent*) {
     if (FZoom == TZoom::Months) {
       const QDate m(FShown.year(), i + 1, 1);
       const bool picked = m.year() == FSelected.year() && m.month() == FSelected.month();
-      p.setPen(InRange(m) || InRange(m.addMonths(1).addDays(-1)) ? text : off);
+      p.setPen(AnyInRange(m, m.addMonths(1).addDays(-1)) ? text : off);
       if (i + 1 == FShown.month()) paintPicked(cell);
       else if (picked) {
         p.save();
@@ -355,7 +364,7 @@ void TCalendarWidget::paintEvent(QPaintEvent*) {
       DrawCentred(p, texts.Months[i], cell);
     } else {
       const int year = DecadeStart() - 1 + i;
-      p.setPen(i == 0 || i == 11 ? off : text);
+      p.setPen(i == 0 || i == 11 || !AnyInRange(QDate(year, 1, 1), QDate(year, 12, 31)) ? off : text);
       if (year == FShown.year()) paintPicked(cell);
       p.drawText(cell, Qt::AlignCenter, QString::number(year));
     }
@@ -378,15 +387,20 @@ void TCalendarWidget::mousePressEvent(QMouseEvent* E) {
   if (!l.CellAt(at, row, column)) return;
   switch (FZoom) {
     case TZoom::Days: Pick(FirstShownDay().addDays(row * 7 + column)); break;
+    // A month or year without a day that can be picked is not opened.
     case TZoom::Months:
-      FShown = QDate(FShown.year(), row * 4 + column + 1, 1);
-      FZoom = TZoom::Days;
-      update();
+      if (const QDate m(FShown.year(), row * 4 + column + 1, 1); AnyInRange(m, m.addMonths(1).addDays(-1))) {
+        FShown = m;
+        FZoom = TZoom::Days;
+        update();
+      }
       break;
     case TZoom::Years:
-      if (const QDate y(DecadeStart() - 1 + row * 4 + column, FShown.month(), 1); y.isValid()) FShown = y;
-      FZoom = TZoom::Months;
-      update();
+      if (const int y = DecadeStart() - 1 + row * 4 + column; AnyInRange(QDate(y, 1, 1), QDate(y, 12, 31))) {
+        FShown = QDate(y, FShown.month(), 1);
+        FZoom = TZoom::Months;
+        update();
+      }
       break;
   }
 }
@@ -419,10 +433,17 @@ void TCalendarWidget::keyPressEvent(QKeyEvent* E) {
     case Qt::Key_Down: to = FShown.addMonths(4 * step); break;
     case Qt::Key_Return:
     case Qt::Key_Enter: FZoom = FZoom == TZoom::Months ? TZoom::Days : TZoom::Months; break;
-    case Qt::Key_Escape: FZoom = TZoom::Days; break;
+    case Qt::Key_Escape:
+      // Back to the picked day's month.
+      FShown = FirstOfMonth(FSelected);
+      FZoom = TZoom::Days;
+      break;
     default: return QWidget::keyPressEvent(E);
   }
-  if (to.isValid()) FShown = to;
+  // The keys stop at months (years) without a day that can be picked.
+  const bool pickable = FZoom == TZoom::Months ? AnyInRange(to, to.addMonths(1).addDays(-1))
+                                               : AnyInRange(QDate(to.year(), 1, 1), QDate(to.year(), 12, 31));
+  if (to.isValid() && pickable) FShown = to;
   update();
 }
 

@@ -155,7 +155,18 @@ TEST_F(CalendarFixture, BoundsKeepTheDayInsideThemAndDaysOutsideCannotBePicked) 
   EXPECT_EQ(Cal->Date(), EncodeDate(2014, 4, 25));
   EXPECT_EQ(Changes, 1);
   SimulateWheel(Cal, -120, CentreX(cell), CentreY(cell));
-  EXPECT_GT(PickedCell().Right, 0) << "April stays shown";
+  const TRect picked = PickedCell();
+  EXPECT_GT(picked.Right, 0) << "April stays shown";
+  // Zoomed out, a month without such a day does not open; Escape goes back to the day.
+  SimulateClick(Cal, Cal->Width() / 2, 6);
+  const TRect april = PickedCell();
+  SimulateClick(Cal, CentreX(april) - 3 * StepX(april), CentreY(april) + StepY(april));  // May
+  EXPECT_EQ(PickedCell().Left, april.Left);
+  EXPECT_EQ(PickedCell().Top, april.Top);
+  SimulateKey(Cal, VK_ESCAPE);
+  EXPECT_EQ(PickedCell().Left, picked.Left);
+  EXPECT_EQ(PickedCell().Top, picked.Top);
+  EXPECT_EQ(Cal->Date(), EncodeDate(2014, 4, 25));
   // Week numbers take a column of their own: the days move right.
   const TRect before = PickedCell();
   Cal->SetWeekNumbers(true);
