@@ -839,7 +839,13 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
   thread_local bool keptInUse = false;
   std::string local;
   const bool useKept = !keptInUse;
-  std::string& out = useKept ? kept : local;
+  // The copy a TfrxWrittenDocument scope asks for is made of the outermost document only.
+  TfrxWrittenDocument* copyTo = useKept && gWrittenDocument && !gWrittenDocument->FTaken ? gWrittenDocument : nullptr;
+  // A scope that takes the document as written (with pieces) has it written straight into its
+  // string: a caller that hands back the same storage every time (the designer's saves) has
+  // every document made in the same memory, as the thread's own buffer is otherwise.
+  const bool intoCopy = copyTo && copyTo->FPieces;
+  std::string& out = intoCopy ? copyTo->FBytes : useKept ? kept : local;
   struct TRelease {
     std::string& Out;
     bool Kept;
@@ -848,10 +854,8 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
       keptInUse = false;
       if (Out.capacity() > kKeptBufferLimit) std::string().swap(Out);
     }
-  } release{out, useKept};
+  } release{useKept ? kept : local, useKept};
   keptInUse = keptInUse || useKept;
-  // The copy a TfrxWrittenDocument scope asks for is made of the outermost document only.
-  TfrxWrittenDocument* copyTo = useKept && gWrittenDocument && !gWrittenDocument->FTaken ? gWrittenDocument : nullptr;
   struct TVariantEnd {
     TfrxXMLSerializer* S;
     ~TVariantEnd() {
@@ -878,8 +882,6 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
     pieces->reserve(FVariantPieces.size());
     for (const TVariantPiece& p : FVariantPieces)
       pieces->push_back({p.Start, p.End, FVariantText.substr(p.TextStart, p.TextEnd - p.TextStart)});
-    // The document changes hands; this buffer goes on with the caller's storage.
-    copy.swap(out);
     copyTo->FTaken = true;
     return;
   }

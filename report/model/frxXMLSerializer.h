@@ -234,10 +234,11 @@ class TfrxXMLSerializer : public TObject {
 // With VariantProps (the names of the published properties the switch changes; no other
 // attribute of the component may depend on it), only those properties are written a second
 // time and the rest of the component's attributes are taken from the document as written.
-// With Pieces, nothing is copied: Bytes takes the document exactly as written (the writer
-// keeping Bytes' former storage for its next documents: a string of about the document's
-// size spares it growing its buffer again) and Pieces the ranges of it that differ in the
-// variant, in order, each with the variant's bytes for it.
+// With Pieces, nothing is copied: the document is written straight into Bytes (over what it
+// held: a string of about the document's size, the storage of the caller's last document,
+// spares growing a buffer and keeps every document in the same memory), which then holds it
+// exactly as written, and Pieces the ranges of it that differ in the variant, in order, each
+// with the variant's bytes for it. When no document was taken, Bytes' content is undefined.
 class TfrxWrittenDocument {
  public:
   using TVariant = std::function<bool(TfrxComponent* Component, bool On)>;
