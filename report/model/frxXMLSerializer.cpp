@@ -842,9 +842,12 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
   // The copy a TfrxWrittenDocument scope asks for is made of the outermost document only.
   TfrxWrittenDocument* copyTo = useKept && gWrittenDocument && !gWrittenDocument->FTaken ? gWrittenDocument : nullptr;
   // A scope that takes the document as written (with pieces) has it written straight into its
-  // string: a caller that hands back the same storage every time (the designer's saves) has
-  // every document made in the same memory, as the thread's own buffer is otherwise.
-  const bool intoCopy = copyTo && copyTo->FPieces;
+  // string when that has the room of the thread's own buffer: a caller that hands back the
+  // same storage every time (the designer's saves) has every document made in the same
+  // memory. A smaller string (the first save) gets the thread's buffer instead, which then
+  // goes on with the string's storage: a document is never made in memory grown for it anew.
+  const bool taking = copyTo && copyTo->FPieces;
+  const bool intoCopy = taking && copyTo->FBytes.capacity() >= kept.capacity();
   std::string& out = intoCopy ? copyTo->FBytes : useKept ? kept : local;
   struct TRelease {
     std::string& Out;
@@ -882,6 +885,7 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
     pieces->reserve(FVariantPieces.size());
     for (const TVariantPiece& p : FVariantPieces)
       pieces->push_back({p.Start, p.End, FVariantText.substr(p.TextStart, p.TextEnd - p.TextStart)});
+    if (!intoCopy) copy.swap(out);
     copyTo->FTaken = true;
     return;
   }
