@@ -608,7 +608,11 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
 
   FUpdatingObjectsCB = true;
   if (objs.size() == 1) {
-    Integer i = ObjectsCB->Items()->IndexOfObject(objs[0]);
+    // After a change the entry shown is mostly the object's already (one entry per object):
+    // the entries, one per object of the page, are searched only when it is not.
+    TStrings* entries = ObjectsCB->Items();
+    Integer i = ObjectsCB->ItemIndex();
+    if (i < 0 || i >= entries->Count() || entries->Objects(i) != objs[0]) i = entries->IndexOfObject(objs[0]);
     if (i == -1) {
       i = ObjectsCB->Items()->AddObject(ObjectEntryText(objs[0]), objs[0]);
       FEntriesKnown = false;

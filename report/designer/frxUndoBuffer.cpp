@@ -245,7 +245,10 @@ void TfrxUndoBuffer::Append(TSnapshotList& List, const TParts& Bytes, std::strin
   // differing stretch is replaced in place; made whole where Last's bytes are kept as well.
   std::string made;
   const bool inPlace = !Own && delta && !List.Items.back()->Pending;
-  if (!Own && !inPlace) {
+  // A whole snapshot in parts is put together in the storage of Last, once the snapshots
+  // before it have their stored form (below): no memory is taken anew for it.
+  const bool intoLast = !Own && !delta;
+  if (!Own && !inPlace && !intoLast) {
     made.reserve(Bytes.Size);
     Bytes.AppendTo(made, 0, Bytes.Size);
     Own = &made;
@@ -263,13 +266,21 @@ void TfrxUndoBuffer::Append(TSnapshotList& List, const TParts& Bytes, std::strin
     List.Settle();
     s->Pending = true;
   }
+  if (intoLast) {
+    // Until it holds these bytes, Last stands for no snapshot (the one before has its stored
+    // form now).
+    List.LastValid = false;
+    List.Last.clear();
+    List.Last.reserve(Bytes.Size);
+    Bytes.AppendTo(List.Last, 0, Bytes.Size);
+  }
   if (inPlace) {
     std::string middle;
     Bytes.AppendTo(middle, prefix, Bytes.Size - prefix - suffix);
     List.Last.replace(prefix, List.Last.size() - prefix - suffix, middle);
   }
   List.Items.push_back(std::move(s));
-  if (!inPlace) List.Last = std::move(*Own);
+  if (!inPlace && !intoLast) List.Last = std::move(*Own);
   List.LastValid = true;
 }
 

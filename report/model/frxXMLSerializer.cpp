@@ -839,7 +839,16 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
   thread_local bool keptInUse = false;
   std::string local;
   const bool useKept = !keptInUse;
-  std::string& out = useKept ? kept : local;
+  // The copy a TfrxWrittenDocument scope asks for is made of the outermost document only.
+  TfrxWrittenDocument* copyTo = useKept && gWrittenDocument && !gWrittenDocument->FTaken ? gWrittenDocument : nullptr;
+  // A scope that takes the document as written (with pieces) has it written straight into its
+  // string when that has the room of the thread's own buffer: a caller that hands back the
+  // same storage every time (the designer's saves) has every document made in the same
+  // memory. A smaller string (the first save) gets the thread's buffer instead, which then
+  // goes on with the string's storage: a document is never made in memory grown for it anew.
+  const bool taking = copyTo && copyTo->FPieces;
+  const bool intoCopy = taking && copyTo->FBytes.capacity() >= kept.capacity();
+  std::string& out = intoCopy ? copyTo->FBytes : useKept ? kept : local;
   struct TRelease {
     std::string& Out;
     bool Kept;
@@ -848,10 +857,8 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
       keptInUse = false;
       if (Out.capacity() > kKeptBufferLimit) std::string().swap(Out);
     }
-  } release{out, useKept};
+  } release{useKept ? kept : local, useKept};
   keptInUse = keptInUse || useKept;
-  // The copy a TfrxWrittenDocument scope asks for is made of the outermost document only.
-  TfrxWrittenDocument* copyTo = useKept && gWrittenDocument && !gWrittenDocument->FTaken ? gWrittenDocument : nullptr;
   struct TVariantEnd {
     TfrxXMLSerializer* S;
     ~TVariantEnd() {
@@ -878,8 +885,7 @@ void TfrxXMLSerializer::WriteRootComponent(TfrxComponent* Root, bool SaveChildre
     pieces->reserve(FVariantPieces.size());
     for (const TVariantPiece& p : FVariantPieces)
       pieces->push_back({p.Start, p.End, FVariantText.substr(p.TextStart, p.TextEnd - p.TextStart)});
-    // The document changes hands; this buffer goes on with the caller's storage.
-    copy.swap(out);
+    if (!intoCopy) copy.swap(out);
     copyTo->FTaken = true;
     return;
   }

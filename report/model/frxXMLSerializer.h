@@ -234,10 +234,13 @@ class TfrxXMLSerializer : public TObject {
 // With VariantProps (the names of the published properties the switch changes; no other
 // attribute of the component may depend on it), only those properties are written a second
 // time and the rest of the component's attributes are taken from the document as written.
-// With Pieces, nothing is copied: Bytes takes the document exactly as written (the writer
-// keeping Bytes' former storage for its next documents: a string of about the document's
-// size spares it growing its buffer again) and Pieces the ranges of it that differ in the
-// variant, in order, each with the variant's bytes for it.
+// With Pieces, nothing is copied: Bytes takes the document exactly as written and Pieces the
+// ranges of it that differ in the variant, in order, each with the variant's bytes for it.
+// The document is written straight into Bytes (over what it held) when Bytes has at least the
+// room of the writer's own buffer: a caller that hands back the storage of its last document
+// has every document made in the same memory. Otherwise it is written in the writer's buffer,
+// which changes hands with Bytes' storage. When no document was taken, Bytes' content is
+// undefined.
 class TfrxWrittenDocument {
  public:
   using TVariant = std::function<bool(TfrxComponent* Component, bool On)>;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -707,6 +708,40 @@ TEST_F(ObjectInspector, TheObjectsComboSelectsAndFollowsRenames) {
   ASSERT_EQ(Insp->ObjectsCB->Items()->Count(), 1);
   EXPECT_EQ(U8(Insp->ObjectsCB->Items()->Strings(0)), "");
   EXPECT_TRUE(Has(Names(), "Color"));
+}
+
+// A refresh shows the selected object's entry whatever entry the box showed before: its own,
+// another object's, none, or one of an object renamed so that the entries were sorted anew.
+TEST_F(ObjectInspector, ARefreshShowsTheEntryOfTheSelectedObject) {
+  auto shown = [&]() -> TObject* {
+    const Integer i = Insp->ObjectsCB->ItemIndex();
+    return i >= 0 ? Insp->ObjectsCB->Items()->Objects(i) : nullptr;
+  };
+  auto entryOf = [&](TObject* O) { return Insp->ObjectsCB->Items()->IndexOfObject(O); };
+  struct TCase {
+    const char* Name;
+    TfrxComponent* Selected;
+    std::function<void()> Before;
+  };
+  const TCase cases[] = {
+      {"its own entry", Memo, [] {}},
+      {"another object's entry", Memo, [&] { Insp->ObjectsCB->SetItemIndex(entryOf(Picture)); }},
+      {"the last entry", Picture, [&] { Insp->ObjectsCB->SetItemIndex(Insp->ObjectsCB->Items()->Count() - 1); }},
+      {"no entry", Picture, [&] { Insp->ObjectsCB->SetItemIndex(-1); }},
+      {"entries sorted anew", Memo,
+       [&] {
+         Memo->SetName(u"AMemo");
+         Insp->SetObjects(Designer->Objects());
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Select({c.Selected});
+    c.Before();
+    Insp->UpdateProperties();
+    EXPECT_EQ(shown(), c.Selected);
+    EXPECT_EQ(Insp->ObjectsCB->ItemIndex(), entryOf(c.Selected));
+  }
 }
 
 // The combo box lists the objects sorted without regard to case, equal entries in the order

@@ -632,8 +632,10 @@ TEST_F(SerializerTest, VariantCopyEqualsAWholeWriteOfTheSwitchedReport) {
     for (const std::vector<String>* named : {&none, &props}) {
       SCOPED_TRACE(testing::Message() << "pieces " << withPieces << ", names " << named->size());
       std::string handed;
-      for (int round = 0; round < 3; ++round) {
+      for (int round = 0; round < 4; ++round) {
         std::string copy = std::move(handed);
+        // Storage big enough for the document is written in, whatever it held.
+        const char* storage = copy.capacity() >= plain.size() ? copy.data() : nullptr;
         std::vector<TfrxWrittenDocument::TPiece> pieces;
         TMemoryStream file;
         Integer calls = 0;
@@ -667,8 +669,12 @@ TEST_F(SerializerTest, VariantCopyEqualsAWholeWriteOfTheSwitchedReport) {
           }
           applied.append(copy, at, std::string::npos);
           EXPECT_EQ(applied, switched);
-          // A former document's storage, as the designer hands it back.
-          handed = round == 0 ? std::string() : std::move(copy);
+          if (storage) EXPECT_EQ(copy.data(), storage);
+          // A former document's storage, as the designer hands it back, or a longer text of
+          // something else.
+          if (round == 0) handed = std::string();
+          else if (round == 1) handed.assign(plain.size() + 100, 'x');
+          else handed = std::move(copy);
         } else {
           EXPECT_EQ(copy, switched);
         }
