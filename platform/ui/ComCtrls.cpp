@@ -29,20 +29,29 @@
 #include "platform/ui/UIStrings_p.h"
 
 namespace {
+const QDate kDayZero(1899, 12, 30);
+}  // namespace
+
+QDate DateOfDays(TDateTime V) {
+  if (!std::isfinite(V)) return kDayZero;
+  return kDayZero.addDays(static_cast<qint64>(std::clamp(std::floor(static_cast<double>(V)), -693593.0, 2958465.0)));
+}
+
+TDateTime DaysOfDate(QDate D) { return static_cast<TDateTime>(kDayZero.daysTo(D)); }
 
 QDateTime ToQDateTime(TDateTime v) {
-  double days = std::floor(v);
-  double frac = v - days;
-  QDate d = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+  if (!std::isfinite(v)) return QDateTime(kDayZero, QTime(0, 0));
+  const double frac = v - std::floor(v);
   qint64 ms = static_cast<qint64>(std::llround(frac * 86400000.0));
   if (ms >= 86400000) ms = 86399999;
-  return QDateTime(d, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+  return QDateTime(DateOfDays(v), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
 TDateTime FromQDateTime(const QDateTime& dt) {
-  double days = static_cast<double>(QDate(1899, 12, 30).daysTo(dt.date()));
-  return days + dt.time().msecsSinceStartOfDay() / 86400000.0;
+  return DaysOfDate(dt.date()) + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
+
+namespace {
 
 // A format of the date routines as the toolkit's display format ("dd.mm.yyyy" -> "dd.MM.yyyy",
 // "h:nn AMPM" -> "h:mm AP").

@@ -204,6 +204,15 @@ TControl* ControlOfWidget(QWidget* W);
 // Only compared: the control may be gone when its widget was deleted before it.
 TControl* LinkedControl(const QWidget* W);
 
+class QDate;
+class QDateTime;
+// Date-times and the toolkit's (day zero is 30 December 1899). Values beyond the years 1 to
+// 9999 stand for the nearest day of that range, values that are not numbers for day zero.
+QDate DateOfDays(TDateTime V);
+TDateTime DaysOfDate(QDate D);
+QDateTime ToQDateTime(TDateTime V);
+TDateTime FromQDateTime(const QDateTime& DT);
+
 // Key and shift conversions.
 Word QtKeyToVK(int QtKey, bool Keypad);
 int VKToQtKey(Word VK);

@@ -24,16 +24,6 @@
 
 namespace {
 
-const QDate kDayZero(1899, 12, 30);
-
-// A date-time's day; values beyond the years 1 to 9999 (or not numbers) stand for the nearest
-// day of that range (day zero).
-QDate DateOfDays(TDateTime V) {
-  if (!std::isfinite(V)) return kDayZero;
-  return kDayZero.addDays(static_cast<qint64>(std::clamp(std::floor(static_cast<double>(V)), -693593.0, 2958465.0)));
-}
-TDateTime DaysOfDate(QDate D) { return static_cast<TDateTime>(kDayZero.daysTo(D)); }
-
 // The texts every calendar of one font and locale draws, laid out once: the numbers 1 to 53
 // (days and week numbers), the day names (Monday first: the short names and, for narrower
 // columns, their first two letters and their first letter) and the months' short names.
@@ -184,11 +174,13 @@ class TCalendarWidget : public QWidget {
   }
   int DecadeStart() const { return FShown.year() - ((FShown.year() % 10) + 10) % 10; }
 
-  bool InRange(QDate D) const { return D.isValid() && (!FMin.isValid() || D >= FMin) && (!FMax.isValid() || D <= FMax); }
   // Whether a day from First to Last can be picked.
   bool AnyInRange(QDate First, QDate Last) const {
     return First.isValid() && Last.isValid() && (!FMin.isValid() || Last >= FMin) && (!FMax.isValid() || First <= FMax);
   }
+  bool InRange(QDate D) const { return AnyInRange(D, D); }
+  bool MonthPickable(QDate First) const { return AnyInRange(First, First.addMonths(1).addDays(-1)); }
+  bool YearPickable(int Year) const { return AnyInRange(QDate(Year, 1, 1), QDate(Year, 12, 31)); }
   QDate Clamped(QDate D) const {
     if (!D.isValid()) D = QDate::currentDate();
     if (FMin.isValid() && D < FMin) D = FMin;
@@ -210,12 +202,12 @@ class TCalendarWidget : public QWidget {
     }
     return FShown;
   }
+  // Turns Steps pages, one at a time while the next one holds a day that can be picked.
   void Turn(int Steps) {
-    if (Steps == 0 || !CanGo(Steps)) return;
-    const QDate to = FZoom == TZoom::Days ? FShown.addMonths(Steps)
-                     : FZoom == TZoom::Months ? FShown.addYears(Steps)
-                                              : FShown.addYears(10 * Steps);
-    if (to.isValid()) FShown = FirstOfMonth(to);
+    const int direction = Steps < 0 ? -1 : 1;
+    const int months = FZoom == TZoom::Days ? 1 : FZoom == TZoom::Months ? 12 : 120;
+    for (int i = 0; i != Steps && CanGo(direction); i += direction)
+      if (const QDate to = FShown.addMonths(direction * months); to.isValid()) FShown = to;
     update();
   }
   // The user's pick: shown, and reported when it is another day.
@@ -294,6 +286,13 @@ void TCalendarWidget::paintEvent(QPaintEvent*) {
   const QColor off = pal.color(QPalette::Disabled, QPalette::Text);
   const QColor mark = pal.color(QPalette::Highlight);
   const QColor marked = pal.color(QPalette::HighlightedText);
+  // Today's day and the picked day's month (while another month is the current one) are framed.
+  auto frame = [&](const QRect& Cell) {
+    p.save();
+    p.setPen(mark);
+    p.drawRect(Cell.adjusted(1, 1, -2, -2));
+    p.restore();
+  };
   // The picked cell: filled, and framed while the calendar has the focus.
   auto paintPicked = [&](const QRect& Cell) {
     const QRect r = Cell.adjusted(1, 1, -1, -1);
@@ -332,13 +331,7 @@ void TCalendarWidget::paintEvent(QPaintEvent*) {
         const QRect cell = l.Cell(r, c);
         p.setPen(d.month() == FShown.month() && InRange(d) ? text : off);
         if (d == FSelected) paintPicked(cell);
-        if (d == today) {
-          // Today is framed.
-          p.save();
-          p.setPen(mark);
-          p.drawRect(cell.adjusted(1, 1, -2, -2));
-          p.restore();
-        }
+        if (d == today) frame(cell);
         DrawCentred(p, texts.Numbers[d.day()], cell);
       }
     }
@@ -353,18 +346,13 @@ void TCalendarWidget::paintEvent(QPaintEvent*) {
     if (FZoom == TZoom::Months) {
       const QDate m(FShown.year(), i + 1, 1);
       const bool picked = m.year() == FSelected.year() && m.month() == FSelected.month();
-      p.setPen(AnyInRange(m, m.addMonths(1).addDays(-1)) ? text : off);
+      p.setPen(MonthPickable(m) ? text : off);
       if (i + 1 == FShown.month()) paintPicked(cell);
-      else if (picked) {
-        p.save();
-        p.setPen(mark);
-        p.drawRect(cell.adjusted(1, 1, -2, -2));
-        p.restore();
-      }
+      else if (picked) frame(cell);
       DrawCentred(p, texts.Months[i], cell);
     } else {
       const int year = DecadeStart() - 1 + i;
-      p.setPen(i == 0 || i == 11 || !AnyInRange(QDate(year, 1, 1), QDate(year, 12, 31)) ? off : text);
+      p.setPen(i == 0 || i == 11 || !YearPickable(year) ? off : text);
       if (year == FShown.year()) paintPicked(cell);
       p.drawText(cell, Qt::AlignCenter, QString::number(year));
     }
@@ -389,14 +377,14 @@ void TCalendarWidget::mousePressEvent(QMouseEvent* E) {
     case TZoom::Days: Pick(FirstShownDay().addDays(row * 7 + column)); break;
     // A month or year without a day that can be picked is not opened.
     case TZoom::Months:
-      if (const QDate m(FShown.year(), row * 4 + column + 1, 1); AnyInRange(m, m.addMonths(1).addDays(-1))) {
+      if (const QDate m(FShown.year(), row * 4 + column + 1, 1); MonthPickable(m)) {
         FShown = m;
         FZoom = TZoom::Days;
         update();
       }
       break;
     case TZoom::Years:
-      if (const int y = DecadeStart() - 1 + row * 4 + column; AnyInRange(QDate(y, 1, 1), QDate(y, 12, 31))) {
+      if (const int y = DecadeStart() - 1 + row * 4 + column; YearPickable(y)) {
         FShown = QDate(y, FShown.month(), 1);
         FZoom = TZoom::Months;
         update();
@@ -441,9 +429,7 @@ void TCalendarWidget::keyPressEvent(QKeyEvent* E) {
     default: return QWidget::keyPressEvent(E);
   }
   // The keys stop at months (years) without a day that can be picked.
-  const bool pickable = FZoom == TZoom::Months ? AnyInRange(to, to.addMonths(1).addDays(-1))
-                                               : AnyInRange(QDate(to.year(), 1, 1), QDate(to.year(), 12, 31));
-  if (to.isValid() && pickable) FShown = to;
+  if (to.isValid() && (FZoom == TZoom::Months ? MonthPickable(to) : YearPickable(to.year()))) FShown = to;
   update();
 }
 

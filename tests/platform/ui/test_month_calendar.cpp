@@ -167,6 +167,16 @@ TEST_F(CalendarFixture, BoundsKeepTheDayInsideThemAndDaysOutsideCannotBePicked) 
   EXPECT_EQ(PickedCell().Left, picked.Left);
   EXPECT_EQ(PickedCell().Top, picked.Top);
   EXPECT_EQ(Cal->Date(), EncodeDate(2014, 4, 25));
+  // A wheel turn of three pages stops at the last page with a day that can be picked: on May's
+  // page the 17th of April's place is a Thursday of May.
+  Cal->SetMaxDate(EncodeDate(2014, 5, 31));
+  SimulateWheel(Cal, -360, CentreX(cell), CentreY(cell));
+  SimulateClick(Cal, CentreX(cell), CentreY(cell));
+  Word y = 0, m = 0, d = 0;
+  DecodeDate(Cal->Date(), y, m, d);
+  EXPECT_EQ(m, 5);
+  EXPECT_EQ(DayOfWeek(Cal->Date()), DayOfWeek(EncodeDate(2014, 4, 17)));
+  Cal->SetDate(EncodeDate(2014, 4, 25));
   // Week numbers take a column of their own: the days move right.
   const TRect before = PickedCell();
   Cal->SetWeekNumbers(true);
