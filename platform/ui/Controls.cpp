@@ -2405,7 +2405,10 @@ TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
   TControlAccess::Attach(this, w, true);
   w->Bridge = FBridge;
   FBridge->Opaque = false;
-  w->setAttribute(Qt::WA_TranslucentBackground, true);
+  // Not WA_TranslucentBackground: a child widget shows its parent where it paints nothing
+  // anyway, and once it lies in a native child window (a docked tool window brings those
+  // along) that attribute asks for a window with an alpha channel, which an X server without
+  // a compositor shows black.
 }
 
 TGraphicControl::~TGraphicControl() = default;
