@@ -19,6 +19,9 @@
 #include <QPalette>
 #include <QToolTip>
 #include <QWidget>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
 
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/Forms.h"
@@ -493,6 +496,79 @@ TEST_F(AppearanceFixture, DatePickerPlacesItsPartsAsABoxLayoutWould) {
     EXPECT_EQ(text(edit->geometry()), text(refEdit->geometry())) << what;
     delete picker;
   }
+  form.Hide();
+}
+
+}  // namespace
+
+namespace {
+
+// A graphic control is drawn over its parent: where it paints nothing (a shape without a
+// brush), the parent shows, also when the control lies in a native child window (a docked tool
+// window brings those along).
+TEST_F(AppearanceFixture, AGraphicControlShowsItsParentWhereItPaintsNothing) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 120);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(0, 0, 200, 120);
+  panel->SetColor(clRed);
+  auto* shape = new TShape(&form);
+  shape->SetParent(panel);
+  shape->SetBounds(10, 10, 60, 40);
+  shape->Brush()->SetStyle(bsClear);
+  shape->Pen()->SetColor(clBlue);
+  form.Show();
+  ProcessPendingEvents();
+  for (const bool native : {false, true}) {
+    SCOPED_TRACE(native ? "native" : "drawn on the parent");
+    if (native) WidgetOf(shape)->winId();
+    const QImage shot = WidgetOf(panel)->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(40, 30)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shot.pixel(10, 30)), QColor(Qt::blue));
+  }
+  form.Hide();
+}
+
+}  // namespace
+
+namespace {
+
+// On a real X server (run under Xvfb as its own test; skipped elsewhere): a graphic control
+// that lies in a native child window, as those of a docked tool window do, shows what it
+// paints on the screen. Asking for a translucent window made an X server without a
+// compositor show it black.
+TEST(X11Screen, AGraphicControlInANativeChildWindowShowsOnTheScreen) {
+  Application->Initialize();
+  if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X server";
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 120);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(0, 0, 200, 120);
+  panel->SetColor(clRed);
+  auto* shape = new TShape(&form);
+  shape->SetParent(panel);
+  shape->SetBounds(10, 10, 60, 40);
+  shape->Brush()->SetColor(clLime);
+  // A native sibling makes the shape's window native too.
+  auto* native = new TPanel(&form);
+  native->SetParent(panel);
+  native->SetBounds(100, 10, 60, 40);
+  WidgetOf(native)->winId();
+  form.Show();
+  QImage shot;
+  for (int i = 0; i < 50; ++i) {
+    ProcessPendingEvents();
+    QThread::msleep(20);
+    QWidget* top = WidgetOf(&form)->window();
+    shot = top->screen()->grabWindow(top->winId()).toImage();
+    const QPoint at = WidgetOf(shape)->mapTo(top, QPoint(30, 20));
+    if (QColor(shot.pixel(at)) == QColor(Qt::green)) break;
+  }
+  QWidget* top = WidgetOf(&form)->window();
+  EXPECT_TRUE(WidgetOf(shape)->internalWinId() != 0);
+  EXPECT_EQ(QColor(shot.pixel(WidgetOf(shape)->mapTo(top, QPoint(30, 20)))), QColor(Qt::green));
   form.Hide();
 }
 
