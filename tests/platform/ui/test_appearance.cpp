@@ -503,36 +503,39 @@ TEST_F(AppearanceFixture, DatePickerPlacesItsPartsAsABoxLayoutWould) {
 
 namespace {
 
+// A form with a red panel and a shape on it.
+struct TShapeOnPanel {
+  TForm Form{nullptr};
+  TPanel* Panel = new TPanel(&Form);
+  TShape* Shape = new TShape(&Form);
+  TShapeOnPanel() {
+    Form.SetBounds(0, 0, 200, 120);
+    Panel->SetParent(&Form);
+    Panel->SetBounds(0, 0, 200, 120);
+    Panel->SetColor(clRed);
+    Shape->SetParent(Panel);
+    Shape->SetBounds(10, 10, 60, 40);
+  }
+};
+
 // A graphic control is drawn over its parent: where it paints nothing (a shape without a
 // brush), the parent shows, also when the control lies in a native child window (a docked tool
 // window brings those along).
 TEST_F(AppearanceFixture, AGraphicControlShowsItsParentWhereItPaintsNothing) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 120);
-  auto* panel = new TPanel(&form);
-  panel->SetParent(&form);
-  panel->SetBounds(0, 0, 200, 120);
-  panel->SetColor(clRed);
-  auto* shape = new TShape(&form);
-  shape->SetParent(panel);
-  shape->SetBounds(10, 10, 60, 40);
-  shape->Brush()->SetStyle(bsClear);
-  shape->Pen()->SetColor(clBlue);
-  form.Show();
+  TShapeOnPanel t;
+  t.Shape->Brush()->SetStyle(bsClear);
+  t.Shape->Pen()->SetColor(clBlue);
+  t.Form.Show();
   ProcessPendingEvents();
   for (const bool native : {false, true}) {
     SCOPED_TRACE(native ? "native" : "drawn on the parent");
-    if (native) WidgetOf(shape)->winId();
-    const QImage shot = WidgetOf(panel)->grab().toImage();
+    if (native) WidgetOf(t.Shape)->winId();
+    const QImage shot = WidgetOf(t.Panel)->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(40, 30)), QColor(Qt::red));
     EXPECT_EQ(QColor(shot.pixel(10, 30)), QColor(Qt::blue));
   }
-  form.Hide();
+  t.Form.Hide();
 }
-
-}  // namespace
-
-namespace {
 
 // On a real X server (run under Xvfb as its own test; skipped elsewhere): a graphic control
 // that lies in a native child window, as those of a docked tool window do, shows what it
@@ -541,15 +544,10 @@ namespace {
 TEST(X11Screen, AGraphicControlInANativeChildWindowShowsOnTheScreen) {
   Application->Initialize();
   if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X server";
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 120);
-  auto* panel = new TPanel(&form);
-  panel->SetParent(&form);
-  panel->SetBounds(0, 0, 200, 120);
-  panel->SetColor(clRed);
-  auto* shape = new TShape(&form);
-  shape->SetParent(panel);
-  shape->SetBounds(10, 10, 60, 40);
+  TShapeOnPanel t;
+  TForm& form = t.Form;
+  TPanel* panel = t.Panel;
+  TShape* shape = t.Shape;
   shape->Brush()->SetColor(clLime);
   // A native sibling makes the shape's window native too.
   auto* native = new TPanel(&form);
