@@ -555,18 +555,18 @@ TEST(X11Screen, AGraphicControlInANativeChildWindowShowsOnTheScreen) {
   native->SetBounds(100, 10, 60, 40);
   WidgetOf(native)->winId();
   form.Show();
+  QWidget* top = WidgetOf(&form)->window();
+  const QPoint at = WidgetOf(shape)->mapTo(top, QPoint(30, 20));
   QImage shot;
+  // The X server shows the window once it has been mapped and painted.
   for (int i = 0; i < 50; ++i) {
     ProcessPendingEvents();
     QThread::msleep(20);
-    QWidget* top = WidgetOf(&form)->window();
     shot = top->screen()->grabWindow(top->winId()).toImage();
-    const QPoint at = WidgetOf(shape)->mapTo(top, QPoint(30, 20));
     if (QColor(shot.pixel(at)) == QColor(Qt::green)) break;
   }
-  QWidget* top = WidgetOf(&form)->window();
   EXPECT_TRUE(WidgetOf(shape)->internalWinId() != 0);
-  EXPECT_EQ(QColor(shot.pixel(WidgetOf(shape)->mapTo(top, QPoint(30, 20)))), QColor(Qt::green));
+  EXPECT_EQ(QColor(shot.pixel(at)), QColor(Qt::green));
   form.Hide();
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "platform/graphics/QtCanvas_p.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls_p.h"
@@ -39,8 +40,7 @@ struct CalendarFixture : ::testing::Test {
   // The cell drawn as picked (filled with the highlight colour) on the calendar's picture; an
   // empty rectangle when no cell is.
   TRect PickedCell() {
-    const QColor h = WidgetOf(Cal)->palette().color(QPalette::Highlight);
-    const TColor mark = static_cast<TColor>(h.red() | (h.green() << 8) | (h.blue() << 16));
+    const TColor mark = FromQRgb(WidgetOf(Cal)->palette().color(QPalette::Highlight).rgb());
     TBitmap shot;
     GrabControl(Cal, &shot);
     Integer left = shot.Width(), top = shot.Height(), right = -1, bottom = -1;
