@@ -89,10 +89,11 @@ class TCalendarWidget : public QWidget {
     FZoom = TZoom::Days;
     update();
   }
-  // Bounds of the days that can be picked (null: none); a day outside them moves inside.
+  // Bounds of the days that can be picked (null: the first or last day of the years 1 to
+  // 9999, which bound them always); a day outside them moves inside.
   void SetRange(QDate Min, QDate Max) {
-    FMin = Min;
-    FMax = Max;
+    FMin = Min.isValid() ? std::max(Min, FirstDay()) : FirstDay();
+    FMax = Max.isValid() ? std::min(Max, LastDay()) : LastDay();
     SetSelected(FSelected);
   }
   void SetWeekNumbers(bool V) {
@@ -140,6 +141,9 @@ class TCalendarWidget : public QWidget {
   };
 
   static QDate FirstOfMonth(QDate D) { return QDate(D.year(), D.month(), 1); }
+  // The days a date-time can stand for.
+  static QDate FirstDay() { return QDate(1, 1, 1); }
+  static QDate LastDay() { return QDate(9999, 12, 31); }
 
   TLayout Layout() const {
     TLayout l;
@@ -176,15 +180,15 @@ class TCalendarWidget : public QWidget {
 
   // Whether a day from First to Last can be picked.
   bool AnyInRange(QDate First, QDate Last) const {
-    return First.isValid() && Last.isValid() && (!FMin.isValid() || Last >= FMin) && (!FMax.isValid() || First <= FMax);
+    return First.isValid() && Last.isValid() && Last >= FMin && First <= FMax;
   }
   bool InRange(QDate D) const { return AnyInRange(D, D); }
   bool MonthPickable(QDate First) const { return AnyInRange(First, First.addMonths(1).addDays(-1)); }
   bool YearPickable(int Year) const { return AnyInRange(QDate(Year, 1, 1), QDate(Year, 12, 31)); }
   QDate Clamped(QDate D) const {
     if (!D.isValid()) D = QDate::currentDate();
-    if (FMin.isValid() && D < FMin) D = FMin;
-    if (FMax.isValid() && D > FMax) D = FMax;
+    if (D < FMin) D = FMin;
+    if (D > FMax) D = FMax;
     return D;
   }
   // Whether a month (or year, decade) before and after the shown one holds a day that can be
@@ -223,7 +227,8 @@ class TCalendarWidget : public QWidget {
 
   void PaintTitle(QPainter& P, const TLayout& L, const QPalette& Pal, bool Enabled) const;
 
-  QDate FSelected, FShown, FMin, FMax;
+  QDate FSelected, FShown;
+  QDate FMin = FirstDay(), FMax = LastDay();
   bool FWeekNumbers = false;
   TZoom FZoom = TZoom::Days;
 };

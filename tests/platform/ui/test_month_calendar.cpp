@@ -176,6 +176,18 @@ TEST_F(CalendarFixture, BoundsKeepTheDayInsideThemAndDaysOutsideCannotBePicked) 
   DecodeDate(Cal->Date(), y, m, d);
   EXPECT_EQ(m, 5);
   EXPECT_EQ(DayOfWeek(Cal->Date()), DayOfWeek(EncodeDate(2014, 4, 17)));
+  // Without bounds the days end with the year 9999, as date-times do: neither a key nor a page
+  // goes beyond.
+  Cal->SetMinDate(0);
+  Cal->SetMaxDate(0);
+  Cal->SetDate(EncodeDate(9999, 12, 31));
+  const int changes = Changes;
+  SimulateKey(Cal, VK_RIGHT);
+  SimulateKey(Cal, VK_NEXT, {ssCtrl});
+  SimulateWheel(Cal, -120, CentreX(cell), CentreY(cell));
+  EXPECT_EQ(Cal->Date(), EncodeDate(9999, 12, 31));
+  EXPECT_EQ(Changes, changes);
+  EXPECT_GT(PickedCell().Right, 0) << "December 9999 stays shown";
   Cal->SetDate(EncodeDate(2014, 4, 25));
   // Week numbers take a column of their own: the days move right.
   const TRect before = PickedCell();
