@@ -1,7 +1,8 @@
 // The designer window's file commands and options, offscreen:
 // - LoadFile and the reload into the views of a 2,000-object template, beside the template
 //   load alone (TfrxReport::LoadFromFile) in the same run;
-// - SaveFile of that report to its file, beside TfrxReport::SaveToFile alone;
+// - SaveFile of that report to its file, beside TfrxReport::SaveToFile alone, and the two
+//   alternately on the same report, in pairs;
 // - RestoreState from a stored set of options and placements.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/CpuClock.h"
 #include "bench/DesignerBench.h"
 #include "bench/DesignerBigPage.h"
 #include "platform/rtl/FileUtils.h"
@@ -87,6 +89,48 @@ void Peer_Report_SaveToFile2000(benchmark::State& state) {
   for (auto _ : state) report.SaveToFile(file);
 }
 BENCHMARK(Peer_Report_SaveToFile2000)->Unit(benchmark::kMillisecond);
+
+// SaveFile and the report's own SaveToFile alternately, in pairs of blocks (the designer's
+// first in every other pair), on the one report the designer is open on, with the ratio of
+// each pair's processor times. The two benchmarks above each load a report of their own: on a
+// shared machine the speed drifts between their runs, and where the 2,000 objects of each
+// report lie in the heap (after the designers of the earlier repetitions) changes the writing
+// time by more than the designer adds to it. Neighbouring blocks on the same objects compare
+// only what SaveFile does beyond writing the template. Reports the medians of each side's
+// time per save and of the pairs' ratios.
+void BM_Designer_SaveFilePairs(benchmark::State& state) {
+  constexpr int kPairs = 40, kSaves = 10;
+  StartDesignerBench();
+  TfrxReport report(nullptr);
+  UseOwnStore(report);
+  report.LoadFromFile(BigTemplate());
+  TfrxDesignerForm* d = OpenBenchDesigner(report);
+  report.SetFileName(Folder() + u"saved-designer.do3");
+  const String peerFile = Folder() + u"saved-report.do3";
+  for (auto _ : state) {
+    std::vector<double> designer, peer, ratio;
+    for (int p = 0; p < kPairs; ++p) {
+      double ms[2] = {0, 0};
+      for (int side = 0; side < 2; ++side) {
+        const bool designerNow = (side == 0) == (p % 2 == 0);
+        const double start = ThreadCpuMs();
+        for (int i = 0; i < kSaves; ++i) {
+          if (designerNow) d->SaveFile(false, false);
+          else report.SaveToFile(peerFile);
+        }
+        ms[designerNow ? 0 : 1] = (ThreadCpuMs() - start) / kSaves;
+      }
+      designer.push_back(ms[0]);
+      peer.push_back(ms[1]);
+      ratio.push_back(ms[0] / ms[1]);
+    }
+    state.counters["designer_cpu_ms"] = Median(designer);
+    state.counters["peer_cpu_ms"] = Median(peer);
+    state.counters["ratio"] = Median(ratio);
+  }
+  CloseBenchDesigner(d);
+}
+BENCHMARK(BM_Designer_SaveFilePairs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Designer_RestoreState(benchmark::State& state) {
   StartDesignerBench();

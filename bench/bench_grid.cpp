@@ -29,6 +29,7 @@
 #include "grid/NxCells.h"
 #include "grid/NxColumns.h"
 #include "grid/NxGrid.h"
+#include "bench/CpuClock.h"
 #include "bench/OneProcessor.h"
 #include "bench/bench_grid_data.h"
 
@@ -58,11 +59,6 @@ template <class Release>
 void FreshHeap(Release release) {
   release();
   malloc_trim(0);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // Heap bytes of the texts' own buffers (what a string allocates beyond its inline room).

@@ -23,7 +23,6 @@
 // opened by any key, the same keys sent to it.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <time.h>
 
 #include <QtCore/QDate>
 #include <QtGui/QKeyEvent>
@@ -42,6 +41,7 @@
 #include "grid/NxGrid.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
+#include "bench/CpuClock.h"
 #include "bench/bench_grid_data.h"
 
 namespace {
@@ -52,14 +52,6 @@ constexpr int kPages = 200, kJumps = 50;
 
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-// The thread's processor time in milliseconds: on a shared machine the wall time of a short
-// step mostly measures the wait for a processor.
-double CpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // --- the data grid -----------------------------------------------------------------------
 
@@ -116,17 +108,17 @@ void BM_Grid_Open(benchmark::State& state) {
     g->OnPostDraw = [&paints](TObject*) { ++paints; };
     FillGrid(g);
     auto t1 = Clock::now();
-    double c1 = CpuMs();
+    double c1 = ThreadCpuMs();
     v->Form->Show();
     ProcessPendingEvents();
     auto t2 = Clock::now();
-    double c2 = CpuMs();
+    double c2 = ThreadCpuMs();
     GrabControl(g, &v->Shot);
     state.counters["fill_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
     state.counters["first_paint_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
     state.counters["first_paint_cpu_ms"] = c2 - c1;
     state.counters["grab_ms"] = MsSince(t2);
-    state.counters["grab_cpu_ms"] = CpuMs() - c2;
+    state.counters["grab_cpu_ms"] = ThreadCpuMs() - c2;
     state.counters["paints_before_grab"] = paints;
     g->OnPostDraw = nullptr;
     gGrid = std::move(v);
@@ -142,13 +134,13 @@ void BM_Grid_PageDown(benchmark::State& state) {
   TDataGrid* g = gGrid->Grid;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     for (int i = 0; i < kPages; ++i) {
       g->WMVScroll(scPageDown, 0);
       g->Repaint();
     }
     state.counters["ms_per_page"] = MsSince(t0) / kPages;
-    state.counters["cpu_ms_per_page"] = (CpuMs() - c0) / kPages;
+    state.counters["cpu_ms_per_page"] = (ThreadCpuMs() - c0) / kPages;
   }
   state.counters["first_row"] = g->FirstRow();
 }
@@ -166,13 +158,13 @@ void BM_Grid_ThumbJump(benchmark::State& state) {
   for (auto _ : state) {
     Integer max = g->VertScrollBar()->Max();
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     for (int i = 0; i < kJumps; ++i) {
       SimulateScrollBar(g, SB_VERT, sbaThumb, static_cast<Integer>(static_cast<long long>(max) * i / (kJumps - 1)));
       g->Repaint();
     }
     state.counters["ms_per_jump"] = MsSince(t0) / kJumps;
-    state.counters["cpu_ms_per_jump"] = (CpuMs() - c0) / kJumps;
+    state.counters["cpu_ms_per_jump"] = (ThreadCpuMs() - c0) / kJumps;
   }
   state.counters["first_row"] = g->FirstRow();
   state.counters["heap_growth_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
@@ -218,17 +210,17 @@ void BM_Grid_HeaderStyle(benchmark::State& state) {
     state.ResumeTiming();
 
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     v->Form->Show();
     ProcessPendingEvents();
-    const double paintMs = MsSince(t0), paintCpu = CpuMs() - c0;
+    const double paintMs = MsSince(t0), paintCpu = ThreadCpuMs() - c0;
     auto t1 = Clock::now();
-    double c1 = CpuMs();
+    double c1 = ThreadCpuMs();
     for (int i = 0; i < kPages; ++i) {
       g->WMVScroll(scPageDown, 0);
       g->Repaint();
     }
-    const double pageMs = MsSince(t1) / kPages, pageCpu = (CpuMs() - c1) / kPages;
+    const double pageMs = MsSince(t1) / kPages, pageCpu = (ThreadCpuMs() - c1) / kPages;
 
     state.counters["first_paint_ms"] = paintMs;
     state.counters["first_paint_cpu_ms"] = paintCpu;
@@ -288,17 +280,17 @@ void BM_QTableView_Open(benchmark::State& state) {
     p->View->setModel(p->Model.get());
     for (int c = 0; c < kCols; ++c) p->View->setColumnWidth(c, 140);
     auto t1 = Clock::now();
-    double c1 = CpuMs();
+    double c1 = ThreadCpuMs();
     p->View->show();
     QCoreApplication::processEvents();
     auto t2 = Clock::now();
-    double c2 = CpuMs();
+    double c2 = ThreadCpuMs();
     GrabInto(p->View.get(), &p->Shot);
     state.counters["fill_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
     state.counters["first_paint_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
     state.counters["first_paint_cpu_ms"] = c2 - c1;
     state.counters["grab_ms"] = MsSince(t2);
-    state.counters["grab_cpu_ms"] = CpuMs() - c2;
+    state.counters["grab_cpu_ms"] = ThreadCpuMs() - c2;
     state.PauseTiming();
     state.counters["model_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
     gPeer = std::move(p);
@@ -316,13 +308,13 @@ void QTableViewPageDowns(benchmark::State& state, TAfterPage AfterPage) {
   QTableView* v = gPeer->View.get();
   for (auto _ : state) {
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     for (int i = 0; i < kPages; ++i) {
       v->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
       AfterPage(v);
     }
     state.counters["ms_per_page"] = MsSince(t0) / kPages;
-    state.counters["cpu_ms_per_page"] = (CpuMs() - c0) / kPages;
+    state.counters["cpu_ms_per_page"] = (ThreadCpuMs() - c0) / kPages;
   }
 }
 
@@ -349,14 +341,14 @@ void BM_QTableView_ThumbJump(benchmark::State& state) {
   for (auto _ : state) {
     int max = v->verticalScrollBar()->maximum();
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     for (int i = 0; i < kJumps; ++i) {
       v->verticalScrollBar()->setValue(static_cast<int>(static_cast<long long>(max) * i / (kJumps - 1)));
       QImage shot = v->grab().toImage();
       benchmark::DoNotOptimize(shot.constBits());
     }
     state.counters["ms_per_jump"] = MsSince(t0) / kJumps;
-    state.counters["cpu_ms_per_jump"] = (CpuMs() - c0) / kJumps;
+    state.counters["cpu_ms_per_jump"] = (ThreadCpuMs() - c0) / kJumps;
   }
   state.counters["heap_growth_bytes_per_cell"] = (double(HeapInUse()) - double(before)) / (double(kRows) * kCols);
 }
@@ -379,11 +371,11 @@ void BM_Grid_SortByHeaderClick(benchmark::State& state) {
   for (auto _ : state) {
     TRect r = g->Columns()->Item(col)->GetMemberRect(ckHeader);
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     SimulateClick(g, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     g->Repaint();
     state.counters["ms"] = MsSince(t0);
-    state.counters["cpu_ms"] = CpuMs() - c0;
+    state.counters["cpu_ms"] = ThreadCpuMs() - c0;
   }
   if (g->SortedColumn() != g->Columns()->Item(col)) state.SkipWithError("the click did not sort");
 }
@@ -405,14 +397,14 @@ void BM_QTableView_SortByHeaderClick(benchmark::State& state) {
     QPoint at(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2);
     QPoint global = h->viewport()->mapToGlobal(at);
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(h->viewport(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(h->viewport(), &release);
     v->viewport()->repaint();
     state.counters["ms"] = MsSince(t0);
-    state.counters["cpu_ms"] = CpuMs() - c0;
+    state.counters["cpu_ms"] = ThreadCpuMs() - c0;
   }
   if (h->sortIndicatorSection() != col) state.SkipWithError("the click did not sort");
 }
@@ -439,13 +431,13 @@ void GridKeys(benchmark::State& state, Word Key, int Count) {
     g->Repaint();
     state.ResumeTiming();
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     for (int i = 0; i < Count; ++i) {
       SimulateKey(g, Key);
       g->Repaint();
     }
     state.counters["ms_per_key"] = MsSince(t0) / Count;
-    state.counters["cpu_ms_per_key"] = (CpuMs() - c0) / Count;
+    state.counters["cpu_ms_per_key"] = (ThreadCpuMs() - c0) / Count;
   }
   state.counters["selected_row"] = g->SelectedRow();
   state.counters["first_row"] = g->FirstRow();
@@ -469,7 +461,7 @@ void PeerKeys(benchmark::State& state, Qt::Key Key, int Count) {
     v->viewport()->repaint();
     state.ResumeTiming();
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     for (int i = 0; i < Count; ++i) {
       QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier);
       QCoreApplication::sendEvent(v, &press);
@@ -478,7 +470,7 @@ void PeerKeys(benchmark::State& state, Qt::Key Key, int Count) {
       v->viewport()->repaint();
     }
     state.counters["ms_per_key"] = MsSince(t0) / Count;
-    state.counters["cpu_ms_per_key"] = (CpuMs() - c0) / Count;
+    state.counters["cpu_ms_per_key"] = (ThreadCpuMs() - c0) / Count;
   }
   state.counters["selected_row"] = v->currentIndex().row();
 }
@@ -495,10 +487,10 @@ void BM_Grid_FindText(benchmark::State& state) {
   bool found = true;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     found = g->FindText(0, kAbsent, {soCaseInsensitive});
     state.counters["ms"] = MsSince(t0);
-    state.counters["cpu_ms"] = CpuMs() - c0;
+    state.counters["cpu_ms"] = ThreadCpuMs() - c0;
   }
   if (found) state.SkipWithError("the text was found");
 }
@@ -513,10 +505,10 @@ void BM_QTableView_Match(benchmark::State& state) {
   const QString absent = QString::fromUtf16(kAbsent);
   for (auto _ : state) {
     auto t0 = Clock::now();
-    double c0 = CpuMs();
+    double c0 = ThreadCpuMs();
     hits = m->match(m->index(0, 0), Qt::DisplayRole, absent, 1, Qt::MatchContains);
     state.counters["ms"] = MsSince(t0);
-    state.counters["cpu_ms"] = CpuMs() - c0;
+    state.counters["cpu_ms"] = ThreadCpuMs() - c0;
   }
   if (!hits.isEmpty()) state.SkipWithError("the text was found");
 }
