@@ -69,13 +69,19 @@ void Peer_Report_LoadFromFile2000(benchmark::State& state) {
 }
 BENCHMARK(Peer_Report_LoadFromFile2000)->Unit(benchmark::kMillisecond);
 
-void BM_Designer_SaveFile2000(benchmark::State& state) {
+// A designer on the 2,000-object template loaded into Report, which saves to a file of its own.
+TfrxDesignerForm* OpenToSave(TfrxReport& Report) {
   StartDesignerBench();
+  UseOwnStore(Report);
+  Report.LoadFromFile(BigTemplate());
+  TfrxDesignerForm* d = OpenBenchDesigner(Report);
+  Report.SetFileName(Folder() + u"saved-designer.do3");
+  return d;
+}
+
+void BM_Designer_SaveFile2000(benchmark::State& state) {
   TfrxReport report(nullptr);
-  UseOwnStore(report);
-  report.LoadFromFile(BigTemplate());
-  TfrxDesignerForm* d = OpenBenchDesigner(report);
-  report.SetFileName(Folder() + u"saved-designer.do3");
+  TfrxDesignerForm* d = OpenToSave(report);
   for (auto _ : state) d->SaveFile(false, false);
   CloseBenchDesigner(d);
 }
@@ -100,12 +106,8 @@ BENCHMARK(Peer_Report_SaveToFile2000)->Unit(benchmark::kMillisecond);
 // time per save and of the pairs' ratios.
 void BM_Designer_SaveFilePairs(benchmark::State& state) {
   constexpr int kPairs = 40, kSaves = 10;
-  StartDesignerBench();
   TfrxReport report(nullptr);
-  UseOwnStore(report);
-  report.LoadFromFile(BigTemplate());
-  TfrxDesignerForm* d = OpenBenchDesigner(report);
-  report.SetFileName(Folder() + u"saved-designer.do3");
+  TfrxDesignerForm* d = OpenToSave(report);
   const String peerFile = Folder() + u"saved-report.do3";
   for (auto _ : state) {
     std::vector<double> designer, peer, ratio;
