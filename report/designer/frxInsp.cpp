@@ -88,13 +88,17 @@ void RecordRegistry(std::vector<const void*>& Out) {
   Out.push_back(nullptr);
 }
 
-void Collapse(TfrxPropertyList* List) {
-  if (!List) return;
+// Collapses every row of the list; whether one was expanded.
+bool Collapse(TfrxPropertyList* List) {
+  if (!List) return false;
+  bool was = false;
   for (Integer i = 0; i < List->Count(); ++i) {
     TfrxPropertyItem* it = List->Items(i);
+    was = it->Expanded || was;
     it->Expanded = false;
-    Collapse(it->SubProperty());
+    was = Collapse(it->SubProperty()) || was;
   }
+  return was;
 }
 
 void Line(TCanvas* C, Integer X, Integer Y, Integer DX, Integer DY) {
@@ -586,9 +590,10 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
       }
   }
   const bool keep = recorded && FPropertyList && FListShape == shape;
+  bool collapsed = false;
   if (keep) {
-    Collapse(FPropertyList.get());
-    Collapse(FEventList.get());
+    collapsed = Collapse(FPropertyList.get());
+    collapsed = Collapse(FEventList.get()) || collapsed;
   } else {
     DropLists();
     FPropertyList.reset(BuildCommonPropertyList(objs, FDesigner));
@@ -623,6 +628,21 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
   }
   FUpdatingObjectsCB = false;
 
+  // The same rows as before, none of them expanded, in a window of the same size, the row
+  // selected the one the steps below select again (the row named as the last one selected,
+  // else the first): the grid and the editors stay where they are, and the row's value is
+  // shown again (a change may have changed it).
+  const auto sameRow = [this] {
+    return GetName(FItemIndex) == FLastPosition || (FItemIndex == 0 && RowNamed(FLastPosition) < 0);
+  };
+  if (keep && !collapsed && FRowLayout && FItemIndex >= 0 && !FGridReleased && !FDisableUpdate &&
+      !(CurrentDockDrag() && CurrentDockDrag()->Control() == this) && sameRow() && *FRowLayout == RowLayout()) {
+    FUpdatingPB = true;
+    ShowRowValue();
+    FUpdatingPB = false;
+    PB->Invalidate();
+    return;
+  }
   FItemIndex = -1;
   // Kept editors are not hidden for the moment no row is selected: the row is selected again
   // below, which lays them out where they are.
@@ -643,6 +663,26 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
   } else {
     SetItemIndex(-1);
   }
+  if (FItemIndex >= 0) FRowLayout = RowLayout();
+  else FRowLayout.reset();
+}
+
+TfrxObjectInspector::TRowLayout TfrxObjectInspector::RowLayout() const {
+  TRowLayout l;
+  l.List = FList;
+  l.ItemIndex = FItemIndex;
+  l.Count = GetCount();
+  l.RowHeight = FRowHeight;
+  l.SplitterPos = FSplitterPos;
+  l.Width = ClientWidth();
+  l.Height = ClientHeight();
+  l.ComboHeight = ObjectsCB->Height();
+  l.BoxWidth = Box->ClientWidth();
+  l.BoxHeight = Box->ClientHeight();
+  l.GridWidth = PB->Width();
+  l.ScrollPos = Box->VertScrollBar()->Position();
+  if (TfrxPropertyEditor* editor = GetType(FItemIndex)) l.Attributes = editor->GetAttributes();
+  return l;
 }
 
 void TfrxObjectInspector::UpdateProperties() { SetSelectedObjects(FSelectedObjects); }
@@ -753,12 +793,8 @@ void TfrxObjectInspector::LayoutEditors() {
     ComboPanel->SetBounds(gridW - 15, t, 15, FRowHeight - 1);
     w -= 15;
   }
-  // Setting the text it shows already leaves the box as it is (and its selection of all).
-  const String value = GetValue(FItemIndex);
-  Edit1->SetText(value);
-  Edit1->SetModified(false);
   Edit1->SetBounds(FSplitterPos + 2, t + 1, w, FRowHeight - 2);
-  if (Edit1->SelStart() != 0 || Edit1->SelLength() != static_cast<Integer>(Edit1->Text().size())) Edit1->SelectAll();
+  ShowRowValue();
 
   TControlScrollBar* bar = Box->VertScrollBar();
   const Integer pos = bar->Position();
@@ -767,6 +803,13 @@ void TfrxObjectInspector::LayoutEditors() {
   if (t + 1 < bar->Position()) bar->SetPosition(t);
   FUpdatingPB = false;
   PB->Invalidate();
+}
+
+void TfrxObjectInspector::ShowRowValue() {
+  // Setting the text it shows already leaves the box as it is (and its selection of all).
+  Edit1->SetText(GetValue(FItemIndex));
+  Edit1->SetModified(false);
+  if (Edit1->SelStart() != 0 || Edit1->SelLength() != static_cast<Integer>(Edit1->Text().size())) Edit1->SelectAll();
 }
 
 bool TfrxObjectInspector::SetRowValue(Integer Index, const String& Text) {

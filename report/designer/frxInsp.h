@@ -12,6 +12,7 @@
 // input.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/Buttons.h"
@@ -224,6 +225,19 @@ class TfrxObjectInspector : public TForm {
   bool FUpdatingPB = false;
   // ReleaseRows left the grid at the size of the rows shown before.
   bool FGridReleased = false;
+  // What the last full layout of the rows was made from (SetSelectedObjects): a refresh over
+  // the same rows, with all of it the same, leaves the grid and the editors where they are.
+  struct TRowLayout {
+    const TfrxPropertyList* List = nullptr;
+    Integer ItemIndex = -1, Count = 0, RowHeight = 0, SplitterPos = 0, Width = 0, Height = 0, ComboHeight = 0,
+            BoxWidth = 0, BoxHeight = 0, GridWidth = 0, ScrollPos = 0;
+    TfrxPropertyAttributes Attributes;
+    bool operator==(const TRowLayout&) const = default;
+  };
+  TRowLayout RowLayout() const;
+  std::optional<TRowLayout> FRowLayout;
+  // Shows the selected row's value in the edit box, all of it selected.
+  void ShowRowValue();
   // Text of the value shown as a tooltip now (empty: none), for tests.
   String FHintText;
 

@@ -609,6 +609,7 @@ TEST_F(ObjectInspector, ARefreshShowsWhatNewRowsShow) {
                 (I->Edit1->Visible() ? " shown at " + std::to_string(I->Edit1->Top()) : std::string(" hidden")) +
                 (I->Edit1->Modified() ? " modified" : ""));
     s.push_back("buttons " + std::to_string(I->EditPanel->Visible()) + std::to_string(I->ComboPanel->Visible()));
+    s.push_back("scrolled to " + std::to_string(I->Box->VertScrollBar()->Position()));
     s.push_back("labels " + U8(I->PropL->Caption()) + " / " + U8(I->DescrL->Caption()));
     const Integer c = I->ObjectsCB->ItemIndex();
     s.push_back("combo " + (c >= 0 ? U8(I->ObjectsCB->Items()->Strings(c)) : std::string("-")));
@@ -643,6 +644,15 @@ TEST_F(ObjectInspector, ARefreshShowsWhatNewRowsShow) {
   };
   Select({holder});
   Insp->SetItemIndex(Row("Left"));
+  // Refreshed again over the same rows, none expanded: the edit box shows the value after a
+  // change made elsewhere, and not the typing that was not written.
+  Insp->UpdateProperties();
+  holder->SetLeft(41);
+  Insp->Edit1->SetText(u"9");
+  Insp->Edit1->SetModified(true);
+  Insp->UpdateProperties();
+  EXPECT_EQ(U8(Insp->Edit1->Text()), "41");
+  EXPECT_FALSE(Insp->Edit1->Modified());
   expectFresh("nothing changed");
   holder->SetLeft(42);
   expectFresh("a value changed elsewhere");
@@ -669,6 +679,16 @@ TEST_F(ObjectInspector, ARefreshShowsWhatNewRowsShow) {
   holder->FThing.reset();
   expectFresh("the held object dropped");
   EXPECT_LT(Row("Thing.Style"), 0);
+  // A window too small for the rows, scrolled away from the selected one since the last
+  // refresh: the refresh brings the row back into view.
+  Insp->SetClientHeight(160);
+  Insp->SetItemIndex(Insp->GetCount() - 1);
+  Insp->UpdateProperties();
+  ASSERT_GT(Insp->Box->VertScrollBar()->Position(), 0);
+  Insp->Box->VertScrollBar()->SetPosition(0);
+  expectFresh("scrolled away");
+  EXPECT_GT(Insp->Box->VertScrollBar()->Position(), 0);
+  Insp->SetClientHeight(600);
   Select({holder, Memo});
   Insp->SetItemIndex(Row("Top"));
   expectFresh("two objects");
