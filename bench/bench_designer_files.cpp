@@ -1,8 +1,8 @@
 // The designer window's file commands and options, offscreen:
 // - LoadFile and the reload into the views of a 2,000-object template, beside the template
 //   load alone (TfrxReport::LoadFromFile) in the same run;
-// - SaveFile of that report to its file, beside TfrxReport::SaveToFile alone, and the two
-//   alternately on the same report, in pairs;
+// - SaveFile of that report to its file, beside TfrxReport::SaveToFile alone;
+// - both again with the designer's and the peer's side alternately, in pairs;
 // - RestoreState from a stored set of options and placements.
 #include <benchmark/benchmark.h>
 
@@ -96,31 +96,27 @@ void Peer_Report_SaveToFile2000(benchmark::State& state) {
 }
 BENCHMARK(Peer_Report_SaveToFile2000)->Unit(benchmark::kMillisecond);
 
-// SaveFile and the report's own SaveToFile alternately, in pairs of blocks (the designer's
-// first in every other pair), on the one report the designer is open on, with the ratio of
-// each pair's processor times. The two benchmarks above each load a report of their own: on a
-// shared machine the speed drifts between their runs, and where the 2,000 objects of each
-// report lie in the heap (after the designers of the earlier repetitions) changes the writing
-// time by more than the designer adds to it. Neighbouring blocks on the same objects compare
-// only what SaveFile does beyond writing the template. Reports the medians of each side's
-// time per save and of the pairs' ratios.
-void BM_Designer_SaveFilePairs(benchmark::State& state) {
-  constexpr int kPairs = 40, kSaves = 10;
-  TfrxReport report(nullptr);
-  TfrxDesignerForm* d = OpenToSave(report);
-  const String peerFile = Folder() + u"saved-report.do3";
+// The designer's side and the peer's side alternately, in Pairs pairs of blocks of Count runs
+// (the designer's first in every other pair), with the ratio of each pair's processor times.
+// The benchmarks above each run on a report of their own: on a shared machine the speed drifts
+// between their runs, and where the 2,000 objects of a report lie in the heap (after the
+// designers of the earlier repetitions) changes the time of writing or reading them by more
+// than the designer adds to it. Neighbouring blocks compare what the designer adds. Reports the
+// medians of each side's time per run and of the pairs' ratios.
+template <class DesignerSide, class PeerSide>
+void RunPairs(benchmark::State& state, int Pairs, int Count, DesignerSide designerSide, PeerSide peerSide) {
   for (auto _ : state) {
     std::vector<double> designer, peer, ratio;
-    for (int p = 0; p < kPairs; ++p) {
+    for (int p = 0; p < Pairs; ++p) {
       double ms[2] = {0, 0};
       for (int side = 0; side < 2; ++side) {
         const bool designerNow = (side == 0) == (p % 2 == 0);
         const double start = ThreadCpuMs();
-        for (int i = 0; i < kSaves; ++i) {
-          if (designerNow) d->SaveFile(false, false);
-          else report.SaveToFile(peerFile);
+        for (int i = 0; i < Count; ++i) {
+          if (designerNow) designerSide();
+          else peerSide();
         }
-        ms[designerNow ? 0 : 1] = (ThreadCpuMs() - start) / kSaves;
+        ms[designerNow ? 0 : 1] = (ThreadCpuMs() - start) / Count;
       }
       designer.push_back(ms[0]);
       peer.push_back(ms[1]);
@@ -130,6 +126,28 @@ void BM_Designer_SaveFilePairs(benchmark::State& state) {
     state.counters["peer_cpu_ms"] = Median(peer);
     state.counters["ratio"] = Median(ratio);
   }
+}
+
+// LoadFile with the reload into the views beside LoadFromFile into a second report: both
+// make their 2,000 objects anew in the same heap, block after block.
+void BM_Designer_LoadFilePairs(benchmark::State& state) {
+  StartDesignerBench();
+  const String file = BigTemplate();
+  TfrxReport report(nullptr), peer(nullptr);
+  UseOwnStore(report);
+  TfrxDesignerForm* d = OpenBenchDesigner(report);
+  RunPairs(state, 20, 5, [&] { d->LoadFile(file, false); }, [&] { peer.LoadFromFile(file, false); });
+  CloseBenchDesigner(d);
+}
+BENCHMARK(BM_Designer_LoadFilePairs)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// SaveFile beside the report's own SaveToFile on the one report the designer is open on: the
+// same objects, so the pairs compare only what SaveFile does beyond writing the template.
+void BM_Designer_SaveFilePairs(benchmark::State& state) {
+  TfrxReport report(nullptr);
+  TfrxDesignerForm* d = OpenToSave(report);
+  const String peerFile = Folder() + u"saved-report.do3";
+  RunPairs(state, 40, 10, [&] { d->SaveFile(false, false); }, [&] { report.SaveToFile(peerFile); });
   CloseBenchDesigner(d);
 }
 BENCHMARK(BM_Designer_SaveFilePairs)->Iterations(1)->Unit(benchmark::kMillisecond);
