@@ -635,8 +635,8 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
   const auto sameRow = [this] {
     return GetName(FItemIndex) == FLastPosition || (FItemIndex == 0 && RowNamed(FLastPosition) < 0);
   };
-  if (keep && !collapsed && FRowLayout && FItemIndex >= 0 && !FGridReleased && !FDisableUpdate &&
-      !(CurrentDockDrag() && CurrentDockDrag()->Control() == this) && sameRow() && *FRowLayout == RowLayout()) {
+  if (keep && !collapsed && FRowLayout && FItemIndex >= 0 && !FGridReleased && LaysOutEditors() && sameRow() &&
+      *FRowLayout == RowLayout()) {
     FUpdatingPB = true;
     ShowRowValue();
     FUpdatingPB = false;
@@ -663,8 +663,16 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
   } else {
     SetItemIndex(-1);
   }
-  if (FItemIndex >= 0) FRowLayout = RowLayout();
+  // What the editors were laid out from, when they were.
+  if (FItemIndex >= 0 && LaysOutEditors()) FRowLayout = RowLayout();
   else FRowLayout.reset();
+}
+
+bool TfrxObjectInspector::LaysOutEditors() const {
+  if (FDisableUpdate) return false;
+  // While the window is dragged to dock, its size is not final: DoEndDrag lays it out.
+  const TDragDockObject* drag = CurrentDockDrag();
+  return !(drag && drag->Control() == this);
 }
 
 TfrxObjectInspector::TRowLayout TfrxObjectInspector::RowLayout() const {
@@ -765,9 +773,7 @@ void TfrxObjectInspector::LayoutEditors() {
   // The grid is invalidated, not repainted at once, here and wherever it changes: a repaint
   // paints every invalid part of the window the inspector is docked in, and after a change of
   // many objects that is the whole design surface, once per refresh of the inspector.
-  if (FDisableUpdate) return;
-  // While the window is dragged to dock, its size is not final: DoEndDrag lays it out.
-  if (TDragDockObject* drag = CurrentDockDrag(); drag && drag->Control() == this) return;
+  if (!LaysOutEditors()) return;
   if (FItemIndex == -1) {
     EditPanel->SetVisible(false);
     ComboPanel->SetVisible(false);

@@ -235,6 +235,9 @@ class TfrxObjectInspector : public TForm {
     bool operator==(const TRowLayout&) const = default;
   };
   TRowLayout RowLayout() const;
+  // Whether LayoutEditors lays the editors out now (not while updates are off or the window
+  // is dragged to dock).
+  bool LaysOutEditors() const;
   std::optional<TRowLayout> FRowLayout;
   // Shows the selected row's value in the edit box, all of it selected.
   void ShowRowValue();

@@ -689,6 +689,14 @@ TEST_F(ObjectInspector, ARefreshShowsWhatNewRowsShow) {
   expectFresh("scrolled away");
   EXPECT_GT(Insp->Box->VertScrollBar()->Position(), 0);
   Insp->SetClientHeight(600);
+  // Another object selected while updates are off lays nothing out: the refresh after lays the
+  // editors out at its row.
+  Insp->SetItemIndex(Row("Left"));
+  Insp->UpdateProperties();
+  Insp->DisableUpdate();
+  Select({Memo});
+  Insp->EnableUpdate();
+  expectFresh("selected while updates were off");
   Select({holder, Memo});
   Insp->SetItemIndex(Row("Top"));
   expectFresh("two objects");
