@@ -630,13 +630,14 @@ void TfrxObjectInspector::SetSelectedObjects(TList* Value) {
 
   // The same rows as before, none of them expanded, in a window of the same size, the row
   // selected the one the steps below select again (the row named as the last one selected,
-  // else the first): the grid and the editors stay where they are, and the row's value is
-  // shown again (a change may have changed it).
+  // else the first): the grid and the editors stay where they are; the row's captions and
+  // value are shown again (a change may have changed the value, a language the captions).
   const auto sameRow = [this] {
     return GetName(FItemIndex) == FLastPosition || (FItemIndex == 0 && RowNamed(FLastPosition) < 0);
   };
   if (keep && !collapsed && FRowLayout && FItemIndex >= 0 && !FGridReleased && LaysOutEditors() && sameRow() &&
       *FRowLayout == RowLayout()) {
+    ShowRowCaptions();
     FUpdatingPB = true;
     ShowRowValue();
     FUpdatingPB = false;
@@ -725,11 +726,16 @@ void TfrxObjectInspector::SetItemIndex(Integer Value) {
     SetRowValue(FItemIndex, Edit1->Text());
   }
   FItemIndex = Value;
+  if (FItemIndex != -1) FLastPosition = GetName(FItemIndex);
+  ShowRowCaptions();
+  LayoutEditors();
+}
+
+void TfrxObjectInspector::ShowRowCaptions() {
   // The captions are set once each (to what they show already, after a refresh).
   String prop, descr;
   if (FItemIndex != -1) {
     const String name = GetName(FItemIndex);
-    FLastPosition = name;
     prop = name;
     TfrxPropertyList* list = GetList(FItemIndex);
     if (list && list->Component()) {
@@ -741,7 +747,6 @@ void TfrxObjectInspector::SetItemIndex(Integer Value) {
   }
   PropL->SetCaption(prop);
   DescrL->SetCaption(descr);
-  LayoutEditors();
 }
 
 void TfrxObjectInspector::SetSplitterPos(Integer Value) {

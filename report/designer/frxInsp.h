@@ -241,6 +241,8 @@ class TfrxObjectInspector : public TForm {
   std::optional<TRowLayout> FRowLayout;
   // Shows the selected row's value in the edit box, all of it selected.
   void ShowRowValue();
+  // Shows the selected row's name and description below the grid.
+  void ShowRowCaptions();
   // Text of the value shown as a tooltip now (empty: none), for tests.
   String FHintText;
 

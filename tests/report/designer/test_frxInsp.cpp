@@ -653,6 +653,12 @@ TEST_F(ObjectInspector, ARefreshShowsWhatNewRowsShow) {
   Insp->UpdateProperties();
   EXPECT_EQ(U8(Insp->Edit1->Text()), "41");
   EXPECT_FALSE(Insp->Edit1->Modified());
+  // And the description after the string table changed (another language loaded).
+  const String description = GetResourceTable()->Get(u"propLeft");
+  GetResourceTable()->Add(u"propLeft", u"Where the object begins");
+  Insp->UpdateProperties();
+  EXPECT_EQ(U8(Insp->DescrL->Caption()), "Where the object begins");
+  GetResourceTable()->Add(u"propLeft", description);
   expectFresh("nothing changed");
   holder->SetLeft(42);
   expectFresh("a value changed elsewhere");
