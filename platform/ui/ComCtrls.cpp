@@ -1107,9 +1107,15 @@ void TCustomTreeView::SetSelected(TTreeNode* V) {
   // The current node shown as the only selected one stays: selecting it again would change
   // nothing (and run no events).
   if (item && tw->currentItem() == item) {
-    const QModelIndex cur = tw->currentIndex();
-    const QItemSelection row(cur.siblingAtColumn(0), cur.siblingAtColumn(std::max(tw->columnCount() - 1, 0)));
-    if (tw->selectionModel()->selection() == row) return;
+    // A tree that selects one whole row at a time has no other row selected beside it.
+    if (tw->selectionMode() == QAbstractItemView::SingleSelection &&
+        tw->selectionBehavior() == QAbstractItemView::SelectRows) {
+      if (item->isSelected()) return;
+    } else {
+      const QModelIndex cur = tw->currentIndex();
+      const QItemSelection row(cur.siblingAtColumn(0), cur.siblingAtColumn(std::max(tw->columnCount() - 1, 0)));
+      if (tw->selectionModel()->selection() == row) return;
+    }
   }
   // The program's selection runs OnChanging and OnChange as the user's does.
   tw->setCurrentItem(item);

@@ -1398,7 +1398,7 @@ void TControl::SetPopupMenu(TPopupMenu* V) {
 }
 
 void TControl::SetText(const String& V) {
-  if (GetText() == V) return;
+  if (TextIs(V)) return;
   // A plain-text widget (a memo's) keeps the text itself: no copy of what may be megabytes is
   // stored beside it.
   if (!qobject_cast<QPlainTextEdit*>(WidgetOf(this))) FText = V;

@@ -259,6 +259,9 @@ class TControl : public TComponent {
   void SetAction(TCustomAction* V);
   // The window text as stored (virtual so that controls with a native text read it there).
   virtual String GetText() const { return FText; }
+  // Whether the window text is V (controls with a native text compare it there, without a
+  // copy; a subclass that reads its text otherwise in GetText overrides this as well).
+  virtual bool TextIs(const String& V) const { return GetText() == V; }
 
   TControlStyle ControlStyle() const { return FControlStyle; }
   // csPannable makes the window take touch input (see WMGesturePan).

@@ -1138,6 +1138,11 @@ String TCustomComboBox::GetText() const {
   return cb ? FromQ(cb->currentText()) : FText;
 }
 
+bool TCustomComboBox::TextIs(const String& V) const {
+  QComboBox* cb = ComboOf(this);
+  return cb ? cb->currentText() == ViewQ(V) : FText == V;
+}
+
 void TCustomComboBox::SetTextInWidget(const String& Value) {
   QComboBox* cb = ComboOf(this);
   if (!cb) return;

@@ -326,6 +326,7 @@ class TCustomComboBox : public TCustomListControl {
   Integer ItemIndex() const override;
   void SetItemIndex(Integer V) override;
   String GetText() const override;
+  bool TextIs(const String& V) const override;
   TComboBoxStyle Style() const { return FStyle; }
   void SetStyle(TComboBoxStyle V);
   bool DroppedDown() const;

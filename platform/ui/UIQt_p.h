@@ -17,6 +17,9 @@ inline String FromQ(const QString& s) {
   return String(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
 }
 
+// A String seen as Qt text, without a copy (to compare with one).
+inline QStringView ViewQ(const String& s) { return QStringView(s.data(), static_cast<qsizetype>(s.size())); }
+
 // Raises a top-level window (not on the offscreen platform, which cannot).
 void RaiseWindow(QWidget* W);
 // Makes a shown top-level window the active one (at once, so that focus follows); a window

@@ -167,6 +167,10 @@ TEST_F(ExtrasFixture, TreeViewNodesDataAndLazyChildren) {
   tv->SetSelected(root->Item(0));
   EXPECT_EQ(tv->Selected(), root->Item(0));
   EXPECT_EQ(changes, (std::vector<String>{u"child 1"}));
+  // Selected again: nothing changes and no event runs.
+  tv->SetSelected(root->Item(0));
+  EXPECT_EQ(tv->Selected(), root->Item(0));
+  EXPECT_EQ(changes.size(), 1u);
   root->Item(0)->Delete();
   EXPECT_EQ(root->Count(), 1);
   EXPECT_EQ(root->GetFirstChild()->Text(), u"child 2");
