@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/CpuClock.h"
 #include "bench/DesignerBench.h"
 #include "bench/DesignerBigPage.h"
+#include "bench/PairedRuns.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
@@ -96,37 +96,13 @@ void Peer_Report_SaveToFile2000(benchmark::State& state) {
 }
 BENCHMARK(Peer_Report_SaveToFile2000)->Unit(benchmark::kMillisecond);
 
-// The designer's side and the peer's side alternately, in Pairs pairs of blocks of Count runs
-// (the designer's first in every other pair), with the ratio of each pair's processor times.
-// The benchmarks above each run on a report of their own: on a shared machine the speed drifts
+// The pairs below run the designer's side and the peer's alternately, in blocks (RunPairs). The
+// benchmarks above each run on a report of their own: on a shared machine the speed drifts
 // between their runs, and where the 2,000 objects of a report lie in the heap (after the
 // designers of the earlier repetitions) changes the time of writing or reading them by more
-// than the designer adds to it. Neighbouring blocks compare what the designer adds. Reports the
-// medians of each side's time per run and of the pairs' ratios.
-template <class DesignerSide, class PeerSide>
-void RunPairs(benchmark::State& state, int Pairs, int Count, DesignerSide designerSide, PeerSide peerSide) {
-  for (auto _ : state) {
-    std::vector<double> designer, peer, ratio;
-    for (int p = 0; p < Pairs; ++p) {
-      double ms[2] = {0, 0};
-      for (int side = 0; side < 2; ++side) {
-        const bool designerNow = (side == 0) == (p % 2 == 0);
-        const double start = ThreadCpuMs();
-        for (int i = 0; i < Count; ++i) {
-          if (designerNow) designerSide();
-          else peerSide();
-        }
-        ms[designerNow ? 0 : 1] = (ThreadCpuMs() - start) / Count;
-      }
-      designer.push_back(ms[0]);
-      peer.push_back(ms[1]);
-      ratio.push_back(ms[0] / ms[1]);
-    }
-    state.counters["designer_cpu_ms"] = Median(designer);
-    state.counters["peer_cpu_ms"] = Median(peer);
-    state.counters["ratio"] = Median(ratio);
-  }
-}
+// than the designer adds to it. Neighbouring blocks compare what the designer adds.
+void Untimed() {}
+void UntimedSide(bool) {}
 
 // LoadFile with the reload into the views beside LoadFromFile into a second report: both
 // make their 2,000 objects anew in the same heap, block after block.
@@ -136,7 +112,11 @@ void BM_Designer_LoadFilePairs(benchmark::State& state) {
   TfrxReport report(nullptr), peer(nullptr);
   UseOwnStore(report);
   TfrxDesignerForm* d = OpenBenchDesigner(report);
-  RunPairs(state, 20, 5, [&] { d->LoadFile(file, false); }, [&] { peer.LoadFromFile(file, false); });
+  for (auto _ : state)
+    RunPairs(state, {"designer", "peer", 20, 5}, ThreadCpuMs, Untimed, UntimedSide, [&](bool designerNow) {
+      if (designerNow) d->LoadFile(file, false);
+      else peer.LoadFromFile(file, false);
+    });
   CloseBenchDesigner(d);
 }
 BENCHMARK(BM_Designer_LoadFilePairs)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -147,7 +127,11 @@ void BM_Designer_SaveFilePairs(benchmark::State& state) {
   TfrxReport report(nullptr);
   TfrxDesignerForm* d = OpenToSave(report);
   const String peerFile = Folder() + u"saved-report.do3";
-  RunPairs(state, 40, 10, [&] { d->SaveFile(false, false); }, [&] { report.SaveToFile(peerFile); });
+  for (auto _ : state)
+    RunPairs(state, {"designer", "peer", 40, 10}, ThreadCpuMs, Untimed, UntimedSide, [&](bool designerNow) {
+      if (designerNow) d->SaveFile(false, false);
+      else report.SaveToFile(peerFile);
+    });
   CloseBenchDesigner(d);
 }
 BENCHMARK(BM_Designer_SaveFilePairs)->Iterations(1)->Unit(benchmark::kMillisecond);

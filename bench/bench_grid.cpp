@@ -29,8 +29,8 @@
 #include "grid/NxCells.h"
 #include "grid/NxColumns.h"
 #include "grid/NxGrid.h"
-#include "bench/CpuClock.h"
 #include "bench/OneProcessor.h"
+#include "bench/PairedRuns.h"
 #include "bench/bench_grid_data.h"
 
 namespace {
@@ -285,31 +285,10 @@ void BM_DataGrid_Fill(benchmark::State& state) {
   }
 }
 
-// Runs the grid's and the store's side of one operation alternately, Pairs times (the grid
-// first in every other pair): prepare() before each pair and untimed(gridNow) before each side,
-// neither timed; timed(gridNow) measured in CPU time. Reports the medians of each side's time and
-// of the pairs' ratios.
-template <class Prepare, class Untimed, class Timed>
-void RunPairs(benchmark::State& state, int Pairs, Prepare prepare, Untimed untimed, Timed timed) {
-  std::vector<double> grid, store, ratio;
-  for (int p = 0; p < Pairs; ++p) {
-    prepare();
-    double g = 0, st = 0;
-    for (int side = 0; side < 2; ++side) {
-      const bool gridNow = (side == 0) == (p % 2 == 0);
-      untimed(gridNow);
-      TCpuTimes before = CpuTimes();
-      timed(gridNow);
-      TCpuTimes after = CpuTimes();
-      (gridNow ? g : st) = after.User + after.Sys - before.User - before.Sys;
-    }
-    grid.push_back(g);
-    store.push_back(st);
-    ratio.push_back(g / st);
-  }
-  state.counters["grid_cpu_ms"] = Median(grid);
-  state.counters["store_cpu_ms"] = Median(store);
-  state.counters["ratio"] = Median(ratio);
+// The process's processor time in milliseconds, in the program and in the kernel.
+double ProcessCpuMs() {
+  const TCpuTimes t = CpuTimes();
+  return t.User + t.Sys;
 }
 
 // The two fills alternately, in pairs (the grid first in every other pair), each from a fresh
@@ -325,7 +304,7 @@ void BM_DataGrid_FillPairs(benchmark::State& state) {
   FreshHeap([] {});
   FillStore();
   for (auto _ : state)
-    RunPairs(state, kPairs, [] {}, [](bool gridNow) {
+    RunPairs(state, {"grid", "store", kPairs}, ProcessCpuMs, [] {}, [](bool gridNow) {
       FreshHeap([&] { (gridNow ? gGrid.reset() : gStore.reset()); });
     }, [](bool gridNow) {
       if (gridNow) gGrid = FillGrid();
@@ -364,7 +343,7 @@ void BM_DataGrid_SortPairs(benchmark::State& state) {
       state.SkipWithError("fill first");
       return;
     }
-    RunPairs(state, kPairs, [&] {
+    RunPairs(state, {"grid", "store", kPairs}, ProcessCpuMs, [&] {
       SortGrid(before);
       SortStore(before);
     }, [](bool) {}, [&](bool gridNow) {

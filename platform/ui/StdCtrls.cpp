@@ -268,7 +268,7 @@ void TEditAccess::SetMemoLines(TCustomEdit* e, QPlainTextEdit* m, const TStrings
     piece.resize(0);
     for (; next < n && piece.size() < PieceLength; ++next) {
       const String line = Lines->Strings(next);
-      piece.append(QStringView(line.data(), static_cast<qsizetype>(line.size())));
+      piece.append(ViewQ(line));
       piece.append(u"\r\n");
     }
   };
