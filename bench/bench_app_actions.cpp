@@ -4,6 +4,7 @@
 // QStandardItemModel with the same columns. The keystrokes type "4711" and take it back
 // ("47", "471", "4711", "471"), so both sides see the same row counts in turn.
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "fenwic_build_paths.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

@@ -3,6 +3,7 @@
 // closed. The button runs the query of the sample's report buttons without their WHERE clause,
 // binds it, loads Report/person.do3 and shows or exports it. Files are not opened (the shell
 // handler answers instead). Run with QT_QPA_PLATFORM=offscreen.
+#include "fenwic_build_paths.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

@@ -5,6 +5,7 @@
 //  - FillForm of one record with three joined tables into a form of 50 controls, shown and
 //    closed by a queued call after its first paint (target: under 15 ms).
 // Run with QT_QPA_PLATFORM=offscreen.
+#include "fenwic_build_paths.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -10,6 +10,7 @@
 //   a 200,000-row run with the cache, each measured from the size before it.
 // - BM_SqliteWalk: the peer for scale: the bare SQLite query of the same rows, every column
 //   of every row read.
+#include "fenwic_build_paths.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>

@@ -1,5 +1,6 @@
 // The grid's drawing routines: blending, gradients, text, glyphs, masks, geometry, buttons,
 // focus frames and check boxes.
+#include "fenwic_build_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <filesystem>

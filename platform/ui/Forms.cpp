@@ -1,4 +1,5 @@
 // TApplication, TScreen, TCustomForm and the scrolling containers.
+#include "fenwic_build_paths.h"
 #include "platform/ui/Forms.h"
 
 #include <QAbstractEventDispatcher>

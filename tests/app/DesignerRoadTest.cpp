@@ -2,6 +2,7 @@
 // sample's "Design report" button (a query, no template) and the main menu's "Report designer"
 // open the window modally with the bound data in its data tree; Alt+X closes it and the main
 // form is usable again.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -10,6 +10,7 @@
 //   under the code window, and Stop ends the run.
 // With FENWIC_SCREENSHOT_DIR set (scripts/designer-walks.sh runs them under Xvfb) the windows
 // are saved there: designer.png, designer-debugger.png and designer/walk-*.png.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>

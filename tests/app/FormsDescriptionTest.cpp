@@ -1,5 +1,6 @@
 // forms.xml read into the form description model: forms and controls in document order with
 // their attributes, and the clear errors for files that cannot describe forms.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include "app/dbLoadForm.h"

@@ -3,6 +3,7 @@
 // printer (the file device, which writes PDF), every file export read back by its reader, the
 // designer paths with a stand-in designer, the messages, bad templates, and the copy of a
 // result grid into the stand-in spreadsheet program.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

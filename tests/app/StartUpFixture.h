@@ -2,6 +2,7 @@
 // A test of the application's start-up over its own temporary application folder: the folder
 // set as the application's, the fixed forms built and the main form shown as Run does, and
 // everything undone afterwards. Dialogs are answered by a test responder.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -1,5 +1,6 @@
 // The chart stream: every kind with non-default settings, byte-stable rewriting, and damaged
 // or hostile streams.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 // the 32-bit range, huge fonts and source rectangles far larger than their bitmap. Each input
 // is refused with EInvalidGraphic or drawn without overflow or unbounded allocation (the
 // sanitizers of the test build catch overflows). The inputs are the fuzz corpus's files.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <fstream>

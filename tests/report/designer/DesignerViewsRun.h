@@ -1,6 +1,7 @@
 // Running the designer-views test tool from a test: its exit code and standard output.
 #pragma once
 
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -3,6 +3,7 @@
 // report through their dialogs and the saved template carries the change; the connections
 // dialog of a stand-alone designer adds, edits and deletes connections through the item form
 // that its buttons open, and the registry store keeps them.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -3,6 +3,7 @@
 // lists and dialogs, the common dialogs answered by steps, the component editors, the query
 // bound as "Report", the saved template, and the errors of steps, answers and actions that
 // find nothing to act on.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>

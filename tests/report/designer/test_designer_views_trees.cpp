@@ -1,6 +1,7 @@
 // designer-views trees and watch from outside, on examples/reports/designer-script.do3, which
 // is made here in code (FENWIC_WRITE_EXAMPLES=1 writes it again; otherwise the stored file must
 // hold what the code makes).
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include "DesignerViewsRun.h"

@@ -2,6 +2,7 @@
 // it): every kind of band the surface stacks and decorates, on a report page, a dot-matrix
 // page, a dialog page and the data page. The stored file must match what the code builds,
 // load without errors, and keep its band order when the surface arranges it.
+#include "fenwic_build_paths.h"
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
 // The designer's page options, data band, group, picture, frame and string list dialogs, shown
 // modally and driven by simulated clicks, keys and typing; common dialogs answered by the test
 // responder. With FENWIC_SCREENSHOT_DIR set each dialog is saved there as it is shown.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>

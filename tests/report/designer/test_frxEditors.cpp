@@ -2,6 +2,7 @@
 // conventions, refused numbers, datasets and fields with the memo text rewrite, script event
 // handlers in the four dialects, the dialog editors driven through their dialogs, printers,
 // papers and styles, and the owner-drawn check boxes, brush and frame-style samples.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <cmath>

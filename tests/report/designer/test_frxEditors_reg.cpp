@@ -2,6 +2,7 @@
 // rows stay hidden, on report components and on the classes that are not components; and the
 // editors at work in the object inspector (a check box toggled, an event's list, a frame's
 // dialog, the owner-drawn lists, a refused number).
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <chrono>

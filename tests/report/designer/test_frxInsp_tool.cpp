@@ -1,6 +1,7 @@
 // designer-views inspector from outside: the rows of a text object, descriptions as the
 // inspector shows them, values written or refused by their editors, the events tab and the
 // saved template.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include "DesignerViewsRun.h"

@@ -1,5 +1,6 @@
 // The code editor's colouring: the rules of SQL and of the registered languages, the class
 // strings and their incremental update, and the flags of one character.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>

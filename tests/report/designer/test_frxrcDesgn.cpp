@@ -1,6 +1,7 @@
 // The designer's string table: its keys against the lists it must hold, its texts as the
 // designer reads them through the report library's string table, the order of tables and
 // language files, and language files that are not well formed.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // clicks (datasets, field and group moves, page navigation, samples, style sheet) and the
 // report Finish builds (bands, memo bounds and texts, groups, columnar and dot-matrix
 // layouts), measured with the synthetic fixed-width font service.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The export driver: which pages and objects reach a filter and in what order, the page
 // background, the text objects' preparation, progress and the preview, cancelling, errors
 // from filters and pages; the text listing filter and the report-run tool's listing.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

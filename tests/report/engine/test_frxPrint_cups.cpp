@@ -1,6 +1,7 @@
 // Printing prepared reports through report-run on the CUPS test queue "fenwic-pdf": the
 // pages, copies, collation, order and odd/even selection come out in the PDF cups-pdf
 // writes; uncollated copies and duplex show in the job's attributes.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 // printers over a recording printing service (papers, bins, the duplex and bin mapping of
 // jobs, refused and aborted jobs, the properties dialog), the printer canvas, the standard
 // paper table and the engine's printer hooks.
+#include "fenwic_build_paths.h"
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 

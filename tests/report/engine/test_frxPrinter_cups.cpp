@@ -1,5 +1,6 @@
 // The report library's printers over the CUPS test queue "fenwic-pdf": the list, its papers,
 // a job with the report's duplex, and report-run's listing.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include "platform/ui/Forms.h"

@@ -2,6 +2,7 @@
 // database made here (text listings, page numbers, prepared files, exports, exit codes), and
 // over the report examples in examples/reports with their database, each compared with the
 // texts its check query makes SQLite print.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 // The export matrix's grid: boundaries, merging and cutting, spans, cells, the fill of
 // transparent objects, empty rows, fragments and their frames, frame optimisation, the
 // progress ticks and the limits; the invariant over random layouts and the sample report.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // colours, conversion errors), adding series, collecting values from a dataset and from band
 // notifications, IgnoreNulls for both sources, removal notifications, templates with charts,
 // damaged chart data, and drawing (the chart's recording in the view's rectangle).
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Templates that inherit from other templates: loading a parent by a relative name, saving
 // only differences, chains that are cyclic or broken, and making a report the child of a
 // template with its clashing objects deleted or renamed.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -2,6 +2,7 @@
 // every template class with changed values saved, loaded and saved again byte for byte,
 // saved files read by other XML readers, the templates of a folder round-tripped, and
 // damaged files answered with clear errors.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 // Views (frames, fills, shadows, shapes, display formats, differences), line and picture
 // objects, and the check-box object, drawn on real canvases at device-pixel precision.
+#include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
