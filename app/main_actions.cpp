@@ -463,6 +463,7 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
 
   // The statement, with the counter's number, in one transaction.
   std::vector<String> counterTexts;
+  bool noRecord = false;
   try {
     TSQLTransaction tx(SQLConnection);
     for (size_t i = 0; i < counterSlots.size(); ++i) {
@@ -484,17 +485,26 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
       sql = u"UPDATE [" + g + u"] SET " + S + u" WHERE id = " + IntToStr(Button->dbGeneralTableId);
     }
     SQLConnection->Execute(sql, state.ParamCount > 0 ? &state.Params : nullptr);
-    if (!insert && SQLConnection->ChangeCount() == 0) {
-      // No record has this id (a save button that no action prepared holds 0).
-      state.Undo();
-      Message(TLang.Unable_to_determine_the_record_ID, TLang.Error);
-      return result;
+    // An update that changes no row found no record with this id: it was deleted behind the
+    // open form (in another form, or by another user of the same database file), or the save
+    // button was never prepared by an action and still holds 0. The transaction is rolled
+    // back (the counter's number with it) and the form stays open.
+    noRecord = !insert && SQLConnection->ChangeCount() == 0;
+    if (!noRecord) {
+      result.Id = insert ? SQLConnection->LastInsertRowId() : Button->dbGeneralTableId;
+      tx.Commit();
     }
-    result.Id = insert ? SQLConnection->LastInsertRowId() : Button->dbGeneralTableId;
-    tx.Commit();
   } catch (...) {
     state.Undo();
     throw;
+  }
+  if (noRecord) {
+    // Told once the transaction is over, so that the database file is not held locked while
+    // the message is shown.
+    state.Undo();
+    Message(Button->dbGeneralTableId > 0 ? TLang.The_record_no_longer_exists : TLang.Unable_to_determine_the_record_ID,
+            TLang.Error);
+    return result;
   }
 
   // Committed: now the form changes.

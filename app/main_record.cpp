@@ -160,10 +160,35 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button) {
       }
     }
 
+    // The form's buttons and list grids are linked to the requested record whether or not it
+    // still exists: a form shown for a record deleted meanwhile must not keep the id of the
+    // record shown before, or its Save would write over that record.
+    auto linkButton = [&](TdbButton* btn) {
+      if (btn->dbActionType == adbSaveRecord || btn->dbActionType == adbReport || btn->dbActionType == adbSQL) {
+        btn->dbGeneralTableId = Id;
+      } else if (btn->dbActionType == adbNewRecord) {
+        btn->dbParentTable = Button->dbParentTable;
+        btn->dbParentTableId = Button->dbParentTableId;
+      }
+    };
+    auto linkGrid = [&](TdbStringGridEx* grid) {
+      if (grid->dbListFields.empty() || grid->dbGeneralTable.empty()) return false;
+      grid->dbParentTable = Button->dbParentTable;
+      grid->dbParentTableId = Button->dbParentTableId;
+      grid->dbListControls.clear();
+      grid->dbExecute();
+      return true;
+    };
+
     // 6. The controls, each from the fields that match it. A picture or a date that does not
     // load is left empty and reported once, before the form shows.
     std::vector<String> problems;
-    if (!q->IsEmpty()) {
+    if (q->IsEmpty()) {
+      for (TComponent* c : components) {
+        if (auto* btn = dynamic_cast<TdbButton*>(c)) linkButton(btn);
+        else if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) linkGrid(grid);
+      }
+    } else {
       q->First();
       auto matches = [&](const String& table, const String& field, const String& name) {
         return (table == g && name == field) || name == table + u"." + field;
@@ -234,18 +259,9 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button) {
             else b->SetdbItemID(fld->AsInteger());
           }
         } else if (auto* btn = dynamic_cast<TdbButton*>(c)) {
-          if (btn->dbActionType == adbSaveRecord || btn->dbActionType == adbReport || btn->dbActionType == adbSQL) {
-            btn->dbGeneralTableId = Id;
-          } else if (btn->dbActionType == adbNewRecord) {
-            btn->dbParentTable = Button->dbParentTable;
-            btn->dbParentTableId = Button->dbParentTableId;
-          }
+          linkButton(btn);
         } else if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) {
-          if (grid->dbListFields.empty() || grid->dbGeneralTable.empty()) continue;
-          grid->dbParentTable = Button->dbParentTable;
-          grid->dbParentTableId = Button->dbParentTableId;
-          grid->dbListControls.clear();
-          grid->dbExecute();
+          if (!linkGrid(grid)) continue;
           const String reference = grid->dbGeneralTable.find(u'.') != String::npos
                                        ? grid->dbGetFKName()
                                        : u"id_" + grid->dbGeneralTable;

@@ -10,6 +10,8 @@ struct TLangTexts {
   String Your_computer_does_not_have_Excel;
   String Entry_to_edit_is_no_selected;
   String Unable_to_determine_the_record_ID;
+  // A save of a record that is no longer in the database (deleted behind the open form).
+  String The_record_no_longer_exists;
   String Please_select_record_in_grid;
   String Report_file_not_found;
   String Entry_to_be_deleted_is_not_selected;
