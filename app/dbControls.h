@@ -410,6 +410,9 @@ class TdbStringGridEx : public TDataGrid {
   void RememberView();
   void RestoreView();
   void ApplyFooters();
+  // Marks the current row, and no other, as the selected row that the grid paints while it
+  // selects whole rows (a cell selection moves the current row but leaves the marks alone).
+  void MatchPaintedSelection();
 
   TSQLConnection* FConnection = nullptr;
   TPopupMenu* FPopupMenu = nullptr;

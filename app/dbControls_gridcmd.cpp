@@ -150,7 +150,17 @@ void TdbStringGridEx::FindDialogClose(TObject* Sender) {
     SetOptions(FOptionsBeforeFind);
     FFindChangedOptions = false;
   }
+  // While the dialog was open only the found cell showed as selected; whole rows show again
+  // now, and the one painted must be the current row that Open and Delete act on.
+  MatchPaintedSelection();
   FFindPosition = TPoint{-1, 0};
+}
+
+void TdbStringGridEx::MatchPaintedSelection() {
+  const Integer current = SelectedRow();
+  const Integer rows = RowCount();
+  for (Integer r = 0; r < rows; ++r)
+    if (Selected(r) != (r == current)) SetSelected(r, r == current);
 }
 
 void TdbStringGridEx::FindDialogFind(TObject* Sender) {
@@ -176,6 +186,7 @@ void TdbStringGridEx::FindDialogFind(TObject* Sender) {
           SetOptions({goGrid, goHeader});
           ScrollToRow(r);
           SelectCell(c, r);
+          MatchPaintedSelection();
           FFindPosition = TPoint{c, r};
           hit = true;
         }
