@@ -630,6 +630,16 @@ bool TWidgetBridge::HandleKey(QKeyEvent* E, bool Down) {
     const quint32 native = E->nativeScanCode();
     if (native >= 10 && native <= 19) key = static_cast<Word>(native == 19 ? '0' : '1' + (native - 10));
   }
+  // A letter key of a layout with other letters (Cyrillic, Greek ...) reports a letter that
+  // has no key code: with Ctrl or Alt held, as in a shortcut, the key code is the Latin letter
+  // at the key's place on the keyboard (native codes 24 ... 58), so that Ctrl+C copies
+  // whatever the layout.
+  if (key == 0 && (E->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    static const char kLetterRows[] = "qwertyuiop____asdfghjkl_____zxcvbnm";
+    const quint32 native = E->nativeScanCode();
+    if (native >= 24 && native < 24 + sizeof(kLetterRows) - 1 && kLetterRows[native - 24] != '_')
+      key = static_cast<Word>(kLetterRows[native - 24] - 'a' + 'A');
+  }
   TShiftState shift = ShiftFromQt(E->modifiers(), Qt::NoButton);
   if (E->key() == Qt::Key_Backtab) shift.Include(ssShift);
   bool consumed = false;

@@ -153,6 +153,19 @@ TEST_F(GridSelection, PopupShortcutsAsRealKeys) {
   SimulateKey(Grid, u'C', {ssCtrl});
   EXPECT_EQ(U8(Clipboard()->AsText()),
             "No.: 2\r\nCard: 2\r\nName: Bo Chen\r\nBorn: \r\nAge: \r\nCity: Lima\r\nPhone: \r\nMember: \r\n: 2");
+  // With a Cyrillic keyboard layout the C key produces a Cyrillic letter; the shortcuts go by
+  // the key's place on the keyboard (X11 key code 54), as users of such layouts expect.
+  Clipboard()->SetAsText(u"before");
+  SimulateLayoutKey(Grid, u'\u0441', 54, {ssCtrl, ssShift});
+  EXPECT_EQ(U8(Clipboard()->AsText()),
+            "1\t1\tAnn Lee\t\t\tOslo\t\t\r\n2\t2\tBo Chen\t\t\tLima\t\t\r\n3\t3\tCy Diaz\t\t\tOslo\t\t\r\n");
+  Clipboard()->SetAsText(u"before");
+  SimulateLayoutKey(Grid, u'\u0441', 54, {ssCtrl});
+  EXPECT_EQ(U8(Clipboard()->AsText()).substr(0, 6), "No.: 2");
+  // Without Ctrl the key is typed, not a shortcut: the clipboard stays.
+  Clipboard()->SetAsText(u"before");
+  SimulateLayoutKey(Grid, u'\u0441', 54, {ssShift});
+  EXPECT_EQ(U8(Clipboard()->AsText()), "before");
 }
 
 }  // namespace
