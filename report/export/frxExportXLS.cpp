@@ -155,6 +155,11 @@ void TfrxExcel::SetPageMargin(TPrinterOrientation Orientation, Extended Bottom, 
   });
 }
 
+void TfrxExcel::SetPaperSize(Integer PaperSize) {
+  if (PaperSize < 1 || PaperSize > 41) return;
+  Guarded([&] { Put(Get(WorkSheet, u"PageSetup"), u"PaperSize", PaperSize); });
+}
+
 String TfrxExcel::GetColumnName(Integer Num) {
   if (Num < 1) return String();
   if (Num < 27) return String(1, Char(64 + Num));
@@ -464,6 +469,7 @@ void TfrxXLSExport::StartPage(TfrxReportPage* Page, Integer Index) {
   FPageBottom = Page->BottomMargin() * 2.6L;
   FPageRight = Page->RightMargin() * 2.6L;
   FPageOrientation = Page->Orientation();
+  FPagePaperSize = Page->PaperSize();
 }
 
 void TfrxXLSExport::ExportObject(TfrxComponent* Obj) {
@@ -628,6 +634,7 @@ void TfrxXLSExport::ForEachMatrixObject(Integer Width, Integer Height, TVisit Vi
 
 void TfrxXLSExport::FillSheet() {
   FExcel->SetPageMargin(FPageOrientation, FPageBottom, FPageTop, FPageRight, FPageLeft);
+  FExcel->SetPaperSize(FPagePaperSize);
   const Integer width = FMatrix->Width(), height = FMatrix->Height();
   if (ShowProgress()) {
     FProgress = std::make_unique<TfrxProgress>(nullptr);
@@ -707,18 +714,20 @@ void TfrxXLSExport::FillSheet() {
     if (FAsText || kind == fkText) {
       value = Variant(u"'" + text);
     } else if (kind == fkNumeric && !text.empty()) {
-      const String thousand =
-          format->ThousandSeparator().empty() ? String(1, FormatSettings.ThousandSeparator) : format->ThousandSeparator();
-      const String decimal =
-          format->DecimalSeparator().empty() ? String(1, FormatSettings.DecimalSeparator) : format->DecimalSeparator();
-      String number = StringReplace(text, thousand, u"", rfReplaceAll);
-      number = StringReplace(number, decimal, u".", rfReplaceAll);
-      try {
-        value = Variant(double(NumberTextToFloat(number)));
-        if (!format->FormatStr().empty())
+      // A number only when the text is exactly what the format makes of one (read with the
+      // format's own separators); any other text, a number inside a sentence included, goes in
+      // as the text it is.
+      Extended number = 0;
+      if (frxReadShownNumber(text, format, number)) {
+        value = Variant(double(number));
+        if (!format->FormatStr().empty()) {
+          const String& ds = format->DecimalSeparator();
+          const String decimal = ds.size() == 1 ? ds : String(1, FormatSettings.DecimalSeparator);
+          const String& ts = format->ThousandSeparator();
+          const String thousand = ts.size() == 1 && ts != decimal ? ts : String();
           formats.Add(GetNumberFormat(format->FormatStr(), decimal, thousand) + u"=" + TfrxExcel::GetCellName(x, y));
-      } catch (const EConvertError&) {
-        // Not a number after all: the text goes in as a text.
+        }
+      } else {
         value = Variant(u"'" + text);
       }
     }
@@ -741,6 +750,7 @@ void TfrxXLSExport::FillSheet() {
 
 void TfrxXLSExport::FillSheetByCells() {
   FExcel->SetPageMargin(FPageOrientation, FPageBottom, FPageTop, FPageRight, FPageLeft);
+  FExcel->SetPaperSize(FPagePaperSize);
   const Integer width = FMatrix->Width(), height = FMatrix->Height();
   if (ShowProgress()) FProgress = std::make_unique<TfrxProgress>(nullptr);
 
