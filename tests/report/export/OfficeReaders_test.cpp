@@ -395,7 +395,9 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
       SCOPED_TRACE(stem);
       const std::vector<std::filesystem::path> files = SheetFiles(out.Path, stem);
       ASSERT_FALSE(files.empty()) << csv.Output;
-      if (k == 0) EXPECT_EQ(files.size(), d.Pages.size()) << "a sheet per page";
+      if (k == 0) {
+        EXPECT_EQ(files.size(), d.Pages.size()) << "a sheet per page";
+      }
       std::vector<std::string> cells;
       for (const auto& f : files) {
         for (const auto& row : ReadCsv(ReadFile(f.string()))) {
