@@ -20,7 +20,8 @@ using namespace exporttest;
 namespace {
 
 struct TSeparators {
-  TSeparators(Char Decimal, Char Thousand) : FDecimal(FormatSettings.DecimalSeparator), FThousand(FormatSettings.ThousandSeparator) {
+  TSeparators(Char Decimal, Char Thousand)
+      : FDecimal(FormatSettings.DecimalSeparator), FThousand(FormatSettings.ThousandSeparator) {
     FormatSettings.DecimalSeparator = Decimal;
     FormatSettings.ThousandSeparator = Thousand;
   }
@@ -213,11 +214,13 @@ TEST_F(OfficeNumberCells, OpenDocumentCellsStylesAndDecimals) {
       EXPECT_EQ(byText[shown].second, attributes) << shown;
     }
     // The decimals of each number style: those the format shows.
-    const std::regex style("<number:number-style style:name=\"N([0-9]+)\"><number:number number:decimal-places=\"([0-9]+)\"");
+    const std::regex style(
+        "<number:number-style style:name=\"N([0-9]+)\"><number:number number:decimal-places=\"([0-9]+)\"");
     std::map<std::string, std::string> places;
-    for (std::sregex_iterator it(content.begin(), content.end(), style), end; it != end; ++it) places[(*it)[1]] = (*it)[2];
-    const std::pair<const char*, const char*> decimals[] = {{"1234,50", "2"}, {"Sum: 799.10", "2"},
-                                                            {"0.1250000000", "10"}, {"1,234.500", "3"}, {"17", "0"}};
+    for (std::sregex_iterator it(content.begin(), content.end(), style), end; it != end; ++it)
+      places[(*it)[1]] = (*it)[2];
+    const std::pair<const char*, const char*> decimals[] = {
+        {"1234,50", "2"}, {"Sum: 799.10", "2"}, {"0.1250000000", "10"}, {"1,234.500", "3"}, {"17", "0"}};
     for (const auto& [shown, count] : decimals) EXPECT_EQ(places[byText[shown].first], count) << shown;
     // Every font attribute comes with its Asian and complex-script variants.
     for (const char* a : {"style:font-name%s=\"Arial\"", "fo:font-size%s=\"14pt\"", "fo:font-weight%s=\"bold\"",

@@ -3,8 +3,9 @@
 // separators, numbers inside texts, Cyrillic and Chinese text, a list of several full pages),
 // written as ODS, spreadsheet (.xls, through the stand-in), ODT and RTF, and opened by
 // LibreOffice: the spreadsheets converted to CSV (every sheet) and all four to PDF. The CSV
-// cells and the PDF pages' text (pdftotext) must show the prepared report's texts, the PDFs
-// its page count, and Chinese text its font size.
+// cells and the PDF pages' text (pdftotext) must show the prepared report's texts (numbers as
+// their values), the PDFs its page count (the workbook: its paper) and Chinese text its font
+// size.
 //
 // LibreOffice and poppler-utils are required: a missing program fails the test.
 #include <gtest/gtest.h>
@@ -84,8 +85,8 @@ std::string Squeeze(const std::string& S) {
 // format's thousands separator dropped, its decimal separator turned into "."; empty when
 // the text holds anything else.
 std::string PlainNumber(const std::string& Text, const TfrxFormat* F) {
-  const std::string ds = U8(F->DecimalSeparator().empty() ? String(1, FormatSettings.DecimalSeparator)
-                                                          : F->DecimalSeparator());
+  const std::string ds =
+      U8(F->DecimalSeparator().empty() ? String(1, FormatSettings.DecimalSeparator) : F->DecimalSeparator());
   const std::string ts = U8(F->ThousandSeparator());
   std::string s = Text;
   if (!ts.empty() && ts != ds)
@@ -131,9 +132,12 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& Text) {
   for (size_t i = 0; i < Text.size(); ++i) {
     const char c = Text[i];
     if (quoted) {
-      if (c == '"' && i + 1 < Text.size() && Text[i + 1] == '"') cell.push_back(Text[++i]);
-      else if (c == '"') quoted = false;
-      else cell.push_back(c);
+      if (c == '"' && i + 1 < Text.size() && Text[i + 1] == '"')
+        cell.push_back(Text[++i]);
+      else if (c == '"')
+        quoted = false;
+      else
+        cell.push_back(c);
     } else if (c == '"') {
       quoted = true;
     } else if (c == ',') {
@@ -299,8 +303,10 @@ ReaderResult Convert(const TempDir& Out, const std::string& Target, const std::v
       ::setenv("LC_ALL", "C.UTF-8", 1);
     }
     ~TLocale() {
-      if (Had) ::setenv("LC_ALL", Old.c_str(), 1);
-      else ::unsetenv("LC_ALL");
+      if (Had)
+        ::setenv("LC_ALL", Old.c_str(), 1);
+      else
+        ::unsetenv("LC_ALL");
     }
   } locale;
   std::string args = "--headless --norestore --convert-to '" + Target + "' --outdir '" + Out.Str("") + "'";
@@ -321,10 +327,13 @@ std::vector<std::string> PdfPages(const std::string& Pdf) {
 // The height of the word boxes (pdftotext -bbox) holding Word, in points; 0 when none does.
 double WordHeight(const std::string& Pdf, const std::string& Word) {
   const ReaderResult boxes = RunReader("pdftotext", "-bbox '" + Pdf + "' -", "poppler-utils");
-  const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  const std::regex word(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
   double height = 0;
-  for (auto it = std::sregex_iterator(boxes.Output.begin(), boxes.Output.end(), word); it != std::sregex_iterator(); ++it)
-    if ((*it)[5].str().find(Word) != std::string::npos) height = std::max(height, std::stod((*it)[4]) - std::stod((*it)[2]));
+  for (auto it = std::sregex_iterator(boxes.Output.begin(), boxes.Output.end(), word); it != std::sregex_iterator();
+       ++it)
+    if ((*it)[5].str().find(Word) != std::string::npos)
+      height = std::max(height, std::stod((*it)[4]) - std::stod((*it)[2]));
   return height;
 }
 
@@ -429,7 +438,8 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
       if (kind == "xls") {
         const ReaderResult info = RunReader("pdfinfo", "'" + out.Str(stem + ".pdf") + "'", "poppler-utils");
         EXPECT_TRUE(std::regex_search(info.Output, std::regex("Page size: +59[45][.0-9]* x 84[12][.0-9]* pts")))
-            << "A4 paper\n" << info.Output;
+            << "A4 paper\n"
+            << info.Output;
         std::string text;
         for (const std::string& p : pages) text += p + " ";
         for (const auto& page : d.Pages)
