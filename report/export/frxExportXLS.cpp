@@ -9,6 +9,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/export/frxrcExports.h"
+#include "report/model/frxClassHooks.h"
 #include "report/model/frxProgress.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
@@ -461,6 +462,27 @@ bool TfrxXLSExport::Start() {
   return true;
 }
 
+namespace {
+
+// The paper of a page among the spreadsheet program's papers (1 to 41, the numbers the report's
+// pages use too): the page's own number when it is one of them, otherwise the one of the same
+// size (a custom page of A4's size prints on A4); 0 when none is.
+Integer SheetPaperSize(TfrxReportPage* Page) {
+  const Integer own = Page->PaperSize();
+  if (own >= 1 && own <= 41) return own;
+  const Extended w = std::min(Page->PaperWidth(), Page->PaperHeight());
+  const Extended h = std::max(Page->PaperWidth(), Page->PaperHeight());
+  for (Integer n = 1; n <= 41; ++n) {
+    Extended pw = 0, ph = 0;
+    if (frxFindStandardPaper(n, pw, ph) && std::fabs(double(std::min(pw, ph) - w)) < 0.5 &&
+        std::fabs(double(std::max(pw, ph) - h)) < 0.5)
+      return n;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void TfrxXLSExport::StartPage(TfrxReportPage* Page, Integer Index) {
   if (!FFirstPage || !Page) return;
   FFirstPage = false;
@@ -469,7 +491,7 @@ void TfrxXLSExport::StartPage(TfrxReportPage* Page, Integer Index) {
   FPageBottom = Page->BottomMargin() * 2.6L;
   FPageRight = Page->RightMargin() * 2.6L;
   FPageOrientation = Page->Orientation();
-  FPagePaperSize = Page->PaperSize();
+  FPagePaperSize = SheetPaperSize(Page);
 }
 
 void TfrxXLSExport::ExportObject(TfrxComponent* Obj) {

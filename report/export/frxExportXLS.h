@@ -59,8 +59,8 @@ class TfrxExcel : public TObject {
   // Margins in points; errors are ignored.
   void SetPageMargin(TPrinterOrientation Orientation, Extended Bottom, Extended Top, Extended Right, Extended Left);
   // The paper the sheet prints on: PageSetup.PaperSize, for the paper numbers 1 to 41 that the
-  // spreadsheet program and the report's pages share (9 is A4); other numbers leave the
-  // program's default. Errors are ignored.
+  // spreadsheet program and the report's pages share (9 is A4); other numbers (0: none found
+  // for the report's page) leave the program's default. Errors are ignored.
   void SetPaperSize(Integer PaperSize);
   // Selects DX columns and DY rows from column X, row Y (1-based) into Range; X is clamped to
   // 255 and the width cut at column 254. Nothing is selected for an empty size; errors are
