@@ -678,6 +678,13 @@ class TSsPageSetup : public TSsObject {
                      if (o != xlPortrait && o != xlLandscape) throw ESpreadsheetError(u"Invalid orientation " + IntToStr(o));
                      Book().Orientation = o;
                    });
+    // The paper numbers of the program's own list: 1 Letter .. 41, 9 being A4.
+    DefineProperty(u"PaperSize", [this](const TVariantArgs&) { return Variant(Book().PaperSize); },
+                   [this](const TVariantArgs&, const Variant& v) {
+                     const Integer n = ToInt(v);
+                     if (n < 1 || n > 41) throw ESpreadsheetError(u"Invalid paper size " + IntToStr(n));
+                     Book().PaperSize = n;
+                   });
   }
 };
 

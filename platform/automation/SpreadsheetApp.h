@@ -10,7 +10,7 @@
 //                the file name first; the other nine are accepted and ignored), Close
 //   Worksheet    Range(address) / Range(cell, cell), Cells / Cells(row, column), Columns(n),
 //                Rows(n), PageSetup (LeftMargin, RightMargin, TopMargin, BottomMargin,
-//                Orientation), Pictures(n) (Left, Top, Width, Height), Activate, Name
+//                Orientation, PaperSize), Pictures(n) (Left, Top, Width, Height), Activate, Name
 //   Range        Value, Style, NumberFormat, MergeCells, RowHeight, ColumnWidth, Rows, Columns,
 //                Cells, Borders / Borders.Item(7..10) with LineStyle, Interior.Color, WrapText,
 //                ShrinkToFit, PageBreak, Select, PasteSpecial, Address, Count

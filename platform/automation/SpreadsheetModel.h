@@ -41,6 +41,7 @@ inline constexpr Integer xlLeft = -4131, xlRight = -4152, xlCenter = -4108, xlJu
 inline constexpr Integer xlTop = -4160, xlBottom = -4107, xlGeneral = 1;
 inline constexpr Integer xlPageBreakManual = -4135, xlPageBreakNone = -4142;
 inline constexpr Integer xlPortrait = 1, xlLandscape = 2;
+inline constexpr Integer xlPaperLetter = 1, xlPaperA4 = 9;
 inline constexpr Integer xlContinuous = 1, xlLineStyleNone = -4142;
 inline constexpr Integer xlEdgeLeft = 7, xlEdgeTop = 8, xlEdgeBottom = 9, xlEdgeRight = 10;
 
@@ -176,6 +177,7 @@ class TSpreadsheetBook {
   // --- page setup and window
   double LeftMargin = 0.7 * 72, RightMargin = 0.7 * 72, TopMargin = 0.75 * 72, BottomMargin = 0.75 * 72;
   Integer Orientation = xlPortrait;
+  Integer PaperSize = xlPaperLetter;  // PageSetup.PaperSize: 1 Letter, 9 A4 ...
   bool DisplayGridlines = true;
 
   // --- pictures

@@ -184,6 +184,7 @@ void TSpreadsheetBook::SaveToFile(const String& FileName) const {
     worksheet_set_h_pagebreaks(ws, breaks.data());
   }
   worksheet_set_margins(ws, LeftMargin / 72, RightMargin / 72, TopMargin / 72, BottomMargin / 72);
+  worksheet_set_paper(ws, uint8_t(std::clamp<Integer>(PaperSize, 1, 41)));
   if (Orientation == xlLandscape) worksheet_set_landscape(ws);
   else worksheet_set_portrait(ws);
   worksheet_gridlines(ws, DisplayGridlines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);

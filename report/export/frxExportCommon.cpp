@@ -1,5 +1,9 @@
 #include "report/export/frxExportCommon.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -127,4 +131,48 @@ void frxHandleExportError(TfrxReport* Report, const Exception& E) {
     case simReThrow:
       throw;
   }
+}
+
+namespace {
+
+bool IsNumberBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n' || C == 0xA0; }
+
+}  // namespace
+
+bool frxReadShownNumber(const String& Text, const TfrxFormat* Format, Extended& Value, String* Plain) {
+  if (!Format || Format->Kind() != fkNumeric) return false;
+  size_t from = 0, to = Text.size();
+  while (from < to && IsNumberBlank(Text[from])) ++from;
+  while (to > from && IsNumberBlank(Text[to - 1])) --to;
+  // The separators the format writes (frxFormatData): a one-character decimal separator of its
+  // own, else the system's; a one-character thousands separator of its own that is not the
+  // decimal one, else none.
+  const String& ds = Format->DecimalSeparator();
+  const String& ts = Format->ThousandSeparator();
+  const Char decimal = ds.size() == 1 ? ds[0] : FormatSettings.DecimalSeparator;
+  const Char thousand = ts.size() == 1 && ts[0] != decimal ? ts[0] : Char(0);
+  bool negative = false, point = false;
+  std::string whole, fraction;
+  size_t i = from;
+  if (i < to && Text[i] == u'-') {
+    negative = true;
+    ++i;
+  }
+  for (; i < to; ++i) {
+    const Char c = Text[i];
+    const bool digitNext = i + 1 < to && Text[i + 1] >= u'0' && Text[i + 1] <= u'9';
+    if (c >= u'0' && c <= u'9') (point ? fraction : whole).push_back(char(c));
+    else if (c == decimal && !point) point = true;
+    else if (thousand == 0 || c != thousand || point || whole.empty() || !digitNext) return false;
+  }
+  // Digits, at a length a floating-point number holds.
+  if (whole.size() + fraction.size() == 0 || whole.size() + fraction.size() > 40) return false;
+  std::string number = (negative ? "-" : "") + (whole.empty() ? std::string("0") : whole);
+  if (!fraction.empty()) number += "." + fraction;
+  const Extended v = std::strtold(number.c_str(), nullptr);
+  if (!std::isfinite(double(v))) return false;
+  if (frxFormatData(Variant(double(v)), Format) != StringView(Text).substr(from, to - from)) return false;
+  Value = v;
+  if (Plain) *Plain = Utf8ToString(number);
+  return true;
 }

@@ -87,3 +87,14 @@ void frxWriteExportOutput(TStream* Stream, const String& FileName, const std::fu
 // An error met while an export writes, handled by the report's NewSilentMode: the error box,
 // the report's Errors, or raised again (as it is). Without a report the error is raised.
 void frxHandleExportError(TfrxReport* Report, const Exception& E);
+
+// Reads the text a numeric display format shows as the number it stands for. The text, trimmed
+// of blanks and line breaks, must be an optional "-", digits and at most one decimal separator,
+// with the format's own separators: its decimal separator (the system one when it names none),
+// and its thousands separator between digits of the whole part only when it names one that
+// differs from the decimal separator. And the format must show that number exactly as the text
+// is: a number inside a longer text ("Sum: 799.10"), a text the format did not make, or any
+// other kind of format is no number. On success Value is the number and Plain (when given) its
+// digits with "." as the decimal point and no thousands separators ("1 234,50" gives
+// "1234.50").
+bool frxReadShownNumber(const String& Text, const TfrxFormat* Format, Extended& Value, String* Plain = nullptr);

@@ -179,17 +179,26 @@ String Prepared(const String& Run) {
       TfrxODFExport::ProcessTabs(TfrxODFExport::ProcessSpaces(TfrxODFExport::EscapeODFText(Run))));
 }
 
+// A font attribute, with its Asian and complex-script variants of the same value: the reader
+// sets Chinese, Japanese and Korean text (and Arabic, Hebrew ...) by the variants, and without
+// them takes its own default face and size for such text.
+void AddFontAttribute(TfrxXMLItem* Props, const String& Prefix, const String& Name, const String& Value) {
+  Props->SetProp(Prefix + Name, Value);
+  Props->SetProp(u"style:" + Name + u"-asian", Value);
+  Props->SetProp(u"style:" + Name + u"-complex", Value);
+}
+
 void AddFontAttributes(TfrxXMLItem* Props, TFont* Font, bool WithName) {
-  if (WithName) Props->SetProp(u"style:font-name", TfrxODFExport::XMLSafe(Font->Name()));
-  Props->SetProp(u"fo:font-size", IntToStr(Font->Size()) + u"pt");
+  if (WithName) AddFontAttribute(Props, u"style:", u"font-name", TfrxODFExport::XMLSafe(Font->Name()));
+  AddFontAttribute(Props, u"fo:", u"font-size", IntToStr(Font->Size()) + u"pt");
   const TFontStyles st = Font->Style();
   if (st.Contains(fsUnderline)) {
     Props->SetProp(u"style:text-underline-style", u"solid");
     Props->SetProp(u"style:text-underline-width", u"auto");
     Props->SetProp(u"style:text-underline-color", u"font-color");
   }
-  if (st.Contains(fsItalic)) Props->SetProp(u"fo:font-style", u"italic");
-  if (st.Contains(fsBold)) Props->SetProp(u"fo:font-weight", u"bold");
+  if (st.Contains(fsItalic)) AddFontAttribute(Props, u"fo:", u"font-style", u"italic");
+  if (st.Contains(fsBold)) AddFontAttribute(Props, u"fo:", u"font-weight", u"bold");
   Props->SetProp(u"fo:color", ColorToHtmlHex(Font->Color()));
 }
 
@@ -207,34 +216,21 @@ void AddParagraphAttributes(TfrxXMLItem* Parent, TfrxIEMStyle* S) {
   }
 }
 
-// The number text of a shown value: "-" and digits kept, the system and the format's decimal
-// separators as ".", everything else dropped. Empty when the result is no number.
-String NumberText(const String& Text, const String& FormatSeparator) {
-  const Char sys = FormatSettings.DecimalSeparator;
-  String out;
-  for (size_t i = 0; i < Text.size();) {
-    if (!FormatSeparator.empty() && Text.compare(i, FormatSeparator.size(), FormatSeparator) == 0) {
-      out.push_back(u'.');
-      i += FormatSeparator.size();
-      continue;
-    }
-    const Char c = Text[i++];
-    if (c == sys) out.push_back(u'.');
-    else if ((c >= u'0' && c <= u'9') || c == u'-') out.push_back(c);
+// The decimals a number format shows: for a printf-like format ("%2.2f", "%.10n") the number
+// between its first "." and the conversion letter; for a picture ("#,##0.00") the run of "0"
+// and "#" after its first "."; none without a ".".
+Integer DecimalPlaces(const String& Format) {
+  const size_t dot = Format.find(u'.');
+  if (dot == String::npos) return 0;
+  Integer places = 0;
+  if (!Format.empty() && Format[0] == u'%') {
+    for (size_t k = dot + 1; k < Format.size() && Format[k] >= u'0' && Format[k] <= u'9'; ++k)
+      places = std::min<Integer>(places * 10 + (Format[k] - u'0'), 1000);
+  } else {
+    for (size_t k = dot + 1; k < Format.size() && (Format[k] == u'0' || Format[k] == u'#'); ++k) ++places;
   }
-  // -?digits[.digits]
-  size_t i = 0, digits = 0, dots = 0;
-  if (i < out.size() && out[i] == u'-') ++i;
-  for (; i < out.size(); ++i) {
-    if (out[i] == u'.') {
-      if (++dots > 1) return String();
-    } else if (out[i] == u'-') {
-      return String();
-    } else {
-      ++digits;
-    }
-  }
-  return digits ? out : String();
+  // As many as a number can show.
+  return std::min<Integer>(places, 30);
 }
 
 }  // namespace
@@ -714,11 +710,7 @@ std::string TfrxODFExport::WriteContent() {
   for (Integer i = 0; i < styleCount; ++i) {
     TfrxIEMStyle* s = FMatrix->GetStyleById(i);
     if (!numeric(s)) continue;
-    const String& fmt = s->DisplayFormat()->FormatStr();
-    Integer places = 0;
-    const size_t dot = fmt.find(u'.');
-    if (dot != String::npos)
-      for (size_t k = dot + 1; k < fmt.size() && fmt[k] >= u'0' && fmt[k] <= u'9'; ++k) ++places;
+    const Integer places = DecimalPlaces(s->DisplayFormat()->FormatStr());
     TfrxXMLItem* ns = AddEl(FStyleNode, u"number:number-style");
     ns->SetProp(u"style:name", u"N" + IntToStr(i));
     TfrxXMLItem* n = AddEl(ns, u"number:number");
@@ -974,13 +966,16 @@ void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, 
   };
 
   if (style && style->DisplayFormat() && style->DisplayFormat()->Kind() == fkNumeric) {
+    // A number only when the text is exactly what the format makes of one; a text that holds
+    // other words besides ("Sum: 799.10") is a text as shown.
     String shown;
     for (size_t i = 0; i < lines.size(); ++i) {
-      if (i) shown += u' ';
+      if (i) shown += u'\n';
       shown += lines[i];
     }
-    const String number = NumberText(shown, style->DisplayFormat()->DecimalSeparator());
-    if (!number.empty()) {
+    Extended value = 0;
+    String number;
+    if (frxReadShownNumber(shown, style->DisplayFormat(), value, &number)) {
       M.Attr(u"office:value-type", u"float");
       M.Attr(u"office:value", number);
       M.Open(u"text:p");

@@ -447,6 +447,13 @@ bool TfrxRTFExport::RowHasContent(Integer Y) const {
   return false;
 }
 
+namespace {
+
+// The one-point paragraph that begins each section of a document with page breaks.
+const String kSectionStart = u"\\pard\\plain\\fs2\\sl-20\\slmult0\\par";
+
+}  // namespace
+
 void TfrxRTFExport::WriteRTFDocument(TStream* Output) {
   // The document is collected in memory and handed to the output a megabyte at a time.
   TMemoryStream collected;
@@ -500,6 +507,11 @@ void TfrxRTFExport::WriteRTFDocument(TStream* Output) {
     if (pass == 3) WriteRTFLine(Stream, u"{\\header ");
     if (pass == 2) WriteRTFLine(Stream, u"{\\footer ");
     if (pages == 1) FRowFactor = 14.5L;
+    // The first section begins as every later one does, with the one-point paragraph below.
+    // A reader that meets a first section beginning with a table and ending in a section break
+    // after a full page carries the break's empty paragraph onto a page of its own, a blank
+    // page after the first.
+    if (pass == 1 && FExportPageBreaks && pages > 1) WriteRTFLine(Stream, kSectionStart);
     for (Integer j = 0; j <= FMatrix->Height() - 2 && !cancelled; ++j) {
       if (FProgress) {
         FProgress->Tick();
@@ -516,8 +528,9 @@ void TfrxRTFExport::WriteRTFDocument(TStream* Output) {
         if (r < pages) WritePageSetup(Stream, r);
         // A paragraph of the new section before its first table row: readers attach a section
         // break that is directly followed by a table to that table's last paragraph, where it
-        // breaks no page. One point high.
-        WriteRTFLine(Stream, u"\\pard\\plain\\fs2\\sl-20\\slmult0\\par");
+        // breaks no page; and the break's own empty paragraph, of the text's full height, ends
+        // here, one point high, instead of pushing the page's last row onto the next page.
+        WriteRTFLine(Stream, kSectionStart);
         if (r == pages - 1) FRowFactor = 14.5L;
         // The row at the break is normally the gap of the next page's top margin; a row that
         // holds an object is written in the new section.

@@ -9,6 +9,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/export/frxrcExports.h"
+#include "report/model/frxClassHooks.h"
 #include "report/model/frxProgress.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
@@ -153,6 +154,11 @@ void TfrxExcel::SetPageMargin(TPrinterOrientation Orientation, Extended Bottom, 
     Variant o(Integer(Orientation == poLandscape ? 2 : 1));
     Put(Get(WorkSheet, u"PageSetup"), u"Orientation", Variant::ByRef(&o));
   });
+}
+
+void TfrxExcel::SetPaperSize(Integer PaperSize) {
+  if (PaperSize < 1 || PaperSize > 41) return;
+  Guarded([&] { Put(Get(WorkSheet, u"PageSetup"), u"PaperSize", PaperSize); });
 }
 
 String TfrxExcel::GetColumnName(Integer Num) {
@@ -456,6 +462,27 @@ bool TfrxXLSExport::Start() {
   return true;
 }
 
+namespace {
+
+// The paper of a page among the spreadsheet program's papers (1 to 41, the numbers the report's
+// pages use too): the page's own number when it is one of them, otherwise the one of the same
+// size (a custom page of A4's size prints on A4); 0 when none is.
+Integer SheetPaperSize(TfrxReportPage* Page) {
+  const Integer own = Page->PaperSize();
+  if (own >= 1 && own <= 41) return own;
+  const Extended w = std::min(Page->PaperWidth(), Page->PaperHeight());
+  const Extended h = std::max(Page->PaperWidth(), Page->PaperHeight());
+  for (Integer n = 1; n <= 41; ++n) {
+    Extended pw = 0, ph = 0;
+    if (frxFindStandardPaper(n, pw, ph) && std::fabs(double(std::min(pw, ph) - w)) < 0.5 &&
+        std::fabs(double(std::max(pw, ph) - h)) < 0.5)
+      return n;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void TfrxXLSExport::StartPage(TfrxReportPage* Page, Integer Index) {
   if (!FFirstPage || !Page) return;
   FFirstPage = false;
@@ -464,6 +491,7 @@ void TfrxXLSExport::StartPage(TfrxReportPage* Page, Integer Index) {
   FPageBottom = Page->BottomMargin() * 2.6L;
   FPageRight = Page->RightMargin() * 2.6L;
   FPageOrientation = Page->Orientation();
+  FPagePaperSize = SheetPaperSize(Page);
 }
 
 void TfrxXLSExport::ExportObject(TfrxComponent* Obj) {
@@ -628,6 +656,7 @@ void TfrxXLSExport::ForEachMatrixObject(Integer Width, Integer Height, TVisit Vi
 
 void TfrxXLSExport::FillSheet() {
   FExcel->SetPageMargin(FPageOrientation, FPageBottom, FPageTop, FPageRight, FPageLeft);
+  FExcel->SetPaperSize(FPagePaperSize);
   const Integer width = FMatrix->Width(), height = FMatrix->Height();
   if (ShowProgress()) {
     FProgress = std::make_unique<TfrxProgress>(nullptr);
@@ -707,18 +736,20 @@ void TfrxXLSExport::FillSheet() {
     if (FAsText || kind == fkText) {
       value = Variant(u"'" + text);
     } else if (kind == fkNumeric && !text.empty()) {
-      const String thousand =
-          format->ThousandSeparator().empty() ? String(1, FormatSettings.ThousandSeparator) : format->ThousandSeparator();
-      const String decimal =
-          format->DecimalSeparator().empty() ? String(1, FormatSettings.DecimalSeparator) : format->DecimalSeparator();
-      String number = StringReplace(text, thousand, u"", rfReplaceAll);
-      number = StringReplace(number, decimal, u".", rfReplaceAll);
-      try {
-        value = Variant(double(NumberTextToFloat(number)));
-        if (!format->FormatStr().empty())
+      // A number only when the text is exactly what the format makes of one (read with the
+      // format's own separators); any other text, a number inside a sentence included, goes in
+      // as the text it is.
+      Extended number = 0;
+      if (frxReadShownNumber(text, format, number)) {
+        value = Variant(double(number));
+        if (!format->FormatStr().empty()) {
+          const String& ds = format->DecimalSeparator();
+          const String decimal = ds.size() == 1 ? ds : String(1, FormatSettings.DecimalSeparator);
+          const String& ts = format->ThousandSeparator();
+          const String thousand = ts.size() == 1 && ts != decimal ? ts : String();
           formats.Add(GetNumberFormat(format->FormatStr(), decimal, thousand) + u"=" + TfrxExcel::GetCellName(x, y));
-      } catch (const EConvertError&) {
-        // Not a number after all: the text goes in as a text.
+        }
+      } else {
         value = Variant(u"'" + text);
       }
     }
@@ -741,6 +772,7 @@ void TfrxXLSExport::FillSheet() {
 
 void TfrxXLSExport::FillSheetByCells() {
   FExcel->SetPageMargin(FPageOrientation, FPageBottom, FPageTop, FPageRight, FPageLeft);
+  FExcel->SetPaperSize(FPagePaperSize);
   const Integer width = FMatrix->Width(), height = FMatrix->Height();
   if (ShowProgress()) FProgress = std::make_unique<TfrxProgress>(nullptr);
 

@@ -58,6 +58,10 @@ class TfrxExcel : public TObject {
   void SetVisible(bool Value);
   // Margins in points; errors are ignored.
   void SetPageMargin(TPrinterOrientation Orientation, Extended Bottom, Extended Top, Extended Right, Extended Left);
+  // The paper the sheet prints on: PageSetup.PaperSize, for the paper numbers 1 to 41 that the
+  // spreadsheet program and the report's pages share (9 is A4); other numbers (0: none found
+  // for the report's page) leave the program's default. Errors are ignored.
+  void SetPaperSize(Integer PaperSize);
   // Selects DX columns and DY rows from column X, row Y (1-based) into Range; X is clamped to
   // 255 and the width cut at column 254. Nothing is selected for an empty size; errors are
   // ignored.
@@ -153,6 +157,7 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
   Extended PageRight() const { return FPageRight; }
   Extended PageBottom() const { return FPageBottom; }
   TPrinterOrientation PageOrientation() const { return FPageOrientation; }
+  Integer PagePaperSize() const { return FPagePaperSize; }
 
  protected:
   void FillSheet();
@@ -178,6 +183,7 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
   bool FOpenExcelAfterExport = false;
   Extended FPageBottom = 0, FPageLeft = 0, FPageRight = 0, FPageTop = 0;
   TPrinterOrientation FPageOrientation = poPortrait;
+  Integer FPagePaperSize = 0;
   std::unique_ptr<TfrxProgress> FProgress;
   bool FWysiwyg = true, FAsText = false, FBackground = true, FFastExport = true, FpageBreaks = true,
        FEmptyLines = true, FExportEMF = true, FTruncateLongTexts = true, FGridLines = true;

@@ -381,6 +381,11 @@ TEST_F(StandIn, LibreOfficeReadsTheWorkbook) {
   Variant setup = VarDispGet(sheet, u"PageSetup");
   VarDispPut(setup, u"LeftMargin", {}, 36.0);
   VarDispPut(setup, u"Orientation", {}, 2);
+  // A4 (the program's paper number 9) instead of the default Letter; numbers outside its list
+  // are refused.
+  VarDispPut(setup, u"PaperSize", {}, 9);
+  for (const Integer bad : {0, 42, -1}) EXPECT_THROW(VarDispPut(setup, u"PaperSize", {}, bad), EOleException) << bad;
+  EXPECT_EQ(VarDispGet(setup, u"PaperSize").AsInteger(), 9);
   VarDispPut(VarDispGet(App, u"ActiveWindow"), u"DisplayGridlines", {}, false);
   TBitmap pic(40, 20, pf24bit);
   pic.Canvas()->Brush()->SetColor(clBlue);
@@ -424,6 +429,10 @@ TEST_F(StandIn, LibreOfficeReadsTheWorkbook) {
   for (std::sregex_iterator it(fods.begin(), fods.end(), size), end; it != end; ++it) sizes += it->str() + " ";
   EXPECT_TRUE(std::regex_search(fods, std::regex("style:column-width=\"(1\\.[4-9]|2\\.0)[0-9]*in\""))) << sizes;
   EXPECT_TRUE(std::regex_search(fods, std::regex("style:row-height=\"0\\.41[0-9]*in\""))) << sizes;
+  // A4 paper, landscape: 29.7 x 21 cm.
+  EXPECT_TRUE(std::regex_search(fods, std::regex("fo:page-width=\"(11\\.69[0-9]*in|29\\.7[0-9]*cm)\" "
+                                                 "fo:page-height=\"(8\\.2[67][0-9]*in|21(\\.0[0-9]*)?cm)\"")))
+      << "A4";
   // The left margin of half an inch.
   EXPECT_TRUE(std::regex_search(fods, std::regex("fo:margin-left=\"(1\\.27|0\\.5)[0-9]*(cm|in)\""))) << "margin";
 }

@@ -145,9 +145,10 @@ TEST_F(ODFExportTest, MergesNumbersLinksLinesAndEscapedTags) {
     AddMemo(B, u"A", 0, 20, 100, 20, u"a");
     AddMemo(B, u"Bm", 100, 20, 100, 20, u"b");
     AddMemo(B, u"C", 200, 20, 100, 20, u"c");
-    TfrxMemoView* n = AddMemo(B, u"Num", 0, 40, 100, 20, u"-1 234,5");
+    TfrxMemoView* n = AddMemo(B, u"Num", 0, 40, 100, 20, u"-1 234,50");
     n->DisplayFormat()->SetKind(fkNumeric);
     n->DisplayFormat()->SetDecimalSeparator(u",");
+    n->DisplayFormat()->SetThousandSeparator(u" ");
     n->DisplayFormat()->SetFormatStr(u"%2.2n");
     TfrxMemoView* bad = AddMemo(B, u"NotNum", 100, 40, 100, 20, u"n/a");
     bad->DisplayFormat()->SetKind(fkNumeric);
@@ -165,7 +166,7 @@ TEST_F(ODFExportTest, MergesNumbersLinksLinesAndEscapedTags) {
   EXPECT_NE(Content.find("<text:p>wide</text:p></table:table-cell><table:covered-table-cell table:style-name=\"ceb\" "
                          "table:number-columns-repeated=\"2\"/>"),
             std::string::npos);
-  EXPECT_NE(Content.find("office:value-type=\"float\" office:value=\"-1234.5\"><text:p>-1 234,5</text:p>"),
+  EXPECT_NE(Content.find("office:value-type=\"float\" office:value=\"-1234.50\"><text:p>-1 234,50</text:p>"),
             std::string::npos);
   EXPECT_NE(Content.find("office:value-type=\"string\"><text:p>n/a</text:p>"), std::string::npos);
   EXPECT_NE(Content.find("<text:p>first &amp; &lt;one&gt;</text:p><text:p>second <text:s/>line</text:p>"),

@@ -281,6 +281,9 @@ TEST_F(RTFExportTest, RowHeightsMergedRowsAndPageBreaks) {
   EXPECT_GT(doc.find("second"), sect);
   EXPECT_NE(doc.find("r10"), std::string::npos);
   EXPECT_EQ(Count(doc, "\\pard\\sect"), 1u);
+  // Both sections begin with the one-point paragraph before their first row.
+  EXPECT_EQ(Count(doc, "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\r\n\\trowd"), 2u);
+  EXPECT_LT(doc.find("\\pard\\plain\\fs2\\sl-20\\slmult0\\par"), doc.find("\\trowd"));
 
   // Without page breaks: no section; every row on one run.
   TfrxRTFExport nb(nullptr);

@@ -190,6 +190,7 @@ TEST_F(XLSExportTest, FastPathCallsInOrderWithThePageBreakWhereTheNewPageStarts)
       "put PageSetup.TopMargin := 26",
       "put PageSetup.BottomMargin := 26",
       "put PageSetup.Orientation := 1",
+      "put PageSetup.PaperSize := 9",
       // Rows: the second page starts at worksheet row 2 (matrix row 1, the gap above its
       // object); the end of the last page starts none. All rows get the most frequent
       // height, the last group its own through Rows.
@@ -262,6 +263,7 @@ TEST_F(XLSExportTest, CellPathCallsInOrder) {
       "put PageSetup.TopMargin := 26",
       "put PageSetup.BottomMargin := 26",
       "put PageSetup.Orientation := 1",
+      "put PageSetup.PaperSize := 9",
       // Rows one by one, unrounded, the break where the second page starts.
       "call Worksheet.Rows",
       "get Range.Rows(1)",

@@ -1,0 +1,237 @@
+// Numbers in the office exports: which shown texts are numbers (the text must be what its
+// display format makes of the number read with the format's own separators), the values the
+// spreadsheet program and the OpenDocument cells get, the decimals of the OpenDocument number
+// styles, and the Asian and complex-script font attributes of their styles.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "platform/automation/SpreadsheetApp.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ShellAPI.h"
+#include "report/export/frxExportODF.h"
+#include "report/export/frxExportXLS.h"
+#include "tests/report/export/ExportTestKit.h"
+
+using namespace exporttest;
+
+namespace {
+
+struct TSeparators {
+  TSeparators(Char Decimal, Char Thousand)
+      : FDecimal(FormatSettings.DecimalSeparator), FThousand(FormatSettings.ThousandSeparator) {
+    FormatSettings.DecimalSeparator = Decimal;
+    FormatSettings.ThousandSeparator = Thousand;
+  }
+  ~TSeparators() {
+    FormatSettings.DecimalSeparator = FDecimal;
+    FormatSettings.ThousandSeparator = FThousand;
+  }
+  Char FDecimal, FThousand;
+};
+
+TEST(ShownNumbers, OnlyTheTextTheFormatMakesOfANumber) {
+  const TSeparators process(u'.', u',');
+  const struct {
+    const char16_t *Text, *Format, *Decimal, *Thousand;
+    const char* Plain;  // nullptr: not a number
+  } cases[] = {
+      // The format's own separators, never the process's thousands separator.
+      {u"1234,50", u"%2.2f", u",", u"", "1234.50"},
+      {u"99,99", u"%2.2f", u",", u"", "99.99"},
+      {u"1 234,50", u"%2.2n", u",", u" ", "1234.50"},
+      {u"-1 234,50", u"%2.2n", u",", u" ", "-1234.50"},
+      {u"1.234,50", u"%2.2n", u",", u".", "1234.50"},
+      {u"  8.40\r\n", u"%2.2f", u".", u"", "8.40"},
+      {u"12", u"%d", u"", u"", "12"},
+      {u"1,234.500", u"#,##0.000", u".", u",", "1234.500"},
+      {u"0.50", u"%2.2f", u"", u"", "0.50"},
+      // Numbers inside texts, and texts the format did not make.
+      {u"Sum: 799.10", u"%2.2f", u".", u"", nullptr},
+      {u"Q3 total: 8.40", u"%2.2f", u".", u"", nullptr},
+      {u"$ 7.25", u"%2.2f", u".", u"", nullptr},
+      {u"1.3", u"%2.2f", u".", u"", nullptr},
+      {u"1,234.50", u"%2.2f", u".", u"", nullptr},
+      {u"1 234,50", u"%2.2f", u",", u"", nullptr},
+      {u"12.5", u"%d", u"", u"", nullptr},
+      {u"1.2.3", u"%2.2f", u".", u"", nullptr},
+      {u"12-3", u"%2.2f", u".", u"", nullptr},
+      {u"-", u"%2.2f", u".", u"", nullptr},
+      {u"", u"%2.2f", u".", u"", nullptr},
+      {u"1\r\n2", u"%d", u"", u"", nullptr},
+      {u"n/a", u"", u"", u"", nullptr},
+      // Equal separators say nothing about thousands.
+      {u"1,234,50", u"%2.2n", u",", u",", nullptr},
+      {u"1000000000000000000000000000000000000000000000000000000000000.00", u"%2.2f", u".", u"", nullptr},
+  };
+  for (const auto& c : cases) {
+    TfrxFormat f;
+    f.SetKind(fkNumeric);
+    f.SetFormatStr(c.Format);
+    f.SetDecimalSeparator(c.Decimal);
+    f.SetThousandSeparator(c.Thousand);
+    Extended value = 0;
+    String plain;
+    const bool number = frxReadShownNumber(c.Text, &f, value, &plain);
+    EXPECT_EQ(number, c.Plain != nullptr) << U8(c.Text) << " as " << U8(c.Format);
+    if (number && c.Plain) {
+      EXPECT_EQ(U8(plain), c.Plain) << U8(c.Text);
+      EXPECT_DOUBLE_EQ(double(value), std::stod(c.Plain)) << U8(c.Text);
+    }
+  }
+  // Only a numeric format reads numbers.
+  TfrxFormat text;
+  Extended value = 0;
+  EXPECT_FALSE(frxReadShownNumber(u"12", &text, value));
+  EXPECT_FALSE(frxReadShownNumber(u"12", nullptr, value));
+  // Without a decimal separator of its own the format writes the process's.
+  const TSeparators comma(u',', u' ');
+  TfrxFormat plain;
+  plain.SetKind(fkNumeric);
+  plain.SetFormatStr(u"%2.2f");
+  EXPECT_TRUE(frxReadShownNumber(u"0,25", &plain, value));
+  EXPECT_DOUBLE_EQ(double(value), 0.25);
+  EXPECT_FALSE(frxReadShownNumber(u"0.25", &plain, value));
+}
+
+// One prepared page of memos in a row, each with its own display format.
+struct TCell {
+  const char16_t *Name, *Text, *Format, *Decimal, *Thousand;
+};
+
+class OfficeNumberCells : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FormatSettings.DecimalSeparator = u'.';
+    FormatSettings.ThousandSeparator = u',';
+    FormatSettings.ListSeparator = u',';
+    Report = NewSilentReport();
+  }
+  void Build(const std::vector<TCell>& Cells) {
+    auto* pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
+    Report->Engine()->SetFinalPass(true);
+    auto* page = new TfrxReportPage(Report.get());
+    page->SetName(u"P");
+    auto* band = new TfrxMasterData(page);
+    band->SetName(u"B");
+    band->SetBounds(0, 0, 700, 100);
+    for (size_t i = 0; i < Cells.size(); ++i) {
+      TfrxMemoView* m = AddMemo(band, Cells[i].Name, 0, Extended(i) * 20, 200, 20, Cells[i].Text);
+      m->DisplayFormat()->SetKind(fkNumeric);
+      m->DisplayFormat()->SetFormatStr(Cells[i].Format);
+      m->DisplayFormat()->SetDecimalSeparator(Cells[i].Decimal);
+      m->DisplayFormat()->SetThousandSeparator(Cells[i].Thousand);
+      m->Font()->SetName(u"Arial");
+      m->Font()->SetSize(14);
+      m->Font()->SetStyle(i % 2 ? TFontStyles{fsBold} : TFontStyles{fsItalic});
+    }
+    pages->Initialize();
+    pages->AddSourcePage(page);
+    pages->BeginPass();
+    pages->AddPage(page);
+    band->SetTop(0);
+    pages->AddObject(band);
+    pages->Finish();
+  }
+  // The content.xml of an OpenDocument export.
+  std::string OpenDocument(TfrxODFExport& Filter, const std::string& Name) {
+    Filter.SetShowProgress(false);
+    Filter.SetFileName(Dir.File(Name));
+    EXPECT_TRUE(ExportByHand(Report.get(), &Filter));
+    EXPECT_EQ(Report->Errors()->Count(), 0) << U8(Report->Errors()->Text());
+    const ReaderResult r = RunReader("unzip", "-p '" + Dir.Str(Name) + "' content.xml", "unzip");
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    return r.Output;
+  }
+
+  std::unique_ptr<TfrxReport> Report;
+  TempDir Dir;
+};
+
+const std::vector<TCell> kCells = {
+    {u"Comma", u"1234,50", u"%2.2f", u",", u""},
+    {u"Grouped", u"1 234,50", u"%2.2n", u",", u" "},
+    {u"Sentence", u"Sum: 799.10", u"%2.2f", u".", u""},
+    {u"Quarter", u"Q3 total: 8.40", u"%2.2f", u".", u""},
+    {u"Ten", u"0.1250000000", u"%.10f", u".", u""},
+};
+
+TEST_F(OfficeNumberCells, SpreadsheetGetsTheValuesAndTheTextsAsShown) {
+  Build(kCells);
+  std::shared_ptr<TSpreadsheetSession> session;
+  const TSpreadsheetObserver previous =
+      SetSpreadsheetObserver([&](const std::shared_ptr<TSpreadsheetSession>& S) { session = S; });
+  TfrxXLSExport f(nullptr);
+  f.SetShowProgress(false);
+  f.SetOpenExcelAfterExport(true);
+  f.SetFileName(Dir.File("numbers.xls"));
+  const TShellOpenHandler shell = SetShellOpenHandler([](const String&, const String&) { return true; });
+  EXPECT_TRUE(ExportByHand(Report.get(), &f));
+  SetShellOpenHandler(shell);
+  SetSpreadsheetObserver(previous);
+  ASSERT_TRUE(session && session->Book);
+  const TSpreadsheetBook& b = *session->Book;
+  // The one column of cells, row by row (the rows of the objects).
+  std::vector<Variant> values;
+  for (Integer row = 1; row <= 12; ++row)
+    if (!b.GetValue(1, row).IsEmpty()) values.push_back(b.GetValue(1, row));
+  ASSERT_EQ(values.size(), kCells.size());
+  EXPECT_DOUBLE_EQ(values[0].AsDouble(), 1234.5);
+  EXPECT_DOUBLE_EQ(values[1].AsDouble(), 1234.5);
+  EXPECT_EQ(U8(values[2].AsString()), "Sum: 799.10");
+  EXPECT_EQ(U8(values[3].AsString()), "Q3 total: 8.40");
+  EXPECT_DOUBLE_EQ(values[4].AsDouble(), 0.125);
+}
+
+TEST_F(OfficeNumberCells, OpenDocumentCellsStylesAndDecimals) {
+  std::vector<TCell> cells = kCells;
+  cells.push_back({u"Picture", u"1,234.500", u"#,##0.000", u".", u","});
+  cells.push_back({u"Whole", u"17", u"%d", u".", u""});
+  Build(cells);
+  for (const bool text : {false, true}) {
+    SCOPED_TRACE(text ? "text" : "spreadsheet");
+    TfrxODSExport ods(nullptr);
+    TfrxODTExport odt(nullptr);
+    const std::string content = text ? OpenDocument(odt, "cells.odt") : OpenDocument(ods, "cells.ods");
+    // The cells: a float with its value for the numbers, the shown text for the others.
+    const std::regex cell("<table:table-cell table:style-name=\"ce([0-9]+)\"([^>]*)><text:p[^>]*>([^<]*)</text:p>");
+    std::map<std::string, std::pair<std::string, std::string>> byText;  // text -> (style, attributes)
+    for (std::sregex_iterator it(content.begin(), content.end(), cell), end; it != end; ++it)
+      byText[(*it)[3]] = {(*it)[1], (*it)[2]};
+    const std::pair<const char*, const char*> kinds[] = {
+        {"1234,50", " office:value-type=\"float\" office:value=\"1234.50\""},
+        {"1 234,50", " office:value-type=\"float\" office:value=\"1234.50\""},
+        {"Sum: 799.10", " office:value-type=\"string\""},
+        {"Q3 total: 8.40", " office:value-type=\"string\""},
+        {"0.1250000000", " office:value-type=\"float\" office:value=\"0.1250000000\""},
+        {"1,234.500", " office:value-type=\"float\" office:value=\"1234.500\""},
+        {"17", " office:value-type=\"float\" office:value=\"17\""},
+    };
+    for (const auto& [shown, attributes] : kinds) {
+      ASSERT_TRUE(byText.count(shown)) << shown << "\n" << content;
+      EXPECT_EQ(byText[shown].second, attributes) << shown;
+    }
+    // The decimals of each number style: those the format shows.
+    const std::regex style(
+        "<number:number-style style:name=\"N([0-9]+)\"><number:number number:decimal-places=\"([0-9]+)\"");
+    std::map<std::string, std::string> places;
+    for (std::sregex_iterator it(content.begin(), content.end(), style), end; it != end; ++it)
+      places[(*it)[1]] = (*it)[2];
+    const std::pair<const char*, const char*> decimals[] = {
+        {"1234,50", "2"}, {"Sum: 799.10", "2"}, {"0.1250000000", "10"}, {"1,234.500", "3"}, {"17", "0"}};
+    for (const auto& [shown, count] : decimals) EXPECT_EQ(places[byText[shown].first], count) << shown;
+    // Every font attribute comes with its Asian and complex-script variants.
+    for (const char* a : {"style:font-name%s=\"Arial\"", "fo:font-size%s=\"14pt\"", "fo:font-weight%s=\"bold\"",
+                          "fo:font-style%s=\"italic\""}) {
+      const std::string plain = std::regex_replace(a, std::regex("%s"), "");
+      const std::string name = plain.substr(plain.find(':') + 1, plain.find('=') - plain.find(':') - 1);
+      const std::string value = plain.substr(plain.find('='));
+      const std::string all = plain + " style:" + name + "-asian" + value + " style:" + name + "-complex" + value;
+      EXPECT_NE(content.find(all), std::string::npos) << all;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,463 @@
+// The office exports as their readers show them: a few reports are prepared from templates
+// over in-memory data (numbers with "." and "," decimal separators and with thousands
+// separators, numbers inside texts, Cyrillic and Chinese text, a list of several full pages),
+// written as ODS, spreadsheet (.xls, through the stand-in), ODT and RTF, and opened by
+// LibreOffice: the spreadsheets converted to CSV (every sheet) and all four to PDF. The CSV
+// cells and the PDF pages' text (pdftotext) must show the prepared report's texts (numbers as
+// their values), the PDFs its page count (the workbook: its paper) and Chinese text its font
+// size.
+//
+// LibreOffice and poppler-utils are required: a missing program fails the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/SysUtils.h"
+#include "report/export/frxExportODF.h"
+#include "report/export/frxExportRTF.h"
+#include "report/export/frxExportXLS.h"
+#include "report/model/frxUtils.h"
+#include "tests/report/export/ExportTestKit.h"
+
+using namespace exporttest;
+
+namespace {
+
+// Rows of values held in memory.
+class TRowsDataSet : public TfrxUserDataSet {
+ public:
+  TRowsDataSet(const String& Name, std::vector<String> Columns, std::vector<std::vector<Variant>> Rows)
+      : TfrxUserDataSet(nullptr), FColumns(std::move(Columns)), FRows(std::move(Rows)) {
+    SetName(Name);
+    SetUserName(Name);
+    for (const String& c : FColumns) Fields()->Add(c);
+    SetRangeEnd(reCount);
+    SetRangeEndCount(Integer(FRows.size()));
+    OnGetValue = [this](const String& VarName, Variant& Value) {
+      for (size_t i = 0; i < FColumns.size(); ++i)
+        if (CompareText(FColumns[i], VarName) == 0 && RecNo() >= 0 && RecNo() < Integer(FRows.size()))
+          Value = FRows[size_t(RecNo())][i];
+    };
+  }
+
+ private:
+  std::vector<String> FColumns;
+  std::vector<std::vector<Variant>> FRows;
+};
+
+// One text of a prepared page, and whether it shows a number of its own display format (then
+// Plain is that number with "." as decimal point and no thousands separators).
+struct TShownText {
+  Extended Top = 0, Left = 0;
+  std::string Text, Plain;
+  bool Number = false;
+};
+
+std::string Trim(const std::string& S) {
+  const size_t a = S.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return std::string();
+  return S.substr(a, S.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+// Runs of blanks and line breaks become one space.
+std::string Squeeze(const std::string& S) {
+  std::string out;
+  bool blank = false;
+  for (char c : S) {
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f') {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out.push_back(' ');
+    blank = false;
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The number a text of a numeric format shows, read independently of the exports: the
+// format's thousands separator dropped, its decimal separator turned into "."; empty when
+// the text holds anything else.
+std::string PlainNumber(const std::string& Text, const TfrxFormat* F) {
+  const std::string ds =
+      U8(F->DecimalSeparator().empty() ? String(1, FormatSettings.DecimalSeparator) : F->DecimalSeparator());
+  const std::string ts = U8(F->ThousandSeparator());
+  std::string s = Text;
+  if (!ts.empty() && ts != ds)
+    for (size_t p; (p = s.find(ts)) != std::string::npos;) s.erase(p, ts.size());
+  if (const size_t p = s.find(ds); p != std::string::npos) s.replace(p, ds.size(), ".");
+  return std::regex_match(s, std::regex("-?[0-9]+(\\.[0-9]+)?")) ? s : std::string();
+}
+
+// The texts of every prepared page, each page's in reading order (top, then left).
+std::vector<std::vector<TShownText>> PreparedTexts(TfrxReport* Report) {
+  std::vector<std::vector<TShownText>> pages;
+  TfrxCustomPreviewPages* prepared = Report->PreviewPages();
+  for (Integer i = 0; i < prepared->Count(); ++i) {
+    std::vector<TShownText> texts;
+    TList* all = prepared->GetPage(i)->AllObjects();
+    for (Integer k = 0; k < all->Count(); ++k) {
+      auto* m = ObjectAs<TfrxCustomMemoView>(static_cast<TObject*>(all->Items(k)));
+      if (!m) continue;
+      TShownText t;
+      t.Top = m->AbsTop();
+      t.Left = m->AbsLeft();
+      t.Text = Trim(U8(m->Text()));
+      if (t.Text.empty()) continue;
+      if (m->DisplayFormat()->Kind() == fkNumeric) {
+        t.Plain = PlainNumber(t.Text, m->DisplayFormat());
+        t.Number = !t.Plain.empty();
+      }
+      texts.push_back(t);
+    }
+    std::stable_sort(texts.begin(), texts.end(), [](const TShownText& a, const TShownText& b) {
+      return std::lround(double(a.Top)) != std::lround(double(b.Top)) ? a.Top < b.Top : a.Left < b.Left;
+    });
+    pages.push_back(std::move(texts));
+  }
+  return pages;
+}
+
+// The cells of a CSV file (comma separated, double quotes), row by row.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& Text) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string cell;
+  bool quoted = false;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < Text.size() && Text[i + 1] == '"')
+        cell.push_back(Text[++i]);
+      else if (c == '"')
+        quoted = false;
+      else
+        cell.push_back(c);
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(cell);
+      cell.clear();
+    } else if (c == '\n') {
+      rows.back().push_back(cell);
+      cell.clear();
+      rows.emplace_back();
+    } else if (c != '\r') {
+      cell.push_back(c);
+    }
+  }
+  if (!cell.empty() || !rows.back().empty()) rows.back().push_back(cell);
+  return rows;
+}
+
+// A number as a reader shows it ("1234.50", "1,234.500", "-799.1") against the number a
+// report text stands for (Plain): the same value.
+bool SameNumber(std::string Shown, const std::string& Plain) {
+  Shown.erase(std::remove(Shown.begin(), Shown.end(), ','), Shown.end());
+  if (!std::regex_match(Shown, std::regex("-?[0-9]+(\\.[0-9]+)?"))) return false;
+  const double a = std::stod(Shown), b = std::stod(Plain);
+  return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+}
+
+// A shown text found in a page of the reader's text: as it is, or for a number as the
+// reader's number format writes it.
+bool FoundOnPage(const std::string& Page, const TShownText& T) {
+  if (Page.find(Squeeze(T.Text)) != std::string::npos) return true;
+  if (!T.Number) return false;
+  const std::regex number("-?[0-9][0-9,]*(\\.[0-9]+)?");
+  for (auto it = std::sregex_iterator(Page.begin(), Page.end(), number); it != std::sregex_iterator(); ++it)
+    if (SameNumber(it->str(), T.Plain)) return true;
+  return false;
+}
+
+class OfficeReaders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frxEngineStartup();
+    // The process's separators are not the ones the templates' formats use.
+    FormatSettings.DecimalSeparator = u'.';
+    FormatSettings.ThousandSeparator = u',';
+    FormatSettings.ListSeparator = u',';
+  }
+
+  std::unique_ptr<TfrxReport> NewReport(const String& Name) {
+    auto report = NewSilentReport();
+    report->SetName(Name);
+    report->EngineOptions()->SetSilentMode(true);
+    return report;
+  }
+  TRowsDataSet* AddData(TfrxReport* Report, std::vector<String> Columns, std::vector<std::vector<Variant>> Rows) {
+    FData.push_back(std::make_unique<TRowsDataSet>(u"Items", std::move(Columns), std::move(Rows)));
+    Report->DataSets()->Add(FData.back().get());
+    return FData.back().get();
+  }
+  // An A4 page with 10 mm margins, a page header (Title) and a page footer with the page number.
+  TfrxReportPage* AddPage(TfrxReport* Report, const String& Title) {
+    auto* page = new TfrxReportPage(Report);
+    page->SetName(u"Page1");
+    page->SetDefaults();
+    page->SetPaperSize(9);
+    auto* header = new TfrxPageHeader(page);
+    header->SetName(u"Header");
+    header->SetBounds(0, 0, 718, 30);
+    TfrxMemoView* t = AddMemo(header, u"Title", 0, 0, 718, 26, Title);
+    t->Font()->SetName(u"DejaVu Sans");
+    t->Font()->SetSize(12);
+    t->Font()->SetStyle(TFontStyles{fsBold});
+    auto* footer = new TfrxPageFooter(page);
+    footer->SetName(u"Footer");
+    footer->SetBounds(0, 0, 718, 24);
+    AddMemo(footer, u"PageNo", 500, 2, 218, 20, u"Page [Page#]")->SetHAlign(haRight);
+    return page;
+  }
+  TfrxMasterData* AddList(TfrxReportPage* Page, TRowsDataSet* Data, Extended Height) {
+    auto* band = new TfrxMasterData(Page);
+    band->SetName(u"List");
+    band->SetBounds(0, 60, 718, Height);
+    band->SetDataSet(Data);
+    return band;
+  }
+  static TfrxMemoView* Field(TfrxComponent* Band, const String& Name, Extended Left, Extended Width,
+                             const String& Text) {
+    TfrxMemoView* m = AddMemo(Band, Name, Left, 0, Width, Band->Height(), Text);
+    m->Font()->SetName(u"DejaVu Sans");
+    m->Font()->SetSize(10);
+    return m;
+  }
+  static void Numeric(TfrxMemoView* M, const String& Format, const String& Decimal, const String& Thousand) {
+    M->DisplayFormat()->SetKind(fkNumeric);
+    M->DisplayFormat()->SetFormatStr(Format);
+    M->DisplayFormat()->SetDecimalSeparator(Decimal);
+    M->DisplayFormat()->SetThousandSeparator(Thousand);
+    M->SetHAlign(haRight);
+  }
+
+  // Prices: one number in several display formats, and numbers inside texts.
+  std::unique_ptr<TfrxReport> Prices() {
+    auto report = NewReport(u"Prices");
+    TRowsDataSet* data = AddData(report.get(), {u"NAME", u"PRICE"},
+                                 {{Variant(String(u"Widget")), Variant(1.25)},
+                                  {Variant(String(u"Гайка")), Variant(99.99)},
+                                  {Variant(String(u"螺丝")), Variant(1234.5)},
+                                  {Variant(String(u"Q3")), Variant(8.4)},
+                                  {Variant(String(u"Sum")), Variant(-799.1)}});
+    TfrxMasterData* band = AddList(AddPage(report.get(), u"Prices — цены — 价格"), data, 22);
+    Field(band, u"Name", 0, 110, u"[Items.\"NAME\"]");
+    Numeric(Field(band, u"Dot", 110, 100, u"[Items.\"PRICE\"]"), u"%2.2f", u".", u"");
+    Numeric(Field(band, u"Comma", 210, 100, u"[Items.\"PRICE\"]"), u"%2.2f", u",", u"");
+    Numeric(Field(band, u"Grouped", 310, 110, u"[Items.\"PRICE\"]"), u"%2.2n", u",", u" ");
+    Numeric(Field(band, u"Picture", 420, 100, u"[Items.\"PRICE\"]"), u"#,##0.000", u".", u"");
+    Numeric(Field(band, u"Inside", 520, 198, u"[Items.\"NAME\"] total: [Items.\"PRICE\"]"), u"%2.2f", u".", u"");
+    return report;
+  }
+
+  // Scripts: Cyrillic and Chinese text in a Latin font, 16 point and bold.
+  std::unique_ptr<TfrxReport> Scripts() {
+    auto report = NewReport(u"Scripts");
+    TRowsDataSet* data = AddData(report.get(), {u"TEXT"},
+                                 {{Variant(String(u"Съешь же ещё этих мягких булок"))},
+                                  {Variant(String(u"中文报表十六磅粗体"))},
+                                  {Variant(String(u"Latin sixteen point"))}});
+    TfrxMasterData* band = AddList(AddPage(report.get(), u"Scripts"), data, 36);
+    TfrxMemoView* m = Field(band, u"Text", 0, 718, u"[Items.\"TEXT\"]");
+    m->Font()->SetSize(16);
+    m->Font()->SetStyle(TFontStyles{fsBold});
+    return report;
+  }
+
+  // A long list: full pages, each with its header and footer.
+  std::unique_ptr<TfrxReport> LongList() {
+    auto report = NewReport(u"LongList");
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 150; ++i)
+      rows.push_back({Variant(String(u"Row ") + IntToStr(i) + (i % 2 ? u" строка" : u" 行")), Variant(i * 10.5)});
+    TRowsDataSet* data = AddData(report.get(), {u"NAME", u"AMOUNT"}, std::move(rows));
+    TfrxMasterData* band = AddList(AddPage(report.get(), u"Long list"), data, 22);
+    Field(band, u"Name", 0, 300, u"[Items.\"NAME\"]");
+    Numeric(Field(band, u"Amount", 300, 150, u"[Items.\"AMOUNT\"]"), u"%2.2f", u",", u"");
+    return report;
+  }
+
+  std::vector<std::unique_ptr<TRowsDataSet>> FData;
+};
+
+struct TDocument {
+  std::string Name;
+  std::unique_ptr<TfrxReport> Report;
+  std::vector<std::vector<TShownText>> Pages;
+};
+
+// Runs LibreOffice once over Files, converting them to Target, into Out; a private profile
+// and a fixed locale (English number formats), whatever the user's settings.
+ReaderResult Convert(const TempDir& Out, const std::string& Target, const std::vector<std::string>& Files) {
+  struct TLocale {
+    std::string Old;
+    bool Had;
+    TLocale() : Had(std::getenv("LC_ALL") != nullptr) {
+      if (Had) Old = std::getenv("LC_ALL");
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+    }
+    ~TLocale() {
+      if (Had)
+        ::setenv("LC_ALL", Old.c_str(), 1);
+      else
+        ::unsetenv("LC_ALL");
+    }
+  } locale;
+  std::string args = "--headless --norestore --convert-to '" + Target + "' --outdir '" + Out.Str("") + "'";
+  for (const std::string& f : Files) args += " '" + f + "'";
+  return RunReader("soffice", args, "libreoffice-calc-nogui, libreoffice-writer-nogui", 600);
+}
+
+std::vector<std::string> PdfPages(const std::string& Pdf) {
+  const ReaderResult text = RunReader("pdftotext", "-enc UTF-8 '" + Pdf + "' -", "poppler-utils");
+  EXPECT_EQ(text.ExitCode, 0) << text.Output;
+  std::vector<std::string> pages;
+  size_t from = 0;
+  for (size_t ff; (ff = text.Output.find('\f', from)) != std::string::npos; from = ff + 1)
+    pages.push_back(Squeeze(text.Output.substr(from, ff - from)));
+  return pages;
+}
+
+// The height of the word boxes (pdftotext -bbox) holding Word, in points; 0 when none does.
+double WordHeight(const std::string& Pdf, const std::string& Word) {
+  const ReaderResult boxes = RunReader("pdftotext", "-bbox '" + Pdf + "' -", "poppler-utils");
+  const std::regex word(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  double height = 0;
+  for (auto it = std::sregex_iterator(boxes.Output.begin(), boxes.Output.end(), word); it != std::sregex_iterator();
+       ++it)
+    if ((*it)[5].str().find(Word) != std::string::npos)
+      height = std::max(height, std::stod((*it)[4]) - std::stod((*it)[2]));
+  return height;
+}
+
+// The CSV files of one spreadsheet (Stem-<sheet>.csv), sheets in their order ("Page 1",
+// "Page 2" ... by number).
+std::vector<std::filesystem::path> SheetFiles(const std::filesystem::path& Folder, const std::string& Stem) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(Folder))
+    if (e.path().extension() == ".csv" && e.path().stem().string().rfind(Stem + "-", 0) == 0) files.push_back(e.path());
+  const auto number = [](const std::filesystem::path& p) {
+    std::smatch m;
+    const std::string s = p.stem().string();
+    return std::regex_search(s, m, std::regex("([0-9]+)$")) ? std::stoi(m[1]) : 0;
+  };
+  std::sort(files.begin(), files.end(), [&](const auto& a, const auto& b) { return number(a) < number(b); });
+  return files;
+}
+
+TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
+  TempDir dir;
+  std::vector<TDocument> docs;
+  docs.push_back({"prices", Prices(), {}});
+  docs.push_back({"scripts", Scripts(), {}});
+  docs.push_back({"longlist", LongList(), {}});
+  const std::string kinds[] = {"ods", "xls", "odt", "rtf"};
+  std::vector<std::string> sheets, all;
+  for (TDocument& d : docs) {
+    SCOPED_TRACE(d.Name);
+    ASSERT_TRUE(d.Report->PrepareReport()) << U8(d.Report->Errors()->Text());
+    d.Pages = PreparedTexts(d.Report.get());
+    TfrxODSExport ods(nullptr);
+    TfrxXLSExport xls(nullptr);
+    TfrxODTExport odt(nullptr);
+    TfrxRTFExport rtf(nullptr);
+    xls.SetShowProgress(false);
+    TfrxCustomExportFilter* filters[] = {&ods, &xls, &odt, &rtf};
+    for (int k = 0; k < 4; ++k) {
+      const std::string name = d.Name + "-" + kinds[k] + "." + kinds[k];
+      filters[k]->SetShowDialog(false);
+      filters[k]->SetFileName(dir.File(name));
+      ASSERT_TRUE(d.Report->PreviewPages()->Export(filters[k])) << name;
+      ASSERT_EQ(d.Report->Errors()->Count(), 0) << U8(d.Report->Errors()->Text());
+      KeepOutput(dir.Str(name));
+      all.push_back(dir.Str(name));
+      if (k < 2) sheets.push_back(dir.Str(name));
+    }
+  }
+  ASSERT_EQ(docs[0].Pages.size(), 1u);
+  ASSERT_EQ(docs[2].Pages.size(), 4u) << "the long list fills several pages";
+
+  // Every sheet of the spreadsheets to CSV (cells as shown, UTF-8), then everything to PDF,
+  // one reader run each.
+  TempDir out;
+  const ReaderResult csv =
+      Convert(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets);
+  ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
+  const ReaderResult pdf = Convert(out, "pdf", all);
+  ASSERT_EQ(pdf.ExitCode, 0) << pdf.Output;
+
+  for (const TDocument& d : docs) {
+    std::vector<const TShownText*> expected;
+    for (const auto& page : d.Pages)
+      for (const TShownText& t : page) expected.push_back(&t);
+    // The spreadsheets: the non-empty cells of every sheet in order are the report's texts,
+    // numbers as their values.
+    for (int k = 0; k < 2; ++k) {
+      const std::string stem = d.Name + "-" + kinds[k];
+      SCOPED_TRACE(stem);
+      const std::vector<std::filesystem::path> files = SheetFiles(out.Path, stem);
+      ASSERT_FALSE(files.empty()) << csv.Output;
+      if (k == 0) {
+        EXPECT_EQ(files.size(), d.Pages.size()) << "a sheet per page";
+      }
+      std::vector<std::string> cells;
+      for (const auto& f : files) {
+        for (const auto& row : ReadCsv(ReadFile(f.string()))) {
+          for (const std::string& c : row) {
+            if (!Trim(c).empty()) cells.push_back(Trim(c));
+          }
+        }
+      }
+      EXPECT_EQ(cells.size(), expected.size());
+      for (size_t i = 0; i < std::min(cells.size(), expected.size()); ++i) {
+        const TShownText& t = *expected[i];
+        if (t.Number) {
+          EXPECT_TRUE(SameNumber(cells[i], t.Plain)) << "cell " << i << ": " << cells[i] << ", shown as " << t.Text;
+        } else {
+          EXPECT_EQ(cells[i], t.Text) << "cell " << i;
+        }
+      }
+    }
+    // The printed documents: the report's page count, each page showing that page's texts.
+    // The workbook's sheet is laid out by its reader's own rules (column widths in characters
+    // of the workbook's default font, row heights of 1/1.315 point per pixel), so a full report
+    // page may take more than one sheet page there: it prints on the report's paper, with every
+    // text.
+    for (const std::string& kind : kinds) {
+      const std::string stem = d.Name + "-" + kind;
+      SCOPED_TRACE(stem);
+      KeepOutput(out.Str(stem + ".pdf"));
+      const std::vector<std::string> pages = PdfPages(out.Str(stem + ".pdf"));
+      if (kind == "xls") {
+        const ReaderResult info = RunReader("pdfinfo", "'" + out.Str(stem + ".pdf") + "'", "poppler-utils");
+        EXPECT_TRUE(std::regex_search(info.Output, std::regex("Page size: +59[45][.0-9]* x 84[12][.0-9]* pts")))
+            << "A4 paper\n"
+            << info.Output;
+        std::string text;
+        for (const std::string& p : pages) text += p + " ";
+        for (const auto& page : d.Pages)
+          for (const TShownText& t : page) EXPECT_TRUE(FoundOnPage(text, t)) << t.Text << "\n" << text;
+        continue;
+      }
+      EXPECT_EQ(pages.size(), d.Pages.size());
+      for (size_t p = 0; p < std::min(pages.size(), d.Pages.size()); ++p)
+        for (const TShownText& t : d.Pages[p])
+          EXPECT_TRUE(FoundOnPage(pages[p], t)) << "page " << p + 1 << ": " << t.Text << "\n" << pages[p];
+    }
+  }
+
+  // Chinese text is set in its object's size (16 points), as the RTF reader sets it.
+  const double reference = WordHeight(out.Str("scripts-rtf.pdf"), "中文报表");
+  EXPECT_GT(reference, 14.0);
+  for (const std::string kind : {"ods", "xls", "odt"})
+    EXPECT_NEAR(WordHeight(out.Str("scripts-" + kind + ".pdf"), "中文报表"), reference, reference * 0.1) << kind;
+}
+
+}  // namespace
