@@ -3,6 +3,7 @@
 // trailer).
 #include "report/export/frxExportPDF.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -322,7 +323,7 @@ bool TfrxPDFExport::Start() {
   FAnnots.clear();
   FPageAnnots.clear();
   FXObjects.clear();
-  FPageXObjectsFrom = 0;
+  FXObjectByHash.clear();
   FUsedXObjects.clear();
   FLastColor = clNone;
   FLastColorResult.clear();
@@ -382,7 +383,6 @@ bool TfrxPDFExport::Start() {
 void TfrxPDFExport::StartPage(TfrxReportPage* Page, Integer Index) {
   if (!FStarted) return;
   FUsedXObjects.clear();
-  FPageXObjectsFrom = FXObjects.size();
   TfrxPDFPage p;
   p.Height = double(Page->Height()) * 0.75;
   p.MarginTop = double(Page->TopMargin()) * 0.05;
@@ -460,12 +460,12 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
     WriteLn(fonts + ">>");
     if (!FUsedXObjects.empty()) {
       std::string x = "/XObject << ";
-      // Each picture once: a name repeated in a dictionary is an error to PDF readers.
-      std::vector<char> listed(FXObjects.size() - FPageXObjectsFrom, 0);
+      // Each picture once, in the order of first use: a name repeated in a dictionary is an
+      // error to PDF readers.
+      std::vector<Integer> listed;
       for (Integer i : FUsedXObjects) {
-        char& seen = listed[size_t(i) - FPageXObjectsFrom];
-        if (seen) continue;
-        seen = 1;
+        if (std::find(listed.begin(), listed.end(), i) != listed.end()) continue;
+        listed.push_back(i);
         x += "/Im" + Num(i) + " " + Ref(FXObjects[size_t(i)].ObjId) + " ";
       }
       WriteLn(x + ">>");
@@ -475,11 +475,6 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
     WriteLn("/Contents " + Ref(c));
     WriteLn(">>");
     WriteLn("endobj");
-    // Pictures are shared within one page only (those of earlier pages are cleared already).
-    for (size_t i = FPageXObjectsFrom; i < FXObjects.size(); ++i) {
-      FXObjects[i].ObjId = 0;
-      FXObjects[i].Hash.fill(0);
-    }
   } catch (...) {
     FFailed = true;
     throw;
@@ -708,7 +703,7 @@ void TfrxPDFExport::Finish() {
   FPageFonts.clear();
   FAnnots.clear();
   FXObjects.clear();
-  FPageXObjectsFrom = 0;
+  FXObjectByHash.clear();
   FUsedXObjects.clear();
   FEncoded.clear();
   FEncodedBytes = 0;

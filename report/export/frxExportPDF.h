@@ -17,6 +17,7 @@
 // Finish completes; an export that fails leaves no half-written file.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -366,8 +367,9 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   bool FPageOpen = false;
   std::vector<TfrxPDFXObject> FXObjects;
   std::vector<Integer> FUsedXObjects;
-  // The first entry of FXObjects made on the current page.
-  size_t FPageXObjectsFrom = 0;
+  // Every picture object written, by the MD5 digest of its JPEG: a picture drawn again, on
+  // the same page or a later one, is the object written the first time.
+  std::map<std::array<Byte, 16>, Integer> FXObjectByHash;
   Extended FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0;
   Integer FPagesNumber = 1;
   Integer FOutlineRoot = 0;

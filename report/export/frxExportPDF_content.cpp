@@ -524,16 +524,12 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
       }
       bmp.reset();
       Integer index = -1;
-      // Only the current page's pictures carry a number: they follow FPageXObjectsFrom.
-      for (size_t i = FPageXObjectsFrom; i < FXObjects.size(); ++i)
-        if (FXObjects[i].ObjId != 0 && FXObjects[i].Hash == hash) {
-          index = Integer(i);
-          break;
-        }
+      if (auto it = FXObjectByHash.find(hash); it != FXObjectByHash.end()) index = it->second;
       if (index < 0) {
         const Integer n = NewObject();
         FXObjects.push_back({n, hash});
         index = Integer(FXObjects.size()) - 1;
+        FXObjectByHash.emplace(hash, index);
         WriteLn(std::to_string(n) + " 0 obj");
         WriteLn("<<");
         WriteLn("/Type /XObject");

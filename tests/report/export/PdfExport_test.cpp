@@ -267,15 +267,15 @@ TEST(PdfExport, UncompressedFileLayout) {
   const size_t tree = std::stoull(entry1.substr(0, 10));
   const std::string treeStart = "1 0 obj\r\n<<\r\n/Type /Pages\r\n";
   EXPECT_EQ(s.compare(tree, treeStart.size(), treeStart), 0) << s.substr(tree, 30);
-  // The picture drawn twice on a page is one object used twice, named once in the page's
-  // resources; the next page has an object of its own.
-  EXPECT_EQ(Count(s, "/Subtype /Image"), 2);
-  EXPECT_EQ(Count(s, "/Im0 Do"), 2);
-  EXPECT_EQ(Count(s, "/Im1 Do"), 2);
-  std::smatch x0, x1;
+  // The picture drawn twice on each of the two pages is one object of the document, used
+  // twice on each page and named once in each page's resources.
+  EXPECT_EQ(Count(s, "/Subtype /Image"), 1);
+  EXPECT_EQ(Count(s, "/Im0 Do"), 4);
+  EXPECT_EQ(Count(s, "/Im1 "), 0);
+  EXPECT_EQ(Count(s, "/XObject << /Im0 "), 2);
+  std::smatch x0;
   ASSERT_TRUE(std::regex_search(s, x0, std::regex("/XObject << /Im0 (\\d+) 0 R >>")));
-  ASSERT_TRUE(std::regex_search(s, x1, std::regex("/XObject << /Im1 (\\d+) 0 R >>")));
-  EXPECT_NE(x0[1], x1[1]);
+  EXPECT_NE(s.find(x0[1].str() + " 0 obj\r\n<<\r\n/Type /XObject"), std::string::npos);
   // The trailer's identifier twice.
   EXPECT_TRUE(std::regex_search(s, std::regex("/ID \\[<([0-9a-f]{32})><\\1>\\]")));
   // Dash patterns and the round rectangle's radius.
