@@ -370,6 +370,13 @@ void BM_PDFExport_Ours_TextPages(benchmark::State& state) {
   state.counters["bytes"] = double(size);
   state.counters["export_peak_kB"] = extra;
   state.counters["heap_peak_kB"] = ExportHeapPeakKb(r);
+  // FENWIC_BENCH_PDF_TEXT_OUT names a file that receives the file of the largest run.
+  if (const char* path = std::getenv("FENWIC_BENCH_PDF_TEXT_OUT"); path && pages == 1000) {
+    TMemoryStream out;
+    TfrxPDFExport pdf(nullptr);
+    ExportPdf(*r.Report, pdf, out);
+    out.SaveToFile(Utf8ToString(path));
+  }
 }
 // 100 and 1,000 pages: the export's own peak memory (beyond the file it writes into memory)
 // must not grow with the page count.

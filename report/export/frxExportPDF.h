@@ -46,7 +46,8 @@ std::recursive_mutex& frxPDFExportLock();
 // "ＭＳ 明朝", "ＭＳ Ｐ明朝", "MS UI Gothic". Made on first use.
 TStringList* frxPDFSimulatedFaces();
 
-// A real number as the file writes it: two decimals, "." (a value that is not finite as 0).
+// A real number as the file writes it: rounded to hundredths, "." and the decimals without
+// their trailing zeros ("12", "0.5", "-3.25"); a value that is not finite as 0.
 std::string frxPDFFloat(Extended V);
 // The same, appended to To.
 void frxAppendPDFFloat(std::string& To, Extended V);
