@@ -120,6 +120,11 @@ class TfrxPDFFont {
   void GetFontFile();
   // Records a glyph (when new) with its width and the text it stands for.
   void UseGlyph(std::uint16_t Id, Integer Width, const String& Text);
+  // Whether UseGlyph would take a text for Id: the glyph is not used yet, or was met without
+  // text of its own. Lets the caller leave the text unmade for a glyph already known.
+  bool WantsText(std::uint16_t Id) const {
+    return Id >= FUsed.size() || FUsed[Id] < 0 || UsedAlphabetUnicode[size_t(FUsed[Id])].empty();
+  }
   // The width of glyph Id in 1/1000 em: the face's own advance when its file gives one, else
   // Shaped.
   Integer GlyphWidth(std::uint16_t Id, double Shaped);
@@ -147,7 +152,8 @@ class TfrxPDFFont {
   std::string FontError;  // why the file could not be embedded
 
  private:
-  std::unordered_map<std::uint16_t, Integer> FUsed;  // glyph id -> position in UsedAlphabet
+  // Glyph id -> position in UsedAlphabet, -1 for a glyph not used yet (grown on need).
+  std::vector<Integer> FUsed;
   // The face's file and its horizontal metrics (read once, on first need).
   bool FFileRead = false;
   TBytes FFile;
