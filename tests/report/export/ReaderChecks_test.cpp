@@ -89,8 +89,8 @@ TEST(ReaderChecks, PdftotextReadsEveryTextOfEveryPageAndEveryFontIsEmbedded) {
   EXPECT_EQ(RunReader("qpdf", "--show-npages '" + path + "'", "qpdf").Output, std::to_string(kPages) + "\n");
   for (int p = 0; p < kPages; ++p) {
     const std::string n = std::to_string(p + 1);
-    const std::string text =
-        NoBlanks(RunReader("pdftotext", "-enc UTF-8 -f " + n + " -l " + n + " '" + path + "' -", "poppler-utils").Output);
+    const std::string args = "-enc UTF-8 -f " + n + " -l " + n + " '" + path + "' -";
+    const std::string text = NoBlanks(RunReader("pdftotext", args, "poppler-utils").Output);
     std::string want;
     for (int r = 0; r < kRowsPerPage; ++r) want += NoBlanks(U8(RowText(p * kRowsPerPage + r)));
     EXPECT_EQ(text, want) << "page " << n;
