@@ -5,7 +5,8 @@
 // text, shaped and embedded as font subsets) with a line under each row; the peer draws the
 // same texts with QPainter::drawText in the same fonts and positions, and the same lines.
 // Ours runs through the export driver from the prepared document. Counters: pages per second,
-// the file size in bytes and, for text pages, the export's own peak memory (kB).
+// the file size in bytes and, for text pages, the export's own peak memory (kB). Each runs
+// five times; compare the medians.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -33,6 +34,12 @@
 namespace {
 
 constexpr int kPages = 1000;
+// Each export runs this many times and the median is the figure to compare run to run (one
+// export of 1,000 pages is long enough to time on its own).
+constexpr int kRepetitions = 5;
+void Repeated(benchmark::internal::Benchmark* B) {
+  B->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+}
 constexpr int kFigures = 200;
 constexpr int kPictures = 5;
 
@@ -194,7 +201,7 @@ void BM_PDFExport_Ours_1000GraphicsPages(benchmark::State& state) {
     out.SaveToFile(Utf8ToString(path));
   }
 }
-BENCHMARK(BM_PDFExport_Ours_1000GraphicsPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PDFExport_Ours_1000GraphicsPages)->Apply(Repeated);
 
 // The export driver alone (pages rebuilt and handed to a filter that writes nothing): the part
 // of the time that any filter pays.
@@ -214,7 +221,7 @@ void BM_ExportDriverAlone_1000GraphicsPages(benchmark::State& state) {
   }
   state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ExportDriverAlone_1000GraphicsPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportDriverAlone_1000GraphicsPages)->Apply(Repeated);
 
 void BM_PDFExport_QPdfWriter_1000GraphicsPages(benchmark::State& state) {
   QImage pic(48, 32, QImage::Format_RGB888);
@@ -262,7 +269,7 @@ void BM_PDFExport_QPdfWriter_1000GraphicsPages(benchmark::State& state) {
   state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bytes"] = double(size);
 }
-BENCHMARK(BM_PDFExport_QPdfWriter_1000GraphicsPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PDFExport_QPdfWriter_1000GraphicsPages)->Apply(Repeated);
 
 // ---- Text pages
 
@@ -370,10 +377,17 @@ void BM_PDFExport_Ours_TextPages(benchmark::State& state) {
   state.counters["bytes"] = double(size);
   state.counters["export_peak_kB"] = extra;
   state.counters["heap_peak_kB"] = ExportHeapPeakKb(r);
+  // FENWIC_BENCH_PDF_TEXT_OUT names a file that receives the file of the largest run.
+  if (const char* path = std::getenv("FENWIC_BENCH_PDF_TEXT_OUT"); path && pages == 1000) {
+    TMemoryStream out;
+    TfrxPDFExport pdf(nullptr);
+    ExportPdf(*r.Report, pdf, out);
+    out.SaveToFile(Utf8ToString(path));
+  }
 }
 // 100 and 1,000 pages: the export's own peak memory (beyond the file it writes into memory)
 // must not grow with the page count.
-BENCHMARK(BM_PDFExport_Ours_TextPages)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PDFExport_Ours_TextPages)->Arg(100)->Arg(1000)->Apply(Repeated);
 
 void BM_PDFExport_QPdfWriter_1000TextPages(benchmark::State& state) {
   Int64 size = 0;
@@ -410,7 +424,7 @@ void BM_PDFExport_QPdfWriter_1000TextPages(benchmark::State& state) {
   state.counters["pages/s"] = benchmark::Counter(double(kPages) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["bytes"] = double(size);
 }
-BENCHMARK(BM_PDFExport_QPdfWriter_1000TextPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PDFExport_QPdfWriter_1000TextPages)->Apply(Repeated);
 
 }  // namespace
 

@@ -268,32 +268,60 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
     } else if (TFontFace face = fs.ResolveFace(layout.Desc);
                dynamic_cast<QPagedPaintDevice*>(p->device()) && QGuiApplication::instance() && !face.SyntheticBold &&
                !face.SyntheticItalic) {
-      // Printers and PDF files: real text with the font embedded, at our positions.
+      // Printers and PDF files: real text with the font embedded, at our positions. A
+      // character the face lacks is set in the face that stands in for it, as measuring
+      // and the other canvases do: one glyph run per face.
       std::vector<std::uint32_t> gids(text.size());
       fs.GetGlyphs(layout.Desc, text, gids.data());
-      // A raw font from the font database (so that the PDF engine embeds it) of the face
-      // the service resolved.
-      QFont qf(QString::fromStdU16String(face.Family));
-      qf.setPixelSize(std::max(1, int(std::lround(layout.Desc.PixelSize))));
-      qf.setBold(face.Bold);
-      qf.setItalic(face.Italic);
-      qf.setHintingPreference(QFont::PreferNoHinting);
-      QRawFont raw = QRawFont::fromFont(qf);
-      QList<quint32> ids;
-      QList<QPointF> positions;
+      struct TFaceRun {
+        TFontDesc Desc;
+        TFontFace Face;
+        QList<quint32> Ids;
+        QList<QPointF> Positions;
+      };
+      std::vector<TFaceRun> runs(1);
+      runs[0].Desc = layout.Desc;
+      runs[0].Face = face;
       double pos = 0;
       for (size_t i = 0; i < text.size(); ++i) {
-        if (gids[i]) {
-          ids << gids[i];
-          positions << QPointF(pos, 0);
+        TFaceRun* run = nullptr;
+        std::uint32_t gid = gids[i];
+        if (gid) {
+          run = &runs[0];
+        } else {
+          TFontDesc fbDesc;
+          if (SystemGlyphFallback(layout.Desc, text[i], fbDesc, gid)) {
+            for (TFaceRun& r : runs)
+              if (r.Desc == fbDesc) run = &r;
+            if (!run) {
+              runs.push_back({fbDesc, fs.ResolveFace(fbDesc), {}, {}});
+              run = &runs.back();
+            }
+          }
+        }
+        if (run) {
+          run->Ids << gid;
+          run->Positions << QPointF(pos, 0);
         }
         pos += layout.Advances[i];
       }
-      if (raw.isValid() && !ids.isEmpty()) {
+      for (const TFaceRun& r : runs) {
+        if (r.Ids.isEmpty()) continue;
+        // A raw font from the font database (so that the PDF engine embeds it) of the face
+        // the service resolved.
+        QFont qf(QString::fromStdU16String(r.Face.Family));
+        qf.setPixelSize(std::max(1, int(std::lround(r.Desc.PixelSize))));
+        // A standing-in face without the style asked for is emboldened or slanted by the
+        // toolkit (the memo's own face has it, or the text does not take this way).
+        qf.setBold(r.Face.Bold || r.Face.SyntheticBold);
+        qf.setItalic(r.Face.Italic || r.Face.SyntheticItalic);
+        qf.setHintingPreference(QFont::PreferNoHinting);
+        QRawFont raw = QRawFont::fromFont(qf);
+        if (!raw.isValid()) continue;
         QGlyphRun run;
         run.setRawFont(raw);
-        run.setGlyphIndexes(ids);
-        run.setPositions(positions);
+        run.setGlyphIndexes(r.Ids);
+        run.setPositions(r.Positions);
         p->save();
         p->setPen(color);
         p->drawGlyphRun(QPointF(x, y), run);

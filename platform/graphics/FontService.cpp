@@ -112,6 +112,7 @@ class TSystemFontService : public IFontService {
     FConfig = FcInitLoadConfigAndFonts();
   }
   ~TSystemFontService() override {
+    if (FShapeBuffer) hb_buffer_destroy(FShapeBuffer);
     for (auto& [k, e] : FFaces) {
       if (e->HbFont) hb_font_destroy(e->HbFont);
       if (e->Face) FT_Done_Face(e->Face);
@@ -470,6 +471,7 @@ class TSystemFontService : public IFontService {
   FcConfig* FConfig = nullptr;
   std::unordered_map<char32_t, String> FFallbacks;
   std::map<TKey, std::unique_ptr<TFaceEntry>> FFaces;
+  hb_buffer_t* FShapeBuffer = nullptr;  // Shape's buffer, made on first use
   friend std::vector<TShapedRun> ShapeWith(TSystemFontService&, const TFontDesc&, StringView, bool);
 };
 
@@ -514,7 +516,11 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
   // Embedding levels by the Unicode bidirectional algorithm, from the paragraph direction;
   // every unit of a surrogate pair takes its pair's level.
   std::vector<FriBidiLevel> levels(n, baseRtl ? 1 : 0);
-  {
+  // In a left-to-right paragraph, text below U+0590 (Latin, Greek, Cyrillic, the combining
+  // marks; no right-to-left letter, Arabic digit or directional control) is all at level 0.
+  bool plainLtr = !baseRtl;
+  for (size_t i = 0; i < n && plainLtr; ++i) plainLtr = text[i] < 0x0590;
+  if (!plainLtr) {
     std::vector<FriBidiChar> chars;
     std::vector<size_t> unitOf;
     chars.reserve(n);
@@ -550,7 +556,10 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
     run.RightToLeft = (levels[start] & 1) != 0;
     runLevels.push_back(levels[start]);
     run.Script = hb_script_to_iso15924_tag(scripts[start]);
-    hb_buffer_t* buf = hb_buffer_create();
+    // One buffer for the service, emptied for every run (shaping is under the lock).
+    if (!FShapeBuffer) FShapeBuffer = hb_buffer_create();
+    hb_buffer_t* buf = FShapeBuffer;
+    hb_buffer_clear_contents(buf);
     hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.data()), int(n), unsigned(start),
                         int(end - start));
     hb_buffer_set_script(buf, scripts[start]);
@@ -571,7 +580,6 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
       gl.YOffset = pos[k].y_offset * scale;
       run.Glyphs.push_back(gl);
     }
-    hb_buffer_destroy(buf);
     runs.push_back(std::move(run));
     start = end;
   }

@@ -473,11 +473,16 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
       if (obj->IsText()) {
         if (text.size() >= 2 && text[text.size() - 2] == u'\r' && text.back() == u'\n') text.resize(text.size() - 2);
         conv.clear();
-        try {
-          AppendConvertedTags(conv, text);
-        } catch (const Exception&) {
-          // A text whose tags cannot be read is written as it stands.
-          conv.clear();
+        if (obj->HTMLTags()) {
+          try {
+            AppendConvertedTags(conv, text);
+          } catch (const Exception&) {
+            // A text whose tags cannot be read is written as it stands.
+            conv.clear();
+            AppendText(conv, text);
+          }
+        } else {
+          // An object that does not allow tags shows its text as it is, markup included.
           AppendText(conv, text);
         }
         std::string_view t = TrimBytes(conv);

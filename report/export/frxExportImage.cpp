@@ -6,6 +6,7 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Math.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITypes.h"
 #include "report/export/frxrcExports.h"
@@ -13,6 +14,25 @@
 #include "report/model/frxUtils.h"
 
 FENWIC_PUBLISHED(TfrxCustomImageExport, TfrxCustomExportFilter) {}
+
+namespace {
+
+// Writes Dpi (dots per inch) into the density fields of a JPEG's JFIF header, which the
+// encoder leaves at 1:1 without units, so that readers print the picture at the size of the
+// page it shows. A file without that header at its start is left as it is.
+void SetJFIFDensity(Byte* P, size_t Size, Integer Dpi) {
+  static const Byte kHead[] = {0xFF, 0xD8, 0xFF, 0xE0};
+  if (Size < 18 || std::memcmp(P, kHead, 4) != 0 || std::memcmp(P + 6, "JFIF\0", 5) != 0) return;
+  if (((P[4] << 8) | P[5]) < 16) return;
+  const unsigned d = unsigned(std::clamp<Integer>(Dpi, 1, 65535));
+  P[13] = 1;  // dots per inch
+  P[14] = Byte(d >> 8);
+  P[15] = Byte(d & 0xFF);
+  P[16] = Byte(d >> 8);
+  P[17] = Byte(d & 0xFF);
+}
+
+}  // namespace
 
 FENWIC_PUBLISHED(TfrxJPEGExport, TfrxCustomImageExport) {
   P.Prop(u"JPEGQuality", &TfrxJPEGExport::JPEGQuality, &TfrxJPEGExport::SetJPEGQuality).Default(90);
@@ -435,7 +455,11 @@ void TfrxJPEGExport::SaveImage() {
     TJPEGImage jpg;
     jpg.SetCompressionQuality(FJPEGQuality);
     jpg.Assign(FBitmap.get());
-    frxWriteExportOutput(Stream(), OutputName(u".jpg"), [&](TStream* S) { jpg.SaveToStream(S); });
+    TMemoryStream encoded;
+    jpg.SaveToStream(&encoded);
+    SetJFIFDensity(static_cast<Byte*>(encoded.Memory()), size_t(encoded.Size()), FResolution);
+    frxWriteExportOutput(Stream(), OutputName(u".jpg"),
+                         [&](TStream* S) { S->WriteBuffer(encoded.Memory(), encoded.Size()); });
   } catch (const Exception& e) {
     ReportError(e);
   }

@@ -3,6 +3,7 @@
 // trailer).
 #include "report/export/frxExportPDF.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -84,7 +85,7 @@ void frxAppendPDFFloat(std::string& To, Extended V) {
   }
   long long n = static_cast<long long>(h);
   if (n == 0) {
-    To += "0.00";
+    To += '0';
     return;
   }
   const bool neg = n < 0;
@@ -92,11 +93,18 @@ void frxAppendPDFFloat(std::string& To, Extended V) {
   char b[32];
   char* e = b + sizeof b;
   char* p = e;
-  *--p = char('0' + u % 10);
-  u /= 10;
-  *--p = char('0' + u % 10);
-  u /= 10;
-  *--p = '.';
+  // The hundredths without their trailing zeros, and without the point when both are zero:
+  // a page of coordinates on whole points is a fifth shorter.
+  const unsigned hundredths = unsigned(u % 100);
+  u /= 100;
+  if (hundredths % 10 != 0) {
+    *--p = char('0' + hundredths % 10);
+    *--p = char('0' + hundredths / 10);
+    *--p = '.';
+  } else if (hundredths != 0) {
+    *--p = char('0' + hundredths / 10);
+    *--p = '.';
+  }
   do {
     *--p = char('0' + u % 10);
     u /= 10;
@@ -166,7 +174,10 @@ struct TfrxPDFExport::TDeflater {
   z_stream Z{};
   bool Ready = false;
   TDeflater() {
-    if (deflateInit2(&Z, 1, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // Level 3: page contents are runs of similar operator lines, which level 1 leaves 7 %
+    // (graphics) to 15 % (text) longer while saving only a few hundredths of a millisecond a
+    // page.
+    if (deflateInit2(&Z, 3, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
       throw EZCompressionError(u"The page compressor could not be made");
     Ready = true;
   }
@@ -322,7 +333,7 @@ bool TfrxPDFExport::Start() {
   FAnnots.clear();
   FPageAnnots.clear();
   FXObjects.clear();
-  FPageXObjectsFrom = 0;
+  FXObjectByHash.clear();
   FUsedXObjects.clear();
   FLastColor = clNone;
   FLastColorResult.clear();
@@ -382,7 +393,6 @@ bool TfrxPDFExport::Start() {
 void TfrxPDFExport::StartPage(TfrxReportPage* Page, Integer Index) {
   if (!FStarted) return;
   FUsedXObjects.clear();
-  FPageXObjectsFrom = FXObjects.size();
   TfrxPDFPage p;
   p.Height = double(Page->Height()) * 0.75;
   p.MarginTop = double(Page->TopMargin()) * 0.05;
@@ -460,12 +470,12 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
     WriteLn(fonts + ">>");
     if (!FUsedXObjects.empty()) {
       std::string x = "/XObject << ";
-      // Each picture once: a name repeated in a dictionary is an error to PDF readers.
-      std::vector<char> listed(FXObjects.size() - FPageXObjectsFrom, 0);
+      // Each picture once, in the order of first use: a name repeated in a dictionary is an
+      // error to PDF readers.
+      std::vector<Integer> listed;
       for (Integer i : FUsedXObjects) {
-        char& seen = listed[size_t(i) - FPageXObjectsFrom];
-        if (seen) continue;
-        seen = 1;
+        if (std::find(listed.begin(), listed.end(), i) != listed.end()) continue;
+        listed.push_back(i);
         x += "/Im" + Num(i) + " " + Ref(FXObjects[size_t(i)].ObjId) + " ";
       }
       WriteLn(x + ">>");
@@ -475,11 +485,6 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
     WriteLn("/Contents " + Ref(c));
     WriteLn(">>");
     WriteLn("endobj");
-    // Pictures are shared within one page only (those of earlier pages are cleared already).
-    for (size_t i = FPageXObjectsFrom; i < FXObjects.size(); ++i) {
-      FXObjects[i].ObjId = 0;
-      FXObjects[i].Hash.fill(0);
-    }
   } catch (...) {
     FFailed = true;
     throw;
@@ -708,7 +713,7 @@ void TfrxPDFExport::Finish() {
   FPageFonts.clear();
   FAnnots.clear();
   FXObjects.clear();
-  FPageXObjectsFrom = 0;
+  FXObjectByHash.clear();
   FUsedXObjects.clear();
   FEncoded.clear();
   FEncodedBytes = 0;

@@ -17,6 +17,7 @@
 // Finish completes; an export that fails leaves no half-written file.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,7 +46,8 @@ std::recursive_mutex& frxPDFExportLock();
 // "ＭＳ 明朝", "ＭＳ Ｐ明朝", "MS UI Gothic". Made on first use.
 TStringList* frxPDFSimulatedFaces();
 
-// A real number as the file writes it: two decimals, "." (a value that is not finite as 0).
+// A real number as the file writes it: rounded to hundredths, "." and the decimals without
+// their trailing zeros ("12", "0.5", "-3.25"); a value that is not finite as 0.
 std::string frxPDFFloat(Extended V);
 // The same, appended to To.
 void frxAppendPDFFloat(std::string& To, Extended V);
@@ -118,6 +120,11 @@ class TfrxPDFFont {
   void GetFontFile();
   // Records a glyph (when new) with its width and the text it stands for.
   void UseGlyph(std::uint16_t Id, Integer Width, const String& Text);
+  // Whether UseGlyph would take a text for Id: the glyph is not used yet, or was met without
+  // text of its own. Lets the caller leave the text unmade for a glyph already known.
+  bool WantsText(std::uint16_t Id) const {
+    return Id >= FUsed.size() || FUsed[Id] < 0 || UsedAlphabetUnicode[size_t(FUsed[Id])].empty();
+  }
   // The width of glyph Id in 1/1000 em: the face's own advance when its file gives one, else
   // Shaped.
   Integer GlyphWidth(std::uint16_t Id, double Shaped);
@@ -145,7 +152,8 @@ class TfrxPDFFont {
   std::string FontError;  // why the file could not be embedded
 
  private:
-  std::unordered_map<std::uint16_t, Integer> FUsed;  // glyph id -> position in UsedAlphabet
+  // Glyph id -> position in UsedAlphabet, -1 for a glyph not used yet (grown on need).
+  std::vector<Integer> FUsed;
   // The face's file and its horizontal metrics (read once, on first need).
   bool FFileRead = false;
   TBytes FFile;
@@ -366,8 +374,9 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   bool FPageOpen = false;
   std::vector<TfrxPDFXObject> FXObjects;
   std::vector<Integer> FUsedXObjects;
-  // The first entry of FXObjects made on the current page.
-  size_t FPageXObjectsFrom = 0;
+  // Every picture object written, by the MD5 digest of its JPEG: a picture drawn again, on
+  // the same page or a later one, is the object written the first time.
+  std::map<std::array<Byte, 16>, Integer> FXObjectByHash;
   Extended FWidth = 0, FHeight = 0, FMarginLeft = 0, FMarginTop = 0;
   Integer FPagesNumber = 1;
   Integer FOutlineRoot = 0;

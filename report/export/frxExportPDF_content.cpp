@@ -56,8 +56,12 @@ AnsiString URIBytes(const String& URL) {
 std::string BackgroundComponent(Integer C) {
   if (C < 1) return "0";
   if (C > 254) return "1";
+  // Hundredths without a trailing zero, as every other number of the file.
+  const Integer v = C * 100 / 256;
+  if (v == 0) return "0";
   char b[8];
-  std::snprintf(b, sizeof b, "0.%02d", C * 100 / 256);
+  if (v % 10 == 0) std::snprintf(b, sizeof b, "0.%d", v / 10);
+  else std::snprintf(b, sizeof b, "0.%02d", v);
   return b;
 }
 
@@ -524,16 +528,12 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
       }
       bmp.reset();
       Integer index = -1;
-      // Only the current page's pictures carry a number: they follow FPageXObjectsFrom.
-      for (size_t i = FPageXObjectsFrom; i < FXObjects.size(); ++i)
-        if (FXObjects[i].ObjId != 0 && FXObjects[i].Hash == hash) {
-          index = Integer(i);
-          break;
-        }
+      if (auto it = FXObjectByHash.find(hash); it != FXObjectByHash.end()) index = it->second;
       if (index < 0) {
         const Integer n = NewObject();
         FXObjects.push_back({n, hash});
         index = Integer(FXObjects.size()) - 1;
+        FXObjectByHash.emplace(hash, index);
         WriteLn(std::to_string(n) + " 0 obj");
         WriteLn("<<");
         WriteLn("/Type /XObject");
@@ -564,19 +564,27 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
   const TfrxFrame* fr = FrameOf(Obj);
   const Extended fw = fr->Width();
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop();
-  // 1. The clip.
-  Out("q");
+  // 1. The clip. A text object without text, turning or underlines draws only inside its
+  // frame (background, frame lines, shadow), so it needs neither the clip nor the saved
+  // state around it: a page of empty framed boxes is a third shorter without them.
+  bool hasText = false;
+  if (TfrxWideStrings* memo = Obj->Memo())
+    for (Integer i = 0; i < memo->Count() && !hasText; ++i) hasText = !memo->Strings(i).empty();
+  const bool clip = hasText || Obj->Rotation() != 0 || Obj->Underlines();
   std::string& s = FLine;
-  s.clear();
-  AppendXY(s, l - fw, t + Obj->Height() + fw);
-  s += ' ';
-  frxAppendPDFFloat(s, (2 * fw + Obj->Width()) * 0.75L);
-  s += ' ';
-  frxAppendPDFFloat(s, (2 * fw + Obj->Height()) * 0.75L);
-  s += " re";
-  Out(s);
-  Out("W");
-  Out("n");
+  if (clip) {
+    Out("q");
+    s.clear();
+    AppendXY(s, l - fw, t + Obj->Height() + fw);
+    s += ' ';
+    frxAppendPDFFloat(s, (2 * fw + Obj->Width()) * 0.75L);
+    s += ' ';
+    frxAppendPDFFloat(s, (2 * fw + Obj->Height()) * 0.75L);
+    s += " re";
+    Out(s);
+    Out("W");
+    Out("n");
+  }
   // 2. The drop shadow.
   const Extended sw = fr->ShadowWidth();
   const Extended w1 = Obj->Width() - sw, h1 = Obj->Height() - sw;
@@ -675,7 +683,7 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
   // 10, 11. The lines of text in the page's fonts.
   WriteTextLines(Obj, lh);
   // 12.
-  Out("Q");
+  if (clip) Out("Q");
 }
 
 void TfrxPDFExport::ExportViewObject(TfrxView* Obj) {

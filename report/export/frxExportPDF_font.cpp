@@ -138,6 +138,17 @@ void ShapeInto(TfrxPDFFont* Font, const String& Text, Integer Base, bool Rtl, In
 }
 
 // The characters of a cluster that a reader should give back (the invisible ones left out).
+// Whether the cluster From..To of Text has a visible character (what ClusterText keeps),
+// without making the text.
+bool ClusterShows(const String& Text, Integer From, Integer To) {
+  for (Integer i = From; i < To && i < Integer(Text.size()); ++i) {
+    const char32_t c = CodePointAt(Text, size_t(i));
+    if (!IsInvisible(c)) return true;
+    if (c > 0xFFFF) ++i;
+  }
+  return false;
+}
+
 String ClusterText(const String& Text, Integer From, Integer To) {
   String r;
   for (Integer i = From; i < To && i < Integer(Text.size()); ++i) {
@@ -272,15 +283,16 @@ Integer TfrxPDFFont::GlyphWidth(std::uint16_t Id, double Shaped) {
 }
 
 void TfrxPDFFont::UseGlyph(std::uint16_t Id, Integer Width, const String& Text) {
-  auto it = FUsed.find(Id);
-  if (it != FUsed.end()) {
+  if (Id < FUsed.size() && FUsed[Id] >= 0) {
     // A glyph first met without text of its own (the second glyph of a cluster) takes the
     // text of a later occurrence that has one.
-    String& t = UsedAlphabetUnicode[size_t(it->second)];
+    String& t = UsedAlphabetUnicode[size_t(FUsed[Id])];
     if (t.empty() && !Text.empty()) t = Text;
     return;
   }
-  FUsed.emplace(Id, Integer(UsedAlphabet.size()));
+  if (Id >= FUsed.size())
+    FUsed.resize(std::max<size_t>(size_t(Id) + 1, std::min<size_t>(2 * FUsed.size(), 65536)), -1);
+  FUsed[Id] = Integer(UsedAlphabet.size());
   UsedAlphabet.push_back(Id);
   Widths.push_back(Width);
   UsedAlphabetUnicode.push_back(Text);
@@ -293,10 +305,11 @@ String TfrxPDFFont::RemapString(const String& Str, bool Rtl) {
   String r;
   r.reserve(glyphs.size());
   for (const TShaped& g : glyphs) {
-    if (ClusterText(text, g.Cluster, g.ClusterEnd).empty()) continue;
+    if (!ClusterShows(text, g.Cluster, g.ClusterEnd)) continue;
     const std::uint16_t id = std::uint16_t(g.Id);
     if (g.Advance == 0 && id == SpaceGlyph()) continue;
-    UseGlyph(id, GlyphWidth(id, g.Advance), g.First ? ClusterText(text, g.Cluster, g.ClusterEnd) : String());
+    if (WantsText(id))
+      UseGlyph(id, GlyphWidth(id, g.Advance), g.First ? ClusterText(text, g.Cluster, g.ClusterEnd) : String());
     r += char16_t(id);
   }
   return r;
@@ -465,7 +478,7 @@ std::vector<TfrxPDFExport::TGlyphRun> TfrxPDFExport::ShapeLine(TfrxPDFFont* Font
     adjusted = false;
   };
   for (const TShaped& g : glyphs) {
-    if (ClusterText(text, g.Cluster, g.ClusterEnd).empty()) continue;
+    if (!ClusterShows(text, g.Cluster, g.ClusterEnd)) continue;
     if (runs.empty() || runs.back().Font != g.Font) {
       close();
       runs.push_back(TGlyphRun{g.Font, std::string(), 0});
@@ -474,7 +487,8 @@ std::vector<TfrxPDFExport::TGlyphRun> TfrxPDFExport::ShapeLine(TfrxPDFFont* Font
     // The shaper shows an invisible character merged into a cluster as a blank of no width.
     if (g.Advance == 0 && id == g.Font->SpaceGlyph()) continue;
     const Integer width = g.Font->GlyphWidth(id, g.Advance);
-    g.Font->UseGlyph(id, width, g.First ? ClusterText(text, g.Cluster, g.ClusterEnd) : String());
+    if (g.Font->WantsText(id))
+      g.Font->UseGlyph(id, width, g.First ? ClusterText(text, g.Cluster, g.ClusterEnd) : String());
     AppendHex4(hex, id);
     if (g.Advance == 0 && width != 0) {
       parts += "<" + hex + "> " + std::to_string(width) + " ";

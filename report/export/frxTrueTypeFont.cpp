@@ -135,6 +135,7 @@ void TrueTypeFont::LoadTables() {
 }
 
 void TrueTypeFont::CheckChecksums() {
+  checksum_faults.clear();
   if (checksum_action == IgnoreChecksum) return;
   for (auto& [id, table] : ListOfTables) {
     const std::uint32_t computed = table->CalcChecksum(beginfile_ptr);
@@ -143,7 +144,7 @@ void TrueTypeFont::CheckChecksums() {
                            Utf8ToString(std::to_string(computed)) + u" " +
                            Utf8ToString(std::to_string(table->checkSum()));
     if (checksum_action == ThrowException) throw Exception(message);
-    TTF_Log(u"Font table checksum error: " + message);
+    checksum_faults.push_back(message);
   }
 }
 

@@ -84,6 +84,11 @@ class TrueTypeFont : public TTF_Helpers {
   PreProgramClass* preprogram_table = nullptr;
   std::map<TablesID, std::unique_ptr<TrueTypeTable>> ListOfTables;
   std::vector<std::uint16_t> ListOfUsedGlyphs;
+  // With Warn: the checksum mismatches of the tables met by the last PrepareFont, each as the
+  // message ThrowException would raise. They are kept, not shown: every table was read
+  // before the checksums are checked, so a mismatch does not stop the font from being used
+  // (fonts in common use carry a 'head' sum taken over their own adjustment field).
+  std::vector<String> checksum_faults;
 
  private:
   // Which ids ListOfUsedGlyphs holds, so adding a glyph is not a search of the list; made

@@ -201,11 +201,17 @@ TEST(PdfExport, ComponentDefaultsAndDescription) {
 }
 
 TEST(PdfExport, NumbersAndTexts) {
-  EXPECT_EQ(frxPDFFloat(1.005), "1.00");  // the double just below 1.005
-  EXPECT_EQ(frxPDFFloat(-0.001), "0.00");
-  EXPECT_EQ(frxPDFFloat(0.125), "0.12");  // exact halves to the even neighbour
-  EXPECT_EQ(frxPDFFloat(0.375), "0.38");
-  EXPECT_EQ(frxPDFFloat(std::nan("")), "0.00");
+  const struct {
+    double V;
+    const char* Text;
+  } numbers[] = {
+      {1.005, "1"},  // the double just below 1.005
+      {-0.001, "0"},     {0.125, "0.12"},  // exact halves to the even neighbour
+      {0.375, "0.38"},   {std::nan(""), "0"}, {0.5, "0.5"},   {-0.5, "-0.5"}, {12, "12"},
+      {-3.25, "-3.25"},  {100.1, "100.1"}, {0.05, "0.05"}, {1.999, "2"},   {-10.004, "-10"},
+      {782.25, "782.25"}, {1e16, "10000000000000000.00"},
+  };
+  for (const auto& n : numbers) EXPECT_EQ(frxPDFFloat(n.V), n.Text) << n.V;
   EXPECT_EQ(frxPDFCleanText(String(u"a\xD800" u"b\xDC00")), String(u"a\uFFFDb\uFFFD"));
   EXPECT_EQ(frxPDFCleanText(String(u"\xD83D\xDE00")), String(u"\xD83D\xDE00"));
 }
@@ -254,7 +260,7 @@ TEST(PdfExport, UncompressedFileLayout) {
   EXPECT_EQ(s.find("/Length1"), std::string::npos);
   EXPECT_EQ(s.find("/FlateDecode"), std::string::npos);
   // The page background with its own component rule.
-  EXPECT_NE(s.find("0.07 0.50 1 RG\r\n0.07 0.50 1 rg\r\n"), std::string::npos);
+  EXPECT_NE(s.find("0.07 0.5 1 RG\r\n0.07 0.5 1 rg\r\n"), std::string::npos);
   // No title: no /DisplayDocTitle; the printer does not scale.
   EXPECT_EQ(s.find("/DisplayDocTitle"), std::string::npos);
   EXPECT_NE(s.find("/PrintScaling /None"), std::string::npos);
@@ -267,15 +273,15 @@ TEST(PdfExport, UncompressedFileLayout) {
   const size_t tree = std::stoull(entry1.substr(0, 10));
   const std::string treeStart = "1 0 obj\r\n<<\r\n/Type /Pages\r\n";
   EXPECT_EQ(s.compare(tree, treeStart.size(), treeStart), 0) << s.substr(tree, 30);
-  // The picture drawn twice on a page is one object used twice, named once in the page's
-  // resources; the next page has an object of its own.
-  EXPECT_EQ(Count(s, "/Subtype /Image"), 2);
-  EXPECT_EQ(Count(s, "/Im0 Do"), 2);
-  EXPECT_EQ(Count(s, "/Im1 Do"), 2);
-  std::smatch x0, x1;
+  // The picture drawn twice on each of the two pages is one object of the document, used
+  // twice on each page and named once in each page's resources.
+  EXPECT_EQ(Count(s, "/Subtype /Image"), 1);
+  EXPECT_EQ(Count(s, "/Im0 Do"), 4);
+  EXPECT_EQ(Count(s, "/Im1 "), 0);
+  EXPECT_EQ(Count(s, "/XObject << /Im0 "), 2);
+  std::smatch x0;
   ASSERT_TRUE(std::regex_search(s, x0, std::regex("/XObject << /Im0 (\\d+) 0 R >>")));
-  ASSERT_TRUE(std::regex_search(s, x1, std::regex("/XObject << /Im1 (\\d+) 0 R >>")));
-  EXPECT_NE(x0[1], x1[1]);
+  EXPECT_NE(s.find(x0[1].str() + " 0 obj\r\n<<\r\n/Type /XObject"), std::string::npos);
   // The trailer's identifier twice.
   EXPECT_TRUE(std::regex_search(s, std::regex("/ID \\[<([0-9a-f]{32})><\\1>\\]")));
   // Dash patterns and the round rectangle's radius.
@@ -283,26 +289,36 @@ TEST(PdfExport, UncompressedFileLayout) {
 }
 
 TEST(PdfExport, StateAlreadyInForceIsNotRepeated) {
-  // A red frame inside the text box's q ... Q, then two red lines: the first line sets red
-  // again (Q restored the colour before it), the second finds it in force.
-  TempDir dir;
-  OnePage doc;
-  TfrxMemoView* m = AddMemo(doc.Band, u"Box", 10, 10, 100, 30, String());
-  m->Frame()->SetTyp(TfrxFrameTypes{ftTop});
-  m->Frame()->SetColor(clRed);
-  for (int i = 0; i < 2; ++i) {
-    auto* l = new TfrxLineView(doc.Band);
-    l->SetName(u"L" + IntToStr(i));
-    l->SetBounds(10, 60 + i * 20, 100, 0);
-    l->Frame()->SetColor(clRed);
+  // A red frame, then two red lines. Around a text object with text the frame is inside the
+  // clip's q ... Q: the first line sets red again (Q restored the colour before it), the
+  // second finds it in force. A text object without text is drawn without the clip, so its
+  // red is still in force for both lines.
+  const struct {
+    const char16_t* Text;
+    int Reds, Clips;
+  } cases[] = {{u"Box", 2, 1}, {u"", 1, 0}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    OnePage doc;
+    TfrxMemoView* m = AddMemo(doc.Band, u"Box", 10, 10, 100, 30, c.Text);
+    m->Frame()->SetTyp(TfrxFrameTypes{ftTop});
+    m->Frame()->SetColor(clRed);
+    for (int i = 0; i < 2; ++i) {
+      auto* l = new TfrxLineView(doc.Band);
+      l->SetName(u"L" + IntToStr(i));
+      l->SetBounds(10, 60 + i * 20, 100, 0);
+      l->Frame()->SetColor(clRed);
+    }
+    doc.Prepare();
+    TfrxPDFExport pdf(nullptr);
+    pdf.SetCompressed(false);
+    const std::string s = Export(doc.Report.get(), pdf, dir, "state.pdf");
+    ExpectQpdfAccepts(dir.Str("state.pdf"));
+    EXPECT_EQ(Count(s, "1 0 0 RG"), c.Reds) << s;
+    EXPECT_EQ(Count(s, "\r\nS\r\n"), 3);
+    EXPECT_EQ(Count(s, "\r\nW\r\nn\r\n"), c.Clips);
+    EXPECT_EQ(Count(s, "\r\nq\r\n"), c.Clips);
   }
-  doc.Prepare();
-  TfrxPDFExport pdf(nullptr);
-  pdf.SetCompressed(false);
-  const std::string s = Export(doc.Report.get(), pdf, dir, "state.pdf");
-  ExpectQpdfAccepts(dir.Str("state.pdf"));
-  EXPECT_EQ(Count(s, "1.00 0.00 0.00 RG"), 2) << s;
-  EXPECT_EQ(Count(s, "\r\nS\r\n"), 3);
 }
 
 TEST(PdfExport, EmptyDocumentAndTitle) {

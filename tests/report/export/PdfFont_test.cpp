@@ -366,7 +366,7 @@ TEST(PdfFont, FontsNamesAndSimulatedStylesInTheRawFile) {
   // Underline 1.2 points below the baseline, strike-out 2.8 above, 0.8 points wide.
   ASSERT_TRUE(std::regex_search(content, m, std::regex("/F5 10 Tf\\r\\n[^B]*BT\\r\\n([0-9.]+) ([0-9.]+) Td")));
   const double lx = std::stod(m[1]), ly = std::stod(m[2]);
-  EXPECT_NE(content.find("0.80 w\r\n" + frxPDFFloat(lx) + " " + frxPDFFloat(ly - 1.2) + " m\r\n"), std::string::npos);
+  EXPECT_NE(content.find("0.8 w\r\n" + frxPDFFloat(lx) + " " + frxPDFFloat(ly - 1.2) + " m\r\n"), std::string::npos);
   EXPECT_NE(content.find(frxPDFFloat(lx) + " " + frxPDFFloat(ly + 2.8) + " m\r\n"), std::string::npos);
   // "l" of "Hello hello" twice and "Hello" again: every glyph once in /W and in the map,
   // mapped to its own letter.
@@ -389,7 +389,7 @@ TEST(PdfFont, FontsNamesAndSimulatedStylesInTheRawFile) {
   EXPECT_NE(times.find("/Flags 32"), std::string::npos);
   EXPECT_TRUE(std::regex_search(times, std::regex("/StemV \\d+\\r\\n")));
   // The rotated, centred line: the view's centre is the origin, the line's middle on it.
-  const std::regex turned("0.00 1.00 -1.00 0.00 [0-9.]+ [0-9.]+ cm\\r\\n[^B]*BT\\r\\n(-?[0-9.]+) (-?[0-9.]+) Td");
+  const std::regex turned("0 1 -1 0 [0-9.]+ [0-9.]+ cm\\r\\n[^B]*BT\\r\\n(-?[0-9.]+) (-?[0-9.]+) Td");
   ASSERT_TRUE(std::regex_search(content, m, turned)) << content;
   double up2 = 0;
   for (auto [g, w] : arial.Widths)

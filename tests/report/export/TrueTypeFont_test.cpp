@@ -367,7 +367,9 @@ TEST(TrueTypeErrors, CompositeCyclesAreRefused) {
   EXPECT_EQ(got.rfind("TrueType font format error: composite glyph", 0), 0u) << got;
 }
 
-TEST(TrueTypeChecksum, MismatchRaisesOrIsLogged) {
+// A mismatch raises with ThrowException; with Warn (what the PDF export uses) it is kept on
+// the font and nothing is written to the log, and the font still packs.
+TEST(TrueTypeChecksum, MismatchRaisesOrIsKeptQuietly) {
   TBytes file = ReadFile(kLiberationSans);
   // The 'name' record's stored checksum is changed.
   std::uint32_t stored = 0, computed = 0;
@@ -389,12 +391,18 @@ TEST(TrueTypeChecksum, MismatchRaisesOrIsLogged) {
     TrueTypeFont font(TTF_File{work.data(), work.size()}, 0, IgnoreChecksum);
     EXPECT_EQ(Message([&] { font.PrepareFont({}); }), "(no error)");
   }
+  {
+    TBytes work = file;
+    TrueTypeFont font(TTF_File{work.data(), work.size()}, 0, Warn);
+    EXPECT_EQ(Message([&] { font.PrepareFont({}); }), "(no error)");
+    ASSERT_EQ(font.checksum_faults.size(), 1u);
+    EXPECT_EQ(StringToUtf8(font.checksum_faults[0]), expected);
+  }
   std::vector<String> log;
   auto old = TTF_SetLogSink([&](const String& s) { log.push_back(s); });
   const Subset s = Pack(file, {36});
   TTF_SetLogSink(old);
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(StringToUtf8(log[0]), "Font table checksum error: " + expected);
+  EXPECT_TRUE(log.empty()) << StringToUtf8(log[0]);
   CheckWithFreeType(s, {36});
 }
 
