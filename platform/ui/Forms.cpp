@@ -1499,6 +1499,28 @@ void TCustomForm::PlaceOnScreen() {
   }
 }
 
+namespace {
+// Once the keyboard moves the focus in a window, the window shows where the focus is, as the
+// style draws it (focus frames of buttons, check boxes, lists): the toolkit's styles draw them
+// only in a window whose focus the keyboard has moved. Kept for the life of the window.
+void ShowKeyboardFocus(TCustomForm* Form) {
+  QWidget* w = WidgetOf(Form);
+  if (!w) return;
+  w = w->window();
+  if (w->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+  w->setAttribute(Qt::WA_KeyboardFocusChange);
+  if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == w) focus->update();
+}
+
+// A window shown while the active window shows the keyboard focus (its user works with the
+// keyboard) shows it from the start.
+void InheritKeyboardFocus(QWidget* Window) {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != Window && active->testAttribute(Qt::WA_KeyboardFocusChange))
+    Window->setAttribute(Qt::WA_KeyboardFocusChange);
+}
+}  // namespace
+
 void TCustomForm::CMVisibleChanged() {
   if (!FWindow) return;
   QWidget* outer = FWindow->Outer;
@@ -1525,6 +1547,7 @@ void TCustomForm::CMVisibleChanged() {
     if (target)
       if (QWidget* w = WidgetOf(target)) w->setFocus(Qt::OtherFocusReason);
     if (ToolWindowOwnerOf(this)) ApplyToolWindowState();
+    if (!DrawsOwnFrame()) InheritKeyboardFocus(outer);
     {
       TOwnWindowStateChange own;
       switch (DrawsOwnFrame() ? wsNormal : FWindowState) {
@@ -1704,6 +1727,7 @@ bool TCustomForm::CMDialogKey(Word Key, TShiftState Shift) {
   switch (Key) {
     case VK_TAB:
       if (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return false;
+      ShowKeyboardFocus(this);
       SelectNext(FActiveControl, !Shift.Contains(ssShift), true);
       return true;
     case VK_LEFT:
@@ -1711,6 +1735,7 @@ bool TCustomForm::CMDialogKey(Word Key, TShiftState Shift) {
     case VK_UP:
     case VK_DOWN:
       if (FActiveControl && FActiveControl->Parent()) {
+        ShowKeyboardFocus(this);
         FActiveControl->Parent()->SelectNext(FActiveControl, Key == VK_RIGHT || Key == VK_DOWN, false);
         return true;
       }

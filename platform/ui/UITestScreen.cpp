@@ -133,7 +133,6 @@ TTestWindowManager::TTestWindowManager() {
   if (program.isEmpty()) return;
   FProcess = std::make_unique<TProcess>();
   QProcess& p = FProcess->Process;
-  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.setStandardOutputFile(QProcess::nullDevice());
   p.setStandardErrorFile(QProcess::nullDevice());
   p.start(program, {QStringLiteral("--sm-disable")});
