@@ -1513,11 +1513,11 @@ void ShowKeyboardFocus(TCustomForm* Form) {
 }
 
 // A window shown while the active window shows the keyboard focus (its user works with the
-// keyboard) shows it from the start.
-void InheritKeyboardFocus(QWidget* Window) {
+// keyboard) shows it from the start. Asked before the window shows (and becomes the active
+// one), applied after.
+bool ActiveWindowShowsKeyboardFocus(const QWidget* Window) {
   QWidget* active = QApplication::activeWindow();
-  if (active && active != Window && active->testAttribute(Qt::WA_KeyboardFocusChange))
-    Window->setAttribute(Qt::WA_KeyboardFocusChange);
+  return active && active != Window && active->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 }  // namespace
 
@@ -1547,7 +1547,7 @@ void TCustomForm::CMVisibleChanged() {
     if (target)
       if (QWidget* w = WidgetOf(target)) w->setFocus(Qt::OtherFocusReason);
     if (ToolWindowOwnerOf(this)) ApplyToolWindowState();
-    if (!DrawsOwnFrame()) InheritKeyboardFocus(outer);
+    const bool keyboardUser = !DrawsOwnFrame() && ActiveWindowShowsKeyboardFocus(outer);
     {
       TOwnWindowStateChange own;
       switch (DrawsOwnFrame() ? wsNormal : FWindowState) {
@@ -1555,6 +1555,10 @@ void TCustomForm::CMVisibleChanged() {
         case wsMinimized: outer->showMinimized(); break;
         default: outer->show(); break;
       }
+    }
+    if (keyboardUser) {
+      outer->setAttribute(Qt::WA_KeyboardFocusChange);
+      if (QWidget* focus = outer->focusWidget()) focus->update();
     }
     RaiseWindow(outer);
     ActivateWindow(outer);

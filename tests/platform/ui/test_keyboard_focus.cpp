@@ -123,6 +123,41 @@ TEST_F(KeyboardFocus, TabShowsTheFocusOnEveryControlThatTakesIt) {
   f.Hide();
 }
 
+// A form opened by a keyboard user (one who moved the focus in the opener with the keyboard)
+// shows its focus from the start; after mouse work it shows once the keyboard moves it.
+TEST_F(KeyboardFocus, AFormOpenedFromTheKeyboardShowsItsFocusAtOnce) {
+  auto shotOfFocusedButton = [](bool KeyboardUser, TBitmap* Shot) {
+    TForm opener(nullptr);
+    opener.SetClientWidth(200);
+    opener.SetClientHeight(80);
+    auto* a = new TEdit(&opener);
+    a->SetParent(&opener);
+    a->SetBounds(10, 10, 100, 22);
+    auto* b = new TEdit(&opener);
+    b->SetParent(&opener);
+    b->SetBounds(10, 40, 100, 22);
+    opener.Show();
+    ProcessPendingEvents();
+    a->SetFocus();
+    if (KeyboardUser) TypeHere(VK_TAB);
+    TKeyboardForm f(nullptr);
+    f.OnShow = [&f](TObject*) { f.SetActiveControl(f.Button); };
+    Application->QueueCall([&] {
+      ProcessPendingEvents();
+      if (FindControlWithFocus() == f.Button) GrabControl(f.Button, Shot);
+      f.SetModalResult(mrOk);
+    });
+    f.ShowModal();
+    opener.Hide();
+  };
+  TBitmap mouse, keyboard;
+  shotOfFocusedButton(false, &mouse);
+  shotOfFocusedButton(true, &keyboard);
+  ASSERT_GT(mouse.Width(), 0);
+  ASSERT_GT(keyboard.Width(), 0);
+  EXPECT_FALSE(SamePixels(mouse, keyboard)) << "the keyboard user's form does not show its focus";
+}
+
 // An unticked picker takes the focus; Space ticks and clears its box; a digit typed into it ticks
 // it and edits the value; the program's own SetChecked raises no change.
 TEST_F(KeyboardFocus, SpaceTicksAPickerAndTypingADateTicksIt) {
