@@ -2476,6 +2476,8 @@ void TDateTimePicker::CheckToggled(bool V) {
   if (FUpdating) return;
   FChecked = V;
   ShowChecked();
+  // A click on the box focuses the picker, whose keys then work the box and the value.
+  if (CanFocus() && !Focused()) SetFocus();
   Change();
 }
 

@@ -5,13 +5,18 @@
 // when the display has none) and type into the window that the window manager focused.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <cstring>
 #include <memory>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls_p.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -186,6 +191,22 @@ TEST_F(KeyboardFocus, SpaceTicksAPickerAndTypingADateTicksIt) {
   EXPECT_EQ(StringToUtf8(f.Picker->Text()), "1999-05-17");
   EXPECT_EQ(f.Picker->Date(), EncodeDate(1999, 5, 17));
   EXPECT_GE(f.PickerChanges, 3);
+
+  // A click on the box clears it and brings the focus into the picker.
+  f.First->SetFocus();
+  ProcessPendingEvents();
+  QCheckBox* box = WidgetOf(f.Picker)->findChild<QCheckBox*>();
+  ASSERT_NE(box, nullptr);
+  const QPointF at(box->width() / 2, box->height() / 2);
+  QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(box, &press);
+  QCoreApplication::sendEvent(box, &release);
+  ProcessPendingEvents();
+  EXPECT_FALSE(f.Picker->Checked());
+  EXPECT_EQ(FindControlWithFocus(), f.Picker);
+  TypeHere(VK_SPACE);
+  EXPECT_TRUE(f.Picker->Checked());
 
   const Integer changes = f.PickerChanges;
   f.Picker->SetChecked(false);
