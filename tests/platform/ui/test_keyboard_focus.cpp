@@ -33,6 +33,8 @@ struct TKeyboardForm : TForm {
   TComboBox* Combo;
   TRadioButton* Radio;
   TDateTimePicker* Picker;
+  TListBox* List;
+  TPageControl* Pages;
   TEdit* Last;
   Integer PickerChanges = 0;
 
@@ -59,6 +61,18 @@ struct TKeyboardForm : TForm {
     Picker->SetShowCheckbox(true);
     Picker->SetChecked(false);
     Picker->OnChange = [this](TObject*) { ++PickerChanges; };
+    List = Place(new TListBox(this), 190, 10, 160, 60);
+    List->Items()->Add(u"First entry");
+    List->Items()->Add(u"Second entry");
+    List->SetItemIndex(0);
+    List->SetTabStop(true);
+    Pages = Place(new TPageControl(this), 190, 80, 160, 100);
+    Pages->SetTabStop(true);
+    for (const char16_t* caption : {u"One", u"Two"}) {
+      auto* sheet = new TTabSheet(this);
+      sheet->SetPageControl(Pages);
+      sheet->SetCaption(caption);
+    }
     Last = Place(new TEdit(this), 10, 200, 160, 22);
   }
   template <class C>
@@ -91,15 +105,16 @@ struct KeyboardFocus : ::testing::Test {
   TTestDialogResponder Dialogs;
 };
 
-// Tab shows the focus on a button, a check box, a list and a radio button as the style draws it
-// (no control looked focused before), and a control the focus left looks as before.
+// Tab shows the focus as the style draws it (no control looked focused before) on a button, a
+// check box, a drop-down list, a radio button, a date picker, a list box and a page control's
+// tabs, and a control the focus left looks as before.
 TEST_F(KeyboardFocus, TabShowsTheFocusOnEveryControlThatTakesIt) {
   TKeyboardForm f(nullptr);
   f.Show();
   ProcessPendingEvents();
   f.First->SetFocus();
   ProcessPendingEvents();
-  const std::vector<TWinControl*> walked{f.Button, f.Check, f.Combo, f.Radio};
+  const std::vector<TWinControl*> walked{f.Button, f.Check, f.Combo, f.Radio, f.Picker, f.List, f.Pages};
   std::vector<std::unique_ptr<TBitmap>> before;
   for (TWinControl* c : walked) {
     before.push_back(std::make_unique<TBitmap>());
