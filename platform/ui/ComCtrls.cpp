@@ -2485,21 +2485,25 @@ void TDateTimePicker::ShowChecked() {
   auto w = PW(this);
   if (!w.Edit) return;
   FUpdating = true;
-  if (w.Check) w.Check->setChecked(FChecked);
-  w.Edit->setReadOnly(!FChecked);
-  // The value of an unticked picker shows in the colour of disabled text.
-  if (QLineEdit* text = w.Edit->findChild<QLineEdit*>()) {
-    if (FChecked) {
-      text->setPalette(QPalette());
-    } else {
-      QPalette p = text->palette();
-      const QColor grey = p.color(QPalette::Disabled, QPalette::Text);
-      p.setColor(QPalette::Active, QPalette::Text, grey);
-      p.setColor(QPalette::Inactive, QPalette::Text, grey);
-      text->setPalette(p);
+  if (w.Check && w.Check->isChecked() != FChecked) w.Check->setChecked(FChecked);
+  // Pickers are set up property by property while a form is built: an unchanged state touches
+  // nothing.
+  if (w.Edit->isReadOnly() != !FChecked) {
+    w.Edit->setReadOnly(!FChecked);
+    // The value of an unticked picker shows in the colour of disabled text.
+    if (QLineEdit* text = w.Edit->findChild<QLineEdit*>()) {
+      if (FChecked) {
+        text->setPalette(QPalette());
+      } else {
+        QPalette p = text->palette();
+        const QColor grey = p.color(QPalette::Disabled, QPalette::Text);
+        p.setColor(QPalette::Active, QPalette::Text, grey);
+        p.setColor(QPalette::Inactive, QPalette::Text, grey);
+        text->setPalette(p);
+      }
     }
+    w.Edit->update();
   }
-  w.Edit->update();
   FUpdating = false;
 }
 

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -124,6 +125,7 @@ void SaveWindowScreenshot(TCustomForm* Form, const String& FileName) {
 }
 
 struct TTestWindowManager::TProcess {
+  QTemporaryDir Home;
   QProcess Process;
 };
 
@@ -132,21 +134,23 @@ TTestWindowManager::TTestWindowManager() {
   const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
   if (program.isEmpty()) return;
   FProcess = std::make_unique<TProcess>();
+  if (!FProcess->Home.isValid()) {
+    FProcess.reset();
+    return;
+  }
   QProcess& p = FProcess->Process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  const QString home = FProcess->Home.path();
+  env.insert(QStringLiteral("HOME"), home);
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+  p.setProcessEnvironment(env);
   p.setStandardOutputFile(QProcess::nullDevice());
   p.setStandardErrorFile(QProcess::nullDevice());
   p.start(program, {QStringLiteral("--sm-disable")});
-  if (!p.waitForStarted(5000)) {
-    FProcess.reset();
-    return;
-  }
   // A display that has a window manager already makes this one give up at once.
-  if (p.waitForFinished(800)) {
-    FProcess.reset();
-    FRunning = true;
-    return;
-  }
-  FRunning = true;
+  if (!p.waitForStarted(5000) || p.waitForFinished(800)) FProcess.reset();
 }
 
 TTestWindowManager::~TTestWindowManager() {

@@ -32,18 +32,16 @@ void SaveWindowScreenshot(TCustomForm* Form, const String& FileName);
 
 // A window manager (openbox) on the display of the test, started when none runs there yet and
 // stopped when this is destroyed; a display that has one already keeps it. Without openbox
-// installed, or off an X server, it does nothing.
+// installed, or off an X server, it does nothing. Its settings and cache are read from and
+// written to a temporary folder of its own, not the user's.
 class TTestWindowManager {
  public:
   TTestWindowManager();
   ~TTestWindowManager();
   TTestWindowManager(const TTestWindowManager&) = delete;
   TTestWindowManager& operator=(const TTestWindowManager&) = delete;
-  // Whether a window manager manages the display (this one or one that ran before).
-  bool Running() const { return FRunning; }
 
  private:
   struct TProcess;
   std::unique_ptr<TProcess> FProcess;
-  bool FRunning = false;
 };
