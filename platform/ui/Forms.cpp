@@ -1512,6 +1512,14 @@ void ShowKeyboardFocus(TCustomForm* Form) {
   if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == w) focus->update();
 }
 
+// Whether the control can take the focus once its window shows: before it shows, a control on
+// a page that is not the shown one still counts as focusable for CanFocus.
+bool ShowsWithWindow(TWinControl* Control, QWidget* Window) {
+  if (!Control->CanFocus()) return false;
+  QWidget* w = WidgetOf(Control);
+  return w && (w == Window || w->isVisibleTo(Window));
+}
+
 // A window shown while the active window shows the keyboard focus (its user works with the
 // keyboard) shows it from the start. Asked before the window shows (and becomes the active
 // one), applied after.
@@ -1542,8 +1550,16 @@ void TCustomForm::CMVisibleChanged() {
     UpdateWidgetGeometry();
     // The control to focus: the active control, or the first in tab order. The toolkit
     // remembers it for the window, so activation focuses it rather than its own first widget.
-    TWinControl* target = FActiveControl && FActiveControl->CanFocus() ? FActiveControl : nullptr;
-    if (!target) target = FindNextControl(nullptr, true, true, false);
+    TWinControl* target = FActiveControl && ShowsWithWindow(FActiveControl, outer) ? FActiveControl : nullptr;
+    if (!target) {
+      std::vector<TWinControl*> order;
+      GetTabOrderList(order);
+      for (TWinControl* c : order)
+        if (c->TabStop() && ShowsWithWindow(c, outer)) {
+          target = c;
+          break;
+        }
+    }
     if (target)
       if (QWidget* w = WidgetOf(target)) w->setFocus(Qt::OtherFocusReason);
     if (ToolWindowOwnerOf(this)) ApplyToolWindowState();

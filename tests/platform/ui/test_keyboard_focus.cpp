@@ -260,6 +260,30 @@ TEST_F(KeyboardFocus, AModalFormFocusesItsActiveControlElseTheFirst) {
   }
 }
 
+// A form whose active control lies on a page that is not shown focuses the first control in tab
+// order that can take the focus.
+TEST_F(KeyboardFocus, AnActiveControlOnAHiddenPageGivesWayToTheFirst) {
+  TKeyboardForm f(nullptr);
+  auto* hidden = new TEdit(&f);
+  hidden->SetParent(f.Pages->Pages(1));
+  hidden->SetBounds(4, 4, 80, 22);
+  f.Pages->SetActivePage(f.Pages->Pages(0));
+  // The first in tab order is not the first made (which the toolkit's own order would pick).
+  f.Last->SetTabOrder(0);
+  f.OnShow = [&](TObject*) { f.SetActiveControl(hidden); };
+  TWinControl* focused = nullptr;
+  Application->QueueCall([&] {
+    WaitForWindowSystem([&] { return FormWithKeyboardFocus() == &f; }, 3000);
+    focused = FindControlWithFocus();
+    TypeText(u"Cy");
+    f.SetModalResult(mrOk);
+  });
+  f.ShowModal();
+  EXPECT_EQ(focused, f.Last) << NameOf(focused);
+  EXPECT_EQ(StringToUtf8(f.Last->Text()), "Cy");
+  EXPECT_EQ(StringToUtf8(hidden->Text()), "");
+}
+
 // Under a window manager: the opener's window has the focus, a modal form shown from it takes the
 // focus, typed text goes into its first control, Tab moves a focus that shows on the screen and
 // Space ticks the picker.
