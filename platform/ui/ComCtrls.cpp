@@ -2320,7 +2320,11 @@ class TPickerEdit : public TSharedPaletteWidget<QDateTimeEdit, QStyleOptionSpinB
     combo.subControls = spin.subControls;
     combo.activeSubControls = spin.activeSubControls;
     combo.state = spin.state;
-    if (isReadOnly()) combo.state &= ~QStyle::State_Enabled;
+    // A read-only picker (an unticked one among them) draws its frame and button as disabled.
+    if (isReadOnly()) {
+      combo.state &= ~QStyle::State_Enabled;
+      combo.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
     ShareStylePalette(combo.palette);
     QStylePainter painter(this);
     painter.drawComplexControl(QStyle::CC_ComboBox, combo);
@@ -2440,6 +2444,8 @@ TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner) {
   auto* check = new QCheckBox;
   check->setChecked(true);
   check->hide();
+  // The picker's focus stays in its edit, where its keys (Space for the box among them) arrive.
+  check->setFocusPolicy(Qt::NoFocus);
   auto* edit = new TPickerEdit;
   edit->setCalendarPopup(true);
   auto* box = new TPickerBox(check, edit);
@@ -2469,8 +2475,56 @@ void TDateTimePicker::ValueEdited() {
 void TDateTimePicker::CheckToggled(bool V) {
   if (FUpdating) return;
   FChecked = V;
-  if (auto w = PW(this); w.Edit) w.Edit->setEnabled(V);
+  ShowChecked();
+  // A click on the box focuses the picker, whose keys then work the box and the value.
+  if (CanFocus() && !Focused()) SetFocus();
   Change();
+}
+
+void TDateTimePicker::ShowChecked() {
+  auto w = PW(this);
+  if (!w.Edit) return;
+  FUpdating = true;
+  if (w.Check && w.Check->isChecked() != FChecked) w.Check->setChecked(FChecked);
+  // Pickers are set up property by property while a form is built: an unchanged state touches
+  // nothing.
+  if (w.Edit->isReadOnly() != !FChecked) {
+    w.Edit->setReadOnly(!FChecked);
+    // The value of an unticked picker shows in the colour of disabled text.
+    if (QLineEdit* text = w.Edit->findChild<QLineEdit*>()) {
+      if (FChecked) {
+        text->setPalette(QPalette());
+      } else {
+        QPalette p = text->palette();
+        const QColor grey = p.color(QPalette::Disabled, QPalette::Text);
+        p.setColor(QPalette::Active, QPalette::Text, grey);
+        p.setColor(QPalette::Inactive, QPalette::Text, grey);
+        text->setPalette(p);
+      }
+    }
+    w.Edit->update();
+  }
+  FUpdating = false;
+}
+
+void TDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
+  TWinControl::KeyDown(Key, Shift);
+  if (Key == VK_SPACE && FShowCheckbox && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+    Key = 0;
+    FChecked = !FChecked;
+    ShowChecked();
+    Change();
+  }
+}
+
+void TDateTimePicker::KeyPress(Char& Key) {
+  TWinControl::KeyPress(Key);
+  // Typing a value into an unticked picker ticks it; the character then edits the value.
+  if (FShowCheckbox && !FChecked && Key > u' ' && Key != 127) {
+    FChecked = true;
+    ShowChecked();
+    Change();
+  }
 }
 
 void TDateTimePicker::Change() {
@@ -2545,12 +2599,7 @@ void TDateTimePicker::SetShowCheckbox(bool V) {
 
 void TDateTimePicker::SetChecked(bool V) {
   FChecked = V;
-  auto w = PW(this);
-  if (!w.Check) return;
-  FUpdating = true;
-  w.Check->setChecked(V);
-  w.Edit->setEnabled(V);
-  FUpdating = false;
+  ShowChecked();
 }
 
 void TDateTimePicker::SetMinDate(TDateTime V) {

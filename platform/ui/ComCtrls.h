@@ -771,6 +771,10 @@ class TDateTimePicker : public TWinControl {
   TNotifyEvent OnDropDown;
   virtual void Change();
   Integer WMGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+  // With the check box shown, Space ticks or clears it, and a character typed into an unticked
+  // picker ticks it and goes on into the value.
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(Char& Key) override;
 
   // Internal.
   void ValueEdited();
@@ -778,6 +782,9 @@ class TDateTimePicker : public TWinControl {
 
  private:
   void UpdateFormat();
+  // Shows the check box's state: an unticked picker keeps its value but takes no edits (it
+  // still takes the focus, so that the keyboard reaches the box).
+  void ShowChecked();
   TDateTimeKind FKind = dtkDate;
   TDTDateFormat FDateFormat = dfShort;
   TDTDateMode FDateMode = dmComboBox;

@@ -1499,6 +1499,36 @@ void TCustomForm::PlaceOnScreen() {
   }
 }
 
+namespace {
+// Once the keyboard moves the focus in a window, the window shows where the focus is, as the
+// style draws it (focus frames of buttons, check boxes, lists): the toolkit's styles draw them
+// only in a window whose focus the keyboard has moved. Kept for the life of the window.
+void ShowKeyboardFocus(TCustomForm* Form) {
+  QWidget* w = WidgetOf(Form);
+  if (!w) return;
+  w = w->window();
+  if (w->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+  w->setAttribute(Qt::WA_KeyboardFocusChange);
+  if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == w) focus->update();
+}
+
+// Whether the control can take the focus once its window shows: before it shows, a control on
+// a page that is not the shown one still counts as focusable for CanFocus.
+bool ShowsWithWindow(TWinControl* Control, QWidget* Window) {
+  if (!Control->CanFocus()) return false;
+  QWidget* w = WidgetOf(Control);
+  return w && (w == Window || w->isVisibleTo(Window));
+}
+
+// A window shown while the active window shows the keyboard focus (its user works with the
+// keyboard) shows it from the start. Asked before the window shows (and becomes the active
+// one), applied after.
+bool ActiveWindowShowsKeyboardFocus(const QWidget* Window) {
+  QWidget* active = QApplication::activeWindow();
+  return active && active != Window && active->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+}  // namespace
+
 void TCustomForm::CMVisibleChanged() {
   if (!FWindow) return;
   QWidget* outer = FWindow->Outer;
@@ -1520,11 +1550,20 @@ void TCustomForm::CMVisibleChanged() {
     UpdateWidgetGeometry();
     // The control to focus: the active control, or the first in tab order. The toolkit
     // remembers it for the window, so activation focuses it rather than its own first widget.
-    TWinControl* target = FActiveControl && FActiveControl->CanFocus() ? FActiveControl : nullptr;
-    if (!target) target = FindNextControl(nullptr, true, true, false);
+    TWinControl* target = FActiveControl && ShowsWithWindow(FActiveControl, outer) ? FActiveControl : nullptr;
+    if (!target) {
+      std::vector<TWinControl*> order;
+      GetTabOrderList(order);
+      for (TWinControl* c : order)
+        if (c->TabStop() && ShowsWithWindow(c, outer)) {
+          target = c;
+          break;
+        }
+    }
     if (target)
       if (QWidget* w = WidgetOf(target)) w->setFocus(Qt::OtherFocusReason);
     if (ToolWindowOwnerOf(this)) ApplyToolWindowState();
+    const bool keyboardUser = !DrawsOwnFrame() && ActiveWindowShowsKeyboardFocus(outer);
     {
       TOwnWindowStateChange own;
       switch (DrawsOwnFrame() ? wsNormal : FWindowState) {
@@ -1532,6 +1571,10 @@ void TCustomForm::CMVisibleChanged() {
         case wsMinimized: outer->showMinimized(); break;
         default: outer->show(); break;
       }
+    }
+    if (keyboardUser) {
+      outer->setAttribute(Qt::WA_KeyboardFocusChange);
+      if (QWidget* focus = outer->focusWidget()) focus->update();
     }
     RaiseWindow(outer);
     ActivateWindow(outer);
@@ -1704,6 +1747,7 @@ bool TCustomForm::CMDialogKey(Word Key, TShiftState Shift) {
   switch (Key) {
     case VK_TAB:
       if (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt)) return false;
+      ShowKeyboardFocus(this);
       SelectNext(FActiveControl, !Shift.Contains(ssShift), true);
       return true;
     case VK_LEFT:
@@ -1711,6 +1755,7 @@ bool TCustomForm::CMDialogKey(Word Key, TShiftState Shift) {
     case VK_UP:
     case VK_DOWN:
       if (FActiveControl && FActiveControl->Parent()) {
+        ShowKeyboardFocus(this);
         FActiveControl->Parent()->SelectNext(FActiveControl, Key == VK_RIGHT || Key == VK_DOWN, false);
         return true;
       }

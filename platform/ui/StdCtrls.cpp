@@ -996,6 +996,22 @@ class TComboWidget : public TSharedPaletteWidget<QComboBox, QStyleOptionComboBox
     auto* c = ObjectAs<TCustomComboBox>(TObject::FromHandle(Owner));
     if (c) SafeCall(c, [&] { c->DropDown(); });
     QComboBox::showPopup();
+    MarkEntryOfText();
+  }
+  // The open list of an editable box marks the entry its text names, and none when the text
+  // names none: the box keeps the index of the entry chosen last while other text is typed or
+  // set into it, which the list would otherwise show as if it were still chosen.
+  void MarkEntryOfText() {
+    if (!isEditable() || !view() || !view()->selectionModel()) return;
+    const int match = findText(currentText(), Qt::MatchFixedString);
+    if (match == currentIndex()) return;
+    if (match >= 0) {
+      const QModelIndex at = model()->index(match, modelColumn(), rootModelIndex());
+      view()->setCurrentIndex(at);
+      view()->scrollTo(at);
+    } else {
+      view()->selectionModel()->clear();
+    }
   }
   void hidePopup() override {
     QComboBox::hidePopup();

@@ -400,6 +400,13 @@ void TfrxPreviewWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, Integ
   FPreviewPages->ObjectOver(i, X, Y, Button, Shift, FZoom, r.Left - FOffset.X, r.Top - FOffset.Y, true, cursor, dbl);
 }
 
+void TfrxPreviewWorkspace::KeyDown(Word& Key, TShiftState Shift) {
+  TfrxScrollWin::KeyDown(Key, Shift);
+  // A click on a page focuses the workspace: the keys that page, scroll and search are the
+  // preview control's, whichever of its parts has the focus.
+  if (Key != 0 && FPreview) FPreview->KeyDown(Key, Shift);
+}
+
 void TfrxPreviewWorkspace::DblClick() {
   TfrxScrollWin::DblClick();
   if (!FIsThumbnail && FPreview && FPreview->OnDblClick) FPreview->OnDblClick(FPreview);

@@ -117,6 +117,8 @@ class TfrxPreviewWorkspace : public TfrxScrollWin {
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void DblClick() override;
+  // The preview's keys work while a workspace has the focus (after a click on a page).
+  void KeyDown(Word& Key, TShiftState Shift) override;
 
  private:
   TColor FActiveFrameColor;

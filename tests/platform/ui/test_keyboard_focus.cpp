@@ -1,0 +1,343 @@
+// The keyboard and the focus: Tab shows where the focus is on every kind of control that takes
+// it, a form shown modally takes the focus (its active control, else the first control in tab
+// order) so that typing reaches it, and a date picker with a check box works from the keyboard.
+// The X11Screen tests show real windows under a window manager (openbox, started by the test
+// when the display has none) and type into the window that the window manager focused.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls_p.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UITest.h"
+#include "platform/ui/UITestScreen.h"
+
+namespace {
+
+// A form with one control of each kind that takes the focus, in this tab order.
+struct TKeyboardForm : TForm {
+  TEdit* First;
+  TButton* Button;
+  TCheckBox* Check;
+  TComboBox* Combo;
+  TRadioButton* Radio;
+  TDateTimePicker* Picker;
+  TListBox* List;
+  TPageControl* Pages;
+  TEdit* Last;
+  Integer PickerChanges = 0;
+
+  explicit TKeyboardForm(TComponent* Owner) : TForm(Owner) {
+    SetCaption(u"Keyboard");
+    SetClientWidth(360);
+    SetClientHeight(250);
+    First = Place(new TEdit(this), 10, 10, 160, 22);
+    Button = Place(new TButton(this), 10, 40, 90, 28);
+    Button->SetCaption(u"Button");
+    Check = Place(new TCheckBox(this), 10, 76, 120, 20);
+    Check->SetCaption(u"Check box");
+    Combo = Place(new TComboBox(this), 10, 104, 160, 24);
+    Combo->SetStyle(csDropDownList);
+    Combo->Items()->Add(u"One");
+    Combo->Items()->Add(u"Two");
+    Combo->SetItemIndex(0);
+    Radio = Place(new TRadioButton(this), 10, 136, 120, 20);
+    Radio->SetCaption(u"Radio");
+    Radio->SetChecked(true);  // a radio button takes the focus by Tab when checked
+    Picker = Place(new TDateTimePicker(this), 10, 164, 160, 24);
+    Picker->SetFormat(u"yyyy-mm-dd");
+    Picker->SetDateTime(EncodeDate(2020, 5, 17));
+    Picker->SetShowCheckbox(true);
+    Picker->SetChecked(false);
+    Picker->OnChange = [this](TObject*) { ++PickerChanges; };
+    List = Place(new TListBox(this), 190, 10, 160, 60);
+    List->Items()->Add(u"First entry");
+    List->Items()->Add(u"Second entry");
+    List->SetItemIndex(0);
+    List->SetTabStop(true);
+    Pages = Place(new TPageControl(this), 190, 80, 160, 100);
+    Pages->SetTabStop(true);
+    for (const char16_t* caption : {u"One", u"Two"}) {
+      auto* sheet = new TTabSheet(this);
+      sheet->SetPageControl(Pages);
+      sheet->SetCaption(caption);
+    }
+    Last = Place(new TEdit(this), 10, 200, 160, 22);
+  }
+  template <class C>
+  C* Place(C* Control, Integer X, Integer Y, Integer W, Integer H) {
+    Control->SetParent(this);
+    Control->SetBounds(X, Y, W, H);
+    return Control;
+  }
+};
+
+bool SamePixels(TBitmap& A, TBitmap& B) {
+  if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
+  for (Integer y = 0; y < A.Height(); ++y)
+    if (std::memcmp(A.ScanLine(y), B.ScanLine(y), static_cast<std::size_t>(A.Width()) * 4) != 0) return false;
+  return true;
+}
+
+std::string NameOf(const TControl* C) { return C ? StringToUtf8(C->ClassName()) : std::string("nothing"); }
+
+// A key typed where the focus is.
+void TypeHere(Word Key, TShiftState Shift = {}) {
+  TWinControl* focused = FindControlWithFocus();
+  ASSERT_NE(focused, nullptr);
+  SimulateKey(focused, Key, Shift);
+  ProcessPendingEvents();
+}
+
+struct KeyboardFocus : ::testing::Test {
+  void SetUp() override { Application->Initialize(); }
+  TTestDialogResponder Dialogs;
+};
+
+// Tab shows the focus as the style draws it (no control looked focused before) on a button, a
+// check box, a drop-down list, a radio button, a date picker, a list box and a page control's
+// tabs, and a control the focus left looks as before.
+TEST_F(KeyboardFocus, TabShowsTheFocusOnEveryControlThatTakesIt) {
+  TKeyboardForm f(nullptr);
+  f.Show();
+  ProcessPendingEvents();
+  f.First->SetFocus();
+  ProcessPendingEvents();
+  const std::vector<TWinControl*> walked{f.Button, f.Check, f.Combo, f.Radio, f.Picker, f.List, f.Pages};
+  std::vector<std::unique_ptr<TBitmap>> before;
+  for (TWinControl* c : walked) {
+    before.push_back(std::make_unique<TBitmap>());
+    GrabControl(c, before.back().get());
+  }
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    SCOPED_TRACE(NameOf(walked[i]));
+    TypeHere(VK_TAB);
+    ASSERT_EQ(FindControlWithFocus(), walked[i]) << NameOf(FindControlWithFocus());
+    TBitmap focused;
+    GrabControl(walked[i], &focused);
+    EXPECT_FALSE(SamePixels(focused, *before[i])) << "the focus does not show";
+  }
+  f.Last->SetFocus();
+  ProcessPendingEvents();
+  for (std::size_t i = 0; i < walked.size(); ++i) {
+    SCOPED_TRACE(NameOf(walked[i]));
+    TBitmap after;
+    GrabControl(walked[i], &after);
+    EXPECT_TRUE(SamePixels(after, *before[i])) << "the focus left a mark";
+  }
+  // Shift+Tab walks back.
+  f.Check->SetFocus();
+  TypeHere(VK_TAB, {ssShift});
+  EXPECT_EQ(FindControlWithFocus(), f.Button);
+  f.Hide();
+}
+
+// A form opened by a keyboard user (one who moved the focus in the opener with the keyboard)
+// shows its focus from the start; after mouse work it shows once the keyboard moves it.
+TEST_F(KeyboardFocus, AFormOpenedFromTheKeyboardShowsItsFocusAtOnce) {
+  auto shotOfFocusedButton = [](bool KeyboardUser, TBitmap* Shot) {
+    TForm opener(nullptr);
+    opener.SetClientWidth(200);
+    opener.SetClientHeight(80);
+    auto* a = new TEdit(&opener);
+    a->SetParent(&opener);
+    a->SetBounds(10, 10, 100, 22);
+    auto* b = new TEdit(&opener);
+    b->SetParent(&opener);
+    b->SetBounds(10, 40, 100, 22);
+    opener.Show();
+    ProcessPendingEvents();
+    a->SetFocus();
+    if (KeyboardUser) TypeHere(VK_TAB);
+    TKeyboardForm f(nullptr);
+    f.OnShow = [&f](TObject*) { f.SetActiveControl(f.Button); };
+    Application->QueueCall([&] {
+      ProcessPendingEvents();
+      if (FindControlWithFocus() == f.Button) GrabControl(f.Button, Shot);
+      f.SetModalResult(mrOk);
+    });
+    f.ShowModal();
+    opener.Hide();
+  };
+  TBitmap mouse, keyboard;
+  shotOfFocusedButton(false, &mouse);
+  shotOfFocusedButton(true, &keyboard);
+  ASSERT_GT(mouse.Width(), 0);
+  ASSERT_GT(keyboard.Width(), 0);
+  EXPECT_FALSE(SamePixels(mouse, keyboard)) << "the keyboard user's form does not show its focus";
+}
+
+// An unticked picker takes the focus; Space ticks and clears its box; a digit typed into it ticks
+// it and edits the value; the program's own SetChecked raises no change.
+TEST_F(KeyboardFocus, SpaceTicksAPickerAndTypingADateTicksIt) {
+  TKeyboardForm f(nullptr);
+  f.Show();
+  ProcessPendingEvents();
+  f.Radio->SetFocus();
+  TypeHere(VK_TAB);
+  ASSERT_EQ(FindControlWithFocus(), f.Picker);
+  ASSERT_FALSE(f.Picker->Checked());
+
+  TypeHere(VK_SPACE);
+  EXPECT_TRUE(f.Picker->Checked());
+  EXPECT_EQ(f.PickerChanges, 1);
+  TypeHere(VK_SPACE);
+  EXPECT_FALSE(f.Picker->Checked());
+  EXPECT_EQ(f.PickerChanges, 2);
+  EXPECT_EQ(FindControlWithFocus(), f.Picker);
+  // Space changed the box only, not the value.
+  EXPECT_EQ(f.Picker->Date(), EncodeDate(2020, 5, 17));
+
+  // The focus came with the first section (the year) selected.
+  for (Char c : String(u"1999")) SimulateChar(f.Picker, c);
+  ProcessPendingEvents();
+  EXPECT_TRUE(f.Picker->Checked());
+  EXPECT_EQ(StringToUtf8(f.Picker->Text()), "1999-05-17");
+  EXPECT_EQ(f.Picker->Date(), EncodeDate(1999, 5, 17));
+  EXPECT_GE(f.PickerChanges, 3);
+
+  // A click on the box clears it and brings the focus into the picker.
+  f.First->SetFocus();
+  ProcessPendingEvents();
+  QCheckBox* box = WidgetOf(f.Picker)->findChild<QCheckBox*>();
+  ASSERT_NE(box, nullptr);
+  const QPointF at(box->width() / 2, box->height() / 2);
+  QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, box->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(box, &press);
+  QCoreApplication::sendEvent(box, &release);
+  ProcessPendingEvents();
+  EXPECT_FALSE(f.Picker->Checked());
+  EXPECT_EQ(FindControlWithFocus(), f.Picker);
+  TypeHere(VK_SPACE);
+  EXPECT_TRUE(f.Picker->Checked());
+
+  const Integer changes = f.PickerChanges;
+  f.Picker->SetChecked(false);
+  f.Picker->SetChecked(true);
+  EXPECT_EQ(f.PickerChanges, changes);
+  // Without a check box, Space is no tick.
+  f.Picker->SetShowCheckbox(false);
+  TypeHere(VK_SPACE);
+  EXPECT_TRUE(f.Picker->Checked());
+  f.Hide();
+}
+
+// A form shown modally takes the focus: its active control, else the first control in tab order;
+// typed text reaches that control.
+TEST_F(KeyboardFocus, AModalFormFocusesItsActiveControlElseTheFirst) {
+  for (const bool withActive : {false, true}) {
+    SCOPED_TRACE(withActive ? "active control set" : "no active control");
+    TKeyboardForm f(nullptr);
+    // As forms do when they are shown (the control must be able to take the focus).
+    if (withActive) f.OnShow = [&f](TObject*) { f.SetActiveControl(f.Last); };
+    TEdit* expected = withActive ? f.Last : f.First;
+    TCustomForm* typedInto = nullptr;
+    TWinControl* focused = nullptr;
+    Application->QueueCall([&] {
+      WaitForWindowSystem([&] { return FormWithKeyboardFocus() == &f; }, 3000);
+      typedInto = FormWithKeyboardFocus();
+      focused = FindControlWithFocus();
+      TypeText(u"Ann");
+      ProcessPendingEvents();
+      f.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(f.ShowModal(), mrOk);
+    EXPECT_EQ(typedInto, &f);
+    EXPECT_EQ(focused, expected) << NameOf(focused);
+    EXPECT_EQ(StringToUtf8(expected->Text()), "Ann");
+  }
+}
+
+// A form whose active control lies on a page that is not shown focuses the first control in tab
+// order that can take the focus.
+TEST_F(KeyboardFocus, AnActiveControlOnAHiddenPageGivesWayToTheFirst) {
+  TKeyboardForm f(nullptr);
+  auto* hidden = new TEdit(&f);
+  hidden->SetParent(f.Pages->Pages(1));
+  hidden->SetBounds(4, 4, 80, 22);
+  f.Pages->SetActivePage(f.Pages->Pages(0));
+  // The first in tab order is not the first made (which the toolkit's own order would pick).
+  f.Last->SetTabOrder(0);
+  f.OnShow = [&](TObject*) { f.SetActiveControl(hidden); };
+  TWinControl* focused = nullptr;
+  Application->QueueCall([&] {
+    WaitForWindowSystem([&] { return FormWithKeyboardFocus() == &f; }, 3000);
+    focused = FindControlWithFocus();
+    TypeText(u"Cy");
+    f.SetModalResult(mrOk);
+  });
+  f.ShowModal();
+  EXPECT_EQ(focused, f.Last) << NameOf(focused);
+  EXPECT_EQ(StringToUtf8(f.Last->Text()), "Cy");
+  EXPECT_EQ(StringToUtf8(hidden->Text()), "");
+}
+
+// Under a window manager: the opener's window has the focus, a modal form shown from it takes the
+// focus, typed text goes into its first control, Tab moves a focus that shows on the screen and
+// Space ticks the picker.
+TEST(X11Screen, AModalFormTakesTheFocusAndTheKeyboardWorksInIt) {
+  Application->Initialize();
+  if (!OnX11Screen()) GTEST_SKIP() << "needs an X server";
+  TTestWindowManager wm;
+  TForm opener(nullptr);
+  opener.SetCaption(u"Opener");
+  opener.SetBounds(40, 40, 400, 300);
+  auto* edit = new TEdit(&opener);
+  edit->SetParent(&opener);
+  edit->SetBounds(10, 10, 120, 22);
+  opener.Show();
+  ASSERT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == &opener; }, 5000));
+
+  TKeyboardForm f(nullptr);
+  f.SetPosition(poScreenCenter);
+  bool ran = false;
+  TCustomForm* focusedForm = nullptr;
+  TWinControl* firstFocus = nullptr;
+  bool focusShows = false;
+  Application->QueueCall([&] {
+    ran = true;
+    // The window manager maps the window and hands it the focus.
+    WaitForWindowSystem([&] { return FormWithKeyboardFocus() == &f; }, 5000);
+    WaitForWindowSystem(300);
+    focusedForm = FormWithKeyboardFocus();
+    firstFocus = FindControlWithFocus();
+    TypeText(u"Bo");
+    TBitmap before;
+    GrabControl(f.Button, &before);
+    TypeKey(VK_TAB);
+    WaitForWindowSystem(100);
+    TBitmap after;
+    GrabControl(f.Button, &after);
+    focusShows = FindControlWithFocus() == f.Button && !SamePixels(before, after);
+    for (int i = 0; i < 4; ++i) TypeKey(VK_TAB);
+    WaitForWindowSystem(100);
+    if (FindControlWithFocus() == f.Picker) TypeKey(VK_SPACE);
+    WaitForWindowSystem(100);
+    f.SetModalResult(mrOk);
+  });
+  f.ShowModal();
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(focusedForm, &f);
+  EXPECT_EQ(firstFocus, f.First) << NameOf(firstFocus);
+  EXPECT_EQ(StringToUtf8(f.First->Text()), "Bo");
+  EXPECT_TRUE(focusShows);
+  EXPECT_TRUE(f.Picker->Checked());
+  EXPECT_EQ(f.PickerChanges, 1);
+  // Back in the opener, which has the focus again.
+  EXPECT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == &opener; }, 5000));
+  opener.Hide();
+}
+
+}  // namespace
