@@ -631,6 +631,10 @@ TEST_F(XmlTest, TagsFromCaptions) {
     EXPECT_NE(doc.find("  <" + StringToUtf8(tag) + "></" + StringToUtf8(tag) + ">\r\n"), std::string::npos)
         << StringToUtf8(caption) << "\n" << doc;
     EXPECT_NE(doc.find("xmlns=\"urn:\""), std::string::npos);  // no names: an empty path
+    // Colons are name characters of XML 1.0: the file stays well-formed.
+    pugi::xml_document parsed;
+    ASSERT_TRUE(parsed.load_string(doc.c_str())) << doc;
+    EXPECT_EQ(parsed.child("NxGrid").child("Row").first_child().name(), StringToUtf8(tag));
     delete g;
   }
 }
