@@ -1,6 +1,7 @@
 // Opening files and links with the desktop's default application.
 #include "platform/ui/ShellAPI.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QDir>
@@ -34,7 +35,8 @@ void ReportNotOpened(const String& Path) {
 // start, the user is told from the event loop.
 bool DesktopOpenFile(const QString& AbsolutePath) {
   const String path = FromQ(AbsolutePath);
-  auto* opener = new QProcess();
+  // Owned by the application object until it ends (then deleted from the event loop).
+  auto* opener = new QProcess(qApp);
   opener->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   opener->setStandardOutputFile(QProcess::nullDevice());
   QObject::connect(opener, &QProcess::finished, [opener, path](int Code, QProcess::ExitStatus Status) {
