@@ -400,6 +400,12 @@ class TdbStringGridEx : public TDataGrid {
   // The popup menu's shortcuts work while the grid has the focus.
   void KeyDown(Word& Key, TShiftState Shift) override;
 
+  // The grid's footers, with a database NULL (filled as an empty cell) as no value: sums,
+  // minimum, maximum and average leave empty cells out, the average being over the rows
+  // that hold a number (0 when none does). Counts and the other kinds are the grid's own;
+  // any other text that is no number raises EConvertError as there.
+  void CalculateFooter(bool VisibleOnly = false) override;
+
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 

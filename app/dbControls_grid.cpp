@@ -5,8 +5,10 @@
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/uLang.h"
+#include "grid/NxSharedCommon.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -351,6 +353,40 @@ void TdbStringGridEx::ApplyFooters() {
   options.Include(goFooter);
   SetOptions(options);
   CalculateFooter();
+}
+
+void TdbStringGridEx::CalculateFooter(bool VisibleOnly) {
+  const Integer rows = RowCount();
+  Integer n = rows;
+  if (VisibleOnly) n = VisibleRows();
+  for (Integer c = 0; c < Columns()->Count(); ++c) {
+    TColumnFooter* footer = Columns()->Item(c)->Footer();
+    const TFormulaKind kind = footer->FormulaKind();
+    if (kind == fkNone) continue;
+    double value = 0;
+    if (n == 0) {
+      // As the grid: an empty list totals 0.
+    } else if (kind == fkSum || kind == fkAverage || kind == fkMaximum || kind == fkMinimum) {
+      Integer numbers = 0;
+      for (Integer r = 0; r < rows; ++r) {
+        if ((VisibleOnly && !GetRowVisible(r)) || !IncludeRowInFooter(r)) continue;
+        const String text = Cells(c, r);
+        if (text.empty()) continue;  // NULL
+        double v = 0;
+        if (!NxTryTextToFloat(text, v)) throw EConvertError(Format(SInvalidFloat, {text}));
+        if (kind == fkMaximum) value = numbers == 0 ? v : std::max(value, v);
+        else if (kind == fkMinimum) value = numbers == 0 ? v : std::min(value, v);
+        else value += v;
+        ++numbers;
+      }
+      if (kind == fkAverage && numbers > 0) value /= numbers;
+      DoFooterCalculate(c, value);
+    } else {
+      value = ComputeFooter(c, kind, VisibleOnly, n);
+    }
+    footer->SetCaption(FloatToStr(value));
+    footer->SetFormulaValue(value);
+  }
 }
 
 void TdbStringGridEx::dbExecute() {

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Math.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/SysUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TCell, TObject)
 FENWIC_IMPLEMENT_CLASS(TBooleanCell, TCell)
@@ -511,6 +514,14 @@ bool TCells::CellNumber(Integer ACol, Integer ARow, double& Value) {
     default: Value = ReadFloat(p.Column, p.Slot); return true;
   }
 }
+namespace {
+[[noreturn]] void RaiseNotANumberText(const String& Text) {
+  throw EConvertError(Format(SInvalidFloat, {Text}));
+}
+}  // namespace
+
+void TCells::RaiseNotANumber(Integer ACol, Integer ARow) { RaiseNotANumberText(CellAsString(ACol, ARow)); }
+
 void TCells::PrefetchAhead(Integer ACol, Integer ARow) const {
   // Three steps, each reading only what an earlier step brought in: the row object far
   // ahead, then the cell's values (the row object gives their place), then the buffer of a
@@ -560,11 +571,15 @@ bool TCells::ForEachNumber(Integer ACol, const std::vector<bool>* Included,
     double v = 0;
     switch (c.Kind[s]) {
       case ckString:
-        if (NxTryTextToFloat(c.Str[s], v)) Add(v);
+        if (!NxTryTextToFloat(c.Str[s], v)) RaiseNotANumberText(c.Str[s]);
+        Add(v);
         break;
-      case ckGuid:
-        if (NxTryTextToFloat(GUIDToString(c.Guid[s]), v)) Add(v);
+      case ckGuid: {
+        const String text = GUIDToString(c.Guid[s]);
+        if (!NxTryTextToFloat(text, v)) RaiseNotANumberText(text);
+        Add(v);
         break;
+      }
       default:
         Add(ReadFloat(c, s));
         break;

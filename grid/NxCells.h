@@ -229,6 +229,8 @@ class TCells : public TObject {
   // A cell's number for footers: typed cells give their value; text, virtual and GUID cells
   // are read as numbers, false when the text is not one.
   bool CellNumber(Integer ACol, Integer ARow, double& Value);
+  // The error of a footer over a cell without a number: EConvertError naming the cell's text.
+  [[noreturn]] void RaiseNotANumber(Integer ACol, Integer ARow);
   // Asks the processor early for what a walk down the rows reads a few rows after ARow: the
   // row objects and the cells of column ACol. After a sort the rows' cells lie scattered in
   // memory; with this a walk (footers, exports) waits on memory once per many rows instead
@@ -238,9 +240,11 @@ class TCells : public TObject {
   // The numbers of column ACol as CellNumber reads them, handed to Add in the order the cells
   // lie in memory, which sorting and moving rows do not change (so neither does a sum over
   // them, and the walk reads memory in order however the rows were sorted). Included, when
-  // given, marks by row index the rows to read; cells without a number are skipped. Answers
-  // false, having called nothing, when a cell's number depends on its row (row numbers,
-  // virtual cells): such a column is read row by row. The current position stays.
+  // given, marks by row index the rows to read. A cell read that holds no number (a text
+  // that is none, an empty text included) raises EConvertError, the numbers before it
+  // already handed over. Answers false, having called nothing, when a cell's number depends
+  // on its row (row numbers, virtual cells): such a column is read row by row. The current
+  // position stays.
   bool ForEachNumber(Integer ACol, const std::vector<bool>* Included, const std::function<void(double)>& Add);
 
   void AddRow(Integer Count = 1);

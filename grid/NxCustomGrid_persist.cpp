@@ -188,10 +188,12 @@ void AppendTextField(String& Out, const String& Text, Char Separator, Char Multi
 }
 
 // An XML element name from a header caption: a leading "XML" (any case) is dropped, the name
-// starts at the first letter or underscore and keeps letters, digits, underscores, hyphens and
-// full stops. Colons are dropped: readers that know namespaces reject undeclared prefixes.
+// starts at the first colon, letter or underscore and keeps colons, letters, digits,
+// underscores, hyphens and full stops (all of them XML 1.0 name characters).
 String XmlTagOf(const String& Caption, Integer Index) {
-  auto letter = [](Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+  auto letter = [](Char c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u':';
+  };
   size_t i = 0;
   if (Caption.size() >= 3 && SameText(Caption.substr(0, 3), u"XML")) i = 3;
   while (i < Caption.size() && !letter(Caption[i])) ++i;

@@ -530,8 +530,11 @@ double TDataGrid::ComputeFooter(Integer ACol, TFormulaKind Kind, bool VisibleOnl
   double value = 0;
   Integer count = GetRowCount();
   auto counted = [&](Integer r) { return (!VisibleOnly || GetRowVisible(r)) && IncludeRowInFooter(r); };
-  // A cell's number: text cells are read as numbers; empty and other texts count as none.
-  auto number = [&](Integer r, double& v) { return FCells->CellNumber(ACol, r, v); };
+  // A cell's number: text cells are read as numbers; a text that is none (an empty one
+  // included) is a conversion error that ends the calculation.
+  auto number = [&](Integer r, double& v) {
+    if (!FCells->CellNumber(ACol, r, v)) FCells->RaiseNotANumber(ACol, r);
+  };
   switch (Kind) {
     case fkSum:
     case fkAverage:
@@ -560,11 +563,14 @@ double TDataGrid::ComputeFooter(Integer ACol, TFormulaKind Kind, bool VisibleOnl
       if (!FCells->ForEachNumber(ACol, all ? nullptr : &included, add)) {
         for (Integer r = 0; r < count; ++r) {
           FCells->PrefetchAhead(ACol, r);
+          if (!all && !included[static_cast<std::size_t>(r)]) continue;
           double v = 0;
-          if ((all || included[static_cast<std::size_t>(r)]) && number(r, v)) add(v);
+          number(r, v);
+          add(v);
         }
       }
-      if (Kind == fkAverage) value = n == 0 ? 0 : value / n;
+      // The average divides by every row of the calculation, also those OnCalculateRow left out.
+      if (Kind == fkAverage) value /= N;
       break;
     }
     case fkCount: {

@@ -127,10 +127,11 @@ class TDataGrid : public TNxCustomGrid, public INxCellsHost {
   bool AllRowsVisible() override { return FCells->VisibleRowCount() == FCells->RowCount(); }
   bool UniformRowHeights() override { return FUniformHeights && !OnMeasuringRowHeight; }
   bool IncludeRowInFooter(Integer Index);
+  // The value of one footer formula over the N rows of the calculation (N above 0).
+  double ComputeFooter(Integer ACol, TFormulaKind Kind, bool VisibleOnly, Integer N);
   void CellChanged(TObject* Sender, Integer ACol, Integer ARow);
 
  private:
-  double ComputeFooter(Integer ACol, TFormulaKind Kind, bool VisibleOnly, Integer N);
   Integer FirstVisibleFrom(Integer Index);
   Integer LastVisibleAtOrBefore(Integer Index);
 

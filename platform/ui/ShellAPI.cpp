@@ -1,6 +1,7 @@
 // Opening files and links with the desktop's default application.
 #include "platform/ui/ShellAPI.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QDir>
@@ -8,12 +9,47 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/UIQt_p.h"
 
 namespace {
 TShellOpenHandler& Handler() {
   static TShellOpenHandler h;
   return h;
+}
+
+// Tells the user that the desktop could not open the file, with its full path, so that the
+// file (often a new export in the temporary folder) can still be found.
+void ReportNotOpened(const String& Path) {
+  try {
+    MessageDlg(u"The desktop has no program to open this file:\n" + Path, mtWarning, {mbOK}, 0);
+  } catch (...) {
+    // Nothing more to tell.
+  }
+}
+
+// Opens a local file with the desktop's opener (xdg-open, which hands it to the desktop's
+// own tool where there is one). The opener may wait for the program it started, so it is
+// not waited for: when it ends with failure (no program for the file's type) or does not
+// start, the user is told from the event loop.
+bool DesktopOpenFile(const QString& AbsolutePath) {
+  const String path = FromQ(AbsolutePath);
+  // Owned by the application object until it ends (then deleted from the event loop).
+  auto* opener = new QProcess(qApp);
+  opener->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  QObject::connect(opener, &QProcess::finished, [opener, path](int Code, QProcess::ExitStatus Status) {
+    opener->deleteLater();
+    if (Status != QProcess::NormalExit || Code != 0) Application->QueueCall([path] { ReportNotOpened(path); });
+  });
+  QObject::connect(opener, &QProcess::errorOccurred, [opener, path](QProcess::ProcessError Error) {
+    if (Error != QProcess::FailedToStart) return;
+    opener->deleteLater();
+    Application->QueueCall([path] { ReportNotOpened(path); });
+  });
+  opener->start(QStringLiteral("xdg-open"), {AbsolutePath});
+  return true;
 }
 
 bool IsUrl(const String& t) {
@@ -34,7 +70,7 @@ bool DesktopOpen(const String& target, const String& params, const String& dir) 
     return QProcess::startDetached(fi.absoluteFilePath(), QProcess::splitCommand(ToQ(params)),
                                    dir.empty() ? fi.absolutePath() : ToQ(dir));
   }
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+  return DesktopOpenFile(fi.absoluteFilePath());
 }
 }  // namespace
 
@@ -55,7 +91,9 @@ Integer ShellExecute(void*, const String& Operation, const String& Target, const
   }
   (void)Operation;
   bool ok = Handler() ? Handler()(Target, Parameters) : DesktopOpen(Target, Parameters, Directory);
-  return ok ? 42 : SE_ERR_NOASSOC;
+  if (ok) return 42;
+  if (!IsUrl(Target)) ReportNotOpened(Target);
+  return SE_ERR_NOASSOC;
 }
 
 bool OpenDocument(const String& Target) { return ShellExecute(nullptr, u"open", Target, u"", u"", SW_SHOWNORMAL) > 32; }

@@ -15,7 +15,9 @@ constexpr Integer SE_ERR_NOASSOC = 31;
 // desktop's default application; an executable file is started with Parameters in
 // Directory. Answers a value above 32 on success and SE_ERR_FNF (2) for a missing file, as
 // the platform does. Operation "open" (or empty) and "print" open the file; "explore" opens
-// a folder.
+// a folder. A file that no program of the desktop opens is reported in a message box with
+// its path (the desktop's opener tells so only when it ends: the message then comes from
+// the event loop).
 Integer ShellExecute(void* Wnd, const String& Operation, const String& Target,
                      const String& Parameters, const String& Directory, Integer ShowCmd);
 // The same without the platform's arguments; answers whether the target was opened.

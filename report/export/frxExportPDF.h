@@ -431,4 +431,7 @@ class TfrxPDFExportDialog : public TForm {
   // The passwords as the export stores them; a password the ANSI code page cannot hold fails
   // with its message (the dialog stays open).
   bool PasswordsValid(String& Message) const;
+  // With "Pages" chosen, the page list must read as page numbers and ranges; otherwise the
+  // error and the list's rule make Message (the dialog stays open, nothing is stored).
+  bool PageNumbersValid(String& Message) const;
 };

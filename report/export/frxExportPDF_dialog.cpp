@@ -1,6 +1,7 @@
 // The PDF export's options dialog and ShowModal: four tabs (export settings with the page
 // range, document information, security, viewer preferences), then the save dialog.
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/Lists.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITypes.h"
 #include "report/export/frxExportPDF.h"
@@ -121,6 +122,13 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TComponent* AOwner) : TForm(AOwner) {
   OnCloseQuery = [this](TObject*, bool& CanClose) {
     if (ModalResult() != mrOk) return;
     String message;
+    if (!PageNumbersValid(message)) {
+      CanClose = false;
+      PageControl1->SetActivePage(ExportPage);
+      ShowErrorBox(message);
+      if (Range.PageNumbersE->CanFocus()) Range.PageNumbersE->SetFocus();
+      return;
+    }
     if (!PasswordsValid(message)) {
       CanClose = false;
       PageControl1->SetActivePage(SecurityPage);
@@ -137,6 +145,19 @@ bool TfrxPDFExportDialog::PasswordsValid(String& Message) const {
     frxPDFPasswordToAnsi(UserPassE->Text());
   } catch (const Exception& e) {
     Message = e.Message();
+    return false;
+  }
+  return true;
+}
+
+bool TfrxPDFExportDialog::PageNumbersValid(String& Message) const {
+  if (!Range.PageNumbersRB->Checked()) return true;
+  try {
+    // The count of pages only bounds ranges and fills an open end: any count checks the form.
+    TStringList pages;
+    ExpandPageRanges(Range.PageNumbersE->Text(), &pages, 1);
+  } catch (const Exception& e) {
+    Message = e.Message() + u"\r\n" + GetResourceTable()->GetTextById(9);
     return false;
   }
   return true;

@@ -565,12 +565,11 @@ TEST_F(GridTest, FooterTable) {
   } cases[] = {
       {fkAverage, {u"1", u"2", u"6"}, u"3"},
       {fkDistinct, {u"A", u"a", u"B"}, u"2"},
-      {fkSum, {u"1.5", u"", u"x", u"2"}, u"3.5"},           // empty and other texts skipped
-      {fkAverage, {u"", u"4", u"abc", u"8"}, u"6"},         // over the rows counted
-      {fkAverage, {u"", u"n/a"}, u"0"},                     // none counted
-      {fkMaximum, {u"-5", u"", u"-2", u"-9"}, u"-2"},       // starts from the first value
-      {fkMinimum, {u"7", u"3", u"", u"5"}, u"3"},
-      {fkCount, {u"", u"b", u"c"}, u"3"},
+      {fkSum, {u"1.5", u"-0.5", u"2"}, u"3"},
+      {fkMaximum, {u"-5", u"-2", u"-9"}, u"-2"},  // starts from the first value
+      {fkMinimum, {u"7", u"3", u"5"}, u"3"},
+      {fkCount, {u"", u"b", u"c"}, u"3"},         // texts that are no numbers count
+      {fkDistinct, {u"", u"x", u"X", u""}, u"2"},
   };
   for (const Case& c : cases) {
     G->ClearRows();
@@ -600,12 +599,61 @@ TEST_F(GridTest, FooterTable) {
   f->SetFormulaKind(fkAverage);
   G->CalculateFooter(true);
   EXPECT_EQ(asked, (std::vector<Integer>{1, 2, 3}));
-  EXPECT_EQ(f->Caption(), u"3");
+  // (2 + 4) over the three visible rows: the rejected row still divides.
+  EXPECT_EQ(f->Caption(), u"2");
   f->SetFormulaKind(fkCustom);
   G->OnColumnFooterValue = [](TObject*, Integer, double& v) { v = 42; };
   G->OnFooterCalculate = [](TObject*, Integer, double& v) { v += 1; };
   G->CalculateFooter();
   EXPECT_EQ(f->Caption(), u"43");
+}
+
+TEST_F(GridTest, FooterOverACellWithoutANumberRaises) {
+  // Three summed columns; the middle one gets a cell that is no number. The error names the
+  // text, the footer before it takes its new value and the one after it keeps its old one.
+  TFormatScope scope;
+  Columns(3);
+  for (Integer c = 0; c < 3; ++c) G->Columns()->Item(c)->Footer()->SetFormulaKind(fkSum);
+  G->AddCells({u"1", u"10", u"100"});
+  G->AddCells({u"2", u"20", u"200"});
+  G->CalculateFooter();
+  const struct {
+    const char16_t* Bad;
+    const char* Message;
+  } cases[] = {
+      {u"abc", "'abc' is not a valid floating point value"},
+      {u"", "'' is not a valid floating point value"},
+      {u"n/a", "'n/a' is not a valid floating point value"},
+  };
+  String old0 = u"3";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Bad));
+    G->SetCells(0, 0, G->Cells(0, 0) + u"1");  // a new value for the first column
+    G->SetCells(1, 1, c.Bad);
+    G->SetCells(2, 0, u"1000");
+    try {
+      G->CalculateFooter();
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(StringToUtf8(e.Message()), c.Message);
+    }
+    EXPECT_NE(G->Columns()->Item(0)->Footer()->Caption(), old0);
+    EXPECT_EQ(G->Columns()->Item(0)->Footer()->FormulaValue(), StrToFloat(G->Cells(0, 0)) + 2);
+    EXPECT_EQ(G->Columns()->Item(1)->Footer()->Caption(), u"30");
+    EXPECT_EQ(G->Columns()->Item(2)->Footer()->Caption(), u"300");
+    old0 = G->Columns()->Item(0)->Footer()->Caption();
+  }
+  // Every kind that reads numbers raises.
+  for (TFormulaKind kind : {fkAverage, fkMaximum, fkMinimum}) {
+    G->Columns()->Item(1)->Footer()->SetFormulaKind(kind);
+    EXPECT_THROW(G->CalculateFooter(), EConvertError) << int(kind);
+  }
+  // Rows that OnCalculateRow leaves out are not read.
+  G->OnCalculateRow = [](TObject*, Integer r, bool& accept) { accept = r != 1; };
+  G->Columns()->Item(1)->Footer()->SetFormulaKind(fkAverage);
+  G->CalculateFooter();
+  EXPECT_EQ(G->Columns()->Item(1)->Footer()->Caption(), u"5");  // 10 over both rows
+  EXPECT_EQ(G->Columns()->Item(2)->Footer()->Caption(), u"1000");
 }
 
 TEST_F(GridTest, VerticalBarFollowsAddsDeletesAndHides) {
@@ -644,7 +692,7 @@ TEST_F(GridTest, ResultGridSequence) {
   for (Integer r = 0; r < 50; ++r) {
     G->AddRow();
     G->SetCells(1, r, u"n" + IntToStr(r));
-    G->SetCells(2, r, r % 7 == 0 ? String() : IntToStr(r) + u".5");
+    G->SetCells(2, r, r % 7 == 0 ? String(u"0") : IntToStr(r) + u".5");
     G->SetCells(3, r, IntToStr(1000 + r));
   }
   G->EndUpdate();

@@ -617,7 +617,8 @@ TEST_F(XmlTest, DocumentLinesInUtf8) {
 TEST_F(XmlTest, TagsFromCaptions) {
   const std::pair<String, String> cases[] = {
       {u"xmlOrder Date", u"OrderDate"}, {u"XmL", u"Column0"},       {u"123", u"Column0"},
-      {u"ns:Name", u"nsName"},          {u":1abc", u"abc"},          {u" 9 _a-b.c!", u"_a-b.c"},
+      {u"ns:Name", u"ns:Name"},         {u":1abc", u":1abc"},        {u" 9 _a-b.c!", u"_a-b.c"},
+      {u"ab:c", u"ab:c"},               {u"1:x", u":x"},
       {u"Цена", u"Column0"},            {u"Price (€) 2", u"Price2"},
   };
   for (const auto& [caption, tag] : cases) {
@@ -630,6 +631,10 @@ TEST_F(XmlTest, TagsFromCaptions) {
     EXPECT_NE(doc.find("  <" + StringToUtf8(tag) + "></" + StringToUtf8(tag) + ">\r\n"), std::string::npos)
         << StringToUtf8(caption) << "\n" << doc;
     EXPECT_NE(doc.find("xmlns=\"urn:\""), std::string::npos);  // no names: an empty path
+    // Colons are name characters of XML 1.0: the file stays well-formed.
+    pugi::xml_document parsed;
+    ASSERT_TRUE(parsed.load_string(doc.c_str())) << doc;
+    EXPECT_EQ(parsed.child("NxGrid").child("Row").first_child().name(), StringToUtf8(tag));
     delete g;
   }
 }

@@ -229,8 +229,8 @@ TEST(SortedFooterTest, FootersOfSortedRows) {
   num->SetSortType(stNumeric);
   auto* inc = g.Columns()->Add<TNxIncrementColumn>(u"#");
   // Added in this order the sum is 1; in ascending order it would be 0 (1 is lost next to 1e16).
-  const std::vector<String> values = {u"1e16", u"1", u"-1e16", u"1", u"", u"x", u"7"};
-  for (const String& v : values) g.AddCells({v, v.empty() || v == u"x" ? String(u"0") : v});
+  const std::vector<String> values = {u"1e16", u"1", u"-1e16", u"1", u"0", u"0.0", u"7"};
+  for (const String& v : values) g.AddCells({v, v});
   g.DeleteRow(6);  // its slot is free: never read
   for (TNxCustomColumn* c : std::vector<TNxCustomColumn*>{text, num, inc}) c->Footer()->SetFormulaKind(fkSum);
   g.CalculateFooter();
@@ -251,7 +251,7 @@ TEST(SortedFooterTest, FootersOfSortedRows) {
   g.AddCells({u"2", u"2"});
   num->SetSorted(false);
   num->SetSortKind(skDescending);
-  num->SetSorted(true);  // F: 5 2 1 1 0 0; T: 5 2 1 1 "" x in some order
+  num->SetSorted(true);  // F: 5 2 1 1 0 0; T: 5 2 1 1 0 0.0 in some order
   std::vector<Integer> asked;
   g.OnCalculateRow = [&](TObject*, Integer r, bool& accept) {
     asked.push_back(r);
@@ -261,7 +261,7 @@ TEST(SortedFooterTest, FootersOfSortedRows) {
   text->Footer()->SetFormulaKind(fkNone);  // each footer asks every row
   inc->Footer()->SetFormulaKind(fkNone);
   const std::pair<TFormulaKind, double> cases[] = {
-      {fkSum, 2}, {fkAverage, 0.5}, {fkMaximum, 1}, {fkMinimum, 0}, {fkCount, 4}};
+      {fkSum, 2}, {fkAverage, 0.4}, {fkMaximum, 1}, {fkMinimum, 0}, {fkCount, 4}};  // average over 5
   for (auto [kind, expected] : cases) {
     num->Footer()->SetFormulaKind(kind);
     asked.clear();
@@ -271,8 +271,16 @@ TEST(SortedFooterTest, FootersOfSortedRows) {
   }
   num->Footer()->SetFormulaKind(fkNone);
   text->Footer()->SetFormulaKind(fkAverage);
-  g.CalculateFooter();  // every row: 5, 1, 1 count ("" and x give no number; 2 rejected)
-  EXPECT_EQ(text->Footer()->FormulaValue(), 7.0 / 3);
+  g.CalculateFooter();  // every row: 5, 1, 1, 0 and 0 count (2 rejected), over the six rows
+  EXPECT_EQ(text->Footer()->FormulaValue(), 7.0 / 6);
+  // A text without a number in a counted row is an error; in the rejected row it is not read.
+  for (Integer r = 0; r < g.RowCount(); ++r)
+    if (g.Cells(0, r) == u"2") g.SetCells(0, r, u"x");
+  g.CalculateFooter();
+  EXPECT_EQ(text->Footer()->FormulaValue(), 7.0 / 6);
+  for (Integer r = 0; r < g.RowCount(); ++r)
+    if (g.Cells(0, r) == u"0.0") g.SetCells(0, r, String());
+  EXPECT_THROW(g.CalculateFooter(), EConvertError);
 }
 
 // Number orders of many rows (where the sort no longer compares pairs) against a stable sort

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
@@ -333,6 +336,78 @@ TEST(ShellAndLanguage, ShellOpenGoesThroughTheHandlerAndReportsMissingFiles) {
   EXPECT_EQ(opened, (std::vector<String>{name, u"https://example.org/help"}));
   std::filesystem::remove(file);
   SetShellOpenHandler(previous);
+}
+
+TEST(ShellAndLanguage, AFileNoProgramOpensIsReportedWithItsPath) {
+  // The desktop's opener is a stand-in script on PATH that ends as the real one does: 0 when
+  // a program took the file, 3 when none is known for its type.
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("fenwic-shell-open-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "bin");
+  const fs::path file = dir / "report output.pdf";
+  { FILE* f = std::fopen(file.string().c_str(), "w"); std::fclose(f); }
+  const String name = Utf8ToString(file.string());
+  const char* oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath ? oldPath : "";
+  ::setenv("PATH", ((dir / "bin").string() + ":" + savedPath).c_str(), 1);
+  auto opener = [&](int Code) {
+    const fs::path script = dir / "bin" / "xdg-open";
+    FILE* f = std::fopen(script.string().c_str(), "w");
+    std::fprintf(f, "#!/bin/sh\necho \"$1\" >> '%s'\nexit %d\n", (dir / "opened.txt").string().c_str(), Code);
+    std::fclose(f);
+    fs::permissions(script, fs::perms::owner_all);
+  };
+  // Waits until the opener has ended and the event loop has run what it queued.
+  auto settle = [&](std::size_t Opened) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto lines = [&] {
+      std::ifstream in(dir / "opened.txt");
+      std::size_t n = 0;
+      for (std::string l; std::getline(in, l);) ++n;
+      return n;
+    };
+    while (lines() < Opened && std::chrono::steady_clock::now() < end) ProcessPendingEvents();
+    for (int i = 0; i < 50; ++i) {
+      ProcessPendingEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(lines(), Opened);
+  };
+  TTestDialogResponder dialogs;
+
+  opener(0);
+  EXPECT_GT(ShellExecute(nullptr, u"open", name, u"", u"", SW_SHOWNORMAL), 32);
+  settle(1);
+  EXPECT_TRUE(dialogs.Shown().empty());
+
+  opener(3);
+  EXPECT_TRUE(OpenDocument(name));
+  settle(2);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.LastShown().DlgType, mtWarning);
+  EXPECT_NE(dialogs.LastShown().Text.find(name), String::npos) << StringToUtf8(dialogs.LastShown().Text);
+
+  // No opener at all.
+  fs::remove(dir / "bin" / "xdg-open");
+  ::setenv("PATH", (dir / "bin").string().c_str(), 1);
+  dialogs.ClearShown();
+  OpenDocument(name);
+  settle(2);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_NE(dialogs.LastShown().Text.find(name), String::npos);
+  ::setenv("PATH", savedPath.c_str(), 1);
+
+  // A handler that cannot open the file: told at once. Links are not files: nothing shown.
+  auto previous = SetShellOpenHandler([](const String&, const String&) { return false; });
+  dialogs.ClearShown();
+  EXPECT_EQ(ShellExecute(nullptr, u"open", name, u"", u"", SW_SHOWNORMAL), SE_ERR_NOASSOC);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_NE(dialogs.LastShown().Text.find(name), String::npos);
+  EXPECT_FALSE(OpenDocument(u"https://example.org/help"));
+  EXPECT_EQ(dialogs.Shown().size(), 1u);
+  SetShellOpenHandler(previous);
+  fs::remove_all(dir);
 }
 
 TEST(ShellAndLanguage, LanguageIdsOfLocales) {

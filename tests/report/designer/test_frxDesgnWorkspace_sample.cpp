@@ -51,7 +51,7 @@ void BuildDesignerBands(TfrxReport& R) {
   R.ScriptText()->SetText(
       u"procedure Memo2OnBeforePrint(Sender: TfrxComponent);\n"
       u"begin\n"
-      u"  Memo2.Font.Bold := True;\n"
+      u"  Memo2.Font.Style := fsBold;\n"
       u"end;\n\nbegin\n\nend.");
   auto* page = new TfrxReportPage(&R);
   page->SetName(u"Page1");

@@ -2,6 +2,8 @@
 // encryption, rendering against the preview's drawing) and the raw file for what only the
 // bytes show.
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <regex>
 
 #include "platform/rtl/CodePages.h"
@@ -739,6 +741,62 @@ TEST(PdfExportDialog, SlaveExportHidesOpenAndAsksNoFile) {
   EXPECT_FALSE(openVisible);
   EXPECT_TRUE(outlineEnabled);
   EXPECT_FALSE(pdf.OpenAfterExport());
+}
+
+TEST(PdfExportDialog, ThePageListIsCheckedWhenOkIsPressed) {
+  // A page list that does not read keeps the dialog open on its export tab with an error,
+  // before any file is asked for; the filter keeps its last valid list. A cancel then stores
+  // nothing; a valid list goes through.
+  TempDir dir;
+  OnePage doc;
+  doc.Prepare();
+  TTestDialogResponder responder;
+  TfrxPDFExport pdf(nullptr);
+  pdf.SetReport(doc.Report.get());
+  pdf.SetPageNumbers(u"3");
+  const char16_t* bad[] = {u"-,0,99", u",", u"1,,2", u"2-x"};
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel);
+    responder.ClearShown();
+    std::vector<String> errors;
+    bool stayed = true;
+    // One step per turn of the dialog's loop: OK is checked when the loop takes it.
+    std::function<void(size_t)> step = [&](size_t i) {
+      auto* d = ObjectAs<TfrxPDFExportDialog>(Screen->ActiveForm());
+      if (!d) return;
+      if (i > 0) {
+        stayed = stayed && d->Visible() && d->PageControl1->ActivePage() == d->ExportPage;
+        errors.push_back(responder.Shown().empty() ? String() : responder.LastShown().Text);
+      }
+      if (i < std::size(bad)) {
+        d->PageControl1->SetActivePage(d->InfoPage);
+        d->Range.PageNumbersE->SetText(bad[i]);
+        d->OkB->Click();
+        Application->QueueCall([&step, i] { step(i + 1); });
+        return;
+      }
+      if (cancel) {
+        d->CancelB->Click();
+        return;
+      }
+      responder.AnswerFile(dir.File("pages.pdf"));
+      d->Range.PageNumbersE->SetText(u"1-2,5-");
+      d->OkB->Click();
+    };
+    Application->QueueCall([&step] { step(0); });
+    EXPECT_EQ(pdf.ShowModal(), cancel ? mrCancel : mrOk);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(U8(errors[0]).rfind("'' is not a valid integer value", 0), 0u) << U8(errors[0]);
+    EXPECT_NE(U8(errors[3]).find("'x'"), std::string::npos) << U8(errors[3]);
+    for (const String& e : errors) EXPECT_NE(U8(e).find("1,3,5-12"), std::string::npos) << U8(e);
+    // Four error boxes, then (on OK) the save dialog.
+    ASSERT_EQ(responder.Shown().size(), cancel ? 4u : 5u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(responder.Shown()[i].Kind, TDialogKind::Message);
+    EXPECT_EQ(U8(pdf.PageNumbers()), cancel ? "3" : "1-2,5-");
+  }
+  EXPECT_EQ(responder.Shown().back().Kind, TDialogKind::SaveFile);
+  EXPECT_EQ(U8(pdf.FileName()), dir.Str("pages.pdf"));
 }
 
 TEST(PdfExportDialog, PasswordsTheCodePageCannotHoldAreRefused) {

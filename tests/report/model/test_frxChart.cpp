@@ -723,6 +723,35 @@ void BuildPeopleChartReport(TfrxReport& R) {
   R.ReportOptions()->FAuthor = u"Fenwic";
   R.ReportOptions()->FCreateDate = EncodeDate(2026, 12, 12);
   R.ReportOptions()->FLastChange = EncodeDate(2026, 12, 12);
+  // The age from the field born, whether the query gives a date or a text: as SQLite keeps a
+  // date ("1980-04-17 00:00:00.000") or as the sample's queries format it ("17.04.1980").
+  R.ScriptText()->SetText(
+      u"// The age of a person born on Born: a date, or a text \"yyyy-mm-dd ...\" or \"dd.mm.yyyy\".\r\n"
+      u"// Null without a birth date.\r\n"
+      u"function Age(Born: Variant): Variant;\r\n"
+      u"var\r\n"
+      u"  S: String;\r\n"
+      u"  Year: Integer;\r\n"
+      u"begin\r\n"
+      u"  Result := Null;\r\n"
+      u"  if VarType(Born) = varDate then\r\n"
+      u"    Year := YearOf(Born)\r\n"
+      u"  else\r\n"
+      u"  begin\r\n"
+      u"    S := Trim(VarToStr(Born));\r\n"
+      u"    if (Length(S) >= 10) and (Copy(S, 5, 1) = '-') then\r\n"
+      u"      Year := StrToInt(Copy(S, 1, 4))\r\n"
+      u"    else if (Length(S) >= 10) and (Copy(S, 3, 1) = '.') then\r\n"
+      u"      Year := StrToInt(Copy(S, 7, 4))\r\n"
+      u"    else\r\n"
+      u"      Exit;\r\n"
+      u"  end;\r\n"
+      u"  Result := YearOf(Date) - Year;\r\n"
+      u"end;\r\n"
+      u"\r\n"
+      u"begin\r\n"
+      u"\r\n"
+      u"end.");
   R.DataSets()->Add(nullptr);
   R.DataSets()->Items(0)->SetDataSetName(u"Report");
   auto* page = new TfrxReportPage(&R);
@@ -752,7 +781,7 @@ void BuildPeopleChartReport(TfrxReport& R) {
     const char16_t* Text;
   } columns[] = {{u"DataName", 0, 300, u"[Report.\"name\"]"},
                  {u"DataCity", 310, 200, u"[Report.\"city\"]"},
-                 {u"DataAge", 520, 80, u"[YearOf(Date) - YearOf(<Report.\"born\">)]"}};
+                 {u"DataAge", 520, 80, u"[Age(<Report.\"born\">)]"}};
   for (const auto& c : columns) {
     auto* m = new TfrxMemoView(data);
     m->SetName(c.Name);
@@ -790,7 +819,7 @@ void BuildPeopleChartReport(TfrxReport& R) {
   ages->SetDataType(dtBandData);
   ages->SetDataBand(data);
   ages->SetSource(1, u"<Report.\"name\">");
-  ages->SetSource(2, u"YearOf(Date) - YearOf(<Report.\"born\">)");
+  ages->SetSource(2, u"Age(<Report.\"born\">)");
   R.CheckDataPage();
   FormatSettings = saved;
 }
