@@ -70,8 +70,10 @@ void TCustomForm::ApplyWindowSizeHints() {
     const TRect cr = ClientRect();
     const int w = std::max<Integer>(1, cr.Width()), h = std::max<Integer>(1, cr.Height() + MenuHeight());
     if (!SizeableBorder(FBorderStyle)) {
-      // Maximised or minimised by the program: the window manager sizes it.
-      if (FWindowState == wsNormal) minSize = maxSize = QSize(w, h);
+      // Maximised or minimised (or on the way back from it): the window manager sizes it.
+      const bool normal = FWindowState == wsNormal &&
+                          !(outer->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+      if (normal) minSize = maxSize = QSize(w, h);
     } else {
       // The constraints are outer sizes; the window is the form less its frame and caption.
       const Integer ncw = NonClientWidth(), nch = NonClientHeight();

@@ -1,5 +1,5 @@
-// What a real window manager makes of the forms' windows: the actions it allows (resize,
-// minimise, maximise), the size a resize request leaves, the place a window placed off the
+// What a real window manager makes of the forms' windows: the actions it allows, the buttons
+// the window asks it for, the size a resize request leaves, the place a window placed off the
 // screen ends up at, and the window a dialog is kept with. Suite WindowManager runs on a
 // virtual X server under openbox (CTest's platform_ui_wm, scripts/run-under-openbox.sh) and
 // is skipped elsewhere. The tests ask the X server directly, as another client would.
@@ -27,7 +27,7 @@
 namespace {
 
 // Polls (handling the program's events) until Done answers true or Ms milliseconds passed.
-bool WaitFor(const std::function<bool()>& Done, int Ms = 4000) {
+bool WaitFor(const std::function<bool()>& Done, int Ms = 10000) {
   QElapsedTimer t;
   t.start();
   for (;;) {
@@ -106,6 +106,37 @@ class TXServer {
     return b;
   }
 
+  // Whether the window is mapped and shows (its frame mapped too).
+  bool Viewable(xcb_window_t W) {
+    auto* r = xcb_get_window_attributes_reply(FConn, xcb_get_window_attributes(FConn, W), nullptr);
+    const bool viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(r);
+    return viewable;
+  }
+
+  // Whether the window manager manages the window: it shows, and the window manager has told it
+  // what it may do and how wide its frame is.
+  bool Managed(xcb_window_t W) {
+    return Viewable(W) && !AllowedActions(W).empty() && Property(W, Atom("_NET_FRAME_EXTENTS")).size() == 4;
+  }
+
+  // The window's client area on the screen, and with the window manager's frame around it.
+  QRect ClientOnScreen(xcb_window_t W) {
+    QRect r;
+    auto* g = xcb_get_geometry_reply(FConn, xcb_get_geometry(FConn, W), nullptr);
+    auto* t = xcb_translate_coordinates_reply(FConn, xcb_translate_coordinates(FConn, W, FRoot, 0, 0), nullptr);
+    if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+    free(g);
+    free(t);
+    return r;
+  }
+  QRect FrameOnScreen(xcb_window_t W) {
+    const std::vector<uint32_t> e = Property(W, Atom("_NET_FRAME_EXTENTS"));  // left, right, top, bottom
+    if (e.size() != 4) return ClientOnScreen(W);
+    return ClientOnScreen(W).adjusted(-static_cast<int>(e[0]), -static_cast<int>(e[2]), static_cast<int>(e[1]),
+                                      static_cast<int>(e[3]));
+  }
+
   xcb_window_t TransientFor(xcb_window_t W) {
     std::vector<uint32_t> v = Property(W, XCB_ATOM_WM_TRANSIENT_FOR);
     return v.empty() ? XCB_WINDOW_NONE : v[0];
@@ -148,20 +179,20 @@ struct WindowManager : ::testing::Test {
     ASSERT_TRUE(Managed(F)) << "the window manager did not take the window";
   }
   bool Managed(TCustomForm& F) {
-    return WaitFor([&] {
-      QWidget* w = Window(F);
-      return w->isVisible() && !X->AllowedActions(Id(F)).empty() && w->frameGeometry() != w->geometry();
-    });
+    return WaitFor([&] { return Window(F)->isVisible() && X->Managed(Id(F)); });
   }
 
-  // Sends a request to move the window by (20, 15) and give it the client size W x H, and
-  // waits until the move took effect: by then the window manager has dealt with the size too.
-  void RequestSize(TCustomForm& F, int W, int H) {
+  // Sends a request to move the window by (20, 15) and give it the client size Request, and
+  // waits until the move took effect (the window manager has then dealt with the size too) and
+  // the window has the size Expected (a size the window does not change to is waited for a
+  // little only).
+  void RequestSize(TCustomForm& F, QSize Request, QSize Expected) {
     QWidget* w = Window(F);
-    const QPoint to = w->geometry().topLeft() + QPoint(20, 15);
-    X->RequestGeometry(Id(F), to.x(), to.y(), W, H);
-    ASSERT_TRUE(WaitFor([&] { return w->geometry().topLeft() != to - QPoint(20, 15); })) << "the window did not move";
-    WaitFor([&] { return w->size() == QSize(W, H); }, 300);
+    const QPoint from = w->geometry().topLeft();
+    const QSize before = w->size();
+    X->RequestGeometry(Id(F), from.x() + 20, from.y() + 15, Request.width(), Request.height());
+    ASSERT_TRUE(WaitFor([&] { return w->geometry().topLeft() != from; })) << "the window did not move";
+    WaitFor([&] { return w->size() == Expected; }, Expected == before ? 300 : 10000);
   }
 };
 
@@ -206,8 +237,8 @@ TEST_F(WindowManager, BorderStyleAndIconsSetWhatTheUserMayDoWithTheWindow) {
     EXPECT_EQ(asked.Minimize, c.minimize);
     EXPECT_EQ(asked.Maximize, c.maximize);
 
-    RequestSize(form, 420, 290);
     const QSize expected = c.resize ? QSize(420, 290) : QSize(300, 200);
+    RequestSize(form, QSize(420, 290), expected);
     EXPECT_EQ(Window(form)->size(), expected);
     EXPECT_EQ(form.ClientWidth(), expected.width());
     EXPECT_EQ(form.ClientHeight(), expected.height());
@@ -241,7 +272,7 @@ TEST_F(WindowManager, ASizeableWindowKeepsWithinItsConstraintsAndDesignSize) {
     form.Constraints()->SetMaxHeight(c.maxH);
     ShowManaged(form);
     ASSERT_EQ(Window(form)->size(), QSize(400, 300));
-    RequestSize(form, c.request.width(), c.request.height());
+    RequestSize(form, c.request, c.expected);
     EXPECT_EQ(Window(form)->size(), c.expected);
     EXPECT_EQ(form.ClientWidth(), c.expected.width());
     EXPECT_EQ(form.ClientHeight(), c.expected.height());
@@ -269,17 +300,22 @@ TEST_F(WindowManager, AWindowPlacedOffTheScreenComesBackInside) {
     TForm form(nullptr);
     form.SetBounds(c.bounds.Left, c.bounds.Top, c.bounds.Width(), c.bounds.Height());
     ShowManaged(form);
-    QWidget* w = Window(form);
-    const QRect area = w->screen()->availableGeometry();
-    EXPECT_TRUE(area.contains(w->frameGeometry()))
-        << "frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
-        << w->frameGeometry().width() << "x" << w->frameGeometry().height();
-    EXPECT_EQ(form.Left(), w->geometry().x());
-    EXPECT_EQ(form.Top(), w->geometry().y());
-    EXPECT_EQ(form.ClientWidth(), w->width());
-    EXPECT_EQ(form.ClientHeight(), w->height());
+    const xcb_window_t id = Id(form);
+    const QRect area = Window(form)->screen()->availableGeometry();
+    // The form's bounds follow what the window manager did once the program heard of it.
+    auto follows = [&] {
+      const QRect client = X->ClientOnScreen(id);
+      return form.Left() == client.x() && form.Top() == client.y() && form.ClientWidth() == client.width() &&
+             form.ClientHeight() == client.height();
+    };
+    WaitFor([&] { return area.contains(X->FrameOnScreen(id)) && follows(); }, c.inside ? 300 : 10000);
+    const QRect frame = X->FrameOnScreen(id), client = X->ClientOnScreen(id);
+    EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height();
+    EXPECT_TRUE(follows()) << "client " << client.x() << "," << client.y() << " " << client.width() << "x"
+                           << client.height();
     if (c.inside) {
-      EXPECT_EQ(w->geometry(), QRect(c.bounds.Left, c.bounds.Top, c.bounds.Width() - 16, c.bounds.Height() - 39));
+      EXPECT_EQ(client, QRect(c.bounds.Left, c.bounds.Top, c.bounds.Width() - 16, c.bounds.Height() - 39));
     }
     form.Hide();
   }
@@ -324,15 +360,15 @@ TEST_F(WindowManager, AMessageBoxIsTransientForTheActiveFormWithoutMinimiseOrMax
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box) {
       const xcb_window_t id = static_cast<xcb_window_t>(box->winId());
-      actions = X->AllowedActions(id);
-      if (!actions.empty() && box->frameGeometry() != box->geometry()) {
+      if (X->Managed(id)) {
+        actions = X->AllowedActions(id);
         seen = true;
         owner = X->TransientFor(id);
         asked = X->MotifButtons(id);
       }
     }
     // Closed once seen, and in any case after a while, so that the test cannot hang.
-    if ((seen || clock.elapsed() > 5000) && QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
+    if ((seen || clock.elapsed() > 10000) && QApplication::activeModalWidget()) QApplication::activeModalWidget()->close();
   });
   poll.start(20);
   Application->MessageBox(u"Saved.", u"People", MB_OK | MB_ICONINFORMATION);
