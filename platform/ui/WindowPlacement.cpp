@@ -90,6 +90,7 @@ void TCustomForm::ApplyWindowSizeHints() {
         maxSize.setHeight(std::max<int>(minSize.height(), Constraints()->MaxHeight() - nch));
     }
   }
+  if (outer->minimumSize() == minSize && outer->maximumSize() == maxSize) return;
   // Widened first, so that no step asks for a minimum above the maximum.
   if (outer->maximumSize() != unlimited) outer->setMaximumSize(unlimited);
   if (outer->minimumSize() != minSize) outer->setMinimumSize(minSize);
