@@ -34,6 +34,18 @@ bool ScreensShowWindows() {
   return !offscreen;
 }
 
+// The frame around a window's client area: the window manager's once the window was shown,
+// else the frame the form reckons with (NonClientWidth and NonClientHeight, the caption at the
+// top).
+TRect FrameAround(QWidget* Outer, Integer NonClientW, Integer NonClientH) {
+  if (QWindow* wh = Outer->windowHandle()) {
+    const QMargins real = wh->frameMargins();
+    if (!real.isNull()) return Rect(real.left(), real.top(), real.right(), real.bottom());
+  }
+  const Integer side = NonClientW / 2;
+  return Rect(side, NonClientH - side, side, side);
+}
+
 }  // namespace
 
 TRect FitWindowIntoScreens(const TRect& Window, const std::vector<TRect>& Areas, std::size_t Primary) {
@@ -78,12 +90,20 @@ void TCustomForm::ApplyWindowSizeHints() {
       // The constraints are outer sizes; the window is the form less its frame and caption.
       const Integer ncw = NonClientWidth(), nch = NonClientHeight();
       const bool designMinimum = FDesignSizeKnown && !ObjectAs<TCustomDockForm>(this);
-      auto lower = [&](Integer constraint, Integer nc, Integer design, int now) {
+      // The design size as a minimum never keeps the window from fitting on its screen (or
+      // from being maximised there).
+      QSize room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      if (QScreen* screen = outer->screen()) {
+        const TRect m = FrameAround(outer, ncw, nch);
+        const QRect area = screen->availableGeometry();
+        room = QSize(std::max<int>(1, area.width() - m.Left - m.Right), std::max<int>(1, area.height() - m.Top - m.Bottom));
+      }
+      auto lower = [&](Integer constraint, Integer nc, Integer design, int now, int fits) {
         if (constraint > 0) return std::max<Integer>(1, constraint - nc);
-        return designMinimum ? std::min<Integer>(design, now) : 0;
+        return designMinimum ? std::min<Integer>({design, now, fits}) : 0;
       };
-      minSize = QSize(lower(Constraints()->MinWidth(), ncw, FDesignWindowSize.X, w),
-                      lower(Constraints()->MinHeight(), nch, FDesignWindowSize.Y, h));
+      minSize = QSize(lower(Constraints()->MinWidth(), ncw, FDesignWindowSize.X, w, room.width()),
+                      lower(Constraints()->MinHeight(), nch, FDesignWindowSize.Y, h, room.height()));
       if (Constraints()->MaxWidth() > 0)
         maxSize.setWidth(std::max<int>(minSize.width(), Constraints()->MaxWidth() - ncw));
       if (Constraints()->MaxHeight() > 0)
@@ -112,14 +132,7 @@ void TCustomForm::PrepareWindowForShow() {
   }
   if (FBorderStyle == bsDialog) KeepWithActiveForm();
   if (FWindowState != wsNormal || !ScreensShowWindows()) return;
-  // The frame around the client area: the window manager's once the window was shown, else the
-  // frame the form reckons with.
-  TRect m = Rect(NonClientWidth() / 2, NonClientHeight() - NonClientWidth() / 2, NonClientWidth() / 2,
-                 NonClientWidth() / 2);
-  if (QWindow* wh = outer->windowHandle()) {
-    const QMargins real = wh->frameMargins();
-    if (!real.isNull()) m = Rect(real.left(), real.top(), real.right(), real.bottom());
-  }
+  const TRect m = FrameAround(outer, NonClientWidth(), NonClientHeight());
   const TRect frame = Rect(FLeft - m.Left, FTop - m.Top, FLeft + w + m.Right, FTop + h + m.Bottom);
   std::vector<TRect> areas;
   std::size_t primary = 0;

@@ -287,6 +287,7 @@ TEST_F(WindowManager, AWindowPlacedOffTheScreenComesBackInside) {
     const char* name;
     TRect bounds;  // Left, Top: the client area's place; Width, Height: the outer size
     bool inside;
+    TWindowState state = wsNormal;
   };
   const Case cases[] = {
       {"on the screen", Bounds(100, 120, 316, 239), true},
@@ -294,11 +295,13 @@ TEST_F(WindowManager, AWindowPlacedOffTheScreenComesBackInside) {
       {"title bar above the top", Bounds(200, 0, 316, 239), false},
       {"past the bottom right corner", Bounds(900, 650, 316, 239), false},
       {"larger than the screen", Bounds(10, 30, 1500, 1100), false},
+      {"larger than the screen, maximised", Bounds(10, 30, 1500, 1100), false, wsMaximized},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TForm form(nullptr);
     form.SetBounds(c.bounds.Left, c.bounds.Top, c.bounds.Width(), c.bounds.Height());
+    form.SetWindowState(c.state);
     ShowManaged(form);
     const xcb_window_t id = Id(form);
     const QRect area = Window(form)->screen()->availableGeometry();
