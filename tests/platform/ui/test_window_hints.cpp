@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -136,6 +137,8 @@ TEST(FileDialogFilter, EachPatternShowsOnce) {
   EXPECT_FALSE(open.Execute());
   poll.stop();
   SetDialogService(previous);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
   const std::string expected =
       "Report (*.do3) | All (*.gif *.png) | Text (*.txt) | Pictures (*.bmp *.dib) | Text (tab separated) (*.tab) | *.csv";
   EXPECT_EQ(shown.join(" | ").toStdString(), expected);
