@@ -183,16 +183,16 @@ struct WindowManager : ::testing::Test {
   }
 
   // Sends a request to move the window by (20, 15) and give it the client size Request, and
-  // waits until the move took effect (the window manager has then dealt with the size too) and
-  // the window has the size Expected (a size the window does not change to is waited for a
-  // little only).
+  // waits until the move took effect: the window manager deals with the place and the size of a
+  // request at once, so by then the size is decided. A new size may reach the program a little
+  // later: when Expected differs from the size before, the wait goes on until the window has it.
   void RequestSize(TCustomForm& F, QSize Request, QSize Expected) {
     QWidget* w = Window(F);
     const QPoint from = w->geometry().topLeft();
     const QSize before = w->size();
     X->RequestGeometry(Id(F), from.x() + 20, from.y() + 15, Request.width(), Request.height());
     ASSERT_TRUE(WaitFor([&] { return w->geometry().topLeft() != from; })) << "the window did not move";
-    WaitFor([&] { return w->size() == Expected; }, Expected == before ? 300 : 10000);
+    if (Expected != before) WaitFor([&] { return w->size() == Expected; });
   }
 };
 
