@@ -65,5 +65,7 @@ cups_setup() {
   $SUDO cupsaccept fenwic-pdf 2>/dev/null || true
 }
 cups_setup
+# The tests that need a real window manager (platform_ui_wm) start a virtual X server with
+# openbox of their own through scripts/run-under-openbox.sh.
 cd "$BUILD_DIR"
 ctest --output-on-failure -j "$JOBS" "$@"

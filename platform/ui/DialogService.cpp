@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -150,14 +151,41 @@ TModalResult DefaultMessageResult(const TDialogRequest& r) {
   return mrOk;
 }
 
-// Qt file-dialog filter from "Text|*.txt|All|*.*".
+// The toolkit's file-dialog filter from "Text files (*.txt)|*.txt|All|*.*": one entry per
+// description and pattern list. The toolkit shows an entry as it stands and filters by the
+// patterns in its last parentheses, separated by spaces. A description that already ends with
+// its patterns in parentheses, as most do ("Report (*.do3)", "All (*.gif;*.png)"), gets the
+// pattern list in place of those parentheses, so that each pattern shows once; any other
+// description gets it appended.
+QString QtFilterEntry(const QString& description, const QString& patternList) {
+  QStringList patterns;
+  for (const QString& p : patternList.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (!p.trimmed().isEmpty()) patterns << p.trimmed();
+  if (patterns.isEmpty()) patterns << QStringLiteral("*");
+  const QString list = patterns.join(QLatin1Char(' '));
+  QString text = description.trimmed();
+  // Trailing parentheses that hold only wildcard patterns are the description's own list.
+  if (text.endsWith(QLatin1Char(')'))) {
+    const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+    if (open >= 0) {
+      const QString inner = text.mid(open + 1, text.size() - open - 2);
+      const QStringList shown = inner.split(QRegularExpression(QStringLiteral("[;,\\s]+")), Qt::SkipEmptyParts);
+      const bool onlyPatterns = !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [](const QString& t) {
+        return t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('?'));
+      });
+      if (onlyPatterns) text = text.left(open).trimmed();
+    }
+  }
+  // A description that is nothing but the patterns shows them once.
+  if (text.isEmpty() || text == list || text == patternList.trimmed()) return list;
+  return text + QStringLiteral(" (") + list + QLatin1Char(')');
+}
+
 QString QtFilter(const String& filter, std::vector<QString>& entries) {
   QStringList parts = ToQ(filter).split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    QString e = parts[i] + " (" + patterns + ")";
+    QString e = QtFilterEntry(parts[i], parts[i + 1]);
     out << e;
     entries.push_back(e);
   }

@@ -1025,6 +1025,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   FLeft = 0;
   FTop = 0;
   SetBounds(0, 0, 320 + NonClientWidth(), 240 + NonClientHeight());
+  FConstraints->OnChange = [this](TObject*) { ApplyWindowSizeHints(); };
   FFormState.Exclude(fsCreating);
 }
 
@@ -1128,6 +1129,7 @@ void TCustomForm::LayoutWindow() {
 
 void TCustomForm::UpdateWidgetGeometry() {
   if (!FWindow) return;
+  ApplyWindowSizeHints();
   if (DrawsOwnFrame()) {
     // The widget is the whole form, frame included.
     FWindow->Outer->setGeometry(FLeft, FTop, std::max(1, FWidth), std::max(1, FHeight));
@@ -1306,6 +1308,10 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle V) {
       if (FBorderIcons.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
       if (FBorderIcons.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
       if (FBorderIcons.Contains(biMaximize) && V == bsSizeable) flags |= Qt::WindowMaximizeButtonHint;
+      // An X window manager takes a window that names none of these buttons for one that may do
+      // everything, minimise and maximise included: the close button keeps those away.
+      if (!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)))
+        flags |= Qt::WindowCloseButtonHint;
       break;
   }
   if (FPopupMode) flags = Qt::Popup | Qt::FramelessWindowHint;
@@ -1386,6 +1392,7 @@ TWindowState TCustomForm::WindowState() const {
 
 void TCustomForm::SetWindowState(TWindowState V) {
   FWindowState = V;
+  ApplyWindowSizeHints();
   if (!FWindow || !FWindow->Outer->isVisible()) return;
   TOwnWindowStateChange own;
   switch (V) {
@@ -1547,6 +1554,7 @@ void TCustomForm::CMVisibleChanged() {
     }
     FFormState.Exclude(fsShowing);
     if (!FVisible) return;  // OnShow hid it again
+    PrepareWindowForShow();
     UpdateWidgetGeometry();
     // The control to focus: the active control, or the first in tab order. The toolkit
     // remembers it for the window, so activation focuses it rather than its own first widget.

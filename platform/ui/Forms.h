@@ -306,6 +306,14 @@ class TCustomForm : public TScrollingWinControl {
   TPoint FFrameDragStart;
   TRect FFrameDragBounds;
   bool FFrameDragMoved = false;
+  // The window as the window manager sees it (WindowPlacement.cpp): the sizes the user may give
+  // it (set with every change of its bounds or border), and, each time it shows, the size it was
+  // designed at, the form a dialog is kept with, and a place wholly on one screen.
+  void ApplyWindowSizeHints();
+  void PrepareWindowForShow();
+  void KeepWithActiveForm();
+  bool FDesignSizeKnown = false;
+  TPoint FDesignWindowSize;
   friend class TApplication;
   friend class TScreen;
   friend struct TWidgetBridge;

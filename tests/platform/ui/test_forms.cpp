@@ -255,9 +255,9 @@ TEST_F(FormFixture, ClientSizeAndPositionOnScreen) {
   EXPECT_NEAR(form.Left() + form.Width() / 2, wa.Left + wa.Width() / 2, 1);
   EXPECT_NEAR(form.Top() + form.Height() / 2, wa.Top + wa.Height() / 2, 1);
   // The user resizes the window: the client size follows.
-  SimulateWindowResize(&form, 500, 300);
-  EXPECT_EQ(form.ClientWidth(), 500);
-  EXPECT_EQ(form.ClientHeight(), 300);
+  SimulateWindowResize(&form, 760, 480);
+  EXPECT_EQ(form.ClientWidth(), 760);
+  EXPECT_EQ(form.ClientHeight(), 480);
   form.Hide();
 }
 

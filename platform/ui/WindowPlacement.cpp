@@ -1,0 +1,174 @@
+// How a form's window meets the window manager: the sizes the user may give it, the screen it
+// lies on, and the window a dialog is kept with.
+#include "platform/ui/WindowPlacement_p.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+#include "platform/ui/Controls_p.h"
+#include "platform/ui/Docking.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+std::int64_t OverlapArea(const TRect& A, const TRect& B) {
+  const Integer w = std::min(A.Right, B.Right) - std::max(A.Left, B.Left);
+  const Integer h = std::min(A.Bottom, B.Bottom) - std::max(A.Top, B.Top);
+  return w > 0 && h > 0 ? static_cast<std::int64_t>(w) * h : 0;
+}
+
+bool Contains(const TRect& Outer, const TRect& Inner) {
+  return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right &&
+         Inner.Bottom <= Outer.Bottom;
+}
+
+bool SizeableBorder(TFormBorderStyle Style) { return Style == bsSizeable || Style == bsSizeToolWin; }
+
+// The offscreen platform shows no window to anyone: there is no screen a window could be lost
+// on, and the program's own bounds stay as it set them.
+bool ScreensShowWindows() {
+  static const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+  return !offscreen;
+}
+
+// The frame around a window's client area: the window manager's once the window was shown,
+// else the frame the form reckons with (NonClientWidth and NonClientHeight, the caption at the
+// top).
+TRect FrameAround(QWidget* Outer, Integer NonClientW, Integer NonClientH) {
+  if (QWindow* wh = Outer->windowHandle()) {
+    const QMargins real = wh->frameMargins();
+    if (!real.isNull()) return Rect(real.left(), real.top(), real.right(), real.bottom());
+  }
+  const Integer side = NonClientW / 2;
+  return Rect(side, NonClientH - side, side, side);
+}
+
+}  // namespace
+
+TRect FitWindowIntoScreens(const TRect& Window, const std::vector<TRect>& Areas, std::size_t Primary) {
+  if (Areas.empty()) return Window;
+  for (const TRect& a : Areas)
+    if (Contains(a, Window)) return Window;
+  std::size_t best = Primary < Areas.size() ? Primary : 0;
+  std::int64_t bestOverlap = 0;
+  for (std::size_t i = 0; i < Areas.size(); ++i) {
+    const std::int64_t o = OverlapArea(Window, Areas[i]);
+    if (o > bestOverlap) {
+      bestOverlap = o;
+      best = i;
+    }
+  }
+  const TRect& a = Areas[best];
+  const Integer w = std::min(Window.Width(), a.Width()), h = std::min(Window.Height(), a.Height());
+  const Integer l = std::clamp(Window.Left, a.Left, a.Right - w);
+  const Integer t = std::clamp(Window.Top, a.Top, a.Bottom - h);
+  return Bounds(l, t, w, h);
+}
+
+// The window (client area and menu bar) may take these sizes: a border style that is not
+// sizeable keeps the size the program gives it; a sizeable one lies between its Constraints,
+// and without a minimum it keeps at least the size it was designed at (the size it had when it
+// was first shown, or a smaller one the program gave it since). A form that is not a window of
+// its own, or a pop-up, has no limits.
+void TCustomForm::ApplyWindowSizeHints() {
+  QWidget* outer = WidgetOf(this);
+  if (!outer) return;
+  const QSize none(0, 0), unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  QSize minSize = none, maxSize = unlimited;
+  if (!FParent && !FPopupMode) {
+    const TRect cr = ClientRect();
+    const int w = std::max<Integer>(1, cr.Width()), h = std::max<Integer>(1, cr.Height() + MenuHeight());
+    if (!SizeableBorder(FBorderStyle)) {
+      // Maximised or minimised (or on the way back from it): the window manager sizes it.
+      const bool normal = FWindowState == wsNormal &&
+                          !(outer->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+      if (normal) minSize = maxSize = QSize(w, h);
+    } else {
+      // The constraints are outer sizes; the window is the form less its frame and caption.
+      const Integer ncw = NonClientWidth(), nch = NonClientHeight();
+      const bool designMinimum = FDesignSizeKnown && !ObjectAs<TCustomDockForm>(this);
+      // The design size as a minimum never keeps the window from fitting on its screen (or
+      // from being maximised there).
+      QSize room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      if (QScreen* screen = outer->screen()) {
+        const TRect m = FrameAround(outer, ncw, nch);
+        const QRect area = screen->availableGeometry();
+        room = QSize(std::max<int>(1, area.width() - m.Left - m.Right), std::max<int>(1, area.height() - m.Top - m.Bottom));
+      }
+      auto lower = [&](Integer constraint, Integer nc, Integer design, int now, int fits) {
+        if (constraint > 0) return std::max<Integer>(1, constraint - nc);
+        return designMinimum ? std::min<Integer>({design, now, fits}) : 0;
+      };
+      minSize = QSize(lower(Constraints()->MinWidth(), ncw, FDesignWindowSize.X, w, room.width()),
+                      lower(Constraints()->MinHeight(), nch, FDesignWindowSize.Y, h, room.height()));
+      if (Constraints()->MaxWidth() > 0)
+        maxSize.setWidth(std::max<int>(minSize.width(), Constraints()->MaxWidth() - ncw));
+      if (Constraints()->MaxHeight() > 0)
+        maxSize.setHeight(std::max<int>(minSize.height(), Constraints()->MaxHeight() - nch));
+    }
+  }
+  if (outer->minimumSize() == minSize && outer->maximumSize() == maxSize) return;
+  // Widened first, so that no step asks for a minimum above the maximum.
+  if (outer->maximumSize() != unlimited) outer->setMaximumSize(unlimited);
+  if (outer->minimumSize() != minSize) outer->setMinimumSize(minSize);
+  if (maxSize != unlimited) outer->setMaximumSize(maxSize);
+}
+
+// Runs each time the form's window is about to show: remembers the size the form was designed
+// at (on the first showing), keeps a dialog with the window it was opened from, and brings a
+// window that does not lie wholly on one screen onto the screen that shows most of it.
+void TCustomForm::PrepareWindowForShow() {
+  if (FParent || FPopupMode) return;
+  QWidget* outer = WidgetOf(this);
+  if (!outer) return;
+  const TRect cr = ClientRect();
+  const Integer w = cr.Width(), h = cr.Height() + MenuHeight();
+  if (!FDesignSizeKnown) {
+    FDesignSizeKnown = true;
+    FDesignWindowSize = Point(w, h);
+  }
+  if (FBorderStyle == bsDialog) KeepWithActiveForm();
+  if (FWindowState != wsNormal || !ScreensShowWindows()) return;
+  const TRect m = FrameAround(outer, NonClientWidth(), NonClientHeight());
+  const TRect frame = Rect(FLeft - m.Left, FTop - m.Top, FLeft + w + m.Right, FTop + h + m.Bottom);
+  std::vector<TRect> areas;
+  std::size_t primary = 0;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  for (QScreen* s : screens) {
+    if (s == QGuiApplication::primaryScreen()) primary = areas.size();
+    const QRect r = s->availableGeometry();
+    areas.push_back(Bounds(r.x(), r.y(), r.width(), r.height()));
+  }
+  const TRect fitted = FitWindowIntoScreens(frame, areas, primary);
+  if (fitted == frame) return;
+  SetBounds(fitted.Left + m.Left, fitted.Top + m.Top, FWidth - (frame.Width() - fitted.Width()),
+            FHeight - (frame.Height() - fitted.Height()));
+}
+
+// A dialog is transient for the active form: the window manager keeps it above that window and
+// gives it the decorations of a dialog. Tool windows keep their owner; a window that the active
+// form is itself kept with would make a cycle and is kept with none.
+void TCustomForm::KeepWithActiveForm() {
+  if (ToolWindowOwnerOf(this)) return;
+  QWidget* outer = WidgetOf(this);
+  TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+  QWidget* owner = active && active != this && WidgetOf(active) ? WidgetOf(active)->window() : nullptr;
+  if (owner && (owner == outer || !owner->isVisible())) owner = nullptr;
+  outer->winId();
+  QWindow* self = outer->windowHandle();
+  QWindow* transient = nullptr;
+  if (owner) {
+    owner->winId();
+    transient = owner->windowHandle();
+    int depth = 0;
+    for (QWindow* p = transient; p && depth < 64; p = p->transientParent(), ++depth)
+      if (p == self) {
+        transient = nullptr;
+        break;
+      }
+  }
+  if (self && self->transientParent() != transient) self->setTransientParent(transient);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Private: where a form's window may lie on the screens (only .cpp files of platform/ui and the
+// tests of platform/ui include this).
+#include <cstddef>
+#include <vector>
+
+#include "platform/rtl/Types.h"
+
+// The outer rectangle (frame included) a window takes so that it lies wholly inside one of the
+// screens' available areas: unchanged when it already does; otherwise moved into the area that
+// holds the largest part of it (the area at index Primary when it overlaps none), and shrunk to
+// that area's size first when it is larger. No areas: unchanged.
+TRect FitWindowIntoScreens(const TRect& Window, const std::vector<TRect>& Areas, std::size_t Primary);
