@@ -110,7 +110,13 @@ FS_OPNODE(TInNode, opIn, 4, {
   if (auto* s = dynamic_cast<TfsSetNode*>(FRight)) return Variant(s->SetExpression()->Check(Val(FLeft)));
   const Variant a = Val(FRight);
   const Variant x = Val(FLeft);
-  if (!a.IsArray()) return Variant(x == a);
+  if (!a.IsArray()) {
+    if (FSetBits) {
+      const Integer e = x.AsInteger();
+      return Variant(e != 0 && (a.AsInteger() & e) == e);
+    }
+    return Variant(x == a);
+  }
   const Integer lo = a.ArrayLowBound(1), h = a.ArrayHighBound(1);
   for (Integer i = lo; i <= h; ++i) {
     if (x == a.GetElement({i})) return Variant(true);
@@ -313,6 +319,7 @@ TfsTypeRec TfsExpression::InferNodeType(TfsExpressionNode* Node, String& ErrorPo
   const TfsTypeRec R = InferNodeType(Node->FRight, ErrorPos);
   const TfsOperatorType o = op->Op();
   if (L.Typ == fvtBool && R.Typ == fvtBool) op->FOptimizeBool = true;
+  if (o == opIn) op->FSetBits = R.Typ == fvtEnum && IsSetTypeName(R.TypeName, FScript);
   bool fits;
   if (o == opIs && L.Typ == fvtClass && R.Typ == fvtClass) {
     fits = true;

@@ -76,6 +76,9 @@ class TfsOperatorNode : public TfsExpressionNode {
   TfsOperatorType Op() const { return FOp; }
   bool FOptimizeBool = false;
   bool FStrCat = false;
+  // "in" whose right operand is of a set type: a value that is no set constructor's array
+  // is the set's bits (a set property reads so).
+  bool FSetBits = false;
 
  protected:
   TfsOperatorType FOp;

@@ -673,6 +673,21 @@ void TfsILParser::CheckNotDeclared(TfsScript* Prog, const String& Name) {
 void TfsILParser::CheckAssignable(TfsCustomVariable* Target, TfsCustomVariable* Value) {
   if (!VariableAcceptsValue(Target, Value, FProgram))
     Fail(SIncompatibleTypes + u": '" + Target->GetFullTypeName() + u"', '" + Value->GetFullTypeName() + u"'");
+  // A set constructor given to an item of an enumeration or set type: every element must be
+  // a value of that type (or a number or Variant), so that [fsBold, taCenter] does not
+  // become a style.
+  auto* e = dynamic_cast<TfsExpression*>(Value);
+  if (!e || Target->Typ() != fvtEnum) return;
+  auto* set = dynamic_cast<TfsSetNode*>(e->Root());
+  if (!set) return;
+  const TfsTypeRec expected{Target->Typ(), Target->TypeName()};
+  TfsSetExpression* items = set->SetExpression();
+  for (Integer i = 0; i < items->Count(); ++i) {
+    TfsCustomExpression* item = items->Items(i);
+    if (!item || TypeAcceptsValue(expected, TfsTypeRec{item->Typ(), item->TypeName()}, FProgram)) continue;
+    if (!item->SourcePos().empty()) FErrorPos = item->SourcePos();
+    Fail(SIncompatibleTypes + u": '" + Target->GetFullTypeName() + u"', '" + item->GetFullTypeName() + u"'");
+  }
 }
 
 // ---------------------------------------------------------------------------------------

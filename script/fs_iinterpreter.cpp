@@ -364,8 +364,24 @@ Variant TfsPropertyHelper::GetValue() {
   return r;
 }
 
+namespace {
+// A set constructor reaching a set-typed item (property, parameter) becomes the set's bits:
+// set properties and host routines take sets as bit masks, one bit per element.
+bool TakesSetBits(const Variant& Value, TfsVarType Typ, const String& TypeName, const TfsScript* Prog) {
+  return Value.IsArray() && Typ == fvtEnum && IsSetTypeName(TypeName, Prog);
+}
+}  // namespace
+
 void TfsPropertyHelper::DoSetValue(const Variant& Value) {
   if (FIsReadOnly) return;
+  if (Value.IsArray()) {
+    const bool set = FIsPublished && FPropInfo ? FPropInfo->Kind() == tkSet
+                                               : TakesSetBits(Value, FTyp, FTypeName, FProgram);
+    if (set) {
+      DoSetValue(Variant(VariantToSetBits(Value)));
+      return;
+    }
+  }
   if (FIsPublished) {
     TObject* o = VarToObject(FParentValue, FClassRef);
     if (!o || !FPropInfo) return;
@@ -429,8 +445,18 @@ TObject* InstanceOf(const Variant& v, TClass cls, TfsScript* prog) {
 }
 }  // namespace
 
+void TfsMethodHelper::SetArgumentsToBits() {
+  const Integer n = Count();
+  for (Integer i = 0; i < n; ++i) {
+    TfsCustomVariable* p = Params(i);
+    if (TakesSetBits(*p->PValue(), p->Typ(), p->TypeName(), FProgram))
+      p->SetValue(Variant(VariantToSetBits(*p->PValue())));
+  }
+}
+
 Variant TfsMethodHelper::GetValue() {
   TObject* inst = InstanceOf(FParentValue, FCreateClass ? nullptr : FClassRef, FProgram);
+  SetArgumentsToBits();
   if (OnCall) {
     const Integer n = Count();
     for (Integer i = 0; i < n; ++i) FVarArray.ElementRef({i}) = Params(i)->Value();
@@ -443,9 +469,11 @@ Variant TfsMethodHelper::GetValue() {
   return Variant(0);
 }
 
-void TfsMethodHelper::DoSetValue(const Variant& Value) {
+void TfsMethodHelper::DoSetValue(const Variant& AValue) {
   if (!FIndexMethod) return;
   TObject* inst = InstanceOf(FParentValue, FClassRef, FProgram);
+  SetArgumentsToBits();
+  const Variant Value = TakesSetBits(AValue, FTyp, FTypeName, FProgram) ? Variant(VariantToSetBits(AValue)) : AValue;
   if (OnCall) {
     const Integer n = Count();
     Variant arr = VarArrayCreate({0, n}, varVariant);
@@ -1640,7 +1668,9 @@ void TfsScript::AddEnum(const String& Typ, const String& Names) {
 }
 
 void TfsScript::AddEnumSet(const String& Typ, const String& Names) {
-  Add(Typ, new TfsTypeVariable(Typ, fvtEnum, Typ));
+  auto* t = new TfsTypeVariable(Typ, fvtEnum, Typ);
+  t->SetIsSet(true);
+  Add(Typ, t);
   Integer bit = 0;
   for (const String& n : SplitNames(Names)) {
     auto* v = new TfsVariable(n, fvtEnum, Typ);

@@ -165,6 +165,12 @@ class TfsTypeVariable : public TfsCustomVariable {
   FENWIC_CLASS(TfsTypeVariable, TfsCustomVariable)
  public:
   using TfsCustomVariable::TfsCustomVariable;
+  // A set type (AddEnumSet): its values are bit masks, one bit per element.
+  bool IsSet() const { return FIsSet; }
+  void SetIsSet(bool Value) { FIsSet = Value; }
+
+ private:
+  bool FIsSet = false;
 };
 
 class TfsParamItem : public TfsCustomVariable {
@@ -314,6 +320,8 @@ class TfsMethodHelper : public TfsCustomHelper {
 
  private:
   String CallName(const char16_t* Suffix) const;
+  // Set constructors passed to set-typed parameters become the sets' bits.
+  void SetArgumentsToBits();
   String FCategory, FDescription, FSyntax;
   TClass FClassRef = nullptr;
   TClass FCreateClass = nullptr;

@@ -1,6 +1,7 @@
 #include "script/fs_itools.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "platform/rtl/SysUtils.h"
@@ -79,6 +80,36 @@ TfsVarType VarTypeOfTypeName(const String& TypeName, const TfsScript* Script) {
   if (!Script) return fvtClass;
   TfsCustomVariable* v = Script->Find(TypeName);
   return v ? v->Typ() : fvtClass;
+}
+
+bool IsSetTypeName(const String& TypeName, const TfsScript* Script) {
+  if (!Script || TypeName.empty()) return false;
+  auto* t = dynamic_cast<TfsTypeVariable*>(Script->Find(TypeName));
+  return t && t->IsSet();
+}
+
+Integer VariantToSetBits(const Variant& Value) {
+  if (!Value.IsArray()) return Value.AsInteger();
+  if (Value.ArrayDimCount() != 1) throw EVariantError(u"A set value must be a one-dimensional array");
+  const Integer lo = Value.ArrayLowBound(1), hi = Value.ArrayHighBound(1);
+  std::uint32_t bits = 0;
+  for (Integer i = lo; i <= hi; ++i) {
+    const Variant e = Value.GetElement({i});
+    if (i + 2 <= hi && Value.GetElement({i + 1}).IsNull()) {
+      // A range of elements: every single bit between the bounds (an empty range when the
+      // lower bound is above the upper one).
+      const Int64 first = e.AsInteger();
+      const Int64 last = Value.GetElement({i + 2}).AsInteger();
+      for (int b = 0; b < 32; ++b) {
+        const Int64 v = static_cast<Int64>(static_cast<Integer>(std::uint32_t(1) << b));
+        if (v >= first && v <= last) bits |= std::uint32_t(1) << b;
+      }
+      i += 2;
+      continue;
+    }
+    bits |= static_cast<std::uint32_t>(e.AsInteger());
+  }
+  return static_cast<Integer>(bits);
 }
 
 bool ClassDescendsFrom(const String& Name1, const String& Name2, const TfsScript* Script) {

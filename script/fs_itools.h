@@ -40,6 +40,14 @@ bool TypeAcceptsValue(const TfsTypeRec& Expected, const TfsTypeRec& Given, const
 // As TypeAcceptsValue, except that an integer target refuses a float value.
 bool VariableAcceptsValue(const TfsCustomVariable* Target, const TfsCustomVariable* Value,
                           const TfsScript* Script);
+// Whether the script knows TypeName as a set type (registered with AddEnumSet).
+bool IsSetTypeName(const String& TypeName, const TfsScript* Script);
+// The bits of a set value. A set constructor's value is an array of its elements, a range
+// being lower bound, Null, upper bound (TfsSetExpression); the result is the union of the
+// elements' bits, a range taking every single bit from its lower to its upper bound. Any
+// other value is taken as the bits already. An element that is no number raises the
+// Variant conversion error; an array of more than one dimension raises EVariantError.
+Integer VariantToSetBits(const Variant& Value);
 // An intermediate-code literal: '' quoted string, integer (decimal or $hex), or float.
 Variant LiteralToVariant(const String& Text);
 // "function Name(a: T; var b: T = 1): R" into a new variable owning its parameters.
