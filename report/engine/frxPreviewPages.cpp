@@ -451,6 +451,8 @@ void TfrxPreviewPages::DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePa
   // (the last Y, keeping together, moving a block to a new column) but nothing within them.
   if (src && !WholePage && !FinalPass()) return;
   TList* objs = c->Objects();
+  // Room for all of them at once: a band's children are its objects, known here.
+  item->ReserveChildren(objs->Count());
   for (Integer i = 0; i < objs->Count(); ++i) DoAdd(static_cast<TfrxComponent*>(objs->Items(i)), item, WholePage);
 }
 

@@ -30,14 +30,6 @@ TComponent* FrameworkOwner(TComponent* AOwner) {
   return AOwner;
 }
 
-// Whether the object's class or an ancestor carries that name (classes declared by later
-// units, tested without depending on them).
-bool InheritsFromName(const TObject* Obj, const char16_t* Name) {
-  for (TClass c = Obj->ClassType(); c; c = c->Parent)
-    if (StringView(c->Name) == StringView(Name)) return true;
-  return false;
-}
-
 bool AsciiSameText(const String& A, const String& B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i) {
@@ -706,10 +698,9 @@ void TfrxComponent::CreateUniqueName() {
 String TfrxComponent::Diff(TfrxComponent* AComponent) {
   String s;
   if (FloatsDiffer(FLeft, AComponent->FLeft)) s += Attr(u"l", FloatToStr(FLeft));
-  if (InheritsFromName(this, u"TfrxBand") || FloatsDiffer(FTop, AComponent->FTop)) s += Attr(u"t", FloatToStr(FTop));
-  bool autoWidth = false;
-  if (InheritsFromName(this, u"TfrxCustomMemoView"))
-    if (PPropInfo p = GetPropInfo(this, u"AutoWidth")) autoWidth = GetOrdProp(this, p) != 0;
+  if (Is<TfrxBand>() || FloatsDiffer(FTop, AComponent->FTop)) s += Attr(u"t", FloatToStr(FTop));
+  const auto* memo = ObjectAs<TfrxCustomMemoView>(const_cast<TfrxComponent*>(this));
+  const bool autoWidth = memo && memo->AutoWidth();
   if (!autoWidth && FloatsDiffer(FWidth, AComponent->FWidth)) s += Attr(u"w", FloatToStr(FWidth));
   if (FloatsDiffer(FHeight, AComponent->FHeight)) s += Attr(u"h", FloatToStr(FHeight));
   if (FVisible != AComponent->FVisible) s += Attr(u"Visible", FVisible ? u"1" : u"0");

@@ -204,10 +204,13 @@ String TfrxFrame::Diff(TfrxFrame* AFrame) const {
   if (styleChanged) s += Attr(u"Frame.Style", IntToStr(FStyle));
   if (FTyp != AFrame->FTyp) s += Attr(u"Frame.Typ", IntToStr(Int64(FTyp.Bits())));
   if (widthChanged) s += Attr(u"Frame.Width", FloatToStr(FWidth));
-  s += FLeftLine->Diff(AFrame->FLeftLine.get(), u"Frame.LeftLine", colorChanged, styleChanged, widthChanged);
-  s += FTopLine->Diff(AFrame->FTopLine.get(), u"Frame.TopLine", colorChanged, styleChanged, widthChanged);
-  s += FRightLine->Diff(AFrame->FRightLine.get(), u"Frame.RightLine", colorChanged, styleChanged, widthChanged);
-  s += FBottomLine->Diff(AFrame->FBottomLine.get(), u"Frame.BottomLine", colorChanged, styleChanged, widthChanged);
+  // Every prepared object's frame is compared: the line names are made once.
+  static const String kLeft = u"Frame.LeftLine", kTop = u"Frame.TopLine", kRight = u"Frame.RightLine",
+                      kBottom = u"Frame.BottomLine";
+  s += FLeftLine->Diff(AFrame->FLeftLine.get(), kLeft, colorChanged, styleChanged, widthChanged);
+  s += FTopLine->Diff(AFrame->FTopLine.get(), kTop, colorChanged, styleChanged, widthChanged);
+  s += FRightLine->Diff(AFrame->FRightLine.get(), kRight, colorChanged, styleChanged, widthChanged);
+  s += FBottomLine->Diff(AFrame->FBottomLine.get(), kBottom, colorChanged, styleChanged, widthChanged);
   return s;
 }
 
