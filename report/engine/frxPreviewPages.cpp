@@ -434,19 +434,21 @@ void TfrxPreviewPages::DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePa
   if (!c->Visible() || !c->frComponentStyle().Contains(csPreviewVisible)) return;
   TfrxXMLItem* item = Parent->Add();
   TfrxComponent* src = c->OriginalComponent();
+  String text;
   if (!src || WholePage) {
     item->SetName(String(c->ClassName()));
-    item->SetText(c->AllDiff(nullptr));
+    text = c->AllDiff(nullptr);
   } else {
     item->SetName(c->AliasName());
     if (!FinalPass())
-      item->SetText(c->TfrxComponent::Diff(src));
+      text = c->TfrxComponent::Diff(src);
     else if (c->frComponentStyle().Contains(csDefaultDiff))
-      item->SetText(c->AllDiff(src));
+      text = c->AllDiff(src);
     else
-      item->SetText(c->Diff(src));
+      text = c->Diff(src);
   }
-  FXMLSize += Int64(item->Name().size() + item->Text().size() + sizeof(TfrxXMLItem) + 16);
+  item->SetText(text);
+  FXMLSize += Int64(item->Name().size() + text.size() + sizeof(TfrxXMLItem) + 16);
   // The first pass of two only counts pages: the engine reads back where the bands were put
   // (the last Y, keeping together, moving a block to a new column) but nothing within them.
   if (src && !WholePage && !FinalPass()) return;
