@@ -430,6 +430,14 @@ void TfrxPreviewPages::AddPage(TfrxReportPage* Page) {
   IncLogicalPageNumber();
 }
 
+namespace {
+// What each element adds to the estimate besides its name and text: an element's size before
+// elements were made compact (128 bytes) and 16. Kept, so that a report starts unloading pages
+// at the same point under the same MaxMemSize as before; the estimate now errs on the safe
+// side of the memory really held.
+constexpr Int64 kElementEstimate = 128 + 16;
+}  // namespace
+
 void TfrxPreviewPages::DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePage) {
   if (!c->Visible() || !c->frComponentStyle().Contains(csPreviewVisible)) return;
   TfrxXMLItem* item = Parent->Add();
@@ -448,7 +456,7 @@ void TfrxPreviewPages::DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePa
       text = c->Diff(src);
   }
   item->SetText(text);
-  FXMLSize += Int64(item->Name().size() + text.size() + sizeof(TfrxXMLItem) + 16);
+  FXMLSize += Int64(item->Name().size() + text.size()) + kElementEstimate;
   // The first pass of two only counts pages: the engine reads back where the bands were put
   // (the last Y, keeping together, moving a block to a new column) but nothing within them.
   if (src && !WholePage && !FinalPass()) return;

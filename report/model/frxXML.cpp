@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
 #include "platform/rtl/CodePages.h"
@@ -394,60 +395,88 @@ void TfrxXMLText::Free() {
 
 // --- TfrxXMLItem ----------------------------------------------------------------------------
 
+// With the allocator's own header an element is one block of 48 bytes.
+static_assert(sizeof(TfrxXMLItem) == 40);
+
 TfrxXMLItem::~TfrxXMLItem() {
   FreeChildren(this);
-  FreeChildList();
-  if (FParent) FParent->DetachChild(this);
+  if (FBlock) {
+    delete FBlock->Extra;
+    std::free(FBlock);
+    FBlock = nullptr;
+  }
+  if (TfrxXMLItem* p = Parent()) p->DetachChild(this);
 }
 
-const String& TfrxXMLItem::Value() const { return FExtra ? FExtra->Value : EmptyString(); }
+const String& TfrxXMLItem::Value() const { return ExtraOrNull() ? ExtraOrNull()->Value : EmptyString(); }
+
+TfrxXMLItem::TExtra& TfrxXMLItem::Extra() {
+  if (!FBlock) Reallocate(0);
+  if (!FBlock->Extra) FBlock->Extra = new TExtra;
+  return *FBlock->Extra;
+}
+
+void TfrxXMLItem::Reallocate(size_t Capacity) {
+  const size_t count = FBlock ? FBlock->Count : 0;
+  if (Capacity < count) Capacity = count;
+  if (Capacity >= (size_t(1) << 28)) throw EOutOfMemory(u"Too many XML elements");
+  auto* b = static_cast<TBlock*>(std::realloc(FBlock, sizeof(TBlock) + Capacity * sizeof(TfrxXMLItem*)));
+  if (!b) throw EOutOfMemory(u"Out of memory");
+  if (!FBlock) new (b) TBlock();
+  b->Capacity = static_cast<std::uint32_t>(Capacity);
+  FBlock = b;
+}
 
 void TfrxXMLItem::FreeChildList() {
-  std::free(FChildren);
-  FChildren = nullptr;
-  FCount = 0;
-  FCapacity = 0;
+  if (!FBlock) return;
+  if (FBlock->Extra) {
+    // The rare parts stay: the room for children goes.
+    FBlock->Count = 0;
+    Reallocate(0);
+    return;
+  }
+  std::free(FBlock);
+  FBlock = nullptr;
 }
 
 void TfrxXMLItem::ReserveChildren(Integer N) {
   if (N <= 0) return;
-  const size_t want = size_t(FCount) + size_t(N);
-  if (want <= FCapacity) return;
-  if (want >= (size_t(1) << 29)) throw EOutOfMemory(u"Too many XML elements");
-  auto* p = static_cast<TfrxXMLItem**>(std::realloc(FChildren, want * sizeof(TfrxXMLItem*)));
-  if (!p) throw EOutOfMemory(u"Out of memory");
-  FChildren = p;
-  FCapacity = static_cast<std::uint32_t>(want);
+  const size_t want = size_t(Count()) + size_t(N);
+  if (FBlock && want <= FBlock->Capacity) return;
+  Reallocate(want);
 }
 
 void TfrxXMLItem::PushChild(TfrxXMLItem* Item) {
-  if (FCount == FCapacity) ReserveChildren(FCount == 0 ? 1 : static_cast<Integer>(std::min<size_t>(FCount, 1u << 27)));
-  FChildren[FCount++] = Item;
+  const size_t n = size_t(Count());
+  if (!FBlock || n == FBlock->Capacity) Reallocate(n == 0 ? 1 : 2 * n);
+  FBlock->Items()[FBlock->Count++] = Item;
 }
 
 void TfrxXMLItem::DetachChild(TfrxXMLItem* Item) {
   // Children are usually freed from the end.
-  for (size_t i = FCount; i-- > 0;)
-    if (FChildren[i] == Item) {
-      std::memmove(FChildren + i, FChildren + i + 1, (FCount - i - 1) * sizeof(TfrxXMLItem*));
-      --FCount;
-      break;
-    }
-  Item->FParent = nullptr;
+  if (FBlock) {
+    TfrxXMLItem** items = FBlock->Items();
+    for (size_t i = FBlock->Count; i-- > 0;)
+      if (items[i] == Item) {
+        std::memmove(items + i, items + i + 1, (FBlock->Count - i - 1) * sizeof(TfrxXMLItem*));
+        --FBlock->Count;
+        break;
+      }
+  }
+  Item->SetParent(nullptr);
 }
 
 void TfrxXMLItem::Clear() {
   FreeChildren(this);
   FreeChildList();
-  if (FUnloadable) FLoaded = false;
+  if (Unloadable()) SetFlag(kLoaded, false);
 }
 
 TfrxXMLItem* TfrxXMLItem::Add() {
-  if (FCount == FCapacity) ReserveChildren(FCount == 0 ? 1 : static_cast<Integer>(std::min<size_t>(FCount, 1u << 27)));
-  auto* item = new TfrxXMLItem;
-  FChildren[FCount++] = item;
-  item->FParent = this;
-  return item;
+  auto item = std::make_unique<TfrxXMLItem>();
+  PushChild(item.get());
+  item->SetParent(this);
+  return item.release();
 }
 
 TfrxXMLItem* TfrxXMLItem::Add(const String& AName) {
@@ -459,53 +488,56 @@ TfrxXMLItem* TfrxXMLItem::Add(const String& AName) {
 void TfrxXMLItem::AddItem(TfrxXMLItem* Item) {
   if (!Item) return;
   // An element inside its own subtree would make a cycle that no destructor could free.
-  for (const TfrxXMLItem* p = this; p; p = p->FParent)
+  for (const TfrxXMLItem* p = this; p; p = p->Parent())
     if (p == Item) throw EInvalidOperation(u"An XML element cannot be added to its own subtree");
-  if (Item->FParent) Item->FParent->DetachChild(Item);
+  if (TfrxXMLItem* p = Item->Parent()) p->DetachChild(Item);
   PushChild(Item);
-  Item->FParent = this;
+  Item->SetParent(this);
 }
 
 void TfrxXMLItem::InsertItem(Integer Index, TfrxXMLItem* Item) {
   AddItem(Item);
-  if (Index < 0 || static_cast<size_t>(Index) >= FCount) return;
-  std::memmove(FChildren + Index + 1, FChildren + Index, (FCount - 1 - size_t(Index)) * sizeof(TfrxXMLItem*));
-  FChildren[Index] = Item;
+  const size_t n = size_t(Count());
+  if (Index < 0 || static_cast<size_t>(Index) >= n) return;
+  TfrxXMLItem** items = FBlock->Items();
+  std::memmove(items + Index + 1, items + Index, (n - 1 - size_t(Index)) * sizeof(TfrxXMLItem*));
+  items[Index] = Item;
 }
 
 Integer TfrxXMLItem::Find(const String& AName) const {
-  for (size_t i = 0; i < FCount; ++i)
-    if (SameName(FChildren[i]->Name(), AName)) return static_cast<Integer>(i);
+  const size_t n = size_t(Count());
+  for (size_t i = 0; i < n; ++i)
+    if (SameName(FBlock->Items()[i]->Name(), AName)) return static_cast<Integer>(i);
   return -1;
 }
 
 TfrxXMLItem* TfrxXMLItem::FindItem(const String& AName) {
   Integer i = Find(AName);
-  return i == -1 ? Add(AName) : FChildren[i];
+  return i == -1 ? Add(AName) : FBlock->Items()[i];
 }
 
 Integer TfrxXMLItem::IndexOf(const TfrxXMLItem* Item) const {
-  for (size_t i = 0; i < FCount; ++i)
-    if (FChildren[i] == Item) return static_cast<Integer>(i);
+  const size_t n = size_t(Count());
+  for (size_t i = 0; i < n; ++i)
+    if (FBlock->Items()[i] == Item) return static_cast<Integer>(i);
   return -1;
 }
 
 TfrxXMLItem* TfrxXMLItem::Root() {
   TfrxXMLItem* r = this;
-  while (r->FParent) r = r->FParent;
+  while (TfrxXMLItem* p = r->Parent()) r = p;
   return r;
 }
 
 TfrxXMLItem* TfrxXMLItem::Items(Integer Index) const {
-  if (Index < 0 || static_cast<size_t>(Index) >= FCount)
-    throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-  return FChildren[Index];
+  if (Index < 0 || Index >= Count()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+  return FBlock->Items()[Index];
 }
 
 void TfrxXMLItem::SetOffset(Int64 Value) {
   if (Value < 0 || Value >= (Int64(1) << 40))
     throw EStreamError(u"Position of an XML element beyond the supported size");
-  if (Value != 0 || FExtra) Extra().Offset = Value;
+  if (Value != 0 || ExtraOrNull()) Extra().Offset = Value;
 }
 
 TStream* TfrxXMLItem::StoredIn(TStream* Source, TStream* TempFile) const {
@@ -874,8 +906,8 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
       FreeChildren(item);
       item->FreeChildList();
       item->SetOffset(pos);
-      item->FUnloadable = true;
-      item->FLoaded = false;
+      item->SetFlag(TfrxXMLItem::kUnloadable, true);
+      item->SetFlag(TfrxXMLItem::kLoaded, false);
       item->SetStore(TfrxXMLItem::TStore::Source);
     }
   };
@@ -1012,7 +1044,7 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem* RootItem) {
 
 void TfrxXMLWriter::WriteItem(TfrxXMLItem* Item, Integer Level) {
   bool readBack = false;
-  if (Item->FUnloadable && !Item->FLoaded) {
+  if (Item->Unloadable() && !Item->Loaded()) {
     if (TStream* src = Item->StoredIn(TempStream, TempFileStream)) {
       // The source may be the stream being written (unloading into the temporary file):
       // write out what is buffered and come back to the same place afterwards.
@@ -1041,12 +1073,12 @@ void TfrxXMLWriter::WriteLoaded(TfrxXMLItem* Item, Integer Level) {
   if (AutoIndent) std::memset(Room(size_t(Level)), ' ', size_t(Level)), FLen += size_t(Level);
   Put('<');
   PutAnsi(Item->Name());
-  if (!Item->FText.empty() || Item->FUnloadable) {
+  if (!Item->FText.empty() || Item->Unloadable()) {
     if (!Item->FText.empty()) {
       if (Item->FText[0] != ' ') Put(' ');
       Put(Item->FText.data(), Item->FText.size());
     }
-    if (Item->FUnloadable) {
+    if (Item->Unloadable()) {
       if (FBuf[FLen - 1] != ' ') Put(' ');
       Put("ld=\"0\"");
     }
@@ -1068,7 +1100,7 @@ void TfrxXMLWriter::WriteLoaded(TfrxXMLItem* Item, Integer Level) {
   if (AutoIndent) Put("\r\n");
   if (FLen > kBlock) Flush();
 
-  for (Integer i = 0; i < count; ++i) WriteItem(Item->FChildren[i], Level + 2);
+  for (Integer i = 0; i < count; ++i) WriteItem(Item->FBlock->Items()[i], Level + 2);
 
   if (count > 0) {
     if (AutoIndent) std::memset(Room(size_t(Level)), ' ', size_t(Level)), FLen += size_t(Level);
@@ -1113,8 +1145,8 @@ void TfrxXMLDocument::LoadFromStream(TStream* Stream, bool AllowPartialLoading) 
   FRoot->FText.clear();
   FRoot->SetOffset(0);
   // The root is read afresh: flags left by an earlier document do not carry over.
-  FRoot->FUnloadable = false;
-  FRoot->FLoaded = true;
+  FRoot->SetUnloadable(false);
+  FRoot->SetFlag(TfrxXMLItem::kLoaded, true);
   FRoot->SetStore(TfrxXMLItem::TStore::None);
   FOldVersion = false;
   {
@@ -1175,11 +1207,11 @@ void TfrxXMLDocument::SaveToFile(const String& FileName) {
 }
 
 void TfrxXMLDocument::LoadItem(TfrxXMLItem* Item) {
-  if (!Item || !Item->FUnloadable || Item->FLoaded) return;
+  if (!Item || !Item->Unloadable() || Item->Loaded()) return;
   TStream* src = Item->StoredIn(FSourceStream.get(), FTempStream.get());
   if (!src) return;
   Item->ReadBack(src);
-  Item->FLoaded = true;
+  Item->SetFlag(TfrxXMLItem::kLoaded, true);
 }
 
 void TfrxXMLDocument::CreateTempFile() {
@@ -1195,7 +1227,7 @@ void TfrxXMLDocument::CreateTempFile() {
 }
 
 void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item) {
-  if (!Item || !Item->FLoaded || !Item->FUnloadable) return;
+  if (!Item || !Item->Loaded() || !Item->Unloadable()) return;
   if (!FTempStream) CreateTempFile();
   Int64 pos = FTempStream->Seek(0, soFromEnd);
   {

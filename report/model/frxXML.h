@@ -114,9 +114,10 @@ class TfrxXMLText {
 };
 
 // One element. Owns its children: destroying it frees them and removes it from its parent.
-// Elements are many (one per object of every prepared page), so an element is kept small:
-// its name shared, its attribute text mostly in place, its rarely used parts (character
-// content, user data, where an unloaded copy lies) in a block of their own made on first use.
+// Elements are many (one per object of every prepared page), so an element is kept to 40
+// bytes: its name shared, its attribute text mostly in place, its flags in the spare bits of
+// its parent's address, and its children with their count and the rarely used parts
+// (character content, user data, where an unloaded copy lies) in one block made on first use.
 class TfrxXMLItem {
  public:
   TfrxXMLItem() = default;
@@ -152,10 +153,10 @@ class TfrxXMLItem {
   void DeleteProp(const String& Index);
   String Prop(const String& Index) const { return GetProp(Index); }
 
-  Integer Count() const { return static_cast<Integer>(FCount); }
+  Integer Count() const { return FBlock ? static_cast<Integer>(FBlock->Count) : 0; }
   // The child at Index; raises EListError for an index outside the list.
   TfrxXMLItem* Items(Integer Index) const;
-  TfrxXMLItem* Parent() const { return FParent; }
+  TfrxXMLItem* Parent() const { return reinterpret_cast<TfrxXMLItem*>(FParentBits & ~kFlagBits); }
 
   const String& Name() const { return FName.Get(); }
   void SetName(const String& Value) { FName = Value; }
@@ -173,17 +174,17 @@ class TfrxXMLItem {
   void SetValue(const String& V) { Extra().Value = V; }
   void SetValue(String&& V) { Extra().Value = std::move(V); }
 
-  void* Data() const { return FExtra ? FExtra->Data : nullptr; }
+  void* Data() const { return ExtraOrNull() ? ExtraOrNull()->Data : nullptr; }
   void SetData(void* V) {
-    if (V || FExtra) Extra().Data = V;
+    if (V || ExtraOrNull()) Extra().Data = V;
   }
-  bool Modified() const { return FModified; }
-  void SetModified(bool V) { FModified = V; }
-  bool Loaded() const { return FLoaded; }
-  bool Unloadable() const { return FUnloadable; }
-  void SetUnloadable(bool V) { FUnloadable = V; }
+  bool Modified() const { return Flag(kModified); }
+  void SetModified(bool V) { SetFlag(kModified, V); }
+  bool Loaded() const { return Flag(kLoaded); }
+  bool Unloadable() const { return Flag(kUnloadable); }
+  void SetUnloadable(bool V) { SetFlag(kUnloadable, V); }
   // Position of the element in the stream it was unloaded to (below 2^40).
-  Int64 Offset() const { return FExtra ? FExtra->Offset : 0; }
+  Int64 Offset() const { return ExtraOrNull() ? ExtraOrNull()->Offset : 0; }
   void SetOffset(Int64 Value);
 
  private:
@@ -200,17 +201,29 @@ class TfrxXMLItem {
     Int64 Offset = 0;
     TStore Store = TStore::None;
   };
-  TExtra& Extra() {
-    if (!FExtra) FExtra = std::make_unique<TExtra>();
-    return *FExtra;
-  }
-  TStore Store() const { return FExtra ? FExtra->Store : TStore::None; }
+  // The children's count and room and the rare parts, followed by the children's addresses.
+  struct TBlock {
+    std::uint32_t Count = 0;
+    std::uint32_t Capacity = 0;
+    TExtra* Extra = nullptr;
+    TfrxXMLItem** Items() { return reinterpret_cast<TfrxXMLItem**>(this + 1); }
+  };
+  static constexpr std::uintptr_t kModified = 1, kLoaded = 2, kUnloadable = 4, kFlagBits = 7;
+  bool Flag(std::uintptr_t F) const { return (FParentBits & F) != 0; }
+  void SetFlag(std::uintptr_t F, bool V) { FParentBits = V ? (FParentBits | F) : (FParentBits & ~F); }
+  void SetParent(TfrxXMLItem* P) { FParentBits = reinterpret_cast<std::uintptr_t>(P) | (FParentBits & kFlagBits); }
+  TExtra* ExtraOrNull() const { return FBlock ? FBlock->Extra : nullptr; }
+  TExtra& Extra();
+  TStore Store() const { return ExtraOrNull() ? ExtraOrNull()->Store : TStore::None; }
   void SetStore(TStore V) {
-    if (V != TStore::None || FExtra) Extra().Store = V;
+    if (V != TStore::None || ExtraOrNull()) Extra().Store = V;
   }
+  // Makes room for Capacity children in all (never less than the count).
+  void Reallocate(size_t Capacity);
   void DetachChild(TfrxXMLItem* Item);
   // Appends Item to the children (room grows by doubling).
   void PushChild(TfrxXMLItem* Item);
+  // Forgets the children (already freed); the rare parts stay.
   void FreeChildList();
   // The stream that holds the element's stored copy: Source or TempFile by where it was
   // stored, nullptr when there is none.
@@ -225,14 +238,9 @@ class TfrxXMLItem {
 
   TfrxXMLName FName;
   TfrxXMLText FText;
-  TfrxXMLItem** FChildren = nullptr;
-  std::uint32_t FCount = 0;
-  std::uint32_t FCapacity : 29 = 0;
-  std::uint32_t FModified : 1 = false;
-  std::uint32_t FLoaded : 1 = true;
-  std::uint32_t FUnloadable : 1 = false;
-  TfrxXMLItem* FParent = nullptr;
-  std::unique_ptr<TExtra> FExtra;
+  TBlock* FBlock = nullptr;
+  // The parent's address with the flags in its low bits (elements are aligned to 8 bytes).
+  std::uintptr_t FParentBits = kLoaded;
 };
 
 // Reads the dialect from a stream through a 4096-byte buffer. Creating it takes the stream's
