@@ -2,13 +2,15 @@
 // 5 fields, two group levels with SUM and COUNT footers, a report summary, page header and
 // footer, over a database made by examples/reports/make-big.sh. One core.
 // - BM_ListGroups/one_pass, /two_passes ("Page N of M"), /stretching (the product column
-//   grows with its text): pages_per_second counts the prepared pages; heap_per_page is the
+//   grows with its text): pages_per_second counts the prepared pages per second of processor
+//   time (the figure to compare is the median of the five repetitions); heap_per_page is the
 //   heap the prepared document holds per page after the run, heap_per_40_rows the same for
 //   40 rows.
 // - BM_TenTimesRows: the list-groups template as saved (two passes) prepared and exported to
 //   PDF over 10,000 and over 100,000 rows, one after the other in each iteration;
 //   ms_10k and ms_100k are their processor times and ratio_100k_10k the second over the
-//   first, which a run whose cost per page does not grow keeps near 10.
+//   first, which a run whose cost per page does not grow keeps near 10; prepare_ratio and
+//   export_ratio are the same for the preparation and for the export alone.
 // - BM_FileCache200k: the same report over 200,000 rows with the prepared document's file
 //   cache; peak_rss_10k_mb and peak_rss_200k_mb are the peak resident sizes of a 10,000-row and
 //   a 200,000-row run with the cache, each measured from the size before it.
@@ -150,7 +152,16 @@ void BM_ListGroups(benchmark::State& state) {
   // The same for a page of 40 rows (the rows are nearly all of the document).
   state.counters["heap_per_40_rows"] = heap / 10000.0 * 40.0;
 }
-BENCHMARK(BM_ListGroups)->Arg(0)->Arg(1)->Arg(2)->ArgName("kind")->Unit(benchmark::kMillisecond);
+// Five repetitions each, reported as their mean, median, deviation and coefficient of
+// variation: the median is the figure to compare from run to run on a shared machine.
+BENCHMARK(BM_ListGroups)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("kind")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The peak resident size reached by F, in megabytes above the size before it.
 template <class F>
@@ -249,7 +260,7 @@ void BM_TenTimesRows(benchmark::State& state) {
   state.counters["ms_100k"] = big;
   state.counters["ratio_100k_10k"] = small > 0 ? big / small : 0;
 }
-BENCHMARK(BM_TenTimesRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenTimesRows)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SqliteWalk(benchmark::State& state) {
   sqlite3* db = nullptr;
