@@ -3,6 +3,7 @@
 // macros, the print cycle and the prepared-page differences.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
@@ -387,7 +388,9 @@ String TfrxCustomMemoView::FormatData(const Variant& Value, const TfrxFormat* AF
 }
 
 String TfrxCustomMemoView::EvaluateBracketText(const String& Text) {
-  TfrxFormat temp;
+  // A format of the expression's own (" #n..."), made only when the text has one: the usual
+  // bracket holds none and is evaluated for every record.
+  std::optional<TfrxFormat> own;
   bool useTemp = false;
   String expr = Text;
   const Integer p = Pos(u" #", Text);
@@ -396,6 +399,7 @@ String TfrxCustomMemoView::EvaluateBracketText(const String& Text) {
     if (Pos(u")", suffix) == 0) {
       expr = Copy(Text, 1, p - 1);
       useTemp = true;
+      TfrxFormat& temp = own.emplace();
       if (!suffix.empty()) {
         switch (suffix[0]) {
           case u'N':
@@ -433,7 +437,7 @@ String TfrxCustomMemoView::EvaluateBracketText(const String& Text) {
     expr = DecodeCharsetText(EncodeCharsetText(expr, cs, 0), DEFAULT_CHARSET, 0);
   FValue = r->Calc(expr);
   if (FHideZeros && IsHiddenZero(FValue)) return String();
-  return FormatData(FValue, useTemp ? &temp : nullptr);
+  return FormatData(FValue, useTemp ? &*own : nullptr);
 }
 
 void TfrxCustomMemoView::GetData() {
