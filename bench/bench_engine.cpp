@@ -2,9 +2,15 @@
 // 5 fields, two group levels with SUM and COUNT footers, a report summary, page header and
 // footer, over a database made by examples/reports/make-big.sh. One core.
 // - BM_ListGroups/one_pass, /two_passes ("Page N of M"), /stretching (the product column
-//   grows with its text): pages_per_second counts the prepared pages; heap_per_page is the
+//   grows with its text): pages_per_second counts the prepared pages per second of processor
+//   time (the figure to compare is the median of the five repetitions); heap_per_page is the
 //   heap the prepared document holds per page after the run, heap_per_40_rows the same for
 //   40 rows.
+// - BM_TenTimesRows: the list-groups template as saved (two passes) prepared and exported to
+//   PDF over 10,000 and over 100,000 rows, one after the other in each iteration;
+//   ms_10k and ms_100k are their processor times and ratio_100k_10k the second over the
+//   first, which a run whose cost per page does not grow keeps near 10; prepare_ratio and
+//   export_ratio are the same for the preparation and for the export alone.
 // - BM_FileCache200k: the same report over 200,000 rows with the prepared document's file
 //   cache; peak_rss_10k_mb and peak_rss_200k_mb are the peak resident sizes of a 10,000-row and
 //   a 200,000-row run with the cache, each measured from the size before it.
@@ -16,6 +22,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +36,10 @@
 #include "platform/ui/Forms.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreviewPages.h"
+#include "report/export/frxExportPDF.h"
 #include "report/model/frxDBSet.h"
+
+#include "CpuClock.h"
 
 namespace {
 
@@ -54,6 +64,11 @@ struct Databases {
     Small = Make(10000);
     Big = Make(200000);
   }
+  // 100,000 rows, made when first asked for.
+  const std::string& Tenfold() {
+    if (FTenfold.empty()) FTenfold = Make(100000);
+    return FTenfold;
+  }
   ~Databases() {
     std::error_code ec;
     fs::remove_all(Dir, ec);
@@ -67,6 +82,9 @@ struct Databases {
     }
     return file;
   }
+
+ private:
+  std::string FTenfold;
 };
 
 Databases& Dbs() {
@@ -134,7 +152,16 @@ void BM_ListGroups(benchmark::State& state) {
   // The same for a page of 40 rows (the rows are nearly all of the document).
   state.counters["heap_per_40_rows"] = heap / 10000.0 * 40.0;
 }
-BENCHMARK(BM_ListGroups)->Arg(0)->Arg(1)->Arg(2)->ArgName("kind")->Unit(benchmark::kMillisecond);
+// Five repetitions each, reported as their mean, median, deviation and coefficient of
+// variation: the median is the figure to compare from run to run on a shared machine.
+BENCHMARK(BM_ListGroups)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("kind")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The peak resident size reached by F, in megabytes above the size before it.
 template <class F>
@@ -177,6 +204,63 @@ void BM_FileCache200k(benchmark::State& state) {
   state.counters["difference_mb"] = big - small;
 }
 BENCHMARK(BM_FileCache200k)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A stream that keeps only its size: the PDF's bytes are not what is measured.
+class TDiscardStream : public TStream {
+ public:
+  Int64 Read(void*, Int64) override { return 0; }
+  Int64 Write(const void*, Int64 Count) override {
+    FPos += Count;
+    FSize = std::max(FSize, FPos);
+    return Count;
+  }
+  Int64 Seek(Int64 Offset, Word Origin) override {
+    FPos = Origin == soFromBeginning ? Offset : Origin == soFromCurrent ? FPos + Offset : FSize + Offset;
+    return FPos;
+  }
+
+ private:
+  Int64 FPos = 0, FSize = 0;
+};
+
+// Prepares the template as saved over Db and writes it as PDF; the thread's processor time
+// in milliseconds, that of the preparation alone in PrepareMs, the pages in Pages.
+double PrepareAndExport(const std::string& Db, int& Pages, double& PrepareMs) {
+  ListGroups r(Db, true, false, false);
+  // The template's own passes: two.
+  r.Report->EngineOptions()->SetDoublePass(true);
+  const double start = ThreadCpuMs();
+  Pages = r.Prepare();
+  PrepareMs = ThreadCpuMs() - start;
+  TDiscardStream out;
+  TfrxPDFExport pdf(nullptr);
+  pdf.SetShowDialog(false);
+  pdf.SetShowProgress(false);
+  pdf.SetStream(&out);
+  if (!r.Report->PreviewPages()->Export(&pdf)) {
+    std::fprintf(stderr, "bench_engine: the PDF export failed\n");
+    std::exit(1);
+  }
+  return ThreadCpuMs() - start;
+}
+
+void BM_TenTimesRows(benchmark::State& state) {
+  Dbs().Tenfold();
+  double small = 0, big = 0, smallPrepare = 0, bigPrepare = 0;
+  int smallPages = 0, bigPages = 0;
+  for (auto _ : state) {
+    small = PrepareAndExport(Dbs().Small, smallPages, smallPrepare);
+    big = PrepareAndExport(Dbs().Tenfold(), bigPages, bigPrepare);
+  }
+  state.counters["prepare_ratio"] = smallPrepare > 0 ? bigPrepare / smallPrepare : 0;
+  state.counters["export_ratio"] = small > smallPrepare ? (big - bigPrepare) / (small - smallPrepare) : 0;
+  state.counters["pages_10k"] = smallPages;
+  state.counters["pages_100k"] = bigPages;
+  state.counters["ms_10k"] = small;
+  state.counters["ms_100k"] = big;
+  state.counters["ratio_100k_10k"] = small > 0 ? big / small : 0;
+}
+BENCHMARK(BM_TenTimesRows)->Iterations(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SqliteWalk(benchmark::State& state) {
   sqlite3* db = nullptr;

@@ -12,6 +12,7 @@ cmake --build "$BUILD_DIR" -j "$(nproc)"
 if [ $# -eq 0 ]; then set -- "$BUILD_DIR"/bench/bench_*; else set -- "${@/#/$BUILD_DIR/bench/}"; fi
 # Benchmarks that set no iteration count or time of their own run for at least this many
 # seconds (the library's default is 0.5): enough for stable figures, and the whole run stays
-# within ten minutes.
+# within ten minutes. Benchmarks whose figures are compared from run to run repeat themselves
+# (bench_engine: five repetitions, reported with their median and spread).
 MIN_TIME=${BENCH_MIN_TIME:-0.2}
 for b in "$@"; do echo "== $(basename "$b")"; "$b" --benchmark_min_time="$MIN_TIME"; done

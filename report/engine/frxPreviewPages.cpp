@@ -430,27 +430,39 @@ void TfrxPreviewPages::AddPage(TfrxReportPage* Page) {
   IncLogicalPageNumber();
 }
 
+namespace {
+// What each element adds to the estimate besides its name and text: an element's size before
+// elements were made compact (128 bytes) and 16. Kept, so that a report starts unloading pages
+// at the same point under the same MaxMemSize as before; the estimate now errs on the safe
+// side of the memory really held.
+constexpr Int64 kElementEstimate = 128 + 16;
+}  // namespace
+
 void TfrxPreviewPages::DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePage) {
   if (!c->Visible() || !c->frComponentStyle().Contains(csPreviewVisible)) return;
   TfrxXMLItem* item = Parent->Add();
   TfrxComponent* src = c->OriginalComponent();
+  String text;
   if (!src || WholePage) {
     item->SetName(String(c->ClassName()));
-    item->SetText(c->AllDiff(nullptr));
+    text = c->AllDiff(nullptr);
   } else {
     item->SetName(c->AliasName());
     if (!FinalPass())
-      item->SetText(c->TfrxComponent::Diff(src));
+      text = c->TfrxComponent::Diff(src);
     else if (c->frComponentStyle().Contains(csDefaultDiff))
-      item->SetText(c->AllDiff(src));
+      text = c->AllDiff(src);
     else
-      item->SetText(c->Diff(src));
+      text = c->Diff(src);
   }
-  FXMLSize += Int64(item->Name().size() + item->Text().size() + sizeof(TfrxXMLItem) + 16);
+  item->SetText(text);
+  FXMLSize += Int64(item->Name().size() + text.size()) + kElementEstimate;
   // The first pass of two only counts pages: the engine reads back where the bands were put
   // (the last Y, keeping together, moving a block to a new column) but nothing within them.
   if (src && !WholePage && !FinalPass()) return;
   TList* objs = c->Objects();
+  // Room for all of them at once: a band's children are its objects, known here.
+  item->ReserveChildren(objs->Count());
   for (Integer i = 0; i < objs->Count(); ++i) DoAdd(static_cast<TfrxComponent*>(objs->Items(i)), item, WholePage);
 }
 

@@ -30,14 +30,6 @@ TComponent* FrameworkOwner(TComponent* AOwner) {
   return AOwner;
 }
 
-// Whether the object's class or an ancestor carries that name (classes declared by later
-// units, tested without depending on them).
-bool InheritsFromName(const TObject* Obj, const char16_t* Name) {
-  for (TClass c = Obj->ClassType(); c; c = c->Parent)
-    if (StringView(c->Name) == StringView(Name)) return true;
-  return false;
-}
-
 bool AsciiSameText(const String& A, const String& B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i) {
@@ -49,7 +41,14 @@ bool AsciiSameText(const String& A, const String& B) {
   return true;
 }
 
-String Attr(const char16_t* Name, const String& Value) { return String(u" ") + Name + u"=\"" + Value + u"\""; }
+// Appends ' Name="Value"' to S.
+void AddAttr(String& S, StringView Name, StringView Value) {
+  S += u' ';
+  S += Name;
+  S += u"=\"";
+  S += Value;
+  S += u'"';
+}
 
 }  // namespace
 
@@ -705,25 +704,24 @@ void TfrxComponent::CreateUniqueName() {
 
 String TfrxComponent::Diff(TfrxComponent* AComponent) {
   String s;
-  if (FloatsDiffer(FLeft, AComponent->FLeft)) s += Attr(u"l", FloatToStr(FLeft));
-  if (InheritsFromName(this, u"TfrxBand") || FloatsDiffer(FTop, AComponent->FTop)) s += Attr(u"t", FloatToStr(FTop));
-  bool autoWidth = false;
-  if (InheritsFromName(this, u"TfrxCustomMemoView"))
-    if (PPropInfo p = GetPropInfo(this, u"AutoWidth")) autoWidth = GetOrdProp(this, p) != 0;
-  if (!autoWidth && FloatsDiffer(FWidth, AComponent->FWidth)) s += Attr(u"w", FloatToStr(FWidth));
-  if (FloatsDiffer(FHeight, AComponent->FHeight)) s += Attr(u"h", FloatToStr(FHeight));
-  if (FVisible != AComponent->FVisible) s += Attr(u"Visible", FVisible ? u"1" : u"0");
+  if (FloatsDiffer(FLeft, AComponent->FLeft)) AddAttr(s, u"l", FloatToStr(FLeft));
+  if (Is<TfrxBand>() || FloatsDiffer(FTop, AComponent->FTop)) AddAttr(s, u"t", FloatToStr(FTop));
+  const auto* memo = ObjectAs<TfrxCustomMemoView>(const_cast<TfrxComponent*>(this));
+  const bool autoWidth = memo && memo->AutoWidth();
+  if (!autoWidth && FloatsDiffer(FWidth, AComponent->FWidth)) AddAttr(s, u"w", FloatToStr(FWidth));
+  if (FloatsDiffer(FHeight, AComponent->FHeight)) AddAttr(s, u"h", FloatToStr(FHeight));
+  if (FVisible != AComponent->FVisible) AddAttr(s, u"Visible", FVisible ? u"1" : u"0");
   if (!FParentFont) {
     TFont* a = FFont.get();
     TFont* b = AComponent->FFont.get();
-    if (a->Name() != b->Name()) s += Attr(u"Font.Name", EscapeXMLText(a->Name()));
-    if (a->Size() != b->Size()) s += Attr(u"Font.Size", IntToStr(a->Size()));
-    if (a->Color() != b->Color()) s += Attr(u"Font.Color", IntToStr(a->Color()));
-    if (a->Style().Bits() != b->Style().Bits()) s += Attr(u"Font.Style", IntToStr(Int64(a->Style().Bits())));
-    if (a->Charset() != b->Charset()) s += Attr(u"Font.Charset", IntToStr(a->Charset()));
+    if (a->Name() != b->Name()) AddAttr(s, u"Font.Name", EscapeXMLText(a->Name()));
+    if (a->Size() != b->Size()) AddAttr(s, u"Font.Size", IntToStr(a->Size()));
+    if (a->Color() != b->Color()) AddAttr(s, u"Font.Color", IntToStr(a->Color()));
+    if (a->Style().Bits() != b->Style().Bits()) AddAttr(s, u"Font.Style", IntToStr(Int64(a->Style().Bits())));
+    if (a->Charset() != b->Charset()) AddAttr(s, u"Font.Charset", IntToStr(a->Charset()));
   }
-  if (FParentFont != AComponent->FParentFont) s += Attr(u"ParentFont", FParentFont ? u"1" : u"0");
-  if (Tag() != AComponent->Tag()) s += Attr(u"Tag", IntToStr(Tag()));
+  if (FParentFont != AComponent->FParentFont) AddAttr(s, u"ParentFont", FParentFont ? u"1" : u"0");
+  if (Tag() != AComponent->Tag()) AddAttr(s, u"Tag", IntToStr(Tag()));
   return s;
 }
 

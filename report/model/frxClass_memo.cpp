@@ -3,6 +3,7 @@
 // macros, the print cycle and the prepared-page differences.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
@@ -40,7 +41,14 @@ FENWIC_PUBLISHED(TfrxSysMemoView, TfrxCustomMemoView) {
 
 namespace {
 
-String Attr(const String& Name, const String& Value) { return u" " + Name + u"=\"" + Value + u"\""; }
+// Appends ' Name="Value"' to S.
+void AddAttr(String& S, StringView Name, StringView Value) {
+  S += u' ';
+  S += Name;
+  S += u"=\"";
+  S += Value;
+  S += u'"';
+}
 String BoolText(bool V) { return V ? u"1" : u"0"; }
 
 // Holds the layout lock for a scope.
@@ -380,7 +388,9 @@ String TfrxCustomMemoView::FormatData(const Variant& Value, const TfrxFormat* AF
 }
 
 String TfrxCustomMemoView::EvaluateBracketText(const String& Text) {
-  TfrxFormat temp;
+  // A format of the expression's own (" #n..."), made only when the text has one: the usual
+  // bracket holds none and is evaluated for every record.
+  std::optional<TfrxFormat> own;
   bool useTemp = false;
   String expr = Text;
   const Integer p = Pos(u" #", Text);
@@ -389,6 +399,7 @@ String TfrxCustomMemoView::EvaluateBracketText(const String& Text) {
     if (Pos(u")", suffix) == 0) {
       expr = Copy(Text, 1, p - 1);
       useTemp = true;
+      TfrxFormat& temp = own.emplace();
       if (!suffix.empty()) {
         switch (suffix[0]) {
           case u'N':
@@ -426,7 +437,7 @@ String TfrxCustomMemoView::EvaluateBracketText(const String& Text) {
     expr = DecodeCharsetText(EncodeCharsetText(expr, cs, 0), DEFAULT_CHARSET, 0);
   FValue = r->Calc(expr);
   if (FHideZeros && IsHiddenZero(FValue)) return String();
-  return FormatData(FValue, useTemp ? &temp : nullptr);
+  return FormatData(FValue, useTemp ? &*own : nullptr);
 }
 
 void TfrxCustomMemoView::GetData() {
@@ -574,15 +585,15 @@ String TfrxCustomMemoView::WrapText(bool WrapWords) {
 String TfrxCustomMemoView::Diff(TfrxComponent* AComponent) {
   String s = TfrxStretcheable::Diff(AComponent);
   if (auto* m = ObjectAs<TfrxCustomMemoView>(AComponent)) {
-    if (FAutoWidth != m->FAutoWidth) s += Attr(u"AutoWidth", BoolText(FAutoWidth));
-    if (FloatsDiffer(FCharSpacing, m->FCharSpacing)) s += Attr(u"CharSpacing", FloatToStr(FCharSpacing));
-    if (FloatsDiffer(FGapX, m->FGapX)) s += Attr(u"GapX", FloatToStr(FGapX));
-    if (FloatsDiffer(FGapY, m->FGapY)) s += Attr(u"GapY", FloatToStr(FGapY));
-    if (FHAlign != m->FHAlign) s += Attr(u"HAlign", IntToStr(FHAlign));
+    if (FAutoWidth != m->FAutoWidth) AddAttr(s, u"AutoWidth", BoolText(FAutoWidth));
+    if (FloatsDiffer(FCharSpacing, m->FCharSpacing)) AddAttr(s, u"CharSpacing", FloatToStr(FCharSpacing));
+    if (FloatsDiffer(FGapX, m->FGapX)) AddAttr(s, u"GapX", FloatToStr(FGapX));
+    if (FloatsDiffer(FGapY, m->FGapY)) AddAttr(s, u"GapY", FloatToStr(FGapY));
+    if (FHAlign != m->FHAlign) AddAttr(s, u"HAlign", IntToStr(FHAlign));
     if (FHighlight->Active() != m->FHighlight->Active())
-      s += Attr(u"Highlight.Active", BoolText(FHighlight->Active()));
-    if (FloatsDiffer(FLineSpacing, m->FLineSpacing)) s += Attr(u"LineSpacing", FloatToStr(FLineSpacing));
-    if (FUseDefaultCharset != m->FUseDefaultCharset) s += Attr(u"UseDefaultCharset", BoolText(FUseDefaultCharset));
+      AddAttr(s, u"Highlight.Active", BoolText(FHighlight->Active()));
+    if (FloatsDiffer(FLineSpacing, m->FLineSpacing)) AddAttr(s, u"LineSpacing", FloatToStr(FLineSpacing));
+    if (FUseDefaultCharset != m->FUseDefaultCharset) AddAttr(s, u"UseDefaultCharset", BoolText(FUseDefaultCharset));
     String text;
     if (FMemo->Count() == 1) {
       text = FMemo->Strings(0);
@@ -590,24 +601,24 @@ String TfrxCustomMemoView::Diff(TfrxComponent* AComponent) {
       text = FMemo->Text();
       if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
     }
-    s += Attr(u"u", EscapeXMLText(text));
-    if (FloatsDiffer(FParagraphGap, m->FParagraphGap)) s += Attr(u"ParagraphGap", FloatToStr(FParagraphGap));
-    if (FRotation != m->FRotation) s += Attr(u"Rotation", IntToStr(FRotation));
-    if (FRTLReading != m->FRTLReading) s += Attr(u"RTLReading", BoolText(FRTLReading));
-    if (FUnderlines != m->FUnderlines) s += Attr(u"Underlines", BoolText(FUnderlines));
-    if (FVAlign != m->FVAlign) s += Attr(u"VAlign", IntToStr(FVAlign));
-    if (FWordWrap != m->FWordWrap) s += Attr(u"WordWrap", BoolText(FWordWrap));
+    AddAttr(s, u"u", EscapeXMLText(text));
+    if (FloatsDiffer(FParagraphGap, m->FParagraphGap)) AddAttr(s, u"ParagraphGap", FloatToStr(FParagraphGap));
+    if (FRotation != m->FRotation) AddAttr(s, u"Rotation", IntToStr(FRotation));
+    if (FRTLReading != m->FRTLReading) AddAttr(s, u"RTLReading", BoolText(FRTLReading));
+    if (FUnderlines != m->FUnderlines) AddAttr(s, u"Underlines", BoolText(FUnderlines));
+    if (FVAlign != m->FVAlign) AddAttr(s, u"VAlign", IntToStr(FVAlign));
+    if (FWordWrap != m->FWordWrap) AddAttr(s, u"WordWrap", BoolText(FWordWrap));
     const TfrxFormat* a = FDisplayFormat.get();
     const TfrxFormat* b = m->FDisplayFormat.get();
-    if (a->Kind() != b->Kind()) s += Attr(u"DisplayFormat.Kind", IntToStr(a->Kind()));
+    if (a->Kind() != b->Kind()) AddAttr(s, u"DisplayFormat.Kind", IntToStr(a->Kind()));
     if (a->DecimalSeparator() != b->DecimalSeparator())
-      s += Attr(u"DisplayFormat.DecimalSeparator", EscapeXMLText(a->DecimalSeparator()));
+      AddAttr(s, u"DisplayFormat.DecimalSeparator", EscapeXMLText(a->DecimalSeparator()));
     if (a->ThousandSeparator() != b->ThousandSeparator())
-      s += Attr(u"DisplayFormat.ThousandSeparator", EscapeXMLText(a->ThousandSeparator()));
-    if (a->FormatStr() != b->FormatStr()) s += Attr(u"DisplayFormat.FormatStr", EscapeXMLText(a->FormatStr()));
+      AddAttr(s, u"DisplayFormat.ThousandSeparator", EscapeXMLText(a->ThousandSeparator()));
+    if (a->FormatStr() != b->FormatStr()) AddAttr(s, u"DisplayFormat.FormatStr", EscapeXMLText(a->FormatStr()));
   }
-  if (FFirstParaBreak) s += Attr(u"FirstParaBreak", u"1");
-  if (FLastParaBreak) s += Attr(u"LastParaBreak", u"1");
+  if (FFirstParaBreak) AddAttr(s, u"FirstParaBreak", u"1");
+  if (FLastParaBreak) AddAttr(s, u"LastParaBreak", u"1");
   // The next part continues the paragraph this one ended in.
   FFirstParaBreak = FLastParaBreak;
   FLastParaBreak = false;

@@ -276,6 +276,11 @@ Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {
 
   Variant result;
   if (DoGetValue(Expr, result)) return result;
+  // "<Name>" alone (an aggregate's "<Dataset."field">", say) is the script's Get(Name): when
+  // the name is one the lookup knows, its value is the result without running a script.
+  if (Expr.size() > 2 && Expr.front() == u'<' && Expr.back() == u'>' &&
+      Expr.find_first_of(u"<>[]'", 1) == Expr.size() - 1 && DoGetValue(Expr.substr(1, Expr.size() - 2), result))
+    return result;
   String err;
   result = FExpressionCache->Calc(Expr, err, script);
   if (err.empty()) return result;

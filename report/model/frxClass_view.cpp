@@ -14,7 +14,14 @@
 
 namespace {
 
-String Attr(const String& Name, const String& Value) { return u" " + Name + u"=\"" + Value + u"\""; }
+// Appends ' Name="Value"' to S.
+void AddAttr(String& S, StringView Name, StringView Value) {
+  S += u' ';
+  S += Name;
+  S += u"=\"";
+  S += Value;
+  S += u'"';
+}
 String BoolText(bool V) { return V ? u"1" : u"0"; }
 
 TPenStyle PenStyleOf(TfrxFrameStyle S) {
@@ -136,11 +143,11 @@ String TfrxFrameLine::Diff(TfrxFrameLine* ALine, const String& LineName, bool Co
                            bool WidthChanged) const {
   String s;
   if (ColorChanged ? FColor != FFrame->Color() : FColor != ALine->FColor)
-    s += Attr(LineName + u".Color", IntToStr(FColor));
+    AddAttr(s, LineName + u".Color", IntToStr(FColor));
   if (StyleChanged ? FStyle != FFrame->Style() : FStyle != ALine->FStyle)
-    s += Attr(LineName + u".Style", IntToStr(FStyle));
+    AddAttr(s, LineName + u".Style", IntToStr(FStyle));
   if (WidthChanged ? FloatsDiffer(FWidth, FFrame->Width()) : FloatsDiffer(FWidth, ALine->FWidth))
-    s += Attr(LineName + u".Width", FloatToStr(FWidth));
+    AddAttr(s, LineName + u".Width", FloatToStr(FWidth));
   return s;
 }
 
@@ -197,17 +204,30 @@ String TfrxFrame::Diff(TfrxFrame* AFrame) const {
   const bool colorChanged = FColor != AFrame->FColor;
   const bool styleChanged = FStyle != AFrame->FStyle;
   const bool widthChanged = FloatsDiffer(FWidth, AFrame->FWidth);
-  if (colorChanged) s += Attr(u"Frame.Color", IntToStr(FColor));
-  if (FDropShadow != AFrame->FDropShadow) s += Attr(u"Frame.DropShadow", BoolText(FDropShadow));
-  if (FShadowColor != AFrame->FShadowColor) s += Attr(u"Frame.ShadowColor", IntToStr(FShadowColor));
-  if (FloatsDiffer(FShadowWidth, AFrame->FShadowWidth)) s += Attr(u"Frame.ShadowWidth", FloatToStr(FShadowWidth));
-  if (styleChanged) s += Attr(u"Frame.Style", IntToStr(FStyle));
-  if (FTyp != AFrame->FTyp) s += Attr(u"Frame.Typ", IntToStr(Int64(FTyp.Bits())));
-  if (widthChanged) s += Attr(u"Frame.Width", FloatToStr(FWidth));
-  s += FLeftLine->Diff(AFrame->FLeftLine.get(), u"Frame.LeftLine", colorChanged, styleChanged, widthChanged);
-  s += FTopLine->Diff(AFrame->FTopLine.get(), u"Frame.TopLine", colorChanged, styleChanged, widthChanged);
-  s += FRightLine->Diff(AFrame->FRightLine.get(), u"Frame.RightLine", colorChanged, styleChanged, widthChanged);
-  s += FBottomLine->Diff(AFrame->FBottomLine.get(), u"Frame.BottomLine", colorChanged, styleChanged, widthChanged);
+  if (colorChanged) AddAttr(s, u"Frame.Color", IntToStr(FColor));
+  if (FDropShadow != AFrame->FDropShadow) AddAttr(s, u"Frame.DropShadow", BoolText(FDropShadow));
+  if (FShadowColor != AFrame->FShadowColor) AddAttr(s, u"Frame.ShadowColor", IntToStr(FShadowColor));
+  if (FloatsDiffer(FShadowWidth, AFrame->FShadowWidth)) AddAttr(s, u"Frame.ShadowWidth", FloatToStr(FShadowWidth));
+  if (styleChanged) AddAttr(s, u"Frame.Style", IntToStr(FStyle));
+  if (FTyp != AFrame->FTyp) AddAttr(s, u"Frame.Typ", IntToStr(Int64(FTyp.Bits())));
+  if (widthChanged) AddAttr(s, u"Frame.Width", FloatToStr(FWidth));
+  // Every prepared object's frame is compared: the line names are made once.
+  static const String kLeft = u"Frame.LeftLine", kTop = u"Frame.TopLine", kRight = u"Frame.RightLine",
+                      kBottom = u"Frame.BottomLine";
+  // A line that differs in nothing adds nothing (the usual case): it is not asked.
+  auto differs = [&](const TfrxFrameLine* L, const TfrxFrameLine* A) {
+    return (colorChanged ? L->Color() != FColor : L->Color() != A->Color()) ||
+           (styleChanged ? L->Style() != FStyle : L->Style() != A->Style()) ||
+           (widthChanged ? FloatsDiffer(L->Width(), FWidth) : FloatsDiffer(L->Width(), A->Width()));
+  };
+  if (differs(FLeftLine.get(), AFrame->FLeftLine.get()))
+    s += FLeftLine->Diff(AFrame->FLeftLine.get(), kLeft, colorChanged, styleChanged, widthChanged);
+  if (differs(FTopLine.get(), AFrame->FTopLine.get()))
+    s += FTopLine->Diff(AFrame->FTopLine.get(), kTop, colorChanged, styleChanged, widthChanged);
+  if (differs(FRightLine.get(), AFrame->FRightLine.get()))
+    s += FRightLine->Diff(AFrame->FRightLine.get(), kRight, colorChanged, styleChanged, widthChanged);
+  if (differs(FBottomLine.get(), AFrame->FBottomLine.get()))
+    s += FBottomLine->Diff(AFrame->FBottomLine.get(), kBottom, colorChanged, styleChanged, widthChanged);
   return s;
 }
 
@@ -605,14 +625,14 @@ String TfrxView::Diff(TfrxComponent* AComponent) {
   String s = TfrxReportComponent::Diff(AComponent);
   auto* v = ObjectAs<TfrxView>(AComponent);
   if (!v) return s;
-  if (FBrushStyle != v->FBrushStyle) s += Attr(u"BrushStyle", IntToStr(FBrushStyle));
-  if (FAlign != v->FAlign) s += Attr(u"Align", IntToStr(FAlign));
-  if (FColor != v->FColor) s += Attr(u"Color", IntToStr(FColor));
+  if (FBrushStyle != v->FBrushStyle) AddAttr(s, u"BrushStyle", IntToStr(FBrushStyle));
+  if (FAlign != v->FAlign) AddAttr(s, u"Align", IntToStr(FAlign));
+  if (FColor != v->FColor) AddAttr(s, u"Color", IntToStr(FColor));
   s += FFrame->Diff(v->FFrame.get());
-  if (FCursor != v->FCursor) s += Attr(u"Cursor", IntToStr(FCursor));
-  if (FPrintable != v->FPrintable) s += Attr(u"Printable", BoolText(FPrintable));
-  if (TagStr() != v->TagStr()) s += Attr(u"TagStr", EscapeXMLText(TagStr()));
-  if (URL() != v->URL()) s += Attr(u"URL", EscapeXMLText(URL()));
+  if (FCursor != v->FCursor) AddAttr(s, u"Cursor", IntToStr(FCursor));
+  if (FPrintable != v->FPrintable) AddAttr(s, u"Printable", BoolText(FPrintable));
+  if (TagStr() != v->TagStr()) AddAttr(s, u"TagStr", EscapeXMLText(TagStr()));
+  if (URL() != v->URL()) AddAttr(s, u"URL", EscapeXMLText(URL()));
   return s;
 }
 
@@ -630,7 +650,7 @@ String TfrxShapeView::GetDescription() const { return GetResourceTable()->Get(u"
 String TfrxShapeView::Diff(TfrxComponent* AComponent) {
   String s = TfrxView::Diff(AComponent);
   if (auto* v = ObjectAs<TfrxShapeView>(AComponent))
-    if (FShape != v->FShape) s += Attr(u"Shape", IntToStr(FShape));
+    if (FShape != v->FShape) AddAttr(s, u"Shape", IntToStr(FShape));
   return s;
 }
 

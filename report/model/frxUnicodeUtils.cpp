@@ -133,17 +133,25 @@ String TfrxWideStrings::GetTextStr() const {
 }
 
 void TfrxWideStrings::SetTextStr(const String& Value) {
-  Clear();
+  // The lines already held take the new ones in their own room: a text object's text is set
+  // again for every record it prints.
   const size_t n = Value.size();
-  size_t p = 0;
+  size_t p = 0, k = 0;
   while (p < n) {
     size_t start = p;
     while (p < n && Value[p] != u'\r' && Value[p] != u'\n' && Value[p] != kLineSeparator) ++p;
-    FList.push_back({Value.substr(start, p - start), nullptr});
+    if (k < FList.size()) {
+      FList[k].Str.assign(Value, start, p - start);
+      FList[k].Obj = nullptr;
+    } else {
+      FList.push_back({Value.substr(start, p - start), nullptr});
+    }
+    ++k;
     if (p < n && Value[p] == u'\r') ++p;
     if (p < n && Value[p] == u'\n') ++p;
     if (p < n && Value[p] == kLineSeparator) ++p;
   }
+  FList.resize(k);
 }
 
 void TfrxWideStrings::LoadFromFile(const String& FileName, TTextEncoding Encoding) {

@@ -313,8 +313,10 @@ void FindBracketedExpression(const String& Text, const String& OpenDelim, const 
   End = Start;
   const Integer len = static_cast<Integer>(Text.size());
   if (len == 0 || Start > len || Start < 1) return;
+  // The first character decides most positions without comparing the whole delimiter.
   auto at = [&](Integer i, const String& d) {
-    return !d.empty() && Text.compare(static_cast<size_t>(i - 1), d.size(), d) == 0;
+    return !d.empty() && Text[static_cast<size_t>(i - 1)] == d[0] &&
+           Text.compare(static_cast<size_t>(i - 1), d.size(), d) == 0;
   };
   Integer depth = 0;
   bool dq = false, sq = false;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_set>
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/FileUtils.h"
@@ -142,7 +146,7 @@ void DecodeAnsi(const char* p, size_t n, String& out) {
 // ignored); returns its position or npos.
 inline char UpAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
-size_t FindUnloadMark(const std::string& text) {
+size_t FindUnloadMark(std::string_view text) {
   const size_t m = 6;
   if (text.size() < m) return std::string::npos;
   for (size_t i = 0; i + m <= text.size(); ++i) {
@@ -277,38 +281,202 @@ String ValueToXMLText(const Variant& Value) {
   }
 }
 
+// --- TfrxXMLName ----------------------------------------------------------------------------
+
+namespace {
+
+// The shared names: a name is added once and never removed, so every thread may keep the
+// addresses it found. The table is bounded; names beyond it are kept by their elements.
+constexpr size_t kSharedNameLength = 32;
+constexpr size_t kSharedNames = 16384;
+
+struct TNameHash {
+  using is_transparent = void;
+  size_t operator()(StringView S) const { return std::hash<StringView>{}(S); }
+};
+struct TNameEqual {
+  using is_transparent = void;
+  bool operator()(StringView A, StringView B) const { return A == B; }
+};
+struct TSharedNames {
+  std::mutex Lock;
+  std::unordered_set<String, TNameHash, TNameEqual> Names;
+};
+TSharedNames& SharedNames() {
+  // Never destroyed: elements of static objects may still name themselves at exit.
+  static auto* names = new TSharedNames;
+  return *names;
+}
+
+// The shared copy of Value, nullptr when it is too long or the table is full.
+const String* SharedName(StringView Value) {
+  if (Value.size() > kSharedNameLength) return nullptr;
+  // Each thread remembers the names it met last, by their hash, and takes them without the
+  // lock (shared names live for the process).
+  thread_local const String* recent[128] = {};
+  const size_t h = TNameHash{}(Value);
+  const String*& slot = recent[(h ^ (h >> 17)) & 127];
+  if (slot && StringView(*slot) == Value) return slot;
+  TSharedNames& t = SharedNames();
+  std::lock_guard<std::mutex> lock(t.Lock);
+  auto it = t.Names.find(Value);
+  if (it == t.Names.end()) {
+    if (t.Names.size() >= kSharedNames) return nullptr;
+    it = t.Names.emplace(Value).first;
+  }
+  slot = &*it;
+  return slot;
+}
+
+const String& EmptyString() {
+  static const String* empty = new String;
+  return *empty;
+}
+
+}  // namespace
+
+const String& TfrxXMLName::Get() const {
+  if (FBits == 0) return EmptyString();
+  return *reinterpret_cast<const String*>(FBits & ~std::uintptr_t(1));
+}
+
+void TfrxXMLName::Assign(StringView Value) {
+  if (Value.empty()) {
+    Release();
+    return;
+  }
+  if (const String* shared = SharedName(Value)) {
+    Release();
+    FBits = reinterpret_cast<std::uintptr_t>(shared);
+    return;
+  }
+  // Value may be this name itself: copy before releasing.
+  auto* own = new String(Value);
+  Release();
+  FBits = reinterpret_cast<std::uintptr_t>(own) | 1;
+}
+
+void TfrxXMLName::Release() {
+  if (FBits & 1) delete reinterpret_cast<String*>(FBits & ~std::uintptr_t(1));
+  FBits = 0;
+}
+
+// --- TfrxXMLText ----------------------------------------------------------------------------
+
+void TfrxXMLText::assign(std::string_view Value) {
+  const size_t n = Value.size();
+  if (n > 0xFFFFFFFFu) throw EOutOfMemory(u"XML attribute text too long");
+  if (n <= kInline) {
+    // Value may lie in this text's own block: move it first.
+    char tmp[kInline];
+    if (n) std::memcpy(tmp, Value.data(), n);
+    Free();
+    if (n) std::memcpy(FBuf, tmp, n);
+    FBuf[15] = static_cast<char>(kInline - n);
+    return;
+  }
+  char* p = static_cast<char*>(std::malloc(n));
+  if (!p) throw EOutOfMemory(u"Out of memory");
+  std::memcpy(p, Value.data(), n);
+  Free();
+  const std::uint32_t n32 = static_cast<std::uint32_t>(n);
+  std::memcpy(FBuf, &p, sizeof p);
+  std::memcpy(FBuf + 8, &n32, 4);
+  FBuf[15] = static_cast<char>(kHeap);
+}
+
+void TfrxXMLText::Free() {
+  if (!OnHeap()) return;
+  char* p;
+  std::memcpy(&p, FBuf, sizeof p);
+  std::free(p);
+  FBuf[15] = kInline;
+}
+
 // --- TfrxXMLItem ----------------------------------------------------------------------------
+
+// With the allocator's own header an element is one block of 48 bytes.
+static_assert(sizeof(TfrxXMLItem) == 40);
 
 TfrxXMLItem::~TfrxXMLItem() {
   FreeChildren(this);
-  FItems.reset();
-  if (FParent) FParent->DetachChild(this);
+  if (FBlock) {
+    delete FBlock->Extra;
+    std::free(FBlock);
+    FBlock = nullptr;
+  }
+  if (TfrxXMLItem* p = Parent()) p->DetachChild(this);
+}
+
+const String& TfrxXMLItem::Value() const { return ExtraOrNull() ? ExtraOrNull()->Value : EmptyString(); }
+
+TfrxXMLItem::TExtra& TfrxXMLItem::Extra() {
+  if (!FBlock) Reallocate(0);
+  if (!FBlock->Extra) FBlock->Extra = new TExtra;
+  return *FBlock->Extra;
+}
+
+void TfrxXMLItem::Reallocate(size_t Capacity) {
+  const size_t count = FBlock ? FBlock->Count : 0;
+  if (Capacity < count) Capacity = count;
+  if (Capacity >= (size_t(1) << 28)) throw EOutOfMemory(u"Too many XML elements");
+  auto* b = static_cast<TBlock*>(std::realloc(FBlock, sizeof(TBlock) + Capacity * sizeof(TfrxXMLItem*)));
+  if (!b) throw EOutOfMemory(u"Out of memory");
+  if (!FBlock) new (b) TBlock();
+  b->Capacity = static_cast<std::uint32_t>(Capacity);
+  FBlock = b;
+}
+
+void TfrxXMLItem::FreeChildList() {
+  if (!FBlock) return;
+  if (FBlock->Extra) {
+    // The rare parts stay: the room for children goes.
+    FBlock->Count = 0;
+    Reallocate(0);
+    return;
+  }
+  std::free(FBlock);
+  FBlock = nullptr;
+}
+
+void TfrxXMLItem::ReserveChildren(Integer N) {
+  if (N <= 0) return;
+  const size_t want = size_t(Count()) + size_t(N);
+  if (FBlock && want <= FBlock->Capacity) return;
+  Reallocate(want);
+}
+
+void TfrxXMLItem::PushChild(TfrxXMLItem* Item) {
+  const size_t n = size_t(Count());
+  if (!FBlock || n == FBlock->Capacity) Reallocate(n == 0 ? 1 : 2 * n);
+  FBlock->Items()[FBlock->Count++] = Item;
 }
 
 void TfrxXMLItem::DetachChild(TfrxXMLItem* Item) {
-  if (!FItems) return;
-  auto& v = *FItems;
   // Children are usually freed from the end.
-  for (size_t i = v.size(); i-- > 0;)
-    if (v[i] == Item) {
-      v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
-    }
-  Item->FParent = nullptr;
+  if (FBlock) {
+    TfrxXMLItem** items = FBlock->Items();
+    for (size_t i = FBlock->Count; i-- > 0;)
+      if (items[i] == Item) {
+        std::memmove(items + i, items + i + 1, (FBlock->Count - i - 1) * sizeof(TfrxXMLItem*));
+        --FBlock->Count;
+        break;
+      }
+  }
+  Item->SetParent(nullptr);
 }
 
 void TfrxXMLItem::Clear() {
   FreeChildren(this);
-  FItems.reset();
-  if (FUnloadable) FLoaded = false;
+  FreeChildList();
+  if (Unloadable()) SetFlag(kLoaded, false);
 }
 
 TfrxXMLItem* TfrxXMLItem::Add() {
-  auto* item = new TfrxXMLItem;
-  if (!FItems) FItems = std::make_unique<std::vector<TfrxXMLItem*>>();
-  FItems->push_back(item);
-  item->FParent = this;
-  return item;
+  auto item = std::make_unique<TfrxXMLItem>();
+  PushChild(item.get());
+  item->SetParent(this);
+  return item.release();
 }
 
 TfrxXMLItem* TfrxXMLItem::Add(const String& AName) {
@@ -320,62 +488,60 @@ TfrxXMLItem* TfrxXMLItem::Add(const String& AName) {
 void TfrxXMLItem::AddItem(TfrxXMLItem* Item) {
   if (!Item) return;
   // An element inside its own subtree would make a cycle that no destructor could free.
-  for (const TfrxXMLItem* p = this; p; p = p->FParent)
+  for (const TfrxXMLItem* p = this; p; p = p->Parent())
     if (p == Item) throw EInvalidOperation(u"An XML element cannot be added to its own subtree");
-  if (Item->FParent) Item->FParent->DetachChild(Item);
-  if (!FItems) FItems = std::make_unique<std::vector<TfrxXMLItem*>>();
-  FItems->push_back(Item);
-  Item->FParent = this;
+  if (TfrxXMLItem* p = Item->Parent()) p->DetachChild(Item);
+  PushChild(Item);
+  Item->SetParent(this);
 }
 
 void TfrxXMLItem::InsertItem(Integer Index, TfrxXMLItem* Item) {
   AddItem(Item);
-  auto& v = *FItems;
-  if (Index < 0 || static_cast<size_t>(Index) >= v.size()) return;
-  v.pop_back();
-  v.insert(v.begin() + Index, Item);
+  const size_t n = size_t(Count());
+  if (Index < 0 || static_cast<size_t>(Index) >= n) return;
+  TfrxXMLItem** items = FBlock->Items();
+  std::memmove(items + Index + 1, items + Index, (n - 1 - size_t(Index)) * sizeof(TfrxXMLItem*));
+  items[Index] = Item;
 }
 
 Integer TfrxXMLItem::Find(const String& AName) const {
-  if (!FItems) return -1;
-  const auto& v = *FItems;
-  for (size_t i = 0; i < v.size(); ++i)
-    if (SameName(v[i]->FName, AName)) return static_cast<Integer>(i);
+  const size_t n = size_t(Count());
+  for (size_t i = 0; i < n; ++i)
+    if (SameName(FBlock->Items()[i]->Name(), AName)) return static_cast<Integer>(i);
   return -1;
 }
 
 TfrxXMLItem* TfrxXMLItem::FindItem(const String& AName) {
   Integer i = Find(AName);
-  return i == -1 ? Add(AName) : (*FItems)[static_cast<size_t>(i)];
+  return i == -1 ? Add(AName) : FBlock->Items()[i];
 }
 
 Integer TfrxXMLItem::IndexOf(const TfrxXMLItem* Item) const {
-  if (!FItems) return -1;
-  auto it = std::find(FItems->begin(), FItems->end(), Item);
-  return it == FItems->end() ? -1 : static_cast<Integer>(it - FItems->begin());
+  const size_t n = size_t(Count());
+  for (size_t i = 0; i < n; ++i)
+    if (FBlock->Items()[i] == Item) return static_cast<Integer>(i);
+  return -1;
 }
 
 TfrxXMLItem* TfrxXMLItem::Root() {
   TfrxXMLItem* r = this;
-  while (r->FParent) r = r->FParent;
+  while (TfrxXMLItem* p = r->Parent()) r = p;
   return r;
 }
 
 TfrxXMLItem* TfrxXMLItem::Items(Integer Index) const {
-  if (!FItems || Index < 0 || static_cast<size_t>(Index) >= FItems->size())
-    throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-  return (*FItems)[static_cast<size_t>(Index)];
+  if (Index < 0 || Index >= Count()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+  return FBlock->Items()[Index];
 }
 
 void TfrxXMLItem::SetOffset(Int64 Value) {
   if (Value < 0 || Value >= (Int64(1) << 40))
     throw EStreamError(u"Position of an XML element beyond the supported size");
-  FHiOffset = static_cast<Byte>(Value >> 32);
-  FLoOffset = static_cast<Cardinal>(Value & 0xFFFFFFFF);
+  if (Value != 0 || ExtraOrNull()) Extra().Offset = Value;
 }
 
 TStream* TfrxXMLItem::StoredIn(TStream* Source, TStream* TempFile) const {
-  switch (FStore) {
+  switch (Store()) {
     case TStore::Source:
       return Source;
     case TStore::TempFile:
@@ -386,14 +552,14 @@ TStream* TfrxXMLItem::StoredIn(TStream* Source, TStream* TempFile) const {
 }
 
 void TfrxXMLItem::ReadBack(TStream* Src) {
-  String name = FName;
-  std::string text = FText;
+  String name = Name();
+  std::string text = FText.str();
   const Integer before = Count();
   auto restore = [&] {
     while (Count() > before) delete Items(Count() - 1);
-    if (before == 0) FItems.reset();
-    FName = std::move(name);
-    FText = std::move(text);
+    if (before == 0) FreeChildList();
+    FName = name;
+    FText = text;
   };
   bool found;
   try {
@@ -411,8 +577,8 @@ void TfrxXMLItem::ReadBack(TStream* Src) {
   }
   // The name and attribute text in memory win over the stored ones, so that changes made
   // while the element was unloaded are kept.
-  FName = std::move(name);
-  FText = std::move(text);
+  FName = name;
+  FText = text;
 }
 
 String TfrxXMLItem::Text() const {
@@ -421,16 +587,26 @@ String TfrxXMLItem::Text() const {
   return out;
 }
 
-void TfrxXMLItem::SetText(StringView Value) { FText = EncodeUtf8(Value); }
+void TfrxXMLItem::SetText(StringView Value) {
+  // ASCII text, the usual case, goes in without an intermediate copy.
+  const size_t n = Value.size();
+  if (n <= 15 && AsciiPrefix(Value.data(), n) == n) {
+    char b[15];
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<char>(Value[i]);
+    FText.assign(std::string_view(b, n));
+    return;
+  }
+  FText = EncodeUtf8(Value);
+}
 
 void TfrxXMLItem::SetTextUtf8(std::string Value) {
-  FText = std::move(Value);
-  MakeWellFormed(FText);
+  MakeWellFormed(Value);
+  FText = Value;
 }
 
 bool TfrxXMLItem::FindProp(StringView Name, size_t& NameStart, size_t& ValueStart) const {
   const size_t n = Name.size();
-  const std::string& t = FText;
+  const std::string_view t = FText.view();
   if (n == 0 || t.size() < n + 2) return false;
   // An ASCII name is compared with the bytes directly. Only two characters outside ASCII
   // fold to an ASCII letter (dotless i and long s, led by the bytes C4 and C5): a text holding
@@ -503,24 +679,26 @@ bool TfrxXMLItem::PropExists(const String& Index) const {
 void TfrxXMLItem::SetProp(const String& Index, const String& Value) {
   size_t ns, vs;
   size_t at;
+  std::string text = FText.str();
   if (FindProp(Index, ns, vs)) {
-    size_t ve = FText.find('"', vs);
-    size_t end = ve == std::string::npos ? FText.size() : ve + 1;
-    FText.erase(ns, end - ns);
+    size_t ve = text.find('"', vs);
+    size_t end = ve == std::string::npos ? text.size() : ve + 1;
+    text.erase(ns, end - ns);
     at = ns;
   } else {
-    at = FText.size();
+    at = text.size();
   }
   const std::string name = EncodeUtf8(Index);
   const std::string esc = EncodeUtf8(EscapeXMLText(Value));
   std::string ins;
   ins.reserve(name.size() + esc.size() + 4);
-  if (at > 0 && FText[at - 1] != ' ') ins.push_back(' ');
+  if (at > 0 && text[at - 1] != ' ') ins.push_back(' ');
   ins += name;
   ins += "=\"";
   ins += esc;
   ins.push_back('"');
-  FText.insert(at, ins);
+  text.insert(at, ins);
+  FText = text;
 }
 
 void TfrxXMLItem::DeleteProp(const String& Index) {
@@ -528,10 +706,12 @@ void TfrxXMLItem::DeleteProp(const String& Index) {
   if (!FindProp(Index, ns, vs)) return;
   SetProp(Index, String());
   FindProp(Index, ns, vs);
-  size_t ve = FText.find('"', vs);
-  size_t end = ve == std::string::npos ? FText.size() : ve + 1;
-  if (end < FText.size()) ++end;  // the separating blank
-  FText.erase(ns, end - ns);
+  std::string text = FText.str();
+  size_t ve = text.find('"', vs);
+  size_t end = ve == std::string::npos ? text.size() : ve + 1;
+  if (end < text.size()) ++end;  // the separating blank
+  text.erase(ns, end - ns);
+  FText = text;
 }
 
 // --- TfrxXMLReader --------------------------------------------------------------------------
@@ -693,8 +873,8 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
   }
   SplitTag(name, text, slash);
   if (name.empty() || name[0] == u'/') {
-    Item->FName = std::move(name);
-    Item->FText = std::move(text);
+    Item->FName = name;
+    Item->FText = text;
     return false;
   }
 
@@ -707,8 +887,8 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
   };
   bool empty1 = endsWithSlash(name);
   bool empty2 = endsWithSlash(text);
-  Item->FName = std::move(name);
-  Item->FText = std::move(text);
+  Item->FName = name;
+  Item->FText = text;
   if (empty1 || empty2) {
     FClosed = true;
     return true;
@@ -717,22 +897,24 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
   // Finishes an element whose children have been read: the unload mark is removed and,
   // without ReadChildren, the children are dropped and the element left unloaded.
   auto finish = [&](TfrxXMLItem* item, Int64 pos) {
-    size_t mark = FindUnloadMark(item->FText);
+    size_t mark = FindUnloadMark(item->FText.view());
     if (mark == std::string::npos) return;
-    RemoveUnloadMark(item->FText, mark);
+    std::string text = item->FText.str();
+    RemoveUnloadMark(text, mark);
+    item->FText = text;
     if (!ReadChildren) {
       FreeChildren(item);
-      item->FItems.reset();
+      item->FreeChildList();
       item->SetOffset(pos);
-      item->FUnloadable = true;
-      item->FLoaded = false;
-      item->FStore = TfrxXMLItem::TStore::Source;
+      item->SetFlag(TfrxXMLItem::kUnloadable, true);
+      item->SetFlag(TfrxXMLItem::kLoaded, false);
+      item->SetStore(TfrxXMLItem::TStore::Source);
     }
   };
-  auto willUnload = [&](const std::string& t) { return !ReadChildren && FindUnloadMark(t) != std::string::npos; };
+  auto willUnload = [&](std::string_view t) { return !ReadChildren && FindUnloadMark(t) != std::string::npos; };
 
   std::vector<Frame> stack;
-  stack.push_back({Item, String(), start, willUnload(Item->FText)});
+  stack.push_back({Item, String(), start, willUnload(Item->FText.view())});
   size_t skipDepth = stack.back().Skipping ? 1 : 0;  // frames at or above a skipping one
 
   while (!stack.empty()) {
@@ -761,7 +943,7 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
     }
     if (name.empty() || name[0] == u'/') {
       Frame& f = stack.back();
-      const String& open = f.Item ? f.Item->FName : f.Name;
+      const String& open = f.Item ? f.Item->Name() : f.Name;
       if (!name.empty() && !(name.size() == open.size() + 1 && SameName(StringView(name).substr(1), open)))
         RaiseException();
       if (name.empty()) {
@@ -785,12 +967,10 @@ bool TfrxXMLReader::ReadRootItem(TfrxXMLItem* Item, bool ReadChildren) {
       continue;
     }
     TfrxXMLItem* child = stack.back().Item->Add();
-    child->FName = std::move(name);
-    child->FText = std::move(text);
-    name = String();
-    text = std::string();
+    child->FName = name;
+    child->FText = text;
     if (e1 || e2) continue;
-    bool unload = willUnload(child->FText);
+    bool unload = willUnload(child->FText.view());
     stack.push_back({child, String(), childStart, unload});
     if (unload) ++skipDepth;
   }
@@ -864,7 +1044,7 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem* RootItem) {
 
 void TfrxXMLWriter::WriteItem(TfrxXMLItem* Item, Integer Level) {
   bool readBack = false;
-  if (Item->FUnloadable && !Item->FLoaded) {
+  if (Item->Unloadable() && !Item->Loaded()) {
     if (TStream* src = Item->StoredIn(TempStream, TempFileStream)) {
       // The source may be the stream being written (unloading into the temporary file):
       // write out what is buffered and come back to the same place afterwards.
@@ -892,13 +1072,13 @@ void TfrxXMLWriter::WriteItem(TfrxXMLItem* Item, Integer Level) {
 void TfrxXMLWriter::WriteLoaded(TfrxXMLItem* Item, Integer Level) {
   if (AutoIndent) std::memset(Room(size_t(Level)), ' ', size_t(Level)), FLen += size_t(Level);
   Put('<');
-  PutAnsi(Item->FName);
-  if (!Item->FText.empty() || Item->FUnloadable) {
+  PutAnsi(Item->Name());
+  if (!Item->FText.empty() || Item->Unloadable()) {
     if (!Item->FText.empty()) {
       if (Item->FText[0] != ' ') Put(' ');
       Put(Item->FText.data(), Item->FText.size());
     }
-    if (Item->FUnloadable) {
+    if (Item->Unloadable()) {
       if (FBuf[FLen - 1] != ' ') Put(' ');
       Put("ld=\"0\"");
     }
@@ -906,13 +1086,13 @@ void TfrxXMLWriter::WriteLoaded(TfrxXMLItem* Item, Integer Level) {
   const Integer count = Item->Count();
   if (count > 0) {
     Put('>');
-  } else if (!Item->FValue.empty()) {
+  } else if (!Item->Value().empty()) {
     Put('>');
     // The element's value goes out as it stands: callers put prepared markup there and escape
     // plain text themselves (EscapeXMLText).
-    PutUtf8(Item->FValue);
+    PutUtf8(Item->Value());
     Put("</");
-    PutAnsi(Item->FName);
+    PutAnsi(Item->Name());
     Put('>');
   } else {
     Put("/>");
@@ -920,12 +1100,12 @@ void TfrxXMLWriter::WriteLoaded(TfrxXMLItem* Item, Integer Level) {
   if (AutoIndent) Put("\r\n");
   if (FLen > kBlock) Flush();
 
-  for (Integer i = 0; i < count; ++i) WriteItem((*Item->FItems)[static_cast<size_t>(i)], Level + 2);
+  for (Integer i = 0; i < count; ++i) WriteItem(Item->FBlock->Items()[i], Level + 2);
 
   if (count > 0) {
     if (AutoIndent) std::memset(Room(size_t(Level)), ' ', size_t(Level)), FLen += size_t(Level);
     Put("</");
-    PutAnsi(Item->FName);
+    PutAnsi(Item->Name());
     Put('>');
     if (AutoIndent) Put("\r\n");
     if (FLen > kBlock) Flush();
@@ -965,9 +1145,9 @@ void TfrxXMLDocument::LoadFromStream(TStream* Stream, bool AllowPartialLoading) 
   FRoot->FText.clear();
   FRoot->SetOffset(0);
   // The root is read afresh: flags left by an earlier document do not carry over.
-  FRoot->FUnloadable = false;
-  FRoot->FLoaded = true;
-  FRoot->FStore = TfrxXMLItem::TStore::None;
+  FRoot->SetUnloadable(false);
+  FRoot->SetFlag(TfrxXMLItem::kLoaded, true);
+  FRoot->SetStore(TfrxXMLItem::TStore::None);
   FOldVersion = false;
   {
     TfrxXMLReader reader(Stream);
@@ -1027,11 +1207,11 @@ void TfrxXMLDocument::SaveToFile(const String& FileName) {
 }
 
 void TfrxXMLDocument::LoadItem(TfrxXMLItem* Item) {
-  if (!Item || !Item->FUnloadable || Item->FLoaded) return;
+  if (!Item || !Item->Unloadable() || Item->Loaded()) return;
   TStream* src = Item->StoredIn(FSourceStream.get(), FTempStream.get());
   if (!src) return;
   Item->ReadBack(src);
-  Item->FLoaded = true;
+  Item->SetFlag(TfrxXMLItem::kLoaded, true);
 }
 
 void TfrxXMLDocument::CreateTempFile() {
@@ -1047,7 +1227,7 @@ void TfrxXMLDocument::CreateTempFile() {
 }
 
 void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item) {
-  if (!Item || !Item->FLoaded || !Item->FUnloadable) return;
+  if (!Item || !Item->Loaded() || !Item->Unloadable()) return;
   if (!FTempStream) CreateTempFile();
   Int64 pos = FTempStream->Seek(0, soFromEnd);
   {
@@ -1057,6 +1237,6 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem* Item) {
     writer.WriteRootItem(Item);
   }
   Item->SetOffset(pos);
-  Item->FStore = TfrxXMLItem::TStore::TempFile;
+  Item->SetStore(TfrxXMLItem::TStore::TempFile);
   Item->Clear();
 }

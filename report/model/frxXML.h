@@ -9,8 +9,11 @@
 // the UTF-8 that the file holds (half the room of UTF-16 for the usual ASCII texts, and read and
 // written without conversion). Character content between tags is not read;
 // numeric character references are decimal; comments are skipped.
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/classes/Variants.h"
@@ -25,7 +28,96 @@ class TfrxXMLDocument;
 class TfrxXMLReader;
 class TfrxXMLWriter;
 
+// An element's name. Names repeat (the objects of a prepared page are named by a few aliases,
+// the elements of a template by a few class names), so a short name is one process-wide,
+// read-only copy shared by every element of that name; a long name, or a new one once the
+// shared table is full, is the element's own copy.
+class TfrxXMLName {
+ public:
+  TfrxXMLName() = default;
+  ~TfrxXMLName() { Release(); }
+  TfrxXMLName(const TfrxXMLName&) = delete;
+  TfrxXMLName& operator=(const TfrxXMLName&) = delete;
+  TfrxXMLName& operator=(StringView Value) {
+    Assign(Value);
+    return *this;
+  }
+  TfrxXMLName& operator=(const String& Value) {
+    Assign(Value);
+    return *this;
+  }
+  TfrxXMLName& operator=(const char16_t* Value) {
+    Assign(StringView(Value));
+    return *this;
+  }
+  const String& Get() const;
+  operator const String&() const { return Get(); }
+  size_t size() const { return Get().size(); }
+  bool empty() const { return FBits == 0; }
+  void clear() { Release(); }
+
+ private:
+  void Assign(StringView Value);
+  void Release();
+  // 0: empty; a shared name's address; or an own name's address with the low bit set.
+  std::uintptr_t FBits = 0;
+};
+
+// An element's attribute text, UTF-8: up to 15 bytes held in place (most attribute texts of
+// prepared objects, such as a top and a short text, fit), longer texts in one block of their
+// exact size.
+class TfrxXMLText {
+ public:
+  TfrxXMLText() { FBuf[15] = kInline; }
+  ~TfrxXMLText() { Free(); }
+  TfrxXMLText(const TfrxXMLText&) = delete;
+  TfrxXMLText& operator=(const TfrxXMLText&) = delete;
+  TfrxXMLText& operator=(std::string_view Value) {
+    assign(Value);
+    return *this;
+  }
+  void assign(std::string_view Value);
+  size_t size() const {
+    if (OnHeap()) {
+      std::uint32_t n;
+      std::memcpy(&n, FBuf + 8, 4);
+      return n;
+    }
+    return kInline - static_cast<unsigned char>(FBuf[15]);
+  }
+  const char* data() const {
+    if (OnHeap()) {
+      char* p;
+      std::memcpy(&p, FBuf, sizeof p);
+      return p;
+    }
+    return FBuf;
+  }
+  bool empty() const { return size() == 0; }
+  std::string_view view() const { return std::string_view(data(), size()); }
+  operator std::string_view() const { return view(); }
+  char operator[](size_t I) const { return data()[I]; }
+  size_t find(char C, size_t Pos = 0) const { return view().find(C, Pos); }
+  std::string str() const { return std::string(view()); }
+  void clear() {
+    Free();
+    FBuf[15] = kInline;
+  }
+
+ private:
+  static constexpr unsigned char kInline = 15, kHeap = 0xFF;
+  bool OnHeap() const { return static_cast<unsigned char>(FBuf[15]) == kHeap; }
+  void Free();
+  // In place: the bytes, and in the last byte 15 minus their count. On the heap: the block's
+  // address, its length (4 bytes) and kHeap in the last byte.
+  alignas(8) char FBuf[16];
+};
+
 // One element. Owns its children: destroying it frees them and removes it from its parent.
+// Elements are many (one per object of every prepared page), so an element is kept to 40
+// bytes: its name shared, its attribute text mostly in place, its flags in the spare bits of
+// its parent's address, and its children with their count and the rarely used parts
+// (character content, user data, where an unloaded copy lies) in one block made on first use.
 class TfrxXMLItem {
  public:
   TfrxXMLItem() = default;
@@ -37,6 +129,8 @@ class TfrxXMLItem {
   void Clear();
   TfrxXMLItem* Add();
   TfrxXMLItem* Add(const String& AName);
+  // Makes room for N more children, so that adding them allocates nothing more.
+  void ReserveChildren(Integer N);
   // Appends an existing element, taking it from its former parent (a child of this element
   // moves to the end). Adding an element to itself or to its own subtree raises
   // EInvalidOperation.
@@ -59,44 +153,78 @@ class TfrxXMLItem {
   void DeleteProp(const String& Index);
   String Prop(const String& Index) const { return GetProp(Index); }
 
-  Integer Count() const { return FItems ? static_cast<Integer>(FItems->size()) : 0; }
+  Integer Count() const { return FBlock ? static_cast<Integer>(FBlock->Count) : 0; }
   // The child at Index; raises EListError for an index outside the list.
   TfrxXMLItem* Items(Integer Index) const;
-  TfrxXMLItem* Parent() const { return FParent; }
+  TfrxXMLItem* Parent() const { return reinterpret_cast<TfrxXMLItem*>(FParentBits & ~kFlagBits); }
 
-  const String& Name() const { return FName; }
+  const String& Name() const { return FName.Get(); }
   void SetName(const String& Value) { FName = Value; }
-  void SetName(String&& Value) { FName = std::move(Value); }
   // The raw attribute text (values escaped). Text converts from the UTF-8 kept in memory;
   // TextUtf8 is that text itself. A lone surrogate in a text set becomes U+FFFD, as it does in
   // the file written.
   String Text() const;
   void SetText(StringView Value);
-  const std::string& TextUtf8() const { return FText; }
+  std::string_view TextUtf8() const { return FText.view(); }
   // Sets the UTF-8 text as it stands; a malformed sequence is replaced by U+FFFD.
   void SetTextUtf8(std::string Value);
   // Character content written unchanged between the tags of an element without children (it
   // may carry markup): escape plain text with EscapeXMLText before setting it.
-  const String& Value() const { return FValue; }
-  void SetValue(const String& V) { FValue = V; }
-  void SetValue(String&& V) { FValue = std::move(V); }
+  const String& Value() const;
+  void SetValue(const String& V) { Extra().Value = V; }
+  void SetValue(String&& V) { Extra().Value = std::move(V); }
 
-  void* Data() const { return FData; }
-  void SetData(void* V) { FData = V; }
-  bool Modified() const { return FModified; }
-  void SetModified(bool V) { FModified = V; }
-  bool Loaded() const { return FLoaded; }
-  bool Unloadable() const { return FUnloadable; }
-  void SetUnloadable(bool V) { FUnloadable = V; }
+  void* Data() const { return ExtraOrNull() ? ExtraOrNull()->Data : nullptr; }
+  void SetData(void* V) {
+    if (V || ExtraOrNull()) Extra().Data = V;
+  }
+  bool Modified() const { return Flag(kModified); }
+  void SetModified(bool V) { SetFlag(kModified, V); }
+  bool Loaded() const { return Flag(kLoaded); }
+  bool Unloadable() const { return Flag(kUnloadable); }
+  void SetUnloadable(bool V) { SetFlag(kUnloadable, V); }
   // Position of the element in the stream it was unloaded to (below 2^40).
-  Int64 Offset() const { return (Int64(FHiOffset) << 32) | FLoOffset; }
+  Int64 Offset() const { return ExtraOrNull() ? ExtraOrNull()->Offset : 0; }
   void SetOffset(Int64 Value);
 
  private:
   friend class TfrxXMLReader;
   friend class TfrxXMLWriter;
   friend class TfrxXMLDocument;
+  // Where a copy of the element's content lies to read it back from: nowhere (an element
+  // built in memory that was never unloaded; clearing it leaves nothing to read back), the
+  // stream the document was partially loaded from, or the document's temporary file.
+  enum class TStore : Byte { None, Source, TempFile };
+  struct TExtra {
+    String Value;
+    void* Data = nullptr;
+    Int64 Offset = 0;
+    TStore Store = TStore::None;
+  };
+  // The children's count and room and the rare parts, followed by the children's addresses.
+  struct TBlock {
+    std::uint32_t Count = 0;
+    std::uint32_t Capacity = 0;
+    TExtra* Extra = nullptr;
+    TfrxXMLItem** Items() { return reinterpret_cast<TfrxXMLItem**>(this + 1); }
+  };
+  static constexpr std::uintptr_t kModified = 1, kLoaded = 2, kUnloadable = 4, kFlagBits = 7;
+  bool Flag(std::uintptr_t F) const { return (FParentBits & F) != 0; }
+  void SetFlag(std::uintptr_t F, bool V) { FParentBits = V ? (FParentBits | F) : (FParentBits & ~F); }
+  void SetParent(TfrxXMLItem* P) { FParentBits = reinterpret_cast<std::uintptr_t>(P) | (FParentBits & kFlagBits); }
+  TExtra* ExtraOrNull() const { return FBlock ? FBlock->Extra : nullptr; }
+  TExtra& Extra();
+  TStore Store() const { return ExtraOrNull() ? ExtraOrNull()->Store : TStore::None; }
+  void SetStore(TStore V) {
+    if (V != TStore::None || ExtraOrNull()) Extra().Store = V;
+  }
+  // Makes room for Capacity children in all (never less than the count).
+  void Reallocate(size_t Capacity);
   void DetachChild(TfrxXMLItem* Item);
+  // Appends Item to the children (room grows by doubling).
+  void PushChild(TfrxXMLItem* Item);
+  // Forgets the children (already freed); the rare parts stay.
+  void FreeChildList();
   // The stream that holds the element's stored copy: Source or TempFile by where it was
   // stored, nullptr when there is none.
   TStream* StoredIn(TStream* Source, TStream* TempFile) const;
@@ -108,22 +236,11 @@ class TfrxXMLItem {
   // opening quotation mark; false when absent.
   bool FindProp(StringView Name, size_t& NameStart, size_t& ValueStart) const;
 
-  String FName;
-  std::string FText;  // UTF-8, always well formed
-  String FValue;
-  std::unique_ptr<std::vector<TfrxXMLItem*>> FItems;
-  TfrxXMLItem* FParent = nullptr;
-  void* FData = nullptr;
-  Cardinal FLoOffset = 0;
-  Byte FHiOffset = 0;
-  bool FModified = false;
-  bool FLoaded = true;
-  bool FUnloadable = false;
-  // Where a copy of the element's content lies to read it back from: nowhere (an element
-  // built in memory that was never unloaded; clearing it leaves nothing to read back), the
-  // stream the document was partially loaded from, or the document's temporary file.
-  enum class TStore : Byte { None, Source, TempFile };
-  TStore FStore = TStore::None;
+  TfrxXMLName FName;
+  TfrxXMLText FText;
+  TBlock* FBlock = nullptr;
+  // The parent's address with the flags in its low bits (elements are aligned to 8 bytes).
+  std::uintptr_t FParentBits = kLoaded;
 };
 
 // Reads the dialect from a stream through a 4096-byte buffer. Creating it takes the stream's
