@@ -134,21 +134,10 @@ TEST(ReaderChecks, AJpegCarriesTheExportsResolution) {
 
 TEST(ReaderChecks, MarkupInATextWithoutTagsShowsAsText) {
   auto report = NewSilentReport();
-  auto* pages = ObjectAs<TfrxPreviewPages>(report->PreviewPages());
-  report->Engine()->SetFinalPass(true);
-  auto* page = new TfrxReportPage(report.get());
-  page->SetName(u"Page1");
-  auto* band = new TfrxMasterData(page);
-  band->SetName(u"Band");
-  band->SetBounds(0, 0, 700, 100);
+  TfrxMasterData* band = AddBandPage(report.get(), 100);
   AddMemo(band, u"Plain", 0, 0, 300, 20, u"<b>bold?</b> & <i>more</i>");
   AddMemo(band, u"Tagged", 0, 40, 300, 20, u"<b>bold</b> text")->SetAllowHTMLTags(true);
-  pages->Initialize();
-  pages->AddSourcePage(page);
-  pages->BeginPass();
-  pages->AddPage(page);
-  pages->AddObject(band);
-  pages->Finish();
+  ShowBandOnPages(report.get(), band);
 
   TempDir dir;
   TfrxHTMLExport html(nullptr);
