@@ -20,19 +20,6 @@ namespace {
 
 std::string U8(const String& s) { return StringToUtf8(s); }
 
-TCustomForm* FormNamed(const char16_t* Name) {
-  for (Integer i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Name() == Name) return Screen->Forms(i);
-  return nullptr;
-}
-
-template <class T>
-T* On(TComponent* Form, const char16_t* Name) {
-  auto* c = dynamic_cast<T*>(Form->FindComponent(Name));
-  EXPECT_NE(c, nullptr) << U8(Name);
-  return c;
-}
-
 // The row of a grid whose column Col shows Text (-1: none).
 Integer RowOf(TdbStringGridEx* Grid, Integer Col, const char* Text) {
   for (Integer r = 0; r < Grid->RowCount(); ++r)

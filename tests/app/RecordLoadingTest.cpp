@@ -115,12 +115,6 @@ class RecordLoading : public TStartUpTest {
 
   TSQLConnection* Db() { return frmMainFenwic->SQLConnection; }
   TfrmMainFenwic* Main() { return frmMainFenwic; }
-  template <class T>
-  T* On(TComponent* Form, const char16_t* Name) {
-    auto* c = dynamic_cast<T*>(Form->FindComponent(Name));
-    EXPECT_NE(c, nullptr) << U8(Name);
-    return c;
-  }
   TdbButton* ShowButton() { return On<TdbButton>(frmMainFenwic, u"bShow"); }
 
   // FillForm of the record; Inspect runs while the form is shown modally, then the form

@@ -234,12 +234,6 @@ class ReportActions : public TStartUpTest {
   }
   TSQLConnection* Db() { return frmMainFenwic->SQLConnection; }
   TfrxReport* Report() { return frmMainFenwic->frxReport; }
-  template <class T>
-  T* On(TComponent* F, const char16_t* Name) {
-    auto* c = dynamic_cast<T*>(F->FindComponent(Name));
-    EXPECT_NE(c, nullptr) << U8(Name);
-    return c;
-  }
   TdbButton* Button(const char16_t* Name) { return On<TdbButton>(frmMainFenwic, Name); }
   TdbStringGridEx* Grid(const char16_t* Name = u"gridPeople") { return On<TdbStringGridEx>(frmMainFenwic, Name); }
   void SelectRow(const char* Text) {

@@ -108,12 +108,6 @@ TEST_F(SampleRecord, PersonShownWithCountryCityAndPhoto) {
   EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
-TCustomForm* FormNamed(const char16_t* Name) {
-  for (Integer i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Name() == Name) return Screen->Forms(i);
-  return nullptr;
-}
-
 // A user picks an entry of a combo: the selection changes and the change handler runs.
 void Pick(TComponent* Form, const char16_t* Combo, const char16_t* Text) {
   auto* c = dynamic_cast<TdbComboBox*>(Form->FindComponent(Combo));

@@ -60,6 +60,20 @@ class TStartUpTest : public ::testing::Test {
       return true;
     };
   }
+  // The open form named Name (nullptr when there is none).
+  static TCustomForm* FormNamed(const char16_t* Name) {
+    for (Integer i = 0; i < Screen->FormCount(); ++i)
+      if (Screen->Forms(i)->Name() == Name) return Screen->Forms(i);
+    return nullptr;
+  }
+  // The component named Name of Form as a T; a failure of the test when there is no such one.
+  template <class T>
+  static T* On(TComponent* Form, const char16_t* Name) {
+    auto* c = dynamic_cast<T*>(Form->FindComponent(Name));
+    EXPECT_NE(c, nullptr) << StringToUtf8(Name);
+    return c;
+  }
+
   TTestFolder Dir;
   TTestDialogResponder Dialogs;
 };
