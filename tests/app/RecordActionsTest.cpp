@@ -92,9 +92,7 @@ class RecordActions : public TStartUpTest {
     Dir.Write("tables.ini", kTables);
     Dir.Write("forms.xml", kForms);
     Dir.Write("settings.ini", "");
-    Start();
-    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
-    Dialogs.ClearShown();
+    StartWithoutDialogs();
     Db()->ExecuteDirect(
         u"INSERT INTO city (id, name) VALUES (1, 'Oslo'), (2, 'Rome');"
         u"INSERT INTO person (id, name, is_member, id_city) VALUES (1, 'Ann', 1, 1), (2, 'Bob', 0, 2), (3, 'Cid', 1, 2);"

@@ -70,9 +70,7 @@ class RecordGoneOnSample : public RecordGone {
   void SetUp() override {
     RecordGone::SetUp();
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-    Start();
-    for (const std::string& m : Messages()) ADD_FAILURE() << m;
-    Dialogs.ClearShown();
+    StartWithoutDialogs();
     frmMainFenwic->SQLConnection->ExecuteDirect(
         u"INSERT INTO country (id, name) VALUES (1, 'Norway');"
         u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1), (2, 'Bergen', 1);"
@@ -248,9 +246,7 @@ const char* kForms = R"(<main>
 TEST_F(RecordGone, ImplicitSaveOnAFormOpenedFromALookUp) {
   Dir.Write("tables.ini", kTables);
   Dir.Write("forms.xml", kForms);
-  Start();
-  for (const std::string& m : Messages()) ADD_FAILURE() << m;
-  Dialogs.ClearShown();
+  StartWithoutDialogs();
   frmMainFenwic->SQLConnection->ExecuteDirect(
       u"INSERT INTO city (id, name) VALUES (1, 'Oslo'), (2, 'Lima');"
       u"INSERT INTO district (id, name, id_city) VALUES (1, 'Frogner', 1)");

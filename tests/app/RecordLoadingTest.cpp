@@ -95,9 +95,7 @@ class RecordLoading : public TStartUpTest {
     TStartUpTest::SetUp();
     Dir.Write("tables.ini", kTables);
     Dir.Write("forms.xml", kForms);
-    Start();
-    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
-    Dialogs.ClearShown();
+    StartWithoutDialogs();
     for (Integer i = 0; i < Screen->FormCount(); ++i)
       if (Screen->Forms(i)->Name() == u"frmOrder") Order = Screen->Forms(i);
     ASSERT_NE(Order, nullptr);

@@ -213,9 +213,7 @@ class ReportActions : public TStartUpTest {
       S->LogCalls = true;
       Session = S;
     });
-    Start();
-    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
-    Dialogs.ClearShown();
+    StartWithoutDialogs();
     Db()->ExecuteDirect(
         u"INSERT INTO country (id, name) VALUES (1, 'Norway');"
         u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1), (2, 'Rome', NULL);"

@@ -98,8 +98,7 @@ class ResultGridFooterSample : public TStartUpTest {};
 
 TEST_F(ResultGridFooterSample, PeopleSearchWithAPersonWithoutBirthDate) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-  Start();
-  for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
+  StartWithoutDialogs();
   TSQLConnection* db = frmMainFenwic->SQLConnection;
   db->ExecuteDirect(
       u"INSERT INTO country (id, name) VALUES (1, 'Norway');"

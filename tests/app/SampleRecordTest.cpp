@@ -48,8 +48,7 @@ class SampleRecord : public TStartUpTest {};
 
 TEST_F(SampleRecord, PersonShownWithCountryCityAndPhoto) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-  Start();
-  for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
+  StartWithoutDialogs();
   TSQLConnection* db = frmMainFenwic->SQLConnection;
   db->ExecuteDirect(
       u"INSERT INTO country (id, name) VALUES (1, 'Norway'), (2, 'Italy');"

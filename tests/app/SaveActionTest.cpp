@@ -92,9 +92,7 @@ class SaveAction : public TStartUpTest {
     Dir.Write("tables.ini", kTables);
     Dir.Write("forms.xml", kForms);
     Dir.Write("settings.ini", "[DisableUpperCase]\nperson.note\n");
-    Start();
-    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
-    Dialogs.ClearShown();
+    StartWithoutDialogs();
     Person = FormNamed(u"frmPerson");
     Order = FormNamed(u"frmOrder");
     ASSERT_NE(Person, nullptr);

@@ -34,6 +34,13 @@ class TStartUpTest : public ::testing::Test {
     frmMainFenwic->Show();
     Application->ProcessMessages();
   }
+  // Start, where a dialog shown while starting fails the test; the dialogs shown are then
+  // forgotten, so that the test sees those of its own steps only.
+  void StartWithoutDialogs() {
+    Start();
+    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << StringToUtf8(r.Text);
+    Dialogs.ClearShown();
+  }
   // The sample application of the repository (examples/people) copied into the folder, its
   // database left out.
   void CopySampleApplication() {
