@@ -1,8 +1,12 @@
 #pragma once
-// Running a shell command from a test: its standard output and its exit code.
+// Running a shell command from a test: its standard output and its exit code; quoting a word
+// for the command line and reading a file the command wrote.
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 struct TCommandRun {
@@ -24,3 +28,18 @@ inline TCommandRun RunCommand(const std::string& Cmd) {
 
 // The command's standard output, whatever its exit code.
 inline std::string CommandOutput(const std::string& Cmd) { return RunCommand(Cmd).Out; }
+
+// S as one word of a shell command line, whatever characters it holds.
+inline std::string ShellQuote(const std::string& S) {
+  std::string q = "'";
+  for (char c : S) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// The whole content of file P (empty when it cannot be read).
+inline std::string ReadWholeFile(const std::filesystem::path& P) {
+  std::ifstream f(P, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}

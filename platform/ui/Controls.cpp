@@ -125,6 +125,14 @@ TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
   return s;
 }
 
+Qt::KeyboardModifiers QtModifiers(TShiftState Shift) {
+  Qt::KeyboardModifiers mods;
+  if (Shift.Contains(ssShift)) mods |= Qt::ShiftModifier;
+  if (Shift.Contains(ssCtrl)) mods |= Qt::ControlModifier;
+  if (Shift.Contains(ssAlt)) mods |= Qt::AltModifier;
+  return mods;
+}
+
 TShiftState KeyboardStateToShiftState() {
   EnsureQtApplication();
   return ShiftFromQt(QApplication::queryKeyboardModifiers(), QApplication::mouseButtons());
@@ -2191,10 +2199,7 @@ void TWinControl::SendKey(Word Key, TShiftState Shift) {
   QWidget* w = WidgetOf(this);
   if (!w) return;
   if (w->focusProxy()) w = w->focusProxy();
-  Qt::KeyboardModifiers mods;
-  if (Shift.Contains(ssShift)) mods |= Qt::ShiftModifier;
-  if (Shift.Contains(ssCtrl)) mods |= Qt::ControlModifier;
-  if (Shift.Contains(ssAlt)) mods |= Qt::AltModifier;
+  Qt::KeyboardModifiers mods = QtModifiers(Shift);
   int qk = VKToQtKey(Key);
   QString text;
   if (Key >= 'A' && Key <= 'Z' && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))

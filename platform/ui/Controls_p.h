@@ -217,6 +217,8 @@ TDateTime FromQDateTime(const QDateTime& DT);
 Word QtKeyToVK(int QtKey, bool Keypad);
 int VKToQtKey(Word VK);
 TShiftState ShiftFromQt(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons);
+// The toolkit's modifiers of the Shift, Ctrl and Alt keys of Shift (its mouse buttons left out).
+Qt::KeyboardModifiers QtModifiers(TShiftState Shift);
 QFont QFontFromTFont(const TFont* Font);
 // The font every form starts with (and so every control that follows its form's font).
 void AssignFormDefaultFont(TFont* Font);

@@ -33,14 +33,6 @@ Qt::MouseButton QtButton(TMouseButton b) {
   return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
 }
 
-Qt::KeyboardModifiers Mods(TShiftState s) {
-  Qt::KeyboardModifiers m;
-  if (s.Contains(ssShift)) m |= Qt::ShiftModifier;
-  if (s.Contains(ssCtrl)) m |= Qt::ControlModifier;
-  if (s.Contains(ssAlt)) m |= Qt::AltModifier;
-  return m;
-}
-
 Qt::MouseButtons Buttons(TShiftState s) {
   Qt::MouseButtons b;
   if (s.Contains(ssLeft)) b |= Qt::LeftButton;
@@ -54,7 +46,7 @@ void SendMouse(TControl* c, QEvent::Type type, Qt::MouseButton button, Qt::Mouse
   QWidget* w = Target(c);
   QPointF local(x, y);
   QPointF global = w->mapToGlobal(local.toPoint());
-  QMouseEvent e(type, local, global, button, buttons, Mods(shift));
+  QMouseEvent e(type, local, global, button, buttons, QtModifiers(shift));
   QApplication::sendEvent(w, &e);
 }
 
@@ -85,7 +77,7 @@ void SendFrameMouse(TControl* Form, QEvent::Type type, Qt::MouseButton button, Q
   TPoint g = Form->Parent()->ClientToScreen(Point(x, y));
   QPointF global(g.X, g.Y);
   QPointF local = w->mapFromGlobal(global.toPoint());
-  QMouseEvent e(type, local, global, button, buttons, Mods(shift));
+  QMouseEvent e(type, local, global, button, buttons, QtModifiers(shift));
   QApplication::sendEvent(w, &e);
 }
 }  // namespace
@@ -134,7 +126,7 @@ void SimulateWheel(TControl* Control, Integer Delta, Integer X, Integer Y, TShif
   QWidget* w = Target(Control);
   QPointF local(X, Y);
   QWheelEvent e(local, w->mapToGlobal(local.toPoint()), QPoint(), QPoint(0, Delta), Buttons(Shift),
-                Mods(Shift), Qt::NoScrollPhase, false);
+                QtModifiers(Shift), Qt::NoScrollPhase, false);
   QApplication::sendEvent(w, &e);
 }
 
@@ -152,10 +144,7 @@ void SimulateLayoutKey(TWinControl* Control, Char Produced, Integer NativeScanCo
   QWidget* w = WidgetOf(Control);
   if (!w) throw EInvalidOperation("The control has no window");
   if (w->focusProxy()) w = w->focusProxy();
-  Qt::KeyboardModifiers mods;
-  if (Shift.Contains(ssShift)) mods |= Qt::ShiftModifier;
-  if (Shift.Contains(ssCtrl)) mods |= Qt::ControlModifier;
-  if (Shift.Contains(ssAlt)) mods |= Qt::AltModifier;
+  const Qt::KeyboardModifiers mods = QtModifiers(Shift);
   const int key = Produced >= u'a' && Produced <= u'z' ? Produced - 32 : Produced;
   QKeyEvent down(QEvent::KeyPress, key, mods, static_cast<quint32>(NativeScanCode), 0, 0, QString(QChar(Produced)));
   QApplication::sendEvent(w, &down);

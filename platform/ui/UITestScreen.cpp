@@ -75,10 +75,7 @@ TCustomForm* FormWithKeyboardFocus() {
 
 bool TypeKey(Word Key, TShiftState Shift) {
   EnsureQtApplication();
-  Qt::KeyboardModifiers mods;
-  if (Shift.Contains(ssShift)) mods |= Qt::ShiftModifier;
-  if (Shift.Contains(ssCtrl)) mods |= Qt::ControlModifier;
-  if (Shift.Contains(ssAlt)) mods |= Qt::AltModifier;
+  const Qt::KeyboardModifiers mods = QtModifiers(Shift);
   int qk = VKToQtKey(Key);
   QString text;
   if (Key == VK_TAB && Shift.Contains(ssShift)) qk = Qt::Key_Backtab;

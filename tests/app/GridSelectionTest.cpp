@@ -23,9 +23,7 @@ class GridSelection : public TStartUpTest {
   void SetUp() override {
     TStartUpTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-    Start();
-    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
-    Dialogs.ClearShown();
+    StartWithoutDialogs();
     AddSamplePeopleAnsweringNo(3);
     Grid = dynamic_cast<TdbStringGridEx*>(frmMainFenwic->FindComponent(u"gridPeople"));
     ASSERT_NE(Grid, nullptr);

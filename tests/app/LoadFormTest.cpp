@@ -285,8 +285,7 @@ TEST_F(LoadFormStartUp, GridWidthsAndSelfLoadingGrids) {
   Dir.Write("settings.ini",
             "[Grids]\nfrmPeople.grid.ColCount=3\nfrmPeople.grid.0=150\nfrmPeople.grid.2=60\n"
             "frmPeople.idle.ColCount=2\nfrmPeople.idle.1=77\nfrmOther.g3.ColCount=x\n");
-  Start();
-  for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
+  StartWithoutDialogs();
   EXPECT_EQ(U8(frmMainFenwic->Name()), "frmPeople");
   auto* grid = dynamic_cast<TdbStringGridEx*>(frmMainFenwic->FindComponent(u"grid"));
   auto* idle = dynamic_cast<TdbStringGridEx*>(frmMainFenwic->FindComponent(u"idle"));
@@ -364,8 +363,7 @@ TEST_F(LoadFormStartUp, FurtherFormsFocusTheirFirstControl) {
 // is saved there as fenwic-people.png.
 TEST_F(LoadFormStartUp, TheSampleApplication) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-  Start();
-  for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
+  StartWithoutDialogs();
   EXPECT_EQ(U8(frmMainFenwic->Caption()), "People");
   TCustomForm* person = nullptr;
   for (Integer i = 0; i < Screen->FormCount(); ++i)

@@ -35,8 +35,7 @@ class PackedPictures : public TStartUpTest {
         <TdbImageDataBase Name="imRecord" dbTable="t" dbField="f"/></frmMain>
       <frmOther><TdbImage Name="imgLogo"/></frmOther>
     </main>)");
-    Start();
-    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
+    StartWithoutDialogs();
     Logo = dynamic_cast<TdbImage*>(frmMainFenwic->FindComponent(u"imgLogo"));
     ASSERT_NE(Logo, nullptr);
   }
@@ -210,8 +209,7 @@ TEST_F(PackedPictures, TheSampleApplication) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
   std::filesystem::remove(Dir.Path("sqlite.db"));  // the sample creates its own tables
   Dialogs.ClearShown();
-  Start();
-  for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
+  StartWithoutDialogs();
   auto* logo = dynamic_cast<TdbImage*>(frmMainFenwic->FindComponent(u"imgLogo"));
   ASSERT_NE(logo, nullptr);
   ASSERT_NE(logo->Picture()->Graphic(), nullptr);

@@ -92,17 +92,15 @@ class RecordActions : public TStartUpTest {
     Dir.Write("tables.ini", kTables);
     Dir.Write("forms.xml", kForms);
     Dir.Write("settings.ini", "");
-    Start();
-    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
-    Dialogs.ClearShown();
+    StartWithoutDialogs();
     Db()->ExecuteDirect(
         u"INSERT INTO city (id, name) VALUES (1, 'Oslo'), (2, 'Rome');"
         u"INSERT INTO person (id, name, is_member, id_city) VALUES (1, 'Ann', 1, 1), (2, 'Bob', 0, 2), (3, 'Cid', 1, 2);"
         u"INSERT INTO visit (title, id_person) VALUES ('a', 2), ('b', 2), ('c', 1);");
     frmMainFenwic->FillDictionaries(String());
     Grid()->dbExecute();
-    Person = Form(u"frmPerson");
-    City = Form(u"frmCity");
+    Person = FormNamed(u"frmPerson");
+    City = FormNamed(u"frmCity");
     Db()->OnTrace = [this](const String& s) {
       const std::string t = U8(s);
       if (t.rfind("SELECT", 0) != 0) Sent.push_back(t);
@@ -112,18 +110,7 @@ class RecordActions : public TStartUpTest {
     if (frmMainFenwic) Db()->OnTrace = nullptr;
     TStartUpTest::TearDown();
   }
-  static TCustomForm* Form(const char16_t* Name) {
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (Screen->Forms(i)->Name() == Name) return Screen->Forms(i);
-    return nullptr;
-  }
   TSQLConnection* Db() { return frmMainFenwic->SQLConnection; }
-  template <class T>
-  T* On(TComponent* F, const char16_t* Name) {
-    auto* c = dynamic_cast<T*>(F->FindComponent(Name));
-    EXPECT_NE(c, nullptr) << U8(Name);
-    return c;
-  }
   TdbButton* Button(const char16_t* Name) { return On<TdbButton>(frmMainFenwic, Name); }
   TdbStringGridEx* Grid() { return On<TdbStringGridEx>(frmMainFenwic, u"gridPeople"); }
   std::string Value(const std::string& Sql) {

@@ -20,19 +20,6 @@ namespace {
 
 std::string U8(const String& s) { return StringToUtf8(s); }
 
-TCustomForm* FormNamed(const char16_t* Name) {
-  for (Integer i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Name() == Name) return Screen->Forms(i);
-  return nullptr;
-}
-
-template <class T>
-T* On(TComponent* Form, const char16_t* Name) {
-  auto* c = dynamic_cast<T*>(Form->FindComponent(Name));
-  EXPECT_NE(c, nullptr) << U8(Name);
-  return c;
-}
-
 // The row of a grid whose column Col shows Text (-1: none).
 Integer RowOf(TdbStringGridEx* Grid, Integer Col, const char* Text) {
   for (Integer r = 0; r < Grid->RowCount(); ++r)
@@ -83,9 +70,7 @@ class RecordGoneOnSample : public RecordGone {
   void SetUp() override {
     RecordGone::SetUp();
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-    Start();
-    for (const std::string& m : Messages()) ADD_FAILURE() << m;
-    Dialogs.ClearShown();
+    StartWithoutDialogs();
     frmMainFenwic->SQLConnection->ExecuteDirect(
         u"INSERT INTO country (id, name) VALUES (1, 'Norway');"
         u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1), (2, 'Bergen', 1);"
@@ -261,9 +246,7 @@ const char* kForms = R"(<main>
 TEST_F(RecordGone, ImplicitSaveOnAFormOpenedFromALookUp) {
   Dir.Write("tables.ini", kTables);
   Dir.Write("forms.xml", kForms);
-  Start();
-  for (const std::string& m : Messages()) ADD_FAILURE() << m;
-  Dialogs.ClearShown();
+  StartWithoutDialogs();
   frmMainFenwic->SQLConnection->ExecuteDirect(
       u"INSERT INTO city (id, name) VALUES (1, 'Oslo'), (2, 'Lima');"
       u"INSERT INTO district (id, name, id_city) VALUES (1, 'Frogner', 1)");

@@ -95,9 +95,7 @@ class RecordLoading : public TStartUpTest {
     TStartUpTest::SetUp();
     Dir.Write("tables.ini", kTables);
     Dir.Write("forms.xml", kForms);
-    Start();
-    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
-    Dialogs.ClearShown();
+    StartWithoutDialogs();
     for (Integer i = 0; i < Screen->FormCount(); ++i)
       if (Screen->Forms(i)->Name() == u"frmOrder") Order = Screen->Forms(i);
     ASSERT_NE(Order, nullptr);
@@ -115,12 +113,6 @@ class RecordLoading : public TStartUpTest {
 
   TSQLConnection* Db() { return frmMainFenwic->SQLConnection; }
   TfrmMainFenwic* Main() { return frmMainFenwic; }
-  template <class T>
-  T* On(TComponent* Form, const char16_t* Name) {
-    auto* c = dynamic_cast<T*>(Form->FindComponent(Name));
-    EXPECT_NE(c, nullptr) << U8(Name);
-    return c;
-  }
   TdbButton* ShowButton() { return On<TdbButton>(frmMainFenwic, u"bShow"); }
 
   // FillForm of the record; Inspect runs while the form is shown modally, then the form

@@ -213,9 +213,7 @@ class ReportActions : public TStartUpTest {
       S->LogCalls = true;
       Session = S;
     });
-    Start();
-    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
-    Dialogs.ClearShown();
+    StartWithoutDialogs();
     Db()->ExecuteDirect(
         u"INSERT INTO country (id, name) VALUES (1, 'Norway');"
         u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1), (2, 'Rome', NULL);"
@@ -234,12 +232,6 @@ class ReportActions : public TStartUpTest {
   }
   TSQLConnection* Db() { return frmMainFenwic->SQLConnection; }
   TfrxReport* Report() { return frmMainFenwic->frxReport; }
-  template <class T>
-  T* On(TComponent* F, const char16_t* Name) {
-    auto* c = dynamic_cast<T*>(F->FindComponent(Name));
-    EXPECT_NE(c, nullptr) << U8(Name);
-    return c;
-  }
   TdbButton* Button(const char16_t* Name) { return On<TdbButton>(frmMainFenwic, Name); }
   TdbStringGridEx* Grid(const char16_t* Name = u"gridPeople") { return On<TdbStringGridEx>(frmMainFenwic, Name); }
   void SelectRow(const char* Text) {

@@ -14,7 +14,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
 #include "tests/app/StartUpFixture.h"
-#include "tests/app/TestFolder.h"
+#include "tests/app/ResultGridFixture.h"
 
 namespace {
 
@@ -27,43 +27,17 @@ const char* const kTables =
     "_stock=INTEGER\n"
     "_note=TEXT\n";
 
-class ResultGridFooter : public ::testing::Test {
+class ResultGridFooter : public TResultGridTest {
  public:
   void SetUp() override {
-    Application->Initialize();
-    TLang = EnglishTexts();
-    SavedSettings = FormatSettings;
+    TResultGridTest::SetUp();
     FormatSettings.DecimalSeparator = u'.';
-    Dir.Write("tables.ini", kTables);
-    SetAppFolder(Dir.Dir());
-    LoadSchema(Dir.File("tables.ini"));
-    Db = std::make_unique<TSQLConnection>(nullptr);
-    Db->Params()->Add(u"Database=:memory:");
-    auto create = CreateTablesSQL(Dir.File("tables.ini"));
-    for (Integer i = 0; i < create->Count(); ++i) Db->ExecuteDirect((*create)[i]);
-    Form = std::make_unique<TForm>(nullptr);
-    Grid = new TdbStringGridEx(Form.get());
-    Grid->SetName(u"Grid");
-    Grid->SetParent(Form.get());
-    Grid->SetdbSQLConnection(Db.get());
+    Open(kTables);
     Grid->dbGeneralTable = u"item";
     Grid->dbListFields = u"item.name,item.price,item.stock,item.note";
     Grid->dbSortField = u"[item].[name]";
   }
-  void TearDown() override {
-    Form.reset();
-    Db.reset();
-    FreeSchemaLists();
-    SetAppFolder(String());
-    FormatSettings = SavedSettings;
-  }
   TColumnFooter* Footer(Integer Col) { return Grid->Columns()->Item(Col)->Footer(); }
-
-  TFormatSettings SavedSettings;
-  TTestFolder Dir;
-  std::unique_ptr<TSQLConnection> Db;
-  std::unique_ptr<TForm> Form;
-  TdbStringGridEx* Grid = nullptr;
 };
 
 TEST_F(ResultGridFooter, NullIsNoValueForSumsExtremesAndAverages) {
@@ -124,8 +98,7 @@ class ResultGridFooterSample : public TStartUpTest {};
 
 TEST_F(ResultGridFooterSample, PeopleSearchWithAPersonWithoutBirthDate) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-  Start();
-  for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
+  StartWithoutDialogs();
   TSQLConnection* db = frmMainFenwic->SQLConnection;
   db->ExecuteDirect(
       u"INSERT INTO country (id, name) VALUES (1, 'Norway');"

@@ -16,7 +16,7 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
-#include "tests/app/TestFolder.h"
+#include "tests/app/ResultGridFixture.h"
 
 namespace {
 
@@ -41,51 +41,26 @@ const char* const kTables =
     ">id_person=person\n"
     "_total=REAL\n";
 
-class ResultGrid : public ::testing::Test {
+class ResultGrid : public TResultGridTest {
  public:
   void SetUp() override {
-    Application->Initialize();
-    TLang = EnglishTexts();
-    SavedSettings = FormatSettings;
+    TResultGridTest::SetUp();
     FormatSettings.ShortDateFormat = u"dd.mm.yyyy";
     FormatSettings.ShortTimeFormat = u"hh:nn";
     FormatSettings.LongTimeFormat = u"hh:nn:ss";
     FormatSettings.DateSeparator = u'.';
     FormatSettings.TimeSeparator = u':';
-    Dir.Write("tables.ini", kTables);
-    SetAppFolder(Dir.Dir());
-    LoadSchema(Dir.File("tables.ini"));
-    Db = std::make_unique<TSQLConnection>(nullptr);
-    Db->Params()->Add(u"Database=:memory:");
-    auto create = CreateTablesSQL(Dir.File("tables.ini"));
-    for (Integer i = 0; i < create->Count(); ++i) Db->ExecuteDirect((*create)[i]);
+    Open(kTables);
     Db->ExecuteDirect(
         u"INSERT INTO city (id, name) VALUES (1, 'Oslo'), (2, 'Rome');"
         u"INSERT INTO person (id, name, id_city, age, score, born, seen, active, note, record_count) VALUES "
         u"(1, 'Ann', 1, 30, 10, '2014-04-17 00:00:00.000', '2014-04-17 00:00:00.000', 1, 'a', 1),"
         u"(2, 'Bob', 2, 40, 9, '2001-02-03 00:00:00.000', '2014-04-17 23:59:59.999', 0, 'b', 2),"
         u"(3, 'Cid', NULL, 5, 9.5, NULL, '2014-04-18 00:00:00.000', NULL, NULL, 3);");
-    Form = std::make_unique<TForm>(nullptr);
     Form->SetClientWidth(500);
     Form->SetClientHeight(300);
-    Grid = Make<TdbStringGridEx>(u"Grid");
     Grid->SetBounds(0, 0, 480, 280);
-    Grid->SetdbSQLConnection(Db.get());
     Grid->dbGeneralTable = u"person";
-  }
-  void TearDown() override {
-    Form.reset();
-    Db.reset();
-    FreeSchemaLists();
-    SetAppFolder(String());
-    FormatSettings = SavedSettings;
-  }
-  template <class T>
-  T* Make(const String& Name) {
-    auto* c = new T(Form.get());
-    c->SetName(Name);
-    if (auto* control = dynamic_cast<TControl*>(c)) control->SetParent(Form.get());
-    return c;
   }
   // The visible texts of a row.
   std::string RowText(Integer Row) {
@@ -98,12 +73,6 @@ class ResultGrid : public ::testing::Test {
   }
   // The rows of a query on the test database.
   Integer Rows(const String& Sql) { return Db->Query(Sql)->RecordCount(); }
-
-  TFormatSettings SavedSettings;
-  TTestFolder Dir;
-  std::unique_ptr<TSQLConnection> Db;
-  std::unique_ptr<TForm> Form;
-  TdbStringGridEx* Grid = nullptr;
 };
 
 const std::string kSelect = "SELECT DISTINCT [person].[name],[person].id FROM [person]";

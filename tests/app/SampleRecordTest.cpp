@@ -48,8 +48,7 @@ class SampleRecord : public TStartUpTest {};
 
 TEST_F(SampleRecord, PersonShownWithCountryCityAndPhoto) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-  Start();
-  for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
+  StartWithoutDialogs();
   TSQLConnection* db = frmMainFenwic->SQLConnection;
   db->ExecuteDirect(
       u"INSERT INTO country (id, name) VALUES (1, 'Norway'), (2, 'Italy');"
@@ -106,12 +105,6 @@ TEST_F(SampleRecord, PersonShownWithCountryCityAndPhoto) {
   EXPECT_TRUE(inspected);
   EXPECT_TRUE(FileExists(file));
   EXPECT_TRUE(Dialogs.Shown().empty());
-}
-
-TCustomForm* FormNamed(const char16_t* Name) {
-  for (Integer i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Name() == Name) return Screen->Forms(i);
-  return nullptr;
 }
 
 // A user picks an entry of a combo: the selection changes and the change handler runs.

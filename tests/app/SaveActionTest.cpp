@@ -92,11 +92,9 @@ class SaveAction : public TStartUpTest {
     Dir.Write("tables.ini", kTables);
     Dir.Write("forms.xml", kForms);
     Dir.Write("settings.ini", "[DisableUpperCase]\nperson.note\n");
-    Start();
-    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << U8(r.Text);
-    Dialogs.ClearShown();
-    Person = Form(u"frmPerson");
-    Order = Form(u"frmOrder");
+    StartWithoutDialogs();
+    Person = FormNamed(u"frmPerson");
+    Order = FormNamed(u"frmOrder");
     ASSERT_NE(Person, nullptr);
     ASSERT_NE(Order, nullptr);
     Db()->ExecuteDirect(u"INSERT INTO city (id, name) VALUES (1, 'Oslo'), (2, 'Rome'), (3, 'Turin')");
@@ -110,18 +108,7 @@ class SaveAction : public TStartUpTest {
     if (frmMainFenwic) Db()->OnTrace = nullptr;
     TStartUpTest::TearDown();
   }
-  static TCustomForm* Form(const char16_t* Name) {
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (Screen->Forms(i)->Name() == Name) return Screen->Forms(i);
-    return nullptr;
-  }
   TSQLConnection* Db() { return frmMainFenwic->SQLConnection; }
-  template <class T>
-  T* On(TComponent* F, const char16_t* Name) {
-    auto* c = dynamic_cast<T*>(F->FindComponent(Name));
-    EXPECT_NE(c, nullptr) << U8(Name);
-    return c;
-  }
   // The person form as a new record (the new-record action's preparation), not shown.
   void NewPerson() {
     On<TdbButton>(Person, u"bSave")->dbGeneralTableId = -1;

@@ -34,6 +34,13 @@ class TStartUpTest : public ::testing::Test {
     frmMainFenwic->Show();
     Application->ProcessMessages();
   }
+  // Start, where a dialog shown while starting fails the test; the dialogs shown are then
+  // forgotten, so that the test sees those of its own steps only.
+  void StartWithoutDialogs() {
+    Start();
+    for (const TDialogRequest& r : Dialogs.Shown()) ADD_FAILURE() << StringToUtf8(r.Text);
+    Dialogs.ClearShown();
+  }
   // The sample application of the repository (examples/people) copied into the folder, its
   // database left out.
   void CopySampleApplication() {
@@ -60,6 +67,20 @@ class TStartUpTest : public ::testing::Test {
       return true;
     };
   }
+  // The open form named Name (nullptr when there is none).
+  static TCustomForm* FormNamed(const char16_t* Name) {
+    for (Integer i = 0; i < Screen->FormCount(); ++i)
+      if (Screen->Forms(i)->Name() == Name) return Screen->Forms(i);
+    return nullptr;
+  }
+  // The component named Name of Form as a T; a failure of the test when there is no such one.
+  template <class T>
+  static T* On(TComponent* Form, const char16_t* Name) {
+    auto* c = dynamic_cast<T*>(Form->FindComponent(Name));
+    EXPECT_NE(c, nullptr) << StringToUtf8(Name);
+    return c;
+  }
+
   TTestFolder Dir;
   TTestDialogResponder Dialogs;
 };

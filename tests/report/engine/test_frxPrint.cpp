@@ -683,38 +683,11 @@ TEST_F(PrintDialogTest, PrintingThroughTheDialogUsesItsChoicesForThisJobOnly) {
 
 // ---- through a printer of the printing service (a recording service): what reaches the jobs
 
-#include "tests/platform/print/RecordingPrintService.h"
+#include "tests/report/engine/PrintServiceFixture.h"
 
 namespace {
 
-class PrintServiceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Application->Initialize();
-    frxClassStartup();
-    frxEngineStartup();
-    State->Printers.push_back({{u"Office", u"Room 2"}, OfficePrinterCaps()});
-    State->Default = u"Office";
-    Guard = TRecordingPrintService::Install(State);
-    OldList = ReplacePrinterList(std::make_unique<TfrxPrinters>());
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->SetShowProgress(false);
-    Report->PrintOptions()->FShowDialog = false;
-    Report->PrintOptions()->FPrinter = u"Office";
-    Pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
-  }
-  void TearDown() override {
-    Report.reset();
-    ReplacePrinterList(std::move(OldList));
-    Guard.reset();
-  }
-  std::shared_ptr<TRecordingState> State = std::make_shared<TRecordingState>();
-  std::unique_ptr<TRecordingPrintService::TGuard> Guard;
-  std::unique_ptr<TfrxPrinters> OldList;
-  std::unique_ptr<TfrxReport> Report;
-  TfrxPreviewPages* Pages = nullptr;
-  TTestDialogResponder Dialogs;
-};
+using PrintServiceTest = TPrintServiceTest;
 
 TEST_F(PrintServiceTest, CopiesDuplexBinsAndPaperChangesReachTheJobs) {
   TPaper first = A4;

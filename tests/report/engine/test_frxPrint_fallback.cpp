@@ -10,15 +10,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/ui/DialogService.h"
-#include "platform/ui/Forms.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/UITest.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreviewPages.h"
-#include "report/engine/frxPrinter.h"
 #include "tests/platform/print/PrintTestUtil.h"
-#include "tests/platform/print/RecordingPrintService.h"
+#include "tests/report/engine/PrintServiceFixture.h"
 
 namespace {
 
@@ -107,32 +103,12 @@ std::string TempPath(const std::string& Name) {
       .string();
 }
 
-class PrintFallback : public ::testing::Test {
+class PrintFallback : public printfix::TPrintServiceTest {
  protected:
   void SetUp() override {
-    Application->Initialize();
-    frxClassStartup();
-    frxEngineStartup();
-    State->Printers.push_back({{u"Office", u"Room 2"}, OfficePrinterCaps()});
-    State->Default = u"Office";
-    Guard = TRecordingPrintService::Install(State);
-    OldList = ReplacePrinterList(std::make_unique<TfrxPrinters>());
-    Report = std::make_unique<TfrxReport>(nullptr);
-    Report->SetShowProgress(false);
-    Report->PrintOptions()->FShowDialog = false;
-    Report->PrintOptions()->FPrinter = u"Office";
+    TPrintServiceTest::SetUp();
     BuildPage(Report.get());
   }
-  void TearDown() override {
-    Report.reset();
-    ReplacePrinterList(std::move(OldList));
-    Guard.reset();
-  }
-  std::shared_ptr<TRecordingState> State = std::make_shared<TRecordingState>();
-  std::unique_ptr<TRecordingPrintService::TGuard> Guard;
-  std::unique_ptr<TfrxPrinters> OldList;
-  std::unique_ptr<TfrxReport> Report;
-  TTestDialogResponder Dialogs;
 };
 
 TEST_F(PrintFallback, TheJobsPdfCarriesTheCharactersTheMemosFontLacks) {

@@ -38,19 +38,6 @@ struct TRun {
   std::string Out, Err;
 };
 
-std::string Quote(const std::string& S) {
-  std::string q = "'";
-  for (char c : S) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadAll(const fs::path& P) {
-  std::ifstream f(P, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 const char* const PeopleSql =
     "SELECT city.name AS city, person.name AS name, born, phone, is_member, photo FROM person "
     "LEFT JOIN city ON city.id = person.id_city ORDER BY 1, 2";
@@ -92,14 +79,14 @@ class ReportRunToolTest : public ::testing::Test {
   TRun RunCommand(const std::vector<std::string>& Args, int TimeoutSeconds = 300) {
     // A run that waits for input must fail the test, not hang it.
     std::string cmd = "timeout " + std::to_string(TimeoutSeconds);
-    for (const std::string& a : Args) cmd += " " + Quote(a);
+    for (const std::string& a : Args) cmd += " " + ShellQuote(a);
     const fs::path err = Dir / "stderr.txt";
-    cmd += " 2>" + Quote(err.string());
+    cmd += " 2>" + ShellQuote(err.string());
     const TCommandRun run = ::RunCommand(cmd);
     TRun r;
     r.Code = run.Code;
     r.Out = run.Out;
-    r.Err = ReadAll(err);
+    r.Err = ReadWholeFile(err);
     return r;
   }
 
@@ -163,11 +150,11 @@ TEST_F(ReportRunToolTest, WritesPreparedFilesExportsAndSelectedPages) {
   const std::string text = (Dir / "people.txt").string();
   const TRun first = Run(TemplateArgs({"--output", fp3, "--output", pdf, "--text", text}));
   ASSERT_EQ(first.Code, 0) << first.Err;
-  EXPECT_EQ(ReadAll(pdf).rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(ReadWholeFile(pdf).rfind("%PDF-", 0), 0u);
   // The prepared file lists the same as the run that wrote it.
   const TRun again = Run({"--prepared", fp3, "--text", "-"});
   ASSERT_EQ(again.Code, 0) << again.Err;
-  EXPECT_EQ(again.Out, ReadAll(text));
+  EXPECT_EQ(again.Out, ReadWholeFile(text));
   // Page selection: only the second page, still counted out of all of them.
   const TRun second = Run({"--prepared", fp3, "--text", "-", "--pages", "2"});
   ASSERT_EQ(second.Code, 0) << second.Err;
@@ -279,7 +266,7 @@ TEST_F(ReportRunToolTest, FileCacheGivesTheSameListing) {
 
 TEST_F(ReportRunToolTest, APasswordTemplateOpensOnlyWithItsPasswordAndNeverWaits) {
   // The stored password is scrambled: each character moved down by ten ("secret").
-  std::string xml = ReadAll(Template);
+  std::string xml = ReadWholeFile(Template);
   const std::string name = "ReportOptions.Name=\"People\"";
   ASSERT_NE(xml.find(name), std::string::npos);
   xml.replace(xml.find(name), name.size(), name + " ReportOptions.Password=\"i[Yh[j\"");
@@ -304,7 +291,7 @@ TEST_F(ReportRunToolTest, CollectedErrorsFailTheRunEvenWhenPagesWereBuilt) {
   const TRun r = Run(TemplateArgs({"--text", text}, "SELECT 'Bergen' AS city, 'Ada' AS name, '555' AS phone"));
   EXPECT_EQ(r.Code, 1);
   EXPECT_NE(r.Err.find("Field not found"), std::string::npos) << r.Err;
-  EXPECT_NE(ReadAll(text).find("\tAda\n"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(text).find("\tAda\n"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -319,7 +306,7 @@ class ReportExamplesTest : public ReportRunToolTest {
     Db = (Dir / "reports.db").string();
     TSQLConnection c;
     c.Params()->Add(u"Database=" + Utf8ToString(Db));
-    c.ExecuteDirect(Utf8ToString(ReadAll(ExamplesDir + "reports.sql")));
+    c.ExecuteDirect(Utf8ToString(ReadWholeFile(ExamplesDir + "reports.sql")));
   }
   // Runs example Name with its query and datasets, no display, the listing to a file.
   TRun RunExample(const std::string& Name, std::vector<std::string> Outputs) {
@@ -388,7 +375,7 @@ TEST_F(ReportExamplesTest, EveryExampleListsWhatItsCheckQueryExpectsInOrder) {
     const std::string fp3 = (Dir / (c.Name + ".fp3")).string(), text = (Dir / (c.Name + ".txt")).string();
     const TRun r = RunExample(c.Name, {"--output", fp3, "--text", text});
     ASSERT_EQ(r.Code, 0) << r.Err;
-    const std::string listing = ReadAll(text);
+    const std::string listing = ReadWholeFile(text);
     const auto pages = Pages(listing);
     const int count = static_cast<int>(pages.size()) - 1;
     if (c.Pages > 0)
@@ -396,7 +383,7 @@ TEST_F(ReportExamplesTest, EveryExampleListsWhatItsCheckQueryExpectsInOrder) {
     else
       EXPECT_GE(count, 2);
     // The texts SQLite expects appear in this order (other texts may stand between them).
-    const std::vector<std::string> want = QueryTexts(ReadAll(ExamplesDir + c.Name + ".check.sql"));
+    const std::vector<std::string> want = QueryTexts(ReadWholeFile(ExamplesDir + c.Name + ".check.sql"));
     ASSERT_FALSE(want.empty());
     std::vector<std::string> all;
     for (int i = 1; i <= count; ++i) all.insert(all.end(), pages[i].begin(), pages[i].end());

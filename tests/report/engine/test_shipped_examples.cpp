@@ -25,19 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& S) {
-  std::string q = "'";
-  for (char c : S) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadAll(const fs::path& P) {
-  std::ifstream f(P, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 const fs::path Examples = fs::path(FENWIC_SOURCE_DIR) / "examples";
 
 // The people database: born as the schema declares it (DATE, as the sample's tables.ini makes
@@ -84,16 +71,16 @@ class ShippedExamples : public ::testing::Test {
   TRun Run(const fs::path& Template, const fs::path& Db, const std::string& Sql, const fs::path& Datasets = {}) {
     const fs::path text = Dir / "listing.txt", err = Dir / "stderr.txt";
     fs::remove(text);
-    std::string cmd = "timeout 300 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Quote(REPORT_RUN) + " " +
-                      Quote(Template.string()) + " --database " + Quote(Db.string()) + " --sql " + Quote(Sql);
+    std::string cmd = "timeout 300 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + ShellQuote(REPORT_RUN) + " " +
+                      ShellQuote(Template.string()) + " --database " + ShellQuote(Db.string()) + " --sql " + ShellQuote(Sql);
     std::ifstream sets(Datasets);
     for (std::string line; std::getline(sets, line);)
-      if (!line.empty()) cmd += " --dataset " + Quote(line);
-    cmd += " --text " + Quote(text.string()) + " 2>" + Quote(err.string());
+      if (!line.empty()) cmd += " --dataset " + ShellQuote(line);
+    cmd += " --text " + ShellQuote(text.string()) + " 2>" + ShellQuote(err.string());
     TRun r;
     r.Code = ::RunCommand(cmd).Code;
-    r.Listing = ReadAll(text);
-    r.Err = ReadAll(err);
+    r.Listing = ReadWholeFile(text);
+    r.Err = ReadWholeFile(err);
     return r;
   }
 
@@ -105,7 +92,7 @@ TEST_F(ShippedExamples, EveryTemplateRunsAsShipped) {
   {
     TSQLConnection c;
     c.Params()->Add(u"Database=" + Utf8ToString(reportsDb.string()));
-    c.ExecuteDirect(Utf8ToString(ReadAll(Examples / "reports" / "reports.sql")));
+    c.ExecuteDirect(Utf8ToString(ReadWholeFile(Examples / "reports" / "reports.sql")));
   }
   MakePeople(dateDb, "DATE");
   MakePeople(textDb, "TEXT");
@@ -125,7 +112,7 @@ TEST_F(ShippedExamples, EveryTemplateRunsAsShipped) {
     const fs::path sql = fs::path(t).replace_extension(".sql");
     if (fs::exists(sql)) {
       SCOPED_TRACE(t.string());
-      const TRun r = Run(t, reportsDb, ReadAll(sql), fs::path(t).replace_extension(".datasets"));
+      const TRun r = Run(t, reportsDb, ReadWholeFile(sql), fs::path(t).replace_extension(".datasets"));
       EXPECT_EQ(r.Code, 0) << r.Err;
       EXPECT_NE(r.Listing.find("#page 1\n"), std::string::npos) << r.Listing;
       continue;

@@ -306,13 +306,39 @@ inline void BuildSampleReport(TfrxReport* Report) {
   pages->Finish();
 }
 
+// A template page "P" of Report with one master band "B" on it, 700 x Height units.
+inline TfrxMasterData* AddBandPage(TfrxReport* Report, Extended Height) {
+  auto* page = new TfrxReportPage(Report);
+  page->SetName(u"P");
+  auto* band = new TfrxMasterData(page);
+  band->SetName(u"B");
+  band->SetBounds(0, 0, 700, Height);
+  return band;
+}
+
+// Replaces Report's prepared document with Count pages of Band's template page, each showing
+// Band once at Top, as the engine would.
+inline void ShowBandOnPages(TfrxReport* Report, TfrxBand* Band, int Count = 1, Extended Top = 0) {
+  auto* pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
+  auto* page = ObjectAs<TfrxReportPage>(Band->Parent());
+  ASSERT_NE(pages, nullptr);
+  ASSERT_NE(page, nullptr);
+  Report->Engine()->SetFinalPass(true);
+  pages->Initialize();
+  pages->AddSourcePage(page);
+  pages->BeginPass();
+  for (int i = 0; i < Count; ++i) {
+    pages->AddPage(page);
+    Band->SetTop(Top);
+    pages->AddObject(Band);
+  }
+  pages->Finish();
+}
+
 // A plain document: Count pages of Width x Height report units, each with one filled
 // rectangle object at (Left, Top) of Size x Size units in Color (margins 0).
 inline void BuildPlainReport(TfrxReport* Report, int Count, Extended WidthMM, Extended HeightMM, Extended Left,
                              Extended Top, Extended Size, TColor Color = clBlack) {
-  auto* pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
-  ASSERT_NE(pages, nullptr);
-  Report->Engine()->SetFinalPass(true);
   auto* page = new TfrxReportPage(Report);
   page->SetName(u"Plain");
   page->SetPaperWidth(WidthMM);
@@ -329,15 +355,7 @@ inline void BuildPlainReport(TfrxReport* Report, int Count, Extended WidthMM, Ex
   box->SetBounds(Left, 0, Size, Size);
   box->SetColor(Color);
   box->Frame()->SetColor(Color);
-  pages->Initialize();
-  pages->AddSourcePage(page);
-  pages->BeginPass();
-  for (int i = 0; i < Count; ++i) {
-    pages->AddPage(page);
-    band->SetTop(Top);
-    pages->AddObject(band);
-  }
-  pages->Finish();
+  ShowBandOnPages(Report, band, Count, Top);
 }
 
 // A report whose errors go to its Errors list (no message box).

@@ -13,6 +13,7 @@
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxUtils.h"
 #include "tests/report/export/ExportTestKit.h"
+#include "tests/report/export/JpegRead.h"
 
 using namespace exporttest;
 
@@ -314,47 +315,7 @@ TEST(TIFFWriter, ImagesChainThroughTheNextIFDFieldAtTheStreamsOffset) {
   ExpectTiffinfoAccepts(dir.Str("chain.tif"));
 }
 
-// ---------------------------------------------------------------------------------------
-// JPEG decoding with libjpeg
-
-struct JpegImage {
-  int W = 0, H = 0, Components = 0;
-  std::vector<Byte> Pixels;
-  TColor Pixel(int X, int Y) const {
-    const Byte* p = &Pixels[size_t(Y * W + X) * size_t(Components)];
-    return Components == 1 ? TColor(RGB(p[0], p[0], p[0])) : TColor(RGB(p[0], p[1], p[2]));
-  }
-};
-struct JpegError {
-  jpeg_error_mgr Mgr;
-  jmp_buf Jump;
-};
-bool DecodeJpeg(const std::string& Data, JpegImage& Out) {
-  jpeg_decompress_struct d;
-  JpegError err;
-  d.err = jpeg_std_error(&err.Mgr);
-  err.Mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->Jump, 1); };
-  if (setjmp(err.Jump)) {
-    jpeg_destroy_decompress(&d);
-    return false;
-  }
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(Data.data()), Data.size());
-  jpeg_read_header(&d, TRUE);
-  jpeg_start_decompress(&d);
-  Out.W = int(d.output_width);
-  Out.H = int(d.output_height);
-  Out.Components = d.output_components;
-  Out.Pixels.resize(size_t(Out.W) * Out.H * Out.Components);
-  while (d.output_scanline < d.output_height) {
-    JSAMPROW row = &Out.Pixels[size_t(d.output_scanline) * Out.W * Out.Components];
-    jpeg_read_scanlines(&d, &row, 1);
-  }
-  jpeg_finish_decompress(&d);
-  jpeg_destroy_decompress(&d);
-  return true;
-}
-
+// How far apart two colours are: the sum of the differences of their channels.
 int Distance(TColor A, TColor B) {
   return std::abs(GetRValue(A) - GetRValue(B)) + std::abs(GetGValue(A) - GetGValue(B)) +
          std::abs(GetBValue(A) - GetBValue(B));

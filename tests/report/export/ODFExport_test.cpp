@@ -54,23 +54,9 @@ class ODFExportTest : public ::testing::Test {
 
   // Pages pages of 210 x 297 mm; Fill puts the objects of the one band shown on each page.
   void Build(int Pages, const std::function<void(TfrxMasterData*)>& Fill) {
-    auto* pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
-    Report->Engine()->SetFinalPass(true);
-    auto* page = new TfrxReportPage(Report.get());
-    page->SetName(u"P");
-    auto* band = new TfrxMasterData(page);
-    band->SetName(u"B");
-    band->SetBounds(0, 0, 700, 200);
+    TfrxMasterData* band = AddBandPage(Report.get(), 200);
     Fill(band);
-    pages->Initialize();
-    pages->AddSourcePage(page);
-    pages->BeginPass();
-    for (int i = 0; i < Pages; ++i) {
-      pages->AddPage(page);
-      band->SetTop(20);
-      pages->AddObject(band);
-    }
-    pages->Finish();
+    ShowBandOnPages(Report.get(), band, Pages, 20);
   }
 
   // Exports with Filter into Name and unpacks the package into Name + ".d".

@@ -110,13 +110,7 @@ class OfficeNumberCells : public ::testing::Test {
     Report = NewSilentReport();
   }
   void Build(const std::vector<TCell>& Cells) {
-    auto* pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
-    Report->Engine()->SetFinalPass(true);
-    auto* page = new TfrxReportPage(Report.get());
-    page->SetName(u"P");
-    auto* band = new TfrxMasterData(page);
-    band->SetName(u"B");
-    band->SetBounds(0, 0, 700, 100);
+    TfrxMasterData* band = AddBandPage(Report.get(), 100);
     for (size_t i = 0; i < Cells.size(); ++i) {
       TfrxMemoView* m = AddMemo(band, Cells[i].Name, 0, Extended(i) * 20, 200, 20, Cells[i].Text);
       m->DisplayFormat()->SetKind(fkNumeric);
@@ -127,13 +121,7 @@ class OfficeNumberCells : public ::testing::Test {
       m->Font()->SetSize(14);
       m->Font()->SetStyle(i % 2 ? TFontStyles{fsBold} : TFontStyles{fsItalic});
     }
-    pages->Initialize();
-    pages->AddSourcePage(page);
-    pages->BeginPass();
-    pages->AddPage(page);
-    band->SetTop(0);
-    pages->AddObject(band);
-    pages->Finish();
+    ShowBandOnPages(Report.get(), band);
   }
   // The content.xml of an OpenDocument export.
   std::string OpenDocument(TfrxODFExport& Filter, const std::string& Name) {

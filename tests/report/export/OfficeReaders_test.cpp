@@ -23,33 +23,12 @@
 #include "report/export/frxExportRTF.h"
 #include "report/export/frxExportXLS.h"
 #include "report/model/frxUtils.h"
+#include "tests/report/TableDataSet.h"
 #include "tests/report/export/ExportTestKit.h"
 
 using namespace exporttest;
 
 namespace {
-
-// Rows of values held in memory.
-class TRowsDataSet : public TfrxUserDataSet {
- public:
-  TRowsDataSet(const String& Name, std::vector<String> Columns, std::vector<std::vector<Variant>> Rows)
-      : TfrxUserDataSet(nullptr), FColumns(std::move(Columns)), FRows(std::move(Rows)) {
-    SetName(Name);
-    SetUserName(Name);
-    for (const String& c : FColumns) Fields()->Add(c);
-    SetRangeEnd(reCount);
-    SetRangeEndCount(Integer(FRows.size()));
-    OnGetValue = [this](const String& VarName, Variant& Value) {
-      for (size_t i = 0; i < FColumns.size(); ++i)
-        if (CompareText(FColumns[i], VarName) == 0 && RecNo() >= 0 && RecNo() < Integer(FRows.size()))
-          Value = FRows[size_t(RecNo())][i];
-    };
-  }
-
- private:
-  std::vector<String> FColumns;
-  std::vector<std::vector<Variant>> FRows;
-};
 
 // One text of a prepared page, and whether it shows a number of its own display format (then
 // Plain is that number with "." as decimal point and no thousands separators).
@@ -191,8 +170,8 @@ class OfficeReaders : public ::testing::Test {
     report->EngineOptions()->SetSilentMode(true);
     return report;
   }
-  TRowsDataSet* AddData(TfrxReport* Report, std::vector<String> Columns, std::vector<std::vector<Variant>> Rows) {
-    FData.push_back(std::make_unique<TRowsDataSet>(u"Items", std::move(Columns), std::move(Rows)));
+  TTableDataSet* AddData(TfrxReport* Report, std::vector<String> Columns, std::vector<std::vector<Variant>> Rows) {
+    FData.push_back(std::make_unique<TTableDataSet>(u"Items", std::move(Columns), std::move(Rows)));
     Report->DataSets()->Add(FData.back().get());
     return FData.back().get();
   }
@@ -215,7 +194,7 @@ class OfficeReaders : public ::testing::Test {
     AddMemo(footer, u"PageNo", 500, 2, 218, 20, u"Page [Page#]")->SetHAlign(haRight);
     return page;
   }
-  TfrxMasterData* AddList(TfrxReportPage* Page, TRowsDataSet* Data, Extended Height) {
+  TfrxMasterData* AddList(TfrxReportPage* Page, TTableDataSet* Data, Extended Height) {
     auto* band = new TfrxMasterData(Page);
     band->SetName(u"List");
     band->SetBounds(0, 60, 718, Height);
@@ -240,7 +219,7 @@ class OfficeReaders : public ::testing::Test {
   // Prices: one number in several display formats, and numbers inside texts.
   std::unique_ptr<TfrxReport> Prices() {
     auto report = NewReport(u"Prices");
-    TRowsDataSet* data = AddData(report.get(), {u"NAME", u"PRICE"},
+    TTableDataSet* data = AddData(report.get(), {u"NAME", u"PRICE"},
                                  {{Variant(String(u"Widget")), Variant(1.25)},
                                   {Variant(String(u"Гайка")), Variant(99.99)},
                                   {Variant(String(u"螺丝")), Variant(1234.5)},
@@ -259,7 +238,7 @@ class OfficeReaders : public ::testing::Test {
   // Scripts: Cyrillic and Chinese text in a Latin font, 16 point and bold.
   std::unique_ptr<TfrxReport> Scripts() {
     auto report = NewReport(u"Scripts");
-    TRowsDataSet* data = AddData(report.get(), {u"TEXT"},
+    TTableDataSet* data = AddData(report.get(), {u"TEXT"},
                                  {{Variant(String(u"Съешь же ещё этих мягких булок"))},
                                   {Variant(String(u"中文报表十六磅粗体"))},
                                   {Variant(String(u"Latin sixteen point"))}});
@@ -276,14 +255,14 @@ class OfficeReaders : public ::testing::Test {
     std::vector<std::vector<Variant>> rows;
     for (int i = 1; i <= 150; ++i)
       rows.push_back({Variant(String(u"Row ") + IntToStr(i) + (i % 2 ? u" строка" : u" 行")), Variant(i * 10.5)});
-    TRowsDataSet* data = AddData(report.get(), {u"NAME", u"AMOUNT"}, std::move(rows));
+    TTableDataSet* data = AddData(report.get(), {u"NAME", u"AMOUNT"}, std::move(rows));
     TfrxMasterData* band = AddList(AddPage(report.get(), u"Long list"), data, 22);
     Field(band, u"Name", 0, 300, u"[Items.\"NAME\"]");
     Numeric(Field(band, u"Amount", 300, 150, u"[Items.\"AMOUNT\"]"), u"%2.2f", u",", u"");
     return report;
   }
 
-  std::vector<std::unique_ptr<TRowsDataSet>> FData;
+  std::vector<std::unique_ptr<TTableDataSet>> FData;
 };
 
 struct TDocument {

@@ -4,9 +4,7 @@
 // libjpeg reads the export's resolution back from a JPEG; a memo that does not allow tags
 // shows its markup as text in the HTML page.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
-#include <csetjmp>
 #include <sstream>
 
 #include "report/export/TTFHelpers.h"
@@ -15,6 +13,7 @@
 #include "report/export/frxExportPDF.h"
 #include "tests/report/export/ExportTestKit.h"
 #include "tests/report/export/HTMLExportCheck.h"
+#include "tests/report/export/JpegRead.h"
 
 using namespace exporttest;
 
@@ -106,32 +105,6 @@ TEST(ReaderChecks, PdftotextReadsEveryTextOfEveryPageAndEveryFontIsEmbedded) {
 
 // ---- JPEG
 
-struct TJpegError {
-  jpeg_error_mgr Mgr;
-  std::jmp_buf Jump;
-};
-
-// The JFIF density of a JPEG as libjpeg reads it: unit (1 dots per inch) and x and y.
-bool ReadDensity(const std::string& Data, int& Unit, int& X, int& Y) {
-  jpeg_decompress_struct d;
-  TJpegError err;
-  d.err = jpeg_std_error(&err.Mgr);
-  err.Mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<TJpegError*>(c->err)->Jump, 1); };
-  if (setjmp(err.Jump)) {
-    jpeg_destroy_decompress(&d);
-    return false;
-  }
-  jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(Data.data()), Data.size());
-  jpeg_read_header(&d, TRUE);
-  const bool jfif = d.saw_JFIF_marker;
-  Unit = d.density_unit;
-  X = d.X_density;
-  Y = d.Y_density;
-  jpeg_destroy_decompress(&d);
-  return jfif;
-}
-
 TEST(ReaderChecks, AJpegCarriesTheExportsResolution) {
   TList list;
   TempDir dir;
@@ -148,11 +121,12 @@ TEST(ReaderChecks, AJpegCarriesTheExportsResolution) {
     for (const auto& e : std::filesystem::directory_iterator(dir.Path))
       if (e.path().filename().string().rfind("page" + std::to_string(dpi), 0) == 0) file = e.path().string();
     ASSERT_FALSE(file.empty());
-    int unit = 0, x = 0, y = 0;
-    ASSERT_TRUE(ReadDensity(ReadFile(file), unit, x, y)) << file;
-    EXPECT_EQ(unit, 1) << dpi;
-    EXPECT_EQ(x, dpi);
-    EXPECT_EQ(y, dpi);
+    JpegImage img;
+    ASSERT_TRUE(DecodeJpeg(ReadFile(file), img, true)) << file;
+    ASSERT_TRUE(img.Jfif) << file;
+    EXPECT_EQ(img.DensityUnit, 1) << dpi;
+    EXPECT_EQ(img.XDensity, dpi);
+    EXPECT_EQ(img.YDensity, dpi);
   }
 }
 
@@ -160,21 +134,10 @@ TEST(ReaderChecks, AJpegCarriesTheExportsResolution) {
 
 TEST(ReaderChecks, MarkupInATextWithoutTagsShowsAsText) {
   auto report = NewSilentReport();
-  auto* pages = ObjectAs<TfrxPreviewPages>(report->PreviewPages());
-  report->Engine()->SetFinalPass(true);
-  auto* page = new TfrxReportPage(report.get());
-  page->SetName(u"Page1");
-  auto* band = new TfrxMasterData(page);
-  band->SetName(u"Band");
-  band->SetBounds(0, 0, 700, 100);
+  TfrxMasterData* band = AddBandPage(report.get(), 100);
   AddMemo(band, u"Plain", 0, 0, 300, 20, u"<b>bold?</b> & <i>more</i>");
   AddMemo(band, u"Tagged", 0, 40, 300, 20, u"<b>bold</b> text")->SetAllowHTMLTags(true);
-  pages->Initialize();
-  pages->AddSourcePage(page);
-  pages->BeginPass();
-  pages->AddPage(page);
-  pages->AddObject(band);
-  pages->Finish();
+  ShowBandOnPages(report.get(), band);
 
   TempDir dir;
   TfrxHTMLExport html(nullptr);

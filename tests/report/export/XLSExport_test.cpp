@@ -107,28 +107,15 @@ class XLSExportTest : public ::testing::Test {
   // Pages pages of 210 x 297 mm with 10 mm margins; Fill puts the objects of the one band
   // shown at the top of each page.
   void Build(int Pages, const std::function<void(TfrxMasterData*)>& Fill, TPrinterOrientation Orientation = poPortrait) {
-    auto* pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
-    Report->Engine()->SetFinalPass(true);
-    auto* page = new TfrxReportPage(Report.get());
-    page->SetName(u"P");
+    TfrxMasterData* band = AddBandPage(Report.get(), 200);
+    auto* page = ObjectAs<TfrxReportPage>(band->Parent());
     page->SetOrientation(Orientation);
     page->SetLeftMargin(10);
     page->SetTopMargin(10);
     page->SetRightMargin(10);
     page->SetBottomMargin(10);
-    auto* band = new TfrxMasterData(page);
-    band->SetName(u"B");
-    band->SetBounds(0, 0, 700, 200);
     Fill(band);
-    pages->Initialize();
-    pages->AddSourcePage(page);
-    pages->BeginPass();
-    for (int i = 0; i < Pages; ++i) {
-      pages->AddPage(page);
-      band->SetTop(0);
-      pages->AddObject(band);
-    }
-    pages->Finish();
+    ShowBandOnPages(Report.get(), band, Pages);
   }
 
   // Exports into Name through the stand-in; the book stays reachable through Book.
