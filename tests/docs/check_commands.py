@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """The commands the README and docs/tools.md document do what they say.
 
-Each test tool of docs/tools.md runs its documented example, and the output is compared with
+The run-time starts on a copy of the sample and creates its database; each test tool of
+docs/tools.md runs its documented example, and the output is compared with
 what the page promises; every script the pages name exists and parses.
-Usage: check_commands.py SOURCE_DIR GRID_DEMO REPORT_RUN DESIGNER_VIEWS
+Usage: check_commands.py SOURCE_DIR FENWIC GRID_DEMO REPORT_RUN DESIGNER_VIEWS
 """
+import configparser
 import os
 import re
+import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 
 failures = []
 
@@ -24,6 +29,43 @@ def run(args, cwd, timeout=300):
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(cwd, 'config'))
     p = subprocess.run(args, cwd=cwd, env=env, capture_output=True, text=True, timeout=timeout)
     return p.returncode, p.stdout, p.stderr
+
+
+def check_fenwic(root, exe, work):
+    # "fenwic FOLDER": a copy of the sample without its database; the run-time creates
+    # sqlite.db in the folder with the tables of tables.ini.
+    folder = os.path.join(work, 'people')
+    shutil.copytree(os.path.join(root, 'examples', 'people'), folder,
+                    ignore=shutil.ignore_patterns('sqlite.db'))
+    ini = configparser.ConfigParser()
+    ini.read(os.path.join(folder, 'tables.ini'))
+    wanted = set(ini.sections())
+    db = os.path.join(folder, 'sqlite.db')
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, 'config'))
+    p = subprocess.Popen([exe, folder], cwd=work, env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    tables = set()
+    try:
+        deadline = time.time() + 120
+        while time.time() < deadline and p.poll() is None and not wanted <= tables:
+            time.sleep(0.5)
+            if os.path.exists(db):
+                try:
+                    with sqlite3.connect('file:%s?mode=ro' % db, uri=True) as c:
+                        tables = {r[0] for r in c.execute(
+                            "SELECT name FROM sqlite_master WHERE type='table'")}
+                except sqlite3.Error:
+                    pass
+    finally:
+        ended = p.poll()
+        if ended is None:
+            p.terminate()
+        err = p.communicate(timeout=60)[1]
+    if ended is not None:
+        fail('fenwic %s ended at start-up with %d: %s' % (folder, ended, err[-500:]))
+    elif not wanted <= tables:
+        fail('fenwic %s: sqlite.db holds the tables %s, not those of tables.ini %s'
+             % (folder, sorted(tables), sorted(wanted)))
 
 
 def check_grid_demo(root, exe, work):
@@ -106,7 +148,7 @@ def check_scripts(root):
 
 
 def main():
-    root, grid_demo, report_run, designer_views = map(os.path.abspath, sys.argv[1:5])
+    root, fenwic, grid_demo, report_run, designer_views = map(os.path.abspath, sys.argv[1:6])
     tools = {'grid-demo': (check_grid_demo, grid_demo),
              'report-run': (check_report_run, report_run),
              'designer-views': (check_designer_views, designer_views)}
@@ -117,6 +159,7 @@ def main():
         if name not in tools:
             fail('docs/tools.md documents %s, which this check does not run' % name)
     with tempfile.TemporaryDirectory() as work:
+        check_fenwic(root, fenwic, work)
         for name, (check, exe) in tools.items():
             check(root, exe, work)
     check_scripts(root)
