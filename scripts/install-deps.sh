@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential g++ cmake ninja-build ccache pkg-config
+  build-essential g++ cmake ninja-build ccache pkg-config lld
   qt6-base-dev libgl-dev qt6-charts-dev libqt6opengl6-dev qt6-tools-dev
   libsqlite3-dev sqlite3 zlib1g-dev libjpeg62-turbo-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev libfribidi-dev

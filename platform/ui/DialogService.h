@@ -2,7 +2,9 @@
 // The one dialog service. Every message box, input box and common dialog of the system is
 // described as a TDialogRequest and answered by the current service: on a desktop by real
 // windows, in tests by TTestDialogResponder, which answers from a queue and records what was
-// asked. Dialogs.h has the Delphi-named functions and components that build the requests.
+// asked. Dialogs.h builds the requests: functions that show a message and return the button
+// pressed, ask for a line of text or pick a folder, and the components of the file, picture,
+// font, colour, print, printer set-up, find and replace dialogs.
 #include <deque>
 #include <functional>
 #include <vector>

@@ -30,7 +30,7 @@ std::unordered_map<TCustomForm*, THook>& Hooks() {
   return hooks;
 }
 
-qint64 Now() {
+qint64 NowMs() {
   static QElapsedTimer clock = [] {
     QElapsedTimer t;
     t.start();
@@ -79,7 +79,7 @@ void SysCommandWindowMinimized(TCustomForm* Form, QWidget* Outer, bool WasMaximi
   THook& hook = it->second;
   if (hook.Pending) return;  // the same press, reported again
   QPointer<QWidget> outer = Outer;
-  if (hook.DeliveredAt >= 0 && Now() - hook.DeliveredAt < kEchoMs) {
+  if (hook.DeliveredAt >= 0 && NowMs() - hook.DeliveredAt < kEchoMs) {
     // A late report of the press just answered: a window that was kept goes back again.
     if (hook.Kept)
       QTimer::singleShot(0, Outer, [Form, outer, WasMaximized] {
@@ -99,7 +99,7 @@ void SysCommandWindowMinimized(TCustomForm* Form, QWidget* Outer, bool WasMaximi
     TSysCommandHandler handler = h->Handler;  // the handler may remove itself
     SafeCall(Form, [&] { handler(SC_MINIMIZE); });
     if (THook* after = LiveHook(Form, outer)) {
-      after->DeliveredAt = Now();
+      after->DeliveredAt = NowMs();
       after->Kept = !outer->isMinimized();
     }
   });

@@ -20,7 +20,7 @@ namespace {
 
 using M1 = TfrxDesignMode1;
 
-TfrxComponent* AsComponent(void* P) { return ObjectAs<TfrxComponent>(static_cast<TObject*>(P)); }
+TfrxComponent* MouseAsComponent(void* P) { return ObjectAs<TfrxComponent>(static_cast<TObject*>(P)); }
 
 bool IsPageOrReport(TObject* O) { return O && (O->Is<TfrxPage>() || O->Is<TfrxReport>()); }
 
@@ -30,7 +30,7 @@ bool IsDiagonalLine(TfrxComponent* C) {
 }
 
 // A diagonal line view with both extents: the slope is only computed for these.
-bool IsSlopedLine(TfrxComponent* C) {
+bool IsSlopedLineObj(TfrxComponent* C) {
   auto* l = ObjectAs<TfrxLineView>(C);
   return l && l->Diagonal() && C->Width() != 0 && C->Height() != 0;
 }
@@ -84,7 +84,7 @@ struct TfrxDesignerWorkspace::TDragCache {
     Items.clear();
     Components.clear();
     for (void* p : Selection) {
-      TfrxComponent* c = AsComponent(p);
+      TfrxComponent* c = MouseAsComponent(p);
       if (c) Components.push_back(c);
       if (!c || IsPageOrReport(c)) continue;
       TfrxComponent* parent = c->Parent();
@@ -267,7 +267,7 @@ void TfrxDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, In
           FMode1 = M1::dmContainer;
         } else if (TList* inner = c->ContainerObjects()) {
           for (Integer k = inner->Count() - 1; k >= 0; --k) {
-            TfrxComponent* o = AsComponent(inner->Items(k));
+            TfrxComponent* o = MouseAsComponent(inner->Items(k));
             if (o && o->Visible() && IsHit(o, px, py)) {
               item = o;
               break;
@@ -312,7 +312,7 @@ void TfrxDesignerWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, In
     FScaleRect = MakeFloatRect(b.Left, b.Top, b.Left + b.Right, b.Top + b.Bottom);
     FScaleRect1 = FScaleRect;
     for (Integer i = 0; i < FSelectedObjects->Count(); ++i)
-      if (TfrxComponent* c = AsComponent(FSelectedObjects->Items(i)))
+      if (TfrxComponent* c = MouseAsComponent(FSelectedObjects->Items(i)))
         c->FOriginalRect = MakeFloatRect(c->AbsLeft(), c->AbsTop(), c->Width(), c->Height());
   }
 
@@ -358,7 +358,7 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   std::optional<TfrxRect> pos;
   if (count == 0) pos = MakeFloatRect(px, py, 0, 0);
   const bool hovering = !FMouseDown && FMode == TfrxDesignMode::dmSelect;
-  TfrxComponent* first = count > 0 ? AsComponent(FSelectedObjects->Items(0)) : nullptr;
+  TfrxComponent* first = count > 0 ? MouseAsComponent(FSelectedObjects->Items(0)) : nullptr;
 
   // 2. Handles of the selection.
   if (hovering) {
@@ -460,7 +460,7 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
         }
       }
     }
-    first = AsComponent(FSelectedObjects->Items(0));
+    first = MouseAsComponent(FSelectedObjects->Items(0));
     if (auto* b = ObjectAs<TfrxBand>(first); b && b->Vertical()) dy = 0;
     FModifyFlag = true;
     const std::uint64_t before = frxGeometryStamp();
@@ -510,7 +510,7 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       case ct8: o->SetHeight(oh + dy); break;
       default: break;
     }
-    if (!IsSlopedLine(o) && !IsDiagonalLine(o)) {
+    if (!IsSlopedLineObj(o) && !IsDiagonalLine(o)) {
       const bool nw = o->Width() < 0, nh = o->Height() < 0;
       auto swap = [this](TfrxCursorType a, TfrxCursorType b) {
         if (FCT == a) FCT = b;
@@ -550,7 +550,7 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
         // The children keep their page position while the top edge moves.
         TList* kids = band->Objects();
         for (Integer i = 0; i < kids->Count(); ++i)
-          if (TfrxComponent* k = AsComponent(kids->Items(i))) k->SetTop(k->Top() - dy);
+          if (TfrxComponent* k = MouseAsComponent(kids->Items(i))) k->SetTop(k->Top() - dy);
       }
       FitBandToObjects(band);
       AdjustBands(true);
@@ -573,7 +573,7 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     // A starting extent of 0 (two vertical lines) scales nothing in that direction.
     const Extended kx = w1 != 0 ? nw / w1 : 1, ky = h1 != 0 ? nh / h1 : 1;
     for (Integer i = 0; i < FSelectedObjects->Count(); ++i) {
-      TfrxComponent* c = AsComponent(FSelectedObjects->Items(i));
+      TfrxComponent* c = MouseAsComponent(FSelectedObjects->Items(i));
       if (!c || IsPageOrReport(c)) continue;
       const TfrxRect& o = c->FOriginalRect;
       const Extended parentTop = c->Parent() && c->Parent()->Is<TfrxBand>() ? c->Parent()->Top() : 0;
@@ -630,7 +630,7 @@ void TfrxDesignerWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     Extended dx = px - FLastMousePointX, dy = py - FLastMousePointY;
     if (!TakeStep(Shift, dx, dy)) return;
     FModifyFlag = true;
-    if (TfrxComponent* c = AsComponent(FSelectedObjects->Items(0))) c->ContainerMouseMove(this, X, Y);
+    if (TfrxComponent* c = MouseAsComponent(FSelectedObjects->Items(0))) c->ContainerMouseMove(this, X, Y);
     FLastMousePointX += dx;
     FLastMousePointY += dy;
     Invalidate();
@@ -727,7 +727,7 @@ void TfrxDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, Inte
         if (l > r) std::swap(l, r);
         if (t > bt) std::swap(t, bt);
         if (!(l <= b.Right && r >= b.Left && t <= b.Bottom && bt >= b.Top)) return false;
-        if (IsSlopedLine(c)) {
+        if (IsSlopedLineObj(c)) {
           // The band's corners must not all lie on one side of the line.
           const Extended x0 = c->AbsLeft(), y0 = c->AbsTop(), dx = c->Width(), dy = c->Height();
           auto side = [&](Extended x, Extended y) {
@@ -748,7 +748,7 @@ void TfrxDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, Inte
         if (c->frComponentStyle().Contains(csContainer)) {
           if (TList* inner = c->ContainerObjects())
             for (Integer k = 0; k < inner->Count(); ++k) {
-              TfrxComponent* o = AsComponent(inner->Items(k));
+              TfrxComponent* o = MouseAsComponent(inner->Items(k));
               if (o && o->Visible() && meets(o)) add(o);
             }
           continue;
@@ -772,7 +772,7 @@ void TfrxDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, Inte
       std::vector<TfrxComponent*> rounded;
       rounded.reserve(size_t(FSelectedObjects->Count()));
       for (Integer i = 0; i < FSelectedObjects->Count(); ++i) {
-        TfrxComponent* c = AsComponent(FSelectedObjects->Items(i));
+        TfrxComponent* c = MouseAsComponent(FSelectedObjects->Items(i));
         if (!c || IsPageOrReport(c)) continue;
         SetLTWH(c, RoundTo8(c->Left()), RoundTo8(c->Top()), RoundTo8(c->Width()), RoundTo8(c->Height()));
         rounded.push_back(c);
@@ -792,7 +792,7 @@ void TfrxDesignerWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, Inte
       break;
     case M1::dmContainer:
       if (FSelectedObjects->Count() > 0)
-        if (TfrxComponent* c = AsComponent(FSelectedObjects->Items(0))) c->ContainerMouseUp(this, X, Y);
+        if (TfrxComponent* c = MouseAsComponent(FSelectedObjects->Items(0))) c->ContainerMouseUp(this, X, Y);
       break;
     default: break;
   }
@@ -839,7 +839,7 @@ void TfrxDesignerWorkspace::DeleteObjects() {
   // them refuses the whole deletion before anything is touched.
   std::vector<TfrxComponent*> doomed;
   for (Integer i = 0; i < FSelectedObjects->Count(); ++i) {
-    TfrxComponent* c = AsComponent(FSelectedObjects->Items(i));
+    TfrxComponent* c = MouseAsComponent(FSelectedObjects->Items(i));
     if (!c || IsPageOrReport(c) || c->Restrictions().Contains(rfDontDelete)) continue;
     if (c->IsAncestor())
       throw Exception(u"Could not delete " + c->Name() + u", it was introduced in the ancestor report");

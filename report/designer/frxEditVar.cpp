@@ -31,7 +31,7 @@ constexpr Integer kDefaultPanelWidth = 400;
 // The data tree's position of the last variables editor (tab, top item), for the next one.
 TPoint gLastDataTreePosition{0, 0};
 
-String Txt(Integer Id) { return GetResourceTable()->GetTextById(Id); }
+String VarTxt(Integer Id) { return GetResourceTable()->GetTextById(Id); }
 
 bool IsCategoryName(const String& Name) { return !Name.empty() && Name[0] == u' '; }
 
@@ -79,7 +79,7 @@ TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner), FVaria
   ExprPanel->SetAlign(alBottom);
   ExprPanel->SetAlignment(taLeftJustify);
   ExprPanel->SetBevelOuter(bvNone);
-  ExprPanel->SetCaption(u" " + Txt(2908));
+  ExprPanel->SetCaption(u" " + VarTxt(2908));
   Splitter1 = frxMakeControl<TSplitter>(this, this, 0, 548 - kDefaultMemoHeight - 21, 128, 4);
   Splitter1->SetAlign(alBottom);
   Splitter1->SetHeight(4);
@@ -93,10 +93,10 @@ TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner), FVaria
 
   OpenDialog1 = new TOpenDialog(this);
   OpenDialog1->SetDefaultExt(u"fd3");
-  OpenDialog1->SetFilter(Txt(2909));
+  OpenDialog1->SetFilter(VarTxt(2909));
   SaveDialog1 = new TSaveDialog(this);
   SaveDialog1->SetDefaultExt(u"fd3");
-  SaveDialog1->SetFilter(Txt(2910));
+  SaveDialog1->SetFilter(VarTxt(2910));
 
   // The data tree belongs to the designer window (it reads the designer's report and options)
   // and lives in Panel while this form exists.

@@ -12,7 +12,7 @@ FENWIC_IMPLEMENT_CREATABLE(TfrxEventProperty, TfrxStringProperty)
 
 namespace {
 
-TfrxReport* ReportOf(TfrxPropertyEditor* E) {
+TfrxReport* EventReportOf(TfrxPropertyEditor* E) {
   if (E->Designer() && E->Designer()->Report()) return E->Designer()->Report();
   if (TfrxComponent* c = E->frComponent()) return c->Report();
   return nullptr;
@@ -22,7 +22,7 @@ TfrxReport* ReportOf(TfrxPropertyEditor* E) {
 TStrings* ScriptLines(TfrxPropertyEditor* E) {
   if (auto* d = ObjectAs<TfrxDesignerForm>(E->Designer()))
     if (d->CodeWindow()) return d->CodeWindow()->Lines();
-  TfrxReport* r = ReportOf(E);
+  TfrxReport* r = EventReportOf(E);
   return r ? r->ScriptText() : nullptr;
 }
 
@@ -42,7 +42,7 @@ TfrxPropertyAttributes TfrxEventProperty::GetAttributes() { return {paValueList,
 
 void TfrxEventProperty::GetValues() {
   TfrxPropertyEditor::GetValues();
-  TfrxReport* report = ReportOf(this);
+  TfrxReport* report = EventReportOf(this);
   TStrings* script = ScriptLines(this);
   if (!report || !script || !PropInfo()) return;
   ListEventHandlers(script, report->ScriptLanguage(), PropInfo()->PropType, Values());
@@ -50,7 +50,7 @@ void TfrxEventProperty::GetValues() {
 
 bool TfrxEventProperty::Edit() {
   if (!frxDesignerCheckOp(drDontEditReportScript)) return false;
-  TfrxReport* report = ReportOf(this);
+  TfrxReport* report = EventReportOf(this);
   TStrings* script = ScriptLines(this);
   if (!report || !script || !PropInfo()) return false;
   const String language = report->ScriptLanguage();

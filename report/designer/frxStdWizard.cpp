@@ -25,7 +25,7 @@ FENWIC_IMPLEMENT_CREATABLE(TfrxStdWizardForm, TForm)
 
 namespace {
 
-String Txt(Integer Id) { return GetResourceTable()->GetTextById(Id); }
+String WizardTxt(Integer Id) { return GetResourceTable()->GetTextById(Id); }
 
 constexpr Extended k5mm = fr01cm * 5;
 constexpr Extended k6mm = fr01cm * 6;
@@ -383,28 +383,28 @@ void TfrxStdWizardForm::LoadStyleSheet() {
 }
 
 void TfrxStdWizardForm::FormCreate(TObject*) {
-  SetCaption(Txt(5600));
+  SetCaption(WizardTxt(5600));
   const std::pair<TTabSheet*, Integer> tabs[] = {
       {DataTab, 5601}, {FieldsTab, 5602}, {GroupsTab, 5603}, {LayoutTab, 5604}, {StyleTab, 5605}};
-  for (const auto& [t, id] : tabs) t->SetCaption(Txt(id));
+  for (const auto& [t, id] : tabs) t->SetCaption(WizardTxt(id));
   const std::pair<TLabel*, Integer> labels[] = {{Step1L, 5606},           {Step2L, 5607},
                                                 {Step3L, 5608},           {Step4L, 5609},
                                                 {Step5L, 5610},           {SelectedFieldsL, 5617},
                                                 {AvailableFieldsL, 5618}, {AvailableFieldsL1, 5618},
                                                 {GroupsL, 5619}};
-  for (const auto& [l, id] : labels) l->SetCaption(Txt(id));
+  for (const auto& [l, id] : labels) l->SetCaption(WizardTxt(id));
   const std::pair<TButton*, Integer> buttons[] = {
       {AddFieldB, 5611}, {AddAllFieldsB, 5612}, {RemoveFieldB, 5613}, {RemoveAllFieldsB, 5614},
       {AddGroupB, 5615}, {RemoveGroupB, 5616},  {BackB, 5627},        {NextB, 5628},
       {FinishB, 5629},   {NewTableB, 5630},     {NewQueryB, 5631}};
-  for (const auto& [b, id] : buttons) b->SetCaption(Txt(id));
-  OrientationL->SetCaption(Txt(5620));
-  LayoutL->SetCaption(Txt(5621));
-  PortraitRB->SetCaption(Txt(5622));
-  LandscapeRB->SetCaption(Txt(5623));
-  TabularRB->SetCaption(Txt(5624));
-  ColumnarRB->SetCaption(Txt(5625));
-  FitWidthCB->SetCaption(Txt(5626));
+  for (const auto& [b, id] : buttons) b->SetCaption(WizardTxt(id));
+  OrientationL->SetCaption(WizardTxt(5620));
+  LayoutL->SetCaption(WizardTxt(5621));
+  PortraitRB->SetCaption(WizardTxt(5622));
+  LandscapeRB->SetCaption(WizardTxt(5623));
+  TabularRB->SetCaption(WizardTxt(5624));
+  ColumnarRB->SetCaption(WizardTxt(5625));
+  FitWidthCB->SetCaption(WizardTxt(5626));
   frxFinishDesignerDialog(this);
 }
 

@@ -63,7 +63,7 @@ const TfrxODFNamespace frxODFNamespaces[20] = {
 
 namespace {
 
-constexpr const char16_t* kPageBackground = u"_pagebackground";
+constexpr const char16_t* kODFPageBackground = u"_pagebackground";
 // Stands for content.xml's body in the document written around it (control characters never
 // reach the document's own texts).
 constexpr const char* kBodyMarker = "\x01body\x01";
@@ -433,7 +433,7 @@ void TfrxODFExport::StartPage(TfrxReportPage* Page, Integer Index) {
 void TfrxODFExport::ExportObject(TfrxComponent* Obj) {
   auto* v = ObjectAs<TfrxView>(Obj);
   if (!v || !FMatrix) return;
-  if (v->Name() == kPageBackground) {
+  if (v->Name() == kODFPageBackground) {
     if (!FBackground) return;
     if (auto* pic = ObjectAs<TfrxPictureView>(v)) {
       TGraphic* g = pic->Picture() ? pic->Picture()->Graphic() : nullptr;

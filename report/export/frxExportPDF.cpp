@@ -53,7 +53,7 @@ namespace {
 // The largest offset a ten-digit cross-reference entry holds.
 constexpr Int64 kMaxOffset = 9999999999LL;
 
-std::string Num(Int64 V) { return std::to_string(V); }
+std::string PDFNum(Int64 V) { return std::to_string(V); }
 
 std::string Ten(Int64 V) {
   char b[16];
@@ -61,7 +61,7 @@ std::string Ten(Int64 V) {
   return b;
 }
 
-std::string Ref(Integer N) { return Num(N) + " 0 R"; }
+std::string Ref(Integer N) { return PDFNum(N) + " 0 R"; }
 
 // Encrypted or plain bytes of a literal string's content, escaped.
 std::string Escaped(const AnsiString& Bytes) { return frxPDFEscapeString(Bytes); }
@@ -245,7 +245,7 @@ void TfrxPDFExport::BeginObject(Integer N) {
   const Int64 at = Position();
   if (at > kMaxOffset) throw EWriteError(u"The PDF file would exceed 9,999,999,999 bytes");
   FXRef[size_t(N - 1)] = at;
-  WriteLn(Num(N) + " 0 obj");
+  WriteLn(PDFNum(N) + " 0 obj");
 }
 
 std::string TfrxPDFExport::TextString(const String& S, Integer ObjNo) const {
@@ -428,16 +428,16 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
   try {
     // The content stream.
     const Integer c = NewObject();
-    WriteLn(Num(c) + " 0 obj");
+    WriteLn(PDFNum(c) + " 0 obj");
     std::string dict;
     if (FCompressed) {
       if (!FDeflater) FDeflater = std::make_unique<TDeflater>();
       FDeflater->Deflate(FContent, FDeflated);
-      dict = "<< /Filter /FlateDecode /Length " + Num(Int64(FDeflated.size())) + " /Length1 " +
-             Num(Int64(FContent.size())) + " >>";
+      dict = "<< /Filter /FlateDecode /Length " + PDFNum(Int64(FDeflated.size())) + " /Length1 " +
+             PDFNum(Int64(FContent.size())) + " >>";
       WriteStreamObject(c, dict, FDeflated);
     } else {
-      dict = "<< /Length " + Num(Int64(FContent.size())) + " >>";
+      dict = "<< /Length " + PDFNum(Int64(FContent.size())) + " >>";
       WriteStreamObject(c, dict, FContent);
     }
     // The buffers keep their room for the next page.
@@ -453,7 +453,7 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
     // The page object.
     const Integer p = NewObject();
     FPagesRef.push_back(p);
-    WriteLn(Num(p) + " 0 obj");
+    WriteLn(PDFNum(p) + " 0 obj");
     WriteLn("<<");
     WriteLn("/Type /Page");
     WriteLn("/Parent 1 0 R");
@@ -476,7 +476,7 @@ void TfrxPDFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
       for (Integer i : FUsedXObjects) {
         if (std::find(listed.begin(), listed.end(), i) != listed.end()) continue;
         listed.push_back(i);
-        x += "/Im" + Num(i) + " " + Ref(FXObjects[size_t(i)].ObjId) + " ";
+        x += "/Im" + PDFNum(i) + " " + Ref(FXObjects[size_t(i)].ObjId) + " ";
       }
       WriteLn(x + ">>");
     }
@@ -537,7 +537,7 @@ void TfrxPDFExport::WriteOutline() {
   BeginObject(root->Number);
   WriteLn("<<");
   WriteLn("/Type /Outlines");
-  WriteLn("/Count " + Num(root->Count));
+  WriteLn("/Count " + PDFNum(root->Count));
   WriteLn("/First " + Ref(root->Children.front()->Number));
   WriteLn("/Last " + Ref(root->Children.back()->Number));
   WriteLn(">>");
@@ -556,11 +556,11 @@ void TfrxPDFExport::WriteOutline() {
     if (!n->Children.empty()) {
       WriteLn("/First " + Ref(n->Children.front()->Number));
       WriteLn("/Last " + Ref(n->Children.back()->Number));
-      WriteLn("/Count " + Num(n->Count));
+      WriteLn("/Count " + PDFNum(n->Count));
     }
     const TfrxPDFPage& pg = FPages[size_t(n->Dest)];
     const Int64 y = Int64(frxRound(pg.Height - n->Top * 0.75));
-    WriteLn("/Dest [" + Ref(FPagesRef[size_t(n->Dest)]) + " /XYZ 0 " + Num(y) + " 0]");
+    WriteLn("/Dest [" + Ref(FPagesRef[size_t(n->Dest)]) + " /XYZ 0 " + PDFNum(y) + " 0]");
     WriteLn(">>");
     WriteLn("endobj");
   }
@@ -586,13 +586,13 @@ void TfrxPDFExport::Finish() {
     std::string kids = "/Kids [";
     for (Integer r : FPagesRef) kids += Ref(r) + " ";
     WriteLn(kids + "]");
-    WriteLn("/Count " + Num(Int64(FPagesRef.size())));
+    WriteLn("/Count " + PDFNum(Int64(FPagesRef.size())));
     WriteLn(">>");
     WriteLn("endobj");
 
     // The document information.
     const Integer info = NewObject();
-    WriteLn(Num(info) + " 0 obj");
+    WriteLn(PDFNum(info) + " 0 obj");
     WriteLn("<<");
     WriteLn("/Title " + TextString(FTitle, info));
     WriteLn("/Author " + TextString(FAuthor, info));
@@ -641,7 +641,7 @@ void TfrxPDFExport::Finish() {
           const TfrxPDFPage& pg = FPages[size_t(at->second)];
           const Int64 yy = Int64(frxRound(pg.Height - pg.MarginTop - a->DestTop * 0.75L));
           WriteLn("/Border [16 16 0]");
-          WriteLn("/Dest [" + Ref(FPagesRef[size_t(at->second)]) + " /XYZ null " + Num(yy) + " null]");
+          WriteLn("/Dest [" + Ref(FPagesRef[size_t(at->second)]) + " /XYZ null " + PDFNum(yy) + " null]");
         } else {
           // The target page was not written: a link that goes nowhere.
           WriteLn("/Border [0 0 0]");
@@ -653,7 +653,7 @@ void TfrxPDFExport::Finish() {
 
     // The catalog.
     const Integer root = NewObject();
-    WriteLn(Num(root) + " 0 obj");
+    WriteLn(PDFNum(root) + " 0 obj");
     WriteLn("<<");
     WriteLn("/Type /Catalog");
     WriteLn("/Pages " + Ref(FPagesNumber));
@@ -675,12 +675,12 @@ void TfrxPDFExport::Finish() {
     FStartXRef = Position();
     if (FStartXRef > kMaxOffset) throw EWriteError(u"The PDF file would exceed 9,999,999,999 bytes");
     WriteLn("xref");
-    WriteLn("0 " + Num(Int64(FXRef.size()) + 1));
+    WriteLn("0 " + PDFNum(Int64(FXRef.size()) + 1));
     WriteLn("0000000000 65535 f");
     for (Int64 off : FXRef) WriteLn(Ten(off) + " 00000 n");
     WriteLn("trailer");
     WriteLn("<<");
-    WriteLn("/Size " + Num(Int64(FXRef.size()) + 1));
+    WriteLn("/Size " + PDFNum(Int64(FXRef.size()) + 1));
     WriteLn("/Root " + Ref(root));
     WriteLn("/Info " + Ref(info));
     WriteLn("/ID [<" + FFileID + "><" + FFileID + ">]");
@@ -690,14 +690,14 @@ void TfrxPDFExport::Finish() {
       WriteLn("/V 2");
       WriteLn("/R 3");
       WriteLn("/Length 128");
-      WriteLn("/P " + Num(FEncBits));
+      WriteLn("/P " + PDFNum(FEncBits));
       WriteLn("/O (" + Escaped(FOPass) + ")");
       WriteLn("/U (" + Escaped(FUPass) + ")");
       WriteLn(">>");
     }
     WriteLn(">>");
     WriteLn("startxref");
-    WriteLn(Num(FStartXRef));
+    WriteLn(PDFNum(FStartXRef));
     WriteLn("%%EOF");
     Flush();
   } catch (...) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char16_t* kPageBackground = u"_pagebackground";
+constexpr const char16_t* kPDFPageBackground = u"_pagebackground";
 // The pictures kept encoded: at most this many, this many bytes of pixels and JPEG in all,
 // and only pictures of up to this many bytes of pixels.
 constexpr size_t kEncodedMaxCount = 64;
@@ -31,7 +31,7 @@ constexpr double kEllipseK = 0.5522847498;
 
 std::string F(Extended V) { return frxPDFFloat(V); }
 
-bool Finite(Extended V) { return std::isfinite(static_cast<double>(V)); }
+bool IsFiniteCoord(Extended V) { return std::isfinite(static_cast<double>(V)); }
 
 // The URL as URI bytes: characters 32 to 126 as they are, any other as its UTF-8 bytes
 // percent-encoded.
@@ -405,13 +405,13 @@ void TfrxPDFExport::WriteCheckBox(TfrxCheckBoxView* Obj) {
 }
 
 void TfrxPDFExport::WritePicture(TfrxView* Obj) {
-  if (Obj->Name() == kPageBackground && !FBackground) return;
+  if (Obj->Name() == kPDFPageBackground && !FBackground) return;
   if (!(Obj->Width() > 0) || !(Obj->Height() > 0)) return;
   {
     TFrameWidthKeeper keeper(Obj->Frame());
     const TfrxRect rb = Obj->GetRealBounds();
     const Extended w = rb.Right - rb.Left, h = rb.Bottom - rb.Top;
-    if (!Finite(w) || !Finite(h) || !(w > 0) || !(h > 0)) return;
+    if (!IsFiniteCoord(w) || !IsFiniteCoord(h) || !(w > 0) || !(h > 0)) return;
     Extended dx = 0, dy = 0;
     if (!(std::fabs(double(w - Obj->Width())) < 1e-9 || std::fabs(double(rb.Left - Obj->AbsLeft())) < 1e-9))
       dx = std::fabs(double(rb.Right - (Obj->AbsLeft() + Obj->Width()))) > 1e-9 ? (w - Obj->Width()) / 2 : w - Obj->Width();
@@ -689,7 +689,7 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
 void TfrxPDFExport::ExportViewObject(TfrxView* Obj) {
   // Objects of a damaged prepared file may carry geometry that cannot be drawn.
   for (Extended v : {Obj->AbsLeft(), Obj->AbsTop(), Obj->Width(), Obj->Height()})
-    if (!Finite(v) || std::fabs(double(v)) > 1e9) return;
+    if (!IsFiniteCoord(v) || std::fabs(double(v)) > 1e9) return;
   AddLink(Obj);
   if (auto* memo = ObjectAs<TfrxCustomMemoView>(Obj)) {
     const bool tags = memo->AllowHTMLTags() && FHTMLTags && memo->Text().find(u'<') != String::npos;

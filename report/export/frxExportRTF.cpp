@@ -53,7 +53,7 @@ String SafeMessage(const String& Message) { return TfrxRTFExport::TextToRTF(Mess
 // The failure of a rich text without "\pard" (its text shows as "\pard" in the document).
 FENWIC_EXCEPTION(ERTFNoPard, Exception);
 
-const char kHex[] = "0123456789ABCDEF";
+const char kRtfHex[] = "0123456789ABCDEF";
 
 // Bytes as hexadecimal text, 64 bytes to a line, each line ended by CR LF.
 void WriteHexLines(TStream* Out, const unsigned char* Data, size_t Size) {
@@ -63,8 +63,8 @@ void WriteHexLines(TStream* Out, const unsigned char* Data, size_t Size) {
     line.clear();
     const size_t n = std::min<size_t>(64, Size - i);
     for (size_t k = 0; k < n; ++k) {
-      line.push_back(kHex[Data[i + k] >> 4]);
-      line.push_back(kHex[Data[i + k] & 15]);
+      line.push_back(kRtfHex[Data[i + k] >> 4]);
+      line.push_back(kRtfHex[Data[i + k] & 15]);
     }
     line += "\r\n";
     WriteBytes(Out, line);
@@ -74,8 +74,8 @@ void WriteHexLines(TStream* Out, const unsigned char* Data, size_t Size) {
 AnsiString L16(unsigned V) {
   AnsiString s;
   for (int i = 0; i < 2; ++i, V >>= 8) {
-    s.push_back(kHex[(V >> 4) & 15]);
-    s.push_back(kHex[V & 15]);
+    s.push_back(kRtfHex[(V >> 4) & 15]);
+    s.push_back(kRtfHex[V & 15]);
   }
   return s;
 }

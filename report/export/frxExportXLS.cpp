@@ -76,7 +76,7 @@ Integer FrameBits(const TfrxFrameTypes& F) {
          (F.Contains(ftBottom) ? 8 : 0);
 }
 
-String MemoText(TfrxIEMObject* Obj) {
+String XLSMemoText(TfrxIEMObject* Obj) {
   TfrxWideStrings* memo = Obj->Memo();
   String text;
   if (!memo) return text;
@@ -728,7 +728,7 @@ void TfrxXLSExport::FillSheet() {
     if (FMergeCells && (dx > 1 || dy > 1)) merges.Add(address);
     if (FExportStyles && style && FrameBits(style->FrameTyp) != 0)
       frames.Insert(address, FrameBits(style->FrameTyp));
-    String text = CleanText(MemoText(obj));
+    String text = CleanText(XLSMemoText(obj));
     if (FTruncateLongTexts && text.size() > 900) text.resize(900);
     Variant value(text);
     TfrxFormat* format = style ? style->DisplayFormat() : nullptr;
@@ -810,7 +810,7 @@ void TfrxXLSExport::FillSheetByCells() {
         FExcel->MergeCells();
       }
       if (FExportStyles && obj->Style()) FExcel->SetCellFrame(obj->Style()->FrameTyp);
-      String text = CleanText(MemoText(obj));
+      String text = CleanText(XLSMemoText(obj));
       if (text.size() > 900) text.resize(900);
       if (x <= arrayWidth) values.PutElement({y - 1, x - 1}, Variant(text));
     } else {

@@ -11,7 +11,7 @@
 #include "report/model/frxUtils.h"
 
 namespace {
-String Attr(const String& Name, const String& Value) { return u" " + Name + u"=\"" + Value + u"\""; }
+String PictureAttr(const String& Name, const String& Value) { return u" " + Name + u"=\"" + Value + u"\""; }
 
 TPenStyle LinePenStyle(TfrxFrameStyle S) {
   switch (S) {
@@ -309,8 +309,8 @@ String TfrxPictureView::Diff(TfrxComponent* AComponent) {
       FPictureChanged = false;
     }
   String s = TfrxView::Diff(AComponent);
-  s += Attr(u"ImageIndex", IntToStr(FImageIndex));
-  if (FTransparent) s += Attr(u"Transparent", u"1");
-  if (FTransparentColor != clWhite) s += Attr(u"TransparentColor", IntToStr(FTransparentColor));
+  s += PictureAttr(u"ImageIndex", IntToStr(FImageIndex));
+  if (FTransparent) s += PictureAttr(u"Transparent", u"1");
+  if (FTransparentColor != clWhite) s += PictureAttr(u"TransparentColor", IntToStr(FTransparentColor));
   return s;
 }

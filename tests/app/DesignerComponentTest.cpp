@@ -7,10 +7,9 @@
 #include "report/designer/frxDesgn.h"
 #include "report/model/frxRes.h"
 #include "tests/app/StartUpFixture.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 class MainFormDesigner : public TStartUpTest {};
 

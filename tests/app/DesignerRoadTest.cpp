@@ -26,10 +26,9 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxDBSet.h"
 #include "tests/app/StartUpFixture.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // Every node text of the tree, in order.
 std::vector<std::string> NodeTexts(TTreeView* Tree) {

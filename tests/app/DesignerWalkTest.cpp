@@ -50,13 +50,12 @@
 #include "tests/app/StartUpFixture.h"
 #include "tests/report/designer/DialogDriving.h"
 #include "tests/CommandOutput.h"
+#include "tests/TestText.h"
 
 namespace {
 
 using dialogtest::Click;
 using dialogtest::OpenForm;
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // The query the sample's "Design report" button binds as the report's data "Report".
 const char* const kPeopleSql =

@@ -6,10 +6,9 @@
 #include "app/dbLoadForm.h"
 #include "platform/xml/XMLDoc.h"
 #include "tests/app/TestFolder.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 TEST(FormsDescription, FormsControlsAndAttributesInDocumentOrder) {
   const char* xml =

@@ -19,10 +19,9 @@
 #include "platform/ui/UITest.h"
 #include "tests/app/StartUpFixture.h"
 #include "tests/app/TestFolder.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 class LoadForm : public ::testing::Test {
  protected:

@@ -11,14 +11,13 @@
 #include "platform/ui/Forms.h"
 #include "tests/app/PackedPicturesWriter.h"
 #include "tests/app/StartUpFixture.h"
+#include "tests/TestText.h"
 
 namespace {
 
 using packed::Entry;
 using packed::PngBytes;
 using packed::PutInt32;
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 std::string Count(int32_t n) {
   std::string s;

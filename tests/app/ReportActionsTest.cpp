@@ -38,12 +38,11 @@
 #include "tests/app/StartUpFixture.h"
 #include "tests/platform/print/RecordingPrintService.h"
 #include "tests/report/export/ExportTestKit.h"
+#include "tests/TestText.h"
 
 namespace {
 
 using exporttest::RunReader;
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 const char* kTables = R"([country]
 isdictionary=1

@@ -17,10 +17,10 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
 #include "tests/app/ResultGridFixture.h"
+#include "tests/app/TestFolder.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 const char* const kTables =
     "[city]\n"

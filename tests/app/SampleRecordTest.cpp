@@ -14,10 +14,9 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/ui/UITest.h"
 #include "tests/app/StartUpFixture.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // A portrait: a head and shoulders on a soft background, as PNG bytes.
 std::string Portrait() {

@@ -16,10 +16,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "tests/app/PackedPicturesWriter.h"
 #include "tests/app/StartUpFixture.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 const char* kTables = R"([city]
 isdictionary=1

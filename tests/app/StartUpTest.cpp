@@ -15,10 +15,9 @@
 #include "platform/ui/Windows.h"
 #include "tests/app/StartUpFixture.h"
 #include "tests/app/TestFolder.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // The tables of a database file, sorted by name.
 std::vector<std::string> TablesOf(const String& path) {

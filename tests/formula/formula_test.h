@@ -5,8 +5,7 @@
 #include "formula/formula.h"
 #include "formula/formulaf.h"
 #include "platform/rtl/SysUtils.h"
-
-inline std::string U8(const String& s) { return StringToUtf8(s); }
+#include "tests/TestText.h"
 
 // The outcome of one evaluation: its text, or the class and message of what it raised.
 struct Outcome {

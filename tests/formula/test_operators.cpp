@@ -3,13 +3,13 @@
 
 namespace {
 
-struct Case {
+struct OpCase {
   const char16_t* formula;
   const char16_t* expected;  // the text value, or the exception class after "!"
 };
 
-void RunTable(FormulaTest* t, TFormulaEngine& e, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
+void RunTable(FormulaTest* t, TFormulaEngine& e, std::initializer_list<OpCase> cases) {
+  for (const OpCase& c : cases) {
     String expected = c.expected;
     Outcome o;
     try {

@@ -15,10 +15,9 @@
 #include "platform/ui/UITest.h"
 #include "tests/grid/GridFixture.h"
 #include "tests/grid/GridUITest.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // --- the editor ------------------------------------------------------------------------------
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-TColor Rgb(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
+TColor PixelRgb(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
 TColor Inverted(TColor c) { return static_cast<TColor>(ColorToRGB(c) ^ 0xFFFFFF); }
 
 class TLogGrid : public TDataGrid {
@@ -69,12 +69,12 @@ struct PixelTest : ::testing::Test {
   // Client coordinates (the grab includes the 2-pixel border the grid draws around them).
   TColor Px(Integer x, Integer y) {
     TRect m = G->NonClientMargins();
-    return Rgb(Shot.Canvas()->Pixel(x + m.Left, y + m.Top));
+    return PixelRgb(Shot.Canvas()->Pixel(x + m.Left, y + m.Top));
   }
   bool AnyInRect(const TRect& r, TColor c) {
     for (Integer y = r.Top; y < r.Bottom; ++y)
       for (Integer x = r.Left; x < r.Right; ++x)
-        if (Px(x, y) == Rgb(c)) return true;
+        if (Px(x, y) == PixelRgb(c)) return true;
     return false;
   }
 };
@@ -87,16 +87,16 @@ TEST_F(PixelTest, ThreeDimensionalGridLines) {
   Grab();
   // Rows 18 apart, the first row's top at 19: a highlight line above and left of every cell,
   // the grid colour right and below.
-  const TColor hi = Rgb(clBtnHighlight);
+  const TColor hi = PixelRgb(clBtnHighlight);
   EXPECT_EQ(Px(40, 18), hi);   // top line of row 0
-  EXPECT_EQ(Px(40, 19), Rgb(clWhite));
-  EXPECT_EQ(Px(40, 35), Rgb(clRed));   // bottom line of row 0
+  EXPECT_EQ(Px(40, 19), PixelRgb(clWhite));
+  EXPECT_EQ(Px(40, 35), PixelRgb(clRed));   // bottom line of row 0
   EXPECT_EQ(Px(40, 36), hi);   // top line of row 1
-  EXPECT_EQ(Px(40, 37), Rgb(clWhite));
+  EXPECT_EQ(Px(40, 37), PixelRgb(clWhite));
   EXPECT_EQ(Px(0, 25), hi);    // left line of column 0
-  EXPECT_EQ(Px(79, 25), Rgb(clRed));  // right line of column 0
+  EXPECT_EQ(Px(79, 25), PixelRgb(clRed));  // right line of column 0
   EXPECT_EQ(Px(80, 25), hi);   // left line of column 1
-  EXPECT_EQ(Px(40, 25), Rgb(clWhite));
+  EXPECT_EQ(Px(40, 25), PixelRgb(clWhite));
 }
 
 TEST_F(PixelTest, FramedGridLinesAreBlackAtTheEdgesOfTheData) {
@@ -106,15 +106,15 @@ TEST_F(PixelTest, FramedGridLinesAreBlackAtTheEdgesOfTheData) {
   G->AddRow(3);
   Grab();
   // Rows 17 apart from y 18: bottom lines at 34, 51, 68.
-  EXPECT_EQ(Px(40, 34), Rgb(clRed));
-  EXPECT_EQ(Px(40, 51), Rgb(clRed));
-  EXPECT_EQ(Px(40, 68), Rgb(clBlack));  // the last row
-  EXPECT_EQ(Px(79, 20), Rgb(clRed));
-  EXPECT_EQ(Px(239, 20), Rgb(clBlack));  // the right-side column in an existing row
-  EXPECT_EQ(Px(239, 60), Rgb(clBlack));
-  EXPECT_EQ(Px(239, 75), Rgb(clRed));   // the empty area below keeps the grid colour
-  EXPECT_EQ(Px(40, 85), Rgb(clRed));
-  EXPECT_EQ(Px(300, 20), Rgb(clWhite));  // the strip right of the columns
+  EXPECT_EQ(Px(40, 34), PixelRgb(clRed));
+  EXPECT_EQ(Px(40, 51), PixelRgb(clRed));
+  EXPECT_EQ(Px(40, 68), PixelRgb(clBlack));  // the last row
+  EXPECT_EQ(Px(79, 20), PixelRgb(clRed));
+  EXPECT_EQ(Px(239, 20), PixelRgb(clBlack));  // the right-side column in an existing row
+  EXPECT_EQ(Px(239, 60), PixelRgb(clBlack));
+  EXPECT_EQ(Px(239, 75), PixelRgb(clRed));   // the empty area below keeps the grid colour
+  EXPECT_EQ(Px(40, 85), PixelRgb(clRed));
+  EXPECT_EQ(Px(300, 20), PixelRgb(clWhite));  // the strip right of the columns
 }
 
 struct SelectionCase {
@@ -151,9 +151,9 @@ TEST_F(PixelTest, SelectionColours) {
     ASSERT_EQ(G->Focused(), k.Focused);
     Grab();
     Integer y = 18 + 2 * 17 + 8;
-    EXPECT_EQ(Px(120, y), Rgb(k.SelectedCell == clNone ? blended : k.SelectedCell));
-    EXPECT_EQ(Px(40, y), Rgb(k.OtherCellOfRow == clNone ? blended : k.OtherCellOfRow));
-    EXPECT_EQ(Px(40, 18 + 8), Rgb(clWhite));  // another row
+    EXPECT_EQ(Px(120, y), PixelRgb(k.SelectedCell == clNone ? blended : k.SelectedCell));
+    EXPECT_EQ(Px(40, y), PixelRgb(k.OtherCellOfRow == clNone ? blended : k.OtherCellOfRow));
+    EXPECT_EQ(Px(40, 18 + 8), PixelRgb(clWhite));  // another row
   }
 }
 
@@ -183,9 +183,9 @@ TEST_F(PixelTest, SortedColumnStyles) {
     G->SetSortedStyle(k.Style);
     G->SetAppearanceOptions(k.Indicate ? TAppearanceOptions{aoIndicateSortedColumn} : TAppearanceOptions{});
     Grab();
-    EXPECT_EQ(Px(120, 18 + 8), Rgb(k.Cell));
-    EXPECT_EQ(Px(120, 18 + 2 * 16 + 8), Rgb(k.Empty));  // the empty area below the rows
-    EXPECT_EQ(Px(120, 18 + 16 + 8), Rgb(clHighlight));   // the selected cell keeps the selection
+    EXPECT_EQ(Px(120, 18 + 8), PixelRgb(k.Cell));
+    EXPECT_EQ(Px(120, 18 + 2 * 16 + 8), PixelRgb(k.Empty));  // the empty area below the rows
+    EXPECT_EQ(Px(120, 18 + 16 + 8), PixelRgb(clHighlight));   // the selected cell keeps the selection
   }
   // soWhite replaces the column's own colour as well.
   G->Columns()->Item(1)->SetSorted(false);
@@ -193,10 +193,10 @@ TEST_F(PixelTest, SortedColumnStyles) {
   G->SetSortedStyle(soWhite);
   G->SetAppearanceOptions({});
   Grab();
-  EXPECT_EQ(Px(40, 18 + 8), Rgb(clWhite));
+  EXPECT_EQ(Px(40, 18 + 8), PixelRgb(clWhite));
   G->SetSortedStyle(soDefault);
   Grab();
-  EXPECT_EQ(Px(40, 18 + 8), Rgb(clYellow));
+  EXPECT_EQ(Px(40, 18 + 8), PixelRgb(clYellow));
 }
 
 TEST_F(PixelTest, CustomOnlyColumnAndEventOrder) {
@@ -255,13 +255,13 @@ TEST_F(PixelTest, IndicatorTriangleAndInversion) {
   G->SelectRange(3, 3, true);
   ASSERT_TRUE(G->Selected(3));
   Grab();
-  const TColor face = Rgb(clBtnFace);
+  const TColor face = PixelRgb(clBtnFace);
   auto top = [](Integer row) { return 18 + row * 16; };
   // An unselected row: the bevel.
-  EXPECT_EQ(Px(0, top(2) + 8), Rgb(clBtnHighlight));
-  EXPECT_EQ(Px(11, top(2) + 8), Rgb(clBtnShadow));
+  EXPECT_EQ(Px(0, top(2) + 8), PixelRgb(clBtnHighlight));
+  EXPECT_EQ(Px(11, top(2) + 8), PixelRgb(clBtnShadow));
   EXPECT_EQ(Px(5, top(2) + 8), face);
-  EXPECT_EQ(Px(5, top(2) + 15), Rgb(clBtnShadow));
+  EXPECT_EQ(Px(5, top(2) + 15), PixelRgb(clBtnShadow));
   // The selected row: a triangle of 6 x 11 centred, then the whole cell inverted.
   Integer l = 3, t = top(1) + (16 - 11) / 2;
   EXPECT_EQ(Px(l + 1, t + 5), Inverted(clWindowText));
@@ -277,7 +277,7 @@ TEST_F(PixelTest, CornerBoxesAndSplitters) {
   G->SetOptions({goHeader, goIndicator, goInput, goFooter});
   G->AddRow(2);
   Grab();
-  const TColor hi = Rgb(clBtnHighlight), sh = Rgb(clBtnShadow), face = Rgb(clBtnFace);
+  const TColor hi = PixelRgb(clBtnHighlight), sh = PixelRgb(clBtnShadow), face = PixelRgb(clBtnFace);
   // Above the indicator: a button face.
   EXPECT_EQ(Px(0, 0), hi);
   EXPECT_EQ(Px(11, 17), sh);
@@ -316,7 +316,7 @@ TEST_F(PixelTest, InputCells) {
   Focus(true);
   Grab();
   TRect r0 = member(0);
-  EXPECT_EQ(Px(inner(r0).X, inner(r0).Y), Rgb(clYellow));
+  EXPECT_EQ(Px(inner(r0).X, inner(r0).Y), PixelRgb(clYellow));
   EXPECT_TRUE(AnyInRect(r0, clGrayText));
   EXPECT_FALSE(AnyInRect(TRect{r0.Left, r0.Top, r0.Left + 20, r0.Bottom}, clGrayText));  // centred
   // Selected with the focus: clHighlight cells, the selected column in its own colour, and a
@@ -324,21 +324,21 @@ TEST_F(PixelTest, InputCells) {
   G->SetInputSelected(true);
   Grab();
   TRect r1 = member(1);
-  EXPECT_EQ(Px(inner(r0).X, inner(r0).Y), Rgb(clHighlight));
-  EXPECT_EQ(Px(inner(r1).X, inner(r1).Y), Rgb(clYellow));
-  EXPECT_EQ(Px(r1.Right - 1, r1.Top + 2), Rgb(clHighlight));
-  EXPECT_EQ(Px(r1.Left + 5, r1.Bottom - 1), Rgb(clHighlight));
+  EXPECT_EQ(Px(inner(r0).X, inner(r0).Y), PixelRgb(clHighlight));
+  EXPECT_EQ(Px(inner(r1).X, inner(r1).Y), PixelRgb(clYellow));
+  EXPECT_EQ(Px(r1.Right - 1, r1.Top + 2), PixelRgb(clHighlight));
+  EXPECT_EQ(Px(r1.Left + 5, r1.Bottom - 1), PixelRgb(clHighlight));
   // Without the focus: clBtnFace.
   Focus(false);
   Grab();
-  EXPECT_EQ(Px(inner(r0).X, inner(r0).Y), Rgb(clBtnFace));
+  EXPECT_EQ(Px(inner(r0).X, inner(r0).Y), PixelRgb(clBtnFace));
   // The column being typed in is framed, not filled.
   Focus(true);
   G->Columns()->Item(2)->SetInput(true);
   Grab();
   TRect r2 = member(2);
-  EXPECT_EQ(Px(r2.Left, r2.Top + 3), Rgb(clYellow));
-  EXPECT_NE(Px(r2.Left + 5, r2.Top + 3), Rgb(clYellow));
+  EXPECT_EQ(Px(r2.Left, r2.Top + 3), PixelRgb(clYellow));
+  EXPECT_NE(Px(r2.Left + 5, r2.Top + 3), PixelRgb(clYellow));
   G->Columns()->Item(2)->SetInput(false);
 }
 
@@ -368,15 +368,15 @@ TEST_F(PixelTest, SlideFramesAndLinesWithGridLines) {
   // The first slide: its top after the top spacing at 19, 80 pixels plus the bottom spacing.
   const Integer top = 19, bottom = top + 80 + 1;
   EXPECT_EQ(Px(200, top - 1), TColor(0x00FFFF));  // the 3-D line in the grid's colour
-  EXPECT_EQ(Px(200, bottom - 1), Rgb(clRed));      // the grid line closing the slide
+  EXPECT_EQ(Px(200, bottom - 1), PixelRgb(clRed));      // the grid line closing the slide
   // The two frames of the selected slide run round the whole slide rectangle.
   for (Integer d : {1, 2}) {
-    EXPECT_EQ(Px(200, top + d), Rgb(clHighlight)) << d;
-    EXPECT_EQ(Px(200, bottom - 2 - d), Rgb(clHighlight)) << d;
-    EXPECT_EQ(Px(d, top + 40), Rgb(clHighlight)) << d;
+    EXPECT_EQ(Px(200, top + d), PixelRgb(clHighlight)) << d;
+    EXPECT_EQ(Px(200, bottom - 2 - d), PixelRgb(clHighlight)) << d;
+    EXPECT_EQ(Px(d, top + 40), PixelRgb(clHighlight)) << d;
   }
-  EXPECT_NE(Px(200, bottom - 2), Rgb(clHighlight));
-  EXPECT_NE(Px(200, top + 3), Rgb(clHighlight));
+  EXPECT_NE(Px(200, bottom - 2), PixelRgb(clHighlight));
+  EXPECT_NE(Px(200, top + 3), PixelRgb(clHighlight));
 }
 
 }  // namespace

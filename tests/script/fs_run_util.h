@@ -7,10 +7,11 @@
 #include "platform/classes/Variants.h"
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/TestText.h"
 
 namespace fsrun {
 
-inline std::string U8(const String& s) { return StringToUtf8(s); }
+using ::U8;
 
 inline String Text(std::initializer_list<const char*> lines) {
   String r;

@@ -7,10 +7,11 @@
 #include "script/fs_iilparser.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_xml.h"
+#include "tests/TestText.h"
 
 namespace fstest {
 
-inline std::string U8(const String& s) { return StringToUtf8(s); }
+using ::U8;
 
 // The lines joined, each followed by CR LF (as a script's Lines give them to the compiler).
 inline String ScriptText(std::initializer_list<const char*> lines) {

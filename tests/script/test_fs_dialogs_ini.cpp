@@ -17,7 +17,7 @@ using namespace fsrun;
 
 namespace {
 
-std::string TempPath(const char* name) {
+std::string IniTempPath(const char* name) {
   return (std::filesystem::temp_directory_path() / ("fenwic_ini_" + std::to_string(::getpid()) + name)).string();
 }
 
@@ -52,7 +52,7 @@ struct DialogsFixture : ::testing::Test {
 }  // namespace
 
 TEST(ScriptIni, StringListsUnderNumberedKeysAndSectionValues) {
-  const std::string path = TempPath("lists.ini");
+  const std::string path = IniTempPath("lists.ini");
   WriteFile(path, "[S]\r\nold=1\r\n[V]\r\na=1\r\nb=2\r\na=3\r\n[N]\r\nItems0=x\r\n");
   IniScript s(path);
   ASSERT_EQ(s.Run(Text({"var I: TMemIniFile; L, K: TStringList; r, keys, t: String;", "begin",
@@ -78,8 +78,8 @@ TEST(ScriptIni, StringListsUnderNumberedKeysAndSectionValues) {
 }
 
 TEST(ScriptIni, TypedValuesFilesStreamsAndBadInput) {
-  const std::string path = TempPath("typed.ini");
-  const std::string path2 = TempPath("copy.ini");
+  const std::string path = IniTempPath("typed.ini");
+  const std::string path2 = IniTempPath("copy.ini");
   std::remove(path.c_str());
   IniScript s(path, path2);
   ASSERT_EQ(s.Run(Text({"var I: TIniFile; M, M2: TMemIniFile; S: TMemoryStream; K: TStringList; r: String; d: TDateTime;",
@@ -314,7 +314,7 @@ I.WriteInteger("User", "Runs", I.ReadInteger("User", "Runs", 0) + 1);
 delete I;
 )"},
   };
-  const std::string path = TempPath("four.ini");
+  const std::string path = IniTempPath("four.ini");
   std::remove(path.c_str());
   Integer run = 0;
   for (const TLang& l : langs) {

@@ -30,12 +30,12 @@ void RegisterClickLater(TfsScript& s) {
   });
 }
 
-struct TLangCase {
+struct TFormsLangCase {
   const char16_t* Lang;
   const char* Source;
 };
 
-const TLangCase kDialog[] = {
+const TFormsLangCase kDialog[] = {
     {u"PascalScript", R"(var F: TForm; E: TEdit; C: TCheckBox; CB: TComboBox; B, B2: TButton;
   r1, r2, par, bounds, texts: Variant;
 procedure B2Click(Sender: TObject);
@@ -147,7 +147,7 @@ delete F;
 }  // namespace
 
 TEST_F(FormsFixture, ScriptsBuildAndRunADialogInFourLanguages) {
-  for (const TLangCase& l : kDialog) {
+  for (const TFormsLangCase& l : kDialog) {
     SCOPED_TRACE(U8(l.Lang));
     Script s(l.Lang);
     s.Tagged(RegisterClickLater);

@@ -7,7 +7,7 @@ using namespace fsrun;
 
 namespace {
 
-const char* const PascalProgram = R"(var r1, r2, r3, r4, r5, r6, s, f, t, sumw, sumr, sumf, sumc, c, a1, a2, a3, e, w: Variant;
+const char* const kPascalProgram = R"(var r1, r2, r3, r4, r5, r6, s, f, t, sumw, sumr, sumf, sumc, c, a1, a2, a3, e, w: Variant;
 function Fact(n: Integer): Integer;
 begin
   if n <= 1 then Result := 1 else Result := n * Fact(n - 1);
@@ -40,7 +40,7 @@ begin
 end.
 )";
 
-const char* const CppProgram = R"(Variant r1, r2, r3, r4, r5, r6, s, f, t, sumw, sumr, sumf, sumc, c, a1, a2, a3, e, w;
+const char* const kCppProgram = R"(Variant r1, r2, r3, r4, r5, r6, s, f, t, sumw, sumr, sumf, sumc, c, a1, a2, a3, e, w;
 int Fact(int n) { if (n <= 1) return 1; else return n * Fact(n - 1); }
 void AddTo(int &x, int n = 5) { x = x + n; }
 int i, j, k, v;
@@ -68,7 +68,7 @@ int arr3[2][2][2];
 }
 )";
 
-const char* const BasicProgram = R"(Function Fact(n)
+const char* const kBasicProgram = R"(Function Fact(n)
   If n <= 1 Then
     Return 1
   Else
@@ -157,7 +157,7 @@ Catch
 End Try
 )";
 
-const char* const JScriptProgram = R"(function Fact(n) { if (n <= 1) return 1; else return n * Fact(n - 1); }
+const char* const kJScriptProgram = R"(function Fact(n) { if (n <= 1) return 1; else return n * Fact(n - 1); }
 function AddTo(&x, n) { x = x + n; }
 var arr1[5], arr2[3, 3], arr3[2, 2, 2];
 r1 = 2 + 3 * 4; r2 = (2 + 3) * 4; r3 = 10 - 4 - 3; r4 = 7 / 2; r5 = 7 div 2; r6 = 7 % 2;
@@ -191,8 +191,8 @@ TEST(ScriptPrograms, SameProgramInFourLanguages) {
       {u"r6", "1"},  {u"s", "abcd"},   {u"f", "3628800"},  {u"t", "16"},     {u"sumw", "25"},
       {u"sumr", "5"}, {u"sumf", "54321"}, {u"sumc", "3"}, {u"c", "three-five"}, {u"a1", "16"},
       {u"a2", "7"},  {u"a3", "6"},     {u"e", "boom"},     {u"w", "afe"}};
-  for (const Lang& l : {Lang{u"PascalScript", PascalProgram}, Lang{u"C++Script", CppProgram},
-                        Lang{u"BasicScript", BasicProgram}, Lang{u"JScript", JScriptProgram}}) {
+  for (const Lang& l : {Lang{u"PascalScript", kPascalProgram}, Lang{u"C++Script", kCppProgram},
+                        Lang{u"BasicScript", kBasicProgram}, Lang{u"JScript", kJScriptProgram}}) {
     Script s(l.Name);
     ASSERT_EQ(s.Run(Utf8ToString(l.Source)), "") << U8(l.Name);
     for (const auto& e : expected) EXPECT_EQ(s.Str(e.first), e.second) << U8(l.Name) << " " << U8(e.first);

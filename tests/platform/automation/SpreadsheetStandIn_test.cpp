@@ -16,10 +16,9 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ShellAPI.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& S) { return StringToUtf8(S); }
 
 struct TTemp {
   TTemp() {

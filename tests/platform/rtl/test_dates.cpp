@@ -7,12 +7,11 @@
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/TestText.h"
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
-
-TFormatSettings US() { return TFormatSettings::Invariant(); }
+TFormatSettings InvariantSettings() { return TFormatSettings::Invariant(); }
 
 TFormatSettings Russian() {
   TFormatSettings fs;
@@ -185,19 +184,19 @@ TEST(FormatDateTime, EveryToken) {
       {u"", u"4/17/2014 9:05:03 AM"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(U8(FormatDateTime(c.format, Sample(), US())), U8(c.expected)) << U8(c.format);
+    EXPECT_EQ(U8(FormatDateTime(c.format, Sample(), InvariantSettings())), U8(c.expected)) << U8(c.format);
 }
 
 TEST(FormatDateTime, TwelveHourClockAndSeparators) {
   TDateTime evening = EncodeDate(2014, 4, 17) + EncodeTime(21, 0, 0, 0);
   TDateTime midnight = EncodeDate(2014, 4, 17);
   TDateTime noon = midnight + 0.5;
-  EXPECT_EQ(FormatDateTime(u"h:nn AM/PM", evening, US()), u"9:00 PM");
-  EXPECT_EQ(FormatDateTime(u"h:nn am/pm", evening, US()), u"9:00 pm");
-  EXPECT_EQ(FormatDateTime(u"hh AM/PM", midnight, US()), u"12 AM");
-  EXPECT_EQ(FormatDateTime(u"hh AM/PM", noon, US()), u"12 PM");
-  EXPECT_EQ(FormatDateTime(u"hh", evening, US()), u"21");  // no am/pm: 24-hour clock
-  EXPECT_EQ(FormatDateTime(u"h a/p", evening, US()), u"9 p");
+  EXPECT_EQ(FormatDateTime(u"h:nn AM/PM", evening, InvariantSettings()), u"9:00 PM");
+  EXPECT_EQ(FormatDateTime(u"h:nn am/pm", evening, InvariantSettings()), u"9:00 pm");
+  EXPECT_EQ(FormatDateTime(u"hh AM/PM", midnight, InvariantSettings()), u"12 AM");
+  EXPECT_EQ(FormatDateTime(u"hh AM/PM", noon, InvariantSettings()), u"12 PM");
+  EXPECT_EQ(FormatDateTime(u"hh", evening, InvariantSettings()), u"21");  // no am/pm: 24-hour clock
+  EXPECT_EQ(FormatDateTime(u"h a/p", evening, InvariantSettings()), u"9 p");
   // An am/pm token anywhere in the format, before the hours too, switches to the 12-hour
   // clock; the day-name tokens do not.
   struct Case {
@@ -213,11 +212,11 @@ TEST(FormatDateTime, TwelveHourClockAndSeparators) {
       {u"hh:nn, hh am/pm", 23, u"11:00, 11 pm"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(U8(FormatDateTime(c.format, midnight + c.hour / 24, US())), U8(c.expected)) << U8(c.format);
+    EXPECT_EQ(U8(FormatDateTime(c.format, midnight + c.hour / 24, InvariantSettings())), U8(c.expected)) << U8(c.format);
   // Date-time with a zero time shows the date alone.
-  EXPECT_EQ(DateTimeToStr(midnight, US()), u"4/17/2014");
-  EXPECT_EQ(DateToStr(Sample(), US()), u"4/17/2014");
-  EXPECT_EQ(TimeToStr(Sample(), US()), u"9:05:03 AM");
+  EXPECT_EQ(DateTimeToStr(midnight, InvariantSettings()), u"4/17/2014");
+  EXPECT_EQ(DateToStr(Sample(), InvariantSettings()), u"4/17/2014");
+  EXPECT_EQ(TimeToStr(Sample(), InvariantSettings()), u"9:05:03 AM");
 
   TFormatSettings ru = Russian();
   EXPECT_EQ(FormatDateTime(u"dd/mm/yyyy hh:nn", Sample(), ru), u"17.04.2014 09:05");
@@ -229,7 +228,7 @@ TEST(FormatDateTime, TwelveHourClockAndSeparators) {
 }
 
 TEST(FormatDateTime, NestedFormatsDoNotRecurseForever) {
-  TFormatSettings fs = US();
+  TFormatSettings fs = InvariantSettings();
   fs.ShortDateFormat = u"c";  // refers to itself
   fs.LongTimeFormat = u"tt";
   String s = FormatDateTime(u"c", Sample(), fs);
@@ -237,7 +236,7 @@ TEST(FormatDateTime, NestedFormatsDoNotRecurseForever) {
 }
 
 TEST(StrToDate, StrictWithTheSettingsOrder) {
-  TFormatSettings us = US();
+  TFormatSettings us = InvariantSettings();
   Word cy, cm, cd;
   DecodeDate(Date(), cy, cm, cd);
   struct Case {
@@ -277,14 +276,14 @@ TEST(StrToDate, StrictWithTheSettingsOrder) {
   EXPECT_EQ(StrToDate(u"17.04.2014.", ru), EncodeDate(2014, 4, 17));
   EXPECT_THROW(StrToDate(u"4/17/2014", ru), EConvertError);
 
-  TFormatSettings iso = US();
+  TFormatSettings iso = InvariantSettings();
   iso.ShortDateFormat = u"yyyy-mm-dd";
   iso.DateSeparator = u'-';
   EXPECT_EQ(StrToDate(u"2014-04-17", iso), EncodeDate(2014, 4, 17));
 }
 
 TEST(StrToDate, TwoDigitYearsUseTheCenturyWindow) {
-  TFormatSettings us = US();
+  TFormatSettings us = InvariantSettings();
   Word cy, cm, cd;
   DecodeDate(Date(), cy, cm, cd);
   // The window of 50 years: two-digit years fall within (current - 50, current + 50].
@@ -300,7 +299,7 @@ TEST(StrToDate, TwoDigitYearsUseTheCenturyWindow) {
 }
 
 TEST(StrToTime, HoursMinutesSecondsAndMarkers) {
-  TFormatSettings us = US();
+  TFormatSettings us = InvariantSettings();
   struct Case {
     const char16_t* text;
     bool ok;
@@ -337,7 +336,7 @@ TEST(StrToTime, HoursMinutesSecondsAndMarkers) {
 }
 
 TEST(StrToTime, MarkersOfOtherScriptsAndCases) {
-  TFormatSettings fs = US();
+  TFormatSettings fs = InvariantSettings();
   fs.TimeAMString = u"\u5348\u524d";  // two ideographs
   fs.TimePMString = u"pm.";
   struct Case {
@@ -362,7 +361,7 @@ TEST(StrToTime, MarkersOfOtherScriptsAndCases) {
 }
 
 TEST(StrToDateTime, DateTimeAndTimeAlone) {
-  TFormatSettings us = US();
+  TFormatSettings us = InvariantSettings();
   EXPECT_NEAR(StrToDateTime(u"4/17/2014 9:05:03 AM", us), Sample() - EncodeTime(0, 0, 0, 7), 1e-9);
   EXPECT_EQ(StrToDateTime(u"4/17/2014", us), EncodeDate(2014, 4, 17));
   EXPECT_NEAR(StrToDateTime(u"21:30", us), EncodeTime(21, 30, 0, 0), 1e-12);
@@ -390,13 +389,13 @@ TEST(StrToDateTime, DateTimeAndTimeAlone) {
 TEST(StrToDateTime, WrittenTextsReadAsTheirDateAndTimeParts) {
   // DateTimeToStr's texts under several settings read back as their date part and time part
   // read apart would (to the second), whatever path reads them.
-  TFormatSettings us = US();
+  TFormatSettings us = InvariantSettings();
   TFormatSettings ru = Russian();
-  TFormatSettings iso = US();
+  TFormatSettings iso = InvariantSettings();
   iso.ShortDateFormat = u"yyyy-mm-dd";
   iso.DateSeparator = u'-';
   iso.LongTimeFormat = u"hh:nn:ss";
-  TFormatSettings dmy = US();
+  TFormatSettings dmy = InvariantSettings();
   dmy.ShortDateFormat = u"d-M-yyyy";
   dmy.DateSeparator = u'-';
   dmy.TimeSeparator = u'.';
@@ -509,10 +508,10 @@ TEST(DateUtils, PartsSpansAndShifts) {
   EXPECT_NEAR(IncHour(EncodeDate(2014, 4, 17), 30), EncodeDate(2014, 4, 18) + 0.25, 1e-9);
   // Crossing day 0 backwards keeps the time of day right.
   TDateTime back = IncHour(0.25, -12);  // 30 Dec 06:00 minus 12 hours = 29 Dec 18:00
-  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn", back, US()), u"1899-12-29 18:00");
+  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn", back, InvariantSettings()), u"1899-12-29 18:00");
 
   EXPECT_EQ(StartOfTheMonth(d), EncodeDate(2014, 4, 1));
-  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", EndOfTheMonth(d), US()), u"2014-04-30 23:59:59.999");
+  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz", EndOfTheMonth(d), InvariantSettings()), u"2014-04-30 23:59:59.999");
   EXPECT_EQ(StartOfTheYear(d), EncodeDate(2014, 1, 1));
   EXPECT_EQ(CompareDateTime(d, d + 1e-10), 0);  // same millisecond
   EXPECT_EQ(CompareDate(d, EncodeDate(2014, 4, 17)), 0);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/rtl/SysUtils.h"
+#include "tests/TestText.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ TFormatSettings German() {
   fs.NegCurrFormat = 8;
   return fs;
 }
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 }  // namespace
 

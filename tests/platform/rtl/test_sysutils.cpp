@@ -9,9 +9,9 @@
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/TestText.h"
 
 namespace {
-std::string U8(const String& s) { return StringToUtf8(s); }
 }  // namespace
 
 TEST(Strings, OneBasedPositionsAndClamping) {

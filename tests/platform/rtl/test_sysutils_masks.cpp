@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/MaskUtils.h"
+#include "tests/TestText.h"
 
 namespace {
-std::string U8(const String& s) { return StringToUtf8(s); }
 }  // namespace
 
 TEST(EditMask, FieldsOfTheMask) {

@@ -13,10 +13,9 @@
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxSynMemo.h"
 #include "report/model/frxClass.h"
+#include "tests/TestText.h"
 
 namespace scriptpage {
-
-inline std::string U8(const String& s) { return StringToUtf8(s); }
 
 inline std::vector<std::string> LinesOf(TStrings* L) {
   std::vector<std::string> v;

@@ -5,8 +5,7 @@
 
 #include "platform/ui/UITypes.h"
 #include "report/designer/frxSynMemo.h"
-
-inline std::string U8(const String& s) { return StringToUtf8(s); }
+#include "tests/TestText.h"
 
 // The lines joined with "|".
 inline std::string Show(const TfrxSynMemoModel& m) {

@@ -36,10 +36,9 @@
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
 #include "DesignerWindowSupport.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& S) { return StringToUtf8(S); }
 
 // A dialog control over a platform button (the system defines no concrete control class).
 class TEditorsButtonControl : public TfrxDialogControl {

@@ -35,10 +35,9 @@
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // What the stand-in dialogs saw and answer.
 struct TStandInLog {

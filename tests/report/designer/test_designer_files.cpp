@@ -27,12 +27,12 @@
 #include "report/model/frxRes.h"
 #include "report/model/frxVariables.h"
 #include "DesignerWindowSupport.h"
+#include "tests/TestText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
 String U16(const std::string& s) { return Utf8ToString(s); }
 
 class DesignerFiles : public ::testing::Test {

@@ -15,10 +15,10 @@
 #include "report/engine/frxSearchDialog.h"
 #include "report/model/frxRes.h"
 #include "DesignerWindowSupport.h"
+#include "tests/TestText.h"
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
 String Res(const char16_t* Key) { return GetResourceTable()->Get(Key); }
 
 // What the search dialog saw when it opened.

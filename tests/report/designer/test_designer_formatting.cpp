@@ -26,6 +26,7 @@
 #include "report/engine/frxCtrls.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 // A dialog control with a live panel, so that it has a colour.
 class TFormattingTestControl : public TfrxDialogControl {
@@ -54,8 +55,6 @@ class TFormattingTestHighlightEditor : public TfrxHighlightEditorForm {
 FENWIC_PUBLISHED(TFormattingTestHighlightEditor, TfrxHighlightEditorForm) {}
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // Report: a data page; Page1 with a master data band holding a memo, a line, a shape, a
 // picture and a protected memo; a dialog page with a control. The designer opens on Page1.

@@ -35,12 +35,11 @@
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/report/designer/DialogDriving.h"
 #include "tests/report/HelpTopicCapture.h"
+#include "tests/TestText.h"
 
 namespace {
 
 using namespace dialogtest;
-
-std::string U8(const String& S) { return StringToUtf8(S); }
 
 // --- driving modal dialogs
 

@@ -27,13 +27,13 @@
 #include "report/designer/frxWatchForm.h"
 #include "report/engine/frxDock.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
-String U16(const std::string& s) { return Utf8ToString(s); }
+String FromU8(const std::string& s) { return Utf8ToString(s); }
 
 const char16_t* const kDesigner = u"Form4.TfrxDesignerForm";
 
@@ -80,7 +80,7 @@ class DesignerOptions : public ::testing::Test {
     Dir = fs::temp_directory_path() / ("fenwic-options-" + std::to_string(::getpid()));
     fs::remove_all(Dir);
     fs::create_directories(Dir / "store");
-    SetRegistryStoreFileName(U16((Dir / "store" / "registry.txt").string()));
+    SetRegistryStoreFileName(FromU8((Dir / "store" / "registry.txt").string()));
     Report = NewReport();
   }
   void TearDown() override {
@@ -122,9 +122,9 @@ class DesignerOptions : public ::testing::Test {
   void UseIniFile(const std::string& Text) {
     const fs::path p = Dir / "designer.ini";
     std::ofstream(p) << Text;
-    Report->SetIniFile(U16(p.string()));
+    Report->SetIniFile(FromU8(p.string()));
   }
-  std::unique_ptr<TIniFile> ReadIni() { return std::make_unique<TIniFile>(U16((Dir / "designer.ini").string())); }
+  std::unique_ptr<TIniFile> ReadIni() { return std::make_unique<TIniFile>(FromU8((Dir / "designer.ini").string())); }
 
   fs::path Dir;
   std::unique_ptr<TfrxReport> Report, Preview;
@@ -188,10 +188,10 @@ TEST_F(DesignerOptions, EveryKeyComesBackFromEachKindOfStore) {
     const char* Name;
     std::function<void()> Use;
   } stores[] = {
-      {"ini file", [&] { Report->SetIniFile(U16((Dir / "round.ini").string())); }},
+      {"ini file", [&] { Report->SetIniFile(FromU8((Dir / "round.ini").string())); }},
       {"registry store", [&] { Report->SetIniFile(u"\\Software\\Fenwic Test\\Designer"); }},
       {"memory ini", [&] {
-         const String f = U16((Dir / "mem.ini").string());
+         const String f = FromU8((Dir / "mem.ini").string());
          Store = [f] { return new TMemIniFile(f); };
        }},
   };
@@ -439,7 +439,7 @@ class DesignerLanguages : public DesignerOptions {
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Resources CodePage=\"1252\">\n"
            "<StrRes Name=\"2378\" Text=\"&amp;Fichier\"/>\n<StrRes Name=\"2475\" Text=\"Langue\"/>\n</Resources>\n";
     std::ofstream(Dir / "lang" / "broken.frc") << "<Resources CodePage=\"x\">";
-    Languages = U16((Dir / "lang").string());
+    Languages = FromU8((Dir / "lang").string());
     OldFile = GetResourceTable()->GetTextById(2378);
     OldLang = GetResourceTable()->GetTextById(2475);
     GetResourceTable()->BuildLanguages(Languages);
@@ -517,7 +517,7 @@ TEST_F(DesignerLanguages, AnUnreadableLanguageFileSaysSoAndLeavesTheDesignerUsab
 }
 
 TEST_F(DesignerLanguages, NoLanguageFilesNoMenu) {
-  GetResourceTable()->BuildLanguages(U16((Dir / "store").string()));
+  GetResourceTable()->BuildLanguages(FromU8((Dir / "store").string()));
   Open();
   EXPECT_EQ(LangMenu(), nullptr);
 }

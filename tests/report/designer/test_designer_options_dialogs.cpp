@@ -31,12 +31,11 @@
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/report/designer/DialogDriving.h"
+#include "tests/TestText.h"
 
 namespace {
 
 using namespace dialogtest;
-
-std::string U8(const String& S) { return StringToUtf8(S); }
 
 // --- driving a modal dialog
 

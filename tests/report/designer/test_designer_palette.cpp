@@ -22,6 +22,7 @@
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 // A view that starts without a size.
 class TPaletteZeroView : public TfrxView {
@@ -81,8 +82,6 @@ class TPaletteWizard : public TfrxCustomWizard {
 FENWIC_PUBLISHED(TPaletteWizard, TfrxCustomWizard) {}
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // Replaces the object registry's entries for the life of the object and puts them back after.
 class TTestObjectRegistry {

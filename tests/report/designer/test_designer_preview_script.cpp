@@ -19,10 +19,9 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxVariables.h"
 #include "tests/report/designer/DesignerWindowSupport.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // What the report looks like: the values a script run changes.
 struct TLook {

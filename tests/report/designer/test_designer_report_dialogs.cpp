@@ -33,14 +33,13 @@
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/report/designer/DialogDriving.h"
 #include "tests/report/engine/RecordingPrinter.h"
+#include "tests/TestText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using namespace dialogtest;
-
-std::string U8(const String& S) { return StringToUtf8(S); }
 
 // --- driving a modal dialog
 

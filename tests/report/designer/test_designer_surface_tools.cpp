@@ -22,11 +22,11 @@
 #include "report/model/frxUtils.h"
 #include "tests/report/designer/test_frxDesgnWorkspace.h"
 #include "DesignerWindowSupport.h"
+#include "tests/TestText.h"
 
 namespace {
 
 using M1 = TfrxDesignMode1;
-std::string U8(const String& s) { return StringToUtf8(s); }
 constexpr Extended kGrid = 3.77953L;
 
 // A dataset whose display width the test chooses, or whose width cannot be read.

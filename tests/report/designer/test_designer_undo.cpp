@@ -18,10 +18,9 @@
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
 #include "DesignerWindowSupport.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // A report whose next loads can be made to fail; a failing load first empties the report, as
 // a load that breaks off half-way does.

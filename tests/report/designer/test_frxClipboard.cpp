@@ -12,10 +12,9 @@
 #include "report/designer/frxClipboard.h"
 #include "report/engine/frxPictureCache.h"
 #include "report/model/frxDMPClass.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 std::string Xml(TfrxComponent* C) {
   TMemoryStream ms;

@@ -9,10 +9,9 @@
 
 #include "platform/classes/TypInfo.h"
 #include "report/designer/frxDesgn.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 }  // namespace
 

@@ -12,10 +12,9 @@
 #include "platform/ui/UITest.h"
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxPopupForm.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // Marks as "at:length" for ticks and "at:'text'" for labels.
 std::string Show(const TfrxRulerMarks& m) {

@@ -16,10 +16,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxGeometryStamp.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 std::string Fmt(Extended V) {
   char buf[64];

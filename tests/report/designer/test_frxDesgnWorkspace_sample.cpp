@@ -17,10 +17,9 @@
 
 #include "test_frxDesgnWorkspace.h"
 #include "report/model/frxDMPClass.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 std::string ReadBytes(const String& Name) {
   TMemoryStream s;

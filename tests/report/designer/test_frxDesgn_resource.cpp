@@ -16,10 +16,10 @@
 #include "report/engine/frxCtrls.h"
 #include "report/engine/frxDock.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
 String Txt(Integer Id) { return GetResourceTable()->GetTextById(Id); }
 
 // A plain form carrying the controls, as the designer window does.

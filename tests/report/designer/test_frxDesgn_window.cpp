@@ -34,10 +34,10 @@
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/report/designer/DesignerWindowSupport.h"
+#include "tests/TestText.h"
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
 String Res(const char16_t* Key) { return GetResourceTable()->Get(Key); }
 
 std::vector<std::string> TabTexts(TfrxDesignerForm* D) {

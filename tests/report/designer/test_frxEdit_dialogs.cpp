@@ -34,14 +34,13 @@
 #include "tests/report/designer/DialogDriving.h"
 #include "tests/report/engine/RecordingPrinter.h"
 #include "tests/report/HelpTopicCapture.h"
+#include "tests/TestText.h"
 
 namespace {
 
 using namespace dialogtest;
 // The list box overload below joins the combo box one.
 using dialogtest::ChooseByKeys;
-
-std::string U8(const String& S) { return StringToUtf8(S); }
 
 // The user choosing an entry of a list box with the keys.
 void ChooseByKeys(TListBox* L, Integer Index) {

@@ -28,6 +28,7 @@
 #include "report/designer/frxSynMemo.h"
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 // A dataset that refers to another dataset (a detail naming its master).
 class TEdDetailDataSet : public TfrxUserDataSet {
@@ -53,7 +54,6 @@ namespace {
 
 using namespace dialogtest;
 
-std::string U8(const String& s) { return StringToUtf8(s); }
 String Res(const char16_t* Key) { return GetResourceTable()->Get(Key); }
 
 // The editor of a property (a dotted path reaches sub-properties) of the objects' common list.

@@ -25,10 +25,9 @@
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxPopupForm.h"
 #include "report/model/frxDMPClass.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 class EditorRegistrations : public ::testing::Test {
  protected:

@@ -21,6 +21,7 @@
 #include "report/designer/frxrcInsp.h"
 #include "report/model/frxChartEditor.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 // A view with an AutoSize and a Zoom property, neither of which has a class-specific
 // description for this class.
@@ -61,8 +62,6 @@ class TTwelveValues : public TfrxStringProperty {
 FENWIC_IMPLEMENT_CREATABLE(TTwelveValues, TfrxStringProperty)
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 class ObjectInspector : public ::testing::Test {
  protected:

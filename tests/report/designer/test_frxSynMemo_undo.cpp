@@ -10,9 +10,9 @@
 
 namespace {
 
-const TShiftState kNone{};
-const TShiftState kCtrl{ssCtrl};
-const TShiftState kShift{ssShift};
+const TShiftState kNoShift{};
+const TShiftState kWithCtrl{ssCtrl};
+const TShiftState kShiftOnly{ssShift};
 
 struct TState {
   std::vector<String> Lines;
@@ -91,8 +91,8 @@ TEST(SyntaxMemoText, UndoAfterALongSeriesOfEditsRestoresEveryStateExactly) {
     r.Do(
         [&] {
           m.SetPos(x, y);
-          m.KeyDown(VK_RIGHT, kNone);  // a caret move: the typing is a step of its own
-          m.KeyDown(VK_LEFT, kNone);
+          m.KeyDown(VK_RIGHT, kNoShift);  // a caret move: the typing is a step of its own
+          m.KeyDown(VK_LEFT, kNoShift);
         },
         [&] { Type(m, s); });
   };
@@ -102,36 +102,36 @@ TEST(SyntaxMemoText, UndoAfterALongSeriesOfEditsRestoresEveryStateExactly) {
   auto none = [] {};
   typeAt(3, 1000, "abc");                         // typing inside a line
   r.Do(none, [&] { Type(m, "def"); });            // the same run of typing: no new step
-  key(5, 1000, VK_DELETE, kNone);                 // delete a character
-  key(1, 1001, VK_BACK, kNone);                   // join with the line above
-  key(40, 999, VK_DELETE, kNone);                 // join the next line, filling with blanks
-  key(8, 500, VK_RETURN, kNone);                  // split with auto-indent
-  key(1, 501, VK_RETURN, kNone);                  // Enter in column 1
-  key(3, 10, VK_TAB, kNone);                      // blanks up to the next tab stop
-  key(3, 11, VK_BACK, kNone);                     // smart unindent
-  key(6, 12, VK_BACK, kCtrl);                     // delete the word before the caret
-  key(1, 13, VK_DELETE, kCtrl);                   // delete the word after the caret
+  key(5, 1000, VK_DELETE, kNoShift);                 // delete a character
+  key(1, 1001, VK_BACK, kNoShift);                   // join with the line above
+  key(40, 999, VK_DELETE, kNoShift);                 // join the next line, filling with blanks
+  key(8, 500, VK_RETURN, kNoShift);                  // split with auto-indent
+  key(1, 501, VK_RETURN, kNoShift);                  // Enter in column 1
+  key(3, 10, VK_TAB, kNoShift);                      // blanks up to the next tab stop
+  key(3, 11, VK_BACK, kNoShift);                     // smart unindent
+  key(6, 12, VK_BACK, kWithCtrl);                     // delete the word before the caret
+  key(1, 13, VK_DELETE, kWithCtrl);                   // delete the word after the caret
   // Copy a block of lines, paste it over a selection spanning lines.
-  r.Do([&] { m.SetSelection(Point(1, 20), Point(1, 60)); }, [&] { m.KeyDown('C', kCtrl); });
+  r.Do([&] { m.SetSelection(Point(1, 20), Point(1, 60)); }, [&] { m.KeyDown('C', kWithCtrl); });
   r.Do(
       [&] {
-        m.KeyDown(VK_DOWN, kNone);
+        m.KeyDown(VK_DOWN, kNoShift);
         m.SetSelection(Point(4, 1500), Point(7, 1510));
       },
-      [&] { m.KeyDown('V', kCtrl); });
+      [&] { m.KeyDown('V', kWithCtrl); });
   // Indent a block, unindent part of it.
-  r.Do([&] { m.SetSelection(Point(1, 100), Point(1, 400)); }, [&] { m.KeyDown('I', kCtrl); });
-  r.Do([&] { m.SetSelection(Point(3, 150), Point(5, 170)); }, [&] { m.KeyDown('U', kCtrl); });
-  key(2, 1999, 'Y', kCtrl);                       // delete a line
-  key(2, m.LineCount(), 'Y', kCtrl);              // empty the last line
+  r.Do([&] { m.SetSelection(Point(1, 100), Point(1, 400)); }, [&] { m.KeyDown('I', kWithCtrl); });
+  r.Do([&] { m.SetSelection(Point(3, 150), Point(5, 170)); }, [&] { m.KeyDown('U', kWithCtrl); });
+  key(2, 1999, 'Y', kWithCtrl);                       // delete a line
+  key(2, m.LineCount(), 'Y', kWithCtrl);              // empty the last line
   // Paste at the very end and type on; then cut across lines at the top, which (no caret
   // key between) belongs to the same step.
-  r.Do([&] { m.KeyDown(VK_END, kCtrl); },
+  r.Do([&] { m.KeyDown(VK_END, kWithCtrl); },
        [&] {
-         m.KeyDown('V', kCtrl);
+         m.KeyDown('V', kWithCtrl);
          Type(m, "tail");
          m.SetSelection(Point(2, 1), Point(3, 4));
-         m.KeyDown('X', kCtrl);
+         m.KeyDown('X', kWithCtrl);
        });
   // Every step holds the lines it replaced, not the text: all of them together far less than
   // one copy of it (whole copies would be twenty).
@@ -139,7 +139,7 @@ TEST(SyntaxMemoText, UndoAfterALongSeriesOfEditsRestoresEveryStateExactly) {
   // Select all and replace it by typing.
   r.Do(
       [&] {
-        m.KeyDown(VK_LEFT, kNone);
+        m.KeyDown(VK_LEFT, kNoShift);
         m.SelectAll();
       },
       [&] { Type(m, "new"); });
@@ -174,7 +174,7 @@ TEST(SyntaxMemoText, UndoKeepsTheWholeTextBehaviour) {
   // the caret only.
   m.SetPos(2, 3);
   m.SetSelection(Point(1, 1), Point(2, 2));
-  m.KeyDown('U', kCtrl);
+  m.KeyDown('U', kWithCtrl);
   ASSERT_EQ(m.UndoCount(), 1);
   EXPECT_EQ(m.UndoHeldLines(), 0);
   m.SetPos(1, 4);
@@ -213,19 +213,19 @@ TEST(SyntaxMemoText, UndoInterleavedWithRandomEditsRestoresEachState) {
       auto at = [&] { m.SetPos(x, y); };
       auto select = [&] { m.SetSelection(Point(x, y), other); };
       switch (kind) {
-        case 0: r.Do([&] { at(); m.KeyDown(VK_LEFT, kNone); }, [&] { Type(m, "ab"); }); break;
+        case 0: r.Do([&] { at(); m.KeyDown(VK_LEFT, kNoShift); }, [&] { Type(m, "ab"); }); break;
         case 1: r.Do(none, [&] { Type(m, "c"); }); break;
-        case 2: r.Do(at, [&] { m.KeyDown(VK_BACK, ctrl ? kCtrl : kNone); }); break;
-        case 3: r.Do(at, [&] { m.KeyDown(VK_DELETE, ctrl ? kCtrl : kNone); }); break;
-        case 4: r.Do(at, [&] { m.KeyDown(VK_RETURN, kNone); }); break;
-        case 5: r.Do(at, [&] { m.KeyDown(VK_TAB, kNone); }); break;
-        case 6: r.Do(select, [&] { m.KeyDown(ctrl ? 'U' : 'I', kCtrl); }); break;
-        case 7: r.Do(select, [&] { m.KeyDown(ctrl ? 'X' : 'V', kCtrl); }); break;
-        case 8: r.Do(at, [&] { m.KeyDown('Y', kCtrl); }); break;
+        case 2: r.Do(at, [&] { m.KeyDown(VK_BACK, ctrl ? kWithCtrl : kNoShift); }); break;
+        case 3: r.Do(at, [&] { m.KeyDown(VK_DELETE, ctrl ? kWithCtrl : kNoShift); }); break;
+        case 4: r.Do(at, [&] { m.KeyDown(VK_RETURN, kNoShift); }); break;
+        case 5: r.Do(at, [&] { m.KeyDown(VK_TAB, kNoShift); }); break;
+        case 6: r.Do(select, [&] { m.KeyDown(ctrl ? 'U' : 'I', kWithCtrl); }); break;
+        case 7: r.Do(select, [&] { m.KeyDown(ctrl ? 'X' : 'V', kWithCtrl); }); break;
+        case 8: r.Do(at, [&] { m.KeyDown('Y', kWithCtrl); }); break;
         case 9:
-          r.Do([&] { m.SetSelection(Point(x, y), Point(pick(40) + 1, y)); }, [&] { m.KeyDown('C', kCtrl); });
+          r.Do([&] { m.SetSelection(Point(x, y), Point(pick(40) + 1, y)); }, [&] { m.KeyDown('C', kWithCtrl); });
           break;
-        case 10: r.Do([&] { m.ClearSelection(); at(); }, [&] { m.KeyDown(VK_INSERT, kShift); }); break;
+        case 10: r.Do([&] { m.ClearSelection(); at(); }, [&] { m.KeyDown(VK_INSERT, kShiftOnly); }); break;
         default: r.Do(at, [&] { m.InsertCompletion(u"Foo(x: Integer)"); }); break;
       }
       if (HasFailure()) return;

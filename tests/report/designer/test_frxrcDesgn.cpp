@@ -14,10 +14,9 @@
 #include "platform/xml/XMLDoc.h"
 #include "report/designer/frxrcDesgn.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // The numbered runs, each with its first text.
 struct KeyRun {

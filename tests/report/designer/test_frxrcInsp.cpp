@@ -11,6 +11,7 @@
 #include "platform/xml/XMLDoc.h"
 #include "report/designer/frxrcInsp.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 namespace {
 
@@ -125,8 +126,6 @@ const GivenText kGiven[] = {
     {u"propShowTitle", "!Determines if the crosstab should display a title"},
     {u"propArrowSolid", "Determines if arrow has solid-fill "},
 };
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // The entries of the compiled-in table, read by the platform's own XML reader.
 std::vector<std::pair<String, String>> ReadTable(String* Root = nullptr, String* CodePage = nullptr) {

@@ -22,14 +22,13 @@
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DialogDriving.h"
+#include "tests/TestText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using namespace dialogtest;
-
-std::string U8(const String& S) { return StringToUtf8(S); }
 
 const char* kTemplate =
     "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"

@@ -29,14 +29,13 @@
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/report/designer/DialogDriving.h"
 #include "tests/CommandOutput.h"
+#include "tests/TestText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using namespace dialogtest;
-
-std::string U8(const String& S) { return StringToUtf8(S); }
 
 // A database dataset with fixed fields and display widths.
 class TWizardDataSet : public TfrxCustomDBDataSet {

@@ -21,10 +21,11 @@
 #include "report/model/frxChBox.h"
 #include "report/model/frxClass.h"
 #include "tests/report/export/ExportHandOver.h"
+#include "tests/TestText.h"
 
 namespace exporttest {
 
-inline std::string U8(const String& S) { return StringToUtf8(S); }
+using ::U8;
 
 struct TempDir {
   TempDir() {

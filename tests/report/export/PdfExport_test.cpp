@@ -13,7 +13,7 @@
 #include "platform/ui/UITest.h"
 #include "report/export/frxExportPDF.h"
 #include "report/model/frxChBox.h"
-#include "tests/report/export/ExportTestKit.h"
+#include "tests/report/export/PdfTestKit.h"
 
 using namespace exporttest;
 
@@ -37,11 +37,6 @@ FENWIC_PUBLISHED(TfrxBarCodeView, TfrxView) {}
 
 namespace {
 
-int Count(const std::string& S, const std::string& What) {
-  int n = 0;
-  for (size_t at = S.find(What); at != std::string::npos; at = S.find(What, at + 1)) ++n;
-  return n;
-}
 
 // A one-page document with the given views on a band (margins 10 mm), built as the engine
 // would.
@@ -74,21 +69,7 @@ struct OnePage {
   int PagesWanted;
 };
 
-std::string Export(TfrxReport* Report, TfrxPDFExport& Pdf, const TempDir& Dir, const std::string& Name) {
-  Pdf.SetShowDialog(false);
-  Pdf.SetFileName(Dir.File(Name));
-  EXPECT_TRUE(Report->PreviewPages()->Export(&Pdf));
-  EXPECT_EQ(Report->Errors()->Count(), 0) << U8(Report->Errors()->Text());
-  KeepOutput(Dir.Str(Name));
-  return ReadFile(Dir.Str(Name));
-}
 
-void ExpectQpdfAccepts(const std::string& Path, const std::string& Password = std::string()) {
-  ReaderResult r = RunReader("qpdf", (Password.empty() ? "" : "--password=" + Password + " ") + "--check '" + Path + "'",
-                             "qpdf");
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  EXPECT_EQ(r.Output.find("WARNING"), std::string::npos) << r.Output;
-}
 
 std::string Info(const std::string& Path, const std::string& Extra = std::string()) {
   return RunReader("pdfinfo", Extra + " '" + Path + "'", "poppler-utils").Output;
@@ -224,7 +205,7 @@ TEST(PdfExport, SampleReportPassesQpdfAndPdfinfo) {
   TfrxPDFExport pdf(nullptr);
   pdf.SetTitle(u"Sample — report");
   pdf.SetKeywords(u"one two");
-  Export(report.get(), pdf, dir, "sample.pdf");
+  ExportPdf(report.get(), pdf, dir, "sample.pdf");
   ExpectQpdfAccepts(dir.Str("sample.pdf"));
   const std::string info = Info(dir.Str("sample.pdf"), "-f 1 -l 4");
   EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
@@ -252,12 +233,12 @@ TEST(PdfExport, UncompressedFileLayout) {
   doc.Prepare();
   TfrxPDFExport pdf(nullptr);
   pdf.SetCompressed(false);
-  const std::string s = Export(doc.Report.get(), pdf, dir, "plain.pdf");
+  const std::string s = ExportPdf(doc.Report.get(), pdf, dir, "plain.pdf");
   ExpectQpdfAccepts(dir.Str("plain.pdf"));
 
   EXPECT_EQ(s.rfind("%PDF-1.5\r\n", 0), 0u);
   // Every line ends in CR LF (the binary picture streams aside).
-  EXPECT_EQ(Count(s, "endobj\r\n"), Count(s, "endobj"));
+  EXPECT_EQ(Occurrences(s, "endobj\r\n"), Occurrences(s, "endobj"));
   EXPECT_NE(s.find("/Length "), std::string::npos);
   EXPECT_EQ(s.find("/Length1"), std::string::npos);
   EXPECT_EQ(s.find("/FlateDecode"), std::string::npos);
@@ -277,10 +258,10 @@ TEST(PdfExport, UncompressedFileLayout) {
   EXPECT_EQ(s.compare(tree, treeStart.size(), treeStart), 0) << s.substr(tree, 30);
   // The picture drawn twice on each of the two pages is one object of the document, used
   // twice on each page and named once in each page's resources.
-  EXPECT_EQ(Count(s, "/Subtype /Image"), 1);
-  EXPECT_EQ(Count(s, "/Im0 Do"), 4);
-  EXPECT_EQ(Count(s, "/Im1 "), 0);
-  EXPECT_EQ(Count(s, "/XObject << /Im0 "), 2);
+  EXPECT_EQ(Occurrences(s, "/Subtype /Image"), 1);
+  EXPECT_EQ(Occurrences(s, "/Im0 Do"), 4);
+  EXPECT_EQ(Occurrences(s, "/Im1 "), 0);
+  EXPECT_EQ(Occurrences(s, "/XObject << /Im0 "), 2);
   std::smatch x0;
   ASSERT_TRUE(std::regex_search(s, x0, std::regex("/XObject << /Im0 (\\d+) 0 R >>")));
   EXPECT_NE(s.find(x0[1].str() + " 0 obj\r\n<<\r\n/Type /XObject"), std::string::npos);
@@ -314,12 +295,12 @@ TEST(PdfExport, StateAlreadyInForceIsNotRepeated) {
     doc.Prepare();
     TfrxPDFExport pdf(nullptr);
     pdf.SetCompressed(false);
-    const std::string s = Export(doc.Report.get(), pdf, dir, "state.pdf");
+    const std::string s = ExportPdf(doc.Report.get(), pdf, dir, "state.pdf");
     ExpectQpdfAccepts(dir.Str("state.pdf"));
-    EXPECT_EQ(Count(s, "1 0 0 RG"), c.Reds) << s;
-    EXPECT_EQ(Count(s, "\r\nS\r\n"), 3);
-    EXPECT_EQ(Count(s, "\r\nW\r\nn\r\n"), c.Clips);
-    EXPECT_EQ(Count(s, "\r\nq\r\n"), c.Clips);
+    EXPECT_EQ(Occurrences(s, "1 0 0 RG"), c.Reds) << s;
+    EXPECT_EQ(Occurrences(s, "\r\nS\r\n"), 3);
+    EXPECT_EQ(Occurrences(s, "\r\nW\r\nn\r\n"), c.Clips);
+    EXPECT_EQ(Occurrences(s, "\r\nq\r\n"), c.Clips);
   }
 }
 
@@ -332,7 +313,7 @@ TEST(PdfExport, EmptyDocumentAndTitle) {
   pdf.SetTitle(u"T");
   pdf.SetHideToolbar(true);
   pdf.SetPrintScaling(true);
-  const std::string s = Export(doc.Report.get(), pdf, dir, "empty.pdf");
+  const std::string s = ExportPdf(doc.Report.get(), pdf, dir, "empty.pdf");
   EXPECT_NE(s.find("/Kids []\r\n/Count 0\r\n"), std::string::npos) << s;
   EXPECT_NE(s.find("/DisplayDocTitle true"), std::string::npos);
   EXPECT_NE(s.find("/HideToolbar true"), std::string::npos);
@@ -359,10 +340,10 @@ TEST(PdfExport, ViewsThatWriteNothingButTheirLinks) {
   // A damaged prepared page: a view at a position that is not a number is skipped.
   TfrxPDFExport pdf(nullptr);
   pdf.SetCompressed(false);
-  const std::string s = Export(doc.Report.get(), pdf, dir, "nothing.pdf");
+  const std::string s = ExportPdf(doc.Report.get(), pdf, dir, "nothing.pdf");
   ExpectQpdfAccepts(dir.Str("nothing.pdf"));
   // Only the shape writes (its dash pattern); the check box and the empty picture do not.
-  EXPECT_EQ(Count(s, "[] 0 d"), 1);
+  EXPECT_EQ(Occurrences(s, "[] 0 d"), 1);
   EXPECT_EQ(s.find("/Subtype /Image"), std::string::npos);
   // The link is kept, with its backslash and parentheses escaped.
   EXPECT_NE(s.find("/URI (https://example.org/a\\\\b\\(c\\))"), std::string::npos);
@@ -390,7 +371,7 @@ TEST(PdfExport, OutlineAndLinksFollowTheExportedPages) {
   auto report = NewSampleReport();
   TfrxPDFExport all(nullptr);
   all.SetOutline(true);
-  Export(report.get(), all, dir, "outline.pdf");
+  ExportPdf(report.get(), all, dir, "outline.pdf");
   ExpectQpdfAccepts(dir.Str("outline.pdf"));
   ReaderResult j = RunReader("qpdf", "--json --json-key=outlines --json-key=pages '" + dir.Str("outline.pdf") + "'",
                              "qpdf");
@@ -400,7 +381,7 @@ TEST(PdfExport, OutlineAndLinksFollowTheExportedPages) {
   ReaderResult a = RunReader("qpdf", "--show-object=1 --filtered-stream-data '" + dir.Str("outline.pdf") + "'", "qpdf");
   const std::string raw = ReadFile(dir.Str("outline.pdf"));
   EXPECT_NE(raw.find("/URI (https://example.org/)"), std::string::npos);
-  EXPECT_EQ(Count(raw, "/XYZ null "), 4);  // "@3" and "#shapes" on pages 1 and 4
+  EXPECT_EQ(Occurrences(raw, "/XYZ null "), 4);  // "@3" and "#shapes" on pages 1 and 4
 
   // Pages 1 and 2: the entries of those pages (each nested in the one before, as the sample
   // adds them) point at their page objects; entries of other pages are left out, and so are
@@ -409,7 +390,7 @@ TEST(PdfExport, OutlineAndLinksFollowTheExportedPages) {
   two.SetOutline(true);
   two.SetCompressed(false);
   two.SetPageNumbers(u"1-2");
-  const std::string s = Export(report.get(), two, dir, "pages12.pdf");
+  const std::string s = ExportPdf(report.get(), two, dir, "pages12.pdf");
   ExpectQpdfAccepts(dir.Str("pages12.pdf"));
   ReaderResult j2 = RunReader("qpdf", "--json --json-key=outlines '" + dir.Str("pages12.pdf") + "'", "qpdf");
   EXPECT_NE(j2.Output.find("Frames and shapes"), std::string::npos) << j2.Output;
@@ -424,14 +405,14 @@ TEST(PdfExport, OutlineAndLinksFollowTheExportedPages) {
   EXPECT_EQ(dests[0], kids[1]);
   EXPECT_EQ(dests[1], kids[2]);
   // Page 1 links to page 3 ("@3", not exported) and to the anchor on page 2.
-  EXPECT_EQ(Count(s, "/XYZ null "), 1);
+  EXPECT_EQ(Occurrences(s, "/XYZ null "), 1);
 
   // Page 3 only: no entry is kept; the catalog still asks for the outline pane.
   TfrxPDFExport none(nullptr);
   none.SetOutline(true);
   none.SetCompressed(false);
   none.SetPageNumbers(u"3");
-  const std::string n = Export(report.get(), none, dir, "page3.pdf");
+  const std::string n = ExportPdf(report.get(), none, dir, "page3.pdf");
   EXPECT_NE(n.find("/PageMode /UseOutlines"), std::string::npos);
   EXPECT_EQ(n.find("/Outlines"), std::string::npos);
 }
@@ -464,7 +445,7 @@ TEST(PdfExport, AnchorTargetUsesTheTargetPagesHeight) {
   pages->Finish();
   TfrxPDFExport pdf(nullptr);
   pdf.SetCompressed(false);
-  const std::string s = Export(report.get(), pdf, dir, "anchor.pdf");
+  const std::string s = ExportPdf(report.get(), pdf, dir, "anchor.pdf");
   ExpectQpdfAccepts(dir.Str("anchor.pdf"));
   std::smatch m;
   ASSERT_TRUE(std::regex_search(s, m, std::regex("/XYZ null (-?\\d+) null")));
@@ -484,7 +465,7 @@ TEST(PdfExport, NonAsciiUrlIsPercentEncoded) {
   doc.Prepare();
   TfrxPDFExport pdf(nullptr);
   pdf.SetCompressed(false);
-  const std::string out = Export(doc.Report.get(), pdf, dir, "uri.pdf");
+  const std::string out = ExportPdf(doc.Report.get(), pdf, dir, "uri.pdf");
   ExpectQpdfAccepts(dir.Str("uri.pdf"));
   EXPECT_NE(out.find("/URI (https://%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84/"), std::string::npos);
   EXPECT_NE(out.find("?q=%C3%A9)"), std::string::npos);
@@ -497,7 +478,7 @@ TEST(PdfExport, GraphicsRenderLikeThePreview) {
   AddGraphics(doc.Band);
   doc.Prepare();
   TfrxPDFExport pdf(nullptr);
-  Export(doc.Report.get(), pdf, dir, "graphics.pdf");
+  ExportPdf(doc.Report.get(), pdf, dir, "graphics.pdf");
   ExpectQpdfAccepts(dir.Str("graphics.pdf"));
   std::unique_ptr<TBitmap> rendered = Render(dir, dir.Str("graphics.pdf"), 1);
   TfrxReportPage* page = doc.Report->PreviewPages()->GetPage(0);
@@ -528,13 +509,13 @@ TEST(PdfExport, ProtectionWorksWithQpdf) {
   doc.Prepare();
   TfrxPDFExport plain(nullptr);
   plain.SetOutline(true);
-  Export(doc.Report.get(), plain, dir, "plain.pdf");
+  ExportPdf(doc.Report.get(), plain, dir, "plain.pdf");
   TfrxPDFExport pdf(nullptr);
   pdf.SetUserPassword("user");
   pdf.SetOwnerPassword("owner");
   pdf.SetProtectionFlags(TfrxPDFEncBits{ePrint, eCopy});
   pdf.SetTitle(u"Secret ( title )");
-  const std::string s = Export(doc.Report.get(), pdf, dir, "protected.pdf");
+  const std::string s = ExportPdf(doc.Report.get(), pdf, dir, "protected.pdf");
   EXPECT_TRUE(pdf.EmbeddedFonts());  // taken from EmbedFontsIfProtected
   EXPECT_EQ(s.find("Secret"), std::string::npos);
   EXPECT_EQ(s.find("example.org"), std::string::npos);
@@ -571,7 +552,7 @@ TEST(PdfExport, OnlyAUserPasswordBecomesTheOwnerPassword) {
   doc.Prepare();
   TfrxPDFExport pdf(nullptr);
   pdf.SetUserPassword("only");
-  Export(doc.Report.get(), pdf, dir, "user.pdf");
+  ExportPdf(doc.Report.get(), pdf, dir, "user.pdf");
   EXPECT_EQ(pdf.OwnerPassword(), "only");
   ExpectQpdfAccepts(dir.Str("user.pdf"), "only");
   ReaderResult enc = RunReader("qpdf", "--password=only --show-encryption '" + dir.Str("user.pdf") + "'", "qpdf");
@@ -588,7 +569,7 @@ TEST(PdfExport, BarcodeClassIsRenderedAtScaleTwo) {
   doc.Prepare();
   TfrxPDFExport pdf(nullptr);
   pdf.SetCompressed(false);
-  const std::string s = Export(doc.Report.get(), pdf, dir, "barcode.pdf");
+  const std::string s = ExportPdf(doc.Report.get(), pdf, dir, "barcode.pdf");
   ExpectQpdfAccepts(dir.Str("barcode.pdf"));
   EXPECT_NE(s.find("/Width 202\r\n/Height 82\r\n"), std::string::npos);
   EXPECT_NE(s.find("/ColorSpace /DeviceRGB"), std::string::npos);

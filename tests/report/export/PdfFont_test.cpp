@@ -11,17 +11,12 @@
 
 #include "platform/graphics/FontService.h"
 #include "report/export/frxExportPDF.h"
-#include "tests/report/export/ExportTestKit.h"
+#include "tests/report/export/PdfTestKit.h"
 
 using namespace exporttest;
 
 namespace {
 
-int Count(const std::string& S, const std::string& What) {
-  int n = 0;
-  for (size_t at = S.find(What); at != std::string::npos; at = S.find(What, at + 1)) ++n;
-  return n;
-}
 
 // A one-page document (margins 10 mm) whose views are put on one band.
 struct TextPage {
@@ -56,22 +51,7 @@ struct TextPage {
   }
 };
 
-std::string Export(TfrxReport* Report, TfrxPDFExport& Pdf, const TempDir& Dir, const std::string& Name,
-                   bool ExpectNoErrors = true) {
-  Pdf.SetShowDialog(false);
-  Pdf.SetFileName(Dir.File(Name));
-  EXPECT_TRUE(Report->PreviewPages()->Export(&Pdf));
-  if (ExpectNoErrors) EXPECT_EQ(Report->Errors()->Count(), 0) << U8(Report->Errors()->Text());
-  KeepOutput(Dir.Str(Name));
-  return ReadFile(Dir.Str(Name));
-}
 
-void ExpectQpdfAccepts(const std::string& Path, const std::string& Password = std::string()) {
-  ReaderResult r = RunReader("qpdf", (Password.empty() ? "" : "--password=" + Password + " ") + "--check '" + Path + "'",
-                             "qpdf");
-  EXPECT_EQ(r.ExitCode, 0) << r.Output;
-  EXPECT_EQ(r.Output.find("WARNING"), std::string::npos) << r.Output;
-}
 
 std::string Text(const std::string& Path, const std::string& Extra = std::string()) {
   ReaderResult r = RunReader("pdftotext", "-layout " + Extra + " '" + Path + "' -", "poppler-utils");
@@ -230,13 +210,13 @@ TEST(PdfFont, SampleReportTextExtractsAndItsFontsAreEmbeddedSubsets) {
   TempDir dir;
   auto report = NewSampleReport();
   TfrxPDFExport pdf(nullptr);
-  Export(report.get(), pdf, dir, "sample.pdf");
+  ExportPdf(report.get(), pdf, dir, "sample.pdf");
   ExpectQpdfAccepts(dir.Str("sample.pdf"));
   TfrxPDFExport prot(nullptr);
   prot.SetUserPassword("user");
   prot.SetOwnerPassword("owner");
   prot.SetEmbedFontsIfProtected(false);  // kept as a stored value; fonts are embedded anyway
-  Export(report.get(), prot, dir, "protected.pdf");
+  ExportPdf(report.get(), prot, dir, "protected.pdf");
   ExpectQpdfAccepts(dir.Str("protected.pdf"), "user");
 
   for (const auto& [file, extra] : {std::pair<std::string, std::string>{"sample.pdf", ""}, {"protected.pdf", "-upw user"}}) {
@@ -264,7 +244,7 @@ TEST(PdfFont, EmbeddedSubsetsHoldExactlyTheUsedGlyphs) {
   doc.Prepare();
   TfrxPDFExport pdf(nullptr);
   pdf.SetCompressed(false);
-  const std::string s = Export(doc.Report.get(), pdf, dir, "subset.pdf");
+  const std::string s = ExportPdf(doc.Report.get(), pdf, dir, "subset.pdf");
   ExpectQpdfAccepts(dir.Str("subset.pdf"));
   const std::vector<TFontSeen> fonts = FontsOf(s);
   ASSERT_EQ(fonts.size(), 3u);
@@ -340,7 +320,7 @@ TEST(PdfFont, FontsNamesAndSimulatedStylesInTheRawFile) {
   doc.Prepare();
   TfrxPDFExport pdf(nullptr);
   pdf.SetCompressed(false);
-  const std::string s = Export(doc.Report.get(), pdf, dir, "names.pdf");
+  const std::string s = ExportPdf(doc.Report.get(), pdf, dir, "names.pdf");
   ExpectQpdfAccepts(dir.Str("names.pdf"));
   const std::vector<TFontSeen> fonts = FontsOf(s);
   std::vector<std::string> names;
@@ -360,8 +340,8 @@ TEST(PdfFont, FontsNamesAndSimulatedStylesInTheRawFile) {
       << content;
   // Bold for a face that has no bold is simulated the same way; italic of a simulated face
   // slants the text matrix.
-  EXPECT_EQ(Count(content, "2 Tr "), 2);
-  EXPECT_EQ(Count(content, "0 Tr\r\n"), 2);
+  EXPECT_EQ(Occurrences(content, "2 Tr "), 2);
+  EXPECT_EQ(Occurrences(content, "0 Tr\r\n"), 2);
   EXPECT_TRUE(std::regex_search(content, std::regex("BT\\r\\n([0-9.]+ [0-9.]+) Td\\r\\n1 0 0.3333 1 \\1 Tm\\r\\n<"))) << content;
   // Underline 1.2 points below the baseline, strike-out 2.8 above, 0.8 points wide.
   ASSERT_TRUE(std::regex_search(content, m, std::regex("/F5 10 Tf\\r\\n[^B]*BT\\r\\n([0-9.]+) ([0-9.]+) Td")));
@@ -378,9 +358,9 @@ TEST(PdfFont, FontsNamesAndSimulatedStylesInTheRawFile) {
     letters += arial.ToUnicode.at(g);
   }
   EXPECT_EQ(letters, u"Helo hUp");  // the rotated view is Arial too
-  EXPECT_EQ(Count(s, "beginbfchar"), 6);
-  EXPECT_EQ(Count(s, "/Ordering (UCS)"), 6);
-  EXPECT_EQ(Count(s, "/Ordering (Identity)"), 6);
+  EXPECT_EQ(Occurrences(s, "beginbfchar"), 6);
+  EXPECT_EQ(Occurrences(s, "/Ordering (UCS)"), 6);
+  EXPECT_EQ(Occurrences(s, "/Ordering (Identity)"), 6);
   // Italic angle in degrees (Liberation Serif Bold Italic leans about 12 degrees).
   const std::string times = fonts[2].Descriptor;
   ASSERT_TRUE(std::regex_search(times, m, std::regex("/ItalicAngle (-?\\d+)")));
@@ -408,7 +388,7 @@ TEST(PdfFont, BidiLigaturesJoiningAndFallbackFaces) {
   doc.Prepare();
   TfrxPDFExport pdf(nullptr);
   pdf.SetCompressed(false);
-  const std::string s = Export(doc.Report.get(), pdf, dir, "shaping.pdf");
+  const std::string s = ExportPdf(doc.Report.get(), pdf, dir, "shaping.pdf");
   ExpectQpdfAccepts(dir.Str("shaping.pdf"));
   const std::vector<TFontSeen> fonts = FontsOf(s);
   const std::vector<std::u16string> shown = ShownLines(PageContent(s), fonts);
@@ -464,7 +444,7 @@ TEST(PdfFont, AwkwardTextNeverBreaksTheFile) {
   many->SetWordBreak(true);
   doc.Prepare();
   TfrxPDFExport pdf(nullptr);
-  Export(doc.Report.get(), pdf, dir, "awkward.pdf");
+  ExportPdf(doc.Report.get(), pdf, dir, "awkward.pdf");
   ExpectQpdfAccepts(dir.Str("awkward.pdf"));
   ExpectEmbeddedSubsets(Fonts(dir.Str("awkward.pdf")), 2);
   const std::string text = Text(dir.Str("awkward.pdf"));
@@ -511,7 +491,7 @@ TEST(PdfFont, AFontFileThatCannotBePackedIsReportedAndTheFileStaysValid) {
   doc.Prepare();
   std::unique_ptr<IFontService> previous = SetFontService(std::make_unique<TDamagedFileService>());
   TfrxPDFExport pdf(nullptr);
-  Export(doc.Report.get(), pdf, dir, "damaged.pdf", false);
+  ExportPdf(doc.Report.get(), pdf, dir, "damaged.pdf", false);
   SetFontService(std::move(previous));
   ASSERT_EQ(doc.Report->Errors()->Count(), 1);
   EXPECT_NE(U8(doc.Report->Errors()->Strings(0)).find("The font \"DejaVu Serif\" could not be embedded"),
@@ -542,7 +522,7 @@ TEST(PdfFont, TextRendersLikeThePreview) {
   views.push_back(doc.Memo(u"Hebrew", 330, 230, 300, 30, u"עברית: שלום עולם"));
   doc.Prepare();
   TfrxPDFExport pdf(nullptr);
-  Export(doc.Report.get(), pdf, dir, "render.pdf");
+  ExportPdf(doc.Report.get(), pdf, dir, "render.pdf");
   const std::string base = dir.Str("render");
   ReaderResult r = RunReader("pdftoppm", "-r 96 -png -singlefile '" + dir.Str("render.pdf") + "' '" + base + "'",
                              "poppler-utils");

@@ -29,7 +29,7 @@ FENWIC_IMPLEMENT_CLASS(TfrxRichView, TfrxView)
 
 namespace {
 
-size_t Count(const std::string& Text, const std::string& What) {
+size_t CountOf(const std::string& Text, const std::string& What) {
   size_t n = 0;
   for (size_t p = Text.find(What); p != std::string::npos; p = Text.find(What, p + 1)) ++n;
   return n;
@@ -234,7 +234,7 @@ TEST_F(RTFExportTest, DocumentFrameTablesAndTextCells) {
             std::string::npos)
       << r;
   // Only the yellow fill is written.
-  EXPECT_EQ(Count(r, "\\clcbpat"), 2u) << r;  // once in the row head, once in its repeat
+  EXPECT_EQ(CountOf(r, "\\clcbpat"), 2u) << r;  // once in the row head, once in its repeat
   EXPECT_NE(r.find("\\clcbpat" + std::to_string(3)), std::string::npos) << r;
   EXPECT_NE(r.find("{\\f1\\fs20\\i\\b\\ul\\cf2\\sb29\\li15\\fi0\\expnd0\\expndtw0\\sl-218\\slmult0 "
                    "Caf\\u233\\'3f \\\\ \\{x\\}\\line\r\nnext\\cell}"),
@@ -280,9 +280,9 @@ TEST_F(RTFExportTest, RowHeightsMergedRowsAndPageBreaks) {
             sect + 18);
   EXPECT_GT(doc.find("second"), sect);
   EXPECT_NE(doc.find("r10"), std::string::npos);
-  EXPECT_EQ(Count(doc, "\\pard\\sect"), 1u);
+  EXPECT_EQ(CountOf(doc, "\\pard\\sect"), 1u);
   // Both sections begin with the one-point paragraph before their first row.
-  EXPECT_EQ(Count(doc, "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\r\n\\trowd"), 2u);
+  EXPECT_EQ(CountOf(doc, "\\pard\\plain\\fs2\\sl-20\\slmult0\\par\r\n\\trowd"), 2u);
   EXPECT_LT(doc.find("\\pard\\plain\\fs2\\sl-20\\slmult0\\par"), doc.find("\\trowd"));
 
   // Without page breaks: no section; every row on one run.
@@ -336,7 +336,7 @@ TEST_F(RTFExportTest, TagsRichTextAndHeaderFooterModes) {
   EXPECT_NE(doc.find("Courier New"), std::string::npos);
   const std::regex richCell(R"(\{\\f\d+\\fs20\\cf\d+ \{\\f\d+\\fs24\\cf\d+ Rich \\b text\\b0\\par \}\\cell\})");
   EXPECT_TRUE(std::regex_search(doc, richCell)) << doc;
-  EXPECT_EQ(Count(doc, "\\pard\\intbl"), 2 * Rows(doc).size());  // the rich text's own \pard is gone
+  EXPECT_EQ(CountOf(doc, "\\pard\\intbl"), 2 * Rows(doc).size());  // the rich text's own \pard is gone
   EXPECT_NE(doc.find(" {RTF text in a memo does not contain \\\\pard tags}\\cell}"), std::string::npos);
   // hfText: header and footer are body rows.
   EXPECT_EQ(doc.find("{\\header"), std::string::npos);
@@ -352,7 +352,7 @@ TEST_F(RTFExportTest, TagsRichTextAndHeaderFooterModes) {
   EXPECT_LT(withGroups.find("Head line"), ft);
   EXPECT_LT(ft, withGroups.find("Foot line"));
   EXPECT_LT(withGroups.find("Foot line"), withGroups.find("Rich"));
-  EXPECT_EQ(Count(withGroups, "Head line"), 1u);
+  EXPECT_EQ(CountOf(withGroups, "Head line"), 1u);
   TGmlRtf parsed(withGroups);
   EXPECT_EQ(parsed.Root()->Node(0)->Body().size(), withGroups.size() - 4);
 
@@ -568,7 +568,7 @@ TEST(SampleExports, RTF) {
   TGmlRtf parsed(doc);
   ASSERT_GE(parsed.Root()->NodesCount(), 1);
   EXPECT_EQ(parsed.Root()->Node(0)->Body().size(), doc.size() - 4);
-  EXPECT_EQ(Count(doc, "\\pard\\sect"), 3u);
+  EXPECT_EQ(CountOf(doc, "\\pard\\sect"), 3u);
 
   TempDir out;
   const ReaderResult txt = RunReader("soffice",
@@ -596,13 +596,13 @@ TEST(SampleExports, RTF) {
   ASSERT_EQ(fodt.ExitCode, 0) << fodt.Output;
   const std::string flat = ReadFile(out.Str("sample.fodt"));
   // One table row per written row, the merged cells covered, the pictures, a break per page.
-  EXPECT_EQ(Count(flat, "<table:table-row "), Count(doc, "\\row}")) << Count(flat, "<table:table-row ");
-  EXPECT_GT(Count(flat, "table:number-rows-spanned"), 0u);
-  EXPECT_GT(Count(flat, "<table:covered-table-cell"), 0u);
-  EXPECT_GE(Count(flat, "<draw:image"), 3u);
+  EXPECT_EQ(CountOf(flat, "<table:table-row "), CountOf(doc, "\\row}")) << CountOf(flat, "<table:table-row ");
+  EXPECT_GT(CountOf(flat, "table:number-rows-spanned"), 0u);
+  EXPECT_GT(CountOf(flat, "<table:covered-table-cell"), 0u);
+  EXPECT_GE(CountOf(flat, "<draw:image"), 3u);
   // Each section has its own page style; the third page is landscape.
-  EXPECT_EQ(Count(flat, "style:master-page-name=\"Converted"), 3u);
-  EXPECT_EQ(Count(flat, "style:print-orientation=\"landscape\""), 1u);
+  EXPECT_EQ(CountOf(flat, "style:master-page-name=\"Converted"), 3u);
+  EXPECT_EQ(CountOf(flat, "style:print-orientation=\"landscape\""), 1u);
   // Printed: four pages, each beginning with its page header.
   const ReaderResult pdf = RunReader("soffice",
                                      "--headless --convert-to pdf --outdir '" + out.Str("") + "' '" +

@@ -28,13 +28,13 @@ inline const char* kLiberationBold = "/usr/share/fonts/truetype/liberation2/Libe
 inline const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const char* kZenHei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
-inline TBytes ReadFile(const std::string& path) {
+inline TBytes ReadFontFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The message of the exception f raises, or "(no error)".
-inline std::string Message(const std::function<void()>& f) {
+inline std::string ErrorMessageOf(const std::function<void()>& f) {
   try {
     f();
   } catch (const Exception& e) {

@@ -27,7 +27,7 @@ Subset Pack(const TBytes& file, const std::vector<std::uint16_t>& glyphs, Intege
 }
 
 std::string PackError(TBytes file, const std::vector<std::uint16_t>& glyphs = {36}) {
-  return Message([&] { Pack(file, glyphs); });
+  return ErrorMessageOf([&] { Pack(file, glyphs); });
 }
 
 std::vector<std::string> Tags(const TBytes& font) {
@@ -78,7 +78,7 @@ std::vector<std::uint16_t> GlyphsOf(const TBytes& file, const std::u32string& te
 }  // namespace
 
 TEST(TrueTypeSubset, KeepsGlyphsAndTheirIdsForGlyphs36And68) {
-  const Subset s = Pack(ReadFile(kLiberationSans), {68, 36});
+  const Subset s = Pack(ReadFontFile(kLiberationSans), {68, 36});
   const auto outlined = CheckWithFreeType(s, {36, 68});
   EXPECT_EQ(outlined, (std::set<FT_UInt>{0, 36, 68}));
   EXPECT_LT(s.output.size(), s.source.size() / 2);
@@ -97,7 +97,7 @@ TEST(TrueTypeSubset, CompositesAtAnyDepthKeepTheirOutlines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const TBytes file = ReadFile(c.file);
+    const TBytes file = ReadFontFile(c.file);
     const auto wanted = GlyphsOf(file, c.text);
     const Subset s = Pack(file, wanted);
     const auto outlined = CheckWithFreeType(s, wanted);
@@ -106,14 +106,14 @@ TEST(TrueTypeSubset, CompositesAtAnyDepthKeepTheirOutlines) {
     EXPECT_GT(outlined.size(), std::set<std::uint16_t>(wanted.begin(), wanted.end()).size());
   }
   // Glyph 267 of DejaVu Sans is a composite whose component 638 is a composite itself.
-  const TBytes dejavu = ReadFile(kDejaVuSans);
+  const TBytes dejavu = ReadFontFile(kDejaVuSans);
   const auto outlined = CheckWithFreeType(Pack(dejavu, {267}), {267});
   EXPECT_GE(outlined.size(), 4u);
 }
 
 TEST(TrueTypeSubset, LayoutChecksumAndDroppedTables) {
   // Liberation Sans with the tables the subset leaves out added.
-  auto tables = ParseFont(ReadFile(kLiberationSans));
+  auto tables = ParseFont(ReadFontFile(kLiberationSans));
   for (const char* tag : {"EBLC", "EBDT", "hdmx", "VDMX", "DSIG"})
     tables.push_back({tag, TBytes(10, 7)});
   const Subset s = Pack(BuildFonts({tables}), {36, 68});
@@ -150,7 +150,7 @@ TEST(TrueTypeSubset, LayoutChecksumAndDroppedTables) {
 // DejaVu's OS/2 table is version 1 with 86 bytes: it keeps its length and its bytes, and the
 // tables behind it are not overwritten.
 TEST(TrueTypeSubset, ShortOS2TableKeepsItsLength) {
-  const TBytes file = ReadFile(kDejaVuSans);
+  const TBytes file = ReadFontFile(kDejaVuSans);
   const Subset s = Pack(file, {36});
   EXPECT_EQ(RecordField(s.output, "OS/2", 3), 86u);
   auto tables = ParseFont(file);
@@ -173,7 +173,7 @@ TEST(TrueTypeSubset, RecordTablesKeepTheirBytes) {
       {"head", 8, 4, 0}, {"hhea", 0, 0, 0}, {"maxp", 0, 0, 0}, {"OS/2", 0, 0, 0}, {"post", 0, 4, 32},
   };
   for (const char* path : {kLiberationSans, kDejaVuSans}) {
-    const Subset s = Pack(ReadFile(path), {36, 68});
+    const Subset s = Pack(ReadFontFile(path), {36, 68});
     auto tables = ParseFont(s.source);
     for (const Case& c : cases) {
       TBytes want = FindTable(tables, c.tag)->data;
@@ -191,7 +191,7 @@ TEST(TrueTypeSubset, RecordTablesKeepTheirBytes) {
 TEST(TrueTypeSubset, ShortLocaFormat) {
   // A short-format font: the subset of Liberation Sans (small 'glyf') with its 'loca'
   // rewritten in half-offsets.
-  const Subset first = Pack(ReadFile(kLiberationSans), {36, 37, 38, 68, 69, 70});
+  const Subset first = Pack(ReadFontFile(kLiberationSans), {36, 37, 38, 68, 69, 70});
   auto tables = ParseFont(first.output);
   Table* loca = FindTable(tables, "loca");
   Table* head = FindTable(tables, "head");
@@ -214,7 +214,7 @@ TEST(TrueTypeSubset, ShortLocaFormat) {
 }
 
 TEST(TrueTypeSubset, RealCollectionByFaceIndex) {
-  const TBytes file = ReadFile(kZenHei);
+  const TBytes file = ReadFontFile(kZenHei);
   ASSERT_FALSE(file.empty()) << "fonts-wqy-zenhei is not installed";
   FreeTypeFace probe(file, 1);
   ASSERT_TRUE(probe.Ok());
@@ -224,13 +224,13 @@ TEST(TrueTypeSubset, RealCollectionByFaceIndex) {
   EXPECT_GE(outlined.size(), 9u);
   EXPECT_EQ(TrueTypeTable::CalcChecksum(s.output.data(), s.output.size()), 0xB1B0AFBAu);
   EXPECT_LT(s.output.size(), file.size() / 4);
-  EXPECT_EQ(Message([&] { Pack(file, wanted, 7); }), "Font not found in collection");
+  EXPECT_EQ(ErrorMessageOf([&] { Pack(file, wanted, 7); }), "Font not found in collection");
 }
 
 // A collection of edited Liberation faces whose names the test sets.
 TEST(TrueTypeCollectionName, ChoosesTheFaceByFullName) {
-  auto regular = ParseFont(ReadFile(kLiberationSans));
-  auto bold = ParseFont(ReadFile(kLiberationBold));
+  auto regular = ParseFont(ReadFontFile(kLiberationSans));
+  auto bold = ParseFont(ReadFontFile(kLiberationBold));
   auto named = [](std::vector<Table> t, const String& full) {
     FindTable(t, "name")->data = WindowsNames(u"Family", full);
     return t;
@@ -279,11 +279,11 @@ TEST(TrueTypeCollectionName, ChoosesTheFaceByFullName) {
   col.Initialize(work.data(), work.size());
   col.PackFont(u"Arial", true, false, {36});
   EXPECT_EQ(col.get_Item(u"Arial Bold"), col.FontCollection()[1].get());
-  EXPECT_EQ(Message([&] { col.get_Item(u"Last"); }), "Font not found in collection");
+  EXPECT_EQ(ErrorMessageOf([&] { col.get_Item(u"Last"); }), "Font not found in collection");
 }
 
 TEST(TrueTypeErrors, BadFontsEndInClearErrors) {
-  const TBytes liberation = ReadFile(kLiberationSans);
+  const TBytes liberation = ReadFontFile(kLiberationSans);
   auto edited = [&](const std::function<void(std::vector<Table>&)>& edit) {
     auto t = ParseFont(liberation);
     edit(t);
@@ -341,11 +341,11 @@ TEST(TrueTypeErrors, BadFontsEndInClearErrors) {
 }
 
 TEST(TrueTypeErrors, MissingGlyfIsReportedAfterTheOtherTablesLoaded) {
-  auto t = ParseFont(ReadFile(kLiberationSans));
+  auto t = ParseFont(ReadFontFile(kLiberationSans));
   RemoveTable(t, "glyf");
   TBytes file = BuildFonts({t});
   TrueTypeFont font(TTF_File{file.data(), file.size()}, 0, ThrowException);
-  EXPECT_EQ(Message([&] { font.PrepareFont({}); }), "Glyphs not found.");
+  EXPECT_EQ(ErrorMessageOf([&] { font.PrepareFont({}); }), "Glyphs not found.");
   ASSERT_NE(font.Names(), nullptr);
   EXPECT_EQ(font.Name(4), u"Liberation Sans");
   EXPECT_NE(font.cmap_table, nullptr);
@@ -353,7 +353,7 @@ TEST(TrueTypeErrors, MissingGlyfIsReportedAfterTheOtherTablesLoaded) {
 
 // A composite glyph that names itself (directly or through another) is refused.
 TEST(TrueTypeErrors, CompositeCyclesAreRefused) {
-  auto t = ParseFont(ReadFile(kLiberationSans));
+  auto t = ParseFont(ReadFontFile(kLiberationSans));
   Table* glyf = FindTable(t, "glyf");
   Table* loca = FindTable(t, "loca");
   // Glyph 36 becomes a composite of glyph 37, glyph 37 a composite of glyph 36.
@@ -370,7 +370,7 @@ TEST(TrueTypeErrors, CompositeCyclesAreRefused) {
 // A mismatch raises with ThrowException; with Warn (what the PDF export uses) it is kept on
 // the font and nothing is written to the log, and the font still packs.
 TEST(TrueTypeChecksum, MismatchRaisesOrIsKeptQuietly) {
-  TBytes file = ReadFile(kLiberationSans);
+  TBytes file = ReadFontFile(kLiberationSans);
   // The 'name' record's stored checksum is changed.
   std::uint32_t stored = 0, computed = 0;
   for (std::uint16_t i = 0; i < GetU16(file, 4); ++i)
@@ -384,17 +384,17 @@ TEST(TrueTypeChecksum, MismatchRaisesOrIsKeptQuietly) {
   {
     TBytes work = file;
     TrueTypeFont font(TTF_File{work.data(), work.size()}, 0, ThrowException);
-    EXPECT_EQ(Message([&] { font.PrepareFont({}); }), expected);
+    EXPECT_EQ(ErrorMessageOf([&] { font.PrepareFont({}); }), expected);
   }
   {
     TBytes work = file;
     TrueTypeFont font(TTF_File{work.data(), work.size()}, 0, IgnoreChecksum);
-    EXPECT_EQ(Message([&] { font.PrepareFont({}); }), "(no error)");
+    EXPECT_EQ(ErrorMessageOf([&] { font.PrepareFont({}); }), "(no error)");
   }
   {
     TBytes work = file;
     TrueTypeFont font(TTF_File{work.data(), work.size()}, 0, Warn);
-    EXPECT_EQ(Message([&] { font.PrepareFont({}); }), "(no error)");
+    EXPECT_EQ(ErrorMessageOf([&] { font.PrepareFont({}); }), "(no error)");
     ASSERT_EQ(font.checksum_faults.size(), 1u);
     EXPECT_EQ(StringToUtf8(font.checksum_faults[0]), expected);
   }
@@ -407,7 +407,7 @@ TEST(TrueTypeChecksum, MismatchRaisesOrIsKeptQuietly) {
 }
 
 TEST(TrueTypeChecksum, DuplicateTableIsLoggedAndLeftOut) {
-  auto t = ParseFont(ReadFile(kLiberationSans));
+  auto t = ParseFont(ReadFontFile(kLiberationSans));
   t.push_back({"gasp", TBytes(16, 1)});
   std::vector<String> log;
   auto old = TTF_SetLogSink([&](const String& s) { log.push_back(s); });
@@ -417,14 +417,14 @@ TEST(TrueTypeChecksum, DuplicateTableIsLoggedAndLeftOut) {
   EXPECT_NE(StringToUtf8(log[0]).find("'gasp'"), std::string::npos);
   const auto tags = Tags(s.output);
   EXPECT_EQ(std::count(tags.begin(), tags.end(), "gasp"), 1);
-  auto src = ParseFont(ReadFile(kLiberationSans));
+  auto src = ParseFont(ReadFontFile(kLiberationSans));
   const TBytes& gasp = FindTable(src, "gasp")->data;
   EXPECT_TRUE(std::equal(gasp.begin(), gasp.end(), s.output.begin() + RecordField(s.output, "gasp", 2)));
 }
 
 // Two empty tables at one offset are ordered by tag instead of failing.
 TEST(TrueTypeSubset, EmptyTablesSharingAnOffset) {
-  auto t = ParseFont(ReadFile(kLiberationSans));
+  auto t = ParseFont(ReadFontFile(kLiberationSans));
   TBytes file = BuildFonts({t});
   // Point two extra empty records at the same offset: rebuild with two zero-length tables.
   t.push_back({"zzz1", {}});

@@ -46,10 +46,10 @@ TEST(TrueTypeTables, CompositeComponentsWalkedByTheirFlags) {
   EXPECT_EQ(glyf.CheckGlyph(file, 0, static_cast<std::uint32_t>(glyph.size())),
             (std::vector<std::uint16_t>{7, 0x0102}));
   // A record cut short, and a glyph past the table, are errors.
-  EXPECT_EQ(Message([&] { glyf.CheckGlyph(file, 0, static_cast<std::uint32_t>(glyph.size()) - 1); })
+  EXPECT_EQ(ErrorMessageOf([&] { glyf.CheckGlyph(file, 0, static_cast<std::uint32_t>(glyph.size()) - 1); })
                 .rfind("TrueType font format error:", 0),
             0u);
-  EXPECT_EQ(Message([&] { glyf.CheckGlyph(file, 4, static_cast<std::uint32_t>(glyph.size())); })
+  EXPECT_EQ(ErrorMessageOf([&] { glyf.CheckGlyph(file, 4, static_cast<std::uint32_t>(glyph.size())); })
                 .rfind("TrueType font format error:", 0),
             0u);
   // A simple glyph has no components.
@@ -83,13 +83,13 @@ TEST(TrueTypeTables, NamesFromUnicodeRecordsOnly) {
   NameTableClass name(Entry("name", 0, static_cast<std::uint32_t>(bad.size())));
   TTF_File file{bad.data(), bad.size()};
   name.Load(file);
-  EXPECT_EQ(Message([&] { name.get_Item(file, 4); }).rfind("TrueType font format error:", 0), 0u);
+  EXPECT_EQ(ErrorMessageOf([&] { name.get_Item(file, 4); }).rfind("TrueType font format error:", 0), 0u);
 }
 
 // The format 4 mapping agrees with FreeType for every 16-bit code of the installed fonts.
 TEST(TrueTypeTables, CmapFormat4MatchesFreeType) {
   for (const char* path : {kLiberationSans, kDejaVuSans}) {
-    TBytes file = ReadFile(path);
+    TBytes file = ReadFontFile(path);
     FreeTypeFace ft(file);
     TrueTypeFont font(TTF_File{file.data(), file.size()}, 0, ThrowException);
     font.PrepareFont({});
@@ -103,7 +103,7 @@ TEST(TrueTypeTables, CmapFormat4MatchesFreeType) {
 // Windows Unicode subtables of other formats are passed over; the font still packs.
 TEST(TrueTypeTables, OtherCmapFormatsArePassedOver) {
   for (std::uint16_t format : {0, 2, 6, 12}) {
-    auto tables = ParseFont(ReadFile(kLiberationSans));
+    auto tables = ParseFont(ReadFontFile(kLiberationSans));
     TBytes cmap = {0, 0, 0, 1, 0, 3, 0, 1, 0, 0, 0, 12};
     TBytes sub(format == 0 ? 262 : 24, 0);
     PutU16(sub, 0, format);
@@ -121,10 +121,10 @@ TEST(TrueTypeTables, OtherCmapFormatsArePassedOver) {
 }
 
 TEST(TrueTypeTables, KeepListAndMetrics) {
-  TBytes file = ReadFile(kLiberationSans);
+  TBytes file = ReadFontFile(kLiberationSans);
   TrueTypeFont font(TTF_File{file.data(), file.size()}, 0, ThrowException);
-  EXPECT_EQ(Message([&] { font.set_UsedGlyphs({1, 65536}); }), "Format errir");
-  EXPECT_EQ(Message([&] { font.set_UsedGlyphs({-1}); }), "Format errir");
+  EXPECT_EQ(ErrorMessageOf([&] { font.set_UsedGlyphs({1, 65536}); }), "Format errir");
+  EXPECT_EQ(ErrorMessageOf([&] { font.set_UsedGlyphs({-1}); }), "Format errir");
   font.set_UsedGlyphs({5, 3, 5, 65535});
   EXPECT_EQ(font.ListOfUsedGlyphs, (std::vector<std::uint16_t>{5, 3, 65535}));
   font.AddCharacterToKeepList(3);
@@ -148,7 +148,7 @@ TEST(TrueTypeTables, KeepListAndMetrics) {
 // (Liberation Sans) and a version 1 one of 86 bytes (DejaVu Sans, later fields 0).
 TEST(TrueTypeTables, RecordFieldsMatchFreeType) {
   for (const char* path : {kLiberationSans, kDejaVuSans}) {
-    TBytes file = ReadFile(path);
+    TBytes file = ReadFontFile(path);
     FreeTypeFace ft(file);
     ASSERT_TRUE(ft.Ok());
     TrueTypeFont font(TTF_File{file.data(), file.size()}, 0, ThrowException);

@@ -11,10 +11,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxAggregate.h"
 #include "report/model/frxClass.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 class TCalcReport : public TfrxReport {
  public:

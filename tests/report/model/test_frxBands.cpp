@@ -21,10 +21,9 @@
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 TColor PixelAt(TBitmap* b, Integer x, Integer y) { return TColor(ColorToRGB(b->Canvas()->Pixel(x, y))); }
 

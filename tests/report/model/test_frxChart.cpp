@@ -14,10 +14,9 @@
 #include "report/model/frxChart.h"
 #include "report/model/frxChartHelpers.h"
 #include "report/model/frxClass.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 TColor PixelAt(TBitmap* b, Integer x, Integer y) { return TColor(ColorToRGB(b->Canvas()->Pixel(x, y))); }
 

@@ -19,10 +19,9 @@
 #include "report/model/frxChart.h"
 #include "report/model/frxChartEditor.h"
 #include "report/model/frxClass.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // The designer as the chart editor sees it: its report, its page's objects, the selection.
 class TTestDesigner : public TfrxCustomDesigner {

@@ -13,6 +13,7 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
+#include "tests/TestText.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ class TfrxModelEnvironment : public ::testing::Environment {
   void TearDown() override { frxClassShutdown(); }
 };
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new TfrxModelEnvironment);
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "tests/TestText.h"
 
 class TfrxPartsTestView : public TfrxView {
   FENWIC_CLASS(TfrxPartsTestView, TfrxView)
@@ -24,8 +25,6 @@ class TfrxPartsTestGroup : public TfrxReportComponent {
 FENWIC_IMPLEMENT_CREATABLE(TfrxPartsTestGroup, TfrxReportComponent)
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // Each case builds a small tree whose fonts are used in a different order (read, changed or
 // never touched) and checks the font an object ends with.

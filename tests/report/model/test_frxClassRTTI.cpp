@@ -22,12 +22,12 @@ using fsrun::U8;
 
 namespace {
 
-struct Started {
-  Started() { frxClassStartup(); }
+struct StartedRTTI {
+  StartedRTTI() { frxClassStartup(); }
 };
 
 // A script with every registered module, report classes included.
-struct ReportScript : Started, Script {
+struct ReportScript : StartedRTTI, Script {
   explicit ReportScript(const char16_t* lang = u"PascalScript") : Script(lang) {}
   void Object(const char16_t* Name, TObject* Obj) {
     Tagged([&](TfsScript& x) { x.AddObject(Name, Obj); });
@@ -64,7 +64,7 @@ struct EngineScope {
   }
 };
 
-const char16_t* const kLangs[] = {u"PascalScript", u"C++Script"};
+const char16_t* const kScriptLangs[] = {u"PascalScript", u"C++Script"};
 
 }  // namespace
 
@@ -73,9 +73,9 @@ TEST(ScriptClasses, ConstantsAndEnumerationsInBothLanguages) {
                        " d := ftLeft or ftTop; e := pbExportQuick;\r\nend.";
   const char* cpp = "Variant a, b, c, d, e;\r\n{\r\n  a = fr1cm; b = clTransparent; c = haCenter;"
                     " d = ftLeft + ftTop; e = pbExportQuick;\r\n}";
-  for (const char16_t* lang : kLangs) {
+  for (const char16_t* lang : kScriptLangs) {
     ReportScript s(lang);
-    ASSERT_EQ(s.Run(Utf8ToString(lang == kLangs[0] ? pascal : cpp)), "") << U8(lang);
+    ASSERT_EQ(s.Run(Utf8ToString(lang == kScriptLangs[0] ? pascal : cpp)), "") << U8(lang);
     EXPECT_NEAR(double(s.Var(u"a").AsExtended()), 37.7953, 1e-9) << U8(lang);
     EXPECT_EQ(s.Var(u"b").AsInteger(), 536870911) << U8(lang);
     EXPECT_EQ(s.Var(u"c").AsInteger(), 2) << U8(lang);
@@ -143,10 +143,10 @@ TEST(ScriptClasses, EveryEnumerationHasTheLibrarysValues) {
 }
 
 TEST(ScriptClasses, DatePartsAndFunctionsOutsideAReport) {
-  for (const char16_t* lang : kLangs) {
+  for (const char16_t* lang : kScriptLangs) {
     ReportScript s(lang);
     s.Tagged([](TfsScript& x) { x.AddVariable(u"D", u"TDateTime", Variant(EncodeDate(2014, 3, 15))); });
-    const bool pascal = lang == kLangs[0];
+    const bool pascal = lang == kScriptLangs[0];
     ASSERT_EQ(s.Run(pascal ? u"var a, b, c, t, n: Variant;\r\nbegin\r\n  a := DayOf(D); b := MonthOf(D); c := YearOf(D);"
                              u" t := SUM(5); n := COUNT;\r\nend."
                            : u"Variant a, b, c, t, n;\r\n{\r\n  a = DayOf(D); b = MonthOf(D); c = YearOf(D);"
@@ -185,7 +185,7 @@ TEST(ScriptClasses, WideStringsOnlyWithTheClassesModule) {
 }
 
 TEST(ScriptClasses, TextObjectMembersAndCyrillicEightBitText) {
-  for (const char16_t* lang : kLangs) {
+  for (const char16_t* lang : kScriptLangs) {
     ReportScript s(lang);
     TfrxMemoView memo(nullptr);
     memo.Font()->SetCharset(RUSSIAN_CHARSET);
@@ -193,7 +193,7 @@ TEST(ScriptClasses, TextObjectMembersAndCyrillicEightBitText) {
     s.Object(u"M", &memo);
     // "При" in code page 1251.
     s.Tagged([](TfsScript& x) { x.AddVariable(u"A", u"Variant", Variant::FromAnsi(AnsiString("\xCF\xF0\xE8"))); });
-    const bool pascal = lang == kLangs[0];
+    const bool pascal = lang == kScriptLangs[0];
     ASSERT_EQ(s.Run(pascal ? u"var n: Variant;\r\nbegin\r\n  n := M.Lines.Count; M.Lines.Add('second');"
                              u" n := n * 10 + M.Lines.Count; M.TagStr := 'tag';\r\nend."
                            : u"Variant n;\r\n{\r\n  n = M.Lines.Count; M.Lines.Add(\"second\");"
@@ -217,10 +217,10 @@ TEST(ScriptClasses, ReportCallsFromAScript) {
   EngineScope scope;
   TfrxReport report(nullptr);
   report.Errors()->SetText(u"earlier");
-  for (const char16_t* lang : kLangs) {
+  for (const char16_t* lang : kScriptLangs) {
     ReportScript s(lang);
     s.Object(u"R", &report);
-    const bool pascal = lang == kLangs[0];
+    const bool pascal = lang == kScriptLangs[0];
     ASSERT_EQ(s.Run(pascal ? u"var ok, v: Variant;\r\nbegin\r\n  ok := R.LoadFromFile('/nonexistent/none.fr3');"
                              u" R.Variables['X'] := 7; v := R.Variables['X'];\r\nend."
                            : u"Variant ok, v;\r\n{\r\n  ok = R.LoadFromFile(\"/nonexistent/none.fr3\");"
@@ -250,12 +250,12 @@ TEST(ScriptClasses, EngineShowBandAndOutlineAddItem) {
   auto* outline = dynamic_cast<TRecordingOutline*>(report.PreviewPages()->Outline());
   ASSERT_NE(outline, nullptr);
   engine->SetCurY(41.6L);
-  for (const char16_t* lang : kLangs) {
+  for (const char16_t* lang : kScriptLangs) {
     ReportScript s(lang);
     s.Object(u"Engine", engine);
     s.Object(u"Outline", outline);
     s.Object(u"MasterData1", band);
-    const bool pascal = lang == kLangs[0];
+    const bool pascal = lang == kScriptLangs[0];
     ASSERT_EQ(s.Run(pascal ? u"var f: Variant;\r\nbegin\r\n  Engine.ShowBand(MasterData1); Outline.AddItem('Ann');"
                              u" f := Engine.FreeSpace;\r\nend."
                            : u"Variant f;\r\n{\r\n  Engine.ShowBand(MasterData1); Outline.AddItem(\"Ann\");"

@@ -13,10 +13,9 @@
 #include "platform/ui/Menus.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDsgnIntf.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // An object with the kinds the report classes lack: a character and a 64-bit-free integer.
 class TInspected : public TPersistent {

@@ -8,10 +8,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass_exprcache.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 struct CacheFixture {
   TfsScript main;

@@ -14,13 +14,13 @@
 #include "platform/ui/Windows.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxInheritError.h"
+#include "tests/TestText.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 String S16(const fs::path& p) { return Utf8ToString(p.string()); }
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);

@@ -14,10 +14,9 @@
 #include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxVariables.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 std::string Save(TfrxReport& r) {
   TMemoryStream s;

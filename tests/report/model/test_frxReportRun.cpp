@@ -16,10 +16,9 @@
 #include "report/model/frxProgress.h"
 #include "report/model/frxUtils.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 class TStandInEngine : public TfrxCustomEngine {
  public:

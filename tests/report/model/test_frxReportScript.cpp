@@ -13,15 +13,14 @@
 #include "report/model/frxClass_exprcache.h"
 #include "report/model/frxVariables.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/TestText.h"
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
-
 // Answers the aggregate calls and records them; Run does what the test asks.
-class TStandInEngine : public TfrxCustomEngine {
+class TScriptStandInEngine : public TfrxCustomEngine {
  public:
-  explicit TStandInEngine(TfrxReport* R) : TfrxCustomEngine(R) {}
+  explicit TScriptStandInEngine(TfrxReport* R) : TfrxCustomEngine(R) {}
   struct TCall {
     String Name, Expression;
     TfrxBand* Band;
@@ -57,12 +56,12 @@ struct TEngineClassScope {
   TfrxEngineClass Saved = frxEngineClass;
   TEngineClassScope() {
     frxClassStartup();
-    frxEngineClass = [](TfrxReport* R) -> TfrxCustomEngine* { return new TStandInEngine(R); };
+    frxEngineClass = [](TfrxReport* R) -> TfrxCustomEngine* { return new TScriptStandInEngine(R); };
   }
   ~TEngineClassScope() { frxEngineClass = Saved; }
 };
 
-struct Rig {
+struct ScriptRig {
   TEngineClassScope scope;
   TPeople people{nullptr};
   TfrxReport report{nullptr};
@@ -73,7 +72,7 @@ struct Rig {
   std::vector<Variant> row = {Variant(u"Ann"), Variant(41), Variant(true)};
   bool nullRow = false;
 
-  explicit Rig(const String& Lang = u"PascalScript") {
+  explicit ScriptRig(const String& Lang = u"PascalScript") {
     report.EngineOptions()->SetNewSilentMode(simSilent);
     report.SetScriptLanguage(Lang);
     report.ScriptText()->SetText(Lang == u"C++Script" ? u"{\r\n}" : u"begin\r\nend.");
@@ -95,7 +94,7 @@ struct Rig {
     memo = new TfrxMemoView(master);
     memo->SetName(u"Memo1");
   }
-  TStandInEngine* Engine() { return static_cast<TStandInEngine*>(report.Engine()); }
+  TScriptStandInEngine* Engine() { return static_cast<TScriptStandInEngine*>(report.Engine()); }
   void Script(const String& Text) { report.ScriptText()->SetText(Text); }
   bool Prepare() { return report.PrepareScript(); }
   Variant Calc(const String& e) { return report.Calc(e); }
@@ -112,7 +111,7 @@ const String kLangs[] = {u"PascalScript", u"C++Script"};
 
 TEST(ReportScript, PrepareBindsTheTreeTheReportAndItsFunctions) {
   for (const String& lang : kLangs) {
-    Rig r(lang);
+    ScriptRig r(lang);
     r.memo->SetIsDesigning(true);
     auto* pic = new TfrxPictureView(r.master);
     pic->SetName(u"Picture1");
@@ -143,7 +142,7 @@ TEST(ReportScript, CompileErrorsGiveTheScriptErrorLine) {
       {u"C++Script", u"{\r\n  x = ;\r\n}"},
   };
   for (const auto& [lang, text] : cases) {
-    Rig r(lang);
+    ScriptRig r(lang);
     r.Script(text);
     EXPECT_FALSE(r.Prepare()) << U8(lang);
     ASSERT_EQ(r.report.Errors()->Count(), 1) << U8(lang);
@@ -154,7 +153,7 @@ TEST(ReportScript, CompileErrorsGiveTheScriptErrorLine) {
 
 TEST(Expressions, NamesResolveInOrder) {
   for (const String& lang : kLangs) {
-    Rig r(lang);
+    ScriptRig r(lang);
     r.Var(u"Sum5", Variant(u"2+3"));
     r.Var(u"Lines", Variant(u"2+3\r\nmore"));
     r.Var(u"Count", Variant(7));
@@ -184,7 +183,7 @@ TEST(Expressions, NamesResolveInOrder) {
 }
 
 TEST(Expressions, HostEventsComeBeforeVariables) {
-  Rig r;
+  ScriptRig r;
   r.Var(u"Tax", Variant(u"10"));
   std::vector<String> asked;
   r.report.OnGetValue = [&](const String& Name, Variant& Value) {
@@ -215,7 +214,7 @@ TEST(Expressions, ConvertNullsByFieldType) {
       {u"People.\"Age\"", false, "null"}, {u"People.\"Name\"", false, "null"},
   };
   for (const auto& c : cases) {
-    Rig r;
+    ScriptRig r;
     r.nullRow = true;
     r.report.EngineOptions()->SetConvertNulls(c.convert);
     ASSERT_TRUE(r.Prepare());
@@ -225,7 +224,7 @@ TEST(Expressions, ConvertNullsByFieldType) {
 }
 
 TEST(Expressions, EachDistinctTextCompilesOnce) {
-  Rig r;
+  ScriptRig r;
   ASSERT_TRUE(r.Prepare());
   TfrxExpressionCache* cache = r.report.ExpressionCache();
   EXPECT_EQ(r.Calc(u"<People.\"Age\"> * 2").AsInteger(), 82);
@@ -243,7 +242,7 @@ TEST(Expressions, EachDistinctTextCompilesOnce) {
 
 TEST(Expressions, IIFEvaluatesOnlyTheChosenBranch) {
   for (const String& lang : kLangs) {
-    Rig r(lang);
+    ScriptRig r(lang);
     ASSERT_TRUE(r.Prepare());
     const String no = lang == u"C++Script" ? u"false" : u"False";
     EXPECT_EQ(r.Calc(u"IIF(" + no + u", 1/0, 2)").AsInteger(), 2) << U8(lang);
@@ -256,7 +255,7 @@ TEST(Expressions, IIFEvaluatesOnlyTheChosenBranch) {
 }
 
 TEST(Expressions, GetAndSetFromTheScript) {
-  Rig r;
+  ScriptRig r;
   r.Script(
       u"var A: Variant; U: Variant;\r\nbegin\r\n  A := Get('People.\"Age\"');\r\n  Set('Total', A + 1);\r\n"
       u"  U := Get('Nowhere');\r\nend.");
@@ -270,7 +269,7 @@ TEST(Expressions, GetAndSetFromTheScript) {
 }
 
 TEST(Expressions, ErrorsNameTheObjectOrTheScript) {
-  Rig r;
+  ScriptRig r;
   ASSERT_TRUE(r.Prepare());
   r.report.SetCurObject(u"Memo1");
   try {
@@ -293,7 +292,7 @@ TEST(Expressions, ErrorsNameTheObjectOrTheScript) {
 }
 
 TEST(Expressions, DivisionByZeroIgnoredOnlyWhenAsked) {
-  Rig r;
+  ScriptRig r;
   ASSERT_TRUE(r.Prepare());
   EXPECT_THROW(r.Calc(u"1 / 0"), Exception);
   EXPECT_NE(U8(r.report.Errors()->Text()).find("Floating point division by zero"), std::string::npos)
@@ -307,7 +306,7 @@ TEST(Expressions, DivisionByZeroIgnoredOnlyWhenAsked) {
 }
 
 TEST(Expressions, SelfReferringVariablesStopWithAnError) {
-  Rig r;
+  ScriptRig r;
   r.Var(u"X", Variant(u"<X> + 1"));
   r.Var(u"A", Variant(u"<B>"));
   r.Var(u"B", Variant(u"<A> * 2"));
@@ -332,7 +331,7 @@ TEST(Expressions, SelfReferringVariablesStopWithAnError) {
 }
 
 TEST(Expressions, UnknownLanguageIsAnErrorNotAStaleProgram) {
-  Rig r;
+  ScriptRig r;
   ASSERT_TRUE(r.Prepare());
   EXPECT_EQ(r.Calc(u"1 + 1").AsInteger(), 2);
   r.report.ExpressionCache()->SetScriptLanguage(u"Cobol");
@@ -346,9 +345,9 @@ TEST(Expressions, UnknownLanguageIsAnErrorNotAStaleProgram) {
 
 TEST(Expressions, AggregatesGoToTheEngineUnevaluated) {
   for (const String& lang : kLangs) {
-    Rig r(lang);
+    ScriptRig r(lang);
     ASSERT_TRUE(r.Prepare());
-    TStandInEngine* e = r.Engine();
+    TScriptStandInEngine* e = r.Engine();
     EXPECT_EQ(r.Calc(u"SUM(<People.\"Age\"> * 2, Footer1, 1 + 1)").AsInteger(), 42);
     EXPECT_EQ(r.Calc(u"COUNT()").AsInteger(), 42);
     EXPECT_EQ(r.Calc(u"AVG(<People.\"Age\">)").AsInteger(), 42);
@@ -376,7 +375,7 @@ TEST(Expressions, AggregatesGoToTheEngineUnevaluated) {
 }
 
 TEST(ReportScript, UserFunctionsSurvivePreparation) {
-  Rig r;
+  ScriptRig r;
   std::vector<String> names;
   r.report.OnUserFunction = [&](const String& Name, Variant& Params) {
     names.push_back(Name);
@@ -406,7 +405,7 @@ TEST(ReportScript, EventsReachScriptProcedures) {
        u"{\r\n  Hits = 0;\r\n}"},
   };
   for (const auto& [lang, text] : scripts) {
-    Rig r(lang);
+    ScriptRig r(lang);
     r.Script(text);
     r.memo->SetOnBeforePrint(u"Touch");
     r.memo->SetOnAfterPrint(u"Touch");
@@ -444,7 +443,7 @@ TEST(ReportScript, EventsReachScriptProcedures) {
 }
 
 TEST(Expressions, OlderFormatHooksWhenSet) {
-  Rig r;
+  ScriptRig r;
   ASSERT_NE(frxFR2Events, nullptr);
   Integer prepared = 0;
   frxFR2Events->OnPrepareScript = [&](TObject* Sender) {
@@ -479,7 +478,7 @@ class TDialogProbe : public TfrxDialogPage {
 };
 
 TEST(Expressions, ViewsAndTextObjectsEvaluateThroughTheScript) {
-  Rig r;
+  ScriptRig r;
   r.Var(u"Zero", Variant(0));
   r.memo->SetText(u"Age [<People.\"Age\"> #n%2.2f], [<People.\"Name\">]");
   r.memo->Highlight()->SetCondition(u"<People.\"Age\"> > 40");
@@ -504,7 +503,7 @@ TEST(Expressions, ViewsAndTextObjectsEvaluateThroughTheScript) {
 }
 
 TEST(ReportScript, DialogPageEventsReachTheScript) {
-  Rig r;
+  ScriptRig r;
   r.Script(
       u"procedure CQ(Sender: Variant; var CanClose: Boolean);\r\nbegin\r\n  CanClose := False;\r\nend;\r\n"
       u"procedure KD(Sender: Variant; var Key: Integer; Shift: Integer);\r\nbegin\r\n  Key := Key + 1;\r\nend;\r\n"

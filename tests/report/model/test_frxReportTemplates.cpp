@@ -8,10 +8,9 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxXMLSerializer.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 TEST(ReportOptions, CreateClearAndAssignDiffer) {
   TfrxEngineOptions e;

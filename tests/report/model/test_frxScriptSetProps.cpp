@@ -9,16 +9,15 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "tests/TestText.h"
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
-
 // Fires the memo's OnBeforePrint, as the engine does before it prints a view, and records
 // what the views hold then (PrepareReport reloads the template afterwards).
-class TStandInEngine : public TfrxCustomEngine {
+class TSetStandInEngine : public TfrxCustomEngine {
  public:
-  explicit TStandInEngine(TfrxReport* R) : TfrxCustomEngine(R) {}
+  explicit TSetStandInEngine(TfrxReport* R) : TfrxCustomEngine(R) {}
   std::function<bool()> OnRun;
   bool Run() override {
     SetRunning(true);
@@ -30,29 +29,29 @@ class TStandInEngine : public TfrxCustomEngine {
   }
 };
 
-struct TEngineClassScope {
+struct TSetEngineClassScope {
   TfrxEngineClass Saved = frxEngineClass;
-  TEngineClassScope() {
+  TSetEngineClassScope() {
     frxClassStartup();
-    frxEngineClass = [](TfrxReport* R) -> TfrxCustomEngine* { return new TStandInEngine(R); };
+    frxEngineClass = [](TfrxReport* R) -> TfrxCustomEngine* { return new TSetStandInEngine(R); };
   }
-  ~TEngineClassScope() { frxEngineClass = Saved; }
+  ~TSetEngineClassScope() { frxEngineClass = Saved; }
 };
 
 // What the views held while the engine ran.
-struct TSeen {
+struct TSetSeen {
   TFontStyles Style1, Style2;
   TfrxFrameTypes Frame2;
   std::string Text2;
 };
 
-struct Rig {
-  TEngineClassScope scope;
+struct TSetRig {
+  TSetEngineClassScope scope;
   TfrxReport report{nullptr};
   TfrxMemoView* memo1;
   TfrxMemoView* memo2;
-  TSeen seen;
-  explicit Rig(const String& Lang, const String& Text) {
+  TSetSeen seen;
+  explicit TSetRig(const String& Lang, const String& Text) {
     report.EngineOptions()->SetNewSilentMode(simSilent);
     report.EngineOptions()->SetUseFileCache(false);
     auto* page = new TfrxReportPage(&report);
@@ -66,7 +65,7 @@ struct Rig {
     memo2->SetOnBeforePrint(u"Memo2OnBeforePrint");
     report.SetScriptLanguage(Lang);
     report.ScriptText()->SetText(Text);
-    static_cast<TStandInEngine*>(report.Engine())->OnRun = [this] {
+    static_cast<TSetStandInEngine*>(report.Engine())->OnRun = [this] {
       auto* m1 = static_cast<TfrxMemoView*>(report.FindObject(u"Memo1"));
       auto* m2 = static_cast<TfrxMemoView*>(report.FindObject(u"Memo2"));
       report.DoBeforePrint(m2);
@@ -115,7 +114,7 @@ TEST(ReportScriptSets, SetConstructorsGiveViewsStylesAndFrameLines) {
        u"Memo1.Font.Style = [fsUnderline];\r\n"},
   };
   for (const auto& [lang, text] : scripts) {
-    Rig r(lang, text);
+    TSetRig r(lang, text);
     ASSERT_TRUE(r.report.PrepareReport()) << U8(lang) << ": " << U8(r.report.Errors()->Text());
     EXPECT_TRUE(r.seen.Style1 == (TFontStyles{fsUnderline})) << U8(lang);
     EXPECT_TRUE(r.seen.Style2 == (TFontStyles{fsBold, fsItalic})) << U8(lang);
@@ -125,7 +124,7 @@ TEST(ReportScriptSets, SetConstructorsGiveViewsStylesAndFrameLines) {
 }
 
 TEST(ReportScriptSets, AnElementOfAnotherTypeStopsTheCompile) {
-  Rig r(u"PascalScript",
+  TSetRig r(u"PascalScript",
         u"procedure Memo2OnBeforePrint(Sender: TfrxComponent);\r\n"
         u"begin\r\n  Memo2.Font.Style := [fsBold, ftLeft];\r\nend;\r\n"
         u"begin\r\nend.");

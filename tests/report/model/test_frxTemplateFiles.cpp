@@ -22,10 +22,9 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
 #include "tests/report/NamedObjects.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // Decimal points in written numbers, whatever the machine's locale.
 struct TPointScope {

@@ -17,10 +17,9 @@
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxXMLSerializer.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/TestText.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 TColor PixelAt(TBitmap* b, Integer x, Integer y) { return TColor(ColorToRGB(b->Canvas()->Pixel(x, y))); }
 

@@ -14,12 +14,12 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxXMLSerializer.h"
+#include "tests/TestText.h"
 
 FENWIC_ENUM(TSerTestKind, stkFirst, stkSecond, stkThird);
 FENWIC_SET(TSerTestKinds, TSerTestKind);
 
 namespace {
-std::string U8(const String& s) { return StringToUtf8(s); }
 }  // namespace
 
 // A sub-object with two properties, written as dotted attributes.
