@@ -44,7 +44,7 @@ namespace {
 
 using exporttest::RunReader;
 
-const char* kTables = R"([country]
+const char* kReportTables = R"([country]
 isdictionary=1
 -name=TEXT
 
@@ -68,7 +68,7 @@ _phone=TEXT
   "    <TdbButton Name=\"" Name "\" dbActionType=\"adbReport\" dbResultControl=\"gridPeople\" "     \
   "dbReportFile=\"" File "\" dbReportOpenIn=\"" Output "\" dbSQL=\"" PERSON_SQL "\"/>\n"
 
-const char* kForms =
+const char* kReportForms =
     "<main>\n"
     "  <frmMain Caption=\"Main\">\n"
     "    <TdbStringGrid Name=\"gridPeople\" dbGeneralTable=\"person\" dbListFields=\"person.name,city.name\"\n"
@@ -189,8 +189,8 @@ class ReportActions : public TStartUpTest {
  protected:
   void SetUp() override {
     TStartUpTest::SetUp();
-    Dir.Write("tables.ini", kTables);
-    Dir.Write("forms.xml", kForms);
+    Dir.Write("tables.ini", kReportTables);
+    Dir.Write("forms.xml", kReportForms);
     Dir.Write("settings.ini", "");
     std::filesystem::create_directories(Dir.Path("Report/sub"));
     std::filesystem::create_directories(Dir.Path("out"));

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* kTables = R"([city]
+const char* kSaveTables = R"([city]
 isdictionary=1
 -name=TEXT
 
@@ -43,7 +43,7 @@ _folder=FILE
 >id_order=order
 )";
 
-const char* kForms = R"(<main>
+const char* kSaveForms = R"(<main>
   <frmMain Caption="Main">
     <TdbStringGrid Name="gridAll" dbGeneralTable="person" dbListFields="person.name" dbListFieldsNames="Name"
                    dbAutoExecute="True"/>
@@ -88,8 +88,8 @@ class SaveAction : public TStartUpTest {
  protected:
   void SetUp() override {
     TStartUpTest::SetUp();
-    Dir.Write("tables.ini", kTables);
-    Dir.Write("forms.xml", kForms);
+    Dir.Write("tables.ini", kSaveTables);
+    Dir.Write("forms.xml", kSaveForms);
     Dir.Write("settings.ini", "[DisableUpperCase]\nperson.note\n");
     StartWithoutDialogs();
     Person = FormNamed(u"frmPerson");

@@ -31,7 +31,7 @@ class DesignerViewsDesign : public designerviews::TDesignFixture {
 };
 
 // The lines of the output that start with Prefix, in order, Prefix cut off.
-std::vector<std::string> Lines(const std::string& Out, const std::string& Prefix) {
+std::vector<std::string> OutputLines(const std::string& Out, const std::string& Prefix) {
   std::vector<std::string> r;
   size_t at = 0;
   while (at < Out.size()) {
@@ -137,7 +137,7 @@ TEST_F(DesignerViewsDesign, DottedPathsReachSubProperties) {
                         " --action \"set=Font.Name=Courier New\" --action get=Font.Name --action get=Font.Style.fsBold"
                         " --save " + Out("font.do3"));
   ASSERT_EQ(r.Code, 0) << r.Out;
-  EXPECT_EQ(Lines(r.Out, "prop\t"),
+  EXPECT_EQ(OutputLines(r.Out, "prop\t"),
             (std::vector<std::string>{"Font.Name\tArial", "Frame.Typ\t[ftBottom]", "Font.Name\tCourier New",
                                       "Font.Style.fsBold\tTrue"}))
       << r.Out;
@@ -153,7 +153,7 @@ TEST_F(DesignerViewsDesign, DottedPathsReachSubProperties) {
 TEST_F(DesignerViewsDesign, ValueListsOfRows) {
   TRun r = Design("--select Memo7 --action values=HAlign --action values=Font.Style.fsBold");
   ASSERT_EQ(r.Code, 0) << r.Out;
-  EXPECT_EQ(Lines(r.Out, "value\t"),
+  EXPECT_EQ(OutputLines(r.Out, "value\t"),
             (std::vector<std::string>{"haBlock", "haCenter", "haLeft", "haRight", "False", "True"}))
       << r.Out;
   EXPECT_NE(r.Out.find("modified=0\n"), std::string::npos) << r.Out;
@@ -170,7 +170,7 @@ TEST_F(DesignerViewsDesign, CommonDialogsAnsweredBySteps) {
                   " --action get=Font.Name --action get=Font.Size --action \"ui=color 255\" --action dialog=Color"
                   " --action get=Color");
   ASSERT_EQ(r.Code, 0) << r.Out;
-  EXPECT_EQ(Lines(r.Out, "prop\t"),
+  EXPECT_EQ(OutputLines(r.Out, "prop\t"),
             (std::vector<std::string>{"Font.Name\tCourier New", "Font.Size\t14", "Color\tclRed"}))
       << r.Out;
   EXPECT_NE(r.Out.find("modified=1\n"), std::string::npos) << r.Out;
@@ -254,7 +254,7 @@ TEST_F(DesignerViewsDesign, ComponentEditors) {
                               " --select CityChart --action get=Printable --action exec=53:0 --action get=Printable"
                               " --action exec=53 --action get=Printable --action exec=52 --action get=Visible");
   ASSERT_EQ(r.Code, 0) << r.Out;
-  EXPECT_EQ(Lines(r.Out, "prop\t"),
+  EXPECT_EQ(OutputLines(r.Out, "prop\t"),
             (std::vector<std::string>{"Printable\tTrue", "Printable\tFalse", "Printable\tTrue", "Visible\tFalse"}))
       << r.Out;
   EXPECT_NE(r.Out.find("modified=1\n"), std::string::npos) << r.Out;

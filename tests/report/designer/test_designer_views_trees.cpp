@@ -21,7 +21,7 @@ namespace {
 using designerviews::TRun;
 
 // Runs the tool; its standard error joins the output only with Errors.
-TRun RunTool(const std::string& Args, bool Errors = false) {
+TRun RunTreesTool(const std::string& Args, bool Errors = false) {
   return designerviews::Run(Args, "QT_QPA_PLATFORM=offscreen", Errors);
 }
 
@@ -78,7 +78,7 @@ TEST(DesignerViewsTrees, ExampleTemplateIsWhatTheCodeMakes) {
 }
 
 TEST(DesignerViewsTrees, PrintsTreesAndFieldNames) {
-  const TRun r = RunTool("trees " + ExamplePath() + " --dataset Customers=Name,City --dataset Orders=Total" +
+  const TRun r = RunTreesTool("trees " + ExamplePath() + " --dataset Customers=Name,City --dataset Orders=Total" +
                          " --collapse Orders --print data --print variables --print report" +
                          " --field-name Data/Customers/Name --field-name Variables/Totals/TaxRate");
   ASSERT_EQ(r.Code, 0) << r.Out;
@@ -116,26 +116,26 @@ TEST(DesignerViewsTrees, PrintsTreesAndFieldNames) {
 }
 
 TEST(DesignerViewsTrees, ClassesExpandAndFunctions) {
-  const TRun r = RunTool("trees " + ExamplePath() + " --expand TfrxMemoView --print classes");
+  const TRun r = RunTreesTool("trees " + ExamplePath() + " --expand TfrxMemoView --print classes");
   ASSERT_EQ(r.Code, 0) << r.Out;
   EXPECT_NE(r.Out.find(" [bold]\n"), std::string::npos);
   EXPECT_NE(r.Out.find("\n  TfrxMemoView = class("), std::string::npos);
   EXPECT_NE(r.Out.find("\n    property Name: String [image=73]\n"), std::string::npos);
   EXPECT_NE(r.Out.find("\n    more... [image=78]\n"), std::string::npos);  // the classes not expanded
-  const TRun f = RunTool("trees " + ExamplePath() + " --print functions");
+  const TRun f = RunTreesTool("trees " + ExamplePath() + " --print functions");
   ASSERT_EQ(f.Code, 0);
   EXPECT_NE(f.Out.find("IntToStr(i: Integer): String [image=52]\n"), std::string::npos) << f.Out.substr(0, 400);
-  EXPECT_EQ(RunTool("trees " + ExamplePath() + " --print nothing").Code, 3);
-  EXPECT_EQ(RunTool("trees /nonexistent/x.do3 --print data").Code, 2);
+  EXPECT_EQ(RunTreesTool("trees " + ExamplePath() + " --print nothing").Code, 3);
+  EXPECT_EQ(RunTreesTool("trees /nonexistent/x.do3 --print data").Code, 2);
 }
 
 TEST(DesignerViewsTrees, WatchListAtTheStopLine) {
-  const TRun r = RunTool("watch " + ExamplePath() + " --line 11 --watch s --watch i --watch b --watch v --disabled i --before");
+  const TRun r = RunTreesTool("watch " + ExamplePath() + " --line 11 --watch s --watch i --watch b --watch v --disabled i --before");
   ASSERT_EQ(r.Code, 0) << r.Out;
   EXPECT_EQ(r.Out,
             "s: not accessible\ni: not accessible\nb: not accessible\nv: not accessible\ni: disabled\n"
             "s: 'abc'\ni: 42\nb: True\nv: Null\ni: disabled\n");
-  EXPECT_EQ(RunTool("watch " + ExamplePath() + " --line 99 --watch s").Code, 4);
+  EXPECT_EQ(RunTreesTool("watch " + ExamplePath() + " --line 99 --watch s").Code, 4);
 }
 
 TEST(DesignerViewsTrees, WatchCompileErrorGivesTwo) {
@@ -147,7 +147,7 @@ TEST(DesignerViewsTrees, WatchCompileErrorGivesTwo) {
   bad.ScriptText()->SetText(u"begin\r\n  x := ;\r\nend.");
   const std::string path = (dir / "bad.do3").string();
   bad.SaveToFile(Utf8ToString(path));
-  const TRun r = RunTool("watch " + path + " --line 2 --watch x", true);
+  const TRun r = RunTreesTool("watch " + path + " --line 2 --watch x", true);
   EXPECT_EQ(r.Code, 2);
   EXPECT_FALSE(r.Out.empty());
   std::error_code ec;

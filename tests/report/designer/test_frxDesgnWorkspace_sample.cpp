@@ -166,7 +166,7 @@ TEST(DesignerBandsSample, IsBuiltInCodeLoadsAndKeepsItsStacking) {
 using designerviews::TRun;
 using designerviews::ReadAll;
 
-TRun RunTool(const std::string& Args, const std::string& Env = "QT_QPA_PLATFORM=offscreen") {
+TRun RunSampleTool(const std::string& Args, const std::string& Env = "QT_QPA_PLATFORM=offscreen") {
   return designerviews::Run(Args, Env);
 }
 
@@ -187,7 +187,7 @@ class DesignerViewsSurface : public ::testing::Test {
 TEST_F(DesignerViewsSurface, ShowsAndDumpsTheSampleAndThePeopleReport) {
   const auto dump = Dir / "bands.txt";
   const auto shot = Dir / "bands.png";
-  TRun r = RunTool("surface " + Source + "/examples/reports/designer-bands.do3 --grid cm --captions --select Memo3 --shot " +
+  TRun r = RunSampleTool("surface " + Source + "/examples/reports/designer-bands.do3 --grid cm --captions --select Memo3 --shot " +
                    shot.string() + " --dump " + dump.string());
   ASSERT_EQ(r.Code, 0) << r.Out;
   // The surface's client origin: rulers (21, 22) and the scroll box's edge, the origin
@@ -202,7 +202,7 @@ TEST_F(DesignerViewsSurface, ShowsAndDumpsTheSampleAndThePeopleReport) {
   EXPECT_GT(std::filesystem::file_size(shot), 1000u);
 
   const auto people = Dir / "people.txt";
-  r = RunTool("surface " + Source + "/examples/people/Report/people.do3 --dataset Report=name,born,city --scale 1.5 --grid in "
+  r = RunSampleTool("surface " + Source + "/examples/people/Report/people.do3 --dataset Report=name,born,city --scale 1.5 --grid in "
               "--shot " + (Dir / "people.png").string() + " --dump " + people.string());
   ASSERT_EQ(r.Code, 0);
   EXPECT_EQ(r.Out.rfind("origin=", 0), 0u);
@@ -211,7 +211,7 @@ TEST_F(DesignerViewsSurface, ShowsAndDumpsTheSampleAndThePeopleReport) {
 
   // Saved as arranged, the template loads again.
   const auto saved = Dir / "saved.do3";
-  ASSERT_EQ(RunTool("surface " + Source + "/examples/reports/designer-bands.do3 --free-bands --gap 4 --shot " +
+  ASSERT_EQ(RunSampleTool("surface " + Source + "/examples/reports/designer-bands.do3 --free-bands --gap 4 --shot " +
                     (Dir / "x.png").string() + " --save " + saved.string())
                 .Code,
             0);
@@ -221,12 +221,12 @@ TEST_F(DesignerViewsSurface, ShowsAndDumpsTheSampleAndThePeopleReport) {
 
 TEST_F(DesignerViewsSurface, BadArgumentsAndMissingTemplates) {
   const std::string sample = Source + "/examples/reports/designer-bands.do3";
-  EXPECT_EQ(RunTool("surface " + (Dir / "missing.do3").string() + " --shot x.png").Code, 2);
+  EXPECT_EQ(RunSampleTool("surface " + (Dir / "missing.do3").string() + " --shot x.png").Code, 2);
   for (const std::string& args : std::vector<std::string>{"surface", "surface " + sample + " --grid mm", "surface " + sample + " --scale 0",
                                  "surface " + sample + " --scale 21", "surface " + sample + " --gap -1",
                                  "surface " + sample + " --dataset =a", "surface " + sample + " --select Nothing",
                                  "surface " + sample + " --page Nowhere", "surface " + sample + " --frobnicate"})
-    EXPECT_EQ(RunTool(args).Code, 3) << args;
+    EXPECT_EQ(RunSampleTool(args).Code, 3) << args;
 }
 
 // docs/design-surface.png: the sample at 100 % with the centimetre grid, captions and one
@@ -237,7 +237,7 @@ TEST_F(DesignerViewsSurface, SampleScreenshot) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "needs an X display (Xvfb)";
   const std::string out = std::string(dir) + "/design-surface.png";
-  TRun r = RunTool("surface " + Source + "/examples/reports/designer-bands.do3 --grid cm --captions --select Memo2 --shot " +
+  TRun r = RunSampleTool("surface " + Source + "/examples/reports/designer-bands.do3 --grid cm --captions --select Memo2 --shot " +
                        out,
                    "QT_QPA_PLATFORM=xcb");
   ASSERT_EQ(r.Code, 0) << r.Out;

@@ -371,7 +371,10 @@ TEST_F(ObjectInspector, TooltipsShowOnlyTruncatedTexts) {
 
 TEST_F(ObjectInspector, AClickOnABooleanValueTogglesItWithoutSelectingTheRow) {
   TfrxPropertyEditorCollection* reg = GetPropertyEditorRegistry();
-  reg->Register(TypeInfo<bool>(), nullptr, String(), TfrxBooleanProperty::StaticClass());
+  // The designer's standard editors may have registered the boolean editor already: only a
+  // registration of this test's own is taken back, so that the tests after it still find it.
+  const bool registered = reg->GetPropertyEditor(TypeInfo<bool>(), nullptr, String()) >= 0;
+  if (!registered) reg->Register(TypeInfo<bool>(), nullptr, String(), TfrxBooleanProperty::StaticClass());
   Select({Memo});
   const Integer h = Insp->RowHeight();
   const Integer row = Row("AutoWidth"), sel = Row("Left");
@@ -390,7 +393,7 @@ TEST_F(ObjectInspector, AClickOnABooleanValueTogglesItWithoutSelectingTheRow) {
   Insp->PBMouseDown(nullptr, mbLeft, {}, Insp->SplitterPos() + 40, row * h + 3);
   EXPECT_EQ(Insp->ItemIndex(), row);
   EXPECT_EQ(Memo->AutoWidth(), before);
-  reg->UnRegister(TfrxBooleanProperty::StaticClass());
+  if (!registered) reg->UnRegister(TfrxBooleanProperty::StaticClass());
 }
 
 TEST_F(ObjectInspector, ExpandingByTheBoxIsNotUndoneByTheFollowingDoubleClick) {

@@ -38,7 +38,7 @@ std::string ReadFile(const String& name) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string Save(TfrxReport& r) {
+std::string SaveTemplate(TfrxReport& r) {
   TMemoryStream s;
   r.SaveToStream(&s);
   return s.Bytes();
@@ -142,7 +142,7 @@ TEST(Template, PeopleTemplateIsBuiltInCodeAndRoundTrips) {
   TfrxReport built(nullptr);
   BuildPeopleReport(built);
   built.CheckDataPage();
-  const std::string bytes = Save(built);
+  const std::string bytes = SaveTemplate(built);
   const String file = PeopleTemplateFile();
   if (std::getenv("FENWIC_WRITE_FIXTURES")) {
     ForceDirectories(ExtractFilePath(file));
@@ -157,7 +157,7 @@ TEST(Template, PeopleTemplateIsBuiltInCodeAndRoundTrips) {
   ASSERT_TRUE(loaded.LoadFromFile(file));
   EXPECT_EQ(loaded.Errors()->Count(), 0) << U8(loaded.Errors()->Text());
   EXPECT_TRUE(dialogs.Shown().empty());
-  EXPECT_EQ(Save(loaded), stored);
+  EXPECT_EQ(SaveTemplate(loaded), stored);
   ASSERT_EQ(loaded.DataSets()->Count(), 1);
   EXPECT_EQ(U8(loaded.DataSets()->Items(0)->DataSetName()), "Report");
   auto* data = ObjectAs<TfrxMasterData>(loaded.FindObject(u"MasterData1"));
@@ -262,7 +262,7 @@ TEST(Template, EveryClassWithChangedValuesRoundTripsByteForByte) {
   TPointScope point;
   TfrxReport r(nullptr);
   BuildEveryClassReport(r);
-  const std::string first = Save(r);
+  const std::string first = SaveTemplate(r);
   if (std::getenv("FENWIC_WRITE_FIXTURES")) {
     // A seed of the template fuzz target.
     r.SaveToFile(Utf8ToString(FENWIC_SOURCE_DIR) + u"/tests/fuzz/corpus/template_load/every_class.do3");
@@ -270,10 +270,10 @@ TEST(Template, EveryClassWithChangedValuesRoundTripsByteForByte) {
   TfrxReport back(nullptr);
   Load(back, first);
   EXPECT_EQ(back.Errors()->Count(), 0) << U8(back.Errors()->Text());
-  const std::string second = Save(back);
+  const std::string second = SaveTemplate(back);
   TfrxReport third(nullptr);
   Load(third, second);
-  EXPECT_EQ(Save(third), second);
+  EXPECT_EQ(SaveTemplate(third), second);
   auto* page = ObjectAs<TfrxReportPage>(third.FindObject(u"Page1"));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Orientation(), poLandscape);
@@ -322,10 +322,10 @@ TEST(Template, TemplatesOfAFolderRoundTrip) {
     TfrxReport r(nullptr);
     Load(r, ReadFile(file));
     if (r.Errors()->Count()) std::printf("%s:\n%s", U8(file).c_str(), U8(r.Errors()->Text()).c_str());
-    const std::string once = Save(r);
+    const std::string once = SaveTemplate(r);
     TfrxReport again(nullptr);
     Load(again, once);
-    EXPECT_EQ(Save(again), once) << U8(file);
+    EXPECT_EQ(SaveTemplate(again), once) << U8(file);
   }
 }
 
@@ -384,7 +384,7 @@ TEST(ReportLoadSave, DamagedTemplatesGiveClearErrors) {
     }
     EXPECT_EQ(r.FindObject(u"Page1") != nullptr, c.PageLoaded) << c.Case;
     EXPECT_NE(ObjectAs<TfrxDataPage>(r.Pages(0)), nullptr) << c.Case;  // a data page is always first
-    Save(r);
+    SaveTemplate(r);
   }
   // The old-format memo text: 8-bit text of the ANSI code page.
   TfrxReport old(nullptr);
