@@ -13,10 +13,10 @@
 #include "platform/ui/Clipbrd.h"
 #include "platform/ui/UITest.h"
 #include "tests/app/StartUpFixture.h"
+#include "tests/TestText.h"
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 class GridSelection : public TStartUpTest {
  protected:

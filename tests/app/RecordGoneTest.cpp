@@ -15,10 +15,10 @@
 #include "platform/data/SqlExpr.h"
 #include "platform/ui/UITest.h"
 #include "tests/app/StartUpFixture.h"
+#include "tests/TestText.h"
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // The row of a grid whose column Col shows Text (-1: none).
 Integer RowOf(TdbStringGridEx* Grid, Integer Col, const char* Text) {
@@ -213,7 +213,7 @@ TEST_F(RecordGoneOnSample, SaveOfARecordDeletedByAnotherUser) {
 
 // --- a form opened from a look-up combo, with a new-record button ------------------------------
 
-const char* kTables = R"([city]
+const char* kGoneTables = R"([city]
 isdictionary=1
 -name=TEXT
 
@@ -222,7 +222,7 @@ isdictionary=1
 ^id_city=city
 )";
 
-const char* kForms = R"(<main>
+const char* kGoneForms = R"(<main>
   <frmMain Caption="Main">
     <TdbComboBox Name="cbCity" dbForeignKey="district.id_city" dbField="name" dbSort="True"/>
     <TdbButton Name="bShowCity" dbActionType="adbShowRecord" dbResultControl="cbCity" dbFormName="frmCity"/>
@@ -244,8 +244,8 @@ const char* kForms = R"(<main>
 // written, the user is told that the record is gone, the city form stays open and no district
 // form opens.
 TEST_F(RecordGone, ImplicitSaveOnAFormOpenedFromALookUp) {
-  Dir.Write("tables.ini", kTables);
-  Dir.Write("forms.xml", kForms);
+  Dir.Write("tables.ini", kGoneTables);
+  Dir.Write("forms.xml", kGoneForms);
   StartWithoutDialogs();
   frmMainFenwic->SQLConnection->ExecuteDirect(
       u"INSERT INTO city (id, name) VALUES (1, 'Oslo'), (2, 'Lima');"

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* kTables = R"([country]
+const char* kLoadingTables = R"([country]
 isdictionary=1
 -name=TEXT
 
@@ -55,7 +55,7 @@ _doc=FILE
 >id_district=district
 )";
 
-const char* kForms = R"(<main>
+const char* kLoadingForms = R"(<main>
   <frmMain Caption="Orders">
     <TdbComboBox Name="cbMainCity" dbForeignKey="order.id_city" dbField="name" dbSort="True" dbDefaultID="0"/>
     <TdbComboBox Name="cbPerson" dbForeignKey="order.id_person" dbField="{surname}, {name}" dbSort="True"/>
@@ -92,8 +92,8 @@ class RecordLoading : public TStartUpTest {
  protected:
   void SetUp() override {
     TStartUpTest::SetUp();
-    Dir.Write("tables.ini", kTables);
-    Dir.Write("forms.xml", kForms);
+    Dir.Write("tables.ini", kLoadingTables);
+    Dir.Write("forms.xml", kLoadingForms);
     StartWithoutDialogs();
     for (Integer i = 0; i < Screen->FormCount(); ++i)
       if (Screen->Forms(i)->Name() == u"frmOrder") Order = Screen->Forms(i);

@@ -15,12 +15,12 @@
 #include "platform/ui/UITest.h"
 #include "tests/app/StartUpFixture.h"
 #include "tests/app/ResultGridFixture.h"
+#include "tests/TestText.h"
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
 
-const char* const kTables =
+const char* const kFooterTables =
     "[item]\n"
     "-name=TEXT\n"
     "_price=REAL\n"
@@ -32,7 +32,7 @@ class ResultGridFooter : public TResultGridTest {
   void SetUp() override {
     TResultGridTest::SetUp();
     FormatSettings.DecimalSeparator = u'.';
-    Open(kTables);
+    Open(kFooterTables);
     Grid->dbGeneralTable = u"item";
     Grid->dbListFields = u"item.name,item.price,item.stock,item.note";
     Grid->dbSortField = u"[item].[name]";

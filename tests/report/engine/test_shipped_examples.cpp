@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Examples = fs::path(FENWIC_SOURCE_DIR) / "examples";
+const fs::path ShippedExamplesDir = fs::path(FENWIC_SOURCE_DIR) / "examples";
 
 // The people database: born as the schema declares it (DATE, as the sample's tables.ini makes
 // it) or as TEXT; the same rows either way, one person without a birth date.
@@ -92,13 +92,13 @@ TEST_F(ShippedExamples, EveryTemplateRunsAsShipped) {
   {
     TSQLConnection c;
     c.Params()->Add(u"Database=" + Utf8ToString(reportsDb.string()));
-    c.ExecuteDirect(Utf8ToString(ReadWholeFile(Examples / "reports" / "reports.sql")));
+    c.ExecuteDirect(Utf8ToString(ReadWholeFile(ShippedExamplesDir / "reports" / "reports.sql")));
   }
   MakePeople(dateDb, "DATE");
   MakePeople(textDb, "TEXT");
 
   std::vector<fs::path> templates;
-  for (const auto& e : fs::recursive_directory_iterator(Examples))
+  for (const auto& e : fs::recursive_directory_iterator(ShippedExamplesDir))
     if (e.is_regular_file() && e.path().extension() == ".do3") templates.push_back(e.path());
   std::sort(templates.begin(), templates.end());
   ASSERT_GE(templates.size(), 17u);
