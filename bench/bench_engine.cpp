@@ -40,6 +40,7 @@
 #include "report/model/frxDBSet.h"
 
 #include "CpuClock.h"
+#include "DiscardStream.h"
 
 namespace {
 
@@ -205,23 +206,6 @@ void BM_FileCache200k(benchmark::State& state) {
 }
 BENCHMARK(BM_FileCache200k)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A stream that keeps only its size: the PDF's bytes are not what is measured.
-class TDiscardStream : public TStream {
- public:
-  Int64 Read(void*, Int64) override { return 0; }
-  Int64 Write(const void*, Int64 Count) override {
-    FPos += Count;
-    FSize = std::max(FSize, FPos);
-    return Count;
-  }
-  Int64 Seek(Int64 Offset, Word Origin) override {
-    FPos = Origin == soFromBeginning ? Offset : Origin == soFromCurrent ? FPos + Offset : FSize + Offset;
-    return FPos;
-  }
-
- private:
-  Int64 FPos = 0, FSize = 0;
-};
 
 // Prepares the template as saved over Db and writes it as PDF; the thread's processor time
 // in milliseconds, that of the preparation alone in PrepareMs, the pages in Pages.

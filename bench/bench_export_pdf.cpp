@@ -30,6 +30,7 @@
 #include "report/engine/frxPreviewPages.h"
 #include "report/export/frxExportPDF.h"
 #include "report/model/frxClass.h"
+#include "DiscardStream.h"
 
 namespace {
 
@@ -129,24 +130,6 @@ TGraphicsReport& Doc() {
   return r;
 }
 
-// An output that keeps nothing but its size, so that the heap measured during an export is
-// the export's own.
-class TDiscardStream : public TStream {
- public:
-  Int64 Read(void*, Int64) override { return 0; }
-  Int64 Write(const void*, Int64 Count) override {
-    FPos += Count;
-    FSize = std::max(FSize, FPos);
-    return Count;
-  }
-  Int64 Seek(Int64 Offset, Word Origin) override {
-    FPos = Origin == soFromBeginning ? Offset : Origin == soFromCurrent ? FPos + Offset : FSize + Offset;
-    return FPos;
-  }
-
- private:
-  Int64 FPos = 0, FSize = 0;
-};
 
 Int64 HeapInUse() { return Int64(mallinfo2().uordblks); }
 

@@ -10,6 +10,7 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxClass_attrs.h"
 #include "report/model/frxClass_bulk.h"
 #include "report/model/frxGeometryStamp.h"
 #include "report/model/frxRes.h"
@@ -20,6 +21,9 @@ FENWIC_PUBLISHED(TfrxReportComponent, TfrxComponent) {
 }
 
 namespace {
+
+using frxattrs::AddAttr;
+using frxattrs::BoolText;
 
 // Set while DesignCreate constructs an object, so the constructor marks it designing first.
 thread_local bool gDesignCreating = false;
@@ -41,14 +45,6 @@ bool AsciiSameText(const String& A, const String& B) {
   return true;
 }
 
-// Appends ' Name="Value"' to S.
-void AddAttr(String& S, StringView Name, StringView Value) {
-  S += u' ';
-  S += Name;
-  S += u"=\"";
-  S += Value;
-  S += u'"';
-}
 
 }  // namespace
 

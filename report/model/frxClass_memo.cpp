@@ -7,6 +7,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxClass_attrs.h"
 #include "report/model/frxClass_bulk.h"
 #include "report/model/frxClass_memoprops.h"
 #include "report/model/frxRes.h"
@@ -41,15 +42,8 @@ FENWIC_PUBLISHED(TfrxSysMemoView, TfrxCustomMemoView) {
 
 namespace {
 
-// Appends ' Name="Value"' to S.
-void AddAttr(String& S, StringView Name, StringView Value) {
-  S += u' ';
-  S += Name;
-  S += u"=\"";
-  S += Value;
-  S += u'"';
-}
-String BoolText(bool V) { return V ? u"1" : u"0"; }
+using frxattrs::AddAttr;
+using frxattrs::BoolText;
 
 // Holds the layout lock for a scope.
 struct TLayoutLock {

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxClass_attrs.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUnicodeUtils.h"
 #include "report/model/frxUtils.h"
@@ -14,15 +15,8 @@
 
 namespace {
 
-// Appends ' Name="Value"' to S.
-void AddAttr(String& S, StringView Name, StringView Value) {
-  S += u' ';
-  S += Name;
-  S += u"=\"";
-  S += Value;
-  S += u'"';
-}
-String BoolText(bool V) { return V ? u"1" : u"0"; }
+using frxattrs::AddAttr;
+using frxattrs::BoolText;
 
 TPenStyle PenStyleOf(TfrxFrameStyle S) {
   switch (S) {
