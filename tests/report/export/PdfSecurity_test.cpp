@@ -96,6 +96,15 @@ std::string JsonString(const std::string& json, const std::string& key) {
   const std::string v = JsonValue(json, key);
   return v.size() >= 2 && v.front() == '"' ? v.substr(1, v.size() - 2) : std::string();
 }
+// The first element of the trailer's "/ID": [ "b:<32 digits>", ... ], as qpdf's JSON writes
+// it ("b:" hex, or "u:" text in the rare file whose identifier happens to be valid text).
+std::string FirstFileID(const std::string& json) {
+  const std::size_t list = json.find("\"/ID\": [");
+  if (list == std::string::npos) return std::string();
+  const std::size_t open = json.find('"', list + 9), close = json.find('"', open + 1);
+  if (open == std::string::npos || close == std::string::npos) return std::string();
+  return json.substr(open + 1, close - open - 1);
+}
 bool IsHex32(const std::string& s) {
   return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
@@ -137,13 +146,11 @@ TEST(PdfSecurity, SameValuesAsQpdf) {
           Shell("qpdf --json --show-encryption-key --password=" + Quote(pw) + " " + enc.string(),
                 &json) == 0 ||
           !json.empty());
-      if (JsonString(json, "/O").rfind("b:", 0) == 0 && JsonString(json, "/U").rfind("b:", 0) == 0)
+      if (JsonString(json, "/O").rfind("b:", 0) == 0 && JsonString(json, "/U").rfind("b:", 0) == 0 &&
+          FirstFileID(json).rfind("b:", 0) == 0)
         break;
     }
-    // "/ID": [ "b:<32 digits>", ... ]
-    const std::size_t idAt = json.find("\"b:", json.find("\"/ID\": ["));
-    ASSERT_NE(idAt, std::string::npos) << json;
-    const std::string fileID = json.substr(idAt + 3, 32);
+    const std::string fileID = FirstFileID(json).substr(2);
     ASSERT_TRUE(IsHex32(fileID)) << fileID;
     const Integer P = std::stoi(JsonValue(json, "/P"));
     const std::string key = JsonString(json, "key");
