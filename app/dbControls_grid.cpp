@@ -8,7 +8,6 @@
 #include "grid/NxSharedCommon.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/DateUtils.h"
-#include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -373,7 +372,7 @@ void TdbStringGridEx::CalculateFooter(bool VisibleOnly) {
         const String text = Cells(c, r);
         if (text.empty()) continue;  // NULL
         double v = 0;
-        if (!NxTryTextToFloat(text, v)) throw EConvertError(Format(SInvalidFloat, {text}));
+        if (!NxTryTextToFloat(text, v)) CellStore()->RaiseNotANumber(c, r);
         if (kind == fkMaximum) value = numbers == 0 ? v : std::max(value, v);
         else if (kind == fkMinimum) value = numbers == 0 ? v : std::min(value, v);
         else value += v;
