@@ -74,9 +74,7 @@ class GridSelection : public TStartUpTest {
   }
   // The name that the person form shows when Open is pressed.
   std::string Opened() {
-    TCustomForm* person = nullptr;
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (Screen->Forms(i)->Name() == u"frmPerson") person = Screen->Forms(i);
+    TCustomForm* person = FormNamed(u"frmPerson");
     std::string name = "<not shown>";
     Application->QueueCall([&] {
       name = U8(dynamic_cast<TControl*>(person->FindComponent(u"edName"))->Text());
