@@ -298,9 +298,7 @@ TEST_F(LoadFormStartUp, GridWidthsAndSelfLoadingGrids) {
   ASSERT_EQ(idle->Columns()->Count(), 2);
   EXPECT_EQ(idle->Columns()->Item(1)->Width(), 77);
   // A count that is not a number gives five placeholders.
-  TForm* other = nullptr;
-  for (Integer i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Name() == u"frmOther") other = dynamic_cast<TForm*>(Screen->Forms(i));
+  TForm* other = dynamic_cast<TForm*>(FormNamed(u"frmOther"));
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(dynamic_cast<TdbStringGridEx*>(other->FindComponent(u"g3"))->Columns()->Count(), 5);
 
@@ -346,9 +344,7 @@ TEST_F(LoadFormStartUp, FurtherFormsFocusTheirFirstControl) {
             "<main><frmPeople/><frmPerson><TdbEdit Name=\"b\" TabStop=\"True\" TabOrder=\"1\"/>"
             "<TdbEdit Name=\"a\" TabStop=\"True\" TabOrder=\"0\"/></frmPerson></main>");
   Start();
-  TCustomForm* person = nullptr;
-  for (Integer i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Name() == u"frmPerson") person = Screen->Forms(i);
+  TCustomForm* person = FormNamed(u"frmPerson");
   ASSERT_NE(person, nullptr);
   EXPECT_EQ(person->Position(), poScreenCenter);
   person->Show();
@@ -364,9 +360,7 @@ TEST_F(LoadFormStartUp, TheSampleApplication) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
   StartWithoutDialogs();
   EXPECT_EQ(U8(frmMainFenwic->Caption()), "People");
-  TCustomForm* person = nullptr;
-  for (Integer i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Name() == u"frmPerson") person = Screen->Forms(i);
+  TCustomForm* person = FormNamed(u"frmPerson");
   ASSERT_NE(person, nullptr);
   auto* pages = dynamic_cast<TPageControl*>(person->FindComponent(u"pcPerson"));
   ASSERT_NE(pages, nullptr);

@@ -91,9 +91,7 @@ TEST_F(PackedPictures, SkippedEntriesAndLaterEntries) {
        Entry(u"x.frmMain.imgLogo.png", PngBytes(9, 2, clRed)) + Entry(u"y.frmMain.imgLogo.png", PngBytes(11, 2, clRed)) +
        Entry(u"z.frmOther.imgLogo.png", PngBytes(13, 2, clRed)));
   EXPECT_EQ(LogoWidth(), 11);
-  TCustomForm* other = nullptr;
-  for (Integer i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Name() == u"frmOther") other = Screen->Forms(i);
+  TCustomForm* other = FormNamed(u"frmOther");
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(dynamic_cast<TdbImage*>(other->FindComponent(u"imgLogo"))->Picture()->Width(), 13);
 }

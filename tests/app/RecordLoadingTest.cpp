@@ -95,8 +95,7 @@ class RecordLoading : public TStartUpTest {
     Dir.Write("tables.ini", kLoadingTables);
     Dir.Write("forms.xml", kLoadingForms);
     StartWithoutDialogs();
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (Screen->Forms(i)->Name() == u"frmOrder") Order = Screen->Forms(i);
+    Order = FormNamed(u"frmOrder");
     ASSERT_NE(Order, nullptr);
     Db()->ExecuteDirect(
         u"INSERT INTO country (id, name) VALUES (1, 'Norway'), (2, 'Italy');"

@@ -597,9 +597,7 @@ TEST_F(ReportActions, TheDesignerPaths) {
 // A report button on the form of a new record saves it first and reports it; a save that
 // writes nothing reports nothing.
 TEST_F(ReportActions, ANewRecordIsSavedBeforeItsReport) {
-  TCustomForm* person = nullptr;
-  for (Integer i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Name() == u"frmPerson") person = Screen->Forms(i);
+  TCustomForm* person = FormNamed(u"frmPerson");
   ASSERT_NE(person, nullptr);
   auto* report = On<TdbButton>(person, u"bReport");
   // As the new-record action prepares the form.

@@ -68,9 +68,7 @@ TEST_F(SampleRecord, PersonShownWithCountryCityAndPhoto) {
 
   auto* show = dynamic_cast<TdbButton*>(frmMainFenwic->FindComponent(u"bShow"));
   ASSERT_NE(show, nullptr);
-  TCustomForm* person = nullptr;
-  for (Integer i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Name() == u"frmPerson") person = Screen->Forms(i);
+  TCustomForm* person = FormNamed(u"frmPerson");
   ASSERT_NE(person, nullptr);
   auto text = [person](const char16_t* name) {
     auto* c = dynamic_cast<TControl*>(person->FindComponent(name));
