@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +22,7 @@
 #include "platform/ui/Forms.h"
 #include "report/designer/frxDesgn.h"
 #include "report/model/frxClass.h"
+#include "tests/CommandOutput.h"
 #include "tests/app/TestFolder.h"
 
 namespace {
@@ -49,11 +49,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& Root) {
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
     out[it->path().string()] = stamp(it->path());
   return out;
-}
-
-std::string ReadAll(const fs::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class SettingsIsolation : public ::testing::Test {
@@ -154,7 +149,7 @@ TEST_F(SettingsIsolation, TheSettingsWritersLeaveTheUsersConfigurationAlone) {
   // Everything landed in the test's folders ...
   const fs::path store = Config / "fenwic" / "registry.txt";
   ASSERT_TRUE(fs::exists(store)) << store;
-  const std::string stored = ReadAll(store);
+  const std::string stored = ReadWholeFile(store);
   EXPECT_NE(stored.find("by the isolation test"), std::string::npos);
   EXPECT_NE(stored.find(StringToUtf8(templateFile)), std::string::npos) << "recent files not in the test's store";
   EXPECT_NE(stored.find("Report"), std::string::npos);
@@ -163,7 +158,7 @@ TEST_F(SettingsIsolation, TheSettingsWritersLeaveTheUsersConfigurationAlone) {
   EXPECT_EQ(Snapshot(userStore), storeBefore);
   EXPECT_EQ(Snapshot(userToolkit), toolkitBefore);
   if (fs::exists(userStore / "registry.txt"))
-    EXPECT_EQ(ReadAll(userStore / "registry.txt").find("Fenwic Settings Test"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(userStore / "registry.txt").find("Fenwic Settings Test"), std::string::npos);
 }
 
 }  // namespace
