@@ -139,18 +139,21 @@ bool IsNumberBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\r' || C =
 
 }  // namespace
 
+void frxShownNumberSeparators(const TfrxFormat* Format, Char& Decimal, Char& Thousand) {
+  // The separators frxFormatData writes.
+  const String& ds = Format->DecimalSeparator();
+  const String& ts = Format->ThousandSeparator();
+  Decimal = ds.size() == 1 ? ds[0] : FormatSettings.DecimalSeparator;
+  Thousand = ts.size() == 1 && ts[0] != Decimal ? ts[0] : Char(0);
+}
+
 bool frxReadShownNumber(const String& Text, const TfrxFormat* Format, Extended& Value, String* Plain) {
   if (!Format || Format->Kind() != fkNumeric) return false;
   size_t from = 0, to = Text.size();
   while (from < to && IsNumberBlank(Text[from])) ++from;
   while (to > from && IsNumberBlank(Text[to - 1])) --to;
-  // The separators the format writes (frxFormatData): a one-character decimal separator of its
-  // own, else the system's; a one-character thousands separator of its own that is not the
-  // decimal one, else none.
-  const String& ds = Format->DecimalSeparator();
-  const String& ts = Format->ThousandSeparator();
-  const Char decimal = ds.size() == 1 ? ds[0] : FormatSettings.DecimalSeparator;
-  const Char thousand = ts.size() == 1 && ts[0] != decimal ? ts[0] : Char(0);
+  Char decimal = 0, thousand = 0;
+  frxShownNumberSeparators(Format, decimal, thousand);
   bool negative = false, point = false;
   std::string whole, fraction;
   size_t i = from;

@@ -88,6 +88,11 @@ void frxWriteExportOutput(TStream* Stream, const String& FileName, const std::fu
 // the report's Errors, or raised again (as it is). Without a report the error is raised.
 void frxHandleExportError(TfrxReport* Report, const Exception& E);
 
+// The separators a numeric display format writes: Decimal its own one-character decimal
+// separator, else the system's; Thousand its own one-character thousands separator when that
+// differs from Decimal, else 0 (none).
+void frxShownNumberSeparators(const TfrxFormat* Format, Char& Decimal, Char& Thousand);
+
 // Reads the text a numeric display format shows as the number it stands for. The text, trimmed
 // of blanks and line breaks, must be an optional "-", digits and at most one decimal separator,
 // with the format's own separators: its decimal separator (the system one when it names none),

@@ -56,13 +56,8 @@ AnsiString URIBytes(const String& URL) {
 std::string BackgroundComponent(Integer C) {
   if (C < 1) return "0";
   if (C > 254) return "1";
-  // Hundredths without a trailing zero, as every other number of the file.
-  const Integer v = C * 100 / 256;
-  if (v == 0) return "0";
-  char b[8];
-  if (v % 10 == 0) std::snprintf(b, sizeof b, "0.%d", v / 10);
-  else std::snprintf(b, sizeof b, "0.%02d", v);
-  return b;
+  // Whole hundredths, written as every other number of the file.
+  return frxPDFFloat(Extended(C * 100 / 256) / 100);
 }
 
 // Restores the frame width of a view drawn into a picture without its frame.

@@ -743,11 +743,10 @@ void TfrxXLSExport::FillSheet() {
       if (frxReadShownNumber(text, format, number)) {
         value = Variant(double(number));
         if (!format->FormatStr().empty()) {
-          const String& ds = format->DecimalSeparator();
-          const String decimal = ds.size() == 1 ? ds : String(1, FormatSettings.DecimalSeparator);
-          const String& ts = format->ThousandSeparator();
-          const String thousand = ts.size() == 1 && ts != decimal ? ts : String();
-          formats.Add(GetNumberFormat(format->FormatStr(), decimal, thousand) + u"=" + TfrxExcel::GetCellName(x, y));
+          Char decimal = 0, thousand = 0;
+          frxShownNumberSeparators(format, decimal, thousand);
+          formats.Add(GetNumberFormat(format->FormatStr(), String(1, decimal), thousand ? String(1, thousand) : String()) +
+                      u"=" + TfrxExcel::GetCellName(x, y));
         }
       } else {
         value = Variant(u"'" + text);

@@ -14,7 +14,9 @@ inline std::string ExportPdf(TfrxReport* Report, TfrxPDFExport& Pdf, const TempD
   Pdf.SetShowDialog(false);
   Pdf.SetFileName(Dir.File(Name));
   EXPECT_TRUE(Report->PreviewPages()->Export(&Pdf));
-  if (ExpectNoErrors) EXPECT_EQ(Report->Errors()->Count(), 0) << U8(Report->Errors()->Text());
+  if (ExpectNoErrors) {
+    EXPECT_EQ(Report->Errors()->Count(), 0) << U8(Report->Errors()->Text());
+  }
   KeepOutput(Dir.Str(Name));
   return ReadFile(Dir.Str(Name));
 }

@@ -99,8 +99,11 @@ TEST(ReaderChecks, PdftotextReadsEveryTextOfEveryPageAndEveryFontIsEmbedded) {
   EXPECT_NE(fonts.find("+WenQuanYi Zen Hei "), std::string::npos) << fonts;
   std::istringstream in(fonts);
   std::string line;
-  for (int i = 0; std::getline(in, line); ++i)
-    if (i >= 2 && !line.empty()) EXPECT_NE(line.find(" yes "), std::string::npos) << line;
+  for (int i = 0; std::getline(in, line); ++i) {
+    if (i >= 2 && !line.empty()) {
+      EXPECT_NE(line.find(" yes "), std::string::npos) << line;
+    }
+  }
 }
 
 // ---- JPEG
