@@ -2195,10 +2195,7 @@ void TControl::PaintTo(TCanvas* Canvas, Integer X, Integer Y) {
   Canvas->Draw(X, Y, &bmp);
 }
 
-void TWinControl::SendKey(Word Key, TShiftState Shift) {
-  QWidget* w = WidgetOf(this);
-  if (!w) return;
-  if (w->focusProxy()) w = w->focusProxy();
+TQtKey QtKeyOf(Word Key, TShiftState Shift) {
   Qt::KeyboardModifiers mods = QtModifiers(Shift);
   int qk = VKToQtKey(Key);
   QString text;
@@ -2214,6 +2211,14 @@ void TWinControl::SendKey(Word Key, TShiftState Shift) {
   else if (Key == VK_TAB) text = "\t";
   else if (Key == VK_SPACE) text = " ";
   if (Key == VK_TAB && Shift.Contains(ssShift)) qk = Qt::Key_Backtab;
+  return {qk, mods, text};
+}
+
+void TWinControl::SendKey(Word Key, TShiftState Shift) {
+  QWidget* w = WidgetOf(this);
+  if (!w) return;
+  if (w->focusProxy()) w = w->focusProxy();
+  const auto [qk, mods, text] = QtKeyOf(Key, Shift);
   QKeyEvent down(QEvent::KeyPress, qk, mods, text);
   QCoreApplication::sendEvent(w, &down);
   if (TObject::FromHandle(Handle()) != this) return;

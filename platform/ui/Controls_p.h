@@ -219,6 +219,14 @@ int VKToQtKey(Word VK);
 TShiftState ShiftFromQt(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons);
 // The toolkit's modifiers of the Shift, Ctrl and Alt keys of Shift (its mouse buttons left out).
 Qt::KeyboardModifiers QtModifiers(TShiftState Shift);
+// The toolkit's key, modifiers and text of a key press (VK code and shift state), as the
+// keyboard reports them.
+struct TQtKey {
+  int Key;
+  Qt::KeyboardModifiers Modifiers;
+  QString Text;
+};
+TQtKey QtKeyOf(Word Key, TShiftState Shift);
 QFont QFontFromTFont(const TFont* Font);
 // The font every form starts with (and so every control that follows its form's font).
 void AssignFormDefaultFont(TFont* Font);

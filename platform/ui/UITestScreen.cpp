@@ -75,18 +75,8 @@ TCustomForm* FormWithKeyboardFocus() {
 
 bool TypeKey(Word Key, TShiftState Shift) {
   EnsureQtApplication();
-  const Qt::KeyboardModifiers mods = QtModifiers(Shift);
-  int qk = VKToQtKey(Key);
-  QString text;
-  if (Key == VK_TAB && Shift.Contains(ssShift)) qk = Qt::Key_Backtab;
-  else if (Key == VK_TAB) text = "\t";
-  else if (Key == VK_SPACE) text = " ";
-  else if (Key == VK_RETURN) text = "\r";
-  else if (Key == VK_ESCAPE) text = QString(QChar(27));
-  else if (Key == VK_BACK) text = "\b";
-  else if (((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9')) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
-    text = QString(QChar(Key >= 'A' && !Shift.Contains(ssShift) ? Key + 32 : Key));
-  return SendToFocusWindow(qk, mods, text);
+  const TQtKey key = QtKeyOf(Key, Shift);
+  return SendToFocusWindow(key.Key, key.Modifiers, key.Text);
 }
 
 bool TypeText(const String& Text) {

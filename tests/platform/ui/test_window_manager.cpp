@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -23,20 +22,12 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
+#include "platform/ui/UITestScreen.h"
 
 namespace {
 
-// Polls (handling the program's events) until Done answers true or Ms milliseconds passed.
-bool WaitFor(const std::function<bool()>& Done, int Ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  for (;;) {
-    ProcessPendingEvents();
-    if (Done()) return true;
-    if (t.elapsed() > Ms) return false;
-    QThread::msleep(10);
-  }
-}
+// How long the window manager and the X server get to answer.
+constexpr int kWindowManagerWaitMs = 10000;
 
 // A connection of its own to the X server.
 class TXServer {
@@ -167,7 +158,7 @@ struct WindowManager : ::testing::Test {
     X = std::make_unique<TXServer>();
     ASSERT_TRUE(X->Connected());
     // The window manager may still be starting.
-    if (!WaitFor([&] { return X->WindowManagerRunning(); }, 5000)) GTEST_SKIP() << "needs a window manager";
+    if (!WaitForWindowSystem([&] { return X->WindowManagerRunning(); }, 5000)) GTEST_SKIP() << "needs a window manager";
   }
 
   static QWidget* Window(TCustomForm& F) { return WidgetOf(&F)->window(); }
@@ -179,7 +170,7 @@ struct WindowManager : ::testing::Test {
     ASSERT_TRUE(Managed(F)) << "the window manager did not take the window";
   }
   bool Managed(TCustomForm& F) {
-    return WaitFor([&] { return Window(F)->isVisible() && X->Managed(Id(F)); });
+    return WaitForWindowSystem([&] { return Window(F)->isVisible() && X->Managed(Id(F)); }, kWindowManagerWaitMs);
   }
 
   // Sends a request to move the window by (20, 15) and give it the client size Request, and
@@ -191,8 +182,8 @@ struct WindowManager : ::testing::Test {
     const QPoint from = w->geometry().topLeft();
     const QSize before = w->size();
     X->RequestGeometry(Id(F), from.x() + 20, from.y() + 15, Request.width(), Request.height());
-    ASSERT_TRUE(WaitFor([&] { return w->geometry().topLeft() != from; })) << "the window did not move";
-    if (Expected != before) WaitFor([&] { return w->size() == Expected; });
+    ASSERT_TRUE(WaitForWindowSystem([&] { return w->geometry().topLeft() != from; }, kWindowManagerWaitMs)) << "the window did not move";
+    if (Expected != before) WaitForWindowSystem([&] { return w->size() == Expected; }, kWindowManagerWaitMs);
   }
 };
 
@@ -311,7 +302,7 @@ TEST_F(WindowManager, AWindowPlacedOffTheScreenComesBackInside) {
       return form.Left() == client.x() && form.Top() == client.y() && form.ClientWidth() == client.width() &&
              form.ClientHeight() == client.height();
     };
-    WaitFor([&] { return area.contains(X->FrameOnScreen(id)) && follows(); }, c.inside ? 300 : 10000);
+    WaitForWindowSystem([&] { return area.contains(X->FrameOnScreen(id)) && follows(); }, c.inside ? 300 : 10000);
     const QRect frame = X->FrameOnScreen(id), client = X->ClientOnScreen(id);
     EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                       << frame.height();
