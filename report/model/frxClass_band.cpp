@@ -3,6 +3,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxClass_attrs.h"
 #include "report/model/frxClass_bulk.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-String Attr(const String& Name, const String& Value) { return u" " + Name + u"=\"" + Value + u"\""; }
+using frxattrs::AddAttr;
 
 template <class C>
 void PublishDataBandProp(TPublishedOf<C>& P, const char16_t* n);
@@ -312,7 +313,7 @@ void TfrxDataBand::Notification(TComponent* AComponent, TOperation Operation) {
 
 String TfrxGroupHeader::Diff(TfrxComponent* AComponent) {
   String s = TfrxBand::Diff(AComponent);
-  if (FDrillDown) s += Attr(u"DrillName", FDrillName);
+  if (FDrillDown) AddAttr(s, u"DrillName", FDrillName);
   return s;
 }
 

@@ -706,7 +706,7 @@ String TfrxComponent::Diff(TfrxComponent* AComponent) {
   const bool autoWidth = memo && memo->AutoWidth();
   if (!autoWidth && FloatsDiffer(FWidth, AComponent->FWidth)) AddAttr(s, u"w", FloatToStr(FWidth));
   if (FloatsDiffer(FHeight, AComponent->FHeight)) AddAttr(s, u"h", FloatToStr(FHeight));
-  if (FVisible != AComponent->FVisible) AddAttr(s, u"Visible", FVisible ? u"1" : u"0");
+  if (FVisible != AComponent->FVisible) AddAttr(s, u"Visible", BoolText(FVisible));
   if (!FParentFont) {
     TFont* a = FFont.get();
     TFont* b = AComponent->FFont.get();
@@ -716,7 +716,7 @@ String TfrxComponent::Diff(TfrxComponent* AComponent) {
     if (a->Style().Bits() != b->Style().Bits()) AddAttr(s, u"Font.Style", IntToStr(Int64(a->Style().Bits())));
     if (a->Charset() != b->Charset()) AddAttr(s, u"Font.Charset", IntToStr(a->Charset()));
   }
-  if (FParentFont != AComponent->FParentFont) AddAttr(s, u"ParentFont", FParentFont ? u"1" : u"0");
+  if (FParentFont != AComponent->FParentFont) AddAttr(s, u"ParentFont", BoolText(FParentFont));
   if (Tag() != AComponent->Tag()) AddAttr(s, u"Tag", IntToStr(Tag()));
   return s;
 }

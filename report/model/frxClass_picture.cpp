@@ -6,12 +6,13 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxClass_attrs.h"
 #include "report/model/frxGeometryStamp.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 
 namespace {
-String PictureAttr(const String& Name, const String& Value) { return u" " + Name + u"=\"" + Value + u"\""; }
+using frxattrs::AddAttr;
 
 TPenStyle LinePenStyle(TfrxFrameStyle S) {
   switch (S) {
@@ -309,8 +310,8 @@ String TfrxPictureView::Diff(TfrxComponent* AComponent) {
       FPictureChanged = false;
     }
   String s = TfrxView::Diff(AComponent);
-  s += PictureAttr(u"ImageIndex", IntToStr(FImageIndex));
-  if (FTransparent) s += PictureAttr(u"Transparent", u"1");
-  if (FTransparentColor != clWhite) s += PictureAttr(u"TransparentColor", IntToStr(FTransparentColor));
+  AddAttr(s, u"ImageIndex", IntToStr(FImageIndex));
+  if (FTransparent) AddAttr(s, u"Transparent", u"1");
+  if (FTransparentColor != clWhite) AddAttr(s, u"TransparentColor", IntToStr(FTransparentColor));
   return s;
 }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr Extended kW = fr1CharX, kH = fr1CharY;
 
-String DMPAttr(const String& Name, const String& Value) { return u" " + Name + u"=\"" + Value + u"\""; }
+using frxattrs::AddAttr;
 
 // Whole cells by rounding or by cutting towards zero; values no page can have stay as they
 // are (they only come from damaged templates).
@@ -195,7 +195,7 @@ void TfrxDMPMemoView::DrawFrame() {
 String TfrxDMPMemoView::Diff(TfrxComponent* AComponent) {
   String s = TfrxCustomMemoView::Diff(AComponent);
   if (auto* m = ObjectAs<TfrxDMPMemoView>(AComponent))
-    if (FFontStyle != m->FFontStyle) s += DMPAttr(u"FontStyle", IntToStr(Int64(FFontStyle.Bits() & 0x1FF)));
+    if (FFontStyle != m->FFontStyle) AddAttr(s, u"FontStyle", IntToStr(Int64(FFontStyle.Bits() & 0x1FF)));
   return s;
 }
 
@@ -251,7 +251,7 @@ void TfrxDMPLineView::SetParentFont(bool Value) {
 String TfrxDMPLineView::Diff(TfrxComponent* AComponent) {
   String s = TfrxCustomLineView::Diff(AComponent);
   if (auto* m = ObjectAs<TfrxDMPLineView>(AComponent))
-    if (FFontStyle != m->FFontStyle) s += DMPAttr(u"FontStyle", IntToStr(Int64(FFontStyle.Bits() & 0x1FF)));
+    if (FFontStyle != m->FFontStyle) AddAttr(s, u"FontStyle", IntToStr(Int64(FFontStyle.Bits() & 0x1FF)));
   return s;
 }
 
@@ -291,7 +291,7 @@ String TfrxDMPCommand::ToChr() const {
 String TfrxDMPCommand::Diff(TfrxComponent* AComponent) {
   String s = TfrxView::Diff(AComponent);
   if (auto* c = ObjectAs<TfrxDMPCommand>(AComponent))
-    if (FCommand != c->FCommand) s += DMPAttr(u"Command", EscapeXMLText(FCommand));
+    if (FCommand != c->FCommand) AddAttr(s, u"Command", EscapeXMLText(FCommand));
   return s;
 }
 

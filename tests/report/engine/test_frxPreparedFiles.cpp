@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/model/frxDBSet.h"
+#include "tests/CommandOutput.h"
 
 #if defined(FENWIC_SOURCE_DIR)
 
@@ -30,13 +30,6 @@ namespace fs = std::filesystem;
 
 const fs::path Examples = fs::path(FENWIC_SOURCE_DIR) / "examples" / "reports";
 const fs::path Kept = fs::path(FENWIC_SOURCE_DIR) / "tests" / "report" / "engine" / "prepared";
-
-std::string ReadAll(const fs::path& P) {
-  std::ifstream f(P, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // The first offset at which A and B differ, with a little of both around it.
 std::string FirstDifference(const std::string& A, const std::string& B) {
@@ -72,10 +65,10 @@ class PreparedFiles : public ::testing::TestWithParam<TCase> {
     if (Rows == 0) {
       TSQLConnection c;
       c.Params()->Add(u"Database=" + Utf8ToString(db.string()));
-      c.ExecuteDirect(Utf8ToString(ReadAll(Examples / "reports.sql")));
+      c.ExecuteDirect(Utf8ToString(ReadWholeFile(Examples / "reports.sql")));
     } else {
-      const std::string cmd = "sh '" + (Examples / "make-big.sh").string() + "' " + std::to_string(Rows) + " '" +
-                              db.string() + "'";
+      const std::string cmd =
+          "sh " + ShellQuote((Examples / "make-big.sh").string()) + " " + std::to_string(Rows) + " " + ShellQuote(db.string());
       if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd << " failed";
     }
     return db.string();
@@ -98,9 +91,9 @@ TEST_P(PreparedFiles, SavedAsKeptAndLoadedBackUnchanged) {
     datasets.push_back(std::move(ds));
   };
   const std::string name = c.Template;
-  bind(u"Report", ReadAll(Examples / (name + ".sql")));
+  bind(u"Report", ReadWholeFile(Examples / (name + ".sql")));
   // "Name=SQL" lines of the template's further datasets.
-  std::istringstream extra(ReadAll(Examples / (name + ".datasets")));
+  std::istringstream extra(ReadWholeFile(Examples / (name + ".datasets")));
   for (std::string line; std::getline(extra, line);)
     if (const size_t eq = line.find('='); eq != std::string::npos)
       bind(Utf8ToString(line.substr(0, eq)), line.substr(eq + 1));
@@ -130,8 +123,8 @@ TEST_P(PreparedFiles, SavedAsKeptAndLoadedBackUnchanged) {
     fs::copy_file(made, out, fs::copy_options::overwrite_existing);
     FAIL() << keptFile << " is missing; the file made is " << out;
   }
-  const std::string kept = ReadAll(keptFile);
-  const std::string bytes = ReadAll(made);
+  const std::string kept = ReadWholeFile(keptFile);
+  const std::string bytes = ReadWholeFile(made);
   EXPECT_TRUE(bytes == kept) << FirstDifference(kept, bytes);
 
   // Loaded into another report's prepared pages and saved again.
@@ -141,7 +134,7 @@ TEST_P(PreparedFiles, SavedAsKeptAndLoadedBackUnchanged) {
   EXPECT_EQ(other.PreviewPages()->Count(), report->PreviewPages()->Count());
   const fs::path again = Dir / (std::string(c.Kept) + ".again.fp3");
   other.PreviewPages()->SaveToFile(Utf8ToString(again.string()));
-  const std::string reloaded = ReadAll(again);
+  const std::string reloaded = ReadWholeFile(again);
   EXPECT_TRUE(reloaded == kept) << FirstDifference(kept, reloaded);
   report.reset();
 }

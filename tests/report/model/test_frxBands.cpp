@@ -22,10 +22,11 @@
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
 #include "tests/TestText.h"
+#include "tests/report/model/BitmapPixels.h"
 
 namespace {
 
-TColor PixelAt(TBitmap* b, Integer x, Integer y) { return TColor(ColorToRGB(b->Canvas()->Pixel(x, y))); }
+using modeltest::PixelAt;
 
 // A report whose expressions and script events are answered by the test.
 class TTestReport : public TfrxReport {

@@ -15,10 +15,11 @@
 #include "report/model/frxChartHelpers.h"
 #include "report/model/frxClass.h"
 #include "tests/TestText.h"
+#include "tests/report/model/BitmapPixels.h"
 
 namespace {
 
-TColor ChartPixelAt(TBitmap* b, Integer x, Integer y) { return TColor(ColorToRGB(b->Canvas()->Pixel(x, y))); }
+using modeltest::PixelAt;
 
 // A user dataset of people: Name and City (strings) and Age (a number or Null).
 struct TRow {
@@ -630,13 +631,13 @@ TEST(ChartView, DrawsTheChartInTheViewsRectangle) {
   c->Pen()->SetColor(clAqua);
   v->Draw(c, 2, 2, 0, 0);
   // A transparent view draws its chart on white, stretched to the device rectangle.
-  EXPECT_EQ(ChartPixelAt(bmp.get(), 22, 22), clWhite);
-  EXPECT_EQ(ChartPixelAt(bmp.get(), 417, 257), clWhite);
-  EXPECT_EQ(ChartPixelAt(bmp.get(), 15, 15), clGray);
-  EXPECT_EQ(ChartPixelAt(bmp.get(), 425, 265), clGray);
+  EXPECT_EQ(PixelAt(bmp.get(), 22, 22), clWhite);
+  EXPECT_EQ(PixelAt(bmp.get(), 417, 257), clWhite);
+  EXPECT_EQ(PixelAt(bmp.get(), 15, 15), clGray);
+  EXPECT_EQ(PixelAt(bmp.get(), 425, 265), clGray);
   Integer red = 0;
   for (Integer y = 20; y < 260; ++y)
-    for (Integer x = 20; x < 420; ++x) red += ChartPixelAt(bmp.get(), x, y) == clRed;
+    for (Integer x = 20; x < 420; ++x) red += PixelAt(bmp.get(), x, y) == clRed;
   EXPECT_GT(red, 500);
   // The canvas is left as it was.
   EXPECT_EQ(c->Brush()->Color(), clLime);
@@ -644,7 +645,7 @@ TEST(ChartView, DrawsTheChartInTheViewsRectangle) {
   // A coloured view gives the chart its colour.
   v->SetColor(clYellow);
   v->Draw(c, 2, 2, 0, 0);
-  EXPECT_EQ(ChartPixelAt(bmp.get(), 22, 22), clYellow);
+  EXPECT_EQ(PixelAt(bmp.get(), 22, 22), clYellow);
   // A value that does not convert raises out of Draw with the canvas restored.
   v->ClearSeries();
   v->AddSeries(csPie);

@@ -17,24 +17,11 @@
 #include "report/model/frxUtils.h"
 #include "script/fs_iinterpreter.h"
 #include "tests/TestText.h"
+#include "tests/report/model/StandInEngine.h"
 
 namespace {
 
-class TStandInEngine : public TfrxCustomEngine {
- public:
-  explicit TStandInEngine(TfrxReport* R) : TfrxCustomEngine(R) {}
-  std::function<bool()> OnRun;
-  Integer Runs = 0;
-  bool Run() override {
-    ++Runs;
-    SetRunning(true);
-    struct TStop {
-      TfrxCustomEngine* E;
-      ~TStop() { E->SetRunning(false); }
-    } stop{this};
-    return OnRun ? OnRun() : true;
-  }
-};
+using modeltest::TStandInEngine;
 
 class TStandInPreview : public TfrxCustomPreview {
  public:

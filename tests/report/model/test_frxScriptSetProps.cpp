@@ -10,30 +10,15 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "tests/TestText.h"
+#include "tests/report/model/StandInEngine.h"
 
 namespace {
-
-// Fires the memo's OnBeforePrint, as the engine does before it prints a view, and records
-// what the views hold then (PrepareReport reloads the template afterwards).
-class TSetStandInEngine : public TfrxCustomEngine {
- public:
-  explicit TSetStandInEngine(TfrxReport* R) : TfrxCustomEngine(R) {}
-  std::function<bool()> OnRun;
-  bool Run() override {
-    SetRunning(true);
-    struct TStop {
-      TfrxCustomEngine* E;
-      ~TStop() { E->SetRunning(false); }
-    } stop{this};
-    return OnRun ? OnRun() : true;
-  }
-};
 
 struct TSetEngineClassScope {
   TfrxEngineClass Saved = frxEngineClass;
   TSetEngineClassScope() {
     frxClassStartup();
-    frxEngineClass = [](TfrxReport* R) -> TfrxCustomEngine* { return new TSetStandInEngine(R); };
+    frxEngineClass = [](TfrxReport* R) -> TfrxCustomEngine* { return new modeltest::TStandInEngine(R); };
   }
   ~TSetEngineClassScope() { frxEngineClass = Saved; }
 };
@@ -65,7 +50,9 @@ struct TSetRig {
     memo2->SetOnBeforePrint(u"Memo2OnBeforePrint");
     report.SetScriptLanguage(Lang);
     report.ScriptText()->SetText(Text);
-    static_cast<TSetStandInEngine*>(report.Engine())->OnRun = [this] {
+    // Fires the memo's OnBeforePrint, as the engine does before it prints a view, and records
+    // what the views hold then (PrepareReport reloads the template afterwards).
+    static_cast<modeltest::TStandInEngine*>(report.Engine())->OnRun = [this] {
       auto* m1 = static_cast<TfrxMemoView*>(report.FindObject(u"Memo1"));
       auto* m2 = static_cast<TfrxMemoView*>(report.FindObject(u"Memo2"));
       report.DoBeforePrint(m2);

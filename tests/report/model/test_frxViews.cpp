@@ -18,10 +18,11 @@
 #include "report/model/frxXMLSerializer.h"
 #include "script/fs_iinterpreter.h"
 #include "tests/TestText.h"
+#include "tests/report/model/BitmapPixels.h"
 
 namespace {
 
-TColor PixelAt(TBitmap* b, Integer x, Integer y) { return TColor(ColorToRGB(b->Canvas()->Pixel(x, y))); }
+using modeltest::PixelAt;
 
 Integer CountColor(TBitmap* b, TColor c, TRect r) {
   Integer n = 0;
