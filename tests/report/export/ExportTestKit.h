@@ -25,6 +25,18 @@
 
 namespace exporttest {
 
+// The process's separators that the export tests' formats assume ("." for decimals, "," for
+// thousands and lists), put back as they were when the scope ends.
+struct TPointSeparators {
+  TFormatSettings Saved = FormatSettings;
+  TPointSeparators() {
+    FormatSettings.DecimalSeparator = u'.';
+    FormatSettings.ThousandSeparator = u',';
+    FormatSettings.ListSeparator = u',';
+  }
+  ~TPointSeparators() { FormatSettings = Saved; }
+};
+
 using ::U8;
 
 struct TempDir {

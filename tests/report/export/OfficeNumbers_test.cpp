@@ -103,10 +103,8 @@ struct TCell {
 
 class OfficeNumberCells : public ::testing::Test {
  protected:
+  TPointSeparators Separators;
   void SetUp() override {
-    FormatSettings.DecimalSeparator = u'.';
-    FormatSettings.ThousandSeparator = u',';
-    FormatSettings.ListSeparator = u',';
     Report = NewSilentReport();
   }
   void Build(const std::vector<TCell>& Cells) {

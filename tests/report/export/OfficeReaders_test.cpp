@@ -156,12 +156,10 @@ bool FoundOnPage(const std::string& Page, const TShownText& T) {
 
 class OfficeReaders : public ::testing::Test {
  protected:
+  // The process's separators are not the ones the templates' formats use.
+  TPointSeparators Separators;
   void SetUp() override {
     frxEngineStartup();
-    // The process's separators are not the ones the templates' formats use.
-    FormatSettings.DecimalSeparator = u'.';
-    FormatSettings.ThousandSeparator = u',';
-    FormatSettings.ListSeparator = u',';
   }
 
   std::unique_ptr<TfrxReport> NewReport(const String& Name) {

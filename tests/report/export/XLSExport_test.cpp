@@ -82,10 +82,8 @@ TEST(XLSHelpers, NamesTextsAlignmentsAndNumbers) {
 
 class XLSExportTest : public ::testing::Test {
  protected:
+  TPointSeparators Separators;
   void SetUp() override {
-    FormatSettings.DecimalSeparator = u'.';
-    FormatSettings.ThousandSeparator = u',';
-    FormatSettings.ListSeparator = u',';
     Report = NewSilentReport();
     FPrevObserver = SetSpreadsheetObserver([this](const std::shared_ptr<TSpreadsheetSession>& S) {
       S->LogCalls = true;
@@ -711,9 +709,7 @@ TEST_F(XLSExportTest, LibreOfficeReadsTheExport) {
 
 TEST(SampleExports, Spreadsheet) {
   auto report = NewSilentReport();
-  FormatSettings.DecimalSeparator = u'.';
-  FormatSettings.ThousandSeparator = u',';
-  FormatSettings.ListSeparator = u',';
+  TPointSeparators separators;
   BuildSampleReport(report.get());
   TempDir temp;
   const std::filesystem::path dir = SampleOutputDir(temp);
