@@ -48,7 +48,7 @@ class TXServer {
 
   xcb_atom_t Atom(const char* Name) {
     auto* r = xcb_intern_atom_reply(FConn, xcb_intern_atom(FConn, 0, static_cast<uint16_t>(strlen(Name)), Name), nullptr);
-    xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(r);
     return a;
   }
@@ -130,7 +130,7 @@ class TXServer {
 
   xcb_window_t TransientFor(xcb_window_t W) {
     std::vector<uint32_t> v = Property(W, XCB_ATOM_WM_TRANSIENT_FOR);
-    return v.empty() ? XCB_WINDOW_NONE : v[0];
+    return v.empty() ? xcb_window_t(XCB_WINDOW_NONE) : v[0];
   }
 
   // Asks for a new place and size of a window, as another program (a pager, a script) does;
