@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpoppler-cpp-dev
   fonts-liberation2 fonts-dejavu-core fonts-wqy-zenhei libssl-dev
   qpdf poppler-utils xvfb xauth lua5.4 liblua5.4-dev
-  openbox x11-utils libxcb1-dev
+  openbox x11-utils libxcb1-dev xdotool xclip
   cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
   libtiff-dev libtiff-tools libgif-dev python3 chromium
   unzip libreoffice-calc-nogui libreoffice-writer-nogui libminizip-dev libxlsxwriter-dev libgumbo-dev

@@ -16,4 +16,7 @@ if [ ! -x "$BUILD_DIR/fenwic" ]; then
   echo "The libraries are built; the run-time executable (fenwic) is not part of the build yet."
   exit 0
 fi
+# The sample starts with a few countries, cities and persons (examples/people/sample-data.sql)
+# when it has no database yet; an existing sqlite.db is left as it is.
+bash scripts/sample-db.sh examples/people
 exec "$BUILD_DIR/fenwic" "$PWD/examples/people" "$@"

@@ -66,6 +66,66 @@ def check_fenwic(root, exe, work):
     elif not wanted <= tables:
         fail('fenwic %s: sqlite.db holds the tables %s, not those of tables.ini %s'
              % (folder, sorted(tables), sorted(wanted)))
+    else:
+        check_sample_schema(root, db, work)
+
+
+def schema(db):
+    # Each table's CREATE statement as SQLite keeps it, white space folded.
+    with sqlite3.connect('file:%s?mode=ro' % db, uri=True) as c:
+        return {name: ' '.join(sql.split()) for name, sql in c.execute(
+            "SELECT name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name")}
+
+
+def check_sample_schema(root, created, work):
+    # examples/people/sample-data.sql makes the tables exactly as the run-time does from
+    # tables.ini, so that the sample's data looks like data the run-time saved itself.
+    made = os.path.join(work, 'sample-schema.db')
+    with open(os.path.join(root, 'examples', 'people', 'sample-data.sql')) as sql:
+        subprocess.run(['sqlite3', '-bail', made], stdin=sql, check=True)
+    want, have = schema(created), schema(made)
+    if want != have:
+        fail('examples/people/sample-data.sql makes the tables %s; the run-time makes %s'
+             % (have, want))
+
+
+def check_first_start(root, exe, work):
+    # "bash scripts/run.sh": the sample's database comes from sample-data.sql, then the run-time
+    # starts and its main list shows the persons.
+    run_sh = open(os.path.join(root, 'scripts', 'run.sh'), encoding='utf-8').read()
+    if not re.search(r'^bash scripts/sample-db\.sh examples/people\s*\nexec ', run_sh, re.M):
+        fail('scripts/run.sh does not make the sample database before it starts the run-time')
+    folder = os.path.join(work, 'first-start')
+    shutil.copytree(os.path.join(root, 'examples', 'people'), folder,
+                    ignore=shutil.ignore_patterns('sqlite.db'))
+    subprocess.run(['bash', os.path.join(root, 'scripts', 'sample-db.sh'), folder], check=True)
+    db = os.path.join(folder, 'sqlite.db')
+    with sqlite3.connect(db) as c:
+        names = [r[0] for r in c.execute('SELECT name FROM person ORDER BY name')]
+    if len(names) < 10:
+        fail('the sample database made by scripts/sample-db.sh holds %d persons' % len(names))
+        return
+    names_file = os.path.join(work, 'names.txt')
+    with open(names_file, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(names) + '\n')
+    p = subprocess.run(['bash', os.path.join(root, 'scripts', 'run-under-openbox.sh'),
+                        sys.executable, os.path.join(root, 'tests', 'docs', 'first_start.py'),
+                        exe, folder, names_file], capture_output=True, text=True, timeout=300)
+    if p.returncode != 0:
+        fail('the first start of the sample does not list its persons: %s %s'
+             % (p.stdout[-1500:], p.stderr[-1500:]))
+
+    # An existing database, even an empty file, is left exactly as it is.
+    for content in (b'', open(db, 'rb').read()):
+        with open(db, 'wb') as f:
+            f.write(content)
+        subprocess.run(['bash', os.path.join(root, 'scripts', 'sample-db.sh'), folder], check=True)
+        if open(db, 'rb').read() != content:
+            fail('scripts/sample-db.sh changed an existing database of %d bytes' % len(content))
+    # A folder with a database needs nothing more: no stray temporary files are left.
+    stray = [f for f in os.listdir(folder) if f.startswith('.sqlite.db')]
+    if stray:
+        fail('scripts/sample-db.sh left %s behind' % stray)
 
 
 def check_grid_demo(root, exe, work):
@@ -160,6 +220,7 @@ def main():
             fail('docs/tools.md documents %s, which this check does not run' % name)
     with tempfile.TemporaryDirectory() as work:
         check_fenwic(root, fenwic, work)
+        check_first_start(root, fenwic, work)
         for name, (check, exe) in tools.items():
             check(root, exe, work)
     check_scripts(root)
