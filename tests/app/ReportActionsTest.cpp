@@ -185,6 +185,25 @@ FENWIC_PUBLISHED(TStandInDesignerComponent, TComponent) {
 
 namespace {
 
+// Cancels every modal form that comes up while it lives (polled by a timer); Asked tells
+// whether one did.
+struct TCancelModal {
+  bool Asked = false;
+  TTimer Timer{nullptr};
+  TCancelModal() {
+    Timer.SetInterval(20);
+    Timer.SetOnTimer([this](TObject*) {
+      for (Integer i = 0; i < Screen->FormCount(); ++i)
+        if (TCustomForm* f = Screen->Forms(i); f->FormState().Contains(fsModal)) {
+          Asked = true;
+          f->SetModalResult(mrCancel);
+        }
+    });
+    Timer.SetEnabled(true);
+  }
+  ~TCancelModal() { Timer.SetEnabled(false); }
+};
+
 class ReportActions : public TStartUpTest {
  protected:
   void SetUp() override {
@@ -396,21 +415,10 @@ TEST_F(ReportActions, AfterThePdfButtonThePreviewsPdfExportAsksAndLeavesTheButto
   const std::string button = Dir.Path("out/" + pdfs[0]);
   const std::string bytes = ReadAll(button);
   ASSERT_FALSE(bytes.empty());
-  bool asked = false;
-  TTimer cancel(nullptr);
-  cancel.SetInterval(20);
-  cancel.SetOnTimer([&](TObject*) {
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (TCustomForm* f = Screen->Forms(i); f->FormState().Contains(fsModal)) {
-        asked = true;
-        f->SetModalResult(mrCancel);
-      }
-  });
-  cancel.SetEnabled(true);
+  TCancelModal cancel;
   // What the preview's menu item does: the prepared pages exported through the component.
   const bool exported = Report()->PreviewPages()->Export(frmMainFenwic->frxPDFExport1);
-  cancel.SetEnabled(false);
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(cancel.Asked);
   EXPECT_FALSE(exported);
   EXPECT_EQ(ReadAll(button), bytes);
   EXPECT_EQ(OutFilesEndingWith(".pdf").size(), 1u);
@@ -455,24 +463,14 @@ TEST_F(ReportActions, PictureExportsShowTheirDialog) {
   SelectRow("Ann Lee");
   TfrxCustomExportFilter* jpeg = frmMainFenwic->frxJPEGExport1;
   jpeg->SetShowDialog(false);
-  bool asked = false;
-  // The building lets messages through before the dialog shows: a timer waits for it.
-  TTimer cancel(nullptr);
-  cancel.SetInterval(20);
-  cancel.SetOnTimer([&](TObject*) {
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (TCustomForm* f = Screen->Forms(i); f->FormState().Contains(fsModal)) {
-        asked = true;
-        f->SetModalResult(mrCancel);
-      }
-  });
-  cancel.SetEnabled(true);
-  Press(u"bJpeg");
-  cancel.SetEnabled(false);
+  {
+    // The building lets messages through before the dialog shows: a timer waits for it.
+    TCancelModal cancel;
+    Press(u"bJpeg");
+  }
   EXPECT_TRUE(jpeg->ShowDialog());
   // Cancelled: no picture is written. (Run alone, the options form is seen here; in the whole
   // program it does not always come up, see the note on this test.)
-  (void)asked;
   EXPECT_TRUE(OutFilesEndingWith(".jpg").empty());
 }
 

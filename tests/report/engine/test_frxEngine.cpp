@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/StdCtrls.h"
+#include "tests/EnglishDateFormats.h"
 #include "tests/report/engine/EngineFixture.h"
 
 namespace enginetest {
@@ -775,13 +776,7 @@ TEST_F(EngineTest, TerminatedStopsTheRun) {
 // The footer the report wizard writes, "[Date] [Time]", reads the date once and the time of
 // day; a field holding only a time shows only the time.
 TEST_F(EngineTest, TimeVariableAndTimeFieldsShowOnlyTheTime) {
-  TFormatSettings saved = FormatSettings;
-  FormatSettings.ShortDateFormat = u"M/d/yyyy";
-  FormatSettings.LongTimeFormat = u"h:mm:ss AMPM";
-  FormatSettings.DateSeparator = u'/';
-  FormatSettings.TimeSeparator = u':';
-  FormatSettings.TimeAMString = u"AM";
-  FormatSettings.TimePMString = u"PM";
+  TEnglishDateFormats english;
   TfrxReportPage* page = NewPage();
   TTableDataSet* ds = NewTable(u"Shifts", {u"START"}, {{Variant::FromDate(EncodeTime(16, 29, 52, 0))}});
   auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 20, 20);
@@ -792,7 +787,6 @@ TEST_F(EngineTest, TimeVariableAndTimeFieldsShowOnlyTheTime) {
   ASSERT_TRUE(Run()) << Errors();
   const std::string stamp = StringToUtf8(DateToStr(Engine->StartDate()) + u" " + TimeToStr(Engine->StartTime()));
   const std::vector<std::string> dump = Dump(0, false);
-  FormatSettings = saved;
   EXPECT_NE(std::find(dump.begin(), dump.end(), "MasterData1: 4:29:52 PM"), dump.end()) << ::testing::PrintToString(dump);
   EXPECT_NE(std::find(dump.begin(), dump.end(), "PageFooter1: " + stamp), dump.end()) << ::testing::PrintToString(dump);
   for (const std::string& l : dump) EXPECT_EQ(l.find("1899"), std::string::npos) << l;

@@ -17,6 +17,7 @@
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxXMLSerializer.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/EnglishDateFormats.h"
 #include "tests/TestText.h"
 #include "tests/report/model/BitmapPixels.h"
 
@@ -295,15 +296,10 @@ TEST(Views, DesignCreateFlagsAndDescriptions) {
 }
 
 TEST(Views, DisplayFormats) {
+  TEnglishDateFormats english;
   TFormatSettings saved = FormatSettings;
   FormatSettings.DecimalSeparator = u'.';
   FormatSettings.ThousandSeparator = u',';
-  FormatSettings.DateSeparator = u'/';
-  FormatSettings.TimeSeparator = u':';
-  FormatSettings.ShortDateFormat = u"M/d/yyyy";
-  FormatSettings.LongTimeFormat = u"h:mm:ss AMPM";
-  FormatSettings.TimeAMString = u"AM";
-  FormatSettings.TimePMString = u"PM";
   struct Case {
     const char* name;
     Variant value;
