@@ -200,9 +200,11 @@ TEST(FontService, JoinedLettersMeasureAsTheShaperSetsThem) {
     TFontDesc face = d;
     TFontDesc other;
     if (FallbackFace(d, word[0], other)) face = other;
-    double shaped = 0;
-    for (const TShapedRun& r : fs.Shape(face, word, true))
-      for (const TShapedGlyph& g : r.Glyphs) shaped += g.XAdvance;
+    // The words as the shaper sets them in that face, the blank between them in the font's.
+    double shaped = adv[5];
+    for (const StringView w : {StringView(word).substr(0, 5), StringView(word).substr(6)})
+      for (const TShapedRun& r : fs.Shape(face, w, true))
+        for (const TShapedGlyph& g : r.Glyphs) shaped += g.XAdvance;
     EXPECT_NEAR(measured, shaped, 0.01);
     EXPECT_LT(measured, alone - 10);
   }

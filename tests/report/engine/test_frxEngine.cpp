@@ -774,14 +774,14 @@ TEST_F(EngineTest, TerminatedStopsTheRun) {
 }
 
 // The footer the report wizard writes, "[Date] [Time]", reads the date once and the time of
-// day; a field holding only a time shows only the time.
+// day; a field's value that holds only a time shows only the time.
 TEST_F(EngineTest, TimeVariableAndTimeFieldsShowOnlyTheTime) {
   TEnglishDateFormats english;
   TfrxReportPage* page = NewPage();
   TTableDataSet* ds = NewTable(u"Shifts", {u"START"}, {{Variant::FromDate(EncodeTime(16, 29, 52, 0))}});
   auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 20, 20);
   data->SetDataSet(ds);
-  NewField(data, u"Start", ds, u"START");
+  NewMemo(data, u"Start", u"[Shifts.\"START\"]");
   auto* footer = NewBand<TfrxPageFooter>(page, u"PageFooter1", 200, 20);
   NewMemo(footer, u"Stamp", u"[Date] [Time]", 0, 0, 300);
   ASSERT_TRUE(Run()) << Errors();
