@@ -420,7 +420,7 @@ TEST_F(ReportActions, AfterThePdfButtonThePreviewsPdfExportAsksAndLeavesTheButto
   const bool exported = Report()->PreviewPages()->Export(frmMainFenwic->frxPDFExport1);
   EXPECT_TRUE(cancel.Asked);
   EXPECT_FALSE(exported);
-  EXPECT_EQ(ReadAll(button), bytes);
+  EXPECT_TRUE(ReadAll(button) == bytes) << "the button's file was written again";
   EXPECT_EQ(OutFilesEndingWith(".pdf").size(), 1u);
   EXPECT_EQ(Opened.size(), 1u);
 }
