@@ -145,6 +145,18 @@ void TfrmMainFenwic::ReportAction(TdbButton* Button) {
     return;
   }
   const String file = NewReportFileName(ext);
+  // The export component is the one the preview's and the designer's Export menus use: the
+  // quiet export to the button's file leaves it as it found it, so that those exports still
+  // ask for their options and file and never write into the button's file.
+  struct TRestoreFilter {
+    TfrxCustomExportFilter* Filter;
+    String FileName;
+    bool ShowDialog;
+    ~TRestoreFilter() {
+      Filter->SetFileName(FileName);
+      Filter->SetShowDialog(ShowDialog);
+    }
+  } restore{filter, filter->FileName(), filter->ShowDialog()};
   filter->SetFileName(file);
   filter->SetShowDialog(false);
   bool done = false;

@@ -88,6 +88,18 @@ TGlyphImage CachedGlyph(const TFontDesc& desc, const std::string* path, std::uin
   return cache.emplace(key, std::move(gi)).first->second;
 }
 
+// Whether unit I of Text starts a character that shows something (not a control, a blank, a
+// format character such as a joiner or a direction mark, a variation selector, nor the second
+// half of a surrogate pair): where no face has such a character, the face's missing-glyph box
+// is drawn in its place, as in documents written from the same text.
+bool ShowsMissingBox(StringView text, size_t i) {
+  const char16_t c = text[i];
+  if (c >= 0xDC00 && c < 0xE000) return i == 0 || !(text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00);
+  return !(c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202F) || (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+           c == 0xFEFF);
+}
+
 bool IsComplex(StringView text) {
   for (Char c : text)
     if ((c >= 0x0590 && c < 0x0900) || (c >= 0xFB1D && c <= 0xFEFF) || (c >= 0x200E && c <= 0x200F)) return true;
@@ -134,7 +146,7 @@ void BlitGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
     TFontDesc fbDesc;
     std::uint32_t fbGid = 0;
     bool fallback = !gids[i] && SystemGlyphFallback(layout.Desc, text[i], fbDesc, fbGid);
-    if (gids[i] || fallback) {
+    if (gids[i] || fallback || ShowsMissingBox(text, i)) {
       double fx = std::floor(pos);
       int phase = int(std::lround((pos - fx) * 4));
       if (phase == 4) {
@@ -225,8 +237,9 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
     all.setFillRule(Qt::WindingFill);
     double upem = 1000;
     double scale = 0;
-    auto addGlyphOf = [&](const TFontDesc& desc, std::uint32_t gid, double gx, double gy) {
-      if (gid == 0) return;
+    // Glyph 0 (the face's missing-glyph box) only where Box says so.
+    auto addGlyphOf = [&](const TFontDesc& desc, std::uint32_t gid, double gx, double gy, bool box = false) {
+      if (gid == 0 && !box) return;
       const QPainterPath* outline = SystemGlyphOutline(desc, gid, upem);
       if (!outline || outline->isEmpty()) return;
       scale = desc.PixelSize / upem;
@@ -237,7 +250,7 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
       }
       all.addPath(t.map(*outline));
     };
-    auto addGlyph = [&](std::uint32_t gid, double gx, double gy) { addGlyphOf(layout.Desc, gid, gx, gy); };
+    auto addGlyph = [&](std::uint32_t gid, double gx, double gy, bool box) { addGlyphOf(layout.Desc, gid, gx, gy, box); };
     if (rtl || IsComplex(text)) {
       TFontDesc shapeDesc = layout.Desc;
       std::vector<TShapedRun> runs = fs.Shape(shapeDesc, text, rtl);
@@ -262,7 +275,8 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
       double pos = x;
       for (auto& r : runs)
         for (auto& g : r.Glyphs) {
-          addGlyphOf(shapeDesc, g.GlyphId, pos + g.XOffset * k, y - g.YOffset);
+          addGlyphOf(shapeDesc, g.GlyphId, pos + g.XOffset * k, y - g.YOffset,
+                     size_t(g.Cluster) < text.size() && ShowsMissingBox(text, size_t(g.Cluster)));
           pos += g.XAdvance * k;
         }
     } else if (TFontFace face = fs.ResolveFace(layout.Desc);
@@ -297,6 +311,8 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
               runs.push_back({fbDesc, fs.ResolveFace(fbDesc), {}, {}});
               run = &runs.back();
             }
+          } else if (ShowsMissingBox(text, i)) {
+            run = &runs[0];
           }
         }
         if (run) {
@@ -340,7 +356,7 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
         TFontDesc fbDesc;
         std::uint32_t fbGid = 0;
         if (!gids[i] && SystemGlyphFallback(layout.Desc, text[i], fbDesc, fbGid)) addGlyphOf(fbDesc, fbGid, pos, y);
-        else addGlyph(gids[i], pos, y);
+        else addGlyph(gids[i], pos, y, ShowsMissingBox(text, i));
         pos += layout.Advances[i];
       }
     }

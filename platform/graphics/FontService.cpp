@@ -223,6 +223,50 @@ class TSystemFontService : public IFontService {
       }
       advances[i] = gl.second * scale + extra;
     }
+    JoinedAdvances(font, text, advances, extra);
+  }
+
+  // Letters of the scripts whose letters join (Arabic, Syriac, N'Ko and their presentation
+  // forms) take the form of their place in a word, which is mostly narrower than the letter
+  // alone: every stretch of such letters is measured as the shaper sets it, its glyphs'
+  // advances going to the first unit of their clusters (0 for the others), so that what is
+  // measured is what is drawn. Joining never crosses another character, so a stretch shapes
+  // the same alone as inside its line.
+  static bool Joins(char16_t c) {
+    return (c >= 0x0600 && c <= 0x08FF && !(c >= 0x0660 && c <= 0x0669) && !(c >= 0x06F0 && c <= 0x06F9)) ||
+           (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC) || c == 0x200C || c == 0x200D;
+  }
+  void JoinedAdvances(const TFontDesc& font, StringView text, double* advances, double extra) {
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n && !Joins(text[i])) ++i;
+    if (i == n) return;
+    TFaceEntry& e = Entry(font);
+    while (i < n) {
+      size_t j = i;
+      while (j < n && Joins(text[j])) ++j;
+      // The face that draws the stretch: the font's own, or the one standing in for its first
+      // letter.
+      size_t first = i;
+      while (first < j && (text[first] == 0x200C || text[first] == 0x200D)) ++first;
+      TFontDesc face = font;
+      std::uint32_t gid = 0;
+      const bool usable = first < j && (e.Glyph(text[first]).first != 0 || Fallback(font, text[first], face, gid));
+      if (usable && j - i > 1) {
+        std::vector<double> joined(j - i, 0.0);
+        bool whole = true;
+        for (const TShapedRun& r : Shape(face, text.substr(i, j - i), true))
+          for (const TShapedGlyph& g : r.Glyphs) {
+            if (g.GlyphId == 0 || g.Cluster < 0 || size_t(g.Cluster) >= j - i) whole = false;
+            else joined[size_t(g.Cluster)] += g.XAdvance;
+          }
+        // A stretch the face cannot set whole keeps the letters' own advances.
+        if (whole)
+          for (size_t k = i; k < j; ++k) advances[k] = joined[k - i] + (joined[k - i] != 0 ? extra : 0.0);
+      }
+      i = j;
+      while (i < n && !Joins(text[i])) ++i;
+    }
   }
 
   // The face that stands in for a character the font lacks (ordinary characters of the

@@ -433,6 +433,9 @@ void TfrxHTMLExport::WriteHTMLPage(TStream* Stream) {
         text = obj->Memo()->Text();
       }
       if (TextBlank(text)) b += " style=\"font-size:1px\"";
+      // A right-to-left text is a right-to-left cell, so that a browser orders a line mixing
+      // right-to-left and left-to-right words as the report does.
+      if (obj->RTL() && obj->IsText()) b += " dir=\"rtl\"";
       b += ">";
       // The link.
       bool link = false;

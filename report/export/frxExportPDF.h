@@ -134,6 +134,15 @@ class TfrxPDFFont {
   bool Embeddable();
   // The glyph of a blank in the face.
   std::uint32_t SpaceGlyph();
+  // The code that shows the face's missing-glyph box for Text, a character no face has: a
+  // code of its own per text, past the face's last glyph, so that each such character reads
+  // back as itself (the CIDToGIDMap written with the font draws glyph 0 for it). 0 when the
+  // face's file gives no glyph count or the codes are used up.
+  std::uint16_t MissingCode(const String& Text);
+  // The glyph a code of the content shows (0 for the codes of MissingCode).
+  std::uint16_t GlyphOfCode(std::uint16_t Code) const { return Code < FGlyphCount ? Code : 0; }
+  // Whether a code of MissingCode was used (the font then needs its CIDToGIDMap).
+  bool HasMissingCodes() const { return !FMissingCodes.empty(); }
 
   std::unique_ptr<TFont> SourceFont;  // the report font (size not used)
   TFontDesc Desc;                     // the face at an em of 1000 pixels
@@ -161,6 +170,8 @@ class TfrxPDFFont {
   Integer FUnitsPerEm = 0;
   std::vector<std::uint16_t> FAdvances;  // font units per glyph
   std::uint32_t FSpaceGlyph = UINT32_MAX;
+  std::uint32_t FGlyphCount = 0x10000;  // glyphs of the face (from its file)
+  std::map<String, std::uint16_t> FMissingCodes;  // text -> its code (MissingCode)
   void ReadFile();
 };
 

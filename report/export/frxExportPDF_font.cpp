@@ -256,6 +256,7 @@ void TfrxPDFFont::ReadFile() {
     for (size_t g = metrics; g < adv.size(); ++g) adv[g] = adv[metrics - 1];
     FAdvances = std::move(adv);
     FUnitsPerEm = upem;
+    FGlyphCount = glyphs;
   } catch (const std::exception&) {
     FAdvances.clear();
   }
@@ -268,6 +269,17 @@ std::uint32_t TfrxPDFFont::SpaceGlyph() {
     FSpaceGlyph = g ? g : UINT32_MAX - 1;
   }
   return FSpaceGlyph;
+}
+
+std::uint16_t TfrxPDFFont::MissingCode(const String& Text) {
+  if (Text.empty()) return 0;
+  ReadFile();
+  auto it = FMissingCodes.find(Text);
+  if (it != FMissingCodes.end()) return it->second;
+  const std::uint32_t code = FGlyphCount + std::uint32_t(FMissingCodes.size());
+  if (FGlyphCount == 0 || code > 0xFFFF) return 0;
+  FMissingCodes.emplace(Text, std::uint16_t(code));
+  return std::uint16_t(code);
 }
 
 bool TfrxPDFFont::Embeddable() {
@@ -381,7 +393,13 @@ void TfrxPDFFont::GetFontFile() {
     return collection.PackFont(FFaceIndex, Glyphs);
   };
   try {
-    FontData = pack(UsedAlphabet);
+    // The codes of missing characters show glyph 0, which the subset keeps.
+    std::vector<std::uint16_t> used;
+    used.reserve(UsedAlphabet.size());
+    for (std::uint16_t c : UsedAlphabet)
+      if (c < FGlyphCount) used.push_back(c);
+    if (HasMissingCodes() && std::find(used.begin(), used.end(), std::uint16_t(0)) == used.end()) used.push_back(0);
+    FontData = pack(used);
     if (FontData.empty()) {
       // A packer that gives nothing: pack again keeping every glyph of the face.
       std::vector<std::uint16_t> all(FAdvances.empty() ? size_t(0) : FAdvances.size());
@@ -483,10 +501,13 @@ std::vector<TfrxPDFExport::TGlyphRun> TfrxPDFExport::ShapeLine(TfrxPDFFont* Font
       close();
       runs.push_back(TGlyphRun{g.Font, std::string(), 0});
     }
-    const std::uint16_t id = std::uint16_t(g.Id);
+    std::uint16_t id = std::uint16_t(g.Id);
     // The shaper shows an invisible character merged into a cluster as a blank of no width.
     if (g.Advance == 0 && id == g.Font->SpaceGlyph()) continue;
     const Integer width = g.Font->GlyphWidth(id, g.Advance);
+    // A character no face has: the missing-glyph box under a code of the character's own.
+    if (id == 0 && g.First)
+      if (const std::uint16_t code = g.Font->MissingCode(ClusterText(text, g.Cluster, g.ClusterEnd))) id = code;
     if (g.Font->WantsText(id))
       g.Font->UseGlyph(id, width, g.First ? ClusterText(text, g.Cluster, g.ClusterEnd) : String());
     AppendHex4(hex, id);
@@ -719,6 +740,23 @@ void TfrxPDFExport::WriteFont(TfrxPDFFont* Font) {
   WriteLn(Num(uni) + " 0 obj");
   stream(uni, cmap);
 
+  // The codes of characters no face has draw glyph 0; every other code is its glyph.
+  Integer cidToGid = 0;
+  if (Font->HasMissingCodes()) {
+    std::uint16_t last = 0;
+    for (std::uint16_t c : Font->UsedAlphabet) last = std::max(last, c);
+    std::string map;
+    map.reserve(2 * (size_t(last) + 1));
+    for (std::uint32_t c = 0; c <= last; ++c) {
+      const std::uint16_t g = Font->GlyphOfCode(std::uint16_t(c));
+      map += char(g >> 8);
+      map += char(g & 0xFF);
+    }
+    cidToGid = NewObject();
+    WriteLn(Num(cidToGid) + " 0 obj");
+    stream(cidToGid, map);
+  }
+
   // The character collection.
   const Integer info = NewObject();
   WriteLn(Num(info) + " 0 obj");
@@ -737,6 +775,7 @@ void TfrxPDFExport::WriteFont(TfrxPDFFont* Font) {
   WriteLn("/BaseFont /" + n);
   WriteLn("/CIDSystemInfo " + Ref(info));
   WriteLn("/FontDescriptor " + Ref(desc));
+  if (cidToGid) WriteLn("/CIDToGIDMap " + Ref(cidToGid));
   std::string w = "/W [ ";
   w.reserve(w.size() + Font->UsedAlphabet.size() * 12);
   for (size_t i = 0; i < Font->UsedAlphabet.size(); ++i)

@@ -314,6 +314,12 @@ String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontChars
         return p > 0 ? Copy(fs, 1, p - 1) : String();
       }
       default: {
+        // A date-time on the calendar's day zero holds only a time of day (the Time variable,
+        // a TIME field): it shows as that time alone.
+        if (Value.BaseType() == varDate) {
+          const double d = static_cast<double>(Value.AsDate());
+          if (d >= 0 && d < 1) return TimeToStr(d);
+        }
         String text = VarToStr(Value);
         return decode ? DecodeThroughCharset(text, Charset) : text;
       }

@@ -185,6 +185,25 @@ FENWIC_PUBLISHED(TStandInDesignerComponent, TComponent) {
 
 namespace {
 
+// Cancels every modal form that comes up while it lives (polled by a timer); Asked tells
+// whether one did.
+struct TCancelModal {
+  bool Asked = false;
+  TTimer Timer{nullptr};
+  TCancelModal() {
+    Timer.SetInterval(20);
+    Timer.SetOnTimer([this](TObject*) {
+      for (Integer i = 0; i < Screen->FormCount(); ++i)
+        if (TCustomForm* f = Screen->Forms(i); f->FormState().Contains(fsModal)) {
+          Asked = true;
+          f->SetModalResult(mrCancel);
+        }
+    });
+    Timer.SetEnabled(true);
+  }
+  ~TCancelModal() { Timer.SetEnabled(false); }
+};
+
 class ReportActions : public TStartUpTest {
  protected:
   void SetUp() override {
@@ -359,6 +378,53 @@ TEST_F(ReportActions, PdfGoesToANewFileEachTimeAndIsOpened) {
   }
 }
 
+// The export components are the ones the preview's and the designer's Export menus offer (the
+// export filter list): a button's quiet export to its temporary file leaves each as it found
+// it, asking for its options and file, with no file of the button's set.
+TEST_F(ReportActions, AButtonsQuietExportLeavesTheExportMenusComponentAsItWas) {
+  SelectRow("Ann Lee");
+  TfrmMainFenwic* m = frmMainFenwic;
+  const std::pair<const char16_t*, TfrxCustomExportFilter*> outputs[] = {
+      {u"bPdf", m->frxPDFExport1}, {u"bXls", m->frxXLSExport1}, {u"bRtf", m->frxRTFExport1},
+      {u"bHtml", m->frxHTMLExport1}, {u"bOdt", m->frxODTExport1}, {u"bOds", m->frxODSExport1}};
+  TfrxExportFilterCollection* registry = GetExportFilterRegistry();
+  for (const auto& [button, filter] : outputs) {
+    SCOPED_TRACE(U8(button));
+    // Once as it comes, once after an export of the menu chose a file of the user's.
+    for (const String& before : {String(), Dir.File("out/chosen.any")}) {
+      filter->SetFileName(before);
+      filter->SetShowDialog(true);
+      EXPECT_EQ(Press(button), "");
+      EXPECT_TRUE(filter->ShowDialog());
+      EXPECT_EQ(U8(filter->FileName()), U8(before));
+      bool listed = false;
+      for (Integer i = 0; i < registry->Count(); ++i) listed = listed || registry->GetExportFilterItem(i) == filter;
+      EXPECT_TRUE(listed);
+    }
+    filter->SetFileName(String());
+  }
+}
+
+// After the PDF button, the preview's Export > PDF asks for its options again (cancelled here)
+// and writes nothing, neither into the button's file nor elsewhere.
+TEST_F(ReportActions, AfterThePdfButtonThePreviewsPdfExportAsksAndLeavesTheButtonsFileAlone) {
+  SelectRow("Ann Lee");
+  EXPECT_EQ(Press(u"bPdf"), "");
+  const auto pdfs = OutFilesEndingWith(".pdf");
+  ASSERT_EQ(pdfs.size(), 1u);
+  const std::string button = Dir.Path("out/" + pdfs[0]);
+  const std::string bytes = ReadAll(button);
+  ASSERT_FALSE(bytes.empty());
+  TCancelModal cancel;
+  // What the preview's menu item does: the prepared pages exported through the component.
+  const bool exported = Report()->PreviewPages()->Export(frmMainFenwic->frxPDFExport1);
+  EXPECT_TRUE(cancel.Asked);
+  EXPECT_FALSE(exported);
+  EXPECT_TRUE(ReadAll(button) == bytes) << "the button's file was written again";
+  EXPECT_EQ(OutFilesEndingWith(".pdf").size(), 1u);
+  EXPECT_EQ(Opened.size(), 1u);
+}
+
 // Every other file output writes its file with its extension and opens it; the office suite
 // reads the person back from each (its text and spreadsheet conversions).
 TEST_F(ReportActions, TheFileExportsWriteFilesTheirReadersOpen) {
@@ -397,24 +463,14 @@ TEST_F(ReportActions, PictureExportsShowTheirDialog) {
   SelectRow("Ann Lee");
   TfrxCustomExportFilter* jpeg = frmMainFenwic->frxJPEGExport1;
   jpeg->SetShowDialog(false);
-  bool asked = false;
-  // The building lets messages through before the dialog shows: a timer waits for it.
-  TTimer cancel(nullptr);
-  cancel.SetInterval(20);
-  cancel.SetOnTimer([&](TObject*) {
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (TCustomForm* f = Screen->Forms(i); f->FormState().Contains(fsModal)) {
-        asked = true;
-        f->SetModalResult(mrCancel);
-      }
-  });
-  cancel.SetEnabled(true);
-  Press(u"bJpeg");
-  cancel.SetEnabled(false);
+  {
+    // The building lets messages through before the dialog shows: a timer waits for it.
+    TCancelModal cancel;
+    Press(u"bJpeg");
+  }
   EXPECT_TRUE(jpeg->ShowDialog());
   // Cancelled: no picture is written. (Run alone, the options form is seen here; in the whole
   // program it does not always come up, see the note on this test.)
-  (void)asked;
   EXPECT_TRUE(OutFilesEndingWith(".jpg").empty());
 }
 

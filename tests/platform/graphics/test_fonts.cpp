@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/graphics/FontService.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/TestText.h"
 
 namespace {
 
@@ -175,6 +177,68 @@ TEST(FontService, CharactersAFaceLacksComeFromAnotherFace) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 80; ++x) ink += c2->Pixel(x, y) != clWhite;
   EXPECT_GT(ink, 20);
+}
+
+// Letters that join are measured as the shaper sets them (mostly narrower than alone), in the
+// face that draws them; other text keeps the advances of its characters.
+TEST(FontService, JoinedLettersMeasureAsTheShaperSetsThem) {
+  IFontService& fs = SystemFontService();
+  const String word = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+  for (const char16_t* family : {u"DejaVu Sans", u"Arial"}) {
+    SCOPED_TRACE(U8(family));
+    const TFontDesc d = Desc(family, 20);
+    std::vector<double> adv(word.size());
+    fs.GetAdvances(d, word, adv.data());
+    double measured = 0, alone = 0;
+    for (size_t i = 0; i < word.size(); ++i) {
+      measured += adv[i];
+      double one = 0;
+      fs.GetAdvances(d, StringView(word).substr(i, 1), &one);
+      alone += one;
+    }
+    // The face that draws the letters: Arial's stand-in for Arabic.
+    TFontDesc face = d;
+    TFontDesc other;
+    if (FallbackFace(d, word[0], other)) face = other;
+    // The words as the shaper sets them in that face, the blank between them in the font's.
+    double shaped = adv[5];
+    for (const StringView w : {StringView(word).substr(0, 5), StringView(word).substr(6)})
+      for (const TShapedRun& r : fs.Shape(face, w, true))
+        for (const TShapedGlyph& g : r.Glyphs) shaped += g.XAdvance;
+    EXPECT_NEAR(measured, shaped, 0.01);
+    EXPECT_LT(measured, alone - 10);
+  }
+  const String latin = u"office";
+  std::vector<double> adv(latin.size());
+  fs.GetAdvances(Desc(u"DejaVu Serif", 20), latin, adv.data());
+  double one = 0;
+  fs.GetAdvances(Desc(u"DejaVu Serif", 20), u"f", &one);
+  EXPECT_EQ(adv[1], one);
+  EXPECT_EQ(adv[2], one);
+}
+
+// A character no face has draws the face's missing-glyph box (as documents written from the
+// same text show it); a joiner or a direction mark draws nothing.
+TEST(FontService, ACharacterNoFaceHasDrawsTheMissingGlyphBox) {
+  struct Case {
+    const char16_t* Text;
+    bool Ink;
+  };
+  for (const Case& k : {Case{u"\U0001D11E", true}, Case{u"\u0F00", true}, Case{u"\u200D\u200F", false}}) {
+    SCOPED_TRACE(U8(k.Text));
+    for (const char16_t* family : {u"Arial", u"DejaVu Sans"}) {
+      auto b = CreateWhiteBitmap(60, 40);
+      TCanvas* c = b->Canvas();
+      c->Font()->SetName(family);
+      c->Font()->SetHeight(-20);
+      c->Brush()->SetStyle(bsClear);
+      c->TextOut(10, 5, k.Text);
+      int ink = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) ink += c->Pixel(x, y) != clWhite;
+      EXPECT_EQ(ink > 20, k.Ink) << U8(family) << " " << ink;
+    }
+  }
 }
 
 TEST(FontService, SyntheticServiceIsInstalledForTheScope) {

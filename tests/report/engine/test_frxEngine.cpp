@@ -1,7 +1,10 @@
 // The report engine: runs of templates built in code over small datasets, checked through
 // the pages they build (bands with their positions and texts), the report's errors and the
 // events the engine raises.
+#include <algorithm>
+
 #include "platform/ui/StdCtrls.h"
+#include "tests/EnglishDateFormats.h"
 #include "tests/report/engine/EngineFixture.h"
 
 namespace enginetest {
@@ -768,6 +771,25 @@ TEST_F(EngineTest, TerminatedStopsTheRun) {
   };
   ASSERT_TRUE(Run());
   EXPECT_EQ(Texts(), " R1 R2 R3 R4 R5");
+}
+
+// The footer the report wizard writes, "[Date] [Time]", reads the date once and the time of
+// day; a field's value that holds only a time shows only the time.
+TEST_F(EngineTest, TimeVariableAndTimeFieldsShowOnlyTheTime) {
+  TEnglishDateFormats english;
+  TfrxReportPage* page = NewPage();
+  TTableDataSet* ds = NewTable(u"Shifts", {u"START"}, {{Variant::FromDate(EncodeTime(16, 29, 52, 0))}});
+  auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 20, 20);
+  data->SetDataSet(ds);
+  NewMemo(data, u"Start", u"[Shifts.\"START\"]");
+  auto* footer = NewBand<TfrxPageFooter>(page, u"PageFooter1", 200, 20);
+  NewMemo(footer, u"Stamp", u"[Date] [Time]", 0, 0, 300);
+  ASSERT_TRUE(Run()) << Errors();
+  const std::string stamp = StringToUtf8(DateToStr(Engine->StartDate()) + u" " + TimeToStr(Engine->StartTime()));
+  const std::vector<std::string> dump = Dump(0, false);
+  EXPECT_NE(std::find(dump.begin(), dump.end(), "MasterData1: 4:29:52 PM"), dump.end()) << ::testing::PrintToString(dump);
+  EXPECT_NE(std::find(dump.begin(), dump.end(), "PageFooter1: " + stamp), dump.end()) << ::testing::PrintToString(dump);
+  for (const std::string& l : dump) EXPECT_EQ(l.find("1899"), std::string::npos) << l;
 }
 
 }  // namespace

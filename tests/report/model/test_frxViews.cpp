@@ -17,6 +17,7 @@
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxXMLSerializer.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/EnglishDateFormats.h"
 #include "tests/TestText.h"
 #include "tests/report/model/BitmapPixels.h"
 
@@ -295,6 +296,7 @@ TEST(Views, DesignCreateFlagsAndDescriptions) {
 }
 
 TEST(Views, DisplayFormats) {
+  TEnglishDateFormats english;
   TFormatSettings saved = FormatSettings;
   FormatSettings.DecimalSeparator = u'.';
   FormatSettings.ThousandSeparator = u',';
@@ -324,6 +326,14 @@ TEST(Views, DisplayFormats) {
       {"unknown conversion", Variant(7.5), fkNumeric, u"%2.2q", u"", u"", "7.5"},
       {"picture with empty sections", Variant(-3.0), fkNumeric, u"#,##0.00;;", u"", u"", "3.00"},
       {"text for a number format", Variant(u"abc"), fkNumeric, u"%2.2f", u"", u"", "abc"},
+      // A date-time without a format: a time of day alone (the Time variable, a TIME field)
+      // shows only the time, a date with its time both.
+      {"time of day alone", Variant::FromDate(EncodeTime(16, 29, 52, 0)), fkText, u"", u"", u"", "4:29:52 PM"},
+      {"midnight of day zero", Variant::FromDate(0), fkText, u"", u"", u"", "12:00:00 AM"},
+      {"date and time", Variant::FromDate(EncodeDate(2024, 3, 9) + EncodeTime(16, 29, 52, 0)), fkText, u"", u"", u"",
+       "3/9/2024 4:29:52 PM"},
+      {"date alone", Variant::FromDate(EncodeDate(2024, 3, 9)), fkText, u"", u"", u"", "3/9/2024"},
+      {"a fraction that is no date", Variant(0.5), fkText, u"", u"", u"", "0.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
