@@ -59,6 +59,15 @@ bool NormalisedReal(const String& Text, String& Out) {
   return true;
 }
 
+// An optional sign and decimal digits that fit 64 bits (no hexadecimal, blanks or point).
+bool IsWholeNumber(const String& Text, Int64& Value) {
+  const size_t start = !Text.empty() && (Text[0] == u'+' || Text[0] == u'-') ? 1 : 0;
+  if (start >= Text.size()) return false;
+  for (size_t i = start; i < Text.size(); ++i)
+    if (Text[i] < u'0' || Text[i] > u'9') return false;
+  return TryStrToInt64(Text[0] == u'+' ? Text.substr(1) : Text, Value);
+}
+
 // One save being composed: the texts, the BLOB parameters, and what to do to the form once
 // the statement is committed (or to undo when it is not).
 struct TSaveState {
@@ -127,6 +136,26 @@ void TfrmMainFenwic::OnButtonClick(TObject* Sender) {
   auto* button = dynamic_cast<TdbButton*>(Sender);
   if (!button || !button->Owner()) return;
   TComponent* form = button->Owner();
+  // A database error names where it happened before the database's own text.
+  try {
+    RunButtonAction(button, form);
+  } catch (EDatabaseError& e) {
+    e.SetMessage(ActionErrorPlace(button) + e.Message());
+    throw;
+  }
+}
+
+String ActionErrorPlace(TdbButton* Button) {
+  String table = Button->dbGeneralTable;
+  if (table.empty())
+    if (auto* g = dynamic_cast<TdbStringGridEx*>(ComponentNamed(Button->Owner(), Button->dbResultControl)))
+      table = g->dbGeneralTable;
+  String place = u"Form \"" + Button->Owner()->Name() + u"\", button \"" + Button->Name() + u"\"";
+  if (!table.empty()) place += u", table \"" + ForeignKeyTable(table) + u"\"";
+  return place + u": ";
+}
+
+void TfrmMainFenwic::RunButtonAction(TdbButton* button, TComponent* form) {
   switch (button->dbActionType) {
     case adbSaveRecord:
       SaveRecord(button);
@@ -383,6 +412,17 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
         String number;
         if (!NormalisedReal(text, number)) return fail(u"\"" + text + u"\" " + TLang.Not_a_number);
         add(column(e->dbField), number);
+      } else if (SchemaFieldType(e->dbTable, e->dbField) == u"INTEGER") {
+        // An optional sign and digits, blanks around trimmed; only blanks are no value.
+        const String digits = Trim(text);
+        Int64 number = 0;
+        if (digits.empty()) {
+          if (!insert) add(column(e->dbField), u"NULL");
+        } else if (!IsWholeNumber(digits, number)) {
+          return fail(Format(TLang.The_field_takes_a_whole_number, {e->dbTable + u"." + e->dbField, text}));
+        } else {
+          add(column(e->dbField), IntToStr(number));
+        }
       } else {
         add(column(e->dbField), StoreTextLiteral(text, e->dbTable + u"." + e->dbField));
       }

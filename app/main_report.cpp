@@ -114,6 +114,9 @@ void TfrmMainFenwic::ReportAction(TdbButton* Button) {
   // 7. Loading replaces the report's content; the template finds its data by the user name.
   frxReport->DataSets()->Add(frxDBDataset);
   frxReport->LoadFromFile(path, false);
+  // A template written without the dataset declaration (by hand, or by another tool) still
+  // gets the query as "Report"; one that declares it keeps its own list.
+  if (!frxReport->DataSets()->Find(u"Report")) frxReport->DataSets()->Add(frxDBDataset);
   // A template that did not read whole has been reported by the report library; a partial
   // template is neither shown, printed nor exported.
   if (frxReport->Errors()->Count() > 0) return;

@@ -105,6 +105,12 @@ class TXMLDocument : public TObject {
   // The root element; null when nothing is loaded.
   TXMLNode DocumentElement() const;
 
+  // Where an element of this document stands in its text: the line (from 1) of its start
+  // tag's "<", and the line of each of its attributes in document order (as Attributes
+  // lists them). 0 where it is not known (a node of another document, a null node).
+  Integer LineOf(const TXMLNode& Node) const;
+  std::vector<Integer> AttributeLines(const TXMLNode& Node) const;
+
  private:
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
