@@ -243,6 +243,11 @@ String ReplaceRecordId(const String& Text, Integer Id);
 // the placeholders first, the report action the id first.
 String ComposeActionSQL(const String& Text, TComponent* Form, Integer Id, TPlaceholderMode Mode);
 
+// A message box of the record actions: the text, the caption, the information icon.
+void Message(const String& Text, const String& Caption);
+// The component of the form with this name, ignoring case (an empty name names nothing).
+TComponent* ComponentNamed(TComponent* Form, const String& Name);
+
 // Where a database error of a button's action happened, as its message begins:
 // Form "f", button "b", table "t": (the table of the button, else of its result grid; left
 // out when neither names one).

@@ -27,21 +27,24 @@ namespace {
 // SQLite's default limit for one text or BLOB value.
 constexpr Int64 kMaxBlobBytes = 1000000000;
 
-void Message(const String& Text, const String& Caption) { MessageBoxFlags(Text, Caption, MB_ICONINFORMATION); }
-
 TCustomForm* FirstFormNamed(const String& Name) {
   for (Integer f = 0; f < Screen->FormCount(); ++f)
     if (TCustomForm* form = Screen->Forms(f); form && form->Name() == Name) return form;
   return nullptr;
 }
 
-// The component of the form with this name, ignoring case (an empty name names nothing).
+}  // namespace
+
+void Message(const String& Text, const String& Caption) { MessageBoxFlags(Text, Caption, MB_ICONINFORMATION); }
+
 TComponent* ComponentNamed(TComponent* Form, const String& Name) {
   if (Name.empty()) return nullptr;
   for (Integer i = 0; i < Form->ComponentCount(); ++i)
     if (SameText(Form->Components(i)->Name(), Name)) return Form->Components(i);
   return nullptr;
 }
+
+namespace {
 
 // The reference column a grid writes: the field part of "a.id_b", else "id_" + table.
 String GridReferenceColumn(TdbStringGridEx* Grid) {
