@@ -209,6 +209,7 @@ TfrmMainFenwic::~TfrmMainFenwic() {
 }
 
 const String FolderFindingsCaption = u"Faults in the application folder";
+bool CheckFolderAtStart = true;
 
 String CreateTableErrorText(const String& Message) {
   return u"Exception raised with message: " + Message;
@@ -272,6 +273,7 @@ void TfrmMainFenwic::bSQL234235Click(TObject*) {
 }
 
 void TfrmMainFenwic::ReportFolderFindings() {
+  if (!CheckFolderAtStart) return;
   const std::vector<String> findings = CheckAppFolder(AppFolder());
   if (findings.empty()) return;
   String text;

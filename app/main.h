@@ -274,6 +274,9 @@ void CreateFixedForms();
 // Frees the forms built from forms.xml and the four fixed forms, and clears their references
 // (tests create them again).
 void FreeFixedForms();
+// Whether the start runs the folder check (true). Tests of other behaviour start folders that
+// are incomplete on purpose and switch it off.
+extern bool CheckFolderAtStart;
 // The caption of the start's message with the folder check's findings.
 extern const String FolderFindingsCaption;
 // The text shown when a table statement of a new database fails.

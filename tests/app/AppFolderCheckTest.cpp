@@ -213,6 +213,7 @@ class FolderCheckAtStart : public TStartUpTest {};
 TEST_F(FolderCheckAtStart, TheStartShowsTheFindingsOnceAndGoesOn) {
   Dir.Write("tables.ini", kTables);
   Dir.Write("forms.xml", Replaced(kForms, "dbFormName=\"frmAuthor\"", "dbFormName=\"frmAuthr\""));
+  CheckFolderAtStart = true;
   Start();
   ASSERT_EQ(Dialogs.Shown().size(), 1u);
   EXPECT_EQ(U8(Dialogs.Shown()[0].Title), U8(FolderFindingsCaption));

@@ -141,6 +141,8 @@ class LibrarySample : public TStartUpTest {
 };
 
 TEST_F(LibrarySample, AUserLendsABookFromTheForms) {
+  // The start's folder check finds nothing in the sample.
+  CheckFolderAtStart = true;
   StartWithoutDialogs();
   Dialogs.OnDialog = [](const TDialogRequest&, TDialogResponse& R) {
     R.Result = mrYes;
