@@ -107,7 +107,8 @@ class TXMLDocument : public TObject {
 
   // Where an element of this document stands in its text: the line (from 1) of its start
   // tag's "<", and the line of each of its attributes in document order (as Attributes
-  // lists them). 0 where it is not known (a node of another document, a null node).
+  // lists them); the node must be one of this document. 0 where it is not known (nothing is
+  // loaded, a null node or one that is not an element).
   Integer LineOf(const TXMLNode& Node) const;
   std::vector<Integer> AttributeLines(const TXMLNode& Node) const;
 
