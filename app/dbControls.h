@@ -142,6 +142,25 @@ class TdbDateTimePicker : public TDateTimePicker {
   // The date part at midnight, and the time part on 30 December 1899, as stored texts.
   String dbGetDate() const;
   String dbGetTime() const;
+
+  // Typing into a date box: the characters are collected and the box takes the date once the
+  // text is a whole date in the format it shows (as "11/20/1950" for "M/d/yyyy") or that
+  // format's digits alone, two for the day and the month ("11201950"). A text that cannot
+  // become one, a day that does not exist, or leaving the box with a date half typed is
+  // refused with a message that names the format; the box keeps its date. Backspace takes
+  // back a character, Esc the whole text. Time boxes are left to the toolkit's edit.
+  void KeyPress(Char& Key) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void DoExit() override;
+  // The date format a typed date is read in (the box's own format, else the user's short date
+  // format), as the message names it.
+  String TypedDateFormat() const;
+  // The text typed so far.
+  const String& TypedDate() const { return FTyped; }
+
+ private:
+  void RefuseTypedDate();
+  String FTyped;
 };
 
 class TdbMonthCalendar : public TMonthCalendar {

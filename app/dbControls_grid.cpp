@@ -169,6 +169,74 @@ void TdbStringGridEx::dbFillColumnsName() {
 
 // --- composing the statement ----------------------------------------------------------------
 
+namespace {
+
+// The table that X joins through: the first of Candidates (the listed table, then the others
+// in their order) that references X or that X references; empty when none does.
+String JoinPartner(const String& X, const std::vector<String>& Candidates) {
+  for (const String& Y : Candidates) {
+    if (Y.empty() || Y == X) continue;
+    if (FieldExists(Y, u"id_" + X) || FieldExists(X, u"id_" + Y)) return Y;
+  }
+  return String();
+}
+
+String JoinClause(const String& X, const String& Y) {
+  if (FieldExists(Y, u"id_" + X)) return u" LEFT OUTER JOIN [" + X + u"] ON [" + Y + u"].[id_" + X + u"]=[" + X + u"].id";
+  return u" LEFT OUTER JOIN [" + X + u"] ON [" + Y + u"].id=[" + X + u"].[id_" + Y + u"]";
+}
+
+// The joins of the other tables, in their order, each through the first candidate table that
+// it is linked with. A join names only tables that come before it: one whose partner is not
+// joined yet waits until it is (so loan, book and author come out as book, then author, in
+// whatever order their names or the dictionary flags put them); a table that only links to
+// tables that never join takes the first joined table it links with; a table linked with none
+// gets no join.
+String JoinClauses(const String& T, const TStringList& Others) {
+  std::vector<String> candidates{T};
+  std::vector<String> pending;
+  for (Integer i = 0; i < Others.Count(); ++i) {
+    candidates.push_back(Others[i]);
+    if (!Others[i].empty()) pending.push_back(Others[i]);
+  }
+  std::vector<String> joined{T};
+  auto isJoined = [&](const String& Y) { return std::find(joined.begin(), joined.end(), Y) != joined.end(); };
+  String sql;
+  while (!pending.empty()) {
+    bool progressed = false;
+    for (size_t i = 0; i < pending.size() && !progressed; ++i) {
+      const String X = pending[i];
+      const String Y = JoinPartner(X, candidates);
+      if (Y.empty() || isJoined(Y)) {
+        if (!Y.empty()) {
+          sql += JoinClause(X, Y);
+          joined.push_back(X);
+        }
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        progressed = true;
+      }
+    }
+    // Every waiting table waits for one that never joins: the first that links with a joined
+    // table goes through that one; with none, the rest go as their first partner says.
+    for (size_t i = 0; i < pending.size() && !progressed; ++i) {
+      const String X = pending[i];
+      const String Y = JoinPartner(X, joined);
+      if (Y.empty()) continue;
+      sql += JoinClause(X, Y);
+      joined.push_back(X);
+      pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+      progressed = true;
+    }
+    if (!progressed) {
+      for (const String& X : pending) sql += JoinClause(X, JoinPartner(X, candidates));
+      break;
+    }
+  }
+  return sql;
+}
+
+}  // namespace
+
 String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
   dbSQL.clear();
   const String T = ForeignKeyTable(dbGeneralTable);
@@ -214,23 +282,7 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
     }
   tableList += fieldList;
   std::unique_ptr<TStringList> others = GetFieldTables(T, tableList);
-  std::vector<String> joined{T};
-  for (Integer i = 0; i < others->Count(); ++i) joined.push_back((*others)[i]);
-  for (Integer i = 0; i < others->Count(); ++i) {
-    const String X = (*others)[i];
-    if (X.empty()) continue;
-    for (const String& Y : joined) {
-      if (Y.empty() || Y == X) continue;
-      if (FieldExists(Y, u"id_" + X)) {
-        sql += u" LEFT OUTER JOIN [" + X + u"] ON [" + Y + u"].[id_" + X + u"]=[" + X + u"].id";
-        break;
-      }
-      if (FieldExists(X, u"id_" + Y)) {
-        sql += u" LEFT OUTER JOIN [" + X + u"] ON [" + Y + u"].id=[" + X + u"].[id_" + Y + u"]";
-        break;
-      }
-    }
-  }
+  sql += JoinClauses(T, *others);
 
   // Conditions.
   std::vector<String> conditions;

@@ -27,16 +27,18 @@ namespace {
 
 // The element and its child elements; text between elements is not part of the model. Depth
 // counts the levels below the form element, so a file cannot exhaust the stack.
-void ReadElement(const TXMLNode& Node, Integer Depth, TFormElement& Element) {
+void ReadElement(const TXMLDocument& Doc, const TXMLNode& Node, Integer Depth, TFormElement& Element) {
   Element.Name = Node.NodeName();
   Element.Attributes = Node.Attributes();
+  Element.Line = Doc.LineOf(Node);
+  Element.AttributeLines = Doc.AttributeLines(Node);
   for (TXMLNode c = Node.FirstChild(); c; c = c.NextSibling()) {
     if (c.NodeType() != ntElement) continue;
     if (Depth >= MaxFormNesting)
       throw Exception(u"forms.xml: the element \"" + c.NodeName() + u"\" in \"" + Element.Name +
                       u"\" is nested deeper than " + IntToStr(MaxFormNesting) + u" levels");
     Element.Children.emplace_back();
-    ReadElement(c, Depth + 1, Element.Children.back());
+    ReadElement(Doc, c, Depth + 1, Element.Children.back());
   }
 }
 
@@ -48,7 +50,7 @@ std::vector<TFormElement> ReadDocument(const TXMLDocument& Doc) {
   for (TXMLNode f = root.FirstChild(); f; f = f.NextSibling()) {
     if (f.NodeType() != ntElement) continue;
     forms.emplace_back();
-    ReadElement(f, 0, forms.back());
+    ReadElement(Doc, f, 0, forms.back());
   }
   return forms;
 }
@@ -65,6 +67,174 @@ std::vector<TFormElement> ParseFormsDescription(std::string_view Bytes, const St
   TXMLDocument doc;
   doc.LoadFromBytes(Bytes, Url);
   return ReadDocument(doc);
+}
+
+// --- what the loader knows --------------------------------------------------------------------
+
+namespace {
+using K = TAttrKind;
+}  // namespace
+
+const std::vector<TAttrInfo>& FormAttributes() {
+  static const std::vector<TAttrInfo> a{
+      {u"Caption", K::Text}, {u"Color", K::Color}, {u"Sizeable", K::YesNo}, {u"Width", K::Integer}, {u"Height", K::Integer}};
+  return a;
+}
+
+const std::vector<TAttrInfo>& FontAttributes() {
+  static const std::vector<TAttrInfo> a{
+      {u"FontName", K::Text}, {u"FontSize", K::Integer}, {u"FontColor", K::Color}, {u"FontStyle", K::Integer}};
+  return a;
+}
+
+const std::vector<TAttrInfo>& TabAttributes() {
+  static const std::vector<TAttrInfo> a{{u"TabStop", K::YesNo}, {u"TabOrder", K::Integer}};
+  return a;
+}
+
+const std::vector<TControlKind>& ControlKinds() {
+  // Every kind but the tab sheet reads "Name", its position and size and "dbAnchors" first.
+  auto placed = [](std::vector<TAttrInfo> own) {
+    std::vector<TAttrInfo> a{{u"Name", K::Text},    {u"Left", K::Integer},   {u"Top", K::Integer},
+                             {u"Width", K::Integer}, {u"Height", K::Integer}, {u"dbAnchors", K::Anchors}};
+    a.insert(a.end(), own.begin(), own.end());
+    return a;
+  };
+  static const std::vector<TControlKind> kinds{
+      {u"TdbButton", u"TdbButton",
+       placed({{u"Caption", K::Text},          {u"dbIconName", K::Words},     {u"dbActionType", K::Words},
+               {u"dbReportOpenIn", K::Words},  {u"dbGeneralTable", K::Table}, {u"dbListControls", K::ControlList},
+               {u"dbListFields", K::FieldList}, {u"dbListFieldsNames", K::Text}, {u"dbListFooters", K::Text},
+               {u"dbResultControl", K::Control}, {u"dbFormName", K::Form},    {u"dbSQL", K::Sql},
+               {u"dbSortField", K::Text},      {u"dbSortAsc", K::YesNo},      {u"dbConfirmDelete", K::YesNo},
+               {u"dbReportFile", K::ReportFile}}),
+       true, true},
+      {u"TdbEdit", u"TdbEdit",
+       placed({{u"ReadOnly", K::YesNo}, {u"dbDefaultValue", K::Text}, {u"dbEditMask", K::Text},
+               {u"dbIncremSearch", K::Button}, {u"dbFilter", K::EditFilter}, {u"dbTable", K::Table},
+               {u"dbField", K::Field}, {u"Color", K::Color}}),
+       true, true},
+      {u"TdbEditCount", u"TdbEditCount",
+       placed({{u"ReadOnly", K::YesNo}, {u"dbTable", K::Table}, {u"dbBeginValue", K::Integer}, {u"Color", K::Color}}),
+       true, true},
+      {u"TdbMemo", u"TdbMemo",
+       placed({{u"ReadOnly", K::YesNo}, {u"dbDefaultValue", K::Text}, {u"dbTable", K::Table}, {u"dbField", K::Field},
+               {u"Color", K::Color}}),
+       true, true},
+      {u"TdbCheckBox", u"TdbCheckBox",
+       placed({{u"Caption", K::Text}, {u"dbIncremSearch", K::Button}, {u"dbTable", K::Table}, {u"dbField", K::Field},
+               {u"AllowGrayed", K::YesNo}, {u"dbDefaultState", K::Words}}),
+       true, true},
+      {u"TdbDateTimePicker", u"TdbDateTimePicker",
+       placed({{u"Kind", K::Words}, {u"Format", K::Text}, {u"dbFilter", K::PickerFilter}, {u"DateFormat", K::Words},
+               {u"dbTable", K::Table}, {u"dbField", K::Field}, {u"dbCalendarControl", K::Control},
+               {u"dbIncremSearch", K::Button}, {u"dbDefaultChecked", K::YesNo}}),
+       true, true},
+      {u"TdbMonthCalendar", u"TdbMonthCalendar",
+       placed({{u"dbFilter", K::CalendarFilter}, {u"dbTable", K::Table}, {u"dbField", K::Field},
+               {u"dbIncremSearch", K::Button}}),
+       false, false},
+      {u"TdbComboBox", u"TdbComboBox",
+       placed({{u"dbForeignKey", K::ForeignKey}, {u"dbField", K::LookupField}, {u"dbDefaultID", K::Integer},
+               {u"DropDownCount", K::Integer}, {u"dbParentCombo", K::Control}, {u"dbSort", K::YesNo},
+               {u"dbIncremSearch", K::Button}}),
+       true, true},
+      {u"TdbStringGrid", u"TdbStringGridEx",
+       placed({{u"DefaultRowHeight", K::Integer}, {u"dbGeneralTable", K::Table}, {u"dbListFields", K::FieldList},
+               {u"dbListFieldsNames", K::Text}, {u"dbListFooters", K::Text}, {u"dbFilter", K::Text},
+               {u"dbAutoExecute", K::YesNo}, {u"dbSortField", K::Text}, {u"dbSortAsc", K::YesNo},
+               {u"dbIncremSearch", K::Button}}),
+       true, true},
+      // A label sizes itself: its "Width" is accepted and not read.
+      {u"TdbLabel", u"TLabel", placed({{u"Caption", K::Text}}), true, false},
+      {u"TdbPanel", u"TdbPanel", placed({{u"Color", K::Color}}), false, true},
+      {u"TdbGroupBox", u"TGroupBox", placed({{u"Caption", K::Text}}), true, true},
+      {u"TdbPageControl", u"TPageControl", placed({{u"Style", K::Words}}), true, true},
+      {u"TdbTabSheet", u"TTabSheet", {{u"Name", K::Text}, {u"Caption", K::Text}, {u"PageIndex", K::Integer}}, false, false},
+      {u"TdbImage", u"TdbImage",
+       placed({{u"dbFileName", K::Text}, {u"Proportional", K::YesNo}, {u"Stretch", K::YesNo}, {u"Transparent", K::YesNo}}),
+       false, false},
+      {u"TdbImageDataBase", u"TdbImageDataBase",
+       placed({{u"dbTable", K::Table}, {u"dbField", K::Field}, {u"Proportional", K::YesNo}, {u"Stretch", K::YesNo},
+               {u"Transparent", K::YesNo}}),
+       false, false},
+      // A file control keeps its own height: its "Height" is accepted and not read.
+      {u"TdbFileToDatabase", u"TdbFileToDatabase",
+       placed({{u"dbTable", K::Table}, {u"dbField", K::Field}, {u"Color", K::Color}, {u"dbType", K::Words}}), true,
+       true},
+  };
+  return kinds;
+}
+
+const TControlKind* FindControlKind(StringView Element) {
+  for (const TControlKind& k : ControlKinds())
+    if (Element == k.Element) return &k;
+  return nullptr;
+}
+
+bool FindControlAttribute(const TControlKind& Kind, StringView Attribute, TAttrKind& AttrKind) {
+  auto in = [&](const std::vector<TAttrInfo>& list) {
+    for (const TAttrInfo& a : list)
+      if (Attribute == a.Name) {
+        AttrKind = a.Kind;
+        return true;
+      }
+    return false;
+  };
+  return in(Kind.Attributes) || (Kind.Font && in(FontAttributes())) || (Kind.Tab && in(TabAttributes()));
+}
+
+namespace {
+const std::vector<std::pair<String, std::vector<String>>>& EnumTable() {
+  static const std::vector<std::pair<String, std::vector<String>>> t{
+      {u"dbActionType",
+       {u"adbNone", u"adbSearch", u"adbNewRecord", u"adbSaveRecord", u"adbShowRecord", u"adbDelete", u"adbSQL",
+        u"adbReport", u"adbShowForm", u"adbCloseForm", u"adbGridToExcel"}},
+      {u"dbReportOpenIn",
+       {u"rpoPreview", u"rpoPrint", u"rpoExcel", u"rpoWord", u"rpoPDF", u"rpoHTML", u"rpoODT", u"rpoODS", u"rpoJPEG",
+        u"rpoTIFF"}},
+      {u"dbDefaultState", {u"cbUnchecked", u"cbChecked", u"cbGrayed"}},
+      {u"Kind", {u"dtkDate", u"dtkTime"}},
+      {u"DateFormat", {u"dfShort", u"dfLong"}},
+      {u"Style", {u"tsTabs", u"tsButtons", u"tsFlatButtons"}},
+      {u"dbType", {u"tflStore", u"tflLinkFile", u"tflLinkFolder"}},
+  };
+  return t;
+}
+}  // namespace
+
+const std::vector<String>& EnumWords(StringView Attribute) {
+  static const std::vector<String> none;
+  static const std::vector<String> icons = [] {
+    std::vector<String> w{u"none"};
+    w.insert(w.end(), ButtonIconNames.begin(), ButtonIconNames.end());
+    return w;
+  }();
+  if (Attribute == u"dbIconName") return icons;
+  for (const auto& e : EnumTable())
+    if (e.first == Attribute) return e.second;
+  return none;
+}
+
+String EnumDefault(StringView Attribute) {
+  if (Attribute == u"dbActionType") return u"adbSearch";
+  const std::vector<String>& words = EnumWords(Attribute);
+  return words.empty() ? String() : words.front();
+}
+
+std::vector<String> EnumAttributes() {
+  std::vector<String> names{u"dbIconName"};
+  for (const auto& e : EnumTable()) names.push_back(e.first);
+  return names;
+}
+
+const std::vector<String>& FilterWords(TAttrKind Kind) {
+  static const std::vector<String> compare{u"=", u">", u">=", u"<", u"<="};
+  static const std::vector<String> edit{u"=", u">", u">=", u"<", u"<=", u"%s%"};
+  static const std::vector<String> none;
+  if (Kind == TAttrKind::EditFilter) return edit;
+  if (Kind == TAttrKind::PickerFilter || Kind == TAttrKind::CalendarFilter) return compare;
+  return none;
 }
 
 // --- building ---------------------------------------------------------------------------------
@@ -91,25 +261,27 @@ TColor ColorAttr(const TFormElement& E, StringView Name, TColor Default) {
   return static_cast<TColor>(static_cast<std::uint32_t>(v));
 }
 
+// An enumeration attribute: the value of its word (the word's position in EnumWords); an
+// unknown word or a missing attribute gives the default.
 template <class T>
-T EnumAttr(const TFormElement& E, StringView Name, std::initializer_list<std::pair<const char16_t*, T>> Words, T Default) {
+T EnumAttr(const TFormElement& E, StringView Name, T Default) {
   const String v = E.Value(Name);
-  for (const auto& w : Words)
-    if (v == w.first) return w.second;
+  const std::vector<String>& words = EnumWords(Name);
+  for (size_t i = 0; i < words.size(); ++i)
+    if (v == words[i]) return static_cast<T>(i);
   return Default;
 }
 
 // The filter of an edit or picker: "(" and ")" stand for "<" and ">"; anything outside the
 // allowed set is "=".
-String FilterAttr(const TFormElement& E, bool Translate, bool AllowContains) {
+String FilterAttr(const TFormElement& E, TAttrKind Kind) {
   String f = E.Value(u"dbFilter");
-  if (Translate) {
+  if (Kind != TAttrKind::CalendarFilter) {
     std::replace(f.begin(), f.end(), u'(', u'<');
     std::replace(f.begin(), f.end(), u')', u'>');
   }
-  for (const char16_t* ok : {u"=", u">", u">=", u"<", u"<="})
+  for (const String& ok : FilterWords(Kind))
     if (f == ok) return f;
-  if (AllowContains && f == u"%s%") return f;
   return u"=";
 }
 
@@ -189,19 +361,14 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
   TComponent* owner = parentForm ? static_cast<TComponent*>(Parent) : Parent->Owner();
   TStringList tabs;
   TfrmMainFenwic* main = frmMainFenwic;
-  static const char16_t* const kinds[] = {
-      u"TdbButton",      u"TdbEdit",  u"TdbEditCount",     u"TdbMemo",         u"TdbCheckBox",
-      u"TdbDateTimePicker", u"TdbMonthCalendar", u"TdbComboBox", u"TdbStringGrid", u"TdbLabel",
-      u"TdbPanel",       u"TdbGroupBox", u"TdbPageControl", u"TdbTabSheet",    u"TdbImage",
-      u"TdbImageDataBase", u"TdbFileToDatabase"};
   for (const TFormElement& e : Element.Children) {
     const String& kind = e.Name;
     TControl* control = nullptr;
-    bool font = true, tab = true;
+    const TControlKind* info = FindControlKind(kind);
+    const bool font = info && info->Font, tab = info && info->Tab;
     // Two controls of one name on a form end the build with a message naming both.
     const String controlName = e.Value(u"Name");
-    const bool builds = std::any_of(std::begin(kinds), std::end(kinds), [&](const char16_t* k) { return kind == k; }) &&
-                        (kind != u"TdbTabSheet" || dynamic_cast<TPageControl*>(Parent));
+    const bool builds = info && (kind != u"TdbTabSheet" || dynamic_cast<TPageControl*>(Parent));
     if (builds && !controlName.empty() && owner && owner->FindComponent(controlName))
       throw Exception(u"forms.xml: the form \"" + owner->Name() + u"\" has two controls named \"" + controlName + u"\"");
     if (kind == u"TdbTabSheet" && !dynamic_cast<TPageControl*>(Parent)) {
@@ -217,24 +384,12 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       OrderSheets(pages);
       if (pages->PageCount() > 0) pages->SetActivePageIndex(0);
       control = sheet;
-      font = tab = false;
     } else if (kind == u"TdbButton") {
       auto* b = NewControl<TdbButton>(owner, Parent, e);
       b->SetCaption(e.Value(u"Caption"));
       b->SetdbIconName(e.Has(u"dbIconName") ? e.Value(u"dbIconName") : b->dbIconName());
-      b->dbActionType = EnumAttr<TActionDbType>(
-          e, u"dbActionType",
-          {{u"adbNone", adbNone}, {u"adbSearch", adbSearch}, {u"adbNewRecord", adbNewRecord},
-           {u"adbSaveRecord", adbSaveRecord}, {u"adbShowRecord", adbShowRecord}, {u"adbDelete", adbDelete},
-           {u"adbSQL", adbSQL}, {u"adbReport", adbReport}, {u"adbShowForm", adbShowForm},
-           {u"adbCloseForm", adbCloseForm}, {u"adbGridToExcel", adbGridToExcel}},
-          adbSearch);
-      b->dbReportOpenIn = EnumAttr<TReportOpenIn>(
-          e, u"dbReportOpenIn",
-          {{u"rpoPreview", rpoPreview}, {u"rpoPrint", rpoPrint}, {u"rpoExcel", rpoExcel}, {u"rpoWord", rpoWord},
-           {u"rpoPDF", rpoPDF}, {u"rpoHTML", rpoHTML}, {u"rpoODT", rpoODT}, {u"rpoODS", rpoODS},
-           {u"rpoJPEG", rpoJPEG}, {u"rpoTIFF", rpoTIFF}},
-          rpoPreview);
+      b->dbActionType = EnumAttr<TActionDbType>(e, u"dbActionType", adbSearch);
+      b->dbReportOpenIn = EnumAttr<TReportOpenIn>(e, u"dbReportOpenIn", rpoPreview);
       b->dbGeneralTable = e.Value(u"dbGeneralTable");
       b->dbListControls = e.Value(u"dbListControls");
       b->dbListFields = e.Value(u"dbListFields");
@@ -259,7 +414,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       c->dbDefaultValue = e.Value(u"dbDefaultValue");
       c->SetEditMask(e.Value(u"dbEditMask"));
       c->dbIncremSearch = e.Value(u"dbIncremSearch");
-      c->dbFilter = FilterAttr(e, true, true);
+      c->dbFilter = FilterAttr(e, TAttrKind::EditFilter);
       c->dbTable = e.Value(u"dbTable");
       c->dbField = e.Value(u"dbField");
       c->SetColor(ColorAttr(e, u"Color", clWindow));
@@ -290,18 +445,16 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       c->dbTable = e.Value(u"dbTable");
       c->dbField = e.Value(u"dbField");
       c->SetAllowGrayed(YesNo(e, u"AllowGrayed"));
-      c->dbDefaultState = EnumAttr<TCheckBoxState>(
-          e, u"dbDefaultState", {{u"cbChecked", cbChecked}, {u"cbUnchecked", cbUnchecked}, {u"cbGrayed", cbGrayed}},
-          cbUnchecked);
+      c->dbDefaultState = EnumAttr<TCheckBoxState>(e, u"dbDefaultState", cbUnchecked);
       c->SetState(c->dbDefaultState);
       c->OnClick = ToMainForm<&TfrmMainFenwic::OnCheckBoxClick>();
       control = c;
     } else if (kind == u"TdbDateTimePicker") {
       auto* c = NewControl<TdbDateTimePicker>(owner, Parent, e);
-      c->SetKind(EnumAttr<TDateTimeKind>(e, u"Kind", {{u"dtkDate", dtkDate}, {u"dtkTime", dtkTime}}, dtkDate));
+      c->SetKind(EnumAttr<TDateTimeKind>(e, u"Kind", dtkDate));
       c->SetFormat(e.Value(u"Format"));
-      c->dbFilter = FilterAttr(e, true, false);
-      c->SetDateFormat(EnumAttr<TDTDateFormat>(e, u"DateFormat", {{u"dfShort", dfShort}, {u"dfLong", dfLong}}, dfShort));
+      c->dbFilter = FilterAttr(e, TAttrKind::PickerFilter);
+      c->SetDateFormat(EnumAttr<TDTDateFormat>(e, u"DateFormat", dfShort));
       c->dbTable = e.Value(u"dbTable");
       c->dbField = e.Value(u"dbField");
       c->dbCalendarControl = e.Value(u"dbCalendarControl");
@@ -313,13 +466,12 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       control = c;
     } else if (kind == u"TdbMonthCalendar") {
       auto* c = NewControl<TdbMonthCalendar>(owner, Parent, e);
-      c->dbFilter = FilterAttr(e, false, false);
+      c->dbFilter = FilterAttr(e, TAttrKind::CalendarFilter);
       c->dbTable = e.Value(u"dbTable");
       c->dbField = e.Value(u"dbField");
       c->dbIncremSearch = e.Value(u"dbIncremSearch");
       c->OnClick = ToMainForm<&TfrmMainFenwic::OnMonthCalendarOnClick>();
       control = c;
-      font = tab = false;
     } else if (kind == u"TdbComboBox") {
       auto* c = NewControl<TdbComboBox>(owner, Parent, e);
       c->dbForeignKey = e.Value(u"dbForeignKey");
@@ -359,7 +511,6 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       l->SetParentFont(false);
       l->SetAutoSize(true);
       control = l;
-      tab = false;
     } else if (kind == u"TdbPanel") {
       auto* p = new TdbPanel(owner);
       p->SetName(e.Value(u"Name"));
@@ -369,7 +520,6 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       p->SetColor(ColorAttr(e, u"Color", clBtnFace));
       p->SetCaption(String());
       control = p;
-      font = false;
     } else if (kind == u"TdbGroupBox") {
       auto* g = new TGroupBox(owner);
       g->SetName(e.Value(u"Name"));
@@ -380,7 +530,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       control = g;
     } else if (kind == u"TdbPageControl") {
       auto* p = NewControl<TPageControl>(owner, Parent, e);
-      p->SetStyle(EnumAttr<TTabStyle>(e, u"Style", {{u"tsTabs", tsTabs}, {u"tsButtons", tsButtons}, {u"tsFlatButtons", tsFlatButtons}}, tsTabs));
+      p->SetStyle(EnumAttr<TTabStyle>(e, u"Style", tsTabs));
       control = p;
     } else if (kind == u"TdbImage") {
       auto* i = NewControl<TdbImage>(owner, Parent, e);
@@ -389,7 +539,6 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       i->SetStretch(YesNo(e, u"Stretch"));
       i->SetTransparent(YesNo(e, u"Transparent"));
       control = i;
-      font = tab = false;
     } else if (kind == u"TdbImageDataBase") {
       auto* i = NewControl<TdbImageDataBase>(owner, Parent, e);
       i->dbTable = e.Value(u"dbTable");
@@ -398,7 +547,6 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       i->SetStretch(YesNo(e, u"Stretch"));
       i->SetTransparent(YesNo(e, u"Transparent"));
       control = i;
-      font = tab = false;
     } else if (kind == u"TdbFileToDatabase") {
       auto* f = new TdbFileToDatabase(owner);
       f->SetName(e.Value(u"Name"));
@@ -407,8 +555,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       f->dbTable = e.Value(u"dbTable");
       f->dbField = e.Value(u"dbField");
       f->SetColor(ColorAttr(e, u"Color", clWindow));
-      f->dbType = EnumAttr<TTypeFileDatabase>(
-          e, u"dbType", {{u"tflStore", tflStore}, {u"tflLinkFile", tflLinkFile}, {u"tflLinkFolder", tflLinkFolder}}, tflStore);
+      f->dbType = EnumAttr<TTypeFileDatabase>(e, u"dbType", tflStore);
       f->LeftButton()->SetVisible(true);
       f->LeftButton()->SetImageIndex(4);
       f->LeftButton()->SetHotImageIndex(5);

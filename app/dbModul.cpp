@@ -1,5 +1,7 @@
 #include "app/dbModul.h"
 
+#include "app/dbSQL.h"
+
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
@@ -127,6 +129,8 @@ void LoadSchema(const String& TablesIniPath) {
       if (!key.empty()) {
         const Char c = key[0];
         if (c == u'>' || c == u'^' || c == u'+') value = u"INTEGER";
+        // A type word in any case is that word: "date" is handled as "DATE".
+        if (c == u'_' || c == u'-') value = NormalTypeWord(value);
         if (c == u'_' || c == u'-' || c == u'>' || c == u'^' || c == u'+' || c == u'*' || c == u'%')
           key.erase(0, 1);
       }

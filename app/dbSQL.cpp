@@ -1,12 +1,26 @@
 #include "app/dbSQL.h"
 
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/SysUtils.h"
+
+const std::vector<String>& KnownTypeWords() {
+  static const std::vector<String> words{u"TEXT", u"INTEGER", u"REAL",  u"NUMERIC", u"DATE", u"TIME",
+                                         u"DATETIME", u"BOOLEAN", u"IMAGE", u"FILE", u"BLOB"};
+  return words;
+}
+
+String NormalTypeWord(const String& TypeWord) {
+  for (const String& w : KnownTypeWords())
+    if (SameText(TypeWord, w)) return w;
+  return TypeWord;
+}
 
 String MapFieldType(const String& TypeWord) {
-  if (TypeWord == u"DATE" || TypeWord == u"TIME" || TypeWord == u"DATETIME") return u"TEXT";
-  if (TypeWord == u"BOOLEAN") return u"INTEGER";
-  if (TypeWord == u"IMAGE" || TypeWord == u"FILE" || TypeWord == u"BLOB") return u"BLOB";
-  return TypeWord;
+  const String word = NormalTypeWord(TypeWord);
+  if (word == u"DATE" || word == u"TIME" || word == u"DATETIME") return u"TEXT";
+  if (word == u"BOOLEAN") return u"INTEGER";
+  if (word == u"IMAGE" || word == u"FILE" || word == u"BLOB") return u"BLOB";
+  return word;
 }
 
 std::unique_ptr<TStringList> CreateTablesSQL(const String& TablesIniPath) {

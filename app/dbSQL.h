@@ -9,13 +9,20 @@
 //   *name=...    plain integer field               %name=expr  calculated field, no column
 //   isdictionary=1 marks a look-up table.
 // Type words DATE, TIME and DATETIME become TEXT columns, BOOLEAN an INTEGER column; IMAGE,
-// FILE and BLOB a BLOB column with a companion "<name>_filename" TEXT column.
+// FILE and BLOB a BLOB column with a companion "<name>_filename" TEXT column. Type words match
+// in any case.
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Types.h"
 
-// The column type created for a type word of an ordinary field (exact, upper-case match).
+// The type words that tables.ini knows, in upper case; they match in any case ("date" is
+// "DATE"). Other words are used as the column type as written.
+const std::vector<String>& KnownTypeWords();
+// A known type word in its upper-case form; any other word unchanged.
+String NormalTypeWord(const String& TypeWord);
+// The column type created for a type word of an ordinary field.
 String MapFieldType(const String& TypeWord);
 
 // One CREATE TABLE statement per section of the ini file at TablesIniPath, in file order.

@@ -1,5 +1,8 @@
 #include "app/main.h"
 
+#include <cstdio>
+
+#include "app/dbCheckFolder.h"
 #include "app/dbControls.h"
 #include "app/dbLoadForm.h"
 #include "app/dbModul.h"
@@ -205,6 +208,9 @@ TfrmMainFenwic::~TfrmMainFenwic() {
   FReportData.reset();
 }
 
+const String FolderFindingsCaption = u"Faults in the application folder";
+bool CheckFolderAtStart = true;
+
 String CreateTableErrorText(const String& Message) {
   return u"Exception raised with message: " + Message;
 }
@@ -266,6 +272,19 @@ void TfrmMainFenwic::bSQL234235Click(TObject*) {
   out->EndUpdate();
 }
 
+void TfrmMainFenwic::ReportFolderFindings() {
+  if (!CheckFolderAtStart) return;
+  const std::vector<String> findings = CheckAppFolder(AppFolder());
+  if (findings.empty()) return;
+  String text;
+  for (const String& line : findings) {
+    std::fprintf(stderr, "%s\n", StringToUtf8(line).c_str());
+    text += (text.empty() ? u"" : u"\n") + line;
+  }
+  std::fflush(stderr);
+  MessageBoxFlags(text, FolderFindingsCaption, MB_ICONWARNING);
+}
+
 void TfrmMainFenwic::LoadApplication() {
   LoadLanguage();
   LoadDisableUpperCase();
@@ -278,6 +297,7 @@ void TfrmMainFenwic::FormShow(TObject*) {
   // Any failure ends the start-up; the default handler reports it and the main form is
   // shown all the same, with its menu.
   try {
+    ReportFolderFindings();
     if (!OpenDatabase()) return;
     LoadApplication();
     LoadForms(this, AppFolder() + u"forms.xml");

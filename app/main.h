@@ -87,6 +87,8 @@ class TfrmMainFenwic : public TForm {
   // The handlers of the controls built from forms.xml. OnButtonClick receives every button's
   // click; the record actions run from there.
   void OnButtonClick(TObject* Sender);
+  // The action of a button on its form (the dispatch of OnButtonClick).
+  void RunButtonAction(TdbButton* Button, TComponent* Form);
   // Text, state or selection changes: each clicks the control's dbIncremSearch button on the
   // same form when that button searches or runs SQL. An edit also shows a text starting with
   // "http://" as a link.
@@ -197,6 +199,9 @@ class TfrmMainFenwic : public TForm {
   // false when the configured database file is missing (the options form is then shown and
   // the start-up ends there).
   bool OpenDatabase();
+  // The start-up's folder check: the findings of CheckAppFolder, when there are any, shown
+  // once in one message (and written to standard error); the start goes on.
+  void ReportFolderFindings();
   // The start-up, second half: language texts, exemption list and schema lists.
   void LoadApplication();
 
@@ -238,6 +243,16 @@ String ReplaceRecordId(const String& Text, Integer Id);
 // the placeholders first, the report action the id first.
 String ComposeActionSQL(const String& Text, TComponent* Form, Integer Id, TPlaceholderMode Mode);
 
+// A message box of the record actions: the text, the caption, the information icon.
+void Message(const String& Text, const String& Caption);
+// The component of the form with this name, ignoring case (an empty name names nothing).
+TComponent* ComponentNamed(TComponent* Form, const String& Name);
+
+// Where a database error of a button's action happened, as its message begins:
+// Form "f", button "b", table "t": (the table of the button, else of its result grid; left
+// out when neither names one).
+String ActionErrorPlace(TdbButton* Button);
+
 // A new, empty file in the temporary folder with this extension (".pdf"), for an export.
 String NewReportFileName(const String& Extension);
 // The texts that GridToExcel puts into the workbook: a [1..Rows, 1..Cols] array, the header
@@ -259,5 +274,10 @@ void CreateFixedForms();
 // Frees the forms built from forms.xml and the four fixed forms, and clears their references
 // (tests create them again).
 void FreeFixedForms();
+// Whether the start runs the folder check (true). Tests of other behaviour start folders that
+// are incomplete on purpose and switch it off.
+extern bool CheckFolderAtStart;
+// The caption of the start's message with the folder check's findings.
+extern const String FolderFindingsCaption;
 // The text shown when a table statement of a new database fails.
 String CreateTableErrorText(const String& Message);

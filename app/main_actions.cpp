@@ -27,21 +27,24 @@ namespace {
 // SQLite's default limit for one text or BLOB value.
 constexpr Int64 kMaxBlobBytes = 1000000000;
 
-void Message(const String& Text, const String& Caption) { MessageBoxFlags(Text, Caption, MB_ICONINFORMATION); }
-
 TCustomForm* FirstFormNamed(const String& Name) {
   for (Integer f = 0; f < Screen->FormCount(); ++f)
     if (TCustomForm* form = Screen->Forms(f); form && form->Name() == Name) return form;
   return nullptr;
 }
 
-// The component of the form with this name, ignoring case (an empty name names nothing).
+}  // namespace
+
+void Message(const String& Text, const String& Caption) { MessageBoxFlags(Text, Caption, MB_ICONINFORMATION); }
+
 TComponent* ComponentNamed(TComponent* Form, const String& Name) {
   if (Name.empty()) return nullptr;
   for (Integer i = 0; i < Form->ComponentCount(); ++i)
     if (SameText(Form->Components(i)->Name(), Name)) return Form->Components(i);
   return nullptr;
 }
+
+namespace {
 
 // The reference column a grid writes: the field part of "a.id_b", else "id_" + table.
 String GridReferenceColumn(TdbStringGridEx* Grid) {
@@ -57,6 +60,15 @@ bool NormalisedReal(const String& Text, String& Out) {
   if (!TryStrToFloat(text, value, DbFormatSettings()) || !std::isfinite(static_cast<double>(value))) return false;
   Out = FloatToStr(value, DbFormatSettings());
   return true;
+}
+
+// An optional sign and decimal digits that fit 64 bits (no hexadecimal, blanks or point).
+bool IsWholeNumber(const String& Text, Int64& Value) {
+  const size_t start = !Text.empty() && (Text[0] == u'+' || Text[0] == u'-') ? 1 : 0;
+  if (start >= Text.size()) return false;
+  for (size_t i = start; i < Text.size(); ++i)
+    if (Text[i] < u'0' || Text[i] > u'9') return false;
+  return TryStrToInt64(Text[0] == u'+' ? Text.substr(1) : Text, Value);
 }
 
 // One save being composed: the texts, the BLOB parameters, and what to do to the form once
@@ -127,6 +139,26 @@ void TfrmMainFenwic::OnButtonClick(TObject* Sender) {
   auto* button = dynamic_cast<TdbButton*>(Sender);
   if (!button || !button->Owner()) return;
   TComponent* form = button->Owner();
+  // A database error names where it happened before the database's own text.
+  try {
+    RunButtonAction(button, form);
+  } catch (EDatabaseError& e) {
+    e.SetMessage(ActionErrorPlace(button) + e.Message());
+    throw;
+  }
+}
+
+String ActionErrorPlace(TdbButton* Button) {
+  String table = Button->dbGeneralTable;
+  if (table.empty())
+    if (auto* g = dynamic_cast<TdbStringGridEx*>(ComponentNamed(Button->Owner(), Button->dbResultControl)))
+      table = g->dbGeneralTable;
+  String place = u"Form \"" + Button->Owner()->Name() + u"\", button \"" + Button->Name() + u"\"";
+  if (!table.empty()) place += u", table \"" + ForeignKeyTable(table) + u"\"";
+  return place + u": ";
+}
+
+void TfrmMainFenwic::RunButtonAction(TdbButton* button, TComponent* form) {
   switch (button->dbActionType) {
     case adbSaveRecord:
       SaveRecord(button);
@@ -383,6 +415,17 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
         String number;
         if (!NormalisedReal(text, number)) return fail(u"\"" + text + u"\" " + TLang.Not_a_number);
         add(column(e->dbField), number);
+      } else if (SchemaFieldType(e->dbTable, e->dbField) == u"INTEGER") {
+        // An optional sign and digits, blanks around trimmed; only blanks are no value.
+        const String digits = Trim(text);
+        Int64 number = 0;
+        if (digits.empty()) {
+          if (!insert) add(column(e->dbField), u"NULL");
+        } else if (!IsWholeNumber(digits, number)) {
+          return fail(Format(TLang.The_field_takes_a_whole_number, {e->dbTable + u"." + e->dbField, text}));
+        } else {
+          add(column(e->dbField), IntToStr(number));
+        }
       } else {
         add(column(e->dbField), StoreTextLiteral(text, e->dbTable + u"." + e->dbField));
       }

@@ -26,16 +26,6 @@ namespace {
 // The folder in which report templates live, without a trailing delimiter.
 String ReportFolder() { return AppFolder() + u"Report"; }
 
-void Message(const String& Text, const String& Caption) { MessageBoxFlags(Text, Caption, MB_ICONINFORMATION); }
-
-// The component of the form with this name, ignoring case (an empty name names nothing).
-TComponent* NamedComponent(TComponent* Form, const String& Name) {
-  if (Name.empty()) return nullptr;
-  for (Integer i = 0; i < Form->ComponentCount(); ++i)
-    if (SameText(Form->Components(i)->Name(), Name)) return Form->Components(i);
-  return nullptr;
-}
-
 // Whether the export wrote nothing into File (the name was taken, the export failed).
 bool IsEmptyFile(const String& File) { return FileSizeByName(File) == 0; }
 
@@ -79,7 +69,7 @@ void TfrmMainFenwic::ReportAction(TdbButton* Button) {
   }
   // 2. The record selected in the result grid.
   if (!Button->dbResultControl.empty()) {
-    auto* g = dynamic_cast<TdbStringGridEx*>(NamedComponent(form, Button->dbResultControl));
+    auto* g = dynamic_cast<TdbStringGridEx*>(ComponentNamed(form, Button->dbResultControl));
     if (!g) return;
     if (g->RowCount() == 0) {
       Message(TLang.Please_select_record_in_grid, TLang.Info);
@@ -114,6 +104,9 @@ void TfrmMainFenwic::ReportAction(TdbButton* Button) {
   // 7. Loading replaces the report's content; the template finds its data by the user name.
   frxReport->DataSets()->Add(frxDBDataset);
   frxReport->LoadFromFile(path, false);
+  // A template written without the dataset declaration (by hand, or by another tool) still
+  // gets the query as "Report"; one that declares it keeps its own list.
+  if (!frxReport->DataSets()->Find(u"Report")) frxReport->DataSets()->Add(frxDBDataset);
   // A template that did not read whole has been reported by the report library; a partial
   // template is neither shown, printed nor exported.
   if (frxReport->Errors()->Count() > 0) return;
@@ -193,7 +186,7 @@ void TfrmMainFenwic::GridToExcel(TdbButton* Button) {
     Message(TLang.Your_computer_does_not_have_Excel, TLang.Error);
     return;
   }
-  auto* g = dynamic_cast<TdbStringGridEx*>(NamedComponent(Button->Owner(), Button->dbResultControl));
+  auto* g = dynamic_cast<TdbStringGridEx*>(ComponentNamed(Button->Owner(), Button->dbResultControl));
   if (!g) return;
   Integer rows = 0, cols = 0;
   Variant values = GridToSheetArray(g, rows, cols);

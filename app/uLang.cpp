@@ -33,6 +33,8 @@ TLangTexts EnglishTexts() {
   t.Info = u"Information";
   t.Yes = u"Yes";
   t.No = u"No";
+  t.The_field_takes_a_whole_number = u"The field %s takes a whole number: \"%s\" is not one.";
+  t.Not_a_date_type_it_as = u"\"%s\" is not a date. Type the date as %s, or its digits alone.";
   return t;
 }
 
@@ -60,6 +62,8 @@ TLangTexts RussianTexts() {
   t.Info = u"Информация";
   t.Yes = u"Да";
   t.No = u"Нет";
+  t.The_field_takes_a_whole_number = u"Поле %s принимает целое число: \"%s\" им не является.";
+  t.Not_a_date_type_it_as = u"\"%s\" не является датой. Введите дату в виде %s или только её цифры.";
   return t;
 }
 

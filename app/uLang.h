@@ -28,6 +28,10 @@ struct TLangTexts {
   String Info;
   String Yes;
   String No;
+  // A text of an INTEGER field's control that is no whole number (the field, the text).
+  String The_field_takes_a_whole_number;
+  // A text typed into a date box that is not a date in its format (the text, the format).
+  String Not_a_date_type_it_as;
 };
 
 // The texts of this run (empty until LoadLanguage runs).

@@ -1,11 +1,26 @@
 // The run-time's entry: `fenwic [application folder]`. Without an argument the current
-// folder is the application folder.
+// folder is the application folder. `fenwic --check FOLDER` checks the folder instead: one
+// line per finding on standard output, exit status 1 with findings and 0 (and nothing
+// printed) for a sound folder; it opens no window.
+#include <cstdio>
+#include <cstring>
+
+#include "app/dbCheckFolder.h"
 #include "app/dbModul.h"
 #include "app/main.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/ui/Forms.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--check") == 0) {
+    if (argc != 3) {
+      std::fputs("usage: fenwic --check FOLDER\n", stderr);
+      return 2;
+    }
+    const std::vector<String> findings = CheckAppFolder(Utf8ToString(argv[2]));
+    for (const String& line : findings) std::printf("%s\n", StringToUtf8(line).c_str());
+    return findings.empty() ? 0 : 1;
+  }
   SetAppFolder(ExpandFileName(argc > 1 ? Utf8ToString(argv[1]) : GetCurrentDir()));
   Application->Initialize();
   Application->SetMainFormOnTaskBar(true);

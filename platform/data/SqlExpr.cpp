@@ -113,7 +113,8 @@ void TSQLConnection::SetConnected(bool Value) {
   const String path = FParams->Values(u"Database");
   if (Trim(path).empty()) throw EDatabaseError(u"No database file is given (parameter Database)");
   const bool failIfMissing = StrToBoolDef(Trim(FParams->Values(u"FailIfMissing")), false);
-  const int flags = SQLITE_OPEN_READWRITE | (failIfMissing ? 0 : SQLITE_OPEN_CREATE);
+  int flags = SQLITE_OPEN_READWRITE | (failIfMissing ? 0 : SQLITE_OPEN_CREATE);
+  if (StrToBoolDef(Trim(FParams->Values(u"ReadOnly")), false)) flags = SQLITE_OPEN_READONLY;
   sqlite3* db = nullptr;
   const std::string path8 = StringToUtf8(path);
   int rc = sqlite3_open_v2(path8.c_str(), &db, flags, nullptr);

@@ -3,7 +3,8 @@
 //
 // Params holds "Name=Value" lines: "Database" is the path of the database file (or
 // ":memory:"), "FailIfMissing" is "True" to refuse a file that does not exist (by default a
-// missing file is created). The connection opens read-write on the first statement (or
+// missing file is created), "ReadOnly" is "True" to open an existing file read-only (never
+// creating one). The connection opens read-write on the first statement (or
 // Open / SetConnected), switches foreign keys on and accepts double-quoted string literals,
 // as the applications' stored SQL expects.
 //

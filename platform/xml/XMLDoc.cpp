@@ -1,5 +1,7 @@
 #include "platform/xml/XMLDoc.h"
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 #include "platform/rtl/CodePages.h"
@@ -101,6 +103,20 @@ void LineAndColumn(std::string_view text, size_t offset, Integer& line, Integer&
 struct TXMLDocument::TImpl {
   pugi::xml_document Doc;
   bool Loaded = false;
+  std::string Text;                 // the UTF-8 text that was parsed
+  std::vector<size_t> LineStarts;   // the offset of each line's first byte
+
+  void SetText(std::string utf8) {
+    Text = std::move(utf8);
+    LineStarts.assign(1, 0);
+    for (size_t i = 0; i < Text.size(); ++i)
+      if (Text[i] == '\n' || (Text[i] == '\r' && (i + 1 >= Text.size() || Text[i + 1] != '\n')))
+        LineStarts.push_back(i + 1);
+  }
+  Integer LineAt(size_t Offset) const {
+    const auto it = std::upper_bound(LineStarts.begin(), LineStarts.end(), Offset);
+    return static_cast<Integer>(it - LineStarts.begin());
+  }
 };
 
 TXMLDocument::TXMLDocument() : FImpl(std::make_unique<TImpl>()) {}
@@ -110,6 +126,8 @@ TXMLDocument::~TXMLDocument() = default;
 void TXMLDocument::Clear() {
   FImpl->Doc.reset();
   FImpl->Loaded = false;
+  FImpl->Text.clear();
+  FImpl->LineStarts.clear();
 }
 
 void TXMLDocument::LoadFromFile(const String& FileName) {
@@ -136,7 +154,9 @@ void ParseUtf8(pugi::xml_document& doc, const std::string& utf8, const String& u
 void TXMLDocument::LoadXML(const String& XML) {
   Clear();
   // The text is already decoded: parse it as UTF-8 whatever its declaration says.
-  ParseUtf8(FImpl->Doc, StringToUtf8(XML), String());
+  std::string utf8 = StringToUtf8(XML);
+  ParseUtf8(FImpl->Doc, utf8, String());
+  FImpl->SetText(std::move(utf8));
   FImpl->Loaded = true;
 }
 
@@ -164,7 +184,40 @@ void TXMLDocument::LoadFromBytes(std::string_view Bytes, const String& Url) {
     utf8 = cp == 0 ? std::string(body) : StringToUtf8(AnsiToString(body, static_cast<Word>(cp)));
   }
   ParseUtf8(FImpl->Doc, utf8, Url);
+  FImpl->SetText(std::move(utf8));
   FImpl->Loaded = true;
+}
+
+Integer TXMLDocument::LineOf(const TXMLNode& Node) const {
+  if (!FImpl->Loaded || Node.NodeType() != ntElement) return 0;
+  const ptrdiff_t offset = NodeOf(Node.FNode).offset_debug();
+  if (offset < 0 || static_cast<size_t>(offset) > FImpl->Text.size()) return 0;
+  return FImpl->LineAt(static_cast<size_t>(offset));
+}
+
+std::vector<Integer> TXMLDocument::AttributeLines(const TXMLNode& Node) const {
+  const size_t count = Node.Attributes().size();
+  std::vector<Integer> lines(count, 0);
+  if (!FImpl->Loaded || Node.NodeType() != ntElement) return lines;
+  const ptrdiff_t offset = NodeOf(Node.FNode).offset_debug();
+  const std::string& t = FImpl->Text;
+  if (offset < 0 || static_cast<size_t>(offset) > t.size()) return lines;
+  // The start tag read again: the name, then name="value" pairs up to ">" or "/>".
+  size_t i = static_cast<size_t>(offset);
+  auto space = [&](size_t k) { return k < t.size() && (t[k] == ' ' || t[k] == '\t' || t[k] == '\r' || t[k] == '\n'); };
+  while (i < t.size() && !space(i) && t[i] != '>' && t[i] != '/') ++i;
+  for (size_t a = 0; a < count; ++a) {
+    while (space(i)) ++i;
+    if (i >= t.size() || t[i] == '>' || t[i] == '/') break;
+    lines[a] = FImpl->LineAt(i);
+    while (i < t.size() && t[i] != '=' && !space(i) && t[i] != '>') ++i;
+    while (space(i) || (i < t.size() && t[i] == '=')) ++i;
+    if (i >= t.size() || (t[i] != '"' && t[i] != '\'')) break;
+    const size_t close = t.find(t[i], i + 1);
+    if (close == std::string::npos) break;
+    i = close + 1;
+  }
+  return lines;
 }
 
 TXMLNode TXMLDocument::DocumentElement() const {

@@ -105,6 +105,13 @@ class TXMLDocument : public TObject {
   // The root element; null when nothing is loaded.
   TXMLNode DocumentElement() const;
 
+  // Where an element of this document stands in its text: the line (from 1) of its start
+  // tag's "<", and the line of each of its attributes in document order (as Attributes
+  // lists them); the node must be one of this document. 0 where it is not known (nothing is
+  // loaded, a null node or one that is not an element).
+  Integer LineOf(const TXMLNode& Node) const;
+  std::vector<Integer> AttributeLines(const TXMLNode& Node) const;
+
  private:
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;

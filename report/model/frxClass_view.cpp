@@ -274,6 +274,38 @@ bool IsTrueValue(const Variant& V) {
   return false;
 }
 
+bool IsStringValue(const Variant& V) {
+  return V.BaseType() == varUString || V.BaseType() == varOleStr || V.BaseType() == varString;
+}
+
+// A date kept as text: "yyyy-mm-dd", optionally followed by a blank and "hh:nn", ":ss" and
+// ".zzz" (digits exactly where the pattern has them).
+bool TryStoredDateText(const String& Text, TDateTime& Value) {
+  static const char16_t* const patterns[] = {u"dddd-dd-dd", u"dddd-dd-dd dd:dd", u"dddd-dd-dd dd:dd:dd",
+                                             u"dddd-dd-dd dd:dd:dd.ddd"};
+  bool shaped = false;
+  for (const char16_t* p : patterns) {
+    const StringView pattern(p);
+    if (pattern.size() != Text.size()) continue;
+    shaped = true;
+    for (size_t i = 0; i < Text.size() && shaped; ++i)
+      shaped = pattern[i] == u'd' ? Text[i] >= u'0' && Text[i] <= u'9' : Text[i] == pattern[i];
+    if (shaped) break;
+  }
+  if (!shaped) return false;
+  auto num = [&Text](size_t at, size_t len) { return StrToInt(Text.substr(at, len)); };
+  TDateTime date = 0, time = 0;
+  if (!TryEncodeDate(static_cast<Word>(num(0, 4)), static_cast<Word>(num(5, 2)), static_cast<Word>(num(8, 2)), date))
+    return false;
+  if (Text.size() > 10) {
+    const Word sec = Text.size() > 16 ? static_cast<Word>(num(17, 2)) : 0;
+    const Word ms = Text.size() > 19 ? static_cast<Word>(num(20, 3)) : 0;
+    if (!TryEncodeTime(static_cast<Word>(num(11, 2)), static_cast<Word>(num(14, 2)), sec, ms, time)) return false;
+  }
+  Value = date + time;
+  return true;
+}
+
 }  // namespace
 
 String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontCharset Charset, bool UseDefaultCharset) {
@@ -306,8 +338,13 @@ String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontChars
         if (decPos != String::npos) text[decPos] = ds[0];
         return text;
       }
-      case fkDateTime:
+      case fkDateTime: {
+        // Databases that keep dates as text give "yyyy-mm-dd[ hh:nn:ss[.zzz]]": shown as the
+        // date it stands for, whatever the user's date format.
+        TDateTime stored = 0;
+        if (IsStringValue(Value) && TryStoredDateText(Value.AsString(), stored)) return FormatDateTime(fs, stored);
         return FormatDateTime(fs, Value.AsDate());
+      }
       case fkBoolean: {
         const Integer p = Pos(u',', fs);
         if (IsTrueValue(Value)) return Copy(fs, p + 1, 255);

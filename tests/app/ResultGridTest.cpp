@@ -810,3 +810,37 @@ TEST_F(ResultGrid, Screenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Joins over a chain of references come out in an order the database accepts, whichever table
+// is marked as a dictionary: a join names only the listed table and tables joined before it.
+class ResultGridJoinOrder : public TResultGridTest {};
+
+TEST_F(ResultGridJoinOrder, AJoinNeverNamesATableThatComesLater) {
+  const char* const marks[] = {"", "author", "book"};
+  for (const char* marked : marks) {
+    SCOPED_TRACE(std::string("isdictionary on: ") + marked);
+    auto table = [&](const std::string& Name, const std::string& Keys) {
+      return "[" + Name + "]\n" + (Name == marked ? "isdictionary=1\n" : "") + Keys;
+    };
+    const std::string tables = table("author", "-name=TEXT\n") + table("book", "-title=TEXT\n>id_author=author\n") +
+                               table("loan", "-borrower=TEXT\n>id_book=book\n");
+    Open(tables.c_str());
+    Db->ExecuteDirect(
+        u"INSERT INTO author (id, name) VALUES (1, 'Le Guin');"
+        u"INSERT INTO book (id, title, id_author) VALUES (1, 'The Dispossessed', 1);"
+        u"INSERT INTO loan (id, borrower, id_book) VALUES (1, 'Ann', 1);");
+    Grid->dbGeneralTable = u"loan";
+    Grid->dbListFields = u"loan.borrower,author.name,book.title";
+    EXPECT_EQ(U8(Grid->dbComposeSelect()),
+              "SELECT DISTINCT [loan].[borrower],[author].[name],[book].[title],[loan].id FROM [loan] "
+              "LEFT OUTER JOIN [book] ON [loan].[id_book]=[book].id "
+              "LEFT OUTER JOIN [author] ON [book].[id_author]=[author].id");
+    Grid->dbExecute();
+    ASSERT_EQ(Grid->RowCount(), 1);
+    EXPECT_EQ(U8(Grid->Cells(1, 0)), "Le Guin");
+  }
+}
+
+}  // namespace

@@ -26,9 +26,11 @@ TEST(CreateTablesSQL, OneStatementPerSection) {
       {"[t]\n", "CREATE TABLE [t] (id INTEGER PRIMARY KEY ASC); "},
       {"[t]\n-doc=FILE\n",
        "CREATE TABLE [t] (id INTEGER PRIMARY KEY ASC, [doc] BLOB NOT NULL, [doc_filename] TEXT NOT NULL); "},
-      {"[t]\n_raw=BLOB\n_b=BOOLEAN\n_t=TIME\n_dt=DATETIME\n_d=date\n_r=REAL\n",
+      // Type words match in any case: "date" is a DATE; a word the run-time does not know
+      // stays the column type as written.
+      {"[t]\n_raw=BLOB\n_b=BOOLEAN\n_t=TIME\n_dt=DATETIME\n_d=date\n_r=REAL\n_img=image\n_v=VARCHAR(9)\n",
        "CREATE TABLE [t] (id INTEGER PRIMARY KEY ASC, [raw] BLOB, [raw_filename] TEXT, [b] INTEGER, "
-       "[t] TEXT, [dt] TEXT, [d] date, [r] REAL); "},
+       "[t] TEXT, [dt] TEXT, [d] TEXT, [r] REAL, [img] BLOB, [img_filename] TEXT, [v] VARCHAR(9)); "},
       {"[t]\nisdictionary=1\n>id_a=a\n+id_b=b\n*record_count=100\n#odd=x\n",
        "CREATE TABLE [t] (id INTEGER PRIMARY KEY ASC, [id_a] INTEGER, [id_b] INTEGER NOT NULL, "
        "[record_count] INTEGER); "},

@@ -21,8 +21,12 @@ class TStartUpTest : public ::testing::Test {
   void SetUp() override {
     Application->Initialize();
     SetAppFolder(Dir.Dir());
+    // The folders of these tests leave out what their behaviour does not need; the tests of
+    // the folder check switch it on.
+    CheckFolderAtStart = false;
   }
   void TearDown() override {
+    CheckFolderAtStart = true;
     FreeFixedForms();
     SetAppFolder(String());
     TLang = TLangTexts();

@@ -207,6 +207,28 @@ def check_scripts(root):
             fail('%s does not parse' % script)
 
 
+def check_fenwic_check(root, exe, work):
+    # "fenwic --check FOLDER": nothing printed and exit status 0 for the shipped samples; one
+    # line per finding and 1 for a folder with a mistake; no database is created.
+    for sample in ('people', 'library'):
+        code, out, err = run([exe, '--check', os.path.join(root, 'examples', sample)], work)
+        if code != 0 or out or err:
+            fail('fenwic --check examples/%s: exit %d, output %r %r' % (sample, code, out, err))
+    folder = os.path.join(work, 'faulty')
+    shutil.copytree(os.path.join(root, 'examples', 'library'), folder,
+                    ignore=shutil.ignore_patterns('sqlite.db'))
+    forms = os.path.join(folder, 'forms.xml')
+    text = open(forms, encoding='utf-8').read()
+    open(forms, 'w', encoding='utf-8').write(text.replace('dbFormName="frmBooks"', 'dbFormName="frmBoks"', 1))
+    code, out, err = run([exe, '--check', folder], work)
+    lines = out.splitlines()
+    if code != 1 or len(lines) != 1 or not lines[0].startswith(forms + ':') or \
+            'did you mean "frmBooks"?' not in lines[0]:
+        fail('fenwic --check of a folder with a mistake: exit %d, output %r %r' % (code, out, err))
+    if os.path.exists(os.path.join(folder, 'sqlite.db')):
+        fail('fenwic --check created a database')
+
+
 def main():
     root, fenwic, grid_demo, report_run, designer_views = map(os.path.abspath, sys.argv[1:6])
     tools = {'grid-demo': (check_grid_demo, grid_demo),
@@ -221,6 +243,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         check_fenwic(root, fenwic, work)
         check_first_start(root, fenwic, work)
+        check_fenwic_check(root, fenwic, work)
         for name, (check, exe) in tools.items():
             check(root, exe, work)
     check_scripts(root)

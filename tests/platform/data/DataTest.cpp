@@ -492,6 +492,20 @@ TEST_F(Data, OpeningHonoursFailIfMissingAndReportsBadFiles) {
   EXPECT_THROW(noName->Open(), EDatabaseError);
 }
 
+// "ReadOnly": an existing file is read and never written; a missing one is not created.
+TEST_F(Data, ReadOnlyReadsAndNeverWrites) {
+  Connect(FPath)->ExecuteDirect(u"CREATE TABLE t (a); INSERT INTO t VALUES (1)");
+  auto db = Connect(FPath);
+  db->Params()->SetValues(u"ReadOnly", u"True");
+  EXPECT_EQ(Rows(db->Query(u"SELECT a FROM t").get()), std::vector<String>{u"1"});
+  EXPECT_NE(Message([&] { db->ExecuteDirect(u"INSERT INTO t VALUES (2)"); }).find(u"readonly"), String::npos);
+  const std::string missing = (FDir / "missing.db").string();
+  auto none = Connect(missing);
+  none->Params()->SetValues(u"ReadOnly", u"True");
+  EXPECT_NE(Message([&] { none->Open(); }), u"");
+  EXPECT_FALSE(fs::exists(missing));
+}
+
 TEST_F(Data, ParametersBindByNameAndKind) {
   auto db = Connect(FPath);
   db->ExecuteDirect(u"CREATE TABLE t (a, b, c, d, e)");

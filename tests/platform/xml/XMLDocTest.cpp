@@ -152,3 +152,32 @@ TEST(XMLDoc, DeepNestingAndEntitiesAreHandledSafely) {
 }
 
 }  // namespace
+
+// Where elements and their attributes stand: the line of each element's "<" and of each of
+// its attributes, also over several lines, in a document decoded from UTF-16, and none while
+// nothing is loaded.
+TEST(XMLDoc, LinesOfElementsAndAttributes) {
+  const std::string text =
+      "<?xml version=\"1.0\"?>\n"
+      "<main>\n"
+      "  <a x=\"1\" y='a>b'\n"
+      "     z = \"2\"/>\n"
+      "  <b/>\n"
+      "</main>\n";
+  TXMLDocument doc;
+  doc.LoadFromBytes(text);
+  const TXMLNode main = doc.DocumentElement();
+  const TXMLNode a = main.FirstChild();
+  EXPECT_EQ(doc.LineOf(main), 2);
+  EXPECT_EQ(doc.LineOf(a), 3);
+  EXPECT_EQ(doc.AttributeLines(a), (std::vector<Integer>{3, 3, 4}));
+  EXPECT_EQ(doc.LineOf(a.NextSibling()), 5);
+
+  std::string utf16("\xFF\xFE", 2);
+  for (char c : text) utf16 += std::string{c, '\0'};
+  TXMLDocument wide;
+  wide.LoadFromBytes(utf16);
+  EXPECT_EQ(wide.LineOf(wide.DocumentElement().FirstChild().NextSibling()), 5);
+  TXMLDocument other;
+  EXPECT_EQ(other.LineOf(a), 0);
+}

@@ -1,0 +1,291 @@
+// The lending library sample (examples/library) as a user works it from its forms: an author,
+// a book with its author looked up, a loan with its book looked up, a loan date and the
+// "returned" box; the search over loans, books and authors; a loan opened and changed; the
+// report; a book deleted with its loans. Along the way the faults a user of an own folder met:
+// a whole-number field refusing "x19", a database error naming where it happened, a report
+// template without its dataset declaration, a date field shown as a date in the report, and
+// type words in lower case.
+#include "fenwic_build_paths.h"
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "app/dbCheckFolder.h"
+#include "app/dbControls.h"
+#include "app/dbModul.h"
+#include "app/main.h"
+#include "app/uLang.h"
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ShellAPI.h"
+#include "tests/app/StartUpFixture.h"
+#include "tests/report/export/ExportTestKit.h"
+#include "tests/TestText.h"
+
+namespace {
+
+std::string ReadSample(const std::string& Name) {
+  std::ifstream in(std::string(FENWIC_SOURCE_DIR) + "/examples/library/" + Name, std::ios::binary);
+  EXPECT_TRUE(in) << Name;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class LibrarySample : public TStartUpTest {
+ protected:
+  void SetUp() override {
+    TStartUpTest::SetUp();
+    for (const char* name : {"tables.ini", "forms.xml", "settings.ini"}) Dir.Write(name, ReadSample(name));
+    std::filesystem::create_directories(Dir.Path("Report"));
+    std::filesystem::create_directories(Dir.Path("out"));
+    Dir.Write("Report/loans.do3", ReadSample("Report/loans.do3"));
+    const char* tmp = std::getenv("TMPDIR");
+    FHadTmp = tmp != nullptr;
+    FOldTmp = tmp ? tmp : "";
+    ::setenv("TMPDIR", Dir.Path("out").c_str(), 1);
+    FOldShell = SetShellOpenHandler([this](const String& Target, const String&) {
+      Opened.push_back(U8(Target));
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetShellOpenHandler(FOldShell);
+    if (FHadTmp) ::setenv("TMPDIR", FOldTmp.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    TStartUpTest::TearDown();
+  }
+
+  TSQLConnection* Db() { return frmMainFenwic->SQLConnection; }
+  std::string Value(const char16_t* Sql) {
+    auto q = Db()->Query(Sql);
+    if (q->IsEmpty()) return "<none>";
+    q->First();
+    return q->Fields(0)->IsNull() ? "<null>" : U8(q->Fields(0)->AsString());
+  }
+  static TCustomForm* Form(const char16_t* Name) {
+    TCustomForm* f = FormNamed(Name);
+    EXPECT_NE(f, nullptr) << U8(Name);
+    return f;
+  }
+  template <class T>
+  static T* Get(const char16_t* FormName, const char16_t* Name) {
+    return On<T>(Form(FormName), Name);
+  }
+  static void Type(const char16_t* FormName, const char16_t* Control, const String& Text) {
+    if (auto* c = Get<TControl>(FormName, Control)) c->SetText(Text);
+  }
+  // A user picks an entry of a look-up list.
+  static void Pick(const char16_t* FormName, const char16_t* Combo, const String& Text) {
+    auto* c = Get<TdbComboBox>(FormName, Combo);
+    if (!c) return;
+    const Integer i = c->Items()->IndexOf(Text);
+    ASSERT_GE(i, 0) << U8(Text);
+    c->SetItemIndex(i);
+    if (c->OnChange) c->OnChange(c);
+  }
+  // Clicks a button; the text of an error it raises (which the default handler would show).
+  static std::string Press(const char16_t* FormName, const char16_t* Button) {
+    auto* b = Get<TdbButton>(FormName, Button);
+    if (!b) return "<no button>";
+    try {
+      b->Click();
+    } catch (const Exception& e) {
+      return U8(e.Message());
+    }
+    return std::string();
+  }
+  // Clicks a button that opens a modal form, working that form with Work while it is open.
+  static void PressAndWork(const char16_t* FormName, const char16_t* Button, std::function<void()> Work) {
+    bool worked = false;
+    Application->QueueCall([&] {
+      worked = true;
+      Work();
+    });
+    EXPECT_EQ(Press(FormName, Button), "");
+    EXPECT_TRUE(worked) << U8(Button);
+  }
+  static std::vector<std::string> Row(const char16_t* FormName, const char16_t* GridName, Integer R) {
+    std::vector<std::string> cells;
+    auto* g = Get<TdbStringGridEx>(FormName, GridName);
+    if (!g || R >= g->RowCount()) return cells;
+    for (Integer c = 0; c + 1 < g->Columns()->Count(); ++c) cells.push_back(U8(g->Cells(c, R)));
+    return cells;
+  }
+  std::string PdfText(const std::string& Path) {
+    const auto r = exporttest::RunReader("pdftotext", "'" + Path + "' -", "poppler-utils");
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    return r.Output;
+  }
+  // The report button's output as a PDF file, read back as text.
+  std::string ReportText() {
+    Get<TdbButton>(u"frmLibrary", u"bReport")->dbReportOpenIn = rpoPDF;
+    Opened.clear();
+    EXPECT_EQ(Press(u"frmLibrary", u"bReport"), "");
+    if (Opened.size() != 1) {
+      ADD_FAILURE() << "no report file was opened";
+      return std::string();
+    }
+    return PdfText(Opened.front());
+  }
+
+  std::vector<std::string> Opened;
+
+ private:
+  bool FHadTmp = false;
+  std::string FOldTmp;
+  TShellOpenHandler FOldShell;
+};
+
+TEST_F(LibrarySample, AUserLendsABookFromTheForms) {
+  // The start's folder check finds nothing in the sample.
+  CheckFolderAtStart = true;
+  StartWithoutDialogs();
+  Dialogs.OnDialog = [](const TDialogRequest&, TDialogResponse& R) {
+    R.Result = mrYes;
+    return true;
+  };
+
+  // An author, from the list of authors; the year of birth first typed wrong.
+  PressAndWork(u"frmLibrary", u"bAuthors", [&] {
+    PressAndWork(u"frmAuthors", u"bNewAuthor", [&] {
+      Type(u"frmAuthor", u"edName", u"Ursula Le Guin");
+      Type(u"frmAuthor", u"edBorn", u"x19");
+      EXPECT_EQ(Press(u"frmAuthor", u"bSave"), "");
+      ASSERT_EQ(Dialogs.Shown().size(), 1u);
+      EXPECT_EQ(U8(Dialogs.Shown()[0].Text), "The field author.born takes a whole number: \"x19\" is not one.");
+      EXPECT_EQ(Value(u"SELECT count(*) FROM author"), "0");
+      EXPECT_TRUE(Form(u"frmAuthor")->Visible()) << "the form stays open to be mended";
+      Dialogs.ClearShown();
+      Type(u"frmAuthor", u"edBorn", u" 1929 ");
+      EXPECT_EQ(Press(u"frmAuthor", u"bSave"), "");
+    });
+    EXPECT_EQ(Row(u"frmAuthors", u"gridAuthors", 0), (std::vector<std::string>{"Ursula Le Guin", "1929", ""}));
+    EXPECT_EQ(Press(u"frmAuthors", u"bCloseAuthors"), "");
+  });
+  EXPECT_EQ(Value(u"SELECT typeof(born) || ' ' || born FROM author"), "integer 1929");
+
+  // A book with its author looked up; saving it without a title names form, button and table.
+  PressAndWork(u"frmLibrary", u"bBooks", [&] {
+    PressAndWork(u"frmBooks", u"bNewBook", [&] {
+      Pick(u"frmBook", u"cbAuthor", u"Ursula Le Guin");
+      Type(u"frmBook", u"edYear", u"1974");
+      const std::string error = Press(u"frmBook", u"bSave");
+      EXPECT_EQ(error.rfind("Form \"frmBook\", button \"bSave\", table \"book\": ", 0), 0u) << error;
+      EXPECT_NE(error.find("book.title"), std::string::npos) << error;
+      Type(u"frmBook", u"edTitle", u"The Dispossessed");
+      EXPECT_EQ(Press(u"frmBook", u"bSave"), "");
+    });
+    EXPECT_EQ(Row(u"frmBooks", u"gridBooks", 0), (std::vector<std::string>{"The Dispossessed", "Ursula Le Guin", "1974"}));
+    EXPECT_EQ(Press(u"frmBooks", u"bCloseBooks"), "");
+  });
+
+  // A loan with its book looked up, a loan date and the returned box left clear.
+  PressAndWork(u"frmLibrary", u"bNewLoan", [&] {
+    Pick(u"frmLoan", u"cbBook", u"The Dispossessed");
+    Type(u"frmLoan", u"edBorrower", u"Ann Lee");
+    Get<TdbDateTimePicker>(u"frmLoan", u"dtLoanDate")->SetDateTime(EncodeDate(2026, 12, 14) + EncodeTime(15, 30, 0, 0));
+    EXPECT_EQ(Press(u"frmLoan", u"bSave"), "");
+  });
+  EXPECT_EQ(Value(u"SELECT loan_date || ' ' || returned || ' ' || borrower FROM loan"),
+            "2026-12-14 00:00:00.000 0 Ann Lee");
+  // The main list joins loan, book and author whatever their names' order.
+  const std::string shown = U8(FormatDbDateTime(u"2026-12-14 00:00:00.000", FormatSettings.ShortDateFormat));
+  EXPECT_EQ(Row(u"frmLibrary", u"gridLoans", 0),
+            (std::vector<std::string>{"1", shown, "The Dispossessed", "Ursula Le Guin", "Ann Lee", U8(TLang.No)}));
+
+  // The search as the user types a title.
+  auto* grid = Get<TdbStringGridEx>(u"frmLibrary", u"gridLoans");
+  Type(u"frmLibrary", u"edSearchTitle", u"dispo");
+  EXPECT_EQ(grid->RowCount(), 1);
+  Type(u"frmLibrary", u"edSearchTitle", u"earthsea");
+  EXPECT_EQ(grid->RowCount(), 0);
+  Type(u"frmLibrary", u"edSearchTitle", u"");
+  ASSERT_EQ(grid->RowCount(), 1);
+
+  // The loan opened and returned.
+  grid->SelectCell(0, 0);
+  PressAndWork(u"frmLibrary", u"bOpenLoan", [&] {
+    EXPECT_EQ(U8(Get<TdbComboBox>(u"frmLoan", u"cbBook")->Text()), "The Dispossessed");
+    EXPECT_EQ(U8(Get<TdbEdit>(u"frmLoan", u"edBorrower")->Text()), "Ann Lee");
+    Get<TdbCheckBox>(u"frmLoan", u"chReturned")->SetChecked(true);
+    EXPECT_EQ(Press(u"frmLoan", u"bSave"), "");
+  });
+  EXPECT_EQ(Value(u"SELECT returned FROM loan"), "1");
+  EXPECT_EQ(Row(u"frmLibrary", u"gridLoans", 0).back(), U8(TLang.Yes));
+
+  // The report lists the loan, its date shown as a date.
+  std::string text = ReportText();
+  for (const char* expected : {"Loans", "The Dispossessed", "Ursula Le Guin", "Ann Lee", "14.12.2026"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  EXPECT_EQ(text.find("2026-12-14"), std::string::npos) << text;
+
+  // A template written without the dataset declaration gets the query all the same.
+  std::string bare = ReadSample("Report/loans.do3");
+  const size_t at = bare.find(" PropData=\"");
+  ASSERT_NE(at, std::string::npos);
+  bare.erase(at, bare.find('"', at + 11) + 1 - at);
+  Dir.Write("Report/loans.do3", bare);
+  text = ReportText();
+  EXPECT_NE(text.find("The Dispossessed"), std::string::npos) << text;
+
+  // The book deleted from the list of books: its loans go with it.
+  PressAndWork(u"frmLibrary", u"bBooks", [&] {
+    Get<TdbStringGridEx>(u"frmBooks", u"gridBooks")->SelectCell(0, 0);
+    EXPECT_EQ(Press(u"frmBooks", u"bDeleteBook"), "");
+    EXPECT_EQ(Get<TdbStringGridEx>(u"frmBooks", u"gridBooks")->RowCount(), 0);
+    EXPECT_EQ(Press(u"frmBooks", u"bCloseBooks"), "");
+  });
+  EXPECT_EQ(Value(u"SELECT count(*) FROM loan"), "0");
+  EXPECT_EQ(Value(u"SELECT count(*) FROM author"), "1");
+
+  // The folder with its database is still sound.
+  EXPECT_TRUE(CheckAppFolder(Dir.Dir()).empty());
+}
+
+// A type word written in lower case is the same word: a date field of "date" keeps whole days
+// and a result grid shows it as a date.
+class TypeWords : public TStartUpTest {};
+
+TEST_F(TypeWords, ALowerCaseDateIsADate) {
+  Dir.Write("tables.ini", "[visit]\n-name=TEXT\n_day=date\n");
+  Dir.Write("forms.xml",
+            "<main>\n"
+            "  <frmMain>\n"
+            "    <TdbStringGrid Name=\"gridVisits\" dbGeneralTable=\"visit\" dbListFields=\"visit.name,visit.day\"/>\n"
+            "    <TdbButton Name=\"bList\" dbActionType=\"adbSearch\" dbGeneralTable=\"visit\" dbResultControl=\"gridVisits\"\n"
+            "               dbListFields=\"visit.name,visit.day\"/>\n"
+            "    <TdbButton Name=\"bNew\" dbActionType=\"adbNewRecord\" dbFormName=\"frmVisit\"/>\n"
+            "  </frmMain>\n"
+            "  <frmVisit>\n"
+            "    <TdbEdit Name=\"edName\" dbTable=\"visit\" dbField=\"name\"/>\n"
+            "    <TdbDateTimePicker Name=\"dtDay\" dbTable=\"visit\" dbField=\"day\" dbDefaultChecked=\"True\"/>\n"
+            "    <TdbButton Name=\"bSave\" dbActionType=\"adbSaveRecord\" dbGeneralTable=\"visit\" dbListControls=\"edName,dtDay\"/>\n"
+            "  </frmVisit>\n"
+            "</main>\n");
+  StartWithoutDialogs();
+  bool worked = false;
+  Application->QueueCall([&] {
+    worked = true;
+    TCustomForm* f = FormNamed(u"frmVisit");
+    ASSERT_NE(f, nullptr);
+    On<TControl>(f, u"edName")->SetText(u"Ann");
+    On<TdbDateTimePicker>(f, u"dtDay")->SetDateTime(EncodeDate(2026, 12, 14) + EncodeTime(15, 30, 0, 0));
+    On<TdbButton>(f, u"bSave")->Click();
+  });
+  On<TdbButton>(frmMainFenwic, u"bNew")->Click();
+  EXPECT_TRUE(worked);
+  auto q = frmMainFenwic->SQLConnection->Query(u"SELECT day FROM visit");
+  ASSERT_FALSE(q->IsEmpty());
+  q->First();
+  EXPECT_EQ(U8(q->Fields(0)->AsString()), "2026-12-14 00:00:00.000");
+  On<TdbButton>(frmMainFenwic, u"bList")->Click();
+  auto* g = On<TdbStringGridEx>(frmMainFenwic, u"gridVisits");
+  ASSERT_EQ(g->RowCount(), 1);
+  EXPECT_EQ(U8(g->Cells(1, 0)), U8(FormatDbDateTime(u"2026-12-14 00:00:00.000", FormatSettings.ShortDateFormat)));
+}
+
+}  // namespace
