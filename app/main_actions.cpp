@@ -61,6 +61,9 @@ bool NormalisedReal(const String& Text, String& Out) {
   return true;
 }
 
+// Ends a save's transaction when another user changed the record (see SaveRecord).
+struct TChangedByOthers {};
+
 // One save being composed: the texts, the BLOB parameters, and what to do to the form once
 // the statement is committed (or to undo when it is not).
 struct TSaveState {
@@ -541,7 +544,7 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
       for (const String& c : columns)
         written.push_back(c.size() > 1 && c.front() == u'[' ? c.substr(1, c.size() - 2) : c);
       changedByOthers = ChangedColumns(form, g, Button->dbGeneralTableId, written);
-      if (!changedByOthers.empty()) throw EAbort(String());
+      if (!changedByOthers.empty()) throw TChangedByOthers();  // rolled back, then asked
     }
     for (size_t i = 0; i < counterSlots.size(); ++i) {
       TdbEditCount* counter = state.Counters[i].first;
@@ -577,11 +580,7 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
       }
       tx.Commit();
     }
-  } catch (const EAbort&) {
-    if (changedByOthers.empty()) {
-      state.Undo();
-      throw;
-    }
+  } catch (const TChangedByOthers&) {
   } catch (...) {
     state.Undo();
     throw;

@@ -152,6 +152,16 @@ class MultiUser : public TStartUpTest {
     Click(frmMainFenwic, u"bNew");
     ProcessPendingEvents();
   }
+  // Whether the person form is closing (a modal form ends its loop after the click).
+  bool Closing() const { return !Person->Visible() || Person->ModalResult() != mrNone; }
+  // A new person's name and city (Oslo, chosen through its country); a person needs a city.
+  void TypeNewPerson(const String& Name) {
+    Type(u"edName", Name);
+    auto* country = On<TdbComboBox>(Person, u"cbCountry");
+    country->SetdbItemID(1);
+    frmMainFenwic->OnComboChange(country);
+    On<TdbComboBox>(Person, u"cbCity")->SetdbItemID(1);
+  }
   String Text(const char16_t* Edit) { return On<TdbEdit>(Person, Edit)->Text(); }
   void Type(const char16_t* Edit, const String& Value) { On<TdbEdit>(Person, Edit)->SetText(Value); }
 
@@ -178,13 +188,13 @@ TEST_F(MultiUser, ALockHeldForThreeSecondsIsWaitedFor) {
   double waited = 0;
   bool closed = false;
   NewPerson([&] {
-    Type(u"edName", u"Eve Ray");
+    TypeNewPerson(u"Eve Ray");
     TProcess lock("lock " + Q(Dir.Path("sqlite.db")) + " 3000");
     ASSERT_TRUE(lock.WaitForLine("locked"));
     const TClock::time_point start = TClock::now();
     Click(Person, u"bSave");
     waited = std::chrono::duration<double>(TClock::now() - start).count();
-    closed = !Person->Visible();
+    closed = Closing();
     EXPECT_EQ(lock.Finish().Code, 0);
   });
   EXPECT_TRUE(closed);
@@ -209,7 +219,7 @@ TEST_F(MultiUser, ALockHeldPastTheBoundIsToldAndNothingIsWritten) {
     TProcess lock("lock " + Q(Dir.Path("sqlite.db")) + " 1500");
     ASSERT_TRUE(lock.WaitForLine("locked"));
     Click(Person, u"bSave");
-    open = Person->Visible();
+    open = !Closing();
     typed = U8(Text(u"edName"));
     lock.Finish();
   });
@@ -239,9 +249,9 @@ TEST_F(MultiUser, ARefreshFailingAfterTheCommitClosesTheForm) {
   };
   bool closed = false;
   NewPerson([&] {
-    Type(u"edName", u"Eve Ray");
+    TypeNewPerson(u"Eve Ray");
     Click(Person, u"bSave");
-    closed = !Person->Visible();
+    closed = Closing();
   });
   Db()->OnTrace = nullptr;
   ASSERT_TRUE(lock);
@@ -282,7 +292,7 @@ TEST_F(MultiUser, AnotherUsersChangeIsNotWrittenOverUnasked) {
       Type(u"edName", u"Ann Smith");
       Dialogs.Answer(c.Answer);
       Click(Person, u"bSave");
-      open = Person->Visible();
+      open = !Closing();
       if (open) shown = U8(Text(u"edName")) + "|" + U8(Text(u"edPhone"));
     });
     ASSERT_EQ(Dialogs.Shown().size(), 1u);
@@ -427,9 +437,9 @@ TEST_F(MultiUser, ARemovedDatabaseFolderIsNamed) {
   std::filesystem::remove_all(Dir.Path("data"));
   bool open = false;
   NewPerson([&] {
-    Type(u"edName", u"Eve Ray");
+    TypeNewPerson(u"Eve Ray");
     Click(Person, u"bSave");
-    open = Person->Visible();
+    open = !Closing();
   });
   EXPECT_TRUE(open);
   // Told by the default handler, which ends the text with a full stop.

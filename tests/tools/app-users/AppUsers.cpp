@@ -150,7 +150,7 @@ class TAppUser {
   // Save, clicked until the form closes (three times at most); answers whether it closed.
   bool ClickSave() {
     auto* save = On<TdbButton>(Person, u"bSave");
-    for (int attempt = 0; attempt < 3 && Person->Visible(); ++attempt) {
+    for (int attempt = 0; attempt < 3 && !Closing(); ++attempt) {
       ++C.Saves;
       const TClock::time_point start = TClock::now();
       try {
@@ -159,12 +159,14 @@ class TAppUser {
         C.Messages.push_back(StringToUtf8(e.Message()));
       }
       C.SaveMs.push_back(MsSince(start));
-      if (Person->Visible()) ++C.RefusedSaves;
+      if (!Closing()) ++C.RefusedSaves;
     }
-    const bool saved = !Person->Visible();
+    const bool saved = Closing();
     if (!saved) Person->Close();
     return saved;
   }
+  // A modal form that closes ends its loop once the click's handler has returned.
+  bool Closing() const { return !Person->Visible() || Person->ModalResult() != mrNone; }
 
   TAppUserCounts& C;
   TTestDialogResponder Dialogs;
