@@ -107,7 +107,9 @@ TEST_F(StartUp, WithoutTablesIniTheFileIsCreatedEmpty) {
   EXPECT_EQ(SchemaList->Count(), 0);
 }
 
-TEST_F(StartUp, ConfiguredFileInAnotherFolderIsUsedAsIs) {
+// The configured file is used where it is; it gets the tables of tables.ini it lacks and keeps
+// its own.
+TEST_F(StartUp, ConfiguredFileInAnotherFolderIsUsed) {
   TTestFolder other;
   {
     TSQLConnection db;
@@ -119,7 +121,7 @@ TEST_F(StartUp, ConfiguredFileInAnotherFolderIsUsedAsIs) {
   Start();
   EXPECT_TRUE(Dialogs.Shown().empty());
   EXPECT_FALSE(Dir.Exists("sqlite.db"));
-  EXPECT_EQ(TablesOf(other.File("data.db")), (std::vector<std::string>{"keep"}));
+  EXPECT_EQ(TablesOf(other.File("data.db")), (std::vector<std::string>{"keep", "person"}));
   EXPECT_TRUE(FieldExists(u"person", u"name"));  // tables.ini still read from the app folder
 }
 
