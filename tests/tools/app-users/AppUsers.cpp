@@ -68,14 +68,20 @@ class TAppUser {
     Application->QueueCall([&] {
       if (!Person->Visible()) return;
       opened = true;
-      On<TdbEdit>(Person, u"edName")->SetText(Utf8ToString(Name));
-      // A country (after the empty entry), which fills the cities, then one of its cities.
-      if (countries->Items()->Count() > 1) {
-        countries->SetItemIndex(1 + static_cast<Integer>(Random() % static_cast<unsigned>(countries->Items()->Count() - 1)));
-        frmMainFenwic->OnComboChange(countries);
+      try {
+        On<TdbEdit>(Person, u"edName")->SetText(Utf8ToString(Name));
+        // A country (after the empty entry), which fills the cities, then one of its cities.
+        if (countries->Items()->Count() > 1) {
+          countries->SetItemIndex(1 + static_cast<Integer>(Random() % static_cast<unsigned>(countries->Items()->Count() - 1)));
+          frmMainFenwic->OnComboChange(countries);
+        }
+        if (cities->Items()->Count() > 0)
+          cities->SetItemIndex(static_cast<Integer>(Random() % static_cast<unsigned>(cities->Items()->Count())));
+      } catch (const Exception& e) {
+        // The cities could not be read: the user saves all the same (and is told why not).
+        ++C.FailedReads;
+        C.Messages.push_back(StringToUtf8(e.Message()));
       }
-      if (cities->Items()->Count() > 0)
-        cities->SetItemIndex(static_cast<Integer>(Random() % static_cast<unsigned>(cities->Items()->Count())));
       saved = ClickSave();
     });
     try {
