@@ -623,8 +623,7 @@ void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel
       if (columns.empty()) {
         Out.Add(IniFile, t.Line,
                 u"[" + t.Name + u"] the table is not in the database " + dbName +
-                    u", which was made before: the start creates tables only for a new database, so create it "
-                    u"there or let the next start make a new " + dbName + u" (rename the old one)");
+                    u", which was made before: the next start of the run-time creates it");
         continue;
       }
       auto has = [&](const String& c) {
@@ -656,8 +655,8 @@ std::vector<String> CheckAppFolder(const String& Folder) {
   const String tables = dir + u"tables.ini";
   if (!FileExists(tables))
     out.Add(tables, 1,
-            u"the file is missing: without it the first start makes a database without tables, and a tables.ini "
-            u"written later does not fill it");
+            u"the file is missing: without it the database gets no tables (each start creates the tables of "
+            u"tables.ini that the database lacks)");
   else
     CheckTablesIni(tables, tables, schema, out);
 

@@ -231,23 +231,77 @@ bool TfrmMainFenwic::OpenDatabase() {
       return false;
     }
   }
-  const bool existed = FileExists(path);
+  // The texts of the connection's own messages are needed from its first statement on.
+  LoadLanguage();
+  ShareDatabase(path);
   SQLConnection->Params()->Add(u"Database=" + path);
   SQLConnection->Params()->SetValues(u"FailIfMissing", u"False");
   SQLConnection->ExecuteDirect(u"PRAGMA foreign_keys=ON;");
-  if (!existed) CreateTables();
+  // A new (or empty) file gets every table; an existing one the tables it lacks.
+  CreateTables();
   return true;
 }
 
+void TfrmMainFenwic::ShareDatabase(const String& Path) {
+  // While another user's program holds the file locked, a statement waits with the busy
+  // cursor; the previous cursor comes back when the wait is over.
+  auto previous = std::make_shared<TCursor>(crDefault);
+  SQLConnection->OnBusyWait = [previous](bool Waiting) {
+    if (Waiting) {
+      *previous = Screen->Cursor();
+      Screen->SetCursor(crHourGlass);
+    } else {
+      Screen->SetCursor(*previous);
+    }
+  };
+  SQLConnection->OnErrorMessage = [Path](Integer Code, const String& Message) -> String {
+    // A file whose folder was removed while it was open reads as a read-only database (or one
+    // that cannot be opened): the user is told what happened instead.
+    const String folder = ExtractFileDir(ExpandFileName(Path));
+    if (!folder.empty() && !DirectoryExists(folder))
+      return Format(TLang.The_database_folder_no_longer_exists, {folder});
+    if ((Code & 0xff) == 5 || (Code & 0xff) == 6) return TLang.The_database_is_busy;  // SQLITE_BUSY, SQLITE_LOCKED
+    return Message;
+  };
+}
+
+namespace {
+// The table a statement of CreateTablesSQL creates ("CREATE TABLE [name] (id ...").
+String CreatedTableName(const String& Statement) {
+  static const String head = u"CREATE TABLE [";
+  if (Statement.compare(0, head.size(), head) != 0) return String();
+  const size_t end = Statement.find(u"] (id ", head.size());
+  return end == String::npos ? String() : Statement.substr(head.size(), end - head.size());
+}
+
+// The tables of the statements that the database lacks, in the statements' order (indexes).
+std::vector<Integer> MissingTables(TSQLConnection* Db, TStringList* Statements) {
+  TStringList existing;
+  existing.SetCaseSensitive(false);
+  existing.SetSorted(true);
+  std::unique_ptr<TDataSet> q = Db->Query(u"SELECT name FROM sqlite_master WHERE type = 'table'");
+  for (q->First(); !q->Eof(); q->Next()) existing.Add(q->Fields(0)->AsString());
+  std::vector<Integer> missing;
+  for (Integer i = 0; i < Statements->Count(); ++i) {
+    const String table = CreatedTableName((*Statements)[i]);
+    if (table.empty() || existing.IndexOf(table) < 0) missing.push_back(i);
+  }
+  return missing;
+}
+}  // namespace
+
 void TfrmMainFenwic::CreateTables() {
   auto statements = CreateTablesSQL(AppFolder() + u"tables.ini");
-  for (Integer i = 0; i < statements->Count(); ++i) {
-    try {
-      SQLConnection->ExecuteDirect((*statements)[i]);
-    } catch (const Exception& e) {
-      ShowMessage(CreateTableErrorText(e.Message()));
-      break;
-    }
+  try {
+    // Looked at first without a lock, so that a complete database is not locked at each start.
+    if (MissingTables(SQLConnection, statements.get()).empty()) return;
+    // All or nothing: a start killed half-way, or a failing statement, leaves no table of
+    // them; two programs starting at once on a new file create them once.
+    TSQLTransaction tx(SQLConnection);
+    for (Integer i : MissingTables(SQLConnection, statements.get())) SQLConnection->ExecuteDirect((*statements)[i]);
+    tx.Commit();
+  } catch (const Exception& e) {
+    ShowMessage(CreateTableErrorText(e.Message()));
   }
 }
 
@@ -317,7 +371,15 @@ void TfrmMainFenwic::FormShow(TObject*) {
 }
 
 // Closing the main form stores the result grids' column widths and ends the application.
-void TfrmMainFenwic::FormClose(TObject*, TCloseAction&) { SaveGridSettings(); }
+// Settings that cannot be written (a read-only application folder) are reported once; the
+// program closes all the same.
+void TfrmMainFenwic::FormClose(TObject*, TCloseAction&) {
+  try {
+    SaveGridSettings();
+  } catch (const Exception& e) {
+    MessageBoxFlags(TLang.The_settings_could_not_be_saved + e.Message(), TLang.Error, MB_ICONINFORMATION);
+  }
+}
 
 void TfrmMainFenwic::FormDestroy(TObject*) { FreeSchemaLists(); }
 

@@ -5,6 +5,11 @@
 // a new database from tables.ini, loads the language texts and the schema lists, builds the
 // forms of forms.xml, restores the grids' column widths, fills the look-up lists, runs the
 // main form's self-loading grids and unpacks graphics.dll into the picture controls.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/frm_FenwicImageViewer.h"
 #include "formula/formula.h"
 #include "platform/data/SqlExpr.h"
@@ -107,8 +112,13 @@ class TfrmMainFenwic : public TForm {
   // field names and one "value|...|" line per row ("NO RESULT" without rows).
   void Button111545Click(TObject* Sender);
   void bSQL234235Click(TObject* Sender);
-  // Runs the CREATE TABLE statements of tables.ini; the first failure is shown and stops them.
+  // Creates the tables of tables.ini that the database lacks, all in one transaction: a
+  // failing statement rolls them all back and is shown.
   void CreateTables();
+  // Sets the connection up for a database file that other users' programs share: statements
+  // wait for their locks with the busy cursor, and failures are told in the user's language
+  // (a lock held too long; the database's folder removed).
+  void ShareDatabase(const String& Path);
 
   // Menu handlers.
   void mniCloseClick(TObject* Sender);
@@ -126,8 +136,11 @@ class TfrmMainFenwic : public TForm {
   // references, into the form named by the button's dbFormName, shows that form modally and
   // answers its Hint when it closes (empty when no form has that name). A picture or a date
   // that does not load leaves its control empty, the rest of the record loads, and one
-  // message reports them before the form shows.
-  String FillForm(Integer Id, TdbButton* Button);
+  // message reports them before the form shows. A record that is no longer there (another
+  // user deleted it) is said at once, no form is shown and the table's name is answered, so
+  // the opener reloads its list. Without Show the form is filled and not shown (the reload
+  // of a form that is open).
+  String FillForm(Integer Id, TdbButton* Button, bool Show = true);
   // Refills the look-up combos of the table (of every table when Table is empty) on every
   // form, an empty entry with id -1 first, and reruns the self-loading grids of the table.
   // Dependent combos (those with a parent combo) are left alone.
@@ -149,8 +162,12 @@ class TfrmMainFenwic : public TForm {
   // The save action of a save button: one INSERT (the button holds id -1) or UPDATE of the
   // controls the button lists, in one transaction with the counter's next number; after the
   // commit the look-up lists of the table are refilled, the form's Hint names the table and
-  // the form closes (an insert only with dbDoCloseForm). A message ends it with nothing written
-  // and the form as it was; a database failure is rolled back and raised.
+  // the form closes (an insert only with dbDoCloseForm); a failure of that refill is told and
+  // the form closes all the same, since the record is saved. A message ends it with nothing
+  // written and the form as it was; a database failure is rolled back and raised. An update
+  // first compares, in its transaction, the stored values of the columns it writes with those
+  // read when the form was filled: when another user changed them, nothing is written and the
+  // user chooses to reload the form, to overwrite them or to cancel.
   TSaveResult SaveRecord(TdbButton* Button);
   // The new-record action: an implicit save of the working form when needed, the target form
   // prepared for a new record and shown modally, the opener's grids reloaded when it saved.
@@ -169,7 +186,8 @@ class TfrmMainFenwic : public TForm {
   // button's form and shown; what the form saved is reloaded afterwards.
   void ShowRecord(TdbButton* Button);
   // The delete action: the result grid's selected record deleted (after the question when the
-  // button asks it), the grid rerun and the look-up lists of its table refilled.
+  // button asks it, which names the tables whose rows go with it and how many), the grid
+  // rerun and the look-up lists of its table refilled.
   void DeleteRecord(TdbButton* Button);
   // The SQL action (main_sql.cpp): the button's SQL with the form's values put in, shown in
   // its result grid or executed.
@@ -195,7 +213,7 @@ class TfrmMainFenwic : public TForm {
   // forms of that name; other names, controls and extensions are skipped.
   void LoadPicture(TStream* Stream, const String& Name);
 
-  // The start-up, first half: locates, opens and (when new) fills the database. Answers
+  // The start-up, first half: locates and opens the database and creates the tables it lacks. Answers
   // false when the configured database file is missing (the options form is then shown and
   // the start-up ends there).
   bool OpenDatabase();
@@ -210,6 +228,28 @@ class TfrmMainFenwic : public TForm {
 
  private:
   bool FStartUpDone = false;
+  // The values of a record as read from the database when a form was filled with it (or
+  // when a save that keeps the form open wrote it): per column, the kind of the value and its
+  // bytes. A save compares them with what is stored when it writes.
+  struct TLoadedRecord {
+    String Table;
+    Int64 Id = -1;
+    TdbButton* Opener = nullptr;  // the button whose action filled the form
+    std::map<String, std::pair<Integer, std::string>> Values;
+  };
+  std::map<const TComponent*, TLoadedRecord> FLoadedRecords;
+  // Remembers the values of the record of Q's current row for Form (columns named without a
+  // table, as the form's own table gives them).
+  void RememberRecord(const TComponent* Form, const String& Table, Int64 Id, TdbButton* Opener, TDataSet* Q);
+  // The columns among Columns whose stored value differs from the one remembered for Form's
+  // record; empty when nothing is remembered for this record.
+  std::vector<String> ChangedColumns(const TComponent* Form, const String& Table, Int64 Id,
+                                     const std::vector<String>& Columns);
+  // The answer of the question after such a difference: mrRetry reload, mrIgnore overwrite,
+  // mrCancel nothing.
+  TModalResult AskAboutChangedRecord(const std::vector<String>& Columns);
+  // Set while a save writes over another user's changes the user chose to overwrite.
+  bool FOverwriteChanges = false;
   // The result set bound to frxDBDataset by the last report action (owned here until the next
   // report action binds another, or the form goes).
   std::unique_ptr<TDataSet> FReportData;
@@ -259,6 +299,11 @@ String NewReportFileName(const String& Extension);
 // captions first, then the cells; the last (id) column is left out. A text starting with "=",
 // "+" or "@" gets a "'" in front so it stays text. Empty when Rows or Cols is below 1.
 Variant GridToSheetArray(TdbStringGridEx* Grid, Integer& Rows, Integer& Cols);
+
+// The rows that deleting record Id of Table deletes with it through ON DELETE CASCADE,
+// following the chain of references: per table (in the order they are reached) the number of
+// rows, for tables that lose at least one.
+std::vector<std::pair<String, Int64>> CascadeCounts(TSQLConnection* Db, const String& Table, Int64 Id);
 
 // The filter of the main form's picture dialogs (the picture controls' formats).
 extern const String PictureDialogFilter;

@@ -9,7 +9,9 @@
 // file never draw the same number; the form changes only after the commit, and a failure
 // leaves it exactly as it was.
 #include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/dbControls.h"
@@ -70,6 +72,9 @@ bool IsWholeNumber(const String& Text, Int64& Value) {
     if (Text[i] < u'0' || Text[i] > u'9') return false;
   return TryStrToInt64(Text[0] == u'+' ? Text.substr(1) : Text, Value);
 }
+
+// Ends a save's transaction when another user changed the record (see SaveRecord).
+struct TChangedByOthers {};
 
 // One save being composed: the texts, the BLOB parameters, and what to do to the form once
 // the statement is committed (or to undo when it is not).
@@ -132,6 +137,61 @@ bool ReadStoredFile(const String& FileName, std::string& Bytes, TSaveState& Stat
 }
 
 }  // namespace
+
+std::vector<std::pair<String, Int64>> CascadeCounts(TSQLConnection* Db, const String& Table, Int64 Id) {
+  // The cascading references of the database: per referenced table (lower case), the tables
+  // and columns that reference it, with the column they reference (empty: the primary key).
+  struct TReference {
+    String Child, Column, Target;
+  };
+  std::map<String, std::vector<TReference>> references;
+  std::unique_ptr<TDataSet> tables = Db->Query(u"SELECT name FROM sqlite_master WHERE type = 'table'");
+  for (tables->First(); !tables->Eof(); tables->Next()) {
+    const String child = tables->Fields(0)->AsString();
+    std::unique_ptr<TDataSet> keys = Db->Query(u"PRAGMA foreign_key_list(" + SqlTextLiteral(child) + u")");
+    TField* parent = keys->FindField(u"table");
+    TField* from = keys->FindField(u"from");
+    TField* to = keys->FindField(u"to");
+    TField* onDelete = keys->FindField(u"on_delete");
+    if (!parent || !from || !to || !onDelete) continue;
+    for (keys->First(); !keys->Eof(); keys->Next())
+      if (SameText(onDelete->AsString(), u"CASCADE"))
+        references[LowerCase(parent->AsString())].push_back({child, from->AsString(), to->AsString()});
+  }
+  // The rows that go, per table: conditions ("FROM ... WHERE ...") joined by UNION, followed
+  // down the chain (a few levels at most, so that a loop of references ends).
+  constexpr int kMaxDepth = 8;
+  std::vector<String> order;
+  std::map<String, std::vector<String>> rows;
+  struct TStep {
+    String Table, Rows;  // Rows: "FROM [t] WHERE ..." of the rows deleted in Table
+    int Depth;
+  };
+  std::vector<TStep> steps{{Table, u"FROM [" + Table + u"] WHERE id=" + IntToStr(Id), 0}};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const TStep step = steps[i];
+    auto found = references.find(LowerCase(step.Table));
+    if (found == references.end() || step.Depth >= kMaxDepth) continue;
+    for (const TReference& r : found->second) {
+      const String key = r.Target.empty() ? String(u"rowid") : u"[" + r.Target + u"]";
+      const String childRows =
+          u"FROM [" + r.Child + u"] WHERE [" + r.Column + u"] IN (SELECT " + key + u" " + step.Rows + u")";
+      if (!rows.count(r.Child)) order.push_back(r.Child);
+      rows[r.Child].push_back(childRows);
+      steps.push_back({r.Child, childRows, step.Depth + 1});
+    }
+  }
+  std::vector<std::pair<String, Int64>> counts;
+  for (const String& child : order) {
+    String all;
+    for (const String& r : rows[child]) all += (all.empty() ? u"" : u" UNION ") + String(u"SELECT rowid ") + r;
+    std::unique_ptr<TDataSet> q = Db->Query(u"SELECT COUNT(*) FROM (" + all + u")");
+    q->First();
+    const Int64 n = q->Fields(0)->AsInt64();
+    if (n > 0) counts.emplace_back(child, n);
+  }
+  return counts;
+}
 
 // --- dispatch ------------------------------------------------------------------------------------
 
@@ -254,13 +314,16 @@ void TfrmMainFenwic::DeleteRecord(TdbButton* Button) {
   if (g->RowCount() == 0) return Message(TLang.Entry_to_be_deleted_is_not_selected, TLang.Info);
   const Integer id = g->dbItemID();
   if (id == -1) return Message(TLang.Unable_to_determine_the_record_ID, TLang.Error);
-  if (Button->dbConfirmDelete &&
-      MessageBoxFlags(TLang.Are_you_sure_you_want_to_delete_the_record, TLang.Confirm, MB_YESNO | MB_ICONQUESTION) !=
-          IDYES)
-    return;
   // A grid of a reference field "a.id_b" lists (and deletes) the records of b; rows that
-  // reference the record through a cascading foreign key go with it.
+  // reference the record through a cascading foreign key go with it, and the question says
+  // how many of each table.
   const String table = ForeignKeyTable(g->dbGeneralTable);
+  if (Button->dbConfirmDelete) {
+    String question = TLang.Are_you_sure_you_want_to_delete_the_record;
+    for (const auto& [other, count] : CascadeCounts(SQLConnection, table, id))
+      question += u"\r\n" + Format(TLang.This_also_deletes, {other, count});
+    if (MessageBoxFlags(question, TLang.Confirm, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  }
   SQLConnection->ExecuteDirect(u"DELETE FROM [" + table + u"] WHERE id=" + IntToStr(id));
   if (g->dbSQL.empty()) g->dbExecute();
   else g->dbSQLExecute();
@@ -340,6 +403,14 @@ void TfrmMainFenwic::ReloadOpenerGrids(TComponent* Form, const String& Table, Td
     if (g->dbSQL.empty()) g->dbExecute();
     else g->dbSQLExecute();
   }
+}
+
+TModalResult TfrmMainFenwic::AskAboutChangedRecord(const std::vector<String>& Columns) {
+  String text = TLang.Another_user_changed_the_record;
+  for (const String& c : Columns) text += u"\r\n" + c;
+  text += u"\r\n\r\n" + TLang.Reload_Overwrite_or_Cancel;
+  return MessageDlgCaptions(TLang.Confirm, text, mtWarning, {mbRetry, mbIgnore, mbCancel}, mbCancel,
+                            {{mbRetry, TLang.Reload}, {mbIgnore, TLang.Overwrite}, {mbCancel, TLang.Cancel}});
 }
 
 // --- implicit save -------------------------------------------------------------------------------
@@ -507,8 +578,17 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
   // The statement, with the counter's number, in one transaction.
   std::vector<String> counterTexts;
   bool noRecord = false;
+  std::vector<String> changedByOthers;
   try {
     TSQLTransaction tx(SQLConnection);
+    if (!insert && !FOverwriteChanges) {
+      // Another user's save since the form was filled: nothing is written over it unasked.
+      std::vector<String> written;
+      for (const String& c : columns)
+        written.push_back(c.size() > 1 && c.front() == u'[' ? c.substr(1, c.size() - 2) : c);
+      changedByOthers = ChangedColumns(form, g, Button->dbGeneralTableId, written);
+      if (!changedByOthers.empty()) throw TChangedByOthers();  // rolled back, then asked
+    }
     for (size_t i = 0; i < counterSlots.size(); ++i) {
       TdbEditCount* counter = state.Counters[i].first;
       counterTexts.push_back(IntToStr(GetNextRecordCount(SQLConnection, counter->dbTable, counter->dbBeginValue)));
@@ -535,11 +615,37 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
     noRecord = !insert && SQLConnection->ChangeCount() == 0;
     if (!noRecord) {
       result.Id = insert ? SQLConnection->LastInsertRowId() : Button->dbGeneralTableId;
+      // A form that stays open after an insert goes on with the values just written.
+      if (insert && !Button->dbDoCloseForm) {
+        std::unique_ptr<TDataSet> row =
+            SQLConnection->Query(u"SELECT * FROM [" + g + u"] WHERE id=" + IntToStr(result.Id));
+        if (!row->IsEmpty()) RememberRecord(form, g, result.Id, nullptr, row.get());
+      }
       tx.Commit();
     }
+  } catch (const TChangedByOthers&) {
   } catch (...) {
     state.Undo();
     throw;
+  }
+  if (!changedByOthers.empty()) {
+    // Asked once the transaction is over, so that the file is not held locked meanwhile.
+    state.Undo();
+    const TModalResult answer = AskAboutChangedRecord(changedByOthers);
+    if (answer == mrRetry) {
+      auto it = FLoadedRecords.find(form);
+      if (it != FLoadedRecords.end()) FillForm(static_cast<Integer>(it->second.Id), it->second.Opener, false);
+    } else if (answer == mrIgnore) {
+      FOverwriteChanges = true;
+      try {
+        result = SaveRecord(Button);
+      } catch (...) {
+        FOverwriteChanges = false;
+        throw;
+      }
+      FOverwriteChanges = false;
+    }
+    return result;
   }
   if (noRecord) {
     // Told once the transaction is over, so that the database file is not held locked while
@@ -558,8 +664,18 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
     img->Clear();
     img->dbImageIsChanged = false;
   }
+  // The record is saved whatever follows: a refill that fails (another user's lock held too
+  // long) is told, and the form closes as after any save, so it is not saved twice.
+  String refreshFailure;
+  auto refill = [&] {
+    try {
+      FillDictionaries(g);
+    } catch (const Exception& e) {
+      refreshFailure = e.Message();
+    }
+  };
   if (insert) {
-    FillDictionaries(g);
+    refill();
     if (workingForm) workingForm->SetHint(g);
     if (Button->dbDoCloseForm) {
       Button->dbParentTable.clear();
@@ -569,8 +685,10 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
     Button->dbDoCloseForm = true;
   } else {
     if (workingForm) workingForm->SetHint(g);
-    FillDictionaries(g);
+    refill();
     if (workingForm) workingForm->Close();
   }
+  if (!refreshFailure.empty())
+    Message(TLang.The_record_was_saved_but_the_list_could_not_be_refreshed + refreshFailure, TLang.Error);
   return result;
 }

@@ -9,10 +9,12 @@
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/main.h"
+#include "app/uLang.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
 namespace {
@@ -95,7 +97,63 @@ TdbComboBox* NamedCombo(TComponent* Form, const String& Name) {
 
 // --- FillForm -----------------------------------------------------------------------------------
 
-String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button) {
+namespace {
+// A stored value as the kind SQLite gave it and its bytes (numbers bit for bit).
+std::pair<Integer, std::string> StoredValue(TField* Field) {
+  const TFieldValueKind kind = Field->ValueKind();
+  std::string bytes;
+  if (kind == fvkInteger) {
+    const Int64 v = Field->AsInt64();
+    bytes.assign(reinterpret_cast<const char*>(&v), sizeof v);
+  } else if (kind == fvkFloat) {
+    const double v = Field->AsFloat();
+    bytes.assign(reinterpret_cast<const char*>(&v), sizeof v);
+  } else {
+    bytes = std::string(Field->RawBytes());
+  }
+  return {static_cast<Integer>(kind), std::move(bytes)};
+}
+}  // namespace
+
+void TfrmMainFenwic::RememberRecord(const TComponent* Form, const String& Table, Int64 Id, TdbButton* Opener,
+                                    TDataSet* Q) {
+  TLoadedRecord& r = FLoadedRecords[Form];
+  r.Table = Table;
+  r.Id = Id;
+  r.Opener = Opener;
+  r.Values.clear();
+  for (Integer f = 0; f < Q->FieldCount(); ++f) {
+    TField* field = Q->Fields(f);
+    // Columns of other tables and calculated columns carry a "table." alias.
+    if (field->FieldName().find(u'.') == String::npos) r.Values[LowerCase(field->FieldName())] = StoredValue(field);
+  }
+}
+
+std::vector<String> TfrmMainFenwic::ChangedColumns(const TComponent* Form, const String& Table, Int64 Id,
+                                                   const std::vector<String>& Columns) {
+  std::vector<String> changed;
+  auto it = FLoadedRecords.find(Form);
+  if (it == FLoadedRecords.end() || it->second.Table != Table || it->second.Id != Id) return changed;
+  const TLoadedRecord& r = it->second;
+  std::vector<String> compared;
+  String list;
+  for (const String& c : Columns) {
+    if (r.Values.count(LowerCase(c)) == 0) continue;
+    compared.push_back(c);
+    list += (list.empty() ? u"[" : u",[") + c + u"]";
+  }
+  if (compared.empty()) return changed;
+  std::unique_ptr<TDataSet> q =
+      SQLConnection->Query(u"SELECT " + list + u" FROM [" + Table + u"] WHERE id=" + IntToStr(Id));
+  if (q->IsEmpty()) return changed;  // gone: the update itself tells
+  q->First();
+  for (size_t i = 0; i < compared.size(); ++i)
+    if (StoredValue(q->Fields(static_cast<Integer>(i))) != r.Values.at(LowerCase(compared[i])))
+      changed.push_back(compared[i]);
+  return changed;
+}
+
+String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
   if (!Button) return String();
   const String g = Button->dbGeneralTable;
   String hint;
@@ -141,8 +199,16 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button) {
     }
     const String sql = u"SELECT " + ReplaceCalcFields(GetTableFieldList(g), true) + joinedColumns + u" FROM [" + g +
                        u"]" + joins + u" WHERE [" + g + u"].id=" + IntToStr(Id);
-    // 4. The record.
+    // 4. The record. One that another user deleted is said at once; the opener reloads its
+    // list, which no longer shows it.
     std::unique_ptr<TDataSet> q = SQLConnection->Query(sql);
+    if (q->IsEmpty()) {
+      MessageBoxFlags(TLang.The_record_no_longer_exists, TLang.Error, MB_ICONINFORMATION);
+      hint = g;
+      continue;
+    }
+    q->First();
+    RememberRecord(form, g, Id, Button, q.get());
 
     // 5. The reset.
     for (TComponent* c : components) {
@@ -160,9 +226,7 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button) {
       }
     }
 
-    // The form's buttons and list grids are linked to the requested record whether or not it
-    // still exists: a form shown for a record deleted meanwhile must not keep the id of the
-    // record shown before, or its Save would write over that record.
+    // The form's buttons and list grids are linked to the record.
     auto linkButton = [&](TdbButton* btn) {
       if (btn->dbActionType == adbSaveRecord || btn->dbActionType == adbReport || btn->dbActionType == adbSQL) {
         btn->dbGeneralTableId = Id;
@@ -183,13 +247,7 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button) {
     // 6. The controls, each from the fields that match it. A picture or a date that does not
     // load is left empty and reported once, before the form shows.
     std::vector<String> problems;
-    if (q->IsEmpty()) {
-      for (TComponent* c : components) {
-        if (auto* btn = dynamic_cast<TdbButton*>(c)) linkButton(btn);
-        else if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) linkGrid(grid);
-      }
-    } else {
-      q->First();
+    {
       auto matches = [&](const String& table, const String& field, const String& name) {
         return (table == g && name == field) || name == table + u"." + field;
       };
@@ -310,6 +368,7 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button) {
       for (const String& p : problems) text += u"\r\n" + p;
       Application->HandleException(form, Exception(text));
     }
+    if (!Show) continue;
     form->SetHint(String());
     form->ShowModal();
     hint = form->Hint();

@@ -28,6 +28,20 @@ TLangTexts EnglishTexts() {
       u"Do you really want to delete the file from the database?";
   t.Restart_the_program_to_apply_the_settings = u"Restart the program to apply the settings.";
   t.No_data_to_add = u"No data to add.";
+  t.The_database_is_busy =
+      u"The database is busy with another user. Nothing was changed; please try again in a moment.";
+  t.The_record_was_saved_but_the_list_could_not_be_refreshed =
+      u"The record was saved, but the list could not be refreshed: ";
+  t.Another_user_changed_the_record =
+      u"Another user has changed this record since you opened it. Changed fields:";
+  t.Reload_Overwrite_or_Cancel =
+      u"Reload: show the stored values. Overwrite: save your values over them. Cancel: change nothing.";
+  t.Reload = u"Reload";
+  t.Overwrite = u"Overwrite";
+  t.Cancel = u"Cancel";
+  t.This_also_deletes = u"This also deletes: %s: %d";
+  t.The_database_folder_no_longer_exists = u"The folder of the database no longer exists: %s";
+  t.The_settings_could_not_be_saved = u"The settings could not be saved: ";
   t.Confirm = u"Confirm";
   t.Error = u"Error";
   t.Info = u"Information";
@@ -57,6 +71,20 @@ TLangTexts RussianTexts() {
       u"Вы действительно желаете удалить файл из базы данных?";
   t.Restart_the_program_to_apply_the_settings =
       u"Для применения настроек, необходимо перезапустить приложение.";
+  t.The_database_is_busy =
+      u"База данных занята другим пользователем. Ничего не изменено; повторите попытку немного позже.";
+  t.The_record_was_saved_but_the_list_could_not_be_refreshed = u"Запись сохранена, но список не удалось обновить: ";
+  t.Another_user_changed_the_record =
+      u"Другой пользователь изменил эту запись после того, как вы её открыли. Изменённые поля:";
+  t.Reload_Overwrite_or_Cancel =
+      u"Обновить: показать сохранённые значения. Перезаписать: сохранить ваши значения поверх них. "
+      u"Отмена: ничего не менять.";
+  t.Reload = u"Обновить";
+  t.Overwrite = u"Перезаписать";
+  t.Cancel = u"Отмена";
+  t.This_also_deletes = u"Также будет удалено: %s: %d";
+  t.The_database_folder_no_longer_exists = u"Папка базы данных больше не существует: %s";
+  t.The_settings_could_not_be_saved = u"Не удалось сохранить настройки: ";
   t.Confirm = u"Подтверждение";
   t.Error = u"Ошибка";
   t.Info = u"Информация";

@@ -23,6 +23,24 @@ struct TLangTexts {
   String Do_you_really_want_to_delete_the_file_from_the_database;
   String Restart_the_program_to_apply_the_settings;
   String No_data_to_add;
+  // Another user's program held the database locked for longer than a statement waits.
+  String The_database_is_busy;
+  // A save committed, and refreshing the lists after it failed (the failure follows).
+  String The_record_was_saved_but_the_list_could_not_be_refreshed;
+  // The question of a save whose record another user changed after the form was filled: the
+  // first text, one line per changed field, then the choices; the captions of its buttons.
+  String Another_user_changed_the_record;
+  String Reload_Overwrite_or_Cancel;
+  String Reload;
+  String Overwrite;
+  String Cancel;
+  // One line of the delete question per table whose rows go with the record (ON DELETE
+  // CASCADE): a Format text of the table's name and the number of rows.
+  String This_also_deletes;
+  // A Format text of the folder's path: the database's folder was removed while it was open.
+  String The_database_folder_no_longer_exists;
+  // Closing could not write settings.ini (the failure follows).
+  String The_settings_could_not_be_saved;
   String Confirm;
   String Error;
   String Info;

@@ -8,6 +8,7 @@
 #include "app/main.h"
 #include "app/uLang.h"
 #include "grid/NxColumns.h"
+#include "platform/rtl/FileLock.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -23,14 +24,24 @@ void LoadOptions(String& Path) {
     frmMainFenwic->mniReport->SetVisible(ini.ReadInteger(u"Options", u"mniReport", 1) != 0);
 }
 
+void UpdateSettings(const std::function<void(TCustomIniFile*)>& Change) {
+  const String file = SettingsFileName();
+  // Held from the reading to the renaming, so that another program's save in between
+  // cannot write its older copy of the file over this one's keys.
+  TFileLock lock(file + u".lock", SettingsLockTimeout);
+  TMemIniFile ini(file);
+  Change(&ini);
+  ini.UpdateFile();
+}
+
 void SaveOptions() {
   TfrmOptionsFenwic* f = frmOptionsFenwic;
   if (f) {
-    TIniFile ini(SettingsFileName());
-    if (f->rbAppFolder->Checked()) ini.DeleteKey(u"Options", u"server");
-    if (f->rbDBFilename->Checked() && !f->edFileName->Text().empty())
-      ini.WriteString(u"Options", u"server", f->edFileName->Text());
-    ini.UpdateFile();
+    UpdateSettings([f](TCustomIniFile* ini) {
+      if (f->rbAppFolder->Checked()) ini->DeleteKey(u"Options", u"server");
+      if (f->rbDBFilename->Checked() && !f->edFileName->Text().empty())
+        ini->WriteString(u"Options", u"server", f->edFileName->Text());
+    });
   }
   MessageBoxFlags(TLang.Restart_the_program_to_apply_the_settings, TLang.Info, MB_ICONINFORMATION);
 }
@@ -84,7 +95,7 @@ void SaveGridSettings() {
   }
   // Nothing filled, nothing written: the file stays as it is.
   if (grids.empty()) return;
-  TIniFile ini(SettingsFileName());
-  for (const auto& [form, g] : grids) SaveGridColumns(&ini, form->Name(), g->Name(), g->Columns());
-  ini.UpdateFile();
+  UpdateSettings([&grids](TCustomIniFile* ini) {
+    for (const auto& [form, g] : grids) SaveGridColumns(ini, form->Name(), g->Name(), g->Columns());
+  });
 }

@@ -2,6 +2,8 @@
 // The user's options in settings.ini of the application folder: section "Options" with
 // "server" (the database file; absent means sqlite.db in the application folder) and
 // "mniReport" (whether the main menu shows the report designer item).
+#include <functional>
+
 #include "platform/rtl/Types.h"
 
 class TCustomIniFile;
@@ -30,6 +32,15 @@ void SaveGridColumns(TCustomIniFile* Ini, const String& FormName, const String& 
 // has been filled (SaveGridColumns), in settings.ini of the application folder.
 void LoadGridSettings();
 void SaveGridSettings();
+
+// A change of settings.ini that other programs of the same folder may be saving at the same
+// time: under an exclusive lock (settings.ini.lock beside it, waited for up to
+// SettingsLockTimeout milliseconds) the file is read again, Change changes its own keys, and
+// the file is written through a temporary file and a rename. Where no lock can be taken (a
+// read-only folder, a lock held too long) it saves all the same. Raises when the file cannot
+// be written.
+constexpr Integer SettingsLockTimeout = 5000;
+void UpdateSettings(const std::function<void(TCustomIniFile*)>& Change);
 
 // Saves the choice of the options form: the application folder deletes "server", a non-empty
 // file name writes it; then tells the user that the change needs a restart.

@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <thread>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -125,6 +128,9 @@ void TSQLConnection::SetConnected(bool Value) {
     throw ESQLiteError(msg + u": " + path, ext);
   }
   sqlite3_extended_result_codes(db, 1);
+  // Another program's lock is waited for (the schema read below waits as well).
+  sqlite3_busy_handler(db, &TSQLConnection::BusyHandler, this);
+  FBusySince = -1;
   // Stored application SQL writes text literals in double quotes; builds that switch this
   // legacy form off by default get it back here.
 #ifdef SQLITE_DBCONFIG_DQS_DML
@@ -135,11 +141,13 @@ void TSQLConnection::SetConnected(bool Value) {
   // here, with its path in the message.
   char* err = nullptr;
   rc = sqlite3_exec(db, "PRAGMA foreign_keys=ON; SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+  EndBusyWait();
   if (rc != SQLITE_OK) {
     String msg = Utf8ToString(err ? err : sqlite3_errstr(rc));
     int ext = sqlite3_extended_errcode(db);
     sqlite3_free(err);
     sqlite3_close_v2(db);
+    if (OnErrorMessage) msg = OnErrorMessage(ext, msg);
     throw ESQLiteError(msg + u": " + path, ext);
   }
   FDb = db;
@@ -173,6 +181,36 @@ void TSQLConnection::Rollback() {
 
 void TSQLConnection::CheckOpen() {
   if (!FDb) SetConnected(true);
+}
+
+namespace {
+Int64 SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+int TSQLConnection::BusyHandler(void* Self, int Count) {
+  // Short sleeps first (most locks are held for a few milliseconds), then 100 ms steps.
+  static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  auto* self = static_cast<TSQLConnection*>(Self);
+  const Int64 now = SteadyMilliseconds();
+  if (self->FBusySince < 0) {
+    self->FBusySince = now;
+    if (self->OnBusyWait) self->OnBusyWait(true);
+  }
+  const Int64 left = self->FBusySince + self->FBusyTimeout - now;
+  if (left <= 0) return 0;
+  const int n = static_cast<int>(std::size(kDelays));
+  const Int64 delay = std::min<Int64>(Count < n ? kDelays[Count] : kDelays[n - 1], left);
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  return 1;
+}
+
+void TSQLConnection::EndBusyWait() {
+  if (FBusySince < 0) return;
+  FBusySince = -1;
+  if (OnBusyWait) OnBusyWait(false);
 }
 
 namespace {
@@ -302,6 +340,18 @@ std::unique_ptr<TDataSet> TSQLConnection::Query(const String& SQL, const TParams
 
 Integer TSQLConnection::Run(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result) {
   CheckOpen();
+  // Each statement text has its own wait for locks; a wait ends with the statement.
+  FBusySince = -1;
+  TScopeExit waited([this] { EndBusyWait(); });
+  try {
+    return RunStatements(SQL, AParams, Result);
+  } catch (const ESQLiteError& e) {
+    if (!OnErrorMessage) throw;
+    throw ESQLiteError(OnErrorMessage(e.ErrorCode(), e.Message()), e.ErrorCode());
+  }
+}
+
+Integer TSQLConnection::RunStatements(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result) {
   sqlite3* db = FDb;
   Integer changed = 0;
 

@@ -14,6 +14,11 @@
 //  - Execute runs one statement with parameters (":name" in the SQL, see TParam);
 //  - Query runs one statement and returns all its rows as a dataset that the caller owns.
 // Failures raise ESQLiteError (an EDatabaseError) carrying SQLite's message.
+//
+// Several programs may share one database file (a network folder). A statement that finds the
+// file locked by another connection waits for the lock, up to BusyTimeout milliseconds for
+// the statement (10 seconds unless changed), before it fails with SQLITE_BUSY; OnBusyWait
+// is told when such a wait begins and when it ends, so a program can show that it is waiting.
 // Prepared statements are kept in a small cache keyed by their text, so a statement run many
 // times with different parameters is compiled once.
 #include <functional>
@@ -55,6 +60,19 @@ class TSQLConnection : public TComponent {
   void Rollback();
   bool InTransaction() const;
 
+  // How long one statement waits for another connection's lock, in milliseconds, before it
+  // fails (0: it fails at once).
+  static constexpr Integer DefaultBusyTimeout = 10000;
+  Integer BusyTimeout() const { return FBusyTimeout; }
+  void SetBusyTimeout(Integer Value) { FBusyTimeout = Value < 0 ? 0 : Value; }
+  // Called with true when a statement starts to wait for a lock, with false when that wait
+  // is over (the statement went on, or failed). Unset: nothing is told.
+  std::function<void(bool Waiting)> OnBusyWait;
+  // Gives the message of a failure raised by a statement, from SQLite's extended result code
+  // and its message (the database's own text); the error raised carries the text it returns
+  // and the same code. Unset: SQLite's message.
+  std::function<String(Integer ErrorCode, const String& Message)> OnErrorMessage;
+
   // Called with the text of every statement as it starts to run (parameters as written, e.g.
   // ":p1"); statements that triggers run come with a "-- " prefix. Unset: nothing is traced.
   std::function<void(const String&)> OnTrace;
@@ -70,10 +88,18 @@ class TSQLConnection : public TComponent {
   struct TStatementCache;
   void CheckOpen();
   Integer Run(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result);
+  Integer RunStatements(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result);
   Integer Step(sqlite3_stmt* Stmt, const TParams* AParams, std::unique_ptr<TDataSet>* Result);
   void Release(sqlite3_stmt* Stmt, const String* CacheKey);
+  // The busy handler installed on the connection (see BusyTimeout).
+  static int BusyHandler(void* Self, int Count);
+  void EndBusyWait();
 
   std::unique_ptr<TStringList> FParams;
+  Integer FBusyTimeout = DefaultBusyTimeout;
+  // When the running statement first found the file locked (steady clock, milliseconds);
+  // -1 while it has not waited.
+  Int64 FBusySince = -1;
   sqlite3* FDb = nullptr;
   std::unique_ptr<TStatementCache> FCache;
 };

@@ -298,7 +298,10 @@ class TDesktopDialogService : public TDialogService {
         std::vector<std::pair<QPushButton*, TMsgDlgBtn>> buttons;
         for (TMsgDlgBtn b : kButtonOrder) {
           if (!r.Buttons.Contains(b)) continue;
-          QPushButton* pb = box.addButton(QString::fromUtf8(ButtonText(b)), QMessageBox::ActionRole);
+          QString caption = QString::fromUtf8(ButtonText(b));
+          for (const auto& [button, text] : r.ButtonCaptions)
+            if (button == b) caption = ToQ(text);
+          QPushButton* pb = box.addButton(caption, QMessageBox::ActionRole);
           buttons.push_back({pb, b});
           if (b == r.DefaultButton) box.setDefaultButton(pb);
           if (b == mbCancel) box.setEscapeButton(pb);

@@ -7,6 +7,7 @@
 // font, colour, print, printer set-up, find and replace dialogs.
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Types.h"
@@ -116,6 +117,8 @@ struct TDialogRequest {
   TMsgDlgType DlgType = mtCustom;
   TMsgDlgButtons Buttons;
   TMsgDlgBtn DefaultButton = mbOK;
+  // Captions that replace the standard ones of these buttons (the answer stays the button's).
+  std::vector<std::pair<TMsgDlgBtn, String>> ButtonCaptions;
   // Input boxes: the initial value. File and folder dialogs: the initial file name/folder.
   String Value;
   // File dialogs: filter in the "Text files|*.txt|All|*.*" form, 1-based filter index,

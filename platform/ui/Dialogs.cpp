@@ -100,6 +100,20 @@ TModalResult MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons B
   return Run(r).Result;
 }
 
+TModalResult MessageDlgCaptions(const String& Caption, const String& Msg, TMsgDlgType DlgType,
+                                TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton,
+                                std::vector<std::pair<TMsgDlgBtn, String>> ButtonCaptions) {
+  TDialogRequest r;
+  r.Kind = TDialogKind::Message;
+  r.Title = Caption;
+  r.Text = Msg;
+  r.DlgType = DlgType;
+  r.Buttons = Buttons.Empty() ? TMsgDlgButtons{mbOK} : Buttons;
+  r.DefaultButton = r.Buttons.Contains(DefaultButton) ? DefaultButton : DefaultOf(r.Buttons);
+  r.ButtonCaptions = std::move(ButtonCaptions);
+  return Run(r).Result;
+}
+
 Integer MessageBoxFlags(const String& Text, const String& Caption, Integer Flags) {
   TDialogRequest r;
   r.Kind = TDialogKind::Message;

@@ -20,6 +20,11 @@ TModalResult MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons B
 // The same with an explicit caption.
 TModalResult MessageDlgCaption(const String& Caption, const String& Msg, TMsgDlgType DlgType,
                                TMsgDlgButtons Buttons, Integer HelpCtx = 0);
+// The same with the buttons' own captions (each pair names a button of Buttons and its text)
+// and a default button; Esc answers Cancel when Buttons has it.
+TModalResult MessageDlgCaptions(const String& Caption, const String& Msg, TMsgDlgType DlgType,
+                                TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton,
+                                std::vector<std::pair<TMsgDlgBtn, String>> ButtonCaptions);
 // A message box with the platform's MB_* flags; answers IDOK ... IDNO.
 Integer MessageBoxFlags(const String& Text, const String& Caption, Integer Flags);
 // A message box with an OK button and the application's title.

@@ -168,8 +168,7 @@ TEST_F(FolderCheck, TablesAndFieldsAnExistingDatabaseLacks) {
                             "before: add the column by hand (ALTER TABLE [author] ADD COLUMN [born] INTEGER) or let the "
                             "next start make a new sqlite.db (rename the old one)",
                             "tables.ini:5: [book] the table is not in the database sqlite.db, which was made before: the "
-                            "start creates tables only for a new database, so create it there or let the next start "
-                            "make a new sqlite.db (rename the old one)"}));
+                            "next start of the run-time creates it"}));
   // Read-only: the file is as it was.
   EXPECT_EQ(std::filesystem::last_write_time(Dir.Path("sqlite.db")), before);
 }
@@ -177,8 +176,8 @@ TEST_F(FolderCheck, TablesAndFieldsAnExistingDatabaseLacks) {
 // Missing files: each reported once; no database is created by the check.
 TEST_F(FolderCheck, MissingFiles) {
   EXPECT_EQ(Check(Dir), (std::vector<std::string>{
-                            "tables.ini:1: the file is missing: without it the first start makes a database without "
-                            "tables, and a tables.ini written later does not fill it",
+                            "tables.ini:1: the file is missing: without it the database gets no tables (each start "
+                            "creates the tables of tables.ini that the database lacks)",
                             "forms.xml:1: the file is missing: the start builds no form"}));
   Dir.Write("forms.xml", kForms);
   EXPECT_EQ(Check(Dir).size(), 1u) << "without tables.ini no table or field is held against it";

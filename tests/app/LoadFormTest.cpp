@@ -328,15 +328,14 @@ TEST_F(LoadFormStartUp, DeveloperTools) {
   m->MemoInput264325->SetText(u"UPDATE person SET name = name");
   m->bSQL234235->Click();
   EXPECT_EQ(U8(m->MemoOut236235->Lines()->Text()), "No:0\r\nNO RESULT\r\n");
-  // "Create Tables" reads tables.ini of the application folder; an existing table stops the
-  // statements with the message.
+  // "Create Tables" reads tables.ini of the application folder and creates the tables the
+  // database lacks; those that exist are left as they are.
   Dir.Write("tables.ini", "[city]\n-name=TEXT\n[person]\n-name=TEXT\n[after]\n_x=TEXT\n");
   Dialogs.ClearShown();
   m->Button111545->Click();
-  ASSERT_EQ(Dialogs.Shown().size(), 1u);
-  EXPECT_EQ(U8(Dialogs.Shown()[0].Text).rfind("Exception raised with message: ", 0), 0u);
-  EXPECT_EQ(m->SQLConnection->Query(u"SELECT name FROM sqlite_master WHERE name = 'city'")->RecordCount(), 1);
-  EXPECT_EQ(m->SQLConnection->Query(u"SELECT name FROM sqlite_master WHERE name = 'after'")->RecordCount(), 0);
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_EQ(m->SQLConnection->Query(u"SELECT name FROM person")->RecordCount(), 2);
+  EXPECT_EQ(m->SQLConnection->Query(u"SELECT name FROM sqlite_master WHERE name = 'after'")->RecordCount(), 1);
 }
 
 TEST_F(LoadFormStartUp, FurtherFormsFocusTheirFirstControl) {

@@ -163,13 +163,21 @@ TEST_F(RecordActions, DeleteAsksAndCascades) {
   Button(u"bDelete")->Click();
   ASSERT_EQ(Dialogs.Shown().size(), 1u);
   EXPECT_EQ(U8(Dialogs.Shown()[0].Title), U8(TLang.Confirm));
-  EXPECT_TRUE(Sent.empty());
+  // The persons' visits go with Bob: the question says how many.
+  EXPECT_EQ(U8(Dialogs.Shown()[0].Text), U8(TLang.Are_you_sure_you_want_to_delete_the_record) + "\r\nThis also deletes: visit: 2");
+  for (const std::string& s : Sent) EXPECT_TRUE(s.rfind("SELECT", 0) == 0 || s.rfind("PRAGMA", 0) == 0) << s;
   EXPECT_EQ(Value("SELECT COUNT(*) FROM person"), "3");
 
   Dialogs.Answer(mrYes);
+  Sent.clear();
   Button(u"bDelete")->Click();
-  ASSERT_FALSE(Sent.empty());  // then the cascade's own statements
-  EXPECT_EQ(Sent[0], "DELETE FROM [person] WHERE id=2");
+  // The question first counts what goes with the record (reads only), then the delete.
+  ASSERT_FALSE(Sent.empty());
+  std::vector<std::string> writes;
+  for (const std::string& s : Sent)
+    if (s.rfind("SELECT", 0) != 0 && s.rfind("PRAGMA", 0) != 0 && s.rfind("-- ", 0) != 0) writes.push_back(s);
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes[0], "DELETE FROM [person] WHERE id=2");
   EXPECT_EQ(Value("SELECT COUNT(*) FROM person WHERE id=2"), "0");
   EXPECT_EQ(Value("SELECT COUNT(*) FROM visit"), "1");
   EXPECT_EQ(Column(Grid()), (std::vector<std::string>{"Ann", "Cid"}));

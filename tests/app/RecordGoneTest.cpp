@@ -107,10 +107,11 @@ class RecordGoneOnSample : public RecordGone {
 };
 
 // The user's own steps: open Ann and close her form; delete Bergen in "Cities" (Bo goes with
-// it); the main list still shows Bo. Opening Bo shows the emptied form; typing a name and
-// saving changes no row, tells that the record is gone and keeps the form open. Deleting Bo
-// from the list then deletes nothing and reloads the list, without an error.
-TEST_F(RecordGoneOnSample, SaveOfARecordDeletedInAnotherForm) {
+// it); the main list still shows Bo. Deleting Bo from the list then deletes nothing and
+// reloads the list, without an error. Another user deletes Cy: opening Cy from the list, which
+// still shows her, says at once that the record is gone, opens no form (which would show the
+// previous record's card number, country and city) and reloads the list.
+TEST_F(RecordGoneOnSample, OpenAndDeleteOfARecordDeletedElsewhere) {
   const std::vector<std::string> before = People();
   const Integer nameCol = 2;
   bool annShown = false;
@@ -132,28 +133,8 @@ TEST_F(RecordGoneOnSample, SaveOfARecordDeletedInAnotherForm) {
   On<TdbButton>(frmMainFenwic, u"bCities")->Click();
   ASSERT_EQ(Other->Value(u"SELECT COUNT(*) FROM person WHERE id = 2"), "0");
   ASSERT_GE(RowOf(Main, nameCol, "Bo Chen"), 0);  // the list is not reloaded
-
-  Dialogs.ClearShown();
-  std::string shownName = "?";
-  Integer saveId = 0;
-  bool openAfterSave = false;
-  std::vector<std::string> messagesAfterSave;
-  WithPersonForm([&] {
-    shownName = U8(On<TdbEdit>(Person, u"edName")->Text());
-    saveId = On<TdbButton>(Person, u"bSave")->dbGeneralTableId;
-    On<TdbEdit>(Person, u"edName")->SetText(u"Bob");
-    On<TdbButton>(Person, u"bSave")->Click();
-    openAfterSave = Person->Visible();
-    messagesAfterSave = Messages();
-  });
-  DoubleClickRow(Main, nameCol, "Bo Chen");
-  EXPECT_EQ(shownName, "");
-  EXPECT_EQ(saveId, 2);
-  EXPECT_TRUE(openAfterSave);
-  EXPECT_EQ(messagesAfterSave, std::vector<std::string>{GoneMessage()});
   std::vector<std::string> expected = before;
   expected.erase(expected.begin() + 1);  // Bo, with Bergen
-  EXPECT_EQ(People(), expected);
 
   // Delete Bo, already gone: nothing is deleted, the list is reloaded, only the question shows.
   Dialogs.ClearShown();
@@ -165,6 +146,21 @@ TEST_F(RecordGoneOnSample, SaveOfARecordDeletedInAnotherForm) {
   EXPECT_EQ(People(), expected);
   EXPECT_EQ(RowOf(Main, nameCol, "Bo Chen"), -1);
   EXPECT_EQ(Main->RowCount(), 2);
+
+  // Open Cy, deleted by another user.
+  Other->Db.ExecuteDirect(u"DELETE FROM person WHERE id = 3");
+  expected.pop_back();
+  Dialogs.ClearShown();
+  bool formShown = false;
+  WithPersonForm([&] { formShown = Person->Visible(); });
+  DoubleClickRow(Main, nameCol, "Cy Diaz");
+  ProcessPendingEvents();
+  EXPECT_FALSE(formShown);
+  EXPECT_FALSE(Person->Visible());
+  EXPECT_EQ(Messages(), std::vector<std::string>{GoneMessage()});
+  EXPECT_EQ(RowOf(Main, nameCol, "Cy Diaz"), -1);
+  EXPECT_EQ(Main->RowCount(), 1);
+  EXPECT_EQ(People(), expected);
 }
 
 // Another user deletes the record that this user has open (two connections on one database

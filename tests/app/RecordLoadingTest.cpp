@@ -206,30 +206,21 @@ TEST_F(RecordLoading, EveryControlKind) {
   EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
-// An id that does not exist resets the form and shows it; the controls the reset leaves alone
-// keep their values, but the buttons and the list grid are linked to the requested id as for a
-// record that exists, so that none keeps the id of the record shown before. A form name that
-// no form has shows nothing.
+// An id that does not exist (another user deleted the record) is said at once: no form is
+// shown, none of its controls or links changes (the form keeps nothing of the missing record,
+// and no Save can write over the record shown before), and the table's name is answered so
+// that the opener reloads its list. A form name that no form has shows nothing.
 TEST_F(RecordLoading, MissingRecordAndMissingForm) {
   Db()->ExecuteDirect(u"INSERT INTO [order] (id, title, note, paid) VALUES (1, 'A', 'kept', 1)");
-  auto* grid = On<TdbStringGridEx>(Order, u"gridCustomers");
-  ShowButton()->dbParentTable = u"order";
-  ShowButton()->dbParentTableId = 1;
   Fill(1);
-  grid->dbListControls = u"edTitle";
-  grid->dbClear();
-  ShowButton()->dbParentTableId = 99;
-  Fill(99);
-  EXPECT_EQ(U8(On<TdbEdit>(Order, u"edTitle")->Text()), "");
-  EXPECT_EQ(U8(On<TdbMemo>(Order, u"mmNote")->Text()), "kept");
-  EXPECT_EQ(On<TdbCheckBox>(Order, u"chPaid")->State(), cbChecked);
-  EXPECT_EQ(On<TdbButton>(Order, u"bSave")->dbGeneralTableId, 99);
-  EXPECT_EQ(U8(On<TdbButton>(Order, u"bNew")->dbParentTable), "order");
-  EXPECT_EQ(On<TdbButton>(Order, u"bNew")->dbParentTableId, 99);
-  EXPECT_EQ(U8(grid->dbParentTable), "order");
-  EXPECT_EQ(grid->dbParentTableId, 99);
-  EXPECT_EQ(U8(grid->dbListControls), "");
-  EXPECT_EQ(grid->RowCount(), 2);  // filled again: the customers
+  Order->OnShow = [](TObject*) { ADD_FAILURE() << "the form is shown"; };
+  EXPECT_EQ(U8(Main()->FillForm(99, ShowButton())), "order");
+  Order->OnShow = nullptr;
+  EXPECT_FALSE(Order->Visible());
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(U8(Dialogs.Shown()[0].Text), U8(TLang.The_record_no_longer_exists));
+  EXPECT_EQ(U8(Dialogs.Shown()[0].Title), U8(TLang.Error));
+  EXPECT_EQ(On<TdbButton>(Order, u"bSave")->dbGeneralTableId, 1);
 
   EXPECT_EQ(U8(Main()->FillForm(1, On<TdbButton>(frmMainFenwic, u"bNowhere"))), "");
   EXPECT_FALSE(Order->Visible());

@@ -62,7 +62,7 @@ TEST_F(StartUp, FixedFormsInOrder) {
   EXPECT_EQ(items->Items(2)->Caption(), u"About");
 }
 
-TEST_F(StartUp, NewDatabaseGetsItsTablesOnce) {
+TEST_F(StartUp, NewDatabaseGetsItsTablesAndLaterStartsTheMissingOnes) {
   Dir.Write("tables.ini", "[city]\nisdictionary=1\n-name=TEXT\n[person]\n-name=TEXT\n^id_city=city\n");
   Start();
   EXPECT_TRUE(Dialogs.Shown().empty());
@@ -78,13 +78,24 @@ TEST_F(StartUp, NewDatabaseGetsItsTablesOnce) {
   ASSERT_TRUE(SchemaList);
   EXPECT_EQ(SchemaList->Count(), 3);
 
-  // The next start finds the file and runs no table statement: a table added meanwhile is
-  // not created.
+  // The next start finds the file and creates only the table added meanwhile; the tables
+  // that exist keep their rows.
+  frmMainFenwic->SQLConnection->ExecuteDirect(u"INSERT INTO [city] (name) VALUES ('Oslo')");
   Dir.Write("tables.ini", "[city]\n-name=TEXT\n[person]\n-name=TEXT\n[extra]\n_x=TEXT\n");
   Start();
   EXPECT_TRUE(Dialogs.Shown().empty());
-  EXPECT_EQ(TablesOf(Dir.File("sqlite.db")), (std::vector<std::string>{"city", "person"}));
+  EXPECT_EQ(TablesOf(Dir.File("sqlite.db")), (std::vector<std::string>{"city", "extra", "person"}));
   EXPECT_TRUE(FieldExists(u"extra", u"x"));
+  EXPECT_EQ(frmMainFenwic->SQLConnection->Query(u"SELECT name FROM city")->RecordCount(), 1);
+}
+
+// An empty file (a start killed before it wrote anything) is a new database.
+TEST_F(StartUp, EmptyFileGetsItsTables) {
+  Dir.Write("tables.ini", "[city]\n-name=TEXT\n");
+  Dir.Write("sqlite.db", "");
+  Start();
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  EXPECT_EQ(TablesOf(Dir.File("sqlite.db")), (std::vector<std::string>{"city"}));
 }
 
 TEST_F(StartUp, WithoutTablesIniTheFileIsCreatedEmpty) {
@@ -96,7 +107,9 @@ TEST_F(StartUp, WithoutTablesIniTheFileIsCreatedEmpty) {
   EXPECT_EQ(SchemaList->Count(), 0);
 }
 
-TEST_F(StartUp, ConfiguredFileInAnotherFolderIsUsedAsIs) {
+// The configured file is used where it is; it gets the tables of tables.ini it lacks and keeps
+// its own.
+TEST_F(StartUp, ConfiguredFileInAnotherFolderIsUsed) {
   TTestFolder other;
   {
     TSQLConnection db;
@@ -108,7 +121,7 @@ TEST_F(StartUp, ConfiguredFileInAnotherFolderIsUsedAsIs) {
   Start();
   EXPECT_TRUE(Dialogs.Shown().empty());
   EXPECT_FALSE(Dir.Exists("sqlite.db"));
-  EXPECT_EQ(TablesOf(other.File("data.db")), (std::vector<std::string>{"keep"}));
+  EXPECT_EQ(TablesOf(other.File("data.db")), (std::vector<std::string>{"keep", "person"}));
   EXPECT_TRUE(FieldExists(u"person", u"name"));  // tables.ini still read from the app folder
 }
 
@@ -146,7 +159,7 @@ TEST_F(StartUp, ConfiguredMissingFileInRussian) {
   EXPECT_EQ(U8(frmOptionsFenwic->Caption()), "Настройка");
 }
 
-TEST_F(StartUp, FailingCreateTableStopsTheSeriesOnly) {
+TEST_F(StartUp, FailingCreateTableCreatesNoneOfThem) {
   Dir.Write("tables.ini",
             "[first]\n-name=TEXT\n[second]\n_bad=TEXT CHECK(\n[third]\n_x=TEXT\n");
   Start();
@@ -169,7 +182,8 @@ TEST_F(StartUp, FailingCreateTableStopsTheSeriesOnly) {
   ASSERT_EQ(Dialogs.Shown().size(), 1u);
   EXPECT_EQ(U8(Dialogs.Shown()[0].Text), "Exception raised with message: " + U8(expected));
   EXPECT_EQ(Dialogs.Shown()[0].DlgType, mtCustom);
-  EXPECT_EQ(TablesOf(Dir.File("sqlite.db")), (std::vector<std::string>{"first"}));
+  // The tables are created together or not at all.
+  EXPECT_TRUE(TablesOf(Dir.File("sqlite.db")).empty());
   // The start-up went on.
   ASSERT_TRUE(SchemaList);
   EXPECT_TRUE(FieldExists(u"third", u"x"));

@@ -1,8 +1,12 @@
 // Transactions on the connection, the scoped guard, and the statement trace.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <sqlite3.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/SysUtils.h"
@@ -85,6 +89,53 @@ TEST_F(Transactions, SecondConnectionWaitsForTheLock) {
   EXPECT_EQ(Rows(other.get()), 0);
   tx.Commit();
   EXPECT_EQ(Rows(other.get()), 1);
+}
+
+// Another program's write lock is waited for, up to the connection's bound (10 seconds unless
+// changed): a lock released meanwhile lets the statement through; one held past the bound
+// fails with SQLITE_BUSY, in the text OnErrorMessage gives. OnBusyWait hears each wait's start
+// and end.
+TEST_F(Transactions, LocksAreWaitedForUpToTheBound) {
+  using TClock = std::chrono::steady_clock;
+  auto ms = [](TClock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - since).count();
+  };
+  EXPECT_EQ(Db->BusyTimeout(), 10000);
+  Db->ExecuteDirect(u"SELECT 1");  // connected before the other program locks the file
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((Dir / "sqlite.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::vector<bool> waits;
+  Db->OnBusyWait = [&](bool Waiting) { waits.push_back(Waiting); };
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  TClock::time_point start = TClock::now();
+  Db->ExecuteDirect(u"INSERT INTO t (v) VALUES ('a')");
+  EXPECT_GE(ms(start), 250);
+  release.join();
+  EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Db->SetBusyTimeout(200);
+  Db->OnErrorMessage = [](Integer Code, const String& Message) {
+    return (Code & 0xff) == SQLITE_BUSY ? u"busy: " + Message : Message;
+  };
+  start = TClock::now();
+  try {
+    Db->ExecuteDirect(u"INSERT INTO t (v) VALUES ('b')");
+    ADD_FAILURE() << "no error";
+  } catch (const ESQLiteError& e) {
+    EXPECT_EQ(e.ErrorCode() & 0xff, SQLITE_BUSY);
+    EXPECT_EQ(StringToUtf8(e.Message()), "busy: database is locked");
+  }
+  EXPECT_GE(ms(start), 190);
+  EXPECT_LT(ms(start), 5000);
+  EXPECT_EQ(waits, (std::vector<bool>{true, false, true, false}));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Rows(Db.get()), 1);
 }
 
 TEST_F(Transactions, TraceSeesStatementsAsSent) {
