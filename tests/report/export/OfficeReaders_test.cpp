@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -260,6 +261,95 @@ class OfficeReaders : public ::testing::Test {
     return report;
   }
 
+  // Amounts: grouped numbers in several formats, right-to-left memos, links and a turned memo.
+  std::unique_ptr<TfrxReport> Amounts() {
+    auto report = NewReport(u"Amounts");
+    TTableDataSet* data = AddData(report.get(), {u"AMOUNT"},
+                                 {{Variant(2280.04)}, {Variant(1234567890.12)}, {Variant(-1234.5)}, {Variant(0.5)}});
+    TfrxReportPage* page = AddPage(report.get(), u"Amounts");
+    TfrxMasterData* band = AddList(page, data, 22);
+    Numeric(Field(band, u"Grouped", 0, 150, u"[Items.\"AMOUNT\"]"), u"%2.2n", u"", u"");
+    Numeric(Field(band, u"Spaced", 150, 160, u"[Items.\"AMOUNT\"]"), u"%2.2n", u",", u" ");
+    Numeric(Field(band, u"Brackets", 310, 150, u"[Items.\"AMOUNT\"]"), u"#,##0.00;(#,##0.00)", u".", u",");
+    Numeric(Field(band, u"Money", 460, 170, u"[Items.\"AMOUNT\"]"), u"$#,##0.00", u".", u",");
+    auto* summary = new TfrxReportSummary(page);
+    summary->SetName(u"Notes");
+    summary->SetBounds(0, 200, 718, 300);
+    for (size_t i = 0; i < std::size(kRightToLeft); ++i) {
+      TfrxMemoView* m = Field(summary, u"RTL" + IntToStr(Integer(i) + 1), 318, 400, kRightToLeft[i]);
+      m->SetTop(Extended(i) * 26);
+      m->SetHeight(24);
+      m->SetRTLReading(true);
+      m->SetHAlign(haRight);
+    }
+    for (int i = 1; i <= 5; ++i) {
+      TfrxMemoView* m = Field(summary, u"Link" + IntToStr(i), 0, 300, u"Link number " + IntToStr(i));
+      m->SetTop(Extended(i - 1) * 26);
+      m->SetHeight(24);
+      m->SetURL(u"https://example.org/link" + IntToStr(i));
+    }
+    TfrxMemoView* turned = Field(summary, u"Turned", 0, 24, u"Turned");
+    turned->SetTop(140);
+    turned->SetHeight(100);
+    turned->SetRotation(90);
+    return report;
+  }
+
+  // A memo of 151 numbered clauses, narrow enough to split over pages.
+  static String Clauses() {
+    String s;
+    for (int i = 1; i <= 151; ++i) s += u"Clause " + IntToStr(i) + u" holds. ";
+    return s;
+  }
+  std::unique_ptr<TfrxReport> LongMemo() {
+    auto report = NewReport(u"LongMemo");
+    TTableDataSet* data = AddData(report.get(), {u"TEXT"}, {{Variant(Clauses())}});
+    TfrxMasterData* band = AddList(AddPage(report.get(), u"Long memo"), data, 22);
+    band->SetAllowSplit(true);
+    band->SetStretched(true);
+    TfrxMemoView* m = Field(band, u"Memo", 0, 260, u"[Items.\"TEXT\"]");
+    m->SetStretchMode(smActualHeight);
+    m->SetWordWrap(true);
+    return report;
+  }
+
+  // A landscape page with a row of accounts, then a page of 100 x 150 mm.
+  std::unique_ptr<TfrxReport> Layout() {
+    auto report = NewReport(u"Layout");
+    auto* wide = new TfrxReportPage(report.get());
+    wide->SetName(u"Wide");
+    wide->SetDefaults();
+    wide->SetPaperSize(9);
+    wide->SetOrientation(poLandscape);
+    auto* title = new TfrxReportTitle(wide);
+    title->SetName(u"Accounts");
+    title->SetBounds(0, 0, 1000, 50);
+    for (int i = 0; i < 9; ++i) {
+      Field(title, u"Account" + IntToStr(i), i * 110, 110, u"Account " + IntToStr(4010 + i * 10))->SetHeight(22);
+      TfrxMemoView* n = Field(title, u"Balance" + IntToStr(i), i * 110, 110, FloatToStr(1234567.5 + i));
+      n->SetTop(24);
+      n->SetHeight(22);
+      n->SetHAlign(haRight);
+    }
+    auto* small = new TfrxReportPage(report.get());
+    small->SetName(u"Small");
+    small->SetDefaults();
+    small->SetPaperSize(256);
+    small->SetPaperWidth(100);
+    small->SetPaperHeight(150);
+    auto* card = new TfrxReportTitle(small);
+    card->SetName(u"Card");
+    card->SetBounds(0, 0, 300, 30);
+    Field(card, u"CardText", 0, 300, u"Custom page 100 x 150 mm")->SetHeight(22);
+    return report;
+  }
+
+  static constexpr const char16_t* kRightToLeft[] = {
+      u"مرحبا بكم في التقرير",
+      u"שלום וברוכים הבאים",
+      u"الحساب Fenwic رقم 42 והחשבון שלום",
+  };
+
   std::vector<std::unique_ptr<TTableDataSet>> FData;
 };
 
@@ -435,6 +525,180 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
   EXPECT_GT(reference, 14.0);
   for (const std::string kind : {"ods", "xls", "odt"})
     EXPECT_NEAR(WordHeight(out.Str("scripts-" + kind + ".pdf"), "中文报表"), reference, reference * 0.1) << kind;
+}
+
+// No-break spaces as plain ones: the readers group digits with the no-break space of the
+// number's language.
+std::string PlainSpaces(std::string S) {
+  for (const char* nb : {"\xC2\xA0", "\xE2\x80\xAF"})
+    for (size_t p; (p = S.find(nb)) != std::string::npos;) S.replace(p, std::strlen(nb), " ");
+  return S;
+}
+
+// The sizes of a PDF's pages in points, page by page.
+std::vector<std::pair<double, double>> PdfPageSizes(const std::string& Pdf) {
+  const ReaderResult info = RunReader("pdfinfo", "-f 1 -l 1000 '" + Pdf + "'", "poppler-utils");
+  std::vector<std::pair<double, double>> sizes;
+  const std::regex size("Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts");
+  for (auto it = std::sregex_iterator(info.Output.begin(), info.Output.end(), size); it != std::sregex_iterator(); ++it)
+    sizes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  return sizes;
+}
+
+// The definition of the style Name in a flat XML document ("" when there is none).
+std::string StyleDefinition(const std::string& Xml, const std::string& Name) {
+  const size_t at = Xml.find("style:name=\"" + Name + "\"");
+  if (at == std::string::npos) return std::string();
+  const size_t end = Xml.find("</style:style>", at);
+  return Xml.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Whether the paragraph or the table cell holding Text in a flat XML document is set right to
+// left.
+bool RightToLeftAt(const std::string& Xml, const std::string& Text) {
+  const size_t at = Xml.find(Text);
+  if (at == std::string::npos) return false;
+  const std::string before = Xml.substr(0, at);
+  for (const char* holder : {"<text:p text:style-name=\"", "<table:table-cell table:style-name=\""}) {
+    const size_t h = before.rfind(holder);
+    if (h == std::string::npos) continue;
+    const size_t from = h + std::strlen(holder);
+    const std::string name = before.substr(from, before.find('"', from) - from);
+    if (StyleDefinition(Xml, name).find("style:writing-mode=\"rl-tb\"") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The texts of the number cells of a flat spreadsheet, as the reader shows them.
+std::vector<std::string> NumberCells(const std::string& Xml) {
+  std::vector<std::string> cells;
+  const std::regex cell("office:value-type=\"float\"[^>]*>\\s*<text:p>([^<]*)</text:p>");
+  for (auto it = std::sregex_iterator(Xml.begin(), Xml.end(), cell); it != std::sregex_iterator(); ++it)
+    cells.push_back(PlainSpaces((*it)[1]));
+  return cells;
+}
+
+bool HasRightToLeft(const std::string& S) {
+  // Hebrew and Arabic letters start with the bytes D7 .. DB in UTF-8.
+  return std::any_of(S.begin(), S.end(), [](char c) { return Byte(c) >= 0xD7 && Byte(c) <= 0xDB; });
+}
+
+// Grouped numbers, right-to-left memos, five links, a memo split over pages, a turned memo, a
+// landscape page and a page of its own size, as the readers show them.
+TEST_F(OfficeReaders, KeepNumbersDirectionsLinksLongTextsAndPageLayouts) {
+  TempDir dir;
+  std::vector<TDocument> docs;
+  docs.push_back({"amounts", Amounts(), {}});
+  docs.push_back({"memo", LongMemo(), {}});
+  docs.push_back({"layout", Layout(), {}});
+  const std::string kinds[] = {"ods", "xls", "odt", "rtf"};
+  std::vector<std::string> sheets, texts, all;
+  for (TDocument& d : docs) {
+    SCOPED_TRACE(d.Name);
+    ASSERT_TRUE(d.Report->PrepareReport()) << U8(d.Report->Errors()->Text());
+    d.Pages = PreparedTexts(d.Report.get());
+    TfrxODSExport ods(nullptr);
+    TfrxXLSExport xls(nullptr);
+    TfrxODTExport odt(nullptr);
+    TfrxRTFExport rtf(nullptr);
+    xls.SetShowProgress(false);
+    TfrxCustomExportFilter* filters[] = {&ods, &xls, &odt, &rtf};
+    for (int k = 0; k < 4; ++k) {
+      const std::string name = d.Name + "-" + kinds[k] + "." + kinds[k];
+      filters[k]->SetShowDialog(false);
+      filters[k]->SetFileName(dir.File(name));
+      ASSERT_TRUE(d.Report->PreviewPages()->Export(filters[k])) << name;
+      ASSERT_EQ(d.Report->Errors()->Count(), 0) << U8(d.Report->Errors()->Text());
+      KeepOutput(dir.Str(name));
+      all.push_back(dir.Str(name));
+      (k < 2 ? sheets : texts).push_back(dir.Str(name));
+    }
+  }
+  ASSERT_EQ(docs[0].Pages.size(), 1u);
+  ASSERT_GE(docs[1].Pages.size(), 2u) << "the memo splits over pages";
+  ASSERT_EQ(docs[2].Pages.size(), 2u);
+
+  TempDir out;
+  const ReaderResult csv =
+      Convert(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets);
+  ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
+  const ReaderResult pdf = Convert(out, "pdf", all);
+  ASSERT_EQ(pdf.ExitCode, 0) << pdf.Output;
+  const ReaderResult fods = Convert(out, "fods", sheets);
+  ASSERT_EQ(fods.ExitCode, 0) << fods.Output;
+  const ReaderResult fodt = Convert(out, "fodt", texts);
+  ASSERT_EQ(fodt.ExitCode, 0) << fodt.Output;
+
+  for (const TDocument& d : docs) {
+    for (const std::string& kind : kinds) {
+      const std::string stem = d.Name + "-" + kind;
+      SCOPED_TRACE(stem);
+      const bool sheet = kind == "ods" || kind == "xls";
+      // The spreadsheets' cells as shown: every text of the report, numbers as the report
+      // shows them.
+      if (sheet) {
+        std::vector<std::string> cells;
+        for (const auto& f : SheetFiles(out.Path, stem))
+          for (const auto& row : ReadCsv(ReadFile(f.string())))
+            for (const std::string& c : row)
+              if (!Trim(c).empty()) cells.push_back(Squeeze(PlainSpaces(c)));
+        for (const auto& page : d.Pages)
+          for (const TShownText& t : page)
+            EXPECT_NE(std::find(cells.begin(), cells.end(), Squeeze(t.Text)), cells.end())
+                << "no cell shows " << t.Text;
+      }
+      const std::string xml = ReadFile(out.Str(stem + (sheet ? ".fods" : ".fodt")));
+      ASSERT_FALSE(xml.empty());
+      // Printed: the report's pages, each with its texts (right-to-left ones are compared in
+      // the documents themselves), the split memo's clauses all there.
+      const std::vector<std::string> pages = PdfPages(out.Str(stem + ".pdf"));
+      EXPECT_EQ(pages.size(), d.Pages.size()) << "pages";
+      std::string printed;
+      for (const std::string& p : pages) printed += p + " ";
+      for (size_t p = 0; p < std::min(pages.size(), d.Pages.size()); ++p)
+        for (const TShownText& t : d.Pages[p]) {
+          if (HasRightToLeft(t.Text) || t.Text == "Turned" || d.Name == "memo") continue;
+          EXPECT_NE(PlainSpaces(pages[p]).find(Squeeze(t.Text)), std::string::npos)
+              << "page " << p + 1 << ": " << t.Text << "\n" << pages[p];
+        }
+      if (d.Name == "memo")
+        for (int i = 1; i <= 151; ++i)
+          EXPECT_NE(printed.find("Clause " + std::to_string(i) + " holds."), std::string::npos) << "clause " << i;
+      if (d.Name == "amounts") {
+        // Numbers are number cells showing what the report shows.
+        if (sheet) {
+          const std::vector<std::string> numbers = NumberCells(xml);
+          for (const TShownText& t : d.Pages[0])
+            if (t.Number || t.Text.find_first_of("($") == 0)
+              EXPECT_NE(std::find(numbers.begin(), numbers.end(), t.Text), numbers.end())
+                  << "no number cell shows " << t.Text;
+        }
+        // Right-to-left memos read right to left, the others left to right.
+        for (const char16_t* text : kRightToLeft)
+          EXPECT_TRUE(RightToLeftAt(xml, U8(text))) << U8(text);
+        EXPECT_FALSE(RightToLeftAt(xml, "Link number 1"));
+        // The five links.
+        for (int i = 1; i <= 5; ++i)
+          EXPECT_NE(xml.find("xlink:href=\"https://example.org/link" + std::to_string(i) + "\""), std::string::npos)
+              << "link " << i;
+        if (kind == "odt") {
+          EXPECT_NE(xml.find("style:text-rotation-angle=\"90\""), std::string::npos) << "the turned memo";
+        }
+      }
+      if (d.Name == "layout") {
+        // A landscape page, then one of 100 x 150 mm (283 x 425 points); the workbook has one
+        // page set-up for its one sheet, the first page's.
+        const auto sizes = PdfPageSizes(out.Str(stem + ".pdf"));
+        ASSERT_EQ(sizes.size(), 2u);
+        EXPECT_NEAR(sizes[0].first, 842, 2);
+        EXPECT_NEAR(sizes[0].second, 595, 2);
+        if (kind != "xls") {
+          EXPECT_NEAR(sizes[1].first, 283.5, 2);
+          EXPECT_NEAR(sizes[1].second, 425.2, 2);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
