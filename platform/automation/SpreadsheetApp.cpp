@@ -690,6 +690,29 @@ class TSsPageSetup : public TSsObject {
                      if (o != xlPortrait && o != xlLandscape) throw ESpreadsheetError(u"Invalid orientation " + IntToStr(o));
                      Book().Orientation = o;
                    });
+    // Zoom: a percentage, or False for printing fitted to FitToPagesWide x FitToPagesTall
+    // pages (False there: as many pages as it takes).
+    DefineProperty(u"Zoom", [this](const TVariantArgs&) { return Book().Zoom ? Variant(100) : Variant(false); },
+                   [this](const TVariantArgs&, const Variant& v) {
+                     if (v.BaseType() == varBoolean) {
+                       Book().Zoom = v.AsBoolean();
+                       return;
+                     }
+                     const Integer z = ToInt(v);
+                     if (z < 10 || z > 400) throw ESpreadsheetError(u"Invalid zoom " + IntToStr(z));
+                     Book().Zoom = true;
+                   });
+    auto fit = [this](const char16_t* Name, Integer TSpreadsheetBook::*Field) {
+      DefineProperty(Name, [this, Field](const TVariantArgs&) {
+        return Book().*Field == 0 ? Variant(false) : Variant(Book().*Field);
+      }, [this, Field](const TVariantArgs&, const Variant& v) {
+        const Integer n = v.BaseType() == varBoolean ? (v.AsBoolean() ? 1 : 0) : ToInt(v);
+        if (n < 0 || n > 32767) throw ESpreadsheetError(u"Invalid page count " + IntToStr(n));
+        Book().*Field = n;
+      });
+    };
+    fit(u"FitToPagesWide", &TSpreadsheetBook::FitToPagesWide);
+    fit(u"FitToPagesTall", &TSpreadsheetBook::FitToPagesTall);
     // The paper numbers of the program's own list: 1 Letter .. 41, 9 being A4.
     DefineProperty(u"PaperSize", [this](const TVariantArgs&) { return Variant(Book().PaperSize); },
                    [this](const TVariantArgs&, const Variant& v) {

@@ -10,7 +10,7 @@
 //                the file name first; the other nine are accepted and ignored), Close
 //   Worksheet    Range(address) / Range(cell, cell), Cells / Cells(row, column), Columns(n),
 //                Rows(n), PageSetup (LeftMargin, RightMargin, TopMargin, BottomMargin,
-//                Orientation, PaperSize), Pictures(n) (Left, Top, Width, Height), Hyperlinks
+//                Orientation, PaperSize, Zoom, FitToPagesWide, FitToPagesTall), Pictures(n) (Left, Top, Width, Height), Hyperlinks
 //                (Add(anchor, address [, sub-address, tip, text]), Count), Activate, Name
 //   Range        Value, Style, NumberFormat, MergeCells, RowHeight, ColumnWidth, Rows, Columns,
 //                Cells, Borders / Borders.Item(7..10) with LineStyle, Interior.Color, WrapText,

@@ -188,6 +188,10 @@ class TSpreadsheetBook {
   double LeftMargin = 0.7 * 72, RightMargin = 0.7 * 72, TopMargin = 0.75 * 72, BottomMargin = 0.75 * 72;
   Integer Orientation = xlPortrait;
   Integer PaperSize = xlPaperLetter;  // PageSetup.PaperSize: 1 Letter, 9 A4 ...
+  // PageSetup.FitToPagesWide / FitToPagesTall: the sheet printed scaled to this many pages
+  // across / down (0: as many as it takes), used while PageSetup.Zoom is False.
+  Integer FitToPagesWide = 1, FitToPagesTall = 1;
+  bool Zoom = true;
   bool DisplayGridlines = true;
 
   // --- pictures

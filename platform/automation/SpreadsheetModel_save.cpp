@@ -204,6 +204,7 @@ void TSpreadsheetBook::SaveToFile(const String& FileName) const {
   worksheet_set_paper(ws, uint8_t(std::clamp<Integer>(PaperSize, 1, 41)));
   if (Orientation == xlLandscape) worksheet_set_landscape(ws);
   else worksheet_set_portrait(ws);
+  if (!Zoom) worksheet_fit_to_pages(ws, uint16_t(FitToPagesWide), uint16_t(FitToPagesTall));
   worksheet_gridlines(ws, DisplayGridlines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
 
   for (const TSheetPicture& p : FPictures) {

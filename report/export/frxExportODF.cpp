@@ -848,11 +848,15 @@ std::string TfrxODFExport::WriteContent() {
         // A turned text keeps its turn (the reader turns text by quarter turns).
         if (s->Rotation == 90 || s->Rotation == 270) tp->SetProp(u"style:text-rotation-angle", IntToStr(s->Rotation));
         TfrxXMLItem* pp = AddParagraphAttributes(st, s, rtl);
-        // Lines as far apart as the report sets them, so a cell holds the lines its object
-        // holds (the reader's own spacing of some faces is taller and would push the last line
-        // of a full cell out of sight).
-        const Extended pitch = (Extended(s->Font->Size()) * 96 / 72 + s->LineSpacing) * 0.75L;
-        if (s->Rotation == 0 && pitch > 0) pp->SetProp(u"fo:line-height", Fixed(2, pitch) + u"pt");
+        // Lines as far apart as the report sets them and as wide, at the scale of the
+        // document's cells (38.5 units a centimetre), so a cell holds the lines its object
+        // holds: the reader's own spacing of some faces is taller and would push the last
+        // line of a full cell out of sight.
+        const Extended pitch = (Extended(s->Font->Size()) * 96 / 72 + s->LineSpacing) * 72 / 2.54L / 38.5L;
+        if (s->Rotation == 0 && pitch > 0) {
+          pp->SetProp(u"fo:line-height", Fixed(2, pitch) + u"pt");
+          tp->SetProp(u"style:text-scale", u"98%");
+        }
       }
     }
   }
@@ -950,13 +954,27 @@ void TfrxODFExport::WriteTable(TfrxODFMarkup& M, Integer First, Integer Last, In
   };
   while (Last >= First && isEmpty(Last)) --Last;
   while (First <= Last && isEmpty(First)) ++First;
+  // A text document's table ends with its last column that holds an object: columns of the
+  // other pages' objects past it would make it wider than its own page, which the reader
+  // shrinks it to.
+  FTableColumns = FMatrix->Width() - 1;
+  if (FExportType == u"text") {
+    Integer last = -1;
+    for (Integer y = First; y <= Last; ++y)
+      for (Integer x = FTableColumns - 1; x > last; --x)
+        if (FMatrix->GetCell(x, y) >= 0) {
+          last = x;
+          break;
+        }
+    FTableColumns = last + 1;
+  }
   M.Open(u"table:table");
   M.Attr(u"table:name", GetResourceTable()->GetTextById(8322) + u" " + IntToStr(Page + 1));
   M.Attr(u"table:style-name", FSingleSheet ? String(u"ta1") : TableStyleName(Page));
   M.Attr(u"table:print", u"false");
-  for (const String& column : FColumnStyles) {
+  for (Integer x = 0; x < FTableColumns && size_t(x) < FColumnStyles.size(); ++x) {
     M.Open(u"table:table-column");
-    M.Attr(u"table:style-name", column);
+    M.Attr(u"table:style-name", FColumnStyles[size_t(x)]);
     M.Close();
   }
   const Integer pages = FMatrix->GetPagesCount();
@@ -1001,7 +1019,7 @@ void TfrxODFExport::WriteRow(TfrxODFMarkup& M, Integer y, bool PageBreak) {
     M.Close();
     pending = 0;
   };
-  for (Integer x = 0; x <= FMatrix->Width() - 2; ++x) {
+  for (Integer x = 0; x < FTableColumns; ++x) {
     const Integer id = FMatrix->GetCell(x, y);
     TfrxIEMObject* obj = id >= 0 ? FMatrix->GetObjectById(id) : nullptr;
     if (!obj) {

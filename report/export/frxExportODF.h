@@ -177,6 +177,8 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   std::vector<String> FCellSplit;
   // The column style names of the matrix's columns, for every table.
   std::vector<String> FColumnStyles;
+  // The columns of the table being written.
+  Integer FTableColumns = 0;
   // The page layouts of the pages, one per distinct page set-up (size, margins, orientation)
   // in the order first met, and each page's layout.
   struct TPageLayout {

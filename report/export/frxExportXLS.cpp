@@ -161,6 +161,17 @@ void TfrxExcel::SetPaperSize(Integer PaperSize) {
   Guarded([&] { Put(Get(WorkSheet, u"PageSetup"), u"PaperSize", PaperSize); });
 }
 
+void TfrxExcel::FitToPageWidth() {
+  // The columns are as wide as the report's page holds in the workbook's default face; a
+  // reader whose face is a little wider would spread each page over two pages across.
+  Guarded([&] {
+    Variant setup = Get(WorkSheet, u"PageSetup");
+    Put(setup, u"Zoom", Variant(false));
+    Put(setup, u"FitToPagesWide", Variant(1));
+    Put(setup, u"FitToPagesTall", Variant(false));
+  });
+}
+
 String TfrxExcel::GetColumnName(Integer Num) {
   if (Num < 1) return String();
   if (Num < 27) return String(1, Char(64 + Num));
@@ -725,6 +736,7 @@ void TfrxXLSExport::ApplyDirectionsAndLinks(
 void TfrxXLSExport::FillSheet() {
   FExcel->SetPageMargin(FPageOrientation, FPageBottom, FPageTop, FPageRight, FPageLeft);
   FExcel->SetPaperSize(FPagePaperSize);
+  FExcel->FitToPageWidth();
   const Integer width = FMatrix->Width(), height = FMatrix->Height();
   if (ShowProgress()) {
     FProgress = std::make_unique<TfrxProgress>(nullptr);
@@ -840,6 +852,7 @@ void TfrxXLSExport::FillSheet() {
 void TfrxXLSExport::FillSheetByCells() {
   FExcel->SetPageMargin(FPageOrientation, FPageBottom, FPageTop, FPageRight, FPageLeft);
   FExcel->SetPaperSize(FPagePaperSize);
+  FExcel->FitToPageWidth();
   const Integer width = FMatrix->Width(), height = FMatrix->Height();
   if (ShowProgress()) FProgress = std::make_unique<TfrxProgress>(nullptr);
 

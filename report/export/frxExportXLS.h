@@ -63,6 +63,8 @@ class TfrxExcel : public TObject {
   // spreadsheet program and the report's pages share (9 is A4); other numbers (0: none found
   // for the report's page) leave the program's default. Errors are ignored.
   void SetPaperSize(Integer PaperSize);
+  // Prints the sheet one page wide, as many pages down as it takes.
+  void FitToPageWidth();
   // Selects DX columns and DY rows from column X, row Y (1-based) into Range; X is clamped to
   // 255 and the width cut at column 254. Nothing is selected for an empty size; errors are
   // ignored.
