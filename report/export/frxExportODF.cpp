@@ -788,7 +788,7 @@ std::string TfrxODFExport::WriteContent() {
   auto numeric = [](TfrxIEMStyle* S) { return S && S->DisplayFormat() && S->DisplayFormat()->Kind() == fkNumeric; };
   for (Integer i = 0; i < styleCount; ++i) {
     TfrxIEMStyle* s = FMatrix->GetStyleById(i);
-    if (!numeric(s)) continue;
+    if (text || !numeric(s)) continue;
     AddNumberStyle(FStyleNode, u"N" + IntToStr(i), s->DisplayFormat());
   }
   // Right-to-left texts get variants of their styles.

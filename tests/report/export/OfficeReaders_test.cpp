@@ -1,11 +1,13 @@
 // The office exports as their readers show them: a few reports are prepared from templates
-// over in-memory data (numbers with "." and "," decimal separators and with thousands
-// separators, numbers inside texts, Cyrillic and Chinese text, a list of several full pages),
-// written as ODS, spreadsheet (.xls, through the stand-in), ODT and RTF, and opened by
-// LibreOffice: the spreadsheets converted to CSV (every sheet) and all four to PDF. The CSV
-// cells and the PDF pages' text (pdftotext) must show the prepared report's texts (numbers as
-// their values), the PDFs its page count (the workbook: its paper) and Chinese text its font
-// size.
+// over in-memory data (numbers with "." and "," decimal separators, thousands separators,
+// brackets and currency, numbers inside texts, Cyrillic and Chinese text, Arabic and Hebrew
+// text read right to left, links, a memo split over pages, a turned memo, a list of several
+// full pages, a landscape page and a page of its own size), written as ODS, spreadsheet (.xls,
+// through the stand-in), ODT and RTF, and opened by LibreOffice: the spreadsheets converted to
+// CSV (every sheet, cells as shown) and flat XML, the text documents to flat XML, and all four
+// to PDF. The CSV cells and the PDF pages' text (pdftotext) must show the prepared report's
+// texts (numbers as the report shows them, in number cells), the PDFs its page count, paper
+// and page sizes, the flat XML its directions and links, and Chinese text its font size.
 //
 // LibreOffice and poppler-utils are required: a missing program fails the test.
 #include <gtest/gtest.h>
@@ -133,26 +135,6 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& Text) {
   }
   if (!cell.empty() || !rows.back().empty()) rows.back().push_back(cell);
   return rows;
-}
-
-// A number as a reader shows it ("1234.50", "1,234.500", "-799.1") against the number a
-// report text stands for (Plain): the same value.
-bool SameNumber(std::string Shown, const std::string& Plain) {
-  Shown.erase(std::remove(Shown.begin(), Shown.end(), ','), Shown.end());
-  if (!std::regex_match(Shown, std::regex("-?[0-9]+(\\.[0-9]+)?"))) return false;
-  const double a = std::stod(Shown), b = std::stod(Plain);
-  return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
-}
-
-// A shown text found in a page of the reader's text: as it is, or for a number as the
-// reader's number format writes it.
-bool FoundOnPage(const std::string& Page, const TShownText& T) {
-  if (Page.find(Squeeze(T.Text)) != std::string::npos) return true;
-  if (!T.Number) return false;
-  const std::regex number("-?[0-9][0-9,]*(\\.[0-9]+)?");
-  for (auto it = std::sregex_iterator(Page.begin(), Page.end(), number); it != std::sregex_iterator(); ++it)
-    if (SameNumber(it->str(), T.Plain)) return true;
-  return false;
 }
 
 class OfficeReaders : public ::testing::Test {
@@ -419,6 +401,14 @@ std::vector<std::filesystem::path> SheetFiles(const std::filesystem::path& Folde
   return files;
 }
 
+// No-break spaces as plain ones: the readers group digits with the no-break space of the
+// number's language.
+std::string PlainSpaces(std::string S) {
+  for (const char* nb : {"\xC2\xA0", "\xE2\x80\xAF"})
+    for (size_t p; (p = S.find(nb)) != std::string::npos;) S.replace(p, std::strlen(nb), " ");
+  return S;
+}
+
 TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
   TempDir dir;
   std::vector<TDocument> docs;
@@ -465,7 +455,7 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
     for (const auto& page : d.Pages)
       for (const TShownText& t : page) expected.push_back(&t);
     // The spreadsheets: the non-empty cells of every sheet in order are the report's texts,
-    // numbers as their values.
+    // numbers as the report shows them.
     for (int k = 0; k < 2; ++k) {
       const std::string stem = d.Name + "-" + kinds[k];
       SCOPED_TRACE(stem);
@@ -485,18 +475,11 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
       EXPECT_EQ(cells.size(), expected.size());
       for (size_t i = 0; i < std::min(cells.size(), expected.size()); ++i) {
         const TShownText& t = *expected[i];
-        if (t.Number) {
-          EXPECT_TRUE(SameNumber(cells[i], t.Plain)) << "cell " << i << ": " << cells[i] << ", shown as " << t.Text;
-        } else {
-          EXPECT_EQ(cells[i], t.Text) << "cell " << i;
-        }
+        EXPECT_EQ(PlainSpaces(cells[i]), t.Text) << "cell " << i;
       }
     }
-    // The printed documents: the report's page count, each page showing that page's texts.
-    // The workbook's sheet is laid out by its reader's own rules (column widths in characters
-    // of the workbook's default font, row heights of 1/1.315 point per pixel), so a full report
-    // page may take more than one sheet page there: it prints on the report's paper, with every
-    // text.
+    // The printed documents: the report's page count, each page showing that page's texts;
+    // the workbook on the report's paper.
     for (const std::string& kind : kinds) {
       const std::string stem = d.Name + "-" + kind;
       SCOPED_TRACE(stem);
@@ -507,16 +490,12 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
         EXPECT_TRUE(std::regex_search(info.Output, std::regex("Page size: +59[45][.0-9]* x 84[12][.0-9]* pts")))
             << "A4 paper\n"
             << info.Output;
-        std::string text;
-        for (const std::string& p : pages) text += p + " ";
-        for (const auto& page : d.Pages)
-          for (const TShownText& t : page) EXPECT_TRUE(FoundOnPage(text, t)) << t.Text << "\n" << text;
-        continue;
       }
       EXPECT_EQ(pages.size(), d.Pages.size());
       for (size_t p = 0; p < std::min(pages.size(), d.Pages.size()); ++p)
         for (const TShownText& t : d.Pages[p])
-          EXPECT_TRUE(FoundOnPage(pages[p], t)) << "page " << p + 1 << ": " << t.Text << "\n" << pages[p];
+          EXPECT_NE(PlainSpaces(pages[p]).find(Squeeze(t.Text)), std::string::npos)
+              << "page " << p + 1 << ": " << t.Text << "\n" << pages[p];
     }
   }
 
@@ -525,14 +504,6 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
   EXPECT_GT(reference, 14.0);
   for (const std::string kind : {"ods", "xls", "odt"})
     EXPECT_NEAR(WordHeight(out.Str("scripts-" + kind + ".pdf"), "中文报表"), reference, reference * 0.1) << kind;
-}
-
-// No-break spaces as plain ones: the readers group digits with the no-break space of the
-// number's language.
-std::string PlainSpaces(std::string S) {
-  for (const char* nb : {"\xC2\xA0", "\xE2\x80\xAF"})
-    for (size_t p; (p = S.find(nb)) != std::string::npos;) S.replace(p, std::strlen(nb), " ");
-  return S;
 }
 
 // The sizes of a PDF's pages in points, page by page.
