@@ -791,6 +791,14 @@ std::string TfrxODFExport::WriteContent() {
     if (text || !numeric(s)) continue;
     AddNumberStyle(FStyleNode, u"N" + IntToStr(i), s->DisplayFormat());
   }
+  // A style of the cells or paragraphs, under the document's default style.
+  const auto AddDefaultChildStyle = [this](const String& Name, const char16_t* Family) {
+    TfrxXMLItem* st = AddEl(FStyleNode, u"style:style");
+    st->SetProp(u"style:name", Name);
+    st->SetProp(u"style:family", Family);
+    st->SetProp(u"style:parent-style-name", u"Default");
+    return st;
+  };
   // Right-to-left texts get variants of their styles.
   FRTLStyles.clear();
   for (Integer i = 0; i < FMatrix->GetObjectsCount(); ++i)
@@ -800,10 +808,7 @@ std::string TfrxODFExport::WriteContent() {
     if (!s) continue;
     for (const bool rtl : {false, true}) {
       if (rtl && !FRTLStyles.count(i)) continue;
-      TfrxXMLItem* st = AddEl(FStyleNode, u"style:style");
-      st->SetProp(u"style:name", u"ce" + IntToStr(i) + (rtl ? u"r" : u""));
-      st->SetProp(u"style:family", u"table-cell");
-      st->SetProp(u"style:parent-style-name", u"Default");
+      TfrxXMLItem* st = AddDefaultChildStyle(u"ce" + IntToStr(i) + (rtl ? u"r" : u""), u"table-cell");
       if (!text && numeric(s)) st->SetProp(u"style:data-style-name", u"N" + IntToStr(i));
       if (!text) {
         AddFontAttributes(AddEl(st, u"style:text-properties"), s->Font.get(), true);
@@ -838,10 +843,7 @@ std::string TfrxODFExport::WriteContent() {
       if (!s) continue;
       for (const bool rtl : {false, true}) {
         if (rtl && !FRTLStyles.count(i)) continue;
-        TfrxXMLItem* st = AddEl(FStyleNode, u"style:style");
-        st->SetProp(u"style:name", u"p" + IntToStr(i) + (rtl ? u"r" : u""));
-        st->SetProp(u"style:family", u"paragraph");
-        st->SetProp(u"style:parent-style-name", u"Default");
+        TfrxXMLItem* st = AddDefaultChildStyle(u"p" + IntToStr(i) + (rtl ? u"r" : u""), u"paragraph");
         TfrxXMLItem* tp = AddEl(st, u"style:text-properties");
         tp->SetProp(u"fo:letter-spacing", Fixed(4, s->CharSpacing / 96) + u"in");
         AddFontAttributes(tp, s->Font.get(), true);
