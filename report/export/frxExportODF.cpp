@@ -202,14 +202,15 @@ void AddFontAttributes(TfrxXMLItem* Props, TFont* Font, bool WithName) {
   Props->SetProp(u"fo:color", ColorToHtmlHex(Font->Color()));
 }
 
-// The paragraph properties of a style; a right-to-left text is written right to left, its
-// start on the right, so the side the report aligns it to is the other end.
+// The paragraph properties of a style; a right-to-left text is written right to left, on the
+// side the report aligns it to (the reader places "start" on the left and "end" on the right
+// whatever the direction).
 TfrxXMLItem* AddParagraphAttributes(TfrxXMLItem* Parent, TfrxIEMStyle* S, bool RTL) {
   TfrxXMLItem* p = AddEl(Parent, u"style:paragraph-properties");
   switch (S->HAlign) {
-    case haLeft: p->SetProp(u"fo:text-align", RTL ? u"end" : u"start"); break;
+    case haLeft: p->SetProp(u"fo:text-align", u"start"); break;
     case haCenter: p->SetProp(u"fo:text-align", u"center"); break;
-    case haRight: p->SetProp(u"fo:text-align", RTL ? u"start" : u"end"); break;
+    case haRight: p->SetProp(u"fo:text-align", u"end"); break;
     default: break;
   }
   if (RTL) p->SetProp(u"style:writing-mode", u"rl-tb");

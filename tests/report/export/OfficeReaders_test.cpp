@@ -554,6 +554,17 @@ bool HasRightToLeft(const std::string& S) {
   return std::any_of(S.begin(), S.end(), [](char c) { return Byte(c) >= 0xD7 && Byte(c) <= 0xDB; });
 }
 
+// The right end of the words in Hebrew or Arabic letters of a PDF, in points (pdftotext -bbox).
+double RightToLeftWordsEnd(const std::string& Pdf) {
+  const ReaderResult boxes = RunReader("pdftotext", "-bbox '" + Pdf + "' -", "poppler-utils");
+  const std::regex word("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
+  double end = 0;
+  for (auto it = std::sregex_iterator(boxes.Output.begin(), boxes.Output.end(), word); it != std::sregex_iterator();
+       ++it)
+    if (HasRightToLeft((*it)[2])) end = std::max(end, std::stod((*it)[1]));
+  return end;
+}
+
 // Grouped numbers, right-to-left memos, five links, a memo split over pages, a turned memo, a
 // landscape page and a page of its own size, as the readers show them.
 TEST_F(OfficeReaders, KeepNumbersDirectionsLinksLongTextsAndPageLayouts) {
@@ -652,6 +663,11 @@ TEST_F(OfficeReaders, KeepNumbersDirectionsLinksLongTextsAndPageLayouts) {
         for (const char16_t* text : kRightToLeft)
           EXPECT_TRUE(RightToLeftAt(xml, U8(text))) << U8(text);
         EXPECT_FALSE(RightToLeftAt(xml, "Link number 1"));
+        // Right-aligned as in the report: ending at the memos' right edge, 10 mm + 718 pixels
+        // from the paper's left (the spreadsheet's cells are 37.8 / 38.5 of the report's width;
+        // the workbook prints scaled to its page's width).
+        const double scale = kind == "ods" ? 37.8 / 38.5 : 1;
+        if (kind != "xls") EXPECT_NEAR(RightToLeftWordsEnd(out.Str(stem + ".pdf")), 28.35 + 718 * 0.75 * scale, 6);
         // The five links.
         for (int i = 1; i <= 5; ++i)
           EXPECT_NE(xml.find("xlink:href=\"https://example.org/link" + std::to_string(i) + "\""), std::string::npos)
