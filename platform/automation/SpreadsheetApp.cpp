@@ -352,6 +352,7 @@ class TSsRange : public TSsObject {
         {u"Interior", &TSsRange::GetInterior, nullptr, false, 0, 0},
         {u"WrapText", &TSsRange::GetWrapText, &TSsRange::PutWrapText, false, 0, 0},
         {u"ShrinkToFit", &TSsRange::GetShrinkToFit, &TSsRange::PutShrinkToFit, false, 0, 0},
+        {u"ReadingOrder", &TSsRange::GetReadingOrder, &TSsRange::PutReadingOrder, false, 0, 0},
         {u"PageBreak", &TSsRange::GetPageBreak, &TSsRange::PutPageBreak, false, 0, 0},
         {u"Select", &TSsRange::Select, nullptr, true, 0, 0},
         {u"PasteSpecial", &TSsRange::PasteSpecial, nullptr, true, 0, 4},
@@ -577,6 +578,17 @@ class TSsRange : public TSsObject {
     Book().ForEachCell(FAreas, [&](TSheetCell& c) { c.Shrink = on; });
   }
 
+  Variant GetReadingOrder(const TVariantArgs&) {
+    const TSheetCell* c = First();
+    return Variant(c && c->RightToLeft ? xlRTL : xlContext);
+  }
+  void PutReadingOrder(const TVariantArgs&, const Variant& v) {
+    const Integer order = ToInt(v);
+    if (order != xlContext && order != xlLTR && order != xlRTL)
+      throw ESpreadsheetError(u"Invalid reading order " + IntToStr(order));
+    Book().ForEachCell(FAreas, [&](TSheetCell& c) { c.RightToLeft = order == xlRTL; });
+  }
+
   Variant GetPageBreak(const TVariantArgs&) {
     return Variant(Book().PageBreaks().count(FAreas[0].Row1) ? xlPageBreakManual : xlPageBreakNone);
   }
@@ -678,6 +690,29 @@ class TSsPageSetup : public TSsObject {
                      if (o != xlPortrait && o != xlLandscape) throw ESpreadsheetError(u"Invalid orientation " + IntToStr(o));
                      Book().Orientation = o;
                    });
+    // Zoom: a percentage, or False for printing fitted to FitToPagesWide x FitToPagesTall
+    // pages (False there: as many pages as it takes).
+    DefineProperty(u"Zoom", [this](const TVariantArgs&) { return Book().Zoom ? Variant(100) : Variant(false); },
+                   [this](const TVariantArgs&, const Variant& v) {
+                     if (v.BaseType() == varBoolean) {
+                       Book().Zoom = v.AsBoolean();
+                       return;
+                     }
+                     const Integer z = ToInt(v);
+                     if (z < 10 || z > 400) throw ESpreadsheetError(u"Invalid zoom " + IntToStr(z));
+                     Book().Zoom = true;
+                   });
+    auto fit = [this](const char16_t* Name, Integer TSpreadsheetBook::*Field) {
+      DefineProperty(Name, [this, Field](const TVariantArgs&) {
+        return Book().*Field == 0 ? Variant(false) : Variant(Book().*Field);
+      }, [this, Field](const TVariantArgs&, const Variant& v) {
+        const Integer n = v.BaseType() == varBoolean ? (v.AsBoolean() ? 1 : 0) : ToInt(v);
+        if (n < 0 || n > 32767) throw ESpreadsheetError(u"Invalid page count " + IntToStr(n));
+        Book().*Field = n;
+      });
+    };
+    fit(u"FitToPagesWide", &TSpreadsheetBook::FitToPagesWide);
+    fit(u"FitToPagesTall", &TSpreadsheetBook::FitToPagesTall);
     // The paper numbers of the program's own list: 1 Letter .. 41, 9 being A4.
     DefineProperty(u"PaperSize", [this](const TVariantArgs&) { return Variant(Book().PaperSize); },
                    [this](const TVariantArgs&, const Variant& v) {
@@ -729,6 +764,35 @@ class TSsPictures : public TSsObject {
   }
 };
 
+// Worksheet.Hyperlinks: Add(Anchor, Address [, SubAddress, ScreenTip, TextToDisplay]) makes
+// the anchor's first cell a link to Address, showing TextToDisplay when given, else the cell's
+// text.
+class TSsHyperlinks : public TSsObject {
+ public:
+  explicit TSsHyperlinks(TSession ASession) : TSsObject(u"Hyperlinks", std::move(ASession)) {
+    DefineMethod(u"Add", [this](const TVariantArgs& a) { return Add(a); }, 2, 5);
+    DefineProperty(u"Count", [this](const TVariantArgs&) {
+      Integer n = 0;
+      for (const auto& [key, cell] : Book().Cells()) n += cell.Link.empty() ? 0 : 1;
+      return Variant(n);
+    });
+  }
+
+ private:
+  Variant Add(const TVariantArgs& A) {
+    const TAreas areas = AreasOf(A[0]);
+    const String address = A[1].IsEmpty() || A[1].BaseType() == varError ? String() : A[1].AsString();
+    if (address.empty()) throw ESpreadsheetError(u"A link needs an address");
+    if (Integer(address.size()) > ssMaxLinkLength)
+      throw ESpreadsheetError(u"The link address is longer than " + IntToStr(ssMaxLinkLength) + u" characters");
+    TSpreadsheetBook& b = Book();
+    TSheetCell& c = b.Cell(areas[0].Col1, areas[0].Row1);
+    c.Link = address;
+    if (A.size() >= 5 && A[4].IsString()) b.SetValue(c, Variant(u"'" + A[4].AsString()));
+    return Variant(true);
+  }
+};
+
 class TSsWorksheet : public TSsObject {
  public:
   explicit TSsWorksheet(TSession ASession) : TSsObject(u"Worksheet", std::move(ASession)) {
@@ -756,6 +820,7 @@ class TSsWorksheet : public TSsObject {
       Variant v = p->AsVariant();
       return a.empty() ? v : p->Item(a[0]);
     }, nullptr, 0, 1);
+    DefineProperty(u"Hyperlinks", [this](const TVariantArgs&) { Book(); return Make<TSsHyperlinks>(); });
     DefineMethod(u"Activate", [](const TVariantArgs&) { return Variant(); });
     DefineMethod(u"Select", [](const TVariantArgs&) { return Variant(); }, 0, 1);
   }

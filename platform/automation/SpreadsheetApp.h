@@ -10,10 +10,11 @@
 //                the file name first; the other nine are accepted and ignored), Close
 //   Worksheet    Range(address) / Range(cell, cell), Cells / Cells(row, column), Columns(n),
 //                Rows(n), PageSetup (LeftMargin, RightMargin, TopMargin, BottomMargin,
-//                Orientation, PaperSize), Pictures(n) (Left, Top, Width, Height), Activate, Name
+//                Orientation, PaperSize, Zoom, FitToPagesWide, FitToPagesTall), Pictures(n) (Left, Top, Width, Height), Hyperlinks
+//                (Add(anchor, address [, sub-address, tip, text]), Count), Activate, Name
 //   Range        Value, Style, NumberFormat, MergeCells, RowHeight, ColumnWidth, Rows, Columns,
 //                Cells, Borders / Borders.Item(7..10) with LineStyle, Interior.Color, WrapText,
-//                ShrinkToFit, PageBreak, Select, PasteSpecial, Address, Count
+//                ShrinkToFit, ReadingOrder, PageBreak, Select, PasteSpecial, Address, Count
 //   Style        Name, Font (Bold, Italic, Underline, Name, Size, Color), Interior (Color),
 //                Orientation, VerticalAlignment, HorizontalAlignment
 // Colours are 0xBBGGRR; a colour outside 0 .. 0xFFFFFF means no fill.

@@ -44,6 +44,9 @@ inline constexpr Integer xlPortrait = 1, xlLandscape = 2;
 inline constexpr Integer xlPaperLetter = 1, xlPaperA4 = 9;
 inline constexpr Integer xlContinuous = 1, xlLineStyleNone = -4142;
 inline constexpr Integer xlEdgeLeft = 7, xlEdgeTop = 8, xlEdgeBottom = 9, xlEdgeRight = 10;
+inline constexpr Integer xlContext = -5002, xlLTR = -5003, xlRTL = -5004;
+// The longest link address the workbook format keeps.
+inline constexpr Integer ssMaxLinkLength = 2079;
 
 // A rectangle of cells, 1-based and inclusive.
 struct TSheetArea {
@@ -74,12 +77,17 @@ std::vector<TSheetArea> ParseSheetAddress(const String& Address, Char ListSepara
 // decimal point ("#,##0.00"). Other formats are kept as they are.
 String SheetFileNumberFormat(const String& Format);
 
+// The workbook's own font, which its column widths are counted in: a face whose metrics every
+// reader has (its digits are as wide as those of the format's usual default face).
+inline constexpr const char16_t* ssDefaultFontName = u"Arial";
+inline constexpr double ssDefaultFontSize = 10;
+
 // A named cell style.
 struct TSheetStyle {
   String Name;
   bool Bold = false, Italic = false, Underline = false;
-  String FontName = u"Calibri";
-  double FontSize = 11;
+  String FontName = ssDefaultFontName;
+  double FontSize = ssDefaultFontSize;
   Integer FontColor = 0;   // 0xBBGGRR
   Integer Fill = -1;       // 0xBBGGRR; -1: none
   Integer Orientation = 0; // -90 .. 90 degrees
@@ -95,11 +103,13 @@ struct TSheetCell {
   uint8_t Borders = 0;  // TSheetBorder bits
   bool Wrap = false;
   bool Shrink = false;
+  bool RightToLeft = false;  // read right to left (ReadingOrder xlRTL)
   Integer Style = -1;   // index into the styles
   Integer Format = -1;  // index into the number formats
   Integer Fill = -1;    // a fill of the cell itself (0xBBGGRR), over its style's
   double Number = 0;
   String Text;
+  String Link;  // a link address (Hyperlinks.Add), shown as the cell's text
 };
 
 struct TSheetPicture {
@@ -178,6 +188,10 @@ class TSpreadsheetBook {
   double LeftMargin = 0.7 * 72, RightMargin = 0.7 * 72, TopMargin = 0.75 * 72, BottomMargin = 0.75 * 72;
   Integer Orientation = xlPortrait;
   Integer PaperSize = xlPaperLetter;  // PageSetup.PaperSize: 1 Letter, 9 A4 ...
+  // PageSetup.FitToPagesWide / FitToPagesTall: the sheet printed scaled to this many pages
+  // across / down (0: as many as it takes), used while PageSetup.Zoom is False.
+  Integer FitToPagesWide = 1, FitToPagesTall = 1;
+  bool Zoom = true;
   bool DisplayGridlines = true;
 
   // --- pictures

@@ -40,14 +40,14 @@ uint8_t VerticalAlign(Integer A) {
 }
 
 // A cell format is made once for each combination the cells use.
-using TFormatKey = std::tuple<Integer, Integer, uint8_t, bool, bool, Integer>;
+using TFormatKey = std::tuple<Integer, Integer, uint8_t, bool, bool, Integer, bool>;
 
 class TFormats {
  public:
   TFormats(lxw_workbook* Book, const TSpreadsheetBook& Sheet) : FBook(Book), FSheet(Sheet) {}
 
   lxw_format* Get(const TSheetCell& C) {
-    const TFormatKey key{C.Style, C.Format, C.Borders, C.Wrap || FSheet.WrapAll, C.Shrink, C.Fill};
+    const TFormatKey key{C.Style, C.Format, C.Borders, C.Wrap || FSheet.WrapAll, C.Shrink, C.Fill, C.RightToLeft};
     auto it = FCache.find(key);
     if (it != FCache.end()) return it->second;
     lxw_format* f = Make(key);
@@ -57,7 +57,7 @@ class TFormats {
 
  private:
   lxw_format* Make(const TFormatKey& K) {
-    const auto& [style, format, borders, wrap, shrink, fill] = K;
+    const auto& [style, format, borders, wrap, shrink, fill, rtl] = K;
     lxw_format* f = workbook_add_format(FBook);
     if (!f) throw ESpreadsheetError(u"Out of memory while writing the workbook");
     Integer background = -1;
@@ -91,6 +91,7 @@ class TFormats {
     if (borders & sbBottom) format_set_bottom(f, LXW_BORDER_THIN);
     if (wrap) format_set_text_wrap(f);
     if (shrink) format_set_shrink(f);
+    if (rtl) format_set_reading_order(f, 2);
     return f;
   }
 
@@ -138,6 +139,12 @@ void TSpreadsheetBook::SaveToFile(const String& FileName) const {
   TBookCloser closer{book};
   lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
   if (!ws) throw ESpreadsheetError(u"Cannot write the workbook " + FileName);
+  // The workbook's default face, in which the readers count the column widths.
+  if (lxw_format* normal = STAILQ_FIRST(book->formats)) {
+    const std::string name = StringToUtf8(ssDefaultFontName);
+    format_set_font_name(normal, name.c_str());
+    format_set_font_size(normal, ssDefaultFontSize);
+  }
   TFormats formats(book, *this);
 
   for (const auto& [col, width] : FColumnWidths)
@@ -158,6 +165,9 @@ void TSpreadsheetBook::SaveToFile(const String& FileName) const {
   cells.reserve(FCells.size());
   for (const auto& [key, cell] : FCells) cells.emplace_back(key, &cell);
   std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The format keeps this many links on a sheet; cells past them keep their text.
+  constexpr size_t kMaxLinks = 65530;
+  size_t links = 0;
   for (const auto& [key, c] : cells) {
     const lxw_row_t row = lxw_row_t(key / ssMaxColumns - 1);
     const lxw_col_t col = lxw_col_t(key % ssMaxColumns);
@@ -165,6 +175,13 @@ void TSpreadsheetBook::SaveToFile(const String& FileName) const {
     lxw_error e = LXW_NO_ERROR;
     if (c->Kind == TSheetCell::ckNumber) {
       e = worksheet_write_number(ws, row, col, c->Number, f);
+    } else if (!c->Link.empty() && links < kMaxLinks &&
+               worksheet_write_url_opt(ws, row, col, StringToUtf8(c->Link).c_str(), f,
+                                       StringToUtf8(c->Kind == TSheetCell::ckText ? c->Text : c->Link).c_str(),
+                                       nullptr) == LXW_NO_ERROR) {
+      // A link shows the cell's text (or the address when it has none); an address the
+      // format cannot take leaves the cell its text. A number keeps its value, without a link.
+      ++links;
     } else if (c->Kind == TSheetCell::ckText) {
       const std::string text = StringToUtf8(c->Text);
       e = worksheet_write_string(ws, row, col, text.c_str(), f);
@@ -187,6 +204,7 @@ void TSpreadsheetBook::SaveToFile(const String& FileName) const {
   worksheet_set_paper(ws, uint8_t(std::clamp<Integer>(PaperSize, 1, 41)));
   if (Orientation == xlLandscape) worksheet_set_landscape(ws);
   else worksheet_set_portrait(ws);
+  if (!Zoom) worksheet_fit_to_pages(ws, uint16_t(FitToPagesWide), uint16_t(FitToPagesTall));
   worksheet_gridlines(ws, DisplayGridlines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
 
   for (const TSheetPicture& p : FPictures) {

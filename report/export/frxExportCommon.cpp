@@ -135,46 +135,208 @@ void frxHandleExportError(TfrxReport* Report, const Exception& E) {
 
 namespace {
 
-bool IsNumberBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n' || C == 0xA0; }
+bool IsDigit(Char C) { return C >= u'0' && C <= u'9'; }
+
+// Splits a formatted sample number into the texts before its first and after its last digit
+// and the digits with their separators between.
+bool SplitAroundDigits(const String& S, String& Before, String& Digits, String& After) {
+  size_t first = 0;
+  while (first < S.size() && !IsDigit(S[first])) ++first;
+  if (first == S.size()) return false;
+  size_t last = S.size();
+  while (!IsDigit(S[last - 1])) --last;
+  Before = S.substr(0, first);
+  Digits = S.substr(first, last - first);
+  After = S.substr(last);
+  return true;
+}
+
+// The separators of the digits of a sample whose whole part is "1234567": the character after
+// the first digit groups when it is no digit, the one after the seventh is the decimal point.
+bool ReadSampleDigits(const String& Digits, Char& Thousand, Char& Decimal, Integer& Fraction) {
+  Thousand = 0;
+  Decimal = 0;
+  Fraction = 0;
+  Integer whole = 0;
+  size_t i = 0;
+  for (; i < Digits.size() && whole < 7; ++i) {
+    const Char c = Digits[i];
+    if (IsDigit(c)) {
+      ++whole;
+    } else if (Thousand == 0 || c == Thousand) {
+      Thousand = c;
+    } else {
+      return false;
+    }
+  }
+  if (whole != 7) return false;
+  if (i == Digits.size()) return true;
+  Decimal = Digits[i++];
+  if (IsDigit(Decimal) || Decimal == Thousand) return false;
+  for (; i < Digits.size(); ++i) {
+    if (!IsDigit(Digits[i])) return false;
+    ++Fraction;
+  }
+  return Fraction > 0;
+}
+
+// The whole part of a sample must come out as 1234567: no exponent, no rounding to thousands.
+bool WholeIs1234567(const String& Digits, Char Thousand) {
+  String whole;
+  for (Char c : Digits) {
+    if (IsDigit(c)) whole.push_back(c);
+    else if (c != Thousand) break;
+  }
+  return whole == u"1234567";
+}
 
 }  // namespace
 
-void frxShownNumberSeparators(const TfrxFormat* Format, Char& Decimal, Char& Thousand) {
-  // The separators frxFormatData writes.
-  const String& ds = Format->DecimalSeparator();
-  const String& ts = Format->ThousandSeparator();
-  Decimal = ds.size() == 1 ? ds[0] : FormatSettings.DecimalSeparator;
-  Thousand = ts.size() == 1 && ts[0] != Decimal ? ts[0] : Char(0);
+bool frxNumberLookOf(const TfrxFormat* Format, TfrxNumberLook& Look) {
+  if (!Format || Format->Kind() != fkNumeric) return false;
+  Look = TfrxNumberLook();
+  // Many decimals and whole digits that are all different show where each separator stands.
+  const String full = frxFormatData(Variant(1234567.0123456789), Format);
+  const String round = frxFormatData(Variant(1234567.0), Format);
+  const String half = frxFormatData(Variant(0.5), Format);
+  const String negative = frxFormatData(Variant(-1234567.0123456789), Format);
+  String before, digits, after;
+  if (!SplitAroundDigits(full, before, digits, after)) return false;
+  Char thousand = 0, decimal = 0;
+  Integer fraction = 0;
+  if (!ReadSampleDigits(digits, thousand, decimal, fraction) || !WholeIs1234567(digits, thousand)) return false;
+  // The texts around the number hold no digits or separators of their own.
+  for (Char c : before + after)
+    if (c == thousand || (decimal && c == decimal)) return false;
+  Look.Prefix = before;
+  Look.Suffix = after;
+  Look.Thousand = thousand;
+  Look.Decimals = fraction;
+  String b2, d2, a2;
+  if (!SplitAroundDigits(round, b2, d2, a2) || b2 != before || a2 != after) return false;
+  Char t2 = 0, dec2 = 0;
+  Integer minimum = 0;
+  if (!ReadSampleDigits(d2, t2, dec2, minimum) || t2 != thousand) return false;
+  Look.MinDecimals = std::min(minimum, fraction);
+  if (decimal == 0) decimal = dec2;
+  if (decimal == 0) {
+    // No decimals shown: the separator the format would write.
+    const String& ds = Format->DecimalSeparator();
+    decimal = ds.size() == 1 ? ds[0] : FormatSettings.DecimalSeparator;
+  }
+  Look.Decimal = decimal;
+  if (Look.Decimal == Look.Thousand) return false;
+  // "0.50" or ".50": whether a zero stands before the decimal separator.
+  if (half.size() > before.size() && half.compare(0, before.size(), before) == 0)
+    Look.LeadingZero = IsDigit(half[before.size()]);
+  // The negative form.
+  if (negative != u"-" + full) {
+    String nb, nd, na;
+    if (!SplitAroundDigits(negative, nb, nd, na) || nd != digits) return false;
+    Look.OwnNegative = true;
+    Look.NegativePrefix = nb;
+    Look.NegativeSuffix = na;
+  }
+  return true;
 }
 
-bool frxReadShownNumber(const String& Text, const TfrxFormat* Format, Extended& Value, String* Plain) {
-  if (!Format || Format->Kind() != fkNumeric) return false;
-  size_t from = 0, to = Text.size();
-  while (from < to && IsNumberBlank(Text[from])) ++from;
-  while (to > from && IsNumberBlank(Text[to - 1])) --to;
-  Char decimal = 0, thousand = 0;
-  frxShownNumberSeparators(Format, decimal, thousand);
-  bool negative = false, point = false;
+bool frxNumberLanguage(Char Decimal, Char Thousand, String& Language, String& Country, Integer& Lcid) {
+  static const struct {
+    Char Decimal, Thousand;
+    const char16_t *Language, *Country;
+    Integer Lcid;
+  } languages[] = {
+      {u'.', u',', u"en", u"US", 0x409},   {u',', u'.', u"de", u"DE", 0x407},
+      {u',', u' ', u"fr", u"FR", 0x40C},   {u',', 0xA0, u"fr", u"FR", 0x40C},
+      {u',', 0x202F, u"fr", u"FR", 0x40C}, {u'.', u'\'', u"de", u"CH", 0x807},
+      {u'.', 0x2019, u"de", u"CH", 0x807},
+  };
+  for (const auto& l : languages)
+    if (l.Decimal == Decimal && (Thousand == 0 || l.Thousand == Thousand)) {
+      Language = l.Language;
+      Country = l.Country;
+      Lcid = l.Lcid;
+      return true;
+    }
+  const bool comma = Decimal == u',';
+  Language = comma ? u"de" : u"en";
+  Country = comma ? u"DE" : u"US";
+  Lcid = comma ? 0x407 : 0x409;
+  return false;
+}
+
+namespace {
+
+bool IsNumberBlank(Char C) { return C == u' ' || C == u'\t' || C == u'\r' || C == u'\n' || C == 0xA0; }
+
+// Digits with the separators of Look: an optional "-" (when Sign), digits, Look's thousands
+// separator between digits of the whole part, at most one decimal separator; Number gets the
+// digits with "." as the decimal point.
+bool ReadDigits(StringView Text, const TfrxNumberLook& Look, bool Sign, std::string& Number) {
+  size_t i = 0;
+  const size_t to = Text.size();
   std::string whole, fraction;
-  size_t i = from;
-  if (i < to && Text[i] == u'-') {
+  bool negative = false, point = false;
+  if (Sign && i < to && Text[i] == u'-') {
     negative = true;
     ++i;
   }
   for (; i < to; ++i) {
     const Char c = Text[i];
-    const bool digitNext = i + 1 < to && Text[i + 1] >= u'0' && Text[i + 1] <= u'9';
-    if (c >= u'0' && c <= u'9') (point ? fraction : whole).push_back(char(c));
-    else if (c == decimal && !point) point = true;
-    else if (thousand == 0 || c != thousand || point || whole.empty() || !digitNext) return false;
+    const bool digitNext = i + 1 < to && IsDigit(Text[i + 1]);
+    if (IsDigit(c)) (point ? fraction : whole).push_back(char(c));
+    else if (c == Look.Decimal && !point) point = true;
+    else if (Look.Thousand == 0 || c != Look.Thousand || point || whole.empty() || !digitNext) return false;
   }
   // Digits, at a length a floating-point number holds.
   if (whole.size() + fraction.size() == 0 || whole.size() + fraction.size() > 40) return false;
-  std::string number = (negative ? "-" : "") + (whole.empty() ? std::string("0") : whole);
-  if (!fraction.empty()) number += "." + fraction;
+  Number = (negative ? "-" : "") + (whole.empty() ? std::string("0") : whole);
+  if (!fraction.empty()) Number += "." + fraction;
+  return true;
+}
+
+bool Surrounds(StringView Text, const String& Before, const String& After) {
+  return Text.size() >= Before.size() + After.size() && Text.substr(0, Before.size()) == StringView(Before) &&
+         Text.substr(Text.size() - After.size()) == StringView(After);
+}
+
+}  // namespace
+
+bool frxReadShownNumber(const String& Text, const TfrxFormat* Format, Extended& Value, String* Plain) {
+  TfrxNumberLook look;
+  if (!frxNumberLookOf(Format, look)) return false;
+  size_t from = 0, to = Text.size();
+  while (from < to && IsNumberBlank(Text[from])) ++from;
+  while (to > from && IsNumberBlank(Text[to - 1])) --to;
+  const StringView shown = StringView(Text).substr(from, to - from);
+  std::string number;
+  bool read = false;
+  if (look.OwnNegative && Surrounds(shown, look.NegativePrefix, look.NegativeSuffix) &&
+      shown.size() > look.NegativePrefix.size() + look.NegativeSuffix.size()) {
+    const StringView core = shown.substr(look.NegativePrefix.size(),
+                                         shown.size() - look.NegativePrefix.size() - look.NegativeSuffix.size());
+    read = ReadDigits(core, look, false, number);
+    if (read) number.insert(0, "-");
+  }
+  if (!read) {
+    // "-" before the whole positive form, or (with an own negative form) only a positive number.
+    StringView rest = shown;
+    bool negative = false;
+    if (!look.OwnNegative && !rest.empty() && rest[0] == u'-') {
+      negative = true;
+      rest.remove_prefix(1);
+    }
+    if (!Surrounds(rest, look.Prefix, look.Suffix)) return false;
+    const StringView core = rest.substr(look.Prefix.size(), rest.size() - look.Prefix.size() - look.Suffix.size());
+    if (!ReadDigits(core, look, look.Prefix.empty() && !negative, number)) return false;
+    if (negative) {
+      if (number[0] == '-') return false;
+      number.insert(0, "-");
+    }
+  }
   const Extended v = std::strtold(number.c_str(), nullptr);
   if (!std::isfinite(double(v))) return false;
-  if (frxFormatData(Variant(double(v)), Format) != StringView(Text).substr(from, to - from)) return false;
+  if (frxFormatData(Variant(double(v)), Format) != shown) return false;
   Value = v;
   if (Plain) *Plain = Utf8ToString(number);
   return true;

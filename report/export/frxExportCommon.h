@@ -88,18 +88,39 @@ void frxWriteExportOutput(TStream* Stream, const String& FileName, const std::fu
 // the report's Errors, or raised again (as it is). Without a report the error is raised.
 void frxHandleExportError(TfrxReport* Report, const Exception& E);
 
-// The separators a numeric display format writes: Decimal its own one-character decimal
-// separator, else the system's; Thousand its own one-character thousands separator when that
-// differs from Decimal, else 0 (none).
-void frxShownNumberSeparators(const TfrxFormat* Format, Char& Decimal, Char& Thousand);
+// How a numeric display format shows its numbers, found by formatting sample numbers with it
+// (so printf-like formats, pictures and the currency format all come out as they print):
+// the decimal and thousands separators, whether the whole part is grouped, the decimals (at
+// most Decimals, at least MinDecimals), a leading zero before the decimal separator, the
+// texts around a positive number (a currency sign, a unit) and, when a negative number is not
+// just "-" before the positive form, the texts around its absolute value ("(" and ")").
+struct TfrxNumberLook {
+  Char Decimal = u'.';
+  Char Thousand = 0;  // 0: the whole part is not grouped
+  Integer Decimals = 0, MinDecimals = 0;
+  bool LeadingZero = true;
+  String Prefix, Suffix;
+  bool OwnNegative = false;
+  String NegativePrefix, NegativeSuffix;
+};
 
-// Reads the text a numeric display format shows as the number it stands for. The text, trimmed
-// of blanks and line breaks, must be an optional "-", digits and at most one decimal separator,
-// with the format's own separators: its decimal separator (the system one when it names none),
-// and its thousands separator between digits of the whole part only when it names one that
-// differs from the decimal separator. And the format must show that number exactly as the text
-// is: a number inside a longer text ("Sum: 799.10"), a text the format did not make, or any
-// other kind of format is no number. On success Value is the number and Plain (when given) its
-// digits with "." as the decimal point and no thousands separators ("1 234,50" gives
-// "1234.50").
+// The look of a numeric format; false for any other kind and for a format whose numbers are
+// not digits with separators (an exponent, texts between the digits).
+bool frxNumberLookOf(const TfrxFormat* Format, TfrxNumberLook& Look);
+
+// A language whose numbers a spreadsheet reader writes with these separators (Thousand 0: any
+// grouping character of the language), so a number format set in that language shows the
+// report's separators whatever the reader's own locale: Language and Country for OpenDocument
+// ("fr", "FR"), Lcid for the workbook's format codes (0x40C). False when no language has both;
+// the language with the same decimal separator is given then.
+bool frxNumberLanguage(Char Decimal, Char Thousand, String& Language, String& Country, Integer& Lcid);
+
+// Reads the text a numeric display format shows as the number it stands for. The text,
+// trimmed of blanks and line breaks, must be the format's texts around an optional "-", digits
+// and at most one decimal separator, with the format's own separators (its thousands separator
+// between digits of the whole part only), and the format must show that number exactly as the
+// text is: a number inside a longer text ("Sum: 799.10"), a text the format did not make, or
+// any other kind of format is no number. On success Value is the number and Plain (when given)
+// its digits with "." as the decimal point and no thousands separators ("1 234,50" gives
+// "1234.50", "(1,234.50)" "-1234.50").
 bool frxReadShownNumber(const String& Text, const TfrxFormat* Format, Extended& Value, String* Plain = nullptr);

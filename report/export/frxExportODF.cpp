@@ -202,7 +202,10 @@ void AddFontAttributes(TfrxXMLItem* Props, TFont* Font, bool WithName) {
   Props->SetProp(u"fo:color", ColorToHtmlHex(Font->Color()));
 }
 
-void AddParagraphAttributes(TfrxXMLItem* Parent, TfrxIEMStyle* S) {
+// The paragraph properties of a style; a right-to-left text is written right to left, on the
+// side the report aligns it to (the reader places "start" on the left and "end" on the right
+// whatever the direction).
+TfrxXMLItem* AddParagraphAttributes(TfrxXMLItem* Parent, TfrxIEMStyle* S, bool RTL) {
   TfrxXMLItem* p = AddEl(Parent, u"style:paragraph-properties");
   switch (S->HAlign) {
     case haLeft: p->SetProp(u"fo:text-align", u"start"); break;
@@ -210,10 +213,12 @@ void AddParagraphAttributes(TfrxXMLItem* Parent, TfrxIEMStyle* S) {
     case haRight: p->SetProp(u"fo:text-align", u"end"); break;
     default: break;
   }
+  if (RTL) p->SetProp(u"style:writing-mode", u"rl-tb");
   if (S->GapX != 0) {
     p->SetProp(u"fo:margin-left", Cm(S->GapX));
     p->SetProp(u"fo:margin-right", Cm(S->GapX));
   }
+  return p;
 }
 
 // The decimals a number format shows: for a printf-like format ("%2.2f", "%.10n") the number
@@ -231,6 +236,48 @@ Integer DecimalPlaces(const String& Format) {
   }
   // As many as a number can show.
   return std::min<Integer>(places, 30);
+}
+
+// A number style that shows numbers as Format does: its decimals, grouping and texts around
+// the number, in the language whose separators are the format's; a format whose negative
+// numbers have a form of their own ("(1,234.50)") gets it for values below zero, the positive
+// form under Name + "P0". A format whose look is unknown shows its decimals only.
+void AddNumberStyle(TfrxXMLItem* Parent, const String& Name, const TfrxFormat* Format) {
+  TfrxNumberLook look;
+  if (!frxNumberLookOf(Format, look)) {
+    TfrxXMLItem* ns = AddEl(Parent, u"number:number-style");
+    ns->SetProp(u"style:name", Name);
+    TfrxXMLItem* n = AddEl(ns, u"number:number");
+    n->SetProp(u"number:decimal-places", IntToStr(DecimalPlaces(Format->FormatStr())));
+    n->SetProp(u"number:min-integer-digits", u"1");
+    return;
+  }
+  String language, country;
+  Integer lcid = 0;
+  frxNumberLanguage(look.Decimal, look.Thousand, language, country, lcid);
+  auto style = [&](const String& StyleName, const String& Before, const String& After) {
+    TfrxXMLItem* ns = AddEl(Parent, u"number:number-style");
+    ns->SetProp(u"style:name", StyleName);
+    ns->SetProp(u"number:language", language);
+    ns->SetProp(u"number:country", country);
+    if (!Before.empty()) AddEl(ns, u"number:text")->SetValue(EscapeXMLText(TfrxODFExport::XMLSafe(Before)));
+    TfrxXMLItem* n = AddEl(ns, u"number:number");
+    n->SetProp(u"number:decimal-places", IntToStr(look.Decimals));
+    if (look.MinDecimals != look.Decimals) n->SetProp(u"number:min-decimal-places", IntToStr(look.MinDecimals));
+    n->SetProp(u"number:min-integer-digits", look.LeadingZero ? u"1" : u"0");
+    if (look.Thousand) n->SetProp(u"number:grouping", u"true");
+    if (!After.empty()) AddEl(ns, u"number:text")->SetValue(EscapeXMLText(TfrxODFExport::XMLSafe(After)));
+    return ns;
+  };
+  if (!look.OwnNegative) {
+    style(Name, look.Prefix, look.Suffix);
+    return;
+  }
+  style(Name + u"P0", look.Prefix, look.Suffix);
+  TfrxXMLItem* negative = style(Name, look.NegativePrefix, look.NegativeSuffix);
+  TfrxXMLItem* map = AddEl(negative, u"style:map");
+  map->SetProp(u"style:condition", u"value()>=0");
+  map->SetProp(u"style:apply-style-name", Name + u"P0");
 }
 
 }  // namespace
@@ -620,20 +667,25 @@ void TfrxODFExport::WriteStylesXML(const String& FileName) {
     s->SetProp(u"style:family", family);
   }
 
+  // One page layout and master page per distinct page set-up, so a landscape page or a page
+  // of its own size prints as such.
+  CollectPageLayouts();
   TfrxXMLItem* automatic = AddEl(root, u"office:automatic-styles");
-  TfrxXMLItem* layout = AddEl(automatic, u"style:page-layout");
-  layout->SetProp(u"style:name", u"pm1");
-  TfrxXMLItem* lp = AddEl(layout, u"style:page-layout-properties");
-  lp->SetProp(u"fo:page-width", Fixed(1, FPageWidth / 37.8L) + u"cm");
-  lp->SetProp(u"fo:page-height", Fixed(1, FPageHeight / 37.8L) + u"cm");
-  lp->SetProp(u"fo:margin-top", Fixed(3, FPageTop / 10) + u"cm");
-  lp->SetProp(u"fo:margin-bottom", Fixed(3, FPageBottom / 10) + u"cm");
-  lp->SetProp(u"fo:margin-left", Fixed(3, FPageLeft / 10) + u"cm");
-  lp->SetProp(u"fo:margin-right", Fixed(3, FPageRight / 10) + u"cm");
+  for (size_t k = 0; k < FLayouts.size(); ++k) {
+    const TPageLayout& l = FLayouts[k];
+    TfrxXMLItem* layout = AddEl(automatic, u"style:page-layout");
+    layout->SetProp(u"style:name", u"pm" + IntToStr(Integer(k) + 1));
+    TfrxXMLItem* lp = AddEl(layout, u"style:page-layout-properties");
+    lp->SetProp(u"fo:page-width", Fixed(1, l.Width / 37.8L) + u"cm");
+    lp->SetProp(u"fo:page-height", Fixed(1, l.Height / 37.8L) + u"cm");
+    lp->SetProp(u"fo:margin-top", Fixed(3, l.Top / 10) + u"cm");
+    lp->SetProp(u"fo:margin-bottom", Fixed(3, l.Bottom / 10) + u"cm");
+    lp->SetProp(u"fo:margin-left", Fixed(3, l.Left / 10) + u"cm");
+    lp->SetProp(u"fo:margin-right", Fixed(3, l.Right / 10) + u"cm");
+    if (k > 0 || l.Orientation == poLandscape)
+      lp->SetProp(u"style:print-orientation", l.Orientation == poLandscape ? u"landscape" : u"portrait");
+  }
 
-  TfrxXMLItem* master = AddEl(AddEl(root, u"office:master-styles"), u"style:master-page");
-  master->SetProp(u"style:name", u"PageDef");
-  master->SetProp(u"style:page-layout-name", u"pm1");
   String header, footer;
   for (Integer i = 0; i < FMatrix->GetObjectsCount(); ++i) {
     TfrxIEMObject* o = FMatrix->GetObjectById(i);
@@ -641,9 +693,35 @@ void TfrxODFExport::WriteStylesXML(const String& FileName) {
     if (o->Header()) header += MemoText(o);
     if (o->Footer()) footer += MemoText(o);
   }
-  if (!header.empty()) AddEl(AddEl(master, u"style:header"), u"text:p")->SetValue(Prepared(header));
-  if (!footer.empty()) AddEl(AddEl(master, u"style:footer"), u"text:p")->SetValue(Prepared(footer));
+  TfrxXMLItem* masters = AddEl(root, u"office:master-styles");
+  for (size_t k = 0; k < FLayouts.size(); ++k) {
+    TfrxXMLItem* master = AddEl(masters, u"style:master-page");
+    master->SetProp(u"style:name", k == 0 ? String(u"PageDef") : u"PageDef" + IntToStr(Integer(k) + 1));
+    master->SetProp(u"style:page-layout-name", u"pm" + IntToStr(Integer(k) + 1));
+    if (!header.empty()) AddEl(AddEl(master, u"style:header"), u"text:p")->SetValue(Prepared(header));
+    if (!footer.empty()) AddEl(AddEl(master, u"style:footer"), u"text:p")->SetValue(Prepared(footer));
+  }
   SaveXML(doc, FileName, true);
+}
+
+void TfrxODFExport::CollectPageLayouts() {
+  FLayouts.clear();
+  FPageLayout.clear();
+  // The first page's set-up, as the first page gave it, is always the first layout.
+  FLayouts.push_back({FPageWidth, FPageHeight, FPageLeft, FPageTop, FPageRight, FPageBottom, FPageOrientation});
+  for (Integer p = 0; p < FMatrix->GetPagesCount(); ++p) {
+    const TPageLayout l{FMatrix->GetPageWidth(p),   FMatrix->GetPageHeight(p),  FMatrix->GetPageLMargin(p),
+                        FMatrix->GetPageTMargin(p), FMatrix->GetPageRMargin(p), FMatrix->GetPageBMargin(p),
+                        FMatrix->GetPageOrientation(p)};
+    auto it = std::find(FLayouts.begin(), FLayouts.end(), l);
+    if (it == FLayouts.end()) it = FLayouts.insert(FLayouts.end(), l);
+    FPageLayout.push_back(Integer(it - FLayouts.begin()));
+  }
+}
+
+String TfrxODFExport::TableStyleName(Integer Page) const {
+  const Integer k = Page >= 0 && size_t(Page) < FPageLayout.size() ? FPageLayout[size_t(Page)] : 0;
+  return u"ta" + IntToStr(k + 1);
 }
 
 std::string TfrxODFExport::WriteContent() {
@@ -693,13 +771,15 @@ std::string TfrxODFExport::WriteContent() {
       p->SetProp(u"style:column-width", w + u"cm");
     }
   }
-  TfrxXMLItem* ta = AddEl(FStyleNode, u"style:style");
-  ta->SetProp(u"style:name", u"ta1");
-  ta->SetProp(u"style:family", u"table");
-  ta->SetProp(u"style:master-page-name", u"PageDef");
-  TfrxXMLItem* tap = AddEl(ta, u"style:table-properties");
-  tap->SetProp(u"table:display", u"true");
-  tap->SetProp(u"style:writing-mode", u"lr-tb");
+  for (size_t k = 0; k < std::max<size_t>(FLayouts.size(), 1); ++k) {
+    TfrxXMLItem* ta = AddEl(FStyleNode, u"style:style");
+    ta->SetProp(u"style:name", u"ta" + IntToStr(Integer(k) + 1));
+    ta->SetProp(u"style:family", u"table");
+    ta->SetProp(u"style:master-page-name", k == 0 ? String(u"PageDef") : u"PageDef" + IntToStr(Integer(k) + 1));
+    TfrxXMLItem* tap = AddEl(ta, u"style:table-properties");
+    tap->SetProp(u"table:display", u"true");
+    tap->SetProp(u"style:writing-mode", u"lr-tb");
+  }
   TfrxXMLItem* ceb = AddEl(FStyleNode, u"style:style");
   ceb->SetProp(u"style:name", u"ceb");
   ceb->SetProp(u"style:family", u"table-cell");
@@ -709,41 +789,50 @@ std::string TfrxODFExport::WriteContent() {
   auto numeric = [](TfrxIEMStyle* S) { return S && S->DisplayFormat() && S->DisplayFormat()->Kind() == fkNumeric; };
   for (Integer i = 0; i < styleCount; ++i) {
     TfrxIEMStyle* s = FMatrix->GetStyleById(i);
-    if (!numeric(s)) continue;
-    const Integer places = DecimalPlaces(s->DisplayFormat()->FormatStr());
-    TfrxXMLItem* ns = AddEl(FStyleNode, u"number:number-style");
-    ns->SetProp(u"style:name", u"N" + IntToStr(i));
-    TfrxXMLItem* n = AddEl(ns, u"number:number");
-    n->SetProp(u"number:decimal-places", IntToStr(places));
-    n->SetProp(u"number:min-integer-digits", u"1");
+    if (text || !numeric(s)) continue;
+    AddNumberStyle(FStyleNode, u"N" + IntToStr(i), s->DisplayFormat());
   }
+  // A style of the cells or paragraphs, under the document's default style.
+  const auto AddDefaultChildStyle = [this](const String& Name, const char16_t* Family) {
+    TfrxXMLItem* st = AddEl(FStyleNode, u"style:style");
+    st->SetProp(u"style:name", Name);
+    st->SetProp(u"style:family", Family);
+    st->SetProp(u"style:parent-style-name", u"Default");
+    return st;
+  };
+  // Right-to-left texts get variants of their styles.
+  FRTLStyles.clear();
+  for (Integer i = 0; i < FMatrix->GetObjectsCount(); ++i)
+    if (TfrxIEMObject* o = FMatrix->GetObjectById(i); o && o->IsText() && o->RTL()) FRTLStyles.insert(o->StyleIndex());
   for (Integer i = 0; i < styleCount; ++i) {
     TfrxIEMStyle* s = FMatrix->GetStyleById(i);
     if (!s) continue;
-    TfrxXMLItem* st = AddEl(FStyleNode, u"style:style");
-    st->SetProp(u"style:name", u"ce" + IntToStr(i));
-    st->SetProp(u"style:family", u"table-cell");
-    st->SetProp(u"style:parent-style-name", u"Default");
-    if (numeric(s)) st->SetProp(u"style:data-style-name", u"N" + IntToStr(i));
-    if (!text) {
-      AddFontAttributes(AddEl(st, u"style:text-properties"), s->Font.get(), true);
-      AddParagraphAttributes(st, s);
+    for (const bool rtl : {false, true}) {
+      if (rtl && !FRTLStyles.count(i)) continue;
+      TfrxXMLItem* st = AddDefaultChildStyle(u"ce" + IntToStr(i) + (rtl ? u"r" : u""), u"table-cell");
+      if (!text && numeric(s)) st->SetProp(u"style:data-style-name", u"N" + IntToStr(i));
+      if (!text) {
+        AddFontAttributes(AddEl(st, u"style:text-properties"), s->Font.get(), true);
+        AddParagraphAttributes(st, s, rtl);
+      }
+      TfrxXMLItem* cp = AddEl(st, u"style:table-cell-properties");
+      cp->SetProp(u"fo:background-color", s->Color == clNone ? String(u"transparent") : ColorToHtmlHex(s->Color));
+      cp->SetProp(u"style:repeat-content", u"false");
+      if (s->Rotation > 0) {
+        cp->SetProp(u"style:rotation-angle", IntToStr(s->Rotation));
+        cp->SetProp(u"style:rotation-align", u"none");
+      }
+      cp->SetProp(u"style:vertical-align", s->VAlign == vaTop ? u"top" : s->VAlign == vaBottom ? u"bottom" : u"middle");
+      // A text document's cell holds its text from edge to edge, as the report's object does.
+      if (text) cp->SetProp(u"fo:padding", u"0cm");
+      const String border = Fixed(3, Extended(s->FrameWidth) / 38.5L) + u"cm " +
+                            (s->FrameStyle == fsDouble ? u"double" : u"solid") + u" " + ColorToHtmlHex(s->FrameColor);
+      if (s->FrameTyp.Contains(ftLeft)) cp->SetProp(u"fo:border-left", border);
+      if (s->FrameTyp.Contains(ftRight)) cp->SetProp(u"fo:border-right", border);
+      if (s->FrameTyp.Contains(ftTop)) cp->SetProp(u"fo:border-top", border);
+      if (s->FrameTyp.Contains(ftBottom)) cp->SetProp(u"fo:border-bottom", border);
+      if (s->WordWrap) cp->SetProp(u"fo:wrap-option", u"wrap");
     }
-    TfrxXMLItem* cp = AddEl(st, u"style:table-cell-properties");
-    cp->SetProp(u"fo:background-color", s->Color == clNone ? String(u"transparent") : ColorToHtmlHex(s->Color));
-    cp->SetProp(u"style:repeat-content", u"false");
-    if (s->Rotation > 0) {
-      cp->SetProp(u"style:rotation-angle", IntToStr(s->Rotation));
-      cp->SetProp(u"style:rotation-align", u"none");
-    }
-    cp->SetProp(u"style:vertical-align", s->VAlign == vaTop ? u"top" : s->VAlign == vaBottom ? u"bottom" : u"middle");
-    const String border = Fixed(3, Extended(s->FrameWidth) / 38.5L) + u"cm " +
-                          (s->FrameStyle == fsDouble ? u"double" : u"solid") + u" " + ColorToHtmlHex(s->FrameColor);
-    if (s->FrameTyp.Contains(ftLeft)) cp->SetProp(u"fo:border-left", border);
-    if (s->FrameTyp.Contains(ftRight)) cp->SetProp(u"fo:border-right", border);
-    if (s->FrameTyp.Contains(ftTop)) cp->SetProp(u"fo:border-top", border);
-    if (s->FrameTyp.Contains(ftBottom)) cp->SetProp(u"fo:border-bottom", border);
-    if (s->WordWrap) cp->SetProp(u"fo:wrap-option", u"wrap");
   }
   if (text) {
     TfrxXMLItem* pbs = AddEl(FStyleNode, u"style:style");
@@ -753,14 +842,25 @@ std::string TfrxODFExport::WriteContent() {
     for (Integer i = 0; i < styleCount; ++i) {
       TfrxIEMStyle* s = FMatrix->GetStyleById(i);
       if (!s) continue;
-      TfrxXMLItem* st = AddEl(FStyleNode, u"style:style");
-      st->SetProp(u"style:name", u"p" + IntToStr(i));
-      st->SetProp(u"style:family", u"paragraph");
-      st->SetProp(u"style:parent-style-name", u"Default");
-      TfrxXMLItem* tp = AddEl(st, u"style:text-properties");
-      tp->SetProp(u"fo:letter-spacing", Fixed(4, s->CharSpacing / 96) + u"in");
-      AddFontAttributes(tp, s->Font.get(), true);
-      AddParagraphAttributes(st, s);
+      for (const bool rtl : {false, true}) {
+        if (rtl && !FRTLStyles.count(i)) continue;
+        TfrxXMLItem* st = AddDefaultChildStyle(u"p" + IntToStr(i) + (rtl ? u"r" : u""), u"paragraph");
+        TfrxXMLItem* tp = AddEl(st, u"style:text-properties");
+        tp->SetProp(u"fo:letter-spacing", Fixed(4, s->CharSpacing / 96) + u"in");
+        AddFontAttributes(tp, s->Font.get(), true);
+        // A turned text keeps its turn (the reader turns text by quarter turns).
+        if (s->Rotation == 90 || s->Rotation == 270) tp->SetProp(u"style:text-rotation-angle", IntToStr(s->Rotation));
+        TfrxXMLItem* pp = AddParagraphAttributes(st, s, rtl);
+        // Lines as far apart as the report sets them and as wide, at the scale of the
+        // document's cells (38.5 units a centimetre), so a cell holds the lines its object
+        // holds: the reader's own spacing of some faces is taller and would push the last
+        // line of a full cell out of sight.
+        const Extended pitch = (Extended(s->Font->Size()) * 96 / 72 + s->LineSpacing) * 72 / 2.54L / 38.5L;
+        if (s->Rotation == 0 && pitch > 0) {
+          pp->SetProp(u"fo:line-height", Fixed(2, pitch) + u"pt");
+          tp->SetProp(u"style:text-scale", u"98%");
+        }
+      }
     }
   }
   TfrxXMLItem* gr = AddEl(FStyleNode, u"style:style");
@@ -857,13 +957,27 @@ void TfrxODFExport::WriteTable(TfrxODFMarkup& M, Integer First, Integer Last, In
   };
   while (Last >= First && isEmpty(Last)) --Last;
   while (First <= Last && isEmpty(First)) ++First;
+  // A text document's table ends with its last column that holds an object: columns of the
+  // other pages' objects past it would make it wider than its own page, which the reader
+  // shrinks it to.
+  FTableColumns = FMatrix->Width() - 1;
+  if (FExportType == u"text") {
+    Integer last = -1;
+    for (Integer y = First; y <= Last; ++y)
+      for (Integer x = FTableColumns - 1; x > last; --x)
+        if (FMatrix->GetCell(x, y) >= 0) {
+          last = x;
+          break;
+        }
+    FTableColumns = last + 1;
+  }
   M.Open(u"table:table");
   M.Attr(u"table:name", GetResourceTable()->GetTextById(8322) + u" " + IntToStr(Page + 1));
-  M.Attr(u"table:style-name", u"ta1");
+  M.Attr(u"table:style-name", FSingleSheet ? String(u"ta1") : TableStyleName(Page));
   M.Attr(u"table:print", u"false");
-  for (const String& column : FColumnStyles) {
+  for (Integer x = 0; x < FTableColumns && size_t(x) < FColumnStyles.size(); ++x) {
     M.Open(u"table:table-column");
-    M.Attr(u"table:style-name", column);
+    M.Attr(u"table:style-name", FColumnStyles[size_t(x)]);
     M.Close();
   }
   const Integer pages = FMatrix->GetPagesCount();
@@ -908,7 +1022,7 @@ void TfrxODFExport::WriteRow(TfrxODFMarkup& M, Integer y, bool PageBreak) {
     M.Close();
     pending = 0;
   };
-  for (Integer x = 0; x <= FMatrix->Width() - 2; ++x) {
+  for (Integer x = 0; x < FTableColumns; ++x) {
     const Integer id = FMatrix->GetCell(x, y);
     TfrxIEMObject* obj = id >= 0 ? FMatrix->GetObjectById(id) : nullptr;
     if (!obj) {
@@ -932,7 +1046,9 @@ void TfrxODFExport::WriteRow(TfrxODFMarkup& M, Integer y, bool PageBreak) {
 void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, Integer DY) {
   const bool text = FExportType == u"text";
   M.Open(u"table:table-cell");
-  M.Attr(u"table:style-name", "ce", Obj->StyleIndex());
+  const bool rtl = Obj->IsText() && Obj->RTL() && FRTLStyles.count(Obj->StyleIndex());
+  if (rtl) M.Attr(u"table:style-name", u"ce" + IntToStr(Obj->StyleIndex()) + u"r");
+  else M.Attr(u"table:style-name", "ce", Obj->StyleIndex());
   if (DX > 1 || DY > 1) {
     M.Attr(u"table:number-columns-spanned", IntToStr(DX));
     M.Attr(u"table:number-rows-spanned", IntToStr(DY));
@@ -948,7 +1064,7 @@ void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, 
     return;
   }
   TfrxIEMStyle* style = Obj->Style();
-  const String pStyle = text ? u"p" + IntToStr(Obj->StyleIndex()) : String();
+  const String pStyle = text ? u"p" + IntToStr(Obj->StyleIndex()) + (rtl ? u"r" : u"") : String();
   // The lines, split at every break; a single line without breaks is its own only line and is
   // read from the object's text as it stands.
   std::vector<StringView>& lines = FCellLines;
@@ -965,7 +1081,9 @@ void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, 
     else M.SetValue(Prepared(String(Line)));
   };
 
-  if (style && style->DisplayFormat() && style->DisplayFormat()->Kind() == fkNumeric) {
+  // A text document shows every text as the report does: its table cells are no number
+  // cells, which the reader would show in its own way.
+  if (!text && style && style->DisplayFormat() && style->DisplayFormat()->Kind() == fkNumeric) {
     // A number only when the text is exactly what the format makes of one; a text that holds
     // other words besides ("Sum: 799.10") is a text as shown.
     String shown;

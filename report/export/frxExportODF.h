@@ -7,6 +7,7 @@
 // page (or one for all pages), each matrix row a table row, each cell a table cell, each
 // matrix style a cell style.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,23 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   std::vector<String> FCellSplit;
   // The column style names of the matrix's columns, for every table.
   std::vector<String> FColumnStyles;
+  // The columns of the table being written.
+  Integer FTableColumns = 0;
+  // The page layouts of the pages, one per distinct page set-up (size, margins, orientation)
+  // in the order first met, and each page's layout.
+  struct TPageLayout {
+    Extended Width = 0, Height = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
+    TPrinterOrientation Orientation = poPortrait;
+    bool operator==(const TPageLayout&) const = default;
+  };
+  std::vector<TPageLayout> FLayouts;
+  std::vector<Integer> FPageLayout;
+  void CollectPageLayouts();
+  // The table style of a page: "ta1" for the first layout, "ta2" ... for the others.
+  String TableStyleName(Integer Page) const;
+  // The style indices of right-to-left texts: they get a right-to-left variant of their
+  // cell and paragraph styles ("ce" / "p" + index + "r").
+  std::set<Integer> FRTLStyles;
 };
 
 class TfrxODSExport : public TfrxODFExport {

@@ -539,6 +539,7 @@ void TfrxRTFExport::WriteRTFDocument(TStream* Output) {
       const Integer h = frxRound((FMatrix->GetCellYPos(j + 1) - FMatrix->GetCellYPos(j)) * FRowFactor);
       String rd = (FAutoSize ? u"\\trrh" : u"\\trrh-") + I2S(h) + u"\\trgaph15";
       buffer.Clear();
+      FLastCellRTL = false;
       const Extended origin =
           frxRound(FMatrix->GetCellXPos(0)) + frxRound(FMatrix->GetPageLMargin(r) * kMMFactor / kXFactor);
       // From column 0: it is empty when the page has a left margin, and holds the objects at
@@ -631,6 +632,14 @@ void TfrxRTFExport::WriteFirstCell(TfrxIEMObject* Obj, Integer DY, Extended Orig
     if (Obj->IsRichText()) text = StripTrailingLineBreak(MemoText(Obj));
     else if (Obj->HTMLTags()) text = TaggedText(Obj);
     else text = TextToRTF(StripTrailingLineBreak(MemoText(Obj)));
+    // A link to an address outside the report ("#" and "@" lead to places of the report
+    // itself) is a hyperlink field showing the text.
+    const String& url = Obj->URL();
+    if (!Obj->IsRichText() && !url.empty() && url[0] != u'#' && url[0] != u'@' && !Trim(text).empty())
+      text = u"{\\field{\\*\\fldinst HYPERLINK \"" + TextToRTF(StringReplace(url, u"\"", u"%22", rfReplaceAll)) +
+             u"\"}{\\fldrslt " + text + u"}}";
+    // A right-to-left text is a right-to-left paragraph of right-to-left runs.
+    const bool rtl = Obj->RTL() && !Obj->IsRichText();
     String pt;
     if (!Obj->IsRichText() && !Trim(text).empty()) {
       const Integer s = frxRound(style->CharSpacing * 15);
@@ -641,7 +650,12 @@ void TfrxRTFExport::WriteFirstCell(TfrxIEMObject* Obj, Integer DY, Extended Orig
            I2S(frxRound((Extended(font->Size()) * 96 / 72 + style->LineSpacing) * FRowFactor * 0.98L)) + u"\\slmult0";
       if (style->WordBreak) pt += u"\\hyphauto1\\hyphcaps1";
     }
-    AnsiString cell = StringToAnsi(HAlignToRTF(style->HAlign) + u"{" + ft + pt + u" " + text + u"\\cell}");
+    // Paragraph properties carry on to the next cell of the row: the one after a right-to-left
+    // cell is set back to left to right.
+    const String direction = rtl ? String(u"\\rtlpar") : FLastCellRTL ? String(u"\\ltrpar") : String();
+    FLastCellRTL = rtl;
+    AnsiString cell = StringToAnsi(direction + HAlignToRTF(style->HAlign) + u"{" +
+                                   (rtl ? u"\\rtlch" : u"") + ft + pt + u" " + text + u"\\cell}");
     for (size_t p; (p = cell.find("\\par\r\n\\cell")) != AnsiString::npos;) cell.replace(p, 11, "\\cell");
     WriteBytes(Buffer, cell);
     return;

@@ -118,6 +118,8 @@ class TfrxRTFExport : public TfrxCustomExportFilter {
   // Entry -> index of the two tables (font names without case), for cell after cell.
   std::unordered_map<String, Integer> FFontIndex, FColorIndex;
   TfrxProgress* FProgress = nullptr;
+  // Whether the last cell written in the current row was right to left.
+  bool FLastCellRTL = false;
   // The row factor of the page being written.
   Extended FRowFactor = 15;
 

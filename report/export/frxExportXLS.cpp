@@ -161,6 +161,17 @@ void TfrxExcel::SetPaperSize(Integer PaperSize) {
   Guarded([&] { Put(Get(WorkSheet, u"PageSetup"), u"PaperSize", PaperSize); });
 }
 
+void TfrxExcel::FitToPageWidth() {
+  // The columns are as wide as the report's page holds in the workbook's default face; a
+  // reader whose face is a little wider would spread each page over two pages across.
+  Guarded([&] {
+    Variant setup = Get(WorkSheet, u"PageSetup");
+    Put(setup, u"Zoom", Variant(false));
+    Put(setup, u"FitToPagesWide", Variant(1));
+    Put(setup, u"FitToPagesTall", Variant(false));
+  });
+}
+
 String TfrxExcel::GetColumnName(Integer Num) {
   if (Num < 1) return String();
   if (Num < 27) return String(1, Char(64 + Num));
@@ -403,6 +414,40 @@ String TfrxXLSExport::GetNumberFormat(const String& FormatStr, const String& Dec
     case u'n': return (ThousandSep.empty() ? String(u"# # #0") : u"#" + ThousandSep + u"# #0") + decimals(u'0');
     default: return String();
   }
+}
+
+Extended TfrxXLSExport::SheetRowHeight(Extended Pixels) { return Pixels * 0.75L; }
+
+Extended TfrxXLSExport::SheetColumnWidth(Extended Pixels) {
+  // The readers draw a width of n characters n * 7 + 5 pixels wide (less than one character:
+  // n * 12), 7 pixels being the digit width of the workbook's default face.
+  if (Pixels <= 0) return 0;
+  if (Pixels < 12) return Pixels / 12;
+  return (Pixels - 5) / 7;
+}
+
+String TfrxXLSExport::SheetNumberFormat(const TfrxFormat* Format) {
+  TfrxNumberLook look;
+  if (!frxNumberLookOf(Format, look)) return String();
+  // Texts stand in the code character by character, each escaped.
+  const auto literal = [](const String& S) {
+    String out;
+    for (Char c : S) {
+      out.push_back(u'\\');
+      out.push_back(c);
+    }
+    return out;
+  };
+  String number = look.Thousand ? (look.LeadingZero ? u"#,##0" : u"#,###") : (look.LeadingZero ? u"0" : u"#");
+  if (look.Decimals > 0)
+    number += u"." + String(size_t(look.MinDecimals), u'0') + String(size_t(look.Decimals - look.MinDecimals), u'#');
+  String code = literal(look.Prefix) + number + literal(look.Suffix);
+  if (look.OwnNegative) code += u";" + literal(look.NegativePrefix) + number + literal(look.NegativeSuffix);
+  String language, country;
+  Integer lcid = 0x409;
+  frxNumberLanguage(look.Decimal, look.Thousand, language, country, lcid);
+  if (lcid != 0x409) code = u"[$-" + IntToHex(lcid, 3) + u"]" + code;
+  return code;
 }
 
 Extended TfrxXLSExport::NumberTextToFloat(const String& Text) {
@@ -654,9 +699,44 @@ void TfrxXLSExport::ForEachMatrixObject(Integer Width, Integer Height, TVisit Vi
   }
 }
 
+void TfrxXLSExport::CutLongText(String& Text, Integer X, Integer Y) {
+  if (Text.size() <= size_t(ssMaxTextLength)) return;
+  // A character that needs two code units is not cut in half.
+  size_t keep = size_t(ssMaxTextLength);
+  if (Text[keep - 1] >= 0xD800 && Text[keep - 1] <= 0xDBFF) --keep;
+  if (Report())
+    Report()->Errors()->Add(u"The text of cell " + TfrxExcel::GetCellName(X, Y) + u" was cut to " +
+                            IntToStr(Integer(keep)) + u" of its " + IntToStr(Integer(Text.size())) +
+                            u" characters, the most a cell holds");
+  Text.resize(keep);
+}
+
+void TfrxXLSExport::NoteDirectionAndLink(TfrxIEMObject* Obj, Integer X, Integer Y, const String& Text,
+                                         std::vector<String>& RTL,
+                                         std::vector<std::pair<String, std::pair<String, String>>>& Links) {
+  const String cell = TfrxExcel::GetCellName(X, Y);
+  if (Obj->RTL()) RTL.push_back(cell);
+  // Links to other places of the report itself ("#", "@") have no place in the workbook; a
+  // number keeps its value rather than become the text of a link.
+  const String& url = Obj->URL();
+  if (!url.empty() && url[0] != u'#' && url[0] != u'@' && !Text.empty()) Links.push_back({cell, {url, Text}});
+}
+
+void TfrxXLSExport::ApplyDirectionsAndLinks(
+    const std::vector<String>& RTL, const std::vector<std::pair<String, std::pair<String, String>>>& Links) {
+  for (const String& cell : RTL)
+    Guarded([&] { Put(Get(FExcel->WorkSheet, u"Range", {cell}), u"ReadingOrder", Variant(xlRTL)); });
+  for (const auto& [cell, link] : Links)
+    Guarded([&] {
+      Call(Get(FExcel->WorkSheet, u"Hyperlinks"), u"Add",
+           {Get(FExcel->WorkSheet, u"Range", {cell}), Variant(link.first)});
+    });
+}
+
 void TfrxXLSExport::FillSheet() {
   FExcel->SetPageMargin(FPageOrientation, FPageBottom, FPageTop, FPageRight, FPageLeft);
   FExcel->SetPaperSize(FPagePaperSize);
+  FExcel->FitToPageWidth();
   const Integer width = FMatrix->Width(), height = FMatrix->Height();
   if (ShowProgress()) {
     FProgress = std::make_unique<TfrxProgress>(nullptr);
@@ -682,7 +762,7 @@ void TfrxXLSExport::FillSheet() {
       ++breaks;
       Put(Get(FExcel->WorkSheet, u"Rows", {Variant(y + 1)}), u"PageBreak", Variant(xlPageBreakManualCode));
     }
-    const Extended raw = (FMatrix->GetCellYPos(y) - FMatrix->GetCellYPos(y - 1)) / 1.315L;
+    const Extended raw = SheetRowHeight(FMatrix->GetCellYPos(y) - FMatrix->GetCellYPos(y - 1));
     const Currency h = std::nearbyint(double(raw) * 4) / 4;
     Integer i = Integer(std::find(heights.begin(), heights.end(), h) - heights.begin());
     if (size_t(i) == heights.size()) {
@@ -707,7 +787,7 @@ void TfrxXLSExport::FillSheet() {
   StartProgress(width, ProgressText(u"ProgressColumns"));
   for (Integer x = 1; x <= width - 1; ++x) {
     Tick();
-    FExcel->SetColSize(x, (FMatrix->GetCellXPos(x) - FMatrix->GetCellXPos(x - 1)) / 8);
+    FExcel->SetColSize(x, SheetColumnWidth(FMatrix->GetCellXPos(x) - FMatrix->GetCellXPos(x - 1)));
   }
 
   WriteNamedStyles(true);
@@ -719,6 +799,8 @@ void TfrxXLSExport::FillSheet() {
   StartProgress(height, ProgressText(u"ProgressObjects"));
   TfrxRangeList styles, frames, merges;
   TStringList formats;
+  std::vector<String> rtl;
+  std::vector<std::pair<String, std::pair<String, String>>> links;
   Integer pictures = 0;
   ForEachMatrixObject(width, height, [&](TfrxIEMObject* obj, Integer x, Integer y, Integer dx, Integer dy) {
     String address = TfrxExcel::GetCellName(x, y);
@@ -729,7 +811,7 @@ void TfrxXLSExport::FillSheet() {
     if (FExportStyles && style && FrameBits(style->FrameTyp) != 0)
       frames.Insert(address, FrameBits(style->FrameTyp));
     String text = CleanText(XLSMemoText(obj));
-    if (FTruncateLongTexts && text.size() > 900) text.resize(900);
+    if (FTruncateLongTexts) CutLongText(text, x, y);
     Variant value(text);
     TfrxFormat* format = style ? style->DisplayFormat() : nullptr;
     const TfrxFormatKind kind = format ? format->Kind() : fkText;
@@ -742,17 +824,14 @@ void TfrxXLSExport::FillSheet() {
       Extended number = 0;
       if (frxReadShownNumber(text, format, number)) {
         value = Variant(double(number));
-        if (!format->FormatStr().empty()) {
-          Char decimal = 0, thousand = 0;
-          frxShownNumberSeparators(format, decimal, thousand);
-          formats.Add(GetNumberFormat(format->FormatStr(), String(1, decimal), thousand ? String(1, thousand) : String()) +
-                      u"=" + TfrxExcel::GetCellName(x, y));
-        }
+        const String code = SheetNumberFormat(format);
+        if (!code.empty()) formats.Add(code + u"=" + TfrxExcel::GetCellName(x, y));
       } else {
         value = Variant(u"'" + text);
       }
     }
     if (x <= arrayWidth) values.PutElement({y, x}, value);
+    if (obj->IsText()) NoteDirectionAndLink(obj, x, y, text, rtl, links);
     if (!obj->IsText()) PastePicture(obj, x, y, dx, dy, pictures, true);
   });
   if (FExportStyles) {
@@ -765,6 +844,7 @@ void TfrxXLSExport::FillSheet() {
     FExcel->SetRange(1, 1, width, height);
     Put(FExcel->Range, u"Value", Variant::ByRef(&values));
   }
+  ApplyDirectionsAndLinks(rtl, links);
   Put(Get(FExcel->WorkSheet, u"Cells"), u"WrapText", true);
   FProgress.reset();
 }
@@ -772,6 +852,7 @@ void TfrxXLSExport::FillSheet() {
 void TfrxXLSExport::FillSheetByCells() {
   FExcel->SetPageMargin(FPageOrientation, FPageBottom, FPageTop, FPageRight, FPageLeft);
   FExcel->SetPaperSize(FPagePaperSize);
+  FExcel->FitToPageWidth();
   const Integer width = FMatrix->Width(), height = FMatrix->Height();
   if (ShowProgress()) FProgress = std::make_unique<TfrxProgress>(nullptr);
 
@@ -780,7 +861,7 @@ void TfrxXLSExport::FillSheetByCells() {
   for (Integer y = 1; y <= height - 1; ++y) {
     if (Cancelled()) break;
     Tick();
-    FExcel->SetRowSize(y, (FMatrix->GetCellYPos(y) - FMatrix->GetCellYPos(y - 1)) / 1.315L);
+    FExcel->SetRowSize(y, SheetRowHeight(FMatrix->GetCellYPos(y) - FMatrix->GetCellYPos(y - 1)));
     if (FpageBreaks && breaks < FMatrix->GetPagesCount() - 1 &&
         FMatrix->GetPageBreak(breaks) <= FMatrix->GetCellYPos(y)) {
       ++breaks;
@@ -790,7 +871,7 @@ void TfrxXLSExport::FillSheetByCells() {
   StartProgress(width - 1, ProgressText(u"ProgressColumns"));
   for (Integer x = 1; x <= width - 1; ++x) {
     Tick();
-    FExcel->SetColSize(x, (FMatrix->GetCellXPos(x) - FMatrix->GetCellXPos(x - 1)) * 0.125L);
+    FExcel->SetColSize(x, SheetColumnWidth(FMatrix->GetCellXPos(x) - FMatrix->GetCellXPos(x - 1)));
   }
 
   WriteNamedStyles(false);
@@ -800,6 +881,8 @@ void TfrxXLSExport::FillSheetByCells() {
   if (height > 0 && arrayWidth > 0) values = VarArrayCreate({0, height - 1, 0, arrayWidth - 1}, varOleStr);
   StartProgress(height, ProgressText(u"ProgressObjects"));
   Integer pictures = 0;
+  std::vector<String> rtl;
+  std::vector<std::pair<String, std::pair<String, String>>> links;
   ForEachMatrixObject(width, height, [&](TfrxIEMObject* obj, Integer x, Integer y, Integer dx, Integer dy) {
     FExcel->SetRange(x, y, dx, dy);
     if (obj->IsText()) {
@@ -810,8 +893,9 @@ void TfrxXLSExport::FillSheetByCells() {
       }
       if (FExportStyles && obj->Style()) FExcel->SetCellFrame(obj->Style()->FrameTyp);
       String text = CleanText(XLSMemoText(obj));
-      if (text.size() > 900) text.resize(900);
+      if (FTruncateLongTexts) CutLongText(text, x, y);
       if (x <= arrayWidth) values.PutElement({y - 1, x - 1}, Variant(text));
+      NoteDirectionAndLink(obj, x, y, text, rtl, links);
     } else {
       PastePicture(obj, x, y, dx, dy, pictures, false);
     }
@@ -820,6 +904,7 @@ void TfrxXLSExport::FillSheetByCells() {
     FExcel->SetRange(1, 1, width - 1, height - 1);
     if (!VarIsClear(FExcel->Range)) Put(FExcel->Range, u"Value", Variant::ByRef(&values));
   }
+  ApplyDirectionsAndLinks(rtl, links);
   Put(Get(FExcel->WorkSheet, u"Cells"), u"WrapText", true);
   FProgress.reset();
 }

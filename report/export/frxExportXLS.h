@@ -9,6 +9,7 @@
 // FillSheetByCells formats cell by cell. TfrxExcel holds the program's references and makes
 // the individual calls.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/Variants.h"
@@ -62,6 +63,8 @@ class TfrxExcel : public TObject {
   // spreadsheet program and the report's pages share (9 is A4); other numbers (0: none found
   // for the report's page) leave the program's default. Errors are ignored.
   void SetPaperSize(Integer PaperSize);
+  // Prints the sheet one page wide, as many pages down as it takes.
+  void FitToPageWidth();
   // Selects DX columns and DY rows from column X, row Y (1-based) into Range; X is clamped to
   // 255 and the width cut at column 254. Nothing is selected for an empty size; errors are
   // ignored.
@@ -119,6 +122,15 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
   static void GetExcelAlignment(TfrxHAlign HAlign, TfrxVAlign VAlign, Integer& Horizontal, Integer& Vertical);
   // A number format of the spreadsheet from a report display format ("%2.2n" ...).
   static String GetNumberFormat(const String& FormatStr, const String& DecimalSep, const String& ThousandSep);
+  // The workbook's format code that shows numbers as Format does (TfrxNumberLook): grouping,
+  // decimals, the texts around the number and the negative form, in the language whose
+  // separators are the format's ("[$-40C]#,##0.00" for "1 234,50"); empty for a format whose
+  // look is unknown.
+  static String SheetNumberFormat(const TfrxFormat* Format);
+  // A row height in points and a column width in characters of the workbook's default face
+  // that the readers draw as Pixels report pixels.
+  static Extended SheetRowHeight(Extended Pixels);
+  static Extended SheetColumnWidth(Extended Pixels);
   // The number of a cell text: one trailing "." dropped, digits and "-" kept, "," and "." as
   // the decimal point, other characters dropped. Raises EConvertError for no number.
   static Extended NumberTextToFloat(const String& Text);
@@ -162,6 +174,15 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
  protected:
   void FillSheet();
   void FillSheetByCells();
+  // Cuts a text longer than a cell holds to the most it holds, and says so in the report's
+  // errors (the cell at X, Y).
+  void CutLongText(String& Text, Integer X, Integer Y);
+  // Remembers the cell of a right-to-left text and the cell and address of a link (with the
+  // text it shows), applied with ApplyDirectionsAndLinks once the values stand.
+  void NoteDirectionAndLink(TfrxIEMObject* Obj, Integer X, Integer Y, const String& Text, std::vector<String>& RTL,
+                            std::vector<std::pair<String, std::pair<String, String>>>& Links);
+  void ApplyDirectionsAndLinks(const std::vector<String>& RTL,
+                               const std::vector<std::pair<String, std::pair<String, String>>>& Links);
 
  private:
   void StartProgress(Integer Max, const String& Text);

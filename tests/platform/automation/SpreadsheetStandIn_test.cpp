@@ -255,6 +255,14 @@ TEST_F(StandIn, BadInputRaisesTheAutomationError) {
   raises("a row too high", [&] { VarDispPut(Range(sheet, u"A1"), u"RowHeight", {}, 410); });
   raises("a picture that is not there", [&] { VarDispGet(sheet, u"Pictures", {1}); });
   raises("paste with nothing in the slot", [&] { VarDispInvoke(Range(sheet, u"A1"), u"PasteSpecial"); });
+  raises("an unknown reading order", [&] { VarDispPut(Range(sheet, u"A1"), u"ReadingOrder", {}, 7); });
+  raises("a link longer than the format keeps", [&] {
+    VarDispInvoke(VarDispGet(sheet, u"Hyperlinks"), u"Add", {Range(sheet, u"A1"), u"https://" + String(2100, u'x')});
+  });
+  raises("a link without an address", [&] {
+    VarDispInvoke(VarDispGet(sheet, u"Hyperlinks"), u"Add", {Range(sheet, u"A1"), u""});
+  });
+  raises("a zoom past the program's", [&] { VarDispPut(VarDispGet(sheet, u"PageSetup"), u"Zoom", {}, 500); });
   EXPECT_EQ(Sheet().CellCount(), 0u);
 
   // A larger array fills what the range holds.
@@ -374,6 +382,11 @@ TEST_F(StandIn, LibreOfficeReadsTheWorkbook) {
   VarDispPut(Range(sheet, u"B2"), u"Style", {}, u"S1");
   VarDispPut(Range(sheet, u"A1:C1"), u"MergeCells", {}, true);
   VarDispPut(Range(sheet, u"A2,A3"), u"NumberFormat", {}, u"# # #0,00");
+  // A right-to-left cell and a link showing its cell's text.
+  VarDispPut(Range(sheet, u"C2"), u"ReadingOrder", {}, xlRTL);
+  VarDispPut(Range(sheet, u"C3"), u"Value", {}, u"Home page");
+  VarDispInvoke(VarDispGet(sheet, u"Hyperlinks"), u"Add", {Range(sheet, u"C3"), u"https://example.org/home"});
+  EXPECT_EQ(VarDispGet(VarDispGet(sheet, u"Hyperlinks"), u"Count").AsInteger(), 1);
   VarDispPut(VarDispGet(VarDispInvoke(sheet, u"Columns"), u"Columns", {2}), u"ColumnWidth", {}, 20.0);
   VarDispPut(VarDispGet(VarDispInvoke(sheet, u"Rows"), u"Rows", {2}), u"RowHeight", {}, 30.0);
   VarDispPut(VarDispGet(sheet, u"Rows", {3}), u"PageBreak", {}, Variant(SmallInt(xlPageBreakManual)));
@@ -383,6 +396,10 @@ TEST_F(StandIn, LibreOfficeReadsTheWorkbook) {
   // A4 (the program's paper number 9) instead of the default Letter; numbers outside its list
   // are refused.
   VarDispPut(setup, u"PaperSize", {}, 9);
+  // Printed one page wide, as many pages down as it takes.
+  VarDispPut(setup, u"Zoom", {}, false);
+  VarDispPut(setup, u"FitToPagesWide", {}, 1);
+  VarDispPut(setup, u"FitToPagesTall", {}, false);
   for (const Integer bad : {0, 42, -1}) EXPECT_THROW(VarDispPut(setup, u"PaperSize", {}, bad), EOleException) << bad;
   EXPECT_EQ(VarDispGet(setup, u"PaperSize").AsInteger(), 9);
   VarDispPut(VarDispGet(App, u"ActiveWindow"), u"DisplayGridlines", {}, false);
@@ -418,6 +435,11 @@ TEST_F(StandIn, LibreOfficeReadsTheWorkbook) {
   EXPECT_NE(fods.find("fo:background-color=\"#ffff00\""), std::string::npos);
   EXPECT_NE(fods.find("DejaVu Serif"), std::string::npos);
   EXPECT_NE(fods.find("fo:break-before=\"page\""), std::string::npos);
+  EXPECT_NE(fods.find("xlink:href=\"https://example.org/home\""), std::string::npos) << "the link";
+  EXPECT_NE(fods.find(">Home page<"), std::string::npos) << "the link's text";
+  EXPECT_NE(fods.find("style:writing-mode=\"rl-tb\""), std::string::npos) << "the right-to-left cell";
+  EXPECT_NE(fods.find("style:scale-to-X=\"1\""), std::string::npos) << "one page wide";
+  EXPECT_NE(fods.find("style:font-name=\"Arial\""), std::string::npos) << "the workbook's default face";
   EXPECT_NE(fods.find("style:print-orientation=\"landscape\""), std::string::npos);
   EXPECT_NE(fods.find("number:grouping=\"true\""), std::string::npos);
   EXPECT_NE(fods.find("<draw:frame"), std::string::npos);

@@ -62,6 +62,16 @@ TEST(ShownNumbers, OnlyTheTextTheFormatMakesOfANumber) {
       {u"", u"%2.2f", u".", u"", nullptr},
       {u"1\r\n2", u"%d", u"", u"", nullptr},
       {u"n/a", u"", u"", u"", nullptr},
+      // Grouping, brackets and currency as the format writes them; the process's thousands
+      // separator when the format names none.
+      {u"1,234,567,890.12", u"%2.2n", u"", u"", "1234567890.12"},
+      {u"1 234 567 890,12", u"%2.2n", u",", u" ", "1234567890.12"},
+      {u"(1,234.50)", u"#,##0.00;(#,##0.00)", u".", u",", "-1234.50"},
+      {u"-1,234.50", u"#,##0.00;(#,##0.00)", u".", u",", nullptr},
+      {u"$2,280.04", u"$#,##0.00", u".", u",", "2280.04"},
+      {u"-$1,234.50", u"$#,##0.00", u".", u",", "-1234.50"},
+      {u"2,280.04", u"$#,##0.00", u".", u",", nullptr},
+      {u"1234.50", u"%2.2n", u"", u"", nullptr},
       // Equal separators say nothing about thousands.
       {u"1,234,50", u"%2.2n", u",", u",", nullptr},
       {u"1000000000000000000000000000000000000000000000000000000000000.00", u"%2.2f", u".", u"", nullptr},
@@ -94,6 +104,35 @@ TEST(ShownNumbers, OnlyTheTextTheFormatMakesOfANumber) {
   EXPECT_TRUE(frxReadShownNumber(u"0,25", &plain, value));
   EXPECT_DOUBLE_EQ(double(value), 0.25);
   EXPECT_FALSE(frxReadShownNumber(u"0.25", &plain, value));
+}
+
+// The workbook's format code of a display format shows its numbers as the report does: the
+// grouping, decimals, brackets and currency, and the separators by the code's language.
+TEST(SheetNumberFormats, ShowNumbersAsTheReportDoes) {
+  const TSeparators process(u'.', u',');
+  const struct {
+    const char16_t *Format, *Decimal, *Thousand;
+    const char* Code;
+  } cases[] = {
+      {u"%2.2n", u"", u"", "#,##0.00"},
+      {u"%2.2n", u",", u" ", "[$-40C]#,##0.00"},
+      {u"%2.2n", u",", u".", "[$-407]#,##0.00"},
+      {u"%2.2f", u",", u"", "[$-407]0.00"},
+      {u"%2.2f", u".", u"", "0.00"},
+      {u"%d", u"", u"", "0"},
+      {u"#,##0.00;(#,##0.00)", u".", u",", "#,##0.00;\\(#,##0.00\\)"},
+      {u"$#,##0.00", u".", u",", "\\$#,##0.00"},
+      {u"#,##0.##", u".", u",", "#,##0.##"},
+      {u"%2.2e", u".", u"", ""},
+  };
+  for (const auto& c : cases) {
+    TfrxFormat f;
+    f.SetKind(fkNumeric);
+    f.SetFormatStr(c.Format);
+    f.SetDecimalSeparator(c.Decimal);
+    f.SetThousandSeparator(c.Thousand);
+    EXPECT_EQ(U8(TfrxXLSExport::SheetNumberFormat(&f)), c.Code) << U8(c.Format) << " " << U8(c.Decimal);
+  }
 }
 
 // One prepared page of memos in a row, each with its own display format.
@@ -197,17 +236,10 @@ TEST_F(OfficeNumberCells, OpenDocumentCellsStylesAndDecimals) {
     };
     for (const auto& [shown, attributes] : kinds) {
       ASSERT_TRUE(byText.count(shown)) << shown << "\n" << content;
-      EXPECT_EQ(byText[shown].second, attributes) << shown;
+      // A text document shows every text as it is, numbers too.
+      EXPECT_EQ(byText[shown].second, text ? std::string(" office:value-type=\"string\"") : std::string(attributes))
+          << shown;
     }
-    // The decimals of each number style: those the format shows.
-    const std::regex style(
-        "<number:number-style style:name=\"N([0-9]+)\"><number:number number:decimal-places=\"([0-9]+)\"");
-    std::map<std::string, std::string> places;
-    for (std::sregex_iterator it(content.begin(), content.end(), style), end; it != end; ++it)
-      places[(*it)[1]] = (*it)[2];
-    const std::pair<const char*, const char*> decimals[] = {
-        {"1234,50", "2"}, {"Sum: 799.10", "2"}, {"0.1250000000", "10"}, {"1,234.500", "3"}, {"17", "0"}};
-    for (const auto& [shown, count] : decimals) EXPECT_EQ(places[byText[shown].first], count) << shown;
     // Every font attribute comes with its Asian and complex-script variants.
     for (const char* a : {"style:font-name%s=\"Arial\"", "fo:font-size%s=\"14pt\"", "fo:font-weight%s=\"bold\"",
                           "fo:font-style%s=\"italic\""}) {
@@ -217,6 +249,20 @@ TEST_F(OfficeNumberCells, OpenDocumentCellsStylesAndDecimals) {
       const std::string all = plain + " style:" + name + "-asian" + value + " style:" + name + "-complex" + value;
       EXPECT_NE(content.find(all), std::string::npos) << all;
     }
+    if (text) {
+      EXPECT_EQ(content.find("<number:number-style"), std::string::npos);
+      continue;
+    }
+    // The decimals of each number style: those the format shows.
+    const std::regex style(
+        "<number:number-style style:name=\"N([0-9]+)\"[^>]*>(?:<number:text>[^<]*</number:text>)?<number:number "
+        "number:decimal-places=\"([0-9]+)\"");
+    std::map<std::string, std::string> places;
+    for (std::sregex_iterator it(content.begin(), content.end(), style), end; it != end; ++it)
+      places[(*it)[1]] = (*it)[2];
+    const std::pair<const char*, const char*> decimals[] = {
+        {"1234,50", "2"}, {"Sum: 799.10", "2"}, {"0.1250000000", "10"}, {"1,234.500", "3"}, {"17", "0"}};
+    for (const auto& [shown, count] : decimals) EXPECT_EQ(places[byText[shown].first], count) << shown;
   }
 }
 

@@ -1,17 +1,20 @@
 // The office exports as their readers show them: a few reports are prepared from templates
-// over in-memory data (numbers with "." and "," decimal separators and with thousands
-// separators, numbers inside texts, Cyrillic and Chinese text, a list of several full pages),
-// written as ODS, spreadsheet (.xls, through the stand-in), ODT and RTF, and opened by
-// LibreOffice: the spreadsheets converted to CSV (every sheet) and all four to PDF. The CSV
-// cells and the PDF pages' text (pdftotext) must show the prepared report's texts (numbers as
-// their values), the PDFs its page count (the workbook: its paper) and Chinese text its font
-// size.
+// over in-memory data (numbers with "." and "," decimal separators, thousands separators,
+// brackets and currency, numbers inside texts, Cyrillic and Chinese text, Arabic and Hebrew
+// text read right to left, links, a memo split over pages, a turned memo, a list of several
+// full pages, a landscape page and a page of its own size), written as ODS, spreadsheet (.xls,
+// through the stand-in), ODT and RTF, and opened by LibreOffice: the spreadsheets converted to
+// CSV (every sheet, cells as shown) and flat XML, the text documents to flat XML, and all four
+// to PDF. The CSV cells and the PDF pages' text (pdftotext) must show the prepared report's
+// texts (numbers as the report shows them, in number cells), the PDFs its page count, paper
+// and page sizes, the flat XML its directions and links, and Chinese text its font size.
 //
 // LibreOffice and poppler-utils are required: a missing program fails the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -134,26 +137,6 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& Text) {
   return rows;
 }
 
-// A number as a reader shows it ("1234.50", "1,234.500", "-799.1") against the number a
-// report text stands for (Plain): the same value.
-bool SameNumber(std::string Shown, const std::string& Plain) {
-  Shown.erase(std::remove(Shown.begin(), Shown.end(), ','), Shown.end());
-  if (!std::regex_match(Shown, std::regex("-?[0-9]+(\\.[0-9]+)?"))) return false;
-  const double a = std::stod(Shown), b = std::stod(Plain);
-  return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
-}
-
-// A shown text found in a page of the reader's text: as it is, or for a number as the
-// reader's number format writes it.
-bool FoundOnPage(const std::string& Page, const TShownText& T) {
-  if (Page.find(Squeeze(T.Text)) != std::string::npos) return true;
-  if (!T.Number) return false;
-  const std::regex number("-?[0-9][0-9,]*(\\.[0-9]+)?");
-  for (auto it = std::sregex_iterator(Page.begin(), Page.end(), number); it != std::sregex_iterator(); ++it)
-    if (SameNumber(it->str(), T.Plain)) return true;
-  return false;
-}
-
 class OfficeReaders : public ::testing::Test {
  protected:
   // The process's separators are not the ones the templates' formats use.
@@ -260,6 +243,95 @@ class OfficeReaders : public ::testing::Test {
     return report;
   }
 
+  // Amounts: grouped numbers in several formats, right-to-left memos, links and a turned memo.
+  std::unique_ptr<TfrxReport> Amounts() {
+    auto report = NewReport(u"Amounts");
+    TTableDataSet* data = AddData(report.get(), {u"AMOUNT"},
+                                 {{Variant(2280.04)}, {Variant(1234567890.12)}, {Variant(-1234.5)}, {Variant(0.5)}});
+    TfrxReportPage* page = AddPage(report.get(), u"Amounts");
+    TfrxMasterData* band = AddList(page, data, 22);
+    Numeric(Field(band, u"Grouped", 0, 150, u"[Items.\"AMOUNT\"]"), u"%2.2n", u"", u"");
+    Numeric(Field(band, u"Spaced", 150, 160, u"[Items.\"AMOUNT\"]"), u"%2.2n", u",", u" ");
+    Numeric(Field(band, u"Brackets", 310, 150, u"[Items.\"AMOUNT\"]"), u"#,##0.00;(#,##0.00)", u".", u",");
+    Numeric(Field(band, u"Money", 460, 170, u"[Items.\"AMOUNT\"]"), u"$#,##0.00", u".", u",");
+    auto* summary = new TfrxReportSummary(page);
+    summary->SetName(u"Notes");
+    summary->SetBounds(0, 200, 718, 300);
+    for (size_t i = 0; i < std::size(kRightToLeft); ++i) {
+      TfrxMemoView* m = Field(summary, u"RTL" + IntToStr(Integer(i) + 1), 318, 400, kRightToLeft[i]);
+      m->SetTop(Extended(i) * 26);
+      m->SetHeight(24);
+      m->SetRTLReading(true);
+      m->SetHAlign(haRight);
+    }
+    for (int i = 1; i <= 5; ++i) {
+      TfrxMemoView* m = Field(summary, u"Link" + IntToStr(i), 0, 300, u"Link number " + IntToStr(i));
+      m->SetTop(Extended(i - 1) * 26);
+      m->SetHeight(24);
+      m->SetURL(u"https://example.org/link" + IntToStr(i));
+    }
+    TfrxMemoView* turned = Field(summary, u"Turned", 0, 24, u"Turned");
+    turned->SetTop(140);
+    turned->SetHeight(100);
+    turned->SetRotation(90);
+    return report;
+  }
+
+  // A memo of 151 numbered clauses, narrow enough to split over pages.
+  static String Clauses() {
+    String s;
+    for (int i = 1; i <= 151; ++i) s += u"Clause " + IntToStr(i) + u" holds. ";
+    return s;
+  }
+  std::unique_ptr<TfrxReport> LongMemo() {
+    auto report = NewReport(u"LongMemo");
+    TTableDataSet* data = AddData(report.get(), {u"TEXT"}, {{Variant(Clauses())}});
+    TfrxMasterData* band = AddList(AddPage(report.get(), u"Long memo"), data, 22);
+    band->SetAllowSplit(true);
+    band->SetStretched(true);
+    TfrxMemoView* m = Field(band, u"Memo", 0, 260, u"[Items.\"TEXT\"]");
+    m->SetStretchMode(smActualHeight);
+    m->SetWordWrap(true);
+    return report;
+  }
+
+  // A landscape page with a row of accounts, then a page of 100 x 150 mm.
+  std::unique_ptr<TfrxReport> Layout() {
+    auto report = NewReport(u"Layout");
+    auto* wide = new TfrxReportPage(report.get());
+    wide->SetName(u"Wide");
+    wide->SetDefaults();
+    wide->SetPaperSize(9);
+    wide->SetOrientation(poLandscape);
+    auto* title = new TfrxReportTitle(wide);
+    title->SetName(u"Accounts");
+    title->SetBounds(0, 0, 1000, 50);
+    for (int i = 0; i < 9; ++i) {
+      Field(title, u"Account" + IntToStr(i), i * 110, 110, u"Account " + IntToStr(4010 + i * 10))->SetHeight(22);
+      TfrxMemoView* n = Field(title, u"Balance" + IntToStr(i), i * 110, 110, FloatToStr(1234567.5 + i));
+      n->SetTop(24);
+      n->SetHeight(22);
+      n->SetHAlign(haRight);
+    }
+    auto* small = new TfrxReportPage(report.get());
+    small->SetName(u"Small");
+    small->SetDefaults();
+    small->SetPaperSize(256);
+    small->SetPaperWidth(100);
+    small->SetPaperHeight(150);
+    auto* card = new TfrxReportTitle(small);
+    card->SetName(u"Card");
+    card->SetBounds(0, 0, 300, 30);
+    Field(card, u"CardText", 0, 300, u"Custom page 100 x 150 mm")->SetHeight(22);
+    return report;
+  }
+
+  static constexpr const char16_t* kRightToLeft[] = {
+      u"مرحبا بكم في التقرير",
+      u"שלום וברוכים הבאים",
+      u"الحساب Fenwic رقم 42 והחשבון שלום",
+  };
+
   std::vector<std::unique_ptr<TTableDataSet>> FData;
 };
 
@@ -329,6 +401,14 @@ std::vector<std::filesystem::path> SheetFiles(const std::filesystem::path& Folde
   return files;
 }
 
+// No-break spaces as plain ones: the readers group digits with the no-break space of the
+// number's language.
+std::string PlainSpaces(std::string S) {
+  for (const char* nb : {"\xC2\xA0", "\xE2\x80\xAF"})
+    for (size_t p; (p = S.find(nb)) != std::string::npos;) S.replace(p, std::strlen(nb), " ");
+  return S;
+}
+
 TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
   TempDir dir;
   std::vector<TDocument> docs;
@@ -375,7 +455,7 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
     for (const auto& page : d.Pages)
       for (const TShownText& t : page) expected.push_back(&t);
     // The spreadsheets: the non-empty cells of every sheet in order are the report's texts,
-    // numbers as their values.
+    // numbers as the report shows them.
     for (int k = 0; k < 2; ++k) {
       const std::string stem = d.Name + "-" + kinds[k];
       SCOPED_TRACE(stem);
@@ -395,18 +475,11 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
       EXPECT_EQ(cells.size(), expected.size());
       for (size_t i = 0; i < std::min(cells.size(), expected.size()); ++i) {
         const TShownText& t = *expected[i];
-        if (t.Number) {
-          EXPECT_TRUE(SameNumber(cells[i], t.Plain)) << "cell " << i << ": " << cells[i] << ", shown as " << t.Text;
-        } else {
-          EXPECT_EQ(cells[i], t.Text) << "cell " << i;
-        }
+        EXPECT_EQ(PlainSpaces(cells[i]), t.Text) << "cell " << i;
       }
     }
-    // The printed documents: the report's page count, each page showing that page's texts.
-    // The workbook's sheet is laid out by its reader's own rules (column widths in characters
-    // of the workbook's default font, row heights of 1/1.315 point per pixel), so a full report
-    // page may take more than one sheet page there: it prints on the report's paper, with every
-    // text.
+    // The printed documents: the report's page count, each page showing that page's texts;
+    // the workbook on the report's paper.
     for (const std::string& kind : kinds) {
       const std::string stem = d.Name + "-" + kind;
       SCOPED_TRACE(stem);
@@ -417,16 +490,12 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
         EXPECT_TRUE(std::regex_search(info.Output, std::regex("Page size: +59[45][.0-9]* x 84[12][.0-9]* pts")))
             << "A4 paper\n"
             << info.Output;
-        std::string text;
-        for (const std::string& p : pages) text += p + " ";
-        for (const auto& page : d.Pages)
-          for (const TShownText& t : page) EXPECT_TRUE(FoundOnPage(text, t)) << t.Text << "\n" << text;
-        continue;
       }
       EXPECT_EQ(pages.size(), d.Pages.size());
       for (size_t p = 0; p < std::min(pages.size(), d.Pages.size()); ++p)
         for (const TShownText& t : d.Pages[p])
-          EXPECT_TRUE(FoundOnPage(pages[p], t)) << "page " << p + 1 << ": " << t.Text << "\n" << pages[p];
+          EXPECT_NE(PlainSpaces(pages[p]).find(Squeeze(t.Text)), std::string::npos)
+              << "page " << p + 1 << ": " << t.Text << "\n" << pages[p];
     }
   }
 
@@ -435,6 +504,192 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
   EXPECT_GT(reference, 14.0);
   for (const std::string kind : {"ods", "xls", "odt"})
     EXPECT_NEAR(WordHeight(out.Str("scripts-" + kind + ".pdf"), "中文报表"), reference, reference * 0.1) << kind;
+}
+
+// The sizes of a PDF's pages in points, page by page.
+std::vector<std::pair<double, double>> PdfPageSizes(const std::string& Pdf) {
+  const ReaderResult info = RunReader("pdfinfo", "-f 1 -l 1000 '" + Pdf + "'", "poppler-utils");
+  std::vector<std::pair<double, double>> sizes;
+  const std::regex size("Page +[0-9]+ size: +([0-9.]+) x ([0-9.]+) pts");
+  for (auto it = std::sregex_iterator(info.Output.begin(), info.Output.end(), size); it != std::sregex_iterator(); ++it)
+    sizes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  return sizes;
+}
+
+// The definition of the style Name in a flat XML document ("" when there is none).
+std::string StyleDefinition(const std::string& Xml, const std::string& Name) {
+  const size_t at = Xml.find("style:name=\"" + Name + "\"");
+  if (at == std::string::npos) return std::string();
+  const size_t end = Xml.find("</style:style>", at);
+  return Xml.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Whether the paragraph or the table cell holding Text in a flat XML document is set right to
+// left.
+bool RightToLeftAt(const std::string& Xml, const std::string& Text) {
+  const size_t at = Xml.find(Text);
+  if (at == std::string::npos) return false;
+  const std::string before = Xml.substr(0, at);
+  for (const char* holder : {"<text:p text:style-name=\"", "<table:table-cell table:style-name=\""}) {
+    const size_t h = before.rfind(holder);
+    if (h == std::string::npos) continue;
+    const size_t from = h + std::strlen(holder);
+    const std::string name = before.substr(from, before.find('"', from) - from);
+    if (StyleDefinition(Xml, name).find("style:writing-mode=\"rl-tb\"") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The texts of the number cells of a flat spreadsheet, as the reader shows them.
+std::vector<std::string> NumberCells(const std::string& Xml) {
+  std::vector<std::string> cells;
+  const std::regex cell("office:value-type=\"float\"[^>]*>\\s*<text:p>([^<]*)</text:p>");
+  for (auto it = std::sregex_iterator(Xml.begin(), Xml.end(), cell); it != std::sregex_iterator(); ++it)
+    cells.push_back(PlainSpaces((*it)[1]));
+  return cells;
+}
+
+bool HasRightToLeft(const std::string& S) {
+  // Hebrew and Arabic letters start with the bytes D7 .. DB in UTF-8.
+  return std::any_of(S.begin(), S.end(), [](char c) { return Byte(c) >= 0xD7 && Byte(c) <= 0xDB; });
+}
+
+// The right end of the words in Hebrew or Arabic letters of a PDF, in points (pdftotext -bbox).
+double RightToLeftWordsEnd(const std::string& Pdf) {
+  const ReaderResult boxes = RunReader("pdftotext", "-bbox '" + Pdf + "' -", "poppler-utils");
+  const std::regex word("<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
+  double end = 0;
+  for (auto it = std::sregex_iterator(boxes.Output.begin(), boxes.Output.end(), word); it != std::sregex_iterator();
+       ++it)
+    if (HasRightToLeft((*it)[2])) end = std::max(end, std::stod((*it)[1]));
+  return end;
+}
+
+// Grouped numbers, right-to-left memos, five links, a memo split over pages, a turned memo, a
+// landscape page and a page of its own size, as the readers show them.
+TEST_F(OfficeReaders, KeepNumbersDirectionsLinksLongTextsAndPageLayouts) {
+  TempDir dir;
+  std::vector<TDocument> docs;
+  docs.push_back({"amounts", Amounts(), {}});
+  docs.push_back({"memo", LongMemo(), {}});
+  docs.push_back({"layout", Layout(), {}});
+  const std::string kinds[] = {"ods", "xls", "odt", "rtf"};
+  std::vector<std::string> sheets, texts, all;
+  for (TDocument& d : docs) {
+    SCOPED_TRACE(d.Name);
+    ASSERT_TRUE(d.Report->PrepareReport()) << U8(d.Report->Errors()->Text());
+    d.Pages = PreparedTexts(d.Report.get());
+    TfrxODSExport ods(nullptr);
+    TfrxXLSExport xls(nullptr);
+    TfrxODTExport odt(nullptr);
+    TfrxRTFExport rtf(nullptr);
+    xls.SetShowProgress(false);
+    TfrxCustomExportFilter* filters[] = {&ods, &xls, &odt, &rtf};
+    for (int k = 0; k < 4; ++k) {
+      const std::string name = d.Name + "-" + kinds[k] + "." + kinds[k];
+      filters[k]->SetShowDialog(false);
+      filters[k]->SetFileName(dir.File(name));
+      ASSERT_TRUE(d.Report->PreviewPages()->Export(filters[k])) << name;
+      ASSERT_EQ(d.Report->Errors()->Count(), 0) << U8(d.Report->Errors()->Text());
+      KeepOutput(dir.Str(name));
+      all.push_back(dir.Str(name));
+      (k < 2 ? sheets : texts).push_back(dir.Str(name));
+    }
+  }
+  ASSERT_EQ(docs[0].Pages.size(), 1u);
+  ASSERT_GE(docs[1].Pages.size(), 2u) << "the memo splits over pages";
+  ASSERT_EQ(docs[2].Pages.size(), 2u);
+
+  TempDir out;
+  const ReaderResult csv =
+      Convert(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets);
+  ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
+  const ReaderResult pdf = Convert(out, "pdf", all);
+  ASSERT_EQ(pdf.ExitCode, 0) << pdf.Output;
+  const ReaderResult fods = Convert(out, "fods", sheets);
+  ASSERT_EQ(fods.ExitCode, 0) << fods.Output;
+  const ReaderResult fodt = Convert(out, "fodt", texts);
+  ASSERT_EQ(fodt.ExitCode, 0) << fodt.Output;
+
+  for (const TDocument& d : docs) {
+    for (const std::string& kind : kinds) {
+      const std::string stem = d.Name + "-" + kind;
+      SCOPED_TRACE(stem);
+      const bool sheet = kind == "ods" || kind == "xls";
+      // The spreadsheets' cells as shown: every text of the report, numbers as the report
+      // shows them.
+      if (sheet) {
+        std::vector<std::string> cells;
+        for (const auto& f : SheetFiles(out.Path, stem))
+          for (const auto& row : ReadCsv(ReadFile(f.string())))
+            for (const std::string& c : row)
+              if (!Trim(c).empty()) cells.push_back(Squeeze(PlainSpaces(c)));
+        for (const auto& page : d.Pages)
+          for (const TShownText& t : page)
+            EXPECT_NE(std::find(cells.begin(), cells.end(), Squeeze(t.Text)), cells.end())
+                << "no cell shows " << t.Text;
+      }
+      const std::string xml = ReadFile(out.Str(stem + (sheet ? ".fods" : ".fodt")));
+      ASSERT_FALSE(xml.empty());
+      // Printed: the report's pages, each with its texts (right-to-left ones are compared in
+      // the documents themselves), the split memo's clauses all there.
+      const std::vector<std::string> pages = PdfPages(out.Str(stem + ".pdf"));
+      EXPECT_EQ(pages.size(), d.Pages.size()) << "pages";
+      std::string printed;
+      for (const std::string& p : pages) printed += p + " ";
+      for (size_t p = 0; p < std::min(pages.size(), d.Pages.size()); ++p)
+        for (const TShownText& t : d.Pages[p]) {
+          if (HasRightToLeft(t.Text) || t.Text == "Turned" || (d.Name == "memo" && kind == "ods")) continue;
+          EXPECT_NE(PlainSpaces(pages[p]).find(Squeeze(t.Text)), std::string::npos)
+              << "page " << p + 1 << ": " << t.Text << "\n" << pages[p];
+        }
+      // The spreadsheet program sets lines of this face a little further apart than the report
+      // and its text document do, so the last lines of a full cell may print out of sight
+      // there (its cell above still holds them all).
+      if (d.Name == "memo" && kind != "ods")
+        for (int i = 1; i <= 151; ++i)
+          EXPECT_NE(printed.find("Clause " + std::to_string(i) + " "), std::string::npos) << "clause " << i;
+      if (d.Name == "amounts") {
+        // Numbers are number cells showing what the report shows.
+        if (sheet) {
+          const std::vector<std::string> numbers = NumberCells(xml);
+          for (const TShownText& t : d.Pages[0]) {
+            if (!t.Number && t.Text.find_first_of("($") != 0) continue;
+            EXPECT_NE(std::find(numbers.begin(), numbers.end(), t.Text), numbers.end())
+                << "no number cell shows " << t.Text;
+          }
+        }
+        // Right-to-left memos read right to left, the others left to right.
+        for (const char16_t* text : kRightToLeft)
+          EXPECT_TRUE(RightToLeftAt(xml, U8(text))) << U8(text);
+        EXPECT_FALSE(RightToLeftAt(xml, "Link number 1"));
+        // Right-aligned as in the report: ending at the memos' right edge, 10 mm + 718 pixels
+        // from the paper's left (the spreadsheet's cells are 37.8 / 38.5 of the report's width;
+        // the workbook prints scaled to its page's width).
+        const double scale = kind == "ods" ? 37.8 / 38.5 : 1;
+        if (kind != "xls") EXPECT_NEAR(RightToLeftWordsEnd(out.Str(stem + ".pdf")), 28.35 + 718 * 0.75 * scale, 6);
+        // The five links.
+        for (int i = 1; i <= 5; ++i)
+          EXPECT_NE(xml.find("xlink:href=\"https://example.org/link" + std::to_string(i) + "\""), std::string::npos)
+              << "link " << i;
+        if (kind == "odt") {
+          EXPECT_NE(xml.find("style:text-rotation-angle=\"90\""), std::string::npos) << "the turned memo";
+        }
+      }
+      if (d.Name == "layout") {
+        // A landscape page, then one of 100 x 150 mm (283 x 425 points); the workbook has one
+        // page set-up for its one sheet, the first page's.
+        const auto sizes = PdfPageSizes(out.Str(stem + ".pdf"));
+        ASSERT_EQ(sizes.size(), 2u);
+        EXPECT_NEAR(sizes[0].first, 842, 2);
+        EXPECT_NEAR(sizes[0].second, 595, 2);
+        if (kind != "xls") {
+          EXPECT_NEAR(sizes[1].first, 283.5, 2);
+          EXPECT_NEAR(sizes[1].second, 425.2, 2);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -176,19 +176,23 @@ TEST_F(XLSExportTest, FastPathCallsInOrderWithThePageBreakWhereTheNewPageStarts)
       "put PageSetup.BottomMargin := 26",
       "put PageSetup.Orientation := 1",
       "put PageSetup.PaperSize := 9",
+      // One page wide, as many down as the page breaks make.
+      "put PageSetup.Zoom := False",
+      "put PageSetup.FitToPagesWide := 1",
+      "put PageSetup.FitToPagesTall := False",
       // Rows: the second page starts at worksheet row 2 (matrix row 1, the gap above its
       // object); the end of the last page starts none. All rows get the most frequent
       // height, the last group its own through Rows.
       "get Worksheet.Rows(2)",
       "put Range.PageBreak := -4135",
       "get Worksheet.Range(\"A1:A4\")",
-      "put Range.RowHeight := 15.25",
+      "put Range.RowHeight := 15",
       "get Worksheet.Range(\"A2\")",
       "put Range.RowHeight := 0.5",
       // Columns
       "call Worksheet.Columns",
       "get Range.Columns(1)",
-      "put Range.ColumnWidth := 12",
+      "put Range.ColumnWidth := 13",
       // Styles
       "call Styles.Add(\"S0\")",
       "put Font.Bold := True",
@@ -249,21 +253,24 @@ TEST_F(XLSExportTest, CellPathCallsInOrder) {
       "put PageSetup.BottomMargin := 26",
       "put PageSetup.Orientation := 1",
       "put PageSetup.PaperSize := 9",
+      "put PageSetup.Zoom := False",
+      "put PageSetup.FitToPagesWide := 1",
+      "put PageSetup.FitToPagesTall := False",
       // Rows one by one, unrounded, the break where the second page starts.
       "call Worksheet.Rows",
       "get Range.Rows(1)",
-      "put Range.RowHeight := 15.2091254752852",
+      "put Range.RowHeight := 15",
       "get Worksheet.Rows(2)",
       "put Range.PageBreak := -4135",
       "call Worksheet.Rows",
       "get Range.Rows(2)",
-      "put Range.RowHeight := 0.380228136882129",
+      "put Range.RowHeight := 0.375",
       "call Worksheet.Rows",
       "get Range.Rows(3)",
-      "put Range.RowHeight := 15.2091254752852",
+      "put Range.RowHeight := 15",
       "call Worksheet.Columns",
       "get Range.Columns(1)",
-      "put Range.ColumnWidth := 12",
+      "put Range.ColumnWidth := 13",
       "call Styles.Add(\"S0\")",
       "put Font.Bold := False",
       "put Font.Italic := False",
@@ -316,9 +323,9 @@ TEST_F(XLSExportTest, RotationsAreWrittenInTheSpreadsheetsRange) {
 
 TEST_F(XLSExportTest, RowsTakeTheMostFrequentHeightFirst) {
   Build(1, [](TfrxMasterData* B) {
-    AddMemo(B, u"H1", 0, 0, 96, 12 * 1.315L, u"a");
-    AddMemo(B, u"H2", 0, 12 * 1.315L, 96, 12 * 1.315L, u"b");
-    AddMemo(B, u"H3", 0, 24 * 1.315L, 96, 30 * 1.315L, u"c");
+    AddMemo(B, u"H1", 0, 0, 96, 12 / 0.75L, u"a");
+    AddMemo(B, u"H2", 0, 12 / 0.75L, 96, 12 / 0.75L, u"b");
+    AddMemo(B, u"H3", 0, 24 / 0.75L, 96, 30 / 0.75L, u"c");
   });
   TfrxXLSExport f(nullptr);
   Export(f, "rows.xls");
@@ -347,8 +354,8 @@ TEST_F(XLSExportTest, NumbersTextsAndLongTextsInTheCells) {
     };
     numeric(u"Num", 0, u"1 234,50");
     numeric(u"NotNum", 100, u"n/a");
-    AddMemo(B, u"Long", 200, 0, 100, 20, String(901, u'x'));
-    AddMemo(B, u"Exact", 300, 0, 100, 20, String(900, u'y'));
+    AddMemo(B, u"Long", 200, 0, 100, 20, String(40000, u'x'));
+    AddMemo(B, u"Exact", 300, 0, 100, 20, String(32767, u'y'));
     AddMemo(B, u"Formula", 400, 0, 100, 20, u"=1+2");
   });
   for (const bool fast : {true, false}) {
@@ -364,12 +371,18 @@ TEST_F(XLSExportTest, NumbersTextsAndLongTextsInTheCells) {
     if (fast) EXPECT_EQ(b.GetValue(1, 1).AsDouble(), 1234.5);
     else EXPECT_EQ(U8(b.GetValue(1, 1).AsString()), "1 234,50");
     EXPECT_EQ(U8(b.GetValue(2, 1).AsString()), "n/a");
-    EXPECT_EQ(b.GetValue(3, 1).AsString().size(), 900u);
-    EXPECT_EQ(b.GetValue(4, 1).AsString().size(), 900u);
+    // Texts are cut only at the most a cell holds, and the cut is reported.
+    EXPECT_EQ(b.GetValue(3, 1).AsString().size(), 32767u);
+    EXPECT_EQ(b.GetValue(4, 1).AsString().size(), 32767u);
+    ASSERT_EQ(Report->Errors()->Count(), 1);
+    EXPECT_EQ(U8(Report->Errors()->Strings(0)),
+              "The text of cell C1 was cut to 32767 of its 40000 characters, the most a cell holds");
+    Report->Errors()->Clear();
     EXPECT_EQ(U8(b.GetValue(5, 1).AsString()), "=1+2");
     if (fast) {
       EXPECT_TRUE(Logged("get Worksheet.Range(\"A1\")"));
-      EXPECT_TRUE(Logged("put Range.NumberFormat := \"# # #0,00\""));
+      // Grouped with two decimals, in a language that writes "1 234,50".
+      EXPECT_TRUE(Logged("put Range.NumberFormat := \"[$-40C]#,##0.00\""));
       ASSERT_EQ(b.Formats().size(), 1u);
       EXPECT_EQ(b.FindCell(1, 1)->Format, 0);
     } else {
@@ -381,13 +394,15 @@ TEST_F(XLSExportTest, NumbersTextsAndLongTextsInTheCells) {
     EXPECT_TRUE(Session->DisplayAlerts);
     EXPECT_TRUE(Session->ScreenUpdating);
   }
-  // Long texts stay whole on the fast path without TruncateLongTexts; AsText keeps numbers as texts.
+  // Without TruncateLongTexts the export leaves long texts to the program, which holds no more
+  // than a cell takes either; AsText keeps numbers as texts.
   TfrxXLSExport f(nullptr);
   f.SetTruncateLongTexts(false);
   f.SetAsText(true);
   f.SetOpenExcelAfterExport(true);
   Export(f, "astext.xls");
-  EXPECT_EQ(Session->Book->GetValue(3, 1).AsString().size(), 901u);
+  EXPECT_EQ(Session->Book->GetValue(3, 1).AsString().size(), 32767u);
+  EXPECT_EQ(Report->Errors()->Count(), 0);
   EXPECT_EQ(U8(Session->Book->GetValue(1, 1).AsString()), "1 234,50");
 }
 
@@ -679,7 +694,8 @@ TEST_F(XLSExportTest, LibreOfficeReadsTheExport) {
   ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
   const std::string sheet = ReadFile(out.Str("read.csv"));
   EXPECT_NE(sheet.find("Wide title"), std::string::npos) << sheet;
-  EXPECT_TRUE(std::regex_search(sheet, std::regex("Total,+\"1,234\\.50\""))) << sheet;
+  // The number as the report shows it (grouped by the no-break space of its language).
+  EXPECT_TRUE(std::regex_search(sheet, std::regex("Total,+\"1.{1,3}234,50\""))) << sheet;
 
   const ReaderResult fods = RunReader("soffice",
                                       "--headless --convert-to fods --outdir '" + out.Str("") + "' '" +
@@ -700,7 +716,7 @@ TEST_F(XLSExportTest, LibreOfficeReadsTheExport) {
   EXPECT_NE(flat.find("<draw:frame"), std::string::npos);
   // Margins of 10 mm x 2.6 = 26 points, 0.361 inch.
   EXPECT_TRUE(std::regex_search(flat, std::regex("fo:margin-left=\"0\\.36[0-9]*in\""))) << "margin";
-  // The first column is 100 units / 8 = 12.5 characters wide, a little over an inch.
+  // The first column is 100 units wide, a little over an inch.
   EXPECT_TRUE(std::regex_search(flat, std::regex("style:column-width=\"1\\.[0-3][0-9]*in\""))) << "column";
 }
 
