@@ -339,12 +339,21 @@ class TSystemFontService : public IFontService {
   };
 
   TFaceEntry& Entry(const TFontDesc& font) {
-    TKey key{Upper(font.Family), unsigned(font.Style.Bits() & 3)};
+    // The face asked for last is asked for again at once by every line of a text: found
+    // without making the upper-case key (entries live as long as the service).
+    const unsigned style = unsigned(font.Style.Bits() & 3);
+    if (FLastEntry && FLastStyle == style && FLastFamily == font.Family) return *FLastEntry;
+    TKey key{Upper(font.Family), style};
     auto it = FFaces.find(key);
-    if (it != FFaces.end()) return *it->second;
-    auto e = std::make_unique<TFaceEntry>();
-    Load(*e, font);
-    return *FFaces.emplace(key, std::move(e)).first->second;
+    if (it == FFaces.end()) {
+      auto e = std::make_unique<TFaceEntry>();
+      Load(*e, font);
+      it = FFaces.emplace(key, std::move(e)).first;
+    }
+    FLastEntry = it->second.get();
+    FLastFamily = font.Family;
+    FLastStyle = style;
+    return *FLastEntry;
   }
 
   void Load(TFaceEntry& e, const TFontDesc& font) {
@@ -471,6 +480,13 @@ class TSystemFontService : public IFontService {
   FcConfig* FConfig = nullptr;
   std::unordered_map<char32_t, String> FFallbacks;
   std::map<TKey, std::unique_ptr<TFaceEntry>> FFaces;
+  TFaceEntry* FLastEntry = nullptr;
+  String FLastFamily;
+  unsigned FLastStyle = 0;
+  // Shape's working arrays, kept for their room (shaping is under the lock).
+  std::vector<hb_script_t> FScripts;
+  std::vector<char32_t> FCodePoints;
+  std::vector<FriBidiLevel> FLevels;
   hb_buffer_t* FShapeBuffer = nullptr;  // Shape's buffer, made on first use
   friend std::vector<TShapedRun> ShapeWith(TSystemFontService&, const TFontDesc&, StringView, bool);
 };
@@ -484,8 +500,10 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
   hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
   // Script of every unit; common and inherited characters take the script around them.
   size_t n = text.size();
-  std::vector<hb_script_t> scripts(n, HB_SCRIPT_COMMON);
-  std::vector<char32_t> cps(n, 0);
+  std::vector<hb_script_t>& scripts = FScripts;
+  std::vector<char32_t>& cps = FCodePoints;
+  scripts.assign(n, HB_SCRIPT_COMMON);
+  cps.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
@@ -515,7 +533,8 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
   }
   // Embedding levels by the Unicode bidirectional algorithm, from the paragraph direction;
   // every unit of a surrogate pair takes its pair's level.
-  std::vector<FriBidiLevel> levels(n, baseRtl ? 1 : 0);
+  std::vector<FriBidiLevel>& levels = FLevels;
+  levels.assign(n, baseRtl ? 1 : 0);
   // In a left-to-right paragraph, text below U+0590 (Latin, Greek, Cyrillic, the combining
   // marks; no right-to-left letter, Arabic digit or directional control) is all at level 0.
   bool plainLtr = !baseRtl;
@@ -583,6 +602,8 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
     runs.push_back(std::move(run));
     start = end;
   }
+  // A single run is in visual order already.
+  if (runs.size() == 1) return runs;
   // Visual order of the runs: from the highest level down to the lowest odd one, every
   // stretch of runs at that level or above is reversed.
   FriBidiLevel high = 0, lowOdd = 255;

@@ -329,6 +329,7 @@ bool TfrxPDFExport::Start() {
   FPages.clear();
   FExportedIndex.clear();
   FFonts.clear();
+  FLastFont = nullptr;
   FPageFonts.clear();
   FAnnots.clear();
   FPageAnnots.clear();
@@ -710,6 +711,7 @@ void TfrxPDFExport::Finish() {
   FPagesRef.clear();
   FPages.clear();
   FFonts.clear();
+  FLastFont = nullptr;
   FPageFonts.clear();
   FAnnots.clear();
   FXObjects.clear();

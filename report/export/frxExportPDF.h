@@ -160,6 +160,7 @@ class TfrxPDFFont {
   Integer FFaceIndex = 0;
   Integer FUnitsPerEm = 0;
   std::vector<std::uint16_t> FAdvances;  // font units per glyph
+  std::vector<Integer> FWidths1000;      // the same in 1/1000 em, rounded
   std::uint32_t FSpaceGlyph = UINT32_MAX;
   void ReadFile();
 };
@@ -321,6 +322,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   // The document font of a report font: found by face name and style (style not compared for
   // the simulated faces), else made, named "/F" and its index, and added to the page fonts.
   TfrxPDFFont* FindFont(TFont* Font);
+  TfrxPDFFont* FindFontIn(TFont* Font);  // FindFont's search of the list
+  TfrxPDFFont* FLastFont = nullptr;      // the font FindFont gave last
   // The same for a face name and the style of Like (the fallback faces of a line).
   TfrxPDFFont* FindFallbackFont(TfrxPDFFont* Like, const String& Family);
   // One shaped line cut into runs by face, in visual order.
@@ -330,6 +333,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
     Integer Width = 0;  // 1/1000 em
   };
   std::vector<TGlyphRun> ShapeLine(TfrxPDFFont* Font, const String& Line, bool Rtl);
+  // ShapeLine's glyph codes of the run being built, kept for its room.
+  std::string FHex;
   // The font objects (at Finish).
   void WriteFonts();
   void WriteFont(TfrxPDFFont* Font);

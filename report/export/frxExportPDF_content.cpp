@@ -107,7 +107,12 @@ void TfrxPDFExport::Out(std::string_view S) {
     return S.size() > Suffix.size() && S.substr(S.size() - Suffix.size()) == Suffix;
   };
   std::string* slot = nullptr;
-  if (ends(" RG")) slot = &FGState.Stroke;
+  // Most lines end in an operator that none of the tests below takes: one look at the last
+  // character passes them.
+  const char last = S.empty() ? '\0' : S.back();
+  if (last != 'G' && last != 'g' && last != 'w' && last != 'd' && last != 'q' && last != 'Q') {
+    // nothing in force changes
+  } else if (ends(" RG")) slot = &FGState.Stroke;
   else if (ends(" rg")) slot = &FGState.Fill;
   else if (ends(" w")) slot = &FGState.Width;
   else if (ends(" d")) slot = &FGState.Dash;
