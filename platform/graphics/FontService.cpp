@@ -14,6 +14,7 @@
 
 #include <QPainterPath>
 #include FT_OUTLINE_H
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -339,10 +340,11 @@ class TSystemFontService : public IFontService {
   };
 
   TFaceEntry& Entry(const TFontDesc& font) {
-    // The face asked for last is asked for again at once by every line of a text: found
-    // without making the upper-case key (entries live as long as the service).
+    // The few faces asked for last are asked for again line after line: found by the name
+    // as given, without making the upper-case key (entries live as long as the service).
     const unsigned style = unsigned(font.Style.Bits() & 3);
-    if (FLastEntry && FLastStyle == style && FLastFamily == font.Family) return *FLastEntry;
+    for (const TRecent& r : FRecent)
+      if (r.Entry && r.Style == style && r.Family == font.Family) return *r.Entry;
     TKey key{Upper(font.Family), style};
     auto it = FFaces.find(key);
     if (it == FFaces.end()) {
@@ -350,10 +352,12 @@ class TSystemFontService : public IFontService {
       Load(*e, font);
       it = FFaces.emplace(key, std::move(e)).first;
     }
-    FLastEntry = it->second.get();
-    FLastFamily = font.Family;
-    FLastStyle = style;
-    return *FLastEntry;
+    TRecent& slot = FRecent[FNextRecent];
+    FNextRecent = (FNextRecent + 1) % FRecent.size();
+    slot.Entry = it->second.get();
+    slot.Family = font.Family;
+    slot.Style = style;
+    return *slot.Entry;
   }
 
   void Load(TFaceEntry& e, const TFontDesc& font) {
@@ -480,9 +484,13 @@ class TSystemFontService : public IFontService {
   FcConfig* FConfig = nullptr;
   std::unordered_map<char32_t, String> FFallbacks;
   std::map<TKey, std::unique_ptr<TFaceEntry>> FFaces;
-  TFaceEntry* FLastEntry = nullptr;
-  String FLastFamily;
-  unsigned FLastStyle = 0;
+  struct TRecent {
+    TFaceEntry* Entry = nullptr;
+    String Family;
+    unsigned Style = 0;
+  };
+  std::array<TRecent, 4> FRecent;
+  size_t FNextRecent = 0;
   // Shape's working arrays, kept for their room (shaping is under the lock).
   std::vector<hb_script_t> FScripts;
   std::vector<char32_t> FCodePoints;

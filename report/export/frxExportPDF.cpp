@@ -329,7 +329,6 @@ bool TfrxPDFExport::Start() {
   FPages.clear();
   FExportedIndex.clear();
   FFonts.clear();
-  FLastFont = nullptr;
   FPageFonts.clear();
   FAnnots.clear();
   FPageAnnots.clear();
@@ -711,7 +710,6 @@ void TfrxPDFExport::Finish() {
   FPagesRef.clear();
   FPages.clear();
   FFonts.clear();
-  FLastFont = nullptr;
   FPageFonts.clear();
   FAnnots.clear();
   FXObjects.clear();

@@ -322,8 +322,6 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   // The document font of a report font: found by face name and style (style not compared for
   // the simulated faces), else made, named "/F" and its index, and added to the page fonts.
   TfrxPDFFont* FindFont(TFont* Font);
-  TfrxPDFFont* FindFontIn(TFont* Font);  // FindFont's search of the list
-  TfrxPDFFont* FLastFont = nullptr;      // the font FindFont gave last
   // The same for a face name and the style of Like (the fallback faces of a line).
   TfrxPDFFont* FindFallbackFont(TfrxPDFFont* Like, const String& Family);
   // One shaped line cut into runs by face, in visual order.

@@ -428,22 +428,12 @@ void TfrxPDFFont::GetFontFile() {
 // The export's fonts
 
 TfrxPDFFont* TfrxPDFExport::FindFont(TFont* Font) {
-  // Text views one after another mostly share their font: the last one found is tried
-  // first.
-  const TFontStyles mask{fsBold, fsItalic, fsUnderline, fsStrikeOut};
-  if (FLastFont && FLastFont->SourceFont->Name() == Font->Name() &&
-      (FLastFont->SimulatedFace || (FLastFont->SourceFont->Style() * mask) == (Font->Style() * mask)))
-    return FLastFont;
-  FLastFont = FindFontIn(Font);
-  return FLastFont;
-}
-
-TfrxPDFFont* TfrxPDFExport::FindFontIn(TFont* Font) {
-  const bool simulated = frxPDFSimulatedFaces()->IndexOf(Font->Name()) >= 0;
+  // A font of the same face name is simulated exactly when the one asked for is: the list of
+  // simulated faces is read only for a new font.
   const TFontStyles mask{fsBold, fsItalic, fsUnderline, fsStrikeOut};
   for (auto& f : FFonts)
     if (f->SourceFont->Name() == Font->Name() &&
-        (simulated || (f->SourceFont->Style() * mask) == (Font->Style() * mask)))
+        (f->SimulatedFace || (f->SourceFont->Style() * mask) == (Font->Style() * mask)))
       return f.get();
   auto font = std::make_unique<TfrxPDFFont>(Font);
   font->FillOutlineTextMetrix();
