@@ -524,7 +524,12 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
       continue;
     }
     cps[i] = c;
-    scripts[i] = hb_unicode_script(uf, c);
+    // ASCII letters are Latin and every other ASCII character common, as the Unicode
+    // script property has them.
+    if (c < 0x80)
+      scripts[i] = (c | 0x20) >= u'a' && (c | 0x20) <= u'z' ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
+    else
+      scripts[i] = hb_unicode_script(uf, c);
   }
   hb_script_t last = HB_SCRIPT_INVALID;
   for (size_t i = 0; i < n; ++i)

@@ -24,10 +24,8 @@ std::string Ref(Integer N) { return Num(N) + " 0 R"; }
 const char kHex[] = "0123456789ABCDEF";
 
 void AppendHex4(std::string& S, unsigned V) {
-  S += kHex[(V >> 12) & 15];
-  S += kHex[(V >> 8) & 15];
-  S += kHex[(V >> 4) & 15];
-  S += kHex[V & 15];
+  const char d[4] = {kHex[(V >> 12) & 15], kHex[(V >> 8) & 15], kHex[(V >> 4) & 15], kHex[V & 15]};
+  S.append(d, 4);
 }
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -452,7 +450,11 @@ TfrxPDFFont* TfrxPDFExport::FindFallbackFont(TfrxPDFFont* Like, const String& Fa
 }
 
 std::vector<TfrxPDFExport::TGlyphRun> TfrxPDFExport::ShapeLine(TfrxPDFFont* Font, const String& Line, bool Rtl) {
-  const String text = frxPDFCleanText(Line);
+  // A line without surrogates (nearly every one) is clean as it stands.
+  const bool clean = std::none_of(Line.begin(), Line.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+  String cleaned;
+  if (!clean) cleaned = frxPDFCleanText(Line);
+  const String& text = clean ? Line : cleaned;
   std::vector<TShaped> glyphs;
   ShapeInto(Font, text, 0, Rtl, 0, glyphs);
 
@@ -461,8 +463,12 @@ std::vector<TfrxPDFExport::TGlyphRun> TfrxPDFExport::ShapeLine(TfrxPDFFont* Font
   Integer nextRun = 1 << 20;
   for (size_t i = 0; i < glyphs.size();) {
     const TShaped& g = glyphs[i];
+    if (g.Id != 0) {
+      ++i;
+      continue;
+    }
     TFontDesc fb;
-    if (g.Id != 0 || g.Font != Font || g.Cluster >= Integer(text.size()) ||
+    if (g.Font != Font || g.Cluster >= Integer(text.size()) ||
         !FallbackFace(Font->Desc, CodePointAt(text, size_t(g.Cluster)), fb)) {
       ++i;
       continue;
