@@ -606,13 +606,20 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
   struct TUnlock {
     TfrxDrawText* D;
     bool Pdf = false;
+    bool Keep = true;
     ~TUnlock() {
+      if (Pdf) D->HTMLTags()->SetKeepExtents(Keep);
       D->Unlock();
       if (Pdf) frxPDFExportLock().unlock();
     }
   } unlock{dt};
   frxPDFExportLock().lock();
   unlock.Pdf = true;
+  // The texts of a document are laid out once each: measuring them is cheaper than keeping
+  // them in the engine's process-wide store of measured lines, which they would only churn
+  // (and which would carry measurements from one export into the next).
+  unlock.Keep = dt->HTMLTags()->KeepExtents();
+  dt->HTMLTags()->SetKeepExtents(false);
   // 4. The highlight.
   if (Obj->Highlight()->Active()) {
     Obj->Font()->Assign(Obj->Highlight()->Font());
