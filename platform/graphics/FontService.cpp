@@ -14,6 +14,7 @@
 
 #include <QPainterPath>
 #include FT_OUTLINE_H
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -383,12 +384,24 @@ class TSystemFontService : public IFontService {
   };
 
   TFaceEntry& Entry(const TFontDesc& font) {
-    TKey key{Upper(font.Family), unsigned(font.Style.Bits() & 3)};
+    // The few faces asked for last are asked for again line after line: found by the name
+    // as given, without making the upper-case key (entries live as long as the service).
+    const unsigned style = unsigned(font.Style.Bits() & 3);
+    for (const TRecent& r : FRecent)
+      if (r.Entry && r.Style == style && r.Family == font.Family) return *r.Entry;
+    TKey key{Upper(font.Family), style};
     auto it = FFaces.find(key);
-    if (it != FFaces.end()) return *it->second;
-    auto e = std::make_unique<TFaceEntry>();
-    Load(*e, font);
-    return *FFaces.emplace(key, std::move(e)).first->second;
+    if (it == FFaces.end()) {
+      auto e = std::make_unique<TFaceEntry>();
+      Load(*e, font);
+      it = FFaces.emplace(key, std::move(e)).first;
+    }
+    TRecent& slot = FRecent[FNextRecent];
+    FNextRecent = (FNextRecent + 1) % FRecent.size();
+    slot.Entry = it->second.get();
+    slot.Family = font.Family;
+    slot.Style = style;
+    return *slot.Entry;
   }
 
   void Load(TFaceEntry& e, const TFontDesc& font) {
@@ -515,6 +528,17 @@ class TSystemFontService : public IFontService {
   FcConfig* FConfig = nullptr;
   std::unordered_map<char32_t, String> FFallbacks;
   std::map<TKey, std::unique_ptr<TFaceEntry>> FFaces;
+  struct TRecent {
+    TFaceEntry* Entry = nullptr;
+    String Family;
+    unsigned Style = 0;
+  };
+  std::array<TRecent, 4> FRecent;
+  size_t FNextRecent = 0;
+  // Shape's working arrays, kept for their room (shaping is under the lock).
+  std::vector<hb_script_t> FScripts;
+  std::vector<char32_t> FCodePoints;
+  std::vector<FriBidiLevel> FLevels;
   hb_buffer_t* FShapeBuffer = nullptr;  // Shape's buffer, made on first use
   friend std::vector<TShapedRun> ShapeWith(TSystemFontService&, const TFontDesc&, StringView, bool);
 };
@@ -528,8 +552,10 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
   hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
   // Script of every unit; common and inherited characters take the script around them.
   size_t n = text.size();
-  std::vector<hb_script_t> scripts(n, HB_SCRIPT_COMMON);
-  std::vector<char32_t> cps(n, 0);
+  std::vector<hb_script_t>& scripts = FScripts;
+  std::vector<char32_t>& cps = FCodePoints;
+  scripts.assign(n, HB_SCRIPT_COMMON);
+  cps.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
@@ -542,7 +568,12 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
       continue;
     }
     cps[i] = c;
-    scripts[i] = hb_unicode_script(uf, c);
+    // ASCII letters are Latin and every other ASCII character common, as the Unicode
+    // script property has them.
+    if (c < 0x80)
+      scripts[i] = (c | 0x20) >= u'a' && (c | 0x20) <= u'z' ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
+    else
+      scripts[i] = hb_unicode_script(uf, c);
   }
   hb_script_t last = HB_SCRIPT_INVALID;
   for (size_t i = 0; i < n; ++i)
@@ -559,7 +590,8 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
   }
   // Embedding levels by the Unicode bidirectional algorithm, from the paragraph direction;
   // every unit of a surrogate pair takes its pair's level.
-  std::vector<FriBidiLevel> levels(n, baseRtl ? 1 : 0);
+  std::vector<FriBidiLevel>& levels = FLevels;
+  levels.assign(n, baseRtl ? 1 : 0);
   // In a left-to-right paragraph, text below U+0590 (Latin, Greek, Cyrillic, the combining
   // marks; no right-to-left letter, Arabic digit or directional control) is all at level 0.
   bool plainLtr = !baseRtl;
@@ -627,6 +659,8 @@ std::vector<TShapedRun> TSystemFontService::Shape(const TFontDesc& font, StringV
     runs.push_back(std::move(run));
     start = end;
   }
+  // A single run is in visual order already.
+  if (runs.size() == 1) return runs;
   // Visual order of the runs: from the highest level down to the lowest odd one, every
   // stretch of runs at that level or above is reversed.
   FriBidiLevel high = 0, lowOdd = 255;

@@ -169,6 +169,7 @@ class TfrxPDFFont {
   Integer FFaceIndex = 0;
   Integer FUnitsPerEm = 0;
   std::vector<std::uint16_t> FAdvances;  // font units per glyph
+  std::vector<Integer> FWidths1000;      // the same in 1/1000 em, rounded
   std::uint32_t FSpaceGlyph = UINT32_MAX;
   std::uint32_t FGlyphCount = 0x10000;  // glyphs of the face (from its file)
   std::map<String, std::uint16_t> FMissingCodes;  // text -> its code (MissingCode)
@@ -341,6 +342,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
     Integer Width = 0;  // 1/1000 em
   };
   std::vector<TGlyphRun> ShapeLine(TfrxPDFFont* Font, const String& Line, bool Rtl);
+  // ShapeLine's glyph codes of the run being built, kept for its room.
+  std::string FHex;
   // The font objects (at Finish).
   void WriteFonts();
   void WriteFont(TfrxPDFFont* Font);

@@ -107,7 +107,12 @@ void TfrxPDFExport::Out(std::string_view S) {
     return S.size() > Suffix.size() && S.substr(S.size() - Suffix.size()) == Suffix;
   };
   std::string* slot = nullptr;
-  if (ends(" RG")) slot = &FGState.Stroke;
+  // Most lines end in an operator that none of the tests below takes: one look at the last
+  // character passes them.
+  const char last = S.empty() ? '\0' : S.back();
+  if (last != 'G' && last != 'g' && last != 'w' && last != 'd' && last != 'q' && last != 'Q') {
+    // nothing in force changes
+  } else if (ends(" RG")) slot = &FGState.Stroke;
   else if (ends(" rg")) slot = &FGState.Fill;
   else if (ends(" w")) slot = &FGState.Width;
   else if (ends(" d")) slot = &FGState.Dash;
@@ -601,13 +606,20 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
   struct TUnlock {
     TfrxDrawText* D;
     bool Pdf = false;
+    bool Keep = true;
     ~TUnlock() {
+      if (Pdf) D->HTMLTags()->SetKeepExtents(Keep);
       D->Unlock();
       if (Pdf) frxPDFExportLock().unlock();
     }
   } unlock{dt};
   frxPDFExportLock().lock();
   unlock.Pdf = true;
+  // The texts of a document are laid out once each: measuring them is cheaper than keeping
+  // them in the engine's process-wide store of measured lines, which they would only churn
+  // (and which would carry measurements from one export into the next).
+  unlock.Keep = dt->HTMLTags()->KeepExtents();
+  dt->HTMLTags()->SetKeepExtents(false);
   // 4. The highlight.
   if (Obj->Highlight()->Active()) {
     Obj->Font()->Assign(Obj->Highlight()->Font());

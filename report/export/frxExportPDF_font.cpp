@@ -24,10 +24,8 @@ std::string Ref(Integer N) { return Num(N) + " 0 R"; }
 const char kHex[] = "0123456789ABCDEF";
 
 void AppendHex4(std::string& S, unsigned V) {
-  S += kHex[(V >> 12) & 15];
-  S += kHex[(V >> 8) & 15];
-  S += kHex[(V >> 4) & 15];
-  S += kHex[V & 15];
+  const char d[4] = {kHex[(V >> 12) & 15], kHex[(V >> 8) & 15], kHex[(V >> 4) & 15], kHex[V & 15]};
+  S.append(d, 4);
 }
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -103,11 +101,36 @@ void ShapeInto(TfrxPDFFont* Font, const String& Text, Integer Base, bool Rtl, In
     return;
   }
   Integer runNo = 0;
+  Out.reserve(Out.size() + size_t(n));
   for (const TShapedRun& r : runs) {
     ++runNo;
     if (r.Start < 0 || r.Length <= 0 || r.Start + r.Length > n) continue;
     if (r.Glyphs.empty()) {
       byCmap(r.Start, r.Length, r.RightToLeft, runNo);
+      continue;
+    }
+    // One glyph per cluster, clusters rising in visual order (a left-to-right run without
+    // ligatures or marks): each cluster ends where the next glyph's starts.
+    const size_t count = r.Glyphs.size();
+    bool simple = true;
+    for (size_t k = 0; k < count && simple; ++k) {
+      const Integer c = r.Glyphs[k].Cluster;
+      simple = c >= r.Start && c < r.Start + r.Length && (k == 0 || c > r.Glyphs[k - 1].Cluster);
+    }
+    if (simple) {
+      for (size_t k = 0; k < count; ++k) {
+        const TShapedGlyph& g = r.Glyphs[k];
+        TShaped s;
+        s.Font = Font;
+        s.Id = g.GlyphId;
+        s.Advance = g.XAdvance;
+        s.Cluster = Base + g.Cluster;
+        s.ClusterEnd = Base + (k + 1 < count ? r.Glyphs[k + 1].Cluster : r.Start + r.Length);
+        s.First = true;
+        s.Rtl = r.RightToLeft;
+        s.Run = RunBase + runNo;
+        Out.push_back(s);
+      }
       continue;
     }
     // Cluster boundaries of the run in logical order.
@@ -257,8 +280,13 @@ void TfrxPDFFont::ReadFile() {
     FAdvances = std::move(adv);
     FUnitsPerEm = upem;
     FGlyphCount = glyphs;
+    // The widths in 1/1000 em, rounded once per glyph of the face rather than per use.
+    FWidths1000.resize(FAdvances.size());
+    for (size_t g = 0; g < FAdvances.size(); ++g)
+      FWidths1000[g] = Integer(std::lround(double(FAdvances[g]) * 1000.0 / upem));
   } catch (const std::exception&) {
     FAdvances.clear();
+    FWidths1000.clear();
   }
 }
 
@@ -288,9 +316,8 @@ bool TfrxPDFFont::Embeddable() {
 }
 
 Integer TfrxPDFFont::GlyphWidth(std::uint16_t Id, double Shaped) {
-  ReadFile();
-  if (Id < FAdvances.size() && FUnitsPerEm > 0)
-    return Integer(std::lround(double(FAdvances[Id]) * 1000.0 / FUnitsPerEm));
+  if (!FFileRead) ReadFile();
+  if (Id < FWidths1000.size()) return FWidths1000[Id];
   return Integer(std::lround(Shaped));
 }
 
@@ -417,11 +444,12 @@ void TfrxPDFFont::GetFontFile() {
 // The export's fonts
 
 TfrxPDFFont* TfrxPDFExport::FindFont(TFont* Font) {
-  const bool simulated = frxPDFSimulatedFaces()->IndexOf(Font->Name()) >= 0;
+  // A font of the same face name is simulated exactly when the one asked for is: the list of
+  // simulated faces is read only for a new font.
   const TFontStyles mask{fsBold, fsItalic, fsUnderline, fsStrikeOut};
   for (auto& f : FFonts)
     if (f->SourceFont->Name() == Font->Name() &&
-        (simulated || (f->SourceFont->Style() * mask) == (Font->Style() * mask)))
+        (f->SimulatedFace || (f->SourceFont->Style() * mask) == (Font->Style() * mask)))
       return f.get();
   auto font = std::make_unique<TfrxPDFFont>(Font);
   font->FillOutlineTextMetrix();
@@ -440,7 +468,11 @@ TfrxPDFFont* TfrxPDFExport::FindFallbackFont(TfrxPDFFont* Like, const String& Fa
 }
 
 std::vector<TfrxPDFExport::TGlyphRun> TfrxPDFExport::ShapeLine(TfrxPDFFont* Font, const String& Line, bool Rtl) {
-  const String text = frxPDFCleanText(Line);
+  // A line without surrogates (nearly every one) is clean as it stands.
+  const bool clean = std::none_of(Line.begin(), Line.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+  String cleaned;
+  if (!clean) cleaned = frxPDFCleanText(Line);
+  const String& text = clean ? Line : cleaned;
   std::vector<TShaped> glyphs;
   ShapeInto(Font, text, 0, Rtl, 0, glyphs);
 
@@ -449,8 +481,12 @@ std::vector<TfrxPDFExport::TGlyphRun> TfrxPDFExport::ShapeLine(TfrxPDFFont* Font
   Integer nextRun = 1 << 20;
   for (size_t i = 0; i < glyphs.size();) {
     const TShaped& g = glyphs[i];
+    if (g.Id != 0) {
+      ++i;
+      continue;
+    }
     TFontDesc fb;
-    if (g.Id != 0 || g.Font != Font || g.Cluster >= Integer(text.size()) ||
+    if (g.Font != Font || g.Cluster >= Integer(text.size()) ||
         !FallbackFace(Font->Desc, CodePointAt(text, size_t(g.Cluster)), fb)) {
       ++i;
       continue;
@@ -480,14 +516,18 @@ std::vector<TfrxPDFExport::TGlyphRun> TfrxPDFExport::ShapeLine(TfrxPDFFont* Font
   // Runs by font; a glyph whose placed advance is 0 but whose own width is not (a mark
   // placed on its base) moves the pen back by its width.
   std::vector<TGlyphRun> runs;
-  std::string hex;
+  std::string& hex = FHex;
+  hex.clear();
   bool adjusted = false;
   std::string parts;
   auto close = [&]() {
     if (runs.empty()) return;
     TGlyphRun& r = runs.back();
     if (!adjusted) {
-      r.Hex = "<" + hex + "> Tj";
+      r.Hex.reserve(hex.size() + 5);
+      r.Hex += '<';
+      r.Hex += hex;
+      r.Hex += "> Tj";
     } else {
       r.Hex = "[" + parts + "<" + hex + ">] TJ";
     }
@@ -527,9 +567,6 @@ void TfrxPDFExport::WriteTextLines(TfrxCustomMemoView* Obj, Extended LH) {
   TfrxDrawText* dt = frxSharedDrawText();
   const TfrxWideStrings* wrapped = dt->Lines();
   if (!wrapped || wrapped->Count() == 0) return;
-  std::vector<String> lines;
-  lines.reserve(size_t(wrapped->Count()));
-  for (Integer i = 0; i < wrapped->Count(); ++i) lines.push_back(wrapped->Strings(i));
 
   TFont* font = Obj->Font();
   TfrxPDFFont* pf = FindFont(font);
@@ -540,8 +577,11 @@ void TfrxPDFExport::WriteTextLines(TfrxCustomMemoView* Obj, Extended LH) {
   const std::string sizeText = std::to_string(size);
   const TColor color = font->Color() == clNone ? TColor(0) : font->Color();
   const std::string colorText = GetPDFColor(color);
-  Out(pf->Name + " " + sizeText + " Tf");
-  Out(colorText + " rg");
+  std::string& s = FLine;
+  s.assign(pf->Name).append(" ").append(sizeText).append(" Tf");
+  Out(s);
+  s.assign(colorText).append(" rg");
+  Out(s);
   const Extended cs0 = Obj->CharSpacing() * 0.75L;
   if (cs0 != 0) Out(F(cs0) + " Tc");
   dt->SetGaps(0, Obj->CharSpacing(), Obj->LineSpacing());
@@ -556,7 +596,15 @@ void TfrxPDFExport::WriteTextLines(TfrxCustomMemoView* Obj, Extended LH) {
   const Integer rot = Obj->Rotation();
   const bool lined = style.Contains(fsUnderline) || style.Contains(fsStrikeOut);
   const bool measure = lined || ha == haRight || ha == haCenter;
-  const Integer n = Integer(lines.size());
+  // Measuring a line gives the layout engine that line alone: the wrapped lines are then
+  // read from a copy.
+  std::vector<String> copied;
+  if (measure) {
+    copied.reserve(size_t(wrapped->Count()));
+    for (Integer i = 0; i < wrapped->Count(); ++i) copied.push_back(wrapped->Strings(i));
+  }
+  auto lineAt = [&](Integer i) -> String { return measure ? copied[size_t(i)] : wrapped->Strings(i); };
+  const Integer n = wrapped->Count();
   const TOutlineMetrics& om = pf->TextMetric;
   const Extended ascent = Extended(om.Ascent) / (om.UnitsPerEm > 0 ? om.UnitsPerEm : 1000) * size * 96 / 72;
   const TfrxFrameTypes typ = fr->Typ();
@@ -568,16 +616,17 @@ void TfrxPDFExport::WriteTextLines(TfrxCustomMemoView* Obj, Extended LH) {
   rectBottom += 1 - frxRound(Obj->GapY());
   const Extended rectHeight = rectBottom - rectTop;
   TfrxPDFFont* current = pf;
-  TStringList one;
+  std::unique_ptr<TStringList> one;
   for (Integer i = 0; i < n; ++i) {
-    const String& line = lines[size_t(i)];
+    const String line = lineAt(i);
     if (line.empty()) continue;
     const Extended g = i == 0 ? Obj->ParagraphGap() : 0;
     Extended lw = 0;
     if (measure) {
-      one.Clear();
-      one.Add(line);
-      dt->SetText(&one);
+      if (!one) one = std::make_unique<TStringList>();
+      one->Clear();
+      one->Add(line);
+      dt->SetText(one.get());
       lw = dt->CalcWidth();
     }
     const Extended cs = ha == haRight ? cs0 : 0;
@@ -607,17 +656,24 @@ void TfrxPDFExport::WriteTextLines(TfrxCustomMemoView* Obj, Extended LH) {
       else if (va == vaCenter) y = (i + 1) * LH - n * LH / 2;
       yv = size * 0.4L - y * 0.75L;
     }
-    const std::string xs = F(xv), ys = F(yv);
     std::vector<TGlyphRun> runs = ShapeLine(pf, line, Obj->RTLReading());
     Out("BT");
-    Out(xs + " " + ys + " Td");
+    s.clear();
+    frxAppendPDFFloat(s, xv);
+    const size_t xLength = s.size();
+    s += ' ';
+    frxAppendPDFFloat(s, yv);
+    const std::string xs = s.substr(0, xLength), ys = s.substr(xLength + 1);
+    s += " Td";
+    Out(s);
     if (simItalic) Out("1 0 0.3333 1 " + xs + " " + ys + " Tm");
     if (simBold) Out("2 Tr " + F(size / 35.0L) + " w " + colorText + " RG");
     if (runs.empty()) runs.push_back(TGlyphRun{pf, "<> Tj", 0});
     for (const TGlyphRun& r : runs) {
       if (r.Font != current) {
         current = r.Font;
-        Out(current->Name + " " + sizeText + " Tf");
+        s.assign(current->Name).append(" ").append(sizeText).append(" Tf");
+        Out(s);
       }
       Out(r.Hex);
     }

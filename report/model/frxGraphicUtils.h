@@ -82,6 +82,10 @@ class TfrxHTMLTagsList {
 
   bool AllowTags() const { return FAllowTags; }
   void SetAllowTags(bool Value) { FAllowTags = Value; }
+  // Whether measured lines are kept process-wide for measuring them again (repainting);
+  // a writer that meets every text once turns this off while it lays them out.
+  bool KeepExtents() const { return FKeepExtents; }
+  void SetKeepExtents(bool Value) { FKeepExtents = Value; }
   Integer Position() const { return FPosition; }
   void SetPosition(Integer Value) { FPosition = Value; }
 
@@ -116,6 +120,7 @@ class TfrxHTMLTagsList {
   void MeasureExtents(const TFontDesc& Font, const String& Line, std::vector<Int64>& Extents);
 
   bool FAllowTags = true;
+  bool FKeepExtents = true;
   Integer FAddY = 0;
   TColor FColor = 0;
   Integer FSize = 0;

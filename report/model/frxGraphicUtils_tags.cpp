@@ -372,7 +372,7 @@ void TfrxHTMLTagsList::MeasureExtents(const TFontDesc& Font, const String& Line,
     return;
   }
   IFontService& service = FontService();
-  const bool cacheable = n <= TExtentsCache::kCachedLine && &service == &SystemFontService();
+  const bool cacheable = FKeepExtents && n <= TExtentsCache::kCachedLine && &service == &SystemFontService();
   if (cacheable && ExtentsCache().Find(Font, Line, Extents)) return;
   Extents.resize(n);
   // One call of the font service per measurement; the extents are the rounded running sums.
