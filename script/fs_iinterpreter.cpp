@@ -348,7 +348,24 @@ void TfsStringHelper::DoSetValue(const Variant& Value) {
   if (FParentRef) FParentRef->SetValue(Variant(s));
 }
 
+namespace {
+// A published floating-point property of an object that VarToObject found of the helper's
+// class: the class registered the property, so the object is one its accessors take, and they
+// are called directly (what GetFloatProp and SetFloatProp do after that check).
+inline bool DirectFloat(bool Published, PPropInfo Prop, TClass Cls) {
+  return Published && Prop && Cls && Prop->Kind() == tkFloat && Prop->GetFloat;
+}
+inline double NumberOf(const Variant& v) {
+  const TVarType t = v.BaseType();
+  if (t == varDouble) return v.RawDouble();
+  if (t == varInteger) return static_cast<double>(v.RawInt());
+  return v.AsDouble();
+}
+}  // namespace
+
 Variant TfsPropertyHelper::GetValue() {
+  if (DirectFloat(FIsPublished, FPropInfo, FClassRef) && FTyp != fvtBool)
+    if (TObject* o = VarToObject(FParentValue, FClassRef)) return Variant(static_cast<double>(FPropInfo->GetFloat(o)));
   Variant r = NullVariant;
   if (FIsPublished) {
     TObject* o = VarToObject(FParentValue, FClassRef);
@@ -389,6 +406,11 @@ bool TakesSetBits(const Variant& Value, TfsVarType Typ, const String& TypeName, 
 
 void TfsPropertyHelper::DoSetValue(const Variant& Value) {
   if (FIsReadOnly) return;
+  if (DirectFloat(FIsPublished, FPropInfo, FClassRef) && FPropInfo->SetFloat && !Value.IsArray()) {
+    TObject* o = VarToObject(FParentValue, FClassRef);
+    if (o) FPropInfo->SetFloat(o, NumberOf(Value));
+    return;
+  }
   if (Value.IsArray()) {
     const bool set = FIsPublished && FPropInfo ? FPropInfo->Kind() == tkSet
                                                : TakesSetBits(Value, FTyp, FTypeName, FProgram);
@@ -770,16 +792,17 @@ void TfsAssignmentStmt::Store(const Variant& Value) {
     return;
   }
   auto* v = static_cast<TfsVariable*>(FVar);
-  // An Integer or Double going to a variable of its own type is stored here as it is, which
-  // is what the variable's store does with it.
+  // An Integer or Double going to a variable of its own type or a Variant is stored here as
+  // it is, which is what the variable's store does with it.
   if (!v->IsReadOnly()) {
     const TVarType t = Value.BaseType();
-    if (t == varInteger && v->Typ() == fvtInt) {
+    const TfsVarType typ = v->Typ();
+    if (t == varInteger && (typ == fvtInt || typ == fvtVariant)) {
       Variant n(static_cast<Integer>(Value.RawInt()));
       v->PValue()->Swap(n);
       return;
     }
-    if (t == varDouble && v->Typ() == fvtFloat) {
+    if (t == varDouble && (typ == fvtFloat || typ == fvtVariant)) {
       Variant n(Value.RawDouble());
       v->PValue()->Swap(n);
       return;
@@ -1298,24 +1321,27 @@ void TfsDesignator::DoSetValue(const Variant& Value) {
 
 // What CalcPath does for a variable followed by a property: the variable's value becomes the
 // property's parent value, then the property is read or written.
+// The variable's value is read in place when no value handler reads it.
+static void SetPropertyParent(TfsPropertyHelper* Prop, TfsCustomVariable* Object, TfsScript* Program) {
+  Object->SetNeedResult(true);
+  if (Object->OnGetVarValue()) {
+    const Variant parent = Object->Value();
+    Prop->SetParentValue(parent);
+  } else {
+    Prop->SetParentValue(*Object->PValue());
+  }
+  Prop->SetParentRef(Object);
+  Prop->SetProg(Program);
+}
+
 Variant TfsDesignator::PropertyValue() {
-  TfsCustomVariable* object = Items(0)->Ref;
-  object->SetNeedResult(true);
-  const Variant parent = object->Value();
-  FProp->SetParentRef(object);
-  FProp->SetParentValue(parent);
-  FProp->SetProg(FProgram);
+  SetPropertyParent(FProp, Items(0)->Ref, FProgram);
   FProp->SetNeedResult(FNeedResult);
   return FProp->TfsPropertyHelper::GetValue();
 }
 
 void TfsDesignator::SetPropertyValue(const Variant& Value) {
-  TfsCustomVariable* object = Items(0)->Ref;
-  object->SetNeedResult(true);
-  const Variant parent = object->Value();
-  FProp->SetParentRef(object);
-  FProp->SetParentValue(parent);
-  FProp->SetProg(FProgram);
+  SetPropertyParent(FProp, Items(0)->Ref, FProgram);
   FProp->TfsPropertyHelper::DoSetValue(Value);
 }
 
@@ -1429,9 +1455,19 @@ void TfsArrayDesignator::Prepare() {
 Integer TfsArrayDesignator::ReadIndices(Variant* Values) {
   const Integer n = FRef2->Count();
   if (n < 1 || n > 3 || n != FRef1->Count()) return -1;
-  for (Integer j = 0; j < n; ++j) Values[j] = FRef2->Items(j)->Value();
+  for (Integer j = 0; j < n; ++j) {
+    Variant v = FRef2->Items(j)->Value();
+    Values[j].Swap(v);
+  }
   return n;
 }
+
+namespace {
+// An index as the helper converts it.
+inline Integer IndexOf(const Variant& v) {
+  return v.BaseType() == varInteger ? static_cast<Integer>(v.RawInt()) : v.AsInteger();
+}
+}  // namespace
 
 Variant* TfsArrayDesignator::ArrayOfDims(Integer Count) {
   Variant* a = FRefItem->PValue();
@@ -1456,9 +1492,9 @@ Variant TfsArrayDesignator::GetValue() {
   }
   if (const Variant* a = ArrayOfDims(n)) {
     switch (n) {
-      case 1: return a->GetElement({idx[0].AsInteger()});
-      case 2: return a->GetElement({idx[0].AsInteger(), idx[1].AsInteger()});
-      default: return a->GetElement({idx[0].AsInteger(), idx[1].AsInteger(), idx[2].AsInteger()});
+      case 1: return a->GetElement({IndexOf(idx[0])});
+      case 2: return a->GetElement({IndexOf(idx[0]), IndexOf(idx[1])});
+      default: return a->GetElement({IndexOf(idx[0]), IndexOf(idx[1]), IndexOf(idx[2])});
     }
   }
   PrepareFrom(idx, n);
@@ -1475,9 +1511,9 @@ void TfsArrayDesignator::DoSetValue(const Variant& Value) {
   }
   if (Variant* a = ArrayOfDims(n)) {
     switch (n) {
-      case 1: a->PutElement({idx[0].AsInteger()}, Value); break;
-      case 2: a->PutElement({idx[0].AsInteger(), idx[1].AsInteger()}, Value); break;
-      default: a->PutElement({idx[0].AsInteger(), idx[1].AsInteger(), idx[2].AsInteger()}, Value); break;
+      case 1: a->PutElement({IndexOf(idx[0])}, Value); break;
+      case 2: a->PutElement({IndexOf(idx[0]), IndexOf(idx[1])}, Value); break;
+      default: a->PutElement({IndexOf(idx[0]), IndexOf(idx[1]), IndexOf(idx[2])}, Value); break;
     }
     return;
   }
