@@ -10,8 +10,10 @@
 //          and Top in the script languages, in Lua a table whose __index and __newindex keep
 //          the values in a second table.
 // A script is compiled once, then run per iteration; its time is the run alone. The Lua and
-// python programs run as child processes that time themselves (os.clock, time.process_time)
-// and print their result and that time; the child's start and its compiling are not counted.
+// python programs run as child processes that time themselves (os.clock, time.process_time:
+// the processor time of the run) and print their result and that time; the child's start and
+// its compiling are not counted. Their figure compares with the CPU column of the scripts'
+// benchmarks (on a busy machine the wall time of a run grows while its processor time does not).
 // Each program's result (the loop's values, the Fibonacci value, the string's length, the
 // sorted array's sum and its first and last elements, the final property values) is checked
 // against the value computed here in C++ and shown as the benchmark's label; a wrong result
