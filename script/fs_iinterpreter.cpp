@@ -1211,13 +1211,15 @@ class TLocalsSnapshot {
     }
     for (size_t i = 0; i < FCount; ++i) {
       FSmallVars[i] = locals[i];
-      FSmall[i] = *locals[i]->PValue();
+      Variant saved(*locals[i]->PValue());
+      FSmall[i].Swap(saved);
     }
   }
   TLocalsSnapshot(const TLocalsSnapshot&) = delete;
   TLocalsSnapshot& operator=(const TLocalsSnapshot&) = delete;
+  // Each variable gets its saved value back; the value it had goes with the snapshot.
   ~TLocalsSnapshot() {
-    for (size_t i = 0; i < FCount; ++i) *FVars[i]->PValue() = std::move(FSaved[i]);
+    for (size_t i = 0; i < FCount; ++i) FVars[i]->PValue()->Swap(FSaved[i]);
   }
 
  private:
@@ -1303,7 +1305,10 @@ Variant TfsDesignator::CallProc() {
   } else if (n > 0) {
     TfsDesignatorItem* item = Items(0);
     TArgValues args(n);
-    for (Integer j = 0; j < n; ++j) args[j] = item->Items(j)->Value();
+    for (Integer j = 0; j < n; ++j) {
+      Variant v = item->Items(j)->Value();
+      args[j].Swap(v);
+    }
     for (Integer j = 0; j < n; ++j) R->Params(j)->TfsCustomVariable::DoSetValue(args[j]);
   }
   R->SetNeedResult(FNeedResult);
