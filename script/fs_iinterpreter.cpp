@@ -826,14 +826,14 @@ bool TfsAssignmentStmt::AppendInPlace() {
 
 void TfsAssignPlusStmt::Execute() {
   if (!Notify()) return;
-  if (AppendInPlace()) return;
+  if (FPlainVar && FVar->PValue()->BaseType() == varUString && AppendInPlace()) return;
   Variant old = OldValue();
   Store(fs_values::Add(old, FExpr->Value()));
 }
 
 void TfsAssignCatStmt::Execute() {
   if (!Notify()) return;
-  if (AppendInPlace()) return;
+  if (FPlainVar && FVar->PValue()->BaseType() == varUString && AppendInPlace()) return;
   Variant old = OldValue();
   if (old.IsString())
     Store(Variant(old.AsString() + VarToStr(FExpr->Value())));
@@ -1240,8 +1240,11 @@ Variant TfsDesignator::GetValue() {
   if (FProp) return PropertyValue();
   if (FCallProc) {
     if (!FCallProc->Executing()) return CallProc();
-    TLocalsSnapshot snapshot(FCallProc);
-    return CallProc();
+    // Kept out of this function, whose other paths need no room for the saved values.
+    return [this]() __attribute__((noinline)) {
+      TLocalsSnapshot snapshot(FCallProc);
+      return CallProc();
+    }();
   }
   return CalcPath(false, NullVariant);
 }
