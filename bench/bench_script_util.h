@@ -64,4 +64,49 @@ inline void RunChild(benchmark::State& state, const char* Interpreter, const cha
   std::remove(file.c_str());
 }
 
+// Runs Interpreter on Program (written to a temporary file ending in Ext), which times its
+// own run and prints, as its last line, its result and the seconds it took, separated by a
+// tab. Each iteration's time is that figure (register the benchmark with UseManualTime); the
+// result must equal Expected, else the benchmark fails. The result is shown as the label.
+// Skipped when the interpreter is not installed.
+inline void RunSelfTimedChild(benchmark::State& state, const char* Interpreter, const char* Program, const char* Ext,
+                              const std::string& Expected) {
+  const std::string file = std::string("/tmp/fs_bench_child_") + std::to_string(::getpid()) + Ext;
+  {
+    std::ofstream out(file);
+    out << Program;
+  }
+  const std::string probe = std::string("command -v ") + Interpreter + " >/dev/null 2>&1";
+  if (std::system(probe.c_str()) != 0) {
+    state.SkipWithError((std::string(Interpreter) + " is not installed").c_str());
+    std::remove(file.c_str());
+    return;
+  }
+  const std::string cmd = std::string(Interpreter) + " " + file;
+  for (auto _ : state) {
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, p)) out += buf;
+      if (::pclose(p) != 0) out.clear();
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    const size_t nl = out.rfind('\n');
+    const std::string last = nl == std::string::npos ? out : out.substr(nl + 1);
+    const size_t tab = last.find('\t');
+    if (tab == std::string::npos) {
+      state.SkipWithError(("child failed: " + out).c_str());
+      break;
+    }
+    const std::string result = last.substr(0, tab);
+    if (result != Expected) {
+      state.SkipWithError(("wrong result: " + result + ", expected " + Expected).c_str());
+      break;
+    }
+    state.SetIterationTime(std::strtod(last.c_str() + tab + 1, nullptr));
+    state.SetLabel(result);
+  }
+  std::remove(file.c_str());
+}
+
 }  // namespace bench_script

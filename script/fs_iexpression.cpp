@@ -384,6 +384,18 @@ String TfsExpression::Optimize(TfsDesignator* Designator) {
   auto* op = dynamic_cast<TfsOperatorNode*>(FNode);
   if (!vd || !op) return result;
   const TfsOperatorType o = op->Op();
+  if (o == opPlus && op->FStrCat) {
+    // x := x & e: the concatenation statement reads x, then e.
+    auto* dn = dynamic_cast<TfsDesignatorNode*>(op->FLeft);
+    auto* v = dn ? dynamic_cast<TfsVariableDesignator*>(dn->Designator()) : nullptr;
+    if (!v || v->RefItem() != vd->RefItem() || !op->FRight) return result;
+    TfsExpressionNode* keep = op->FRight;
+    op->FRight = nullptr;
+    keep->FParent = nullptr;
+    delete FNode;
+    FNode = FCurNode = keep;
+    return u"&";
+  }
   if (!((o == opPlus && !op->FStrCat) || o == opMinus || o == opMul || o == opDivFloat)) return result;
   auto sameVar = [&](TfsExpressionNode* n) {
     auto* dn = dynamic_cast<TfsDesignatorNode*>(n);

@@ -97,8 +97,8 @@ class TfsExpression : public TfsCustomExpression {
   // Ends the building and checks the operand types; the position of the first operator
   // whose operands do not fit, or "".
   String Finalize();
-  // For an assignment to Designator: "+", "-", "*" or "/" when the tree was rewritten to
-  // the right-hand operand (x := x op e), else " ".
+  // For an assignment to Designator: "+", "-", "*", "/" or "&" (string concatenation) when
+  // the tree was rewritten to the right-hand operand (x := x op e), else " ".
   String Optimize(TfsDesignator* Designator);
   // A lone constant, set or variable the assignment can read directly; nullptr otherwise.
   TfsCustomVariable* SingleItem();

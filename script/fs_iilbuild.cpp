@@ -171,6 +171,8 @@ void TfsILParser::BuildAssign(TfsXMLItem* Xml, TfsScript* Prog, TfsStatement* Li
     s.reset(new TfsAssignMulStmt(Prog, FUnitName, pos));
   else if (c == u'/')
     s.reset(new TfsAssignDivStmt(Prog, FUnitName, pos));
+  else if (c == u'&')
+    s.reset(new TfsAssignCatStmt(Prog, FUnitName, pos));
   else
     s.reset(new TfsAssignmentStmt(Prog, FUnitName, pos));
   s->SetDesignator(d.release());

@@ -3,7 +3,9 @@
 #include <typeinfo>
 
 #include <algorithm>
+#include <limits>
 
+#include "platform/classes/VariantAppend.h"
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iconst.h"
 #include "script/fs_iexpression.h"
@@ -35,6 +37,7 @@ FENWIC_IMPLEMENT_CLASS(TfsCustomEvent, TObject)
 FENWIC_IMPLEMENT_CLASS(TfsStatement, TfsItemList)
 FENWIC_IMPLEMENT_CLASS(TfsAssignmentStmt, TfsStatement)
 FENWIC_IMPLEMENT_CLASS(TfsAssignPlusStmt, TfsAssignmentStmt)
+FENWIC_IMPLEMENT_CLASS(TfsAssignCatStmt, TfsAssignmentStmt)
 FENWIC_IMPLEMENT_CLASS(TfsAssignMinusStmt, TfsAssignmentStmt)
 FENWIC_IMPLEMENT_CLASS(TfsAssignMulStmt, TfsAssignmentStmt)
 FENWIC_IMPLEMENT_CLASS(TfsAssignDivStmt, TfsAssignmentStmt)
@@ -214,6 +217,18 @@ void TfsProcVariable::AddParam(TfsParamItem* Param) {
   FProgram->Add(Param->Name(), Param);
 }
 
+const std::vector<TfsCustomVariable*>& TfsProcVariable::Locals() {
+  if (FLocalsListed != FProgram->Count()) {
+    FLocals.clear();
+    for (Integer i = 0; i < FProgram->Count(); ++i) {
+      TfsCustomVariable* v = FProgram->Items(i);
+      if (dynamic_cast<TfsVariable*>(v) || dynamic_cast<TfsParamItem*>(v)) FLocals.push_back(v);
+    }
+    FLocalsListed = FProgram->Count();
+  }
+  return FLocals;
+}
+
 Variant TfsProcVariable::GetValue() {
   if (gCallDepth >= MaxCallDepth)
     throw Exception(Format(u"Stack overflow: script calls nested deeper than %d levels", {MaxCallDepth}));
@@ -333,7 +348,24 @@ void TfsStringHelper::DoSetValue(const Variant& Value) {
   if (FParentRef) FParentRef->SetValue(Variant(s));
 }
 
+namespace {
+// A published floating-point property of an object that VarToObject found of the helper's
+// class: the class registered the property, so the object is one its accessors take, and they
+// are called directly (what GetFloatProp and SetFloatProp do after that check).
+inline bool DirectFloat(bool Published, PPropInfo Prop, TClass Cls) {
+  return Published && Prop && Cls && Prop->Kind() == tkFloat && Prop->GetFloat;
+}
+inline double NumberOf(const Variant& v) {
+  const TVarType t = v.BaseType();
+  if (t == varDouble) return v.RawDouble();
+  if (t == varInteger) return static_cast<double>(v.RawInt());
+  return v.AsDouble();
+}
+}  // namespace
+
 Variant TfsPropertyHelper::GetValue() {
+  if (DirectFloat(FIsPublished, FPropInfo, FClassRef) && FTyp != fvtBool)
+    if (TObject* o = VarToObject(FParentValue, FClassRef)) return Variant(static_cast<double>(FPropInfo->GetFloat(o)));
   Variant r = NullVariant;
   if (FIsPublished) {
     TObject* o = VarToObject(FParentValue, FClassRef);
@@ -374,6 +406,11 @@ bool TakesSetBits(const Variant& Value, TfsVarType Typ, const String& TypeName, 
 
 void TfsPropertyHelper::DoSetValue(const Variant& Value) {
   if (FIsReadOnly) return;
+  if (DirectFloat(FIsPublished, FPropInfo, FClassRef) && FPropInfo->SetFloat && !Value.IsArray()) {
+    TObject* o = VarToObject(FParentValue, FClassRef);
+    if (o) FPropInfo->SetFloat(o, NumberOf(Value));
+    return;
+  }
   if (Value.IsArray()) {
     const bool set = FIsPublished && FPropInfo ? FPropInfo->Kind() == tkSet
                                                : TakesSetBits(Value, FTyp, FTypeName, FProgram);
@@ -738,6 +775,7 @@ void TfsAssignmentStmt::Optimize() {
   FExpr = FExpression;
   // The tree's root is read directly (the expression would only pass the reading on).
   if (auto* e = dynamic_cast<TfsExpression*>(FExpression)) {
+    FRoot = e->Root();
     if (TfsCustomVariable* s = e->SingleItem())
       FExpr = s;
     else
@@ -754,16 +792,17 @@ void TfsAssignmentStmt::Store(const Variant& Value) {
     return;
   }
   auto* v = static_cast<TfsVariable*>(FVar);
-  // An Integer or Double going to a variable of its own type is stored here as it is, which
-  // is what the variable's store does with it.
+  // An Integer or Double going to a variable of its own type or a Variant is stored here as
+  // it is, which is what the variable's store does with it.
   if (!v->IsReadOnly()) {
     const TVarType t = Value.BaseType();
-    if (t == varInteger && v->Typ() == fvtInt) {
+    const TfsVarType typ = v->Typ();
+    if (t == varInteger && (typ == fvtInt || typ == fvtVariant)) {
       Variant n(static_cast<Integer>(Value.RawInt()));
       v->PValue()->Swap(n);
       return;
     }
-    if (t == varDouble && v->Typ() == fvtFloat) {
+    if (t == varDouble && (typ == fvtFloat || typ == fvtVariant)) {
       Variant n(Value.RawDouble());
       v->PValue()->Swap(n);
       return;
@@ -777,10 +816,29 @@ void TfsAssignmentStmt::Execute() {
   Store(FExpr->Value());
 }
 
+bool TfsAssignmentStmt::AppendInPlace() {
+  if (!FPlainVar || !FRoot || FVar->IsReadOnly() || FVar->OnGetVarValue()) return false;
+  const TfsVarType t = FVar->Typ();
+  if (t != fvtString && t != fvtChar && t != fvtVariant) return false;
+  const Variant* tail = FRoot->DirectValue();
+  return tail && VarAppendString(*FVar->PValue(), *tail);
+}
+
 void TfsAssignPlusStmt::Execute() {
   if (!Notify()) return;
+  if (FPlainVar && FVar->PValue()->BaseType() == varUString && AppendInPlace()) return;
   Variant old = OldValue();
   Store(fs_values::Add(old, FExpr->Value()));
+}
+
+void TfsAssignCatStmt::Execute() {
+  if (!Notify()) return;
+  if (FPlainVar && FVar->PValue()->BaseType() == varUString && AppendInPlace()) return;
+  Variant old = OldValue();
+  if (old.IsString())
+    Store(Variant(old.AsString() + VarToStr(FExpr->Value())));
+  else
+    Store(fs_values::Add(old, FExpr->Value()));
 }
 
 void TfsAssignMinusStmt::Execute() {
@@ -803,17 +861,45 @@ void TfsAssignDivStmt::Execute() {
 
 TfsCallStmt::~TfsCallStmt() { delete FDesignator; }
 
+void TfsCallStmt::CheckCounter() {
+  FCounterChecked = true;
+  FCounter = nullptr;
+  if (FModificator.size() != 1 || (FModificator[0] != u'+' && FModificator[0] != u'-')) return;
+  // A one-step path of a variable reads and writes the variable itself.
+  if (FDesignator->Kind() != dkVariable || FDesignator->LateBindingXmlSource()) return;
+  TfsCustomVariable* v = FDesignator->RefItem();
+  if (!v || typeid(*v) != typeid(TfsVariable) || (v->Typ() != fvtInt && v->Typ() != fvtVariant)) return;
+  FCounter = v;
+  FStep = FModificator[0] == u'+' ? 1 : -1;
+}
+
 void TfsCallStmt::Execute() {
   if (!Notify()) return;
+  if (!FCounterChecked) CheckCounter();
+  if (FCounter && !FCounter->IsReadOnly() && !FCounter->OnGetVarValue()) {
+    // What reading, adding one and storing give for an Integer that stays one.
+    Variant* v = FCounter->PValue();
+    if (v->BaseType() == varInteger) {
+      const Int64 r = v->RawInt() + FStep;
+      if (r >= std::numeric_limits<Integer>::min() && r <= std::numeric_limits<Integer>::max()) {
+        Variant n(static_cast<Integer>(r));
+        v->Swap(n);
+        return;
+      }
+    }
+  }
   if (FModificator.empty()) {
     FDesignator->SetNeedResult(false);
     FDesignator->Value();
-  } else if (FModificator == u"+") {
+    return;
+  }
+  if (FModificator.size() != 1) return;
+  if (FModificator[0] == u'+') {
     Variant v = FDesignator->Value();
-    FDesignator->SetValue(VarAdd(v, Variant(1)));
-  } else if (FModificator == u"-") {
+    FDesignator->SetValue(fs_values::Add(v, Variant(1)));
+  } else if (FModificator[0] == u'-') {
     Variant v = FDesignator->Value();
-    FDesignator->SetValue(VarSub(v, Variant(1)));
+    FDesignator->SetValue(fs_values::Sub(v, Variant(1)));
   }
 }
 
@@ -927,12 +1013,19 @@ void TfsVbForStmt::Execute() {
   if (!Notify()) return;
   TfsScript* p = FProgram;
   Variant* var = FVariable->PValue();
-  while (down ? cur >= e : cur <= e) {
-    *var = cur;
+  // Integers and numbers compare inline; other values by the Variant rules.
+  auto more = [&] {
+    int c;
+    if (fs_values::QuickCompare(cur, e, c)) return down ? c >= 0 : c <= 0;
+    return down ? cur >= e : cur <= e;
+  };
+  while (more()) {
+    fs_values::Assign(*var, cur);
     ExecuteBody();
     if (p->FBreakCalled || p->FExitCalled || p->FTerminated) break;
     p->FContinueCalled = false;
-    cur = VarAdd(cur, step);
+    Variant next = fs_values::Add(cur, step);
+    cur.Swap(next);
   }
   p->FBreakCalled = false;
   p->FContinueCalled = false;
@@ -1004,7 +1097,7 @@ void TfsTryStmt::Execute() {
 void TfsBreakStmt::Execute() { FProgram->FBreakCalled = true; }
 void TfsContinueStmt::Execute() { FProgram->FContinueCalled = true; }
 void TfsExitStmt::Execute() {
-  FProgram->RunLine(FUnitName, FSourcePos);
+  if (TfsScript::RunLineHandlerCount() != 0) FProgram->RunLine(FUnitName, FSourcePos);
   FProgram->FExitCalled = true;
 }
 
@@ -1078,6 +1171,7 @@ void TfsDesignator::Borrow(TfsDesignator* ADesignator) {
   SwapItems(ADesignator);
   FCallChecked = false;
   FCallProc = nullptr;
+  FProp = nullptr;
   FCallArg = FCallParam = nullptr;
   FCallArgs = 0;
   FKind = ADesignator->FKind;
@@ -1098,16 +1192,77 @@ void TfsDesignator::ResolveLateBinding() {
   Borrow(d.get());
 }
 
+namespace {
+
+// Saves the variables and parameters of a running procedure's local script and puts them
+// back when the recursive call returns; up to eight on the stack, more on the heap.
+class TLocalsSnapshot {
+ public:
+  explicit TLocalsSnapshot(TfsProcVariable* Proc) {
+    const std::vector<TfsCustomVariable*>& locals = Proc->Locals();
+    FCount = locals.size();
+    if (FCount > 8) {
+      FBigVars = locals;
+      FBig.reserve(FCount);
+      for (TfsCustomVariable* v : locals) FBig.push_back(*v->PValue());
+      FVars = FBigVars.data();
+      FSaved = FBig.data();
+      return;
+    }
+    for (size_t i = 0; i < FCount; ++i) {
+      FSmallVars[i] = locals[i];
+      Variant saved(*locals[i]->PValue());
+      FSmall[i].Swap(saved);
+    }
+  }
+  TLocalsSnapshot(const TLocalsSnapshot&) = delete;
+  TLocalsSnapshot& operator=(const TLocalsSnapshot&) = delete;
+  // Each variable gets its saved value back; the value it had goes with the snapshot.
+  ~TLocalsSnapshot() {
+    for (size_t i = 0; i < FCount; ++i) FVars[i]->PValue()->Swap(FSaved[i]);
+  }
+
+ private:
+  size_t FCount;
+  TfsCustomVariable* FSmallVars[8];
+  Variant FSmall[8];
+  std::vector<TfsCustomVariable*> FBigVars;
+  std::vector<Variant> FBig;
+  TfsCustomVariable** FVars = FSmallVars;
+  Variant* FSaved = FSmall;
+};
+
+}  // namespace
+
 Variant TfsDesignator::GetValue() {
   if (FLateBindingXmlSource) ResolveLateBinding();
   if (!FCallChecked) CheckCall();
-  if (FCallProc && !FCallProc->Executing()) return CallProc();
+  if (FProp) return PropertyValue();
+  if (FCallProc) {
+    if (!FCallProc->Executing()) return CallProc();
+    // Kept out of this function, whose other paths need no room for the saved values.
+    return [this]() __attribute__((noinline)) {
+      TLocalsSnapshot snapshot(FCallProc);
+      return CallProc();
+    }();
+  }
   return CalcPath(false, NullVariant);
 }
 
 void TfsDesignator::CheckCall() {
   FCallChecked = true;
   FCallProc = nullptr;
+  FProp = nullptr;
+  if (Count() == 2) {
+    TfsDesignatorItem* first = Items(0);
+    TfsDesignatorItem* second = Items(1);
+    if (!first->Ref || !second->Ref || first->Count() != 0 || second->Count() != 0) return;
+    const std::type_info& t = typeid(*first->Ref);
+    if ((t == typeid(TfsVariable) || t == typeid(TfsStringVariable) || t == typeid(TfsParamItem)) &&
+        typeid(*second->Ref) == typeid(TfsPropertyHelper) && second->Ref->Count() == 0)
+      FProp = static_cast<TfsPropertyHelper*>(second->Ref);
+    return;
+  }
   if (Count() != 1) return;
   TfsDesignatorItem* item = Items(0);
   auto* R = dynamic_cast<TfsProcVariable*>(item->Ref);
@@ -1143,8 +1298,8 @@ class TArgValues {
 
 }  // namespace
 
-// What CalcPath does for such a path when the procedure is not running (a recursive call
-// takes the general walk, which saves the running call's locals).
+// What CalcPath does for such a path (a recursive call is made with the running call's
+// locals saved, as there).
 Variant TfsDesignator::CallProc() {
   TfsProcVariable* R = FCallProc;
   const Integer n = FCallArgs;
@@ -1153,7 +1308,10 @@ Variant TfsDesignator::CallProc() {
   } else if (n > 0) {
     TfsDesignatorItem* item = Items(0);
     TArgValues args(n);
-    for (Integer j = 0; j < n; ++j) args[j] = item->Items(j)->Value();
+    for (Integer j = 0; j < n; ++j) {
+      Variant v = item->Items(j)->Value();
+      args[j].Swap(v);
+    }
     for (Integer j = 0; j < n; ++j) R->Params(j)->TfsCustomVariable::DoSetValue(args[j]);
   }
   R->SetNeedResult(FNeedResult);
@@ -1162,27 +1320,39 @@ Variant TfsDesignator::CallProc() {
 
 void TfsDesignator::DoSetValue(const Variant& Value) {
   if (FLateBindingXmlSource) ResolveLateBinding();
-  CalcPath(true, Value);
+  if (!FCallChecked) CheckCall();
+  if (FProp)
+    SetPropertyValue(Value);
+  else
+    CalcPath(true, Value);
 }
 
-namespace {
-
-// Saves the variables and parameters of a running procedure's local script and puts them
-// back when the recursive call returns.
-struct TLocalsSnapshot {
-  std::vector<std::pair<TfsCustomVariable*, Variant>> Saved;
-  explicit TLocalsSnapshot(TfsScript* s) {
-    for (Integer i = 0; i < s->Count(); ++i) {
-      TfsCustomVariable* v = s->Items(i);
-      if (dynamic_cast<TfsVariable*>(v) || dynamic_cast<TfsParamItem*>(v)) Saved.emplace_back(v, *v->PValue());
-    }
+// What CalcPath does for a variable followed by a property: the variable's value becomes the
+// property's parent value, then the property is read or written.
+// The variable's value is read in place when no value handler reads it.
+static void SetPropertyParent(TfsPropertyHelper* Prop, TfsCustomVariable* Object, TfsScript* Program) {
+  Object->SetNeedResult(true);
+  if (Object->OnGetVarValue()) {
+    const Variant parent = Object->Value();
+    Prop->SetParentValue(parent);
+  } else {
+    Prop->SetParentValue(*Object->PValue());
   }
-  ~TLocalsSnapshot() {
-    for (auto& p : Saved) *p.first->PValue() = std::move(p.second);
-  }
-};
+  Prop->SetParentRef(Object);
+  Prop->SetProg(Program);
+}
 
-}  // namespace
+Variant TfsDesignator::PropertyValue() {
+  SetPropertyParent(FProp, Items(0)->Ref, FProgram);
+  FProp->SetNeedResult(FNeedResult);
+  return FProp->TfsPropertyHelper::GetValue();
+}
+
+void TfsDesignator::SetPropertyValue(const Variant& Value) {
+  SetPropertyParent(FProp, Items(0)->Ref, FProgram);
+  FProp->TfsPropertyHelper::DoSetValue(Value);
+}
+
 
 Variant TfsDesignator::CalcPath(bool ForWrite, const Variant& WriteValue) {
   Variant cur = Variant::Null();
@@ -1197,6 +1367,8 @@ Variant TfsDesignator::CalcPath(bool ForWrite, const Variant& WriteValue) {
         item->RefKind = 1;
       else if (dynamic_cast<TfsProcVariable*>(R))
         item->RefKind = 2;
+      else if (dynamic_cast<TfsMethodHelper*>(R))
+        item->RefKind = 4;
       else if (dynamic_cast<TfsCustomHelper*>(R))
         item->RefKind = 3;
       else
@@ -1209,7 +1381,7 @@ Variant TfsDesignator::CalcPath(bool ForWrite, const Variant& WriteValue) {
     }
     std::unique_ptr<TLocalsSnapshot> snapshot;
     if (item->RefKind == 2 && static_cast<TfsProcVariable*>(R)->Executing())
-      snapshot = std::make_unique<TLocalsSnapshot>(static_cast<TfsProcVariable*>(R)->Prog());
+      snapshot = std::make_unique<TLocalsSnapshot>(static_cast<TfsProcVariable*>(R));
     const Integer n = std::min(item->Count(), R->Count());
     if (n == 1 && !R->IsMacro()) {
       R->Params(0)->SetValue(item->Items(0)->Value());
@@ -1225,14 +1397,15 @@ Variant TfsDesignator::CalcPath(bool ForWrite, const Variant& WriteValue) {
       }
       for (Integer j = 0; j < n; ++j) R->Params(j)->SetValue(args[j]);
     }
-    if (item->RefKind == 3) {
+    if (item->RefKind >= 3) {
       auto* h = static_cast<TfsCustomHelper*>(R);
       h->SetParentRef(prev);
       h->SetParentValue(cur);
       h->SetProg(FProgram);
-      if (auto* m = dynamic_cast<TfsMethodHelper*>(h)) {
-        auto* cls = dynamic_cast<TfsClassVariable*>(prev);
-        m->SetCreateClass(m->Typ() == fvtConstructor && cls ? cls->ClassRef() : nullptr);
+      if (item->RefKind == 4) {
+        auto* m = static_cast<TfsMethodHelper*>(h);
+        auto* cls = m->Typ() == fvtConstructor ? dynamic_cast<TfsClassVariable*>(prev) : nullptr;
+        m->SetCreateClass(cls ? cls->ClassRef() : nullptr);
       }
     }
     prev = R;
@@ -1287,13 +1460,72 @@ void TfsArrayDesignator::Prepare() {
   for (Integer j = 0; j < n; ++j) h->Params(j)->SetValue(FRef2->Items(j)->Value());
 }
 
+Integer TfsArrayDesignator::ReadIndices(Variant* Values) {
+  const Integer n = FRef2->Count();
+  if (n < 1 || n > 3 || n != FRef1->Count()) return -1;
+  for (Integer j = 0; j < n; ++j) {
+    Variant v = FRef2->Items(j)->Value();
+    Values[j].Swap(v);
+  }
+  return n;
+}
+
+namespace {
+// An index as the helper converts it.
+inline Integer IndexOf(const Variant& v) {
+  return v.BaseType() == varInteger ? static_cast<Integer>(v.RawInt()) : v.AsInteger();
+}
+}  // namespace
+
+Variant* TfsArrayDesignator::ArrayOfDims(Integer Count) {
+  Variant* a = FRefItem->PValue();
+  return a->IsArray() && a->ArrayDimCount() == Count ? a : nullptr;
+}
+
+void TfsArrayDesignator::PrepareFrom(const Variant* Values, Integer Count) {
+  auto* h = static_cast<TfsCustomHelper*>(FRef1);
+  h->SetParentRef(FRefItem);
+  h->SetParentValue(NullVariant);
+  for (Integer j = 0; j < Count; ++j) h->Params(j)->SetValue(Values[j]);
+}
+
+// The element read and written here directly when the indices fit the array, as the helper
+// would (the same conversions and errors); else through the helper.
 Variant TfsArrayDesignator::GetValue() {
-  Prepare();
+  Variant idx[3];
+  const Integer n = ReadIndices(idx);
+  if (n < 0) {
+    Prepare();
+    return FRef1->GetValue();
+  }
+  if (const Variant* a = ArrayOfDims(n)) {
+    switch (n) {
+      case 1: return a->GetElement({IndexOf(idx[0])});
+      case 2: return a->GetElement({IndexOf(idx[0]), IndexOf(idx[1])});
+      default: return a->GetElement({IndexOf(idx[0]), IndexOf(idx[1]), IndexOf(idx[2])});
+    }
+  }
+  PrepareFrom(idx, n);
   return FRef1->GetValue();
 }
 
 void TfsArrayDesignator::DoSetValue(const Variant& Value) {
-  Prepare();
+  Variant idx[3];
+  const Integer n = ReadIndices(idx);
+  if (n < 0) {
+    Prepare();
+    FRef1->SetValue(Value);
+    return;
+  }
+  if (Variant* a = ArrayOfDims(n)) {
+    switch (n) {
+      case 1: a->PutElement({IndexOf(idx[0])}, Value); break;
+      case 2: a->PutElement({IndexOf(idx[0]), IndexOf(idx[1])}, Value); break;
+      default: a->PutElement({IndexOf(idx[0]), IndexOf(idx[1]), IndexOf(idx[2])}, Value); break;
+    }
+    return;
+  }
+  PrepareFrom(idx, n);
   FRef1->SetValue(Value);
 }
 

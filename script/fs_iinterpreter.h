@@ -207,6 +207,9 @@ class TfsProcVariable : public TfsCustomVariable {
   TfsScript* Prog() const { return FProgram; }
   Variant GetValue() override;
   void AddParam(TfsParamItem* Param);
+  // The variables and parameters of its local script, whose values a recursive call saves and
+  // puts back (listed on first use, and again when the script has gained items).
+  const std::vector<TfsCustomVariable*>& Locals();
 
   // Deepest nesting of script procedure calls; a deeper call raises instead of exhausting
   // the stack.
@@ -220,6 +223,8 @@ class TfsProcVariable : public TfsCustomVariable {
   // setting Unassigned gives for its type), stored in place while Result is that variable.
   TfsCustomVariable* FResult = nullptr;
   Variant FResultStart;
+  std::vector<TfsCustomVariable*> FLocals;
+  Integer FLocalsListed = -1;
 };
 
 class TfsCustomExpression : public TfsCustomVariable {
@@ -464,6 +469,7 @@ class TfsStatement : public TfsItemList {
 
 class TfsDesignator;
 class TfsSetExpression;
+class TfsExpressionNode;
 
 class TfsAssignmentStmt : public TfsStatement {
   FENWIC_CLASS(TfsAssignmentStmt, TfsStatement)
@@ -486,7 +492,13 @@ class TfsAssignmentStmt : public TfsStatement {
   // FExactVar: it is a TfsVariable itself, whose store is called without the virtual call.
   bool FPlainVar = false;
   bool FExactVar = false;
+  // The root of the right-hand tree (for x := x op e: of e).
+  TfsExpressionNode* FRoot = nullptr;
   void Store(const Variant& Value);
+  // x := x + t for a string variable x read and written in place and a constant or plain
+  // variable t: t is appended to x's own string when no other value shares it (see
+  // VarAppendString); false, with nothing done, in every other case.
+  bool AppendInPlace();
   Variant OldValue() {
     if (FPlainVar && !FVar->OnGetVarValue()) return fs_values::Copy(*FVar->PValue());
     return FVar->Value();
@@ -495,6 +507,13 @@ class TfsAssignmentStmt : public TfsStatement {
 
 class TfsAssignPlusStmt : public TfsAssignmentStmt {
   FENWIC_CLASS(TfsAssignPlusStmt, TfsAssignmentStmt)
+ public:
+  using TfsAssignmentStmt::TfsAssignmentStmt;
+  void Execute() override;
+};
+// x := x & e of the string concatenation operator.
+class TfsAssignCatStmt : public TfsAssignmentStmt {
+  FENWIC_CLASS(TfsAssignCatStmt, TfsAssignmentStmt)
  public:
   using TfsAssignmentStmt::TfsAssignmentStmt;
   void Execute() override;
@@ -530,8 +549,15 @@ class TfsCallStmt : public TfsStatement {
   void Execute() override;
 
  private:
+  // x++ or x-- of a plain Integer or Variant variable: its value is changed in place when it
+  // holds an Integer; FCounter is that variable (nullptr for other statements) and FStep
+  // +1 or -1, found on the first run.
+  void CheckCounter();
   TfsDesignator* FDesignator = nullptr;
   String FModificator;
+  TfsCustomVariable* FCounter = nullptr;
+  Integer FStep = 0;
+  bool FCounterChecked = false;
 };
 
 class TfsIfStmt : public TfsStatement {
@@ -729,7 +755,8 @@ class TfsDesignatorItem : public TfsItemList {
   TfsCustomVariable* Ref = nullptr;
   bool Flag = false;
   String SourcePos;
-  // What Ref is, found on first use: 0 other, 1 designator, 2 script procedure, 3 helper.
+  // What Ref is, found on first use: 0 other, 1 designator, 2 script procedure, 3 helper,
+  // 4 method helper.
   Integer RefKind = -1;
 };
 
@@ -763,6 +790,12 @@ class TfsDesignator : public TfsCustomVariable {
   // one argument, FCallArg is its expression and FCallParam the parameter it goes to.
   void CheckCall();
   Variant CallProc();
+  // A path of two steps, a variable or parameter and then a property without arguments, is
+  // read and written by PropertyValue and SetPropertyValue, without the general walk; FProp
+  // is that property (nullptr for other paths) once FCallChecked is set.
+  Variant PropertyValue();
+  void SetPropertyValue(const Variant& Value);
+  TfsPropertyHelper* FProp = nullptr;
   TfsProcVariable* FCallProc = nullptr;
   TfsCustomVariable* FCallArg = nullptr;
   TfsCustomVariable* FCallParam = nullptr;
@@ -804,6 +837,14 @@ class TfsArrayDesignator : public TfsDesignator {
 
  private:
   void Prepare();
+  // Reads the index expressions, in order, into Values (at most three) and returns their
+  // count when the path has as many as the array helper takes; -1, with nothing read, for
+  // other paths.
+  Integer ReadIndices(Variant* Values);
+  // The array itself when it has Count dimensions; nullptr when the helper must decide.
+  Variant* ArrayOfDims(Integer Count);
+  // The helper's parameters set from indices already read (what Prepare does with them).
+  void PrepareFrom(const Variant* Values, Integer Count);
 };
 
 // A set constructor [1, 3..5, x]: a range is lower bound, nil, upper bound.

@@ -1,5 +1,7 @@
 #include "platform/classes/Variants.h"
+#include "platform/classes/VariantAppend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -18,18 +20,21 @@ String NullAsStringValue;
 namespace {
 
 // A UTF-16 string held by Variants: the count and the characters in one block, so that a
-// string Variant costs one allocation.
+// string Variant costs one allocation. Cap is the room for characters the block has (more
+// than Len only for a string that AppendString grew).
 struct StrRep {
   std::atomic<int> Refs{1};
   size_t Len;
-  explicit StrRep(size_t n) : Len(n) {}
+  size_t Cap;
+  StrRep(size_t n, size_t cap) : Len(n), Cap(cap) {}
   char16_t* Chars() { return reinterpret_cast<char16_t*>(this + 1); }
   const char16_t* Chars() const { return reinterpret_cast<const char16_t*>(this + 1); }
   StringView View() const { return StringView(Chars(), Len); }
-  static StrRep* Make(size_t n) {
-    if (n > (std::numeric_limits<size_t>::max() - sizeof(StrRep)) / sizeof(char16_t)) throw std::bad_alloc();
-    return new (::operator new(sizeof(StrRep) + n * sizeof(char16_t))) StrRep(n);
+  static StrRep* Make(size_t n, size_t cap) {
+    if (cap > (std::numeric_limits<size_t>::max() - sizeof(StrRep)) / sizeof(char16_t)) throw std::bad_alloc();
+    return new (::operator new(sizeof(StrRep) + cap * sizeof(char16_t))) StrRep(n, cap);
   }
+  static StrRep* Make(size_t n) { return Make(n, n); }
   static StrRep* Make(StringView s) {
     StrRep* r = Make(s.size());
     if (!s.empty()) std::memcpy(r->Chars(), s.data(), s.size() * sizeof(char16_t));
@@ -70,6 +75,8 @@ struct VariantAccess {
     return v;
   }
   static void SetType(Variant& v, TVarType t) { v.FType = t; }
+  static void SetPayload(Variant& v, void* p) { v.FData.P = p; }
+  static TVarType RawType(const Variant& v) { return v.FType; }
   static TVarType Type(const Variant& v) { return v.Deref().FType; }
   static const Variant& Deref(const Variant& v) { return v.Deref(); }
   static Variant& Deref(Variant& v) { return v.Deref(); }
@@ -1023,4 +1030,28 @@ void VarDispPut(const Variant& obj, const String& name, const TVariantArgs& args
 
 Variant VarDispInvoke(const Variant& obj, const String& name, const TVariantArgs& args) {
   return DispOf(obj)->Invoke(name, args);
+}
+
+// ---------------------------------------------------------------------------------------
+// Appending in place.
+
+bool VarAppendString(Variant& Dest, const Variant& Tail) {
+  if (VariantAccess::RawType(Dest) != varUString) return false;
+  const Variant& t = VariantAccess::Deref(Tail);
+  const TVarType tt = VariantAccess::Type(t);
+  if (tt != varUString && tt != varOleStr) return false;
+  StrRep* r = VariantAccess::Str(Dest);
+  const StrRep* y = VariantAccess::Str(t);
+  if (r->Refs.load(std::memory_order_acquire) != 1 || y == r) return false;
+  const size_t len = r->Len + y->Len;
+  if (len > r->Cap) {
+    StrRep* grown = StrRep::Make(r->Len, std::max(len, r->Len + r->Len / 2));
+    if (r->Len) std::memcpy(grown->Chars(), r->Chars(), r->Len * sizeof(char16_t));
+    StrRep::Free(r);
+    VariantAccess::SetPayload(Dest, grown);
+    r = grown;
+  }
+  if (y->Len) std::memcpy(r->Chars() + r->Len, y->Chars(), y->Len * sizeof(char16_t));
+  r->Len = len;
+  return true;
 }

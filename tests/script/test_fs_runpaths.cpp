@@ -1,0 +1,124 @@
+// The run-time's direct paths give what the general ones give: a string built by appending to
+// a variable (in place while no other value shares it), recursive calls that keep each
+// call's locals, and array elements read and written directly.
+#include "platform/classes/VariantAppend.h"
+#include "tests/script/fs_run_util.h"
+
+using namespace fsrun;
+
+namespace {
+
+TEST(ScriptRunPaths, AppendingToAStringVariable) {
+  // Appends of constants and variables, a copy taken halfway that must keep its value, a
+  // string appended to itself and a Variant variable, in each language's own append forms
+  // (in BasicScript also a number, which the concatenation converts).
+  struct Case {
+    const char16_t* Language;
+    const char* Program;
+    const char* V;
+  };
+  const Case cases[] = {
+      {u"PascalScript",
+       "var s, t, u: String; v: Variant; i: Integer;\r\n"
+       "begin\r\n  s := ''; u := 'yz';\r\n"
+       "  for i := 1 to 300 do begin s := s + 'ab'; if i = 100 then t := s; end;\r\n"
+       "  s := s + u; s := s + s; v := 'q'; for i := 1 to 3 do v := v + 'r';\r\nend.",
+       "qrrr"},
+      {u"C++Script",
+       "string s, t, u; Variant v; int i;\r\n"
+       "{\r\n  s = \"\"; u = \"yz\";\r\n"
+       "  for (i = 1; i <= 300; i++) { s += \"ab\"; if (i == 100) t = s; }\r\n"
+       "  s = s + u; s = s + s; v = \"q\"; for (i = 1; i <= 3; i++) v = v + \"r\";\r\n}",
+       "qrrr"},
+      {u"BasicScript",
+       "s = \"\"\r\nu = \"yz\"\r\n"
+       "For i = 1 To 300\r\n  s = s & \"ab\"\r\n  If i = 100 Then t = s\r\nNext\r\n"
+       "s = s & u\r\ns = s & s\r\nv = \"q\"\r\nFor i = 1 To 3\r\n  v = v & \"r\"\r\nNext\r\nv = v & 1\r\n",
+       "qrrr1"},
+      {u"JScript",
+       "var s, t, u, v, i;\r\n"
+       "s = \"\"; u = \"yz\";\r\n"
+       "for (i = 1; i <= 300; i++) { s = s + \"ab\"; if (i == 100) t = s; }\r\n"
+       "s = s + u; s = s + s; v = \"q\"; for (i = 1; i <= 3; i++) v = v + \"r\";\r\n",
+       "qrrr"},
+  };
+  std::string ab300;
+  for (int i = 0; i < 300; ++i) ab300 += "ab";
+  const std::string s = ab300 + "yz" + ab300 + "yz";
+  for (const Case& c : cases) {
+    Script sc(c.Language);
+    ASSERT_EQ(sc.Run(Utf8ToString(c.Program)), "") << U8(c.Language);
+    EXPECT_EQ(sc.Str(u"s"), s) << U8(c.Language);
+    EXPECT_EQ(sc.Str(u"t"), ab300.substr(0, 200)) << U8(c.Language);
+    EXPECT_EQ(sc.Str(u"u"), "yz") << U8(c.Language);
+    EXPECT_EQ(sc.Str(u"v"), c.V) << U8(c.Language);
+  }
+}
+
+TEST(ScriptRunPaths, AppendInPlaceOnlyToAnUnsharedString) {
+  Variant s(String(u"ab"));
+  const Variant tail(String(u"cd"));
+  ASSERT_TRUE(VarAppendString(s, tail));
+  Variant copy = s;  // shared now: appending would change the copy
+  EXPECT_FALSE(VarAppendString(s, tail));
+  EXPECT_EQ(VarToStr(copy), u"abcd");
+  copy = Variant();
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(VarAppendString(s, tail));
+  EXPECT_EQ(VarToStr(s).size(), 204u);
+  EXPECT_EQ(VarToStr(s).substr(198), u"cdcdcd");
+  EXPECT_FALSE(VarAppendString(s, s));  // the tail is the string itself
+  Variant n(5);
+  EXPECT_FALSE(VarAppendString(n, tail));
+  EXPECT_FALSE(VarAppendString(s, Variant(5)));
+  EXPECT_EQ(VarToStr(n), u"5");
+}
+
+TEST(ScriptRunPaths, RecursiveCallsKeepEachCallsLocals) {
+  // A local assigned before the recursive call and read after it, an unassigned local read
+  // by the innermost call (it sees the value its caller left), a function called with two
+  // arguments recursively, and a quick sort whose locals and parameters every level reuses.
+  Script s;
+  ASSERT_EQ(s.Run(Text({"var a: array[0..49] of Integer; d, g, i, x, ok: Integer;",
+                        "function Depth(n: Integer): Integer;", "var k: Integer;", "begin",
+                        "  if n = 0 then begin Result := k; exit; end;", "  k := n * 10;",
+                        "  Result := Depth(n - 1) + k;", "end;",
+                        "function Gcd(p, q: Integer): Integer;",
+                        "begin if q = 0 then Result := p else Result := Gcd(q, p mod q); end;",
+                        "procedure QSort(lo, hi: Integer);", "var i, j, p, t: Integer;", "begin",
+                        "  i := lo; j := hi; p := a[(lo + hi) div 2];", "  repeat",
+                        "    while a[i] < p do i := i + 1;", "    while a[j] > p do j := j - 1;",
+                        "    if i <= j then begin t := a[i]; a[i] := a[j]; a[j] := t; i := i + 1; j := j - 1; end;",
+                        "  until i > j;", "  if lo < j then QSort(lo, j);", "  if i < hi then QSort(i, hi);", "end;",
+                        "begin", "  d := Depth(3); g := Gcd(1071, 462);",
+                        "  x := 7; for i := 0 to 49 do begin x := (x * 75 + 74) mod 65537; a[i] := x mod 100; end;",
+                        "  QSort(0, 49); ok := 1;", "  for i := 1 to 49 do if a[i - 1] > a[i] then ok := 0;", "end."})),
+            "");
+  EXPECT_EQ(s.Str(u"d"), "70");
+  EXPECT_EQ(s.Str(u"g"), "21");
+  EXPECT_EQ(s.Str(u"ok"), "1");
+}
+
+TEST(ScriptRunPaths, ArrayElementsReadAndWrittenDirectly) {
+  Script s;
+  ASSERT_EQ(s.Run(Text({"var a: array[1..3] of Integer; m: array[0..1, 0..2] of String;",
+                        "    c: array[0..1, 0..1, 0..1] of Integer; v: Variant; r1, r2, r3, r4: Variant;",
+                        "begin", "  a[1] := 10; a[2] := 20; a[3] := a[1] + a[2];",
+                        "  m[1, 2] := 'x'; m[0, 0] := m[1, 2] + 'y';", "  c[1, 0, 1] := 5; c[0, 1, 1] := c[1, 0, 1] * 2;",
+                        "  v := VarArrayCreate([0, 1], varVariant); v[1] := 'w';",
+                        "  r1 := a[3]; r2 := m[0, 0]; r3 := c[0, 1, 1]; r4 := v[1];", "end."})),
+            "");
+  EXPECT_EQ(s.Str(u"r1"), "30");
+  EXPECT_EQ(s.Str(u"r2"), "xy");
+  EXPECT_EQ(s.Str(u"r3"), "10");
+  EXPECT_EQ(s.Str(u"r4"), "w");
+  // Indices outside the bounds, on reading and on writing.
+  for (const char* stmt : {"x := a[4];", "a[0] := 1;", "x := m[2, 0];", "m[0, 3] := 'z';"}) {
+    Script e;
+    EXPECT_EQ(e.Run(Text({"var a: array[1..3] of Integer; m: array[0..1, 0..2] of String; x: Variant;", "begin",
+                          stmt, "end."})),
+              "run: Variant or safe array index out of bounds")
+        << stmt;
+  }
+}
+
+}  // namespace
