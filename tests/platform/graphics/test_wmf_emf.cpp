@@ -175,6 +175,62 @@ TEST(WindowsMetafiles, EmfShowsItsShapesAndText) {
   EXPECT_EQ(runs[0].Origin, Point(58, 10));  // 60 * 0.96 and 10 * 0.96, rounded
 }
 
+// An EMF of one pixel whose ellipse and rectangle reach far past the picture on both sides:
+// drawn stretched, the figures' edges land at the display list's coordinate limit, and their
+// width and height must still fit in 32 bits. Played onto a recording canvas, saved and loaded
+// again, the recording keeps to the limit a stored record may hold.
+TEST(WindowsMetafiles, FiguresReachingFarPastThePictureDrawCleanly) {
+  TBuf rec;
+  auto record = [&](std::uint32_t type, std::initializer_list<std::int32_t> params) {
+    rec.U32(type);
+    rec.U32(std::uint32_t(8 + 4 * params.size()));
+    for (std::int32_t p : params) rec.I32(p);
+  };
+  const std::int32_t far = 2000000000;
+  record(39, {1, 0, 0x0000FF, 0});  // a solid red brush as object 1
+  record(37, {1});
+  record(42, {-far, -far, far, far});  // ellipse
+  record(43, {-far, -far, far, far});  // rectangle
+  record(14, {0, 16, 20});
+  TBuf h;
+  h.U32(1);
+  h.U32(88);
+  h.I32(0); h.I32(0); h.I32(1); h.I32(1);  // bounds
+  h.I32(0); h.I32(0); h.I32(26); h.I32(26);  // frame: one pixel
+  h.U32(0x464D4520);
+  h.U32(0x10000);
+  h.U32(std::uint32_t(88 + rec.B.size()));
+  h.U32(6);
+  h.U16(2);
+  h.U16(0);
+  h.U32(0); h.U32(0); h.U32(0);
+  h.I32(1000); h.I32(1000);
+  h.I32(264); h.I32(264);
+  TMetafile mf;
+  Load(mf, h.B + rec.B);
+  ASSERT_EQ(mf.Width(), 1);
+  auto b = CreateWhiteBitmap(40, 32);
+  b->Canvas()->StretchDraw(Rect(0, 0, 40, 32), &mf);
+  EXPECT_EQ(b->Canvas()->Pixel(20, 16), clRed);  // inside both figures
+
+  // Recorded at that scale, stored and read back.
+  TMetafile recorded;
+  recorded.SetWidth(40);
+  recorded.SetHeight(32);
+  {
+    TMetafileCanvas c(&recorded);
+    c.StretchDraw(Rect(0, 0, 40, 32), &mf);
+  }
+  TMemoryStream stored;
+  recorded.SaveToStream(&stored);
+  stored.SetPosition(0);
+  TMetafile again;
+  again.LoadFromStream(&stored);
+  auto b2 = CreateWhiteBitmap(40, 32);
+  b2->Canvas()->StretchDraw(Rect(0, 0, 40, 32), &again);
+  EXPECT_EQ(b2->Canvas()->Pixel(20, 16), clRed);
+}
+
 TEST(WindowsMetafiles, DamagedFilesGiveAnError) {
   for (const std::string& good : {SampleWmf(), SampleEmf()}) {
     for (size_t cut = 1; cut < good.size(); cut += 3) {

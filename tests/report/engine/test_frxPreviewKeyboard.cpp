@@ -3,6 +3,8 @@
 // entry of the zoom in force (none when no entry is that zoom).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
@@ -72,6 +74,44 @@ TEST_F(PreviewKeyboard, AClickOnThePageTakesTheKeysBackFromTheBoxes) {
     EXPECT_EQ(Preview()->PageNo(), 5);
     Type(VK_HOME);
     EXPECT_EQ(Preview()->PageNo(), 1);
+  }
+}
+
+// After any scroll the status bar and the page box show the page at the top of the view: at a
+// quarter zoom the pages are 281 pixels high and 10 apart (page k's top at 10 + 291 (k - 1)),
+// and a page counts as at the top while its top lies no more than a fifth of its height below.
+TEST_F(PreviewKeyboard, ThePageNumberFollowsEveryScroll) {
+  Preview()->SetZoom(0.25L);
+  ProcessPendingEvents();
+  SimulateClick(Workspace(), Workspace()->ClientWidth() / 2, 40);
+  ProcessPendingEvents();
+  Type(VK_HOME);
+  ASSERT_EQ(Workspace()->VertPosition(), 0);
+  struct TStep {
+    const char* Name;
+    std::function<void()> Scroll;
+    Integer Top;  // the vertical position after the step
+    Integer Page;
+  };
+  auto bar = [&](TScrollBarAction Action) { return [this, Action] { SimulateScrollBar(Workspace(), SB_VERT, Action); }; };
+  const TStep steps[] = {
+      {"Page Down", [&] { Type(VK_NEXT); }, 300, 2},
+      {"Page Down again", [&] { Type(VK_NEXT); }, 600, 3},
+      {"Up", [&] { Type(VK_UP); }, 592, 3},
+      {"Page Up", [&] { Type(VK_PRIOR); }, 292, 2},
+      {"wheel down", [&] { SimulateWheel(Workspace(), -120, 50, 50); }, 312, 2},
+      {"scroll bar page down", bar(sbaPageDown), 612, 3},
+      {"scroll bar page up", bar(sbaPageUp), 312, 2},
+      {"Page Up to the top", [&] { Type(VK_PRIOR); }, 12, 1},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.Name);
+    s.Scroll();
+    ProcessPendingEvents();
+    EXPECT_EQ(Workspace()->VertPosition(), s.Top);
+    EXPECT_EQ(Preview()->PageNo(), s.Page);
+    EXPECT_EQ(Form->StatusBar->Panels(0)->Text(), u"Page " + IntToStr(s.Page) + u" of 5");
+    EXPECT_EQ(Form->PageE->Text(), IntToStr(s.Page));
   }
 }
 
