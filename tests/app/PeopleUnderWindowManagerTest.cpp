@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,10 +58,16 @@ class PeopleUnderWindowManager : public TStartUpTest {
     EXPECT_TRUE(ran);
   }
 
-  // Gives Control the focus and waits until the window system agrees.
-  static bool FocusOn(TWinControl* Control) {
+  // Gives Control the focus and waits until the window system agrees: the X server sends the
+  // keys to the control's window.
+  bool FocusOn(TWinControl* Control) {
     Control->SetFocus();
-    return WaitForWindowSystem([&] { return FindControlWithFocus() == Control; }, 3000);
+    return WaitForWindowSystem(
+        [&] {
+          QWindow* focus = QGuiApplication::focusWindow();
+          return FindControlWithFocus() == Control && focus && X->InputFocus() == focus->winId();
+        },
+        5000);
   }
 
   // The texts of the message boxes that come up within the next seconds, each closed by Enter
@@ -111,7 +118,7 @@ TEST_F(PeopleUnderWindowManager, OneEnterSavesOnceAndShowsOneMessage) {
       if (!name || !control) return;
       ASSERT_TRUE(FocusOn(name));
       ASSERT_TRUE(X->TypeText("Ann Lee"));
-      ASSERT_TRUE(WaitForWindowSystem([&] { return name->Text() == u"Ann Lee"; }, 3000));
+      ASSERT_TRUE(WaitForWindowSystem([&] { return name->Text() == u"Ann Lee"; }, 3000)) << StringToUtf8(name->Text());
       ASSERT_TRUE(FocusOn(control));
       ASSERT_TRUE(X->PressKey(kReturn));
       boxes = MessageBoxesUntilQuiet();
@@ -122,6 +129,29 @@ TEST_F(PeopleUnderWindowManager, OneEnterSavesOnceAndShowsOneMessage) {
     EXPECT_EQ(boxes, std::vector<std::string>{"NOT NULL constraint failed: person.id_city."});
   }
   SetDialogService(previous);
+}
+
+// "New person" pressed from the keyboard opens the person form; Escape closes it, and the
+// keyboard is back on "New person" in the main window, its focus shown.
+TEST_F(PeopleUnderWindowManager, TheFocusComesBackToTheButtonThatOpenedTheForm) {
+  auto* bNew = On<TdbButton>(frmMainFenwic, u"bNew");
+  ASSERT_NE(bNew, nullptr);
+  ASSERT_TRUE(FocusOn(bNew));
+  // Escape once the person form has the keyboard (the timer fires inside its modal loop).
+  bool escaped = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    TCustomForm* person = FormNamed(u"frmPerson");
+    if (!escaped && person && person->Visible() && FormWithKeyboardFocus() == person) escaped = X->PressKey(0xff1b);
+  });
+  poll.start(20);
+  ASSERT_TRUE(X->PressKey(kReturn));
+  const bool closed = WaitForWindowSystem([&] { return escaped && !FormNamed(u"frmPerson")->Visible(); }, 20000);
+  poll.stop();
+  ASSERT_TRUE(closed) << "the person form did not open and close";
+  EXPECT_TRUE(WaitForWindowSystem(
+      [&] { return FormWithKeyboardFocus() == frmMainFenwic && FindControlWithFocus() == bNew; }, 10000))
+      << "the focus is on " << (FindControlWithFocus() ? StringToUtf8(FindControlWithFocus()->Name()) : "nothing");
 }
 
 }  // namespace

@@ -66,6 +66,27 @@ std::string SampleWmf() {
   return b.B;
 }
 
+// An EMF file: the header (bounds in reference pixels, frame in 0.01 mm, the reference device's
+// size in pixels and in millimetres) and the records.
+std::string EmfFile(const TRect& Bounds, const TRect& Frame, TPoint DevicePixels, TPoint DeviceMm,
+                    const std::string& Records) {
+  TBuf h;
+  h.U32(1);
+  h.U32(88);
+  for (Integer v : {Bounds.Left, Bounds.Top, Bounds.Right, Bounds.Bottom, Frame.Left, Frame.Top, Frame.Right, Frame.Bottom})
+    h.I32(v);
+  h.U32(0x464D4520);
+  h.U32(0x10000);
+  h.U32(std::uint32_t(88 + Records.size()));
+  h.U32(6);
+  h.U16(2);
+  h.U16(0);
+  h.U32(0); h.U32(0); h.U32(0);
+  h.I32(DevicePixels.X); h.I32(DevicePixels.Y);
+  h.I32(DeviceMm.X); h.I32(DeviceMm.Y);
+  return h.B + Records;
+}
+
 // An EMF of 100 x 50 reference pixels (at 100 pixels per 25.4 mm, so 96-dpi pixels scale
 // by 0.96): a blue ellipse and a wide text.
 std::string SampleEmf() {
@@ -110,21 +131,9 @@ std::string SampleEmf() {
   body.B.clear();
   body.U32(0); body.U32(0); body.U32(20);
   record(14, body.B);
-  TBuf h;
-  h.U32(1);
-  h.U32(88);
-  h.I32(0); h.I32(0); h.I32(99); h.I32(49);  // bounds
-  h.I32(0); h.I32(0); h.I32(2540); h.I32(1270);  // frame in 0.01 mm: 100 x 50 pixels at 100 dpi
-  h.U32(0x464D4520);
-  h.U32(0x10000);
-  h.U32(std::uint32_t(88 + rec.B.size()));
-  h.U32(6);
-  h.U16(2);
-  h.U16(0);
-  h.U32(0); h.U32(0); h.U32(0);
-  h.I32(1000); h.I32(500);  // device pixels
-  h.I32(254); h.I32(127);  // device millimetres: 100 pixels per inch
-  return h.B + rec.B;
+  // Frame in 0.01 mm: 100 x 50 pixels at 100 dpi; the device 1000 x 500 pixels on 254 x 127
+  // millimetres, 100 pixels per inch.
+  return EmfFile(Rect(0, 0, 99, 49), Rect(0, 0, 2540, 1270), Point(1000, 500), Point(254, 127), rec.B);
 }
 
 void Load(TMetafile& mf, const std::string& bytes) {
@@ -192,22 +201,9 @@ TEST(WindowsMetafiles, FiguresReachingFarPastThePictureDrawCleanly) {
   record(42, {-far, -far, far, far});  // ellipse
   record(43, {-far, -far, far, far});  // rectangle
   record(14, {0, 16, 20});
-  TBuf h;
-  h.U32(1);
-  h.U32(88);
-  h.I32(0); h.I32(0); h.I32(1); h.I32(1);  // bounds
-  h.I32(0); h.I32(0); h.I32(26); h.I32(26);  // frame: one pixel
-  h.U32(0x464D4520);
-  h.U32(0x10000);
-  h.U32(std::uint32_t(88 + rec.B.size()));
-  h.U32(6);
-  h.U16(2);
-  h.U16(0);
-  h.U32(0); h.U32(0); h.U32(0);
-  h.I32(1000); h.I32(1000);
-  h.I32(264); h.I32(264);
   TMetafile mf;
-  Load(mf, h.B + rec.B);
+  // A frame of one pixel (0.26 mm).
+  Load(mf, EmfFile(Rect(0, 0, 1, 1), Rect(0, 0, 26, 26), Point(1000, 1000), Point(264, 264), rec.B));
   ASSERT_EQ(mf.Width(), 1);
   auto b = CreateWhiteBitmap(40, 32);
   b->Canvas()->StretchDraw(Rect(0, 0, 40, 32), &mf);

@@ -77,41 +77,51 @@ TEST_F(PreviewKeyboard, AClickOnThePageTakesTheKeysBackFromTheBoxes) {
   }
 }
 
-// After any scroll the status bar and the page box show the page at the top of the view: at a
-// quarter zoom the pages are 281 pixels high and 10 apart (page k's top at 10 + 291 (k - 1)),
-// and a page counts as at the top while its top lies no more than a fifth of its height below.
+// After any scroll the status bar and the page box show the page at the top of the view: at half
+// zoom the pages stand one below the other, 561 pixels high and 10 apart (page k's top at
+// 10 + 571 (k - 1)), and a page counts as at the top while its top lies no more than a fifth of
+// its height below the top of the view.
 TEST_F(PreviewKeyboard, ThePageNumberFollowsEveryScroll) {
-  Preview()->SetZoom(0.25L);
+  Preview()->SetZoom(0.5L);
   ProcessPendingEvents();
   SimulateClick(Workspace(), Workspace()->ClientWidth() / 2, 40);
   ProcessPendingEvents();
   Type(VK_HOME);
   ASSERT_EQ(Workspace()->VertPosition(), 0);
+  auto pageAtTop = [](Integer Top) {
+    Integer page = 1;
+    while (page < 5 && 10 + 571 * page <= Top + 112) ++page;
+    return page;
+  };
   struct TStep {
     const char* Name;
     std::function<void()> Scroll;
-    Integer Top;  // the vertical position after the step
-    Integer Page;
+    Integer Moved;  // how far the view moves down
   };
-  auto bar = [&](TScrollBarAction Action) { return [this, Action] { SimulateScrollBar(Workspace(), SB_VERT, Action); }; };
+  auto bar = [this](TScrollBarAction Action) { return [this, Action] { SimulateScrollBar(Workspace(), SB_VERT, Action); }; };
   const TStep steps[] = {
-      {"Page Down", [&] { Type(VK_NEXT); }, 300, 2},
-      {"Page Down again", [&] { Type(VK_NEXT); }, 600, 3},
-      {"Up", [&] { Type(VK_UP); }, 592, 3},
-      {"Page Up", [&] { Type(VK_PRIOR); }, 292, 2},
-      {"wheel down", [&] { SimulateWheel(Workspace(), -120, 50, 50); }, 312, 2},
-      {"scroll bar page down", bar(sbaPageDown), 612, 3},
-      {"scroll bar page up", bar(sbaPageUp), 312, 2},
-      {"Page Up to the top", [&] { Type(VK_PRIOR); }, 12, 1},
+      {"Page Down", [&] { Type(VK_NEXT); }, 300},
+      {"Page Down again", [&] { Type(VK_NEXT); }, 300},
+      {"Down", [&] { Type(VK_DOWN); }, 8},
+      {"Page Down to page 3", [&] { Type(VK_NEXT); }, 300},
+      {"Page Down once more", [&] { Type(VK_NEXT); }, 300},
+      {"Page Up", [&] { Type(VK_PRIOR); }, -300},
+      {"Up", [&] { Type(VK_UP); }, -8},
+      {"scroll bar page down", bar(sbaPageDown), 300},
+      {"scroll bar page up", bar(sbaPageUp), -300},
+      {"scroll bar line up", bar(sbaLineUp), -8},
   };
+  Integer top = 0;
   for (const TStep& s : steps) {
     SCOPED_TRACE(s.Name);
     s.Scroll();
     ProcessPendingEvents();
-    EXPECT_EQ(Workspace()->VertPosition(), s.Top);
-    EXPECT_EQ(Preview()->PageNo(), s.Page);
-    EXPECT_EQ(Form->StatusBar->Panels(0)->Text(), u"Page " + IntToStr(s.Page) + u" of 5");
-    EXPECT_EQ(Form->PageE->Text(), IntToStr(s.Page));
+    top += s.Moved;
+    ASSERT_EQ(Workspace()->VertPosition(), top);
+    const Integer page = pageAtTop(top);
+    EXPECT_EQ(Preview()->PageNo(), page);
+    EXPECT_EQ(Form->StatusBar->Panels(0)->Text(), u"Page " + IntToStr(page) + u" of 5");
+    EXPECT_EQ(Form->PageE->Text(), IntToStr(page));
   }
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/UITest.h"
 #include "report/export/frxExportHTML.h"
 #include "report/export/frxExportImage.h"
 #include "report/export/frxExportODF.h"
@@ -18,9 +20,12 @@
 
 namespace {
 
+// The control's name, else its class and caption, with its place and size.
 std::string NameOf(const TControl* C) {
   std::string n = StringToUtf8(C->Name());
-  return n.empty() ? StringToUtf8(C->ClassName()) : n;
+  if (n.empty()) n = StringToUtf8(C->ClassName()) + " \"" + StringToUtf8(C->Caption()) + "\"";
+  return n + " (" + std::to_string(C->Left()) + "," + std::to_string(C->Top()) + " " + std::to_string(C->Width()) +
+         "x" + std::to_string(C->Height()) + ")";
 }
 
 // The room a check box or a radio button takes beside its caption (the mark and the gap).
@@ -28,6 +33,17 @@ constexpr Integer kMarkRoom = 20;
 
 // What is wrong with the layout of the controls inside Parent, and inside those in turn.
 void CollectLayoutFaults(TWinControl* Parent, std::vector<std::string>& Faults) {
+  // A page control places its pages itself: each page is looked at while it shows.
+  if (auto* pages = ObjectAs<TPageControl>(Parent)) {
+    TTabSheet* active = pages->ActivePage();
+    for (Integer i = 0; i < pages->PageCount(); ++i) {
+      pages->SetActivePage(pages->Pages(i));
+      ProcessPendingEvents();
+      CollectLayoutFaults(pages->Pages(i), Faults);
+    }
+    pages->SetActivePage(active);
+    return;
+  }
   std::vector<TControl*> shown;
   for (Integer i = 0; i < Parent->ControlCount(); ++i)
     if (Parent->Controls(i)->Visible()) shown.push_back(Parent->Controls(i));
@@ -37,7 +53,8 @@ void CollectLayoutFaults(TWinControl* Parent, std::vector<std::string>& Faults) 
     TControl* a = shown[i];
     const TRect ra = a->BoundsRect();
     if (ra.Left < client.Left || ra.Top < client.Top || ra.Right > client.Right || ra.Bottom > client.Bottom)
-      Faults.push_back(NameOf(a) + " reaches outside " + NameOf(Parent));
+      Faults.push_back(NameOf(a) + " reaches outside the client area of " + NameOf(Parent) + ", " +
+                       std::to_string(client.Width()) + "x" + std::to_string(client.Height()));
     for (size_t k = i + 1; k < shown.size(); ++k) {
       const TRect rb = shown[k]->BoundsRect();
       if (std::max(ra.Left, rb.Left) < std::min(ra.Right, rb.Right) &&
@@ -89,6 +106,9 @@ TEST(ExportDialogLayout, NoControlCoversAnotherOrCutsOffItsCaption) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     std::unique_ptr<TForm> dialog = c.Make();
+    // Shown, so that every part has the size it shows with.
+    dialog->Show();
+    ProcessPendingEvents();
     std::vector<std::string> faults;
     CollectLayoutFaults(dialog.get(), faults);
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
