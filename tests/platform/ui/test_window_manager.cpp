@@ -242,12 +242,23 @@ TEST_F(WindowManager, AModalFormIsKeptWithTheWindowItBlocksAndComesBackWithIt) {
       state = X->State(id);
       minimiseAllowed = X->AllowedActions(id).count("_NET_WM_ACTION_MINIMIZE") == 1;
       minimiseAsked = X->MotifButtons(id).Minimize;
-      X->RequestMinimize(id);
-      minimised = WaitForWindowSystem([&] { return !X->Viewable(id); }, kWindowManagerWaitMs);
-      X->RequestActivate(Id(main));
-      back = WaitForWindowSystem(
-          [&] { return X->Viewable(id) && Window(modal)->isActiveWindow() && X->InputFocus() == id; },
-          kWindowManagerWaitMs);
+      // Each request again after a while: a window manager still busy with the new window may
+      // let the first one pass.
+      QElapsedTimer clock;
+      auto repeated = [&](const std::function<void()>& Request, const std::function<bool()>& Done) {
+        clock.restart();
+        qint64 sent = -1000;
+        return WaitForWindowSystem([&] {
+          if (clock.elapsed() - sent >= 1000) {
+            Request();
+            sent = clock.elapsed();
+          }
+          return Done();
+        }, kWindowManagerWaitMs);
+      };
+      minimised = repeated([&] { X->RequestMinimize(id); }, [&] { return !X->Viewable(id); });
+      back = repeated([&] { X->RequestActivate(Id(main)); },
+                      [&] { return X->Viewable(id) && Window(modal)->isActiveWindow() && X->InputFocus() == id; });
     }
     modal.SetModalResult(mrOk);
   });
@@ -364,7 +375,7 @@ TEST_F(WindowManager, AWindowShownMaximisedIsRestoredOntoTheScreen) {
     ASSERT_TRUE(WaitForWindowSystem([&] { return !maximised() && !Window(form)->isMaximized(); }, kWindowManagerWaitMs))
         << "the window was not restored";
     const QRect area = Window(form)->screen()->availableGeometry();
-    WaitForWindowSystem([&] { return area.contains(X->FrameOnScreen(id)); }, 2000);
+    WaitForWindowSystem([&] { return area.contains(X->FrameOnScreen(id)); }, kWindowManagerWaitMs);
     const QRect frame = X->FrameOnScreen(id);
     EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                       << frame.height();
