@@ -375,8 +375,19 @@ TEST_F(WindowManager, AWindowShownMaximisedIsRestoredOntoTheScreen) {
     ASSERT_TRUE(WaitForWindowSystem([&] { return !maximised() && !Window(form)->isMaximized(); }, kWindowManagerWaitMs))
         << "the window was not restored";
     const QRect area = Window(form)->screen()->availableGeometry();
-    WaitForWindowSystem([&] { return area.contains(X->FrameOnScreen(id)); }, kWindowManagerWaitMs);
-    const QRect frame = X->FrameOnScreen(id);
+    // The window manager and the program may move the window more than once on the way back:
+    // the place it keeps for half a second counts.
+    QRect frame;
+    QElapsedTimer steady;
+    steady.start();
+    WaitForWindowSystem([&] {
+      const QRect now = X->FrameOnScreen(id);
+      if (now != frame) {
+        frame = now;
+        steady.restart();
+      }
+      return steady.elapsed() >= 500;
+    }, kWindowManagerWaitMs);
     EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                       << frame.height();
     form.Hide();
