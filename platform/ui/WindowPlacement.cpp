@@ -160,7 +160,7 @@ void TCustomForm::PrepareWindowForShow() {
     FDesignSizeKnown = true;
     FDesignWindowSize = Point(w, h);
   }
-  if (FBorderStyle == bsDialog || FFormState.Contains(fsModal)) KeepWithActiveForm();
+  if (FBorderStyle == bsDialog) KeepWithActiveForm();
   // A window shown maximised or minimised gets its normal place too: the window manager
   // restores it there.
   if (!ScreensShowWindows()) return;
@@ -180,9 +180,9 @@ void TCustomForm::PrepareWindowForShow() {
             FHeight - (frame.Height() - fitted.Height()));
 }
 
-// A dialog or a modal form is transient for the active form: the window manager keeps it above
-// that window (a dialog also gets the decorations of a dialog). Tool windows keep their owner; a
-// window that the active form is itself kept with would make a cycle and is kept with none.
+// A dialog is transient for the active form: the window manager keeps it above that window and
+// gives it the decorations of a dialog. Tool windows keep their owner; a window that the active
+// form is itself kept with would make a cycle and is kept with none.
 void TCustomForm::KeepWithActiveForm() {
   if (ToolWindowOwnerOf(this)) return;
   QWidget* outer = WidgetOf(this);
@@ -208,11 +208,18 @@ void TCustomForm::KeepWithActiveForm() {
 // The toolkit tells the window manager of the window a dialog is kept with, and removes the
 // hint from a window of the normal kind each time it shows; a modal form of the normal kind
 // (which keeps its minimise and maximise buttons) says so itself once it shows.
+// Only the window manager hears of it: the toolkit's own record of the window a window is kept
+// with decides which windows its modal loop lets work, and lends a blocked form the input.
 void HintWindowKeptWith(TCustomForm* Form) {
   if (Form->BorderStyle() == bsDialog || ToolWindowOwnerOf(Form)) return;
   QWidget* outer = WidgetOf(Form);
-  if (QWindow* self = outer ? outer->windowHandle() : nullptr)
-    if (QWindow* owner = self->transientParent()) SetTransientHint(self, owner);
+  QWindow* self = outer ? outer->windowHandle() : nullptr;
+  TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+  QWidget* owner = active && active != Form && WidgetOf(active) ? WidgetOf(active)->window() : nullptr;
+  if (!self || !owner || owner == outer || !owner->isVisible() || !owner->windowHandle()) return;
+  for (QWindow* p = owner->windowHandle(); p; p = p->transientParent())
+    if (p == self) return;  // the owner is kept with this form: a cycle
+  SetTransientHint(self, owner->windowHandle());
 }
 
 // A form that was kept with the window it blocked while modal is a window of its own again
@@ -220,8 +227,5 @@ void HintWindowKeptWith(TCustomForm* Form) {
 void ReleaseFromBlockedWindow(TCustomForm* Form) {
   if (Form->BorderStyle() == bsDialog || ToolWindowOwnerOf(Form)) return;
   QWidget* outer = WidgetOf(Form);
-  if (QWindow* self = outer ? outer->windowHandle() : nullptr) {
-    if (self->transientParent()) self->setTransientParent(nullptr);
-    SetTransientHint(self, nullptr);
-  }
+  if (QWindow* self = outer ? outer->windowHandle() : nullptr) SetTransientHint(self, nullptr);
 }
