@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes docs/app-person-form-focus.png: the people sample's person form, opened by "New person"
-# and filled from the keyboard, with the focus shown on its member box, under a window manager
+# and filled from the keyboard, with the focus shown on its Save button, under a window manager
 # (openbox, which the test starts on its own virtual X display). BUILD_DIR names a build with
 # the tests (TEST_APP=path uses a test program already built instead).
 set -euo pipefail

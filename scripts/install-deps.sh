@@ -15,7 +15,7 @@ PACKAGES=(
   cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
   libtiff-dev libtiff-tools libgif-dev python3 chromium
   unzip libreoffice-calc-nogui libreoffice-writer-nogui libminizip-dev libxlsxwriter-dev libgumbo-dev
-  libpcre2-dev
+  libpcre2-dev libxcb-xtest0-dev
 )
 
 # One query for the whole list (a query per package costs a second or more on a loaded machine).

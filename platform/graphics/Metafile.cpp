@@ -154,13 +154,17 @@ std::vector<TMetafileTextRun> TMetafile::TextRuns() const {
 
 namespace {
 
-// Recorded pixels -> the target's logical units. Results are kept within +-2^30 so that the
-// canvas can add and subtract them without overflowing, whatever scale the caller asked for.
+// The largest coordinate the display list hands on (and a stored record may hold): the
+// difference of two of them, a width or a height, still fits in 32 bits.
+constexpr Integer kMaxCoord = (1 << 30) - 1;
+
+// Recorded pixels -> the target's logical units. Results are kept within +-kMaxCoord so that
+// the canvas can add and subtract them without overflowing, whatever scale the caller asked for.
 struct TMapper {
   double SX, SY;
   Integer OX, OY;
   static Integer Fit(double v) {
-    constexpr double kLimit = double(1 << 30);
+    constexpr double kLimit = double(kMaxCoord);
     if (!std::isfinite(v)) return 0;
     return Integer(std::lround(std::clamp(v, -kLimit, kLimit)));
   }
@@ -475,8 +479,9 @@ class TMfReader {
 constexpr Integer kVersion = 1;
 
 // The largest coordinate a stored record may hold (recording pixels). Drawing far beyond it
-// makes no sense, and within it the replay's sums of coordinates stay in 32 bits.
-constexpr Integer kMaxStoredCoord = 1 << 30;
+// makes no sense, and within it the replay's sums and differences of coordinates stay in 32
+// bits.
+constexpr Integer kMaxStoredCoord = kMaxCoord;
 
 bool FitsCoord(Integer v) { return v >= -kMaxStoredCoord && v <= kMaxStoredCoord; }
 
@@ -829,7 +834,7 @@ void TMetafileCanvas::ParallelLines(Integer x, Integer y, Integer x1, Integer y1
   TRect box = Box(a, b);
   box.Right += 1;
   box.Bottom += 1;
-  auto widen = [](Integer v, Integer d) { return Integer(std::clamp<Int64>(Int64(v) + d, -(Int64(1) << 30), Int64(1) << 30)); };
+  auto widen = [](Integer v, Integer d) { return Integer(std::clamp<Int64>(Int64(v) + d, -kMaxCoord, kMaxCoord)); };
   if (alongY) {
     box.Top = widen(box.Top, first);
     box.Bottom = widen(box.Bottom, last);

@@ -656,7 +656,7 @@ bool TWidgetBridge::HandleKey(QKeyEvent* E, bool Down) {
   Char ch = text.size() == 1 ? static_cast<Char>(text.at(0).unicode()) : 0;
   if (E->key() == Qt::Key_Backtab) ch = u'\t';
   const THandle32 keyHandle = wc->Handle();
-  SafeCall(wc, [&] {
+  auto handle = [&] {
     if (Down) {
       if (key != 0 && GFormKeyHook && GFormKeyHook(wc, key, shift, true)) {
         consumed = true;
@@ -697,7 +697,17 @@ bool TWidgetBridge::HandleKey(QKeyEvent* E, bool Down) {
         if (key == 0) consumed = true;
       }
     }
+  };
+  // A handler that raised has dealt with the key all the same: the key ends there, as a
+  // window's key message ends with the error. Passed on to the widget, it would travel up to
+  // the parents once the message box reporting the error had taken the focus away, and each of
+  // them would act on it again (the default button clicked once more for every parent).
+  bool raised = true;
+  SafeCall(wc, [&] {
+    handle();
+    raised = false;
   });
+  if (raised) return true;
   // The toolkit moves the focus on Tab before a widget sees the key: a custom control that
   // wants Tab has had it in KeyDown and keeps it. A Tab that reaches here unhandled in a control
   // that does not want it was declined by its form's CMDialogKey: it does nothing (no focus
@@ -827,13 +837,16 @@ bool TWidgetBridge::eventFilter(QObject* Obj, QEvent* E) {
     }
     case QEvent::FocusIn:
       // A window that a modal window blocks was made active anyway (an activation asked for
-      // before the modal window came up and delivered after it): the modal window takes the
-      // activation back, as window managers hand the focus of a blocked window to the modal
-      // one, so the keys keep going to the modal window.
+      // before the modal window came up and delivered after it, or the user picked the blocked
+      // window while the modal one was minimised): the modal window comes back and takes the
+      // activation, as window managers hand the focus of a blocked window to the modal one, so
+      // the keys keep going to the modal window.
       if (QWidget* w = qobject_cast<QWidget*>(Obj); w && WindowBlockedByModal(w)) {
         if (QWindow* modal = QGuiApplication::modalWindow())
           for (QWidget* mw : QApplication::topLevelWidgets())
             if (mw->windowHandle() == modal && mw->isVisible()) {
+              if (mw->isMinimized()) mw->setWindowState(mw->windowState() & ~Qt::WindowMinimized);
+              RaiseWindow(mw);
               ActivateWindow(mw);
               return false;
             }

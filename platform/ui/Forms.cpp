@@ -26,6 +26,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/SysCommand_p.h"
+#include "platform/ui/WindowPlacement_p.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -1580,6 +1581,7 @@ void TCustomForm::CMVisibleChanged() {
         default: outer->show(); break;
       }
     }
+    if (FFormState.Contains(fsModal)) HintWindowKeptWith(this);
     if (keyboardUser) {
       outer->setAttribute(Qt::WA_KeyboardFocusChange);
       if (QWidget* focus = outer->focusWidget()) focus->update();
@@ -1700,13 +1702,45 @@ void TCustomForm::CloseModal() {
 void TCustomForm::EndModality() {
   Hide();
   FWindow->Outer->setWindowModality(Qt::NonModal);
+  ReleaseFromBlockedWindow(this);
 }
+
+namespace {
+// The form that was active when a modal form came up and the control that had its focus (the
+// one that opened the modal form, as a rule), by handle: either may be gone when the modal form
+// closes.
+struct TFocusBeforeModal {
+  THandle32 Form = 0, Control = 0;
+  TFocusBeforeModal() {
+    TCustomForm* f = Screen ? Screen->ActiveForm() : nullptr;
+    if (!f) return;
+    Form = f->Handle();
+    TWinControl* c = FindControlWithFocus();
+    if (!c || GetParentForm(c, true) != f) c = f->ActiveControl();
+    if (c) Control = c->Handle();
+  }
+  // The form becomes the active window again and the control takes the focus back, so that
+  // the window below shows where the keyboard works, as it did before.
+  void Restore() const {
+    auto* f = ObjectAs<TCustomForm>(TObject::FromHandle(Form));
+    if (!f || !f->Visible() || f->IsDestroying()) return;
+    QWidget* window = WidgetOf(f) ? WidgetOf(f)->window() : nullptr;
+    if (!window || !window->isVisible() || WindowBlockedByModal(window)) return;
+    auto* c = ObjectAs<TWinControl>(TObject::FromHandle(Control));
+    if (c && !c->IsDestroying() && c->CanFocus() && GetParentForm(c, true) == f)
+      if (QWidget* w = WidgetOf(c)) w->setFocus(Qt::ActiveWindowFocusReason);
+    RaiseWindow(window);
+    ActivateWindow(window);
+  }
+};
+}  // namespace
 
 TModalResult TCustomForm::ShowModal() {
   if (FVisible || !Enabled() || FFormState.Contains(fsModal))
     throw EInvalidOperation("Cannot make a visible window modal");
   EnsureQtApplication();
   if (QWidget* g = QWidget::mouseGrabber()) g->releaseMouse();
+  const TFocusBeforeModal before;
   THandle32 self = Handle();
   FFormState.Include(fsModal);
   FWindow->Outer->setWindowModality(Qt::ApplicationModal);
@@ -1719,6 +1753,7 @@ TModalResult TCustomForm::ShowModal() {
       Application->HandleMessage();
       if (TObject::FromHandle(self) != this) {
         Application->LeaveModal();
+        before.Restore();
         return mrCancel;
       }
       if (Application->Terminated()) FModalResult = mrCancel;
@@ -1736,6 +1771,7 @@ TModalResult TCustomForm::ShowModal() {
   Application->LeaveModal();
   FFormState.Exclude(fsModal);
   EndModality();
+  before.Restore();
   return result;
 }
 

@@ -752,9 +752,29 @@ Integer TCustomMemo::WMGetDlgCode() {
 
 FENWIC_IMPLEMENT_CREATABLE(TButtonControl, TWinControl)
 
+namespace {
+// A push button that shows the keyboard focus with a dotted frame inside its edge once the
+// window shows the keyboard focus: the toolkit's style marks a focused button only by the
+// outline it also gives the default button, so the default button looked the same with the
+// focus and without it.
+class TPushButtonWidget : public TSharedPaletteWidget<QPushButton, QStyleOptionButton> {
+ protected:
+  void paintEvent(QPaintEvent* E) override {
+    TSharedPaletteWidget::paintEvent(E);
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+    const QRect r = rect().adjusted(4, 4, -5, -5);
+    if (r.width() < 2 || r.height() < 2) return;
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(r);
+  }
+};
+}  // namespace
+
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
   EnsureQtApplication();
-  auto* b = new TSharedPaletteWidget<QPushButton, QStyleOptionButton>;
+  auto* b = new TPushButtonWidget;
   b->setAutoDefault(false);
   TControlAccess::Attach(this, b, false);
   FBridge->NativeClick = true;

@@ -4,9 +4,13 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/Docking.h"
@@ -34,16 +38,39 @@ bool ScreensShowWindows() {
   return !offscreen;
 }
 
-// The frame around a window's client area: the window manager's once the window was shown,
-// else the frame the form reckons with (NonClientWidth and NonClientHeight, the caption at the
-// top).
+// The frame around a window's client area in its normal state: the window manager's once the
+// window was shown, else the frame the form reckons with (NonClientWidth and NonClientHeight,
+// the caption at the top). A maximised window's frame is not the one it gets back when restored
+// (window managers leave out the borders of a maximised window): the form's reckoning stands in.
 TRect FrameAround(QWidget* Outer, Integer NonClientW, Integer NonClientH) {
-  if (QWindow* wh = Outer->windowHandle()) {
+  const bool normal = !(Outer->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+  if (QWindow* wh = normal ? Outer->windowHandle() : nullptr) {
     const QMargins real = wh->frameMargins();
     if (!real.isNull()) return Rect(real.left(), real.top(), real.right(), real.bottom());
   }
   const Integer side = NonClientW / 2;
   return Rect(side, NonClientH - side, side, side);
+}
+
+// The window manager's hint that keeps Self with Owner (WM_TRANSIENT_FOR; none: removed). The
+// toolkit sets it for dialogs and tool windows only. Only on an X server.
+void SetTransientHint(QWindow* Self, QWindow* Owner) {
+#if QT_CONFIG(xcb)
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !Self) return;
+  const xcb_window_t w = static_cast<xcb_window_t>(Self->winId());
+  if (Owner) {
+    const xcb_window_t o = static_cast<xcb_window_t>(Owner->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o);
+  } else {
+    xcb_delete_property(c, w, XCB_ATOM_WM_TRANSIENT_FOR);
+  }
+  xcb_flush(c);
+#else
+  (void)Self;
+  (void)Owner;
+#endif
 }
 
 }  // namespace
@@ -118,8 +145,11 @@ void TCustomForm::ApplyWindowSizeHints() {
 }
 
 // Runs each time the form's window is about to show: remembers the size the form was designed
-// at (on the first showing), keeps a dialog with the window it was opened from, and brings a
-// window that does not lie wholly on one screen onto the screen that shows most of it.
+// at (on the first showing), keeps a dialog, and a form shown modally, with the window it was
+// opened from (the window it blocks: the window manager then minimises and restores the two
+// together and hands the blocked window's activation to the modal one), and brings a window
+// whose normal place does not lie wholly on one screen onto the screen that shows most of it
+// (also when it shows maximised: restored, it lies on the screen with its title bar).
 void TCustomForm::PrepareWindowForShow() {
   if (FParent || FPopupMode) return;
   QWidget* outer = WidgetOf(this);
@@ -131,7 +161,9 @@ void TCustomForm::PrepareWindowForShow() {
     FDesignWindowSize = Point(w, h);
   }
   if (FBorderStyle == bsDialog) KeepWithActiveForm();
-  if (FWindowState != wsNormal || !ScreensShowWindows()) return;
+  // A window shown maximised or minimised gets its normal place too: the window manager
+  // restores it there.
+  if (!ScreensShowWindows()) return;
   const TRect m = FrameAround(outer, NonClientWidth(), NonClientHeight());
   const TRect frame = Rect(FLeft - m.Left, FTop - m.Top, FLeft + w + m.Right, FTop + h + m.Bottom);
   std::vector<TRect> areas;
@@ -171,4 +203,29 @@ void TCustomForm::KeepWithActiveForm() {
       }
   }
   if (self && self->transientParent() != transient) self->setTransientParent(transient);
+}
+
+// The toolkit tells the window manager of the window a dialog is kept with, and removes the
+// hint from a window of the normal kind each time it shows; a modal form of the normal kind
+// (which keeps its minimise and maximise buttons) says so itself once it shows.
+// Only the window manager hears of it: the toolkit's own record of the window a window is kept
+// with decides which windows its modal loop lets work, and lends a blocked form the input.
+void HintWindowKeptWith(TCustomForm* Form) {
+  if (Form->BorderStyle() == bsDialog || ToolWindowOwnerOf(Form)) return;
+  QWidget* outer = WidgetOf(Form);
+  QWindow* self = outer ? outer->windowHandle() : nullptr;
+  TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+  QWidget* owner = active && active != Form && WidgetOf(active) ? WidgetOf(active)->window() : nullptr;
+  if (!self || !owner || owner == outer || !owner->isVisible() || !owner->windowHandle()) return;
+  for (QWindow* p = owner->windowHandle(); p; p = p->transientParent())
+    if (p == self) return;  // the owner is kept with this form: a cycle
+  SetTransientHint(self, owner->windowHandle());
+}
+
+// A form that was kept with the window it blocked while modal is a window of its own again
+// (a dialog stays with the form it was opened from).
+void ReleaseFromBlockedWindow(TCustomForm* Form) {
+  if (Form->BorderStyle() == bsDialog || ToolWindowOwnerOf(Form)) return;
+  QWidget* outer = WidgetOf(Form);
+  if (QWindow* self = outer ? outer->windowHandle() : nullptr) SetTransientHint(self, nullptr);
 }

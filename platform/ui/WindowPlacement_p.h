@@ -6,8 +6,17 @@
 
 #include "platform/rtl/Types.h"
 
+class TCustomForm;
+
 // The outer rectangle (frame included) a window takes so that it lies wholly inside one of the
 // screens' available areas: unchanged when it already does; otherwise moved into the area that
 // holds the largest part of it (the area at index Primary when it overlaps none), and shrunk to
 // that area's size first when it is larger. No areas: unchanged.
 TRect FitWindowIntoScreens(const TRect& Window, const std::vector<TRect>& Areas, std::size_t Primary);
+
+// A form kept with the window it blocked while it was shown modally becomes a window of its
+// own again (a dialog stays with the form it was opened from).
+void ReleaseFromBlockedWindow(TCustomForm* Form);
+// Tells the window manager which window a modal form of the normal kind is kept with (the
+// window it blocks); called once the form's window shows.
+void HintWindowKeptWith(TCustomForm* Form);

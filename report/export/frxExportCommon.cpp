@@ -42,6 +42,8 @@ void TfrxPageRangeGroup::Create(TForm* Form, Integer Left, Integer Top, Integer 
   AllRB = radio(20, 3);
   CurPageRB = radio(44, 4);
   PageNumbersRB = radio(68, 5);
+  // Up to the page numbers' edit beside it.
+  PageNumbersRB->SetWidth(72);
   AllRB->SetChecked(true);
 
   PageNumbersE = new TEdit(Form);

@@ -1236,11 +1236,11 @@ String TfrxODTExport::GetDescription() const { return GetResourceTable()->Get(u"
 TfrxODFExportDialog::TfrxODFExportDialog(TComponent* AOwner) : TForm(AOwner) {
   frxrcExportsStartup();
   TfrxResources* res = GetResourceTable();
-  frxSetUpExportDialog(this, 277, 263, u"Export to Open Document Spreadsheet");
+  frxSetUpExportDialog(this, 277, 288, u"Export to Open Document Spreadsheet");
   Range.Create(this, 4, 4, 269);
   GroupQuality = new TGroupBox(this);
   GroupQuality->SetParent(this);
-  GroupQuality->SetBounds(4, 132, 269, 100);
+  GroupQuality->SetBounds(4, 136, 269, 97);
   GroupQuality->SetCaption(res->GetTextById(8));
   auto check = [&](TWinControl* Parent, Integer X, Integer Y, Integer Id) {
     auto* cb = new TCheckBox(this);
@@ -1253,8 +1253,10 @@ TfrxODFExportDialog::TfrxODFExportDialog(TComponent* AOwner) : TForm(AOwner) {
   ContinuousCB = check(GroupQuality, 12, 38, 8950);
   PageBreaksCB = check(GroupQuality, 12, 56, 6);
   BackgrCB = check(GroupQuality, 12, 74, 8103);
-  OpenCB = check(this, 16, 238, 8706);
-  frxAddOkCancelButtons(this, 115, 234, OkB, CancelB);
+  // "Open after export" on a row of its own above the buttons: beside them its caption would
+  // run under OK.
+  OpenCB = check(this, 16, 237, 8706);
+  frxAddOkCancelButtons(this, 115, 258, OkB, CancelB);
   OkB->SetCaption(res->GetTextById(1));
   CancelB->SetCaption(res->GetTextById(2));
   SaveDialog1 = new TSaveDialog(this);

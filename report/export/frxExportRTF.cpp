@@ -715,11 +715,11 @@ void TfrxRTFExport::WriteBitmapCell(TMemoryStream* Buffer, TBitmap* Bitmap, Exte
 TfrxRTFExportDialog::TfrxRTFExportDialog(TComponent* AOwner) : TForm(AOwner) {
   frxrcExportsStartup();
   TfrxResources* res = GetResourceTable();
-  frxSetUpExportDialog(this, 277, 278, res->GetTextById(8500));
+  frxSetUpExportDialog(this, 277, 282, res->GetTextById(8500));
   Range.Create(this, 4, 4, 269);
   GroupQuality = new TGroupBox(this);
   GroupQuality->SetParent(this);
-  GroupQuality->SetBounds(4, 132, 269, 106);
+  GroupQuality->SetBounds(4, 136, 269, 92);
   GroupQuality->SetCaption(res->GetTextById(8));
   auto check = [&](TWinControl* Parent, Integer X, Integer Y, Integer W, Integer Id) {
     auto* cb = new TCheckBox(this);
@@ -742,8 +742,10 @@ TfrxRTFExportDialog::TfrxRTFExportDialog(TComponent* AOwner) : TForm(AOwner) {
   // The edit part is read-only: one of the three items only.
   PColontitulCB->SetStyle(csDropDownList);
   for (Integer id : {8952, 8953, 8954}) PColontitulCB->Items()->Add(res->GetTextById(id));
-  OpenCB = check(this, 16, 246, 150, 8503);
-  frxAddOkCancelButtons(this, 115, 246, OkB, CancelB);
+  // "Open after export" on a row of its own above the buttons: beside them its caption would
+  // run under OK.
+  OpenCB = check(this, 16, 232, 245, 8503);
+  frxAddOkCancelButtons(this, 115, 253, OkB, CancelB);
   OkB->SetCaption(res->GetTextById(1));
   CancelB->SetCaption(res->GetTextById(2));
   SaveDialog1 = new TSaveDialog(this);

@@ -1,8 +1,9 @@
 // The people sample with the keyboard only, under a window manager on a real X server (skipped
 // elsewhere): "New person" opens the person form, which takes the focus; Tab walks its controls
-// with the focus shown, typing fills them, Space ticks the date picker and the member box. With
-// FENWIC_SCREENSHOT_DIR set (docs/, see scripts/focus-screenshot.sh) the form is saved there,
-// window frame and focus included, as app-person-form-focus.png.
+// with the focus shown, typing fills them, Space ticks the date picker and the member box, and
+// Tab leaves the page for the default button Save. With FENWIC_SCREENSHOT_DIR set (docs/, see
+// scripts/focus-screenshot.sh) the form is saved there, window frame and focus (on Save)
+// included, as app-person-form-focus.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,6 +59,8 @@ TEST_F(PersonFormFocus, TheNewPersonFormWorksFromTheKeyboard) {
     tab();
     tab();
     TypeKey(VK_SPACE);  // ticks the member box
+    tab();
+    tab();  // out of the page to the default button
     WaitForWindowSystem(300);
     SaveWindowScreenshot(person, file);
     person->SetModalResult(mrCancel);
@@ -67,7 +70,7 @@ TEST_F(PersonFormFocus, TheNewPersonFormWorksFromTheKeyboard) {
   ASSERT_NE(person, nullptr) << "the person form took no focus";
   EXPECT_EQ(NameOf(person), "frmPerson");
   EXPECT_EQ(walk, (std::vector<std::string>{"pcPerson", "edName", "dtBorn", "edPhone", "cbCountry", "cbCity",
-                                            "chMember"}));
+                                            "chMember", "bShowCity", "bSave"}));
   auto text = [person](const char16_t* Name) {
     auto* c = dynamic_cast<TControl*>(person->FindComponent(Name));
     return c ? StringToUtf8(c->Text()) : std::string("<missing>");

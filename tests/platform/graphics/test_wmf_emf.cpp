@@ -66,6 +66,27 @@ std::string SampleWmf() {
   return b.B;
 }
 
+// An EMF file: the header (bounds in reference pixels, frame in 0.01 mm, the reference device's
+// size in pixels and in millimetres) and the records.
+std::string EmfFile(const TRect& Bounds, const TRect& Frame, TPoint DevicePixels, TPoint DeviceMm,
+                    const std::string& Records) {
+  TBuf h;
+  h.U32(1);
+  h.U32(88);
+  for (Integer v : {Bounds.Left, Bounds.Top, Bounds.Right, Bounds.Bottom, Frame.Left, Frame.Top, Frame.Right, Frame.Bottom})
+    h.I32(v);
+  h.U32(0x464D4520);
+  h.U32(0x10000);
+  h.U32(std::uint32_t(88 + Records.size()));
+  h.U32(6);
+  h.U16(2);
+  h.U16(0);
+  h.U32(0); h.U32(0); h.U32(0);
+  h.I32(DevicePixels.X); h.I32(DevicePixels.Y);
+  h.I32(DeviceMm.X); h.I32(DeviceMm.Y);
+  return h.B + Records;
+}
+
 // An EMF of 100 x 50 reference pixels (at 100 pixels per 25.4 mm, so 96-dpi pixels scale
 // by 0.96): a blue ellipse and a wide text.
 std::string SampleEmf() {
@@ -110,21 +131,9 @@ std::string SampleEmf() {
   body.B.clear();
   body.U32(0); body.U32(0); body.U32(20);
   record(14, body.B);
-  TBuf h;
-  h.U32(1);
-  h.U32(88);
-  h.I32(0); h.I32(0); h.I32(99); h.I32(49);  // bounds
-  h.I32(0); h.I32(0); h.I32(2540); h.I32(1270);  // frame in 0.01 mm: 100 x 50 pixels at 100 dpi
-  h.U32(0x464D4520);
-  h.U32(0x10000);
-  h.U32(std::uint32_t(88 + rec.B.size()));
-  h.U32(6);
-  h.U16(2);
-  h.U16(0);
-  h.U32(0); h.U32(0); h.U32(0);
-  h.I32(1000); h.I32(500);  // device pixels
-  h.I32(254); h.I32(127);  // device millimetres: 100 pixels per inch
-  return h.B + rec.B;
+  // Frame in 0.01 mm: 100 x 50 pixels at 100 dpi; the device 1000 x 500 pixels on 254 x 127
+  // millimetres, 100 pixels per inch.
+  return EmfFile(Rect(0, 0, 99, 49), Rect(0, 0, 2540, 1270), Point(1000, 500), Point(254, 127), rec.B);
 }
 
 void Load(TMetafile& mf, const std::string& bytes) {
@@ -173,6 +182,49 @@ TEST(WindowsMetafiles, EmfShowsItsShapesAndText) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].Text, u"Ok");
   EXPECT_EQ(runs[0].Origin, Point(58, 10));  // 60 * 0.96 and 10 * 0.96, rounded
+}
+
+// An EMF of one pixel whose ellipse and rectangle reach far past the picture on both sides:
+// drawn stretched, the figures' edges land at the display list's coordinate limit, and their
+// width and height must still fit in 32 bits. Played onto a recording canvas, saved and loaded
+// again, the recording keeps to the limit a stored record may hold.
+TEST(WindowsMetafiles, FiguresReachingFarPastThePictureDrawCleanly) {
+  TBuf rec;
+  auto record = [&](std::uint32_t type, std::initializer_list<std::int32_t> params) {
+    rec.U32(type);
+    rec.U32(std::uint32_t(8 + 4 * params.size()));
+    for (std::int32_t p : params) rec.I32(p);
+  };
+  const std::int32_t far = 2000000000;
+  record(39, {1, 0, 0x0000FF, 0});  // a solid red brush as object 1
+  record(37, {1});
+  record(42, {-far, -far, far, far});  // ellipse
+  record(43, {-far, -far, far, far});  // rectangle
+  record(14, {0, 16, 20});
+  TMetafile mf;
+  // A frame of one pixel (0.26 mm).
+  Load(mf, EmfFile(Rect(0, 0, 1, 1), Rect(0, 0, 26, 26), Point(1000, 1000), Point(264, 264), rec.B));
+  ASSERT_EQ(mf.Width(), 1);
+  auto b = CreateWhiteBitmap(40, 32);
+  b->Canvas()->StretchDraw(Rect(0, 0, 40, 32), &mf);
+  EXPECT_EQ(b->Canvas()->Pixel(20, 16), clRed);  // inside both figures
+
+  // Recorded at that scale, stored and read back.
+  TMetafile recorded;
+  recorded.SetWidth(40);
+  recorded.SetHeight(32);
+  {
+    TMetafileCanvas c(&recorded);
+    c.StretchDraw(Rect(0, 0, 40, 32), &mf);
+  }
+  TMemoryStream stored;
+  recorded.SaveToStream(&stored);
+  stored.SetPosition(0);
+  TMetafile again;
+  again.LoadFromStream(&stored);
+  auto b2 = CreateWhiteBitmap(40, 32);
+  b2->Canvas()->StretchDraw(Rect(0, 0, 40, 32), &again);
+  EXPECT_EQ(b2->Canvas()->Pixel(20, 16), clRed);
 }
 
 TEST(WindowsMetafiles, DamagedFilesGiveAnError) {

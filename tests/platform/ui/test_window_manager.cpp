@@ -1,11 +1,11 @@
 // What a real window manager makes of the forms' windows: the actions it allows, the buttons
 // the window asks it for, the size a resize request leaves, the place a window placed off the
-// screen ends up at, and the window a dialog is kept with. Suite WindowManager runs on a
-// virtual X server under openbox (CTest's platform_ui_wm, scripts/run-under-openbox.sh) and
-// is skipped elsewhere. The tests ask the X server directly, as another client would.
+// screen ends up at (also once restored from maximised), the window a dialog or a modal form is
+// kept with, and where the keyboard focus shows and goes. Suite WindowManager runs on a virtual
+// X server under openbox (CTest's platform_ui_wm, scripts/run-under-openbox.sh) and is skipped
+// elsewhere. The tests ask the X server directly and press keys through it, as another client
+// would (tests/XServer.h).
 #include <gtest/gtest.h>
-
-#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,136 +18,20 @@
 #include <set>
 #include <string>
 
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Streams.h"
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
 #include "platform/ui/UITestScreen.h"
+#include "tests/XServer.h"
 
 namespace {
 
 // How long the window manager and the X server get to answer.
 constexpr int kWindowManagerWaitMs = 10000;
-
-// A connection of its own to the X server.
-class TXServer {
- public:
-  TXServer() {
-    FConn = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(FConn)) {
-      xcb_disconnect(FConn);
-      FConn = nullptr;
-      return;
-    }
-    FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConn)).data->root;
-  }
-  ~TXServer() {
-    if (FConn) xcb_disconnect(FConn);
-  }
-  bool Connected() const { return FConn != nullptr; }
-
-  xcb_atom_t Atom(const char* Name) {
-    auto* r = xcb_intern_atom_reply(FConn, xcb_intern_atom(FConn, 0, static_cast<uint16_t>(strlen(Name)), Name), nullptr);
-    xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(r);
-    return a;
-  }
-
-  // A property of 32-bit items (atoms, windows, cardinals); empty when the window has none.
-  std::vector<uint32_t> Property(xcb_window_t W, xcb_atom_t Prop) {
-    std::vector<uint32_t> out;
-    auto* r = xcb_get_property_reply(FConn, xcb_get_property(FConn, 0, W, Prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-    if (r && r->format == 32) {
-      const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
-      out.assign(v, v + xcb_get_property_value_length(r) / 4);
-    }
-    free(r);
-    return out;
-  }
-
-  bool WindowManagerRunning() { return !Property(FRoot, Atom("_NET_SUPPORTING_WM_CHECK")).empty(); }
-
-  // The actions the window manager allows on a window it manages, by name.
-  std::set<std::string> AllowedActions(xcb_window_t W) {
-    std::set<std::string> names;
-    for (uint32_t a : Property(W, Atom("_NET_WM_ALLOWED_ACTIONS"))) {
-      auto* r = xcb_get_atom_name_reply(FConn, xcb_get_atom_name(FConn, a), nullptr);
-      if (r) names.insert(std::string(xcb_get_atom_name_name(r), static_cast<size_t>(xcb_get_atom_name_name_length(r))));
-      free(r);
-    }
-    return names;
-  }
-
-  // The buttons the window asks the window manager for through its Motif hints (the hints
-  // most window managers take their title bar buttons from; openbox decides those of a dialog
-  // by its type and gives it a minimise button whatever the hints say).
-  struct TMotifButtons {
-    bool Minimize = true, Maximize = true;
-  };
-  TMotifButtons MotifButtons(xcb_window_t W) {
-    enum : uint32_t { kFunctions = 1, kDecorations = 2, kAll = 1, kFuncMinimize = 8, kFuncMaximize = 16,
-                      kDecorMinimize = 32, kDecorMaximize = 64 };
-    std::vector<uint32_t> v = Property(W, Atom("_MOTIF_WM_HINTS"));
-    if (v.size() < 3) return {};
-    // A part the flags leave out allows everything; so does its "all" bit.
-    auto offered = [&](uint32_t flag, uint32_t bits, uint32_t bit) { return !(v[0] & flag) || (bits & kAll) || (bits & bit); };
-    TMotifButtons b;
-    b.Minimize = offered(kFunctions, v[1], kFuncMinimize) || offered(kDecorations, v[2], kDecorMinimize);
-    b.Maximize = offered(kFunctions, v[1], kFuncMaximize) || offered(kDecorations, v[2], kDecorMaximize);
-    return b;
-  }
-
-  // Whether the window is mapped and shows (its frame mapped too).
-  bool Viewable(xcb_window_t W) {
-    auto* r = xcb_get_window_attributes_reply(FConn, xcb_get_window_attributes(FConn, W), nullptr);
-    const bool viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(r);
-    return viewable;
-  }
-
-  // Whether the window manager manages the window: it shows, and the window manager has told it
-  // what it may do and how wide its frame is.
-  bool Managed(xcb_window_t W) {
-    return Viewable(W) && !AllowedActions(W).empty() && Property(W, Atom("_NET_FRAME_EXTENTS")).size() == 4;
-  }
-
-  // The window's client area on the screen, and with the window manager's frame around it.
-  QRect ClientOnScreen(xcb_window_t W) {
-    QRect r;
-    auto* g = xcb_get_geometry_reply(FConn, xcb_get_geometry(FConn, W), nullptr);
-    auto* t = xcb_translate_coordinates_reply(FConn, xcb_translate_coordinates(FConn, W, FRoot, 0, 0), nullptr);
-    if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
-    free(g);
-    free(t);
-    return r;
-  }
-  QRect FrameOnScreen(xcb_window_t W) {
-    const std::vector<uint32_t> e = Property(W, Atom("_NET_FRAME_EXTENTS"));  // left, right, top, bottom
-    if (e.size() != 4) return ClientOnScreen(W);
-    return ClientOnScreen(W).adjusted(-static_cast<int>(e[0]), -static_cast<int>(e[2]), static_cast<int>(e[1]),
-                                      static_cast<int>(e[3]));
-  }
-
-  xcb_window_t TransientFor(xcb_window_t W) {
-    std::vector<uint32_t> v = Property(W, XCB_ATOM_WM_TRANSIENT_FOR);
-    return v.empty() ? xcb_window_t(XCB_WINDOW_NONE) : v[0];
-  }
-
-  // Asks for a new place and size of a window, as another program (a pager, a script) does;
-  // the window manager decides what becomes of it.
-  void RequestGeometry(xcb_window_t W, int X, int Y, int Width, int Height) {
-    const uint32_t values[] = {static_cast<uint32_t>(X), static_cast<uint32_t>(Y), static_cast<uint32_t>(Width),
-                               static_cast<uint32_t>(Height)};
-    xcb_configure_window(FConn, W,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
-    xcb_flush(FConn);
-  }
-
- private:
-  xcb_connection_t* FConn = nullptr;
-  xcb_window_t FRoot = XCB_WINDOW_NONE;
-};
 
 struct WindowManager : ::testing::Test {
   std::unique_ptr<TXServer> X;
@@ -335,6 +219,179 @@ TEST_F(WindowManager, ADialogFormIsTransientForTheActiveForm) {
   EXPECT_EQ(dialog.ShowModal(), mrOk);
   EXPECT_EQ(modalOwner, Id(main));
   main.Hide();
+}
+
+// A form shown modally is kept with the window it blocks, with the buttons its border icons ask
+// for (minimise included): minimised, it goes with that window, and when the user activates the
+// blocked window (as a task bar does) the modal form comes back and takes the keyboard. Once
+// the modal loop is over the form is a window of its own again.
+TEST_F(WindowManager, AModalFormIsKeptWithTheWindowItBlocksAndComesBackWithIt) {
+  TForm main(nullptr);
+  main.SetBounds(50, 60, 500, 400);
+  ShowManaged(main);
+  TForm modal(nullptr);
+  modal.SetBounds(120, 140, 300, 200);
+  xcb_window_t owner = XCB_WINDOW_NONE;
+  bool managed = false, minimiseAllowed = false, minimiseAsked = false, minimised = false, back = false;
+  std::set<std::string> state;
+  Application->QueueCall([&] {
+    managed = Managed(modal);
+    if (managed) {
+      const xcb_window_t id = Id(modal);
+      owner = X->TransientFor(id);
+      state = X->State(id);
+      minimiseAllowed = X->AllowedActions(id).count("_NET_WM_ACTION_MINIMIZE") == 1;
+      minimiseAsked = X->MotifButtons(id).Minimize;
+      // Each request again after a while: a window manager still busy with the new window may
+      // let the first one pass.
+      QElapsedTimer clock;
+      auto repeated = [&](const std::function<void()>& Request, const std::function<bool()>& Done) {
+        clock.restart();
+        qint64 sent = -1000;
+        return WaitForWindowSystem([&] {
+          if (clock.elapsed() - sent >= 1000) {
+            Request();
+            sent = clock.elapsed();
+          }
+          return Done();
+        }, kWindowManagerWaitMs);
+      };
+      minimised = repeated([&] { X->RequestMinimize(id); }, [&] { return !X->Viewable(id); });
+      back = repeated([&] { X->RequestActivate(Id(main)); },
+                      [&] { return X->Viewable(id) && Window(modal)->isActiveWindow() && X->InputFocus() == id; });
+    }
+    modal.SetModalResult(mrOk);
+  });
+  EXPECT_EQ(modal.ShowModal(), mrOk);
+  ASSERT_TRUE(managed) << "the window manager did not take the modal window";
+  EXPECT_EQ(owner, Id(main));
+  EXPECT_EQ(state.count("_NET_WM_STATE_MODAL"), 1u);
+  EXPECT_TRUE(minimiseAllowed);
+  EXPECT_TRUE(minimiseAsked);
+  EXPECT_TRUE(minimised);
+  EXPECT_TRUE(back) << "the minimised modal form did not come back with the window it blocks";
+
+  ShowManaged(modal);
+  EXPECT_EQ(X->TransientFor(Id(modal)), xcb_window_t(XCB_WINDOW_NONE));
+  modal.Hide();
+  main.Hide();
+}
+
+// With the focus moved there from the keyboard, a button looks different from the same button
+// without the focus: the default button (which the style already outlines) as well as another.
+// When a modal form closes, the control that opened it has the focus again.
+TEST_F(WindowManager, TheFocusShowsOnButtonsAndComesBackWhenAModalFormCloses) {
+  TForm main(nullptr);
+  main.SetBounds(50, 60, 400, 200);
+  auto* edit = new TEdit(&main);
+  edit->SetParent(&main);
+  edit->SetBounds(10, 10, 150, 22);
+  auto button = [](TForm& Form, Integer Left, Integer Top, const char16_t* Caption) {
+    auto* b = new TButton(&Form);
+    b->SetParent(&Form);
+    b->SetBounds(Left, Top, 90, 28);
+    b->SetCaption(Caption);
+    return b;
+  };
+  TButton* save = button(main, 10, 60, u"Save");
+  save->SetDefault(true);
+  TButton* open = button(main, 110, 60, u"Open");
+  TForm dialog(nullptr);
+  dialog.SetBounds(120, 140, 250, 120);
+  TButton* close = button(dialog, 80, 40, u"Close");
+  close->SetCancel(true);
+  close->SetModalResult(mrCancel);
+  TModalResult shown = mrNone;
+  bool escaped = false;
+  open->OnClick = [&](TObject*) {
+    // Inside the dialog's modal loop: Escape once the dialog has the keyboard.
+    Application->QueueCall([&] {
+      if (WaitForWindowSystem([&] { return Managed(dialog) && X->InputFocus() == Id(dialog); }, kWindowManagerWaitMs))
+        escaped = X->PressKey(0xff1b);
+      else
+        dialog.SetModalResult(mrAbort);
+    });
+    shown = dialog.ShowModal();
+  };
+  ShowManaged(main);
+  ASSERT_TRUE(WaitForWindowSystem([&] { return FindControlWithFocus() == edit; }, kWindowManagerWaitMs));
+  auto look = [&](TButton* B) {
+    WaitForWindowSystem(200);
+    TBitmap b;
+    GrabControl(B, &b);
+    TMemoryStream bytes;
+    b.SaveToStream(&bytes);
+    return std::string(static_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size()));
+  };
+  auto tabTo = [&](TWinControl* Target) {
+    return X->PressKey(0xff09) && WaitForWindowSystem([&] { return FindControlWithFocus() == Target; }, 3000);
+  };
+  const auto saveWithout = look(save), openWithout = look(open);
+  ASSERT_TRUE(tabTo(save));
+  const auto saveWith = look(save);
+  ASSERT_TRUE(tabTo(open));
+  const auto openWith = look(open);
+  EXPECT_NE(saveWith, saveWithout) << "the default button looks the same with the focus";
+  EXPECT_NE(openWith, openWithout) << "the button looks the same with the focus";
+  EXPECT_EQ(look(save), saveWithout);
+
+  // Enter on "Open" opens the dialog; Escape closes it, and "Open" has the focus again.
+  ASSERT_TRUE(X->PressKey(0xff0d));
+  ASSERT_TRUE(WaitForWindowSystem([&] { return shown != mrNone; }, 2 * kWindowManagerWaitMs));
+  EXPECT_TRUE(escaped);
+  EXPECT_EQ(shown, mrCancel);
+  EXPECT_TRUE(WaitForWindowSystem([&] { return FindControlWithFocus() == open && Window(main)->isActiveWindow(); },
+                                  kWindowManagerWaitMs));
+  main.Hide();
+}
+
+// A window shown maximised lies wholly on the screen, title bar included, once it is restored,
+// by the program or by the user through the window manager: its normal place and size were
+// brought onto the screen before it showed (the designer of 1057 x 610 pixels, centred on a
+// screen 1024 pixels wide, stood 17 pixels past its right edge).
+TEST_F(WindowManager, AWindowShownMaximisedIsRestoredOntoTheScreen) {
+  struct Case {
+    const char* name;
+    TRect bounds;  // Left, Top: the client area's place; Width, Height: the outer size
+    bool byUser;
+  };
+  const Case cases[] = {
+      {"wider than the screen, restored by the program", Bounds(-16, 79, 1057, 610), false},
+      {"wider than the screen, restored by the user", Bounds(-16, 79, 1057, 610), true},
+      {"title bar above the top", Bounds(200, 0, 600, 400), true},
+      {"larger than the screen", Bounds(-40, -30, 1200, 900), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm form(nullptr);
+    form.SetBounds(c.bounds.Left, c.bounds.Top, c.bounds.Width(), c.bounds.Height());
+    form.SetWindowState(wsMaximized);
+    ShowManaged(form);
+    const xcb_window_t id = Id(form);
+    auto maximised = [&] { return X->State(id).count("_NET_WM_STATE_MAXIMIZED_VERT") == 1; };
+    ASSERT_TRUE(WaitForWindowSystem(maximised, kWindowManagerWaitMs)) << "the window did not show maximised";
+    if (c.byUser) X->RequestRestore(id);
+    else form.SetWindowState(wsNormal);
+    ASSERT_TRUE(WaitForWindowSystem([&] { return !maximised() && !Window(form)->isMaximized(); }, kWindowManagerWaitMs))
+        << "the window was not restored";
+    const QRect area = Window(form)->screen()->availableGeometry();
+    // The window manager and the program may move the window more than once on the way back:
+    // the place it keeps for half a second counts.
+    QRect frame;
+    QElapsedTimer steady;
+    steady.start();
+    WaitForWindowSystem([&] {
+      const QRect now = X->FrameOnScreen(id);
+      if (now != frame) {
+        frame = now;
+        steady.restart();
+      }
+      return steady.elapsed() >= 500;
+    }, kWindowManagerWaitMs);
+    EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height();
+    form.Hide();
+  }
 }
 
 // A message box is a dialog of the active form: kept with it, without minimise and maximise.

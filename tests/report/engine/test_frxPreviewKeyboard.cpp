@@ -3,6 +3,8 @@
 // entry of the zoom in force (none when no entry is that zoom).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
@@ -72,6 +74,54 @@ TEST_F(PreviewKeyboard, AClickOnThePageTakesTheKeysBackFromTheBoxes) {
     EXPECT_EQ(Preview()->PageNo(), 5);
     Type(VK_HOME);
     EXPECT_EQ(Preview()->PageNo(), 1);
+  }
+}
+
+// After any scroll the status bar and the page box show the page at the top of the view: at half
+// zoom the pages stand one below the other, 561 pixels high and 10 apart (page k's top at
+// 10 + 571 (k - 1)), and a page counts as at the top while its top lies no more than a fifth of
+// its height below the top of the view.
+TEST_F(PreviewKeyboard, ThePageNumberFollowsEveryScroll) {
+  Preview()->SetZoom(0.5L);
+  ProcessPendingEvents();
+  SimulateClick(Workspace(), Workspace()->ClientWidth() / 2, 40);
+  ProcessPendingEvents();
+  Type(VK_HOME);
+  ASSERT_EQ(Workspace()->VertPosition(), 0);
+  auto pageAtTop = [](Integer Top) {
+    Integer page = 1;
+    while (page < 5 && 10 + 571 * page <= Top + 112) ++page;
+    return page;
+  };
+  struct TStep {
+    const char* Name;
+    std::function<void()> Scroll;
+    Integer Moved;  // how far the view moves down
+  };
+  auto bar = [this](TScrollBarAction Action) { return [this, Action] { SimulateScrollBar(Workspace(), SB_VERT, Action); }; };
+  const TStep steps[] = {
+      {"Page Down", [&] { Type(VK_NEXT); }, 300},
+      {"Page Down again", [&] { Type(VK_NEXT); }, 300},
+      {"Down", [&] { Type(VK_DOWN); }, 8},
+      {"Page Down to page 3", [&] { Type(VK_NEXT); }, 300},
+      {"Page Down once more", [&] { Type(VK_NEXT); }, 300},
+      {"Page Up", [&] { Type(VK_PRIOR); }, -300},
+      {"Up", [&] { Type(VK_UP); }, -8},
+      {"scroll bar page down", bar(sbaPageDown), 300},
+      {"scroll bar page up", bar(sbaPageUp), -300},
+      {"scroll bar line up", bar(sbaLineUp), -8},
+  };
+  Integer top = 0;
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.Name);
+    s.Scroll();
+    ProcessPendingEvents();
+    top += s.Moved;
+    ASSERT_EQ(Workspace()->VertPosition(), top);
+    const Integer page = pageAtTop(top);
+    EXPECT_EQ(Preview()->PageNo(), page);
+    EXPECT_EQ(Form->StatusBar->Panels(0)->Text(), u"Page " + IntToStr(page) + u" of 5");
+    EXPECT_EQ(Form->PageE->Text(), IntToStr(page));
   }
 }
 

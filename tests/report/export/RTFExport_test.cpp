@@ -469,7 +469,7 @@ TEST(RTFExportFilter, ValuesDescriptionDialogAndMainFormInstance) {
   d.SetFilter(&f);
   EXPECT_EQ(U8(d.Caption()), "Export to RTF");
   EXPECT_EQ(d.ClientWidth(), 277);
-  EXPECT_EQ(d.ClientHeight(), 278);
+  EXPECT_EQ(d.ClientHeight(), 282);
   EXPECT_EQ(d.BorderStyle(), bsDialog);
   EXPECT_EQ(U8(d.PicturesCB->Caption()), "Pictures");
   EXPECT_EQ(U8(d.WCB->Caption()), "WYSIWYG");
