@@ -70,18 +70,24 @@ TMsgDlgBtn DefaultOf(TMsgDlgButtons Buttons) {
     if (Buttons.Contains(static_cast<TMsgDlgBtn>(b))) return static_cast<TMsgDlgBtn>(b);
   return mbOK;
 }
-}  // namespace
 
-TModalResult MessageDlgCaption(const String& Caption, const String& Msg, TMsgDlgType DlgType,
-                               TMsgDlgButtons Buttons, Integer) {
+// A message box's request: its buttons (OK when none is given) and the default among them.
+TDialogRequest MessageRequest(const String& Caption, const String& Msg, TMsgDlgType DlgType,
+                              TMsgDlgButtons Buttons, const TMsgDlgBtn* DefaultButton) {
   TDialogRequest r;
   r.Kind = TDialogKind::Message;
   r.Title = Caption;
   r.Text = Msg;
   r.DlgType = DlgType;
   r.Buttons = Buttons.Empty() ? TMsgDlgButtons{mbOK} : Buttons;
-  r.DefaultButton = DefaultOf(r.Buttons);
-  return Run(r).Result;
+  r.DefaultButton = DefaultButton && r.Buttons.Contains(*DefaultButton) ? *DefaultButton : DefaultOf(r.Buttons);
+  return r;
+}
+}  // namespace
+
+TModalResult MessageDlgCaption(const String& Caption, const String& Msg, TMsgDlgType DlgType,
+                               TMsgDlgButtons Buttons, Integer) {
+  return Run(MessageRequest(Caption, Msg, DlgType, Buttons, nullptr)).Result;
 }
 
 TModalResult MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer HelpCtx) {
@@ -90,26 +96,13 @@ TModalResult MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons B
 
 TModalResult MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, Integer,
                         TMsgDlgBtn DefaultButton) {
-  TDialogRequest r;
-  r.Kind = TDialogKind::Message;
-  r.Title = MsgDlgTypeCaption(DlgType);
-  r.Text = Msg;
-  r.DlgType = DlgType;
-  r.Buttons = Buttons.Empty() ? TMsgDlgButtons{mbOK} : Buttons;
-  r.DefaultButton = r.Buttons.Contains(DefaultButton) ? DefaultButton : DefaultOf(r.Buttons);
-  return Run(r).Result;
+  return Run(MessageRequest(MsgDlgTypeCaption(DlgType), Msg, DlgType, Buttons, &DefaultButton)).Result;
 }
 
 TModalResult MessageDlgCaptions(const String& Caption, const String& Msg, TMsgDlgType DlgType,
                                 TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton,
                                 std::vector<std::pair<TMsgDlgBtn, String>> ButtonCaptions) {
-  TDialogRequest r;
-  r.Kind = TDialogKind::Message;
-  r.Title = Caption;
-  r.Text = Msg;
-  r.DlgType = DlgType;
-  r.Buttons = Buttons.Empty() ? TMsgDlgButtons{mbOK} : Buttons;
-  r.DefaultButton = r.Buttons.Contains(DefaultButton) ? DefaultButton : DefaultOf(r.Buttons);
+  TDialogRequest r = MessageRequest(Caption, Msg, DlgType, Buttons, &DefaultButton);
   r.ButtonCaptions = std::move(ButtonCaptions);
   return Run(r).Result;
 }

@@ -27,6 +27,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/ui/UITest.h"
 #include "tests/CommandOutput.h"
+#include "tests/app/OtherUser.h"
 #include "tests/TestText.h"
 #include "tests/app/StartUpFixture.h"
 #include "tests/tools/app-users/AppUsers.h"
@@ -74,20 +75,7 @@ class TProcess {
 std::string Q(const std::string& S) { return ShellQuote(S); }
 
 // Another user's connection to the database file.
-class TPeer {
- public:
-  explicit TPeer(const String& File) {
-    Db.Params()->Add(u"Database=" + File);
-    Db.Open();
-  }
-  std::string Value(const String& Sql) {
-    auto q = Db.Query(Sql);
-    if (q->IsEmpty()) return "<none>";
-    q->First();
-    return U8(q->Fields(0)->AsString());
-  }
-  TSQLConnection Db;
-};
+using TPeer = TOtherUser;
 
 const char16_t* kSeed =
     u"INSERT INTO country (id, name) VALUES (1, 'Norway'), (2, 'Italy');"

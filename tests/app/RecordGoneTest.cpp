@@ -14,6 +14,7 @@
 #include "app/uLang.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/ui/UITest.h"
+#include "tests/app/OtherUser.h"
 #include "tests/app/StartUpFixture.h"
 #include "tests/TestText.h"
 
@@ -36,21 +37,6 @@ void DoubleClickRow(TdbStringGridEx* Grid, Integer Col, const char* Text) {
   SimulateDblClick(Grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
 }
 
-// A second connection to the application's database file, as another user's program has it.
-class TOtherUser {
- public:
-  explicit TOtherUser(const String& File) : Db(nullptr) {
-    Db.Params()->Add(u"Database=" + File);
-    Db.Open();
-  }
-  std::string Value(const String& Sql) {
-    auto q = Db.Query(Sql);
-    if (q->IsEmpty()) return "<none>";
-    q->First();
-    return U8(q->Fields(0)->AsString());
-  }
-  TSQLConnection Db;
-};
 
 class RecordGone : public TStartUpTest {
  protected:
