@@ -609,7 +609,8 @@ String DatabasePath(const String& Folder) {
   return Folder + u"sqlite.db";
 }
 
-void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel& Schema, TFindings& Out) {
+void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel& Schema, bool MissingTables,
+                   TFindings& Out) {
   TSQLConnection db;
   db.Params()->Add(u"Database=" + Path);
   db.Params()->SetValues(u"FailIfMissing", u"True");
@@ -621,6 +622,7 @@ void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel
       std::vector<String> columns;
       for (q->First(); !q->Eof(); q->Next()) columns.push_back(q->Fields(0)->AsString());
       if (columns.empty()) {
+        if (!MissingTables) continue;
         Out.Add(IniFile, t.Line,
                 u"[" + t.Name + u"] the table is not in the database " + dbName +
                     u", which was made before: the next start of the run-time creates it");
@@ -648,7 +650,7 @@ void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel
 
 }  // namespace
 
-std::vector<String> CheckAppFolder(const String& Folder) {
+std::vector<String> CheckAppFolder(const String& Folder, bool MissingTables) {
   const String dir = Folder.empty() ? String() : IncludeTrailingPathDelimiter(Folder);
   TFindings out;
   TSchemaModel schema;
@@ -677,6 +679,6 @@ std::vector<String> CheckAppFolder(const String& Folder) {
   }
 
   const String database = DatabasePath(dir);
-  if (!schema.Tables.empty() && FileExists(database)) CheckDatabase(database, tables, schema, out);
+  if (!schema.Tables.empty() && FileExists(database)) CheckDatabase(database, tables, schema, MissingTables, out);
   return out.Lines;
 }

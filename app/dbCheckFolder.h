@@ -14,7 +14,9 @@
 // The findings for the folder, one line each, in the order of the files (tables.ini,
 // settings.ini, forms.xml, the database) and of the lines within each; empty for a sound
 // folder. File names are written as Folder (with a trailing delimiter) followed by the name.
-std::vector<String> CheckAppFolder(const String& Folder);
+// MissingTables false leaves out the tables of tables.ini that the database lacks: the start,
+// which checks the folder before it opens the database, creates those itself.
+std::vector<String> CheckAppFolder(const String& Folder, bool MissingTables = true);
 
 // The name of Candidates nearest to Name: the one with the fewest single-character edits,
 // ignoring case, when that is at most 2 (the first of equals); empty when none is that near.

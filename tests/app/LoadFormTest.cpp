@@ -303,7 +303,11 @@ TEST_F(LoadFormStartUp, GridWidthsAndSelfLoadingGrids) {
   EXPECT_EQ(dynamic_cast<TdbStringGridEx*>(other->FindComponent(u"g3"))->Columns()->Count(), 5);
 
   grid->Columns()->Item(0)->SetWidth(123);
-  frmMainFenwic->Close();
+  // The main form's close handler saves the settings. It is called directly, since closing the
+  // main form ends the application, and the modal dialogs of later tests in this process would
+  // then return at once.
+  TCloseAction action = caHide;
+  frmMainFenwic->FormClose(frmMainFenwic, action);
   TMemIniFile ini(Dir.File("settings.ini"));
   EXPECT_EQ(ini.ReadInteger(u"Grids", u"frmPeople.grid.ColCount", 0), 2);
   EXPECT_EQ(ini.ReadInteger(u"Grids", u"frmPeople.grid.0", 0), 123);

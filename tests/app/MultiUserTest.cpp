@@ -77,6 +77,9 @@ std::string Q(const std::string& S) { return ShellQuote(S); }
 // Another user's connection to the database file.
 using TPeer = TOtherUser;
 
+// Where the person form's save names its database errors.
+const std::string kSavePlace = "Form \"frmPerson\", button \"bSave\", table \"person\": ";
+
 const char16_t* kSeed =
     u"INSERT INTO country (id, name) VALUES (1, 'Norway'), (2, 'Italy');"
     u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1), (2, 'Bergen', 1), (3, 'Milan', 2);"
@@ -213,7 +216,8 @@ TEST_F(MultiUser, ALockHeldPastTheBoundIsToldAndNothingIsWritten) {
   });
   EXPECT_TRUE(open);
   EXPECT_EQ(typed, "Ann Smith");
-  EXPECT_EQ(Messages(), std::vector<std::string>{U8(TLang.The_database_is_busy)});
+  // Named, as every database error of a button's action, by the form, the button and the table.
+  EXPECT_EQ(Messages(), std::vector<std::string>{kSavePlace + U8(TLang.The_database_is_busy)});
   EXPECT_EQ(Peer->Value(u"SELECT name FROM person WHERE id = 1"), "Ann Lee");
   EXPECT_EQ(Screen->Cursor(), crDefault);
 }
@@ -431,8 +435,9 @@ TEST_F(MultiUser, ARemovedDatabaseFolderIsNamed) {
   });
   EXPECT_TRUE(open);
   // Told by the default handler, which ends the text with a full stop.
-  EXPECT_EQ(Messages(), std::vector<std::string>{U8(Format(TLang.The_database_folder_no_longer_exists,
-                                                           {Utf8ToString(Dir.Path("data"))})) + "."});
+  EXPECT_EQ(Messages(), std::vector<std::string>{kSavePlace + U8(Format(TLang.The_database_folder_no_longer_exists,
+                                                                        {Utf8ToString(Dir.Path("data"))})) +
+                                                 "."});
 }
 
 // Every new text has its Russian form.

@@ -126,7 +126,8 @@ TEST_F(PeopleUnderWindowManager, OneEnterSavesOnceAndShowsOneMessage) {
       EXPECT_TRUE(person->Visible());
       EXPECT_TRUE(WaitForWindowSystem([&] { return FindControlWithFocus() == control; }, 3000));
     });
-    EXPECT_EQ(boxes, std::vector<std::string>{"NOT NULL constraint failed: person.id_city."});
+    EXPECT_EQ(boxes, std::vector<std::string>{"Form \"frmPerson\", button \"bSave\", table \"person\": NOT NULL "
+                                              "constraint failed: person.id_city."});
   }
   SetDialogService(previous);
 }

@@ -5,6 +5,7 @@
 #include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -47,6 +48,8 @@ class TStartUpTest : public ::testing::Test {
   }
   // The sample application of the repository (examples/people) copied into the folder, its
   // database left out.
+  // The sample's files and its report templates, so that the copy is as sound a folder as
+  // the sample itself (the start checks the folder and would name a missing template).
   void CopySampleApplication() {
     const std::string sample = std::string(FENWIC_SOURCE_DIR) + "/examples/people/";
     for (const char* name : {"tables.ini", "settings.ini", "forms.xml", "graphics.dll"}) {
@@ -54,6 +57,8 @@ class TStartUpTest : public ::testing::Test {
       ASSERT_TRUE(in) << name;
       Dir.Write(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
+    std::filesystem::copy(sample + "Report", Dir.Path("Report"), std::filesystem::copy_options::recursive |
+                                                                     std::filesystem::copy_options::overwrite_existing);
   }
   // Adds the cities Oslo and Lima and the first Count of the people Ann Lee (Oslo), Bo Chen
   // (Lima) and Cy Diaz (Oslo) to the started sample application's database; every question
