@@ -8,13 +8,14 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <QRect>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/rtl/Types.h"
 
 class TXServer {
  public:
@@ -108,20 +109,21 @@ class TXServer {
   }
 
   // The window's client area on the screen, and with the window manager's frame around it.
-  QRect ClientOnScreen(xcb_window_t W) {
-    QRect r;
+  TRect ClientOnScreen(xcb_window_t W) {
+    TRect r;
     auto* g = xcb_get_geometry_reply(FConn, xcb_get_geometry(FConn, W), nullptr);
     auto* t = xcb_translate_coordinates_reply(FConn, xcb_translate_coordinates(FConn, W, FRoot, 0, 0), nullptr);
-    if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+    if (g && t) r = Bounds(t->dst_x, t->dst_y, g->width, g->height);
     free(g);
     free(t);
     return r;
   }
-  QRect FrameOnScreen(xcb_window_t W) {
+  TRect FrameOnScreen(xcb_window_t W) {
     const std::vector<uint32_t> e = Property(W, Atom("_NET_FRAME_EXTENTS"));  // left, right, top, bottom
-    if (e.size() != 4) return ClientOnScreen(W);
-    return ClientOnScreen(W).adjusted(-static_cast<int>(e[0]), -static_cast<int>(e[2]), static_cast<int>(e[1]),
-                                      static_cast<int>(e[3]));
+    TRect r = ClientOnScreen(W);
+    if (e.size() != 4) return r;
+    return Rect(r.Left - static_cast<int>(e[0]), r.Top - static_cast<int>(e[2]), r.Right + static_cast<int>(e[1]),
+                r.Bottom + static_cast<int>(e[3]));
   }
 
   xcb_window_t TransientFor(xcb_window_t W) {

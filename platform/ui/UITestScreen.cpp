@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -71,6 +72,26 @@ TCustomForm* FormWithKeyboardFocus() {
   for (TControl* c = w ? ControlOfWidget(w) : nullptr; c; c = c->Parent())
     if (auto* f = ObjectAs<TCustomForm>(c)) return f;
   return nullptr;
+}
+
+unsigned long KeyboardFocusWindowId() {
+  EnsureQtApplication();
+  QWindow* focus = QGuiApplication::focusWindow();
+  return focus ? static_cast<unsigned long>(focus->winId()) : 0;
+}
+
+bool ActiveMessageBox(String& Text, unsigned long& WindowId) {
+  EnsureQtApplication();
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!box) return false;
+  Text = FromQ(box->text());
+  WindowId = static_cast<unsigned long>(box->winId());
+  return true;
+}
+
+void CloseActiveMessageBox() {
+  EnsureQtApplication();
+  if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->close();
 }
 
 bool TypeKey(Word Key, TShiftState Shift) {

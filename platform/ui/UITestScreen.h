@@ -17,6 +17,14 @@ bool WaitForWindowSystem(const std::function<bool()>& Done, Integer Milliseconds
 void WaitForWindowSystem(Integer Milliseconds);
 // The form whose window has the keyboard focus, or nullptr when no window of the program has it.
 TCustomForm* FormWithKeyboardFocus();
+// The window system's id of the program's window that has the keyboard focus (on X, the window
+// the server sends keys to), 0 when no window of the program has it.
+unsigned long KeyboardFocusWindowId();
+// The message box of the toolkit that is up as the active modal window: its text and its window
+// system id. False when none is up.
+bool ActiveMessageBox(String& Text, unsigned long& WindowId);
+// Closes the message box that is up, as its window's close button does (nothing when none is).
+void CloseActiveMessageBox();
 // A key typed on the keyboard: its press and release go to the window that has the keyboard
 // focus. False when no window of the program has it (the key is then lost).
 bool TypeKey(Word Key, TShiftState Shift = {});

@@ -4,11 +4,7 @@
 // (CTest's app_wm, scripts/run-under-openbox.sh) and is skipped elsewhere.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QTimer>
-#include <QWindow>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +12,7 @@
 #include "app/dbControls.h"
 #include "app/main.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/UITestScreen.h"
 #include "tests/XServer.h"
 #include "tests/app/StartUpFixture.h"
@@ -64,8 +61,8 @@ class PeopleUnderWindowManager : public TStartUpTest {
     Control->SetFocus();
     return WaitForWindowSystem(
         [&] {
-          QWindow* focus = QGuiApplication::focusWindow();
-          return FindControlWithFocus() == Control && focus && X->InputFocus() == focus->winId();
+          const unsigned long focus = KeyboardFocusWindowId();
+          return FindControlWithFocus() == Control && focus && X->InputFocus() == focus;
         },
         5000);
   }
@@ -74,29 +71,34 @@ class PeopleUnderWindowManager : public TStartUpTest {
   // on the keyboard once it has the focus, as a user closes it. The watch ends when no box has
   // been up for QuietMs.
   std::vector<std::string> MessageBoxesUntilQuiet(int QuietMs = 2500) {
+    using TClock = std::chrono::steady_clock;
+    const auto since = [](TClock::time_point T) {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - T).count();
+    };
     std::vector<std::string> texts;
-    QMessageBox* current = nullptr;
+    unsigned long current = 0;
     bool enterSent = false;
-    QElapsedTimer quiet, all;
-    quiet.start();
-    all.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      quiet.restart();
+    TClock::time_point quiet = TClock::now();
+    const TClock::time_point all = quiet;
+    TTimer poll(nullptr);
+    poll.SetInterval(20);
+    poll.SetOnTimer([&](TObject*) {
+      String text;
+      unsigned long box = 0;
+      if (!ActiveMessageBox(text, box)) return;
+      quiet = TClock::now();
       if (box != current) {
         current = box;
         enterSent = false;
-        texts.push_back(box->text().toStdString());
+        texts.push_back(StringToUtf8(text));
       }
-      if (!enterSent && X->InputFocus() == static_cast<xcb_window_t>(box->winId())) enterSent = X->PressKey(kReturn);
+      if (!enterSent && X->InputFocus() == static_cast<xcb_window_t>(box)) enterSent = X->PressKey(kReturn);
       // A box that does not take the keyboard is closed all the same, so that the test cannot hang.
-      if (all.elapsed() > 20000) box->close();
+      if (since(all) > 20000) CloseActiveMessageBox();
     });
-    poll.start(20);
-    WaitForWindowSystem([&] { return quiet.elapsed() > QuietMs || all.elapsed() > 30000; }, 40000);
-    poll.stop();
+    poll.SetEnabled(true);
+    WaitForWindowSystem([&] { return since(quiet) > QuietMs || since(all) > 30000; }, 40000);
+    poll.SetEnabled(false);
     return texts;
   }
 
@@ -140,15 +142,16 @@ TEST_F(PeopleUnderWindowManager, TheFocusComesBackToTheButtonThatOpenedTheForm) 
   ASSERT_TRUE(FocusOn(bNew));
   // Escape once the person form has the keyboard (the timer fires inside its modal loop).
   bool escaped = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
+  TTimer poll(nullptr);
+  poll.SetInterval(20);
+  poll.SetOnTimer([&](TObject*) {
     TCustomForm* person = FormNamed(u"frmPerson");
     if (!escaped && person && person->Visible() && FormWithKeyboardFocus() == person) escaped = X->PressKey(0xff1b);
   });
-  poll.start(20);
+  poll.SetEnabled(true);
   ASSERT_TRUE(X->PressKey(kReturn));
   const bool closed = WaitForWindowSystem([&] { return escaped && !FormNamed(u"frmPerson")->Visible(); }, 20000);
-  poll.stop();
+  poll.SetEnabled(false);
   ASSERT_TRUE(closed) << "the person form did not open and close";
   EXPECT_TRUE(WaitForWindowSystem(
       [&] { return FormWithKeyboardFocus() == frmMainFenwic && FindControlWithFocus() == bNew; }, 10000))

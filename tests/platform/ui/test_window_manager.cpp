@@ -28,6 +28,9 @@
 #include "platform/ui/UITestScreen.h"
 #include "tests/XServer.h"
 
+// A rectangle on the screen as the toolkit's screen geometry gives it.
+static QRect WmScreenRect(const TRect& R) { return QRect(R.Left, R.Top, R.Width(), R.Height()); }
+
 namespace {
 
 // How long the window manager and the X server get to answer.
@@ -182,12 +185,12 @@ TEST_F(WindowManager, AWindowPlacedOffTheScreenComesBackInside) {
     const QRect area = Window(form)->screen()->availableGeometry();
     // The form's bounds follow what the window manager did once the program heard of it.
     auto follows = [&] {
-      const QRect client = X->ClientOnScreen(id);
+      const QRect client = WmScreenRect(X->ClientOnScreen(id));
       return form.Left() == client.x() && form.Top() == client.y() && form.ClientWidth() == client.width() &&
              form.ClientHeight() == client.height();
     };
-    WaitForWindowSystem([&] { return area.contains(X->FrameOnScreen(id)) && follows(); }, c.inside ? 300 : 10000);
-    const QRect frame = X->FrameOnScreen(id), client = X->ClientOnScreen(id);
+    WaitForWindowSystem([&] { return area.contains(WmScreenRect(X->FrameOnScreen(id))) && follows(); }, c.inside ? 300 : 10000);
+    const QRect frame = WmScreenRect(X->FrameOnScreen(id)), client = WmScreenRect(X->ClientOnScreen(id));
     EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                       << frame.height();
     EXPECT_TRUE(follows()) << "client " << client.x() << "," << client.y() << " " << client.width() << "x"
@@ -381,7 +384,7 @@ TEST_F(WindowManager, AWindowShownMaximisedIsRestoredOntoTheScreen) {
     QElapsedTimer steady;
     steady.start();
     WaitForWindowSystem([&] {
-      const QRect now = X->FrameOnScreen(id);
+      const QRect now = WmScreenRect(X->FrameOnScreen(id));
       if (now != frame) {
         frame = now;
         steady.restart();
