@@ -26,13 +26,10 @@ inline bool CompileOrSkip(benchmark::State& state, TfsScript& Script, const Stri
   return false;
 }
 
-// Runs Interpreter on Program, written to a temporary file ending in Ext; each iteration's
-// time is the child's wall time, its start-up included (register the benchmark with
-// UseManualTime). The counter child_cpu_ms is the CPU time of the interpreter (and of the
-// shell that starts it) per run, which a busy machine does not inflate as it does the wall
-// time of a process start: it compares with the CPU time of an in-process benchmark.
-// Skipped when the interpreter is not installed or the child fails.
-inline void RunChild(benchmark::State& state, const char* Interpreter, const char* Program, const char* Ext) {
+// Writes Program to a file of this process for Interpreter; the file's path, or an empty path
+// (the benchmark skipped, nothing left behind) when the interpreter is not installed.
+inline std::string WriteChildProgram(benchmark::State& state, const char* Interpreter, const char* Program,
+                                     const char* Ext) {
   const std::string file = std::string("/tmp/fs_bench_child_") + std::to_string(::getpid()) + Ext;
   {
     std::ofstream out(file);
@@ -42,8 +39,20 @@ inline void RunChild(benchmark::State& state, const char* Interpreter, const cha
   if (std::system(probe.c_str()) != 0) {
     state.SkipWithError((std::string(Interpreter) + " is not installed").c_str());
     std::remove(file.c_str());
-    return;
+    return std::string();
   }
+  return file;
+}
+
+// Runs Interpreter on Program, written to a temporary file ending in Ext; each iteration's
+// time is the child's wall time, its start-up included (register the benchmark with
+// UseManualTime). The counter child_cpu_ms is the CPU time of the interpreter (and of the
+// shell that starts it) per run, which a busy machine does not inflate as it does the wall
+// time of a process start: it compares with the CPU time of an in-process benchmark.
+// Skipped when the interpreter is not installed or the child fails.
+inline void RunChild(benchmark::State& state, const char* Interpreter, const char* Program, const char* Ext) {
+  const std::string file = WriteChildProgram(state, Interpreter, Program, Ext);
+  if (file.empty()) return;
   const std::string cmd = std::string(Interpreter) + " " + file;
   auto childCpu = [] {
     rusage u{};
@@ -71,17 +80,8 @@ inline void RunChild(benchmark::State& state, const char* Interpreter, const cha
 // Skipped when the interpreter is not installed.
 inline void RunSelfTimedChild(benchmark::State& state, const char* Interpreter, const char* Program, const char* Ext,
                               const std::string& Expected) {
-  const std::string file = std::string("/tmp/fs_bench_child_") + std::to_string(::getpid()) + Ext;
-  {
-    std::ofstream out(file);
-    out << Program;
-  }
-  const std::string probe = std::string("command -v ") + Interpreter + " >/dev/null 2>&1";
-  if (std::system(probe.c_str()) != 0) {
-    state.SkipWithError((std::string(Interpreter) + " is not installed").c_str());
-    std::remove(file.c_str());
-    return;
-  }
+  const std::string file = WriteChildProgram(state, Interpreter, Program, Ext);
+  if (file.empty()) return;
   const std::string cmd = std::string(Interpreter) + " " + file;
   for (auto _ : state) {
     std::string out;

@@ -409,34 +409,42 @@ std::string PlainSpaces(std::string S) {
   return S;
 }
 
+// Prepares the document and exports it to ODS, XLS, ODT and RTF in Dir ("NAME-KIND.KIND"), with
+// no export error; the spreadsheets' paths go to Sheets, the text documents' to Texts, all to All.
+void ExportToOfficeFormats(TempDir& Dir, TDocument& D, std::vector<std::string>& Sheets,
+                           std::vector<std::string>& Texts, std::vector<std::string>& All) {
+  ASSERT_TRUE(D.Report->PrepareReport()) << U8(D.Report->Errors()->Text());
+  D.Pages = PreparedTexts(D.Report.get());
+  TfrxODSExport ods(nullptr);
+  TfrxXLSExport xls(nullptr);
+  TfrxODTExport odt(nullptr);
+  TfrxRTFExport rtf(nullptr);
+  xls.SetShowProgress(false);
+  const std::string kinds[] = {"ods", "xls", "odt", "rtf"};
+  TfrxCustomExportFilter* filters[] = {&ods, &xls, &odt, &rtf};
+  for (int k = 0; k < 4; ++k) {
+    const std::string name = D.Name + "-" + kinds[k] + "." + kinds[k];
+    filters[k]->SetShowDialog(false);
+    filters[k]->SetFileName(Dir.File(name));
+    ASSERT_TRUE(D.Report->PreviewPages()->Export(filters[k])) << name;
+    ASSERT_EQ(D.Report->Errors()->Count(), 0) << U8(D.Report->Errors()->Text());
+    KeepOutput(Dir.Str(name));
+    All.push_back(Dir.Str(name));
+    (k < 2 ? Sheets : Texts).push_back(Dir.Str(name));
+  }
+}
+
 TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
   TempDir dir;
   std::vector<TDocument> docs;
   docs.push_back({"prices", Prices(), {}});
   docs.push_back({"scripts", Scripts(), {}});
   docs.push_back({"longlist", LongList(), {}});
-  const std::string kinds[] = {"ods", "xls", "odt", "rtf"};
-  std::vector<std::string> sheets, all;
+  const std::string kinds[] = {"ods", "xls"};
+  std::vector<std::string> sheets, texts, all;
   for (TDocument& d : docs) {
     SCOPED_TRACE(d.Name);
-    ASSERT_TRUE(d.Report->PrepareReport()) << U8(d.Report->Errors()->Text());
-    d.Pages = PreparedTexts(d.Report.get());
-    TfrxODSExport ods(nullptr);
-    TfrxXLSExport xls(nullptr);
-    TfrxODTExport odt(nullptr);
-    TfrxRTFExport rtf(nullptr);
-    xls.SetShowProgress(false);
-    TfrxCustomExportFilter* filters[] = {&ods, &xls, &odt, &rtf};
-    for (int k = 0; k < 4; ++k) {
-      const std::string name = d.Name + "-" + kinds[k] + "." + kinds[k];
-      filters[k]->SetShowDialog(false);
-      filters[k]->SetFileName(dir.File(name));
-      ASSERT_TRUE(d.Report->PreviewPages()->Export(filters[k])) << name;
-      ASSERT_EQ(d.Report->Errors()->Count(), 0) << U8(d.Report->Errors()->Text());
-      KeepOutput(dir.Str(name));
-      all.push_back(dir.Str(name));
-      if (k < 2) sheets.push_back(dir.Str(name));
-    }
+    ASSERT_NO_FATAL_FAILURE(ExportToOfficeFormats(dir, d, sheets, texts, all));
   }
   ASSERT_EQ(docs[0].Pages.size(), 1u);
   ASSERT_EQ(docs[2].Pages.size(), 4u) << "the long list fills several pages";
@@ -577,24 +585,7 @@ TEST_F(OfficeReaders, KeepNumbersDirectionsLinksLongTextsAndPageLayouts) {
   std::vector<std::string> sheets, texts, all;
   for (TDocument& d : docs) {
     SCOPED_TRACE(d.Name);
-    ASSERT_TRUE(d.Report->PrepareReport()) << U8(d.Report->Errors()->Text());
-    d.Pages = PreparedTexts(d.Report.get());
-    TfrxODSExport ods(nullptr);
-    TfrxXLSExport xls(nullptr);
-    TfrxODTExport odt(nullptr);
-    TfrxRTFExport rtf(nullptr);
-    xls.SetShowProgress(false);
-    TfrxCustomExportFilter* filters[] = {&ods, &xls, &odt, &rtf};
-    for (int k = 0; k < 4; ++k) {
-      const std::string name = d.Name + "-" + kinds[k] + "." + kinds[k];
-      filters[k]->SetShowDialog(false);
-      filters[k]->SetFileName(dir.File(name));
-      ASSERT_TRUE(d.Report->PreviewPages()->Export(filters[k])) << name;
-      ASSERT_EQ(d.Report->Errors()->Count(), 0) << U8(d.Report->Errors()->Text());
-      KeepOutput(dir.Str(name));
-      all.push_back(dir.Str(name));
-      (k < 2 ? sheets : texts).push_back(dir.Str(name));
-    }
+    ASSERT_NO_FATAL_FAILURE(ExportToOfficeFormats(dir, d, sheets, texts, all));
   }
   ASSERT_EQ(docs[0].Pages.size(), 1u);
   ASSERT_GE(docs[1].Pages.size(), 2u) << "the memo splits over pages";
