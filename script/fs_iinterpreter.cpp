@@ -7,6 +7,7 @@
 
 #include "platform/classes/VariantAppend.h"
 #include "platform/rtl/SysUtils.h"
+#include "script/fs_icode.h"
 #include "script/fs_iconst.h"
 #include "script/fs_iexpression.h"
 #include "script/fs_iilparser.h"
@@ -232,8 +233,12 @@ const std::vector<TfsCustomVariable*>& TfsProcVariable::Locals() {
 Variant TfsProcVariable::GetValue() {
   if (gCallDepth >= MaxCallDepth)
     throw Exception(Format(u"Stack overflow: script calls nested deeper than %d levels", {MaxCallDepth}));
-  TfsScript* main = FProgram;
-  while (main && !main->MainProg()) main = main->Parent();
+  TfsScript* main = FMain;
+  if (!main || !main->MainProg()) {
+    main = FProgram;
+    while (main && !main->MainProg()) main = main->Parent();
+    FMain = main;
+  }
   struct TRestore {
     TfsProcVariable* Self;
     TfsScript* Main;
@@ -742,7 +747,20 @@ void TfsCustomEvent::InvokeHandler(const std::vector<Variant>& Args) {
 TfsStatement::TfsStatement(TfsScript* AProgram, const String& UnitName, const String& SourcePos)
     : FProgram(AProgram), FSourcePos(SourcePos), FUnitName(UnitName) {}
 
+TfsStatement::~TfsStatement() = default;
+
 void TfsStatement::ExecuteBody() {
+  // Made again when statements were added since (a script compiled twice without clearing).
+  if (!FCode || FCode->StatementCount() != FItems.size()) FCode = TfsCode::Compile(this);
+  FCode->Run();
+}
+
+void TfsStatement::FreeItems() {
+  FCode.reset();
+  TfsItemList::FreeItems();
+}
+
+void TfsStatement::WalkBody() {
   TfsScript* p = FProgram;
   const size_t n = FItems.size();
   for (size_t i = 0; i < n; ++i) {
@@ -874,7 +892,10 @@ void TfsCallStmt::CheckCounter() {
 }
 
 void TfsCallStmt::Execute() {
-  if (!Notify()) return;
+  if (Notify()) Perform();
+}
+
+void TfsCallStmt::Perform() {
   if (!FCounterChecked) CheckCounter();
   if (FCounter && !FCounter->IsReadOnly() && !FCounter->OnGetVarValue()) {
     // What reading, adding one and storing give for an Integer that stays one.
@@ -1318,6 +1339,20 @@ Variant TfsDesignator::CallProc() {
   return R->TfsProcVariable::GetValue();
 }
 
+Variant TfsProcVariable::Call(const Variant* const* Args, Integer N, bool NeedResult) {
+  auto call = [&] {
+    for (Integer j = 0; j < N; ++j) static_cast<TfsCustomVariable*>(RawItem(j))->TfsCustomVariable::DoSetValue(*Args[j]);
+    SetNeedResult(NeedResult);
+    return TfsProcVariable::GetValue();
+  };
+  if (!FExecuting) return call();
+  // Kept out of the common path, which needs no room for the saved values.
+  return [&]() __attribute__((noinline)) {
+    TLocalsSnapshot snapshot(this);
+    return call();
+  }();
+}
+
 void TfsDesignator::DoSetValue(const Variant& Value) {
   if (FLateBindingXmlSource) ResolveLateBinding();
   if (!FCallChecked) CheckCall();
@@ -1498,6 +1533,10 @@ Variant TfsArrayDesignator::GetValue() {
     Prepare();
     return FRef1->GetValue();
   }
+  return ReadAt(idx, n);
+}
+
+Variant TfsArrayDesignator::ReadAt(const Variant* idx, Integer n) {
   if (const Variant* a = ArrayOfDims(n)) {
     switch (n) {
       case 1: return a->GetElement({IndexOf(idx[0])});
@@ -1517,6 +1556,10 @@ void TfsArrayDesignator::DoSetValue(const Variant& Value) {
     FRef1->SetValue(Value);
     return;
   }
+  WriteAt(idx, n, Value);
+}
+
+void TfsArrayDesignator::WriteAt(const Variant* idx, Integer n, const Variant& Value) {
   if (Variant* a = ArrayOfDims(n)) {
     switch (n) {
       case 1: a->PutElement({IndexOf(idx[0])}, Value); break;

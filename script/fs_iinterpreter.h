@@ -31,6 +31,7 @@ class TfsPropertyHelper;
 class TfsClassVariable;
 class TfsCustomEvent;
 class TfsStatement;
+class TfsCode;
 
 enum TfsVarType {
   fvtInt, fvtBool, fvtFloat, fvtChar, fvtString, fvtClass, fvtArray, fvtVariant, fvtEnum,
@@ -211,6 +212,11 @@ class TfsProcVariable : public TfsCustomVariable {
   // puts back (listed on first use, and again when the script has gained items).
   const std::vector<TfsCustomVariable*>& Locals();
 
+  // Calls the procedure with its first N parameters (value parameters) set to the values
+  // Args point to, as a call in the script does: a recursive call keeps the running call's
+  // variables and parameters and gives them back when it returns.
+  Variant Call(const Variant* const* Args, Integer N, bool NeedResult);
+
   // Deepest nesting of script procedure calls; a deeper call raises instead of exhausting
   // the stack.
   static constexpr Integer MaxCallDepth = 400;
@@ -225,6 +231,8 @@ class TfsProcVariable : public TfsCustomVariable {
   Variant FResultStart;
   std::vector<TfsCustomVariable*> FLocals;
   Integer FLocalsListed = -1;
+  // The main script above this procedure's own, found on the first call that has one.
+  TfsScript* FMain = nullptr;
 };
 
 class TfsCustomExpression : public TfsCustomVariable {
@@ -447,17 +455,27 @@ class TfsCustomEvent : public TObject {
 
 class TfsStatement : public TfsItemList {
   FENWIC_CLASS(TfsStatement, TfsItemList)
+  friend class TfsCode;
+  friend class TfsCodeBuilder;
+
  public:
   TfsStatement(TfsScript* AProgram, const String& UnitName, const String& SourcePos);
+  ~TfsStatement() override;
   TfsStatement* Items(Integer Index) const { return static_cast<TfsStatement*>(FItems[static_cast<size_t>(Index)]); }
+  // Freeing the statements drops their compiled code too.
+  void FreeItems() override;
   TfsScript* Prog() const { return FProgram; }
   const String& SourcePos() const { return FSourcePos; }
   const String& UnitName() const { return FUnitName; }
   virtual void Execute();
 
  protected:
-  // Runs the children of this list (the block or body).
+  // Runs the children of this list (the block or body): through their compiled code, made on
+  // the first run.
   void ExecuteBody();
+  // Runs the children one by one as objects (what the compiled code does where it cannot
+  // express a statement itself).
+  void WalkBody();
   // The running-line notification; false when the script is terminated.
   inline bool Notify();
   // Calls the first running-line handler up the Parent chain.
@@ -465,6 +483,7 @@ class TfsStatement : public TfsItemList {
   TfsScript* FProgram;
   String FSourcePos;
   String FUnitName;
+  std::unique_ptr<TfsCode> FCode;
 };
 
 class TfsDesignator;
@@ -473,6 +492,9 @@ class TfsExpressionNode;
 
 class TfsAssignmentStmt : public TfsStatement {
   FENWIC_CLASS(TfsAssignmentStmt, TfsStatement)
+  friend class TfsCode;
+  friend class TfsCodeBuilder;
+
  public:
   using TfsStatement::TfsStatement;
   ~TfsAssignmentStmt() override;
@@ -539,6 +561,9 @@ class TfsAssignDivStmt : public TfsAssignmentStmt {
 
 class TfsCallStmt : public TfsStatement {
   FENWIC_CLASS(TfsCallStmt, TfsStatement)
+  friend class TfsCode;
+  friend class TfsCodeBuilder;
+
  public:
   using TfsStatement::TfsStatement;
   ~TfsCallStmt() override;
@@ -547,6 +572,8 @@ class TfsCallStmt : public TfsStatement {
   const String& Modificator() const { return FModificator; }
   void SetModificator(const String& Value) { FModificator = Value; }
   void Execute() override;
+  // What Execute does after the running-line notification.
+  void Perform();
 
  private:
   // x++ or x-- of a plain Integer or Variant variable: its value is changed in place when it
@@ -656,6 +683,9 @@ class TfsForStmt : public TfsStatement {
 
 class TfsVbForStmt : public TfsStatement {
   FENWIC_CLASS(TfsVbForStmt, TfsStatement)
+  friend class TfsCode;
+  friend class TfsCodeBuilder;
+
  public:
   using TfsStatement::TfsStatement;
   ~TfsVbForStmt() override;
@@ -675,6 +705,9 @@ class TfsVbForStmt : public TfsStatement {
 
 class TfsCppForStmt : public TfsStatement {
   FENWIC_CLASS(TfsCppForStmt, TfsStatement)
+  friend class TfsCode;
+  friend class TfsCodeBuilder;
+
  public:
   TfsCppForStmt(TfsScript* AProgram, const String& UnitName, const String& SourcePos);
   ~TfsCppForStmt() override;
@@ -834,6 +867,10 @@ class TfsArrayDesignator : public TfsDesignator {
   using TfsDesignator::TfsDesignator;
   Variant GetValue() override;
   void DoSetValue(const Variant& Value) override;
+  // The element at indices already read (Count of them, as many as the array helper takes),
+  // read or written as GetValue and SetValue do after reading them.
+  Variant ReadAt(const Variant* Values, Integer Count);
+  void WriteAt(const Variant* Values, Integer Count, const Variant& Value);
 
  private:
   void Prepare();

@@ -1,0 +1,907 @@
+#include "script/fs_icode.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <typeinfo>
+
+#include "platform/classes/VariantAppend.h"
+#include "script/fs_iexpression.h"
+#include "script/fs_iinterpreter.h"
+#include "script/fs_ivalues.h"
+
+namespace {
+
+// The operations. A, B and C are where the destination and the operands are; X is the object
+// an operation works on. Comparisons come in the order of TCmp, each as a value and as a jump.
+enum TCodeOp : uint8_t {
+  cEnd, cTerm, cLine, cStmt, cEval, cMove,
+  cAdd, cSub, cMul, cDivF, cIntDiv, cMod, cStrCat, cXor, cShl, cShr, cAnd, cOr, cNot, cNeg,
+  cCmpGt, cCmpLt, cCmpLe, cCmpGe, cCmpNe, cCmpEq,
+  cJGt, cJLt, cJLe, cJGe, cJNe, cJEq,
+  cJTruth, cJBool, cJump,
+  cStore, cStoreAny, cAppend, cCall, cAGet, cASet, cIncr,
+  cToInt, cForPrep, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext,
+  cOpCount
+};
+
+enum TCmp : uint8_t { kGt, kLt, kLe, kGe, kNe, kEq };
+
+// A comparison as the comparison operators compute it: integers and numbers inline, every
+// other pair by the Variant rules.
+template <TCmp K>
+inline bool Compare(const Variant& l, const Variant& r) {
+  int c;
+  if (fs_values::QuickCompare(l, r, c)) {
+    switch (K) {
+      case kGt: return c > 0;
+      case kLt: return c < 0;
+      case kLe: return c <= 0;
+      case kGe: return c >= 0;
+      case kNe: return c != 0;
+      case kEq: return c == 0;
+    }
+  }
+  switch (K) {
+    case kGt: return l > r;
+    case kLt: return l < r;
+    case kLe: return l <= r;
+    case kGe: return l >= r;
+    case kNe: return l != r;
+    case kEq: return l == r;
+  }
+  return false;
+}
+
+inline void Put(Variant* Dest, Variant Value) { Dest->Swap(Value); }
+// A temporary lets its value go once stored, so a stored string is not shared with it (a
+// string that is not shared is appended to in place).
+inline void Release(const Variant* Temp) {
+  Variant empty;
+  const_cast<Variant*>(Temp)->Swap(empty);
+}
+inline void PutInt64(const Variant* Dest, Int64 Value) {
+  Variant v(Value);
+  const_cast<Variant*>(Dest)->Swap(v);
+}
+
+// Registers are named while the code is made by odd numbers standing for their index (no
+// Variant lies at an odd address); they become addresses once their count is known.
+inline Variant* RegisterName(Integer Index) {
+  return reinterpret_cast<Variant*>((static_cast<uintptr_t>(Index) << 1) | 1u);
+}
+inline bool IsRegisterName(const Variant* P) { return (reinterpret_cast<uintptr_t>(P) & 1u) != 0; }
+inline Integer RegisterIndex(const Variant* P) { return static_cast<Integer>(reinterpret_cast<uintptr_t>(P) >> 1); }
+
+const Variant OneVariant(static_cast<Integer>(1));
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Making the code.
+
+class TfsCodeBuilder {
+ public:
+  TfsCodeBuilder(TfsCode& C, TfsScript* P) : FC(C), FP(P) {}
+
+  void Block(TfsStatement* S) {
+    for (Integer i = 0; i < S->Count(); ++i) Statement(S->Items(i));
+  }
+  void Finish();
+
+ private:
+  using TOp = TfsCode::TOp;
+  // A loop's statements run as objects, whose break and continue flags jump to its end and
+  // to its next round. A barrier stands for statements whose flags leave the code instead.
+  struct TLoop {
+    bool Barrier = false;
+    std::vector<Integer> Stmts;
+  };
+
+  Integer Here() const { return static_cast<Integer>(FC.FOps.size()); }
+  Integer Emit(uint8_t Code, Variant* A = nullptr, const Variant* B = nullptr, const Variant* C = nullptr,
+               void* X = nullptr) {
+    TOp op;
+    op.Code = Code;
+    op.A = A;
+    op.B = B;
+    op.C = C;
+    op.X = X;
+    FC.FOps.push_back(op);
+    return Here() - 1;
+  }
+  Variant* Temp() {
+    const Integer i = FTempTop++;
+    FMax = std::max(FMax, FTempTop);
+    return RegisterName(i);
+  }
+  // A register that lives across statements (a loop's state); taken before the statement's
+  // temporaries and given back when the loop ends.
+  Variant* Perm() {
+    const Integer i = FPermTop++;
+    FTempTop = std::max(FTempTop, FPermTop);
+    FMax = std::max(FMax, FTempTop);
+    return RegisterName(i);
+  }
+
+  void Statement(TfsStatement* S);
+  void RunAsObject(TfsStatement* S);
+  void Line(TfsStatement* S) { Emit(cLine, nullptr, nullptr, nullptr, S); }
+  bool Assignment(TfsAssignmentStmt* S);
+  bool AssignOp(TfsAssignmentStmt* S, uint8_t Code, bool CanAppend);
+  bool CallStatement(TfsCallStmt* S);
+  void If(TfsIfStmt* S);
+  void While(TfsWhileStmt* S);
+  void Repeat(TfsRepeatStmt* S);
+  void For(TfsForStmt* S);
+  void VbFor(TfsVbForStmt* S);
+  bool CppFor(TfsCppForStmt* S);
+  void Body(TfsStatement* S, TLoop* Loop);
+  void EndLoop(TLoop& Loop, Integer Break, Integer Continue);
+
+  // Expressions: where the value will be; Pure: reading it runs no code of the script.
+  static TfsExpressionNode* RootOf(TfsCustomVariable* E) {
+    auto* e = dynamic_cast<TfsExpression*>(E);
+    return e ? e->Root() : nullptr;
+  }
+  bool Pure(TfsExpressionNode* N);
+  bool PureExpression(TfsCustomVariable* E) {
+    TfsExpressionNode* r = RootOf(E);
+    return r && Pure(r);
+  }
+  const Variant* Value(TfsCustomVariable* E);
+  const Variant* Expr(TfsExpressionNode* N);
+  const Variant* Binary(uint8_t Code, TfsExpressionNode* L, TfsExpressionNode* R);
+  const Variant* Eval(TfsCustomVariable* N) {
+    Variant* d = Temp();
+    Emit(cEval, d, nullptr, nullptr, N);
+    return d;
+  }
+  // The variable or parameter a value is (read in place); nullptr for temporaries, constants
+  // and everything else.
+  static bool IsVariableNode(TfsExpressionNode* N) {
+    return N && N->DirectValue() && typeid(*N) != typeid(TfsOperandNode);
+  }
+  // Jumps to Target (patched later when -1) when the condition's truth is Sense.
+  Integer CondJump(TfsCustomVariable* E, bool Sense);
+  // A call of a script procedure with value parameters whose arguments run no code.
+  TfsProcVariable* CallOf(TfsDesignator* D, Integer& N);
+  const Variant* Call(TfsDesignator* D, TfsProcVariable* R, Integer N, bool NeedResult, bool Discard);
+  // An element of a one-dimensional array variable.
+  bool IsArrayElement(TfsDesignator* D) const;
+
+  TfsCode& FC;
+  TfsScript* FP;
+  Integer FPermTop = 0, FTempTop = 0, FMax = 0;
+  std::vector<TLoop*> FLoops;
+};
+
+void TfsCodeBuilder::Finish() {
+  Emit(cEnd);
+  FC.FRegCount = FMax;
+  if (FMax > 0) FC.FRegs.reset(new Variant[static_cast<size_t>(FMax)]);
+  auto fix = [&](const Variant*& p) {
+    if (p && IsRegisterName(p)) p = &FC.FRegs[static_cast<size_t>(RegisterIndex(p))];
+  };
+  for (TOp& op : FC.FOps) {
+    const Variant* a = op.A;
+    fix(a);
+    op.A = const_cast<Variant*>(a);
+    fix(op.B);
+    fix(op.C);
+  }
+  for (const Variant*& p : FC.FArgs) fix(p);
+}
+
+void TfsCodeBuilder::RunAsObject(TfsStatement* S) {
+  const Integer at = Emit(cStmt, nullptr, nullptr, nullptr, S);
+  if (!FLoops.empty() && !FLoops.back()->Barrier) FLoops.back()->Stmts.push_back(at);
+}
+
+void TfsCodeBuilder::Statement(TfsStatement* S) {
+  FTempTop = FPermTop;
+  if (S->Prog() != FP) {
+    RunAsObject(S);
+    return;
+  }
+  const std::type_info& t = typeid(*S);
+  bool done = true;
+  if (t == typeid(TfsAssignmentStmt))
+    done = Assignment(static_cast<TfsAssignmentStmt*>(S));
+  else if (t == typeid(TfsAssignPlusStmt))
+    done = AssignOp(static_cast<TfsAssignmentStmt*>(S), cAdd, true);
+  else if (t == typeid(TfsAssignCatStmt))
+    done = AssignOp(static_cast<TfsAssignmentStmt*>(S), cStrCat, true);
+  else if (t == typeid(TfsAssignMinusStmt))
+    done = AssignOp(static_cast<TfsAssignmentStmt*>(S), cSub, false);
+  else if (t == typeid(TfsAssignMulStmt))
+    done = AssignOp(static_cast<TfsAssignmentStmt*>(S), cMul, false);
+  else if (t == typeid(TfsAssignDivStmt))
+    done = AssignOp(static_cast<TfsAssignmentStmt*>(S), cDivF, false);
+  else if (t == typeid(TfsCallStmt))
+    done = CallStatement(static_cast<TfsCallStmt*>(S));
+  else if (t == typeid(TfsIfStmt))
+    If(static_cast<TfsIfStmt*>(S));
+  else if (t == typeid(TfsWhileStmt))
+    While(static_cast<TfsWhileStmt*>(S));
+  else if (t == typeid(TfsRepeatStmt))
+    Repeat(static_cast<TfsRepeatStmt*>(S));
+  else if (t == typeid(TfsForStmt))
+    For(static_cast<TfsForStmt*>(S));
+  else if (t == typeid(TfsVbForStmt))
+    VbFor(static_cast<TfsVbForStmt*>(S));
+  else if (t == typeid(TfsCppForStmt))
+    done = CppFor(static_cast<TfsCppForStmt*>(S));
+  else
+    done = false;
+  if (!done) RunAsObject(S);
+}
+
+bool TfsCodeBuilder::Assignment(TfsAssignmentStmt* S) {
+  TfsCustomVariable* V = S->FVar;
+  if (!V || !S->FExpression) return false;
+  auto* arr = typeid(*V) == typeid(TfsArrayDesignator) ? static_cast<TfsArrayDesignator*>(V) : nullptr;
+  if (arr && !IsArrayElement(arr)) arr = nullptr;
+  TfsCustomExpression* index = arr ? arr->Items(1)->Items(0) : nullptr;
+  if (arr && !PureExpression(index)) arr = nullptr;
+  Line(S);
+  const Variant* value = Value(S->FExpression);
+  if (arr) {
+    const Variant* i = Value(index);
+    Emit(cASet, nullptr, value, i, arr);
+  } else if (S->FExactVar) {
+    FC.FOps[static_cast<size_t>(Emit(cStore, nullptr, value, nullptr, V))].Flag = IsRegisterName(value);
+  } else {
+    // A path is written after the value was read (a copy of a variable's value, as the
+    // path may run code that changes it).
+    if (!S->FPlainVar && !IsRegisterName(value)) {
+      Variant* t = Temp();
+      Emit(cMove, t, value);
+      value = t;
+    }
+    FC.FOps[static_cast<size_t>(Emit(cStoreAny, nullptr, value, nullptr, V))].Flag = IsRegisterName(value);
+  }
+  return true;
+}
+
+bool TfsCodeBuilder::AssignOp(TfsAssignmentStmt* S, uint8_t Code, bool CanAppend) {
+  TfsCustomVariable* V = S->FVar;
+  TfsExpressionNode* e = S->FRoot;
+  if (!V || !e || !S->FPlainVar || V->OnGetVarValue()) return false;
+  Line(S);
+  Integer append = -1;
+  const TfsVarType typ = V->Typ();
+  if (CanAppend && !V->IsReadOnly() && (typ == fvtString || typ == fvtChar || typ == fvtVariant)) {
+    if (const Variant* tail = e->DirectValue()) append = Emit(cAppend, nullptr, tail, nullptr, V);
+  }
+  // The old value is read before the right-hand side: copied when that may change it.
+  const Variant* old = V->PValue();
+  if (!Pure(e)) {
+    Variant* t = Temp();
+    Emit(cMove, t, old);
+    old = t;
+  }
+  const Variant* r = Expr(e);
+  Variant* d = Temp();
+  Emit(Code, d, old, r);
+  FC.FOps[static_cast<size_t>(Emit(S->FExactVar ? cStore : cStoreAny, nullptr, d, nullptr, V))].Flag = true;
+  if (append >= 0) FC.FOps[static_cast<size_t>(append)].Target = Here();
+  return true;
+}
+
+bool TfsCodeBuilder::CallStatement(TfsCallStmt* S) {
+  if (!S->FCounterChecked) S->CheckCounter();
+  if (S->FCounter) {
+    Line(S);
+    Emit(cIncr, nullptr, nullptr, nullptr, S);
+    return true;
+  }
+  if (!S->Modificator().empty()) return false;
+  TfsDesignator* D = S->Designator();
+  Integer n = 0;
+  TfsProcVariable* R = D ? CallOf(D, n) : nullptr;
+  if (!R) return false;
+  Line(S);
+  Call(D, R, n, false, true);
+  return true;
+}
+
+void TfsCodeBuilder::Body(TfsStatement* S, TLoop* Loop) {
+  if (Loop) FLoops.push_back(Loop);
+  for (Integer i = 0; i < S->Count(); ++i) Statement(S->Items(i));
+  if (Loop) FLoops.pop_back();
+}
+
+void TfsCodeBuilder::EndLoop(TLoop& Loop, Integer Break, Integer Continue) {
+  for (Integer at : Loop.Stmts) {
+    FC.FOps[static_cast<size_t>(at)].Target = Break;
+    FC.FOps[static_cast<size_t>(at)].Aux = Continue;
+  }
+}
+
+void TfsCodeBuilder::If(TfsIfStmt* S) {
+  Line(S);
+  const Integer toElse = CondJump(S->Condition(), false);
+  Body(S, nullptr);
+  if (S->ElseStmt()->Count() > 0) {
+    const Integer toEnd = Emit(cJump);
+    FC.FOps[static_cast<size_t>(toElse)].Target = Here();
+    Body(S->ElseStmt(), nullptr);
+    FC.FOps[static_cast<size_t>(toEnd)].Target = Here();
+  } else {
+    FC.FOps[static_cast<size_t>(toElse)].Target = Here();
+  }
+}
+
+void TfsCodeBuilder::While(TfsWhileStmt* S) {
+  Line(S);
+  const Integer cond = Here();
+  FTempTop = FPermTop;
+  const Integer toEnd = CondJump(S->Condition(), false);
+  TLoop loop;
+  Body(S, &loop);
+  const Integer next = Here();
+  Emit(cTerm);
+  FC.FOps[static_cast<size_t>(Emit(cJump))].Target = cond;
+  FC.FOps[static_cast<size_t>(toEnd)].Target = Here();
+  EndLoop(loop, Here(), next);
+}
+
+void TfsCodeBuilder::Repeat(TfsRepeatStmt* S) {
+  Line(S);
+  const Integer body = Here();
+  TLoop loop;
+  Body(S, &loop);
+  const Integer next = Here();
+  Emit(cTerm);
+  FTempTop = FPermTop;
+  // Until the condition holds (or, inverted, while it holds).
+  FC.FOps[static_cast<size_t>(CondJump(S->Condition(), S->InverseCondition()))].Target = body;
+  EndLoop(loop, Here(), next);
+}
+
+void TfsCodeBuilder::For(TfsForStmt* S) {
+  Emit(cTerm);
+  const Integer perm = FPermTop;
+  Variant* cur = Perm();
+  Variant* count = Perm();
+  const Variant* b = Value(S->BeginValue());
+  // The bounds are read and converted in order, the first before the second is read.
+  Emit(cToInt, cur, b);
+  const Variant* e = Value(S->EndValue());
+  const Integer prep = Emit(cForPrep, count, e, cur);
+  FC.FOps[static_cast<size_t>(prep)].Flag = S->Down();
+  Line(S);
+  Variant* var = S->Variable()->PValue();
+  const Integer enter = Emit(cForEnter, var, cur, count);
+  const Integer body = Here();
+  TLoop loop;
+  Body(S, &loop);
+  const Integer next = Emit(cForNext, var, cur, count);
+  FC.FOps[static_cast<size_t>(next)].Flag = S->Down();
+  FC.FOps[static_cast<size_t>(next)].Target = body;
+  FC.FOps[static_cast<size_t>(enter)].Target = Here();
+  EndLoop(loop, Here(), next);
+  FPermTop = perm;
+}
+
+void TfsCodeBuilder::VbFor(TfsVbForStmt* S) {
+  Emit(cTerm);
+  const Integer perm = FPermTop;
+  Variant* cur = Perm();
+  Variant* end = Perm();
+  Variant* step = Perm();
+  Variant* down = Perm();
+  Emit(cMove, cur, Value(S->FBeginValue));
+  Emit(cMove, end, Value(S->FEndValue));
+  Emit(cMove, step, S->FStep ? Value(S->FStep) : &OneVariant);
+  Emit(cVbPrep, down, step);
+  Line(S);
+  const Integer test = Emit(cVbTest, cur, end, down, S->FVariable->PValue());
+  TLoop loop;
+  Body(S, &loop);
+  const Integer next = Emit(cVbNext, cur, step);
+  FC.FOps[static_cast<size_t>(next)].Target = test;
+  FC.FOps[static_cast<size_t>(test)].Target = Here();
+  EndLoop(loop, Here(), next);
+  FPermTop = perm;
+}
+
+bool TfsCodeBuilder::CppFor(TfsCppForStmt* S) {
+  // The first and the step statements are written in: assignments and calls only (their
+  // flags would act on the loop in ways only the objects reproduce).
+  auto simple = [](TfsStatement* L) {
+    for (Integer i = 0; i < L->Count(); ++i) {
+      const std::type_info& t = typeid(*L->Items(i));
+      if (!(t == typeid(TfsAssignmentStmt) || t == typeid(TfsAssignPlusStmt) || t == typeid(TfsAssignMinusStmt) ||
+            t == typeid(TfsAssignMulStmt) || t == typeid(TfsAssignDivStmt) || t == typeid(TfsAssignCatStmt) ||
+            t == typeid(TfsCallStmt)))
+        return false;
+    }
+    return true;
+  };
+  if (!simple(S->FirstStmt()) || !simple(S->SecondStmt())) return false;
+  Line(S);
+  TLoop barrier;
+  barrier.Barrier = true;
+  Body(S->FirstStmt(), &barrier);
+  Emit(cTerm);
+  const Integer cond = Here();
+  FTempTop = FPermTop;
+  const Integer toEnd = S->FExpression ? CondJump(S->FExpression, false) : -1;
+  TLoop loop;
+  Body(S, &loop);
+  const Integer next = Here();
+  Emit(cTerm);
+  Body(S->SecondStmt(), &barrier);
+  FC.FOps[static_cast<size_t>(Emit(cJump))].Target = cond;
+  if (toEnd >= 0) FC.FOps[static_cast<size_t>(toEnd)].Target = Here();
+  EndLoop(loop, Here(), next);
+  return true;
+}
+
+bool TfsCodeBuilder::IsArrayElement(TfsDesignator* D) const {
+  if (typeid(*D) != typeid(TfsArrayDesignator) || D->Kind() != dkArray || D->LateBindingXmlSource() ||
+      D->Count() != 2)
+    return false;
+  TfsDesignatorItem* index = D->Items(1);
+  return index->Ref && index->Count() == 1 && index->Ref->Count() == 1 && D->Items(0)->Ref &&
+         RootOf(index->Items(0));
+}
+
+TfsProcVariable* TfsCodeBuilder::CallOf(TfsDesignator* D, Integer& N) {
+  if (typeid(*D) != typeid(TfsDesignator) || D->LateBindingXmlSource() || D->Count() != 1) return nullptr;
+  TfsDesignatorItem* item = D->Items(0);
+  auto* R = dynamic_cast<TfsProcVariable*>(item->Ref);
+  if (!R || R->IsMacro()) return nullptr;
+  N = std::min(item->Count(), R->Count());
+  if (N > 255) return nullptr;
+  for (Integer j = 0; j < N; ++j) {
+    if (R->Params(j)->IsVarParam() || typeid(*R->Params(j)) != typeid(TfsParamItem)) return nullptr;
+    if (!PureExpression(item->Items(j))) return nullptr;
+  }
+  return R;
+}
+
+const Variant* TfsCodeBuilder::Call(TfsDesignator* D, TfsProcVariable* R, Integer N, bool NeedResult,
+                                    bool Discard) {
+  TfsDesignatorItem* item = D->Items(0);
+  std::vector<const Variant*> args;
+  for (Integer j = 0; j < N; ++j) {
+    const Variant* a = Value(item->Items(j));
+    // With several arguments all are read before the first parameter is set (an argument
+    // may be a parameter of the running call of the same procedure).
+    if (N > 1 && !IsRegisterName(a)) {
+      Variant* t = Temp();
+      Emit(cMove, t, a);
+      a = t;
+    }
+    args.push_back(a);
+  }
+  Variant* d = Discard ? nullptr : Temp();
+  const Integer at = Emit(cCall, d, nullptr, nullptr, R);
+  TOp& op = FC.FOps[static_cast<size_t>(at)];
+  op.Aux = static_cast<Integer>(FC.FArgs.size());
+  op.Kind = static_cast<uint8_t>(N);
+  op.Flag = NeedResult;
+  FC.FArgs.insert(FC.FArgs.end(), args.begin(), args.end());
+  return d;
+}
+
+bool TfsCodeBuilder::Pure(TfsExpressionNode* N) {
+  if (!N || N->DirectValue()) return true;
+  if (auto* o = dynamic_cast<TfsOperatorNode*>(N)) {
+    if (o->Op() == opIn || o->Op() == opIs) return false;
+    return Pure(o->FLeft) && Pure(o->FRight);
+  }
+  if (auto* dn = dynamic_cast<TfsDesignatorNode*>(N)) {
+    TfsDesignator* D = dn->Designator();
+    return IsArrayElement(D) && PureExpression(D->Items(1)->Items(0));
+  }
+  return false;
+}
+
+const Variant* TfsCodeBuilder::Value(TfsCustomVariable* E) {
+  if (TfsExpressionNode* r = RootOf(E)) return Expr(r);
+  return Eval(E);
+}
+
+const Variant* TfsCodeBuilder::Binary(uint8_t Code, TfsExpressionNode* L, TfsExpressionNode* R) {
+  // The left operand is read first: copied when reading the right one may change it.
+  const Variant* l = Expr(L);
+  if (IsVariableNode(L) && !Pure(R)) {
+    Variant* t = Temp();
+    Emit(cMove, t, l);
+    l = t;
+  }
+  const Variant* r = Expr(R);
+  Variant* d = Temp();
+  Emit(Code, d, l, r);
+  return d;
+}
+
+const Variant* TfsCodeBuilder::Expr(TfsExpressionNode* N) {
+  if (!N) return &NullVariant;
+  if (const Variant* v = N->DirectValue()) return v;
+  if (auto* o = dynamic_cast<TfsOperatorNode*>(N)) {
+    switch (o->Op()) {
+      case opNone:
+      case opLeftBracket:
+      case opRightBracket: return Expr(o->FLeft);
+      case opPlus: return Binary(o->FStrCat ? cStrCat : cAdd, o->FLeft, o->FRight);
+      case opMinus: return Binary(cSub, o->FLeft, o->FRight);
+      case opMul: return Binary(cMul, o->FLeft, o->FRight);
+      case opDivFloat: return Binary(cDivF, o->FLeft, o->FRight);
+      case opDivInt: return Binary(cIntDiv, o->FLeft, o->FRight);
+      case opMod: return Binary(cMod, o->FLeft, o->FRight);
+      case opXor: return Binary(cXor, o->FLeft, o->FRight);
+      case opShl: return Binary(cShl, o->FLeft, o->FRight);
+      case opShr: return Binary(cShr, o->FLeft, o->FRight);
+      case opGreat: return Binary(cCmpGt, o->FLeft, o->FRight);
+      case opLess: return Binary(cCmpLt, o->FLeft, o->FRight);
+      case opLessEq: return Binary(cCmpLe, o->FLeft, o->FRight);
+      case opGreatEq: return Binary(cCmpGe, o->FLeft, o->FRight);
+      case opNonEq: return Binary(cCmpNe, o->FLeft, o->FRight);
+      case opEq: return Binary(cCmpEq, o->FLeft, o->FRight);
+      case opAnd:
+      case opOr: {
+        if (!o->FOptimizeBool) return Binary(o->Op() == opAnd ? cAnd : cOr, o->FLeft, o->FRight);
+        // "a or b" is a when a is true, else b; "a and b" is b when a is true, else a.
+        Variant* d = Temp();
+        Emit(cMove, d, Expr(o->FLeft));
+        const Integer skip = Emit(cJBool, nullptr, d);
+        FC.FOps[static_cast<size_t>(skip)].Flag = o->Op() == opOr;
+        Emit(cMove, d, Expr(o->FRight));
+        FC.FOps[static_cast<size_t>(skip)].Target = Here();
+        return d;
+      }
+      case opNot:
+      case opUnMinus: {
+        const Variant* l = Expr(o->FLeft);
+        Variant* d = Temp();
+        Emit(o->Op() == opNot ? cNot : cNeg, d, l);
+        return d;
+      }
+      default: return Eval(N);
+    }
+  }
+  if (auto* dn = dynamic_cast<TfsDesignatorNode*>(N)) {
+    TfsDesignator* D = dn->Designator();
+    if (IsArrayElement(D)) {
+      const Variant* i = Value(D->Items(1)->Items(0));
+      Variant* d = Temp();
+      Emit(cAGet, d, i, nullptr, D);
+      return d;
+    }
+    Integer n = 0;
+    if (TfsProcVariable* R = CallOf(D, n)) return Call(D, R, n, D->NeedResult(), false);
+  }
+  return Eval(N);
+}
+
+Integer TfsCodeBuilder::CondJump(TfsCustomVariable* E, bool Sense) {
+  TfsExpressionNode* r = RootOf(E);
+  while (auto* o = dynamic_cast<TfsOperatorNode*>(r)) {
+    if (o->Op() != opNone && o->Op() != opLeftBracket && o->Op() != opRightBracket) break;
+    r = o->FLeft;
+  }
+  if (auto* o = dynamic_cast<TfsOperatorNode*>(r)) {
+    uint8_t code = cOpCount;
+    switch (o->Op()) {
+      case opGreat: code = cJGt; break;
+      case opLess: code = cJLt; break;
+      case opLessEq: code = cJLe; break;
+      case opGreatEq: code = cJGe; break;
+      case opNonEq: code = cJNe; break;
+      case opEq: code = cJEq; break;
+      default: break;
+    }
+    if (code != cOpCount) {
+      const Variant* l = Expr(o->FLeft);
+      if (IsVariableNode(o->FLeft) && !Pure(o->FRight)) {
+        Variant* t = Temp();
+        Emit(cMove, t, l);
+        l = t;
+      }
+      const Variant* rv = Expr(o->FRight);
+      const Integer at = Emit(code, nullptr, l, rv);
+      FC.FOps[static_cast<size_t>(at)].Flag = Sense;
+      return at;
+    }
+  }
+  const Variant* v = r ? Expr(r) : Eval(E);
+  const Integer at = Emit(cJTruth, nullptr, v);
+  FC.FOps[static_cast<size_t>(at)].Flag = Sense;
+  return at;
+}
+
+// ---------------------------------------------------------------------------------------
+// The code.
+
+std::unique_ptr<TfsCode> TfsCode::Compile(TfsStatement* Block) {
+  std::unique_ptr<TfsCode> code(new TfsCode);
+  code->FBlock = Block;
+  code->FProgram = Block->Prog();
+  code->FStatementCount = static_cast<size_t>(Block->Count());
+  for (Integer i = 0; i < Block->Count(); ++i)
+    if (Block->Items(i)->Prog() != code->FProgram) code->FWalk = true;
+  if (code->FWalk || !code->FProgram) {
+    code->FWalk = true;
+    return code;
+  }
+  TfsCodeBuilder b(*code, code->FProgram);
+  b.Block(Block);
+  b.Finish();
+  return code;
+}
+
+TfsCode::~TfsCode() = default;
+
+void TfsCode::Run() {
+  if (FWalk) {
+    FBlock->WalkBody();
+    return;
+  }
+  if (FActive > 0 && FRegCount > 0) {
+    RunNested();
+    return;
+  }
+  struct TDone {
+    TfsCode* C;
+    ~TDone() {
+      --C->FActive;
+      // Temporaries keep no strings or arrays alive past the run.
+      for (Integer i = 0; i < C->FRegCount; ++i) {
+        Variant empty;
+        C->FRegs[static_cast<size_t>(i)].Swap(empty);
+      }
+    }
+  } done{this};
+  ++FActive;
+  RunOps();
+}
+
+void TfsCode::RunNested() {
+  // The outer run's temporaries wait here while this run uses fresh ones.
+  constexpr Integer Small = 16;
+  alignas(Variant) unsigned char room[Small * sizeof(Variant)];
+  std::unique_ptr<Variant[]> big;
+  Variant* saved;
+  if (FRegCount <= Small) {
+    saved = reinterpret_cast<Variant*>(room);
+    for (Integer i = 0; i < FRegCount; ++i) new (&saved[i]) Variant();
+  } else {
+    big.reset(new Variant[static_cast<size_t>(FRegCount)]);
+    saved = big.get();
+  }
+  struct TDone {
+    TfsCode* C;
+    Variant* Saved;
+    bool OnStack;
+    ~TDone() {
+      --C->FActive;
+      for (Integer i = 0; i < C->FRegCount; ++i) {
+        C->FRegs[static_cast<size_t>(i)].Swap(Saved[i]);
+        if (OnStack) Saved[i].~Variant();
+      }
+    }
+  } done{this, saved, FRegCount <= Small};
+  for (Integer i = 0; i < FRegCount; ++i) FRegs[static_cast<size_t>(i)].Swap(saved[i]);
+  ++FActive;
+  RunOps();
+}
+
+void TfsCode::RunOps() {
+  static void* const Labels[cOpCount] = {
+      &&L_End,    &&L_Term,  &&L_Line,   &&L_Stmt,    &&L_Eval,  &&L_Move,  &&L_Add,   &&L_Sub,    &&L_Mul,
+      &&L_DivF,   &&L_IntDiv, &&L_Mod,   &&L_StrCat,  &&L_Xor,   &&L_Shl,   &&L_Shr,   &&L_And,    &&L_Or,
+      &&L_Not,    &&L_Neg,   &&L_CmpGt,  &&L_CmpLt,   &&L_CmpLe, &&L_CmpGe, &&L_CmpNe, &&L_CmpEq,  &&L_JGt,
+      &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
+      &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForPrep, &&L_ForEnter,
+      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext};
+  TfsScript* const p = FProgram;
+  const TOp* const base = FOps.data();
+  const TOp* op = base;
+#define FS_NEXT()            \
+  do {                       \
+    ++op;                    \
+    goto* Labels[op->Code];  \
+  } while (0)
+#define FS_JUMP(T)                \
+  do {                            \
+    op = base + (T);              \
+    goto* Labels[op->Code];       \
+  } while (0)
+#define FS_BINARY(Label, Expression)             \
+  Label : {                                      \
+    const Variant& l = *op->B;                   \
+    const Variant& r = *op->C;                   \
+    Put(op->A, Expression);                      \
+    FS_NEXT();                                   \
+  }
+#define FS_COMPARE(ValueLabel, JumpLabel, K)                          \
+  ValueLabel : {                                                      \
+    Put(op->A, Variant(Compare<K>(*op->B, *op->C)));                  \
+    FS_NEXT();                                                        \
+  }                                                                   \
+  JumpLabel : {                                                       \
+    if (Compare<K>(*op->B, *op->C) == op->Flag) FS_JUMP(op->Target);  \
+    FS_NEXT();                                                        \
+  }
+
+  goto* Labels[op->Code];
+
+L_End:
+  return;
+L_Term:
+  if (p->FTerminated) return;
+  FS_NEXT();
+L_Line:
+  if (p->FTerminated) return;
+  if (TfsScript::RunLineHandlerCount() != 0) {
+    static_cast<TfsStatement*>(op->X)->NotifyHandler();
+    if (p->FTerminated) return;
+  }
+  FS_NEXT();
+L_Stmt:
+  if (p->FTerminated) return;
+  static_cast<TfsStatement*>(op->X)->Execute();
+  if (p->FTerminated || p->FExitCalled) return;
+  if (p->FBreakCalled) {
+    if (op->Target < 0) return;
+    p->FBreakCalled = false;
+    p->FContinueCalled = false;
+    FS_JUMP(op->Target);
+  }
+  if (p->FContinueCalled) {
+    if (op->Aux < 0) return;
+    p->FContinueCalled = false;
+    FS_JUMP(op->Aux);
+  }
+  FS_NEXT();
+L_Eval:
+  Put(op->A, static_cast<TfsCustomVariable*>(op->X)->Value());
+  FS_NEXT();
+L_Move:
+  Put(op->A, fs_values::Copy(*op->B));
+  FS_NEXT();
+  FS_BINARY(L_Add, fs_values::Add(l, r))
+  FS_BINARY(L_Sub, fs_values::Sub(l, r))
+  FS_BINARY(L_Mul, fs_values::Mul(l, r))
+  FS_BINARY(L_DivF, VarDiv(l, r))
+  FS_BINARY(L_IntDiv, fs_values::IntDiv(l, r))
+  FS_BINARY(L_Mod, fs_values::Mod(l, r))
+  FS_BINARY(L_StrCat, l.IsString() ? Variant(l.AsString() + VarToStr(r)) : fs_values::Add(l, r))
+  FS_BINARY(L_Xor, VarXor(l, r))
+  FS_BINARY(L_Shl, VarShl(l, r))
+  FS_BINARY(L_Shr, VarShr(l, r))
+  FS_BINARY(L_And, VarAnd(l, r))
+  FS_BINARY(L_Or, VarOr(l, r))
+L_Not:
+  Put(op->A, VarNot(*op->B));
+  FS_NEXT();
+L_Neg:
+  Put(op->A, VarNeg(*op->B));
+  FS_NEXT();
+  FS_COMPARE(L_CmpGt, L_JGt, kGt)
+  FS_COMPARE(L_CmpLt, L_JLt, kLt)
+  FS_COMPARE(L_CmpLe, L_JLe, kLe)
+  FS_COMPARE(L_CmpGe, L_JGe, kGe)
+  FS_COMPARE(L_CmpNe, L_JNe, kNe)
+  FS_COMPARE(L_CmpEq, L_JEq, kEq)
+L_JTruth:
+  if (fs_values::Truth(*op->B) == op->Flag) FS_JUMP(op->Target);
+  FS_NEXT();
+L_JBool:
+  if (op->B->AsBoolean() == op->Flag) FS_JUMP(op->Target);
+  FS_NEXT();
+L_Jump:
+  FS_JUMP(op->Target);
+L_Store: {
+  // What the assignment's store does: an Integer or Double going to a variable of its own
+  // type or a Variant is stored as it is; every other value through the variable's store.
+  auto* v = static_cast<TfsVariable*>(op->X);
+  const Variant& value = *op->B;
+  if (!v->IsReadOnly()) {
+    const TVarType t = value.BaseType();
+    const TfsVarType typ = v->Typ();
+    if (t == varInteger && (typ == fvtInt || typ == fvtVariant)) {
+      Put(v->PValue(), Variant(static_cast<Integer>(value.RawInt())));
+      FS_NEXT();
+    }
+    if (t == varDouble && (typ == fvtFloat || typ == fvtVariant)) {
+      Put(v->PValue(), Variant(value.RawDouble()));
+      FS_NEXT();
+    }
+  }
+  v->TfsVariable::DoSetValue(value);
+  if (op->Flag) Release(op->B);
+  FS_NEXT();
+}
+L_StoreAny:
+  static_cast<TfsCustomVariable*>(op->X)->SetValue(*op->B);
+  if (op->Flag) Release(op->B);
+  FS_NEXT();
+L_Append: {
+  Variant* x = static_cast<TfsCustomVariable*>(op->X)->PValue();
+  if (x->BaseType() == varUString && VarAppendString(*x, *op->B)) FS_JUMP(op->Target);
+  FS_NEXT();
+}
+L_Call: {
+  Variant r = static_cast<TfsProcVariable*>(op->X)->Call(FArgs.data() + op->Aux, op->Kind, op->Flag);
+  if (op->A) op->A->Swap(r);
+  FS_NEXT();
+}
+L_AGet:
+  Put(op->A, static_cast<TfsArrayDesignator*>(op->X)->ReadAt(op->B, 1));
+  FS_NEXT();
+L_ASet:
+  static_cast<TfsArrayDesignator*>(op->X)->WriteAt(op->C, 1, *op->B);
+  FS_NEXT();
+L_Incr: {
+  auto* s = static_cast<TfsCallStmt*>(op->X);
+  TfsCustomVariable* c = s->FCounter;
+  if (!c->IsReadOnly() && !c->OnGetVarValue()) {
+    Variant* v = c->PValue();
+    if (v->BaseType() == varInteger) {
+      const Int64 r = v->RawInt() + s->FStep;
+      if (r >= std::numeric_limits<Integer>::min() && r <= std::numeric_limits<Integer>::max()) {
+        Put(v, Variant(static_cast<Integer>(r)));
+        FS_NEXT();
+      }
+    }
+  }
+  s->Perform();
+  FS_NEXT();
+}
+L_ToInt:
+  Put(op->A, Variant(static_cast<Int64>(op->B->AsInteger())));
+  FS_NEXT();
+L_ForPrep: {
+  const Int64 b = op->C->RawInt();
+  const Int64 e = op->B->AsInteger();
+  Put(op->A, Variant(op->Flag ? b - e + 1 : e - b + 1));
+  FS_NEXT();
+}
+L_ForEnter:
+  if (op->C->RawInt() <= 0) FS_JUMP(op->Target);
+  Put(op->A, Variant(static_cast<Integer>(op->B->RawInt())));
+  FS_NEXT();
+L_ForNext: {
+  if (p->FTerminated) return;
+  const Int64 left = op->C->RawInt() - 1;
+  if (left <= 0) FS_NEXT();
+  PutInt64(op->C, left);
+  const Int64 cur = op->B->RawInt() + (op->Flag ? -1 : 1);
+  PutInt64(op->B, cur);
+  Put(op->A, Variant(static_cast<Integer>(cur)));
+  FS_JUMP(op->Target);
+}
+L_VbPrep:
+  Put(op->A, Variant(*op->B < Variant(0)));
+  FS_NEXT();
+L_VbTest: {
+  const Variant& cur = *op->A;
+  const Variant& e = *op->B;
+  const bool down = op->C->RawInt() != 0;
+  int c;
+  bool more;
+  if (fs_values::QuickCompare(cur, e, c))
+    more = down ? c >= 0 : c <= 0;
+  else
+    more = down ? cur >= e : cur <= e;
+  if (!more) FS_JUMP(op->Target);
+  fs_values::Assign(*static_cast<Variant*>(op->X), cur);
+  FS_NEXT();
+}
+L_VbNext: {
+  if (p->FTerminated) return;
+  Put(op->A, fs_values::Add(*op->A, *op->B));
+  FS_JUMP(op->Target);
+}
+#undef FS_NEXT
+#undef FS_JUMP
+#undef FS_BINARY
+#undef FS_COMPARE
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The compiled code of a statement list. On its first run a list (a script's main block, a
+// procedure's body, the body of a statement run as an object) is turned into a flat list of
+// operations over the Variants themselves: the variables' and parameters' own values, the
+// constants', and temporaries of the code ("registers"). One loop runs them, so a statement or
+// an operator costs a jump through a table instead of a walk of the statement and expression
+// objects, each handing its value back through virtual calls.
+//
+// The code does exactly what the objects do, in the same order: the same conversions, the
+// same Variant operations once a value is no integer or number, the same running-line
+// notifications at the same statements, and stops where a terminated script stops. What it
+// does not express itself (a try statement, a case statement, a property, a method or a
+// path with late binding, ...) it runs as the object it is, and then reacts to the break,
+// continue and exit flags as the statement list would.
+//
+// A variable whose reading goes through a value handler is read through it: whether it has
+// one is decided when the code is made, which is after the script was built (handlers are
+// given to the variables as the script builds them).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/classes/Variants.h"
+#include "platform/rtl/System.h"
+
+class TfsScript;
+class TfsStatement;
+
+class TfsCode {
+ public:
+  // The code of Block's children (the statements of the list it is).
+  static std::unique_ptr<TfsCode> Compile(TfsStatement* Block);
+  ~TfsCode();
+  TfsCode(const TfsCode&) = delete;
+  TfsCode& operator=(const TfsCode&) = delete;
+
+  // Runs the statements as TfsStatement::WalkBody would. A run inside a run of the same code
+  // (a procedure calling itself) keeps the outer run's temporaries and gives them back.
+  void Run();
+  // How many statements the list had when the code was made.
+  size_t StatementCount() const { return FStatementCount; }
+
+  struct TOp {
+    uint8_t Code = 0;
+    uint8_t Kind = 0;      // comparison, jump sense, operator of an assignment, ...
+    bool Flag = false;     // the result of a call is wanted; ...
+    Integer Target = -1;   // jump target; the break target of a statement run as an object
+    Integer Aux = -1;      // continue target; first argument; ...
+    Variant* A = nullptr;  // destination
+    const Variant* B = nullptr;
+    const Variant* C = nullptr;
+    void* X = nullptr;     // the statement, variable, expression node or procedure
+  };
+
+ private:
+  friend class TfsCodeBuilder;
+  TfsCode() = default;
+  void RunNested();
+  void RunOps();
+
+  TfsStatement* FBlock = nullptr;
+  TfsScript* FProgram = nullptr;
+  std::vector<TOp> FOps;
+  std::unique_ptr<Variant[]> FRegs;
+  Integer FRegCount = 0;
+  // The argument values of the calls, in runs of each call's count.
+  std::vector<const Variant*> FArgs;
+  size_t FStatementCount = 0;
+  Integer FActive = 0;
+  // The list is walked as objects (its statements belong to different scripts).
+  bool FWalk = false;
+};
