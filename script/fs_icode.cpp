@@ -61,10 +61,6 @@ inline void Release(const Variant* Temp) {
   Variant empty;
   const_cast<Variant*>(Temp)->Swap(empty);
 }
-inline void PutInt64(const Variant* Dest, Int64 Value) {
-  Variant v(Value);
-  const_cast<Variant*>(Dest)->Swap(v);
-}
 
 // Registers are named while the code is made by odd numbers standing for their index (no
 // Variant lies at an odd address); they become addresses once their count is known.
@@ -111,6 +107,9 @@ class TfsCodeBuilder {
     FC.FOps.push_back(op);
     return Here() - 1;
   }
+  // An operation that may run script code, and so this code again, comes next: the registers
+  // taken so far are kept across it by a nested run.
+  void MayReenter() { FSaveTop = std::max(FSaveTop, FTempTop); }
   Variant* Temp() {
     const Integer i = FTempTop++;
     FMax = std::max(FMax, FTempTop);
@@ -127,7 +126,10 @@ class TfsCodeBuilder {
 
   void Statement(TfsStatement* S);
   void RunAsObject(TfsStatement* S);
-  void Line(TfsStatement* S) { Emit(cLine, nullptr, nullptr, nullptr, S); }
+  void Line(TfsStatement* S) {
+    MayReenter();
+    Emit(cLine, nullptr, nullptr, nullptr, S);
+  }
   bool Assignment(TfsAssignmentStmt* S);
   bool AssignOp(TfsAssignmentStmt* S, uint8_t Code, bool CanAppend);
   bool CallStatement(TfsCallStmt* S);
@@ -154,6 +156,7 @@ class TfsCodeBuilder {
   const Variant* Expr(TfsExpressionNode* N);
   const Variant* Binary(uint8_t Code, TfsExpressionNode* L, TfsExpressionNode* R);
   const Variant* Eval(TfsCustomVariable* N) {
+    MayReenter();
     Variant* d = Temp();
     Emit(cEval, d, nullptr, nullptr, N);
     return d;
@@ -173,13 +176,14 @@ class TfsCodeBuilder {
 
   TfsCode& FC;
   TfsScript* FP;
-  Integer FPermTop = 0, FTempTop = 0, FMax = 0;
+  Integer FPermTop = 0, FTempTop = 0, FMax = 0, FSaveTop = 0;
   std::vector<TLoop*> FLoops;
 };
 
 void TfsCodeBuilder::Finish() {
   Emit(cEnd);
   FC.FRegCount = FMax;
+  FC.FSaveCount = std::min(FSaveTop, FMax);
   if (FMax > 0) FC.FRegs.reset(new Variant[static_cast<size_t>(FMax)]);
   auto fix = [&](const Variant*& p) {
     if (p && IsRegisterName(p)) p = &FC.FRegs[static_cast<size_t>(RegisterIndex(p))];
@@ -195,6 +199,7 @@ void TfsCodeBuilder::Finish() {
 }
 
 void TfsCodeBuilder::RunAsObject(TfsStatement* S) {
+  MayReenter();
   const Integer at = Emit(cStmt, nullptr, nullptr, nullptr, S);
   if (!FLoops.empty() && !FLoops.back()->Barrier) FLoops.back()->Stmts.push_back(at);
 }
@@ -260,6 +265,7 @@ bool TfsCodeBuilder::Assignment(TfsAssignmentStmt* S) {
       Emit(cMove, t, value);
       value = t;
     }
+    MayReenter();
     FC.FOps[static_cast<size_t>(Emit(cStoreAny, nullptr, value, nullptr, V))].Flag = IsRegisterName(value);
   }
   return true;
@@ -285,6 +291,7 @@ bool TfsCodeBuilder::AssignOp(TfsAssignmentStmt* S, uint8_t Code, bool CanAppend
   const Variant* r = Expr(e);
   Variant* d = Temp();
   Emit(Code, d, old, r);
+  if (!S->FExactVar) MayReenter();
   FC.FOps[static_cast<size_t>(Emit(S->FExactVar ? cStore : cStoreAny, nullptr, d, nullptr, V))].Flag = true;
   if (append >= 0) FC.FOps[static_cast<size_t>(append)].Target = Here();
   return true;
@@ -294,6 +301,7 @@ bool TfsCodeBuilder::CallStatement(TfsCallStmt* S) {
   if (!S->FCounterChecked) S->CheckCounter();
   if (S->FCounter) {
     Line(S);
+    MayReenter();
     Emit(cIncr, nullptr, nullptr, nullptr, S);
     return true;
   }
@@ -365,20 +373,20 @@ void TfsCodeBuilder::For(TfsForStmt* S) {
   Emit(cTerm);
   const Integer perm = FPermTop;
   Variant* cur = Perm();
-  Variant* count = Perm();
+  Variant* last = Perm();
   const Variant* b = Value(S->BeginValue());
   // The bounds are read and converted in order, the first before the second is read.
   Emit(cToInt, cur, b);
   const Variant* e = Value(S->EndValue());
-  const Integer prep = Emit(cForPrep, count, e, cur);
-  FC.FOps[static_cast<size_t>(prep)].Flag = S->Down();
+  Emit(cForPrep, last, e);
   Line(S);
   Variant* var = S->Variable()->PValue();
-  const Integer enter = Emit(cForEnter, var, cur, count);
+  const Integer enter = Emit(cForEnter, var, cur, last);
+  FC.FOps[static_cast<size_t>(enter)].Flag = S->Down();
   const Integer body = Here();
   TLoop loop;
   Body(S, &loop);
-  const Integer next = Emit(cForNext, var, cur, count);
+  const Integer next = Emit(cForNext, var, cur, last);
   FC.FOps[static_cast<size_t>(next)].Flag = S->Down();
   FC.FOps[static_cast<size_t>(next)].Target = body;
   FC.FOps[static_cast<size_t>(enter)].Target = Here();
@@ -466,6 +474,7 @@ TfsProcVariable* TfsCodeBuilder::CallOf(TfsDesignator* D, Integer& N) {
 
 const Variant* TfsCodeBuilder::Call(TfsDesignator* D, TfsProcVariable* R, Integer N, bool NeedResult,
                                     bool Discard) {
+  MayReenter();
   TfsDesignatorItem* item = D->Items(0);
   std::vector<const Variant*> args;
   for (Integer j = 0; j < N; ++j) {
@@ -643,7 +652,7 @@ void TfsCode::Run() {
     FBlock->WalkBody();
     return;
   }
-  if (FActive > 0 && FRegCount > 0) {
+  if (FActive > 0 && FSaveCount > 0) {
     RunNested();
     return;
   }
@@ -663,31 +672,33 @@ void TfsCode::Run() {
 }
 
 void TfsCode::RunNested() {
-  // The outer run's temporaries wait here while this run uses fresh ones.
+  // The outer run's registers that live across the call wait here; the others it no longer
+  // needs.
   constexpr Integer Small = 16;
+  const Integer n = FSaveCount;
   alignas(Variant) unsigned char room[Small * sizeof(Variant)];
   std::unique_ptr<Variant[]> big;
   Variant* saved;
-  if (FRegCount <= Small) {
+  if (n <= Small) {
     saved = reinterpret_cast<Variant*>(room);
-    for (Integer i = 0; i < FRegCount; ++i) new (&saved[i]) Variant();
+    for (Integer i = 0; i < n; ++i) new (&saved[i]) Variant();
   } else {
-    big.reset(new Variant[static_cast<size_t>(FRegCount)]);
+    big.reset(new Variant[static_cast<size_t>(n)]);
     saved = big.get();
   }
   struct TDone {
     TfsCode* C;
     Variant* Saved;
-    bool OnStack;
+    Integer N;
     ~TDone() {
       --C->FActive;
-      for (Integer i = 0; i < C->FRegCount; ++i) {
+      for (Integer i = 0; i < N; ++i) {
         C->FRegs[static_cast<size_t>(i)].Swap(Saved[i]);
-        if (OnStack) Saved[i].~Variant();
+        if (N <= Small) Saved[i].~Variant();
       }
     }
-  } done{this, saved, FRegCount <= Small};
-  for (Integer i = 0; i < FRegCount; ++i) FRegs[static_cast<size_t>(i)].Swap(saved[i]);
+  } done{this, saved, n};
+  for (Integer i = 0; i < n; ++i) FRegs[static_cast<size_t>(i)].Swap(saved[i]);
   ++FActive;
   RunOps();
 }
@@ -856,26 +867,26 @@ L_Incr: {
   FS_NEXT();
 }
 L_ToInt:
-  Put(op->A, Variant(static_cast<Int64>(op->B->AsInteger())));
+  Put(op->A, Variant(op->B->AsInteger()));
   FS_NEXT();
-L_ForPrep: {
-  const Int64 b = op->C->RawInt();
-  const Int64 e = op->B->AsInteger();
-  Put(op->A, Variant(op->Flag ? b - e + 1 : e - b + 1));
+L_ForPrep:
+  Put(op->A, Variant(op->B->AsInteger()));
+  FS_NEXT();
+L_ForEnter: {
+  // The loop runs from the first bound to the last, both Integers (none when the first is
+  // past the last); the counter holds each value in turn.
+  const Int64 b = op->B->RawInt(), e = op->C->RawInt();
+  if (op->Flag ? b < e : b > e) FS_JUMP(op->Target);
+  Put(op->A, Variant(static_cast<Integer>(b)));
   FS_NEXT();
 }
-L_ForEnter:
-  if (op->C->RawInt() <= 0) FS_JUMP(op->Target);
-  Put(op->A, Variant(static_cast<Integer>(op->B->RawInt())));
-  FS_NEXT();
 L_ForNext: {
   if (p->FTerminated) return;
-  const Int64 left = op->C->RawInt() - 1;
-  if (left <= 0) FS_NEXT();
-  PutInt64(op->C, left);
-  const Int64 cur = op->B->RawInt() + (op->Flag ? -1 : 1);
-  PutInt64(op->B, cur);
-  Put(op->A, Variant(static_cast<Integer>(cur)));
+  const Int64 cur = op->B->RawInt();
+  if (cur == op->C->RawInt()) FS_NEXT();
+  const Integer next = static_cast<Integer>(op->Flag ? cur - 1 : cur + 1);
+  Put(const_cast<Variant*>(op->B), Variant(next));
+  Put(op->A, Variant(next));
   FS_JUMP(op->Target);
 }
 L_VbPrep:

@@ -63,6 +63,9 @@ class TfsCode {
   std::vector<TOp> FOps;
   std::unique_ptr<Variant[]> FRegs;
   Integer FRegCount = 0;
+  // The registers a nested run keeps for the outer one: those that may hold a value across
+  // an operation that can run script code (a call, a statement or a path run as an object).
+  Integer FSaveCount = 0;
   // The argument values of the calls, in runs of each call's count.
   std::vector<const Variant*> FArgs;
   size_t FStatementCount = 0;

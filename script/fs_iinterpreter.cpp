@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "platform/classes/VariantAppend.h"
 #include "platform/rtl/SysUtils.h"
@@ -1222,18 +1223,18 @@ class TLocalsSnapshot {
   explicit TLocalsSnapshot(TfsProcVariable* Proc) {
     const std::vector<TfsCustomVariable*>& locals = Proc->Locals();
     FCount = locals.size();
-    if (FCount > 8) {
+    if (FCount > Small) {
       FBigVars = locals;
       FBig.reserve(FCount);
-      for (TfsCustomVariable* v : locals) FBig.push_back(*v->PValue());
+      for (TfsCustomVariable* v : locals) FBig.push_back(fs_values::Copy(*v->PValue()));
       FVars = FBigVars.data();
       FSaved = FBig.data();
       return;
     }
+    FSaved = reinterpret_cast<Variant*>(FRoom);
     for (size_t i = 0; i < FCount; ++i) {
       FSmallVars[i] = locals[i];
-      Variant saved(*locals[i]->PValue());
-      FSmall[i].Swap(saved);
+      new (&FSaved[i]) Variant(fs_values::Copy(*locals[i]->PValue()));
     }
   }
   TLocalsSnapshot(const TLocalsSnapshot&) = delete;
@@ -1241,16 +1242,19 @@ class TLocalsSnapshot {
   // Each variable gets its saved value back; the value it had goes with the snapshot.
   ~TLocalsSnapshot() {
     for (size_t i = 0; i < FCount; ++i) FVars[i]->PValue()->Swap(FSaved[i]);
+    if (FCount <= Small)
+      for (size_t i = 0; i < FCount; ++i) FSaved[i].~Variant();
   }
 
  private:
+  static constexpr size_t Small = 8;
   size_t FCount;
-  TfsCustomVariable* FSmallVars[8];
-  Variant FSmall[8];
+  TfsCustomVariable* FSmallVars[Small];
+  alignas(Variant) unsigned char FRoom[Small * sizeof(Variant)];
   std::vector<TfsCustomVariable*> FBigVars;
   std::vector<Variant> FBig;
   TfsCustomVariable** FVars = FSmallVars;
-  Variant* FSaved = FSmall;
+  Variant* FSaved;
 };
 
 }  // namespace
@@ -1341,7 +1345,10 @@ Variant TfsDesignator::CallProc() {
 
 Variant TfsProcVariable::Call(const Variant* const* Args, Integer N, bool NeedResult) {
   auto call = [&] {
-    for (Integer j = 0; j < N; ++j) static_cast<TfsCustomVariable*>(RawItem(j))->TfsCustomVariable::DoSetValue(*Args[j]);
+    for (Integer j = 0; j < N; ++j) {
+      auto* param = static_cast<TfsCustomVariable*>(RawItem(j));
+      if (!param->IsReadOnly()) fs_values::Assign(*param->PValue(), *Args[j]);
+    }
     SetNeedResult(NeedResult);
     return TfsProcVariable::GetValue();
   };

@@ -26,17 +26,17 @@ namespace fs_values {
 }
 
 // An integer result: Integer when it fits, else Int64 (the general rule for Int32 operands).
-inline Variant IntValue(Int64 r) {
+[[gnu::always_inline]] inline Variant IntValue(Int64 r) {
   if (r >= std::numeric_limits<Integer>::min() && r <= std::numeric_limits<Integer>::max())
     return Variant(static_cast<Integer>(r));
   return Variant(r);
 }
 
-inline bool BothInt(const Variant& a, const Variant& b) {
+[[gnu::always_inline]] inline bool BothInt(const Variant& a, const Variant& b) {
   return a.BaseType() == varInteger && b.BaseType() == varInteger;
 }
 // Both Double, or a Double and an Integer.
-inline bool Floats(const Variant& a, const Variant& b, double& x, double& y) {
+[[gnu::always_inline]] inline bool Floats(const Variant& a, const Variant& b, double& x, double& y) {
   const TVarType ta = a.BaseType(), tb = b.BaseType();
   if (!((ta == varDouble || tb == varDouble) && (ta == varDouble || ta == varInteger) &&
         (tb == varDouble || tb == varInteger)))
@@ -47,40 +47,40 @@ inline bool Floats(const Variant& a, const Variant& b, double& x, double& y) {
 }
 
 // The value as a condition (a Boolean read directly).
-inline bool Truth(const Variant& v) { return v.BaseType() == varBoolean ? v.RawInt() != 0 : v.AsBoolean(); }
+[[gnu::always_inline]] inline bool Truth(const Variant& v) { return v.BaseType() == varBoolean ? v.RawInt() != 0 : v.AsBoolean(); }
 
 // Two Int32 values never overflow Int64 in a sum, difference or product.
-inline Variant Add(const Variant& a, const Variant& b) {
+[[gnu::always_inline]] inline Variant Add(const Variant& a, const Variant& b) {
   double x, y;
   if (BothInt(a, b)) return IntValue(a.RawInt() + b.RawInt());
   if (Floats(a, b, x, y)) return Variant(x + y);
   return VarAdd(a, b);
 }
-inline Variant Sub(const Variant& a, const Variant& b) {
+[[gnu::always_inline]] inline Variant Sub(const Variant& a, const Variant& b) {
   double x, y;
   if (BothInt(a, b)) return IntValue(a.RawInt() - b.RawInt());
   if (Floats(a, b, x, y)) return Variant(x - y);
   return VarSub(a, b);
 }
-inline Variant Mul(const Variant& a, const Variant& b) {
+[[gnu::always_inline]] inline Variant Mul(const Variant& a, const Variant& b) {
   double x, y;
   if (BothInt(a, b)) return IntValue(a.RawInt() * b.RawInt());
   if (Floats(a, b, x, y)) return Variant(x * y);
   return VarMul(a, b);
 }
 // div and mod of two Int32 values (division by zero left to the general operation).
-inline Variant IntDiv(const Variant& a, const Variant& b) {
+[[gnu::always_inline]] inline Variant IntDiv(const Variant& a, const Variant& b) {
   if (BothInt(a, b) && b.RawInt() != 0) return IntValue(a.RawInt() / b.RawInt());
   return VarIntDiv(a, b);
 }
-inline Variant Mod(const Variant& a, const Variant& b) {
+[[gnu::always_inline]] inline Variant Mod(const Variant& a, const Variant& b) {
   if (BothInt(a, b) && b.RawInt() != 0) return IntValue(a.RawInt() % b.RawInt());
   return VarMod(a, b);
 }
 
 // -1, 0 or 1 for two integers or numbers that compare; false when the general comparison
 // must decide (other types, or a NaN).
-inline bool QuickCompare(const Variant& a, const Variant& b, int& r) {
+[[gnu::always_inline]] inline bool QuickCompare(const Variant& a, const Variant& b, int& r) {
   double x, y;
   if (BothInt(a, b)) {
     const Int64 i = a.RawInt(), j = b.RawInt();
