@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "platform/classes/VariantAppend.h"
+#include "platform/classes/VariantElements.h"
 #include "script/fs_iexpression.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_ivalues.h"
@@ -254,7 +255,7 @@ bool TfsCodeBuilder::Assignment(TfsAssignmentStmt* S) {
   const Variant* value = Value(S->FExpression);
   if (arr) {
     const Variant* i = Value(index);
-    Emit(cASet, nullptr, value, i, arr);
+    Emit(cASet, arr->Items(0)->Ref->PValue(), value, i, arr);
   } else if (S->FExactVar) {
     FC.FOps[static_cast<size_t>(Emit(cStore, nullptr, value, nullptr, V))].Flag = IsRegisterName(value);
   } else {
@@ -580,7 +581,7 @@ const Variant* TfsCodeBuilder::Expr(TfsExpressionNode* N) {
     if (IsArrayElement(D)) {
       const Variant* i = Value(D->Items(1)->Items(0));
       Variant* d = Temp();
-      Emit(cAGet, d, i, nullptr, D);
+      Emit(cAGet, d, i, D->Items(0)->Ref->PValue(), D);
       return d;
     }
     Integer n = 0;
@@ -845,9 +846,23 @@ L_Call: {
   FS_NEXT();
 }
 L_AGet:
+  // An Integer index within the bounds of a one-dimensional array reads the element in
+  // place; everything else as the path reads it (with its conversions and errors).
+  if (op->B->BaseType() == varInteger) {
+    if (const Variant* e = VarArrayElementAt(*op->C, static_cast<Integer>(op->B->RawInt()))) {
+      Put(op->A, fs_values::Copy(*e));
+      FS_NEXT();
+    }
+  }
   Put(op->A, static_cast<TfsArrayDesignator*>(op->X)->ReadAt(op->B, 1));
   FS_NEXT();
 L_ASet:
+  if (op->C->BaseType() == varInteger) {
+    if (Variant* e = VarArrayElementToWrite(*op->A, static_cast<Integer>(op->C->RawInt()))) {
+      fs_values::Assign(*e, *op->B);
+      FS_NEXT();
+    }
+  }
   static_cast<TfsArrayDesignator*>(op->X)->WriteAt(op->C, 1, *op->B);
   FS_NEXT();
 L_Incr: {

@@ -1,5 +1,6 @@
 #include "platform/classes/Variants.h"
 #include "platform/classes/VariantAppend.h"
+#include "platform/classes/VariantElements.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1054,4 +1055,27 @@ bool VarAppendString(Variant& Dest, const Variant& Tail) {
   if (y->Len) std::memcpy(r->Chars() + r->Len, y->Chars(), y->Len * sizeof(char16_t));
   r->Len = len;
   return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Elements in place.
+
+const Variant* VarArrayElementAt(const Variant& A, Integer Index) {
+  const Variant& a = VariantAccess::Deref(A);
+  if (!(VariantAccess::RawType(a) & varArray)) return nullptr;
+  const ArrRep* r = VariantAccess::Arr(a);
+  if (r->Dims != 1) return nullptr;
+  const Int64 rel = static_cast<Int64>(Index) - r->Low[0];
+  if (rel < 0 || rel >= r->Count[0]) return nullptr;
+  return &r->Data[static_cast<size_t>(rel)];
+}
+
+Variant* VarArrayElementToWrite(Variant& A, Integer Index) {
+  Variant& a = VariantAccess::Deref(A);
+  if (!(VariantAccess::RawType(a) & varArray)) return nullptr;
+  const ArrRep* check = VariantAccess::Arr(a);
+  if (check->Dims != 1 || check->ElemType != varVariant) return nullptr;
+  const Int64 rel = static_cast<Int64>(Index) - check->Low[0];
+  if (rel < 0 || rel >= check->Count[0]) return nullptr;
+  return &VariantAccess::Unique(a)->Data[static_cast<size_t>(rel)];
 }

@@ -1,6 +1,7 @@
 // The run-time's direct paths give what the general ones give: a string built by appending to
 // a variable (in place while no other value shares it), recursive calls that keep each
-// call's locals, and array elements read and written directly.
+// call's locals, array elements read and written directly, operands read in source order
+// across calls, and the loop flags of statements the compiled code runs as objects.
 #include "platform/classes/VariantAppend.h"
 #include "tests/script/fs_run_util.h"
 
@@ -119,6 +120,77 @@ TEST(ScriptRunPaths, ArrayElementsReadAndWrittenDirectly) {
               "run: Variant or safe array index out of bounds")
         << stmt;
   }
+}
+
+TEST(ScriptRunPaths, OperandsReadInOrderAcrossCalls) {
+  // A value held while a second call of the same function runs, arguments swapped between a
+  // recursive call's own parameters, a variable read before a call that changes it (in an
+  // operator, a comparison and an x := x + e), a string copied before it grows in place, and
+  // a for loop at the end of the Integer range, downwards and over an empty range.
+  Script s;
+  ASSERT_EQ(s.Run(Text({"var g, x, c1, c2, c3, d, r1, r2, r3: Integer; s, t: String; i: Integer;",
+                        "function F(n: Integer): Integer;",
+                        "begin if n < 2 then Result := n else Result := F(n - 1) * 10 + F(n - 2); end;",
+                        "procedure P(a, b, k: Integer);",
+                        "begin if k > 0 then P(b, a, k - 1) else begin r1 := a; r2 := b; end; end;",
+                        "function Bump: Integer; begin g := g + 10; x := 100; Result := 1; end;",
+                        "begin",
+                        "  r3 := F(6); P(1, 2, 3);",
+                        "  g := 1; c1 := g + Bump;",
+                        "  g := 1; if g = Bump then c2 := 1 else c2 := 2;",
+                        "  x := 5; x := x + Bump;",
+                        "  s := 'a'; t := s; s := s + 'b'; s := s + 'c';",
+                        "  c3 := 0; for i := 2147483646 to 2147483647 do c3 := c3 + 1;",
+                        "  d := 0; for i := 3 downto 1 do d := d * 10 + i;",
+                        "  for i := 5 to 1 do d := -1;",
+                        "end."})),
+            "");
+  // F(n) = 10 F(n-1) + F(n-2): 0, 1, 10, 101, 1020, 10301, 104030.
+  EXPECT_EQ(s.Str(u"r3"), "104030");
+  EXPECT_EQ(s.Str(u"r1") + s.Str(u"r2"), "21");
+  EXPECT_EQ(s.Str(u"c1"), "2");
+  EXPECT_EQ(s.Str(u"c2"), "1");
+  EXPECT_EQ(s.Str(u"x"), "6");
+  EXPECT_EQ(s.Str(u"s") + "/" + s.Str(u"t"), "abc/a");
+  EXPECT_EQ(s.Str(u"c3"), "2");
+  EXPECT_EQ(s.Str(u"d"), "321");
+  EXPECT_EQ(s.Str(u"i"), "1");
+}
+
+TEST(ScriptRunPaths, LoopFlagsOfStatementsRunAsObjects) {
+  // break, continue and exit inside try statements (which run as objects) act on the loop
+  // around them and on the procedure, in each kind of loop; a break outside any loop of its
+  // list ends the list.
+  Script s;
+  ASSERT_EQ(s.Run(Text({"var s: String; t, i, j, e: Integer;",
+                        "function Find(n: Integer): Integer;",
+                        "var k: Integer;",
+                        "begin Result := -1; for k := 1 to 100 do try if k = n then begin Result := k; exit; end;",
+                        "  finally e := e + 1; end; end;",
+                        "begin",
+                        "  s := ''; t := 0;",
+                        "  for i := 1 to 10 do try if i = 3 then continue; if i = 6 then break; s := s + IntToStr(i);",
+                        "    finally t := t + 1; end;",
+                        "  j := 0; while j < 10 do begin j := j + 1; try if j mod 2 = 0 then continue; s := s + 'w';",
+                        "    if j > 4 then break; except end; end;",
+                        "  j := 0; repeat j := j + 1; try if j = 2 then continue; if j = 4 then break; s := s + 'r';",
+                        "    finally end; until j > 9;",
+                        "  e := 0; i := Find(7);",
+                        "end."})),
+            "");
+  EXPECT_EQ(s.Str(u"s"), "1245wwwrr");
+  EXPECT_EQ(s.Str(u"t"), "6");
+  EXPECT_EQ(s.Str(u"j"), "4");
+  EXPECT_EQ(s.Str(u"i"), "7");
+  EXPECT_EQ(s.Str(u"e"), "7");
+}
+
+TEST(ScriptRunPaths, ScriptCompiledAgainRunsItsNewStatements) {
+  Script s;
+  ASSERT_EQ(s.Run(Text({"var a: Integer;", "begin a := 1; end."})), "");
+  EXPECT_EQ(s.Str(u"a"), "1");
+  ASSERT_EQ(s.Run(Text({"var a, b: Integer;", "begin a := 2; b := a + 1; end."})), "");
+  EXPECT_EQ(s.Str(u"a") + s.Str(u"b"), "23");
 }
 
 }  // namespace
