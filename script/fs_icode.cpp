@@ -6,6 +6,7 @@
 #include <new>
 #include <typeinfo>
 
+#include "platform/classes/VariantAccess.h"
 #include "platform/classes/VariantAppend.h"
 #include "platform/classes/VariantElements.h"
 #include "script/fs_iexpression.h"
@@ -55,7 +56,29 @@ inline bool Compare(const Variant& l, const Variant& r) {
   return false;
 }
 
+using VA = VariantAccess;
+
 inline void Put(Variant* Dest, Variant Value) { Dest->Swap(Value); }
+
+// An integer result as the integer operators give it: Integer when it fits, else Int64.
+inline void PutInt(Variant* Dest, Int64 Value) {
+  if (Value == static_cast<Integer>(Value))
+    VA::SetInteger(*Dest, static_cast<Integer>(Value));
+  else
+    Put(Dest, Variant(Value));
+}
+
+// Both operands Integers or Doubles held directly, at least one a Double: their values.
+inline bool RawFloats(const Variant& L, const Variant& R, double& X, double& Y) {
+  const TVarType tl = VA::RawType(L), tr = VA::RawType(R);
+  if (!((tl == varDouble || tl == varInteger) && (tr == varDouble || tr == varInteger))) return false;
+  X = tl == varDouble ? VA::Double(L) : static_cast<double>(VA::Int(L));
+  Y = tr == varDouble ? VA::Double(R) : static_cast<double>(VA::Int(R));
+  return true;
+}
+inline bool RawInts(const Variant& L, const Variant& R) {
+  return VA::RawType(L) == varInteger && VA::RawType(R) == varInteger;
+}
 // A temporary lets its value go once stored, so a stored string is not shared with it (a
 // string that is not shared is appended to in place).
 inline void Release(const Variant* Temp) {
@@ -732,14 +755,47 @@ void TfsCode::RunOps() {
     Put(op->A, Expression);                      \
     FS_NEXT();                                   \
   }
-#define FS_COMPARE(ValueLabel, JumpLabel, K)                          \
-  ValueLabel : {                                                      \
-    Put(op->A, Variant(Compare<K>(*op->B, *op->C)));                  \
-    FS_NEXT();                                                        \
-  }                                                                   \
-  JumpLabel : {                                                       \
-    if (Compare<K>(*op->B, *op->C) == op->Flag) FS_JUMP(op->Target);  \
-    FS_NEXT();                                                        \
+#define FS_ARITH(Label, IntExpression, FloatExpression, General) \
+  Label : {                                                       \
+    const Variant& l = *op->B;                                    \
+    const Variant& r = *op->C;                                    \
+    if (RawInts(l, r)) {                                          \
+      const Int64 a = VA::Int(l), b = VA::Int(r);                 \
+      PutInt(op->A, IntExpression);                               \
+      FS_NEXT();                                                  \
+    }                                                             \
+    double x, y;                                                  \
+    if (RawFloats(l, r, x, y)) {                                  \
+      VA::SetDouble(*op->A, FloatExpression);                     \
+      FS_NEXT();                                                  \
+    }                                                             \
+    Put(op->A, General);                                          \
+    FS_NEXT();                                                    \
+  }
+#define FS_COMPARE(ValueLabel, JumpLabel, K, Test)                                               \
+  ValueLabel : {                                                                                 \
+    const Variant& l = *op->B;                                                                   \
+    const Variant& r = *op->C;                                                                   \
+    if (RawInts(l, r)) {                                                                         \
+      const Int64 a = VA::Int(l), b = VA::Int(r);                                                \
+      VA::SetBoolean(*op->A, Test);                                                              \
+      FS_NEXT();                                                                                 \
+    }                                                                                            \
+    Put(op->A, Variant(Compare<K>(l, r)));                                                       \
+    FS_NEXT();                                                                                   \
+  }                                                                                              \
+  JumpLabel : {                                                                                  \
+    const Variant& l = *op->B;                                                                   \
+    const Variant& r = *op->C;                                                                   \
+    bool c;                                                                                      \
+    if (RawInts(l, r)) {                                                                         \
+      const Int64 a = VA::Int(l), b = VA::Int(r);                                                \
+      c = Test;                                                                                  \
+    } else {                                                                                     \
+      c = Compare<K>(l, r);                                                                      \
+    }                                                                                            \
+    if (c == op->Flag) FS_JUMP(op->Target);                                                      \
+    FS_NEXT();                                                                                   \
   }
 
   goto* Labels[op->Code];
@@ -776,14 +832,37 @@ L_Eval:
   Put(op->A, static_cast<TfsCustomVariable*>(op->X)->Value());
   FS_NEXT();
 L_Move:
-  Put(op->A, fs_values::Copy(*op->B));
+  if (VA::RawType(*op->B) == varInteger)
+    VA::SetInteger(*op->A, static_cast<Integer>(VA::Int(*op->B)));
+  else
+    Put(op->A, fs_values::Copy(*op->B));
   FS_NEXT();
-  FS_BINARY(L_Add, fs_values::Add(l, r))
-  FS_BINARY(L_Sub, fs_values::Sub(l, r))
-  FS_BINARY(L_Mul, fs_values::Mul(l, r))
+  // Integers and numbers held directly are computed here, as the operators compute them;
+  // every other pair by the operators themselves.
+  FS_ARITH(L_Add, a + b, x + y, fs_values::Add(l, r))
+  FS_ARITH(L_Sub, a - b, x - y, fs_values::Sub(l, r))
+  FS_ARITH(L_Mul, a * b, x * y, fs_values::Mul(l, r))
   FS_BINARY(L_DivF, VarDiv(l, r))
-  FS_BINARY(L_IntDiv, fs_values::IntDiv(l, r))
-  FS_BINARY(L_Mod, fs_values::Mod(l, r))
+L_IntDiv: {
+  const Variant& l = *op->B;
+  const Variant& r = *op->C;
+  if (RawInts(l, r) && VA::Int(r) != 0) {
+    PutInt(op->A, VA::Int(l) / VA::Int(r));
+    FS_NEXT();
+  }
+  Put(op->A, fs_values::IntDiv(l, r));
+  FS_NEXT();
+}
+L_Mod: {
+  const Variant& l = *op->B;
+  const Variant& r = *op->C;
+  if (RawInts(l, r) && VA::Int(r) != 0) {
+    PutInt(op->A, VA::Int(l) % VA::Int(r));
+    FS_NEXT();
+  }
+  Put(op->A, fs_values::Mod(l, r));
+  FS_NEXT();
+}
   FS_BINARY(L_StrCat, l.IsString() ? Variant(l.AsString() + VarToStr(r)) : fs_values::Add(l, r))
   FS_BINARY(L_Xor, VarXor(l, r))
   FS_BINARY(L_Shl, VarShl(l, r))
@@ -796,14 +875,15 @@ L_Not:
 L_Neg:
   Put(op->A, VarNeg(*op->B));
   FS_NEXT();
-  FS_COMPARE(L_CmpGt, L_JGt, kGt)
-  FS_COMPARE(L_CmpLt, L_JLt, kLt)
-  FS_COMPARE(L_CmpLe, L_JLe, kLe)
-  FS_COMPARE(L_CmpGe, L_JGe, kGe)
-  FS_COMPARE(L_CmpNe, L_JNe, kNe)
-  FS_COMPARE(L_CmpEq, L_JEq, kEq)
+  FS_COMPARE(L_CmpGt, L_JGt, kGt, a > b)
+  FS_COMPARE(L_CmpLt, L_JLt, kLt, a < b)
+  FS_COMPARE(L_CmpLe, L_JLe, kLe, a <= b)
+  FS_COMPARE(L_CmpGe, L_JGe, kGe, a >= b)
+  FS_COMPARE(L_CmpNe, L_JNe, kNe, a != b)
+  FS_COMPARE(L_CmpEq, L_JEq, kEq, a == b)
 L_JTruth:
-  if (fs_values::Truth(*op->B) == op->Flag) FS_JUMP(op->Target);
+  if ((VA::RawType(*op->B) == varBoolean ? VA::Int(*op->B) != 0 : fs_values::Truth(*op->B)) == op->Flag)
+    FS_JUMP(op->Target);
   FS_NEXT();
 L_JBool:
   if (op->B->AsBoolean() == op->Flag) FS_JUMP(op->Target);
@@ -816,14 +896,14 @@ L_Store: {
   auto* v = static_cast<TfsVariable*>(op->X);
   const Variant& value = *op->B;
   if (!v->IsReadOnly()) {
-    const TVarType t = value.BaseType();
+    const TVarType t = VA::RawType(value);
     const TfsVarType typ = v->Typ();
     if (t == varInteger && (typ == fvtInt || typ == fvtVariant)) {
-      Put(v->PValue(), Variant(static_cast<Integer>(value.RawInt())));
+      VA::SetInteger(*v->PValue(), static_cast<Integer>(VA::Int(value)));
       FS_NEXT();
     }
     if (t == varDouble && (typ == fvtFloat || typ == fvtVariant)) {
-      Put(v->PValue(), Variant(value.RawDouble()));
+      VA::SetDouble(*v->PValue(), VA::Double(value));
       FS_NEXT();
     }
   }
@@ -892,7 +972,7 @@ L_ForEnter: {
   // past the last); the counter holds each value in turn.
   const Int64 b = op->B->RawInt(), e = op->C->RawInt();
   if (op->Flag ? b < e : b > e) FS_JUMP(op->Target);
-  Put(op->A, Variant(static_cast<Integer>(b)));
+  VA::SetInteger(*op->A, static_cast<Integer>(b));
   FS_NEXT();
 }
 L_ForNext: {
@@ -900,8 +980,8 @@ L_ForNext: {
   const Int64 cur = op->B->RawInt();
   if (cur == op->C->RawInt()) FS_NEXT();
   const Integer next = static_cast<Integer>(op->Flag ? cur - 1 : cur + 1);
-  Put(const_cast<Variant*>(op->B), Variant(next));
-  Put(op->A, Variant(next));
+  VA::SetInteger(*const_cast<Variant*>(op->B), next);
+  VA::SetInteger(*op->A, next);
   FS_JUMP(op->Target);
 }
 L_VbPrep:
@@ -929,5 +1009,6 @@ L_VbNext: {
 #undef FS_NEXT
 #undef FS_JUMP
 #undef FS_BINARY
+#undef FS_ARITH
 #undef FS_COMPARE
 }

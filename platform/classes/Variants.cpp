@@ -1,4 +1,5 @@
 #include "platform/classes/Variants.h"
+#include "platform/classes/VariantAccess.h"
 #include "platform/classes/VariantAppend.h"
 #include "platform/classes/VariantElements.h"
 
@@ -17,8 +18,6 @@ String NullAsStringValue;
 
 // ---------------------------------------------------------------------------------------
 // Shared payloads.
-
-namespace {
 
 // A UTF-16 string held by Variants: the count and the characters in one block, so that a
 // string Variant costs one allocation. Cap is the room for characters the block has (more
@@ -54,8 +53,6 @@ struct AnsiRep {
   explicit AnsiRep(AnsiString s) : Value(std::move(s)) {}
 };
 
-}  // namespace
-
 struct ArrRep {
   std::atomic<int> Refs{1};
   TVarType ElemType = varVariant;
@@ -65,42 +62,32 @@ struct ArrRep {
   std::vector<Variant> Data;
 };
 
-struct VariantAccess {
-  static StrRep* Str(const Variant& v) { return static_cast<StrRep*>(v.FData.P); }
-  static AnsiRep* Ansi(const Variant& v) { return static_cast<AnsiRep*>(v.FData.P); }
-  static ArrRep* Arr(const Variant& v) { return static_cast<ArrRep*>(v.FData.P); }
-  static Variant MakeArray(ArrRep* rep) {
-    Variant v;
-    v.FType = static_cast<TVarType>(varArray | rep->ElemType);
-    v.FData.P = rep;
-    return v;
-  }
-  static void SetType(Variant& v, TVarType t) { v.FType = t; }
-  static void SetPayload(Variant& v, void* p) { v.FData.P = p; }
-  static TVarType RawType(const Variant& v) { return v.FType; }
-  static TVarType Type(const Variant& v) { return v.Deref().FType; }
-  static const Variant& Deref(const Variant& v) { return v.Deref(); }
-  static Variant& Deref(Variant& v) { return v.Deref(); }
-  // This variant's own copy of its array (copy on write).
-  static ArrRep* Unique(Variant& v) {
-    Variant& d = v.Deref();
-    ArrRep* rep = Arr(d);
-    if (rep->Refs.load(std::memory_order_acquire) > 1) {
-      auto* copy = new ArrRep;
-      copy->ElemType = rep->ElemType;
-      copy->Dims = rep->Dims;
-      for (int i = 0; i < 3; ++i) {
-        copy->Low[i] = rep->Low[i];
-        copy->Count[i] = rep->Count[i];
-      }
-      copy->Data = rep->Data;
-      if (rep->Refs.fetch_sub(1) == 1) delete rep;
-      d.FData.P = copy;
-      rep = copy;
+Variant VariantAccess::MakeArray(ArrRep* rep) {
+  Variant v;
+  v.FType = static_cast<TVarType>(varArray | rep->ElemType);
+  v.FData.P = rep;
+  return v;
+}
+
+// This variant's own copy of its array (copy on write).
+ArrRep* VariantAccess::Unique(Variant& v) {
+  Variant& d = v.Deref();
+  ArrRep* rep = Arr(d);
+  if (rep->Refs.load(std::memory_order_acquire) > 1) {
+    auto* copy = new ArrRep;
+    copy->ElemType = rep->ElemType;
+    copy->Dims = rep->Dims;
+    for (int i = 0; i < 3; ++i) {
+      copy->Low[i] = rep->Low[i];
+      copy->Count[i] = rep->Count[i];
     }
-    return rep;
+    copy->Data = rep->Data;
+    if (rep->Refs.fetch_sub(1) == 1) delete rep;
+    d.FData.P = copy;
+    rep = copy;
   }
-};
+  return rep;
+}
 
 namespace {
 

@@ -1,0 +1,50 @@
+#pragma once
+// Direct access to a Variant's type code and payload: for the Variants implementation, and
+// for the hot loops (the script engine's compiled code) that test and write scalars in place.
+#include "platform/classes/Variants.h"
+
+struct StrRep;
+struct AnsiRep;
+struct ArrRep;
+
+struct VariantAccess {
+  static StrRep* Str(const Variant& v) { return static_cast<StrRep*>(v.FData.P); }
+  static AnsiRep* Ansi(const Variant& v) { return static_cast<AnsiRep*>(v.FData.P); }
+  static ArrRep* Arr(const Variant& v) { return static_cast<ArrRep*>(v.FData.P); }
+  static Variant MakeArray(ArrRep* rep);
+  static void SetType(Variant& v, TVarType t) { v.FType = t; }
+  static void SetPayload(Variant& v, void* p) { v.FData.P = p; }
+  // The stored type code itself (varByRef set for a reference).
+  static TVarType RawType(const Variant& v) { return v.FType; }
+  static TVarType Type(const Variant& v) { return v.Deref().FType; }
+  static const Variant& Deref(const Variant& v) { return v.Deref(); }
+  static Variant& Deref(Variant& v) { return v.Deref(); }
+  // This variant's own copy of its array (copy on write).
+  static ArrRep* Unique(Variant& v);
+
+  // The payload of a scalar held directly (the caller checked RawType).
+  static Int64 Int(const Variant& v) { return v.FData.I; }
+  static double Double(const Variant& v) { return v.FData.D; }
+  // Whether letting v's value go has work to do (a string, an array, an object, a reference).
+  static bool Holds(const Variant& v) {
+    const TVarType t = v.FType;
+    return t >= varOleStr && (t == varOleStr || t == varDispatch || t == varString || t == varUString ||
+                              (t & (varArray | varByRef)) != 0);
+  }
+  // v becomes an Integer, a Double or a Boolean; what it held before is let go.
+  static void SetInteger(Variant& v, Integer i) {
+    if (Holds(v)) v.Release();
+    v.FType = varInteger;
+    v.FData.I = i;
+  }
+  static void SetDouble(Variant& v, double d) {
+    if (Holds(v)) v.Release();
+    v.FType = varDouble;
+    v.FData.D = d;
+  }
+  static void SetBoolean(Variant& v, bool b) {
+    if (Holds(v)) v.Release();
+    v.FType = varBoolean;
+    v.FData.I = b ? 1 : 0;
+  }
+};
