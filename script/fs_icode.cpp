@@ -24,7 +24,7 @@ enum TCodeOp : uint8_t {
   cJGt, cJLt, cJLe, cJGe, cJNe, cJEq,
   cJTruth, cJBool, cJump,
   cStore, cStoreAny, cAppend, cCall, cAGet, cASet, cIncr,
-  cToInt, cForPrep, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext,
+  cToInt, cForPrep, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap,
   cOpCount
 };
 
@@ -61,7 +61,7 @@ using VA = VariantAccess;
 inline void Put(Variant* Dest, Variant Value) { Dest->Swap(Value); }
 
 // An integer result as the integer operators give it: Integer when it fits, else Int64.
-inline void PutInt(Variant* Dest, Int64 Value) {
+[[gnu::always_inline]] inline void PutInt(Variant* Dest, Int64 Value) {
   if (Value == static_cast<Integer>(Value))
     VA::SetInteger(*Dest, static_cast<Integer>(Value));
   else
@@ -69,14 +69,14 @@ inline void PutInt(Variant* Dest, Int64 Value) {
 }
 
 // Both operands Integers or Doubles held directly, at least one a Double: their values.
-inline bool RawFloats(const Variant& L, const Variant& R, double& X, double& Y) {
+[[gnu::always_inline]] inline bool RawFloats(const Variant& L, const Variant& R, double& X, double& Y) {
   const TVarType tl = VA::RawType(L), tr = VA::RawType(R);
   if (!((tl == varDouble || tl == varInteger) && (tr == varDouble || tr == varInteger))) return false;
   X = tl == varDouble ? VA::Double(L) : static_cast<double>(VA::Int(L));
   Y = tr == varDouble ? VA::Double(R) : static_cast<double>(VA::Int(R));
   return true;
 }
-inline bool RawInts(const Variant& L, const Variant& R) {
+[[gnu::always_inline]] inline bool RawInts(const Variant& L, const Variant& R) {
   return VA::RawType(L) == varInteger && VA::RawType(R) == varInteger;
 }
 // A temporary lets its value go once stored, so a stored string is not shared with it (a
@@ -116,7 +116,7 @@ class TfsCodeBuilder {
   // to its next round. A barrier stands for statements whose flags leave the code instead.
   struct TLoop {
     bool Barrier = false;
-    std::vector<Integer> Stmts;
+    std::vector<Integer> Stmts, Breaks, Continues;
   };
 
   Integer Here() const { return static_cast<Integer>(FC.FOps.size()); }
@@ -165,6 +165,13 @@ class TfsCodeBuilder {
   bool CppFor(TfsCppForStmt* S);
   void Body(TfsStatement* S, TLoop* Loop);
   void EndLoop(TLoop& Loop, Integer Break, Integer Continue);
+  // A break or continue of a loop of this code: a jump (false outside such a loop).
+  bool Leap(bool Break) {
+    if (FLoops.empty() || FLoops.back()->Barrier) return false;
+    const Integer at = Emit(cLeap);
+    (Break ? FLoops.back()->Breaks : FLoops.back()->Continues).push_back(at);
+    return true;
+  }
 
   // Expressions: where the value will be; Pure: reading it runs no code of the script.
   static TfsExpressionNode* RootOf(TfsCustomVariable* E) {
@@ -262,6 +269,10 @@ void TfsCodeBuilder::Statement(TfsStatement* S) {
     VbFor(static_cast<TfsVbForStmt*>(S));
   else if (t == typeid(TfsCppForStmt))
     done = CppFor(static_cast<TfsCppForStmt*>(S));
+  else if (t == typeid(TfsExitStmt))
+    Emit(cExit, nullptr, nullptr, nullptr, S);
+  else if (t == typeid(TfsBreakStmt) || t == typeid(TfsContinueStmt))
+    done = Leap(t == typeid(TfsBreakStmt));
   else
     done = false;
   if (!done) RunAsObject(S);
@@ -350,6 +361,8 @@ void TfsCodeBuilder::EndLoop(TLoop& Loop, Integer Break, Integer Continue) {
     FC.FOps[static_cast<size_t>(at)].Target = Break;
     FC.FOps[static_cast<size_t>(at)].Aux = Continue;
   }
+  for (Integer at : Loop.Breaks) FC.FOps[static_cast<size_t>(at)].Target = Break;
+  for (Integer at : Loop.Continues) FC.FOps[static_cast<size_t>(at)].Target = Continue;
 }
 
 void TfsCodeBuilder::If(TfsIfStmt* S) {
@@ -685,10 +698,8 @@ void TfsCode::Run() {
     ~TDone() {
       --C->FActive;
       // Temporaries keep no strings or arrays alive past the run.
-      for (Integer i = 0; i < C->FRegCount; ++i) {
-        Variant empty;
-        C->FRegs[static_cast<size_t>(i)].Swap(empty);
-      }
+      for (Integer i = 0; i < C->FRegCount; ++i)
+        if (VA::Holds(C->FRegs[static_cast<size_t>(i)])) C->FRegs[static_cast<size_t>(i)].Clear();
     }
   } done{this};
   ++FActive;
@@ -734,7 +745,7 @@ void TfsCode::RunOps() {
       &&L_Not,    &&L_Neg,   &&L_CmpGt,  &&L_CmpLt,   &&L_CmpLe, &&L_CmpGe, &&L_CmpNe, &&L_CmpEq,  &&L_JGt,
       &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
       &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForPrep, &&L_ForEnter,
-      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext};
+      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap};
   TfsScript* const p = FProgram;
   const TOp* const base = FOps.data();
   const TOp* op = base;
@@ -1006,6 +1017,19 @@ L_VbNext: {
   Put(op->A, fs_values::Add(*op->A, *op->B));
   FS_JUMP(op->Target);
 }
+L_Exit:
+  // What the exit statement does: the line handlers hear of it, then the list is left.
+  if (p->FTerminated) return;
+  if (TfsScript::RunLineHandlerCount() != 0) {
+    auto* e = static_cast<TfsStatement*>(op->X);
+    e->Prog()->RunLine(e->UnitName(), e->SourcePos());
+  }
+  p->FExitCalled = true;
+  return;
+L_Leap:
+  // break or continue of the loop around: its end, or its next round.
+  if (p->FTerminated) return;
+  FS_JUMP(op->Target);
 #undef FS_NEXT
 #undef FS_JUMP
 #undef FS_BINARY
