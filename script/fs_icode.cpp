@@ -24,7 +24,7 @@ enum TCodeOp : uint8_t {
   cJGt, cJLt, cJLe, cJGe, cJNe, cJEq,
   cJTruth, cJBool, cJump,
   cStore, cStoreAny, cAppend, cCall, cAGet, cASet, cIncr,
-  cToInt, cForPrep, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap,
+  cToInt, cForPrep, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap, cAddTo,
   cOpCount
 };
 
@@ -316,6 +316,13 @@ bool TfsCodeBuilder::AssignOp(TfsAssignmentStmt* S, uint8_t Code, bool CanAppend
   if (CanAppend && !V->IsReadOnly() && (typ == fvtString || typ == fvtChar || typ == fvtVariant)) {
     if (const Variant* tail = e->DirectValue()) append = Emit(cAppend, nullptr, tail, nullptr, V);
   }
+  // An Integer or number variable changed by an Integer or number in place, when it stays
+  // one; else the general steps below.
+  Integer inPlace = -1;
+  if (S->FExactVar && !V->IsReadOnly() && Pure(e) && (Code == cAdd || Code == cSub || Code == cMul)) {
+    inPlace = Emit(cAddTo, nullptr, Expr(e), nullptr, V);
+    FC.FOps[static_cast<size_t>(inPlace)].Kind = Code;
+  }
   // The old value is read before the right-hand side: copied when that may change it.
   const Variant* old = V->PValue();
   if (!Pure(e)) {
@@ -323,12 +330,13 @@ bool TfsCodeBuilder::AssignOp(TfsAssignmentStmt* S, uint8_t Code, bool CanAppend
     Emit(cMove, t, old);
     old = t;
   }
-  const Variant* r = Expr(e);
+  const Variant* r = inPlace >= 0 ? FC.FOps[static_cast<size_t>(inPlace)].B : Expr(e);
   Variant* d = Temp();
   Emit(Code, d, old, r);
   if (!S->FExactVar) MayReenter();
   FC.FOps[static_cast<size_t>(Emit(S->FExactVar ? cStore : cStoreAny, nullptr, d, nullptr, V))].Flag = true;
   if (append >= 0) FC.FOps[static_cast<size_t>(append)].Target = Here();
+  if (inPlace >= 0) FC.FOps[static_cast<size_t>(inPlace)].Target = Here();
   return true;
 }
 
@@ -745,7 +753,7 @@ void TfsCode::RunOps() {
       &&L_Not,    &&L_Neg,   &&L_CmpGt,  &&L_CmpLt,   &&L_CmpLe, &&L_CmpGe, &&L_CmpNe, &&L_CmpEq,  &&L_JGt,
       &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
       &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForPrep, &&L_ForEnter,
-      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap};
+      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo};
   TfsScript* const p = FProgram;
   const TOp* const base = FOps.data();
   const TOp* op = base;
@@ -1016,6 +1024,29 @@ L_VbNext: {
   if (p->FTerminated) return;
   Put(op->A, fs_values::Add(*op->A, *op->B));
   FS_JUMP(op->Target);
+}
+L_AddTo: {
+  auto* v = static_cast<TfsVariable*>(op->X);
+  Variant& x = *v->PValue();
+  const Variant& e = *op->B;
+  const TfsVarType typ = v->Typ();
+  if (RawInts(x, e)) {
+    if (typ == fvtInt || typ == fvtVariant) {
+      const Int64 a = VA::Int(x), b = VA::Int(e);
+      const Int64 r = op->Kind == cAdd ? a + b : op->Kind == cSub ? a - b : a * b;
+      if (r == static_cast<Integer>(r)) {
+        VA::SetInteger(x, static_cast<Integer>(r));
+        FS_JUMP(op->Target);
+      }
+    }
+  } else if (typ == fvtFloat || typ == fvtVariant) {
+    double a, b;
+    if (RawFloats(x, e, a, b)) {
+      VA::SetDouble(x, op->Kind == cAdd ? a + b : op->Kind == cSub ? a - b : a * b);
+      FS_JUMP(op->Target);
+    }
+  }
+  FS_NEXT();
 }
 L_Exit:
   // What the exit statement does: the line handlers hear of it, then the list is left.

@@ -155,6 +155,12 @@ TEST(ScriptRunPaths, OperandsReadInOrderAcrossCalls) {
   EXPECT_EQ(s.Str(u"c3"), "2");
   EXPECT_EQ(s.Str(u"d"), "321");
   EXPECT_EQ(s.Str(u"i"), "1");
+  // A variable changed in place stays what its type keeps: a Variant grows to Int64, a
+  // Double takes a fraction, an Integer past its range is refused.
+  ASSERT_EQ(s.Run(Text({"var v: Variant; w: Double;", "begin v := 2147483647; v := v + 1; w := 3; w := w * 0.5; end."})),
+            "");
+  EXPECT_EQ(s.Str(u"v") + " " + s.Str(u"w"), "2147483648 1.5");
+  EXPECT_NE(s.Run(Text({"var n: Integer;", "begin n := 2147483647; n := n + 1; end."})), "");
 }
 
 TEST(ScriptRunPaths, LoopFlagsOfStatementsRunAsObjects) {
