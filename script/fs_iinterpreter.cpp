@@ -219,16 +219,13 @@ void TfsProcVariable::AddParam(TfsParamItem* Param) {
   FProgram->Add(Param->Name(), Param);
 }
 
-const std::vector<TfsCustomVariable*>& TfsProcVariable::Locals() {
-  if (FLocalsListed != FProgram->Count()) {
-    FLocals.clear();
-    for (Integer i = 0; i < FProgram->Count(); ++i) {
-      TfsCustomVariable* v = FProgram->Items(i);
-      if (dynamic_cast<TfsVariable*>(v) || dynamic_cast<TfsParamItem*>(v)) FLocals.push_back(v);
-    }
-    FLocalsListed = FProgram->Count();
+void TfsProcVariable::ListLocals() {
+  FLocals.clear();
+  for (Integer i = 0; i < FProgram->Count(); ++i) {
+    TfsCustomVariable* v = FProgram->Items(i);
+    if (dynamic_cast<TfsVariable*>(v) || dynamic_cast<TfsParamItem*>(v)) FLocals.push_back(v);
   }
-  return FLocals;
+  FLocalsListed = FProgram->Count();
 }
 
 Variant TfsProcVariable::GetValue() {
@@ -270,7 +267,7 @@ Variant TfsProcVariable::GetValue() {
   FProgram->FExitCalled = false;
   FProgram->FTerminated = false;
   FProgram->SetIsRunning(true);
-  FProgram->Statement()->Execute();
+  FProgram->Statement()->ExecuteBody();
   if (FIsFunc && FRefItem) {
     if (FRefItem == FResult && !FRefItem->OnGetVarValue()) return fs_values::Copy(*FRefItem->PValue());
     return FRefItem->Value();
@@ -1224,13 +1221,18 @@ class TLocalsSnapshot {
     const std::vector<TfsCustomVariable*>& locals = Proc->Locals();
     FCount = locals.size();
     if (FCount > Small) {
-      FBigVars = locals;
-      FBig.reserve(FCount);
-      for (TfsCustomVariable* v : locals) FBig.push_back(fs_values::Copy(*v->PValue()));
-      FVars = FBigVars.data();
-      FSaved = FBig.data();
+      FBigVars.reset(new TfsCustomVariable*[FCount]);
+      FBig.reset(new Variant[FCount]);
+      FVars = FBigVars.get();
+      FSaved = FBig.get();
+      for (size_t i = 0; i < FCount; ++i) {
+        FVars[i] = locals[i];
+        Variant v = fs_values::Copy(*locals[i]->PValue());
+        FSaved[i].Swap(v);
+      }
       return;
     }
+    FVars = FSmallVars;
     FSaved = reinterpret_cast<Variant*>(FRoom);
     for (size_t i = 0; i < FCount; ++i) {
       FSmallVars[i] = locals[i];
@@ -1249,12 +1251,12 @@ class TLocalsSnapshot {
  private:
   static constexpr size_t Small = 8;
   size_t FCount;
+  TfsCustomVariable** FVars;
+  Variant* FSaved;
   TfsCustomVariable* FSmallVars[Small];
   alignas(Variant) unsigned char FRoom[Small * sizeof(Variant)];
-  std::vector<TfsCustomVariable*> FBigVars;
-  std::vector<Variant> FBig;
-  TfsCustomVariable** FVars = FSmallVars;
-  Variant* FSaved;
+  std::unique_ptr<TfsCustomVariable*[]> FBigVars;
+  std::unique_ptr<Variant[]> FBig;
 };
 
 }  // namespace
@@ -1343,21 +1345,25 @@ Variant TfsDesignator::CallProc() {
   return R->TfsProcVariable::GetValue();
 }
 
+void TfsProcVariable::SetArguments(const Variant* const* Args, Integer N) {
+  for (Integer j = 0; j < N; ++j) {
+    auto* param = static_cast<TfsCustomVariable*>(RawItem(j));
+    if (!param->IsReadOnly()) fs_values::Assign(*param->PValue(), *Args[j]);
+  }
+}
+
 Variant TfsProcVariable::Call(const Variant* const* Args, Integer N, bool NeedResult) {
-  auto call = [&] {
-    for (Integer j = 0; j < N; ++j) {
-      auto* param = static_cast<TfsCustomVariable*>(RawItem(j));
-      if (!param->IsReadOnly()) fs_values::Assign(*param->PValue(), *Args[j]);
-    }
-    SetNeedResult(NeedResult);
-    return TfsProcVariable::GetValue();
-  };
-  if (!FExecuting) return call();
-  // Kept out of the common path, which needs no room for the saved values.
-  return [&]() __attribute__((noinline)) {
-    TLocalsSnapshot snapshot(this);
-    return call();
-  }();
+  if (FExecuting) return CallAgain(Args, N, NeedResult);
+  SetArguments(Args, N);
+  SetNeedResult(NeedResult);
+  return TfsProcVariable::GetValue();
+}
+
+Variant TfsProcVariable::CallAgain(const Variant* const* Args, Integer N, bool NeedResult) {
+  TLocalsSnapshot snapshot(this);
+  SetArguments(Args, N);
+  SetNeedResult(NeedResult);
+  return TfsProcVariable::GetValue();
 }
 
 void TfsDesignator::DoSetValue(const Variant& Value) {

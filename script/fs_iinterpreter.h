@@ -210,7 +210,7 @@ class TfsProcVariable : public TfsCustomVariable {
   void AddParam(TfsParamItem* Param);
   // The variables and parameters of its local script, whose values a recursive call saves and
   // puts back (listed on first use, and again when the script has gained items).
-  const std::vector<TfsCustomVariable*>& Locals();
+  inline const std::vector<TfsCustomVariable*>& Locals();
 
   // Calls the procedure with its first N parameters (value parameters) set to the values
   // Args point to, as a call in the script does: a recursive call keeps the running call's
@@ -229,6 +229,10 @@ class TfsProcVariable : public TfsCustomVariable {
   // setting Unassigned gives for its type), stored in place while Result is that variable.
   TfsCustomVariable* FResult = nullptr;
   Variant FResultStart;
+  void ListLocals();
+  // A call while the procedure runs already: its variables and parameters saved around it.
+  Variant CallAgain(const Variant* const* Args, Integer N, bool NeedResult);
+  void SetArguments(const Variant* const* Args, Integer N);
   std::vector<TfsCustomVariable*> FLocals;
   Integer FLocalsListed = -1;
   // The main script above this procedure's own, found on the first call that has one.
@@ -456,6 +460,7 @@ class TfsCustomEvent : public TObject {
 class TfsStatement : public TfsItemList {
   FENWIC_CLASS(TfsStatement, TfsItemList)
   friend class TfsCode;
+  friend class TfsProcVariable;
   friend class TfsCodeBuilder;
 
  public:
@@ -1098,6 +1103,11 @@ class TfsScript : public TComponent {
   TfsGetVariableValueEvent FOnGetVarValue;
   static std::atomic<Integer> FRunLineHandlers;
 };
+
+inline const std::vector<TfsCustomVariable*>& TfsProcVariable::Locals() {
+  if (FLocalsListed != FProgram->Count()) ListLocals();
+  return FLocals;
+}
 
 inline bool TfsStatement::Notify() {
   if (TfsScript::RunLineHandlerCount() != 0) NotifyHandler();

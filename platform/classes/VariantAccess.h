@@ -15,7 +15,7 @@ struct VariantAccess {
   static void SetType(Variant& v, TVarType t) { v.FType = t; }
   static void SetPayload(Variant& v, void* p) { v.FData.P = p; }
   // The stored type code itself (varByRef set for a reference).
-  static TVarType RawType(const Variant& v) { return v.FType; }
+  [[gnu::always_inline]] static TVarType RawType(const Variant& v) { return v.FType; }
   static TVarType Type(const Variant& v) { return v.Deref().FType; }
   static const Variant& Deref(const Variant& v) { return v.Deref(); }
   static Variant& Deref(Variant& v) { return v.Deref(); }
@@ -23,26 +23,26 @@ struct VariantAccess {
   static ArrRep* Unique(Variant& v);
 
   // The payload of a scalar held directly (the caller checked RawType).
-  static Int64 Int(const Variant& v) { return v.FData.I; }
-  static double Double(const Variant& v) { return v.FData.D; }
+  [[gnu::always_inline]] static Int64 Int(const Variant& v) { return v.FData.I; }
+  [[gnu::always_inline]] static double Double(const Variant& v) { return v.FData.D; }
   // Whether letting v's value go has work to do (a string, an array, an object, a reference).
-  static bool Holds(const Variant& v) {
+  [[gnu::always_inline]] static bool Holds(const Variant& v) {
     const TVarType t = v.FType;
     return t >= varOleStr && (t == varOleStr || t == varDispatch || t == varString || t == varUString ||
                               (t & (varArray | varByRef)) != 0);
   }
   // v becomes an Integer, a Double or a Boolean; what it held before is let go.
-  static void SetInteger(Variant& v, Integer i) {
+  [[gnu::always_inline]] static void SetInteger(Variant& v, Integer i) {
     if (Holds(v)) v.Release();
     v.FType = varInteger;
     v.FData.I = i;
   }
-  static void SetDouble(Variant& v, double d) {
+  [[gnu::always_inline]] static void SetDouble(Variant& v, double d) {
     if (Holds(v)) v.Release();
     v.FType = varDouble;
     v.FData.D = d;
   }
-  static void SetBoolean(Variant& v, bool b) {
+  [[gnu::always_inline]] static void SetBoolean(Variant& v, bool b) {
     if (Holds(v)) v.Release();
     v.FType = varBoolean;
     v.FData.I = b ? 1 : 0;
