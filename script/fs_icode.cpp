@@ -389,14 +389,16 @@ void TfsCodeBuilder::If(TfsIfStmt* S) {
 
 void TfsCodeBuilder::While(TfsWhileStmt* S) {
   Line(S);
-  const Integer cond = Here();
+  // The condition is tested before the first round and again at the end of each round.
   FTempTop = FPermTop;
   const Integer toEnd = CondJump(S->Condition(), false);
+  const Integer body = Here();
   TLoop loop;
   Body(S, &loop);
   const Integer next = Here();
   Emit(cTerm);
-  FC.FOps[static_cast<size_t>(Emit(cJump))].Target = cond;
+  FTempTop = FPermTop;
+  FC.FOps[static_cast<size_t>(CondJump(S->Condition(), true))].Target = body;
   FC.FOps[static_cast<size_t>(toEnd)].Target = Here();
   EndLoop(loop, Here(), next);
 }
@@ -480,15 +482,21 @@ bool TfsCodeBuilder::CppFor(TfsCppForStmt* S) {
   barrier.Barrier = true;
   Body(S->FirstStmt(), &barrier);
   Emit(cTerm);
-  const Integer cond = Here();
+  // The condition is tested before the first round and again at the end of each round.
   FTempTop = FPermTop;
   const Integer toEnd = S->FExpression ? CondJump(S->FExpression, false) : -1;
+  const Integer body = Here();
   TLoop loop;
   Body(S, &loop);
   const Integer next = Here();
-  Emit(cTerm);
+  // The step's statements stop a terminated script themselves.
+  if (S->SecondStmt()->Count() == 0) Emit(cTerm);
   Body(S->SecondStmt(), &barrier);
-  FC.FOps[static_cast<size_t>(Emit(cJump))].Target = cond;
+  FTempTop = FPermTop;
+  if (S->FExpression)
+    FC.FOps[static_cast<size_t>(CondJump(S->FExpression, true))].Target = body;
+  else
+    FC.FOps[static_cast<size_t>(Emit(cJump))].Target = body;
   if (toEnd >= 0) FC.FOps[static_cast<size_t>(toEnd)].Target = Here();
   EndLoop(loop, Here(), next);
   return true;
@@ -969,10 +977,10 @@ L_Incr: {
   TfsCustomVariable* c = s->FCounter;
   if (!c->IsReadOnly() && !c->OnGetVarValue()) {
     Variant* v = c->PValue();
-    if (v->BaseType() == varInteger) {
-      const Int64 r = v->RawInt() + s->FStep;
-      if (r >= std::numeric_limits<Integer>::min() && r <= std::numeric_limits<Integer>::max()) {
-        Put(v, Variant(static_cast<Integer>(r)));
+    if (VA::RawType(*v) == varInteger) {
+      const Int64 r = VA::Int(*v) + s->FStep;
+      if (r == static_cast<Integer>(r)) {
+        VA::SetInteger(*v, static_cast<Integer>(r));
         FS_NEXT();
       }
     }
@@ -1010,6 +1018,12 @@ L_VbTest: {
   const Variant& cur = *op->A;
   const Variant& e = *op->B;
   const bool down = op->C->RawInt() != 0;
+  if (RawInts(cur, e)) {
+    const Int64 a = VA::Int(cur), b = VA::Int(e);
+    if (down ? a < b : a > b) FS_JUMP(op->Target);
+    VA::SetInteger(*static_cast<Variant*>(op->X), static_cast<Integer>(a));
+    FS_NEXT();
+  }
   int c;
   bool more;
   if (fs_values::QuickCompare(cur, e, c))
@@ -1022,6 +1036,10 @@ L_VbTest: {
 }
 L_VbNext: {
   if (p->FTerminated) return;
+  if (RawInts(*op->A, *op->B)) {
+    PutInt(op->A, VA::Int(*op->A) + VA::Int(*op->B));
+    FS_JUMP(op->Target);
+  }
   Put(op->A, fs_values::Add(*op->A, *op->B));
   FS_JUMP(op->Target);
 }
