@@ -9,6 +9,7 @@
 #include "platform/classes/VariantAccess.h"
 #include "platform/classes/VariantAppend.h"
 #include "platform/classes/VariantElements.h"
+#include "script/fs_icall.h"
 #include "script/fs_iexpression.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_ivalues.h"
@@ -700,28 +701,6 @@ std::unique_ptr<TfsCode> TfsCode::Compile(TfsStatement* Block) {
 
 TfsCode::~TfsCode() = default;
 
-void TfsCode::Run() {
-  if (FWalk) {
-    FBlock->WalkBody();
-    return;
-  }
-  if (FActive > 0 && FSaveCount > 0) {
-    RunNested();
-    return;
-  }
-  struct TDone {
-    TfsCode* C;
-    ~TDone() {
-      --C->FActive;
-      // Temporaries keep no strings or arrays alive past the run.
-      for (Integer i = 0; i < C->FRegCount; ++i)
-        if (VA::Holds(C->FRegs[static_cast<size_t>(i)])) C->FRegs[static_cast<size_t>(i)].Clear();
-    }
-  } done{this};
-  ++FActive;
-  RunOps();
-}
-
 void TfsCode::RunNested() {
   // The outer run's registers that live across the call wait here; the others it no longer
   // needs.
@@ -742,7 +721,6 @@ void TfsCode::RunNested() {
     Variant* Saved;
     Integer N;
     ~TDone() {
-      --C->FActive;
       for (Integer i = 0; i < N; ++i) {
         C->FRegs[static_cast<size_t>(i)].Swap(Saved[i]);
         if (N <= Small) Saved[i].~Variant();
@@ -750,7 +728,6 @@ void TfsCode::RunNested() {
     }
   } done{this, saved, n};
   for (Integer i = 0; i < n; ++i) FRegs[static_cast<size_t>(i)].Swap(saved[i]);
-  ++FActive;
   RunOps();
 }
 
@@ -762,6 +739,17 @@ void TfsCode::RunOps() {
       &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
       &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForPrep, &&L_ForEnter,
       &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo};
+  // The run counts as active while it lasts; at its end the temporaries keep no strings or
+  // arrays alive.
+  struct TDone {
+    TfsCode* C;
+    ~TDone() {
+      --C->FActive;
+      for (Integer i = 0; i < C->FRegCount; ++i)
+        if (VA::Holds(C->FRegs[static_cast<size_t>(i)])) C->FRegs[static_cast<size_t>(i)].Clear();
+    }
+  } done{this};
+  ++FActive;
   TfsScript* const p = FProgram;
   const TOp* const base = FOps.data();
   const TOp* op = base;
@@ -948,7 +936,15 @@ L_Append: {
   FS_NEXT();
 }
 L_Call: {
-  Variant r = static_cast<TfsProcVariable*>(op->X)->Call(FArgs.data() + op->Aux, op->Kind, op->Flag);
+  auto* proc = static_cast<TfsProcVariable*>(op->X);
+  if (proc->Executing()) {
+    Variant r = proc->Call(FArgs.data() + op->Aux, op->Kind, op->Flag);
+    if (op->A) op->A->Swap(r);
+    FS_NEXT();
+  }
+  proc->SetArguments(FArgs.data() + op->Aux, op->Kind);
+  proc->SetNeedResult(op->Flag);
+  Variant r = proc->Invoke();
   if (op->A) op->A->Swap(r);
   FS_NEXT();
 }

@@ -22,9 +22,7 @@
 
 #include "platform/classes/Variants.h"
 #include "platform/rtl/System.h"
-
-class TfsScript;
-class TfsStatement;
+#include "script/fs_iinterpreter.h"
 
 class TfsCode {
  public:
@@ -36,7 +34,14 @@ class TfsCode {
 
   // Runs the statements as TfsStatement::WalkBody would. A run inside a run of the same code
   // (a procedure calling itself) keeps the outer run's temporaries and gives them back.
-  void Run();
+  void Run() {
+    if (FWalk)
+      FBlock->WalkBody();
+    else if (FActive > 0 && FSaveCount > 0)
+      RunNested();
+    else
+      RunOps();
+  }
   // How many statements the list had when the code was made.
   size_t StatementCount() const { return FStatementCount; }
 

@@ -8,6 +8,7 @@
 
 #include "platform/classes/VariantAppend.h"
 #include "platform/rtl/SysUtils.h"
+#include "script/fs_icall.h"
 #include "script/fs_icode.h"
 #include "script/fs_iconst.h"
 #include "script/fs_iexpression.h"
@@ -180,9 +181,7 @@ TfsParamItem::TfsParamItem(const String& AName, TfsVarType ATyp, const String& A
 // ---------------------------------------------------------------------------------------
 // Script procedures.
 
-namespace {
-thread_local Integer gCallDepth = 0;
-}
+thread_local Integer TfsProcVariable::FCallDepth = 0;
 
 TfsProcVariable::TfsProcVariable(const String& AName, TfsVarType ATyp, const String& ATypeName, TfsScript* AParent,
                                  bool AIsFunc)
@@ -228,52 +227,18 @@ void TfsProcVariable::ListLocals() {
   FLocalsListed = FProgram->Count();
 }
 
-Variant TfsProcVariable::GetValue() {
-  if (gCallDepth >= MaxCallDepth)
-    throw Exception(Format(u"Stack overflow: script calls nested deeper than %d levels", {MaxCallDepth}));
-  TfsScript* main = FMain;
-  if (!main || !main->MainProg()) {
-    main = FProgram;
-    while (main && !main->MainProg()) main = main->Parent();
-    FMain = main;
-  }
-  struct TRestore {
-    TfsProcVariable* Self;
-    TfsScript* Main;
-    TfsScript* SavedRunning;
-    bool SavedExecuting;
-    ~TRestore() {
-      TfsScript* p = Self->FProgram;
-      p->FExitCalled = false;
-      p->FTerminated = false;
-      p->FBreakCalled = p->FContinueCalled = false;
-      p->SetIsRunning(false);
-      if (Main) Main->SetProgRunning(SavedRunning);
-      Self->FExecuting = SavedExecuting;
-      --gCallDepth;
-    }
-  } restore{this, main, main ? main->ProgRunning() : nullptr, FExecuting};
-  ++gCallDepth;
-  FExecuting = true;
-  if (FIsFunc && FRefItem) {
-    if (FRefItem == FResult && !FRefItem->IsReadOnly()) {
-      Variant start = fs_values::Copy(FResultStart);
-      FRefItem->PValue()->Swap(start);
-    } else {
-      FRefItem->SetValue(Unassigned);
-    }
-  }
-  if (main) main->SetProgRunning(FProgram);
-  FProgram->FExitCalled = false;
-  FProgram->FTerminated = false;
-  FProgram->SetIsRunning(true);
-  FProgram->Statement()->ExecuteBody();
-  if (FIsFunc && FRefItem) {
-    if (FRefItem == FResult && !FRefItem->OnGetVarValue()) return fs_values::Copy(*FRefItem->PValue());
-    return FRefItem->Value();
-  }
-  return Variant::Null();
+void TfsProcVariable::TooDeep() {
+  throw Exception(Format(u"Stack overflow: script calls nested deeper than %d levels", {MaxCallDepth}));
 }
+
+TfsScript* TfsProcVariable::FindMain() {
+  TfsScript* main = FProgram;
+  while (main && !main->MainProg()) main = main->Parent();
+  FMain = main;
+  return main;
+}
+
+Variant TfsProcVariable::GetValue() { return Invoke(); }
 
 // ---------------------------------------------------------------------------------------
 // Helpers.
@@ -1345,25 +1310,18 @@ Variant TfsDesignator::CallProc() {
   return R->TfsProcVariable::GetValue();
 }
 
-void TfsProcVariable::SetArguments(const Variant* const* Args, Integer N) {
-  for (Integer j = 0; j < N; ++j) {
-    auto* param = static_cast<TfsCustomVariable*>(RawItem(j));
-    if (!param->IsReadOnly()) fs_values::Assign(*param->PValue(), *Args[j]);
-  }
-}
-
 Variant TfsProcVariable::Call(const Variant* const* Args, Integer N, bool NeedResult) {
   if (FExecuting) return CallAgain(Args, N, NeedResult);
   SetArguments(Args, N);
   SetNeedResult(NeedResult);
-  return TfsProcVariable::GetValue();
+  return Invoke();
 }
 
 Variant TfsProcVariable::CallAgain(const Variant* const* Args, Integer N, bool NeedResult) {
   TLocalsSnapshot snapshot(this);
   SetArguments(Args, N);
   SetNeedResult(NeedResult);
-  return TfsProcVariable::GetValue();
+  return Invoke();
 }
 
 void TfsDesignator::DoSetValue(const Variant& Value) {

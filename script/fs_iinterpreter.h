@@ -216,6 +216,11 @@ class TfsProcVariable : public TfsCustomVariable {
   // Args point to, as a call in the script does: a recursive call keeps the running call's
   // variables and parameters and gives them back when it returns.
   Variant Call(const Variant* const* Args, Integer N, bool NeedResult);
+  // The call itself, the parameters set (what reading the procedure does); defined in
+  // fs_icall.h, for the callers that run it without a call in between.
+  inline Variant Invoke();
+  // Sets the first N parameters (value parameters) to the values Args point to.
+  inline void SetArguments(const Variant* const* Args, Integer N);
 
   // Deepest nesting of script procedure calls; a deeper call raises instead of exhausting
   // the stack.
@@ -232,7 +237,10 @@ class TfsProcVariable : public TfsCustomVariable {
   void ListLocals();
   // A call while the procedure runs already: its variables and parameters saved around it.
   Variant CallAgain(const Variant* const* Args, Integer N, bool NeedResult);
-  void SetArguments(const Variant* const* Args, Integer N);
+  TfsScript* FindMain();
+  [[noreturn]] static void TooDeep();
+  // How deep script procedure calls are nested on this thread.
+  static thread_local Integer FCallDepth;
   std::vector<TfsCustomVariable*> FLocals;
   Integer FLocalsListed = -1;
   // The main script above this procedure's own, found on the first call that has one.

@@ -1,0 +1,67 @@
+#pragma once
+// A script procedure's call, written once for the procedure's own reading and for the calls of
+// the compiled code, which run it without a function call in between.
+#include "platform/classes/VariantAccess.h"
+#include "script/fs_icode.h"
+#include "script/fs_iinterpreter.h"
+#include "script/fs_ivalues.h"
+
+[[gnu::always_inline]] inline void TfsProcVariable::SetArguments(const Variant* const* Args, Integer N) {
+  for (Integer j = 0; j < N; ++j) {
+    auto* param = static_cast<TfsCustomVariable*>(RawItem(j));
+    if (param->IsReadOnly()) continue;
+    const Variant& a = *Args[j];
+    if (VariantAccess::RawType(a) == varInteger)
+      VariantAccess::SetInteger(*param->PValue(), static_cast<Integer>(VariantAccess::Int(a)));
+    else
+      fs_values::Assign(*param->PValue(), a);
+  }
+}
+
+[[gnu::always_inline]] inline Variant TfsProcVariable::Invoke() {
+  if (FCallDepth >= MaxCallDepth) TooDeep();
+  TfsScript* main = FMain;
+  if (!main || !main->MainProg()) main = FindMain();
+  // Whatever way the call ends, the procedure's script forgets its flags, the main script
+  // runs what it ran before and the procedure is as running as it was.
+  struct TRestore {
+    TfsProcVariable* Self;
+    TfsScript* Main;
+    TfsScript* SavedRunning;
+    bool SavedExecuting;
+    ~TRestore() {
+      TfsScript* p = Self->FProgram;
+      p->FExitCalled = false;
+      p->FTerminated = false;
+      p->FBreakCalled = p->FContinueCalled = false;
+      p->SetIsRunning(false);
+      if (Main) Main->SetProgRunning(SavedRunning);
+      Self->FExecuting = SavedExecuting;
+      --FCallDepth;
+    }
+  } restore{this, main, main ? main->ProgRunning() : nullptr, FExecuting};
+  ++FCallDepth;
+  FExecuting = true;
+  if (FIsFunc && FRefItem) {
+    if (FRefItem == FResult && !FRefItem->IsReadOnly()) {
+      Variant start = fs_values::Copy(FResultStart);
+      FRefItem->PValue()->Swap(start);
+    } else {
+      FRefItem->SetValue(Unassigned);
+    }
+  }
+  if (main) main->SetProgRunning(FProgram);
+  FProgram->FExitCalled = false;
+  FProgram->FTerminated = false;
+  FProgram->SetIsRunning(true);
+  TfsStatement* body = FProgram->Statement();
+  if (body->FCode && body->FCode->StatementCount() == body->FItems.size())
+    body->FCode->Run();
+  else
+    body->ExecuteBody();
+  if (FIsFunc && FRefItem) {
+    if (FRefItem == FResult && !FRefItem->OnGetVarValue()) return fs_values::Copy(*FRefItem->PValue());
+    return FRefItem->Value();
+  }
+  return Variant::Null();
+}
