@@ -18,7 +18,7 @@
   }
 }
 
-[[gnu::always_inline]] inline Variant TfsProcVariable::Invoke() {
+[[gnu::always_inline]] inline void TfsProcVariable::InvokeTo(Variant* Dst) {
   if (FCallDepth >= MaxCallDepth) TooDeep();
   TfsScript* main = FMain;
   if (!main || !main->MainProg()) main = FindMain();
@@ -29,7 +29,7 @@
     TfsScript* Main;
     TfsScript* SavedRunning;
     bool SavedExecuting;
-    ~TRestore() {
+    [[gnu::always_inline]] ~TRestore() {
       TfsScript* p = Self->FProgram;
       p->FExitCalled = false;
       p->FTerminated = false;
@@ -44,8 +44,10 @@
   FExecuting = true;
   if (FIsFunc && FRefItem) {
     if (FRefItem == FResult && !FRefItem->IsReadOnly()) {
-      Variant start = fs_values::Copy(FResultStart);
-      FRefItem->PValue()->Swap(start);
+      if (!VariantAccess::Holds(FResultStart))
+        VariantAccess::SetPlain(*FRefItem->PValue(), FResultStart);
+      else
+        fs_values::Assign(*FRefItem->PValue(), FResultStart);
     } else {
       FRefItem->SetValue(Unassigned);
     }
@@ -59,9 +61,21 @@
     body->FCode->Run();
   else
     body->ExecuteBody();
+  Variant unwanted;
+  if (!Dst) Dst = &unwanted;
   if (FIsFunc && FRefItem) {
-    if (FRefItem == FResult && !FRefItem->OnGetVarValue()) return fs_values::Copy(*FRefItem->PValue());
-    return FRefItem->Value();
+    if (FRefItem == FResult && !FRefItem->OnGetVarValue()) {
+      const Variant& r = *FRefItem->PValue();
+      if (!VariantAccess::Holds(r))
+        VariantAccess::SetPlain(*Dst, r);
+      else
+        fs_values::Assign(*Dst, r);
+      return;
+    }
+    Variant r = FRefItem->Value();
+    Dst->Swap(r);
+    return;
   }
-  return Variant::Null();
+  Variant r = Variant::Null();
+  Dst->Swap(r);
 }

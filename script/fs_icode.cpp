@@ -529,6 +529,7 @@ TfsProcVariable* TfsCodeBuilder::CallOf(TfsDesignator* D, Integer& N) {
 const Variant* TfsCodeBuilder::Call(TfsDesignator* D, TfsProcVariable* R, Integer N, bool NeedResult,
                                     bool Discard) {
   MayReenter();
+  const Integer mark = FTempTop;
   TfsDesignatorItem* item = D->Items(0);
   std::vector<const Variant*> args;
   for (Integer j = 0; j < N; ++j) {
@@ -542,6 +543,9 @@ const Variant* TfsCodeBuilder::Call(TfsDesignator* D, TfsProcVariable* R, Intege
     }
     args.push_back(a);
   }
+  // The arguments' registers are read before the call writes its result: the result may
+  // take the first of them (and a recursive call has fewer registers to keep).
+  FTempTop = mark;
   Variant* d = Discard ? nullptr : Temp();
   const Integer at = Emit(cCall, d, nullptr, nullptr, R);
   TOp& op = FC.FOps[static_cast<size_t>(at)];
@@ -701,33 +705,19 @@ std::unique_ptr<TfsCode> TfsCode::Compile(TfsStatement* Block) {
 
 TfsCode::~TfsCode() = default;
 
-void TfsCode::RunNested() {
-  // The outer run's registers that live across the call wait here; the others it no longer
-  // needs.
-  constexpr Integer Small = 16;
+void TfsCode::RunNestedLarge() {
   const Integer n = FSaveCount;
-  alignas(Variant) unsigned char room[Small * sizeof(Variant)];
-  std::unique_ptr<Variant[]> big;
-  Variant* saved;
-  if (n <= Small) {
-    saved = reinterpret_cast<Variant*>(room);
-    for (Integer i = 0; i < n; ++i) new (&saved[i]) Variant();
-  } else {
-    big.reset(new Variant[static_cast<size_t>(n)]);
-    saved = big.get();
-  }
+  std::unique_ptr<TSlot[]> saved(new TSlot[static_cast<size_t>(n)]);
+  Variant* const regs = FRegs.get();
+  for (Integer i = 0; i < n; ++i) VA::GiveBits(regs[i], saved[i].Bytes);
   struct TDone {
-    TfsCode* C;
-    Variant* Saved;
+    Variant* Regs;
+    TSlot* Saved;
     Integer N;
     ~TDone() {
-      for (Integer i = 0; i < N; ++i) {
-        C->FRegs[static_cast<size_t>(i)].Swap(Saved[i]);
-        if (N <= Small) Saved[i].~Variant();
-      }
+      for (Integer i = 0; i < N; ++i) VA::TakeBits(Regs[i], Saved[i].Bytes);
     }
-  } done{this, saved, n};
-  for (Integer i = 0; i < n; ++i) FRegs[static_cast<size_t>(i)].Swap(saved[i]);
+  } done{regs, saved.get(), n};
   RunOps();
 }
 
@@ -937,15 +927,14 @@ L_Append: {
 }
 L_Call: {
   auto* proc = static_cast<TfsProcVariable*>(op->X);
+  const Variant* const* args = FArgs.data() + op->Aux;
   if (proc->Executing()) {
-    Variant r = proc->Call(FArgs.data() + op->Aux, op->Kind, op->Flag);
-    if (op->A) op->A->Swap(r);
+    proc->CallAgainTo(args, op->Kind, op->Flag, op->A);
     FS_NEXT();
   }
-  proc->SetArguments(FArgs.data() + op->Aux, op->Kind);
+  proc->SetArguments(args, op->Kind);
   proc->SetNeedResult(op->Flag);
-  Variant r = proc->Invoke();
-  if (op->A) op->A->Swap(r);
+  proc->InvokeTo(op->A);
   FS_NEXT();
 }
 L_AGet:

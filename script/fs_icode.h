@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/classes/VariantAccess.h"
 #include "platform/classes/Variants.h"
 #include "platform/rtl/System.h"
 #include "script/fs_iinterpreter.h"
@@ -34,13 +35,35 @@ class TfsCode {
 
   // Runs the statements as TfsStatement::WalkBody would. A run inside a run of the same code
   // (a procedure calling itself) keeps the outer run's temporaries and gives them back.
-  void Run() {
+  [[gnu::always_inline]] void Run() {
     if (FWalk)
       FBlock->WalkBody();
     else if (FActive > 0 && FSaveCount > 0)
       RunNested();
     else
       RunOps();
+  }
+  // The outer run's registers that live across the call wait on the stack, moved as their
+  // bytes (the nested run starts with them Empty); the others it no longer needs.
+  [[gnu::always_inline]] void RunNested() {
+    const Integer n = FSaveCount;
+    if (n > SmallSave) {
+      RunNestedLarge();
+      return;
+    }
+    struct TDone {
+      Variant* Regs;
+      TSlot* Saved;
+      Integer N;
+      [[gnu::always_inline]] ~TDone() {
+        for (Integer i = 0; i < N; ++i) VariantAccess::TakeBits(Regs[i], Saved[i].Bytes);
+      }
+    };
+    TSlot saved[SmallSave];
+    Variant* const regs = FRegs.get();
+    for (Integer i = 0; i < n; ++i) VariantAccess::GiveBits(regs[i], saved[i].Bytes);
+    TDone done{regs, saved, n};
+    RunOps();
   }
   // How many statements the list had when the code was made.
   size_t StatementCount() const { return FStatementCount; }
@@ -60,7 +83,11 @@ class TfsCode {
  private:
   friend class TfsCodeBuilder;
   TfsCode() = default;
-  void RunNested();
+  struct TSlot {
+    alignas(Variant) unsigned char Bytes[sizeof(Variant)];
+  };
+  static constexpr Integer SmallSave = 16;
+  void RunNestedLarge();
   void RunOps();
 
   TfsStatement* FBlock = nullptr;

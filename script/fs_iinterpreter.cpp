@@ -222,7 +222,7 @@ void TfsProcVariable::ListLocals() {
   FLocals.clear();
   for (Integer i = 0; i < FProgram->Count(); ++i) {
     TfsCustomVariable* v = FProgram->Items(i);
-    if (dynamic_cast<TfsVariable*>(v) || dynamic_cast<TfsParamItem*>(v)) FLocals.push_back(v);
+    if (dynamic_cast<TfsVariable*>(v) || dynamic_cast<TfsParamItem*>(v)) FLocals.push_back(v->PValue());
   }
   FLocalsListed = FProgram->Count();
 }
@@ -238,7 +238,11 @@ TfsScript* TfsProcVariable::FindMain() {
   return main;
 }
 
-Variant TfsProcVariable::GetValue() { return Invoke(); }
+Variant TfsProcVariable::GetValue() {
+  Variant r;
+  InvokeTo(&r);
+  return r;
+}
 
 // ---------------------------------------------------------------------------------------
 // Helpers.
@@ -1178,50 +1182,52 @@ void TfsDesignator::ResolveLateBinding() {
 
 namespace {
 
-// Saves the variables and parameters of a running procedure's local script and puts them
-// back when the recursive call returns; up to eight on the stack, more on the heap.
+// Saves the values of the variables and parameters of a running procedure's local script and
+// puts them back when the recursive call returns; up to eight on the stack, more on the heap.
+// The call starts with the same values (a copy); a value that shares nothing is saved as its
+// bytes, and going back the bytes are taken as they are.
 class TLocalsSnapshot {
  public:
-  explicit TLocalsSnapshot(TfsProcVariable* Proc) {
-    const std::vector<TfsCustomVariable*>& locals = Proc->Locals();
+  [[gnu::always_inline]] explicit TLocalsSnapshot(TfsProcVariable* Proc) {
+    const std::vector<Variant*>& locals = Proc->Locals();
     FCount = locals.size();
     if (FCount > Small) {
-      FBigVars.reset(new TfsCustomVariable*[FCount]);
-      FBig.reset(new Variant[FCount]);
+      FBigVars.reset(new Variant*[FCount]);
+      FBig.reset(new TSlot[FCount]);
       FVars = FBigVars.get();
       FSaved = FBig.get();
-      for (size_t i = 0; i < FCount; ++i) {
-        FVars[i] = locals[i];
-        Variant v = fs_values::Copy(*locals[i]->PValue());
-        FSaved[i].Swap(v);
-      }
-      return;
+    } else {
+      FVars = FSmallVars;
+      FSaved = FSmall;
     }
-    FVars = FSmallVars;
-    FSaved = reinterpret_cast<Variant*>(FRoom);
     for (size_t i = 0; i < FCount; ++i) {
-      FSmallVars[i] = locals[i];
-      new (&FSaved[i]) Variant(fs_values::Copy(*locals[i]->PValue()));
+      Variant* v = locals[i];
+      FVars[i] = v;
+      if (!VariantAccess::Holds(*v))
+        std::memcpy(FSaved[i].Bytes, static_cast<const void*>(v), sizeof(Variant));
+      else
+        new (FSaved[i].Bytes) Variant(fs_values::Copy(*v));
     }
   }
   TLocalsSnapshot(const TLocalsSnapshot&) = delete;
   TLocalsSnapshot& operator=(const TLocalsSnapshot&) = delete;
-  // Each variable gets its saved value back; the value it had goes with the snapshot.
-  ~TLocalsSnapshot() {
-    for (size_t i = 0; i < FCount; ++i) FVars[i]->PValue()->Swap(FSaved[i]);
-    if (FCount <= Small)
-      for (size_t i = 0; i < FCount; ++i) FSaved[i].~Variant();
+  // Each variable gets its saved value back; the value it had is let go.
+  [[gnu::always_inline]] ~TLocalsSnapshot() {
+    for (size_t i = 0; i < FCount; ++i) VariantAccess::TakeBits(*FVars[i], FSaved[i].Bytes);
   }
 
  private:
+  struct TSlot {
+    alignas(Variant) unsigned char Bytes[sizeof(Variant)];
+  };
   static constexpr size_t Small = 8;
   size_t FCount;
-  TfsCustomVariable** FVars;
-  Variant* FSaved;
-  TfsCustomVariable* FSmallVars[Small];
-  alignas(Variant) unsigned char FRoom[Small * sizeof(Variant)];
-  std::unique_ptr<TfsCustomVariable*[]> FBigVars;
-  std::unique_ptr<Variant[]> FBig;
+  Variant** FVars;
+  TSlot* FSaved;
+  Variant* FSmallVars[Small];
+  TSlot FSmall[Small];
+  std::unique_ptr<Variant*[]> FBigVars;
+  std::unique_ptr<TSlot[]> FBig;
 };
 
 }  // namespace
@@ -1311,17 +1317,22 @@ Variant TfsDesignator::CallProc() {
 }
 
 Variant TfsProcVariable::Call(const Variant* const* Args, Integer N, bool NeedResult) {
-  if (FExecuting) return CallAgain(Args, N, NeedResult);
-  SetArguments(Args, N);
-  SetNeedResult(NeedResult);
-  return Invoke();
+  Variant r;
+  if (FExecuting) {
+    CallAgainTo(Args, N, NeedResult, &r);
+  } else {
+    SetArguments(Args, N);
+    SetNeedResult(NeedResult);
+    InvokeTo(&r);
+  }
+  return r;
 }
 
-Variant TfsProcVariable::CallAgain(const Variant* const* Args, Integer N, bool NeedResult) {
+void TfsProcVariable::CallAgainTo(const Variant* const* Args, Integer N, bool NeedResult, Variant* Dst) {
   TLocalsSnapshot snapshot(this);
   SetArguments(Args, N);
   SetNeedResult(NeedResult);
-  return Invoke();
+  InvokeTo(Dst);
 }
 
 void TfsDesignator::DoSetValue(const Variant& Value) {

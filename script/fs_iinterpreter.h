@@ -208,17 +208,21 @@ class TfsProcVariable : public TfsCustomVariable {
   TfsScript* Prog() const { return FProgram; }
   Variant GetValue() override;
   void AddParam(TfsParamItem* Param);
-  // The variables and parameters of its local script, whose values a recursive call saves and
-  // puts back (listed on first use, and again when the script has gained items).
-  inline const std::vector<TfsCustomVariable*>& Locals();
+  // The values of the variables and parameters of its local script, which a recursive call
+  // saves and puts back (listed on first use, and again when the script has gained items).
+  inline const std::vector<Variant*>& Locals();
 
   // Calls the procedure with its first N parameters (value parameters) set to the values
   // Args point to, as a call in the script does: a recursive call keeps the running call's
   // variables and parameters and gives them back when it returns.
   Variant Call(const Variant* const* Args, Integer N, bool NeedResult);
-  // The call itself, the parameters set (what reading the procedure does); defined in
-  // fs_icall.h, for the callers that run it without a call in between.
-  inline Variant Invoke();
+  // The same call while the procedure runs already, its result (when Dst is not null) stored
+  // in *Dst.
+  void CallAgainTo(const Variant* const* Args, Integer N, bool NeedResult, Variant* Dst);
+  // The call itself, the parameters set (what reading the procedure does), its result (Null
+  // for a procedure) stored in *Dst when Dst is not null; defined in fs_icall.h, for the
+  // callers that run it without a call in between.
+  inline void InvokeTo(Variant* Dst);
   // Sets the first N parameters (value parameters) to the values Args point to.
   inline void SetArguments(const Variant* const* Args, Integer N);
 
@@ -235,13 +239,11 @@ class TfsProcVariable : public TfsCustomVariable {
   TfsCustomVariable* FResult = nullptr;
   Variant FResultStart;
   void ListLocals();
-  // A call while the procedure runs already: its variables and parameters saved around it.
-  Variant CallAgain(const Variant* const* Args, Integer N, bool NeedResult);
   TfsScript* FindMain();
   [[noreturn]] static void TooDeep();
   // How deep script procedure calls are nested on this thread.
   static thread_local Integer FCallDepth;
-  std::vector<TfsCustomVariable*> FLocals;
+  std::vector<Variant*> FLocals;
   Integer FLocalsListed = -1;
   // The main script above this procedure's own, found on the first call that has one.
   TfsScript* FMain = nullptr;
@@ -1112,7 +1114,7 @@ class TfsScript : public TComponent {
   static std::atomic<Integer> FRunLineHandlers;
 };
 
-inline const std::vector<TfsCustomVariable*>& TfsProcVariable::Locals() {
+inline const std::vector<Variant*>& TfsProcVariable::Locals() {
   if (FLocalsListed != FProgram->Count()) ListLocals();
   return FLocals;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Direct access to a Variant's type code and payload: for the Variants implementation, and
 // for the hot loops (the script engine's compiled code) that test and write scalars in place.
+#include <cstring>
+
 #include "platform/classes/Variants.h"
 
 struct StrRep;
@@ -41,6 +43,24 @@ struct VariantAccess {
     if (Holds(v)) v.Release();
     v.FType = varDouble;
     v.FData.D = d;
+  }
+  // dst gets src's value, which shares nothing (Holds(src) is false); what dst held is let go.
+  [[gnu::always_inline]] static void SetPlain(Variant& dst, const Variant& src) {
+    if (Holds(dst)) dst.Release();
+    dst.FType = src.FType;
+    dst.FData = src.FData;
+  }
+  // A Variant owns nothing that points back at it, so its bytes can move to other storage and
+  // back. Takes the bytes at Raw (a Variant moved there) as dst's value; what dst held is let go.
+  [[gnu::always_inline]] static void TakeBits(Variant& dst, const void* Raw) {
+    if (Holds(dst)) dst.Release();
+    std::memcpy(static_cast<void*>(&dst), Raw, sizeof(Variant));
+  }
+  // Moves v's bytes to Raw, which owns its value from then on; v becomes Empty.
+  [[gnu::always_inline]] static void GiveBits(Variant& v, void* Raw) {
+    std::memcpy(Raw, static_cast<const void*>(&v), sizeof(Variant));
+    v.FType = varEmpty;
+    v.FData.I = 0;
   }
   [[gnu::always_inline]] static void SetBoolean(Variant& v, bool b) {
     if (Holds(v)) v.Release();

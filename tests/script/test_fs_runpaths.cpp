@@ -99,6 +99,22 @@ TEST(ScriptRunPaths, RecursiveCallsKeepEachCallsLocals) {
   EXPECT_EQ(s.Str(u"ok"), "1");
 }
 
+TEST(ScriptRunPaths, RecursiveCallsKeepStringsOfEachCall) {
+  // Strings in every place a recursive call keeps for its caller: a string local (the inner
+  // call starts with its caller's value and the caller gets its own back), a string parameter,
+  // a partial result the caller holds while the inner call runs, and a string Result.
+  Script s;
+  ASSERT_EQ(s.Run(Text({"var e, t: String;", "function Echo(n: Integer): String;", "var w: String;", "begin",
+                        "  if n = 0 then begin Result := w; exit; end;", "  w := 'w' + IntToStr(n);",
+                        "  Result := Echo(n - 1) + w;", "end;", "function Tag(n: Integer; s: String): String;",
+                        "var t: String;", "begin", "  t := s + IntToStr(n);", "  if n = 0 then Result := t",
+                        "  else Result := (t + '<') + Tag(n - 1, t) + '>' + t;", "end;", "begin",
+                        "  e := Echo(3); t := Tag(2, 'a');", "end."})),
+            "");
+  EXPECT_EQ(s.Str(u"e"), "w1w1w2w3");
+  EXPECT_EQ(s.Str(u"t"), "a2<a21<a210>a21>a2");
+}
+
 TEST(ScriptRunPaths, ArrayElementsReadAndWrittenDirectly) {
   Script s;
   ASSERT_EQ(s.Run(Text({"var a: array[1..3] of Integer; m: array[0..1, 0..2] of String;",
