@@ -26,6 +26,7 @@ enum TCodeOp : uint8_t {
   cJTruth, cJBool, cJump,
   cStore, cStoreAny, cAppend, cCall, cAGet, cASet, cIncr,
   cToInt, cForPrep, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap, cAddTo,
+  cArSt,
   cOpCount
 };
 
@@ -292,7 +293,21 @@ bool TfsCodeBuilder::Assignment(TfsAssignmentStmt* S) {
     const Variant* i = Value(index);
     Emit(cASet, arr->Items(0)->Ref->PValue(), value, i, arr);
   } else if (S->FExactVar) {
+    // An arithmetic operation whose result the store takes first stores an Integer result
+    // itself, and then leaps over the store.
+    Integer fused = -1;
+    if (!FC.FOps.empty() && FC.FOps.back().A == value) {
+      const uint8_t code = FC.FOps.back().Code;
+      if (code == cAdd || code == cSub || code == cMul || code == cIntDiv || code == cMod) {
+        fused = Here() - 1;
+        TOp& op = FC.FOps.back();
+        op.Kind = code;
+        op.Code = cArSt;
+        op.X = V;
+      }
+    }
     FC.FOps[static_cast<size_t>(Emit(cStore, nullptr, value, nullptr, V))].Flag = IsRegisterName(value);
+    if (fused >= 0) FC.FOps[static_cast<size_t>(fused)].Target = Here();
   } else {
     // A path is written after the value was read (a copy of a variable's value, as the
     // path may run code that changes it).
@@ -728,7 +743,7 @@ void TfsCode::RunOps() {
       &&L_Not,    &&L_Neg,   &&L_CmpGt,  &&L_CmpLt,   &&L_CmpLe, &&L_CmpGe, &&L_CmpNe, &&L_CmpEq,  &&L_JGt,
       &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
       &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForPrep, &&L_ForEnter,
-      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo};
+      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo, &&L_ArSt};
   // The run counts as active while it lasts; at its end the temporaries keep no strings or
   // arrays alive.
   struct TDone {
@@ -1050,6 +1065,33 @@ L_AddTo: {
     }
   }
   FS_NEXT();
+}
+L_ArSt: {
+  // An Integer result of Integers going to an Integer or Variant variable: stored as the
+  // store after this operation would store it. Every other case runs the operation itself
+  // (its Kind), then the store.
+  const Variant& l = *op->B;
+  const Variant& r = *op->C;
+  if (RawInts(l, r)) {
+    auto* v = static_cast<TfsVariable*>(op->X);
+    const TfsVarType typ = v->Typ();
+    const Int64 a = VA::Int(l), b = VA::Int(r);
+    if ((typ == fvtInt || typ == fvtVariant) && !v->IsReadOnly() && (b != 0 || op->Kind < cIntDiv)) {
+      Int64 res;
+      switch (op->Kind) {
+        case cAdd: res = a + b; break;
+        case cSub: res = a - b; break;
+        case cMul: res = a * b; break;
+        case cIntDiv: res = a / b; break;
+        default: res = a % b; break;
+      }
+      if (res == static_cast<Integer>(res)) {
+        VA::SetInteger(*v->PValue(), static_cast<Integer>(res));
+        FS_JUMP(op->Target);
+      }
+    }
+  }
+  goto* Labels[op->Kind];
 }
 L_Exit:
   // What the exit statement does: the line handlers hear of it, then the list is left.

@@ -181,7 +181,6 @@ TfsParamItem::TfsParamItem(const String& AName, TfsVarType ATyp, const String& A
 // ---------------------------------------------------------------------------------------
 // Script procedures.
 
-thread_local Integer TfsProcVariable::FCallDepth = 0;
 
 TfsProcVariable::TfsProcVariable(const String& AName, TfsVarType ATyp, const String& ATypeName, TfsScript* AParent,
                                  bool AIsFunc)

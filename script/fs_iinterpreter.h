@@ -242,7 +242,7 @@ class TfsProcVariable : public TfsCustomVariable {
   TfsScript* FindMain();
   [[noreturn]] static void TooDeep();
   // How deep script procedure calls are nested on this thread.
-  static thread_local Integer FCallDepth;
+  static inline constinit thread_local Integer FCallDepth = 0;
   std::vector<Variant*> FLocals;
   Integer FLocalsListed = -1;
   // The main script above this procedure's own, found on the first call that has one.

@@ -179,6 +179,30 @@ TEST(ScriptRunPaths, OperandsReadInOrderAcrossCalls) {
   EXPECT_NE(s.Run(Text({"var n: Integer;", "begin n := 2147483647; n := n + 1; end."})), "");
 }
 
+TEST(ScriptRunPaths, ArithmeticResultsStoredAsTheStoreStoresThem) {
+  // An Integer operation assigned to a variable: to an Integer, a Variant and a number
+  // variable, with negative operands, a result beyond the Integer range and a division
+  // by zero (the last two as the operation and the store give them).
+  Script s;
+  ASSERT_EQ(s.Run(Text({"var i1, i2, i3, i4: Integer; v1, v2: Variant; f: Double; a, b: Integer;",
+                        "begin", "  a := -7; b := 2;", "  i1 := a - 10; i2 := a div b; i3 := a mod b; i4 := a * b;",
+                        "  v1 := 2147483647 + b; v2 := a * 3;", "  f := a * b;", "end."})),
+            "");
+  EXPECT_EQ(s.Str(u"i1") + " " + s.Str(u"i2") + " " + s.Str(u"i3") + " " + s.Str(u"i4"), "-17 -3 -1 -14");
+  EXPECT_EQ(s.Str(u"v1") + " " + s.Str(u"v2"), "2147483649 -21");
+  EXPECT_EQ(s.Var(u"v1").BaseType(), varInt64);
+  EXPECT_EQ(s.Var(u"f").BaseType(), varDouble);
+  EXPECT_EQ(s.Str(u"f"), "-14");
+  for (const char* stmt : {"i := a mod b;", "i := a div b;"}) {
+    Script z;
+    EXPECT_EQ(z.Run(Text({"var i, a, b: Integer;", "begin a := 1; b := 0;", stmt, "end."})), "run: Division by zero")
+        << stmt;
+  }
+  Script o;
+  EXPECT_EQ(o.Run(Text({"var i, a: Integer;", "begin a := 2; i := 2147483647 * a; end."})),
+            "run: Overflow while converting variant of type (Int64) into type (Integer)");
+}
+
 TEST(ScriptRunPaths, LoopFlagsOfStatementsRunAsObjects) {
   // break, continue and exit inside try statements (which run as objects) act on the loop
   // around them and on the procedure, in each kind of loop; a break outside any loop of its
