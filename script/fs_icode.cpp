@@ -293,21 +293,19 @@ bool TfsCodeBuilder::Assignment(TfsAssignmentStmt* S) {
     const Variant* i = Value(index);
     Emit(cASet, arr->Items(0)->Ref->PValue(), value, i, arr);
   } else if (S->FExactVar) {
-    // An arithmetic operation whose result the store takes first stores an Integer result
-    // itself, and then leaps over the store.
-    Integer fused = -1;
+    // An arithmetic operation or a call whose result the store takes first stores an Integer
+    // result itself, and then leaps over the store (which comes right after it).
     if (!FC.FOps.empty() && FC.FOps.back().A == value) {
-      const uint8_t code = FC.FOps.back().Code;
-      if (code == cAdd || code == cSub || code == cMul || code == cIntDiv || code == cMod) {
-        fused = Here() - 1;
-        TOp& op = FC.FOps.back();
-        op.Kind = code;
+      TOp& op = FC.FOps.back();
+      if (op.Code == cAdd || op.Code == cSub || op.Code == cMul || op.Code == cIntDiv || op.Code == cMod) {
+        op.Kind = op.Code;
         op.Code = cArSt;
         op.X = V;
+      } else if (op.Code == cCall) {
+        op.Target = Here();
       }
     }
     FC.FOps[static_cast<size_t>(Emit(cStore, nullptr, value, nullptr, V))].Flag = IsRegisterName(value);
-    if (fused >= 0) FC.FOps[static_cast<size_t>(fused)].Target = Here();
   } else {
     // A path is written after the value was read (a copy of a variable's value, as the
     // path may run code that changes it).
@@ -750,8 +748,9 @@ void TfsCode::RunOps() {
     TfsCode* C;
     ~TDone() {
       --C->FActive;
-      for (Integer i = 0; i < C->FRegCount; ++i)
-        if (VA::Holds(C->FRegs[static_cast<size_t>(i)])) C->FRegs[static_cast<size_t>(i)].Clear();
+      Variant* r = C->FRegs.get();
+      for (Variant* const end = r + C->FRegCount; r != end; ++r)
+        if (VA::Holds(*r)) r->Clear();
     }
   } done{this};
   ++FActive;
@@ -826,8 +825,8 @@ L_Term:
   if (p->FTerminated) return;
   FS_NEXT();
 L_Line:
-  if (p->FTerminated) return;
-  if (TfsScript::RunLineHandlerCount() != 0) {
+  if (__builtin_expect(p->FTerminated | (TfsScript::RunLineHandlerCount() != 0), 0)) {
+    if (p->FTerminated) return;
     static_cast<TfsStatement*>(op->X)->NotifyHandler();
     if (p->FTerminated) return;
   }
@@ -945,11 +944,22 @@ L_Call: {
   const Variant* const* args = FArgs.data() + op->Aux;
   if (proc->Executing()) {
     proc->CallAgainTo(args, op->Kind, op->Flag, op->A);
-    FS_NEXT();
+  } else {
+    proc->SetArguments(args, op->Kind);
+    proc->SetNeedResult(op->Flag);
+    proc->InvokeTo(op->A);
   }
-  proc->SetArguments(args, op->Kind);
-  proc->SetNeedResult(op->Flag);
-  proc->InvokeTo(op->A);
+  // A store of the result comes next: an Integer going to an Integer or Variant variable is
+  // stored here, as the store would.
+  if (op->Target >= 0 && VA::RawType(*op->A) == varInteger) {
+    auto* v = static_cast<TfsVariable*>(op[1].X);
+    const TfsVarType typ = v->Typ();
+    if ((typ == fvtInt || typ == fvtVariant) && !v->IsReadOnly()) {
+      VA::SetInteger(*v->PValue(), static_cast<Integer>(VA::Int(*op->A)));
+      op += 2;
+      goto* Labels[op->Code];
+    }
+  }
   FS_NEXT();
 }
 L_AGet:
@@ -1087,7 +1097,8 @@ L_ArSt: {
       }
       if (res == static_cast<Integer>(res)) {
         VA::SetInteger(*v->PValue(), static_cast<Integer>(res));
-        FS_JUMP(op->Target);
+        op += 2;
+        goto* Labels[op->Code];
       }
     }
   }

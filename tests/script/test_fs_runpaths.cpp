@@ -179,20 +179,28 @@ TEST(ScriptRunPaths, OperandsReadInOrderAcrossCalls) {
   EXPECT_NE(s.Run(Text({"var n: Integer;", "begin n := 2147483647; n := n + 1; end."})), "");
 }
 
-TEST(ScriptRunPaths, ArithmeticResultsStoredAsTheStoreStoresThem) {
-  // An Integer operation assigned to a variable: to an Integer, a Variant and a number
-  // variable, with negative operands, a result beyond the Integer range and a division
-  // by zero (the last two as the operation and the store give them).
+TEST(ScriptRunPaths, ResultsStoredAsTheStoreStoresThem) {
+  // An Integer operation or a function's result assigned to a variable: to an Integer, a
+  // Variant and a number variable, with negative operands, results beyond the Integer range,
+  // a text result going to an Integer, and a division by zero (the operation and the store
+  // give these as they always did).
   Script s;
-  ASSERT_EQ(s.Run(Text({"var i1, i2, i3, i4: Integer; v1, v2: Variant; f: Double; a, b: Integer;",
-                        "begin", "  a := -7; b := 2;", "  i1 := a - 10; i2 := a div b; i3 := a mod b; i4 := a * b;",
-                        "  v1 := 2147483647 + b; v2 := a * 3;", "  f := a * b;", "end."})),
+  ASSERT_EQ(s.Run(Text({"var i1, i2, i3, i4, i5, i6: Integer; v1, v2, v3: Variant; f, g: Double; a, b: Integer;",
+                        "function Twice(k: Integer): Integer; begin Result := k * 2; end;",
+                        "function Big: Variant; begin Result := 3000000000; end;",
+                        "function Digits: Variant; begin Result := '42'; end;", "begin", "  a := -7; b := 2;",
+                        "  i1 := a - 10; i2 := a div b; i3 := a mod b; i4 := a * b;",
+                        "  v1 := 2147483647 + b; v2 := a * 3;", "  f := a * b;",
+                        "  i5 := Twice(a); v3 := Big; i6 := Digits; g := Twice(3);", "end."})),
             "");
   EXPECT_EQ(s.Str(u"i1") + " " + s.Str(u"i2") + " " + s.Str(u"i3") + " " + s.Str(u"i4"), "-17 -3 -1 -14");
   EXPECT_EQ(s.Str(u"v1") + " " + s.Str(u"v2"), "2147483649 -21");
   EXPECT_EQ(s.Var(u"v1").BaseType(), varInt64);
   EXPECT_EQ(s.Var(u"f").BaseType(), varDouble);
   EXPECT_EQ(s.Str(u"f"), "-14");
+  EXPECT_EQ(s.Str(u"i5") + " " + s.Str(u"v3") + " " + s.Str(u"i6") + " " + s.Str(u"g"), "-14 3000000000 42 6");
+  EXPECT_EQ(s.Var(u"i6").BaseType(), varInteger);
+  EXPECT_EQ(s.Var(u"g").BaseType(), varDouble);
   for (const char* stmt : {"i := a mod b;", "i := a div b;"}) {
     Script z;
     EXPECT_EQ(z.Run(Text({"var i, a, b: Integer;", "begin a := 1; b := 0;", stmt, "end."})), "run: Division by zero")
