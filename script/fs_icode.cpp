@@ -98,6 +98,15 @@ inline Integer RegisterIndex(const Variant* P) { return static_cast<Integer>(rei
 
 const Variant OneVariant(static_cast<Integer>(1));
 
+// A call of a procedure that is not running: kept out of the loop of the code, whose
+// registers it would otherwise crowd.
+[[gnu::noinline]] void CallFresh(TfsProcVariable* Proc, const Variant* const* Args, Integer N, bool NeedResult,
+                                 Variant* Dst) {
+  Proc->SetArguments(Args, N);
+  Proc->SetNeedResult(NeedResult);
+  Proc->InvokeTo(Dst);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -945,9 +954,7 @@ L_Call: {
   if (proc->Executing()) {
     proc->CallAgainTo(args, op->Kind, op->Flag, op->A);
   } else {
-    proc->SetArguments(args, op->Kind);
-    proc->SetNeedResult(op->Flag);
-    proc->InvokeTo(op->A);
+    CallFresh(proc, args, op->Kind, op->Flag, op->A);
   }
   // A store of the result comes next: an Integer going to an Integer or Variant variable is
   // stored here, as the store would.
