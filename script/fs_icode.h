@@ -83,9 +83,7 @@ class TfsCode {
  private:
   friend class TfsCodeBuilder;
   TfsCode() = default;
-  struct TSlot {
-    alignas(Variant) unsigned char Bytes[sizeof(Variant)];
-  };
+  using TSlot = VariantBytes;
   static constexpr Integer SmallSave = 16;
   void RunNestedLarge();
   void RunOps();

@@ -1216,9 +1216,7 @@ class TLocalsSnapshot {
   }
 
  private:
-  struct TSlot {
-    alignas(Variant) unsigned char Bytes[sizeof(Variant)];
-  };
+  using TSlot = VariantBytes;
   static constexpr size_t Small = 8;
   size_t FCount;
   Variant** FVars;

@@ -9,6 +9,11 @@ struct StrRep;
 struct AnsiRep;
 struct ArrRep;
 
+// Room for a Variant's bytes (see VariantAccess::GiveBits and TakeBits).
+struct VariantBytes {
+  alignas(Variant) unsigned char Bytes[sizeof(Variant)];
+};
+
 struct VariantAccess {
   static StrRep* Str(const Variant& v) { return static_cast<StrRep*>(v.FData.P); }
   static AnsiRep* Ansi(const Variant& v) { return static_cast<AnsiRep*>(v.FData.P); }
