@@ -1054,7 +1054,18 @@ L_VbTest: {
 L_VbNext: {
   if (p->FTerminated) return;
   if (RawInts(*op->A, *op->B)) {
-    PutInt(op->A, VA::Int(*op->A) + VA::Int(*op->B));
+    const Int64 n = VA::Int(*op->A) + VA::Int(*op->B);
+    // The test this jumps back to, made here while the counter and the end are Integers.
+    const TOp* t = base + op->Target;
+    if (n == static_cast<Integer>(n) && VA::RawType(*t->B) == varInteger) {
+      VA::SetInteger(*op->A, static_cast<Integer>(n));
+      const Int64 b = VA::Int(*t->B);
+      if (t->C->RawInt() != 0 ? n < b : n > b) FS_JUMP(t->Target);
+      VA::SetInteger(*static_cast<Variant*>(t->X), static_cast<Integer>(n));
+      op = t;
+      FS_NEXT();
+    }
+    PutInt(op->A, n);
     FS_JUMP(op->Target);
   }
   Put(op->A, fs_values::Add(*op->A, *op->B));

@@ -149,6 +149,16 @@ TEST(ScriptRuntime, LoopEdges) {
   Script b(u"BasicScript");
   ASSERT_EQ(b.Run(u"s = \"\"\r\nFor i = 3 To 1 Step -1\r\ns = s & i\r\nNext\r\n"), "");
   EXPECT_EQ(b.Str(u"s"), "321");
+  // Steps past the end, downwards by more than one, and a counter that leaves the Integer range
+  // after its last round; the counter keeps its last value.
+  Script v(u"BasicScript");
+  ASSERT_EQ(v.Run(u"s = \"\"\r\nFor i = 1 To 6 Step 2\r\ns = s & i\r\nNext\r\n"
+                  u"t = \"\"\r\nFor k = 10 To 1 Step -4\r\nt = t & k\r\nNext\r\n"
+                  u"c = 0\r\nFor j = 2147483646 To 2147483647\r\nc = c + 1\r\nNext\r\n"),
+            "");
+  EXPECT_EQ(v.Str(u"s") + " " + v.Str(u"i"), "135 5");
+  EXPECT_EQ(v.Str(u"t") + " " + v.Str(u"k"), "1062 2");
+  EXPECT_EQ(v.Str(u"c") + " " + v.Str(u"j"), "2 2147483647");
 }
 
 TEST(ScriptRuntime, ShortCircuitAndSets) {
