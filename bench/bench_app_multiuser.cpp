@@ -107,17 +107,7 @@ void BM_SharedDatabase_WritersAndTwoReaders(benchmark::State& state) {
     std::vector<TChild> children;
     for (int w = 1; w <= writers; ++w) children.push_back(StartUser(folder, true, "W" + std::to_string(w), seconds));
     for (int r = 0; r < 2; ++r) children.push_back(StartUser(folder, false, std::string(), seconds));
-    for (TChild& c : children) {
-      const TAppUserCounts u = Collect(c);
-      total.Saves += u.Saves;
-      total.RefusedSaves += u.RefusedSaves;
-      total.NewRefused += u.NewRefused;
-      total.OpenRefused += u.OpenRefused;
-      total.Conflicts += u.Conflicts;
-      total.Reads += u.Reads;
-      total.FailedReads += u.FailedReads;
-      total.SaveMs.insert(total.SaveMs.end(), u.SaveMs.begin(), u.SaveMs.end());
-    }
+    for (TChild& c : children) AddCounts(total, Collect(c));
     std::error_code ec;
     fs::remove_all(folder, ec);
   }

@@ -81,6 +81,13 @@ inline void Put(Variant* Dest, Variant Value) { Dest->Swap(Value); }
 [[gnu::always_inline]] inline bool RawInts(const Variant& L, const Variant& R) {
   return VA::RawType(L) == varInteger && VA::RawType(R) == varInteger;
 }
+// Whether the store puts an Integer into V as it is: V is an Integer or Variant variable that
+// can be written.
+[[gnu::always_inline]] inline bool TakesIntegerAsIs(TfsVariable* V) {
+  const TfsVarType typ = V->Typ();
+  return (typ == fvtInt || typ == fvtVariant) && !V->IsReadOnly();
+}
+
 // A temporary lets its value go once stored, so a stored string is not shared with it (a
 // string that is not shared is appended to in place).
 inline void Release(const Variant* Temp) {
@@ -728,19 +735,8 @@ std::unique_ptr<TfsCode> TfsCode::Compile(TfsStatement* Block) {
 TfsCode::~TfsCode() = default;
 
 void TfsCode::RunNestedLarge() {
-  const Integer n = FSaveCount;
-  std::unique_ptr<TSlot[]> saved(new TSlot[static_cast<size_t>(n)]);
-  Variant* const regs = FRegs.get();
-  for (Integer i = 0; i < n; ++i) VA::GiveBits(regs[i], saved[i].Bytes);
-  struct TDone {
-    Variant* Regs;
-    TSlot* Saved;
-    Integer N;
-    ~TDone() {
-      for (Integer i = 0; i < N; ++i) VA::TakeBits(Regs[i], Saved[i].Bytes);
-    }
-  } done{regs, saved.get(), n};
-  RunOps();
+  std::unique_ptr<VariantBytes[]> saved(new VariantBytes[static_cast<size_t>(FSaveCount)]);
+  RunNestedWith(saved.get());
 }
 
 void TfsCode::RunOps() {
@@ -923,17 +919,14 @@ L_Store: {
   // type or a Variant is stored as it is; every other value through the variable's store.
   auto* v = static_cast<TfsVariable*>(op->X);
   const Variant& value = *op->B;
-  if (!v->IsReadOnly()) {
-    const TVarType t = VA::RawType(value);
-    const TfsVarType typ = v->Typ();
-    if (t == varInteger && (typ == fvtInt || typ == fvtVariant)) {
-      VA::SetInteger(*v->PValue(), static_cast<Integer>(VA::Int(value)));
-      FS_NEXT();
-    }
-    if (t == varDouble && (typ == fvtFloat || typ == fvtVariant)) {
-      VA::SetDouble(*v->PValue(), VA::Double(value));
-      FS_NEXT();
-    }
+  const TVarType t = VA::RawType(value);
+  if (t == varInteger && TakesIntegerAsIs(v)) {
+    VA::SetInteger(*v->PValue(), static_cast<Integer>(VA::Int(value)));
+    FS_NEXT();
+  }
+  if (t == varDouble && (v->Typ() == fvtFloat || v->Typ() == fvtVariant) && !v->IsReadOnly()) {
+    VA::SetDouble(*v->PValue(), VA::Double(value));
+    FS_NEXT();
   }
   v->TfsVariable::DoSetValue(value);
   if (op->Flag) Release(op->B);
@@ -960,8 +953,7 @@ L_Call: {
   // stored here, as the store would.
   if (op->Target >= 0 && VA::RawType(*op->A) == varInteger) {
     auto* v = static_cast<TfsVariable*>(op[1].X);
-    const TfsVarType typ = v->Typ();
-    if ((typ == fvtInt || typ == fvtVariant) && !v->IsReadOnly()) {
+    if (TakesIntegerAsIs(v)) {
       VA::SetInteger(*v->PValue(), static_cast<Integer>(VA::Int(*op->A)));
       op += 2;
       goto* Labels[op->Code];
@@ -1102,9 +1094,8 @@ L_ArSt: {
   const Variant& r = *op->C;
   if (RawInts(l, r)) {
     auto* v = static_cast<TfsVariable*>(op->X);
-    const TfsVarType typ = v->Typ();
     const Int64 a = VA::Int(l), b = VA::Int(r);
-    if ((typ == fvtInt || typ == fvtVariant) && !v->IsReadOnly() && (b != 0 || op->Kind < cIntDiv)) {
+    if (TakesIntegerAsIs(v) && (b != 0 || op->Kind < cIntDiv)) {
       Int64 res;
       switch (op->Kind) {
         case cAdd: res = a + b; break;

@@ -43,26 +43,30 @@ class TfsCode {
     else
       RunOps();
   }
-  // The outer run's registers that live across the call wait on the stack, moved as their
-  // bytes (the nested run starts with them Empty); the others it no longer needs.
+  // The outer run's registers that live across the call wait on the stack (on the heap when
+  // there are many), moved as their bytes: the nested run starts with them Empty, and they
+  // come back when it ends however it ends. The others the outer run no longer needs.
   [[gnu::always_inline]] void RunNested() {
-    const Integer n = FSaveCount;
-    if (n > SmallSave) {
+    if (FSaveCount > SmallSave) {
       RunNestedLarge();
       return;
     }
+    VariantBytes saved[SmallSave];
+    RunNestedWith(saved);
+  }
+  [[gnu::always_inline]] void RunNestedWith(VariantBytes* Saved) {
     struct TDone {
       Variant* Regs;
-      TSlot* Saved;
+      VariantBytes* Saved;
       Integer N;
       [[gnu::always_inline]] ~TDone() {
         for (Integer i = 0; i < N; ++i) VariantAccess::TakeBits(Regs[i], Saved[i].Bytes);
       }
     };
-    TSlot saved[SmallSave];
+    const Integer n = FSaveCount;
     Variant* const regs = FRegs.get();
-    for (Integer i = 0; i < n; ++i) VariantAccess::GiveBits(regs[i], saved[i].Bytes);
-    TDone done{regs, saved, n};
+    for (Integer i = 0; i < n; ++i) VariantAccess::GiveBits(regs[i], Saved[i].Bytes);
+    TDone done{regs, Saved, n};
     RunOps();
   }
   // How many statements the list had when the code was made.
@@ -83,7 +87,6 @@ class TfsCode {
  private:
   friend class TfsCodeBuilder;
   TfsCode() = default;
-  using TSlot = VariantBytes;
   static constexpr Integer SmallSave = 16;
   void RunNestedLarge();
   void RunOps();

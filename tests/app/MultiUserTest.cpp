@@ -125,22 +125,19 @@ class MultiUser : public TStartUpTest {
       if (U8(Main->Cells(2, r)) == Name) row = r;
     ASSERT_GE(row, 0) << Name;
     Main->SelectCell(2, row);
-    Application->QueueCall([this, Act] {
-      if (!Person->Visible()) return;
-      Act();
-      if (Person->Visible()) Person->Close();
-    });
-    Click(frmMainFenwic, u"bShow");
-    ProcessPendingEvents();
+    ClickToPersonForm(u"bShow", Act);
   }
   // "New person": Act runs while the form is open (a name typed, Save clicked ...).
-  void NewPerson(const std::function<void()>& Act) {
+  void NewPerson(const std::function<void()>& Act) { ClickToPersonForm(u"bNew", Act); }
+  // A click on the main form's Button, which opens the person form: Act runs while it is
+  // open, then it is closed if it still is.
+  void ClickToPersonForm(const char16_t* Button, const std::function<void()>& Act) {
     Application->QueueCall([this, Act] {
       if (!Person->Visible()) return;
       Act();
       if (Person->Visible()) Person->Close();
     });
-    Click(frmMainFenwic, u"bNew");
+    Click(frmMainFenwic, Button);
     ProcessPendingEvents();
   }
   // Whether the person form is closing (a modal form ends its loop after the click).
@@ -489,15 +486,9 @@ TEST_F(MultiUserProcesses, FourWritersAndTwoReadersForHalfAMinute) {
   for (auto& u : users) {
     const TCommandRun run = u->Finish();
     EXPECT_EQ(run.Code, 0) << run.Out;
-    const TAppUserCounts c = ParseCounts(run.Out);
-    total.Saves += c.Saves;
-    total.RefusedSaves += c.RefusedSaves;
-    total.NewRefused += c.NewRefused;
-    total.OpenRefused += c.OpenRefused;
-    total.Reads += c.Reads;
-    total.FailedReads += c.FailedReads;
-    for (const std::string& m : c.Messages) ADD_FAILURE() << m;
+    AddCounts(total, ParseCounts(run.Out));
   }
+  for (const std::string& m : total.Messages) ADD_FAILURE() << m;
   EXPECT_GT(total.Saves, 0);
   EXPECT_GT(total.Reads, 0);
   EXPECT_EQ(total.RefusedSaves, 0);

@@ -32,6 +32,14 @@ struct TSeparators {
   Char FDecimal, FThousand;
 };
 
+// F becomes a numeric display format with its own separators.
+void SetNumeric(TfrxFormat& F, const char16_t* Format, const char16_t* Decimal, const char16_t* Thousand) {
+  F.SetKind(fkNumeric);
+  F.SetFormatStr(Format);
+  F.SetDecimalSeparator(Decimal);
+  F.SetThousandSeparator(Thousand);
+}
+
 TEST(ShownNumbers, OnlyTheTextTheFormatMakesOfANumber) {
   const TSeparators process(u'.', u',');
   const struct {
@@ -78,10 +86,7 @@ TEST(ShownNumbers, OnlyTheTextTheFormatMakesOfANumber) {
   };
   for (const auto& c : cases) {
     TfrxFormat f;
-    f.SetKind(fkNumeric);
-    f.SetFormatStr(c.Format);
-    f.SetDecimalSeparator(c.Decimal);
-    f.SetThousandSeparator(c.Thousand);
+    SetNumeric(f, c.Format, c.Decimal, c.Thousand);
     Extended value = 0;
     String plain;
     const bool number = frxReadShownNumber(c.Text, &f, value, &plain);
@@ -127,10 +132,7 @@ TEST(SheetNumberFormats, ShowNumbersAsTheReportDoes) {
   };
   for (const auto& c : cases) {
     TfrxFormat f;
-    f.SetKind(fkNumeric);
-    f.SetFormatStr(c.Format);
-    f.SetDecimalSeparator(c.Decimal);
-    f.SetThousandSeparator(c.Thousand);
+    SetNumeric(f, c.Format, c.Decimal, c.Thousand);
     EXPECT_EQ(U8(TfrxXLSExport::SheetNumberFormat(&f)), c.Code) << U8(c.Format) << " " << U8(c.Decimal);
   }
 }
@@ -150,10 +152,7 @@ class OfficeNumberCells : public ::testing::Test {
     TfrxMasterData* band = AddBandPage(Report.get(), 100);
     for (size_t i = 0; i < Cells.size(); ++i) {
       TfrxMemoView* m = AddMemo(band, Cells[i].Name, 0, Extended(i) * 20, 200, 20, Cells[i].Text);
-      m->DisplayFormat()->SetKind(fkNumeric);
-      m->DisplayFormat()->SetFormatStr(Cells[i].Format);
-      m->DisplayFormat()->SetDecimalSeparator(Cells[i].Decimal);
-      m->DisplayFormat()->SetThousandSeparator(Cells[i].Thousand);
+      SetNumeric(*m->DisplayFormat(), Cells[i].Format, Cells[i].Decimal, Cells[i].Thousand);
       m->Font()->SetName(u"Arial");
       m->Font()->SetSize(14);
       m->Font()->SetStyle(i % 2 ? TFontStyles{fsBold} : TFontStyles{fsItalic});

@@ -198,6 +198,19 @@ TAppUserCounts RunAppUser(const std::string& Folder, bool Writer, const std::str
   return counts;
 }
 
+void AddCounts(TAppUserCounts& Total, const TAppUserCounts& User) {
+  Total.Saves += User.Saves;
+  Total.RefusedSaves += User.RefusedSaves;
+  Total.NewRefused += User.NewRefused;
+  Total.OpenRefused += User.OpenRefused;
+  Total.Conflicts += User.Conflicts;
+  Total.Reads += User.Reads;
+  Total.FailedReads += User.FailedReads;
+  Total.SaveMs.insert(Total.SaveMs.end(), User.SaveMs.begin(), User.SaveMs.end());
+  Total.RefusedNames.insert(Total.RefusedNames.end(), User.RefusedNames.begin(), User.RefusedNames.end());
+  Total.Messages.insert(Total.Messages.end(), User.Messages.begin(), User.Messages.end());
+}
+
 std::string CountsText(const TAppUserCounts& c, bool WithTimes) {
   std::ostringstream out;
   out << "saves=" << c.Saves << "\nrefused_saves=" << c.RefusedSaves << "\nnew_refused=" << c.NewRefused

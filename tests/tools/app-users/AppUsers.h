@@ -31,3 +31,6 @@ TAppUserCounts RunAppUser(const std::string& Folder, bool Writer, const std::str
 // unless WithTimes) and back.
 std::string CountsText(const TAppUserCounts& Counts, bool WithTimes);
 TAppUserCounts ParseCounts(const std::string& Text);
+
+// Adds one user's counts to Total (its times, names and messages appended).
+void AddCounts(TAppUserCounts& Total, const TAppUserCounts& User);
