@@ -1,6 +1,9 @@
 #pragma once
 // A script procedure's call, written once for the procedure's own reading and for the calls of
 // the compiled code, which run it without a function call in between.
+#include <cstring>
+#include <new>
+
 #include "platform/classes/VariantAccess.h"
 #include "script/fs_icode.h"
 #include "script/fs_iinterpreter.h"
@@ -30,11 +33,7 @@
     TfsScript* SavedRunning;
     bool SavedExecuting;
     [[gnu::always_inline]] ~TRestore() {
-      TfsScript* p = Self->FProgram;
-      p->FExitCalled = false;
-      p->FTerminated = false;
-      p->FBreakCalled = p->FContinueCalled = false;
-      p->SetIsRunning(false);
+      Self->EndRun();
       if (Main) Main->SetProgRunning(SavedRunning);
       Self->FExecuting = SavedExecuting;
       --FCallDepth;
@@ -42,29 +41,51 @@
   } restore{this, main, main ? main->ProgRunning() : nullptr, FExecuting};
   ++FCallDepth;
   FExecuting = true;
-  if (FIsFunc && FRefItem) {
-    if (FRefItem == FResult && !FRefItem->IsReadOnly()) {
-      if (!VariantAccess::Holds(FResultStart))
-        VariantAccess::SetPlain(*FRefItem->PValue(), FResultStart);
-      else
-        fs_values::Assign(*FRefItem->PValue(), FResultStart);
-    } else {
-      FRefItem->SetValue(Unassigned);
-    }
-  }
+  StartResult();
   if (main) main->SetProgRunning(FProgram);
-  FProgram->FExitCalled = false;
-  FProgram->FTerminated = false;
-  FProgram->SetIsRunning(true);
+  StartRun();
   TfsStatement* body = FProgram->Statement();
   if (body->FCode && body->FCode->StatementCount() == body->FItems.size())
     body->FCode->Run();
   else
     body->ExecuteBody();
-  Variant unwanted;
-  if (!Dst) Dst = &unwanted;
+  TakeResult(Dst);
+}
+
+// A function's Result gets its starting value.
+[[gnu::always_inline]] inline void TfsProcVariable::StartResult() {
+  if (!FIsFunc || !FRefItem) return;
+  if (FRefItem == FResult && !FRefItem->IsReadOnly()) {
+    if (!VariantAccess::Holds(FResultStart))
+      VariantAccess::SetPlain(*FRefItem->PValue(), FResultStart);
+    else
+      fs_values::Assign(*FRefItem->PValue(), FResultStart);
+  } else {
+    FRefItem->SetValue(Unassigned);
+  }
+}
+
+// The procedure's script starts a run with no exit or termination asked for.
+[[gnu::always_inline]] inline void TfsProcVariable::StartRun() {
+  FProgram->FExitCalled = false;
+  FProgram->FTerminated = false;
+  FProgram->SetIsRunning(true);
+}
+
+// However the run ended, the procedure's script forgets its flags.
+[[gnu::always_inline]] inline void TfsProcVariable::EndRun() {
+  TfsScript* p = FProgram;
+  p->FExitCalled = false;
+  p->FTerminated = false;
+  p->FBreakCalled = p->FContinueCalled = false;
+  p->SetIsRunning(false);
+}
+
+// The call's result (Null for a procedure) goes to *Dst when Dst is not null.
+[[gnu::always_inline]] inline void TfsProcVariable::TakeResult(Variant* Dst) {
   if (FIsFunc && FRefItem) {
     if (FRefItem == FResult && !FRefItem->OnGetVarValue()) {
+      if (!Dst) return;
       const Variant& r = *FRefItem->PValue();
       if (!VariantAccess::Holds(r))
         VariantAccess::SetPlain(*Dst, r);
@@ -72,10 +93,53 @@
         fs_values::Assign(*Dst, r);
       return;
     }
+    // A result read through its value handler is read even when nobody wants it.
     Variant r = FRefItem->Value();
-    Dst->Swap(r);
+    if (Dst) Dst->Swap(r);
     return;
   }
-  Variant r = Variant::Null();
-  Dst->Swap(r);
+  if (Dst) {
+    Variant r = Variant::Null();
+    Dst->Swap(r);
+  }
 }
+
+// Saves the values of the variables and parameters of a running procedure's local script and
+// puts them back when the recursive call returns; up to eight on the stack, more on the heap.
+// The call starts with the same values (a copy); a value that shares nothing is saved as its
+// bytes, and going back the bytes are taken as they are.
+class TLocalsSnapshot {
+ public:
+  [[gnu::always_inline]] explicit TLocalsSnapshot(TfsProcVariable* Proc) {
+    const std::vector<Variant*>& locals = Proc->Locals();
+    const size_t n = locals.size();
+    FSlots = n <= Small ? FSmall : new TSlot[n];
+    FEnd = FSlots + n;
+    Variant* const* var = locals.data();
+    for (TSlot* s = FSlots; s != FEnd; ++s, ++var) {
+      Variant* v = *var;
+      s->Var = v;
+      if (!VariantAccess::Holds(*v))
+        std::memcpy(s->Saved.Bytes, static_cast<const void*>(v), sizeof(Variant));
+      else
+        new (s->Saved.Bytes) Variant(fs_values::Copy(*v));
+    }
+  }
+  TLocalsSnapshot(const TLocalsSnapshot&) = delete;
+  TLocalsSnapshot& operator=(const TLocalsSnapshot&) = delete;
+  // Each variable gets its saved value back; the value it had is let go.
+  [[gnu::always_inline]] ~TLocalsSnapshot() {
+    for (TSlot* s = FSlots; s != FEnd; ++s) VariantAccess::TakeBits(*s->Var, s->Saved.Bytes);
+    if (FSlots != FSmall) delete[] FSlots;
+  }
+
+ private:
+  struct TSlot {
+    Variant* Var;
+    VariantBytes Saved;
+  };
+  static constexpr size_t Small = 8;
+  TSlot* FSlots;
+  TSlot* FEnd;
+  TSlot FSmall[Small];
+};

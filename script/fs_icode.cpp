@@ -26,7 +26,7 @@ enum TCodeOp : uint8_t {
   cJTruth, cJBool, cJump,
   cStore, cStoreAny, cAppend, cCall, cAGet, cASet, cIncr,
   cToInt, cForPrep, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap, cAddTo,
-  cArSt,
+  cArSt, cCallSelf,
   cOpCount
 };
 
@@ -317,7 +317,7 @@ bool TfsCodeBuilder::Assignment(TfsAssignmentStmt* S) {
         op.Kind = op.Code;
         op.Code = cArSt;
         op.X = V;
-      } else if (op.Code == cCall) {
+      } else if (op.Code == cCall || op.Code == cCallSelf) {
         op.Target = Here();
       }
     }
@@ -581,6 +581,8 @@ const Variant* TfsCodeBuilder::Call(TfsDesignator* D, TfsProcVariable* R, Intege
   op.Aux = static_cast<Integer>(FC.FArgs.size());
   op.Kind = static_cast<uint8_t>(N);
   op.Flag = NeedResult;
+  // A procedure calling itself from its body runs this code again.
+  if (R->Prog() && R->Prog()->Statement() == FC.FBlock) op.Code = cCallSelf;
   FC.FArgs.insert(FC.FArgs.end(), args.begin(), args.end());
   return d;
 }
@@ -746,13 +748,14 @@ void TfsCode::RunOps() {
       &&L_Not,    &&L_Neg,   &&L_CmpGt,  &&L_CmpLt,   &&L_CmpLe, &&L_CmpGe, &&L_CmpNe, &&L_CmpEq,  &&L_JGt,
       &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
       &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForPrep, &&L_ForEnter,
-      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo, &&L_ArSt};
-  // The run counts as active while it lasts; at its end the temporaries keep no strings or
-  // arrays alive.
+      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo, &&L_ArSt, &&L_CallSelf};
+  // The run counts as active while it lasts; when the outermost run ends the temporaries keep
+  // no strings or arrays alive. A nested run leaves its temporaries to the run it is nested
+  // in: that one writes a temporary before it reads it, and every write lets the old value go.
   struct TDone {
     TfsCode* C;
     ~TDone() {
-      --C->FActive;
+      if (--C->FActive != 0) return;
       Variant* r = C->FRegs.get();
       for (Variant* const end = r + C->FRegCount; r != end; ++r)
         if (VA::Holds(*r)) r->Clear();
@@ -949,6 +952,11 @@ L_Call: {
   } else {
     CallFresh(proc, args, op->Kind, op->Flag, op->A);
   }
+  goto L_Called;
+}
+L_CallSelf:
+  static_cast<TfsProcVariable*>(op->X)->CallSelfTo(this, FArgs.data() + op->Aux, op->Kind, op->Flag, op->A);
+L_Called: {
   // A store of the result comes next: an Integer going to an Integer or Variant variable is
   // stored here, as the store would.
   if (op->Target >= 0 && VA::RawType(*op->A) == varInteger) {

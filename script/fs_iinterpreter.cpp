@@ -1181,51 +1181,6 @@ void TfsDesignator::ResolveLateBinding() {
 
 namespace {
 
-// Saves the values of the variables and parameters of a running procedure's local script and
-// puts them back when the recursive call returns; up to eight on the stack, more on the heap.
-// The call starts with the same values (a copy); a value that shares nothing is saved as its
-// bytes, and going back the bytes are taken as they are.
-class TLocalsSnapshot {
- public:
-  [[gnu::always_inline]] explicit TLocalsSnapshot(TfsProcVariable* Proc) {
-    const std::vector<Variant*>& locals = Proc->Locals();
-    FCount = locals.size();
-    if (FCount > Small) {
-      FBigVars.reset(new Variant*[FCount]);
-      FBig.reset(new TSlot[FCount]);
-      FVars = FBigVars.get();
-      FSaved = FBig.get();
-    } else {
-      FVars = FSmallVars;
-      FSaved = FSmall;
-    }
-    for (size_t i = 0; i < FCount; ++i) {
-      Variant* v = locals[i];
-      FVars[i] = v;
-      if (!VariantAccess::Holds(*v))
-        std::memcpy(FSaved[i].Bytes, static_cast<const void*>(v), sizeof(Variant));
-      else
-        new (FSaved[i].Bytes) Variant(fs_values::Copy(*v));
-    }
-  }
-  TLocalsSnapshot(const TLocalsSnapshot&) = delete;
-  TLocalsSnapshot& operator=(const TLocalsSnapshot&) = delete;
-  // Each variable gets its saved value back; the value it had is let go.
-  [[gnu::always_inline]] ~TLocalsSnapshot() {
-    for (size_t i = 0; i < FCount; ++i) VariantAccess::TakeBits(*FVars[i], FSaved[i].Bytes);
-  }
-
- private:
-  using TSlot = VariantBytes;
-  static constexpr size_t Small = 8;
-  size_t FCount;
-  Variant** FVars;
-  TSlot* FSaved;
-  Variant* FSmallVars[Small];
-  TSlot FSmall[Small];
-  std::unique_ptr<Variant*[]> FBigVars;
-  std::unique_ptr<TSlot[]> FBig;
-};
 
 }  // namespace
 
@@ -1330,6 +1285,31 @@ void TfsProcVariable::CallAgainTo(const Variant* const* Args, Integer N, bool Ne
   SetArguments(Args, N);
   SetNeedResult(NeedResult);
   InvokeTo(Dst);
+}
+
+void TfsProcVariable::CallSelfTo(TfsCode* Code, const Variant* const* Args, Integer N, bool NeedResult,
+                                 Variant* Dst) {
+  TfsStatement* body = FProgram->Statement();
+  if (!FExecuting || body->FCode.get() != Code || Code->StatementCount() != body->FItems.size()) {
+    CallAgainTo(Args, N, NeedResult, Dst);
+    return;
+  }
+  TLocalsSnapshot snapshot(this);
+  SetArguments(Args, N);
+  SetNeedResult(NeedResult);
+  if (FCallDepth >= MaxCallDepth) TooDeep();
+  struct TRestore {
+    TfsProcVariable* Self;
+    [[gnu::always_inline]] ~TRestore() {
+      Self->EndRun();
+      --FCallDepth;
+    }
+  } restore{this};
+  ++FCallDepth;
+  StartResult();
+  StartRun();
+  Code->Run();
+  TakeResult(Dst);
 }
 
 void TfsDesignator::DoSetValue(const Variant& Value) {

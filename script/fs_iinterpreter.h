@@ -225,6 +225,10 @@ class TfsProcVariable : public TfsCustomVariable {
   inline void InvokeTo(Variant* Dst);
   // Sets the first N parameters (value parameters) to the values Args point to.
   inline void SetArguments(const Variant* const* Args, Integer N);
+  // A call made by Code, the compiled code of the procedure's own body, while it runs it
+  // (a procedure calling itself): as CallAgainTo, without setting again what the running
+  // call set already (the procedure runs, and its script is the one its main script runs).
+  void CallSelfTo(TfsCode* Code, const Variant* const* Args, Integer N, bool NeedResult, Variant* Dst);
 
   // Deepest nesting of script procedure calls; a deeper call raises instead of exhausting
   // the stack.
@@ -238,6 +242,10 @@ class TfsProcVariable : public TfsCustomVariable {
   // setting Unassigned gives for its type), stored in place while Result is that variable.
   TfsCustomVariable* FResult = nullptr;
   Variant FResultStart;
+  inline void StartResult();
+  inline void StartRun();
+  inline void EndRun();
+  inline void TakeResult(Variant* Dst);
   void ListLocals();
   TfsScript* FindMain();
   [[noreturn]] static void TooDeep();
