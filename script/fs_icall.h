@@ -67,9 +67,10 @@
 
 // The procedure's script starts a run with no exit or termination asked for.
 [[gnu::always_inline]] inline void TfsProcVariable::StartRun() {
-  FProgram->FExitCalled = false;
-  FProgram->FTerminated = false;
-  FProgram->SetIsRunning(true);
+  TfsScript* p = FProgram;
+  p->FExitCalled = false;
+  p->FTerminated = false;
+  p->SetIsRunning(true);
 }
 
 // However the run ended, the procedure's script forgets its flags.

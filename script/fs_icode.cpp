@@ -581,6 +581,7 @@ const Variant* TfsCodeBuilder::Call(TfsDesignator* D, TfsProcVariable* R, Intege
   op.Aux = static_cast<Integer>(FC.FArgs.size());
   op.Kind = static_cast<uint8_t>(N);
   op.Flag = NeedResult;
+  op.Live = mark;
   // A procedure calling itself from its body runs this code again.
   if (R->Prog() && R->Prog()->Statement() == FC.FBlock) op.Code = cCallSelf;
   FC.FArgs.insert(FC.FArgs.end(), args.begin(), args.end());
@@ -736,10 +737,12 @@ std::unique_ptr<TfsCode> TfsCode::Compile(TfsStatement* Block) {
 
 TfsCode::~TfsCode() = default;
 
-void TfsCode::RunNestedLarge() {
-  std::unique_ptr<VariantBytes[]> saved(new VariantBytes[static_cast<size_t>(FSaveCount)]);
-  RunNestedWith(saved.get());
+void TfsCode::RunNestedLarge(Integer Keep) {
+  std::unique_ptr<VariantBytes[]> saved(new VariantBytes[static_cast<size_t>(Keep)]);
+  RunNestedWith(saved.get(), Keep);
 }
+
+static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
 
 void TfsCode::RunOps() {
   static void* const Labels[cOpCount] = {
@@ -955,7 +958,7 @@ L_Call: {
   goto L_Called;
 }
 L_CallSelf:
-  static_cast<TfsProcVariable*>(op->X)->CallSelfTo(this, FArgs.data() + op->Aux, op->Kind, op->Flag, op->A);
+  static_cast<TfsProcVariable*>(op->X)->CallSelfTo(this, op);
 L_Called: {
   // A store of the result comes next: an Integer going to an Integer or Variant variable is
   // stored here, as the store would.

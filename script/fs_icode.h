@@ -25,6 +25,20 @@
 #include "platform/rtl/System.h"
 #include "script/fs_iinterpreter.h"
 
+// One operation of the code.
+struct TfsCodeOp {
+  uint8_t Code = 0;
+  uint8_t Kind = 0;      // comparison, jump sense, operator of an assignment, ...
+  bool Flag = false;     // the result of a call is wanted; ...
+  Integer Target = -1;   // jump target; the break target of a statement run as an object
+  Integer Aux = -1;      // continue target; first argument; ...
+  Integer Live = 0;      // a call: the registers that hold values across it
+  Variant* A = nullptr;  // destination
+  const Variant* B = nullptr;
+  const Variant* C = nullptr;
+  void* X = nullptr;     // the statement, variable, expression node or procedure
+};
+
 class TfsCode {
  public:
   // The code of Block's children (the statements of the list it is).
@@ -39,22 +53,30 @@ class TfsCode {
     if (FWalk)
       FBlock->WalkBody();
     else if (FActive > 0 && FSaveCount > 0)
-      RunNested();
+      RunNested(FSaveCount);
+    else
+      RunOps();
+  }
+  // A run of the code from its own run, at an operation where its first Keep registers may
+  // hold values the outer run still needs.
+  [[gnu::always_inline]] void RunAgain(Integer Keep) {
+    if (Keep > 0)
+      RunNested(Keep);
     else
       RunOps();
   }
   // The outer run's registers that live across the call wait on the stack (on the heap when
   // there are many), moved as their bytes: the nested run starts with them Empty, and they
   // come back when it ends however it ends. The others the outer run no longer needs.
-  [[gnu::always_inline]] void RunNested() {
-    if (FSaveCount > SmallSave) {
-      RunNestedLarge();
+  [[gnu::always_inline]] void RunNested(Integer Keep) {
+    if (Keep > SmallSave) {
+      RunNestedLarge(Keep);
       return;
     }
     VariantBytes saved[SmallSave];
-    RunNestedWith(saved);
+    RunNestedWith(saved, Keep);
   }
-  [[gnu::always_inline]] void RunNestedWith(VariantBytes* Saved) {
+  [[gnu::always_inline]] void RunNestedWith(VariantBytes* Saved, Integer Keep) {
     struct TDone {
       Variant* Regs;
       VariantBytes* Saved;
@@ -63,32 +85,23 @@ class TfsCode {
         for (Integer i = 0; i < N; ++i) VariantAccess::TakeBits(Regs[i], Saved[i].Bytes);
       }
     };
-    const Integer n = FSaveCount;
     Variant* const regs = FRegs.get();
-    for (Integer i = 0; i < n; ++i) VariantAccess::GiveBits(regs[i], Saved[i].Bytes);
-    TDone done{regs, Saved, n};
+    for (Integer i = 0; i < Keep; ++i) VariantAccess::GiveBits(regs[i], Saved[i].Bytes);
+    TDone done{regs, Saved, Keep};
     RunOps();
   }
+  // The values of a call's arguments.
+  const Variant* const* ArgsOf(const TfsCodeOp* Op) const { return FArgs.data() + Op->Aux; }
   // How many statements the list had when the code was made.
   size_t StatementCount() const { return FStatementCount; }
 
-  struct TOp {
-    uint8_t Code = 0;
-    uint8_t Kind = 0;      // comparison, jump sense, operator of an assignment, ...
-    bool Flag = false;     // the result of a call is wanted; ...
-    Integer Target = -1;   // jump target; the break target of a statement run as an object
-    Integer Aux = -1;      // continue target; first argument; ...
-    Variant* A = nullptr;  // destination
-    const Variant* B = nullptr;
-    const Variant* C = nullptr;
-    void* X = nullptr;     // the statement, variable, expression node or procedure
-  };
+  using TOp = TfsCodeOp;
 
  private:
   friend class TfsCodeBuilder;
   TfsCode() = default;
   static constexpr Integer SmallSave = 16;
-  void RunNestedLarge();
+  void RunNestedLarge(Integer Keep);
   void RunOps();
 
   TfsStatement* FBlock = nullptr;

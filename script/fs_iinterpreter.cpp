@@ -1287,16 +1287,16 @@ void TfsProcVariable::CallAgainTo(const Variant* const* Args, Integer N, bool Ne
   InvokeTo(Dst);
 }
 
-void TfsProcVariable::CallSelfTo(TfsCode* Code, const Variant* const* Args, Integer N, bool NeedResult,
-                                 Variant* Dst) {
+void TfsProcVariable::CallSelfTo(TfsCode* Code, const TfsCodeOp* Op) {
+  const Variant* const* args = Code->ArgsOf(Op);
   TfsStatement* body = FProgram->Statement();
   if (!FExecuting || body->FCode.get() != Code || Code->StatementCount() != body->FItems.size()) {
-    CallAgainTo(Args, N, NeedResult, Dst);
+    CallAgainTo(args, Op->Kind, Op->Flag, Op->A);
     return;
   }
   TLocalsSnapshot snapshot(this);
-  SetArguments(Args, N);
-  SetNeedResult(NeedResult);
+  SetArguments(args, Op->Kind);
+  SetNeedResult(Op->Flag);
   if (FCallDepth >= MaxCallDepth) TooDeep();
   struct TRestore {
     TfsProcVariable* Self;
@@ -1308,8 +1308,8 @@ void TfsProcVariable::CallSelfTo(TfsCode* Code, const Variant* const* Args, Inte
   ++FCallDepth;
   StartResult();
   StartRun();
-  Code->Run();
-  TakeResult(Dst);
+  Code->RunAgain(Op->Live);
+  TakeResult(Op->A);
 }
 
 void TfsDesignator::DoSetValue(const Variant& Value) {

@@ -32,6 +32,7 @@ class TfsClassVariable;
 class TfsCustomEvent;
 class TfsStatement;
 class TfsCode;
+struct TfsCodeOp;
 
 enum TfsVarType {
   fvtInt, fvtBool, fvtFloat, fvtChar, fvtString, fvtClass, fvtArray, fvtVariant, fvtEnum,
@@ -228,7 +229,7 @@ class TfsProcVariable : public TfsCustomVariable {
   // A call made by Code, the compiled code of the procedure's own body, while it runs it
   // (a procedure calling itself): as CallAgainTo, without setting again what the running
   // call set already (the procedure runs, and its script is the one its main script runs).
-  void CallSelfTo(TfsCode* Code, const Variant* const* Args, Integer N, bool NeedResult, Variant* Dst);
+  void CallSelfTo(TfsCode* Code, const TfsCodeOp* Op);
 
   // Deepest nesting of script procedure calls; a deeper call raises instead of exhausting
   // the stack.
