@@ -239,6 +239,37 @@ TEST(ScriptRunPaths, LoopFlagsOfStatementsRunAsObjects) {
   EXPECT_EQ(s.Str(u"e"), "7");
 }
 
+TEST(ScriptRunPaths, CallsOfAProcedureFromItsOwnBody) {
+  // F calls itself from its body except at n = 3, where the call stands in a try: an error
+  // raised at the bottom passes through the calls made from the body, and level 3 must find
+  // its own local again; F(2) lets the error reach the main block. Both run 500 times, more
+  // than the call depth allows, so a call that did not count itself out on the way would
+  // stop the script. G's local keeps between calls what the outermost call left in it, also
+  // when an error ended the calls. Wide holds twenty partial sums while it calls itself;
+  // Count is a procedure left by exit at the bottom.
+  std::string wide = "n + Wide(n - 1)";
+  for (int i = 0; i < 19; ++i) wide = "n + (" + wide + ")";
+  Script s;
+  ASSERT_EQ(s.Run(Text({"var r, k, bad, sum, w, left: Integer;", "function F(n: Integer): Integer;", "var mine: Integer;",
+                        "begin", "  mine := n;", "  if n = 0 then RaiseException('bottom');", "  if n = 3 then begin",
+                        "    try Result := F(n - 1); except Result := mine * 1000; end;", "  end else",
+                        "    Result := F(n - 1);", "  Result := Result + mine;", "end;",
+                        "function G(n: Integer): Integer;", "var seen: Integer;", "begin", "  Result := seen;",
+                        "  seen := n;", "  if n = 0 then RaiseException('bottom');", "  if n > 0 then G(n - 1);", "end;",
+                        "function Wide(n: Integer): Integer;", "begin"}) +
+                  Utf8ToString("  if n = 0 then Result := 1 else Result := " + wide + ";\r\n") +
+                  Text({"end;", "procedure Count(n: Integer);", "begin", "  if n = 0 then exit;", "  w := w + n;",
+                        "  Count(n - 1);", "  w := w + 100;", "end;", "begin", "  for k := 1 to 500 do r := F(5);",
+                        "  bad := 0; for k := 1 to 500 do try F(2); except bad := bad + 1; end;",
+                        "  try G(3); except end; left := G(-1);", "  sum := Wide(5); w := 0; Count(4);", "end."})),
+            "");
+  EXPECT_EQ(s.Str(u"r"), "3012");
+  EXPECT_EQ(s.Str(u"bad"), "500");
+  EXPECT_EQ(s.Str(u"left"), "3");
+  EXPECT_EQ(s.Str(u"sum"), "301");
+  EXPECT_EQ(s.Str(u"w"), "410");
+}
+
 TEST(ScriptRunPaths, ScriptCompiledAgainRunsItsNewStatements) {
   Script s;
   ASSERT_EQ(s.Run(Text({"var a: Integer;", "begin a := 1; end."})), "");
