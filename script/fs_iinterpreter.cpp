@@ -1289,9 +1289,12 @@ void TfsProcVariable::CallAgainTo(const Variant* const* Args, Integer N, bool Ne
 
 void TfsProcVariable::CallSelfTo(TfsCode* Code, const TfsCodeOp* Op) {
   const Variant* const* args = Code->ArgsOf(Op);
-  TfsStatement* body = FProgram->Statement();
-  if (!FExecuting || body->FCode.get() != Code || Code->StatementCount() != body->FItems.size()) {
-    CallAgainTo(args, Op->Kind, Op->Flag, Op->A);
+  // Code runs (it makes this call), so it is what the body runs: running it again runs the
+  // same statements as a call from elsewhere would.
+  if (!FExecuting) {
+    SetArguments(args, Op->Kind);
+    SetNeedResult(Op->Flag);
+    InvokeTo(Op->A);
     return;
   }
   TLocalsSnapshot snapshot(this);
