@@ -117,13 +117,21 @@ class TLocalsSnapshot {
     FSlots = n <= Small ? FSmall : new TSlot[n];
     FEnd = FSlots + n;
     Variant* const* var = locals.data();
-    for (TSlot* s = FSlots; s != FEnd; ++s, ++var) {
-      Variant* v = *var;
-      s->Var = v;
-      if (!VariantAccess::Holds(*v))
-        std::memcpy(s->Saved.Bytes, static_cast<const void*>(v), sizeof(Variant));
-      else
-        new (s->Saved.Bytes) Variant(fs_values::Copy(*v));
+    TSlot* s = FSlots;
+    try {
+      for (; s != FEnd; ++s, ++var) {
+        Variant* v = *var;
+        s->Var = v;
+        if (!VariantAccess::Holds(*v))
+          std::memcpy(s->Saved.Bytes, static_cast<const void*>(v), sizeof(Variant));
+        else
+          new (s->Saved.Bytes) Variant(fs_values::Copy(*v));
+      }
+    } catch (...) {
+      // The variables still have their values: the copies made so far are let go.
+      for (TSlot* t = FSlots; t != s; ++t) std::launder(reinterpret_cast<Variant*>(t->Saved.Bytes))->~Variant();
+      if (FSlots != FSmall) delete[] FSlots;
+      throw;
     }
   }
   TLocalsSnapshot(const TLocalsSnapshot&) = delete;

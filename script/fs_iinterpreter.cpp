@@ -1179,11 +1179,6 @@ void TfsDesignator::ResolveLateBinding() {
   Borrow(d.get());
 }
 
-namespace {
-
-
-}  // namespace
-
 Variant TfsDesignator::GetValue() {
   if (FLateBindingXmlSource) ResolveLateBinding();
   if (!FCallChecked) CheckCall();
