@@ -373,9 +373,13 @@ bool TfsCodeBuilder::AssignOp(TfsAssignmentStmt* S, uint8_t Code, bool CanAppend
 bool TfsCodeBuilder::CallStatement(TfsCallStmt* S) {
   if (!S->FCounterChecked) S->CheckCounter();
   if (S->FCounter) {
+    // A counter that is read-only or read through a value handler is counted by the
+    // statement itself.
+    TfsCustomVariable* c = S->FCounter;
+    if (c->IsReadOnly() || c->OnGetVarValue()) return false;
     Line(S);
     MayReenter();
-    Emit(cIncr, nullptr, nullptr, nullptr, S);
+    FC.FOps[static_cast<size_t>(Emit(cIncr, c->PValue(), nullptr, nullptr, S))].Aux = S->FStep;
     return true;
   }
   if (!S->Modificator().empty()) return false;
@@ -993,19 +997,17 @@ L_ASet:
   static_cast<TfsArrayDesignator*>(op->X)->WriteAt(op->C, 1, *op->B);
   FS_NEXT();
 L_Incr: {
-  auto* s = static_cast<TfsCallStmt*>(op->X);
-  TfsCustomVariable* c = s->FCounter;
-  if (!c->IsReadOnly() && !c->OnGetVarValue()) {
-    Variant* v = c->PValue();
-    if (VA::RawType(*v) == varInteger) {
-      const Int64 r = VA::Int(*v) + s->FStep;
-      if (r == static_cast<Integer>(r)) {
-        VA::SetInteger(*v, static_cast<Integer>(r));
-        FS_NEXT();
-      }
+  // An Integer counter that stays one is counted in place; every other value as the
+  // statement counts it.
+  Variant* v = op->A;
+  if (VA::RawType(*v) == varInteger) {
+    const Int64 r = VA::Int(*v) + op->Aux;
+    if (r == static_cast<Integer>(r)) {
+      VA::SetInteger(*v, static_cast<Integer>(r));
+      FS_NEXT();
     }
   }
-  s->Perform();
+  static_cast<TfsCallStmt*>(op->X)->Perform();
   FS_NEXT();
 }
 L_ToInt:
