@@ -1,9 +1,6 @@
 #pragma once
 // A script procedure's call, written once for the procedure's own reading and for the calls of
 // the compiled code, which run it without a function call in between.
-#include <cstring>
-#include <new>
-
 #include "platform/classes/VariantAccess.h"
 #include "script/fs_icode.h"
 #include "script/fs_iinterpreter.h"
@@ -104,51 +101,3 @@
     Dst->Swap(r);
   }
 }
-
-// Saves the values of the variables and parameters of a running procedure's local script and
-// puts them back when the recursive call returns; up to eight on the stack, more on the heap.
-// The call starts with the same values (a copy); a value that shares nothing is saved as its
-// bytes, and going back the bytes are taken as they are.
-class TLocalsSnapshot {
- public:
-  [[gnu::always_inline]] explicit TLocalsSnapshot(TfsProcVariable* Proc) {
-    const std::vector<Variant*>& locals = Proc->Locals();
-    const size_t n = locals.size();
-    FSlots = n <= Small ? FSmall : new TSlot[n];
-    FEnd = FSlots + n;
-    Variant* const* var = locals.data();
-    TSlot* s = FSlots;
-    try {
-      for (; s != FEnd; ++s, ++var) {
-        Variant* v = *var;
-        s->Var = v;
-        if (!VariantAccess::Holds(*v))
-          std::memcpy(s->Saved.Bytes, static_cast<const void*>(v), sizeof(Variant));
-        else
-          new (s->Saved.Bytes) Variant(fs_values::Copy(*v));
-      }
-    } catch (...) {
-      // The variables still have their values: the copies made so far are let go.
-      for (TSlot* t = FSlots; t != s; ++t) std::launder(reinterpret_cast<Variant*>(t->Saved.Bytes))->~Variant();
-      if (FSlots != FSmall) delete[] FSlots;
-      throw;
-    }
-  }
-  TLocalsSnapshot(const TLocalsSnapshot&) = delete;
-  TLocalsSnapshot& operator=(const TLocalsSnapshot&) = delete;
-  // Each variable gets its saved value back; the value it had is let go.
-  [[gnu::always_inline]] ~TLocalsSnapshot() {
-    for (TSlot* s = FSlots; s != FEnd; ++s) VariantAccess::TakeBits(*s->Var, s->Saved.Bytes);
-    if (FSlots != FSmall) delete[] FSlots;
-  }
-
- private:
-  struct TSlot {
-    Variant* Var;
-    VariantBytes Saved;
-  };
-  static constexpr size_t Small = 8;
-  TSlot* FSlots;
-  TSlot* FEnd;
-  TSlot FSmall[Small];
-};

@@ -25,37 +25,35 @@ enum TCodeOp : uint8_t {
   cJGt, cJLt, cJLe, cJGe, cJNe, cJEq,
   cJTruth, cJBool, cJump,
   cStore, cStoreAny, cAppend, cCall, cAGet, cASet, cIncr,
-  cToInt, cForPrep, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap, cAddTo,
+  cToInt, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap, cAddTo,
   cArSt, cCallSelf,
   cOpCount
 };
 
 enum TCmp : uint8_t { kGt, kLt, kLe, kGe, kNe, kEq };
 
+// The relation K between A and B (Integers, the result of a three-way comparison against 0,
+// or Variants with their own operators).
+template <TCmp K, class T>
+[[gnu::always_inline]] inline bool Relation(const T& A, const T& B) {
+  switch (K) {
+    case kGt: return A > B;
+    case kLt: return A < B;
+    case kLe: return A <= B;
+    case kGe: return A >= B;
+    case kNe: return A != B;
+    case kEq: return A == B;
+  }
+  return false;
+}
+
 // A comparison as the comparison operators compute it: integers and numbers inline, every
 // other pair by the Variant rules.
 template <TCmp K>
 inline bool Compare(const Variant& l, const Variant& r) {
   int c;
-  if (fs_values::QuickCompare(l, r, c)) {
-    switch (K) {
-      case kGt: return c > 0;
-      case kLt: return c < 0;
-      case kLe: return c <= 0;
-      case kGe: return c >= 0;
-      case kNe: return c != 0;
-      case kEq: return c == 0;
-    }
-  }
-  switch (K) {
-    case kGt: return l > r;
-    case kLt: return l < r;
-    case kLe: return l <= r;
-    case kGe: return l >= r;
-    case kNe: return l != r;
-    case kEq: return l == r;
-  }
-  return false;
+  if (fs_values::QuickCompare(l, r, c)) return Relation<K>(c, 0);
+  return Relation<K>(l, r);
 }
 
 using VA = VariantAccess;
@@ -81,6 +79,23 @@ inline void Put(Variant* Dest, Variant Value) { Dest->Swap(Value); }
 [[gnu::always_inline]] inline bool RawInts(const Variant& L, const Variant& R) {
   return VA::RawType(L) == varInteger && VA::RawType(R) == varInteger;
 }
+// A comparison's outcome: Integers held directly compared here, every other pair by Compare.
+template <TCmp K>
+[[gnu::always_inline]] inline bool Test(const Variant& L, const Variant& R) {
+  if (!RawInts(L, R)) return Compare<K>(L, R);
+  return Relation<K>(VA::Int(L), VA::Int(R));
+}
+// An Integer operation of the arithmetic operators (Kind) on Integers; the divisor of div
+// and mod is not 0.
+[[gnu::always_inline]] inline Int64 IntArith(uint8_t Kind, Int64 A, Int64 B) {
+  switch (Kind) {
+    case cAdd: return A + B;
+    case cSub: return A - B;
+    case cMul: return A * B;
+    case cIntDiv: return A / B;
+    default: return A % B;
+  }
+}
 // Whether the store puts an Integer into V as it is: V is an Integer or Variant variable that
 // can be written.
 [[gnu::always_inline]] inline bool TakesIntegerAsIs(TfsVariable* V) {
@@ -104,15 +119,6 @@ inline bool IsRegisterName(const Variant* P) { return (reinterpret_cast<uintptr_
 inline Integer RegisterIndex(const Variant* P) { return static_cast<Integer>(reinterpret_cast<uintptr_t>(P) >> 1); }
 
 const Variant OneVariant(static_cast<Integer>(1));
-
-// A call of a procedure that is not running: kept out of the loop of the code, whose
-// registers it would otherwise crowd.
-[[gnu::noinline]] void CallFresh(TfsProcVariable* Proc, const Variant* const* Args, Integer N, bool NeedResult,
-                                 Variant* Dst) {
-  Proc->SetArguments(Args, N);
-  Proc->SetNeedResult(NeedResult);
-  Proc->InvokeTo(Dst);
-}
 
 }  // namespace
 
@@ -459,7 +465,7 @@ void TfsCodeBuilder::For(TfsForStmt* S) {
   // The bounds are read and converted in order, the first before the second is read.
   Emit(cToInt, cur, b);
   const Variant* e = Value(S->EndValue());
-  Emit(cForPrep, last, e);
+  Emit(cToInt, last, e);
   Line(S);
   Variant* var = S->Variable()->PValue();
   const Integer enter = Emit(cForEnter, var, cur, last);
@@ -754,7 +760,7 @@ void TfsCode::RunOps() {
       &&L_DivF,   &&L_IntDiv, &&L_Mod,   &&L_StrCat,  &&L_Xor,   &&L_Shl,   &&L_Shr,   &&L_And,    &&L_Or,
       &&L_Not,    &&L_Neg,   &&L_CmpGt,  &&L_CmpLt,   &&L_CmpLe, &&L_CmpGe, &&L_CmpNe, &&L_CmpEq,  &&L_JGt,
       &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
-      &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForPrep, &&L_ForEnter,
+      &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForEnter,
       &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo, &&L_ArSt, &&L_CallSelf};
   // The run counts as active while it lasts; when the outermost run ends the temporaries keep
   // no strings or arrays alive. A nested run leaves its temporaries to the run it is nested
@@ -806,30 +812,23 @@ void TfsCode::RunOps() {
     Put(op->A, General);                                          \
     FS_NEXT();                                                    \
   }
-#define FS_COMPARE(ValueLabel, JumpLabel, K, Test)                                               \
-  ValueLabel : {                                                                                 \
-    const Variant& l = *op->B;                                                                   \
-    const Variant& r = *op->C;                                                                   \
-    if (RawInts(l, r)) {                                                                         \
-      const Int64 a = VA::Int(l), b = VA::Int(r);                                                \
-      VA::SetBoolean(*op->A, Test);                                                              \
-      FS_NEXT();                                                                                 \
-    }                                                                                            \
-    Put(op->A, Variant(Compare<K>(l, r)));                                                       \
-    FS_NEXT();                                                                                   \
-  }                                                                                              \
-  JumpLabel : {                                                                                  \
-    const Variant& l = *op->B;                                                                   \
-    const Variant& r = *op->C;                                                                   \
-    bool c;                                                                                      \
-    if (RawInts(l, r)) {                                                                         \
-      const Int64 a = VA::Int(l), b = VA::Int(r);                                                \
-      c = Test;                                                                                  \
-    } else {                                                                                     \
-      c = Compare<K>(l, r);                                                                      \
-    }                                                                                            \
-    if (c == op->Flag) FS_JUMP(op->Target);                                                      \
-    FS_NEXT();                                                                                   \
+#define FS_COMPARE(ValueLabel, JumpLabel, K)                   \
+  ValueLabel:                                                  \
+  VA::SetBoolean(*op->A, Test<K>(*op->B, *op->C));             \
+  FS_NEXT();                                                   \
+  JumpLabel:                                                   \
+  if (Test<K>(*op->B, *op->C) == op->Flag) FS_JUMP(op->Target); \
+  FS_NEXT();
+#define FS_INTDIV(Label, Kind, General)                       \
+  Label : {                                                   \
+    const Variant& l = *op->B;                                \
+    const Variant& r = *op->C;                                \
+    if (RawInts(l, r) && VA::Int(r) != 0) {                   \
+      PutInt(op->A, IntArith(Kind, VA::Int(l), VA::Int(r)));  \
+      FS_NEXT();                                              \
+    }                                                         \
+    Put(op->A, General);                                      \
+    FS_NEXT();                                                \
   }
 
   goto* Labels[op->Code];
@@ -877,26 +876,8 @@ L_Move:
   FS_ARITH(L_Sub, a - b, x - y, fs_values::Sub(l, r))
   FS_ARITH(L_Mul, a * b, x * y, fs_values::Mul(l, r))
   FS_BINARY(L_DivF, VarDiv(l, r))
-L_IntDiv: {
-  const Variant& l = *op->B;
-  const Variant& r = *op->C;
-  if (RawInts(l, r) && VA::Int(r) != 0) {
-    PutInt(op->A, VA::Int(l) / VA::Int(r));
-    FS_NEXT();
-  }
-  Put(op->A, fs_values::IntDiv(l, r));
-  FS_NEXT();
-}
-L_Mod: {
-  const Variant& l = *op->B;
-  const Variant& r = *op->C;
-  if (RawInts(l, r) && VA::Int(r) != 0) {
-    PutInt(op->A, VA::Int(l) % VA::Int(r));
-    FS_NEXT();
-  }
-  Put(op->A, fs_values::Mod(l, r));
-  FS_NEXT();
-}
+  FS_INTDIV(L_IntDiv, cIntDiv, fs_values::IntDiv(l, r))
+  FS_INTDIV(L_Mod, cMod, fs_values::Mod(l, r))
   FS_BINARY(L_StrCat, l.IsString() ? Variant(l.AsString() + VarToStr(r)) : fs_values::Add(l, r))
   FS_BINARY(L_Xor, VarXor(l, r))
   FS_BINARY(L_Shl, VarShl(l, r))
@@ -909,12 +890,12 @@ L_Not:
 L_Neg:
   Put(op->A, VarNeg(*op->B));
   FS_NEXT();
-  FS_COMPARE(L_CmpGt, L_JGt, kGt, a > b)
-  FS_COMPARE(L_CmpLt, L_JLt, kLt, a < b)
-  FS_COMPARE(L_CmpLe, L_JLe, kLe, a <= b)
-  FS_COMPARE(L_CmpGe, L_JGe, kGe, a >= b)
-  FS_COMPARE(L_CmpNe, L_JNe, kNe, a != b)
-  FS_COMPARE(L_CmpEq, L_JEq, kEq, a == b)
+  FS_COMPARE(L_CmpGt, L_JGt, kGt)
+  FS_COMPARE(L_CmpLt, L_JLt, kLt)
+  FS_COMPARE(L_CmpLe, L_JLe, kLe)
+  FS_COMPARE(L_CmpGe, L_JGe, kGe)
+  FS_COMPARE(L_CmpNe, L_JNe, kNe)
+  FS_COMPARE(L_CmpEq, L_JEq, kEq)
 L_JTruth:
   if ((VA::RawType(*op->B) == varBoolean ? VA::Int(*op->B) != 0 : fs_values::Truth(*op->B)) == op->Flag)
     FS_JUMP(op->Target);
@@ -957,7 +938,7 @@ L_Call: {
   if (proc->Executing()) {
     proc->CallAgainTo(args, op->Kind, op->Flag, op->A);
   } else {
-    CallFresh(proc, args, op->Kind, op->Flag, op->A);
+    proc->CallFreshTo(args, op->Kind, op->Flag, op->A);
   }
   goto L_Called;
 }
@@ -1011,9 +992,6 @@ L_Incr: {
   FS_NEXT();
 }
 L_ToInt:
-  Put(op->A, Variant(op->B->AsInteger()));
-  FS_NEXT();
-L_ForPrep:
   Put(op->A, Variant(op->B->AsInteger()));
   FS_NEXT();
 L_ForEnter: {
@@ -1084,7 +1062,7 @@ L_AddTo: {
   if (RawInts(x, e)) {
     if (typ == fvtInt || typ == fvtVariant) {
       const Int64 a = VA::Int(x), b = VA::Int(e);
-      const Int64 r = op->Kind == cAdd ? a + b : op->Kind == cSub ? a - b : a * b;
+      const Int64 r = IntArith(op->Kind, a, b);
       if (r == static_cast<Integer>(r)) {
         VA::SetInteger(x, static_cast<Integer>(r));
         FS_JUMP(op->Target);
@@ -1109,14 +1087,7 @@ L_ArSt: {
     auto* v = static_cast<TfsVariable*>(op->X);
     const Int64 a = VA::Int(l), b = VA::Int(r);
     if (TakesIntegerAsIs(v) && (b != 0 || op->Kind < cIntDiv)) {
-      Int64 res;
-      switch (op->Kind) {
-        case cAdd: res = a + b; break;
-        case cSub: res = a - b; break;
-        case cMul: res = a * b; break;
-        case cIntDiv: res = a / b; break;
-        default: res = a % b; break;
-      }
+      const Int64 res = IntArith(op->Kind, a, b);
       if (res == static_cast<Integer>(res)) {
         VA::SetInteger(*v->PValue(), static_cast<Integer>(res));
         op += 2;
@@ -1144,4 +1115,5 @@ L_Leap:
 #undef FS_BINARY
 #undef FS_ARITH
 #undef FS_COMPARE
+#undef FS_INTDIV
 }

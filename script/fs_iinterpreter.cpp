@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -1179,6 +1180,58 @@ void TfsDesignator::ResolveLateBinding() {
   Borrow(d.get());
 }
 
+namespace {
+
+// Saves the values of the variables and parameters of a running procedure's local script and
+// puts them back when the recursive call returns; up to eight on the stack, more on the heap.
+// The call starts with the same values (a copy); a value that shares nothing is saved as its
+// bytes, and going back the bytes are taken as they are.
+class TLocalsSnapshot {
+ public:
+  [[gnu::always_inline]] explicit TLocalsSnapshot(TfsProcVariable* Proc) {
+    const std::vector<Variant*>& locals = Proc->Locals();
+    const size_t n = locals.size();
+    FSlots = n <= Small ? FSmall : new TSlot[n];
+    FEnd = FSlots + n;
+    Variant* const* var = locals.data();
+    TSlot* s = FSlots;
+    try {
+      for (; s != FEnd; ++s, ++var) {
+        Variant* v = *var;
+        s->Var = v;
+        if (!VariantAccess::Holds(*v))
+          std::memcpy(s->Saved.Bytes, static_cast<const void*>(v), sizeof(Variant));
+        else
+          new (s->Saved.Bytes) Variant(fs_values::Copy(*v));
+      }
+    } catch (...) {
+      // The variables still have their values: the copies made so far are let go.
+      for (TSlot* t = FSlots; t != s; ++t) std::launder(reinterpret_cast<Variant*>(t->Saved.Bytes))->~Variant();
+      if (FSlots != FSmall) delete[] FSlots;
+      throw;
+    }
+  }
+  TLocalsSnapshot(const TLocalsSnapshot&) = delete;
+  TLocalsSnapshot& operator=(const TLocalsSnapshot&) = delete;
+  // Each variable gets its saved value back; the value it had is let go.
+  [[gnu::always_inline]] ~TLocalsSnapshot() {
+    for (TSlot* s = FSlots; s != FEnd; ++s) VariantAccess::TakeBits(*s->Var, s->Saved.Bytes);
+    if (FSlots != FSmall) delete[] FSlots;
+  }
+
+ private:
+  struct TSlot {
+    Variant* Var;
+    VariantBytes Saved;
+  };
+  static constexpr size_t Small = 8;
+  TSlot* FSlots;
+  TSlot* FEnd;
+  TSlot FSmall[Small];
+};
+
+}  // namespace
+
 Variant TfsDesignator::GetValue() {
   if (FLateBindingXmlSource) ResolveLateBinding();
   if (!FCallChecked) CheckCall();
@@ -1263,16 +1316,10 @@ Variant TfsDesignator::CallProc() {
   return R->TfsProcVariable::GetValue();
 }
 
-Variant TfsProcVariable::Call(const Variant* const* Args, Integer N, bool NeedResult) {
-  Variant r;
-  if (FExecuting) {
-    CallAgainTo(Args, N, NeedResult, &r);
-  } else {
-    SetArguments(Args, N);
-    SetNeedResult(NeedResult);
-    InvokeTo(&r);
-  }
-  return r;
+void TfsProcVariable::CallFreshTo(const Variant* const* Args, Integer N, bool NeedResult, Variant* Dst) {
+  SetArguments(Args, N);
+  SetNeedResult(NeedResult);
+  InvokeTo(Dst);
 }
 
 void TfsProcVariable::CallAgainTo(const Variant* const* Args, Integer N, bool NeedResult, Variant* Dst) {
@@ -1287,9 +1334,7 @@ void TfsProcVariable::CallSelfTo(TfsCode* Code, const TfsCodeOp* Op) {
   // Code runs (it makes this call), so it is what the body runs: running it again runs the
   // same statements as a call from elsewhere would.
   if (!FExecuting) {
-    SetArguments(args, Op->Kind);
-    SetNeedResult(Op->Flag);
-    InvokeTo(Op->A);
+    CallFreshTo(args, Op->Kind, Op->Flag, Op->A);
     return;
   }
   TLocalsSnapshot snapshot(this);

@@ -213,12 +213,13 @@ class TfsProcVariable : public TfsCustomVariable {
   // saves and puts back (listed on first use, and again when the script has gained items).
   inline const std::vector<Variant*>& Locals();
 
-  // Calls the procedure with its first N parameters (value parameters) set to the values
-  // Args point to, as a call in the script does: a recursive call keeps the running call's
-  // variables and parameters and gives them back when it returns.
-  Variant Call(const Variant* const* Args, Integer N, bool NeedResult);
-  // The same call while the procedure runs already, its result (when Dst is not null) stored
-  // in *Dst.
+  // Calls the procedure, which is not running, with its first N parameters (value parameters)
+  // set to the values Args point to, as a call in the script does; its result (when Dst is
+  // not null) stored in *Dst. Kept out of line: the compiled code's loop calls it, and its
+  // registers are not crowded by it.
+  [[gnu::noinline]] void CallFreshTo(const Variant* const* Args, Integer N, bool NeedResult, Variant* Dst);
+  // The same call while the procedure runs already: the running call's variables and
+  // parameters are kept and given back when the call returns.
   void CallAgainTo(const Variant* const* Args, Integer N, bool NeedResult, Variant* Dst);
   // The call itself, the parameters set (what reading the procedure does), its result (Null
   // for a procedure) stored in *Dst when Dst is not null; defined in fs_icall.h, for the

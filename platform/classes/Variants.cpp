@@ -1047,22 +1047,28 @@ bool VarAppendString(Variant& Dest, const Variant& Tail) {
 // ---------------------------------------------------------------------------------------
 // Elements in place.
 
+namespace {
+
+// Where the element at Index lies in the data of a (already dereferenced), a one-dimensional
+// array (of Variants only, when asked), or -1 when a is no such array or Index is out of bounds.
+Int64 ElementOffset(const Variant& a, Integer Index, bool VariantsOnly) {
+  if (!(VariantAccess::RawType(a) & varArray)) return -1;
+  const ArrRep* r = VariantAccess::Arr(a);
+  if (r->Dims != 1 || (VariantsOnly && r->ElemType != varVariant)) return -1;
+  const Int64 rel = static_cast<Int64>(Index) - r->Low[0];
+  return rel < 0 || rel >= r->Count[0] ? -1 : rel;
+}
+
+}  // namespace
+
 const Variant* VarArrayElementAt(const Variant& A, Integer Index) {
   const Variant& a = VariantAccess::Deref(A);
-  if (!(VariantAccess::RawType(a) & varArray)) return nullptr;
-  const ArrRep* r = VariantAccess::Arr(a);
-  if (r->Dims != 1) return nullptr;
-  const Int64 rel = static_cast<Int64>(Index) - r->Low[0];
-  if (rel < 0 || rel >= r->Count[0]) return nullptr;
-  return &r->Data[static_cast<size_t>(rel)];
+  const Int64 at = ElementOffset(a, Index, false);
+  return at < 0 ? nullptr : &VariantAccess::Arr(a)->Data[static_cast<size_t>(at)];
 }
 
 Variant* VarArrayElementToWrite(Variant& A, Integer Index) {
   Variant& a = VariantAccess::Deref(A);
-  if (!(VariantAccess::RawType(a) & varArray)) return nullptr;
-  const ArrRep* check = VariantAccess::Arr(a);
-  if (check->Dims != 1 || check->ElemType != varVariant) return nullptr;
-  const Int64 rel = static_cast<Int64>(Index) - check->Low[0];
-  if (rel < 0 || rel >= check->Count[0]) return nullptr;
-  return &VariantAccess::Unique(a)->Data[static_cast<size_t>(rel)];
+  const Int64 at = ElementOffset(a, Index, true);
+  return at < 0 ? nullptr : &VariantAccess::Unique(a)->Data[static_cast<size_t>(at)];
 }
