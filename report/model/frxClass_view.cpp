@@ -61,6 +61,8 @@ FENWIC_PUBLISHED(TfrxFrame, TPersistent) {
 }
 
 FENWIC_PUBLISHED(TfrxHighlight, TPersistent) {
+  // Set by the print cycle and carried by prepared pages (the designer's inspector hides it).
+  P.Prop(u"Active", &TfrxHighlight::Active, &TfrxHighlight::SetActive).Default(false);
   P.Prop(u"Font", &TfrxHighlight::Font, &TfrxHighlight::SetFont);
   P.Prop(u"Color", &TfrxHighlight::Color, &TfrxHighlight::SetColor).Type(TypeInfo_TColor()).Default(clNone);
   P.Prop(u"Condition", &TfrxHighlight::Condition, &TfrxHighlight::SetCondition);

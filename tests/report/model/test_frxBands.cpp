@@ -21,6 +21,7 @@
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxXMLSerializer.h"
 #include "tests/TestText.h"
 #include "tests/report/model/BitmapPixels.h"
 
@@ -444,6 +445,36 @@ TEST(MemoView, HighlightFlowToAndNotifications) {
   EXPECT_FALSE(b->AllowExpressions());
   delete b;
   EXPECT_EQ(a->FlowTo(), nullptr);
+}
+
+// A prepared page rebuilds an object from its source object's text followed by the printed
+// object's differences: the highlight state they carry comes back, and only an active one is
+// written with the object's properties.
+TEST(MemoView, APreparedObjectReadBackKeepsItsHighlight) {
+  MemoFixture f;
+  f.report.OnCalc = [](const String& e) { return Variant(e == u"hot"); };
+  TfrxMemoView* source = f.Make(10, 10, 100, 40);
+  source->Highlight()->SetCondition(u"hot");
+  source->Highlight()->SetColor(clYellow);
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(&f.report);
+  const String base = xs.WriteComponentStr(source);
+  EXPECT_EQ(base.find(u"Highlight.Active"), String::npos);
+  for (const char16_t* condition : {u"hot", u"cold"}) {
+    TfrxMemoView* printed = f.Make(10, 10, 100, 40);
+    printed->Highlight()->Assign(source->Highlight());
+    printed->Highlight()->SetCondition(condition);
+    printed->GetData();
+    TfrxComponent* back = xs.ReadComponentStr(f.page, base + u" " + printed->Diff(source));
+    auto* memo = ObjectAs<TfrxMemoView>(back);
+    ASSERT_NE(memo, nullptr);
+    const bool hot = String(condition) == u"hot";
+    EXPECT_EQ(memo->Highlight()->Active(), hot) << U8(condition);
+    auto bmp = CreateWhiteBitmap(200, 100);
+    memo->Draw(bmp->Canvas(), 1, 1, 0, 0);
+    EXPECT_EQ(PixelAt(bmp.get(), 60, 30) == clYellow, hot) << U8(condition);
+    EXPECT_EQ(xs.WriteComponentStr(memo).find(u"Highlight.Active=\"True\"") != String::npos, hot);
+  }
 }
 
 TEST(MemoView, LongTextsGiveAResult) {
