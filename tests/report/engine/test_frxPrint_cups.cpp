@@ -1,13 +1,16 @@
 // Printing prepared reports through report-run on the CUPS test queue "fenwic-pdf": the
 // pages, copies, collation, order and odd/even selection come out in the PDF cups-pdf
-// writes; uncollated copies and duplex show in the job's attributes.
+// writes; uncollated copies and duplex show in the job's attributes; highlighted objects are
+// printed in the highlight's font and colour.
 #include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "platform/graphics/Graphics.h"
 #include "report/engine/frxEngineStartup.h"
 #include "tests/platform/print/PrintTestUtil.h"
+#include "tests/report/HighlightSample.h"
 #include "tests/report/engine/PrintFixture.h"
 
 namespace {
@@ -131,6 +134,44 @@ TEST_F(CupsPrint, PrintingToAFileWritesTheJobsPdfAndBadRequestsExitThree) {
     EXPECT_EQ(code, 3) << options << "\n" << out;
     EXPECT_EQ(out.find("job\t"), std::string::npos) << out;
   }
+}
+
+// The highlight sample, prepared, saved and printed from the file: the page that cups-pdf
+// writes, drawn by pdftoppm, shows the highlighted amounts bold red on yellow.
+TEST(CupsPrintHighlights, ThePrintedPageShowsThem) {
+  REQUIRE_CUPS();
+  frxClassStartup();
+  frxEngineStartup();
+  const std::string base =
+      (std::filesystem::temp_directory_path() / ("fenwic-print-highlights-" + std::to_string(getpid()))).string();
+  {
+    TfrxReport report(nullptr);
+    report.EngineOptions()->SetSilentMode(true);
+    highlighttest::THighlightSample sample;
+    ASSERT_TRUE(sample.Prepare(&report)) << U8(report.Errors()->Text());
+    report.PreviewPages()->SaveToFile(Utf8ToString(base + ".fp3"));
+  }
+  const std::string out = Shell("'" REPORT_RUN "' --prepared '" + base + ".fp3' --print fenwic-pdf 2>&1");
+  std::filesystem::remove(base + ".fp3");
+  const size_t at = out.find("job\t");
+  ASSERT_NE(at, std::string::npos) << out;
+  const int job = std::stoi(out.substr(at + 4));
+  EXPECT_EQ(WaitForJob(job), "completed");
+  const std::string pdf = CupsPdfFile(job);
+  ASSERT_FALSE(pdf.empty());
+  Shell("pdftoppm -r 96 -png -singlefile -f 1 -l 1 '" + pdf + "' '" + base + "' 2>&1");
+  std::remove(pdf.c_str());
+  TPicture png;
+  png.LoadFromFile(Utf8ToString(base + ".png"));
+  std::filesystem::remove(base + ".png");
+  TBitmap page;
+  page.Assign(png.Graphic());
+  page.SetPixelFormat(pf24bit);
+  ASSERT_GT(page.Height(), 500);
+  EXPECT_EQ(highlighttest::CheckHighlightPicture(
+                page.Width(), page.Height(),
+                [&](int X, int Y) { return highlighttest::RgbOf(page.Canvas()->Pixel(X, Y)); }, 2),
+            "");
 }
 
 }  // namespace

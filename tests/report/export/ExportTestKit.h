@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -114,6 +115,29 @@ inline ReaderResult RunReader(const std::string& Program, const std::string& Arg
     std::filesystem::remove_all(profile, ec);
   }
   return r;
+}
+
+// Runs LibreOffice once over Files, converting them to Target, into Out; a private profile
+// and a fixed locale (English number formats), whatever the user's settings.
+inline ReaderResult ConvertByLibreOffice(const TempDir& Out, const std::string& Target,
+                                         const std::vector<std::string>& Files) {
+  struct TLocale {
+    std::string Old;
+    bool Had;
+    TLocale() : Had(std::getenv("LC_ALL") != nullptr) {
+      if (Had) Old = std::getenv("LC_ALL");
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+    }
+    ~TLocale() {
+      if (Had)
+        ::setenv("LC_ALL", Old.c_str(), 1);
+      else
+        ::unsetenv("LC_ALL");
+    }
+  } locale;
+  std::string args = "--headless --norestore --convert-to '" + Target + "' --outdir '" + Out.Str("") + "'";
+  for (const std::string& f : Files) args += " '" + f + "'";
+  return RunReader("soffice", args, "libreoffice-calc-nogui, libreoffice-writer-nogui", 600);
 }
 
 // ---------------------------------------------------------------------------------------

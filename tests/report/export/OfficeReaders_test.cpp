@@ -341,28 +341,6 @@ struct TDocument {
   std::vector<std::vector<TShownText>> Pages;
 };
 
-// Runs LibreOffice once over Files, converting them to Target, into Out; a private profile
-// and a fixed locale (English number formats), whatever the user's settings.
-ReaderResult Convert(const TempDir& Out, const std::string& Target, const std::vector<std::string>& Files) {
-  struct TLocale {
-    std::string Old;
-    bool Had;
-    TLocale() : Had(std::getenv("LC_ALL") != nullptr) {
-      if (Had) Old = std::getenv("LC_ALL");
-      ::setenv("LC_ALL", "C.UTF-8", 1);
-    }
-    ~TLocale() {
-      if (Had)
-        ::setenv("LC_ALL", Old.c_str(), 1);
-      else
-        ::unsetenv("LC_ALL");
-    }
-  } locale;
-  std::string args = "--headless --norestore --convert-to '" + Target + "' --outdir '" + Out.Str("") + "'";
-  for (const std::string& f : Files) args += " '" + f + "'";
-  return RunReader("soffice", args, "libreoffice-calc-nogui, libreoffice-writer-nogui", 600);
-}
-
 std::vector<std::string> PdfPages(const std::string& Pdf) {
   const ReaderResult text = RunReader("pdftotext", "-enc UTF-8 '" + Pdf + "' -", "poppler-utils");
   EXPECT_EQ(text.ExitCode, 0) << text.Output;
@@ -453,9 +431,9 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
   // one reader run each.
   TempDir out;
   const ReaderResult csv =
-      Convert(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets);
+      ConvertByLibreOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets);
   ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
-  const ReaderResult pdf = Convert(out, "pdf", all);
+  const ReaderResult pdf = ConvertByLibreOffice(out, "pdf", all);
   ASSERT_EQ(pdf.ExitCode, 0) << pdf.Output;
 
   for (const TDocument& d : docs) {
@@ -593,13 +571,13 @@ TEST_F(OfficeReaders, KeepNumbersDirectionsLinksLongTextsAndPageLayouts) {
 
   TempDir out;
   const ReaderResult csv =
-      Convert(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets);
+      ConvertByLibreOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets);
   ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
-  const ReaderResult pdf = Convert(out, "pdf", all);
+  const ReaderResult pdf = ConvertByLibreOffice(out, "pdf", all);
   ASSERT_EQ(pdf.ExitCode, 0) << pdf.Output;
-  const ReaderResult fods = Convert(out, "fods", sheets);
+  const ReaderResult fods = ConvertByLibreOffice(out, "fods", sheets);
   ASSERT_EQ(fods.ExitCode, 0) << fods.Output;
-  const ReaderResult fodt = Convert(out, "fodt", texts);
+  const ReaderResult fodt = ConvertByLibreOffice(out, "fodt", texts);
   ASSERT_EQ(fodt.ExitCode, 0) << fodt.Output;
 
   for (const TDocument& d : docs) {
