@@ -435,20 +435,25 @@ void TChartPainter::DrawLegend(TRect& inner) {
   if (style == lsAuto) style = shown.size() == 1 ? lsValues : lsSeries;
   Integer lh = LineHeight(lg->Font()) + 2;
   bool sideways = lg->Alignment() == laLeft || lg->Alignment() == laRight;
-  // Only the items that fit are built (a series of a million points lists what shows).
+  const Integer entries = style == lsValues ? shown.front()->Count() : Integer(shown.size());
+  // Only the entries that fit are built (a series of a million points lists what shows); when
+  // some are left out, the last place that fits says so with an ellipsis.
   Integer room = sideways ? std::max<Integer>(0, (inner.Height() - 8) / lh) : 64;
+  const bool cut = entries > room;
+  const Integer built = cut ? std::max<Integer>(0, room - 1) : entries;
   struct Item {
     String Text;
     TColor Color;
+    bool Symbol = true;
   };
   std::vector<Item> items;
   if (style == lsValues) {
     TChartSeries* s = shown.front();
-    for (Integer i = 0; i < s->Count() && Integer(items.size()) < room; ++i)
+    for (Integer i = 0; i < built; ++i)
       items.push_back({ShortText(ValueText(s, i, lg->TextStyle())), s->ValueColor(i)});
   } else {
-    for (TChartSeries* s : shown) {
-      if (Integer(items.size()) >= room) break;
+    for (Integer k = 0; k < built; ++k) {
+      TChartSeries* s = shown[size_t(k)];
       String t = s->Title().empty() ? s->Name() : s->Title();
       if (style == lsLastValues && s->Count() > 0) {
         Integer last = s->Count() - 1;
@@ -458,6 +463,8 @@ void TChartPainter::DrawLegend(TRect& inner) {
       items.push_back({ShortText(t), s->SeriesColor()});
     }
   }
+  const Item more{u"\u2026", clNone, false};
+  if (cut && room > 0) items.push_back(more);
   if (items.empty()) return;
   const Integer sym = 12, gap = 6;
   std::vector<Integer> widths;
@@ -467,6 +474,8 @@ void TChartPainter::DrawLegend(TRect& inner) {
     maxW = std::max(maxW, widths.back());
   }
   maxW = std::min(maxW, std::max<Integer>(20, inner.Width() / 3));
+  // The width an entry takes in a row: symbol, gap, text, space to the next.
+  auto across = [&](const Item& it, Integer w) { return (it.Symbol ? sym + gap : 0) + std::min(w, maxW) + 12; };
   TRect r;
   if (sideways) {
     Integer w = sym + gap + maxW + 12, h = Integer(items.size()) * lh + 8;
@@ -479,11 +488,23 @@ void TChartPainter::DrawLegend(TRect& inner) {
     Integer total = 8;
     size_t n = 0;
     for (; n < items.size(); ++n) {
-      Integer iw = sym + gap + std::min(widths[n], maxW) + 12;
+      Integer iw = across(items[n], widths[n]);
       if (total + iw > inner.Width() && n > 0) break;
       total += iw;
     }
-    items.resize(n);
+    if (n < items.size()) {
+      // Entries are left out: the last ones that fit give way to the ellipsis.
+      const Integer mw = across(more, C->TextWidth(more.Text));
+      while (n > 0 && total + mw > inner.Width()) {
+        --n;
+        total -= across(items[n], widths[n]);
+      }
+      items.resize(n);
+      widths.resize(n);
+      items.push_back(more);
+      widths.push_back(C->TextWidth(more.Text));
+      total += mw;
+    }
     Integer h = lh + 8;
     Integer x = inner.Left + std::max<Integer>(0, (inner.Width() - total) / 2);
     Integer y = lg->Alignment() == laTop ? inner.Top : inner.Bottom - h;
@@ -497,14 +518,17 @@ void TChartPainter::DrawLegend(TRect& inner) {
   Integer x = r.Left + 4, y = r.Top + 4;
   for (size_t k = 0; k < items.size(); ++k) {
     lg->FItems.push_back(items[k].Text);
-    Integer sy = y + (lh - 10) / 2;
-    Box(Rect(x, sy, x + sym, sy + 10), items[k].Color, Darker(items[k].Color, 40));
+    const Integer tx = items[k].Symbol ? x + sym + gap : x;
+    if (items[k].Symbol) {
+      Integer sy = y + (lh - 10) / 2;
+      Box(Rect(x, sy, x + sym, sy + 10), items[k].Color, Darker(items[k].Color, 40));
+    }
     C->SaveDC();
-    C->IntersectClipRect(x + sym + gap, y, r.Right - 2, y + lh);
-    Text(x + sym + gap, y, items[k].Text);
+    C->IntersectClipRect(tx, y, r.Right - 2, y + lh);
+    Text(tx, y, items[k].Text);
     C->RestoreDC(-1);
     if (sideways) y += lh;
-    else x += sym + gap + std::min(widths[k], maxW) + 12;
+    else x += across(items[k], widths[k]);
   }
 }
 

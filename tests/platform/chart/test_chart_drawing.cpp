@@ -405,4 +405,36 @@ TEST_F(ChartDrawing, LegendListsSeriesOrValues) {
   EXPECT_EQ(chart.Legend()->ItemTexts().size(), 2u);  // one series left: its values again
 }
 
+// Twenty entries: all of them where they fit; otherwise as many as fit, the last place taken
+// by an ellipsis, beside the chart or below it.
+TEST_F(ChartDrawing, ALegendThatCannotHoldEveryEntryEndsWithAnEllipsis) {
+  TChart chart(nullptr);
+  auto* pie = new TPieSeries(&chart);
+  std::vector<String> all;
+  for (Integer i = 1; i <= 20; ++i) {
+    pie->Add(i, u"Item " + IntToStr(i));
+    all.push_back(IntToStr(i) + u" Item " + IntToStr(i));
+  }
+  Render(chart, 500, 600);
+  EXPECT_EQ(chart.Legend()->ItemTexts(), all);
+
+  auto bmp = Render(chart, 500, 260);
+  const std::vector<String>& shown = chart.Legend()->ItemTexts();
+  ASSERT_GE(shown.size(), 5u);
+  ASSERT_LT(shown.size(), 20u);
+  EXPECT_EQ(shown.back(), u"\u2026");
+  EXPECT_EQ(std::vector<String>(shown.begin(), shown.end() - 1), std::vector<String>(all.begin(), all.begin() + long(shown.size()) - 1));
+  // The legend stays inside the chart.
+  EXPECT_LE(chart.Legend()->RectLegend().Bottom, 260);
+
+  chart.Legend()->SetAlignment(laBottom);
+  Render(chart, 500, 400);
+  const std::vector<String>& row = chart.Legend()->ItemTexts();
+  ASSERT_GE(row.size(), 2u);
+  ASSERT_LT(row.size(), 20u);
+  EXPECT_EQ(row.back(), u"\u2026");
+  EXPECT_EQ(row.front(), all.front());
+  EXPECT_LE(chart.Legend()->RectLegend().Right, 500);
+}
+
 }  // namespace
