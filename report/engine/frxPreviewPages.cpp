@@ -226,6 +226,8 @@ void TfrxPreviewPages::Clear() {
 }
 
 void TfrxPreviewPages::Initialize() {
+  // The engine may add to pages the cache has read back: they leave the cache unchanged first.
+  ClearPageCache();
   if (FReport) {
     FPictureCache->SetUseFileCache(FReport->PreviewOptions()->FPictureCacheInFile);
     FPictureCache->SetTempDir(FReport->EngineOptions()->TempDir());

@@ -172,14 +172,22 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   struct TCacheEntry {
     Integer Index;
     std::unique_ptr<TfrxReportPage> Page;
+    // The page's element when it was read back from its stored copy (the file cache or the
+    // file the document was loaded from) to build this page: nothing changes it while the
+    // page is cached, so when the page leaves the cache the element lets its children go
+    // again and is read back once more when needed. Nil when the element was in memory.
+    TfrxXMLItem* ReadBack = nullptr;
   };
   // The root's child of that name (created when missing).
   TfrxXMLItem* RootChild(const String& Name);
   TfrxXMLItem* PagesItem();
   TfrxXMLItem* CurPageItem();
+  // Empties the page cache; the elements read back for its pages let their children go.
   void ClearPageCache();
-  // Drops the least recently used page: its element is unloaded again when allowed.
+  // Drops the least recently used page: its element lets its children go when they were read
+  // back for it, or is unloaded again when allowed.
   void DropCachedPage();
+  static void LetGoReadBack(TCacheEntry& Entry);
   TfrxReportPage* RebuildPage(Integer Index);
   void RebuildObjects(TfrxXMLItem* Item, TfrxComponent* Parent, class TfrxXMLSerializer& xs, Integer Depth);
   // The source page whose template is Page, -1 when none.

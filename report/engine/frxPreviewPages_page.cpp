@@ -22,12 +22,24 @@ bool IsWholePageName(const String& Name) {
 // ---------------------------------------------------------------------------------------
 // Page cache
 
-void TfrxPreviewPages::ClearPageCache() { FPageCache.clear(); }
+void TfrxPreviewPages::LetGoReadBack(TCacheEntry& Entry) {
+  TfrxXMLItem* item = Entry.ReadBack;
+  Entry.ReadBack = nullptr;
+  // Its stored copy still holds what was read: clearing makes it not loaded again.
+  if (item && item->Unloadable() && item->Loaded()) item->Clear();
+}
+
+void TfrxPreviewPages::ClearPageCache() {
+  for (TCacheEntry& e : FPageCache) LetGoReadBack(e);
+  FPageCache.clear();
+}
 
 void TfrxPreviewPages::DropCachedPage() {
   TCacheEntry e = std::move(FPageCache.back());
   FPageCache.pop_back();
-  if (FReport && FReport->EngineOptions()->UseFileCache()) {
+  if (e.ReadBack) {
+    LetGoReadBack(e);
+  } else if (FReport && FReport->EngineOptions()->UseFileCache()) {
     TfrxXMLItem* pages = PagesItem();
     if (e.Index >= 0 && e.Index < pages->Count()) {
       TfrxXMLItem* item = pages->Items(e.Index);
@@ -147,9 +159,13 @@ TfrxReportPage* TfrxPreviewPages::GetPage(Integer Index) {
         return FPageCache[0].Page.get();
       }
   }
+  // While the engine runs it may still add to a page it reads, so only a page read back
+  // afterwards lets its element go again.
+  TfrxXMLItem* item = PagesItem()->Items(Index);
+  TfrxXMLItem* readBack = !EngineRunning() && item->Unloadable() && !item->Loaded() ? item : nullptr;
   std::unique_ptr<TfrxReportPage> page(RebuildPage(Index));
   TfrxReportPage* result = page.get();
-  FPageCache.insert(FPageCache.begin(), TCacheEntry{Index, std::move(page)});
+  FPageCache.insert(FPageCache.begin(), TCacheEntry{Index, std::move(page), readBack});
   const Integer limit = FReport ? FReport->PreviewOptions()->FPagesInCache : 50;
   if (FPageCache.size() > 1 && static_cast<Integer>(FPageCache.size()) > limit) DropCachedPage();
   return result;
@@ -180,8 +196,8 @@ void TfrxPreviewPages::AddEmptyPage(Integer Index) {
 void TfrxPreviewPages::DeletePage(Integer Index) {
   TfrxXMLItem* pages = PagesItem();
   if (pages->Count() < 2 || Index < 0 || Index >= pages->Count()) return;
-  delete pages->Items(Index);
   ClearPageCache();
+  delete pages->Items(Index);
 }
 
 void TfrxPreviewPages::ModifyPage(Integer Index, TfrxReportPage* Page) {

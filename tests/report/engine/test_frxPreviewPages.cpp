@@ -309,6 +309,67 @@ TEST_F(PreparedFixture, PastTheMemoryLimitFinishedPagesGoToTheTemporaryFile) {
   EXPECT_EQ(dir.FileCount(), 0u);
 }
 
+// An export and the preview's cache read unloaded pages back from the temporary file; each
+// lets them go again once done with them (a document of many pages would otherwise come back
+// into memory whole), without writing them out again.
+TEST_F(PreparedFixture, PagesReadBackLeaveMemoryAgain) {
+  TempDir dir;
+  Report->EngineOptions()->SetUseFileCache(true);
+  Report->EngineOptions()->SetMaxMemSize(1);
+  Report->EngineOptions()->SetTempDir(dir.Name());
+  TfrxReportPage* page = NewPage();
+  TfrxMasterData* band = NewBand(page, u"MasterData1", 5);
+  BuildList(page, band, 60, 40);
+  const Integer n = Pages->Count();
+  std::vector<Integer> unloaded;
+  for (Integer i = 0; i < n; ++i)
+    if (!PageItem(i)->Loaded()) unloaded.push_back(i);
+  ASSERT_GT(unloaded.size(), 20u);
+  ASSERT_EQ(dir.FileCount(), 1u);
+  const auto tempFile = std::filesystem::directory_iterator(dir.Path)->path();
+  const auto tempSize = std::filesystem::file_size(tempFile);
+
+  // The export: every text of every page arrives, and the pages read back are unloaded after.
+  class TTexts : public TfrxCustomExportFilter {
+   public:
+    TTexts() : TfrxCustomExportFilter(NoRegister{}) {}
+    void ExportObject(TfrxComponent* Obj) override {
+      if (auto* m = ObjectAs<TfrxMemoView>(Obj)) Last = m->Lines()->Strings(0);
+      Count += ObjectAs<TfrxMemoView>(Obj) != nullptr;
+    }
+    Integer Count = 0;
+    String Last;
+  } texts;
+  texts.SetShowDialog(false);
+  texts.SetShowProgress(false);
+  ASSERT_TRUE(Pages->Export(&texts));
+  EXPECT_EQ(texts.Count, n * 40 * 5);
+  EXPECT_EQ(texts.Last, u"p" + IntToStr(n - 1) + u"b39m4");
+  for (Integer i : unloaded) EXPECT_FALSE(PageItem(i)->Loaded()) << "page " << i;
+  EXPECT_EQ(std::filesystem::file_size(tempFile), tempSize);
+
+  // The cache of the preview: at most its own pages stay read back.
+  Report->PreviewOptions()->FPagesInCache = 2;
+  for (Integer i : unloaded) Pages->GetPage(i);
+  Integer loaded = 0;
+  for (Integer i : unloaded) loaded += PageItem(i)->Loaded();
+  EXPECT_LE(loaded, 2);
+  EXPECT_EQ(std::filesystem::file_size(tempFile), tempSize);
+  // A page let go reads back the same.
+  TfrxReportPage* again = Pages->GetPage(unloaded[0]);
+  ASSERT_EQ(again->Objects()->Count(), 40);
+  EXPECT_EQ(Memo(static_cast<TfrxComponent*>(again->Objects()->Items(39)), 4)->Lines()->Strings(0),
+            u"p" + IntToStr(unloaded[0]) + u"b39m4");
+  // A cached page deleted, and the cache emptied by a new preparation, leave nothing behind.
+  Pages->GetPage(unloaded.back());
+  Pages->DeletePage(unloaded.back());
+  EXPECT_EQ(Pages->Count(), n - 1);
+  Pages->GetPage(unloaded[1]);
+  Pages->Initialize();
+  EXPECT_FALSE(PageItem(unloaded[1])->Loaded());
+  EXPECT_EQ(Pages->PageCacheCount(), 0);
+}
+
 TEST_F(PreparedFixture, PageSizeComesFromTheSourcePageOrTheRebuiltPage) {
   TfrxReportPage* page = NewPage();
   TfrxMasterData* band = NewBand(page, u"MasterData1", 1);
