@@ -726,6 +726,44 @@ const char* TDataSet::StoreBytes(const void* Data, size_t Len) {
   return dest;
 }
 
+namespace {
+// StoreText remembers kRecentTexts texts a column, of at most kSharedTextMax bytes each, in
+// sets of two by a hash of their bytes (the text met last first).
+constexpr size_t kRecentTexts = 128, kSharedTextMax = 64;
+
+// The set of a short text, from its length and its first and last eight bytes.
+inline size_t RecentTextSet(const char* P, size_t Len) {
+  uint64_t a = 0, b = 0;
+  std::memcpy(&a, P, std::min<size_t>(Len, 8));
+  if (Len > 8) std::memcpy(&b, P + Len - std::min<size_t>(Len - 8, 8), std::min<size_t>(Len - 8, 8));
+  const uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull) ^ Len) * 0xFF51AFD7ED558CCDull;
+  return static_cast<size_t>(h >> 58);  // 0 .. kRecentTexts / 2 - 1
+}
+static_assert(kRecentTexts == 2 << 6, "RecentTextSet gives six bits");
+
+inline bool SameText(const char* Stored, const char* P, size_t Len) {
+  if (!Stored) return false;
+  uint32_t len32;
+  std::memcpy(&len32, Stored, sizeof len32);
+  return len32 == Len && std::memcmp(Stored + sizeof len32, P, Len) == 0;
+}
+}  // namespace
+
+const char* TDataSet::StoreText(Integer Column, const void* Data, size_t Len) {
+  if (Len == 0 || Len > kSharedTextMax) return StoreBytes(Data, Len);
+  if (FRecentTexts.empty()) FRecentTexts.assign(FFields.size() * kRecentTexts, nullptr);
+  const char* p = static_cast<const char*>(Data);
+  const char** set = &FRecentTexts[static_cast<size_t>(Column) * kRecentTexts + 2 * RecentTextSet(p, Len)];
+  if (SameText(set[0], p, Len)) return set[0];
+  if (SameText(set[1], p, Len)) {
+    std::swap(set[0], set[1]);
+    return set[0];
+  }
+  set[1] = set[0];
+  set[0] = StoreBytes(Data, Len);
+  return set[0];
+}
+
 void TDataSet::EndFill() {
   const size_t n = FFields.size();
   for (size_t col = 0; col < n; ++col) {
@@ -740,6 +778,7 @@ void TDataSet::EndFill() {
     }
     f->FDataType = t;
   }
+  std::vector<const char*>().swap(FRecentTexts);
   FActive = false;
   SetActive(true);
 }

@@ -248,7 +248,7 @@ class TDataSet : public TComponent {
     }
     void SetText(Integer i, const void* p, size_t len) {
       Kinds[i] = fvkText;
-      Vals[i].P = Owner->StoreBytes(p, len);
+      Vals[i].P = Owner->StoreText(i, p, len);
     }
     void SetBlob(Integer i, const void* p, size_t len) {
       Kinds[i] = fvkBlob;
@@ -295,6 +295,10 @@ class TDataSet : public TComponent {
   }
   // Copies bytes with a length prefix into the store; returns the stable copy.
   const char* StoreBytes(const void* Data, size_t Len);
+  // The same for a text of a column. Texts repeat down a column (a country, a city or a
+  // product beside each of its rows), so each column remembers the short texts it stored
+  // last, by a hash of their bytes, and a text equal to one of them shares its copy.
+  const char* StoreText(Integer Column, const void* Data, size_t Len);
   // Rows are kept in blocks of a fixed number of rows, so filling never copies earlier rows.
   // A block holds the values of its rows, then their kinds.
   TValue* RowVals(Integer Row) const {
@@ -324,6 +328,8 @@ class TDataSet : public TComponent {
   };
   std::vector<TStoreBlock> FStore;
   std::vector<TValue*> FBlocks;
+  // StoreText's copies by column and hash (kRecentTexts a column), made on the first text.
+  std::vector<const char*> FRecentTexts;
   Integer FRowsPerBlock = 1;
   const TValue* FRowVals = nullptr;  // the current row's values
   const TFieldValueKind* FRowKinds = nullptr;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <set>
+#include <array>
 #include <random>
 
 #include "platform/data/SqlExpr.h"
@@ -174,6 +176,53 @@ TEST_F(Data, FieldsDescribeTheirColumns) {
   ASSERT_EQ(defs.size(), 9u);
   EXPECT_EQ(defs[1].Size, 40);
   EXPECT_EQ(ds->FindFieldDef(u"R"), 2);
+}
+
+// Texts that repeat down a column share one stored copy; every text still reads back as it
+// was, also texts of equal length and ends that differ only inside, long texts, empty texts,
+// texts beside BLOBs of the same bytes, and texts of different columns.
+TEST_F(Data, RepeatedTextsShareTheirCopyAndReadBackExactly) {
+  auto c = Connect(FPath);
+  c->ExecuteDirect(u"CREATE TABLE t (a TEXT, b TEXT, c BLOB)");
+  std::mt19937 rng(7);
+  std::vector<std::string> many, few;
+  for (int i = 0; i < 300; ++i) many.push_back("head-" + std::to_string(i % 10) + std::string(i % 7, 'x') + "-tail");
+  many.push_back("aaaaaaaa1bbbbbbbb");  // same length, first and last eight bytes as the next
+  many.push_back("aaaaaaaa2bbbbbbbb");
+  many.push_back(std::string(65, 'L'));
+  many.push_back(std::string(65, 'L') + "M");
+  many.push_back("");
+  for (const char* name : {"Alfreds", "Berglunds", "Centro", "Ernst", "Folk och fa", "Hanari", "Lonesome", "Wolski"})
+    few.push_back(name);
+  std::vector<std::array<std::string, 2>> want;
+  {
+    TSQLTransaction t(c.get());
+    TParams params;
+    TParam* a = params.CreateParam(ftString, u"a");
+    TParam* b = params.CreateParam(ftString, u"b");
+    TParam* blob = params.CreateParam(ftBlob, u"c");
+    for (int r = 0; r < 3000; ++r) {
+      std::array<std::string, 2> row{many[rng() % many.size()], few[rng() % few.size()]};
+      a->SetAsString(Utf8ToString(row[0]));
+      b->SetAsString(Utf8ToString(row[1]));
+      blob->SetAsBlob(TBytes(row[0].begin(), row[0].end()));
+      c->Execute(u"INSERT INTO t VALUES (:a, :b, :c)", &params);
+      want.push_back(row);
+    }
+    t.Commit();
+  }
+  auto ds = c->Query(u"SELECT a, b, c FROM t ORDER BY rowid");
+  size_t r = 0;
+  std::set<const char*> copiesOfFew;
+  for (ds->First(); !ds->Eof(); ds->Next(), ++r) {
+    ASSERT_LT(r, want.size());
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(ds->Fields(k)->RawBytes(), want[r][k]) << "row " << r << " column " << k;
+    EXPECT_EQ(ds->Fields(2)->RawBytes(), want[r][0]);
+    copiesOfFew.insert(ds->Fields(1)->RawBytes().data());
+  }
+  EXPECT_EQ(r, want.size());
+  // The eight texts of column b were stored about once each, not 3,000 times.
+  EXPECT_LE(copiesOfFew.size(), 16u);
 }
 
 TEST_F(Data, DateColumnTextsReadAsDatesOnlyInTheIsoForms) {
