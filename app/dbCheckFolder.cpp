@@ -1,41 +1,53 @@
 // The folder check: each file of an application folder read with the line of every section,
-// key, element and attribute, and held against the loader's tables and the schema of
-// tables.ini.
+// key, element and attribute, and held against the loader's tables, the schema of tables.ini
+// and an empty database in memory made from it.
 #include "app/dbCheckFolder.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "app/dbLoadForm.h"
 #include "app/dbModul.h"
 #include "app/dbSQL.h"
+#include "app/main.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Utf8.h"
 #include "platform/xml/XMLDoc.h"
+#include "report/model/frxClass.h"
+
+size_t EditDistance(const String& A, const String& B) {
+  const String a = AnsiLowerCase(A), b = AnsiLowerCase(B);
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
 
 String NearestName(const String& Name, const std::vector<String>& Candidates) {
-  const String a = AnsiLowerCase(Name);
   String best;
   size_t bestDistance = 3;
   for (const String& c : Candidates) {
-    const String b = AnsiLowerCase(c);
     // Names far apart in length are more than two edits apart.
-    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) >= bestDistance) continue;
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-      size_t diagonal = row[0];
-      row[0] = i;
-      for (size_t j = 1; j <= b.size(); ++j) {
-        const size_t up = row[j];
-        row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        diagonal = up;
-      }
-    }
-    if (row[b.size()] < bestDistance) {
-      bestDistance = row[b.size()];
+    if ((Name.size() > c.size() ? Name.size() - c.size() : c.size() - Name.size()) >= bestDistance) continue;
+    const size_t d = EditDistance(Name, c);
+    if (d < bestDistance) {
+      bestDistance = d;
       best = c;
     }
   }
@@ -52,14 +64,36 @@ String DidYouMean(const String& Name, const std::vector<String>& Candidates) {
 
 String Quoted(const String& s) { return u"\"" + s + u"\""; }
 
-struct TFindings {
-  std::vector<String> Lines;
+// The findings, kept in the order of the files and, within a file, of the lines.
+class TFindings {
+ public:
+  explicit TFindings(std::vector<String> FileOrder) : FFiles(std::move(FileOrder)) {}
   void Add(const String& File, Integer Line, const String& Text) {
-    Lines.push_back(File + u":" + IntToStr(Line < 1 ? 1 : Line) + u": " + Text);
+    auto it = std::find(FFiles.begin(), FFiles.end(), File);
+    if (it == FFiles.end()) it = FFiles.insert(FFiles.end(), File);
+    const Integer line = Line < 1 ? 1 : Line;
+    FItems.push_back({static_cast<size_t>(it - FFiles.begin()), line, File + u":" + IntToStr(line) + u": " + Text});
   }
+  std::vector<String> Lines() {
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [](const TItem& a, const TItem& b) { return a.File != b.File ? a.File < b.File : a.Line < b.Line; });
+    std::vector<String> lines;
+    for (const TItem& i : FItems)
+      if (std::find(lines.begin(), lines.end(), i.Text) == lines.end()) lines.push_back(i.Text);
+    return lines;
+  }
+
+ private:
+  struct TItem {
+    size_t File;
+    Integer Line;
+    String Text;
+  };
+  std::vector<String> FFiles;
+  std::vector<TItem> FItems;
 };
 
-// --- tables.ini ----------------------------------------------------------------------------------
+// --- ini files -----------------------------------------------------------------------------------
 
 struct TIniKey {
   String Key, Value;
@@ -73,14 +107,17 @@ struct TIniSection {
 };
 
 // An ini file's sections and keys with their lines, read as the platform's ini service reads
-// them (blanks around names trimmed, ";" comments, keys before the first section ignored).
+// them: the same decoding (a byte-order mark, UTF-8 or the 8-bit code page), blanks around
+// names trimmed, ";" comments, keys before the first section ignored, a line starting with
+// "=" after a key line carrying the next line of its value.
 std::vector<TIniSection> ReadIniWithLines(const String& Path) {
   std::vector<TIniSection> sections;
-  std::string bytes = ReadFileBytes(Path);
-  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  const String text = Utf8ToString(bytes);
+  String text, lineBreak;
+  TTextEncoding encoding;
+  if (!ReadIniText(Path, text, encoding, lineBreak)) return sections;
   size_t p = 0;
   Integer line = 0;
+  bool afterKey = false;
   while (p < text.size()) {
     const size_t start = p;
     while (p < text.size() && text[p] != u'\r' && text[p] != u'\n') ++p;
@@ -89,6 +126,11 @@ std::vector<TIniSection> ReadIniWithLines(const String& Path) {
     if (p < text.size() && text[p] == u'\n') ++p;
     ++line;
     const String l = Trim(raw);
+    if (!l.empty() && l[0] == u'=' && afterKey) {
+      sections.back().Keys.back().Value += u"\r\n" + raw.substr(raw.find(u'=') + 1);
+      continue;
+    }
+    afterKey = false;
     if (l.empty() || l[0] == u';') continue;
     if (l[0] == u'[') {
       const size_t close = l.find(u']');
@@ -98,38 +140,54 @@ std::vector<TIniSection> ReadIniWithLines(const String& Path) {
     if (sections.empty()) continue;
     const size_t eq = l.find(u'=');
     if (eq == 0) continue;
-    if (eq == String::npos) sections.back().Keys.push_back({l, String(), line});
-    else sections.back().Keys.push_back({TrimRight(l.substr(0, eq)), TrimLeft(l.substr(eq + 1)), line});
+    if (eq == String::npos) {
+      sections.back().Keys.push_back({l, String(), line});
+    } else {
+      sections.back().Keys.push_back({TrimRight(l.substr(0, eq)), TrimLeft(l.substr(eq + 1)), line});
+      afterKey = true;
+    }
   }
   return sections;
 }
 
+// --- tables.ini ----------------------------------------------------------------------------------
+
 bool IsFieldPrefix(Char c) { return String(u"_->+^*%").find(c) != String::npos; }
 
 // The schema as tables.ini declares it: each table with its fields (without prefix) and their
-// type words or targets.
+// type words or targets. Sections of one name are one table, as the ini service reads them.
 struct TSchemaField {
   String Name, Type;  // Type: the type word, "INTEGER" for references, the expression for "%"
   Char Prefix = 0;
   Integer Line = 0;
   bool Column() const { return Prefix != u'%'; }
+  bool Ordinary() const { return Prefix == u'_' || Prefix == u'-'; }
+  // The columns the field makes: its own, and a file-name companion for a BLOB.
+  std::vector<String> Columns() const {
+    if (!Column()) return {};
+    if (Ordinary() && MapFieldType(Type) == u"BLOB") return {Name, Name + u"_filename"};
+    return {Name};
+  }
 };
 
 struct TSchemaTable {
   String Name;
   Integer Line = 0;
   std::vector<TSchemaField> Fields;
+  bool Reported = false;  // a finding already says the table cannot be created
+  bool Created = false;   // the table is in the database in memory
 };
 
 class TSchemaModel {
  public:
   std::vector<TSchemaTable> Tables;
 
-  const TSchemaTable* Table(const String& Name) const {
-    for (const TSchemaTable& t : Tables)
+  TSchemaTable* Table(const String& Name) {
+    for (TSchemaTable& t : Tables)
       if (SameText(t.Name, Name)) return &t;
     return nullptr;
   }
+  const TSchemaTable* Table(const String& Name) const { return const_cast<TSchemaModel*>(this)->Table(Name); }
   std::vector<String> TableNames() const {
     std::vector<String> n;
     for (const TSchemaTable& t : Tables) n.push_back(t.Name);
@@ -139,8 +197,8 @@ class TSchemaModel {
   std::vector<String> FieldNames(const TSchemaTable& T) const {
     std::vector<String> n{u"id"};
     for (const TSchemaField& f : T.Fields) {
-      n.push_back(f.Name);
-      if (MapFieldType(f.Type) == u"BLOB" && (f.Prefix == u'_' || f.Prefix == u'-')) n.push_back(f.Name + u"_filename");
+      if (!f.Column()) n.push_back(f.Name);
+      for (const String& c : f.Columns()) n.push_back(c);
     }
     return n;
   }
@@ -149,12 +207,73 @@ class TSchemaModel {
       if (SameText(f, Field)) return true;
     return false;
   }
+  const TSchemaField* Field(const String& Table, const String& Name) const {
+    if (const TSchemaTable* t = this->Table(Table))
+      for (const TSchemaField& f : t->Fields)
+        if (SameText(f.Name, Name)) return &f;
+    return nullptr;
+  }
+  bool IsCalculated(const String& Table, const String& Name) const {
+    const TSchemaField* f = Field(Table, Name);
+    return f && !f->Column();
+  }
 };
+
+// Type names SQLite documents, and other common SQL type names: sound column types that the
+// forms handle as text (or, for the words tables.ini maps, as that word).
+const std::vector<String>& SqlTypeNames() {
+  static const std::vector<String> names{
+      u"INT",       u"INTEGER",  u"TINYINT", u"SMALLINT", u"MEDIUMINT", u"BIGINT",  u"UNSIGNED BIG INT",
+      u"INT2",      u"INT8",     u"CHARACTER", u"VARCHAR", u"VARYING CHARACTER", u"NCHAR", u"NATIVE CHARACTER",
+      u"NVARCHAR",  u"TEXT",     u"CLOB",    u"BLOB",     u"REAL",      u"DOUBLE",  u"DOUBLE PRECISION",
+      u"FLOAT",     u"NUMERIC",  u"DECIMAL", u"BOOLEAN",  u"DATE",      u"DATETIME", u"BOOL",
+      u"BIT",       u"BYTE",     u"NUMBER",  u"CHAR",     u"STRING",    u"MONEY",   u"TIMESTAMP",
+      u"SMALLMONEY", u"BINARY",  u"VARBINARY", u"NTEXT",  u"TINYTEXT",  u"MEDIUMTEXT", u"LONGTEXT",
+      u"TINYBLOB",  u"MEDIUMBLOB", u"LONGBLOB", u"SERIAL", u"BIGSERIAL", u"UUID",   u"JSON"};
+  return names;
+}
+
+// A type word as the finding reads it: upper case, runs of blanks as one.
+String PlainTypeWord(const String& Word) {
+  String r;
+  for (Char c : Trim(Word)) {
+    if (c == u' ' || c == u'\t') {
+      if (!r.empty() && r.back() == u' ') continue;
+      c = u' ';
+    }
+    r += c;
+  }
+  return UpperCase(r);
+}
+
+// The mapped word a type word of an ordinary field comes near without being it: empty when the
+// word is one tables.ini maps, one of SQLite's or another common SQL type name, or far from
+// every mapped word. Near is one letter away for words of up to five letters and two for
+// longer ones; a mapped word written with a size ("DATE(10)") is near too, except TEXT and
+// NUMERIC, which a size does not change.
+String NearMissTypeWord(const String& Word) {
+  const std::vector<String>& mapped = KnownTypeWords();
+  const String plain = PlainTypeWord(Word);
+  if (std::find(mapped.begin(), mapped.end(), plain) != mapped.end()) return String();
+  const size_t paren = plain.find(u'(');
+  const String base = TrimRight(plain.substr(0, paren));
+  if (base == u"TEXT" || base == u"NUMERIC") return String();
+  if (std::find(mapped.begin(), mapped.end(), base) != mapped.end()) return base;
+  const std::vector<String>& sql = SqlTypeNames();
+  if (std::find(sql.begin(), sql.end(), base) != sql.end()) return String();
+  for (const String& m : mapped)
+    if (EditDistance(base, m) <= (base.size() <= 5 ? 1u : 2u)) return m;
+  return String();
+}
 
 void CheckTablesIni(const String& Path, const String& File, TSchemaModel& Schema, TFindings& Out) {
   const std::vector<TIniSection> sections = ReadIniWithLines(Path);
   for (const TIniSection& s : sections) {
-    TSchemaTable table{s.Name, s.Line, {}};
+    TSchemaTable* table = Schema.Table(s.Name);
+    if (!table) {
+      Schema.Tables.push_back({s.Name, s.Line, {}});
+      table = &Schema.Tables.back();
+    }
     for (const TIniKey& k : s.Keys) {
       if (k.Key.empty() || SameText(k.Key, u"isdictionary")) continue;
       if (!IsFieldPrefix(k.Key[0])) {
@@ -167,20 +286,35 @@ void CheckTablesIni(const String& Path, const String& File, TSchemaModel& Schema
       }
       TSchemaField f{k.Key.substr(1), k.Value, k.Key[0], k.Line};
       if (f.Prefix == u'>' || f.Prefix == u'+' || f.Prefix == u'^') f.Type = u"INTEGER";
-      if (f.Prefix == u'_' || f.Prefix == u'-') {
+      if (f.Ordinary()) {
         if (f.Type.empty()) f.Type = u"INTEGER";
-        const std::vector<String>& words = KnownTypeWords();
-        const String normal = NormalTypeWord(f.Type);
-        if (std::find(words.begin(), words.end(), normal) == words.end())
+        const String near = NearMissTypeWord(f.Type);
+        if (!near.empty())
           Out.Add(File, k.Line,
-                  u"[" + s.Name + u"] " + k.Key + u": unknown type word " + Quoted(k.Value) + DidYouMean(k.Value, words) +
-                      u"; the known words are TEXT, INTEGER, REAL, NUMERIC, DATE, TIME, DATETIME, BOOLEAN, IMAGE, "
-                      u"FILE and BLOB");
-        f.Type = normal;
+                  u"[" + s.Name + u"] " + k.Key + u": " + Quoted(k.Value) + u" is no type word of tables.ini (did you mean " +
+                      Quoted(near) + u"?): the column is made as written and the forms handle the field as text");
+        f.Type = NormalTypeWord(f.Type);
       }
-      table.Fields.push_back(f);
+      // Each column once in its table, and never "id", which every table has.
+      for (const String& column : f.Columns()) {
+        String clash;
+        if (SameText(column, u"id")) {
+          clash = u"the field " + Quoted(column) + u" is the key column every table has";
+        } else {
+          for (const TSchemaField& other : table->Fields)
+            for (const String& c : other.Columns())
+              if (clash.empty() && SameText(c, column))
+                clash = u"the column " + Quoted(column) + u" is made twice (also on line " + IntToStr(other.Line) + u")";
+        }
+        if (clash.empty()) continue;
+        Out.Add(File, k.Line,
+                u"[" + s.Name + u"] " + k.Key + u": " + clash +
+                    u": the table cannot be created, and then the start creates none of the tables the database lacks");
+        table->Reported = true;
+        break;
+      }
+      table->Fields.push_back(f);
     }
-    Schema.Tables.push_back(std::move(table));
   }
   // References, once every table is known.
   for (const TIniSection& s : sections)
@@ -191,6 +325,72 @@ void CheckTablesIni(const String& Path, const String& File, TSchemaModel& Schema
                 u"[" + s.Name + u"] " + k.Key + u" refers to the table " + Quoted(k.Value) +
                     u", which tables.ini does not have" + DidYouMean(k.Value, Schema.TableNames()));
     }
+}
+
+// The database the authors' SQL is compiled against: in memory, made from tables.ini by the
+// statements the start runs. A table whose statement fails is reported (when no finding says
+// why yet) and then made of its columns alone, so that statements naming it still compile.
+void MakeSchemaDatabase(TSQLConnection& Db, const String& Path, const String& File, TSchemaModel& Schema,
+                        TFindings& Out) {
+  Db.Params()->Add(u"Database=:memory:");
+  auto statements = CreateTablesSQL(Path);
+  for (Integer i = 0; i < statements->Count(); ++i) {
+    const String sql = (*statements)[i];
+    TSchemaTable* table = nullptr;
+    for (TSchemaTable& t : Schema.Tables)
+      if (sql.compare(0, 14 + t.Name.size() + 1, u"CREATE TABLE [" + t.Name + u"]") == 0) table = &t;
+    try {
+      Db.ExecuteDirect(sql);
+      if (table) table->Created = true;
+    } catch (const EDatabaseError& e) {
+      if (!table) continue;
+      if (!table->Reported)
+        Out.Add(File, table->Line,
+                u"[" + table->Name + u"] the table cannot be created (" + e.Message() +
+                    u"), and then the start creates none of the tables the database lacks");
+      table->Reported = true;
+      String columns;
+      for (const TSchemaField& f : table->Fields)
+        for (const String& c : f.Columns())
+          if (!SameText(c, u"id") && columns.find(u"[" + c + u"]") == String::npos) columns += u", [" + c + u"]";
+      try {
+        Db.ExecuteDirect(u"CREATE TABLE [" + table->Name + u"] (id INTEGER PRIMARY KEY" + columns + u")");
+        table->Created = true;
+      } catch (const EDatabaseError&) {
+      }
+    }
+  }
+}
+
+// A calculated field's expression as the result grids put it into their statements.
+String CalculatedExpression(const String& Expression) {
+  return StringReplace(StringReplace(Expression, u"\\r\\n", u" ", rfReplaceAll), u"^equally^", u"=", rfReplaceAll);
+}
+
+// Every calculated field's expression compiled in a SELECT of its table (and, for one that
+// names other tables' columns, of its table with all the others, as a grid joins them).
+void CheckCalculatedFields(TSQLConnection& Db, const String& File, const TSchemaModel& Schema, TFindings& Out) {
+  String allTables;
+  for (const TSchemaTable& t : Schema.Tables)
+    if (t.Created) allTables += u", [" + t.Name + u"]";
+  for (const TSchemaTable& t : Schema.Tables) {
+    if (!t.Created) continue;
+    for (const TSchemaField& f : t.Fields) {
+      if (f.Column()) continue;
+      const String select = u"SELECT " + CalculatedExpression(f.Type) + u" AS [" + f.Name + u"] FROM [" + t.Name + u"]";
+      try {
+        Db.Prepare(select);
+      } catch (const EDatabaseError& e) {
+        try {
+          Db.Prepare(select + allTables);
+        } catch (const EDatabaseError&) {
+          Out.Add(File, f.Line,
+                  u"[" + t.Name + u"] %" + f.Name + u": the expression does not compile (" + e.Message() +
+                      u"), so every list that shows the field fails");
+        }
+      }
+    }
+  }
 }
 
 // --- settings.ini --------------------------------------------------------------------------------
@@ -210,9 +410,16 @@ String QualifiedFieldProblem(const String& Name, const TSchemaModel& Schema) {
 void CheckSettingsIni(const String& Path, const String& File, const TSchemaModel& Schema, TFindings& Out) {
   for (const TIniSection& s : ReadIniWithLines(Path)) {
     if (SameText(s.Name, u"Options")) {
-      for (const TIniKey& k : s.Keys)
-        if (!SameText(k.Key, u"server") && !SameText(k.Key, u"mniReport"))
+      for (const TIniKey& k : s.Keys) {
+        if (SameText(k.Key, u"server")) {
+          if (!k.Value.empty() && !FileExists(k.Value))
+            Out.Add(File, k.Line,
+                    u"[Options] server names the database " + Quoted(k.Value) +
+                        u", which does not exist: the start says so and builds no form");
+        } else if (!SameText(k.Key, u"mniReport")) {
           Out.Add(File, k.Line, u"[Options] unknown key " + Quoted(k.Key) + DidYouMean(k.Key, {u"server", u"mniReport"}));
+        }
+      }
     } else if (SameText(s.Name, u"DisableUpperCase")) {
       for (const TIniKey& k : s.Keys) {
         const String problem = QualifiedFieldProblem(k.Key, Schema);
@@ -225,30 +432,177 @@ void CheckSettingsIni(const String& Path, const String& File, const TSchemaModel
   }
 }
 
+// --- forms.xml as text ---------------------------------------------------------------------------
+
+// What the XML reader passes over in silence: an entity XML does not define (the text keeps
+// it as written) and, in a file read as UTF-8, bytes that are not UTF-8 (they become U+FFFD).
+void CheckXmlText(const String& Path, const String& File, TFindings& Out) {
+  std::string bytes = ReadFileBytes(Path);
+  TTextEncoding bom;
+  const size_t bomSize = DetectBOM(bytes, bom);
+  bool utf8 = true;
+  if (bomSize > 0 && bom != TTextEncoding::UTF8) {
+    bytes = StringToUtf8(DecodeText(bytes, bom));
+    utf8 = false;
+  } else {
+    bytes.erase(0, bomSize);
+    // The encoding the declaration names, when it names one other than UTF-8.
+    if (bytes.compare(0, 5, "<?xml") == 0) {
+      const std::string decl = bytes.substr(0, bytes.find("?>"));
+      const size_t at = decl.find("encoding");
+      if (at != std::string::npos) {
+        const size_t open = decl.find_first_of("\"'", at);
+        const size_t close = open == std::string::npos ? open : decl.find(decl[open], open + 1);
+        if (close != std::string::npos) {
+          const String enc = LowerCase(Utf8ToString(decl.substr(open + 1, close - open - 1)));
+          utf8 = enc == u"utf-8" || enc == u"utf8";
+        }
+      }
+    }
+  }
+  Integer line = 1;
+  size_t lineStart = 0;
+  auto lineEnd = [&](size_t i) {
+    if (utf8 && !IsValidUtf8(std::string_view(bytes).substr(lineStart, i - lineStart)))
+      Out.Add(File, line,
+              u"bytes that are not UTF-8, in a file read as UTF-8: they show as \"\uFFFD\"; save the file as UTF-8 "
+              u"or name its encoding in the declaration (<?xml version=\"1.0\" encoding=\"windows-1252\"?>)");
+    ++line;
+    lineStart = i + 1;
+  };
+  // Where comments, processing instructions, CDATA and the document type end.
+  auto skipTo = [&](size_t& i, const char* End) {
+    const size_t end = bytes.find(End, i);
+    const size_t stop = end == std::string::npos ? bytes.size() : end + std::strlen(End);
+    for (; i < stop; ++i)
+      if (bytes[i] == '\n') lineEnd(i);
+  };
+  for (size_t i = 0; i < bytes.size();) {
+    const char c = bytes[i];
+    if (c == '\n') {
+      lineEnd(i);
+      ++i;
+    } else if (c == '<' && bytes.compare(i, 4, "<!--") == 0) {
+      skipTo(i, "-->");
+    } else if (c == '<' && bytes.compare(i, 9, "<![CDATA[") == 0) {
+      skipTo(i, "]]>");
+    } else if (c == '<' && bytes.compare(i, 2, "<?") == 0) {
+      skipTo(i, "?>");
+    } else if (c == '<' && bytes.compare(i, 9, "<!DOCTYPE") == 0) {
+      skipTo(i, bytes.find('[', i) < bytes.find('>', i) ? "]>" : ">");
+    } else if (c == '&') {
+      size_t end = i + 1;
+      while (end < bytes.size() && end - i < 40 &&
+             (std::isalnum(static_cast<unsigned char>(bytes[end])) || bytes[end] == '#' || bytes[end] == '_' ||
+              bytes[end] == '-' || bytes[end] == '.'))
+        ++end;
+      if (end < bytes.size() && bytes[end] == ';' && end > i + 1) {
+        const std::string name = bytes.substr(i + 1, end - i - 1);
+        const bool reference = name[0] == '#' && name.size() > 1 &&
+                               (name[1] == 'x' ? name.size() > 2 &&
+                                                     name.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos
+                                               : name.find_first_not_of("0123456789", 1) == std::string::npos);
+        if (!reference && name != "lt" && name != "gt" && name != "amp" && name != "apos" && name != "quot")
+          Out.Add(File, line,
+                  u"the entity \"&" + Utf8ToString(name) +
+                      u";\" is not one of XML's, so the text keeps it as written: XML knows &lt; &gt; &amp; &apos; "
+                      u"&quot; and character references such as &#160;");
+      }
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  lineEnd(bytes.size());
+}
+
 // --- forms.xml -----------------------------------------------------------------------------------
 
-// A control element of a form, with what the checks need of it.
+// The forms of the run-time itself, which share the name space of the forms of forms.xml.
+const std::vector<String>& FixedFormNames() {
+  static const std::vector<String> names{u"frmFenwicImageViewer", u"frmOptionsFenwic", u"frmFenwicAbout"};
+  return names;
+}
+
+// Kinds of controls whose elements build no controls inside them.
+bool HoldsNoControls(const String& Kind) { return Kind == u"TdbLabel" || Kind == u"TdbImage" || Kind == u"TdbImageDataBase"; }
+
+// A control element of a form that the loader builds, with what the checks need of it.
 struct TControlInfo {
   const TFormElement* Element;
   const TControlKind* Kind;
+  Integer X = 0, Y = 0;  // its top-left corner on the form, without the borders of containers
 };
+
+String Name(const TFormElement& E) { return E.Value(u"Name"); }
+
+Integer IntValue(const TFormElement& E, StringView Attribute, Integer Default) {
+  Integer v = 0;
+  return E.Has(Attribute) && TryStrToInt(E.Value(Attribute), v) ? std::clamp<Integer>(v, -32767, 32767) : Default;
+}
+
+// The action of a button element, as the loader reads it.
+String ActionOf(const TFormElement& B) {
+  const std::vector<String>& words = EnumWords(u"dbActionType");
+  const String action = B.Value(u"dbActionType");
+  return std::find(words.begin(), words.end(), action) == words.end() ? String(u"adbSearch") : action;
+}
 
 class TFormsCheck {
  public:
-  // Without tables.ini (SchemaKnown false) names of tables and fields are not checked.
-  TFormsCheck(const String& File, const String& Folder, const TSchemaModel& Schema, bool SchemaKnown, TFindings& Out)
-      : FFile(File), FFolder(Folder), FSchema(Schema), FSchemaKnown(SchemaKnown), FOut(Out) {}
+  // Without tables.ini (SchemaKnown false) names of tables and fields are not checked; without
+  // Db no SQL is compiled.
+  TFormsCheck(const String& File, const String& Folder, const TSchemaModel& Schema, bool SchemaKnown, TSQLConnection* Db,
+              TFindings& Out)
+      : FFile(File), FFolder(Folder), FSchema(Schema), FSchemaKnown(SchemaKnown), FDb(Db), FOut(Out) {}
 
   void Run(const std::vector<TFormElement>& Forms) {
     for (const TFormElement& f : Forms) FFormNames.push_back(f.Name);
-    for (const TFormElement& f : Forms) CheckForm(f);
+    // The forms a record reaches: those a show-record or new-record button opens.
+    std::vector<const TFormElement*> stack;
+    for (const TFormElement& f : Forms) stack.push_back(&f);
+    while (!stack.empty()) {
+      const TFormElement* e = stack.back();
+      stack.pop_back();
+      for (const TFormElement& c : e->Children) stack.push_back(&c);
+      if (e->Name == u"TdbButton" && (ActionOf(*e) == u"adbShowRecord" || ActionOf(*e) == u"adbNewRecord"))
+        FRecordForms.insert(e->Value(u"dbFormName"));
+    }
+    std::vector<String> seen = FixedFormNames();
+    std::vector<Integer> seenLines(seen.size(), 0);
+    for (const TFormElement& f : Forms) {
+      FForm = f.Name;
+      FFormElement = &f;
+      if (!IsValidIdent(f.Name)) {
+        Add(f, f.Line, u"the form's name is not a valid name (letters A to Z, digits and \"_\", not starting with a "
+                       u"digit): building the forms stops there");
+      } else {
+        for (size_t i = 0; i < seen.size(); ++i)
+          if (SameText(seen[i], f.Name)) {
+            Add(f, f.Line,
+                seenLines[i] ? u"the form's name is used twice (also on line " + IntToStr(seenLines[i]) +
+                                   u"): building the forms stops there"
+                             : u"the form's name is the name of the run-time's own form " + Quoted(seen[i]) +
+                                   u": building the forms stops there");
+            break;
+          }
+        seen.push_back(f.Name);
+        seenLines.push_back(f.Line);
+      }
+      CheckForm(f);
+    }
+  }
+
+  const std::vector<TControlInfo>& ControlsOf(const String& Form) const {
+    static const std::vector<TControlInfo> none;
+    auto it = FFormControls.find(Form);
+    return it == FFormControls.end() ? none : it->second;
   }
 
  private:
   void Add(const TFormElement& E, Integer Line, const String& Text) {
-    String where = FForm + u", ";
-    if (&E != FFormElement) where += E.Value(u"Name").empty() ? u"<" + E.Name + u">" : E.Value(u"Name");
-    else where = FForm;
+    String where = FForm;
+    if (&E != FFormElement) where += u", " + (Name(E).empty() ? u"<" + E.Name + u">" : Name(E));
     FOut.Add(FFile, Line ? Line : E.Line, where + u": " + Text);
   }
   Integer LineOf(const TFormElement& E, StringView Attribute) const {
@@ -257,48 +611,92 @@ class TFormsCheck {
     return E.Line;
   }
 
-  void Collect(const TFormElement& Parent) {
+  // The controls the loader builds, in document order: the children of a form, and of each
+  // built control that holds controls (a named one that is not a label or picture; a tab sheet
+  // only directly in a page control).
+  void Collect(const TFormElement& Parent, Integer X, Integer Y, bool InPages) {
     for (const TFormElement& c : Parent.Children) {
-      if (const TControlKind* k = FindControlKind(c.Name)) FControls.push_back({&c, k});
-      Collect(c);
+      const TControlKind* k = FindControlKind(c.Name);
+      if (!k || (c.Name == u"TdbTabSheet" && !InPages)) continue;
+      const bool sheet = c.Name == u"TdbTabSheet";
+      const Integer x = sheet ? X : X + IntValue(c, u"Left", 0), y = sheet ? Y : Y + IntValue(c, u"Top", 0);
+      FControls.push_back({&c, k, x, y});
+      if (!HoldsNoControls(c.Name) && !Name(c).empty()) Collect(c, x, y, c.Name == u"TdbPageControl");
     }
   }
   const TControlInfo* Control(const String& Name) const {
     for (const TControlInfo& c : FControls)
-      if (SameText(c.Element->Value(u"Name"), Name)) return &c;
+      if (SameText(::Name(*c.Element), Name)) return &c;
     return nullptr;
   }
   std::vector<String> ControlNames(const char16_t* OnlyKind = nullptr) const {
     std::vector<String> n;
     for (const TControlInfo& c : FControls)
-      if (!OnlyKind || c.Element->Name == OnlyKind) n.push_back(c.Element->Value(u"Name"));
+      if (!OnlyKind || c.Element->Name == OnlyKind) n.push_back(Name(*c.Element));
     return n;
   }
 
   void CheckForm(const TFormElement& F) {
-    FForm = F.Name;
-    FFormElement = &F;
     FControls.clear();
-    Collect(F);
+    Collect(F, 0, 0, false);
+    CheckDuplicateAttributes(F);
+    const std::vector<TAttrInfo>& known = FormAttributes();
     for (size_t i = 0; i < F.Attributes.size(); ++i) {
-      const auto& [name, value] = F.Attributes[i];
+      const String& name = F.Attributes[i].first;
       const Integer line = i < F.AttributeLines.size() ? F.AttributeLines[i] : F.Line;
-      const auto& known = FormAttributes();
-      auto it = std::find_if(known.begin(), known.end(), [&](const TAttrInfo& a) { return name == a.Name; });
+      auto it = std::find_if(known.begin(), known.end(), [&name](const TAttrInfo& a) { return name == a.Name; });
       if (it == known.end()) {
         std::vector<String> names;
         for (const TAttrInfo& a : known) names.push_back(a.Name);
         Add(F, line, u"unknown attribute " + Quoted(name) + DidYouMean(name, names) + u", which the loader ignores");
       } else {
-        CheckValue(F, line, name, value, it->Kind);
+        CheckValue(F, line, name, F.Attributes[i].second, it->Kind);
       }
     }
+    CheckNames();
     CheckControls(F, false);
+    CheckParentCombos();
+    FFormControls[F.Name] = FControls;
+  }
+
+  // Names of the built controls: each a valid name, and each once on its form.
+  void CheckNames() {
+    for (size_t i = 0; i < FControls.size(); ++i) {
+      const TFormElement& e = *FControls[i].Element;
+      const String name = Name(e);
+      if (name.empty()) continue;
+      if (!IsValidIdent(name)) {
+        Add(e, LineOf(e, u"Name"),
+            u"the Name is not a valid name (letters A to Z, digits and \"_\", not starting with a digit): building "
+            u"the forms stops there");
+        continue;
+      }
+      for (size_t j = 0; j < i; ++j)
+        if (SameText(Name(*FControls[j].Element), name)) {
+          Add(e, LineOf(e, u"Name"),
+              u"the Name is used twice on the form (also on line " + IntToStr(LineOf(*FControls[j].Element, u"Name")) +
+                  u"): building the forms stops there");
+          break;
+        }
+    }
+  }
+
+  void CheckDuplicateAttributes(const TFormElement& E) {
+    for (size_t i = 0; i < E.Attributes.size(); ++i)
+      for (size_t j = 0; j < i; ++j)
+        if (E.Attributes[j].first == E.Attributes[i].first) {
+          const Integer first = j < E.AttributeLines.size() ? E.AttributeLines[j] : E.Line;
+          Add(E, i < E.AttributeLines.size() ? E.AttributeLines[i] : E.Line,
+              u"the attribute " + Quoted(E.Attributes[i].first) + u" is written twice (also on line " + IntToStr(first) +
+                  u"): the loader reads the first and ignores this one");
+          break;
+        }
   }
 
   void CheckControls(const TFormElement& Parent, bool InPages) {
     std::vector<String> kinds;
     for (const TControlKind& k : ControlKinds()) kinds.push_back(k.Element);
+    const bool dropsChildren = &Parent != FFormElement && (HoldsNoControls(Parent.Name) || Name(Parent).empty());
     for (const TFormElement& e : Parent.Children) {
       const TControlKind* kind = FindControlKind(e.Name);
       if (!kind) {
@@ -306,18 +704,25 @@ class TFormsCheck {
         CheckControls(e, false);
         continue;
       }
+      if (dropsChildren && FindControlKind(Parent.Name))
+        Add(e, e.Line,
+            u"it stands inside " + (Name(Parent).empty() ? u"a <" + Parent.Name + u"> without a Name" : u"the <" + Parent.Name + u"> " + Quoted(Name(Parent))) +
+                u", which holds no controls, so it is not built");
       if (e.Name == u"TdbTabSheet" && !InPages)
         Add(e, e.Line, u"a <TdbTabSheet> builds only directly inside a <TdbPageControl>");
-      if (e.Value(u"Name").empty()) Add(e, e.Line, u"the control has no Name");
+      if (Name(e).empty()) Add(e, e.Line, u"the control has no Name");
+      CheckDuplicateAttributes(e);
       CheckAttributes(e, *kind);
       if (e.Name == u"TdbButton") CheckButton(e);
+      if (e.Name == u"TdbStringGrid") CheckColumns(e);
       CheckControls(e, e.Name == u"TdbPageControl");
     }
   }
 
   void CheckAttributes(const TFormElement& E, const TControlKind& Kind) {
     for (size_t i = 0; i < E.Attributes.size(); ++i) {
-      const auto& [name, value] = E.Attributes[i];
+      const String& name = E.Attributes[i].first;
+      const String& value = E.Attributes[i].second;
       const Integer line = i < E.AttributeLines.size() ? E.AttributeLines[i] : E.Line;
       TAttrKind attr;
       if (!FindControlAttribute(Kind, name, attr)) {
@@ -359,8 +764,8 @@ class TFormsCheck {
       FieldOf(E, Line, Attribute, *t, Item.substr(dot + 1));
   }
 
-  void ControlNamed(const TFormElement& E, Integer Line, const String& Attribute, const String& Name,
-                    const char16_t* Kind = nullptr) {
+  const TControlInfo* ControlNamed(const TFormElement& E, Integer Line, const String& Attribute, const String& Name,
+                                   const char16_t* Kind = nullptr) {
     const TControlInfo* c = Control(Name);
     if (!c) {
       Add(E, Line, Attribute + u" names " + Quoted(Name) + u", which is no control of the form" +
@@ -368,7 +773,9 @@ class TFormsCheck {
     } else if (Kind && c->Element->Name != Kind) {
       Add(E, Line, Attribute + u" names " + Quoted(Name) + u", which is a <" + c->Element->Name + u">, not a <" +
                        Kind + u">");
+      return nullptr;
     }
+    return c;
   }
 
   void CheckValue(const TFormElement& E, Integer Line, const String& Name, const String& Value, TAttrKind Kind) {
@@ -378,7 +785,10 @@ class TFormsCheck {
       return;
     switch (Kind) {
       case K::Text:
+        break;
       case K::Sql:
+        // Only SQL and report buttons run their statement.
+        if (!Value.empty() && (ActionOf(E) == u"adbSQL" || ActionOf(E) == u"adbReport")) CheckStatement(E, Line);
         break;
       case K::Integer: {
         Integer v = 0;
@@ -484,41 +894,70 @@ class TFormsCheck {
         else if (Name != u"dbResultControl") ControlNamed(E, Line, Name, Value);  // the button's action checks it
         break;
       case K::Button:
-        if (!Value.empty()) ControlNamed(E, Line, Name, Value, u"TdbButton");
+        if (Value.empty()) break;
+        if (const TControlInfo* b = ControlNamed(E, Line, Name, Value, u"TdbButton")) {
+          const String action = ActionOf(*b->Element);
+          if (action != u"adbSearch" && action != u"adbSQL")
+            Add(E, Line, Name + u" names " + Quoted(Value) + u", an " + action +
+                             u" button: typing clicks only a search or SQL button, so it does nothing");
+        }
         break;
       case K::Form:
         if (!Value.empty() && std::find(FFormNames.begin(), FFormNames.end(), Value) == FFormNames.end())
           Add(E, Line, Name + u" names the form " + Quoted(Value) + u", which forms.xml does not have" +
                            DidYouMean(Value, FFormNames));
         break;
-      case K::ReportFile: {
-        if (Value.empty()) break;
-        const String path = FFolder + u"Report/" + StringReplace(Value, u"\\", u"/", rfReplaceAll);
-        if (!FileExists(path)) {
-          std::vector<String> files;
-          TSearchRec r;
-          if (FindFirst(FFolder + u"Report/*", faAnyFile, r) == 0) {
-            do files.push_back(r.Name);
-            while (FindNext(r) == 0);
-            FindClose(r);
-          }
-          Add(E, Line, Name + u" names " + Quoted(Value) + u", which is not in the folder Report" +
-                           DidYouMean(Value, files));
-        }
+      case K::ReportFile:
+        if (!Value.empty()) CheckReportFile(E, Line, Name, Value);
         break;
-      }
     }
+  }
+
+  void CheckReportFile(const TFormElement& E, Integer Line, const String& Attribute, const String& Value) {
+    const String path = FFolder + u"Report/" + StringReplace(Value, u"\\", u"/", rfReplaceAll);
+    if (!FileExists(path)) {
+      std::vector<String> files;
+      TSearchRec r;
+      if (FindFirst(FFolder + u"Report/*", faAnyFile, r) == 0) {
+        do files.push_back(r.Name);
+        while (FindNext(r) == 0);
+        FindClose(r);
+      }
+      Add(E, Line, Attribute + u" names " + Quoted(Value) + u", which is not in the folder Report" +
+                       DidYouMean(Value, files));
+      return;
+    }
+    auto known = FTemplates.find(path);
+    if (known == FTemplates.end()) known = FTemplates.emplace(path, TemplateProblem(path)).first;
+    if (!known->second.empty())
+      Add(E, Line, Attribute + u" names " + Quoted(Value) + u", which is not a template the report library reads (" +
+                       known->second + u"), so the button shows nothing");
+  }
+
+  // The first error of reading a template, as the report button reads it; empty when it reads.
+  static String TemplateProblem(const String& Path) {
+    if (!frxClassStarted()) frxClassStartup();
+    try {
+      TfrxReport report(nullptr);
+      report.EngineOptions()->SetSilentMode(true);
+      // Read as on a thread: no password is asked for.
+      report.EngineOptions()->SetEnableThreadSafe(true);
+      report.LoadFromFile(Path, true);
+      if (report.Errors()->Count() > 0) return Trim((*report.Errors())[0]);
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return String();
   }
 
   // What each action needs, and a save button's list against the controls bound to its table.
   void CheckButton(const TFormElement& B) {
-    const std::vector<String>& actions = EnumWords(u"dbActionType");
-    const String action = B.Has(u"dbActionType") ? B.Value(u"dbActionType") : String(u"adbSearch");
-    auto need = [&](const char16_t* Attribute, const String& What) {
+    const String action = ActionOf(B);
+    const auto need = [&](const char16_t* Attribute, const String& What) {
       if (B.Value(Attribute).empty())
         Add(B, LineOf(B, u"dbActionType"), action + u" needs " + Attribute + u" (" + What + u")");
     };
-    auto result = [&](const char16_t* Kind, const char16_t* OtherKind = nullptr) {
+    const auto result = [&](const char16_t* Kind, const char16_t* OtherKind = nullptr) {
       const String name = B.Value(u"dbResultControl");
       if (name.empty()) return need(u"dbResultControl", u"the grid it works on");
       const TControlInfo* c = Control(name);
@@ -534,11 +973,12 @@ class TFormsCheck {
                          u" needs a <" + Kind + u">" + (OtherKind ? u" or a <" + String(OtherKind) + u">" : String()));
       }
     };
-    if (std::find(actions.begin(), actions.end(), action) == actions.end()) return;  // reported as a value
+    if (B.Has(u"dbActionType") && action != B.Value(u"dbActionType")) return;  // reported as a value
     if (action == u"adbSearch") {
       result(u"TdbStringGrid");
       need(u"dbGeneralTable", u"the table it lists");
       need(u"dbListFields", u"the columns it shows");
+      CheckColumns(B);
     } else if (action == u"adbNewRecord" || action == u"adbShowForm") {
       need(u"dbFormName", u"the form it opens");
     } else if (action == u"adbShowRecord") {
@@ -556,45 +996,296 @@ class TFormsCheck {
       need(u"dbListControls", u"the controls it saves");
       CheckSaveList(B);
     }
+    // "$id" is the record the button works on: a report button with a result grid takes the
+    // selected row's; otherwise the button has one only on a form that a record is opened in.
+    if ((action == u"adbSQL" || (action == u"adbReport" && B.Value(u"dbResultControl").empty())) &&
+        UpperCase(B.Value(u"dbSQL")).find(u"$ID") != String::npos && !FRecordForms.count(FForm))
+      Add(B, LineOf(B, u"dbSQL"),
+          u"dbSQL uses $id, but no adbShowRecord or adbNewRecord button opens the form " + Quoted(FForm) +
+              u", so the button never has a record id and $id stands for no record");
+  }
+
+  // A result's captions and footers against its columns (a search button's or a grid's own).
+  void CheckColumns(const TFormElement& E) {
+    const String fields = E.Value(u"dbListFields");
+    if (fields.empty()) return;
+    const size_t columns = SplitAtCommas(fields).size();
+    const String names = E.Value(u"dbListFieldsNames");
+    if (!names.empty()) {
+      const size_t captions = SplitAtCommas(names).size();
+      const auto count = [](size_t N, const char16_t* One) {
+        return IntToStr(static_cast<Integer>(N)) + u" " + One + (N == 1 ? u"" : u"s");
+      };
+      if (captions != columns)
+        Add(E, LineOf(E, u"dbListFieldsNames"),
+            u"dbListFieldsNames has " + count(captions, u"caption") + u" for the " + count(columns, u"column") +
+                u" of dbListFields: " +
+                (captions < columns ? String(u"the last columns have no caption") : String(u"the last captions are not shown")));
+    }
+    static const std::vector<String> kinds{u"Sum", u"Count", u"Average", u"Maximum", u"Minimum", u"Distinct"};
+    const std::vector<String> footers = E.Value(u"dbListFooters").empty() ? std::vector<String>()
+                                                                        : SplitAtCommas(E.Value(u"dbListFooters"));
+    for (size_t i = 0; i < footers.size(); ++i) {
+      const String& f = footers[i];
+      if (f.empty()) continue;
+      const size_t colon = f.find(u':');
+      const String word = f.substr(0, colon);
+      String problem;
+      if (i >= columns)
+        problem = u"is for column " + IntToStr(static_cast<Integer>(i + 1)) + u", and dbListFields has " +
+                  IntToStr(static_cast<Integer>(columns));
+      else if (colon == String::npos)
+        problem = u"has no \":\"";
+      else if (f.find(u'^') == String::npos)
+        problem = u"has no \"^\"";
+      else if (!word.empty() && std::find(kinds.begin(), kinds.end(), word) == kinds.end())
+        problem = u"starts with " + Quoted(word) + DidYouMean(word, kinds) +
+                  u", which is none of Sum, Count, Average, Maximum, Minimum and Distinct";
+      if (!problem.empty())
+        Add(E, LineOf(E, u"dbListFooters"),
+            u"the footer " + Quoted(f) + u" " + problem + u", so it does nothing (write Kind:text before^text after)");
+    }
+  }
+
+  // The statement of an SQL or report button: its placeholders, then the statement compiled
+  // with each placeholder filled by a value of its control's kind and $id by 1.
+  void CheckStatement(const TFormElement& B, Integer Line) {
+    const String sql = StringReplace(B.Value(u"dbSQL"), u"\\r\\n", u"\r\n", rfReplaceAll);
+    std::set<String> reported;
+    const String filled = FillPlaceholders(sql, [&](const String& Placeholder, TSqlQuote, String& Value) {
+      Value = u"1";
+      const TControlInfo* c = Control(Placeholder);
+      const String kind = c ? c->Element->Name : String();
+      if (kind == u"TdbDateTimePicker" || kind == u"TdbMonthCalendar") {
+        Value = u"\"2000-01-01 00:00:00.000\"";
+      } else if (kind != u"TdbEdit" && kind != u"TdbMemo" && kind != u"TdbEditCount" && kind != u"TdbCheckBox" &&
+                 kind != u"TdbComboBox" && reported.insert(UpperCase(Placeholder)).second) {
+        Add(B, Line,
+            u"dbSQL: {" + Placeholder + u"} " +
+                (c ? u"names a <" + kind + u">, which has no value for it"
+                   : u"names no control of the form" + DidYouMean(Placeholder, ControlNames())) +
+                u", so the text {" + Placeholder + u"} stays in the statement");
+      }
+      return true;
+    });
+    if (!FDb) return;
+    try {
+      FDb->Prepare(StringReplace(filled, u"$id", u"1", rfReplaceAll | rfIgnoreCase));
+    } catch (const EDatabaseError& e) {
+      const String message = e.Message();
+      static const String noTable = u"no such table: ";
+      if (message.compare(0, noTable.size(), noTable) == 0) {
+        String table = message.substr(noTable.size());
+        if (table.compare(0, 5, u"main.") == 0) table.erase(0, 5);
+        // A table tables.ini has (one that cannot be created is reported there), or one the
+        // statement's own text creates, is no finding here.
+        if (FSchema.Table(table) || UpperCase(sql).find(u"CREATE") != String::npos) return;
+        Add(B, Line, u"dbSQL names the table " + Quoted(table) + u", which tables.ini does not have" +
+                         DidYouMean(table, FSchema.TableNames()));
+        return;
+      }
+      Add(B, Line, u"dbSQL does not run: " + message);
+    }
+  }
+
+  // The controls another action of the form reads: a search's filters and the placeholders of
+  // SQL and report statements.
+  bool ReadByAnotherAction(const String& Control) const {
+    for (const TControlInfo& c : FControls) {
+      const TFormElement& b = *c.Element;
+      if (b.Name != u"TdbButton") continue;
+      const String action = ActionOf(b);
+      if (action == u"adbSearch") {
+        for (const String& n : SplitAtCommas(b.Value(u"dbListControls")))
+          if (SameText(n, Control)) return true;
+      } else if (action == u"adbSQL" || action == u"adbReport") {
+        bool read = false;
+        FillPlaceholders(b.Value(u"dbSQL"), [&](const String& Placeholder, TSqlQuote, String&) {
+          read = read || SameText(Placeholder, Control);
+          return false;
+        });
+        if (read) return true;
+      }
+    }
+    return false;
+  }
+
+  // The table and field a control is bound to for saving ("" when none): a counter's is
+  // record_count, a look-up's its reference field.
+  static void Binding(const TFormElement& E, String& Table, String& Field) {
+    Table.clear();
+    Field.clear();
+    if (E.Name == u"TdbComboBox") {
+      const String key = E.Value(u"dbForeignKey");
+      const size_t dot = key.find(u'.');
+      if (dot != String::npos) Table = key.substr(0, dot), Field = key.substr(dot + 1);
+    } else if (E.Name == u"TdbEditCount") {
+      Table = E.Value(u"dbTable");
+      Field = u"record_count";
+    } else if (E.Name != u"TdbButton" && E.Name != u"TdbStringGrid") {
+      Table = E.Value(u"dbTable");
+      Field = E.Value(u"dbField");
+    }
   }
 
   void CheckSaveList(const TFormElement& B) {
     const String table = B.Value(u"dbGeneralTable");
     if (table.empty()) return;
-    std::vector<String> listed = SplitAtCommas(B.Value(u"dbListControls"));
-    auto isListed = [&](const String& n) {
-      return std::any_of(listed.begin(), listed.end(), [&](const String& l) { return SameText(l, n); });
+    const Integer line = LineOf(B, u"dbListControls");
+    const std::vector<String> listed = SplitAtCommas(B.Value(u"dbListControls"));
+    const auto isListed = [&listed](const String& n) {
+      return std::any_of(listed.begin(), listed.end(), [&n](const String& l) { return SameText(l, n); });
     };
+    // What the listed controls write.
+    const bool fixed = FFormElement->Value(u"Sizeable") == u"True";
+    const Integer width = IntValue(*FFormElement, u"Width", 640), height = IntValue(*FFormElement, u"Height", 480);
+    for (const String& name : listed) {
+      const TControlInfo* c = name.empty() ? nullptr : Control(name);
+      if (!c) continue;
+      const TFormElement& e = *c->Element;
+      String t, f;
+      Binding(e, t, f);
+      if (!t.empty() && !f.empty() && FSchemaKnown) {
+        if (!SameText(t, table))
+          Add(B, line, u"dbListControls names " + Quoted(name) + u", which is bound to " + t + u"." + f +
+                           u", a field of another table: the save writes it as " + table + u"." + f);
+        else if (FSchema.IsCalculated(t, f))
+          Add(B, line, u"dbListControls names " + Quoted(name) + u", which is bound to the calculated field " + t + u"." +
+                           f + u": it has no column, so the save fails");
+      }
+      // A control the user cannot reach on a form that cannot be resized (or above or left of
+      // any form).
+      const Integer w = e.Name == u"TdbLabel" ? 0 : IntValue(e, u"Width", 0);
+      const Integer h = e.Name == u"TdbFileToDatabase" ? 0 : IntValue(e, u"Height", 0);
+      const bool beyond = fixed && (c->X + w > width || c->Y + h > height);
+      if (c->X < 0 || c->Y < 0 || beyond) {
+        const bool wholly = c->X + w <= 0 || c->Y + h <= 0 || (fixed && (c->X >= width || c->Y >= height));
+        Add(B, line,
+            u"dbListControls names " + Quoted(name) + u", which lies " + (wholly ? u"wholly" : u"partly") +
+                u" outside the form's client area (" + IntToStr(width) + u" x " + IntToStr(height) + u" pixels" +
+                (fixed ? u", and Sizeable=\"True\" keeps the form from growing" : u"") + u"): " +
+                (wholly ? u"nothing can be typed there" : u"part of it cannot be seen"));
+      }
+    }
+    // Bound controls the list leaves out.
     for (const TControlInfo& c : FControls) {
       const TFormElement& e = *c.Element;
-      const String name = e.Value(u"Name");
+      const String name = Name(e);
       if (name.empty() || isListed(name)) continue;
-      String bound;
-      if (e.Name == u"TdbComboBox") {
-        const String key = e.Value(u"dbForeignKey");
-        if (!key.empty() && SameText(key.substr(0, key.find(u'.')), table)) bound = key;
-      } else if (e.Name == u"TdbEditCount") {
-        if (SameText(e.Value(u"dbTable"), table)) bound = table + u".record_count";
-      } else if (e.Name != u"TdbButton" && e.Name != u"TdbStringGrid" && !e.Value(u"dbField").empty() &&
-                 SameText(e.Value(u"dbTable"), table)) {
-        bound = table + u"." + e.Value(u"dbField");
+      String t, f;
+      Binding(e, t, f);
+      if (e.Name == u"TdbComboBox" && FieldOfQualifiedName(e.Value(u"dbForeignKey")).empty()) continue;
+      if (t.empty() || f.empty() || !SameText(t, table)) continue;
+      // Nothing is lost: a calculated field has no column; nothing can be typed into a
+      // read-only edit or memo that gets no default; a filter of another action is not data.
+      if (FSchema.IsCalculated(t, f)) continue;
+      if ((e.Name == u"TdbEdit" || e.Name == u"TdbMemo") && e.Value(u"ReadOnly") == u"True" &&
+          e.Value(u"dbDefaultValue").empty())
+        continue;
+      if (ReadByAnotherAction(name)) continue;
+      Add(B, line,
+          u"dbListControls leaves out " + Quoted(name) + u", which is bound to " + table + u"." + f +
+              u": what is typed there is not saved");
+    }
+  }
+
+  // A look-up list that depends on itself, directly or through others.
+  void CheckParentCombos() {
+    for (size_t i = 0; i < FControls.size(); ++i) {
+      const TFormElement& e = *FControls[i].Element;
+      if (e.Name != u"TdbComboBox" || e.Value(u"dbParentCombo").empty()) continue;
+      std::vector<const TFormElement*> chain{&e};
+      const TFormElement* at = &e;
+      for (;;) {
+        const TControlInfo* parent = Control(at->Value(u"dbParentCombo"));
+        if (!parent || parent->Element->Name != u"TdbComboBox") break;
+        if (parent->Element == &e) {
+          // Reported once, at the first of the cycle's lists in the file.
+          bool first = true;
+          for (const TFormElement* c : chain)
+            if (c->Line < e.Line || (c->Line == e.Line && c < &e)) first = false;
+          if (!first) break;
+          String path;
+          for (const TFormElement* c : chain) path += Name(*c) + u" -> ";
+          Add(e, LineOf(e, u"dbParentCombo"),
+              chain.size() == 1 ? String(u"dbParentCombo names the list itself: it depends on itself, so it is never filled")
+                                : u"dbParentCombo closes a cycle (" + path + Name(e) +
+                                      u"): the lists depend on each other, so none is ever filled");
+          break;
+        }
+        if (std::find(chain.begin(), chain.end(), parent->Element) != chain.end()) break;  // a cycle elsewhere
+        chain.push_back(parent->Element);
+        at = parent->Element;
       }
-      if (!bound.empty())
-        Add(B, LineOf(B, u"dbListControls"),
-            u"dbListControls leaves out " + Quoted(name) + u", which is bound to " + bound +
-                u": what is typed there is not saved");
     }
   }
 
   String FFile, FFolder;
   const TSchemaModel& FSchema;
   bool FSchemaKnown;
+  TSQLConnection* FDb;
   TFindings& FOut;
   std::vector<String> FFormNames;
+  std::set<String> FRecordForms;
   String FForm;
   const TFormElement* FFormElement = nullptr;
   std::vector<TControlInfo> FControls;
+  std::map<String, std::vector<TControlInfo>> FFormControls;
+  std::map<String, String> FTemplates;  // path -> the problem of reading it
 };
+
+// --- graphics.dll --------------------------------------------------------------------------------
+
+// Each picture entry read as the start reads it: the file whole, each name naming a picture
+// control (a <TdbImage>) of a form, and each picture readable. The start stops at the first
+// damaged entry, and so does the check.
+void CheckGraphics(const String& Path, const String& File, const std::vector<TFormElement>* Forms,
+                   const TFormsCheck* FormsCheck, TFindings& Out) {
+  Integer entry = 0;
+  try {
+    TFileStream file(Path, fmOpenRead | fmShareDenyWrite);
+    ReadPackedPictures(&file, [&](const String& PictureName, TStream* Picture) {
+      ++entry;
+      String form, control, ext;
+      const String where = u"entry " + IntToStr(entry) + u" (" + Quoted(PictureName) + u"): ";
+      if (!SplitPictureName(PictureName, form, control, ext)) {
+        Out.Add(File, 1, where + u"the name is not \"anything.form.control.ext\", so the picture is not shown");
+        return;
+      }
+      std::unique_ptr<TGraphic> graphic = NewPictureOfExtension(ext);
+      if (!graphic) {
+        Out.Add(File, 1, where + u"\"." + ext + u"\" is none of bmp, png, jpg, jpeg and gif, so the picture is not shown");
+        return;
+      }
+      if (Forms) {
+        const auto f = std::find_if(Forms->begin(), Forms->end(), [&form](const TFormElement& e) { return e.Name == form; });
+        if (f == Forms->end()) {
+          std::vector<String> names;
+          for (const TFormElement& e : *Forms) names.push_back(e.Name);
+          Out.Add(File, 1, where + u"forms.xml has no form " + Quoted(form) + DidYouMean(form, names) +
+                               u", so the picture is not shown");
+          return;
+        }
+        const std::vector<TControlInfo>& controls = FormsCheck->ControlsOf(form);
+        const bool found = std::any_of(controls.begin(), controls.end(), [&control](const TControlInfo& c) {
+          return c.Element->Name == u"TdbImage" && Name(*c.Element) == control;
+        });
+        if (!found) {
+          std::vector<String> names;
+          for (const TControlInfo& c : controls)
+            if (c.Element->Name == u"TdbImage") names.push_back(Name(*c.Element));
+          Out.Add(File, 1, where + u"the form " + Quoted(form) + u" has no picture control <TdbImage> " + Quoted(control) +
+                               DidYouMean(control, names) + u", so the picture is not shown");
+          return;
+        }
+      }
+      graphic->LoadFromStream(Picture);
+      if (graphic->Empty()) throw EInvalidGraphic(u"The picture is empty");
+    });
+  } catch (const Exception& e) {
+    Out.Add(File, 1, e.Message() + u": the start stops reading the file there");
+  }
+}
 
 // --- the database --------------------------------------------------------------------------------
 
@@ -609,8 +1300,9 @@ String DatabasePath(const String& Folder) {
   return Folder + u"sqlite.db";
 }
 
-void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel& Schema, bool MissingTables,
-                   TFindings& Out) {
+// The fields of tables.ini that a database made before lacks. Tables it lacks are no finding:
+// each start creates them.
+void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel& Schema, TFindings& Out) {
   TSQLConnection db;
   db.Params()->Add(u"Database=" + Path);
   db.Params()->SetValues(u"FailIfMissing", u"True");
@@ -621,27 +1313,19 @@ void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel
       auto q = db.Query(u"SELECT name FROM pragma_table_info(" + SqlTextLiteral(t.Name) + u")");
       std::vector<String> columns;
       for (q->First(); !q->Eof(); q->Next()) columns.push_back(q->Fields(0)->AsString());
-      if (columns.empty()) {
-        if (!MissingTables) continue;
-        Out.Add(IniFile, t.Line,
-                u"[" + t.Name + u"] the table is not in the database " + dbName +
-                    u", which was made before: the next start of the run-time creates it");
-        continue;
-      }
-      auto has = [&](const String& c) {
-        return std::any_of(columns.begin(), columns.end(), [&](const String& x) { return SameText(x, c); });
+      if (columns.empty()) continue;
+      const auto has = [&columns](const String& c) {
+        return std::any_of(columns.begin(), columns.end(), [&c](const String& x) { return SameText(x, c); });
       };
-      for (const TSchemaField& f : t.Fields) {
-        if (!f.Column()) continue;
-        std::vector<std::pair<String, String>> needed{{f.Name, f.Prefix == u'_' || f.Prefix == u'-' ? MapFieldType(f.Type) : u"INTEGER"}};
-        if (needed[0].second == u"BLOB" && (f.Prefix == u'_' || f.Prefix == u'-')) needed.emplace_back(f.Name + u"_filename", u"TEXT");
-        for (const auto& [column, type] : needed)
-          if (!has(column))
-            Out.Add(IniFile, f.Line,
-                    u"[" + t.Name + u"] the field " + Quoted(column) + u" is not in the database " + dbName +
-                        u", which was made before: add the column by hand (ALTER TABLE [" + t.Name + u"] ADD COLUMN [" +
-                        column + u"] " + type + u") or let the next start make a new " + dbName + u" (rename the old one)");
-      }
+      for (const TSchemaField& f : t.Fields)
+        for (const String& column : f.Columns()) {
+          if (has(column)) continue;
+          const String type = column != f.Name ? String(u"TEXT") : f.Ordinary() ? MapFieldType(f.Type) : u"INTEGER";
+          Out.Add(IniFile, f.Line,
+                  u"[" + t.Name + u"] the field " + Quoted(column) + u" is not in the database " + dbName +
+                      u", which was made before: add the column by hand (ALTER TABLE [" + t.Name + u"] ADD COLUMN [" +
+                      column + u"] " + type + u") or let the next start make a new " + dbName + u" (rename the old one)");
+        }
     }
   } catch (const Exception& e) {
     Out.Add(Path, 1, u"the database cannot be read: " + e.Message());
@@ -650,35 +1334,47 @@ void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel
 
 }  // namespace
 
-std::vector<String> CheckAppFolder(const String& Folder, bool MissingTables) {
+std::vector<String> CheckAppFolder(const String& Folder) {
   const String dir = Folder.empty() ? String() : IncludeTrailingPathDelimiter(Folder);
-  TFindings out;
+  const String tables = dir + u"tables.ini", settings = dir + u"settings.ini", forms = dir + u"forms.xml";
+  const String graphics = dir + u"graphics.dll", database = DatabasePath(dir);
+  TFindings out({tables, settings, forms, graphics, database});
   TSchemaModel schema;
-  const String tables = dir + u"tables.ini";
-  if (!FileExists(tables))
+  TSQLConnection db;
+  const bool schemaKnown = FileExists(tables);
+  if (!schemaKnown) {
     out.Add(tables, 1,
             u"the file is missing: without it the database gets no tables (each start creates the tables of "
             u"tables.ini that the database lacks)");
-  else
+  } else {
     CheckTablesIni(tables, tables, schema, out);
+    MakeSchemaDatabase(db, tables, tables, schema, out);
+    CheckCalculatedFields(db, tables, schema, out);
+  }
 
-  const String settings = dir + u"settings.ini";
   if (FileExists(settings)) CheckSettingsIni(settings, settings, schema, out);
 
-  const String forms = dir + u"forms.xml";
+  std::vector<TFormElement> formElements;
+  bool formsRead = false;
+  TFormsCheck formsCheck(forms, dir, schema, schemaKnown, schemaKnown ? &db : nullptr, out);
   if (!FileExists(forms)) {
     out.Add(forms, 1, u"the file is missing: the start builds no form");
   } else {
+    CheckXmlText(forms, forms, out);
     try {
-      TFormsCheck(forms, dir, schema, FileExists(tables), out).Run(ReadFormsDescription(forms));
+      formElements = ReadFormsDescription(forms);
+      formsRead = true;
     } catch (const EDOMParseError& e) {
       out.Add(forms, e.Line(), e.Reason() + u" (column " + IntToStr(e.LinePos()) + u")");
     } catch (const Exception& e) {
       out.Add(forms, 1, e.Message());
     }
+    if (formsRead) formsCheck.Run(formElements);
   }
 
-  const String database = DatabasePath(dir);
-  if (!schema.Tables.empty() && FileExists(database)) CheckDatabase(database, tables, schema, MissingTables, out);
-  return out.Lines;
+  if (FileExists(graphics))
+    CheckGraphics(graphics, graphics, formsRead ? &formElements : nullptr, formsRead ? &formsCheck : nullptr, out);
+
+  if (!schema.Tables.empty() && FileExists(database)) CheckDatabase(database, tables, schema, out);
+  return out.Lines();
 }

@@ -11,6 +11,10 @@
 // Type words DATE, TIME and DATETIME become TEXT columns, BOOLEAN an INTEGER column; IMAGE,
 // FILE and BLOB a BLOB column with a companion "<name>_filename" TEXT column. Type words match
 // in any case.
+//
+// Also the reading of an author's SQL text (forms.xml's dbSQL): where its placeholders stand
+// and which table a statement works on.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,3 +32,18 @@ String MapFieldType(const String& TypeWord);
 // One CREATE TABLE statement per section of the ini file at TablesIniPath, in file order.
 // A missing or unreadable file gives an empty list.
 std::unique_ptr<TStringList> CreateTablesSQL(const String& TablesIniPath);
+
+// Where a placeholder stands in an author's SQL text: outside quotes, or inside '...', "...",
+// `...` or [...].
+enum class TSqlQuote { None, Single, Double, Back, Bracket };
+// The text with each placeholder "{name}" outside comments replaced by the value ValueOf gives
+// for the name and the quotes it stands in. A placeholder for which ValueOf answers false, a
+// "{" without its "}" and everything inside comments ("--" to the end of the line, "/* */")
+// stay as written.
+String FillPlaceholders(const String& Text,
+                        const std::function<bool(const String& Name, TSqlQuote Where, String& Value)>& ValueOf);
+
+// The table a statement works on, as written in it: the table after INSERT/REPLACE ... INTO,
+// UPDATE or DELETE FROM, else the first table after FROM; without brackets or quotes. Empty
+// when the statement names none.
+String StatementTable(const String& Statement);

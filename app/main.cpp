@@ -328,7 +328,7 @@ void TfrmMainFenwic::bSQL234235Click(TObject*) {
 
 void TfrmMainFenwic::ReportFolderFindings() {
   if (!CheckFolderAtStart) return;
-  const std::vector<String> findings = CheckAppFolder(AppFolder(), false);
+  const std::vector<String> findings = CheckAppFolder(AppFolder());
   if (findings.empty()) return;
   String text;
   for (const String& line : findings) {

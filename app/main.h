@@ -5,7 +5,9 @@
 // a new database from tables.ini, loads the language texts and the schema lists, builds the
 // forms of forms.xml, restores the grids' column widths, fills the look-up lists, runs the
 // main form's self-loading grids and unpacks graphics.dll into the picture controls.
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,9 +291,20 @@ void Message(const String& Text, const String& Caption);
 TComponent* ComponentNamed(TComponent* Form, const String& Name);
 
 // Where a database error of a button's action happened, as its message begins:
-// Form "f", button "b", table "t": (the table of the button, else of its result grid; left
-// out when neither names one).
-String ActionErrorPlace(TdbButton* Button);
+// Form "f", button "b", table "t": (the table of the statement that failed, StatementTable;
+// without one the table of the button, else of its result grid; left out when none is known).
+String ActionErrorPlace(TdbButton* Button, const String& StatementTable = String());
+
+// Reads the entries of a packed pictures file (graphics.dll) in order, giving each entry's name
+// and its inflated picture to Picture; a damaged entry, or an exception of Picture, raises
+// EReadError naming the entry ("graphics.dll: entry 2 ("a.frmMain.imgLogo.png"): ...").
+void ReadPackedPictures(TStream* Source, const std::function<void(const String& Name, TStream* Picture)>& Picture);
+// The form, control and lower-cased extension of a picture's name "anything.form.control.ext";
+// false for a name of another shape.
+bool SplitPictureName(const String& Name, String& Form, String& Control, String& Extension);
+// An empty picture of the class that reads the extension (bmp, png, jpg, jpeg, gif); nullptr
+// for any other.
+std::unique_ptr<TGraphic> NewPictureOfExtension(const String& Extension);
 
 // A new, empty file in the temporary folder with this extension (".pdf"), for an export.
 String NewReportFileName(const String& Extension);

@@ -16,6 +16,7 @@
 
 #include "app/dbControls.h"
 #include "app/dbModul.h"
+#include "app/dbSQL.h"
 #include "app/main.h"
 #include "app/uLang.h"
 #include "platform/data/SqlExpr.h"
@@ -199,17 +200,20 @@ void TfrmMainFenwic::OnButtonClick(TObject* Sender) {
   auto* button = dynamic_cast<TdbButton*>(Sender);
   if (!button || !button->Owner()) return;
   TComponent* form = button->Owner();
-  // A database error names where it happened before the database's own text.
+  // A database error names where it happened before the database's own text: the table is
+  // the one of the statement that failed (the implicit save of a New button writes another
+  // table than the button's own).
   try {
     RunButtonAction(button, form);
   } catch (EDatabaseError& e) {
-    e.SetMessage(ActionErrorPlace(button) + e.Message());
+    const auto* failed = dynamic_cast<const ESQLiteError*>(&e);
+    e.SetMessage(ActionErrorPlace(button, failed ? StatementTable(failed->Statement()) : String()) + e.Message());
     throw;
   }
 }
 
-String ActionErrorPlace(TdbButton* Button) {
-  String table = Button->dbGeneralTable;
+String ActionErrorPlace(TdbButton* Button, const String& StatementTable) {
+  String table = StatementTable.empty() ? Button->dbGeneralTable : StatementTable;
   if (table.empty())
     if (auto* g = dynamic_cast<TdbStringGridEx*>(ComponentNamed(Button->Owner(), Button->dbResultControl)))
       table = g->dbGeneralTable;

@@ -7,6 +7,7 @@
 //
 // The compressed length is not stored: the inflater stops at the end of the zlib stream and
 // leaves the file right after it, where the next entry starts.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,7 @@ void TfrmMainFenwic::LoadGraphics(const String& Path, const String& Prefix) {
   LoadGraphics(&file, Prefix);
 }
 
-void TfrmMainFenwic::LoadGraphics(TStream* Source, const String& Prefix) {
+void ReadPackedPictures(TStream* Source, const std::function<void(const String& Name, TStream* Picture)>& Picture) {
   Integer count = 0;
   try {
     count = ReadInt32(Source);
@@ -71,7 +72,7 @@ void TfrmMainFenwic::LoadGraphics(TStream* Source, const String& Prefix) {
       picture.SetPosition(0);
       ZDecompressStream(Source, &picture, zfZlib, size);
       picture.SetPosition(0);
-      LoadPicture(&picture, Prefix + PathDelim + name);
+      Picture(name, &picture);
     } catch (const EReadError& e) {
       if (e.Message().rfind(u"graphics.dll:", 0) == 0) throw;
       EntryError(i, name, e.Message());
@@ -81,7 +82,7 @@ void TfrmMainFenwic::LoadGraphics(TStream* Source, const String& Prefix) {
   }
 }
 
-void TfrmMainFenwic::LoadPicture(TStream* Stream, const String& Name) {
+bool SplitPictureName(const String& Name, String& Form, String& Control, String& Extension) {
   std::vector<String> parts;
   size_t start = 0;
   for (;;) {
@@ -90,10 +91,28 @@ void TfrmMainFenwic::LoadPicture(TStream* Stream, const String& Name) {
     if (dot == String::npos) break;
     start = dot + 1;
   }
-  if (parts.size() != 4) return;
-  const String ext = LowerCase(parts[3]);
-  const String& formName = parts[1];
-  const String& controlName = parts[2];
+  if (parts.size() != 4) return false;
+  Form = parts[1];
+  Control = parts[2];
+  Extension = LowerCase(parts[3]);
+  return true;
+}
+
+std::unique_ptr<TGraphic> NewPictureOfExtension(const String& Extension) {
+  if (Extension == u"bmp") return std::make_unique<TBitmap>();
+  if (Extension == u"png") return std::make_unique<TPngImage>();
+  if (Extension == u"jpg" || Extension == u"jpeg") return std::make_unique<TJPEGImage>();
+  if (Extension == u"gif") return std::make_unique<TGIFImage>();
+  return nullptr;
+}
+
+void TfrmMainFenwic::LoadGraphics(TStream* Source, const String& Prefix) {
+  ReadPackedPictures(Source, [&](const String& Name, TStream* Picture) { LoadPicture(Picture, Prefix + PathDelim + Name); });
+}
+
+void TfrmMainFenwic::LoadPicture(TStream* Stream, const String& Name) {
+  String formName, controlName, ext;
+  if (!SplitPictureName(Name, formName, controlName, ext)) return;
 
   TdbImage* target = nullptr;
   for (Integer f = 0; f < Screen->FormCount(); ++f) {
@@ -105,12 +124,8 @@ void TfrmMainFenwic::LoadPicture(TStream* Stream, const String& Name) {
   }
   if (!target) return;
 
-  std::unique_ptr<TGraphic> graphic;
-  if (ext == u"bmp") graphic = std::make_unique<TBitmap>();
-  else if (ext == u"png") graphic = std::make_unique<TPngImage>();
-  else if (ext == u"jpg" || ext == u"jpeg") graphic = std::make_unique<TJPEGImage>();
-  else if (ext == u"gif") graphic = std::make_unique<TGIFImage>();
-  else return;
+  std::unique_ptr<TGraphic> graphic = NewPictureOfExtension(ext);
+  if (!graphic) return;
   graphic->LoadFromStream(Stream);
   if (graphic->Empty()) throw EInvalidGraphic(u"The picture is empty");
   target->Picture()->Assign(graphic.get());

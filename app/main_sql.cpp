@@ -11,62 +11,11 @@
 
 #include "app/dbControls.h"
 #include "app/dbModul.h"
+#include "app/dbSQL.h"
 #include "app/main.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
-
-enum class TQuoteState { None, Single, Double, Back, Bracket };
-
-// Where a left-to-right reading of the author's text stands: outside quotes or inside one kind.
-struct TSqlScanner {
-  TQuoteState State = TQuoteState::None;
-
-  // Reads the author's text at Text[i]; answers the index of the next unread character.
-  size_t Step(const String& Text, size_t i) {
-    const Char c = Text[i];
-    switch (State) {
-      case TQuoteState::None:
-        if (c == u'\'') State = TQuoteState::Single;
-        else if (c == u'"') State = TQuoteState::Double;
-        else if (c == u'`') State = TQuoteState::Back;
-        else if (c == u'[') State = TQuoteState::Bracket;
-        return i + 1;
-      case TQuoteState::Single: return Close(Text, i, u'\'');
-      case TQuoteState::Double: return Close(Text, i, u'"');
-      case TQuoteState::Back: return Close(Text, i, u'`');
-      case TQuoteState::Bracket:
-        // A bracketed name has no escape: its first "]" ends it. A doubled "]" in a value
-        // therefore makes the statement fail to prepare instead of going on as SQL.
-        if (c == u']') State = TQuoteState::None;
-        return i + 1;
-    }
-    return i + 1;
-  }
-
- private:
-  // Inside a quoted text a doubled quote stands for one and the text goes on.
-  size_t Close(const String& Text, size_t i, Char Quote) {
-    if (Text[i] != Quote) return i + 1;
-    if (i + 1 < Text.size() && Text[i + 1] == Quote) return i + 2;
-    State = TQuoteState::None;
-    return i + 1;
-  }
-};
-
-// The length of the comment starting at Text[i] outside any quotes (0: none there).
-size_t CommentLength(const String& Text, size_t i) {
-  if (i + 1 >= Text.size()) return 0;
-  if (Text[i] == u'-' && Text[i + 1] == u'-') {
-    const size_t end = Text.find(u'\n', i);
-    return (end == String::npos ? Text.size() : end) - i;
-  }
-  if (Text[i] == u'/' && Text[i + 1] == u'*') {
-    const size_t end = Text.find(u"*/", i + 2);
-    return (end == String::npos ? Text.size() : end + 2) - i;
-  }
-  return 0;
-}
 
 // A plain decimal number: an optional sign, digits with an optional point, an optional
 // exponent. Hexadecimal forms, "nan" and "inf" are not.
@@ -113,19 +62,19 @@ String Doubled(const String& Text, const char16_t* Quote) {
 }
 
 // A typed text escaped for where its placeholder stands.
-String TypedValue(const String& Text, TQuoteState Where) {
+String TypedValue(const String& Text, TSqlQuote Where) {
   switch (Where) {
-    case TQuoteState::Single: return Doubled(Text, u"'");
-    case TQuoteState::Double: return Doubled(Text, u"\"");
-    case TQuoteState::Back: return Doubled(Text, u"`");
-    case TQuoteState::Bracket: return Doubled(Text, u"]");
-    case TQuoteState::None: break;
+    case TSqlQuote::Single: return Doubled(Text, u"'");
+    case TSqlQuote::Double: return Doubled(Text, u"\"");
+    case TSqlQuote::Back: return Doubled(Text, u"`");
+    case TSqlQuote::Bracket: return Doubled(Text, u"]");
+    case TSqlQuote::None: break;
   }
   return BareTypedValue(Text);
 }
 
 // The value of a component for its placeholder; false for classes that have none.
-bool PlaceholderValue(TComponent* C, TPlaceholderMode Mode, TQuoteState Where, String& Out) {
+bool PlaceholderValue(TComponent* C, TPlaceholderMode Mode, TSqlQuote Where, String& Out) {
   const auto typed = [&](const String& Text) {
     // The storing case rule with no exempt name; TextForStore also doubles double quotes,
     // which the escaping below does for the place the value goes to.
@@ -169,36 +118,11 @@ TComponent* PlaceholderComponent(TComponent* Form, const String& Name) {
 }  // namespace
 
 String SubstitutePlaceholders(const String& Text, TComponent* Form, TPlaceholderMode Mode) {
-  if (!Form || Text.find(u'{') == String::npos) return Text;
-  String out;
-  out.reserve(Text.size());
-  TSqlScanner scan;
-  size_t i = 0;
-  while (i < Text.size()) {
-    if (scan.State == TQuoteState::None) {
-      if (const size_t n = CommentLength(Text, i)) {
-        out.append(Text, i, n);
-        i += n;
-        continue;
-      }
-    }
-    if (Text[i] == u'{') {
-      const size_t close = Text.find(u'}', i + 1);
-      if (close != String::npos) {
-        String value;
-        TComponent* c = PlaceholderComponent(Form, Text.substr(i + 1, close - i - 1));
-        if (c && PlaceholderValue(c, Mode, scan.State, value)) {
-          out += value;
-          i = close + 1;
-          continue;
-        }
-      }
-    }
-    const size_t next = scan.Step(Text, i);
-    out.append(Text, i, next - i);
-    i = next;
-  }
-  return out;
+  if (!Form) return Text;
+  return FillPlaceholders(Text, [&](const String& Name, TSqlQuote Where, String& Value) {
+    TComponent* c = PlaceholderComponent(Form, Name);
+    return c && PlaceholderValue(c, Mode, Where, Value);
+  });
 }
 
 String ReplaceRecordId(const String& Text, Integer Id) {

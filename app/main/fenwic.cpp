@@ -1,7 +1,7 @@
 // The run-time's entry: `fenwic [application folder]`. Without an argument the current
-// folder is the application folder. `fenwic --check FOLDER` checks the folder instead: one
-// line per finding on standard output, exit status 1 with findings and 0 (and nothing
-// printed) for a sound folder; it opens no window.
+// folder is the application folder. `fenwic --check FOLDER` checks the folder instead, with the
+// check the start runs: one line per finding on standard output, exit status 1 with findings
+// and 0 (and nothing printed) for a sound folder; it opens no window.
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +10,7 @@
 #include "app/main.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/ui/Forms.h"
+#include "report/model/frxClass.h"
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--check") == 0) {
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
       std::fputs("usage: fenwic --check FOLDER\n", stderr);
       return 2;
     }
+    // The report library reads the templates the buttons name; the check opens no window, so
+    // it is started without its windows (and without the toolkit).
+    frxClassStartupWithoutWindows();
     const std::vector<String> findings = CheckAppFolder(Utf8ToString(argv[2]));
     for (const String& line : findings) std::printf("%s\n", StringToUtf8(line).c_str());
     return findings.empty() ? 0 : 1;

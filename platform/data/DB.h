@@ -28,17 +28,22 @@
 #include "platform/rtl/Types.h"
 
 // An error raised by SQLite: the message is SQLite's own text; ErrorCode is its (extended)
-// result code.
+// result code; Statement the text of the statement that failed (empty when the failure was
+// not one statement's, such as opening the file).
 class ESQLiteError : public EDatabaseError {
  public:
-  ESQLiteError(String message, Integer errorCode) : EDatabaseError(std::move(message)), FErrorCode(errorCode) {}
+  ESQLiteError(String message, Integer errorCode, String statement = String())
+      : EDatabaseError(std::move(message)), FErrorCode(errorCode), FStatement(std::move(statement)) {}
   String ClassName() const override { return u"ESQLiteError"; }
   std::unique_ptr<Exception> Clone() const override { return std::make_unique<ESQLiteError>(*this); }
   [[noreturn]] void Raise() const override { throw *this; }
   Integer ErrorCode() const { return FErrorCode; }
+  const String& Statement() const { return FStatement; }
+  void SetStatement(const String& Value) { FStatement = Value; }
 
  private:
   Integer FErrorCode;
+  String FStatement;
 };
 
 enum TFieldType : Byte {

@@ -347,18 +347,34 @@ Integer TSQLConnection::Run(const String& SQL, const TParams* AParams, std::uniq
     return RunStatements(SQL, AParams, Result);
   } catch (const ESQLiteError& e) {
     if (!OnErrorMessage) throw;
-    throw ESQLiteError(OnErrorMessage(e.ErrorCode(), e.Message()), e.ErrorCode());
+    throw ESQLiteError(OnErrorMessage(e.ErrorCode(), e.Message()), e.ErrorCode(), e.Statement());
   }
 }
 
-Integer TSQLConnection::RunStatements(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result) {
+void TSQLConnection::Prepare(const String& SQL) {
+  CheckOpen();
+  try {
+    RunStatements(SQL, nullptr, nullptr, true);
+  } catch (const ESQLiteError& e) {
+    if (!OnErrorMessage) throw;
+    throw ESQLiteError(OnErrorMessage(e.ErrorCode(), e.Message()), e.ErrorCode(), e.Statement());
+  }
+}
+
+Integer TSQLConnection::RunStatements(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result,
+                                     bool Compile) {
   sqlite3* db = FDb;
   Integer changed = 0;
 
   // A text seen before as a single statement comes from the cache.
-  if (sqlite3_stmt* cached = FCache->Take(SQL)) {
+  if (sqlite3_stmt* cached = Compile ? nullptr : FCache->Take(SQL)) {
     TScopeExit done([&] { Release(cached, &SQL); });
-    return Step(cached, AParams, Result);
+    try {
+      return Step(cached, AParams, Result);
+    } catch (ESQLiteError& e) {
+      e.SetStatement(SQL);
+      throw;
+    }
   }
 
   if (SQL.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 2))
@@ -374,18 +390,31 @@ Integer TSQLConnection::RunStatements(const String& SQL, const TParams* AParams,
     sqlite3_stmt* raw = nullptr;
     const void* tail = nullptr;
     const int bytes = static_cast<int>((end - p) * sizeof(char16_t));
-    int rc = sqlite3_prepare16_v3(db, p, bytes, SQLITE_PREPARE_PERSISTENT, &raw, &tail);
+    int rc = sqlite3_prepare16_v3(db, p, bytes, Compile ? 0 : SQLITE_PREPARE_PERSISTENT, &raw, &tail);
+    const char16_t* next = rc == SQLITE_OK && tail ? static_cast<const char16_t*>(tail) : end;
+    // The failing statement as far as SQLite read it (the rest of the text when it did not
+    // compile); made only for an error.
+    const auto statement = [&] { return Trim(String(p, static_cast<size_t>(std::max<ptrdiff_t>(next - p, 0)))); };
     if (rc != SQLITE_OK) {
       sqlite3_finalize(raw);
-      RaiseDb(db);
+      try {
+        RaiseDb(db);
+      } catch (ESQLiteError& e) {
+        e.SetStatement(statement());
+        throw;
+      }
     }
-    const char16_t* next = tail ? static_cast<const char16_t*>(tail) : end;
     if (next <= p || next > end) {  // no progress: never loop on the same text
       sqlite3_finalize(raw);
       throw ESQLiteError(u"The statement text cannot be read past character " + IntToStr(Integer(p - SQL.data()) + 1),
-                         SQLITE_ERROR);
+                         SQLITE_ERROR, statement());
     }
     if (!raw) {  // a comment or an empty statement
+      p = next;
+      continue;
+    }
+    if (Compile) {
+      sqlite3_finalize(raw);
       p = next;
       continue;
     }
@@ -393,7 +422,12 @@ Integer TSQLConnection::RunStatements(const String& SQL, const TParams* AParams,
     const bool single = first && OnlyBlanks(next, end);
     {
       TScopeExit done([&] { Release(raw, single ? &SQL : nullptr); });
-      changed = Step(raw, AParams, Result);
+      try {
+        changed = Step(raw, AParams, Result);
+      } catch (ESQLiteError& e) {
+        e.SetStatement(statement());
+        throw;
+      }
     }
     first = false;
     p = next;

@@ -13,7 +13,8 @@
 //    run in order);
 //  - Execute runs one statement with parameters (":name" in the SQL, see TParam);
 //  - Query runs one statement and returns all its rows as a dataset that the caller owns.
-// Failures raise ESQLiteError (an EDatabaseError) carrying SQLite's message.
+// Failures raise ESQLiteError (an EDatabaseError) carrying SQLite's message and the text of the
+// statement that failed.
 //
 // Several programs may share one database file (a network folder). A statement that finds the
 // file locked by another connection waits for the lock, up to BusyTimeout milliseconds for
@@ -50,6 +51,10 @@ class TSQLConnection : public TComponent {
   // Runs one statement and returns its result (a dataset with no fields for a statement
   // that returns no columns).
   std::unique_ptr<TDataSet> Query(const String& SQL, const TParams* AParams = nullptr);
+  // Compiles every statement of the text in order and runs none of them; raises as running
+  // would for a statement that does not compile (a syntax error, a table or column the
+  // database lacks).
+  void Prepare(const String& SQL);
 
   // Transactions. StartTransaction begins one with BEGIN IMMEDIATE (the write lock is taken at
   // once, so two programs on one database file never interleave their writes); a second start
@@ -88,7 +93,10 @@ class TSQLConnection : public TComponent {
   struct TStatementCache;
   void CheckOpen();
   Integer Run(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result);
-  Integer RunStatements(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result);
+  // Runs (or, with Compile, only compiles) every statement of the text; a failure carries the
+  // statement it happened in.
+  Integer RunStatements(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result,
+                        bool Compile = false);
   Integer Step(sqlite3_stmt* Stmt, const TParams* AParams, std::unique_ptr<TDataSet>* Result);
   void Release(sqlite3_stmt* Stmt, const String* CacheKey);
   // The busy handler installed on the connection (see BusyTimeout).

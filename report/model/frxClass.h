@@ -2835,6 +2835,9 @@ extern TfrxFR2Events* frxFR2Events;
 // from the string table; frxFR2Events. Shut-down in the documented order. Both may run
 // again after each other.
 void frxClassStartup();
+// The same start-up without the hidden parent form and the cursors, for a process that opens
+// no window and only reads templates (the folder check).
+void frxClassStartupWithoutWindows();
 void frxClassShutdown();
 bool frxClassStarted();
 // Called with the name of each step as it runs (tests follow the order through it).

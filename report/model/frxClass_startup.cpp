@@ -61,7 +61,8 @@ void LoadCursor(TCursor Id, const char* Resource, Integer HotX, Integer HotY) {
 
 bool frxClassStarted() { return gStarted; }
 
-void frxClassStartup() {
+namespace {
+void Startup(bool Windows) {
   if (gStarted) return;
   // 1. Templates naming the older PNG picture class still load.
   TPicture::RegisterGraphicClass(TPNGObject::StaticClass(), [] { return static_cast<TGraphic*>(new TPNGObject()); });
@@ -77,14 +78,16 @@ void frxClassStartup() {
   frxGlobalDataSets = new TfrxGlobalDataSetList();
   frxGlobalVariables = new TfrxVariables();
   Trace("Locks");
-  // 4. The hidden parent form.
-  GetHiddenParentForm();
-  Trace("HiddenParentForm");
-  // 5. The cursors.
-  LoadCursor(crHand, "frxHAND", 9, 0);
-  LoadCursor(crZoom, "frxZOOM", 12, 12);
-  LoadCursor(crFormat, "frxFORMAT", 2, 1);
-  Trace("Cursors");
+  if (Windows) {
+    // 4. The hidden parent form.
+    GetHiddenParentForm();
+    Trace("HiddenParentForm");
+    // 5. The cursors.
+    LoadCursor(crHand, "frxHAND", 9, 0);
+    LoadCursor(crZoom, "frxZOOM", 12, 12);
+    LoadCursor(crFormat, "frxFORMAT", 2, 1);
+    Trace("Cursors");
+  }
   // 6. The report classes that templates name, in this order.
   RegisterClasses({TfrxChild::StaticClass(),         TfrxColumnFooter::StaticClass(),  TfrxColumnHeader::StaticClass(),
                    TfrxCustomMemoView::StaticClass(), TfrxMasterData::StaticClass(),    TfrxDetailData::StaticClass(),
@@ -115,6 +118,11 @@ void frxClassStartup() {
   frxDMPClassStartup();
   gStarted = true;
 }
+}  // namespace
+
+void frxClassStartup() { Startup(true); }
+
+void frxClassStartupWithoutWindows() { Startup(false); }
 
 void frxClassShutdown() {
   if (!gStarted) return;

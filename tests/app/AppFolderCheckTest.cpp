@@ -1,13 +1,15 @@
 // The check of an application folder: a table of small folders, one for each kind of mistake,
-// each with the exact lines the check prints; the shipped samples and sound variants with none;
-// the start showing the same findings once and going on; and docs/app-folder.md kept whole
-// against the loader's own tables.
+// each with the exact lines the check prints; the shipped samples and sound variants (those a
+// check once took for mistakes among them) with none; the packed pictures file; the start
+// showing the same findings once and going on, and nothing for a sound folder; and
+// docs/app-folder.md kept whole against the loader's own tables.
 #include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dbCheckFolder.h"
@@ -15,6 +17,7 @@
 #include "app/dbSQL.h"
 #include "app/main.h"
 #include "platform/data/SqlExpr.h"
+#include "tests/app/PackedPicturesWriter.h"
 #include "tests/app/StartUpFixture.h"
 #include "tests/TestText.h"
 
@@ -42,8 +45,9 @@ const char* kForms =
     "    <TdbButton Name=\"bSave\" dbActionType=\"adbSaveRecord\" dbGeneralTable=\"author\"\n"               // 9
     "               dbListControls=\"edName,edBorn\" dbSortAsc=\"False\"/>\n"                                // 10
     "  </frmAuthor>\n"                                                                                       // 11
-    "</main>\n";
+    "</main>\n";                                                                                             // 12
 
+// Replaces the first From in Text by To (a failure of the test when there is none).
 std::string Replaced(std::string Text, const std::string& From, const std::string& To) {
   const size_t at = Text.find(From);
   EXPECT_NE(at, std::string::npos) << From;
@@ -69,78 +73,233 @@ void MakeDatabase(const TTestFolder& Dir, const char16_t* Sql) {
   db.ExecuteDirect(Sql);
 }
 
+// A folder of the base files with changes: each edit replaces a text of one file
+// ("tables.ini", "forms.xml"), or, for any other file, writes it whole (From is ignored).
+struct TFileEdit {
+  const char* File;
+  std::string From, To;
+};
+
+void WriteFolder(const TTestFolder& Dir, const std::vector<TFileEdit>& Edits) {
+  std::string tables = kTables, forms = kForms;
+  std::filesystem::create_directories(Dir.Path("Report"));
+  Dir.Write("Report/books.do3", "");
+  for (const TFileEdit& e : Edits) {
+    const std::string file = e.File;
+    if (file == "tables.ini") tables = Replaced(tables, e.From, e.To);
+    else if (file == "forms.xml") forms = Replaced(forms, e.From, e.To);
+    else Dir.Write(file, e.To);
+  }
+  Dir.Write("tables.ini", tables);
+  Dir.Write("forms.xml", forms);
+}
+
 struct TCheckCase {
   const char* Name;
-  const char* File;  // the file changed: "tables.ini", "forms.xml", or "" for another change
-  const char* From;
-  const char* To;
+  std::vector<TFileEdit> Edits;
   std::vector<std::string> Expected;
 };
 
-const char* kNotSaved = ": what is typed there is not saved";
+const std::string kNotSaved = ": what is typed there is not saved";
+const std::string kNotBuilt = ": building the forms stops there";
+const std::string kNoTables = ": the table cannot be created, and then the start creates none of the tables the "
+                              "database lacks";
+const std::string kNoFooter = ", so it does nothing (write Kind:text before^text after)";
+const std::string kNoKind = ", which is none of Sum, Count, Average, Maximum, Minimum and Distinct";
+// The search button that replaces bNew in the cases of statements (line 4).
+const std::string kNewButton = "Name=\"bNew\" dbActionType=\"adbNewRecord\" dbFormName=\"frmAuthor\"";
+TFileEdit Statement(const std::string& Sql, const std::string& Action = "adbSQL") {
+  return {"forms.xml", kNewButton, "Name=\"bRun\" dbActionType=\"" + Action + "\" dbSQL=\"" + Sql + "\""};
+}
 
 std::vector<TCheckCase> Cases() {
   return {
-      {"an action word that is no action", "forms.xml", "adbSaveRecord", "adbSave",
+      // --- names, values and actions ---
+      {"an action word that is no action", {{"forms.xml", "adbSaveRecord", "adbSave"}},
        {"forms.xml:9: frmAuthor, bSave: dbActionType=\"adbSave\" is not one of its words, so it is read as \"adbSearch\""}},
-      {"a save list naming a control that is not there", "forms.xml", "edName,edBorn", "edName,edBron",
+      {"a save list naming a control that is not there", {{"forms.xml", "edName,edBorn", "edName,edBron"}},
        {"forms.xml:10: frmAuthor, bSave: dbListControls names \"edBron\", which is no control of the form (did you "
         "mean \"edBorn\"?)",
-        std::string("forms.xml:10: frmAuthor, bSave: dbListControls leaves out \"edBorn\", which is bound to "
-                    "author.born") + kNotSaved}},
-      {"a bound control left out of the save list", "forms.xml", "edName,edBorn", "edName",
-       {std::string("forms.xml:10: frmAuthor, bSave: dbListControls leaves out \"edBorn\", which is bound to "
-                    "author.born") + kNotSaved}},
-      {"a form name naming nothing", "forms.xml", "dbFormName=\"frmAuthor\"", "dbFormName=\"frmAuthr\"",
+        "forms.xml:10: frmAuthor, bSave: dbListControls leaves out \"edBorn\", which is bound to author.born" +
+            kNotSaved}},
+      {"a bound control left out of the save list", {{"forms.xml", "edName,edBorn", "edName"}},
+       {"forms.xml:10: frmAuthor, bSave: dbListControls leaves out \"edBorn\", which is bound to author.born" +
+        kNotSaved}},
+      {"a form name naming nothing", {{"forms.xml", "dbFormName=\"frmAuthor\"", "dbFormName=\"frmAuthr\""}},
        {"forms.xml:4: frmMain, bNew: dbFormName names the form \"frmAuthr\", which forms.xml does not have (did you "
         "mean \"frmAuthor\"?)"}},
-      {"a result control naming nothing", "forms.xml", "Name=\"bNew\" dbActionType=\"adbNewRecord\"",
-       "Name=\"bOpen\" dbActionType=\"adbShowRecord\" dbResultControl=\"gridBook\"",
+      {"a result control naming nothing",
+       {{"forms.xml", "Name=\"bNew\" dbActionType=\"adbNewRecord\"",
+         "Name=\"bOpen\" dbActionType=\"adbShowRecord\" dbResultControl=\"gridBook\""}},
        {"forms.xml:4: frmMain, bOpen: dbResultControl names \"gridBook\", which is no control of the form (did you "
         "mean \"gridBooks\"?)"}},
-      {"an action without what it needs", "forms.xml", "dbActionType=\"adbNewRecord\" dbFormName=\"frmAuthor\"",
-       "dbActionType=\"adbShowForm\"", {"forms.xml:4: frmMain, bNew: adbShowForm needs dbFormName (the form it opens)"}},
-      {"an unknown element", "forms.xml", "<TdbEdit Name=\"edBorn\"", "<TdbEditt Name=\"edBorn\"",
+      {"an action without what it needs",
+       {{"forms.xml", "dbActionType=\"adbNewRecord\" dbFormName=\"frmAuthor\"", "dbActionType=\"adbShowForm\""}},
+       {"forms.xml:4: frmMain, bNew: adbShowForm needs dbFormName (the form it opens)"}},
+      {"an unknown element", {{"forms.xml", "<TdbEdit Name=\"edBorn\"", "<TdbEditt Name=\"edBorn\""}},
        {"forms.xml:8: frmAuthor, edBorn: unknown element <TdbEditt> (did you mean \"TdbEdit\"?), which builds nothing",
         "forms.xml:10: frmAuthor, bSave: dbListControls names \"edBorn\", which is no control of the form"}},
-      {"an unknown attribute", "forms.xml", "dbField=\"born\"", "dbFeild=\"born\"",
+      {"an unknown attribute", {{"forms.xml", "dbField=\"born\"", "dbFeild=\"born\""}},
        {"forms.xml:8: frmAuthor, edBorn: unknown attribute \"dbFeild\" of <TdbEdit> (did you mean \"dbField\"?), "
         "which the loader ignores"}},
-      {"a yes/no value that is not True or False", "forms.xml", "dbSortAsc=\"False\"", "dbSortAsc=\"true\"",
+      {"a yes/no value that is not True or False", {{"forms.xml", "dbSortAsc=\"False\"", "dbSortAsc=\"true\""}},
        {"forms.xml:10: frmAuthor, bSave: dbSortAsc=\"true\" is read as False; write \"True\" or \"False\""}},
-      {"a field the table does not have", "forms.xml", "dbField=\"born\"", "dbField=\"bron\"",
+      {"a field the table does not have", {{"forms.xml", "dbField=\"born\"", "dbField=\"bron\""}},
        {"forms.xml:8: frmAuthor, edBorn: dbField names the field \"bron\", which the table \"author\" does not have "
         "(did you mean \"born\"?)"}},
-      {"a table of a grid's columns that is not there", "forms.xml", "book.title,author.name", "book.title,autor.name",
+      {"a table of a grid's columns that is not there", {{"forms.xml", "book.title,author.name", "book.title,autor.name"}},
        {"forms.xml:3: frmMain, gridBooks: dbListFields names the table \"autor\", which tables.ini does not have (did "
         "you mean \"author\"?)"}},
-      {"a key without a prefix character", "tables.ini", "_born=INTEGER", "born=INTEGER",
+      {"a report file that is not there",
+       {{"forms.xml", kNewButton, "Name=\"bReport\" dbActionType=\"adbReport\" dbReportFile=\"book.do3\""}},
+       {"forms.xml:4: frmMain, bReport: dbReportFile names \"book.do3\", which is not in the folder Report (did you "
+        "mean \"books.do3\"?)"}},
+      {"a report file that is not a template",
+       {{"forms.xml", kNewButton, "Name=\"bReport\" dbActionType=\"adbReport\" dbReportFile=\"books.do3\""},
+        {"Report/books.do3", "", "%PDF-1.4\n"}},
+       {"forms.xml:4: frmMain, bReport: dbReportFile names \"books.do3\", which is not a template the report library "
+        "reads (Invalid file format), so the button shows nothing"}},
+      {"search as you type naming a button that does not search",
+       {{"forms.xml", "dbField=\"name\"", "dbField=\"name\" dbIncremSearch=\"bSave\""}},
+       {"forms.xml:7: frmAuthor, edName: dbIncremSearch names \"bSave\", an adbSaveRecord button: typing clicks only a "
+        "search or SQL button, so it does nothing"}},
+      {"a look-up list that depends on itself",
+       {{"forms.xml", "<TdbEdit Name=\"edBorn\"", "<TdbComboBox Name=\"cbA\" dbParentCombo=\"cbA\"/><TdbEdit Name=\"edBorn\""}},
+       {"forms.xml:8: frmAuthor, cbA: dbParentCombo names the list itself: it depends on itself, so it is never filled"}},
+      {"look-up lists that depend on each other",
+       {{"forms.xml", "<TdbEdit Name=\"edBorn\"",
+         "<TdbComboBox Name=\"cbA\" dbParentCombo=\"cbB\"/><TdbComboBox Name=\"cbB\" dbParentCombo=\"cbA\"/>"
+         "<TdbEdit Name=\"edBorn\""}},
+       {"forms.xml:8: frmAuthor, cbA: dbParentCombo closes a cycle (cbA -> cbB -> cbA): the lists depend on each "
+        "other, so none is ever filled"}},
+
+      // --- what the start stops at ---
+      {"a control name used twice", {{"forms.xml", "Name=\"edBorn\"", "Name=\"EDNAME\""}},
+       {"forms.xml:8: frmAuthor, EDNAME: the Name is used twice on the form (also on line 7)" + kNotBuilt,
+        "forms.xml:10: frmAuthor, bSave: dbListControls names \"edBorn\", which is no control of the form"}},
+      {"a form name used twice", {{"forms.xml", "</main>", "  <frmMAIN/>\n</main>"}},
+       {"forms.xml:12: frmMAIN: the form's name is used twice (also on line 2)" + kNotBuilt}},
+      {"a form named like the run-time's own", {{"forms.xml", "</main>", "  <frmOptionsFenwic/>\n</main>"}},
+       {"forms.xml:12: frmOptionsFenwic: the form's name is the name of the run-time's own form \"frmOptionsFenwic\"" +
+        kNotBuilt}},
+      {"a name that is no name", {{"forms.xml", "<TdbEdit Name=\"edBorn\"", "<TdbLabel Name=\"lb-born\"/><TdbEdit Name=\"edBorn\""}},
+       {"forms.xml:8: frmAuthor, lb-born: the Name is not a valid name (letters A to Z, digits and \"_\", not starting "
+        "with a digit)" + kNotBuilt}},
+      {"a database named in settings.ini that does not exist",
+       {{"settings.ini", "", "[Options]\nserver=/nonexistent/fenwic/shop.db\n"}},
+       {"settings.ini:2: [Options] server names the database \"/nonexistent/fenwic/shop.db\", which does not exist: "
+        "the start says so and builds no form"}},
+
+      // --- XML the reader passes over ---
+      {"an entity XML does not define", {{"forms.xml", "Caption=\"Main\"", "Caption=\"Main&nbsp;list\""}},
+       {"forms.xml:2: the entity \"&nbsp;\" is not one of XML's, so the text keeps it as written: XML knows &lt; &gt; "
+        "&amp; &apos; &quot; and character references such as &#160;"}},
+      {"bytes that are not UTF-8", {{"forms.xml", "Caption=\"Main\"", "Caption=\"M\xE4in\""}},
+       {"forms.xml:2: bytes that are not UTF-8, in a file read as UTF-8: they show as \"\xEF\xBF\xBD\"; save the file "
+        "as UTF-8 or name its encoding in the declaration (<?xml version=\"1.0\" encoding=\"windows-1252\"?>)"}},
+      {"an attribute written twice", {{"forms.xml", "dbField=\"born\"", "dbField=\"born\" dbField=\"name\""}},
+       {"forms.xml:8: frmAuthor, edBorn: the attribute \"dbField\" is written twice (also on line 8): the loader reads "
+        "the first and ignores this one"}},
+      {"a control inside a label",
+       {{"forms.xml", "<TdbEdit Name=\"edBorn\" dbTable=\"author\" dbField=\"born\"/>",
+         "<TdbLabel Name=\"lbBorn\"><TdbEdit Name=\"edBorn\" dbTable=\"author\" dbField=\"born\"/></TdbLabel>"}},
+       {"forms.xml:8: frmAuthor, edBorn: it stands inside the <TdbLabel> \"lbBorn\", which holds no controls, so it is "
+        "not built",
+        "forms.xml:10: frmAuthor, bSave: dbListControls names \"edBorn\", which is no control of the form (did you "
+        "mean \"lbBorn\"?)"}},
+      {"forms.xml that is not well-formed", {{"forms.xml", "</frmAuthor>", "</frmAuthr>"}},
+       {"forms.xml:11: End tag does not match the start tag (column 5)"}},
+
+      // --- statements ---
+      {"a statement with a syntax error", {Statement("SELEC title FROM book")},
+       {"forms.xml:4: frmMain, bRun: dbSQL does not run: near \"SELEC\": syntax error"}},
+      {"a statement naming a table tables.ini does not have", {Statement("SELECT title FROM books")},
+       {"forms.xml:4: frmMain, bRun: dbSQL names the table \"books\", which tables.ini does not have (did you mean "
+        "\"book\"?)"}},
+      {"a statement naming a column the table does not have", {Statement("UPDATE book SET titel = 'x' WHERE id = 1")},
+       {"forms.xml:4: frmMain, bRun: dbSQL does not run: no such column: titel"}},
+      {"a placeholder naming no control", {Statement("SELECT title FROM book WHERE title LIKE {edTitel}")},
+       {"forms.xml:4: frmMain, bRun: dbSQL: {edTitel} names no control of the form, so the text {edTitel} stays in "
+        "the statement"}},
+      {"a placeholder naming a control without a value", {Statement("SELECT title FROM book WHERE id = {gridBooks}")},
+       {"forms.xml:4: frmMain, bRun: dbSQL: {gridBooks} names a <TdbStringGrid>, which has no value for it, so the "
+        "text {gridBooks} stays in the statement"}},
+      {"$id on a form no record is opened in", {Statement("DELETE FROM book WHERE id = $id")},
+       {"forms.xml:4: frmMain, bRun: dbSQL uses $id, but no adbShowRecord or adbNewRecord button opens the form "
+        "\"frmMain\", so the button never has a record id and $id stands for no record"}},
+      {"$id in a report on a form no record is opened in", {Statement("SELECT title FROM book WHERE id = $id", "adbReport")},
+       {"forms.xml:4: frmMain, bRun: dbSQL uses $id, but no adbShowRecord or adbNewRecord button opens the form "
+        "\"frmMain\", so the button never has a record id and $id stands for no record"}},
+      {"a calculated field that does not compile", {{"tables.ini", "_lent=DATE\n", "_lent=DATE\n%label=upper([book].[titel])\n"}},
+       {"tables.ini:9: [book] %label: the expression does not compile (no such column: book.titel), so every list "
+        "that shows the field fails"}},
+
+      // --- shapes that do nothing ---
+      {"fewer captions than columns", {{"forms.xml", "author.name\"/>", "author.name\" dbListFieldsNames=\"Title\"/>"}},
+       {"forms.xml:3: frmMain, gridBooks: dbListFieldsNames has 1 caption for the 2 columns of dbListFields: the last "
+        "columns have no caption"}},
+      {"more captions than columns", {{"forms.xml", "author.name\"/>", "author.name\" dbListFieldsNames=\"Title,Author,Year\"/>"}},
+       {"forms.xml:3: frmMain, gridBooks: dbListFieldsNames has 3 captions for the 2 columns of dbListFields: the last "
+        "captions are not shown"}},
+      {"footers with a wrong word and without \":\"", {{"forms.xml", "author.name\"/>", "author.name\" dbListFooters=\"Cuont:^,Count\"/>"}},
+       {"forms.xml:3: frmMain, gridBooks: the footer \"Cuont:^\" starts with \"Cuont\" (did you mean \"Count\"?)" +
+            kNoKind + kNoFooter,
+        "forms.xml:3: frmMain, gridBooks: the footer \"Count\" has no \":\"" + kNoFooter}},
+      {"footers without \"^\" and beyond the columns",
+       {{"forms.xml", "author.name\"/>", "author.name\" dbListFooters=\"Count:,Sum:^,Sum:^\"/>"}},
+       {"forms.xml:3: frmMain, gridBooks: the footer \"Count:\" has no \"^\"" + kNoFooter,
+        "forms.xml:3: frmMain, gridBooks: the footer \"Sum:^\" is for column 3, and dbListFields has 2" + kNoFooter}},
+      {"a saved control beyond a fixed form's client area",
+       {{"forms.xml", "<frmAuthor>", "<frmAuthor Sizeable=\"True\" Width=\"300\" Height=\"200\">"},
+        {"forms.xml", "dbField=\"born\"", "dbField=\"born\" Left=\"250\" Top=\"10\" Width=\"100\" Height=\"21\""}},
+       {"forms.xml:10: frmAuthor, bSave: dbListControls names \"edBorn\", which lies partly outside the form's client "
+        "area (300 x 200 pixels, and Sizeable=\"True\" keeps the form from growing): part of it cannot be seen"}},
+      {"a saved control left of the client area", {{"forms.xml", "dbField=\"born\"", "dbField=\"born\" Left=\"-90\" Width=\"80\""}},
+       {"forms.xml:10: frmAuthor, bSave: dbListControls names \"edBorn\", which lies wholly outside the form's client "
+        "area (640 x 480 pixels): nothing can be typed there"}},
+      {"a saved control bound to a calculated field",
+       {{"tables.ini", "_born=INTEGER\n", "_born=INTEGER\n%age=2026 - [author].[born]\n"},
+        {"forms.xml", "dbField=\"born\"", "dbField=\"age\""}},
+       {"forms.xml:10: frmAuthor, bSave: dbListControls names \"edBorn\", which is bound to the calculated field "
+        "author.age: it has no column, so the save fails"}},
+      {"a saved control bound to another table's field", {{"forms.xml", "dbTable=\"author\" dbField=\"born\"", "dbTable=\"book\" dbField=\"lent\""}},
+       {"forms.xml:10: frmAuthor, bSave: dbListControls names \"edBorn\", which is bound to book.lent, a field of "
+        "another table: the save writes it as author.lent"}},
+
+      // --- tables.ini ---
+      {"a key without a prefix character", {{"tables.ini", "_born=INTEGER", "born=INTEGER"}},
        {"tables.ini:3: [author] \"born\" has no prefix character, so it makes no column: write _born (may be empty), "
         "-born (required), >born or +born or ^born (a reference), *born (a whole number) or %born (calculated)",
         "forms.xml:8: frmAuthor, edBorn: dbField names the field \"born\", which the table \"author\" does not have"}},
-      {"an unknown type word", "tables.ini", "_born=INTEGER", "_born=INTEGR",
-       {"tables.ini:3: [author] _born: unknown type word \"INTEGR\" (did you mean \"INTEGER\"?); the known words are "
-        "TEXT, INTEGER, REAL, NUMERIC, DATE, TIME, DATETIME, BOOLEAN, IMAGE, FILE and BLOB"}},
-      {"a reference to a table that is not there", "tables.ini", ">id_author=author", ">id_author=authr",
+      {"a type word one letter from a known one", {{"tables.ini", "_born=INTEGER", "_born=INTEGR"}},
+       {"tables.ini:3: [author] _born: \"INTEGR\" is no type word of tables.ini (did you mean \"INTEGER\"?): the "
+        "column is made as written and the forms handle the field as text"}},
+      {"type words near known ones", {{"tables.ini", "_lent=DATE", "_lent=DATTE\n_open=boolen\n_from=DATE(10)"}},
+       {"tables.ini:8: [book] _lent: \"DATTE\" is no type word of tables.ini (did you mean \"DATE\"?): the column is "
+        "made as written and the forms handle the field as text",
+        "tables.ini:9: [book] _open: \"boolen\" is no type word of tables.ini (did you mean \"BOOLEAN\"?): the column "
+        "is made as written and the forms handle the field as text",
+        "tables.ini:10: [book] _from: \"DATE(10)\" is no type word of tables.ini (did you mean \"DATE\"?): the column "
+        "is made as written and the forms handle the field as text"}},
+      {"a reference to a table that is not there", {{"tables.ini", ">id_author=author", ">id_author=authr"}},
        {"tables.ini:7: [book] >id_author refers to the table \"authr\", which tables.ini does not have (did you mean "
         "\"author\"?)"}},
-      {"a report file that is not there", "forms.xml", "Name=\"bNew\" dbActionType=\"adbNewRecord\" dbFormName=\"frmAuthor\"",
-       "Name=\"bReport\" dbActionType=\"adbReport\" dbReportFile=\"book.do3\"",
-       {"forms.xml:4: frmMain, bReport: dbReportFile names \"book.do3\", which is not in the folder Report (did you "
-        "mean \"books.do3\"?)"}},
-      {"forms.xml that is not well-formed", "forms.xml", "</frmAuthor>", "</frmAuthr>",
-       {"forms.xml:11: End tag does not match the start tag (column 5)"}},
+      {"a field written twice", {{"tables.ini", "-title=TEXT\n", "-title=TEXT\n_Title=TEXT\n"}},
+       {"tables.ini:7: [book] _Title: the column \"Title\" is made twice (also on line 6)" + kNoTables}},
+      {"a field named id", {{"tables.ini", "-name=TEXT\n", "-name=TEXT\n*id=1\n"}},
+       {"tables.ini:3: [author] *id: the field \"id\" is the key column every table has" + kNoTables}},
+      {"a picture field and its file name written again",
+       {{"tables.ini", "_lent=DATE\n", "_lent=DATE\n_cover=IMAGE\n_cover_filename=TEXT\n"}},
+       {"tables.ini:10: [book] _cover_filename: the column \"cover_filename\" is made twice (also on line 9)" +
+        kNoTables}},
+      {"a table that cannot be created", {{"tables.ini", "_lent=DATE\n", "_lent=DATE\n\n[sqlite_notes]\n-text=TEXT\n"}},
+       {"tables.ini:10: [sqlite_notes] the table cannot be created (object name reserved for internal use: "
+        "sqlite_notes), and then the start creates none of the tables the database lacks"}},
   };
 }
 
 class FolderCheck : public ::testing::Test {
  protected:
-  void Write(const std::string& Tables, const std::string& Forms) {
-    Dir.Write("tables.ini", Tables);
-    Dir.Write("forms.xml", Forms);
-    std::filesystem::create_directories(Dir.Path("Report"));
-    Dir.Write("Report/books.do3", "");
-  }
   TTestFolder Dir;
 };
 
@@ -149,26 +308,75 @@ TEST_F(FolderCheck, EachMistakeIsReportedWithItsPlace) {
   for (const TCheckCase& c : Cases()) {
     SCOPED_TRACE(c.Name);
     TTestFolder dir;
-    const std::string file = c.File;
-    dir.Write("tables.ini", file == "tables.ini" ? Replaced(kTables, c.From, c.To) : kTables);
-    dir.Write("forms.xml", file == "forms.xml" ? Replaced(kForms, c.From, c.To) : kForms);
-    std::filesystem::create_directories(dir.Path("Report"));
-    dir.Write("Report/books.do3", "");
+    WriteFolder(dir, c.Edits);
     EXPECT_EQ(Check(dir), c.Expected);
   }
 }
 
-// A database made before tables.ini changed: each missing table and field, with what to do.
-TEST_F(FolderCheck, TablesAndFieldsAnExistingDatabaseLacks) {
-  Write(kTables, kForms);
+// Folders the run-time reads as meant: no finding, whatever a stricter reading would say.
+TEST_F(FolderCheck, SoundVariantsHaveNoFinding) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string crlf;
+  for (char c : std::string(kTables)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::vector<std::pair<const char*, std::vector<TFileEdit>>> variants{
+      {"the base folder", {}},
+      {"tables.ini with a byte-order mark", {{"tables.ini", "[author]", bom + "[author]"}}},
+      {"tables.ini with CR LF line ends", {{"tables.ini", kTables, crlf}}},
+      {"forms.xml with a byte-order mark and CR LF line ends",
+       {{"forms.xml", "<main>\n", bom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<main>\r\n"}}},
+      {"SQL type names and type words in lower case",
+       {{"tables.ini", "_lent=DATE", "_lent=date\n_code=VARCHAR(12)\n_price=NUMERIC\n_tax=DECIMAL(10,2)\n"
+                                      "_weight=DOUBLE PRECISION\n_note=TEXT(200)\n_pages=int\n_blurb=CLOB\n_old=BOOL"}}},
+      {"a read-only edit of a calculated field left out of the save",
+       {{"tables.ini", "_born=INTEGER\n", "_born=INTEGER\n%age=2026 - [author].[born]\n"},
+        {"forms.xml", "<TdbButton Name=\"bSave\"",
+         "<TdbEdit Name=\"edAge\" dbTable=\"author\" dbField=\"age\" ReadOnly=\"True\"/><TdbButton Name=\"bSave\""}}},
+      {"search edits and SQL placeholders on a form that also saves",
+       {{"forms.xml", "<TdbButton Name=\"bSave\"",
+         "<TdbEdit Name=\"edFind\" dbTable=\"author\" dbField=\"name\" dbFilter=\"%s%\" dbIncremSearch=\"bFind\"/>"
+         "<TdbEdit Name=\"edFrom\" dbTable=\"author\" dbField=\"born\"/>"
+         "<TdbStringGrid Name=\"gridFound\"/>"
+         "<TdbButton Name=\"bFind\" dbGeneralTable=\"author\" dbResultControl=\"gridFound\" "
+         "dbListFields=\"author.name\" dbListControls=\"edFind\"/>"
+         "<TdbButton Name=\"bCount\" dbActionType=\"adbSQL\" dbResultControl=\"gridFound\" "
+         "dbSQL=\"SELECT count(*) FROM author WHERE born &gt;= {edFrom} -- not {edGone}\"/>"
+         "<TdbButton Name=\"bSave\""}}},
+      {"placeholders of every kind, quoted or not, and $id on a record form",
+       {{"forms.xml", "<TdbButton Name=\"bSave\"",
+         "<TdbDateTimePicker Name=\"dtDay\"/><TdbComboBox Name=\"cbAuthor\" dbForeignKey=\"book.id_author\" "
+         "dbField=\"name\"/><TdbCheckBox Name=\"chOld\"/>"
+         "<TdbButton Name=\"bMark\" dbActionType=\"adbSQL\" dbSQL=\"UPDATE book SET lent = {dtDay}, title = "
+         "'{edName}' || {edName} WHERE id_author = {cbAuthor} AND {chOld} = 1 AND id_author = $ID\"/>"
+         "<TdbButton Name=\"bSave\""}}},
+      {"footers and captions that fit, labels in footers",
+       {{"forms.xml", "author.name\"/>", "author.name\" dbListFieldsNames=\"Title,Author\" dbListFooters=\":Books^,Count:^\"/>"}}},
+      {"a fixed form its controls fit", {{"forms.xml", "<frmAuthor>", "<frmAuthor Sizeable=\"True\" Width=\"300\" Height=\"200\">"}}},
+  };
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.first);
+    TTestFolder dir;
+    WriteFolder(dir, v.second);
+    EXPECT_EQ(Check(dir), std::vector<std::string>{});
+  }
+  for (const char* sample : {"people", "library"}) {
+    SCOPED_TRACE(sample);
+    const String folder = Utf8ToString(std::string(FENWIC_SOURCE_DIR) + "/examples/" + sample);
+    std::vector<std::string> lines;
+    for (const String& l : CheckAppFolder(folder)) lines.push_back(U8(l));
+    EXPECT_EQ(lines, std::vector<std::string>{});
+  }
+}
+
+// A database made before tables.ini changed: each missing field, with what to do; a missing
+// table is no finding, since each start creates it.
+TEST_F(FolderCheck, FieldsAnExistingDatabaseLacks) {
+  WriteFolder(Dir, {});
   MakeDatabase(Dir, u"CREATE TABLE author (id INTEGER PRIMARY KEY, name TEXT NOT NULL);");
   const auto before = std::filesystem::last_write_time(Dir.Path("sqlite.db"));
   EXPECT_EQ(Check(Dir), (std::vector<std::string>{
                             "tables.ini:3: [author] the field \"born\" is not in the database sqlite.db, which was made "
                             "before: add the column by hand (ALTER TABLE [author] ADD COLUMN [born] INTEGER) or let the "
-                            "next start make a new sqlite.db (rename the old one)",
-                            "tables.ini:5: [book] the table is not in the database sqlite.db, which was made before: the "
-                            "next start of the run-time creates it"}));
+                            "next start make a new sqlite.db (rename the old one)"}));
   // Read-only: the file is as it was.
   EXPECT_EQ(std::filesystem::last_write_time(Dir.Path("sqlite.db")), before);
 }
@@ -184,17 +392,43 @@ TEST_F(FolderCheck, MissingFiles) {
   EXPECT_FALSE(Dir.Exists("sqlite.db"));
 }
 
-// Sound folders print nothing: the base folder, type words in lower case, the samples.
-TEST_F(FolderCheck, SoundFoldersHaveNoFinding) {
-  Write(Replaced(kTables, "_lent=DATE", "_lent=date"), kForms);
-  EXPECT_EQ(Check(Dir), std::vector<std::string>{});
-  for (const char* sample : {"people", "library"}) {
-    SCOPED_TRACE(sample);
-    const String folder = Utf8ToString(std::string(FENWIC_SOURCE_DIR) + "/examples/" + sample);
-    std::vector<std::string> lines;
-    for (const String& l : CheckAppFolder(folder)) lines.push_back(U8(l));
-    EXPECT_EQ(lines, std::vector<std::string>{});
-  }
+// graphics.dll: every entry that shows nothing is named, and the check stops where the start
+// stops reading.
+TEST_F(FolderCheck, PackedPicturesThatShowNothing) {
+  WriteFolder(Dir, {{"forms.xml", "<TdbButton Name=\"bNew\"", "<TdbImage Name=\"imgLogo\"/><TdbButton Name=\"bNew\""}});
+  const std::string png = packed::PngBytes(4, 4, clRed);
+  std::string file = packed::File({{u"a.frmMain.imgLogo.png", png},
+                                   {u"b.frmMian.imgLogo.png", png},
+                                   {u"c.frmMain.imgLgo.png", png},
+                                   {u"d.frmMain.imgLogo.tif", png},
+                                   {u"logo.png", png},
+                                   {u"e.frmMain.imgLogo.png", "not a picture"},
+                                   {u"f.frmMain.imgLogo.png", png}});
+  Dir.Write("graphics.dll", file);
+  const std::vector<std::string> lines = Check(Dir);
+  ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "graphics.dll:1: entry 2 (\"b.frmMian.imgLogo.png\"): forms.xml has no form \"frmMian\" (did you "
+                      "mean \"frmMain\"?), so the picture is not shown");
+  EXPECT_EQ(lines[1], "graphics.dll:1: entry 3 (\"c.frmMain.imgLgo.png\"): the form \"frmMain\" has no picture control "
+                      "<TdbImage> \"imgLgo\" (did you mean \"imgLogo\"?), so the picture is not shown");
+  EXPECT_EQ(lines[2], "graphics.dll:1: entry 4 (\"d.frmMain.imgLogo.tif\"): \".tif\" is none of bmp, png, jpg, jpeg "
+                      "and gif, so the picture is not shown");
+  EXPECT_EQ(lines[3], "graphics.dll:1: entry 5 (\"logo.png\"): the name is not \"anything.form.control.ext\", so the "
+                      "picture is not shown");
+  EXPECT_EQ(lines[4].rfind("graphics.dll:1: graphics.dll: entry 6 (\"e.frmMain.imgLogo.png\"): ", 0), 0u) << lines[4];
+  EXPECT_NE(lines[4].find(": the start stops reading the file there"), std::string::npos) << lines[4];
+
+  // A file cut short, and an entry whose size no file backs.
+  Dir.Write("graphics.dll", file.substr(0, 30));
+  std::vector<std::string> cut = Check(Dir);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0].rfind("graphics.dll:1: graphics.dll: entry 1 (\"a.frmMain.imgLogo.png\"): ", 0), 0u) << cut[0];
+  std::string huge;
+  packed::PutInt32(huge, 1);
+  Dir.Write("graphics.dll", huge + packed::Entry(u"a.frmMain.imgLogo.png", png, 1 << 30));
+  EXPECT_EQ(Check(Dir), (std::vector<std::string>{"graphics.dll:1: graphics.dll: entry 1 (\"a.frmMain.imgLogo.png\"): "
+                                                  "the picture size 1073741824 does not fit the file: the start stops "
+                                                  "reading the file there"}));
 }
 
 TEST(NearestName, WithinTwoEditsIgnoringCase) {
@@ -205,8 +439,23 @@ TEST(NearestName, WithinTwoEditsIgnoringCase) {
   EXPECT_EQ(U8(NearestName(u"edCountry", names)), "");
 }
 
+// The table of a failing statement, as a database error of a button names it.
+TEST(StatementTable, TheTableAStatementWorksOn) {
+  const std::vector<std::pair<const char16_t*, const char*>> cases{
+      {u"INSERT INTO [orders] (total) VALUES (1)", "orders"},
+      {u"  insert or replace into \"order line\" (qty) values (2)", "order line"},
+      {u"UPDATE [book] SET [title]='x' WHERE id = 3", "book"},
+      {u"UPDATE OR ROLLBACK main.book SET title = 1", "book"},
+      {u"DELETE FROM [loan] WHERE id=4", "loan"},
+      {u"SELECT DISTINCT [a].[name],[b].id FROM [b] LEFT OUTER JOIN [a] ON [b].[id_a]=[a].id", "b"},
+      {u"-- FROM note\nSELECT 'FROM x' AS t FROM /* c */ person", "person"},
+      {u"PRAGMA foreign_keys=ON", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(U8(StatementTable(c.first)), c.second) << U8(c.first);
+}
+
 // A start over a folder with a mistake shows the check's lines once, in one message, and
-// builds the forms all the same.
+// builds the forms all the same; over a sound folder it shows nothing.
 class FolderCheckAtStart : public TStartUpTest {};
 
 TEST_F(FolderCheckAtStart, TheStartShowsTheFindingsOnceAndGoesOn) {
@@ -221,6 +470,16 @@ TEST_F(FolderCheckAtStart, TheStartShowsTheFindingsOnceAndGoesOn) {
                             "not have (did you mean \"frmAuthor\"?)");
   EXPECT_NE(FormNamed(u"frmAuthor"), nullptr);
   EXPECT_TRUE(Dir.Exists("sqlite.db"));
+}
+
+TEST_F(FolderCheckAtStart, ASoundFolderStartsWithoutAMessage) {
+  CopySampleApplication();
+  CheckFolderAtStart = true;
+  StartWithoutDialogs();
+  EXPECT_NE(FormNamed(u"frmPerson"), nullptr);
+  // Started again over its database, the folder is as sound.
+  FreeFixedForms();
+  StartWithoutDialogs();
 }
 
 // The reference page names every element, attribute, enumeration word, prefix and type word
