@@ -486,6 +486,35 @@ TEST_F(Data, ErrorsCarrySQLiteMessages) {
   EXPECT_EQ(db->Query(u"SELECT count(*) FROM person")->Fields(0)->AsInteger(), 0);
 }
 
+// An error carries the statement of the text that failed; Prepare compiles every statement of a
+// text and runs none.
+TEST_F(Data, ErrorsNameTheirStatementAndPrepareRunsNothing) {
+  auto db = Connect(FPath);
+  db->ExecuteDirect(kSchema);
+  auto failed = [&](const std::function<void()>& Run) {
+    try {
+      Run();
+    } catch (const ESQLiteError& e) {
+      return StringToUtf8(e.Statement());
+    }
+    return std::string("<no error>");
+  };
+  const char16_t* two = u"INSERT INTO city (name) VALUES ('a');\n  INSERT INTO [city] (id) VALUES (7) ;";
+  EXPECT_EQ(failed([&] { db->ExecuteDirect(two); }), "INSERT INTO [city] (id) VALUES (7) ;");
+  EXPECT_EQ(failed([&] { db->Query(u"SELECT * FROM nowhere WHERE 1"); }), "SELECT * FROM nowhere WHERE 1");
+  // A cached statement that fails the second time names its text as well.
+  db->ExecuteDirect(u"INSERT INTO city (id, name) VALUES (100, 'x')");
+  EXPECT_EQ(failed([&] { db->ExecuteDirect(u"INSERT INTO city (id, name) VALUES (100, 'x')"); }),
+            "INSERT INTO city (id, name) VALUES (100, 'x')");
+
+  const Integer cities = db->Query(u"SELECT count(*) FROM city")->Fields(0)->AsInteger();
+  db->Prepare(u"INSERT INTO city (name) VALUES ('b'); DELETE FROM city; -- nothing runs");
+  EXPECT_EQ(db->Query(u"SELECT count(*) FROM city")->Fields(0)->AsInteger(), cities);
+  EXPECT_EQ(failed([&] { db->Prepare(u"DELETE FROM city; SELECT nope FROM city"); }), "SELECT nope FROM city");
+  EXPECT_EQ(Message([&] { db->Prepare(u"SELECT * FROM nowhere"); }), u"no such table: nowhere");
+  EXPECT_EQ(db->Query(u"SELECT count(*) FROM city")->Fields(0)->AsInteger(), cities);
+}
+
 TEST_F(Data, StatementTextWithNulIsRefusedBeforeAnythingRuns) {
   // SQLite stops reading at a NUL; the text used to make the statement loop spin for ever.
   auto db = Connect(FPath);
