@@ -1,7 +1,8 @@
 // The lending library sample (examples/library) as a user works it from its forms: an author,
 // a book with its author looked up, a loan with its book looked up, a loan date and the
 // "returned" box; the search over loans, books and authors; a loan opened and changed; the
-// report; a book deleted with its loans. Along the way the faults a user of an own folder met:
+// report; a book deleted with its loans; a book's form with its loans and the fees report with
+// its totals. Along the way the faults a user of an own folder met:
 // a whole-number field refusing "x19", a database error naming where it happened, a report
 // template without its dataset declaration, a date field shown as a date in the report, and
 // type words in lower case.
@@ -42,7 +43,7 @@ class LibrarySample : public TStartUpTest {
     for (const char* name : {"tables.ini", "forms.xml", "settings.ini"}) Dir.Write(name, ReadSample(name));
     std::filesystem::create_directories(Dir.Path("Report"));
     std::filesystem::create_directories(Dir.Path("out"));
-    Dir.Write("Report/loans.do3", ReadSample("Report/loans.do3"));
+    for (const char* report : {"Report/loans.do3", "Report/fees.do3"}) Dir.Write(report, ReadSample(report));
     const char* tmp = std::getenv("TMPDIR");
     FHadTmp = tmp != nullptr;
     FOldTmp = tmp ? tmp : "";
@@ -120,11 +121,11 @@ class LibrarySample : public TStartUpTest {
     EXPECT_EQ(r.ExitCode, 0) << r.Output;
     return r.Output;
   }
-  // The report button's output as a PDF file, read back as text.
-  std::string ReportText() {
-    Get<TdbButton>(u"frmLibrary", u"bReport")->dbReportOpenIn = rpoPDF;
+  // A report button's output as a PDF file, read back as text.
+  std::string ReportText(const char16_t* Button = u"bReport") {
+    Get<TdbButton>(u"frmLibrary", Button)->dbReportOpenIn = rpoPDF;
     Opened.clear();
-    EXPECT_EQ(Press(u"frmLibrary", u"bReport"), "");
+    EXPECT_EQ(Press(u"frmLibrary", Button), "");
     if (Opened.size() != 1) {
       ADD_FAILURE() << "no report file was opened";
       return std::string();
@@ -244,6 +245,63 @@ TEST_F(LibrarySample, AUserLendsABookFromTheForms) {
 
   // The folder with its database is still sound.
   EXPECT_TRUE(CheckAppFolder(Dir.Dir()).empty());
+}
+
+// The book form lists the book's loans: New loan adds one to the book shown and the list shows
+// it with the fees summed; the fees report totals them per borrower and in all.
+TEST_F(LibrarySample, ABookFormListsItsLoansAndTheFeesReportAddsThemUp) {
+  CheckFolderAtStart = true;
+  StartWithoutDialogs();
+  Db()->ExecuteDirect(u"INSERT INTO author (name) VALUES ('Ursula Le Guin');"
+                      u"INSERT INTO book (title, id_author) VALUES ('The Dispossessed', 1), ('The Lathe of Heaven', 1);"
+                      u"INSERT INTO loan (id_book, borrower, loan_date, fee) VALUES (2, 'Ann Lee', '2026-12-01 00:00:00.000', 0.5)");
+  const auto lend = [&](const char16_t* Borrower, const char16_t* Fee) {
+    PressAndWork(u"frmBook", u"bNewBookLoan", [&] {
+      Type(u"frmBookLoan", u"edBorrower", Borrower);
+      Type(u"frmBookLoan", u"edFee", Fee);
+      EXPECT_EQ(Press(u"frmBookLoan", u"bSave"), "");
+    });
+  };
+  PressAndWork(u"frmLibrary", u"bBooks", [&] {
+    Get<TdbStringGridEx>(u"frmBooks", u"gridBooks")->SelectCell(0, 0);
+    PressAndWork(u"frmBooks", u"bOpenBook", [&] {
+      EXPECT_EQ(U8(Get<TdbEdit>(u"frmBook", u"edTitle")->Text()), "The Dispossessed");
+      auto* loans = Get<TdbStringGridEx>(u"frmBook", u"gridBookLoans");
+      EXPECT_EQ(loans->RowCount(), 0) << "the other book's loan is not listed";
+      lend(u"Ann Lee", u"1.5");
+      lend(u"Bo Chen", u"2.25");
+      ASSERT_EQ(loans->RowCount(), 2);
+      EXPECT_EQ(Row(u"frmBook", u"gridBookLoans", 0)[1], "Ann Lee");
+      EXPECT_EQ(Row(u"frmBook", u"gridBookLoans", 1)[1], "Bo Chen");
+      EXPECT_EQ(Press(u"frmBook", u"bClose"), "");
+    });
+    EXPECT_EQ(Press(u"frmBooks", u"bCloseBooks"), "");
+  });
+  EXPECT_EQ(Value(u"SELECT group_concat(borrower || ' ' || fee, '; ') FROM loan WHERE id_book = 1"),
+            "Ann Lee 1.5; Bo Chen 2.25");
+
+  const std::string text = ReportText(u"bFees");
+  const auto money = [](double V) { return U8(Format(u"%2.2f", {V})); };
+  for (const std::string& expected : {std::string("Fees by borrower"), std::string("Fees of Ann Lee"), money(2.0),
+                                      std::string("Fees of Bo Chen"), money(2.25), std::string("All fees"), money(4.25)})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  EXPECT_LT(text.find("Fees of Ann Lee"), text.find("Fees of Bo Chen")) << text;
+}
+
+// A database error while New loan first saves the new book names the book's table, whose
+// statement failed, not the table of the button.
+TEST_F(LibrarySample, AnErrorOfTheImplicitSaveNamesItsTable) {
+  StartWithoutDialogs();
+  Db()->ExecuteDirect(u"CREATE TRIGGER no_new_books BEFORE INSERT ON book BEGIN SELECT RAISE(ABORT, 'no new books today'); END");
+  PressAndWork(u"frmLibrary", u"bBooks", [&] {
+    PressAndWork(u"frmBooks", u"bNewBook", [&] {
+      Type(u"frmBook", u"edTitle", u"Always Coming Home");
+      EXPECT_EQ(Press(u"frmBook", u"bNewBookLoan"),
+                "Form \"frmBook\", button \"bNewBookLoan\", table \"book\": no new books today");
+      EXPECT_EQ(Press(u"frmBook", u"bClose"), "");
+    });
+    EXPECT_EQ(Press(u"frmBooks", u"bCloseBooks"), "");
+  });
 }
 
 // A type word written in lower case is the same word: a date field of "date" keeps whole days
