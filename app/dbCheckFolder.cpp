@@ -710,7 +710,6 @@ class TFormsCheck {
                 u", which holds no controls, so it is not built");
       if (e.Name == u"TdbTabSheet" && !InPages)
         Add(e, e.Line, u"a <TdbTabSheet> builds only directly inside a <TdbPageControl>");
-      if (Name(e).empty()) Add(e, e.Line, u"the control has no Name");
       CheckDuplicateAttributes(e);
       CheckAttributes(e, *kind);
       if (e.Name == u"TdbButton") CheckButton(e);
@@ -800,18 +799,23 @@ class TFormsCheck {
         if (!TryStrToInt64(Value, v)) Add(E, Line, Name + u"=" + Quoted(Value) + u" is not a colour number");
         break;
       }
-      case K::YesNo:
-        if (Value != u"True" && Value != u"False")
+      case K::YesNo: {
+        // Only "True" is true: a value meant as false is read as meant.
+        const String v = LowerCase(Trim(Value));
+        if (Value != u"True" && v != u"false" && v != u"no" && v != u"0" && v != u"off")
           Add(E, Line, Name + u"=" + Quoted(Value) + u" is read as False; write \"True\" or \"False\"");
         break;
+      }
       case K::Anchors:
         if (Value.size() != 4)
           Add(E, Line, Name + u"=" + Quoted(Value) + u" is not four characters (\"2\" anchors the left, top, right "
                                                      u"or bottom edge), so it is ignored");
         break;
       case K::Words: {
+        // An unknown word is read as the default: one that is the default in another case
+        // changes nothing.
         const std::vector<String>& words = EnumWords(Name);
-        if (std::find(words.begin(), words.end(), Value) == words.end())
+        if (std::find(words.begin(), words.end(), Value) == words.end() && !SameText(Trim(Value), EnumDefault(Name)))
           Add(E, Line, Name + u"=" + Quoted(Value) + u" is not one of its words" + DidYouMean(Value, words) +
                            (Name == u"dbIconName" ? String(u", so the button keeps no icon")
                                                   : u", so it is read as " + Quoted(EnumDefault(Name))));
@@ -826,7 +830,7 @@ class TFormsCheck {
           std::replace(f.begin(), f.end(), u')', u'>');
         }
         const std::vector<String>& words = FilterWords(Kind);
-        if (std::find(words.begin(), words.end(), f) == words.end()) {
+        if (std::find(words.begin(), words.end(), f) == words.end() && Trim(f) != u"=") {
           String list;
           for (const String& w : words) list += (list.empty() ? u"" : u", ") + w;
           Add(E, Line, Name + u"=" + Quoted(Value) + u" is read as \"=\"; the filters are " + list);
@@ -1171,7 +1175,7 @@ class TFormsCheck {
     for (const TControlInfo& c : FControls) {
       const TFormElement& e = *c.Element;
       const String name = Name(e);
-      if (name.empty() || isListed(name)) continue;
+      if (!name.empty() && isListed(name)) continue;
       String t, f;
       Binding(e, t, f);
       if (e.Name == u"TdbComboBox" && FieldOfQualifiedName(e.Value(u"dbForeignKey")).empty()) continue;
@@ -1182,6 +1186,12 @@ class TFormsCheck {
       if ((e.Name == u"TdbEdit" || e.Name == u"TdbMemo") && e.Value(u"ReadOnly") == u"True" &&
           e.Value(u"dbDefaultValue").empty())
         continue;
+      if (name.empty()) {
+        Add(e, e.Line,
+            u"a <" + e.Name + u"> without a Name is bound to " + table + u"." + f + u": no save can list it, so " +
+                u"what is typed there is not saved");
+        continue;
+      }
       if (ReadByAnotherAction(name)) continue;
       Add(B, line,
           u"dbListControls leaves out " + Quoted(name) + u", which is bound to " + table + u"." + f +

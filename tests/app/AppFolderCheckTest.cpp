@@ -142,6 +142,10 @@ std::vector<TCheckCase> Cases() {
       {"an unknown attribute", {{"forms.xml", "dbField=\"born\"", "dbFeild=\"born\""}},
        {"forms.xml:8: frmAuthor, edBorn: unknown attribute \"dbFeild\" of <TdbEdit> (did you mean \"dbField\"?), "
         "which the loader ignores"}},
+      {"a bound control without a name", {{"forms.xml", "<TdbEdit Name=\"edBorn\" dbTable", "<TdbEdit dbTable"}},
+       {"forms.xml:8: frmAuthor, <TdbEdit>: a <TdbEdit> without a Name is bound to author.born: no save can list it, "
+        "so what is typed there is not saved",
+        "forms.xml:10: frmAuthor, bSave: dbListControls names \"edBorn\", which is no control of the form"}},
       {"a yes/no value that is not True or False", {{"forms.xml", "dbSortAsc=\"False\"", "dbSortAsc=\"true\""}},
        {"forms.xml:10: frmAuthor, bSave: dbSortAsc=\"true\" is read as False; write \"True\" or \"False\""}},
       {"a field the table does not have", {{"forms.xml", "dbField=\"born\"", "dbField=\"bron\""}},
@@ -350,6 +354,10 @@ TEST_F(FolderCheck, SoundVariantsHaveNoFinding) {
          "<TdbButton Name=\"bSave\""}}},
       {"footers and captions that fit, labels in footers",
        {{"forms.xml", "author.name\"/>", "author.name\" dbListFieldsNames=\"Title,Author\" dbListFooters=\":Books^,Count:^\"/>"}}},
+      {"values read as their authors meant them, an unnamed label",
+       {{"forms.xml", "dbSortAsc=\"False\"", "dbSortAsc=\"false\" dbIconName=\"None\" dbReportOpenIn=\"rpopreview\""},
+        {"forms.xml", "<frmAuthor>", "<frmAuthor Sizeable=\"0\"><TdbLabel Caption=\"Name\"/>"},
+        {"forms.xml", "dbField=\"name\"", "dbField=\"name\" dbFilter=\" = \""}}},
       {"a fixed form its controls fit", {{"forms.xml", "<frmAuthor>", "<frmAuthor Sizeable=\"True\" Width=\"300\" Height=\"200\">"}}},
   };
   for (const auto& v : variants) {
