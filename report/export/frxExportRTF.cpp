@@ -37,6 +37,11 @@ namespace {
 
 // Twips per pixel of horizontal positions and of the page size; twips per millimetre.
 constexpr Extended kXFactor = 15.05L, kPageFactor = 15.02L, kMMFactor = 56.48L;
+// The space between the cells of a row, on each side of a cell (twips), and the row's cell
+// padding, the same on both sides: readers that apply a padding of their own when none is
+// given narrow every cell by it and wrap texts the report shows on one line.
+constexpr Integer kCellGap = 15;
+constexpr const char16_t* kRowGapAndPadding = u"\\trgaph15\\trpaddl15\\trpaddr15\\trpaddfl3\\trpaddfr3";
 
 String I2S(Int64 V) { return IntToStr(V); }
 
@@ -464,6 +469,7 @@ void TfrxRTFExport::WriteRTFDocument(TStream* Output) {
     collected.Clear();
   };
   PrepareTables();
+  FCellRights.clear();
   WriteRTFLine(Stream, u"{\\rtf1\\ansi");
 
   auto table = [&](String Text, Integer Count, const std::function<String(Integer)>& Entry) {
@@ -537,7 +543,9 @@ void TfrxRTFExport::WriteRTFDocument(TStream* Output) {
         if (!RowHasContent(j)) continue;
       }
       const Integer h = frxRound((FMatrix->GetCellYPos(j + 1) - FMatrix->GetCellYPos(j)) * FRowFactor);
-      String rd = (FAutoSize ? u"\\trrh" : u"\\trrh-") + I2S(h) + u"\\trgaph15";
+      String rd = (FAutoSize ? u"\\trrh" : u"\\trrh-") + I2S(h) + kRowGapAndPadding;
+      // The right edge of the row's last cell so far (twips from the origin).
+      Integer rowX = 0;
       buffer.Clear();
       FLastCellRTL = false;
       const Extended origin =
@@ -555,11 +563,13 @@ void TfrxRTFExport::WriteRTFDocument(TStream* Output) {
         Integer ox, oy, dx, dy;
         FMatrix->GetObjectPos(id, ox, oy, dx, dy);
         if (obj->Counter() == -1) {
-          WriteFirstCell(obj, dy, origin, h, rd, &buffer);
+          WriteFirstCell(obj, dy, origin, h, rowX, rd, &buffer);
           obj->SetCounter(j + 1);
         } else if (dy > 1 && obj->Counter() != j + 1) {
-          const TfrxRect b = FMatrix->GetObjectBounds(obj);
-          rd += u"\\clvmrg" + FrameToRTF(obj->Style()) + u"\\cltxlrtb\\cellx" + I2S(frxRound((b.Right - origin) * kXFactor));
+          // The later rows of a merged cell end where its first row ended.
+          const auto first = FCellRights.find(obj);
+          rowX = std::max({CellRight(obj, origin), rowX, first == FCellRights.end() ? 0 : first->second});
+          rd += u"\\clvmrg" + FrameToRTF(obj->Style()) + u"\\cltxlrtb\\cellx" + I2S(rowX);
           WriteBytes(&buffer, "{\\fs" + std::to_string(std::min(h / 15, 20)) + "\\cell}");
           obj->SetCounter(j + 1);
         }
@@ -575,6 +585,7 @@ void TfrxRTFExport::WriteRTFDocument(TStream* Output) {
   }
   WriteRTFLine(Stream, u"}");
   flush(1);
+  FCellRights.clear();
 }
 
 String TfrxRTFExport::TaggedText(TfrxIEMObject* Obj) {
@@ -615,14 +626,48 @@ String TfrxRTFExport::TaggedText(TfrxIEMObject* Obj) {
   return out;
 }
 
-void TfrxRTFExport::WriteFirstCell(TfrxIEMObject* Obj, Integer DY, Extended Origin, Integer RowHeight, String& RD,
-                                   TMemoryStream* Buffer) {
+Integer TfrxRTFExport::CellRight(TfrxIEMObject* Obj, Extended Origin) const {
+  return frxRound((FMatrix->GetObjectBounds(Obj).Right - Origin) * kXFactor);
+}
+
+Integer TfrxRTFExport::TextCellWidth(TfrxIEMObject* Obj, Integer Room) const {
+  if (!Obj->IsText() || Obj->IsRichText() || !Obj->Style()) return 0;
+  const TfrxIEMStyle* style = Obj->Style();
+  const TfrxRect b = FMatrix->GetObjectBounds(Obj);
+  // A line the report wraps or cuts needs no more than the object's own text width. Besides
+  // the text: the paragraph's indent, the padding on both sides and a pixel for the readers'
+  // own rounding of the glyphs' advances.
+  const Extended most = b.Right - b.Left - 2 * style->GapX;
+  const Integer besides = frxRound(style->GapX / 2 * kXFactor) + 3 * kCellGap;
+  if (most <= 0 || frxRound(most * 15) + besides <= Room) return 0;
+  TfrxDrawText* dt = frxSharedDrawText();
+  dt->Lock();
+  struct TUnlock {
+    TfrxDrawText* D;
+    ~TUnlock() { D->Unlock(); }
+  } unlock{dt};
+  dt->SetFont(style->Font.get());
+  dt->SetOptions(false, Obj->HTMLTags(), Obj->RTL(), false, false, true, 0);
+  dt->SetGaps(style->ParagraphGap, style->CharSpacing, style->LineSpacing);
+  const TRect big = Rect(0, 0, 10000, 10000);
+  dt->SetDimensions(1, 1, 1, big, big);
+  dt->SetText(Obj->Memo());
+  const Extended text = std::min(dt->CalcWidth(), most);
+  return text > 0 ? frxRound(text * 15) + besides : 0;
+}
+
+void TfrxRTFExport::WriteFirstCell(TfrxIEMObject* Obj, Integer DY, Extended Origin, Integer RowHeight, Integer& RowX,
+                                   String& RD, TMemoryStream* Buffer) {
   const TfrxIEMStyle* style = Obj->Style() ? Obj->Style() : &BlankStyle();
   const TfrxRect b = FMatrix->GetObjectBounds(Obj);
   if (DY > 1) RD += u"\\clvmgf";
   // White and clNone have no fill.
   if (style->Color % 0x1000000 != 0xFFFFFF) RD += u"\\clcbpat" + I2S(ColorIndex(ColorToRTF(style->Color)));
-  RD += VAlignToRTF(style->VAlign) + FrameToRTF(style) + u"\\cltxlrtb\\cellx" + I2S(frxRound((b.Right - Origin) * kXFactor));
+  // The cell ends at the object's right edge, or further right when its text would not fit.
+  const Integer right = CellRight(Obj, Origin);
+  RowX = std::max(right, RowX + TextCellWidth(Obj, right - RowX));
+  FCellRights[Obj] = RowX;
+  RD += VAlignToRTF(style->VAlign) + FrameToRTF(style) + u"\\cltxlrtb\\cellx" + I2S(RowX);
 
   if (Obj->IsText()) {
     TFont* font = style->Font.get();

@@ -106,9 +106,16 @@ class TfrxRTFExport : public TfrxCustomExportFilter {
   void WritePicture(TMemoryStream* Buffer, TGraphic* Graphic, Extended Width, Extended Height);
   void WriteBitmapCell(TMemoryStream* Buffer, TBitmap* Bitmap, Extended Width, Extended Height);
   // The cell of an object in its first row: its definition appended to RD, its content to
-  // Buffer.
-  void WriteFirstCell(TfrxIEMObject* Obj, Integer DY, Extended Origin, Integer RowHeight, String& RD,
-                      TMemoryStream* Buffer);
+  // Buffer; RowX, the right edge of the row's cells so far, becomes the cell's right edge.
+  void WriteFirstCell(TfrxIEMObject* Obj, Integer DY, Extended Origin, Integer RowHeight, Integer& RowX,
+                      String& RD, TMemoryStream* Buffer);
+  // The object's right edge in twips from the origin.
+  Integer CellRight(TfrxIEMObject* Obj, Extended Origin) const;
+  // The width (twips) a text object's cell needs to show its lines as the report does: the
+  // widest line in the report's font (at most the object's text width), the paragraph indent
+  // and the padding; 0 for other objects and when a cell of Room twips holds the object's
+  // text whatever it is.
+  Integer TextCellWidth(TfrxIEMObject* Obj, Integer Room) const;
   String TaggedText(TfrxIEMObject* Obj);
   // Whether row Y holds an object other than the area fill.
   bool RowHasContent(Integer Y) const;
@@ -118,6 +125,8 @@ class TfrxRTFExport : public TfrxCustomExportFilter {
   // Entry -> index of the two tables (font names without case), for cell after cell.
   std::unordered_map<String, Integer> FFontIndex, FColorIndex;
   TfrxProgress* FProgress = nullptr;
+  // The right edge of each object's cell as written in its first row (twips from the origin).
+  std::unordered_map<TfrxIEMObject*, Integer> FCellRights;
   // Whether the last cell written in the current row was right to left.
   bool FLastCellRTL = false;
   // The row factor of the page being written.

@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/export/frxExportPDF.h"
 #include "report/export/frxExportRTF.h"
 #include "report/export/frxGML.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
+#include "tests/report/TableDataSet.h"
 #include "tests/report/export/ExportTestKit.h"
 
 using namespace exporttest;
@@ -632,6 +635,125 @@ TEST(SampleExports, RTF) {
   ASSERT_NE(footer, std::string::npos);
   EXPECT_NE(hfFlat.find("Sample report", header), std::string::npos);
   EXPECT_NE(hfFlat.find("Page footer", footer), std::string::npos);
+}
+
+// ---- a wide table read by LibreOffice
+
+// A 13-column table on an A4 landscape page at 8 pt: an account column and twelve months of
+// amounts, framed, twenty records. LibreOffice shows every record of the RTF on one line, as
+// the report does (and as the report's own PDF shows it): with the padding the rows give,
+// the report's cells of 78 pixels hold their texts, and so do cells that are only a pixel
+// wider than their widest text (no gap), whose RTF cells are widened to hold it.
+TEST(RTFWideTable, LibreOfficeShowsEveryRecordOnOneLine) {
+  TPointSeparators separators;
+  constexpr int kRecords = 20, kMonths = 12;
+  std::vector<std::vector<Variant>> rows;
+  std::vector<std::string> lines;  // each record as the report shows it, blanks left out
+  std::vector<String> columns = {u"account"};
+  for (int m = 1; m <= kMonths; ++m) columns.push_back(u"m" + IntToStr(m));
+  for (int r = 0; r < kRecords; ++r) {
+    std::vector<Variant> row = {Variant(u"Account " + IntToStr(4010 + 10 * r))};
+    std::string line = "Account" + std::to_string(4010 + 10 * r);
+    for (int m = 1; m <= kMonths; ++m) {
+      const double v = 1000 + ((r * 7919 + m * 104729) % 9000000) / 100.0;
+      row.push_back(Variant(v));
+      line += U8(FormatFloat(u"#,##0.00", v));
+    }
+    rows.push_back(std::move(row));
+    lines.push_back(line);
+  }
+  struct TCase {
+    std::string Name;
+    Extended GapX;
+    bool Tight;  // each column one pixel wider than its widest text, else 78 pixels
+  };
+  const TCase cases[] = {{"wide78", 2, false}, {"tight", 0, true}};
+  TempDir dir;
+  std::vector<std::string> rtfs;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto report = NewSilentReport();
+    TTableDataSet data(u"Accounts", columns, rows);
+    report->DataSets()->Add(&data);
+    auto* page = new TfrxReportPage(report.get());
+    page->SetName(u"Page1");
+    page->SetOrientation(poLandscape);
+    page->SetPaperWidth(297);
+    page->SetPaperHeight(210);
+    page->SetLeftMargin(10);
+    page->SetRightMargin(10);
+    page->SetTopMargin(10);
+    page->SetBottomMargin(10);
+    auto* band = new TfrxMasterData(page);
+    band->SetName(u"Records");
+    band->SetBounds(0, 0, 1046, 16);
+    band->SetDataSet(&data);
+    Extended left = 0;
+    for (int k = 0; k <= kMonths; ++k) {
+      auto* m = new TfrxMemoView(band);
+      m->SetName(u"C" + IntToStr(k));
+      m->Font()->SetName(u"Arial");
+      m->Font()->SetSize(8);
+      m->SetGapX(c.GapX);
+      m->Frame()->SetTyp(TfrxFrameTypes{ftLeft, ftRight, ftTop, ftBottom});
+      Extended width = 78;
+      if (c.Tight) {
+        width = 0;
+        for (const auto& row : rows) {
+          m->SetText(k == 0 ? VarToStr(row[0]) : FormatFloat(u"#,##0.00", row[size_t(k)].AsDouble()));
+          width = std::max(width, m->CalcWidth() + 1);
+        }
+      }
+      m->SetBounds(left, 0, width, 16);
+      left += width;
+      if (k == 0) {
+        m->SetText(u"[Accounts.\"account\"]");
+      } else {
+        m->SetText(u"[Accounts.\"m" + IntToStr(k) + u"\"]");
+        m->SetHAlign(haRight);
+        m->DisplayFormat()->SetKind(fkNumeric);
+        m->DisplayFormat()->SetFormatStr(u"%2.2n");
+      }
+    }
+    ASSERT_TRUE(report->PrepareReport()) << U8(report->Errors()->Text());
+    TfrxRTFExport rtf(nullptr);
+    rtf.SetShowDialog(false);
+    rtf.SetShowProgress(false);
+    rtf.SetFileName(dir.File(c.Name + ".rtf"));
+    ASSERT_TRUE(report->PreviewPages()->Export(&rtf));
+    TfrxPDFExport pdf(nullptr);
+    pdf.SetShowDialog(false);
+    pdf.SetShowProgress(false);
+    pdf.SetFileName(dir.File(c.Name + "-report.pdf"));
+    ASSERT_TRUE(report->PreviewPages()->Export(&pdf));
+    report->DataSets()->Clear();
+    rtfs.push_back(dir.Str(c.Name + ".rtf"));
+    KeepOutput(rtfs.back());
+    // Every row gives its cells the gap as padding on both sides.
+    const std::string doc = ReadFile(rtfs.back());
+    EXPECT_EQ(CountOf(doc, "\\trgaph15\\trpaddl15\\trpaddr15\\trpaddfl3\\trpaddfr3"), CountOf(doc, "\\trowd"));
+  }
+  TempDir out;
+  const ReaderResult converted = ConvertByLibreOffice(out, "pdf", rtfs);
+  ASSERT_EQ(converted.ExitCode, 0) << converted.Output;
+  for (const TCase& c : cases) {
+    for (const std::string& pdf : {dir.Str(c.Name + "-report.pdf"), out.Str(c.Name + ".pdf")}) {
+      SCOPED_TRACE(pdf);
+      KeepOutput(pdf);
+      const std::string text = RunReader("pdftotext", "-layout -enc UTF-8 '" + pdf + "' -", "poppler-utils").Output;
+      std::set<std::string> shown;
+      std::string line;
+      for (char ch : text + "\n") {
+        if (ch == '\n' || ch == '\f') {
+          shown.insert(line);
+          line.clear();
+        } else if (ch != ' ') {
+          line += ch;
+        }
+      }
+      for (const std::string& want : lines) EXPECT_TRUE(shown.count(want)) << want << "\n" << text.substr(0, 2000);
+    }
+  }
 }
 
 }  // namespace
