@@ -1,0 +1,1 @@
+SELECT 'Ann Lee' AS borrower, '2026-12-01 00:00:00.000' AS loan_date, 'The Dispossessed' AS title, 1.5 AS fee UNION ALL SELECT 'Ann Lee', '2026-12-08 00:00:00.000', 'Kindred', 2.0 UNION ALL SELECT 'Bo Dahl', '2026-12-03 00:00:00.000', 'Solaris', 0.5
