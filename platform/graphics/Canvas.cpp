@@ -505,13 +505,18 @@ std::vector<bool> PatternFlags(const TPen* pen) {
   return onAt;
 }
 
-// The device pixels worth visiting: the clip's box on the surface, widened by one pixel.
+// The device pixels worth visiting: the clip's box on the surface, widened by one pixel. The
+// surface is the device's size, or the painter's own device where the canvas gives none (an
+// empty bitmap draws on one scratch pixel), so that a figure far larger than the surface
+// costs no more than one across it.
 QRect StrokeArea(TCanvas& c, QPainter* p) {
   QRect area = p->hasClipping() ? p->clipBoundingRect().toAlignedRect() : QRect();
-  if (const TCanvasDevice* d = c.Device(); d && d->Size.cx > 0 && d->Size.cy > 0) {
-    QRect dev(0, 0, d->Size.cx, d->Size.cy);
-    area = area.isNull() ? dev : area.intersected(dev);
-  }
+  QRect dev;
+  if (const TCanvasDevice* d = c.Device(); d && d->Size.cx > 0 && d->Size.cy > 0)
+    dev = QRect(0, 0, d->Size.cx, d->Size.cy);
+  else if (const QPaintDevice* pd = p->device(); pd && pd->width() > 0 && pd->height() > 0)
+    dev = QRect(0, 0, pd->width(), pd->height());
+  if (!dev.isNull()) area = area.isNull() ? dev : area.intersected(dev);
   if (area.isNull()) area = QRect(-0x3FFFFFF, -0x3FFFFFF, 0x7FFFFFE, 0x7FFFFFE);
   return area.adjusted(-1, -1, 1, 1);
 }

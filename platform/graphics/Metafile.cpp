@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/graphics/Canvas_p.h"
 #include "platform/graphics/Metafile_p.h"
@@ -126,7 +127,8 @@ std::vector<TMetafileTextRun> TMetafile::TextRuns() const {
         // The cell box from the recorded advances and the font's metrics.
         TFontDesc d = FontDescOf(font);
         TFontMetrics m = FontService().GetMetrics(d);
-        Integer w = 0;
+        // Sums in 64 bits: each stored advance is in range, their sum need not be.
+        Int64 w = 0;
         if (!r->Dx.empty())
           for (Integer v : r->Dx) w += v;
         else if (!r->S.empty()) {
@@ -134,12 +136,15 @@ std::vector<TMetafileTextRun> TMetafile::TextRuns() const {
           GetPartialExtents(d, r->S, ext.data());
           w = ext.back();
         }
-        Integer x = run.Origin.X, y = run.Origin.Y;
+        Int64 x = run.Origin.X, y = run.Origin.Y;
         if ((align & TA_CENTER) == TA_RIGHT) x -= w;
         else if ((align & TA_CENTER) == TA_CENTER) x -= w / 2;
         if ((align & TA_BASELINE) == TA_BASELINE) y -= m.Ascent;
         else if ((align & TA_BASELINE) == TA_BOTTOM) y -= m.Height;
-        run.Bounds = Rect(x, y, x + w, y + m.Height);
+        auto fit = [](Int64 v) {
+          return Integer(std::clamp<Int64>(v, std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()));
+        };
+        run.Bounds = Rect(fit(x), fit(y), fit(x + w), fit(y + m.Height));
         runs.push_back(std::move(run));
         break;
       }
@@ -273,8 +278,8 @@ void TMetafile::Play(TCanvas* c, double sx, double sy, Integer ox, Integer oy) {
           // Never below the level saved by this replay.
           Integer target = c->SaveDC() - 1;  // current level
           c->RestoreDC(-1);
-          Integer level = target + 1 + r.I[0];
-          if (level > base) c->RestoreDC(level);
+          const Int64 level = Int64(target) + 1 + r.I[0];
+          if (level > base) c->RestoreDC(Integer(level));
         }
         break;
       case TMfRec::Clip:
@@ -518,6 +523,10 @@ void CheckCoords(const TMetafileRecord& r) {
     case TMfRec::Pie:
     case TMfRec::Chord: range(0, 8); break;
     case TMfRec::Text: range(0, 2); range(4, 8); break;
+    case TMfRec::RestoreDC:
+      // A level relative to the current one, as recorded: -1 for the last saved state.
+      if (!r.I.empty() && (r.I[0] >= 0 || r.I[0] < -kMaxStoredCoord)) TMfReader::Bad();
+      break;
     default: break;
   }
   for (Integer d : r.Dx)
@@ -594,6 +603,8 @@ void TMetafile::LoadFromStream(TStream* stream) {
     if (!FitsCoord(w) || !FitsCoord(h)) TMfReader::Bad();
     if (hasBounds && (!FitsCoord(b.Left) || !FitsCoord(b.Top) || !FitsCoord(b.Right) || !FitsCoord(b.Bottom)))
       TMfReader::Bad();
+    // Bounds stored without their flag mean nothing (the writer stores an empty rectangle).
+    if (!hasBounds) b = TRect{};
     for (size_t i = 0; i < n; ++i) {
       auto r = std::make_unique<TMetafileRecord>();
       Byte kind = rd.U8();

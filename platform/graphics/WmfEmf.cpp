@@ -24,6 +24,39 @@ TRect SourceRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
   return Rect(x, y, edge(std::int64_t(x) + w), edge(std::int64_t(y) + h));
 }
 
+// The binary raster operations of SETROP2 records (1 black ... 13 copy pen ... 16 white) are
+// numbered apart from the pen modes: this table turns one into the other.
+constexpr TPenMode kRop2PenModes[16] = {
+    pmBlack,       // 1: black
+    pmNotMerge,    // 2: not (pen or destination)
+    pmMaskNotPen,  // 3: destination and not pen
+    pmNotCopy,     // 4: not pen
+    pmMaskPenNot,  // 5: pen and not destination
+    pmNot,         // 6: not destination
+    pmXor,         // 7: pen xor destination
+    pmNotMask,     // 8: not (pen and destination)
+    pmMask,        // 9: pen and destination
+    pmNotXor,      // 10: not (pen xor destination)
+    pmNop,         // 11: destination
+    pmMergeNotPen, // 12: destination or not pen
+    pmCopy,        // 13: pen
+    pmMergePenNot, // 14: pen or not destination
+    pmMerge,       // 15: pen or destination
+    pmWhite,       // 16: white
+};
+
+// Sets the pen mode of a SETROP2 record; other numbers are ignored.
+void SetRop2(TCanvas& c, std::int64_t rop) {
+  if (rop >= 1 && rop <= 16) c.Pen()->SetMode(kRop2PenModes[rop - 1]);
+}
+
+// The SETROP2 number of a pen mode.
+std::int32_t Rop2Of(Integer mode) {
+  for (std::int32_t i = 0; i < 16; ++i)
+    if (kRop2PenModes[i] == mode) return i + 1;
+  return 13;  // copy pen
+}
+
 // A bounds-checked view of the file.
 class TView {
  public:
@@ -128,7 +161,9 @@ class TPlayer {
         TFont* f = C.Font();
         TColor tc = C.GetTextColor();
         if (!o.FaceName.empty()) f->SetName(o.FaceName);
-        Integer h = o.FontHeight == 0 ? -12 : (o.FontHeight < 0 ? -std::max(1, H(-o.FontHeight)) : std::max(1, H(o.FontHeight)));
+        // H maps the height's size (taken from the double, so that the file's -2^31 has one).
+        const Integer size = std::max(1, H(o.FontHeight));
+        const Integer h = o.FontHeight == 0 ? -12 : o.FontHeight < 0 ? -size : size;
         f->SetHeight(h);
         f->SetStyle(o.FontStyle);
         f->SetCharset(o.Charset);
@@ -320,11 +355,7 @@ void ReadWmf(TMetafile& mf, const TView& v, bool placeable) {
       case 0x0209: c.SetTextColor(color(0)); break;
       case 0x012E: c.SetTextAlign(Cardinal(std::uint16_t(P(0)))); break;
       case 0x0107: c.SetStretchBltMode(P(0)); break;
-      case 0x0104: {
-        int rop = P(0);
-        if (rop >= 1 && rop <= 16) c.Pen()->SetMode(TPenMode(rop - 1));
-        break;
-      }
+      case 0x0104: SetRop2(c, P(0)); break;
       case 0x0214: c.MoveTo(pl.X(P(1)), pl.Y(P(0))); break;
       case 0x0213: c.LineTo(pl.X(P(1)), pl.Y(P(0))); break;
       case 0x041B: c.Rectangle(pl.X(P(3)), pl.Y(P(2)), pl.X(P(1)), pl.Y(P(0))); break;
@@ -569,9 +600,7 @@ void ReadEmf(TMetafile& mf, const TView& v) {
       case 12: pl.VpOrg[0] = I(0); pl.VpOrg[1] = I(1); break;
       case 17: mapMode = I(0); updateExt(); break;
       case 18: c.SetBkMode(I(0) == 1 ? TRANSPARENT : OPAQUE); break;
-      case 20:
-        if (I(0) >= 1 && I(0) <= 16) c.Pen()->SetMode(TPenMode(I(0) - 1));
-        break;
+      case 20: SetRop2(c, I(0)); break;
       case 22: c.SetTextAlign(U(0)); break;
       case 21: c.SetStretchBltMode(I(0)); break;
       case 24: c.SetTextColor(color(0)); break;
@@ -900,6 +929,12 @@ TBytes WriteEnhancedMetafile(const TMetafile& mf) {
 
   TFont font;  // the font state, for advances of text without them
   font.SetPixelsPerInch(ppi);
+  TColor penColor = clBlack;  // the pen state, for wide bands of lines
+  Integer penStyle = psSolid;
+  // A band of parallel lines is written line by line up to this many lines; a wider one as
+  // the figure it fills, with a brush in this object slot.
+  constexpr Int64 kMaxBandLines = 4096;
+  constexpr std::int32_t kBandBrush = 4;
   for (auto& rp : mf.Records()) {
     const TMetafileRecord& r = *rp;
     auto I = [&](size_t i) { return i < r.I.size() ? r.I[i] : 0; };
@@ -931,6 +966,8 @@ TBytes WriteEnhancedMetafile(const TMetafile& mf) {
         });
         break;
       case TMfRec::Pen:
+        penColor = I(0);
+        penStyle = I(2);
         w.Replace(1, 7, [&] {
           size_t at = w.Begin(95);
           w.U32(1);
@@ -952,7 +989,7 @@ TBytes WriteEnhancedMetafile(const TMetafile& mf) {
           for (size_t k = 7; k < r.I.size(); ++k) w.U32(std::uint32_t(r.I[k]));
           w.End(at);
         });
-        w.Simple(20, {I(3) + 1});
+        w.Simple(20, {Rop2Of(I(3))});
         break;
       case TMfRec::Brush:
         w.Replace(2, 0, [&] {
@@ -1006,18 +1043,39 @@ TBytes WriteEnhancedMetafile(const TMetafile& mf) {
         break;
       }
       case TMfRec::ParallelLines: {
-        // One move and line per line of the band; only the lines that meet the picture.
+        // One move and line per line of the band; only the lines that meet the picture (its
+        // bounds, or its size when nothing was recorded with bounds).
         const bool alongY = I(6) != 0;
         const Int64 lo = alongY ? std::min(I(1), I(3)) : std::min(I(0), I(2));
         const Int64 hi = alongY ? std::max(I(1), I(3)) : std::max(I(0), I(2));
-        const TRect b = mf.Bounds();
+        const TRect b = mf.Bounds() == TRect{} ? Rect(0, 0, width, height) : mf.Bounds();
         const Int64 edgeLo = alongY ? b.Top : b.Left, edgeHi = alongY ? b.Bottom : b.Right;
         const Int64 d0 = std::max<Int64>(I(4), edgeLo - hi - 1), d1 = std::min<Int64>(I(5), edgeHi - lo + 1);
-        for (Int64 d = d0; d <= d1; ++d) {
-          const Integer dx = alongY ? 0 : Integer(d), dy = alongY ? Integer(d) : 0;
-          w.Simple(27, {I(0) + dx, I(1) + dy});
-          w.Simple(54, {I(2) + dx, I(3) + dy});
+        if (d0 > d1) break;
+        auto at = [](Int64 v) { return std::int32_t(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); };
+        if (d1 - d0 < kMaxBandLines) {
+          for (Int64 d = d0; d <= d1; ++d) {
+            const Int64 dx = alongY ? 0 : d, dy = alongY ? d : 0;
+            w.Simple(27, {at(I(0) + dx), at(I(1) + dy)});
+            w.Simple(54, {at(I(2) + dx), at(I(3) + dy)});
+          }
+          break;
         }
+        // A wider band covers every pixel between its first and last line: the file gets
+        // that figure, filled with the pen's colour, instead of a line per pixel.
+        if (penStyle == psClear) break;
+        const Int64 e = d1 + 1;
+        std::vector<Integer> corners =
+            alongY ? std::vector<Integer>{at(I(0)), at(I(1) + d0), at(I(2)), at(I(3) + d0), at(I(2)), at(I(3) + e), at(I(0)), at(I(1) + e)}
+                   : std::vector<Integer>{at(I(0) + d0), at(I(1)), at(I(0) + e), at(I(1)), at(I(2) + e), at(I(3)), at(I(2) + d0), at(I(3))};
+        w.Simple(33, {});
+        w.Simple(37, {std::int32_t(0x80000008u)});  // no outline
+        w.Simple(39, {kBandBrush, 0, std::int32_t(ColorToRGB(penColor)), 0});
+        w.Simple(37, {kBandBrush});
+        w.Points(3, corners);
+        w.Simple(34, {-1});
+        w.Simple(40, {kBandBrush});
+        w.Handles = std::max<std::uint16_t>(w.Handles, kBandBrush + 1);
         break;
       }
       case TMfRec::MoveTo: w.Simple(27, {I(0), I(1)}); break;

@@ -44,6 +44,7 @@ TEST(MetafileReaderFaults, OutOfRangeValuesAreRefused) {
   const char* files[] = {
       "emf-frame-edge-int-min.emf",  // frame width 2^31 (0.01 mm) overflowed
       "own-moveto-int-min.fmf",      // stored MoveTo at -2^31 overflowed the replay
+      "own-restoredc-level-int-max.fmf",  // a RestoreDC level of 2^31-1 overflowed the replay
   };
   for (const char* f : files) {
     TMetafile mf;
@@ -63,6 +64,15 @@ TEST(MetafileReaderFaults, ExtremeRecordsDrawWithoutOverflow) {
       {"emf-stretchblt-source-int-max.emf", 4096},
       {"emf-stretchdibits-huge-source.emf", 4096},  // once 10.8 GB for a 1x1 bitmap
       {"emf-huge-font-text.emf", 4096},              // 48 characters of a 10^8-pixel font
+      {"emf-font-height-int-min.emf", 4096},         // a font height of -2^31 overflowed its negation
+      {"own-text-advances-sum-past-int-range.fmf", 4096},  // three advances of 2^30-1 summed in 32 bits
+      // Figures tens of millions of pixels large with a wide and a one-pixel pen in a combining
+      // mode: the stroke was rasterised (4 GB) or walked over its whole extent on an empty bitmap.
+      {"own-wide-xor-pen-huge-figures.fmf", 4096},
+      // A band of 2^31 lines saved as EMF wrote a line per pixel of the unflagged bounds, or of
+      // flagged bounds of 2^31 pixels.
+      {"own-parallel-lines-bounds-without-flag.fmf", 4096},
+      {"own-parallel-lines-band-across-huge-bounds.fmf", 4096},
   };
   for (const Case& c : cases) {
     TMetafile mf;
@@ -70,8 +80,37 @@ TEST(MetafileReaderFaults, ExtremeRecordsDrawWithoutOverflow) {
     auto bmp = CreateWhiteBitmap(40, 40);
     EXPECT_NO_THROW(bmp->Canvas()->Draw(0, 0, &mf)) << c.file;
     EXPECT_NO_THROW(bmp->Canvas()->StretchDraw(Rect(0, 0, 40, 40), &mf)) << c.file;
+    // An empty bitmap takes the drawing without effect, whatever its size.
+    TBitmap empty;
+    EXPECT_NO_THROW(empty.Canvas()->Draw(0, 0, &mf)) << c.file;
+    for (const TMetafileTextRun& run : mf.TextRuns()) EXPECT_LE(run.Bounds.Left, run.Bounds.Right) << c.file;
     EXPECT_LE(SavedSize(mf), c.maxSaved) << c.file;
   }
+}
+
+// A recorded band of lines far wider than any picture, saved as EMF: the file stays small
+// and, read back, shows the band where it was drawn.
+TEST(MetafileReaderFaults, AHugeBandOfLinesSavedAsEmfKeepsItsPixels) {
+  TMetafile mf;
+  {
+    TMetafileCanvas mc(&mf);
+    mc.Pen()->SetColor(clRed);
+    mc.ParallelLines(0, 20, 40, 20, -5, 2000000000, true);  // rows 15 and below
+  }
+  mf.SetWidth(40);
+  mf.SetHeight(40);
+  mf.SetEnhanced(true);
+  TMemoryStream emf;
+  mf.SaveToStream(&emf);
+  EXPECT_LT(emf.Size(), 4096);
+  emf.SetPosition(0);
+  TMetafile back;
+  ASSERT_NO_THROW(back.LoadFromStream(&emf));
+  auto bmp = CreateWhiteBitmap(40, 40);
+  bmp->Canvas()->StretchDraw(Rect(0, 0, 40, 40), &back);
+  EXPECT_EQ(bmp->Canvas()->Pixel(20, 10), clWhite);
+  EXPECT_EQ(bmp->Canvas()->Pixel(20, 20), clRed);
+  EXPECT_EQ(bmp->Canvas()->Pixel(20, 38), clRed);
 }
 
 TEST(MetafileReaderFaults, ReplayAtAHugeScaleKeepsCoordinatesInRange) {

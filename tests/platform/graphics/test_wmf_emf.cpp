@@ -4,6 +4,7 @@
 #include "platform/graphics/FontService.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Streams.h"
+#include "tests/platform/graphics/draw_ways.h"
 
 namespace {
 
@@ -225,6 +226,107 @@ TEST(WindowsMetafiles, FiguresReachingFarPastThePictureDrawCleanly) {
   auto b2 = CreateWhiteBitmap(40, 32);
   b2->Canvas()->StretchDraw(Rect(0, 0, 40, 32), &again);
   EXPECT_EQ(b2->Canvas()->Pixel(20, 16), clRed);
+}
+
+// The raster operation of SETROP2 records in both formats: lines drawn from a WMF and an EMF
+// over a coloured background give, pixel by pixel, the line drawn directly with the pen mode
+// that operation names. Every file that draws plainly says 13, copy pen.
+TEST(WindowsMetafiles, RasterOperationsOfTheFileAreItsPenModes) {
+  const TColor background = TColor(0x3080C0), pen = TColor(0xA02010);
+  struct Case {
+    int rop;
+    TPenMode mode;
+  } cases[] = {{13, pmCopy}, {7, pmXor}, {6, pmNot}, {16, pmWhite}, {1, pmBlack}, {9, pmMask}, {15, pmMerge}, {11, pmNop}};
+  for (const Case& c : cases) {
+    // A horizontal and a slanted line, in file units that map to whole pixels.
+    TBuf wmf;
+    wmf.U32(0x9AC6CDD7);
+    wmf.U16(0);
+    for (int v : {0, 0, 48, 48}) wmf.I16(v);
+    wmf.U16(96);  // units per inch: one unit is one pixel
+    wmf.U32(0);
+    wmf.U16(0);
+    for (unsigned v : {1u, 9u, 0x300u}) wmf.U16(v);
+    wmf.U32(0);
+    wmf.U16(1);
+    wmf.U32(0);
+    wmf.U16(0);
+    wmf.Wmf(0x0104, {c.rop});
+    wmf.Wmf(0x02FA, {0, 1, 0, int(pen & 0xFFFF), int(pen >> 16)});  // solid pen, one pixel
+    wmf.Wmf(0x012D, {0});
+    wmf.Wmf(0x0214, {24, 0});  // move to (0, 24): y first
+    wmf.Wmf(0x0213, {24, 48});
+    wmf.Wmf(0x0214, {0, 0});
+    wmf.Wmf(0x0213, {24, 48});
+    wmf.Wmf(0x0000, {});
+
+    TBuf rec;
+    auto record = [&](std::uint32_t type, std::initializer_list<std::int32_t> params) {
+      rec.U32(type);
+      rec.U32(std::uint32_t(8 + 4 * params.size()));
+      for (std::int32_t p : params) rec.I32(p);
+    };
+    // At 100 reference pixels an inch, 25 of them are 24 pixels.
+    record(20, {c.rop});
+    record(38, {1, 0, 1, 0, std::int32_t(pen)});
+    record(37, {1});
+    record(27, {0, 25});
+    record(54, {50, 25});
+    record(27, {0, 0});
+    record(54, {50, 25});
+    record(14, {0, 16, 20});
+    const std::string emf = EmfFile(Rect(0, 0, 49, 49), Rect(0, 0, 1270, 1270), Point(1000, 1000), Point(254, 254), rec.B);
+
+    auto direct = CreateWhiteBitmap(48, 48);
+    TCanvas* d = direct->Canvas();
+    d->Brush()->SetColor(background);
+    d->FillRect(Rect(0, 0, 48, 48));
+    d->Pen()->SetColor(pen);
+    d->Pen()->SetMode(c.mode);
+    d->MoveTo(0, 24);
+    d->LineTo(48, 24);
+    d->MoveTo(0, 0);
+    d->LineTo(48, 24);
+    for (const std::string& file : {wmf.B, emf}) {
+      TMetafile mf;
+      Load(mf, file);
+      auto drawn = CreateWhiteBitmap(48, 48);
+      drawn->Canvas()->Brush()->SetColor(background);
+      drawn->Canvas()->FillRect(Rect(0, 0, 48, 48));
+      drawn->Canvas()->StretchDraw(Rect(0, 0, 48, 48), &mf);
+      EXPECT_EQ(FirstDifference(*direct, *drawn), "") << "raster operation " << c.rop << (&file == &emf ? " EMF" : " WMF");
+    }
+  }
+}
+
+// A picture saved as EMF names its pen modes by the file's raster operations.
+TEST(WindowsMetafiles, SavedEmfWritesThePenModesAsRasterOperations) {
+  for (auto [mode, rop] : {std::pair{pmCopy, 13}, std::pair{pmXor, 7}, std::pair{pmNotXor, 10}}) {
+    TMetafile mf;
+    {
+      TMetafileCanvas mc(&mf);
+      mc.Pen()->SetMode(mode);
+      mc.MoveTo(0, 5);
+      mc.LineTo(30, 5);
+    }
+    mf.SetEnhanced(true);
+    TMemoryStream s;
+    mf.SaveToStream(&s);
+    const std::string bytes = s.Bytes();
+    std::vector<std::int32_t> rops;
+    for (size_t at = 88; at + 8 <= bytes.size();) {
+      auto u32 = [&](size_t i) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = (v << 8) | Byte(bytes[i + size_t(k)]);
+        return v;
+      };
+      const std::uint32_t type = u32(at), size = u32(at + 4);
+      ASSERT_GE(size, 8u);
+      if (type == 20) rops.push_back(std::int32_t(u32(at + 8)));
+      at += size;
+    }
+    EXPECT_EQ(rops, std::vector<std::int32_t>{rop}) << int(mode);
+  }
 }
 
 TEST(WindowsMetafiles, DamagedFilesGiveAnError) {
