@@ -26,14 +26,7 @@ if [ ! -f "tests/fuzz/fuzz_${READER}.cpp" ]; then
   exit 2
 fi
 
-# clang and the fuzzer run-time come with the clang package.
-if ! command -v clang++ >/dev/null 2>&1; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends clang
-fi
+# clang and the fuzzer run-time come with the clang package, which install-deps.sh installs.
 bash scripts/install-deps.sh
 
 BUILD_DIR=${BUILD_DIR:-build/fuzz}

@@ -13,7 +13,7 @@ PACKAGES=(
   qpdf poppler-utils xvfb xauth lua5.4 liblua5.4-dev
   openbox x11-utils libxcb1-dev xdotool xclip
   cups cups-client cups-ipp-utils printer-driver-cups-pdf libcups2-dev
-  libtiff-dev libtiff-tools libgif-dev python3 chromium
+  libtiff-dev libtiff-tools libgif-dev python3 chromium clang
   unzip libreoffice-calc-nogui libreoffice-writer-nogui libminizip-dev libxlsxwriter-dev libgumbo-dev
   libpcre2-dev libxcb-xtest0-dev
 )

@@ -213,6 +213,9 @@ void TfrxClipboard::PasteText(const String& Text) {
       const String name = item.GetProp(u"Name");
       TfrxComponent* c = ser.ReadComponentStr(report, item.Name() + u" " + item.Text(), true);
       if (!c) break;
+      // Made as the report's last child: it leaves the report's list now, at no cost, rather
+      // than from the middle of a long list when it goes onto the page.
+      c->SetParent(nullptr);
       made.push_back({c, name});
     }
   } catch (...) {

@@ -726,10 +726,10 @@ void TfrxXLSExport::ApplyDirectionsAndLinks(
     const std::vector<String>& RTL, const std::vector<std::pair<String, std::pair<String, String>>>& Links) {
   for (const String& cell : RTL)
     Guarded([&] { Put(Get(FExcel->WorkSheet, u"Range", {cell}), u"ReadingOrder", Variant(xlRTL)); });
-  for (const auto& [cell, link] : Links)
+  for (const auto& entry : Links)
     Guarded([&] {
       Call(Get(FExcel->WorkSheet, u"Hyperlinks"), u"Add",
-           {Get(FExcel->WorkSheet, u"Range", {cell}), Variant(link.first)});
+           {Get(FExcel->WorkSheet, u"Range", {entry.first}), Variant(entry.second.first)});
     });
 }
 

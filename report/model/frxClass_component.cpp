@@ -434,17 +434,30 @@ void TfrxComponent::Clear() {
     report->FBulkFree = &*bulk;
     end.R = report;
   }
-  Integer i = 0;
-  while (i < FObjects.Count()) {
-    auto* c = static_cast<TfrxComponent*>(FObjects->Items(i));
+  // The children go in their order. Each one leaves the list on its way out, which costs
+  // nothing when it is the list's last item and moves every item after it otherwise: so the
+  // list is turned round first (the next child to go is its last item), and the inherited
+  // children, which stay, are turned back at the end.
+  TList* list = FObjects.get();
+  auto turnRound = [list] {
+    for (Integer a = 0, b = list->Count() - 1; a < b; ++a, --b) list->Exchange(a, b);
+  };
+  turnRound();
+  Integer i = list->Count() - 1;
+  while (i >= 0) {
+    // A child's destructor may have taken other children with it.
+    i = std::min(i, list->Count() - 1);
+    if (i < 0) break;
+    auto* c = static_cast<TfrxComponent*>(list->Items(i));
     if (c->ComponentState().Contains(csAncestor)) {
       c->Clear();
-      ++i;
     } else {
       delete c;  // leaves the list through its destructor
-      if (i < FObjects.Count() && FObjects->Items(i) == c) FObjects->Delete(i);
+      if (i < list->Count() && list->Items(i) == c) list->Delete(i);
     }
+    --i;
   }
+  turnRound();
 }
 
 void TfrxComponent::SetParent(TfrxComponent* AParent) {
@@ -453,7 +466,13 @@ void TfrxComponent::SetParent(TfrxComponent* AParent) {
       throw EInvalidOperation(u"A report object cannot be the parent of itself or of its ancestor (" + Name() +
                               u")");
   if (AParent != FParent) {
-    if (FParent) FParent->FObjects->Remove(this);
+    if (FParent) {
+      // The child leaving is most often the last one (just made, or its parent clearing).
+      TList* siblings = FParent->FObjects.get();
+      const Integer last = siblings->Count() - 1;
+      if (last >= 0 && siblings->Items(last) == this) siblings->Delete(last);
+      else siblings->Remove(this);
+    }
     if (AParent) AParent->FObjects->Add(this);
     frxGeometryChanged();
   }
