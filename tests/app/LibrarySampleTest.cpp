@@ -298,6 +298,11 @@ TEST_F(LibrarySample, AnErrorOfTheImplicitSaveNamesItsTable) {
       Type(u"frmBook", u"edTitle", u"Always Coming Home");
       EXPECT_EQ(Press(u"frmBook", u"bNewBookLoan"),
                 "Form \"frmBook\", button \"bNewBookLoan\", table \"book\": no new books today");
+      // The typed title is thrown away.
+      Dialogs.OnDialog = [](const TDialogRequest&, TDialogResponse& R) {
+        R.Result = mrNo;
+        return true;
+      };
       EXPECT_EQ(Press(u"frmBook", u"bClose"), "");
     });
     EXPECT_EQ(Press(u"frmBooks", u"bCloseBooks"), "");
