@@ -843,6 +843,9 @@ void CanvasStrokePath(TCanvas& c, const TPoint* ptsData, size_t count, bool clos
 // the band, and steps of equal position merge, so a thick line of w pixels costs about as
 // much as one line. Other pens draw the lines one after another. Only the offsets whose
 // line can meet the surface are visited.
+// The most lines of a band drawn one after another.
+constexpr long long kMaxBandStrokes = 4096;
+
 void CanvasStrokeBand(TCanvas& c, TPoint a, TPoint b, Integer first, Integer last, bool alongY) {
   TPen* pen = c.Pen();
   if (pen->Style() == psClear || last < first) return;
@@ -867,6 +870,31 @@ void CanvasStrokeBand(TCanvas& c, TPoint a, TPoint b, Integer first, Integer las
     auto shift = [&](TPoint q, long long d) {
       return alongY ? TPoint{q.X, Integer(q.Y + d)} : TPoint{Integer(q.X + d), q.Y};
     };
+    if (d1 - d0 >= kMaxBandStrokes) {
+      // So many lines (a long line moved along its own length, from a damaged or oddly scaled
+      // picture) cover the figure between the first and the last: it is filled with the pen's
+      // colour under its mode, on the part of the area it reaches; a wide pen's first and last
+      // lines add its width.
+      auto corner = [&](TPoint q, long long d) {
+        return alongY ? QPointF(q.X, double(q.Y) + double(d)) : QPointF(double(q.X) + double(d), q.Y);
+      };
+      QPainterPath band;
+      band.addPolygon(QPolygonF({corner(a, d0), corner(b, d0), corner(b, d1 + 1), corner(a, d1 + 1)}));
+      band.closeSubpath();
+      QPainterPath clip;
+      clip.addRect(QRectF(area));
+      p->save();
+      p->setCompositionMode(cm);
+      p->setRenderHint(QPainter::Antialiasing, false);
+      p->fillPath(band.intersected(clip), color);
+      p->restore();
+      if (!CosmeticPen(pen))
+        for (long long d : {d0, d1}) {
+          const TPoint line[2] = {shift(a, d), shift(b, d)};
+          CanvasStrokePath(c, line, 2, false);
+        }
+      return;
+    }
     for (long long d = d0; d <= d1; ++d) {
       const TPoint line[2] = {shift(a, d), shift(b, d)};
       CanvasStrokePath(c, line, 2, false);

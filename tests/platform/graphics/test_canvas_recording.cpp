@@ -313,6 +313,11 @@ TEST(CanvasParallelLines, AHugeBandCostsNoMoreThanTheSurface) {
   page->Canvas()->ParallelLines(-1000000, 20, 1000000, 20, -2000000000, 2000000000, true);
   EXPECT_EQ(page->Canvas()->Pixel(0, 0), clBlack);
   EXPECT_EQ(page->Canvas()->Pixel(49, 39), clBlack);
+  // Lines moved along their own length: the figure between the first and the last is filled.
+  auto along = CreateWhiteBitmap(50, 40);
+  along->Canvas()->ParallelLines(10, 0, 12, 100000000, -2000000000, 2000000000, true);
+  EXPECT_EQ(along->Canvas()->Pixel(11, 20), clBlack);
+  EXPECT_EQ(along->Canvas()->Pixel(30, 20), clWhite);
   TScene scene = [](TCanvas* c) { c->ParallelLines(0, 5, 40, 5, -2000000000, 2000000000, true); };
   auto bitmaps = DrawAllWays(scene, 50, 40);
   for (size_t k = 0; k < bitmaps.size(); ++k) {

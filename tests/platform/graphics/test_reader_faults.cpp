@@ -73,6 +73,8 @@ TEST(MetafileReaderFaults, ExtremeRecordsDrawWithoutOverflow) {
       // flagged bounds of 2^31 pixels.
       {"own-parallel-lines-bounds-without-flag.fmf", 4096},
       {"own-parallel-lines-band-across-huge-bounds.fmf", 4096},
+      // Lines moved along their own length 2^31 times were drawn one by one.
+      {"own-parallel-lines-along-their-length.fmf", 4096},
   };
   for (const Case& c : cases) {
     TMetafile mf;
