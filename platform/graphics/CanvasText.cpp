@@ -41,6 +41,10 @@ struct TGlyphImage {
   QPoint Offset;
 };
 std::mutex gGlyphLock;
+// The bytes of the cached images: the cache starts afresh past a budget, so that large
+// glyphs (a big font, a deep zoom) cannot pile up without bound in a long session.
+size_t gGlyphBytes = 0;
+constexpr size_t kGlyphCacheBytes = size_t(64) << 20;
 std::unordered_map<TGlyphKey, TGlyphImage, TGlyphKeyHash>& GlyphCache() {
   static auto* cache = new std::unordered_map<TGlyphKey, TGlyphImage, TGlyphKeyHash>();
   return *cache;
@@ -64,7 +68,10 @@ TGlyphImage CachedGlyph(const TFontDesc& desc, const std::string* path, std::uin
   auto& cache = GlyphCache();
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  if (cache.size() > 50000) cache.clear();
+  if (cache.size() > 50000 || gGlyphBytes > kGlyphCacheBytes) {
+    cache.clear();
+    gGlyphBytes = 0;
+  }
   double upem = 1000;
   const QPainterPath* outline = SystemGlyphOutline(desc, gid, upem);
   TGlyphImage gi;
@@ -85,6 +92,7 @@ TGlyphImage CachedGlyph(const TFontDesc& desc, const std::string* path, std::uin
       gi.Offset = r.topLeft();
     }
   }
+  gGlyphBytes += size_t(gi.Image.sizeInBytes()) + sizeof(TGlyphKey) + sizeof(TGlyphImage);
   return cache.emplace(key, std::move(gi)).first->second;
 }
 

@@ -3,6 +3,7 @@
 // as it is on a fresh bitmap.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -144,6 +145,38 @@ TEST(CanvasTextClip, InvertingPensAndFiguresLeaveLaterTextUnchanged) {
     c->TextOut(2, 3, u"Text 123");
     EXPECT_EQ(Differences(*reference, *b, textBox), "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The resident memory of this process, in bytes.
+long long ResidentBytes() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long long kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmRSS: %lld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb * 1024;
+}
+
+// Glyphs drawn at hundreds of large sizes (a big font at every zoom step) are kept as images
+// for the next time; what is kept stays within a budget instead of growing with every size
+// (these once took 880 MB).
+TEST(CanvasTextMemory, LargeGlyphsAtManySizesKeepTheMemoryBounded) {
+  auto bmp = CreateWhiteBitmap(kW, kH);
+  TCanvas* c = bmp->Canvas();
+  UseFont(c);
+  const long long before = ResidentBytes();
+  for (int height = 700; height < 1100; ++height) {
+    c->Font()->SetHeight(-height);
+    c->TextOut(0, -height / 2, u"W");
+  }
+  // Under the sanitizers freed images wait in quarantine (up to 256 MB) besides the budget.
+  EXPECT_LT(ResidentBytes() - before, 600ll << 20);
 }
 
 }  // namespace
