@@ -205,6 +205,9 @@ class TdbComboBox : public TComboBox {
   String dbForeignKeyShort() const;
   // The ids beside the items, in item order.
   const std::vector<Integer>& ItemIds() const { return FIds; }
+  // The database's data version when the list was last filled from it (-1: not yet); a list
+  // dropped down after another program changed the database is filled again.
+  Int64 ListVersion = -1;
 
  private:
   std::vector<Integer> FIds;
@@ -353,6 +356,8 @@ class TdbStringGridEx : public TDataGrid {
   String dbSortField;
   bool dbSortAsc = true;
   // The parent record: with an id of 0 or more only the records that reference it are listed.
+  // A parent table with the id -1 is a record not saved yet: when the listed table references
+  // it, the grid lists nothing (its rows are those of a record that has no id so far).
   String dbParentTable;
   Integer dbParentTableId = -1;
   bool dbAutoExecute = false;
@@ -386,6 +391,10 @@ class TdbStringGridEx : public TDataGrid {
   void dbExecute();
   // Runs dbSQL and fills the grid with every field of its result.
   void dbSQLExecute();
+  // The row of record Id is to be selected once a fill brings it: the fill under way or the
+  // next one selects it in place of the row remembered from before, then forgets the wish
+  // (also when no row of that id came). -1 wishes nothing.
+  void dbSelectWhenFilled(Integer Id) { FWantedItemID = Id; }
 
   // -- commands
   TPopupMenu* GridPopupMenu() const { return FPopupMenu; }
@@ -434,6 +443,9 @@ class TdbStringGridEx : public TDataGrid {
   void BuildPopupMenu();
   void RememberView();
   void RestoreView();
+  // Selects the row of the wished record id when the grid holds it (see dbSelectWhenFilled);
+  // answers whether it did.
+  bool SelectWantedRow();
   void ApplyFooters();
   // Marks the current row, and no other, as the selected row that the grid paints while it
   // selects whole rows (a cell selection moves the current row but leaves the marks alone).
@@ -450,4 +462,5 @@ class TdbStringGridEx : public TDataGrid {
   // Kept across a refill: the selected row and the column widths by position.
   Integer FRememberedRow = -1;
   std::vector<Integer> FRememberedWidths;
+  Integer FWantedItemID = -1;
 };

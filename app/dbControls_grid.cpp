@@ -240,7 +240,10 @@ String JoinClauses(const String& T, const TStringList& Others) {
 String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
   dbSQL.clear();
   const String T = ForeignKeyTable(dbGeneralTable);
-  const bool hasParent = dbParentTableId >= 0;
+  // The rows of a record that has no id yet: none.
+  const bool unsavedParent =
+      dbParentTableId < 0 && !dbParentTable.empty() && FieldExists(T, u"id_" + dbParentTable);
+  const bool hasParent = dbParentTableId >= 0 || unsavedParent;
 
   // The columns and their schema types.
   const std::vector<String> fields = ListItems(dbListFields);
@@ -343,6 +346,8 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
         conditions.push_back(DateCondition(Bracketed(T, k->dbField), u"DATE", k->dbFilter, k->dbStringDateTime()));
       }
     }
+  } else if (unsavedParent) {
+    conditions.push_back(u"0");
   } else if (FieldExists(T, u"id_" + dbParentTable)) {
     conditions.push_back(u"(" + Bracketed(T, u"id_" + dbParentTable) + u"=" + IntToStr(dbParentTableId) + u")");
   }
@@ -363,9 +368,19 @@ void TdbStringGridEx::RememberView() {
   for (Integer p = 0; p < Columns()->Count(); ++p) FRememberedWidths.push_back(Columns()->PositionItem(p)->Width());
 }
 
+bool TdbStringGridEx::SelectWantedRow() {
+  if (FWantedItemID == -1) return false;
+  SetdbItemID(FWantedItemID);
+  return dbItemID() == FWantedItemID;
+}
+
 void TdbStringGridEx::RestoreView() {
   const Integer count = std::min<Integer>(Columns()->Count(), static_cast<Integer>(FRememberedWidths.size()));
   for (Integer p = 0; p < count; ++p) Columns()->PositionItem(p)->SetWidth(FRememberedWidths[static_cast<size_t>(p)]);
+  // A wished record's row takes the place of the remembered one; the wish ends with the fill.
+  const bool wanted = SelectWantedRow();
+  FWantedItemID = -1;
+  if (wanted) return;
   const Integer rows = RowCount();
   if (rows == 0 || Columns()->Count() == 0) return;
   Integer row = FRememberedRow;

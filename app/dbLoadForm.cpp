@@ -482,6 +482,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       c->dbSort = YesNo(e, u"dbSort");
       c->dbIncremSearch = e.Value(u"dbIncremSearch");
       c->OnChange = ToMainForm<&TfrmMainFenwic::OnComboChange>();
+      c->OnDropDown = ToMainForm<&TfrmMainFenwic::OnComboDropDown>();
       control = c;
     } else if (kind == u"TdbStringGrid") {
       auto* g = NewControl<TdbStringGridEx>(owner, Parent, e);
@@ -632,6 +633,9 @@ void LoadForms(TfrmMainFenwic* MainForm, const std::vector<TFormElement>& Forms)
     LoadedForms().emplace_back(f, f->Handle());
     f->SetName(e.Name);
     f->OnShow = ToMainForm<&TfrmMainFenwic::OnAllFormShow>();
+    f->OnCloseQuery = [](TObject* Sender, bool& CanClose) {
+      if (frmMainFenwic) frmMainFenwic->OnFormCloseQuery(Sender, CanClose);
+    };
     f->SetPosition(poScreenCenter);
     f->SetColor(ColorAttr(e, u"Color", f->Color()));
     f->SetCaption(e.Value(u"Caption"));

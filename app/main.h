@@ -105,6 +105,18 @@ class TfrmMainFenwic : public TForm {
   void OnMonthCalendarOnClick(TObject* Sender);
   void OnStringGridOnClick(TObject* Sender);
   void OnComboChange(TObject* Sender);
+  // A look-up list dropped down: when another program changed the database since the list was
+  // filled (the database's data version tells), it is filled again, keeping its selected
+  // record while that record exists; its dependent lists follow a selection that changed.
+  void OnComboDropDown(TObject* Sender);
+  // The close question of the forms from forms.xml but the main one: when the user changed a
+  // control that the form's first save button writes, closing (its Close button, Esc, the
+  // title bar's close box) asks to save, discard or cancel; Save saves through that button and
+  // the form closes only when the save wrote the record.
+  void OnFormCloseQuery(TObject* Sender, bool& CanClose);
+  // Whether the user changed a control that the form's first save button writes since the form
+  // was filled, prepared for a new record or saved (false for a form without a save button).
+  bool FormChangedByUser(TComponent* Form);
   // The show handler of every form from forms.xml: the first control in tab order gets the
   // focus.
   void OnAllFormShow(TObject* Sender);
@@ -145,8 +157,15 @@ class TfrmMainFenwic : public TForm {
   String FillForm(Integer Id, TdbButton* Button, bool Show = true);
   // Refills the look-up combos of the table (of every table when Table is empty) on every
   // form, an empty entry with id -1 first, and reruns the self-loading grids of the table.
-  // Dependent combos (those with a parent combo) are left alone.
+  // A list keeps its selected record while that record exists (else it selects its
+  // dbDefaultID position). Dependent combos (those with a parent combo) of the table are
+  // refilled from their parent's selection; with an empty table they are left alone.
   void FillDictionaries(const String& Table);
+  // Refills every look-up list of the form, keeping the selected records that still exist:
+  // lists of their own first, then the dependent ones from their parent's selection.
+  void RefreshFormLookups(TComponent* Form);
+  // The database's data version: it changes when another connection commits a change.
+  Int64 DataVersion();
   // The first look-up combo of Combo's form whose dbParentCombo is Combo's name.
   static TdbComboBox* FindChildCombo(TdbComboBox* Combo);
   // Selects Id in a dependent combo: walks up its parent chain, refilling each level with the
@@ -175,8 +194,16 @@ class TfrmMainFenwic : public TForm {
   // prepared for a new record and shown modally, the opener's grids reloaded when it saved.
   void NewRecord(TdbButton* Button);
   // Reloads the grids of Form that list Table; grids that do not load themselves take the
-  // button's parent record.
-  void ReloadOpenerGrids(TComponent* Form, const String& Table, TdbButton* Button);
+  // button's parent record. With SelectId the grids select that record's row once it is
+  // listed.
+  void ReloadOpenerGrids(TComponent* Form, const String& Table, TdbButton* Button, Integer SelectId = -1);
+  // The grids of Form that list the rows of the form's record (their table references Table)
+  // get that record as parent; Id -1 (a new record) makes them list nothing. Run reruns them
+  // (a grid that does not load itself shows its captions only when the record is new).
+  void LinkDetailGrids(TComponent* Form, const String& Table, Integer Id, bool Run);
+  // Whether the record Id of a grid's list is one of the rows of the record its form shows
+  // (always, for a grid not linked to its form's record).
+  bool RowOfShownRecord(TdbStringGridEx* Grid, Integer Id);
   // Saves the form through its first save button, keeping it open; answers whether a record
   // was inserted (true as well when the form has no save button), and hands the new id to the
   // form's buttons (FillForm2).
@@ -245,11 +272,35 @@ class TfrmMainFenwic : public TForm {
   void RememberRecord(const TComponent* Form, const String& Table, Int64 Id, TdbButton* Opener, TDataSet* Q);
   // The columns among Columns whose stored value differs from the one remembered for Form's
   // record; empty when nothing is remembered for this record.
+  // Stored receives the stored text of every column compared (lower-case names; NULL empty).
   std::vector<String> ChangedColumns(const TComponent* Form, const String& Table, Int64 Id,
-                                     const std::vector<String>& Columns);
-  // The answer of the question after such a difference: mrRetry reload, mrIgnore overwrite,
-  // mrCancel nothing.
-  TModalResult AskAboutChangedRecord(const std::vector<String>& Columns);
+                                     const std::vector<String>& Columns, std::map<String, String>& Stored);
+  // The answer of the question after such a difference, which names each field by its
+  // caption with the stored and the typed value: mrRetry reload, mrIgnore overwrite, mrCancel
+  // nothing.
+  TModalResult AskAboutChangedRecord(const std::vector<String>& Lines);
+  // What the data controls of a form held when it was filled with record Id of Table, prepared
+  // for a new record (Id -1) or saved: a save writes only what changed since, and closing asks
+  // about what changed.
+  struct TFormValues {
+    String Table;
+    Int64 Id = -1;
+    std::map<const TComponent*, String> Values;  // ControlValueText
+  };
+  std::map<const TComponent*, TFormValues> FFormValues;
+  void RememberFormValues(TComponent* Form, const String& Table, Int64 Id);
+  // Whether the values remembered for Form are those of record Id of Table.
+  bool HasFormValues(const TComponent* Form, const String& Table, Int64 Id) const;
+  // Whether Control holds another value than the one remembered (true when none is).
+  bool ControlChanged(const TComponent* Form, TComponent* Control) const;
+  bool FAskingToClose = false;
+  // The id of the record each form's save wrote last (the opener selects its row).
+  std::map<const TComponent*, Int64> FSavedIds;
+  // Fills one look-up list from the database (a dependent one from its parent's selection),
+  // keeping its selected record while it exists; Version is the data version read before.
+  void FillLookupList(TdbComboBox* Combo, Int64 Version);
+  // Refills the dependent lists below Combo from its selection, down the chain.
+  void FillDependentCombos(TdbComboBox* Combo);
   // Set while a save writes over another user's changes the user chose to overwrite.
   bool FOverwriteChanges = false;
   // The result set bound to frxDBDataset by the last report action (owned here until the next
@@ -284,6 +335,26 @@ String ReplaceRecordId(const String& Text, Integer Id);
 // An action's SQL text with the placeholders and the record id put in: the SQL action replaces
 // the placeholders first, the report action the id first.
 String ComposeActionSQL(const String& Text, TComponent* Form, Integer Id, TPlaceholderMode Mode);
+
+// The caption a form shows for a control: the label nearest to its left on its row, else the
+// label directly above it (over its width), without a hot key mark or a trailing ":"; a check
+// box's own caption; empty when there is none.
+String ControlCaption(TComponent* Control);
+class TdbDateTimePicker;
+// A picker's value as a save writes it: a time picker takes the day of the calendar or picker
+// its dbCalendarControl names on Form; a DATE column keeps whole days, a TIME column the time.
+TDateTime AdjustedPickerValue(TdbDateTimePicker* Picker, TComponent* Form);
+// The value of a data control as a text that is equal for equal values (a picture or a file:
+// whether the user loaded or removed one, and its name).
+String ControlValueText(TComponent* Control);
+// The columns a data control writes when it is saved (none for other components).
+std::vector<String> SavedColumns(TComponent* Control);
+// A data control's value as the form shows it, and the value of its stored columns (Stored:
+// lower-case column names) as the form would show it.
+String ControlShownValue(TComponent* Control);
+String StoredShownValue(TComponent* Control, const std::map<String, String>& Stored);
+// The first save button of a form (nullptr: none).
+TdbButton* FirstSaveButton(TComponent* Form);
 
 // A message box of the record actions: the text, the caption, the information icon.
 void Message(const String& Text, const String& Caption);

@@ -8,6 +8,7 @@
 // and the statement run in one transaction (BEGIN IMMEDIATE), so two users of one database
 // file never draw the same number; the form changes only after the commit, and a failure
 // leaves it exactly as it was.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -99,22 +100,46 @@ struct TSaveState {
   }
 };
 
-// The picker's value adjusted before it is written: a time picker takes the day of the
-// calendar or picker it names; a DATE column keeps whole days, a TIME column the time of day.
+// The picker takes the value it is written with (AdjustedPickerValue), which it then shows.
 void AdjustPicker(TdbDateTimePicker* Picker, TComponent* Form, TSaveState& State) {
   State.PickerValues.emplace_back(Picker, Picker->DateTime());
-  if (Picker->Kind() == dtkTime && !Picker->dbCalendarControl.empty()) {
-    TComponent* linked = Form->FindComponent(Picker->dbCalendarControl);
-    const TDateTime time = Picker->DateTime() - std::floor(static_cast<double>(Picker->DateTime()));
-    if (auto* cal = dynamic_cast<TdbMonthCalendar*>(linked))
-      Picker->SetDateTime(std::floor(static_cast<double>(cal->Date())) + time);
-    else if (auto* other = dynamic_cast<TdbDateTimePicker*>(linked))
-      Picker->SetDateTime(std::floor(static_cast<double>(other->DateTime())) + time);
+  Picker->SetDateTime(AdjustedPickerValue(Picker, Form));
+}
+
+// Whether a grid lists the rows of its form's record: its table references Table.
+bool IsDetailGrid(TdbStringGridEx* Grid, const String& Table) {
+  return !Table.empty() && !Grid->dbGeneralTable.empty() &&
+         FieldExists(ForeignKeyTable(Grid->dbGeneralTable), u"id_" + Table);
+}
+
+// The record of the grid's selected row named by its first shown column (row numbers left
+// out): the column's caption and the value in double quotes; empty when that cell is empty.
+String SelectedRecordName(TdbStringGridEx* Grid) {
+  const Integer row = Grid->SelectedRow();
+  TNxColumns* columns = Grid->Columns();
+  for (Integer p = 0; p < columns->Count(); ++p) {
+    TNxCustomColumn* column = columns->PositionItem(p);
+    if (!column || !column->Visible() || dynamic_cast<TNxIncrementColumn*>(column)) continue;
+    const String value = Grid->Cells(column->Index(), row);
+    if (value.empty()) return String();
+    const String caption = column->Header()->Caption();
+    return (caption.empty() ? String() : caption + u" ") + u"\"" + value + u"\"";
   }
-  const String type = SchemaFieldType(Picker->dbTable, Picker->dbField);
-  const double v = static_cast<double>(Picker->DateTime());
-  if (type == u"DATE") Picker->SetDateTime(std::floor(v));
-  else if (type == u"TIME") Picker->SetDateTime(v - std::floor(v));
+  return String();
+}
+
+// The column named by a NOT NULL failure of SQLite ("NOT NULL constraint failed: t.c"); empty
+// for any other failure, and when the connection told the failure otherwise (the database's
+// folder removed, which the user learns first).
+constexpr Integer kNotNullFailed = 1299;  // SQLITE_CONSTRAINT_NOTNULL
+String NotNullColumn(const ESQLiteError& Error) {
+  static const String head = u"NOT NULL constraint failed: ";
+  const String& text = Error.Message();
+  const size_t at = text.find(head);
+  if (Error.ErrorCode() != kNotNullFailed || at == String::npos) return String();
+  const String name = Trim(text.substr(at + head.size()));
+  const size_t dot = name.find_last_of(u'.');
+  return dot == String::npos ? name : name.substr(dot + 1);
 }
 
 // The bytes of a stored file, or a message in State.Problem.
@@ -232,11 +257,24 @@ void TfrmMainFenwic::RunButtonAction(TdbButton* button, TComponent* form) {
       break;
     case adbShowForm:
       if (TCustomForm* target = FirstFormNamed(button->dbFormName)) {
+        RefreshFormLookups(target);
+        TdbButton* firstSave = FirstSaveButton(target);
+        const String table = firstSave ? firstSave->dbGeneralTable : String();
         for (Integer i = 0; i < target->ComponentCount(); ++i) {
           TComponent* c = target->Components(i);
-          if (auto* g = dynamic_cast<TdbStringGridEx*>(c); g && g->dbAutoExecute) g->dbExecute();
+          if (auto* g = dynamic_cast<TdbStringGridEx*>(c)) {
+            // The form holds no record: a list of its record's rows lists nothing.
+            const bool detail = IsDetailGrid(g, table);
+            if (detail) {
+              g->dbParentTable = table;
+              g->dbParentTableId = -1;
+            }
+            if (g->dbAutoExecute) g->dbExecute();
+            else if (detail) g->dbFillColumnsName();
+          }
           if (auto* b = dynamic_cast<TdbButton*>(c); b && b->dbActionType == adbSaveRecord) b->dbGeneralTableId = -1;
         }
+        RememberFormValues(target, table, -1);
         target->ShowModal();
       }
       break;
@@ -293,6 +331,7 @@ void TfrmMainFenwic::ShowRecord(TdbButton* Button) {
     if (g->RowCount() == 0) return Message(TLang.Entry_to_edit_is_no_selected, TLang.Error);
     const Integer id = g->dbItemID();
     if (id == -1) return Message(TLang.Unable_to_determine_the_record_ID, TLang.Error);
+    if (!RowOfShownRecord(g, id)) return Message(TLang.Entry_to_edit_is_no_selected, TLang.Error);
     // A grid of a reference field "a.id_b" lists the records of b.
     const String table = ForeignKeyTable(g->dbGeneralTable);
     Button->dbGeneralTable = table;
@@ -318,12 +357,15 @@ void TfrmMainFenwic::DeleteRecord(TdbButton* Button) {
   if (g->RowCount() == 0) return Message(TLang.Entry_to_be_deleted_is_not_selected, TLang.Info);
   const Integer id = g->dbItemID();
   if (id == -1) return Message(TLang.Unable_to_determine_the_record_ID, TLang.Error);
+  if (!RowOfShownRecord(g, id)) return Message(TLang.Entry_to_be_deleted_is_not_selected, TLang.Info);
   // A grid of a reference field "a.id_b" lists (and deletes) the records of b; rows that
-  // reference the record through a cascading foreign key go with it, and the question says
-  // how many of each table.
+  // reference the record through a cascading foreign key go with it, and the question names
+  // the record and says how many rows of each table go with it.
   const String table = ForeignKeyTable(g->dbGeneralTable);
   if (Button->dbConfirmDelete) {
-    String question = TLang.Are_you_sure_you_want_to_delete_the_record;
+    const String name = SelectedRecordName(g);
+    String question = name.empty() ? TLang.Are_you_sure_you_want_to_delete_the_record
+                                   : Format(TLang.Are_you_sure_you_want_to_delete_the_record_named, {name});
     for (const auto& [other, count] : CascadeCounts(SQLConnection, table, id))
       question += u"\r\n" + Format(TLang.This_also_deletes, {other, count});
     if (MessageBoxFlags(question, TLang.Confirm, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
@@ -332,6 +374,31 @@ void TfrmMainFenwic::DeleteRecord(TdbButton* Button) {
   if (g->dbSQL.empty()) g->dbExecute();
   else g->dbSQLExecute();
   FillDictionaries(table);
+}
+
+bool TfrmMainFenwic::RowOfShownRecord(TdbStringGridEx* Grid, Integer Id) {
+  const String T = ForeignKeyTable(Grid->dbGeneralTable);
+  if (Grid->dbParentTable.empty() || !FieldExists(T, u"id_" + Grid->dbParentTable)) return true;
+  // The form's record has no id yet: it has no rows.
+  if (Grid->dbParentTableId < 0) return false;
+  std::unique_ptr<TDataSet> q = SQLConnection->Query(u"SELECT [id_" + Grid->dbParentTable + u"] FROM [" + T +
+                                                     u"] WHERE id=" + IntToStr(Id));
+  // A row that is gone is told by the action itself.
+  if (q->IsEmpty()) return true;
+  q->First();
+  return !q->Fields(0)->IsNull() && q->Fields(0)->AsInt64() == Grid->dbParentTableId;
+}
+
+void TfrmMainFenwic::LinkDetailGrids(TComponent* Form, const String& Table, Integer Id, bool Run) {
+  for (Integer i = 0; i < Form->ComponentCount(); ++i) {
+    auto* g = dynamic_cast<TdbStringGridEx*>(Form->Components(i));
+    if (!g || !IsDetailGrid(g, Table)) continue;
+    g->dbParentTable = Table;
+    g->dbParentTableId = Id;
+    if (!Run || !g->dbSQL.empty()) continue;
+    if (Id == -1 && !g->dbAutoExecute) g->dbFillColumnsName();
+    else g->dbExecute();
+  }
 }
 
 // --- new record ----------------------------------------------------------------------------------
@@ -346,6 +413,10 @@ void TfrmMainFenwic::NewRecord(TdbButton* Button) {
   }
   TCustomForm* target = FirstFormNamed(Button->dbFormName);
   if (!target) return;
+  // The look-up lists as the database holds them now, before the defaults select in them.
+  RefreshFormLookups(target);
+  TdbButton* firstSave = FirstSaveButton(target);
+  const String table = firstSave ? firstSave->dbGeneralTable : Button->dbGeneralTable;
   for (Integer i = 0; i < target->ComponentCount(); ++i) {
     TComponent* c = target->Components(i);
     if (auto* e = dynamic_cast<TdbEdit*>(c)) {
@@ -356,6 +427,12 @@ void TfrmMainFenwic::NewRecord(TdbButton* Button) {
       if (combo->dbParentCombo.empty()) combo->SetItemIndex(combo->dbDefaultID);
       else combo->Clear();
     } else if (auto* g = dynamic_cast<TdbStringGridEx*>(c)) {
+      // A list of the new record's rows has none: it is linked to the record once that has
+      // an id (FillForm2), not to the record shown before.
+      if (IsDetailGrid(g, table)) {
+        g->dbParentTable = table;
+        g->dbParentTableId = -1;
+      }
       g->dbFillColumnsName();
       if (g->dbAutoExecute) g->dbExecute();
     } else if (auto* b = dynamic_cast<TdbButton*>(c)) {
@@ -385,17 +462,23 @@ void TfrmMainFenwic::NewRecord(TdbButton* Button) {
       n->SetText(IntToStr(GetNextRecordCount(SQLConnection, n->dbTable, n->dbBeginValue)));
     }
   }
+  RememberFormValues(target, table, -1);
+  FSavedIds.erase(target);
   target->SetHint(String());
   target->ShowModal();
   const String t = target->Hint();
-  if (!t.empty()) ReloadOpenerGrids(working, t, Button);
+  if (t.empty()) return;
+  // The lists show the new record's row selected.
+  auto saved = FSavedIds.find(target);
+  ReloadOpenerGrids(working, t, Button, saved == FSavedIds.end() ? -1 : static_cast<Integer>(saved->second));
 }
 
-void TfrmMainFenwic::ReloadOpenerGrids(TComponent* Form, const String& Table, TdbButton* Button) {
+void TfrmMainFenwic::ReloadOpenerGrids(TComponent* Form, const String& Table, TdbButton* Button, Integer SelectId) {
   if (!Form) return;
   for (Integer i = 0; i < Form->ComponentCount(); ++i) {
     auto* g = dynamic_cast<TdbStringGridEx*>(Form->Components(i));
     if (!g || g->dbGeneralTable != Table) continue;
+    g->dbSelectWhenFilled(SelectId);
     if (g->dbAutoExecute) {
       g->dbExecute();
       continue;
@@ -409,9 +492,9 @@ void TfrmMainFenwic::ReloadOpenerGrids(TComponent* Form, const String& Table, Td
   }
 }
 
-TModalResult TfrmMainFenwic::AskAboutChangedRecord(const std::vector<String>& Columns) {
+TModalResult TfrmMainFenwic::AskAboutChangedRecord(const std::vector<String>& Lines) {
   String text = TLang.Another_user_changed_the_record;
-  for (const String& c : Columns) text += u"\r\n" + c;
+  for (const String& line : Lines) text += u"\r\n" + line;
   text += u"\r\n\r\n" + TLang.Reload_Overwrite_or_Cancel;
   return MessageDlgCaptions(TLang.Confirm, text, mtWarning, {mbRetry, mbIgnore, mbCancel}, mbCancel,
                             {{mbRetry, TLang.Reload}, {mbIgnore, TLang.Overwrite}, {mbCancel, TLang.Cancel}});
@@ -452,6 +535,8 @@ void TfrmMainFenwic::FillForm2(Integer Id, TComponent* Form, const String& Table
       b->dbGeneralTableId = Id;
     }
   }
+  // The lists of the record's rows list those of the record that now has its id.
+  LinkDetailGrids(Form, Table, Id, true);
 }
 
 // --- save ----------------------------------------------------------------------------------------
@@ -462,10 +547,23 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
   auto* workingForm = dynamic_cast<TCustomForm*>(form);
   const String g = Button->dbGeneralTable;
   const bool insert = Button->dbGeneralTableId == -1;
+  // An update of the record the form was filled with writes only the controls the user
+  // changed since, so that it keeps what other users stored in the other columns.
+  const bool changedOnly = !insert && HasFormValues(form, g, Button->dbGeneralTableId);
 
   std::vector<TComponent*> controls;
   for (const String& name : SplitAtCommas(Button->dbListControls))
     if (TComponent* c = ComponentNamed(form, name)) controls.push_back(c);
+  // The control that writes each column (lower-case names), for the messages that name it.
+  std::map<String, TComponent*> columnControl;
+  for (TComponent* c : controls)
+    for (const String& col : SavedColumns(c)) columnControl.emplace(LowerCase(col), c);
+  // How a message names a column: the caption of its control, else the column's name.
+  auto captionOf = [&](const String& col) {
+    auto it = columnControl.find(LowerCase(col));
+    const String caption = it == columnControl.end() ? String() : ControlCaption(it->second);
+    return caption.empty() ? col : caption;
+  };
 
   TSaveState state;
   std::vector<String> columns, values;  // of the insert, or the assignments of the update
@@ -482,6 +580,7 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
   };
 
   for (TComponent* c : controls) {
+    if (changedOnly && !ControlChanged(form, c)) continue;
     if (auto* e = dynamic_cast<TdbEdit*>(c)) {
       const String text = e->Text();
       if (text.empty()) {
@@ -576,6 +675,15 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
     }
   }
 
+  if (columns.empty() && changedOnly) {
+    // Nothing changed: nothing is written, and the form closes as after a save.
+    result.Id = Button->dbGeneralTableId;
+    if (workingForm) {
+      workingForm->SetHint(g);
+      workingForm->Close();
+    }
+    return result;
+  }
   if (columns.empty()) return fail(TLang.No_data_to_add);
   if (insert && Button->dbParentTableId > -1) add(u"id_" + Button->dbParentTable, IntToStr(Button->dbParentTableId));
 
@@ -583,6 +691,8 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
   std::vector<String> counterTexts;
   bool noRecord = false;
   std::vector<String> changedByOthers;
+  std::map<String, String> stored;  // of the columns compared with what the form was filled with
+  String emptyRequired;              // a NOT NULL column left empty
   try {
     TSQLTransaction tx(SQLConnection);
     if (!insert && !FOverwriteChanges) {
@@ -590,7 +700,7 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
       std::vector<String> written;
       for (const String& c : columns)
         written.push_back(c.size() > 1 && c.front() == u'[' ? c.substr(1, c.size() - 2) : c);
-      changedByOthers = ChangedColumns(form, g, Button->dbGeneralTableId, written);
+      changedByOthers = ChangedColumns(form, g, Button->dbGeneralTableId, written, stored);
       if (!changedByOthers.empty()) throw TChangedByOthers();  // rolled back, then asked
     }
     for (size_t i = 0; i < counterSlots.size(); ++i) {
@@ -628,14 +738,35 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
       tx.Commit();
     }
   } catch (const TChangedByOthers&) {
+  } catch (const ESQLiteError& e) {
+    state.Undo();
+    emptyRequired = NotNullColumn(e);
+    if (emptyRequired.empty()) throw;
   } catch (...) {
     state.Undo();
     throw;
   }
+  if (!emptyRequired.empty()) {
+    // Rolled back; the user reads which field to fill in, the form stays as it was.
+    Message(Format(TLang.Must_be_filled_in, {captionOf(emptyRequired)}), TLang.Error);
+    return result;
+  }
   if (!changedByOthers.empty()) {
-    // Asked once the transaction is over, so that the file is not held locked meanwhile.
+    // Asked once the transaction is over, so that the file is not held locked meanwhile. Each
+    // field is named once, by its caption, with the stored and the typed value.
     state.Undo();
-    const TModalResult answer = AskAboutChangedRecord(changedByOthers);
+    std::vector<String> lines;
+    std::vector<TComponent*> named;
+    for (const String& col : changedByOthers) {
+      auto it = columnControl.find(LowerCase(col));
+      TComponent* c = it == columnControl.end() ? nullptr : it->second;
+      if (c && std::find(named.begin(), named.end(), c) != named.end()) continue;
+      named.push_back(c);
+      lines.push_back(Format(TLang.Field_stored_yours,
+                             {captionOf(col), c ? StoredShownValue(c, stored) : stored[LowerCase(col)],
+                              c ? ControlShownValue(c) : String()}));
+    }
+    const TModalResult answer = AskAboutChangedRecord(lines);
     if (answer == mrRetry) {
       auto it = FLoadedRecords.find(form);
       if (it != FLoadedRecords.end()) FillForm(static_cast<Integer>(it->second.Id), it->second.Opener, false);
@@ -663,11 +794,27 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
   // Committed: now the form changes.
   result.Inserted = insert;
   result.Written = true;
-  for (size_t i = 0; i < counterTexts.size(); ++i) state.Counters[i].first->SetText(counterTexts[i]);
+  // A counter whose number another user took while the form showed it: the user learns the
+  // number stored.
+  std::vector<String> renumbered;
+  for (size_t i = 0; i < counterTexts.size(); ++i) {
+    TdbEditCount* counter = state.Counters[i].first;
+    const String shown = Trim(counter->Text());
+    if (!shown.empty() && shown != counterTexts[i]) {
+      String caption = captionOf(u"record_count");
+      if (caption.size() > 1 && caption[1] == AnsiLowerCase(caption.substr(1, 1))[0])
+        caption = AnsiLowerCase(caption.substr(0, 1)) + caption.substr(1);
+      renumbered.push_back(Format(TLang.Saved_as_counter_taken, {caption, counterTexts[i], shown}));
+    }
+    counter->SetText(counterTexts[i]);
+  }
   for (TdbImageDataBase* img : state.PicturesToEmpty) {
     img->Clear();
     img->dbImageIsChanged = false;
   }
+  // The form holds what is stored now.
+  FSavedIds[form] = result.Id;
+  RememberFormValues(form, g, result.Id);
   // The record is saved whatever follows: a refill that fails (another user's lock held too
   // long) is told, and the form closes as after any save, so it is not saved twice.
   String refreshFailure;
@@ -692,6 +839,7 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
     refill();
     if (workingForm) workingForm->Close();
   }
+  for (const String& text : renumbered) Message(text, TLang.Info);
   if (!refreshFailure.empty())
     Message(TLang.The_record_was_saved_but_the_list_could_not_be_refreshed + refreshFailure, TLang.Error);
   return result;

@@ -2,6 +2,7 @@
 // columns of the tables it references, into an editing form and shows it; FillDictionaries
 // fills the look-up combos; OnComboChange and SetLinkedComboBoxValue keep chains of dependent
 // combos consistent.
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -130,7 +131,8 @@ void TfrmMainFenwic::RememberRecord(const TComponent* Form, const String& Table,
 }
 
 std::vector<String> TfrmMainFenwic::ChangedColumns(const TComponent* Form, const String& Table, Int64 Id,
-                                                   const std::vector<String>& Columns) {
+                                                   const std::vector<String>& Columns,
+                                                   std::map<String, String>& Stored) {
   std::vector<String> changed;
   auto it = FLoadedRecords.find(Form);
   if (it == FLoadedRecords.end() || it->second.Table != Table || it->second.Id != Id) return changed;
@@ -147,9 +149,11 @@ std::vector<String> TfrmMainFenwic::ChangedColumns(const TComponent* Form, const
       SQLConnection->Query(u"SELECT " + list + u" FROM [" + Table + u"] WHERE id=" + IntToStr(Id));
   if (q->IsEmpty()) return changed;  // gone: the update itself tells
   q->First();
-  for (size_t i = 0; i < compared.size(); ++i)
-    if (StoredValue(q->Fields(static_cast<Integer>(i))) != r.Values.at(LowerCase(compared[i])))
-      changed.push_back(compared[i]);
+  for (size_t i = 0; i < compared.size(); ++i) {
+    TField* field = q->Fields(static_cast<Integer>(i));
+    Stored[LowerCase(compared[i])] = field->IsNull() || field->IsBlob() ? String() : field->AsString();
+    if (StoredValue(field) != r.Values.at(LowerCase(compared[i]))) changed.push_back(compared[i]);
+  }
   return changed;
 }
 
@@ -209,6 +213,9 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
     }
     q->First();
     RememberRecord(form, g, Id, Button, q.get());
+    // The look-up lists show what other users added or changed before the record selects in
+    // them.
+    RefreshFormLookups(form);
 
     // 5. The reset.
     for (TComponent* c : components) {
@@ -237,8 +244,11 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
     };
     auto linkGrid = [&](TdbStringGridEx* grid) {
       if (grid->dbListFields.empty() || grid->dbGeneralTable.empty()) return false;
-      grid->dbParentTable = Button->dbParentTable;
-      grid->dbParentTableId = Button->dbParentTableId;
+      // A list of the record's own rows lists those of this record, whichever action showed
+      // it; another list takes the show button's parent record.
+      const bool detail = FieldExists(ForeignKeyTable(grid->dbGeneralTable), u"id_" + g);
+      grid->dbParentTable = detail ? g : Button->dbParentTable;
+      grid->dbParentTableId = detail ? Id : Button->dbParentTableId;
       grid->dbListControls.clear();
       grid->dbExecute();
       return true;
@@ -361,8 +371,9 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
         }
       }
     }
-    // 7. Show the form.
+    // 7. Show the form, as filled: what the user changes from here on is what a save writes.
     q.reset();
+    RememberFormValues(form, g, Id);
     if (!problems.empty()) {
       String text = u"Part of the record could not be shown:";
       for (const String& p : problems) text += u"\r\n" + p;
@@ -378,7 +389,67 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
 
 // --- look-up lists ------------------------------------------------------------------------------
 
+Int64 TfrmMainFenwic::DataVersion() {
+  std::unique_ptr<TDataSet> q = SQLConnection->Query(u"PRAGMA data_version");
+  q->First();
+  return q->IsEmpty() ? -1 : q->Fields(0)->AsInt64();
+}
+
+void TfrmMainFenwic::FillLookupList(TdbComboBox* combo, Int64 Version) {
+  const Integer selected = combo->dbItemID();
+  if (!combo->dbParentCombo.empty()) {
+    TdbComboBox* parent = NamedCombo(combo->Owner(), combo->dbParentCombo);
+    if (!parent || parent == combo) return;
+    combo->Clear();
+    std::unique_ptr<TDataSet> q =
+        SQLConnection->Query(DependentComboSelect(combo, parent->dbForeignKeyShort(), parent->dbItemID()));
+    AddDependentRows(combo, q.get());
+    if (selected != -1) combo->SetdbItemID(selected);
+    combo->ListVersion = Version;
+    return;
+  }
+  const String t = combo->dbGetTableName();
+  combo->Clear();
+  combo->ListVersion = Version;
+  if (combo->dbForeignKey.empty() || combo->dbField.empty()) return;
+
+  const std::vector<String> names = TemplateFieldNames(combo->dbField);
+  String selectList, orderList;
+  for (const String& n : names) {
+    const String column = u"[" + t + u"].[" + n + u"]";
+    selectList += (selectList.empty() ? u"" : u",") + column;
+    if (!HasCalcField(t + u"." + n)) orderList += (orderList.empty() ? u"" : u",") + column;
+  }
+  combo->AddRecord(-1, String());
+  if (!names.empty()) {
+    // Calculated fields are written as their expressions with the field's name as alias,
+    // so the rows carry a column of every name.
+    String sql = u"SELECT id, " + ReplaceCalcFields(selectList, false) + u" FROM [" + t + u"]";
+    if (combo->dbSort && !orderList.empty()) sql += u" ORDER BY " + orderList;
+    std::unique_ptr<TDataSet> q = SQLConnection->Query(sql);
+    const String qualified = t + u"." + combo->dbField;
+    std::vector<TField*> fields;
+    for (const String& n : names) fields.push_back(q->FindField(n));
+    combo->Items()->BeginUpdate();
+    for (q->First(); !q->Eof(); q->Next()) {
+      String text = combo->dbField;
+      for (size_t k = 0; k < names.size(); ++k) {
+        const String value = fields[k] ? fields[k]->AsString() : String();
+        if (text.find(u'{') != String::npos) text = ReplaceTemplateName(text, names[k], value);
+        else text = value;
+      }
+      combo->AddRecord(q->Fields(0)->AsInteger(), TextForDisplay(text, qualified));
+    }
+    combo->Items()->EndUpdate();
+  }
+  // The record chosen before stays chosen while it exists.
+  const std::vector<Integer>& ids = combo->ItemIds();
+  if (selected != -1 && std::find(ids.begin(), ids.end(), selected) != ids.end()) combo->SetdbItemID(selected);
+  else combo->SetItemIndex(combo->dbDefaultID);
+}
+
 void TfrmMainFenwic::FillDictionaries(const String& Table) {
+  const Int64 version = DataVersion();
   for (TCustomForm* form : ScreenForms()) {
     for (TComponent* c : ComponentsOf(form)) {
       if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) {
@@ -391,44 +462,33 @@ void TfrmMainFenwic::FillDictionaries(const String& Table) {
         continue;
       }
       auto* combo = dynamic_cast<TdbComboBox*>(c);
-      if (!combo || !combo->dbParentCombo.empty()) continue;
-      const String t = combo->dbGetTableName();
-      if (!Table.empty() && t != Table) continue;
-      combo->Clear();
-      if (combo->dbForeignKey.empty() || combo->dbField.empty()) continue;
-
-      const std::vector<String> names = TemplateFieldNames(combo->dbField);
-      String selectList, orderList;
-      for (const String& n : names) {
-        const String column = u"[" + t + u"].[" + n + u"]";
-        selectList += (selectList.empty() ? u"" : u",") + column;
-        if (!HasCalcField(t + u"." + n)) orderList += (orderList.empty() ? u"" : u",") + column;
-      }
-      combo->AddRecord(-1, String());
-      if (!names.empty()) {
-        // Calculated fields are written as their expressions with the field's name as alias,
-        // so the rows carry a column of every name.
-        String sql = u"SELECT id, " + ReplaceCalcFields(selectList, false) + u" FROM [" + t + u"]";
-        if (combo->dbSort && !orderList.empty()) sql += u" ORDER BY " + orderList;
-        std::unique_ptr<TDataSet> q = SQLConnection->Query(sql);
-        const String qualified = t + u"." + combo->dbField;
-        std::vector<TField*> fields;
-        for (const String& n : names) fields.push_back(q->FindField(n));
-        combo->Items()->BeginUpdate();
-        for (q->First(); !q->Eof(); q->Next()) {
-          String text = combo->dbField;
-          for (size_t k = 0; k < names.size(); ++k) {
-            const String value = fields[k] ? fields[k]->AsString() : String();
-            if (text.find(u'{') != String::npos) text = ReplaceTemplateName(text, names[k], value);
-            else text = value;
-          }
-          combo->AddRecord(q->Fields(0)->AsInteger(), TextForDisplay(text, qualified));
-        }
-        combo->Items()->EndUpdate();
-      }
-      combo->SetItemIndex(combo->dbDefaultID);
+      if (!combo || (!combo->dbParentCombo.empty() && Table.empty())) continue;
+      if (!Table.empty() && combo->dbGetTableName() != Table) continue;
+      FillLookupList(combo, version);
     }
   }
+}
+
+void TfrmMainFenwic::RefreshFormLookups(TComponent* Form) {
+  const Int64 version = DataVersion();
+  std::vector<TdbComboBox*> dependent;
+  for (TComponent* c : ComponentsOf(Form)) {
+    auto* combo = dynamic_cast<TdbComboBox*>(c);
+    if (!combo) continue;
+    if (combo->dbParentCombo.empty()) FillLookupList(combo, version);
+    else dependent.push_back(combo);
+  }
+  for (TdbComboBox* combo : dependent) FillLookupList(combo, version);
+}
+
+void TfrmMainFenwic::OnComboDropDown(TObject* Sender) {
+  auto* combo = dynamic_cast<TdbComboBox*>(Sender);
+  if (!combo) return;
+  const Int64 version = DataVersion();
+  if (version == combo->ListVersion) return;
+  const Integer selected = combo->dbItemID();
+  FillLookupList(combo, version);
+  if (combo->dbItemID() != selected) FillDependentCombos(combo);
 }
 
 TdbComboBox* TfrmMainFenwic::FindChildCombo(TdbComboBox* Combo) {
@@ -443,6 +503,11 @@ TdbComboBox* TfrmMainFenwic::FindChildCombo(TdbComboBox* Combo) {
 void TfrmMainFenwic::OnComboChange(TObject* Sender) {
   auto* combo = dynamic_cast<TdbComboBox*>(Sender);
   if (!combo) return;
+  FillDependentCombos(combo);
+  ClickIncrementalSearch(combo, combo->dbIncremSearch);
+}
+
+void TfrmMainFenwic::FillDependentCombos(TdbComboBox* combo) {
   TdbComboBox* parent = combo;
   TdbComboBox* child = FindChildCombo(combo);
   // A chain that leads back to a combo already refilled (a loop in the form description)
@@ -456,7 +521,6 @@ void TfrmMainFenwic::OnComboChange(TObject* Sender) {
     parent = child;
     child = FindChildCombo(child);
   }
-  ClickIncrementalSearch(combo, combo->dbIncremSearch);
 }
 
 void TfrmMainFenwic::SetLinkedComboBoxValue(TdbComboBox* Combo, Integer Id) {

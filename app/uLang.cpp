@@ -39,6 +39,13 @@ TLangTexts EnglishTexts() {
   t.Reload = u"Reload";
   t.Overwrite = u"Overwrite";
   t.Cancel = u"Cancel";
+  t.Field_stored_yours = u"%s: stored \"%s\", yours \"%s\"";
+  t.Must_be_filled_in = u"%s must be filled in";
+  t.Saved_as_counter_taken = u"Saved as %0:s %1:s; %0:s %2:s was taken by another user meanwhile";
+  t.Are_you_sure_you_want_to_delete_the_record_named = u"Are you sure you want to delete the record %s?";
+  t.Save_the_changes = u"The record has been changed. Save the changes?";
+  t.Save = u"Save";
+  t.Discard = u"Discard";
   t.This_also_deletes = u"This also deletes: %s: %d";
   t.The_database_folder_no_longer_exists = u"The folder of the database no longer exists: %s";
   t.The_settings_could_not_be_saved = u"The settings could not be saved: ";
@@ -82,6 +89,14 @@ TLangTexts RussianTexts() {
   t.Reload = u"Обновить";
   t.Overwrite = u"Перезаписать";
   t.Cancel = u"Отмена";
+  t.Field_stored_yours = u"%s: сохранено \"%s\", у вас \"%s\"";
+  t.Must_be_filled_in = u"Поле \"%s\" должно быть заполнено";
+  t.Saved_as_counter_taken =
+      u"Запись сохранена с номером %1:s (%0:s); номер %2:s тем временем занял другой пользователь";
+  t.Are_you_sure_you_want_to_delete_the_record_named = u"Вы действительно желаете удалить запись %s?";
+  t.Save_the_changes = u"Запись изменена. Сохранить изменения?";
+  t.Save = u"Сохранить";
+  t.Discard = u"Не сохранять";
   t.This_also_deletes = u"Также будет удалено: %s: %d";
   t.The_database_folder_no_longer_exists = u"Папка базы данных больше не существует: %s";
   t.The_settings_could_not_be_saved = u"Не удалось сохранить настройки: ";

@@ -34,6 +34,21 @@ struct TLangTexts {
   String Reload;
   String Overwrite;
   String Cancel;
+  // A line of that question per field both users changed: a Format text of the field's
+  // caption, the stored value and the value typed into the form.
+  String Field_stored_yours;
+  // A field that must hold a value was left empty (a Format text of its caption).
+  String Must_be_filled_in;
+  // A new record's counter was drawn by another user while the form showed it: a Format text
+  // of the counter's caption, the number stored and the number the form showed.
+  String Saved_as_counter_taken;
+  // The delete question naming the record (a Format text of the record's name).
+  String Are_you_sure_you_want_to_delete_the_record_named;
+  // The question when an edited form is closed, and the captions of its Save and Discard
+  // buttons.
+  String Save_the_changes;
+  String Save;
+  String Discard;
   // One line of the delete question per table whose rows go with the record (ON DELETE
   // CASCADE): a Format text of the table's name and the number of rows.
   String This_also_deletes;

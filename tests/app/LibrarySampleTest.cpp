@@ -169,14 +169,17 @@ TEST_F(LibrarySample, AUserLendsABookFromTheForms) {
   });
   EXPECT_EQ(Value(u"SELECT typeof(born) || ' ' || born FROM author"), "integer 1929");
 
-  // A book with its author looked up; saving it without a title names form, button and table.
+  // A book with its author looked up; saving it without a title says that the title must be
+  // filled in, naming it by its label.
   PressAndWork(u"frmLibrary", u"bBooks", [&] {
     PressAndWork(u"frmBooks", u"bNewBook", [&] {
       Pick(u"frmBook", u"cbAuthor", u"Ursula Le Guin");
       Type(u"frmBook", u"edYear", u"1974");
-      const std::string error = Press(u"frmBook", u"bSave");
-      EXPECT_EQ(error.rfind("Form \"frmBook\", button \"bSave\", table \"book\": ", 0), 0u) << error;
-      EXPECT_NE(error.find("book.title"), std::string::npos) << error;
+      Dialogs.ClearShown();
+      EXPECT_EQ(Press(u"frmBook", u"bSave"), "");
+      ASSERT_EQ(Dialogs.Shown().size(), 1u);
+      EXPECT_EQ(U8(Dialogs.Shown()[0].Text), "Title must be filled in");
+      EXPECT_EQ(Value(u"SELECT count(*) FROM book"), "0");
       Type(u"frmBook", u"edTitle", u"The Dispossessed");
       EXPECT_EQ(Press(u"frmBook", u"bSave"), "");
     });

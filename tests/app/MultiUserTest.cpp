@@ -2,14 +2,17 @@
 // folder: the sample application in this process and other programs (app-users processes, or
 // another connection) on the same sqlite.db of a temporary application folder. Locks are waited
 // for with the busy cursor and, past the bound, told without writing anything; a committed save
-// is never offered again; another user's change is not written over unasked; the tables are
-// created whole; the delete question counts what goes with the record; settings.ini loses no
-// key to another program's save; a removed database folder is named.
+// is never offered again; a save writes only the fields its user changed, so another user's
+// change of other fields is kept and one of the same field is not written over unasked; the
+// look-up lists learn of other users' records; a card number taken meanwhile is told; the
+// tables are created whole; the delete question counts what goes with the record; settings.ini
+// loses no key to another program's save; a removed database folder is named.
 #include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -102,10 +105,12 @@ class MultiUser : public TStartUpTest {
     Peer = std::make_unique<TPeer>(Dir.File("sqlite.db"));
   }
   TSQLConnection* Db() { return frmMainFenwic->SQLConnection; }
+  // The messages shown, but for the question of the helpers' closing of a form whose changes
+  // were not saved (answered Discard).
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
     for (const TDialogRequest& r : Dialogs.Shown())
-      if (r.Kind == TDialogKind::Message) out.push_back(U8(r.Text));
+      if (r.Kind == TDialogKind::Message && r.Text != TLang.Save_the_changes) out.push_back(U8(r.Text));
     return out;
   }
   // A click on a button as the event loop delivers it: what it raises goes to the
@@ -135,7 +140,9 @@ class MultiUser : public TStartUpTest {
     Application->QueueCall([this, Act] {
       if (!Person->Visible()) return;
       Act();
-      if (Person->Visible()) Person->Close();
+      if (!Person->Visible()) return;
+      if (frmMainFenwic->FormChangedByUser(Person)) Dialogs.Answer(mrNo);
+      Person->Close();
     });
     Click(frmMainFenwic, Button);
     ProcessPendingEvents();
@@ -152,6 +159,22 @@ class MultiUser : public TStartUpTest {
   }
   String Text(const char16_t* Edit) { return On<TdbEdit>(Person, Edit)->Text(); }
   void Type(const char16_t* Edit, const String& Value) { On<TdbEdit>(Person, Edit)->SetText(Value); }
+  // Another user's program makes one change through its own forms (app-users change) and ends.
+  void OtherUser(const std::vector<std::string>& Change) {
+    std::string args = "change " + Q(U8(Dir.Dir()));
+    for (const std::string& a : Change) args += " " + Q(a);
+    const TCommandRun run = TProcess(args).Finish();
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Out, "done\n");
+  }
+  static std::vector<std::string> ItemsOf(TdbComboBox* Combo) {
+    std::vector<std::string> items;
+    for (Integer i = 0; i < Combo->Items()->Count(); ++i) items.push_back(U8(Combo->Items()->Strings(i)));
+    return items;
+  }
+  static bool Has(const std::vector<std::string>& Items, const std::string& Item) {
+    return std::find(Items.begin(), Items.end(), Item) != Items.end();
+  }
 
   TdbStringGridEx* Main = nullptr;
   TCustomForm* Person = nullptr;
@@ -252,11 +275,29 @@ TEST_F(MultiUser, ARefreshFailingAfterTheCommitClosesTheForm) {
   EXPECT_EQ(Peer->Value(u"SELECT COUNT(*) FROM person WHERE name = 'Eve Ray'"), "1");
 }
 
-// --- 3. no silent lost update --------------------------------------------------------------------
+// --- 3. field-level saves -----------------------------------------------------------------------
 
-// User A opens Ann (phone 111); user B changes her phone to 999 and saves; A changes her name
-// and saves. A is asked, with the field B changed named; each answer does what it says.
-TEST_F(MultiUser, AnotherUsersChangeIsNotWrittenOverUnasked) {
+// User A opens Ann; another user's program changes her phone and saves; A changes her name and
+// saves. Only the name is written: no question, and both changes are stored.
+TEST_F(MultiUser, AnotherUsersChangeOfAnotherFieldIsKept) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  bool closed = false;
+  OpenPerson("Ann Lee", [&] {
+    OtherUser({"edit", "Ann Lee", "edPhone=999"});
+    Type(u"edName", u"Ann Smith");
+    Click(Person, u"bSave");
+    closed = Closing();
+  });
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(Peer->Value(u"SELECT name || '|' || phone FROM person WHERE id = 1"), "Ann Smith|999");
+}
+
+// Another user's program changes Ann's name and phone while A's form shows her; A changes the
+// phone too. A is asked, the field named by its caption with the stored and the typed value;
+// each answer does what it says, and Overwrite writes A's phone only, keeping the other
+// user's name.
+TEST_F(MultiUser, AnotherUsersChangeOfTheSameFieldAsks) {
   ASSERT_NO_FATAL_FAILURE(StartSample());
   struct TCase {
     TModalResult Answer;
@@ -265,9 +306,9 @@ TEST_F(MultiUser, AnotherUsersChangeIsNotWrittenOverUnasked) {
     const char* Stored;  // name|phone stored after the answer
   };
   const TCase cases[] = {
-      {mrCancel, true, "Ann Smith|111", "Ann Lee|999"},   // nothing written, the form as typed
-      {mrRetry, true, "Ann Lee|999", "Ann Lee|999"},      // the form takes the stored values
-      {mrIgnore, false, "", "Ann Smith|111"},             // the save goes on
+      {mrCancel, true, "Ann Lee|555", "Ann B|999"},  // nothing written, the form as typed
+      {mrRetry, true, "Ann B|999", "Ann B|999"},     // the form takes the stored values
+      {mrIgnore, false, "", "Ann B|555"},            // A's phone over the other's, the name kept
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Answer);
@@ -277,17 +318,17 @@ TEST_F(MultiUser, AnotherUsersChangeIsNotWrittenOverUnasked) {
     bool open = false;
     std::string shown;
     OpenPerson("Ann Lee", [&] {
-      Peer->Db.ExecuteDirect(u"UPDATE person SET phone = '999' WHERE id = 1");
-      Type(u"edName", u"Ann Smith");
+      OtherUser({"edit", "Ann Lee", "edPhone=999", "edName=Ann B"});
+      Type(u"edPhone", u"555");
       Dialogs.Answer(c.Answer);
       Click(Person, u"bSave");
       open = !Closing();
       if (open) shown = U8(Text(u"edName")) + "|" + U8(Text(u"edPhone"));
     });
-    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    ASSERT_GE(Dialogs.Shown().size(), 1u);
     const TDialogRequest& question = Dialogs.Shown()[0];
-    EXPECT_EQ(U8(question.Text), U8(TLang.Another_user_changed_the_record + u"\r\nphone\r\n\r\n" +
-                                     TLang.Reload_Overwrite_or_Cancel));
+    EXPECT_EQ(U8(question.Text), U8(TLang.Another_user_changed_the_record) + "\r\nPhone: stored \"999\", yours \"555\"\r\n\r\n" +
+                                     U8(TLang.Reload_Overwrite_or_Cancel));
     EXPECT_EQ(question.DefaultButton, mbCancel);
     ASSERT_EQ(question.ButtonCaptions.size(), 3u);
     EXPECT_EQ(question.ButtonCaptions[0].second, TLang.Reload);
@@ -296,21 +337,21 @@ TEST_F(MultiUser, AnotherUsersChangeIsNotWrittenOverUnasked) {
     EXPECT_EQ(shown, c.Shown);
     EXPECT_EQ(Peer->Value(u"SELECT name || '|' || phone FROM person WHERE id = 1"), c.Stored);
   }
-  // After a reload the form holds the stored values: the next save asks nothing and keeps the
-  // other user's phone. A record nobody else changed saves without a question.
+  // After a reload the form holds the stored values: the next save asks nothing. A record
+  // nobody else changed saves without a question.
   Peer->Db.ExecuteDirect(u"UPDATE person SET name = 'Ann Lee', phone = '111' WHERE id = 1");
   Main->dbExecute();
   Dialogs.ClearShown();
   OpenPerson("Ann Lee", [&] {
-    Peer->Db.ExecuteDirect(u"UPDATE person SET phone = '999' WHERE id = 1");
-    Type(u"edName", u"Ann Smith");
+    OtherUser({"edit", "Ann Lee", "edPhone=999"});
+    Type(u"edPhone", u"555");
     Dialogs.Answer(mrRetry);
     Click(Person, u"bSave");
-    Type(u"edName", u"Ann Smith");
+    Type(u"edPhone", u"556");
     Click(Person, u"bSave");
   });
   EXPECT_EQ(Dialogs.Shown().size(), 1u);
-  EXPECT_EQ(Peer->Value(u"SELECT name || '|' || phone FROM person WHERE id = 1"), "Ann Smith|999");
+  EXPECT_EQ(Peer->Value(u"SELECT name || '|' || phone FROM person WHERE id = 1"), "Ann Lee|556");
   Dialogs.ClearShown();
   OpenPerson("Bo Chen", [&] {
     Type(u"edPhone", u"223");
@@ -320,9 +361,89 @@ TEST_F(MultiUser, AnotherUsersChangeIsNotWrittenOverUnasked) {
   EXPECT_EQ(Peer->Value(u"SELECT phone FROM person WHERE id = 2"), "223");
 }
 
+// --- 4. look-up lists follow other users ---------------------------------------------------------
+
+// Cities and a country that another user's program adds: the main form's City list offers the
+// city once dropped down (keeping the city chosen), a second drop-down with nothing new reads
+// only the data version; the person form offers the new country when it opens, and its City
+// list, dropped down, the new city of the chosen country, keeping the person's city.
+TEST_F(MultiUser, LookUpListsFollowOtherUsers) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  auto* search = On<TdbComboBox>(frmMainFenwic, u"cbSearchCity");
+  search->SetdbItemID(1);
+  OtherUser({"city", "Arendal", "Norway"});
+  EXPECT_FALSE(Has(ItemsOf(search), "Arendal"));
+  search->DropDown();
+  EXPECT_EQ(ItemsOf(search), (std::vector<std::string>{"", "Arendal", "Bergen", "Milan", "Oslo"}));
+  EXPECT_EQ(search->dbItemID(), 1);
+  std::vector<std::string> statements;
+  Db()->OnTrace = [&](const String& Sql) { statements.push_back(U8(Sql)); };
+  search->DropDown();
+  Db()->OnTrace = nullptr;
+  EXPECT_EQ(statements, std::vector<std::string>{"PRAGMA data_version"});
+
+  OtherUser({"country", "Peru"});
+  std::vector<std::string> countries, citiesBefore, citiesAfter;
+  std::string country, city;
+  Integer cityId = -1;
+  OpenPerson("Ann Lee", [&] {
+    auto* cbCountry = On<TdbComboBox>(Person, u"cbCountry");
+    auto* cbCity = On<TdbComboBox>(Person, u"cbCity");
+    countries = ItemsOf(cbCountry);
+    country = U8(cbCountry->Text());
+    citiesBefore = ItemsOf(cbCity);
+    OtherUser({"city", "Tromso", "Norway"});
+    cbCity->DropDown();
+    citiesAfter = ItemsOf(cbCity);
+    city = U8(cbCity->Text());
+    cityId = cbCity->dbItemID();
+  });
+  EXPECT_EQ(countries, (std::vector<std::string>{"", "Italy", "Norway", "Peru"}));
+  EXPECT_EQ(country, "Norway");
+  EXPECT_EQ(citiesBefore, (std::vector<std::string>{"Arendal", "Bergen", "Oslo"}));
+  EXPECT_EQ(citiesAfter, (std::vector<std::string>{"Arendal", "Bergen", "Oslo", "Tromso"}));
+  EXPECT_EQ(city, "Oslo");
+  EXPECT_EQ(cityId, 1);
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+}
+
+// --- 5. the card number stored -------------------------------------------------------------------
+
+// Two clerks' new forms both show card 4: the other user's program saves first; this user's
+// record is stored as card 5 and the user is told. The list then shows the new person's row
+// selected; without another user there is no message, and the row is selected all the same.
+TEST_F(MultiUser, ACardNumberTakenMeanwhileIsTold) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  std::string shown;
+  NewPerson([&] {
+    shown = U8(On<TdbEditCount>(Person, u"edCard")->Text());
+    OtherUser({"new", "Dee Fox", "Milan"});
+    TypeNewPerson(u"Eve Ray");
+    Click(Person, u"bSave");
+  });
+  EXPECT_EQ(shown, "4");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Saved as card 5; card 4 was taken by another user meanwhile"});
+  EXPECT_EQ(Dialogs.Shown().back().Title, TLang.Info);
+  EXPECT_EQ(Peer->Value(u"SELECT record_count FROM person WHERE name = 'Eve Ray'"), "5");
+  EXPECT_EQ(Peer->Value(u"SELECT record_count FROM person WHERE name = 'Dee Fox'"), "4");
+  EXPECT_EQ(std::to_string(Main->dbItemID()), Peer->Value(u"SELECT id FROM person WHERE name = 'Eve Ray'"));
+  EXPECT_EQ(U8(Main->Cells(2, Main->SelectedRow())), "Eve Ray");
+
+  Dialogs.ClearShown();
+  Main->SelectCell(2, 0);
+  NewPerson([&] {
+    TypeNewPerson(u"Bea Lund");
+    Click(Person, u"bSave");
+  });
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(U8(Main->Cells(2, Main->SelectedRow())), "Bea Lund");
+  EXPECT_EQ(Peer->Value(u"SELECT record_count FROM person WHERE name = 'Bea Lund'"), "6");
+}
+
 // --- 6. the delete question counts what goes with the record -------------------------------------
 
-// Deleting the city Oslo deletes its two persons: the question says so. No keeps all.
+// Deleting the city Oslo deletes its two persons: the question names the city and says so. No
+// keeps all.
 TEST_F(MultiUser, TheDeleteQuestionCountsTheRowsThatGoWithTheRecord) {
   ASSERT_NO_FATAL_FAILURE(StartSample());
   TCustomForm* cities = FormNamed(u"frmCities");
@@ -338,7 +459,7 @@ TEST_F(MultiUser, TheDeleteQuestionCountsTheRowsThatGoWithTheRecord) {
   Click(frmMainFenwic, u"bCities");
   ASSERT_EQ(Dialogs.Shown().size(), 1u);
   EXPECT_EQ(U8(Dialogs.Shown()[0].Text),
-            U8(TLang.Are_you_sure_you_want_to_delete_the_record) + "\r\nThis also deletes: person: 2");
+            "Are you sure you want to delete the record City \"Oslo\"?\r\nThis also deletes: person: 2");
   EXPECT_EQ(Peer->Value(u"SELECT COUNT(*) FROM person"), "3");
 }
 
@@ -437,16 +558,41 @@ TEST_F(MultiUser, ARemovedDatabaseFolderIsNamed) {
                                                  "."});
 }
 
-// Every new text has its Russian form.
+// Every new text has its Russian form, and the Format texts take their values in both.
 TEST(MultiUserTexts, RussianTextsOfTheNewMessages) {
   const TLangTexts en = EnglishTexts(), ru = RussianTexts();
   for (auto field : {&TLangTexts::The_database_is_busy, &TLangTexts::The_record_was_saved_but_the_list_could_not_be_refreshed,
                      &TLangTexts::Another_user_changed_the_record, &TLangTexts::Reload_Overwrite_or_Cancel,
                      &TLangTexts::Reload, &TLangTexts::Overwrite, &TLangTexts::Cancel, &TLangTexts::This_also_deletes,
-                     &TLangTexts::The_database_folder_no_longer_exists, &TLangTexts::The_settings_could_not_be_saved}) {
+                     &TLangTexts::The_database_folder_no_longer_exists, &TLangTexts::The_settings_could_not_be_saved,
+                     &TLangTexts::Field_stored_yours, &TLangTexts::Must_be_filled_in,
+                     &TLangTexts::Saved_as_counter_taken, &TLangTexts::Are_you_sure_you_want_to_delete_the_record_named,
+                     &TLangTexts::Save_the_changes, &TLangTexts::Save, &TLangTexts::Discard}) {
     EXPECT_FALSE((en.*field).empty());
     EXPECT_FALSE((ru.*field).empty());
     EXPECT_NE(en.*field, ru.*field);
+  }
+  struct {
+    String TLangTexts::*Field;
+    std::vector<String> Values;
+    const char* English;
+    const char* Russian;
+  } formats[] = {
+      {&TLangTexts::Field_stored_yours, {u"Phone", u"999", u"555"}, "Phone: stored \"999\", yours \"555\"",
+       "Phone: сохранено \"999\", у вас \"555\""},
+      {&TLangTexts::Must_be_filled_in, {u"City"}, "City must be filled in", "Поле \"City\" должно быть заполнено"},
+      {&TLangTexts::Saved_as_counter_taken, {u"card", u"22", u"21"},
+       "Saved as card 22; card 21 was taken by another user meanwhile",
+       "Запись сохранена с номером 22 (card); номер 21 тем временем занял другой пользователь"},
+      {&TLangTexts::Are_you_sure_you_want_to_delete_the_record_named, {u"City \"Oslo\""},
+       "Are you sure you want to delete the record City \"Oslo\"?",
+       "Вы действительно желаете удалить запись City \"Oslo\"?"},
+  };
+  for (const auto& f : formats) {
+    TVarRecList values;
+    for (const String& v : f.Values) values.AddString(v);
+    EXPECT_EQ(U8(Format(en.*f.Field, values.Args())), f.English);
+    EXPECT_EQ(U8(Format(ru.*f.Field, values.Args())), f.Russian);
   }
 }
 

@@ -102,7 +102,7 @@ class RecordActions : public TStartUpTest {
     City = FormNamed(u"frmCity");
     Db()->OnTrace = [this](const String& s) {
       const std::string t = U8(s);
-      if (t.rfind("SELECT", 0) != 0) Sent.push_back(t);
+      if (t.rfind("SELECT", 0) != 0 && t != "PRAGMA data_version") Sent.push_back(t);
     };
   }
   void TearDown() override {
@@ -163,8 +163,10 @@ TEST_F(RecordActions, DeleteAsksAndCascades) {
   Button(u"bDelete")->Click();
   ASSERT_EQ(Dialogs.Shown().size(), 1u);
   EXPECT_EQ(U8(Dialogs.Shown()[0].Title), U8(TLang.Confirm));
-  // The persons' visits go with Bob: the question says how many.
-  EXPECT_EQ(U8(Dialogs.Shown()[0].Text), U8(TLang.Are_you_sure_you_want_to_delete_the_record) + "\r\nThis also deletes: visit: 2");
+  // The question names Bob by the list's first column; his visits go with him: it says how
+  // many.
+  EXPECT_EQ(U8(Dialogs.Shown()[0].Text),
+            "Are you sure you want to delete the record Name \"Bob\"?\r\nThis also deletes: visit: 2");
   for (const std::string& s : Sent) EXPECT_TRUE(s.rfind("SELECT", 0) == 0 || s.rfind("PRAGMA", 0) == 0) << s;
   EXPECT_EQ(Value("SELECT COUNT(*) FROM person"), "3");
 

@@ -47,6 +47,8 @@ class RecordGone : public TStartUpTest {
     return out;
   }
   std::string GoneMessage() { return U8(TLang.Error) + ": " + U8(TLang.The_record_no_longer_exists); }
+  // The question of a form closed with changes not saved.
+  std::string CloseQuestion() { return U8(TLang.Confirm) + ": " + U8(TLang.Save_the_changes); }
 };
 
 // --- the people sample --------------------------------------------------------------------------
@@ -156,7 +158,12 @@ TEST_F(RecordGoneOnSample, SaveOfARecordDeletedByAnotherUser) {
   const std::vector<std::string> before = People();
   bool otherCouldWrite = false;
   std::string otherError;
-  Dialogs.OnDialog = [&](const TDialogRequest&, TDialogResponse& R) {
+  Dialogs.OnDialog = [&](const TDialogRequest& Q, TDialogResponse& R) {
+    // Closing the form, whose phone the user changed, asks: the changes are discarded.
+    if (Q.Text == TLang.Save_the_changes) {
+      R.Result = mrNo;
+      return true;
+    }
     try {
       Other->Db.ExecuteDirect(u"INSERT INTO country (name) VALUES ('Peru')");
       otherCouldWrite = true;
@@ -176,7 +183,7 @@ TEST_F(RecordGoneOnSample, SaveOfARecordDeletedByAnotherUser) {
   Main->SelectCell(2, RowOf(Main, 2, "Cy Diaz"));
   On<TdbButton>(frmMainFenwic, u"bShow")->Click();
   EXPECT_TRUE(openAfterSave);
-  EXPECT_EQ(Messages(), std::vector<std::string>{GoneMessage()});
+  EXPECT_EQ(Messages(), (std::vector<std::string>{GoneMessage(), CloseQuestion()}));
   EXPECT_TRUE(otherCouldWrite) << otherError;
   std::vector<std::string> expected = before;
   expected.pop_back();  // Cy, deleted by the other user
@@ -255,6 +262,8 @@ TEST_F(RecordGone, ImplicitSaveOnAFormOpenedFromALookUp) {
     On<TdbButton>(city, u"bNewDistrict")->Click();
     openAfter = city->Visible();
     ProcessPendingEvents();
+    // The name typed stays unsaved: closing asks, and the changes are discarded.
+    Dialogs.Answer(mrNo);
     city->Close();
   });
   On<TdbButton>(frmMainFenwic, u"bShowCity")->Click();
@@ -262,7 +271,7 @@ TEST_F(RecordGone, ImplicitSaveOnAFormOpenedFromALookUp) {
   EXPECT_EQ(parentTable, "");  // no parent: the new-record button saves the city first
   EXPECT_TRUE(openAfter);
   EXPECT_FALSE(districtShown);
-  EXPECT_EQ(Messages(), std::vector<std::string>{GoneMessage()});
+  EXPECT_EQ(Messages(), (std::vector<std::string>{GoneMessage(), CloseQuestion()}));
   EXPECT_EQ(other.Value(u"SELECT group_concat(name, ',') FROM (SELECT name FROM city ORDER BY id)"), "Oslo");
   EXPECT_EQ(other.Value(u"SELECT group_concat(name, ',') FROM district"), "Frogner");
 }

@@ -322,9 +322,11 @@ TEST_F(RecordLoading, TemplatesNameSeveralFields) {
   EXPECT_EQ(calc[3], "J. Smith");
 }
 
-// A refill of a table resets its combos on every form, also on a form that waits for a modal
-// one, and leaves the dependent combos alone.
-TEST_F(RecordLoading, RefillResetsEveryFormsCombosOfTheTable) {
+// A refill of a table refills its combos on every form, also on a form that waits for a modal
+// one, each keeping its selected record; a dependent combo of the table is refilled from its
+// parent's selection and keeps its record too. A combo whose record is gone selects its
+// dbDefaultID position.
+TEST_F(RecordLoading, RefillKeepsEveryFormsSelectedRecords) {
   Db()->ExecuteDirect(u"INSERT INTO [order] (id, id_city) VALUES (1, 12)");
   auto* mainCity = On<TdbComboBox>(frmMainFenwic, u"cbMainCity");
   auto* city = On<TdbComboBox>(Order, u"cbCity");
@@ -332,17 +334,22 @@ TEST_F(RecordLoading, RefillResetsEveryFormsCombosOfTheTable) {
   std::vector<std::string> mainItems, dependentItems;
   Integer mainIndex = -5, dependentId = -5;
   Fill(1, [&] {
-    Db()->ExecuteDirect(u"INSERT INTO city (id, name, id_country) VALUES (14, 'Arendal', 1)");
+    Db()->ExecuteDirect(u"INSERT INTO city (id, name, id_country) VALUES (14, 'Arendal', 1), (15, 'Naples', 2)");
     Main()->FillDictionaries(u"city");
     mainItems = ItemsOf(mainCity);
     mainIndex = mainCity->ItemIndex();
     dependentItems = ItemsOf(city);
     dependentId = city->dbItemID();
   });
-  EXPECT_EQ(mainItems, (std::vector<std::string>{"", "Arendal", "Bergen", "Milan", "Oslo", "Rome"}));
-  EXPECT_EQ(mainIndex, 0);
-  EXPECT_EQ(dependentItems, (std::vector<std::string>{"Milan", "Rome"}));
+  EXPECT_EQ(mainItems, (std::vector<std::string>{"", "Arendal", "Bergen", "Milan", "Naples", "Oslo", "Rome"}));
+  EXPECT_EQ(mainIndex, 6);
+  EXPECT_EQ(mainCity->dbItemID(), 12);
+  EXPECT_EQ(dependentItems, (std::vector<std::string>{"Milan", "Naples", "Rome"}));
   EXPECT_EQ(dependentId, 12);
+  Db()->ExecuteDirect(u"UPDATE [order] SET id_city = NULL; DELETE FROM city WHERE id = 12");
+  Main()->FillDictionaries(u"city");
+  EXPECT_EQ(mainCity->ItemIndex(), 0);
+  EXPECT_EQ(city->dbItemID(), -1);
 }
 
 // Choosing a country refills the chain below it: the cities of that country without an empty

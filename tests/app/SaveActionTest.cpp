@@ -100,7 +100,9 @@ class SaveAction : public TStartUpTest {
     frmMainFenwic->FillDictionaries(String());
     Db()->OnTrace = [this](const String& s) {
       const std::string t = U8(s);
-      if (t.rfind("SELECT", 0) != 0 && t != "BEGIN IMMEDIATE" && t != "COMMIT" && t != "ROLLBACK") Sent.push_back(t);
+      if (t.rfind("SELECT", 0) != 0 && t != "PRAGMA data_version" && t != "BEGIN IMMEDIATE" && t != "COMMIT" &&
+          t != "ROLLBACK")
+        Sent.push_back(t);
     };
   }
   void TearDown() override {
@@ -227,7 +229,9 @@ TEST_F(SaveAction, PickersAndCalendars) {
 }
 
 // A combo without a selection is left out of an insert and written NULL in an update; a
-// parent record ends the insert's lists.
+// parent record ends the insert's lists. An update of the record the form holds writes only
+// what changed since it was written (nothing at all when nothing did); an update of a record
+// the form was not filled with writes every listed control.
 TEST_F(SaveAction, CombosAndParentRecord) {
   NewPerson();
   auto* save = On<TdbButton>(Person, u"bExample");
@@ -240,8 +244,15 @@ TEST_F(SaveAction, CombosAndParentRecord) {
   EXPECT_EQ(Sent[1], "INSERT INTO [person] ([name],[born],id_order) VALUES ('Kid',NULL,5);");
   save->dbGeneralTableId = static_cast<Integer>(Db()->LastInsertRowId());
   save->Click();
-  EXPECT_EQ(Sent.back(), "UPDATE [person] SET [name]='Kid',[height]=NULL,[born]=NULL,id_city=NULL WHERE id = " +
-                             std::to_string(save->dbGeneralTableId));
+  EXPECT_EQ(Sent.size(), 2u);
+  EXPECT_TRUE(Dialogs.Shown().empty());
+  On<TdbEdit>(Person, u"edName")->SetText(u"Kid2");
+  save->Click();
+  EXPECT_EQ(Sent.back(), "UPDATE [person] SET [name]='Kid2' WHERE id = " + std::to_string(save->dbGeneralTableId));
+  Db()->ExecuteDirect(u"INSERT INTO person (id, name) VALUES (9, 'x')");
+  save->dbGeneralTableId = 9;
+  save->Click();
+  EXPECT_EQ(Sent.back(), "UPDATE [person] SET [name]='Kid2',[height]=NULL,[born]=NULL,id_city=NULL WHERE id = 9");
 }
 
 // Nothing to write: "No data to add." and no statement, for an insert and for an update; a
@@ -330,14 +341,15 @@ TEST_F(SaveAction, PicturesAndFiles) {
   save->dbListControls = u"edName,imPhoto,fdDoc";
   doc->dbFileIsChanged = false;
   photo->dbImageIsChanged = false;
+  On<TdbEdit>(Person, u"edName")->SetText(u"Pic2");
   Sent.clear();
   save->Click();
-  EXPECT_EQ(Sent.back(), "UPDATE [person] SET [name]='Pic' WHERE id = " + std::to_string(id));
+  ASSERT_FALSE(Sent.empty());
+  EXPECT_EQ(Sent.back(), "UPDATE [person] SET [name]='Pic2' WHERE id = " + std::to_string(id));
   photo->Clear();
   photo->dbImageIsChanged = true;
   save->Click();
-  EXPECT_EQ(Sent.back(), "UPDATE [person] SET [name]='Pic',[photo]=NULL,[photo_filename]=NULL WHERE id = " +
-                             std::to_string(id));
+  EXPECT_EQ(Sent.back(), "UPDATE [person] SET [photo]=NULL,[photo_filename]=NULL WHERE id = " + std::to_string(id));
 
   // A stored file that vanished: a message, nothing written.
   doc->dbFileName = Dir.File("gone.bin");
@@ -348,8 +360,10 @@ TEST_F(SaveAction, PicturesAndFiles) {
   EXPECT_NE(LastMessage().find("gone.bin"), std::string::npos);
 }
 
-// A failing insert (NOT NULL, a trigger that raises) is rolled back: the form is as it was,
-// its new picture still shown, no Hint, no refill, the counter's text untouched.
+// A failing insert (a required field left empty, a trigger that raises) is rolled back: the
+// form is as it was, its new picture still shown, no Hint, no refill, the counter's text
+// untouched. The empty field is named (by its field name: the form has no labels); the
+// trigger's failure reaches the default handler.
 TEST_F(SaveAction, FailureLeavesTheFormAsItWas) {
   Db()->ExecuteDirect(u"CREATE TRIGGER no_bob BEFORE INSERT ON person WHEN new.name = 'Bob'"
                       u" BEGIN SELECT RAISE(ABORT, 'Bob is not welcome'); END");
@@ -372,7 +386,14 @@ TEST_F(SaveAction, FailureLeavesTheFormAsItWas) {
     auto* city = On<TdbComboBox>(Person, u"cbCity");
     city->SetdbItemID(2);
     Person->Show();
-    EXPECT_THROW(On<TdbButton>(Person, u"bSave")->Click(), EDatabaseError);
+    Dialogs.ClearShown();
+    if (*name) {
+      EXPECT_THROW(On<TdbButton>(Person, u"bSave")->Click(), EDatabaseError);
+      EXPECT_TRUE(Dialogs.Shown().empty());
+    } else {
+      On<TdbButton>(Person, u"bSave")->Click();
+      EXPECT_EQ(LastMessage(), "name must be filled in");
+    }
     EXPECT_FALSE(Db()->InTransaction());
     EXPECT_EQ(Value("SELECT count(*) FROM person"), "0");
     EXPECT_TRUE(photo->HasPictureData());

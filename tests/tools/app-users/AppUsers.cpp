@@ -8,6 +8,7 @@
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/main.h"
+#include "app/uLang.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
 
@@ -33,8 +34,10 @@ T* On(TComponent* Form, const char16_t* Name) {
 }
 
 // One user's program: the application started as its Run does, every dialog answered and
-// recorded (the question about another user's change with Overwrite, the others with their
-// default button).
+// recorded (the question about another user's change with Overwrite, the question on closing
+// a form whose save was refused with Discard, the others with their default button). The
+// message that a new record's card number was taken by another user meanwhile is counted, not
+// recorded as an error.
 class TAppUser {
  public:
   TAppUser(const std::string& Folder, TAppUserCounts& Counts) : C(Counts) {
@@ -45,6 +48,15 @@ class TAppUser {
         ++C.Conflicts;
         A.Result = mrIgnore;
         return true;
+      }
+      if (R.Text == TLang.Save_the_changes) {
+        A.Result = mrNo;
+        return true;
+      }
+      const String renumbered = TLang.Saved_as_counter_taken.substr(0, TLang.Saved_as_counter_taken.find(u'%'));
+      if (R.Text.compare(0, renumbered.size(), renumbered) == 0) {
+        ++C.Renumbered;
+        return false;
       }
       C.Messages.push_back(StringToUtf8(R.Text));
       ++Told;
@@ -152,6 +164,73 @@ class TAppUser {
 
   unsigned Random() { return static_cast<unsigned>(Rng()); }
 
+  // One change through the forms (see RunAppChange); answers whether the steps could be taken.
+  bool Change(const std::vector<std::string>& Args) {
+    const std::string kind = Args.empty() ? std::string() : Args[0];
+    bool done = false;
+    if (kind == "edit" && Args.size() >= 2) {
+      auto* grid = On<TdbStringGridEx>(Main, u"gridPeople");
+      Integer row = -1;
+      for (Integer r = 0; r < grid->RowCount(); ++r)
+        if (StringToUtf8(grid->Cells(2, r)) == Args[1]) row = r;
+      if (row < 0) return false;
+      grid->SelectCell(2, row);
+      Application->QueueCall([&] {
+        if (!Person->Visible()) return;
+        for (size_t i = 2; i < Args.size(); ++i) {
+          const size_t eq = Args[i].find('=');
+          if (eq == std::string::npos) return;
+          On<TdbEdit>(Person, Utf8ToString(Args[i].substr(0, eq)).c_str())->SetText(Utf8ToString(Args[i].substr(eq + 1)));
+        }
+        done = ClickSave();
+      });
+      Run(Main, u"bShow");
+    } else if (kind == "new" && Args.size() == 3) {
+      Application->QueueCall([&] {
+        if (!Person->Visible()) return;
+        On<TdbEdit>(Person, u"edName")->SetText(Utf8ToString(Args[1]));
+        // The country whose cities hold the city, then the city.
+        auto* countries = On<TdbComboBox>(Person, u"cbCountry");
+        auto* cities = On<TdbComboBox>(Person, u"cbCity");
+        for (Integer i = 0; i < countries->Items()->Count() && cities->ItemIndex() < 0; ++i) {
+          countries->SetItemIndex(i);
+          frmMainFenwic->OnComboChange(countries);
+          cities->SetItemIndex(cities->Items()->IndexOf(Utf8ToString(Args[2])));
+        }
+        done = cities->ItemIndex() >= 0 && ClickSave();
+      });
+      Run(Main, u"bNew");
+    } else if (kind == "country" && Args.size() == 2) {
+      TCustomForm* country = FormNamed(u"frmCountry");
+      Application->QueueCall([&] {
+        if (!country || !country->Visible()) return;
+        On<TdbEdit>(country, u"edName")->SetText(Utf8ToString(Args[1]));
+        Run(country, u"bSave");
+        done = !country->Visible() || country->ModalResult() != mrNone;
+      });
+      Run(Main, u"bCountries");
+    } else if (kind == "city" && Args.size() == 3) {
+      TCustomForm* cities = FormNamed(u"frmCities");
+      TCustomForm* city = FormNamed(u"frmCity");
+      Application->QueueCall([&] {
+        if (!cities || !city || !cities->Visible()) return;
+        Application->QueueCall([&] {
+          if (!city->Visible()) return;
+          On<TdbEdit>(city, u"edName")->SetText(Utf8ToString(Args[1]));
+          auto* country = On<TdbComboBox>(city, u"cbCountry");
+          country->SetItemIndex(country->Items()->IndexOf(Utf8ToString(Args[2])));
+          Run(city, u"bSave");
+          done = country->ItemIndex() >= 0 && (!city->Visible() || city->ModalResult() != mrNone);
+        });
+        Run(cities, u"bNewCity");
+        Run(cities, u"bCloseCities");
+      });
+      Run(Main, u"bCities");
+    }
+    Application->ProcessMessages();
+    return done;
+  }
+
  private:
   // Save, clicked until the form closes (three times at most); answers whether it closed.
   bool ClickSave() {
@@ -173,6 +252,14 @@ class TAppUser {
   }
   // A modal form that closes ends its loop once the click's handler has returned.
   bool Closing() const { return !Person->Visible() || Person->ModalResult() != mrNone; }
+  // A click on a button of Form; what it raises is recorded as the message the user reads.
+  void Run(TCustomForm* Form, const char16_t* Button) {
+    try {
+      On<TdbButton>(Form, Button)->Click();
+    } catch (const Exception& e) {
+      C.Messages.push_back(StringToUtf8(e.Message()));
+    }
+  }
 
   TAppUserCounts& C;
   TTestDialogResponder Dialogs;
@@ -198,12 +285,20 @@ TAppUserCounts RunAppUser(const std::string& Folder, bool Writer, const std::str
   return counts;
 }
 
+std::vector<std::string> RunAppChange(const std::string& Folder, const std::vector<std::string>& Change) {
+  TAppUserCounts counts;
+  TAppUser user(Folder, counts);
+  if (!user.Change(Change)) counts.Messages.push_back("the change could not be made through the forms");
+  return counts.Messages;
+}
+
 void AddCounts(TAppUserCounts& Total, const TAppUserCounts& User) {
   Total.Saves += User.Saves;
   Total.RefusedSaves += User.RefusedSaves;
   Total.NewRefused += User.NewRefused;
   Total.OpenRefused += User.OpenRefused;
   Total.Conflicts += User.Conflicts;
+  Total.Renumbered += User.Renumbered;
   Total.Reads += User.Reads;
   Total.FailedReads += User.FailedReads;
   Total.SaveMs.insert(Total.SaveMs.end(), User.SaveMs.begin(), User.SaveMs.end());
@@ -214,7 +309,7 @@ void AddCounts(TAppUserCounts& Total, const TAppUserCounts& User) {
 std::string CountsText(const TAppUserCounts& c, bool WithTimes) {
   std::ostringstream out;
   out << "saves=" << c.Saves << "\nrefused_saves=" << c.RefusedSaves << "\nnew_refused=" << c.NewRefused
-      << "\nopen_refused=" << c.OpenRefused << "\nconflicts=" << c.Conflicts << "\nreads=" << c.Reads
+      << "\nopen_refused=" << c.OpenRefused << "\nconflicts=" << c.Conflicts << "\nrenumbered=" << c.Renumbered << "\nreads=" << c.Reads
       << "\nfailed_reads=" << c.FailedReads << "\n";
   for (const std::string& n : c.RefusedNames) out << "refused_name=" << n << "\n";
   for (const std::string& m : c.Messages) {
@@ -242,6 +337,7 @@ TAppUserCounts ParseCounts(const std::string& Text) {
     else if (key == "new_refused") c.NewRefused = number();
     else if (key == "open_refused") c.OpenRefused = number();
     else if (key == "conflicts") c.Conflicts = number();
+    else if (key == "renumbered") c.Renumbered = number();
     else if (key == "reads") c.Reads = number();
     else if (key == "failed_reads") c.FailedReads = number();
     else if (key == "refused_name") c.RefusedNames.push_back(value);

@@ -16,6 +16,7 @@ struct TAppUserCounts {
   long NewRefused = 0;       // "New person" clicks whose form did not open
   long OpenRefused = 0;      // "Open" clicks whose form did not open
   long Conflicts = 0;        // saves that asked about another user's change (answered Overwrite)
+  long Renumbered = 0;       // new persons stored with another card number than their form showed
   long Reads = 0;            // searches, combo picks, SQL button clicks, report queries
   long FailedReads = 0;      // of which failed (an error told)
   std::vector<double> SaveMs;              // the time of each Save click
@@ -31,6 +32,16 @@ TAppUserCounts RunAppUser(const std::string& Folder, bool Writer, const std::str
 // unless WithTimes) and back.
 std::string CountsText(const TAppUserCounts& Counts, bool WithTimes);
 TAppUserCounts ParseCounts(const std::string& Text);
+
+// One change through the forms of the sample, as another user makes it in a program of its
+// own (the application of Folder started in this process):
+//   edit <person> <edit>=<text>...   "Open" on the person's row, the texts typed, Save
+//   new <person> <city>              "New person", the name, the city (through its country), Save
+//   country <name>                   "Countries", the name, Save
+//   city <name> <country>            "Cities", "New city", the name, the country, Save, Close
+// Answers the texts of the messages and errors shown (the default button answers each
+// question), and a line of its own when the steps could not be taken.
+std::vector<std::string> RunAppChange(const std::string& Folder, const std::vector<std::string>& Change);
 
 // Adds one user's counts to Total (its times, names and messages appended).
 void AddCounts(TAppUserCounts& Total, const TAppUserCounts& User);

@@ -7,6 +7,8 @@
 //       start, the process kills itself as a statement starting so begins to run
 //   app-users settings <folder> <key> <count>     saves settings.ini count times: key
 //       "server" writes [Options] server, another key "<key>.<i>" in [Grids]
+//   app-users change <folder> <change...>        one change through the forms (RunAppChange);
+//       prints "message=<text>" per message shown, then "done"
 //   app-users lock <database> <ms> [exclusive]    holds the file's write lock (with
 //       "exclusive" its lock against readers too) for ms milliseconds; prints "locked" once
 //       it holds it
@@ -19,6 +21,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/dbModul.h"
 #include "app/main.h"
@@ -86,6 +89,12 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (mode == "start" && (argc == 3 || argc == 4)) return Start(argv[2], argc == 4 ? argv[3] : "");
+    if (mode == "change" && argc >= 4) {
+      for (const std::string& m : RunAppChange(argv[2], std::vector<std::string>(argv + 3, argv + argc)))
+        std::cout << "message=" << m << "\n";
+      std::cout << "done" << std::endl;
+      return 0;
+    }
     if (mode == "lock" && (argc == 4 || argc == 5))
       return HoldLock(argv[2], std::atoi(argv[3]), argc == 5 && std::string(argv[4]) == "exclusive");
     if (mode == "settings" && argc == 5) return SaveSettings(argv[2], argv[3], std::atoi(argv[4]));
@@ -93,6 +102,6 @@ int main(int argc, char** argv) {
     std::cerr << "app-users: " << StringToUtf8(e.Message()) << "\n";
     return 1;
   }
-  std::cerr << "usage: app-users writer|reader|start|settings|lock ...\n";
+  std::cerr << "usage: app-users writer|reader|start|change|settings|lock ...\n";
   return 2;
 }

@@ -1,0 +1,259 @@
+// What a user changed on an editing form: the value each data control holds, compared with the
+// value it held when the form was filled with its record (or prepared for a new one, or last
+// saved); the captions by which messages name the controls; and the question asked when an
+// edited form is closed without saving.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/dbControls.h"
+#include "app/dbModul.h"
+#include "app/main.h"
+#include "app/uLang.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace {
+
+// A label's caption as a control's name: without its hot key mark, the blanks around it and
+// one trailing ":".
+String LabelCaptionAsName(const String& Caption) {
+  String text = Trim(StripHotkey(Caption));
+  if (!text.empty() && text.back() == u':') text = Trim(text.substr(0, text.size() - 1));
+  return text;
+}
+
+// The text after the last "/" or "\".
+String ShownFileName(const String& Name) {
+  const size_t slash = Name.find_last_of(u"/\\");
+  return slash == String::npos ? Name : Name.substr(slash + 1);
+}
+
+// A stored date, time or date-time text as the user's formats show it.
+String ShownDate(const String& Stored, const String& Type) {
+  if (Type == u"TIME") return FormatDbDateTime(Stored, FormatSettings.ShortTimeFormat);
+  if (Type == u"DATETIME") return FormatDbDateTime(Stored, u"c");
+  return FormatDbDateTime(Stored, FormatSettings.ShortDateFormat);
+}
+
+String ShownCheck(const String& Stored) {
+  return Stored == u"1" ? TLang.Yes : Stored == u"0" ? TLang.No : String();
+}
+
+}  // namespace
+
+String ControlCaption(TComponent* Component) {
+  auto* control = dynamic_cast<TControl*>(Component);
+  if (!control) return String();
+  if (auto* box = dynamic_cast<TdbCheckBox*>(control); box && !LabelCaptionAsName(box->Caption()).empty())
+    return LabelCaptionAsName(box->Caption());
+  TWinControl* parent = control->Parent();
+  if (!parent) return String();
+  const Integer top = control->Top(), bottom = top + control->Height();
+  const Integer left = control->Left(), right = left + control->Width();
+  auto onRow = [&](TControl* c) { return c->Top() < bottom && c->Top() + c->Height() > top; };
+  auto overColumn = [&](TControl* c) { return c->Left() < right && c->Left() + c->Width() > left; };
+  // A label belongs to the control next to it: one with another control between it and this
+  // control names that one. The other controls on the row to the left, and over the control's
+  // width above it, set how far the search goes.
+  Integer leftLimit = std::numeric_limits<Integer>::min(), topLimit = std::numeric_limits<Integer>::min();
+  for (Integer i = 0; i < parent->ControlCount(); ++i) {
+    TControl* other = parent->Controls(i);
+    if (other == control || dynamic_cast<TCustomLabel*>(other)) continue;
+    if (onRow(other) && other->Left() + other->Width() <= left)
+      leftLimit = std::max(leftLimit, other->Left() + other->Width());
+    if (overColumn(other) && other->Top() + other->Height() <= top)
+      topLimit = std::max(topLimit, other->Top() + other->Height());
+  }
+  TControl* beside = nullptr;  // the nearest label to the left on the control's row
+  TControl* above = nullptr;   // the nearest label above, over the control's width
+  for (Integer i = 0; i < parent->ControlCount(); ++i) {
+    auto* label = dynamic_cast<TCustomLabel*>(parent->Controls(i));
+    if (!label) continue;
+    const Integer lBottom = label->Top() + label->Height();
+    if (onRow(label) && label->Left() < left && label->Left() >= leftLimit) {
+      if (!beside || label->Left() + label->Width() > beside->Left() + beside->Width()) beside = label;
+    } else if (overColumn(label) && lBottom <= top && label->Top() >= topLimit) {
+      if (!above || lBottom > above->Top() + above->Height()) above = label;
+    }
+  }
+  if (beside) return LabelCaptionAsName(beside->Caption());
+  if (above) return LabelCaptionAsName(above->Caption());
+  return String();
+}
+
+TDateTime AdjustedPickerValue(TdbDateTimePicker* Picker, TComponent* Form) {
+  TDateTime value = Picker->DateTime();
+  if (Picker->Kind() == dtkTime && !Picker->dbCalendarControl.empty() && Form) {
+    TComponent* linked = Form->FindComponent(Picker->dbCalendarControl);
+    const TDateTime time = value - std::floor(static_cast<double>(value));
+    if (auto* cal = dynamic_cast<TdbMonthCalendar*>(linked))
+      value = std::floor(static_cast<double>(cal->Date())) + time;
+    else if (auto* other = dynamic_cast<TdbDateTimePicker*>(linked))
+      value = std::floor(static_cast<double>(other->DateTime())) + time;
+  }
+  const String type = SchemaFieldType(Picker->dbTable, Picker->dbField);
+  const double v = static_cast<double>(value);
+  if (type == u"DATE") return std::floor(v);
+  if (type == u"TIME") return v - std::floor(v);
+  return value;
+}
+
+String ControlValueText(TComponent* C) {
+  if (auto* e = dynamic_cast<TdbEdit*>(C)) return e->Text();
+  if (auto* n = dynamic_cast<TdbEditCount*>(C)) return n->Text();
+  if (auto* m = dynamic_cast<TdbMemo*>(C)) return m->Text();
+  if (auto* x = dynamic_cast<TdbCheckBox*>(C)) return IntToStr(static_cast<Integer>(x->State()));
+  if (auto* combo = dynamic_cast<TdbComboBox*>(C)) return IntToStr(combo->dbItemID());
+  if (auto* grid = dynamic_cast<TdbStringGridEx*>(C)) return IntToStr(grid->dbItemID());
+  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) {
+    if (p->dbKeepStoredValue) return u"stored";
+    return p->Checked() ? DbDateTimeText(AdjustedPickerValue(p, p->Owner())) : String();
+  }
+  if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) return DbDateTimeText(std::floor(static_cast<double>(k->Date())));
+  // Pictures and files count as changed by their flags (set when the user loads or removes
+  // one).
+  if (auto* img = dynamic_cast<TdbImageDataBase*>(C)) return img->dbImageIsChanged ? u"1" + img->dbFileName : u"0";
+  if (auto* f = dynamic_cast<TdbFileToDatabase*>(C)) return f->dbFileIsChanged ? u"1" + f->dbFileName : u"0";
+  return String();
+}
+
+std::vector<String> SavedColumns(TComponent* C) {
+  auto bare = [](const String& Field) { return std::vector<String>{Field}; };
+  if (auto* e = dynamic_cast<TdbEdit*>(C)) return bare(e->dbField);
+  if (dynamic_cast<TdbEditCount*>(C)) return bare(u"record_count");
+  if (auto* m = dynamic_cast<TdbMemo*>(C)) return bare(m->dbField);
+  if (auto* x = dynamic_cast<TdbCheckBox*>(C)) return bare(x->dbField);
+  if (auto* combo = dynamic_cast<TdbComboBox*>(C))
+    return combo->dbForeignKeyShort().empty() ? std::vector<String>() : bare(combo->dbForeignKeyShort());
+  if (auto* grid = dynamic_cast<TdbStringGridEx*>(C)) {
+    if (grid->dbGeneralTable.empty()) return {};
+    return bare(grid->dbGeneralTable.find(u'.') != String::npos ? FieldOfQualifiedName(grid->dbGeneralTable)
+                                                                 : u"id_" + grid->dbGeneralTable);
+  }
+  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) return bare(p->dbField);
+  if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) return bare(k->dbField);
+  if (auto* img = dynamic_cast<TdbImageDataBase*>(C)) return {img->dbField, img->dbField + u"_filename"};
+  if (auto* f = dynamic_cast<TdbFileToDatabase*>(C)) {
+    if (f->dbType == tflStore) return {f->dbField, f->dbField + u"_filename"};
+    return bare(f->dbField + u"_filename");
+  }
+  return {};
+}
+
+String ControlShownValue(TComponent* C) {
+  if (auto* combo = dynamic_cast<TdbComboBox*>(C)) return combo->dbItemID() == -1 ? String() : combo->Text();
+  if (auto* x = dynamic_cast<TdbCheckBox*>(C))
+    return ShownCheck(x->State() == cbChecked ? u"1" : x->State() == cbUnchecked ? u"0" : u"");
+  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C))
+    return p->Checked() ? ShownDate(DbDateTimeText(AdjustedPickerValue(p, p->Owner())),
+                                     SchemaFieldType(p->dbTable, p->dbField))
+                        : String();
+  if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) return ShownDate(k->dbStringDateTime(), u"DATE");
+  if (auto* img = dynamic_cast<TdbImageDataBase*>(C)) return ShownFileName(img->dbFileName);
+  if (auto* f = dynamic_cast<TdbFileToDatabase*>(C))
+    return f->dbType == tflLinkFolder ? f->dbFileName : ShownFileName(f->dbFileName);
+  if (dynamic_cast<TdbStringGridEx*>(C)) return ControlValueText(C);
+  return ControlValueText(C);
+}
+
+String StoredShownValue(TComponent* C, const std::map<String, String>& Stored) {
+  const std::vector<String> columns = SavedColumns(C);
+  if (columns.empty()) return String();
+  // Pictures and files are named by their stored file name.
+  auto found = Stored.find(LowerCase(columns.back()));
+  if (found == Stored.end()) return String();
+  const String& text = found->second;
+  if (auto* combo = dynamic_cast<TdbComboBox*>(C)) {
+    Integer id = -1;
+    if (!TryStrToInt(text, id)) return text;
+    const std::vector<Integer>& ids = combo->ItemIds();
+    for (size_t i = 0; i < ids.size() && i < static_cast<size_t>(combo->Items()->Count()); ++i)
+      if (ids[i] == id) return combo->Items()->Strings(static_cast<Integer>(i));
+    return text;
+  }
+  if (dynamic_cast<TdbCheckBox*>(C)) return ShownCheck(text);
+  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) return ShownDate(text, SchemaFieldType(p->dbTable, p->dbField));
+  if (dynamic_cast<TdbMonthCalendar*>(C)) return ShownDate(text, u"DATE");
+  if (dynamic_cast<TdbImageDataBase*>(C)) return ShownFileName(text);
+  if (auto* f = dynamic_cast<TdbFileToDatabase*>(C)) return f->dbType == tflLinkFolder ? text : ShownFileName(text);
+  if (auto* e = dynamic_cast<TdbEdit*>(C)) return TextForDisplay(text, e->dbTable + u"." + e->dbField);
+  if (auto* m = dynamic_cast<TdbMemo*>(C)) return TextForDisplay(text, m->dbTable + u"." + m->dbField);
+  return text;
+}
+
+TdbButton* FirstSaveButton(TComponent* Form) {
+  if (!Form) return nullptr;
+  for (Integer i = 0; i < Form->ComponentCount(); ++i)
+    if (auto* b = dynamic_cast<TdbButton*>(Form->Components(i)); b && b->dbActionType == adbSaveRecord) return b;
+  return nullptr;
+}
+
+// --- the values a form was filled with ---------------------------------------------------------
+
+void TfrmMainFenwic::RememberFormValues(TComponent* Form, const String& Table, Int64 Id) {
+  TFormValues& v = FFormValues[Form];
+  v.Table = Table;
+  v.Id = Id;
+  v.Values.clear();
+  for (Integer i = 0; i < Form->ComponentCount(); ++i) {
+    TComponent* c = Form->Components(i);
+    if (!SavedColumns(c).empty()) v.Values[c] = ControlValueText(c);
+  }
+}
+
+bool TfrmMainFenwic::HasFormValues(const TComponent* Form, const String& Table, Int64 Id) const {
+  auto it = FFormValues.find(Form);
+  return it != FFormValues.end() && it->second.Table == Table && it->second.Id == Id;
+}
+
+bool TfrmMainFenwic::ControlChanged(const TComponent* Form, TComponent* Control) const {
+  auto it = FFormValues.find(Form);
+  if (it == FFormValues.end()) return true;
+  auto value = it->second.Values.find(Control);
+  return value == it->second.Values.end() || value->second != ControlValueText(Control);
+}
+
+bool TfrmMainFenwic::FormChangedByUser(TComponent* Form) {
+  TdbButton* save = FirstSaveButton(Form);
+  if (!save || FFormValues.find(Form) == FFormValues.end()) return false;
+  for (const String& name : SplitAtCommas(save->dbListControls))
+    if (TComponent* c = ComponentNamed(Form, name); c && !SavedColumns(c).empty() && ControlChanged(Form, c))
+      return true;
+  return false;
+}
+
+// --- closing an edited form ---------------------------------------------------------------------
+
+void TfrmMainFenwic::OnFormCloseQuery(TObject* Sender, bool& CanClose) {
+  auto* form = dynamic_cast<TCustomForm*>(Sender);
+  // A save that closes the form closes it from inside this question: it is not asked again.
+  if (!form || FAskingToClose || !FormChangedByUser(form)) return;
+  FAskingToClose = true;
+  try {
+    const TModalResult answer =
+        MessageDlgCaptions(TLang.Confirm, TLang.Save_the_changes, mtConfirmation, {mbYes, mbNo, mbCancel}, mbCancel,
+                           {{mbYes, TLang.Save}, {mbNo, TLang.Discard}, {mbCancel, TLang.Cancel}});
+    if (answer == mrYes) {
+      TdbButton* save = FirstSaveButton(form);
+      try {
+        CanClose = SaveRecord(save).Written;
+      } catch (EDatabaseError& e) {
+        e.SetMessage(ActionErrorPlace(save) + e.Message());
+        throw;
+      }
+    } else {
+      CanClose = answer == mrNo;
+    }
+  } catch (...) {
+    // A save that failed keeps the form open; what failed is told as after a click on Save.
+    FAskingToClose = false;
+    CanClose = false;
+    Application->HandleException(form);
+    return;
+  }
+  FAskingToClose = false;
+}
