@@ -156,7 +156,6 @@ String ControlShownValue(TComponent* C) {
   if (auto* img = dynamic_cast<TdbImageDataBase*>(C)) return ShownFileName(img->dbFileName);
   if (auto* f = dynamic_cast<TdbFileToDatabase*>(C))
     return f->dbType == tflLinkFolder ? f->dbFileName : ShownFileName(f->dbFileName);
-  if (dynamic_cast<TdbStringGridEx*>(C)) return ControlValueText(C);
   return ControlValueText(C);
 }
 

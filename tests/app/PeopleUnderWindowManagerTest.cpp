@@ -35,7 +35,8 @@ class PeopleUnderWindowManager : public TStartUpTest {
     ASSERT_TRUE(WaitForWindowSystem([] { return FormWithKeyboardFocus() == frmMainFenwic; }, 5000));
   }
 
-  // Runs Steps inside the modal person form that "New person" opens, and closes the form after.
+  // Runs Steps inside the modal person form that "New person" opens, and closes the form after,
+  // the name typed taken back first (so that closing asks nothing).
   void InNewPersonForm(const std::function<void(TCustomForm*)>& Steps) {
     auto* bNew = On<TdbButton>(frmMainFenwic, u"bNew");
     ASSERT_NE(bNew, nullptr);
@@ -49,7 +50,10 @@ class PeopleUnderWindowManager : public TStartUpTest {
         return;
       }
       Steps(person);
-      if (TCustomForm* f = FormNamed(u"frmPerson"); f && f->Visible()) f->SetModalResult(mrCancel);
+      if (TCustomForm* f = FormNamed(u"frmPerson"); f && f->Visible()) {
+        if (auto* name = On<TdbEdit>(f, u"edName")) name->SetText(String());
+        f->SetModalResult(mrCancel);
+      }
     });
     bNew->Click();
     EXPECT_TRUE(ran);
@@ -106,9 +110,9 @@ class PeopleUnderWindowManager : public TStartUpTest {
   std::unique_ptr<TXServer> X;
 };
 
-// One Enter is one save and at most one message: with no city chosen the insert fails once,
-// whichever control of the person form the key is pressed in (an edit, the date picker's inner
-// edit, the default Save button itself).
+// One Enter is one save and at most one message: with no city chosen the insert fails once and
+// the user reads that the city must be filled in, whichever control of the person form the key
+// is pressed in (an edit, the date picker's inner edit, the default Save button itself).
 TEST_F(PeopleUnderWindowManager, OneEnterSavesOnceAndShowsOneMessage) {
   TDialogService* previous = SetDialogService(nullptr);  // the desktop's real message boxes
   for (const char16_t* target : {u"edName", u"dtBorn", u"edPhone", u"bSave"}) {
@@ -128,8 +132,7 @@ TEST_F(PeopleUnderWindowManager, OneEnterSavesOnceAndShowsOneMessage) {
       EXPECT_TRUE(person->Visible());
       EXPECT_TRUE(WaitForWindowSystem([&] { return FindControlWithFocus() == control; }, 3000));
     });
-    EXPECT_EQ(boxes, std::vector<std::string>{"Form \"frmPerson\", button \"bSave\", table \"person\": NOT NULL "
-                                              "constraint failed: person.id_city."});
+    EXPECT_EQ(boxes, std::vector<std::string>{"City must be filled in"});
   }
   SetDialogService(previous);
 }
