@@ -291,6 +291,36 @@ TEST_F(LibrarySample, ABookFormListsItsLoansAndTheFeesReportAddsThemUp) {
   EXPECT_LT(text.find("Fees of Ann Lee"), text.find("Fees of Bo Chen")) << text;
 }
 
+// A new book's form lists no loans (not those of the book shown before); New loan saves the book
+// first, and from then on the list shows that book's loans.
+TEST_F(LibrarySample, ANewBookListsOnlyItsOwnLoans) {
+  StartWithoutDialogs();
+  Db()->ExecuteDirect(u"INSERT INTO book (title) VALUES ('Kindred');"
+                      u"INSERT INTO loan (id_book, borrower, loan_date) VALUES (1, 'Ann Lee', '2026-12-01 00:00:00.000')");
+  PressAndWork(u"frmLibrary", u"bBooks", [&] {
+    Get<TdbStringGridEx>(u"frmBooks", u"gridBooks")->SelectCell(0, 0);
+    PressAndWork(u"frmBooks", u"bOpenBook", [&] {
+      EXPECT_EQ(Get<TdbStringGridEx>(u"frmBook", u"gridBookLoans")->RowCount(), 1);
+      EXPECT_EQ(Press(u"frmBook", u"bClose"), "");
+    });
+    PressAndWork(u"frmBooks", u"bNewBook", [&] {
+      auto* loans = Get<TdbStringGridEx>(u"frmBook", u"gridBookLoans");
+      EXPECT_EQ(loans->RowCount(), 0) << "a new book has no loans";
+      Type(u"frmBook", u"edTitle", u"Dawn");
+      PressAndWork(u"frmBook", u"bNewBookLoan", [&] {
+        Type(u"frmBookLoan", u"edBorrower", u"Bo Chen");
+        EXPECT_EQ(Press(u"frmBookLoan", u"bSave"), "");
+      });
+      ASSERT_EQ(loans->RowCount(), 1);
+      EXPECT_EQ(Row(u"frmBook", u"gridBookLoans", 0)[1], "Bo Chen");
+      EXPECT_EQ(Press(u"frmBook", u"bSave"), "");
+    });
+    EXPECT_EQ(Press(u"frmBooks", u"bCloseBooks"), "");
+  });
+  EXPECT_EQ(Value(u"SELECT group_concat(b.title || ' ' || l.borrower, '; ') FROM loan l JOIN book b ON b.id = l.id_book"),
+            "Kindred Ann Lee; Dawn Bo Chen");
+}
+
 // A database error while New loan first saves the new book names the book's table, whose
 // statement failed, not the table of the button.
 TEST_F(LibrarySample, AnErrorOfTheImplicitSaveNamesItsTable) {
