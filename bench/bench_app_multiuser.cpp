@@ -4,7 +4,7 @@
 // report query, all at once for a fixed time (FENWIC_BENCH_MULTIUSER_SECONDS, 10 by default).
 // Counters: the saves per second of all writers together, the 95th percentile of one Save
 // click's time (from the click to the form closed, waiting for other users' locks included),
-// and what was refused or failed (expected 0).
+// what was refused or failed (expected 0), and the conflicts asked and card numbers renumbered.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "fenwic_build_paths.h"
 #include <benchmark/benchmark.h>
@@ -41,6 +41,8 @@ fs::path NewSampleFolder(int Writers) {
   const fs::path sample = fs::path(FENWIC_SOURCE_DIR) / "examples" / "people";
   for (const char* name : {"tables.ini", "settings.ini", "forms.xml", "graphics.dll"})
     fs::copy_file(sample / name, dir / name);
+  // The report templates too: the start's folder check finds the folder whole.
+  fs::copy(sample / "Report", dir / "Report", fs::copy_options::recursive);
   TSQLConnection db;
   db.Params()->Add(u"Database=" + Utf8ToString((dir / "sqlite.db").string()));
   db.ExecuteDirect(u"PRAGMA foreign_keys=ON");
@@ -119,6 +121,10 @@ void BM_SharedDatabase_WritersAndTwoReaders(benchmark::State& state) {
   state.counters["refused_saves"] = static_cast<double>(total.RefusedSaves);
   state.counters["new_refused"] = static_cast<double>(total.NewRefused);
   state.counters["failed_reads"] = static_cast<double>(total.FailedReads);
+  // Saves that asked about another user's change of the same field, and new persons stored
+  // with another card number than their form showed (both expected now and then).
+  state.counters["conflicts"] = static_cast<double>(total.Conflicts);
+  state.counters["renumbered"] = static_cast<double>(total.Renumbered);
   state.counters["reads_per_s"] = static_cast<double>(total.Reads) / (seconds * runs);
 }
 BENCHMARK(BM_SharedDatabase_WritersAndTwoReaders)

@@ -78,15 +78,7 @@ class EditingForm : public TStartUpTest {
       if (r.Kind == TDialogKind::Message) out.push_back(U8(r.Text));
     return out;
   }
-  // A click on a button as the event loop delivers it: what it raises goes to the
-  // application's default handler.
-  static void Click(TComponent* Form, const char16_t* Name) {
-    try {
-      On<TdbButton>(Form, Name)->Click();
-    } catch (...) {
-      Application->HandleException(Form);
-    }
-  }
+  static void Click(TComponent* Form, const char16_t* Name) { ClickButton(Form, Name); }
   // A click on Button of Form that opens the modal form Target: Act runs while it is open;
   // After runs once the close sequence that Act may have started is over (a modal form closes
   // after the handler that closed it has returned, asking its question then); then the form is

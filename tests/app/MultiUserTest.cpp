@@ -113,15 +113,7 @@ class MultiUser : public TStartUpTest {
       if (r.Kind == TDialogKind::Message && r.Text != TLang.Save_the_changes) out.push_back(U8(r.Text));
     return out;
   }
-  // A click on a button as the event loop delivers it: what it raises goes to the
-  // application's default handler.
-  static void Click(TComponent* Form, const char16_t* Name) {
-    try {
-      On<TdbButton>(Form, Name)->Click();
-    } catch (...) {
-      Application->HandleException(Form);
-    }
-  }
+  static void Click(TComponent* Form, const char16_t* Name) { ClickButton(Form, Name); }
   // "Open" on the person of the list named Name; Act runs while the form is open, then the
   // form is closed if it still is.
   void OpenPerson(const char* Name, const std::function<void()>& Act) {

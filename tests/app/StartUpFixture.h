@@ -15,6 +15,7 @@
 #include "app/uLang.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "tests/app/TestFolder.h"
 
 class TStartUpTest : public ::testing::Test {
@@ -88,6 +89,16 @@ class TStartUpTest : public ::testing::Test {
     auto* c = dynamic_cast<T*>(Form->FindComponent(Name));
     EXPECT_NE(c, nullptr) << StringToUtf8(Name);
     return c;
+  }
+  // A click on the button Name of Form as the event loop delivers it: what it raises goes to
+  // the application's default handler.
+  static void ClickButton(TComponent* Form, const char16_t* Name) {
+    try {
+      if (auto* b = dynamic_cast<TButton*>(Form->FindComponent(Name))) b->Click();
+      else ADD_FAILURE() << "no button " << StringToUtf8(Name);
+    } catch (...) {
+      Application->HandleException(Form);
+    }
   }
 
   TTestFolder Dir;
