@@ -4,6 +4,9 @@
 #include "platform/graphics/Graphics.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+// Font configuration keeps what it allocates for each new face name for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Guard([&] {
     TMemoryStream ms;
