@@ -346,6 +346,16 @@ bool TCanvas::GetClipRgn(TRegion& rgn) const {
 
 // ---- painter helpers
 
+// The pixels drawing can reach: the device's size, or the painter's own device where the
+// canvas gives none (an empty bitmap draws on one scratch pixel). Null when neither is known.
+static QRect SurfaceRect(const TCanvas& c, QPainter* p) {
+  if (const TCanvasDevice* d = c.Device(); d && d->Size.cx > 0 && d->Size.cy > 0)
+    return QRect(0, 0, d->Size.cx, d->Size.cy);
+  if (const QPaintDevice* pd = p->device(); pd && pd->width() > 0 && pd->height() > 0)
+    return QRect(0, 0, pd->width(), pd->height());
+  return QRect();
+}
+
 QPainter* CanvasPainter(TCanvas& c) {
   c.RequireDevice();
   TCanvasDevice* d = c.Device();
@@ -505,17 +515,11 @@ std::vector<bool> PatternFlags(const TPen* pen) {
   return onAt;
 }
 
-// The device pixels worth visiting: the clip's box on the surface, widened by one pixel. The
-// surface is the device's size, or the painter's own device where the canvas gives none (an
-// empty bitmap draws on one scratch pixel), so that a figure far larger than the surface
-// costs no more than one across it.
+// The device pixels worth visiting: the clip's box on the surface, widened by one pixel, so
+// that a figure far larger than the surface costs no more than one across it.
 QRect StrokeArea(TCanvas& c, QPainter* p) {
   QRect area = p->hasClipping() ? p->clipBoundingRect().toAlignedRect() : QRect();
-  QRect dev;
-  if (const TCanvasDevice* d = c.Device(); d && d->Size.cx > 0 && d->Size.cy > 0)
-    dev = QRect(0, 0, d->Size.cx, d->Size.cy);
-  else if (const QPaintDevice* pd = p->device(); pd && pd->width() > 0 && pd->height() > 0)
-    dev = QRect(0, 0, pd->width(), pd->height());
+  const QRect dev = SurfaceRect(c, p);
   if (!dev.isNull()) area = area.isNull() ? dev : area.intersected(dev);
   if (area.isNull()) area = QRect(-0x3FFFFFF, -0x3FFFFFF, 0x7FFFFFE, 0x7FFFFFE);
   return area.adjusted(-1, -1, 1, 1);
@@ -1482,13 +1486,13 @@ void TCanvas::DrawFocusRect(const TRect& r) {
     // the part over the surface is visited.
     std::vector<QRect> px;
     long long w = (long long)b.X - a.X, h = (long long)b.Y - a.Y;
-    TSize sz = Device() ? Device()->Size : TSize{0, 0};
+    const QRect surface = SurfaceRect(*this, p);
     long long x0 = 0, x1 = w, y0 = 1, y1 = h - 1;
-    if (sz.cx > 0 && sz.cy > 0) {
+    if (!surface.isNull()) {
       x0 = std::max(0LL, -1LL - a.X);
-      x1 = std::min(w, (long long)sz.cx + 1 - a.X);
+      x1 = std::min(w, (long long)surface.width() + 1 - a.X);
       y0 = std::max(1LL, -1LL - a.Y);
-      y1 = std::min(h - 1, (long long)sz.cy + 1 - a.Y);
+      y1 = std::min(h - 1, (long long)surface.height() + 1 - a.Y);
     }
     for (long long x = x0; x < x1; ++x) {
       if (x % 2 == 0) px.emplace_back(int(a.X + x), a.Y, 1, 1);

@@ -75,6 +75,8 @@ TEST(MetafileReaderFaults, ExtremeRecordsDrawWithoutOverflow) {
       {"own-parallel-lines-band-across-huge-bounds.fmf", 4096},
       // Lines moved along their own length 2^31 times were drawn one by one.
       {"own-parallel-lines-along-their-length.fmf", 4096},
+      // A focus frame tens of millions of pixels large visited every pixel of an empty bitmap's.
+      {"own-focus-rect-huge-on-empty-bitmap.fmf", 4096},
   };
   for (const Case& c : cases) {
     TMetafile mf;
