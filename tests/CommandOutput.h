@@ -3,11 +3,15 @@
 // for the command line and reading a file the command wrote.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 struct TCommandRun {
   int Code = -1;  // -1 when the command could not start or did not end normally
@@ -24,6 +28,21 @@ inline TCommandRun RunCommand(const std::string& Cmd) {
   const int status = ::pclose(p);
   r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// Runs independent commands side by side, at most Jobs at a time, and returns what each gave,
+// in the order of Cmds: a test whose cases each start a program of their own waits for the
+// slowest case rather than for their sum. The commands must not write the same files.
+inline std::vector<TCommandRun> RunCommandsSideBySide(const std::vector<std::string>& Cmds, unsigned Jobs = 4) {
+  std::vector<TCommandRun> runs(Cmds.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < Cmds.size();) runs[i] = RunCommand(Cmds[i]);
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < std::max(1u, std::min<unsigned>(Jobs, Cmds.size())); ++t) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+  return runs;
 }
 
 // The command's standard output, whatever its exit code.

@@ -66,25 +66,40 @@ class ShippedExamples : public ::testing::Test {
     int Code = -1;
     std::string Listing, Err;
   };
-  // Runs Template over Db with Sql (and the datasets file beside it), without a display;
-  // the text listing of the prepared pages is returned.
-  TRun Run(const fs::path& Template, const fs::path& Db, const std::string& Sql, const fs::path& Datasets = {}) {
-    const fs::path text = Dir / "listing.txt", err = Dir / "stderr.txt";
-    fs::remove(text);
-    std::string cmd = "timeout 300 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + ShellQuote(REPORT_RUN) + " " +
-                      ShellQuote(Template.string()) + " --database " + ShellQuote(Db.string()) + " --sql " + ShellQuote(Sql);
+  // One run of Template over Db with Sql (and the datasets file beside it), without a
+  // display, writing the text listing of the prepared pages into Dir: its command and files.
+  struct TCase {
+    std::string Trace, Command;
+    fs::path Template, Listing, Err;
+  };
+  TCase Case(const std::string& Trace, const fs::path& Template, const fs::path& Db, const std::string& Sql,
+             const fs::path& Datasets = {}) {
+    TCase c{Trace, "", Template, Dir / ("listing-" + std::to_string(FCases) + ".txt"),
+            Dir / ("stderr-" + std::to_string(FCases) + ".txt")};
+    ++FCases;
+    c.Command = "timeout 300 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + ShellQuote(REPORT_RUN) + " " +
+                ShellQuote(Template.string()) + " --database " + ShellQuote(Db.string()) + " --sql " + ShellQuote(Sql);
     std::ifstream sets(Datasets);
     for (std::string line; std::getline(sets, line);)
-      if (!line.empty()) cmd += " --dataset " + ShellQuote(line);
-    cmd += " --text " + ShellQuote(text.string()) + " 2>" + ShellQuote(err.string());
-    TRun r;
-    r.Code = ::RunCommand(cmd).Code;
-    r.Listing = ReadWholeFile(text);
-    r.Err = ReadWholeFile(err);
-    return r;
+      if (!line.empty()) c.Command += " --dataset " + ShellQuote(line);
+    c.Command += " --text " + ShellQuote(c.Listing.string()) + " 2>" + ShellQuote(c.Err.string());
+    return c;
+  }
+  // Runs the cases side by side; what each gave, in their order.
+  std::vector<TRun> Run(const std::vector<TCase>& Cases) {
+    std::vector<std::string> commands;
+    for (const TCase& c : Cases) commands.push_back(c.Command);
+    const std::vector<TCommandRun> runs = RunCommandsSideBySide(commands);
+    std::vector<TRun> results;
+    for (size_t i = 0; i < Cases.size(); ++i)
+      results.push_back({runs[i].Code, ReadWholeFile(Cases[i].Listing), ReadWholeFile(Cases[i].Err)});
+    return results;
   }
 
   fs::path Dir;
+
+ private:
+  int FCases = 0;
 };
 
 TEST_F(ShippedExamples, EveryTemplateRunsAsShipped) {
@@ -108,13 +123,11 @@ TEST_F(ShippedExamples, EveryTemplateRunsAsShipped) {
   const int year = std::localtime(&now)->tm_year + 1900;
   const std::string adaAge = "\t" + std::to_string(year - 1980) + "\n";
 
+  std::vector<TCase> cases;
   for (const fs::path& t : templates) {
     const fs::path sql = fs::path(t).replace_extension(".sql");
     if (fs::exists(sql)) {
-      SCOPED_TRACE(t.string());
-      const TRun r = Run(t, reportsDb, ReadWholeFile(sql), fs::path(t).replace_extension(".datasets"));
-      EXPECT_EQ(r.Code, 0) << r.Err;
-      EXPECT_NE(r.Listing.find("#page 1\n"), std::string::npos) << r.Listing;
+      cases.push_back(Case(t.string(), t, reportsDb, ReadWholeFile(sql), fs::path(t).replace_extension(".datasets")));
       continue;
     }
     const struct {
@@ -124,15 +137,17 @@ TEST_F(ShippedExamples, EveryTemplateRunsAsShipped) {
     } variants[] = {{"born as a date", dateDb, PeopleQuery},
                     {"born as a text", textDb, PeopleQuery},
                     {"born formatted by the query", dateDb, FormattedQuery}};
-    for (const auto& v : variants) {
-      SCOPED_TRACE(t.string() + ", " + v.Name);
-      const TRun r = Run(t, v.Db, v.Sql);
-      EXPECT_EQ(r.Code, 0) << r.Err;
-      EXPECT_NE(r.Listing.find("#page 1\n"), std::string::npos) << r.Listing;
-      if (t.filename() == "people-chart.do3") {
-        EXPECT_NE(r.Listing.find("\tAda Berg\n"), std::string::npos) << r.Listing;
-        EXPECT_NE(r.Listing.find(adaAge), std::string::npos) << r.Listing;
-      }
+    for (const auto& v : variants) cases.push_back(Case(t.string() + ", " + v.Name, t, v.Db, v.Sql));
+  }
+  const std::vector<TRun> runs = Run(cases);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].Trace);
+    const TRun& r = runs[i];
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    EXPECT_NE(r.Listing.find("#page 1\n"), std::string::npos) << r.Listing;
+    if (cases[i].Template.filename() == "people-chart.do3") {
+      EXPECT_NE(r.Listing.find("\tAda Berg\n"), std::string::npos) << r.Listing;
+      EXPECT_NE(r.Listing.find(adaAge), std::string::npos) << r.Listing;
     }
   }
 }

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -87,9 +89,11 @@ struct ReaderResult {
 
 // Runs an outside program (Args already quoted for the shell) with a time limit and returns
 // its exit code and its standard output and error. A missing program fails the test, naming
-// the Debian package that brings it. LibreOffice ("soffice") runs with a private profile.
+// the Debian package that brings it. LibreOffice ("soffice") runs with a private profile of
+// its own, so that several can run side by side (RunReadersSideBySide). Env (NAME=value words)
+// is set for the program alone.
 inline ReaderResult RunReader(const std::string& Program, const std::string& Args, const std::string& Package,
-                              int Seconds = 60) {
+                              int Seconds = 60, const std::string& Env = "") {
   ReaderResult r;
   if (std::system(("command -v " + Program + " >/dev/null 2>&1").c_str()) != 0) {
     ADD_FAILURE() << Program << " is not installed (Debian package " << Package << ")";
@@ -98,11 +102,15 @@ inline ReaderResult RunReader(const std::string& Program, const std::string& Arg
   std::string profile;
   if (Program == "soffice" || Program == "libreoffice") {
     // A private profile per run: no shared settings, no lock held by another instance.
-    profile = (std::filesystem::temp_directory_path() / ("fenwic-lo-" + std::to_string(::getpid()))).string();
+    static std::atomic<int> serial{0};
+    profile = (std::filesystem::temp_directory_path() /
+               ("fenwic-lo-" + std::to_string(::getpid()) + "-" + std::to_string(++serial)))
+                  .string();
     std::filesystem::create_directories(profile);
   }
-  std::string cmd = "timeout " + std::to_string(Seconds) + " " + Program +
-                    (profile.empty() ? std::string() : " -env:UserInstallation=file://" + profile) + " " + Args + " 2>&1";
+  std::string cmd = (Env.empty() ? std::string() : "env " + Env + " ") + "timeout " + std::to_string(Seconds) + " " +
+                    Program + (profile.empty() ? std::string() : " -env:UserInstallation=file://" + profile) + " " +
+                    Args + " 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf;
@@ -117,27 +125,39 @@ inline ReaderResult RunReader(const std::string& Program, const std::string& Arg
   return r;
 }
 
-// Runs LibreOffice once over Files, converting them to Target, into Out; a private profile
-// and a fixed locale (English number formats), whatever the user's settings.
-inline ReaderResult ConvertByLibreOffice(const TempDir& Out, const std::string& Target,
-                                         const std::vector<std::string>& Files) {
-  struct TLocale {
-    std::string Old;
-    bool Had;
-    TLocale() : Had(std::getenv("LC_ALL") != nullptr) {
-      if (Had) Old = std::getenv("LC_ALL");
-      ::setenv("LC_ALL", "C.UTF-8", 1);
-    }
-    ~TLocale() {
-      if (Had)
-        ::setenv("LC_ALL", Old.c_str(), 1);
-      else
-        ::unsetenv("LC_ALL");
-    }
-  } locale;
+// One call of RunReader.
+struct ReaderCall {
+  std::string Program, Args, Package;
+  int Seconds = 60;
+  std::string Env = "";
+};
+
+// Runs the readers side by side (each as RunReader runs it) and returns their results in the
+// order of Calls: a check that converts files to several formats waits for the slowest
+// conversion rather than for their sum. The calls must not write the same files.
+inline std::vector<ReaderResult> RunReadersSideBySide(const std::vector<ReaderCall>& Calls) {
+  std::vector<std::future<ReaderResult>> running;
+  for (const ReaderCall& c : Calls)
+    running.push_back(std::async(std::launch::async, [&c] { return RunReader(c.Program, c.Args, c.Package, c.Seconds, c.Env); }));
+  std::vector<ReaderResult> results;
+  for (auto& f : running) results.push_back(f.get());
+  return results;
+}
+
+// The call of LibreOffice that converts Files to Target into Out, with a fixed locale (English
+// number formats), whatever the user's settings.
+inline ReaderCall LibreOfficeConversion(const TempDir& Out, const std::string& Target,
+                                        const std::vector<std::string>& Files) {
   std::string args = "--headless --norestore --convert-to '" + Target + "' --outdir '" + Out.Str("") + "'";
   for (const std::string& f : Files) args += " '" + f + "'";
-  return RunReader("soffice", args, "libreoffice-calc-nogui, libreoffice-writer-nogui", 600);
+  return {"soffice", args, "libreoffice-calc-nogui, libreoffice-writer-nogui", 600, "LC_ALL=C.UTF-8"};
+}
+
+// Runs LibreOffice once over Files, converting them to Target, into Out (LibreOfficeConversion).
+inline ReaderResult ConvertByLibreOffice(const TempDir& Out, const std::string& Target,
+                                         const std::vector<std::string>& Files) {
+  const ReaderCall c = LibreOfficeConversion(Out, Target, Files);
+  return RunReader(c.Program, c.Args, c.Package, c.Seconds, c.Env);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -356,11 +356,16 @@ TEST(SampleExports, OpenDocument) {
   ASSERT_TRUE(report->PreviewPages()->Export(&odt));
   ASSERT_EQ(report->Errors()->Count(), 0) << U8(report->Errors()->Text());
 
+  // LibreOffice reads the spreadsheet and the text document side by side.
   TempDir out;
-  const ReaderResult csv = RunReader("soffice",
-                                     "--headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
-                                         out.Str("") + "' '" + file("sample.ods") + "'",
-                                     "libreoffice-calc-nogui", 180);
+  const std::vector<ReaderResult> read = RunReadersSideBySide(
+      {{"soffice",
+        "--headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" + out.Str("") + "' '" +
+            file("sample.ods") + "'",
+        "libreoffice-calc-nogui", 180},
+       {"soffice", "--headless --convert-to txt:Text --outdir '" + out.Str("") + "' '" + file("sample.odt") + "'",
+        "libreoffice-writer-nogui", 180}});
+  const ReaderResult &csv = read[0], &txt = read[1];
   ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
   const std::string sheet = ReadFile(out.Str("sample.csv"));
   EXPECT_NE(sheet.find("Latin: The quick brown fox"), std::string::npos) << sheet;
@@ -368,10 +373,6 @@ TEST(SampleExports, OpenDocument) {
   EXPECT_NE(sheet.find("Highlighted: -42"), std::string::npos);
   EXPECT_NE(sheet.find("Sample report"), std::string::npos);
 
-  const ReaderResult txt = RunReader("soffice",
-                                     "--headless --convert-to txt:Text --outdir '" + out.Str("") + "' '" +
-                                         file("sample.odt") + "'",
-                                     "libreoffice-writer-nogui", 180);
   ASSERT_EQ(txt.ExitCode, 0) << txt.Output;
   const std::string doc = ReadFile(out.Str("sample.txt"));
   EXPECT_NE(doc.find("Latin: The quick brown fox"), std::string::npos) << doc.substr(0, 2000);

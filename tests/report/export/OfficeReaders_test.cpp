@@ -427,14 +427,13 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
   ASSERT_EQ(docs[0].Pages.size(), 1u);
   ASSERT_EQ(docs[2].Pages.size(), 4u) << "the long list fills several pages";
 
-  // Every sheet of the spreadsheets to CSV (cells as shown, UTF-8), then everything to PDF,
-  // one reader run each.
+  // Every sheet of the spreadsheets to CSV (cells as shown, UTF-8), and everything to PDF,
+  // one reader run each, side by side.
   TempDir out;
-  const ReaderResult csv =
-      ConvertByLibreOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets);
-  ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
-  const ReaderResult pdf = ConvertByLibreOffice(out, "pdf", all);
-  ASSERT_EQ(pdf.ExitCode, 0) << pdf.Output;
+  const std::vector<ReaderResult> read = RunReadersSideBySide(
+      {LibreOfficeConversion(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets),
+       LibreOfficeConversion(out, "pdf", all)});
+  for (const ReaderResult& r : read) ASSERT_EQ(r.ExitCode, 0) << r.Output;
 
   for (const TDocument& d : docs) {
     std::vector<const TShownText*> expected;
@@ -446,7 +445,7 @@ TEST_F(OfficeReaders, ShowTheReportsTextsNumbersAndPages) {
       const std::string stem = d.Name + "-" + kinds[k];
       SCOPED_TRACE(stem);
       const std::vector<std::filesystem::path> files = SheetFiles(out.Path, stem);
-      ASSERT_FALSE(files.empty()) << csv.Output;
+      ASSERT_FALSE(files.empty()) << read[0].Output;
       if (k == 0) {
         EXPECT_EQ(files.size(), d.Pages.size()) << "a sheet per page";
       }
@@ -569,16 +568,13 @@ TEST_F(OfficeReaders, KeepNumbersDirectionsLinksLongTextsAndPageLayouts) {
   ASSERT_GE(docs[1].Pages.size(), 2u) << "the memo splits over pages";
   ASSERT_EQ(docs[2].Pages.size(), 2u);
 
+  // The conversions run side by side.
   TempDir out;
-  const ReaderResult csv =
-      ConvertByLibreOffice(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets);
-  ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
-  const ReaderResult pdf = ConvertByLibreOffice(out, "pdf", all);
-  ASSERT_EQ(pdf.ExitCode, 0) << pdf.Output;
-  const ReaderResult fods = ConvertByLibreOffice(out, "fods", sheets);
-  ASSERT_EQ(fods.ExitCode, 0) << fods.Output;
-  const ReaderResult fodt = ConvertByLibreOffice(out, "fodt", texts);
-  ASSERT_EQ(fodt.ExitCode, 0) << fodt.Output;
+  const std::vector<ReaderResult> read = RunReadersSideBySide(
+      {LibreOfficeConversion(out, "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1", sheets),
+       LibreOfficeConversion(out, "pdf", all), LibreOfficeConversion(out, "fods", sheets),
+       LibreOfficeConversion(out, "fodt", texts)});
+  for (const ReaderResult& r : read) ASSERT_EQ(r.ExitCode, 0) << r.Output;
 
   for (const TDocument& d : docs) {
     for (const std::string& kind : kinds) {

@@ -573,11 +573,19 @@ TEST(SampleExports, RTF) {
   EXPECT_EQ(parsed.Root()->Node(0)->Body().size(), doc.size() - 4);
   EXPECT_EQ(CountOf(doc, "\\pard\\sect"), 3u);
 
+  // LibreOffice reads both files as text, as a flat document and printed, side by side.
   TempDir out;
-  const ReaderResult txt = RunReader("soffice",
-                                     "--headless --convert-to 'txt:Text (encoded):UTF8' --outdir '" + out.Str("") +
-                                         "' '" + file("sample.rtf") + "'",
-                                     "libreoffice-writer-nogui", 180);
+  const std::vector<ReaderResult> read = RunReadersSideBySide(
+      {{"soffice",
+        "--headless --convert-to 'txt:Text (encoded):UTF8' --outdir '" + out.Str("") + "' '" + file("sample.rtf") + "'",
+        "libreoffice-writer-nogui", 180},
+       {"soffice",
+        "--headless --convert-to fodt --outdir '" + out.Str("") + "' '" + file("sample.rtf") + "' '" +
+            file("sample-hf.rtf") + "'",
+        "libreoffice-writer-nogui", 180},
+       {"soffice", "--headless --convert-to pdf --outdir '" + out.Str("") + "' '" + file("sample.rtf") + "'",
+        "libreoffice-writer-nogui", 180}});
+  const ReaderResult &txt = read[0], &fodt = read[1], &pdf = read[2];
   ASSERT_EQ(txt.ExitCode, 0) << txt.Output;
   const std::string text = ReadFile(out.Str("sample.txt"));
   const char* inOrder[] = {"Sample report",   "Latin: The quick brown fox", "Кириллица: Съешь же ещё",
@@ -592,10 +600,6 @@ TEST(SampleExports, RTF) {
   }
   EXPECT_NE(text.find("bold italic under"), std::string::npos);
 
-  const ReaderResult fodt = RunReader("soffice",
-                                      "--headless --convert-to fodt --outdir '" + out.Str("") + "' '" +
-                                          file("sample.rtf") + "'",
-                                      "libreoffice-writer-nogui", 180);
   ASSERT_EQ(fodt.ExitCode, 0) << fodt.Output;
   const std::string flat = ReadFile(out.Str("sample.fodt"));
   // One table row per written row, the merged cells covered, the pictures, a break per page.
@@ -607,10 +611,6 @@ TEST(SampleExports, RTF) {
   EXPECT_EQ(CountOf(flat, "style:master-page-name=\"Converted"), 3u);
   EXPECT_EQ(CountOf(flat, "style:print-orientation=\"landscape\""), 1u);
   // Printed: four pages, each beginning with its page header.
-  const ReaderResult pdf = RunReader("soffice",
-                                     "--headless --convert-to pdf --outdir '" + out.Str("") + "' '" +
-                                         file("sample.rtf") + "'",
-                                     "libreoffice-writer-nogui", 180);
   ASSERT_EQ(pdf.ExitCode, 0) << pdf.Output;
   const ReaderResult pages = RunReader("pdftotext", "'" + out.Str("sample.pdf") + "' -", "poppler-utils");
   ASSERT_EQ(pages.ExitCode, 0) << pages.Output;
@@ -624,11 +624,6 @@ TEST(SampleExports, RTF) {
   }
   EXPECT_EQ(pages.Output.find_first_not_of("\f\n", from), std::string::npos);
 
-  const ReaderResult hfOut = RunReader("soffice",
-                                       "--headless --convert-to fodt --outdir '" + out.Str("") + "' '" +
-                                           file("sample-hf.rtf") + "'",
-                                       "libreoffice-writer-nogui", 180);
-  ASSERT_EQ(hfOut.ExitCode, 0) << hfOut.Output;
   const std::string hfFlat = ReadFile(out.Str("sample-hf.fodt"));
   const size_t header = hfFlat.find("<style:header>"), footer = hfFlat.find("<style:footer>");
   ASSERT_NE(header, std::string::npos);

@@ -686,21 +686,22 @@ TEST_F(XLSExportTest, LibreOfficeReadsTheExport) {
   ASSERT_EQ(Report->Errors()->Count(), 0) << U8(Report->Errors()->Text());
   KeepOutput(Dir.Str("read.xls"));
 
+  // LibreOffice reads it as CSV and as a flat spreadsheet, side by side.
   TempDir out;
-  const ReaderResult csv = RunReader("soffice",
-                                     "--headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
-                                     "true,false' --outdir '" + out.Str("") + "' '" + Dir.Str("read.xls") + "'",
-                                     "libreoffice-calc-nogui", 180);
+  const std::vector<ReaderResult> read = RunReadersSideBySide(
+      {{"soffice",
+        "--headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false' --outdir '" +
+            out.Str("") + "' '" + Dir.Str("read.xls") + "'",
+        "libreoffice-calc-nogui", 180},
+       {"soffice", "--headless --convert-to fods --outdir '" + out.Str("") + "' '" + Dir.Str("read.xls") + "'",
+        "libreoffice-calc-nogui", 180}});
+  const ReaderResult &csv = read[0], &fods = read[1];
   ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
   const std::string sheet = ReadFile(out.Str("read.csv"));
   EXPECT_NE(sheet.find("Wide title"), std::string::npos) << sheet;
   // The number as the report shows it (grouped by the no-break space of its language).
   EXPECT_TRUE(std::regex_search(sheet, std::regex("Total,+\"1.{1,3}234,50\""))) << sheet;
 
-  const ReaderResult fods = RunReader("soffice",
-                                      "--headless --convert-to fods --outdir '" + out.Str("") + "' '" +
-                                          Dir.Str("read.xls") + "'",
-                                      "libreoffice-calc-nogui", 180);
   ASSERT_EQ(fods.ExitCode, 0) << fods.Output;
   const std::string flat = ReadFile(out.Str("read.fods"));
   EXPECT_NE(flat.find("office:value-type=\"float\" office:value=\"1234.5\""), std::string::npos);
@@ -738,14 +739,16 @@ TEST(SampleExports, Spreadsheet) {
     xls.SetFileName(Utf8ToString(file(fast ? "sample.xls" : "sample-cells.xls")));
     ASSERT_TRUE(report->PreviewPages()->Export(&xls));
     ASSERT_EQ(report->Errors()->Count(), 0) << U8(report->Errors()->Text());
-
-    TempDir out;
-    const std::string name = fast ? "sample" : "sample-cells";
-    const ReaderResult csv = RunReader("soffice",
-                                       "--headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
-                                           out.Str("") + "' '" + file(name + ".xls") + "'",
-                                       "libreoffice-calc-nogui", 180);
-    ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
+  }
+  // LibreOffice reads both workbooks in one run.
+  TempDir out;
+  const ReaderResult csv = RunReader("soffice",
+                                     "--headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir '" +
+                                         out.Str("") + "' '" + file("sample.xls") + "' '" + file("sample-cells.xls") + "'",
+                                     "libreoffice-calc-nogui", 180);
+  ASSERT_EQ(csv.ExitCode, 0) << csv.Output;
+  for (const std::string name : {"sample", "sample-cells"}) {
+    SCOPED_TRACE(name);
     const std::string sheet = ReadFile(out.Str(name + ".csv"));
     EXPECT_NE(sheet.find("Latin: The quick brown fox"), std::string::npos) << sheet.substr(0, 2000);
     EXPECT_NE(sheet.find("Кириллица: Съешь же ещё"), std::string::npos);
