@@ -466,9 +466,9 @@ void TFormulaEngine::CheckArgs(Integer num, PCalcArray vals, Integer declared) c
 Double TFormulaEngine::ComputeN(Integer num, PCalcArray vals) {
   if (frundepth > 0) RaiseBusy();
   C->Clear();
-  CheckArgs(num, vals, pformula->paramcount);
   Double r;
   if (ComputeNumeric(num, vals, r)) return r;
+  CheckArgs(num, vals, pformula->paramcount);
   if (RunByteCode(pformula->fcompiled, num, vals)) return 0;
   if (C->pos > 0 && C->data[C->pos - 1].typ == fdtnumber) return C->data[--C->pos].data;
   return C->PopN();

@@ -10,6 +10,11 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <xmmintrin.h>
+#define FORMULA_FP_STATUS 1
+#endif
+
 using namespace formula_detail;
 
 namespace {
@@ -723,6 +728,12 @@ struct TFormulaDecoded {
     Double v;   // number operand
   };
   std::vector<NumOp> num;       // ends with an instruction that ends the run
+  // The form's operators may run unchecked when the values are finite (RunNumericChecked):
+  // every number of the form is finite, and the form has enough operators that checking
+  // the processor's flags once costs less than checking each of them.
+  bool unchecked = false;
+  // The highest variable index in numvars, -1 when none.
+  Integer maxvar = -1;
   // The variables the numeric form reads, each once; its instructions name them by their
   // position in this list (their values are copied into a local array when a run starts).
   std::vector<Integer> numvars;
@@ -980,6 +991,17 @@ void BuildNumeric(TFormulaDecoded& dec) {
     x.kind = nPushVarEnd;
     return true;
   });
+  bool finiteNumbers = true;
+  int arithmetic = 0;
+  for (const NumOp& o : num) {
+    finiteNumbers = finiteNumbers && std::isfinite(o.v);
+    int form, op;
+    if (IsOpKind(o.kind, form, op) && op < kFirstCmp) arithmetic += 1;
+    if (o.kind >= nMulMulVV && o.kind <= nMulMulNV) arithmetic += 2;
+    if (o.kind >= nMulAddVV && o.kind <= nMulMulSubNV) arithmetic += 3;
+  }
+  dec.unchecked = finiteNumbers && arithmetic >= 4;
+  dec.maxvar = vars.empty() ? -1 : *std::max_element(vars.begin(), vars.end());
   dec.num = std::move(num);
   dec.numvars = std::move(vars);
 }
@@ -989,7 +1011,11 @@ void BuildNumeric(TFormulaDecoded& dec) {
 // numbers). Each instruction ends by jumping straight to the next one's code (computed
 // gotos). The top value is kept in a register (tos); below it the stack lies in st, whose
 // first entry takes the register's meaningless start value when the first value is pushed.
-Integer RunNumeric(const TFormulaDecoded& dec, const Double* vars, Double* st, Integer& line) {
+// kChecked: every operator's result is checked as the checking interpreter checks it;
+// otherwise the operators compute alone (RunNumericChecked tells afterwards whether one of
+// them failed).
+template <bool kChecked>
+[[gnu::noinline]] Integer RunNumeric(const TFormulaDecoded& dec, const Double* vars, Double* st, Integer& line) {
   using NumOp = TFormulaDecoded::NumOp;
 #define FORMULA_LABEL_S(Op) &&L_##Op##_S,
 #define FORMULA_LABEL_V(Op) &&L_##Op##_V,
@@ -1057,10 +1083,11 @@ L_Drop:
   NEXT;
   // The operators. Comparisons as the checking interpreter makes them: equal unless one is
   // less or greater (so a NaN equals everything).
+#define Checked(R, A, B) (kChecked ? Checked(R, A, B) : (R))
 #define EXPR_Add Checked(a + b, a, b)
 #define EXPR_Sub Checked(a - b, a, b)
 #define EXPR_Mul Checked(a * b, a, b)
-#define EXPR_Div CheckedDiv(a, b)
+#define EXPR_Div (kChecked ? CheckedDiv(a, b) : a / b)
 #define TEST_LT (a < b)
 #define TEST_EQ (!(a < b) && !(a > b))
 #define TEST_GT (a > b)
@@ -1139,6 +1166,7 @@ L_Drop:
   FORMULA_NUM_FORMS(FORMULA_JOPS)
 #undef NEXT
 #undef JUMP_TO
+#undef Checked
 #undef EXPR_Add
 #undef EXPR_Sub
 #undef EXPR_Mul
@@ -1155,6 +1183,29 @@ L_Drop:
 #undef EXPR_LE
 #undef EXPR_GE
 #undef EXPR_NE
+}
+
+// Runs the numeric form with its operators' results checked. When the variables' values and
+// the form's numbers are all finite, the operators run unchecked and the processor's status
+// flags tell afterwards whether any of them failed: a NaN made of finite numbers raises the
+// invalid-operation flag, an infinity the overflow or the division-by-zero flag. Only then
+// the form runs again checked, which raises that failure's error. The flags the caller had
+// raised before stay raised.
+Integer RunNumericChecked(const TFormulaDecoded& dec, const Double* vars, Double* st, Integer& line, bool finite) {
+#ifdef FORMULA_FP_STATUS
+  if (finite) {
+    constexpr unsigned kErrors = _MM_EXCEPT_INVALID | _MM_EXCEPT_DIV_ZERO | _MM_EXCEPT_OVERFLOW;
+    const unsigned before = _mm_getcsr();
+    if (before & kErrors) _mm_setcsr(before & ~kErrors);
+    const Integer count = RunNumeric<false>(dec, vars, st, line);
+    const unsigned after = _mm_getcsr();
+    if (before & kErrors) _mm_setcsr(after | (before & kErrors));
+    if (!(after & kErrors)) return count;
+  }
+#else
+  (void)finite;
+#endif
+  return RunNumeric<true>(dec, vars, st, line);
 }
 
 std::shared_ptr<TFormulaDecoded> Decode(const String& codeStr) {
@@ -1242,7 +1293,19 @@ inline bool HasDecodedForm(TFormulaSub& f, const String& code) {
   return true;
 }
 
-// Copies an argument into a variable, or back; numbers without touching an empty text.
+}  // namespace
+
+namespace {
+// Whether v holds n items (compared by address: no division by the item size).
+template <class T>
+inline bool HoldsExactly(const std::vector<T>& v, std::size_t n) {
+  return v.data() + n == std::to_address(v.cend());
+}
+template <class T>
+inline bool HoldsAtLeast(const std::vector<T>& v, std::size_t n) {
+  return v.data() + n <= std::to_address(v.cend());
+}
+// Copies an argument into a variable; numbers without touching an empty text.
 inline void CopyArgument(TCalcItem& dst, const TCalcItem& src) {
   if (src.typ != fdtnumber || &dst == &src) {
     CopyCalcItem(dst, src);
@@ -1252,35 +1315,42 @@ inline void CopyArgument(TCalcItem& dst, const TCalcItem& src) {
   dst.data = src.data;
   if (!dst.str.empty()) dst.str.clear();
 }
-
 }  // namespace
 
-bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, PCalcArray argv, Double* lv) {
+bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, PCalcArray argv, Double* lv,
+                                     bool& finite) {
   TFormulaSub* f = pformula;
-  const std::size_t n = std::size_t(std::max(f->paramcount, 0));
-  // Anything unusual (variables to be resized, missing arguments) takes the general path,
-  // which reports it.
-  if (f->varnames.size() != n || f->values.size() != n) return false;
+  // Anything unusual (too many or missing arguments, variables to be resized) takes the
+  // general path, which reports it.
+  const Integer n = f->paramcount;
+  if (argc < 0 || argc > n || dec.maxvar >= n) return false;
+  if (!HoldsExactly(f->varnames, std::size_t(n)) || !HoldsExactly(f->values, std::size_t(n))) return false;
   TCalcItem* vals = f->values.data();
-  TCalcItem* args = nullptr;
   if (argc > 0) {
-    if (!argv || std::size_t(argc) > n || argv->size() < std::size_t(argc)) return false;
-    args = argv->data();
+    if (!argv || !HoldsAtLeast(*argv, std::size_t(argc))) return false;
+    // The arguments go into the variables first (the general path, taken when a value
+    // below is not a number, copies them again to the same effect).
+    const TCalcItem* args = argv->data();
+    for (Integer k = 0; k < argc; ++k) CopyArgument(vals[k], args[k]);
   }
-  // The variables read, as they will be once the arguments are copied in.
+  // The values of the variables read, and whether one is not finite (all exponent bits set).
   const Integer* nvp = dec.numvars.data();
-  const Integer nv = Integer(dec.numvars.size());
-  for (Integer j = 0; j < nv; ++j) {
-    const Integer i = nvp[j];
-    if (std::size_t(i) >= n) return false;
-    const TCalcItem& v = i < argc ? args[i] : vals[i];
-    if (v.typ != fdtnumber) return false;
-    lv[j] = v.data;
+  const Integer* const nve = nvp + dec.numvars.size();
+  bool nonFinite = false;
+  constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
+  for (; nvp != nve; ++nvp, ++lv) {
+    const TCalcItem& v = vals[*nvp];
+    if (v.typ != fdtnumber) [[unlikely]]
+      return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v.data, sizeof bits);
+    nonFinite |= (bits & kExponent) == kExponent;
+    *lv = v.data;
   }
+  finite = dec.unchecked && !nonFinite;
   xlines = 0;
   lines = 1;
-  fmodulename.clear();
-  for (Integer k = 0; k < argc; ++k) CopyArgument(vals[k], args[k]);
+  if (!fmodulename.empty()) fmodulename.clear();
   ferror = ER_Ok;
   fstop = false;
   return true;
@@ -1288,9 +1358,10 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
 
 bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PCalcArray argv) {
   Double lv[kNumStack];
-  if (!StartNumericRun(dec, argc, argv, lv)) return false;
+  bool finite;
+  if (!StartNumericRun(dec, argc, argv, lv, finite)) return false;
   Double st[kNumStack + 1];
-  const Integer count = RunNumeric(dec, lv, st, lines);
+  const Integer count = RunNumericChecked(dec, lv, st, lines, finite);
   TFormulaCalc& c = *C;
   while (c.pos + count > c.max) c.Grow();
   TCalcItem* d = c.data.data() + c.pos;
@@ -1302,16 +1373,18 @@ bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PC
   return true;
 }
 
-// The same for ComputeN, written out for its one value.
+// The same for ComputeN, written out for its one value. It is tried before the arguments are
+// checked: every irregular call answers false here and is reported by the general path.
 bool TFormulaEngine::ComputeNumeric(Integer argc, PCalcArray argv, Double& result) {
-  if (fstep || frundepth >= kMaxRunDepth) return false;
   TFormulaSub* f = pformula;
   const TFormulaDecoded* dec = f->fdecoded.get();
-  if (!HasDecodedForm(*f, f->fcompiled) || dec->num.empty()) return false;
+  if (!dec || fstep || dec->num.empty()) return false;
+  if (dec->stamp != f->fcompiled.stamp() && !HasDecodedForm(*f, f->fcompiled)) return false;
   Double lv[kNumStack];
-  if (!StartNumericRun(*dec, argc, argv, lv)) return false;
+  bool finite;
+  if (!StartNumericRun(*dec, argc, argv, lv, finite)) return false;
   Double st[kNumStack + 1];
-  const Integer count = RunNumeric(*dec, lv, st, lines);
+  const Integer count = RunNumericChecked(*dec, lv, st, lines, finite);
   // The numeric form has no instruction that writes a variable, so the arguments copied in
   // are what the variables still hold: nothing needs to go back to the caller's array.
   if (count == 0) return false;  // no value: the general path reports it

@@ -1,6 +1,10 @@
 // The operators: precedence and associativity, numbers versus texts, and the errors they raise.
 #include "formula_test.h"
 
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
 namespace {
 
 struct OpCase {
@@ -105,6 +109,51 @@ TEST_F(FormulaTest, FloatingPointErrorsRaise) {
       {u"2 ^ -2", u"0.25"},
       {u"4 ^ 0.5", u"2"},
   });
+}
+
+// Formulas of numbers and variables with several operators compute without checking each
+// operator and ask the processor afterwards whether one failed: the errors are still those
+// of the first failing operator, also when a later one hides the failure (an overflow
+// divided into zero), and non-finite arguments are checked operator by operator. Status
+// flags the caller had raised stay raised, and are not taken for a failure.
+TEST_F(FormulaTest, FloatingPointErrorsOfVariablesRaiseAsTheyHappen) {
+  struct Case {
+    const char16_t* formula;
+    double x, y;
+    const char16_t* expected;  // the value as FloatToStr writes it, or the exception class after "!"
+  };
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {u"3*x*x + 2*x*y - 5*y*y + 7*x - y + 11", 2, 3, u"1"},
+      {u"1 / (x*x*y) + y - x + 1", 1e200, 1, u"!EOverflow"},  // x*x overflows; 1/inf would be 0
+      {u"x*y - x*y + 1 + x / (y - y)", 2, 3, u"!EZeroDivide"},
+      {u"x*y - x*y + 1 + (x - x) / (y - y)", 2, 3, u"!EInvalidOp"},
+      {u"x*2 + y*3 - 1 + y", 1e308, 1, u"!EOverflow"},
+      {u"x*2 + y*3 - 1 + y", inf, 1, u"INF"},  // an infinite argument stays infinite
+      {u"x*2 + y*3 - 1 + y", nan, 1, u"!EInvalidOp"},
+      {u"x*2 + y*3 - 1 + y", inf, -inf, u"!EInvalidOp"},
+      {u"x*x*x*x*y", 1e-200, 1, u"0"},  // underflow is not a failure
+  };
+  StringArray vars{u"x", u"y"};
+  for (const bool flagsRaised : {false, true}) {
+    for (const Case& c : cases) {
+      e.Compile(c.formula, 2, &vars);
+      TCalcArray vals{NumberItem(c.x), NumberItem(c.y)};
+      if (flagsRaised) std::feraiseexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+      String got;
+      try {
+        got = FloatToStr(e.ComputeN(2, &vals));
+      } catch (const Exception& ex) {
+        got = u"!" + ex.ClassName();
+      }
+      EXPECT_EQ(U8(got), U8(String(c.expected))) << U8(c.formula) << " x=" << c.x << " y=" << c.y;
+      if (flagsRaised) EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID), FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      // The variables hold the arguments afterwards, also after a failure.
+      const double held = e.GetVar(u"x")->data;
+      EXPECT_TRUE(held == c.x || (std::isnan(held) && std::isnan(c.x))) << U8(c.formula);
+    }
+  }
 }
 
 TEST_F(FormulaTest, ComparisonsFallBackToTexts) {
