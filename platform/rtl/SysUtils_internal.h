@@ -18,6 +18,11 @@ struct TFloatRec {
 // Rounds to at most `precision` significant digits (1..18) and at most `decimals` digits
 // after the decimal point (halves away from zero), as the classic run-time's FloatToDecimal.
 void FloatToDecimal(TFloatRec& rec, Extended value, int precision, int decimals);
+// The first 19 significant digits of a positive normal double, correctly rounded (halves to
+// even), and its decimal exponent (the value is 0.d1d2... * 10^exponent), computed exactly in
+// integers; false (nothing set) for values it does not take (beyond 2^63, fractions of more
+// than 120 bits, subnormals, zero, infinities, NaN).
+bool NineteenDigitsOfDouble(double d, char* digits, int& exponent);
 
 // FloatToStrF with an explicit settings record.
 String FloatToText(Extended value, TFloatFormat format, int precision, int digits,

@@ -27,6 +27,81 @@ void AppendUInt(String& out, UInt64 v) {
   while (n) out.push_back(buf[--n]);
 }
 
+bool NineteenDigitsOfDouble(double d, char* digits, int& exponent) {
+  // d = m * 2^e exactly.
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0 || biased == 0x7FF) return false;  // subnormal, zero, infinite, NaN
+  const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+  const int e = biased - 1075;
+  // The whole part and the fraction (f / 2^k) of the value, exactly.
+  std::uint64_t whole;
+  unsigned __int128 f = 0;
+  int k = 0;
+  if (e >= 0) {
+    if (e > 10) return false;  // 2^63 and beyond: not worth it here
+    whole = m << e;
+  } else {
+    k = -e;
+    if (k > 120) return false;  // the fraction's digits would overflow 128 bits
+    whole = k >= 64 ? 0 : m >> k;
+    f = k >= 64 ? static_cast<unsigned __int128>(m) : static_cast<unsigned __int128>(m & ((std::uint64_t(1) << k) - 1));
+  }
+  // The first 20 significant digits, and whether anything non-zero follows them.
+  char d20[21];
+  int n = 0;
+  exponent = 0;
+  if (whole != 0) {
+    char tmp[24];
+    int t = 0;
+    for (std::uint64_t w = whole; w != 0; w /= 10) tmp[t++] = static_cast<char>('0' + w % 10);
+    exponent = t;
+    while (t > 0 && n < 20) d20[n++] = tmp[--t];
+    if (t > 0) return false;  // more than 20 whole digits
+  }
+  // The fraction's digits, one multiplication by ten each (in 64 bits while ten times the
+  // fraction fits).
+  auto fractionDigits = [&](auto fraction) {
+    using T = decltype(fraction);
+    const T mask = (static_cast<T>(1) << k) - 1;
+    while (n < 20) {
+      fraction *= 10;
+      const char digit = static_cast<char>('0' + static_cast<int>(fraction >> k));
+      fraction &= mask;
+      if (n == 0 && digit == '0') {
+        --exponent;  // leading zeros of the fraction
+        continue;
+      }
+      d20[n++] = digit;
+    }
+    return fraction != 0;
+  };
+  bool rest = false;
+  if (k == 0) {
+    while (n < 20) d20[n++] = '0';  // no fraction: zeros
+  } else if (k <= 60) {
+    rest = fractionDigits(static_cast<std::uint64_t>(f));
+  } else {
+    rest = fractionDigits(f);
+  }
+  // Correctly rounded to 19 digits, halves to even as the library's conversion rounds them.
+  std::memcpy(digits, d20, 19);
+  const char last = d20[19];
+  const bool up = last > '5' || (last == '5' && (rest || ((digits[18] - '0') & 1) != 0));
+  if (up) {
+    int i = 18;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';
+      ++exponent;
+    }
+  }
+  return true;
+}
+
 void FloatToDecimal(TFloatRec& rec, Extended value, int precision, int decimals) {
   rec = TFloatRec();
   if (std::isnan(value)) {
@@ -44,23 +119,28 @@ void FloatToDecimal(TFloatRec& rec, Extended value, int precision, int decimals)
   if (precision > 18) precision = 18;
 
   // 19 significant digits, correctly rounded; values that are exactly doubles take the
-  // double path, which is faster.
-  char buf[64];
-  std::to_chars_result r;
-  const double d = static_cast<double>(value);
-  if (static_cast<Extended>(d) == value)
-    r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific, 18);
-  else
-    r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 18);
-  *r.ptr = 0;
+  // double paths, which are faster.
   char digits[20];
   int nd = 0;
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9' && nd < 19) digits[nd++] = *p;
-  int exp10 = 0;
-  if (*p == 'e') exp10 = std::atoi(p + 1);
-  int exponent = exp10 + 1;
+  int exponent = 0;
+  const double d = static_cast<double>(value);
+  if (static_cast<Extended>(d) == value && NineteenDigitsOfDouble(std::fabs(d), digits, exponent)) {
+    nd = 19;
+  } else {
+    char buf[64];
+    std::to_chars_result r;
+    if (static_cast<Extended>(d) == value)
+      r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific, 18);
+    else
+      r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 18);
+    *r.ptr = 0;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9' && nd < 19) digits[nd++] = *p;
+    int exp10 = 0;
+    if (*p == 'e') exp10 = std::atoi(p + 1);
+    exponent = exp10 + 1;
+  }
 
   int keep = precision;
   if (decimals < 9999 && exponent + decimals < keep) keep = exponent + decimals;

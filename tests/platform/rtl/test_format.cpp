@@ -2,10 +2,15 @@
 // produces.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/SysUtils_internal.h"
 #include "tests/TestText.h"
 
 namespace {
@@ -334,4 +339,55 @@ TEST(Format, ArgumentListsBuiltAtRunTimeOwnTheirStrings) {
   EXPECT_EQ(out.substr(out.size() - 7), u"48,s49,");
   args.Clear();
   EXPECT_EQ(args.Count(), 0u);
+}
+
+// The digits of a double computed in integers against the library's conversion to 19
+// significant digits, over random doubles of many magnitudes, decimal-looking values, whole
+// numbers up to 2^63, and values whose 20th digit is an exact half (the halves go to even).
+TEST(FloatDigits, IntegerDigitsAgreeWithTheLibrarysConversion) {
+  auto reference = [](double d, std::string& digits, int& exponent) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 18);
+    *r.ptr = 0;
+    digits.clear();
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') digits.push_back(*p);
+    exponent = std::atoi(p + 1) + 1;
+  };
+  std::vector<double> values;
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 200000; ++i) {
+    const int exp = static_cast<int>(rng() % 160) - 100;
+    values.push_back(std::ldexp(static_cast<double>(rng() >> 11) + 1, exp - 53));
+  }
+  for (int i = 0; i < 100000; ++i) values.push_back(static_cast<double>(rng() % 100000000) / 100.0);
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<double>(rng() >> (rng() % 64)));
+  for (int k = 1; k < 110; ++k) {
+    values.push_back(1 + std::ldexp(1.0, -k));
+    values.push_back(3 + std::ldexp(3.0, -k));
+    values.push_back(std::ldexp(1.0, -k));
+    values.push_back(std::ldexp(5.0, k % 60));
+  }
+  for (double v : {0.1, 0.5, 1.0, 9.5, 12.5, 49.99, 99.995, 1e15, 1e18, 9.999999999999999e18, 1e-15, 123456789.123456789})
+    values.push_back(v);
+  int taken = 0;
+  for (double v : values) {
+    char digits[19];
+    int exponent = 0;
+    if (!rtl_detail::NineteenDigitsOfDouble(v, digits, exponent)) continue;
+    ++taken;
+    std::string want;
+    int wantExponent = 0;
+    reference(v, want, wantExponent);
+    ASSERT_EQ(std::string(digits, 19), want) << std::hexfloat << v;
+    ASSERT_EQ(exponent, wantExponent) << std::hexfloat << v;
+  }
+  EXPECT_GT(taken, 250000);
+  // What it does not take.
+  char digits[19];
+  int exponent;
+  for (double v : {0.0, std::ldexp(1.0, 64), std::numeric_limits<double>::denorm_min(), std::ldexp(1.0, -100),
+                   std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_FALSE(rtl_detail::NineteenDigitsOfDouble(v, digits, exponent)) << v;
 }
