@@ -20,20 +20,29 @@ class TPublisher;
 // properties (platform/classes/TypInfo.h builds the property tables from it on first use and
 // caches them in Rtti).
 struct TClassInfo {
+  TClassInfo(const char16_t* name, const TClassInfo* parent, TObject* (*factory)(TComponent*) = nullptr,
+             void (*publish)(TPublisher&) = nullptr)
+      : Name(name), Parent(parent), Factory(factory), Publish(publish), Depth(parent ? parent->Depth + 1 : 0) {}
+
   const char16_t* Name;
   const TClassInfo* Parent;
   TObject* (*Factory)(TComponent* owner) = nullptr;
   void (*Publish)(TPublisher& publisher) = nullptr;
   mutable std::atomic<const void*> Rtti{nullptr};
+  // The number of ancestors (0 for the root class).
+  const int Depth;
 
   // The virtual constructor: a new object of exactly this class (a component is inserted
   // into owner). Raises EInvalidOperation for a class that cannot be created by name.
   TObject* Create(TComponent* owner = nullptr) const;
 
+  // Casts and class tests ask this for every object they meet: a class deeper than this one
+  // cannot be an ancestor, and only the steps up to the other's depth are walked.
   bool InheritsFrom(const TClassInfo* other) const {
-    for (const TClassInfo* c = this; c; c = c->Parent)
-      if (c == other) return true;
-    return false;
+    if (!other || other->Depth > Depth) return false;
+    const TClassInfo* c = this;
+    for (int d = Depth; d > other->Depth; --d) c = c->Parent;
+    return c == other;
   }
 };
 using TClass = const TClassInfo*;
