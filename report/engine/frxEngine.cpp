@@ -2,6 +2,7 @@
 // prepared pages, page and column breaks and the space computations.
 #include "report/engine/frxEngine.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "platform/rtl/SysUtils.h"
@@ -67,13 +68,20 @@ void TfrxEngine::DoBeforePrint(TfrxReportComponent* C) { FReport->DoBeforePrint(
 void TfrxEngine::DoAfterPrint(TfrxReportComponent* C) { FReport->DoAfterPrint(C); }
 
 void TfrxEngine::ProcessMessages() {
-  if (!FReport->EngineOptions()->EnableThreadSafe() && Application) Application->ProcessMessages();
+  if (FReport->EngineOptions()->EnableThreadSafe() || !Application) return;
+  const Int64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+  if (FMessagesAt >= 0 && now - FMessagesAt < kMessagesInterval) return;
+  FMessagesAt = now;
+  Application->ProcessMessages();
 }
 
 // ---------------------------------------------------------------------------------------
 // Run
 
 bool TfrxEngine::Run() {
+  FMessagesAt = -1;
   if (!Initialize()) {
     Finalize();
     return false;

@@ -149,7 +149,12 @@ class TfrxEngine : public TfrxCustomEngine {
   void OutlineUp(TfrxBand* Band);
   void ResetSuppressValues(TfrxBand* Band);
   void NotifyObjects(TfrxBand* Band);
+  // Lets the application handle its events (a cancel button, the preview): on the first
+  // call of a run, then at most every kMessagesInterval milliseconds, since the engine
+  // asks for every record and handling events costs more than a small record.
   void ProcessMessages();
+  static constexpr Int64 kMessagesInterval = 20;
+  Int64 FMessagesAt = -1;  // when the events were handled last (steady clock, ms); -1: not in this run
 
   // --- vertical bands (frxEngine_vertical.cpp)
   // Hands each vertical band of the page the objects of Band that lie within its horizontal
