@@ -13,6 +13,7 @@
 // serializer provides), frxClass_startup.cpp (start-up and shut-down of the model),
 // frxClass_memo.cpp (text objects), frxClass_band.cpp (bands and subreports),
 // frxClass_page.cpp (report pages) and frxClass_dialogpage.cpp (dialog pages and their window).
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -1140,6 +1141,10 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   Extended TextInsetY() const;
   // The value of one bracketed expression, with an optional " #" format suffix.
   String EvaluateBracketText(const String& Text);
+  // The text split at its bracketed expressions (frxClass_memo.cpp), kept while the text
+  // and the delimiters stay what they were, and one expression of it.
+  struct TExpressions;
+  struct TBracketExpression;
 
   bool AllowExpressions() const { return FAllowExpressions; }
   void SetAllowExpressions(bool V) { FAllowExpressions = V; }
@@ -1270,6 +1275,13 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   bool FWordWrap = true;
   bool FWysiwyg = true;
   bool FUseDefaultCharset = false;
+  std::unique_ptr<TExpressions> FExpressions;
+
+ private:
+  String Evaluate(const TBracketExpression& B);
+  // FTempMemo as BeforePrint took it, while the lines still hold it (their stamp unchanged).
+  bool FTempMemoHeld = false;
+  std::uint64_t FTempMemoStamp = 0;
 };
 
 // The ordinary text object.
@@ -2098,6 +2110,8 @@ class TfrxReport : public TfrxComponent {
   // Resolves a name (data field, system variable, host events, report, global and script
   // variables); false when nothing knows it (Value is then Null).
   bool DoGetValue(const String& Name, Variant& Value);
+  // The field of a data-field expression whose ".\"" is at Dot.
+  const String& FieldOfName(const String& Name, size_t Dot);
   // Adds a function (a declaration in the script language) answered by OnUserFunction; it
   // survives PrepareScript.
   void AddFunction(const String& FuncName, const String& Category = String(), const String& Description = String());
@@ -2317,6 +2331,16 @@ class TfrxReport : public TfrxComponent {
   std::unique_ptr<TTimer> FTimer;
   TfrxProgress* FProgress = nullptr;
   Integer FCalcDepth = 0;
+  // The field names of data-field expressions ("Dataset.\"field\"") met last, by a hash of the
+  // expression, so that the field name is not cut out of the expression for every record.
+  struct TFieldOfName {
+    String Name, Field;
+  };
+  std::array<TFieldOfName, 32> FFieldsOfNames;
+  // The same for the names inside "<Name>" expressions (aggregates' expressions).
+  std::array<TFieldOfName, 16> FAngleNames;
+  bool FAngleNamesInUse = false;
+  bool FFieldsOfNamesInUse = false;
   // The objects a Clear in progress frees, and the report's components that stay.
   struct TBulkFree;  // frxClass_bulk.h
   TBulkFree* FBulkFree = nullptr;

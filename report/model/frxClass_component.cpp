@@ -719,6 +719,9 @@ void TfrxComponent::CreateUniqueName() {
 
 String TfrxComponent::Diff(TfrxComponent* AComponent) {
   String s;
+  // Room for the usual differences of a prepared object (a position and a text), so that
+  // the text is not moved again and again as it grows.
+  s.reserve(96);
   if (FloatsDiffer(FLeft, AComponent->FLeft)) AddAttr(s, u"l", FloatToStr(FLeft));
   if (Is<TfrxBand>() || FloatsDiffer(FTop, AComponent->FTop)) AddAttr(s, u"t", FloatToStr(FTop));
   const auto* memo = ObjectAs<TfrxCustomMemoView>(const_cast<TfrxComponent*>(this));

@@ -3,6 +3,7 @@
 // macros, the print cycle and the prepared-page differences.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/rtl/SysUtils.h"
@@ -17,6 +18,118 @@
 #include "script/fs_iinterpreter.h"
 
 std::function<bool(const String& Name, Variant& Value)> frxGlobalVariableValue;
+
+// One bracketed expression: the expression, an own format (" #n...") and the two draw-time
+// macros, as the text between the delimiters gives them.
+struct TfrxCustomMemoView::TBracketExpression {
+  String Expr;
+  bool HasFormat = false;
+  String Suffix;  // the format after " #"
+  enum TMacro : Byte { mNone, mTotalPages, mCopyName } Macro = mNone;
+};
+
+namespace {
+using TBracketExpression = TfrxCustomMemoView::TBracketExpression;
+
+TBracketExpression ParseBracketText(const String& Text) {
+  TBracketExpression b;
+  b.Expr = Text;
+  const Integer p = Pos(u" #", Text);
+  if (p > 0) {
+    String suffix = Copy(Text, p + 2, 2147483647);
+    if (Pos(u")", suffix) == 0) {
+      b.Expr = Copy(Text, 1, p - 1);
+      b.HasFormat = true;
+      b.Suffix = std::move(suffix);
+    }
+  }
+  if (SameText(b.Expr, u"TOTALPAGES#")) b.Macro = TBracketExpression::mTotalPages;
+  if (SameText(b.Expr, u"COPYNAME#")) b.Macro = TBracketExpression::mCopyName;
+  return b;
+}
+
+// The format of a " #" suffix: N (numeric; its "," "-" or "." the decimal separator), D or T
+// (date and time), B (boolean), and the format string after the kind letter.
+void SetSuffixFormat(TfrxFormat& Format, String Suffix) {
+  if (!Suffix.empty()) {
+    switch (Suffix[0]) {
+      case u'N':
+      case u'n':
+        Format.SetKind(fkNumeric);
+        for (Char& c : Suffix)
+          if (c == u',' || c == u'-' || c == u'.') {
+            Format.SetDecimalSeparator(String(1, c));
+            c = u'.';
+          }
+        break;
+      case u'D':
+      case u'd':
+      case u'T':
+      case u't':
+        Format.SetKind(fkDateTime);
+        break;
+      case u'B':
+      case u'b':
+        Format.SetKind(fkBoolean);
+        break;
+      default:
+        break;
+    }
+  }
+  Format.SetFormatStr(Copy(Suffix, 2, 255));
+}
+}  // namespace
+
+// The text split at its bracketed expressions as GetData walks it: the literal text before
+// each expression, the expression, and the text after the last one.
+struct TfrxCustomMemoView::TExpressions {
+  String Text, Delimiters;
+  String Open, Close;
+  bool Scan = false;  // both delimiters given and the opening one in the text
+  struct TPart {
+    size_t LiteralStart, LiteralLength;
+    size_t Start;  // of the expression with its delimiters
+    TBracketExpression Expression;
+  };
+  std::vector<TPart> Parts;
+  size_t Rest = 0;
+
+  bool Holds(const String& AText, const String& ADelimiters) const {
+    return AText.size() == Text.size() && ADelimiters.size() == Delimiters.size() &&
+           std::memcmp(AText.data(), Text.data(), Text.size() * sizeof(Char)) == 0 &&
+           std::memcmp(ADelimiters.data(), Delimiters.data(), Delimiters.size() * sizeof(Char)) == 0;
+  }
+  void Build(const String& AText, const String& ADelimiters) {
+    Text = AText;
+    Delimiters = ADelimiters;
+    Parts.clear();
+    Rest = 0;
+    const Integer comma = Pos(u",", Delimiters);
+    Open = comma > 0 ? Copy(Delimiters, 1, comma - 1) : Delimiters;
+    Close = comma > 0 ? Copy(Delimiters, comma + 1, 255) : String();
+    // An empty delimiter would match everywhere: it disables the scanning.
+    Scan = !Open.empty() && !Close.empty() && Text.find(Open) != String::npos;
+    if (!Scan) return;
+    size_t i = 0;
+    for (;;) {
+      const size_t at = Text.find(Open, i);
+      if (at == String::npos) break;
+      String inner;
+      Integer end = 0, start = static_cast<Integer>(at) + 1;
+      FindBracketedExpression(Text, Open, Close, inner, end, start);
+      const size_t closeAt = static_cast<size_t>(std::max<Integer>(end, 0)) >= Close.size()
+                                 ? static_cast<size_t>(end) - Close.size()
+                                 : String::npos;
+      if (end <= start || static_cast<size_t>(end) > Text.size() || closeAt == String::npos ||
+          Text.compare(closeAt, Close.size(), Close) != 0)
+        break;
+      Parts.push_back({i, static_cast<size_t>(start - 1) - i, static_cast<size_t>(start - 1), ParseBracketText(inner)});
+      i = static_cast<size_t>(end);
+    }
+    Rest = i;
+  }
+};
+
 
 FENWIC_PUBLISHED(TfrxCustomMemoView, TfrxStretcheable) {
   frxPublishMemoProps(P, {u"FirstParaBreak", u"LastParaBreak"});
@@ -381,57 +494,24 @@ String TfrxCustomMemoView::FormatData(const Variant& Value, const TfrxFormat* AF
   return frxFormatData(Value, AFormat ? AFormat : FDisplayFormat.get(), FFont->Charset(), FUseDefaultCharset);
 }
 
-String TfrxCustomMemoView::EvaluateBracketText(const String& Text) {
-  // A format of the expression's own (" #n..."), made only when the text has one: the usual
-  // bracket holds none and is evaluated for every record.
+String TfrxCustomMemoView::EvaluateBracketText(const String& Text) { return Evaluate(ParseBracketText(Text)); }
+
+String TfrxCustomMemoView::Evaluate(const TBracketExpression& B) {
+  // A format of the expression's own, made only when the text has one: the usual bracket
+  // holds none and is evaluated for every record.
   std::optional<TfrxFormat> own;
-  bool useTemp = false;
-  String expr = Text;
-  const Integer p = Pos(u" #", Text);
-  if (p > 0) {
-    String suffix = Copy(Text, p + 2, 2147483647);
-    if (Pos(u")", suffix) == 0) {
-      expr = Copy(Text, 1, p - 1);
-      useTemp = true;
-      TfrxFormat& temp = own.emplace();
-      if (!suffix.empty()) {
-        switch (suffix[0]) {
-          case u'N':
-          case u'n':
-            temp.SetKind(fkNumeric);
-            for (Char& c : suffix)
-              if (c == u',' || c == u'-' || c == u'.') {
-                temp.SetDecimalSeparator(String(1, c));
-                c = u'.';
-              }
-            break;
-          case u'D':
-          case u'd':
-          case u'T':
-          case u't':
-            temp.SetKind(fkDateTime);
-            break;
-          case u'B':
-          case u'b':
-            temp.SetKind(fkBoolean);
-            break;
-          default:
-            break;
-        }
-      }
-      temp.SetFormatStr(Copy(suffix, 2, 255));
-    }
-  }
-  if (SameText(expr, u"TOTALPAGES#")) return u"[TotalPages#]";
-  if (SameText(expr, u"COPYNAME#")) return u"[CopyName#]";
+  if (B.HasFormat) SetSuffixFormat(own.emplace(), B.Suffix);
+  if (B.Macro == TBracketExpression::mTotalPages) return u"[TotalPages#]";
+  if (B.Macro == TBracketExpression::mCopyName) return u"[CopyName#]";
   TfrxReport* r = Report();
-  if (!r) throw EInvalidOperation(u"Report expressions need a report: " + expr);
+  if (!r) throw EInvalidOperation(u"Report expressions need a report: " + B.Expr);
   const TFontCharset cs = FFont->Charset();
   if (cs != DEFAULT_CHARSET && !FUseDefaultCharset)
-    expr = DecodeCharsetText(EncodeCharsetText(expr, cs, 0), DEFAULT_CHARSET, 0);
-  FValue = r->Calc(expr);
+    FValue = r->Calc(DecodeCharsetText(EncodeCharsetText(B.Expr, cs, 0), DEFAULT_CHARSET, 0));
+  else
+    FValue = r->Calc(B.Expr);
   if (FHideZeros && IsHiddenZero(FValue)) return String();
-  return FormatData(FValue, useTemp ? &*own : nullptr);
+  return FormatData(FValue, own ? &*own : nullptr);
 }
 
 void TfrxCustomMemoView::GetData() {
@@ -453,35 +533,31 @@ void TfrxCustomMemoView::GetData() {
       if (FHideZeros && IsHiddenZero(FValue)) FMemo->Clear();
     }
   } else if (FAllowExpressions) {
-    const Integer comma = Pos(u",", FExpressionDelimiters);
-    const String open = comma > 0 ? Copy(FExpressionDelimiters, 1, comma - 1) : FExpressionDelimiters;
-    const String close = comma > 0 ? Copy(FExpressionDelimiters, comma + 1, 255) : String();
-    String s = FMemo->Text();
-    // An empty delimiter would match everywhere: it disables the scanning.
-    if (!open.empty() && !close.empty() && s.find(open) != String::npos) {
-      size_t i = 0;
-      try {
-        for (;;) {
-          const size_t at = s.find(open, i);
-          if (at == String::npos) break;
-          String inner;
-          Integer end = 0, start = static_cast<Integer>(at) + 1;
-          FindBracketedExpression(s, open, close, inner, end, start);
-          const size_t closeAt = static_cast<size_t>(std::max<Integer>(end, 0)) >= close.size()
-                                     ? static_cast<size_t>(end) - close.size()
-                                     : String::npos;
-          if (end <= start || static_cast<size_t>(end) > s.size() || closeAt == String::npos ||
-              s.compare(closeAt, close.size(), close) != 0)
-            break;
-          const String value = EvaluateBracketText(inner);
-          s.replace(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1), value);
-          i = static_cast<size_t>(start - 1) + value.size();
+    // The text BeforePrint took, unless something (an event) has changed the lines since.
+    String own;
+    const bool held = FTempMemoHeld && FMemo->Stamp() == FTempMemoStamp;
+    if (!held) own = FMemo->Text();
+    const String& s = held ? FTempMemo : own;
+    if (!FExpressions) FExpressions = std::make_unique<TExpressions>();
+    TExpressions& x = *FExpressions;
+    if (!x.Holds(s, FExpressionDelimiters)) x.Build(s, FExpressionDelimiters);
+    if (x.Scan) {
+      // The literal texts and the expressions' values in turn; the values are not scanned
+      // again. A failing expression leaves the text expanded up to it.
+      String out;
+      out.reserve(s.size() + 16 * x.Parts.size());
+      for (const TExpressions::TPart& part : x.Parts) {
+        out.append(s, part.LiteralStart, part.LiteralLength);
+        try {
+          out += Evaluate(part.Expression);
+        } catch (...) {
+          out.append(s, part.Start, String::npos);
+          FMemo->SetText(out);
+          throw;
         }
-      } catch (...) {
-        FMemo->SetText(s);  // partly expanded
-        throw;
       }
-      FMemo->SetText(s);
+      out.append(s, x.Rest, String::npos);
+      FMemo->SetText(out);
     }
   }
   TfrxReport* r = Report();
@@ -542,10 +618,15 @@ void TfrxCustomMemoView::ExtractMacros() {
 
 void TfrxCustomMemoView::BeforePrint() {
   TfrxStretcheable::BeforePrint();
-  if (!IsDataField()) FTempMemo = FMemo->Text();
+  if (!IsDataField()) {
+    FTempMemo = FMemo->Text();
+    FTempMemoHeld = true;
+    FTempMemoStamp = FMemo->Stamp();
+  }
 }
 
 void TfrxCustomMemoView::AfterPrint() {
+  FTempMemoHeld = false;
   if (!IsDataField()) FMemo->SetText(FTempMemo);
   TfrxStretcheable::AfterPrint();
 }
@@ -588,14 +669,16 @@ String TfrxCustomMemoView::Diff(TfrxComponent* AComponent) {
       AddAttr(s, u"Highlight.Active", BoolText(FHighlight->Active()));
     if (FloatsDiffer(FLineSpacing, m->FLineSpacing)) AddAttr(s, u"LineSpacing", FloatToStr(FLineSpacing));
     if (FUseDefaultCharset != m->FUseDefaultCharset) AddAttr(s, u"UseDefaultCharset", BoolText(FUseDefaultCharset));
-    String text;
+    // The text written in place: one line as it stands, more lines joined.
+    s += u" u=\"";
     if (FMemo->Count() == 1) {
-      text = FMemo->Strings(0);
+      AppendEscapedXMLText(s, FMemo->StringAt(0));
     } else if (FMemo->Count() > 1) {
-      text = FMemo->Text();
+      String text = FMemo->Text();
       if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
+      AppendEscapedXMLText(s, text);
     }
-    AddAttr(s, u"u", EscapeXMLText(text));
+    s += u'"';
     if (FloatsDiffer(FParagraphGap, m->FParagraphGap)) AddAttr(s, u"ParagraphGap", FloatToStr(FParagraphGap));
     if (FRotation != m->FRotation) AddAttr(s, u"Rotation", IntToStr(FRotation));
     if (FRTLReading != m->FRTLReading) AddAttr(s, u"RTLReading", BoolText(FRTLReading));

@@ -2,6 +2,8 @@
 // report gives its script before a run, the value lookup behind every name, Calc over the
 // expression cache, the functions Get, Set, IIF and the aggregates, user functions and the
 // events that reach script procedures.
+#include <cstring>
+
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
@@ -34,9 +36,34 @@ bool MayBeSysVariable(const String& Name) {
   }
 }
 
+// Texts of N characters alike (compared as bytes, which the character traits do not do).
+inline bool SameChars(const Char* A, const Char* B, size_t N) { return std::memcmp(A, B, N * sizeof(Char)) == 0; }
+
+// The position of ".\"" in Name, String::npos when none.
+inline size_t FindFieldDot(const String& Name) {
+  const Char* p = Name.data();
+  for (size_t i = 0, n = Name.size(); i + 1 < n; ++i)
+    if (p[i] == u'.' && p[i + 1] == u'"') return i;
+  return String::npos;
+}
+
+// "<Name>" with no other angle bracket, square bracket or quotation mark inside.
+inline bool IsAngleName(const String& Expr) {
+  const size_t n = Expr.size();
+  if (n <= 2 || Expr[0] != u'<' || Expr[n - 1] != u'>') return false;
+  for (size_t i = 1; i + 1 < n; ++i)
+    switch (Expr[i]) {
+      case u'<': case u'>': case u'[': case u']': case u'\'': return false;
+      default: break;
+    }
+  return true;
+}
+
 // Text equality ignoring case, without allocating for ASCII texts.
 bool SameName(const Char* A, size_t N, const String& B) {
   if (N != B.size()) return false;
+  // Names are usually spelt alike.
+  if (SameChars(A, B.data(), N)) return true;
   for (size_t i = 0; i < N; ++i) {
     Char a = A[i], b = B[i];
     if (a >= 128 || b >= 128) return SameText(String(A, N), B);
@@ -145,6 +172,16 @@ bool TfrxReport::PrepareScript() {
 // ---------------------------------------------------------------------------------------
 // Values and expressions
 
+const String& TfrxReport::FieldOfName(const String& Name, size_t Dot) {
+  const size_t n = Name.size();
+  TFieldOfName& e = FFieldsOfNames[(n * 7 + Name[n - 1] + Name[n > 2 ? n - 2 : 0] * 3) % FFieldsOfNames.size()];
+  if (e.Name.size() != n || !SameChars(e.Name.data(), Name.data(), n)) {
+    e.Field = n > Dot + 2 ? Name.substr(Dot + 2, n - Dot - 3) : String();
+    e.Name = Name;
+  }
+  return e.Field;
+}
+
 bool TfrxReport::DoGetValue(const String& Name, Variant& Value) {
   Value = Variant::Null();
   if (frxFR2Events && frxFR2Events->OnGetValue) {
@@ -158,14 +195,27 @@ bool TfrxReport::DoGetValue(const String& Name, Variant& Value) {
 
   // A data field: Dataset."Field" (split as GetDatasetAndField does, the alias compared in
   // place).
-  if (const size_t at = Name.find(u".\""); at != String::npos) {
+  if (const size_t at = FindFieldDot(Name); at != String::npos) {
     TfrxDataSet* ds = nullptr;
     for (Integer i = 0; i < FDataSets->Count() && !ds; ++i) {
       TfrxDataSet* d = FDataSets->Items(i)->DataSet();
       if (d && SameName(Name.data(), at, d->UserName())) ds = d;
     }
     if (ds) {
-      const String field = Name.size() > at + 2 ? Name.substr(at + 2, Name.size() - at - 3) : String();
+      // A dataset whose values come from the report again (a user dataset's handler) takes
+      // its own copy of the field name: the kept ones are in use.
+      String own;
+      const bool kept = !FFieldsOfNamesInUse;
+      if (!kept) own = Name.size() > at + 2 ? Name.substr(at + 2, Name.size() - at - 3) : String();
+      const String& field = kept ? FieldOfName(Name, at) : own;
+      struct TInUse {
+        bool& Flag;
+        bool Set;
+        ~TInUse() {
+          if (Set) Flag = false;
+        }
+      } inUse{FFieldsOfNamesInUse, kept};
+      FFieldsOfNamesInUse = true;
       Value = ds->GetValue(field);
       if (FEngineOptions->ConvertNulls() && Value.IsNull()) {
         switch (ds->GetFieldType(field)) {
@@ -278,9 +328,25 @@ Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {
   if (DoGetValue(Expr, result)) return result;
   // "<Name>" alone (an aggregate's "<Dataset."field">", say) is the script's Get(Name): when
   // the name is one the lookup knows, its value is the result without running a script.
-  if (Expr.size() > 2 && Expr.front() == u'<' && Expr.back() == u'>' &&
-      Expr.find_first_of(u"<>[]'", 1) == Expr.size() - 1 && DoGetValue(Expr.substr(1, Expr.size() - 2), result))
-    return result;
+  if (IsAngleName(Expr)) {
+    if (FAngleNamesInUse) {
+      // A handler of the lookup below came back here: the kept names are in use.
+      if (DoGetValue(Expr.substr(1, Expr.size() - 2), result)) return result;
+    } else {
+      // The name inside, kept by the expression it came from (as FieldOfName keeps fields).
+      TFieldOfName& e = FAngleNames[(Expr.size() * 7 + Expr[Expr.size() - 2] * 3) % FAngleNames.size()];
+      if (e.Name.size() != Expr.size() || !SameChars(e.Name.data(), Expr.data(), Expr.size())) {
+        e.Field = Expr.substr(1, Expr.size() - 2);
+        e.Name = Expr;
+      }
+      FAngleNamesInUse = true;
+      struct TInUse {
+        bool& Flag;
+        ~TInUse() { Flag = false; }
+      } inUse{FAngleNamesInUse};
+      if (DoGetValue(e.Field, result)) return result;
+    }
+  }
   String err;
   result = FExpressionCache->Calc(Expr, err, script);
   if (err.empty()) return result;

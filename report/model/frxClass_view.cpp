@@ -310,6 +310,48 @@ bool TryStoredDateText(const String& Text, TDateTime& Value) {
 
 }  // namespace
 
+namespace {
+// A format string that is one fixed or number conversion and nothing else ("%2.2f", "%.3n",
+// "%-8f"), written as Format writes it without reading the format through the general
+// path; false (Out untouched) for any other format string.
+bool FormatSingleFloat(const String& Fs, Extended V, String& Out) {
+  const size_t n = Fs.size();
+  if (n < 2 || Fs[0] != u'%') return false;
+  size_t i = 1;
+  const bool left = Fs[i] == u'-';
+  if (left) ++i;
+  auto number = [&](int& v) {
+    v = -1;
+    const size_t start = i;
+    while (i < n && Fs[i] >= u'0' && Fs[i] <= u'9' && i - start < 3) v = (v < 0 ? 0 : v * 10) + (Fs[i++] - u'0');
+    return i < n && Fs[i] >= u'0' && Fs[i] <= u'9' ? false : true;  // more than three digits: not here
+  };
+  int width, prec = -1;
+  if (!number(width)) return false;
+  if (i < n && Fs[i] == u'.') {
+    ++i;
+    if (!number(prec)) return false;
+  }
+  if (i + 1 != n) return false;
+  TFloatFormat kind;
+  switch (Fs[i]) {
+    case u'f': case u'F': kind = ffFixed; break;
+    case u'n': case u'N': kind = ffNumber; break;
+    default: return false;
+  }
+  String piece = FloatToStrF(V, kind, 18, prec < 0 ? 2 : prec);
+  if (width > static_cast<int>(piece.size())) {
+    const size_t pad = static_cast<size_t>(width) - piece.size();
+    if (left)
+      piece.append(pad, u' ');
+    else
+      piece.insert(0, pad, u' ');
+  }
+  Out = std::move(piece);
+  return true;
+}
+}  // namespace
+
 String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontCharset Charset, bool UseDefaultCharset) {
   if (Value.IsNull() || Value.IsEmpty()) return String();
   const bool decode = Charset != DEFAULT_CHARSET && !UseDefaultCharset;
@@ -323,7 +365,7 @@ String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontChars
           text = FormatFloat(fs, Value.AsExtended());
         } else if (Pos(u'd', fs) > 0 || Pos(u'u', fs) > 0) {
           text = Format(fs, {Value.AsInt64()});
-        } else {
+        } else if (!FormatSingleFloat(fs, Value.AsExtended(), text)) {
           text = Format(fs, {Value.AsExtended()});
         }
         const String& ds = AFormat->DecimalSeparator();

@@ -1,6 +1,8 @@
 // The report dataset over a data-access dataset.
 #include "report/model/frxDBSet.h"
 
+#include <cstring>
+
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxRes.h"
@@ -332,7 +334,7 @@ TField* TfrxDBDataset::ListedField(const String& Index, bool& Listed) const {
   for (size_t k = 0, i = FShortLast; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
     const auto& [name, field] = FShortLookup[i];
     // The first character settles most misses without the comparison of the whole name.
-    if (name.size() == n && (n == 0 || (name[0] == index[0] && std::char_traits<Char>::compare(name.data() + 1, index + 1, n - 1) == 0))) {
+    if (name.size() == n && (n == 0 || (name[0] == index[0] && std::memcmp(name.data() + 1, index + 1, (n - 1) * sizeof(Char)) == 0))) {
       FShortLast = i;
       Listed = true;
       return field;

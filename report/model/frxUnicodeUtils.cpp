@@ -44,10 +44,12 @@ TObject* TfrxWideStrings::GetObject(Integer Index) const {
 
 void TfrxWideStrings::PutObject(Integer Index, TObject* AObject) {
   if (Index < 0 || Index >= GetCount()) return;
+  ++FStamp;
   FList[static_cast<size_t>(Index)].Obj = AObject;
 }
 
 void TfrxWideStrings::Put(Integer Index, const String& S) {
+  ++FStamp;
   if (Index >= 0 && Index < GetCount()) {
     FList[static_cast<size_t>(Index)].Str = S;
   } else if (Index == GetCount()) {
@@ -61,27 +63,34 @@ void TfrxWideStrings::Insert(Integer Index, const String& S) { InsertObject(Inde
 
 void TfrxWideStrings::InsertObject(Integer Index, const String& S, TObject* AObject) {
   if (Index < 0 || Index > GetCount()) throw Exception(kOutOfBounds);
+  ++FStamp;
   FList.insert(FList.begin() + Index, Entry{S, AObject});
 }
 
 Integer TfrxWideStrings::Add(const String& S) { return AddObject(S, nullptr); }
 
 Integer TfrxWideStrings::AddObject(const String& S, TObject* AObject) {
+  ++FStamp;
   FList.push_back({S, AObject});
   return GetCount() - 1;
 }
 
 void TfrxWideStrings::AddStrings(const TStrings* Strings) {
   if (!Strings) return;
+  ++FStamp;
   const Integer n = Strings->Count();
   FList.reserve(FList.size() + static_cast<size_t>(n));
   for (Integer i = 0; i < n; ++i) FList.push_back({Strings->Strings(i), Strings->Objects(i)});
 }
 
-void TfrxWideStrings::Clear() { FList.clear(); }
+void TfrxWideStrings::Clear() {
+  ++FStamp;
+  FList.clear();
+}
 
 void TfrxWideStrings::Delete(Integer Index) {
   if (Index < 0 || Index >= GetCount()) Error(SListIndexError, Index);
+  ++FStamp;
   FList.erase(FList.begin() + Index);
 }
 
@@ -133,6 +142,7 @@ String TfrxWideStrings::GetTextStr() const {
 }
 
 void TfrxWideStrings::SetTextStr(const String& Value) {
+  ++FStamp;
   // The lines already held take the new ones in their own room: a text object's text is set
   // again for every record it prints.
   const size_t n = Value.size();

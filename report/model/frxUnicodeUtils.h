@@ -38,6 +38,10 @@ class TfrxWideStrings : public TStrings {
   void Assign(const TStrings* Source) override;
   // Copies this list into Dest (inside one update of the destination).
   void AssignTo(TStrings* Dest) const;
+  // The string at Index itself, without a copy (Index within the list).
+  const String& StringAt(Integer Index) const { return FList[static_cast<size_t>(Index)].Str; }
+  // A number that changes whenever the list does.
+  std::uint64_t Stamp() const { return FStamp; }
 
   // Reads the text from the stream's position to its end: UTF-16LE after an FF FE mark or
   // when the bytes look like UTF-16LE without a mark (an even count holding a zero byte, as
@@ -77,6 +81,7 @@ class TfrxWideStrings : public TStrings {
     TObject* Obj = nullptr;
   };
   std::vector<Entry> FList;
+  std::uint64_t FStamp = 0;
 };
 
 // The code page of a font character set: DEFAULT_CHARSET (1) gives the system ANSI code page,

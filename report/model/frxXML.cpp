@@ -187,26 +187,33 @@ String EscapeXMLText(const String& S) {
   if (i == n) return S;
   String out;
   out.reserve(n + 16);
-  out.append(S, 0, i);
+  AppendEscapedXMLText(out, S);
+  return out;
+}
+
+void AppendEscapedXMLText(String& Out, const String& S) {
+  size_t i = 0;
+  const size_t n = S.size();
+  while (i < n && !NeedsEscape(S[i])) ++i;
+  Out.append(S, 0, i);
   for (; i < n; ++i) {
     Char c = S[i];
     if (!NeedsEscape(c)) {
-      out.push_back(c);
+      Out.push_back(c);
       continue;
     }
     if (c == 38 && IsQuotEntity(S, i)) {
-      out += u"&#34;";
+      Out += u"&#34;";
       i += 5;
       continue;
     }
-    out += u"&#";
+    Out += u"&#";
     if (c >= 10 && c < 100) {
-      out.push_back(Char(u'0' + c / 10));
-      out.push_back(Char(u'0' + c % 10));
+      Out.push_back(Char(u'0' + c / 10));
+      Out.push_back(Char(u'0' + c % 10));
     }
-    out.push_back(u';');
+    Out.push_back(u';');
   }
-  return out;
 }
 
 String UnescapeXMLText(const String& S) {

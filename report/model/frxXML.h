@@ -365,6 +365,8 @@ class TfrxXMLDocument : public TObject {
 // Makes a text safe for an attribute value: LF, CR, '"', '&', '<' and '>' become decimal
 // character references ("&quot;" becomes "&#34;").
 String EscapeXMLText(const String& S);
+// Appends EscapeXMLText(S) to Out.
+void AppendEscapedXMLText(String& Out, const String& S);
 // Reverses EscapeXMLText; also reads &quot; &amp; &lt; &gt;. A numeric reference that is not
 // a number raises EConvertError.
 String UnescapeXMLText(const String& S);

@@ -360,6 +360,27 @@ TEST(Views, DisplayFormats) {
   FormatSettings = saved;
 }
 
+// Numeric formats of one float conversion alone are written without the general format
+// reader: the texts are Format's own for widths, precisions, flags, signs and magnitudes, and
+// formats it does not take (literal text, argument indexes, long widths) still go through
+// Format.
+TEST(Views, FloatFormatsWriteAsFormatWritesThem) {
+  TFormatSettings saved = FormatSettings;
+  FormatSettings.DecimalSeparator = u',';
+  FormatSettings.ThousandSeparator = u'.';
+  const char16_t* formats[] = {u"%2.2f", u"%.3n", u"%-8.1f", u"%10f", u"%f", u"%.f", u"%.0n", u"%12.4N", u"%2.2F",
+                               u"%1234.2f", u"%0:2.2f", u"%.2f kg", u"%-f", u"%5n"};
+  const double values[] = {0, -0.5, 2.675, 1234567.891, -1e-5, 1e20, 99.995, -42};
+  for (const char16_t* f : formats)
+    for (double v : values) {
+      TfrxFormat fm;
+      fm.SetKind(fkNumeric);
+      fm.SetFormatStr(f);
+      EXPECT_EQ(U8(frxFormatData(Variant(v), &fm)), U8(Format(f, {Extended(v)}))) << U8(String(f)) << " " << v;
+    }
+  FormatSettings = saved;
+}
+
 TEST(Views, FrameValuesAndStoredRules) {
   TfrxFrame f;
   f.SetWidth(2);
