@@ -102,10 +102,17 @@ bool TfrxEngine::Run() {
           }
         FFinalPass = !FReport->EngineOptions()->DoublePass();
         FFirstPassNoData.clear();
+        FFirstPassNoAggregates = false;
         if (!FFinalPass) FindFirstPassNoData();
         FTotalPages = 0;
         FPreviewPages->BeginPass();
+        struct TResume {
+          TfrxAggregateList* List;
+          ~TResume() { List->SetPaused(false); }
+        } resume{FAggregates.get()};
+        FAggregates->SetPaused(!FFinalPass && FFirstPassNoAggregates);
         RunReportPages();
+        FAggregates->SetPaused(false);
         if (FReport->EngineOptions()->DoublePass()) {
           FTotalPages = FPreviewPages->Count();
           FPreviewPages->SetCurPage(FPreviewPages->Count() - 1);

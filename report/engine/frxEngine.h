@@ -201,7 +201,8 @@ class TfrxEngine : public TfrxCustomEngine {
   void Notify(TObject* Obj, const String& Handler);
 
   // --- the first of two passes (frxEngine_passes.cpp)
-  // Finds the text objects the first of two passes need not prepare (FFirstPassNoData).
+  // Finds the text objects the first of two passes need not prepare (FFirstPassNoData), and
+  // whether that pass reads no aggregate at all (FFirstPassNoAggregates).
   void FindFirstPassNoData();
   // Prepares the objects of Band that the first pass left out (before it is split, since the
   // parts depend on the texts); they are finished with the band.
@@ -213,6 +214,9 @@ class TfrxEngine : public TfrxCustomEngine {
   // Text objects whose texts cannot change what the first pass counts: a fixed size, plain
   // field references, no script and no reference to them from any expression.
   std::unordered_set<const TfrxComponent*> FFirstPassNoData;
+  // Nothing the first pass prepares or evaluates reads an aggregate: the aggregates' texts
+  // are all left out of it and no split fetches them, so the pass records no values.
+  bool FFirstPassNoAggregates = false;
   // Those of them prepared after all for a band being split (finished with it).
   std::unordered_set<const TfrxComponent*> FFirstPassFetched;
 

@@ -121,8 +121,53 @@ bool IsFieldReference(String E) {
   return close != String::npos && close > i + 1 && close == E.size() - 1;
 }
 
-// Whether every bracketed expression of a text is a plain field reference.
-bool OnlyFieldReferences(const String& Text) {
+const char16_t* const kAggregateNames[] = {u"SUM", u"AVG", u"MIN", u"MAX", u"COUNT"};
+
+// Whether an expression is an aggregate of a plain field reference: SUM, AVG, MIN or MAX of
+// a field reference, or COUNT, with a band name and whole-number flags after it.
+bool IsAggregateOfField(String E) {
+  E = Trim(E);
+  size_t i = 0;
+  while (i < E.size() && IsIdentChar(E[i])) ++i;
+  const String name = Upper(E.substr(0, i));
+  bool known = false;
+  for (const char16_t* a : kAggregateNames) known = known || name == a;
+  if (!known || i >= E.size() || E[i] != u'(' || E.back() != u')') return false;
+  // The arguments, split at commas outside quotation marks.
+  std::vector<String> args;
+  String arg;
+  bool quoted = false;
+  for (size_t k = i + 1; k + 1 < E.size(); ++k) {
+    const Char c = E[k];
+    if (c == u'"') quoted = !quoted;
+    if (c == u',' && !quoted) {
+      args.push_back(Trim(arg));
+      arg.clear();
+    } else {
+      arg += c;
+    }
+  }
+  args.push_back(Trim(arg));
+  const bool count = name == u"COUNT";
+  size_t k = 0;
+  if (!count) {
+    if (!IsFieldReference(args[0])) return false;
+    k = 1;
+  }
+  // A band name, then flags.
+  for (size_t j = k; j < args.size(); ++j) {
+    const String& a = args[j];
+    if (a.empty()) return false;
+    const bool band = j == k && IsIdentStart(a[0]);
+    for (Char c : a)
+      if (band ? !IsIdentChar(c) : (c < u'0' || c > u'9')) return false;
+  }
+  return true;
+}
+
+// Whether every bracketed expression of a text is a plain field reference or an aggregate of
+// one; Aggregate tells whether one is an aggregate.
+bool OnlyFieldReferences(const String& Text, bool& Aggregate) {
   size_t i = 0;
   for (;;) {
     const size_t open = Text.find(u'[', i);
@@ -131,13 +176,19 @@ bool OnlyFieldReferences(const String& Text) {
     const size_t close = Text.find(u']', open + 1);
     if (close == String::npos) return false;
     const String inner = Text.substr(open + 1, close - open - 1);
-    if (inner.find(u'[') != String::npos || !IsFieldReference(inner)) return false;
+    if (inner.find(u'[') != String::npos) return false;
+    if (!IsFieldReference(inner)) {
+      if (!IsAggregateOfField(inner)) return false;
+      Aggregate = true;
+    }
     i = close + 1;
   }
 }
 
-// Whether a text object's data may be left out of the first pass, judged by the object alone.
-bool MayLeaveOutData(TfrxComponent* C) {
+// Whether a text object's data may be left out of the first pass, judged by the object alone;
+// Aggregate tells whether its text holds an aggregate.
+bool MayLeaveOutData(TfrxComponent* C, bool& Aggregate) {
+  Aggregate = false;
   if (C->ClassType() != TfrxMemoView::StaticClass()) return false;
   auto* m = static_cast<TfrxMemoView*>(C);
   auto* band = ObjectAs<TfrxBand>(m->Parent());
@@ -148,7 +199,23 @@ bool MayLeaveOutData(TfrxComponent* C) {
   if (m->TagStr().find(u'[') != String::npos || m->URL().find(u'[') != String::npos) return false;
   if (!m->OnBeforePrint().empty() || !m->OnAfterPrint().empty() || !m->OnAfterData().empty()) return false;
   if (m->IsDataField() || !m->AllowExpressions()) return true;
-  return m->ExpressionDelimiters() == u"[,]" && OnlyFieldReferences(m->Text());
+  return m->ExpressionDelimiters() == u"[,]" && OnlyFieldReferences(m->Text(), Aggregate);
+}
+
+// Whether a band is never split in the first pass, whatever its objects hold: it may not be
+// split, nothing in it grows, and it stands well within a page.
+bool NeverSplit(TfrxBand* Band) {
+  if (!Band || Band->AllowSplit() || Band->Stretched()) return false;
+  TList* objs = Band->Objects();
+  for (Integer i = 0; i < objs->Count(); ++i) {
+    auto* s = ObjectAs<TfrxStretcheable>(static_cast<TObject*>(objs->Items(i)));
+    if (s && s->StretchMode() != smDontStretch) return false;
+    if (static_cast<TfrxComponent*>(objs->Items(i))->Objects()->Count() > 0) return false;
+  }
+  auto* page = ObjectAs<TfrxReportPage>(Band->Page());
+  if (!page) return false;
+  const Extended printable = (page->PaperHeight() - page->TopMargin() - page->BottomMargin()) * 3.77953L;
+  return Band->Height() * 2 <= printable;
 }
 
 }  // namespace
@@ -161,25 +228,51 @@ void TfrxEngine::FindFirstPassNoData() {
   if (!ScriptIsEmpty(FReport->ScriptText()->Text())) return;
 
   std::vector<TfrxComponent*> candidates;
+  std::unordered_set<const TfrxComponent*> aggregates;
   std::unordered_set<String> referenced;
+  // The identifiers of what is not an object (report, pages, variables), and of each object.
+  std::unordered_set<String> others;
+  std::vector<std::pair<TfrxComponent*, std::unordered_set<String>>> objects;
   TfrxXMLSerializer xs(nullptr);
   xs.SetOwner(FReport);
-  AddAttributeIdentifiers(xs, FReport, referenced);
+  AddAttributeIdentifiers(xs, FReport, others);
   for (Integer i = 0; i < FReport->Variables()->Count(); ++i)
-    AddIdentifiers(VarToStr(FReport->Variables()->Items(i)->Value()), referenced);
+    AddIdentifiers(VarToStr(FReport->Variables()->Items(i)->Value()), others);
   for (Integer i = 0; i < FReport->PagesCount(); ++i) {
     TfrxPage* page = FReport->Pages(i);
-    AddAttributeIdentifiers(xs, page, referenced);
+    AddAttributeIdentifiers(xs, page, others);
     TList* all = page->AllObjects();
     for (Integer k = 0; k < all->Count(); ++k) {
       auto* c = static_cast<TfrxComponent*>(all->Items(k));
-      AddAttributeIdentifiers(xs, c, referenced);
-      if (MayLeaveOutData(c)) candidates.push_back(c);
+      objects.emplace_back(c, std::unordered_set<String>());
+      AddAttributeIdentifiers(xs, c, objects.back().second);
+      referenced.insert(objects.back().second.begin(), objects.back().second.end());
+      bool aggregate = false;
+      if (MayLeaveOutData(c, aggregate)) {
+        candidates.push_back(c);
+        if (aggregate) aggregates.insert(c);
+      }
     }
   }
+  referenced.insert(others.begin(), others.end());
   // An object named in any expression is read there.
   for (TfrxComponent* c : candidates)
     if (!referenced.count(Upper(c->Name()))) FFirstPassNoData.insert(c);
+
+  // The first pass reads no aggregate when only texts it leaves out name aggregate functions,
+  // no band of theirs is split (which would fetch them), and no host handler answers values.
+  if (FReport->OnGetValue || FReport->OnNewGetValue || (frxFR2Events && frxFR2Events->OnGetValue)) return;
+  auto namesAggregate = [](const std::unordered_set<String>& Names) {
+    for (const char16_t* a : kAggregateNames)
+      if (Names.count(a)) return true;
+    return false;
+  };
+  if (namesAggregate(others)) return;
+  for (const auto& [c, names] : objects) {
+    if (!namesAggregate(names)) continue;
+    if (!FFirstPassNoData.count(c) || !aggregates.count(c) || !NeverSplit(ObjectAs<TfrxBand>(c->Parent()))) return;
+  }
+  FFirstPassNoAggregates = true;
 }
 
 void TfrxEngine::FetchFirstPassData(TfrxBand* Band) {

@@ -416,6 +416,7 @@ void TfrxAggregateList::AddItems(TfrxReportPage* Page) {
 }
 
 void TfrxAggregateList::AddValue(TfrxBand* Band, Integer VColumn) {
+  if (FPaused) return;
   for (auto& It : FList)
     if (static_cast<TfrxBand*>(It->FBand) == Band) {
       It->FVColumn = VColumn;
@@ -424,6 +425,7 @@ void TfrxAggregateList::AddValue(TfrxBand* Band, Integer VColumn) {
 }
 
 void TfrxAggregateList::DeleteValue(TfrxBand* Band) {
+  if (FPaused) return;
   for (auto& It : FList)
     if (static_cast<TfrxBand*>(It->FBand) == Band) It->DeleteValue();
 }

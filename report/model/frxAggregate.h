@@ -81,6 +81,9 @@ class TfrxAggregateList {
   // Scans one text object as the run does, with DefaultBand for calls that name no band.
   void AddItemsOfMemo(TfrxCustomMemoView* Memo, TfrxDataBand* DefaultBand);
 
+  // While paused, records add nothing and take nothing back (a pass that reads no aggregate).
+  void SetPaused(bool Value) { FPaused = Value; }
+  bool Paused() const { return FPaused; }
   void AddValue(TfrxBand* Band, Integer VColumn = 0);
   void DeleteValue(TfrxBand* Band);
   void Reset(TfrxBand* ParentBand);
@@ -100,4 +103,5 @@ class TfrxAggregateList {
   class TScanner;
   std::vector<std::unique_ptr<TfrxAggregateItem>> FList;
   TfrxReport* FReport = nullptr;
+  bool FPaused = false;
 };

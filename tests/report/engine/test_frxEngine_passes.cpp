@@ -133,5 +133,68 @@ TEST_F(PassesTest, ASplitBandFetchesTheLeftOutDataFirst) {
   EXPECT_EQ(Footers(), Expected(Pages->Count()));
 }
 
+// Totals whose texts the first pass leaves out are not summed in that pass at all; a total
+// that changes a size there (a growing text, a band that may split) is summed in both passes,
+// and "Page N of M" stays right either way.
+TEST_F(PassesTest, TotalsAreSummedInTheFirstPassOnlyWhenItReadsThem) {
+  struct Case {
+    const char* Name;
+    bool Grows, Splits;
+    Integer FirstSums;
+  };
+  const Case cases[] = {
+      {"fixed totals", false, false, 0},
+      {"a growing total", true, false, 40},
+      {"a footer that may split", false, true, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    Report->EngineOptions()->SetDoublePass(true);
+    TfrxReportPage* page = NewPage();
+    std::vector<std::vector<Variant>> rows;
+    for (Integer i = 1; i <= 40; ++i) rows.push_back({Variant(u"R" + IntToStr(i)), Variant(i), Variant(12345678)});
+    DS = NewTable(u"List", {u"NAME", u"N", u"V"}, std::move(rows));
+    Integer sums[2] = {0, 0};
+    auto read = DS->OnGetValue;
+    DS->OnGetValue = [this, read, &sums](const String& Name, Variant& Value) {
+      if (Name == u"V") ++sums[Engine->FinalPass() ? 1 : 0];
+      read(Name, Value);
+    };
+    auto* group = NewBand<TfrxGroupHeader>(page, u"GroupHeader1", 20, 20);
+    group->SetCondition(u"<List.\"N\"> div 7");
+    NewMemo(group, u"GroupText", u"Group [List.\"N\"]");
+    auto* data = NewBand<TfrxMasterData>(page, u"MasterData1", 60, 20);
+    data->SetDataSet(DS);
+    NewMemo(data, u"Field", u"[List.\"NAME\"]", 0, 0, 100, 20);
+    auto* footer = NewBand<TfrxGroupFooter>(page, u"GroupFooter1", 100, 20);
+    footer->SetAllowSplit(c.Splits);
+    // A total of eight digits, broken into lines when the text is narrow and grows.
+    TfrxMemoView* total = NewMemo(footer, u"Total", u"[SUM(<List.\"V\">,MasterData1)]", 0, 0, c.Grows ? 12 : 200, 20);
+    if (c.Grows) {
+      total->SetStretchMode(smActualHeight);
+      total->SetWordBreak(true);
+      footer->SetStretched(true);
+    }
+    NewMemo(footer, u"Records", u"[COUNT(MasterData1)] records", 220, 0, 100, 20);
+    auto* pageFooter = NewBand<TfrxPageFooter>(page, u"PageFooter1", 300, 20);
+    NewMemo(pageFooter, u"PageNo", u"page [Page] of [TotalPages]");
+    ASSERT_TRUE(Report->PrepareReport()) << Errors();
+    EXPECT_EQ(sums[0], c.FirstSums);
+    EXPECT_EQ(sums[1], 40);
+    EXPECT_EQ(Footers(), Expected(Pages->Count()));
+    if (c.Grows) EXPECT_GT(Pages->Count(), 2) << "the totals' lines take room";
+    // The groups of seven records (7 to 13, ...) total seven times V; the first and the last
+    // have six.
+    std::string totals;
+    for (Integer i = 0; i < Pages->Count(); ++i)
+      for (const std::string& line : Dump(i, false))
+        if (line.find("GroupFooter1: ") == 0) totals += line + "\n";
+    EXPECT_NE(totals.find("6 records"), std::string::npos) << totals;
+    EXPECT_NE(totals.find("7 records"), std::string::npos) << totals;
+    if (!c.Grows) EXPECT_NE(totals.find("86419746|7 records"), std::string::npos) << totals;
+  }
+}
+
 }  // namespace
 }  // namespace enginetest
