@@ -149,7 +149,13 @@ void TfrxWideStrings::SetTextStr(const String& Value) {
   size_t p = 0, k = 0;
   while (p < n) {
     size_t start = p;
-    while (p < n && Value[p] != u'\r' && Value[p] != u'\n' && Value[p] != kLineSeparator) ++p;
+    // Most characters lie above the line breaks' codes: one comparison passes them.
+    const Char* v = Value.data();
+    while (p < n) {
+      const Char c = v[p];
+      if (c > u'\r' ? c == kLineSeparator : (c == u'\r' || c == u'\n')) break;
+      ++p;
+    }
     if (k < FList.size()) {
       FList[k].Str.assign(Value, start, p - start);
       FList[k].Obj = nullptr;
