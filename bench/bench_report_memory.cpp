@@ -1,0 +1,160 @@
+// Reports of a million rows written to PDF by report-run, each in a process of its own, with
+// the prepared document's file cache: the peak resident memory of the whole process (its
+// maximum resident set as the system counts it) and the times.
+// - BM_ListGroupsMillion: examples/reports/list-groups.do3 over examples/reports/make-big.sh
+//   1000000 rows (the template as saved: two passes, "Page N of M"); the same over 100,000
+//   rows gives the time per row to compare (ratio_1m_100k near 10 when the time grows with
+//   the rows alone).
+// - BM_PeopleMillion: the people sample's report (examples/people/Report/people.do3, persons
+//   grouped by city with counts) over a million persons in ten cities.
+// Counters: peak_rss_mb (the million-row run), seconds (wall) and cpu_seconds (user and
+// system time of the child), pages of the PDF file as the run's own count.
+#include "fenwic_build_paths.h"
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TFolder {
+  fs::path Dir;
+  TFolder() {
+    Dir = fs::temp_directory_path() / ("fenwic-bench-memory-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+  }
+  ~TFolder() {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+};
+
+TFolder& Folder() {
+  static TFolder f;
+  return f;
+}
+
+void Shell(const std::string& Command) {
+  if (std::system(Command.c_str()) != 0) {
+    std::fprintf(stderr, "bench_report_memory: %s failed\n", Command.c_str());
+    std::exit(1);
+  }
+}
+
+// The list-groups database of Rows order lines, made once.
+std::string ListGroupsDb(int Rows) {
+  const std::string file = (Folder().Dir / ("lines" + std::to_string(Rows) + ".db")).string();
+  if (!fs::exists(file))
+    Shell("sh '" FENWIC_SOURCE_DIR "/examples/reports/make-big.sh' " + std::to_string(Rows) + " '" + file + "'");
+  return file;
+}
+
+// The people sample's tables with Count persons in ten cities, made once.
+std::string PeopleDb(int Count) {
+  const std::string file = (Folder().Dir / ("people" + std::to_string(Count) + ".db")).string();
+  if (fs::exists(file)) return file;
+  const std::string sql = (Folder().Dir / "people.sql").string();
+  FILE* f = std::fopen(sql.c_str(), "w");
+  if (!f) std::exit(1);
+  std::fprintf(f,
+               "BEGIN;DELETE FROM person;\n"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d)\n"
+               "INSERT INTO person (id, record_count, name, born, phone, is_member, id_city)\n"
+               "  SELECT i, i, printf('Person %%07d', (i * 7919) %% %d), printf('%%04d-%%02d-%%02d 00:00:00.000', "
+               "1940 + i %% 66, i %% 12 + 1, i %% 28 + 1), printf('555-%%07d', i), i %% 2,\n"
+               "         (SELECT id FROM city ORDER BY id LIMIT 1 OFFSET i %% (SELECT COUNT(*) FROM city))\n"
+               "  FROM n;\nCOMMIT;\n",
+               Count, Count);
+  std::fclose(f);
+  Shell("sqlite3 '" + file + "' < '" FENWIC_SOURCE_DIR "/examples/people/sample-data.sql' && sqlite3 '" + file +
+        "' < '" + sql + "'");
+  return file;
+}
+
+struct TRun {
+  double Seconds = 0, CpuSeconds = 0, PeakMb = 0;
+};
+
+// Runs report-run with Args; exits when it fails.
+TRun ReportRun(const std::vector<std::string>& Args) {
+  std::vector<char*> argv;
+  std::string program = REPORT_RUN;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = Args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "bench_report_memory: report-run failed (%d)\n", status);
+    std::exit(1);
+  }
+  TRun r;
+  r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  r.PeakMb = double(usage.ru_maxrss) / 1024.0;  // kilobytes
+  return r;
+}
+
+TRun ListGroups(int Rows) {
+  const std::string pdf = (Folder().Dir / "list-groups.pdf").string();
+  TRun r = ReportRun({FENWIC_SOURCE_DIR "/examples/reports/list-groups.do3", "--database", ListGroupsDb(Rows),
+                      "--sql-file", FENWIC_SOURCE_DIR "/examples/reports/list-groups.sql", "--file-cache", "--output",
+                      pdf});
+  fs::remove(pdf);
+  return r;
+}
+
+void BM_ListGroupsMillion(benchmark::State& state) {
+  ListGroupsDb(100000);
+  ListGroupsDb(1000000);
+  TRun small, big;
+  for (auto _ : state) {
+    small = ListGroups(100000);
+    big = ListGroups(1000000);
+  }
+  state.counters["peak_rss_mb"] = big.PeakMb;
+  state.counters["seconds"] = big.Seconds;
+  state.counters["cpu_seconds"] = big.CpuSeconds;
+  state.counters["peak_rss_mb_100k"] = small.PeakMb;
+  state.counters["cpu_seconds_100k"] = small.CpuSeconds;
+  state.counters["ratio_1m_100k"] = small.CpuSeconds > 0 ? big.CpuSeconds / small.CpuSeconds : 0;
+}
+BENCHMARK(BM_ListGroupsMillion)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_PeopleMillion(benchmark::State& state) {
+  const std::string db = PeopleDb(1000000);
+  const std::string pdf = (Folder().Dir / "people.pdf").string();
+  TRun r;
+  for (auto _ : state)
+    r = ReportRun({FENWIC_SOURCE_DIR "/examples/people/Report/people.do3", "--database", db, "--sql",
+                   "SELECT city.name AS city, person.name AS name, born, phone, is_member, photo FROM person "
+                   "LEFT JOIN city ON city.id = person.id_city ORDER BY 1, 2",
+                   "--file-cache", "--output", pdf});
+  fs::remove(pdf);
+  state.counters["peak_rss_mb"] = r.PeakMb;
+  state.counters["seconds"] = r.Seconds;
+  state.counters["cpu_seconds"] = r.CpuSeconds;
+}
+BENCHMARK(BM_PeopleMillion)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
