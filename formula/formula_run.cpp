@@ -732,6 +732,12 @@ struct TFormulaDecoded {
   // every number of the form is finite, and the form has enough operators that checking
   // the processor's flags once costs less than checking each of them.
   bool unchecked = false;
+  // Every number of the form is finite and it has only additions, subtractions,
+  // multiplications and signs changed: a NaN or an infinity met on the way reaches the values
+  // it leaves, so over finite values those tell alone whether an operator failed.
+  bool propagating = false;
+  // numvars lists the variables 0, 1, 2 ... in their order.
+  bool inorder = false;
   // The highest variable index in numvars, -1 when none.
   Integer maxvar = -1;
   // The variables the numeric form reads, each once; its instructions name them by their
@@ -1001,6 +1007,14 @@ void BuildNumeric(TFormulaDecoded& dec) {
     if (o.kind >= nMulAddVV && o.kind <= nMulMulSubNV) arithmetic += 3;
   }
   dec.unchecked = finiteNumbers && arithmetic >= 4;
+  dec.propagating = finiteNumbers && std::all_of(num.begin(), num.end(), [](const NumOp& o) {
+    int form, op;
+    if (IsOpKind(o.kind, form, op)) return op < 3;  // Add, Sub, Mul
+    return o.kind == nPushNum || o.kind == nPushVar || o.kind == nPushVarEnd || o.kind == nLine || o.kind == nEnd ||
+           o.kind == nNeg || (o.kind >= nMulMulVV && o.kind <= nMulMulSubNV);
+  });
+  dec.inorder = true;
+  for (std::size_t k = 0; k < vars.size(); ++k) dec.inorder = dec.inorder && vars[k] == Integer(k);
   dec.maxvar = vars.empty() ? -1 : *std::max_element(vars.begin(), vars.end());
   dec.num = std::move(num);
   dec.numvars = std::move(vars);
@@ -1190,8 +1204,15 @@ L_Drop:
 // flags tell afterwards whether any of them failed: a NaN made of finite numbers raises the
 // invalid-operation flag, an infinity the overflow or the division-by-zero flag. Only then
 // the form runs again checked, which raises that failure's error. The flags the caller had
-// raised before stay raised.
+// raised before stay raised. A propagating form needs no flags: its values tell.
 Integer RunNumericChecked(const TFormulaDecoded& dec, const Double* vars, Double* st, Integer& line, bool finite) {
+  if (finite && dec.propagating) {
+    const Integer count = RunNumeric<false>(dec, vars, st, line);
+    bool allFinite = true;
+    for (Integer k = 1; k <= count; ++k) allFinite = allFinite && std::isfinite(st[k]);
+    if (allFinite) return count;
+    return RunNumeric<true>(dec, vars, st, line);
+  }
 #ifdef FORMULA_FP_STATUS
   if (finite) {
     constexpr unsigned kErrors = _MM_EXCEPT_INVALID | _MM_EXCEPT_DIV_ZERO | _MM_EXCEPT_OVERFLOW;
@@ -1326,28 +1347,44 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
   if (argc < 0 || argc > n || dec.maxvar >= n) return false;
   if (!HoldsExactly(f->varnames, std::size_t(n)) || !HoldsExactly(f->values, std::size_t(n))) return false;
   TCalcItem* vals = f->values.data();
-  if (argc > 0) {
-    if (!argv || !HoldsAtLeast(*argv, std::size_t(argc))) return false;
-    // The arguments go into the variables first (the general path, taken when a value
-    // below is not a number, copies them again to the same effect).
-    const TCalcItem* args = argv->data();
-    for (Integer k = 0; k < argc; ++k) CopyArgument(vals[k], args[k]);
-  }
-  // The values of the variables read, and whether one is not finite (all exponent bits set).
-  const Integer* nvp = dec.numvars.data();
-  const Integer* const nve = nvp + dec.numvars.size();
+  if (argc > 0 && (!argv || !HoldsAtLeast(*argv, std::size_t(argc)))) return false;
+  const TCalcItem* args = argc > 0 ? argv->data() : nullptr;
+  // Whether a value is not finite (all exponent bits set).
   bool nonFinite = false;
   constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
-  for (; nvp != nve; ++nvp, ++lv) {
-    const TCalcItem& v = vals[*nvp];
-    if (v.typ != fdtnumber) [[unlikely]]
-      return false;
+  auto read = [&nonFinite](Double v) {
     std::uint64_t bits;
-    std::memcpy(&bits, &v.data, sizeof bits);
+    std::memcpy(&bits, &v, sizeof bits);
     nonFinite |= (bits & kExponent) == kExponent;
-    *lv = v.data;
+    return v;
+  };
+  const Integer nv = Integer(dec.numvars.size());
+  if (dec.inorder && argc >= nv) {
+    // The form reads the first variables in their order, and the arguments give them all:
+    // each is copied and read at once. A value that is not a number leaves the rest to the
+    // general path, which copies every argument again.
+    for (Integer k = 0; k < nv; ++k) {
+      const TCalcItem& a = args[k];
+      if (a.typ != fdtnumber) [[unlikely]]
+        return false;
+      lv[k] = read(a.data);
+      CopyArgument(vals[k], a);
+    }
+    for (Integer k = nv; k < argc; ++k) CopyArgument(vals[k], args[k]);
+  } else {
+    // The arguments go into the variables first (the general path, taken when a value
+    // below is not a number, copies them again to the same effect).
+    for (Integer k = 0; k < argc; ++k) CopyArgument(vals[k], args[k]);
+    // The values of the variables read.
+    const Integer* nvp = dec.numvars.data();
+    for (Integer k = 0; k < nv; ++k) {
+      const TCalcItem& v = vals[nvp[k]];
+      if (v.typ != fdtnumber) [[unlikely]]
+        return false;
+      lv[k] = read(v.data);
+    }
   }
-  finite = dec.unchecked && !nonFinite;
+  finite = (dec.unchecked || dec.propagating) && !nonFinite;
   xlines = 0;
   lines = 1;
   if (!fmodulename.empty()) fmodulename.clear();

@@ -133,6 +133,14 @@ TEST_F(FormulaTest, FloatingPointErrorsOfVariablesRaiseAsTheyHappen) {
       {u"x*2 + y*3 - 1 + y", nan, 1, u"!EInvalidOp"},
       {u"x*2 + y*3 - 1 + y", inf, -inf, u"!EInvalidOp"},
       {u"x*x*x*x*y", 1e-200, 1, u"0"},  // underflow is not a failure
+      // Sums and products alone: their value shows a failure, and the error is still that of
+      // the first failing operator.
+      {u"x*y", 1e200, 1e200, u"!EOverflow"},
+      {u"x - y", 1e308, -1e308, u"!EOverflow"},
+      {u"x*x*0 + 1", 1e200, 1, u"!EOverflow"},  // the overflow times zero is a NaN
+      {u"x*x - x*x", 1e200, 1, u"!EOverflow"},  // infinity minus infinity
+      {u"-x*y + y", 2, 3, u"-3"},
+      {u"y*y - x", 2, 3, u"7"},  // the variables read in another order than declared
   };
   StringArray vars{u"x", u"y"};
   for (const bool flagsRaised : {false, true}) {
@@ -154,6 +162,22 @@ TEST_F(FormulaTest, FloatingPointErrorsOfVariablesRaiseAsTheyHappen) {
       EXPECT_TRUE(held == c.x || (std::isnan(held) && std::isnan(c.x))) << U8(c.formula);
     }
   }
+}
+
+// A numeric formula given fewer arguments than it reads, or a text among them, computes with
+// what the variables hold, and takes a text that reads as a number as that number.
+TEST_F(FormulaTest, NumericFormulasTakeMissingAndTextArguments) {
+  StringArray vars{u"x", u"y"};
+  e.Compile(u"x*10 + y", 2, &vars);
+  TCalcArray both{NumberItem(1), NumberItem(2)};
+  EXPECT_EQ(e.ComputeN(2, &both), 12);
+  TCalcArray first{NumberItem(3)};
+  EXPECT_EQ(e.ComputeN(1, &first), 32);  // y keeps 2
+  TCalcArray text{NumberItem(4), StringItem(u"5")};
+  EXPECT_EQ(e.ComputeN(2, &text), 45);
+  TCalcArray textFirst{StringItem(u"6"), NumberItem(7)};
+  EXPECT_EQ(e.ComputeN(2, &textFirst), 67);
+  EXPECT_EQ(e.ComputeN(1, &first), 37);  // y holds the number 7 again
 }
 
 TEST_F(FormulaTest, ComparisonsFallBackToTexts) {
