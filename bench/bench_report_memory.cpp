@@ -8,9 +8,12 @@
 // - BM_PeopleMillion: the people sample's report (examples/people/Report/people.do3, persons
 //   grouped by city with counts) over a million persons in ten cities.
 // Counters: peak_rss_mb (the million-row run), seconds (wall) and cpu_seconds (user and
-// system time of the child), pages of the PDF file as the run's own count.
+// system time of the child); sqlite_cpu_seconds is the floor, the bare query of the same rows
+// with every column read (and sqlite_ratio_1m_100k its time over a million rows against a
+// hundred thousand).
 #include "fenwic_build_paths.h"
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,7 +76,7 @@ std::string PeopleDb(int Count) {
                "INSERT INTO person (id, record_count, name, born, phone, is_member, id_city)\n"
                "  SELECT i, i, printf('Person %%07d', (i * 7919) %% %d), printf('%%04d-%%02d-%%02d 00:00:00.000', "
                "1940 + i %% 66, i %% 12 + 1, i %% 28 + 1), printf('555-%%07d', i), i %% 2,\n"
-               "         (SELECT id FROM city ORDER BY id LIMIT 1 OFFSET i %% (SELECT COUNT(*) FROM city))\n"
+               "         i %% 10 + 1\n"
                "  FROM n;\nCOMMIT;\n",
                Count, Count);
   std::fclose(f);
@@ -113,6 +118,40 @@ TRun ReportRun(const std::vector<std::string>& Args) {
   return r;
 }
 
+// The floor: the bare query of the report over Db, every column of every row read; the
+// processor time in seconds.
+double SqliteWalk(const std::string& Db, const std::string& Sql) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(Db.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::exit(1);
+  rusage before{}, after{};
+  ::getrusage(RUSAGE_SELF, &before);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, Sql.c_str(), -1, &st, nullptr);
+  size_t bytes = 0;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+      if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+        bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
+      else
+        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
+    }
+  sqlite3_finalize(st);
+  ::getrusage(RUSAGE_SELF, &after);
+  sqlite3_close(db);
+  benchmark::DoNotOptimize(bytes);
+  auto seconds = [](const rusage& u) {
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  return seconds(after) - seconds(before);
+}
+
+std::string ReadAll(const std::string& Path) {
+  std::ifstream f(Path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
 TRun ListGroups(int Rows) {
   const std::string pdf = (Folder().Dir / "list-groups.pdf").string();
   TRun r = ReportRun({FENWIC_SOURCE_DIR "/examples/reports/list-groups.do3", "--database", ListGroupsDb(Rows),
@@ -136,22 +175,29 @@ void BM_ListGroupsMillion(benchmark::State& state) {
   state.counters["peak_rss_mb_100k"] = small.PeakMb;
   state.counters["cpu_seconds_100k"] = small.CpuSeconds;
   state.counters["ratio_1m_100k"] = small.CpuSeconds > 0 ? big.CpuSeconds / small.CpuSeconds : 0;
+  const std::string sql = ReadAll(FENWIC_SOURCE_DIR "/examples/reports/list-groups.sql");
+  const double sqlSmall = SqliteWalk(ListGroupsDb(100000), sql), sqlBig = SqliteWalk(ListGroupsDb(1000000), sql);
+  state.counters["sqlite_cpu_seconds"] = sqlBig;
+  state.counters["sqlite_ratio_1m_100k"] = sqlSmall > 0 ? sqlBig / sqlSmall : 0;
 }
 BENCHMARK(BM_ListGroupsMillion)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+const char* const kPeopleSql =
+    "SELECT city.name AS city, person.name AS name, born, phone, is_member, photo FROM person "
+    "LEFT JOIN city ON city.id = person.id_city ORDER BY 1, 2";
 
 void BM_PeopleMillion(benchmark::State& state) {
   const std::string db = PeopleDb(1000000);
   const std::string pdf = (Folder().Dir / "people.pdf").string();
   TRun r;
   for (auto _ : state)
-    r = ReportRun({FENWIC_SOURCE_DIR "/examples/people/Report/people.do3", "--database", db, "--sql",
-                   "SELECT city.name AS city, person.name AS name, born, phone, is_member, photo FROM person "
-                   "LEFT JOIN city ON city.id = person.id_city ORDER BY 1, 2",
+    r = ReportRun({FENWIC_SOURCE_DIR "/examples/people/Report/people.do3", "--database", db, "--sql", kPeopleSql,
                    "--file-cache", "--output", pdf});
   fs::remove(pdf);
   state.counters["peak_rss_mb"] = r.PeakMb;
   state.counters["seconds"] = r.Seconds;
   state.counters["cpu_seconds"] = r.CpuSeconds;
+  state.counters["sqlite_cpu_seconds"] = SqliteWalk(db, kPeopleSql);
 }
 BENCHMARK(BM_PeopleMillion)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
