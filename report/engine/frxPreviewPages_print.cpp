@@ -117,6 +117,22 @@ void CountParity(bool& Parity, TfrxDuplexMode Last, TfrxDuplexMode Duplex) {
   if (Duplex == dmVertical || Duplex == dmHorizontal) Parity = !Parity;
 }
 
+// The unprintable edges of the printer's sheet in device pixels, as its canvas reports them:
+// the printer's own margins are whole millimetres, so drawing by them would put the page up
+// to half a millimetre off its place on the paper.
+struct TDeviceEdges {
+  Integer Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+TDeviceEdges DeviceEdges(TfrxCustomPrinter* Printer) {
+  TCanvas* c = Printer->Canvas();
+  TDeviceEdges e;
+  e.Left = c->GetDeviceCaps(PHYSICALOFFSETX);
+  e.Top = c->GetDeviceCaps(PHYSICALOFFSETY);
+  e.Right = std::max<Integer>(0, c->GetDeviceCaps(PHYSICALWIDTH) - c->GetDeviceCaps(HORZRES) - e.Left);
+  e.Bottom = std::max<Integer>(0, c->GetDeviceCaps(PHYSICALHEIGHT) - c->GetDeviceCaps(VERTRES) - e.Top);
+  return e;
+}
+
 }  // namespace
 
 bool TfrxPreviewPages::Print() {
@@ -324,15 +340,19 @@ bool TfrxPreviewPages::PrintPageByPage(TPrintRun& Run, Integer Index) {
   }
   printer->BeginPage();
 
-  Extended fx = 1, fy = 1;
+  // Scaled, the page keeps its proportions: one factor, the smaller of the two that fit it to
+  // the sheet, and the page centred on the sheet (millimetres from the sheet's corner).
+  Extended f = 1, cx = 0, cy = 0;
   if (scale) {
-    fx = Run.SheetWidth / page->PaperWidth();
-    fy = Run.SheetHeight / page->PaperHeight();
-    FPrintScale = std::min(fx, fy);
+    f = std::min(Run.SheetWidth / page->PaperWidth(), Run.SheetHeight / page->PaperHeight());
+    FPrintScale = f;
+    cx = (Run.SheetWidth - page->PaperWidth() * f) / 2;
+    cy = (Run.SheetHeight - page->PaperHeight() * f) / 2;
   }
   const TPoint dpi = printer->DPI();
-  DrawPage(Index, printer->PageCanvas(), fx * dpi.X / 96, fy * dpi.Y / 96, -printer->LeftMargin() * dpi.X / 25.4L,
-           -printer->TopMargin() * dpi.Y / 25.4L);
+  const TDeviceEdges edges = DeviceEdges(printer);
+  DrawPage(Index, printer->PageCanvas(), f * dpi.X / 96, f * dpi.Y / 96, cx * dpi.X / 25.4L - edges.Left,
+           cy * dpi.Y / 25.4L - edges.Top);
 
   FReport->InternalOnProgress(ptPrinting, Index + 1);
   printer->EndPage();
@@ -397,8 +417,8 @@ bool TfrxPreviewPages::PrintSplitPage(TPrintRun& Run, Integer Index) {
   const Extended kx = dpi.X / 25.4L, ky = dpi.Y / 25.4L;
   const Extended W = kx * (rotated ? Run.SheetHeight : Run.SheetWidth);
   const Extended H = ky * (rotated ? Run.SheetWidth : Run.SheetHeight);
-  const Extended left = printer->LeftMargin() * kx, top = printer->TopMargin() * ky;
-  const Extended right = printer->RightMargin() * kx, bottom = printer->BottomMargin() * ky;
+  const TDeviceEdges edges = DeviceEdges(printer);
+  const Extended left = edges.Left, top = edges.Top, right = edges.Right, bottom = edges.Bottom;
   const Extended c = 3.77953;
 
   Extended shiftY = top, overlapY = 0;
@@ -464,7 +484,8 @@ void TfrxPreviewPages::PrintJoined(TPrintRun& Run) {
 
   const TPoint dpi = printer->DPI();
   const Extended kx = dpi.X / 25.4L, ky = dpi.Y / 25.4L;
-  const Extended left = -printer->LeftMargin() * kx, top = -printer->TopMargin() * ky;
+  const TDeviceEdges edges = DeviceEdges(printer);
+  const Extended left = -edges.Left, top = -edges.Top;
   Integer next = 0;      // the next selection entry
   Integer current = -1;  // the page being drawn, its copies drawn so far
   Integer drawn = 0;

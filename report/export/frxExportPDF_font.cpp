@@ -607,14 +607,10 @@ void TfrxPDFExport::WriteTextLines(TfrxCustomMemoView* Obj, Extended LH) {
   const Integer n = wrapped->Count();
   const TOutlineMetrics& om = pf->TextMetric;
   const Extended ascent = Extended(om.Ascent) / (om.UnitsPerEm > 0 ? om.UnitsPerEm : 1000) * size * 96 / 72;
-  const TfrxFrameTypes typ = fr->Typ();
-  const Extended fw = fr->Width();
-  Integer rectTop = frxRound(Obj->AbsTop()), rectBottom = frxRound(Obj->AbsTop() + Obj->Height());
-  if (typ.Contains(ftTop)) rectTop += frxRound((fw - 1) / 2);
-  if (typ.Contains(ftBottom)) rectBottom -= frxRound(fw / 2);
-  rectTop += frxRound(Obj->GapY());
-  rectBottom += 1 - frxRound(Obj->GapY());
-  const Extended rectHeight = rectBottom - rectTop;
+  // Where the lines stand (printing sets them there too).
+  const TfrxCustomMemoView::TPaperTextBox box = Obj->PaperTextBox(*fr);
+  const Integer rectTop = box.Top;
+  const Extended rectHeight = box.Bottom - box.Top;
   TfrxPDFFont* current = pf;
   std::unique_ptr<TStringList> one;
   for (Integer i = 0; i < n; ++i) {
@@ -632,8 +628,8 @@ void TfrxPDFExport::WriteTextLines(TfrxCustomMemoView* Obj, Extended LH) {
     const Extended cs = ha == haRight ? cs0 : 0;
     Extended xv, yv;
     if (rot <= 0) {
-      const Extended base = Obj->AbsLeft() + 1.5L * Obj->GapX() + size * 0.01L + g;
-      const Extended room = w1 - 2 * Obj->GapX() - g;
+      const Extended base = box.Left + g;
+      const Extended room = box.Width - g;
       Extended x = base;
       if (ha == haRight) x = base + room - lw;
       else if (ha == haCenter) x = base + (room - lw) / 2;

@@ -1139,6 +1139,15 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   // Left plus right (top plus bottom) insets of the text: gaps, framed sides, shadow.
   Extended TextInsetX() const;
   Extended TextInsetY() const;
+  // Where the lines of an unrotated text stand on paper, in report units: the room of the
+  // lines (its left edge and width, before the first line's paragraph gap) and the top and
+  // bottom of the text block, for the view's own frame or another one (Frame). The PDF export
+  // sets its text there, and printing draws it there.
+  struct TPaperTextBox {
+    Extended Left = 0, Width = 0;
+    Integer Top = 0, Bottom = 0;
+  };
+  TPaperTextBox PaperTextBox(const TfrxFrame& Frame) const;
   // The value of one bracketed expression, with an optional " #" format suffix.
   String EvaluateBracketText(const String& Text);
   // The text split at its bracketed expressions (frxClass_memo.cpp), kept while the text

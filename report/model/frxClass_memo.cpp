@@ -298,6 +298,19 @@ Extended TfrxCustomMemoView::TextInsetY() const {
   return r;
 }
 
+TfrxCustomMemoView::TPaperTextBox TfrxCustomMemoView::PaperTextBox(const TfrxFrame& Frame) const {
+  TPaperTextBox b;
+  const TFont* f = FHighlight->Active() ? FHighlight->Font() : FFont.get();
+  // Half a gap and a hundredth of the font size right of the gap.
+  b.Left = AbsLeft() + 1.5L * FGapX + f->Size() * 0.01L;
+  b.Width = (Frame.DropShadow() ? FWidth - Frame.ShadowWidth() : FWidth) - 2 * FGapX;
+  const TfrxFrameTypes typ = Frame.Typ();
+  b.Top = frxRound(AbsTop()) + (typ.Contains(ftTop) ? frxRound((Frame.Width() - 1) / 2) : 0) + frxRound(FGapY);
+  b.Bottom = frxRound(AbsTop() + FHeight) - (typ.Contains(ftBottom) ? frxRound(Frame.Width() / 2) : 0) + 1 -
+             frxRound(FGapY);
+  return b;
+}
+
 void TfrxCustomMemoView::PrepareDrawing(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
                                         Extended OffsetY) {
   TfrxStretcheable::PrepareDrawing(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
@@ -348,7 +361,13 @@ void TfrxCustomMemoView::PrepareTextLayout(TfrxDrawText* D, TCanvas* Canvas, Ext
     if (FParent) FParent->AlignChildren();
   }
   PrepareDrawing(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-  const TRect scaled = FTextRect;
+  TRect scaled = FTextRect;
+  if (FIsPrinting && FRotation == 0) {
+    // On paper the text stands where the PDF export sets it.
+    const TPaperTextBox b = PaperTextBox(*Frame());
+    scaled = Rect(frxRound(OffsetX + ScaleX * b.Left), frxRound(OffsetY + ScaleY * b.Top),
+                  frxRound(OffsetX + ScaleX * (b.Left + b.Width)), frxRound(OffsetY + ScaleY * b.Bottom));
+  }
   PrepareDrawing(Canvas, 1, 1, 0, 0);
   const TRect original = FTextRect;
   if (!FIsPrinting) FPrintScale = 1;

@@ -169,32 +169,43 @@ TEST_F(PrintTest, PagesOfAnotherPaperChangeThePrinterSettings) {
 // The union of what was drawn on a sheet, in device pixels.
 TRect Drawn(const printrec::TSheet& S) { return S.Picture->Bounds(); }
 
-TEST_F(PrintTest, ScaleModeStretchesEachAxisOntoTheSheet) {
-  TPaper thin{256, 100, 297}, none{256, 0, 297};
-  Build({A3, none, thin, A4});  // a page of no size cannot be scaled: passed over
+// Scaled, a page keeps its proportions (one factor, the smaller of the two that fit it) and
+// stands in the middle of the sheet.
+TEST_F(PrintTest, ScaleModeKeepsThePagesProportionsAndCentresIt) {
+  const TPaper letter{1, 215.9, 279.4}, thin{256, 100, 297}, none{256, 0, 297};
+  Build({A3, none, thin, letter, A5});  // a page of no size cannot be scaled: passed over
   Options()->FPrintMode = pmScale;
   Options()->FPrintOnSheet = 9;
-  std::vector<double> scales;
-  Report->OnPrintPage = [&](TfrxReportPage*, Integer) { scales.push_back(double(Pages->FPrintScale)); };
   ASSERT_TRUE(Report->Print());
   EXPECT_EQ(Printer->Calls("SetViewParams"), (std::vector<std::string>{"SetViewParams 9"}));
-  ASSERT_EQ(Printer->Sheets.size(), 3u);
-  for (const auto& s : Printer->Sheets) {
-    EXPECT_EQ(s.Paper, 9);
-    // Each axis fills the sheet: 210 x 297 mm at 96 dpi.
-    EXPECT_NEAR(Drawn(s).Right, 794, 2);
-    EXPECT_NEAR(Drawn(s).Bottom, 1123, 2);
+  ASSERT_EQ(Printer->Sheets.size(), 4u);
+  // Where each page lands on the A4 sheet (millimetres: left, top, right, bottom) and its scale.
+  struct {
+    double Left, Top, Right, Bottom, Scale;
+  } want[] = {
+      {0, 0, 210, 297, 210.0 / 297},           // A3: the same shape
+      {55, 0, 155, 297, 1},                    // thin: full height
+      {0, 12.63, 210, 284.37, 210 / 215.9},    // letter: full width
+      {0.34, 0, 209.66, 297, 297.0 / 210},     // A5 enlarged: full height
+  };
+  const double px = 96 / 25.4;
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Printer->Sheets[i].Paper, 9);
+    const TRect r = Drawn(Printer->Sheets[i]);
+    EXPECT_NEAR(r.Left, want[i].Left * px, 1.5);
+    EXPECT_NEAR(r.Top, want[i].Top * px, 1.5);
+    EXPECT_NEAR(r.Right, want[i].Right * px, 1.5);
+    EXPECT_NEAR(r.Bottom, want[i].Bottom * px, 1.5);
   }
-  // The text scale is the smaller factor (A3 on A4: 0.7071); it is set before each drawing.
-  EXPECT_NEAR(double(Pages->FPrintScale), 1.0, 1e-9);
-  Printer->Reset();
-  Options()->FPageNumbers = u"1";
-  ASSERT_TRUE(Report->Print());
-  EXPECT_NEAR(double(Pages->FPrintScale), 210.0 / 297, 1e-4);
-  Printer->Reset();
-  Options()->FPageNumbers = u"3";
-  ASSERT_TRUE(Report->Print());
-  EXPECT_NEAR(double(Pages->FPrintScale), 1.0, 1e-9);  // min(2.1, 1)
+  // The text scale is that factor.
+  for (size_t i : {0u, 2u, 3u, 4u}) {
+    Options()->FPageNumbers = IntToStr(Integer(i + 1));
+    Printer->Reset();
+    ASSERT_TRUE(Report->Print());
+    ASSERT_EQ(Printer->Sheets.size(), 1u);
+    EXPECT_NEAR(double(Pages->FPrintScale), want[i == 0 ? 0 : i - 1].Scale, 1e-4) << i;
+  }
 }
 
 TEST_F(PrintTest, ASheetPaperThePrinterDoesNotListIsItsCurrentSize) {
@@ -263,7 +274,7 @@ TEST_F(PrintTest, SplitSheetsOverlapByTheSplicingLineAndTheMargins) {
   EXPECT_NEAR(first, -19, 1);  // the top margin: 5 mm
   EXPECT_NEAR(first - second, (210 - 10 - 3) * 96 / 25.4, 2);
   EXPECT_EQ(Printer->Calls("Clip"),
-            (std::vector<std::string>{"Clip 19 19 1103 1568", "Clip 19 30 1103 1568", "Clip 19 30 1103 1568"}));
+            (std::vector<std::string>{"Clip 19 19 1103 1567", "Clip 19 30 1103 1567", "Clip 19 30 1103 1567"}));
 }
 
 TEST_F(PrintTest, JoinModePutsWholeSmallPagesSideBySide) {
