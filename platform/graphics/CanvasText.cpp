@@ -125,6 +125,61 @@ void FillCut(QPainter* p, const QRectF& r, QColor color, QPoint offset, const QR
   if (!cut.isEmpty()) p->fillRect(cut, color);
 }
 
+// Glyphs for a printer or PDF file, one run per face, each drawn as real text with its face
+// embedded.
+class TFaceRuns {
+ public:
+  explicit TFaceRuns(const std::vector<TFontDesc>& Faces) {
+    for (const TFontDesc& d : Faces) FRuns.push_back({d, {}, {}});
+  }
+  // The index of the face, added when new.
+  size_t FaceOf(const TFontDesc& Desc) {
+    for (size_t k = 0; k < FRuns.size(); ++k)
+      if (FRuns[k].Desc == Desc) return k;
+    FRuns.push_back({Desc, {}, {}});
+    return FRuns.size() - 1;
+  }
+  void Add(size_t Face, std::uint32_t Id, double X, double Y) {
+    FRuns[Face].Ids << Id;
+    FRuns[Face].Positions << QPointF(X, Y);
+  }
+  // Draws the runs with their origin at (X, Y), the left end of the baseline.
+  void Draw(QPainter* P, double X, double Y, QColor Color) const {
+    IFontService& fs = FontService();
+    for (const TRun& r : FRuns) {
+      if (r.Ids.isEmpty()) continue;
+      // A raw font from the font database (so that the PDF engine embeds it) of the face the
+      // service resolved.
+      const TFontFace face = fs.ResolveFace(r.Desc);
+      QFont qf(QString::fromStdU16String(face.Family));
+      qf.setPixelSize(std::max(1, int(std::lround(r.Desc.PixelSize))));
+      // A standing-in face without the style asked for is emboldened or slanted by the
+      // toolkit (the font's own face has it, or the text does not take this way).
+      qf.setBold(face.Bold || face.SyntheticBold);
+      qf.setItalic(face.Italic || face.SyntheticItalic);
+      qf.setHintingPreference(QFont::PreferNoHinting);
+      QRawFont raw = QRawFont::fromFont(qf);
+      if (!raw.isValid()) continue;
+      QGlyphRun run;
+      run.setRawFont(raw);
+      run.setGlyphIndexes(r.Ids);
+      run.setPositions(r.Positions);
+      P->save();
+      P->setPen(Color);
+      P->drawGlyphRun(QPointF(X, Y), run);
+      P->restore();
+    }
+  }
+
+ private:
+  struct TRun {
+    TFontDesc Desc;
+    QList<quint32> Ids;
+    QList<QPointF> Positions;
+  };
+  std::vector<TRun> FRuns;
+};
+
 // Whether DrawGlyphs blits cached glyph images for Text on the painter: upright text of a
 // face with its own styles, not shaped, on an image, pixmap or widget drawn at most moved.
 // Face receives the face resolved.
@@ -259,98 +314,45 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
       all.addPath(t.map(*outline));
     };
     auto addGlyph = [&](std::uint32_t gid, double gx, double gy, bool box) { addGlyphOf(layout.Desc, gid, gx, gy, box); };
+    const TFontFace face = fs.ResolveFace(layout.Desc);
+    // Printers and PDF files: real text with the fonts embedded, at our positions.
+    const bool paged = dynamic_cast<QPagedPaintDevice*>(p->device()) && QGuiApplication::instance() &&
+                       !face.SyntheticBold && !face.SyntheticItalic;
     if (rtl || IsComplex(text)) {
-      TFontDesc shapeDesc = layout.Desc;
-      std::vector<TShapedRun> runs = fs.Shape(shapeDesc, text, rtl);
-      // A face without the script's letters: shape with a face that has them.
-      bool missing = false;
-      for (auto& r : runs) {
-        for (auto& g : r.Glyphs)
-          if (g.GlyphId == 0 && size_t(g.Cluster) < text.size()) {
-            TFontDesc fb;
-            std::uint32_t fgid = 0;
-            if (SystemGlyphFallback(layout.Desc, text[size_t(g.Cluster)], fb, fgid)) shapeDesc = fb;
-            missing = true;
-            break;
-          }
-        if (missing) break;
-      }
-      if (!(shapeDesc == layout.Desc)) runs = fs.Shape(shapeDesc, text, rtl);
+      // Shaped in the font and, for the characters it lacks, in the faces that stand in for
+      // them, as the PDF export sets such a line; spread over the measured width.
+      const TShapedLine line = ShapeLineWithFallback(layout.Desc, text, rtl);
       double total = 0;
-      for (auto& r : runs)
-        for (auto& g : r.Glyphs) total += g.XAdvance;
-      double k = total > 0 ? layout.Width / total : 1;
-      double pos = x;
-      for (auto& r : runs)
-        for (auto& g : r.Glyphs) {
-          addGlyphOf(shapeDesc, g.GlyphId, pos + g.XOffset * k, y - g.YOffset,
-                     size_t(g.Cluster) < text.size() && ShowsMissingBox(text, size_t(g.Cluster)));
-          pos += g.XAdvance * k;
+      for (const TLineGlyph& g : line.Glyphs) total += g.Advance;
+      const double k = total > 0 ? layout.Width / total : 1;
+      TFaceRuns runs(line.Faces);
+      double pos = 0;
+      for (const TLineGlyph& g : line.Glyphs) {
+        const bool box = size_t(g.Cluster) < text.size() && ShowsMissingBox(text, size_t(g.Cluster));
+        if (paged) {
+          if (g.Id || box) runs.Add(g.Face, g.Id, pos + g.XOffset * k, -g.YOffset);
+        } else {
+          addGlyphOf(line.Faces[g.Face], g.Id, x + pos + g.XOffset * k, y - g.YOffset, box);
         }
-    } else if (TFontFace face = fs.ResolveFace(layout.Desc);
-               dynamic_cast<QPagedPaintDevice*>(p->device()) && QGuiApplication::instance() && !face.SyntheticBold &&
-               !face.SyntheticItalic) {
-      // Printers and PDF files: real text with the font embedded, at our positions. A
-      // character the face lacks is set in the face that stands in for it, as measuring
+        pos += g.Advance * k;
+      }
+      if (paged) runs.Draw(p, x, y, color);
+    } else if (paged) {
+      // A character the face lacks is set in the face that stands in for it, as measuring
       // and the other canvases do: one glyph run per face.
       std::vector<std::uint32_t> gids(text.size());
       fs.GetGlyphs(layout.Desc, text, gids.data());
-      struct TFaceRun {
-        TFontDesc Desc;
-        TFontFace Face;
-        QList<quint32> Ids;
-        QList<QPointF> Positions;
-      };
-      std::vector<TFaceRun> runs(1);
-      runs[0].Desc = layout.Desc;
-      runs[0].Face = face;
+      TFaceRuns runs({layout.Desc});
       double pos = 0;
       for (size_t i = 0; i < text.size(); ++i) {
-        TFaceRun* run = nullptr;
         std::uint32_t gid = gids[i];
-        if (gid) {
-          run = &runs[0];
-        } else {
-          TFontDesc fbDesc;
-          if (SystemGlyphFallback(layout.Desc, text[i], fbDesc, gid)) {
-            for (TFaceRun& r : runs)
-              if (r.Desc == fbDesc) run = &r;
-            if (!run) {
-              runs.push_back({fbDesc, fs.ResolveFace(fbDesc), {}, {}});
-              run = &runs.back();
-            }
-          } else if (ShowsMissingBox(text, i)) {
-            run = &runs[0];
-          }
-        }
-        if (run) {
-          run->Ids << gid;
-          run->Positions << QPointF(pos, 0);
-        }
+        TFontDesc fbDesc;
+        if (gid) runs.Add(0, gid, pos, 0);
+        else if (SystemGlyphFallback(layout.Desc, text[i], fbDesc, gid)) runs.Add(runs.FaceOf(fbDesc), gid, pos, 0);
+        else if (ShowsMissingBox(text, i)) runs.Add(0, 0, pos, 0);
         pos += layout.Advances[i];
       }
-      for (const TFaceRun& r : runs) {
-        if (r.Ids.isEmpty()) continue;
-        // A raw font from the font database (so that the PDF engine embeds it) of the face
-        // the service resolved.
-        QFont qf(QString::fromStdU16String(r.Face.Family));
-        qf.setPixelSize(std::max(1, int(std::lround(r.Desc.PixelSize))));
-        // A standing-in face without the style asked for is emboldened or slanted by the
-        // toolkit (the memo's own face has it, or the text does not take this way).
-        qf.setBold(r.Face.Bold || r.Face.SyntheticBold);
-        qf.setItalic(r.Face.Italic || r.Face.SyntheticItalic);
-        qf.setHintingPreference(QFont::PreferNoHinting);
-        QRawFont raw = QRawFont::fromFont(qf);
-        if (!raw.isValid()) continue;
-        QGlyphRun run;
-        run.setRawFont(raw);
-        run.setGlyphIndexes(r.Ids);
-        run.setPositions(r.Positions);
-        p->save();
-        p->setPen(color);
-        p->drawGlyphRun(QPointF(x, y), run);
-        p->restore();
-      }
+      runs.Draw(p, x, y, color);
     } else if (p->transform().type() <= QTransform::TxTranslate && !face.SyntheticBold && !face.SyntheticItalic &&
                (p->device()->devType() == QInternal::Image || p->device()->devType() == QInternal::Pixmap ||
                 p->device()->devType() == QInternal::Widget) && !dynamic_cast<QPagedPaintDevice*>(p->device())) {

@@ -117,6 +117,32 @@ IFontService& SystemFontService();
 // one.
 bool FallbackFace(const TFontDesc& font, char32_t c, TFontDesc& out);
 
+// One glyph of a shaped line, in visual order.
+struct TLineGlyph {
+  std::size_t Face = 0;  // the face that draws it: an index into TShapedLine::Faces
+  std::uint32_t Id = 0;  // 0: the face has no glyph for the cluster
+  double Advance = 0;    // pixels at the font's size, as the shaper places the glyph
+  double XOffset = 0, YOffset = 0;
+  Integer Cluster = 0, ClusterEnd = 0;  // the UTF-16 units of the text it shows
+  bool First = false;  // the first glyph of its cluster
+  bool Rtl = false;
+  Integer Run = 0;  // the shaper's run it came from
+};
+// A line shaped in a font (Faces[0]) and, for the characters it lacks, in the faces that stand
+// in for them (Faces[1] ...).
+struct TShapedLine {
+  std::vector<TFontDesc> Faces;
+  std::vector<TLineGlyph> Glyphs;
+};
+// Shapes Text in Font alone. A run the shaper gives nothing for (or a shaper that fails) is
+// mapped through the face's character map with its plain advances, so that no text is lost.
+TShapedLine ShapeLineGlyphs(const TFontDesc& font, StringView text, bool rtl);
+// Shapes Text in Font, then each stretch (within one of the shaper's runs) of characters that
+// the font lacks and one other face has again in that face (FallbackFace): so a line of Latin,
+// Chinese and Hebrew in a Latin font sets each script in a face that has it. Every output that
+// sets text in faces of its own (the PDF export, printers, the screen) falls back this way.
+TShapedLine ShapeLineWithFallback(const TFontDesc& font, StringView text, bool rtl);
+
 // The family that stands in for a family name Linux lacks (metric-compatible faces first:
 // Arial -> Liberation Sans, Times New Roman -> Liberation Serif, Courier New -> Liberation
 // Mono; then Tahoma, MS Sans Serif, Verdana -> DejaVu Sans, symbol fonts ...). Returns the

@@ -47,119 +47,6 @@ bool IsInvisible(char32_t c) {
          c == 0xFEFF || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
-// One glyph of a shaped line in visual order.
-struct TShaped {
-  TfrxPDFFont* Font = nullptr;
-  std::uint32_t Id = 0;
-  double Advance = 0;  // 1/1000 em, as placed by the shaper
-  Integer Cluster = 0, ClusterEnd = 0;  // UTF-16 units of the line
-  bool First = false;  // the first glyph of its cluster: it carries the cluster's text
-  bool Rtl = false;
-  Integer Run = 0;     // the shaper's run it came from
-};
-
-// Glyphs of Text in Font's face, in visual order, with Base added to their clusters. A run
-// the shaper gives nothing for (or a shaper that fails) is mapped through the face's cmap
-// with its plain advances, so that no text is lost.
-void ShapeInto(TfrxPDFFont* Font, const String& Text, Integer Base, bool Rtl, Integer RunBase,
-               std::vector<TShaped>& Out) {
-  if (Text.empty()) return;
-  const Integer n = Integer(Text.size());
-  auto byCmap = [&](Integer Start, Integer Length, bool RunRtl, Integer RunNo) {
-    std::vector<std::uint32_t> gids(size_t(Length), 0);
-    std::vector<double> adv(size_t(Length), 0);
-    const StringView part(Text.data() + Start, size_t(Length));
-    FontService().GetGlyphs(Font->Desc, part, gids.data());
-    FontService().GetAdvances(Font->Desc, part, adv.data());
-    std::vector<TShaped> run;
-    for (Integer k = 0; k < Length; ++k) {
-      if (k > 0 && IsLow(Text[size_t(Start + k)]) && IsHigh(Text[size_t(Start + k - 1)])) continue;
-      TShaped g;
-      g.Font = Font;
-      g.Id = gids[size_t(k)];
-      g.Advance = adv[size_t(k)];
-      g.Cluster = Base + Start + k;
-      g.ClusterEnd = g.Cluster + (IsHigh(Text[size_t(Start + k)]) && k + 1 < Length ? 2 : 1);
-      g.First = true;
-      g.Rtl = RunRtl;
-      g.Run = RunBase + RunNo;
-      run.push_back(g);
-    }
-    if (RunRtl) std::reverse(run.begin(), run.end());
-    Out.insert(Out.end(), run.begin(), run.end());
-  };
-  std::vector<TShapedRun> runs;
-  try {
-    runs = FontService().Shape(Font->Desc, StringView(Text.data(), Text.size()), Rtl);
-  } catch (const std::exception&) {
-    runs.clear();
-  }
-  Integer covered = 0;
-  for (const TShapedRun& r : runs) covered += std::max<Integer>(r.Length, 0);
-  if (runs.empty() || covered != n) {
-    byCmap(0, n, Rtl, 0);
-    return;
-  }
-  Integer runNo = 0;
-  Out.reserve(Out.size() + size_t(n));
-  for (const TShapedRun& r : runs) {
-    ++runNo;
-    if (r.Start < 0 || r.Length <= 0 || r.Start + r.Length > n) continue;
-    if (r.Glyphs.empty()) {
-      byCmap(r.Start, r.Length, r.RightToLeft, runNo);
-      continue;
-    }
-    // One glyph per cluster, clusters rising in visual order (a left-to-right run without
-    // ligatures or marks): each cluster ends where the next glyph's starts.
-    const size_t count = r.Glyphs.size();
-    bool simple = true;
-    for (size_t k = 0; k < count && simple; ++k) {
-      const Integer c = r.Glyphs[k].Cluster;
-      simple = c >= r.Start && c < r.Start + r.Length && (k == 0 || c > r.Glyphs[k - 1].Cluster);
-    }
-    if (simple) {
-      for (size_t k = 0; k < count; ++k) {
-        const TShapedGlyph& g = r.Glyphs[k];
-        TShaped s;
-        s.Font = Font;
-        s.Id = g.GlyphId;
-        s.Advance = g.XAdvance;
-        s.Cluster = Base + g.Cluster;
-        s.ClusterEnd = Base + (k + 1 < count ? r.Glyphs[k + 1].Cluster : r.Start + r.Length);
-        s.First = true;
-        s.Rtl = r.RightToLeft;
-        s.Run = RunBase + runNo;
-        Out.push_back(s);
-      }
-      continue;
-    }
-    // Cluster boundaries of the run in logical order.
-    std::vector<Integer> starts;
-    starts.reserve(r.Glyphs.size());
-    for (const TShapedGlyph& g : r.Glyphs)
-      if (g.Cluster >= r.Start && g.Cluster < r.Start + r.Length) starts.push_back(g.Cluster);
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    std::vector<char> seen(starts.size(), 0);
-    for (const TShapedGlyph& g : r.Glyphs) {
-      auto at = std::lower_bound(starts.begin(), starts.end(), g.Cluster);
-      if (at == starts.end() || *at != g.Cluster) continue;
-      const size_t k = size_t(at - starts.begin());
-      TShaped s;
-      s.Font = Font;
-      s.Id = g.GlyphId;
-      s.Advance = g.XAdvance;
-      s.Cluster = Base + g.Cluster;
-      s.ClusterEnd = Base + (k + 1 < starts.size() ? starts[k + 1] : r.Start + r.Length);
-      s.First = !seen[k];
-      seen[k] = 1;
-      s.Rtl = r.RightToLeft;
-      s.Run = RunBase + runNo;
-      Out.push_back(s);
-    }
-  }
-}
-
 // The characters of a cluster that a reader should give back (the invisible ones left out).
 // Whether the cluster From..To of Text has a visible character (what ClusterText keeps),
 // without making the text.
@@ -339,11 +226,10 @@ void TfrxPDFFont::UseGlyph(std::uint16_t Id, Integer Width, const String& Text) 
 
 String TfrxPDFFont::RemapString(const String& Str, bool Rtl) {
   const String text = frxPDFCleanText(Str);
-  std::vector<TShaped> glyphs;
-  ShapeInto(this, text, 0, Rtl, 0, glyphs);
+  const std::vector<TLineGlyph> glyphs = ShapeLineGlyphs(Desc, text, Rtl).Glyphs;
   String r;
   r.reserve(glyphs.size());
-  for (const TShaped& g : glyphs) {
+  for (const TLineGlyph& g : glyphs) {
     if (!ClusterShows(text, g.Cluster, g.ClusterEnd)) continue;
     const std::uint16_t id = std::uint16_t(g.Id);
     if (g.Advance == 0 && id == SpaceGlyph()) continue;
@@ -473,45 +359,11 @@ std::vector<TfrxPDFExport::TGlyphRun> TfrxPDFExport::ShapeLine(TfrxPDFFont* Font
   String cleaned;
   if (!clean) cleaned = frxPDFCleanText(Line);
   const String& text = clean ? Line : cleaned;
-  std::vector<TShaped> glyphs;
-  ShapeInto(Font, text, 0, Rtl, 0, glyphs);
-
-  // Glyphs the face lacks: each stretch (within one run) of characters that one fallback face
-  // has is shaped again in that face, which becomes a font of its own.
-  Integer nextRun = 1 << 20;
-  for (size_t i = 0; i < glyphs.size();) {
-    const TShaped& g = glyphs[i];
-    if (g.Id != 0) {
-      ++i;
-      continue;
-    }
-    TFontDesc fb;
-    if (g.Font != Font || g.Cluster >= Integer(text.size()) ||
-        !FallbackFace(Font->Desc, CodePointAt(text, size_t(g.Cluster)), fb)) {
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    while (j < glyphs.size() && glyphs[j].Id == 0 && glyphs[j].Run == g.Run && glyphs[j].Font == Font) {
-      TFontDesc other;
-      if (!FallbackFace(Font->Desc, CodePointAt(text, size_t(glyphs[j].Cluster)), other) ||
-          other.Family != fb.Family)
-        break;
-      ++j;
-    }
-    Integer from = g.Cluster, to = g.ClusterEnd;
-    for (size_t k = i; k < j; ++k) {
-      from = std::min(from, glyphs[k].Cluster);
-      to = std::max(to, glyphs[k].ClusterEnd);
-    }
-    TfrxPDFFont* other = FindFallbackFont(Font, fb.Family);
-    std::vector<TShaped> again;
-    ShapeInto(other, text.substr(size_t(from), size_t(to - from)), from, g.Rtl, nextRun, again);
-    nextRun += 1 << 10;
-    glyphs.erase(glyphs.begin() + long(i), glyphs.begin() + long(j));
-    glyphs.insert(glyphs.begin() + long(i), again.begin(), again.end());
-    i += again.size();
-  }
+  // Characters the face lacks are set in the faces that stand in for them, each a font of
+  // its own.
+  const TShapedLine shaped = ShapeLineWithFallback(Font->Desc, text, Rtl);
+  std::vector<TfrxPDFFont*> fonts{Font};
+  for (size_t k = 1; k < shaped.Faces.size(); ++k) fonts.push_back(FindFallbackFont(Font, shaped.Faces[k].Family));
 
   // Runs by font; a glyph whose placed advance is 0 but whose own width is not (a mark
   // placed on its base) moves the pen back by its width.
@@ -535,21 +387,22 @@ std::vector<TfrxPDFExport::TGlyphRun> TfrxPDFExport::ShapeLine(TfrxPDFFont* Font
     parts.clear();
     adjusted = false;
   };
-  for (const TShaped& g : glyphs) {
+  for (const TLineGlyph& g : shaped.Glyphs) {
     if (!ClusterShows(text, g.Cluster, g.ClusterEnd)) continue;
-    if (runs.empty() || runs.back().Font != g.Font) {
+    TfrxPDFFont* font = fonts[g.Face];
+    if (runs.empty() || runs.back().Font != font) {
       close();
-      runs.push_back(TGlyphRun{g.Font, std::string(), 0});
+      runs.push_back(TGlyphRun{font, std::string(), 0});
     }
     std::uint16_t id = std::uint16_t(g.Id);
     // The shaper shows an invisible character merged into a cluster as a blank of no width.
-    if (g.Advance == 0 && id == g.Font->SpaceGlyph()) continue;
-    const Integer width = g.Font->GlyphWidth(id, g.Advance);
+    if (g.Advance == 0 && id == font->SpaceGlyph()) continue;
+    const Integer width = font->GlyphWidth(id, g.Advance);
     // A character no face has: the missing-glyph box under a code of the character's own.
     if (id == 0 && g.First)
-      if (const std::uint16_t code = g.Font->MissingCode(ClusterText(text, g.Cluster, g.ClusterEnd))) id = code;
-    if (g.Font->WantsText(id))
-      g.Font->UseGlyph(id, width, g.First ? ClusterText(text, g.Cluster, g.ClusterEnd) : String());
+      if (const std::uint16_t code = font->MissingCode(ClusterText(text, g.Cluster, g.ClusterEnd))) id = code;
+    if (font->WantsText(id))
+      font->UseGlyph(id, width, g.First ? ClusterText(text, g.Cluster, g.ClusterEnd) : String());
     AppendHex4(hex, id);
     if (g.Advance == 0 && width != 0) {
       parts += "<" + hex + "> " + std::to_string(width) + " ";
