@@ -165,17 +165,27 @@ class TXServer {
   }
 
   // Presses and releases a key on the keyboard: Keysym names the key (0xff0d Return, 0xff09
-  // Tab, 0xff1b Escape, Latin letters and digits by their code); with Shift held when asked.
-  // False when the keyboard has no such key.
-  bool PressKey(uint32_t Keysym, bool Shift = false) {
-    const xcb_keycode_t code = KeyCode(Keysym), shift = KeyCode(0xffe1);
-    if (!code || (Shift && !shift)) return false;
+  // Tab, 0xff1b Escape, Latin letters and digits by their code); with Shift and Ctrl held when
+  // asked. False when the keyboard has no such key.
+  bool PressKey(uint32_t Keysym, bool Shift = false, bool Ctrl = false) {
+    const xcb_keycode_t code = KeyCode(Keysym), shift = KeyCode(0xffe1), ctrl = KeyCode(0xffe3);
+    if (!code || (Shift && !shift) || (Ctrl && !ctrl)) return false;
+    if (Ctrl) xcb_test_fake_input(FConn, XCB_KEY_PRESS, ctrl, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     if (Shift) xcb_test_fake_input(FConn, XCB_KEY_PRESS, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(FConn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(FConn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     if (Shift) xcb_test_fake_input(FConn, XCB_KEY_RELEASE, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (Ctrl) xcb_test_fake_input(FConn, XCB_KEY_RELEASE, ctrl, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(FConn);
     return true;
+  }
+  // Moves the mouse to (X, Y) on the screen and clicks its left button there.
+  void ClickAt(int X, int Y) {
+    xcb_test_fake_input(FConn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, FRoot, static_cast<int16_t>(X),
+                        static_cast<int16_t>(Y), 0);
+    xcb_test_fake_input(FConn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(FConn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(FConn);
   }
   // Types a text of Latin letters, digits and blanks key by key.
   bool TypeText(const std::string& Text) {

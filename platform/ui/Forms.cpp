@@ -1219,7 +1219,21 @@ void TCustomForm::SetParent(TWinControl* AParent) {
 }
 
 void TCustomForm::CMEnabledChanged() {
+  // A window keeps its focused control while it is disabled (the toolkit would move the focus
+  // elsewhere, and the window would come back with its keys in another control): the control
+  // takes the focus again when the window is enabled, or once the window is active again.
+  if (!Enabled()) {
+    TWinControl* c = FindControlWithFocus();
+    if (!c || ::GetParentForm(c, true) != this) c = FActiveControl;
+    FFocusWhileDisabled = c ? c->Handle() : 0;
+  }
   TScrollingWinControl::CMEnabledChanged();
+  if (Enabled() && FFocusWhileDisabled) {
+    auto* c = ObjectAs<TWinControl>(TObject::FromHandle(FFocusWhileDisabled));
+    FFocusWhileDisabled = 0;
+    if (c && !c->IsDestroying() && c->CanFocus() && ::GetParentForm(c, true) == this)
+      if (QWidget* w = WidgetOf(c)) w->setFocus(Qt::OtherFocusReason);
+  }
   WMEnable(Enabled());
 }
 

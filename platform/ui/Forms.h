@@ -289,6 +289,9 @@ class TCustomForm : public TScrollingWinControl {
   bool FShownOnce = false;
   bool FPopupMode = false;
   bool FPopupEnded = false;
+  // The control that had the keyboard focus when the form was disabled (a handle: it may be
+  // gone by the time the form is enabled again).
+  THandle32 FFocusWhileDisabled = 0;
   mutable std::unique_ptr<TBitmap> FIcon;
   struct TFormWindow* FWindow = nullptr;
   // Shows Icon (or, when it is empty, the application's icon) on the window.

@@ -66,6 +66,13 @@ Integer RoundI(Extended V) {
 
 String PreparedFilter() { return GetResourceTable()->Get(u"clFP3files") + u" (*.fp3)|*.fp3"; }
 
+// Marks the preview busy with a command for the command's life.
+struct TBusy {
+  bool& Flag;
+  explicit TBusy(bool& F) : Flag(F) { Flag = true; }
+  ~TBusy() { Flag = false; }
+};
+
 }  // namespace
 
 TfrxPreviewSearch& frxPreviewSearch() {
@@ -304,12 +311,67 @@ void TfrxPreviewWorkspace::PaintPages(bool BorderOnly) {
   }
 }
 
+namespace {
+
+// A search through the pages as the user sees it: the busy cursor, "Searching page n of N" in
+// the preview window's status bar (renewed every 200 ms), the events handled meanwhile so that
+// the window stays alive and Esc can stop the search. Everything is put back at the end.
+class TSearchProgress {
+ public:
+  explicit TSearchProgress(TfrxPreview* Preview) : FPreview(Preview) {
+    FCursor = Screen ? Screen->Cursor() : crDefault;
+    if (Screen) Screen->SetCursor(crHourGlass);
+    if (FPreview) FPreview->BeginSearch();
+    FShown = FEvents = TfrxPreview::TickCount() - kShowEvery;
+  }
+  ~TSearchProgress() { Finish(); }
+  // The cursor and the status bar as they were.
+  void Finish() {
+    if (FFinished) return;
+    FFinished = true;
+    if (Screen) Screen->SetCursor(FCursor);
+    if (FPreview) FPreview->EndSearch();
+  }
+  // Before the search looks at page Page (0-based) of Count: true when the user stopped it.
+  bool Stopped(Integer Page, Integer Count) {
+    const Cardinal now = TfrxPreview::TickCount();
+    if (now - FShown >= kShowEvery) {
+      FShown = now;
+      if (FPreview) FPreview->ShowSearchProgress(Page + 1, Count);
+    }
+    if (now - FEvents >= kEventsEvery) {
+      FEvents = now;
+      Application->ProcessMessages();
+    }
+    return FPreview && FPreview->SearchStopped();
+  }
+
+ private:
+  static constexpr Cardinal kShowEvery = 200, kEventsEvery = 40;
+  TfrxPreview* FPreview;
+  TCursor FCursor;
+  Cardinal FShown = 0, FEvents = 0;
+  bool FFinished = false;
+};
+
+}  // namespace
+
 void TfrxPreviewWorkspace::FindNextMatch() {
   TfrxPreviewSearch& s = frxPreviewSearch();
+  // What a stopped search leaves: the last match, and the place where the next one starts.
+  const TfrxPreviewSearch before = s;
+  const Integer pageBefore = FLastFoundPage;
   s.Found = false;
   if (!FPreviewPages) return;
   const String needle = s.CaseSensitive ? s.Text : AnsiUpperCase(s.Text);
+  TSearchProgress progress(FPreview);
   while (FLastFoundPage < FPreviewPages->Count()) {
+    if (progress.Stopped(FLastFoundPage, FPreviewPages->Count())) {
+      s = before;
+      FLastFoundPage = pageBefore;
+      Repaint();
+      return;
+    }
     if (FEMFImagePage != FLastFoundPage || !FEMFImage) {
       FEMFImage = std::make_unique<TMetafile>();
       {
@@ -346,11 +408,14 @@ void TfrxPreviewWorkspace::FindNextMatch() {
     s.LastFoundRecord = -1;
     ++FLastFoundPage;
   }
+  progress.Finish();
   ShowMessage(GetResourceTable()->Get(u"clStrNotFound"));
 }
 
 void TfrxPreviewWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TfrxScrollWin::MouseDown(Button, Shift, X, Y);
+  // While a command works through the pages, a click on a page does nothing.
+  if (FPreview && FPreview->Busy()) return;
   if (FPageList->Count() > 0 && !FLocked && Button == mbLeft) {
     FDown = true;
     FLastPoint = Point(X, Y);
@@ -376,6 +441,7 @@ void TfrxPreviewWorkspace::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 
 void TfrxPreviewWorkspace::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TfrxScrollWin::MouseUp(Button, Shift, X, Y);
+  if (FPreview && FPreview->Busy()) return;
   if (!FIsThumbnail && FPreview && FPreview->OnClick) FPreview->OnClick(FPreview);
   if (FPageList->Count() == 0 || FLocked) return;
   FDown = false;
@@ -593,6 +659,18 @@ void TfrxPreview::LayoutPages() {
     default: break;
   }
   const bool building = FRunning;
+  // The view keeps the current page: where the view stands against that page's corner, in
+  // the page's own pixels (zoom 1), is taken back after the layout at the new zoom.
+  const Integer keep = FPageNo;
+  TfrxPageList* list = FWorkspace->PageList();
+  const bool anchored = keep >= 1 && keep <= list->Count() && FWorkspace->Zoom() > 0;
+  Extended relX = 0, relY = 0;
+  if (anchored) {
+    const Integer cw = FWorkspace->ClientWidth();
+    const TRect r = list->GetPageBounds(keep - 1, cw, FWorkspace->Zoom(), FWorkspace->RTLLanguage());
+    relX = (FWorkspace->HorzPosition() - r.Left + 10) / FWorkspace->Zoom();
+    relY = (FWorkspace->VertPosition() - r.Top + 10) / FWorkspace->Zoom();
+  }
   FThumbnail->SetDoubleBuffered(true);
   FWorkspace->SetZoom(FZoom);
   FThumbnail->SetZoom(0.1);
@@ -607,9 +685,22 @@ void TfrxPreview::LayoutPages() {
   if (!building) FThumbnail->CalcPageBounds(FThumbnail->Width() - sb - 26);
   FWorkspace->UpdateScrollRanges();
   FThumbnail->UpdateScrollRanges();
-  FWorkspace->SetHorzPosition(FWorkspace->HorzPosition());
-  FWorkspace->SetVertPosition(FWorkspace->VertPosition());
-  if (FZoomMode == zmWholePage) SetPosition(FPageNo, 0);
+  if (anchored && keep <= list->Count()) {
+    const TRect r = list->GetPageBounds(keep - 1, FWorkspace->ClientWidth(), FZoom, FWorkspace->RTLLanguage());
+    FWorkspace->SetHorzPosition(RoundI(r.Left - 10 + relX * FZoom));
+    FWorkspace->SetVertPosition(RoundI(r.Top - 10 + relY * FZoom));
+  } else {
+    FWorkspace->SetHorzPosition(FWorkspace->HorzPosition());
+    FWorkspace->SetVertPosition(FWorkspace->VertPosition());
+  }
+  if (FZoomMode == zmWholePage) SetPosition(keep, 0);
+  // The page box and "Current page" name the page kept, also where the view could not go as
+  // far as it (near the end of the document) or a page below already counts as at the top.
+  if (anchored && FPageNo != keep && keep <= PageCount()) {
+    FWorkspace->SetDisableUpdate(true);
+    SetPageNo(keep);
+    FWorkspace->SetDisableUpdate(false);
+  }
   if (!FRefreshing) {
     FWorkspace->Repaint();
     FThumbnail->Repaint();
@@ -715,7 +806,8 @@ void TfrxPreview::Cancel() {
 }
 
 void TfrxPreview::Print() {
-  if (FRunning || !FPreviewPages) return;
+  if (FRunning || FBusy || !FPreviewPages) return;
+  TBusy busy(FBusy);
   try {
     FPreviewPages->SetCurPreviewPage(FPageNo);
     FPreviewPages->Print();
@@ -727,7 +819,8 @@ void TfrxPreview::Print() {
 }
 
 void TfrxPreview::Export(TfrxCustomExportFilter* Filter) {
-  if (FRunning || !FPreviewPages) return;
+  if (FRunning || FBusy || !FPreviewPages) return;
+  TBusy busy(FBusy);
   try {
     FPreviewPages->SetCurPreviewPage(FPageNo);
     FPreviewPages->Export(Filter);
@@ -739,7 +832,8 @@ void TfrxPreview::Export(TfrxCustomExportFilter* Filter) {
 }
 
 void TfrxPreview::SaveToFile() {
-  if (FRunning || !FPreviewPages) return;
+  if (FRunning || FBusy || !FPreviewPages) return;
+  TBusy busy(FBusy);
   TSaveDialog dialog(nullptr);
   dialog.SetFilter(PreparedFilter());
   if (!dialog.Execute()) return;
@@ -761,7 +855,8 @@ void TfrxPreview::SaveToFile(const String& FileName) {
 }
 
 void TfrxPreview::LoadFromFile() {
-  if (FRunning || !FPreviewPages) return;
+  if (FRunning || FBusy || !FPreviewPages) return;
+  TBusy busy(FBusy);
   TOpenDialog dialog(nullptr);
   dialog.SetFilter(PreparedFilter());
   if (!dialog.Execute()) return;
@@ -790,6 +885,8 @@ void TfrxPreview::LoadFromFile(const String& FileName) {
 }
 
 void TfrxPreview::Find() {
+  if (FBusy) return;
+  TBusy busy(FBusy);
   TfrxSearchDialog dialog(Application);
   if (dialog.ShowModal() == mrOk) {
     TfrxPreviewSearch& s = frxPreviewSearch();
@@ -804,6 +901,8 @@ void TfrxPreview::Find() {
 
 bool TfrxPreview::FindText(const String& SearchString, bool FromTop, bool IsCaseSensitive) {
   TfrxPreviewSearch& s = frxPreviewSearch();
+  if (FBusy) return s.Found;
+  TBusy busy(FBusy);
   s.Text = SearchString;
   s.CaseSensitive = IsCaseSensitive;
   FWorkspace->SetLastFoundPage(FromTop ? 0 : std::max<Integer>(0, FPageNo - 1));
@@ -814,7 +913,30 @@ bool TfrxPreview::FindText(const String& SearchString, bool FromTop, bool IsCase
 }
 
 void TfrxPreview::FindNext() {
-  if (FAllowF3) FWorkspace->FindNextMatch();
+  if (!FAllowF3 || FBusy) return;
+  TBusy busy(FBusy);
+  FWorkspace->FindNextMatch();
+}
+
+void TfrxPreview::BeginSearch() {
+  FSearching = true;
+  FSearchStopped = false;
+}
+
+void TfrxPreview::EndSearch() {
+  if (!FSearching) return;
+  FSearching = false;
+  FSearchStopped = false;
+  if (TfrxPreviewOwner* owner = PreviewOwner()) owner->PreviewClearStatus();
+}
+
+void TfrxPreview::ShowSearchProgress(Integer Page, Integer Count) {
+  if (TfrxPreviewOwner* owner = PreviewOwner())
+    owner->PreviewShowStatus(Format(GetResourceTable()->Get(u"clSearchingPage"), {Page, Count}));
+}
+
+void TfrxPreview::StopSearch() {
+  if (FSearching) FSearchStopped = true;
 }
 
 bool TfrxPreview::FindTextFound() const { return frxPreviewSearch().Found; }
@@ -828,7 +950,8 @@ void TfrxPreview::FindTextClear() {
 }
 
 void TfrxPreview::PageSetupDlg() {
-  if (FRunning || !FPreviewPages || !FReport || FPageNo < 1 || FPageNo > PageCount()) return;
+  if (FRunning || FBusy || !FPreviewPages || !FReport || FPageNo < 1 || FPageNo > PageCount()) return;
+  TBusy busy(FBusy);
   TfrxReportPage* page = FPreviewPages->GetPage(FPageNo - 1);
   if (!page) return;
   auto dialog = std::make_unique<TfrxPageSettingsForm>(Application);
@@ -921,10 +1044,13 @@ void TfrxPreview::MouseWheelScroll(Integer Delta, bool Horz, bool Zoom) {
 void TfrxPreview::KeyDown(Word& Key, TShiftState Shift) {
   TfrxCustomPreview::KeyDown(Key, Shift);
   const bool ctrl = Shift.Contains(ssCtrl);
-  auto has = [&](TfrxPreviewButton b) {
-    return FReport && FReport->PreviewOptions()->FButtons.Contains(b);
-  };
   switch (Key) {
+    case VK_ESCAPE:
+      if (FSearching) {
+        StopSearch();
+        Key = 0;
+      }
+      break;
     case VK_UP: FWorkspace->SetVertPosition(FWorkspace->VertPosition() - 8); break;
     case VK_DOWN: FWorkspace->SetVertPosition(FWorkspace->VertPosition() + 8); break;
     case VK_LEFT: FWorkspace->SetHorzPosition(FWorkspace->HorzPosition() - 8); break;
@@ -943,17 +1069,25 @@ void TfrxPreview::KeyDown(Word& Key, TShiftState Shift) {
       break;
     case VK_HOME: First(); break;
     case VK_END: Last(); break;
-    case VK_F3:
-      if (has(pbFind)) FindNext();
-      break;
-    default:
-      if (!ctrl) break;
-      if (Key == Word('P') && has(pbPrint)) Print();
-      if (Key == Word('S') && has(pbSave)) SaveToFile();
-      if (Key == Word('O') && has(pbLoad)) LoadFromFile();
-      if (Key == Word('F') && has(pbFind)) Find();
-      break;
+    default: DoShortCut(Key, Shift); break;
   }
+}
+
+bool TfrxPreview::DoShortCut(Word& Key, TShiftState Shift) {
+  auto has = [&](TfrxPreviewButton b) { return FReport && FReport->PreviewOptions()->FButtons.Contains(b); };
+  const bool ctrl = Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
+  std::function<void()> command;
+  if (Key == VK_F3 && Shift.Empty() && has(pbFind)) command = [this] { FindNext(); };
+  if (ctrl && Key == Word('P') && has(pbPrint)) command = [this] { Print(); };
+  if (ctrl && Key == Word('S') && has(pbSave)) command = [this] { SaveToFile(); };
+  if (ctrl && Key == Word('O') && has(pbLoad)) command = [this] { LoadFromFile(); };
+  if (ctrl && Key == Word('F') && has(pbFind)) command = [this] { Find(); };
+  if (!command) return false;
+  // The key ends here: passed on, it would reach the controls around the preview once the
+  // command's dialog has closed, and one of them could run the command again.
+  Key = 0;
+  command();
+  return true;
 }
 
 TTreeNode* TfrxPreview::AddOutlineItems(TTreeNode* Parent, Integer Depth) {

@@ -56,6 +56,8 @@ class TfrxPreviewOwner {
   virtual void PreviewRefreshButtonStates() {}
   virtual void PreviewSetCloseCaption(const String& Caption) {}
   virtual void PreviewClearStatus() {}
+  // A message in the status bar (a search's progress); PreviewClearStatus takes it away.
+  virtual void PreviewShowStatus(const String& Text) {}
   virtual void PreviewOutlineDown(bool Down) {}
   virtual void PreviewThumbnailDown(bool Down) {}
 };
@@ -186,6 +188,17 @@ class TfrxPreview : public TfrxCustomPreview {
   void FindNext();
   bool FindTextFound() const;
   void FindTextClear();
+  // A search through the pages runs (it handles events meanwhile); StopSearch makes it stop at
+  // the next page, the last match kept (Esc does so).
+  bool Searching() const { return FSearching; }
+  void StopSearch();
+  bool SearchStopped() const { return FSearchStopped; }
+  void BeginSearch();
+  void EndSearch();
+  // "Searching page Page of Count" in the preview window's status bar.
+  void ShowSearchProgress(Integer Page, Integer Count);
+  // A command with a dialog, a print or a search is running.
+  bool Busy() const { return FBusy; }
   // The page settings dialog for the current page: OK changes that prepared page, or every
   // page of the template and prepares the report again.
   void PageSetupDlg();
@@ -253,6 +266,9 @@ class TfrxPreview : public TfrxCustomPreview {
   TfrxPreviewOwner* PreviewOwner() const;
 
   void KeyDown(Word& Key, TShiftState Shift) override;
+  // The command keys (Ctrl+P, Ctrl+S, Ctrl+O, Ctrl+F, F3) of the buttons the report shows:
+  // runs the command and empties Key; false (Key kept) for any other key.
+  bool DoShortCut(Word& Key, TShiftState Shift);
   Integer WMGetDlgCode() override { return DLGC_WANTARROWS; }
   void Resize() override;
 
@@ -268,6 +284,10 @@ class TfrxPreview : public TfrxCustomPreview {
   TTreeNode* AddOutlineItems(TTreeNode* Parent, Integer Depth);
 
   bool FAllowF3 = false;
+  // A command with a dialog or a long walk through the pages is running: the keys and clicks
+  // that the event loop delivers meanwhile do not start another.
+  bool FBusy = false;
+  bool FSearching = false, FSearchStopped = false;
   TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
   TBevelCut FBevelInner = bvRaised;
   TBevelKind FBevelKind = bkNone;
@@ -367,6 +387,7 @@ class TfrxPreviewForm : public TfrxCustomPreviewForm, public TfrxPreviewOwner {
   void PreviewRefreshButtonStates() override { RefreshButtonStates(); }
   void PreviewSetCloseCaption(const String& Caption) override;
   void PreviewClearStatus() override;
+  void PreviewShowStatus(const String& Text) override;
   void PreviewOutlineDown(bool Down) override;
   void PreviewThumbnailDown(bool Down) override;
 

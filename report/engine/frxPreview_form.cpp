@@ -493,6 +493,8 @@ void TfrxPreviewForm::PreviewSetCloseCaption(const String& Caption) { CancelB->S
 
 void TfrxPreviewForm::PreviewClearStatus() { StatusBar->Panels(1)->SetText(String()); }
 
+void TfrxPreviewForm::PreviewShowStatus(const String& Text) { StatusBar->Panels(1)->SetText(Text); }
+
 // The outline and the thumbnails share the side panel: one button down releases the other.
 void TfrxPreviewForm::PreviewOutlineDown(bool Down) {
   OutlineB->SetDown(Down);
@@ -522,6 +524,7 @@ void TfrxPreviewForm::Resize() {
 
 void TfrxPreviewForm::CancelClick() {
   if (FPreview->Running()) FPreview->Cancel();
+  else if (FPreview->Searching()) FPreview->StopSearch();
   else Close();
 }
 
@@ -603,6 +606,8 @@ void TfrxPreviewForm::KeyDown(Word& Key, TShiftState Shift) {
       }
       break;
     default:
+      // The commands' keys work wherever the focus is in the window (the page box, the zoom box).
+      if (FPreview && FPreview->DoShortCut(Key, Shift)) return;
       break;
   }
   TfrxCustomPreviewForm::KeyDown(Key, Shift);
@@ -614,8 +619,13 @@ bool TfrxPreviewForm::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint
 }
 
 bool TfrxPreviewForm::CloseQuery() {
-  // Closing while the report is built into the window is refused.
+  // Closing while the report is built into the window is refused; so is closing while a
+  // command runs (a search stops, so that the next try closes the window).
   if (FPreview && FPreview->Running()) return false;
+  if (FPreview && FPreview->Busy()) {
+    FPreview->StopSearch();
+    return false;
+  }
   return TfrxCustomPreviewForm::CloseQuery();
 }
 

@@ -82,7 +82,12 @@ TfrxProgress::TfrxProgress(TComponent* AOwner) : TForm(AOwner) {
 TfrxProgress::~TfrxProgress() { EnableActiveForm(); }
 
 void TfrxProgress::EnableActiveForm() {
-  if (FActiveForm) FActiveForm->SetEnabled(true);
+  if (!FActiveForm) return;
+  FActiveForm->SetEnabled(true);
+  // The window the progress stood over takes the keyboard back from the progress window
+  // (unless the user went to another window meanwhile).
+  TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+  if ((!active || active == this) && FActiveForm->Visible() && !FActiveForm->IsDestroying()) FActiveForm->SetFocus();
 }
 
 void TfrxProgress::Notification(TComponent* AComponent, TOperation Operation) {

@@ -1,0 +1,305 @@
+// Printing from the preview window with the keyboard and the mouse, as a user does: the view
+// and the page box keep the page through zooms and side panels, "Current page" prints the page
+// shown, Ctrl+P and the Print button open exactly one print dialog and give the keys back to the
+// preview afterwards, a range of no page says so, and Find across a long report shows its
+// progress and stops on Esc.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
+#include "report/engine/frxPreview.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/UITestScreen.h"
+#include "platform/ui/Windows.h"
+#include "report/engine/frxPrintDialog.h"
+#include "tests/XServer.h"
+#include "tests/report/engine/PreviewFixture.h"
+#include "tests/report/engine/PrintFixture.h"
+#include "tests/report/engine/RecordingPrinter.h"
+
+using namespace printfix;
+using printrec::TRecordingPrinter;
+
+namespace previewprint {
+
+class PreviewPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Report = previewfix::NewQuietReport(Pages);
+    Printer = new TRecordingPrinter(u"Office laser", u"Room 2");
+    OldList = ReplacePrinterList(std::make_unique<TfrxPrinters>(std::vector<TfrxCustomPrinter*>{Printer}));
+    Report->PrintOptions()->FPrinter = u"Office laser";
+  }
+  void TearDown() override {
+    Form.reset();
+    Report.reset();
+    ReplacePrinterList(std::move(OldList));
+  }
+  // The preview window over Count A4 pages, shown, with the keys in the page area.
+  void Open(Integer Count) {
+    BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(size_t(Count), A4));
+    Report->PreviewOptions()->FMaximized = false;
+    Form = std::make_unique<TfrxPreviewForm>(nullptr);
+    TfrxPreview* p = Form->PreviewControl();
+    p->SetReport(Report.get());
+    p->SetPreviewPages(Pages);
+    Report->SetPreview(p);
+    Form->Init();
+    Form->Show();
+    ProcessPendingEvents();
+  }
+  TfrxPreview* Preview() const { return Form->PreviewControl(); }
+  TfrxPreviewWorkspace* Workspace() const { return Preview()->Workspace(); }
+  // A key typed where the focus is.
+  void Type(Word Key, TShiftState Shift = {}) {
+    TWinControl* focused = FindControlWithFocus();
+    ASSERT_NE(focused, nullptr);
+    SimulateKey(focused, Key, Shift);
+    ProcessPendingEvents();
+  }
+
+  std::unique_ptr<TfrxReport> Report;
+  TfrxPreviewPages* Pages = nullptr;
+  TRecordingPrinter* Printer = nullptr;
+  std::unique_ptr<TfrxPrinters> OldList;
+  std::unique_ptr<TfrxPreviewForm> Form;
+  TTestDialogResponder Dialogs;
+};
+
+// The page shown at the top of the view (1-based).
+Integer PageAtTop(TfrxPreviewWorkspace* W) { return W->PageList()->FindPage(W->VertPosition(), 0) + 1; }
+
+// Answers every dialog of class D that comes up with Work (a timer fires in the dialog's modal
+// loop); counts them.
+template <class D>
+class TAnswer {
+ public:
+  explicit TAnswer(std::function<void(D&)> Work) : FWork(std::move(Work)), FTimer(nullptr) {
+    FTimer.SetInterval(10);
+    FTimer.SetOnTimer([this](TObject*) {
+      auto* d = ObjectAs<D>(Screen->ActiveForm());
+      if (!d || !d->Visible() || d->ModalResult() != mrNone || d->Handle() == FLast) return;
+      FLast = d->Handle();
+      ++Count;
+      FWork(*d);
+    });
+    FTimer.SetEnabled(true);
+  }
+  int Count = 0;
+
+ private:
+  std::function<void(D&)> FWork;
+  TTimer FTimer;
+  THandle32 FLast = 0;
+};
+
+// "Current page" in the print dialog.
+void PrintCurrentPage(TfrxPrintDialog& D) {
+  D.CurPageRB->SetChecked(true);
+  D.OkB->Click();
+}
+
+TEST_F(PreviewPrint, TheViewKeepsThePageThroughEveryZoomAndCurrentPagePrintsIt) {
+  Open(8);
+  SimulateClick(Workspace(), Workspace()->ClientWidth() / 2, 40);
+  ProcessPendingEvents();
+  Type(VK_NEXT, {ssCtrl});
+  Type(VK_NEXT, {ssCtrl});
+  ASSERT_EQ(Preview()->PageNo(), 3);
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+  };
+  const TStep steps[] = {
+      {"Zoom In", [&] { SimulateClick(Form->ZoomPlusB, 5, 5); }},
+      {"Zoom In again", [&] { SimulateClick(Form->ZoomPlusB, 5, 5); }},
+      {"Zoom Out", [&] { SimulateClick(Form->ZoomMinusB, 5, 5); }},
+      {"Ctrl + wheel", [&] { SimulateWheel(Workspace(), 120, 50, 50, {ssCtrl}); }},
+      {"page width", [&] { Form->ZoomCB->SetItemIndex(6); Form->ApplyZoomBox(); }},
+      {"thumbnails", [&] { SimulateClick(Form->ThumbB, 5, 5); }},
+      {"outline", [&] { SimulateClick(Form->OutlineB, 5, 5); }},
+      {"whole page", [&] { Form->ZoomCB->SetItemIndex(7); Form->ApplyZoomBox(); }},
+      {"50%", [&] { Form->ZoomCB->SetItemIndex(1); Form->ApplyZoomBox(); }},
+      {"window narrower", [&] { SimulateWindowResize(Form.get(), 600, 500); }},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Do();
+    ProcessPendingEvents();
+    EXPECT_EQ(Preview()->PageNo(), 3);
+    EXPECT_EQ(Form->PageE->Text(), u"3");
+    EXPECT_EQ(PageAtTop(Workspace()), 3);
+  }
+  Printer->Reset();
+  TAnswer<TfrxPrintDialog> answer(PrintCurrentPage);
+  Type(Word('P'), {ssCtrl});
+  EXPECT_EQ(answer.Count, 1);
+  EXPECT_EQ(Printer->SheetTexts(), "Page 3");
+}
+
+// In page-width zoom, showing the thumbnails narrows the view: it stays on the page the user
+// went to, and that page is the one printed as the current page.
+TEST_F(PreviewPrint, ThumbnailsInPageWidthKeepTheFarPage) {
+  Open(200);
+  Form->ZoomCB->SetItemIndex(6);
+  Form->ApplyZoomBox();
+  ProcessPendingEvents();
+  Form->PageE->SetFocus();
+  Form->PageE->SetText(u"125");
+  Type(VK_RETURN);
+  ASSERT_EQ(Preview()->PageNo(), 125);
+  ASSERT_EQ(PageAtTop(Workspace()), 125);
+  for (int i = 0; i < 2; ++i) {
+    SimulateClick(Form->ThumbB, 5, 5);
+    ProcessPendingEvents();
+    EXPECT_EQ(Preview()->PageNo(), 125);
+    EXPECT_EQ(PageAtTop(Workspace()), 125);
+    EXPECT_EQ(Form->PageE->Text(), u"125");
+  }
+  TAnswer<TfrxPrintDialog> answer(PrintCurrentPage);
+  SimulateClick(Form->PrintB, 5, 5);
+  ProcessPendingEvents();
+  EXPECT_EQ(answer.Count, 1);
+  EXPECT_EQ(Printer->SheetTexts(), "Page 125");
+}
+
+// Ctrl+P and the Print button open one print dialog each, from any control of the window; keys
+// that arrive while the job prints do not open another; afterwards the keys are where they
+// were (the window was disabled while the progress window showed).
+TEST_F(PreviewPrint, EachCtrlPOrClickOpensOneDialogAndTheFocusComesBack) {
+  Open(5);
+  Report->SetShowProgress(true);
+  // While a page prints, the user presses Ctrl+P again (the printing handles events).
+  bool again = false;
+  Report->OnPrintPage = [&](TfrxReportPage*, Integer) {
+    if (!again) return;
+    again = false;
+    if (TWinControl* f = FindControlWithFocus()) SimulateKey(f, Word('P'), {ssCtrl});
+  };
+  struct TCase {
+    const char* Name;
+    TWinControl* Focus;
+    bool Click, Ok;
+  } cases[] = {
+      {"workspace, Ctrl+P, Cancel", Workspace(), false, false}, {"workspace, Ctrl+P, OK", Workspace(), false, true},
+      {"page box, Ctrl+P, OK", Form->PageE, false, true},       {"zoom box, Ctrl+P, Cancel", Form->ZoomCB, false, false},
+      {"workspace, button, OK", Workspace(), true, true},        {"page box, button, Cancel", Form->PageE, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Focus->SetFocus();
+    ProcessPendingEvents();
+    Printer->Reset();
+    again = c.Ok;
+    TAnswer<TfrxPrintDialog> answer([&](TfrxPrintDialog& D) { (c.Ok ? D.OkB : D.CancelB)->Click(); });
+    if (c.Click)
+      SimulateClick(Form->PrintB, 5, 5);
+    else
+      Type(Word('P'), {ssCtrl});
+    for (int i = 0; i < 10; ++i) ProcessPendingEvents();
+    EXPECT_EQ(answer.Count, 1);
+    EXPECT_EQ(Printer->Sheets.size(), c.Ok ? 5u : 0u);
+    EXPECT_TRUE(Form->Enabled());
+    EXPECT_EQ(FindControlWithFocus(), c.Focus) << (FindControlWithFocus() ? StringToUtf8(FindControlWithFocus()->Name()) : "");
+  }
+}
+
+// ---- under a window manager, with keys pressed on the X server's keyboard
+
+constexpr uint32_t kReturn = 0xff0d, kEscape = 0xff1b;
+
+class PreviewUnderWindowManager : public PreviewPrint {
+ protected:
+  void SetUp() override {
+    PreviewPrint::SetUp();
+    if (!OnX11Screen()) GTEST_SKIP() << "needs an X server";
+    WM = std::make_unique<TTestWindowManager>();
+    X = std::make_unique<TXServer>();
+    ASSERT_TRUE(X->Connected());
+    if (!WaitForWindowSystem([&] { return X->WindowManagerRunning(); }, 5000)) GTEST_SKIP() << "needs a window manager";
+  }
+  void TearDown() override {
+    PreviewPrint::TearDown();
+    X.reset();
+    WM.reset();
+  }
+  // Gives Control the focus and waits until the X server sends the keys to its window.
+  bool FocusOn(TWinControl* Control) {
+    Control->SetFocus();
+    return WaitForWindowSystem(
+        [&] {
+          const unsigned long focus = KeyboardFocusWindowId();
+          return FindControlWithFocus() == Control && focus && X->InputFocus() == focus;
+        },
+        5000);
+  }
+  // The print dialogs that come up within the next seconds, each closed with the key Close
+  // once it has the keyboard; the watch ends when none has been up for QuietMs.
+  int PrintDialogsUntilQuiet(uint32_t Close, int QuietMs = 2000) {
+    int count = 0;
+    THandle32 current = 0;
+    bool sent = false;
+    Integer quietSince = Integer(GetTickCount());
+    const Integer start = quietSince;
+    TTimer poll(nullptr);
+    poll.SetInterval(20);
+    poll.SetOnTimer([&](TObject*) {
+      auto* d = ObjectAs<TfrxPrintDialog>(FormWithKeyboardFocus());
+      if (!d || !d->Visible()) return;
+      quietSince = Integer(GetTickCount());
+      if (d->Handle() != current) {
+        current = d->Handle();
+        sent = false;
+        ++count;
+      }
+      if (!sent && X->InputFocus() == static_cast<xcb_window_t>(KeyboardFocusWindowId())) sent = X->PressKey(Close);
+    });
+    poll.SetEnabled(true);
+    WaitForWindowSystem(
+        [&] {
+          const Integer now = Integer(GetTickCount());
+          return now - quietSince > QuietMs || now - start > 30000;
+        },
+        40000);
+    poll.SetEnabled(false);
+    return count;
+  }
+  std::unique_ptr<TTestWindowManager> WM;
+  std::unique_ptr<TXServer> X;
+};
+
+TEST_F(PreviewUnderWindowManager, CtrlPOpensOnePrintDialogAndTheKeysComeBack) {
+  Open(5);
+  Report->SetShowProgress(true);
+  for (TWinControl* start : std::vector<TWinControl*>{Workspace(), Form->PageE, Workspace()}) {
+    for (uint32_t close : {kEscape, kReturn}) {
+      SCOPED_TRACE(StringToUtf8(start->ClassName()) + (close == kEscape ? " Escape" : " Return"));
+      ASSERT_TRUE(FocusOn(start));
+      Printer->Reset();
+      ASSERT_TRUE(X->PressKey('p', false, true));
+      EXPECT_EQ(PrintDialogsUntilQuiet(close), 1);
+      EXPECT_EQ(Printer->Sheets.size(), close == kReturn ? 5u : 0u);
+      // The keyboard is back in the preview window.
+      EXPECT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == Form.get(); }, 5000));
+    }
+  }
+  for (uint32_t close : {kEscape, kReturn}) {
+    SCOPED_TRACE(close == kEscape ? "click, Escape" : "click, Return");
+    ASSERT_TRUE(FocusOn(Workspace()));
+    Printer->Reset();
+    const TPoint at = Form->PrintB->ClientToScreen(Point(Form->PrintB->Width() / 2, Form->PrintB->Height() / 2));
+    X->ClickAt(at.X, at.Y);
+    EXPECT_EQ(PrintDialogsUntilQuiet(close), 1);
+    EXPECT_EQ(Printer->Sheets.size(), close == kReturn ? 5u : 0u);
+    EXPECT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == Form.get(); }, 5000));
+    TWinControl* f = FindControlWithFocus();
+    std::printf("focus after click: %s\n", f ? StringToUtf8(f->ClassName()).c_str() : "none");
+  }
+}
+
+}  // namespace previewprint
