@@ -314,7 +314,7 @@ void TfrxPreviewWorkspace::PaintPages(bool BorderOnly) {
 namespace {
 
 // A search through the pages as the user sees it: the busy cursor, "Searching page n of N" in
-// the preview window's status bar (renewed every 200 ms), the events handled meanwhile so that
+// the preview window's status bar (renewed every 100 ms), the events handled meanwhile so that
 // the window stays alive and Esc can stop the search. Everything is put back at the end.
 class TSearchProgress {
  public:
@@ -347,7 +347,7 @@ class TSearchProgress {
   }
 
  private:
-  static constexpr Cardinal kShowEvery = 200, kEventsEvery = 40;
+  static constexpr Cardinal kShowEvery = 100, kEventsEvery = 40;
   TfrxPreview* FPreview;
   TCursor FCursor;
   Cardinal FShown = 0, FEvents = 0;
@@ -356,22 +356,14 @@ class TSearchProgress {
 
 }  // namespace
 
-void TfrxPreviewWorkspace::FindNextMatch() {
+bool TfrxPreviewWorkspace::FindNextMatch() {
   TfrxPreviewSearch& s = frxPreviewSearch();
-  // What a stopped search leaves: the last match, and the place where the next one starts.
-  const TfrxPreviewSearch before = s;
-  const Integer pageBefore = FLastFoundPage;
   s.Found = false;
-  if (!FPreviewPages) return;
+  if (!FPreviewPages) return true;
   const String needle = s.CaseSensitive ? s.Text : AnsiUpperCase(s.Text);
   TSearchProgress progress(FPreview);
   while (FLastFoundPage < FPreviewPages->Count()) {
-    if (progress.Stopped(FLastFoundPage, FPreviewPages->Count())) {
-      s = before;
-      FLastFoundPage = pageBefore;
-      Repaint();
-      return;
-    }
+    if (progress.Stopped(FLastFoundPage, FPreviewPages->Count())) return false;
     if (FEMFImagePage != FLastFoundPage || !FEMFImage) {
       FEMFImage = std::make_unique<TMetafile>();
       {
@@ -403,13 +395,14 @@ void TfrxPreviewWorkspace::FindNextMatch() {
       if (r.Left + a.Left < FOffset.X || r.Left + a.Right > FOffset.X + ClientWidth())
         SetHorzPosition(r.Left + a.Right - ClientWidth() + 20);
       Repaint();
-      return;
+      return true;
     }
     s.LastFoundRecord = -1;
     ++FLastFoundPage;
   }
   progress.Finish();
   ShowMessage(GetResourceTable()->Get(u"clStrNotFound"));
+  return true;
 }
 
 void TfrxPreviewWorkspace::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
@@ -888,14 +881,8 @@ void TfrxPreview::Find() {
   if (FBusy) return;
   TBusy busy(FBusy);
   TfrxSearchDialog dialog(Application);
-  if (dialog.ShowModal() == mrOk) {
-    TfrxPreviewSearch& s = frxPreviewSearch();
-    s.Text = dialog.TextE->Text();
-    s.CaseSensitive = dialog.CaseCB->Checked();
-    FWorkspace->SetLastFoundPage(dialog.TopCB->Checked() ? 0 : std::max<Integer>(0, FPageNo - 1));
-    s.LastFoundRecord = -1;
-    FWorkspace->FindNextMatch();
-  }
+  if (dialog.ShowModal() == mrOk)
+    SearchFrom(dialog.TextE->Text(), dialog.CaseCB->Checked(), dialog.TopCB->Checked() ? 0 : std::max<Integer>(0, FPageNo - 1));
   FAllowF3 = true;
 }
 
@@ -903,11 +890,7 @@ bool TfrxPreview::FindText(const String& SearchString, bool FromTop, bool IsCase
   TfrxPreviewSearch& s = frxPreviewSearch();
   if (FBusy) return s.Found;
   TBusy busy(FBusy);
-  s.Text = SearchString;
-  s.CaseSensitive = IsCaseSensitive;
-  FWorkspace->SetLastFoundPage(FromTop ? 0 : std::max<Integer>(0, FPageNo - 1));
-  s.LastFoundRecord = -1;
-  FWorkspace->FindNextMatch();
+  SearchFrom(SearchString, IsCaseSensitive, FromTop ? 0 : std::max<Integer>(0, FPageNo - 1));
   FAllowF3 = true;
   return s.Found;
 }
@@ -915,7 +898,28 @@ bool TfrxPreview::FindText(const String& SearchString, bool FromTop, bool IsCase
 void TfrxPreview::FindNext() {
   if (!FAllowF3 || FBusy) return;
   TBusy busy(FBusy);
-  FWorkspace->FindNextMatch();
+  SearchFrom(frxPreviewSearch().Text, frxPreviewSearch().CaseSensitive, -1);
+}
+
+void TfrxPreview::SearchFrom(const String& Text, bool CaseSensitive, Integer Page) {
+  TfrxPreviewSearch& s = frxPreviewSearch();
+  // A search the user stops leaves the last match as it was: shown, and where the next search
+  // goes on from.
+  const TfrxPreviewSearch before = s;
+  const Integer pageBefore = FWorkspace->LastFoundPage();
+  s.Text = Text;
+  s.CaseSensitive = CaseSensitive;
+  if (Page >= 0) {
+    FWorkspace->SetLastFoundPage(std::max<Integer>(0, Page));
+    s.LastFoundRecord = -1;
+  }
+  if (FWorkspace->FindNextMatch()) return;
+  s.Found = before.Found;
+  s.FoundRect = before.FoundRect;
+  s.RecordNo = before.RecordNo;
+  s.LastFoundRecord = before.LastFoundRecord;
+  FWorkspace->SetLastFoundPage(pageBefore);
+  FWorkspace->Repaint();
 }
 
 void TfrxPreview::BeginSearch() {

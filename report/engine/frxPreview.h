@@ -79,8 +79,9 @@ class TfrxPreviewWorkspace : public TfrxScrollWin {
   // The workspace's vertical position at the page's top (unless it is changing the page itself).
   void ScrollToPage(Integer PageN);
   void PaintPages(bool BorderOnly);
-  // Searches the process-wide text from FLastFoundPage on; "Text not found" when none.
-  void FindNextMatch();
+  // Searches the process-wide text from FLastFoundPage on; "Text not found" when none. False
+  // when the user stopped the search (Esc): the search state is then where it stopped.
+  bool FindNextMatch();
 
   TColor ActiveFrameColor() const { return FActiveFrameColor; }
   void SetActiveFrameColor(TColor V) { FActiveFrameColor = V; Invalidate(); }
@@ -280,6 +281,9 @@ class TfrxPreview : public TfrxCustomPreview {
 
  private:
   void DoPageChanged();
+  // Searches Text from page Page (0-based; -1: on from the last match); a search the user
+  // stops puts the last match back.
+  void SearchFrom(const String& Text, bool CaseSensitive, Integer Page);
   void OutlineClick(TObject* Sender);
   TTreeNode* AddOutlineItems(TTreeNode* Parent, Integer Depth);
 

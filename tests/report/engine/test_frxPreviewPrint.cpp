@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/UITestScreen.h"
 #include "platform/ui/Windows.h"
 #include "report/engine/frxPrintDialog.h"
+#include "report/engine/frxSearchDialog.h"
 #include "tests/XServer.h"
 #include "tests/report/engine/PreviewFixture.h"
 #include "tests/report/engine/PrintFixture.h"
@@ -40,9 +42,11 @@ class PreviewPrint : public ::testing::Test {
     Report.reset();
     ReplacePrinterList(std::move(OldList));
   }
-  // The preview window over Count A4 pages, shown, with the keys in the page area.
-  void Open(Integer Count) {
+  // The preview window over Count A4 pages ("Page 1" ...), shown; with Lines, each page also
+  // has that many lines of text ("Line 3 of page 1").
+  void Open(Integer Count, Integer Lines = 0) {
     BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(size_t(Count), A4));
+    if (Lines > 0) AddLines(Lines);
     Report->PreviewOptions()->FMaximized = false;
     Form = std::make_unique<TfrxPreviewForm>(nullptr);
     TfrxPreview* p = Form->PreviewControl();
@@ -52,6 +56,19 @@ class PreviewPrint : public ::testing::Test {
     Form->Init();
     Form->Show();
     ProcessPendingEvents();
+  }
+  // Adds Lines text objects to every prepared page.
+  void AddLines(Integer Lines) {
+    for (Integer p = 0; p < Pages->Count(); ++p) {
+      TfrxReportPage* page = Pages->GetPage(p);
+      auto* band = ObjectAs<TfrxBand>(static_cast<TObject*>(page->Objects()->Items(0)));
+      for (Integer i = 1; i <= Lines; ++i) {
+        auto* m = new TfrxMemoView(band);
+        m->SetBounds(20, 100 + i * 20, 600, 18);
+        m->SetText(u"Line " + IntToStr(i) + u" of page " + IntToStr(p + 1));
+      }
+      Pages->ModifyPage(p, page);
+    }
   }
   TfrxPreview* Preview() const { return Form->PreviewControl(); }
   TfrxPreviewWorkspace* Workspace() const { return Preview()->Workspace(); }
@@ -207,6 +224,97 @@ TEST_F(PreviewPrint, EachCtrlPOrClickOpensOneDialogAndTheFocusComesBack) {
     EXPECT_TRUE(Form->Enabled());
     EXPECT_EQ(FindControlWithFocus(), c.Focus) << (FindControlWithFocus() ? StringToUtf8(FindControlWithFocus()->Name()) : "");
   }
+}
+
+// Find across a report of 1,000 pages: the busy cursor and "Searching page n of 1000" in the
+// status bar while it runs, renewed at least every 250 ms; Esc stops it and leaves the view on
+// the last match, without a message.
+TEST_F(PreviewPrint, FindShowsItsProgressAndEscStopsIt) {
+  Open(1000, 30);
+  TfrxSearchDialog* dialog = nullptr;
+  auto find = [&](const String& Text, bool FromTop) {
+    TAnswer<TfrxSearchDialog> answer([&, Text, FromTop](TfrxSearchDialog& D) {
+      dialog = &D;
+      D.TextE->SetText(Text);
+      D.TopCB->SetChecked(FromTop);
+      D.OkB->Click();
+    });
+    SimulateClick(Workspace(), Workspace()->ClientWidth() / 2, 40);
+    Type(Word('F'), {ssCtrl});
+    EXPECT_EQ(answer.Count, 1);
+  };
+  // What the window shows while the search runs, seen by a timer (which fires whenever the
+  // search lets events through); with Stop, Esc is pressed once the search is past that page.
+  struct TSeen {
+    Cardinal At;
+    String Status;
+    TCursor Cursor;
+  };
+  std::vector<TSeen> seen;
+  Integer stopAt = 0;
+  bool stopped = false;
+  TTimer watch(nullptr);
+  watch.SetInterval(5);
+  watch.SetOnTimer([&](TObject*) {
+    if (!Preview()->Searching()) return;
+    const String status = Form->StatusBar->Panels(1)->Text();
+    seen.push_back({GetTickCount(), status, Screen->Cursor()});
+    if (stopAt && !stopped && status.rfind(u"Searching page ", 0) == 0 &&
+        StrToInt(status.substr(15, status.find(u' ', 15) - 15)) >= stopAt) {
+      stopped = true;
+      Type(VK_ESCAPE);
+    }
+  });
+  watch.SetEnabled(true);
+
+  // A search through the whole report finds the text on page 999.
+  find(u"Page 999", true);
+  EXPECT_EQ(Workspace()->LastFoundPage(), 998);  // in view: the page at the top may be 998
+  EXPECT_TRUE(Preview()->FindTextFound());
+  ASSERT_GE(seen.size(), 2u);
+  Integer last = 0;
+  std::vector<String> statuses;
+  for (const TSeen& t : seen) statuses.push_back(t.Status);
+  Cardinal lastChange = seen.front().At;
+  String shown = seen.front().Status;
+  for (const TSeen& s : seen) {
+    ASSERT_EQ(s.Status.rfind(u"Searching page ", 0), 0u) << StringToUtf8(s.Status);
+    EXPECT_NE(s.Status.find(u" of 1000"), String::npos);
+    const Integer n = StrToInt(s.Status.substr(15, s.Status.find(u' ', 15) - 15));
+    EXPECT_GE(n, last);
+    last = n;
+    EXPECT_EQ(s.Cursor, crHourGlass);
+    if (s.Status != shown) {
+      EXPECT_LE(s.At - lastChange, 250u) << StringToUtf8(s.Status);
+      lastChange = s.At;
+      shown = s.Status;
+    }
+  }
+  EXPECT_GE(std::set<String>(statuses.begin(), statuses.end()).size(), 3u);
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+  EXPECT_EQ(Form->StatusBar->Panels(1)->Text(), u"");
+  EXPECT_TRUE(Dialogs.Shown().empty());
+
+  // A match on page 5, then a search that is stopped on its way.
+  find(u"Page 5", true);
+  ASSERT_EQ(Workspace()->LastFoundPage(), 4);
+  const Integer page = Preview()->PageNo();
+  const TRect match = frxPreviewSearch().FoundRect;
+  const Integer top = Workspace()->VertPosition();
+  seen.clear();
+  stopAt = 300;
+  find(u"Nowhere", false);
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(Preview()->Searching());
+  EXPECT_EQ(Preview()->PageNo(), page);
+  EXPECT_EQ(Workspace()->VertPosition(), top);
+  EXPECT_EQ(Workspace()->LastFoundPage(), 4);
+  EXPECT_TRUE(Preview()->FindTextFound());
+  EXPECT_EQ(frxPreviewSearch().FoundRect, match);
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+  EXPECT_EQ(Form->StatusBar->Panels(1)->Text(), u"");
+  EXPECT_TRUE(Form->Visible());            // Esc stopped the search, not the window
+  EXPECT_TRUE(Dialogs.Shown().empty());    // no "Text not found"
 }
 
 // ---- under a window manager, with keys pressed on the X server's keyboard
