@@ -2,6 +2,8 @@
 // QPainter into PDF files and handed to the printing service, the printer canvas.
 #include "platform/print/Printers.h"
 
+#include <cups/cups.h>
+
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -102,6 +104,21 @@ std::string SidesOfDuplex(Integer duplex) {
   }
 }
 
+String PaperSizeText(double width, double height) {
+  return IntToStr(Integer(std::lround(width))) + u" x " + IntToStr(Integer(std::lround(height))) + u" mm";
+}
+
+namespace {
+// The name of a medium the service gave none: the short name of a standard medium, else its
+// size.
+String UnnamedPaper(const std::string& media, double width, double height) {
+  if (!media.empty() && media.rfind("custom_", 0) != 0)
+    if (pwg_media_t* pwg = pwgMediaForPWG(media.c_str()); pwg && pwg->ppd && *pwg->ppd)
+      return Utf8ToString(pwg->ppd);
+  return PaperSizeText(width, height);
+}
+}  // namespace
+
 std::string CustomMediaName(double width, double height) {
   // The self-describing form class_name_size, the size serving as the name.
   std::string size = StringToUtf8(FormatMm(width)) + "x" + StringToUtf8(FormatMm(height)) + "mm";
@@ -140,7 +157,7 @@ TPrinterCaps MakePrinterCaps(const TPrintServiceCaps& in) {
     Integer n = StandardPaperBySize(p.Width, p.Height);
     p.Number = n && !usedPapers.count(n) ? n : nextPaper++;
     usedPapers.insert(p.Number);
-    p.Name = m.Name.empty() ? Utf8ToString(media) : m.Name;
+    p.Name = m.Name.empty() ? UnnamedPaper(media, p.Width, p.Height) : m.Name;
     p.Media = media;
     p.Left = Margin(m.Left, m.Width);
     p.Right = Margin(m.Right, m.Width);
@@ -553,6 +570,11 @@ void TPrintDevice::Abort() {
   FPrinting = false;
   FPageNumber = 0;
   FinishJob(false);
+}
+
+TPrintQueueState TPrintDevice::QueueState() const {
+  if (!FImpl->Queue) return {};
+  return FImpl->Queue->State();
 }
 
 void TPrintDevice::BeginRawDoc(const String& title, const String& fileName) {

@@ -97,7 +97,9 @@ struct TPrintServiceCaps {
 };
 
 // Converts what the printing service reports into the platform's numbers: a medium within
-// 1 mm of a standard paper takes that paper's number, others 257 up in the printer's order;
+// 1 mm of a standard paper takes that paper's number, others 257 up in the printer's order; a
+// medium without a name is named by its standard short name ("A4", "Letter") or else by its
+// size ("149 x 210 mm");
 // media of no size, a negative size or more than 10 m are left out, margins are cut to half
 // the sheet, at most 256 papers and bins are kept; a missing resolution is 600 dpi.
 TPrinterCaps MakePrinterCaps(const TPrintServiceCaps& caps);
@@ -105,6 +107,8 @@ TPrinterCaps MakePrinterCaps(const TPrintServiceCaps& caps);
 // The platform duplex number of a sides keyword (0 when unknown) and back.
 Integer DuplexOfSides(const std::string& sides);
 std::string SidesOfDuplex(Integer duplex);
+// A paper's size for people, in whole millimetres, width first ("210 x 297 mm").
+String PaperSizeText(double width, double height);
 // A medium's name without the variant the service may append ("iso_a4_210x297mm_borderless"
 // is "iso_a4_210x297mm").
 std::string MediaBaseName(const std::string& media);
@@ -113,6 +117,13 @@ std::string CustomMediaName(double width, double height);
 
 // A job's settings as they go to the printing service (IPP attribute names and values).
 using TPrintJobOptions = std::vector<std::pair<std::string, std::string>>;
+
+// A printer's queue as the printing service reports it now.
+struct TPrintQueueState {
+  bool Exists = true;    // false: the service has no such printer (any longer)
+  bool Stopped = false;  // the queue takes jobs but holds them (disabled or paused)
+  String Reason;         // why it is stopped, in the service's words ("Paused", the administrator's text)
+};
 
 // The job side of one printer.
 class TPrintQueue {
@@ -135,6 +146,8 @@ class TPrintQueue {
   virtual void FinishDocument() = 0;
   // Cancels a job (errors ignored).
   virtual void CancelJob(Integer job) = 0;
+  // The queue's state now; a service that cannot tell reports a queue that exists and runs.
+  virtual TPrintQueueState State() { return {}; }
 };
 
 struct TSystemPrinter {
@@ -249,6 +262,8 @@ class TPrintDevice : public TObject {
   Integer PageNumber() const { return FPageNumber; }
   // The printing service's ids of the jobs of the current (or last) document.
   const std::vector<Integer>& JobIds() const { return FJobIds; }
+  // The printer's queue now (the file device's always exists and runs).
+  TPrintQueueState QueueState() const;
 
   // Raw jobs: bytes passed to the printer unchanged (to the file when printing to one).
   void BeginRawDoc(const String& title, const String& fileName = String());

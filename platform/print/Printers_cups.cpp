@@ -1,8 +1,12 @@
 // The printing service over CUPS (libcups): the queues, the default queue, a queue's
 // capabilities and its jobs.
 #include <cups/cups.h>
+#include <cups/ppd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/print/Printers.h"
 
@@ -29,6 +33,26 @@ std::string Keyword(ipp_attribute_t* attr) {
     }
     default: return {};
   }
+}
+
+// A paper's name in a printer's own words and its size (hundredths of a millimetre).
+struct TNamedSize {
+  std::string Keyword;  // the description's own keyword ("Letter")
+  String Name;
+  Integer Width = 0, Length = 0;
+};
+
+// Whether a localized media text is only the size the service made up for want of a name
+// ("210 x 297 mm (Borderless)", "8.5 x 11\""): names start with a letter.
+bool IsSizeText(const String& Text) { return Text.empty() || (Text[0] >= u'0' && Text[0] <= u'9'); }
+
+// A text of a driver description in its encoding (UTF-8 or, as most are, ISO 8859-1).
+String PpdText(const char* Text, bool Utf8) {
+  if (!Text) return {};
+  if (Utf8) return Utf8ToString(Text);
+  String r;
+  for (const char* p = Text; *p; ++p) r += char16_t(static_cast<unsigned char>(*p));
+  return r;
 }
 
 class TCupsQueue : public TPrintQueue {
@@ -61,14 +85,26 @@ class TCupsQueue : public TPrintQueue {
   TPrinterCaps Capabilities() override {
     TPrintServiceCaps in;
     const unsigned flags = CUPS_MEDIA_FLAGS_DEFAULT;
+    const std::vector<TNamedSize> own = DriverPaperNames();
     int count = cupsGetDestMediaCount(FHttp, FDest, FInfo, flags);
     for (int i = 0; i < count && in.Media.size() < MaxPrinterPapers; ++i) {
       cups_size_t size;
       std::memset(&size, 0, sizeof size);
       if (!cupsGetDestMediaByIndex(FHttp, FDest, FInfo, i, flags, &size)) continue;
       TPrintServiceMedia m = ToMedia(size);
+      // The name the printer's description gives the size, else the service's own name of the
+      // medium; a text that only tells the size is no name.
       const char* local = cupsLocalizeDestMedia(FHttp, FDest, FInfo, flags, &size);
       if (local) m.Name = Utf8ToString(local);
+      // Of several names of one size ("ANSI A", "US Letter") the one the medium's standard
+      // name has.
+      const pwg_media_t* pwg = pwgMediaForPWG(MediaBaseName(m.Media).c_str());
+      const TNamedSize* named = nullptr;
+      for (const TNamedSize& n : own)
+        if (std::abs(n.Width - m.Width) <= 50 && std::abs(n.Length - m.Length) <= 50)
+          if (!named || (pwg && pwg->ppd && n.Keyword == pwg->ppd)) named = &n;
+      if (named) m.Name = named->Name;
+      if (IsSizeText(m.Name)) m.Name.clear();
       // Bad sizes are left out by MakePrinterCaps; only usable ones count towards the 256.
       if (m.Width > 0 && m.Length > 0) in.Media.push_back(std::move(m));
     }
@@ -166,6 +202,43 @@ class TCupsQueue : public TPrintQueue {
     if (job > 0) cupsCancelDestJob(FHttp, FDest, job);
   }
 
+  TPrintQueueState State() override {
+    TPrintQueueState state;
+    const char* uri = cupsGetOption("printer-uri-supported", FDest->num_options, FDest->options);
+    char local[1024];
+    if (!uri || !*uri) {
+      httpAssembleURIf(HTTP_URI_CODING_ALL, local, sizeof local, "ipp", nullptr, "localhost", ippPort(),
+                       "/printers/%s", FDest->name);
+      uri = local;
+    }
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-state-reasons"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(FHttp, request, "/");
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+      state.Exists = false;
+    } else if (response && status <= IPP_STATUS_OK_CONFLICTING) {
+      ipp_attribute_t* a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+      state.Stopped = a && ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+      if (state.Stopped) {
+        // The administrator's words when there are any, else the reasons the service keeps.
+        state.Reason = FromUtf8(Keyword(ippFindAttribute(response, "printer-state-message", IPP_TAG_ZERO)).c_str());
+        if (state.Reason.empty())
+          if (ipp_attribute_t* r = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD))
+            for (int i = 0, n = ippGetCount(r); i < n && i < 16; ++i) {
+              const char* k = ippGetString(r, i, nullptr);
+              if (!k || !std::strcmp(k, "none")) continue;
+              if (!state.Reason.empty()) state.Reason += u", ";
+              state.Reason += FromUtf8(k);
+            }
+      }
+    }
+    ippDelete(response);
+    return state;
+  }
+
  private:
   static TPrintServiceMedia ToMedia(const cups_size_t& s) {
     TPrintServiceMedia m;
@@ -173,6 +246,36 @@ class TCupsQueue : public TPrintQueue {
     m.Width = s.width, m.Length = s.length;
     m.Left = s.left, m.Top = s.top, m.Right = s.right, m.Bottom = s.bottom;
     return m;
+  }
+
+  // The page sizes of the queue's driver description (PPD), when it has one, with their names
+  // as the description shows them to people ("A4", "US Letter").
+  std::vector<TNamedSize> DriverPaperNames() {
+    std::vector<TNamedSize> out;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const char* file = cupsGetPPD2(FHttp, FDest->name);
+    if (!file) return out;
+    const std::string path = file;
+    if (ppd_file_t* ppd = ppdOpenFile(path.c_str())) {
+      const bool utf8 = ppd->lang_encoding && !strcasecmp(ppd->lang_encoding, "UTF-8");
+      if (ppd_option_t* o = ppdFindOption(ppd, "PageSize"))
+        for (int i = 0; i < o->num_choices && out.size() < MaxPrinterPapers; ++i) {
+          const ppd_choice_t& c = o->choices[i];
+          ppd_size_t* size = ppdPageSize(ppd, c.choice);
+          const String name = PpdText(c.text[0] ? c.text : c.choice, utf8);
+          if (!size || name.empty() || !(size->width > 0) || !(size->length > 0) || size->width > 1e5 ||
+              size->length > 1e5)
+            continue;
+          // Points to hundredths of a millimetre.
+          out.push_back({c.choice, name, Integer(std::lround(size->width * 2540.0 / 72)),
+                         Integer(std::lround(size->length * 2540.0 / 72))});
+        }
+      ppdClose(ppd);
+    }
+#pragma GCC diagnostic pop
+    std::remove(path.c_str());
+    return out;
   }
 
   void Release() {

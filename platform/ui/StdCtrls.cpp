@@ -1256,6 +1256,12 @@ void TCustomComboBox::SetDropDownCount(Integer V) {
   if (QComboBox* cb = ComboOf(this)) cb->setMaxVisibleItems(std::max(1, V));
 }
 
+void TCustomComboBox::SetDropDownWidth(Integer V) {
+  FDropDownWidth = std::max(0, V);
+  if (QComboBox* cb = ComboOf(this))
+    if (QAbstractItemView* view = cb->view()) view->setMinimumWidth(FDropDownWidth);
+}
+
 void TCustomComboBox::SetSorted(bool V) {
   FSorted = V;
   if (V) static_cast<TControlStrings*>(FItems.get())->SortNow();

@@ -333,6 +333,9 @@ class TCustomComboBox : public TCustomListControl {
   void SetDroppedDown(bool V);
   Integer DropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(Integer V);
+  // The width of the drop-down list, never narrower than the box (0: the box's width).
+  Integer DropDownWidth() const { return FDropDownWidth; }
+  void SetDropDownWidth(Integer V);
   bool Sorted() const { return FSorted; }
   void SetSorted(bool V);
   Integer MaxLength() const { return FMaxLength; }
@@ -379,6 +382,7 @@ class TCustomComboBox : public TCustomListControl {
   std::unique_ptr<TStrings> FItems;
   TComboBoxStyle FStyle = csDropDown;
   Integer FDropDownCount = 8;
+  Integer FDropDownWidth = 0;
   bool FSorted = false;
   Integer FMaxLength = 0;
   TEditCharCase FCharCase = ecNormal;

@@ -19,8 +19,8 @@ struct TfrxPreviewPages::TPrintRun {
   TfrxPrintOptions* Options = nullptr;
   // The pages PageNumbers names (1-based numbers as typed); empty = all pages.
   std::vector<Integer> PageList;
-  // PageNumbers named pages, but none of them: nothing is printed.
-  bool NoneSelected = false;
+  // The job went to the printer.
+  bool Sent = false;
   Integer Count = 0;
   std::vector<Integer> UsedBins;
   // The sheet of the modes other than pmDefault (millimetres) and its paper number.
@@ -190,6 +190,14 @@ bool TfrxPreviewPages::Print() {
     ShowErrorBox(u"Printer selected is not valid");
     return false;
   }
+  // Nothing goes out to a printer the printing service no longer has.
+  const bool toFile = !run.Printer->FileName().empty();
+  if (!toFile && !run.Printer->QueueState().Exists) {
+    FCopyNo = 0;
+    restore();
+    ShowErrorBox(Format(GetResourceTable()->Get(u"prNotExist"), {run.Printer->Name()}));
+    return false;
+  }
   if (options->FPrintMode != pmDefault) {
     // The sheet: a paper the printer does not list is its first entry, the current size.
     Integer sheet = options->FPrintOnSheet;
@@ -204,6 +212,27 @@ bool TfrxPreviewPages::Print() {
     run.Splicing = options->FSplicingLine;
   }
 
+  // The pages the range names (its numbers as typed); a range that names none of the report's
+  // pages is said so, and nothing is printed.
+  try {
+    auto pages = std::make_unique<TStringList>();
+    ExpandPageRanges(options->FPageNumbers, pages.get(), Count());
+    for (Integer i = 0; i < pages->Count(); ++i) run.PageList.push_back(StrToInt(pages->Strings(i)));
+  } catch (...) {
+    FCopyNo = 0;
+    restore();
+    throw;
+  }
+  const bool named = !Trim(options->FPageNumbers).empty();
+  const bool any = std::any_of(run.PageList.begin(), run.PageList.end(), [&](Integer p) { return p >= 1 && p <= Count(); });
+  if (named && !any && Count() > 0) {
+    const String range = Trim(options->FPageNumbers);
+    FCopyNo = 0;
+    restore();
+    ShowErrorBox(Format(GetResourceTable()->Get(u"clNoPageInRange"), {range, Count()}));
+    return false;
+  }
+
   bool valid = true;
   try {
     if (FReport->OnPrintReport) FReport->OnPrintReport(FReport);
@@ -213,10 +242,6 @@ bool TfrxPreviewPages::Print() {
       preview->Refresh();
     }
     if (run.Printer->Initialized()) {
-      auto pages = std::make_unique<TStringList>();
-      ExpandPageRanges(options->FPageNumbers, pages.get(), Count());
-      for (Integer i = 0; i < pages->Count(); ++i) run.PageList.push_back(StrToInt(pages->Strings(i)));
-      run.NoneSelected = run.PageList.empty() && !Trim(options->FPageNumbers).empty();
       ClearPageCache();
       PrintPages(run);
     } else {
@@ -235,6 +260,12 @@ bool TfrxPreviewPages::Print() {
   if (FReport->OnAfterPrintReport) FReport->OnAfterPrintReport(FReport);
   FCopyNo = 0;
   restore();
+  // A queue that holds its jobs takes this one too: the user hears why nothing comes out.
+  if (run.Sent && !toFile) {
+    const TPrintQueueState state = run.Printer->QueueState();
+    if (state.Stopped)
+      ShowInfoBox(Format(GetResourceTable()->Get(u"prStopped"), {run.Printer->Name(), state.Reason}));
+  }
   return valid;
 }
 
@@ -246,7 +277,7 @@ void TfrxPreviewPages::PrintPages(TPrintRun& Run) {
     Run.Printer->SetTitle(FReport->ReportOptions()->FName.empty() ? FReport->FileName()
                                                                     : FReport->ReportOptions()->FName);
     if (o->FCopies < 1) o->FCopies = 1;
-    Run.Count = Run.NoneSelected ? 0 : (Run.PageList.empty() ? Count() : static_cast<Integer>(Run.PageList.size()));
+    Run.Count = Run.PageList.empty() ? Count() : static_cast<Integer>(Run.PageList.size());
     Run.Started = false;
     Run.LastDuplex = dmNone;
     Run.Parity = false;
@@ -270,6 +301,7 @@ void TfrxPreviewPages::PrintPages(TPrintRun& Run) {
     if (Run.Started) {
       Run.Started = false;
       Run.Printer->EndDoc();
+      Run.Sent = true;
     }
   } catch (...) {
     // No half-made job stays open.

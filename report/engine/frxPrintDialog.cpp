@@ -118,10 +118,8 @@ TfrxPrintDialog::TfrxPrintDialog(TComponent* AOwner) : TForm(AOwner) {
   // The lists; the item index is the stored value.
   for (const char16_t* k : {u"poDirect", u"poReverse"}) OrderCB->Items()->Add(res->Get(k));
   for (const char16_t* k : {u"ppAll", u"ppOdd", u"ppEven"}) PrintPagesCB->Items()->Add(res->Get(k));
-  for (const char16_t* k : {u"dupDefault", u"dupVert", u"dupHorz", u"dupSimpl"}) DuplexCB->Items()->Add(res->Get(k));
   for (const char16_t* k : {u"pmDefault", u"pmSplit", u"pmJoin", u"pmScale"}) PrintModeCB->Items()->Add(res->Get(k));
   PrintPagesCB->SetItemIndex(0);
-  DuplexCB->SetItemIndex(0);
   OrderCB->SetItemIndex(0);
   PrintModeCB->SetItemIndex(0);
 
@@ -165,13 +163,50 @@ TfrxPrintDialog::TfrxPrintDialog(TComponent* AOwner) : TForm(AOwner) {
 TfrxPrintDialog::~TfrxPrintDialog() = default;
 
 Integer TfrxPrintDialog::SheetIndexOf(Integer Paper) const {
-  TfrxCustomPrinter* p = GetPrinterList()->Printer();
-  if (!p) return -1;
-  const Integer i = p->PaperIndex(Paper);
-  if (i < 0) return -1;
-  const Integer custom = p->PaperIndex(DMPAPER_USER);
   if (Paper == DMPAPER_USER) return -1;
-  return custom >= 0 && custom < i ? i : i + 1;
+  TStrings* items = PagPageSizeCB->Items();
+  for (Integer i = 1; i < items->Count(); ++i)
+    if (ObjectToNumber(items->Objects(i)) == Paper) return i;
+  return -1;
+}
+
+Integer TfrxPrintDialog::SheetPaper() const {
+  const Integer i = PagPageSizeCB->ItemIndex();
+  if (i < 0 || i >= PagPageSizeCB->Items()->Count()) return DMPAPER_USER;
+  return ObjectToNumber(PagPageSizeCB->Items()->Objects(i));
+}
+
+void TfrxPrintDialog::FillDuplexList(TfrxDuplexMode Mode) {
+  TfrxCustomPrinter* p = GetPrinterList()->Printer();
+  TStrings* items = DuplexCB->Items();
+  items->Clear();
+  // The two-sided modes only where the printer has them.
+  const struct {
+    const char16_t* Text;
+    TfrxDuplexMode Mode;
+    Integer PrinterDuplex;
+  } modes[] = {{u"dupDefault", dmNone, 0},
+               {u"dupVert", dmVertical, DMDUP_VERTICAL},
+               {u"dupHorz", dmHorizontal, DMDUP_HORIZONTAL},
+               {u"dupSimpl", dmSimplex, DMDUP_SIMPLEX}};
+  for (const auto& m : modes)
+    if (!m.PrinterDuplex || !p || p->SupportsDuplex(m.PrinterDuplex))
+      items->AddObject(GetResourceTable()->Get(m.Text), NumberToObject(static_cast<Integer>(m.Mode)));
+  SelectDuplex(Mode);
+}
+
+void TfrxPrintDialog::SelectDuplex(TfrxDuplexMode Mode) {
+  TStrings* items = DuplexCB->Items();
+  Integer index = 0;
+  for (Integer i = 0; i < items->Count(); ++i)
+    if (ObjectToNumber(items->Objects(i)) == static_cast<Integer>(Mode)) index = i;
+  DuplexCB->SetItemIndex(index);
+}
+
+TfrxDuplexMode TfrxPrintDialog::ChosenDuplex() const {
+  const Integer i = DuplexCB->ItemIndex();
+  if (i < 0 || i >= DuplexCB->Items()->Count()) return dmNone;
+  return static_cast<TfrxDuplexMode>(ObjectToNumber(DuplexCB->Items()->Objects(i)));
 }
 
 TModalResult TfrxPrintDialog::ShowModal() {
@@ -185,7 +220,7 @@ TModalResult TfrxPrintDialog::ShowModal() {
     PrintPagesCB->SetItemIndex(static_cast<Integer>(o->FPrintPages));
     OrderCB->SetItemIndex(o->FReverse ? 1 : 0);
     PrintModeCB->SetItemIndex(static_cast<Integer>(o->FPrintMode));
-    DuplexCB->SetItemIndex(static_cast<Integer>(ADuplexMode));
+    SelectDuplex(ADuplexMode);
     PrintModeCBClick(nullptr);
     if (o->FPrintMode != pmDefault) {
       const Integer i = SheetIndexOf(o->FPrintOnSheet);
@@ -199,20 +234,38 @@ TModalResult TfrxPrintDialog::ShowModal() {
 
 void TfrxPrintDialog::PrintersCBClick(TObject*) {
   TfrxPrinters* printers = GetPrinterList();
-  Integer paper = -1;
-  if (PagPageSizeCB->ItemIndex() > 0)
-    if (TfrxCustomPrinter* old = printers->Printer()) paper = old->PaperNameToNumber(PagPageSizeCB->Text());
+  const Integer paper = PagPageSizeCB->ItemIndex() > 0 ? SheetPaper() : -1;
+  const TfrxDuplexMode duplex = DuplexCB->Items()->Count() > 0 ? ChosenDuplex() : ADuplexMode;
   if (PrintersCB->ItemIndex() >= 0) printers->SetPrinterIndex(PrintersCB->ItemIndex());
   TfrxCustomPrinter* p = printers->Printer();
   WhereL1->SetCaption(p ? p->Port() : String());
-  PagPageSizeCB->Items()->Clear();
+  // The sheets: each paper's name and its size ("A4 (210 x 297 mm)"), the paper's number as
+  // the entry's object; "Default" stands for the printer's current size (256).
+  TStrings* items = PagPageSizeCB->Items();
+  items->Clear();
+  items->AddObject(GetResourceTable()->Get(u"pgDefault"), NumberToObject(DMPAPER_USER));
   if (p) {
-    for (Integer i = 0; i < p->Papers()->Count(); ++i)
-      if (ObjectToNumber(p->Papers()->Objects(i)) != DMPAPER_USER) PagPageSizeCB->Items()->Add(p->Papers()->Strings(i));
+    for (Integer i = 0; i < p->Papers()->Count(); ++i) {
+      const Integer number = ObjectToNumber(p->Papers()->Objects(i));
+      if (number == DMPAPER_USER) continue;
+      String caption = p->Papers()->Strings(i);
+      Extended w = 0, h = 0;
+      if (p->PaperDimensions(number, w, h)) {
+        const String size = PaperSizeText(double(w), double(h));
+        if (caption != size) caption = caption.empty() ? size : caption + u" (" + size + u")";
+      }
+      items->AddObject(caption, NumberToObject(number));
+    }
   }
-  PagPageSizeCB->Items()->Insert(0, GetResourceTable()->Get(u"pgDefault"));
+  // The list is as wide as its longest entry.
+  Integer widest = 0;
+  TCanvas* c = PagPageSizeCB->Canvas();
+  c->Font()->Assign(PagPageSizeCB->Font());
+  for (Integer i = 0; i < items->Count(); ++i) widest = std::max(widest, c->TextWidth(items->Strings(i)));
+  PagPageSizeCB->SetDropDownWidth(widest + 32);
   const Integer i = paper >= 0 ? SheetIndexOf(paper) : -1;
-  PagPageSizeCB->SetItemIndex(i > 0 && i < PagPageSizeCB->Items()->Count() ? i : 0);
+  PagPageSizeCB->SetItemIndex(i > 0 && i < items->Count() ? i : 0);
+  FillDuplexList(duplex);
 }
 
 void TfrxPrintDialog::PrintModeCBClick(TObject*) {
@@ -236,7 +289,7 @@ void TfrxPrintDialog::PropButtonClick(TObject*) {
   const Integer mode = d == DMDUP_SIMPLEX ? 3 : d - 1;
   if (mode > 0 && mode <= 3) {
     ADuplexMode = static_cast<TfrxDuplexMode>(mode);
-    DuplexCB->SetItemIndex(mode);
+    SelectDuplex(ADuplexMode);
   }
 }
 
@@ -312,10 +365,10 @@ void TfrxPrintDialog::FormHide(TObject*) {
   else
     o->FPageNumbers = PageNumbersE->Text();
   o->FPrintPages = static_cast<TfrxPrintPages>(std::max<Integer>(0, PrintPagesCB->ItemIndex()));
-  ADuplexMode = static_cast<TfrxDuplexMode>(std::max<Integer>(0, DuplexCB->ItemIndex()));
+  ADuplexMode = ChosenDuplex();
   o->FReverse = OrderCB->ItemIndex() == 1;
   o->FPrintMode = static_cast<TfrxPrintMode>(std::max<Integer>(0, PrintModeCB->ItemIndex()));
-  if (TfrxCustomPrinter* p = printers->Printer()) o->FPrintOnSheet = p->PaperNameToNumber(PagPageSizeCB->Text());
+  o->FPrintOnSheet = SheetPaper();
 }
 
 void TfrxPrintDialog::FormKeyDown(TObject*, Word& Key, TShiftState) {

@@ -79,9 +79,15 @@ class TfrxPrintDialog : public TForm {
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 
  private:
-  // The sheet list's entry of a paper number (index in the printer's list + 1, less one when
-  // the custom size stands before it there); -1 when the printer has no such paper.
+  // The sheet list's entry of a paper number; -1 when the printer has no such paper.
   Integer SheetIndexOf(Integer Paper) const;
+  // The paper number of the sheet list's entry (256 for "Default").
+  Integer SheetPaper() const;
+  // The duplex list: "Default", the two-sided modes the printer has, "Simplex"; each entry's
+  // object is its duplex mode. Mode is selected, or "Default" when it is not offered.
+  void FillDuplexList(TfrxDuplexMode Mode);
+  void SelectDuplex(TfrxDuplexMode Mode);
+  TfrxDuplexMode ChosenDuplex() const;
   void Mirror();
   // OK asked for with a copies box that is no number: the conversion message, the box
   // focused, the dialog kept open.

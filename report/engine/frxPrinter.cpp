@@ -428,6 +428,33 @@ void TfrxPrinter::PropertiesDlg() {
   RecreateDC();
 }
 
+bool TfrxPrinter::PaperDimensions(Integer APaper, Extended& AWidth, Extended& AHeight) const {
+  if (FDevice)
+    for (const TPrinterPaper& p : FDevice->Papers())
+      if (p.Number == APaper) {
+        AWidth = p.Width;
+        AHeight = p.Height;
+        return true;
+      }
+  return TfrxCustomPrinter::PaperDimensions(APaper, AWidth, AHeight);
+}
+
+bool TfrxPrinter::SupportsDuplex(Integer ADuplex) const {
+  if (!FDevice || ADuplex == DMDUP_SIMPLEX) return true;
+  const std::vector<Integer>& d = FDevice->Caps().Duplexes;
+  return std::find(d.begin(), d.end(), ADuplex) != d.end();
+}
+
+TPrintQueueState TfrxPrinter::QueueState() {
+  if (FDevice) return FDevice->QueueState();
+  // A printer that could not be opened: whether the printing service still lists it.
+  TPrintQueueState state;
+  state.Exists = false;
+  for (const String& name : SystemPrinterNames())
+    if (name == FName) state.Exists = true;
+  return state;
+}
+
 TfrxPrinterPropertiesForm::TfrxPrinterPropertiesForm(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);

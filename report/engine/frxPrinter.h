@@ -19,6 +19,10 @@
 
 class TfrxCustomPrinter;
 
+// The standard paper table's size of the paper (portrait millimetres): true when found;
+// otherwise false and the variables keep their values.
+bool FindStandardPaper(Integer APaper, Extended& AWidth, Extended& AHeight);
+
 // A number kept as a string list entry's object, and back.
 inline TObject* NumberToObject(Integer N) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(N)); }
 inline Integer ObjectToNumber(TObject* O) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(O)); }
@@ -65,6 +69,16 @@ class TfrxCustomPrinter : public TObject {
   virtual void SetPrintParams(Integer APaperSize, Extended APaperWidth, Extended APaperHeight,
                               TPrinterOrientation AOrientation, Integer ABin, Integer ADuplex, Integer ACopies) = 0;
   virtual void PropertiesDlg() = 0;
+  // The printer's queue as the printing service reports it now: whether it still exists and
+  // whether it holds its jobs (the virtual printer's exists and runs).
+  virtual TPrintQueueState QueueState() { return {}; }
+  // The size of one of the printer's papers (portrait millimetres): true when the printer
+  // knows it (the standard papers' sizes unless a printer has its own).
+  virtual bool PaperDimensions(Integer APaper, Extended& AWidth, Extended& AHeight) const {
+    return FindStandardPaper(APaper, AWidth, AHeight);
+  }
+  // Whether the printer prints with the printer's duplex number ADuplex (DMDUP_VERTICAL ...).
+  virtual bool SupportsDuplex(Integer ADuplex) const { return true; }
 
   // List positions of the entries with that number, -1 when none.
   Integer BinIndex(Integer ABin) const;
@@ -196,6 +210,9 @@ class TfrxPrinter : public TfrxCustomPrinter {
   void SetPrintParams(Integer APaperSize, Extended APaperWidth, Extended APaperHeight,
                       TPrinterOrientation AOrientation, Integer ABin, Integer ADuplex, Integer ACopies) override;
   void PropertiesDlg() override;
+  TPrintQueueState QueueState() override;
+  bool PaperDimensions(Integer APaper, Extended& AWidth, Extended& AHeight) const override;
+  bool SupportsDuplex(Integer ADuplex) const override;
 
   const TfrxDeviceMode& DeviceMode() const { return FMode; }
   const String& Driver() const { return FDriver; }
@@ -260,9 +277,7 @@ struct TPaperInfo {
 constexpr int PAPERCOUNT = 66;
 // The standard paper table (PAPERCOUNT rows).
 const TPaperInfo* PaperInfo();
-// The table's size of the paper (portrait millimetres): true when found; otherwise false
-// and the variables keep their values.
-bool FindStandardPaper(Integer APaper, Extended& AWidth, Extended& AHeight);
+
 
 // The dialog of a printer's own properties (the printing service has none of its own): the
 // printer's bins and duplex modes, each entry with its number as object; OK and Cancel.

@@ -34,6 +34,8 @@ struct TRecordingState {
   std::vector<TRecordedJob> Jobs;
   // When set, the service refuses documents at their end with this message.
   String RefuseWith;
+  // Printers whose queue holds its jobs, with the reason the service gives.
+  std::map<String, String> Stopped;
 
   TRecordedJob* Job(Integer id) {
     for (TRecordedJob& j : Jobs)
@@ -44,8 +46,8 @@ struct TRecordingState {
 
 class TRecordingQueue : public TPrintQueue {
  public:
-  TRecordingQueue(std::shared_ptr<TRecordingState> state, TPrintServiceCaps caps)
-      : FState(std::move(state)), FCaps(std::move(caps)) {}
+  TRecordingQueue(std::shared_ptr<TRecordingState> state, TPrintServiceCaps caps, String name = String())
+      : FState(std::move(state)), FCaps(std::move(caps)), FName(std::move(name)) {}
   TPrinterCaps Capabilities() override { return MakePrinterCaps(FCaps); }
   Integer CreateJob(const String& title, const TPrintJobOptions& options) override {
     TRecordedJob j;
@@ -68,10 +70,23 @@ class TRecordingQueue : public TPrintQueue {
   void CancelJob(Integer job) override {
     if (TRecordedJob* j = FState->Job(job)) j->State = TRecordedJob::Canceled;
   }
+  // A printer taken off the state's list no longer exists.
+  TPrintQueueState State() override {
+    TPrintQueueState st;
+    st.Exists = false;
+    for (const auto& p : FState->Printers)
+      if (p.Info.Name == FName) st.Exists = true;
+    if (auto it = FState->Stopped.find(FName); it != FState->Stopped.end()) {
+      st.Stopped = true;
+      st.Reason = it->second;
+    }
+    return st;
+  }
 
  private:
   std::shared_ptr<TRecordingState> FState;
   TPrintServiceCaps FCaps;
+  String FName;
   Integer FJob = 0;
 };
 
@@ -86,7 +101,7 @@ class TRecordingPrintService : public TPrintService {
   String DefaultPrinterName() override { return FState->Default; }
   std::unique_ptr<TPrintQueue> OpenQueue(const String& name) override {
     for (const auto& p : FState->Printers)
-      if (p.Info.Name == name) return std::make_unique<TRecordingQueue>(FState, p.Caps);
+      if (p.Info.Name == name) return std::make_unique<TRecordingQueue>(FState, p.Caps, name);
     throw EPrinter(u"Printer \"" + name + u"\" is not available");
   }
 

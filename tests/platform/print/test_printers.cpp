@@ -106,6 +106,7 @@ TEST(PrinterCaps, MediaBinsAndDefaultsTakePlatformNumbers) {
       {"absurd", u"Eleven metres", 1100000, 29700},
       {"huge-margins", u"Huge margins", 10000, 10000, 9000, -5, 6000, 20000},
       {"na_index-4x6_4x6in", u"Index", 10160, 15240},
+      {"custom_148.52x209.9mm_148.52x209.9mm", u"", 14852, 20990},  // a second A5
   };
   in.Sources = {{"auto", u"Automatic"}, {"top", u"Upper"}, {"bottom", u""}, {"middle", u"Middle"},
                 {"manual", u"Manual"},  {"envelope", u"Env"}, {"large-capacity", u"LCT"}, {"tray-7", u"Tray 7"},
@@ -122,14 +123,17 @@ TEST(PrinterCaps, MediaBinsAndDefaultsTakePlatformNumbers) {
     Integer number;
   } papers[] = {{"iso_a4_210x297mm", 9},   {"na_letter_8.5x11in", 1}, {"iso_a5_148x210mm", 11},
                 {"om_card_100x150mm", 257}, {"iso_a4_210x297mm.Borderless", 258}, {"na_ledger_11x17in", 3},
-                {"huge-margins", 259},      {"na_index-4x6_4x6in", 260}};
+                {"huge-margins", 259},      {"na_index-4x6_4x6in", 260},
+                {"custom_148.52x209.9mm_148.52x209.9mm", 261}};
   ASSERT_EQ(caps.Papers.size(), std::size(papers));
   for (size_t i = 0; i < std::size(papers); ++i) {
     EXPECT_EQ(caps.Papers[i].Media, papers[i].media);
     EXPECT_EQ(caps.Papers[i].Number, papers[i].number) << papers[i].media;
   }
   EXPECT_EQ(caps.Papers[0].Name, u"A4");
-  EXPECT_EQ(caps.Papers[2].Name, u"iso_a5_148x210mm");  // no localized name: the medium's
+  // Without a name of the service's: the standard medium's short name, else the size.
+  EXPECT_EQ(caps.Papers[2].Name, u"A5");
+  EXPECT_EQ(caps.Papers[8].Name, u"149 x 210 mm");
   EXPECT_DOUBLE_EQ(caps.Papers[0].Left, 3);
   EXPECT_DOUBLE_EQ(caps.Papers[0].Bottom, 6);
   // Margins: none negative, none larger than half the sheet.

@@ -86,16 +86,29 @@ TEST_F(PrintTest, TheSelectionDecidesWhichPagesComeOutInWhichOrder) {
   }
 }
 
-TEST_F(PrintTest, APageRangeThatSelectsNoPageStartsNoDocument) {
+// A range that names none of the report's pages says so and prints nothing; one that names
+// some prints those.
+TEST_F(PrintTest, ARangeOfNoPageOfTheReportSaysSoAndPrintsNothing) {
   BuildA4(5);
-  for (const char16_t* numbers : {u"7", u"3-1", u"9-12"}) {
+  bool events = false;
+  Report->OnPrintReport = [&](TObject*) { events = true; };
+  for (const char16_t* numbers : {u"7", u"3-1", u"9-12", u" 6 "}) {
     Printer->Reset();
     Options()->FPageNumbers = numbers;
-    EXPECT_TRUE(Report->Print()) << StringToUtf8(numbers);
+    const size_t shown = Dialogs.Shown().size();
+    EXPECT_FALSE(Report->Print()) << StringToUtf8(numbers);
     EXPECT_TRUE(Printer->Calls("BeginDoc").empty()) << StringToUtf8(numbers);
-    EXPECT_TRUE(Printer->Calls("EndDoc").empty());
     EXPECT_TRUE(Printer->Sheets.empty());
+    ASSERT_EQ(Dialogs.Shown().size(), shown + 1);
+    EXPECT_EQ(Dialogs.LastShown().Text,
+              u"The range " + Trim(String(numbers)) + u" names no page of this report (1-5)");
+    EXPECT_EQ(Options()->FPageNumbers, numbers);
   }
+  EXPECT_FALSE(events);
+  Printer->Reset();
+  Options()->FPageNumbers = u"4-9";
+  EXPECT_TRUE(Report->Print());
+  EXPECT_EQ(Printer->SheetTexts(), "Page 4 Page 5");
   // Text that is no page range raises the conversion error; no job is left open and the
   // options are as they were.
   for (const char16_t* numbers : {u"a", u",,", u"2-x"}) {
@@ -478,7 +491,7 @@ TEST_F(PrintDialogTest, TheListsShowAndStoreTheOptions) {
                    EXPECT_EQ(D.OrderCB->ItemIndex(), 1);
                    EXPECT_EQ(D.PrintModeCB->ItemIndex(), 2);
                    EXPECT_EQ(D.DuplexCB->ItemIndex(), 2);
-                   EXPECT_EQ(D.PagPageSizeCB->Text(), u"Paper 11");
+                   EXPECT_EQ(D.PagPageSizeCB->Text(), u"Paper 11 (148 x 210 mm)");
                    EXPECT_TRUE(D.PagPageSizeCB->Enabled());
                    EXPECT_EQ(D.WhereL1->Caption(), u"Room 2, first floor");
                    D.CopiesE->SetText(u"2");
@@ -513,16 +526,16 @@ TEST_F(PrintDialogTest, ANonDefaultModeTakesA4AndAPrinterSwitchKeepsOrResetsTheS
                    EXPECT_EQ(D.PagPageSizeCB->ItemIndex(), 0);
                    D.PrintModeCB->SetItemIndex(3);
                    D.PrintModeCBClick(nullptr);
-                   EXPECT_EQ(D.PagPageSizeCB->Text(), u"Paper 9");
+                   EXPECT_EQ(D.PagPageSizeCB->Text(), u"Paper 9 (210 x 297 mm)");
                    // A5 is on both printers; A3 only on the first.
-                   D.PagPageSizeCB->SetItemIndex(D.PagPageSizeCB->Items()->IndexOf(u"Paper 11"));
+                   D.PagPageSizeCB->SetItemIndex(D.PagPageSizeCB->Items()->IndexOf(u"Paper 11 (148 x 210 mm)"));
                    D.PrintersCB->SetItemIndex(1);
                    D.PrintersCBClick(nullptr);
-                   EXPECT_EQ(D.PagPageSizeCB->Text(), u"Paper 11");
+                   EXPECT_EQ(D.PagPageSizeCB->Text(), u"Paper 11 (148 x 210 mm)");
                    EXPECT_EQ(D.WhereL1->Caption(), u"Hall");
                    D.PrintersCB->SetItemIndex(0);
                    D.PrintersCBClick(nullptr);
-                   D.PagPageSizeCB->SetItemIndex(D.PagPageSizeCB->Items()->IndexOf(u"Paper 8"));
+                   D.PagPageSizeCB->SetItemIndex(D.PagPageSizeCB->Items()->IndexOf(u"Paper 8 (297 x 420 mm)"));
                    D.PrintersCB->SetItemIndex(1);
                    D.PrintersCBClick(nullptr);
                    EXPECT_EQ(D.PagPageSizeCB->ItemIndex(), 0);
@@ -694,6 +707,10 @@ TEST_F(PrintDialogTest, PrintingThroughTheDialogUsesItsChoicesForThisJobOnly) {
 
 // ---- through a printer of the printing service (a recording service): what reaches the jobs
 
+#include <filesystem>
+
+#include "platform/rtl/FileUtils.h"
+#include "report/engine/frxPrintDialog.h"
 #include "tests/report/engine/PrintServiceFixture.h"
 
 namespace {
@@ -721,6 +738,78 @@ TEST_F(PrintServiceTest, CopiesDuplexBinsAndPaperChangesReachTheJobs) {
     EXPECT_EQ(j.Data.rfind("%PDF", 0), 0u);
   }
   EXPECT_EQ(Report->PrintOptions()->FDuplex, dmVertical);
+}
+
+// A queue that holds its jobs takes the job, and the user is told why nothing comes out; a
+// queue the service no longer has is reported before anything is sent.
+TEST_F(PrintServiceTest, AStoppedQueueTakesTheJobAndAMissingOneIsReportedFirst) {
+  BuildNumberedPages(Report.get(), Pages, {A4, A4});
+  State->Stopped[u"Office"] = u"Out of paper in tray 2";
+  ASSERT_TRUE(Report->Print());
+  ASSERT_EQ(State->Jobs.size(), 1u);
+  EXPECT_EQ(State->Jobs[0].State, TRecordedJob::Completed);
+  ASSERT_EQ(Dialogs.Shown().size(), 1u);
+  EXPECT_EQ(Dialogs.LastShown().Text,
+            u"Printer \"Office\" is stopped (Out of paper in tray 2); the job waits in its queue");
+  EXPECT_EQ(Dialogs.LastShown().DlgType, mtInformation);
+
+  // Taken off the service since the printer list was read.
+  State->Printers.clear();
+  EXPECT_FALSE(Report->Print());
+  EXPECT_EQ(State->Jobs.size(), 1u);
+  ASSERT_EQ(Dialogs.Shown().size(), 2u);
+  EXPECT_EQ(Dialogs.LastShown().Text, u"Printer \"Office\" does not exist");
+  EXPECT_EQ(Dialogs.LastShown().DlgType, mtError);
+  // Printing to a file needs no queue.
+  const String file = Utf8ToString((std::filesystem::temp_directory_path() / "fenwic-missing-queue.pdf").string());
+  Report->PrintOptions()->FPrnOutFileName = file;
+  EXPECT_TRUE(Report->Print());
+  EXPECT_TRUE(FileExists(file));
+  DeleteFile(file);
+}
+
+// The print dialog over the printers of the printing service: the sheets by their names with
+// their sizes in a list as wide as they are, and the duplex modes each printer has.
+TEST_F(PrintServiceTest, TheDialogNamesTheSheetsAndOffersTheDuplexThePrinterHas) {
+  TPrintServiceCaps simplex = OfficePrinterCaps();
+  simplex.Sides = {"one-sided"};
+  State->Printers.push_back({{u"Desk", u"Hall"}, simplex});
+  ReplacePrinterList(std::make_unique<TfrxPrinters>());
+  BuildNumberedPages(Report.get(), Pages, {A4});
+  Report->PrintOptions()->FDuplex = dmVertical;
+  auto* d = new TfrxPrintDialog(nullptr);
+  std::unique_ptr<TfrxPrintDialog> owned(d);
+  d->AReport = Report.get();
+  d->ADuplexMode = dmVertical;
+  auto entries = [](TComboBox* B) {
+    std::vector<std::string> out;
+    for (Integer i = 0; i < B->Items()->Count(); ++i) out.push_back(StringToUtf8(B->Items()->Strings(i)));
+    return out;
+  };
+  Application->QueueCall([&] {
+    const std::vector<std::string> sheets{"Default", "A4 (210 x 297 mm)", "US Letter (216 x 279 mm)",
+                                          "A5 (148 x 210 mm)", "Card (100 x 150 mm)"};
+    EXPECT_EQ(entries(d->PagPageSizeCB), sheets);
+    Integer widest = 0;
+    for (const std::string& e : sheets) widest = std::max(widest, d->PagPageSizeCB->Canvas()->TextWidth(Utf8ToString(e)));
+    EXPECT_GE(d->PagPageSizeCB->DropDownWidth(), widest);
+    EXPECT_EQ(entries(d->DuplexCB), (std::vector<std::string>{"Default", "Vertical", "Horizontal", "Simplex"}));
+    EXPECT_EQ(d->DuplexCB->Text(), u"Vertical");
+    d->PrintModeCB->SetItemIndex(3);
+    d->PrintModeCBClick(nullptr);
+    d->PagPageSizeCB->SetItemIndex(2);
+    d->PrintersCB->SetItemIndex(d->PrintersCB->Items()->IndexOf(u"Desk"));
+    d->PrintersCBClick(nullptr);
+    // One-sided only: no two-sided choice, and the vertical one is the printer's default now.
+    EXPECT_EQ(entries(d->DuplexCB), (std::vector<std::string>{"Default", "Simplex"}));
+    EXPECT_EQ(d->DuplexCB->Text(), u"Default");
+    EXPECT_EQ(d->PagPageSizeCB->Text(), u"US Letter (216 x 279 mm)");
+    d->OkB->Click();
+  });
+  EXPECT_EQ(d->ShowModal(), mrOk);
+  EXPECT_EQ(d->ADuplexMode, dmNone);
+  EXPECT_EQ(Report->PrintOptions()->FPrintOnSheet, DMPAPER_LETTER);
+  GetPrinterList()->SetPrinterIndex(0);
 }
 
 TEST_F(PrintServiceTest, AJobTheServiceRefusesRaisesItsMessageWithTheOptionsBack) {
