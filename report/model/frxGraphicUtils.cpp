@@ -590,6 +590,7 @@ void TfrxDrawText::DrawText(TCanvas* C, TfrxHAlign HAlign, TfrxVAlign VAlign) {
   long double fh = printer ? static_cast<long double>(FFontSize) * dpi * FPrintScale / 72
                            : static_cast<long double>(FFontSize) * FScaleY * 96 / 72;
   df->SetHeight(-ClampI(RoundL(fh)));
+  FDeviceEm = fh;
   if (TfrxHTMLTag* t = FHTMLTags->GetItems(0)->Find(0); t && !t->Default) {
     ApplyTagFont(C, *t, printer, dpi);
     t->Default = true;
@@ -682,7 +683,28 @@ void TfrxDrawText::DrawLine(TCanvas* C, const String& Line, TfrxHAlign Align, In
       for (Int64 j = 0; j < nb; ++j) adv[static_cast<size_t>(blanks[static_cast<size_t>(j)])] += unit * (q + (j < r ? 1 : 0));
     }
   }
-  if (Align != haBlock) Distribute<Int64>(adv.data(), N, D);
+  // On paper a line of one font is set with the font's own widths at its exact size, as the
+  // PDF export sets it: the layout's widths (at 600 dpi, with an em of whole pixels) differ from
+  // them by up to half a per cent, a point or more along a long line. The line still starts
+  // where the layout puts it.
+  const bool natural = printer && FWysiwyg && Align != haBlock && FRotation == 0 && !FHTMLTags->AllowTags() &&
+                       FDeviceEm > 0 && FDeviceEm < (1 << 20);
+  if (natural) {
+    TFontDesc desc = FontDescOf(*df);
+    desc.PixelSize = static_cast<double>(FDeviceEm);
+    FNatural.assign(static_cast<size_t>(N), 0.0);
+    FontService().GetAdvances(desc, Line, FNatural.data());
+    long double sum = 0;
+    Int64 before = 0;
+    for (Int64 j = 0; j < N; ++j) {
+      sum += FNatural[static_cast<size_t>(j)] + sp2;
+      const Int64 at = RoundL(sum);
+      adv[static_cast<size_t>(j)] = at - before;
+      before = at;
+    }
+  } else if (Align != haBlock) {
+    Distribute<Int64>(adv.data(), N, D);
+  }
 
   // Output run by run; a run ends before the next tag with a change mark.
   std::vector<Integer>& dx = FAdvances;

@@ -195,6 +195,8 @@ class TfrxDrawText {
   Integer FScrPPI = 96;
   std::vector<Int64> FTempArray;        // widths of the line being wrapped or measured
   std::vector<Integer> FAdvances;       // destination advances of the line being drawn
+  std::vector<double> FNatural;         // the font's own advances of the line being drawn
+  long double FDeviceEm = 0;            // the font's em on the destination, exact (printers)
   Integer FFontSize = 0;
   std::unique_ptr<TfrxHTMLTagsList> FHTMLTags;
   Extended FCharSpacing = 0;
