@@ -7,6 +7,7 @@
 #include <QTransform>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -143,22 +144,19 @@ class TFaceRuns {
     FRuns[Face].Ids << Id;
     FRuns[Face].Positions << QPointF(X, Y);
   }
+  // The glyph's own advance in face Face (its width in the face, not as a shaper placed it).
+  double Advance(size_t Face, std::uint32_t Id) {
+    const QRawFont& raw = Raw(Face);
+    if (!raw.isValid()) return 0;
+    const QList<QPointF> a = raw.advancesForGlyphIndexes(QList<quint32>{Id});
+    return a.isEmpty() ? 0 : a[0].x();
+  }
   // Draws the runs with their origin at (X, Y), the left end of the baseline.
-  void Draw(QPainter* P, double X, double Y, QColor Color) const {
-    IFontService& fs = FontService();
-    for (const TRun& r : FRuns) {
+  void Draw(QPainter* P, double X, double Y, QColor Color) {
+    for (size_t k = 0; k < FRuns.size(); ++k) {
+      const TRun& r = FRuns[k];
       if (r.Ids.isEmpty()) continue;
-      // A raw font from the font database (so that the PDF engine embeds it) of the face the
-      // service resolved.
-      const TFontFace face = fs.ResolveFace(r.Desc);
-      QFont qf(QString::fromStdU16String(face.Family));
-      qf.setPixelSize(std::max(1, int(std::lround(r.Desc.PixelSize))));
-      // A standing-in face without the style asked for is emboldened or slanted by the
-      // toolkit (the font's own face has it, or the text does not take this way).
-      qf.setBold(face.Bold || face.SyntheticBold);
-      qf.setItalic(face.Italic || face.SyntheticItalic);
-      qf.setHintingPreference(QFont::PreferNoHinting);
-      QRawFont raw = QRawFont::fromFont(qf);
+      const QRawFont& raw = Raw(k);
       if (!raw.isValid()) continue;
       QGlyphRun run;
       run.setRawFont(raw);
@@ -176,7 +174,25 @@ class TFaceRuns {
     TFontDesc Desc;
     QList<quint32> Ids;
     QList<QPointF> Positions;
+    std::optional<QRawFont> Raw;
   };
+  // A raw font from the font database (so that the PDF engine embeds it) of the face the
+  // service resolved for run Face.
+  const QRawFont& Raw(size_t Face) {
+    TRun& r = FRuns[Face];
+    if (!r.Raw) {
+      const TFontFace face = FontService().ResolveFace(r.Desc);
+      QFont qf(QString::fromStdU16String(face.Family));
+      qf.setPixelSize(std::max(1, int(std::lround(r.Desc.PixelSize))));
+      // A standing-in face without the style asked for is emboldened or slanted by the
+      // toolkit (the font's own face has it, or the text does not take this way).
+      qf.setBold(face.Bold || face.SyntheticBold);
+      qf.setItalic(face.Italic || face.SyntheticItalic);
+      qf.setHintingPreference(QFont::PreferNoHinting);
+      r.Raw = QRawFont::fromFont(qf);
+    }
+    return *r.Raw;
+  }
   std::vector<TRun> FRuns;
 };
 
@@ -322,19 +338,27 @@ void DrawGlyphs(QPainter* p, const TTextLayout& layout, StringView text, double 
       // Shaped in the font and, for the characters it lacks, in the faces that stand in for
       // them, as the PDF export sets such a line; spread over the measured width.
       const TShapedLine line = ShapeLineWithFallback(layout.Desc, text, rtl);
-      double total = 0;
-      for (const TLineGlyph& g : line.Glyphs) total += g.Advance;
-      const double k = total > 0 ? layout.Width / total : 1;
       TFaceRuns runs(line.Faces);
+      // On paper each glyph takes its own width (a mark placed on its base none), as in the
+      // PDF export; on the screen its width as the shaper placed it.
+      std::vector<double> advances(line.Glyphs.size());
+      double total = 0;
+      for (size_t i = 0; i < line.Glyphs.size(); ++i) {
+        const TLineGlyph& g = line.Glyphs[i];
+        advances[i] = paged && g.Advance != 0 ? runs.Advance(g.Face, g.Id) : g.Advance;
+        total += advances[i];
+      }
+      const double k = total > 0 ? layout.Width / total : 1;
       double pos = 0;
-      for (const TLineGlyph& g : line.Glyphs) {
+      for (size_t i = 0; i < line.Glyphs.size(); ++i) {
+        const TLineGlyph& g = line.Glyphs[i];
         const bool box = size_t(g.Cluster) < text.size() && ShowsMissingBox(text, size_t(g.Cluster));
         if (paged) {
           if (g.Id || box) runs.Add(g.Face, g.Id, pos + g.XOffset * k, -g.YOffset);
         } else {
           addGlyphOf(line.Faces[g.Face], g.Id, x + pos + g.XOffset * k, y - g.YOffset, box);
         }
-        pos += g.Advance * k;
+        pos += advances[i] * k;
       }
       if (paged) runs.Draw(p, x, y, color);
     } else if (paged) {

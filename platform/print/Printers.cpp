@@ -301,6 +301,13 @@ TPrintDevice::TPrintDevice(const String& printerName) : TPrintDevice() {
   FName = printerName;
   FImpl->Queue = PrintService().OpenQueue(printerName);
   FCaps = FImpl->Queue->Capabilities();
+  // The pages go to the service as PDF, drawn on a grid of at least 600 dots per inch: what is
+  // printed then stands within a few hundredths of a millimetre of its place, however coarse
+  // the printer's own resolution (at which the service rasterises the PDF anyway).
+  if (FCaps.DpiX > 0 && FCaps.DpiY > 0) {
+    FCaps.DpiX = std::max<Integer>(FCaps.DpiX, MinDrawingDpi);
+    FCaps.DpiY = std::max<Integer>(FCaps.DpiY, MinDrawingDpi);
+  }
   SetPaper(FCaps.DefaultPaper, FCaps.DefaultWidth, FCaps.DefaultHeight, FCaps.DefaultOrientation);
   FBin = FCaps.DefaultBin;
   FDuplex = FCaps.DefaultDuplex;

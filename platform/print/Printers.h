@@ -2,9 +2,10 @@
 // Printers: the system's printers (the queues of the printing service, CUPS), their papers,
 // bins and capabilities, print jobs and the printer canvas.
 //
-// Pages are drawn into a PDF at the printer's resolution (each page its own paper size) and
-// handed to the printing service as one job per run of pages with equal settings (paper,
-// orientation, bin, duplex, copies). Printing to a file writes the PDF there instead.
+// Pages are drawn into a PDF at the printer's resolution, 600 dpi at least (each page its own
+// paper size) and handed to the printing service as one job per run of pages with equal
+// settings (paper, orientation, bin, duplex, copies). Printing to a file writes the PDF there
+// instead.
 // A file device (no physical printer) stands in when the system has none: it lays out pages
 // at its resolution on the standard papers and prints only to files.
 //
@@ -36,6 +37,8 @@ constexpr Integer DMBIN_UPPER = 1, DMBIN_LOWER = 2, DMBIN_MIDDLE = 3, DMBIN_MANU
 constexpr Integer DMDUP_SIMPLEX = 1, DMDUP_VERTICAL = 2, DMDUP_HORIZONTAL = 3;
 // Papers and bins of a printer's own (no platform number) are numbered from here up.
 constexpr Integer DMPAPER_FIRST_OWN = 257, DMBIN_FIRST_OWN = 257;
+// A printer's pages are drawn at no fewer dots per inch than this.
+constexpr Integer MinDrawingDpi = 600;
 // A printer lists at most this many papers and bins.
 constexpr std::size_t MaxPrinterPapers = 256, MaxPrinterBins = 256;
 
