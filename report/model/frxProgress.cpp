@@ -84,10 +84,10 @@ TfrxProgress::~TfrxProgress() { EnableActiveForm(); }
 void TfrxProgress::EnableActiveForm() {
   if (!FActiveForm) return;
   FActiveForm->SetEnabled(true);
-  // The window the progress stood over takes the keyboard back from the progress window
-  // (unless the user went to another window meanwhile).
-  TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
-  if ((!active || active == this) && FActiveForm->Visible() && !FActiveForm->IsDestroying()) FActiveForm->SetFocus();
+  // The window the progress stood over takes the keyboard back, when the progress window had
+  // taken it.
+  if (FTookFocus && FActiveForm->Visible() && !FActiveForm->IsDestroying()) FActiveForm->SetFocus();
+  FTookFocus = false;
 }
 
 void TfrxProgress::Notification(TComponent* AComponent, TOperation Operation) {
@@ -110,6 +110,7 @@ void TfrxProgress::Execute(Integer MaxValue, const String& Msg, bool Canceled, b
   Bar->SetPosition(0);
   SetMessage(Msg);
   Show();
+  FTookFocus = FTookFocus || (Screen && Screen->ActiveForm() == this);
   if (FActiveForm && Screen) {
     // Fully visible on the screen of the form it belongs to (one work area here).
     TRect area = Screen->WorkAreaRect();

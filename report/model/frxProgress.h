@@ -43,6 +43,8 @@ class TfrxProgress : public TForm {
  private:
   void EnableActiveForm();
   TCustomForm* FActiveForm = nullptr;
+  // The progress window became the active window when it showed.
+  bool FTookFocus = false;
   bool FTerminated = false;
   Integer FPosition = 0;
   String FMessage;

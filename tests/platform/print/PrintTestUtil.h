@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,28 @@ inline std::string CupsPdfFile(int job, int seconds = 60) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   return "";
+}
+
+// The text pdftotext reads from Pdf (UTF-8), without white space.
+inline std::string PdfTextWithoutSpace(const std::string& Pdf) {
+  std::string t = Shell("pdftotext -enc UTF-8 '" + Pdf + "' - 2>&1"), clean;
+  for (char c : t)
+    if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
+  return clean;
+}
+
+// Expects every font pdffonts lists in Pdf to be embedded (its column "emb" says yes);
+// answers how many it lists.
+inline int ExpectFontsEmbedded(const std::string& Pdf) {
+  std::istringstream in(Shell("pdffonts '" + Pdf + "' 2>&1"));
+  std::string line;
+  int listed = 0;
+  for (int i = 0; std::getline(in, line); ++i) {
+    if (i < 2 || line.empty()) continue;
+    ++listed;
+    EXPECT_NE(line.find(" yes "), std::string::npos) << line;
+  }
+  return listed;
 }
 
 }  // namespace printtest

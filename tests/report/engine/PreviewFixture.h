@@ -4,7 +4,10 @@
 // control.
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "platform/ui/Forms.h"
+#include "platform/ui/UITest.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreview.h"
 #include "report/engine/frxPreviewPages.h"
@@ -32,6 +35,29 @@ inline std::unique_ptr<TForm> NewPreviewForm(TfrxPreview*& Preview) {
   Preview->SetParent(form.get());
   Preview->SetAlign(alClient);
   return form;
+}
+
+// The preview window on Report's prepared document Pages as the report opens it (not
+// maximized), shown and its events handled.
+inline std::unique_ptr<TfrxPreviewForm> OpenPreviewWindow(TfrxReport* Report, TfrxPreviewPages* Pages) {
+  Report->PreviewOptions()->FMaximized = false;
+  auto form = std::make_unique<TfrxPreviewForm>(nullptr);
+  TfrxPreview* p = form->PreviewControl();
+  p->SetReport(Report);
+  p->SetPreviewPages(Pages);
+  Report->SetPreview(p);
+  form->Init();
+  form->Show();
+  ProcessPendingEvents();
+  return form;
+}
+
+// A key typed where the focus is, and the events it causes handled.
+inline void TypeWhereFocused(Word Key, TShiftState Shift = {}) {
+  TWinControl* focused = FindControlWithFocus();
+  ASSERT_NE(focused, nullptr);
+  SimulateKey(focused, Key, Shift);
+  ProcessPendingEvents();
 }
 
 }  // namespace previewfix

@@ -23,15 +23,7 @@ class PreviewKeyboard : public ::testing::Test {
   void SetUp() override {
     Report = previewfix::NewQuietReport(Pages);
     BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(5, A4));
-    Report->PreviewOptions()->FMaximized = false;
-    Form = std::make_unique<TfrxPreviewForm>(nullptr);
-    TfrxPreview* p = Form->PreviewControl();
-    p->SetReport(Report.get());
-    p->SetPreviewPages(Pages);
-    Report->SetPreview(p);
-    Form->Init();
-    Form->Show();
-    ProcessPendingEvents();
+    Form = previewfix::OpenPreviewWindow(Report.get(), Pages);
   }
   void TearDown() override {
     Form.reset();
@@ -39,13 +31,7 @@ class PreviewKeyboard : public ::testing::Test {
   }
   TfrxPreview* Preview() const { return Form->PreviewControl(); }
   TfrxPreviewWorkspace* Workspace() const { return Preview()->Workspace(); }
-  // A key typed where the focus is.
-  void Type(Word Key, TShiftState Shift = {}) {
-    TWinControl* focused = FindControlWithFocus();
-    ASSERT_NE(focused, nullptr);
-    SimulateKey(focused, Key, Shift);
-    ProcessPendingEvents();
-  }
+  void Type(Word Key, TShiftState Shift = {}) { previewfix::TypeWhereFocused(Key, Shift); }
 
   std::unique_ptr<TfrxReport> Report;
   TfrxPreviewPages* Pages = nullptr;

@@ -47,15 +47,7 @@ class PreviewPrint : public ::testing::Test {
   void Open(Integer Count, Integer Lines = 0) {
     BuildNumberedPages(Report.get(), Pages, std::vector<TPaper>(size_t(Count), A4));
     if (Lines > 0) AddLines(Lines);
-    Report->PreviewOptions()->FMaximized = false;
-    Form = std::make_unique<TfrxPreviewForm>(nullptr);
-    TfrxPreview* p = Form->PreviewControl();
-    p->SetReport(Report.get());
-    p->SetPreviewPages(Pages);
-    Report->SetPreview(p);
-    Form->Init();
-    Form->Show();
-    ProcessPendingEvents();
+    Form = previewfix::OpenPreviewWindow(Report.get(), Pages);
   }
   // Adds Lines text objects to every prepared page.
   void AddLines(Integer Lines) {
@@ -72,13 +64,7 @@ class PreviewPrint : public ::testing::Test {
   }
   TfrxPreview* Preview() const { return Form->PreviewControl(); }
   TfrxPreviewWorkspace* Workspace() const { return Preview()->Workspace(); }
-  // A key typed where the focus is.
-  void Type(Word Key, TShiftState Shift = {}) {
-    TWinControl* focused = FindControlWithFocus();
-    ASSERT_NE(focused, nullptr);
-    SimulateKey(focused, Key, Shift);
-    ProcessPendingEvents();
-  }
+  void Type(Word Key, TShiftState Shift = {}) { previewfix::TypeWhereFocused(Key, Shift); }
 
   std::unique_ptr<TfrxReport> Report;
   TfrxPreviewPages* Pages = nullptr;

@@ -208,27 +208,6 @@ std::vector<std::pair<double, double>> InkStretches(const TGray& G, double L, do
   return out;
 }
 
-// The text of a PDF without white space.
-std::string Text(const std::string& Pdf) {
-  std::string t = Shell("pdftotext -enc UTF-8 '" + Pdf + "' - 2>/dev/null"), clean;
-  for (char c : t)
-    if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
-  return clean;
-}
-
-// Every font pdffonts lists is embedded; the number listed.
-int EmbeddedFonts(const std::string& Pdf) {
-  std::istringstream in(Shell("pdffonts '" + Pdf + "' 2>&1"));
-  std::string line;
-  int listed = 0;
-  for (int i = 0; std::getline(in, line); ++i) {
-    if (i < 2 || line.empty()) continue;
-    ++listed;
-    EXPECT_NE(line.find(" yes "), std::string::npos) << line;
-  }
-  return listed;
-}
-
 class CupsPreviewPrint : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -256,16 +235,8 @@ class CupsPreviewPrint : public ::testing::Test {
   }
   // The preview window on the report, shown, the keys in its page area.
   void Open() {
-    Report->PreviewOptions()->FMaximized = false;
-    Form = std::make_unique<TfrxPreviewForm>(nullptr);
-    TfrxPreview* p = Form->PreviewControl();
-    p->SetReport(Report.get());
-    p->SetPreviewPages(Pages);
-    Report->SetPreview(p);
-    Form->Init();
-    Form->Show();
-    ProcessPendingEvents();
-    TfrxPreviewWorkspace* w = p->Workspace();
+    Form = previewfix::OpenPreviewWindow(Report.get(), Pages);
+    TfrxPreviewWorkspace* w = Form->PreviewControl()->Workspace();
     SimulateClick(w, w->ClientWidth() / 2, 40);
     ProcessPendingEvents();
   }
@@ -352,14 +323,14 @@ TEST_F(CupsPreviewPrint, EveryWordStandsWhereTheExportPutsItWithEveryGlyph) {
     EXPECT_GE(compared + kMultiScript * 4, expected.size());
     EXPECT_GT(compared, 50u);
     // Every line's text.
-    const std::string text = Text(pdf);
+    const std::string text = PdfTextWithoutSpace(pdf);
     for (size_t k = 0; k + kMultiScript < std::size(kMemos); ++k) {
       std::string line;
       for (char c : StringToUtf8(kMemos[k].Text))
         if (c != ' ') line += c;
       EXPECT_NE(text.find(line), std::string::npos) << line;
     }
-    EXPECT_GE(EmbeddedFonts(pdf), 3);  // Latin, bold, and the faces of the other scripts
+    EXPECT_GE(ExpectFontsEmbedded(pdf), 3);  // Latin, bold, and the faces of the other scripts
     // The lines of several scripts show every glyph where the export does (the queue's own
     // conversion keeps some scripts as drawings only, so they are compared as pixels): the same
     // stretches of ink across the line, each where the export has it (a script set in a face

@@ -62,19 +62,11 @@ void BuildPage(TfrxReport* Report) {
   pages->Finish();
 }
 
-// The text pdftotext reads from Pdf, without white space.
-std::string PdfText(const std::string& Pdf) {
-  std::string t = Shell("pdftotext -enc UTF-8 '" + Pdf + "' - 2>&1"), clean;
-  for (char c : t)
-    if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
-  return clean;
-}
-
 // Every line's text (without its blanks) is in the text of Pdf, and its fonts are embedded;
 // with Names, the face standing in for the Chinese is among them by name (a queue that
 // renders the job again names its fonts its own way).
 void ExpectEveryCharacter(const std::string& Pdf, bool Names = true) {
-  const std::string text = PdfText(Pdf);
+  const std::string text = PdfTextWithoutSpace(Pdf);
   for (const TLine& l : kLines) {
     std::string want;
     for (char c : StringToUtf8(l.Text))
@@ -86,16 +78,7 @@ void ExpectEveryCharacter(const std::string& Pdf, bool Names = true) {
     EXPECT_NE(fonts.find("WenQuanYi"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("Liberation"), std::string::npos) << fonts;
   }
-  // Every font listed (after the two heading lines) is embedded: column "emb" says yes.
-  std::istringstream in(fonts);
-  std::string line;
-  int listed = 0;
-  for (int i = 0; std::getline(in, line); ++i) {
-    if (i < 2 || line.empty()) continue;
-    ++listed;
-    EXPECT_NE(line.find(" yes "), std::string::npos) << line;
-  }
-  EXPECT_GE(listed, 2) << fonts;
+  EXPECT_GE(ExpectFontsEmbedded(Pdf), 2) << fonts;
 }
 
 std::string TempPath(const std::string& Name) {
