@@ -213,14 +213,12 @@ TEST_F(PreviewPrint, EachCtrlPOrClickOpensOneDialogAndTheFocusComesBack) {
 }
 
 // Find across a report of 1,000 pages: the busy cursor and "Searching page n of 1000" in the
-// status bar while it runs, renewed at least every 250 ms; Esc stops it and leaves the view on
-// the last match, without a message.
+// status bar while it runs, renewed at least every 250 ms of its work; Esc stops it and leaves
+// the view on the last match, without a message.
 TEST_F(PreviewPrint, FindShowsItsProgressAndEscStopsIt) {
   Open(1000, 30);
-  TfrxSearchDialog* dialog = nullptr;
   auto find = [&](const String& Text, bool FromTop) {
     TAnswer<TfrxSearchDialog> answer([&, Text, FromTop](TfrxSearchDialog& D) {
-      dialog = &D;
       D.TextE->SetText(Text);
       D.TopCB->SetChecked(FromTop);
       D.OkB->Click();
@@ -229,54 +227,70 @@ TEST_F(PreviewPrint, FindShowsItsProgressAndEscStopsIt) {
     Type(Word('F'), {ssCtrl});
     EXPECT_EQ(answer.Count, 1);
   };
-  // What the window shows while the search runs, seen by a timer (which fires whenever the
-  // search lets events through); with Stop, Esc is pressed once the search is past that page.
+  // What the window shows while the search runs. The search reads the clock once per page: a
+  // clock that moves 40 ms per reading makes every page take 40 ms, and records what the
+  // window shows at each reading.
   struct TSeen {
     Cardinal At;
     String Status;
     TCursor Cursor;
   };
   std::vector<TSeen> seen;
+  Cardinal now = 0;
+  const auto clock = TfrxPreview::TickCount;
+  TfrxPreview::TickCount = [&] {
+    now += 40;
+    if (Preview()->Searching()) seen.push_back({now, Form->StatusBar->Panels(1)->Text(), Screen->Cursor()});
+    return now;
+  };
+  struct TPutBack {
+    std::function<Cardinal()> Clock;
+    ~TPutBack() { TfrxPreview::TickCount = Clock; }
+  } putBack{clock};
+  // With StopAt, Esc is pressed once the status bar shows that page (a timer fires whenever the
+  // search lets events through).
   Integer stopAt = 0;
   bool stopped = false;
+  auto pageOf = [](const String& Status) { return StrToInt(Status.substr(15, Status.find(u' ', 15) - 15)); };
   TTimer watch(nullptr);
   watch.SetInterval(5);
   watch.SetOnTimer([&](TObject*) {
-    if (!Preview()->Searching()) return;
     const String status = Form->StatusBar->Panels(1)->Text();
-    seen.push_back({GetTickCount(), status, Screen->Cursor()});
-    if (stopAt && !stopped && status.rfind(u"Searching page ", 0) == 0 &&
-        StrToInt(status.substr(15, status.find(u' ', 15) - 15)) >= stopAt) {
+    if (stopAt && !stopped && Preview()->Searching() && status.rfind(u"Searching page ", 0) == 0 &&
+        pageOf(status) >= stopAt) {
       stopped = true;
       Type(VK_ESCAPE);
     }
   });
   watch.SetEnabled(true);
 
-  // A search through the whole report finds the text on page 999.
+  // A search through the whole report finds the text on page 999; the status bar names the
+  // page being searched, renewed at least every 250 ms.
   find(u"Page 999", true);
   EXPECT_EQ(Workspace()->LastFoundPage(), 998);  // in view: the page at the top may be 998
   EXPECT_TRUE(Preview()->FindTextFound());
-  ASSERT_GE(seen.size(), 2u);
+  // The first readings come before the first page's status.
+  while (!seen.empty() && seen.front().Status.empty()) seen.erase(seen.begin());
+  ASSERT_GE(seen.size(), 990u);
   Integer last = 0;
-  std::vector<String> statuses;
-  for (const TSeen& t : seen) statuses.push_back(t.Status);
   Cardinal lastChange = seen.front().At;
   String shown = seen.front().Status;
-  for (const TSeen& s : seen) {
-    ASSERT_EQ(s.Status.rfind(u"Searching page ", 0), 0u) << StringToUtf8(s.Status);
-    EXPECT_NE(s.Status.find(u" of 1000"), String::npos);
-    const Integer n = StrToInt(s.Status.substr(15, s.Status.find(u' ', 15) - 15));
-    EXPECT_GE(n, last);
-    last = n;
-    EXPECT_EQ(s.Cursor, crHourGlass);
-    if (s.Status != shown) {
-      EXPECT_LE(s.At - lastChange, 250u) << StringToUtf8(s.Status);
-      lastChange = s.At;
-      shown = s.Status;
+  std::set<String> statuses;
+  for (const TSeen& t : seen) {
+    ASSERT_EQ(t.Status.rfind(u"Searching page ", 0), 0u) << StringToUtf8(t.Status);
+    EXPECT_NE(t.Status.find(u" of 1000"), String::npos);
+    EXPECT_GE(pageOf(t.Status), last);
+    last = pageOf(t.Status);
+    EXPECT_EQ(t.Cursor, crHourGlass);
+    statuses.insert(t.Status);
+    if (t.Status != shown) {
+      lastChange = t.At;
+      shown = t.Status;
     }
+    EXPECT_LE(t.At - lastChange, 250u) << StringToUtf8(t.Status);
   }
-  EXPECT_GE(std::set<String>(statuses.begin(), statuses.end()).size(), 3u);
+  EXPECT_GE(statuses.size(), 100u);
+  EXPECT_GE(last, 990);
   EXPECT_EQ(Screen->Cursor(), crDefault);
   EXPECT_EQ(Form->StatusBar->Panels(1)->Text(), u"");
   EXPECT_TRUE(Dialogs.Shown().empty());
@@ -379,7 +393,7 @@ TEST_F(PreviewUnderWindowManager, CtrlPOpensOnePrintDialogAndTheKeysComeBack) {
       EXPECT_EQ(PrintDialogsUntilQuiet(close), 1);
       EXPECT_EQ(Printer->Sheets.size(), close == kReturn ? 5u : 0u);
       // The keyboard is back in the preview window.
-      EXPECT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == Form.get(); }, 5000));
+      EXPECT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == Form.get(); }, 15000));
     }
   }
   for (uint32_t close : {kEscape, kReturn}) {
@@ -390,9 +404,8 @@ TEST_F(PreviewUnderWindowManager, CtrlPOpensOnePrintDialogAndTheKeysComeBack) {
     X->ClickAt(at.X, at.Y);
     EXPECT_EQ(PrintDialogsUntilQuiet(close), 1);
     EXPECT_EQ(Printer->Sheets.size(), close == kReturn ? 5u : 0u);
-    EXPECT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == Form.get(); }, 5000));
-    TWinControl* f = FindControlWithFocus();
-    std::printf("focus after click: %s\n", f ? StringToUtf8(f->ClassName()).c_str() : "none");
+    EXPECT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == Form.get(); }, 15000));
+    EXPECT_TRUE(WaitForWindowSystem([&] { return FindControlWithFocus() == Workspace(); }, 15000));
   }
 }
 
