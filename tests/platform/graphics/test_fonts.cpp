@@ -1,6 +1,7 @@
 // The font service: family resolution with substitution, metrics, extents, shaping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -177,6 +178,73 @@ TEST(FontService, CharactersAFaceLacksComeFromAnotherFace) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 80; ++x) ink += c2->Pixel(x, y) != clWhite;
   EXPECT_GT(ink, 20);
+}
+
+// A line of Chinese, Hebrew and Latin in a Latin font: each script is set in a face that has
+// it (none as the missing-glyph box), and the screen draws each word as it draws the word alone.
+TEST(FontService, ALineOfSeveralScriptsSetsEachScriptInAFaceThatHasIt) {
+  const String words[] = {u"\u4E2D\u6587\u62A5\u8868", u"\u05E2\u05D1\u05E8\u05D9\u05EA", u"Latin"};
+  const String line = words[0] + u" " + words[1] + u" " + words[2];
+  IFontService& fs = SystemFontService();
+  const TShapedLine shaped = ShapeLineWithFallback(Desc(u"Arial", 20), line, false);
+  std::vector<bool> seen(line.size());
+  for (const TLineGlyph& g : shaped.Glyphs) {
+    ASSERT_LT(size_t(g.Cluster), line.size());
+    SCOPED_TRACE(g.Cluster);
+    EXPECT_NE(g.Id, 0u);
+    // The face the glyph comes from has the character.
+    std::uint32_t own = 0;
+    fs.GetGlyphs(shaped.Faces[g.Face], StringView(line).substr(size_t(g.Cluster), 1), &own);
+    EXPECT_NE(own, 0u);
+    seen[size_t(g.Cluster)] = true;
+  }
+  for (size_t i = 0; i < line.size(); ++i) EXPECT_TRUE(seen[i]) << i;
+  EXPECT_GE(shaped.Faces.size(), 2u);
+
+  // On the screen: the grey levels of a text drawn at (10, 5) of a white bitmap, as columns
+  // from its first ink to its last.
+  const int W = 400, H = 40;
+  auto draw = [&](const String& Text) {
+    auto b = CreateWhiteBitmap(W, H);
+    TCanvas* c = b->Canvas();
+    c->Font()->SetName(u"Arial");
+    c->Font()->SetHeight(-20);
+    c->Brush()->SetStyle(bsClear);
+    c->TextOut(10, 5, Text);
+    std::vector<std::vector<int>> columns;
+    for (int x = 0; x < W; ++x) {
+      std::vector<int> col(H);
+      for (int y = 0; y < H; ++y) col[size_t(y)] = 255 - int(c->Pixel(x, y) & 0xFF);
+      columns.push_back(col);
+    }
+    while (!columns.empty() && *std::max_element(columns.back().begin(), columns.back().end()) == 0) columns.pop_back();
+    size_t first = 0;
+    while (first < columns.size() && *std::max_element(columns[first].begin(), columns[first].end()) == 0) ++first;
+    columns.erase(columns.begin(), columns.begin() + std::ptrdiff_t(first));
+    return columns;
+  };
+  const auto all = draw(line);
+  ASSERT_FALSE(all.empty());
+  for (const String& w : words) {
+    SCOPED_TRACE(U8(w));
+    const auto alone = draw(w);
+    ASSERT_FALSE(alone.empty());
+    ASSERT_LE(alone.size(), all.size());
+    // The place along the line where the word's ink matches best, and how far it differs
+    // there, against the word's own ink (its glyphs may stand a fraction of a pixel apart; a
+    // word set in a face without its script differs by most of its ink).
+    long ink = 0;
+    for (const auto& col : alone)
+      for (int v : col) ink += v;
+    long best = -1;
+    for (size_t at = 0; at + alone.size() <= all.size(); ++at) {
+      long diff = 0;
+      for (size_t x = 0; x < alone.size() && (best < 0 || diff < best); ++x)
+        for (int y = 0; y < H; ++y) diff += std::abs(all[at + x][size_t(y)] - alone[x][size_t(y)]);
+      if (best < 0 || diff < best) best = diff;
+    }
+    EXPECT_LT(double(best), 0.5 * double(ink)) << best << " of " << ink;
+  }
 }
 
 // Letters that join are measured as the shaper sets them (mostly narrower than alone), in the
