@@ -27,6 +27,17 @@ constexpr std::uint32_t kChunk = 4096;
 
 String BoolText(bool b) { return b ? u"True" : u"False"; }
 
+void SetBoolValue(TCellColumn& C, std::uint32_t S, bool V) {
+  const std::uint8_t f = C.FlagsAt(S);
+  C.SetFlags(S, static_cast<std::uint8_t>(V ? (f | kBool) : (f & ~kBool)));
+}
+
+// A text cell's number as NxTryTextToFloat reads it, without a string for short texts.
+bool TextViewNumber(const TTextView& T, double& Value) {
+  if (T.Length == 0) return false;
+  return NxTryTextToFloat(T.ToString(), Value);
+}
+
 bool TextAsBoolean(const String& s) { return StrToBool(s); }
 TDateTime TextAsDateTime(const String& s) { return s.empty() ? 0 : StrToDateTime(s); }
 double TextAsFloat(const String& s) {
@@ -62,17 +73,49 @@ void TCellColumn::Grow(std::uint32_t slots) {
   // room they already have (reserved, or left by the last growth), not once per new cell.
   // Slots past the last one in use are never read; a new row's cells are initialised.
   constexpr std::size_t kRun = 4096;
-  std::size_t room = Kind.capacity();
+  std::size_t room = Room;
+  for (std::size_t c : {Kind.capacity(), Flags.capacity(), Text.capacity(), Num.capacity(), Int.capacity()})
+    room = std::max(room, c);
   if (room > slots) slots = static_cast<std::uint32_t>(std::min(room, std::size_t(slots) + kRun));
   Size = slots;
-  Kind.resize(slots);
-  Flags.resize(slots);
-  Color.resize(slots);
-  TextColor.resize(slots);
+  if (!Kind.empty()) Kind.resize(slots, UniformKind);
+  if (!Flags.empty()) Flags.resize(slots, UniformFlags);
+  if (!Color.empty()) Color.resize(slots, UniformColor);
+  if (!TextColor.empty()) TextColor.resize(slots, UniformTextColor);
   if (!Num.empty()) Num.resize(slots);
   if (!Int.empty()) Int.resize(slots);
-  if (!Str.empty()) Str.resize(slots);
+  if (!Text.empty()) Text.resize(slots);
   if (!Guid.empty()) Guid.resize(slots);
+}
+
+void TCellColumn::Reserve(std::uint32_t slots) {
+  Room = std::max(Room, slots);
+  if (!Kind.empty()) Kind.reserve(slots);
+  if (!Flags.empty()) Flags.reserve(slots);
+  if (!Color.empty()) Color.reserve(slots);
+  if (!TextColor.empty()) TextColor.reserve(slots);
+}
+
+void TCellColumn::Reset(TCellKind K, std::uint8_t F, TColor C, TColor T) {
+  for (auto& [slot, view] : Views) delete view;
+  Views.clear();
+  Hints.clear();
+  Objects.clear();
+  Kind = {};
+  Flags = {};
+  Color = {};
+  TextColor = {};
+  Num = {};
+  Int = {};
+  Text = {};
+  Texts.Clear();
+  Guid = {};
+  Size = 0;
+  Room = 0;
+  UniformKind = K;
+  UniformFlags = F;
+  UniformColor = C;
+  UniformTextColor = T;
 }
 
 void TCellColumn::FreeSlot(std::uint32_t slot) {
@@ -85,7 +128,7 @@ void TCellColumn::FreeSlot(std::uint32_t slot) {
   }
   if (!Hints.empty()) Hints.erase(slot);
   if (!Objects.empty()) Objects.erase(slot);
-  if (slot < Str.size()) String().swap(Str[slot]);
+  if (slot < Text.size()) Text[slot] = 0;
 }
 
 // --- TCell -----------------------------------------------------------------------------
@@ -112,15 +155,15 @@ bool TCell::Highlighted() {
 
 void TCell::NotifyChange() { FCells->DoCellChange(); }
 
-TColor TCell::Color() const { return FColumn->Color[FSlot]; }
+TColor TCell::Color() const { return FColumn->ColorAt(FSlot); }
 void TCell::SetColor(TColor Value) {
-  FColumn->Color[FSlot] = Value;
+  FColumn->SetColor(FSlot, Value);
   if (!Locked()) NotifyChange();
 }
-TFontStyles TCell::FontStyle() const { return TFontStyles::FromBits(FColumn->Flags[FSlot] & kStyleMask); }
+TFontStyles TCell::FontStyle() const { return TFontStyles::FromBits(FColumn->FlagsAt(FSlot) & kStyleMask); }
 void TCell::SetFontStyle(TFontStyles Value) {
-  std::uint8_t& f = FColumn->Flags[FSlot];
-  f = static_cast<std::uint8_t>((f & ~kStyleMask) | (Value.Bits() & kStyleMask));
+  const std::uint8_t f = FColumn->FlagsAt(FSlot);
+  FColumn->SetFlags(FSlot, static_cast<std::uint8_t>((f & ~kStyleMask) | (Value.Bits() & kStyleMask)));
   if (!Locked()) NotifyChange();
 }
 String TCell::Hint() const {
@@ -132,21 +175,21 @@ void TCell::SetHint(const String& Value) {
   else FColumn->Hints[FSlot] = Value;
   if (!Locked()) NotifyChange();
 }
-TColor TCell::TextColor() const { return FColumn->TextColor[FSlot]; }
+TColor TCell::TextColor() const { return FColumn->TextColorAt(FSlot); }
 void TCell::SetTextColor(TColor Value) {
-  FColumn->TextColor[FSlot] = Value;
+  FColumn->SetTextColor(FSlot, Value);
   if (!Locked()) NotifyChange();
 }
-bool TCell::Empty() const { return FColumn->Flags[FSlot] & kEmpty; }
+bool TCell::Empty() const { return FColumn->FlagsAt(FSlot) & kEmpty; }
 void TCell::SetEmpty(bool Value) {
-  std::uint8_t& f = FColumn->Flags[FSlot];
-  f = Value ? (f | kEmpty) : (f & ~kEmpty);
+  const std::uint8_t f = FColumn->FlagsAt(FSlot);
+  FColumn->SetFlags(FSlot, static_cast<std::uint8_t>(Value ? (f | kEmpty) : (f & ~kEmpty)));
   NotifyChange();
 }
-bool TCell::Locked() const { return FColumn->Flags[FSlot] & kLocked; }
+bool TCell::Locked() const { return FColumn->FlagsAt(FSlot) & kLocked; }
 void TCell::SetLocked(bool Value) {
-  std::uint8_t& f = FColumn->Flags[FSlot];
-  f = Value ? (f | kLocked) : (f & ~kLocked);
+  const std::uint8_t f = FColumn->FlagsAt(FSlot);
+  FColumn->SetFlags(FSlot, static_cast<std::uint8_t>(Value ? (f | kLocked) : (f & ~kLocked)));
 }
 TNxCellState TCell::State() const {
   TNxCellState s;
@@ -192,10 +235,10 @@ TNxVirtualColumn* TVirtualCell::Column() const { return FColumn->VirtualColumn; 
 // --- value conversions -----------------------------------------------------------------
 
 bool TCells::ReadBoolean(TCellColumn& C, std::uint32_t S) {
-  switch (C.Kind[S]) {
-    case ckBoolean: return C.Flags[S] & kBool;
+  switch (C.KindAt(S)) {
+    case ckBoolean: return C.FlagsAt(S) & kBool;
     case ckIntegerCell: return C.Int[S] > 0;
-    case ckString: return TextAsBoolean(C.Str[S]);
+    case ckString: return TextAsBoolean(C.TextAt(S));
     case ckGuid:
     case ckVirtual: return TextAsBoolean(ReadString(C, S));
     default: return false;
@@ -203,10 +246,10 @@ bool TCells::ReadBoolean(TCellColumn& C, std::uint32_t S) {
 }
 
 TDateTime TCells::ReadDateTime(TCellColumn& C, std::uint32_t S) {
-  switch (C.Kind[S]) {
+  switch (C.KindAt(S)) {
     case ckDateTime:
     case ckFloat: return C.Num[S];
-    case ckString: return TextAsDateTime(C.Str[S]);
+    case ckString: return TextAsDateTime(C.TextAt(S));
     case ckGuid:
     case ckVirtual: return TextAsDateTime(ReadString(C, S));
     default: return 0;
@@ -214,36 +257,36 @@ TDateTime TCells::ReadDateTime(TCellColumn& C, std::uint32_t S) {
 }
 
 double TCells::ReadFloat(TCellColumn& C, std::uint32_t S) {
-  switch (C.Kind[S]) {
-    case ckBoolean: return (C.Flags[S] & kBool) ? 1.0 : 0.0;
+  switch (C.KindAt(S)) {
+    case ckBoolean: return (C.FlagsAt(S) & kBool) ? 1.0 : 0.0;
     case ckDateTime:
     case ckFloat: return C.Num[S];
     case ckIntegerCell: return C.Int[S];
-    case ckString: return TextAsFloat(C.Str[S]);
+    case ckString: return TextAsFloat(C.TextAt(S));
     case ckIncrement: return FRowIndex + 1.0;
     default: return TextAsFloat(ReadString(C, S));
   }
 }
 
 Integer TCells::ReadInteger(TCellColumn& C, std::uint32_t S) {
-  switch (C.Kind[S]) {
-    case ckBoolean: return (C.Flags[S] & kBool) ? 1 : 0;
+  switch (C.KindAt(S)) {
+    case ckBoolean: return (C.FlagsAt(S) & kBool) ? 1 : 0;
     case ckDateTime: return static_cast<Integer>(std::trunc(C.Num[S]));
     case ckFloat: return static_cast<Integer>(Round(C.Num[S]));
     case ckIntegerCell: return C.Int[S];
-    case ckString: return TextAsInteger(C.Str[S]);
+    case ckString: return TextAsInteger(C.TextAt(S));
     case ckIncrement: return FRowIndex + 1;
     default: return TextAsInteger(ReadString(C, S));
   }
 }
 
 String TCells::ReadString(TCellColumn& C, std::uint32_t S) {
-  switch (C.Kind[S]) {
-    case ckBoolean: return BoolText(C.Flags[S] & kBool);
+  switch (C.KindAt(S)) {
+    case ckBoolean: return BoolText(C.FlagsAt(S) & kBool);
     case ckDateTime: return DateTimeToStr(C.Num[S]);
     case ckFloat: return FloatToStr(C.Num[S]);
     case ckIntegerCell: return IntToStr(C.Int[S]);
-    case ckString: return C.Str[S];
+    case ckString: return C.TextAt(S);
     case ckIncrement: return IntToStr(Int64(FRowIndex) + 1);
     case ckGuid: return GUIDToString(C.Guid[S]);
     case ckVirtual: {
@@ -256,12 +299,12 @@ String TCells::ReadString(TCellColumn& C, std::uint32_t S) {
 }
 
 void TCells::WriteBoolean(TCellColumn& C, std::uint32_t S, bool V) {
-  switch (C.Kind[S]) {
-    case ckBoolean: C.Flags[S] = V ? (C.Flags[S] | kBool) : (C.Flags[S] & ~kBool); break;
+  switch (C.KindAt(S)) {
+    case ckBoolean: SetBoolValue(C, S, V); break;
     case ckDateTime: C.Num[S] = Date(); break;
     case ckFloat: C.Num[S] = 0; break;
     case ckIntegerCell: C.Int[S] = V ? 1 : 0; break;
-    case ckString: C.Str[S] = BoolText(V); break;
+    case ckString: C.SetText(S, BoolText(V)); break;
     case ckGuid:
     case ckVirtual: WriteString(C, S, BoolText(V)); break;
     default: break;
@@ -270,12 +313,12 @@ void TCells::WriteBoolean(TCellColumn& C, std::uint32_t S, bool V) {
 }
 
 void TCells::WriteDateTime(TCellColumn& C, std::uint32_t S, TDateTime V) {
-  switch (C.Kind[S]) {
-    case ckBoolean: C.Flags[S] &= ~kBool; break;
+  switch (C.KindAt(S)) {
+    case ckBoolean: SetBoolValue(C, S, false); break;
     case ckDateTime:
     case ckFloat: C.Num[S] = V; break;
     case ckIntegerCell: C.Int[S] = 0; break;
-    case ckString: C.Str[S] = DateTimeToStr(V); break;
+    case ckString: C.SetText(S, DateTimeToStr(V)); break;
     case ckGuid:
     case ckVirtual: WriteString(C, S, DateTimeToStr(V)); break;
     default: break;
@@ -284,8 +327,8 @@ void TCells::WriteDateTime(TCellColumn& C, std::uint32_t S, TDateTime V) {
 }
 
 void TCells::WriteFloat(TCellColumn& C, std::uint32_t S, double V) {
-  switch (C.Kind[S]) {
-    case ckBoolean: C.Flags[S] = V != 0 ? (C.Flags[S] | kBool) : (C.Flags[S] & ~kBool); break;
+  switch (C.KindAt(S)) {
+    case ckBoolean: SetBoolValue(C, S, V != 0); break;
     case ckDateTime:
     case ckFloat: C.Num[S] = V; break;
     case ckIntegerCell: {
@@ -294,7 +337,7 @@ void TCells::WriteFloat(TCellColumn& C, std::uint32_t S, double V) {
       C.Int[S] = static_cast<Integer>(Round(V));
       break;
     }
-    case ckString: C.Str[S] = FloatToStr(V); break;
+    case ckString: C.SetText(S, FloatToStr(V)); break;
     case ckGuid:
     case ckVirtual: WriteString(C, S, FloatToStr(V)); break;
     default: break;
@@ -303,12 +346,12 @@ void TCells::WriteFloat(TCellColumn& C, std::uint32_t S, double V) {
 }
 
 void TCells::WriteInteger(TCellColumn& C, std::uint32_t S, Integer V) {
-  switch (C.Kind[S]) {
-    case ckBoolean: C.Flags[S] = V != 0 ? (C.Flags[S] | kBool) : (C.Flags[S] & ~kBool); break;
+  switch (C.KindAt(S)) {
+    case ckBoolean: SetBoolValue(C, S, V != 0); break;
     case ckDateTime:
     case ckFloat: C.Num[S] = V; break;
     case ckIntegerCell: C.Int[S] = V; break;
-    case ckString: C.Str[S] = IntToStr(V); break;
+    case ckString: C.SetText(S, IntToStr(V)); break;
     case ckGuid:
     case ckVirtual: WriteString(C, S, IntToStr(V)); break;
     default: break;
@@ -319,12 +362,12 @@ void TCells::WriteInteger(TCellColumn& C, std::uint32_t S, Integer V) {
 // A text written into a cell of any kind (without the notification); inlined into the writers
 // that take a text, which the data grid calls once per cell it is filled with.
 inline void TCells::StoreText(TCellColumn& C, std::uint32_t S, const String& V) {
-  switch (C.Kind[S]) {
-    case ckBoolean: C.Flags[S] = TextIsTrue(V) ? (C.Flags[S] | kBool) : (C.Flags[S] & ~kBool); break;
+  switch (C.KindAt(S)) {
+    case ckBoolean: SetBoolValue(C, S, TextIsTrue(V)); break;
     case ckDateTime: C.Num[S] = V.empty() ? 0 : StrToDateTime(V); break;  // raises on bad text
     case ckFloat: C.Num[S] = TextAsFloat(V); break;
     case ckIntegerCell: C.Int[S] = V.empty() ? 0 : TextAsInteger(V); break;
-    case ckString: C.Str[S] = V; break;
+    case ckString: C.SetText(S, V); break;
     case ckGuid: C.Guid[S] = StringToGUID(V); break;
     case ckVirtual:
       if (C.VirtualColumn) C.VirtualColumn->DoSetText(FColIndex, FRowIndex, V);
@@ -339,12 +382,12 @@ void TCells::WriteString(TCellColumn& C, std::uint32_t S, const String& V) {
 }
 
 void TCells::ClearValue(TCellColumn& C, std::uint32_t S) {
-  switch (C.Kind[S]) {
-    case ckBoolean: C.Flags[S] &= ~kBool; break;
+  switch (C.KindAt(S)) {
+    case ckBoolean: SetBoolValue(C, S, false); break;
     case ckDateTime:
     case ckFloat: C.Num[S] = 0; break;
     case ckIntegerCell: C.Int[S] = 0; break;
-    case ckString: C.Str[S].clear(); break;
+    case ckString: C.Text[S] = 0; break;
     case ckIncrement: return;
     default: break;
   }
@@ -401,7 +444,7 @@ TCell* TCells::ViewOf(TCellColumn& C, std::uint32_t Slot) {
   auto [it, inserted] = C.Views.try_emplace(Slot, nullptr);
   if (inserted) {
     try {
-      TCell* v = NewView(static_cast<TCellKind>(C.Kind[Slot]));
+      TCell* v = NewView(C.KindAt(Slot));
       v->FColumn = &C;
       v->FSlot = Slot;
       it->second = v;
@@ -420,7 +463,7 @@ TCell* TCells::GetCell(Integer ACol, Integer ARow) {
 
 TClass TCells::CellClass(Integer ACol, Integer ARow) const {
   TCellColumn& c = Column(ACol);
-  switch (c.Kind[SlotOf(ARow)]) {
+  switch (c.KindAt(SlotOf(ARow))) {
     case ckBoolean: return TBooleanCell::StaticClass();
     case ckDateTime: return TDateTimeCell::StaticClass();
     case ckFloat: return TFloatCell::StaticClass();
@@ -491,24 +534,24 @@ String TCells::CellAsString(Integer ACol, Integer ARow) {
 }
 TColor TCells::CellColor(Integer ACol, Integer ARow) {
   TCellPlace p = Place(ACol, ARow);
-  return p.Column.Color[p.Slot];
+  return p.Column.ColorAt(p.Slot);
 }
 TColor TCells::CellTextColor(Integer ACol, Integer ARow) {
   TCellPlace p = Place(ACol, ARow);
-  return p.Column.TextColor[p.Slot];
+  return p.Column.TextColorAt(p.Slot);
 }
 TFontStyles TCells::CellFontStyle(Integer ACol, Integer ARow) {
   TCellPlace p = Place(ACol, ARow);
-  return TFontStyles::FromBits(p.Column.Flags[p.Slot] & kStyleMask);
+  return TFontStyles::FromBits(p.Column.FlagsAt(p.Slot) & kStyleMask);
 }
 bool TCells::CellEmpty(Integer ACol, Integer ARow) {
   TCellPlace p = Place(ACol, ARow);
-  return p.Column.Flags[p.Slot] & kEmpty;
+  return p.Column.FlagsAt(p.Slot) & kEmpty;
 }
 bool TCells::CellNumber(Integer ACol, Integer ARow, double& Value) {
   TCellPlace p = Place(ACol, ARow);
-  switch (p.Column.Kind[p.Slot]) {
-    case ckString: return NxTryTextToFloat(p.Column.Str[p.Slot], Value);
+  switch (p.Column.KindAt(p.Slot)) {
+    case ckString: return TextViewNumber(p.Column.TextView(p.Slot), Value);
     case ckVirtual:
     case ckGuid: return NxTryTextToFloat(ReadString(p.Column, p.Slot), Value);
     default: Value = ReadFloat(p.Column, p.Slot); return true;
@@ -537,11 +580,12 @@ void TCells::PrefetchAhead(Integer ACol, Integer ARow) const {
     if (s < c.Kind.size()) __builtin_prefetch(&c.Kind[s]);
     if (s < c.Num.size()) __builtin_prefetch(&c.Num[s]);
     if (s < c.Int.size()) __builtin_prefetch(&c.Int[s]);
-    if (s < c.Str.size()) __builtin_prefetch(&c.Str[s]);
+    if (s < c.Text.size()) __builtin_prefetch(&c.Text[s]);
   }
-  if (ARow + kTextAhead < n && !c.Str.empty()) {
+  if (ARow + kTextAhead < n && !c.Text.empty()) {
     const std::uint32_t s = FRowsList[ARow + kTextAhead]->FSlot;
-    if (s < c.Str.size() && s < c.Kind.size() && c.Kind[s] == ckString) __builtin_prefetch(c.Str[s].data());
+    if (s < c.Text.size() && s < c.Size && c.KindAt(s) == ckString)
+      if (const std::uint8_t* p = c.Texts.Address(c.Text[s])) __builtin_prefetch(p);
   }
 }
 
@@ -549,7 +593,7 @@ bool TCells::ForEachNumber(Integer ACol, const std::vector<bool>* Included,
                            const std::function<void(double)>& Add) {
   TCellColumn& c = Column(ACol);
   const std::uint32_t slots = FSlotCount;
-  if (c.Kind.size() < slots) return false;
+  if (c.Size < slots) return false;
   // The slots to read: those of the included rows, or every slot in use.
   std::vector<bool> read;
   if (Included) {
@@ -565,13 +609,13 @@ bool TCells::ForEachNumber(Integer ACol, const std::vector<bool>* Included,
   }
   auto reads = [&](std::uint32_t s) { return read.empty() || read[s]; };
   for (std::uint32_t s = 0; s < slots; ++s)
-    if (reads(s) && (c.Kind[s] == ckIncrement || c.Kind[s] == ckVirtual)) return false;
+    if (reads(s) && (c.KindAt(s) == ckIncrement || c.KindAt(s) == ckVirtual)) return false;
   for (std::uint32_t s = 0; s < slots; ++s) {
     if (!reads(s)) continue;
     double v = 0;
-    switch (c.Kind[s]) {
+    switch (c.KindAt(s)) {
       case ckString:
-        if (!NxTryTextToFloat(c.Str[s], v)) RaiseNotANumberText(c.Str[s]);
+        if (!TextViewNumber(c.TextView(s), v)) RaiseNotANumberText(c.TextAt(s));
         Add(v);
         break;
       case ckGuid: {
@@ -645,10 +689,10 @@ TCells::TCellStyle TCells::StyleForColumn(Integer ColumnIndex, bool AutoIncAsInt
 
 void TCells::InitCell(TCellColumn& C, std::uint32_t Slot, const TCellStyle& S) {
   C.Grow(FSlotCount);
-  C.Kind[Slot] = S.Kind;
-  C.Flags[Slot] = S.Flags;
-  C.Color[Slot] = S.Color;
-  C.TextColor[Slot] = S.TextColor;
+  C.SetKind(Slot, S.Kind);
+  C.SetFlags(Slot, S.Flags);
+  C.SetColor(Slot, S.Color);
+  C.SetTextColor(Slot, S.TextColor);
   switch (S.Kind) {
     case ckDateTime:
     case ckFloat:
@@ -660,8 +704,8 @@ void TCells::InitCell(TCellColumn& C, std::uint32_t Slot, const TCellStyle& S) {
       C.Int[Slot] = 0;
       break;
     case ckString:
-      if (C.Str.empty()) C.Str.resize(C.Size);
-      C.Str[Slot].clear();
+      if (C.Text.empty()) C.Text.resize(C.Size);
+      C.Text[Slot] = 0;
       break;
     case ckGuid:
       if (C.Guid.empty()) C.Guid.resize(C.Size);
@@ -706,12 +750,7 @@ void TCells::ReserveRows(Integer Count) {
   if (Count <= 0) return;
   std::size_t want = FRowsList.size() + static_cast<std::size_t>(Count);
   FRowsList.reserve(want);
-  for (auto& c : FCellsList) {
-    c->Kind.reserve(want);
-    c->Flags.reserve(want);
-    c->Color.reserve(want);
-    c->TextColor.reserve(want);
-  }
+  for (auto& c : FCellsList) c->Reserve(static_cast<std::uint32_t>(std::min<std::size_t>(want, UINT32_MAX)));
   // Typed arrays are reserved for the kinds the columns give new cells.
   for (Integer i = 0; i < ColCount(); ++i) {
     TCellStyle s = StyleForColumn(i, false);
@@ -719,11 +758,41 @@ void TCells::ReserveRows(Integer Count) {
     switch (s.Kind) {
       case ckDateTime: case ckFloat: c.Num.reserve(want); break;
       case ckIntegerCell: c.Int.reserve(want); break;
-      case ckString: c.Str.reserve(want); break;
+      case ckString: c.Text.reserve(want); break;
       case ckGuid: c.Guid.reserve(want); break;
       default: break;
     }
   }
+}
+
+void TCells::SetTextRows(Integer FirstRow, const TTextRows& Rows, const std::vector<Integer>& Columns) {
+  const Integer rows = Rows.RowCount(), n = Rows.ColumnCount();
+  if (rows == 0) return;
+  CheckRow(FirstRow);
+  CheckRow(FirstRow + rows - 1);
+  if (static_cast<Integer>(Columns.size()) < n) throw EListError(u"A column is missing for the texts of a row");
+  std::vector<TCellColumn*> target(static_cast<std::size_t>(n), nullptr);
+  for (Integer i = 0; i < n; ++i)
+    if (Columns[static_cast<std::size_t>(i)] >= 0) target[static_cast<std::size_t>(i)] = &Column(Columns[static_cast<std::size_t>(i)]);
+  const std::uint8_t* p = Rows.Data().data();
+  for (Integer r = 0; r < rows; ++r) {
+    const std::uint32_t slot = FRowsList[FirstRow + r]->FSlot;
+    for (Integer i = 0; i < n; ++i) {
+      std::size_t size = 0;
+      const TTextView text = UnpackText(p, &size);
+      TCellColumn* c = target[static_cast<std::size_t>(i)];
+      if (c) {
+        if (c->KindAt(slot) == ckString) {
+          c->Text[slot] = c->Texts.AddPacked(p, size);
+        } else {
+          SetPosition(Columns[static_cast<std::size_t>(i)], FirstRow + r);
+          StoreText(*c, slot, text.ToString());
+        }
+      }
+      p += size;
+    }
+  }
+  FSorted = false;
 }
 
 const TCells::TCellStyle* TCells::NewRowStyles() {
@@ -788,21 +857,8 @@ void TCells::DeleteRow(Integer Index) {
 }
 
 void TCells::ClearRows() {
-  for (auto& c : FCellsList) {
-    for (auto& [slot, view] : c->Views) delete view;
-    c->Views.clear();
-    c->Hints.clear();
-    c->Objects.clear();
-    c->Kind = {};
-    c->Flags = {};
-    c->Color = {};
-    c->TextColor = {};
-    c->Num = {};
-    c->Int = {};
-    c->Str = {};
-    c->Guid = {};
-    c->Size = 0;
-  }
+  // The rows made next take their columns' look of now.
+  for (Integer i = 0; i < ColCount(); ++i) ResetColumn(*FCellsList[i], StyleForColumn(i, false));
   FRowsList.clear();
   FRowsList.shrink_to_fit();
   FRowPool.clear();
@@ -850,11 +906,17 @@ void TCells::MoveChildRow(Integer Index, Integer Parent) {
 
 // -- columns
 
+void TCells::ResetColumn(TCellColumn& C, const TCellStyle& S) {
+  C.Reset(S.Kind, S.Flags, S.Color, S.TextColor);
+  if (S.Kind == ckVirtual) C.VirtualColumn = S.Virtual;
+}
+
 void TCells::AddColumn() {
   FNewRowStylesValid = false;
   auto list = std::make_unique<TCellColumn>();
   Integer last = FColumns ? FColumns->Count() - 1 : -1;
   TCellStyle s = StyleForColumn(last, false);
+  ResetColumn(*list, s);
   for (TRow* row : FRowsList) InitCell(*list, row->FSlot, s);
   list->Grow(FSlotCount);
   FCellsList.push_back(std::move(list));
@@ -865,6 +927,7 @@ void TCells::InsertColumn(Integer Pos) {
   if (Pos < 0 || Pos > ColCount()) ListIndexError(Pos);
   auto list = std::make_unique<TCellColumn>();
   TCellStyle s = StyleForColumn(Pos, true);
+  ResetColumn(*list, s);
   for (TRow* row : FRowsList) InitCell(*list, row->FSlot, s);
   list->Grow(FSlotCount);
   FSorted = false;
@@ -929,7 +992,7 @@ std::size_t TCells::MemoryUsage() const {
     n += sizeof(TCellColumn) + c->Kind.capacity() + c->Flags.capacity() +
          (c->Color.capacity() + c->TextColor.capacity()) * sizeof(TColor) +
          c->Num.capacity() * sizeof(double) + c->Int.capacity() * sizeof(Integer) +
-         c->Str.capacity() * sizeof(String) + c->Guid.capacity() * sizeof(TGUID) +
+         c->Text.capacity() * sizeof(std::uint32_t) + c->Guid.capacity() * sizeof(TGUID) +
          (c->Hints.size() + c->Objects.size() + c->Views.size()) * 48;
   }
   return n;

@@ -7,6 +7,8 @@
 // only reorders the row list. TCell objects are views created on the first GetCell of a
 // cell and kept until its row or column goes; the store's own accessors (CellAsString,
 // SetCellAsString, ...) reach the values without creating views.
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -160,24 +162,165 @@ NX_TYPED_CELL(TVirtualCell)
 };
 #undef NX_TYPED_CELL
 
+// A text as the store keeps it: its characters one byte each when every one is below 256,
+// else as UTF-16 units (unaligned, in the machine's order).
+struct TTextView {
+  const std::uint8_t* Data = nullptr;
+  std::uint32_t Length = 0;  // characters (UTF-16 units)
+  bool Wide = false;
+  char16_t At(std::uint32_t i) const {
+    if (!Wide) return Data[i];
+    char16_t c;
+    std::memcpy(&c, Data + 2 * static_cast<std::size_t>(i), 2);
+    return c;
+  }
+  String ToString() const;
+};
+// Ordinal comparison of two texts by UTF-16 units: below 0, 0 or above 0.
+int CompareTexts(const TTextView& A, const TTextView& B);
+
+// Texts packed as the store keeps them: a length header (the number of characters, doubled,
+// plus 1 for UTF-16, in 7-bit groups, the last without the high bit), then the characters.
+void PackText(std::vector<std::uint8_t>& Out, const char16_t* Text, std::size_t Length);
+// The same from UTF-8 (what SQLite hands out); bytes that are no UTF-8 read as
+// Utf8ToString reads them.
+void PackUtf8(std::vector<std::uint8_t>& Out, const char* Text, std::size_t Bytes);
+// The text packed at P, and the bytes its packing takes.
+TTextView UnpackText(const std::uint8_t* P, std::size_t* Size = nullptr);
+
+// The texts of one column, each packed once in blocks of memory that only grow: a text is
+// named by a 32-bit place, 0 being the empty text. A text written over stays in its block
+// until the column is cleared (cells are written far less than they are filled).
+class TCellTexts {
+ public:
+  std::uint32_t Add(const char16_t* Text, std::size_t Length);
+  std::uint32_t Add(const String& Text) { return Add(Text.data(), Text.size()); }
+  // Stores a text packed by PackText (Size bytes) as it stands.
+  std::uint32_t AddPacked(const std::uint8_t* Packed, std::size_t Size);
+  TTextView View(std::uint32_t Place) const {
+    if (Place == 0) return TTextView();
+    if (Place & kBig) return BigView(Place);
+    return UnpackText(FBlocks[Place >> kOffsetBits].get() + (Place & kOffsetMask));
+  }
+  String Get(std::uint32_t Place) const { return View(Place).ToString(); }
+  const std::uint8_t* Address(std::uint32_t Place) const {
+    return Place == 0 || (Place & kBig) ? nullptr : FBlocks[Place >> kOffsetBits].get() + (Place & kOffsetMask);
+  }
+  void Clear();
+  std::size_t MemoryUsage() const;
+  // Whether two cells hold the same text exactly when they hold the same place: equal texts
+  // share one place while the column holds few different ones (lists repeat names, cities
+  // and dates); once a column has many different texts, new ones are no longer looked up.
+  bool EqualTextsSharePlaces() const { return FSharing && FBig.empty(); }
+
+ private:
+  static constexpr std::size_t kMaxShared = std::size_t(1) << 16;
+  std::uint32_t FindShared(const std::uint8_t* Packed, std::size_t Size, std::uint32_t Hash) const;
+  void RememberShared(std::uint32_t Place, std::uint32_t Hash);
+  std::vector<std::uint64_t> FShared;  // open addressing: hash in the high half, place in the low; 0 is free
+  std::size_t FSharedCount = 0;
+  bool FSharing = true;
+  // Places: a block number and an offset in it; texts too long for a block, and every text
+  // once the blocks' places run out, are kept whole on their own and numbered with kBig.
+  static constexpr std::uint32_t kOffsetBits = 16, kOffsetMask = (1u << kOffsetBits) - 1;
+  static constexpr std::uint32_t kBlockSize = 1u << kOffsetBits, kBig = 0x80000000u;
+  static constexpr std::size_t kMaxBlocks = kBig >> kOffsetBits;
+  TTextView BigView(std::uint32_t Place) const;
+  std::uint32_t Store(const std::uint8_t* Packed, std::size_t Size);
+  std::uint32_t AddBig(const std::uint8_t* Packed, std::size_t Size);
+  std::vector<std::unique_ptr<std::uint8_t[]>> FBlocks;
+  std::uint32_t FBlockCapacity = 0;  // bytes of the last block
+  std::uint32_t FUsed = 0;           // bytes used in the last block
+  std::size_t FAllocated = 0;        // bytes of all blocks
+  std::vector<std::vector<std::uint8_t>> FBig;
+};
+
+// Rows of texts made ready for the store, on any thread: per row, one text per column of
+// the row, row after row. TCells::SetTextRows writes them into rows of the store.
+class TTextRows {
+ public:
+  explicit TTextRows(Integer Columns = 0) : FColumns(Columns) {}
+  Integer ColumnCount() const { return FColumns; }
+  Integer RowCount() const { return FColumns > 0 ? static_cast<Integer>(FCells / static_cast<std::size_t>(FColumns)) : 0; }
+  // The next cell's text.
+  void Add(const String& Text) { Add(Text.data(), Text.size()); }
+  void Add(const char16_t* Text, std::size_t Length) {
+    PackText(FData, Text, Length);
+    ++FCells;
+  }
+  void AddUtf8(const char* Text, std::size_t Bytes) {
+    PackUtf8(FData, Text, Bytes);
+    ++FCells;
+  }
+  void AddEmpty() {
+    FData.push_back(0);
+    ++FCells;
+  }
+  // Bytes the packed texts take.
+  std::size_t Bytes() const { return FData.size(); }
+  const std::vector<std::uint8_t>& Data() const { return FData; }
+  void Clear() {
+    FData.clear();
+    FCells = 0;
+  }
+
+ private:
+  Integer FColumns;
+  std::size_t FCells = 0;
+  std::vector<std::uint8_t> FData;
+};
+
 // The values of one column, indexed by row slot.
 struct TCellColumn {
+  // The kind, style flags and colours of every cell while all cells have the same: the
+  // arrays of them stay empty until a cell differs (result lists never have one that does).
+  std::uint8_t UniformKind = ckString;
+  std::uint8_t UniformFlags = 0;
+  TColor UniformColor = clWindow, UniformTextColor = clWindowText;
   std::vector<std::uint8_t> Kind;   // TCellKind per slot
   std::vector<std::uint8_t> Flags;  // bits 0-3 font style, 4 empty, 5 locked, 6 Boolean value
   std::vector<TColor> Color, TextColor;
   std::vector<double> Num;          // date-time and float cells
   std::vector<Integer> Int;         // integer cells
-  std::vector<String> Str;          // text cells
+  std::vector<std::uint32_t> Text;  // text cells: the place of the text in Texts
+  TCellTexts Texts;
   std::vector<TGUID> Guid;          // GUID cells
   std::unordered_map<std::uint32_t, String> Hints;
   std::unordered_map<std::uint32_t, TObject*> Objects;
   std::unordered_map<std::uint32_t, TCell*> Views;
   TNxVirtualColumn* VirtualColumn = nullptr;
   std::uint32_t Size = 0;  // slots the arrays cover
+  std::uint32_t Room = 0;  // slots reserved ahead
 
   ~TCellColumn();
   void Grow(std::uint32_t slots);
+  void Reserve(std::uint32_t slots);
   void FreeSlot(std::uint32_t slot);
+  // Forgets every cell; the cells made next get Kind, Flags and colours as given.
+  void Reset(TCellKind Kind, std::uint8_t Flags, TColor Color, TColor TextColor);
+
+  TCellKind KindAt(std::uint32_t s) const { return static_cast<TCellKind>(Kind.empty() ? UniformKind : Kind[s]); }
+  std::uint8_t FlagsAt(std::uint32_t s) const { return Flags.empty() ? UniformFlags : Flags[s]; }
+  TColor ColorAt(std::uint32_t s) const { return Color.empty() ? UniformColor : Color[s]; }
+  TColor TextColorAt(std::uint32_t s) const { return TextColor.empty() ? UniformTextColor : TextColor[s]; }
+  void SetKind(std::uint32_t s, std::uint8_t v) { SetPerSlot(Kind, UniformKind, s, v); }
+  void SetFlags(std::uint32_t s, std::uint8_t v) { SetPerSlot(Flags, UniformFlags, s, v); }
+  void SetColor(std::uint32_t s, TColor v) { SetPerSlot(Color, UniformColor, s, v); }
+  void SetTextColor(std::uint32_t s, TColor v) { SetPerSlot(TextColor, UniformTextColor, s, v); }
+  TTextView TextView(std::uint32_t s) const { return Texts.View(Text[s]); }
+  String TextAt(std::uint32_t s) const { return Texts.Get(Text[s]); }
+  void SetText(std::uint32_t s, const String& v) { Text[s] = v.empty() ? 0 : Texts.Add(v); }
+
+ private:
+  template <class T, class U>
+  void SetPerSlot(std::vector<T>& Values, const U& Uniform, std::uint32_t s, const U& v) {
+    if (Values.empty()) {
+      if (v == Uniform) return;
+      Values.reserve(std::max(Size, Room));
+      Values.assign(Size, Uniform);
+    }
+    Values[s] = v;
+  }
 };
 
 class TCells : public TObject {
@@ -259,6 +402,10 @@ class TCells : public TObject {
   void MoveChildRow(Integer Index, Integer Parent);
   // Room for Count more rows without growing the arrays on the way.
   void ReserveRows(Integer Count);
+  // Writes the texts of Rows into the rows from FirstRow on (which must exist): text i of
+  // each row into column Columns[i] (none for -1), as SetCellAsString would write them,
+  // without notifying (a filling grid repaints once when done). Clears Sorted.
+  void SetTextRows(Integer FirstRow, const TTextRows& Rows, const std::vector<Integer>& Columns);
 
   void AddColumn();
   void InsertColumn(Integer Pos);
@@ -304,6 +451,8 @@ class TCells : public TObject {
   // give new cells stay the same (rows are often added one at a time).
   const TCellStyle* NewRowStyles();
   void InitCell(TCellColumn& C, std::uint32_t Slot, const TCellStyle& S);
+  // Empties a column; its cells made next are of the style given.
+  static void ResetColumn(TCellColumn& C, const TCellStyle& S);
   std::uint32_t AllocSlot();
   void FreeSlot(std::uint32_t Slot);
   TRow& SlotRow(std::uint32_t Slot) const { return FRowPool[Slot >> 12][Slot & 4095]; }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "grid/NxCells.h"
 #include "platform/rtl/SysUtils.h"
@@ -138,27 +140,13 @@ struct MixedKey {
   std::uint32_t Row;
 };
 
-// The first UTF-16 units of a text packed in one number, the first in the highest bits:
-// four units of 16 bits, or nine of 7 bits when every text of the column is ASCII. Shorter
-// texts are padded with zeros, so prefixes order as the texts do wherever they differ.
+// The first characters of a text (after the part all texts of the column share) packed in
+// one number, the first in the highest bits: four units of 16 bits, or nine of 7 bits when
+// they are all ASCII. Shorter texts are padded with zeros.
 struct PrefixKey {
   std::uint64_t Prefix;
   std::uint32_t Row;
 };
-
-std::uint64_t TextPrefix(const String& s, bool Ascii) {
-  std::uint64_t p = 0;
-  const std::size_t units = Ascii ? 9 : 4, bits = Ascii ? 7 : 16;
-  for (std::size_t i = 0; i < units; ++i) p = (p << bits) | (i < s.size() ? static_cast<std::uint16_t>(s[i]) : 0u);
-  return p;
-}
-
-bool AllAscii(const std::vector<const String*>& Texts) {
-  for (const String* t : Texts)
-    for (char16_t c : *t)
-      if (c >= 0x80) return false;
-  return true;
-}
 
 struct IPKey {
   Integer P[4];
@@ -214,6 +202,21 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
     finish(keys);
   };
 
+  // The number of a text cell read once per different text when equal texts share a place
+  // (a list of a few thousand dates, say, is read a few thousand times, not once per row).
+  std::unordered_map<std::uint32_t, double> textKeys;
+  const bool keyByPlace = col.Texts.EqualTextsSharePlaces();
+  auto textKey = [&](std::uint32_t s, double& v) {
+    if (!keyByPlace || col.KindAt(s) != ckString) return false;
+    auto it = textKeys.find(col.Text[s]);
+    if (it == textKeys.end()) return false;
+    v = it->second;
+    return true;
+  };
+  auto rememberTextKey = [&](std::uint32_t s, double v) {
+    if (keyByPlace && col.KindAt(s) == ckString) textKeys.emplace(col.Text[s], v);
+  };
+
   switch (ASortType) {
     case stBoolean:
     case stDate: {
@@ -221,7 +224,12 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
       keys.reserve(n);
       for (std::uint32_t r = 0; r < n; ++r) {
         std::uint32_t s = at(r);
-        keys.push_back({ASortType == stBoolean ? (ReadBoolean(col, s) ? 1.0 : 0.0) : ReadDateTime(col, s), r});
+        double v;
+        if (!textKey(s, v)) {
+          v = ASortType == stBoolean ? (ReadBoolean(col, s) ? 1.0 : 0.0) : ReadDateTime(col, s);
+          rememberTextKey(s, v);
+        }
+        keys.push_back({v, r});
       }
       sortNumbers(keys);
       break;
@@ -241,10 +249,14 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
         for (std::uint32_t r = 0; r < n; ++r) {
           std::uint32_t s = at(r);
           double v = 0;
-          if (isNumberKind(static_cast<TCellKind>(col.Kind[s]))) v = ReadFloat(col, s);
-          else if (!NxTryTextToFloat(ReadString(col, s), v)) {
-            allNumbers = false;
-            break;
+          if (isNumberKind(col.KindAt(s))) {
+            v = ReadFloat(col, s);
+          } else if (!textKey(s, v)) {
+            if (!NxTryTextToFloat(ReadString(col, s), v)) {
+              allNumbers = false;
+              break;
+            }
+            rememberTextKey(s, v);
           }
           nums.push_back({v, r});
         }
@@ -256,7 +268,7 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
       std::vector<MixedKey> keys(n);
       for (std::uint32_t r = 0; r < n; ++r) {
         std::uint32_t s = at(r);
-        if (isNumberKind(static_cast<TCellKind>(col.Kind[s]))) {
+        if (isNumberKind(col.KindAt(s))) {
           keys[r] = {true, ReadFloat(col, s), r};
         } else {
           double v = 0;
@@ -304,9 +316,9 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
       for (std::uint32_t r = 0; r < n; ++r) slots[r] = FRowsList[r]->FSlot;
       auto view = [&](int which, std::uint32_t r) {
         std::uint32_t s = slots[r];
-        auto& v = views[which][col.Kind[s]];
+        auto& v = views[which][col.KindAt(s)];
         if (!v) {
-          v.reset(NewView(static_cast<TCellKind>(col.Kind[s])));
+          v.reset(NewView(col.KindAt(s)));
           v->FColumn = &col;
         }
         v->FSlot = s;
@@ -323,43 +335,75 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
     }
     default: {
       // Text orders: ordinal, A to Z case-insensitive, or the locale's.
-      std::vector<String> owned;
-      std::vector<const String*> texts(n);
-      bool direct = ASortType == stAlphabetic || ASortType == stUnicodeAlphabetic;
       bool allText = true;
-      for (std::uint32_t r = 0; r < n && allText; ++r) allText = col.Kind[FRowsList[r]->FSlot] == ckString;
-      if (direct && allText) {
-        for (std::uint32_t r = 0; r < n; ++r) texts[r] = &col.Str[FRowsList[r]->FSlot];
-      } else {
-        owned.resize(n);
-        for (std::uint32_t r = 0; r < n; ++r) {
-          std::uint32_t s = at(r);
-          owned[r] = ASortType == stCaseInsensitive ? LowerAZText(ReadString(col, s)) : ReadString(col, s);
-          texts[r] = &owned[r];
+      for (std::uint32_t r = 0; r < n && allText; ++r) allText = col.KindAt(FRowsList[r]->FSlot) == ckString;
+      if (allText && ASortType != stUnicodeAlphabetic) {
+        // The texts are compared where the store keeps them. The characters after the part
+        // every text begins with are packed in one number first, so that most comparisons
+        // touch no text; two cells of one place hold the same text.
+        const bool fold = ASortType == stCaseInsensitive;
+        auto unit = [fold](const TTextView& t, std::uint32_t i) { return fold ? LowerAZ(t.At(i)) : t.At(i); };
+        auto viewOf = [&](std::uint32_t r) { return col.TextView(FRowsList[r]->FSlot); };
+        std::uint32_t common = 0;
+        if (n > 0) {
+          const TTextView first = viewOf(0);
+          common = first.Length;
+          for (std::uint32_t r = 1; r < n && common > 0; ++r) {
+            const TTextView t = viewOf(r);
+            std::uint32_t k = 0;
+            const std::uint32_t m = std::min(common, t.Length);
+            while (k < m && unit(t, k) == unit(first, k)) ++k;
+            common = k;
+          }
         }
-      }
-      if (ASortType != stUnicodeAlphabetic) {
-        // Ordinal orders compare the first characters packed in one number first, so most
-        // comparisons touch no text; equal prefixes compare the texts.
-        const bool ascii = AllAscii(texts);
+        bool ascii = true;
+        for (std::uint32_t r = 0; r < n && ascii; ++r) {
+          const TTextView t = viewOf(r);
+          for (std::uint32_t i = common; i < t.Length && i < common + 9 && ascii; ++i) ascii = unit(t, i) < 0x80;
+        }
+        const std::uint32_t units = ascii ? 9 : 4, bits = ascii ? 7 : 16;
         std::vector<PrefixKey> keys(n);
-        for (std::uint32_t r = 0; r < n; ++r) keys[r] = {TextPrefix(*texts[r], ascii), r};
+        for (std::uint32_t r = 0; r < n; ++r) {
+          const TTextView t = viewOf(r);
+          std::uint64_t p = 0;
+          for (std::uint32_t i = 0; i < units; ++i)
+            p = (p << bits) | (common + i < t.Length ? static_cast<std::uint16_t>(unit(t, common + i)) : 0u);
+          keys[r] = {p, r};
+        }
         auto less = [&](const PrefixKey& a, const PrefixKey& b) {
           if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-          return a.Row != b.Row && *texts[a.Row] < *texts[b.Row];
+          if (a.Row == b.Row) return false;
+          const std::uint32_t pa = col.Text[FRowsList[a.Row]->FSlot], pb = col.Text[FRowsList[b.Row]->FSlot];
+          if (pa == pb) return false;
+          const TTextView ta = col.Texts.View(pa), tb = col.Texts.View(pb);
+          if (!fold) return CompareTexts(ta, tb) < 0;
+          const std::uint32_t m = std::min(ta.Length, tb.Length);
+          for (std::uint32_t i = common; i < m; ++i) {
+            const char16_t x = unit(ta, i), y = unit(tb, i);
+            if (x != y) return x < y;
+          }
+          return ta.Length < tb.Length;
         };
         if (desc) MergeSort(keys, [&](const PrefixKey& a, const PrefixKey& b) { return less(b, a); });
         else MergeSort(keys, less);
         finish(keys);
         break;
       }
+      std::vector<String> texts(n);
+      for (std::uint32_t r = 0; r < n; ++r) {
+        std::uint32_t s = at(r);
+        texts[r] = ASortType == stCaseInsensitive ? LowerAZText(ReadString(col, s)) : ReadString(col, s);
+      }
       std::vector<std::uint32_t> keys(n);
       for (std::uint32_t r = 0; r < n; ++r) keys[r] = r;
-      auto less = [&](std::uint32_t a, std::uint32_t b) {
-        Integer c = AnsiCompareStr(*texts[a], *texts[b]);
-        return desc ? c > 0 : c < 0;
-      };
-      MergeSort(keys, less);
+      if (ASortType == stUnicodeAlphabetic) {
+        MergeSort(keys, [&](std::uint32_t a, std::uint32_t b) {
+          Integer c = AnsiCompareStr(texts[a], texts[b]);
+          return desc ? c > 0 : c < 0;
+        });
+      } else {
+        MergeSort(keys, [&](std::uint32_t a, std::uint32_t b) { return desc ? texts[b] < texts[a] : texts[a] < texts[b]; });
+      }
       order = std::move(keys);
       break;
     }
