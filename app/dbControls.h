@@ -33,6 +33,9 @@ FENWIC_ENUM(TTypeFileDatabase, tflStore, tflLinkFile, tflLinkFolder);
 // The names of the button icons in the order of the main form's ImageListButtonIcons.
 extern const std::vector<String> ButtonIconNames;
 
+struct TGridFill;
+struct TFillLayout;
+
 // --- buttons, edits, memos, check boxes, panels ---------------------------------------------
 
 class TdbButton : public TButton {
@@ -388,13 +391,30 @@ class TdbStringGridEx : public TDataGrid {
   String dbComposeSelect(std::vector<String>* ColumnTypes = nullptr);
   // Runs the composed statement and fills the grid; the statement's errors propagate and
   // leave the grid empty.
-  void dbExecute();
-  // Runs dbSQL and fills the grid with every field of its result.
-  void dbSQLExecute();
+  //
+  // A list that the database gives at once is filled before the call returns. A longer one is
+  // read on a thread of its own, with a connection of its own, while the window goes on: the
+  // list shown stays until the new one's first rows come (its first screen first, when the
+  // statement sorts), the rest follow in steps that keep the window answering, and the
+  // footers are computed once the last row is in. A new fill of the grid abandons the one
+  // running (its statement is interrupted). A database locked by another program past the
+  // wait leaves the list as it was and raises the error. Searching (the search action, as the
+  // user types or clicks) never makes the window wait for such a lock: the wait happens
+  // beside it.
+  void dbExecute(bool Searching = false);
+  // Runs dbSQL and fills the grid with every field of its result, as dbExecute fills.
+  void dbSQLExecute(bool Searching = false);
+  // Whether rows of a fill are still to come.
+  bool dbFilling() const;
+  // Waits until the running fill has put its last row in (what needs every row: copying all,
+  // finding, the spreadsheet); its error, if it fails, is raised here.
+  void dbWaitFilled();
+  // A header click while the grid fills sorts once the last row is in.
+  void SortColumn(TNxCustomColumn* AColumn, bool Asending) override;
   // The row of record Id is to be selected once a fill brings it: the fill under way or the
   // next one selects it in place of the row remembered from before, then forgets the wish
   // (also when no row of that id came). -1 wishes nothing.
-  void dbSelectWhenFilled(Integer Id) { FWantedItemID = Id; }
+  void dbSelectWhenFilled(Integer Id);
 
   // -- commands
   TPopupMenu* GridPopupMenu() const { return FPopupMenu; }
@@ -442,11 +462,13 @@ class TdbStringGridEx : public TDataGrid {
   TComponent* GridForm() const;
   void BuildPopupMenu();
   void RememberView();
-  void RestoreView();
-  // Selects the row of the wished record id when the grid holds it (see dbSelectWhenFilled);
-  // answers whether it did.
-  bool SelectWantedRow();
-  void ApplyFooters();
+  void RestoreWidths();
+  // Selects the row of the record wished for (dbSelectWhenFilled) or else the row remembered,
+  // once the fill has delivered it; Final: the list is complete (the last row stands in for
+  // a remembered row beyond it, and the wish ends).
+  void RestoreSelection(bool Final);
+  // The footers' formulas and texts, and the footer row when one has a formula (answered).
+  bool SetUpFooters();
   // Marks the current row, and no other, as the selected row that the grid paints while it
   // selects whole rows (a cell selection moves the current row but leaves the marks alone).
   void MatchPaintedSelection();
@@ -462,5 +484,38 @@ class TdbStringGridEx : public TDataGrid {
   // Kept across a refill: the selected row and the column widths by position.
   Integer FRememberedRow = -1;
   std::vector<Integer> FRememberedWidths;
-  Integer FWantedItemID = -1;
+
+  // --- the fill (dbControls_gridfill.cpp) ---
+  friend struct TGridFill;
+  static std::shared_ptr<TGridFill> NewFill(bool Search, const String& Sql, std::vector<String> Types,
+                                            const String& Table, const String& CaptionList);
+  // The statement as the fill beside the window runs it, sorted by the id last.
+  static void SetSortedStatement(TGridFill& Fill, const String& Sql);
+  // Runs the fill's statement: in place when it is short, else beside the window.
+  void RunFill(std::shared_ptr<TGridFill> Fill, bool Searching);
+  void StartFillAside(std::shared_ptr<TGridFill> Fill);
+  // The old list replaced by the columns of the new one (its rows follow).
+  void ShowNewList(const TGridFill& Fill);
+  // Takes what the reading thread has made, for at most Budget milliseconds (below 0: all).
+  void TakeFillRows(double Budget);
+  void EndFill(bool Failed, Integer ErrorCode, const String& ErrorText);
+  // Abandons the running fill (its statement is interrupted; its thread ends by itself).
+  void CancelFill();
+  void ShowFillWait(bool Waiting);
+  std::shared_ptr<TGridFill> FFill;
+  // The last fill was long: the next one goes beside the window at once.
+  bool FFillsAside = false;
+  bool FFillWaitShown = false;
+  // Where the next rows of the fill go: rows before it were written by this fill.
+  Integer FFillRow = 0;
+  bool FFillSelected = false;
+  // A header click while filling: the column's index and the direction (-1: none).
+  Integer FPendingSortColumn = -1;
+  bool FPendingSortAscending = true;
+  // The record whose row is to be selected once it is in, and the first row not yet looked at.
+  Integer FWantedId = -1;
+  Integer FWantedFrom = 0;
 };
+
+// Waits for the reading threads of the result grids' abandoned and finished fills.
+void JoinGridFills();

@@ -81,31 +81,6 @@ String DateCondition(const String& Column, const String& Type, const String& Fil
   return String();
 }
 
-// The columns' captions: the grid's caption list, or else the statement's field names.
-std::vector<String> ColumnCaptions(const String& List, TDataSet* Q) {
-  std::vector<String> captions = CaptionItems(List);
-  if (List.empty())
-    for (Integer i = 0; i < Q->FieldCount(); ++i) captions.push_back(Q->Fields(i)->FieldName());
-  return captions;
-}
-
-// The hidden column after the shown ones that holds each row's id; it takes the caption at
-// Index when the list has one.
-void AddIdColumn(TNxColumns* Columns, const std::vector<String>& Captions, Integer Index) {
-  TNxCustomColumn* idColumn = Columns->Add<TNxTextColumn>();
-  idColumn->SetVisible(false);
-  if (static_cast<size_t>(Index) < Captions.size()) idColumn->Header()->SetCaption(Captions[static_cast<size_t>(Index)]);
-}
-
-bool IsRowNumberField(const String& Name) { return Name.compare(0, 10, u"\"$autoinc\"") == 0; }
-
-// Keeps the grid's update count balanced when the statement or a cell raises.
-struct TUpdateGuard {
-  TDataGrid* Grid;
-  explicit TUpdateGuard(TDataGrid* G) : Grid(G) { Grid->BeginUpdate(); }
-  ~TUpdateGuard() { Grid->EndUpdate(); }
-};
-
 }  // namespace
 
 // --- bindings -------------------------------------------------------------------------------
@@ -128,6 +103,7 @@ Integer TdbStringGridEx::dbItemID() const {
 }
 
 void TdbStringGridEx::SetdbItemID(Integer Value) {
+  dbWaitFilled();
   const Integer last = Columns()->Count() - 1;
   if (last < 0) return;
   const Integer rows = RowCount();
@@ -368,30 +344,60 @@ void TdbStringGridEx::RememberView() {
   for (Integer p = 0; p < Columns()->Count(); ++p) FRememberedWidths.push_back(Columns()->PositionItem(p)->Width());
 }
 
-bool TdbStringGridEx::SelectWantedRow() {
-  if (FWantedItemID == -1) return false;
-  SetdbItemID(FWantedItemID);
-  return dbItemID() == FWantedItemID;
-}
-
-void TdbStringGridEx::RestoreView() {
+void TdbStringGridEx::RestoreWidths() {
   const Integer count = std::min<Integer>(Columns()->Count(), static_cast<Integer>(FRememberedWidths.size()));
   for (Integer p = 0; p < count; ++p) Columns()->PositionItem(p)->SetWidth(FRememberedWidths[static_cast<size_t>(p)]);
-  // A wished record's row takes the place of the remembered one; the wish ends with the fill.
-  const bool wanted = SelectWantedRow();
-  FWantedItemID = -1;
-  if (wanted) return;
-  const Integer rows = RowCount();
-  if (rows == 0 || Columns()->Count() == 0) return;
-  Integer row = FRememberedRow;
-  if (row > rows - 1) row = rows - 1;
-  if (row < 0) return;
-  const Integer col = Columns()->Exists(SelectedColumn()) ? SelectedColumn() : 0;
-  ScrollToRow(row);
-  SelectCell(col, row);
 }
 
-void TdbStringGridEx::ApplyFooters() {
+void TdbStringGridEx::RestoreSelection(bool Final) {
+  const Integer rows = RowCount();
+  const Integer last = Columns()->Count() - 1;
+  auto select = [&](Integer Row) {
+    const Integer col = Columns()->Exists(SelectedColumn()) ? SelectedColumn() : 0;
+    ScrollToRow(Row);
+    SelectCell(col, Row);
+    FFillSelected = true;
+  };
+  // The row of a record wished for, as soon as it is in, in place of the row remembered.
+  if (FWantedId >= 0) {
+    for (; last >= 0 && FWantedFrom < rows; ++FWantedFrom) {
+      Integer id = 0;
+      if (TryStrToInt(Cells(last, FWantedFrom), id) && id == FWantedId) {
+        FWantedId = -1;
+        return select(FWantedFrom);
+      }
+    }
+    if (!Final) return;
+    FWantedId = -1;
+  }
+  if (FFillSelected) return;
+  if (rows == 0 || last < 0) {
+    FFillSelected = Final;
+    return;
+  }
+  // A row the user chose meanwhile stays chosen.
+  if (SelectedRow() >= 0) {
+    FFillSelected = true;
+    return;
+  }
+  Integer row = FRememberedRow;
+  if (row < 0) {
+    FFillSelected = true;
+    return;
+  }
+  if (row > rows - 1) {
+    if (!Final) return;
+    row = rows - 1;
+  }
+  select(row);
+}
+
+void TdbStringGridEx::dbSelectWhenFilled(Integer Id) {
+  FWantedId = Id < 0 ? -1 : Id;
+  FWantedFrom = 0;
+}
+
+bool TdbStringGridEx::SetUpFooters() {
   static const struct {
     const char16_t* Word;
     TFormulaKind Kind;
@@ -415,10 +421,10 @@ void TdbStringGridEx::ApplyFooters() {
     footer->SetTextAfter(entry.substr(caret + 1));
     anyFormula = anyFormula || footer->FormulaKind() != fkNone;
   }
-  if (!anyFormula) return;
+  if (!anyFormula) return false;
   options.Include(goFooter);
   SetOptions(options);
-  CalculateFooter();
+  return true;
 }
 
 void TdbStringGridEx::CalculateFooter(bool VisibleOnly) {
@@ -455,93 +461,17 @@ void TdbStringGridEx::CalculateFooter(bool VisibleOnly) {
   }
 }
 
-void TdbStringGridEx::dbExecute() {
+void TdbStringGridEx::dbExecute(bool Searching) {
   std::vector<String> types;
   const String sql = dbComposeSelect(&types);
-  RememberView();
-  dbClear();
-  if (!FConnection) throw EDatabaseError(u"The result grid " + Name() + u" has no database connection");
-  std::unique_ptr<TDataSet> q = FConnection->Query(sql);
-
-  const Integer fieldCount = q->FieldCount();
-  const Integer shown = std::max<Integer>(0, fieldCount - 1);
-  const std::vector<String> captions = ColumnCaptions(dbListFieldsNames, q.get());
-  types.resize(static_cast<size_t>(shown));
-
-  // The kind of each shown column's cells.
-  enum TKind { kText, kNumber, kDate, kTime, kDateTime, kBoolean, kRowNumber };
-  std::vector<TKind> kinds(static_cast<size_t>(shown), kText);
-  std::vector<String> qualified(static_cast<size_t>(shown));
-  const String shortDate = FormatSettings.ShortDateFormat, shortTime = FormatSettings.ShortTimeFormat;
-  const String T = ForeignKeyTable(dbGeneralTable);
-  for (Integer i = 0; i < shown; ++i) {
-    const String& name = q->Fields(i)->FieldName();
-    const String& type = types[static_cast<size_t>(i)];
-    TNxCustomColumn* column;
-    if (IsRowNumberField(name)) {
-      column = Columns()->Add<TNxIncrementColumn>();
-      kinds[static_cast<size_t>(i)] = kRowNumber;
-    } else {
-      column = Columns()->Add<TNxTextColumn>();
-      TKind kind = kText;
-      if (type == u"INTEGER" || type == u"REAL") kind = kNumber;
-      else if (type == u"DATE") kind = kDate;
-      else if (type == u"TIME") kind = kTime;
-      else if (type == u"DATETIME") kind = kDateTime;
-      else if (type == u"BOOLEAN") kind = kBoolean;
-      kinds[static_cast<size_t>(i)] = kind;
-      if (kind == kNumber) column->SetSortType(stNumeric);
-      if (kind == kDate || kind == kTime || kind == kDateTime) column->SetSortType(stDate);
-    }
-    qualified[static_cast<size_t>(i)] = T + u"." + name;
-    if (static_cast<size_t>(i) < captions.size()) column->Header()->SetCaption(captions[static_cast<size_t>(i)]);
-  }
-  AddIdColumn(Columns(), captions, shown);
-  dbIfUsed = true;
-
-  const Integer records = q->RecordCount();
-  if (records > 0) {
-    TUpdateGuard update(this);
-    TCells* cells = CellStore();
-    cells->ReserveRows(records);
-    AddRow(records);
-    Integer row = 0;
-    for (q->First(); !q->Eof() && row < records; q->Next(), ++row) {
-      for (Integer i = 0; i < shown; ++i) {
-        const TKind kind = kinds[static_cast<size_t>(i)];
-        if (kind == kRowNumber) continue;
-        TField* field = q->Fields(i);
-        String text = field->AsString();
-        switch (kind) {
-          case kNumber:
-            break;
-          case kDate:
-            text = FormatDbDateTime(text, shortDate);
-            break;
-          case kTime:
-            text = FormatDbDateTime(text, shortTime);
-            break;
-          case kDateTime:
-            text = FormatDbDateTime(text, u"c");
-            break;
-          case kBoolean:
-            text = text == u"1" ? TLang.Yes : text == u"0" ? TLang.No : String();
-            break;
-          default:
-            text = TextForDisplay(text, qualified[static_cast<size_t>(i)]);
-            break;
-        }
-        if (!text.empty()) cells->SetCellAsString(i, row, text);
-      }
-      if (fieldCount > 0) cells->SetCellAsString(shown, row, q->Fields(fieldCount - 1)->AsString());
-    }
-    SetRowCount(records);
-  }
-  ApplyFooters();
-  RestoreView();
+  auto fill = NewFill(true, sql, std::move(types), ForeignKeyTable(dbGeneralTable), dbListFieldsNames);
+  // The list's own order, then the id: the first screen and the whole list then give their
+  // first rows in one order.
+  if (!dbSortField.empty()) SetSortedStatement(*fill, sql + u", [" + ForeignKeyTable(dbGeneralTable) + u"].id");
+  RunFill(std::move(fill), Searching);
 }
 
-void TdbStringGridEx::dbSQLExecute() {
+void TdbStringGridEx::dbSQLExecute(bool Searching) {
   if (dbGeneralTable.empty()) {
     // The table after " from ", in the case it is written in: line breaks, tabs and runs of
     // blanks count as one blank.
@@ -558,48 +488,5 @@ void TdbStringGridEx::dbSQLExecute() {
       dbGeneralTable = rest.substr(0, rest.find(u' '));
     }
   }
-  RememberView();
-  dbClear();
-  TGridOptions options = Options();
-  options.Exclude(goFooter);
-  SetOptions(options);
-  if (!FConnection) throw EDatabaseError(u"The result grid " + Name() + u" has no database connection");
-  std::unique_ptr<TDataSet> q = FConnection->Query(dbSQL);
-
-  const Integer fieldCount = q->FieldCount();
-  const std::vector<String> captions = ColumnCaptions(dbListFieldsNames, q.get());
-  std::vector<bool> rowNumber(static_cast<size_t>(fieldCount));
-  std::vector<String> qualified(static_cast<size_t>(fieldCount));
-  for (Integer i = 0; i < fieldCount; ++i) {
-    const String& name = q->Fields(i)->FieldName();
-    rowNumber[static_cast<size_t>(i)] = IsRowNumberField(name);
-    TNxCustomColumn* column = rowNumber[static_cast<size_t>(i)] ? static_cast<TNxCustomColumn*>(Columns()->Add<TNxIncrementColumn>())
-                                                                : Columns()->Add<TNxTextColumn>();
-    if (static_cast<size_t>(i) < captions.size()) column->Header()->SetCaption(captions[static_cast<size_t>(i)]);
-    qualified[static_cast<size_t>(i)] = dbGeneralTable + u"." + name;
-  }
-  AddIdColumn(Columns(), captions, fieldCount);
-  dbIfUsed = true;
-
-  TField* idField = q->FindField(u"id");
-  const Integer records = q->RecordCount();
-  if (records > 0) {
-    TUpdateGuard update(this);
-    TCells* cells = CellStore();
-    cells->ReserveRows(records);
-    AddRow(records);
-    Integer row = 0;
-    for (q->First(); !q->Eof() && row < records; q->Next(), ++row) {
-      for (Integer i = 0; i < fieldCount; ++i) {
-        if (rowNumber[static_cast<size_t>(i)]) continue;
-        const String text = TextForDisplay(q->Fields(i)->AsString(), qualified[static_cast<size_t>(i)]);
-        if (!text.empty()) cells->SetCellAsString(i, row, text);
-      }
-      if (idField) cells->SetCellAsString(fieldCount, row, idField->AsString());
-    }
-    SetRowCount(records);
-  }
-  for (Integer i = Columns()->Count() - 1; i >= 0; --i)
-    if (Columns()->Item(i)->Header()->Caption() == u"delete_col") Columns()->Delete(i);
-  RestoreView();
+  RunFill(NewFill(false, dbSQL, {}, dbGeneralTable, dbListFieldsNames), Searching);
 }

@@ -17,6 +17,9 @@ TdbStringGridEx::TdbStringGridEx(TComponent* AOwner) : TDataGrid(AOwner) {
 }
 
 TdbStringGridEx::~TdbStringGridEx() {
+  // A fill still reading stops; its thread, and those of fills before it, are waited for.
+  CancelFill();
+  JoinGridFills();
   // The find dialog goes first, while the handlers it calls still exist.
   delete FFindDialog;
   FFindDialog = nullptr;
@@ -117,6 +120,7 @@ void TdbStringGridEx::CopyClick(TObject* Sender) {
 }
 
 String TdbStringGridEx::CopyAllText() {
+  dbWaitFilled();
   String text;
   const Integer last = Columns()->Count() - 1;
   const Integer rows = RowCount();
@@ -165,6 +169,7 @@ void TdbStringGridEx::MatchPaintedSelection() {
 
 void TdbStringGridEx::FindDialogFind(TObject* Sender) {
   if (!FFindDialog) return;
+  dbWaitFilled();
   const Integer rows = RowCount(), cols = Columns()->Count();
   const Integer start = FFindPosition.Y;
   if (start < 0 || start >= rows || cols == 0) return;

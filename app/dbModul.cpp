@@ -287,10 +287,14 @@ const TFormatSettings& DbFormatSettings() {
 }
 
 String FormatDbDateTime(const String& Text, const String& DisplayFormat) {
+  return FormatDbDateTime(Text, DisplayFormat, FormatSettings);
+}
+
+String FormatDbDateTime(const String& Text, const String& DisplayFormat, const TFormatSettings& Settings) {
   if (Text.empty()) return String();
   TDateTime value = 0;
   if (!TryStrToDateTime(Text, value, DbFormatSettings())) return String();
-  return FormatDateTime(DisplayFormat, value);
+  return FormatDateTime(DisplayFormat, value, Settings);
 }
 
 String TextForDisplay(const String& Text, const String& QualifiedName) {
@@ -298,6 +302,18 @@ String TextForDisplay(const String& Text, const String& QualifiedName) {
   // high character, so they skip the exemption look-up.
   if (!HasHighChar(Text)) return Text;
   if (IsExemptIgnoringCase(QualifiedName)) return Text;
+  return DisplayCase(Text);
+}
+
+std::vector<String> ExemptNamesLowerCase() {
+  std::vector<String> names;
+  if (DisableUpperCaseList)
+    for (Integer i = 0; i < DisableUpperCaseList->Count(); ++i) names.push_back(AnsiLowerCase((*DisableUpperCaseList)[i]));
+  return names;
+}
+
+String DisplayCase(const String& Text) {
+  if (!HasHighChar(Text)) return Text;
   String lower = AnsiLowerCase(Text);
   if (lower.empty()) return lower;
   const size_t first = (lower[0] >= 0xD800 && lower[0] <= 0xDBFF && lower.size() > 1) ? 2 : 1;

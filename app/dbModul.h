@@ -80,8 +80,16 @@ const TFormatSettings& DbFormatSettings();
 // A stored "yyyy-mm-dd hh:nn:ss.zzz" text re-formatted with the display format; empty when
 // the text does not parse.
 String FormatDbDateTime(const String& Text, const String& DisplayFormat);
+// The same with the given settings (a copy taken once serves a thread of its own).
+String FormatDbDateTime(const String& Text, const String& DisplayFormat, const TFormatSettings& Settings);
 // The case rules (a text holds a high character when some character's code is 247 or more).
 String TextForDisplay(const String& Text, const String& QualifiedName);
+// The display case rule alone, for a field known not to be exempt (TextForDisplay is this
+// rule for every field outside the exemption list).
+String DisplayCase(const String& Text);
+// The exemption list, lower-cased (a field is exempt from the display case rule when its
+// lower-cased qualified name is one of them); a copy that another thread may read.
+std::vector<String> ExemptNamesLowerCase();
 // The text as written between double quotes in the authors' own SQL: case rule, then every
 // double quote doubled.
 String TextForStore(const String& Text, const String& QualifiedName);

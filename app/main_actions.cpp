@@ -321,7 +321,7 @@ void TfrmMainFenwic::SearchRecords(TdbButton* Button) {
   g->dbListControls = Button->dbListControls;
   g->dbSortField = Button->dbSortField;
   g->dbSortAsc = Button->dbSortAsc;
-  g->dbExecute();
+  g->dbExecute(true);
 }
 
 void TfrmMainFenwic::ShowRecord(TdbButton* Button) {

@@ -165,6 +165,7 @@ void TfrmMainFenwic::ReportAction(TdbButton* Button) {
 // --- the grid in the spreadsheet program ---------------------------------------------------------
 
 Variant GridToSheetArray(TdbStringGridEx* Grid, Integer& Rows, Integer& Cols) {
+  Grid->dbWaitFilled();
   Rows = Grid->RowCount() + 1;
   // The last column holds the record id and stays out.
   Cols = Grid->Columns()->Count() - 1;

@@ -147,7 +147,7 @@ void TfrmMainFenwic::RunSQLAction(TdbButton* Button) {
     g->dbSQL = q;
     g->dbGeneralTable = Button->dbGeneralTable;
     try {
-      g->dbSQLExecute();
+      g->dbSQLExecute(true);
     } catch (...) {
       // A text that does not run leaves the grid as it was: its bindings and its rows.
       g->dbListFieldsNames = names;

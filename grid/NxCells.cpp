@@ -765,23 +765,29 @@ void TCells::ReserveRows(Integer Count) {
   }
 }
 
-void TCells::SetTextRows(Integer FirstRow, const TTextRows& Rows, const std::vector<Integer>& Columns) {
-  const Integer rows = Rows.RowCount(), n = Rows.ColumnCount();
-  if (rows == 0) return;
+void TCells::SetTextRows(Integer FirstRow, const TTextRows& Rows, Integer From, Integer Count,
+                         const std::vector<Integer>& Columns) {
+  const Integer n = Rows.ColumnCount();
+  if (Count <= 0) return;
+  if (From < 0 || From + Count > Rows.RowCount()) ListIndexError(From + Count - 1);
   CheckRow(FirstRow);
-  CheckRow(FirstRow + rows - 1);
+  CheckRow(FirstRow + Count - 1);
   if (static_cast<Integer>(Columns.size()) < n) throw EListError(u"A column is missing for the texts of a row");
   std::vector<TCellColumn*> target(static_cast<std::size_t>(n), nullptr);
   for (Integer i = 0; i < n; ++i)
     if (Columns[static_cast<std::size_t>(i)] >= 0) target[static_cast<std::size_t>(i)] = &Column(Columns[static_cast<std::size_t>(i)]);
   const std::uint8_t* p = Rows.Data().data();
-  for (Integer r = 0; r < rows; ++r) {
+  for (std::size_t k = 0, skip = static_cast<std::size_t>(From) * static_cast<std::size_t>(n); k < skip; ++k) {
+    std::size_t size = 0;
+    UnpackText(p, &size);
+    p += size;
+  }
+  for (Integer r = 0; r < Count; ++r) {
     const std::uint32_t slot = FRowsList[FirstRow + r]->FSlot;
     for (Integer i = 0; i < n; ++i) {
       std::size_t size = 0;
       const TTextView text = UnpackText(p, &size);
-      TCellColumn* c = target[static_cast<std::size_t>(i)];
-      if (c) {
+      if (TCellColumn* c = target[static_cast<std::size_t>(i)]) {
         if (c->KindAt(slot) == ckString) {
           c->Text[slot] = c->Texts.AddPacked(p, size);
         } else {

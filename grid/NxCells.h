@@ -402,10 +402,12 @@ class TCells : public TObject {
   void MoveChildRow(Integer Index, Integer Parent);
   // Room for Count more rows without growing the arrays on the way.
   void ReserveRows(Integer Count);
-  // Writes the texts of Rows into the rows from FirstRow on (which must exist): text i of
-  // each row into column Columns[i] (none for -1), as SetCellAsString would write them,
-  // without notifying (a filling grid repaints once when done). Clears Sorted.
-  void SetTextRows(Integer FirstRow, const TTextRows& Rows, const std::vector<Integer>& Columns);
+  // Writes Count rows of Rows, from its row From on, into the rows from FirstRow on (which
+  // must exist): text i of each row into column Columns[i] (none for -1), as
+  // SetCellAsString would write them, without notifying (a filling grid repaints once when
+  // done). Clears Sorted.
+  void SetTextRows(Integer FirstRow, const TTextRows& Rows, Integer From, Integer Count,
+                   const std::vector<Integer>& Columns);
 
   void AddColumn();
   void InsertColumn(Integer Pos);

@@ -305,16 +305,20 @@ std::string_view TField::RawBytes() const {
   return {};
 }
 
-String TField::AsString() const {
-  const TDataSet::TCell c = FDataSet->CurrentCell(FIndex);
-  switch (c.Kind) {
+String ValueText(TFieldValueKind Kind, Int64 I, double F, const char* P, size_t N) {
+  switch (Kind) {
     case fvkNull: return String();
-    case fvkInteger: return IntText(c.I);
-    case fvkFloat: return FloatText(c.F);
-    case fvkText: return TextOf(c.P, c.Len);
-    case fvkBlob: return AnsiToString(std::string_view(c.P, c.Len), CP_ACP);
+    case fvkInteger: return IntText(I);
+    case fvkFloat: return FloatText(F);
+    case fvkText: return TextOf(P, N);
+    case fvkBlob: return AnsiToString(std::string_view(P, N), CP_ACP);
   }
   return String();
+}
+
+String TField::AsString() const {
+  const TDataSet::TCell c = FDataSet->CurrentCell(FIndex);
+  return ValueText(c.Kind, c.I, c.F, c.P, c.Len);
 }
 
 Int64 TField::AsInt64() const {

@@ -70,6 +70,11 @@ enum TFieldType : Byte {
 // The storage class of one stored value.
 enum TFieldValueKind : Byte { fvkNull, fvkInteger, fvkFloat, fvkText, fvkBlob };
 
+// A stored value's text as a field gives it (TField::AsString): NULL gives "", an integer its
+// decimal text, a float FloatToStr, a text itself (P, N: its UTF-8 bytes), a BLOB its bytes
+// taken as text in the system ANSI code page.
+String ValueText(TFieldValueKind Kind, Int64 I, double F, const char* P, size_t N);
+
 // Whether a field type holds BLOB data (binary or long text).
 bool IsBlobFieldType(TFieldType t);
 // "String", "Integer", "Largeint", "WideString" ... (for messages and designers).

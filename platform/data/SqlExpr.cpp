@@ -151,6 +151,7 @@ void TSQLConnection::SetConnected(bool Value) {
     throw ESQLiteError(msg + u": " + path, ext);
   }
   FDb = db;
+  InstallProgressHandler();
   sqlite3_trace_v2(
       db, SQLITE_TRACE_STMT,
       [](unsigned, void* context, void*, void* text) -> int {
@@ -190,10 +191,32 @@ Int64 SteadyMilliseconds() {
 }
 }  // namespace
 
+void TSQLConnection::InstallProgressHandler() {
+  if (!FDb) return;
+  sqlite3_progress_handler(
+      FDb, FProgressSteps,
+      [](void* Self) -> int {
+        auto* self = static_cast<TSQLConnection*>(Self);
+        return self->OnProgress && self->OnProgress() ? 1 : 0;
+      },
+      this);
+}
+
+void TSQLConnection::SetProgressSteps(Integer Steps) {
+  FProgressSteps = Steps < 1 ? 1 : Steps;
+  InstallProgressHandler();
+}
+
+void TSQLConnection::Interrupt() {
+  if (FDb) sqlite3_interrupt(FDb);
+}
+
 int TSQLConnection::BusyHandler(void* Self, int Count) {
   // Short sleeps first (most locks are held for a few milliseconds), then 100 ms steps.
   static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
   auto* self = static_cast<TSQLConnection*>(Self);
+  if (self->FBusyTimeout <= 0) return 0;
+  if (self->OnProgress && self->OnProgress()) return 0;
   const Int64 now = SteadyMilliseconds();
   if (self->FBusySince < 0) {
     self->FBusySince = now;
@@ -465,6 +488,107 @@ Integer TSQLConnection::Step(sqlite3_stmt* st, const TParams* AParams, std::uniq
     if (rc != SQLITE_DONE) RaiseDb(db);
   }
   return sqlite3_total_changes(db) != before ? sqlite3_changes(db) : 0;
+}
+
+void TSQLConnection::RaiseError(const String& Statement) {
+  const Integer code = sqlite3_extended_errcode(FDb);
+  String message = Utf8ToString(sqlite3_errmsg(FDb));
+  if (OnErrorMessage) message = OnErrorMessage(code, message);
+  throw ESQLiteError(message, code, Statement);
+}
+
+std::unique_ptr<TSQLCursor> TSQLConnection::OpenCursor(const String& SQL) {
+  CheckOpen();
+  if (SQL.size() > static_cast<size_t>(std::numeric_limits<int>::max() / 2))
+    throw EDatabaseError(u"The statement text is too long");
+  if (SQL.find(u'\0') != String::npos)
+    throw ESQLiteError(u"The statement text contains a NUL character (U+0000)", SQLITE_ERROR);
+  sqlite3_stmt* st = nullptr;
+  const void* tail = nullptr;
+  FBusySince = -1;
+  TScopeExit waited([this] { EndBusyWait(); });
+  if (sqlite3_prepare16_v3(FDb, SQL.data(), static_cast<int>(SQL.size() * sizeof(char16_t)), 0, &st, &tail) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    RaiseError(Trim(SQL));
+  }
+  const char16_t* rest = tail ? static_cast<const char16_t*>(tail) : SQL.data() + SQL.size();
+  // A text of comments only gives a cursor without fields or rows.
+  const bool more = !OnlyBlanks(rest, SQL.data() + SQL.size());
+  return std::unique_ptr<TSQLCursor>(
+      new TSQLCursor(this, st, more, Trim(String(SQL.data(), static_cast<size_t>(rest - SQL.data())))));
+}
+
+// --- TSQLCursor ------------------------------------------------------------------------------
+
+TSQLCursor::TSQLCursor(TSQLConnection* Connection, sqlite3_stmt* Stmt, bool More, String Sql)
+    : FConnection(Connection),
+      FSql(std::move(Sql)),
+      FStmt(Stmt),
+      FFieldCount(Stmt ? sqlite3_column_count(Stmt) : 0),
+      FMore(More) {}
+
+TSQLCursor::~TSQLCursor() { sqlite3_finalize(FStmt); }
+
+String TSQLCursor::FieldName(Integer Index) const {
+  const char* name = Index >= 0 && Index < FFieldCount ? sqlite3_column_name(FStmt, Index) : nullptr;
+  return Utf8ToString(name ? name : "");
+}
+
+String TSQLCursor::DeclaredType(Integer Index) const {
+  const char* decl = Index >= 0 && Index < FFieldCount ? sqlite3_column_decltype(FStmt, Index) : nullptr;
+  return Utf8ToString(decl ? decl : "");
+}
+
+bool TSQLCursor::ReadOnly() const { return !FStmt || sqlite3_stmt_readonly(FStmt) != 0; }
+
+bool TSQLCursor::Next() {
+  if (FDone || !FStmt) return false;
+  FConnection->FBusySince = -1;
+  int rc;
+  {
+    TScopeExit waited([this] { FConnection->EndBusyWait(); });
+    rc = sqlite3_step(FStmt);
+  }
+  if (rc == SQLITE_ROW) return true;
+  FDone = true;
+  if (rc == SQLITE_DONE) return false;
+  FConnection->RaiseError(FSql);
+}
+
+TFieldValueKind TSQLCursor::Kind(Integer Index) const {
+  switch (sqlite3_column_type(FStmt, Index)) {
+    case SQLITE_INTEGER: return fvkInteger;
+    case SQLITE_FLOAT: return fvkFloat;
+    case SQLITE_TEXT: return fvkText;
+    case SQLITE_BLOB: return fvkBlob;
+    default: return fvkNull;
+  }
+}
+
+Int64 TSQLCursor::AsInt64(Integer Index) const { return sqlite3_column_int64(FStmt, Index); }
+
+double TSQLCursor::AsFloat(Integer Index) const { return sqlite3_column_double(FStmt, Index); }
+
+std::string_view TSQLCursor::Bytes(Integer Index) const {
+  const void* p = sqlite3_column_type(FStmt, Index) == SQLITE_BLOB
+                      ? sqlite3_column_blob(FStmt, Index)
+                      : static_cast<const void*>(sqlite3_column_text(FStmt, Index));
+  const int n = sqlite3_column_bytes(FStmt, Index);
+  return p ? std::string_view(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string_view();
+}
+
+String TSQLCursor::AsString(Integer Index) const {
+  const TFieldValueKind kind = Kind(Index);
+  switch (kind) {
+    case fvkInteger: return ValueText(kind, AsInt64(Index), 0, nullptr, 0);
+    case fvkFloat: return ValueText(kind, 0, AsFloat(Index), nullptr, 0);
+    case fvkText:
+    case fvkBlob: {
+      const std::string_view b = Bytes(Index);
+      return ValueText(kind, 0, 0, b.data(), b.size());
+    }
+    default: return String();
+  }
 }
 
 Int64 TSQLConnection::LastInsertRowId() const { return FDb ? sqlite3_last_insert_rowid(FDb) : 0; }

@@ -22,6 +22,10 @@
 // is told when such a wait begins and when it ends, so a program can show that it is waiting.
 // Prepared statements are kept in a small cache keyed by their text, so a statement run many
 // times with different parameters is compiled once.
+//
+// A connection is used by one thread at a time. A program that reads on another thread opens
+// a connection of its own there (the same Params, "ReadOnly=True"); Interrupt may be called
+// from any thread.
 #include <functional>
 #include <memory>
 
@@ -29,6 +33,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class TSQLCursor;
 
 class TSQLConnection : public TComponent {
   FENWIC_CLASS(TSQLConnection, TComponent)
@@ -55,6 +60,18 @@ class TSQLConnection : public TComponent {
   // would for a statement that does not compile (a syntax error, a table or column the
   // database lacks).
   void Prepare(const String& SQL);
+  // Compiles the first statement of the text, whose rows are then read one at a time (see
+  // TSQLCursor); the cursor must go before the connection closes.
+  std::unique_ptr<TSQLCursor> OpenCursor(const String& SQL);
+
+  // Makes the statement running on this connection stop as soon as it can, from any thread:
+  // it fails with SQLITE_INTERRUPT (a statement not running is not touched).
+  void Interrupt();
+  // Called every ProgressSteps steps of SQLite's virtual machine while a statement runs, and
+  // at every retry while one waits for a lock: a true answer stops the statement, which
+  // fails with SQLITE_INTERRUPT (SQLITE_BUSY while waiting). Unset: it runs to its end.
+  std::function<bool()> OnProgress;
+  void SetProgressSteps(Integer Steps);
 
   // Transactions. StartTransaction begins one with BEGIN IMMEDIATE (the write lock is taken at
   // once, so two programs on one database file never interleave their writes); a second start
@@ -66,7 +83,7 @@ class TSQLConnection : public TComponent {
   bool InTransaction() const;
 
   // How long one statement waits for another connection's lock, in milliseconds, before it
-  // fails (0: it fails at once).
+  // fails (0: it fails at once, without a word to OnBusyWait).
   static constexpr Integer DefaultBusyTimeout = 10000;
   Integer BusyTimeout() const { return FBusyTimeout; }
   void SetBusyTimeout(Integer Value) { FBusyTimeout = Value < 0 ? 0 : Value; }
@@ -90,7 +107,11 @@ class TSQLConnection : public TComponent {
   static String LibraryVersion();
 
  private:
+  friend class TSQLCursor;
   struct TStatementCache;
+  // Raises the error of a failed call of Statement, with the text of OnErrorMessage.
+  [[noreturn]] void RaiseError(const String& Statement);
+  void InstallProgressHandler();
   void CheckOpen();
   Integer Run(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result);
   // Runs (or, with Compile, only compiles) every statement of the text; a failure carries the
@@ -110,6 +131,49 @@ class TSQLConnection : public TComponent {
   Int64 FBusySince = -1;
   sqlite3* FDb = nullptr;
   std::unique_ptr<TStatementCache> FCache;
+  Integer FProgressSteps = 1000;
+};
+
+// A statement whose rows are read one at a time, as SQLite makes them: a reader that takes
+// each row as it comes (a result grid filling itself) holds no copy of the rows it has
+// passed on. Used on the thread of its connection; the statement goes with the cursor.
+class TSQLCursor {
+ public:
+  ~TSQLCursor();
+  TSQLCursor(const TSQLCursor&) = delete;
+  TSQLCursor& operator=(const TSQLCursor&) = delete;
+
+  Integer FieldCount() const { return FFieldCount; }
+  String FieldName(Integer Index) const;
+  // The declared type of the column the field reads (empty for expressions).
+  String DeclaredType(Integer Index) const;
+  // Whether the statement writes nothing.
+  bool ReadOnly() const;
+  // Whether the text held further statements after this one (the cursor runs only this one).
+  bool MoreStatements() const { return FMore; }
+  // Steps to the next row: true on a row, false after the last one. A failure raises
+  // ESQLiteError as the connection's statements do (SQLITE_INTERRUPT after Interrupt or a
+  // stop asked by OnProgress; SQLITE_BUSY when a lock was not had in time).
+  bool Next();
+
+  // The values of the current row.
+  TFieldValueKind Kind(Integer Index) const;
+  Int64 AsInt64(Integer Index) const;
+  double AsFloat(Integer Index) const;
+  // The bytes of a text (UTF-8) or BLOB, valid until the next Next.
+  std::string_view Bytes(Integer Index) const;
+  // The value's text as a dataset's field gives it (TField::AsString).
+  String AsString(Integer Index) const;
+
+ private:
+  friend class TSQLConnection;
+  TSQLCursor(TSQLConnection* Connection, sqlite3_stmt* Stmt, bool More, String Sql);
+  TSQLConnection* FConnection;
+  String FSql;
+  sqlite3_stmt* FStmt;
+  Integer FFieldCount;
+  bool FMore;
+  bool FDone = false;
 };
 
 // A transaction for the lifetime of a scope: started by the constructor, rolled back by the

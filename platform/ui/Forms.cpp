@@ -290,6 +290,13 @@ void TApplication::QueueCall(std::function<void()> Call) {
   QTimer::singleShot(0, qApp, [this, Call = std::move(Call)] { SafeCall(this, Call); });
 }
 
+void TApplication::QueueCallFromThread(std::function<void()> Call) {
+  // A queued invocation is posted to the application object's thread, whichever thread
+  // posts it (a zero timer would need an event loop in the posting thread).
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [this, Call = std::move(Call)] { SafeCall(this, Call); }, Qt::QueuedConnection);
+}
+
 void TApplication::Minimize() {
   TOwnWindowStateChange own;
   if (QWidget* w = WidgetOf(FMainForm)) w->showMinimized();

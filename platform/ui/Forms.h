@@ -413,6 +413,9 @@ class TApplication : public TComponent {
   void HandleMessage();
   // Queues a call on the event loop (the stand-in for a message posted to oneself).
   void QueueCall(std::function<void()> Call);
+  // The same from another thread (a worker handing its results to the user-interface
+  // thread): the call runs on the event loop's thread. Dropped while no event loop exists.
+  void QueueCallFromThread(std::function<void()> Call);
   void Minimize();
   void Restore();
   void BringToFront();

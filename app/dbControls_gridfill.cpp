@@ -1,0 +1,760 @@
+// The result grid's fill. The statement's rows are read one at a time and made into the
+// grid's texts (dates in the user's formats, Yes and No, the display case rule) as they come;
+// no dataset holds them on the way.
+//
+// A statement that gives its rows at once is read in place, before dbExecute returns. A
+// longer one is read on a thread of its own, with a connection of its own (a connection
+// serves one thread at a time): the rows go to the window's thread in batches through the
+// event loop's queued calls, and the window takes them a few milliseconds at a time, so that
+// typing and scrolling never wait for the database. A sorted list's first screen is read
+// first by the same statement with a LIMIT (SQLite then keeps only those rows while it
+// sorts), then the whole list, sorted by the id after the list's own order so that both
+// give the first rows in one order; the whole list's rows are written over the first
+// screen's. A new fill interrupts the statement of the fill it replaces.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "app/dbControls.h"
+#include "app/dbModul.h"
+#include "app/uLang.h"
+#include "grid/NxCells.h"
+#include "platform/data/SqlExpr.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// What SQLite may do on the window's thread before a fill moves beside it: calls of the
+// progress handler, each after 1000 steps of its virtual machine (some thousands of rows, a
+// few milliseconds).
+constexpr Integer kStepsInPlace = 250;
+// The rows of a sorted list's first screen at least.
+constexpr Integer kFirstScreenRows = 50;
+// A reading thread pauses while the window has this many of its rows still to take.
+constexpr std::size_t kMaxWaitingRows = std::size_t(1) << 17;
+// A batch goes to the window after this many rows, or after this long.
+constexpr Integer kBatchRows = 16384;
+constexpr double kBatchMs = 25;
+// The window takes rows for this long at a time.
+constexpr double kSliceMs = 8;
+// A fill that ends with fewer rows lets the next one be tried in place again.
+constexpr Integer kShortList = 2000;
+// Different stored dates whose display texts a fill remembers per column.
+constexpr std::size_t kMaxRememberedDates = 65536;
+
+double MsSince(TClock::time_point T) { return std::chrono::duration<double, std::milli>(TClock::now() - T).count(); }
+
+bool IsRowNumberField(const String& Name) { return Name.compare(0, 10, u"\"$autoinc\"") == 0; }
+
+bool IsBusy(Integer Code) { return (Code & 0xff) == SQLITE_BUSY || (Code & 0xff) == SQLITE_LOCKED; }
+
+// How a field's value is shown.
+enum TFieldUse : Byte { fuText, fuAsIs, fuDate, fuTime, fuDateTime, fuBoolean };
+
+}  // namespace
+
+// What a fill reads and how it shows it: made on the window's thread, then only read.
+struct TFillPlan {
+  bool Search = true;  // dbExecute; false: dbSQLExecute
+  String Sql;
+  // The statement sorted by the id after its own order (empty when it does not sort).
+  String SortedSql;
+  std::vector<String> Types;  // dbExecute: the schema type of each listed column
+  String Table;               // qualifies field names for the display case rule
+  String CaptionList;         // empty: the field names
+  std::vector<String> Exempt;
+  String Yes, No, ShortDate, ShortTime;
+  TFormatSettings Format;
+  Integer FirstRows = kFirstScreenRows;
+  // The connection's parameters and wait, for the reading thread's own connection.
+  String Params;
+  Integer BusyTimeout = 0;
+};
+
+// The grid's columns of a fill and the cells of each row, once the statement's fields are
+// known.
+struct TFillLayout {
+  struct TColumn {
+    bool RowNumber = false;
+    bool HasCaption = false;
+    String Caption;
+    TSortType Sort = stAlphabetic;
+    bool Visible = true;
+  };
+  struct TCell {
+    Integer Field;
+    TFieldUse Use;
+    bool Exempt;  // from the display case rule
+  };
+  std::vector<TColumn> Columns;
+  std::vector<TCell> Cells;     // the cells of a row, in the order they are packed
+  std::vector<Integer> Targets;  // per cell: its column
+};
+
+namespace {
+
+TFillLayout MakeLayout(const TFillPlan& Plan, const std::vector<String>& Names) {
+  TFillLayout L;
+  const Integer n = static_cast<Integer>(Names.size());
+  std::vector<String> captions = Plan.CaptionList.empty() ? Names : SplitAtCommas(Plan.CaptionList);
+  auto caption = [&](TFillLayout::TColumn& c, Integer i) {
+    if (static_cast<size_t>(i) >= captions.size()) return;
+    c.HasCaption = true;
+    c.Caption = captions[static_cast<size_t>(i)];
+  };
+  auto exempt = [&](const String& Name) {
+    const String q = AnsiLowerCase(Plan.Table + u"." + Name);
+    return std::find(Plan.Exempt.begin(), Plan.Exempt.end(), q) != Plan.Exempt.end();
+  };
+  auto cell = [&](Integer Field, TFieldUse Use, Integer Column) {
+    L.Cells.push_back({Field, Use, Use == fuText && exempt(Names[static_cast<size_t>(Field)])});
+    L.Targets.push_back(Column);
+  };
+  if (Plan.Search) {
+    // The listed columns, then the id (the last field) in a hidden column.
+    const Integer shown = std::max<Integer>(0, n - 1);
+    for (Integer i = 0; i < shown; ++i) {
+      TFillLayout::TColumn c;
+      c.RowNumber = IsRowNumberField(Names[static_cast<size_t>(i)]);
+      caption(c, i);
+      if (!c.RowNumber) {
+        const String type = static_cast<size_t>(i) < Plan.Types.size() ? Plan.Types[static_cast<size_t>(i)] : String();
+        TFieldUse use = fuText;
+        if (type == u"INTEGER" || type == u"REAL") use = fuAsIs, c.Sort = stNumeric;
+        else if (type == u"DATE") use = fuDate, c.Sort = stDate;
+        else if (type == u"TIME") use = fuTime, c.Sort = stDate;
+        else if (type == u"DATETIME") use = fuDateTime, c.Sort = stDate;
+        else if (type == u"BOOLEAN") use = fuBoolean;
+        cell(i, use, i);
+      }
+      L.Columns.push_back(c);
+    }
+    TFillLayout::TColumn id;
+    id.Visible = false;
+    caption(id, shown);
+    L.Columns.push_back(id);
+    if (n > 0) cell(n - 1, fuAsIs, shown);
+    return L;
+  }
+  // Every field, then the field named id (if any) in a hidden column; columns captioned
+  // "delete_col" are left out (a query fetches a value without showing it).
+  std::vector<Integer> column(static_cast<size_t>(n) + 1, -1);
+  for (Integer i = 0; i <= n; ++i) {
+    TFillLayout::TColumn c;
+    caption(c, i);
+    if (c.HasCaption && c.Caption == u"delete_col") continue;
+    if (i < n) c.RowNumber = IsRowNumberField(Names[static_cast<size_t>(i)]);
+    else c.Visible = false;
+    column[static_cast<size_t>(i)] = static_cast<Integer>(L.Columns.size());
+    L.Columns.push_back(c);
+  }
+  for (Integer i = 0; i < n; ++i)
+    if (column[static_cast<size_t>(i)] >= 0 && !L.Columns[static_cast<size_t>(column[static_cast<size_t>(i)])].RowNumber)
+      cell(i, fuText, column[static_cast<size_t>(i)]);
+  for (Integer i = 0; i < n; ++i)
+    if (SameText(Names[static_cast<size_t>(i)], u"id")) {
+      if (column[static_cast<size_t>(n)] >= 0) cell(i, fuAsIs, column[static_cast<size_t>(n)]);
+      break;
+    }
+  return L;
+}
+
+// The current row of a dataset read as a cursor's (a text of several statements, or one that
+// writes, is run whole in place as it always was).
+struct TDataSetRow {
+  TDataSet* Q;
+  TFieldValueKind Kind(Integer F) const { return Q->Fields(F)->ValueKind(); }
+  Int64 AsInt64(Integer F) const { return Q->Fields(F)->AsInt64(); }
+  std::string_view Bytes(Integer F) const { return Q->Fields(F)->RawBytes(); }
+  String AsString(Integer F) const { return Q->Fields(F)->AsString(); }
+};
+
+// Makes the texts of a row from the current row of a cursor (or dataset).
+class TRowMaker {
+ public:
+  TRowMaker(const TFillPlan& Plan, const TFillLayout& Layout)
+      : FPlan(Plan), FLayout(Layout), FDates(Layout.Cells.size()) {}
+
+  template <class TSource>
+  void Add(const TSource& C, TTextRows& Rows) {
+    for (size_t k = 0; k < FLayout.Cells.size(); ++k) {
+      const TFillLayout::TCell& cell = FLayout.Cells[k];
+      const Integer f = cell.Field;
+      const TFieldValueKind kind = C.Kind(f);
+      switch (cell.Use) {
+        case fuText:
+        case fuAsIs:
+          if (kind == fvkNull) {
+            Rows.AddEmpty();
+          } else if (kind == fvkInteger) {
+            char buf[24];
+            const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, C.AsInt64(f));
+            Rows.AddUtf8(buf, static_cast<size_t>(r.ptr - buf));
+          } else if (kind == fvkText && (cell.Use == fuAsIs || cell.Exempt || IsAscii(C.Bytes(f)))) {
+            // ASCII holds no character the display case rule changes.
+            const std::string_view b = C.Bytes(f);
+            Rows.AddUtf8(b.data(), b.size());
+          } else {
+            const String s = C.AsString(f);
+            Rows.Add(cell.Use == fuText && !cell.Exempt ? DisplayCase(s) : s);
+          }
+          break;
+        case fuBoolean: {
+          const String s = C.AsString(f);
+          Rows.Add(s == u"1" ? FPlan.Yes : s == u"0" ? FPlan.No : String());
+          break;
+        }
+        default: {
+          const String& format =
+              cell.Use == fuDate ? FPlan.ShortDate : cell.Use == fuTime ? FPlan.ShortTime : FDateTimeFormat;
+          if (kind != fvkText) {
+            Rows.Add(FormatDbDateTime(C.AsString(f), format, FPlan.Format));
+            break;
+          }
+          // A list repeats its dates: each different one is formatted once.
+          const std::string_view b = C.Bytes(f);
+          auto& known = FDates[k];
+          auto it = known.find(b);
+          if (it == known.end()) {
+            if (known.size() >= kMaxRememberedDates) known.clear();
+            it = known.emplace(std::string(b), FormatDbDateTime(C.AsString(f), format, FPlan.Format)).first;
+          }
+          Rows.Add(it->second);
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  static bool IsAscii(std::string_view B) {
+    for (char c : B)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  }
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  const TFillPlan& FPlan;
+  const TFillLayout& FLayout;
+  const String FDateTimeFormat = u"c";
+  std::vector<std::unordered_map<std::string, String, THash, std::equal_to<>>> FDates;
+};
+
+std::vector<String> FieldNames(const TSQLCursor& C) {
+  std::vector<String> names;
+  for (Integer i = 0; i < C.FieldCount(); ++i) names.push_back(C.FieldName(i));
+  return names;
+}
+
+}  // namespace
+
+// --- the fill shared by the window and the reading thread --------------------------------
+
+struct TFillBatch {
+  TTextRows Rows;
+  bool FromStart = false;  // the whole list's rows from its first on, written over the first screen's
+};
+
+struct TGridFill {
+  TFillPlan Plan;
+  THandle32 Grid = 0;
+  std::atomic<bool> Cancelled{false};
+  std::atomic<bool> Ended{false};
+  std::thread Thread;
+
+  // Window side.
+  std::shared_ptr<const TFillLayout> Layout;
+  bool Shown = false;  // the old list has made way for this one
+
+  // Handed over under Lock.
+  std::mutex Lock;
+  std::condition_variable Changed;
+  TSQLConnection* Reader = nullptr;  // while the reading thread's connection is open
+  std::shared_ptr<const TFillLayout> NewLayout;
+  std::deque<TFillBatch> Batches;
+  std::size_t WaitingRows = 0;
+  bool Done = false, Failed = false;
+  Integer ErrorCode = 0;
+  String ErrorText;
+  bool Waiting = false;  // the reading thread waits for another program's lock
+  bool Posted = false;   // a call to the window is on its way
+
+  // Queues the window's taking of what was handed over (Lock held).
+  void Post(const std::shared_ptr<TGridFill>& Self, bool FromWindow);
+  void Deliver(const std::shared_ptr<TGridFill>& Self, TTextRows&& Rows, bool FromStart, bool Last);
+  void Fail(const std::shared_ptr<TGridFill>& Self, Integer Code, const String& Text);
+  static void Read(std::shared_ptr<TGridFill> Self);
+};
+
+void TGridFill::Post(const std::shared_ptr<TGridFill>& Self, bool FromWindow) {
+  if (Posted && !FromWindow) return;
+  Posted = true;
+  std::weak_ptr<TGridFill> weak = Self;
+  const THandle32 grid = Grid;
+  auto take = [weak, grid] {
+    std::shared_ptr<TGridFill> fill = weak.lock();
+    auto* g = dynamic_cast<TdbStringGridEx*>(TObject::FromHandle(grid));
+    if (fill && g && g->FFill == fill) g->TakeFillRows(kSliceMs);
+  };
+  if (FromWindow) Application->QueueCall(take);
+  else Application->QueueCallFromThread(take);
+}
+
+void TGridFill::Deliver(const std::shared_ptr<TGridFill>& Self, TTextRows&& Rows, bool FromStart, bool Last) {
+  std::lock_guard<std::mutex> lock(Lock);
+  if (Cancelled) return;
+  if (Rows.RowCount() > 0 || FromStart) {
+    WaitingRows += static_cast<size_t>(Rows.RowCount());
+    Batches.push_back(TFillBatch{std::move(Rows), FromStart});
+  }
+  if (Last) Done = true;
+  Post(Self, false);
+  Changed.notify_all();
+}
+
+void TGridFill::Fail(const std::shared_ptr<TGridFill>& Self, Integer Code, const String& Text) {
+  std::lock_guard<std::mutex> lock(Lock);
+  if (Cancelled) return;
+  Failed = true;
+  ErrorCode = Code;
+  ErrorText = Text;
+  Post(Self, false);
+  Changed.notify_all();
+}
+
+void TGridFill::Read(std::shared_ptr<TGridFill> Self) {
+  struct TEnded {
+    TGridFill* F;
+    ~TEnded() { F->Ended = true; }
+  } ended{Self.get()};
+  const TFillPlan& plan = Self->Plan;
+  try {
+    TSQLConnection db(nullptr);
+    db.Params()->SetText(plan.Params);
+    db.Params()->SetValues(u"ReadOnly", u"True");
+    db.SetBusyTimeout(plan.BusyTimeout);
+    TGridFill* self = Self.get();
+    db.OnProgress = [self] { return self->Cancelled.load(std::memory_order_relaxed); };
+    db.OnBusyWait = [&Self](bool Waiting) {
+      std::lock_guard<std::mutex> lock(Self->Lock);
+      Self->Waiting = Waiting;
+      Self->Post(Self, false);
+    };
+    {
+      std::lock_guard<std::mutex> lock(Self->Lock);
+      if (Self->Cancelled) return;
+      Self->Reader = &db;
+    }
+    struct TLeave {
+      TGridFill* F;
+      ~TLeave() {
+        std::lock_guard<std::mutex> lock(F->Lock);
+        F->Reader = nullptr;
+      }
+    } leave{self};
+
+    std::shared_ptr<const TFillLayout> layout = Self->Layout;
+    auto know = [&](const TSQLCursor& C) {
+      if (layout) return;
+      layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(C)));
+      std::lock_guard<std::mutex> lock(Self->Lock);
+      Self->NewLayout = layout;
+    };
+    Integer firstRows = 0;
+    if (!plan.SortedSql.empty()) {
+      std::unique_ptr<TSQLCursor> c = db.OpenCursor(plan.SortedSql + u" LIMIT " + IntToStr(plan.FirstRows));
+      know(*c);
+      TRowMaker maker(plan, *layout);
+      TTextRows rows(static_cast<Integer>(layout->Cells.size()));
+      while (c->Next()) maker.Add(*c, rows);
+      firstRows = rows.RowCount();
+      const bool all = firstRows < plan.FirstRows;
+      Self->Deliver(Self, std::move(rows), false, all);
+      if (all) return;
+    }
+    std::unique_ptr<TSQLCursor> c = db.OpenCursor(plan.SortedSql.empty() ? plan.Sql : plan.SortedSql);
+    know(*c);
+    TRowMaker maker(plan, *layout);
+    const Integer cells = static_cast<Integer>(layout->Cells.size());
+    TTextRows rows(cells);
+    bool fromStart = firstRows > 0;
+    // Without a first screen of its own, the first batch is one screen, so that it shows soon.
+    Integer batch = firstRows > 0 ? kBatchRows : plan.FirstRows;
+    TClock::time_point since = TClock::now();
+    while (c->Next()) {
+      maker.Add(*c, rows);
+      const Integer n = rows.RowCount();
+      if (n >= batch || ((n & 255) == 0 && MsSince(since) > kBatchMs)) {
+        Self->Deliver(Self, std::move(rows), fromStart, false);
+        rows = TTextRows(cells);
+        fromStart = false;
+        batch = kBatchRows;
+        since = TClock::now();
+        std::unique_lock<std::mutex> lock(Self->Lock);
+        Self->Changed.wait(lock, [&] { return Self->Cancelled || Self->WaitingRows < kMaxWaitingRows; });
+      }
+    }
+    Self->Deliver(Self, std::move(rows), fromStart, true);
+  } catch (const ESQLiteError& e) {
+    Self->Fail(Self, e.ErrorCode(), e.Message());
+  } catch (const Exception& e) {
+    Self->Fail(Self, 0, e.Message());
+  } catch (const std::exception& e) {
+    Self->Fail(Self, 0, Utf8ToString(e.what()));
+  }
+}
+
+namespace {
+
+// Reading threads of abandoned or finished fills, joined once they have ended (and all of
+// them when a grid goes, or the program ends).
+class TEndedFills {
+ public:
+  ~TEndedFills() { Join(true); }
+  void Add(std::shared_ptr<TGridFill> Fill) {
+    std::lock_guard<std::mutex> lock(FLock);
+    FFills.push_back(std::move(Fill));
+  }
+  void Join(bool All) {
+    std::vector<std::shared_ptr<TGridFill>> join;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      for (auto it = FFills.begin(); it != FFills.end();) {
+        if (All || (*it)->Ended) {
+          join.push_back(std::move(*it));
+          it = FFills.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (auto& f : join)
+      if (f->Thread.joinable()) f->Thread.join();
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<std::shared_ptr<TGridFill>> FFills;
+};
+
+TEndedFills& EndedFills() {
+  static TEndedFills fills;
+  return fills;
+}
+
+// The window's connection while a fill reads in place: a progress count that stops a
+// statement running past the budget, and no wait for another program's lock (the wait
+// then happens beside the window).
+class TInPlace {
+ public:
+  TInPlace(TSQLConnection* Db, Integer Budget, bool NoWait)
+      : FDb(Db), FProgress(Db->OnProgress), FTimeout(Db->BusyTimeout()), FBudget(Budget), FNoWait(NoWait) {
+    if (Budget >= 0) FDb->OnProgress = [this] { return ++FCalls > FBudget; };
+    if (NoWait) FDb->SetBusyTimeout(0);
+  }
+  ~TInPlace() {
+    FDb->OnProgress = FProgress;
+    FDb->SetBusyTimeout(FTimeout);
+  }
+  // Whether the statement stopped because it ran past the budget or found the file locked.
+  bool Outgrown(const ESQLiteError& E) const {
+    if ((E.ErrorCode() & 0xff) == SQLITE_INTERRUPT) return FBudget >= 0 && FCalls > FBudget;
+    return FNoWait && IsBusy(E.ErrorCode());
+  }
+
+ private:
+  TSQLConnection* FDb;
+  std::function<bool()> FProgress;
+  Integer FTimeout;
+  Integer FBudget;
+  bool FNoWait;
+  Integer FCalls = 0;
+};
+
+// Keeps the grid's update count balanced when a cell raises.
+struct TUpdateGuard {
+  TDataGrid* Grid;
+  explicit TUpdateGuard(TDataGrid* G) : Grid(G) { Grid->BeginUpdate(); }
+  ~TUpdateGuard() { Grid->EndUpdate(); }
+};
+
+// Whether a connection's database is a file another connection can open.
+bool CanReadAside(TSQLConnection* Db) {
+  const String path = Trim(Db->Params()->Values(u"Database"));
+  if (path.empty() || path == u":memory:" || path.compare(0, 5, u"file:") == 0) return false;
+  return FileExists(path);
+}
+
+}  // namespace
+
+// --- the window's side -------------------------------------------------------------------
+
+std::shared_ptr<TGridFill> TdbStringGridEx::NewFill(bool Search, const String& Sql, std::vector<String> Types,
+                                                    const String& Table, const String& CaptionList) {
+  auto f = std::make_shared<TGridFill>();
+  TFillPlan& p = f->Plan;
+  p.Search = Search;
+  p.Sql = Sql;
+  p.Types = std::move(Types);
+  p.Table = Table;
+  p.CaptionList = CaptionList;
+  p.Exempt = ExemptNamesLowerCase();
+  p.Yes = TLang.Yes;
+  p.No = TLang.No;
+  p.ShortDate = FormatSettings.ShortDateFormat;
+  p.ShortTime = FormatSettings.ShortTimeFormat;
+  p.Format = FormatSettings;
+  return f;
+}
+
+void TdbStringGridEx::SetSortedStatement(TGridFill& Fill, const String& Sql) { Fill.Plan.SortedSql = Sql; }
+
+void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
+  CancelFill();
+  if (!FConnection) throw EDatabaseError(u"The result grid " + Name() + u" has no database connection");
+  TFillPlan& plan = Fill->Plan;
+  plan.FirstRows = std::max<Integer>(kFirstScreenRows, ClientHeight() / std::max<Integer>(1, RowSize()) + 2);
+  const bool aside = CanReadAside(FConnection);
+  if (aside && FFillsAside) return StartFillAside(std::move(Fill));
+
+  // In place: the whole statement while it stays short.
+  TTextRows rows;
+  bool read = false;
+  try {
+    std::unique_ptr<TSQLCursor> cursor = FConnection->OpenCursor(plan.Sql);
+    // A free text that writes, or holds several statements, runs whole in place, once.
+    const bool once = cursor->MoreStatements() || !cursor->ReadOnly();
+    TInPlace guard(FConnection, aside && !once ? kStepsInPlace : -1, aside && !once && Searching);
+    try {
+      if (once) {
+        cursor.reset();
+        std::unique_ptr<TDataSet> q = FConnection->Query(plan.Sql);
+        std::vector<String> names;
+        for (Integer i = 0; i < q->FieldCount(); ++i) names.push_back(q->Fields(i)->FieldName());
+        Fill->Layout = std::make_shared<const TFillLayout>(MakeLayout(plan, names));
+        TRowMaker maker(plan, *Fill->Layout);
+        rows = TTextRows(static_cast<Integer>(Fill->Layout->Cells.size()));
+        for (q->First(); !q->Eof(); q->Next()) maker.Add(TDataSetRow{q.get()}, rows);
+      } else {
+        Fill->Layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(*cursor)));
+        TRowMaker maker(plan, *Fill->Layout);
+        rows = TTextRows(static_cast<Integer>(Fill->Layout->Cells.size()));
+        while (cursor->Next()) maker.Add(*cursor, rows);
+      }
+      read = true;
+    } catch (const ESQLiteError& e) {
+      cursor.reset();
+      if (!aside || !guard.Outgrown(e)) throw;
+    }
+  } catch (const ESQLiteError& e) {
+    // A database locked past the wait leaves the list as it was; any other error leaves it
+    // empty.
+    if (!IsBusy(e.ErrorCode())) dbClear();
+    throw;
+  } catch (...) {
+    dbClear();
+    throw;
+  }
+  if (read) {
+    FFill = Fill;
+    ShowNewList(*Fill);
+    Fill->Shown = true;
+    {
+      TUpdateGuard update(this);
+      if (rows.RowCount() > 0) {
+        AddRow(rows.RowCount());
+        CellStore()->SetTextRows(0, rows, 0, rows.RowCount(), Fill->Layout->Targets);
+      }
+    }
+    FFillRow = RowCount();
+    EndFill(false, 0, String());
+    return;
+  }
+  StartFillAside(std::move(Fill));
+}
+
+void TdbStringGridEx::StartFillAside(std::shared_ptr<TGridFill> Fill) {
+  TFillPlan& plan = Fill->Plan;
+  plan.Params = FConnection->Params()->Text();
+  plan.BusyTimeout = FConnection->BusyTimeout();
+  Fill->Grid = Handle();
+  FFill = Fill;
+  FFillsAside = true;
+  EndedFills().Join(false);
+  Fill->Thread = std::thread(&TGridFill::Read, Fill);
+}
+
+void TdbStringGridEx::ShowNewList(const TGridFill& Fill) {
+  const TFillLayout& Layout = *Fill.Layout;
+  RememberView();
+  dbClear();
+  FFillRow = 0;
+  FFillSelected = false;
+  FWantedFrom = 0;
+  FPendingSortColumn = -1;
+  for (const TFillLayout::TColumn& c : Layout.Columns) {
+    TNxCustomColumn* column = c.RowNumber ? static_cast<TNxCustomColumn*>(Columns()->Add<TNxIncrementColumn>())
+                                          : Columns()->Add<TNxTextColumn>();
+    if (c.Sort != stAlphabetic) column->SetSortType(c.Sort);
+    if (c.HasCaption) column->Header()->SetCaption(c.Caption);
+    if (!c.Visible) column->SetVisible(false);
+  }
+  dbIfUsed = true;
+  // The footers show from the first rows on, their values once the last row is in.
+  if (Fill.Plan.Search) SetUpFooters();
+  else {
+    TGridOptions options = Options();
+    options.Exclude(goFooter);
+    SetOptions(options);
+  }
+  RestoreWidths();
+}
+
+void TdbStringGridEx::TakeFillRows(double Budget) {
+  const TClock::time_point start = TClock::now();
+  const std::shared_ptr<TGridFill> f = FFill;
+  while (f && FFill == f) {
+    TFillBatch batch;
+    bool haveBatch = false, end = false, failed = false, waiting = false;
+    Integer code = 0;
+    String text;
+    {
+      std::lock_guard<std::mutex> lock(f->Lock);
+      if (f->NewLayout) f->Layout = std::move(f->NewLayout);
+      waiting = f->Waiting;
+      if (!f->Batches.empty()) {
+        batch = std::move(f->Batches.front());
+        f->Batches.pop_front();
+        f->WaitingRows -= static_cast<size_t>(batch.Rows.RowCount());
+        haveBatch = true;
+        f->Changed.notify_all();
+      } else if (f->Done || f->Failed) {
+        end = true;
+        failed = f->Failed;
+        code = f->ErrorCode;
+        text = f->ErrorText;
+      } else {
+        f->Posted = false;
+      }
+    }
+    ShowFillWait(waiting);
+    if (end) return EndFill(failed, code, text);
+    if (!haveBatch) return;
+    if (!f->Shown) {
+      ShowNewList(*f);
+      f->Shown = true;
+    }
+    if (batch.FromStart) FFillRow = 0;
+    const Integer n = batch.Rows.RowCount();
+    if (n > 0) {
+      TUpdateGuard update(this);
+      // Rows the first screen showed are written over; the others are added.
+      const Integer over = std::min(n, std::max<Integer>(0, RowCount() - FFillRow));
+      if (over > 0) CellStore()->SetTextRows(FFillRow, batch.Rows, 0, over, f->Layout->Targets);
+      if (n > over) {
+        const Integer first = RowCount();
+        AddRow(n - over);
+        CellStore()->SetTextRows(first, batch.Rows, over, n - over, f->Layout->Targets);
+      }
+      FFillRow += n;
+    }
+    RestoreSelection(false);
+    if (Budget >= 0 && MsSince(start) > Budget) {
+      std::lock_guard<std::mutex> lock(f->Lock);
+      f->Post(f, true);
+      return;
+    }
+  }
+}
+
+void TdbStringGridEx::EndFill(bool Failed, Integer ErrorCode, const String& ErrorText) {
+  const std::shared_ptr<TGridFill> f = FFill;
+  FFill.reset();
+  ShowFillWait(false);
+  if (f && f->Thread.joinable()) EndedFills().Add(f);
+  if (Failed) {
+    FFillsAside = false;
+    // A database locked past the wait leaves the list as it was; any other error leaves it
+    // empty.
+    if (!IsBusy(ErrorCode)) dbClear();
+    String text = ErrorText;
+    if (FConnection && FConnection->OnErrorMessage && ErrorCode != 0) text = FConnection->OnErrorMessage(ErrorCode, text);
+    if (ErrorCode != 0) throw ESQLiteError(text, ErrorCode);
+    throw EDatabaseError(text);
+  }
+  if (f && !f->Shown && f->Layout) {
+    ShowNewList(*f);
+    f->Shown = true;
+  }
+  // Rows the first screen showed that the whole list no longer has (another user deleted
+  // them meanwhile).
+  if (RowCount() > FFillRow) {
+    TUpdateGuard update(this);
+    while (RowCount() > FFillRow) DeleteRow(RowCount() - 1);
+  }
+  FFillsAside = RowCount() >= kShortList;
+  if (f && f->Plan.Search && Options().Contains(goFooter)) CalculateFooter();
+  RestoreSelection(true);
+  if (FPendingSortColumn >= 0 && FPendingSortColumn < Columns()->Count()) {
+    const Integer column = FPendingSortColumn;
+    FPendingSortColumn = -1;
+    SortColumn(Columns()->Item(column), FPendingSortAscending);
+  }
+  FPendingSortColumn = -1;
+}
+
+void TdbStringGridEx::CancelFill() {
+  const std::shared_ptr<TGridFill> f = FFill;
+  if (!f) return;
+  FFill.reset();
+  {
+    std::lock_guard<std::mutex> lock(f->Lock);
+    f->Cancelled = true;
+    if (f->Reader) f->Reader->Interrupt();
+  }
+  f->Changed.notify_all();
+  ShowFillWait(false);
+  if (f->Thread.joinable()) EndedFills().Add(f);
+}
+
+void TdbStringGridEx::ShowFillWait(bool Waiting) {
+  if (Waiting == FFillWaitShown) return;
+  FFillWaitShown = Waiting;
+  if (FConnection && FConnection->OnBusyWait) FConnection->OnBusyWait(Waiting);
+}
+
+bool TdbStringGridEx::dbFilling() const { return FFill != nullptr; }
+
+void TdbStringGridEx::dbWaitFilled() {
+  while (const std::shared_ptr<TGridFill> f = FFill) {
+    {
+      std::unique_lock<std::mutex> lock(f->Lock);
+      f->Changed.wait(lock, [&] { return !f->Batches.empty() || f->Done || f->Failed; });
+    }
+    TakeFillRows(-1);
+  }
+}
+
+void TdbStringGridEx::SortColumn(TNxCustomColumn* AColumn, bool Asending) {
+  if (FFill && AColumn) {
+    FPendingSortColumn = AColumn->Index();
+    FPendingSortAscending = Asending;
+    return;
+  }
+  TDataGrid::SortColumn(AColumn, Asending);
+}
+
+void JoinGridFills() { EndedFills().Join(true); }
