@@ -72,11 +72,15 @@ void TCellColumn::Grow(std::uint32_t slots) {
   // Rows mostly come one at a time: the arrays are extended by a run of slots within the
   // room they already have (reserved, or left by the last growth), not once per new cell.
   // Slots past the last one in use are never read; a new row's cells are initialised.
+  // Past that room the arrays grow by a quarter, not twice over: a list of a million rows
+  // would otherwise hold room for up to a million more.
   constexpr std::size_t kRun = 4096;
   std::size_t room = Room;
   for (std::size_t c : {Kind.capacity(), Flags.capacity(), Text.capacity(), Num.capacity(), Int.capacity()})
     room = std::max(room, c);
-  if (room > slots) slots = static_cast<std::uint32_t>(std::min(room, std::size_t(slots) + kRun));
+  if (room < slots) room = std::max<std::size_t>(std::size_t(slots) + kRun, room + room / 4);
+  slots = static_cast<std::uint32_t>(std::min(room, std::size_t(slots) + kRun));
+  Reserve(static_cast<std::uint32_t>(std::min<std::size_t>(room, UINT32_MAX)));
   Size = slots;
   if (!Kind.empty()) Kind.resize(slots, UniformKind);
   if (!Flags.empty()) Flags.resize(slots, UniformFlags);
@@ -94,6 +98,10 @@ void TCellColumn::Reserve(std::uint32_t slots) {
   if (!Flags.empty()) Flags.reserve(slots);
   if (!Color.empty()) Color.reserve(slots);
   if (!TextColor.empty()) TextColor.reserve(slots);
+  if (!Num.empty()) Num.reserve(slots);
+  if (!Int.empty()) Int.reserve(slots);
+  if (!Text.empty()) Text.reserve(slots);
+  if (!Guid.empty()) Guid.reserve(slots);
 }
 
 void TCellColumn::Reset(TCellKind K, std::uint8_t F, TColor C, TColor T) {
@@ -112,6 +120,17 @@ void TCellColumn::Reset(TCellKind K, std::uint8_t F, TColor C, TColor T) {
   Guid = {};
   Size = 0;
   Room = 0;
+  UniformKind = K;
+  UniformFlags = F;
+  UniformColor = C;
+  UniformTextColor = T;
+}
+
+void TCellColumn::SetUniform(TCellKind K, std::uint8_t F, TColor C, TColor T) {
+  Kind = {};
+  Flags = {};
+  Color = {};
+  TextColor = {};
   UniformKind = K;
   UniformFlags = F;
   UniformColor = C;
@@ -816,6 +835,16 @@ const TCells::TCellStyle* TCells::NewRowStyles() {
 void TCells::AddRow(Integer Count) {
   const TCellStyle* styles = NewRowStyles();
   const std::size_t cols = FCellsList.size();
+  // The row list grows by a quarter at least, not twice over.
+  const std::size_t want = FRowsList.size() + static_cast<std::size_t>(std::max<Integer>(Count, 0));
+  if (want > FRowsList.capacity()) FRowsList.reserve(std::max(want, FRowsList.size() + FRowsList.size() / 4));
+  // The first rows set the look every cell of a column has until one differs (a column's font
+  // or colour may have changed since the column came).
+  if (FRowsList.empty() && Count > 0)
+    for (std::size_t i = 0; i < cols; ++i) {
+      const TCellStyle& st = styles[i];
+      FCellsList[i]->SetUniform(st.Kind, st.Flags, st.Color, st.TextColor);
+    }
   for (Integer k = 0; k < Count; ++k) {
     TRow* row = NewRow();
     ++FVisibleRowCount;
@@ -1001,5 +1030,11 @@ std::size_t TCells::MemoryUsage() const {
          c->Text.capacity() * sizeof(std::uint32_t) + c->Guid.capacity() * sizeof(TGUID) +
          (c->Hints.size() + c->Objects.size() + c->Views.size()) * 48;
   }
+  return n;
+}
+
+std::size_t TCells::TextMemoryUsage() const {
+  std::size_t n = 0;
+  for (auto& c : FCellsList) n += c->Texts.MemoryUsage();
   return n;
 }

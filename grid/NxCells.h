@@ -42,14 +42,15 @@ class INxCellsHost {
 class TRow {
  public:
   Integer ChildCount() const { return FChildCount; }
+  // (The fields are ordered so that a row takes no padding: a list holds one per row.)
   void* Data = nullptr;
+  TRow* ParentRow = nullptr;
+  Integer ImageIndex = -1;
+  Integer Level = 0;
+  Integer RowHeight = 0;
   bool Expanded = true;
   bool Selected = false;
   bool Visible = true;
-  Integer ImageIndex = -1;
-  Integer Level = 0;
-  TRow* ParentRow = nullptr;
-  Integer RowHeight = 0;
   bool Shown() const { return FShown; }
   bool HasChildren() const { return FChildCount > 0; }
   void AddChild() { ++FChildCount; }
@@ -58,8 +59,8 @@ class TRow {
 
  private:
   friend class TCells;
-  Integer FChildCount = 0;
   bool FShown = true;
+  Integer FChildCount = 0;
   std::uint32_t FSlot = 0;
 };
 
@@ -298,6 +299,8 @@ struct TCellColumn {
   void FreeSlot(std::uint32_t slot);
   // Forgets every cell; the cells made next get Kind, Flags and colours as given.
   void Reset(TCellKind Kind, std::uint8_t Flags, TColor Color, TColor TextColor);
+  // While the column holds no cell: the cells made next get Kind, Flags and colours as given.
+  void SetUniform(TCellKind Kind, std::uint8_t Flags, TColor Color, TColor TextColor);
 
   TCellKind KindAt(std::uint32_t s) const { return static_cast<TCellKind>(Kind.empty() ? UniformKind : Kind[s]); }
   std::uint8_t FlagsAt(std::uint32_t s) const { return Flags.empty() ? UniformFlags : Flags[s]; }
@@ -423,6 +426,8 @@ class TCells : public TObject {
 
   // Bytes the store holds for its rows and cells (texts' own buffers not counted).
   std::size_t MemoryUsage() const;
+  // Bytes of the texts' own buffers.
+  std::size_t TextMemoryUsage() const;
 
   // -- used by the cells
   Integer LastColIndex() const { return FColIndex; }

@@ -88,6 +88,8 @@ void ParseDottedNumber(const String& Text, Integer out[4]) {
 }
 
 
+// Sort keys are packed (12 bytes, not 16): a million rows sort with their keys twice over.
+#pragma pack(push, 4)
 struct NumKey {
   double Value;
   std::uint32_t Row;
@@ -147,6 +149,7 @@ struct PrefixKey {
   std::uint64_t Prefix;
   std::uint32_t Row;
 };
+#pragma pack(pop)
 
 struct IPKey {
   Integer P[4];
@@ -188,11 +191,29 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
     ~Restore() { s->SetPosition(c, r); }
   } restore{this, savedCol, savedRow};
 
-  std::vector<TRow*> rows;  // the row list in its new order
-  auto finish = [&](const auto& keys) {
-    rows.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) rows[i] = FRowsList[keys[i].Row];
+  // The row list put in the new order where it is: row i becomes the row at Old(i), cycle
+  // by cycle (a second list would take as much again of a long list).
+  bool ordered = false;
+  auto reorder = [&](const auto& Old) {
+    std::vector<bool> done(n, false);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (done[i]) continue;
+      TRow* first = FRowsList[i];
+      std::uint32_t j = i;
+      for (;;) {
+        done[j] = true;
+        const std::uint32_t k = Old(j);
+        if (k == i) {
+          FRowsList[j] = first;
+          break;
+        }
+        FRowsList[j] = FRowsList[k];
+        j = k;
+      }
+    }
+    ordered = true;
   };
+  auto finish = [&](const auto& keys) { reorder([&](std::uint32_t i) { return keys[i].Row; }); };
   // Number keys: by their values' bits, or pairwise when a value is NaN.
   auto sortNumbers = [&](std::vector<NumKey>& keys) {
     std::unique_ptr<NumKey[]> buf;
@@ -344,6 +365,52 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
         const bool fold = ASortType == stCaseInsensitive;
         auto unit = [fold](const TTextView& t, std::uint32_t i) { return fold ? LowerAZ(t.At(i)) : t.At(i); };
         auto viewOf = [&](std::uint32_t r) { return col.TextView(FRowsList[r]->FSlot); };
+        if (col.Texts.EqualTextsSharePlaces()) {
+          // Few different texts, each in one place (names, cities): the places are ordered
+          // once, then the rows are counted into their places' ranks, a stable order in two
+          // passes over the rows.
+          std::vector<std::uint32_t> which(n);  // per row: its text among the different ones
+          std::unordered_map<std::uint32_t, std::uint32_t> index;
+          std::vector<std::uint32_t> distinct;
+          for (std::uint32_t r = 0; r < n; ++r) {
+            if (r + 16 < n) __builtin_prefetch(FRowsList[r + 16]);
+            const std::uint32_t p = col.Text[FRowsList[r]->FSlot];
+            auto [it, added] = index.emplace(p, static_cast<std::uint32_t>(distinct.size()));
+            if (added) distinct.push_back(p);
+            which[r] = it->second;
+          }
+          auto compare = [&](std::uint32_t a, std::uint32_t b) {
+            const TTextView ta = col.Texts.View(a), tb = col.Texts.View(b);
+            if (!fold) return CompareTexts(ta, tb);
+            const std::uint32_t m = std::min(ta.Length, tb.Length);
+            for (std::uint32_t i = 0; i < m; ++i) {
+              const char16_t x = unit(ta, i), y = unit(tb, i);
+              if (x != y) return x < y ? -1 : 1;
+            }
+            return ta.Length < tb.Length ? -1 : ta.Length > tb.Length ? 1 : 0;
+          };
+          std::vector<std::uint32_t> sorted(distinct);
+          std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
+          // Texts equal but for case share a rank in the case-insensitive order.
+          std::vector<std::uint32_t> rank(distinct.size());
+          std::uint32_t ranks = 0;
+          for (std::size_t i = 0; i < sorted.size(); ++i) {
+            if (i > 0 && compare(sorted[i - 1], sorted[i]) != 0) ++ranks;
+            rank[index[sorted[i]]] = ranks;
+          }
+          std::vector<std::uint32_t> start(static_cast<std::size_t>(ranks) + 2, 0);
+          for (std::uint32_t r = 0; r < n; ++r) {
+            std::uint32_t k = rank[which[r]];
+            if (desc) k = ranks - k;
+            which[r] = k;
+            ++start[k + 1];
+          }
+          for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+          std::vector<std::uint32_t> keys(n);
+          for (std::uint32_t r = 0; r < n; ++r) keys[start[which[r]]++] = r;
+          order = std::move(keys);
+          break;
+        }
         std::uint32_t common = 0;
         if (n > 0) {
           const TTextView first = viewOf(0);
@@ -408,11 +475,7 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
       break;
     }
   }
-  if (rows.size() != n) {
-    rows.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) rows[i] = FRowsList[order[i]];
-  }
-  FRowsList.swap(rows);
+  if (!ordered) reorder([&](std::uint32_t i) { return order[i]; });
   FSortIndex = ACol;
   FSorted = true;
 }

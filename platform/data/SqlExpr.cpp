@@ -118,6 +118,8 @@ void TSQLConnection::SetConnected(bool Value) {
   const bool failIfMissing = StrToBoolDef(Trim(FParams->Values(u"FailIfMissing")), false);
   int flags = SQLITE_OPEN_READWRITE | (failIfMissing ? 0 : SQLITE_OPEN_CREATE);
   if (StrToBoolDef(Trim(FParams->Values(u"ReadOnly")), false)) flags = SQLITE_OPEN_READONLY;
+  // One thread at a time uses a connection: SQLite need not lock it at every call.
+  flags |= SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   const std::string path8 = StringToUtf8(path);
   int rc = sqlite3_open_v2(path8.c_str(), &db, flags, nullptr);
