@@ -415,6 +415,9 @@ class TdbStringGridEx : public TDataGrid {
   // next one selects it in place of the row remembered from before, then forgets the wish
   // (also when no row of that id came). -1 wishes nothing.
   void dbSelectWhenFilled(Integer Id);
+  // Where the running fill was started (a button's action), put before the text of its error,
+  // which comes after the action has returned.
+  void SetFillErrorPlace(const String& Place);
 
   // -- commands
   TPopupMenu* GridPopupMenu() const { return FPopupMenu; }

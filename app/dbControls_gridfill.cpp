@@ -42,16 +42,16 @@ constexpr Integer kStepsInPlace = 250;
 // The rows of a sorted list's first screen at least.
 constexpr Integer kFirstScreenRows = 50;
 // A reading thread pauses while the window has this many of its rows still to take.
-constexpr std::size_t kMaxWaitingRows = std::size_t(1) << 17;
+constexpr std::size_t kMaxWaitingRows = std::size_t(1) << 15;
 // A batch goes to the window after this many rows, or after this long.
-constexpr Integer kBatchRows = 16384;
+constexpr Integer kBatchRows = 8192;
 constexpr double kBatchMs = 25;
 // The window takes rows for this long at a time.
 constexpr double kSliceMs = 8;
 // A fill that ends with fewer rows lets the next one be tried in place again.
 constexpr Integer kShortList = 2000;
 // Different stored dates whose display texts a fill remembers per column.
-constexpr std::size_t kMaxRememberedDates = 65536;
+constexpr std::size_t kMaxRememberedDates = 16384;
 
 double MsSince(TClock::time_point T) { return std::chrono::duration<double, std::milli>(TClock::now() - T).count(); }
 
@@ -278,6 +278,7 @@ struct TGridFill {
   // Window side.
   std::shared_ptr<const TFillLayout> Layout;
   bool Shown = false;  // the old list has made way for this one
+  String ErrorPlace;
 
   // Handed over under Lock.
   std::mutex Lock;
@@ -604,7 +605,6 @@ void TdbStringGridEx::ShowNewList(const TGridFill& Fill) {
   FFillRow = 0;
   FFillSelected = false;
   FWantedFrom = 0;
-  FPendingSortColumn = -1;
   for (const TFillLayout::TColumn& c : Layout.Columns) {
     TNxCustomColumn* column = c.RowNumber ? static_cast<TNxCustomColumn*>(Columns()->Add<TNxIncrementColumn>())
                                           : Columns()->Add<TNxTextColumn>();
@@ -692,6 +692,7 @@ void TdbStringGridEx::EndFill(bool Failed, Integer ErrorCode, const String& Erro
     if (!IsBusy(ErrorCode)) dbClear();
     String text = ErrorText;
     if (FConnection && FConnection->OnErrorMessage && ErrorCode != 0) text = FConnection->OnErrorMessage(ErrorCode, text);
+    if (f) text = f->ErrorPlace + text;
     if (ErrorCode != 0) throw ESQLiteError(text, ErrorCode);
     throw EDatabaseError(text);
   }
@@ -737,6 +738,10 @@ void TdbStringGridEx::ShowFillWait(bool Waiting) {
 }
 
 bool TdbStringGridEx::dbFilling() const { return FFill != nullptr; }
+
+void TdbStringGridEx::SetFillErrorPlace(const String& Place) {
+  if (FFill) FFill->ErrorPlace = Place;
+}
 
 void TdbStringGridEx::dbWaitFilled() {
   while (const std::shared_ptr<TGridFill> f = FFill) {

@@ -322,6 +322,7 @@ void TfrmMainFenwic::SearchRecords(TdbButton* Button) {
   g->dbSortField = Button->dbSortField;
   g->dbSortAsc = Button->dbSortAsc;
   g->dbExecute(true);
+  g->SetFillErrorPlace(ActionErrorPlace(Button));
 }
 
 void TfrmMainFenwic::ShowRecord(TdbButton* Button) {

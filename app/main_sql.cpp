@@ -148,6 +148,7 @@ void TfrmMainFenwic::RunSQLAction(TdbButton* Button) {
     g->dbGeneralTable = Button->dbGeneralTable;
     try {
       g->dbSQLExecute(true);
+      g->SetFillErrorPlace(ActionErrorPlace(Button));
     } catch (...) {
       // A text that does not run leaves the grid as it was: its bindings and its rows.
       g->dbListFieldsNames = names;

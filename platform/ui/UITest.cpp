@@ -140,6 +140,14 @@ void SimulateChar(TWinControl* Control, Char Ch) {
   QApplication::sendEvent(w, &down);
 }
 
+void PostChar(TWinControl* Control, Char Ch) {
+  QWidget* w = WidgetOf(Control);
+  if (!w) throw EInvalidOperation("The control has no window");
+  if (w->focusProxy()) w = w->focusProxy();
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(Ch))));
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(QChar(Ch))));
+}
+
 void SimulateLayoutKey(TWinControl* Control, Char Produced, Integer NativeScanCode, TShiftState Shift) {
   QWidget* w = WidgetOf(Control);
   if (!w) throw EInvalidOperation("The control has no window");

@@ -21,6 +21,9 @@ void SimulateWheel(TControl* Control, Integer Delta, Integer X, Integer Y, TShif
 void SimulateKey(TWinControl* Control, Word Key, TShiftState Shift = {});
 // Typing a character (key press with text).
 void SimulateChar(TWinControl* Control, Char Ch);
+// The same key queued as a keyboard delivers it: the control gets it when the event loop next
+// looks at its events (not before this returns).
+void PostChar(TWinControl* Control, Char Ch);
 // A key of the keyboard layout: the toolkit's key code and text are those of the character
 // Produced (a shifted symbol such as '#'), NativeScanCode the key's place on the keyboard.
 void SimulateLayoutKey(TWinControl* Control, Char Produced, Integer NativeScanCode, TShiftState Shift);

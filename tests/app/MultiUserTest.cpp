@@ -6,7 +6,8 @@
 // change of other fields is kept and one of the same field is not written over unasked; the
 // look-up lists learn of other users' records; a card number taken meanwhile is told; the
 // tables are created whole; the delete question counts what goes with the record; settings.ini
-// loses no key to another program's save; a removed database folder is named.
+// loses no key to another program's save; a removed database folder is named; a search refused
+// for a lock keeps what was typed and the list it had.
 #include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/dbControls.h"
@@ -665,6 +667,68 @@ TEST_F(MultiUserProcesses, TwoFirstStartsAtOnce) {
   EXPECT_FALSE(HasMessages(rb.Out)) << rb.Out;
   EXPECT_EQ(ra.Out, rb.Out);  // the same controls
   EXPECT_EQ(Tables(), (std::vector<std::string>{"city", "country", "person"}));
+}
+
+// --- a search refused for a busy database ----------------------------------------------------------
+
+// Another program holds the file locked against readers past the wait (shortened here) while
+// the user types a name into the search field: every key typed is kept, at once, and the list
+// keeps its rows, captions and footers; the refusal is told once, when the last search gives
+// up; once the lock is gone, the next key searches again.
+TEST_F(MultiUser, ASearchRefusedForABusyDatabaseKeepsTheKeysAndTheList) {
+  ASSERT_NO_FATAL_FAILURE(StartSample());
+  Db()->SetBusyTimeout(400);
+  auto* edit = On<TdbEdit>(frmMainFenwic, u"edSearchName");
+  ASSERT_EQ(Main->RowCount(), 3);
+  const Integer columns = Main->Columns()->Count();
+  const String caption = Main->Columns()->Item(2)->Header()->Caption();
+  const String footer = Main->Columns()->Item(2)->Footer()->Caption();
+  edit->SetFocus();
+  ProcessPendingEvents();
+  auto runFor = [](int Ms) {
+    const TClock::time_point start = TClock::now();
+    while (std::chrono::duration<double, std::milli>(TClock::now() - start).count() < Ms) {
+      ProcessPendingEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  TCursor during = crDefault;
+  const auto shown = Db()->OnBusyWait;
+  Db()->OnBusyWait = [&](bool Waiting) {
+    shown(Waiting);
+    if (Waiting) during = Screen->Cursor();
+  };
+  {
+    TProcess lock("lock " + Q(Dir.Path("sqlite.db")) + " 2500 exclusive");
+    ASSERT_TRUE(lock.WaitForLine("locked"));
+    for (Char c : String(u"che")) {
+      PostChar(edit, c);
+      runFor(100);
+      EXPECT_EQ(edit->Text().back(), c);
+    }
+    EXPECT_TRUE(Messages().empty());
+    for (int i = 0; i < 300 && Messages().empty(); ++i) runFor(10);
+    EXPECT_EQ(edit->Text(), u"che");
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Form \"frmPeople\", button \"bSearch\", table \"person\": " +
+                                    U8(TLang.The_database_is_busy), 0),
+              0u)
+        << messages[0];
+    EXPECT_EQ(during, crHourGlass);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(Main->RowCount(), 3);
+    EXPECT_EQ(Main->Columns()->Count(), columns);
+    EXPECT_EQ(Main->Columns()->Item(2)->Header()->Caption(), caption);
+    EXPECT_EQ(Main->Columns()->Item(2)->Footer()->Caption(), footer);
+    EXPECT_EQ(U8(Main->Cells(2, 0)), "Ann Lee");
+    lock.Finish();
+  }
+  PostChar(edit, u'n');
+  for (int i = 0; i < 500 && (edit->Text() != u"chen" || Main->dbFilling()); ++i) runFor(10);
+  ASSERT_EQ(Main->RowCount(), 1);
+  EXPECT_EQ(U8(Main->Cells(2, 0)), "Bo Chen");
+  EXPECT_EQ(Messages().size(), 1u);
 }
 
 }  // namespace multiuser

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "tests/grid/GridFixture.h"
 
 namespace {
@@ -402,3 +405,152 @@ TEST_F(CellsTest, SortedFlagFollowsOperations) {
   Cells->MoveRow(0, 1);
   EXPECT_FALSE(Cells->Sorted());
 }
+
+// --- packed texts ---------------------------------------------------------------------------
+// Every character kept (one byte each when they fit, UTF-16 otherwise, long texts on their
+// own), rows of texts written in one go, equal texts sharing a place, and the text orders over
+// them (stable, ordinal or A to Z case-insensitive).
+
+namespace {
+
+struct CellTextsTest : ::testing::Test, TGridFixture {
+  TFormatScope Format;
+};
+
+String Repeat(const String& S, int N) {
+  String r;
+  for (int i = 0; i < N; ++i) r += S;
+  return r;
+}
+
+TEST_F(CellTextsTest, TextsKeepEveryCharacter) {
+  AddTyped(ctString);
+  const std::vector<String> texts = {String(),
+                                     u"a",
+                                     u"Žluťoučký kůň",
+                                     u"日本語",
+                                     u"\U0001F600 smile",
+                                     String(u"a\0b", 3),
+                                     String(1, u'\xFF'),
+                                     Repeat(u"0123456789", 30),
+                                     Repeat(u"Щ", 20000)};
+  Cells->AddRow(static_cast<Integer>(texts.size()));
+  for (size_t i = 0; i < texts.size(); ++i) Cells->SetCellAsString(0, static_cast<Integer>(i), texts[i]);
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(Cells->CellAsString(0, static_cast<Integer>(i)), texts[i]) << i;
+  // Written over, in the other order.
+  for (size_t i = 0; i < texts.size(); ++i)
+    Cells->SetCellAsString(0, static_cast<Integer>(i), texts[texts.size() - 1 - i]);
+  for (size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(Cells->CellAsString(0, static_cast<Integer>(i)), texts[texts.size() - 1 - i]) << i;
+  // A cell object reads the same text.
+  EXPECT_EQ(Cells->GetCell(0, 2)->AsString(), texts[texts.size() - 3]);
+}
+
+// Rows of texts made elsewhere (a query's thread) go into the rows as SetCellAsString would
+// write them: the texts of a text column, the value of a number column; a column left out
+// keeps its cells.
+TEST_F(CellTextsTest, RowsOfTextsWrittenInOneGo) {
+  AddTyped(ctString);
+  AddTyped(ctInteger);
+  AddTyped(ctString);
+  Cells->AddRow(4);
+  Cells->SetCellAsString(2, 1, u"kept");
+  TTextRows rows(2);
+  const std::string invalid = "bad \xC3 byte";
+  rows.AddUtf8("plain", 5);
+  rows.Add(u"12");
+  rows.AddUtf8("Gr\xC3\xBC\xC3\x9F" "e", 7);
+  rows.AddUtf8("-4", 2);
+  rows.AddUtf8(invalid.data(), invalid.size());
+  rows.AddEmpty();
+  rows.Add(u"日本");
+  rows.Add(u"7");
+  ASSERT_EQ(rows.RowCount(), 4);
+  // Rows 1 to 3 of the texts into rows 0 to 2, then row 0 of the texts into row 3.
+  Cells->SetTextRows(0, rows, 1, 3, {0, 1});
+  Cells->SetTextRows(3, rows, 0, 1, {0, -1});
+  EXPECT_EQ(Cells->CellAsString(0, 0), u"Grüße");
+  EXPECT_EQ(Cells->CellAsInteger(1, 0), -4);
+  EXPECT_EQ(Cells->CellAsString(0, 1), Utf8ToString(invalid));
+  EXPECT_EQ(Cells->CellAsInteger(1, 1), 0);
+  EXPECT_EQ(Cells->CellAsString(0, 2), u"日本");
+  EXPECT_EQ(Cells->CellAsInteger(1, 2), 7);
+  EXPECT_EQ(Cells->CellAsString(0, 3), u"plain");
+  EXPECT_EQ(Cells->CellAsInteger(1, 3), 0);  // left out
+  EXPECT_EQ(Cells->CellAsString(2, 1), u"kept");
+  EXPECT_THROW(Cells->SetTextRows(2, rows, 0, 3, {0, 1}), EListError);  // rows 2 to 4: there is no row 4
+}
+
+struct TextSortTest : CellTextsTest {
+  // Column 0 the texts, column 1 each row's original place.
+  void Fill(const std::vector<String>& Texts) {
+    AddTyped(ctString);
+    AddTyped(ctInteger);
+    Cells->AddRow(static_cast<Integer>(Texts.size()));
+    for (size_t i = 0; i < Texts.size(); ++i) {
+      Cells->SetCellAsString(0, static_cast<Integer>(i), Texts[i]);
+      Cells->SetCellAsInteger(1, static_cast<Integer>(i), static_cast<Integer>(i));
+    }
+  }
+  // The original places in the order a stable sort by Key gives.
+  template <class K>
+  static std::vector<Integer> Expected(const std::vector<String>& Texts, K Key, bool Desc) {
+    std::vector<Integer> order(Texts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Integer>(i);
+    std::stable_sort(order.begin(), order.end(), [&](Integer a, Integer b) {
+      return Desc ? Key(Texts[static_cast<size_t>(b)]) < Key(Texts[static_cast<size_t>(a)])
+                  : Key(Texts[static_cast<size_t>(a)]) < Key(Texts[static_cast<size_t>(b)]);
+    });
+    return order;
+  }
+  std::vector<Integer> Order() {
+    std::vector<Integer> order;
+    for (Integer r = 0; r < Cells->RowCount(); ++r) order.push_back(Cells->CellAsInteger(1, r));
+    return order;
+  }
+  void Check(const std::vector<String>& Texts) {
+    auto same = [](const String& s) { return s; };
+    auto lowerAZ = [](String s) {
+      for (auto& c : s)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+      return s;
+    };
+    for (bool desc : {false, true}) {
+      SCOPED_TRACE(desc ? "descending" : "ascending");
+      Cells->SortColumn(0, stAlphabetic, desc ? skDescending : skAscending, true);
+      EXPECT_EQ(Order(), Expected(Texts, same, desc));
+      Cells->SortColumn(1, stNumeric, skAscending, true);  // back to the original order
+      Cells->SortColumn(0, stCaseInsensitive, desc ? skDescending : skAscending, true);
+      EXPECT_EQ(Order(), Expected(Texts, lowerAZ, desc));
+      Cells->SortColumn(1, stNumeric, skAscending, true);
+    }
+  }
+};
+
+// A column of few different texts (each kept once) sorts as the texts compare, equal ones in
+// their order; texts that differ only in the case of A to Z are equal in the case-insensitive
+// order.
+TEST_F(TextSortTest, FewDifferentTexts) {
+  const std::vector<String> words = {u"Milan", u"milan", u"Berlin", u"", u"Zürich", u"Éze", u"berlin", u"Ber"};
+  std::vector<String> texts;
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) texts.push_back(words[random() % words.size()]);
+  Fill(texts);
+  Check(texts);
+}
+
+// Mostly different texts that begin alike (phone numbers), more than are kept once each, with
+// a few wide ones among them.
+TEST_F(TextSortTest, ManyTextsThatBeginAlike) {
+  std::vector<String> texts;
+  for (int i = 0; i < 66000; ++i) {
+    String t = u"555-" + IntToStr(static_cast<Integer>(i * 7919 % 100003));
+    if (i % 997 == 0) t += u"Ω";
+    if (i % 1301 == 0) t = u"555-";
+    texts.push_back(t);
+  }
+  Fill(texts);
+  Check(texts);
+}
+
+}  // namespace
