@@ -1,6 +1,7 @@
 // The result grid: its bindings, the SELECT it composes from them and from the filter
 // controls of its form, and the fill of its rows, footers, widths and selection.
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/dbControls.h"
 #include "app/dbModul.h"
@@ -103,7 +104,8 @@ Integer TdbStringGridEx::dbItemID() const {
 }
 
 void TdbStringGridEx::SetdbItemID(Integer Value) {
-  dbWaitFilled();
+  // While a fill runs, the row is selected when it comes.
+  if (FFill) return dbSelectIdWhenFilled(Value);
   const Integer last = Columns()->Count() - 1;
   if (last < 0) return;
   const Integer rows = RowCount();
@@ -440,12 +442,22 @@ void TdbStringGridEx::CalculateFooter(bool VisibleOnly) {
       // As the grid: an empty list totals 0.
     } else if (kind == fkSum || kind == fkAverage || kind == fkMaximum || kind == fkMinimum) {
       Integer numbers = 0;
+      // A list repeats its values (ages, prices): each different text is read once.
+      TCells* store = CellStore();
+      const bool shared = store->ColumnTextsShared(c);
+      std::unordered_map<std::uint32_t, double> read;
       for (Integer r = 0; r < rows; ++r) {
         if ((VisibleOnly && !GetRowVisible(r)) || !IncludeRowInFooter(r)) continue;
-        const String text = Cells(c, r);
-        if (text.empty()) continue;  // NULL
         double v = 0;
-        if (!NxTryTextToFloat(text, v)) CellStore()->RaiseNotANumber(c, r);
+        const std::uint32_t place = shared ? store->CellTextPlace(c, r) : 0;
+        if (auto it = place ? read.find(place) : read.end(); it != read.end()) {
+          v = it->second;
+        } else {
+          const String text = Cells(c, r);
+          if (text.empty()) continue;  // NULL
+          if (!NxTryTextToFloat(text, v)) store->RaiseNotANumber(c, r);
+          if (place) read.emplace(place, v);
+        }
         if (kind == fkMaximum) value = numbers == 0 ? v : std::max(value, v);
         else if (kind == fkMinimum) value = numbers == 0 ? v : std::min(value, v);
         else value += v;

@@ -693,7 +693,7 @@ void TdbStringGridEx::EndFill(bool Failed, Integer ErrorCode, const String& Erro
     String text = ErrorText;
     if (FConnection && FConnection->OnErrorMessage && ErrorCode != 0) text = FConnection->OnErrorMessage(ErrorCode, text);
     if (f) text = f->ErrorPlace + text;
-    if (ErrorCode != 0) throw ESQLiteError(text, ErrorCode);
+    if (ErrorCode != 0) throw ESQLiteError(text, ErrorCode, f ? f->Plan.Sql : String());
     throw EDatabaseError(text);
   }
   if (f && !f->Shown && f->Layout) {

@@ -394,6 +394,10 @@ void BM_Navigation(benchmark::State& State) {
     }));
     State.SetIterationTime((end.back() + pageDown.back() + click.back()) / 1000);
   }
+  // The footers of the whole list (a count and a sum), which its last row brings.
+  std::vector<double> footers;
+  for (int i = 0; i < 3; ++i) footers.push_back(Busy([] { App->Grid->CalculateFooter(); }));
+  State.counters["footers_ms"] = Median(footers);
   State.counters["end_ms"] = Median(end);
   State.counters["page_down_ms"] = Median(pageDown);
   State.counters["row_click_ms"] = Median(click);

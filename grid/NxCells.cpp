@@ -576,6 +576,11 @@ bool TCells::CellNumber(Integer ACol, Integer ARow, double& Value) {
     default: Value = ReadFloat(p.Column, p.Slot); return true;
   }
 }
+std::uint32_t TCells::CellTextPlace(Integer ACol, Integer ARow) {
+  TCellPlace p = Place(ACol, ARow);
+  return p.Column.KindAt(p.Slot) == ckString ? p.Column.Text[p.Slot] : 0;
+}
+
 namespace {
 [[noreturn]] void RaiseNotANumberText(const String& Text) {
   throw EConvertError(Format(SInvalidFloat, {Text}));

@@ -375,6 +375,11 @@ class TCells : public TObject {
   // A cell's number for footers: typed cells give their value; text, virtual and GUID cells
   // are read as numbers, false when the text is not one.
   bool CellNumber(Integer ACol, Integer ARow, double& Value);
+  // The place of a text cell's text (0 for the empty text, and for a cell of another kind);
+  // while ColumnTextsShared, cells of the column hold the same text exactly when they hold
+  // the same place (a reader of many rows reads each different text once).
+  std::uint32_t CellTextPlace(Integer ACol, Integer ARow);
+  bool ColumnTextsShared(Integer ACol) const { return Column(ACol).Texts.EqualTextsSharePlaces(); }
   // The error of a footer over a cell without a number: EConvertError naming the cell's text.
   [[noreturn]] void RaiseNotANumber(Integer ACol, Integer ARow);
   // Asks the processor early for what a walk down the rows reads a few rows after ARow: the

@@ -48,7 +48,7 @@ class Cursors : public ::testing::Test {
 // dataset names them.
 TEST_F(Cursors, RowsAndValuesAsTheDatasetGivesThem) {
   std::unique_ptr<TDataSet> q = Db->Query(u"SELECT id, name AS who, score, data, n, n * 2 FROM t ORDER BY id");
-  std::unique_ptr<TSQLCursor> c = Db->Prepare(u"SELECT id, name AS who, score, data, n, n * 2 FROM t ORDER BY id");
+  std::unique_ptr<TSQLCursor> c = Db->OpenCursor(u"SELECT id, name AS who, score, data, n, n * 2 FROM t ORDER BY id");
   ASSERT_EQ(c->FieldCount(), q->FieldCount());
   for (Integer i = 0; i < c->FieldCount(); ++i) EXPECT_EQ(c->FieldName(i), q->Fields(i)->FieldName()) << i;
   EXPECT_EQ(c->DeclaredType(2), u"REAL");
@@ -67,7 +67,7 @@ TEST_F(Cursors, RowsAndValuesAsTheDatasetGivesThem) {
   EXPECT_EQ(rows, 3);
   EXPECT_FALSE(c->Next());  // past the end it stays there
   // The raw values.
-  c = Db->Prepare(u"SELECT n, score, data, name FROM t WHERE id = 1");
+  c = Db->OpenCursor(u"SELECT n, score, data, name FROM t WHERE id = 1");
   ASSERT_TRUE(c->Next());
   EXPECT_EQ(c->AsInt64(0), 7);
   EXPECT_EQ(c->AsFloat(1), 2.5);
@@ -79,18 +79,18 @@ TEST_F(Cursors, RowsAndValuesAsTheDatasetGivesThem) {
 // Compile errors are raised at once, as the connection raises them; a text of comments only
 // reads as no fields and no rows.
 TEST_F(Cursors, StatementsOfATextAndErrors) {
-  std::unique_ptr<TSQLCursor> c = Db->Prepare(u"SELECT 1; SELECT 2");
+  std::unique_ptr<TSQLCursor> c = Db->OpenCursor(u"SELECT 1; SELECT 2");
   EXPECT_TRUE(c->MoreStatements());
-  c = Db->Prepare(u"UPDATE t SET n = 0 WHERE id = 1");
+  c = Db->OpenCursor(u"UPDATE t SET n = 0 WHERE id = 1");
   EXPECT_FALSE(c->ReadOnly());
   c.reset();
-  EXPECT_THROW(Db->Prepare(u"SELECT nothing FROM nowhere"), ESQLiteError);
-  c = Db->Prepare(u"-- nothing to do");
+  EXPECT_THROW(Db->OpenCursor(u"SELECT nothing FROM nowhere"), ESQLiteError);
+  c = Db->OpenCursor(u"-- nothing to do");
   EXPECT_EQ(c->FieldCount(), 0);
   EXPECT_FALSE(c->Next());
   // An error while stepping is raised by Next, in OnErrorMessage's words.
   Db->OnErrorMessage = [](Integer, const String& Message) { return u"said: " + Message; };
-  c = Db->Prepare(u"SELECT abs(-9223372036854775807 - 1)");
+  c = Db->OpenCursor(u"SELECT abs(-9223372036854775807 - 1)");
   try {
     c->Next();
     ADD_FAILURE() << "no error";
@@ -102,7 +102,7 @@ TEST_F(Cursors, StatementsOfATextAndErrors) {
 // Interrupt, called from another thread, stops the running statement within milliseconds;
 // the connection goes on working.
 TEST_F(Cursors, InterruptFromAnotherThreadStopsTheStatement) {
-  std::unique_ptr<TSQLCursor> c = Db->Prepare(kEndless);
+  std::unique_ptr<TSQLCursor> c = Db->OpenCursor(kEndless);
   std::atomic<bool> stepping{false};
   TClock::time_point asked;
   std::thread stopper([&] {
@@ -152,7 +152,7 @@ TEST_F(Cursors, OnProgressStopsRunningAndWaitingStatements) {
   });
   start = TClock::now();
   try {
-    std::unique_ptr<TSQLCursor> c = Db->Prepare(u"SELECT count(*) FROM t");
+    std::unique_ptr<TSQLCursor> c = Db->OpenCursor(u"SELECT count(*) FROM t");
     c->Next();
     ADD_FAILURE() << "the locked file was read";
   } catch (const ESQLiteError& e) {
@@ -167,7 +167,7 @@ TEST_F(Cursors, OnProgressStopsRunningAndWaitingStatements) {
   Db->SetBusyTimeout(0);
   waits.clear();
   start = TClock::now();
-  EXPECT_THROW(Db->Prepare(u"SELECT count(*) FROM t")->Next(), ESQLiteError);
+  EXPECT_THROW(Db->OpenCursor(u"SELECT count(*) FROM t")->Next(), ESQLiteError);
   EXPECT_LT(MsSince(start), 100);
   EXPECT_TRUE(waits.empty());
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
