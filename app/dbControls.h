@@ -374,7 +374,7 @@ class TdbStringGridEx : public TDataGrid {
   void SetdbSQLConnection(TSQLConnection* Value);
   // The id in the hidden last column of the selected row (-1: no row selected, or not a
   // number). Writing selects the first row of that id; an unknown id keeps the selection
-  // (while the grid fills: once the row comes, see dbSelectIdWhenFilled).
+  // (while the grid fills: once the row comes, see dbSelectWhenFilled).
   Integer dbItemID() const;
   void SetdbItemID(Integer Value);
   // The parts of dbGeneralTable before and after its first "." (empty without a ".").

@@ -105,7 +105,7 @@ Integer TdbStringGridEx::dbItemID() const {
 
 void TdbStringGridEx::SetdbItemID(Integer Value) {
   // While a fill runs, the row is selected when it comes.
-  if (FFill) return dbSelectIdWhenFilled(Value);
+  if (FFill) return dbSelectWhenFilled(Value);
   const Integer last = Columns()->Count() - 1;
   if (last < 0) return;
   const Integer rows = RowCount();

@@ -24,6 +24,8 @@ FENWIC_IMPLEMENT_CLASS(TCells, TObject)
 namespace {
 constexpr std::uint8_t kStyleMask = 0x0F, kEmpty = 0x10, kLocked = 0x20, kBool = 0x40;
 constexpr std::uint32_t kChunk = 4096;
+// A store of this many rows gives the memory it frees back to the system at once.
+constexpr std::uint32_t kLargeStore = 1 << 16;
 
 String BoolText(bool b) { return b ? u"True" : u"False"; }
 
@@ -897,6 +899,7 @@ void TCells::DeleteRow(Integer Index) {
 }
 
 void TCells::ClearRows() {
+  const bool large = FSlotCount >= kLargeStore;
   // The rows made next take their columns' look of now.
   for (Integer i = 0; i < ColCount(); ++i) ResetColumn(*FCellsList[i], StyleForColumn(i, false));
   FRowsList.clear();
@@ -906,6 +909,7 @@ void TCells::ClearRows() {
   FSlotCount = 0;
   FVisibleRowCount = 0;
   FSorted = false;
+  if (large) ReleaseFreeMemory();
 }
 
 void TCells::MoveRow(Integer FromPos, Integer ToPos) {

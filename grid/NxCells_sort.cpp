@@ -476,6 +476,11 @@ void TCells::SortColumn(Integer ACol, TSortType ASortType, TSortKind ASortKind, 
     }
   }
   if (!ordered) reorder([&](std::uint32_t i) { return order[i]; });
+  // The keys of a long list go back to the system (see ReleaseFreeMemory).
+  if (n >= (1u << 16)) {
+    order = {};
+    ReleaseFreeMemory();
+  }
   FSortIndex = ACol;
   FSorted = true;
 }

@@ -1,5 +1,7 @@
 #include "platform/rtl/System.h"
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -106,4 +108,10 @@ TObject* TClassInfo::Create(TComponent* owner) const {
   if (!Factory)
     throw EInvalidOperation(u"Cannot create an instance of the class " + String(Name));
   return Factory(owner);
+}
+
+void ReleaseFreeMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }

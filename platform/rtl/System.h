@@ -173,3 +173,8 @@ constexpr TObject* (*FenwicFactoryOf())(TComponent*) {
     static const TClassInfo info{u"" #Name, Parent::StaticClass(), FenwicFactoryOf<Name>()}; \
     return &info;                                                                        \
   }
+
+// Gives the pages of freed heap memory back to the system. Called after a large structure is
+// freed (a list of a million rows), so that the memory of what is built next is not added to
+// pages the allocator keeps, half used, from the structure before.
+void ReleaseFreeMemory();
