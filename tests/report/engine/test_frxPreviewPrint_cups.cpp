@@ -208,6 +208,18 @@ std::vector<std::pair<double, double>> InkStretches(const TGray& G, double L, do
   return out;
 }
 
+// The page turned a quarter to the right (what is at its left edge comes to its top).
+TGray TurnedRight(const TGray& G) {
+  TGray t;
+  t.W = G.H;
+  t.H = G.W;
+  t.Dpi = G.Dpi;
+  t.Px.resize(G.Px.size());
+  for (int y = 0; y < t.H; ++y)
+    for (int x = 0; x < t.W; ++x) t.Px[size_t(y) * t.W + x] = G.Px[size_t(G.H - 1 - x) * G.W + y];
+  return t;
+}
+
 class CupsPreviewPrint : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -287,33 +299,55 @@ class CupsPreviewPrint : public ::testing::Test {
 };
 
 TEST_F(CupsPreviewPrint, EveryWordStandsWhereTheExportPutsItWithEveryGlyph) {
-  BuildTextPages(Report.get(), {printfix::A4, {1, 215.9, 279.4}});
+  // A4, letter and A4 turned.
+  BuildTextPages(Report.get(), {printfix::A4, {1, 215.9, 279.4}, {9, 210, 297, poLandscape}});
   const std::string exported = Export();
   Open();
   const std::vector<std::string> printed = Printed(PrintWithDialog(Utf8ToString(TestQueue), nullptr));
-  ASSERT_EQ(printed.size(), 2u);  // a job per paper
-  // Sizes in points of each page: A4 and letter.
-  EXPECT_NE(Shell("pdfinfo '" + printed[0] + "'").find("595 x 842"), std::string::npos);
-  EXPECT_NE(Shell("pdfinfo '" + printed[1] + "'").find("612 x 792"), std::string::npos);
+  ASSERT_EQ(printed.size(), 3u);  // a job per paper
+  // The sheets in points: the turned page is fed on an upright A4 sheet, turned a quarter to
+  // the left.
+  const char* const sizes[] = {"595 x 842 pts (A4)\nPage rot:        0", "612 x 792 pts (letter)\nPage rot:        0",
+                               "595 x 842 pts (A4)\nPage rot:        0"};
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string info = Shell("pdfinfo '" + printed[i] + "'");
+    EXPECT_NE(info.find(sizes[i]), std::string::npos) << info;
+  }
 
   const std::vector<TWord> want = Words(exported);
-  for (int page = 1; page <= 2; ++page) {
+  for (int page = 1; page <= 3; ++page) {
     SCOPED_TRACE("page " + std::to_string(page));
     const std::string& pdf = printed[size_t(page - 1)];
     std::vector<TWord> expected;
     for (const TWord& w : want)
       if (w.Page == page) expected.push_back(w);
-    const std::vector<TWord> got = Words(pdf);
-    const TGray e = Render(exported, page, 576), g = Render(pdf, 1, 576);
-    // The words of the Latin lines, in order; the lines of several scripts as text.
+    std::vector<TWord> got = Words(pdf);
+    const TGray e = Render(exported, page, 576);
+    TGray g = Render(pdf, 1, 576);
+    if (page == 3) {
+      // Read as the page: turned back a quarter to the right.
+      g = TurnedRight(g);
+      for (TWord& w : got) w = {w.Text, w.Page, 842 - w.YMax, w.XMin, 842 - w.YMin, w.XMax};
+    }
+    // Each word the printed page has as the export has it (all but those of the lines of
+    // several scripts, which readers order differently), against the printed word of its text
+    // nearest to it.
     size_t compared = 0;
-    for (size_t i = 0, j = 0; i < expected.size() && j < got.size(); ++i, ++j) {
-      if (expected[i].Text != got[j].Text) break;
-      const TWord& x = expected[i];
+    std::vector<bool> used(got.size());
+    for (const TWord& x : expected) {
+      size_t j = got.size();
+      for (size_t k = 0; k < got.size(); ++k)
+        if (!used[k] && got[k].Text == x.Text &&
+            (j == got.size() || std::abs(got[k].XMin - x.XMin) + std::abs(got[k].YMin - x.YMin) <
+                                    std::abs(got[j].XMin - x.XMin) + std::abs(got[j].YMin - x.YMin)))
+          j = k;
+      if (j == got.size()) continue;
+      used[j] = true;
       SCOPED_TRACE(x.Text);
       EXPECT_NEAR(got[j].XMin, x.XMin, 0.25);
       EXPECT_NEAR(got[j].XMax, x.XMax, 0.3);
-      // The heights from the ink: the same glyphs at the same size, so their tops and bottoms.
+      // The heights from the ink (the reader's word boxes of a turned page are the fonts'
+      // boxes): the same glyphs at the same size, so their tops and bottoms.
       const auto a = InkRows(e, x.XMin - 0.3, x.YMin - 0.5, x.XMax + 0.3, x.YMax + 0.5);
       const auto b = InkRows(g, x.XMin - 0.3, x.YMin - 0.5, x.XMax + 0.3, x.YMax + 0.5);
       EXPECT_NEAR(b.first, a.first, 0.25);
