@@ -2,7 +2,7 @@
 // and the page box keep the page through zooms and side panels, "Current page" prints the page
 // shown, Ctrl+P and the Print button open exactly one print dialog and give the keys back to the
 // preview afterwards, a range of no page says so, and Find across a long report shows its
-// progress and stops on Esc.
+// progress and stops on Esc; under a window manager the keys also come back after a message box.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -407,6 +407,54 @@ TEST_F(PreviewUnderWindowManager, CtrlPOpensOnePrintDialogAndTheKeysComeBack) {
     EXPECT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == Form.get(); }, 15000));
     EXPECT_TRUE(WaitForWindowSystem([&] { return FindControlWithFocus() == Workspace(); }, 15000));
   }
+}
+
+// The message of a range that names no page comes up as the window system's message box after
+// the print dialog closed; once it is closed, the keys are back in the page area.
+TEST_F(PreviewUnderWindowManager, AfterTheMessageOfARangeOfNoPageTheKeysComeBack) {
+  Open(4);
+  // Real message boxes, not the tests' answers.
+  struct TPutBack {
+    TDialogService* Service;
+    ~TPutBack() { SetDialogService(Service); }
+  } putBack{SetDialogService(nullptr)};
+  ASSERT_TRUE(FocusOn(Workspace()));
+  int dialogs = 0, boxes = 0;
+  THandle32 dialog = 0;
+  unsigned long box = 0;
+  String message;
+  TTimer poll(nullptr);
+  poll.SetInterval(20);
+  poll.SetOnTimer([&](TObject*) {
+    const unsigned long focus = KeyboardFocusWindowId();
+    if (!focus || X->InputFocus() != static_cast<xcb_window_t>(focus)) return;
+    String text;
+    unsigned long id = 0;
+    if (auto* d = ObjectAs<TfrxPrintDialog>(FormWithKeyboardFocus())) {
+      if (d->Handle() == dialog) return;
+      dialog = d->Handle();
+      ++dialogs;
+      d->PageNumbersRB->SetChecked(true);
+      d->PageNumbersE->SetText(u"9");
+      X->PressKey(kReturn);
+    } else if (ActiveMessageBox(text, id) && id == focus && id != box) {
+      box = id;
+      ++boxes;
+      message = text;
+      X->PressKey(kReturn);
+    }
+  });
+  poll.SetEnabled(true);
+  ASSERT_TRUE(X->PressKey('p', false, true));
+  EXPECT_TRUE(WaitForWindowSystem(
+      [&] { return boxes == 1 && FormWithKeyboardFocus() == Form.get() && FindControlWithFocus() == Workspace(); },
+      20000));
+  poll.SetEnabled(false);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(message, u"The range 9 names no page of this report (1-4)");
+  EXPECT_TRUE(Printer->Sheets.empty());
+  EXPECT_EQ(FindControlWithFocus(), Workspace());
 }
 
 }  // namespace previewprint
