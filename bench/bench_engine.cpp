@@ -41,6 +41,7 @@
 
 #include "CpuClock.h"
 #include "DiscardStream.h"
+#include "SqliteWalk.h"
 
 namespace {
 
@@ -253,20 +254,7 @@ void BM_SqliteWalk(benchmark::State& state) {
     return;
   }
   const std::string sql = ReadAll(Examples + "list-groups.sql");
-  size_t bytes = 0;
-  for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-          bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
-        else
-          benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-      }
-    sqlite3_finalize(st);
-  }
-  benchmark::DoNotOptimize(bytes);
+  for (auto _ : state) WalkQuery(db, sql);
   sqlite3_close(db);
   state.counters["rows_per_second"] = benchmark::Counter(10000.0, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "SqliteWalk.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,20 +127,9 @@ double SqliteWalk(const std::string& Db, const std::string& Sql) {
   if (sqlite3_open_v2(Db.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::exit(1);
   rusage before{}, after{};
   ::getrusage(RUSAGE_SELF, &before);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, Sql.c_str(), -1, &st, nullptr);
-  size_t bytes = 0;
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < sqlite3_column_count(st); ++c) {
-      if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-        bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
-      else
-        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-    }
-  sqlite3_finalize(st);
+  WalkQuery(db, Sql);
   ::getrusage(RUSAGE_SELF, &after);
   sqlite3_close(db);
-  benchmark::DoNotOptimize(bytes);
   auto seconds = [](const rusage& u) {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
   };

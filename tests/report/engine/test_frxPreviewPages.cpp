@@ -72,6 +72,18 @@ class PreparedFixture : public ::testing::Test {
     Pages->Finish();
   }
 
+  // The file cache on in TempDir with the smallest memory limit, and a document of 60 pages
+  // of 40 bands of 5 texts built with it; the band.
+  TfrxMasterData* BuildCachedList(const String& TempDir) {
+    Report->EngineOptions()->SetUseFileCache(true);
+    Report->EngineOptions()->SetMaxMemSize(1);
+    Report->EngineOptions()->SetTempDir(TempDir);
+    TfrxReportPage* page = NewPage();
+    TfrxMasterData* band = NewBand(page, u"MasterData1", 5);
+    BuildList(page, band, 60, 40);
+    return band;
+  }
+
   TfrxXMLItem* PageItem(Integer Index) {
     return Pages->XMLDoc()->Root()->FindItem(u"previewpages")->Items(Index);
   }
@@ -275,12 +287,8 @@ TEST_F(PreparedFixture, TheCacheKeepsTheRecentPagesAndFreesTheOldest) {
 
 TEST_F(PreparedFixture, PastTheMemoryLimitFinishedPagesGoToTheTemporaryFile) {
   TempDir dir;
-  Report->EngineOptions()->SetUseFileCache(true);
-  Report->EngineOptions()->SetMaxMemSize(1);
-  Report->EngineOptions()->SetTempDir(dir.Name());
-  TfrxReportPage* page = NewPage();
-  TfrxMasterData* band = NewBand(page, u"MasterData1", 5);
-  BuildList(page, band, 60, 40);
+  TfrxMasterData* band = BuildCachedList(dir.Name());
+  auto* page = static_cast<TfrxReportPage*>(band->Parent());
   const Integer n = Pages->Count();
   EXPECT_TRUE(PageItem(0)->Loaded());
   EXPECT_TRUE(PageItem(1)->Loaded());
@@ -314,12 +322,7 @@ TEST_F(PreparedFixture, PastTheMemoryLimitFinishedPagesGoToTheTemporaryFile) {
 // into memory whole), without writing them out again.
 TEST_F(PreparedFixture, PagesReadBackLeaveMemoryAgain) {
   TempDir dir;
-  Report->EngineOptions()->SetUseFileCache(true);
-  Report->EngineOptions()->SetMaxMemSize(1);
-  Report->EngineOptions()->SetTempDir(dir.Name());
-  TfrxReportPage* page = NewPage();
-  TfrxMasterData* band = NewBand(page, u"MasterData1", 5);
-  BuildList(page, band, 60, 40);
+  BuildCachedList(dir.Name());
   const Integer n = Pages->Count();
   std::vector<Integer> unloaded;
   for (Integer i = 0; i < n; ++i)
