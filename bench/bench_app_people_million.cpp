@@ -1,7 +1,8 @@
 // The people sample with a million persons (examples/people/make-big.sh), driven as a user
 // drives its main form, each figure beside its floor measured in the same run: the grid's
 // own statement run through the SQLite library on the same file, warm (its LIMIT for a first
-// screen, all its rows for a whole list; every value read as text, as a shell prints them).
+// screen, all its rows for a whole list; every value read as text, as a shell prints them),
+// and the same in the sqlite3 shell (shell_*: with the shell's own start and printing).
 //  - start: from creating the forms to the main window's first paint (goal: under 1 s), to
 //    the list's first screen and to its last row;
 //  - typing "a" into the Name edit; "anna" at 60 ms a key; four Backspaces 120 ms apart:
@@ -105,6 +106,9 @@ struct TFloor {
   double LimitMs = 0;  // the first screen: the statement with LIMIT 50
   double WholeMs = 0;  // every row
   long Rows = 0;
+  // The same in the sqlite3 shell, its output thrown away (with the shell's start; -1: no
+  // shell on the PATH).
+  double ShellLimitMs = -1, ShellWholeMs = -1;
 };
 
 double RunStatement(sqlite3* Db, const std::string& Sql, long* Rows) {
@@ -124,6 +128,17 @@ double RunStatement(sqlite3* Db, const std::string& Sql, long* Rows) {
   return Ms(TClock::now() - start);
 }
 
+// The time the sqlite3 shell takes for Sql on Db, its rows printed to nowhere (-1: it failed).
+double ShellMs(const fs::path& Db, const std::string& Sql) {
+  const fs::path file = Db.parent_path() / "floor.sql";
+  std::ofstream(file) << Sql << ";\n";
+  const std::string command = "sqlite3 -readonly '" + Db.string() + "' < '" + file.string() + "' > /dev/null 2>&1";
+  const TClock::time_point start = TClock::now();
+  const int rc = std::system(command.c_str());
+  const double ms = Ms(TClock::now() - start);
+  return rc == 0 ? ms : -1;
+}
+
 // The floor of the grid's statement now, warm: the better of two runs each.
 TFloor FloorOf(const fs::path& Db, const String& Sql) {
   TFloor f;
@@ -138,6 +153,13 @@ TFloor FloorOf(const fs::path& Db, const String& Sql) {
     f.WholeMs = std::min(f.WholeMs, RunStatement(db, sql, &f.Rows));
   }
   sqlite3_close(db);
+  if (std::system("command -v sqlite3 > /dev/null 2>&1") == 0) {
+    f.ShellLimitMs = f.ShellWholeMs = 1e9;
+    for (int run = 0; run < 2; ++run) {
+      f.ShellLimitMs = std::min(f.ShellLimitMs, ShellMs(Db, sql + " LIMIT 50"));
+      f.ShellWholeMs = std::min(f.ShellWholeMs, ShellMs(Db, sql));
+    }
+  }
   return f;
 }
 
@@ -301,6 +323,8 @@ void Report(benchmark::State& State, const TTyping& T) {
   State.counters["first_screen_x_floor"] = T.Floor.LimitMs > 0 ? T.FirstScreenMs / T.Floor.LimitMs : 0;
   State.counters["complete_ms"] = T.CompleteMs;
   State.counters["floor_whole_ms"] = T.Floor.WholeMs;
+  State.counters["shell_limit50_ms"] = T.Floor.ShellLimitMs;
+  State.counters["shell_whole_ms"] = T.Floor.ShellWholeMs;
   State.counters["rows"] = static_cast<double>(T.Rows);
   State.counters["floor_rows"] = static_cast<double>(T.Floor.Rows);
   State.counters["lists_shown"] = static_cast<double>(T.Lists);
@@ -331,6 +355,8 @@ void BM_Start(benchmark::State& State) {
   State.counters["floor_limit50_ms"] = StartFloor.LimitMs;
   State.counters["complete_ms"] = StartCompleteMs;
   State.counters["floor_whole_ms"] = StartFloor.WholeMs;
+  State.counters["shell_limit50_ms"] = StartFloor.ShellLimitMs;
+  State.counters["shell_whole_ms"] = StartFloor.ShellWholeMs;
   State.counters["rows"] = App && App->Grid ? App->Grid->RowCount() : 0;
 }
 
@@ -365,6 +391,8 @@ void BM_TypeAnnaThenBackspaces(benchmark::State& State) {
   State.counters["back_floor_limit50_ms"] = back.Floor.LimitMs;
   State.counters["back_complete_ms"] = back.CompleteMs;
   State.counters["back_floor_whole_ms"] = back.Floor.WholeMs;
+  State.counters["back_shell_limit50_ms"] = back.Floor.ShellLimitMs;
+  State.counters["back_shell_whole_ms"] = back.Floor.ShellWholeMs;
   State.counters["back_rows"] = static_cast<double>(back.Rows);
   State.counters["back_lists_shown"] = static_cast<double>(back.Lists);
   State.counters["peak_MB"] = PeakKB() / 1024;
