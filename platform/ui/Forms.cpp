@@ -49,6 +49,7 @@ String TitleHook() { return Application ? Application->Title() : String(); }
 
 bool FormKeyHook(TWinControl* Control, Word& Key, TShiftState Shift, bool Down);
 bool FormCharHook(TWinControl* Control, Char& Key);
+bool OpenMenuBarOf(TCustomForm* Form);
 void FocusChangedHook(TWinControl* Control);
 
 // Creates the two process objects before main runs.
@@ -119,6 +120,9 @@ bool FormKeyHook(TWinControl* Control, Word& Key, TShiftState Shift, bool Down) 
       preview->KeyDown(Key, Shift);
       if (Key == 0) return true;
     }
+    // F10 that nothing took opens the window's menu bar at its first menu, as Alt pressed
+    // alone walks into it.
+    if (Key == VK_F10 && Shift.Empty() && OpenMenuBarOf(form)) return true;
   } else {
     if (TCustomForm* preview = PreviewFormOf(Control, form)) {
       preview->KeyUp(Key, Shift);
@@ -794,7 +798,21 @@ struct TFormWindow {
 struct TFormAccess {
   static void FrameMouse(TCustomForm* F, QWidget* Outer, QMouseEvent* E);
   static void ApplyToolWindowState(TCustomForm* F) { F->ApplyToolWindowState(); }
+  static QMenuBar* MenuBar(TCustomForm* F) { return F->FWindow ? F->FWindow->MenuBar : nullptr; }
 };
+
+namespace {
+bool OpenMenuBarOf(TCustomForm* Form) {
+  QMenuBar* bar = Form && Form->Menu() ? TFormAccess::MenuBar(Form) : nullptr;
+  if (!bar || !bar->isVisible()) return false;
+  for (QAction* a : bar->actions())
+    if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+      bar->setActiveAction(a);
+      return true;
+    }
+  return false;
+}
+}  // namespace
 
 namespace {
 

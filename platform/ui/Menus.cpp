@@ -133,11 +133,13 @@ void AddItem(QWidget* target, TMenuItem* item, TImageList* images) {
     });
     // A placeholder so the toolkit draws the sub-menu arrow before the first build.
     FillMenu(sub, item, images);
+    sub->menuAction()->setData(static_cast<quint32>(h));
     if (auto* bar = qobject_cast<QMenuBar*>(target)) bar->addMenu(sub);
     else if (auto* m = qobject_cast<QMenu*>(target)) m->addMenu(sub);
     return;
   }
   QAction* a = new QAction(ItemText(item), target);
+  a->setData(static_cast<quint32>(h));
   a->setEnabled(item->Enabled());
   if (item->Checked() || item->RadioItem() || item->AutoCheck()) {
     a->setCheckable(true);
@@ -451,16 +453,68 @@ void TMainMenu::DetachFromForm(TCustomForm* Form) {
   FMenuBar = nullptr;
 }
 
+namespace {
+// What an entry of the bar shows of its image (the image list and the index), to tell whether
+// it changed.
+QVariant ImageKey(TMenuItem* Item, TImageList* Images) {
+  return QVariant::fromValue(static_cast<qlonglong>(Item->ImageIndex()) << 32 |
+                             static_cast<quint32>(Images ? Images->Handle() : 0));
+}
+}  // namespace
+
 void TMainMenu::RebuildBar() {
   FRebuildQueued = false;
   auto* bar = static_cast<QMenuBar*>(FMenuBar);
   if (!bar) return;
-  bar->clear();
+  std::vector<TMenuItem*> shown;
   for (Integer i = 0; i < FItems->Count(); ++i) {
     TMenuItem* item = FItems->Items(i);
-    if (!item->Visible() || item->IsLine()) continue;
-    AddItem(bar, item, FImages);
+    if (item->Visible() && !item->IsLine()) shown.push_back(item);
   }
+  // The same items as before: the bar keeps its entries and only what changed on them is set.
+  // Commands change their state at any time (the selection, the clipboard poll), and building
+  // the bar anew would end the keyboard's walk through it (Alt pressed alone) and close an open
+  // menu; the menus under the entries are built each time they open anyway.
+  const QList<QAction*> present = bar->actions();
+  bool same = present.size() == static_cast<qsizetype>(shown.size());
+  bool changed = !same;
+  for (std::size_t i = 0; same && i < shown.size(); ++i) {
+    QAction* a = present[static_cast<qsizetype>(i)];
+    TMenuItem* item = shown[i];
+    same = a->data().toUInt() == static_cast<quint32>(item->Handle()) && (a->menu() != nullptr) == (item->Count() > 0);
+    changed = changed || !same || a->text() != (a->menu() ? ToQ(item->Caption()) : ItemText(item)) ||
+              a->isEnabled() != item->Enabled() || a->property("fenwicImage") != ImageKey(item, FImages);
+  }
+  if (!changed) return;
+  // The toolkit leaves the keyboard's walk when an entry of the bar changes: while the walk or a
+  // menu is on, the bar waits.
+  if (bar->activeAction()) {
+    FRebuildQueued = true;
+    THandle32 h = Handle();
+    QTimer::singleShot(200, qApp, [h] {
+      if (auto* m = ObjectAs<TMainMenu>(TObject::FromHandle(h))) SafeCall(m, [&] { m->RebuildBar(); });
+    });
+    return;
+  }
+  if (same) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      QAction* a = present[static_cast<qsizetype>(i)];
+      TMenuItem* item = shown[i];
+      const QString text = a->menu() ? ToQ(item->Caption()) : ItemText(item);
+      if (a->text() != text) a->setText(text);
+      if (a->isEnabled() != item->Enabled()) a->setEnabled(item->Enabled());
+      if (a->property("fenwicImage") != ImageKey(item, FImages)) {
+        a->setIcon(ItemIcon(item, FImages));
+        a->setProperty("fenwicImage", ImageKey(item, FImages));
+      }
+    }
+    return;
+  }
+  bar->clear();
+  for (TMenuItem* item : shown) AddItem(bar, item, FImages);
+  const QList<QAction*> built = bar->actions();
+  for (std::size_t i = 0; i < shown.size() && i < static_cast<std::size_t>(built.size()); ++i)
+    built[static_cast<qsizetype>(i)]->setProperty("fenwicImage", ImageKey(shown[i], FImages));
 }
 
 void TMainMenu::MenuChanged() {

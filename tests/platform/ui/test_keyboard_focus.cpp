@@ -5,9 +5,14 @@
 // when the display has none) and type into the window that the window manager focused.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -19,9 +24,16 @@
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
 #include "platform/ui/UITestScreen.h"
+
+// The toolkit's own delivery of a key's shortcut override (what a key from the window system goes
+// through before the focused widget sees it): menu bar mnemonics and the menu bar's watch for
+// Alt pressed alone live there.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -287,6 +299,108 @@ TEST_F(KeyboardFocus, AnActiveControlOnAHiddenPageGivesWayToTheFirst) {
 // Under a window manager: the opener's window has the focus, a modal form shown from it takes the
 // focus, typed text goes into its first control, Tab moves a focus that shows on the screen and
 // Space ticks the picker.
+// A form with a main menu (File with New and Open, Edit with Copy) and an edit to type in.
+struct TMenuForm : TForm {
+  TEdit* Edit;
+  TMenuItem* NewItem;
+  explicit TMenuForm(TComponent* Owner) : TForm(Owner) {
+    SetClientWidth(300);
+    SetClientHeight(120);
+    auto* menu = new TMainMenu(this);
+    NewItem = ::NewItem(u"&New", 0, false, true, nullptr, 0, u"");
+    menu->Items()->Add(NewSubMenu(u"&File", 0, u"", {NewItem, ::NewItem(u"&Open", 0, false, true, nullptr, 0, u"")}));
+    menu->Items()->Add(NewSubMenu(u"&Edit", 0, u"", {::NewItem(u"&Copy", 0, false, true, nullptr, 0, u"")}));
+    SetMenu(menu);
+    Edit = new TEdit(this);
+    Edit->SetParent(this);
+    Edit->SetBounds(10, 10, 160, 22);
+  }
+  QMenuBar* Bar() const { return WidgetOf(this)->window()->findChild<QMenuBar*>(); }
+  // The entry of the bar that the keyboard is on ("" for none).
+  QString Current() const {
+    QAction* a = Bar()->activeAction();
+    return a ? a->text() : QString();
+  }
+};
+
+// A key as the window system delivers it to the focused widget: the shortcut override first
+// (which may take the key), then the press, then the release.
+void PressLikeTheWindowSystem(int Key, Qt::KeyboardModifiers Down, Qt::KeyboardModifiers Up) {
+  QWidget* w = QApplication::focusWidget();
+  ASSERT_NE(w, nullptr);
+  if (!qt_sendShortcutOverrideEvent(w, 0, Key, Down, QString(), false, 1)) {
+    QKeyEvent press(QEvent::KeyPress, Key, Down);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+  }
+  QKeyEvent release(QEvent::KeyRelease, Key, Up);
+  QCoreApplication::sendEvent(QApplication::focusWidget(), &release);
+  ProcessPendingEvents();
+}
+
+// Alt pressed alone puts the keyboard on the menu bar's first entry, and it stays there while
+// the program changes its commands (an item of a menu disabled, an entry of the bar renamed: the
+// bar takes the new caption once the walk is over), so the arrows walk on through the menus.
+TEST_F(KeyboardFocus, AltAloneWalksIntoTheMenuBarAndStaysThereWhileCommandsChange) {
+  TMenuForm f(nullptr);
+  f.Show();
+  ProcessPendingEvents();
+  f.Edit->SetFocus();
+  ProcessPendingEvents();
+  QMenuBar* bar = f.Bar();
+  ASSERT_NE(bar, nullptr);
+  PressLikeTheWindowSystem(Qt::Key_Alt, Qt::AltModifier, Qt::NoModifier);
+  ASSERT_EQ(f.Current(), QString("&File"));
+  QAction* file = bar->activeAction();
+  f.NewItem->SetEnabled(false);
+  f.Menu()->Items()->Items(1)->SetCaption(u"&Edit2");
+  WaitForWindowSystem(300);
+  EXPECT_EQ(bar->activeAction(), file) << "the walk ended";
+  PressLikeTheWindowSystem(Qt::Key_Right, Qt::NoModifier, Qt::NoModifier);
+  EXPECT_EQ(f.Current(), QString("&Edit"));
+  PressLikeTheWindowSystem(Qt::Key_Escape, Qt::NoModifier, Qt::NoModifier);
+  EXPECT_EQ(f.Current(), QString());
+  EXPECT_EQ(FindControlWithFocus(), f.Edit);
+  EXPECT_TRUE(WaitForWindowSystem([&] { return bar->actions().value(1)->text() == QString("&Edit2"); }, 2000));
+  // An entry added builds the bar anew.
+  f.Menu()->Items()->Add(NewSubMenu(u"&Help", 0, u"", {::NewItem(u"&About", 0, false, true, nullptr, 0, u"")}));
+  ProcessPendingEvents();
+  ASSERT_EQ(bar->actions().size(), 3);
+  EXPECT_EQ(bar->actions().value(2)->text(), QString("&Help"));
+  f.Hide();
+}
+
+// F10 that the focused control leaves alone opens the first menu of the window's menu bar; a
+// window without a menu bar lets it through.
+TEST_F(KeyboardFocus, F10OpensTheFirstMenu) {
+  TMenuForm f(nullptr);
+  f.Show();
+  ProcessPendingEvents();
+  f.Edit->SetFocus();
+  ProcessPendingEvents();
+  TypeHere(VK_F10);
+  QMenuBar* bar = f.Bar();
+  ASSERT_NE(bar->activeAction(), nullptr);
+  EXPECT_EQ(bar->activeAction()->text(), QString("&File"));
+  ASSERT_NE(bar->activeAction()->menu(), nullptr);
+  EXPECT_TRUE(bar->activeAction()->menu()->isVisible());
+  bar->activeAction()->menu()->close();
+  ProcessPendingEvents();
+
+  TForm plain(nullptr);
+  auto* edit = new TEdit(&plain);
+  edit->SetParent(&plain);
+  Word seen = 0;
+  edit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { seen = Key; };
+  plain.Show();
+  ProcessPendingEvents();
+  edit->SetFocus();
+  ProcessPendingEvents();
+  TypeHere(VK_F10);
+  EXPECT_EQ(seen, VK_F10);
+  plain.Hide();
+  f.Hide();
+}
+
 TEST(X11Screen, AModalFormTakesTheFocusAndTheKeyboardWorksInIt) {
   Application->Initialize();
   if (!OnX11Screen()) GTEST_SKIP() << "needs an X server";
