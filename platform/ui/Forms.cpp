@@ -107,6 +107,10 @@ bool FormKeyHook(TWinControl* Control, Word& Key, TShiftState Shift, bool Down) 
     }
     if (form->IsShortCut(Key, Shift)) return true;
     if (TObject::FromHandle(h) != Control) return true;
+    // A floating tool window answers its owner's shortcuts as well (the commands of the window
+    // it belongs to work while the keyboard is in it).
+    if (TCustomForm* owner = ToolWindowOwnerOf(form); owner && owner->IsShortCut(Key, Shift)) return true;
+    if (TObject::FromHandle(h) != Control) return true;
     if (Control->CMChildKey(Key, Shift, Control)) return true;
     if (Key == 0) return true;
     Integer mask = DlgMaskOfKey(Key);
@@ -1546,7 +1550,6 @@ void TCustomForm::PlaceOnScreen() {
   }
 }
 
-namespace {
 // Once the keyboard moves the focus in a window, the window shows where the focus is, as the
 // style draws it (focus frames of buttons, check boxes, lists): the toolkit's styles draw them
 // only in a window whose focus the keyboard has moved. Kept for the life of the window.
@@ -1558,6 +1561,8 @@ void ShowKeyboardFocus(TCustomForm* Form) {
   w->setAttribute(Qt::WA_KeyboardFocusChange);
   if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == w) focus->update();
 }
+
+namespace {
 
 // Whether the control can take the focus once its window shows: before it shows, a control on
 // a page that is not the shown one still counts as focusable for CanFocus.

@@ -591,6 +591,10 @@ TCustomForm* ToolWindowOwnerOf(const TCustomForm* Window);
 
 // The form that contains the control (nullptr: none).
 TCustomForm* GetParentForm(const TControl* Control, bool TopForm = true);
+// The window of Form shows where the focus is from now on (focus frames of buttons, lists ...),
+// as after the keyboard moved the focus in it; a form that moves the focus on a key of its own
+// calls it.
+void ShowKeyboardFocus(TCustomForm* Form);
 // Raises EInvalidOperation when the control cannot take the focus (hidden or disabled).
 void CheckCanFocus(TWinControl* Control);
 

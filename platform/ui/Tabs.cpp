@@ -23,6 +23,8 @@ TTabSet::TTabSet(TComponent* AOwner) : TWinControl(AOwner) {
     SafeCall(t, [&] { t->SetTabIndex(index); });
   });
   SetBounds(0, 0, 185, 21);
+  // Tab reaches the tab set, and the arrows then choose a tab.
+  SetTabStop(true);
 }
 
 TTabSet::~TTabSet() { static_cast<TControlStrings*>(FTabs.get())->OnChanged = nullptr; }

@@ -26,6 +26,9 @@ class TTabSet : public TWinControl {
   void TabsChanged();
 
   // tpTop or tpBottom; the sides are taken as tpTop.
+  // The arrows choose the tab while the tab set has the focus.
+  Integer WMGetDlgCode() override { return DLGC_WANTARROWS; }
+
   TTabPosition TabPosition() const { return FTabPosition; }
   void SetTabPosition(TTabPosition V);
   TTabSetTabStyle Style() const { return FStyle; }

@@ -151,6 +151,8 @@ TfrxDataTreeForm::TfrxDataTreeForm(TComponent* AOwner) : TForm(AOwner) {
     ShowTab(NewTab);
     FInTabChange = false;
   };
+  // The keyboard comes to the tabs first, then to the tree under them and its check boxes.
+  FTabs->SetTabOrder(0);
   OnResize = [this](TObject*) { UpdateSize(); };
   UpdateSize();
   ShowTab(0);
@@ -186,6 +188,18 @@ void TfrxDataTreeForm::SetupTree(TTreeView* Tree, TWinControl* Parent) {
   Tree->SetDragMode(dmAutomatic);
   Tree->SetImages(FImages);
   Tree->OnDblClick = [this](TObject* Sender) { TreeDblClick(Sender); };
+  Tree->OnKeyDown = [this, Tree](TObject*, Word& Key, TShiftState Shift) {
+    if (Key != VK_RETURN || !(Shift.Empty() || Shift == TShiftState{ssCtrl}) || !OnInsertField) return;
+    // Enter on a field (any node that gives a text) inserts it as a drop does; on a node with
+    // children it opens or closes the node.
+    if (!GetFieldName().empty()) {
+      Key = 0;
+      OnInsertField(this);
+    } else if (TTreeNode* node = Tree->Selected(); node && node->Count() > 0) {
+      Key = 0;
+      node->SetExpanded(!node->Expanded());
+    }
+  };
 }
 
 void TfrxDataTreeForm::TreeDblClick(TObject*) {

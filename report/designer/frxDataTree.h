@@ -88,6 +88,10 @@ class TfrxDataTreeForm : public TForm {
   void UpdateSize();
   void SetColor_(TColor AColor);
   void SortCBClick(TObject* Sender);
+  // Enter or Ctrl+Enter on a node of a tree that gives a text (GetFieldName): the window that
+  // shows the tree inserts it (the designer puts it on the surface). Unset, Enter goes on to
+  // the window (its default button).
+  TNotifyEvent OnInsertField;
   void DblClick() override;
 
   // The tree of a tab, made now if it is not yet (nullptr for another index).

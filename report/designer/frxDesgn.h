@@ -137,6 +137,12 @@ class TfrxUndoBuffer;
 class TfrxWatchForm;
 class TSampleFormat;
 class TTabSet;
+class TfrxPaneFrame;
+
+// The parts of the designer window the keyboard moves between (F6, Shift+F6), in that order:
+// the design surface (the code window on the code page), the object inspector, the data tree
+// and the report tree.
+enum class TfrxDesignerPane { None, Surface, Inspector, DataTree, ReportTree };
 
 // The designer window: the report object's designer and the hub of every designer view. It
 // owns the design surface, the code window, the page tabs and the tool windows, keeps the
@@ -300,9 +306,10 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // A minimize request of a modal designer minimizes the application.
   // Answers whether the command was taken over.
   bool WMSysCommand(Integer Command);
-  // Dialog-key navigation (Tab, arrows, Enter, Esc) is off in the designer window: the keys
-  // reach the controls.
-  bool CMDialogKey(Word Key, TShiftState Shift) override { return false; }
+  // Dialog-key navigation (arrows, Enter, Esc) is off in the designer window: the keys reach
+  // the controls. Tab and Shift+Tab walk the controls of the tool window the focus is in and
+  // stay there (the design surface takes Tab itself).
+  bool CMDialogKey(Word Key, TShiftState Shift) override;
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
   // Floating tool windows and tool bars stay above the designer only while it is enabled,
   // the application is active and the report has no preview open (so that modal dialogs and
@@ -428,6 +435,11 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   virtual void CodeWindowChangeText(TObject* Sender);
   virtual void CodeWindowChangePos(TObject* Sender);
   virtual void DataTreeDblClick(TObject* Sender);
+  // Enter in the data tree: on a report page the chosen field goes on the surface as a drop
+  // does, into the selected band (the band of the selected object, else the page's first data
+  // band, else its first band), right of what the band holds in its first row; on the code page
+  // it goes into the code as a double click puts it.
+  void DataTreeInsert(TObject* Sender);
   // The object inspector's edit in progress ends (close query step 1).
   void EndInspectorEdit();
   // The captions, hints and filters of the controls from the string table by number.
@@ -536,6 +548,22 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   void EditorMenuItemClick(TObject* Sender);
   // The window's key preview.
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+
+  // --- the panes and the keyboard (frxDesgn_panes.cpp)
+  // The pane that holds Control (None for the tool bars, the tabs and other windows).
+  TfrxDesignerPane PaneOf(const TControl* Control) const;
+  // The pane the focus is in.
+  TfrxDesignerPane FocusedPane() const { return PaneOf(FindControlWithFocus()); }
+  // Whether the pane shows (a hidden tool window is skipped by F6).
+  bool PaneShown(TfrxDesignerPane Pane) const;
+  // Gives the focus to the pane: to the control F6 last left it from, else to its main control
+  // (the surface, the inspector's value, the active tree). False when the pane does not show.
+  bool FocusPane(TfrxDesignerPane Pane);
+  // F6 (Forward) and Shift+F6: the next or previous pane that shows, round the four.
+  void FocusNextPane(bool Forward);
+  // The control the focus frame is drawn in (the focused pane's outer control), nullptr while
+  // the focus is in no pane.
+  TWinControl* PaneFrameHost() const;
   // The debugger commands the keys reach (the code tool bar's buttons).
   void RunScriptBClick(TObject* Sender);
   void RunToCursorBClick(TObject* Sender);
@@ -648,6 +676,21 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   TfrxDesigner* FTempDesignerComp = nullptr;
   bool FSetUpDone = false;
   bool FShowingPage = false;
+  // The panes: the control F6 left each from (handles), the focus frame, and the screen's
+  // focus-change handler the window chained itself before.
+  THandle32 FPaneFocus[5] = {};
+  TfrxPaneFrame* FPaneFrame = nullptr;
+  TNotifyEvent FOldActiveControlChange;
+  bool FWatchingFocus = false;
+  // The outer control of a pane and the control it gives the focus to when nothing of it had
+  // it before.
+  TWinControl* PaneRoot(TfrxDesignerPane Pane) const;
+  TWinControl* PaneMainControl(TfrxDesignerPane Pane) const;
+  // Starts and ends the watch on the focus that moves the frame (the first showing and the
+  // release of the window).
+  void WatchPaneFocus();
+  void EndPaneFocusWatch();
+  void PaneFocusChanged();
   bool FStartupShown = false;
   bool FReleased = false;
 };

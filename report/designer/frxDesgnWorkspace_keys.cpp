@@ -165,6 +165,10 @@ void TfrxDesignerWorkspace::MoveToNeighbour(Integer DX, Integer DY) {
     if (!c || c == s || c->Is<TfrxBand>()) continue;
     const TPageRect R = PageRectOf(c);
     if (!Meets(R, A)) continue;
+    // Only an object wholly ahead in that direction: one that overlaps S or lies behind it (a
+    // line under a whole row) would move S backwards, off the band.
+    const bool ahead = DX > 0 ? R.L >= S.R : DX < 0 ? R.R <= S.L : DY > 0 ? R.T >= S.B : R.B <= S.T;
+    if (!ahead) continue;
     const Extended score = DX > 0 ? R.L - S.L : DX < 0 ? S.R - R.R : DY > 0 ? R.T - S.T : S.B - R.B;
     if (score < best) {
       best = score;
@@ -260,6 +264,9 @@ void TInplaceMemo::AutoGrow(TObject*) {
 }
 
 void TInplaceMemo::EditDone() {
+  // The keyboard that worked in the editor goes back to the surface (the scroll box around it
+  // takes the surface's keys), not to whatever control comes next.
+  const bool hadFocus = Focused();
   if (FObject && Modified()) {
     FObject->SetText(Text());
     const Extended s = FDesigner->Scale();
@@ -272,6 +279,10 @@ void TInplaceMemo::EditDone() {
   SetVisible(false);
   FDesigner->Invalidate();
   FDesigner->SetCursor(crDefault);
+  if (hadFocus) {
+    TWinControl* back = FDesigner->TabStop() ? static_cast<TWinControl*>(FDesigner) : FDesigner->Parent();
+    if (back && back->CanFocus()) back->SetFocus();
+  }
 }
 
 void TInplaceMemo::Forget() {

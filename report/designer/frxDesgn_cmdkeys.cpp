@@ -38,6 +38,12 @@ void TfrxDesignerForm::FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift
       FInspector && FInspector->Edit1 && (focus == FInspector->Edit1 || ActiveControl() == FInspector->Edit1);
   const TShiftState none{};
 
+  // F6 and Shift+F6: the next and the previous pane.
+  if (Key == VK_F6 && (Shift == none || Shift == TShiftState{ssShift})) {
+    FocusNextPane(Shift == none);
+    Key = 0;
+    return;
+  }
   // 1. The inspector's own toggle key, pressed in the inspector.
   if (fromInspector && InspectorTBCmd && InspectorTBCmd->ShortCut() != 0 &&
       ShortCut(Key, Shift) == InspectorTBCmd->ShortCut()) {

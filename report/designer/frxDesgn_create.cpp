@@ -191,6 +191,8 @@ void TfrxDesignerForm::FormShow(TObject*) {
   }
   // 17. Templates default to the application's folder.
   if (FTemplatePath.empty() && FReport) FTemplatePath = FReport->GetApplicationFolder();
+  // The frame of the pane that has the focus follows the focus from now on.
+  WatchPaneFocus();
 }
 
 void TfrxDesignerForm::CreateWorkspaceAndCode() {
@@ -261,6 +263,7 @@ void TfrxDesignerForm::CreateToolWindows() {
   FDataTree->SetReport(FReport);
   if (FDataTree->CBPanel) FDataTree->CBPanel->SetVisible(true);
   FDataTree->OnDblClick = [this](TObject* Sender) { DataTreeDblClick(Sender); };
+  FDataTree->OnInsertField = [this](TObject* Sender) { DataTreeInsert(Sender); };
   UpdateDataTree();
 
   FReportTree = new TfrxReportTreeForm(this);
@@ -273,6 +276,17 @@ void TfrxDesignerForm::CreateToolWindows() {
   for (TControl* w : std::initializer_list<TControl*>{FInspector, FDataTree, FReportTree, FWatchList, StandardTB,
                                                       TextTB, FrameTB, AlignTB, ExtraToolsTB})
     if (w) SetToolWindowOwner(w, this);
+
+  // F6 and Shift+F6 pressed in a floating data tree or report tree move to the next pane as in
+  // the designer window (the inspector hands every key to the window's handler itself).
+  for (TCustomForm* w : std::initializer_list<TCustomForm*>{FDataTree, FReportTree}) {
+    w->SetKeyPreview(true);
+    TKeyEvent own = w->OnKeyDown;
+    w->OnKeyDown = [this, own](TObject* Sender, Word& Key, TShiftState Shift) {
+      if (own) own(Sender, Key, Shift);
+      if (Key == VK_F6 && (Shift.Empty() || Shift == TShiftState{ssShift})) FormKeyDown(Sender, Key, Shift);
+    };
+  }
 
   // A tool window being dragged for docking is not offered the control bars; the dock sites
   // take anything but a tool bar.
@@ -359,6 +373,7 @@ void TfrxDesignerForm::CreateAuxObjects() {
 }
 
 void TfrxDesignerForm::ReleaseAuxObjects() {
+  EndPaneFocusWatch();
   if (FReleased) return;
   FReleased = true;
   DetachDialogForm();

@@ -1055,11 +1055,34 @@ void TfrxObjectInspector::PBDblClick(TObject* Sender) {
 void TfrxObjectInspector::Edit1KeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
   const Integer count = GetCount();
   const Integer page = std::max<Integer>(1, Box->ClientHeight() / std::max<Integer>(FRowHeight, 1));
+  // With Alt: Down opens the value's list as the drop-down button does; Right and Left open
+  // and close a property's sub-properties (Left on a sub-property closes the one it belongs to
+  // and goes there).
+  if (Shift == TShiftState{ssAlt} && (Key == VK_DOWN || Key == VK_RIGHT || Key == VK_LEFT)) {
+    TfrxPropertyItem* item = GetItem(FItemIndex);
+    if (Key == VK_DOWN) {
+      TfrxPropertyEditor* editor = GetType(FItemIndex);
+      if (editor && editor->GetAttributes().Contains(paValueList)) ComboBtnClick(this);
+    } else if (Key == VK_RIGHT) {
+      if (item && item->SubProperty() && !item->Expanded) ToggleExpanded(FItemIndex);
+    } else if (item && item->SubProperty() && item->Expanded) {
+      ToggleExpanded(FItemIndex);
+    } else if (const Integer level = GetOffset(FItemIndex); level > 0) {
+      Integer parent = FItemIndex - 1;
+      while (parent > 0 && GetOffset(parent) >= level) --parent;
+      SetItemIndex(parent);
+      ToggleExpanded(parent);
+    }
+    Key = 0;
+    return;
+  }
   switch (Key) {
     case VK_ESCAPE:
-      // Undoes the typing since the value was put into the box.
-      for (Integer guard = 0; Edit1->CanUndo() && guard < 10000; ++guard) Edit1->Undo();
+      // Takes back the typing: the box shows the property's value again. (The box's own undo
+      // would reach past a value written with Enter and show the value from before it.)
+      if (FItemIndex >= 0) Edit1->SetText(GetValue(FItemIndex));
       Edit1->SetModified(false);
+      Edit1->SelectAll();
       Key = 0;
       break;
     case VK_UP:
@@ -1152,6 +1175,7 @@ void TfrxObjectInspector::ComboBtnClick(TObject* Sender) {
     };
   }
   FPopupLB->OnClick = [this](TObject* S) { ValueListClick(S); };
+  FPopupLB->OnKeyDown = [this](TObject* S, Word& Key, TShiftState Shift) { ValueListKeyDown(S, Key, Shift); };
   try {
     editor->GetValues();
   } catch (const Exception& E) {
@@ -1192,6 +1216,42 @@ void TfrxObjectInspector::ComboBtnClick(TObject* Sender) {
   FDisableUpdate = true;
   FPopupForm->Show();
   FDisableUpdate = false;
+  // The keyboard goes into the list (opened from the keyboard, or to go on with it).
+  if (FPopupLB && FPopupLB->CanFocus()) FPopupLB->SetFocus();
+}
+
+void TfrxObjectInspector::ValueListKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
+  if (!FPopupLB) return;
+  const Integer n = FPopupLB->Items()->Count(), at = FPopupLB->ItemIndex();
+  const Integer page = std::max<Integer>(1, FPopupLB->ClientHeight() / std::max<Integer>(FRowHeight, 1));
+  Integer to = at;
+  const bool alt = Shift.Contains(ssAlt);
+  if (Key == VK_RETURN) {
+    Key = 0;
+    ValueListClick(Sender);
+    return;
+  }
+  if (Key == VK_ESCAPE || (alt && (Key == VK_UP || Key == VK_DOWN))) {
+    // Closed without a choice: the value stays as it was.
+    Key = 0;
+    TfrxPopupForm* form = FPopupForm;
+    form->Hide();
+    form->Release();
+    if (Edit1->Visible() && Edit1->CanFocus()) Edit1->SetFocus();
+    return;
+  }
+  // The arrows mark an entry without choosing it (a choice closes the list).
+  switch (Key) {
+    case VK_UP: to = at - 1; break;
+    case VK_DOWN: to = at + 1; break;
+    case VK_PRIOR: to = at - page; break;
+    case VK_NEXT: to = at + page; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    default: return;
+  }
+  Key = 0;
+  if (n > 0) FPopupLB->SetItemIndex(std::clamp<Integer>(to, 0, n - 1));
 }
 
 void TfrxObjectInspector::ValueListClick(TObject* Sender) {

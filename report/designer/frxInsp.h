@@ -126,6 +126,9 @@ class TfrxObjectInspector : public TForm {
   void PBMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void PBDblClick(TObject* Sender);
   void Edit1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // Keys in the open value list: the arrows, Page Up/Down, Home and End mark an entry, Enter
+  // chooses it, Esc (or Alt+Up, Alt+Down) closes the list without a choice.
+  void ValueListKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void Edit1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void EditBtnClick(TObject* Sender);
   void ComboBtnClick(TObject* Sender);

@@ -401,6 +401,36 @@ TEST_F(KeyboardFocus, F10OpensTheFirstMenu) {
   f.Hide();
 }
 
+// A key in a floating tool window runs its owner's menu shortcut (after the tool window's own
+// shortcuts had their turn); in a window of nobody's the key stays the control's.
+TEST_F(KeyboardFocus, AToolWindowAnswersItsOwnersShortcuts) {
+  TMenuForm owner(nullptr);
+  int ran = 0;
+  owner.NewItem->SetShortCut(ShortCut('K', {ssCtrl}));
+  owner.NewItem->OnClick = [&](TObject*) { ++ran; };
+  owner.Show();
+  TForm tool(nullptr);
+  tool.SetBorderStyle(bsSizeToolWin);
+  auto* edit = new TEdit(&tool);
+  edit->SetParent(&tool);
+  Word seen = 0;
+  edit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { seen = Key; };
+  SetToolWindowOwner(&tool, &owner);
+  tool.Show();
+  ProcessPendingEvents();
+  edit->SetFocus();
+  ProcessPendingEvents();
+  TypeHere('K', {ssCtrl});
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(seen, 0) << "the shortcut's key went on to the control";
+  SetToolWindowOwner(&tool, nullptr);
+  TypeHere('K', {ssCtrl});
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(seen, 'K');
+  tool.Hide();
+  owner.Hide();
+}
+
 TEST(X11Screen, AModalFormTakesTheFocusAndTheKeyboardWorksInIt) {
   Application->Initialize();
   if (!OnX11Screen()) GTEST_SKIP() << "needs an X server";

@@ -136,6 +136,16 @@ TEST_F(WorkspaceKeys, AltMovesToTheNeighbour) {
   SimulateKey(W, VK_RIGHT, {ssAlt});  // already touching: stays
   EXPECT_EQ(s->Left(), 210);
   (void)t;
+  // A line under the whole row (as the page header's underline) overlaps S: it lies in no
+  // direction, and with nothing else ahead S stays where it is.
+  Memo(Page, u"Line", 0, 95, 600, 30);
+  ApplyPage();
+  Designer->Select({s});
+  for (Word key : {VK_LEFT, VK_UP, VK_DOWN, VK_RIGHT}) {
+    SimulateKey(W, key, {ssAlt});
+    EXPECT_EQ(s->Left(), 210) << key;
+    EXPECT_EQ(s->Top(), 100) << key;
+  }
 
   // Dot-matrix text objects keep a character cell free where a frame line lies between.
   auto* dp = new TfrxDMPPage(&Report);
