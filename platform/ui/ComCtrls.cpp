@@ -2059,9 +2059,11 @@ void TToolButton::Paint() {
     c->Brush()->SetColor(FDown && !FPressed ? clBtnHighlight : clBtnFace);
     c->FillRect(r);
   }
+  // The button the keyboard is on in a focused bar looks hot and carries a focus frame.
+  const bool keyboard = tb && tb->KeyboardButton() == this && tb->Focused();
   TRect fr = r;
   if (down) Frame3D(c, fr, clBtnShadow, clBtnHighlight, 1);
-  else if (!flat || (FHot && FEnabled)) Frame3D(c, fr, clBtnHighlight, clBtnShadow, 1);
+  else if (!flat || ((FHot || keyboard) && FEnabled)) Frame3D(c, fr, clBtnHighlight, clBtnShadow, 1);
   TImageList* images = tb ? tb->Images() : nullptr;
   if (tb && FHot && tb->HotImages()) images = tb->HotImages();
   if (tb && !FEnabled && tb->DisabledImages()) images = tb->DisabledImages();
@@ -2080,6 +2082,10 @@ void TToolButton::Paint() {
     c->Brush()->SetStyle(bsClear);
     TRect tr = Rect(off, FHeight - textH - 2 + off, FWidth - arrow + off, FHeight - 2 + off);
     c->DrawText(GetText(), tr, DT_CENTER | DT_SINGLELINE);
+  }
+  if (keyboard) {
+    c->Brush()->SetStyle(bsSolid);
+    c->DrawFocusRect(Rect(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3));
   }
   if (arrow) {
     Integer ax = FWidth - 8, ay = FHeight / 2 - 1;
@@ -2215,6 +2221,78 @@ void TToolBar::SetTransparent(bool V) {
   if (FTransparent == V) return;
   FTransparent = V;
   Invalidate();
+}
+
+TToolButton* TToolBar::KeyboardButton() const {
+  if (FKeyboardButton < 0 || FKeyboardButton >= ButtonCount()) return nullptr;
+  return Buttons(FKeyboardButton);
+}
+
+bool TToolBar::Usable(const TToolButton* B) {
+  return B && B->Visible() && B->Enabled() && B->Style() != tbsSeparator && B->Style() != tbsDivider;
+}
+
+void TToolBar::MoveKeyboardButton(Integer To, Integer Step) {
+  const Integer n = ButtonCount();
+  for (Integer i = To; i >= 0 && i < n; i += Step)
+    if (Usable(Buttons(i))) {
+      if (TToolButton* old = KeyboardButton()) old->Invalidate();
+      FKeyboardButton = i;
+      Buttons(i)->Invalidate();
+      return;
+    }
+}
+
+void TToolBar::ClickKeyboardButton() {
+  TToolButton* b = KeyboardButton();
+  if (Usable(b)) b->Click();
+}
+
+void TToolBar::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  if (Key == 0 || !TabStop() || !Focused() || !Shift.Empty()) return;
+  TToolButton* b = KeyboardButton();
+  switch (Key) {
+    case VK_LEFT:
+    case VK_UP: MoveKeyboardButton(FKeyboardButton - 1, -1); break;
+    case VK_RIGHT: MoveKeyboardButton(FKeyboardButton + 1, 1); break;
+    case VK_DOWN:
+      if (Usable(b) && b->Style() == tbsDropDown && b->DropdownMenu()) {
+        const TPoint p = b->ClientToScreen(Point(0, b->Height()));
+        b->DropdownMenu()->SetPopupComponent(b);
+        b->DropdownMenu()->Popup(p.X, p.Y);
+      } else {
+        MoveKeyboardButton(FKeyboardButton + 1, 1);
+      }
+      break;
+    case VK_HOME: MoveKeyboardButton(0, 1); break;
+    case VK_END: MoveKeyboardButton(ButtonCount() - 1, -1); break;
+    case VK_SPACE: ClickKeyboardButton(); break;
+    default: return;
+  }
+  Key = 0;
+}
+
+bool TToolBar::CMDialogKey(Word Key, TShiftState Shift) {
+  if (Key == VK_RETURN && Shift.Empty() && TabStop() && Focused() && Usable(KeyboardButton())) {
+    ClickKeyboardButton();
+    return true;
+  }
+  return TCustomControl::CMDialogKey(Key, Shift);
+}
+
+void TToolBar::WMSetFocus() {
+  TCustomControl::WMSetFocus();
+  if (!Usable(KeyboardButton())) {
+    FKeyboardButton = -1;
+    MoveKeyboardButton(0, 1);
+  }
+  if (TToolButton* b = KeyboardButton()) b->Invalidate();
+}
+
+void TToolBar::WMKillFocus() {
+  TCustomControl::WMKillFocus();
+  if (TToolButton* b = KeyboardButton()) b->Invalidate();
 }
 
 void TToolBar::Paint() {

@@ -692,10 +692,25 @@ class TToolBar : public TCustomControl {
   void Paint() override;
   void WMSize() override;
 
+  // The keyboard: a bar that is a tab stop (TabStop) takes the focus as one control. The
+  // arrows, Home and End then move among its buttons (the one they are on is framed), Space or
+  // Enter clicks it, and Down opens a drop-down button's menu.
+  TToolButton* KeyboardButton() const;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  bool CMDialogKey(Word Key, TShiftState Shift) override;
+  Integer WMGetDlgCode() override { return TabStop() ? DLGC_WANTARROWS : 0; }
+  void WMSetFocus() override;
+  void WMKillFocus() override;
+
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
+  // A button the keyboard can stop on.
+  static bool Usable(const TToolButton* B);
+  void MoveKeyboardButton(Integer To, Integer Step);
+  void ClickKeyboardButton();
+  Integer FKeyboardButton = -1;
   TImageList* FImages = nullptr;
   TImageList* FDisabledImages = nullptr;
   TImageList* FHotImages = nullptr;

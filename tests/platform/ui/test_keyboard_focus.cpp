@@ -431,6 +431,74 @@ TEST_F(KeyboardFocus, AToolWindowAnswersItsOwnersShortcuts) {
   owner.Hide();
 }
 
+// A tool bar that is a tab stop is one stop of Tab: the arrows, Home and End move among its
+// buttons (past separators and disabled buttons), Space and Enter click the one they are on,
+// which shows a focus frame. A bar that is no tab stop is passed by.
+TEST_F(KeyboardFocus, ATabStopToolBarIsWorkedFromTheKeyboard) {
+  TForm f(nullptr);
+  f.SetClientWidth(300);
+  f.SetClientHeight(120);
+  auto* edit = new TEdit(&f);
+  edit->SetParent(&f);
+  edit->SetBounds(10, 60, 100, 22);
+  auto* bar = new TToolBar(&f);
+  bar->SetParent(&f);
+  bar->SetTabStop(true);
+  std::vector<std::string> clicks;
+  auto button = [&](const char* Name, TToolButtonStyle Style, bool Enabled) {
+    auto* b = new TToolButton(&f);
+    b->SetStyle(Style);
+    b->SetEnabled(Enabled);
+    b->OnClick = [&clicks, Name](TObject*) { clicks.push_back(Name); };
+    b->SetLeft(bar->ButtonCount() * 30);
+    b->SetParent(bar);
+    return b;
+  };
+  TToolButton* open = button("open", tbsButton, true);
+  button("line", tbsSeparator, true);
+  button("off", tbsButton, false);
+  TToolButton* wrap = button("wrap", tbsCheck, true);
+  auto* last = new TEdit(&f);
+  last->SetParent(&f);
+  last->SetBounds(150, 60, 100, 22);
+  f.Show();
+  ProcessPendingEvents();
+  edit->SetFocus();
+  ProcessPendingEvents();
+  TypeHere(VK_TAB);
+  ASSERT_EQ(FindControlWithFocus(), bar);
+  EXPECT_EQ(bar->KeyboardButton(), open);
+  TBitmap onOpen, onWrap;
+  GrabControl(bar, &onOpen);
+  TypeHere(VK_RIGHT);
+  EXPECT_EQ(bar->KeyboardButton(), wrap) << "the separator and the disabled button are passed by";
+  GrabControl(bar, &onWrap);
+  EXPECT_FALSE(SamePixels(onOpen, onWrap)) << "the focus does not show on the button";
+  TypeHere(VK_RIGHT);
+  EXPECT_EQ(bar->KeyboardButton(), wrap);
+  TypeHere(VK_SPACE);
+  EXPECT_TRUE(wrap->Down());
+  TypeHere(VK_HOME);
+  EXPECT_EQ(bar->KeyboardButton(), open);
+  TypeHere(VK_RETURN);
+  TypeHere(VK_END);
+  TypeHere(VK_RETURN);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"wrap", "open", "wrap"}));
+  EXPECT_FALSE(wrap->Down());
+  TypeHere(VK_TAB);
+  EXPECT_EQ(FindControlWithFocus(), last);
+  TBitmap left;
+  GrabControl(bar, &left);
+  EXPECT_FALSE(SamePixels(onWrap, left)) << "the bar looks focused after the focus left";
+  // No tab stop: Tab goes from the edit to the last edit.
+  bar->SetTabStop(false);
+  edit->SetFocus();
+  ProcessPendingEvents();
+  TypeHere(VK_TAB);
+  EXPECT_EQ(FindControlWithFocus(), last);
+  f.Hide();
+}
+
 TEST(X11Screen, AModalFormTakesTheFocusAndTheKeyboardWorksInIt) {
   Application->Initialize();
   if (!OnX11Screen()) GTEST_SKIP() << "needs an X server";
