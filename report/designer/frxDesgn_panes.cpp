@@ -3,6 +3,7 @@
 // shows a frame; Tab walks the controls of the tool window it is pressed in.
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -33,17 +34,19 @@ bool IsToolWindowPane(TfrxDesignerPane Pane) {
 }  // namespace
 
 // The frame round the focused pane: four thin strips in the highlight colour laid along the
-// edges of the pane's outer control, above its other controls, following its size. The strips
-// are children of that control and go with it when it is freed; they are held by handle and
-// made again when needed.
+// edges of the pane's outer control, above its other controls, following its size. Each pane
+// has strips of its own, made the first time it gets the frame and kept there (a control
+// moved between windows would take its window system resources along); they go with their
+// pane's control, and are held by handle.
 class TfrxPaneFrame {
  public:
   static constexpr Integer kWidth = 2;
 
   TfrxPaneFrame() = default;
   ~TfrxPaneFrame() {
-    for (THandle32 h : FStrips)
-      if (auto* s = ObjectAs<TPanel>(TObject::FromHandle(h))) s->Free();
+    for (const auto& [host, strips] : FStrips)
+      for (THandle32 h : strips)
+        if (auto* s = ObjectAs<TPanel>(TObject::FromHandle(h))) s->Free();
   }
   TfrxPaneFrame(const TfrxPaneFrame&) = delete;
   TfrxPaneFrame& operator=(const TfrxPaneFrame&) = delete;
@@ -55,17 +58,28 @@ class TfrxPaneFrame {
       Hide();
       return;
     }
+    if (Host->Handle() != FHost) Hide();
     const TRect r = Host->ClientRect();
     const Integer w = r.Width(), h = r.Height();
     const TRect bounds[4] = {Rect(0, 0, w, kWidth), Rect(0, h - kWidth, w, h), Rect(0, 0, kWidth, h),
                              Rect(w - kWidth, 0, w, h)};
     const TAnchors anchors[4] = {TAnchors{akLeft, akTop, akRight}, TAnchors{akLeft, akBottom, akRight},
                                  TAnchors{akLeft, akTop, akBottom}, TAnchors{akTop, akRight, akBottom}};
+    std::array<THandle32, 4>& strips = FStrips[Host->Handle()];
     for (std::size_t i = 0; i < 4; ++i) {
-      TPanel* s = Strip(i);
-      s->SetVisible(false);
+      auto* s = ObjectAs<TPanel>(TObject::FromHandle(strips[i]));
+      if (!s) {
+        s = new TPanel(nullptr);
+        s->SetVisible(false);
+        s->SetBevelOuter(bvNone);
+        s->SetCaption(String());
+        s->SetParentBackground(false);
+        s->SetColor(clHighlight);
+        s->SetTabStop(false);
+        s->SetParent(Host);
+        strips[i] = s->Handle();
+      }
       s->SetAnchors(TAnchors{akLeft, akTop});
-      if (s->Parent() != Host) s->SetParent(Host);
       s->SetBounds(bounds[i].Left, bounds[i].Top, bounds[i].Width(), bounds[i].Height());
       s->SetAnchors(anchors[i]);
       s->SetVisible(true);
@@ -75,26 +89,15 @@ class TfrxPaneFrame {
   }
 
   void Hide() {
-    for (THandle32 h : FStrips)
-      if (auto* s = ObjectAs<TPanel>(TObject::FromHandle(h))) s->SetVisible(false);
+    auto it = FStrips.find(FHost);
+    if (it != FStrips.end())
+      for (THandle32 h : it->second)
+        if (auto* s = ObjectAs<TPanel>(TObject::FromHandle(h))) s->SetVisible(false);
     FHost = 0;
   }
 
  private:
-  TPanel* Strip(std::size_t I) {
-    if (auto* s = ObjectAs<TPanel>(TObject::FromHandle(FStrips[I]))) return s;
-    auto* s = new TPanel(nullptr);
-    s->SetBevelOuter(bvNone);
-    s->SetCaption(String());
-    s->SetParentBackground(false);
-    s->SetColor(clHighlight);
-    s->SetTabStop(false);
-    s->SetVisible(false);
-    FStrips[I] = s->Handle();
-    return s;
-  }
-
-  std::array<THandle32, 4> FStrips{};
+  std::map<THandle32, std::array<THandle32, 4>> FStrips;
   THandle32 FHost = 0;
 };
 
