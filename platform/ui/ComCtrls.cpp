@@ -136,6 +136,9 @@ TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner) {
   });
   FTabStop = true;
   FControlStyle.Include(csAcceptsControls);
+  // The keyboard is on the tab bar inside: its keys go the way of the control's own (Tab to
+  // the next control of the form's order, not of the toolkit's).
+  if (TWidgetBridge* b = TControlAccess::Bridge(this)) b->InstallOn(tw->tabBar());
   SetBounds(0, 0, 289, 193);
 }
 

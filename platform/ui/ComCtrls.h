@@ -53,6 +53,8 @@ class TPageControl : public TWinControl {
   TTabSheet* FindNextPage(TTabSheet* CurPage, bool GoForward, bool CheckTabVisible) const;
   void SelectNextPage(bool GoForward, bool CheckTabVisible = true);
   TRect ClientRect() const override;
+  // The arrows choose the page while the tabs have the focus.
+  Integer WMGetDlgCode() override { return DLGC_WANTARROWS; }
   TNotifyEvent OnChange;
   TTabChangingEvent OnChanging;
   virtual bool CanChange();

@@ -1844,7 +1844,27 @@ bool TCustomForm::CMDialogKey(Word Key, TShiftState Shift) {
     case VK_DOWN:
       if (FActiveControl && FActiveControl->Parent()) {
         ShowKeyboardFocus(this);
-        FActiveControl->Parent()->SelectNext(FActiveControl, Key == VK_RIGHT || Key == VK_DOWN, false);
+        const bool forward = Key == VK_RIGHT || Key == VK_DOWN;
+        // In a group of radio buttons the arrows go round the group's buttons, checking the
+        // one they come to (Tab stops only at the checked one), past the other controls of
+        // the group's parent.
+        if (ObjectAs<TRadioButton>(FActiveControl)) {
+          TWinControl* parent = FActiveControl->Parent();
+          std::vector<TWinControl*> radios;
+          for (Integer i = 0; i < parent->ControlCount(); ++i)
+            if (auto* r = ObjectAs<TRadioButton>(parent->Controls(i)); r && (r == FActiveControl || r->CanFocus()))
+              radios.push_back(r);
+          std::sort(radios.begin(), radios.end(), [](TWinControl* A, TWinControl* B) { return A->TabOrder() < B->TabOrder(); });
+          const auto at = std::find(radios.begin(), radios.end(), FActiveControl) - radios.begin();
+          const auto n = static_cast<std::ptrdiff_t>(radios.size());
+          if (n > 1) {
+            auto* next = static_cast<TRadioButton*>(radios[static_cast<std::size_t>(((at + (forward ? 1 : -1)) % n + n) % n)]);
+            next->SetFocus();
+            if (TObject::FromHandle(next->Handle()) == next) next->SetChecked(true);
+          }
+          return true;
+        }
+        FActiveControl->Parent()->SelectNext(FActiveControl, forward, false);
         return true;
       }
       return false;

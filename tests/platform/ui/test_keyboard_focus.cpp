@@ -499,6 +499,89 @@ TEST_F(KeyboardFocus, ATabStopToolBarIsWorkedFromTheKeyboard) {
   f.Hide();
 }
 
+// Tab from the tabs of a page control goes on in the form's order into the page that shows,
+// also when the page's controls were made after the button below it (the toolkit's own order
+// is the order of making); the arrows there choose the page.
+TEST_F(KeyboardFocus, TabFromThePageTabsFollowsTheFormsOrder) {
+  TForm f(nullptr);
+  f.SetClientWidth(300);
+  f.SetClientHeight(200);
+  auto* pages = new TPageControl(&f);
+  pages->SetParent(&f);
+  pages->SetBounds(5, 5, 290, 150);
+  auto* one = new TTabSheet(&f);
+  one->SetPageControl(pages);
+  auto* two = new TTabSheet(&f);
+  two->SetPageControl(pages);
+  auto* ok = new TButton(&f);
+  ok->SetParent(&f);
+  ok->SetBounds(200, 165, 80, 25);
+  auto* first = new TEdit(&f);
+  first->SetParent(one);
+  auto* second = new TEdit(&f);
+  second->SetParent(two);
+  pages->SetActivePage(one);
+  f.Show();
+  ProcessPendingEvents();
+  pages->SetFocus();
+  ProcessPendingEvents();
+  TypeHere(VK_TAB);
+  EXPECT_EQ(FindControlWithFocus(), first) << NameOf(FindControlWithFocus());
+  pages->SetFocus();
+  ProcessPendingEvents();
+  TypeHere(VK_RIGHT);
+  EXPECT_EQ(pages->ActivePage(), two);
+  EXPECT_EQ(FindControlWithFocus(), pages);
+  TypeHere(VK_TAB);
+  EXPECT_EQ(FindControlWithFocus(), second) << NameOf(FindControlWithFocus());
+  TypeHere(VK_TAB);
+  EXPECT_EQ(FindControlWithFocus(), ok) << NameOf(FindControlWithFocus());
+  f.Hide();
+}
+
+// The arrows go round a group of radio buttons, checking the one they come to, past the other
+// controls beside them (a radio button with its own edit); Tab stops only at the checked one.
+TEST_F(KeyboardFocus, ArrowsGoRoundARadioGroupPastTheControlsBetween) {
+  TForm f(nullptr);
+  f.SetClientWidth(300);
+  f.SetClientHeight(200);
+  std::vector<TRadioButton*> radios;
+  std::vector<std::string> clicks;
+  for (int i = 0; i < 3; ++i) {
+    auto* r = new TRadioButton(&f);
+    r->SetParent(&f);
+    r->SetBounds(10, 10 + i * 50, 120, 20);
+    r->SetCaption(u"Choice");
+    r->OnClick = [&clicks, i](TObject*) { clicks.push_back(std::to_string(i)); };
+    radios.push_back(r);
+    auto* e = new TEdit(&f);
+    e->SetParent(&f);
+    e->SetBounds(140, 10 + i * 50, 100, 22);
+  }
+  radios[0]->SetChecked(true);
+  clicks.clear();
+  f.Show();
+  ProcessPendingEvents();
+  radios[0]->SetFocus();
+  ProcessPendingEvents();
+  TypeHere(VK_DOWN);
+  EXPECT_EQ(FindControlWithFocus(), radios[1]) << NameOf(FindControlWithFocus());
+  EXPECT_TRUE(radios[1]->Checked());
+  EXPECT_FALSE(radios[0]->Checked());
+  TypeHere(VK_RIGHT);
+  EXPECT_EQ(FindControlWithFocus(), radios[2]);
+  TypeHere(VK_DOWN);
+  EXPECT_EQ(FindControlWithFocus(), radios[0]) << "the arrows go round";
+  TypeHere(VK_UP);
+  EXPECT_EQ(FindControlWithFocus(), radios[2]);
+  EXPECT_TRUE(radios[2]->Checked());
+  EXPECT_EQ(clicks, (std::vector<std::string>{"1", "2", "0", "2"}));
+  // Tab from the edit before the first radio reaches the checked one only.
+  EXPECT_FALSE(radios[0]->TabStop());
+  EXPECT_TRUE(radios[2]->TabStop());
+  f.Hide();
+}
+
 TEST(X11Screen, AModalFormTakesTheFocusAndTheKeyboardWorksInIt) {
   Application->Initialize();
   if (!OnX11Screen()) GTEST_SKIP() << "needs an X server";
