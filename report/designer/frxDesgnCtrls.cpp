@@ -1,5 +1,6 @@
 #include "report/designer/frxDesgnCtrls.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rtl/SysUtils.h"
@@ -297,6 +298,55 @@ void TfrxCustomSelector::MouseUp(TMouseButton Button, TShiftState Shift, Integer
   Choose(X, Y);
 }
 
+void TfrxCustomSelector::TakeKeyboard() {
+  SetTabStop(true);
+  if (CanFocus()) SetFocus();
+}
+
+void TfrxCustomSelector::MoveKeyChoice(Integer To) {
+  const Integer n = KeyChoices();
+  if (n <= 0) return;
+  FKeyChoice = std::clamp<Integer>(To, 0, n - 1);
+  const TPoint p = KeyChoicePoint(FKeyChoice);
+  FHighlight = true;
+  FHighlightX = p.X;
+  FHighlightY = p.Y;
+  FHighlightDown = false;
+  Invalidate();
+}
+
+void TfrxCustomSelector::KeyDown(Word& Key, TShiftState Shift) {
+  TPanel::KeyDown(Key, Shift);
+  if (Key == 0 || !Shift.Empty()) return;
+  const Integer n = KeyChoices(), cols = std::max<Integer>(1, KeyColumns());
+  // The frame shows from the first key on; it starts at the current value.
+  const Integer at = FKeyChoice >= 0 ? FKeyChoice : InitialKeyChoice();
+  const bool first = FKeyChoice < 0;
+  switch (Key) {
+    case VK_LEFT: MoveKeyChoice(first ? at : at - 1); break;
+    case VK_RIGHT: MoveKeyChoice(first ? at : at + 1); break;
+    case VK_UP: MoveKeyChoice(first ? at : at - cols); break;
+    // Down from the last full row goes to the choices below it (the colour picker's button).
+    case VK_DOWN: MoveKeyChoice(first ? at : std::min(at + cols, n - 1)); break;
+    case VK_HOME: MoveKeyChoice(0); break;
+    case VK_END: MoveKeyChoice(n - 1); break;
+    case VK_RETURN:
+    case VK_SPACE: {
+      const TPoint p = KeyChoicePoint(at);
+      Key = 0;
+      TBusyScope busy(FPopupForm);
+      Choose(p.X, p.Y);
+      return;
+    }
+    case VK_ESCAPE:
+      Key = 0;
+      EndChoice();
+      return;
+    default: return;
+  }
+  Key = 0;
+}
+
 void TfrxCustomSelector::EndChoice() {
   // The pop-up ends as when it loses activation: the moment is stamped and it closes.
   FPopupForm->EndPopup();
@@ -307,6 +357,18 @@ void TfrxCustomSelector::EndChoice() {
 
 TfrxColorSelector::TfrxColorSelector(TComponent* AOwner) : TfrxCustomSelector(AOwner, 155, 143) {
   FBtnCaption = u"Other...";
+  TakeKeyboard();
+}
+
+TPoint TfrxColorSelector::KeyChoicePoint(Integer Index) const {
+  if (Index >= 48) return Point(Width() / 2, 120);
+  return Point((Index % 8) * 18 + 14, (Index / 8) * 18 + 14);
+}
+
+Integer TfrxColorSelector::InitialKeyChoice() const {
+  for (size_t i = 0; i < SelectorPalette.size(); ++i)
+    if (SelectorPalette[i] == FColor) return static_cast<Integer>(i);
+  return 0;
 }
 
 void TfrxColorSelector::SetBtnCaption(const String& Value) {
@@ -399,7 +461,7 @@ void TfrxColorSelector::Choose(Integer X, Integer Y) {
 
 // --- line selector
 
-TfrxLineSelector::TfrxLineSelector(TComponent* AOwner) : TfrxCustomSelector(AOwner, 98, 106) {}
+TfrxLineSelector::TfrxLineSelector(TComponent* AOwner) : TfrxCustomSelector(AOwner, 98, 106) { TakeKeyboard(); }
 
 Integer TfrxLineSelector::RowAt(Integer Y) {
   Integer y = Y - 5;

@@ -104,7 +104,26 @@ class TfrxCustomSelector : public TPanel {
   bool WMEraseBkgnd(TCanvas* Canvas, const TRect& R) override { return true; }
   TfrxPopupForm* PopupForm() const { return FPopupForm; }
 
+  // The keyboard, which has the picker as soon as it shows: the arrows, Home and End move the
+  // frame from choice to choice (the current one first), Enter or Space chooses the framed
+  // one, Esc closes the picker without a choice.
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  Integer WMGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTALLKEYS; }
+  // The choice the keyboard frames.
+  Integer KeyChoice() const { return FKeyChoice; }
+
  protected:
+  // The choices in the keyboard's order, laid out in KeyColumns() columns, and a client point
+  // on each (where a click chooses it).
+  virtual Integer KeyChoices() const = 0;
+  virtual Integer KeyColumns() const { return 1; }
+  virtual TPoint KeyChoicePoint(Integer Index) const = 0;
+  // The choice the keyboard starts from (the current value).
+  virtual Integer InitialKeyChoice() const { return 0; }
+  void MoveKeyChoice(Integer To);
+  // Shows the picker and gives it the keyboard (the constructors of the pickers call it once
+  // they are set up).
+  void TakeKeyboard();
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -120,6 +139,7 @@ class TfrxCustomSelector : public TPanel {
   bool FHighlight = false;
   Integer FHighlightX = 0, FHighlightY = 0;
   bool FHighlightDown = false;
+  Integer FKeyChoice = -1;
 };
 
 class TfrxColorSelector : public TfrxCustomSelector {
@@ -142,6 +162,11 @@ class TfrxColorSelector : public TfrxCustomSelector {
 
  protected:
   void Choose(Integer X, Integer Y) override;
+  // The 48 swatches in rows of 8, then the button.
+  Integer KeyChoices() const override { return 49; }
+  Integer KeyColumns() const override { return 8; }
+  TPoint KeyChoicePoint(Integer Index) const override;
+  Integer InitialKeyChoice() const override;
 
  private:
   TColor FColor = clNone;
@@ -164,6 +189,8 @@ class TfrxLineSelector : public TfrxCustomSelector {
 
  protected:
   void Choose(Integer X, Integer Y) override;
+  Integer KeyChoices() const override { return 6; }
+  TPoint KeyChoicePoint(Integer Index) const override { return Point(Width() / 2, Index * 16 + 13); }
 
  private:
   Byte FStyle = 0;

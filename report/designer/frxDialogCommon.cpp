@@ -98,6 +98,8 @@ TToolBar* frxMakeToolBar(TWinControl* Parent, TComponent* Owner, Integer Left, I
   bar->SetFlat(true);
   bar->SetWrapable(false);
   bar->SetShowHint(true);
+  // One stop of Tab; the arrows go along its buttons and Space or Enter presses one.
+  bar->SetTabStop(true);
   return bar;
 }
 

@@ -32,7 +32,8 @@ void frxNameControls(std::initializer_list<std::pair<TComponent*, const char16_t
 // table's hint HintId (0: none); Style a button, check button or separator.
 TToolButton* frxAddToolButton(TToolBar* Bar, TComponent* Owner, Integer ImageIndex, Integer HintId,
                               TToolButtonStyle Style = tbsButton);
-// A flat tool bar on Parent at (Left, Top) with the main button pictures.
+// A flat tool bar on Parent at (Left, Top) with the main button pictures; the keyboard reaches
+// it as one stop of Tab.
 TToolBar* frxMakeToolBar(TWinControl* Parent, TComponent* Owner, Integer Left, Integer Top, Integer Width);
 
 // Millimetres in the designer's units and back (IsHorizontal picks the character cell's

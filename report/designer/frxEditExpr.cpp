@@ -72,6 +72,7 @@ TfrxExprEditorForm::TfrxExprEditorForm(TComponent* AOwner) : TForm(AOwner) {
   FDataTree = new TfrxDataTreeForm(this);
   FDataTree->SetReport(FReport);
   FDataTree->OnDblClick = [this](TObject* S) { InsertField(S); };
+  FDataTree->OnInsertField = [this](TObject* S) { InsertField(S); };
   FDataTree->SetControlsParent(Panel);
   FDataTree->HintPanel->SetHeight(60);
   FDataTree->UpdateItems();
@@ -94,7 +95,10 @@ TfrxExprEditorForm::~TfrxExprEditorForm() {
   ExprMemo->OnDragOver = nullptr;
   ExprMemo->OnDragDrop = nullptr;
   // The tree's controls sit on Panel: the data tree goes first, while they still exist.
-  if (FDataTree) FDataTree->OnDblClick = nullptr;
+  if (FDataTree) {
+    FDataTree->OnDblClick = nullptr;
+    FDataTree->OnInsertField = nullptr;
+  }
   delete FDataTree;
   FDataTree = nullptr;
 }
@@ -123,8 +127,16 @@ void TfrxExprEditorForm::FormResize(TObject*) {
   if (FDataTree) FDataTree->UpdateSize();
 }
 
-void TfrxExprEditorForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
-  if (Key == VK_RETURN) Key = 0;
+void TfrxExprEditorForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+  if (Key != VK_RETURN) return;
+  // Ctrl+Return closes with OK, as in the designer's other text dialogs; Return in a tree puts
+  // the chosen field into the expression (or opens the node); elsewhere it does nothing.
+  if (Shift == TShiftState{ssCtrl}) {
+    Key = 0;
+    SetModalResult(mrOk);
+    return;
+  }
+  if (!ObjectAs<TTreeView>(FindControlWithFocus())) Key = 0;
 }
 
 void TfrxExprEditorForm::InsertField(TObject*) {

@@ -28,6 +28,16 @@ TfrxPictureEditorForm::TfrxPictureEditorForm(TComponent* AOwner) : TForm(AOwner)
   ClearB->OnClick = [this](TObject* S) { ClearBClick(S); };
   CancelB->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
   OkB->OnClick = [this](TObject*) { SetModalResult(mrOk); };
+  // OK and Cancel are tool buttons: Ctrl+Return and Esc stand for them.
+  frxChainKeyDown(this, [this](TObject*, Word& Key, TShiftState Shift) {
+    if (Key == VK_RETURN && Shift == TShiftState{ssCtrl}) {
+      Key = 0;
+      SetModalResult(mrOk);
+    } else if (Key == VK_ESCAPE && Shift.Empty()) {
+      Key = 0;
+      SetModalResult(mrCancel);
+    }
+  });
 
   StatusBar = new TStatusBar(this);
   StatusBar->SetParent(this);

@@ -34,8 +34,8 @@ TfrxReportDataForm::TfrxReportDataForm(TComponent* AOwner) : TForm(AOwner) {
   DatasetsLB = frxMakeControl<TCheckListBox>(this, this, 4, 4, 229, 239);
   DatasetsLB->SetItemHeight(16);
   DatasetsLB->SetTabOrder(0);
+  // Enter closes with OK (Space ticks a dataset).
   frxAddOkCancelButtons(this, 77, 243, OKB, CancelB);
-  OKB->SetDefault(false);
   DatasetsLB->OnClickCheck = [this](TObject* S) { DatasetsLBClickCheck(S); };
   OnResize = [this](TObject*) { Arrange(); };
   OnShow = [this](TObject* S) { FormShow(S); };

@@ -262,10 +262,20 @@ void TfrxStyleEditorForm::SaveBClick(TObject*) {
 void TfrxStyleEditorForm::OkBClick(TObject*) { SetModalResult(mrOk); }
 void TfrxStyleEditorForm::CancelBClick(TObject*) { SetModalResult(mrCancel); }
 
-void TfrxStyleEditorForm::FormKeyDown(TObject*, Word& Key, TShiftState) {
-  if (Key == VK_F2 && !StylesTV->IsEditing()) {
+void TfrxStyleEditorForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+  // The in-place editor of a name takes its own Return and Esc.
+  if (StylesTV->IsEditing()) return;
+  if (Key == VK_F2) {
     Key = 0;
     EditBClick(nullptr);
+  } else if (Key == VK_RETURN && Shift == TShiftState{ssCtrl}) {
+    // OK and Cancel are tool buttons: Ctrl+Return and Esc stand for them, as in the variables
+    // editor.
+    Key = 0;
+    OkBClick(nullptr);
+  } else if (Key == VK_ESCAPE && Shift.Empty()) {
+    Key = 0;
+    CancelBClick(nullptr);
   }
 }
 

@@ -104,6 +104,9 @@ void TfrxSysMemoEditorForm::RadioClick(TObject* Sender) {
   for (TRadioButton* rb : {SysVariableRB, AggregateRB, TextRB})
     if (rb != Sender) rb->SetChecked(false);
   if (auto* rb = ObjectAs<TRadioButton>(Sender)) rb->SetChecked(true);
+  // Each heads a group of its own: Tab stops at all three (a radio button alone in its group
+  // would otherwise be a stop only while it is checked).
+  for (TRadioButton* rb : {SysVariableRB, AggregateRB, TextRB}) rb->SetTabStop(true);
   UpdateSample();
 }
 

@@ -103,6 +103,7 @@ TfrxVarEditorForm::TfrxVarEditorForm(TComponent* AOwner) : TForm(AOwner), FVaria
   FDataTree = new TfrxDataTreeForm(AOwner);
   if (FReport) FDataTree->SetReport(FReport);
   FDataTree->OnDblClick = [this](TObject* S) { InsertField(S); };
+  FDataTree->OnInsertField = [this](TObject* S) { InsertField(S); };
   FDataTree->SetControlsParent(Panel);
   FDataTree->HintPanel->SetHeight(64);
   FDataTree->UpdateItems();

@@ -105,7 +105,7 @@ void SelectOnly(TListBox* LB, Integer Index) {
 }
 
 // An up or down arrow for the move buttons, on the transparent colour of the bottom-left pixel.
-void DrawArrow(TSpeedButton* B, bool Up) {
+void DrawArrow(TBitBtn* B, bool Up) {
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetSize(16, 16);
   TCanvas* c = bmp->Canvas();
@@ -187,8 +187,9 @@ TfrxStdWizardForm::TfrxStdWizardForm(TComponent* AOwner)
   auto button = [&](TWinControl* Parent, Integer Left, Integer Top, Integer Width) {
     return frxMakeControl<TButton>(Parent, O, Left, Top, Width, 25);
   };
+  // The arrows that move a field up and down are buttons the keyboard reaches too.
   auto arrow = [&](TWinControl* Parent, Integer Left, Integer Top, bool Up) {
-    auto* b = frxMakeControl<TSpeedButton>(Parent, O, Left, Top, 24, 24);
+    auto* b = frxMakeControl<TBitBtn>(Parent, O, Left, Top, 24, 24);
     DrawArrow(b, Up);
     return b;
   };
@@ -588,6 +589,15 @@ void TfrxStdWizardForm::PagesChange(TObject*) {
   TTabSheet* last = FDotMatrix || !StyleTab ? LayoutTab : StyleTab;
   NextB->SetEnabled(Pages->ActivePage() != last);
   BackB->SetEnabled(Pages->ActivePage() != DataTab);
+  // Enter goes on to the next step, and finishes on the last one.
+  NextB->SetDefault(NextB->Enabled());
+  FinishB->SetDefault(!NextB->Enabled());
+  // The keyboard left on a page that went out of sight goes to the first control of the page
+  // that shows (a button pressed below the pages keeps it, to be pressed again).
+  TTabSheet* page = Pages->ActivePage();
+  TWinControl* focus = FindControlWithFocus();
+  if (page && Visible() && (!focus || (Pages->ContainsControl(focus) && focus != Pages && !focus->CanFocus())))
+    if (TWinControl* first = page->FindNextControl(nullptr, true, true, false)) first->SetFocus();
 }
 
 // --- layout and style samples

@@ -91,8 +91,8 @@ class TfrxStdWizardForm : public TForm {
   TButton* AddAllFieldsB = nullptr;
   TButton* RemoveFieldB = nullptr;
   TButton* RemoveAllFieldsB = nullptr;
-  TSpeedButton* FieldUpB = nullptr;
-  TSpeedButton* FieldDownB = nullptr;
+  TBitBtn* FieldUpB = nullptr;
+  TBitBtn* FieldDownB = nullptr;
   TTabSheet* GroupsTab = nullptr;
   TLabel* Step3L = nullptr;
   TLabel* AvailableFieldsL = nullptr;
@@ -101,8 +101,8 @@ class TfrxStdWizardForm : public TForm {
   TListBox* GroupsLB = nullptr;
   TButton* AddGroupB = nullptr;
   TButton* RemoveGroupB = nullptr;
-  TSpeedButton* GroupUpB = nullptr;
-  TSpeedButton* GroupDownB = nullptr;
+  TBitBtn* GroupUpB = nullptr;
+  TBitBtn* GroupDownB = nullptr;
   TTabSheet* LayoutTab = nullptr;
   TLabel* Step4L = nullptr;
   TGroupBox* OrientationL = nullptr;

@@ -206,7 +206,8 @@ class TfrxFontComboBox : public TfrxCustomComboBox {
 };
 
 // An edit with a button on its right: the button's click first focuses the edit, Enter and
-// Escape reach the form's default and cancel buttons before the edit.
+// Escape reach the form's default and cancel buttons before the edit, Alt+Down presses the
+// button.
 class TfrxComboEdit : public TCustomComboBox {
   FENWIC_CLASS(TfrxComboEdit, TCustomComboBox)
  public:

@@ -512,6 +512,12 @@ void TfrxComboEdit::CMEnabledChanged() {
 }
 
 void TfrxComboEdit::KeyDown(Word& Key, TShiftState Shift) {
+  // Alt+Down presses the button, as it opens a drop-down list.
+  if (Key == VK_DOWN && Shift == TShiftState{ssAlt}) {
+    Key = 0;
+    if (FButtonEnabled && FButton && FButton->Enabled()) ButtonClick(this);
+    return;
+  }
   if (Key == VK_RETURN || Key == VK_ESCAPE) {
     if (TCustomForm* form = ::GetParentForm(this))
       if (form->CMDialogKey(Key, Shift)) Key = 0;

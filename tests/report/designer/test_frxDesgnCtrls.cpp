@@ -263,6 +263,50 @@ TEST_F(Selectors, AColourPickerOpensUnderItsOpenerAndReportsTheSwatch) {
   EXPECT_EQ(TObject::FromHandle(h), nullptr) << "the pop-up ended and freed itself";
 }
 
+// The keyboard has a picker as soon as it shows: the first arrow frames the current value,
+// the arrows move the frame (Down by a row of swatches), Enter chooses; Esc closes the picker
+// without a choice.
+TEST_F(Selectors, ThePickersWorkFromTheKeyboard) {
+  auto* s = new TfrxColorSelector(Opener);
+  s->SetColor(SelectorPalette[9]);
+  ProcessPendingEvents();
+  ASSERT_EQ(FindControlWithFocus(), s);
+  std::vector<TColor> events;
+  s->OnColorChanged = [&](TObject* Sender) { events.push_back(static_cast<TfrxColorSelector*>(Sender)->Color()); };
+  SimulateKey(s, VK_DOWN);
+  EXPECT_EQ(s->KeyChoice(), 9);
+  SimulateKey(s, VK_RIGHT);
+  SimulateKey(s, VK_DOWN);
+  EXPECT_EQ(s->KeyChoice(), 18);
+  EXPECT_TRUE(events.empty());
+  const THandle32 h = s->PopupForm()->Handle();
+  SimulateKey(s, VK_RETURN);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0], SelectorPalette[18]);
+  ProcessPendingEvents();
+  EXPECT_EQ(TObject::FromHandle(h), nullptr);
+
+  auto* esc = new TfrxColorSelector(Opener);
+  const THandle32 he = esc->PopupForm()->Handle();
+  Integer chosen = 0;
+  esc->OnColorChanged = [&](TObject*) { ++chosen; };
+  ProcessPendingEvents();
+  SimulateKey(esc, VK_RIGHT);
+  SimulateKey(esc, VK_ESCAPE);
+  ProcessPendingEvents();
+  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(TObject::FromHandle(he), nullptr) << "Esc did not close the picker";
+
+  auto* line = new TfrxLineSelector(Opener);
+  Integer style = -1;
+  line->OnStyleChanged = [&](TObject* Sender) { style = static_cast<TfrxLineSelector*>(Sender)->Style(); };
+  ProcessPendingEvents();
+  for (int i = 0; i < 3; ++i) SimulateKey(line, VK_DOWN);
+  SimulateKey(line, VK_SPACE);
+  EXPECT_EQ(style, 2);
+  ProcessPendingEvents();
+}
+
 TEST_F(Selectors, OtherOpensTheColourDialogAndCancelSendsNothing) {
   TTestDialogResponder dialogs;
   for (bool accept : {false, true}) {
