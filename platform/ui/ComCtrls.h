@@ -701,6 +701,7 @@ class TToolBar : public TCustomControl {
   void KeyDown(Word& Key, TShiftState Shift) override;
   bool CMDialogKey(Word Key, TShiftState Shift) override;
   Integer WMGetDlgCode() override { return TabStop() ? DLGC_WANTARROWS : 0; }
+  bool FocusedByClick() const override { return false; }
   void WMSetFocus() override;
   void WMKillFocus() override;
 

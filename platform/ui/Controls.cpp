@@ -564,7 +564,7 @@ bool TWidgetBridge::HandleMouse(QMouseEvent* E, QEvent::Type Type) {
         if (auto* w = ObjectAs<TWinControl>(c)) {
           // A press on a focusable custom control takes the focus (like the platform's
           // default window procedure).
-          if (CustomPaint && w->TabStop() && w->CanFocus() && !w->Focused()) w->SetFocus();
+          if (CustomPaint && w->TabStop() && w->FocusedByClick() && w->CanFocus() && !w->Focused()) w->SetFocus();
         }
         if (!alive()) return;
         c->MouseDown(button, shift, x, y);
@@ -2068,9 +2068,9 @@ void TWinControl::SetImeMode(TImeMode V) {
 void TWinControl::SetTabStop(bool V) {
   FTabStop = V;
   if (FBridge && FBridge->Widget && !FBridge->CustomPaint)
-    FBridge->Widget->setFocusPolicy(V ? Qt::StrongFocus : Qt::ClickFocus);
+    FBridge->Widget->setFocusPolicy(V ? (FocusedByClick() ? Qt::StrongFocus : Qt::TabFocus) : Qt::ClickFocus);
   else if (FBridge && FBridge->Widget)
-    FBridge->Widget->setFocusPolicy(V ? Qt::StrongFocus : Qt::NoFocus);
+    FBridge->Widget->setFocusPolicy(V ? (FocusedByClick() ? Qt::StrongFocus : Qt::TabFocus) : Qt::NoFocus);
 }
 
 Integer TWinControl::TabOrder() const {

@@ -553,6 +553,9 @@ class TWinControl : public TControl {
   virtual void WMTimer(Integer Id) {}
   // Which keys the control handles itself when focused (DLGC_* flags).
   virtual Integer WMGetDlgCode();
+  // Whether a click takes the focus to the control when it is a tab stop (a tool bar's click
+  // presses a button and leaves the focus where it was).
+  virtual bool FocusedByClick() const { return true; }
   // A dialog key (Tab, Enter, Esc, arrows the control did not want) offered to the control and
   // its parents; answer true when handled.
   virtual bool CMDialogKey(Word Key, TShiftState Shift);

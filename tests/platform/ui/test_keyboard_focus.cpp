@@ -433,7 +433,8 @@ TEST_F(KeyboardFocus, AToolWindowAnswersItsOwnersShortcuts) {
 
 // A tool bar that is a tab stop is one stop of Tab: the arrows, Home and End move among its
 // buttons (past separators and disabled buttons), Space and Enter click the one they are on,
-// which shows a focus frame. A bar that is no tab stop is passed by.
+// which shows a focus frame; a click presses a button without taking the focus. A bar that is
+// no tab stop is passed by.
 TEST_F(KeyboardFocus, ATabStopToolBarIsWorkedFromTheKeyboard) {
   TForm f(nullptr);
   f.SetClientWidth(300);
@@ -490,6 +491,10 @@ TEST_F(KeyboardFocus, ATabStopToolBarIsWorkedFromTheKeyboard) {
   TBitmap left;
   GrabControl(bar, &left);
   EXPECT_FALSE(SamePixels(onWrap, left)) << "the bar looks focused after the focus left";
+  // A click on a button presses it and leaves the focus where it was.
+  SimulateClick(open, 5, 5);
+  EXPECT_EQ(clicks.back(), "open");
+  EXPECT_EQ(FindControlWithFocus(), last) << "a click took the focus to the bar";
   // No tab stop: Tab goes from the edit to the last edit.
   bar->SetTabStop(false);
   edit->SetFocus();
