@@ -185,4 +185,41 @@ TEST_F(ResultGridFill, CommandsThatNeedEveryRowGetThem) {
   EXPECT_EQ(Grid->Cells(1, Grid->RowCount() - 1), u"0");
 }
 
+// A record's row wished selected while a long list fills (a newly saved record's row, or
+// dbItemID set) is selected once its row comes, though it comes last; a wish for a record the
+// list lacks leaves the row selected before.
+TEST_F(ResultGridFill, ARecordsRowIsSelectedWhenItComes) {
+  StartWithItems(30000);
+  Edit->SetText(u"item 2");
+  RunUntilListed(Grid);
+  const struct {
+    Integer Id;
+    bool BySetter;
+    Integer Row;  // the row expected selected; -1: the last
+  } cases[] = {
+      {29999, false, -1},  // the last row of the list ("item 29999")
+      {2, true, 0},        // the first
+      {25000, true, -2},   // in between: the row of "item 25000"
+      {1, false, 5},       // not listed: the row selected before
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Id);
+    Grid->SelectCell(0, 5);
+    Edit->SetText(String());
+    Edit->SetText(u"item 2");
+    ASSERT_TRUE(Grid->dbFilling());
+    if (c.BySetter) Grid->SetdbItemID(c.Id);
+    else Grid->dbSelectWhenFilled(c.Id);
+    RunUntilListed(Grid);
+    ASSERT_EQ(Grid->RowCount(), 11111);
+    if (c.Row == -2) {
+      EXPECT_EQ(Grid->Cells(0, Grid->SelectedRow()), u"item 25000");
+      EXPECT_EQ(Grid->dbItemID(), c.Id);
+    } else {
+      EXPECT_EQ(Grid->SelectedRow(), c.Row == -1 ? Grid->RowCount() - 1 : c.Row);
+      if (c.Id != 1) EXPECT_EQ(Grid->dbItemID(), c.Id);
+    }
+  }
+}
+
 }  // namespace
