@@ -338,6 +338,8 @@ bool TfrxPDFExport::Start() {
   FLastColor = clNone;
   FLastColorResult.clear();
   FEncoded.clear();
+  FDrawn.clear();
+  FDrawnBytes = 0;
   FEncodedBytes = 0;
   FFileID = frxPDFMakeFileID();
   if (FProtection) {
@@ -716,6 +718,8 @@ void TfrxPDFExport::Finish() {
   FXObjectByHash.clear();
   FUsedXObjects.clear();
   FEncoded.clear();
+  FDrawn.clear();
+  FDrawnBytes = 0;
   FEncodedBytes = 0;
   FStarted = false;
   if (FOwnStream) {

@@ -298,6 +298,10 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   };
   std::vector<TEncoded> FEncoded;
   size_t FEncodedBytes = 0;
+  // Picture views already drawn, by everything their drawing depends on (the picture's pixels
+  // and the view's parameters): the digest of the picture object they gave.
+  std::unordered_map<std::string, std::array<Byte, 16>> FDrawn;
+  size_t FDrawnBytes = 0;
   std::vector<TGState> FGStack;
   std::string X(Extended x) const;
   std::string Y(Extended y) const;
@@ -327,6 +331,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   void WriteShape(TfrxShapeView* Obj);
   void WriteCheckBox(TfrxCheckBoxView* Obj);
   void WritePicture(TfrxView* Obj);
+  // Draws picture object Index (of FXObjects) over the view's bounds.
+  void PlacePicture(TfrxView* Obj, Integer Index, Extended W, Extended H, Extended Dx, Extended Dy);
   void WriteTextView(TfrxCustomMemoView* Obj);
   // The text lines and fonts of a text view (steps after its box; written by the font code).
   virtual void WriteTextLines(TfrxCustomMemoView* Obj, Extended LineHeight);

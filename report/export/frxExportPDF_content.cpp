@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <type_traits>
+#include <unordered_map>
 #include <string_view>
 
 #include "platform/graphics/Graphics.h"
@@ -87,6 +90,64 @@ size_t PixelsKey(std::string_view P) {
     h ^= h >> 29;
   }
   return size_t(h);
+}
+
+// Appends the bytes of a value to a key (a long double's value bytes only, not its padding).
+template <class T>
+void AppendKeyBytes(std::string& Key, const T& V) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  size_t n = sizeof(T);
+  if constexpr (std::is_same_v<T, long double>)
+    if (std::numeric_limits<long double>::digits == 64) n = 10;
+  Key.append(reinterpret_cast<const char*>(&V), n);
+}
+
+// Everything a picture view's drawing on a fresh white bitmap depends on, with the pixels of
+// its picture, as one run of bytes; empty when the view is not a plain picture view or its
+// picture is not a bitmap in a format compared here (such pictures are drawn each time).
+// Two views with equal keys draw the same pixels.
+std::string DrawnPictureKey(TfrxView* Obj, Extended W, Extended H, Extended Dx, Extended Dy, Integer S, Integer M) {
+  if (Obj->ClassType() != TfrxPictureView::StaticClass()) return {};
+  auto* pv = static_cast<TfrxPictureView*>(Obj);
+  TGraphic* g = pv->Picture()->Graphic();
+  TBitmap* bmp = nullptr;
+  bool alpha = false;
+  TColor pngTransparent = clNone;
+  if (!g || g->Empty()) return {};
+  if (g->ClassType() == TBitmap::StaticClass()) {
+    bmp = static_cast<TBitmap*>(g);
+  } else if (g->ClassType() == TPngImage::StaticClass() || g->ClassType() == TPNGObject::StaticClass()) {
+    auto* png = static_cast<TPngImage*>(g);
+    bmp = png->Bitmap();
+    alpha = png->HasAlpha();
+    pngTransparent = png->TransparentColor();
+  }
+  if (!bmp || bmp->Empty() || (bmp->PixelFormat() != pf24bit && bmp->PixelFormat() != pf32bit &&
+                               bmp->PixelFormat() != pfDevice))
+    return {};
+  const size_t rowBytes = size_t(bmp->Width()) * (bmp->PixelFormat() == pf24bit ? 3 : 4);
+  if (rowBytes * size_t(bmp->Height()) > kEncodedMaxPicture) return {};
+  std::string key;
+  key.reserve(256 + rowBytes * size_t(bmp->Height()));
+  for (Extended v : {W, H, Dx, Dy, Obj->AbsLeft(), Obj->AbsTop(), Obj->Width(), Obj->Height()}) AppendKeyBytes(key, v);
+  for (Integer v : {S, M, Integer(Obj->BrushStyle()), Obj->Color(), pv->TransparentColor(), g->ClassType() == TBitmap::StaticClass() ? 0 : 1,
+                    Integer(bmp->PixelFormat()), Integer(bmp->TransparentMode()), bmp->TransparentColor(), pngTransparent,
+                    bmp->Width(), bmp->Height()})
+    AppendKeyBytes(key, v);
+  for (bool v : {pv->Stretched(), pv->KeepAspectRatio(), pv->Center(), pv->HightQuality(), pv->Transparent(),
+                 pv->IsPrinting(), pv->IsDesigning(), g->Transparent(), bmp->Transparent(), alpha})
+    AppendKeyBytes(key, v);
+  const TfrxFrame* fr = Obj->Frame();
+  AppendKeyBytes(key, fr->Typ().Bits());
+  for (Integer v : {fr->Color(), Integer(fr->Style()), Integer(fr->DropShadow()), fr->ShadowColor()}) AppendKeyBytes(key, v);
+  for (Extended v : {fr->Width(), fr->ShadowWidth()}) AppendKeyBytes(key, v);
+  for (const TfrxFrameLine* l : {fr->LeftLine(), fr->TopLine(), fr->RightLine(), fr->BottomLine()}) {
+    for (Integer v : {l->Color(), Integer(l->Style())}) AppendKeyBytes(key, v);
+    AppendKeyBytes(key, l->Width());
+  }
+  for (Integer row = 0; row < bmp->Height(); ++row)
+    key.append(reinterpret_cast<const char*>(bmp->ScanLine(row)), rowBytes);
+  return key;
 }
 
 // Reads a view's frame as far as it was made.
@@ -427,6 +488,18 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
       m = 2;
     }
 
+    // A picture view drawn before with the same picture and parameters gives the same
+    // pixels, so its picture object is used again without drawing it.
+    std::string drawnKey = DrawnPictureKey(Obj, w, h, dx, dy, s, m);
+    if (!drawnKey.empty()) {
+      if (auto it = FDrawn.find(drawnKey); it != FDrawn.end())
+        if (auto x = FXObjectByHash.find(it->second); x != FXObjectByHash.end()) {
+          PlacePicture(Obj, x->second, w, h, dx, dy);
+          WriteFrame(Obj);
+          return;
+        }
+    }
+
     // The bitmap at scale s; one that would pass the platform's size limit is made at scale
     // 1, and one still too large is left out with a message in the report's errors.
     std::unique_ptr<TBitmap> bmp;
@@ -463,6 +536,7 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
         Obj->Draw(c, s, s, m - frxRound((Obj->AbsLeft() - dx) * s), -frxRound((Obj->AbsTop() - dy) * s));
       } catch (...) {
         // A view that fails to draw leaves its picture as far as it came.
+        drawnKey.clear();
       }
       const Integer quality = barcode ? 95 : 90;
       // The pixels as one run of bytes: the bitmap's own rows when they follow each other
@@ -549,15 +623,27 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
         WriteLn("endstream");
         WriteLn("endobj");
       }
-      FUsedXObjects.push_back(index);
-      Out("q");
-      Out(F(w * 0.75L) + " 0 0 " + F(h * 0.75L) + " " + X(Obj->AbsLeft() - dx) + " " + Y(Obj->AbsTop() - dy + h) +
-          " cm");
-      Out("/Im" + std::to_string(index) + " Do");
-      Out("Q");
+      if (!drawnKey.empty()) {
+        // Kept within the same bounds as the encoded pictures: all are let go when full.
+        if (FDrawn.size() >= kEncodedMaxCount || FDrawnBytes + drawnKey.size() > kEncodedMaxBytes) {
+          FDrawn.clear();
+          FDrawnBytes = 0;
+        }
+        FDrawnBytes += drawnKey.size();
+        FDrawn.emplace(std::move(drawnKey), hash);
+      }
+      PlacePicture(Obj, index, w, h, dx, dy);
     }
   }
   WriteFrame(Obj);
+}
+
+void TfrxPDFExport::PlacePicture(TfrxView* Obj, Integer Index, Extended W, Extended H, Extended Dx, Extended Dy) {
+  FUsedXObjects.push_back(Index);
+  Out("q");
+  Out(F(W * 0.75L) + " 0 0 " + F(H * 0.75L) + " " + X(Obj->AbsLeft() - Dx) + " " + Y(Obj->AbsTop() - Dy + H) + " cm");
+  Out("/Im" + std::to_string(Index) + " Do");
+  Out("Q");
 }
 
 void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
