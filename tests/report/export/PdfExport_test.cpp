@@ -271,6 +271,58 @@ TEST(PdfExport, UncompressedFileLayout) {
   EXPECT_NE(s.find("[] 0 d"), std::string::npos);
 }
 
+// One picture view at the same place on every page, each page changing one thing its drawing
+// depends on (the last page as the first): every page's picture is its own object but the
+// last, which is the first page's object again.
+TEST(PdfExport, PictureRedrawnWhenOneOfItsParametersChanges) {
+  TempDir dir;
+  auto report = std::make_unique<TfrxReport>(nullptr);
+  report->EngineOptions()->SetNewSilentMode(simSilent);
+  report->Engine()->SetFinalPass(true);
+  std::unique_ptr<TBitmap> pic = SamplePicture(), other = SamplePicture();
+  other->Canvas()->Brush()->SetColor(clBlack);
+  other->Canvas()->FillRect(Rect(0, 0, 8, 8));
+  const std::vector<std::function<void(TfrxPictureView*)>> variants = {
+      [](TfrxPictureView*) {},
+      [](TfrxPictureView* v) { v->SetKeepAspectRatio(false); },
+      [](TfrxPictureView* v) { v->SetCenter(true); },
+      [](TfrxPictureView* v) { v->SetStretched(false); },
+      [](TfrxPictureView* v) { v->Frame()->SetDropShadow(true); },
+      [&](TfrxPictureView* v) { v->Picture()->SetGraphic(other.get()); },
+      [](TfrxPictureView*) {},
+  };
+  // Each variant on a page of its own design (the prepared page keeps what differs from it).
+  std::vector<std::pair<TfrxReportPage*, TfrxMasterData*>> designs;
+  for (size_t k = 0; k < variants.size(); ++k) {
+    auto* page = new TfrxReportPage(report.get());
+    page->SetName(u"Page" + IntToStr(Integer(k) + 1));
+    auto* band = new TfrxMasterData(page);
+    band->SetName(u"Band" + IntToStr(Integer(k) + 1));
+    band->SetBounds(0, 20, 700, 400);
+    variants[k](AddPicture(band, u"Picture" + IntToStr(Integer(k) + 1), 20, 20, 96, 80, pic.get()));
+    designs.emplace_back(page, band);
+  }
+  auto* pages = ObjectAs<TfrxPreviewPages>(report->PreviewPages());
+  pages->Initialize();
+  for (auto& d : designs) pages->AddSourcePage(d.first);
+  pages->BeginPass();
+  for (auto& d : designs) {
+    pages->AddPage(d.first);
+    pages->AddObject(d.second);
+  }
+  pages->Finish();
+  TfrxPDFExport pdf(nullptr);
+  pdf.SetCompressed(false);
+  const std::string s = ExportPdf(report.get(), pdf, dir, "variants.pdf");
+  ExpectQpdfAccepts(dir.Str("variants.pdf"));
+  std::vector<std::string> used;
+  const std::regex placed("/Im(\\d+) Do");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), placed); it != std::sregex_iterator(); ++it)
+    used.push_back((*it)[1].str());
+  EXPECT_EQ(used, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "0"}));
+  EXPECT_EQ(Occurrences(s, "/Subtype /Image"), 6);
+}
+
 TEST(PdfExport, StateAlreadyInForceIsNotRepeated) {
   // A red frame, then two red lines. Around a text object with text the frame is inside the
   // clip's q ... Q: the first line sets red again (Q restored the colour before it), the
