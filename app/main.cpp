@@ -143,6 +143,10 @@ TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
   frxReport->SetName(u"frxReport");
   frxDBDataset = new TfrxDBDataset(this);
   frxDBDataset->SetName(u"frxDBDataset");
+  // A preview from the designer reads the report's query anew.
+  frxDBDataset->OnRefresh = [this](TObject*) {
+    if (!FReportSQL.empty()) BindReportData(FReportSQL);
+  };
   frxDesigner = new TfrxDesigner(this);
   frxDesigner->SetName(u"frxDesigner");
   mniAbout = NewMenuItem(this, u"mniAbout", u"About");

@@ -306,6 +306,8 @@ class TfrmMainFenwic : public TForm {
   // The result set bound to frxDBDataset by the last report action (owned here until the next
   // report action binds another, or the form goes).
   std::unique_ptr<TDataSet> FReportData;
+  // The query that made FReportData: run again when the designer previews the report.
+  String FReportSQL;
 };
 
 // The four fixed forms, created in this order by CreateFixedForms.

@@ -56,6 +56,7 @@ void TfrmMainFenwic::BindReportData(const String& SQL) {
   frxDBDataset->SetUserName(u"Report");
   // The previous result goes once nothing refers to it any more.
   FReportData = std::move(data);
+  FReportSQL = SQL;
 }
 
 void TfrmMainFenwic::ReportAction(TdbButton* Button) {

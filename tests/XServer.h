@@ -131,6 +131,24 @@ class TXServer {
     return v.empty() ? xcb_window_t(XCB_WINDOW_NONE) : v[0];
   }
 
+  // The client windows the window manager manages, from the bottom of the stack to its top.
+  std::vector<uint32_t> Stacking() { return Property(FRoot, Atom("_NET_CLIENT_LIST_STACKING")); }
+  // Whether A lies above B in the window manager's stack (both managed).
+  bool Above(xcb_window_t A, xcb_window_t B) {
+    const std::vector<uint32_t> s = Stacking();
+    Integer a = -1, b = -1;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == A) a = static_cast<Integer>(i);
+      if (s[i] == B) b = static_cast<Integer>(i);
+    }
+    return a >= 0 && b >= 0 && a > b;
+  }
+  // The window the window manager names active.
+  xcb_window_t ActiveWindow() {
+    std::vector<uint32_t> v = Property(FRoot, Atom("_NET_ACTIVE_WINDOW"));
+    return v.empty() ? xcb_window_t(XCB_WINDOW_NONE) : v[0];
+  }
+
   // The window that has the keyboard focus.
   xcb_window_t InputFocus() {
     auto* r = xcb_get_input_focus_reply(FConn, xcb_get_input_focus(FConn), nullptr);

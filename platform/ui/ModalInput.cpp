@@ -5,6 +5,11 @@
 // transient child of the top modal window; its own tool windows follow it, since they are
 // transient children of its window. Taking the input back puts the old transient parent back,
 // and the form is blocked again while the modal loop goes on.
+//
+// The window manager keeps a window above the window it is kept with (its hint), and a modal
+// window of the normal kind is kept with the form it blocked: for the time of the grant the
+// form is kept with the modal window instead, so that it can come up above it; taking the
+// input back puts both hints back.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -14,12 +19,16 @@
 
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/WindowPlacement_p.h"
 
 namespace {
 
 struct TGrant {
   QPointer<QWindow> Window;
   QPointer<QWindow> OldTransientParent;
+  // The window manager's hints as they were: the form's, and the modal window's.
+  QPointer<QWindow> Modal;
+  unsigned long OldHint = 0, OldModalHint = 0;
 };
 
 std::map<THandle32, TGrant>& Grants() {
@@ -67,10 +76,17 @@ bool GrantInputUnderModal(TCustomForm* Form) {
   if (InTransientChain(modal, w)) return false;
   TGrant g;
   g.Window = w;
-  g.OldTransientParent = it != grants.end() ? it->second.OldTransientParent : QPointer<QWindow>(w->transientParent());
+  const bool again = it != grants.end();
+  g.OldTransientParent = again ? it->second.OldTransientParent : QPointer<QWindow>(w->transientParent());
+  g.Modal = modal;
+  g.OldHint = again ? it->second.OldHint : KeptWithHint(w);
+  g.OldModalHint = again && it->second.Modal == modal ? it->second.OldModalHint : KeptWithHint(modal);
   grants[Form->Handle()] = g;
   w->setTransientParent(modal);
   RefreshTransientChildren(w);
+  const unsigned long self = static_cast<unsigned long>(w->winId());
+  if (g.OldModalHint == self) SetKeptWithHint(modal, 0);
+  SetKeptWithHint(w, static_cast<unsigned long>(modal->winId()));
   return true;
 }
 
@@ -87,4 +103,6 @@ void TakeBackInputUnderModal(TCustomForm* Form) {
   if (old && InTransientChain(old, g.Window)) old = nullptr;
   g.Window->setTransientParent(old);
   RefreshTransientChildren(g.Window);
+  SetKeptWithHint(g.Window, g.OldHint);
+  if (g.Modal) SetKeptWithHint(g.Modal, g.OldModalHint);
 }

@@ -80,6 +80,14 @@ unsigned long KeyboardFocusWindowId() {
   return focus ? static_cast<unsigned long>(focus->winId()) : 0;
 }
 
+unsigned long FormWindowId(TCustomForm* Form) {
+  EnsureQtApplication();
+  QWidget* w = Form ? WidgetOf(Form) : nullptr;
+  if (!w) return 0;
+  w = w->window();
+  return static_cast<unsigned long>(w->winId());
+}
+
 bool ActiveMessageBox(String& Text, unsigned long& WindowId) {
   EnsureQtApplication();
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

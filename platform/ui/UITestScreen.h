@@ -20,6 +20,9 @@ TCustomForm* FormWithKeyboardFocus();
 // The window system's id of the program's window that has the keyboard focus (on X, the window
 // the server sends keys to), 0 when no window of the program has it.
 unsigned long KeyboardFocusWindowId();
+// The window system's id of the form's own window (on X, the client window the window manager
+// frames), 0 when the form has no window.
+unsigned long FormWindowId(TCustomForm* Form);
 // The message box of the toolkit that is up as the active modal window: its text and its window
 // system id. False when none is up.
 bool ActiveMessageBox(String& Text, unsigned long& WindowId);

@@ -55,22 +55,7 @@ TRect FrameAround(QWidget* Outer, Integer NonClientW, Integer NonClientH) {
 // The window manager's hint that keeps Self with Owner (WM_TRANSIENT_FOR; none: removed). The
 // toolkit sets it for dialogs and tool windows only. Only on an X server.
 void SetTransientHint(QWindow* Self, QWindow* Owner) {
-#if QT_CONFIG(xcb)
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-  if (!c || !Self) return;
-  const xcb_window_t w = static_cast<xcb_window_t>(Self->winId());
-  if (Owner) {
-    const xcb_window_t o = static_cast<xcb_window_t>(Owner->winId());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o);
-  } else {
-    xcb_delete_property(c, w, XCB_ATOM_WM_TRANSIENT_FOR);
-  }
-  xcb_flush(c);
-#else
-  (void)Self;
-  (void)Owner;
-#endif
+  SetKeptWithHint(Self, Owner ? static_cast<unsigned long>(Owner->winId()) : 0);
 }
 
 }  // namespace
@@ -203,6 +188,44 @@ void TCustomForm::KeepWithActiveForm() {
       }
   }
   if (self && self->transientParent() != transient) self->setTransientParent(transient);
+}
+
+unsigned long KeptWithHint(QWindow* Self) {
+#if QT_CONFIG(xcb)
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !Self) return 0;
+  const xcb_window_t w = static_cast<xcb_window_t>(Self->winId());
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  unsigned long owner = 0;
+  if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+    owner = *static_cast<const uint32_t*>(xcb_get_property_value(r));
+  free(r);
+  return owner;
+#else
+  (void)Self;
+  return 0;
+#endif
+}
+
+void SetKeptWithHint(QWindow* Self, unsigned long Owner) {
+#if QT_CONFIG(xcb)
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || !Self) return;
+  const xcb_window_t w = static_cast<xcb_window_t>(Self->winId());
+  if (Owner) {
+    const xcb_window_t o = static_cast<xcb_window_t>(Owner);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o);
+  } else {
+    xcb_delete_property(c, w, XCB_ATOM_WM_TRANSIENT_FOR);
+  }
+  xcb_flush(c);
+#else
+  (void)Self;
+  (void)Owner;
+#endif
 }
 
 // The toolkit tells the window manager of the window a dialog is kept with, and removes the

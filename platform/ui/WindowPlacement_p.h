@@ -7,6 +7,7 @@
 #include "platform/rtl/Types.h"
 
 class TCustomForm;
+class QWindow;
 
 // The outer rectangle (frame included) a window takes so that it lies wholly inside one of the
 // screens' available areas: unchanged when it already does; otherwise moved into the area that
@@ -20,3 +21,9 @@ void ReleaseFromBlockedWindow(TCustomForm* Form);
 // Tells the window manager which window a modal form of the normal kind is kept with (the
 // window it blocks); called once the form's window shows.
 void HintWindowKeptWith(TCustomForm* Form);
+
+// The window manager's hint of the window Self is kept with (WM_TRANSIENT_FOR) as the window
+// system's id of that window: 0 for none, and always 0 off an X server. Setting it to 0 removes
+// the hint.
+unsigned long KeptWithHint(QWindow* Self);
+void SetKeptWithHint(QWindow* Self, unsigned long Owner);

@@ -9,6 +9,7 @@
 #endif
 
 #include "platform/rtl/SysUtils.h"
+#include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
 
 namespace {
@@ -450,6 +451,33 @@ Integer AddEventHandler(TStrings* Code, const String& Language, PTypeInfo EventT
   Code->Insert(a + 4, String());
   Code->EndUpdate();
   return a + 3;
+}
+
+bool IsScriptEventType(PTypeInfo Type) {
+  if (!Type) return false;
+  const String& t = Type->Name;
+  if (t.rfind(u"Tfrx", 0) != 0) return false;
+  const size_t e = t.find(u"Event");
+  return e != String::npos && e + 5 == t.size();
+}
+
+Integer ClearEventHandlerNames(TComponent* Root) {
+  if (!Root) return 0;
+  Integer cleared = 0;
+  auto clear = [&cleared](TComponent* C) {
+    for (PPropInfo p : GetPropList(C))
+      if (p && IsScriptEventType(p->PropType) && !GetStrProp(C, p).empty()) {
+        SetStrProp(C, p, String());
+        ++cleared;
+      }
+  };
+  clear(Root);
+  if (auto* fc = ObjectAs<TfrxComponent>(Root)) {
+    TList* all = fc->AllObjects();
+    for (Integer i = 0; i < all->Count(); ++i)
+      if (auto* c = ObjectAs<TComponent>(static_cast<TObject*>(all->Items(i)))) clear(c);
+  }
+  return cleared;
 }
 
 void EmptyScript(TStrings* Code, const String& Language) {

@@ -13,6 +13,14 @@
 // each time it is created.
 void AddCodeDialects();
 
+// Whether a property of this type holds the name of a script procedure (an event of a report
+// object: a type named "Tfrx...Event").
+bool IsScriptEventType(PTypeInfo Type);
+
+// Empties every event of Root and of the objects under it that names a script procedure:
+// the names that pointed into a script that is gone. Answers how many it emptied.
+Integer ClearEventHandlerNames(TComponent* Root);
+
 // One word of a dialect ("proc", "begin", "end", "lastend", "openquote", "closequote"); empty
 // when the dialect or the word is unknown.
 String GetDialectWord(const String& Language, const String& Name);

@@ -279,6 +279,9 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   String TitleName() const;
   // Preview from the designer: the report built and shown modally, then put back as designed.
   void PreviewCmdExecute(TObject* Sender);
+  // Asks every dataset the report uses to run its query again (TfrxDataSet::Refresh); a
+  // failure is shown and answers false.
+  bool RefreshDataSets();
   // A recent-file menu item was clicked.
   void RecentFileClick(TObject* Sender);
   // Lock before the report's pages are replaced, the current page let go too; and the reload
@@ -593,6 +596,9 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
   // The script's line hook during a debugger run: stops at breakpoints or, stepping, at every
   // executable line and waits on the event queue until Run, Step or Stop.
   void ScriptRunLine(TfsScript* Sender, const String& UnitName, const String& SourcePos);
+  // Whether Script is (or runs under) the script of the report's expression functions, whose
+  // lines are none of the code window's.
+  bool IsExpressionScript(TfsScript* Script) const;
   // A debugger run is paused at a line; it stops at every executable line.
   bool ScriptStopped() const { return FScriptStopped; }
   bool ScriptStep() const { return FScriptStep; }

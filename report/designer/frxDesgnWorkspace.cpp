@@ -547,6 +547,17 @@ struct TfrxDesignerWorkspace::TArrangedBands {
   }
 };
 
+Extended TfrxDesignerWorkspace::TopInBand(Extended Top) const {
+  if (!FObjects || !FShowBandCaptions || !(FBandHeader > 0) || !ObjectAs<TfrxReportPage>(FPage)) return Top;
+  for (Integer i = 0; i < FObjects->Count(); ++i) {
+    auto* b = ObjectAs<TfrxBand>(static_cast<TObject*>(FObjects->Items(i)));
+    if (!b || b->Vertical()) continue;
+    const Extended bandTop = b->AbsTop();
+    if (Top >= bandTop - FBandHeader - 0.0001L && Top < bandTop) return bandTop;
+  }
+  return Top;
+}
+
 void TfrxDesignerWorkspace::AdjustBands(bool AttachObjects) {
   if (!FObjects) return;
   auto* reportPage = ObjectAs<TfrxReportPage>(FPage);
@@ -1002,6 +1013,9 @@ void TfrxDesignerWorkspace::DrawObject(TfrxReportComponent* C) {
         const TPoint at = cv->PenPos();
         cv->TextOut(at.X, at.Y, u": " + band->Name());
         cv->RestoreDC(level);
+        // Restoring brought back the font of the object drawn last: the dataset and the
+        // condition are written in the caption's own font.
+        setCaptionFont(TFontStyles(), 0);
 
         // 4. The data band's dataset (or row count) at the right end of the strip.
         if (auto* db = ObjectAs<TfrxDataBand>(band)) {

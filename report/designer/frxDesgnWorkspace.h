@@ -198,6 +198,10 @@ class TfrxDesignerWorkspace : public TPanel {
   void UngroupObjects();
   // Stacks the bands of the page and gives every object to the band that holds it.
   void AdjustBands(bool AttachObjects = true);
+  // The top of an object drawn from page position Top: in the caption strip above a
+  // horizontal band (which counts as part of the band) the band's top, so that the object
+  // joins that band; anywhere else Top itself.
+  Extended TopInBand(Extended Top) const;
   // Grows Band to the extent of its children.
   void FitBandToObjects(TfrxBand* Band);
   // Completes groups, fires OnSelectionChanged and repaints.

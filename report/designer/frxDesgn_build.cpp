@@ -569,8 +569,9 @@ void TfrxDesignerFormControls::CreateControls(TCustomForm* Form) {
   RotateB->SetDropdownMenu(RotationPopup);
   FontB = button(TextTB, u"FontB", 59, 43);
   separator(TextTB);
-  // The alignment buttons act as two radio groups that may also be all up (the refresh
-  // releases them when the selection has no text object).
+  // The alignment buttons act as two radio groups. The refresh releases them all when the
+  // selection has no single text object; the user never can (the click handler presses a
+  // released button down again).
   auto alignButton = [&](const char16_t* Name, Integer Image, Integer Tag) {
     TToolButton* b = button(TextTB, Name, Image, Tag, tbsCheck);
     b->SetGrouped(true);

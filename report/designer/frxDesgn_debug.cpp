@@ -6,6 +6,7 @@
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxSynMemo.h"
 #include "report/designer/frxWatchForm.h"
+#include "report/model/frxClass_exprcache.h"
 #include "script/fs_iinterpreter.h"
 
 namespace {
@@ -35,10 +36,23 @@ bool ParseRunPos(const String& Pos, Integer& Line, Integer& Column) {
 
 }  // namespace
 
-void TfrxDesignerForm::ScriptRunLine(TfsScript*, const String&, const String& SourcePos) {
+bool TfrxDesignerForm::IsExpressionScript(TfsScript* Script) const {
+  TfrxExpressionCache* cache = FReport ? FReport->ExpressionCache() : nullptr;
+  TfsScript* expressions = cache ? cache->Script() : nullptr;
+  // A procedure's statements run in a script of the procedure's own under its program.
+  for (Integer depth = 0; Script && expressions && depth < 64; ++depth, Script = Script->Parent())
+    if (Script == expressions) return true;
+  return false;
+}
+
+void TfrxDesignerForm::ScriptRunLine(TfsScript* Sender, const String&, const String& SourcePos) {
   // A line reached while the window already waits at one (a script event raised by the
   // event loop of the pause) runs on: one pause at a time.
   if (!FCodeWindow || !FReport || FScriptStopped) return;
+  // Only the report's own script has lines in the code window: the functions the report
+  // makes for the expressions of its text objects ("[1 + 1]") are a script of their own
+  // whose lines would show as the first line of the report's script.
+  if (IsExpressionScript(Sender)) return;
   // 1.
   Integer line = 0, column = 0;
   if (!ParseRunPos(SourcePos, line, column)) return;

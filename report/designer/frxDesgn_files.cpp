@@ -484,6 +484,19 @@ void TfrxDesignerForm::GetTemplateList(TStrings* List) {
 // ---------------------------------------------------------------------------------------
 // Preview
 
+bool TfrxDesignerForm::RefreshDataSets() {
+  TStringList list;
+  FReport->GetActiveDataSetList(&list);
+  try {
+    for (Integer i = 0; i < list.Count(); ++i)
+      if (auto* ds = ObjectAs<TfrxDataSet>(list.Objects(i))) ds->Refresh();
+  } catch (const std::exception& e) {
+    ShowErrorBox(frxExceptionMessage(e));
+    return false;
+  }
+  return true;
+}
+
 void TfrxDesignerForm::PreviewCmdExecute(TObject*) {
   if (!FReport) return;
   // 1.
@@ -509,6 +522,10 @@ void TfrxDesignerForm::PreviewCmdExecute(TObject*) {
     }
     return;
   }
+  // The datasets run their queries again: a preview shows the data as it is now, not as
+  // it was when the designer (or an earlier preview) first read it. A query that fails
+  // says why, and nothing is previewed.
+  if (!RefreshDataSets()) return;
   // 4.
   DetachDialogForm();
   const Integer P = FPage ? FReport->Objects()->IndexOf(FPage) : -1;

@@ -207,6 +207,14 @@ void TfrxDesignerForm::FormatClick(TObject* Sender) {
     if (fontName.empty()) return;
   }
 
+  // An alignment group always has a button down: pressing the one that is down leaves it
+  // down, and the alignment as it is.
+  if (T >= 7 && T <= 13)
+    if (auto* button = ObjectAs<TToolButton>(Sender); button && !button->Down()) {
+      button->SetDown(true);
+      return;
+    }
+
   // 3.
   bool changed = false;
   // A copy: a style or font change must not disturb the walk.

@@ -258,7 +258,9 @@ void TfrxDesignerForm::InsertObject(TObject*) {
   TfrxComponent* obj = TfrxComponent::DesignCreate(cls, FPage, ins.Flags);
   if (!obj) return;
   try {
-    obj->SetBounds(ins.Left, ins.Top, ins.Width, ins.Height);
+    // Drawn over a band's caption, the object goes into that band.
+    const Extended top = ObjectAs<TfrxBand>(obj) ? ins.Top : FWorkspace->TopInBand(ins.Top);
+    obj->SetBounds(ins.Left, top, ins.Width, ins.Height);
     obj->CreateUniqueName();
   } catch (...) {
     delete obj;

@@ -145,7 +145,14 @@ void TfrxDesignerForm::LangCBClick(TObject*) {
     return;
   }
   FReport->SetScriptLanguage(lang);
-  if (FCodeWindow) EmptyScript(FCodeWindow->Lines(), lang);
+  if (FCodeWindow) {
+    EmptyScript(FCodeWindow->Lines(), lang);
+    // The breakpoints were set on lines of the old script.
+    FCodeWindow->BreakPoints()->Clear();
+    FCodeWindow->UpdateView();
+  }
+  // No procedure of the old script is left for an event to name.
+  ClearEventHandlerNames(FReport);
   UpdateSyntaxType();
   SetModified(true);
   if (FCodeWindow && FCodeWindow->CanFocus()) FCodeWindow->SetFocus();

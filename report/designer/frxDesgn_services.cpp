@@ -58,8 +58,10 @@ void TfrxDesignerForm::SetModified(bool Value) {
   }
   // 4.
   if (SaveCmd) SaveCmd->SetEnabled(FModified);
-  // 5.
+  // 5. A change from the formatting tool bars leaves their controls as the user set them;
+  // the Undo and Redo commands follow every recorded change all the same.
   if (by != this) UpdateControls();
+  else UpdateUndoRedoState();
   // 6. The inspector may have renamed the current page: its tab follows.
   if (by && by == FInspector && FPage && SelectedObjects()->Count() > 0 &&
       SelectedObjects()->Items(0) == static_cast<void*>(FPage) && FReport) {

@@ -9,6 +9,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Docking.h"
 #include "platform/ui/Windows.h"
+#include "report/designer/frxCodeUtils.h"
 #include "report/designer/frxPopupForm.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
@@ -38,14 +39,10 @@ bool IsBoldName(const String& Name) {
   return Name == u"Name" || Name == u"Width" || Name == u"Height" || Name == u"Left" || Name == u"Top";
 }
 
-// Properties that hold the name of a script procedure: a type named "Tfrx...Event".
+// Properties that hold the name of a script procedure.
 bool IsEventProperty(TfrxPropertyEditor* Editor) {
   PPropInfo p = Editor ? Editor->PropInfo() : nullptr;
-  if (!p || !p->PropType) return false;
-  const String& t = p->PropType->Name;
-  if (t.rfind(u"Tfrx", 0) != 0) return false;
-  const size_t e = t.find(u"Event");
-  return e != String::npos && e + 5 == t.size();
+  return p && IsScriptEventType(p->PropType);
 }
 
 // What the rows of a property list built for an object depend on besides its class's

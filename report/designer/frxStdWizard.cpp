@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -168,6 +169,47 @@ std::vector<Extended> frxWizardColumnWidths(const std::vector<Extended>& HW, con
 }
 
 // ---------------------------------------------------------------------------------------
+// The order of the rows
+
+Integer frxWizardUnorderedGroup(TfrxDataSet* DataSet, const std::vector<String>& Groups) {
+  if (!DataSet || Groups.empty()) return -1;
+  const size_t n = Groups.size();
+  // Per level: the key of the run being read (the values of this group and those before
+  // it) and the keys of the runs already ended.
+  std::vector<String> current(n);
+  std::vector<std::unordered_set<String>> ended(n);
+  Integer found = -1;
+  bool first = true;
+  try {
+    DataSet->Initialize();
+    Guarded(
+        [&] {
+          DataSet->First();
+          while (found < 0 && !DataSet->Eof()) {
+            String key;
+            for (size_t i = 0; i < n && found < 0; ++i) {
+              // A separator no value holds keeps "a"+"bc" apart from "ab"+"c".
+              key += VarToStr(DataSet->GetValue(Groups[i]));
+              key += u'\x1F';
+              if (!first && key != current[i]) {
+                ended[i].insert(current[i]);
+                if (ended[i].count(key) > 0) found = Integer(i);
+              }
+              current[i] = key;
+            }
+            first = false;
+            DataSet->Next();
+          }
+        },
+        [&] { DataSet->Finalize(); });
+  } catch (const Exception&) {
+    // Rows that cannot be read say nothing about their order.
+    return -1;
+  }
+  return found;
+}
+
+// ---------------------------------------------------------------------------------------
 // The dialog
 
 TfrxStdWizardForm::TfrxStdWizardForm(TComponent* AOwner)
@@ -270,11 +312,19 @@ TfrxStdWizardForm::TfrxStdWizardForm(TComponent* AOwner)
   ScrollBox1 = frxMakeControl<TScrollBox>(StyleTab, O, 170, 36, 334, 262);
   StylePB = frxMakeControl<TPaintBox>(ScrollBox1, O, 0, 0, 460, 200);
 
-  BackB = button(this, 276, 346, 80);
+  BackB = button(this, 192, 346, 80);
   BackB->SetEnabled(false);
-  NextB = button(this, 360, 346, 80);
-  FinishB = button(this, 444, 346, 80);
-  FinishB->SetModalResult(mrOk);
+  NextB = button(this, 276, 346, 80);
+  FinishB = button(this, 360, 346, 80);
+  // Finish closes the dialog itself once the report is made (the group order may send the
+  // user back first).
+  CancelB = button(this, 444, 346, 80);
+  CancelB->SetCancel(true);
+  CancelB->SetModalResult(mrCancel);
+  // No data wizard of this program makes tables or queries: the buttons that would run one
+  // are not shown.
+  NewTableB->SetVisible(false);
+  NewQueryB->SetVisible(false);
 
   DatasetsCB->OnSelect = [this](TObject* S) { DatasetsCBClick(S); };
   NewTableB->OnClick = [this](TObject* S) { NewTableBClick(S); };
@@ -352,7 +402,8 @@ TfrxStdWizardForm::TfrxStdWizardForm(TComponent* AOwner)
                    {StylePB, u"StylePB"},
                    {BackB, u"BackB"},
                    {NextB, u"NextB"},
-                   {FinishB, u"FinishB"}});
+                   {FinishB, u"FinishB"},
+                   {CancelB, u"CancelB"}});
   FormCreate(this);
 }
 
@@ -397,7 +448,7 @@ void TfrxStdWizardForm::FormCreate(TObject*) {
   const std::pair<TButton*, Integer> buttons[] = {
       {AddFieldB, 5611}, {AddAllFieldsB, 5612}, {RemoveFieldB, 5613}, {RemoveAllFieldsB, 5614},
       {AddGroupB, 5615}, {RemoveGroupB, 5616},  {BackB, 5627},        {NextB, 5628},
-      {FinishB, 5629},   {NewTableB, 5630},     {NewQueryB, 5631}};
+      {FinishB, 5629},   {NewTableB, 5630},     {NewQueryB, 5631},       {CancelB, 2}};
   for (const auto& [b, id] : buttons) b->SetCaption(WizardTxt(id));
   OrientationL->SetCaption(WizardTxt(5620));
   LayoutL->SetCaption(WizardTxt(5621));
@@ -675,6 +726,7 @@ void TfrxStdWizardForm::MakeEmptyReport() {
 
 void TfrxStdWizardForm::FinishBClick(TObject*) {
   if (!FDesigner || !FReport) return;
+  if (!GroupOrderAccepted()) return;
   FDesigner->Lock();
   Guarded(
       [&] {
@@ -682,6 +734,22 @@ void TfrxStdWizardForm::FinishBClick(TObject*) {
         BuildReport();
       },
       [&] { FDesigner->ReloadReport(); });
+  SetModalResult(mrOk);
+}
+
+bool TfrxStdWizardForm::GroupOrderAccepted() {
+  const Integer dsIndex = DatasetsCB->ItemIndex();
+  TfrxDataSet* D = dsIndex >= 0 && dsIndex < DatasetsCB->Items()->Count()
+                       ? ObjectAs<TfrxDataSet>(DatasetsCB->Items()->Objects(dsIndex))
+                       : nullptr;
+  TStrings* groups = GroupsLB->Items();
+  if (!D || groups->Count() == 0) return true;
+  std::vector<String> names;
+  for (Integer i = 0; i < groups->Count(); ++i) names.push_back(groups->Strings(i));
+  const Integer g = frxWizardUnorderedGroup(D, names);
+  if (g < 0) return true;
+  const String text = Format(GetResourceTable()->Get(u"wzGroupOrder"), {D->UserName(), names[size_t(g)]});
+  return ShowConfirmBox(text, MB_YESNO) == IDYES;
 }
 
 void TfrxStdWizardForm::BuildReport() {
@@ -839,10 +907,11 @@ void TfrxStdWizardForm::BuildReport() {
     Y += md->Height();
   }
 
-  // Group footers (placed low; the designer stacks them under the data band).
+  // Group footers (placed low; the designer stacks them under the data band), each a line
+  // high, so that they show on the page and take the user's objects.
   Extended t = 1000;
   for (Integer i = 0; i < groups->Count(); ++i) {
-    newBand(new TfrxGroupFooter(P), t, 0);
+    newBand(new TfrxGroupFooter(P), t, k5mm);
     t -= 30;
   }
 

@@ -4,9 +4,12 @@
 // footer) from a dataset, its fields, grouping fields, a layout and a style set, and the two
 // wizards that make an empty standard or dot-matrix report.
 //
-// The wizard dialog leaves the designer's report as it is until Finish: closing it any other
-// way changes nothing. Finish empties the report, gives it a data page and a report page
-// with the designer's defaults and then builds the list on that page.
+// The wizard dialog leaves the designer's report as it is until Finish: Cancel, Esc and
+// closing it any other way change nothing. Finish empties the report, gives it a data page
+// and a report page with the designer's defaults and then builds the list on that page.
+// Grouping fields whose values are not in order in the dataset's rows (one value apart in
+// several runs, so that the report would print several groups for it) are named before the
+// report is made, and the user may go back.
 #include <memory>
 #include <vector>
 
@@ -67,6 +70,12 @@ std::vector<Extended> frxWizardColumnWidths(const std::vector<Extended>& HW, con
 // many characters (wider than any page).
 constexpr Integer frxWizardMaxMeasureChars = 255;
 
+// The first of Groups (outermost first) by which the rows of DataSet are not ordered: a
+// value of it (within one value of the groups before it) that comes back after other values
+// have come between, so that the report would print it as several groups. -1 when the rows
+// are ordered by all of them, or when the rows cannot be read. Reads every row once.
+Integer frxWizardUnorderedGroup(TfrxDataSet* DataSet, const std::vector<String>& Groups);
+
 class TfrxStdWizardForm : public TForm {
   FENWIC_CLASS(TfrxStdWizardForm, TForm)
  public:
@@ -124,6 +133,8 @@ class TfrxStdWizardForm : public TForm {
   TButton* BackB = nullptr;
   TButton* NextB = nullptr;
   TButton* FinishB = nullptr;
+  // Closes the dialog without a report (also Esc).
+  TButton* CancelB = nullptr;
 
   // The designer window and its report (set by the wizard before the dialog is shown).
   void SetDesigner(TfrxCustomDesigner* Designer);
@@ -174,6 +185,9 @@ class TfrxStdWizardForm : public TForm {
   void MakeEmptyReport();
   // The bands and text objects of the list (Finish's work after the empty report).
   void BuildReport();
+  // Whether Finish may make the report: when the dataset's rows are not ordered by a grouping
+  // field the user is told so and chooses between making it anyway and going back.
+  bool GroupOrderAccepted();
   // The style set chosen on the Style page (nil when none or in dot-matrix mode).
   TfrxStyles* ChosenStyles() const;
   void LoadStyleSheet();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/classes/TypInfo.h"
@@ -19,6 +20,7 @@
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
+#include "report/model/frxXML.h"
 
 FENWIC_IMPLEMENT_CREATABLE(TfrxPageItem, TCollectionItem)
 FENWIC_IMPLEMENT_CLASS(TfrxPageList, TCollection)
@@ -1170,6 +1172,41 @@ void TfrxPreview::ShowSourcePages() {
 
 namespace {
 
+// The names in Item and the items under it: a name that came before (in NamesSeen) is taken
+// away, so that the object is read as an object of its own.
+void DropRepeatedNames(TfrxXMLItem* Item, std::unordered_set<String>& NamesSeen, Integer Depth) {
+  if (Depth > 256) return;
+  for (Integer i = 0; i < Item->Count(); ++i) {
+    TfrxXMLItem* child = Item->Items(i);
+    const String name = child->GetProp(u"Name");
+    if (!name.empty() && !NamesSeen.insert(name).second) child->DeleteProp(u"Name");
+    DropRepeatedNames(child, NamesSeen, Depth + 1);
+  }
+}
+
+// Target becomes a copy of a prepared page with every object on it. A prepared page holds
+// a band's objects once for each time the band was printed, all under the template's names;
+// a copy read by name would keep only the first of each. Repeated names are dropped before
+// the copy is read, and the objects without a name then get names of their own.
+void CopyPreparedPage(TfrxReportPage* Source, TfrxReportPage* Target) {
+  TMemoryStream saved;
+  Source->SaveToStream(&saved, true, true);
+  saved.SetPosition(0);
+  TfrxXMLDocument doc;
+  doc.LoadFromStream(&saved);
+  std::unordered_set<String> names;
+  if (TfrxXMLItem* root = doc.Root()) DropRepeatedNames(root, names, 0);
+  TMemoryStream unique;
+  doc.SaveToStream(&unique);
+  unique.SetPosition(0);
+  Target->LoadFromStream(&unique);
+  TList* list = Target->AllObjects();
+  std::vector<TfrxComponent*> all;
+  for (Integer i = 0; i < list->Count(); ++i) all.push_back(static_cast<TfrxComponent*>(list->Items(i)));
+  for (TfrxComponent* c : all)
+    if (c->Name().empty()) c->CreateUniqueName();
+}
+
 // Every view loses its bindings; every object inside another is moved onto the page at its
 // absolute place with its own font; views stretched to the bottom or the client area keep
 // their place; then the bands, now empty, go.
@@ -1206,7 +1243,7 @@ void TfrxPreview::Edit() {
     if (!source) return;
     TfrxReport temp(nullptr);
     TfrxReportPage* page = ObjectAs<TfrxDMPPage>(source) ? new TfrxDMPPage(&temp) : new TfrxReportPage(&temp);
-    page->AssignAll(source);
+    CopyPreparedPage(source, page);
     FlattenPage(page);
     // Only what the designer changes counts as an edit.
     temp.SetModified(false);

@@ -971,6 +971,9 @@ class TfrxDataSet : public TfrxDialogComponent {
   virtual void GetFieldList(TStrings* List);
   void SetName(const String& NewName) override;
   bool HasField(const String& fName);
+  // Asks the host to run the dataset's query again (OnRefresh), so that the next run of the
+  // report reads the rows as they are now; without a handler the rows stay as they were.
+  void Refresh() { CallEvent(OnRefresh, this); }
 
   bool CloseDataSource() const { return FCloseDataSource; }
   void SetCloseDataSource(bool V) { FCloseDataSource = V; }
@@ -990,7 +993,7 @@ class TfrxDataSet : public TfrxDialogComponent {
   Integer RecNo() const { return FRecNo; }
 
   TfrxCheckEOFEvent OnCheckEOF;
-  TNotifyEvent OnFirst, OnNext, OnPrior, OnOpen, OnClose;
+  TNotifyEvent OnFirst, OnNext, OnPrior, OnOpen, OnClose, OnRefresh;
 
  protected:
   bool FCloseDataSource = false;
