@@ -454,7 +454,8 @@ Integer AddEventHandler(TStrings* Code, const String& Language, PTypeInfo EventT
 }
 
 bool IsScriptEventType(PTypeInfo Type) {
-  if (!Type) return false;
+  // A host's handler (a method type of the same naming) is none: the script names text.
+  if (!Type || !tkStrings.Contains(Type->Kind)) return false;
   const String& t = Type->Name;
   if (t.rfind(u"Tfrx", 0) != 0) return false;
   const size_t e = t.find(u"Event");

@@ -14,7 +14,7 @@
 void AddCodeDialects();
 
 // Whether a property of this type holds the name of a script procedure (an event of a report
-// object: a type named "Tfrx...Event").
+// object: a text type named "Tfrx...Event").
 bool IsScriptEventType(PTypeInfo Type);
 
 // Empties every event of Root and of the objects under it that names a script procedure:

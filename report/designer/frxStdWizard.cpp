@@ -184,8 +184,11 @@ Integer frxWizardUnorderedGroup(TfrxDataSet* DataSet, const std::vector<String>&
     DataSet->Initialize();
     Guarded(
         [&] {
+          // Only a dataset that counts its rows is read: one whose end only its host knows
+          // may never end without the report's run around it.
+          const Integer count = DataSet->RecordCount();
           DataSet->First();
-          while (found < 0 && !DataSet->Eof()) {
+          for (Integer row = 0; row < count && found < 0 && !DataSet->Eof(); ++row) {
             String key;
             for (size_t i = 0; i < n && found < 0; ++i) {
               // A separator no value holds keeps "a"+"bc" apart from "ab"+"c".
@@ -316,8 +319,7 @@ TfrxStdWizardForm::TfrxStdWizardForm(TComponent* AOwner)
   BackB->SetEnabled(false);
   NextB = button(this, 276, 346, 80);
   FinishB = button(this, 360, 346, 80);
-  // Finish closes the dialog itself once the report is made (the group order may send the
-  // user back first).
+  FinishB->SetModalResult(mrOk);
   CancelB = button(this, 444, 346, 80);
   CancelB->SetCancel(true);
   CancelB->SetModalResult(mrCancel);
@@ -726,7 +728,11 @@ void TfrxStdWizardForm::MakeEmptyReport() {
 
 void TfrxStdWizardForm::FinishBClick(TObject*) {
   if (!FDesigner || !FReport) return;
-  if (!GroupOrderAccepted()) return;
+  // Rows out of the groups' order: the user may go back (the dialog stays open).
+  if (!GroupOrderAccepted()) {
+    SetModalResult(mrNone);
+    return;
+  }
   FDesigner->Lock();
   Guarded(
       [&] {
@@ -734,7 +740,6 @@ void TfrxStdWizardForm::FinishBClick(TObject*) {
         BuildReport();
       },
       [&] { FDesigner->ReloadReport(); });
-  SetModalResult(mrOk);
 }
 
 bool TfrxStdWizardForm::GroupOrderAccepted() {

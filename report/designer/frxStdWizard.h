@@ -73,7 +73,8 @@ constexpr Integer frxWizardMaxMeasureChars = 255;
 // The first of Groups (outermost first) by which the rows of DataSet are not ordered: a
 // value of it (within one value of the groups before it) that comes back after other values
 // have come between, so that the report would print it as several groups. -1 when the rows
-// are ordered by all of them, or when the rows cannot be read. Reads every row once.
+// are ordered by all of them, or when the rows cannot be read or counted. Reads every row
+// once.
 Integer frxWizardUnorderedGroup(TfrxDataSet* DataSet, const std::vector<String>& Groups);
 
 class TfrxStdWizardForm : public TForm {

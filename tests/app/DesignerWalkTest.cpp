@@ -392,6 +392,85 @@ TEST_F(DesignerWalkTest, NewThroughTheStandardWizardToThePreviewOfTheList) {
   EXPECT_EQ(Designer(), nullptr);
 }
 
+// The persons-by-city list of a user: the wizard says that the button's query is not ordered
+// by the city before it makes the groups, and each preview reads the database anew (a phone
+// changed meanwhile shows).
+TEST_F(DesignerWalkTest, TheWizardNamesAnUnorderedGroupAndEachPreviewReadsTheDatabaseAgain) {
+  struct TSeen {
+    std::string Question;
+    bool StayedOpen = false;
+    bool ListBuilt = false;
+    double FooterHeight = 0;
+    bool OldPhone = true, NewPhone = false, NewPhoneFirst = true;
+  } seen;
+  auto previewHas = [&](const char16_t* Text) {
+    auto* f = ObjectAs<TfrxPreviewForm>(Report()->PreviewForm());
+    return f->PreviewControl()->FindText(Text, true, false);
+  };
+  TDesignerWalk walk;
+  walk.ThenOpen("File > New...", [&] { return DesignerOnTop(); }, [&] { Designer()->NewItemMI->Click(); })
+      .ThenOpen("the gallery: Standard Report Wizard, OK", [&] { return OnTop<TfrxNewItemForm>(); },
+                [&] {
+                  TfrxNewItemForm* f = OpenForm<TfrxNewItemForm>();
+                  for (Integer i = 0; i < f->ItemsLV->Items()->Count(); ++i)
+                    if (U8(f->ItemsLV->Items()->Item(i)->Caption()) == "Standard Report Wizard")
+                      f->ItemsLV->SetSelected(f->ItemsLV->Items()->Item(i));
+                  Click(f->OkB);
+                })
+      .Then("the wizard: every field, grouped by city, Finish answered No, then Yes",
+            [&] { return OnTop<TfrxStdWizardForm>(); },
+            [&] {
+              TfrxStdWizardForm* w = OpenForm<TfrxStdWizardForm>();
+              dialogtest::ChooseByKeys(w->DatasetsCB, w->DatasetsCB->Items()->IndexOf(u"Report"));
+              Click(w->AddAllFieldsB);
+              Click(w->NextB);
+              Click(w->NextB);
+              ASSERT_EQ(w->Pages->ActivePage(), w->GroupsTab);
+              w->AvailableFieldsLB->SetItemIndex(w->AvailableFieldsLB->Items()->IndexOf(u"city"));
+              Click(w->AddGroupB);
+              Dialogs.ClearShown();
+              Dialogs.Answer(mrNo);
+              Click(w->FinishB);
+              if (!Dialogs.Shown().empty()) seen.Question = U8(Dialogs.LastShown().Text);
+              seen.StayedOpen = w->Visible() && w->ModalResult() == mrNone;
+              Dialogs.Answer(mrYes);
+              Click(w->FinishB);
+            })
+      .ThenOpen("the grouped list: Preview",
+                [&] { return DesignerOnTop() && Report()->FindObject(u"GroupFooter1") != nullptr; },
+                [&] {
+                  seen.ListBuilt = true;
+                  seen.FooterHeight = double(Report()->FindObject(u"GroupFooter1")->Height());
+                  SimulateClick(Designer()->PreviewB, 5, 5);
+                })
+      .Then("the first preview, then a phone changed in the database", [&] { return PreviewBuilt(); },
+            [&] {
+              seen.OldPhone = previewHas(u"Ann Lee");
+              seen.NewPhoneFirst = previewHas(u"555-0199");
+              frmMainFenwic->SQLConnection->ExecuteDirect(u"UPDATE person SET phone = '555-0199' WHERE name = 'Ann Lee'");
+              Report()->PreviewForm()->Close();
+            })
+      .ThenOpen("Preview again", [&] { return DesignerOnTop() && !Report()->PreviewForm(); },
+                [&] { SimulateClick(Designer()->PreviewB, 5, 5); })
+      .Then("the second preview shows the new phone", [&] { return PreviewBuilt(); },
+            [&] {
+              seen.NewPhone = previewHas(u"555-0199");
+              Report()->PreviewForm()->Close();
+            })
+      .Then("back in the designer", [&] { return DesignerOnTop() && !Report()->PreviewForm(); },
+            [&] { Leave(Designer()); });
+  EXPECT_TRUE(walk.Run([&] { DesignButton()->Click(); }));
+  EXPECT_NE(seen.Question.find("\"city\""), std::string::npos) << seen.Question;
+  EXPECT_NE(seen.Question.find("\"Report\""), std::string::npos) << seen.Question;
+  EXPECT_TRUE(seen.StayedOpen);
+  EXPECT_TRUE(seen.ListBuilt);
+  EXPECT_NEAR(seen.FooterHeight, 5 * double(fr01cm), 1e-6);
+  EXPECT_TRUE(seen.OldPhone);
+  EXPECT_FALSE(seen.NewPhoneFirst);
+  EXPECT_TRUE(seen.NewPhone);
+  EXPECT_EQ(Designer(), nullptr);
+}
+
 TEST_F(DesignerWalkTest, OptionsAndAboutOpenFromTheMenusAndClose) {
   struct TSeen {
     bool OptionsShown = false, OptionsClosedByEsc = false;

@@ -311,6 +311,27 @@ TEST_F(DesignerDebugger, TheKeysDriveAPausedRun) {
   ExpectIdle();
 }
 
+// Trace Into goes through an event handler line by line, once per object printed; the
+// expressions of the text objects are functions the report makes itself, and their lines are
+// none of the script's (before, each showed as a stop on the script's first line).
+TEST_F(DesignerDebugger, TraceIntoStopsOnTheHandlersLinesOnly) {
+  SetScript(u"PascalScript", {u"var", u"  n: Integer;", u"", u"procedure Memo1OnBeforePrint(Sender: TfrxComponent);",
+                              u"begin", u"  n := n + 1;", u"  Memo1.Color := clRed;", u"end;", u"", u"begin",
+                              u"  n := 0;", u"end."});
+  AddCustomers();
+  FCustomers->SetRangeEnd(reCount);
+  FCustomers->SetRangeEndCount(2);
+  static_cast<TfrxDataBand*>(Band)->SetDataSet(FCustomers.get());
+  Memo1->SetText(u"[1 + 1] [Page#]");
+  Memo1->SetOnBeforePrint(u"Memo1OnBeforePrint");
+  TfrxDesignerForm* d = Open();
+  d->SetPage(nullptr);
+  TRunDriver driver(d, FReport.get(), std::vector<TAct>(8, TAct::Step));
+  d->StepScriptBClick(d->StepScriptB);
+  EXPECT_EQ(driver.Lines, (std::vector<Integer>{11, 6, 7, 6, 7}));
+  EXPECT_TRUE(driver.Built);
+}
+
 TEST_F(DesignerDebugger, APauseTakesNoProcessorTime) {
   SetScript(u"PascalScript", kPascal);
   TfrxDesignerForm* d = Open();

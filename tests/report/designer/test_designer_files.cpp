@@ -17,6 +17,7 @@
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Tabs.h"
@@ -782,6 +783,62 @@ TEST_F(DesignerFiles, APreviewLeavesTheReportAsDesigned) {
   EXPECT_TRUE(Report->PreviewOptions()->FModal);
   EXPECT_TRUE(Report->EngineOptions()->DestroyForms());
   EXPECT_FALSE(D->Modified());
+}
+
+// Each preview asks the report's datasets to run their queries again: a value changed in the
+// database since the last preview shows.
+TEST_F(DesignerFiles, EveryPreviewRunsTheDatasetsAgain) {
+  TfrxUserDataSet people(nullptr);
+  people.SetUserName(u"People");
+  people.Fields()->Add(u"phone");
+  people.SetRangeEnd(reCount);
+  people.SetRangeEndCount(1);
+  Integer runs = 0;
+  String phone = u"555-0100";
+  people.OnRefresh = [&](TObject*) {
+    ++runs;
+    if (runs == 2) phone = u"555-0199";  // changed in the database meanwhile
+    if (runs == 3) throw Exception(u"database is locked");
+  };
+  people.OnGetValue = [&](const String&, Variant& V) { V = Variant(phone); };
+  Report->DataSets()->Add(&people);
+  ObjectAs<TfrxMasterData>(Report->FindObject(u"Band1"))->SetDataSet(&people);
+  ObjectAs<TfrxMemoView>(Report->FindObject(u"OldMemo"))->SetText(u"[People.\"phone\"]");
+  Open();
+  // The text the built report shows (its pages outlive the preview window).
+  TTestDialogResponder dialogs;
+  bool built = false;
+  Report->OnEndDoc = [&](TObject*) { built = true; };
+  TTimer close(nullptr);
+  close.SetInterval(5);
+  close.SetOnTimer([&](TObject*) {
+    if (built && Report->PreviewForm() && Report->PreviewForm()->Visible()) Report->PreviewForm()->Close();
+  });
+  auto previewed = [&] {
+    built = false;
+    close.SetEnabled(true);
+    D->PreviewCmd->Execute();
+    close.SetEnabled(false);
+    std::string shown;
+    TfrxReportPage* page = Report->PreviewPages()->Count() > 0 ? Report->PreviewPages()->GetPage(0) : nullptr;
+    TList* all = page ? page->AllObjects() : nullptr;
+    for (Integer i = 0; all && i < all->Count(); ++i)
+      if (auto* m = ObjectAs<TfrxMemoView>(static_cast<TObject*>(all->Items(i)))) shown += U8(TrimRight(m->Text()));
+    return shown;
+  };
+  EXPECT_EQ(previewed(), "555-0100");
+  EXPECT_EQ(previewed(), "555-0199");
+  EXPECT_EQ(runs, 2);
+  // A query that fails says why; nothing is previewed and the report stays as designed.
+  dialogs.ClearShown();
+  D->PreviewCmd->Execute();
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(Report->PreviewForm(), nullptr);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_NE(U8(dialogs.LastShown().Text).find("database is locked"), std::string::npos);
+  EXPECT_NE(Find(u"OldMemo"), nullptr);
+  Report->OnEndDoc = nullptr;
+  Report->DataSets()->Clear();
 }
 
 TEST_F(DesignerFiles, APreviewFromTheCodeTabReturnsThere) {

@@ -349,6 +349,50 @@ TEST_F(DesignerFormatting, FontAndFrameChangesClearAStyleAndAlignmentKeepsIt) {
   EXPECT_TRUE(Memo->Style().empty());
 }
 
+TEST_F(DesignerFormatting, AnAlignmentGroupAlwaysHasAButtonDown) {
+  TfrxDesignerForm* d = OpenBuilt();
+  Memo->SetHAlign(haRight);
+  Memo->SetVAlign(vaBottom);
+  Select({Memo});
+  const Integer undo = UndoCount();
+  struct TCase {
+    const char* Name;
+    TToolButton* Button;
+    TfrxHAlign H;
+    TfrxVAlign V;
+    bool Recorded;
+  } cases[] = {
+      {"the right button, down, pressed again", d->TextAlignRightB, haRight, vaBottom, false},
+      {"centre", d->TextAlignCenterB, haCenter, vaBottom, true},
+      {"centre again", d->TextAlignCenterB, haCenter, vaBottom, false},
+      {"justify", d->TextAlignBlockB, haBlock, vaBottom, true},
+      {"justify again", d->TextAlignBlockB, haBlock, vaBottom, false},
+      {"the bottom button, down, pressed again", d->TextAlignBottomB, haBlock, vaBottom, false},
+      {"top", d->TextAlignTopB, haBlock, vaTop, true},
+  };
+  Integer recorded = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SimulateClick(c.Button, 5, 5);
+    EXPECT_TRUE(c.Button->Down());
+    EXPECT_EQ(Memo->HAlign(), c.H);
+    EXPECT_EQ(Memo->VAlign(), c.V);
+    if (c.Recorded) ++recorded;
+    EXPECT_EQ(UndoCount(), undo + recorded);
+    // The buttons show what the object holds, as the refresh shows it.
+    Select({Memo});
+    EXPECT_TRUE(c.Button->Down());
+  }
+  // Several objects: the groups start all up; the button pressed stays down.
+  Select({Memo, Shape});
+  EXPECT_FALSE(d->TextAlignLeftB->Down() || d->TextAlignCenterB->Down() || d->TextAlignRightB->Down() ||
+               d->TextAlignBlockB->Down());
+  SimulateClick(d->TextAlignLeftB, 5, 5);
+  SimulateClick(d->TextAlignLeftB, 5, 5);
+  EXPECT_TRUE(d->TextAlignLeftB->Down());
+  EXPECT_EQ(Memo->HAlign(), haLeft);
+}
+
 TEST_F(DesignerFormatting, TypedValuesThatAreNoAcceptableNumberChangeNothing) {
   TfrxDesignerForm* d = OpenBuilt();
   const String longText(10000, u'9');

@@ -349,6 +349,42 @@ TEST_F(DesignerPalette, ALineStaysArmedAndATextObjectReturnsToTheSelectTool) {
   EXPECT_EQ(ChildrenOf<TfrxMemoView>(Band).size(), 2u);
 }
 
+// The caption strip above a band is part of the band: an object drawn there joins the band at
+// its top; drawn below every band it stays on the page.
+TEST_F(DesignerPalette, AnObjectDrawnOverABandsCaptionJoinsThatBand) {
+  TfrxDesignerForm* d = Open();
+  auto* summary = new TfrxReportSummary(Page);
+  summary->SetName(u"ReportSummary1");
+  summary->SetHeight(40);
+  d->SetPage(Page);
+  TDesignerWorkspace* w = d->Workspace();
+  ASSERT_TRUE(w->ShowBandCaptions());
+  const Extended header = w->BandHeader();
+  ASSERT_GT(double(header), 10.0);
+  ASSERT_GT(double(summary->Top()), double(Band->Top() + Band->Height()));
+  struct TCase {
+    const char* Name;
+    Extended Y;  // page units
+    TfrxComponent* Parent;
+    Extended Top;
+  } cases[] = {
+      {"the first band's caption", Band->Top() - header + 3, Band, 0},
+      {"the next band's caption", summary->Top() - 4, summary, 0},
+      {"inside a band", Band->Top() + 30, Band, 30},
+      {"below every band", summary->Top() + summary->Height() + 60, Page, summary->Top() + summary->Height() + 60},
+  };
+  const Extended s = w->Scale();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ButtonOf(kMemo)->Click();
+    ClickOnSurface(200, Integer(c.Y * s));
+    ASSERT_EQ(Selection().size(), 1u);
+    TfrxComponent* memo = Selection()[0];
+    EXPECT_EQ(memo->Parent(), c.Parent);
+    EXPECT_NEAR(double(memo->Top()), double(c.Top), 4.0);  // the grid rounds the point
+  }
+}
+
 TEST_F(DesignerPalette, AnInsertedTextObjectTakesTheLastFormat) {
   TfrxDesignerForm* d = Open();
   auto* formatted = new TfrxMemoView(Band);

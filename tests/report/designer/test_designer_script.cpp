@@ -2,10 +2,12 @@
 // the status bar, field names from the data tree, and code completion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Streams.h"
 #include "platform/ui/ComCtrls.h"
@@ -92,9 +94,29 @@ TEST_F(DesignerScript, TheLanguageChoosesSyntaxDialogsAndBox) {
 
 TEST_F(DesignerScript, ChangingTheLanguageAsksAndClearsTheCode) {
   SetScript(u"PascalScript", {u"procedure A;", u"begin", u"end;", u"", u"begin", u"  A;", u"end."});
+  // Events that name procedures of the script, and breakpoints in it.
+  Memo1->SetOnBeforePrint(u"A");
+  Memo1->SetOnAfterData(u"A");
+  Band->SetOnAfterPrint(u"A");
+  Page1->SetOnBeforePrint(u"A");
+  FReport->SetOnStartReport(u"A");
+  Memo1->SetText(u"A");
   TfrxDesignerForm* d = Open();
   d->SetPage(nullptr);
+  d->CodeWindow()->AddBreakPoint(2, String());
+  d->CodeWindow()->AddBreakPoint(6, String());
   const std::vector<std::string> code = LinesOf(d->CodeWindow()->Lines());
+  auto events = [&] {
+    std::vector<std::string> r;
+    for (TfrxComponent* c : std::initializer_list<TfrxComponent*>{Memo1, Band, Page1, FReport.get()})
+      for (PPropInfo p : GetPropList(c))
+        if (IsScriptEventType(p->PropType) && !GetStrProp(c, p).empty())
+          r.push_back(U8(c->Name()) + "." + U8(p->Name) + "=" + U8(GetStrProp(c, p)));
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  const std::vector<std::string> named = {"Band1.OnAfterPrint=A", "Memo1.OnAfterData=A", "Memo1.OnBeforePrint=A",
+                                          "Page1.OnBeforePrint=A", "Report1.OnStartReport=A"};
   const Integer basic = d->LangCB->Items()->IndexOf(u"BasicScript");
   const Integer cpp = d->LangCB->Items()->IndexOf(u"C++Script");
   ASSERT_GE(basic, 0);
@@ -110,6 +132,8 @@ TEST_F(DesignerScript, ChangingTheLanguageAsksAndClearsTheCode) {
   EXPECT_EQ(U8(d->LangCB->Items()->Strings(d->LangCB->ItemIndex())), "PascalScript");
   EXPECT_FALSE(d->Modified());
   EXPECT_EQ(d->UndoBuffer()->UndoCount(), undo);
+  EXPECT_EQ(d->CodeWindow()->BreakPoints()->Count(), 2);
+  EXPECT_EQ(events(), named);
 
   // Yes: the language, its empty script, the syntax and the dialogs; one recorded change.
   for (Integer index : {cpp, basic}) {
@@ -128,6 +152,11 @@ TEST_F(DesignerScript, ChangingTheLanguageAsksAndClearsTheCode) {
     EXPECT_EQ(d->CodeWindow()->Syntax(), lang);
     EXPECT_EQ(d->OpenScriptDialog->FilterIndex(), index == basic ? 4 : 2);
     EXPECT_TRUE(d->Modified());
+    // Nothing points into the old script any more: no breakpoint, no event name; what is
+    // no event stays.
+    EXPECT_EQ(d->CodeWindow()->BreakPoints()->Count(), 0);
+    EXPECT_EQ(events(), std::vector<std::string>{});
+    EXPECT_EQ(U8(Memo1->Text()), "A\r\n");
   }
   EXPECT_EQ(d->UndoBuffer()->UndoCount(), undo + 2);
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Tabs.h"
+#include "platform/ui/UITest.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDesgnWorkspace1.h"
@@ -104,6 +105,42 @@ TEST_F(DesignerUndo, CountsAndStatesThroughChangesUndoAndRedo) {
   check({"a change clears redo", 3, 0, "fourth\r\n"});
   D->RedoCmdClick(D);
   check({"redo with nothing undone", 3, 0, "fourth\r\n"});
+}
+
+// A font size typed into the tool bar's box and confirmed with Enter is one step, which Ctrl+Z
+// in that box undoes at once; so is a tool-bar button.
+TEST_F(DesignerUndo, ATypedFontSizeIsOneUndoStep) {
+  Open();
+  D->SetPage(PageNamed(u"Page1"));
+  auto select = [&] {
+    D->SelectedObjects()->Clear();
+    D->SelectedObjects()->Add(Memo(u"Page1Memo"));
+    D->OnSelectionChanged(D);
+  };
+  Memo(u"Page1Memo")->Font()->SetSize(10);
+  select();
+  const Integer undo = D->UndoBuffer()->UndoCount();
+  D->FontSizeCB->SetFocus();
+  D->FontSizeCB->SetText(String());
+  SimulateChar(D->FontSizeCB, u'1');
+  SimulateChar(D->FontSizeCB, u'4');
+  SimulateKey(D->FontSizeCB, VK_RETURN);
+  EXPECT_EQ(Memo(u"Page1Memo")->Font()->Size(), 14);
+  EXPECT_EQ(D->UndoBuffer()->UndoCount(), undo + 1);
+  EXPECT_TRUE(D->UndoCmd->Enabled());
+  SimulateKey(D->FontSizeCB, 'Z', {ssCtrl});
+  EXPECT_EQ(Memo(u"Page1Memo")->Font()->Size(), 10);
+  EXPECT_EQ(D->UndoBuffer()->UndoCount(), undo);
+  EXPECT_TRUE(D->RedoCmd->Enabled());
+  // A button of the tool bar: undone with one Ctrl+Z as well.
+  select();
+  SimulateClick(D->BoldB, 5, 5);
+  EXPECT_TRUE(Memo(u"Page1Memo")->Font()->Style().Contains(fsBold));
+  EXPECT_TRUE(D->UndoCmd->Enabled());
+  D->Workspace()->SetFocus();
+  SimulateKey(D->Workspace(), 'Z', {ssCtrl});
+  EXPECT_FALSE(Memo(u"Page1Memo")->Font()->Style().Contains(fsBold));
+  EXPECT_EQ(Memo(u"Page1Memo")->Font()->Size(), 10);
 }
 
 TEST_F(DesignerUndo, UndoAfterSaveLeavesTheReportModifiedSoClosingAsks) {

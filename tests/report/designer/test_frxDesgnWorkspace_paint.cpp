@@ -274,6 +274,56 @@ TEST_F(WorkspacePaint, GroupConditionAndVeryLongNames) {
   EXPECT_GT(DarkIn(b, right - 40, stripTop, right - 2, stripBottom), emptyEnd);
 }
 
+// The condition and the dataset at the right end of a strip are written in the caption's
+// font, whatever the text object drawn before it used.
+TEST_F(WorkspacePaint, TheConditionAndTheDatasetKeepTheCaptionsFont) {
+  W->SetShowBandCaptions(true);
+  auto* title = new TfrxReportTitle(Page);
+  title->SetName(u"ReportTitle1");
+  title->SetHeight(40);
+  auto* memo = new TfrxMemoView(title);
+  memo->SetName(u"Memo1");
+  memo->SetBounds(0, 0, 200, 30);
+  memo->SetText(u"Title");
+  auto* group = new TfrxGroupHeader(Page);
+  group->SetName(u"GroupHeader1");
+  group->SetHeight(40);
+  group->SetCondition(u"Report.\"city\"");
+  auto* data = new TfrxMasterData(Page);
+  data->SetName(u"MasterData1");
+  data->SetHeight(40);
+  auto* ds = new TfrxUserDataSet(nullptr);
+  ds->SetUserName(u"Report");
+  Report.DataSets()->Add(ds);
+  data->SetDataSet(ds);
+  ApplyPage();
+  // The title's text drawn before the group's caption, as the designer window lists a band's
+  // objects right after the band.
+  TList* objects = Designer->Objects();
+  objects->Remove(memo);
+  objects->Insert(objects->IndexOf(group), memo);
+  auto paintWith = [&](const char16_t* Font, Integer Size, TFontStyles Style, TBitmap& B) {
+    memo->Font()->SetName(Font);
+    memo->Font()->SetSize(Size);
+    memo->Font()->SetStyle(Style);
+    PaintAll(B);
+  };
+  TBitmap plain, big;
+  paintWith(u"Arial", 10, {}, plain);
+  paintWith(u"Courier New", 26, {fsBold, fsItalic, fsUnderline}, big);
+  const Integer right = frxRound(group->Width());
+  for (TfrxBand* band : std::initializer_list<TfrxBand*>{group, data}) {
+    SCOPED_TRACE(StringToUtf8(band->Name()));
+    const Integer stripTop = frxRound(band->Top() - W->BandHeader()) + 1, stripBottom = frxRound(band->Top());
+    // The right half of the strip: the condition or the dataset's name (and its icon).
+    EXPECT_GT(DarkIn(plain, right / 2, stripTop, right, stripBottom), 0);
+    EXPECT_EQ(Differ(plain, big, right / 2, stripTop, right, stripBottom), 0);
+  }
+  data->SetDataSet(nullptr);
+  Report.DataSets()->Clear();
+  delete ds;
+}
+
 TEST_F(WorkspacePaint, VerticalBandCaptionIsRotated) {
   W->SetShowBandCaptions(true);
   auto* band = new TfrxMasterData(Page);

@@ -249,6 +249,139 @@ TEST_F(ReportWizard, OpeningAndClosingWithoutFinishLeavesTheReportAsItWas) {
   EXPECT_EQ(Designer->Reloads, 0);
 }
 
+TEST_F(ReportWizard, CancelAndEscCloseWithoutAReportAndNoDataWizardButtonIsShown) {
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Esc" : "Cancel");
+    TfrxStdWizardForm f(Designer.get());
+    EXPECT_EQ(Run(f, {[&] {
+                        // This program has no wizard that makes tables or queries.
+                        EXPECT_FALSE(f.NewTableB->Visible());
+                        EXPECT_FALSE(f.NewQueryB->Visible());
+                        EXPECT_TRUE(f.CancelB->Visible());
+                        EXPECT_EQ(U8(f.CancelB->Caption()), "Cancel");
+                        ChooseByKeys(f.DatasetsCB, f.DatasetsCB->Items()->IndexOf(u"Customers"));
+                        Click(f.AddAllFieldsB);
+                        f.Pages->SetActivePage(f.GroupsTab);
+                        Click(f.AddGroupB);
+                        if (!byKey) {
+                          Click(f.CancelB);
+                          return;
+                        }
+                        // Esc in the list that has the focus.
+                        f.GroupsLB->SetFocus();
+                        SimulateKey(f.GroupsLB, VK_ESCAPE);
+                      }}),
+              mrCancel);
+    EXPECT_EQ(Names(Report.get()), (std::vector<std::string>{"Original"}));
+    EXPECT_NE(Report->FindObject(u"KeepMe"), nullptr);
+    EXPECT_EQ(Designer->Locks, 0);
+    EXPECT_EQ(Designer->Reloads, 0);
+  }
+}
+
+// Rows of a user dataset read from a table of values, one column per field.
+class TRowsDataSet : public TfrxUserDataSet {
+ public:
+  TRowsDataSet(std::vector<String> Fields, std::vector<std::vector<const char16_t*>> Rows)
+      : TfrxUserDataSet(nullptr), FNames(std::move(Fields)), FRows(std::move(Rows)) {
+    for (const String& f : FNames) TfrxUserDataSet::Fields()->Add(f);
+    SetRangeEnd(reCount);
+    SetRangeEndCount(static_cast<Integer>(FRows.size()));
+    OnGetValue = [this](const String& Name, Variant& V) {
+      for (size_t i = 0; i < FNames.size(); ++i)
+        if (FNames[i] == Name && RecNo() < static_cast<Integer>(FRows.size())) V = Variant(String(FRows[size_t(RecNo())][i]));
+    };
+  }
+  std::vector<String> FNames;
+  std::vector<std::vector<const char16_t*>> FRows;
+};
+
+TEST_F(ReportWizard, RowsOutOfTheGroupsOrderAreFound) {
+  struct TCase {
+    const char* Name;
+    std::vector<String> Groups;
+    std::vector<std::vector<const char16_t*>> Rows;  // country, city
+    Integer Unordered;
+  } cases[] = {
+      {"each value in one run", {u"country"}, {{u"CH", u"Bern"}, {u"CH", u"Geneva"}, {u"DE", u"Bonn"}}, -1},
+      {"a value back after another", {u"city"}, {{u"CH", u"Bern"}, {u"DE", u"Bonn"}, {u"CH", u"Bern"}}, 0},
+      {"the inner field in order within each outer value", {u"country", u"city"},
+       {{u"CH", u"Bern"}, {u"CH", u"Geneva"}, {u"DE", u"Bern"}}, -1},
+      {"the inner field apart within one outer value", {u"country", u"city"},
+       {{u"CH", u"Bern"}, {u"CH", u"Geneva"}, {u"CH", u"Bern"}}, 1},
+      {"the outer field apart", {u"country", u"city"}, {{u"CH", u"Bern"}, {u"DE", u"Bonn"}, {u"CH", u"Chur"}}, 0},
+      {"no rows", {u"country"}, {}, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRowsDataSet rows({u"country", u"city"}, c.Rows);
+    EXPECT_EQ(frxWizardUnorderedGroup(&rows, c.Groups), c.Unordered);
+    // Read from the first row again each time.
+    EXPECT_EQ(frxWizardUnorderedGroup(&rows, c.Groups), c.Unordered);
+  }
+  // A dataset whose end only its host knows is not read.
+  TRowsDataSet open({u"country"}, {{u"CH"}, {u"DE"}, {u"CH"}});
+  open.SetRangeEnd(reLast);
+  EXPECT_EQ(frxWizardUnorderedGroup(&open, {u"country"}), -1);
+}
+
+TEST_F(ReportWizard, FinishNamesAGroupFieldTheRowsAreNotOrderedByAndMayGoBack) {
+  TSQLConnection connection;
+  connection.Params()->Add(u"Database=:memory:");
+  connection.ExecuteDirect(
+      u"CREATE TABLE person (name TEXT, city TEXT);"
+      u"INSERT INTO person VALUES ('Ann', 'Oslo'), ('Bo', 'Lima'), ('Cy', 'Oslo');");
+  std::unique_ptr<TDataSet> rows = connection.Query(u"SELECT name, city FROM person ORDER BY name");
+  TfrxDBDataset people(nullptr);
+  people.SetUserName(u"People");
+  people.SetDataSet(rows.get());
+  TTestDialogResponder dialogs;
+  TfrxStdWizardForm f(Designer.get());
+  auto chooseCityGroup = [&] {
+    ChooseByKeys(f.DatasetsCB, f.DatasetsCB->Items()->IndexOf(u"People"));
+    Click(f.AddAllFieldsB);
+    f.Pages->SetActivePage(f.GroupsTab);
+    f.AvailableFieldsLB->SetItemIndex(1);
+    Click(f.AddGroupB);  // city
+  };
+  EXPECT_EQ(Run(f, {[&] {
+                      chooseCityGroup();
+                      // No: back in the wizard, the report untouched.
+                      dialogs.Answer(mrNo);
+                      Click(f.FinishB);
+                      ASSERT_EQ(dialogs.Shown().size(), 1u);
+                      const std::string text = U8(dialogs.LastShown().Text);
+                      EXPECT_NE(text.find("\"People\""), std::string::npos) << text;
+                      EXPECT_NE(text.find("\"city\""), std::string::npos) << text;
+                      EXPECT_NE(text.find("ORDER BY"), std::string::npos) << text;
+                      EXPECT_TRUE(f.Visible());
+                      EXPECT_EQ(Names(Report.get()), (std::vector<std::string>{"Original"}));
+                      // Yes: the report as chosen.
+                      dialogs.Answer(mrYes);
+                      Click(f.FinishB);
+                    }}),
+            mrOk);
+  EXPECT_EQ(dialogs.Shown().size(), 2u);
+  ASSERT_NE(Page1(), nullptr);
+  EXPECT_NE(Page1()->FindObject(u"GroupHeader1"), nullptr);
+
+  // Rows in the order of the group: nothing is asked.
+  std::unique_ptr<TDataSet> ordered = connection.Query(u"SELECT name, city FROM person ORDER BY city");
+  people.SetDataSet(ordered.get());
+  dialogs.ClearShown();
+  TfrxStdWizardForm g(Designer.get());
+  EXPECT_EQ(Run(g, {[&] {
+                      ChooseByKeys(g.DatasetsCB, g.DatasetsCB->Items()->IndexOf(u"People"));
+                      Click(g.AddAllFieldsB);
+                      g.Pages->SetActivePage(g.GroupsTab);
+                      g.AvailableFieldsLB->SetItemIndex(1);
+                      Click(g.AddGroupB);
+                      Click(g.FinishB);
+                    }}),
+            mrOk);
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
 TEST_F(ReportWizard, OnlyDatabaseDatasetsAreOfferedSortedByName) {
   // The report's own choice of dataset list is reset by Finish's emptying: the offer is the
   // list as it will be then (the process-wide one).
@@ -493,8 +626,9 @@ TEST_F(ReportWizard, FinishBuildsTheTabularListWithGroups) {
   ExpectBounds(P->FindObject(u"GroupHeader1"), {0, 30 + 6 * mm, 0, 7 * mm}, "outer group");
   ExpectBounds(P->FindObject(u"GroupHeader2"), {0, 60 + 6 * mm, 0, 7 * mm}, "inner group");
   ExpectBounds(P->FindObject(u"MasterData1"), {0, 90 + 6 * mm, 0, 5 * mm}, "data band");
-  ExpectBounds(P->FindObject(u"GroupFooter1"), {0, 1000, 0, 0}, "first footer");
-  ExpectBounds(P->FindObject(u"GroupFooter2"), {0, 970, 0, 0}, "second footer");
+  // The footers are a line high: they show and take objects.
+  ExpectBounds(P->FindObject(u"GroupFooter1"), {0, 1000, 0, 5 * mm}, "first footer");
+  ExpectBounds(P->FindObject(u"GroupFooter2"), {0, 970, 0, 5 * mm}, "second footer");
   ExpectBounds(P->FindObject(u"PageFooter1"), {0, 1000, 0, 7 * mm}, "page footer");
   EXPECT_EQ(U8(ObjectAs<TfrxGroupHeader>(P->FindObject(u"GroupHeader1"))->Condition()), "Customers.\"Id\"");
   EXPECT_EQ(U8(ObjectAs<TfrxGroupHeader>(P->FindObject(u"GroupHeader2"))->Condition()), "Customers.\"Name\"");

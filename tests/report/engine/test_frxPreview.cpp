@@ -3,8 +3,10 @@
 // pages, the text search, painting and loading a file that fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
@@ -798,6 +800,67 @@ TEST_F(PreviewTest, EditingAPageHandsTheDesignerAFlatCopyAndKeepsOnlyConfirmedEd
     EXPECT_EQ(Pages->Count(), 3) << c.Name;
     EXPECT_EQ(StringToUtf8(MemoText(Pages, 0)), "<none>");  // the other pages untouched
   }
+}
+
+// A prepared page holds a band's objects once for every time the band was printed, all under
+// the template's names: the designer gets every one of them, each under a name of its own,
+// and an edit of the last one comes back.
+TEST_F(PreviewTest, EditingAPageWithABandPrintedSeveralTimesHandsOverEveryObject) {
+  Bind(2);
+  TDesignerScope scope;
+  {
+    std::unique_ptr<TfrxReportPage> page(new TfrxReportPage(nullptr));
+    page->SetName(u"Page1");
+    auto* title = new TfrxReportTitle(page.get());
+    title->SetName(u"ReportTitle1");
+    title->SetBounds(0, 0, 700, 30);
+    auto* heading = new TfrxMemoView(title);
+    heading->SetName(u"Memo1");
+    heading->SetBounds(0, 0, 200, 20);
+    heading->SetText(u"People");
+    const char16_t* names[] = {u"Ann", u"Bo", u"Cy"};
+    for (Integer i = 0; i < 3; ++i) {
+      auto* band = new TfrxMasterData(page.get());
+      band->SetName(u"MasterData1");
+      band->SetBounds(0, 40 + 20 * i, 700, 20);
+      auto* memo = new TfrxMemoView(band);
+      memo->SetName(u"Memo2");
+      memo->SetBounds(10, 0, 100, 18);
+      memo->SetText(names[i]);
+    }
+    Pages->ModifyPage(0, page.get());
+  }
+  Preview->SetPageNo(1);
+  auto texts = [](TfrxComponent* Page) {
+    std::vector<std::string> r;
+    TList* all = Page->AllObjects();
+    for (Integer i = 0; i < all->Count(); ++i)
+      if (auto* m = ObjectAs<TfrxMemoView>(static_cast<TObject*>(all->Items(i))))
+        r.push_back(StringToUtf8(Trim(m->Text())) + "@" + std::to_string(Integer(m->AbsTop())));
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  bool checked = false;
+  gOnDesign = [&](TfrxCustomDesigner* D, TfrxReport* R) {
+    auto* page = ObjectAs<TfrxReportPage>(R->Pages(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(texts(page), (std::vector<std::string>{"Ann@40", "Bo@60", "Cy@80", "People@0"}));
+    std::set<String> seen;
+    TList* all = page->AllObjects();
+    for (Integer i = 0; i < all->Count(); ++i) {
+      auto* c = static_cast<TfrxComponent*>(all->Items(i));
+      EXPECT_FALSE(c->Name().empty());
+      EXPECT_TRUE(seen.insert(c->Name()).second) << StringToUtf8(c->Name());
+    }
+    for (Integer i = 0; i < all->Count(); ++i)
+      if (auto* m = ObjectAs<TfrxMemoView>(static_cast<TObject*>(all->Items(i))); m && Trim(m->Text()) == u"Cy")
+        m->SetText(u"Cy Diaz");
+    D->SetModified(true);
+    checked = true;
+  };
+  Preview->Edit();
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(texts(Pages->GetPage(0)), (std::vector<std::string>{"Ann@40", "Bo@60", "Cy Diaz@80", "People@0"}));
 }
 
 TEST_F(PreviewTest, EditingWithoutADesignerOrAPageDoesNothing) {
