@@ -1,12 +1,14 @@
 // The report designer of the sample application under a window manager: a script stopped at a
 // breakpoint brings the designer up above the maximised preview the run builds in, active and
-// with the keyboard, the stopped line shown; F7 pressed on the keyboard steps to the next line.
+// with the keyboard, the stopped line shown; F7 pressed on the keyboard steps to the next line,
+// and F9 runs on to the end of the list.
 // Suite DesignerUnderWindowManager runs under openbox (CTest's app_designer_wm,
 // scripts/run-under-openbox.sh) and is skipped elsewhere.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/dbControls.h"
 #include "app/main.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t kF7 = 0xffc4;
+constexpr uint32_t kF7 = 0xffc4, kF9 = 0xffc6;
 
 class DesignerUnderWindowManager : public TStartUpTest {
  protected:
@@ -108,6 +110,72 @@ TEST_F(DesignerUnderWindowManager, AStopRaisesTheDesignerAboveThePreviewWithTheK
   EXPECT_EQ(seen.Line, 4);
   EXPECT_EQ(seen.Caret, 4);
   EXPECT_EQ(seen.SteppedTo, 5);
+}
+
+// A run stopped in an event handler and continued with F9 prints every row of the button's
+// query, the handler running for each.
+TEST_F(DesignerUnderWindowManager, ARunContinuedAfterAStopPrintsEveryRow) {
+  std::vector<std::string> printed;
+  Integer stops = 0;
+  bool ended = false;
+  TDesignerWalk walk(std::chrono::seconds(60));
+  walk.Then("a list of the query's names whose text object has a handler with a breakpoint",
+            [&] { return Designer() && Designer()->Visible(); },
+            [&] {
+              TfrxDesignerForm* d = Designer();
+              SimulateClick(d->NewB, 5, 5);
+              ProcessPendingEvents();
+              auto* band = ObjectAs<TfrxDataBand>(Report()->FindObject(u"MasterData1"));
+              ASSERT_NE(band, nullptr);
+              if (!Report()->DataSets()->Find(frmMainFenwic->frxDBDataset)) Report()->DataSets()->Add(frmMainFenwic->frxDBDataset);
+              band->SetDataSet(frmMainFenwic->frxDBDataset);
+              auto* memo = new TfrxMemoView(band);
+              memo->SetName(u"NameMemo");
+              memo->SetBounds(0, 0, 200, 18);
+              memo->SetText(u"[Report.\"name\"]");
+              memo->SetOnBeforePrint(u"NameMemoOnBeforePrint");
+              // The designer takes in the object made behind its back.
+              d->ReloadReport();
+              d->Tabs()->SetTabIndex(0);
+              ProcessPendingEvents();
+              d->CodeWindow()->Lines()->SetText(
+                  u"procedure NameMemoOnBeforePrint(Sender: TfrxComponent);\r\nbegin\r\n  NameMemo.Color := clYellow;\r\n"
+                  u"end;\r\n\r\nbegin\r\nend.");
+              d->CodeWindow()->AddBreakPoint(3, String());
+              d->SetModified(true);
+              Report()->OnEndDoc = [&](TObject*) { ended = true; };
+            })
+      .ThenOpen("Run", [&] { return true; }, [&] { SimulateClick(Designer()->RunScriptB, 5, 5); })
+      .Then("each stop: F9 from the keyboard", [&] { return Designer()->ScriptStopped(); },
+            [&] {
+              ++stops;
+              TfrxDesignerForm* d = Designer();
+              const auto self = static_cast<xcb_window_t>(FormWindowId(d));
+              WaitForWindowSystem([&] { return X->InputFocus() == self; }, 5000);
+              d->CodeWindow()->BreakPoints()->Clear();
+              X->PressKey(kF9);
+            })
+      .Then("the list built: its names read, the preview closes",
+            [&] { return ended && !Report()->Engine()->Running() && Report()->PreviewForm(); },
+            [&] {
+              TList* all = Report()->PreviewPages()->GetPage(0)->AllObjects();
+              for (Integer i = 0; i < all->Count(); ++i)
+                if (auto* m = ObjectAs<TfrxMemoView>(static_cast<TObject*>(all->Items(i))); m && m->Name() == u"NameMemo")
+                  printed.push_back(StringToUtf8(Trim(m->Text())));
+              Report()->PreviewForm()->Close();
+            })
+      .Then("the run ended", [&] { return !Report()->PreviewForm(); },
+            [&] {
+              Report()->OnEndDoc = nullptr;
+              Designer()->SetModified(false);
+              Designer()->Close();
+            });
+  auto* design = dynamic_cast<TdbButton*>(frmMainFenwic->FindComponent(u"bDesign"));
+  ASSERT_NE(design, nullptr);
+  EXPECT_TRUE(walk.Run([&] { design->Click(); }));
+  Report()->OnEndDoc = nullptr;
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(printed, (std::vector<std::string>{"Ann Lee", "Bo Chen", "Cy Diaz"}));
 }
 
 }  // namespace
