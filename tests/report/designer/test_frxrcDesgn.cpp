@@ -85,7 +85,8 @@ const char16_t* const kNamedKeys[] = {
 };
 
 // Every key of the table in order: the runs, the named keys, then the colour picker's
-// "Other colors..." button and the picture dialog's paste refusal.
+// "Other colors..." button, the picture dialog's paste refusal and the wizard's question
+// about rows not ordered by a grouping field.
 std::vector<String> ExpectedKeys() {
   std::vector<String> keys;
   for (const KeyRun& r : kRuns)
@@ -93,6 +94,7 @@ std::vector<String> ExpectedKeys() {
   for (const char16_t* n : kNamedKeys) keys.emplace_back(n);
   keys.emplace_back(u"dsColorOth");
   keys.emplace_back(u"erInvalidImg");
+  keys.emplace_back(u"wzGroupOrder");
   return keys;
 }
 
@@ -133,7 +135,7 @@ TEST(DesignerStrings, HoldsEveryKeyOnceInOrderAsAnotherReaderSeesIt) {
   EXPECT_EQ(U8(root), "Resources");
   EXPECT_EQ(U8(codePage), "1252");
   const std::vector<String> expected = ExpectedKeys();
-  ASSERT_EQ(expected.size(), 849u);  // 542 numbered, 305 named, "dsColorOth", "erInvalidImg"
+  ASSERT_EQ(expected.size(), 850u);  // 542 numbered, 305 named, "dsColorOth", "erInvalidImg", "wzGroupOrder"
   ASSERT_EQ(entries.size(), expected.size());
   std::set<String> seen;
   for (size_t i = 0; i < entries.size(); ++i) {
