@@ -1205,7 +1205,10 @@ L_Drop:
 // invalid-operation flag, an infinity the overflow or the division-by-zero flag. Only then
 // the form runs again checked, which raises that failure's error. The flags the caller had
 // raised before stay raised. A propagating form needs no flags: its values tell.
-Integer RunNumericChecked(const TFormulaDecoded& dec, const Double* vars, Double* st, Integer& line, bool finite) {
+// Always inlined into its two callers: for a short form the call and the registers it saves
+// are a good share of the whole evaluation.
+[[gnu::always_inline]] inline Integer RunNumericChecked(const TFormulaDecoded& dec, const Double* vars, Double* st,
+                                                        Integer& line, bool finite) {
   if (finite && dec.propagating) {
     const Integer count = RunNumeric<false>(dec, vars, st, line);
     bool allFinite = true;
