@@ -1499,6 +1499,8 @@ TCustomListView::TCustomListView(TComponent* AOwner) : TWinControl(AOwner) {
   icons->setResizeMode(QListView::Adjust);
   stack->addWidget(report);
   stack->addWidget(icons);
+  // The focus goes to the view shown, which takes the keys (the arrows choose an item).
+  stack->setFocusProxy(report);
   TControlAccess::Attach(this, stack, false);
   FBridge->InstallOn(report);
   FBridge->InstallOn(report->viewport());
@@ -1669,13 +1671,17 @@ void TCustomListView::SetViewStyle(TViewStyle V) {
   FViewStyle = V;
   auto w = LV(this);
   if (!w.Stack) return;
+  const bool hadFocus = w.Stack->hasFocus();
   if (V == vsReport) {
     w.Stack->setCurrentIndex(0);
+    w.Stack->setFocusProxy(w.Report);
   } else {
     w.Icons->setViewMode(V == vsIcon ? QListView::IconMode : QListView::ListMode);
     if (V == vsSmallIcon) w.Icons->setFlow(QListView::LeftToRight), w.Icons->setWrapping(true);
     w.Stack->setCurrentIndex(1);
+    w.Stack->setFocusProxy(w.Icons);
   }
+  if (hadFocus) w.Stack->setFocus();
   RebuildRows();
 }
 

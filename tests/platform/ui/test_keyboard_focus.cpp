@@ -641,3 +641,29 @@ TEST(X11Screen, AModalFormTakesTheFocusAndTheKeyboardWorksInIt) {
 }
 
 }  // namespace
+
+// A list view takes the keys in the view it shows: in the icon view and in the report view the
+// arrows choose the item after the one selected.
+TEST_F(KeyboardFocus, AListViewsArrowsChooseAnItemInEachView) {
+  for (TViewStyle style : {vsIcon, vsReport}) {
+    SCOPED_TRACE(style == vsIcon ? "icons" : "report");
+    TForm f(nullptr);
+    f.SetClientWidth(300);
+    f.SetClientHeight(200);
+    auto* lv = new TListView(&f);
+    lv->SetParent(&f);
+    lv->SetBounds(10, 10, 280, 180);
+    lv->SetViewStyle(style);
+    for (const char16_t* caption : {u"one", u"two", u"three"}) lv->Items()->Add()->SetCaption(caption);
+    lv->SetSelected(lv->Items()->Item(0));
+    f.Show();
+    ProcessPendingEvents();
+    lv->SetFocus();
+    ProcessPendingEvents();
+    ASSERT_EQ(FindControlWithFocus(), lv);
+    TypeHere(style == vsIcon ? VK_RIGHT : VK_DOWN);
+    ASSERT_NE(lv->Selected(), nullptr);
+    EXPECT_EQ(StringToUtf8(lv->Selected()->Caption()), "two");
+    f.Hide();
+  }
+}
