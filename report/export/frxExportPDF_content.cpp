@@ -125,7 +125,8 @@ std::string DrawnPictureKey(TfrxView* Obj, Extended W, Extended H, Extended Dx, 
   if (!bmp || bmp->Empty() || (bmp->PixelFormat() != pf24bit && bmp->PixelFormat() != pf32bit &&
                                bmp->PixelFormat() != pfDevice))
     return {};
-  const size_t rowBytes = size_t(bmp->Width()) * (bmp->PixelFormat() == pf24bit ? 3 : 4);
+  // Whole rows as stored, whatever the bytes per pixel (padding at most costs a miss).
+  const size_t rowBytes = size_t(bmp->BytesPerScanLine());
   if (rowBytes * size_t(bmp->Height()) > kEncodedMaxPicture) return {};
   std::string key;
   key.reserve(256 + rowBytes * size_t(bmp->Height()));
