@@ -38,7 +38,11 @@ void TfrxDesignerWorkspace::KeyDown(Word& Key, TShiftState Shift) {
   }
   Integer dx = 0, dy = 0;
   switch (Key) {
-    case VK_TAB: SelectNextObject(); return;
+    case VK_TAB:
+      // Taken here: the window does not move the focus on to the next control.
+      SelectNextObject();
+      Key = 0;
+      return;
     case VK_RETURN: EditObject(); return;
     case VK_DELETE: DeleteObjects(); return;
     case VK_LEFT: dx = -1; break;

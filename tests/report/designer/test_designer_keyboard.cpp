@@ -163,6 +163,17 @@ TEST_F(DesignerKeyboard, F6AndShiftF6GoRoundThePanesWithTheFrame) {
   other.Hide();
 }
 
+// Tab on the surface selects the next object and the keyboard stays on the surface.
+TEST_F(DesignerKeyboard, TabOnTheSurfaceSelectsTheNextObjectAndKeepsTheFocus) {
+  Open();
+  Select(Memo->Parent());
+  ASSERT_TRUE(D->FocusPane(TfrxDesignerPane::Surface));
+  Press(VK_TAB);
+  ASSERT_EQ(D->SelectedObjects()->Count(), 1);
+  EXPECT_EQ(D->SelectedObjects()->Items(0), Memo);
+  EXPECT_EQ(FindControlWithFocus(), D->ScrollBox) << "the focus went to " << NameOf(FindControlWithFocus());
+}
+
 // A pane takes the focus back where it was left; its main control the first time.
 TEST_F(DesignerKeyboard, APaneGetsTheFocusBackWhereItWasLeft) {
   Open();
