@@ -835,7 +835,7 @@ struct TRegistry {
   std::map<String, std::pair<TGraphicClass, TGraphic* (*)()>> Classes;  // by upper-case name
 };
 
-String Upper(String s) {
+String UpperAscii(String s) {
   for (auto& c : s)
     if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
   return s;
@@ -844,7 +844,7 @@ String Upper(String s) {
 TRegistry& Registry() {
   static TRegistry* r = [] {
     auto* reg = new TRegistry();
-    auto cls = [&](TGraphicClass c, TGraphic* (*f)()) { reg->Classes[Upper(c->Name)] = {c, f}; };
+    auto cls = [&](TGraphicClass c, TGraphic* (*f)()) { reg->Classes[UpperAscii(c->Name)] = {c, f}; };
     cls(TBitmap::StaticClass(), [] { return static_cast<TGraphic*>(new TBitmap()); });
     cls(TJPEGImage::StaticClass(), [] { return static_cast<TGraphic*>(new TJPEGImage()); });
     cls(TPngImage::StaticClass(), [] { return static_cast<TGraphic*>(new TPngImage()); });
@@ -880,7 +880,7 @@ TGraphic* CreateGraphic(TGraphicClass cls) {
   TRegistry& r = Registry();
   std::lock_guard<std::mutex> g(r.Lock);
   for (TClass c = cls; c; c = nullptr) {
-    auto it = r.Classes.find(Upper(c->Name));
+    auto it = r.Classes.find(UpperAscii(c->Name));
     if (it != r.Classes.end()) return it->second.second();
   }
   if (cls->Factory) {
@@ -894,9 +894,9 @@ TGraphic* CreateGraphic(TGraphicClass cls) {
 void TPicture::RegisterFileFormat(const String& extension, const String& description, TGraphicClass cls) {
   TRegistry& r = Registry();
   std::lock_guard<std::mutex> g(r.Lock);
-  String up = Upper(extension);
+  String up = UpperAscii(extension);
   for (auto& f : r.Formats)
-    if (Upper(f.Extension) == up) {
+    if (UpperAscii(f.Extension) == up) {
       f.Description = description;
       f.Class = cls;
       return;
@@ -917,23 +917,23 @@ void TPicture::UnregisterGraphicClass(TGraphicClass cls) {
 TGraphicClass TPicture::FindGraphicClassByExtension(const String& extension) {
   TRegistry& r = Registry();
   std::lock_guard<std::mutex> g(r.Lock);
-  String up = Upper(extension);
+  String up = UpperAscii(extension);
   if (!up.empty() && up[0] == u'.') up.erase(0, 1);
   for (auto& f : r.Formats)
-    if (Upper(f.Extension) == up) return f.Class;
+    if (UpperAscii(f.Extension) == up) return f.Class;
   return nullptr;
 }
 
 void TPicture::RegisterGraphicClass(TGraphicClass cls, TGraphic* (*factory)()) {
   TRegistry& r = Registry();
   std::lock_guard<std::mutex> g(r.Lock);
-  r.Classes[Upper(cls->Name)] = {cls, factory};
+  r.Classes[UpperAscii(cls->Name)] = {cls, factory};
 }
 
 TGraphicClass TPicture::FindGraphicClass(const String& className) {
   TRegistry& r = Registry();
   std::lock_guard<std::mutex> g(r.Lock);
-  auto it = r.Classes.find(Upper(className));
+  auto it = r.Classes.find(UpperAscii(className));
   return it == r.Classes.end() ? nullptr : it->second.first;
 }
 

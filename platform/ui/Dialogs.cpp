@@ -13,12 +13,12 @@ String AppTitle() { return Application ? Application->Title() : String(); }
 
 TDialogResponse Run(const TDialogRequest& r) { return DialogService()->Execute(r); }
 
-bool FileExists(const String& name) {
+bool IsRegularFile(const String& name) {
   std::error_code ec;
   return !name.empty() && std::filesystem::is_regular_file(std::filesystem::path(StringToUtf8(name)), ec);
 }
 
-bool DirectoryExists(const String& name) {
+bool IsDirectory(const String& name) {
   std::error_code ec;
   return !name.empty() && std::filesystem::is_directory(std::filesystem::path(StringToUtf8(name)), ec);
 }
@@ -174,7 +174,7 @@ void TOpenDialog::SetDefaultExt(const String& V) {
 
 bool TOpenDialog::AcceptFileName(String& Name) {
   if (ExtOf(Name).empty() && !FDefaultExt.empty()) Name += u"." + FDefaultExt;
-  if (FOptions.Contains(ofFileMustExist) && Kind() == TDialogKind::OpenFile && !FileExists(Name)) {
+  if (FOptions.Contains(ofFileMustExist) && Kind() == TDialogKind::OpenFile && !IsRegularFile(Name)) {
     MessageDlgCaption(FTitle.empty() ? String(u"Open") : FTitle,
                       Name + u"\r\nFile not found.\r\nPlease verify the correct file name was given.",
                       mtWarning, {mbOK});
@@ -182,13 +182,13 @@ bool TOpenDialog::AcceptFileName(String& Name) {
   }
   if (FOptions.Contains(ofPathMustExist)) {
     auto slash = Name.find_last_of(u'/');
-    if (slash != String::npos && slash > 0 && !DirectoryExists(Name.substr(0, slash))) {
+    if (slash != String::npos && slash > 0 && !IsDirectory(Name.substr(0, slash))) {
       MessageDlgCaption(FTitle.empty() ? String(u"Save As") : FTitle,
                         Name + u"\r\nPath does not exist.\r\nCheck the path and try again.", mtWarning, {mbOK});
       return false;
     }
   }
-  if (FOptions.Contains(ofOverwritePrompt) && Kind() == TDialogKind::SaveFile && FileExists(Name)) {
+  if (FOptions.Contains(ofOverwritePrompt) && Kind() == TDialogKind::SaveFile && IsRegularFile(Name)) {
     TModalResult r = MessageDlgCaption(FTitle.empty() ? String(u"Confirm Save As") : FTitle,
                                        Name + u" already exists.\r\nDo you want to replace it?",
                                        mtWarning, {mbYes, mbNo}, 0);

@@ -33,7 +33,7 @@ TModalResult RunRegisteredDialog(const char16_t* ClassName, TComponent* Owner, T
   return form->ShowModal();
 }
 
-TfrxComponent* AsComponent(void* P) { return ObjectAs<TfrxComponent>(static_cast<TObject*>(P)); }
+TfrxComponent* SelectedComponent(void* P) { return ObjectAs<TfrxComponent>(static_cast<TObject*>(P)); }
 
 }  // namespace
 
@@ -209,7 +209,7 @@ void TfrxDesignerForm::SelectAllCmdExecute(TObject*) {
   TList* sel = SelectedObjects();
   TfrxComponent* container = FPage;
   if (sel->Count() == 1) {
-    TfrxComponent* c = AsComponent(sel->Items(0));
+    TfrxComponent* c = SelectedComponent(sel->Items(0));
     if (ObjectAs<TfrxBand>(c)) container = c;
     else if (c && ObjectAs<TfrxBand>(c->Parent())) container = c->Parent();
   }

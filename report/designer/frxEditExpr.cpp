@@ -16,7 +16,7 @@
 FENWIC_IMPLEMENT_CREATABLE(TfrxExprEditorForm, TForm)
 
 namespace {
-const char16_t* const SettingsSection = u"Form4.TfrxExprEditorForm";
+const char16_t* const ExprEditorSection = u"Form4.TfrxExprEditorForm";
 // Shared by every expression editor of the process, not kept in the settings.
 TPoint gLastPosition{0, 0};
 }  // namespace
@@ -107,7 +107,7 @@ void TfrxExprEditorForm::FormShow(TObject*) {
   if (FReport) {
     std::unique_ptr<TCustomIniFile> ini(FReport->GetIniFile());
     // A dialog hidden at its last close must not come back hidden.
-    ini->WriteBool(SettingsSection, u"Visible", true);
+    ini->WriteBool(ExprEditorSection, u"Visible", true);
     RestoreFormState(ini.get(), this);
   }
   FDataTree->UpdateSize();

@@ -17,7 +17,7 @@
 FENWIC_IMPLEMENT_CREATABLE(TfrxStyleEditorForm, TForm)
 
 namespace {
-String Txt(Integer Id) { return GetResourceTable()->GetTextById(Id); }
+String StyleEditorText(Integer Id) { return GetResourceTable()->GetTextById(Id); }
 String StyleFilter() { return GetResourceTable()->Get(u"dsStyleFile") + u" (*.fs3)|*.fs3"; }
 }  // namespace
 
@@ -45,7 +45,7 @@ TfrxStyleEditorForm::TfrxStyleEditorForm(TComponent* AOwner) : TForm(AOwner), FS
   StylesTV->SetTabOrder(0);
   auto button = [&](Integer Left, Integer Tag, Integer Caption) {
     TButton* b = frxMakeControl<TButton>(this, this, Left, 30, 68, 25);
-    b->SetCaption(Txt(Caption));
+    b->SetCaption(StyleEditorText(Caption));
     b->SetTag(Tag);
     b->OnClick = [this](TObject* S) { BClick(S); };
     return b;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* kTables = R"([country]
+const char* kRecordTables = R"([country]
 isdictionary=1
 -name=TEXT
 
@@ -38,7 +38,7 @@ _title=TEXT
 ^id_person=person
 )";
 
-const char* kForms = R"(<main>
+const char* kRecordForms = R"(<main>
   <frmMain Caption="Main">
     <TdbEdit Name="edSearch" dbTable="person" dbField="name" dbFilter="%s%" dbIncremSearch="bSearch"/>
     <TdbStringGrid Name="gridPeople" dbGeneralTable="person" dbListFields="person.name" dbListFieldsNames="Name"
@@ -88,8 +88,8 @@ class RecordActions : public TStartUpTest {
  protected:
   void SetUp() override {
     TStartUpTest::SetUp();
-    Dir.Write("tables.ini", kTables);
-    Dir.Write("forms.xml", kForms);
+    Dir.Write("tables.ini", kRecordTables);
+    Dir.Write("forms.xml", kRecordForms);
     Dir.Write("settings.ini", "");
     StartWithoutDialogs();
     Db()->ExecuteDirect(

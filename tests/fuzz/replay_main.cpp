@@ -1,21 +1,23 @@
-// Replays fuzz inputs through a target's LLVMFuzzerTestOneInput without the fuzzer: every
-// argument is a file or a folder whose files (recursively, in name order) are fed one by one.
-// Used by the normal test build to keep every corpus input, and every input that once
-// crashed, working. Exits non-zero when a path is missing.
+// Replays fuzz inputs through a target's entry point without the fuzzer:
+//   fuzz_replay <reader> <file or folder>...
+// feeds every file (a folder's recursively, in name order) one by one to the reader's entry
+// point. Used by the normal test build to keep every corpus input, and every input that once
+// crashed, working. Exits non-zero when a path is missing or the reader is unknown.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "tests/fuzz/ReplayTargets.h"
 
 namespace fs = std::filesystem;
 
-static bool Feed(const fs::path& file) {
+static bool Feed(const TFuzzReplayTarget& target, const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "cannot read %s\n", file.c_str());
@@ -25,14 +27,23 @@ static bool Feed(const fs::path& file) {
   std::fprintf(stderr, "replay %s (%zu bytes)\n", file.c_str(), bytes.size());
   // A copy of exactly the input's length, so that reading past the end is caught.
   std::vector<uint8_t> exact(bytes);
-  LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+  target.TestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
   return true;
 }
 
 int main(int argc, char** argv) {
+  const TFuzzReplayTarget* target = nullptr;
+  for (size_t i = 0; argc > 1 && i < FuzzReplayTargetCount; ++i)
+    if (std::strcmp(FuzzReplayTargets[i].Reader, argv[1]) == 0) target = &FuzzReplayTargets[i];
+  if (!target) {
+    std::fprintf(stderr, "usage: fuzz_replay <reader> <file or folder>...; readers:");
+    for (size_t i = 0; i < FuzzReplayTargetCount; ++i) std::fprintf(stderr, " %s", FuzzReplayTargets[i].Reader);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
   bool ok = true;
   int count = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     fs::path p(argv[i]);
     std::error_code ec;
     if (fs::is_directory(p, ec)) {
@@ -41,11 +52,11 @@ int main(int argc, char** argv) {
         if (e.is_regular_file()) files.push_back(e.path());
       std::sort(files.begin(), files.end());
       for (const auto& f : files) {
-        ok = Feed(f) && ok;
+        ok = Feed(*target, f) && ok;
         ++count;
       }
     } else if (fs::is_regular_file(p, ec)) {
-      ok = Feed(p) && ok;
+      ok = Feed(*target, p) && ok;
       ++count;
     } else {
       std::fprintf(stderr, "no such corpus: %s\n", argv[i]);

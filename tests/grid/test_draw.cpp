@@ -7,16 +7,11 @@
 #include "grid/NxSharedDraw.h"
 #include "grid/NxThemesSupport.h"
 #include "platform/ui/Forms.h"
+#include "tests/grid/ThemeScope.h"
 
 namespace {
 
 TColor Px(TBitmap& b, Integer x, Integer y) { return static_cast<TColor>(ColorToRGB(b.Canvas()->Pixel(x, y))); }
-
-struct ThemeScope {
-  TThemeServiceKind Saved = GetThemeServiceKind();
-  explicit ThemeScope(TThemeServiceKind k) { SetThemeServiceKind(k); }
-  ~ThemeScope() { SetThemeServiceKind(Saved); }
-};
 
 TEST(GridDraw, ColourTable) {
   struct Case {

@@ -14,6 +14,7 @@
 #include "platform/graphics/FontService.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/UITest.h"
+#include "tests/grid/ThemeScope.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ TColor Rgb(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
 constexpr TColor Sentinel = static_cast<TColor>(0x00FF00FF);  // magenta: "not painted"
 constexpr TColor HeaderColor = static_cast<TColor>(0x0000FFFF);  // yellow header face
 constexpr TColor OwnerColor = static_cast<TColor>(0x00336699);
-
-struct ThemeScope {
-  TThemeServiceKind Saved = GetThemeServiceKind();
-  explicit ThemeScope(TThemeServiceKind k) { SetThemeServiceKind(k); }
-  ~ThemeScope() { SetThemeServiceKind(Saved); }
-};
 
 class TPressGrid : public TDataGrid {
  public:

@@ -43,7 +43,7 @@ const TColorCase kColors[] = {
     {u"clWindowFrame", Sys(6)},          {u"clWindowText", Sys(8)},
 };
 
-std::string TempPath(const char* name) {
+std::string GraphicsTempPath(const char* name) {
   return (std::filesystem::temp_directory_path() / ("fenwic_gfx_" + std::to_string(::getpid()) + name)).string();
 }
 
@@ -123,7 +123,7 @@ TEST_F(GraphicsFixture, MetafileRecordedThroughItsCanvasAndReplayed) {
 }
 
 TEST_F(GraphicsFixture, PicturesFilesAndHostileInput) {
-  const std::string png = TempPath("pic.png");
+  const std::string png = GraphicsTempPath("pic.png");
   {
     TPngImage img;
     img.CreateBlank(COLOR_RGB, 8, 7, 5);

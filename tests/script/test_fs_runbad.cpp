@@ -28,7 +28,7 @@ const char* const Programs[4] = {
     "s = \"abc\"; for (i = 0; i < 4; i++) a[i] = i * 2;\r\nwhile (n < 5) n++;\r\n"
     "switch (n) { case 1..3: s = s + \"x\"; default: s = s[1]; }\r\ntry { n = F(3) / (n - 5); } except { s = ExceptionMessage; }\r\n"
     "do n--; while (n > 0);\r\n"};
-const char16_t* const Languages[4] = {u"PascalScript", u"C++Script", u"BasicScript", u"JScript"};
+const char16_t* const RunLanguages[4] = {u"PascalScript", u"C++Script", u"BasicScript", u"JScript"};
 
 // Compiles and runs; returns normally whatever the outcome, stopping endless loops.
 void CompileAndRun(TfsScript& s, const String& text) {
@@ -49,16 +49,16 @@ void CompileAndRun(TfsScript& s, const String& text) {
 
 TEST(ScriptBadInput, TheProgramsRunCleanly) {
   for (int l = 0; l < 4; ++l) {
-    Script s(Languages[l]);
+    Script s(RunLanguages[l]);
     Integer lines = 0;
     std::string last;
     s.S.SetOnRunLine([&](TfsScript*, const String&, const String& pos) {
       last = U8(pos);
       if (++lines > 100000) s.S.Terminate();
     });
-    ASSERT_EQ(s.Run(Utf8ToString(Programs[l])), "") << U8(Languages[l]);
-    EXPECT_LT(lines, 1000) << U8(Languages[l]) << " " << last;
-    EXPECT_NE(s.Str(u"s").find("ivision by zero"), std::string::npos) << s.Str(u"s") << " " << U8(Languages[l]);
+    ASSERT_EQ(s.Run(Utf8ToString(Programs[l])), "") << U8(RunLanguages[l]);
+    EXPECT_LT(lines, 1000) << U8(RunLanguages[l]) << " " << last;
+    EXPECT_NE(s.Str(u"s").find("ivision by zero"), std::string::npos) << s.Str(u"s") << " " << U8(RunLanguages[l]);
   }
 }
 
@@ -68,7 +68,7 @@ TEST(ScriptBadInput, MutatedSourcesEndInErrors) {
   for (int l = 0; l < 4; ++l) {
     TfsScript s;
     s.AddRTTI();
-    s.SetSyntaxType(Languages[l]);
+    s.SetSyntaxType(RunLanguages[l]);
     const std::string base = Programs[l];
     for (int round = 0; round < 120; ++round) {
       std::string t = base;
@@ -118,7 +118,7 @@ TEST(ScriptBadInput, MutatedIntermediateCodeEndsInErrors) {
   for (int l = 0; l < 4; ++l) {
     TfsScript source;
     source.AddRTTI();
-    source.SetSyntaxType(Languages[l]);
+    source.SetSyntaxType(RunLanguages[l]);
     source.Lines()->SetText(Utf8ToString(Programs[l]));
     TMemoryStream il;
     ASSERT_TRUE(source.GetILCode(&il));
@@ -132,7 +132,7 @@ TEST(ScriptBadInput, MutatedIntermediateCodeEndsInErrors) {
       mutated.SetPosition(0);
       TfsScript s;
       s.AddRTTI();
-      s.SetSyntaxType(Languages[l]);
+      s.SetSyntaxType(RunLanguages[l]);
       Integer lines = 0;
       s.SetOnRunLine([&](TfsScript*, const String&, const String&) {
         if (++lines > 20000) s.Terminate();

@@ -7,21 +7,13 @@
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/platform/rtl/MessageOf.h"
 
 using namespace std::string_literals;
 
 namespace {
 std::vector<String> Items(const TStrings& l) { return l.ToVector(); }
 
-template <class E>
-String MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return u"<no exception>";
-}
 
 class Probe : public TObject {};
 }  // namespace

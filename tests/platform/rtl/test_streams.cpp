@@ -6,17 +6,9 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
+#include "tests/platform/rtl/MessageOf.h"
 
 namespace {
-template <class E>
-String MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return u"<no exception>";
-}
 
 // A fresh folder under the temporary folder, removed with its files at the end.
 class TempDir {

@@ -21,7 +21,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string Unhex(const std::string& h) {
+std::string UnhexText(const std::string& h) {
   std::string out;
   for (std::size_t i = 0; i + 1 < h.size(); i += 2)
     out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
@@ -294,7 +294,7 @@ TEST(PdfSecurity, FileIdentifier) {
 }
 
 TEST(PdfSecurity, ObjectKeyAndEscapedStrings) {
-  const AnsiString key = Unhex("000102030405060708090a0b0c0d0e0f");
+  const AnsiString key = UnhexText("000102030405060708090a0b0c0d0e0f");
   // Object 1: MD5 of the file key and 01 00 00 00 00.
   Byte digest[16];
   const std::string buf = key + std::string("\x01\x00\x00\x00\x00", 5);

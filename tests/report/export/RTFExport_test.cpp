@@ -20,7 +20,9 @@
 
 using namespace exporttest;
 
-// A rich-text view: the export takes a view of this class name as RTF.
+// A rich-text view: the export takes a view of this class name as RTF. In a namespace of its
+// own: the export matrix's tests have a rich-text view of the same class name.
+namespace rtfviews {
 class TfrxRichView : public TfrxView {
   FENWIC_CLASS(TfrxRichView, TfrxView)
  public:
@@ -29,6 +31,7 @@ class TfrxRichView : public TfrxView {
   String Rtf;
 };
 FENWIC_IMPLEMENT_CLASS(TfrxRichView, TfrxView)
+}  // namespace rtfviews
 
 namespace {
 
@@ -323,12 +326,12 @@ TEST_F(RTFExportTest, TagsRichTextAndHeaderFooterModes) {
   AddMemo(footer, u"FooterText", 0, 0, 300, 20, u"Foot line");
   TfrxMemoView* tags = AddMemo(b, u"Tags", 0, 0, 300, 20, u"<b>bo{</b> <font color=\"#FF0000\">x</font>");
   tags->SetAllowHTMLTags(true);
-  auto* rich = new TfrxRichView(b);
+  auto* rich = new rtfviews::TfrxRichView(b);
   rich->SetName(u"Rich");
   rich->SetBounds(0, 40, 300, 40);
   rich->Rtf = u"{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset0 Courier New;}}{\\colortbl ;\\red0\\green128\\blue0;}"
               u"\\pard\\f0\\fs24\\cf1 Rich \\b text\\b0\\par\r\n}";
-  auto* bad = new TfrxRichView(b);
+  auto* bad = new rtfviews::TfrxRichView(b);
   bad->SetName(u"Bad");
   bad->SetBounds(0, 80, 300, 20);
   bad->Rtf = u"{\\rtf1 no paragraph}";

@@ -56,8 +56,8 @@ FENWIC_PUBLISHED(TInspHolder, TPersistent) {
 
 namespace {
 
-struct Started {
-  Started() { frxClassStartup(); }
+struct ClassesStarted {
+  ClassesStarted() { frxClassStartup(); }
 };
 
 TfrxPropertyItem* Find(TfrxPropertyList* L, const char16_t* Name) {
@@ -78,7 +78,7 @@ void ExpectInvalid(TfrxPropertyEditor* E, const String& Text) {
 }  // namespace
 
 TEST(PropertyEditors, ColourNamesAndNumbers) {
-  Started s;
+  ClassesStarted s;
   TfrxMemoView memo(nullptr);
   memo.SetColor(clRed);
   TfrxPropertyList list;
@@ -104,7 +104,7 @@ TEST(PropertyEditors, ColourNamesAndNumbers) {
 }
 
 TEST(PropertyEditors, SetsWithTheirElementRows) {
-  Started s;
+  ClassesStarted s;
   TfrxMemoView memo(nullptr);
   memo.Font()->SetStyle({fsBold, fsItalic});
   TfrxPropertyList list;
@@ -134,7 +134,7 @@ TEST(PropertyEditors, SetsWithTheirElementRows) {
 }
 
 TEST(PropertyEditors, CharactersIntegersAndHiddenProperties) {
-  Started s;
+  ClassesStarted s;
   TInspected obj;
   HideInspectorProperties(TInspected::StaticClass(), u"Hidden");
   TfrxPropertyList list;
@@ -161,7 +161,7 @@ TEST(PropertyEditors, CharactersIntegersAndHiddenProperties) {
 }
 
 TEST(PropertyEditors, EnumerationsStepAndWrap) {
-  Started s;
+  ClassesStarted s;
   TfrxMemoView memo(nullptr);
   memo.SetHAlign(haRight);
   TfrxPropertyList list;
@@ -182,7 +182,7 @@ TEST(PropertyEditors, EnumerationsStepAndWrap) {
 }
 
 TEST(PropertyEditors, CommonPropertiesOfATextObjectAndAPicture) {
-  Started s;
+  ClassesStarted s;
   TfrxMemoView memo(nullptr);
   TfrxPictureView picture(nullptr);
   memo.SetName(u"Memo1");
@@ -240,7 +240,7 @@ void Flatten(TfrxPropertyList* L, const std::string& Prefix, std::vector<TRow>& 
 // several objects, below rows that are kept; each row's editor holds, in selection order, the
 // object that the row of each object's own list holds.
 TEST(PropertyEditors, CommonListsOfLargerSelectionsHoldEveryObjectInOrder) {
-  Started s;
+  ClassesStarted s;
   std::vector<std::unique_ptr<TfrxMemoView>> memos;
   std::vector<std::unique_ptr<TfrxPictureView>> pictures;
   for (int i = 0; i < 6; ++i) {
@@ -335,7 +335,7 @@ TEST(PropertyEditors, CommonListsOfLargerSelectionsHoldEveryObjectInOrder) {
 }
 
 TEST(PropertyEditors, ModalResultAndShortcutLists) {
-  Started s;
+  ClassesStarted s;
   TfrxModalResultProperty mr;
   TfrxShortCutProperty sc;
   mr.GetValues();
@@ -348,7 +348,7 @@ TEST(PropertyEditors, ModalResultAndShortcutLists) {
 }
 
 TEST(PropertyEditors, ViewEditorMenuAndExecute) {
-  Started s;
+  ClassesStarted s;
   Application->Initialize();
   TfrxReport report(nullptr);
   auto* page = new TfrxReportPage(&report);

@@ -107,12 +107,12 @@ struct TClassScope {
   }
 };
 
-struct Rig {
+struct RunRig {
   TClassScope scope;
   TfrxUserDataSet people{nullptr};
   TfrxReport report{nullptr};
   std::vector<std::string> trace;
-  Rig() {
+  RunRig() {
     report.EngineOptions()->SetNewSilentMode(simSilent);
     report.EngineOptions()->SetUseFileCache(false);
     people.SetUserName(u"People");
@@ -141,7 +141,7 @@ TEST(ReportRun, PrepareRunsTheScriptThenTheEngine) {
       {u"C++Script", u"{\r\n  Memo1.Text = \"from script\";\r\n}"},
   };
   for (const auto& [lang, text] : scripts) {
-    Rig r;
+    RunRig r;
     r.report.SetScriptLanguage(lang);
     r.report.ScriptText()->SetText(text);
     r.Engine()->OnRun = [&] {
@@ -159,7 +159,7 @@ TEST(ReportRun, PrepareRunsTheScriptThenTheEngine) {
 TEST(ReportRun, DestroyFormsDiscardsWhatTheScriptChanged) {
   for (bool destroyForms : {true, false}) {
     for (bool fileCache : {false, true}) {
-      Rig r;
+      RunRig r;
       const String folder = IncludeTrailingPathDelimiter(CreateTempFileName() + u".d");
       ASSERT_TRUE(ForceDirectories(folder));
       r.report.EngineOptions()->SetDestroyForms(destroyForms);
@@ -191,7 +191,7 @@ TEST(ReportRun, DestroyFormsDiscardsWhatTheScriptChanged) {
 }
 
 TEST(ReportRun, MissingDatasetsFailBeforeCompiling) {
-  Rig r;
+  RunRig r;
   for (const char16_t* name : {u"Ghost", u"Phantom"}) {
     auto* item = new TfrxDataSetItem(r.report.DataSets());
     item->SetDataSetName(name);
@@ -205,7 +205,7 @@ TEST(ReportRun, MissingDatasetsFailBeforeCompiling) {
 }
 
 TEST(ReportRun, ErrorsAreCollectedOnceAndReportedByTheSilentMode) {
-  Rig r;
+  RunRig r;
   r.Engine()->OnRun = [&] {
     r.report.SetCurObject(u"Memo1");
     for (int i = 0; i < 2; ++i) r.report.Calc(u"<Nowhere>");
@@ -233,7 +233,7 @@ TEST(ReportRun, ErrorsAreCollectedOnceAndReportedByTheSilentMode) {
 }
 
 TEST(ReportRun, MainBlockAndTermination) {
-  Rig r;
+  RunRig r;
   // A main block with statements runs before the engine; an empty one is not run at all.
   r.report.ScriptText()->SetText(u"var N: Integer;\r\nbegin\r\n  N := 5;\r\nend.");
   Integer seen = -1;
@@ -267,7 +267,7 @@ TEST(ReportRun, PreviewClosedOnFailureButNotOnCompileError) {
       {"compile error", u"begin\r\n  x := ;\r\nend.", [] { return true; }, 0, false},
   };
   for (const auto& c : cases) {
-    Rig r;
+    RunRig r;
     r.report.ScriptText()->SetText(c.script);
     r.Engine()->OnRun = c.run;
     auto* form = new TStandInPreviewForm(nullptr);
@@ -282,7 +282,7 @@ TEST(ReportRun, PreviewClosedOnFailureButNotOnCompileError) {
 TEST(ReportRun, ShowPreparedReportThroughABoundControlOrTheWindow) {
   {
     // A bound control is initialised and nothing else opens.
-    Rig r;
+    RunRig r;
     TStandInPreview preview(nullptr);
     r.report.SetPreview(&preview);
     const Integer inits = preview.Inits;
@@ -294,7 +294,7 @@ TEST(ReportRun, ShowPreparedReportThroughABoundControlOrTheWindow) {
   }
   {
     // Modal: shown, freed, forgotten.
-    Rig r;
+    RunRig r;
     Integer previews = 0;
     r.report.OnPreview = [&](TObject*) { ++previews; };
     r.report.ShowPreparedReport();
@@ -308,7 +308,7 @@ TEST(ReportRun, ShowPreparedReportThroughABoundControlOrTheWindow) {
   }
   {
     // Modeless, closed by the user: the window frees itself and the report forgets it.
-    Rig r;
+    RunRig r;
     r.report.PreviewOptions()->FModal = false;
     r.report.ShowPreparedReport();
     auto* form = static_cast<TStandInPreviewForm*>(r.report.PreviewForm());
@@ -344,7 +344,7 @@ TEST(ReportRun, ReportFreedWhileItsModelessPreviewIsOpen) {
 }
 
 TEST(ReportRun, ShowReportOpensThePreviewAndPreparesOnTheTimer) {
-  Rig r;
+  RunRig r;
   TStandInPreview preview(nullptr);
   r.report.SetPreview(&preview);
   r.report.ShowReport();
@@ -370,7 +370,7 @@ TEST(ReportRun, ShowReportOpensThePreviewAndPreparesOnTheTimer) {
 }
 
 TEST(ReportRun, DesignReportOnceAtATime) {
-  Rig r;
+  RunRig r;
   r.report.SetModified(true);
   r.report.DesignReport(false);
   ASSERT_NE(r.report.Designer(), nullptr);
@@ -400,7 +400,7 @@ TEST(ReportRun, DesignReportOnceAtATime) {
 }
 
 TEST(ReportRun, DesignReportInPanelMovesTheControls) {
-  Rig r;
+  RunRig r;
   TForm host(nullptr);
   auto* panel = new TPanel(&host);
   panel->SetParent(&host);
@@ -420,7 +420,7 @@ TEST(ReportRun, DesignReportInPanelMovesTheControls) {
 }
 
 TEST(ReportRun, ProgressWindowAndPreviewNotifications) {
-  Rig r;
+  RunRig r;
   std::vector<std::string> events;
   r.report.OnProgressStart = [&](TfrxReport*, TfrxProgressType T, Integer P) {
     events.push_back("start " + std::to_string(T) + " " + std::to_string(P));
@@ -475,7 +475,7 @@ TEST(ReportRun, ProgressWindowAndPreviewNotifications) {
 }
 
 TEST(ReportRun, ProgressMessageReachesThePreviewWindow) {
-  Rig r;
+  RunRig r;
   auto* form = new TStandInPreviewForm(nullptr);
   r.report.SetPreviewForm(form);
   r.report.SetProgressMessage(u"Page 2 of 9");
@@ -514,7 +514,7 @@ TEST(ReportRun, PrintAndExportGoToThePreparedDocument) {
 }
 
 TEST(ReportRun, TerminatedStopsTheRunningScript) {
-  Rig r;
+  RunRig r;
   Integer calls = 0;
   r.report.OnUserFunction = [&](const String&, Variant&) {
     if (++calls == 3) r.report.SetTerminated(true);
