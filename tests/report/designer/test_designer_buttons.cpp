@@ -3,6 +3,7 @@
 // for later stay transparent. With FENWIC_SCREENSHOT_DIR set the contact sheet (each picture
 // at twice its size with its index under it) is saved there as designer-buttons.png.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -113,7 +114,11 @@ TEST(DesignerButtons, ContactSheet) {
   }
   const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");
   const String dir = target && *target ? Utf8ToString(target) : GetTempPath();
-  const String file = IncludeTrailingPathDelimiter(dir) + u"designer-buttons.png";
+  // In the temporary folder, a name of this process's own: other runs of the program may
+  // write theirs at the same time.
+  const String file = IncludeTrailingPathDelimiter(dir) +
+                      (target && *target ? String(u"designer-buttons.png")
+                                         : u"designer-buttons-" + IntToStr(Integer(::getpid())) + u".png");
   TPngImage png;
   png.Assign(&sheet);
   png.SaveToFile(file);
