@@ -17,6 +17,13 @@
 
 namespace fs = std::filesystem;
 
+// The leak checker's suppressions of every target (each target's own list is renamed in this
+// program): what the font configuration library and the toolkit allocate once per process and
+// keep for its life.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Widgets\nleak:libQt6Core\n";
+}
+
 static bool Feed(const TFuzzReplayTarget& target, const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
