@@ -63,9 +63,7 @@ class DialogTest : public ::testing::Test {
     Page = new TfrxReportPage(Report.get());
     Page->SetName(u"Page1");
     Page->SetSizeAndDimensions(9, 210, 297);
-    for (auto set : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin, &TfrxReportPage::SetTopMargin,
-                     &TfrxReportPage::SetBottomMargin})
-      (Page->*set)(10);
+    SetMargins(10);
     Customers = AddDataSet(u"Customers", {u"Name", u"City"});
     Orders = AddDataSet(u"Orders", {u"Total", u"Date"});
     Designer = std::make_unique<TExprDesigner>(Report.get(), Page);
@@ -78,6 +76,13 @@ class DialogTest : public ::testing::Test {
     FormatSettings.DecimalSeparator = OldSeparator;
     frxSetDesignerUnitsHook(nullptr);
     ProcessPendingEvents();
+  }
+  // The page's four margins, in millimetres.
+  void SetMargins(Extended Millimetres) {
+    Page->SetLeftMargin(Millimetres);
+    Page->SetRightMargin(Millimetres);
+    Page->SetTopMargin(Millimetres);
+    Page->SetBottomMargin(Millimetres);
   }
   TfrxUserDataSet* AddDataSet(const String& Name, std::initializer_list<const char16_t*> Fields) {
     auto* ds = new TfrxUserDataSet(nullptr);
@@ -457,9 +462,7 @@ TEST_F(PageOptionsDialog, UntouchedLengthsInInchesStayExactlyAsTheyWere) {
     SCOPED_TRACE(c.Name);
     Page->SetOrientation(poPortrait);
     Page->SetSizeAndDimensions(c.Paper, c.PaperWidth, c.PaperHeight);
-    for (auto set : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin, &TfrxReportPage::SetTopMargin,
-                     &TfrxReportPage::SetBottomMargin})
-      (Page->*set)(10);
+    SetMargins(10);
     TfrxPageEditorForm d(Designer.get());
     EXPECT_EQ(RunModal(d, {[&] {
                              EXPECT_EQ(U8(d.MarginLeftE->Text()), "0.39");
