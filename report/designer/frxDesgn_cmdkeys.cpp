@@ -13,13 +13,6 @@
 
 namespace {
 
-bool IsInside(const TControl* C, const TControl* Container) {
-  if (!Container) return false;
-  for (; C; C = C->Parent())
-    if (C == Container) return true;
-  return false;
-}
-
 TfrxComponent* FirstSelected(TfrxCustomDesigner* D) {
   TList* sel = D->SelectedObjects();
   return sel && sel->Count() > 0 ? ObjectAs<TfrxComponent>(static_cast<TObject*>(sel->Items(0))) : nullptr;
@@ -33,7 +26,7 @@ TfrxComponent* FirstSelected(TfrxCustomDesigner* D) {
 void TfrxDesignerForm::FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift) {
   if (Key == 0) return;
   TWinControl* focus = FindControlWithFocus();
-  const bool fromInspector = FInspector && (Sender == FInspector || IsInside(focus, FInspector));
+  const bool fromInspector = FInspector && (Sender == FInspector || FInspector->ContainsControl(focus));
   const bool inspectorEdit =
       FInspector && FInspector->Edit1 && (focus == FInspector->Edit1 || ActiveControl() == FInspector->Edit1);
   const TShiftState none{};
@@ -59,12 +52,12 @@ void TfrxDesignerForm::FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift
   }
   // 3. Enter in the font size box and in the zoom box.
   if (Key == VK_RETURN) {
-    if (FontSizeCB && (focus == FontSizeCB || IsInside(focus, FontSizeCB))) {
+    if (FontSizeCB && (focus == FontSizeCB || FontSizeCB->ContainsControl(focus))) {
       if (FontSizeCB->OnClick) FontSizeCB->OnClick(FontSizeCB);
       Key = 0;
       return;
     }
-    if (ScaleCB && (focus == ScaleCB || IsInside(focus, ScaleCB))) {
+    if (ScaleCB && (focus == ScaleCB || ScaleCB->ContainsControl(focus))) {
       ScaleCBClick(ScaleCB);
       Key = 0;
       return;
