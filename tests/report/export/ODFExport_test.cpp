@@ -242,14 +242,16 @@ class TBrokenStream : public TMemoryStream {
 
 TEST_F(ODFExportTest, AFailedPackageReportsTheErrorAndLeavesNoFolder) {
   Build(1, [](TfrxMasterData* B) { AddMemo(B, u"M", 0, 0, 200, 20, u"x"); });
-  auto folders = [] {
-    std::set<std::string> r;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(U8(GetTempPath()), ec))
-      if (e.path().filename().string().rfind("odf", 0) == 0) r.insert(e.path().string());
-    return r;
-  };
-  const auto before = folders();
+  // The export makes its working folder in a temporary folder of this test alone: other
+  // programs' exports in the system's one, side by side with this test, come and go.
+  const std::string temp = Dir.Str("temp");
+  std::filesystem::create_directories(temp);
+  struct TTempFolderScope {
+    const char* Old = std::getenv("TMPDIR");
+    std::string Saved = Old ? Old : "";
+    explicit TTempFolderScope(const std::string& Path) { ::setenv("TMPDIR", Path.c_str(), 1); }
+    ~TTempFolderScope() { Old ? ::setenv("TMPDIR", Saved.c_str(), 1) : ::unsetenv("TMPDIR"); }
+  } scope(temp);
   TBrokenStream broken;
   TfrxODSExport ods(nullptr);
   ods.SetShowProgress(false);
@@ -257,7 +259,7 @@ TEST_F(ODFExportTest, AFailedPackageReportsTheErrorAndLeavesNoFolder) {
   ASSERT_TRUE(ExportByHand(Report.get(), &ods));
   ASSERT_EQ(Report->Errors()->Count(), 1);
   EXPECT_EQ(U8(Report->Errors()->Strings(0)), "Disk full");
-  EXPECT_EQ(folders(), before);
+  EXPECT_TRUE(std::filesystem::is_empty(temp));
 }
 
 TEST_F(ODFExportTest, PropertiesAndTheMainFormsValues) {
