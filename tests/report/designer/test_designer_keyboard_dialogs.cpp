@@ -101,8 +101,7 @@ class DesignerDialogsFromTheKeyboard : public ::testing::Test {
 
   // Opens the dialog of class T with Open, walks it and closes it with Esc (and, for a
   // Ctrl+Enter dialog, opens it again and closes it with Ctrl+Enter); answers what the walk
-  // found ("" when the dialog is fine from the keyboard). EscResult is the result Esc gives
-  // (mrNone: Esc is not tried here).
+  // found ("" when the dialog is fine from the keyboard). EscResult is the result Esc gives.
   template <class T>
   std::string Check(const std::function<void()>& Open, TOk Ok = TOk::DefaultButton,
                     TModalResult EscResult = mrCancel) {
@@ -118,11 +117,7 @@ class DesignerDialogsFromTheKeyboard : public ::testing::Test {
       if (!r.Unreached.empty()) found += "not reached by Tab: " + Join(r.Unreached) + "; ";
       if (!r.MouseOnly.empty()) found += "mouse only: " + Join(r.MouseOnly) + "; ";
       if (Ok == TOk::DefaultButton && !r.HasDefaultButton) found += "no default button; ";
-      // Esc closes it, wherever the focus is (mrNone: Esc is another test's).
-      if (EscResult == mrNone) {
-        F.SetModalResult(mrCancel);
-        return;
-      }
+      // Esc closes it, wherever the focus is.
       Close(F, VK_ESCAPE, {});
       if (F.ModalResult() == mrNone) {
         found += "Esc does not close it; ";
@@ -219,8 +214,7 @@ TEST_F(DesignerDialogsFromTheKeyboard, TheObjectDialogs) {
 
 TEST_F(DesignerDialogsFromTheKeyboard, TheReportWizard) {
   TfrxStdWizard wizard(D);
-  // Its Esc and Cancel are tested with its buttons (test_report_wizard.cpp).
-  EXPECT_EQ(Check<TfrxStdWizardForm>([&] { wizard.Execute(); }, TOk::DefaultButton, mrNone), "") << "wizard";
+  EXPECT_EQ(Check<TfrxStdWizardForm>([&] { wizard.Execute(); }), "") << "wizard";
 }
 
 }  // namespace
