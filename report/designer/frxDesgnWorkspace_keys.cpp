@@ -134,6 +134,9 @@ void TfrxDesignerWorkspace::SelectNeighbour(Integer DX, Integer DY) {
     }
     Extended score;
     if (Meets(R, A)) {
+      // An object level with S (a caption laid over a header's frame) is beside it, not
+      // ahead: taking it would swap the two on every press and never get past them.
+      if (d0 <= 0) continue;
       score = d0;
     } else if (Meets(R, B) && (DX != 0 ? d2 <= d1 : d1 <= d2) && !(d1 == 0 && d2 == 0)) {
       score = std::sqrt(d1 * d1 + d2 * d2) * spread;
@@ -200,10 +203,23 @@ void TfrxDesignerWorkspace::MoveToNeighbour(Integer DX, Integer DY) {
 }
 
 void TfrxDesignerWorkspace::SelectNextObject() {
-  if (SelectionCount() != 1) return;
-  TfrxComponent* c = AsComponent(FSelectedObjects->Items(0));
-  if (!c) return;
-  if (auto* b = ObjectAs<TfrxBand>(c)) {
+  if (SelectionCount() == 0) {
+    // From the page (selected after the wizard or a click beside the bands) to the object at
+    // its top left, so that the keyboard reaches the objects without the mouse.
+    TfrxComponent* first = nullptr;
+    for (Integer i = 0; i < FObjects->Count(); ++i) {
+      auto* v = ObjectAs<TfrxView>(static_cast<TObject*>(FObjects->Items(i)));
+      if (!v) continue;
+      if (!first || v->AbsTop() < first->AbsTop() || (v->AbsTop() == first->AbsTop() && v->AbsLeft() < first->AbsLeft()))
+        first = v;
+    }
+    if (!first) return;
+    SelectOnly(first);
+  } else if (SelectionCount() != 1) {
+    return;
+  } else if (TfrxComponent* c = AsComponent(FSelectedObjects->Items(0)); !c) {
+    return;
+  } else if (auto* b = ObjectAs<TfrxBand>(c)) {
     if (b->Objects()->Count() > 0) SelectOnly(static_cast<TObject*>(b->Objects()->Items(0)));
   } else if (c->Is<TfrxView>() && c->Parent()) {
     TList* list = c->Parent()->Objects();

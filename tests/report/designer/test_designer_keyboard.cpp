@@ -174,6 +174,18 @@ TEST_F(DesignerKeyboard, TabOnTheSurfaceSelectsTheNextObjectAndKeepsTheFocus) {
   EXPECT_EQ(FindControlWithFocus(), D->ScrollBox) << "the focus went to " << NameOf(FindControlWithFocus());
 }
 
+// With the page selected (as after the wizard) Tab selects the object at the top left.
+TEST_F(DesignerKeyboard, TabFromThePageSelectsAnObject) {
+  Open();
+  Select(Memo->Page());
+  ASSERT_TRUE(D->FocusPane(TfrxDesignerPane::Surface));
+  Press(VK_TAB);
+  ASSERT_EQ(D->SelectedObjects()->Count(), 1);
+  auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(D->SelectedObjects()->Items(0)));
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->Is<TfrxView>()) << U8(c->Name());
+}
+
 // A pane takes the focus back where it was left; its main control the first time.
 TEST_F(DesignerKeyboard, APaneGetsTheFocusBackWhereItWasLeft) {
   Open();

@@ -98,6 +98,10 @@ TEST_F(WorkspaceKeys, SelectNeighbour) {
   auto* r3 = Memo(Page, u"R3", 20, 100, 40, 20);
   auto* up = Memo(Page, u"Up", 100, 20, 40, 20);
   auto* tie = Memo(Page, u"Tie", 110, 20, 20, 20);
+  // Far to the right: a caption over a wider frame at the same top, a row below them.
+  auto* head = Memo(Page, u"Head", 600, 300, 40, 20);
+  auto* wide = Memo(Page, u"Wide", 600, 300, 120, 20);
+  auto* row = Memo(Page, u"Row", 620, 360, 40, 20);
   ApplyPage();
   const struct {
     Word Key;
@@ -111,6 +115,9 @@ TEST_F(WorkspaceKeys, SelectNeighbour) {
       {VK_LEFT, r1, s},
       {VK_DOWN, r3, r3},   // below and beside, but nearer along the row than down: not taken
       {VK_LEFT, r3, r3},   // nothing there: the selection stays
+      {VK_DOWN, head, row},  // the object level with it is passed by, not swapped with
+      {VK_DOWN, wide, row},
+      {VK_UP, row, head},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << StringToUtf8(c.From->Name()) << " key " << c.Key);
