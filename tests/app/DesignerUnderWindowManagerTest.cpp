@@ -17,6 +17,7 @@
 #include "platform/ui/UITestScreen.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxSynMemo.h"
+#include "tests/UnderWindowManager.h"
 #include "tests/XServer.h"
 #include "tests/app/DesignerWalk.h"
 #include "tests/app/StartUpFixture.h"
@@ -29,11 +30,8 @@ class DesignerUnderWindowManager : public TStartUpTest {
  protected:
   void SetUp() override {
     TStartUpTest::SetUp();
-    if (!OnX11Screen()) GTEST_SKIP() << "needs an X server";
-    WM = std::make_unique<TTestWindowManager>();
-    X = std::make_unique<TXServer>();
-    ASSERT_TRUE(X->Connected());
-    if (!WaitForWindowSystem([&] { return X->WindowManagerRunning(); }, 5000)) GTEST_SKIP() << "needs a window manager";
+    ASSERT_NO_FATAL_FAILURE(StartUnderWindowManager(WM, X));
+    if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
     Start();
     AddSamplePeopleAnsweringNo(3);

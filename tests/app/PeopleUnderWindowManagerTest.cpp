@@ -14,6 +14,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/UITestScreen.h"
+#include "tests/UnderWindowManager.h"
 #include "tests/XServer.h"
 #include "tests/app/StartUpFixture.h"
 
@@ -25,11 +26,8 @@ class PeopleUnderWindowManager : public TStartUpTest {
  protected:
   void SetUp() override {
     TStartUpTest::SetUp();
-    if (!OnX11Screen()) GTEST_SKIP() << "needs an X server";
-    WM = std::make_unique<TTestWindowManager>();
-    X = std::make_unique<TXServer>();
-    ASSERT_TRUE(X->Connected());
-    if (!WaitForWindowSystem([&] { return X->WindowManagerRunning(); }, 5000)) GTEST_SKIP() << "needs a window manager";
+    ASSERT_NO_FATAL_FAILURE(StartUnderWindowManager(WM, X));
+    if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
     Start();
     ASSERT_TRUE(WaitForWindowSystem([] { return FormWithKeyboardFocus() == frmMainFenwic; }, 5000));

@@ -19,6 +19,7 @@
 #include "platform/ui/Windows.h"
 #include "report/engine/frxPrintDialog.h"
 #include "report/engine/frxSearchDialog.h"
+#include "tests/UnderWindowManager.h"
 #include "tests/XServer.h"
 #include "tests/report/engine/PreviewFixture.h"
 #include "tests/report/engine/PrintFixture.h"
@@ -325,11 +326,8 @@ class PreviewUnderWindowManager : public PreviewPrint {
  protected:
   void SetUp() override {
     PreviewPrint::SetUp();
-    if (!OnX11Screen()) GTEST_SKIP() << "needs an X server";
-    WM = std::make_unique<TTestWindowManager>();
-    X = std::make_unique<TXServer>();
-    ASSERT_TRUE(X->Connected());
-    if (!WaitForWindowSystem([&] { return X->WindowManagerRunning(); }, 5000)) GTEST_SKIP() << "needs a window manager";
+    ASSERT_NO_FATAL_FAILURE(StartUnderWindowManager(WM, X));
+    if (IsSkipped()) return;
   }
   void TearDown() override {
     PreviewPrint::TearDown();
