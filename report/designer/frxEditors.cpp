@@ -216,6 +216,9 @@ bool TfrxMemoProperty::Edit() {
   std::unique_ptr<TfrxMemoEditorForm> dlg(new TfrxMemoEditorForm(DialogOwner(Designer())));
   dlg->SetMemoView(memo);
   if (dlg->ShowModal() != mrOk) return false;
+  // A memo bound to a data field shows the field's expression and would write it over the new
+  // text at the next drawing: a changed text unbinds it, as the surface's text editor does.
+  if (dlg->Text() != memo->Text()) memo->SetDataField(String());
   memo->SetText(dlg->Text());
   return true;
 }

@@ -578,6 +578,23 @@ TEST_F(PropertyEditors, TheMemoDialogWritesTheTextOfTheFirstMemoOnOK) {
                                 [](TfrxMemoEditorForm& d) { Click(d.OkB); }});
   EXPECT_TRUE(e->Edit());
   EXPECT_EQ(U8(Memo[0]->Memo()->Text()), "Total\r\n");
+  // A memo bound to a field: OK with the field's expression unchanged keeps the binding; a new
+  // text unbinds it, so that the designer's drawing does not write the expression back over it.
+  Memo[0]->SetDataSet(Customers);
+  Memo[0]->SetDataField(u"Name");
+  Memo[0]->SetText(u"[Customers.\"Name\"]");
+  WhenOpen<TfrxMemoEditorForm>({[](TfrxMemoEditorForm& d) { Click(d.OkB); }});
+  EXPECT_TRUE(e->Edit());
+  EXPECT_EQ(U8(Memo[0]->DataField()), "Name");
+  WhenOpen<TfrxMemoEditorForm>({[](TfrxMemoEditorForm& d) { TypeInto(d.Memo, u"Customer"); },
+                                [](TfrxMemoEditorForm& d) { Click(d.OkB); }});
+  EXPECT_TRUE(e->Edit());
+  EXPECT_EQ(U8(Memo[0]->DataField()), "");
+  TBitmap bmp;
+  bmp.SetSize(400, 200);
+  Memo[0]->SetIsDesigning(true);
+  Memo[0]->Draw(bmp.Canvas(), 1, 1, 0, 0);
+  EXPECT_EQ(U8(Memo[0]->Memo()->Text()), "Customer\r\n");
   // The row is one memo's: a selection of several has no Memo row.
   EXPECT_EQ(Rows({Memo[0], Memo[1]})("Memo"), nullptr);
 }
