@@ -205,6 +205,24 @@ class TXServer {
     xcb_test_fake_input(FConn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(FConn);
   }
+  // Presses and releases a key with modifier keys held (their keysyms: 0xffe1 Shift, 0xffe3
+  // Control, 0xffe9 Alt), as a user presses Ctrl+S or Alt+F. False when a key is missing.
+  bool PressKeyWith(std::initializer_list<uint32_t> Modifiers, uint32_t Keysym) {
+    std::vector<xcb_keycode_t> held;
+    for (uint32_t m : Modifiers) {
+      held.push_back(KeyCode(m));
+      if (!held.back()) return false;
+    }
+    const xcb_keycode_t code = KeyCode(Keysym);
+    if (!code) return false;
+    for (xcb_keycode_t m : held) xcb_test_fake_input(FConn, XCB_KEY_PRESS, m, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(FConn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(FConn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto m = held.rbegin(); m != held.rend(); ++m)
+      xcb_test_fake_input(FConn, XCB_KEY_RELEASE, *m, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(FConn);
+    return true;
+  }
   // Types a text of Latin letters, digits and blanks key by key.
   bool TypeText(const std::string& Text) {
     for (char ch : Text) {

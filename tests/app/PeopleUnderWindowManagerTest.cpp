@@ -17,6 +17,25 @@
 #include "tests/UnderWindowManager.h"
 #include "tests/XServer.h"
 #include "tests/app/StartUpFixture.h"
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UITest.h"
+#include "report/designer/frxDataTree.h"
+#include "report/designer/frxDesgn.h"
+#include "report/designer/frxEditMemo.h"
+#include "report/designer/frxInsp.h"
+#include "report/designer/frxNewItem.h"
+#include "report/designer/frxStdWizard.h"
+#include "report/engine/frxPreview.h"
+#include "report/model/frxClass.h"
+#include "tests/TestText.h"
+#include "tests/app/DesignerWalk.h"
+#include "tests/report/designer/DialogDriving.h"
 
 namespace {
 
@@ -157,6 +176,292 @@ TEST_F(PeopleUnderWindowManager, TheFocusComesBackToTheButtonThatOpenedTheForm) 
   EXPECT_TRUE(WaitForWindowSystem(
       [&] { return FormWithKeyboardFocus() == frmMainFenwic && FindControlWithFocus() == bNew; }, 10000))
       << "the focus is on " << (FindControlWithFocus() ? StringToUtf8(FindControlWithFocus()->Name()) : "nothing");
+}
+
+}  // namespace
+
+namespace {
+
+// The report designer of the people sample from the keyboard alone, under a window manager:
+// every key goes through the X server (tests/XServer.h) as a user's keys do, and no mouse event
+// is sent. From the main window Tab reaches "Design report" and Enter opens the designer; File >
+// New... runs the report wizard over the sample's query grouped by city; F6 goes to the design
+// surface, where Tab selects a text object of the list; F6 to the inspector, whose rows change
+// the object's font size and open its text; F6 to the data tree, where Enter inserts a field;
+// Ctrl+Z takes the field back, Ctrl+S saves, Ctrl+P previews, Esc closes the preview and Alt+X
+// the designer. The saved file holds the changes. Suite DesignerKeyboardUnderWindowManager runs
+// under openbox (CTest's app_designer_keys_wm, scripts/run-under-openbox.sh) and is skipped
+// elsewhere. With FENWIC_SCREENSHOT_DIR set it saves designer-keyboard-surface.png and
+// designer-keyboard-inspector.png there.
+
+using dialogtest::OpenForm;
+
+// Key symbols of the X keyboard.
+constexpr uint32_t kTab = 0xff09, kEscape = 0xff1b, kUp = 0xff52, kRight = 0xff53,
+                   kDown = 0xff54, kHome = 0xff50, kF6 = 0xffc3, kSpace = 0x20, kShift = 0xffe1, kCtrl = 0xffe3, kAlt = 0xffe9;
+
+
+class DesignerKeyboardUnderWindowManager : public TStartUpTest {
+ protected:
+  void SetUp() override {
+    TStartUpTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(StartUnderWindowManager(WM, X));
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
+    Start();
+    AddSamplePeopleAnsweringNo(3);
+    // The wizard's question about rows not ordered by the grouping field is answered Yes.
+    Dialogs.OnDialog = [](const TDialogRequest&, TDialogResponse& R) {
+      R.Result = mrYes;
+      return true;
+    };
+    ASSERT_TRUE(WaitForWindowSystem([] { return FormWithKeyboardFocus() == frmMainFenwic; }, 5000));
+    const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");
+    Shots = target && *target ? IncludeTrailingPathDelimiter(Utf8ToString(target)) : String();
+  }
+
+  TfrxReport* Report() const { return frmMainFenwic->frxReport; }
+  TfrxDesignerForm* Designer() const { return ObjectAs<TfrxDesignerForm>(Report()->Designer()); }
+
+  // Form is the window the X server sends the keys to.
+  bool HasKeyboard(TCustomForm* Form) const {
+    const unsigned long focus = KeyboardFocusWindowId();
+    return Form && Form->Visible() && FormWithKeyboardFocus() == Form && focus && X->InputFocus() == focus;
+  }
+  template <class T>
+  bool OnTopWithKeyboard() const {
+    return HasKeyboard(OpenForm<T>());
+  }
+  bool DesignerWithKeyboard() const { return HasKeyboard(Designer()); }
+
+  // Presses Key (Mods held) until Done, at most Max times; after each press it waits until the
+  // program took the key (State changed) or Done holds, so that no key overshoots the goal.
+  bool PressUntil(uint32_t Key, std::initializer_list<uint32_t> Mods, const std::function<bool()>& Done,
+                  const std::function<intptr_t()>& State, int Max = 40) {
+    for (int i = 0; i < Max && !Done(); ++i) {
+      const intptr_t before = State();
+      if (!X->PressKeyWith(Mods, Key)) return false;
+      WaitForWindowSystem([&] { return Done() || State() != before; }, 3000);
+    }
+    return Done();
+  }
+  // Tab (Shift+Tab) until Control has the focus.
+  bool TabTo(TWinControl* Control, bool Back = false) {
+    return PressUntil(kTab, Back ? std::initializer_list<uint32_t>{kShift} : std::initializer_list<uint32_t>{},
+                      [=] { return FindControlWithFocus() == Control; }, FocusState);
+  }
+  // One key, and the wait until Done.
+  bool Press(uint32_t Key, std::initializer_list<uint32_t> Mods, const std::function<bool()>& Done) {
+    return X->PressKeyWith(Mods, Key) && WaitForWindowSystem(Done, 5000);
+  }
+  static intptr_t FocusState() { return reinterpret_cast<intptr_t>(FindControlWithFocus()); }
+  // F6 until the designer's Pane has the focus.
+  bool F6To(TfrxDesignerPane Pane) {
+    return PressUntil(kF6, {}, [this, Pane] { return Designer()->FocusedPane() == Pane; }, FocusState, 6);
+  }
+  // The inspector's rows walked with Down (Up when the row lies above) to the row Name.
+  bool RowTo(const String& Name) {
+    TfrxObjectInspector* insp = Designer()->Inspector();
+    Integer target = -1;
+    for (Integer i = 0; i < insp->GetCount(); ++i)
+      if (insp->GetName(i) == Name) target = i;
+    if (target < 0) return false;
+    return PressUntil(insp->ItemIndex() < target ? kDown : kUp, {}, [=] { return insp->ItemIndex() == target; },
+                      [=] { return static_cast<intptr_t>(insp->ItemIndex()); }, 200);
+  }
+  TfrxComponent* Selected() const {
+    TfrxDesignerForm* d = Designer();
+    return d && d->SelectedObjects()->Count() == 1 ? ObjectAs<TfrxComponent>(static_cast<TObject*>(d->SelectedObjects()->Items(0)))
+                                                   : nullptr;
+  }
+  Integer Objects() const { return Report()->AllObjects()->Count(); }
+
+  void Shot(TCustomForm* F, const char* Name) {
+    if (Shots.empty()) return;
+    ProcessPendingEvents();
+    SaveWindowScreenshot(F, Shots + Utf8ToString(Name));
+  }
+
+  std::unique_ptr<TTestWindowManager> WM;
+  std::unique_ptr<TXServer> X;
+  String Shots;
+};
+
+TEST_F(DesignerKeyboardUnderWindowManager, TheSampleReportIsMadeChangedSavedAndPreviewedWithNoMouse) {
+  const String saved = Dir.File("people-keys.do3");
+  struct TSeen {
+    bool WizardGrouped = false, FontSize = false, TextTyped = false, Inserted = false, Undone = false;
+    bool SavedFile = false, Previewed = false;
+    std::string Object;
+    Integer ObjectsBeforeInsert = 0;
+  } seen;
+  TfrxMemoView* memo = nullptr;
+  bool opened = false;
+
+  TDesignerWalk walk(std::chrono::seconds(200));
+  walk.ThenOpen("File > New... (Alt+F, Enter)", [&] { return DesignerWithKeyboard(); },
+                [&] {
+                  opened = true;
+                  ASSERT_TRUE(X->PressKeyWith({kAlt}, 'f'));
+                  ASSERT_TRUE(WaitForWindowSystem([] { return !OpenPopupMenuEntries().empty(); }, 5000)) << "Alt+F opened no menu";
+                  ASSERT_TRUE(X->PressKey(kReturn));
+                })
+      .ThenOpen("the gallery: the standard report wizard, Enter", [&] { return OnTopWithKeyboard<TfrxNewItemForm>(); },
+                [&] {
+                  TfrxNewItemForm* f = OpenForm<TfrxNewItemForm>();
+                  TListView* lv = f->ItemsLV;
+                  ASSERT_TRUE(TabTo(lv));
+                  auto onWizard = [lv] { return lv->Selected() && U8(lv->Selected()->Caption()) == "Standard Report Wizard"; };
+                  auto state = [lv] { return reinterpret_cast<intptr_t>(lv->Selected()); };
+                  // Home to the first item, Space selects it, then along the items.
+                  PressUntil(kHome, {}, onWizard, state, 1);
+                  PressUntil(kSpace, {}, onWizard, state, 1);
+                  ASSERT_TRUE(PressUntil(kRight, {}, onWizard, state, 10));
+                  ASSERT_TRUE(X->PressKey(kReturn));
+                })
+      .Then("the wizard: the sample's query, every field, grouped by city, Finish",
+            [&] { return OnTopWithKeyboard<TfrxStdWizardForm>(); },
+            [&] {
+              TfrxStdWizardForm* w = OpenForm<TfrxStdWizardForm>();
+              const Integer report = w->DatasetsCB->Items()->IndexOf(u"Report");
+              ASSERT_GE(report, 0);
+              ASSERT_TRUE(TabTo(w->DatasetsCB));
+              ASSERT_TRUE(PressUntil(kDown, {}, [&] { return w->DatasetsCB->ItemIndex() == report; },
+                                     [&] { return static_cast<intptr_t>(w->DatasetsCB->ItemIndex()); }, 10));
+              ASSERT_TRUE(Press(kReturn, {}, [&] { return w->Pages->ActivePage() == w->FieldsTab; }));
+              ASSERT_TRUE(TabTo(w->AddAllFieldsB));
+              ASSERT_TRUE(Press(kSpace, {}, [&] { return w->SelectedFieldsLB->Items()->Count() == 4; }));
+              // Enter would press the focused button again: Tab to Next.
+              ASSERT_TRUE(TabTo(w->NextB));
+              ASSERT_TRUE(Press(kSpace, {}, [&] { return w->Pages->ActivePage() == w->GroupsTab; }));
+              ASSERT_TRUE(TabTo(w->AvailableFieldsLB));
+              const Integer city = w->AvailableFieldsLB->Items()->IndexOf(u"city");
+              ASSERT_GE(city, 0);
+              ASSERT_TRUE(PressUntil(kDown, {}, [&] { return w->AvailableFieldsLB->ItemIndex() == city; },
+                                     [&] { return static_cast<intptr_t>(w->AvailableFieldsLB->ItemIndex()); }, 10));
+              ASSERT_TRUE(TabTo(w->AddGroupB));
+              ASSERT_TRUE(Press(kSpace, {}, [&] { return w->GroupsLB->Items()->IndexOf(u"city") >= 0; }));
+              seen.WizardGrouped = true;
+              ASSERT_TRUE(TabTo(w->FinishB));
+              ASSERT_TRUE(X->PressKey(kSpace));
+            })
+      .Then("F6 to the surface; Tab, Down to the list's row, Tab to the list's name", [&] {
+              return DesignerWithKeyboard() && Report()->FindObject(u"MasterData1") && Report()->FindObject(u"GroupHeader1");
+            },
+            [&] {
+              ASSERT_TRUE(F6To(TfrxDesignerPane::Surface));
+              auto selectedState = [&] { return reinterpret_cast<intptr_t>(Selected()); };
+              auto inRow = [&] {
+                auto* m = ObjectAs<TfrxMemoView>(Selected());
+                return m && ObjectAs<TfrxMasterData>(m->Parent());
+              };
+              ASSERT_TRUE(Press(kTab, {}, [&] { return Selected() && Selected()->Is<TfrxView>(); })) << "Tab selects no object";
+              ASSERT_TRUE(PressUntil(kDown, {}, inRow, selectedState, 20)) << "Down reaches no object of the list's row";
+              auto onName = [&] { return inRow() && U8(ObjectAs<TfrxMemoView>(Selected())->Text()).find("name") != std::string::npos; };
+              ASSERT_TRUE(PressUntil(kTab, {}, onName, selectedState, 30)) << "Tab reaches no name in the list's row";
+              memo = ObjectAs<TfrxMemoView>(Selected());
+              seen.Object = U8(memo->Name());
+              Shot(Designer(), "designer-keyboard-surface.png");
+            })
+      .ThenOpen("F6 to the inspector: Font, Size 14; the row Memo opens the text", [&] { return DesignerWithKeyboard(); },
+                [&] {
+                  ASSERT_NE(memo, nullptr);
+                  ASSERT_TRUE(F6To(TfrxDesignerPane::Inspector));
+                  TfrxObjectInspector* insp = Designer()->Inspector();
+                  ASSERT_TRUE(RowTo(u"Font"));
+                  const Integer rows = insp->GetCount();
+                  ASSERT_TRUE(Press(kRight, {kAlt}, [&] { return insp->GetCount() > rows; }));
+                  ASSERT_TRUE(RowTo(u"Size"));
+                  ASSERT_TRUE(X->TypeText("14"));
+                  ASSERT_TRUE(Press(kReturn, {}, [&] { return memo->Font()->Size() == 14; }));
+                  seen.FontSize = true;
+                  Shot(Designer(), "designer-keyboard-inspector.png");
+                  ASSERT_TRUE(RowTo(u"Memo"));
+                  ASSERT_TRUE(X->PressKey(kReturn));
+                })
+      .Then("the text editor: Ctrl+A, the new text, Ctrl+Enter", [&] { return OnTopWithKeyboard<TfrxMemoEditorForm>(); },
+            [&] {
+              TfrxMemoEditorForm* f = OpenForm<TfrxMemoEditorForm>();
+              ASSERT_TRUE(WaitForWindowSystem([&] { return FindControlWithFocus() == f->Memo; }, 5000));
+              ASSERT_TRUE(Press('a', {kCtrl}, [&] { return f->Memo->SelLength() > 0; }));
+              ASSERT_TRUE(X->TypeText("Person"));
+              ASSERT_TRUE(WaitForWindowSystem([&] { return TrimRight(f->Memo->Text()) == u"Person"; }, 5000)) << U8(f->Memo->Text());
+              ASSERT_TRUE(X->PressKeyWith({kCtrl}, kReturn));
+            })
+      .Then("F6 to the data tree: Enter on the field phone, Ctrl+Z",
+            [&] { return DesignerWithKeyboard() && TrimRight(memo->Text()) == u"Person"; },
+            [&] {
+              seen.TextTyped = true;
+              ASSERT_TRUE(F6To(TfrxDesignerPane::DataTree));
+              TTreeView* tree = Designer()->DataTree()->DataTree;
+              auto selectedIs = [tree](const char* Text) { return tree->Selected() && U8(tree->Selected()->Text()) == Text; };
+              auto state = [tree] { return reinterpret_cast<intptr_t>(tree->Selected()); };
+              ASSERT_TRUE(TabTo(tree));
+              if (!PressUntil(kDown, {}, [&] { return selectedIs("phone"); }, state, 20)) {
+                // The dataset closed: to it, open it, then to the field.
+                ASSERT_TRUE(PressUntil(kUp, {}, [&] { return selectedIs("Report"); }, state, 20));
+                ASSERT_TRUE(Press(kRight, {}, [&] { return tree->Selected()->Expanded(); }));
+                ASSERT_TRUE(PressUntil(kDown, {}, [&] { return selectedIs("phone"); }, state, 20));
+              }
+              seen.ObjectsBeforeInsert = Objects();
+              seen.Inserted = Press(kReturn, {}, [&] { return Objects() == seen.ObjectsBeforeInsert + 1; });
+              seen.Undone = Press('z', {kCtrl}, [&] { return Objects() == seen.ObjectsBeforeInsert; });
+              Dialogs.AnswerFile(saved);
+              seen.SavedFile = Press('s', {kCtrl}, [&] { return FileExists(saved) && !Designer()->Modified(); });
+              ASSERT_TRUE(X->PressKeyWith({kCtrl}, 'p'));
+            })
+      .Then("the preview shows the list; Esc closes it",
+            [&] {
+              auto* f = ObjectAs<TfrxPreviewForm>(Report()->PreviewForm());
+              return HasKeyboard(f) && !Report()->Engine()->Running() && f->PreviewControl()->PageCount() > 0;
+            },
+            [&] {
+              auto* f = ObjectAs<TfrxPreviewForm>(Report()->PreviewForm());
+              // The list grouped by city, the names' column showing the new text.
+              TfrxPreview* p = f->PreviewControl();
+              seen.Previewed = p->FindText(u"Lima", true, false) && p->FindText(u"Person", true, false) &&
+                               !p->FindText(u"Bo Chen", true, false);
+              ASSERT_TRUE(X->PressKey(kEscape));
+            })
+      .Then("back in the designer: Alt+X", [&] { return DesignerWithKeyboard() && !Report()->PreviewForm(); },
+            [&] { ASSERT_TRUE(X->PressKeyWith({kAlt}, 'x')); });
+
+  auto* design = ObjectAs<TdbButton>(frmMainFenwic->FindComponent(u"bDesign"));
+  ASSERT_NE(design, nullptr);
+  EXPECT_TRUE(walk.Run([&] {
+    // The main window: Tab to "Design report", Enter; the wait ends once the designer closed.
+    if (!TabTo(design)) {
+      ADD_FAILURE() << "Tab does not reach \"Design report\"";
+      return;
+    }
+    X->PressKey(kReturn);
+    WaitForWindowSystem([&] { return opened && !Designer(); }, 230000);
+  }));
+  EXPECT_TRUE(seen.WizardGrouped);
+  EXPECT_TRUE(seen.FontSize);
+  EXPECT_TRUE(seen.TextTyped);
+  EXPECT_TRUE(seen.Inserted);
+  EXPECT_TRUE(seen.Undone);
+  EXPECT_TRUE(seen.SavedFile);
+  EXPECT_TRUE(seen.Previewed);
+  EXPECT_EQ(Designer(), nullptr);
+
+  // The saved file holds the grouped list with the changed text object and not the field
+  // taken back.
+  ASSERT_TRUE(FileExists(saved));
+  TfrxReport back(nullptr);
+  back.LoadFromFile(saved);
+  EXPECT_NE(back.FindObject(u"GroupHeader1"), nullptr);
+  auto* m = ObjectAs<TfrxMemoView>(back.FindObject(Utf8ToString(seen.Object)));
+  ASSERT_NE(m, nullptr) << seen.Object;
+  EXPECT_EQ(U8(TrimRight(m->Text())), "Person");
+  EXPECT_EQ(m->Font()->Size(), 14);
+  Integer phones = 0;
+  TList* all = back.AllObjects();
+  for (Integer i = 0; i < all->Count(); ++i)
+    if (auto* t = ObjectAs<TfrxMemoView>(static_cast<TObject*>(all->Items(i))); t && U8(t->Text()).find("\"phone\"") != std::string::npos)
+      ++phones;
+  EXPECT_EQ(phones, 1) << "the phone the wizard made, without the one taken back";
 }
 
 }  // namespace
