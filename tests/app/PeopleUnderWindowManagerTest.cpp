@@ -5,26 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/dbControls.h"
 #include "app/main.h"
-#include "platform/ui/DialogService.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/UITestScreen.h"
-#include "tests/UnderWindowManager.h"
-#include "tests/XServer.h"
-#include "tests/app/StartUpFixture.h"
-#include <cstdint>
-#include <cstdlib>
-#include <functional>
-#include <initializer_list>
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
+#include "platform/ui/UITestScreen.h"
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxEditMemo.h"
@@ -34,7 +31,10 @@
 #include "report/engine/frxPreview.h"
 #include "report/model/frxClass.h"
 #include "tests/TestText.h"
+#include "tests/UnderWindowManager.h"
+#include "tests/XServer.h"
 #include "tests/app/DesignerWalk.h"
+#include "tests/app/StartUpFixture.h"
 #include "tests/report/designer/DialogDriving.h"
 
 namespace {
@@ -197,9 +197,8 @@ namespace {
 using dialogtest::OpenForm;
 
 // Key symbols of the X keyboard.
-constexpr uint32_t kTab = 0xff09, kEscape = 0xff1b, kUp = 0xff52, kRight = 0xff53,
-                   kDown = 0xff54, kHome = 0xff50, kF6 = 0xffc3, kSpace = 0x20, kShift = 0xffe1, kCtrl = 0xffe3, kAlt = 0xffe9;
-
+constexpr uint32_t kTab = 0xff09, kEscape = 0xff1b, kHome = 0xff50, kUp = 0xff52, kRight = 0xff53, kDown = 0xff54,
+                   kF6 = 0xffc3, kSpace = 0x20, kShift = 0xffe1, kCtrl = 0xffe3, kAlt = 0xffe9;
 
 class DesignerKeyboardUnderWindowManager : public TStartUpTest {
  protected:
