@@ -463,11 +463,10 @@ void TFormulaEngine::CheckArgs(Integer num, PCalcArray vals, Integer declared) c
     RaiseFormula(Texts().errors[ER_NOTENOUGH]);
 }
 
-Double TFormulaEngine::ComputeN(Integer num, PCalcArray vals) {
+// ComputeN's fast path, the numeric form, is with the interpreter.
+Double TFormulaEngine::ComputeNGeneral(Integer num, PCalcArray vals) {
   if (frundepth > 0) RaiseBusy();
   C->Clear();
-  Double r;
-  if (ComputeNumeric(num, vals, r)) return r;
   CheckArgs(num, vals, pformula->paramcount);
   if (RunByteCode(pformula->fcompiled, num, vals)) return 0;
   if (C->pos > 0 && C->data[C->pos - 1].typ == fdtnumber) return C->data[--C->pos].data;

@@ -734,8 +734,11 @@ struct TFormulaDecoded {
   bool unchecked = false;
   // Every number of the form is finite and it has only additions, subtractions,
   // multiplications and signs changed: a NaN or an infinity met on the way reaches the values
-  // it leaves, so over finite values those tell alone whether an operator failed.
+  // it leaves, so those tell alone whether an operator failed.
   bool propagating = false;
+  // The form runs unchecked with the processor's status flags watched when the values of
+  // its variables are finite: unchecked, and not propagating.
+  bool watched = false;
   // numvars lists the variables 0, 1, 2 ... in their order.
   bool inorder = false;
   // The highest variable index in numvars, -1 when none.
@@ -1013,6 +1016,7 @@ void BuildNumeric(TFormulaDecoded& dec) {
     return o.kind == nPushNum || o.kind == nPushVar || o.kind == nPushVarEnd || o.kind == nLine || o.kind == nEnd ||
            o.kind == nNeg || (o.kind >= nMulMulVV && o.kind <= nMulMulSubNV);
   });
+  dec.watched = dec.unchecked && !dec.propagating;
   dec.inorder = true;
   for (std::size_t k = 0; k < vars.size(); ++k) dec.inorder = dec.inorder && vars[k] == Integer(k);
   dec.maxvar = vars.empty() ? -1 : *std::max_element(vars.begin(), vars.end());
@@ -1199,22 +1203,33 @@ L_Drop:
 #undef EXPR_NE
 }
 
-// Runs the numeric form with its operators' results checked. When the variables' values and
-// the form's numbers are all finite, the operators run unchecked and the processor's status
-// flags tell afterwards whether any of them failed: a NaN made of finite numbers raises the
-// invalid-operation flag, an infinity the overflow or the division-by-zero flag. Only then
-// the form runs again checked, which raises that failure's error. The flags the caller had
-// raised before stay raised. A propagating form needs no flags: its values tell.
+// Whether a number is finite (not all of its exponent bits set).
+inline bool IsFiniteBits(Double v) {
+  constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits & kExponent) != kExponent;
+}
+
+// Runs the numeric form with its operators' results checked. A propagating form runs
+// unchecked: a NaN or an infinity that any of its operators makes or meets reaches the values
+// it leaves, so when those are all finite no operator failed and the checked run would give
+// the same; otherwise it runs again checked, which gives what the checking interpreter gives.
+// When the variables' values and the form's numbers are all finite (finite), a watched form
+// runs unchecked too, and the processor's status flags tell afterwards whether any operator
+// failed: a NaN made of finite numbers raises the invalid-operation flag, an infinity the
+// overflow or the division-by-zero flag. Only then the form runs again checked, which raises
+// that failure's error. The flags the caller had raised before stay raised.
 // Always inlined into its two callers: for a short form the call and the registers it saves
 // are a good share of the whole evaluation.
 [[gnu::always_inline]] inline Integer RunNumericChecked(const TFormulaDecoded& dec, const Double* vars, Double* st,
                                                         Integer& line, bool finite) {
-  if (finite && dec.propagating) {
+  if (dec.propagating) {
     const Integer count = RunNumeric<false>(dec, vars, st, line);
-    bool allFinite = true;
-    for (Integer k = 1; k <= count; ++k) allFinite = allFinite && std::isfinite(st[k]);
-    if (allFinite) return count;
-    return RunNumeric<true>(dec, vars, st, line);
+    for (Integer k = 1; k <= count; ++k)
+      if (!IsFiniteBits(st[k])) [[unlikely]]
+        return RunNumeric<true>(dec, vars, st, line);
+    return count;
   }
 #ifdef FORMULA_FP_STATUS
   if (finite) {
@@ -1350,17 +1365,11 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
   if (argc < 0 || argc > n || dec.maxvar >= n) return false;
   if (!HoldsExactly(f->varnames, std::size_t(n)) || !HoldsExactly(f->values, std::size_t(n))) return false;
   TCalcItem* vals = f->values.data();
-  if (argc > 0 && (!argv || !HoldsAtLeast(*argv, std::size_t(argc)))) return false;
-  const TCalcItem* args = argc > 0 ? argv->data() : nullptr;
-  // Whether a value is not finite (all exponent bits set).
-  bool nonFinite = false;
-  constexpr std::uint64_t kExponent = 0x7FF0000000000000ull;
-  auto read = [&nonFinite](Double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    nonFinite |= (bits & kExponent) == kExponent;
-    return v;
-  };
+  const TCalcItem* args = nullptr;
+  if (argc > 0) {
+    if (!argv || !HoldsAtLeast(*argv, std::size_t(argc))) return false;
+    args = argv->data();
+  }
   const Integer nv = Integer(dec.numvars.size());
   if (dec.inorder && argc >= nv) {
     // The form reads the first variables in their order, and the arguments give them all:
@@ -1370,8 +1379,14 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
       const TCalcItem& a = args[k];
       if (a.typ != fdtnumber) [[unlikely]]
         return false;
-      lv[k] = read(a.data);
-      CopyArgument(vals[k], a);
+      const Double v = a.data;
+      lv[k] = v;
+      TCalcItem& d = vals[k];
+      d.typ = fdtnumber;
+      d.data = v;
+      // A number keeps no text (unless it is its own argument, which stays as it is).
+      if (!d.str.empty() && &d != &a) [[unlikely]]
+        d.str.clear();
     }
     for (Integer k = nv; k < argc; ++k) CopyArgument(vals[k], args[k]);
   } else {
@@ -1384,13 +1399,19 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
       const TCalcItem& v = vals[nvp[k]];
       if (v.typ != fdtnumber) [[unlikely]]
         return false;
-      lv[k] = read(v.data);
+      lv[k] = v.data;
     }
   }
-  finite = (dec.unchecked || dec.propagating) && !nonFinite;
+  finite = false;
+  if (dec.watched) {
+    bool all = true;
+    for (Integer k = 0; k < nv; ++k) all = all && IsFiniteBits(lv[k]);
+    finite = all;
+  }
   xlines = 0;
   lines = 1;
-  if (!fmodulename.empty()) fmodulename.clear();
+  if (!fmodulename.empty()) [[unlikely]]
+    fmodulename.clear();
   ferror = ER_Ok;
   fstop = false;
   return true;
@@ -1413,32 +1434,38 @@ bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PC
   return true;
 }
 
-// The same for ComputeN, written out for its one value. It is tried before the arguments are
-// checked: every irregular call answers false here and is reported by the general path.
-bool TFormulaEngine::ComputeNumeric(Integer argc, PCalcArray argv, Double& result) {
-  TFormulaSub* f = pformula;
-  const TFormulaDecoded* dec = f->fdecoded.get();
-  if (!dec || fstep || dec->num.empty()) return false;
-  if (dec->stamp != f->fcompiled.stamp() && !HasDecodedForm(*f, f->fcompiled)) return false;
-  Double lv[kNumStack];
-  bool finite;
-  if (!StartNumericRun(*dec, argc, argv, lv, finite)) return false;
-  Double st[kNumStack + 1];
-  const Integer count = RunNumericChecked(*dec, lv, st, lines, finite);
-  // The numeric form has no instruction that writes a variable, so the arguments copied in
-  // are what the variables still hold: nothing needs to go back to the caller's array.
-  if (count == 0) return false;  // no value: the general path reports it
-  result = st[count];
-  if (count > 1) {
-    TFormulaCalc& c = *C;
-    while (c.pos + count - 1 > c.max) c.Grow();
-    for (Integer k = 1; k < count; ++k) {
-      TCalcItem& x = c.data[std::size_t(c.pos++)];
-      x.typ = fdtnumber;
-      x.data = st[k];
+// ComputeN of numeric code runs its numeric form when it has one and can use it; it is
+// tried before the arguments are checked: every irregular call (and a form that leaves no
+// value) takes the general path, which reports it.
+Double TFormulaEngine::ComputeN(Integer num, PCalcArray vals) {
+  if (frundepth == 0) [[likely]] {
+    TFormulaSub* f = pformula;
+    const TFormulaDecoded* dec = f->fdecoded.get();
+    if (dec && !fstep && !dec->num.empty() &&
+        (dec->stamp == f->fcompiled.stamp() || HasDecodedForm(*f, f->fcompiled))) {
+      C->pos = 0;
+      Double lv[kNumStack];
+      bool finite;
+      if (!StartNumericRun(*dec, num, vals, lv, finite)) return ComputeNGeneral(num, vals);
+      Double st[kNumStack + 1];
+      const Integer count = RunNumericChecked(*dec, lv, st, lines, finite);
+      // The numeric form has no instruction that writes a variable, so the arguments copied
+      // in are what the variables still hold: nothing needs to go back to the caller's array.
+      if (count == 1) [[likely]]
+        return st[1];
+      if (count > 1) {
+        TFormulaCalc& c = *C;
+        while (count - 1 > c.max) c.Grow();
+        for (Integer k = 1; k < count; ++k) {
+          TCalcItem& x = c.data[std::size_t(c.pos++)];
+          x.typ = fdtnumber;
+          x.data = st[k];
+        }
+        return st[count];
+      }
     }
   }
-  return true;
+  return ComputeNGeneral(num, vals);
 }
 
 bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray argv) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <string>
 
 #include "formula_test.h"
 #include "platform/classes/TypInfo.h"
@@ -489,32 +490,40 @@ TEST_F(FormulaTest, FastPathsAgreeWithTheCheckingInterpreter) {
   String deep = u"x";
   for (int i = 0; i < 70; ++i) deep = u"(y + " + deep + u")";
   const Double nan = std::numeric_limits<Double>::quiet_NaN();
+  const Double inf = std::numeric_limits<Double>::infinity();
   const TCalcItem values[][2] = {
       {NumberItem(nan), NumberItem(1)},    {NumberItem(1), NumberItem(nan)},
       {NumberItem(3), NumberItem(4)},      {StringItem(u"3"), StringItem(u"4")},
       {StringItem(u"a"), StringItem(u"b")}, {NumberItem(0), NumberItem(0)},
       {NumberItem(1e308), NumberItem(10)}, {StringItem(u""), NumberItem(1)},
-      {NumberItem(-2.5), StringItem(u"x")}};
+      {NumberItem(-2.5), StringItem(u"x")}, {NumberItem(inf), NumberItem(2)},
+      {NumberItem(1), NumberItem(-inf)},   {NumberItem(inf), NumberItem(-inf)},
+      {NumberItem(1e200), NumberItem(-1e200)}};
   StringArray vars{u"x", u"y"};
   std::vector<String> all(std::begin(formulas), std::end(formulas));
   all.push_back(deep);
   for (const String& f : all) {
     for (const auto& v : values) {
-      Outcome out[2];
-      for (int step = 0; step < 2; ++step) {
-        e.SetStep(step == 1);
-        TCalcArray vals{v[0], v[1]};
-        try {
-          e.Compile(f, 2, &vars);
-          out[step].value = e.Compute(2, &vals);
-          out[step].ok = true;
-        } catch (const Exception& ex) {
-          out[step].errorClass = ex.ClassName();
+      // Compute and ComputeN (which has a fast path of its own), each without and with steps.
+      for (const bool number : {false, true}) {
+        Outcome out[2];
+        for (int step = 0; step < 2; ++step) {
+          e.SetStep(step == 1);
+          TCalcArray vals{v[0], v[1]};
+          try {
+            e.Compile(f, 2, &vars);
+            out[step].value = number ? FloatToStr(e.ComputeN(2, &vals)) : e.Compute(2, &vals);
+            out[step].ok = true;
+          } catch (const Exception& ex) {
+            out[step].errorClass = ex.ClassName();
+          }
         }
+        const std::string where = U8(f) + (number ? " ComputeN " : " Compute ") + U8(v[0].str) +
+                                  std::to_string(v[0].data) + ", " + U8(v[1].str) + std::to_string(v[1].data);
+        EXPECT_EQ(out[0].ok, out[1].ok) << where;
+        EXPECT_EQ(U8(out[0].value), U8(out[1].value)) << where;
+        EXPECT_EQ(U8(out[0].errorClass), U8(out[1].errorClass)) << where;
       }
-      EXPECT_EQ(out[0].ok, out[1].ok) << U8(f);
-      EXPECT_EQ(U8(out[0].value), U8(out[1].value)) << U8(f);
-      EXPECT_EQ(U8(out[0].errorClass), U8(out[1].errorClass)) << U8(f);
     }
   }
   e.SetStep(false);
