@@ -223,11 +223,23 @@ class TXServer {
     xcb_flush(FConn);
     return true;
   }
-  // Types a text of Latin letters, digits and blanks key by key.
+  // Types a text of printable ASCII characters key by key, Shift held for the characters that
+  // need it on the server's keyboard (capitals, and "_", ":" ... on most layouts).
   bool TypeText(const std::string& Text) {
     for (char ch : Text) {
       const bool upper = ch >= 'A' && ch <= 'Z';
-      if (!PressKey(static_cast<uint32_t>(upper ? ch - 'A' + 'a' : ch), upper)) return false;
+      const auto sym = static_cast<uint32_t>(upper ? ch - 'A' + 'a' : static_cast<unsigned char>(ch));
+      if (upper || KeyCode(sym)) {
+        if (!PressKey(sym, upper)) return false;
+        continue;
+      }
+      const xcb_keycode_t code = KeyCode(sym, 1), shift = KeyCode(0xffe1);
+      if (!code || !shift) return false;
+      xcb_test_fake_input(FConn, XCB_KEY_PRESS, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+      xcb_test_fake_input(FConn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+      xcb_test_fake_input(FConn, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+      xcb_test_fake_input(FConn, XCB_KEY_RELEASE, shift, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+      xcb_flush(FConn);
     }
     return true;
   }
@@ -247,8 +259,8 @@ class TXServer {
     xcb_flush(FConn);
   }
 
-  // The first key code whose unshifted symbol is Keysym (0 when none).
-  xcb_keycode_t KeyCode(uint32_t Keysym) {
+  // The first key code whose unshifted symbol (Level 1: shifted) is Keysym (0 when none).
+  xcb_keycode_t KeyCode(uint32_t Keysym, int Level = 0) {
     const xcb_setup_t* setup = xcb_get_setup(FConn);
     const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
     auto* r = xcb_get_keyboard_mapping_reply(
@@ -257,8 +269,8 @@ class TXServer {
     if (r) {
       const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
       const int per = r->keysyms_per_keycode;
-      for (int k = 0; k < count && !found && per > 0; ++k)
-        if (syms[k * per] == Keysym) found = static_cast<xcb_keycode_t>(first + k);
+      for (int k = 0; k < count && !found && per > Level; ++k)
+        if (syms[k * per + Level] == Keysym) found = static_cast<xcb_keycode_t>(first + k);
     }
     free(r);
     return found;

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
@@ -100,6 +102,17 @@ bool ActiveMessageBox(String& Text, unsigned long& WindowId) {
 void CloseActiveMessageBox() {
   EnsureQtApplication();
   if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->close();
+}
+
+bool ActiveFileDialog(String& FileName, unsigned long& WindowId) {
+  EnsureQtApplication();
+  auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  if (!dialog) return false;
+  // The toolkit's own dialog names its name field so.
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  FileName = name ? FromQ(name->text()) : String();
+  WindowId = static_cast<unsigned long>(dialog->winId());
+  return true;
 }
 
 bool TypeKey(Word Key, TShiftState Shift) {

@@ -28,6 +28,9 @@ unsigned long FormWindowId(TCustomForm* Form);
 bool ActiveMessageBox(String& Text, unsigned long& WindowId);
 // Closes the message box that is up, as its window's close button does (nothing when none is).
 void CloseActiveMessageBox();
+// The file dialog of the toolkit that is up as the active modal window: the file name its name
+// field holds and its window system id. False when none is up.
+bool ActiveFileDialog(String& FileName, unsigned long& WindowId);
 // A key typed on the keyboard: its press and release go to the window that has the keyboard
 // focus. False when no window of the program has it (the key is then lost).
 bool TypeKey(Word Key, TShiftState Shift = {});

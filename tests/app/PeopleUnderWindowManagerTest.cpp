@@ -189,7 +189,8 @@ namespace {
 // surface, where Tab selects a text object of the list; F6 to the inspector, whose rows change
 // the object's font size and open its text; F6 to the data tree, where Enter inserts a field;
 // Ctrl+Z takes the field back, Ctrl+S saves, Ctrl+P previews, Esc closes the preview and Alt+X
-// the designer. The saved file holds the changes. Suite DesignerKeyboardUnderWindowManager runs
+// the designer. The desktop's own message box and file dialog come up (the wizard's question,
+// the file's name) and are answered with keys too. The saved file holds the changes. Suite DesignerKeyboardUnderWindowManager runs
 // under openbox (CTest's app_designer_keys_wm, scripts/run-under-openbox.sh) and is skipped
 // elsewhere. With FENWIC_SCREENSHOT_DIR set it saves designer-keyboard-surface.png and
 // designer-keyboard-inspector.png there.
@@ -209,11 +210,6 @@ class DesignerKeyboardUnderWindowManager : public TStartUpTest {
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
     Start();
     AddSamplePeopleAnsweringNo(3);
-    // The wizard's question about rows not ordered by the grouping field is answered Yes.
-    Dialogs.OnDialog = [](const TDialogRequest&, TDialogResponse& R) {
-      R.Result = mrYes;
-      return true;
-    };
     ASSERT_TRUE(WaitForWindowSystem([] { return FormWithKeyboardFocus() == frmMainFenwic; }, 5000));
     const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");
     Shots = target && *target ? IncludeTrailingPathDelimiter(Utf8ToString(target)) : String();
@@ -232,6 +228,18 @@ class DesignerKeyboardUnderWindowManager : public TStartUpTest {
     return HasKeyboard(OpenForm<T>());
   }
   bool DesignerWithKeyboard() const { return HasKeyboard(Designer()); }
+  // The desktop's message box is up and the X server sends the keys to it.
+  bool MessageBoxWithKeyboard() const {
+    String text;
+    unsigned long id = 0;
+    return ActiveMessageBox(text, id) && X->InputFocus() == id;
+  }
+  static String MessageBoxText() {
+    String text;
+    unsigned long id = 0;
+    ActiveMessageBox(text, id);
+    return text;
+  }
 
   // Presses Key (Mods held) until Done, at most Max times; after each press it waits until the
   // program took the key (State changed) or Done holds, so that no key overshoots the goal.
@@ -291,7 +299,7 @@ TEST_F(DesignerKeyboardUnderWindowManager, TheSampleReportIsMadeChangedSavedAndP
   struct TSeen {
     bool WizardGrouped = false, FontSize = false, TextTyped = false, Inserted = false, Undone = false;
     bool SavedFile = false, Previewed = false;
-    std::string Object;
+    std::string Object, Question;
     Integer ObjectsBeforeInsert = 0;
   } seen;
   TfrxMemoView* memo = nullptr;
@@ -343,6 +351,12 @@ TEST_F(DesignerKeyboardUnderWindowManager, TheSampleReportIsMadeChangedSavedAndP
               seen.WizardGrouped = true;
               ASSERT_TRUE(TabTo(w->FinishB));
               ASSERT_TRUE(X->PressKey(kSpace));
+            })
+      .Then("the question whether the rows may stay in their order: Enter (Yes, the default)",
+            [&] { return MessageBoxWithKeyboard(); },
+            [&] {
+              seen.Question = U8(MessageBoxText());
+              ASSERT_TRUE(X->PressKey(kReturn));
             })
       .Then("F6 to the surface; Tab, Down to the list's row, Tab to the list's name", [&] {
               return DesignerWithKeyboard() && Report()->FindObject(u"MasterData1") && Report()->FindObject(u"GroupHeader1");
@@ -405,8 +419,26 @@ TEST_F(DesignerKeyboardUnderWindowManager, TheSampleReportIsMadeChangedSavedAndP
               seen.ObjectsBeforeInsert = Objects();
               seen.Inserted = Press(kReturn, {}, [&] { return Objects() == seen.ObjectsBeforeInsert + 1; });
               seen.Undone = Press('z', {kCtrl}, [&] { return Objects() == seen.ObjectsBeforeInsert; });
-              Dialogs.AnswerFile(saved);
-              seen.SavedFile = Press('s', {kCtrl}, [&] { return FileExists(saved) && !Designer()->Modified(); });
+              ASSERT_TRUE(X->PressKeyWith({kCtrl}, 's'));
+            })
+      .Then("the save dialog: Ctrl+A, the file's path, Enter",
+            [&] {
+              String name;
+              unsigned long id = 0;
+              return ActiveFileDialog(name, id) && X->InputFocus() == id;
+            },
+            [&] {
+              String name;
+              unsigned long id = 0;
+              ASSERT_TRUE(X->PressKeyWith({kCtrl}, 'a'));
+              ASSERT_TRUE(X->TypeText(U8(saved)));
+              ASSERT_TRUE(WaitForWindowSystem([&] { return ActiveFileDialog(name, id) && name == saved; }, 10000))
+                  << U8(name);
+              ASSERT_TRUE(X->PressKey(kReturn));
+            })
+      .Then("saved; Ctrl+P", [&] { return DesignerWithKeyboard() && FileExists(saved) && !Designer()->Modified(); },
+            [&] {
+              seen.SavedFile = true;
               ASSERT_TRUE(X->PressKeyWith({kCtrl}, 'p'));
             })
       .Then("the preview shows the list; Esc closes it",
@@ -416,10 +448,13 @@ TEST_F(DesignerKeyboardUnderWindowManager, TheSampleReportIsMadeChangedSavedAndP
             },
             [&] {
               auto* f = ObjectAs<TfrxPreviewForm>(Report()->PreviewForm());
-              // The list grouped by city, the names' column showing the new text.
+              // The list grouped by city, the names' column showing the new text (the test's own
+              // look, its "not found" answered by the test's responder).
               TfrxPreview* p = f->PreviewControl();
+              SetDialogService(&Dialogs);
               seen.Previewed = p->FindText(u"Lima", true, false) && p->FindText(u"Person", true, false) &&
                                !p->FindText(u"Bo Chen", true, false);
+              SetDialogService(nullptr);
               ASSERT_TRUE(X->PressKey(kEscape));
             })
       .Then("back in the designer: Alt+X", [&] { return DesignerWithKeyboard() && !Report()->PreviewForm(); },
@@ -427,6 +462,8 @@ TEST_F(DesignerKeyboardUnderWindowManager, TheSampleReportIsMadeChangedSavedAndP
 
   auto* design = ObjectAs<TdbButton>(frmMainFenwic->FindComponent(u"bDesign"));
   ASSERT_NE(design, nullptr);
+  // The desktop's own dialogs, as a user meets them.
+  SetDialogService(nullptr);
   EXPECT_TRUE(walk.Run([&] {
     // The main window: Tab to "Design report", Enter; the wait ends once the designer closed.
     if (!TabTo(design)) {
@@ -436,7 +473,9 @@ TEST_F(DesignerKeyboardUnderWindowManager, TheSampleReportIsMadeChangedSavedAndP
     X->PressKey(kReturn);
     WaitForWindowSystem([&] { return opened && !Designer(); }, 230000);
   }));
+  SetDialogService(&Dialogs);
   EXPECT_TRUE(seen.WizardGrouped);
+  EXPECT_NE(seen.Question.find("city"), std::string::npos) << seen.Question;
   EXPECT_TRUE(seen.FontSize);
   EXPECT_TRUE(seen.TextTyped);
   EXPECT_TRUE(seen.Inserted);
