@@ -752,6 +752,85 @@ void TfsCode::RunNestedLarge(Integer Keep) {
   RunNestedWith(saved.get(), Keep);
 }
 
+void TfsCode::GrowSlots(size_t N) {
+  const size_t cap = std::max(FSlotTop + N, FSlotCap * 2 + 16);
+  std::unique_ptr<TSlot[]> slots(new TSlot[cap]);
+  std::copy(FSlots.get(), FSlots.get() + FSlotTop, slots.get());
+  FSlots = std::move(slots);
+  FSlotCap = cap;
+}
+
+void TfsCode::GrowFrames() {
+  const size_t cap = FFrameCap * 2 + 8;
+  std::unique_ptr<TFrame[]> frames(new TFrame[cap]);
+  std::copy(FFrames.get(), FFrames.get() + FFrameTop, frames.get());
+  FFrames = std::move(frames);
+  FFrameCap = cap;
+}
+
+[[gnu::always_inline]] inline void TfsCode::PopFrame() {
+  const TFrame& f = FFrames[--FFrameTop];
+  TSlot* const first = FSlots.get() + f.Slots;
+  for (TSlot* s = FSlots.get() + FSlotTop; s != first;) {
+    --s;
+    VA::TakeBits(*s->Var, s->Saved);
+  }
+  FSlotTop = f.Slots;
+  if (f.Counted) {
+    static_cast<TfsProcVariable*>(f.Call->X)->EndRun();
+    --TfsProcVariable::FCallDepth;
+  }
+}
+
+// What the call sets up is recorded as it goes, so that a failure undoes just that.
+[[gnu::always_inline]] inline void TfsCode::EnterSelf(TfsProcVariable* Proc, const TOp* Op) {
+  if (FFrameTop == FFrameCap) GrowFrames();
+  const size_t index = FFrameTop++;
+  const size_t base = FSlotTop;
+  FFrames[index] = TFrame{Op, base, false};
+  // The running call's locals and the registers that hold values at the call.
+  const std::vector<Variant*>& locals = Proc->Locals();
+  const size_t n = locals.size(), keep = static_cast<size_t>(Op->Live);
+  if (FSlotTop + n + keep > FSlotCap) GrowSlots(n + keep);
+  TSlot* const first = FSlots.get() + FSlotTop;
+  TSlot* s = first;
+  for (Variant* v : locals) {
+    s->Var = v;
+    if (!VA::Holds(*v)) {
+      VA::CopyBits(s->Saved, *v);
+    } else {
+      // A copy may fail: the slots made so far are undone.
+      FSlotTop = base + static_cast<size_t>(s - first);
+      Variant copy = fs_values::Copy(*v);
+      VA::GiveBits(copy, s->Saved);
+    }
+    ++s;
+  }
+  FSlotTop = base + n;
+  Proc->SetArguments(ArgsOf(Op), Op->Kind);
+  Proc->SetNeedResult(Op->Flag);
+  if (TfsProcVariable::FCallDepth >= TfsProcVariable::MaxCallDepth) TfsProcVariable::TooDeep();
+  ++TfsProcVariable::FCallDepth;
+  FFrames[index].Counted = true;
+  Proc->StartResult();
+  Proc->StartRun();
+  // The run starts with the registers Empty.
+  Variant* const regs = FRegs.get();
+  s = FSlots.get() + FSlotTop;
+  for (size_t i = 0; i < keep; ++i, ++s) {
+    s->Var = regs + i;
+    VA::GiveBits(regs[i], s->Saved);
+  }
+  FSlotTop += keep;
+}
+
+[[gnu::always_inline]] inline const TfsCode::TOp* TfsCode::LeaveSelf() {
+  const TOp* const op = FFrames[FFrameTop - 1].Call;
+  static_cast<TfsProcVariable*>(op->X)->TakeResult(op->A);
+  PopFrame();
+  return op;
+}
+
 static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
 
 void TfsCode::RunOps() {
@@ -765,15 +844,19 @@ void TfsCode::RunOps() {
   // The run counts as active while it lasts; when the outermost run ends the temporaries keep
   // no strings or arrays alive. A nested run leaves its temporaries to the run it is nested
   // in: that one writes a temporary before it reads it, and every write lets the old value go.
+  // The calls of the procedure from its own run that this run made and an exception ends
+  // are undone first, the innermost first.
   struct TDone {
     TfsCode* C;
+    size_t Frames;
     ~TDone() {
+      while (C->FFrameTop > Frames) C->PopFrame();
       if (--C->FActive != 0) return;
       Variant* r = C->FRegs.get();
       for (Variant* const end = r + C->FRegCount; r != end; ++r)
         if (VA::Holds(*r)) r->Clear();
     }
-  } done{this};
+  } done{this, FFrameTop};
   ++FActive;
   TfsScript* const p = FProgram;
   const TOp* const base = FOps.data();
@@ -783,6 +866,7 @@ void TfsCode::RunOps() {
     ++op;                    \
     goto* Labels[op->Code];  \
   } while (0)
+#define FS_RETURN() goto L_Return
 #define FS_JUMP(T)                \
   do {                            \
     op = base + (T);              \
@@ -834,29 +918,34 @@ void TfsCode::RunOps() {
   goto* Labels[op->Code];
 
 L_End:
-  return;
+L_Return:
+  // The run ends; within a call of the procedure from its own run, that call ends, and the
+  // run of the call's caller goes on after it.
+  if (FFrameTop == done.Frames) return;
+  op = LeaveSelf();
+  goto L_Called;
 L_Term:
-  if (p->FTerminated) return;
+  if (p->FTerminated) FS_RETURN();
   FS_NEXT();
 L_Line:
   if (__builtin_expect(p->FTerminated | (TfsScript::RunLineHandlerCount() != 0), 0)) {
-    if (p->FTerminated) return;
+    if (p->FTerminated) FS_RETURN();
     static_cast<TfsStatement*>(op->X)->NotifyHandler();
-    if (p->FTerminated) return;
+    if (p->FTerminated) FS_RETURN();
   }
   FS_NEXT();
 L_Stmt:
-  if (p->FTerminated) return;
+  if (p->FTerminated) FS_RETURN();
   static_cast<TfsStatement*>(op->X)->Execute();
-  if (p->FTerminated || p->FExitCalled) return;
+  if (p->FTerminated || p->FExitCalled) FS_RETURN();
   if (p->FBreakCalled) {
-    if (op->Target < 0) return;
+    if (op->Target < 0) FS_RETURN();
     p->FBreakCalled = false;
     p->FContinueCalled = false;
     FS_JUMP(op->Target);
   }
   if (p->FContinueCalled) {
-    if (op->Aux < 0) return;
+    if (op->Aux < 0) FS_RETURN();
     p->FContinueCalled = false;
     FS_JUMP(op->Aux);
   }
@@ -942,8 +1031,19 @@ L_Call: {
   }
   goto L_Called;
 }
-L_CallSelf:
-  static_cast<TfsProcVariable*>(op->X)->CallSelfTo(this, op);
+L_CallSelf: {
+  auto* proc = static_cast<TfsProcVariable*>(op->X);
+  const Variant* const* args = FArgs.data() + op->Aux;
+  if (!proc->Executing()) {
+    proc->CallFreshTo(args, op->Kind, op->Flag, op->A);
+    goto L_Called;
+  }
+  // The procedure runs this code (its body), which makes this call: the code runs again from
+  // its start, as a call from elsewhere would run the same statements.
+  EnterSelf(proc, op);
+  op = base;
+  goto* Labels[op->Code];
+}
 L_Called: {
   // A store of the result comes next: an Integer going to an Integer or Variant variable is
   // stored here, as the store would.
@@ -1003,7 +1103,7 @@ L_ForEnter: {
   FS_NEXT();
 }
 L_ForNext: {
-  if (p->FTerminated) return;
+  if (p->FTerminated) FS_RETURN();
   const Int64 cur = op->B->RawInt();
   if (cur == op->C->RawInt()) FS_NEXT();
   const Integer next = static_cast<Integer>(op->Flag ? cur - 1 : cur + 1);
@@ -1035,7 +1135,7 @@ L_VbTest: {
   FS_NEXT();
 }
 L_VbNext: {
-  if (p->FTerminated) return;
+  if (p->FTerminated) FS_RETURN();
   if (RawInts(*op->A, *op->B)) {
     const Int64 n = VA::Int(*op->A) + VA::Int(*op->B);
     // The test this jumps back to, made here while the counter and the end are Integers.
@@ -1099,18 +1199,19 @@ L_ArSt: {
 }
 L_Exit:
   // What the exit statement does: the line handlers hear of it, then the list is left.
-  if (p->FTerminated) return;
+  if (p->FTerminated) FS_RETURN();
   if (TfsScript::RunLineHandlerCount() != 0) {
     auto* e = static_cast<TfsStatement*>(op->X);
     e->Prog()->RunLine(e->UnitName(), e->SourcePos());
   }
   p->FExitCalled = true;
-  return;
+  FS_RETURN();
 L_Leap:
   // break or continue of the loop around: its end, or its next round.
-  if (p->FTerminated) return;
+  if (p->FTerminated) FS_RETURN();
   FS_JUMP(op->Target);
 #undef FS_NEXT
+#undef FS_RETURN
 #undef FS_JUMP
 #undef FS_BINARY
 #undef FS_ARITH
