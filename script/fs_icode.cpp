@@ -782,6 +782,10 @@ void TfsCode::GrowFrames() {
   }
 }
 
+void TfsCode::PopFrames(size_t Base) {
+  while (FFrameTop > Base) PopFrame();
+}
+
 // What the call sets up is recorded as it goes, so that a failure undoes just that.
 [[gnu::always_inline]] inline void TfsCode::EnterSelf(TfsProcVariable* Proc, const TOp* Op) {
   if (FFrameTop == FFrameCap) GrowFrames();
@@ -849,8 +853,8 @@ void TfsCode::RunOps() {
   struct TDone {
     TfsCode* C;
     size_t Frames;
-    ~TDone() {
-      while (C->FFrameTop > Frames) C->PopFrame();
+    [[gnu::always_inline]] ~TDone() {
+      if (__builtin_expect(C->FFrameTop > Frames, 0)) C->PopFrames(Frames);
       if (--C->FActive != 0) return;
       Variant* r = C->FRegs.get();
       for (Variant* const end = r + C->FRegCount; r != end; ++r)

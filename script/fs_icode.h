@@ -118,6 +118,8 @@ class TfsCode {
   // Ends the innermost such call: its saved values come back, the procedure's script forgets
   // its flags. The result was taken before, or the call ends by an exception.
   void PopFrame();
+  // Ends the calls above the first Base (an exception ends them).
+  [[gnu::noinline, gnu::cold]] void PopFrames(size_t Base);
   std::unique_ptr<TSlot[]> FSlots;
   size_t FSlotTop = 0, FSlotCap = 0;
   std::unique_ptr<TFrame[]> FFrames;
