@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <vector>
 
 #include <malloc.h>
 
@@ -36,10 +37,12 @@ namespace {
 
 constexpr int kPages = 1000;
 // Each export runs this many times and the median is the figure to compare run to run (one
-// export of 1,000 pages is long enough to time on its own).
+// export of 1,000 pages is long enough to time on its own); on a shared machine the fastest
+// run, also reported, is the one least disturbed by other work.
 constexpr int kRepetitions = 5;
 void Repeated(benchmark::internal::Benchmark* B) {
   B->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+  B->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 constexpr int kFigures = 200;
 constexpr int kPictures = 5;

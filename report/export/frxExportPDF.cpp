@@ -85,9 +85,15 @@ void frxAppendPDFFloat(std::string& To, Extended V) {
   }
   long long n = static_cast<long long>(h);
   if (n == 0) {
-    To += '0';
+    To.push_back('0');
     return;
   }
+  // Two digits at a time from a table, written from the end of a small buffer and appended
+  // with their length (numbers are most of a page's content).
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   const bool neg = n < 0;
   unsigned long long u = neg ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
   char b[32];
@@ -98,19 +104,31 @@ void frxAppendPDFFloat(std::string& To, Extended V) {
   const unsigned hundredths = unsigned(u % 100);
   u /= 100;
   if (hundredths % 10 != 0) {
-    *--p = char('0' + hundredths % 10);
-    *--p = char('0' + hundredths / 10);
-    *--p = '.';
+    p -= 3;
+    p[0] = '.';
+    p[1] = kPairs[2 * hundredths];
+    p[2] = kPairs[2 * hundredths + 1];
   } else if (hundredths != 0) {
-    *--p = char('0' + hundredths / 10);
-    *--p = '.';
+    p -= 2;
+    p[0] = '.';
+    p[1] = char('0' + hundredths / 10);
   }
-  do {
-    *--p = char('0' + u % 10);
-    u /= 10;
-  } while (u);
+  while (u >= 100) {
+    const unsigned two = unsigned(u % 100);
+    u /= 100;
+    p -= 2;
+    p[0] = kPairs[2 * two];
+    p[1] = kPairs[2 * two + 1];
+  }
+  if (u >= 10) {
+    p -= 2;
+    p[0] = kPairs[2 * u];
+    p[1] = kPairs[2 * u + 1];
+  } else {
+    *--p = char('0' + u);
+  }
   if (neg) *--p = '-';
-  To.append(p, e);
+  To.append(p, size_t(e - p));
 }
 
 std::string frxPDFFloat(Extended V) {

@@ -307,14 +307,18 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   std::string Y(Extended y) const;
   // Appends X(x), a space and Y(y) to S.
   void AppendXY(std::string& S, Extended x, Extended y) const;
-  // The dash pattern line; the last one made is kept, as frames repeat it side after side.
+  // The dash pattern line; the last one made for each style is kept, as frames repeat it
+  // side after side and object after object.
   const std::string& DashPattern(TfrxFrameStyle Style, Extended Width) const;
-  mutable struct {
+  struct TDashLine {
     bool Valid = false;
     TfrxFrameStyle Style = fsSolid;
     Extended Width = 0;
     std::string Line;
-  } FLastDash;
+  };
+  mutable std::array<TDashLine, 8> FDashLines;
+  // GetPDFColor's text without a copy (valid until the next colour is asked for).
+  const std::string& ColorText(TColor Color);
   // The operator line being built, kept for its capacity.
   std::string FLine;
   void WritePageBackground(TfrxReportPage* Page);

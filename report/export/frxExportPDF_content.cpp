@@ -203,8 +203,8 @@ void TfrxPDFExport::Out(std::string_view S) {
       slot->assign(S);
     }
   }
-  FContent.append(S);
-  FContent.append("\r\n");
+  FContent.append(S.data(), S.size());
+  FContent.append("\r\n", 2);
 }
 
 std::string TfrxPDFExport::X(Extended x) const { return F(x * 0.75L + FMarginLeft); }
@@ -212,15 +212,18 @@ std::string TfrxPDFExport::Y(Extended y) const { return F((FHeight - FMarginTop)
 
 void TfrxPDFExport::AppendXY(std::string& S, Extended x, Extended y) const {
   frxAppendPDFFloat(S, x * 0.75L + FMarginLeft);
-  S += ' ';
+  S.push_back(' ');
   frxAppendPDFFloat(S, (FHeight - FMarginTop) - y * 0.75L);
 }
 
-std::string TfrxPDFExport::GetPDFColor(TColor Color) {
-  if (Color == 0) return "0 0 0";
+std::string TfrxPDFExport::GetPDFColor(TColor Color) { return ColorText(Color); }
+
+const std::string& TfrxPDFExport::ColorText(TColor Color) {
+  static const std::string black = "0 0 0", white = "1 1 1";
+  if (Color == 0) return black;
   if (Color == clNone) Color = clBlack;
   const TColorRef rgb = ColorToRGB(Color);
-  if (GetRValue(rgb) == 255 && GetGValue(rgb) == 255 && GetBValue(rgb) == 255) return "1 1 1";
+  if (GetRValue(rgb) == 255 && GetGValue(rgb) == 255 && GetBValue(rgb) == 255) return white;
   if (Color == FLastColor && !FLastColorResult.empty()) return FLastColorResult;
   FLastColor = Color;
   FLastColorResult = F(GetRValue(rgb) / 255.0L) + " " + F(GetGValue(rgb) / 255.0L) + " " + F(GetBValue(rgb) / 255.0L);
@@ -228,7 +231,8 @@ std::string TfrxPDFExport::GetPDFColor(TColor Color) {
 }
 
 const std::string& TfrxPDFExport::DashPattern(TfrxFrameStyle Style, Extended W) const {
-  auto& last = FLastDash;
+  const size_t slot = size_t(Style) < FDashLines.size() ? size_t(Style) : 0;
+  TDashLine& last = FDashLines[slot];
   if (last.Valid && last.Style == Style && last.Width == W) return last.Line;
   auto n = [&](Extended k) { return F(k * W) + " "; };
   switch (Style) {
@@ -297,13 +301,15 @@ void TfrxPDFExport::AddLink(TfrxView* Obj) {
 void TfrxPDFExport::WriteFrame(TfrxView* Obj) {
   const TfrxFrame* fr = FrameOf(Obj);
   if (fr->Typ().Empty() || fr->Color() == clNone) return;
-  Out(GetPDFColor(fr->Color()) + " RG");
+  std::string& s = FLine;
+  s = ColorText(fr->Color());
+  s.append(" RG", 3);
+  Out(s);
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), r = l + Obj->Width(), b = t + Obj->Height();
   auto side = [&](TfrxFrameType Side, TfrxFrameLine* Line, Extended x1, Extended y1, Extended x2, Extended y2) {
     if (!fr->Typ().Contains(Side)) return;
-    std::string& s = FLine;
-    s = GetPDFColor(Line->Color());
-    s += " RG";
+    s = ColorText(Line->Color());
+    s.append(" RG", 3);
     Out(s);
     Out(DashPattern(Line->Style(), Line->Width()));
     WriteSegment(Line->Width(), x1, y1, x2, y2);
@@ -318,17 +324,14 @@ void TfrxPDFExport::WriteSegment(Extended Width, Extended x1, Extended y1, Exten
   std::string& s = FLine;
   s.clear();
   frxAppendPDFFloat(s, Width * 0.75L);
-  s += " w";
+  s.append(" w", 2);
   Out(s);
-  s.clear();
-  AppendXY(s, x1, y1);
-  s += " m";
-  Out(s);
-  s.clear();
-  AppendXY(s, x2, y2);
-  s += " l";
-  Out(s);
-  Out("S");
+  // The path and the stroke change nothing that stays in force: they go straight into the
+  // content, as Out would write them.
+  AppendXY(FContent, x1, y1);
+  FContent.append(" m\r\n", 4);
+  AppendXY(FContent, x2, y2);
+  FContent.append(" l\r\nS\r\n", 7);
 }
 
 void TfrxPDFExport::WriteArrow(TfrxCustomLineView* Obj, double tx, double ty, double ox, double oy) {
@@ -357,8 +360,8 @@ void TfrxPDFExport::WriteLine(TfrxCustomLineView* Obj) {
   const Extended l = Obj->AbsLeft(), t = Obj->AbsTop(), r = l + Obj->Width(), b = t + Obj->Height();
   std::string& s = FLine;
   Out(DashPattern(fr->Style(), fr->Width()));
-  s = GetPDFColor(fr->Color());
-  s += " RG";
+  s = ColorText(fr->Color());
+  s.append(" RG", 3);
   Out(s);
   WriteSegment(fr->Width(), l, t, r, b);
   auto px = [&](Extended x) { return double(x * 0.75L + FMarginLeft); };
@@ -375,17 +378,17 @@ void TfrxPDFExport::WriteShape(TfrxShapeView* Obj) {
   auto pt = [&](Extended x, Extended y) { return X(x) + " " + Y(y); };
   std::string& s = FLine;
   Out(DashPattern(fr->Style(), fr->Width()));
-  s = GetPDFColor(fr->Color());
-  s += " RG";
+  s = ColorText(fr->Color());
+  s.append(" RG", 3);
   Out(s);
   s.clear();
   frxAppendPDFFloat(s, fr->Width() * 0.75L);
-  s += " w";
+  s.append(" w", 2);
   Out(s);
   switch (Obj->Shape()) {
     case skRectangle:
-      s = GetPDFColor(Obj->Color());
-      s += " rg";
+      s = ColorText(Obj->Color());
+      s.append(" rg", 3);
       Out(s);
       s.clear();
       AppendXY(s, l, b);
@@ -395,7 +398,7 @@ void TfrxPDFExport::WriteShape(TfrxShapeView* Obj) {
       frxAppendPDFFloat(s, w * 0.75L);
       s += ' ';
       frxAppendPDFFloat(s, h * 0.75L);
-      s += " re";
+      s.append(" re", 3);
       Out(s);
       Out(paint);
       break;
@@ -667,7 +670,7 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
     frxAppendPDFFloat(s, (2 * fw + Obj->Width()) * 0.75L);
     s += ' ';
     frxAppendPDFFloat(s, (2 * fw + Obj->Height()) * 0.75L);
-    s += " re";
+    s.append(" re", 3);
     Out(s);
     Out("W");
     Out("n");
@@ -687,52 +690,63 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
     Out(X(l + sw) + " " + Y(t + h1 + sw) + " " + F(w1 * 0.75L) + " " + F(sw * 0.75L) + " re");
     Out("B");
   }
-  // 3. The text engine and then our own lock, released in the same order.
+  // 3. The text engine and then our own lock, released in the same order. A text object
+  // without lines and without underlines has nothing to lay out (most empty framed boxes).
   TfrxDrawText* dt = frxSharedDrawText();
-  dt->Lock();
+  const TfrxWideStrings* lines = Obj->Memo();
+  const bool layout = (lines && lines->Count() > 0) || Obj->Underlines();
   struct TUnlock {
     TfrxDrawText* D;
+    bool Locked = false;
     bool Pdf = false;
     bool Keep = true;
     ~TUnlock() {
+      if (!Locked) return;
       if (Pdf) D->HTMLTags()->SetKeepExtents(Keep);
       D->Unlock();
       if (Pdf) frxPDFExportLock().unlock();
     }
   } unlock{dt};
-  frxPDFExportLock().lock();
-  unlock.Pdf = true;
-  // The texts of a document are laid out once each: measuring them is cheaper than keeping
-  // them in the engine's process-wide store of measured lines, which they would only churn
-  // (and which would carry measurements from one export into the next).
-  unlock.Keep = dt->HTMLTags()->KeepExtents();
-  dt->HTMLTags()->SetKeepExtents(false);
+  if (layout) {
+    dt->Lock();
+    unlock.Locked = true;
+    frxPDFExportLock().lock();
+    unlock.Pdf = true;
+    // The texts of a document are laid out once each: measuring them is cheaper than keeping
+    // them in the engine's process-wide store of measured lines, which they would only churn
+    // (and which would carry measurements from one export into the next).
+    unlock.Keep = dt->HTMLTags()->KeepExtents();
+    dt->HTMLTags()->SetKeepExtents(false);
+  }
   // 4. The highlight.
   if (Obj->Highlight()->Active()) {
     Obj->Font()->Assign(Obj->Highlight()->Font());
     Obj->SetColor(Obj->Highlight()->Color());
   }
   // 5. The layout.
-  const TfrxFrameTypes typ = fr->Typ();
-  Integer left = frxRound(l), top = frxRound(t), right = frxRound(l + Obj->Width()),
-          bottom = frxRound(t + Obj->Height());
-  if (typ.Contains(ftLeft)) left += frxRound((fw - 1) / 2);
-  if (typ.Contains(ftTop)) top += frxRound((fw - 1) / 2);
-  if (typ.Contains(ftRight)) right -= frxRound(fw / 2);
-  if (typ.Contains(ftBottom)) bottom -= frxRound(fw / 2);
-  const Integer gx = frxRound(Obj->GapX()), gy = frxRound(Obj->GapY());
-  TRect rect = Rect(left + gx, top + gy, right - gx + 1, bottom - gy + 1);
-  dt->SetFont(Obj->Font());
-  dt->SetOptions(Obj->WordWrap(), Obj->AllowHTMLTags(), Obj->RTLReading(), Obj->WordBreak(), Obj->Clipped(),
-                 Obj->Wysiwyg(), Obj->Rotation());
-  dt->SetGaps(Obj->ParagraphGap(), Obj->CharSpacing(), Obj->LineSpacing());
-  dt->SetDimensions(1, 1, 1, rect, rect);
-  dt->SetText(Obj->Memo());
-  const Extended lh = dt->LineHeight();
+  Extended lh = 0;
+  if (layout) {
+    const TfrxFrameTypes typ = fr->Typ();
+    Integer left = frxRound(l), top = frxRound(t), right = frxRound(l + Obj->Width()),
+            bottom = frxRound(t + Obj->Height());
+    if (typ.Contains(ftLeft)) left += frxRound((fw - 1) / 2);
+    if (typ.Contains(ftTop)) top += frxRound((fw - 1) / 2);
+    if (typ.Contains(ftRight)) right -= frxRound(fw / 2);
+    if (typ.Contains(ftBottom)) bottom -= frxRound(fw / 2);
+    const Integer gx = frxRound(Obj->GapX()), gy = frxRound(Obj->GapY());
+    TRect rect = Rect(left + gx, top + gy, right - gx + 1, bottom - gy + 1);
+    dt->SetFont(Obj->Font());
+    dt->SetOptions(Obj->WordWrap(), Obj->AllowHTMLTags(), Obj->RTLReading(), Obj->WordBreak(), Obj->Clipped(),
+                   Obj->Wysiwyg(), Obj->Rotation());
+    dt->SetGaps(Obj->ParagraphGap(), Obj->CharSpacing(), Obj->LineSpacing());
+    dt->SetDimensions(1, 1, 1, rect, rect);
+    dt->SetText(Obj->Memo());
+    lh = dt->LineHeight();
+  }
   // 6. The background.
   if (Obj->Color() != clNone) {
-    s = GetPDFColor(Obj->Color());
-    s += " rg";
+    s = ColorText(Obj->Color());
+    s.append(" rg", 3);
     Out(s);
     s.clear();
     AppendXY(s, l, t + boxH);
@@ -740,7 +754,7 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
     frxAppendPDFFloat(s, boxW * 0.75L);
     s += ' ';
     frxAppendPDFFloat(s, boxH * 0.75L);
-    s += " re";
+    s.append(" re", 3);
     Out(s);
     Out("f");
   }
@@ -775,7 +789,7 @@ void TfrxPDFExport::WriteTextView(TfrxCustomMemoView* Obj) {
     }
   }
   // 10, 11. The lines of text in the page's fonts.
-  WriteTextLines(Obj, lh);
+  if (layout) WriteTextLines(Obj, lh);
   // 12.
   if (clip) Out("Q");
 }

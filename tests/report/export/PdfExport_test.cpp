@@ -193,6 +193,10 @@ TEST(PdfExport, NumbersAndTexts) {
       {0.375, "0.38"},   {std::nan(""), "0"}, {0.5, "0.5"},   {-0.5, "-0.5"}, {12, "12"},
       {-3.25, "-3.25"},  {100.1, "100.1"}, {0.05, "0.05"}, {1.999, "2"},   {-10.004, "-10"},
       {782.25, "782.25"}, {1e16, "10000000000000000.00"},
+      // Whole parts of odd and even lengths, digit pairs with zeros inside.
+      {5.01, "5.01"},    {10.7, "10.7"},   {99.99, "99.99"}, {100, "100"},  {1000, "1000"},
+      {-9999.99, "-9999.99"}, {123456.78, "123456.78"}, {1020304.05, "1020304.05"},
+      {99999999999.5, "99999999999.5"},
   };
   for (const auto& n : numbers) EXPECT_EQ(frxPDFFloat(n.V), n.Text) << n.V;
   EXPECT_EQ(frxPDFCleanText(String(u"a\xD800" u"b\xDC00")), String(u"a\uFFFDb\uFFFD"));
