@@ -455,13 +455,17 @@ class TFormulaEngine : public TComponent {
   // the variables it reads (as they will be once the arguments are copied in), then the
   // line counters, the module name, the arguments and the error and stop flags are set as
   // for any run. False (with nothing changed) when the formula's variables or arguments are
-  // not as the numeric form needs or one of those values is not a number. finite tells
-  // whether the form may run with the processor's status flags watched instead of its
-  // operators checked: those values and the form's numbers are all finite.
+  // not as the numeric form needs or one of those values is not a number. When watched (the
+  // form's operators would run with the processor's status flags watched instead of checked),
+  // finite tells whether they may: those values and the form's numbers are all finite.
   [[gnu::always_inline]] inline bool StartNumericRun(const TFormulaDecoded& dec, Integer argc, PCalcArray argv,
-                                                     Double* lv, bool& finite);
-  // ComputeN through the general interpreter.
+                                                     Double* lv, bool& finite, bool watched);
+  // ComputeN through the numeric form dec of the current formula, the run in the same body
+  // (kMode: how its operators are checked), or else through the general interpreter.
+  template <std::uint8_t kMode>
+  Double ComputeNumeric(const TFormulaDecoded& dec, Integer argc, PCalcArray argv);
   Double ComputeNGeneral(Integer num, PCalcArray vals);
+  Double ComputeNRenewed(Integer num, PCalcArray vals);
   Integer ExecInstruction(const Char* code, Integer len, Integer pc, const ATableItem*& members,
                           bool& stopped);
   void CheckArgs(Integer num, PCalcArray vals, Integer declared) const;

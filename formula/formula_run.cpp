@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "formula/AMask.h"
 #include "formula/formula.h"
@@ -739,8 +740,16 @@ struct TFormulaDecoded {
   // The form runs unchecked with the processor's status flags watched when the values of
   // its variables are finite: unchecked, and not propagating.
   bool watched = false;
+  // How ComputeN runs the form: kRunPropagating, kRunWatched (when the flags can be read)
+  // or kRunChecked.
+  std::uint8_t runmode = 0;
   // numvars lists the variables 0, 1, 2 ... in their order.
   bool inorder = false;
+  // The number of variables in numvars.
+  Integer nvars = 0;
+  // A call with at least this many arguments gives every variable the form reads, in order:
+  // nvars when inorder, otherwise more than any call has.
+  Integer inorderargs = std::numeric_limits<Integer>::max();
   // The highest variable index in numvars, -1 when none.
   Integer maxvar = -1;
   // The variables the numeric form reads, each once; its instructions name them by their
@@ -749,6 +758,9 @@ struct TFormulaDecoded {
 };
 
 namespace {
+
+// How ComputeN runs a numeric form (TFormulaDecoded::runmode).
+enum : std::uint8_t { kRunChecked, kRunPropagating, kRunWatched };
 
 // Instructions of the numeric form. The ten operators (in the order of kAdd to kNE) come in
 // six operand forms, named by where the left and right operands come from:
@@ -1017,190 +1029,31 @@ void BuildNumeric(TFormulaDecoded& dec) {
            o.kind == nNeg || (o.kind >= nMulMulVV && o.kind <= nMulMulSubNV);
   });
   dec.watched = dec.unchecked && !dec.propagating;
+#ifdef FORMULA_FP_STATUS
+  dec.runmode = dec.propagating ? kRunPropagating : dec.watched ? kRunWatched : kRunChecked;
+#else
+  dec.runmode = dec.propagating ? kRunPropagating : kRunChecked;
+#endif
   dec.inorder = true;
   for (std::size_t k = 0; k < vars.size(); ++k) dec.inorder = dec.inorder && vars[k] == Integer(k);
   dec.maxvar = vars.empty() ? -1 : *std::max_element(vars.begin(), vars.end());
+  dec.nvars = Integer(vars.size());
+  if (dec.inorder) dec.inorderargs = dec.nvars;
   dec.num = std::move(num);
   dec.numvars = std::move(vars);
 }
 
 // Runs the numeric form over the values of its variables (in the order of numvars); returns
 // the number of values it leaves, which are st[1] to st[count] (st holds kNumStack + 1
-// numbers). Each instruction ends by jumping straight to the next one's code (computed
-// gotos). The top value is kept in a register (tos); below it the stack lies in st, whose
-// first entry takes the register's meaningless start value when the first value is pushed.
+// numbers).
 // kChecked: every operator's result is checked as the checking interpreter checks it;
 // otherwise the operators compute alone (RunNumericChecked tells afterwards whether one of
 // them failed).
 template <bool kChecked>
 [[gnu::noinline]] Integer RunNumeric(const TFormulaDecoded& dec, const Double* vars, Double* st, Integer& line) {
-  using NumOp = TFormulaDecoded::NumOp;
-#define FORMULA_LABEL_S(Op) &&L_##Op##_S,
-#define FORMULA_LABEL_V(Op) &&L_##Op##_V,
-#define FORMULA_LABEL_N(Op) &&L_##Op##_N,
-#define FORMULA_LABEL_VV(Op) &&L_##Op##_VV,
-#define FORMULA_LABEL_VN(Op) &&L_##Op##_VN,
-#define FORMULA_LABEL_NV(Op) &&L_##Op##_NV,
-#define FORMULA_LABELS(Form) FORMULA_NUM_OPS(FORMULA_LABEL_##Form)
-#define FORMULA_JLABEL_S(Op) &&LJ_##Op##_S,
-#define FORMULA_JLABEL_V(Op) &&LJ_##Op##_V,
-#define FORMULA_JLABEL_N(Op) &&LJ_##Op##_N,
-#define FORMULA_JLABEL_VV(Op) &&LJ_##Op##_VV,
-#define FORMULA_JLABEL_VN(Op) &&LJ_##Op##_VN,
-#define FORMULA_JLABEL_NV(Op) &&LJ_##Op##_NV,
-#define FORMULA_JLABELS(Form) FORMULA_NUM_CMPS(FORMULA_JLABEL_##Form)
-  static const void* const kLabels[nKindCount] = {
-      &&L_End, &&L_PushNum, &&L_PushVar, &&L_Line, &&L_Jump, &&L_JumpZero, &&L_Neg, &&L_Drop,
-      FORMULA_NUM_FORMS(FORMULA_LABELS) FORMULA_NUM_FORMS(FORMULA_JLABELS)
-      &&L_MulMul_VV, &&L_MulMul_VN, &&L_MulMul_NV,
-      &&L_MulAdd_VV, &&L_MulAdd_VN, &&L_MulAdd_NV, &&L_MulMulAdd_VV, &&L_MulMulAdd_VN, &&L_MulMulAdd_NV,
-      &&L_MulSub_VV, &&L_MulSub_VN, &&L_MulSub_NV, &&L_MulMulSub_VV, &&L_MulMulSub_VN, &&L_MulMulSub_NV,
-      &&L_PushVarEnd};
-  const NumOp* const ops = dec.num.data();
-  const NumOp* o = ops;
-  Double* sp = st;
-  Double tos = 0;
-#define NEXT goto* kLabels[(++o)->kind]
-#define JUMP_TO(T)     \
-  o = ops + (T);      \
-  goto* kLabels[o->kind]
-  goto* kLabels[o->kind];
-L_End:
-  *sp = tos;
-  return Integer(sp - st);
-L_PushNum:
-  *sp++ = tos;
-  tos = o->v;
-  NEXT;
-L_PushVar:
-  *sp++ = tos;
-  tos = vars[o->a];
-  NEXT;
-L_PushVarEnd:
-  *sp++ = tos;
-  *sp = vars[o->a];
-  return Integer(sp - st);
-L_Line:
-  line = o->a;
-  NEXT;
-L_Jump:
-  JUMP_TO(o->t);
-L_JumpZero: {
-  const Double c = tos;
-  tos = *--sp;
-  if (c == 0) {
-    JUMP_TO(o->t);
-  }
-  NEXT;
-}
-L_Neg:
-  tos = -tos;
-  NEXT;
-L_Drop:
-  tos = *--sp;
-  NEXT;
-  // The operators. Comparisons as the checking interpreter makes them: equal unless one is
-  // less or greater (so a NaN equals everything).
-#define Checked(R, A, B) (kChecked ? Checked(R, A, B) : (R))
-#define EXPR_Add Checked(a + b, a, b)
-#define EXPR_Sub Checked(a - b, a, b)
-#define EXPR_Mul Checked(a * b, a, b)
-#define EXPR_Div (kChecked ? CheckedDiv(a, b) : a / b)
-#define TEST_LT (a < b)
-#define TEST_EQ (!(a < b) && !(a > b))
-#define TEST_GT (a > b)
-#define TEST_LE (!(a > b))
-#define TEST_GE (!(a < b))
-#define TEST_NE ((a < b) || (a > b))
-#define EXPR_LT (TEST_LT ? 1.0 : 0.0)
-#define EXPR_EQ (TEST_EQ ? 1.0 : 0.0)
-#define EXPR_GT (TEST_GT ? 1.0 : 0.0)
-#define EXPR_LE (TEST_LE ? 1.0 : 0.0)
-#define EXPR_GE (TEST_GE ? 1.0 : 0.0)
-#define EXPR_NE (TEST_NE ? 1.0 : 0.0)
-#define OP_S(Op) \
-  L_##Op##_S : { const Double a = *--sp, b = tos; tos = EXPR_##Op; NEXT; }
-#define OP_V(Op) \
-  L_##Op##_V : { const Double a = tos, b = vars[o->a]; tos = EXPR_##Op; NEXT; }
-#define OP_N(Op) \
-  L_##Op##_N : { const Double a = tos, b = o->v; tos = EXPR_##Op; NEXT; }
-#define OP_VV(Op) \
-  L_##Op##_VV : { const Double a = vars[o->a], b = vars[o->b]; *sp++ = tos; tos = EXPR_##Op; NEXT; }
-#define OP_VN(Op) \
-  L_##Op##_VN : { const Double a = vars[o->a], b = o->v; *sp++ = tos; tos = EXPR_##Op; NEXT; }
-#define OP_NV(Op) \
-  L_##Op##_NV : { const Double a = o->v, b = vars[o->a]; *sp++ = tos; tos = EXPR_##Op; NEXT; }
-#define FORMULA_OPS(Form) FORMULA_NUM_OPS(OP_##Form)
-  FORMULA_NUM_FORMS(FORMULA_OPS)
-#define OP_MULMUL(Form, A, B)                       \
-  L_MulMul_##Form : {                               \
-    *sp++ = tos;                                    \
-    const Double m = Checked((A) * (B), (A), (B));  \
-    const Double z = vars[o->t];                    \
-    tos = Checked(m * z, m, z);                     \
-    NEXT;                                           \
-  }
-  OP_MULMUL(VV, vars[o->a], vars[o->b])
-  OP_MULMUL(VN, vars[o->a], o->v)
-  OP_MULMUL(NV, o->v, vars[o->a])
-#undef OP_MULMUL
-  // The product p, then the top value a with p: a + p, or a - p.
-#define OP_MULACC(Name, Form, A, B, Third, Acc)        \
-  L_##Name##_##Form : {                                \
-    Double p = Checked((A) * (B), (A), (B));           \
-    Third;                                             \
-    const Double a = tos, b = p;                       \
-    tos = Acc;                                         \
-    NEXT;                                              \
-  }
-#define FORMULA_THIRD const Double z = vars[o->t]; p = Checked(p * z, p, z)
-#define OP_MULACC_FORMS(Name, Third, Acc)                   \
-  OP_MULACC(Name, VV, vars[o->a], vars[o->b], Third, Acc) \
-  OP_MULACC(Name, VN, vars[o->a], o->v, Third, Acc)       \
-  OP_MULACC(Name, NV, o->v, vars[o->a], Third, Acc)
-  OP_MULACC_FORMS(MulAdd, (void)0, Checked(a + b, a, b))
-  OP_MULACC_FORMS(MulMulAdd, FORMULA_THIRD, Checked(a + b, a, b))
-  OP_MULACC_FORMS(MulSub, (void)0, Checked(a - b, a, b))
-  OP_MULACC_FORMS(MulMulSub, FORMULA_THIRD, Checked(a - b, a, b))
-#undef OP_MULACC_FORMS
-#undef FORMULA_THIRD
-#undef OP_MULACC
-  // Compare and jump when the comparison fails.
-#define JOP(Op, Form, Fetch)       \
-  LJ_##Op##_##Form : {             \
-    Fetch;                         \
-    if (!(TEST_##Op)) {            \
-      JUMP_TO(o->t);               \
-    }                              \
-    NEXT;                          \
-  }
-#define JOP_S(Op) JOP(Op, S, const Double a = sp[-1]; const Double b = tos; tos = sp[-2]; sp -= 2)
-#define JOP_V(Op) JOP(Op, V, const Double a = tos; const Double b = vars[o->a]; tos = *--sp)
-#define JOP_N(Op) JOP(Op, N, const Double a = tos; const Double b = o->v; tos = *--sp)
-#define JOP_VV(Op) JOP(Op, VV, const Double a = vars[o->a]; const Double b = vars[o->b])
-#define JOP_VN(Op) JOP(Op, VN, const Double a = vars[o->a]; const Double b = o->v)
-#define JOP_NV(Op) JOP(Op, NV, const Double a = o->v; const Double b = vars[o->a])
-#define FORMULA_JOPS(Form) FORMULA_NUM_CMPS(JOP_##Form)
-  FORMULA_NUM_FORMS(FORMULA_JOPS)
-#undef NEXT
-#undef JUMP_TO
-#undef Checked
-#undef EXPR_Add
-#undef EXPR_Sub
-#undef EXPR_Mul
-#undef EXPR_Div
-#undef TEST_LT
-#undef TEST_EQ
-#undef TEST_GT
-#undef TEST_LE
-#undef TEST_GE
-#undef TEST_NE
-#undef EXPR_LT
-#undef EXPR_EQ
-#undef EXPR_GT
-#undef EXPR_LE
-#undef EXPR_GE
-#undef EXPR_NE
+#define FORMULA_NUMERIC_DONE(count) return (count)
+#include "formula/formula_numeric_run.inc"
+#undef FORMULA_NUMERIC_DONE
 }
 
 // Whether a number is finite (not all of its exponent bits set).
@@ -1357,7 +1210,7 @@ inline void CopyArgument(TCalcItem& dst, const TCalcItem& src) {
 }  // namespace
 
 bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, PCalcArray argv, Double* lv,
-                                     bool& finite) {
+                                     bool& finite, bool watched) {
   TFormulaSub* f = pformula;
   // Anything unusual (too many or missing arguments, variables to be resized) takes the
   // general path, which reports it.
@@ -1370,8 +1223,8 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
     if (!argv || !HoldsAtLeast(*argv, std::size_t(argc))) return false;
     args = argv->data();
   }
-  const Integer nv = Integer(dec.numvars.size());
-  if (dec.inorder && argc >= nv) {
+  const Integer nv = dec.nvars;
+  if (argc >= dec.inorderargs) {
     // The form reads the first variables in their order, and the arguments give them all:
     // each is copied and read at once. A value that is not a number leaves the rest to the
     // general path, which copies every argument again.
@@ -1403,7 +1256,7 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
     }
   }
   finite = false;
-  if (dec.watched) {
+  if (watched) {
     bool all = true;
     for (Integer k = 0; k < nv; ++k) all = all && IsFiniteBits(lv[k]);
     finite = all;
@@ -1420,7 +1273,7 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
 bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PCalcArray argv) {
   Double lv[kNumStack];
   bool finite;
-  if (!StartNumericRun(dec, argc, argv, lv, finite)) return false;
+  if (!StartNumericRun(dec, argc, argv, lv, finite, dec.watched)) return false;
   Double st[kNumStack + 1];
   const Integer count = RunNumericChecked(dec, lv, st, lines, finite);
   TFormulaCalc& c = *C;
@@ -1437,35 +1290,94 @@ bool TFormulaEngine::RunNumericForm(const TFormulaDecoded& dec, Integer argc, PC
 // ComputeN of numeric code runs its numeric form when it has one and can use it; it is
 // tried before the arguments are checked: every irregular call (and a form that leaves no
 // value) takes the general path, which reports it.
+// Every call it makes is its last step, so that it needs no frame of its own.
 Double TFormulaEngine::ComputeN(Integer num, PCalcArray vals) {
   if (frundepth == 0) [[likely]] {
     TFormulaSub* f = pformula;
     const TFormulaDecoded* dec = f->fdecoded.get();
-    if (dec && !fstep && !dec->num.empty() &&
-        (dec->stamp == f->fcompiled.stamp() || HasDecodedForm(*f, f->fcompiled))) {
-      C->pos = 0;
-      Double lv[kNumStack];
-      bool finite;
-      if (!StartNumericRun(*dec, num, vals, lv, finite)) return ComputeNGeneral(num, vals);
-      Double st[kNumStack + 1];
-      const Integer count = RunNumericChecked(*dec, lv, st, lines, finite);
-      // The numeric form has no instruction that writes a variable, so the arguments copied
-      // in are what the variables still hold: nothing needs to go back to the caller's array.
-      if (count == 1) [[likely]]
-        return st[1];
-      if (count > 1) {
-        TFormulaCalc& c = *C;
-        while (count - 1 > c.max) c.Grow();
-        for (Integer k = 1; k < count; ++k) {
-          TCalcItem& x = c.data[std::size_t(c.pos++)];
-          x.typ = fdtnumber;
-          x.data = st[k];
-        }
-        return st[count];
+    if (dec && !fstep && !dec->num.empty()) {
+      if (dec->stamp != f->fcompiled.stamp()) [[unlikely]]
+        return ComputeNRenewed(num, vals);
+      switch (dec->runmode) {
+        case kRunPropagating: return ComputeNumeric<kRunPropagating>(*dec, num, vals);
+        case kRunWatched: return ComputeNumeric<kRunWatched>(*dec, num, vals);
+        default: return ComputeNumeric<kRunChecked>(*dec, num, vals);
       }
     }
   }
   return ComputeNGeneral(num, vals);
+}
+
+// ComputeN when the formula's code has a new stamp: its decoded form is still current when the
+// code reads the same.
+Double TFormulaEngine::ComputeNRenewed(Integer num, PCalcArray vals) {
+  TFormulaSub* f = pformula;
+  if (!HasDecodedForm(*f, f->fcompiled)) return ComputeNGeneral(num, vals);
+  return ComputeN(num, vals);
+}
+
+// The numeric form's run as RunNumericChecked makes it, for a form of the given run mode,
+// with the arguments taken in and the value given as ComputeN gives them, all in one body.
+template <std::uint8_t kMode>
+[[gnu::noinline]] Double TFormulaEngine::ComputeNumeric(const TFormulaDecoded& dec, Integer argc, PCalcArray argv) {
+  C->pos = 0;
+  Double lv[kNumStack];
+  bool finite;
+  if (!StartNumericRun(dec, argc, argv, lv, finite, kMode == kRunWatched)) return ComputeNGeneral(argc, argv);
+  constexpr bool kChecked = kMode == kRunChecked;
+  const Double* const vars = lv;
+  Double st[kNumStack + 1];
+  Integer& line = lines;
+  Integer count;
+#ifdef FORMULA_FP_STATUS
+  constexpr unsigned kErrors = _MM_EXCEPT_INVALID | _MM_EXCEPT_DIV_ZERO | _MM_EXCEPT_OVERFLOW;
+  unsigned before = 0;
+  if constexpr (kMode == kRunWatched) {
+    if (!finite) {
+      count = RunNumeric<true>(dec, vars, st, line);
+      goto done;
+    }
+    before = _mm_getcsr();
+    if (before & kErrors) _mm_setcsr(before & ~kErrors);
+  }
+#endif
+#define FORMULA_NUMERIC_DONE(n) \
+  do {                          \
+    count = (n);                \
+    goto run_done;              \
+  } while (false)
+#include "formula/formula_numeric_run.inc"
+#undef FORMULA_NUMERIC_DONE
+run_done:
+  if constexpr (kMode == kRunPropagating) {
+    for (Integer k = 1; k <= count; ++k)
+      if (!IsFiniteBits(st[k])) [[unlikely]] {
+        count = RunNumeric<true>(dec, vars, st, line);
+        break;
+      }
+  }
+#ifdef FORMULA_FP_STATUS
+  if constexpr (kMode == kRunWatched) {
+    const unsigned after = _mm_getcsr();
+    if (before & kErrors) _mm_setcsr(after | (before & kErrors));
+    if (after & kErrors) count = RunNumeric<true>(dec, vars, st, line);
+  }
+#endif
+done:
+  __attribute__((unused));
+  // The numeric form has no instruction that writes a variable, so the arguments copied in
+  // are what the variables still hold: nothing needs to go back to the caller's array.
+  if (count == 1) [[likely]]
+    return st[1];
+  if (count == 0) return ComputeNGeneral(argc, argv);  // no value: the general path reports it
+  TFormulaCalc& c = *C;
+  while (count - 1 > c.max) c.Grow();
+  for (Integer k = 1; k < count; ++k) {
+    TCalcItem& x = c.data[std::size_t(c.pos++)];
+    x.typ = fdtnumber;
+    x.data = st[k];
+  }
+  return st[count];
 }
 
 bool TFormulaEngine::RunByteCode(const String& codeStr, Integer argc, PCalcArray argv) {

@@ -540,4 +540,31 @@ TEST_F(FormulaTest, FastPathsAgreeWithTheCheckingInterpreter) {
                 String{u'+', Char(224)};
   e.SetCompiled(code);
   EXPECT_EQ(e.Compute(0, nullptr), u"3");
+  // Code that leaves two values, or none: ComputeN gives the top one and leaves the rest on
+  // the value stack, or fails, as the checking interpreter does (the first run of new code
+  // takes it apart, the second takes the fast path).
+  const String ret(1, Char(224));
+  for (const String& c : {number(1) + number(2) + ret, number(1e300) + number(1e300) + number(7) + ret, ret,
+                          number(1) + String(1, Char(241)) + ret}) {
+    Outcome out[3];
+    Integer left[3] = {-1, -1, -1};
+    e.SetCompiled(c);
+    for (int run = 0; run < 3; ++run) {
+      e.SetStep(run == 2);
+      try {
+        out[run].value = FloatToStr(e.ComputeN(0, nullptr));
+        out[run].ok = true;
+        left[run] = e.Calc()->Num();
+      } catch (const Exception& ex) {
+        out[run].errorClass = ex.ClassName();
+      }
+    }
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(out[run].ok, out[2].ok);
+      EXPECT_EQ(U8(out[run].value), U8(out[2].value));
+      EXPECT_EQ(U8(out[run].errorClass), U8(out[2].errorClass));
+      EXPECT_EQ(left[run], left[2]);
+    }
+  }
+  e.SetStep(false);
 }
