@@ -2,6 +2,7 @@
 #include "report/engine/frxPreviewPages_rebuild.h"
 
 #include "report/engine/frxPreviewPages.h"
+#include "report/model/frxXML.h"
 #include "report/model/frxXMLSerializer.h"
 
 namespace {
@@ -187,12 +188,25 @@ TfrxComponent* TfrxPreparedObjectTemplates::Build(TfrxComponent* Src, TComponent
 }
 
 void TfrxPreparedObjectTemplates::AssignPage(TfrxReportPage* Page, TfrxReportPage* Src) {
-  std::unique_ptr<TMemoryStream>& saved = FPages[Src];
-  if (!saved) {
-    auto s = std::make_unique<TMemoryStream>();
-    Src->SaveToStream(s.get(), false, true, false);
-    saved = std::move(s);
+  // A page of a report reads its form with the report's serializer and reports its errors
+  // there: that is Assign's own work.
+  if (Page->Report()) {
+    Page->Assign(Src);
+    return;
   }
-  saved->SetPosition(0);
-  Page->LoadFromStream(saved.get());
+  std::unique_ptr<TfrxXMLDocument>& saved = FPages[Src];
+  if (!saved) {
+    TMemoryStream s;
+    Src->SaveToStream(&s, false, true, false);
+    s.SetPosition(0);
+    auto doc = std::make_unique<TfrxXMLDocument>();
+    doc->LoadFromStream(&s, false);
+    saved = std::move(doc);
+  }
+  // What Page->LoadFromStream does with the saved form, without reading the text again.
+  Page->Clear();
+  TfrxXMLSerializer xs(nullptr);
+  xs.SetOwner(Page);
+  xs.OldFormat = saved->OldVersion();
+  xs.ReadRootComponent(Page, saved->Root());
 }

@@ -14,6 +14,7 @@
 #include "report/model/frxClass.h"
 
 class TfrxDictionary;
+class TfrxXMLDocument;
 class TfrxXMLSerializer;
 
 class TfrxPreparedObjectTemplates {
@@ -30,7 +31,8 @@ class TfrxPreparedObjectTemplates {
   // applied, as Xs.ReadComponentAttrs(Parent, class, line, Diff) makes it; nil when the line
   // cannot be kept as a template (then the caller reads it as text).
   TfrxComponent* Build(TfrxComponent* Src, TComponent* Parent, StringView Diff, TfrxXMLSerializer& Xs);
-  // Page->Assign(Src) with Src's saved form kept for the next page of the same source.
+  // Page->Assign(Src) with Src's saved form kept, already read as a document, for the next
+  // page of the same source.
   void AssignPage(TfrxReportPage* Page, TfrxReportPage* Src);
 
   // One step of a template: a plain value set through a property's accessor on the object
@@ -55,5 +57,5 @@ class TfrxPreparedObjectTemplates {
   TfrxDictionary* FDictionary;
   std::unordered_map<String, TfrxComponent*> FSources;
   std::unordered_map<const TfrxComponent*, TTemplate> FTemplates;
-  std::unordered_map<const TfrxReportPage*, std::unique_ptr<TMemoryStream>> FPages;
+  std::unordered_map<const TfrxReportPage*, std::unique_ptr<TfrxXMLDocument>> FPages;
 };
