@@ -1228,7 +1228,7 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
     // The form reads the first variables in their order, and the arguments give them all:
     // each is copied and read at once. A value that is not a number leaves the rest to the
     // general path, which copies every argument again.
-    for (Integer k = 0; k < nv; ++k) {
+    auto take = [&](Integer k) __attribute__((always_inline)) {
       const TCalcItem& a = args[k];
       if (a.typ != fdtnumber) [[unlikely]]
         return false;
@@ -1240,8 +1240,18 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
       // A number keeps no text (unless it is its own argument, which stays as it is).
       if (!d.str.empty() && &d != &a) [[unlikely]]
         d.str.clear();
+      return true;
+    };
+    // One or two variables, the most usual, without a loop.
+    if (nv <= 2) {
+      if (nv > 0 && !take(0)) return false;
+      if (nv > 1 && !take(1)) return false;
+    } else {
+      for (Integer k = 0; k < nv; ++k)
+        if (!take(k)) return false;
     }
-    for (Integer k = nv; k < argc; ++k) CopyArgument(vals[k], args[k]);
+    if (argc > nv) [[unlikely]]
+      for (Integer k = nv; k < argc; ++k) CopyArgument(vals[k], args[k]);
   } else {
     // The arguments go into the variables first (the general path, taken when a value
     // below is not a number, copies them again to the same effect).

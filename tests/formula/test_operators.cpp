@@ -178,6 +178,32 @@ TEST_F(FormulaTest, NumericFormulasTakeMissingAndTextArguments) {
   TCalcArray textFirst{StringItem(u"6"), NumberItem(7)};
   EXPECT_EQ(e.ComputeN(2, &textFirst), 67);
   EXPECT_EQ(e.ComputeN(1, &first), 37);  // y holds the number 7 again
+  // More variables than the usual one or two, each call made twice (the first run of new
+  // code takes it apart, later ones take the fast path).
+  StringArray four{u"a", u"b", u"c", u"d"};
+  e.Compile(u"a*1000 + b*100 + c*10 + d", 4, &four);
+  TCalcArray digits{NumberItem(1), NumberItem(2), NumberItem(3), NumberItem(4)};
+  TCalcArray withText{NumberItem(5), NumberItem(6), StringItem(u"7"), NumberItem(8)};
+  TCalcArray three{NumberItem(9), NumberItem(8), NumberItem(7)};
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(e.ComputeN(4, &digits), 1234);
+    EXPECT_EQ(e.ComputeN(4, &withText), 5678);
+    EXPECT_EQ(e.ComputeN(3, &three), 9878);  // d keeps 8
+  }
+  // Arguments past the variables the formula reads are copied into their variables too.
+  StringArray abc{u"a", u"b", u"c"};
+  e.Compile(u"a*10 + b", 3, &abc);
+  for (int twice = 0; twice < 2; ++twice) {
+    TCalcArray args{NumberItem(1), NumberItem(5), StringItem(u"text")};
+    EXPECT_EQ(e.ComputeN(3, &args), 15);
+    EXPECT_EQ(e.GetVar(u"c")->typ, fdtstring);
+    EXPECT_EQ(e.GetVar(u"c")->str, u"text");
+    args[2] = NumberItem(2);
+    EXPECT_EQ(e.ComputeN(3, &args), 15);
+    EXPECT_EQ(e.GetVar(u"c")->typ, fdtnumber);
+    EXPECT_EQ(e.GetVar(u"c")->data, 2);
+    EXPECT_EQ(e.GetVar(u"c")->str, u"");
+  }
 }
 
 TEST_F(FormulaTest, ComparisonsFallBackToTexts) {
