@@ -175,6 +175,21 @@ class TXServer {
   // picks the window (source 2: on the user's behalf).
   void RequestActivate(xcb_window_t W) { SendToRoot(W, Atom("_NET_ACTIVE_WINDOW"), {2, XCB_CURRENT_TIME, 0, 0, 0}); }
 
+  // Sends the window's own program a client message of the type named, as the program's own
+  // request to the window manager comes back to it when it listens on the root window.
+  void SendToWindow(xcb_window_t W, const char* Type, std::initializer_list<uint32_t> Data) {
+    xcb_client_message_event_t e;
+    memset(&e, 0, sizeof e);
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = W;
+    e.type = Atom(Type);
+    size_t i = 0;
+    for (uint32_t d : Data) e.data.data32[i++] = d;
+    xcb_send_event(FConn, 0, W, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(FConn);
+  }
+
   // Asks the window manager to take a maximised window back to its normal size, as its
   // maximise button does on a maximised window.
   void RequestRestore(xcb_window_t W) {

@@ -29,6 +29,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/UIQt_p.h"
+#include "platform/ui/WindowPlacement_p.h"
 
 QWidget* (*GActiveWindowHook)() = nullptr;
 String (*GApplicationTitleHook)() = nullptr;
@@ -40,6 +41,7 @@ void EnsureQtApplication() {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  IgnoreActivationOfHiddenWindows();
   UseFormFontAsToolkitDefault();
 }
 

@@ -2,12 +2,15 @@
 // lies on, and the window a dialog is kept with.
 #include "platform/ui/WindowPlacement_p.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 #endif
@@ -251,4 +254,49 @@ void ReleaseFromBlockedWindow(TCustomForm* Form) {
   if (Form->BorderStyle() == bsDialog || ToolWindowOwnerOf(Form)) return;
   QWidget* outer = WidgetOf(Form);
   if (QWindow* self = outer ? outer->windowHandle() : nullptr) SetTransientHint(self, nullptr);
+}
+
+#if QT_CONFIG(xcb)
+namespace {
+// The toolkit's request to the window manager to activate a window (_NET_ACTIVE_WINDOW, sent to
+// the root window) comes back to the program itself, and the toolkit then takes that window for
+// the active one, before the X server moved the keyboard. A window shown and hidden again
+// within a moment (the progress window of a short print) can have its request come back after
+// it went away: the toolkit would take the hidden window for the active one, although the keys
+// never left the window below, and have no active window at all once the hidden one is
+// destroyed, so that the keys reach no control until the user clicks. Such a message is
+// dropped when its window is no longer visible.
+class TStaleActivationFilter : public QAbstractNativeEventFilter {
+ public:
+  explicit TStaleActivationFilter(xcb_atom_t ActiveWindow) : FActiveWindow(ActiveWindow) {}
+  bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override {
+    if (EventType != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(Message);
+    if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+    if (m->type != FActiveWindow) return false;
+    for (QWindow* w : QGuiApplication::allWindows())
+      if (w->handle() && w->winId() == m->window) return !w->isVisible();
+    return false;
+  }
+
+ private:
+  xcb_atom_t FActiveWindow;
+};
+}  // namespace
+#endif
+
+void IgnoreActivationOfHiddenWindows() {
+#if QT_CONFIG(xcb)
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  static const char name[] = "_NET_ACTIVE_WINDOW";
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+  const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(r);
+  if (atom == xcb_atom_t(XCB_ATOM_NONE)) return;
+  static TStaleActivationFilter filter(atom);
+  QCoreApplication::instance()->installNativeEventFilter(&filter);
+#endif
 }

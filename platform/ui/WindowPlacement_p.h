@@ -27,3 +27,7 @@ void HintWindowKeptWith(TCustomForm* Form);
 // the hint.
 unsigned long KeptWithHint(QWindow* Self);
 void SetKeptWithHint(QWindow* Self, unsigned long Owner);
+
+// Makes the program ignore a request to activate one of its windows that comes back to it
+// after the window was hidden again. Called once, when the toolkit starts.
+void IgnoreActivationOfHiddenWindows();

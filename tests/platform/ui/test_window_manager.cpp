@@ -348,6 +348,27 @@ TEST_F(WindowManager, TheFocusShowsOnButtonsAndComesBackWhenAModalFormCloses) {
   main.Hide();
 }
 
+// A request to activate a window that comes back to the program after the window was hidden
+// again (the progress window of a short print) leaves the keys with the window that has them:
+// the program does not take the hidden window for its active one and end with none.
+TEST_F(WindowManager, ARequestToActivateAWindowHiddenMeanwhileLeavesTheKeysWhereTheyAre) {
+  TForm main(nullptr), brief(nullptr);
+  main.SetBounds(50, 60, 300, 150);
+  brief.SetBounds(100, 100, 200, 80);
+  ShowManaged(main);
+  ASSERT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == &main && X->InputFocus() == Id(main); },
+                                  kWindowManagerWaitMs));
+  ShowManaged(brief);
+  brief.Hide();
+  ASSERT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == &main && X->InputFocus() == Id(main); },
+                                  kWindowManagerWaitMs));
+  X->SendToWindow(Id(brief), "_NET_ACTIVE_WINDOW", {1, XCB_CURRENT_TIME, 0});
+  WaitForWindowSystem(500);
+  EXPECT_EQ(FormWithKeyboardFocus(), &main);
+  EXPECT_EQ(X->InputFocus(), Id(main));
+  main.Hide();
+}
+
 // A window shown maximised lies wholly on the screen, title bar included, once it is restored,
 // by the program or by the user through the window manager: its normal place and size were
 // brought onto the screen before it showed (the designer of 1057 x 610 pixels, centred on a

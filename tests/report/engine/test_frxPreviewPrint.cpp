@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <set>
+#include <sstream>
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
@@ -375,6 +376,20 @@ class PreviewUnderWindowManager : public PreviewPrint {
     poll.SetEnabled(false);
     return count;
   }
+  // Where the keyboard is, for a failure's message: the X server's focus window, the window
+  // manager's active window, the window the toolkit sees focused and its form.
+  std::string WhereTheKeysAre() {
+    TCustomForm* f = FormWithKeyboardFocus();
+    std::ostringstream s;
+    s << "X focus " << X->InputFocus() << ", active " << X->ActiveWindow() << ", toolkit focus "
+      << KeyboardFocusWindowId() << " (" << (f ? StringToUtf8(f->ClassName()) : std::string("no form"))
+      << "), preview " << FormWindowId(Form.get()) << ", screen's active form "
+      << (Screen && Screen->ActiveForm() ? StringToUtf8(Screen->ActiveForm()->ClassName()) : std::string("none"));
+    return s.str();
+  }
+  bool KeysBackInThePreview() {
+    return WaitForWindowSystem([&] { return FormWithKeyboardFocus() == Form.get(); }, 15000);
+  }
   std::unique_ptr<TTestWindowManager> WM;
   std::unique_ptr<TXServer> X;
 };
@@ -391,7 +406,7 @@ TEST_F(PreviewUnderWindowManager, CtrlPOpensOnePrintDialogAndTheKeysComeBack) {
       EXPECT_EQ(PrintDialogsUntilQuiet(close), 1);
       EXPECT_EQ(Printer->Sheets.size(), close == kReturn ? 5u : 0u);
       // The keyboard is back in the preview window.
-      EXPECT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == Form.get(); }, 15000));
+      EXPECT_TRUE(KeysBackInThePreview()) << WhereTheKeysAre();
     }
   }
   for (uint32_t close : {kEscape, kReturn}) {
@@ -402,7 +417,7 @@ TEST_F(PreviewUnderWindowManager, CtrlPOpensOnePrintDialogAndTheKeysComeBack) {
     X->ClickAt(at.X, at.Y);
     EXPECT_EQ(PrintDialogsUntilQuiet(close), 1);
     EXPECT_EQ(Printer->Sheets.size(), close == kReturn ? 5u : 0u);
-    EXPECT_TRUE(WaitForWindowSystem([&] { return FormWithKeyboardFocus() == Form.get(); }, 15000));
+    EXPECT_TRUE(KeysBackInThePreview()) << WhereTheKeysAre();
     EXPECT_TRUE(WaitForWindowSystem([&] { return FindControlWithFocus() == Workspace(); }, 15000));
   }
 }
