@@ -741,7 +741,7 @@ struct TFormulaDecoded {
   // its variables are finite: unchecked, and not propagating.
   bool watched = false;
   // How ComputeN runs the form: kRunPropagating, kRunWatched (when the flags can be read)
-  // or kRunChecked.
+  // or kRunChecked; kRunNone when there is no numeric form.
   std::uint8_t runmode = 0;
   // numvars lists the variables 0, 1, 2 ... in their order.
   bool inorder = false;
@@ -760,7 +760,7 @@ struct TFormulaDecoded {
 namespace {
 
 // How ComputeN runs a numeric form (TFormulaDecoded::runmode).
-enum : std::uint8_t { kRunChecked, kRunPropagating, kRunWatched };
+enum : std::uint8_t { kRunNone, kRunChecked, kRunPropagating, kRunWatched };
 
 // Instructions of the numeric form. The ten operators (in the order of kAdd to kNE) come in
 // six operand forms, named by where the left and right operands come from:
@@ -1215,7 +1215,8 @@ bool TFormulaEngine::StartNumericRun(const TFormulaDecoded& dec, Integer argc, P
   // Anything unusual (too many or missing arguments, variables to be resized) takes the
   // general path, which reports it.
   const Integer n = f->paramcount;
-  if (argc < 0 || argc > n || dec.maxvar >= n) return false;
+  // (argc below 0 fails as unsigned; so does a negative n, as maxvar is at least -1)
+  if (unsigned(argc) > unsigned(n) || dec.maxvar >= n) return false;
   if (!HoldsExactly(f->varnames, std::size_t(n)) || !HoldsExactly(f->values, std::size_t(n))) return false;
   TCalcItem* vals = f->values.data();
   const TCalcItem* args = nullptr;
@@ -1305,13 +1306,13 @@ Double TFormulaEngine::ComputeN(Integer num, PCalcArray vals) {
   if (frundepth == 0) [[likely]] {
     TFormulaSub* f = pformula;
     const TFormulaDecoded* dec = f->fdecoded.get();
-    if (dec && !fstep && !dec->num.empty()) {
+    if (dec && !fstep && dec->runmode != kRunNone) {
       if (dec->stamp != f->fcompiled.stamp()) [[unlikely]]
         return ComputeNRenewed(num, vals);
       switch (dec->runmode) {
         case kRunPropagating: return ComputeNumeric<kRunPropagating>(*dec, num, vals);
         case kRunWatched: return ComputeNumeric<kRunWatched>(*dec, num, vals);
-        default: return ComputeNumeric<kRunChecked>(*dec, num, vals);
+        default: return ComputeNumeric<kRunChecked>(*dec, num, vals);  // kRunChecked
       }
     }
   }
@@ -1360,6 +1361,8 @@ template <std::uint8_t kMode>
 #undef FORMULA_NUMERIC_DONE
 run_done:
   if constexpr (kMode == kRunPropagating) {
+    if (count == 1 && IsFiniteBits(st[1])) [[likely]]
+      return st[1];
     for (Integer k = 1; k <= count; ++k)
       if (!IsFiniteBits(st[k])) [[unlikely]] {
         count = RunNumeric<true>(dec, vars, st, line);
