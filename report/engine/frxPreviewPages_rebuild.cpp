@@ -117,32 +117,61 @@ const TfrxPreparedObjectTemplates::TTemplate& TfrxPreparedObjectTemplates::Templ
   const String& line = Src->StoredBaseName();
   const size_t blank = line.find(u' ');
   const StringView attrs = blank == String::npos ? StringView() : StringView(line).substr(blank + 1);
+  MakeTemplate(Src->ClassType(), attrs, t);
+  return t;
+}
+
+void TfrxPreparedObjectTemplates::MakeTemplate(TClass Cls, StringView Attrs, TTemplate& T) {
   std::vector<TAttr> list;
-  if (!SplitAttrs(attrs, list)) return t;
+  if (!SplitAttrs(Attrs, list)) return;
   // The prototype takes the attributes one at a time, as ReadComponentAttrs applies them;
   // any error leaves the line to the serializer, which reports it where it did before.
   TfrxXMLSerializer xs(nullptr);
   std::unique_ptr<TfrxComponent> proto;
   try {
-    proto.reset(static_cast<TfrxComponent*>(Src->ClassType()->Create(nullptr)));
+    proto.reset(static_cast<TfrxComponent*>(Cls->Create(nullptr)));
     xs.SetOwner(proto.get());
     proto->SetIsLoading(true);
-    t.Steps.reserve(list.size());
+    T.Steps.reserve(list.size());
     for (const TAttr& a : list) {
       xs.XMLToObj(a.Text, proto.get());
       if (xs.Errors()->Count() > 0) {
-        t.Steps.clear();
-        return t;
+        T.Steps.clear();
+        return;
       }
-      t.Steps.push_back(StepOf(proto.get(), a));
+      T.Steps.push_back(StepOf(proto.get(), a));
     }
     proto->SetIsLoading(false);
   } catch (const Exception&) {
-    t.Steps.clear();
-    return t;
+    T.Steps.clear();
+    return;
   }
-  t.Usable = true;
-  return t;
+  T.Usable = true;
+}
+
+void TfrxPreparedObjectTemplates::ApplySteps(const TTemplate& T, TfrxComponent* C, TfrxXMLSerializer& Xs) {
+  for (const TStep& s : T.Steps) {
+    TObject* cur = C;
+    bool reached = s.Kind != TStep::skText;
+    for (size_t k = 0; reached && k < s.Path.size(); ++k) {
+      cur = GetObjectProp(cur, s.Path[k]);
+      reached = cur && !cur->InheritsFrom(TComponent::StaticClass());
+    }
+    if (!reached) {
+      Xs.XMLToObj(s.Text, C);
+      continue;
+    }
+    // A value the setter refuses is reported by the serializer and skipped: the same here.
+    try {
+      switch (s.Kind) {
+        case TStep::skOrd: SetOrdProp(cur, s.Prop, s.Ord); break;
+        case TStep::skFloat: SetFloatProp(cur, s.Prop, s.Float); break;
+        case TStep::skStr: SetStrProp(cur, s.Prop, s.Str); break;
+        default: break;
+      }
+    } catch (const Exception&) {
+    }
+  }
 }
 
 TfrxComponent* TfrxPreparedObjectTemplates::Build(TfrxComponent* Src, TComponent* Parent, StringView Diff,
@@ -156,28 +185,7 @@ TfrxComponent* TfrxPreparedObjectTemplates::Build(TfrxComponent* Src, TComponent
     c->Loaded();
   };
   try {
-    for (const TStep& s : t.Steps) {
-      TObject* cur = c;
-      bool reached = s.Kind != TStep::skText;
-      for (size_t k = 0; reached && k < s.Path.size(); ++k) {
-        cur = GetObjectProp(cur, s.Path[k]);
-        reached = cur && !cur->InheritsFrom(TComponent::StaticClass());
-      }
-      if (!reached) {
-        Xs.XMLToObj(s.Text, c);
-        continue;
-      }
-      // A value the setter refuses is reported by the serializer and skipped: the same here.
-      try {
-        switch (s.Kind) {
-          case TStep::skOrd: SetOrdProp(cur, s.Prop, s.Ord); break;
-          case TStep::skFloat: SetFloatProp(cur, s.Prop, s.Float); break;
-          case TStep::skStr: SetStrProp(cur, s.Prop, s.Str); break;
-          default: break;
-        }
-      } catch (const Exception&) {
-      }
-    }
+    ApplySteps(t, c, Xs);
     if (!Diff.empty()) Xs.XMLToObj(Diff, c);
   } catch (...) {
     finish();
@@ -190,23 +198,40 @@ TfrxComponent* TfrxPreparedObjectTemplates::Build(TfrxComponent* Src, TComponent
 void TfrxPreparedObjectTemplates::AssignPage(TfrxReportPage* Page, TfrxReportPage* Src) {
   // A page of a report reads its form with the report's serializer and reports its errors
   // there: that is Assign's own work.
-  if (Page->Report()) {
+  if (Page->Report() || Page->ClassType() != Src->ClassType()) {
     Page->Assign(Src);
     return;
   }
-  std::unique_ptr<TfrxXMLDocument>& saved = FPages[Src];
-  if (!saved) {
+  TPageForm& form = FPages[Src];
+  if (!form.Doc) {
     TMemoryStream s;
     Src->SaveToStream(&s, false, true, false);
     s.SetPosition(0);
-    auto doc = std::make_unique<TfrxXMLDocument>();
-    doc->LoadFromStream(&s, false);
-    saved = std::move(doc);
+    form.Doc = std::make_unique<TfrxXMLDocument>();
+    form.Doc->LoadFromStream(&s, false);
+    // The page's own attributes as a template when the form is that one element of the
+    // page's class.
+    TfrxXMLItem* root = form.Doc->Root();
+    if (root && root->Count() == 0 && root->Name() == String(Src->ClassName()))
+      MakeTemplate(Src->ClassType(), root->Text(), form.Template);
   }
   // What Page->LoadFromStream does with the saved form, without reading the text again.
   Page->Clear();
   TfrxXMLSerializer xs(nullptr);
   xs.SetOwner(Page);
-  xs.OldFormat = saved->OldVersion();
-  xs.ReadRootComponent(Page, saved->Root());
+  xs.OldFormat = form.Doc->OldVersion();
+  if (!form.Template.Usable) {
+    xs.ReadRootComponent(Page, form.Doc->Root());
+    return;
+  }
+  Page->SetIsLoading(true);
+  try {
+    ApplySteps(form.Template, Page, xs);
+    xs.FixupReferences();
+  } catch (...) {
+    Page->SetIsLoading(false);
+    throw;
+  }
+  Page->SetIsLoading(false);
+  Page->Loaded();
 }

@@ -31,8 +31,8 @@ class TfrxPreparedObjectTemplates {
   // applied, as Xs.ReadComponentAttrs(Parent, class, line, Diff) makes it; nil when the line
   // cannot be kept as a template (then the caller reads it as text).
   TfrxComponent* Build(TfrxComponent* Src, TComponent* Parent, StringView Diff, TfrxXMLSerializer& Xs);
-  // Page->Assign(Src) with Src's saved form kept, already read as a document, for the next
-  // page of the same source.
+  // Page->Assign(Src) with Src's saved form kept, read as a document and its attributes as a
+  // template, for the next page of the same source.
   void AssignPage(TfrxReportPage* Page, TfrxReportPage* Src);
 
   // One step of a template: a plain value set through a property's accessor on the object
@@ -53,9 +53,19 @@ class TfrxPreparedObjectTemplates {
 
  private:
   const TTemplate& TemplateOf(TfrxComponent* Src);
+  // Fills T from a property line's attributes for objects of class Cls (T stays unusable
+  // when the line cannot be kept as a template).
+  static void MakeTemplate(TClass Cls, StringView Attrs, TTemplate& T);
+  // T's steps applied to C, which is loading.
+  static void ApplySteps(const TTemplate& T, TfrxComponent* C, TfrxXMLSerializer& Xs);
 
   TfrxDictionary* FDictionary;
   std::unordered_map<String, TfrxComponent*> FSources;
   std::unordered_map<const TfrxComponent*, TTemplate> FTemplates;
-  std::unordered_map<const TfrxReportPage*, std::unique_ptr<TfrxXMLDocument>> FPages;
+  // A source page's saved form, read as a document, and its attributes as a template.
+  struct TPageForm {
+    std::unique_ptr<TfrxXMLDocument> Doc;
+    TTemplate Template;
+  };
+  std::unordered_map<const TfrxReportPage*, TPageForm> FPages;
 };

@@ -132,6 +132,39 @@ TEST_F(ExportTemplatesTest, ObjectsOfManyKindsAreBuiltAsThePreviewBuildsThem) {
   ExpectExportedPagesEqualPreviewPages(3);
 }
 
+// A source page with its settings away from their defaults, set in an order where later
+// values change earlier ones (a paper size sets the width and height, the orientation swaps
+// them): each exported page takes them as the preview's pages do.
+TEST_F(ExportTemplatesTest, PageSettingsAreTakenAsThePreviewTakesThem) {
+  Build(2, AddVariedObjects, [](TfrxReportPage* Page) {
+    Page->SetPaperWidth(150);
+    Page->SetPaperSize(9);  // A4 after a width of its own
+    Page->SetOrientation(poLandscape);
+    Page->SetLeftMargin(12.5);
+    Page->SetRightMargin(7);
+    Page->SetTopMargin(15.25);
+    Page->SetBottomMargin(3);
+    Page->SetMirrorMargins(true);
+    Page->SetColumns(3);
+    Page->SetColumnWidth(80);
+    Page->SetColor(clCream);
+    Page->Frame()->SetTyp(TfrxFrameTypes{ftTop, ftRight});
+    Page->Frame()->SetStyle(fsDash);
+    Page->Frame()->SetWidth(2);
+    Page->Font()->SetName(u"Courier New");
+    Page->Font()->SetSize(15);
+    Page->SetBin(3);
+    Page->SetDuplex(dmVertical);
+    Page->SetTitleBeforeHeader(false);
+    Page->SetPrintOnPreviousPage(true);
+    Page->SetResetPageNumbers(true);
+    Page->SetOutlineText(u"Chapter \"one\" & <two>");
+    Page->SetOnBeforePrint(u"Page1OnBeforePrint");
+    Page->SetBackPictureVisible(false);
+  });
+  ExpectExportedPagesEqualPreviewPages(2);
+}
+
 // A source object's property line with attributes that are not plain values, or are wrong:
 // the export's objects still equal the preview's (the line is read as text where needed).
 TEST_F(ExportTemplatesTest, LinesWithSpecialOrBadAttributesBuildTheSameObjects) {
