@@ -251,6 +251,18 @@ void TfsCodeBuilder::Finish() {
     fix(op.C);
   }
   for (const Variant*& p : FC.FArgs) fix(p);
+  // A jump goes straight to where a chain of jumps leads; a jump to the end is the end.
+  const Integer count = static_cast<Integer>(FC.FOps.size());
+  for (TOp& op : FC.FOps) {
+    if (op.Code != cJump) continue;
+    Integer t = op.Target;
+    for (Integer n = 0; n < count && t >= 0 && t < count && FC.FOps[static_cast<size_t>(t)].Code == cJump; ++n)
+      t = FC.FOps[static_cast<size_t>(t)].Target;
+    if (t >= 0 && t < count && FC.FOps[static_cast<size_t>(t)].Code == cEnd)
+      op.Code = cEnd;
+    else
+      op.Target = t;
+  }
 }
 
 void TfsCodeBuilder::RunAsObject(TfsStatement* S) {
@@ -786,6 +798,42 @@ void TfsCode::PopFrames(size_t Base) {
   while (FFrameTop > Base) PopFrame();
 }
 
+// EnterSelf when everything is at hand: room for the call, its procedure's locals listed, the
+// call depth below its limit and no local holding a value that is copied other than as its
+// bytes. Then nothing fails before the call is recorded. False, with nothing done, otherwise.
+[[gnu::always_inline]] inline bool TfsCode::EnterSelfQuick(TfsProcVariable* Proc, const TOp* Op) {
+  const size_t top = FFrameTop, first = FSlotTop;
+  const std::vector<Variant*>& locals = Proc->FLocals;
+  const size_t n = locals.size(), keep = static_cast<size_t>(Op->Live);
+  if (top == FFrameCap || first + n + keep > FSlotCap || Proc->FLocalsListed != Proc->FProgram->Count() ||
+      TfsProcVariable::FCallDepth >= TfsProcVariable::MaxCallDepth)
+    return false;
+  TSlot* const s = FSlots.get() + first;
+  Variant* const* const vars = locals.data();
+  for (size_t i = 0; i < n; ++i) {
+    Variant* const v = vars[i];
+    if (VA::Holds(*v)) return false;
+    s[i].Var = v;
+    VA::CopyBits(s[i].Saved, *v);
+  }
+  // The registers that hold values at the call start the run Empty.
+  Variant* const regs = FRegs.get();
+  for (size_t i = 0; i < keep; ++i) {
+    s[n + i].Var = regs + i;
+    VA::GiveBits(regs[i], s[n + i].Saved);
+  }
+  FFrames[top] = TFrame{Op, first, false};
+  FFrameTop = top + 1;
+  FSlotTop = first + n + keep;
+  Proc->SetArguments(ArgsOf(Op), Op->Kind);
+  Proc->SetNeedResult(Op->Flag);
+  ++TfsProcVariable::FCallDepth;
+  FFrames[top].Counted = true;
+  Proc->StartResult();
+  Proc->StartRun();
+  return true;
+}
+
 // What the call sets up is recorded as it goes, so that a failure undoes just that.
 [[gnu::always_inline]] inline void TfsCode::EnterSelf(TfsProcVariable* Proc, const TOp* Op) {
   if (FFrameTop == FFrameCap) GrowFrames();
@@ -1044,7 +1092,7 @@ L_CallSelf: {
   }
   // The procedure runs this code (its body), which makes this call: the code runs again from
   // its start, as a call from elsewhere would run the same statements.
-  EnterSelf(proc, op);
+  if (!EnterSelfQuick(proc, op)) EnterSelf(proc, op);
   op = base;
   goto* Labels[op->Code];
 }

@@ -111,7 +111,8 @@ class TfsCode {
   };
   void GrowSlots(size_t N);
   // The call Op of Proc from the code's run; the run goes on at the code's start.
-  void EnterSelf(TfsProcVariable* Proc, const TOp* Op);
+  [[gnu::noinline]] void EnterSelf(TfsProcVariable* Proc, const TOp* Op);
+  bool EnterSelfQuick(TfsProcVariable* Proc, const TOp* Op);
   // Ends the innermost such call, its result taken; the run goes on after the call returned.
   const TOp* LeaveSelf();
   [[gnu::noinline]] void GrowFrames();
