@@ -1294,6 +1294,17 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   // FTempMemo as BeforePrint took it, while the lines still hold it (their stamp unchanged).
   bool FTempMemoHeld = false;
   std::uint64_t FTempMemoStamp = 0;
+  // FTempMemo split again gives the very lines it was taken from.
+  bool FTempMemoExact = false;
+  // The lines AfterPrint put back still hold FTempMemo (their stamp then, FRestoredStamp):
+  // the next BeforePrint need not take the text again.
+  bool FTempMemoCurrent = false;
+  std::uint64_t FRestoredStamp = 0;
+  // GetData's text went into FPrintedLines and was swapped into the memo, whose own lines
+  // wait there for AfterPrint, unless the lines changed after the swap (FParkedStamp).
+  std::unique_ptr<TfrxWideStrings> FPrintedLines;
+  bool FLinesParked = false;
+  std::uint64_t FParkedStamp = 0;
 };
 
 // The ordinary text object.

@@ -576,7 +576,17 @@ void TfrxCustomMemoView::GetData() {
         }
       }
       out.append(s, x.Rest, String::npos);
-      FMemo->SetText(out);
+      if (held && FTempMemoExact) {
+        // The memo's own lines are parked rather than joined now and split again after
+        // printing; the spare lines keep their room from the last record.
+        if (!FPrintedLines) FPrintedLines = std::make_unique<TfrxWideStrings>();
+        FPrintedLines->SetText(out);
+        FMemo->SwapLines(*FPrintedLines);
+        FLinesParked = true;
+        FParkedStamp = FMemo->Stamp();
+      } else {
+        FMemo->SetText(out);
+      }
     }
   }
   TfrxReport* r = Report();
@@ -638,7 +648,11 @@ void TfrxCustomMemoView::ExtractMacros() {
 void TfrxCustomMemoView::BeforePrint() {
   TfrxStretcheable::BeforePrint();
   if (!IsDataField()) {
-    FTempMemo = FMemo->Text();
+    // The text AfterPrint put back is still there for the next record.
+    if (!FTempMemoCurrent || FMemo->Stamp() != FRestoredStamp) {
+      FTempMemo = FMemo->Text();
+      FTempMemoExact = FMemo->LinesAsSplit();
+    }
     FTempMemoHeld = true;
     FTempMemoStamp = FMemo->Stamp();
   }
@@ -646,7 +660,16 @@ void TfrxCustomMemoView::BeforePrint() {
 
 void TfrxCustomMemoView::AfterPrint() {
   FTempMemoHeld = false;
-  if (!IsDataField()) FMemo->SetText(FTempMemo);
+  if (!IsDataField()) {
+    // The parked lines are the ones FTempMemo was taken from and would be split into.
+    if (FLinesParked && FMemo->Stamp() == FParkedStamp)
+      FMemo->SwapLines(*FPrintedLines);
+    else
+      FMemo->SetText(FTempMemo);
+    FTempMemoCurrent = FTempMemoExact;
+    FRestoredStamp = FMemo->Stamp();
+  }
+  FLinesParked = false;
   TfrxStretcheable::AfterPrint();
 }
 

@@ -141,6 +141,15 @@ String TfrxWideStrings::GetTextStr() const {
   return out;
 }
 
+bool TfrxWideStrings::LinesAsSplit() const {
+  for (const Entry& e : FList) {
+    if (e.Obj) return false;
+    for (const Char c : e.Str)
+      if (c == u'\r' || c == u'\n' || c == kLineSeparator) return false;
+  }
+  return true;
+}
+
 void TfrxWideStrings::SetTextStr(const String& Value) {
   ++FStamp;
   // The lines already held take the new ones in their own room: a text object's text is set

@@ -42,6 +42,15 @@ class TfrxWideStrings : public TStrings {
   const String& StringAt(Integer Index) const { return FList[static_cast<size_t>(Index)].Str; }
   // A number that changes whenever the list does.
   std::uint64_t Stamp() const { return FStamp; }
+  // Exchanges the lines (with their objects) of the two lists; both count as changed.
+  void SwapLines(TfrxWideStrings& Other) {
+    FList.swap(Other.FList);
+    ++FStamp;
+    ++Other.FStamp;
+  }
+  // Whether the lines are as SetTextStr would split their joined text again: no line holds
+  // a line break and none carries an object.
+  bool LinesAsSplit() const;
 
   // Reads the text from the stream's position to its end: UTF-16LE after an FF FE mark or
   // when the bytes look like UTF-16LE without a mark (an even count holding a zero byte, as

@@ -502,6 +502,55 @@ TEST(Expressions, ViewsAndTextObjectsEvaluateThroughTheScript) {
   EXPECT_EQ(r.report.Errors()->Count(), 0) << U8(r.report.Errors()->Text());
 }
 
+// A text object prints its own text for every record: what GetData made of it, or what
+// anything put into the lines while it printed, gives way to the text taken before printing,
+// and a text changed between records is the one the next record evaluates. A line holding a
+// line break of its own comes back split, as its text is set again.
+TEST(Expressions, TextObjectsTakeTheirOwnTextBackAfterEveryRecord) {
+  ScriptRig r;
+  ASSERT_TRUE(r.Prepare());
+  auto lines = [&] {
+    std::vector<std::string> v;
+    for (Integer i = 0; i < r.memo->Lines()->Count(); ++i) v.push_back(U8(r.memo->Lines()->Strings(i)));
+    return v;
+  };
+  using L = std::vector<std::string>;
+  auto print = [&](const std::function<void()>& WhilePrinting = nullptr) {
+    r.memo->BeforePrint();
+    r.memo->GetData();
+    const String text = r.memo->Text();
+    if (WhilePrinting) WhilePrinting();
+    r.memo->AfterPrint();
+    return U8(text);
+  };
+  r.memo->SetText(u"[<People.\"Name\">] is [<People.\"Age\">]\r\nyears");
+  for (int round = 0; round < 3; ++round) {
+    r.row[0] = Variant(round == 1 ? u"Bob" : u"Ann");
+    EXPECT_EQ(print(), round == 1 ? "Bob is 41\r\nyears\r\n" : "Ann is 41\r\nyears\r\n");
+    EXPECT_EQ(lines(), (L{"[<People.\"Name\">] is [<People.\"Age\">]", "years"})) << round;
+  }
+  // Changed while printing (an event): the text comes back all the same.
+  EXPECT_EQ(print([&] { r.memo->Lines()->Add(u"added"); }), "Ann is 41\r\nyears\r\n");
+  EXPECT_EQ(lines(), (L{"[<People.\"Name\">] is [<People.\"Age\">]", "years"}));
+  EXPECT_EQ(print([&] { r.memo->SetText(u"other"); }), "Ann is 41\r\nyears\r\n");
+  EXPECT_EQ(print(), "Ann is 41\r\nyears\r\n");
+  // Changed between records: the next record takes the new text.
+  r.memo->SetText(u"Name: [<People.\"Name\">]");
+  EXPECT_EQ(print(), "Name: Ann\r\n");
+  EXPECT_EQ(lines(), (L{"Name: [<People.\"Name\">]"}));
+  r.memo->Lines()->Add(u"[<People.\"Age\">]");
+  EXPECT_EQ(print(), "Name: Ann\r\n41\r\n");
+  // A line with a break of its own.
+  r.memo->Lines()->Clear();
+  r.memo->Lines()->Add(u"a\rb [<People.\"Name\">]");
+  EXPECT_EQ(print(), "a\r\nb Ann\r\n");
+  EXPECT_EQ(lines(), (L{"a", "b [<People.\"Name\">]"}));
+  r.row[0] = Variant(u"Bob");
+  EXPECT_EQ(print(), "a\r\nb Bob\r\n");
+  EXPECT_EQ(lines(), (L{"a", "b [<People.\"Name\">]"}));
+  EXPECT_EQ(r.report.Errors()->Count(), 0) << U8(r.report.Errors()->Text());
+}
+
 TEST(ReportScript, DialogPageEventsReachTheScript) {
   ScriptRig r;
   r.Script(
