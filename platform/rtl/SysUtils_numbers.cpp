@@ -1,5 +1,6 @@
 // Integer and floating-point conversions: IntToStr, StrToInt, FloatToStr, FloatToStrF,
 // FormatFloat and StrToFloat.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -202,8 +203,21 @@ void AppendExponent(String& out, int exp, bool plus, int minDigits) {
   while (n) out.push_back(buf[--n]);
 }
 
+// Room for Length characters in out, asked for only beyond what the string holds in place:
+// the usual short numbers need no allocation at all.
+void Reserve(String& out, int Length) {
+  if (static_cast<size_t>(Length) > out.capacity()) out.reserve(static_cast<size_t>(Length));
+}
+
 // General format of an already rounded record.
 void FormatGeneral(String& out, const TFloatRec& rec, int precision, Char decSep) {
+  {
+    const int x = rec.Exponent, n = rec.NDigits, lead = static_cast<int>(out.size()) + (rec.Negative ? 1 : 0);
+    if (n == 0) Reserve(out, lead + 1);
+    else if (x > precision || x < -3) Reserve(out, lead + n + 8);  // separator, E, sign, 5 digits
+    else if (x <= 0) Reserve(out, lead + 2 - x + n);
+    else Reserve(out, lead + std::max(x, n) + 1);
+  }
   if (rec.NDigits == 0) {
     out.push_back(u'0');
     return;
@@ -238,6 +252,8 @@ void FormatGeneral(String& out, const TFloatRec& rec, int precision, Char decSep
 void AppendFixedDigits(String& out, const TFloatRec& rec, int decimals, bool thousands,
                        const TFormatSettings& fs) {
   const int x = rec.Exponent, n = rec.NDigits;
+  Reserve(out, static_cast<int>(out.size()) + (x <= 0 ? 1 : x + (thousands ? (x - 1) / 3 : 0)) +
+                   (decimals > 0 ? 1 + decimals : 0));
   if (x <= 0) {
     out.push_back(u'0');
   } else {
@@ -292,8 +308,7 @@ void ApplyCurrency(String& out, const String& number, bool negative, const TForm
 
 String FloatToText(Extended value, TFloatFormat format, int precision, int digits,
                    const TFormatSettings& fs) {
-  String out;
-  out.reserve(32);  // one allocation for the usual lengths
+  String out;  // given its room by the formatting below
   TFloatRec rec;
   if (precision < 1) precision = 1;
   if (precision > 18) precision = 18;

@@ -1303,6 +1303,8 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   // GetData's text went into FPrintedLines and was swapped into the memo, whose own lines
   // wait there for AfterPrint, unless the lines changed after the swap (FParkedStamp).
   std::unique_ptr<TfrxWideStrings> FPrintedLines;
+  // The room GetData builds the text in, kept from record to record.
+  String FTextRoom;
   bool FLinesParked = false;
   std::uint64_t FParkedStamp = 0;
 };

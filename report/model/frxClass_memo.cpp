@@ -563,7 +563,10 @@ void TfrxCustomMemoView::GetData() {
     if (x.Scan) {
       // The literal texts and the expressions' values in turn; the values are not scanned
       // again. A failing expression leaves the text expanded up to it.
-      String out;
+      // In the room of the last record's text (taken, so that an evaluation that prints this
+      // object again meanwhile has its own).
+      String out = std::move(FTextRoom);
+      out.clear();
       out.reserve(s.size() + 16 * x.Parts.size());
       for (const TExpressions::TPart& part : x.Parts) {
         out.append(s, part.LiteralStart, part.LiteralLength);
@@ -587,6 +590,7 @@ void TfrxCustomMemoView::GetData() {
       } else {
         FMemo->SetText(out);
       }
+      FTextRoom = std::move(out);
     }
   }
   TfrxReport* r = Report();
