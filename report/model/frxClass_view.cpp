@@ -196,6 +196,16 @@ void TfrxFrame::Assign(const TObject* Source) {
 }
 
 String TfrxFrame::Diff(TfrxFrame* AFrame) const {
+  // The usual case, a frame as its template's, in one pass over the values.
+  auto same = [](const TfrxFrameLine* L, const TfrxFrameLine* A) {
+    return L->Color() == A->Color() && L->Style() == A->Style() && L->Width() == A->Width();
+  };
+  if (FColor == AFrame->FColor && FStyle == AFrame->FStyle && FWidth == AFrame->FWidth &&
+      FDropShadow == AFrame->FDropShadow && FShadowColor == AFrame->FShadowColor &&
+      FShadowWidth == AFrame->FShadowWidth && FTyp.Bits() == AFrame->FTyp.Bits() &&
+      same(FLeftLine.get(), AFrame->FLeftLine.get()) && same(FTopLine.get(), AFrame->FTopLine.get()) &&
+      same(FRightLine.get(), AFrame->FRightLine.get()) && same(FBottomLine.get(), AFrame->FBottomLine.get()))
+    return String();
   String s;
   const bool colorChanged = FColor != AFrame->FColor;
   const bool styleChanged = FStyle != AFrame->FStyle;
