@@ -357,6 +357,7 @@ bool TfrxPDFExport::Start() {
   FLastColorResult.clear();
   FEncoded.clear();
   FDrawn.clear();
+  FPictureKey = std::string();
   FDrawnBytes = 0;
   FEncodedBytes = 0;
   FFileID = frxPDFMakeFileID();
@@ -737,6 +738,7 @@ void TfrxPDFExport::Finish() {
   FUsedXObjects.clear();
   FEncoded.clear();
   FDrawn.clear();
+  FPictureKey = std::string();
   FDrawnBytes = 0;
   FEncodedBytes = 0;
   FStarted = false;

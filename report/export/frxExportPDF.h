@@ -300,7 +300,12 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   size_t FEncodedBytes = 0;
   // Picture views already drawn, by everything their drawing depends on (the picture's pixels
   // and the view's parameters): the digest of the picture object they gave.
-  std::unordered_map<std::string, std::array<Byte, 16>> FDrawn;
+  struct TDrawnKeyHash {
+    size_t operator()(const std::string& Key) const;
+  };
+  std::unordered_map<std::string, std::array<Byte, 16>, TDrawnKeyHash> FDrawn;
+  // The key of the picture view being written, kept for its room.
+  std::string FPictureKey;
   size_t FDrawnBytes = 0;
   std::vector<TGState> FGStack;
   std::string X(Extended x) const;

@@ -105,15 +105,18 @@ void AppendKeyBytes(std::string& Key, const T& V) {
 // Everything a picture view's drawing on a fresh white bitmap depends on, with the pixels of
 // its picture, as one run of bytes; empty when the view is not a plain picture view or its
 // picture is not a bitmap in a format compared here (such pictures are drawn each time).
-// Two views with equal keys draw the same pixels.
-std::string DrawnPictureKey(TfrxView* Obj, Extended W, Extended H, Extended Dx, Extended Dy, Integer S, Integer M) {
-  if (Obj->ClassType() != TfrxPictureView::StaticClass()) return {};
+// Two views with equal keys draw the same pixels. The key is made in Key, which keeps its
+// room from picture to picture.
+void DrawnPictureKey(std::string& Key, TfrxView* Obj, Extended W, Extended H, Extended Dx, Extended Dy, Integer S,
+                     Integer M) {
+  Key.clear();
+  if (Obj->ClassType() != TfrxPictureView::StaticClass()) return;
   auto* pv = static_cast<TfrxPictureView*>(Obj);
   TGraphic* g = pv->Picture()->Graphic();
   TBitmap* bmp = nullptr;
   bool alpha = false;
   TColor pngTransparent = clNone;
-  if (!g || g->Empty()) return {};
+  if (!g || g->Empty()) return;
   if (g->ClassType() == TBitmap::StaticClass()) {
     bmp = static_cast<TBitmap*>(g);
   } else if (g->ClassType() == TPngImage::StaticClass() || g->ClassType() == TPNGObject::StaticClass()) {
@@ -124,11 +127,11 @@ std::string DrawnPictureKey(TfrxView* Obj, Extended W, Extended H, Extended Dx, 
   }
   if (!bmp || bmp->Empty() || (bmp->PixelFormat() != pf24bit && bmp->PixelFormat() != pf32bit &&
                                bmp->PixelFormat() != pfDevice))
-    return {};
+    return;
   // Whole rows as stored, whatever the bytes per pixel (padding at most costs a miss).
   const size_t rowBytes = size_t(bmp->BytesPerScanLine());
-  if (rowBytes * size_t(bmp->Height()) > kEncodedMaxPicture) return {};
-  std::string key;
+  if (rowBytes * size_t(bmp->Height()) > kEncodedMaxPicture) return;
+  std::string& key = Key;
   key.reserve(256 + rowBytes * size_t(bmp->Height()));
   for (Extended v : {W, H, Dx, Dy, Obj->AbsLeft(), Obj->AbsTop(), Obj->Width(), Obj->Height()}) AppendKeyBytes(key, v);
   for (Integer v : {S, M, Integer(Obj->BrushStyle()), Obj->Color(), pv->TransparentColor(), g->ClassType() == TBitmap::StaticClass() ? 0 : 1,
@@ -148,7 +151,6 @@ std::string DrawnPictureKey(TfrxView* Obj, Extended W, Extended H, Extended Dx, 
   }
   for (Integer row = 0; row < bmp->Height(); ++row)
     key.append(reinterpret_cast<const char*>(bmp->ScanLine(row)), rowBytes);
-  return key;
 }
 
 // Reads a view's frame as far as it was made.
@@ -157,6 +159,15 @@ struct TViewFrameAccess : TfrxView {
 };
 
 }  // namespace
+
+size_t TfrxPDFExport::TDrawnKeyHash::operator()(const std::string& Key) const {
+  // The view's parameters in front whole, the pixels after them sampled: equal keys are
+  // then told apart by comparing every byte.
+  constexpr size_t kHead = 256;
+  const std::string_view k(Key);
+  const size_t head = std::hash<std::string_view>()(k.substr(0, kHead));
+  return k.size() <= kHead ? head : head ^ (PixelsKey(k.substr(kHead)) * 0x9E3779B97F4A7C15ull);
+}
 
 const TfrxFrame* TfrxPDFExport::FrameOf(const TfrxView* Obj) {
   if (const TfrxFrame* f = TViewFrameAccess::IfMade(Obj)) return f;
@@ -494,7 +505,8 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
 
     // A picture view drawn before with the same picture and parameters gives the same
     // pixels, so its picture object is used again without drawing it.
-    std::string drawnKey = DrawnPictureKey(Obj, w, h, dx, dy, s, m);
+    std::string& drawnKey = FPictureKey;
+    DrawnPictureKey(drawnKey, Obj, w, h, dx, dy, s, m);
     if (!drawnKey.empty()) {
       if (auto it = FDrawn.find(drawnKey); it != FDrawn.end())
         if (auto x = FXObjectByHash.find(it->second); x != FXObjectByHash.end()) {
@@ -634,7 +646,7 @@ void TfrxPDFExport::WritePicture(TfrxView* Obj) {
           FDrawnBytes = 0;
         }
         FDrawnBytes += drawnKey.size();
-        FDrawn.emplace(std::move(drawnKey), hash);
+        FDrawn.emplace(drawnKey, hash);
       }
       PlacePicture(Obj, index, w, h, dx, dy);
     }
