@@ -28,8 +28,11 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # The server picks a free display itself and writes its number: no race with other servers
-# started at the same time.
-Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# started at the same time. It does not reset when its last client leaves (-noreset): the wait
+# for openbox below connects and leaves while openbox may still be connecting, and a reset then
+# drops openbox's half-made connection ("Failed to open the display").
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 "$SCREEN_SIZE" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
 for _ in $(seq 1 100); do
