@@ -103,15 +103,20 @@ TEST_F(Cursors, StatementsOfATextAndErrors) {
 // the connection goes on working.
 TEST_F(Cursors, InterruptFromAnotherThreadStopsTheStatement) {
   std::unique_ptr<TSQLCursor> c = Db->OpenCursor(kEndless);
-  std::atomic<bool> stepping{false};
+  // Interrupt leaves a statement that does not run yet alone, so the other thread calls it once
+  // SQLite's virtual machine runs the statement (its progress calls have begun), not after a
+  // fixed time, which a busy machine can pass before Next starts it.
+  std::atomic<bool> running{false};
+  Db->OnProgress = [&] {
+    running = true;
+    return false;
+  };
   TClock::time_point asked;
   std::thread stopper([&] {
-    while (!stepping) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!running) std::this_thread::yield();
     asked = TClock::now();
     Db->Interrupt();
   });
-  stepping = true;
   try {
     c->Next();
     ADD_FAILURE() << "the statement ran to its end";
