@@ -136,11 +136,11 @@ TEST_F(Cursors, OnProgressStopsRunningAndWaitingStatements) {
   std::atomic<bool> stop{false};
   Db->OnProgress = [&] { return stop.load(); };
   Db->SetProgressSteps(100);
+  TClock::time_point start = TClock::now();
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     stop = true;
   });
-  TClock::time_point start = TClock::now();
   EXPECT_THROW(Db->Query(kEndless), ESQLiteError);
   stopper.join();
   EXPECT_LT(MsSince(start), 2000);
@@ -151,11 +151,13 @@ TEST_F(Cursors, OnProgressStopsRunningAndWaitingStatements) {
   std::vector<bool> waits;
   Db->OnBusyWait = [&](bool Waiting) { waits.push_back(Waiting); };
   stop = false;
+  // Timed from before the other thread starts, which a busy machine may run long before this
+  // thread goes on.
+  start = TClock::now();
   std::thread later([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stop = true;
   });
-  start = TClock::now();
   try {
     std::unique_ptr<TSQLCursor> c = Db->OpenCursor(u"SELECT count(*) FROM t");
     c->Next();
@@ -173,7 +175,7 @@ TEST_F(Cursors, OnProgressStopsRunningAndWaitingStatements) {
   waits.clear();
   start = TClock::now();
   EXPECT_THROW(Db->OpenCursor(u"SELECT count(*) FROM t")->Next(), ESQLiteError);
-  EXPECT_LT(MsSince(start), 100);
+  EXPECT_LT(MsSince(start), 1000);  // no wait (a wait would last 10 seconds)
   EXPECT_TRUE(waits.empty());
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);

@@ -107,11 +107,13 @@ TEST_F(Transactions, LocksAreWaitedForUpToTheBound) {
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   std::vector<bool> waits;
   Db->OnBusyWait = [&](bool Waiting) { waits.push_back(Waiting); };
+  // Timed from before the other thread starts: a busy machine may run it long before this
+  // thread goes on, and the wait then starts later than the 300 ms.
+  TClock::time_point start = TClock::now();
   std::thread release([other] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   });
-  TClock::time_point start = TClock::now();
   Db->ExecuteDirect(u"INSERT INTO t (v) VALUES ('a')");
   EXPECT_GE(ms(start), 250);
   release.join();
