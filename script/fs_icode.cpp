@@ -764,125 +764,6 @@ void TfsCode::RunNestedLarge(Integer Keep) {
   RunNestedWith(saved.get(), Keep);
 }
 
-void TfsCode::GrowSlots(size_t N) {
-  const size_t cap = std::max(FSlotTop + N, FSlotCap * 2 + 16);
-  std::unique_ptr<TSlot[]> slots(new TSlot[cap]);
-  std::copy(FSlots.get(), FSlots.get() + FSlotTop, slots.get());
-  FSlots = std::move(slots);
-  FSlotCap = cap;
-}
-
-void TfsCode::GrowFrames() {
-  const size_t cap = FFrameCap * 2 + 8;
-  std::unique_ptr<TFrame[]> frames(new TFrame[cap]);
-  std::copy(FFrames.get(), FFrames.get() + FFrameTop, frames.get());
-  FFrames = std::move(frames);
-  FFrameCap = cap;
-}
-
-[[gnu::always_inline]] inline void TfsCode::PopFrame() {
-  const TFrame& f = FFrames[--FFrameTop];
-  TSlot* const first = FSlots.get() + f.Slots;
-  for (TSlot* s = FSlots.get() + FSlotTop; s != first;) {
-    --s;
-    VA::TakeBits(*s->Var, s->Saved);
-  }
-  FSlotTop = f.Slots;
-  if (f.Counted) {
-    static_cast<TfsProcVariable*>(f.Call->X)->EndRun();
-    --TfsProcVariable::FCallDepth;
-  }
-}
-
-void TfsCode::PopFrames(size_t Base) {
-  while (FFrameTop > Base) PopFrame();
-}
-
-// EnterSelf when everything is at hand: room for the call, its procedure's locals listed, the
-// call depth below its limit and no local holding a value that is copied other than as its
-// bytes. Then nothing fails before the call is recorded. False, with nothing done, otherwise.
-[[gnu::always_inline]] inline bool TfsCode::EnterSelfQuick(TfsProcVariable* Proc, const TOp* Op) {
-  const size_t top = FFrameTop, first = FSlotTop;
-  const std::vector<Variant*>& locals = Proc->FLocals;
-  const size_t n = locals.size(), keep = static_cast<size_t>(Op->Live);
-  if (top == FFrameCap || first + n + keep > FSlotCap || Proc->FLocalsListed != Proc->FProgram->Count() ||
-      TfsProcVariable::FCallDepth >= TfsProcVariable::MaxCallDepth)
-    return false;
-  TSlot* const s = FSlots.get() + first;
-  Variant* const* const vars = locals.data();
-  for (size_t i = 0; i < n; ++i) {
-    Variant* const v = vars[i];
-    if (VA::Holds(*v)) return false;
-    s[i].Var = v;
-    VA::CopyBits(s[i].Saved, *v);
-  }
-  // The registers that hold values at the call start the run Empty.
-  Variant* const regs = FRegs.get();
-  for (size_t i = 0; i < keep; ++i) {
-    s[n + i].Var = regs + i;
-    VA::GiveBits(regs[i], s[n + i].Saved);
-  }
-  FFrames[top] = TFrame{Op, first, false};
-  FFrameTop = top + 1;
-  FSlotTop = first + n + keep;
-  Proc->SetArguments(ArgsOf(Op), Op->Kind);
-  Proc->SetNeedResult(Op->Flag);
-  ++TfsProcVariable::FCallDepth;
-  FFrames[top].Counted = true;
-  Proc->StartResult();
-  Proc->StartRun();
-  return true;
-}
-
-// What the call sets up is recorded as it goes, so that a failure undoes just that.
-[[gnu::always_inline]] inline void TfsCode::EnterSelf(TfsProcVariable* Proc, const TOp* Op) {
-  if (FFrameTop == FFrameCap) GrowFrames();
-  const size_t index = FFrameTop++;
-  const size_t base = FSlotTop;
-  FFrames[index] = TFrame{Op, base, false};
-  // The running call's locals and the registers that hold values at the call.
-  const std::vector<Variant*>& locals = Proc->Locals();
-  const size_t n = locals.size(), keep = static_cast<size_t>(Op->Live);
-  if (FSlotTop + n + keep > FSlotCap) GrowSlots(n + keep);
-  TSlot* const first = FSlots.get() + FSlotTop;
-  TSlot* s = first;
-  for (Variant* v : locals) {
-    s->Var = v;
-    if (!VA::Holds(*v)) {
-      VA::CopyBits(s->Saved, *v);
-    } else {
-      // A copy may fail: the slots made so far are undone.
-      FSlotTop = base + static_cast<size_t>(s - first);
-      Variant copy = fs_values::Copy(*v);
-      VA::GiveBits(copy, s->Saved);
-    }
-    ++s;
-  }
-  FSlotTop = base + n;
-  Proc->SetArguments(ArgsOf(Op), Op->Kind);
-  Proc->SetNeedResult(Op->Flag);
-  if (TfsProcVariable::FCallDepth >= TfsProcVariable::MaxCallDepth) TfsProcVariable::TooDeep();
-  ++TfsProcVariable::FCallDepth;
-  FFrames[index].Counted = true;
-  Proc->StartResult();
-  Proc->StartRun();
-  // The run starts with the registers Empty.
-  Variant* const regs = FRegs.get();
-  s = FSlots.get() + FSlotTop;
-  for (size_t i = 0; i < keep; ++i, ++s) {
-    s->Var = regs + i;
-    VA::GiveBits(regs[i], s->Saved);
-  }
-  FSlotTop += keep;
-}
-
-[[gnu::always_inline]] inline const TfsCode::TOp* TfsCode::LeaveSelf() {
-  const TOp* const op = FFrames[FFrameTop - 1].Call;
-  static_cast<TfsProcVariable*>(op->X)->TakeResult(op->A);
-  PopFrame();
-  return op;
-}
-
 static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
 
 void TfsCode::RunOps() {
@@ -896,19 +777,15 @@ void TfsCode::RunOps() {
   // The run counts as active while it lasts; when the outermost run ends the temporaries keep
   // no strings or arrays alive. A nested run leaves its temporaries to the run it is nested
   // in: that one writes a temporary before it reads it, and every write lets the old value go.
-  // The calls of the procedure from its own run that this run made and an exception ends
-  // are undone first, the innermost first.
   struct TDone {
     TfsCode* C;
-    size_t Frames;
-    [[gnu::always_inline]] ~TDone() {
-      if (__builtin_expect(C->FFrameTop > Frames, 0)) C->PopFrames(Frames);
+    ~TDone() {
       if (--C->FActive != 0) return;
       Variant* r = C->FRegs.get();
       for (Variant* const end = r + C->FRegCount; r != end; ++r)
         if (VA::Holds(*r)) r->Clear();
     }
-  } done{this, FFrameTop};
+  } done{this};
   ++FActive;
   TfsScript* const p = FProgram;
   const TOp* const base = FOps.data();
@@ -918,7 +795,6 @@ void TfsCode::RunOps() {
     ++op;                    \
     goto* Labels[op->Code];  \
   } while (0)
-#define FS_RETURN() goto L_Return
 #define FS_JUMP(T)                \
   do {                            \
     op = base + (T);              \
@@ -970,34 +846,29 @@ void TfsCode::RunOps() {
   goto* Labels[op->Code];
 
 L_End:
-L_Return:
-  // The run ends; within a call of the procedure from its own run, that call ends, and the
-  // run of the call's caller goes on after it.
-  if (FFrameTop == done.Frames) return;
-  op = LeaveSelf();
-  goto L_Called;
+  return;
 L_Term:
-  if (p->FTerminated) FS_RETURN();
+  if (p->FTerminated) return;
   FS_NEXT();
 L_Line:
   if (__builtin_expect(p->FTerminated | (TfsScript::RunLineHandlerCount() != 0), 0)) {
-    if (p->FTerminated) FS_RETURN();
+    if (p->FTerminated) return;
     static_cast<TfsStatement*>(op->X)->NotifyHandler();
-    if (p->FTerminated) FS_RETURN();
+    if (p->FTerminated) return;
   }
   FS_NEXT();
 L_Stmt:
-  if (p->FTerminated) FS_RETURN();
+  if (p->FTerminated) return;
   static_cast<TfsStatement*>(op->X)->Execute();
-  if (p->FTerminated || p->FExitCalled) FS_RETURN();
+  if (p->FTerminated || p->FExitCalled) return;
   if (p->FBreakCalled) {
-    if (op->Target < 0) FS_RETURN();
+    if (op->Target < 0) return;
     p->FBreakCalled = false;
     p->FContinueCalled = false;
     FS_JUMP(op->Target);
   }
   if (p->FContinueCalled) {
-    if (op->Aux < 0) FS_RETURN();
+    if (op->Aux < 0) return;
     p->FContinueCalled = false;
     FS_JUMP(op->Aux);
   }
@@ -1083,19 +954,8 @@ L_Call: {
   }
   goto L_Called;
 }
-L_CallSelf: {
-  auto* proc = static_cast<TfsProcVariable*>(op->X);
-  const Variant* const* args = FArgs.data() + op->Aux;
-  if (!proc->Executing()) {
-    proc->CallFreshTo(args, op->Kind, op->Flag, op->A);
-    goto L_Called;
-  }
-  // The procedure runs this code (its body), which makes this call: the code runs again from
-  // its start, as a call from elsewhere would run the same statements.
-  if (!EnterSelfQuick(proc, op)) EnterSelf(proc, op);
-  op = base;
-  goto* Labels[op->Code];
-}
+L_CallSelf:
+  static_cast<TfsProcVariable*>(op->X)->CallSelfTo(this, op);
 L_Called: {
   // A store of the result comes next: an Integer going to an Integer or Variant variable is
   // stored here, as the store would.
@@ -1155,7 +1015,7 @@ L_ForEnter: {
   FS_NEXT();
 }
 L_ForNext: {
-  if (p->FTerminated) FS_RETURN();
+  if (p->FTerminated) return;
   const Int64 cur = op->B->RawInt();
   if (cur == op->C->RawInt()) FS_NEXT();
   const Integer next = static_cast<Integer>(op->Flag ? cur - 1 : cur + 1);
@@ -1187,7 +1047,7 @@ L_VbTest: {
   FS_NEXT();
 }
 L_VbNext: {
-  if (p->FTerminated) FS_RETURN();
+  if (p->FTerminated) return;
   if (RawInts(*op->A, *op->B)) {
     const Int64 n = VA::Int(*op->A) + VA::Int(*op->B);
     // The test this jumps back to, made here while the counter and the end are Integers.
@@ -1251,19 +1111,18 @@ L_ArSt: {
 }
 L_Exit:
   // What the exit statement does: the line handlers hear of it, then the list is left.
-  if (p->FTerminated) FS_RETURN();
+  if (p->FTerminated) return;
   if (TfsScript::RunLineHandlerCount() != 0) {
     auto* e = static_cast<TfsStatement*>(op->X);
     e->Prog()->RunLine(e->UnitName(), e->SourcePos());
   }
   p->FExitCalled = true;
-  FS_RETURN();
+  return;
 L_Leap:
   // break or continue of the loop around: its end, or its next round.
-  if (p->FTerminated) FS_RETURN();
+  if (p->FTerminated) return;
   FS_JUMP(op->Target);
 #undef FS_NEXT
-#undef FS_RETURN
 #undef FS_JUMP
 #undef FS_BINARY
 #undef FS_ARITH

@@ -57,6 +57,14 @@ class TfsCode {
     else
       RunOps();
   }
+  // A run of the code from its own run, at an operation where its first Keep registers may
+  // hold values the outer run still needs.
+  [[gnu::always_inline]] void RunAgain(Integer Keep) {
+    if (Keep > 0)
+      RunNested(Keep);
+    else
+      RunOps();
+  }
   // The outer run's registers that live across the call wait on the stack (on the heap when
   // there are many), moved as their bytes: the nested run starts with them Empty, and they
   // come back when it ends however it ends. The others the outer run no longer needs.
@@ -74,11 +82,11 @@ class TfsCode {
       VariantBytes* Saved;
       Integer N;
       [[gnu::always_inline]] ~TDone() {
-        for (Integer i = 0; i < N; ++i) VariantAccess::TakeBits(Regs[i], Saved[i]);
+        for (Integer i = 0; i < N; ++i) VariantAccess::TakeBits(Regs[i], Saved[i].Bytes);
       }
     };
     Variant* const regs = FRegs.get();
-    for (Integer i = 0; i < Keep; ++i) VariantAccess::GiveBits(regs[i], Saved[i]);
+    for (Integer i = 0; i < Keep; ++i) VariantAccess::GiveBits(regs[i], Saved[i].Bytes);
     TDone done{regs, Saved, Keep};
     RunOps();
   }
@@ -95,36 +103,6 @@ class TfsCode {
   static constexpr Integer SmallSave = 16;
   void RunNestedLarge(Integer Keep);
   void RunOps();
-
-  // A call of the procedure whose body this code is, made from the code's own run (the
-  // procedure calling itself), runs the code again from its start in the same loop. The
-  // running call's locals and the registers that live across the call wait in slots, with
-  // what the call set up, until that run ends; then they come back, however it ends.
-  struct TSlot {
-    Variant* Var;
-    VariantBytes Saved;
-  };
-  struct TFrame {
-    const TOp* Call;  // the call's operation
-    size_t Slots;     // where its saved values start
-    bool Counted;     // the call counts in the call depth and the procedure's script runs
-  };
-  void GrowSlots(size_t N);
-  // The call Op of Proc from the code's run; the run goes on at the code's start.
-  [[gnu::noinline]] void EnterSelf(TfsProcVariable* Proc, const TOp* Op);
-  bool EnterSelfQuick(TfsProcVariable* Proc, const TOp* Op);
-  // Ends the innermost such call, its result taken; the run goes on after the call returned.
-  const TOp* LeaveSelf();
-  [[gnu::noinline]] void GrowFrames();
-  // Ends the innermost such call: its saved values come back, the procedure's script forgets
-  // its flags. The result was taken before, or the call ends by an exception.
-  void PopFrame();
-  // Ends the calls above the first Base (an exception ends them).
-  [[gnu::noinline, gnu::cold]] void PopFrames(size_t Base);
-  std::unique_ptr<TSlot[]> FSlots;
-  size_t FSlotTop = 0, FSlotCap = 0;
-  std::unique_ptr<TFrame[]> FFrames;
-  size_t FFrameTop = 0, FFrameCap = 0;
 
   TfsStatement* FBlock = nullptr;
   TfsScript* FProgram = nullptr;

@@ -3,7 +3,9 @@
 #include <typeinfo>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/classes/VariantAppend.h"
 #include "platform/rtl/SysUtils.h"
@@ -1197,19 +1199,14 @@ class TLocalsSnapshot {
       for (; s != FEnd; ++s, ++var) {
         Variant* v = *var;
         s->Var = v;
-        if (!VariantAccess::Holds(*v)) {
-          VariantAccess::CopyBits(s->Saved, *v);
-        } else {
-          Variant copy = fs_values::Copy(*v);
-          VariantAccess::GiveBits(copy, s->Saved);
-        }
+        if (!VariantAccess::Holds(*v))
+          std::memcpy(s->Saved.Bytes, static_cast<const void*>(v), sizeof(Variant));
+        else
+          new (s->Saved.Bytes) Variant(fs_values::Copy(*v));
       }
     } catch (...) {
       // The variables still have their values: the copies made so far are let go.
-      for (TSlot* t = FSlots; t != s; ++t) {
-        Variant copy;
-        VariantAccess::TakeBits(copy, t->Saved);
-      }
+      for (TSlot* t = FSlots; t != s; ++t) std::launder(reinterpret_cast<Variant*>(t->Saved.Bytes))->~Variant();
       if (FSlots != FSmall) delete[] FSlots;
       throw;
     }
@@ -1218,7 +1215,7 @@ class TLocalsSnapshot {
   TLocalsSnapshot& operator=(const TLocalsSnapshot&) = delete;
   // Each variable gets its saved value back; the value it had is let go.
   [[gnu::always_inline]] ~TLocalsSnapshot() {
-    for (TSlot* s = FSlots; s != FEnd; ++s) VariantAccess::TakeBits(*s->Var, s->Saved);
+    for (TSlot* s = FSlots; s != FEnd; ++s) VariantAccess::TakeBits(*s->Var, s->Saved.Bytes);
     if (FSlots != FSmall) delete[] FSlots;
   }
 
@@ -1330,6 +1327,32 @@ void TfsProcVariable::CallAgainTo(const Variant* const* Args, Integer N, bool Ne
   SetArguments(Args, N);
   SetNeedResult(NeedResult);
   InvokeTo(Dst);
+}
+
+void TfsProcVariable::CallSelfTo(TfsCode* Code, const TfsCodeOp* Op) {
+  const Variant* const* args = Code->ArgsOf(Op);
+  // Code runs (it makes this call), so it is what the body runs: running it again runs the
+  // same statements as a call from elsewhere would.
+  if (!FExecuting) {
+    CallFreshTo(args, Op->Kind, Op->Flag, Op->A);
+    return;
+  }
+  TLocalsSnapshot snapshot(this);
+  SetArguments(args, Op->Kind);
+  SetNeedResult(Op->Flag);
+  if (FCallDepth >= MaxCallDepth) TooDeep();
+  struct TRestore {
+    TfsProcVariable* Self;
+    [[gnu::always_inline]] ~TRestore() {
+      Self->EndRun();
+      --FCallDepth;
+    }
+  } restore{this};
+  ++FCallDepth;
+  StartResult();
+  StartRun();
+  Code->RunAgain(Op->Live);
+  TakeResult(Op->A);
 }
 
 void TfsDesignator::DoSetValue(const Variant& Value) {

@@ -227,16 +227,16 @@ class TfsProcVariable : public TfsCustomVariable {
   inline void InvokeTo(Variant* Dst);
   // Sets the first N parameters (value parameters) to the values Args point to.
   inline void SetArguments(const Variant* const* Args, Integer N);
+  // A call made by Code, the compiled code of the procedure's own body, while it runs it
+  // (a procedure calling itself): as CallAgainTo, without setting again what the running
+  // call set already (the procedure runs, and its script is the one its main script runs).
+  void CallSelfTo(TfsCode* Code, const TfsCodeOp* Op);
 
   // Deepest nesting of script procedure calls; a deeper call raises instead of exhausting
   // the stack.
   static constexpr Integer MaxCallDepth = 400;
 
  private:
-  // The compiled code of the body runs a call of the procedure from its own run itself,
-  // without setting again what the running call set already (the procedure runs, and its
-  // script is the one its main script runs).
-  friend class TfsCode;
   bool FExecuting = false;
   bool FIsFunc;
   TfsScript* FProgram;

@@ -9,16 +9,12 @@ struct StrRep;
 struct AnsiRep;
 struct ArrRep;
 
-// Room for a Variant's value moved out of it: its type code and its payload (see
-// VariantAccess::GiveBits and TakeBits). The two are copied as the separate fields they are
-// written as, so that reading a value just written waits for no merge of the two writes.
+// Room for a Variant's bytes (see VariantAccess::GiveBits and TakeBits).
 struct VariantBytes {
-  TVarType Type;
-  Int64 Data;
+  alignas(Variant) unsigned char Bytes[sizeof(Variant)];
 };
 
 struct VariantAccess {
-  static_assert(sizeof(Variant::FData) == sizeof(Int64), "a Variant's payload fills an Int64");
   static StrRep* Str(const Variant& v) { return static_cast<StrRep*>(v.FData.P); }
   static AnsiRep* Ansi(const Variant& v) { return static_cast<AnsiRep*>(v.FData.P); }
   static ArrRep* Arr(const Variant& v) { return static_cast<ArrRep*>(v.FData.P); }
@@ -59,24 +55,17 @@ struct VariantAccess {
     dst.FType = src.FType;
     dst.FData = src.FData;
   }
-  // A Variant owns nothing that points back at it, so its value can move to other storage and
-  // back. dst takes the value moved to Raw; what dst held is let go.
-  [[gnu::always_inline]] static void TakeBits(Variant& dst, const VariantBytes& Raw) {
+  // A Variant owns nothing that points back at it, so its bytes can move to other storage and
+  // back. Takes the bytes at Raw (a Variant moved there) as dst's value; what dst held is let go.
+  [[gnu::always_inline]] static void TakeBits(Variant& dst, const void* Raw) {
     if (Holds(dst)) dst.Release();
-    dst.FType = Raw.Type;
-    std::memcpy(static_cast<void*>(&dst.FData), &Raw.Data, sizeof(Raw.Data));
+    std::memcpy(static_cast<void*>(&dst), Raw, sizeof(Variant));
   }
-  // Moves v's value to Raw, which owns it from then on; v becomes Empty.
-  [[gnu::always_inline]] static void GiveBits(Variant& v, VariantBytes& Raw) {
-    CopyBits(Raw, v);
+  // Moves v's bytes to Raw, which owns its value from then on; v becomes Empty.
+  [[gnu::always_inline]] static void GiveBits(Variant& v, void* Raw) {
+    std::memcpy(Raw, static_cast<const void*>(&v), sizeof(Variant));
     v.FType = varEmpty;
     v.FData.I = 0;
-  }
-  // Raw gets v's value as it is, v keeps it too: for a value that shares nothing (Holds(v) is
-  // false), a copy.
-  [[gnu::always_inline]] static void CopyBits(VariantBytes& Raw, const Variant& v) {
-    Raw.Type = v.FType;
-    std::memcpy(&Raw.Data, static_cast<const void*>(&v.FData), sizeof(Raw.Data));
   }
   [[gnu::always_inline]] static void SetBoolean(Variant& v, bool b) {
     if (Holds(v)) v.Release();
