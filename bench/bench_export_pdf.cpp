@@ -6,7 +6,7 @@
 // same texts with QPainter::drawText in the same fonts and positions, and the same lines.
 // Ours runs through the export driver from the prepared document. Counters: pages per second,
 // the file size in bytes and, for text pages, the export's own peak memory (kB). Each runs
-// five times; compare the medians.
+// five times; compare the medians (or, on a busy machine, the fastest runs).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -32,6 +32,7 @@
 #include "report/export/frxExportPDF.h"
 #include "report/model/frxClass.h"
 #include "DiscardStream.h"
+#include "bench/OneProcessor.h"
 
 namespace {
 
@@ -414,4 +415,5 @@ BENCHMARK(BM_PDFExport_QPdfWriter_1000TextPages)->Apply(Repeated);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Ours and the peer on the processor the program starts on (see OneProcessor.h).
+BENCHMARK_MAIN_ON_ONE_PROCESSOR();
