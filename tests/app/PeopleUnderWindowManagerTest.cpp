@@ -90,7 +90,8 @@ class PeopleUnderWindowManager : public TStartUpTest {
 
   // The texts of the message boxes that come up within the next seconds, each closed by Enter
   // on the keyboard once it has the focus, as a user closes it. The watch ends when no box has
-  // been up for QuietMs.
+  // been up for QuietMs after the first one came (a busy machine may take seconds to bring it
+  // up after the key), or after 30 seconds.
   std::vector<std::string> MessageBoxesUntilQuiet(int QuietMs = 2500) {
     using TClock = std::chrono::steady_clock;
     const auto since = [](TClock::time_point T) {
@@ -118,7 +119,7 @@ class PeopleUnderWindowManager : public TStartUpTest {
       if (since(all) > 20000) CloseActiveMessageBox();
     });
     poll.SetEnabled(true);
-    WaitForWindowSystem([&] { return since(quiet) > QuietMs || since(all) > 30000; }, 40000);
+    WaitForWindowSystem([&] { return (!texts.empty() && since(quiet) > QuietMs) || since(all) > 30000; }, 40000);
     poll.SetEnabled(false);
     return texts;
   }

@@ -346,7 +346,8 @@ class PreviewUnderWindowManager : public PreviewPrint {
         5000);
   }
   // The print dialogs that come up within the next seconds, each closed with the key Close
-  // once it has the keyboard; the watch ends when none has been up for QuietMs.
+  // once it has the keyboard; the watch ends when none has been up for QuietMs after the first
+  // one came (a busy machine may take seconds to bring it up after the key), or after 30 seconds.
   int PrintDialogsUntilQuiet(uint32_t Close, int QuietMs = 2000) {
     int count = 0;
     THandle32 current = 0;
@@ -370,7 +371,7 @@ class PreviewUnderWindowManager : public PreviewPrint {
     WaitForWindowSystem(
         [&] {
           const Integer now = Integer(GetTickCount());
-          return now - quietSince > QuietMs || now - start > 30000;
+          return (count > 0 && now - quietSince > QuietMs) || now - start > 30000;
         },
         40000);
     poll.SetEnabled(false);
