@@ -7,14 +7,16 @@
 #include "script/fs_ivalues.h"
 
 [[gnu::always_inline]] inline void TfsProcVariable::SetArguments(const Variant* const* Args, Integer N) {
+  if (!FPlanned) Plan();
+  Variant* const* values = FParamValues.data();
   for (Integer j = 0; j < N; ++j) {
-    auto* param = static_cast<TfsCustomVariable*>(RawItem(j));
-    if (param->IsReadOnly()) continue;
+    Variant* const param = values[j];
+    if (!param) continue;
     const Variant& a = *Args[j];
     if (VariantAccess::RawType(a) == varInteger)
-      VariantAccess::SetInteger(*param->PValue(), static_cast<Integer>(VariantAccess::Int(a)));
+      VariantAccess::SetInteger(*param, static_cast<Integer>(VariantAccess::Int(a)));
     else
-      fs_values::Assign(*param->PValue(), a);
+      fs_values::Assign(*param, a);
   }
 }
 
@@ -51,6 +53,11 @@
 
 // A function's Result gets its starting value.
 [[gnu::always_inline]] inline void TfsProcVariable::StartResult() {
+  if (!FPlanned) Plan();
+  if (Variant* const r = FPlainResult) {
+    VariantAccess::SetPlain(*r, FResultStart);
+    return;
+  }
   if (!FIsFunc || !FRefItem) return;
   if (FRefItem == FResult && !FRefItem->IsReadOnly()) {
     if (!VariantAccess::Holds(FResultStart))
@@ -81,6 +88,14 @@
 
 // The call's result (Null for a procedure) goes to *Dst when Dst is not null.
 [[gnu::always_inline]] inline void TfsProcVariable::TakeResult(Variant* Dst) {
+  if (const Variant* const r = FPlainResult) {
+    if (!Dst) return;
+    if (!VariantAccess::Holds(*r))
+      VariantAccess::SetPlain(*Dst, *r);
+    else
+      fs_values::Assign(*Dst, *r);
+    return;
+  }
   if (FIsFunc && FRefItem) {
     if (FRefItem == FResult && !FRefItem->OnGetVarValue()) {
       if (!Dst) return;

@@ -214,8 +214,23 @@ TfsProcVariable::~TfsProcVariable() {
 }
 
 void TfsProcVariable::AddParam(TfsParamItem* Param) {
+  FPlanned = false;
   Add(Param);
   FProgram->Add(Param->Name(), Param);
+}
+
+void TfsProcVariable::Plan() {
+  FPlanned = true;
+  FParamValues.clear();
+  for (Integer j = 0; j < Count(); ++j) {
+    auto* param = static_cast<TfsCustomVariable*>(RawItem(j));
+    FParamValues.push_back(param->IsReadOnly() ? nullptr : param->PValue());
+  }
+  TfsCustomVariable* r = FRefItem;
+  FPlainResult = FIsFunc && r && r == FResult && !r->IsReadOnly() && !r->OnGetVarValue() &&
+                         !VariantAccess::Holds(FResultStart)
+                     ? r->PValue()
+                     : nullptr;
 }
 
 void TfsProcVariable::ListLocals() {

@@ -248,6 +248,14 @@ class TfsProcVariable : public TfsCustomVariable {
   inline void StartRun();
   inline void EndRun();
   inline void TakeResult(Variant* Dst);
+  // What the first call finds out for the calls after it: where the parameters' values are
+  // (null for a parameter that cannot be written), and, for a function whose Result is the
+  // variable made for it (written in place, read without a value handler, starting from a
+  // value that shares nothing), where Result's value is (null otherwise).
+  void Plan();
+  bool FPlanned = false;
+  std::vector<Variant*> FParamValues;
+  Variant* FPlainResult = nullptr;
   void ListLocals();
   TfsScript* FindMain();
   [[noreturn]] static void TooDeep();
