@@ -417,6 +417,16 @@ void TfrxAggregateList::AddItems(TfrxReportPage* Page) {
 
 void TfrxAggregateList::AddValue(TfrxBand* Band, Integer VColumn) {
   if (FPaused) return;
+  // Totals of the same field (a group's, the report's) read it once per record.
+  struct TSharing {
+    TfrxReport* Report;
+    explicit TSharing(TfrxReport* R) : Report(R) {
+      if (Report) Report->BeginSharedFieldValues();
+    }
+    ~TSharing() {
+      if (Report) Report->EndSharedFieldValues();
+    }
+  } sharing{FReport};
   for (auto& It : FList)
     if (static_cast<TfrxBand*>(It->FBand) == Band) {
       It->FVColumn = VColumn;

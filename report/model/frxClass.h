@@ -2137,6 +2137,11 @@ class TfrxReport : public TfrxComponent {
   bool DoGetValue(const String& Name, Variant& Value);
   // The field of a data-field expression whose ".\"" is at Dot.
   const String& FieldOfName(const String& Name, size_t Dot);
+  // From BeginSharedFieldValues to EndSharedFieldValues (the aggregates of one band taking
+  // their values in turn, nothing else running between them), Calc reads the value of an
+  // expression that is a plain dataset field once and gives it again for the same text.
+  void BeginSharedFieldValues();
+  void EndSharedFieldValues();
   // Adds a function (a declaration in the script language) answered by OnUserFunction; it
   // survives PrepareScript.
   void AddFunction(const String& FuncName, const String& Category = String(), const String& Description = String());
@@ -2366,6 +2371,15 @@ class TfrxReport : public TfrxComponent {
   std::array<TFieldOfName, 16> FAngleNames;
   bool FAngleNamesInUse = false;
   bool FFieldsOfNamesInUse = false;
+  // Whether Expr is answered by DoGetValue from a field of a dataset of the report's own
+  // dataset class alone, as "Dataset.\"Field\"" or "<Dataset.\"Field\">", with no host
+  // handler or variable that could answer it first.
+  bool IsPlainFieldValue(const String& Expr) const;
+  // The value shared between BeginSharedFieldValues and EndSharedFieldValues.
+  bool FSharingFieldValues = false;
+  bool FSharedValueHeld = false;
+  String FSharedExpr;
+  Variant FSharedValue;
   // The objects a Clear in progress frees, and the report's components that stay.
   struct TBulkFree;  // frxClass_bulk.h
   TBulkFree* FBulkFree = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxClass_exprcache.h"
+#include "report/model/frxDBSet.h"
 #include "report/model/frxRes.h"
 #include "script/fs_iinterpreter.h"
 
@@ -288,7 +289,66 @@ bool TfrxReport::DoGetValue(const String& Name, Variant& Value) {
   return false;
 }
 
+void TfrxReport::BeginSharedFieldValues() {
+  FSharingFieldValues = true;
+  FSharedValueHeld = false;
+}
+
+void TfrxReport::EndSharedFieldValues() {
+  FSharingFieldValues = false;
+  FSharedValueHeld = false;
+  FSharedValue = Variant();
+}
+
+bool TfrxReport::IsPlainFieldValue(const String& Expr) const {
+  if (frxFR2Events && frxFR2Events->OnGetValue) return false;
+  // The dataset DoGetValue reads Name from: 0 none, 1 one of the report's own class, -1 another.
+  auto fieldOf = [this](const Char* Name, size_t N) {
+    size_t at = String::npos;
+    for (size_t i = 0; i + 1 < N; ++i)
+      if (Name[i] == u'.' && Name[i + 1] == u'"') {
+        at = i;
+        break;
+      }
+    if (at == String::npos) return 0;
+    for (Integer i = 0; i < FDataSets->Count(); ++i) {
+      TfrxDataSet* d = FDataSets->Items(i)->DataSet();
+      if (d && SameName(Name, at, d->UserName())) return d->ClassType() == TfrxDBDataset::StaticClass() ? 1 : -1;
+    }
+    return 0;
+  };
+  if (const int direct = fieldOf(Expr.data(), Expr.size()); direct != 0) return direct > 0;
+  // "<Name>": the whole text must be unknown to the lookup before the name inside is asked.
+  if (!IsAngleName(Expr) || OnGetValue || OnNewGetValue || FVariables->IndexOf(Expr) != -1) return false;
+  if (frxGlobalVariables && frxGlobalVariables->IndexOf(Expr) != -1) return false;
+  return fieldOf(Expr.data() + 1, Expr.size() - 2) > 0;
+}
+
 Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {
+  if (FSharingFieldValues) {
+    // Anything but a plain field is evaluated as usual, outside the sharing, and may have
+    // moved the data: the value held is given up.
+    // The text held was a plain field when it was read.
+    if (!AScript && FSharedValueHeld && FSharedExpr == Expr) return FSharedValue;
+    const bool plain = !AScript && IsPlainFieldValue(Expr);
+    FSharedValueHeld = false;
+    const Integer errors = FErrors->Count();
+    FSharingFieldValues = false;
+    Variant v;
+    try {
+      v = TfrxReport::Calc(Expr, AScript);
+    } catch (...) {
+      FSharingFieldValues = true;
+      throw;
+    }
+    FSharingFieldValues = true;
+    if (plain && FErrors->Count() == errors) {
+      FSharedExpr = Expr;
+      FSharedValue = v;
+      FSharedValueHeld = true;
+    }
+    return v;
+  }
   FScript->AddRTTI();
   const bool fromScript = AScript == frxCalcFromScript;
   TfsScript* script = (!AScript || fromScript) ? FScript.get() : ObjectAs<TfsScript>(AScript);

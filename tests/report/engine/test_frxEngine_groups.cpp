@@ -125,6 +125,36 @@ TEST_F(SalesReport, HideIfSingleDataRecordLeavesTheFooterOutAndResetsItsTotal) {
             "31 66 Page 1 of 1");
 }
 
+// Totals of one field in several footers read it once per record; a total of an expression
+// between them, a total of a field the dataset lacks and a host handler that may answer the
+// name first each still get their own evaluation for every record.
+TEST_F(SalesReport, TotalsOfOneFieldAndTotalsBetweenThemEachGetTheirValues) {
+  Build();
+  Page->SetPaperHeight(300);
+  NewMemo(CityFooter, u"Doubled", u"[SUM(<Sales.\"AMOUNT\"> * 2,MasterData1)]", 100);
+  NewMemo(CityFooter, u"Again", u"[SUM(<Sales.\"AMOUNT\">,MasterData1)]", 200);
+  ASSERT_TRUE(Prepare()) << Errors();
+  EXPECT_EQ(Texts(),
+            " Sales North Ames Ann 10 Bob 20 30|60|30 Bath Cid 5 5|10|5 35 South Cork Dan 7 Eve 3 Fay 1 Gus 2 Hal 4 "
+            "Ivy 6 Jon 8 31|62|31 31 66 Page 1 of 1");
+
+  NewMemo(CityFooter, u"Missing", u"[SUM(<Sales.\"NOFIELD\">,MasterData1)]", 250);
+  NewMemo(RegionFooter, u"Missing2", u"[SUM(<Sales.\"NOFIELD\">,MasterData1)]", 250);
+  Prepare();
+  // Each total of the missing field reports it under its own name.
+  const Integer missing = Report->Errors()->Count();
+  EXPECT_EQ(Errors(), "Missing: Field not found: Sales.\"NOFIELD\"\r\nMissing2: Field not found: Sales.\"NOFIELD\"\r\n");
+
+  std::vector<std::string> asked;
+  Report->OnGetValue = [&](const String& Name, Variant&) {
+    if (Name == u"<Sales.\"AMOUNT\">") asked.push_back(StringToUtf8(Name));
+  };
+  ASSERT_TRUE(Prepare() || Report->Errors()->Count() == missing);
+  // The four totals of the field itself (two in the city footer, the region's, the report's)
+  // for each of the ten records, in each of the two passes.
+  EXPECT_EQ(asked.size(), 80u);
+}
+
 TEST_F(SalesReport, GroupFootersShowTheLastRecordOfTheirGroup) {
   Build();
   Page->SetPaperHeight(300);
