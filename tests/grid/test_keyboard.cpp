@@ -582,11 +582,17 @@ TEST_F(KeyTest, TypeAheadBufferEmptiesSevenHundredMillisecondsAfterTheLastKey) {
   FillRows(30);
   G->Columns()->Item(0)->SetOptions(G->Columns()->Item(0)->Options() + TColumnOptions{coSearchColumn});
   G->SetSelectedRow(0);
+  const auto typed = std::chrono::steady_clock::now();
   Type(u"r2");
   EXPECT_EQ(G->SelectedRow(), 2);
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+  EXPECT_EQ(G->SearchTimer()->Interval(), 700);
+  EXPECT_TRUE(G->SearchTimer()->Enabled());
+  // The buffer is emptied by the timer's tick: not much before the interval (the toolkit may
+  // fire a timer up to 5 % early), and at some time after it, which a busy machine may delay.
+  const auto until = typed + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < until && !G->SearchBuffer().empty()) ProcessPendingEvents();
   EXPECT_TRUE(G->SearchBuffer().empty());
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(600));
   Type(u"r");
   EXPECT_EQ(G->SearchBuffer(), u"r");
   EXPECT_EQ(G->SelectedRow(), 3);
