@@ -59,7 +59,8 @@ Variant TfrxEngine::GetAggregateValue(const String& Name, const String& Expressi
 }
 
 void TfrxEngine::Notify(TObject* Obj, const String& Handler) {
-  if (Trim(Handler).empty()) return;
+  // Most objects have no handler: nothing to trim.
+  if (Handler.empty() || Trim(Handler).empty()) return;
   FReport->DoNotifyEvent(Obj, Handler);
 }
 
