@@ -11,6 +11,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
@@ -358,7 +361,10 @@ TEST(ShellAndLanguage, AFileNoProgramOpensIsReportedWithItsPath) {
     std::fclose(f);
     fs::permissions(script, fs::perms::owner_all);
   };
-  // Waits until the opener has ended and the event loop has run what it queued.
+  // Waits until the opener has ended and the event loop has run what it queued: the opener
+  // wrote its line, and the program has seen it end (its process object, deleted once it ended,
+  // is gone). A line written is not yet an end that the program saw, which a busy machine can
+  // delay past any fixed time.
   auto settle = [&](std::size_t Opened) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto lines = [&] {
@@ -367,7 +373,11 @@ TEST(ShellAndLanguage, AFileNoProgramOpensIsReportedWithItsPath) {
       for (std::string l; std::getline(in, l);) ++n;
       return n;
     };
-    while (lines() < Opened && std::chrono::steady_clock::now() < end) ProcessPendingEvents();
+    auto openerRuns = [] { return !QCoreApplication::instance()->findChildren<QProcess*>().isEmpty(); };
+    while ((lines() < Opened || openerRuns()) && std::chrono::steady_clock::now() < end) {
+      ProcessPendingEvents();
+      DeleteReleasedWidgets();
+    }
     for (int i = 0; i < 50; ++i) {
       ProcessPendingEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
