@@ -28,27 +28,22 @@
 #include "platform/ui/UITest.h"
 #include "report/designer/frxSynMemo.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/TestText.h"
+#include "tests/tools/designer-views/support.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
-
-[[noreturn]] void CodeUsage(const std::string& Why) {
-  std::fprintf(stderr, "designer-views: %s\n", Why.c_str());
-  std::exit(3);
-}
 
 int ToLine(const std::string& s) {
   char* end = nullptr;
   const long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end || v < 1 || v > 100000000) CodeUsage("a line number is needed, not " + s);
+  if (s.empty() || *end || v < 1 || v > 100000000) Usage("a line number is needed, not " + s);
   return static_cast<int>(v);
 }
 
 }  // namespace
 
 int DesignerViewsCode(int argc, char** argv) {
-  if (argc < 3 || argv[2][0] == '-') CodeUsage("a script file is needed");
+  if (argc < 3 || argv[2][0] == '-') Usage("a script file is needed");
   const std::string file = argv[2];
   std::string syntax, shot, save;
   int gotoLine = 0;
@@ -57,7 +52,7 @@ int DesignerViewsCode(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
-      if (i + 1 >= argc) CodeUsage(arg + " needs a value");
+      if (i + 1 >= argc) Usage(arg + " needs a value");
       return argv[++i];
     };
     if (arg == "--syntax") syntax = value();
@@ -66,7 +61,7 @@ int DesignerViewsCode(int argc, char** argv) {
     else if (arg == "--marks") marks = true;
     else if (arg == "--shot") shot = value();
     else if (arg == "--save") save = value();
-    else CodeUsage("unknown argument " + arg);
+    else Usage("unknown argument " + arg);
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {

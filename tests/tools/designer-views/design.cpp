@@ -68,10 +68,11 @@
 #include "tests/tools/designer-views/design_checks.h"
 #include "tests/tools/designer-views/design_tools.h"
 #include "tests/tools/designer-views/rows.h"
+#include "tests/TestText.h"
+#include "tests/tools/designer-views/support.h"
 
 namespace {
 
-std::string U8(const String& s) { return StringToUtf8(s); }
 String W(const std::string& s) { return Utf8ToString(s); }
 
 int GError = 0;
@@ -628,12 +629,6 @@ std::vector<std::string> SplitSteps(const std::string& S) {
   return r;
 }
 
-std::string Num(Extended v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.8f", static_cast<double>(v));
-  return buf;
-}
-
 // The selected object as the component editors see it: exactly one report component.
 TfrxComponent* SelectedOne(TfrxDesignerForm* Form, const std::string& Action) {
   TList* sel = Form->SelectedObjects();
@@ -760,11 +755,6 @@ void RunAction(TfrxDesignerForm* Form, const std::string& Act) {
   } else {
     Error("unknown action " + Act);
   }
-}
-
-[[noreturn]] void Usage(const std::string& Why) {
-  std::fprintf(stderr, "designer-views: %s\n", Why.c_str());
-  std::exit(3);
 }
 
 }  // namespace

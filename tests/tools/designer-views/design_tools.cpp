@@ -30,12 +30,12 @@
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "tests/tools/designer-views/design_tools.h"
+#include "tests/TestText.h"
+#include "tests/tools/designer-views/support.h"
 
 namespace {
 
 bool GGeometry = false;
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 void PrintRect(const char* Name, TControl* C) {
   if (!C) {
@@ -45,14 +45,6 @@ void PrintRect(const char* Name, TControl* C) {
   const TPoint p = C->ClientToScreen(Point(0, 0));
   std::printf("%s=%d,%d,%d,%d\n", Name, static_cast<int>(p.X), static_cast<int>(p.Y), static_cast<int>(C->Width()),
               static_cast<int>(C->Height()));
-}
-
-std::vector<std::string> Split(const std::string& S, char Sep) {
-  std::vector<std::string> r;
-  std::stringstream in(S);
-  std::string part;
-  while (std::getline(in, part, Sep)) r.push_back(part);
-  return r;
 }
 
 // The tree node of a data-tree path: the tab's name, then the node texts from a top node down

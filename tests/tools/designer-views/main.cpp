@@ -58,10 +58,10 @@
 #include "tests/tools/designer-views/window.h"
 #include "tests/tools/designer-views/surface.h"
 #include "tests/tools/designer-views/trees.h"
+#include "tests/TestText.h"
+#include "tests/tools/designer-views/support.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
 
 // Message boxes go to stderr and take their default button; other dialogs are the desktop's.
 class TStderrMessages : public TDialogService {
@@ -91,17 +91,6 @@ struct TArgs {
   std::vector<std::pair<char, std::string>> Actions;
 };
 
-[[noreturn]] void Usage(const std::string& Why) {
-  std::fprintf(stderr, "designer-views: %s\n", Why.c_str());
-  std::exit(3);
-}
-
-std::string Num(Extended v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.8f", static_cast<double>(v));
-  return buf;
-}
-
 std::string DumpOf(TTestDesigner& D) {
   std::string out = "#page " + U8(D.Page()->ClassName()) + " " + U8(D.Page()->Name()) + "\n";
   for (Integer i = 0; i < D.Objects()->Count(); ++i) {
@@ -124,14 +113,6 @@ bool ReadFile(const std::string& Name, std::string& Bytes) {
   ss << in.rdbuf();
   Bytes = ss.str();
   return true;
-}
-
-TfrxPage* FindPage(TfrxReport& R, const std::string& Name) {
-  for (Integer i = 0; i < R.PagesCount(); ++i) {
-    TfrxPage* p = R.Pages(i);
-    if (Name.empty() ? p->Is<TfrxReportPage>() : SameText(p->Name(), Utf8ToString(Name))) return p;
-  }
-  return nullptr;
 }
 
 int Pickers(const TArgs& A) {

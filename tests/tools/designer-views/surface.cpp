@@ -36,6 +36,8 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxDMPClass.h"
 #include "tests/report/designer/DesignerTestSupport.h"
+#include "tests/TestText.h"
+#include "tests/tools/designer-views/support.h"
 
 // The toolkit's font configuration state lives until the process ends (the tool as a whole).
 extern "C" const char* __lsan_default_suppressions() {
@@ -43,19 +45,6 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
-
-[[noreturn]] void Usage(const std::string& Why) {
-  std::fprintf(stderr, "designer-views: %s\n", Why.c_str());
-  std::exit(3);
-}
-
-std::string Num(Extended v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.8f", static_cast<double>(v));
-  return buf;
-}
 
 struct TSurfaceArgs {
   std::string Template, Page, Grid = "cm", Select, Shot, Dump, Save, Insert;
@@ -65,21 +54,14 @@ struct TSurfaceArgs {
   std::vector<std::pair<std::string, std::string>> DataSets;  // name, fields
 };
 
-std::vector<std::string> Split(const std::string& S, char Sep) {
+// S cut at every Sep, empty parts left out.
+std::vector<std::string> SplitNonEmpty(const std::string& S, char Sep) {
   std::vector<std::string> out;
   std::stringstream ss(S);
   std::string part;
   while (std::getline(ss, part, Sep))
     if (!part.empty()) out.push_back(part);
   return out;
-}
-
-TfrxPage* FindPage(TfrxReport& R, const std::string& Name) {
-  for (Integer i = 0; i < R.PagesCount(); ++i) {
-    TfrxPage* p = R.Pages(i);
-    if (Name.empty() ? p->Is<TfrxReportPage>() : SameText(p->Name(), Utf8ToString(Name))) return p;
-  }
-  return nullptr;
 }
 
 std::string DumpOf(TTestDesigner& D, TfrxDesignerWorkspace* W) {
@@ -172,7 +154,7 @@ int DesignerViewsSurface(int argc, char** argv) {
   for (const auto& [name, fields] : a.DataSets) {
     auto ds = std::make_unique<TfrxUserDataSet>(nullptr);
     ds->SetUserName(Utf8ToString(name));
-    for (const std::string& f : Split(fields, ',')) ds->Fields()->Add(Utf8ToString(f));
+    for (const std::string& f : SplitNonEmpty(fields, ',')) ds->Fields()->Add(Utf8ToString(f));
     dataSets.push_back(std::move(ds));
   }
   TfrxReport report(nullptr);
@@ -191,7 +173,7 @@ int DesignerViewsSurface(int argc, char** argv) {
     return 3;
   }
   TTestDesigner designer(&report, page);
-  for (const std::string& name : Split(a.Select, ',')) {
+  for (const std::string& name : SplitNonEmpty(a.Select, ',')) {
     TfrxComponent* c = page->FindObject(Utf8ToString(name));
     if (!c) {
       std::fprintf(stderr, "designer-views: no object %s on the page\n", name.c_str());

@@ -39,27 +39,10 @@
 #include "script/fs_iinterpreter.h"
 #include "script/fs_itools.h"
 #include "tests/report/designer/DesignerTestSupport.h"
-
-// Leaks of the system libraries the toolkit loads (font configuration) that are allocated once
-// per process and never freed are not ours. Weak: another part of the tool may give the list.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+#include "tests/TestText.h"
+#include "tests/tools/designer-views/support.h"
 
 namespace {
-
-std::string U8(const String& s) { return StringToUtf8(s); }
-
-[[noreturn]] void Bad(const std::string& Why) {
-  std::fprintf(stderr, "designer-views: %s\n", Why.c_str());
-  std::exit(3);
-}
-
-std::vector<std::string> Split(const std::string& S, char Sep) {
-  std::vector<std::string> v;
-  std::stringstream ss(S);
-  std::string part;
-  while (std::getline(ss, part, Sep)) v.push_back(part);
-  return v;
-}
 
 void PrintTree(TTreeView* Tree) {
   for (TTreeNode* n = Tree->Items()->GetFirstNode(); n; n = n->GetNext()) {
@@ -111,23 +94,23 @@ void Start() {
 }
 
 int Trees(int argc, char** argv) {
-  if (argc < 3 || argv[2][0] == '-') Bad("a template is needed");
+  if (argc < 3 || argv[2][0] == '-') Usage("a template is needed");
   std::vector<std::pair<std::string, std::string>> steps;  // in the order given
   std::vector<std::string> datasets;
   std::string select, shot;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (i + 1 >= argc) Bad(arg + " needs a value");
+    if (i + 1 >= argc) Usage(arg + " needs a value");
     const std::string v = argv[++i];
     if (arg == "--dataset") datasets.push_back(v);
     else if (arg == "--print") {
       if (v != "data" && v != "variables" && v != "functions" && v != "classes" && v != "report")
-        Bad("--print takes data, variables, functions, classes or report");
+        Usage("--print takes data, variables, functions, classes or report");
       steps.emplace_back(arg, v);
     } else if (arg == "--expand" || arg == "--field-name" || arg == "--collapse") steps.emplace_back(arg, v);
     else if (arg == "--select") select = v;
     else if (arg == "--shot") shot = v;
-    else Bad("unknown argument " + arg);
+    else Usage("unknown argument " + arg);
   }
   Start();
   TfrxReport report(nullptr);
@@ -135,7 +118,7 @@ int Trees(int argc, char** argv) {
   std::vector<std::unique_ptr<TfrxUserDataSet>> owned;
   for (const std::string& d : datasets) {
     const size_t eq = d.find('=');
-    if (eq == std::string::npos || eq == 0) Bad("--dataset takes NAME=F1,F2,...");
+    if (eq == std::string::npos || eq == 0) Usage("--dataset takes NAME=F1,F2,...");
     auto ds = std::make_unique<TfrxUserDataSet>(nullptr);
     ds->SetUserName(Utf8ToString(d.substr(0, eq)));
     for (const std::string& f : Split(d.substr(eq + 1), ',')) ds->Fields()->Add(Utf8ToString(f));
@@ -245,7 +228,7 @@ int Trees(int argc, char** argv) {
 }
 
 int Watch(int argc, char** argv) {
-  if (argc < 3 || argv[2][0] == '-') Bad("a template is needed");
+  if (argc < 3 || argv[2][0] == '-') Usage("a template is needed");
   Integer line = -1;
   bool before = false;
   std::vector<std::pair<std::string, bool>> watches;
@@ -255,15 +238,15 @@ int Watch(int argc, char** argv) {
       before = true;
       continue;
     }
-    if (i + 1 >= argc) Bad(arg + " needs a value");
+    if (i + 1 >= argc) Usage(arg + " needs a value");
     const std::string v = argv[++i];
     if (arg == "--line") {
-      if (!TryStrToInt(Utf8ToString(v), line) || line < 1) Bad("--line takes a line number");
+      if (!TryStrToInt(Utf8ToString(v), line) || line < 1) Usage("--line takes a line number");
     } else if (arg == "--watch") watches.emplace_back(v, true);
     else if (arg == "--disabled") watches.emplace_back(v, false);
-    else Bad("unknown argument " + arg);
+    else Usage("unknown argument " + arg);
   }
-  if (line < 1) Bad("watch needs --line");
+  if (line < 1) Usage("watch needs --line");
   Start();
   TfrxReport report(nullptr);
   if (!LoadTemplate(report, argv[2])) return 2;
