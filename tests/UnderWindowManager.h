@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/UITestScreen.h"
 #include "tests/XServer.h"
 
@@ -18,4 +19,17 @@ inline void StartUnderWindowManager(std::unique_ptr<TTestWindowManager>& WM, std
   X = std::make_unique<TXServer>();
   ASSERT_TRUE(X->Connected());
   if (!WaitForWindowSystem([&] { return X->WindowManagerRunning(); }, 5000)) GTEST_SKIP() << "needs a window manager";
+}
+
+// The window the program takes for focused is the one the X server sends the keys to.
+inline bool KeysReachFocusWindow(TXServer& X) {
+  const unsigned long focus = KeyboardFocusWindowId();
+  return focus && X.InputFocus() == focus;
+}
+
+// Gives Control the focus and waits until the window system agrees: the X server sends the keys
+// to the control's window.
+inline bool FocusAndWaitForKeys(TWinControl* Control, TXServer& X) {
+  Control->SetFocus();
+  return WaitForWindowSystem([&] { return FindControlWithFocus() == Control && KeysReachFocusWindow(X); }, 5000);
 }

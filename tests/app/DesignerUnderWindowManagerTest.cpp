@@ -17,30 +17,21 @@
 #include "platform/ui/UITestScreen.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxSynMemo.h"
-#include "tests/UnderWindowManager.h"
-#include "tests/XServer.h"
+#include "report/model/frxDBSet.h"
 #include "tests/app/DesignerWalk.h"
-#include "tests/app/StartUpFixture.h"
+#include "tests/app/SampleUnderWindowManager.h"
 
 namespace {
 
 constexpr uint32_t kF7 = 0xffc4, kF9 = 0xffc6;
 
-class DesignerUnderWindowManager : public TStartUpTest {
+class DesignerUnderWindowManager : public TSampleUnderWindowManager {
  protected:
   void SetUp() override {
-    TStartUpTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(StartUnderWindowManager(WM, X));
+    ASSERT_NO_FATAL_FAILURE(TSampleUnderWindowManager::SetUp());
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-    Start();
     AddSamplePeopleAnsweringNo(3);
   }
-  TfrxReport* Report() const { return frmMainFenwic->frxReport; }
-  TfrxDesignerForm* Designer() const { return ObjectAs<TfrxDesignerForm>(Report()->Designer()); }
-
-  std::unique_ptr<TTestWindowManager> WM;
-  std::unique_ptr<TXServer> X;
 };
 
 // 1  var
@@ -82,8 +73,8 @@ TEST_F(DesignerUnderWindowManager, AStopRaisesTheDesignerAboveThePreviewWithTheK
               const auto other = static_cast<xcb_window_t>(FormWindowId(preview));
               seen.Above = WaitForWindowSystem([&] { return X->Above(self, other); }, 5000);
               seen.Active = WaitForWindowSystem([&] { return X->ActiveWindow() == self; }, 5000);
-              seen.Keyboard = WaitForWindowSystem(
-                  [&] { return KeyboardFocusWindowId() == self && X->InputFocus() == KeyboardFocusWindowId(); }, 5000);
+              seen.Keyboard =
+                  WaitForWindowSystem([&] { return KeyboardFocusWindowId() == self && KeysReachFocusWindow(*X); }, 5000);
               seen.Line = d->CodeWindow()->ActiveLine();
               seen.Caret = d->CodeWindow()->GetPos().Y;
               X->PressKey(kF7);

@@ -31,24 +31,19 @@
 #include "report/engine/frxPreview.h"
 #include "report/model/frxClass.h"
 #include "tests/TestText.h"
-#include "tests/UnderWindowManager.h"
-#include "tests/XServer.h"
 #include "tests/app/DesignerWalk.h"
-#include "tests/app/StartUpFixture.h"
+#include "tests/app/SampleUnderWindowManager.h"
 #include "tests/report/designer/DialogDriving.h"
 
 namespace {
 
 constexpr uint32_t kReturn = 0xff0d;
 
-class PeopleUnderWindowManager : public TStartUpTest {
+class PeopleUnderWindowManager : public TSampleUnderWindowManager {
  protected:
   void SetUp() override {
-    TStartUpTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(StartUnderWindowManager(WM, X));
+    ASSERT_NO_FATAL_FAILURE(TSampleUnderWindowManager::SetUp());
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-    Start();
     ASSERT_TRUE(WaitForWindowSystem([] { return FormWithKeyboardFocus() == frmMainFenwic; }, 5000));
   }
 
@@ -76,17 +71,7 @@ class PeopleUnderWindowManager : public TStartUpTest {
     EXPECT_TRUE(ran);
   }
 
-  // Gives Control the focus and waits until the window system agrees: the X server sends the
-  // keys to the control's window.
-  bool FocusOn(TWinControl* Control) {
-    Control->SetFocus();
-    return WaitForWindowSystem(
-        [&] {
-          const unsigned long focus = KeyboardFocusWindowId();
-          return FindControlWithFocus() == Control && focus && X->InputFocus() == focus;
-        },
-        5000);
-  }
+  bool FocusOn(TWinControl* Control) { return FocusAndWaitForKeys(Control, *X); }
 
   // The texts of the message boxes that come up within the next seconds, each closed by Enter
   // on the keyboard once it has the focus, as a user closes it. The watch ends when no box has
@@ -123,9 +108,6 @@ class PeopleUnderWindowManager : public TStartUpTest {
     poll.SetEnabled(false);
     return texts;
   }
-
-  std::unique_ptr<TTestWindowManager> WM;
-  std::unique_ptr<TXServer> X;
 };
 
 // One Enter is one save and at most one message: with no city chosen the insert fails once and
@@ -202,27 +184,20 @@ using dialogtest::OpenForm;
 constexpr uint32_t kTab = 0xff09, kEscape = 0xff1b, kHome = 0xff50, kUp = 0xff52, kRight = 0xff53, kDown = 0xff54,
                    kF6 = 0xffc3, kSpace = 0x20, kShift = 0xffe1, kCtrl = 0xffe3, kAlt = 0xffe9;
 
-class DesignerKeyboardUnderWindowManager : public TStartUpTest {
+class DesignerKeyboardUnderWindowManager : public TSampleUnderWindowManager {
  protected:
   void SetUp() override {
-    TStartUpTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(StartUnderWindowManager(WM, X));
+    ASSERT_NO_FATAL_FAILURE(TSampleUnderWindowManager::SetUp());
     if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
-    Start();
     AddSamplePeopleAnsweringNo(3);
     ASSERT_TRUE(WaitForWindowSystem([] { return FormWithKeyboardFocus() == frmMainFenwic; }, 5000));
     const char* target = std::getenv("FENWIC_SCREENSHOT_DIR");
     Shots = target && *target ? IncludeTrailingPathDelimiter(Utf8ToString(target)) : String();
   }
 
-  TfrxReport* Report() const { return frmMainFenwic->frxReport; }
-  TfrxDesignerForm* Designer() const { return ObjectAs<TfrxDesignerForm>(Report()->Designer()); }
-
   // Form is the window the X server sends the keys to.
   bool HasKeyboard(TCustomForm* Form) const {
-    const unsigned long focus = KeyboardFocusWindowId();
-    return Form && Form->Visible() && FormWithKeyboardFocus() == Form && focus && X->InputFocus() == focus;
+    return Form && Form->Visible() && FormWithKeyboardFocus() == Form && KeysReachFocusWindow(*X);
   }
   template <class T>
   bool OnTopWithKeyboard() const {
@@ -290,8 +265,6 @@ class DesignerKeyboardUnderWindowManager : public TStartUpTest {
     SaveWindowScreenshot(F, Shots + Utf8ToString(Name));
   }
 
-  std::unique_ptr<TTestWindowManager> WM;
-  std::unique_ptr<TXServer> X;
   String Shots;
 };
 

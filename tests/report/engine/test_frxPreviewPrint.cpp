@@ -335,16 +335,7 @@ class PreviewUnderWindowManager : public PreviewPrint {
     X.reset();
     WM.reset();
   }
-  // Gives Control the focus and waits until the X server sends the keys to its window.
-  bool FocusOn(TWinControl* Control) {
-    Control->SetFocus();
-    return WaitForWindowSystem(
-        [&] {
-          const unsigned long focus = KeyboardFocusWindowId();
-          return FindControlWithFocus() == Control && focus && X->InputFocus() == focus;
-        },
-        5000);
-  }
+  bool FocusOn(TWinControl* Control) { return FocusAndWaitForKeys(Control, *X); }
   // The print dialogs that come up within the next seconds, each closed with the key Close
   // once it has the keyboard; the watch ends when none has been up for QuietMs after the first
   // one came (a busy machine may take seconds to bring it up after the key), or after 30 seconds.
@@ -365,7 +356,7 @@ class PreviewUnderWindowManager : public PreviewPrint {
         sent = false;
         ++count;
       }
-      if (!sent && X->InputFocus() == static_cast<xcb_window_t>(KeyboardFocusWindowId())) sent = X->PressKey(Close);
+      if (!sent && KeysReachFocusWindow(*X)) sent = X->PressKey(Close);
     });
     poll.SetEnabled(true);
     WaitForWindowSystem(
@@ -440,8 +431,8 @@ TEST_F(PreviewUnderWindowManager, AfterTheMessageOfARangeOfNoPageTheKeysComeBack
   TTimer poll(nullptr);
   poll.SetInterval(20);
   poll.SetOnTimer([&](TObject*) {
+    if (!KeysReachFocusWindow(*X)) return;
     const unsigned long focus = KeyboardFocusWindowId();
-    if (!focus || X->InputFocus() != static_cast<xcb_window_t>(focus)) return;
     String text;
     unsigned long id = 0;
     if (auto* d = ObjectAs<TfrxPrintDialog>(FormWithKeyboardFocus())) {
