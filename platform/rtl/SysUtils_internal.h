@@ -27,6 +27,19 @@ bool NineteenDigitsOfDouble(double d, char* digits, int& exponent);
 // FloatToStrF with an explicit settings record.
 String FloatToText(Extended value, TFloatFormat format, int precision, int digits,
                    const TFormatSettings& fs);
+// The same through the 19 significant digits of FloatToDecimal, for every value.
+String FloatToTextByDigits(Extended value, TFloatFormat format, int precision, int digits,
+                           const TFormatSettings& fs);
+// The text of the usual numbers (doubles of general, fixed and number formats that integers
+// of 64 bits can scale) written from x * 10^decimals in integers, as FloatToTextByDigits
+// writes them; false (Out untouched) for the others. Precision is 1..18.
+bool QuickFloatToText(Extended value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs,
+                      String& out);
+// x * 10^decimals (x > 0, decimals 0..18) rounded as FloatToDecimal rounds at that place, from
+// the exact value in integers; false when x is not taken (beyond 2^53, below 2^-11, not a
+// normal double), when the whole part has more than maxDigits (1..18) digits, or when the
+// value lies so near a half that the rounding to 19 significant digits could change the result.
+bool ScaledDigitsOfDouble(double x, int decimals, int maxDigits, UInt64& q);
 
 // Appends the decimal digits of an unsigned value.
 void AppendUInt(String& out, UInt64 v);

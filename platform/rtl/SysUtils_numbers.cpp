@@ -304,10 +304,149 @@ void ApplyCurrency(String& out, const String& number, bool negative, const TForm
   }
 }
 
+constexpr UInt64 kPowersOfTen[20] = {1ull,
+                                     10ull,
+                                     100ull,
+                                     1000ull,
+                                     10000ull,
+                                     100000ull,
+                                     1000000ull,
+                                     10000000ull,
+                                     100000000ull,
+                                     1000000000ull,
+                                     10000000000ull,
+                                     100000000000ull,
+                                     1000000000000ull,
+                                     10000000000000ull,
+                                     100000000000000ull,
+                                     1000000000000000ull,
+                                     10000000000000000ull,
+                                     100000000000000000ull,
+                                     1000000000000000000ull,
+                                     10000000000000000000ull};
+
+int DecimalDigitCount(UInt64 v) {
+  int n = 0;
+  while (n < 20 && v >= kPowersOfTen[n]) ++n;
+  return n;
+}
+
+// Writes the decimal digits of v, at least MinDigits of them, ending at End; the first one.
+char16_t* WriteDigitsBefore(char16_t* End, UInt64 v, int MinDigits) {
+  int n = 0;
+  while (v != 0 || n < MinDigits) {
+    *--End = static_cast<char16_t>(u'0' + v % 10);
+    v /= 10;
+    ++n;
+  }
+  return End;
+}
+
 }  // namespace
+
+bool ScaledDigitsOfDouble(double x, int decimals, int maxDigits, UInt64& q) {
+  if (!(x > 0) || decimals < 0 || decimals > 18 || maxDigits < 1 || maxDigits > 18) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0 || biased == 0x7FF) return false;
+  const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+  const int k = 1075 - biased;  // x = m / 2^k
+  if (k < 0 || k > 63) return false;
+  const unsigned __int128 p = static_cast<unsigned __int128>(m) * kPowersOfTen[decimals];
+  const unsigned __int128 whole = p >> k;
+  if (whole >= kPowersOfTen[maxDigits]) return false;
+  q = static_cast<UInt64>(whole);
+  if (k == 0) return true;
+  const std::uint64_t rest = static_cast<std::uint64_t>(p) & ((std::uint64_t(1) << k) - 1);
+  const std::uint64_t half = std::uint64_t(1) << (k - 1);
+  if (rest >= half) {
+    ++q;
+    return true;
+  }
+  // The digit path rounds to 19 significant digits first, j places past the last one kept
+  // here: a rest within 10^-j of a half could become a half there.
+  const int j = 19 - DecimalDigitCount(q);
+  if (static_cast<unsigned __int128>(half - rest) * kPowersOfTen[j] <= (static_cast<unsigned __int128>(half) << 1))
+    return false;
+  return true;
+}
+
+bool QuickFloatToText(Extended value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs,
+                      String& out) {
+  const double d = static_cast<double>(value);
+  if (static_cast<Extended>(d) != value || d == 0) return false;
+  const bool negative = d < 0;
+  const double a = std::fabs(d);
+  char16_t buf[64];
+  char16_t* const end = buf + sizeof buf / sizeof buf[0];
+  char16_t* p = end;
+  UInt64 q = 0;
+  switch (format) {
+    case ffGeneral: {
+      // Fixed notation of at most `precision` significant digits, trailing zeros dropped.
+      if (a < 1 || a >= 1e15) return false;
+      const int wholeDigits = DecimalDigitCount(static_cast<UInt64>(a));
+      int decimals = precision - wholeDigits;
+      if (decimals < 0 || !ScaledDigitsOfDouble(a, decimals, precision, q) || q >= kPowersOfTen[precision])
+        return false;
+      while (decimals > 0 && q % 10 == 0) {
+        q /= 10;
+        --decimals;
+      }
+      if (decimals > 0) {
+        p = WriteDigitsBefore(p, q % kPowersOfTen[decimals], decimals);
+        *--p = fs.DecimalSeparator;
+      }
+      p = WriteDigitsBefore(p, q / kPowersOfTen[decimals], 1);
+      break;
+    }
+    case ffFixed:
+    case ffNumber: {
+      if (digits < 0) digits = 0;
+      if (digits > 18) digits = 18;
+      if (!ScaledDigitsOfDouble(a, digits, precision, q) || q >= kPowersOfTen[precision]) return false;
+      if (digits > 0) {
+        p = WriteDigitsBefore(p, q % kPowersOfTen[digits], digits);
+        *--p = fs.DecimalSeparator;
+      }
+      UInt64 whole = q / kPowersOfTen[digits];
+      if (format == ffNumber && fs.ThousandSeparator != 0) {
+        int n = 0;
+        do {
+          if (n > 0 && n % 3 == 0) *--p = fs.ThousandSeparator;
+          *--p = static_cast<char16_t>(u'0' + whole % 10);
+          whole /= 10;
+          ++n;
+        } while (whole != 0);
+      } else {
+        p = WriteDigitsBefore(p, whole, 1);
+      }
+      if (q == 0) {
+        out.assign(p, static_cast<size_t>(end - p));  // rounds to zero, which has no sign
+        return true;
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  if (negative) *--p = u'-';
+  out.assign(p, static_cast<size_t>(end - p));
+  return true;
+}
 
 String FloatToText(Extended value, TFloatFormat format, int precision, int digits,
                    const TFormatSettings& fs) {
+  if (precision < 1) precision = 1;
+  if (precision > 18) precision = 18;
+  String out;
+  if (QuickFloatToText(value, format, precision, digits, fs, out)) return out;
+  return FloatToTextByDigits(value, format, precision, digits, fs);
+}
+
+String FloatToTextByDigits(Extended value, TFloatFormat format, int precision, int digits,
+                           const TFormatSettings& fs) {
   String out;  // given its room by the formatting below
   TFloatRec rec;
   if (precision < 1) precision = 1;

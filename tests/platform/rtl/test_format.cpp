@@ -391,3 +391,66 @@ TEST(FloatDigits, IntegerDigitsAgreeWithTheLibrarysConversion) {
                    std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
     EXPECT_FALSE(rtl_detail::NineteenDigitsOfDouble(v, digits, exponent)) << v;
 }
+
+// The texts of doubles written from integers scaled by a power of ten against the texts of
+// their 19 significant digits, for the general, fixed and number formats over random values of
+// many magnitudes, decimal-looking values (prices, positions), halves at the place rounded to
+// (which round away from zero), values a hair below a half (where rounding to 19 digits first
+// makes a half), carries into a new digit, values rounding to zero, negative values and other
+// separators.
+TEST(FloatDigits, ScaledIntegersWriteTheTextsOfTheDigitPath) {
+  std::vector<double> values;
+  std::mt19937_64 rng(29);
+  for (int i = 0; i < 60000; ++i) {
+    const int exp = static_cast<int>(rng() % 80) - 20;
+    values.push_back(std::ldexp(static_cast<double>(rng() >> 11) + 1, exp - 53));
+  }
+  for (int i = 0; i < 60000; ++i) values.push_back(static_cast<double>(rng() % 100000000) / 100.0);
+  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<double>(rng() % 1000000) / 1000.0 + 0.0005);
+  for (int i = 0; i < 20000; ++i) values.push_back(18.9 * static_cast<double>(rng() % 2000) + 40);
+  for (double v : {0.5, 1.5, 2.5, 0.125, 0.375, 2.675, 1.005, 0.045, 1.0049999999999999, 99.995, 99.994999999999999,
+                   999.9999999999999, 9.999999999999999e14, 999999999999999.0, 1e15, 0.0049, 0.005, 0.0051, 0.0005,
+                   0.1 + 0.2, 1.0 / 3, 2.0 / 3, 123456789012.345, 4503599627370495.5, 9007199254740991.0,
+                   9007199254740992.0, 12345678.125, 0.00048828125, 1234.5678})
+    values.push_back(v);
+  // Doubles next to the halves of two decimals: the digit path rounds them to 19 digits first.
+  for (int c = 1; c < 4000; ++c) {
+    const double h = (c + 0.5) / 100;
+    values.push_back(h);
+    values.push_back(std::nextafter(h, 0.0));
+    values.push_back(std::nextafter(h, 1e300));
+  }
+  const size_t n = values.size();
+  for (size_t i = 0; i < n; ++i) values.push_back(-values[i]);
+  struct TCase {
+    TFloatFormat Format;
+    int Precision, Digits;
+  };
+  const TCase cases[] = {{ffGeneral, 15, 0}, {ffGeneral, 7, 0}, {ffGeneral, 18, 0}, {ffGeneral, 1, 0},
+                         {ffFixed, 18, 2}, {ffFixed, 18, 0}, {ffFixed, 18, 4}, {ffFixed, 15, 6},
+                         {ffFixed, 5, 2}, {ffFixed, 18, 18}, {ffNumber, 18, 2}, {ffNumber, 18, 0},
+                         {ffNumber, 9, 3}};
+  size_t quick = 0, all = 0;
+  for (const TFormatSettings& fs : {US(), German()})
+    for (const TCase& c : cases)
+      for (double v : values) {
+        const String want = rtl_detail::FloatToTextByDigits(v, c.Format, c.Precision, c.Digits, fs);
+        ASSERT_EQ(rtl_detail::FloatToText(v, c.Format, c.Precision, c.Digits, fs), want)
+            << std::hexfloat << v << " format " << c.Format << " " << c.Precision << "," << c.Digits;
+        String out;
+        ++all;
+        if (rtl_detail::QuickFloatToText(v, c.Format, c.Precision, c.Digits, fs, out)) ++quick;
+      }
+  // Most of them are written the quick way: the comparison above is of that way.
+  EXPECT_GT(quick, all / 2);
+  // What the scaling leaves to the digits.
+  UInt64 q = 0;
+  for (double v : {0.0, -1.0, std::ldexp(1.0, 53), std::ldexp(1.0, -12), std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_FALSE(rtl_detail::ScaledDigitsOfDouble(v, 2, 18, q)) << v;
+  EXPECT_FALSE(rtl_detail::ScaledDigitsOfDouble(12345.0, 2, 6, q));  // seven digits
+  ASSERT_TRUE(rtl_detail::ScaledDigitsOfDouble(12345.0, 2, 7, q));
+  EXPECT_EQ(q, 1234500u);
+  ASSERT_TRUE(rtl_detail::ScaledDigitsOfDouble(2.675, 2, 18, q));  // 2.67499999999999982236431605997495353221893310546875
+  EXPECT_EQ(q, 267u);
+}
