@@ -449,7 +449,10 @@ void TfrxPreviewPages::DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePa
     item->SetName(String(c->ClassName()));
     text = c->AllDiff(nullptr);
   } else {
-    item->SetName(c->AliasName());
+    if (const String* shared = c->SharedAliasName())
+      item->SetSharedName(shared);
+    else
+      item->SetName(c->AliasName());
     if (!FinalPass())
       text = c->TfrxComponent::Diff(src);
     else if (c->frComponentStyle().Contains(csDefaultDiff))

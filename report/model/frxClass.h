@@ -182,6 +182,8 @@ struct TfrxRareTexts {
   String OnAfterData, OnAfterPrint, OnBeforePrint, OnPreviewClick, OnPreviewDblClick;
   // Views: the texts and their values saved for a run.
   String TagStr, TempTag, TempURL, Hint, URL;
+  // The shared copy of AliasName the prepared elements are named with, when looked up.
+  const String* AliasShared = nullptr;
 };
 
 class TfrxComponent : public TComponent {
@@ -285,6 +287,9 @@ class TfrxComponent : public TComponent {
   const String& StoredBaseName() const { return RareText(&TfrxRareTexts::BaseName); }
   const String& AliasName() const { return RareText(&TfrxRareTexts::AliasName); }
   void SetAliasName(const String& Value) { SetRareText(&TfrxRareTexts::AliasName, Value); }
+  // The process's shared copy of AliasName for naming prepared elements (nullptr when there
+  // is none), looked up again only when the alias has changed.
+  const String* SharedAliasName() const;
 
   // --- state
   bool Visible() const { return FVisible; }

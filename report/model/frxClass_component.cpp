@@ -14,6 +14,7 @@
 #include "report/model/frxClass_bulk.h"
 #include "report/model/frxGeometryStamp.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxXML.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxComponent, TComponent)
 FENWIC_PUBLISHED(TfrxReportComponent, TfrxComponent) {
@@ -713,6 +714,13 @@ void TfrxComponent::CreateUniqueName() {
   Integer k = 1;
   while (k < static_cast<Integer>(used.size()) && used[static_cast<size_t>(k)]) ++k;
   SetName(base + IntToStr(k));
+}
+
+const String* TfrxComponent::SharedAliasName() const {
+  if (!FRareTexts) return nullptr;
+  TfrxRareTexts& t = *FRareTexts;
+  if (!t.AliasShared || *t.AliasShared != t.AliasName) t.AliasShared = TfrxXMLName::SharedCopy(t.AliasName);
+  return t.AliasShared;
 }
 
 // --- differences

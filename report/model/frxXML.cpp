@@ -342,6 +342,8 @@ const String& EmptyString() {
 
 }  // namespace
 
+const String* TfrxXMLName::SharedCopy(StringView Value) { return Value.empty() ? nullptr : SharedName(Value); }
+
 const String& TfrxXMLName::Get() const {
   if (FBits == 0) return EmptyString();
   return *reinterpret_cast<const String*>(FBits & ~std::uintptr_t(1));

@@ -52,6 +52,14 @@ class TfrxXMLName {
   }
   const String& Get() const;
   operator const String&() const { return Get(); }
+  // The process's shared copy of Value, which names may take without a lookup (shared
+  // copies live for the process); nullptr for an empty or a long name, or a full table.
+  static const String* SharedCopy(StringView Value);
+  // Names this the shared copy Shared (from SharedCopy, not nullptr).
+  void AssignShared(const String* Shared) {
+    Release();
+    FBits = reinterpret_cast<std::uintptr_t>(Shared);
+  }
   size_t size() const { return Get().size(); }
   bool empty() const { return FBits == 0; }
   void clear() { Release(); }
@@ -160,6 +168,8 @@ class TfrxXMLItem {
 
   const String& Name() const { return FName.Get(); }
   void SetName(const String& Value) { FName = Value; }
+  // Names the element with a name's shared copy (TfrxXMLName::SharedCopy).
+  void SetSharedName(const String* Shared) { FName.AssignShared(Shared); }
   // The raw attribute text (values escaped). Text converts from the UTF-8 kept in memory;
   // TextUtf8 is that text itself. A lone surrogate in a text set becomes U+FFFD, as it does in
   // the file written.
