@@ -116,3 +116,34 @@
     Dst->Swap(r);
   }
 }
+
+// A call of the procedure from Code, its body's code for one depth of its recursion, that
+// runs Next, the copy for one depth further: Next starts from the values the call gives and
+// those of the calling depth, and the calling depth's locals and temporaries are not
+// touched. The flags, the depth and the result are as for any call.
+[[gnu::always_inline]] inline void TfsProcVariable::RunDeeper(TfsCode* Code, TfsCode* Next, const TfsCodeOp* Op) {
+  Next->EnterFrom(Code, Code->ArgsOf(Op), Op->Kind, FResultStart);
+  SetNeedResult(Op->Flag);
+  if (FCallDepth >= MaxCallDepth) TooDeep();
+  struct TRestore {
+    TfsProcVariable* Self;
+    [[gnu::always_inline]] ~TRestore() {
+      Self->EndRun();
+      --FCallDepth;
+    }
+  } restore{this};
+  ++FCallDepth;
+  StartRun();
+  Next->RunFresh();
+  if (Variant* const dst = Op->A) {
+    if (const Variant* const r = Next->FrameResult()) {
+      if (!VariantAccess::Holds(*r))
+        VariantAccess::SetPlain(*dst, *r);
+      else
+        fs_values::Assign(*dst, *r);
+    } else {
+      Variant null = Variant::Null();
+      dst->Swap(null);
+    }
+  }
+}

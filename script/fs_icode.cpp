@@ -777,13 +777,17 @@ void TfsCode::RunOps() {
   // The run counts as active while it lasts; when the outermost run ends the temporaries keep
   // no strings or arrays alive. A nested run leaves its temporaries to the run it is nested
   // in: that one writes a temporary before it reads it, and every write lets the old value go.
+  // The copies of a procedure's body for the depths of its recursion run only inside a run
+  // of the body's own code: their temporaries are let go when that run ends.
   struct TDone {
     TfsCode* C;
     ~TDone() {
-      if (--C->FActive != 0) return;
-      Variant* r = C->FRegs.get();
-      for (Variant* const end = r + C->FRegCount; r != end; ++r)
-        if (VA::Holds(*r)) r->Clear();
+      if (--C->FActive != 0 || C->FOrigin) return;
+      for (TfsCode* c = C; c; c = c->FDeeper.get()) {
+        Variant* r = c->FRegs.get();
+        for (Variant* const end = r + c->FRegCount; r != end; ++r)
+          if (VA::Holds(*r)) r->Clear();
+      }
     }
   } done{this};
   ++FActive;
@@ -954,8 +958,14 @@ L_Call: {
   }
   goto L_Called;
 }
-L_CallSelf:
-  static_cast<TfsProcVariable*>(op->X)->CallSelfTo(this, op);
+L_CallSelf: {
+  auto* proc = static_cast<TfsProcVariable*>(op->X);
+  TfsCode* next;
+  if (__builtin_expect(proc->Executing(), 1) && (next = Deeper(proc)) != nullptr)
+    proc->RunDeeper(this, next, op);
+  else
+    proc->CallSelfKept(this, op);
+}
 L_Called: {
   // A store of the result comes next: an Integer going to an Integer or Variant variable is
   // stored here, as the store would.
@@ -1128,4 +1138,167 @@ L_Leap:
 #undef FS_ARITH
 #undef FS_COMPARE
 #undef FS_INTDIV
+}
+
+// ---------------------------------------------------------------------------------------
+// The copies of a procedure's body for the depths of its recursion.
+
+void TfsCode::CopyHeld(Variant& Dst, const Variant& Src) { fs_values::Assign(Dst, Src); }
+
+// Whether the body can run as copies whose locals are their own: every local is a plain
+// variable or parameter that only the operations read and write (none handed to an object
+// that would reach the procedure's own variables), and a function's Result is the plain
+// variable made for it. Lists the locals for the copies.
+bool TfsCode::PlanFrames(TfsProcVariable* Proc) {
+  FFramesPlanned = true;
+  if (FWalk || Proc->Prog() != FProgram || FProgram->Statement() != FBlock) return false;
+  if (!Proc->FPlanned) Proc->Plan();
+  if (Proc->FIsFunc && !Proc->FPlainResult) return false;
+  std::vector<TfsCustomVariable*> params, others;
+  TfsCustomVariable* result = nullptr;
+  size_t paramItems = 0;
+  for (Integer i = 0; i < FProgram->Count(); ++i) {
+    TfsCustomVariable* v = FProgram->Items(i);
+    const std::type_info& t = typeid(*v);
+    if (t == typeid(TfsTypeVariable)) continue;
+    if (t != typeid(TfsVariable) && t != typeid(TfsStringVariable) && t != typeid(TfsParamItem)) return false;
+    if (v->OnGetVarValue() || v->RefItem()) return false;
+    if (t == typeid(TfsParamItem))
+      ++paramItems;
+    else if (Proc->FIsFunc && v == Proc->FResult)
+      result = v;
+    else
+      others.push_back(v);
+  }
+  if (Proc->FIsFunc && !result) return false;
+  // The parameters in their order; each is an item of the procedure's script, and no other
+  // parameter item is.
+  for (Integer j = 0; j < Proc->Count(); ++j) {
+    auto* param = static_cast<TfsCustomVariable*>(Proc->RawItem(j));
+    bool found = false;
+    for (Integer i = 0; i < FProgram->Count() && !found; ++i) found = FProgram->Items(i) == param;
+    if (!found || typeid(*param) != typeid(TfsParamItem)) return false;
+    params.push_back(param);
+  }
+  if (paramItems != params.size()) return false;
+  std::vector<const Variant*> values;
+  for (TfsCustomVariable* v : params) values.push_back(v->PValue());
+  for (TfsCustomVariable* v : others) values.push_back(v->PValue());
+  if (result) values.push_back(result->PValue());
+  auto local = [&](const void* p) { return p && std::find(values.begin(), values.end(), p) != values.end(); };
+  for (const TOp& op : FOps) {
+    switch (op.Code) {
+      case cEnd: case cTerm: case cLine: case cMove:
+      case cAdd: case cSub: case cMul: case cDivF: case cIntDiv: case cMod: case cStrCat: case cXor:
+      case cShl: case cShr: case cAnd: case cOr: case cNot: case cNeg:
+      case cCmpGt: case cCmpLt: case cCmpLe: case cCmpGe: case cCmpNe: case cCmpEq:
+      case cJGt: case cJLt: case cJLe: case cJGe: case cJNe: case cJEq:
+      case cJTruth: case cJBool: case cJump: case cStore: case cAppend: case cCall:
+      case cToInt: case cForEnter: case cForNext: case cVbPrep: case cVbTest: case cVbNext:
+      case cExit: case cLeap: case cAddTo: case cArSt: case cCallSelf:
+        break;
+      // These reach the array or the counter through the path or statement object, on the
+      // variable itself, when their own quick way does not apply.
+      case cAGet:
+        if (local(op.C)) return false;
+        break;
+      case cASet:
+      case cIncr:
+        if (local(op.A)) return false;
+        break;
+      default:
+        // Statements, paths and expressions run as objects read the variables themselves.
+        return false;
+    }
+  }
+  FFrameItems = params;
+  FFrameItems.insert(FFrameItems.end(), others.begin(), others.end());
+  if (result) FFrameItems.push_back(result);
+  FFrameValues.clear();
+  for (TfsCustomVariable* v : FFrameItems) FFrameValues.push_back(v->PValue());
+  FFrameParamSet.clear();
+  for (TfsCustomVariable* v : params) FFrameParamSet.push_back(v->IsReadOnly() ? 0 : 1);
+  FFrameCopied = static_cast<Integer>(params.size() + others.size());
+  FFrameResult = result ? result->PValue() : nullptr;
+  FFramesOk = true;
+  return true;
+}
+
+namespace {
+
+// A variable of the same kind, type and flags as V, holding a copy of its value.
+std::unique_ptr<TfsCustomVariable> CopyOfLocal(TfsCustomVariable* V) {
+  std::unique_ptr<TfsCustomVariable> c;
+  const std::type_info& t = typeid(*V);
+  if (t == typeid(TfsParamItem)) {
+    auto* p = static_cast<TfsParamItem*>(V);
+    auto* q = new TfsParamItem(p->Name(), p->Typ(), p->TypeName(), p->IsOptional(), p->IsVarParam());
+    q->SetDefValue(p->DefValue());
+    c.reset(q);
+  } else if (t == typeid(TfsStringVariable)) {
+    c = std::make_unique<TfsStringVariable>(V->Name(), V->Typ(), V->TypeName());
+  } else {
+    c = std::make_unique<TfsVariable>(V->Name(), V->Typ(), V->TypeName());
+  }
+  *c->PValue() = *V->PValue();
+  c->SetIsReadOnly(V->IsReadOnly());
+  c->SetIsMacro(V->IsMacro());
+  c->SetNeedResult(V->NeedResult());
+  c->SetAddedBy(V->AddedBy());
+  c->SetSourcePos(V->SourcePos());
+  c->SetSourceUnit(V->SourceUnit());
+  return c;
+}
+
+}  // namespace
+
+TfsCode* TfsCode::MakeDeeper(TfsProcVariable* Proc) {
+  TfsCode* origin = FOrigin ? FOrigin : this;
+  if (!origin->FFramesPlanned) origin->PlanFrames(Proc);
+  if (!origin->FFramesOk) {
+    FNoDeeper = true;
+    return nullptr;
+  }
+  std::unique_ptr<TfsCode> c(new TfsCode);
+  c->FOrigin = origin;
+  c->FBlock = origin->FBlock;
+  c->FProgram = origin->FProgram;
+  c->FOps = origin->FOps;
+  c->FRegCount = origin->FRegCount;
+  c->FSaveCount = origin->FSaveCount;
+  c->FArgs = origin->FArgs;
+  c->FStatementCount = origin->FStatementCount;
+  if (c->FRegCount > 0) c->FRegs.reset(new Variant[static_cast<size_t>(c->FRegCount)]);
+  // The copy's locals, and where the operations find them and the temporaries.
+  std::vector<std::pair<const void*, void*>> moved;
+  for (TfsCustomVariable* v : origin->FFrameItems) {
+    c->FOwnLocals.push_back(CopyOfLocal(v));
+    TfsCustomVariable* mine = c->FOwnLocals.back().get();
+    moved.emplace_back(v, mine);
+    moved.emplace_back(v->PValue(), mine->PValue());
+    c->FFrameValues.push_back(mine->PValue());
+  }
+  c->FFrameParamSet = origin->FFrameParamSet;
+  c->FFrameCopied = origin->FFrameCopied;
+  c->FFrameResult = origin->FFrameResult ? c->FFrameValues.back() : nullptr;
+  const Variant* const regs = origin->FRegs.get();
+  const Integer regCount = origin->FRegCount;
+  auto to = [&](const void* p) -> void* {
+    if (!p) return nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p), first = reinterpret_cast<uintptr_t>(regs);
+    if (regs && at >= first && at < first + static_cast<uintptr_t>(regCount) * sizeof(Variant))
+      return &c->FRegs[(at - first) / sizeof(Variant)];
+    for (const auto& m : moved)
+      if (m.first == p) return m.second;
+    return const_cast<void*>(p);
+  };
+  for (TOp& op : c->FOps) {
+    op.A = static_cast<Variant*>(to(op.A));
+    op.B = static_cast<const Variant*>(to(op.B));
+    op.C = static_cast<const Variant*>(to(op.C));
+    op.X = to(op.X);
+  }
+  for (const Variant*& a : c->FArgs) a = static_cast<const Variant*>(to(a));
+  FDeeper = std::move(c);
+  return FDeeper.get();
 }

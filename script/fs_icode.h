@@ -92,6 +92,51 @@ class TfsCode {
   }
   // The values of a call's arguments.
   const Variant* const* ArgsOf(const TfsCodeOp* Op) const { return FArgs.data() + Op->Aux; }
+
+  // A procedure calling itself from its body's code runs, one call deeper, a copy of that
+  // code made for the next depth of its recursion (on first use, kept with the code): the
+  // copy's locals (parameters, Result and variables) and temporaries are its own, so the
+  // call sets the copy's parameters and runs it, and nothing of the running call is saved
+  // and put back. Null when the body cannot run so (its code hands a local to an object that
+  // reads the procedure's own variables: a statement or path run as an object, a local array,
+  // a nested procedure, ...), when the copy runs already (the procedure was called again from
+  // a deeper call through another procedure), or while a running-line handler (a debugger)
+  // may look at the procedure's own variables: the call is then made as before, with the
+  // running call's locals kept around it.
+  [[gnu::always_inline]] TfsCode* Deeper(TfsProcVariable* Proc) {
+    if (TfsScript::RunLineHandlerCount() != 0) return nullptr;
+    TfsCode* d = FDeeper.get();
+    if (!d) {
+      if (FNoDeeper) return nullptr;
+      d = MakeDeeper(Proc);
+      if (!d) return nullptr;
+    }
+    return d->FActive == 0 ? d : nullptr;
+  }
+  // This code's run begins the call one deeper than Caller's run: the parameters the call
+  // sets get the values Args point to (the first N), every other local the value it has in
+  // Caller's run (as the procedure's variables have when it calls itself), and Result its
+  // starting value Start.
+  [[gnu::always_inline]] void EnterFrom(const TfsCode* Caller, const Variant* const* Args, Integer N,
+                                         const Variant& Start) {
+    Variant* const* mine = FFrameValues.data();
+    Variant* const* theirs = Caller->FFrameValues.data();
+    const uint8_t* set = FFrameParamSet.data();
+    Integer k = 0;
+    for (; k < N; ++k) CopyLocal(*mine[k], set[k] ? *Args[k] : *theirs[k]);
+    for (const Integer n = FFrameCopied; k < n; ++k) CopyLocal(*mine[k], *theirs[k]);
+    if (Variant* const r = FFrameResult) VariantAccess::SetPlain(*r, Start);
+  }
+  // Runs the code from its start (it does not run already).
+  void RunFresh() { RunOps(); }
+  // Whether this is the copy of a procedure's body for a depth of its recursion.
+  bool IsDeeper() const { return FOrigin != nullptr; }
+  // The values of this depth's locals (parameters first, in their order; Result last when
+  // the procedure has a plain one), and where its Result's value is (null for none).
+  const std::vector<Variant*>& FrameValues() const { return FFrameValues; }
+  Variant* FrameResult() const { return FFrameResult; }
+  // Whether a call sets parameter J (one that can be written).
+  bool FrameSetsParam(Integer J) const { return FFrameParamSet[static_cast<size_t>(J)] != 0; }
   // How many statements the list had when the code was made.
   size_t StatementCount() const { return FStatementCount; }
 
@@ -103,6 +148,17 @@ class TfsCode {
   static constexpr Integer SmallSave = 16;
   void RunNestedLarge(Integer Keep);
   void RunOps();
+  // A value that holds nothing is copied as its type and its data, each read whole as it was
+  // written (one wide read of both would wait for the two writes that made them).
+  [[gnu::always_inline]] static void CopyLocal(Variant& Dst, const Variant& Src) {
+    if (!VariantAccess::Holds(Src))
+      VariantAccess::SetPlain(Dst, Src);
+    else
+      CopyHeld(Dst, Src);
+  }
+  static void CopyHeld(Variant& Dst, const Variant& Src);
+  [[gnu::noinline]] TfsCode* MakeDeeper(TfsProcVariable* Proc);
+  bool PlanFrames(TfsProcVariable* Proc);
 
   TfsStatement* FBlock = nullptr;
   TfsScript* FProgram = nullptr;
@@ -118,4 +174,23 @@ class TfsCode {
   Integer FActive = 0;
   // The list is walked as objects (its statements belong to different scripts).
   bool FWalk = false;
+
+  // A procedure body's code for the depths of its recursion: the code of depth 0 (null for
+  // that code itself), the copy for the next depth, and the copy's own variables.
+  TfsCode* FOrigin = nullptr;
+  std::unique_ptr<TfsCode> FDeeper;
+  std::vector<std::unique_ptr<TfsCustomVariable>> FOwnLocals;
+  bool FNoDeeper = false;
+  // Depth 0 only: the body was looked at (FFrameItems lists the procedure's variables and
+  // parameters in the order of FFrameValues).
+  bool FFramesPlanned = false;
+  bool FFramesOk = false;
+  std::vector<TfsCustomVariable*> FFrameItems;
+  // The values of the locals at this depth: the parameters, the other variables, then
+  // Result; a call copies the first FFrameCopied from the caller's depth (those it does not
+  // set). FFrameParamSet: the call sets the parameter (it can be written).
+  std::vector<Variant*> FFrameValues;
+  std::vector<uint8_t> FFrameParamSet;
+  Integer FFrameCopied = 0;
+  Variant* FFrameResult = nullptr;
 };

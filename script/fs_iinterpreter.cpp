@@ -1203,8 +1203,8 @@ namespace {
 // bytes, and going back the bytes are taken as they are.
 class TLocalsSnapshot {
  public:
-  [[gnu::always_inline]] explicit TLocalsSnapshot(TfsProcVariable* Proc) {
-    const std::vector<Variant*>& locals = Proc->Locals();
+  [[gnu::always_inline]] explicit TLocalsSnapshot(TfsProcVariable* Proc) : TLocalsSnapshot(Proc->Locals()) {}
+  [[gnu::always_inline]] explicit TLocalsSnapshot(const std::vector<Variant*>& locals) {
     const size_t n = locals.size();
     FSlots = n <= Small ? FSmall : new TSlot[n];
     FEnd = FSlots + n;
@@ -1345,11 +1345,24 @@ void TfsProcVariable::CallAgainTo(const Variant* const* Args, Integer N, bool Ne
 }
 
 void TfsProcVariable::CallSelfTo(TfsCode* Code, const TfsCodeOp* Op) {
+  TfsCode* next;
+  if (__builtin_expect(!FExecuting, 0) || !(next = Code->Deeper(this))) {
+    CallSelfKept(Code, Op);
+    return;
+  }
+  RunDeeper(Code, next, Op);
+}
+
+void TfsProcVariable::CallSelfKept(TfsCode* Code, const TfsCodeOp* Op) {
   const Variant* const* args = Code->ArgsOf(Op);
   // Code runs (it makes this call), so it is what the body runs: running it again runs the
   // same statements as a call from elsewhere would.
   if (!FExecuting) {
     CallFreshTo(args, Op->Kind, Op->Flag, Op->A);
+    return;
+  }
+  if (Code->IsDeeper()) {
+    CallSelfInFrame(Code, Op);
     return;
   }
   TLocalsSnapshot snapshot(this);
@@ -1368,6 +1381,38 @@ void TfsProcVariable::CallSelfTo(TfsCode* Code, const TfsCodeOp* Op) {
   StartRun();
   Code->RunAgain(Op->Live);
   TakeResult(Op->A);
+}
+
+// A call from a copy of the body that cannot go one depth further: as from the body's own
+// code, with the copy's locals kept around a run of the copy again.
+void TfsProcVariable::CallSelfInFrame(TfsCode* Code, const TfsCodeOp* Op) {
+  const std::vector<Variant*>& locals = Code->FrameValues();
+  TLocalsSnapshot snapshot(locals);
+  const Variant* const* args = Code->ArgsOf(Op);
+  for (Integer j = 0; j < Op->Kind; ++j)
+    if (Code->FrameSetsParam(j)) fs_values::Assign(*locals[static_cast<size_t>(j)], *args[j]);
+  SetNeedResult(Op->Flag);
+  if (FCallDepth >= MaxCallDepth) TooDeep();
+  struct TRestore {
+    TfsProcVariable* Self;
+    [[gnu::always_inline]] ~TRestore() {
+      Self->EndRun();
+      --FCallDepth;
+    }
+  } restore{this};
+  ++FCallDepth;
+  Variant* const r = Code->FrameResult();
+  if (r) VariantAccess::SetPlain(*r, FResultStart);
+  StartRun();
+  Code->RunAgain(Op->Live);
+  if (Variant* const dst = Op->A) {
+    if (r) {
+      fs_values::Assign(*dst, *r);
+    } else {
+      Variant null = Variant::Null();
+      dst->Swap(null);
+    }
+  }
 }
 
 void TfsDesignator::DoSetValue(const Variant& Value) {

@@ -200,6 +200,8 @@ inline TfsParamItem* TfsCustomVariable::Params(Integer Index) const {
 // A script procedure or function; reading it runs it (the caller assigned the parameters).
 class TfsProcVariable : public TfsCustomVariable {
   FENWIC_CLASS(TfsProcVariable, TfsCustomVariable)
+  friend class TfsCode;
+
  public:
   TfsProcVariable(const String& AName, TfsVarType ATyp, const String& ATypeName, TfsScript* AParent,
                   bool AIsFunc = true);
@@ -257,6 +259,12 @@ class TfsProcVariable : public TfsCustomVariable {
   std::vector<Variant*> FParamValues;
   Variant* FPlainResult = nullptr;
   void ListLocals();
+  // CallSelfTo where no copy of the body's code for the next depth can run: with Code's
+  // locals kept around a run of Code again (the procedure's own variables, or those of the
+  // copy Code is).
+  [[gnu::noinline]] void CallSelfKept(TfsCode* Code, const TfsCodeOp* Op);
+  inline void RunDeeper(TfsCode* Code, TfsCode* Next, const TfsCodeOp* Op);
+  void CallSelfInFrame(TfsCode* Code, const TfsCodeOp* Op);
   TfsScript* FindMain();
   [[noreturn]] static void TooDeep();
   // How deep script procedure calls are nested on this thread.
