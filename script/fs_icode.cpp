@@ -1010,6 +1010,13 @@ L_Incr: {
       FS_NEXT();
     }
   }
+  if (op->Kind != 0) {
+    // A copy of a procedure's body counts its own variable (X) as the statement would.
+    const Variant cur = fs_values::Copy(*v);
+    static_cast<TfsCustomVariable*>(op->X)->SetValue(op->Aux > 0 ? fs_values::Add(cur, OneVariant)
+                                                                 : fs_values::Sub(cur, OneVariant));
+    FS_NEXT();
+  }
   static_cast<TfsCallStmt*>(op->X)->Perform();
   FS_NEXT();
 }
@@ -1203,8 +1210,18 @@ bool TfsCode::PlanFrames(TfsProcVariable* Proc) {
         if (local(op.C)) return false;
         break;
       case cASet:
-      case cIncr:
         if (local(op.A)) return false;
+        break;
+      // A store through the variable's own store: the copy's variable, or a variable that is
+      // no local; a path is an object.
+      case cStoreAny: {
+        const std::type_info& t = typeid(*static_cast<TfsCustomVariable*>(op.X));
+        if (t != typeid(TfsVariable) && t != typeid(TfsStringVariable) && t != typeid(TfsParamItem)) return false;
+        break;
+      }
+      case cIncr:
+        // A copy counts its own variable itself when the value is no Integer.
+        if (local(op.A) && static_cast<TfsCallStmt*>(op.X)->FCounter->PValue() != op.A) return false;
         break;
       default:
         // Statements, paths and expressions run as objects read the variables themselves.
@@ -1218,6 +1235,7 @@ bool TfsCode::PlanFrames(TfsProcVariable* Proc) {
   for (TfsCustomVariable* v : FFrameItems) FFrameValues.push_back(v->PValue());
   FFrameParamSet.clear();
   for (TfsCustomVariable* v : params) FFrameParamSet.push_back(v->IsReadOnly() ? 0 : 1);
+  FFrameSetsAll = std::find(FFrameParamSet.begin(), FFrameParamSet.end(), 0) == FFrameParamSet.end();
   FFrameCopied = static_cast<Integer>(params.size() + others.size());
   FFrameResult = result ? result->PValue() : nullptr;
   FFramesOk = true;
@@ -1279,6 +1297,7 @@ TfsCode* TfsCode::MakeDeeper(TfsProcVariable* Proc) {
     c->FFrameValues.push_back(mine->PValue());
   }
   c->FFrameParamSet = origin->FFrameParamSet;
+  c->FFrameSetsAll = origin->FFrameSetsAll;
   c->FFrameCopied = origin->FFrameCopied;
   c->FFrameResult = origin->FFrameResult ? c->FFrameValues.back() : nullptr;
   const Variant* const regs = origin->FRegs.get();
@@ -1293,6 +1312,10 @@ TfsCode* TfsCode::MakeDeeper(TfsProcVariable* Proc) {
     return const_cast<void*>(p);
   };
   for (TOp& op : c->FOps) {
+    if (op.Code == cIncr && to(op.A) != op.A) {
+      op.X = static_cast<TfsCallStmt*>(op.X)->FCounter;
+      op.Kind = 1;
+    }
     op.A = static_cast<Variant*>(to(op.A));
     op.B = static_cast<const Variant*>(to(op.B));
     op.C = static_cast<const Variant*>(to(op.C));

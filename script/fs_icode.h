@@ -106,12 +106,12 @@ class TfsCode {
   [[gnu::always_inline]] TfsCode* Deeper(TfsProcVariable* Proc) {
     if (TfsScript::RunLineHandlerCount() != 0) return nullptr;
     TfsCode* d = FDeeper.get();
-    if (!d) {
+    if (__builtin_expect(!d, 0)) {
       if (FNoDeeper) return nullptr;
       d = MakeDeeper(Proc);
       if (!d) return nullptr;
     }
-    return d->FActive == 0 ? d : nullptr;
+    return __builtin_expect(d->FActive == 0, 1) ? d : nullptr;
   }
   // This code's run begins the call one deeper than Caller's run: the parameters the call
   // sets get the values Args point to (the first N), every other local the value it has in
@@ -121,9 +121,13 @@ class TfsCode {
                                          const Variant& Start) {
     Variant* const* mine = FFrameValues.data();
     Variant* const* theirs = Caller->FFrameValues.data();
-    const uint8_t* set = FFrameParamSet.data();
     Integer k = 0;
-    for (; k < N; ++k) CopyLocal(*mine[k], set[k] ? *Args[k] : *theirs[k]);
+    if (__builtin_expect(FFrameSetsAll, 1)) {
+      for (; k < N; ++k) CopyLocal(*mine[k], *Args[k]);
+    } else {
+      const uint8_t* set = FFrameParamSet.data();
+      for (; k < N; ++k) CopyLocal(*mine[k], set[k] ? *Args[k] : *theirs[k]);
+    }
     for (const Integer n = FFrameCopied; k < n; ++k) CopyLocal(*mine[k], *theirs[k]);
     if (Variant* const r = FFrameResult) VariantAccess::SetPlain(*r, Start);
   }
@@ -135,8 +139,8 @@ class TfsCode {
   // the procedure has a plain one), and where its Result's value is (null for none).
   const std::vector<Variant*>& FrameValues() const { return FFrameValues; }
   Variant* FrameResult() const { return FFrameResult; }
-  // Whether a call sets parameter J (one that can be written).
-  bool FrameSetsParam(Integer J) const { return FFrameParamSet[static_cast<size_t>(J)] != 0; }
+  // The same of the procedure's own variables (those of the body's own code).
+  const std::vector<Variant*>& OriginFrameValues() const { return (FOrigin ? FOrigin : this)->FFrameValues; }
   // How many statements the list had when the code was made.
   size_t StatementCount() const { return FStatementCount; }
 
@@ -191,6 +195,7 @@ class TfsCode {
   // set). FFrameParamSet: the call sets the parameter (it can be written).
   std::vector<Variant*> FFrameValues;
   std::vector<uint8_t> FFrameParamSet;
+  bool FFrameSetsAll = true;
   Integer FFrameCopied = 0;
   Variant* FFrameResult = nullptr;
 };

@@ -1383,36 +1383,19 @@ void TfsProcVariable::CallSelfKept(TfsCode* Code, const TfsCodeOp* Op) {
   TakeResult(Op->A);
 }
 
-// A call from a copy of the body that cannot go one depth further: as from the body's own
-// code, with the copy's locals kept around a run of the copy again.
+// A call from a copy of the body that cannot go one depth further (a running-line handler
+// came while the copy ran): the call runs the body's own code on the procedure's own
+// variables, which a handler sees, as a call from elsewhere while the procedure runs. They
+// take the calling copy's values first (the call starts from its caller's locals), and get
+// back their own when it returns, however it returns.
 void TfsProcVariable::CallSelfInFrame(TfsCode* Code, const TfsCodeOp* Op) {
-  const std::vector<Variant*>& locals = Code->FrameValues();
-  TLocalsSnapshot snapshot(locals);
-  const Variant* const* args = Code->ArgsOf(Op);
-  for (Integer j = 0; j < Op->Kind; ++j)
-    if (Code->FrameSetsParam(j)) fs_values::Assign(*locals[static_cast<size_t>(j)], *args[j]);
+  TLocalsSnapshot snapshot(this);
+  const std::vector<Variant*>& own = Code->OriginFrameValues();
+  const std::vector<Variant*>& copy = Code->FrameValues();
+  for (size_t k = 0; k < own.size(); ++k) fs_values::Assign(*own[k], *copy[k]);
+  SetArguments(Code->ArgsOf(Op), Op->Kind);
   SetNeedResult(Op->Flag);
-  if (FCallDepth >= MaxCallDepth) TooDeep();
-  struct TRestore {
-    TfsProcVariable* Self;
-    [[gnu::always_inline]] ~TRestore() {
-      Self->EndRun();
-      --FCallDepth;
-    }
-  } restore{this};
-  ++FCallDepth;
-  Variant* const r = Code->FrameResult();
-  if (r) VariantAccess::SetPlain(*r, FResultStart);
-  StartRun();
-  Code->RunAgain(Op->Live);
-  if (Variant* const dst = Op->A) {
-    if (r) {
-      fs_values::Assign(*dst, *r);
-    } else {
-      Variant null = Variant::Null();
-      dst->Swap(null);
-    }
-  }
+  InvokeTo(Op->A);
 }
 
 void TfsDesignator::DoSetValue(const Variant& Value) {

@@ -259,9 +259,8 @@ class TfsProcVariable : public TfsCustomVariable {
   std::vector<Variant*> FParamValues;
   Variant* FPlainResult = nullptr;
   void ListLocals();
-  // CallSelfTo where no copy of the body's code for the next depth can run: with Code's
-  // locals kept around a run of Code again (the procedure's own variables, or those of the
-  // copy Code is).
+  // CallSelfTo where no copy of the body's code for the next depth can run: with the
+  // procedure's own variables kept around a run of the body's own code.
   [[gnu::noinline]] void CallSelfKept(TfsCode* Code, const TfsCodeOp* Op);
   inline void RunDeeper(TfsCode* Code, TfsCode* Next, const TfsCodeOp* Op);
   void CallSelfInFrame(TfsCode* Code, const TfsCodeOp* Op);

@@ -2,6 +2,9 @@
 // a variable (in place while no other value shares it), recursive calls that keep each
 // call's locals, array elements read and written directly, operands read in source order
 // across calls, and the loop flags of statements the compiled code runs as objects.
+#include <string>
+#include <vector>
+
 #include "platform/classes/VariantAppend.h"
 #include "tests/script/fs_run_util.h"
 
@@ -113,6 +116,200 @@ TEST(ScriptRunPaths, RecursiveCallsKeepStringsOfEachCall) {
             "");
   EXPECT_EQ(s.Str(u"e"), "w1w1w2w3");
   EXPECT_EQ(s.Str(u"t"), "a2<a21<a210>a21>a2");
+}
+
+TEST(ScriptRunPaths, DeepRecursionKeepsLocalsOfEveryTypeAndUnwindsOnErrors) {
+  // Each call of Walk sets locals of several types from its parameters, calls itself and then
+  // checks that its own locals and parameters still hold what it set (one point per call
+  // whose locals survived), at depths of 41, 391 and 396 calls, the last near the limit of
+  // 400 after three errors raised 301 calls deep and caught outside: the depth the errors
+  // left behind must be 0 again. The error caught is the one the same division raises
+  // outside any call. Count (up, then down, counting its own counter) checks a counter
+  // that goes from an Integer to a number in the deepest call.
+  struct Case {
+    const char16_t* Language;
+    const char* Program;
+  };
+  const Case cases[] = {
+      {u"PascalScript",
+       "var r1, r2, r3, r4, r5, j, z: Integer; m, m0: String;\r\n"
+       "function Walk(n: Integer; s: String): Integer;\r\n"
+       "var i: Integer; d: Double; t: String; v: Variant; b: Boolean;\r\n"
+       "begin\r\n"
+       "  i := n * 3; d := n / 2; t := s + 'x'; v := t + 'v'; b := n mod 2 = 0;\r\n"
+       "  if n > 0 then Result := Walk(n - 1, t) else Result := 0;\r\n"
+       "  if (i = n * 3) and (d = n / 2) and (t = s + 'x') and (v = s + 'xv') and (b = (n mod 2 = 0)) then\r\n"
+       "    Result := Result + 1;\r\n"
+       "end;\r\n"
+       "function Down(n: Integer): Integer;\r\n"
+       "var k: Integer;\r\n"
+       "begin\r\n"
+       "  k := n * 2;\r\n"
+       "  if n = 0 then Result := k div n else Result := Down(n - 1) + k;\r\n"
+       "end;\r\n"
+       "function Count(n: Integer): Variant;\r\n"
+       "var c: Variant;\r\n"
+       "begin\r\n"
+       "  c := n;\r\n"
+       "  if n = 0 then c := 0.5 else c := Count(n - 1) + n;\r\n"
+       "  c := c + 1;\r\n"
+       "  Result := c;\r\n"
+       "end;\r\n"
+       "begin\r\n"
+       "  z := 0; try m0 := IntToStr(z div z); except m0 := ExceptionMessage; end;\r\n"
+       "  r1 := Walk(40, ''); r2 := Walk(390, 'a'); r3 := 0;\r\n"
+       "  for j := 1 to 3 do\r\n"
+       "    try r4 := Down(300); except r3 := r3 + 1; m := ExceptionMessage; end;\r\n"
+       "  r4 := Walk(395, ''); r5 := Count(4) * 10;\r\n"
+       "end."},
+      {u"C++Script",
+       "int r1, r2, r3, r4, r5, j, z; string m, m0;\r\n"
+       "int Walk(int n, string s) {\r\n"
+       "  int i, r; double d; string t; Variant v; bool b;\r\n"
+       "  i = n * 3; d = n / 2; t = s + \"x\"; v = t + \"v\"; b = n % 2 == 0;\r\n"
+       "  if (n > 0) r = Walk(n - 1, t); else r = 0;\r\n"
+       "  if ((i == n * 3) && (d == n / 2) && (t == s + \"x\") && (v == s + \"xv\") && (b == (n % 2 == 0))) r = r + 1;\r\n"
+       "  return r;\r\n"
+       "}\r\n"
+       "int Down(int n) {\r\n"
+       "  int k;\r\n"
+       "  k = n * 2;\r\n"
+       "  if (n == 0) return k div n; else return Down(n - 1) + k;\r\n"
+       "}\r\n"
+       "Variant Count(int n) {\r\n"
+       "  Variant c;\r\n"
+       "  c = n;\r\n"
+       "  if (n == 0) c = 0.5; else c = Count(n - 1) + n;\r\n"
+       "  c++;\r\n"
+       "  return c;\r\n"
+       "}\r\n"
+       "{\r\n"
+       "  z = 0; try { m0 = IntToStr(z div z); } except { m0 = ExceptionMessage; }\r\n"
+       "  r1 = Walk(40, \"\"); r2 = Walk(390, \"a\"); r3 = 0;\r\n"
+       "  for (j = 1; j <= 3; j++)\r\n"
+       "    try { r4 = Down(300); } except { r3 = r3 + 1; m = ExceptionMessage; }\r\n"
+       "  r4 = Walk(395, \"\"); r5 = Count(4) * 10;\r\n"
+       "}"},
+      {u"BasicScript",
+       "Function Walk(n, s)\r\n"
+       "  Dim i, d, t, v, b, r\r\n"
+       "  i = n * 3\r\n  d = n / 2\r\n  t = s & \"x\"\r\n  v = t & \"v\"\r\n  b = (n mod 2 = 0)\r\n"
+       "  If n > 0 Then\r\n    r = Walk(n - 1, t)\r\n  Else\r\n    r = 0\r\n  End If\r\n"
+       "  If (i = n * 3) And (d = n / 2) And (t = s & \"x\") And (v = s & \"xv\") And (b = (n mod 2 = 0)) Then r = r + 1\r\n"
+       "  Return r\r\n"
+       "End Function\r\n"
+       "Function Down(n)\r\n"
+       "  Dim k\r\n"
+       "  k = n * 2\r\n"
+       "  If n = 0 Then\r\n    Return k \\ n\r\n  Else\r\n    Return Down(n - 1) + k\r\n  End If\r\n"
+       "End Function\r\n"
+       "Function Count(n)\r\n"
+       "  Dim c\r\n"
+       "  c = n\r\n"
+       "  If n = 0 Then\r\n    c = 0.5\r\n  Else\r\n    c = Count(n - 1) + n\r\n  End If\r\n"
+       "  c = c + 1\r\n"
+       "  Return c\r\n"
+       "End Function\r\n"
+       "z = 0\r\n"
+       "Try\r\n  m0 = IntToStr(z \\ z)\r\nCatch\r\n  m0 = ExceptionMessage\r\nEnd Try\r\n"
+       "r1 = Walk(40, \"\")\r\nr2 = Walk(390, \"a\")\r\nr3 = 0\r\n"
+       "For j = 1 To 3\r\n"
+       "  Try\r\n    r4 = Down(300)\r\n  Catch\r\n    r3 = r3 + 1\r\n    m = ExceptionMessage\r\n  End Try\r\n"
+       "Next\r\n"
+       "r4 = Walk(395, \"\")\r\nr5 = Count(4) * 10\r\n"},
+      {u"JScript",
+       "var r1, r2, r3, r4, r5, j, z, m, m0;\r\n"
+       "function Walk(n, s) {\r\n"
+       "  var i, d, t, v, b, r;\r\n"
+       "  i = n * 3; d = n / 2; t = s + \"x\"; v = t + \"v\"; b = n % 2 == 0;\r\n"
+       "  if (n > 0) r = Walk(n - 1, t); else r = 0;\r\n"
+       "  if ((i == n * 3) && (d == n / 2) && (t == s + \"x\") && (v == s + \"xv\") && (b == (n % 2 == 0))) r = r + 1;\r\n"
+       "  return r;\r\n"
+       "}\r\n"
+       "function Down(n) {\r\n"
+       "  var k;\r\n"
+       "  k = n * 2;\r\n"
+       "  if (n == 0) return k div n; else return Down(n - 1) + k;\r\n"
+       "}\r\n"
+       "function Count(n) {\r\n"
+       "  var c;\r\n"
+       "  c = n;\r\n"
+       "  if (n == 0) c = 0.5; else c = Count(n - 1) + n;\r\n"
+       "  c++;\r\n"
+       "  return c;\r\n"
+       "}\r\n"
+       "z = 0; try { m0 = IntToStr(z div z); } except { m0 = ExceptionMessage; }\r\n"
+       "r1 = Walk(40, \"\"); r2 = Walk(390, \"a\"); r3 = 0;\r\n"
+       "for (j = 1; j <= 3; j++)\r\n"
+       "  try { r4 = Down(300); } except { r3 = r3 + 1; m = ExceptionMessage; }\r\n"
+       "r4 = Walk(395, \"\"); r5 = Count(4) * 10;\r\n"},
+  };
+  for (const Case& c : cases) {
+    Script s(c.Language);
+    ASSERT_EQ(s.Run(Utf8ToString(c.Program)), "") << U8(c.Language);
+    EXPECT_EQ(s.Str(u"r1") + " " + s.Str(u"r2") + " " + s.Str(u"r3") + " " + s.Str(u"r4"), "41 391 3 396")
+        << U8(c.Language);
+    EXPECT_FALSE(s.Str(u"m0").empty()) << U8(c.Language);
+    EXPECT_EQ(s.Str(u"m"), s.Str(u"m0")) << U8(c.Language);
+    // Count(0) = 1.5; Count(n) = Count(n - 1) + n + 1: 3.5, 6.5, 10.5, 15.5.
+    EXPECT_EQ(s.Str(u"r5"), "155") << U8(c.Language);
+  }
+}
+
+TEST(ScriptRunPaths, LineHandlerSeesTheLocalsOfTheRunningRecursiveCall) {
+  // A running-line handler, as a debugger's, evaluates a recursive function's parameter and
+  // local at the line after the recursive call: each call shows its own values, from the
+  // deepest to the outermost. A handler that a host procedure sets while the recursion runs
+  // (reached through another script procedure from the call at n = 3) sees the calls made
+  // after it came; one taken away while the recursion runs (at n = 2) sees nothing more.
+  // The result is the same in every case.
+  const String program = Text({"var r, w: Integer;", "procedure Q(n: Integer); begin Watch(n); end;",
+                               "function Sum(n: Integer): Integer;", "var k: Integer;", "begin",
+                               "  k := n * 10;", "  if n = w then Q(n);",
+                               "  if n > 0 then Result := Sum(n - 1) + k else Result := 0;",
+                               "  Result := Result + k - n * 10 + 1;", "end;", "begin r := Sum(5); end."});
+  Script s;
+  std::vector<std::string> seen;
+  auto handler = [&](TfsScript* sender, const String&, const String& pos) {
+    if (sender != &s.S && U8(pos).rfind("9:", 0) == 0)
+      seen.push_back(U8(VarToStr(s.S.Evaluate(u"n"))) + ":" + U8(VarToStr(s.S.Evaluate(u"k"))));
+  };
+  s.Tagged([&](TfsScript& t) {
+    t.AddMethod(u"procedure Watch(n: Integer)", [&](TObject*, TClass, const String&, TfsMethodHelper* c) {
+      if (c->GetVParam(0).AsInteger() == 3)
+        s.S.SetOnRunLine(handler);
+      else
+        s.S.SetOnRunLine(nullptr);
+      return Variant(0);
+    });
+  });
+  struct Case {
+    bool HandlerFirst;
+    Integer W;
+    std::vector<std::string> Seen;
+  };
+  const Case cases[] = {
+      {true, -1, {"0:0", "1:10", "2:20", "3:30", "4:40", "5:50"}},
+      {false, 3, {"0:0", "1:10", "2:20"}},
+      {true, 2, {}},
+      {false, -1, {}},
+  };
+  for (const Case& c : cases) {
+    s.S.SetOnRunLine(c.HandlerFirst ? TfsRunLineEvent(handler) : TfsRunLineEvent());
+    seen.clear();
+    ASSERT_EQ(s.Compile(program), "");
+    s.S.SetVariables(u"w", Variant(c.W));
+    s.S.Execute();
+    EXPECT_EQ(s.Str(u"r"), "156") << c.W;
+    // With the handler set at n = 3 the calls running by then (n = 3, 4, 5) show the values
+    // of the outermost call: only the deeper ones are checked.
+    if (c.W == 3) {
+      ASSERT_EQ(seen.size(), 6u);
+      seen.resize(3);
+    }
+    EXPECT_EQ(seen, c.Seen) << c.W;
+  }
+  s.S.SetOnRunLine(nullptr);
 }
 
 TEST(ScriptRunPaths, ArrayElementsReadAndWrittenDirectly) {
