@@ -53,15 +53,6 @@ struct AnsiRep {
   explicit AnsiRep(AnsiString s) : Value(std::move(s)) {}
 };
 
-struct ArrRep {
-  std::atomic<int> Refs{1};
-  TVarType ElemType = varVariant;
-  Integer Dims = 0;
-  Integer Low[3] = {0, 0, 0};
-  Integer Count[3] = {0, 0, 0};
-  std::vector<Variant> Data;
-};
-
 Variant VariantAccess::MakeArray(ArrRep* rep) {
   Variant v;
   v.FType = static_cast<TVarType>(varArray | rep->ElemType);
@@ -1042,33 +1033,4 @@ bool VarAppendString(Variant& Dest, const Variant& Tail) {
   if (y->Len) std::memcpy(r->Chars() + r->Len, y->Chars(), y->Len * sizeof(char16_t));
   r->Len = len;
   return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// Elements in place.
-
-namespace {
-
-// Where the element at Index lies in the data of a (already dereferenced), a one-dimensional
-// array (of Variants only, when asked), or -1 when a is no such array or Index is out of bounds.
-Int64 ElementOffset(const Variant& a, Integer Index, bool VariantsOnly) {
-  if (!(VariantAccess::RawType(a) & varArray)) return -1;
-  const ArrRep* r = VariantAccess::Arr(a);
-  if (r->Dims != 1 || (VariantsOnly && r->ElemType != varVariant)) return -1;
-  const Int64 rel = static_cast<Int64>(Index) - r->Low[0];
-  return rel < 0 || rel >= r->Count[0] ? -1 : rel;
-}
-
-}  // namespace
-
-const Variant* VarArrayElementAt(const Variant& A, Integer Index) {
-  const Variant& a = VariantAccess::Deref(A);
-  const Int64 at = ElementOffset(a, Index, false);
-  return at < 0 ? nullptr : &VariantAccess::Arr(a)->Data[static_cast<size_t>(at)];
-}
-
-Variant* VarArrayElementToWrite(Variant& A, Integer Index) {
-  Variant& a = VariantAccess::Deref(A);
-  const Int64 at = ElementOffset(a, Index, true);
-  return at < 0 ? nullptr : &VariantAccess::Unique(a)->Data[static_cast<size_t>(at)];
 }

@@ -335,6 +335,31 @@ TEST(ScriptRunPaths, ArrayElementsReadAndWrittenDirectly) {
   }
 }
 
+TEST(ScriptRunPaths, ArrayElementsOfSharedArraysAndOfEveryType) {
+  // An array copied into a Variant shares its elements until one side is written: each
+  // write leaves the other side's elements as they were. Elements holding strings, numbers,
+  // Empty and an Int64 are read and written in place and keep their types.
+  Script s;
+  ASSERT_EQ(s.Run(Text({"var a: array[0..2] of Integer; x: array[0..4] of Variant; v, w: Variant;",
+                        "    r1, r2, r3, r4, r5, r6, r7, r8: Variant;", "begin",
+                        "  a[0] := 1; a[1] := 2; a[2] := 3;", "  v := a; a[1] := 20;", "  w := v; w[2] := 'z';",
+                        "  x[0] := 'ab'; x[1] := 2.5; x[2] := x[0] + 'c'; x[3] := x[0]; x[0] := x[0] + 'd';",
+                        "  x[4] := 2147483647; x[4] := x[4] + 1;",
+                        "  r1 := IntToStr(a[1]) + '/' + VarToStr(v[1]) + '/' + VarToStr(w[1]);",
+                        "  r2 := VarToStr(a[2]) + '/' + VarToStr(v[2]) + '/' + VarToStr(w[2]);",
+                        "  r3 := x[2] + '/' + x[3] + '/' + x[0];", "  r4 := x[1] * 2;", "  r5 := x[4];",
+                        "  r6 := VarType(x[4]); r7 := x[1] < x[4]; r8 := VarType(v[0]);", "end."})),
+            "");
+  EXPECT_EQ(s.Str(u"r1"), "20/2/2");
+  EXPECT_EQ(s.Str(u"r2"), "3/3/z");
+  EXPECT_EQ(s.Str(u"r3"), "abc/ab/abd");
+  EXPECT_EQ(s.Str(u"r4"), "5");
+  EXPECT_EQ(s.Str(u"r5"), "2147483648");
+  EXPECT_EQ(s.Str(u"r6"), std::to_string(varInt64));
+  EXPECT_EQ(s.Str(u"r7"), "True");
+  EXPECT_EQ(s.Str(u"r8"), std::to_string(varInteger));
+}
+
 TEST(ScriptRunPaths, OperandsReadInOrderAcrossCalls) {
   // A value held while a second call of the same function runs, arguments swapped between a
   // recursive call's own parameters, a variable read before a call that changes it (in an
