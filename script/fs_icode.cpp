@@ -120,6 +120,12 @@ inline Integer RegisterIndex(const Variant* P) { return static_cast<Integer>(rei
 
 const Variant OneVariant(static_cast<Integer>(1));
 
+// Whether P is terminated or some script has a running-line handler (one test of the two
+// values or'ed as integers).
+[[gnu::always_inline]] inline bool Attention(const TfsScript* P) {
+  return (static_cast<Integer>(static_cast<bool>(P->FTerminated)) | TfsScript::RunLineHandlerCount()) != 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -133,6 +139,7 @@ class TfsCodeBuilder {
     for (Integer i = 0; i < S->Count(); ++i) Statement(S->Items(i));
   }
   void Finish();
+  void MakeLean();
 
  private:
   using TOp = TfsCode::TOp;
@@ -262,6 +269,32 @@ void TfsCodeBuilder::Finish() {
       op.Code = cEnd;
     else
       op.Target = t;
+  }
+}
+
+void TfsCodeBuilder::MakeLean() {
+  const std::vector<TOp>& full = FC.FOps;
+  const size_t count = full.size();
+  // Where each operation of FOps is in the lean list: at itself, or for a running-line
+  // operation at the first operation after it that is none (the list ends in one that is
+  // none).
+  std::vector<Integer> at(count, -1);
+  Integer lean = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (full[i].Code != cLine) at[i] = lean++;
+  if (static_cast<size_t>(lean) == count) return;
+  for (size_t i = count; i-- > 0;)
+    if (at[i] < 0) at[i] = at[i + 1];
+  FC.FLean.reserve(static_cast<size_t>(lean));
+  FC.FFullOp.reserve(static_cast<size_t>(lean));
+  for (size_t i = 0; i < count; ++i) {
+    if (full[i].Code == cLine) continue;
+    TOp op = full[i];
+    // Targets are places in the list; a call's argument index or a count's step is none.
+    if (op.Target >= 0) op.Target = at[static_cast<size_t>(op.Target)];
+    if (op.Code == cStmt && op.Aux >= 0) op.Aux = at[static_cast<size_t>(op.Aux)];
+    FC.FLean.push_back(op);
+    FC.FFullOp.push_back(static_cast<Integer>(i));
   }
 }
 
@@ -754,6 +787,7 @@ std::unique_ptr<TfsCode> TfsCode::Compile(TfsStatement* Block) {
   TfsCodeBuilder b(*code, code->FProgram);
   b.Block(Block);
   b.Finish();
+  b.MakeLean();
   return code;
 }
 
@@ -792,7 +826,9 @@ void TfsCode::RunOps() {
   } done{this};
   ++FActive;
   TfsScript* const p = FProgram;
-  const TOp* const base = FOps.data();
+  const TOp* const full = FOps.data();
+  const TOp* base = full;
+  if (!FLean.empty() && !Attention(p)) base = FLean.data();
   const TOp* op = base;
 #define FS_NEXT()            \
   do {                       \
@@ -803,6 +839,16 @@ void TfsCode::RunOps() {
   do {                            \
     op = base + (T);              \
     goto* Labels[op->Code];       \
+  } while (0)
+  // After an operation that may have run code of the script or of the host, which may have
+  // terminated the script or set a running-line handler: a lean run goes on as the same
+  // operation of the list with the running-line operations.
+#define FS_LOOK_AGAIN()                                                                          \
+  do {                                                                                          \
+    if (__builtin_expect(Attention(p), 0) && base != full) {                                    \
+      op = full + FFullOp[static_cast<size_t>(op - base)];                                      \
+      base = full;                                                                              \
+    }                                                                                           \
   } while (0)
 #define FS_BINARY(Label, Expression)             \
   Label : {                                      \
@@ -851,11 +897,12 @@ void TfsCode::RunOps() {
 
 L_End:
   return;
+
 L_Term:
   if (p->FTerminated) return;
   FS_NEXT();
 L_Line:
-  if (__builtin_expect(p->FTerminated | (TfsScript::RunLineHandlerCount() != 0), 0)) {
+  if (__builtin_expect(Attention(p), 0)) {
     if (p->FTerminated) return;
     static_cast<TfsStatement*>(op->X)->NotifyHandler();
     if (p->FTerminated) return;
@@ -865,6 +912,7 @@ L_Stmt:
   if (p->FTerminated) return;
   static_cast<TfsStatement*>(op->X)->Execute();
   if (p->FTerminated || p->FExitCalled) return;
+  FS_LOOK_AGAIN();
   if (p->FBreakCalled) {
     if (op->Target < 0) return;
     p->FBreakCalled = false;
@@ -879,6 +927,7 @@ L_Stmt:
   FS_NEXT();
 L_Eval:
   Put(op->A, static_cast<TfsCustomVariable*>(op->X)->Value());
+  FS_LOOK_AGAIN();
   FS_NEXT();
 L_Move:
   if (VA::RawType(*op->B) == varInteger)
@@ -936,11 +985,13 @@ L_Store: {
     FS_NEXT();
   }
   v->TfsVariable::DoSetValue(value);
+  FS_LOOK_AGAIN();
   if (op->Flag) Release(op->B);
   FS_NEXT();
 }
 L_StoreAny:
   static_cast<TfsCustomVariable*>(op->X)->SetValue(*op->B);
+  FS_LOOK_AGAIN();
   if (op->Flag) Release(op->B);
   FS_NEXT();
 L_Append: {
@@ -967,6 +1018,7 @@ L_CallSelf: {
     proc->CallSelfKept(this, op);
 }
 L_Called: {
+  FS_LOOK_AGAIN();
   // A store of the result comes next: an Integer going to an Integer or Variant variable is
   // stored here, as the store would.
   if (op->Target >= 0 && VA::RawType(*op->A) == varInteger) {
@@ -992,6 +1044,7 @@ L_AGet:
     }
   }
   Put(op->A, static_cast<TfsArrayDesignator*>(op->X)->ReadAt(op->B, 1));
+  FS_LOOK_AGAIN();
   FS_NEXT();
 L_ASet:
   if (op->C->BaseType() == varInteger) {
@@ -1004,6 +1057,7 @@ L_ASet:
     }
   }
   static_cast<TfsArrayDesignator*>(op->X)->WriteAt(op->C, 1, *op->B);
+  FS_LOOK_AGAIN();
   FS_NEXT();
 L_Incr: {
   // An Integer counter that stays one is counted in place; every other value as the
@@ -1024,10 +1078,12 @@ L_Incr: {
     FS_NEXT();
   }
   static_cast<TfsCallStmt*>(op->X)->Perform();
+  FS_LOOK_AGAIN();
   FS_NEXT();
 }
 L_ToInt:
   Put(op->A, Variant(op->B->AsInteger()));
+  FS_LOOK_AGAIN();
   FS_NEXT();
 L_ForEnter: {
   // The loop runs from the first bound to the last, both Integers (none when the first is
@@ -1147,6 +1203,7 @@ L_Leap:
   FS_JUMP(op->Target);
 #undef FS_NEXT
 #undef FS_JUMP
+#undef FS_LOOK_AGAIN
 #undef FS_BINARY
 #undef FS_ARITH
 #undef FS_COMPARE

@@ -167,6 +167,14 @@ class TfsCode {
   TfsStatement* FBlock = nullptr;
   TfsScript* FProgram = nullptr;
   std::vector<TOp> FOps;
+  // The same operations without the running-line ones, which a run takes while no script
+  // has a running-line handler and the script is not terminated: a statement then needs no
+  // operation of its own. Wherever code of the script or of the host may have run (which may
+  // terminate the script or set a handler), the run looks again and, when either happened,
+  // goes on in FOps as that operation of FOps (FFullOp: each one's place there). Empty when
+  // FOps has no running-line operation.
+  std::vector<TOp> FLean;
+  std::vector<Integer> FFullOp;
   std::unique_ptr<Variant[]> FRegs;
   Integer FRegCount = 0;
   // The registers a nested run keeps for the outer one: those that may hold a value across

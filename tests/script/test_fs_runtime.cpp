@@ -331,3 +331,60 @@ TEST(ScriptRuntime, LineHandlerKeepsWorkingWhileOtherScriptsChangeTheirs) {
   ASSERT_EQ(s.Run(program), "");
   EXPECT_EQ(lines, first);
 }
+
+TEST(ScriptRuntime, HandlerOrTerminateFromHostCodeActsFromTheNextStatement) {
+  // Host code run in the middle of a script sets a running-line handler or terminates the
+  // script. The handler hears every statement from the one after the call on (also those of
+  // a script function and of a loop); a terminated script ends the statement it is in and
+  // runs no other, whether the host code ran as a statement, as an operand or inside a
+  // script function.
+  struct Case {
+    const char16_t* Lang;
+    std::initializer_list<const char*> Lines;
+    const char* Heard;   // the positions the handler heard
+    const char* Values;  // x, y, n, m after the run
+  };
+  const Case cases[] = {
+      {u"PascalScript",
+       {"var x, y, n, m, i: Integer;", "function Twice(v: Integer): Integer;", "begin Result := v * 2; end;", "begin",
+        "  x := 1; Hook;", "  y := Twice(x) + 1;", "  for i := 1 to 2 do n := n + i;", "end."},
+       "6:3 3:7 7:3 7:22 7:22 ", "1 3 3 0"},
+      {u"PascalScript",
+       {"var x, y, n, m, i: Integer;", "begin", "  for i := 1 to 10 do", "  begin", "    n := n + 1;",
+        "    if i = 3 then Stop;", "    m := m + 1;", "  end;", "end."},
+       "", "0 0 3 2"},
+      {u"BasicScript",
+       {"Dim x, y, n, m, i", "n = 0", "m = 0", "For i = 1 To 10", "  n = n + 1", "  If i = 3 Then Stop", "  m = m + 1",
+        "Next"},
+       "", "  3 2"},
+      {u"PascalScript", {"var x, y, n, m: Integer;", "begin", "  x := StopWith(10) + 1;", "  y := 5;", "end."}, "",
+       "11 0 0 0"},
+      {u"PascalScript",
+       {"var x, y, n, m: Integer;", "function F: Integer; begin Stop; Result := 7; end;", "begin", "  x := F + 1;",
+        "  y := 5;", "end."},
+       "", "1 0 0 0"},
+  };
+  for (const Case& c : cases) {
+    Script s(c.Lang);
+    std::string heard;
+    s.Tagged([&](TfsScript& x) {
+      x.AddMethod(u"procedure Hook", [&](TObject*, TClass, const String&, TfsMethodHelper*) {
+        s.S.SetOnRunLine([&](TfsScript*, const String&, const String& pos) { heard += U8(pos) + " "; });
+        return Variant(0);
+      });
+      x.AddMethod(u"procedure Stop", [&](TObject*, TClass, const String&, TfsMethodHelper*) {
+        s.S.Terminate();
+        return Variant(0);
+      });
+      x.AddMethod(u"function StopWith(v: Integer): Integer", [&](TObject*, TClass, const String&, TfsMethodHelper* m) {
+        s.S.Terminate();
+        return m->GetVParam(0);
+      });
+    });
+    const String text = Text(c.Lines);
+    ASSERT_EQ(s.Run(text), "") << U8(text);
+    const std::string values = s.Str(u"x") + " " + s.Str(u"y") + " " + s.Str(u"n") + " " + s.Str(u"m");
+    EXPECT_EQ(heard, c.Heard) << U8(text);
+    EXPECT_EQ(values, c.Values) << U8(text);
+  }
+}
