@@ -105,6 +105,7 @@ bool TfrxEngine::Run() {
         FFirstPassNoData.clear();
         FFirstPassNoAggregates = false;
         if (!FFinalPass) FindFirstPassNoData();
+        FBandObjects.clear();
         FTotalPages = 0;
         FPreviewPages->BeginPass();
         struct TResume {
@@ -176,6 +177,8 @@ bool TfrxEngine::Initialize() {
   FVPageBreak = false;
   FVFlowPage = -1;
   FVPageList.clear();
+  FFooterBands = TFooterBands();
+  FBandObjects.clear();
 
   TStringList* errors = FReport->Errors();
   for (Integer i = 0; i < FReport->PagesCount(); ++i)
@@ -251,6 +254,8 @@ void TfrxEngine::Finalize() {
     FOutlinedBands.clear();
     FFirstPassNoData.clear();
     FFirstPassFetched.clear();
+    FFooterBands = TFooterBands();
+    FBandObjects.clear();
   };
   try {
     FReport->DataSets()->Finalize();
@@ -713,8 +718,16 @@ Extended TfrxEngine::HeaderHeight() {
 Extended TfrxEngine::FooterHeight() {
   Extended result = 0;
   if (!FPage) return 0;
-  if (TfrxBand* b = FPage->FindBand(TfrxColumnFooter::StaticClass())) result += b->Height();
-  if (TfrxBand* b = FPage->FindBand(TfrxPageFooter::StaticClass())) result += b->Height();
+  // Asked for every band placed: the footers are looked up again only when the page or the
+  // number of its objects changed since the last time.
+  if (FFooterBands.Page != FPage || FFooterBands.Count != FPage->Objects()->Count()) {
+    FFooterBands.Page = FPage;
+    FFooterBands.Count = FPage->Objects()->Count();
+    FFooterBands.ColumnFooter = FPage->FindBand(TfrxColumnFooter::StaticClass());
+    FFooterBands.PageFooter = FPage->FindBand(TfrxPageFooter::StaticClass());
+  }
+  if (TfrxBand* b = FFooterBands.ColumnFooter) result += b->Height();
+  if (TfrxBand* b = FFooterBands.PageFooter) result += b->Height();
   return result;
 }
 

@@ -18,6 +18,7 @@
 // Positions are report units (pixels at 96 dpi); CurY is measured from the top of the
 // printable area of the current prepared page, CurX from its left edge.
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -209,8 +210,36 @@ class TfrxEngine : public TfrxCustomEngine {
   void FetchFirstPassData(TfrxBand* Band);
   // Whether the first pass leaves the object alone (not prepared, not finished).
   bool LeftOutOfFirstPass(const TfrxComponent* C) const {
-    return !FFinalPass && FFirstPassNoData.count(C) && !FFirstPassFetched.count(C);
+    return !FFinalPass && FFirstPassNoData.count(C) && (FFirstPassFetched.empty() || !FFirstPassFetched.count(C));
   }
+  // What showing a band needs to know of its objects, found once per band and run instead of
+  // for every record: which of them the first of two passes leaves out (by index) and whether
+  // one is a subreport. It holds for the objects it was found for; a band whose objects
+  // changed (cells of vertical bands, views of print-on-parent subreports) gets it afresh.
+  struct TBandObjects {
+    std::vector<const TObject*> Objects;
+    std::vector<char> LeftOut;
+    bool HasSubreports = false;
+  };
+  // Nil for a band made for one output (the page's objects outside bands).
+  const TBandObjects* BandObjects(TfrxBand* Band);
+  // LeftOutOfFirstPass for object Index of a band, C, through the band's Plan when it has one.
+  bool LeftOutOfFirstPass(const TBandObjects* Plan, Integer Index, const TfrxComponent* C) const {
+    if (FFinalPass) return false;
+    const size_t i = static_cast<size_t>(Index);
+    if (!Plan || i >= Plan->Objects.size() || Plan->Objects[i] != C) return LeftOutOfFirstPass(C);
+    return Plan->LeftOut[i] && (FFirstPassFetched.empty() || !FFirstPassFetched.count(C));
+  }
+  std::unordered_map<const TfrxBand*, TBandObjects> FBandObjects;
+  // The page's column footer and page footer as FooterHeight last found them, with the page
+  // and its number of objects then.
+  struct TFooterBands {
+    TfrxReportPage* Page = nullptr;
+    Integer Count = -1;
+    TfrxBand* ColumnFooter = nullptr;
+    TfrxBand* PageFooter = nullptr;
+  };
+  TFooterBands FFooterBands;
   // Text objects whose texts cannot change what the first pass counts: a fixed size, plain
   // field references, no script and no reference to them from any expression.
   std::unordered_set<const TfrxComponent*> FFirstPassNoData;

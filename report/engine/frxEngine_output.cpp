@@ -159,12 +159,15 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
   }
   TList* objs = Band->Objects();
   const Integer n = OwnObjectCount(Band, FVMasterBand);
+  const TBandObjects* plan = BandObjects(Band);
+  const bool mayHaveSubreports = !plan || plan->HasSubreports;
   bool grew = false, printOnParent = false;
   for (Integer i = 0; i < n && i < objs->Count(); ++i) {
     TfrxReportComponent* c = ReportObject(objs, i);
     // Nothing reads it in this pass: no data, no events, nothing to save and restore.
-    if (!c || LeftOutOfFirstPass(c)) continue;
-    if (auto* s = ObjectAs<TfrxSubreport>(c); s && s->PrintOnParent()) printOnParent = true;
+    if (!c || LeftOutOfFirstPass(plan, i, c)) continue;
+    if (mayHaveSubreports)
+      if (auto* s = ObjectAs<TfrxSubreport>(c); s && s->PrintOnParent()) printOnParent = true;
     FReport->SetCurObject(c->Name());
     c->BeforePrint();
     if (Band->Visible()) {
@@ -213,17 +216,18 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
 
 void TfrxEngine::FinishBand(TfrxBand* Band) {
   TList* objs = Band->Objects();
+  const TBandObjects* plan = BandObjects(Band);
   if (Band->Visible())
     for (Integer i = 0; i < objs->Count(); ++i)
-      if (TfrxReportComponent* c = ReportObject(objs, i); c && !LeftOutOfFirstPass(c)) {
+      if (TfrxReportComponent* c = ReportObject(objs, i); c && !LeftOutOfFirstPass(plan, i, c)) {
         FReport->SetCurObject(c->Name());
         DoAfterPrint(c);
       }
   const Integer n = OwnObjectCount(Band, FVMasterBand);
   for (Integer i = 0; i < n && i < objs->Count(); ++i)
-    if (TfrxReportComponent* c = ReportObject(objs, i); c && !LeftOutOfFirstPass(c)) {
+    if (TfrxReportComponent* c = ReportObject(objs, i); c && !LeftOutOfFirstPass(plan, i, c)) {
       c->AfterPrint();
-      if (!FFinalPass) FFirstPassFetched.erase(c);
+      if (!FFinalPass && !FFirstPassFetched.empty()) FFirstPassFetched.erase(c);
     }
   FReport->SetCurObject(Band->Name());
   DoAfterPrint(Band);
@@ -242,6 +246,26 @@ void TfrxEngine::FinishBandOnError(TfrxBand* Band) {
   } catch (...) {
   }
   FReport->SetCurObject(cur);
+}
+
+const TfrxEngine::TBandObjects* TfrxEngine::BandObjects(TfrxBand* Band) {
+  if (Band->Is<TfrxNullBand>()) return nullptr;
+  TList* objs = Band->Objects();
+  const size_t n = static_cast<size_t>(objs->Count());
+  TBandObjects& plan = FBandObjects[Band];
+  bool same = plan.Objects.size() == n;
+  for (size_t i = 0; same && i < n; ++i) same = plan.Objects[i] == objs->Items(static_cast<Integer>(i));
+  if (same) return &plan;
+  plan.Objects.assign(n, nullptr);
+  plan.LeftOut.assign(n, 0);
+  plan.HasSubreports = false;
+  for (size_t i = 0; i < n; ++i) {
+    auto* c = static_cast<TfrxComponent*>(objs->Items(static_cast<Integer>(i)));
+    plan.Objects[i] = c;
+    plan.LeftOut[i] = FFirstPassNoData.count(c) ? 1 : 0;
+    if (ObjectAs<TfrxSubreport>(c)) plan.HasSubreports = true;
+  }
+  return &plan;
 }
 
 void TfrxEngine::RefreshSuppressed(TfrxBand* Band) {

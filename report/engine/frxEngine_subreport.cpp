@@ -21,6 +21,7 @@ std::vector<TfrxSubreport*> Subreports(TfrxBand* Band, bool PrintOnParent, Integ
 }  // namespace
 
 void TfrxEngine::RunSubreports(TfrxBand* Band) {
+  if (const TBandObjects* plan = BandObjects(Band); plan && !plan->HasSubreports) return;
   const std::vector<TfrxSubreport*> subs = Subreports(Band, false, Band->Objects()->Count());
   if (subs.empty()) return;
   const Integer startPage = FPreviewPages->CurPage();
