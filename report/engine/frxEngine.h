@@ -89,8 +89,9 @@ class TfrxEngine : public TfrxCustomEngine {
   std::unique_ptr<TfrxHeaderList> FHeaderList;
   std::unique_ptr<TList> FVHeaderList;
   std::vector<Integer> FVPageList;
-  // Stack of (band name, line number) of the open data band levels (drill-down names).
-  std::vector<std::pair<String, Integer>> FHBandNamesTree;
+  // Stack of (band, line number) of the open data band levels (drill-down names are made of
+  // their names).
+  std::vector<std::pair<TfrxBand*, Integer>> FHBandNamesTree;
   TfrxReportPage* FPage = nullptr;
   TfrxBand* FCurBand = nullptr;
   TfrxBand* FLastBandOnPage = nullptr;

@@ -256,7 +256,7 @@ void TfrxEngine::RunDataBands(TfrxComponent* Owner) {
         if (keepHeaderBlock) EndKeep(band);
         first = false;
         shown = true;
-        FHBandNamesTree.emplace_back(band->Name(), band->FLineThrough);
+        FHBandNamesTree.emplace_back(band, band->FLineThrough);
         ++band->FLineN;
         ++band->FLineThrough;
         AdvanceColumns(band, rowStart, rowTop);
@@ -406,7 +406,7 @@ void TfrxEngine::CheckDrill(TfrxDataBand* Band) {
     TfrxGroupHeader* g = ChainMember(Band, i);
     if (!g->DrillDown()) continue;
     String name;
-    for (const auto& [bandName, line] : FHBandNamesTree) name += bandName + u"." + IntToStr(line) + u".";
+    for (const auto& [band, line] : FHBandNamesTree) name += band->Name() + u"." + IntToStr(line) + u".";
     name += g->Name() + u"." + IntToStr(g->FLineThrough);
     g->SetDrillName(name);
     bool expanded = FReport->DrillState()->IndexOf(name) != -1;
