@@ -210,6 +210,7 @@ void TfrxPreviewPages::ProgressStop() {
 }
 
 void TfrxPreviewPages::Clear() {
+  FPendingBounds.clear();
   ClearPageCache();
   FSourcePages.clear();
   FPagesItem = nullptr;
@@ -226,6 +227,7 @@ void TfrxPreviewPages::Clear() {
 }
 
 void TfrxPreviewPages::Initialize() {
+  WritePendingBounds();
   // The engine may add to pages the cache has read back: they leave the cache unchanged first.
   ClearPageCache();
   if (FReport) {
@@ -248,6 +250,8 @@ void TfrxPreviewPages::BeginPass() {
 }
 
 void TfrxPreviewPages::ClearFirstPassPages() {
+  // Every element still waiting for its text is one of the first pass's, dropped here.
+  FPendingBounds.clear();
   ClearPageCache();
   FOutline->SetCurItem(nullptr);
   TfrxXMLItem* root = FXMLDoc->Root();
@@ -274,6 +278,8 @@ void TfrxPreviewPages::ClearFirstPassPages() {
 }
 
 void TfrxPreviewPages::Finish() {
+  // A run that stopped within the first pass leaves its pages as they are.
+  WritePendingBounds();
   FLastY = 0;
   ClearPageCache();
   for (auto& p : FSourcePages) p->SetOriginalComponent(nullptr);
@@ -415,6 +421,7 @@ void TfrxPreviewPages::AddPage(TfrxReportPage* Page) {
   TfrxXMLItem* pages = PagesItem();
   if (FReport && FReport->EngineOptions()->UseFileCache() &&
       FXMLSize > Int64(FReport->EngineOptions()->MaxMemSize()) * 1048576) {
+    WritePendingBounds();
     for (Integer i = pages->Count() - 2; i >= 0; --i) {
       TfrxXMLItem* item = pages->Items(i);
       if (!item->Loaded()) break;
@@ -453,6 +460,13 @@ void TfrxPreviewPages::DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePa
       item->SetSharedName(shared);
     else
       item->SetName(c->AliasName());
+    if (!FinalPass() && !(FReport && FReport->EngineOptions()->UseFileCache())) {
+      // The first pass of two: the text waits (WritePendingBounds); nothing within is kept.
+      FPendingBounds.push_back({item, src, c->Left(), c->Top(), c->Width(), c->Height(), c->DiffsTopAlways(),
+                                c->DiffsNoWidth(), String()});
+      c->AddStateDiff(FPendingBounds.back().State, src);
+      return;
+    }
     if (!FinalPass())
       text = c->TfrxComponent::Diff(src);
     else if (c->frComponentStyle().Contains(csDefaultDiff))
@@ -482,12 +496,25 @@ void TfrxPreviewPages::AddPicture(TfrxComponent* Picture) {
   if (auto* pv = ObjectAs<TfrxPictureView>(Picture)) FPictureCache->AddPicture(pv);
 }
 
+void TfrxPreviewPages::WritePendingBounds() {
+  for (TPendingBounds& p : FPendingBounds) {
+    String text;
+    text.reserve(96);
+    TfrxComponent::AddBoundsDiff(text, p.Left, p.Top, p.Width, p.Height, p.TopAlways, p.NoWidth, p.Source);
+    text += p.State;
+    p.Item->SetText(text);
+    FXMLSize += Int64(p.Item->Name().size() + text.size()) + kElementEstimate;
+  }
+  FPendingBounds.clear();
+}
+
 Integer TfrxPreviewPages::GetCurPosition() {
   TfrxXMLItem* page = CurPageItem();
   return page ? page->Count() : 0;
 }
 
 void TfrxPreviewPages::CutObjects(Integer APosition) {
+  WritePendingBounds();
   TfrxXMLItem* page = CurPageItem();
   if (!page) return;
   TfrxXMLItem* cut = RootChild(u"cutted");
@@ -515,6 +542,7 @@ void TfrxPreviewPages::PasteObjects(Extended X, Extended Y) {
 }
 
 Extended TfrxPreviewPages::GetLastY(Extended ColumnPosition) {
+  WritePendingBounds();
   Extended result = 0;
   if (TfrxXMLItem* page = CurPageItem()) {
     for (Integer i = 0; i < page->Count(); ++i) {

@@ -234,6 +234,21 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   bool FOldFormat = false;
   // While an export runs: the templates its pages' objects are built from.
   TfrxPreparedObjectTemplates* FTemplates = nullptr;
+
+  // The first of two passes writes where it placed a band into the band's element only when
+  // something reads or keeps the page (most of that pass's pages are dropped unread): until
+  // then the element has its name and the numbers wait here. Not used with the file cache,
+  // whose unloading goes by the size of the texts written.
+  struct TPendingBounds {
+    TfrxXMLItem* Item;
+    const TfrxComponent* Source;
+    Extended Left, Top, Width, Height;
+    bool TopAlways, NoWidth;
+    String State;
+  };
+  std::vector<TPendingBounds> FPendingBounds;
+  // Writes the waiting texts (before anything reads, moves, saves or frees elements).
+  void WritePendingBounds();
 };
 
 // Raised by the export driver when the user cancels an export (the report's Terminated

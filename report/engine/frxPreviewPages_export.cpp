@@ -146,6 +146,7 @@ struct TfrxPreviewPages::TExportRun {
 };
 
 bool TfrxPreviewPages::Export(TfrxCustomExportFilter* Filter) {
+  WritePendingBounds();
   FCopyNo = 0;
   if (!Filter || !FReport) return false;
   Filter->SetCreationTime(Now());
@@ -318,6 +319,7 @@ void TfrxPreviewPages::ExportOneObject(TfrxComponent* Obj, TExportRun& Run) {
 void TfrxPreviewPages::ObjectOver(Integer Index, Integer X, Integer Y, TMouseButton Button, TShiftState Shift,
                                   Extended Scale, Extended OffsetX, Extended OffsetY, bool Click, TCursor& Cursor,
                                   bool DBClick) {
+  WritePendingBounds();
   if (!FReport || Index < 0 || Index >= Count() || EngineRunning()) return;
   TfrxReportPage* page = nullptr;
   try {

@@ -30,6 +30,7 @@ String LowerAscii(const String& S) {
 // Saving
 
 void TfrxPreviewPages::SaveToStream(TStream* Stream) {
+  WritePendingBounds();
   PagesItem();
   if (FReport) {
     TfrxXMLItem* report = RootChild(u"report");
@@ -135,6 +136,7 @@ void TfrxPreviewPages::RebuildSourcePagesAndDictionary(bool OldFormat) {
 }
 
 void TfrxPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading) {
+  WritePendingBounds();
   Clear();
   FAllowPartialLoading = AllowPartialLoading;
   FTempStream = Stream;

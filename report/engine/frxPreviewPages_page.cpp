@@ -151,6 +151,7 @@ TfrxReportPage* TfrxPreviewPages::RebuildPage(Integer Index) {
 }
 
 TfrxReportPage* TfrxPreviewPages::GetPage(Integer Index) {
+  WritePendingBounds();
   if (Count() == 0) return nullptr;
   if (!EngineRunning()) {
     for (size_t i = 0; i < FPageCache.size(); ++i)
@@ -185,6 +186,7 @@ TPoint TfrxPreviewPages::GetPageSize(Integer Index) {
 // Page edits
 
 void TfrxPreviewPages::AddEmptyPage(Integer Index) {
+  WritePendingBounds();
   TfrxXMLItem* pages = PagesItem();
   if (Index < 0 || Index >= pages->Count()) return;
   auto* item = new TfrxXMLItem;
@@ -194,6 +196,7 @@ void TfrxPreviewPages::AddEmptyPage(Integer Index) {
 }
 
 void TfrxPreviewPages::DeletePage(Integer Index) {
+  WritePendingBounds();
   TfrxXMLItem* pages = PagesItem();
   if (pages->Count() < 2 || Index < 0 || Index >= pages->Count()) return;
   ClearPageCache();
@@ -201,6 +204,7 @@ void TfrxPreviewPages::DeletePage(Integer Index) {
 }
 
 void TfrxPreviewPages::ModifyPage(Integer Index, TfrxReportPage* Page) {
+  WritePendingBounds();
   TfrxXMLItem* pages = PagesItem();
   if (!Page || Index < 0 || Index >= pages->Count()) return;
   TfrxXMLItem* item = pages->Items(Index);
@@ -238,6 +242,7 @@ void CopyOutline(TfrxCustomOutline* From, TfrxCustomOutline* To, TfrxPreviewPage
 }  // namespace
 
 void TfrxPreviewPages::AddFrom(TfrxReport* Report) {
+  WritePendingBounds();
   auto* other = Report ? ObjectAs<TfrxPreviewPages>(Report->PreviewPages()) : nullptr;
   if (!other || other == this) return;
   const Integer base = Count();
@@ -301,6 +306,7 @@ struct TClipRestore {
 
 void TfrxPreviewPages::DrawPage(Integer Index, TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
                                 Extended OffsetY) {
+  WritePendingBounds();
   TfrxReportPage* page = GetPage(Index);
   if (!page || !Canvas) return;
   TMirror mirror;

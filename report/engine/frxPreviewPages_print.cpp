@@ -136,6 +136,7 @@ TDeviceEdges DeviceEdges(TfrxCustomPrinter* Printer) {
 }  // namespace
 
 bool TfrxPreviewPages::Print() {
+  WritePendingBounds();
   if (!FReport) return false;
   TfrxPrinters* list = GetPrinterList();
   if (!list->HasPhysicalPrinters()) {

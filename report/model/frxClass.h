@@ -219,6 +219,15 @@ class TfrxComponent : public TComponent {
   void CreateUniqueName();
   // The attribute text of the properties in which this object differs from AComponent.
   virtual String Diff(TfrxComponent* AComponent);
+  // The two parts of this class's Diff, one after the other: the bounds L, T, W, H where they
+  // differ from AComponent's (a band's top always, no width for an object that sizes its own
+  // width), then visibility, font and tag.
+  static void AddBoundsDiff(String& S, Extended L, Extended T, Extended W, Extended H, bool Band, bool AutoWidth,
+                            const TfrxComponent* AComponent);
+  void AddStateDiff(String& S, const TfrxComponent* AComponent) const;
+  // Whether this class's Diff writes the top always and the width never (AddBoundsDiff).
+  bool DiffsTopAlways() const;
+  bool DiffsNoWidth() const;
   // Places the child views by their Align inside this object.
   virtual void AlignChildren();
   // The report's dataset named DSName (see FindGlobalDataSet for the process-wide list).

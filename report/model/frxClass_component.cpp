@@ -730,25 +730,39 @@ String TfrxComponent::Diff(TfrxComponent* AComponent) {
   // Room for the usual differences of a prepared object (a position and a text), so that
   // the text is not moved again and again as it grows.
   s.reserve(96);
-  if (FloatsDiffer(FLeft, AComponent->FLeft)) AddAttr(s, u"l", FloatToStr(FLeft));
-  if (Is<TfrxBand>() || FloatsDiffer(FTop, AComponent->FTop)) AddAttr(s, u"t", FloatToStr(FTop));
+  AddBoundsDiff(s, FLeft, FTop, FWidth, FHeight, DiffsTopAlways(), DiffsNoWidth(), AComponent);
+  AddStateDiff(s, AComponent);
+  return s;
+}
+
+bool TfrxComponent::DiffsTopAlways() const { return Is<TfrxBand>(); }
+
+bool TfrxComponent::DiffsNoWidth() const {
   const auto* memo = ObjectAs<TfrxCustomMemoView>(const_cast<TfrxComponent*>(this));
-  const bool autoWidth = memo && memo->AutoWidth();
-  if (!autoWidth && FloatsDiffer(FWidth, AComponent->FWidth)) AddAttr(s, u"w", FloatToStr(FWidth));
-  if (FloatsDiffer(FHeight, AComponent->FHeight)) AddAttr(s, u"h", FloatToStr(FHeight));
-  if (FVisible != AComponent->FVisible) AddAttr(s, u"Visible", BoolText(FVisible));
+  return memo && memo->AutoWidth();
+}
+
+void TfrxComponent::AddBoundsDiff(String& S, Extended L, Extended T, Extended W, Extended H, bool Band,
+                                  bool AutoWidth, const TfrxComponent* AComponent) {
+  if (FloatsDiffer(L, AComponent->FLeft)) AddAttr(S, u"l", FloatToStr(L));
+  if (Band || FloatsDiffer(T, AComponent->FTop)) AddAttr(S, u"t", FloatToStr(T));
+  if (!AutoWidth && FloatsDiffer(W, AComponent->FWidth)) AddAttr(S, u"w", FloatToStr(W));
+  if (FloatsDiffer(H, AComponent->FHeight)) AddAttr(S, u"h", FloatToStr(H));
+}
+
+void TfrxComponent::AddStateDiff(String& S, const TfrxComponent* AComponent) const {
+  if (FVisible != AComponent->FVisible) AddAttr(S, u"Visible", BoolText(FVisible));
   if (!FParentFont) {
     TFont* a = FFont.get();
     TFont* b = AComponent->FFont.get();
-    if (a->Name() != b->Name()) AddAttr(s, u"Font.Name", EscapeXMLText(a->Name()));
-    if (a->Size() != b->Size()) AddAttr(s, u"Font.Size", IntToStr(a->Size()));
-    if (a->Color() != b->Color()) AddAttr(s, u"Font.Color", IntToStr(a->Color()));
-    if (a->Style().Bits() != b->Style().Bits()) AddAttr(s, u"Font.Style", IntToStr(Int64(a->Style().Bits())));
-    if (a->Charset() != b->Charset()) AddAttr(s, u"Font.Charset", IntToStr(a->Charset()));
+    if (a->Name() != b->Name()) AddAttr(S, u"Font.Name", EscapeXMLText(a->Name()));
+    if (a->Size() != b->Size()) AddAttr(S, u"Font.Size", IntToStr(a->Size()));
+    if (a->Color() != b->Color()) AddAttr(S, u"Font.Color", IntToStr(a->Color()));
+    if (a->Style().Bits() != b->Style().Bits()) AddAttr(S, u"Font.Style", IntToStr(Int64(a->Style().Bits())));
+    if (a->Charset() != b->Charset()) AddAttr(S, u"Font.Charset", IntToStr(a->Charset()));
   }
-  if (FParentFont != AComponent->FParentFont) AddAttr(s, u"ParentFont", BoolText(FParentFont));
-  if (Tag() != AComponent->Tag()) AddAttr(s, u"Tag", IntToStr(Tag()));
-  return s;
+  if (FParentFont != AComponent->FParentFont) AddAttr(S, u"ParentFont", BoolText(FParentFont));
+  if (Tag() != AComponent->Tag()) AddAttr(S, u"Tag", IntToStr(Tag()));
 }
 
 // --- alignment
