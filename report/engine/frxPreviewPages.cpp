@@ -2,6 +2,7 @@
 // adding pages and objects, cut and paste, and logical page numbers.
 #include "report/engine/frxPreviewPages.h"
 
+#include <array>
 #include <cmath>
 
 #include "platform/rtl/SysUtils.h"
@@ -541,13 +542,36 @@ void TfrxPreviewPages::PasteObjects(Extended X, Extended Y) {
   delete cut;
 }
 
+namespace {
+// The dictionary's objects for the names of a page's elements, for one scan of the page. The
+// elements share a few names, and the elements of one name mostly share one copy of it (short
+// element names are shared): a name is looked up once, then known by its copy's address.
+class TElementSources {
+ public:
+  explicit TElementSources(const TfrxDictionary& D) : FDictionary(D) {}
+  TObject* operator()(const String& Name) {
+    for (size_t i = 0; i < FCount; ++i)
+      if (FSeen[i].first == &Name) return FSeen[i].second;
+    TObject* obj = FDictionary.GetObject(Name);
+    if (FCount < FSeen.size()) FSeen[FCount++] = {&Name, obj};
+    return obj;
+  }
+
+ private:
+  const TfrxDictionary& FDictionary;
+  std::array<std::pair<const String*, TObject*>, 16> FSeen{};
+  size_t FCount = 0;
+};
+}  // namespace
+
 Extended TfrxPreviewPages::GetLastY(Extended ColumnPosition) {
   WritePendingBounds();
   Extended result = 0;
   if (TfrxXMLItem* page = CurPageItem()) {
+    TElementSources sources(*FDictionary);
     for (Integer i = 0; i < page->Count(); ++i) {
       TfrxXMLItem* item = page->Items(i);
-      auto* band = ObjectAs<TfrxBand>(FDictionary->GetObject(item->Name()));
+      auto* band = ObjectAs<TfrxBand>(sources(item->Name()));
       if (!band || band->Is<TfrxPageFooter>() || band->Is<TfrxOverlay>()) continue;
       const Extended left = NumProp(item, u"l", band->Left());
       if (ColumnPosition == 0 || std::fabs(static_cast<double>(ColumnPosition - left)) < 0.001 ||
@@ -565,8 +589,9 @@ bool TfrxPreviewPages::BandExists(TfrxBand* Band) {
   TfrxXMLItem* page = CurPageItem();
   if (!page || !Band) return false;
   const bool footer = Band->Is<TfrxPageFooter>(), colFooter = Band->Is<TfrxColumnFooter>();
+  TElementSources sources(*FDictionary);
   for (Integer i = 0; i < page->Count(); ++i) {
-    auto* src = ObjectAs<TfrxComponent>(FDictionary->GetObject(page->Items(i)->Name()));
+    auto* src = ObjectAs<TfrxComponent>(sources(page->Items(i)->Name()));
     if (!src) continue;
     if (src->OriginalComponent() == Band) return true;
     if (footer && src->Is<TfrxPageFooter>()) return true;
