@@ -99,7 +99,7 @@ TfrxOutline::TfrxOutline(TfrxCustomPreviewPages* APreviewPages) : TfrxCustomOutl
 
 TfrxXMLItem* TfrxOutline::Root() {
   auto* pp = ObjectAs<TfrxPreviewPages>(FPreviewPages);
-  return pp ? pp->XMLDoc()->Root()->FindItem(u"outline") : nullptr;
+  return pp ? pp->FXMLDoc->Root()->FindItem(u"outline") : nullptr;
 }
 
 Integer TfrxOutline::GetCount() { return FCurItem ? FCurItem->Count() : 0; }

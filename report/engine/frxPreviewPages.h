@@ -89,6 +89,9 @@ class TfrxOutline : public TfrxCustomOutline {
 
 class TfrxPreviewPages : public TfrxCustomPreviewPages {
   FENWIC_CLASS(TfrxPreviewPages, TfrxCustomPreviewPages)
+  // The outline lives in the same tree and needs no element text written.
+  friend class TfrxOutline;
+
  public:
   explicit TfrxPreviewPages(TfrxReport* AReport);
   ~TfrxPreviewPages() override;
@@ -156,7 +159,11 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   // The last anchor whose text equals Text ignoring case; nil when none.
   TfrxXMLItem* FindAnchor(const String& Text);
 
-  TfrxXMLDocument* XMLDoc() const { return FXMLDoc.get(); }
+  // The document's tree, every element's text written (see WritePendingBounds).
+  TfrxXMLDocument* XMLDoc() {
+    WritePendingBounds();
+    return FXMLDoc.get();
+  }
   TfrxDictionary* Dictionary() const { return FDictionary.get(); }
   TfrxPictureCache* PictureCache() const { return FPictureCache.get(); }
   Integer SourcePageCount() const { return static_cast<Integer>(FSourcePages.size()); }
