@@ -6,7 +6,8 @@
 //   rows gives the time per row to compare (ratio_1m_100k near 10 when the time grows with
 //   the rows alone).
 // - BM_PeopleMillion: the people sample's report (examples/people/Report/people.do3, persons
-//   grouped by city with counts) over a million persons in ten cities.
+//   grouped by city with counts) over a million persons in ten cities, and the same over
+//   100,000 persons (ratio_1m_100k as above).
 // Counters: peak_rss_mb (the million-row run), seconds (wall) and cpu_seconds (user and
 // system time of the child); sqlite_cpu_seconds is the floor, the bare query of the same rows
 // with every column read (and sqlite_ratio_1m_100k its time over a million rows against a
@@ -177,18 +178,33 @@ const char* const kPeopleSql =
     "SELECT city.name AS city, person.name AS name, born, phone, is_member, photo FROM person "
     "LEFT JOIN city ON city.id = person.id_city ORDER BY 1, 2";
 
-void BM_PeopleMillion(benchmark::State& state) {
-  const std::string db = PeopleDb(1000000);
+TRun People(int Count) {
   const std::string pdf = (Folder().Dir / "people.pdf").string();
-  TRun r;
-  for (auto _ : state)
-    r = ReportRun({FENWIC_SOURCE_DIR "/examples/people/Report/people.do3", "--database", db, "--sql", kPeopleSql,
-                   "--file-cache", "--output", pdf});
+  TRun r = ReportRun({FENWIC_SOURCE_DIR "/examples/people/Report/people.do3", "--database", PeopleDb(Count), "--sql",
+                      kPeopleSql, "--file-cache", "--output", pdf});
   fs::remove(pdf);
-  state.counters["peak_rss_mb"] = r.PeakMb;
-  state.counters["seconds"] = r.Seconds;
-  state.counters["cpu_seconds"] = r.CpuSeconds;
-  state.counters["sqlite_cpu_seconds"] = SqliteWalk(db, kPeopleSql);
+  return r;
+}
+
+void BM_PeopleMillion(benchmark::State& state) {
+  PeopleDb(100000);
+  PeopleDb(1000000);
+  TRun small, big;
+  for (auto _ : state) {
+    small = People(100000);
+    big = People(1000000);
+  }
+  state.counters["peak_rss_mb"] = big.PeakMb;
+  state.counters["seconds"] = big.Seconds;
+  state.counters["cpu_seconds"] = big.CpuSeconds;
+  state.counters["peak_rss_mb_100k"] = small.PeakMb;
+  state.counters["cpu_seconds_100k"] = small.CpuSeconds;
+  state.counters["ratio_1m_100k"] = small.CpuSeconds > 0 ? big.CpuSeconds / small.CpuSeconds : 0;
+  // The query sorts by city and name: its own time grows as n log n, the part of the ratio
+  // above 10 that is not the report's.
+  const double sqlSmall = SqliteWalk(PeopleDb(100000), kPeopleSql), sqlBig = SqliteWalk(PeopleDb(1000000), kPeopleSql);
+  state.counters["sqlite_cpu_seconds"] = sqlBig;
+  state.counters["sqlite_ratio_1m_100k"] = sqlSmall > 0 ? sqlBig / sqlSmall : 0;
 }
 BENCHMARK(BM_PeopleMillion)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

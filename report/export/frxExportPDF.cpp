@@ -411,6 +411,10 @@ bool TfrxPDFExport::Start() {
   return true;
 }
 
+Integer TfrxPDFExport::ExportedPosition(Integer Page) const {
+  return Page >= 0 && size_t(Page) < FExportedIndex.size() ? FExportedIndex[size_t(Page)] : -1;
+}
+
 void TfrxPDFExport::StartPage(TfrxReportPage* Page, Integer Index) {
   if (!FStarted) return;
   FUsedXObjects.clear();
@@ -418,7 +422,11 @@ void TfrxPDFExport::StartPage(TfrxReportPage* Page, Integer Index) {
   p.Height = double(Page->Height()) * 0.75;
   p.MarginTop = double(Page->TopMargin()) * 0.05;
   FPages.push_back(p);
-  FExportedIndex[Index] = Integer(FPages.size()) - 1;
+  // One slot per prepared page up to this one: no block of its own for each page exported.
+  if (Index >= 0) {
+    if (size_t(Index) >= FExportedIndex.size()) FExportedIndex.resize(size_t(Index) + 1, -1);
+    FExportedIndex[size_t(Index)] = Integer(FPages.size()) - 1;
+  }
   FWidth = Page->Width() * 0.75L;
   FHeight = Page->Height() * 0.75L;
   FMarginLeft = Page->LeftMargin() * 0.05L;
@@ -525,11 +533,11 @@ void TfrxPDFExport::WriteOutline() {
       String text;
       Integer page = 0, top = 0;
       o->GetItem(i, text, page, top);
-      auto at = FExportedIndex.find(page);
-      if (at == FExportedIndex.end()) continue;
+      const Integer at = ExportedPosition(page);
+      if (at < 0) continue;
       auto node = std::make_unique<TfrxPDFOutlineNode>();
       node->Title = text;
-      node->Dest = at->second;
+      node->Dest = at;
       node->Top = top;
       node->Parent = parent;
       TfrxPDFOutlineNode* raw = node.get();
@@ -657,12 +665,12 @@ void TfrxPDFExport::Finish() {
         WriteLn("/S /URI");
         WriteLn(">>");
       } else {
-        auto at = FExportedIndex.find(a->DestPage);
-        if (at != FExportedIndex.end()) {
-          const TfrxPDFPage& pg = FPages[size_t(at->second)];
+        const Integer at = ExportedPosition(a->DestPage);
+        if (at >= 0) {
+          const TfrxPDFPage& pg = FPages[size_t(at)];
           const Int64 yy = Int64(frxRound(pg.Height - pg.MarginTop - a->DestTop * 0.75L));
           WriteLn("/Border [16 16 0]");
-          WriteLn("/Dest [" + Ref(FPagesRef[size_t(at->second)]) + " /XYZ null " + PDFNum(yy) + " null]");
+          WriteLn("/Dest [" + Ref(FPagesRef[size_t(at)]) + " /XYZ null " + PDFNum(yy) + " null]");
         } else {
           // The target page was not written: a link that goes nowhere.
           WriteLn("/Border [0 0 0]");

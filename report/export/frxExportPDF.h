@@ -275,6 +275,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   // Data is encrypted in place when the document is protected.
   void WriteStreamObject(Integer N, const std::string& Dict, std::string& Data);
   void WriteOutline();
+  // The position among the exported pages of prepared page Page, -1 when it was not exported.
+  Integer ExportedPosition(Integer Page) const;
   void Abandon();
   bool ExportFailed() const;
 
@@ -387,7 +389,7 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   std::vector<Int64> FXRef;
   std::vector<Integer> FPagesRef;
   std::vector<TfrxPDFPage> FPages;
-  std::unordered_map<Integer, Integer> FExportedIndex;  // prepared page index -> position
+  std::vector<Integer> FExportedIndex;  // prepared page index -> position, -1 when not exported
   std::vector<char> FSelected;                          // empty: all pages
   Integer FTotalPages = 0;
   std::vector<std::unique_ptr<TfrxPDFFont>> FFonts;

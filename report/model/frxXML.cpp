@@ -410,9 +410,10 @@ static_assert(sizeof(TfrxXMLItem) == 40);
 TfrxXMLItem::~TfrxXMLItem() {
   FreeChildren(this);
   if (FBlock) {
-    delete FBlock->Extra;
-    std::free(FBlock);
+    TExtra* extra = FBlock->Extra;
+    if (!OnSpareBlock()) std::free(FBlock);
     FBlock = nullptr;
+    delete extra;
   }
   if (TfrxXMLItem* p = Parent()) p->DetachChild(this);
 }
@@ -420,32 +421,39 @@ TfrxXMLItem::~TfrxXMLItem() {
 const String& TfrxXMLItem::Value() const { return ExtraOrNull() ? ExtraOrNull()->Value : EmptyString(); }
 
 TfrxXMLItem::TExtra& TfrxXMLItem::Extra() {
-  if (!FBlock) Reallocate(0);
-  if (!FBlock->Extra) FBlock->Extra = new TExtra;
-  return *FBlock->Extra;
+  if (FBlock && FBlock->Extra) return *FBlock->Extra;
+  auto* extra = new TExtra;
+  extra->Spare.Extra = extra;
+  if (FBlock)
+    FBlock->Extra = extra;
+  else
+    FBlock = &extra->Spare;
+  return *extra;
 }
 
 void TfrxXMLItem::Reallocate(size_t Capacity) {
   const size_t count = FBlock ? FBlock->Count : 0;
   if (Capacity < count) Capacity = count;
   if (Capacity >= (size_t(1) << 28)) throw EOutOfMemory(u"Too many XML elements");
-  auto* b = static_cast<TBlock*>(std::realloc(FBlock, sizeof(TBlock) + Capacity * sizeof(TfrxXMLItem*)));
+  const bool spare = OnSpareBlock();
+  auto* b = static_cast<TBlock*>(
+      std::realloc(spare ? nullptr : FBlock, sizeof(TBlock) + Capacity * sizeof(TfrxXMLItem*)));
   if (!b) throw EOutOfMemory(u"Out of memory");
-  if (!FBlock) new (b) TBlock();
+  if (!FBlock)
+    new (b) TBlock();
+  else if (spare)
+    new (b) TBlock(*FBlock);
   b->Capacity = static_cast<std::uint32_t>(Capacity);
   FBlock = b;
 }
 
 void TfrxXMLItem::FreeChildList() {
-  if (!FBlock) return;
-  if (FBlock->Extra) {
-    // The rare parts stay: the room for children goes.
-    FBlock->Count = 0;
-    Reallocate(0);
-    return;
-  }
+  if (!FBlock || OnSpareBlock()) return;
+  TExtra* extra = FBlock->Extra;
   std::free(FBlock);
   FBlock = nullptr;
+  // The rare parts stay, in their own block: the room for children goes.
+  if (extra) FBlock = &extra->Spare;
 }
 
 void TfrxXMLItem::ReserveChildren(Integer N) {

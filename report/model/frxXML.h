@@ -205,12 +205,7 @@ class TfrxXMLItem {
   // built in memory that was never unloaded; clearing it leaves nothing to read back), the
   // stream the document was partially loaded from, or the document's temporary file.
   enum class TStore : Byte { None, Source, TempFile };
-  struct TExtra {
-    String Value;
-    void* Data = nullptr;
-    Int64 Offset = 0;
-    TStore Store = TStore::None;
-  };
+  struct TExtra;
   // The children's count and room and the rare parts, followed by the children's addresses.
   struct TBlock {
     std::uint32_t Count = 0;
@@ -218,11 +213,22 @@ class TfrxXMLItem {
     TExtra* Extra = nullptr;
     TfrxXMLItem** Items() { return reinterpret_cast<TfrxXMLItem**>(this + 1); }
   };
+  // The rare parts, with the block of an element that has them and no room for children: an
+  // element unloaded and read back again (a prepared page in a file cache) goes back to its
+  // own block when it is cleared, and leaves nothing behind where its children were made.
+  struct TExtra {
+    String Value;
+    void* Data = nullptr;
+    Int64 Offset = 0;
+    TStore Store = TStore::None;
+    TBlock Spare;
+  };
   static constexpr std::uintptr_t kModified = 1, kLoaded = 2, kUnloadable = 4, kFlagBits = 7;
   bool Flag(std::uintptr_t F) const { return (FParentBits & F) != 0; }
   void SetFlag(std::uintptr_t F, bool V) { FParentBits = V ? (FParentBits | F) : (FParentBits & ~F); }
   void SetParent(TfrxXMLItem* P) { FParentBits = reinterpret_cast<std::uintptr_t>(P) | (FParentBits & kFlagBits); }
   TExtra* ExtraOrNull() const { return FBlock ? FBlock->Extra : nullptr; }
+  bool OnSpareBlock() const { return FBlock && FBlock->Extra && FBlock == &FBlock->Extra->Spare; }
   TExtra& Extra();
   TStore Store() const { return ExtraOrNull() ? ExtraOrNull()->Store : TStore::None; }
   void SetStore(TStore V) {
