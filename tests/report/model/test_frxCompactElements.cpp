@@ -115,4 +115,34 @@ TEST(frxCompactElements, ChildrenAndFlags) {
   EXPECT_FALSE(root.Loaded());
   EXPECT_EQ(StringToUtf8(root.Value()), "content");
   EXPECT_THROW(root.Items(0), EListError);
+  // A cleared element takes children again, round after round, with its rare parts kept;
+  // the sanitizer build checks that no block is freed twice or lost on the way.
+  int data = 0;
+  root.SetData(&data);
+  root.SetOffset(12345);
+  for (int round = 0; round < 3; ++round) {
+    root.ReserveChildren(round);
+    for (int i = 0; i <= round * 5; ++i) root.Add(u"r" + IntToStr(i));
+    ASSERT_EQ(root.Count(), round * 5 + 1);
+    EXPECT_EQ(root.Items(round * 5)->Name(), u"r" + IntToStr(round * 5));
+    EXPECT_EQ(root.Items(0)->Parent(), &root);
+    root.Clear();
+    EXPECT_EQ(root.Count(), 0);
+    EXPECT_EQ(StringToUtf8(root.Value()), "content");
+    EXPECT_EQ(root.Data(), &data);
+    EXPECT_EQ(root.Offset(), 12345);
+  }
+  // Rare parts given to an element that has children already, and elements freed in every
+  // state: with children and rare parts, with rare parts alone, with children alone.
+  TfrxXMLItem* withBoth = root.Add(u"both");
+  withBoth->Add(u"child");
+  withBoth->SetValue(u"value");
+  withBoth->Add(u"second");
+  EXPECT_EQ(withBoth->Count(), 2);
+  EXPECT_EQ(StringToUtf8(withBoth->Value()), "value");
+  root.Add(u"rare")->SetOffset(7);
+  root.Add(u"plain")->Add(u"child");
+  EXPECT_EQ(root.Items(1)->Offset(), 7);
+  delete withBoth;
+  EXPECT_EQ(root.Count(), 2);
 }
