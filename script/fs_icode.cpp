@@ -800,7 +800,10 @@ void TfsCode::RunNestedLarge(Integer Keep) {
 
 static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
 
-void TfsCode::RunOps() {
+// The loop starts at a cache line, so the layout of the operations' code does not shift with
+// whatever code comes before it; and every operation keeps its own jump to the next one
+// (merged into one shared jump, as the compiler would otherwise do, they are predicted worse).
+[[gnu::aligned(64), gnu::optimize("no-crossjumping")]] void TfsCode::RunOps() {
   static void* const Labels[cOpCount] = {
       &&L_End,    &&L_Term,  &&L_Line,   &&L_Stmt,    &&L_Eval,  &&L_Move,  &&L_Add,   &&L_Sub,    &&L_Mul,
       &&L_DivF,   &&L_IntDiv, &&L_Mod,   &&L_StrCat,  &&L_Xor,   &&L_Shl,   &&L_Shr,   &&L_And,    &&L_Or,
@@ -1345,6 +1348,8 @@ TfsCode* TfsCode::MakeDeeper(TfsProcVariable* Proc) {
   c->FBlock = origin->FBlock;
   c->FProgram = origin->FProgram;
   c->FOps = origin->FOps;
+  c->FLean = origin->FLean;
+  c->FFullOp = origin->FFullOp;
   c->FRegCount = origin->FRegCount;
   c->FSaveCount = origin->FSaveCount;
   c->FArgs = origin->FArgs;
@@ -1374,15 +1379,17 @@ TfsCode* TfsCode::MakeDeeper(TfsProcVariable* Proc) {
       if (m.first == p) return m.second;
     return const_cast<void*>(p);
   };
-  for (TOp& op : c->FOps) {
-    if (op.Code == cIncr && to(op.A) != op.A) {
-      op.X = static_cast<TfsCallStmt*>(op.X)->FCounter;
-      op.Kind = 1;
+  for (std::vector<TOp>* list : {&c->FOps, &c->FLean}) {
+    for (TOp& op : *list) {
+      if (op.Code == cIncr && to(op.A) != op.A) {
+        op.X = static_cast<TfsCallStmt*>(op.X)->FCounter;
+        op.Kind = 1;
+      }
+      op.A = static_cast<Variant*>(to(op.A));
+      op.B = static_cast<const Variant*>(to(op.B));
+      op.C = static_cast<const Variant*>(to(op.C));
+      op.X = to(op.X);
     }
-    op.A = static_cast<Variant*>(to(op.A));
-    op.B = static_cast<const Variant*>(to(op.B));
-    op.C = static_cast<const Variant*>(to(op.C));
-    op.X = to(op.X);
   }
   for (const Variant*& a : c->FArgs) a = static_cast<const Variant*>(to(a));
   FDeeper = std::move(c);
