@@ -106,6 +106,9 @@ bool TfrxEngine::Run() {
         FFirstPassNoAggregates = false;
         if (!FFinalPass) FindFirstPassNoData();
         FBandObjects.clear();
+        FLastPlanBand = nullptr;
+        FLastPlan = nullptr;
+        FNoHandlers = !FReport->OnBeforePrint && !FReport->OnAfterPrint && ScriptHasNoCode(FReport);
         FTotalPages = 0;
         FPreviewPages->BeginPass();
         struct TResume {
@@ -179,6 +182,9 @@ bool TfrxEngine::Initialize() {
   FVPageList.clear();
   FFooterBands = TFooterBands();
   FBandObjects.clear();
+  FLastPlanBand = nullptr;
+  FLastPlan = nullptr;
+  FNoHandlers = false;
 
   TStringList* errors = FReport->Errors();
   for (Integer i = 0; i < FReport->PagesCount(); ++i)
@@ -256,6 +262,8 @@ void TfrxEngine::Finalize() {
     FFirstPassFetched.clear();
     FFooterBands = TFooterBands();
     FBandObjects.clear();
+    FLastPlanBand = nullptr;
+    FLastPlan = nullptr;
   };
   try {
     FReport->DataSets()->Finalize();

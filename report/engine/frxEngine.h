@@ -206,6 +206,8 @@ class TfrxEngine : public TfrxCustomEngine {
   // Finds the text objects the first of two passes need not prepare (FFirstPassNoData), and
   // whether that pass reads no aggregate at all (FFirstPassNoAggregates).
   void FindFirstPassNoData();
+  // Whether the report's script holds nothing but comments, blanks and an empty main block.
+  static bool ScriptHasNoCode(TfrxReport* Report);
   // Prepares the objects of Band that the first pass left out (before it is split, since the
   // parts depend on the texts); they are finished with the band.
   void FetchFirstPassData(TfrxBand* Band);
@@ -218,17 +220,31 @@ class TfrxEngine : public TfrxCustomEngine {
   // one is a subreport. It holds for the objects it was found for; a band whose objects
   // changed (cells of vertical bands, views of print-on-parent subreports) gets it afresh.
   struct TBandObjects {
-    std::vector<const TObject*> Objects;
+    std::vector<void*> Objects;
+    // Each object as a report component and as a stretchable view (nil when it is not one).
+    std::vector<TfrxReportComponent*> Components;
+    std::vector<TfrxStretcheable*> Stretcheables;
     std::vector<char> LeftOut;
     bool HasSubreports = false;
   };
-  // Nil for a band made for one output (the page's objects outside bands).
+  // Nil for a band that holds copies for one output (cells of vertical bands, print-on-parent
+  // views).
   const TBandObjects* BandObjects(TfrxBand* Band);
+  // Object Index of Objs as a report component / a stretchable view, through Plan while no
+  // handler can have changed the band's objects since Plan was found.
+  TfrxReportComponent* ComponentOf(const TBandObjects* Plan, TList* Objs, Integer Index) const;
+  TfrxStretcheable* StretcheableOf(const TBandObjects* Plan, TList* Objs, Integer Index) const;
+  // The band BandObjects found last, and what it found.
+  const TfrxBand* FLastPlanBand = nullptr;
+  TBandObjects* FLastPlan = nullptr;
+  // No host print event and no script code: nothing but the engine changes a band's objects
+  // while it is shown (then the objects BandObjects found are the band's for all of it).
+  bool FNoHandlers = false;
   // LeftOutOfFirstPass for object Index of a band, C, through the band's Plan when it has one.
   bool LeftOutOfFirstPass(const TBandObjects* Plan, Integer Index, const TfrxComponent* C) const {
     if (FFinalPass) return false;
     const size_t i = static_cast<size_t>(Index);
-    if (!Plan || i >= Plan->Objects.size() || Plan->Objects[i] != C) return LeftOutOfFirstPass(C);
+    if (!Plan || i >= Plan->Objects.size() || Plan->Objects[i] != static_cast<const void*>(C)) return LeftOutOfFirstPass(C);
     return Plan->LeftOut[i] && (FFirstPassFetched.empty() || !FFirstPassFetched.count(C));
   }
   std::unordered_map<const TfrxBand*, TBandObjects> FBandObjects;

@@ -3,6 +3,7 @@
 // prepared page or breaking to the next column or page first, and finishing it.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/rtl/SysUtils.h"
@@ -163,7 +164,7 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
   const bool mayHaveSubreports = !plan || plan->HasSubreports;
   bool grew = false, printOnParent = false;
   for (Integer i = 0; i < n && i < objs->Count(); ++i) {
-    TfrxReportComponent* c = ReportObject(objs, i);
+    TfrxReportComponent* c = ComponentOf(plan, objs, i);
     // Nothing reads it in this pass: no data, no events, nothing to save and restore.
     if (!c || LeftOutOfFirstPass(plan, i, c)) continue;
     if (mayHaveSubreports)
@@ -178,7 +179,7 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
       }
     }
     if (Band->Visible() && c->Visible())
-      if (auto* s = ObjectAs<TfrxStretcheable>(c); s && s->StretchMode() != smDontStretch) {
+      if (auto* s = StretcheableOf(plan, objs, i); s && s->StretchMode() != smDontStretch) {
         const Extended h = s->CalcHeight();
         if (h > s->Height()) {
           s->FShiftAmount = h - s->Height();
@@ -207,8 +208,7 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
   FReport->SetCurObject(Band->Name());
   Notify(Band, Band->OnAfterCalcHeight());
   for (Integer i = 0; i < objs->Count(); ++i)
-    if (auto* s = ObjectAs<TfrxStretcheable>(static_cast<TObject*>(objs->Items(i)));
-        s && s->StretchMode() == smMaxHeight) {
+    if (auto* s = StretcheableOf(plan, objs, i); s && s->StretchMode() == smMaxHeight) {
       s->SetHeight(std::max<Extended>(lowest - s->Top(), 0));
       if (HasBottomLine(s)) s->SetHeight(std::max<Extended>(s->Height() - fr1CharY, 0));
     }
@@ -219,13 +219,13 @@ void TfrxEngine::FinishBand(TfrxBand* Band) {
   const TBandObjects* plan = BandObjects(Band);
   if (Band->Visible())
     for (Integer i = 0; i < objs->Count(); ++i)
-      if (TfrxReportComponent* c = ReportObject(objs, i); c && !LeftOutOfFirstPass(plan, i, c)) {
+      if (TfrxReportComponent* c = ComponentOf(plan, objs, i); c && !LeftOutOfFirstPass(plan, i, c)) {
         FReport->SetCurObject(c->Name());
         DoAfterPrint(c);
       }
   const Integer n = OwnObjectCount(Band, FVMasterBand);
   for (Integer i = 0; i < n && i < objs->Count(); ++i)
-    if (TfrxReportComponent* c = ReportObject(objs, i); c && !LeftOutOfFirstPass(plan, i, c)) {
+    if (TfrxReportComponent* c = ComponentOf(plan, objs, i); c && !LeftOutOfFirstPass(plan, i, c)) {
       c->AfterPrint();
       if (!FFinalPass && !FFirstPassFetched.empty()) FFirstPassFetched.erase(c);
     }
@@ -249,23 +249,40 @@ void TfrxEngine::FinishBandOnError(TfrxBand* Band) {
 }
 
 const TfrxEngine::TBandObjects* TfrxEngine::BandObjects(TfrxBand* Band) {
-  if (Band->Is<TfrxNullBand>()) return nullptr;
+  if (Band->FHasVBands || Band->FOriginalObjectsCount != -1) return nullptr;
   TList* objs = Band->Objects();
   const size_t n = static_cast<size_t>(objs->Count());
-  TBandObjects& plan = FBandObjects[Band];
-  bool same = plan.Objects.size() == n;
-  for (size_t i = 0; same && i < n; ++i) same = plan.Objects[i] == objs->Items(static_cast<Integer>(i));
-  if (same) return &plan;
-  plan.Objects.assign(n, nullptr);
-  plan.LeftOut.assign(n, 0);
-  plan.HasSubreports = false;
+  TBandObjects* plan = FLastPlanBand == Band ? FLastPlan : &FBandObjects[Band];
+  FLastPlanBand = Band;
+  FLastPlan = plan;
+  if (plan->Objects.size() == n && (n == 0 || std::memcmp(plan->Objects.data(), objs->List(), n * sizeof(void*)) == 0))
+    return plan;
+  plan->Objects.assign(objs->List(), objs->List() + n);
+  plan->Components.assign(n, nullptr);
+  plan->Stretcheables.assign(n, nullptr);
+  plan->LeftOut.assign(n, 0);
+  plan->HasSubreports = false;
   for (size_t i = 0; i < n; ++i) {
-    auto* c = static_cast<TfrxComponent*>(objs->Items(static_cast<Integer>(i)));
-    plan.Objects[i] = c;
-    plan.LeftOut[i] = FFirstPassNoData.count(c) ? 1 : 0;
-    if (ObjectAs<TfrxSubreport>(c)) plan.HasSubreports = true;
+    auto* c = static_cast<TfrxComponent*>(plan->Objects[i]);
+    plan->Components[i] = ReportObject(objs, static_cast<Integer>(i));
+    plan->Stretcheables[i] = ObjectAs<TfrxStretcheable>(static_cast<TObject*>(c));
+    plan->LeftOut[i] = FFirstPassNoData.count(c) ? 1 : 0;
+    if (ObjectAs<TfrxSubreport>(c)) plan->HasSubreports = true;
   }
-  return &plan;
+  return plan;
+}
+
+TfrxReportComponent* TfrxEngine::ComponentOf(const TBandObjects* Plan, TList* Objs, Integer Index) const {
+  const size_t i = static_cast<size_t>(Index);
+  if (FNoHandlers && Plan && i < Plan->Objects.size() && Plan->Objects[i] == Objs->List()[i]) return Plan->Components[i];
+  return ReportObject(Objs, Index);
+}
+
+TfrxStretcheable* TfrxEngine::StretcheableOf(const TBandObjects* Plan, TList* Objs, Integer Index) const {
+  const size_t i = static_cast<size_t>(Index);
+  if (FNoHandlers && Plan && i < Plan->Objects.size() && Plan->Objects[i] == Objs->List()[i])
+    return Plan->Stretcheables[i];
+  return ObjectAs<TfrxStretcheable>(static_cast<TObject*>(Objs->Items(Index)));
 }
 
 void TfrxEngine::RefreshSuppressed(TfrxBand* Band) {

@@ -220,6 +220,8 @@ bool NeverSplit(TfrxBand* Band) {
 
 }  // namespace
 
+bool TfrxEngine::ScriptHasNoCode(TfrxReport* Report) { return ScriptIsEmpty(Report->ScriptText()->Text()); }
+
 void TfrxEngine::FindFirstPassNoData() {
   FFirstPassNoData.clear();
   FFirstPassFetched.clear();

@@ -489,7 +489,11 @@ void TfrxPreviewPages::DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePa
 void TfrxPreviewPages::AddObject(TfrxComponent* Obj) {
   TfrxXMLItem* page = CurPageItem();
   if (!page || !Obj) return;
-  const bool whole = CompareText(page->Name(), u"TfrxReportPage") == 0 || CompareText(page->Name(), u"TfrxDMPPage") == 0;
+  // A page of the document's own ("page" + source page index) holds differences; a whole page
+  // ("TfrxReportPage" or "TfrxDMPPage", in any case) holds complete objects.
+  const String& name = page->Name();
+  const bool whole = !name.empty() && (name[0] == u'T' || name[0] == u't') &&
+                     (CompareText(name, u"TfrxReportPage") == 0 || CompareText(name, u"TfrxDMPPage") == 0);
   DoAdd(Obj, page, whole);
 }
 
