@@ -126,6 +126,19 @@ const Variant OneVariant(static_cast<Integer>(1));
   return (static_cast<Integer>(static_cast<bool>(P->FTerminated)) | TfsScript::RunLineHandlerCount()) != 0;
 }
 
+// A counter that holds no Integer (or leaves the Integer range) counted as its statement
+// counts it; in a copy of a procedure's body (Kind 1) the copy's own variable X, as the
+// statement would count the procedure's.
+[[gnu::noinline]] void CountSlowly(const TfsCodeOp* Op) {
+  if (Op->Kind == 0) {
+    static_cast<TfsCallStmt*>(Op->X)->Perform();
+    return;
+  }
+  const Variant cur = fs_values::Copy(*Op->A);
+  static_cast<TfsCustomVariable*>(Op->X)->SetValue(Op->Aux > 0 ? fs_values::Add(cur, OneVariant)
+                                                               : fs_values::Sub(cur, OneVariant));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -1073,14 +1086,7 @@ L_Incr: {
       FS_NEXT();
     }
   }
-  if (op->Kind != 0) {
-    // A copy of a procedure's body counts its own variable (X) as the statement would.
-    const Variant cur = fs_values::Copy(*v);
-    static_cast<TfsCustomVariable*>(op->X)->SetValue(op->Aux > 0 ? fs_values::Add(cur, OneVariant)
-                                                                 : fs_values::Sub(cur, OneVariant));
-    FS_NEXT();
-  }
-  static_cast<TfsCallStmt*>(op->X)->Perform();
+  CountSlowly(op);
   FS_LOOK_AGAIN();
   FS_NEXT();
 }
