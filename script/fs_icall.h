@@ -117,6 +117,22 @@
   }
 }
 
+// A call of the procedure from its own run is one level deeper while it lasts (a call past the
+// deepest level raises); however it ends, the procedure's script forgets its flags.
+struct TfsProcVariable::TSelfCall {
+  TfsProcVariable* Self;
+  [[gnu::always_inline]] explicit TSelfCall(TfsProcVariable* Proc) : Self(Proc) {
+    if (FCallDepth >= MaxCallDepth) TooDeep();
+    ++FCallDepth;
+  }
+  TSelfCall(const TSelfCall&) = delete;
+  TSelfCall& operator=(const TSelfCall&) = delete;
+  [[gnu::always_inline]] ~TSelfCall() {
+    Self->EndRun();
+    --FCallDepth;
+  }
+};
+
 // A call of the procedure from Code, its body's code for one depth of its recursion, that
 // runs Next, the copy for one depth further: Next starts from the values the call gives and
 // those of the calling depth, and the calling depth's locals and temporaries are not
@@ -124,15 +140,7 @@
 [[gnu::always_inline]] inline void TfsProcVariable::RunDeeper(TfsCode* Code, TfsCode* Next, const TfsCodeOp* Op) {
   Next->EnterFrom(Code, Code->ArgsOf(Op), Op->Kind, FResultStart);
   SetNeedResult(Op->Flag);
-  if (FCallDepth >= MaxCallDepth) TooDeep();
-  struct TRestore {
-    TfsProcVariable* Self;
-    [[gnu::always_inline]] ~TRestore() {
-      Self->EndRun();
-      --FCallDepth;
-    }
-  } restore{this};
-  ++FCallDepth;
+  TSelfCall call(this);
   StartRun();
   Next->RunFresh();
   if (Variant* const dst = Op->A) {

@@ -1368,15 +1368,7 @@ void TfsProcVariable::CallSelfKept(TfsCode* Code, const TfsCodeOp* Op) {
   TLocalsSnapshot snapshot(this);
   SetArguments(args, Op->Kind);
   SetNeedResult(Op->Flag);
-  if (FCallDepth >= MaxCallDepth) TooDeep();
-  struct TRestore {
-    TfsProcVariable* Self;
-    [[gnu::always_inline]] ~TRestore() {
-      Self->EndRun();
-      --FCallDepth;
-    }
-  } restore{this};
-  ++FCallDepth;
+  TSelfCall call(this);
   StartResult();
   StartRun();
   Code->RunAgain(Op->Live);

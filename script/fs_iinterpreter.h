@@ -263,6 +263,7 @@ class TfsProcVariable : public TfsCustomVariable {
   // procedure's own variables kept around a run of the body's own code.
   [[gnu::noinline]] void CallSelfKept(TfsCode* Code, const TfsCodeOp* Op);
   inline void RunDeeper(TfsCode* Code, TfsCode* Next, const TfsCodeOp* Op);
+  struct TSelfCall;
   void CallSelfInFrame(TfsCode* Code, const TfsCodeOp* Op);
   TfsScript* FindMain();
   [[noreturn]] static void TooDeep();
