@@ -1103,11 +1103,14 @@ L_ForEnter: {
   FS_NEXT();
 }
 L_ForNext: {
+  // The loop's own registers hold Integers (the bounds converted on entry): the current value
+  // changes in place.
   if (p->FTerminated) return;
-  const Int64 cur = op->B->RawInt();
-  if (cur == op->C->RawInt()) FS_NEXT();
-  const Integer next = static_cast<Integer>(op->Flag ? cur - 1 : cur + 1);
-  VA::SetInteger(*const_cast<Variant*>(op->B), next);
+  Variant& cur = *const_cast<Variant*>(op->B);
+  const Int64 at = VA::Int(cur);
+  if (at == VA::Int(*op->C)) FS_NEXT();
+  const Integer next = static_cast<Integer>(op->Flag ? at - 1 : at + 1);
+  VA::SetIntegerValue(cur, next);
   VA::SetInteger(*op->A, next);
   FS_JUMP(op->Target);
 }

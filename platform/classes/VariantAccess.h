@@ -44,6 +44,8 @@ struct VariantAccess {
     v.FType = varInteger;
     v.FData.I = i;
   }
+  // v, an Integer, gets another value.
+  [[gnu::always_inline]] static void SetIntegerValue(Variant& v, Integer i) { v.FData.I = i; }
   [[gnu::always_inline]] static void SetDouble(Variant& v, double d) {
     if (Holds(v)) v.Release();
     v.FType = varDouble;
