@@ -226,6 +226,8 @@ class TfrxEngine : public TfrxCustomEngine {
     std::vector<TfrxStretcheable*> Stretcheables;
     std::vector<char> LeftOut;
     bool HasSubreports = false;
+    // The band has objects and the first pass leaves out every one of them.
+    bool AllLeftOut = false;
   };
   // Nil for a band that holds copies for one output (cells of vertical bands, print-on-parent
   // views).
@@ -234,6 +236,12 @@ class TfrxEngine : public TfrxCustomEngine {
   // handler can have changed the band's objects since Plan was found.
   TfrxReportComponent* ComponentOf(const TBandObjects* Plan, TList* Objs, Integer Index) const;
   TfrxStretcheable* StretcheableOf(const TBandObjects* Plan, TList* Objs, Integer Index) const;
+  // Whether the first pass has nothing to do with Band's objects (Plan): it leaves out every
+  // one, no handler can run and the band does not take its height from them.
+  bool FirstPassIdle(TfrxBand* Band, const TBandObjects* Plan) const {
+    return !FFinalPass && FNoHandlers && Plan && Plan->AllLeftOut && FFirstPassFetched.empty() && !Band->Stretched() &&
+           Band->OnAfterCalcHeight().empty();
+  }
   // The band BandObjects found last, and what it found.
   const TfrxBand* FLastPlanBand = nullptr;
   TBandObjects* FLastPlan = nullptr;

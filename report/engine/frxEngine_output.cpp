@@ -161,6 +161,8 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
   TList* objs = Band->Objects();
   const Integer n = OwnObjectCount(Band, FVMasterBand);
   const TBandObjects* plan = BandObjects(Band);
+  // Nothing to fetch, nothing that grows: the band keeps its height and its objects as they are.
+  if (FirstPassIdle(Band, plan)) return;
   const bool mayHaveSubreports = !plan || plan->HasSubreports;
   bool grew = false, printOnParent = false;
   for (Integer i = 0; i < n && i < objs->Count(); ++i) {
@@ -217,13 +219,14 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
 void TfrxEngine::FinishBand(TfrxBand* Band) {
   TList* objs = Band->Objects();
   const TBandObjects* plan = BandObjects(Band);
-  if (Band->Visible())
+  const bool idle = FirstPassIdle(Band, plan);
+  if (Band->Visible() && !idle)
     for (Integer i = 0; i < objs->Count(); ++i)
       if (TfrxReportComponent* c = ComponentOf(plan, objs, i); c && !LeftOutOfFirstPass(plan, i, c)) {
         FReport->SetCurObject(c->Name());
         DoAfterPrint(c);
       }
-  const Integer n = OwnObjectCount(Band, FVMasterBand);
+  const Integer n = idle ? 0 : OwnObjectCount(Band, FVMasterBand);
   for (Integer i = 0; i < n && i < objs->Count(); ++i)
     if (TfrxReportComponent* c = ComponentOf(plan, objs, i); c && !LeftOutOfFirstPass(plan, i, c)) {
       c->AfterPrint();
@@ -262,11 +265,13 @@ const TfrxEngine::TBandObjects* TfrxEngine::BandObjects(TfrxBand* Band) {
   plan->Stretcheables.assign(n, nullptr);
   plan->LeftOut.assign(n, 0);
   plan->HasSubreports = false;
+  plan->AllLeftOut = n > 0;
   for (size_t i = 0; i < n; ++i) {
     auto* c = static_cast<TfrxComponent*>(plan->Objects[i]);
     plan->Components[i] = ReportObject(objs, static_cast<Integer>(i));
     plan->Stretcheables[i] = ObjectAs<TfrxStretcheable>(static_cast<TObject*>(c));
     plan->LeftOut[i] = FFirstPassNoData.count(c) ? 1 : 0;
+    if (!plan->LeftOut[i]) plan->AllLeftOut = false;
     if (ObjectAs<TfrxSubreport>(c)) plan->HasSubreports = true;
   }
   return plan;

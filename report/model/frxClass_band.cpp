@@ -238,7 +238,10 @@ void TfrxBand::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == static_cast<TComponent*>(FChild)) FChild = nullptr;
 }
 
-bool TfrxBand::OnDotMatrixPage() const { return FParent && FParent->Is<TfrxDMPPage>(); }
+bool TfrxBand::OnDotMatrixPage() const {
+  // Asked on every move of a band: a plain report page answers without the class walk.
+  return FParent && FParent->ClassType() != TfrxReportPage::StaticClass() && FParent->Is<TfrxDMPPage>();
+}
 
 void TfrxBand::SetLeft(Extended Value) {
   if (OnDotMatrixPage()) Value = frxRoundToCells(Value, fr1CharX);
