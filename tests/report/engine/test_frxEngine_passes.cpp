@@ -91,28 +91,38 @@ TEST_F(PassesTest, PagesTheFirstPassReadsBackHoldThePositionsItPlacedBandsAt) {
   // Groups kept together that do not fit move to the next page as a whole: their bands are
   // taken off the page, put on the next one and the page's last line is read back, in the
   // first pass too. That pass's page count is the final one, and the prepared file is the
-  // one the file cache's way of writing every position at once gives.
-  Build(60);
-  TfrxReportPage* page = ObjectAs<TfrxReportPage>(Report->FindObject(u"Page1"));
-  auto* group = NewBand<TfrxGroupHeader>(page, u"GroupHeader1", 20, 20);
-  group->SetCondition(u"<List.\"N\"> div 9");
-  group->SetKeepTogether(true);
-  NewMemo(group, u"GroupText", u"Group [List.\"N\"]");
-  auto* footer = NewBand<TfrxGroupFooter>(page, u"GroupFooter1", 80, 20);
-  NewMemo(footer, u"Total", u"Sum: [SUM(<List.\"N\">,MasterData1)]");
-  auto file = [&](bool FileCache) {
-    Report->EngineOptions()->SetUseFileCache(FileCache);
-    EXPECT_TRUE(Report->PrepareReport()) << Errors();
-    TMemoryStream m;
-    Pages->SaveToStream(&m);
-    return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
-  };
-  const std::string inMemory = file(false);
-  ASSERT_GT(Pages->Count(), 2);
-  EXPECT_EQ(Footers(), Expected(Pages->Count()));
-  // A group starts each page after the first: the groups that did not fit were moved.
-  for (Integer i = 1; i < Pages->Count(); ++i) EXPECT_EQ(Dump(i, false)[0].rfind("GroupHeader1: Group ", 0), 0u) << i;
-  EXPECT_EQ(file(true), inMemory);
+  // one the file cache's way of writing every position at once gives, and the one a host
+  // print event (which makes the first pass prepare every object of every band) gives.
+  for (const bool stretched : {true, false}) {
+    SCOPED_TRACE(stretched ? "record band stretched" : "record band of fixed height");
+    SetUp();
+    Build(60);
+    TfrxReportPage* page = ObjectAs<TfrxReportPage>(Report->FindObject(u"Page1"));
+    ObjectAs<TfrxBand>(Report->FindObject(u"MasterData1"))->SetStretched(stretched);
+    auto* group = NewBand<TfrxGroupHeader>(page, u"GroupHeader1", 20, 20);
+    group->SetCondition(u"<List.\"N\"> div 9");
+    group->SetKeepTogether(true);
+    NewMemo(group, u"GroupText", u"Group [List.\"N\"]");
+    auto* footer = NewBand<TfrxGroupFooter>(page, u"GroupFooter1", 80, 20);
+    NewMemo(footer, u"Total", u"Sum: [SUM(<List.\"N\">,MasterData1)]");
+    auto file = [&](bool FileCache) {
+      Report->EngineOptions()->SetUseFileCache(FileCache);
+      EXPECT_TRUE(Report->PrepareReport()) << Errors();
+      TMemoryStream m;
+      Pages->SaveToStream(&m);
+      return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+    };
+    const std::string inMemory = file(false);
+    ASSERT_GT(Pages->Count(), 2);
+    EXPECT_EQ(Footers(), Expected(Pages->Count()));
+    // A group starts each page after the first: the groups that did not fit were moved.
+    for (Integer i = 1; i < Pages->Count(); ++i)
+      EXPECT_EQ(Dump(i, false)[0].rfind("GroupHeader1: Group ", 0), 0u) << i;
+    EXPECT_EQ(file(true), inMemory);
+    Report->OnBeforePrint = [](TfrxReportComponent*) {};
+    EXPECT_EQ(file(false), inMemory);
+    Report->OnBeforePrint = nullptr;
+  }
 }
 
 TEST_F(PassesTest, AFieldReadByAnotherExpressionOrTheScriptIsFetchedInBothPasses) {
