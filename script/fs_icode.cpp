@@ -26,7 +26,7 @@ enum TCodeOp : uint8_t {
   cJTruth, cJBool, cJump,
   cStore, cStoreAny, cAppend, cCall, cAGet, cASet, cIncr,
   cToInt, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap, cAddTo,
-  cArSt, cCallSelf,
+  cArSt, cCallSelf, cAddK, cSubK, cMulK, cIntDivK, cModK,
   cOpCount
 };
 
@@ -119,6 +119,12 @@ inline bool IsRegisterName(const Variant* P) { return (reinterpret_cast<uintptr_
 inline Integer RegisterIndex(const Variant* P) { return static_cast<Integer>(reinterpret_cast<uintptr_t>(P) >> 1); }
 
 const Variant OneVariant(static_cast<Integer>(1));
+
+// The arithmetic operations whose right operand is an Integer constant (not 0 for div and
+// mod), in the order of their general operations, and the general operation of each.
+constexpr uint8_t GeneralOf(uint8_t KCode) {
+  return KCode == cAddK ? cAdd : KCode == cSubK ? cSub : KCode == cMulK ? cMul : KCode == cIntDivK ? cIntDiv : cMod;
+}
 
 // Whether P is terminated or some script has a running-line handler (one test of the two
 // values or'ed as integers).
@@ -230,6 +236,8 @@ class TfsCodeBuilder {
   const Variant* Value(TfsCustomVariable* E);
   const Variant* Expr(TfsExpressionNode* N);
   const Variant* Binary(uint8_t Code, TfsExpressionNode* L, TfsExpressionNode* R);
+  // Code, or its form for a right operand that is an Integer constant R.
+  static uint8_t WithIntegerConstant(uint8_t Code, TfsExpressionNode* R);
   const Variant* Eval(TfsCustomVariable* N) {
     MayReenter();
     Variant* d = Temp();
@@ -377,6 +385,7 @@ bool TfsCodeBuilder::Assignment(TfsAssignmentStmt* S) {
     // result itself, and then leaps over the store (which comes right after it).
     if (!FC.FOps.empty() && FC.FOps.back().A == value) {
       TOp& op = FC.FOps.back();
+      if (op.Code >= cAddK && op.Code <= cModK) op.Code = GeneralOf(op.Code);
       if (op.Code == cAdd || op.Code == cSub || op.Code == cMul || op.Code == cIntDiv || op.Code == cMod) {
         op.Kind = op.Code;
         op.Code = cArSt;
@@ -674,6 +683,19 @@ const Variant* TfsCodeBuilder::Value(TfsCustomVariable* E) {
   return Eval(E);
 }
 
+uint8_t TfsCodeBuilder::WithIntegerConstant(uint8_t Code, TfsExpressionNode* R) {
+  const Variant* k = R && typeid(*R) == typeid(TfsOperandNode) ? R->DirectValue() : nullptr;
+  if (!k || VA::RawType(*k) != varInteger) return Code;
+  switch (Code) {
+    case cAdd: return cAddK;
+    case cSub: return cSubK;
+    case cMul: return cMulK;
+    case cIntDiv: return VA::Int(*k) != 0 ? cIntDivK : Code;
+    case cMod: return VA::Int(*k) != 0 ? cModK : Code;
+    default: return Code;
+  }
+}
+
 const Variant* TfsCodeBuilder::Binary(uint8_t Code, TfsExpressionNode* L, TfsExpressionNode* R) {
   // The left operand is read first: copied when reading the right one may change it.
   const Variant* l = Expr(L);
@@ -684,7 +706,7 @@ const Variant* TfsCodeBuilder::Binary(uint8_t Code, TfsExpressionNode* L, TfsExp
   }
   const Variant* r = Expr(R);
   Variant* d = Temp();
-  Emit(Code, d, l, r);
+  Emit(WithIntegerConstant(Code, R), d, l, r);
   return d;
 }
 
@@ -823,7 +845,8 @@ static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
       &&L_Not,    &&L_Neg,   &&L_CmpGt,  &&L_CmpLt,   &&L_CmpLe, &&L_CmpGe, &&L_CmpNe, &&L_CmpEq,  &&L_JGt,
       &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
       &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForEnter,
-      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo, &&L_ArSt, &&L_CallSelf};
+      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo, &&L_ArSt, &&L_CallSelf,
+      &&L_AddK,    &&L_SubK,  &&L_MulK,   &&L_IntDivK, &&L_ModK};
   // The run counts as active while it lasts; when the outermost run ends the temporaries keep
   // no strings or arrays alive. A nested run leaves its temporaries to the run it is nested
   // in: that one writes a temporary before it reads it, and every write lets the old value go.
@@ -897,6 +920,15 @@ static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
   JumpLabel:                                                   \
   if (Test<K>(*op->B, *op->C) == op->Flag) FS_JUMP(op->Target); \
   FS_NEXT();
+#define FS_ARITH_K(Label, General, IntExpression)   \
+  Label : {                                         \
+    if (VA::RawType(*op->B) == varInteger) {        \
+      const Int64 a = VA::Int(*op->B), b = VA::Int(*op->C); \
+      PutInt(op->A, IntExpression);                 \
+      FS_NEXT();                                    \
+    }                                               \
+    goto General;                                   \
+  }
 #define FS_INTDIV(Label, Kind, General)                       \
   Label : {                                                   \
     const Variant& l = *op->B;                                \
@@ -959,6 +991,13 @@ L_Move:
   FS_BINARY(L_DivF, VarDiv(l, r))
   FS_INTDIV(L_IntDiv, cIntDiv, fs_values::IntDiv(l, r))
   FS_INTDIV(L_Mod, cMod, fs_values::Mod(l, r))
+  // The same with an Integer constant on the right (not 0 for div and mod): only the left
+  // operand's type is looked at; any other left operand goes the general way.
+  FS_ARITH_K(L_AddK, L_Add, a + b)
+  FS_ARITH_K(L_SubK, L_Sub, a - b)
+  FS_ARITH_K(L_MulK, L_Mul, a * b)
+  FS_ARITH_K(L_IntDivK, L_IntDiv, a / b)
+  FS_ARITH_K(L_ModK, L_Mod, a % b)
   FS_BINARY(L_StrCat, l.IsString() ? Variant(l.AsString() + VarToStr(r)) : fs_values::Add(l, r))
   FS_BINARY(L_Xor, VarXor(l, r))
   FS_BINARY(L_Shl, VarShl(l, r))
@@ -1220,6 +1259,7 @@ L_Leap:
 #undef FS_ARITH
 #undef FS_COMPARE
 #undef FS_INTDIV
+#undef FS_ARITH_K
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1278,6 +1318,7 @@ bool TfsCode::PlanFrames(TfsProcVariable* Proc) {
       case cJTruth: case cJBool: case cJump: case cStore: case cAppend: case cCall:
       case cToInt: case cForEnter: case cForNext: case cVbPrep: case cVbTest: case cVbNext:
       case cExit: case cLeap: case cAddTo: case cArSt: case cCallSelf:
+      case cAddK: case cSubK: case cMulK: case cIntDivK: case cModK:
         break;
       // These reach the array or the counter through the path or statement object, on the
       // variable itself, when their own quick way does not apply.

@@ -360,6 +360,31 @@ TEST(ScriptRunPaths, ArrayElementsOfSharedArraysAndOfEveryType) {
   EXPECT_EQ(s.Str(u"r8"), std::to_string(varInteger));
 }
 
+TEST(ScriptRunPaths, ArithmeticWithAConstantAsWithAVariable) {
+  // An Integer constant on the right of + - * div mod gives what the same value in a
+  // variable gives: the result's value and type (an Integer past its range becomes an
+  // Int64), the general rules for an Int64, a number, a string or a Boolean on the left, and
+  // the same error for an operand that does not fit.
+  const char* const lefts[] = {"7", "-7", "2147483647", "-2147483648", "3000000000", "2.5", "'12'", "'ab'", "True"};
+  const char* const ops[] = {"+", "-", "*", "div", "mod"};
+  const char* const rights[] = {"3", "1000"};
+  Script s;
+  auto run = [&s](const std::string& l, const std::string& k, const std::string& expr) {
+    const std::string e = s.Run(Text({"var x, k, l, r, t: Variant;", "begin", ("  l := " + l + ";").c_str(),
+                                      ("  k := " + k + ";").c_str(), ("  x := " + expr + ";").c_str(),
+                                      "  r := x; t := VarType(r);", "end."}));
+    return e.empty() ? s.Str(u"r") + " type " + s.Str(u"t") : e;
+  };
+  for (const char* l : lefts)
+    for (const char* op : ops)
+      for (const char* k : rights) {
+        // (The operation's result goes on to another one, so it is computed on its own.)
+        const std::string withConstant = run(l, k, std::string("(l ") + op + " " + k + ") + 0");
+        const std::string withVariable = run(l, k, std::string("(l ") + op + " k) + 0");
+        EXPECT_EQ(withConstant, withVariable) << l << " " << op << " " << k;
+      }
+}
+
 TEST(ScriptRunPaths, OperandsReadInOrderAcrossCalls) {
   // A value held while a second call of the same function runs, arguments swapped between a
   // recursive call's own parameters, a variable read before a call that changes it (in an
