@@ -477,6 +477,7 @@ void TfrxPreviewPages::DoAdd(TfrxComponent* c, TfrxXMLItem* Parent, bool WholePa
   }
   item->SetText(text);
   FXMLSize += Int64(item->Name().size() + text.size()) + kElementEstimate;
+  TfrxComponent::KeepDiffRoom(std::move(text));
   // The first pass of two only counts pages: the engine reads back where the bands were put
   // (the last Y, keeping together, moving a block to a new column) but nothing within them.
   if (src && !WholePage && !FinalPass()) return;

@@ -299,6 +299,9 @@ class TfrxComponent : public TComponent {
   // The process's shared copy of AliasName for naming prepared elements (nullptr when there
   // is none), looked up again only when the alias has changed.
   const String* SharedAliasName() const;
+  // Gives the text of a difference back once it has been written, for the next Diff to
+  // write in its room.
+  static void KeepDiffRoom(String&& Text);
 
   // --- state
   bool Visible() const { return FVisible; }
@@ -748,6 +751,10 @@ class TfrxFormat : public TPersistent {
 // formatter rejects gives the value's plain text. Never raises for a bad format.
 String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontCharset Charset = DEFAULT_CHARSET,
                      bool UseDefaultCharset = false);
+// Appends frxFormatData's text to Out; a text value shown as it stands is appended without a
+// copy of its own.
+void frxAppendFormatData(String& Out, const Variant& Value, const TfrxFormat* AFormat,
+                         TFontCharset Charset = DEFAULT_CHARSET, bool UseDefaultCharset = false);
 
 class TfrxView : public TfrxReportComponent {
   FENWIC_CLASS(TfrxView, TfrxReportComponent)
@@ -1304,7 +1311,8 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   std::unique_ptr<TExpressions> FExpressions;
 
  private:
-  String Evaluate(const TBracketExpression& B);
+  // Appends the text of B's value to Out.
+  void Evaluate(String& Out, const TBracketExpression& B);
   // FTempMemo as BeforePrint took it, while the lines still hold it (their stamp unchanged).
   bool FTempMemoHeld = false;
   std::uint64_t FTempMemoStamp = 0;

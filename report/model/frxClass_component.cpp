@@ -725,8 +725,19 @@ const String* TfrxComponent::SharedAliasName() const {
 
 // --- differences
 
+namespace {
+// The room of the last difference text given back, taken by the next one: the objects of a
+// prepared page are compared with their templates one after the other.
+thread_local String tDiffRoom;
+}  // namespace
+
+void TfrxComponent::KeepDiffRoom(String&& Text) {
+  if (Text.capacity() <= 4096) tDiffRoom = std::move(Text);
+}
+
 String TfrxComponent::Diff(TfrxComponent* AComponent) {
-  String s;
+  String s = std::move(tDiffRoom);
+  s.clear();
   // Room for the usual differences of a prepared object (a position and a text), so that
   // the text is not moved again and again as it grows.
   s.reserve(96);

@@ -513,15 +513,25 @@ String TfrxCustomMemoView::FormatData(const Variant& Value, const TfrxFormat* AF
   return frxFormatData(Value, AFormat ? AFormat : FDisplayFormat.get(), FFont->Charset(), FUseDefaultCharset);
 }
 
-String TfrxCustomMemoView::EvaluateBracketText(const String& Text) { return Evaluate(ParseBracketText(Text)); }
+String TfrxCustomMemoView::EvaluateBracketText(const String& Text) {
+  String s;
+  Evaluate(s, ParseBracketText(Text));
+  return s;
+}
 
-String TfrxCustomMemoView::Evaluate(const TBracketExpression& B) {
+void TfrxCustomMemoView::Evaluate(String& Out, const TBracketExpression& B) {
   // A format of the expression's own, made only when the text has one: the usual bracket
   // holds none and is evaluated for every record.
   std::optional<TfrxFormat> own;
   if (B.HasFormat) SetSuffixFormat(own.emplace(), B.Suffix);
-  if (B.Macro == TBracketExpression::mTotalPages) return u"[TotalPages#]";
-  if (B.Macro == TBracketExpression::mCopyName) return u"[CopyName#]";
+  if (B.Macro == TBracketExpression::mTotalPages) {
+    Out += u"[TotalPages#]";
+    return;
+  }
+  if (B.Macro == TBracketExpression::mCopyName) {
+    Out += u"[CopyName#]";
+    return;
+  }
   TfrxReport* r = Report();
   if (!r) throw EInvalidOperation(u"Report expressions need a report: " + B.Expr);
   const TFontCharset cs = FFont->Charset();
@@ -529,8 +539,8 @@ String TfrxCustomMemoView::Evaluate(const TBracketExpression& B) {
     FValue = r->Calc(DecodeCharsetText(EncodeCharsetText(B.Expr, cs, 0), DEFAULT_CHARSET, 0));
   else
     FValue = r->Calc(B.Expr);
-  if (FHideZeros && IsHiddenZero(FValue)) return String();
-  return FormatData(FValue, own ? &*own : nullptr);
+  if (FHideZeros && IsHiddenZero(FValue)) return;
+  frxAppendFormatData(Out, FValue, own ? &*own : FDisplayFormat.get(), cs, FUseDefaultCharset);
 }
 
 void TfrxCustomMemoView::GetData() {
@@ -571,7 +581,7 @@ void TfrxCustomMemoView::GetData() {
       for (const TExpressions::TPart& part : x.Parts) {
         out.append(s, part.LiteralStart, part.LiteralLength);
         try {
-          out += Evaluate(part.Expression);
+          Evaluate(out, part.Expression);
         } catch (...) {
           out.append(s, part.Start, String::npos);
           FMemo->SetText(out);

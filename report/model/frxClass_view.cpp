@@ -426,6 +426,18 @@ String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontChars
   }
 }
 
+void frxAppendFormatData(String& Out, const Variant& Value, const TfrxFormat* AFormat, TFontCharset Charset,
+                         bool UseDefaultCharset) {
+  if ((!AFormat || AFormat->Kind() == fkText) && (Charset == DEFAULT_CHARSET || UseDefaultCharset)) {
+    const TVarType t = Value.BaseType();
+    if (t == varUString || t == varOleStr) {
+      Out.append(Value.RawString());
+      return;
+    }
+  }
+  Out += frxFormatData(Value, AFormat, Charset, UseDefaultCharset);
+}
+
 // ---------------------------------------------------------------------------------------
 // TfrxView
 
