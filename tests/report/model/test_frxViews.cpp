@@ -348,11 +348,24 @@ TEST(Views, DisplayFormats) {
       EXPECT_FALSE(out.empty());
     else
       EXPECT_EQ(U8(out), c.expected);
+    // Appended after a text already there, the same text.
+    String appended = u"[";
+    frxAppendFormatData(appended, c.value, &fm);
+    EXPECT_EQ(appended, u"[" + out);
   }
-  // A font charset other than the default decodes text through its code page.
+  // A font charset other than the default decodes text through its code page, appended too.
   TfrxFormat text;
   EXPECT_EQ(frxFormatData(Variant(String(u"\u00E0")), &text, RUSSIAN_CHARSET), String(u"\u0430"));
   EXPECT_EQ(frxFormatData(Variant(String(u"\u00E0")), &text, RUSSIAN_CHARSET, true), String(u"\u00E0"));
+  for (const TfrxFormat* f : {&text, static_cast<const TfrxFormat*>(nullptr)}) {
+    String appended = u"a";
+    frxAppendFormatData(appended, Variant(String(u"\u00E0")), f, RUSSIAN_CHARSET);
+    EXPECT_EQ(appended, String(u"a\u0430"));
+    frxAppendFormatData(appended, Variant(String(u"\u00E0")), f, RUSSIAN_CHARSET, true);
+    EXPECT_EQ(appended, String(u"a\u0430\u00E0"));
+    frxAppendFormatData(appended, Variant::Null(), f);
+    EXPECT_EQ(appended, String(u"a\u0430\u00E0"));
+  }
   TfrxFormat longFormat;
   longFormat.SetKind(fkNumeric);
   longFormat.SetFormatStr(String(300, u'#'));
