@@ -32,9 +32,11 @@ String FloatToTextByDigits(Extended value, TFloatFormat format, int precision, i
                            const TFormatSettings& fs);
 // The text of the usual numbers (doubles of general, fixed and number formats that integers
 // of 64 bits can scale) written from x * 10^decimals in integers, as FloatToTextByDigits
-// writes them; false (Out untouched) for the others. Precision is 1..18.
-bool QuickFloatToText(Extended value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs,
-                      String& out);
+// writes them, at the end of buf (the text's first character returned, its length in length);
+// nullptr for the others. Precision is 1..18.
+constexpr size_t kQuickFloatRoom = 64;
+const char16_t* QuickFloatToText(Extended value, TFloatFormat format, int precision, int digits,
+                                 const TFormatSettings& fs, char16_t (&buf)[kQuickFloatRoom], size_t& length);
 // x * 10^decimals (x > 0, decimals 0..18) rounded as FloatToDecimal rounds at that place, from
 // the exact value in integers; false when x is not taken (beyond 2^53, below 2^-11, not a
 // normal double), when the whole part has more than maxDigits (1..18) digits, or when the

@@ -372,24 +372,23 @@ bool ScaledDigitsOfDouble(double x, int decimals, int maxDigits, UInt64& q) {
   return true;
 }
 
-bool QuickFloatToText(Extended value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs,
-                      String& out) {
+const char16_t* QuickFloatToText(Extended value, TFloatFormat format, int precision, int digits,
+                                 const TFormatSettings& fs, char16_t (&buf)[kQuickFloatRoom], size_t& length) {
   const double d = static_cast<double>(value);
-  if (static_cast<Extended>(d) != value || d == 0) return false;
+  if (static_cast<Extended>(d) != value || d == 0) return nullptr;
   const bool negative = d < 0;
   const double a = std::fabs(d);
-  char16_t buf[64];
-  char16_t* const end = buf + sizeof buf / sizeof buf[0];
+  char16_t* const end = buf + kQuickFloatRoom;
   char16_t* p = end;
   UInt64 q = 0;
   switch (format) {
     case ffGeneral: {
       // Fixed notation of at most `precision` significant digits, trailing zeros dropped.
-      if (a < 1 || a >= 1e15) return false;
+      if (a < 1 || a >= 1e15) return nullptr;
       const int wholeDigits = DecimalDigitCount(static_cast<UInt64>(a));
       int decimals = precision - wholeDigits;
       if (decimals < 0 || !ScaledDigitsOfDouble(a, decimals, precision, q) || q >= kPowersOfTen[precision])
-        return false;
+        return nullptr;
       while (decimals > 0 && q % 10 == 0) {
         q /= 10;
         --decimals;
@@ -405,7 +404,7 @@ bool QuickFloatToText(Extended value, TFloatFormat format, int precision, int di
     case ffNumber: {
       if (digits < 0) digits = 0;
       if (digits > 18) digits = 18;
-      if (!ScaledDigitsOfDouble(a, digits, precision, q) || q >= kPowersOfTen[precision]) return false;
+      if (!ScaledDigitsOfDouble(a, digits, precision, q) || q >= kPowersOfTen[precision]) return nullptr;
       if (digits > 0) {
         p = WriteDigitsBefore(p, q % kPowersOfTen[digits], digits);
         *--p = fs.DecimalSeparator;
@@ -422,26 +421,28 @@ bool QuickFloatToText(Extended value, TFloatFormat format, int precision, int di
       } else {
         p = WriteDigitsBefore(p, whole, 1);
       }
-      if (q == 0) {
-        out.assign(p, static_cast<size_t>(end - p));  // rounds to zero, which has no sign
-        return true;
+      if (q == 0) {  // rounds to zero, which has no sign
+        length = static_cast<size_t>(end - p);
+        return p;
       }
       break;
     }
     default:
-      return false;
+      return nullptr;
   }
   if (negative) *--p = u'-';
-  out.assign(p, static_cast<size_t>(end - p));
-  return true;
+  length = static_cast<size_t>(end - p);
+  return p;
 }
 
 String FloatToText(Extended value, TFloatFormat format, int precision, int digits,
                    const TFormatSettings& fs) {
   if (precision < 1) precision = 1;
   if (precision > 18) precision = 18;
-  String out;
-  if (QuickFloatToText(value, format, precision, digits, fs, out)) return out;
+  char16_t buf[kQuickFloatRoom];
+  size_t length = 0;
+  if (const char16_t* quick = QuickFloatToText(value, format, precision, digits, fs, buf, length))
+    return String(quick, length);
   return FloatToTextByDigits(value, format, precision, digits, fs);
 }
 

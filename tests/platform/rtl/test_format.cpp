@@ -437,9 +437,10 @@ TEST(FloatDigits, ScaledIntegersWriteTheTextsOfTheDigitPath) {
         const String want = rtl_detail::FloatToTextByDigits(v, c.Format, c.Precision, c.Digits, fs);
         ASSERT_EQ(rtl_detail::FloatToText(v, c.Format, c.Precision, c.Digits, fs), want)
             << std::hexfloat << v << " format " << c.Format << " " << c.Precision << "," << c.Digits;
-        String out;
+        char16_t buf[rtl_detail::kQuickFloatRoom];
+        size_t length = 0;
         ++all;
-        if (rtl_detail::QuickFloatToText(v, c.Format, c.Precision, c.Digits, fs, out)) ++quick;
+        if (rtl_detail::QuickFloatToText(v, c.Format, c.Precision, c.Digits, fs, buf, length)) ++quick;
       }
   // Most of them are written the quick way: the comparison above is of that way.
   EXPECT_GT(quick, all / 2);
