@@ -66,8 +66,8 @@ FENWIC_EXCEPTION(EDuplicateName, EComponentError);
 
 // X rounded to 8 decimal places (half away from zero).
 Extended RoundTo8Digits(Extended X);
-// True when |A - B| > 0.0001.
-bool FloatsDiffer(Extended A, Extended B);
+// True when |A - B| > 0.0001 (inline: prepared objects ask it for every property compared).
+inline bool FloatsDiffer(Extended A, Extended B) { return __builtin_fabsl(A - B) > 0.0001L; }
 // The low byte of a shift-state set, as scripts receive it.
 Integer PackShiftState(TShiftState Shift);
 // Rounds to the nearest integer, halves to the even neighbour (device pixels of views).
@@ -735,13 +735,25 @@ class TfrxFormat : public TPersistent {
   const String& ThousandSeparator() const { return FThousandSeparator; }
   void SetThousandSeparator(const String& V) { FThousandSeparator = V; }
   const String& FormatStr() const { return FFormatStr; }
-  void SetFormatStr(const String& V) { FFormatStr = V; }
+  void SetFormatStr(const String& V);
   TfrxFormatKind Kind() const { return FKind; }
   void SetKind(TfrxFormatKind V) { FKind = V; }
+
+  // How a numeric display format writes a number, read from FormatStr when it is set: a
+  // picture ("#,##0.00", "0.0"), an integer conversion ("%d items"), one fixed or number
+  // conversion alone ("%2.2f", "%-8.3n": its flag, width, precision), or anything else.
+  struct TNumberShape {
+    enum TWay : Byte { Picture, Integer, OneFloat, General };
+    TWay Way = General;
+    bool Left = false, Number = false;
+    int Width = -1, Prec = -1;
+  };
+  const TNumberShape& NumberShape() const { return FNumberShape; }
 
  private:
   String FDecimalSeparator, FThousandSeparator, FFormatStr;
   TfrxFormatKind FKind = fkText;
+  TNumberShape FNumberShape;
 };
 
 // The display-format rule of text objects: Null gives ""; numbers by picture or printf-like

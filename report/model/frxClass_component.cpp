@@ -261,7 +261,6 @@ Extended RoundTo8Digits(Extended X) {
   return std::round(X * 1e8L) / 1e8L;
 }
 
-bool FloatsDiffer(Extended A, Extended B) { return std::fabs(A - B) > 0.0001L; }
 
 Integer PackShiftState(TShiftState Shift) { return static_cast<Integer>(Shift.Bits() & 0xFF); }
 

@@ -266,6 +266,7 @@ void TfrxFormat::Assign(const TObject* Source) {
     FDecimalSeparator = f->FDecimalSeparator;
     FThousandSeparator = f->FThousandSeparator;
     FFormatStr = f->FFormatStr;
+    FNumberShape = f->FNumberShape;
     FKind = f->FKind;
     return;
   }
@@ -321,10 +322,9 @@ bool TryStoredDateText(const String& Text, TDateTime& Value) {
 }  // namespace
 
 namespace {
-// A format string that is one fixed or number conversion and nothing else ("%2.2f", "%.3n",
-// "%-8f"), written as Format writes it without reading the format through the general
-// path; false (Out untouched) for any other format string.
-bool FormatSingleFloat(const String& Fs, Extended V, String& Out) {
+// Reads a format string that is one fixed or number conversion and nothing else ("%2.2f",
+// "%.3n", "%-8f") into S; false for any other format string.
+bool ReadOneFloat(const String& Fs, TfrxFormat::TNumberShape& S) {
   const size_t n = Fs.size();
   if (n < 2 || Fs[0] != u'%') return false;
   size_t i = 1;
@@ -343,40 +343,62 @@ bool FormatSingleFloat(const String& Fs, Extended V, String& Out) {
     if (!number(prec)) return false;
   }
   if (i + 1 != n) return false;
-  TFloatFormat kind;
   switch (Fs[i]) {
-    case u'f': case u'F': kind = ffFixed; break;
-    case u'n': case u'N': kind = ffNumber; break;
+    case u'f': case u'F': S.Number = false; break;
+    case u'n': case u'N': S.Number = true; break;
     default: return false;
   }
-  String piece = FloatToStrF(V, kind, 18, prec < 0 ? 2 : prec);
-  if (width > static_cast<int>(piece.size())) {
-    const size_t pad = static_cast<size_t>(width) - piece.size();
-    if (left)
+  S.Left = left;
+  S.Width = width;
+  S.Prec = prec;
+  return true;
+}
+
+// V written by a format of one fixed or number conversion, as Format writes it without
+// reading the format through the general path.
+String OneFloatText(const TfrxFormat::TNumberShape& S, Extended V) {
+  String piece = FloatToStrF(V, S.Number ? ffNumber : ffFixed, 18, S.Prec < 0 ? 2 : S.Prec);
+  if (S.Width > static_cast<int>(piece.size())) {
+    const size_t pad = static_cast<size_t>(S.Width) - piece.size();
+    if (S.Left)
       piece.append(pad, u' ');
     else
       piece.insert(0, pad, u' ');
   }
-  Out = std::move(piece);
-  return true;
+  return piece;
 }
 }  // namespace
+
+void TfrxFormat::SetFormatStr(const String& V) {
+  FFormatStr = V;
+  const String& fs = FFormatStr;
+  TNumberShape shape;
+  if (Pos(u'#', fs) > 0 || (!fs.empty() && fs[0] == u'0'))
+    shape.Way = TNumberShape::Picture;
+  else if (Pos(u'd', fs) > 0 || Pos(u'u', fs) > 0)
+    shape.Way = TNumberShape::Integer;
+  else if (ReadOneFloat(fs, shape))
+    shape.Way = TNumberShape::OneFloat;
+  else
+    shape = TNumberShape();
+  FNumberShape = shape;
+}
 
 String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontCharset Charset, bool UseDefaultCharset) {
   if (Value.IsNull() || Value.IsEmpty()) return String();
   const bool decode = Charset != DEFAULT_CHARSET && !UseDefaultCharset;
   const TfrxFormatKind kind = AFormat ? AFormat->Kind() : fkText;
-  const String fs = AFormat ? AFormat->FormatStr() : String();
+  static const String noFormat;
+  const String& fs = AFormat ? AFormat->FormatStr() : noFormat;
   try {
     switch (kind) {
       case fkNumeric: {
         String text;
-        if (Pos(u'#', fs) > 0 || (!fs.empty() && fs[0] == u'0')) {
-          text = FormatFloat(fs, Value.AsExtended());
-        } else if (Pos(u'd', fs) > 0 || Pos(u'u', fs) > 0) {
-          text = Format(fs, {Value.AsInt64()});
-        } else if (!FormatSingleFloat(fs, Value.AsExtended(), text)) {
-          text = Format(fs, {Value.AsExtended()});
+        switch (AFormat->NumberShape().Way) {
+          case TfrxFormat::TNumberShape::Picture: text = FormatFloat(fs, Value.AsExtended()); break;
+          case TfrxFormat::TNumberShape::Integer: text = Format(fs, {Value.AsInt64()}); break;
+          case TfrxFormat::TNumberShape::OneFloat: text = OneFloatText(AFormat->NumberShape(), Value.AsExtended()); break;
+          default: text = Format(fs, {Value.AsExtended()}); break;
         }
         const String& ds = AFormat->DecimalSeparator();
         const String& ts = AFormat->ThousandSeparator();

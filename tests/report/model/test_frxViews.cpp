@@ -370,6 +370,21 @@ TEST(Views, DisplayFormats) {
   longFormat.SetKind(fkNumeric);
   longFormat.SetFormatStr(String(300, u'#'));
   EXPECT_NO_THROW(frxFormatData(Variant(1.0), &longFormat));
+  // A format read once follows its format string when it changes, and a copy writes as its
+  // source: each way of writing a number, one after the other in one format and in its copy.
+  TfrxFormat changing, copy;
+  changing.SetKind(fkNumeric);
+  const std::pair<const char16_t*, const char*> steps[] = {{u"%2.2f", "1234.50"},   {u"#,##0.0", "1,234.5"},
+                                                          {u"%d pcs", "1234 pcs"}, {u"%-9.1n", "1,234.5  "},
+                                                          {u"0.000", "1234.500"},  {u"x %2.2f", "x 1234.50"},
+                                                          {u"", ""}};
+  for (const auto& [fmt, expected] : steps) {
+    SCOPED_TRACE(U8(String(fmt)));
+    changing.SetFormatStr(fmt);
+    EXPECT_EQ(U8(frxFormatData(Variant(1234.5), &changing)), expected);
+    copy.Assign(&changing);
+    EXPECT_EQ(U8(frxFormatData(Variant(1234.5), &copy)), expected);
+  }
   FormatSettings = saved;
 }
 
