@@ -184,9 +184,14 @@ void TfrxReportPage::ClearGuides() {
 }
 
 TfrxBand* TfrxReportPage::FindBand(TfrxBandClass Band) const {
-  for (Integer i = 0; i < FObjects->Count(); ++i) {
-    auto* c = static_cast<TfrxComponent*>(FObjects->Items(i));
-    if (Band && c->InheritsFrom(Band) && c->Is<TfrxBand>()) return static_cast<TfrxBand*>(c);
+  // The engine asks for the footers before every band it prints: the children are read in
+  // place.
+  TList* objs = FObjects.IfMade();
+  if (!Band || !objs) return nullptr;
+  void** items = objs->List();
+  for (Integer i = 0, n = objs->Count(); i < n; ++i) {
+    auto* c = static_cast<TfrxComponent*>(items[i]);
+    if (c->InheritsFrom(Band) && c->Is<TfrxBand>()) return static_cast<TfrxBand*>(c);
   }
   return nullptr;
 }
