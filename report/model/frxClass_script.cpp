@@ -329,7 +329,9 @@ Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {
     // Anything but a plain field is evaluated as usual, outside the sharing, and may have
     // moved the data: the value held is given up.
     // The text held was a plain field when it was read.
-    if (!AScript && FSharedValueHeld && FSharedExpr == Expr) return FSharedValue;
+    if (!AScript && FSharedValueHeld && FSharedExpr.size() == Expr.size() &&
+        SameChars(FSharedExpr.data(), Expr.data(), Expr.size()))
+      return FSharedValue;
     const bool plain = !AScript && IsPlainFieldValue(Expr);
     FSharedValueHeld = false;
     const Integer errors = FErrors->Count();

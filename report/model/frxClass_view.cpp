@@ -493,11 +493,19 @@ void TfrxView::Notification(TComponent* AComponent, TOperation Operation) {
 
 bool TfrxView::IsDataField() const { return FDataSet && !FDataField.empty(); }
 
+namespace {
+// To = From, passed over when both are empty (a view's tag and link texts, saved and put back
+// around every record, usually are).
+void SaveText(String& To, const String& From) {
+  if (!To.empty() || !From.empty()) To = From;
+}
+}  // namespace
+
 void TfrxView::BeforePrint() {
   TfrxReportComponent::BeforePrint();
   if (TfrxRareTexts* t = FRareTexts.get()) {
-    t->TempTag = t->TagStr;
-    t->TempURL = t->URL;
+    SaveText(t->TempTag, t->TagStr);
+    SaveText(t->TempURL, t->URL);
   }
   if (TfrxReport* r = Report())
     if (TfsCustomVariable* self = r->SelfValue()) self->SetValue(ObjectToVar(this));  // "Self" is this view
@@ -506,8 +514,8 @@ void TfrxView::BeforePrint() {
 void TfrxView::AfterPrint() {
   TfrxReportComponent::AfterPrint();
   if (TfrxRareTexts* t = FRareTexts.get()) {
-    t->TagStr = t->TempTag;
-    t->URL = t->TempURL;
+    SaveText(t->TagStr, t->TempTag);
+    SaveText(t->URL, t->TempURL);
   }
 }
 
