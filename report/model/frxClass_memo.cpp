@@ -713,6 +713,14 @@ String TfrxCustomMemoView::WrapText(bool WrapWords) {
   return result;
 }
 
+namespace {
+// A != B in one comparison of the characters (the display format's texts, compared for every
+// prepared object, are short or empty).
+bool TextsDiffer(const String& A, const String& B) {
+  return A.size() != B.size() || (!A.empty() && std::memcmp(A.data(), B.data(), A.size() * sizeof(Char)) != 0);
+}
+}  // namespace
+
 String TfrxCustomMemoView::Diff(TfrxComponent* AComponent) {
   String s = TfrxStretcheable::Diff(AComponent);
   if (auto* m = ObjectAs<TfrxCustomMemoView>(AComponent)) {
@@ -744,11 +752,12 @@ String TfrxCustomMemoView::Diff(TfrxComponent* AComponent) {
     const TfrxFormat* a = FDisplayFormat.get();
     const TfrxFormat* b = m->FDisplayFormat.get();
     if (a->Kind() != b->Kind()) AddAttr(s, u"DisplayFormat.Kind", IntToStr(a->Kind()));
-    if (a->DecimalSeparator() != b->DecimalSeparator())
+    if (TextsDiffer(a->DecimalSeparator(), b->DecimalSeparator()))
       AddAttr(s, u"DisplayFormat.DecimalSeparator", EscapeXMLText(a->DecimalSeparator()));
-    if (a->ThousandSeparator() != b->ThousandSeparator())
+    if (TextsDiffer(a->ThousandSeparator(), b->ThousandSeparator()))
       AddAttr(s, u"DisplayFormat.ThousandSeparator", EscapeXMLText(a->ThousandSeparator()));
-    if (a->FormatStr() != b->FormatStr()) AddAttr(s, u"DisplayFormat.FormatStr", EscapeXMLText(a->FormatStr()));
+    if (TextsDiffer(a->FormatStr(), b->FormatStr()))
+      AddAttr(s, u"DisplayFormat.FormatStr", EscapeXMLText(a->FormatStr()));
   }
   if (FFirstParaBreak) AddAttr(s, u"FirstParaBreak", u"1");
   if (FLastParaBreak) AddAttr(s, u"LastParaBreak", u"1");
