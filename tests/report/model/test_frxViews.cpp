@@ -357,7 +357,8 @@ TEST(Views, DisplayFormats) {
   TfrxFormat text;
   EXPECT_EQ(frxFormatData(Variant(String(u"\u00E0")), &text, RUSSIAN_CHARSET), String(u"\u0430"));
   EXPECT_EQ(frxFormatData(Variant(String(u"\u00E0")), &text, RUSSIAN_CHARSET, true), String(u"\u00E0"));
-  for (const TfrxFormat* f : {&text, static_cast<const TfrxFormat*>(nullptr)}) {
+  const TfrxFormat* const textFormats[] = {&text, nullptr};
+  for (const TfrxFormat* f : textFormats) {
     String appended = u"a";
     frxAppendFormatData(appended, Variant(String(u"\u00E0")), f, RUSSIAN_CHARSET);
     EXPECT_EQ(appended, String(u"a\u0430"));
