@@ -123,7 +123,13 @@ class TfsCode {
     Variant* const* theirs = Caller->FFrameValues.data();
     Integer k = 0;
     if (__builtin_expect(FFrameSetsAll, 1)) {
-      for (; k < N; ++k) CopyLocal(*mine[k], *Args[k]);
+      // One argument, the most common call, without a loop.
+      if (N == 1) {
+        CopyLocal(*mine[0], *Args[0]);
+        k = 1;
+      } else {
+        for (; k < N; ++k) CopyLocal(*mine[k], *Args[k]);
+      }
     } else {
       const uint8_t* set = FFrameParamSet.data();
       for (; k < N; ++k) CopyLocal(*mine[k], set[k] ? *Args[k] : *theirs[k]);
