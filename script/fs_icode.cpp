@@ -1183,9 +1183,11 @@ L_VbNext: {
     // The test this jumps back to, made here while the counter and the end are Integers.
     const TOp* t = base + op->Target;
     if (n == static_cast<Integer>(n) && VA::RawType(*t->B) == varInteger) {
-      VA::SetInteger(*op->A, static_cast<Integer>(n));
+      // The counter, an Integer, changes in place; the direction is the Boolean the loop's
+      // entry made.
+      VA::SetIntegerValue(*op->A, static_cast<Integer>(n));
       const Int64 b = VA::Int(*t->B);
-      if (t->C->RawInt() != 0 ? n < b : n > b) FS_JUMP(t->Target);
+      if (VA::Int(*t->C) != 0 ? n < b : n > b) FS_JUMP(t->Target);
       VA::SetInteger(*static_cast<Variant*>(t->X), static_cast<Integer>(n));
       op = t;
       FS_NEXT();
