@@ -690,8 +690,8 @@ uint8_t TfsCodeBuilder::WithIntegerConstant(uint8_t Code, TfsExpressionNode* R) 
     case cAdd: return cAddK;
     case cSub: return cSubK;
     case cMul: return cMulK;
-    case cIntDiv: return VA::Int(*k) != 0 ? cIntDivK : Code;
-    case cMod: return VA::Int(*k) != 0 ? cModK : Code;
+    case cIntDiv: return VA::Int(*k) != 0 ? static_cast<uint8_t>(cIntDivK) : Code;
+    case cMod: return VA::Int(*k) != 0 ? static_cast<uint8_t>(cModK) : Code;
     default: return Code;
   }
 }
