@@ -389,6 +389,11 @@ const char16_t* QuickFloatToText(Extended value, TFloatFormat format, int precis
       int decimals = precision - wholeDigits;
       if (decimals < 0 || !ScaledDigitsOfDouble(a, decimals, precision, q) || q >= kPowersOfTen[precision])
         return nullptr;
+      // Trailing zeros dropped four at a time, then one at a time.
+      while (decimals >= 4 && q % 10000 == 0) {
+        q /= 10000;
+        decimals -= 4;
+      }
       while (decimals > 0 && q % 10 == 0) {
         q /= 10;
         --decimals;

@@ -2,6 +2,7 @@
 // alignment of child views, datasets by name; the printing hooks of report components.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -718,7 +719,10 @@ void TfrxComponent::CreateUniqueName() {
 const String* TfrxComponent::SharedAliasName() const {
   if (!FRareTexts) return nullptr;
   TfrxRareTexts& t = *FRareTexts;
-  if (!t.AliasShared || *t.AliasShared != t.AliasName) t.AliasShared = TfrxXMLName::SharedCopy(t.AliasName);
+  const String& alias = t.AliasName;
+  if (!t.AliasShared || t.AliasShared->size() != alias.size() ||
+      std::memcmp(t.AliasShared->data(), alias.data(), alias.size() * sizeof(Char)) != 0)
+    t.AliasShared = TfrxXMLName::SharedCopy(alias);
   return t.AliasShared;
 }
 
