@@ -1064,14 +1064,8 @@ L_Call: {
   }
   goto L_Called;
 }
-L_CallSelf: {
-  auto* proc = static_cast<TfsProcVariable*>(op->X);
-  TfsCode* next;
-  if (__builtin_expect(proc->Executing(), 1) && (next = Deeper(proc)) != nullptr)
-    proc->RunDeeper(this, next, op);
-  else
-    proc->CallSelfKept(this, op);
-}
+L_CallSelf:
+  static_cast<TfsProcVariable*>(op->X)->CallSelfTo(this, op);
 L_Called: {
   FS_LOOK_AGAIN();
   // A store of the result comes next: an Integer going to an Integer or Variant variable is
