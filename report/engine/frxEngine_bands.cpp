@@ -326,7 +326,9 @@ void TfrxEngine::ShowGroupHeaders(TfrxDataBand* Band, Integer Index, bool Initia
     FCurLine = g->FLineN;
     FCurLineThrough = g->FLineThrough;
     FReport->SetCurObject(g->Name());
+    g->FLastKeyHeld = false;
     g->FLastValue = FReport->Calc(g->Condition());
+    g->FLastKeyHeld = FReport->PlainFieldKey(g->Condition(), g->FLastKey);
     if (g->Vertical()) {
       ShowBand(g);
       AddToVHeaderList(g);
@@ -356,6 +358,9 @@ void TfrxEngine::CheckGroups(TfrxDataBand* Band, Integer RowStart, Extended RowT
   for (Integer i = 0; i < count; ++i) {
     TfrxGroupHeader* g = ChainMember(Band, i);
     FReport->SetCurObject(g->Name());
+    // A field stored as it was when the group began has its value: nothing to evaluate.
+    if (g->FLastKeyHeld && FReport->PlainFieldKey(g->Condition(), FConditionKey) && FConditionKey == g->FLastKey)
+      continue;
     const Variant value = FReport->Calc(g->Condition());
     if (!ValuesDiffer(value, g->FLastValue)) continue;
     if (Band->Columns() > 1) {

@@ -37,6 +37,7 @@ class TfrxPage;
 class TfrxReportPage;
 class TfrxDialogPage;
 class TfrxDataSet;
+class TfrxDBDataset;
 class TfrxView;
 class TfrxBand;
 class TfrxCustomEngine;
@@ -1579,8 +1580,11 @@ class TfrxGroupHeader : public TfrxBand {
   bool ResetPageNumbers() const { return FResetPageNumbers; }
   void SetResetPageNumbers(bool V) { FResetPageNumbers = V; }
 
-  // Engine state: the last value of Condition.
+  // Engine state: the last value of Condition, and when FLastKeyHeld the stored value of the
+  // field it was read from (TfrxReport::PlainFieldKey).
   Variant FLastValue;
+  std::string FLastKey;
+  bool FLastKeyHeld = false;
 
  protected:
   String FCondition, FDrillName;
@@ -2171,6 +2175,11 @@ class TfrxReport : public TfrxComponent {
   bool DoGetValue(const String& Name, Variant& Value);
   // The field of a data-field expression whose ".\"" is at Dot.
   const String& FieldOfName(const String& Name, size_t Dot);
+  // For an expression IsPlainFieldValue accepts, the value of its field in the current record
+  // as the dataset stores it (TfrxDBDataset::StoredValueKey) in Key, and true: two records
+  // with the same Key give the same value of Calc. False when Expr is no such expression,
+  // the value is Null or not at hand (Key is then undefined).
+  bool PlainFieldKey(const String& Expr, std::string& Key);
   // From BeginSharedFieldValues to EndSharedFieldValues (the aggregates of one band taking
   // their values in turn, nothing else running between them), Calc reads the value of an
   // expression that is a plain dataset field once and gives it again for the same text.
@@ -2409,6 +2418,13 @@ class TfrxReport : public TfrxComponent {
   // dataset class alone, as "Dataset.\"Field\"" or "<Dataset.\"Field\">", with no host
   // handler or variable that could answer it first.
   bool IsPlainFieldValue(const String& Expr) const;
+  // The dataset of the report's own class IsPlainFieldValue finds for Expr (nil when it finds
+  // none), with the position of the field's ".\"" in the name DoGetValue splits: Expr itself,
+  // or the text inside "<>" when Angle.
+  TfrxDBDataset* PlainFieldDataSet(const String& Expr, size_t& Dot, bool& Angle) const;
+  // The name inside "<Name>", kept by the expression it came from (as FieldOfName keeps
+  // fields); only while FAngleNamesInUse is false.
+  const String& AngleNameOf(const String& Expr);
   // The value shared between BeginSharedFieldValues and EndSharedFieldValues.
   bool FSharingFieldValues = false;
   bool FSharedValueHeld = false;

@@ -301,27 +301,58 @@ void TfrxReport::EndSharedFieldValues() {
 }
 
 bool TfrxReport::IsPlainFieldValue(const String& Expr) const {
-  if (frxFR2Events && frxFR2Events->OnGetValue) return false;
-  // The dataset DoGetValue reads Name from: 0 none, 1 one of the report's own class, -1 another.
-  auto fieldOf = [this](const Char* Name, size_t N) {
-    size_t at = String::npos;
+  size_t dot;
+  bool angle;
+  return PlainFieldDataSet(Expr, dot, angle) != nullptr;
+}
+
+TfrxDBDataset* TfrxReport::PlainFieldDataSet(const String& Expr, size_t& Dot, bool& Angle) const {
+  Angle = false;
+  if (frxFR2Events && frxFR2Events->OnGetValue) return nullptr;
+  // The dataset DoGetValue reads Name from (Found), the result when of the report's own class.
+  auto fieldOf = [this, &Dot](const Char* Name, size_t N, bool& Found) -> TfrxDBDataset* {
+    Found = false;
+    Dot = String::npos;
     for (size_t i = 0; i + 1 < N; ++i)
       if (Name[i] == u'.' && Name[i + 1] == u'"') {
-        at = i;
+        Dot = i;
         break;
       }
-    if (at == String::npos) return 0;
+    if (Dot == String::npos) return nullptr;
     for (Integer i = 0; i < FDataSets->Count(); ++i) {
       TfrxDataSet* d = FDataSets->Items(i)->DataSet();
-      if (d && SameName(Name, at, d->UserName())) return d->ClassType() == TfrxDBDataset::StaticClass() ? 1 : -1;
+      if (d && SameName(Name, Dot, d->UserName())) {
+        Found = true;
+        return d->ClassType() == TfrxDBDataset::StaticClass() ? static_cast<TfrxDBDataset*>(d) : nullptr;
+      }
     }
-    return 0;
+    return nullptr;
   };
-  if (const int direct = fieldOf(Expr.data(), Expr.size()); direct != 0) return direct > 0;
+  bool found;
+  if (TfrxDBDataset* direct = fieldOf(Expr.data(), Expr.size(), found); found) return direct;
   // "<Name>": the whole text must be unknown to the lookup before the name inside is asked.
-  if (!IsAngleName(Expr) || OnGetValue || OnNewGetValue || FVariables->IndexOf(Expr) != -1) return false;
-  if (frxGlobalVariables && frxGlobalVariables->IndexOf(Expr) != -1) return false;
-  return fieldOf(Expr.data() + 1, Expr.size() - 2) > 0;
+  if (!IsAngleName(Expr) || OnGetValue || OnNewGetValue || FVariables->IndexOf(Expr) != -1) return nullptr;
+  if (frxGlobalVariables && frxGlobalVariables->IndexOf(Expr) != -1) return nullptr;
+  Angle = true;
+  return fieldOf(Expr.data() + 1, Expr.size() - 2, found);
+}
+
+const String& TfrxReport::AngleNameOf(const String& Expr) {
+  TFieldOfName& e = FAngleNames[(Expr.size() * 7 + Expr[Expr.size() - 2] * 3) % FAngleNames.size()];
+  if (e.Name.size() != Expr.size() || !SameChars(e.Name.data(), Expr.data(), Expr.size())) {
+    e.Field = Expr.substr(1, Expr.size() - 2);
+    e.Name = Expr;
+  }
+  return e.Field;
+}
+
+bool TfrxReport::PlainFieldKey(const String& Expr, std::string& Key) {
+  size_t dot;
+  bool angle;
+  TfrxDBDataset* ds = PlainFieldDataSet(Expr, dot, angle);
+  // The kept names in use: a dataset's handler is reading a value.
+  if (!ds || FFieldsOfNamesInUse || (angle && FAngleNamesInUse)) return false;
+  return ds->StoredValueKey(FieldOfName(angle ? AngleNameOf(Expr) : Expr, dot), Key);
 }
 
 Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {
@@ -395,18 +426,13 @@ Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {
       // A handler of the lookup below came back here: the kept names are in use.
       if (DoGetValue(Expr.substr(1, Expr.size() - 2), result)) return result;
     } else {
-      // The name inside, kept by the expression it came from (as FieldOfName keeps fields).
-      TFieldOfName& e = FAngleNames[(Expr.size() * 7 + Expr[Expr.size() - 2] * 3) % FAngleNames.size()];
-      if (e.Name.size() != Expr.size() || !SameChars(e.Name.data(), Expr.data(), Expr.size())) {
-        e.Field = Expr.substr(1, Expr.size() - 2);
-        e.Name = Expr;
-      }
+      const String& inside = AngleNameOf(Expr);
       FAngleNamesInUse = true;
       struct TInUse {
         bool& Flag;
         ~TInUse() { Flag = false; }
       } inUse{FAngleNamesInUse};
-      if (DoGetValue(e.Field, result)) return result;
+      if (DoGetValue(inside, result)) return result;
     }
   }
   String err;

@@ -399,6 +399,28 @@ Variant TfrxDBDataset::GetValue(const String& Index) {
   }
 }
 
+bool TfrxDBDataset::StoredValueKey(const String& Index, std::string& Key) {
+  if (!FInitialized || !FDS || !FDS->Active()) return false;
+  bool listed;
+  TField* f = ListedField(Index, listed);
+  if (!f) return false;
+  const TFieldValueKind kind = f->ValueKind();
+  if (kind == fvkNull || kind == fvkBlob) return false;
+  const char head[3] = {static_cast<char>(f->DataType()), static_cast<char>(kind), static_cast<char>(FBCDToCurrency)};
+  Key.assign(head, sizeof head);
+  if (kind == fvkInteger) {
+    const Int64 v = f->AsInt64();
+    Key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  } else if (kind == fvkFloat) {
+    const double v = f->AsFloat();
+    Key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  } else {
+    const std::string_view bytes = f->RawBytes();
+    Key.append(bytes.data(), bytes.size());
+  }
+  return true;
+}
+
 Integer TfrxDBDataset::GetDisplayWidth(const String& Index) {
   const String name = ConvertAlias(Index);
   if (!FDS) UpdateFDS();

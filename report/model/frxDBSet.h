@@ -44,6 +44,11 @@ class TfrxDBDataset : public TfrxCustomDBDataSet {
   void GetFieldList(TStrings* List) override;
   String GetDisplayText(const String& Index) override;
   Variant GetValue(const String& Index) override;
+  // The value of the field Index in the current record as stored (the field's type, the
+  // kind of value and its bytes) in Key, and true: two records with the same Key give the
+  // same GetValue. False for Null and BLOB values, a dataset not open or a field not listed
+  // (Key is then undefined).
+  bool StoredValueKey(const String& Index, std::string& Key);
   Integer GetDisplayWidth(const String& Index) override;
   TfrxFieldType GetFieldType(const String& Index) override;
   bool IsBlobField(const String& fName) override;
