@@ -302,6 +302,55 @@ TEST_F(SalesReport, AFailingGroupConditionEndsTheRunNamingTheGroup) {
   EXPECT_FALSE(Engine->Running());
 }
 
+// A group over a column whose values change kind from record to record (integers, texts of
+// the same digits, floats, NULL (0 with ConvertNulls), empty texts, BLOBs), written as a
+// field and as "<field>", in one and in two passes, the table refilled between the cases:
+// a group begins exactly where the value differs from the one its group began with, also
+// after a NULL group ended a group of the same text.
+TEST_F(EngineTest, GroupsBreakWhereAFieldChangesItsValueKindOrBecomesNull) {
+  Report->EngineOptions()->SetDestroyForms(false);
+  TSQLConnection conn;
+  conn.Params()->Add(u"Database=:memory:");
+  // G has no declared type: each value keeps its own kind.
+  conn.ExecuteDirect(u"CREATE TABLE t (N INTEGER PRIMARY KEY, G, V TEXT)");
+  std::unique_ptr<TDataSet> query;
+  TfrxDBDataset data(nullptr);
+  data.SetUserName(u"T");
+  Report->DataSets()->Add(&data);
+  TfrxReportPage* page = NewPage(u"Page1", 400);
+  auto* group = NewBand<TfrxGroupHeader>(page, u"GroupHeader1", 0, 10);
+  NewMemo(group, u"GV", u"|[T.\"V\"]");
+  auto* band = NewBand<TfrxMasterData>(page, u"MasterData1", 20, 10);
+  band->SetDataSet(&data);
+  NewMemo(band, u"DV", u"[T.\"V\"]");
+  struct Case {
+    const char16_t* Rows;  // (G, V) pairs
+    bool ConvertNulls;
+    const char* Groups;  // the texts: "|V" where a group begins
+  };
+  const Case cases[] = {
+      {u"(1,'a'),('1','b'),(1.0,'c'),(1,'d'),(NULL,'e'),(NULL,'f'),('','g'),('','h'),(1,'i')", false, " |a a b c d |e e f |g g h |i i"},
+      {u"(1,'a'),(NULL,'b'),(0,'c'),(0,'d'),(NULL,'e'),('0','f'),(1,'g')", false, " |a a |b b |c c d |e e |f f |g g"},
+      {u"(1,'a'),(NULL,'b'),(0,'c'),(0,'d'),(NULL,'e'),('0','f'),(1,'g')", true, " |a a |b b c d e f |g g"},
+      {u"('x','a'),(NULL,'b'),('x','c'),('x','d'),('y','e'),(NULL,'f'),('y','g')", false, " |a a |b b |c c d |e e |f f |g g"},
+      {u"(0.5,'a'),(0.5,'b'),(2,'c'),(2.0,'d'),(2,'e'),('Ab','f'),('AB','g'),('AB ','h'),(x'4142','i'),('AB','j')", false, " |a a b |c c d e |f f |g g |h h |i i j"},
+  };
+  for (const Case& c : cases)
+    for (const char16_t* condition : {u"T.\"G\"", u"<T.\"G\">"})
+      for (const bool twoPasses : {false, true}) {
+        conn.ExecuteDirect(String(u"DELETE FROM t; INSERT INTO t (G, V) VALUES ") + c.Rows);
+        data.SetDataSet(nullptr);
+        query = conn.Query(u"SELECT G, V FROM t ORDER BY N");
+        data.SetDataSet(query.get());
+        group->SetCondition(condition);
+        Report->EngineOptions()->SetConvertNulls(c.ConvertNulls);
+        Report->EngineOptions()->SetDoublePass(twoPasses);
+        ASSERT_TRUE(Report->PrepareReport()) << Errors();
+        EXPECT_EQ(Texts(), c.Groups) << StringToUtf8(c.Rows) << " " << StringToUtf8(condition) << " nulls "
+                                     << c.ConvertNulls << " passes " << (twoPasses ? 2 : 1);
+      }
+}
+
 TEST_F(SalesReport, OnRunDialogsDecidesTheRunWithoutShowingDialogs) {
   Build();
   auto* dialog = new TfrxDialogPage(Report.get());
