@@ -92,8 +92,6 @@ class TfrxEngine : public TfrxCustomEngine {
   // Stack of (band, line number) of the open data band levels (drill-down names are made of
   // their names).
   std::vector<std::pair<TfrxBand*, Integer>> FHBandNamesTree;
-  // The stored value of a group condition's field in the current record (CheckGroups).
-  std::string FConditionKey;
   TfrxReportPage* FPage = nullptr;
   TfrxBand* FCurBand = nullptr;
   TfrxBand* FLastBandOnPage = nullptr;

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/engine/frxEngine.h"
+#include "report/model/frxDBSet.h"
 #include "report/model/frxRes.h"
 
 namespace {
@@ -328,7 +329,9 @@ void TfrxEngine::ShowGroupHeaders(TfrxDataBand* Band, Integer Index, bool Initia
     FReport->SetCurObject(g->Name());
     g->FLastKeyHeld = false;
     g->FLastValue = FReport->Calc(g->Condition());
-    g->FLastKeyHeld = FReport->PlainFieldKey(g->Condition(), g->FLastKey);
+    const String* field;
+    TfrxDBDataset* ds = FReport->PlainFieldOf(g->Condition(), field);
+    g->FLastKeyHeld = ds && ds->StoredValueKey(*field, g->FLastKey);
     if (g->Vertical()) {
       ShowBand(g);
       AddToVHeaderList(g);
@@ -359,8 +362,11 @@ void TfrxEngine::CheckGroups(TfrxDataBand* Band, Integer RowStart, Extended RowT
     TfrxGroupHeader* g = ChainMember(Band, i);
     FReport->SetCurObject(g->Name());
     // A field stored as it was when the group began has its value: nothing to evaluate.
-    if (g->FLastKeyHeld && FReport->PlainFieldKey(g->Condition(), FConditionKey) && FConditionKey == g->FLastKey)
-      continue;
+    if (g->FLastKeyHeld) {
+      const String* field;
+      TfrxDBDataset* ds = FReport->PlainFieldOf(g->Condition(), field);
+      if (ds && ds->HasStoredValueKey(*field, g->FLastKey)) continue;
+    }
     const Variant value = FReport->Calc(g->Condition());
     if (!ValuesDiffer(value, g->FLastValue)) continue;
     if (Band->Columns() > 1) {

@@ -1581,7 +1581,7 @@ class TfrxGroupHeader : public TfrxBand {
   void SetResetPageNumbers(bool V) { FResetPageNumbers = V; }
 
   // Engine state: the last value of Condition, and when FLastKeyHeld the stored value of the
-  // field it was read from (TfrxReport::PlainFieldKey).
+  // field it was read from (TfrxDBDataset::StoredValueKey).
   Variant FLastValue;
   std::string FLastKey;
   bool FLastKeyHeld = false;
@@ -2175,11 +2175,10 @@ class TfrxReport : public TfrxComponent {
   bool DoGetValue(const String& Name, Variant& Value);
   // The field of a data-field expression whose ".\"" is at Dot.
   const String& FieldOfName(const String& Name, size_t Dot);
-  // For an expression IsPlainFieldValue accepts, the value of its field in the current record
-  // as the dataset stores it (TfrxDBDataset::StoredValueKey) in Key, and true: two records
-  // with the same Key give the same value of Calc. False when Expr is no such expression,
-  // the value is Null or not at hand (Key is then undefined).
-  bool PlainFieldKey(const String& Expr, std::string& Key);
+  // The dataset and field an expression IsPlainFieldValue accepts reads (the field name valid
+  // until the next evaluation); nil when Expr is no such expression or the kept names are in
+  // use.
+  TfrxDBDataset* PlainFieldOf(const String& Expr, const String*& Field);
   // From BeginSharedFieldValues to EndSharedFieldValues (the aggregates of one band taking
   // their values in turn, nothing else running between them), Calc reads the value of an
   // expression that is a plain dataset field once and gives it again for the same text.

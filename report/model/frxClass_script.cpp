@@ -346,13 +346,14 @@ const String& TfrxReport::AngleNameOf(const String& Expr) {
   return e.Field;
 }
 
-bool TfrxReport::PlainFieldKey(const String& Expr, std::string& Key) {
+TfrxDBDataset* TfrxReport::PlainFieldOf(const String& Expr, const String*& Field) {
   size_t dot;
   bool angle;
   TfrxDBDataset* ds = PlainFieldDataSet(Expr, dot, angle);
   // The kept names in use: a dataset's handler is reading a value.
-  if (!ds || FFieldsOfNamesInUse || (angle && FAngleNamesInUse)) return false;
-  return ds->StoredValueKey(FieldOfName(angle ? AngleNameOf(Expr) : Expr, dot), Key);
+  if (!ds || FFieldsOfNamesInUse || (angle && FAngleNamesInUse)) return nullptr;
+  Field = &FieldOfName(angle ? AngleNameOf(Expr) : Expr, dot);
+  return ds;
 }
 
 Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {

@@ -399,26 +399,45 @@ Variant TfrxDBDataset::GetValue(const String& Index) {
   }
 }
 
-bool TfrxDBDataset::StoredValueKey(const String& Index, std::string& Key) {
+bool TfrxDBDataset::StoredValueParts(const String& Index, char (&Head)[3], std::string_view& Bytes, char (&Number)[8]) {
   if (!FInitialized || !FDS || !FDS->Active()) return false;
   bool listed;
   TField* f = ListedField(Index, listed);
   if (!f) return false;
   const TFieldValueKind kind = f->ValueKind();
   if (kind == fvkNull || kind == fvkBlob) return false;
-  const char head[3] = {static_cast<char>(f->DataType()), static_cast<char>(kind), static_cast<char>(FBCDToCurrency)};
-  Key.assign(head, sizeof head);
+  Head[0] = static_cast<char>(f->DataType());
+  Head[1] = static_cast<char>(kind);
+  Head[2] = static_cast<char>(FBCDToCurrency);
   if (kind == fvkInteger) {
     const Int64 v = f->AsInt64();
-    Key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    std::memcpy(Number, &v, sizeof Number);
+    Bytes = std::string_view(Number, sizeof Number);
   } else if (kind == fvkFloat) {
     const double v = f->AsFloat();
-    Key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    std::memcpy(Number, &v, sizeof Number);
+    Bytes = std::string_view(Number, sizeof Number);
   } else {
-    const std::string_view bytes = f->RawBytes();
-    Key.append(bytes.data(), bytes.size());
+    Bytes = f->RawBytes();
   }
   return true;
+}
+
+bool TfrxDBDataset::StoredValueKey(const String& Index, std::string& Key) {
+  char head[3], number[8];
+  std::string_view bytes;
+  if (!StoredValueParts(Index, head, bytes, number)) return false;
+  Key.assign(head, sizeof head);
+  Key.append(bytes.data(), bytes.size());
+  return true;
+}
+
+bool TfrxDBDataset::HasStoredValueKey(const String& Index, const std::string& Key) {
+  char head[3], number[8];
+  std::string_view bytes;
+  return StoredValueParts(Index, head, bytes, number) && Key.size() == sizeof head + bytes.size() &&
+         std::memcmp(Key.data(), head, sizeof head) == 0 &&
+         (bytes.empty() || std::memcmp(Key.data() + sizeof head, bytes.data(), bytes.size()) == 0);
 }
 
 Integer TfrxDBDataset::GetDisplayWidth(const String& Index) {

@@ -49,6 +49,9 @@ class TfrxDBDataset : public TfrxCustomDBDataSet {
   // same GetValue. False for Null and BLOB values, a dataset not open or a field not listed
   // (Key is then undefined).
   bool StoredValueKey(const String& Index, std::string& Key);
+  // Whether the value of the field Index in the current record is the one StoredValueKey put
+  // in Key (false also where StoredValueKey is false), compared in place.
+  bool HasStoredValueKey(const String& Index, const std::string& Key);
   Integer GetDisplayWidth(const String& Index) override;
   TfrxFieldType GetFieldType(const String& Index) override;
   bool IsBlobField(const String& fName) override;
@@ -71,6 +74,9 @@ class TfrxDBDataset : public TfrxCustomDBDataSet {
   // Adds "<current object>: <Text>" to the error list of the report running the dataset.
   void AddError(const String& Text);
   String NotFoundText(const String& Index) const;
+  // The parts of StoredValueKey: the head (field type, value kind, BCDToCurrency) and the
+  // value's bytes (those of Number for numbers).
+  bool StoredValueParts(const String& Index, char (&Head)[3], std::string_view& Bytes, char (&Number)[8]);
   // The field of a name of the field list; nil when the list lacks it or it has no field.
   TField* ListedField(const String& Index, bool& Listed) const;
 
