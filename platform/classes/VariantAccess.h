@@ -39,16 +39,21 @@ struct VariantAccess {
                               (t & (varArray | varByRef)) != 0);
   }
   // v becomes an Integer, a Double or a Boolean; what it held before is let go.
+  // A v of that type already gets only its new payload (its type code is not written again).
   [[gnu::always_inline]] static void SetInteger(Variant& v, Integer i) {
-    if (Holds(v)) v.Release();
-    v.FType = varInteger;
+    if (v.FType != varInteger) {
+      if (Holds(v)) v.Release();
+      v.FType = varInteger;
+    }
     v.FData.I = i;
   }
   // v, an Integer, gets another value.
   [[gnu::always_inline]] static void SetIntegerValue(Variant& v, Integer i) { v.FData.I = i; }
   [[gnu::always_inline]] static void SetDouble(Variant& v, double d) {
-    if (Holds(v)) v.Release();
-    v.FType = varDouble;
+    if (v.FType != varDouble) {
+      if (Holds(v)) v.Release();
+      v.FType = varDouble;
+    }
     v.FData.D = d;
   }
   // dst gets src's value, which shares nothing (Holds(src) is false); what dst held is let go.
