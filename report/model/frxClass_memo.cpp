@@ -734,7 +734,7 @@ String TfrxCustomMemoView::Diff(TfrxComponent* AComponent) {
     if (FloatsDiffer(FLineSpacing, m->FLineSpacing)) AddAttr(s, u"LineSpacing", FloatToStr(FLineSpacing));
     if (FUseDefaultCharset != m->FUseDefaultCharset) AddAttr(s, u"UseDefaultCharset", BoolText(FUseDefaultCharset));
     // The text written in place: one line as it stands, more lines joined.
-    s += u" u=\"";
+    s.append(u" u=\"", 4);
     if (FMemo->Count() == 1) {
       AppendEscapedXMLText(s, FMemo->StringAt(0));
     } else if (FMemo->Count() > 1) {

@@ -388,10 +388,28 @@ void TfrxXMLText::assign(std::string_view Value) {
   if (!p) throw EOutOfMemory(u"Out of memory");
   std::memcpy(p, Value.data(), n);
   Free();
-  const std::uint32_t n32 = static_cast<std::uint32_t>(n);
-  std::memcpy(FBuf, &p, sizeof p);
+  TakeBlock(p, n);
+}
+
+void TfrxXMLText::TakeBlock(char* P, size_t N) {
+  const std::uint32_t n32 = static_cast<std::uint32_t>(N);
+  std::memcpy(FBuf, &P, sizeof P);
   std::memcpy(FBuf + 8, &n32, 4);
   FBuf[15] = static_cast<char>(kHeap);
+}
+
+char* TfrxXMLText::overwrite(size_t N) {
+  if (N > 0xFFFFFFFFu) throw EOutOfMemory(u"XML attribute text too long");
+  if (N <= kInline) {
+    Free();
+    FBuf[15] = static_cast<char>(kInline - N);
+    return FBuf;
+  }
+  char* p = static_cast<char*>(std::malloc(N));
+  if (!p) throw EOutOfMemory(u"Out of memory");
+  Free();
+  TakeBlock(p, N);
+  return p;
 }
 
 void TfrxXMLText::Free() {
@@ -605,15 +623,14 @@ String TfrxXMLItem::Text() const {
 }
 
 void TfrxXMLItem::SetText(StringView Value) {
-  // ASCII text, the usual case, goes in without an intermediate copy.
+  // ASCII text, the usual case, is narrowed straight into the element's own room.
   const size_t n = Value.size();
-  if (n <= 15 && AsciiPrefix(Value.data(), n) == n) {
-    char b[15];
-    for (size_t i = 0; i < n; ++i) b[i] = static_cast<char>(Value[i]);
-    FText.assign(std::string_view(b, n));
+  if (AsciiPrefix(Value.data(), n) == n) {
+    char* out = FText.overwrite(n);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(Value[i]);
     return;
   }
-  FText = EncodeUtf8(Value);
+  FText = StringToUtf8(Value);
 }
 
 void TfrxXMLItem::SetTextUtf8(std::string Value) {

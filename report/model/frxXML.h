@@ -85,6 +85,8 @@ class TfrxXMLText {
     return *this;
   }
   void assign(std::string_view Value);
+  // Drops the text and gives room for N bytes, which the caller then writes.
+  char* overwrite(size_t N);
   size_t size() const {
     if (OnHeap()) {
       std::uint32_t n;
@@ -116,6 +118,8 @@ class TfrxXMLText {
   static constexpr unsigned char kInline = 15, kHeap = 0xFF;
   bool OnHeap() const { return static_cast<unsigned char>(FBuf[15]) == kHeap; }
   void Free();
+  // Holds the malloc'd block P of N bytes (the old text already freed).
+  void TakeBlock(char* P, size_t N);
   // In place: the bytes, and in the last byte 15 minus their count. On the heap: the block's
   // address, its length (4 bytes) and kHeap in the last byte.
   alignas(8) char FBuf[16];

@@ -91,6 +91,38 @@ TEST(frxXMLItem, AttributeAccess) {
   EXPECT_EQ(open.GetProp(u"a"), u"");  // closing quotation mark missing
 }
 
+// An element's text is stored as the UTF-8 of the text set, whatever its length and kind,
+// and the room of a text set before (in place or on the heap) gives way to the next one.
+TEST(frxXMLItem, SetTextStoresTheUtf8OfEveryKindOfText) {
+  const String longAscii = u"Name=\"Memo12\" l=\"18.89765\" t=\"245.66929\" u=\"Order 10042\"";
+  const String cases[] = {
+      u"",
+      u"a",
+      u"x=\"123456789\"",                   // 15 characters: the most held in place
+      u"x=\"1234567890\"",                  // 16: the fewest on the heap
+      longAscii,
+      u"u=\"Pérson Ünïcode\"",              // two-byte characters
+      u"u=\"\u20AC 5\"",                     // three bytes
+      u"u=\"𝄞\"",                            // a surrogate pair: four bytes
+      String(u"u=\"") + Char(0xD834) + u"\"",  // a lone high surrogate
+      String(u"u=\"") + Char(0xDD1E) + u"x\"", // a lone low surrogate
+      longAscii + u"\u00FF",                  // ASCII up to the last character
+      String(u"a\0b", 3),                     // a NUL among ASCII characters
+  };
+  TfrxXMLItem reused;
+  for (const String& text : cases) {
+    TfrxXMLItem item;
+    item.SetText(text);
+    EXPECT_EQ(item.TextUtf8(), StringToUtf8(text)) << StringToUtf8(text);
+    // Every pair of lengths in turn, so that each kind of room is given up for each other.
+    for (const String& before : cases) {
+      reused.SetText(before);
+      reused.SetText(text);
+      EXPECT_EQ(reused.TextUtf8(), StringToUtf8(text)) << StringToUtf8(before) << " then " << StringToUtf8(text);
+    }
+  }
+}
+
 // Attribute text is kept as UTF-8: names and values outside ASCII are found and replaced at
 // the right byte positions, including the two letters that fold to ASCII (dotless i, long s).
 TEST(frxXMLItem, AttributesOutsideAscii) {
