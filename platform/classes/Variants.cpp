@@ -144,13 +144,6 @@ Variant& Variant::operator=(const Variant& v) {
   return *this;
 }
 
-Variant& Variant::operator=(Variant&& v) noexcept {
-  if (this == &v) return *this;
-  Variant tmp(std::move(v));
-  Swap(tmp);
-  return *this;
-}
-
 void Variant::AddRefData() noexcept {
   if (FType & varArray) {
     VariantAccess::Arr(*this)->Refs.fetch_add(1, std::memory_order_relaxed);

@@ -100,7 +100,17 @@ class Variant {
     if (FType >= varOleStr) Release();
   }
   Variant& operator=(const Variant& v);
-  Variant& operator=(Variant&& v) noexcept;
+  // The new value is in place before the old one is released (v may live inside the old).
+  Variant& operator=(Variant&& v) noexcept {
+    if (this != &v) {
+      Variant old(std::move(*this));
+      FType = v.FType;
+      FData = v.FData;
+      v.FType = varEmpty;
+      v.FData.I = 0;
+    }
+    return *this;
+  }
 
   Variant(bool b) noexcept : FType(varBoolean) { FData.I = b ? 1 : 0; }
   Variant(ShortInt i) noexcept : FType(varShortInt) { FData.I = i; }

@@ -293,6 +293,31 @@ TEST_F(VariantTest, ElementReferencesAndValueSemantics) {
   EXPECT_EQ(inner[0].AsInteger(), 1);
 }
 
+// A value moved into a variant: out of an element of the array the variant holds (the array
+// may go only once the element is taken), into itself, and over every kind of old value.
+TEST_F(VariantTest, MoveAssignmentTakesTheNewValueBeforeReleasingTheOld) {
+  Variant a = VarArrayOf({VarArrayOf({1, u"inner text, long enough for the heap"}), 2});
+  a = std::move(a.ElementRef({0}));
+  ASSERT_TRUE(a.IsArray());
+  EXPECT_EQ(a[1].AsString(), u"inner text, long enough for the heap");
+
+  Variant s(u"a string long enough to sit on the heap");
+  Variant& same = s;
+  s = std::move(same);
+  EXPECT_EQ(s.AsString(), u"a string long enough to sit on the heap");
+
+  const Variant values[] = {Variant(), Variant::Null(), Variant(7), Variant(2.5), Variant(u"text"),
+                            Variant::FromAnsi(AnsiString("bytes")), VarArrayOf({1, u"x"})};
+  for (const Variant& from : values)
+    for (const Variant& to : values) {
+      Variant target = to, source = from;
+      target = std::move(source);
+      EXPECT_TRUE(source.IsEmpty());
+      EXPECT_EQ(target.VarType(), from.VarType());
+      if (!from.IsArray()) EXPECT_EQ(VarToStr(target), VarToStr(from));
+    }
+}
+
 TEST_F(VariantTest, RedimKeepsElementsOfTheLastDimension) {
   Variant a = VarArrayCreate({0, 1, 0, 1}, varVariant);
   a.PutElement({0, 0}, 1);
