@@ -47,6 +47,10 @@ struct TempDir {
     static int serial = 0;
     Path = std::filesystem::temp_directory_path() /
            ("fenwic-export-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    // A folder of this name left by an ended process whose number this one got again is
+    // stale: start from an empty one, so a test that counts what it wrote counts only that.
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
     std::filesystem::create_directories(Path);
   }
   ~TempDir() {
