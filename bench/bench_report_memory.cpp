@@ -153,13 +153,17 @@ TRun ListGroups(int Rows) {
   return r;
 }
 
-void BM_ListGroupsMillion(benchmark::State& state) {
-  ListGroupsDb(100000);
-  ListGroupsDb(1000000);
+// The report run by Run over the database Db(n) of 100k and of 1M rows: the peak and times of
+// the 1M run, the 100k run's, the ratio of their processor times, and the same ratio of the
+// report's bare query Sql (the floor: a query that sorts grows as n log n by itself).
+template <class TRunOf, class TDbOf>
+void MillionAgainstHundredThousand(benchmark::State& state, TRunOf&& Run, TDbOf&& Db, const std::string& Sql) {
+  Db(100000);
+  Db(1000000);
   TRun small, big;
   for (auto _ : state) {
-    small = ListGroups(100000);
-    big = ListGroups(1000000);
+    small = Run(100000);
+    big = Run(1000000);
   }
   state.counters["peak_rss_mb"] = big.PeakMb;
   state.counters["seconds"] = big.Seconds;
@@ -167,10 +171,14 @@ void BM_ListGroupsMillion(benchmark::State& state) {
   state.counters["peak_rss_mb_100k"] = small.PeakMb;
   state.counters["cpu_seconds_100k"] = small.CpuSeconds;
   state.counters["ratio_1m_100k"] = small.CpuSeconds > 0 ? big.CpuSeconds / small.CpuSeconds : 0;
-  const std::string sql = ReadAll(FENWIC_SOURCE_DIR "/examples/reports/list-groups.sql");
-  const double sqlSmall = SqliteWalk(ListGroupsDb(100000), sql), sqlBig = SqliteWalk(ListGroupsDb(1000000), sql);
+  const double sqlSmall = SqliteWalk(Db(100000), Sql), sqlBig = SqliteWalk(Db(1000000), Sql);
   state.counters["sqlite_cpu_seconds"] = sqlBig;
   state.counters["sqlite_ratio_1m_100k"] = sqlSmall > 0 ? sqlBig / sqlSmall : 0;
+}
+
+void BM_ListGroupsMillion(benchmark::State& state) {
+  MillionAgainstHundredThousand(state, ListGroups, ListGroupsDb,
+                                ReadAll(FENWIC_SOURCE_DIR "/examples/reports/list-groups.sql"));
 }
 BENCHMARK(BM_ListGroupsMillion)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -187,24 +195,7 @@ TRun People(int Count) {
 }
 
 void BM_PeopleMillion(benchmark::State& state) {
-  PeopleDb(100000);
-  PeopleDb(1000000);
-  TRun small, big;
-  for (auto _ : state) {
-    small = People(100000);
-    big = People(1000000);
-  }
-  state.counters["peak_rss_mb"] = big.PeakMb;
-  state.counters["seconds"] = big.Seconds;
-  state.counters["cpu_seconds"] = big.CpuSeconds;
-  state.counters["peak_rss_mb_100k"] = small.PeakMb;
-  state.counters["cpu_seconds_100k"] = small.CpuSeconds;
-  state.counters["ratio_1m_100k"] = small.CpuSeconds > 0 ? big.CpuSeconds / small.CpuSeconds : 0;
-  // The query sorts by city and name: its own time grows as n log n, the part of the ratio
-  // above 10 that is not the report's.
-  const double sqlSmall = SqliteWalk(PeopleDb(100000), kPeopleSql), sqlBig = SqliteWalk(PeopleDb(1000000), kPeopleSql);
-  state.counters["sqlite_cpu_seconds"] = sqlBig;
-  state.counters["sqlite_ratio_1m_100k"] = sqlSmall > 0 ? sqlBig / sqlSmall : 0;
+  MillionAgainstHundredThousand(state, People, PeopleDb, kPeopleSql);
 }
 BENCHMARK(BM_PeopleMillion)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
