@@ -51,6 +51,23 @@
   TakeResult(Dst);
 }
 
+inline TfsCode* TfsProcVariable::LeafBody() const {
+  if (!FLeafResult) return nullptr;
+  TfsStatement* body = FProgram->Statement();
+  TfsCode* code = body->FCode.get();
+  if (!code || !code->LeafOps() || code->StatementCount() != body->FItems.size()) return nullptr;
+  return code;
+}
+
+// The same order as a call through InvokeTo: the arguments first, then the depth.
+[[gnu::always_inline]] inline void TfsProcVariable::EnterLeaf(const Variant* const* Args, Integer N,
+                                                              bool NeedResult) {
+  SetArguments(Args, N);
+  SetNeedResult(NeedResult);
+  if (FCallDepth >= MaxCallDepth) TooDeep();
+  if (Variant* const r = FPlainResult) VariantAccess::SetPlain(*r, FResultStart);
+}
+
 // A function's Result gets its starting value.
 [[gnu::always_inline]] inline void TfsProcVariable::StartResult() {
   if (!FPlanned) Plan();

@@ -26,7 +26,7 @@ enum TCodeOp : uint8_t {
   cJTruth, cJBool, cJump,
   cStore, cStoreAny, cAppend, cCall, cAGet, cASet, cIncr,
   cToInt, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap, cAddTo,
-  cArSt, cCallSelf, cAddK, cSubK, cMulK, cIntDivK, cModK,
+  cArSt, cCallSelf, cAddK, cSubK, cMulK, cIntDivK, cModK, cLeafEnd,
   cOpCount
 };
 
@@ -159,6 +159,7 @@ class TfsCodeBuilder {
   }
   void Finish();
   void MakeLean();
+  void MakeLeaf();
 
  private:
   using TOp = TfsCode::TOp;
@@ -316,6 +317,33 @@ void TfsCodeBuilder::MakeLean() {
     if (op.Code == cStmt && op.Aux >= 0) op.Aux = at[static_cast<size_t>(op.Aux)];
     FC.FLean.push_back(op);
     FC.FFullOp.push_back(static_cast<Integer>(i));
+  }
+}
+
+void TfsCodeBuilder::MakeLeaf() {
+  const std::vector<TOp>& list = FC.FLean.empty() ? FC.FOps : FC.FLean;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const TOp& op = list[i];
+    switch (op.Code) {
+      case cEnd: case cExit: case cMove: case cStore: case cArSt:
+      case cAdd: case cSub: case cMul: case cDivF: case cIntDiv: case cMod: case cStrCat: case cXor:
+      case cShl: case cShr: case cAnd: case cOr: case cNot: case cNeg:
+      case cAddK: case cSubK: case cMulK: case cIntDivK: case cModK:
+      case cCmpGt: case cCmpLt: case cCmpLe: case cCmpGe: case cCmpNe: case cCmpEq:
+        break;
+      case cJGt: case cJLt: case cJLe: case cJGe: case cJNe: case cJEq: case cJTruth: case cJBool:
+      case cJump: case cAppend: case cAddTo:
+        if (op.Target <= static_cast<Integer>(i)) return;
+        break;
+      default:
+        return;
+    }
+  }
+  FC.FLeaf = list;
+  for (TOp& op : FC.FLeaf) {
+    if (op.Code != cEnd && op.Code != cExit) continue;
+    op.Code = cLeafEnd;
+    op.X = &FC;
   }
 }
 
@@ -823,6 +851,7 @@ std::unique_ptr<TfsCode> TfsCode::Compile(TfsStatement* Block) {
   b.Block(Block);
   b.Finish();
   b.MakeLean();
+  if (Block == code->FProgram->Statement()) b.MakeLeaf();
   return code;
 }
 
@@ -846,21 +875,23 @@ static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
       &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
       &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForEnter,
       &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo, &&L_ArSt, &&L_CallSelf,
-      &&L_AddK,    &&L_SubK,  &&L_MulK,   &&L_IntDivK, &&L_ModK};
+      &&L_AddK,    &&L_SubK,  &&L_MulK,   &&L_IntDivK, &&L_ModK, &&L_LeafEnd};
   // The run counts as active while it lasts; when the outermost run ends the temporaries keep
   // no strings or arrays alive. A nested run leaves its temporaries to the run it is nested
   // in: that one writes a temporary before it reads it, and every write lets the old value go.
   // The copies of a procedure's body for the depths of its recursion run only inside a run
   // of the body's own code: their temporaries are let go when that run ends.
+  // A call's body run in this loop (below) lets its temporaries go when it ends, however it
+  // ends, as its own run would.
   struct TDone {
     TfsCode* C;
     ~TDone() {
-      if (--C->FActive != 0 || C->FOrigin) return;
-      for (TfsCode* c = C; c; c = c->FDeeper.get()) {
-        Variant* r = c->FRegs.get();
-        for (Variant* const end = r + c->FRegCount; r != end; ++r)
-          if (VA::Holds(*r)) r->Clear();
+      if (TfsCode* const leaf = FLeafRunning) {
+        FLeafRunning = nullptr;
+        leaf->ReleaseTemporaries();
       }
+      if (--C->FActive != 0 || C->FOrigin) return;
+      for (TfsCode* c = C; c; c = c->FDeeper.get()) c->ReleaseTemporaries();
     }
   } done{this};
   ++FActive;
@@ -884,7 +915,7 @@ static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
   // operation of the list with the running-line operations.
 #define FS_LOOK_AGAIN()                                                                          \
   do {                                                                                          \
-    if (__builtin_expect(Attention(p), 0) && base != full) {                                    \
+    if (__builtin_expect(Attention(p), 0) && base != full && !FLeafRunning) {                   \
       op = full + FFullOp[static_cast<size_t>(op - base)];                                      \
       base = full;                                                                              \
     }                                                                                           \
@@ -1059,9 +1090,31 @@ L_Call: {
   const Variant* const* args = FArgs.data() + op->Aux;
   if (proc->Executing()) {
     proc->CallAgainTo(args, op->Kind, op->Flag, op->A);
-  } else {
-    proc->CallFreshTo(args, op->Kind, op->Flag, op->A);
+    goto L_Called;
   }
+  // A body that runs no code of the script or of the host runs here, while no running-line
+  // handler is to be told of its lines and the script goes on: its operations in place of
+  // this code's until its end or exit. It is its own lists: it goes only forward, and a
+  // handler or a termination it might come upon is its caller's to see after it.
+  if (TfsCode* const leaf = proc->LeafBody(); leaf && !Attention(p)) {
+    proc->EnterLeaf(args, op->Kind, op->Flag);
+    leaf->FLeafCall = op;
+    leaf->FLeafBase = base;
+    FLeafRunning = leaf;
+    base = leaf->FLeaf.data();
+    op = base;
+    goto* Labels[op->Code];
+  }
+  proc->CallFreshTo(args, op->Kind, op->Flag, op->A);
+  goto L_Called;
+}
+L_LeafEnd: {
+  auto* const leaf = static_cast<TfsCode*>(op->X);
+  FLeafRunning = nullptr;
+  op = leaf->FLeafCall;
+  base = leaf->FLeafBase;
+  leaf->ReleaseTemporaries();
+  static_cast<TfsProcVariable*>(op->X)->TakeResult(op->A);
   goto L_Called;
 }
 L_CallSelf:

@@ -149,6 +149,9 @@ class TfsCode {
   const std::vector<Variant*>& OriginFrameValues() const { return (FOrigin ? FOrigin : this)->FFrameValues; }
   // How many statements the list had when the code was made.
   size_t StatementCount() const { return FStatementCount; }
+  // A procedure body's code that its callers run inside their own loop (null for any other
+  // code): see FLeafOps.
+  const TfsCodeOp* LeafOps() const { return FLeaf.empty() ? nullptr : FLeaf.data(); }
 
   using TOp = TfsCodeOp;
 
@@ -167,6 +170,12 @@ class TfsCode {
       CopyHeld(Dst, Src);
   }
   static void CopyHeld(Variant& Dst, const Variant& Src);
+  // The temporaries let their strings and arrays go.
+  void ReleaseTemporaries() {
+    Variant* r = FRegs.get();
+    for (Variant* const end = r + FRegCount; r != end; ++r)
+      if (VariantAccess::Holds(*r)) r->Clear();
+  }
   [[gnu::noinline]] TfsCode* MakeDeeper(TfsProcVariable* Proc);
   bool PlanFrames(TfsProcVariable* Proc);
 
@@ -181,6 +190,21 @@ class TfsCode {
   // FOps has no running-line operation.
   std::vector<TOp> FLean;
   std::vector<Integer> FFullOp;
+  // The operations as a call runs them inside its caller's loop, when they cannot run code of
+  // the script or of the host (no call, no statement or path run as an object, no value read
+  // through a handler) and go only forward, to an exit or their end: nothing but such code
+  // could see that the call was made without the procedure's bookkeeping (its running and
+  // exit flags, the main script's running procedure, the depth), and nothing but a loop could
+  // wait for a termination asked from elsewhere. The list without running-line operations
+  // (taken while no script has a running-line handler), its exits and end returning to the
+  // caller. Empty for any other code.
+  std::vector<TOp> FLeaf;
+  // While a call runs this code's FLeaf in its caller's loop: the call's operation and the
+  // list the caller goes on in after it. A leaf runs nothing, so only the innermost run on
+  // a thread can be running one: FLeafRunning is that leaf's code (null when none runs).
+  const TOp* FLeafCall = nullptr;
+  const TOp* FLeafBase = nullptr;
+  static inline constinit thread_local TfsCode* FLeafRunning = nullptr;
   std::unique_ptr<Variant[]> FRegs;
   Integer FRegCount = 0;
   // The registers a nested run keeps for the outer one: those that may hold a value across

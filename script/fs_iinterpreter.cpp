@@ -215,6 +215,7 @@ TfsProcVariable::~TfsProcVariable() {
 
 void TfsProcVariable::AddParam(TfsParamItem* Param) {
   FPlanned = false;
+  FLeafResult = false;
   Add(Param);
   FProgram->Add(Param->Name(), Param);
 }
@@ -231,6 +232,7 @@ void TfsProcVariable::Plan() {
                          !VariantAccess::Holds(FResultStart)
                      ? r->PValue()
                      : nullptr;
+  FLeafResult = !FIsFunc || FPlainResult;
 }
 
 void TfsProcVariable::ListLocals() {

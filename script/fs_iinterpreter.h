@@ -234,6 +234,14 @@ class TfsProcVariable : public TfsCustomVariable {
   // call set already (the procedure runs, and its script is the one its main script runs).
   void CallSelfTo(TfsCode* Code, const TfsCodeOp* Op);
 
+  // The code of the procedure's body when a call from compiled code can run it inside the
+  // caller's loop (see TfsCode::LeafOps): the body's code made for its present statements,
+  // the procedure planned, and a function's Result the variable made for it. Null otherwise.
+  inline TfsCode* LeafBody() const;
+  // What a call run inside its caller's loop does before the body: the parameters and Result
+  // get their values, and a call past the deepest level raises.
+  inline void EnterLeaf(const Variant* const* Args, Integer N, bool NeedResult);
+
   // Deepest nesting of script procedure calls; a deeper call raises instead of exhausting
   // the stack.
   static constexpr Integer MaxCallDepth = 400;
@@ -256,6 +264,8 @@ class TfsProcVariable : public TfsCustomVariable {
   // value that shares nothing), where Result's value is (null otherwise).
   void Plan();
   bool FPlanned = false;
+  // Planned, and a function's Result is the plain variable made for it (FPlainResult).
+  bool FLeafResult = false;
   std::vector<Variant*> FParamValues;
   Variant* FPlainResult = nullptr;
   void ListLocals();

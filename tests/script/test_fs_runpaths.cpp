@@ -1,7 +1,8 @@
 // The run-time's direct paths give what the general ones give: a string built by appending to
 // a variable (in place while no other value shares it), recursive calls that keep each
 // call's locals, array elements read and written directly, operands read in source order
-// across calls, and the loop flags of statements the compiled code runs as objects.
+// across calls, the loop flags of statements the compiled code runs as objects, and small
+// functions whose bodies run inside their caller's loop.
 #include <string>
 #include <vector>
 
@@ -515,6 +516,125 @@ TEST(ScriptRunPaths, CallsOfAProcedureFromItsOwnBody) {
   EXPECT_EQ(s.Str(u"left"), "3");
   EXPECT_EQ(s.Str(u"sum"), "301");
   EXPECT_EQ(s.Str(u"w"), "410");
+}
+
+TEST(ScriptRunPaths, SmallFunctionsGiveWhatAFullCallGives) {
+  // Functions and a procedure whose bodies run no code of their own callers (straight
+  // arithmetic, an early exit, a Result left unset, a global changed, an error raised): each
+  // language's program runs once as it is and once with a running-line handler, which every
+  // call then tells of its lines, and both runs end with the same values. NoResult(5) after
+  // NoResult(500) must start again from Result's first value; Quot(12, 0) raises the error
+  // the same division raises outside any call, and the calls after it go on.
+  struct Case {
+    const char16_t* Language;
+    const char* Program;
+    const char* NoResult;  // what NoResult(5) gives
+  };
+  const Case cases[] = {
+      {u"PascalScript",
+       "var g, r1, r2, r3, r4, r5, r6, i: Integer; d: Double; v: Variant; m, m0: String;\r\n"
+       "function Abs1(x: Integer): Integer;\r\n"
+       "begin\r\n  if x < 0 then begin Result := -x; exit; end;\r\n  Result := x + 1;\r\nend;\r\n"
+       "function Half(x: Integer): Double; begin Result := x / 2; end;\r\n"
+       "function NoResult(x: Integer): Integer; begin if x > 100 then Result := 1; end;\r\n"
+       "procedure AddG(n: Integer); begin g := g + n; end;\r\n"
+       "function Quot(a, b: Integer): Integer; begin Result := a div b; end;\r\n"
+       "function Cat(a, b: Variant): Variant; begin Result := a + b; end;\r\n"
+       "begin\r\n"
+       "  g := 0; r1 := 0; d := 0;\r\n"
+       "  for i := -3 to 3 do begin r1 := r1 + Abs1(i); d := d + Half(i + 4); AddG(i * i); end;\r\n"
+       "  r2 := NoResult(500); r6 := NoResult(5); r3 := 0;\r\n"
+       "  for i := 1 to 3 do\r\n    try r4 := Quot(12, i - 2); except r3 := r3 + 1; m := ExceptionMessage; end;\r\n"
+       "  try m0 := IntToStr(12 div (i - i)); except m0 := ExceptionMessage; end;\r\n"
+       "  v := Cat('a', 'b'); v := Cat(v, 'c'); r5 := Cat(2, 3);\r\n"
+       "end.",
+       "0"},
+      {u"C++Script",
+       "int g, r1, r2, r3, r4, r5, r6, i; double d; Variant v; string m, m0;\r\n"
+       "int Abs1(int x) { if (x < 0) return -x; return x + 1; }\r\n"
+       "double Half(int x) { return x / 2; }\r\n"
+       "int NoResult(int x) { if (x > 100) return 1; }\r\n"
+       "void AddG(int n) { g = g + n; }\r\n"
+       "int Quot(int a, int b) { return a div b; }\r\n"
+       "Variant Cat(Variant a, Variant b) { return a + b; }\r\n"
+       "{\r\n"
+       "  g = 0; r1 = 0; d = 0;\r\n"
+       "  for (i = -3; i <= 3; i++) { r1 = r1 + Abs1(i); d = d + Half(i + 4); AddG(i * i); }\r\n"
+       "  r2 = NoResult(500); r6 = NoResult(5); r3 = 0;\r\n"
+       "  for (i = 1; i <= 3; i++)\r\n    try { r4 = Quot(12, i - 2); } except { r3 = r3 + 1; m = ExceptionMessage; }\r\n"
+       "  try { m0 = IntToStr(12 div (i - i)); } except { m0 = ExceptionMessage; }\r\n"
+       "  v = Cat(\"a\", \"b\"); v = Cat(v, \"c\"); r5 = Cat(2, 3);\r\n"
+       "}",
+       "0"},
+      {u"BasicScript",
+       "Function Abs1(x)\r\n  If x < 0 Then\r\n    Return -x\r\n  End If\r\n  Return x + 1\r\nEnd Function\r\n"
+       "Function Half(x)\r\n  Return x / 2\r\nEnd Function\r\n"
+       "Function NoResult(x)\r\n  If x > 100 Then Return 1\r\nEnd Function\r\n"
+       "Sub AddG(n)\r\n  g = g + n\r\nEnd Sub\r\n"
+       "Function Quot(a, b)\r\n  Return a \\ b\r\nEnd Function\r\n"
+       "Function Cat(a, b)\r\n  Return a + b\r\nEnd Function\r\n"
+       "g = 0\r\nr1 = 0\r\nd = 0\r\n"
+       "For i = -3 To 3\r\n  r1 = r1 + Abs1(i)\r\n  d = d + Half(i + 4)\r\n  AddG(i * i)\r\nNext\r\n"
+       "r2 = NoResult(500)\r\nr6 = NoResult(5)\r\nr3 = 0\r\n"
+       "For i = 1 To 3\r\n"
+       "  Try\r\n    r4 = Quot(12, i - 2)\r\n  Catch\r\n    r3 = r3 + 1\r\n    m = ExceptionMessage\r\n  End Try\r\n"
+       "Next\r\n"
+       "Try\r\n  m0 = IntToStr(12 \\ (i - i))\r\nCatch\r\n  m0 = ExceptionMessage\r\nEnd Try\r\n"
+       "v = Cat(\"a\", \"b\")\r\nv = Cat(v, \"c\")\r\nr5 = Cat(2, 3)\r\n",
+       ""},
+      {u"JScript",
+       "var g, r1, r2, r3, r4, r5, r6, i, d, v, m, m0;\r\n"
+       "function Abs1(x) { if (x < 0) return -x; return x + 1; }\r\n"
+       "function Half(x) { return x / 2; }\r\n"
+       "function NoResult(x) { if (x > 100) return 1; }\r\n"
+       "function AddG(n) { g = g + n; }\r\n"
+       "function Quot(a, b) { return a div b; }\r\n"
+       "function Cat(a, b) { return a + b; }\r\n"
+       "g = 0; r1 = 0; d = 0;\r\n"
+       "for (i = -3; i <= 3; i++) { r1 = r1 + Abs1(i); d = d + Half(i + 4); AddG(i * i); }\r\n"
+       "r2 = NoResult(500); r6 = NoResult(5); r3 = 0;\r\n"
+       "for (i = 1; i <= 3; i++)\r\n  try { r4 = Quot(12, i - 2); } except { r3 = r3 + 1; m = ExceptionMessage; }\r\n"
+       "try { m0 = IntToStr(12 div (i - i)); } except { m0 = ExceptionMessage; }\r\n"
+       "v = Cat(\"a\", \"b\"); v = Cat(v, \"c\"); r5 = Cat(2, 3);\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool lines : {false, true}) {
+      Script s(c.Language);
+      int seen = 0;
+      if (lines) s.S.SetOnRunLine([&](TfsScript*, const String&, const String&) { ++seen; });
+      ASSERT_EQ(s.Run(Utf8ToString(c.Program)), "") << U8(c.Language) << lines;
+      EXPECT_EQ(lines, seen > 0) << U8(c.Language);
+      // Abs1 over -3..3: 3 2 1 1 2 3 4; Half over 1..7: 28 / 2; the squares of -3..3.
+      EXPECT_EQ(s.Str(u"r1") + " " + s.Str(u"d") + " " + s.Str(u"g"), "16 14 28") << U8(c.Language) << lines;
+      EXPECT_EQ(s.Str(u"r2") + "/" + s.Str(u"r6"), std::string("1/") + c.NoResult) << U8(c.Language) << lines;
+      EXPECT_EQ(s.Str(u"r3") + " " + s.Str(u"r4"), "1 12") << U8(c.Language) << lines;
+      EXPECT_FALSE(s.Str(u"m0").empty()) << U8(c.Language);
+      EXPECT_EQ(s.Str(u"m"), s.Str(u"m0")) << U8(c.Language) << lines;
+      EXPECT_EQ(s.Str(u"v") + " " + s.Str(u"r5"), "abc 5") << U8(c.Language) << lines;
+    }
+  }
+}
+
+TEST(ScriptRunPaths, SmallFunctionCalledAtTheDeepestLevelRaises) {
+  // Deep calls itself n times, then Leaf: the call of Leaf from Deep(0) is one level deeper
+  // than Deep(0), so Deep(398) still runs and Deep(399) goes past the 400 levels. The depth
+  // counts down again after the error.
+  Script s;
+  ASSERT_EQ(s.Compile(Text({"var n, r: Integer; m: String;", "function Leaf(x: Integer): Integer; begin Result := x + 1; end;",
+                            "function Deep(n: Integer): Integer;",
+                            "begin if n > 0 then Result := Deep(n - 1) else Result := Leaf(n); end;",
+                            "begin try r := Deep(n); except m := ExceptionMessage; end; end."})),
+            "");
+  for (const int n : {398, 399, 398}) {
+    s.S.SetVariables(u"n", Variant(n));
+    s.S.SetVariables(u"r", Variant(0));
+    s.S.SetVariables(u"m", Variant(String()));
+    s.S.Execute();
+    EXPECT_EQ(s.Str(u"r") + "|" + s.Str(u"m"),
+              n == 398 ? "1|" : "0|Stack overflow: script calls nested deeper than 400 levels")
+        << n;
+  }
 }
 
 TEST(ScriptRunPaths, ScriptCompiledAgainRunsItsNewStatements) {
