@@ -865,9 +865,12 @@ void TfsCode::RunNestedLarge(Integer Keep) {
 static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
 
 // The loop starts at a cache line, so the layout of the operations' code does not shift with
-// whatever code comes before it; and every operation keeps its own jump to the next one
-// (merged into one shared jump, as the compiler would otherwise do, they are predicted worse).
-[[gnu::aligned(64), gnu::optimize("no-crossjumping")]] void TfsCode::RunOps() {
+// whatever code comes before it, and the places jumped to start at 16 bytes, so that code
+// added to one operation does not move the others off their fetch boundaries (timings moved
+// by up to 7 % with such changes, at equal instruction counts); and every operation keeps
+// its own jump to the next one (merged into one shared jump, as the compiler would otherwise
+// do, they are predicted worse).
+[[gnu::aligned(64), gnu::optimize("no-crossjumping", "align-labels=16")]] void TfsCode::RunOps() {
   static void* const Labels[cOpCount] = {
       &&L_End,    &&L_Term,  &&L_Line,   &&L_Stmt,    &&L_Eval,  &&L_Move,  &&L_Add,   &&L_Sub,    &&L_Mul,
       &&L_DivF,   &&L_IntDiv, &&L_Mod,   &&L_StrCat,  &&L_Xor,   &&L_Shl,   &&L_Shr,   &&L_And,    &&L_Or,
@@ -1096,25 +1099,18 @@ L_Call: {
   // handler is to be told of its lines and the script goes on: its operations in place of
   // this code's until its end or exit. It is its own lists: it goes only forward, and a
   // handler or a termination it might come upon is its caller's to see after it.
-  if (TfsCode* const leaf = proc->LeafBody(); leaf && !Attention(p)) {
-    proc->EnterLeaf(args, op->Kind, op->Flag);
-    leaf->FLeafCall = op;
-    leaf->FLeafBase = base;
-    FLeafRunning = leaf;
-    base = leaf->FLeaf.data();
-    op = base;
+  if (const TOp* const body = EnterLeafCall(proc, args, op, base, p)) {
+    base = body;
+    op = body;
     goto* Labels[op->Code];
   }
   proc->CallFreshTo(args, op->Kind, op->Flag, op->A);
   goto L_Called;
 }
 L_LeafEnd: {
-  auto* const leaf = static_cast<TfsCode*>(op->X);
-  FLeafRunning = nullptr;
-  op = leaf->FLeafCall;
-  base = leaf->FLeafBase;
-  leaf->ReleaseTemporaries();
-  static_cast<TfsProcVariable*>(op->X)->TakeResult(op->A);
+  const TResume back = LeaveLeafCall(op);
+  op = back.Op;
+  base = back.Base;
   goto L_Called;
 }
 L_CallSelf:
@@ -1309,6 +1305,27 @@ L_Leap:
 #undef FS_COMPARE
 #undef FS_INTDIV
 #undef FS_ARITH_K
+}
+
+// Kept out of the loop, whose code they would crowd.
+const TfsCode::TOp* TfsCode::EnterLeafCall(TfsProcVariable* Proc, const Variant* const* Args, const TOp* Op,
+                                           const TOp* Base, const TfsScript* P) {
+  TfsCode* const leaf = Proc->LeafBody();
+  if (!leaf || Attention(P)) return nullptr;
+  Proc->EnterLeaf(Args, Op->Kind, Op->Flag);
+  leaf->FLeafCall = Op;
+  leaf->FLeafBase = Base;
+  FLeafRunning = leaf;
+  return leaf->FLeaf.data();
+}
+
+TfsCode::TResume TfsCode::LeaveLeafCall(const TOp* End) {
+  auto* const leaf = static_cast<TfsCode*>(End->X);
+  FLeafRunning = nullptr;
+  const TOp* const call = leaf->FLeafCall;
+  leaf->ReleaseTemporaries();
+  static_cast<TfsProcVariable*>(call->X)->TakeResult(call->A);
+  return {call, leaf->FLeafBase};
 }
 
 // ---------------------------------------------------------------------------------------

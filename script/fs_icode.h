@@ -205,6 +205,18 @@ class TfsCode {
   const TOp* FLeafCall = nullptr;
   const TOp* FLeafBase = nullptr;
   static inline constinit thread_local TfsCode* FLeafRunning = nullptr;
+  // A call from an operation Op of a run in list Base: when Proc's body is such a leaf and
+  // the run (of script P) has no running-line handler to tell and is not terminated, the
+  // call's start (arguments, Result, depth) and the leaf's list to go on in; else null.
+  [[gnu::noinline]] static const TOp* EnterLeafCall(TfsProcVariable* Proc, const Variant* const* Args,
+                                                    const TOp* Op, const TOp* Base, const TfsScript* P);
+  // The end of the leaf whose end or exit End is: its temporaries let go, the result taken;
+  // the call's operation and the list the caller goes on in.
+  struct TResume {
+    const TOp* Op;
+    const TOp* Base;
+  };
+  [[gnu::noinline]] static TResume LeaveLeafCall(const TOp* End);
   std::unique_ptr<Variant[]> FRegs;
   Integer FRegCount = 0;
   // The registers a nested run keeps for the outer one: those that may hold a value across
