@@ -59,12 +59,23 @@ inline TfsCode* TfsProcVariable::LeafBody() const {
   return code;
 }
 
-// The same order as a call through InvokeTo: the arguments first, then the depth.
+// The same order as a call through InvokeTo: the arguments first, then the depth. The
+// procedure is planned (LeafBody asks for it); values that hold nothing are copied as their
+// bytes, and only the others take the general assignment, kept out of line.
 [[gnu::always_inline]] inline void TfsProcVariable::EnterLeaf(const Variant* const* Args, Integer N,
                                                               bool NeedResult) {
-  SetArguments(Args, N);
+  Variant* const* values = FParamValues.data();
+  for (Integer j = 0; j < N; ++j) {
+    Variant* const param = values[j];
+    if (!param) continue;
+    const Variant& a = *Args[j];
+    if (__builtin_expect(!VariantAccess::Holds(a) && !VariantAccess::Holds(*param), 1))
+      VariantAccess::SetPlain(*param, a);
+    else
+      AssignArgument(*param, a);
+  }
   SetNeedResult(NeedResult);
-  if (FCallDepth >= MaxCallDepth) TooDeep();
+  if (__builtin_expect(FCallDepth >= MaxCallDepth, 0)) TooDeep();
   if (Variant* const r = FPlainResult) VariantAccess::SetPlain(*r, FResultStart);
 }
 

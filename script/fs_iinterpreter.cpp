@@ -244,6 +244,8 @@ void TfsProcVariable::ListLocals() {
   FLocalsListed = FProgram->Count();
 }
 
+void TfsProcVariable::AssignArgument(Variant& Param, const Variant& Arg) { fs_values::Assign(Param, Arg); }
+
 void TfsProcVariable::TooDeep() {
   throw Exception(Format(u"Stack overflow: script calls nested deeper than %d levels", {MaxCallDepth}));
 }

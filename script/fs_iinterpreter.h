@@ -241,6 +241,7 @@ class TfsProcVariable : public TfsCustomVariable {
   // What a call run inside its caller's loop does before the body: the parameters and Result
   // get their values, and a call past the deepest level raises.
   inline void EnterLeaf(const Variant* const* Args, Integer N, bool NeedResult);
+  [[gnu::noinline]] static void AssignArgument(Variant& Param, const Variant& Arg);
 
   // Deepest nesting of script procedure calls; a deeper call raises instead of exhausting
   // the stack.
