@@ -55,25 +55,17 @@ inline TfsCode* TfsProcVariable::LeafBody() const {
   if (!FLeafResult) return nullptr;
   TfsStatement* body = FProgram->Statement();
   TfsCode* code = body->FCode.get();
-  if (!code || !code->LeafOps() || code->StatementCount() != body->FItems.size()) return nullptr;
+  if (!code || !code->IsLeaf() || code->StatementCount() != body->FItems.size()) return nullptr;
   return code;
 }
 
 // The same order as a call through InvokeTo: the arguments first, then the depth. The
-// procedure is planned (LeafBody asks for it); values that hold nothing are copied as their
-// bytes, and only the others take the general assignment, kept out of line.
+// procedure is planned (LeafBody asks for it).
 [[gnu::always_inline]] inline void TfsProcVariable::EnterLeaf(const Variant* const* Args, Integer N,
                                                               bool NeedResult) {
   Variant* const* values = FParamValues.data();
-  for (Integer j = 0; j < N; ++j) {
-    Variant* const param = values[j];
-    if (!param) continue;
-    const Variant& a = *Args[j];
-    if (__builtin_expect(!VariantAccess::Holds(a) && !VariantAccess::Holds(*param), 1))
-      VariantAccess::SetPlain(*param, a);
-    else
-      AssignArgument(*param, a);
-  }
+  for (Integer j = 0; j < N; ++j)
+    if (Variant* const param = values[j]) fs_values::Store(*param, *Args[j]);
   SetNeedResult(NeedResult);
   if (__builtin_expect(FCallDepth >= MaxCallDepth, 0)) TooDeep();
   if (Variant* const r = FPlainResult) VariantAccess::SetPlain(*r, FResultStart);
@@ -117,21 +109,12 @@ inline TfsCode* TfsProcVariable::LeafBody() const {
 // The call's result (Null for a procedure) goes to *Dst when Dst is not null.
 [[gnu::always_inline]] inline void TfsProcVariable::TakeResult(Variant* Dst) {
   if (const Variant* const r = FPlainResult) {
-    if (!Dst) return;
-    if (!VariantAccess::Holds(*r))
-      VariantAccess::SetPlain(*Dst, *r);
-    else
-      fs_values::Assign(*Dst, *r);
+    if (Dst) fs_values::Store(*Dst, *r);
     return;
   }
   if (FIsFunc && FRefItem) {
     if (FRefItem == FResult && !FRefItem->OnGetVarValue()) {
-      if (!Dst) return;
-      const Variant& r = *FRefItem->PValue();
-      if (!VariantAccess::Holds(r))
-        VariantAccess::SetPlain(*Dst, r);
-      else
-        fs_values::Assign(*Dst, r);
+      if (Dst) fs_values::Store(*Dst, *FRefItem->PValue());
       return;
     }
     // A result read through its value handler is read even when nobody wants it.
@@ -173,10 +156,7 @@ struct TfsProcVariable::TSelfCall {
   Next->RunFresh();
   if (Variant* const dst = Op->A) {
     if (const Variant* const r = Next->FrameResult()) {
-      if (!VariantAccess::Holds(*r))
-        VariantAccess::SetPlain(*dst, *r);
-      else
-        fs_values::Assign(*dst, *r);
+      fs_values::Store(*dst, *r);
     } else {
       Variant null = Variant::Null();
       dst->Swap(null);

@@ -1134,10 +1134,7 @@ L_AGet:
   // place; everything else as the path reads it (with its conversions and errors).
   if (op->B->BaseType() == varInteger) {
     if (const Variant* e = VarArrayElementAt(*op->C, static_cast<Integer>(op->B->RawInt()))) {
-      if (VA::Holds(*e))
-        Put(op->A, fs_values::Copy(*e));
-      else
-        VA::SetPlain(*op->A, *e);
+      fs_values::Store(*op->A, *e);
       FS_NEXT();
     }
   }
@@ -1147,10 +1144,7 @@ L_AGet:
 L_ASet:
   if (op->C->BaseType() == varInteger) {
     if (Variant* e = VarArrayElementToWrite(*op->A, static_cast<Integer>(op->C->RawInt()))) {
-      if (VA::Holds(*op->B))
-        fs_values::Assign(*e, *op->B);
-      else
-        VA::SetPlain(*e, *op->B);
+      fs_values::Store(*e, *op->B);
       FS_NEXT();
     }
   }

@@ -149,9 +149,8 @@ class TfsCode {
   const std::vector<Variant*>& OriginFrameValues() const { return (FOrigin ? FOrigin : this)->FFrameValues; }
   // How many statements the list had when the code was made.
   size_t StatementCount() const { return FStatementCount; }
-  // A procedure body's code that its callers run inside their own loop (null for any other
-  // code): see FLeafOps.
-  const TfsCodeOp* LeafOps() const { return FLeaf.empty() ? nullptr : FLeaf.data(); }
+  // A procedure body's code that its callers run inside their own loop: see FLeaf.
+  bool IsLeaf() const { return !FLeaf.empty(); }
 
   using TOp = TfsCodeOp;
 

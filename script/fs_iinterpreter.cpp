@@ -244,8 +244,6 @@ void TfsProcVariable::ListLocals() {
   FLocalsListed = FProgram->Count();
 }
 
-void TfsProcVariable::AssignArgument(Variant& Param, const Variant& Arg) { fs_values::Assign(Param, Arg); }
-
 void TfsProcVariable::TooDeep() {
   throw Exception(Format(u"Stack overflow: script calls nested deeper than %d levels", {MaxCallDepth}));
 }
@@ -1207,8 +1205,8 @@ namespace {
 // bytes, and going back the bytes are taken as they are.
 class TLocalsSnapshot {
  public:
-  [[gnu::always_inline]] explicit TLocalsSnapshot(TfsProcVariable* Proc) : TLocalsSnapshot(Proc->Locals()) {}
-  [[gnu::always_inline]] explicit TLocalsSnapshot(const std::vector<Variant*>& locals) {
+  [[gnu::always_inline]] explicit TLocalsSnapshot(TfsProcVariable* Proc) {
+    const std::vector<Variant*>& locals = Proc->Locals();
     const size_t n = locals.size();
     FSlots = n <= Small ? FSmall : new TSlot[n];
     FEnd = FSlots + n;

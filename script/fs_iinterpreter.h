@@ -235,13 +235,12 @@ class TfsProcVariable : public TfsCustomVariable {
   void CallSelfTo(TfsCode* Code, const TfsCodeOp* Op);
 
   // The code of the procedure's body when a call from compiled code can run it inside the
-  // caller's loop (see TfsCode::LeafOps): the body's code made for its present statements,
+  // caller's loop (see TfsCode::IsLeaf): the body's code made for its present statements,
   // the procedure planned, and a function's Result the variable made for it. Null otherwise.
   inline TfsCode* LeafBody() const;
   // What a call run inside its caller's loop does before the body: the parameters and Result
   // get their values, and a call past the deepest level raises.
   inline void EnterLeaf(const Variant* const* Args, Integer N, bool NeedResult);
-  [[gnu::noinline]] static void AssignArgument(Variant& Param, const Variant& Arg);
 
   // Deepest nesting of script procedure calls; a deeper call raises instead of exhausting
   // the stack.

@@ -4,6 +4,7 @@
 // general Variant operation gives for those types and hands every other case to it.
 #include <limits>
 
+#include "platform/classes/VariantAccess.h"
 #include "platform/classes/Variants.h"
 
 namespace fs_values {
@@ -23,6 +24,14 @@ namespace fs_values {
 [[gnu::always_inline]] inline void Assign(Variant& dst, const Variant& v) {
   Variant t = Copy(v);
   dst.Swap(t);
+}
+
+// The same, a value that holds nothing copied as its type and its data.
+[[gnu::always_inline]] inline void Store(Variant& dst, const Variant& v) {
+  if (!VariantAccess::Holds(v))
+    VariantAccess::SetPlain(dst, v);
+  else
+    Assign(dst, v);
 }
 
 // An integer result: Integer when it fits, else Int64 (the general rule for Int32 operands).

@@ -4,6 +4,7 @@
 // raise EConvertError, and one process-wide FormatSettings.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <span>
@@ -101,7 +102,11 @@ Char AnsiLowerChar(Char c);
 Integer CompareStr(StringView a, StringView b);
 // Case-insensitive for ASCII letters only.
 Integer CompareText(StringView a, StringView b);
-bool SameStr(StringView a, StringView b);
+// Equal texts, compared as bytes in one call (the character traits compare UTF-16 texts one
+// character at a time), for the comparisons made again and again while a report runs.
+inline bool SameStr(StringView a, StringView b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Char)) == 0);
+}
 bool SameText(StringView a, StringView b);
 // Case-sensitive / insensitive comparisons that are aware of letters of all scripts: case
 // differences rank after letter differences (lower case first), as a user expects in sorted

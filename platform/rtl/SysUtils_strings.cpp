@@ -152,8 +152,6 @@ Integer CompareText(StringView a, StringView b) {
   return static_cast<Integer>(a.size()) - static_cast<Integer>(b.size());
 }
 
-bool SameStr(StringView a, StringView b) { return a == b; }
-
 bool SameText(StringView a, StringView b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -2,10 +2,10 @@
 #include "report/designer/frxReportTree.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Windows.h"
 #include "report/designer/frxDesgn.h"
 #include "report/model/frxDsgnIntf.h"
@@ -196,9 +196,7 @@ bool TfrxReportTreeForm::ShowsShape(bool ShowDataPage, std::vector<std::pair<siz
     if (f.DataPage && !ShowDataPage) return false;
     const TShown& shown = FShown[i];
     const String& text = TextOf(c, f);
-    if (shown.Image != f.Image || shown.Text.size() != text.size() ||
-        std::memcmp(shown.Text.data(), text.data(), text.size() * sizeof(Char)) != 0)
-      return false;
+    if (shown.Image != f.Image || !SameStr(shown.Text, text)) return false;
     if (c != FComponents[i]) Moved.emplace_back(i, c);
     size_t k = FKidsStart[i];
     const size_t end = FKidsStart[i + 1];

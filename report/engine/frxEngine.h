@@ -233,7 +233,9 @@ class TfrxEngine : public TfrxCustomEngine {
   // views).
   const TBandObjects* BandObjects(TfrxBand* Band);
   // Object Index of Objs as a report component / a stretchable view, through Plan while no
-  // handler can have changed the band's objects since Plan was found.
+  // handler can have changed the band's objects since Plan was found (PlanHolds: Plan was
+  // found for that very object).
+  bool PlanHolds(const TBandObjects* Plan, TList* Objs, Integer Index) const;
   TfrxReportComponent* ComponentOf(const TBandObjects* Plan, TList* Objs, Integer Index) const;
   TfrxStretcheable* StretcheableOf(const TBandObjects* Plan, TList* Objs, Integer Index) const;
   // Whether the first pass has nothing to do with Band's objects (Plan): it leaves out every

@@ -277,16 +277,18 @@ const TfrxEngine::TBandObjects* TfrxEngine::BandObjects(TfrxBand* Band) {
   return plan;
 }
 
-TfrxReportComponent* TfrxEngine::ComponentOf(const TBandObjects* Plan, TList* Objs, Integer Index) const {
+bool TfrxEngine::PlanHolds(const TBandObjects* Plan, TList* Objs, Integer Index) const {
   const size_t i = static_cast<size_t>(Index);
-  if (FNoHandlers && Plan && i < Plan->Objects.size() && Plan->Objects[i] == Objs->List()[i]) return Plan->Components[i];
+  return FNoHandlers && Plan && i < Plan->Objects.size() && Plan->Objects[i] == Objs->List()[i];
+}
+
+TfrxReportComponent* TfrxEngine::ComponentOf(const TBandObjects* Plan, TList* Objs, Integer Index) const {
+  if (PlanHolds(Plan, Objs, Index)) return Plan->Components[static_cast<size_t>(Index)];
   return ReportObject(Objs, Index);
 }
 
 TfrxStretcheable* TfrxEngine::StretcheableOf(const TBandObjects* Plan, TList* Objs, Integer Index) const {
-  const size_t i = static_cast<size_t>(Index);
-  if (FNoHandlers && Plan && i < Plan->Objects.size() && Plan->Objects[i] == Objs->List()[i])
-    return Plan->Stretcheables[i];
+  if (PlanHolds(Plan, Objs, Index)) return Plan->Stretcheables[static_cast<size_t>(Index)];
   return ObjectAs<TfrxStretcheable>(static_cast<TObject*>(Objs->Items(Index)));
 }
 

@@ -319,7 +319,6 @@ void TfrxPreviewPages::ExportOneObject(TfrxComponent* Obj, TExportRun& Run) {
 void TfrxPreviewPages::ObjectOver(Integer Index, Integer X, Integer Y, TMouseButton Button, TShiftState Shift,
                                   Extended Scale, Extended OffsetX, Extended OffsetY, bool Click, TCursor& Cursor,
                                   bool DBClick) {
-  WritePendingBounds();
   if (!FReport || Index < 0 || Index >= Count() || EngineRunning()) return;
   TfrxReportPage* page = nullptr;
   try {

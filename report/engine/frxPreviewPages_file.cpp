@@ -136,7 +136,6 @@ void TfrxPreviewPages::RebuildSourcePagesAndDictionary(bool OldFormat) {
 }
 
 void TfrxPreviewPages::LoadFromStream(TStream* Stream, bool AllowPartialLoading) {
-  WritePendingBounds();
   Clear();
   FAllowPartialLoading = AllowPartialLoading;
   FTempStream = Stream;

@@ -306,7 +306,6 @@ struct TClipRestore {
 
 void TfrxPreviewPages::DrawPage(Integer Index, TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
                                 Extended OffsetY) {
-  WritePendingBounds();
   TfrxReportPage* page = GetPage(Index);
   if (!page || !Canvas) return;
   TMirror mirror;

@@ -2,7 +2,6 @@
 // alignment of child views, datasets by name; the printing hooks of report components.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -720,9 +719,7 @@ const String* TfrxComponent::SharedAliasName() const {
   if (!FRareTexts) return nullptr;
   TfrxRareTexts& t = *FRareTexts;
   const String& alias = t.AliasName;
-  if (!t.AliasShared || t.AliasShared->size() != alias.size() ||
-      std::memcmp(t.AliasShared->data(), alias.data(), alias.size() * sizeof(Char)) != 0)
-    t.AliasShared = TfrxXMLName::SharedCopy(alias);
+  if (!t.AliasShared || !SameStr(*t.AliasShared, alias)) t.AliasShared = TfrxXMLName::SharedCopy(alias);
   return t.AliasShared;
 }
 

@@ -3,7 +3,6 @@
 // macros, the print cycle and the prepared-page differences.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "platform/rtl/SysUtils.h"
@@ -95,9 +94,7 @@ struct TfrxCustomMemoView::TExpressions {
   size_t Rest = 0;
 
   bool Holds(const String& AText, const String& ADelimiters) const {
-    return AText.size() == Text.size() && ADelimiters.size() == Delimiters.size() &&
-           std::memcmp(AText.data(), Text.data(), Text.size() * sizeof(Char)) == 0 &&
-           std::memcmp(ADelimiters.data(), Delimiters.data(), Delimiters.size() * sizeof(Char)) == 0;
+    return SameStr(AText, Text) && SameStr(ADelimiters, Delimiters);
   }
   void Build(const String& AText, const String& ADelimiters) {
     Text = AText;
@@ -713,14 +710,6 @@ String TfrxCustomMemoView::WrapText(bool WrapWords) {
   return result;
 }
 
-namespace {
-// A != B in one comparison of the characters (the display format's texts, compared for every
-// prepared object, are short or empty).
-bool TextsDiffer(const String& A, const String& B) {
-  return A.size() != B.size() || (!A.empty() && std::memcmp(A.data(), B.data(), A.size() * sizeof(Char)) != 0);
-}
-}  // namespace
-
 String TfrxCustomMemoView::Diff(TfrxComponent* AComponent) {
   String s = TfrxStretcheable::Diff(AComponent);
   if (auto* m = ObjectAs<TfrxCustomMemoView>(AComponent)) {
@@ -752,11 +741,11 @@ String TfrxCustomMemoView::Diff(TfrxComponent* AComponent) {
     const TfrxFormat* a = FDisplayFormat.get();
     const TfrxFormat* b = m->FDisplayFormat.get();
     if (a->Kind() != b->Kind()) AddAttr(s, u"DisplayFormat.Kind", IntToStr(a->Kind()));
-    if (TextsDiffer(a->DecimalSeparator(), b->DecimalSeparator()))
+    if (!SameStr(a->DecimalSeparator(), b->DecimalSeparator()))
       AddAttr(s, u"DisplayFormat.DecimalSeparator", EscapeXMLText(a->DecimalSeparator()));
-    if (TextsDiffer(a->ThousandSeparator(), b->ThousandSeparator()))
+    if (!SameStr(a->ThousandSeparator(), b->ThousandSeparator()))
       AddAttr(s, u"DisplayFormat.ThousandSeparator", EscapeXMLText(a->ThousandSeparator()));
-    if (TextsDiffer(a->FormatStr(), b->FormatStr()))
+    if (!SameStr(a->FormatStr(), b->FormatStr()))
       AddAttr(s, u"DisplayFormat.FormatStr", EscapeXMLText(a->FormatStr()));
   }
   if (FFirstParaBreak) AddAttr(s, u"FirstParaBreak", u"1");

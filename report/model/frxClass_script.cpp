@@ -2,7 +2,6 @@
 // report gives its script before a run, the value lookup behind every name, Calc over the
 // expression cache, the functions Get, Set, IIF and the aggregates, user functions and the
 // events that reach script procedures.
-#include <cstring>
 
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
@@ -37,9 +36,6 @@ bool MayBeSysVariable(const String& Name) {
   }
 }
 
-// Texts of N characters alike (compared as bytes, which the character traits do not do).
-inline bool SameChars(const Char* A, const Char* B, size_t N) { return std::memcmp(A, B, N * sizeof(Char)) == 0; }
-
 // The position of ".\"" in Name, String::npos when none.
 inline size_t FindFieldDot(const String& Name) {
   const Char* p = Name.data();
@@ -64,7 +60,7 @@ inline bool IsAngleName(const String& Expr) {
 bool SameName(const Char* A, size_t N, const String& B) {
   if (N != B.size()) return false;
   // Names are usually spelt alike.
-  if (SameChars(A, B.data(), N)) return true;
+  if (SameStr(StringView(A, N), B)) return true;
   for (size_t i = 0; i < N; ++i) {
     Char a = A[i], b = B[i];
     if (a >= 128 || b >= 128) return SameText(String(A, N), B);
@@ -176,7 +172,7 @@ bool TfrxReport::PrepareScript() {
 const String& TfrxReport::FieldOfName(const String& Name, size_t Dot) {
   const size_t n = Name.size();
   TFieldOfName& e = FFieldsOfNames[(n * 7 + Name[n - 1] + Name[n > 2 ? n - 2 : 0] * 3) % FFieldsOfNames.size()];
-  if (e.Name.size() != n || !SameChars(e.Name.data(), Name.data(), n)) {
+  if (!SameStr(e.Name, Name)) {
     e.Field = n > Dot + 2 ? Name.substr(Dot + 2, n - Dot - 3) : String();
     e.Name = Name;
   }
@@ -339,7 +335,7 @@ TfrxDBDataset* TfrxReport::PlainFieldDataSet(const String& Expr, size_t& Dot, bo
 
 const String& TfrxReport::AngleNameOf(const String& Expr) {
   TFieldOfName& e = FAngleNames[(Expr.size() * 7 + Expr[Expr.size() - 2] * 3) % FAngleNames.size()];
-  if (e.Name.size() != Expr.size() || !SameChars(e.Name.data(), Expr.data(), Expr.size())) {
+  if (!SameStr(e.Name, Expr)) {
     e.Field = Expr.substr(1, Expr.size() - 2);
     e.Name = Expr;
   }
@@ -361,9 +357,7 @@ Variant TfrxReport::Calc(const String& Expr, TObject* AScript) {
     // Anything but a plain field is evaluated as usual, outside the sharing, and may have
     // moved the data: the value held is given up.
     // The text held was a plain field when it was read.
-    if (!AScript && FSharedValueHeld && FSharedExpr.size() == Expr.size() &&
-        SameChars(FSharedExpr.data(), Expr.data(), Expr.size()))
-      return FSharedValue;
+    if (!AScript && FSharedValueHeld && SameStr(FSharedExpr, Expr)) return FSharedValue;
     const bool plain = !AScript && IsPlainFieldValue(Expr);
     FSharedValueHeld = false;
     const Integer errors = FErrors->Count();

@@ -435,9 +435,9 @@ bool TfrxDBDataset::StoredValueKey(const String& Index, std::string& Key) {
 bool TfrxDBDataset::HasStoredValueKey(const String& Index, const std::string& Key) {
   char head[3], number[8];
   std::string_view bytes;
-  return StoredValueParts(Index, head, bytes, number) && Key.size() == sizeof head + bytes.size() &&
-         std::memcmp(Key.data(), head, sizeof head) == 0 &&
-         (bytes.empty() || std::memcmp(Key.data() + sizeof head, bytes.data(), bytes.size()) == 0);
+  if (!StoredValueParts(Index, head, bytes, number) || Key.size() != sizeof head + bytes.size()) return false;
+  const std::string_view key(Key);
+  return key.substr(0, sizeof head) == std::string_view(head, sizeof head) && key.substr(sizeof head) == bytes;
 }
 
 Integer TfrxDBDataset::GetDisplayWidth(const String& Index) {
