@@ -1,8 +1,11 @@
 #include "platform/rtl/Math.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 constexpr Extended kTwo63 = 9223372036854775808.0L;  // 2^63
@@ -97,6 +100,47 @@ Extended SimpleRoundTo(Extended value, Integer digit) {
   Extended factor = IntPower(10, digit);
   Extended scaled = value / factor;
   return (value < 0 ? std::trunc(scaled - 0.5L) : std::trunc(scaled + 0.5L)) * factor;
+}
+
+double RoundAsWritten(double value, Integer decimals) {
+  if (!std::isfinite(value) || value == 0 || decimals < 0 || decimals > 15) return value;
+  // The value's 15 significant digits: d[0] stands at 10^exp10.
+  char text[40];
+  std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
+  char digits[16];
+  int n = 0;
+  const char* c = text;
+  for (; *c && *c != 'e'; ++c)
+    if (*c >= '0' && *c <= '9' && n < 15) digits[n++] = *c;
+  if (*c != 'e' || n != 15) return value;
+  const int exp10 = std::atoi(c + 1);
+  // The last digit kept stands at 10^-decimals.
+  const int last = exp10 + decimals;
+  if (last >= 14) return value;
+  const bool negative = value < 0;
+  if (last < -1) return 0.0;
+  if (last == -1) {
+    if (digits[0] < '5') return 0.0;
+    const double unit = std::pow(10.0, -decimals);
+    return negative ? -unit : unit;
+  }
+  bool changed = false;
+  for (int i = last + 1; i < 15; ++i)
+    if (digits[i] != '0') changed = true;
+  if (!changed) return value;
+  std::string kept(digits, static_cast<size_t>(last + 1));
+  if (digits[last + 1] >= '5') {
+    int i = last;
+    for (; i >= 0 && kept[static_cast<size_t>(i)] == '9'; --i) kept[static_cast<size_t>(i)] = '0';
+    if (i >= 0)
+      ++kept[static_cast<size_t>(i)];
+    else
+      kept.insert(kept.begin(), '1');
+  }
+  if (kept.find_first_not_of('0') == std::string::npos) return 0.0;
+  kept += "e" + std::to_string(-decimals);
+  const double rounded = std::strtod(kept.c_str(), nullptr);
+  return negative ? -rounded : rounded;
 }
 
 // ---- integer division ---------------------------------------------------------------------

@@ -31,6 +31,12 @@ Int64 Floor64(Extended x);
 Extended RoundTo(Extended value, Integer digit);
 // Rounds to 10^digit with halves away from zero (SimpleRoundTo(1.245) = 1.25).
 Extended SimpleRoundTo(Extended value, Integer digit = -2);
+// Rounds to Decimals places (0 .. 15) as the value reads when written with at most 15
+// significant digits, as spreadsheets and bookkeepers read it, halves away from zero: the double
+// nearest 29.645 lies just below it, yet RoundAsWritten(29.645, 2) = 29.65 and
+// RoundAsWritten(-0.125, 2) = -0.13. A value whose written form has no digit past the rounding
+// place comes back unchanged; NaN and infinities too. A result of zero is +0 (never "-0.00").
+double RoundAsWritten(double value, Integer decimals);
 
 // ---- integer division -----------------------------------------------------------------
 

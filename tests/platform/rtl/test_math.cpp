@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 
@@ -73,6 +74,36 @@ TEST(Rounding, RoundToAndSimpleRoundTo) {
   }
   EXPECT_THROW(RoundTo(1, 40), EInvalidOp);
   EXPECT_EQ(RoundTo(1e30, -2), 1e30);  // too large to scale: unchanged
+}
+
+// Half cents as a bookkeeper reads them: the double nearest 29.645 lies below the half, yet the
+// written value rounds up; printf of the result at the same decimals gives the expected text.
+TEST(Rounding, RoundAsWrittenRoundsTheWrittenValueHalfAwayFromZero) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {29.645, 2, "29.65"},    {8.575, 2, "8.58"},      {9.405, 2, "9.41"},      {-0.125, 2, "-0.13"},
+      {1.005, 2, "1.01"},      {0.285, 2, "0.29"},      {423.5 * 0.07, 2, "29.65"}, {2.675, 2, "2.68"},
+      {29.644, 2, "29.64"},    {29.6449, 2, "29.64"},   {-29.645, 2, "-29.65"},  {0.5, 0, "1"},
+      {-0.5, 0, "-1"},         {1.5, 0, "2"},           {2.5, 0, "3"},           {9.995, 2, "10.00"},
+      {99999.995, 2, "100000.00"}, {0.004, 2, "0.00"},  {-0.004, 2, "0.00"},     {0.005, 2, "0.01"},
+      {0.0005, 2, "0.00"},     {12.4, 2, "12.40"},      {45.5, 1, "45.5"},       {1e20, 2, "100000000000000000000.00"},
+      {1234567.8915, 3, "1234567.892"}, {0, 2, "0.00"},
+  };
+  for (const Case& c : cases) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", c.decimals, RoundAsWritten(c.value, c.decimals));
+    EXPECT_STREQ(text, c.text) << c.value << " to " << c.decimals;
+  }
+  // Values already written with no more decimals, and values the 15 digits cannot reach, are
+  // returned as they were; so are NaN, infinities and decimals out of range.
+  for (double v : {0.1, 29.65, 123456789012345.6, -7.0})
+    EXPECT_EQ(RoundAsWritten(v, 2), v) << v;
+  EXPECT_TRUE(std::isnan(RoundAsWritten(std::nan(""), 2)));
+  EXPECT_EQ(RoundAsWritten(INFINITY, 2), INFINITY);
+  EXPECT_EQ(RoundAsWritten(29.645, -1), 29.645);
 }
 
 TEST(IntegerDivision, PascalDivAndMod) {
