@@ -16,6 +16,7 @@ PACKAGES=(
   libtiff-dev libtiff-tools libgif-dev python3 chromium clang
   unzip libreoffice-calc-nogui libreoffice-writer-nogui libminizip-dev libxlsxwriter-dev libgumbo-dev
   libpcre2-dev libxcb-xtest0-dev
+  locales-all
 )
 
 # One query for the whole list (a query per package costs a second or more on a loaded machine).
