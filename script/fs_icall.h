@@ -24,8 +24,10 @@
   if (FCallDepth >= MaxCallDepth) TooDeep();
   TfsScript* main = FMain;
   if (!main || !main->MainProg()) main = FindMain();
-  // Whatever way the call ends, the procedure's script forgets its flags, the main script
-  // runs what it ran before and the procedure is as running as it was.
+  // A call from the host while no script code runs here begins a run of its own.
+  if (__builtin_expect(FCallDepth == 0, 0) && !(main && main->IsRunning())) BeginHostRun();
+  // Whatever way the call ends, the procedure's script forgets its exit, break and continue,
+  // the main script runs what it ran before and the procedure is as running as it was.
   struct TRestore {
     TfsProcVariable* Self;
     TfsScript* Main;
@@ -89,19 +91,19 @@ inline TfsCode* TfsProcVariable::LeafBody() const {
   }
 }
 
-// The procedure's script starts a run with no exit or termination asked for.
+// The procedure's script starts a run with no exit asked for. Its terminated flag stays: the
+// termination of a run holds until the run ends, so a call made after it (or a call in which
+// the termination came, returning to a call of the same procedure) runs nothing more.
 [[gnu::always_inline]] inline void TfsProcVariable::StartRun() {
   TfsScript* p = FProgram;
   p->FExitCalled = false;
-  p->FTerminated = false;
   p->SetIsRunning(true);
 }
 
-// However the run ended, the procedure's script forgets its flags.
+// However the run ended, the procedure's script forgets its exit, break and continue.
 [[gnu::always_inline]] inline void TfsProcVariable::EndRun() {
   TfsScript* p = FProgram;
   p->FExitCalled = false;
-  p->FTerminated = false;
   p->FBreakCalled = p->FContinueCalled = false;
   p->SetIsRunning(false);
 }
@@ -129,7 +131,8 @@ inline TfsCode* TfsProcVariable::LeafBody() const {
 }
 
 // A call of the procedure from its own run is one level deeper while it lasts (a call past the
-// deepest level raises); however it ends, the procedure's script forgets its flags.
+// deepest level raises); however it ends, the procedure's script forgets its exit, break and
+// continue.
 struct TfsProcVariable::TSelfCall {
   TfsProcVariable* Self;
   [[gnu::always_inline]] explicit TSelfCall(TfsProcVariable* Proc) : Self(Proc) {

@@ -27,6 +27,9 @@ enum TCodeOp : uint8_t {
   cStore, cStoreAny, cAppend, cCall, cAGet, cASet, cIncr,
   cToInt, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap, cAddTo,
   cArSt, cCallSelf, cAddK, cSubK, cMulK, cIntDivK, cModK, cLeafEnd,
+  // The jumps back to an earlier operation (each loop's jump to its next round): the jumps
+  // above, which first stop a terminated script.
+  cJGtBack, cJLtBack, cJLeBack, cJGeBack, cJNeBack, cJEqBack, cJTruthBack, cJumpBack,
   cOpCount
 };
 
@@ -126,6 +129,25 @@ constexpr uint8_t GeneralOf(uint8_t KCode) {
   return KCode == cAddK ? cAdd : KCode == cSubK ? cSub : KCode == cMulK ? cMul : KCode == cIntDivK ? cIntDiv : cMod;
 }
 
+// The jump back to an earlier operation that does what Code does (cOpCount: none), and
+// whether an operation that may jump back checks the terminated flag itself.
+constexpr uint8_t BackJumpOf(uint8_t Code) {
+  switch (Code) {
+    case cJGt: return cJGtBack;
+    case cJLt: return cJLtBack;
+    case cJLe: return cJLeBack;
+    case cJGe: return cJGeBack;
+    case cJNe: return cJNeBack;
+    case cJEq: return cJEqBack;
+    case cJTruth: return cJTruthBack;
+    case cJump: return cJumpBack;
+    default: return cOpCount;
+  }
+}
+constexpr bool StopsWhenTerminated(uint8_t Code) {
+  return Code == cStmt || Code == cForNext || Code == cVbNext || Code == cLeap || Code == cExit || Code == cTerm;
+}
+
 // Whether P is terminated or some script has a running-line handler (one test of the two
 // values or'ed as integers).
 [[gnu::always_inline]] inline bool Attention(const TfsScript* P) {
@@ -157,7 +179,9 @@ class TfsCodeBuilder {
   void Block(TfsStatement* S) {
     for (Integer i = 0; i < S->Count(); ++i) Statement(S->Items(i));
   }
-  void Finish();
+  // The code's end and its registers; false when a jump back would not stop a terminated
+  // script (the list is then walked as objects).
+  bool Finish();
   void MakeLean();
   void MakeLeaf();
 
@@ -264,7 +288,7 @@ class TfsCodeBuilder {
   std::vector<TLoop*> FLoops;
 };
 
-void TfsCodeBuilder::Finish() {
+bool TfsCodeBuilder::Finish() {
   Emit(cEnd);
   FC.FRegCount = FMax;
   FC.FSaveCount = std::min(FSaveTop, FMax);
@@ -292,6 +316,18 @@ void TfsCodeBuilder::Finish() {
     else
       op.Target = t;
   }
+  // Every jump back (to the next round of a loop) stops a terminated script: a loop whose
+  // round has no running-line operation (or runs without them) checks nothing else.
+  for (Integer i = 0; i < count; ++i) {
+    TOp& op = FC.FOps[static_cast<size_t>(i)];
+    if (op.Target < 0 || op.Target > i) continue;
+    const uint8_t back = BackJumpOf(op.Code);
+    if (back != cOpCount)
+      op.Code = back;
+    else if (!StopsWhenTerminated(op.Code))
+      return false;
+  }
+  return true;
 }
 
 void TfsCodeBuilder::MakeLean() {
@@ -624,7 +660,9 @@ bool TfsCodeBuilder::CppFor(TfsCppForStmt* S) {
   TLoop loop;
   Body(S, &loop);
   const Integer next = Here();
-  // The step's statements stop a terminated script themselves.
+  // Without a step a terminated script stops here, before the condition, as the statement
+  // does; in any case the jump back to the next round stops it (the step's running-line
+  // operations are not in the list without them).
   if (S->SecondStmt()->Count() == 0) Emit(cTerm);
   Body(S->SecondStmt(), &barrier);
   FTempTop = FPermTop;
@@ -849,7 +887,14 @@ std::unique_ptr<TfsCode> TfsCode::Compile(TfsStatement* Block) {
   }
   TfsCodeBuilder b(*code, code->FProgram);
   b.Block(Block);
-  b.Finish();
+  if (!b.Finish()) {
+    code = std::unique_ptr<TfsCode>(new TfsCode);
+    code->FBlock = Block;
+    code->FProgram = Block->Prog();
+    code->FStatementCount = static_cast<size_t>(Block->Count());
+    code->FWalk = true;
+    return code;
+  }
   b.MakeLean();
   if (Block == code->FProgram->Statement()) b.MakeLeaf();
   return code;
@@ -878,7 +923,18 @@ static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
       &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
       &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForEnter,
       &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo, &&L_ArSt, &&L_CallSelf,
-      &&L_AddK,    &&L_SubK,  &&L_MulK,   &&L_IntDivK, &&L_ModK, &&L_LeafEnd};
+      &&L_AddK,    &&L_SubK,  &&L_MulK,   &&L_IntDivK, &&L_ModK, &&L_LeafEnd, &&L_JGtBack, &&L_JLtBack,
+      &&L_JLeBack, &&L_JGeBack, &&L_JNeBack, &&L_JEqBack, &&L_JTruthBack, &&L_JumpBack};
+  TfsScript* const p = FProgram;
+  const TOp* const full = FOps.data();
+  const TOp* base = full;
+  if (!Attention(p)) {
+    if (!FLean.empty()) base = FLean.data();
+  } else if (p->FTerminated) {
+    // A terminated script runs nothing more: a procedure called from its stopped code
+    // returns at once.
+    return;
+  }
   // The run counts as active while it lasts; when the outermost run ends the temporaries keep
   // no strings or arrays alive. A nested run leaves its temporaries to the run it is nested
   // in: that one writes a temporary before it reads it, and every write lets the old value go.
@@ -898,10 +954,6 @@ static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
     }
   } done{this};
   ++FActive;
-  TfsScript* const p = FProgram;
-  const TOp* const full = FOps.data();
-  const TOp* base = full;
-  if (!FLean.empty() && !Attention(p)) base = FLean.data();
   const TOp* op = base;
 #define FS_NEXT()            \
   do {                       \
@@ -947,12 +999,21 @@ static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
     Put(op->A, General);                                          \
     FS_NEXT();                                                    \
   }
-#define FS_COMPARE(ValueLabel, JumpLabel, K)                   \
-  ValueLabel:                                                  \
-  VA::SetBoolean(*op->A, Test<K>(*op->B, *op->C));             \
-  FS_NEXT();                                                   \
-  JumpLabel:                                                   \
-  if (Test<K>(*op->B, *op->C) == op->Flag) FS_JUMP(op->Target); \
+  // A jump back to the next round of a loop: a terminated script stops there.
+#define FS_JUMP_BACK(T)            \
+  do {                            \
+    if (p->FTerminated) return;   \
+    FS_JUMP(T);                   \
+  } while (0)
+#define FS_COMPARE(ValueLabel, JumpLabel, BackLabel, K)              \
+  ValueLabel:                                                        \
+  VA::SetBoolean(*op->A, Test<K>(*op->B, *op->C));                   \
+  FS_NEXT();                                                         \
+  JumpLabel:                                                         \
+  if (Test<K>(*op->B, *op->C) == op->Flag) FS_JUMP(op->Target);      \
+  FS_NEXT();                                                         \
+  BackLabel:                                                         \
+  if (Test<K>(*op->B, *op->C) == op->Flag) FS_JUMP_BACK(op->Target); \
   FS_NEXT();
 #define FS_ARITH_K(Label, General, IntExpression)   \
   Label : {                                         \
@@ -1044,21 +1105,27 @@ L_Not:
 L_Neg:
   Put(op->A, VarNeg(*op->B));
   FS_NEXT();
-  FS_COMPARE(L_CmpGt, L_JGt, kGt)
-  FS_COMPARE(L_CmpLt, L_JLt, kLt)
-  FS_COMPARE(L_CmpLe, L_JLe, kLe)
-  FS_COMPARE(L_CmpGe, L_JGe, kGe)
-  FS_COMPARE(L_CmpNe, L_JNe, kNe)
-  FS_COMPARE(L_CmpEq, L_JEq, kEq)
+  FS_COMPARE(L_CmpGt, L_JGt, L_JGtBack, kGt)
+  FS_COMPARE(L_CmpLt, L_JLt, L_JLtBack, kLt)
+  FS_COMPARE(L_CmpLe, L_JLe, L_JLeBack, kLe)
+  FS_COMPARE(L_CmpGe, L_JGe, L_JGeBack, kGe)
+  FS_COMPARE(L_CmpNe, L_JNe, L_JNeBack, kNe)
+  FS_COMPARE(L_CmpEq, L_JEq, L_JEqBack, kEq)
 L_JTruth:
   if ((VA::RawType(*op->B) == varBoolean ? VA::Int(*op->B) != 0 : fs_values::Truth(*op->B)) == op->Flag)
     FS_JUMP(op->Target);
+  FS_NEXT();
+L_JTruthBack:
+  if ((VA::RawType(*op->B) == varBoolean ? VA::Int(*op->B) != 0 : fs_values::Truth(*op->B)) == op->Flag)
+    FS_JUMP_BACK(op->Target);
   FS_NEXT();
 L_JBool:
   if (op->B->AsBoolean() == op->Flag) FS_JUMP(op->Target);
   FS_NEXT();
 L_Jump:
   FS_JUMP(op->Target);
+L_JumpBack:
+  FS_JUMP_BACK(op->Target);
 L_Store: {
   // What the assignment's store does: an Integer or Double going to a variable of its own
   // type or a Variant is stored as it is; every other value through the variable's store.
@@ -1293,6 +1360,7 @@ L_Leap:
   FS_JUMP(op->Target);
 #undef FS_NEXT
 #undef FS_JUMP
+#undef FS_JUMP_BACK
 #undef FS_LOOK_AGAIN
 #undef FS_BINARY
 #undef FS_ARITH
@@ -1379,6 +1447,8 @@ bool TfsCode::PlanFrames(TfsProcVariable* Proc) {
       case cToInt: case cForEnter: case cForNext: case cVbPrep: case cVbTest: case cVbNext:
       case cExit: case cLeap: case cAddTo: case cArSt: case cCallSelf:
       case cAddK: case cSubK: case cMulK: case cIntDivK: case cModK:
+      case cJGtBack: case cJLtBack: case cJLeBack: case cJGeBack: case cJNeBack: case cJEqBack:
+      case cJTruthBack: case cJumpBack:
         break;
       // These reach the array or the counter through the path or statement object, on the
       // variable itself, when their own quick way does not apply.

@@ -248,6 +248,13 @@ void TfsProcVariable::TooDeep() {
   throw Exception(Format(u"Stack overflow: script calls nested deeper than %d levels", {MaxCallDepth}));
 }
 
+void TfsProcVariable::BeginHostRun() {
+  for (TfsScript* s = FProgram; s; s = s->Parent())
+    if (s->IsRunning()) return;
+  for (TfsScript* s = FProgram; s; s = s->Parent())
+    if (s->FTerminationKept) s->ForgetTermination();
+}
+
 TfsScript* TfsProcVariable::FindMain() {
   TfsScript* main = FProgram;
   while (main && !main->MainProg()) main = main->Parent();
@@ -1780,6 +1787,7 @@ void TfsScript::Execute() {
       S->FIsRunning = false;
     }
   } reset{this};
+  if (FTerminationKept) ForgetTermination();
   FExitCalled = FTerminated = false;
   FIsRunning = true;
   FMainProg = true;
@@ -1826,8 +1834,17 @@ bool TfsScript::SetILCode(TStream* Stream) {
 void TfsScript::Terminate() {
   FTerminated = true;
   FExitCalled = true;
+  FTerminationKept = true;
   for (const TEntry& e : FItems)
     if (auto* p = dynamic_cast<TfsProcVariable*>(e.Obj)) p->Prog()->Terminate();
+}
+
+void TfsScript::ForgetTermination() {
+  FTerminationKept = false;
+  FTerminated = false;
+  FExitCalled = false;
+  for (const TEntry& e : FItems)
+    if (auto* p = dynamic_cast<TfsProcVariable*>(e.Obj)) p->Prog()->ForgetTermination();
 }
 
 Variant TfsScript::CallFunction(const String& Name, const Variant& Params) {

@@ -276,6 +276,9 @@ class TfsProcVariable : public TfsCustomVariable {
   struct TSelfCall;
   void CallSelfInFrame(TfsCode* Code, const TfsCodeOp* Op);
   TfsScript* FindMain();
+  // A call while no code of the procedure's scripts runs: a termination that the scripts up
+  // its Parent chain kept from an earlier run is forgotten.
+  [[gnu::noinline]] void BeginHostRun();
   [[noreturn]] static void TooDeep();
   // How deep script procedure calls are nested on this thread.
   static inline constinit thread_local Integer FCallDepth = 0;
@@ -1021,6 +1024,11 @@ class TfsScript : public TComponent {
   bool Run();
   bool GetILCode(TStream* Stream);
   bool SetILCode(TStream* Stream);
+  // Stops the running code of this script and of its procedures (also when called from
+  // another thread): every statement list stops before its next statement, every loop at its
+  // next round, and a procedure called from the stopped code returns at once. The termination
+  // holds until the next run begins (Execute, or a call of a procedure from the host while no
+  // code of the script runs).
   void Terminate();
 
   Variant CallFunction(const String& Name, const Variant& Params);
@@ -1111,6 +1119,10 @@ class TfsScript : public TComponent {
   bool FContinueCalled = false;
   TRunFlag FExitCalled;
   TRunFlag FTerminated;
+  // Terminate set the flags of this script and its procedures' scripts, which a procedure's
+  // call does not clear; the next run clears them (ForgetTermination).
+  TRunFlag FTerminationKept;
+  void ForgetTermination();
 
   // How many scripts have a running-line handler. While none has, a statement does not look
   // for one up its script's Parent chain. A handler may be set from another thread than the
