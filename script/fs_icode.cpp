@@ -16,22 +16,133 @@
 
 namespace {
 
-// The operations. A, B and C are where the destination and the operands are; X is the object
-// an operation works on. Comparisons come in the order of TCmp, each as a value and as a jump.
-enum TCodeOp : uint8_t {
-  cEnd, cTerm, cLine, cStmt, cEval, cMove,
-  cAdd, cSub, cMul, cDivF, cIntDiv, cMod, cStrCat, cXor, cShl, cShr, cAnd, cOr, cNot, cNeg,
-  cCmpGt, cCmpLt, cCmpLe, cCmpGe, cCmpNe, cCmpEq,
-  cJGt, cJLt, cJLe, cJGe, cJNe, cJEq,
-  cJTruth, cJBool, cJump,
-  cStore, cStoreAny, cAppend, cCall, cAGet, cASet, cIncr,
-  cToInt, cForEnter, cForNext, cVbPrep, cVbTest, cVbNext, cExit, cLeap, cAddTo,
-  cArSt, cCallSelf, cAddK, cSubK, cMulK, cIntDivK, cModK, cLeafEnd,
-  // The jumps back to an earlier operation (each loop's jump to its next round): the jumps
-  // above, which first stop a terminated script.
-  cJGtBack, cJLtBack, cJLeBack, cJGeBack, cJNeBack, cJEqBack, cJTruthBack, cJumpBack,
-  cOpCount
+// What a list of operations made from the code's own list does with an operation:
+// - the list without running-line operations (TfsCode::FLean) keeps it, drops it, or keeps it
+//   with its Aux a place in the list too (Target always is one, when it is not -1);
+// - a procedure body's list run inside its caller's loop (TfsCode::FLeaf) may hold it, may
+//   hold it while its target lies ahead, makes it the end of that list, or is not made;
+// - the copies of a procedure's body for the depths of its recursion (PlanFrames) may hold
+//   it, are not made, or may hold it while its array (C, or A) is no local of the procedure,
+//   while its variable is a plain one, or while its counter is the copy's own.
+enum TLeanUse : uint8_t { kLeanKeep, kLeanDrop, kLeanPlaces };
+enum TLeafUse : uint8_t { kLeafYes, kLeafAhead, kLeafEnds, kLeafNo };
+enum TDepthUse : uint8_t { kDepthYes, kDepthNo, kDepthArrayRead, kDepthArrayWrite, kDepthStore, kDepthCounter };
+
+// The operations, one line each: its name (cName, and L_Name in the loop that runs them), what
+// the lists above do with it, the operation that does the same as a jump back to an earlier
+// operation (OpCount: none), and whether it stops a terminated script itself (so that it may
+// jump back). A, B and C are where the destination and the operands are; X is the object an
+// operation works on. Comparisons come in the order of TCmp, each as a value and as a jump.
+#define FS_CODE_OPS(X)                                                   \
+  /* name        lean    leaf   depth        back        stops */       \
+  X(End,         Keep,   Ends,  Yes,         OpCount,    false)         \
+  X(Term,        Keep,   No,    Yes,         OpCount,    true)          \
+  X(Line,        Drop,   No,    Yes,         OpCount,    false)         \
+  X(Stmt,        Places, No,    No,          OpCount,    true)          \
+  X(Eval,        Keep,   No,    No,          OpCount,    false)         \
+  X(Move,        Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(Add,         Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(Sub,         Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(Mul,         Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(DivF,        Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(IntDiv,      Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(Mod,         Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(StrCat,      Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(Xor,         Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(Shl,         Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(Shr,         Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(And,         Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(Or,          Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(Not,         Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(Neg,         Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(CmpGt,       Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(CmpLt,       Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(CmpLe,       Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(CmpGe,       Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(CmpNe,       Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(CmpEq,       Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(JGt,         Keep,   Ahead, Yes,         JGtBack,    false)         \
+  X(JLt,         Keep,   Ahead, Yes,         JLtBack,    false)         \
+  X(JLe,         Keep,   Ahead, Yes,         JLeBack,    false)         \
+  X(JGe,         Keep,   Ahead, Yes,         JGeBack,    false)         \
+  X(JNe,         Keep,   Ahead, Yes,         JNeBack,    false)         \
+  X(JEq,         Keep,   Ahead, Yes,         JEqBack,    false)         \
+  X(JTruth,      Keep,   Ahead, Yes,         JTruthBack, false)         \
+  X(JBool,       Keep,   Ahead, Yes,         OpCount,    false)         \
+  X(Jump,        Keep,   Ahead, Yes,         JumpBack,   false)         \
+  X(Store,       Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(StoreAny,    Keep,   No,    Store,       OpCount,    false)         \
+  X(Append,      Keep,   Ahead, Yes,         OpCount,    false)         \
+  X(Call,        Keep,   No,    Yes,         OpCount,    false)         \
+  X(AGet,        Keep,   No,    ArrayRead,   OpCount,    false)         \
+  X(ASet,        Keep,   No,    ArrayWrite,  OpCount,    false)         \
+  X(Incr,        Keep,   No,    Counter,     OpCount,    false)         \
+  X(ToInt,       Keep,   No,    Yes,         OpCount,    false)         \
+  X(ForEnter,    Keep,   No,    Yes,         OpCount,    false)         \
+  X(ForNext,     Keep,   No,    Yes,         OpCount,    true)          \
+  X(VbPrep,      Keep,   No,    Yes,         OpCount,    false)         \
+  X(VbTest,      Keep,   No,    Yes,         OpCount,    false)         \
+  X(VbNext,      Keep,   No,    Yes,         OpCount,    true)          \
+  X(Exit,        Keep,   Ends,  Yes,         OpCount,    true)          \
+  X(Leap,        Keep,   No,    Yes,         OpCount,    true)          \
+  X(AddTo,       Keep,   Ahead, Yes,         OpCount,    false)         \
+  X(ArSt,        Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(CallSelf,    Keep,   No,    Yes,         OpCount,    false)         \
+  X(AddK,        Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(SubK,        Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(MulK,        Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(IntDivK,     Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(ModK,        Keep,   Yes,   Yes,         OpCount,    false)         \
+  X(LeafEnd,     Keep,   No,    No,          OpCount,    false)         \
+  /* The jumps back to an earlier operation (each loop's jump to its next round): the jumps */ \
+  /* above, which first stop a terminated script. */                   \
+  X(JGtBack,     Keep,   No,    Yes,         OpCount,    true)          \
+  X(JLtBack,     Keep,   No,    Yes,         OpCount,    true)          \
+  X(JLeBack,     Keep,   No,    Yes,         OpCount,    true)          \
+  X(JGeBack,     Keep,   No,    Yes,         OpCount,    true)          \
+  X(JNeBack,     Keep,   No,    Yes,         OpCount,    true)          \
+  X(JEqBack,     Keep,   No,    Yes,         OpCount,    true)          \
+  X(JTruthBack,  Keep,   No,    Yes,         OpCount,    true)          \
+  X(JumpBack,    Keep,   No,    Yes,         OpCount,    true)
+
+#define FS_OP_ENUM(Name, Lean, Leaf, Depth, Back, Stops) c##Name,
+enum TCodeOp : uint8_t { FS_CODE_OPS(FS_OP_ENUM) cOpCount };
+#undef FS_OP_ENUM
+
+struct TOpUse {
+  uint8_t Code;
+  TLeanUse Lean;
+  TLeafUse Leaf;
+  TDepthUse Depth;
+  uint8_t Back;
+  bool Stops;
 };
+#define FS_OP_USE(Name, Lean, Leaf, Depth, Back, Stops) \
+  {c##Name, kLean##Lean, kLeaf##Leaf, kDepth##Depth, c##Back, Stops},
+constexpr TOpUse OpUses[] = {FS_CODE_OPS(FS_OP_USE)};
+#undef FS_OP_USE
+constexpr const TOpUse& UseOf(uint8_t Code) { return OpUses[Code]; }
+
+// The table lists every operation once, in the order of their codes; an operation that has a
+// jump back is a jump that a leaf may hold only forward, and a jump back needs none of its own.
+constexpr bool OpUsesInOrder() {
+  if (sizeof(OpUses) / sizeof(OpUses[0]) != cOpCount) return false;
+  for (size_t i = 0; i < cOpCount; ++i) {
+    const TOpUse& u = OpUses[i];
+    if (u.Code != i) return false;
+    if (u.Back == cOpCount) continue;
+    const TOpUse& back = UseOf(u.Back);
+    if (u.Stops || u.Leaf != kLeafAhead || !back.Stops || back.Back != cOpCount) return false;
+  }
+  return true;
+}
+static_assert(OpUsesInOrder(), "the table of operations is out of order");
+// The code relies on these orders: the operations with an Integer constant are told by their
+// range, and ArSt tells add, sub and mul from div and mod by their order.
+static_assert(cSubK == cAddK + 1 && cMulK == cAddK + 2 && cIntDivK == cAddK + 3 && cModK == cAddK + 4,
+              "the operations with an Integer constant are one run");
+static_assert(cAdd < cIntDiv && cSub < cIntDiv && cMul < cIntDiv && cMod > cIntDiv,
+              "ArSt tells add, sub and mul from div and mod by their order");
 
 enum TCmp : uint8_t { kGt, kLt, kLe, kGe, kNe, kEq };
 
@@ -127,25 +238,6 @@ const Variant OneVariant(static_cast<Integer>(1));
 // mod), in the order of their general operations, and the general operation of each.
 constexpr uint8_t GeneralOf(uint8_t KCode) {
   return KCode == cAddK ? cAdd : KCode == cSubK ? cSub : KCode == cMulK ? cMul : KCode == cIntDivK ? cIntDiv : cMod;
-}
-
-// The jump back to an earlier operation that does what Code does (cOpCount: none), and
-// whether an operation that may jump back checks the terminated flag itself.
-constexpr uint8_t BackJumpOf(uint8_t Code) {
-  switch (Code) {
-    case cJGt: return cJGtBack;
-    case cJLt: return cJLtBack;
-    case cJLe: return cJLeBack;
-    case cJGe: return cJGeBack;
-    case cJNe: return cJNeBack;
-    case cJEq: return cJEqBack;
-    case cJTruth: return cJTruthBack;
-    case cJump: return cJumpBack;
-    default: return cOpCount;
-  }
-}
-constexpr bool StopsWhenTerminated(uint8_t Code) {
-  return Code == cStmt || Code == cForNext || Code == cVbNext || Code == cLeap || Code == cExit || Code == cTerm;
 }
 
 // Whether P is terminated or some script has a running-line handler (one test of the two
@@ -321,10 +413,10 @@ bool TfsCodeBuilder::Finish() {
   for (Integer i = 0; i < count; ++i) {
     TOp& op = FC.FOps[static_cast<size_t>(i)];
     if (op.Target < 0 || op.Target > i) continue;
-    const uint8_t back = BackJumpOf(op.Code);
-    if (back != cOpCount)
-      op.Code = back;
-    else if (!StopsWhenTerminated(op.Code))
+    const TOpUse& use = UseOf(op.Code);
+    if (use.Back != cOpCount)
+      op.Code = use.Back;
+    else if (!use.Stops)
       return false;
   }
   return true;
@@ -339,18 +431,19 @@ void TfsCodeBuilder::MakeLean() {
   std::vector<Integer> at(count, -1);
   Integer lean = 0;
   for (size_t i = 0; i < count; ++i)
-    if (full[i].Code != cLine) at[i] = lean++;
+    if (UseOf(full[i].Code).Lean != kLeanDrop) at[i] = lean++;
   if (static_cast<size_t>(lean) == count) return;
   for (size_t i = count; i-- > 0;)
     if (at[i] < 0) at[i] = at[i + 1];
   FC.FLean.reserve(static_cast<size_t>(lean));
   FC.FFullOp.reserve(static_cast<size_t>(lean));
   for (size_t i = 0; i < count; ++i) {
-    if (full[i].Code == cLine) continue;
+    const TLeanUse use = UseOf(full[i].Code).Lean;
+    if (use == kLeanDrop) continue;
     TOp op = full[i];
     // Targets are places in the list; a call's argument index or a count's step is none.
     if (op.Target >= 0) op.Target = at[static_cast<size_t>(op.Target)];
-    if (op.Code == cStmt && op.Aux >= 0) op.Aux = at[static_cast<size_t>(op.Aux)];
+    if (use == kLeanPlaces && op.Aux >= 0) op.Aux = at[static_cast<size_t>(op.Aux)];
     FC.FLean.push_back(op);
     FC.FFullOp.push_back(static_cast<Integer>(i));
   }
@@ -360,24 +453,18 @@ void TfsCodeBuilder::MakeLeaf() {
   const std::vector<TOp>& list = FC.FLean.empty() ? FC.FOps : FC.FLean;
   for (size_t i = 0; i < list.size(); ++i) {
     const TOp& op = list[i];
-    switch (op.Code) {
-      case cEnd: case cExit: case cMove: case cStore: case cArSt:
-      case cAdd: case cSub: case cMul: case cDivF: case cIntDiv: case cMod: case cStrCat: case cXor:
-      case cShl: case cShr: case cAnd: case cOr: case cNot: case cNeg:
-      case cAddK: case cSubK: case cMulK: case cIntDivK: case cModK:
-      case cCmpGt: case cCmpLt: case cCmpLe: case cCmpGe: case cCmpNe: case cCmpEq:
-        break;
-      case cJGt: case cJLt: case cJLe: case cJGe: case cJNe: case cJEq: case cJTruth: case cJBool:
-      case cJump: case cAppend: case cAddTo:
+    switch (UseOf(op.Code).Leaf) {
+      case kLeafYes:
+      case kLeafEnds: break;
+      case kLeafAhead:
         if (op.Target <= static_cast<Integer>(i)) return;
         break;
-      default:
-        return;
+      case kLeafNo: return;
     }
   }
   FC.FLeaf = list;
   for (TOp& op : FC.FLeaf) {
-    if (op.Code != cEnd && op.Code != cExit) continue;
+    if (UseOf(op.Code).Leaf != kLeafEnds) continue;
     op.Code = cLeafEnd;
     op.X = &FC;
   }
@@ -916,15 +1003,10 @@ static_assert(sizeof(TfsCode::TOp) == 48, "an operation fills 48 bytes");
 // its own jump to the next one (merged into one shared jump, as the compiler would otherwise
 // do, they are predicted worse).
 [[gnu::aligned(64), gnu::optimize("no-crossjumping", "align-labels=16")]] void TfsCode::RunOps() {
-  static void* const Labels[cOpCount] = {
-      &&L_End,    &&L_Term,  &&L_Line,   &&L_Stmt,    &&L_Eval,  &&L_Move,  &&L_Add,   &&L_Sub,    &&L_Mul,
-      &&L_DivF,   &&L_IntDiv, &&L_Mod,   &&L_StrCat,  &&L_Xor,   &&L_Shl,   &&L_Shr,   &&L_And,    &&L_Or,
-      &&L_Not,    &&L_Neg,   &&L_CmpGt,  &&L_CmpLt,   &&L_CmpLe, &&L_CmpGe, &&L_CmpNe, &&L_CmpEq,  &&L_JGt,
-      &&L_JLt,    &&L_JLe,   &&L_JGe,    &&L_JNe,     &&L_JEq,   &&L_JTruth, &&L_JBool, &&L_Jump,  &&L_Store,
-      &&L_StoreAny, &&L_Append, &&L_Call, &&L_AGet,   &&L_ASet,  &&L_Incr,  &&L_ToInt, &&L_ForEnter,
-      &&L_ForNext, &&L_VbPrep, &&L_VbTest, &&L_VbNext, &&L_Exit, &&L_Leap, &&L_AddTo, &&L_ArSt, &&L_CallSelf,
-      &&L_AddK,    &&L_SubK,  &&L_MulK,   &&L_IntDivK, &&L_ModK, &&L_LeafEnd, &&L_JGtBack, &&L_JLtBack,
-      &&L_JLeBack, &&L_JGeBack, &&L_JNeBack, &&L_JEqBack, &&L_JTruthBack, &&L_JumpBack};
+#define FS_OP_LABEL(Name, Lean, Leaf, Depth, Back, Stops) &&L_##Name,
+  static void* const Labels[] = {FS_CODE_OPS(FS_OP_LABEL)};
+#undef FS_OP_LABEL
+  static_assert(sizeof(Labels) / sizeof(Labels[0]) == cOpCount, "one label per operation");
   TfsScript* const p = FProgram;
   const TOp* const full = FOps.data();
   const TOp* base = full;
@@ -1437,39 +1519,28 @@ bool TfsCode::PlanFrames(TfsProcVariable* Proc) {
   if (result) values.push_back(result->PValue());
   auto local = [&](const void* p) { return p && std::find(values.begin(), values.end(), p) != values.end(); };
   for (const TOp& op : FOps) {
-    switch (op.Code) {
-      case cEnd: case cTerm: case cLine: case cMove:
-      case cAdd: case cSub: case cMul: case cDivF: case cIntDiv: case cMod: case cStrCat: case cXor:
-      case cShl: case cShr: case cAnd: case cOr: case cNot: case cNeg:
-      case cCmpGt: case cCmpLt: case cCmpLe: case cCmpGe: case cCmpNe: case cCmpEq:
-      case cJGt: case cJLt: case cJLe: case cJGe: case cJNe: case cJEq:
-      case cJTruth: case cJBool: case cJump: case cStore: case cAppend: case cCall:
-      case cToInt: case cForEnter: case cForNext: case cVbPrep: case cVbTest: case cVbNext:
-      case cExit: case cLeap: case cAddTo: case cArSt: case cCallSelf:
-      case cAddK: case cSubK: case cMulK: case cIntDivK: case cModK:
-      case cJGtBack: case cJLtBack: case cJLeBack: case cJGeBack: case cJNeBack: case cJEqBack:
-      case cJTruthBack: case cJumpBack:
-        break;
+    switch (UseOf(op.Code).Depth) {
+      case kDepthYes: break;
       // These reach the array or the counter through the path or statement object, on the
       // variable itself, when their own quick way does not apply.
-      case cAGet:
+      case kDepthArrayRead:
         if (local(op.C)) return false;
         break;
-      case cASet:
+      case kDepthArrayWrite:
         if (local(op.A)) return false;
         break;
       // A store through the variable's own store: the copy's variable, or a variable that is
       // no local; a path is an object.
-      case cStoreAny: {
+      case kDepthStore: {
         const std::type_info& t = typeid(*static_cast<TfsCustomVariable*>(op.X));
         if (t != typeid(TfsVariable) && t != typeid(TfsStringVariable) && t != typeid(TfsParamItem)) return false;
         break;
       }
-      case cIncr:
+      case kDepthCounter:
         // A copy counts its own variable itself when the value is no Integer.
         if (local(op.A) && static_cast<TfsCallStmt*>(op.X)->FCounter->PValue() != op.A) return false;
         break;
-      default:
+      case kDepthNo:
         // Statements, paths and expressions run as objects read the variables themselves.
         return false;
     }
@@ -1561,7 +1632,7 @@ TfsCode* TfsCode::MakeDeeper(TfsProcVariable* Proc) {
   };
   for (std::vector<TOp>* list : {&c->FOps, &c->FLean}) {
     for (TOp& op : *list) {
-      if (op.Code == cIncr && to(op.A) != op.A) {
+      if (UseOf(op.Code).Depth == kDepthCounter && to(op.A) != op.A) {
         op.X = static_cast<TfsCallStmt*>(op.X)->FCounter;
         op.Kind = 1;
       }
@@ -1575,3 +1646,5 @@ TfsCode* TfsCode::MakeDeeper(TfsProcVariable* Proc) {
   FDeeper = std::move(c);
   return FDeeper.get();
 }
+
+#undef FS_CODE_OPS
