@@ -157,9 +157,10 @@ bool IsFieldPrefix(Char c) { return String(u"_->+^*%").find(c) != String::npos; 
 // The schema as tables.ini declares it: each table with its fields (without prefix) and their
 // type words or targets. Sections of one name are one table, as the ini service reads them.
 struct TSchemaField {
-  String Name, Type;  // Type: the type word, "INTEGER" for references, the expression for "%"
+  String Name, Type;  // Type: the type name, "INTEGER" for references, the expression for "%"
   Char Prefix = 0;
   Integer Line = 0;
+  String Constraints;  // the column constraints after an ordinary field's type name
   bool Column() const { return Prefix != u'%'; }
   bool Ordinary() const { return Prefix == u'_' || Prefix == u'-'; }
   // The columns the field makes: its own, and a file-name companion for a BLOB.
@@ -273,6 +274,12 @@ void CheckTablesIni(const String& Path, const String& File, TSchemaModel& Schema
     if (!table) {
       Schema.Tables.push_back({s.Name, s.Line, {}});
       table = &Schema.Tables.back();
+      if (const String problem = BracketNameProblem(s.Name); !problem.empty()) {
+        Out.Add(File, s.Line,
+                u"[" + s.Name + u"] " + problem +
+                    u": the table cannot be created, and then the start creates none of the tables the database lacks");
+        table->Reported = true;
+      }
     }
     for (const TIniKey& k : s.Keys) {
       if (k.Key.empty() || SameText(k.Key, u"isdictionary")) continue;
@@ -284,16 +291,34 @@ void CheckTablesIni(const String& Path, const String& File, TSchemaModel& Schema
                     u" (a whole number) or %" + k.Key + u" (calculated)");
         continue;
       }
-      TSchemaField f{k.Key.substr(1), k.Value, k.Key[0], k.Line};
+      TSchemaField f{k.Key.substr(1), k.Value, k.Key[0], k.Line, String()};
       if (f.Prefix == u'>' || f.Prefix == u'+' || f.Prefix == u'^') f.Type = u"INTEGER";
+      // Names go into the statements in brackets, which one holding "]" would leave.
+      String problem = f.Prefix == u'%' ? String() : BracketNameProblem(f.Name);
+      if (problem.empty() && (f.Prefix == u'>' || f.Prefix == u'+' || f.Prefix == u'^'))
+        problem = BracketNameProblem(k.Value);
       if (f.Ordinary()) {
         if (f.Type.empty()) f.Type = u"INTEGER";
-        const String near = NearMissTypeWord(f.Type);
+        // A type word goes into SQL only as a type name with column constraints of literal
+        // values; anything more makes no table.
+        if (problem.empty())
+          if (const String word = TypeWordProblem(f.Type); !word.empty())
+            problem = u"the type word " + Quoted(k.Value) + u" cannot go into SQL: " + word +
+                      u" (write a type name such as INTEGER or DECIMAL(10,2), with column constraints such as "
+                      u"DEFAULT 0 or DEFAULT 'x')";
+        const String near = problem.empty() ? NearMissTypeWord(TypeNameOfWord(f.Type)) : String();
         if (!near.empty())
           Out.Add(File, k.Line,
                   u"[" + s.Name + u"] " + k.Key + u": " + Quoted(k.Value) + u" is no type word of tables.ini (did you mean " +
                       Quoted(near) + u"?): the column is made as written and the forms handle the field as text");
-        f.Type = NormalTypeWord(f.Type);
+        f.Constraints = ConstraintsOfTypeWord(f.Type);
+        f.Type = NormalTypeWord(TypeNameOfWord(f.Type));
+      }
+      if (!problem.empty() && !table->Reported) {
+        Out.Add(File, k.Line,
+                u"[" + s.Name + u"] " + k.Key + u": " + problem +
+                    u": the table cannot be created, and then the start creates none of the tables the database lacks");
+        table->Reported = true;
       }
       // Each column once in its table, and never "id", which every table has.
       for (const String& column : f.Columns()) {
@@ -328,38 +353,54 @@ void CheckTablesIni(const String& Path, const String& File, TSchemaModel& Schema
 }
 
 // The database the authors' SQL is compiled against: in memory, made from tables.ini by the
-// statements the start runs. A table whose statement fails is reported (when no finding says
-// why yet) and then made of its columns alone, so that statements naming it still compile.
+// statements the start runs, and the only statements the check runs: each is one CREATE TABLE,
+// kept to this database (the connection's rule). A table whose statement fails is reported
+// (when no finding says why yet) and then made of its columns alone, so that statements
+// naming it still compile. Every other statement is only compiled.
 void MakeSchemaDatabase(TSQLConnection& Db, const String& Path, const String& File, TSchemaModel& Schema,
                         TFindings& Out) {
   Db.Params()->Add(u"Database=:memory:");
-  auto statements = CreateTablesSQL(Path);
-  for (Integer i = 0; i < statements->Count(); ++i) {
-    const String sql = (*statements)[i];
-    TSchemaTable* table = nullptr;
-    for (TSchemaTable& t : Schema.Tables)
-      if (sql.compare(0, 14 + t.Name.size() + 1, u"CREATE TABLE [" + t.Name + u"]") == 0) table = &t;
+  Db.SetStatementRule(srFolderText);
+  TMemIniFile ini(Path);
+  TStringList sections;
+  ini.ReadSections(&sections);
+  for (Integer i = 0; i < sections.Count(); ++i) {
+    TSchemaTable* table = Schema.Table(sections[i]);
+    if (!table || table->Created) continue;
     try {
-      Db.ExecuteDirect(sql);
-      if (table) table->Created = true;
+      // A type word or a name that cannot go into SQL makes no statement (reported above).
+      Db.ExecuteDirect(CreateTableSQL(&ini, sections[i]));
+      table->Created = true;
+      continue;
     } catch (const EDatabaseError& e) {
-      if (!table) continue;
       if (!table->Reported)
         Out.Add(File, table->Line,
                 u"[" + table->Name + u"] the table cannot be created (" + e.Message() +
                     u"), and then the start creates none of the tables the database lacks");
       table->Reported = true;
-      String columns;
-      for (const TSchemaField& f : table->Fields)
-        for (const String& c : f.Columns())
-          if (!SameText(c, u"id") && columns.find(u"[" + c + u"]") == String::npos) columns += u", [" + c + u"]";
-      try {
-        Db.ExecuteDirect(u"CREATE TABLE [" + table->Name + u"] (id INTEGER PRIMARY KEY" + columns + u")");
-        table->Created = true;
-      } catch (const EDatabaseError&) {
-      }
+    }
+    if (!BracketNameProblem(table->Name).empty()) continue;
+    String columns;
+    for (const TSchemaField& f : table->Fields)
+      for (const String& c : f.Columns())
+        if (!SameText(c, u"id") && BracketNameProblem(c).empty() && columns.find(u"[" + c + u"]") == String::npos)
+          columns += u", [" + c + u"]";
+    try {
+      Db.ExecuteDirect(u"CREATE TABLE [" + table->Name + u"] (id INTEGER PRIMARY KEY" + columns + u")");
+      table->Created = true;
+    } catch (const EDatabaseError&) {
     }
   }
+}
+
+// The text after the first statement of a text (empty when it is one statement), as the
+// finding that names it says it.
+String SecondStatementProblem(const String& SQL) {
+  const String after = TextAfterFirstStatement(SQL);
+  return after.empty() ? String()
+                       : u"holds more than one statement, and only one may run, so none of it runs (after the first "
+                         u"statement comes \"" +
+                             after + u"\")";
 }
 
 // A calculated field's expression as the result grids put it into their statements.
@@ -378,6 +419,11 @@ void CheckCalculatedFields(TSQLConnection& Db, const String& File, const TSchema
     for (const TSchemaField& f : t.Fields) {
       if (f.Column()) continue;
       const String select = u"SELECT " + CalculatedExpression(f.Type) + u" AS [" + f.Name + u"] FROM [" + t.Name + u"]";
+      if (const String more = SecondStatementProblem(u"SELECT " + CalculatedExpression(f.Type)); !more.empty()) {
+        Out.Add(File, f.Line, u"[" + t.Name + u"] %" + f.Name + u": the expression " + more + u", and every list that shows "
+                              u"the field is refused");
+        continue;
+      }
       try {
         Db.Prepare(select);
       } catch (const EDatabaseError& e) {
@@ -1009,8 +1055,19 @@ class TFormsCheck {
               u", so the button never has a record id and $id stands for no record");
   }
 
+  // The texts a list puts into its statement as written (a grid's filter, a grid's or a
+  // search's sort): each stays inside the one statement.
+  void CheckListTexts(const TFormElement& E) {
+    const String filter = E.Name == u"TdbStringGrid" ? E.Value(u"dbFilter") : String();
+    if (const String more = SecondStatementProblem(u"SELECT 1 WHERE (" + filter + u")"); !more.empty())
+      Add(E, LineOf(E, u"dbFilter"), u"dbFilter " + more + u", and the list is refused");
+    if (const String more = SecondStatementProblem(u"SELECT 1 ORDER BY " + E.Value(u"dbSortField")); !more.empty())
+      Add(E, LineOf(E, u"dbSortField"), u"dbSortField " + more + u", and the list is refused");
+  }
+
   // A result's captions and footers against its columns (a search button's or a grid's own).
   void CheckColumns(const TFormElement& E) {
+    CheckListTexts(E);
     const String fields = E.Value(u"dbListFields");
     if (fields.empty()) return;
     const size_t columns = SplitAtCommas(fields).size();
@@ -1072,9 +1129,16 @@ class TFormsCheck {
       }
       return true;
     });
+    const String statement = StringReplace(filled, u"$id", u"1", rfReplaceAll | rfIgnoreCase);
+    if (const String more = SecondStatementProblem(statement); !more.empty()) {
+      Add(B, Line, u"dbSQL " + more);
+      return;
+    }
     if (!FDb) return;
     try {
-      FDb->Prepare(StringReplace(filled, u"$id", u"1", rfReplaceAll | rfIgnoreCase));
+      // Compiled only; what the button may do when clicked is the author's (an ATTACH too).
+      TStatementRuleScope rule(FDb, srOne);
+      FDb->Prepare(statement);
     } catch (const EDatabaseError& e) {
       const String message = e.Message();
       static const String noTable = u"no such table: ";
@@ -1082,7 +1146,7 @@ class TFormsCheck {
         String table = message.substr(noTable.size());
         if (table.compare(0, 5, u"main.") == 0) table.erase(0, 5);
         // A table tables.ini has (one that cannot be created is reported there), or one the
-        // statement's own text creates, is no finding here.
+        // statement creates, is no finding here.
         if (FSchema.Table(table) || UpperCase(sql).find(u"CREATE") != String::npos) return;
         Add(B, Line, u"dbSQL names the table " + Quoted(table) + u", which tables.ini does not have" +
                          DidYouMean(table, FSchema.TableNames()));
@@ -1311,7 +1375,8 @@ String DatabasePath(const String& Folder) {
 }
 
 // The fields of tables.ini that a database made before lacks. Tables it lacks are no finding:
-// each start creates them.
+// each start creates them. The database is opened read-only and only its schema is read: no
+// statement runs in it.
 void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel& Schema, TFindings& Out) {
   TSQLConnection db;
   db.Params()->Add(u"Database=" + Path);
@@ -1320,16 +1385,10 @@ void CheckDatabase(const String& Path, const String& IniFile, const TSchemaModel
   const String dbName = ExtractFileName(Path);
   try {
     for (const TSchemaTable& t : Schema.Tables) {
-      auto q = db.Query(u"SELECT name FROM pragma_table_info(" + SqlTextLiteral(t.Name) + u")");
-      std::vector<String> columns;
-      for (q->First(); !q->Eof(); q->Next()) columns.push_back(q->Fields(0)->AsString());
-      if (columns.empty()) continue;
-      const auto has = [&columns](const String& c) {
-        return std::any_of(columns.begin(), columns.end(), [&c](const String& x) { return SameText(x, c); });
-      };
+      if (!db.SchemaHas(t.Name)) continue;
       for (const TSchemaField& f : t.Fields)
         for (const String& column : f.Columns()) {
-          if (has(column)) continue;
+          if (db.SchemaHas(t.Name, column)) continue;
           const String type = column != f.Name ? String(u"TEXT") : f.Ordinary() ? MapFieldType(f.Type) : u"INTEGER";
           Out.Add(IniFile, f.Line,
                   u"[" + t.Name + u"] the field " + Quoted(column) + u" is not in the database " + dbName +

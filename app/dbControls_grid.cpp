@@ -476,6 +476,18 @@ void TdbStringGridEx::CalculateFooter(bool VisibleOnly) {
 void TdbStringGridEx::dbExecute(bool Searching) {
   std::vector<String> types;
   const String sql = dbComposeSelect(&types);
+  // The folder's texts in the statement keep to it: a filter or a sort that carries a
+  // statement of its own runs none of it (nor does a calculated field or a name that does).
+  try {
+    const String place = FormsXmlPlace(this);
+    RequireOneStatement(u"SELECT 1 WHERE (" + dbFilter + u")", place + u": dbFilter");
+    RequireOneStatement(u"SELECT 1 ORDER BY " + dbSortField, place + u": dbSortField");
+    RequireOneStatement(sql, place + u": the list's statement (made of dbListFields, dbFilter, dbSortField and the "
+                                     u"calculated fields of tables.ini)");
+  } catch (...) {
+    dbClear();
+    throw;
+  }
   auto fill = NewFill(true, sql, std::move(types), ForeignKeyTable(dbGeneralTable), dbListFieldsNames);
   // The list's own order, then the id: the first screen and the whole list then give their
   // first rows in one order.

@@ -170,8 +170,8 @@ TFillLayout MakeLayout(const TFillPlan& Plan, const std::vector<String>& Names) 
   return L;
 }
 
-// The current row of a dataset read as a cursor's (a text of several statements, or one that
-// writes, is run whole in place as it always was).
+// The current row of a dataset read as a cursor's (a text that writes is run whole in place
+// as it always was).
 struct TDataSetRow {
   TDataSet* Q;
   TFieldValueKind Kind(Integer F) const { return Q->Fields(F)->ValueKind(); }
@@ -346,6 +346,7 @@ void TGridFill::Read(std::shared_ptr<TGridFill> Self) {
     TSQLConnection db(nullptr);
     db.Params()->SetText(plan.Params);
     db.Params()->SetValues(u"ReadOnly", u"True");
+    db.SetStatementRule(plan.Search ? srFolderText : srOne);
     db.SetBusyTimeout(plan.BusyTimeout);
     TGridFill* self = Self.get();
     db.OnProgress = [self] { return self->Cancelled.load(std::memory_order_relaxed); };
@@ -531,12 +532,14 @@ void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
   const bool aside = CanReadAside(FConnection);
   if (aside && FFillsAside) return StartFillAside(std::move(Fill));
 
-  // In place: the whole statement while it stays short.
+  // In place: the whole statement while it stays short. The statement the grid composes from
+  // the folder's files is kept to its database; a free text (an SQL button's) is one statement.
   TTextRows rows;
   bool read = false;
+  TStatementRuleScope rule(FConnection, plan.Search ? srFolderText : srOne);
   try {
     std::unique_ptr<TSQLCursor> cursor = FConnection->OpenCursor(plan.Sql);
-    // A free text that writes, or holds several statements, runs whole in place, once.
+    // A free text that writes runs whole in place, once.
     const bool once = cursor->MoreStatements() || !cursor->ReadOnly();
     TInPlace guard(FConnection, aside && !once ? kStepsInPlace : -1, aside && !once && Searching);
     try {

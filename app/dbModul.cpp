@@ -129,8 +129,9 @@ void LoadSchema(const String& TablesIniPath) {
       if (!key.empty()) {
         const Char c = key[0];
         if (c == u'>' || c == u'^' || c == u'+') value = u"INTEGER";
-        // A type word in any case is that word: "date" is handled as "DATE".
-        if (c == u'_' || c == u'-') value = NormalTypeWord(value);
+        // The type name decides, in any case ("date" is handled as "DATE"); the column
+        // constraints after it ("DATE DEFAULT '2026-01-01'") are the column's, not the type's.
+        if (c == u'_' || c == u'-') value = NormalTypeWord(TypeNameOfWord(value));
         if (c == u'_' || c == u'-' || c == u'>' || c == u'^' || c == u'+' || c == u'*' || c == u'%')
           key.erase(0, 1);
       }
@@ -269,6 +270,22 @@ Integer GetNextRecordCount(TSQLConnection* Connection, const String& Table, Inte
   }
   if (value != -1 && value < BeginValue) return BeginValue;
   return value;
+}
+
+// --- texts of the application's files in statements ----------------------------------------
+
+void RequireOneStatement(const String& SQL, const String& Place) {
+  const String after = TextAfterFirstStatement(SQL);
+  if (after.empty()) return;
+  throw EFolderTextError(Place + u" holds more than one statement, and only one may run, so none of it ran (after "
+                                 u"the first statement comes \"" +
+                         after + u"\")");
+}
+
+String FormsXmlPlace(const TComponent* Control) {
+  if (!Control) return u"forms.xml";
+  const TComponent* form = Control->Owner();
+  return u"forms.xml: " + (form ? form->Name() + u", " : String()) + Control->Name();
 }
 
 // --- texts ----------------------------------------------------------------------------------

@@ -3,8 +3,8 @@
 //
 // Three process-wide lists are read at start-up and freed when the main form is destroyed:
 //  - SchemaList: "table=field=TYPE" per key of tables.ini (except "isdictionary"), in file
-//    order; TYPE is the type word as written, "INTEGER" for references, the expression for a
-//    calculated field;
+//    order; TYPE is the type name of the type word (without the column constraints that may
+//    follow it), "INTEGER" for references, the expression for a calculated field;
 //  - CalcFieldList: "table.field=expression" per calculated field;
 //  - DisableUpperCaseList: the qualified names (table.field) of settings.ini's
 //    "DisableUpperCase" section, whose texts keep their case.
@@ -71,6 +71,19 @@ Int64 GetLastInsertId(TSQLConnection* Connection, const String& Table);
 // The next value of the table's record_count counter, at least BeginValue (-1 when the
 // maximum cannot be read as an integer).
 Integer GetNextRecordCount(TSQLConnection* Connection, const String& Table, Integer BeginValue);
+
+// --- texts of the application's files in statements ----------------------------------------
+
+// A text of the application's files that would make a statement more than one statement,
+// refused before anything of it runs; the message names the file, the form and the control
+// ("forms.xml: frmMain, gridPeople: dbFilter holds more than one statement ...").
+FENWIC_EXCEPTION(EFolderTextError, Exception);
+
+// Raises EFolderTextError when SQL holds a statement after its first (blanks, ";" and
+// comments after it are nothing): Place, then what follows the first statement.
+void RequireOneStatement(const String& SQL, const String& Place);
+// "forms.xml: <form>, <control>", the place of a control of forms.xml in such a message.
+String FormsXmlPlace(const TComponent* Control);
 
 // --- texts ----------------------------------------------------------------------------------
 

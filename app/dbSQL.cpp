@@ -18,59 +18,144 @@ String NormalTypeWord(const String& TypeWord) {
 }
 
 String MapFieldType(const String& TypeWord) {
-  const String word = NormalTypeWord(TypeWord);
+  const String word = NormalTypeWord(TypeNameOfWord(TypeWord));
   if (word == u"DATE" || word == u"TIME" || word == u"DATETIME") return u"TEXT";
   if (word == u"BOOLEAN") return u"INTEGER";
   if (word == u"IMAGE" || word == u"FILE" || word == u"BLOB") return u"BLOB";
   return word;
 }
 
+namespace {
+
+bool IsTypeWordChar(Char c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c >= 128;
+}
+
+// Where the column constraints of a type word begin: at its first word (outside quotes) that
+// starts one; the word's length when none does.
+size_t ConstraintsStart(const String& Word) {
+  static const char16_t* const starts[] = {u"CONSTRAINT", u"PRIMARY", u"NOT",     u"NULL",      u"UNIQUE", u"CHECK",
+                                           u"DEFAULT",    u"COLLATE", u"REFERENCES", u"GENERATED", u"AS"};
+  bool quoted = false;
+  for (size_t i = 0; i < Word.size();) {
+    const Char c = Word[i];
+    if (c == u'\'') quoted = !quoted;
+    if (quoted || !IsTypeWordChar(c) || (i > 0 && IsTypeWordChar(Word[i - 1]))) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < Word.size() && IsTypeWordChar(Word[end])) ++end;
+    const String w = Word.substr(i, end - i);
+    for (const char16_t* s : starts)
+      if (SameText(w, s)) return i;
+    i = end;
+  }
+  return Word.size();
+}
+
+}  // namespace
+
+String TypeNameOfWord(const String& TypeWord) { return Trim(TypeWord.substr(0, ConstraintsStart(TypeWord))); }
+
+String ConstraintsOfTypeWord(const String& TypeWord) { return Trim(TypeWord.substr(ConstraintsStart(TypeWord))); }
+
+String TypeWordProblem(const String& TypeWord) {
+  Integer depth = 0;
+  for (size_t i = 0; i < TypeWord.size(); ++i) {
+    const Char c = TypeWord[i];
+    if (c == u'\'') {
+      // A text: '' stands for one quote; no ";" in it, and it ends.
+      for (++i;; ++i) {
+        if (i >= TypeWord.size()) return u"a text in single quotes is not closed";
+        if (TypeWord[i] == u';') return u"a text in single quotes holds \";\"";
+        if (TypeWord[i] != u'\'') continue;
+        if (i + 1 < TypeWord.size() && TypeWord[i + 1] == u'\'') {
+          ++i;
+          continue;
+        }
+        break;
+      }
+      continue;
+    }
+    if (c == u'-' && i + 1 < TypeWord.size() && TypeWord[i + 1] == u'-') return u"\"--\" starts a comment";
+    if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      if (--depth < 0) return u"a \")\" closes no \"(\"";
+    } else if (!IsTypeWordChar(c) && c != u' ' && c != u'\t' && c != u',' && c != u'+' && c != u'-' && c != u'.') {
+      return (c < 32 ? u"a control character" : u"\"" + String(1, c) + u"\"") +
+             String(u" is no part of a type name or of a column constraint with literal values");
+    }
+  }
+  if (depth > 0) return u"a \"(\" is not closed";
+  return String();
+}
+
+String BracketNameProblem(const String& Name) {
+  if (Name.find(u']') != String::npos) return u"the name holds \"]\", which ends a name in brackets";
+  if (Name.find(u'\0') != String::npos) return u"the name holds a NUL character";
+  return String();
+}
+
+String CreateTableSQL(TCustomIniFile* Ini, const String& Table) {
+  const auto refuse = [&Table](const String& Key, const String& What) {
+    throw EDatabaseError(u"tables.ini: [" + Table + u"]" + (Key.empty() ? String() : u" " + Key) + u": " + What +
+                         u"; no table was created");
+  };
+  TStringList keys;
+  Ini->ReadSection(Table, &keys);
+  if (const String problem = BracketNameProblem(Table); !problem.empty()) refuse(String(), problem);
+  String sql = u"CREATE TABLE [" + Table + u"] (id INTEGER PRIMARY KEY ASC";
+  for (Integer k = 0; k < keys.Count(); ++k) {
+    const String key = keys[k];
+    if (key.empty()) continue;
+    const String name = key.substr(1);
+    if (String(u"_-+^>*").find(key[0]) != String::npos)
+      if (const String problem = BracketNameProblem(name); !problem.empty()) refuse(key, problem);
+    switch (key[0]) {
+      case u'_':
+      case u'-': {
+        const String notNull = key[0] == u'-' ? String(u" NOT NULL") : String();
+        const String word = Ini->ReadString(Table, key, u"INTEGER");
+        if (const String problem = TypeWordProblem(word); !problem.empty())
+          refuse(key, u"the type word \"" + word + u"\" cannot go into SQL: " + problem);
+        const String type = MapFieldType(word);
+        const String constraints = ConstraintsOfTypeWord(word);
+        sql += u", [" + name + u"] " + type + notNull + (constraints.empty() ? String() : u" " + constraints);
+        if (type == u"BLOB") sql += u", [" + name + u"_filename] TEXT" + notNull;
+        break;
+      }
+      case u'+':
+      case u'^':
+        sql += u", [" + name + u"] INTEGER NOT NULL";
+        break;
+      case u'>':
+      case u'*':
+        sql += u", [" + name + u"] INTEGER";
+        break;
+      default:
+        break;  // calculated fields, "isdictionary" and unknown prefixes make no column
+    }
+  }
+  // Constraints follow all columns. Both names are bracketed, so that a table named like an
+  // SQL keyword ("order", "group") still gets its constraint.
+  for (Integer k = 0; k < keys.Count(); ++k) {
+    const String key = keys[k];
+    if (key.empty() || key[0] != u'^') continue;
+    const String target = Ini->ReadString(Table, key, u"ERROR");
+    if (const String problem = BracketNameProblem(target); !problem.empty()) refuse(key, problem);
+    sql += u", FOREIGN KEY([" + key.substr(1) + u"]) REFERENCES [" + target + u"](id) ON DELETE CASCADE";
+  }
+  return sql + u"); ";
+}
+
 std::unique_ptr<TStringList> CreateTablesSQL(const String& TablesIniPath) {
   auto result = std::make_unique<TStringList>();
   TMemIniFile ini(TablesIniPath);
-  TStringList sections, keys;
+  TStringList sections;
   ini.ReadSections(&sections);
-  for (Integer s = 0; s < sections.Count(); ++s) {
-    const String table = sections[s];
-    ini.ReadSection(table, &keys);
-    String sql = u"CREATE TABLE [" + table + u"] (id INTEGER PRIMARY KEY ASC";
-    for (Integer k = 0; k < keys.Count(); ++k) {
-      const String key = keys[k];
-      if (key.empty()) continue;
-      const String name = key.substr(1);
-      switch (key[0]) {
-        case u'_':
-        case u'-': {
-          const String notNull = key[0] == u'-' ? String(u" NOT NULL") : String();
-          const String type = MapFieldType(ini.ReadString(table, key, u"INTEGER"));
-          sql += u", [" + name + u"] " + type + notNull;
-          if (type == u"BLOB") sql += u", [" + name + u"_filename] TEXT" + notNull;
-          break;
-        }
-        case u'+':
-        case u'^':
-          sql += u", [" + name + u"] INTEGER NOT NULL";
-          break;
-        case u'>':
-        case u'*':
-          sql += u", [" + name + u"] INTEGER";
-          break;
-        default:
-          break;  // calculated fields, "isdictionary" and unknown prefixes make no column
-      }
-    }
-    // Constraints follow all columns. Both names are bracketed, so that a table named like
-    // an SQL keyword ("order", "group") still gets its constraint.
-    for (Integer k = 0; k < keys.Count(); ++k) {
-      const String key = keys[k];
-      if (key.empty() || key[0] != u'^') continue;
-      const String target = ini.ReadString(table, key, u"ERROR");
-      sql += u", FOREIGN KEY([" + key.substr(1) + u"]) REFERENCES [" + target +
-             u"](id) ON DELETE CASCADE";
-    }
-    sql += u"); ";
-    result->Add(sql);
-  }
+  for (Integer s = 0; s < sections.Count(); ++s) result->Add(CreateTableSQL(&ini, sections[s]));
   return result;
 }
 

@@ -12,6 +12,12 @@
 // FILE and BLOB a BLOB column with a companion "<name>_filename" TEXT column. Type words match
 // in any case.
 //
+// A type word is a type name (words, digits, parentheses, commas and blanks) that column
+// constraints with literal values may follow ("INTEGER DEFAULT 0", "TEXT DEFAULT 'x'",
+// "DECIMAL(10,2) NOT NULL DEFAULT -1.5"): the type name is mapped and the constraints follow
+// it into the column. Nothing else of tables.ini goes into SQL: a word that is more (a ";",
+// quotes of another kind, a comment) makes no statement at all.
+//
 // Also the reading of an author's SQL text (forms.xml's dbSQL): where its placeholders stand
 // and which table a statement works on.
 #include <functional>
@@ -21,17 +27,33 @@
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Types.h"
 
+class TCustomIniFile;
+
 // The type words that tables.ini knows, in upper case; they match in any case ("date" is
 // "DATE"). Other words are used as the column type as written.
 const std::vector<String>& KnownTypeWords();
 // A known type word in its upper-case form; any other word unchanged.
 String NormalTypeWord(const String& TypeWord);
-// The column type created for a type word of an ordinary field.
+// The column type created for a type word of an ordinary field: its type name mapped,
+// without its constraints.
 String MapFieldType(const String& TypeWord);
+// The type name of a type word: its words up to the first that starts a column constraint
+// (CONSTRAINT, PRIMARY, NOT, NULL, UNIQUE, CHECK, DEFAULT, COLLATE, REFERENCES, GENERATED,
+// AS), without the blanks around it; and the constraints that follow it ("" when none).
+String TypeNameOfWord(const String& TypeWord);
+String ConstraintsOfTypeWord(const String& TypeWord);
+// What keeps a type word out of a CREATE TABLE statement; empty when it is a type name with
+// column constraints of literal values.
+String TypeWordProblem(const String& TypeWord);
+// What keeps a table's or field's name out of brackets ("[name]"); empty when nothing does.
+String BracketNameProblem(const String& Name);
 
 // One CREATE TABLE statement per section of the ini file at TablesIniPath, in file order.
-// A missing or unreadable file gives an empty list.
+// A missing or unreadable file gives an empty list. A type word or a name that cannot go into
+// SQL raises EDatabaseError naming the file, the table and the key; no statement is given.
 std::unique_ptr<TStringList> CreateTablesSQL(const String& TablesIniPath);
+// The statement of one section (table) of the ini file, as CreateTablesSQL makes it.
+String CreateTableSQL(TCustomIniFile* Ini, const String& Table);
 
 // Where a placeholder stands in an author's SQL text: outside quotes, or inside '...', "...",
 // `...` or [...].

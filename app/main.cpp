@@ -111,6 +111,9 @@ TfrmMainFenwic::TfrmMainFenwic(TComponent* AOwner) : TForm(AOwner) {
 
   SQLConnection = new TSQLConnection(this);
   SQLConnection->SetName(u"SQLConnection");
+  // Every text the run-time runs is one statement: one that carries another after it (a
+  // filter, a sort, a button's SQL) runs none of it.
+  SQLConnection->SetStatementRule(srOne);
 
   MemoOut236235 = NewHiddenMemo(this, u"MemoOut236235");
   bSQL234235 = NewHiddenButton(this, u"bSQL234235", u"Execute");
@@ -295,14 +298,19 @@ std::vector<Integer> MissingTables(TSQLConnection* Db, TStringList* Statements) 
 }  // namespace
 
 void TfrmMainFenwic::CreateTables() {
-  auto statements = CreateTablesSQL(AppFolder() + u"tables.ini");
   try {
+    // A type word or name that cannot go into SQL makes no statement at all.
+    auto statements = CreateTablesSQL(AppFolder() + u"tables.ini");
     // Looked at first without a lock, so that a complete database is not locked at each start.
     if (MissingTables(SQLConnection, statements.get()).empty()) return;
     // All or nothing: a start killed half-way, or a failing statement, leaves no table of
     // them; two programs starting at once on a new file create them once.
     TSQLTransaction tx(SQLConnection);
-    for (Integer i : MissingTables(SQLConnection, statements.get())) SQLConnection->ExecuteDirect((*statements)[i]);
+    {
+      // Each statement is the one CREATE TABLE of its section, kept to this database.
+      TStatementRuleScope rule(SQLConnection, srFolderText);
+      for (Integer i : MissingTables(SQLConnection, statements.get())) SQLConnection->ExecuteDirect((*statements)[i]);
+    }
     tx.Commit();
   } catch (const Exception& e) {
     ShowMessage(CreateTableErrorText(e.Message()));
@@ -360,7 +368,11 @@ void TfrmMainFenwic::FormShow(TObject*) {
     LoadApplication();
     LoadForms(this, AppFolder() + u"forms.xml");
     LoadGridSettings();
-    FillDictionaries(String());
+    {
+      // The look-up lists the start fills by itself keep to the database.
+      TStatementRuleScope rule(SQLConnection, srFolderText);
+      FillDictionaries(String());
+    }
     // The main form's self-loading grids; those of other forms run when their form opens.
     std::vector<TdbStringGridEx*> grids;
     for (Integer i = 0; i < ComponentCount(); ++i)

@@ -85,6 +85,8 @@ void TfrmMainFenwic::ReportAction(TdbButton* Button) {
   }
   // 3, 4. The query, with the record id and the form's values, bound as "Report".
   const String q = ComposeActionSQL(Button->dbSQL, form, Button->dbGeneralTableId, TPlaceholderMode::Report);
+  // The author's one statement runs; a text that holds another after it runs none of them.
+  RequireOneStatement(q, FormsXmlPlace(Button) + u": dbSQL");
   if (!Trim(q).empty()) BindReportData(q);
   // 5. No template: the designer on an empty report with the data attached.
   if (Button->dbReportFile.empty()) {

@@ -138,6 +138,8 @@ String ComposeActionSQL(const String& Text, TComponent* Form, Integer Id, TPlace
 void TfrmMainFenwic::RunSQLAction(TdbButton* Button) {
   TComponent* form = Button->Owner();
   const String q = ComposeActionSQL(Button->dbSQL, form, Button->dbGeneralTableId, TPlaceholderMode::Sql);
+  // The author's one statement runs; a text that holds another after it runs none of them.
+  RequireOneStatement(q, FormsXmlPlace(Button) + u": dbSQL");
   TComponent* target = Button->dbResultControl.empty() ? nullptr : form->FindComponent(Button->dbResultControl);
   if (auto* g = dynamic_cast<TdbStringGridEx*>(target)) {
     const String names = g->dbListFieldsNames, footers = g->dbListFooters, sql = g->dbSQL, table = g->dbGeneralTable;

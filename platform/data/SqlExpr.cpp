@@ -18,30 +18,81 @@ namespace {
 
 constexpr size_t kCacheSize = 16;
 
-// True when the rest of a statement text holds only blanks, line breaks and semicolons (and
-// comments, which SQLite compiles to no statement).
+// True when the rest of a statement text holds only blanks, line breaks and semicolons.
 bool OnlyBlanks(const char16_t* p, const char16_t* end) {
   for (; p < end; ++p)
     if (*p != u' ' && *p != u'\t' && *p != u'\r' && *p != u'\n' && *p != u';') return false;
   return true;
 }
 
+// The first character of a statement text that is not a blank, a line break, a ";" or part of
+// a comment ("--" to the end of the line, "/* */"); End when there is none.
+const char16_t* SkipBlanksAndComments(const char16_t* p, const char16_t* end) {
+  while (p < end) {
+    if (*p == u' ' || *p == u'\t' || *p == u'\r' || *p == u'\n' || *p == u'\f' || *p == u'\v' || *p == u';') {
+      ++p;
+    } else if (*p == u'-' && p + 1 < end && p[1] == u'-') {
+      while (p < end && *p != u'\n') ++p;
+    } else if (*p == u'/' && p + 1 < end && p[1] == u'*') {
+      p += 2;
+      while (p < end && !(*p == u'*' && p + 1 < end && p[1] == u'/')) ++p;
+      p = p < end ? p + 2 : end;
+    } else {
+      break;
+    }
+  }
+  return p;
+}
+
+// What follows the first statement, trimmed and cut to a length a message can show.
+String SecondStatementForMessage(const char16_t* p, const char16_t* end) {
+  const char16_t* from = SkipBlanksAndComments(p, end);
+  String rest = TrimRight(String(from, static_cast<size_t>(end - from)));
+  constexpr size_t kShown = 80;
+  if (rest.size() > kShown) rest = rest.substr(0, kShown) + u"...";
+  return rest;
+}
+
+String MoreStatementsMessage(const char16_t* Rest, const char16_t* End) {
+  return u"The text holds more than one statement, and only one may run, so none of it ran (after the first "
+         u"statement comes \"" +
+         SecondStatementForMessage(Rest, End) + u"\")";
+}
+
 }  // namespace
+
+String TextAfterFirstStatement(const String& SQL) {
+  // SQLite ends a statement at a ";" token that completes it: each ";" in turn is asked
+  // whether the text up to it is complete (one outside quotes and comments, and not inside a
+  // CREATE TRIGGER's body).
+  String prefix;
+  for (size_t at = SQL.find(u';'); at != String::npos; at = SQL.find(u';', at + 1)) {
+    prefix.assign(SQL, 0, at + 1);
+    if (!sqlite3_complete16(prefix.c_str())) continue;
+    const char16_t* rest = SQL.data() + at + 1;
+    const char16_t* end = SQL.data() + SQL.size();
+    return SkipBlanksAndComments(rest, end) >= end ? String() : SecondStatementForMessage(rest, end);
+  }
+  return String();
+}
 
 // The prepared statements of single-statement texts, most recently used first. A statement
 // stays listed while it runs (marked in use), so running a text again costs no copy of it.
 struct TSQLConnection::TStatementCache {
+  // A statement is compiled under a rule (the authorizer looks at it then), so it is taken
+  // again only under the same rule.
   struct TEntry {
     String Sql;
     sqlite3_stmt* Stmt;
     bool InUse;
+    TStatementRule Rule;
   };
   std::vector<TEntry> Entries;
 
-  sqlite3_stmt* Take(const String& sql) {
+  sqlite3_stmt* Take(const String& sql, TStatementRule rule) {
     for (size_t i = 0; i < Entries.size(); ++i) {
       TEntry& e = Entries[i];
-      if (!e.InUse && e.Sql.size() == sql.size() &&
+      if (!e.InUse && e.Rule == rule && e.Sql.size() == sql.size() &&
           std::memcmp(e.Sql.data(), sql.data(), sql.size() * sizeof(char16_t)) == 0) {
         e.InUse = true;
         sqlite3_stmt* stmt = e.Stmt;
@@ -62,7 +113,7 @@ struct TSQLConnection::TStatementCache {
     return false;
   }
   // Lists a new statement, dropping the least recently used free one when the list is full.
-  void Add(const String& sql, sqlite3_stmt* stmt) {
+  void Add(const String& sql, sqlite3_stmt* stmt, TStatementRule rule) {
     if (Entries.size() >= kCacheSize) {
       auto victim = std::find_if(Entries.rbegin(), Entries.rend(), [](const TEntry& e) { return !e.InUse; });
       if (victim == Entries.rend()) {
@@ -72,7 +123,7 @@ struct TSQLConnection::TStatementCache {
       sqlite3_finalize(victim->Stmt);
       Entries.erase(std::next(victim).base());
     }
-    Entries.insert(Entries.begin(), TEntry{sql, stmt, false});
+    Entries.insert(Entries.begin(), TEntry{sql, stmt, false, rule});
   }
   // Statements still running are finalized by their own release.
   void Clear() {
@@ -130,6 +181,9 @@ void TSQLConnection::SetConnected(bool Value) {
     throw ESQLiteError(msg + u": " + path, ext);
   }
   sqlite3_extended_result_codes(db, 1);
+  // No statement loads an extension: not the C call, nor the SQL function load_extension().
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_enable_load_extension(db, 0);
   // Another program's lock is waited for (the schema read below waits as well).
   sqlite3_busy_handler(db, &TSQLConnection::BusyHandler, this);
   FBusySince = -1;
@@ -153,6 +207,7 @@ void TSQLConnection::SetConnected(bool Value) {
     throw ESQLiteError(msg + u": " + path, ext);
   }
   FDb = db;
+  sqlite3_set_authorizer(db, &TSQLConnection::Authorize, this);
   InstallProgressHandler();
   sqlite3_trace_v2(
       db, SQLITE_TRACE_STMT,
@@ -184,6 +239,32 @@ void TSQLConnection::Rollback() {
 
 void TSQLConnection::CheckOpen() {
   if (!FDb) SetConnected(true);
+}
+
+int TSQLConnection::Authorize(void* Self, int Action, const char*, const char* B, const char*, const char*) {
+  auto* self = static_cast<TSQLConnection*>(Self);
+  if (self->FRule != srFolderText) return SQLITE_OK;
+  // VACUUM INTO attaches the file it writes, and is refused here as well.
+  if (Action == SQLITE_ATTACH || Action == SQLITE_DETACH) {
+    self->FRefused = u"this statement may not attach, detach or write another database file (ATTACH, DETACH, "
+                     u"VACUUM INTO)";
+    return SQLITE_DENY;
+  }
+  if (Action == SQLITE_FUNCTION && B && sqlite3_stricmp(B, "load_extension") == 0) {
+    self->FRefused = u"this statement may not load an extension";
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
+}
+
+void TSQLConnection::TellRefusal(ESQLiteError& Error) const {
+  // Set only by a refusal of the call that failed (each call starts without one).
+  if (FRefused) Error.SetMessage(Error.Message() + u": " + FRefused);
+}
+
+void TSQLConnection::CheckOneStatement(const char16_t* Rest, const char16_t* End, const String& SQL) const {
+  if (FRule == srAny || SkipBlanksAndComments(Rest, End) >= End) return;
+  throw ESQLiteError(MoreStatementsMessage(Rest, End), SQLITE_ERROR, Trim(SQL));
 }
 
 namespace {
@@ -367,10 +448,12 @@ Integer TSQLConnection::Run(const String& SQL, const TParams* AParams, std::uniq
   CheckOpen();
   // Each statement text has its own wait for locks; a wait ends with the statement.
   FBusySince = -1;
+  FRefused = nullptr;
   TScopeExit waited([this] { EndBusyWait(); });
   try {
     return RunStatements(SQL, AParams, Result);
-  } catch (const ESQLiteError& e) {
+  } catch (ESQLiteError& e) {
+    TellRefusal(e);
     if (!OnErrorMessage) throw;
     throw ESQLiteError(OnErrorMessage(e.ErrorCode(), e.Message()), e.ErrorCode(), e.Statement());
   }
@@ -378,9 +461,11 @@ Integer TSQLConnection::Run(const String& SQL, const TParams* AParams, std::uniq
 
 void TSQLConnection::Prepare(const String& SQL) {
   CheckOpen();
+  FRefused = nullptr;
   try {
     RunStatements(SQL, nullptr, nullptr, true);
-  } catch (const ESQLiteError& e) {
+  } catch (ESQLiteError& e) {
+    TellRefusal(e);
     if (!OnErrorMessage) throw;
     throw ESQLiteError(OnErrorMessage(e.ErrorCode(), e.Message()), e.ErrorCode(), e.Statement());
   }
@@ -392,8 +477,8 @@ Integer TSQLConnection::RunStatements(const String& SQL, const TParams* AParams,
   Integer changed = 0;
 
   // A text seen before as a single statement comes from the cache.
-  if (sqlite3_stmt* cached = Compile ? nullptr : FCache->Take(SQL)) {
-    TScopeExit done([&] { Release(cached, &SQL); });
+  if (sqlite3_stmt* cached = Compile ? nullptr : FCache->Take(SQL, FRule)) {
+    TScopeExit done([&] { Release(cached, &SQL, FRule); });
     try {
       return Step(cached, AParams, Result);
     } catch (ESQLiteError& e) {
@@ -438,7 +523,16 @@ Integer TSQLConnection::RunStatements(const String& SQL, const TParams* AParams,
       p = next;
       continue;
     }
+    if (first) {
+      try {
+        CheckOneStatement(next, end, SQL);
+      } catch (...) {
+        sqlite3_finalize(raw);
+        throw;
+      }
+    }
     if (Compile) {
+      first = false;
       sqlite3_finalize(raw);
       p = next;
       continue;
@@ -446,7 +540,7 @@ Integer TSQLConnection::RunStatements(const String& SQL, const TParams* AParams,
     // Only a text that is exactly one statement is cached.
     const bool single = first && OnlyBlanks(next, end);
     {
-      TScopeExit done([&] { Release(raw, single ? &SQL : nullptr); });
+      TScopeExit done([&] { Release(raw, single ? &SQL : nullptr, FRule); });
       try {
         changed = Step(raw, AParams, Result);
       } catch (ESQLiteError& e) {
@@ -460,7 +554,7 @@ Integer TSQLConnection::RunStatements(const String& SQL, const TParams* AParams,
   return changed;
 }
 
-void TSQLConnection::Release(sqlite3_stmt* Stmt, const String* CacheKey) {
+void TSQLConnection::Release(sqlite3_stmt* Stmt, const String* CacheKey, TStatementRule Rule) {
   sqlite3_reset(Stmt);
   sqlite3_clear_bindings(Stmt);
   // A statement of a connection closed (and maybe reopened) meanwhile is not kept.
@@ -470,7 +564,7 @@ void TSQLConnection::Release(sqlite3_stmt* Stmt, const String* CacheKey) {
   }
   if (FCache->Return(Stmt)) return;
   if (CacheKey)
-    FCache->Add(*CacheKey, Stmt);
+    FCache->Add(*CacheKey, Stmt, Rule);
   else
     sqlite3_finalize(Stmt);
 }
@@ -494,9 +588,10 @@ Integer TSQLConnection::Step(sqlite3_stmt* st, const TParams* AParams, std::uniq
 
 void TSQLConnection::RaiseError(const String& Statement) {
   const Integer code = sqlite3_extended_errcode(FDb);
-  String message = Utf8ToString(sqlite3_errmsg(FDb));
-  if (OnErrorMessage) message = OnErrorMessage(code, message);
-  throw ESQLiteError(message, code, Statement);
+  ESQLiteError error(Utf8ToString(sqlite3_errmsg(FDb)), code, Statement);
+  TellRefusal(error);
+  if (OnErrorMessage) error.SetMessage(OnErrorMessage(code, error.Message()));
+  throw error;
 }
 
 std::unique_ptr<TSQLCursor> TSQLConnection::OpenCursor(const String& SQL) {
@@ -508,12 +603,20 @@ std::unique_ptr<TSQLCursor> TSQLConnection::OpenCursor(const String& SQL) {
   sqlite3_stmt* st = nullptr;
   const void* tail = nullptr;
   FBusySince = -1;
+  FRefused = nullptr;
   TScopeExit waited([this] { EndBusyWait(); });
   if (sqlite3_prepare16_v3(FDb, SQL.data(), static_cast<int>(SQL.size() * sizeof(char16_t)), 0, &st, &tail) != SQLITE_OK) {
     sqlite3_finalize(st);
     RaiseError(Trim(SQL));
   }
   const char16_t* rest = tail ? static_cast<const char16_t*>(tail) : SQL.data() + SQL.size();
+  try {
+    CheckOneStatement(rest, SQL.data() + SQL.size(), SQL);
+  } catch (ESQLiteError& e) {
+    sqlite3_finalize(st);
+    if (OnErrorMessage) e.SetMessage(OnErrorMessage(e.ErrorCode(), e.Message()));
+    throw;
+  }
   // A text of comments only gives a cursor without fields or rows.
   const bool more = !OnlyBlanks(rest, SQL.data() + SQL.size());
   return std::unique_ptr<TSQLCursor>(
@@ -591,6 +694,13 @@ String TSQLCursor::AsString(Integer Index) const {
     }
     default: return String();
   }
+}
+
+bool TSQLConnection::SchemaHas(const String& Table, const String& Column) {
+  CheckOpen();
+  const std::string table = StringToUtf8(Table), column = StringToUtf8(Column);
+  return sqlite3_table_column_metadata(FDb, "main", table.c_str(), Column.empty() ? nullptr : column.c_str(), nullptr,
+                                       nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 Int64 TSQLConnection::LastInsertRowId() const { return FDb ? sqlite3_last_insert_rowid(FDb) : 0; }

@@ -10,11 +10,17 @@
 //
 // Statements:
 //  - ExecuteDirect runs SQL text without parameters (several statements separated by ";"
-//    run in order);
+//    run in order, unless the statement rule says otherwise);
 //  - Execute runs one statement with parameters (":name" in the SQL, see TParam);
 //  - Query runs one statement and returns all its rows as a dataset that the caller owns.
 // Failures raise ESQLiteError (an EDatabaseError) carrying SQLite's message and the text of the
 // statement that failed.
+//
+// The statement rule (SetStatementRule, or TStatementRuleScope for a while) holds the texts of
+// a program's own files to what they are for: srOne refuses a text that holds a statement
+// after its first before anything of it runs; srFolderText also refuses, through SQLite's
+// authorizer, a statement that attaches or detaches a database file (VACUUM INTO attaches the
+// file it writes) or loads an extension. No connection loads extensions.
 //
 // Several programs may share one database file (a network folder). A statement that finds the
 // file locked by another connection waits for the lock, up to BusyTimeout milliseconds for
@@ -34,6 +40,23 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class TSQLCursor;
+
+// What the statements of a text may be and do (TSQLConnection::SetStatementRule):
+//  - srAny: any statements; a text of several runs them in order;
+//  - srOne: one statement; blanks, line breaks, ";" and comments may follow it, anything else
+//    is refused before any of the text runs (ESQLiteError, "... holds more than one
+//    statement ...");
+//  - srFolderText: one statement that neither attaches nor detaches a database file, writes
+//    none (VACUUM INTO) and loads no extension; SQLite refuses such a statement when it is
+//    compiled or run ("not authorized"), with what it may not do in the message.
+enum TStatementRule : Byte { srAny, srOne, srFolderText };
+
+// The text that follows the first complete statement of SQL, as SQLite's tokenizer ends a
+// statement (a CREATE TRIGGER's body keeps its own semicolons; a ";" inside quotes or a comment
+// ends nothing), without the blanks, line breaks, ";" and comments around it; empty when the
+// text holds at most one statement; a long text is cut after 80 characters, with "...". Reads
+// the text only: nothing is compiled or run.
+String TextAfterFirstStatement(const String& SQL);
 
 class TSQLConnection : public TComponent {
   FENWIC_CLASS(TSQLConnection, TComponent)
@@ -63,6 +86,10 @@ class TSQLConnection : public TComponent {
   // Compiles the first statement of the text, whose rows are then read one at a time (see
   // TSQLCursor); the cursor must go before the connection closes.
   std::unique_ptr<TSQLCursor> OpenCursor(const String& SQL);
+
+  // The rule the texts of this connection's statements are held to (srAny unless set).
+  TStatementRule StatementRule() const { return FRule; }
+  void SetStatementRule(TStatementRule Value) { FRule = Value; }
 
   // Makes the statement running on this connection stop as soon as it can, from any thread:
   // it fails with SQLITE_INTERRUPT (a statement not running is not touched).
@@ -99,6 +126,10 @@ class TSQLConnection : public TComponent {
   // ":p1"); statements that triggers run come with a "-- " prefix. Unset: nothing is traced.
   std::function<void(const String&)> OnTrace;
 
+  // Whether the database has the table (Column empty) or the table's column, names compared as
+  // SQLite compares them. Reads the schema only: no statement runs.
+  bool SchemaHas(const String& Table, const String& Column = String());
+
   // The rowid of the last row inserted through this connection (0 when none).
   Int64 LastInsertRowId() const;
   // The rows changed by the most recent INSERT, UPDATE or DELETE.
@@ -111,6 +142,13 @@ class TSQLConnection : public TComponent {
   struct TStatementCache;
   // Raises the error of a failed call of Statement, with the text of OnErrorMessage.
   [[noreturn]] void RaiseError(const String& Statement);
+  // Refuses, under srOne and srFolderText, a text in which another statement follows the
+  // first (Rest: what SQLite left of the text after the first statement).
+  void CheckOneStatement(const char16_t* Rest, const char16_t* End, const String& SQL) const;
+  // Adds to an error of SQLite's authorizer what the rule refused.
+  void TellRefusal(ESQLiteError& Error) const;
+  // SQLite's authorizer: under srFolderText no ATTACH, DETACH or load_extension.
+  static int Authorize(void* Self, int Action, const char* A, const char* B, const char* C, const char* D);
   void InstallProgressHandler();
   void CheckOpen();
   Integer Run(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result);
@@ -119,7 +157,7 @@ class TSQLConnection : public TComponent {
   Integer RunStatements(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result,
                         bool Compile = false);
   Integer Step(sqlite3_stmt* Stmt, const TParams* AParams, std::unique_ptr<TDataSet>* Result);
-  void Release(sqlite3_stmt* Stmt, const String* CacheKey);
+  void Release(sqlite3_stmt* Stmt, const String* CacheKey, TStatementRule Rule);
   // The busy handler installed on the connection (see BusyTimeout).
   static int BusyHandler(void* Self, int Count);
   void EndBusyWait();
@@ -132,6 +170,9 @@ class TSQLConnection : public TComponent {
   sqlite3* FDb = nullptr;
   std::unique_ptr<TStatementCache> FCache;
   Integer FProgressSteps = 1000;
+  TStatementRule FRule = srAny;
+  // What the authorizer refused last, for the message of the error that follows.
+  const char16_t* FRefused = nullptr;
 };
 
 // A statement whose rows are read one at a time, as SQLite makes them: a reader that takes
@@ -174,6 +215,22 @@ class TSQLCursor {
   Integer FFieldCount;
   bool FMore;
   bool FDone = false;
+};
+
+// A connection's statement rule for the lifetime of a scope; the rule it had comes back after.
+class TStatementRuleScope {
+ public:
+  TStatementRuleScope(TSQLConnection* Connection, TStatementRule Rule)
+      : FConnection(Connection), FPrevious(Connection->StatementRule()) {
+    FConnection->SetStatementRule(Rule);
+  }
+  ~TStatementRuleScope() { FConnection->SetStatementRule(FPrevious); }
+  TStatementRuleScope(const TStatementRuleScope&) = delete;
+  TStatementRuleScope& operator=(const TStatementRuleScope&) = delete;
+
+ private:
+  TSQLConnection* FConnection;
+  TStatementRule FPrevious;
 };
 
 // A transaction for the lifetime of a scope: started by the constructor, rolled back by the

@@ -106,6 +106,8 @@ const std::string kNoTables = ": the table cannot be created, and then the start
                               "database lacks";
 const std::string kNoFooter = ", so it does nothing (write Kind:text before^text after)";
 const std::string kNoKind = ", which is none of Sum, Count, Average, Maximum, Minimum and Distinct";
+const std::string kSecond = " holds more than one statement, and only one may run, so none of it runs (after the first "
+                            "statement comes ";
 // The search button that replaces bNew in the cases of statements (line 4).
 const std::string kNewButton = "Name=\"bNew\" dbActionType=\"adbNewRecord\" dbFormName=\"frmAuthor\"";
 TFileEdit Statement(const std::string& Sql, const std::string& Action = "adbSQL") {
@@ -299,6 +301,28 @@ std::vector<TCheckCase> Cases() {
       {"a table that cannot be created", {{"tables.ini", "_lent=DATE\n", "_lent=DATE\n\n[sqlite_notes]\n-text=TEXT\n"}},
        {"tables.ini:10: [sqlite_notes] the table cannot be created (object name reserved for internal use: "
         "sqlite_notes), and then the start creates none of the tables the database lacks"}},
+
+      // --- texts that would make a statement more than one ---
+      {"a type word that carries a statement", {{"tables.ini", "_born=INTEGER", "_born=INTEGER); DROP TABLE book; --"}},
+       {"tables.ini:3: [author] _born: the type word \"INTEGER); DROP TABLE book; --\" cannot go into SQL: a \")\" closes "
+        "no \"(\" (write a type name such as INTEGER or DECIMAL(10,2), with column constraints such as DEFAULT 0 or "
+        "DEFAULT 'x')" + kNoTables}},
+      {"a field name that leaves its brackets", {{"tables.ini", "_born=INTEGER", "_born] INTEGER, [x=INTEGER"}},
+       {"tables.ini:3: [author] _born] INTEGER, [x: the name holds \"]\", which ends a name in brackets" + kNoTables,
+        "forms.xml:8: frmAuthor, edBorn: dbField names the field \"born\", which the table \"author\" does not have"}},
+      {"a calculated field that carries a statement", {{"tables.ini", "_lent=DATE\n", "_lent=DATE\n%label=1; DELETE FROM book\n"}},
+       {"tables.ini:9: [book] %label: the expression" + kSecond + "\"DELETE FROM book\"), and every list that shows "
+        "the field is refused"}},
+      {"a grid's filter that carries a statement",
+       {{"forms.xml", "author.name\"/>", "author.name\" dbFilter=\"1) ; DELETE FROM book; SELECT 1 WHERE (1\"/>"}},
+       {"forms.xml:3: frmMain, gridBooks: dbFilter" + kSecond + "\"DELETE FROM book; SELECT 1 WHERE (1)\"), and the list is "
+        "refused"}},
+      {"a search's sort that carries a statement",
+       {{"forms.xml", kNewButton, "Name=\"bFind\" dbGeneralTable=\"book\" dbResultControl=\"gridBooks\" "
+                                 "dbListFields=\"book.title\" dbSortField=\"book.title; DELETE FROM book\""}},
+       {"forms.xml:4: frmMain, bFind: dbSortField" + kSecond + "\"DELETE FROM book\"), and the list is refused"}},
+      {"a statement of two", {Statement("UPDATE book SET title = 'x'; DELETE FROM book")},
+       {"forms.xml:4: frmMain, bRun: dbSQL" + kSecond + "\"DELETE FROM book\")"}},
   };
 }
 
@@ -359,6 +383,15 @@ TEST_F(FolderCheck, SoundVariantsHaveNoFinding) {
         {"forms.xml", "<frmAuthor>", "<frmAuthor Sizeable=\"0\"><TdbLabel Caption=\"Name\"/>"},
         {"forms.xml", "dbField=\"name\"", "dbField=\"name\" dbFilter=\" = \""}}},
       {"a fixed form its controls fit", {{"forms.xml", "<frmAuthor>", "<frmAuthor Sizeable=\"True\" Width=\"300\" Height=\"200\">"}}},
+      {"type words with column constraints of literal values",
+       {{"tables.ini", "_born=INTEGER", "_born=INTEGER DEFAULT 0\n_s=TEXT DEFAULT 'x'\n_t=TEXT DEFAULT 'it''s'"},
+        {"tables.ini", "_lent=DATE", "_lent=DATE DEFAULT '2026-01-01'\n_price=DECIMAL(10,2) NOT NULL DEFAULT -1.5"}}},
+      {"one statement with a semicolon and a comment after it, a trigger's body",
+       {{"forms.xml", kNewButton,
+         "Name=\"bRun\" dbActionType=\"adbSQL\" dbSQL=\"UPDATE book SET title = 'a;b'; -- all of them\"/>"
+         "<TdbButton Name=\"bTrigger\" dbActionType=\"adbSQL\" dbSQL=\"CREATE TRIGGER upper_title AFTER INSERT ON "
+         "book BEGIN UPDATE book SET title = upper(title) WHERE id = new.id; END\""}}},
+      {"a filter with a semicolon in quotes", {{"forms.xml", "author.name\"/>", "author.name\" dbFilter=\"book.title &lt;&gt; 'a;b'\"/>"}}},
   };
   for (const auto& v : variants) {
     SCOPED_TRACE(v.first);

@@ -123,7 +123,7 @@ class OrderLines : public EditingForm {
     Dir.Write("tables.ini", kShopTables);
     Dir.Write("forms.xml", kShopForms);
     StartWithoutDialogs();
-    Db()->ExecuteDirect(
+    RunScript(Db(), 
         u"INSERT INTO orders (id, record_count, title) VALUES (1, 1, 'First'), (2, 2, 'Second');"
         u"INSERT INTO line (product, qty, id_orders) VALUES ('a', 1, 1), ('b', 2, 1), ('c', 3, 2)");
     Orders = On<TdbStringGridEx>(frmMainFenwic, u"gridOrders");
@@ -260,7 +260,7 @@ class CloseQuestion : public EditingForm {
     EditingForm::SetUp();
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
     StartWithoutDialogs();
-    frmMainFenwic->SQLConnection->ExecuteDirect(
+    RunScript(frmMainFenwic->SQLConnection, 
         u"INSERT INTO country (id, name) VALUES (1, 'Norway');"
         u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1);"
         u"INSERT INTO person (id, record_count, name, phone, id_city) VALUES (1, 1, 'Ann Lee', '111', 1)");

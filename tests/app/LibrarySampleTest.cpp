@@ -255,7 +255,7 @@ TEST_F(LibrarySample, AUserLendsABookFromTheForms) {
 TEST_F(LibrarySample, ABookFormListsItsLoansAndTheFeesReportAddsThemUp) {
   CheckFolderAtStart = true;
   StartWithoutDialogs();
-  Db()->ExecuteDirect(u"INSERT INTO author (name) VALUES ('Ursula Le Guin');"
+  RunScript(Db(), u"INSERT INTO author (name) VALUES ('Ursula Le Guin');"
                       u"INSERT INTO book (title, id_author) VALUES ('The Dispossessed', 1), ('The Lathe of Heaven', 1);"
                       u"INSERT INTO loan (id_book, borrower, loan_date, fee) VALUES (2, 'Ann Lee', '2026-12-01 00:00:00.000', 0.5)");
   const auto lend = [&](const char16_t* Borrower, const char16_t* Fee) {
@@ -295,7 +295,7 @@ TEST_F(LibrarySample, ABookFormListsItsLoansAndTheFeesReportAddsThemUp) {
 // first, and from then on the list shows that book's loans.
 TEST_F(LibrarySample, ANewBookListsOnlyItsOwnLoans) {
   StartWithoutDialogs();
-  Db()->ExecuteDirect(u"INSERT INTO book (title) VALUES ('Kindred');"
+  RunScript(Db(), u"INSERT INTO book (title) VALUES ('Kindred');"
                       u"INSERT INTO loan (id_book, borrower, loan_date) VALUES (1, 'Ann Lee', '2026-12-01 00:00:00.000')");
   PressAndWork(u"frmLibrary", u"bBooks", [&] {
     Get<TdbStringGridEx>(u"frmBooks", u"gridBooks")->SelectCell(0, 0);

@@ -379,7 +379,7 @@ TEST_F(LoadFormStartUp, TheSampleApplication) {
   EXPECT_TRUE(grid->dbIfUsed);  // a self-loading grid of the main form
   EXPECT_EQ(grid->Columns()->Count(), 9);
 
-  frmMainFenwic->SQLConnection->ExecuteDirect(
+  RunScript(frmMainFenwic->SQLConnection, 
       u"INSERT INTO city (name) VALUES ('Oslo'), ('Rome');"
       u"INSERT INTO person (record_count, name, born, phone, is_member, id_city) VALUES "
       u"(1, 'Ann Lee', '1980-04-17 00:00:00.000', '555-0101', 1, 1),"

@@ -98,7 +98,7 @@ class MultiUser : public TStartUpTest {
   void StartSample() {
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
     StartWithoutDialogs();
-    Db()->ExecuteDirect(kSeed);
+    RunScript(Db(), kSeed);
     frmMainFenwic->FillDictionaries(String());
     Main = On<TdbStringGridEx>(frmMainFenwic, u"gridPeople");
     Main->dbExecute();

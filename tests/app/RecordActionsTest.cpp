@@ -92,7 +92,7 @@ class RecordActions : public TStartUpTest {
     Dir.Write("forms.xml", kRecordForms);
     Dir.Write("settings.ini", "");
     StartWithoutDialogs();
-    Db()->ExecuteDirect(
+    RunScript(Db(), 
         u"INSERT INTO city (id, name) VALUES (1, 'Oslo'), (2, 'Rome');"
         u"INSERT INTO person (id, name, is_member, id_city) VALUES (1, 'Ann', 1, 1), (2, 'Bob', 0, 2), (3, 'Cid', 1, 2);"
         u"INSERT INTO visit (title, id_person) VALUES ('a', 2), ('b', 2), ('c', 1);");

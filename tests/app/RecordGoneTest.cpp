@@ -59,7 +59,7 @@ class RecordGoneOnSample : public RecordGone {
     RecordGone::SetUp();
     ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
     StartWithoutDialogs();
-    frmMainFenwic->SQLConnection->ExecuteDirect(
+    RunScript(frmMainFenwic->SQLConnection, 
         u"INSERT INTO country (id, name) VALUES (1, 'Norway');"
         u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1), (2, 'Bergen', 1);"
         u"INSERT INTO person (id, record_count, name, born, phone, id_city) VALUES"
@@ -236,7 +236,7 @@ TEST_F(RecordGone, ImplicitSaveOnAFormOpenedFromALookUp) {
   Dir.Write("tables.ini", kGoneTables);
   Dir.Write("forms.xml", kGoneForms);
   StartWithoutDialogs();
-  frmMainFenwic->SQLConnection->ExecuteDirect(
+  RunScript(frmMainFenwic->SQLConnection, 
       u"INSERT INTO city (id, name) VALUES (1, 'Oslo'), (2, 'Lima');"
       u"INSERT INTO district (id, name, id_city) VALUES (1, 'Frogner', 1)");
   frmMainFenwic->FillDictionaries(String());

@@ -97,7 +97,7 @@ class RecordLoading : public TStartUpTest {
     StartWithoutDialogs();
     Order = FormNamed(u"frmOrder");
     ASSERT_NE(Order, nullptr);
-    Db()->ExecuteDirect(
+    RunScript(Db(), 
         u"INSERT INTO country (id, name) VALUES (1, 'Norway'), (2, 'Italy');"
         u"INSERT INTO city (id, name, id_country) VALUES (10, 'Oslo', 1), (11, 'Bergen', 1), (12, 'Rome', 2),"
         u" (13, 'Milan', 2);"
@@ -334,7 +334,7 @@ TEST_F(RecordLoading, RefillKeepsEveryFormsSelectedRecords) {
   std::vector<std::string> mainItems, dependentItems;
   Integer mainIndex = -5, dependentId = -5;
   Fill(1, [&] {
-    Db()->ExecuteDirect(u"INSERT INTO city (id, name, id_country) VALUES (14, 'Arendal', 1), (15, 'Naples', 2)");
+    RunScript(Db(), u"INSERT INTO city (id, name, id_country) VALUES (14, 'Arendal', 1), (15, 'Naples', 2)");
     Main()->FillDictionaries(u"city");
     mainItems = ItemsOf(mainCity);
     mainIndex = mainCity->ItemIndex();
@@ -346,7 +346,7 @@ TEST_F(RecordLoading, RefillKeepsEveryFormsSelectedRecords) {
   EXPECT_EQ(mainCity->dbItemID(), 12);
   EXPECT_EQ(dependentItems, (std::vector<std::string>{"Milan", "Naples", "Rome"}));
   EXPECT_EQ(dependentId, 12);
-  Db()->ExecuteDirect(u"UPDATE [order] SET id_city = NULL; DELETE FROM city WHERE id = 12");
+  RunScript(Db(), u"UPDATE [order] SET id_city = NULL; DELETE FROM city WHERE id = 12");
   Main()->FillDictionaries(u"city");
   EXPECT_EQ(mainCity->ItemIndex(), 0);
   EXPECT_EQ(city->dbItemID(), -1);

@@ -232,7 +232,7 @@ class ReportActions : public TStartUpTest {
       Session = S;
     });
     StartWithoutDialogs();
-    Db()->ExecuteDirect(
+    RunScript(Db(), 
         u"INSERT INTO country (id, name) VALUES (1, 'Norway');"
         u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1), (2, 'Rome', NULL);"
         u"INSERT INTO person (id, name, born, phone, id_city) VALUES "
@@ -720,7 +720,7 @@ TEST_F(ReportActions, TheGridGoesIntoAWorkbook) {
 // The texts put into the workbook: a "'" before a text a spreadsheet would take for a
 // formula; tabs and line breaks as they are.
 TEST_F(ReportActions, FormulaLikeCellTextsStayText) {
-  Db()->ExecuteDirect(u"UPDATE person SET name = '=1+1' WHERE id = 1; UPDATE person SET name = 'a' || char(9) || "
+  RunScript(Db(), u"UPDATE person SET name = '=1+1' WHERE id = 1; UPDATE person SET name = 'a' || char(9) || "
                       u"'b' || char(10) || 'c' WHERE id = 2; UPDATE city SET name = '+5' WHERE id = 1;"
                       u"UPDATE person SET name = '@sum' WHERE id = 3");
   Grid()->dbExecute();

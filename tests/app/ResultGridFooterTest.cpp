@@ -100,7 +100,7 @@ TEST_F(ResultGridFooterSample, PeopleSearchWithAPersonWithoutBirthDate) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
   StartWithoutDialogs();
   TSQLConnection* db = frmMainFenwic->SQLConnection;
-  db->ExecuteDirect(
+  RunScript(db, 
       u"INSERT INTO country (id, name) VALUES (1, 'Norway');"
       u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1);"
       u"INSERT INTO person (record_count, name, born, id_city) VALUES"

@@ -49,7 +49,7 @@ TEST_F(SampleRecord, PersonShownWithCountryCityAndPhoto) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
   StartWithoutDialogs();
   TSQLConnection* db = frmMainFenwic->SQLConnection;
-  db->ExecuteDirect(
+  RunScript(db, 
       u"INSERT INTO country (id, name) VALUES (1, 'Norway'), (2, 'Italy');"
       u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1), (2, 'Bergen', 1), (3, 'Rome', 2),"
       u" (4, 'Milan', 2), (5, 'Turin', 2);"
@@ -198,7 +198,7 @@ TEST_F(SampleRecord, TheWholeRoad) {
   ASSERT_NO_FATAL_FAILURE(CopySampleApplication());
   Start();
   TSQLConnection* db = frmMainFenwic->SQLConnection;
-  db->ExecuteDirect(
+  RunScript(db, 
       u"INSERT INTO country (id, name) VALUES (1, 'Norway');"
       u"INSERT INTO city (id, name, id_country) VALUES (1, 'Oslo', 1), (2, 'Bergen', 1);"
       u"INSERT INTO person (record_count, name, phone, is_member, id_city) VALUES (1, 'Kari Nordmann', '1', 1, 1)");

@@ -78,6 +78,79 @@ TEST(CreateTablesSQL, KeywordTableNamesWorkInForeignKeys) {
   EXPECT_TRUE(db.Query(u"SELECT * FROM [order]")->IsEmpty());
 }
 
+// A type word is a type name that column constraints with literal values may follow: the name
+// is mapped, the constraints follow it into the column, and the schema list keeps the name.
+TEST(CreateTablesSQL, TypeWordsWithColumnConstraints) {
+  TTestFolder dir;
+  dir.Write("tables.ini",
+            "[t]\n_qty=INTEGER DEFAULT 0\n_s=TEXT DEFAULT 'x'\n-d=date default '2026-01-31'\n"
+            "_price=DECIMAL(10,2) NOT NULL DEFAULT -1.5\n_q=TEXT DEFAULT 'it''s' COLLATE NOCASE\n"
+            "_pic=IMAGE DEFAULT NULL\n_w=DOUBLE PRECISION\n");
+  auto list = CreateTablesSQL(dir.File("tables.ini"));
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(Sql(*list, 0),
+            "CREATE TABLE [t] (id INTEGER PRIMARY KEY ASC, [qty] INTEGER DEFAULT 0, [s] TEXT DEFAULT 'x', "
+            "[d] TEXT NOT NULL default '2026-01-31', [price] DECIMAL(10,2) NOT NULL DEFAULT -1.5, "
+            "[q] TEXT DEFAULT 'it''s' COLLATE NOCASE, [pic] BLOB DEFAULT NULL, [pic_filename] TEXT, "
+            "[w] DOUBLE PRECISION); ");
+  TSQLConnection db;
+  db.Params()->Add(u"Database=:memory:");
+  db.SetStatementRule(srFolderText);
+  db.ExecuteDirect((*list)[0]);
+  db.ExecuteDirect(u"INSERT INTO t (price) VALUES (2)");
+  auto row = db.Query(u"SELECT qty, s, d, q FROM t");
+  EXPECT_EQ(StringToUtf8(row->Fields(0)->AsString() + u"|" + row->Fields(1)->AsString() + u"|" +
+                         row->Fields(2)->AsString() + u"|" + row->Fields(3)->AsString()),
+            "0|x|2026-01-31|it's");
+  LoadSchema(dir.File("tables.ini"));
+  EXPECT_EQ(SchemaFieldType(u"t", u"qty"), u"INTEGER");
+  EXPECT_EQ(SchemaFieldType(u"t", u"d"), u"DATE");
+  EXPECT_EQ(SchemaFieldType(u"t", u"pic"), u"IMAGE");
+  EXPECT_EQ(SchemaFieldType(u"t", u"w"), u"DOUBLE PRECISION");
+  FreeSchemaLists();
+}
+
+// Anything else in a type word, and a name that brackets cannot hold, makes no statement at
+// all: the error names the file, the table and the key.
+TEST(CreateTablesSQL, WhatCannotGoIntoSQLMakesNoStatement) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"_x=TEXT); ATTACH DATABASE 'x.db' AS x; CREATE TABLE y (a TEXT",
+       "tables.ini: [t] _x: the type word \"TEXT); ATTACH DATABASE 'x.db' AS x; CREATE TABLE y (a TEXT\" cannot go "
+       "into SQL: a \")\" closes no \"(\"; no table was created"},
+      {"_x=INTEGER; VACUUM INTO 'copy.db'",
+       "tables.ini: [t] _x: the type word \"INTEGER; VACUUM INTO 'copy.db'\" cannot go into SQL: \";\" is no part of "
+       "a type name or of a column constraint with literal values; no table was created"},
+      {"-x=TEXT DEFAULT 'a;b'", "tables.ini: [t] -x: the type word \"TEXT DEFAULT 'a;b'\" cannot go into SQL: a text in "
+                                "single quotes holds \";\"; no table was created"},
+      {"_x=TEXT DEFAULT 'open", "tables.ini: [t] _x: the type word \"TEXT DEFAULT 'open\" cannot go into SQL: a text "
+                                "in single quotes is not closed; no table was created"},
+      {"_x=TEXT DEFAULT \"x\"", "tables.ini: [t] _x: the type word \"TEXT DEFAULT \"x\"\" cannot go into SQL: \"\"\" "
+                                "is no part of a type name or of a column constraint with literal values; no table "
+                                "was created"},
+      {"_x=INTEGER -- note", "tables.ini: [t] _x: the type word \"INTEGER -- note\" cannot go into SQL: \"--\" starts "
+                             "a comment; no table was created"},
+      {"_x=DECIMAL(10,2", "tables.ini: [t] _x: the type word \"DECIMAL(10,2\" cannot go into SQL: a \"(\" is not "
+                          "closed; no table was created"},
+      {"_x=INTEGER CHECK (x >= 0)", "tables.ini: [t] _x: the type word \"INTEGER CHECK (x >= 0)\" cannot go into SQL: "
+                                    "\">\" is no part of a type name or of a column constraint with literal values; "
+                                    "no table was created"},
+      {"_a] TEXT, [b=TEXT", "tables.ini: [t] _a] TEXT, [b: the name holds \"]\", which ends a name in brackets; no table "
+                            "was created"},
+      {"^id_x=x] (id)); DROP TABLE t; --", "tables.ini: [t] ^id_x: the name holds \"]\", which ends a name in "
+                                            "brackets; no table was created"},
+  };
+  for (const auto& [key, message] : cases) {
+    TTestFolder dir;
+    dir.Write("tables.ini", std::string("[s]\n-name=TEXT\n[t]\n") + key + "\n");
+    try {
+      CreateTablesSQL(dir.File("tables.ini"));
+      ADD_FAILURE() << key << ": no error";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(StringToUtf8(e.Message()), message) << key;
+    }
+  }
+}
+
 class SchemaLists : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -13,10 +13,18 @@
 #include "app/dbModul.h"
 #include "app/main.h"
 #include "app/uLang.h"
+#include "platform/data/SqlExpr.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "tests/app/TestFolder.h"
+
+// Runs a test's script of several statements on a connection that may be the run-time's, which
+// runs one statement per text.
+inline void RunScript(TSQLConnection* Db, const String& Sql) {
+  TStatementRuleScope any(Db, srAny);
+  Db->ExecuteDirect(Sql);
+}
 
 class TStartUpTest : public ::testing::Test {
  protected:

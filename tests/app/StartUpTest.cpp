@@ -161,7 +161,7 @@ TEST_F(StartUp, ConfiguredMissingFileInRussian) {
 
 TEST_F(StartUp, FailingCreateTableCreatesNoneOfThem) {
   Dir.Write("tables.ini",
-            "[first]\n-name=TEXT\n[second]\n_bad=TEXT CHECK(\n[third]\n_x=TEXT\n");
+            "[first]\n-name=TEXT\n[second]\n_bad=TEXT COLLATE nosuch\n[third]\n_x=TEXT\n");
   Start();
   // One plain message box with the database's own message for the failing statement.
   String expected;
