@@ -403,6 +403,26 @@ String SecondStatementProblem(const String& SQL) {
                              after + u"\")";
 }
 
+// --- the authors' SQL texts --------------------------------------------------------------------
+
+// A table's or field's name that SQL reads as one of its own words leaves a statement that
+// does not compile: "near "order": syntax error". The hint that says so, when the word is a
+// name of tables.ini; empty otherwise.
+String KeywordHint(const String& Message, const TSchemaModel& Schema) {
+  static const String near = u"near \"";
+  if (Message.compare(0, near.size(), near) != 0) return String();
+  const size_t end = Message.find(u'"', near.size());
+  static const String syntax = u"\": syntax error";
+  if (end == String::npos || Message.compare(end, syntax.size(), syntax) != 0) return String();
+  const String word = Message.substr(near.size(), end - near.size());
+  bool named = Schema.Table(word) != nullptr;
+  for (const TSchemaTable& t : Schema.Tables)
+    for (const TSchemaField& f : t.Fields) named = named || SameText(f.Name, word);
+  return named ? u" (" + Quoted(word) + u" is a word of SQL as well as a name of tables.ini: write the name in brackets, [" +
+                     word + u"])"
+               : String();
+}
+
 // A calculated field's expression as the result grids put it into their statements.
 String CalculatedExpression(const String& Expression) {
   return StringReplace(StringReplace(Expression, u"\\r\\n", u" ", rfReplaceAll), u"^equally^", u"=", rfReplaceAll);
@@ -431,8 +451,8 @@ void CheckCalculatedFields(TSQLConnection& Db, const String& File, const TSchema
           Db.Prepare(select + allTables);
         } catch (const EDatabaseError&) {
           Out.Add(File, f.Line,
-                  u"[" + t.Name + u"] %" + f.Name + u": the expression does not compile (" + e.Message() +
-                      u"), so every list that shows the field fails");
+                  u"[" + t.Name + u"] %" + f.Name + u": the expression does not compile (" + e.Message() + u")" +
+                      KeywordHint(e.Message(), Schema) + u", so every list that shows the field fails");
         }
       }
     }
@@ -1152,7 +1172,7 @@ class TFormsCheck {
                          DidYouMean(table, FSchema.TableNames()));
         return;
       }
-      Add(B, Line, u"dbSQL does not run: " + message);
+      Add(B, Line, u"dbSQL does not run: " + message + KeywordHint(message, FSchema));
     }
   }
 

@@ -323,6 +323,16 @@ std::vector<TCheckCase> Cases() {
        {"forms.xml:4: frmMain, bFind: dbSortField" + kSecond + "\"DELETE FROM book\"), and the list is refused"}},
       {"a statement of two", {Statement("UPDATE book SET title = 'x'; DELETE FROM book")},
        {"forms.xml:4: frmMain, bRun: dbSQL" + kSecond + "\"DELETE FROM book\")"}},
+
+      // --- names the run-time brackets, and the author's SQL must ---
+      {"a field named like an SQL word, unbracketed in the author's SQL",
+       {{"tables.ini", "_lent=DATE", "_lent=DATE\n_order=INTEGER\n%next=order + 1"},
+        Statement("SELECT title FROM book WHERE order = 1")},
+       {"tables.ini:10: [book] %next: the expression does not compile (near \"order\": syntax error) (\"order\" is a word "
+        "of SQL as well as a name of tables.ini: write the name in brackets, [order]), so every list that shows the field "
+        "fails",
+        "forms.xml:4: frmMain, bRun: dbSQL does not run: near \"order\": syntax error (\"order\" is a word of SQL as well "
+        "as a name of tables.ini: write the name in brackets, [order])"}},
   };
 }
 

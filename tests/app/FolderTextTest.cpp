@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/dbCheckFolder.h"
+#include "app/dbControls.h"
 #include "app/main.h"
 #include "platform/data/SqlExpr.h"
 #include "tests/CommandOutput.h"
@@ -139,6 +140,97 @@ TEST_F(FolderText, ButtonsRunTheirOneStatement) {
   ClickButton(frmMainFenwic, u"bMembers");
   EXPECT_EQ(Shown(), std::vector<std::string>{});
   EXPECT_TRUE(Dir.Exists("extra.db"));
+}
+
+// Tables and fields named like words of SQL: every statement the run-time writes brackets
+// them, so the start, the check, a search, New, Open, a save and a delete with its cascade all
+// work.
+TEST_F(FolderText, NamesLikeWordsOfSqlWork) {
+  Dir.Write("tables.ini",
+            "[group]\nisdictionary=1\n-select=TEXT\n\n"
+            "[order]\n*record_count=1\n-from=TEXT\n_where=DATE\n_index=REAL\n_table=BOOLEAN\n^id_group=group\n"
+            "%values=[order].[index] * 2\n\n"
+            "[line]\n^id_order=order\n-by=TEXT\n");
+  Dir.Write("forms.xml", R"(<main>
+  <frmMain Caption="Orders">
+    <TdbEdit Name="edFind" dbTable="order" dbField="from" dbFilter="%s%"/>
+    <TdbCheckBox Name="chTable" dbTable="order" dbField="table" AllowGrayed="True" dbDefaultState="cbGrayed"/>
+    <TdbComboBox Name="cbGroup" dbForeignKey="order.id_group" dbField="select" dbSort="True"/>
+    <TdbStringGrid Name="gridOrders" dbGeneralTable="order" dbAutoExecute="True" dbSortField="[order].[from]" dbSortAsc="True"
+                   dbListFields="order.from,order.where,order.index,order.values,group.select"
+                   dbListFieldsNames="From,Where,Index,Values,Group" dbListFooters=",,Sum:^"/>
+    <TdbButton Name="bFind" dbGeneralTable="order" dbResultControl="gridOrders" dbListControls="edFind,chTable,cbGroup"
+               dbListFields="order.from,group.select" dbListFieldsNames="From,Group" dbSortField="[group].[select]"/>
+    <TdbButton Name="bNew" dbActionType="adbNewRecord" dbGeneralTable="order" dbFormName="frmOrder"/>
+    <TdbButton Name="bOpen" dbActionType="adbShowRecord" dbGeneralTable="order" dbFormName="frmOrder" dbResultControl="gridOrders"/>
+    <TdbButton Name="bDelete" dbActionType="adbDelete" dbGeneralTable="order" dbResultControl="gridOrders"/>
+  </frmMain>
+  <frmOrder>
+    <TdbEditCount Name="ecCount" dbTable="order" dbBeginValue="1"/>
+    <TdbEdit Name="edFrom" dbTable="order" dbField="from"/>
+    <TdbEdit Name="edIndex" dbTable="order" dbField="index"/>
+    <TdbCheckBox Name="chOrderTable" dbTable="order" dbField="table"/>
+    <TdbDateTimePicker Name="dtWhere" dbTable="order" dbField="where"/>
+    <TdbComboBox Name="cbOrderGroup" dbForeignKey="order.id_group" dbField="select"/>
+    <TdbEdit Name="edGroup" dbTable="group" dbField="select" ReadOnly="True"/>
+    <TdbStringGrid Name="gridLines" dbGeneralTable="line" dbAutoExecute="True" dbListFields="line.by"/>
+    <TdbButton Name="bSave" dbActionType="adbSaveRecord" dbGeneralTable="order"
+               dbListControls="ecCount,edFrom,edIndex,chOrderTable,dtWhere,cbOrderGroup"/>
+  </frmOrder>
+</main>
+)");
+  EXPECT_EQ(CheckMessage(), "");
+  CheckFolderAtStart = true;
+  StartWithoutDialogs();
+  TSQLConnection* db = frmMainFenwic->SQLConnection;
+  db->ExecuteDirect(u"INSERT INTO [group] ([select]) VALUES ('B'), ('A')");
+  TCustomForm* order = FormNamed(u"frmOrder");
+  ASSERT_NE(order, nullptr);
+  auto* grid = On<TdbStringGridEx>(frmMainFenwic, u"gridOrders");
+  const auto value = [&](const char16_t* Sql) {
+    auto q = db->Query(Sql);
+    return q->IsEmpty() ? std::string("<none>") : U8(q->Fields(0)->AsString());
+  };
+
+  // New, then Open and change it.
+  Application->QueueCall([&] {
+    On<TdbEdit>(order, u"edFrom")->SetText(u"Oslo");
+    On<TdbEdit>(order, u"edIndex")->SetText(u"2,5");
+    On<TdbCheckBox>(order, u"chOrderTable")->SetState(cbChecked);
+    On<TdbComboBox>(order, u"cbOrderGroup")->SetdbItemID(2);
+    On<TdbButton>(order, u"bSave")->Click();
+  });
+  ClickButton(frmMainFenwic, u"bNew");
+  EXPECT_EQ(value(u"SELECT [from] || '|' || [index] || '|' || [table] || '|' || [id_group] || '|' || [record_count] "
+                  u"FROM [order]"),
+            "Oslo|2.5|1|2|1");
+  grid->dbExecute();
+  ASSERT_EQ(grid->RowCount(), 1);
+  EXPECT_EQ(U8(grid->Cells(3, 0)), "5");
+  EXPECT_EQ(U8(grid->Cells(4, 0)), "A");
+  grid->SelectCell(0, 0);
+  db->ExecuteDirect(u"INSERT INTO [line] ([id_order], [by]) VALUES (1, 'x')");
+  std::string shown;
+  Application->QueueCall([&] {
+    shown = U8(On<TdbEdit>(order, u"edGroup")->Text()) + "|" + U8(On<TdbStringGridEx>(order, u"gridLines")->Cells(0, 0));
+    On<TdbEdit>(order, u"edFrom")->SetText(u"Lima");
+    On<TdbButton>(order, u"bSave")->Click();
+  });
+  ClickButton(frmMainFenwic, u"bOpen");
+  EXPECT_EQ(shown, "A|x");
+  EXPECT_EQ(value(u"SELECT [from] FROM [order]"), "Lima");
+
+  // A search by every kind of filter, then the delete with its line.
+  On<TdbEdit>(frmMainFenwic, u"edFind")->SetText(u"im");
+  On<TdbCheckBox>(frmMainFenwic, u"chTable")->SetState(cbChecked);
+  On<TdbComboBox>(frmMainFenwic, u"cbGroup")->SetdbItemID(2);
+  ClickButton(frmMainFenwic, u"bFind");
+  ASSERT_EQ(grid->RowCount(), 1);
+  EXPECT_EQ(U8(grid->Cells(1, 0)), "A");
+  grid->SelectCell(0, 0);
+  ClickButton(frmMainFenwic, u"bDelete");
+  EXPECT_EQ(value(u"SELECT count(*) FROM [order]") + value(u"SELECT count(*) FROM [line]"), "00");
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
 }
 
 // The files of a folder and of the system's temporary folder, relative to them.
