@@ -1106,25 +1106,39 @@ class TFormsCheck {
     static const std::vector<String> kinds{u"Sum", u"Count", u"Average", u"Maximum", u"Minimum", u"Distinct"};
     const std::vector<String> footers = E.Value(u"dbListFooters").empty() ? std::vector<String>()
                                                                         : SplitAtCommas(E.Value(u"dbListFooters"));
+    const auto isKind = [&](const String& Word) { return std::find(kinds.begin(), kinds.end(), Word) != kinds.end(); };
+    // The footer row shows when some column has a formula; another word with a text is then a
+    // label beside the values.
+    bool anyFormula = false;
+    for (size_t i = 0; i < footers.size() && i < columns; ++i) {
+      const String& f = footers[i];
+      const size_t colon = f.find(u':');
+      anyFormula = anyFormula || (colon != String::npos && f.find(u'^') != String::npos && isKind(f.substr(0, colon)));
+    }
+    const String noKind = u", which is none of Sum, Count, Average, Maximum, Minimum and Distinct";
     for (size_t i = 0; i < footers.size(); ++i) {
       const String& f = footers[i];
       if (f.empty()) continue;
-      const size_t colon = f.find(u':');
+      const size_t colon = f.find(u':'), caret = f.find(u'^');
       const String word = f.substr(0, colon);
+      const bool texts = colon != String::npos && caret != String::npos &&
+                         !(caret > colon ? f.substr(colon + 1, caret - colon - 1) + f.substr(caret + 1) : f.substr(caret + 1)).empty();
       String problem;
       if (i >= columns)
         problem = u"is for column " + IntToStr(static_cast<Integer>(i + 1)) + u", and dbListFields has " +
-                  IntToStr(static_cast<Integer>(columns));
+                  IntToStr(static_cast<Integer>(columns)) + u", so it does nothing";
       else if (colon == String::npos)
-        problem = u"has no \":\"";
-      else if (f.find(u'^') == String::npos)
-        problem = u"has no \"^\"";
-      else if (!word.empty() && std::find(kinds.begin(), kinds.end(), word) == kinds.end())
-        problem = u"starts with " + Quoted(word) + DidYouMean(word, kinds) +
-                  u", which is none of Sum, Count, Average, Maximum, Minimum and Distinct";
+        problem = u"has no \":\", so it does nothing";
+      else if (caret == String::npos)
+        problem = u"has no \"^\", so it does nothing";
+      else if (!isKind(word) && !texts)
+        problem = (word.empty() ? String(u"has no kind") : u"starts with " + Quoted(word) + DidYouMean(word, kinds) + noKind) +
+                  u" and sets no text, so it does nothing";
+      else if (!isKind(word) && !anyFormula)
+        problem = u"is a label (" + (word.empty() ? String(u"it has no kind") : Quoted(word) + DidYouMean(word, kinds) + noKind) +
+                  u"), and no column of the list has a formula, so the footer row is not shown";
       if (!problem.empty())
-        Add(E, LineOf(E, u"dbListFooters"),
-            u"the footer " + Quoted(f) + u" " + problem + u", so it does nothing (write Kind:text before^text after)");
+        Add(E, LineOf(E, u"dbListFooters"), u"the footer " + Quoted(f) + u" " + problem + u" (write Kind:text before^text after)");
     }
   }
 

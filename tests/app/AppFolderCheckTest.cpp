@@ -249,7 +249,7 @@ std::vector<TCheckCase> Cases() {
         "captions are not shown"}},
       {"footers with a wrong word and without \":\"", {{"forms.xml", "author.name\"/>", "author.name\" dbListFooters=\"Cuont:^,Count\"/>"}},
        {"forms.xml:3: frmMain, gridBooks: the footer \"Cuont:^\" starts with \"Cuont\" (did you mean \"Count\"?)" +
-            kNoKind + kNoFooter,
+            kNoKind + " and sets no text" + kNoFooter,
         "forms.xml:3: frmMain, gridBooks: the footer \"Count\" has no \":\"" + kNoFooter}},
       {"footers without \"^\" and beyond the columns",
        {{"forms.xml", "author.name\"/>", "author.name\" dbListFooters=\"Count:,Sum:^,Sum:^\"/>"}},
@@ -323,6 +323,11 @@ std::vector<TCheckCase> Cases() {
        {"forms.xml:4: frmMain, bFind: dbSortField" + kSecond + "\"DELETE FROM book\"), and the list is refused"}},
       {"a statement of two", {Statement("UPDATE book SET title = 'x'; DELETE FROM book")},
        {"forms.xml:4: frmMain, bRun: dbSQL" + kSecond + "\"DELETE FROM book\")"}},
+
+      // --- footers that are labels ---
+      {"a footer label in a list without a formula", {{"forms.xml", "author.name\"/>", "author.name\" dbListFooters=\"Label:Notes^\"/>"}},
+       {"forms.xml:3: frmMain, gridBooks: the footer \"Label:Notes^\" is a label (\"Label\"" + kNoKind +
+        "), and no column of the list has a formula, so the footer row is not shown (write Kind:text before^text after)"}},
 
       // --- names the run-time brackets, and the author's SQL must ---
       {"a field named like an SQL word, unbracketed in the author's SQL",
@@ -401,7 +406,9 @@ TEST_F(FolderCheck, SoundVariantsHaveNoFinding) {
          "Name=\"bRun\" dbActionType=\"adbSQL\" dbSQL=\"UPDATE book SET title = 'a;b'; -- all of them\"/>"
          "<TdbButton Name=\"bTrigger\" dbActionType=\"adbSQL\" dbSQL=\"CREATE TRIGGER upper_title AFTER INSERT ON "
          "book BEGIN UPDATE book SET title = upper(title) WHERE id = new.id; END\""}}},
-      {"a filter with a semicolon in quotes", {{"forms.xml", "author.name\"/>", "author.name\" dbFilter=\"book.title &lt;&gt; 'a;b'\"/>"}}},
+      {"a filter with a semicolon in quotes, a label beside a formula",
+       {{"forms.xml", "author.name\"/>",
+         "author.name\" dbFilter=\"book.title &lt;&gt; 'a;b'\" dbListFooters=\"Label:Notes^,Count:^\"/>"}}},
   };
   for (const auto& v : variants) {
     SCOPED_TRACE(v.first);
