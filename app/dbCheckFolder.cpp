@@ -423,6 +423,92 @@ String KeywordHint(const String& Message, const TSchemaModel& Schema) {
                : String();
 }
 
+// The pieces of an SQL text as far as a look at its comparisons needs them: names (bare or in
+// brackets or back quotes; "." between the parts of a qualified one is a piece of its own),
+// texts in single quotes, texts in double quotes (a name or a text, as SQLite decides),
+// numbers, and every other character on its own (two-character operators joined). Comments
+// are left out.
+struct TSqlPiece {
+  enum TKind { Name, SingleText, DoubleText, Number, Other } Kind;
+  String Text;
+};
+
+std::vector<TSqlPiece> SqlPieces(const String& S) {
+  std::vector<TSqlPiece> pieces;
+  const auto nameChar = [](Char c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' ||
+           c >= 128;
+  };
+  size_t i = 0;
+  while (i < S.size()) {
+    const Char c = S[i];
+    if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+      ++i;
+    } else if (c == u'-' && i + 1 < S.size() && S[i + 1] == u'-') {
+      while (i < S.size() && S[i] != u'\n') ++i;
+    } else if (c == u'/' && i + 1 < S.size() && S[i + 1] == u'*') {
+      const size_t end = S.find(u"*/", i + 2);
+      i = end == String::npos ? S.size() : end + 2;
+    } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+      const Char close = c == u'[' ? u']' : c;
+      String text;
+      size_t j = i + 1;
+      for (; j < S.size(); ++j) {
+        if (S[j] == close) {
+          if (close != u']' && j + 1 < S.size() && S[j + 1] == close) {
+            text += close;
+            ++j;
+            continue;
+          }
+          break;
+        }
+        text += S[j];
+      }
+      i = j + 1;
+      pieces.push_back({c == u'\'' ? TSqlPiece::SingleText : c == u'"' ? TSqlPiece::DoubleText : TSqlPiece::Name, text});
+    } else if (c >= u'0' && c <= u'9') {
+      const size_t start = i;
+      while (i < S.size() && (nameChar(S[i]) || S[i] == u'.')) ++i;
+      pieces.push_back({TSqlPiece::Number, S.substr(start, i - start)});
+    } else if (nameChar(c)) {
+      const size_t start = i;
+      while (i < S.size() && nameChar(S[i])) ++i;
+      pieces.push_back({TSqlPiece::Name, S.substr(start, i - start)});
+    } else {
+      const String two = S.substr(i, 2);
+      const bool joined = two == u"<=" || two == u">=" || two == u"<>" || two == u"!=" || two == u"==" || two == u"||";
+      pieces.push_back({TSqlPiece::Other, joined ? two : String(1, c)});
+      i += joined ? 2 : 1;
+    }
+  }
+  return pieces;
+}
+
+// Whether a text reads as a stored date: "yyyy-mm-dd" at its start.
+bool StartsAsStoredDate(const String& Text) {
+  if (Text.size() < 10) return false;
+  for (size_t i = 0; i < 10; ++i) {
+    const bool digit = Text[i] >= u'0' && Text[i] <= u'9';
+    if ((i == 4 || i == 7) ? Text[i] != u'-' : !digit) return false;
+  }
+  return true;
+}
+
+// Whether a type name holds numbers as a list shows them (a footer formula reads them): the
+// numbers of tables.ini and any other name SQLite gives a number affinity; BOOLEAN shows Yes
+// and No, the date words texts.
+bool IsNumberType(const String& Type) {
+  const String t = UpperCase(Type);
+  if (t == u"INTEGER" || t == u"REAL" || t == u"NUMERIC") return true;
+  if (t == u"BOOLEAN" || t == u"DATE" || t == u"TIME" || t == u"DATETIME" || t == u"IMAGE" || t == u"FILE" || t.empty())
+    return false;
+  if (t.find(u"INT") != String::npos) return true;
+  if (t.find(u"CHAR") != String::npos || t.find(u"CLOB") != String::npos || t.find(u"TEXT") != String::npos ||
+      t.find(u"BLOB") != String::npos)
+    return false;
+  return true;
+}
+
 // A calculated field's expression as the result grids put it into their statements.
 String CalculatedExpression(const String& Expression) {
   return StringReplace(StringReplace(Expression, u"\\r\\n", u" ", rfReplaceAll), u"^equally^", u"=", rfReplaceAll);
@@ -634,6 +720,27 @@ class TFormsCheck {
       if (e->Name == u"TdbButton" && (ActionOf(*e) == u"adbShowRecord" || ActionOf(*e) == u"adbNewRecord"))
         FRecordForms.insert(e->Value(u"dbFormName"));
     }
+    // The table of each form's record: its first save button's, else the one its opener
+    // names.
+    std::map<String, std::vector<const TFormElement*>> buttons;
+    for (const TFormElement& f : Forms) {
+      std::vector<const TFormElement*> walk{&f};
+      while (!walk.empty()) {
+        const TFormElement* e = walk.back();
+        walk.pop_back();
+        for (auto c = e->Children.rbegin(); c != e->Children.rend(); ++c) walk.push_back(&*c);
+        if (e->Name == u"TdbButton") buttons[f.Name].push_back(e);
+      }
+      for (const TFormElement* b : buttons[f.Name])
+        if (ActionOf(*b) == u"adbSaveRecord" && !FFormTables.count(f.Name)) FFormTables[f.Name] = b->Value(u"dbGeneralTable");
+    }
+    for (const auto& [form, list] : buttons)
+      for (const TFormElement* b : list) {
+        const String action = ActionOf(*b), target = b->Value(u"dbFormName");
+        if ((action == u"adbShowRecord" || action == u"adbNewRecord") && !FFormTables.count(target) &&
+            !b->Value(u"dbGeneralTable").empty())
+          FFormTables[target] = ForeignKeyTable(b->Value(u"dbGeneralTable"));
+      }
     std::vector<String> seen = FixedFormNames();
     std::vector<Integer> seenLines(seen.size(), 0);
     for (const TFormElement& f : Forms) {
@@ -722,6 +829,7 @@ class TFormsCheck {
     CheckNames();
     CheckControls(F, false);
     CheckParentCombos();
+    CheckDetailGrids();
     FFormControls[F.Name] = FControls;
   }
 
@@ -960,8 +1068,11 @@ class TFormsCheck {
         break;
       case K::Control:
         if (Value.empty()) break;
-        if (Name == u"dbParentCombo") ControlNamed(E, Line, Name, Value, u"TdbComboBox");
-        else if (Name != u"dbResultControl") ControlNamed(E, Line, Name, Value);  // the button's action checks it
+        if (Name == u"dbParentCombo") {
+          ControlNamed(E, Line, Name, Value, u"TdbComboBox");
+        } else if (Name != u"dbResultControl") {
+          ControlNamed(E, Line, Name, Value);  // the button's action checks it
+        }
         break;
       case K::Button:
         if (Value.empty()) break;
@@ -1049,6 +1160,7 @@ class TFormsCheck {
       need(u"dbGeneralTable", u"the table it lists");
       need(u"dbListFields", u"the columns it shows");
       CheckColumns(B);
+      CheckSearchJoins(B);
     } else if (action == u"adbNewRecord" || action == u"adbShowForm") {
       need(u"dbFormName", u"the form it opens");
     } else if (action == u"adbShowRecord") {
@@ -1058,7 +1170,10 @@ class TFormsCheck {
       result(u"TdbStringGrid");
     } else if (action == u"adbSQL") {
       need(u"dbSQL", u"the statement it runs");
-      if (!B.Value(u"dbResultControl").empty()) result(u"TdbStringGrid");
+      if (!B.Value(u"dbResultControl").empty()) {
+        result(u"TdbStringGrid");
+        CheckResultId(B);
+      }
     } else if (action == u"adbReport") {
       if (!B.Value(u"dbResultControl").empty()) result(u"TdbStringGrid");
     } else if (action == u"adbSaveRecord") {
@@ -1085,9 +1200,129 @@ class TFormsCheck {
       Add(E, LineOf(E, u"dbSortField"), u"dbSortField " + more + u", and the list is refused");
   }
 
+  // The tables a list's statement joins: its own table, and each other table named in Names
+  // (qualified names) that it or another of them references, or that references one of
+  // them, through an id_ field; lower-cased names of tables tables.ini has.
+  std::set<String> JoinedTables(const String& Table, const std::vector<String>& Names) const {
+    std::vector<String> candidates{Table};
+    for (const String& n : Names) {
+      const size_t dot = n.find(u'.');
+      if (dot == String::npos) continue;
+      const TSchemaTable* t = FSchema.Table(n.substr(0, dot));
+      if (t && std::none_of(candidates.begin(), candidates.end(), [&](const String& c) { return SameText(c, t->Name); }))
+        candidates.push_back(t->Name);
+    }
+    std::set<String> joined{LowerCase(Table)};
+    for (const String& x : candidates) {
+      const TSchemaTable* tx = FSchema.Table(x);
+      for (const String& y : candidates) {
+        const TSchemaTable* ty = FSchema.Table(y);
+        if (!tx || !ty || SameText(x, y)) continue;
+        if (FSchema.HasField(*ty, u"id_" + x) || FSchema.HasField(*tx, u"id_" + y)) joined.insert(LowerCase(x));
+      }
+    }
+    return joined;
+  }
+
+  // A list's statement compiled as the grid composes it: its columns from its table and the
+  // tables they name, then the grid's filter and the sort, each on its own, so that a finding
+  // names the text that does not compile. A list whose columns do not compile is left to the
+  // findings of its names.
+  void CheckListStatement(const TFormElement& E) {
+    if (!FDb || !FSchemaKnown) return;
+    const TFormElement* grid = &E;
+    if (E.Name == u"TdbButton") {
+      const TControlInfo* g = Control(E.Value(u"dbResultControl"));
+      grid = g && g->Element->Name == u"TdbStringGrid" ? g->Element : nullptr;
+    }
+    const TSchemaTable* table = FSchema.Table(ForeignKeyTable(E.Value(u"dbGeneralTable")));
+    const String fields = E.Value(u"dbListFields");
+    if (!table || !table->Created || Trim(fields).empty()) return;
+    String columns, from = u"[" + table->Name + u"]";
+    std::vector<String> tables{table->Name};
+    for (String item : SplitAtCommas(fields)) {
+      item = Trim(item);
+      if (item.empty()) continue;
+      columns += u", ";
+      if (item == u"#") {
+        columns += u"\"$autoinc\"";
+        continue;
+      }
+      const size_t dot = item.find(u'.');
+      const TSchemaTable* t = dot == String::npos ? nullptr : FSchema.Table(item.substr(0, dot));
+      const TSchemaField* f = t ? FSchema.Field(t->Name, item.substr(dot + 1)) : nullptr;
+      if (!t || !t->Created || (!f && !SameText(item.substr(dot + 1), u"id"))) return;
+      columns += f && !f->Column() ? CalculatedExpression(f->Type) + u" AS [" + f->Name + u"]"
+                                   : u"[" + t->Name + u"].[" + item.substr(dot + 1) + u"]";
+      if (std::none_of(tables.begin(), tables.end(), [&](const String& n) { return SameText(n, t->Name); })) {
+        tables.push_back(t->Name);
+        from += u", [" + t->Name + u"]";
+      }
+    }
+    const String select = u"SELECT DISTINCT " + columns.substr(2) + u", [" + table->Name + u"].id FROM " + from;
+    const auto compiles = [&](const String& Sql, String& Error) {
+      try {
+        FDb->Prepare(Sql);
+        return true;
+      } catch (const EDatabaseError& e) {
+        Error = e.Message();
+        return false;
+      }
+    };
+    String error;
+    if (!compiles(select, error)) return;
+    // A grid's filter, with the columns of its own list or, for a grid without, of the search
+    // that fills it.
+    const String filter = grid ? grid->Value(u"dbFilter") : String();
+    const bool filterHere = grid == &E || (grid && Trim(grid->Value(u"dbListFields")).empty());
+    if (filterHere && !Trim(filter).empty() && SecondStatementProblem(u"SELECT 1 WHERE (" + filter + u")").empty()) {
+      if (!compiles(select + u" WHERE (" + filter + u")", error))
+        Add(*grid, LineOf(*grid, u"dbFilter"),
+            u"dbFilter does not compile in the list's statement (" + error + u")" + KeywordHint(error, FSchema) +
+                u": the list fails each time it is filled");
+      else
+        CheckDateComparisons(*grid, LineOf(*grid, u"dbFilter"), u"dbFilter", filter, tables);
+    }
+    const String sort = E.Value(u"dbSortField");
+    if (!Trim(sort).empty() && SecondStatementProblem(u"SELECT 1 ORDER BY " + sort).empty() &&
+        !compiles(select + u" ORDER BY " + sort + u" ASC", error))
+      Add(E, LineOf(E, u"dbSortField"),
+          u"dbSortField does not compile in the list's statement (" + error + u")" + KeywordHint(error, FSchema) +
+              u": the list fails each time it is filled");
+  }
+
+  // A search's filter controls whose table the search's statement does not join: their
+  // condition names a column of a table the statement does not have.
+  void CheckSearchJoins(const TFormElement& B) {
+    if (!FSchemaKnown) return;
+    const TSchemaTable* table = FSchema.Table(ForeignKeyTable(B.Value(u"dbGeneralTable")));
+    if (!table) return;
+    std::vector<String> names = SplitAtCommas(B.Value(u"dbListFields"));
+    std::vector<const TFormElement*> filters;
+    for (const String& n : SplitAtCommas(B.Value(u"dbListControls"))) {
+      const TControlInfo* c = n.empty() ? nullptr : Control(Trim(n));
+      if (!c) continue;
+      const String kind = c->Element->Name;
+      if (kind != u"TdbEdit" && kind != u"TdbMemo" && kind != u"TdbCheckBox" && kind != u"TdbEditCount") continue;
+      filters.push_back(c->Element);
+      names.push_back(c->Element->Value(u"dbTable") + u".x");
+    }
+    const std::set<String> joined = JoinedTables(table->Name, names);
+    for (const TFormElement* f : filters) {
+      const TSchemaTable* t = FSchema.Table(f->Value(u"dbTable"));
+      if (!t || joined.count(LowerCase(t->Name))) continue;
+      Add(B, LineOf(B, u"dbListControls"),
+          u"dbListControls names " + Quoted(Name(*f)) + u", which filters by a field of " + Quoted(t->Name) +
+              u", and the search's list of " + Quoted(table->Name) + u" does not join " + Quoted(t->Name) +
+              u" (neither table has a reference field id_ to the other, nor do the list's other tables): the search "
+              u"fails with \"no such column\"");
+    }
+  }
+
   // A result's captions and footers against its columns (a search button's or a grid's own).
   void CheckColumns(const TFormElement& E) {
     CheckListTexts(E);
+    CheckListStatement(E);
     const String fields = E.Value(u"dbListFields");
     if (fields.empty()) return;
     const size_t columns = SplitAtCommas(fields).size();
@@ -1137,8 +1372,20 @@ class TFormsCheck {
       else if (!isKind(word) && !anyFormula)
         problem = u"is a label (" + (word.empty() ? String(u"it has no kind") : Quoted(word) + DidYouMean(word, kinds) + noKind) +
                   u"), and no column of the list has a formula, so the footer row is not shown";
-      if (!problem.empty())
+      if (!problem.empty()) {
         Add(E, LineOf(E, u"dbListFooters"), u"the footer " + Quoted(f) + u" " + problem + u" (write Kind:text before^text after)");
+        continue;
+      }
+      // Sums, averages, the largest and the smallest are of numbers: a column of texts, yes
+      // and no or dates makes the list fail at its first value that is no number.
+      if (!FSchemaKnown || (word != u"Sum" && word != u"Average" && word != u"Maximum" && word != u"Minimum")) continue;
+      const String item = Trim(SplitAtCommas(fields)[i]);
+      const size_t dot = item.find(u'.');
+      const TSchemaField* field = dot == String::npos ? nullptr : FSchema.Field(item.substr(0, dot), item.substr(dot + 1));
+      if (!field || !field->Ordinary() || IsNumberType(field->Type)) continue;
+      Add(E, LineOf(E, u"dbListFooters"),
+          u"the footer " + Quoted(f) + u" needs numbers, and column " + IntToStr(static_cast<Integer>(i + 1)) + u" (" +
+              item + u") is a " + field->Type + u" field: the list fails at its first value that is no number");
     }
   }
 
@@ -1168,11 +1415,19 @@ class TFormsCheck {
       Add(B, Line, u"dbSQL " + more);
       return;
     }
+    if (FSchemaKnown) {
+      // The tables the statement names, for the fields its comparisons name.
+      std::vector<String> tables;
+      for (const TSqlPiece& p : SqlPieces(statement))
+        if (p.Kind == TSqlPiece::Name && FSchema.Table(p.Text)) tables.push_back(FSchema.Table(p.Text)->Name);
+      CheckDateComparisons(B, Line, u"dbSQL", statement, tables);
+    }
     if (!FDb) return;
     try {
       // Compiled only; what the button may do when clicked is the author's (an ATTACH too).
       TStatementRuleScope rule(FDb, srOne);
       FDb->Prepare(statement);
+      FCompiled[&B] = statement;
     } catch (const EDatabaseError& e) {
       const String message = e.Message();
       static const String noTable = u"no such table: ";
@@ -1187,6 +1442,117 @@ class TFormsCheck {
         return;
       }
       Add(B, Line, u"dbSQL does not run: " + message + KeywordHint(message, FSchema));
+    }
+  }
+
+  // A DATE, DATETIME or TIME field compared with a text that is not written as the stored
+  // dates are ("yyyy-mm-dd ..."): the texts compare character by character, so "01.12.2026"
+  // lets through or keeps out the wrong dates. Tables: those the statement may name the field
+  // of. Said once per text.
+  void CheckDateComparisons(const TFormElement& E, Integer Line, const String& Attribute, const String& Text,
+                            const std::vector<String>& Tables) {
+    const std::vector<TSqlPiece> p = SqlPieces(Text);
+    // The date field a name at i (with its table before a ".") stands for, or nullptr.
+    const auto dateField = [&](size_t i, String& Qualified) -> const TSchemaField* {
+      if (i >= p.size() || p[i].Kind != TSqlPiece::Name) return nullptr;
+      if (i + 1 < p.size() && p[i + 1].Text == u".") return nullptr;  // a table or alias before its field
+      std::vector<String> tables = Tables;
+      if (i >= 2 && p[i - 1].Text == u"." && p[i - 2].Kind == TSqlPiece::Name && FSchema.Table(p[i - 2].Text))
+        tables = {FSchema.Table(p[i - 2].Text)->Name};
+      for (const String& t : tables) {
+        const TSchemaField* f = FSchema.Field(t, p[i].Text);
+        if (f && f->Ordinary() && (f->Type == u"DATE" || f->Type == u"DATETIME" || f->Type == u"TIME")) {
+          Qualified = FSchema.Table(t)->Name + u"." + f->Name;
+          return f;
+        }
+      }
+      return nullptr;
+    };
+    const auto isText = [&](size_t i) {
+      if (i >= p.size()) return false;
+      if (p[i].Kind == TSqlPiece::SingleText) return true;
+      // A text in double quotes is a name when the tables have a field of that name.
+      if (p[i].Kind != TSqlPiece::DoubleText) return false;
+      for (const String& t : Tables)
+        if (FSchema.Field(t, p[i].Text)) return false;
+      return true;
+    };
+    static const std::vector<String> comparisons{u"=", u"==", u"<>", u"!=", u"<", u"<=", u">", u">="};
+    const auto isComparison = [&](size_t i) {
+      return i < p.size() && std::find(comparisons.begin(), comparisons.end(), p[i].Text) != comparisons.end();
+    };
+    for (size_t i = 0; i < p.size(); ++i) {
+      String qualified;
+      const TSchemaField* f = nullptr;
+      std::vector<size_t> texts;
+      if ((f = dateField(i, qualified))) {
+        if (isComparison(i + 1) && isText(i + 2)) texts = {i + 2};
+        else if (i + 1 < p.size() && SameText(p[i + 1].Text, u"BETWEEN") && isText(i + 2) && i + 3 < p.size() &&
+                 SameText(p[i + 3].Text, u"AND") && isText(i + 4))
+          texts = {i + 2, i + 4};
+      } else if (isText(i) && isComparison(i + 1) && (f = dateField(i + 2, qualified))) {
+        texts = {i};
+      }
+      for (size_t t : texts) {
+        if (p[t].Text.empty() || StartsAsStoredDate(p[t].Text)) continue;
+        Add(E, Line,
+            Attribute + u" compares the " + f->Type + u" field " + qualified + u" with " + Quoted(p[t].Text) +
+                u", which is not written as the stored dates are (yyyy-mm-dd): the texts are compared character by "
+                u"character, so the wrong dates pass");
+        return;
+      }
+    }
+  }
+
+  // An SQL button that fills a grid whose rows another button opens, deletes or reports:
+  // the rows carry their record's id only in a column named id.
+  void CheckResultId(const TFormElement& B) {
+    auto compiled = FCompiled.find(&B);
+    if (compiled == FCompiled.end()) return;
+    const String grid = B.Value(u"dbResultControl");
+    const TFormElement* user = nullptr;
+    for (const TControlInfo& c : FControls) {
+      const TFormElement& b = *c.Element;
+      if (b.Name != u"TdbButton" || !SameText(b.Value(u"dbResultControl"), grid)) continue;
+      const String action = ActionOf(b);
+      if (action == u"adbShowRecord" || action == u"adbDelete" || action == u"adbReport") {
+        user = &b;
+        break;
+      }
+    }
+    if (!user) return;
+    std::vector<String> names;
+    try {
+      TStatementRuleScope rule(FDb, srOne);
+      std::unique_ptr<TSQLCursor> c = FDb->OpenCursor(compiled->second);
+      for (Integer i = 0; i < c->FieldCount(); ++i) names.push_back(c->FieldName(i));
+    } catch (const EDatabaseError&) {
+      return;
+    }
+    if (names.empty() || std::any_of(names.begin(), names.end(), [](const String& n) { return SameText(n, u"id"); }))
+      return;
+    Add(B, LineOf(B, u"dbSQL"),
+        u"dbSQL gives the grid " + Quoted(grid) + u" no column named id, so " + Quoted(Name(*user)) + u" (" +
+            ActionOf(*user) + u") finds no record in its rows (\"Unable to determine the record ID\"): select the "
+            u"id as well, and caption it delete_col to hide it");
+  }
+
+  // A list on a record's form that lists another table's rows is linked to the record
+  // through that table's reference field id_<the record's table>; without one it lists the
+  // rows of every record.
+  void CheckDetailGrids() {
+    if (!FSchemaKnown || !FRecordForms.count(FForm) || !FFormTables.count(FForm)) return;
+    const TSchemaTable* record = FSchema.Table(FFormTables[FForm]);
+    if (!record) return;
+    for (const TControlInfo& c : FControls) {
+      const TFormElement& g = *c.Element;
+      if (g.Name != u"TdbStringGrid" || g.Value(u"dbAutoExecute") != u"True") continue;
+      const TSchemaTable* t = FSchema.Table(ForeignKeyTable(g.Value(u"dbGeneralTable")));
+      if (!t || t == record || FSchema.HasField(*t, u"id_" + record->Name)) continue;
+      Add(g, LineOf(g, u"dbGeneralTable"),
+          u"the list of " + Quoted(t->Name) + u" on the form of a " + Quoted(record->Name) + u" record is not linked to "
+              u"the record (" + Quoted(t->Name) + u" has no field id_" + record->Name +
+              u"), so it lists the rows of every record");
     }
   }
 
@@ -1297,11 +1663,22 @@ class TFormsCheck {
     }
   }
 
-  // A look-up list that depends on itself, directly or through others.
+  // A look-up list that depends on itself, directly or through others; and one whose table
+  // lacks the reference field its parent list fills, by which its rows are chosen.
   void CheckParentCombos() {
     for (size_t i = 0; i < FControls.size(); ++i) {
       const TFormElement& e = *FControls[i].Element;
       if (e.Name != u"TdbComboBox" || e.Value(u"dbParentCombo").empty()) continue;
+      const TControlInfo* parentList = Control(e.Value(u"dbParentCombo"));
+      if (FSchemaKnown && parentList && parentList->Element != &e && parentList->Element->Name == u"TdbComboBox") {
+        const TSchemaTable* t = FSchema.Table(ForeignKeyTable(e.Value(u"dbForeignKey")));
+        const String key = FieldOfQualifiedName(parentList->Element->Value(u"dbForeignKey"));
+        if (t && !key.empty() && key != parentList->Element->Value(u"dbForeignKey") && !FSchema.HasField(*t, key))
+          Add(e, LineOf(e, u"dbParentCombo"),
+              u"dbParentCombo names " + Quoted(e.Value(u"dbParentCombo")) + u", which chooses " +
+                  parentList->Element->Value(u"dbForeignKey") + u", and the list's table " + Quoted(t->Name) +
+                  u" has no field " + key + u" to choose its rows by: the list fails at the first choice");
+      }
       std::vector<const TFormElement*> chain{&e};
       const TFormElement* at = &e;
       for (;;) {
@@ -1335,6 +1712,8 @@ class TFormsCheck {
   TFindings& FOut;
   std::vector<String> FFormNames;
   std::set<String> FRecordForms;
+  std::map<String, String> FFormTables;                   // form -> the table of its record
+  std::map<const TFormElement*, String> FCompiled;        // a button's dbSQL as it compiled
   String FForm;
   const TFormElement* FFormElement = nullptr;
   std::vector<TControlInfo> FControls;

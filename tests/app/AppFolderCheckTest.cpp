@@ -106,6 +106,8 @@ const std::string kNoTables = ": the table cannot be created, and then the start
                               "database lacks";
 const std::string kNoFooter = ", so it does nothing (write Kind:text before^text after)";
 const std::string kNoKind = ", which is none of Sum, Count, Average, Maximum, Minimum and Distinct";
+const std::string kNotStored = ", which is not written as the stored dates are (yyyy-mm-dd): the texts are compared "
+                               "character by character, so the wrong dates pass";
 const std::string kSecond = " holds more than one statement, and only one may run, so none of it runs (after the first "
                             "statement comes ";
 // The search button that replaces bNew in the cases of statements (line 4).
@@ -254,6 +256,8 @@ std::vector<TCheckCase> Cases() {
       {"footers without \"^\" and beyond the columns",
        {{"forms.xml", "author.name\"/>", "author.name\" dbListFooters=\"Count:,Sum:^,Sum:^\"/>"}},
        {"forms.xml:3: frmMain, gridBooks: the footer \"Count:\" has no \"^\"" + kNoFooter,
+        "forms.xml:3: frmMain, gridBooks: the footer \"Sum:^\" needs numbers, and column 2 (author.name) is a TEXT field: "
+        "the list fails at its first value that is no number",
         "forms.xml:3: frmMain, gridBooks: the footer \"Sum:^\" is for column 3, and dbListFields has 2" + kNoFooter}},
       {"a saved control beyond a fixed form's client area",
        {{"forms.xml", "<frmAuthor>", "<frmAuthor Sizeable=\"True\" Width=\"300\" Height=\"200\">"},
@@ -338,6 +342,51 @@ std::vector<TCheckCase> Cases() {
         "fails",
         "forms.xml:4: frmMain, bRun: dbSQL does not run: near \"order\": syntax error (\"order\" is a word of SQL as well "
         "as a name of tables.ini: write the name in brackets, [order])"}},
+
+      // --- mistakes of lists and statements that are silent at the start ---
+      {"a sum over a text column", {{"forms.xml", "author.name\"/>", "author.name\" dbListFooters=\"Sum:^\"/>"}},
+       {"forms.xml:3: frmMain, gridBooks: the footer \"Sum:^\" needs numbers, and column 1 (book.title) is a TEXT field: "
+        "the list fails at its first value that is no number"}},
+      {"a sort naming a column the list does not have",
+       {{"forms.xml", "author.name\"/>", "author.name\" dbSortField=\"book.titel\"/>"}},
+       {"forms.xml:3: frmMain, gridBooks: dbSortField does not compile in the list's statement (no such column: "
+        "book.titel): the list fails each time it is filled"}},
+      {"a filter comparing a date with a text in another format",
+       {{"forms.xml", "author.name\"/>", "author.name\" dbFilter=\"book.lent &gt;= '01.12.2026'\"/>"},
+        Statement("SELECT title FROM book b WHERE b.lent &lt; &quot;31.12.2026&quot;")},
+       {"forms.xml:3: frmMain, gridBooks: dbFilter compares the DATE field book.lent with \"01.12.2026\"" + kNotStored,
+        "forms.xml:4: frmMain, bRun: dbSQL compares the DATE field book.lent with \"31.12.2026\"" + kNotStored}},
+      {"a list on a record's form that is not linked to the record",
+       {{"tables.ini", "_lent=DATE\n", "_lent=DATE\n[loan]\n>id_book=book\n_who=TEXT\n"},
+        {"forms.xml", "<TdbButton Name=\"bSave\"",
+         "<TdbStringGrid Name=\"gridLoans\" dbGeneralTable=\"loan\" dbAutoExecute=\"True\" dbListFields=\"loan.who\"/>"
+         "<TdbButton Name=\"bSave\""}},
+       {"forms.xml:9: frmAuthor, gridLoans: the list of \"loan\" on the form of a \"author\" record is not linked to the "
+        "record (\"loan\" has no field id_author), so it lists the rows of every record"}},
+      {"a dependent look-up list whose table lacks the parent's reference field",
+       {{"tables.ini", "_lent=DATE\n", "_lent=DATE\n>id_city=city\n>id_country=country\n[country]\n-name=TEXT\n"
+                                       "[city]\n-name=TEXT\n"},
+        {"forms.xml", "<TdbButton Name=\"bNew\"",
+         "<TdbComboBox Name=\"cbCountry\" dbForeignKey=\"book.id_country\" dbField=\"name\"/>"
+         "<TdbComboBox Name=\"cbCity\" dbForeignKey=\"book.id_city\" dbField=\"name\" dbParentCombo=\"cbCountry\"/>"
+         "<TdbButton Name=\"bNew\""}},
+       {"forms.xml:4: frmMain, cbCity: dbParentCombo names \"cbCountry\", which chooses book.id_country, and the list's "
+        "table \"city\" has no field id_country to choose its rows by: the list fails at the first choice"}},
+      {"an SQL list without an id, then Open",
+       {{"forms.xml", kNewButton,
+         "Name=\"bRun\" dbActionType=\"adbSQL\" dbResultControl=\"gridBooks\" dbSQL=\"SELECT title FROM book\"/>"
+         "<TdbButton Name=\"bOpen\" dbActionType=\"adbShowRecord\" dbResultControl=\"gridBooks\" dbFormName=\"frmAuthor\""}},
+       {"forms.xml:4: frmMain, bRun: dbSQL gives the grid \"gridBooks\" no column named id, so \"bOpen\" (adbShowRecord) "
+        "finds no record in its rows (\"Unable to determine the record ID\"): select the id as well, and caption it "
+        "delete_col to hide it"}},
+      {"a search filter on a table the search does not join",
+       {{"tables.ini", "_lent=DATE\n", "_lent=DATE\n[shelf]\n-code=TEXT\n"},
+        {"forms.xml", kNewButton,
+         "Name=\"bFind\" dbGeneralTable=\"book\" dbResultControl=\"gridBooks\" dbListFields=\"book.title\" "
+         "dbListControls=\"edShelf\"/><TdbEdit Name=\"edShelf\" dbTable=\"shelf\" dbField=\"code\""}},
+       {"forms.xml:4: frmMain, bFind: dbListControls names \"edShelf\", which filters by a field of \"shelf\", and the "
+        "search's list of \"book\" does not join \"shelf\" (neither table has a reference field id_ to the other, nor "
+        "do the list's other tables): the search fails with \"no such column\""}},
   };
 }
 
@@ -406,9 +455,53 @@ TEST_F(FolderCheck, SoundVariantsHaveNoFinding) {
          "Name=\"bRun\" dbActionType=\"adbSQL\" dbSQL=\"UPDATE book SET title = 'a;b'; -- all of them\"/>"
          "<TdbButton Name=\"bTrigger\" dbActionType=\"adbSQL\" dbSQL=\"CREATE TRIGGER upper_title AFTER INSERT ON "
          "book BEGIN UPDATE book SET title = upper(title) WHERE id = new.id; END\""}}},
-      {"a filter with a semicolon in quotes, a label beside a formula",
+      {"a filter with a semicolon in quotes and a stored date, a label beside a formula",
        {{"forms.xml", "author.name\"/>",
-         "author.name\" dbFilter=\"book.title &lt;&gt; 'a;b'\" dbListFooters=\"Label:Notes^,Count:^\"/>"}}},
+         "author.name\" dbFilter=\"book.title &lt;&gt; 'a;b' AND book.lent &gt;= '2026-12-01' AND author.born &gt; 1900\" "
+         "dbListFooters=\"Label:Notes^,Count:^\" dbSortField=\"author.name, book.title\"/>"}}},
+      {"lists on a record's form: its own table with captions of its own, and its detail rows",
+       {{"forms.xml", "<TdbButton Name=\"bSave\"",
+         "<TdbStringGrid Name=\"gridOthers\" dbGeneralTable=\"author\" dbAutoExecute=\"True\" "
+         "dbListFields=\"author.name\" dbListFieldsNames=\"Other authors\"/>"
+         "<TdbStringGrid Name=\"gridAuthorBooks\" dbGeneralTable=\"book\" dbAutoExecute=\"True\" "
+         "dbListFields=\"book.title\" dbListFieldsNames=\"Books\"/><TdbButton Name=\"bSave\""}}},
+      {"a dependent look-up list whose table has the parent's reference field",
+       {{"tables.ini", "_lent=DATE\n", "_lent=DATE\n>id_city=city\n>id_country=country\n[country]\n-name=TEXT\n"
+                                       "[city]\n-name=TEXT\n>id_country=country\n"},
+        {"forms.xml", "<TdbButton Name=\"bNew\"",
+         "<TdbComboBox Name=\"cbCountry\" dbForeignKey=\"book.id_country\" dbField=\"name\"/>"
+         "<TdbComboBox Name=\"cbCity\" dbForeignKey=\"book.id_city\" dbField=\"name\" dbParentCombo=\"cbCountry\"/>"
+         "<TdbButton Name=\"bNew\""}}},
+      {"an SQL list with a hidden id, then Open; a picture in an IMAGE field; boxes of their kinds",
+       {{"tables.ini", "_lent=DATE", "_lent=DATE\n_cover=IMAGE\n_at=TIME\n_due=DATETIME"},
+        {"forms.xml", kNewButton,
+         "Name=\"bRun\" dbActionType=\"adbSQL\" dbResultControl=\"gridBooks\" dbListFieldsNames=\"delete_col,Title\" "
+         "dbSQL=\"SELECT id, title FROM book\"/>"
+         "<TdbButton Name=\"bOpen\" dbActionType=\"adbShowRecord\" dbResultControl=\"gridBooks\" dbFormName=\"frmAuthor\"/>"
+         "<TdbImageDataBase Name=\"imgCover\" dbTable=\"book\" dbField=\"cover\"/>"
+         "<TdbMonthCalendar Name=\"mcDay\"/>"
+         "<TdbDateTimePicker Name=\"dtAt\" dbTable=\"book\" dbField=\"at\" Kind=\"dtkTime\" dbCalendarControl=\"mcDay\"/>"
+         "<TdbDateTimePicker Name=\"dtDue\" dbTable=\"book\" dbField=\"due\"/>"
+         "<TdbDateTimePicker Name=\"dtDueTime\" dbTable=\"book\" dbField=\"due\" Kind=\"dtkTime\" dbCalendarControl=\"dtDue\""}}},
+      {"required fields with a default, and a detail form whose reference its parent fills",
+       {{"tables.ini", "-name=TEXT", "-name=TEXT DEFAULT ''"},
+        {"tables.ini", ">id_author=author", "^id_author=author"},
+        {"forms.xml", "<TdbEdit Name=\"edName\" dbTable=\"author\" dbField=\"name\"/>",
+         "<TdbButton Name=\"bNewBook\" dbActionType=\"adbNewRecord\" dbFormName=\"frmBook\"/>"},
+        {"forms.xml", "edName,edBorn", "edBorn"},
+        {"forms.xml", "</main>", "<frmBook><TdbEdit Name=\"edTitle\" dbTable=\"book\" dbField=\"title\"/><TdbButton "
+                                 "Name=\"bSaveBook\" dbActionType=\"adbSaveRecord\" dbGeneralTable=\"book\" "
+                                 "dbListControls=\"edTitle\"/></frmBook></main>"}}},
+      {"a search filter on a joined table",
+       {{"forms.xml", kNewButton,
+         "Name=\"bFind\" dbGeneralTable=\"book\" dbResultControl=\"gridBooks\" dbListFields=\"book.title\" "
+         "dbListControls=\"edWho\"/><TdbEdit Name=\"edWho\" dbTable=\"author\" dbField=\"name\""}}},
+      {"controls inside a panel, and controls that overlap in part",
+       {{"forms.xml", "<TdbButton Name=\"bNew\"",
+         "<TdbPanel Name=\"pnlB\" Left=\"0\" Top=\"0\" Width=\"200\" Height=\"100\">"
+         "<TdbEdit Name=\"edIn\" Left=\"10\" Top=\"10\" Width=\"100\" Height=\"21\"/></TdbPanel>"
+         "<TdbEdit Name=\"edPart\" Left=\"150\" Top=\"10\" Width=\"100\" Height=\"21\"/>"
+         "<TdbLabel Name=\"lbOver\" Left=\"12\" Top=\"12\" Caption=\"x\"/><TdbButton Name=\"bNew\""}}},
   };
   for (const auto& v : variants) {
     SCOPED_TRACE(v.first);
