@@ -391,7 +391,7 @@ class TdbStringGridEx : public TDataGrid {
   // each listed column (empty for row numbers).
   String dbComposeSelect(std::vector<String>* ColumnTypes = nullptr);
   // Runs the composed statement and fills the grid; the statement's errors propagate and
-  // leave the grid empty.
+  // leave the grid empty (a database locked past the wait: its columns stay, without rows).
   //
   // A list that the database gives at once is filled before the call returns. A longer one is
   // read on a thread of its own, with a connection of its own, while the window goes on: the
@@ -399,9 +399,13 @@ class TdbStringGridEx : public TDataGrid {
   // statement sorts), the rest follow in steps that keep the window answering, and the
   // footers are computed once the last row is in. A new fill of the grid abandons the one
   // running (its statement is interrupted). A database locked by another program past the
-  // wait leaves the list as it was and raises the error. Searching (the search action, as the
-  // user types or clicks) never makes the window wait for such a lock: the wait happens
-  // beside it.
+  // wait leaves the list without rows (its columns stay, its footers empty) and raises the
+  // error. Searching (the search action, as the user types or clicks) never makes the window
+  // wait for such a lock: the wait happens beside it.
+  //
+  // The selection is a record: the new list selects the row of the record selected before
+  // (as soon as that row comes), and no row when that record is not in it. Searching starts a
+  // new list, which selects nothing until the user selects a row.
   void dbExecute(bool Searching = false);
   // Runs dbSQL and fills the grid with every field of its result, as dbExecute fills.
   void dbSQLExecute(bool Searching = false);
@@ -419,6 +423,15 @@ class TdbStringGridEx : public TDataGrid {
   // Where the running fill was started (a button's action), put before the text of its error,
   // which comes after the action has returned.
   void SetFillErrorPlace(const String& Place);
+  // Holds the list as it is shown while an action asks about one of its rows: the rows (or the
+  // end, or the failure) of a fill that come meanwhile wait, and are taken once the last hold
+  // is released. Holds nest.
+  void dbHoldList();
+  void dbReleaseList();
+  bool dbListHeld() const { return FHolds > 0; }
+  // Whether column Index (by index) shows the running number of a table (record_count) or a
+  // row number: it names no record.
+  bool dbCounterColumn(Integer Index) const;
 
   // -- commands
   TPopupMenu* GridPopupMenu() const { return FPopupMenu; }
@@ -465,12 +478,19 @@ class TdbStringGridEx : public TDataGrid {
   // The component that holds the grid's filter controls and buttons (its owner).
   TComponent* GridForm() const;
   void BuildPopupMenu();
-  void RememberView();
+  // Remembers the column widths and the record selected (none when Fresh: a new search).
+  void RememberView(bool Fresh);
   void RestoreWidths();
-  // Selects the row of the record wished for (dbSelectWhenFilled) or else the row remembered,
-  // once the fill has delivered it; Final: the list is complete (the last row stands in for
-  // a remembered row beyond it, and the wish ends).
+  // Selects the row of the record wished for (dbSelectWhenFilled) or else the row of the
+  // record remembered, once the fill has delivered it; Final: the list is complete (a wish
+  // ends, and a record that did not come leaves no row selected).
   void RestoreSelection(bool Final);
+  // The rows from FScanFrom on are to be looked through again (they were written over), and
+  // the record Id, selected until then, is to be selected again where its row is now.
+  void SelectRecordAgain(Integer Id);
+  // The rows of a fill that failed, for a database locked past the wait: none, the columns
+  // kept and the footers empty.
+  void ShowNoRows();
   // The footers' formulas and texts, and the footer row when one has a formula (answered).
   bool SetUpFooters();
   // Marks the current row, and no other, as the selected row that the grid paints while it
@@ -485,9 +505,13 @@ class TdbStringGridEx : public TDataGrid {
   // dialog closes).
   TGridOptions FOptionsBeforeFind;
   bool FFindChangedOptions = false;
-  // Kept across a refill: the selected row and the column widths by position.
-  Integer FRememberedRow = -1;
+  // Kept across a refill: the selected record and the column widths by position.
+  Integer FRememberedId = -1;
   std::vector<Integer> FRememberedWidths;
+  // The columns (by index) that name no record: row numbers and running numbers.
+  std::vector<bool> FCounterColumns;
+  // Holds of the list shown (dbHoldList).
+  Integer FHolds = 0;
 
   // --- the fill (dbControls_gridfill.cpp) ---
   friend struct TGridFill;
@@ -516,9 +540,11 @@ class TdbStringGridEx : public TDataGrid {
   // A header click while filling: the column's index and the direction (-1: none).
   Integer FPendingSortColumn = -1;
   bool FPendingSortAscending = true;
-  // The record whose row is to be selected once it is in, and the first row not yet looked at.
+  // The record whose row is to be selected once it is in, the first row not yet looked at for
+  // it and for the remembered record, and the row of the remembered record (-1: not seen).
   Integer FWantedId = -1;
-  Integer FWantedFrom = 0;
+  Integer FScanFrom = 0;
+  Integer FRememberedAt = -1;
 };
 
 // Waits for the reading threads of the result grids' abandoned and finished fills.

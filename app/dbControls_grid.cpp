@@ -138,6 +138,7 @@ TComponent* TdbStringGridEx::GridForm() const {
 void TdbStringGridEx::dbClear() {
   ClearRows();
   Columns()->Clear();
+  FCounterColumns.clear();
 }
 
 void TdbStringGridEx::dbFillColumnsName() {
@@ -339,9 +340,9 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
 
 // --- filling ----------------------------------------------------------------------------------
 
-void TdbStringGridEx::RememberView() {
-  const Integer row = SelectedRow();
-  FRememberedRow = row >= 0 && row < RowCount() ? row : -1;
+void TdbStringGridEx::RememberView(bool Fresh) {
+  // A new search starts a new list: the record selected in the old one is not carried over.
+  FRememberedId = Fresh ? -1 : dbItemID();
   FRememberedWidths.clear();
   for (Integer p = 0; p < Columns()->Count(); ++p) FRememberedWidths.push_back(Columns()->PositionItem(p)->Width());
 }
@@ -360,43 +361,50 @@ void TdbStringGridEx::RestoreSelection(bool Final) {
     SelectCell(col, Row);
     FFillSelected = true;
   };
-  // The row of a record wished for, as soon as it is in, in place of the row remembered.
-  if (FWantedId >= 0) {
-    for (; last >= 0 && FWantedFrom < rows; ++FWantedFrom) {
-      Integer id = 0;
-      if (TryStrToInt(Cells(last, FWantedFrom), id) && id == FWantedId) {
-        FWantedId = -1;
-        return select(FWantedFrom);
-      }
+  // The rows not looked at yet, for the record wished for and for the one selected before.
+  // The selection follows the record, never a position: another user's rows added or deleted
+  // above it move it to another row.
+  auto looking = [&] { return FWantedId >= 0 || (!FFillSelected && FRememberedId >= 0 && FRememberedAt < 0); };
+  for (; last >= 0 && FScanFrom < rows && looking(); ++FScanFrom) {
+    Integer id = -1;
+    if (!TryStrToInt(Cells(last, FScanFrom), id)) continue;
+    if (FWantedId >= 0 && id == FWantedId) {
+      FWantedId = -1;
+      return select(FScanFrom++);
     }
+    if (id == FRememberedId && FRememberedAt < 0) FRememberedAt = FScanFrom;
+  }
+  if (FWantedId >= 0) {
     if (!Final) return;
     FWantedId = -1;
   }
   if (FFillSelected) return;
-  if (rows == 0 || last < 0) {
-    FFillSelected = Final;
-    return;
-  }
   // A row the user chose meanwhile stays chosen.
   if (SelectedRow() >= 0) {
     FFillSelected = true;
     return;
   }
-  Integer row = FRememberedRow;
-  if (row < 0) {
-    FFillSelected = true;
-    return;
-  }
-  if (row > rows - 1) {
-    if (!Final) return;
-    row = rows - 1;
-  }
-  select(row);
+  if (FRememberedAt >= 0) return select(FRememberedAt);
+  // The record selected before is not in the list (or not yet): no row is selected.
+  if (Final || FRememberedId < 0) FFillSelected = true;
+}
+
+void TdbStringGridEx::SelectRecordAgain(Integer Id) {
+  FScanFrom = 0;
+  FRememberedAt = -1;
+  if (Id < 0 || dbItemID() == Id) return;
+  NoSelection();
+  FRememberedId = Id;
+  FFillSelected = false;
 }
 
 void TdbStringGridEx::dbSelectWhenFilled(Integer Id) {
   FWantedId = Id < 0 ? -1 : Id;
-  FWantedFrom = 0;
+  FScanFrom = 0;
+}
+
+bool TdbStringGridEx::dbCounterColumn(Integer Index) const {
+  return Index >= 0 && static_cast<size_t>(Index) < FCounterColumns.size() && FCounterColumns[static_cast<size_t>(Index)];
 }
 
 bool TdbStringGridEx::SetUpFooters() {

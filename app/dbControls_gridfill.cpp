@@ -57,6 +57,9 @@ double MsSince(TClock::time_point T) { return std::chrono::duration<double, std:
 
 bool IsRowNumberField(const String& Name) { return Name.compare(0, 10, u"\"$autoinc\"") == 0; }
 
+// The running number of a table's records (tables.ini "*record_count").
+bool IsCounterField(const String& Name) { return SameText(Name, u"record_count"); }
+
 bool IsBusy(Integer Code) { return (Code & 0xff) == SQLITE_BUSY || (Code & 0xff) == SQLITE_LOCKED; }
 
 // How a field's value is shown.
@@ -67,6 +70,7 @@ enum TFieldUse : Byte { fuText, fuAsIs, fuDate, fuTime, fuDateTime, fuBoolean };
 // What a fill reads and how it shows it: made on the window's thread, then only read.
 struct TFillPlan {
   bool Search = true;  // dbExecute; false: dbSQLExecute
+  bool Fresh = false;  // a new search: the record selected before is not selected again
   String Sql;
   // The statement sorted by the id after its own order (empty when it does not sort).
   String SortedSql;
@@ -87,6 +91,7 @@ struct TFillPlan {
 struct TFillLayout {
   struct TColumn {
     bool RowNumber = false;
+    bool Counter = false;  // a table's running number (record_count)
     bool HasCaption = false;
     String Caption;
     TSortType Sort = stAlphabetic;
@@ -127,6 +132,7 @@ TFillLayout MakeLayout(const TFillPlan& Plan, const std::vector<String>& Names) 
     for (Integer i = 0; i < shown; ++i) {
       TFillLayout::TColumn c;
       c.RowNumber = IsRowNumberField(Names[static_cast<size_t>(i)]);
+      c.Counter = IsCounterField(Names[static_cast<size_t>(i)]);
       caption(c, i);
       if (!c.RowNumber) {
         const String type = static_cast<size_t>(i) < Plan.Types.size() ? Plan.Types[static_cast<size_t>(i)] : String();
@@ -154,8 +160,12 @@ TFillLayout MakeLayout(const TFillPlan& Plan, const std::vector<String>& Names) 
     TFillLayout::TColumn c;
     caption(c, i);
     if (c.HasCaption && c.Caption == u"delete_col") continue;
-    if (i < n) c.RowNumber = IsRowNumberField(Names[static_cast<size_t>(i)]);
-    else c.Visible = false;
+    if (i < n) {
+      c.RowNumber = IsRowNumberField(Names[static_cast<size_t>(i)]);
+      c.Counter = IsCounterField(Names[static_cast<size_t>(i)]);
+    } else {
+      c.Visible = false;
+    }
     column[static_cast<size_t>(i)] = static_cast<Integer>(L.Columns.size());
     L.Columns.push_back(c);
   }
@@ -528,6 +538,7 @@ void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
   CancelFill();
   if (!FConnection) throw EDatabaseError(u"The result grid " + Name() + u" has no database connection");
   TFillPlan& plan = Fill->Plan;
+  plan.Fresh = Searching;
   plan.FirstRows = std::max<Integer>(kFirstScreenRows, ClientHeight() / std::max<Integer>(1, RowSize()) + 2);
   const bool aside = CanReadAside(FConnection);
   if (aside && FFillsAside) return StartFillAside(std::move(Fill));
@@ -563,10 +574,15 @@ void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
       cursor.reset();
       if (!aside || !guard.Outgrown(e)) throw;
     }
-  } catch (const ESQLiteError& e) {
-    // A database locked past the wait leaves the list as it was; any other error leaves it
-    // empty.
-    if (!IsBusy(e.ErrorCode())) dbClear();
+  } catch (ESQLiteError& e) {
+    // A list that could not be read shows none of its old rows: a database locked past the
+    // wait leaves the columns without rows (and says so), any other error leaves it empty.
+    if (!IsBusy(e.ErrorCode())) {
+      dbClear();
+      throw;
+    }
+    ShowNoRows();
+    e.SetMessage(TLang.The_list_shows_no_rows_it_could_not_be_read + e.Message());
     throw;
   } catch (...) {
     dbClear();
@@ -603,12 +619,15 @@ void TdbStringGridEx::StartFillAside(std::shared_ptr<TGridFill> Fill) {
 
 void TdbStringGridEx::ShowNewList(const TGridFill& Fill) {
   const TFillLayout& Layout = *Fill.Layout;
-  RememberView();
+  RememberView(Fill.Plan.Fresh);
   dbClear();
   FFillRow = 0;
   FFillSelected = false;
-  FWantedFrom = 0;
+  FScanFrom = 0;
+  FRememberedAt = -1;
+  FCounterColumns.clear();
   for (const TFillLayout::TColumn& c : Layout.Columns) {
+    FCounterColumns.push_back(c.RowNumber || c.Counter);
     TNxCustomColumn* column = c.RowNumber ? static_cast<TNxCustomColumn*>(Columns()->Add<TNxIncrementColumn>())
                                           : Columns()->Add<TNxTextColumn>();
     if (c.Sort != stAlphabetic) column->SetSortType(c.Sort);
@@ -627,6 +646,8 @@ void TdbStringGridEx::ShowNewList(const TGridFill& Fill) {
 }
 
 void TdbStringGridEx::TakeFillRows(double Budget) {
+  // A held list stays as it is shown; dbReleaseList asks for the rows again.
+  if (FHolds > 0) return;
   const TClock::time_point start = TClock::now();
   const std::shared_ptr<TGridFill> f = FFill;
   while (f && FFill == f) {
@@ -666,6 +687,7 @@ void TdbStringGridEx::TakeFillRows(double Budget) {
       TUpdateGuard update(this);
       // Rows the first screen showed are written over; the others are added.
       const Integer over = std::min(n, std::max<Integer>(0, RowCount() - FFillRow));
+      const Integer selected = over > 0 ? dbItemID() : -1;
       if (over > 0) CellStore()->SetTextRows(FFillRow, batch.Rows, 0, over, f->Layout->Targets);
       if (n > over) {
         const Integer first = RowCount();
@@ -673,6 +695,9 @@ void TdbStringGridEx::TakeFillRows(double Budget) {
         CellStore()->SetTextRows(first, batch.Rows, over, n - over, f->Layout->Targets);
       }
       FFillRow += n;
+      // The rows written over may hold other records now (another user's change between the
+      // first screen and the whole list): the selected record is looked for again.
+      if (over > 0) SelectRecordAgain(selected);
     }
     RestoreSelection(false);
     if (Budget >= 0 && MsSince(start) > Budget) {
@@ -690,11 +715,14 @@ void TdbStringGridEx::EndFill(bool Failed, Integer ErrorCode, const String& Erro
   if (f && f->Thread.joinable()) EndedFills().Add(f);
   if (Failed) {
     FFillsAside = false;
-    // A database locked past the wait leaves the list as it was; any other error leaves it
-    // empty.
-    if (!IsBusy(ErrorCode)) dbClear();
+    // A list that could not be read shows none of its old rows: a database locked past the
+    // wait leaves the columns without rows (and says so), any other error leaves it empty.
+    const bool busy = IsBusy(ErrorCode);
+    if (busy) ShowNoRows();
+    else dbClear();
     String text = ErrorText;
     if (FConnection && FConnection->OnErrorMessage && ErrorCode != 0) text = FConnection->OnErrorMessage(ErrorCode, text);
+    if (busy) text = TLang.The_list_shows_no_rows_it_could_not_be_read + text;
     if (f) text = f->ErrorPlace + text;
     if (ErrorCode != 0) throw ESQLiteError(text, ErrorCode, f ? f->Plan.Sql : String());
     throw EDatabaseError(text);
@@ -704,10 +732,14 @@ void TdbStringGridEx::EndFill(bool Failed, Integer ErrorCode, const String& Erro
     f->Shown = true;
   }
   // Rows the first screen showed that the whole list no longer has (another user deleted
-  // them meanwhile).
+  // them meanwhile); the selection stays with its record, or goes when the record went.
   if (RowCount() > FFillRow) {
-    TUpdateGuard update(this);
-    while (RowCount() > FFillRow) DeleteRow(RowCount() - 1);
+    const Integer selected = dbItemID();
+    {
+      TUpdateGuard update(this);
+      while (RowCount() > FFillRow) DeleteRow(RowCount() - 1);
+    }
+    SelectRecordAgain(selected);
   }
   FFillsAside = RowCount() >= kShortList;
   if (f && f->Plan.Search && Options().Contains(goFooter)) CalculateFooter();
@@ -742,11 +774,38 @@ void TdbStringGridEx::ShowFillWait(bool Waiting) {
 
 bool TdbStringGridEx::dbFilling() const { return FFill != nullptr; }
 
+void TdbStringGridEx::dbHoldList() { ++FHolds; }
+
+void TdbStringGridEx::dbReleaseList() {
+  if (FHolds == 0 || --FHolds > 0) return;
+  if (const std::shared_ptr<TGridFill> f = FFill; f && f->Grid) {
+    std::lock_guard<std::mutex> lock(f->Lock);
+    f->Post(f, true);
+  }
+}
+
+void TdbStringGridEx::ShowNoRows() {
+  // A list never filled shows its captions.
+  if (Columns()->Count() == 0) return dbFillColumnsName();
+  TUpdateGuard update(this);
+  ClearRows();
+  FFillRow = 0;
+  for (Integer c = 0; c < Columns()->Count(); ++c) {
+    TColumnFooter* footer = Columns()->Item(c)->Footer();
+    footer->SetCaption(String());
+    footer->SetTextBefore(String());
+    footer->SetTextAfter(String());
+    footer->SetFormulaValue(0);
+  }
+}
+
 void TdbStringGridEx::SetFillErrorPlace(const String& Place) {
   if (FFill) FFill->ErrorPlace = Place;
 }
 
 void TdbStringGridEx::dbWaitFilled() {
+  // A held list is the list shown: the rest of a fill waits for the hold to end.
+  if (FHolds > 0) return;
   while (const std::shared_ptr<TGridFill> f = FFill) {
     {
       std::unique_lock<std::mutex> lock(f->Lock);

@@ -112,21 +112,41 @@ bool IsDetailGrid(TdbStringGridEx* Grid, const String& Table) {
          FieldExists(ForeignKeyTable(Grid->dbGeneralTable), u"id_" + Table);
 }
 
-// The record of the grid's selected row named by its first shown column (row numbers left
-// out): the column's caption and the value in double quotes; empty when that cell is empty.
-String SelectedRecordName(TdbStringGridEx* Grid) {
-  const Integer row = Grid->SelectedRow();
+// A record of a list named as the list shows it: the captions and texts of the row's first
+// two shown columns that name something (row numbers, running numbers and empty cells are
+// passed over), each caption followed by its text in double quotes, joined by ", ";
+// empty when no column names anything.
+String ShownRecordName(TdbStringGridEx* Grid, Integer Row) {
   TNxColumns* columns = Grid->Columns();
-  for (Integer p = 0; p < columns->Count(); ++p) {
+  String name;
+  int named = 0;
+  for (Integer p = 0; p < columns->Count() && named < 2; ++p) {
     TNxCustomColumn* column = columns->PositionItem(p);
-    if (!column || !column->Visible() || dynamic_cast<TNxIncrementColumn*>(column)) continue;
-    const String value = Grid->Cells(column->Index(), row);
-    if (value.empty()) return String();
+    if (!column || !column->Visible() || dynamic_cast<TNxIncrementColumn*>(column) ||
+        Grid->dbCounterColumn(column->Index()))
+      continue;
+    const String value = Grid->Cells(column->Index(), Row);
+    if (value.empty()) continue;
     const String caption = column->Header()->Caption();
-    return (caption.empty() ? String() : caption + u" ") + u"\"" + value + u"\"";
+    name += (named++ ? u", " : u"") + (caption.empty() ? String() : caption + u" ") + u"\"" + value + u"\"";
   }
-  return String();
+  return name;
 }
+
+// Holds a list as it is shown while an action asks about one of its rows (see dbHoldList).
+class TListHold {
+ public:
+  explicit TListHold(TdbStringGridEx* Grid) : FGrid(Grid), FHandle(Grid->Handle()) { FGrid->dbHoldList(); }
+  ~TListHold() {
+    if (TObject::FromHandle(FHandle) == FGrid) FGrid->dbReleaseList();
+  }
+  TListHold(const TListHold&) = delete;
+  TListHold& operator=(const TListHold&) = delete;
+
+ private:
+  TdbStringGridEx* FGrid;
+  THandle32 FHandle;
+};
 
 // The column named by a NOT NULL failure of SQLite ("NOT NULL constraint failed: t.c"); empty
 // for any other failure, and when the connection told the failure otherwise (the database's
@@ -329,7 +349,10 @@ void TfrmMainFenwic::ShowRecord(TdbButton* Button) {
   TComponent* working = Button->Owner();
   TComponent* c = ComponentNamed(working, Button->dbResultControl);
   if (auto* g = dynamic_cast<TdbStringGridEx*>(c)) {
-    if (g->RowCount() == 0) return Message(TLang.Entry_to_edit_is_no_selected, TLang.Error);
+    // The record of the row highlighted now; no row highlighted (a new list the user has not
+    // chosen in yet) opens nothing.
+    const Integer row = g->SelectedRow();
+    if (row < 0 || row >= g->RowCount()) return Message(TLang.Entry_to_edit_is_no_selected, TLang.Error);
     const Integer id = g->dbItemID();
     if (id == -1) return Message(TLang.Unable_to_determine_the_record_ID, TLang.Error);
     if (!RowOfShownRecord(g, id)) return Message(TLang.Entry_to_edit_is_no_selected, TLang.Error);
@@ -355,21 +378,28 @@ void TfrmMainFenwic::ShowRecord(TdbButton* Button) {
 void TfrmMainFenwic::DeleteRecord(TdbButton* Button) {
   auto* g = dynamic_cast<TdbStringGridEx*>(ComponentNamed(Button->Owner(), Button->dbResultControl));
   if (!g) return;
-  if (g->RowCount() == 0) return Message(TLang.Entry_to_be_deleted_is_not_selected, TLang.Info);
+  // The record of the row highlighted now: the question names it and the delete deletes it,
+  // and the list stays as it is shown until the question is answered (the rows of a search
+  // that come meanwhile wait).
+  const Integer row = g->SelectedRow();
+  if (row < 0 || row >= g->RowCount()) return Message(TLang.Entry_to_be_deleted_is_not_selected, TLang.Info);
   const Integer id = g->dbItemID();
   if (id == -1) return Message(TLang.Unable_to_determine_the_record_ID, TLang.Error);
-  if (!RowOfShownRecord(g, id)) return Message(TLang.Entry_to_be_deleted_is_not_selected, TLang.Info);
   // A grid of a reference field "a.id_b" lists (and deletes) the records of b; rows that
   // reference the record through a cascading foreign key go with it, and the question names
   // the record and says how many rows of each table go with it.
   const String table = ForeignKeyTable(g->dbGeneralTable);
-  if (Button->dbConfirmDelete) {
-    const String name = SelectedRecordName(g);
-    String question = name.empty() ? TLang.Are_you_sure_you_want_to_delete_the_record
-                                   : Format(TLang.Are_you_sure_you_want_to_delete_the_record_named, {name});
-    for (const auto& [other, count] : CascadeCounts(SQLConnection, table, id))
-      question += u"\r\n" + Format(TLang.This_also_deletes, {other, count});
-    if (MessageBoxFlags(question, TLang.Confirm, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  const String name = ShownRecordName(g, row);
+  {
+    TListHold hold(g);
+    if (!RowOfShownRecord(g, id)) return Message(TLang.Entry_to_be_deleted_is_not_selected, TLang.Info);
+    if (Button->dbConfirmDelete) {
+      String question = name.empty() ? TLang.Are_you_sure_you_want_to_delete_the_record
+                                     : Format(TLang.Are_you_sure_you_want_to_delete_the_record_named, {name});
+      for (const auto& [other, count] : CascadeCounts(SQLConnection, table, id))
+        question += u"\r\n" + Format(TLang.This_also_deletes, {other, count});
+      if (MessageBoxFlags(question, TLang.Confirm, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    }
   }
   SQLConnection->ExecuteDirect(u"DELETE FROM [" + table + u"] WHERE id=" + IntToStr(id));
   if (g->dbSQL.empty()) g->dbExecute();

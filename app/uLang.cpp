@@ -15,6 +15,7 @@ TLangTexts EnglishTexts() {
   t.Entry_to_edit_is_no_selected = u"Entry to edit is no selected";
   t.Unable_to_determine_the_record_ID = u"Unable to determine the record ID";
   t.The_record_no_longer_exists = u"The record no longer exists. It may have been deleted by another user.";
+  t.The_list_shows_no_rows_it_could_not_be_read = u"The list shows no rows: it could not be read. ";
   t.Please_select_record_in_grid = u"Please, select record in grid.";
   t.Report_file_not_found = u"Report file not found";
   t.Entry_to_be_deleted_is_not_selected = u"Entry to be deleted is not selected.";
@@ -65,6 +66,7 @@ TLangTexts RussianTexts() {
   t.Entry_to_edit_is_no_selected = u"Невыбрана запись для редактирования.";
   t.Unable_to_determine_the_record_ID = u"Не удалось определить идентификатор записи.";
   t.The_record_no_longer_exists = u"Запись больше не существует. Возможно, её удалил другой пользователь.";
+  t.The_list_shows_no_rows_it_could_not_be_read = u"Список пуст: его не удалось прочитать. ";
   t.Please_select_record_in_grid = u"Пожалуйста, выберите запись в таблице.";
   t.Report_file_not_found = u"Файл отчета не найден";
   t.Entry_to_be_deleted_is_not_selected = u"Запись для удаления не выбрана.";

@@ -12,6 +12,9 @@ struct TLangTexts {
   String Unable_to_determine_the_record_ID;
   // A save of a record that is no longer in the database (deleted behind the open form).
   String The_record_no_longer_exists;
+  // Put before the error of a list that could not be read for a lock held past the wait: the
+  // list then shows no rows.
+  String The_list_shows_no_rows_it_could_not_be_read;
   String Please_select_record_in_grid;
   String Report_file_not_found;
   String Entry_to_be_deleted_is_not_selected;

@@ -194,12 +194,12 @@ TEST_F(OrderLines, NewOpenAndDeleteOnTheGridOfTheOrdersLines) {
   EXPECT_EQ(afterLine, std::vector<std::string>{"x"});
   EXPECT_EQ(selected, "x");
   EXPECT_EQ(lineShown, std::vector<std::string>{"x"});
-  EXPECT_EQ(deleteQuestion, std::vector<std::string>{"Are you sure you want to delete the record Product \"x\"?"});
+  EXPECT_EQ(deleteQuestion, std::vector<std::string>{"Are you sure you want to delete the record Product \"x\", Qty \"2\"?"});
   EXPECT_EQ(afterDelete, std::vector<std::string>{});
   EXPECT_EQ(Value(u"SELECT group_concat(product, ',') FROM (SELECT product FROM line ORDER BY product)"), "a,b,c");
   EXPECT_EQ(Value(u"SELECT group_concat(title, ',') FROM (SELECT title FROM orders ORDER BY id)"), "First,Second,Third");
   // The closed order form asked nothing: its title was saved before the line.
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Are you sure you want to delete the record Product \"x\"?"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Are you sure you want to delete the record Product \"x\", Qty \"2\"?"});
 
   // The order form opened by the show-form action holds no record: its lines grids list
   // nothing and act on nothing.

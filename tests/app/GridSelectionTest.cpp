@@ -109,8 +109,9 @@ TEST_F(GridSelection, FindThenOpenAndDeleteActOnThePaintedRow) {
       u"SELECT group_concat(name, ',') FROM (SELECT name FROM person ORDER BY id)");
   q->First();
   EXPECT_EQ(U8(q->Fields(0)->AsString()), "Ann Lee,Bo Chen");
-  // The reload keeps the remembered position, now past the end: the last row.
-  ExpectPaintedIsCurrent("Bo Chen");
+  // The reload lists no row of the deleted record: none is painted or acted on.
+  EXPECT_EQ(PaintedRows(), std::vector<Integer>{});
+  EXPECT_EQ(Grid->dbItemID(), -1);
 }
 
 // A find that the user leaves open while the list reloads, then a sort by a click on the
@@ -133,8 +134,8 @@ TEST_F(GridSelection, ReloadAndSortAfterFind) {
   ASSERT_EQ(NameIn(0), "Cy Diaz");
   ExpectPaintedIsCurrent("Cy Diaz");
   EXPECT_EQ(Opened(), "Cy Diaz");
-  Grid->dbExecute();  // the list's own order again, the position kept
-  ExpectPaintedIsCurrent("Ann Lee");
+  Grid->dbExecute();  // the list's own order again, the record kept
+  ExpectPaintedIsCurrent("Cy Diaz");
 }
 
 // The pop-up menu's shortcuts, as key events of the toolkit delivered to the focused grid.

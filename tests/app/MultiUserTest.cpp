@@ -7,7 +7,7 @@
 // look-up lists learn of other users' records; a card number taken meanwhile is told; the
 // tables are created whole; the delete question counts what goes with the record; settings.ini
 // loses no key to another program's save; a removed database folder is named; a search refused
-// for a lock keeps what was typed and the list it had.
+// for a lock keeps what was typed and shows none of the old list's rows.
 #include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/ui/UITest.h"
 #include "tests/CommandOutput.h"
+#include "tests/app/AppUsersProcess.h"
 #include "tests/app/OtherUser.h"
 #include "tests/TestText.h"
 #include "tests/app/StartUpFixture.h"
@@ -41,41 +44,8 @@ namespace multiuser {
 
 using TClock = std::chrono::steady_clock;
 
-// A program started with its standard output read through a pipe; it runs beside the test
-// until Finish.
-class TProcess {
- public:
-  explicit TProcess(const std::string& Args) : FPipe(::popen((ShellQuote(APP_USERS) + " " + Args).c_str(), "r")) {}
-  ~TProcess() { Finish(); }
-  TProcess(const TProcess&) = delete;
-  TProcess& operator=(const TProcess&) = delete;
-  // Reads the output up to the line Line (true) or its end (false).
-  bool WaitForLine(const std::string& Line) {
-    char buf[512];
-    while (FPipe && std::fgets(buf, sizeof buf, FPipe)) {
-      FOut += buf;
-      if (std::string(buf) == Line + "\n") return true;
-    }
-    return false;
-  }
-  // Waits for the end: the whole output and the exit code (-1 when it did not end normally).
-  TCommandRun Finish() {
-    if (FPipe) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, FPipe)) > 0) FOut.append(buf, n);
-      const int status = ::pclose(FPipe);
-      FPipe = nullptr;
-      FCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return TCommandRun{FCode, FOut};
-  }
-
- private:
-  FILE* FPipe;
-  std::string FOut;
-  int FCode = -1;
-};
+// An app-users process (another user's program, or a lock held by one).
+using TProcess = TAppUsersProcess;
 
 std::string Q(const std::string& S) { return ShellQuote(S); }
 
@@ -265,7 +235,8 @@ TEST_F(MultiUser, ARefreshFailingAfterTheCommitClosesTheForm) {
   EXPECT_TRUE(closed);
   const std::vector<std::string> messages = Messages();
   ASSERT_GE(messages.size(), 1u);
-  EXPECT_EQ(messages[0], U8(TLang.The_record_was_saved_but_the_list_could_not_be_refreshed + TLang.The_database_is_busy));
+  EXPECT_EQ(messages[0], U8(TLang.The_record_was_saved_but_the_list_could_not_be_refreshed +
+                            TLang.The_list_shows_no_rows_it_could_not_be_read + TLang.The_database_is_busy));
   EXPECT_EQ(Peer->Value(u"SELECT COUNT(*) FROM person WHERE name = 'Eve Ray'"), "1");
 }
 
@@ -453,7 +424,7 @@ TEST_F(MultiUser, TheDeleteQuestionCountsTheRowsThatGoWithTheRecord) {
   Click(frmMainFenwic, u"bCities");
   ASSERT_EQ(Dialogs.Shown().size(), 1u);
   EXPECT_EQ(U8(Dialogs.Shown()[0].Text),
-            "Are you sure you want to delete the record City \"Oslo\"?\r\nThis also deletes: person: 2");
+            "Are you sure you want to delete the record City \"Oslo\", Country \"Norway\"?\r\nThis also deletes: person: 2");
   EXPECT_EQ(Peer->Value(u"SELECT COUNT(*) FROM person"), "3");
 }
 
@@ -561,7 +532,8 @@ TEST(MultiUserTexts, RussianTextsOfTheNewMessages) {
                      &TLangTexts::The_database_folder_no_longer_exists, &TLangTexts::The_settings_could_not_be_saved,
                      &TLangTexts::Field_stored_yours, &TLangTexts::Must_be_filled_in,
                      &TLangTexts::Saved_as_counter_taken, &TLangTexts::Are_you_sure_you_want_to_delete_the_record_named,
-                     &TLangTexts::Save_the_changes, &TLangTexts::Save, &TLangTexts::Discard}) {
+                     &TLangTexts::Save_the_changes, &TLangTexts::Save, &TLangTexts::Discard,
+                     &TLangTexts::The_list_shows_no_rows_it_could_not_be_read}) {
     EXPECT_FALSE((en.*field).empty());
     EXPECT_FALSE((ru.*field).empty());
     EXPECT_NE(en.*field, ru.*field);
@@ -578,9 +550,9 @@ TEST(MultiUserTexts, RussianTextsOfTheNewMessages) {
       {&TLangTexts::Saved_as_counter_taken, {u"card", u"22", u"21"},
        "Saved as card 22; card 21 was taken by another user meanwhile",
        "Запись сохранена с номером 22 (card); номер 21 тем временем занял другой пользователь"},
-      {&TLangTexts::Are_you_sure_you_want_to_delete_the_record_named, {u"City \"Oslo\""},
-       "Are you sure you want to delete the record City \"Oslo\"?",
-       "Вы действительно желаете удалить запись City \"Oslo\"?"},
+      {&TLangTexts::Are_you_sure_you_want_to_delete_the_record_named, {u"Name \"Ann Lee\", City \"Oslo\""},
+       "Are you sure you want to delete the record Name \"Ann Lee\", City \"Oslo\"?",
+       "Вы действительно желаете удалить запись Name \"Ann Lee\", City \"Oslo\"?"},
   };
   for (const auto& f : formats) {
     TVarRecList values;
@@ -672,17 +644,19 @@ TEST_F(MultiUserProcesses, TwoFirstStartsAtOnce) {
 // --- a search refused for a busy database ----------------------------------------------------------
 
 // Another program holds the file locked against readers past the wait (shortened here) while
-// the user types a name into the search field: every key typed is kept, at once, and the list
-// keeps its rows, captions and footers; the refusal is told once, when the last search gives
-// up; once the lock is gone, the next key searches again.
-TEST_F(MultiUser, ASearchRefusedForABusyDatabaseKeepsTheKeysAndTheList) {
+// the user types a name into the search field: every key typed is kept, at once; the refusal
+// is told once, when the last search gives up, saying that the list shows no rows; the list
+// then shows none of the rows of the search before (its captions stay, its footers are
+// empty), so that Open and Delete find nothing to act on; once the lock is gone, the next key
+// searches again.
+TEST_F(MultiUser, ASearchRefusedForABusyDatabaseKeepsTheKeysAndShowsNoOldRows) {
   ASSERT_NO_FATAL_FAILURE(StartSample());
   Db()->SetBusyTimeout(400);
   auto* edit = On<TdbEdit>(frmMainFenwic, u"edSearchName");
   ASSERT_EQ(Main->RowCount(), 3);
   const Integer columns = Main->Columns()->Count();
   const String caption = Main->Columns()->Item(2)->Header()->Caption();
-  const String footer = Main->Columns()->Item(2)->Footer()->Caption();
+  Main->SelectCell(2, 0);
   edit->SetFocus();
   ProcessPendingEvents();
   auto runFor = [](int Ms) {
@@ -712,23 +686,34 @@ TEST_F(MultiUser, ASearchRefusedForABusyDatabaseKeepsTheKeysAndTheList) {
     const std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Form \"frmPeople\", button \"bSearch\", table \"person\": " +
-                                    U8(TLang.The_database_is_busy), 0),
+                                    U8(TLang.The_list_shows_no_rows_it_could_not_be_read + TLang.The_database_is_busy),
+                                0),
               0u)
         << messages[0];
     EXPECT_EQ(during, crHourGlass);
     EXPECT_EQ(Screen->Cursor(), crDefault);
-    EXPECT_EQ(Main->RowCount(), 3);
+    EXPECT_EQ(Main->RowCount(), 0);
     EXPECT_EQ(Main->Columns()->Count(), columns);
     EXPECT_EQ(Main->Columns()->Item(2)->Header()->Caption(), caption);
-    EXPECT_EQ(Main->Columns()->Item(2)->Footer()->Caption(), footer);
-    EXPECT_EQ(U8(Main->Cells(2, 0)), "Ann Lee");
+    for (Integer c = 0; c < columns; ++c) {
+      TColumnFooter* footer = Main->Columns()->Item(c)->Footer();
+      EXPECT_EQ(footer->TextBefore() + footer->Caption() + footer->TextAfter(), u"") << c;
+    }
+    // Nothing to open or delete.
+    Dialogs.ClearShown();
+    Click(frmMainFenwic, u"bDelete");
+    Click(frmMainFenwic, u"bShow");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{U8(TLang.Entry_to_be_deleted_is_not_selected),
+                                                    U8(TLang.Entry_to_edit_is_no_selected)}));
+    EXPECT_EQ(Peer->Value(u"SELECT COUNT(*) FROM person"), "3");
     lock.Finish();
   }
   PostChar(edit, u'n');
   for (int i = 0; i < 500 && (edit->Text() != u"chen" || Main->dbFilling()); ++i) runFor(10);
   ASSERT_EQ(Main->RowCount(), 1);
   EXPECT_EQ(U8(Main->Cells(2, 0)), "Bo Chen");
-  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(U8(Main->Columns()->Item(2)->Footer()->TextBefore()), "Persons: ");
+  EXPECT_EQ(Messages().size(), 2u);
 }
 
 }  // namespace multiuser

@@ -163,7 +163,7 @@ TEST_F(RecordActions, DeleteAsksAndCascades) {
   Button(u"bDelete")->Click();
   ASSERT_EQ(Dialogs.Shown().size(), 1u);
   EXPECT_EQ(U8(Dialogs.Shown()[0].Title), U8(TLang.Confirm));
-  // The question names Bob by the list's first column; his visits go with him: it says how
+  // The question names Bob as the list shows him; his visits go with him: it says how
   // many.
   EXPECT_EQ(U8(Dialogs.Shown()[0].Text),
             "Are you sure you want to delete the record Name \"Bob\"?\r\nThis also deletes: visit: 2");

@@ -39,6 +39,8 @@ const char* kForms =
     " dbSortField=\"item.name\" dbSortAsc=\"True\" dbListFields=\"item.name,item.price\""
     " dbListFieldsNames=\"Name,Price\" dbListFooters=\"Count:Items: ^,Sum:Total: ^\"/>"
     "<TdbStringGrid Name=\"grid\" Left=\"10\" Top=\"40\" Width=\"300\" Height=\"400\" dbGeneralTable=\"item\"/>"
+    "<TdbButton Name=\"bDelete\" Caption=\"Delete\" Left=\"10\" Top=\"445\" Width=\"80\" Height=\"25\""
+    " dbActionType=\"adbDelete\" dbResultControl=\"grid\" dbConfirmDelete=\"True\"/>"
     "<TdbEdit Name=\"edSlow\" Left=\"320\" Top=\"10\" Width=\"200\" Height=\"21\" TabOrder=\"1\" dbTable=\"item\""
     " dbField=\"name\" dbFilter=\"%s%\" dbIncremSearch=\"bSlow\"/>"
     "<TdbButton Name=\"bSlow\" Caption=\"Slow\" Left=\"530\" Top=\"8\" Width=\"80\" Height=\"25\""
@@ -187,7 +189,8 @@ TEST_F(ResultGridFill, CommandsThatNeedEveryRowGetThem) {
 
 // A record's row wished selected while a long list fills (a newly saved record's row, or
 // dbItemID set) is selected once its row comes, though it comes last; a wish for a record the
-// list lacks leaves the row selected before.
+// list lacks selects nothing (the search is a new list: the row selected before is not
+// carried over).
 TEST_F(ResultGridFill, ARecordsRowIsSelectedWhenItComes) {
   StartWithItems(30000);
   Edit->SetText(u"item 2");
@@ -200,7 +203,7 @@ TEST_F(ResultGridFill, ARecordsRowIsSelectedWhenItComes) {
       {29999, false, -1},  // the last row of the list ("item 29999")
       {2, true, 0},        // the first
       {25000, true, -2},   // in between: the row of "item 25000"
-      {1, false, 5},       // not listed: the row selected before
+      {1, false, -3},      // not listed: none
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
@@ -215,11 +218,63 @@ TEST_F(ResultGridFill, ARecordsRowIsSelectedWhenItComes) {
     if (c.Row == -2) {
       EXPECT_EQ(Grid->Cells(0, Grid->SelectedRow()), u"item 25000");
       EXPECT_EQ(Grid->dbItemID(), c.Id);
+    } else if (c.Row == -3) {
+      EXPECT_EQ(Grid->SelectedRow(), -1);
     } else {
       EXPECT_EQ(Grid->SelectedRow(), c.Row == -1 ? Grid->RowCount() - 1 : c.Row);
-      if (c.Id != 1) EXPECT_EQ(Grid->dbItemID(), c.Id);
+      EXPECT_EQ(Grid->dbItemID(), c.Id);
     }
   }
+}
+
+// Delete asks about the row highlighted when it was clicked, while a new search is read beside
+// the window: the list stays as it is shown until the question is answered (the search's rows
+// wait), Yes deletes that record and no other, and the search's list then shows, with no row
+// selected.
+TEST_F(ResultGridFill, TheDeleteQuestionHoldsTheListItAsksAbout) {
+  StartWithItems(30000);
+  Edit->SetText(u"item 2");
+  RunUntilListed(Grid);
+  Grid->SelectCell(0, 5);
+  const Integer id = Grid->dbItemID();
+  const String asked = Format(TLang.Are_you_sure_you_want_to_delete_the_record_named,
+                              {u"Name \"" + Grid->Cells(0, 5) + u"\", Price \"" + Grid->Cells(1, 5) + u"\""});
+  Edit->SetText(u"item 3");
+  ASSERT_TRUE(Grid->dbFilling());
+  const int listsBefore = ListsShown;
+  String question;
+  Integer rowsDuring = -1, idDuring = -1;
+  int listsDuring = -1;
+  Dialogs.OnDialog = [&](const TDialogRequest& Q, TDialogResponse& R) {
+    question = Q.Text;
+    // Long enough for the search's rows to be read.
+    const TClock::time_point start = TClock::now();
+    while (MsSince(start) < 1500) {
+      ProcessPendingEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    rowsDuring = Grid->RowCount();
+    idDuring = Grid->dbItemID();
+    listsDuring = ListsShown;
+    R.Result = mrYes;
+    return true;
+  };
+  ClickButton(frmMainFenwic, u"bDelete");
+  Dialogs.OnDialog = nullptr;
+  EXPECT_EQ(question, asked);
+  EXPECT_EQ(rowsDuring, 11111);
+  EXPECT_EQ(idDuring, id);
+  EXPECT_EQ(listsDuring, listsBefore);
+  RunUntilListed(Grid);
+  auto count = [&](const String& Sql) {
+    std::unique_ptr<TDataSet> q = Db()->Query(Sql);
+    q->First();
+    return q->Fields(0)->AsInteger();
+  };
+  EXPECT_EQ(count(u"SELECT COUNT(*) FROM item WHERE id = " + IntToStr(id)), 0);
+  EXPECT_EQ(count(u"SELECT COUNT(*) FROM item"), 29999);
+  ExpectTheListOf(u"item 3");
+  EXPECT_EQ(Grid->SelectedRow(), -1);
 }
 
 }  // namespace

@@ -507,24 +507,46 @@ TEST_F(ResultGrid, Footers) {
   EXPECT_DOUBLE_EQ(Grid->Columns()->Item(0)->Footer()->FormulaValue(), 3);
 }
 
-TEST_F(ResultGrid, RefillKeepsWidthsByPositionAndSelection) {
+TEST_F(ResultGrid, RefillKeepsWidthsByPositionAndTheSelectedRecord) {
   Grid->dbListFields = u"person.name,person.age";
-  Grid->dbSortField = u"[person].id";
+  Grid->dbSortField = u"[person].name";
   Grid->dbExecute();
   Grid->Columns()->Item(0)->SetWidth(123);
   Grid->Columns()->Item(1)->SetWidth(45);
-  Grid->SelectCell(0, 2);
+  Grid->SelectCell(0, 2);  // Cid
   Grid->dbListFields = u"person.note,person.score";
   Grid->dbExecute();
   EXPECT_EQ(Grid->Columns()->Item(0)->Width(), 123);
   EXPECT_EQ(Grid->Columns()->Item(1)->Width(), 45);
-  EXPECT_EQ(Grid->SelectedRow(), 2);
-  // Fewer rows than the remembered selection: the last row.
-  Grid->dbFilter = u"[person].id < 3";
-  Grid->dbExecute();
-  EXPECT_EQ(Grid->RowCount(), 2);
-  EXPECT_EQ(Grid->SelectedRow(), 1);
-  EXPECT_EQ(Grid->dbItemID(), 2);
+  EXPECT_EQ(Grid->dbItemID(), 3);
+
+  // The selection follows its record, never a position: records added or deleted above it
+  // move it to another row, a record no longer listed leaves no row selected (no neighbour
+  // takes its place), and a search starts a list of its own with no row selected.
+  struct TCase {
+    const char* What;
+    Integer Select;       // the row selected before (-1: the one selected stays)
+    const char16_t* Sql;  // run before the refill
+    bool Search;
+    Integer Row;  // the row selected after (-1: none)
+  };
+  const TCase cases[] = {
+      {"two records sorted above", -1, u"INSERT INTO person (id, name) VALUES (10, 'Aa'), (11, 'Ab')", false, 4},
+      {"both gone again", -1, u"DELETE FROM person WHERE id > 3", false, 2},
+      {"one above deleted", -1, u"DELETE FROM person WHERE id = 1", false, 1},
+      {"the record itself deleted", -1, u"DELETE FROM person WHERE id = 3", false, -1},
+      {"a new search", 0, u"", true, -1},
+  };
+  Grid->dbListFields = u"person.name";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.Select >= 0) Grid->SelectCell(0, c.Select);
+    const Integer id = Grid->dbItemID();
+    if (*c.Sql) Db->ExecuteDirect(c.Sql);
+    Grid->dbExecute(c.Search);
+    EXPECT_EQ(Grid->SelectedRow(), c.Row);
+    EXPECT_EQ(Grid->dbItemID(), c.Row >= 0 ? id : -1);
+  }
   // An empty result selects nothing.
   Grid->dbFilter = u"0";
   Grid->dbExecute();

@@ -12,6 +12,9 @@
 //   app-users lock <database> <ms> [exclusive]    holds the file's write lock (with
 //       "exclusive" its lock against readers too) for ms milliseconds; prints "locked" once
 //       it holds it
+//   app-users sql <database> <statements>        runs the statements (waiting up to ten
+//       seconds for a lock) with foreign keys on, as another user's program changes the
+//       file; prints "done"
 #include <signal.h>
 #include <unistd.h>
 
@@ -75,6 +78,17 @@ int HoldLock(const std::string& File, int Ms, bool Exclusive) {
   return 0;
 }
 
+int RunSql(const std::string& File, const std::string& Sql) {
+  TSQLConnection db;
+  db.Params()->Add(u"Database=" + Utf8ToString(File));
+  db.Open();
+  db.SetBusyTimeout(10000);
+  db.ExecuteDirect(u"PRAGMA foreign_keys=ON");
+  db.ExecuteDirect(Utf8ToString(Sql));
+  std::cout << "done" << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,10 +112,11 @@ int main(int argc, char** argv) {
     if (mode == "lock" && (argc == 4 || argc == 5))
       return HoldLock(argv[2], std::atoi(argv[3]), argc == 5 && std::string(argv[4]) == "exclusive");
     if (mode == "settings" && argc == 5) return SaveSettings(argv[2], argv[3], std::atoi(argv[4]));
+    if (mode == "sql" && argc == 4) return RunSql(argv[2], argv[3]);
   } catch (const Exception& e) {
     std::cerr << "app-users: " << StringToUtf8(e.Message()) << "\n";
     return 1;
   }
-  std::cerr << "usage: app-users writer|reader|start|change|settings|lock ...\n";
+  std::cerr << "usage: app-users writer|reader|start|change|settings|lock|sql ...\n";
   return 2;
 }
