@@ -174,6 +174,7 @@ bool TfrxEngine::Initialize() {
   FHeaderList->Clear();
   FVHeaderList->Clear();
   FHBandNamesTree.clear();
+  FRunningLoops.clear();
   FOutlinedBands.clear();
   FBreakDepth = 0;
   FVOutputStack.clear();
@@ -258,6 +259,7 @@ void TfrxEngine::Finalize() {
     FHeaderList->Clear();
     FVHeaderList->Clear();
     FOutlinedBands.clear();
+    FRunningLoops.clear();
     FFirstPassNoData.clear();
     FFirstPassFetched.clear();
     FFooterBands = TFooterBands();
@@ -549,7 +551,32 @@ void TfrxEngine::OutputPageEdgeBand(TfrxBand* Band) {
   if (!skipped && !FVPageBreak) FAggregates->Reset(Band);
 }
 
+template <class F>
+void TfrxEngine::WithPrintedRecords(bool BlockCut, F&& Output) {
+  const std::vector<TSteppedBack> stepped = StepBackToPrintedRecords(BlockCut);
+  if (stepped.empty()) {
+    Output();
+    return;
+  }
+  try {
+    Output();
+  } catch (...) {
+    try {
+      StepForward(stepped);
+    } catch (...) {
+    }
+    throw;
+  }
+  StepForward(stepped);
+}
+
 void TfrxEngine::EndPage() {
+  // The footers show the page's own last records; a keep-together block being moved to the
+  // next page (NewPage cut it already) takes its records with it.
+  WithPrintedRecords(FKeeping, [this] { EndPageBands(); });
+}
+
+void TfrxEngine::EndPageBands() {
   if (!FCallFromEndPage) OutputColumnFooter();
   if (!FIsLastPage) {
     FCurX = FPageCurX;
@@ -625,9 +652,14 @@ void TfrxEngine::NewPage() {
       FPreviewPages->ModifyPage(last, p);
     }
   }
+  const Integer endedPage = FPreviewPages->CurPage();
   AddPageWithHeaders();
   FLastBandOnPage = nullptr;
   if (FKeeping) {
+    // The records the block printed are on the new page now.
+    for (TRunningLoop& loop : FRunningLoops)
+      if (loop.Page == endedPage && !(loop.RecNo == loop.KeepRecNo && loop.Page == loop.KeepPage))
+        loop.Page = FPreviewPages->CurPage();
     FAggregates->EndKeep();
     FPreviewPages->PasteObjects(0, FCurY);
     FPreviewPages->Outline()->ShiftItems(FKeepOutline, frxRound(FCurY));
@@ -656,7 +688,7 @@ void TfrxEngine::NewColumn() {
     FCurY = FPreviewPages->GetLastY(0);
   }
   FLastBandOnPage = FCurBand;
-  OutputColumnFooter();
+  WithPrintedRecords(FKeeping, [this] { OutputColumnFooter(); });
   StartNextColumn();
   FLastBandOnPage = nullptr;
   if (FKeeping) {

@@ -127,6 +127,8 @@ class TfrxEngine : public TfrxCustomEngine {
   void AddPageWithHeaders();
   void OutputColumnFooter();
   void OutputPageEdgeBand(TfrxBand* Band);
+  // EndPage's work, with the datasets where EndPage put them.
+  void EndPageBands();
   void StartNextColumn();
   void AddPageOutline();
   // Checks the geometry that would make a run endless or meaningless; messages go to Errors.
@@ -151,6 +153,34 @@ class TfrxEngine : public TfrxCustomEngine {
   void OutlineUp(TfrxBand* Band);
   void ResetSuppressValues(TfrxBand* Band);
   void NotifyObjects(TfrxBand* Band);
+
+  // --- the records a page's footers show (frxEngine_bands.cpp)
+  // A data-band loop that is running: its dataset, the record its band printed last and the
+  // prepared page it printed it on (-1: nothing printed yet), and the same as they stood when
+  // the open keep-together block began (the block's records move on with it).
+  struct TRunningLoop {
+    TfrxDataSet* DataSet = nullptr;
+    Integer RecNo = -1, Page = -1;
+    Integer KeepRecNo = -1, KeepPage = -1;
+  };
+  std::vector<TRunningLoop> FRunningLoops;
+  // Notes the record a data band has just been placed with (in the running loop of its dataset).
+  void NotePrintedRecord(TfrxBand* Band);
+  // A dataset moved back by Steps records.
+  struct TSteppedBack {
+    TfrxDataSet* DataSet;
+    Integer Steps;
+  };
+  // Moves the dataset of every running loop back to the record its band printed last on the
+  // current prepared page (the one before the keep-together block when BlockCut: the block
+  // moves to the next page), so that the footers of a page or column that ends show that
+  // page's data, not the record that goes on to the next one. A dataset at its end, one that
+  // cannot move back and a loop that printed nothing on the page stay where they are.
+  std::vector<TSteppedBack> StepBackToPrintedRecords(bool BlockCut);
+  void StepForward(const std::vector<TSteppedBack>& Steps);
+  // Runs Output with the datasets on the page's last printed records (StepBackToPrintedRecords).
+  template <class F>
+  void WithPrintedRecords(bool BlockCut, F&& Output);
   // Lets the application handle its events (a cancel button, the preview): on the first
   // call of a run, then at most every kMessagesInterval milliseconds, since the engine
   // asks for every record and handling events costs more than a small record.

@@ -217,6 +217,12 @@ void TfrxEngine::RunDataBands(TfrxComponent* Owner) {
     auto* band = static_cast<TfrxDataBand*>(subs->Items(n));
     TfrxDataSet* ds = band->DataSet();
     if (!ds) continue;
+    // The loop is known while it runs (its footers and the breaks inside it included).
+    struct TLoopScope {
+      std::vector<TRunningLoop>& Loops;
+      TLoopScope(std::vector<TRunningLoop>& L, TfrxDataSet* DS) : Loops(L) { Loops.push_back({DS}); }
+      ~TLoopScope() { Loops.pop_back(); }
+    } loopScope(FRunningLoops, ds);
     ds->First();
     band->FLineN = 1;
     band->FLineThrough = 1;
@@ -459,6 +465,10 @@ void TfrxEngine::AdvanceColumns(TfrxDataBand* Band, Integer RowStart, Extended R
 
 void TfrxEngine::StartKeep(TfrxBand* Band, Integer Position) {
   if (FKeeping || FIsFirstBand) return;
+  for (TRunningLoop& loop : FRunningLoops) {
+    loop.KeepRecNo = loop.RecNo;
+    loop.KeepPage = loop.Page;
+  }
   FKeepCurY = FCurY;
   FKeeping = true;
   FKeepBand = Band;
@@ -520,4 +530,49 @@ void TfrxEngine::NotifyObjects(TfrxBand* Band) {
   TList* list = FNotifyList.get();
   for (Integer i = 0; i < list->Count(); ++i)
     if (auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(list->Items(i)))) c->OnNotify(Band);
+}
+
+// ---------------------------------------------------------------------------------------
+// The records a page's footers show
+
+void TfrxEngine::NotePrintedRecord(TfrxBand* Band) {
+  // Copies made for a parent band are placed with it.
+  if (FOutputTo || FRunningLoops.empty()) return;
+  auto* db = ObjectAs<TfrxDataBand>(Band);
+  if (!db || !db->DataSet()) return;
+  for (auto it = FRunningLoops.rbegin(); it != FRunningLoops.rend(); ++it)
+    if (it->DataSet == db->DataSet()) {
+      it->RecNo = it->DataSet->RecNo();
+      it->Page = FPreviewPages->CurPage();
+      return;
+    }
+}
+
+std::vector<TfrxEngine::TSteppedBack> TfrxEngine::StepBackToPrintedRecords(bool BlockCut) {
+  std::vector<TSteppedBack> stepped;
+  const Integer page = FPreviewPages->CurPage();
+  for (const TRunningLoop& loop : FRunningLoops) {
+    const Integer printed = BlockCut ? (loop.KeepPage == page ? loop.KeepRecNo : -1) : (loop.Page == page ? loop.RecNo : -1);
+    if (printed < 0) continue;
+    TfrxDataSet* ds = loop.DataSet;
+    // At its end a dataset stands on its last record, which the band printed last.
+    if (ds->Eof()) continue;
+    const Integer steps = ds->RecNo() - printed;
+    if (steps <= 0) continue;
+    Integer done = 0;
+    try {
+      for (; done < steps; ++done) ds->Prior();
+    } catch (const Exception&) {
+      // A dataset that cannot move back: the footers show the record it stands on.
+      for (; done > 0; --done) ds->Next();
+      continue;
+    }
+    stepped.push_back({ds, steps});
+  }
+  return stepped;
+}
+
+void TfrxEngine::StepForward(const std::vector<TSteppedBack>& Steps) {
+  for (auto it = Steps.rbegin(); it != Steps.rend(); ++it)
+    for (Integer i = 0; i < it->Steps; ++i) it->DataSet->Next();
 }

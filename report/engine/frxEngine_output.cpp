@@ -137,6 +137,7 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
         if (!FCallFromAddPage || !FPreviewPages->BandExists(Band)) FPreviewPages->AddObject(Band);
         FCurY += Band->Height();
       }
+      if (!split) NotePrintedRecord(Band);
     }
   } catch (...) {
     FinishBandOnError(Band);

@@ -165,6 +165,7 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
       Band->SetLeft(FCurX);
       Band->SetTop(FCurY);
       FPreviewPages->AddObject(Band);
+      NotePrintedRecord(Band);
       FCurY += Band->Height();
       FCurBand = Band;
       if (!remaining.empty()) {
