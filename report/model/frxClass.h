@@ -743,11 +743,16 @@ class TfrxFormat : public TPersistent {
   // How a numeric display format writes a number, read from FormatStr when it is set: a
   // picture ("#,##0.00", "0.0"), an integer conversion ("%d items"), one fixed or number
   // conversion alone ("%2.2f", "%-8.3n": its flag, width, precision), or anything else.
+  // Decimals is the place a format with a fixed count of decimals rounds to (-1: none, as
+  // "%g" or "0.00E+00"), NegativeDecimals that of a picture's section for negative values;
+  // CurrencyDecimals: the place is the locale's count of money decimals ("%m").
   struct TNumberShape {
     enum TWay : Byte { Picture, Integer, OneFloat, General };
     TWay Way = General;
     bool Left = false, Number = false;
     int Width = -1, Prec = -1;
+    int Decimals = -1, NegativeDecimals = -1;
+    bool CurrencyDecimals = false;
   };
   const TNumberShape& NumberShape() const { return FNumberShape; }
 
@@ -758,7 +763,10 @@ class TfrxFormat : public TPersistent {
 };
 
 // The display-format rule of text objects: Null gives ""; numbers by picture or printf-like
-// formats with the separators localised; date-times; Boolean "false,true" texts; text. A
+// formats with the separators localised, a format with a fixed count of decimals rounding the
+// value as its written form reads, halves away from zero (29.645 with "%2.2n" shows 29.65, as
+// the trade and spreadsheets round it, though the double nearest 29.645 lies just below it);
+// date-times; Boolean "false,true" texts; text. A
 // font charset other than the default (unless UseDefaultCharset) decodes text values, and
 // values whose formatting failed, through that charset's code page; otherwise a format the
 // formatter rejects gives the value's plain text. Never raises for a bad format.

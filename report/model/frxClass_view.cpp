@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxClass_attrs.h"
@@ -369,18 +370,148 @@ String OneFloatText(const TfrxFormat::TNumberShape& S, Extended V) {
 }
 }  // namespace
 
+namespace {
+// The decimals a picture section shows at most ('0' and '#' after its point, quoted text
+// skipped); -1 for a section with an exponent, which rounds to significant digits instead.
+int PictureDecimals(StringView Section) {
+  int decimals = 0;
+  bool point = false;
+  for (size_t i = 0; i < Section.size(); ++i) {
+    const Char c = Section[i];
+    if (c == u'"' || c == u'\'') {
+      const size_t close = Section.find(c, i + 1);
+      if (close == StringView::npos) break;
+      i = close;
+    } else if (c == u'.') {
+      point = true;
+    } else if ((c == u'0' || c == u'#') && point) {
+      ++decimals;
+    } else if ((c == u'E' || c == u'e') && i + 1 < Section.size() && (Section[i + 1] == u'+' || Section[i + 1] == u'-')) {
+      return -1;
+    }
+  }
+  return decimals;
+}
+
+// A picture's first two sections (positive and zero values; negative ones), split at ';'
+// outside quotes as the picture formatter splits them; an empty second section stays unused.
+void ReadPictureDecimals(StringView Fs, TfrxFormat::TNumberShape& S) {
+  size_t end = Fs.size();
+  size_t second = StringView::npos;
+  for (size_t i = 0; i < Fs.size(); ++i) {
+    const Char c = Fs[i];
+    if (c == u'"' || c == u'\'') {
+      const size_t close = Fs.find(c, i + 1);
+      if (close == StringView::npos) break;
+      i = close;
+    } else if (c == u';') {
+      if (second == StringView::npos) {
+        end = i;
+        second = i + 1;
+      } else {
+        const StringView neg = Fs.substr(second, i - second);
+        S.Decimals = PictureDecimals(Fs.substr(0, end));
+        S.NegativeDecimals = neg.empty() ? S.Decimals : PictureDecimals(neg);
+        return;
+      }
+    }
+  }
+  S.Decimals = PictureDecimals(Fs.substr(0, end));
+  const StringView neg = second == StringView::npos ? StringView() : Fs.substr(second);
+  S.NegativeDecimals = neg.empty() ? S.Decimals : PictureDecimals(neg);
+}
+
+// The first conversion of a printf-like format ("[index:][-][width][.prec]type"), when it
+// writes a float with a fixed count of decimals (f, n, m): its decimals, 2 when it names none,
+// the locale's money decimals for m.
+void ReadGeneralDecimals(StringView Fs, TfrxFormat::TNumberShape& S) {
+  size_t i = 0;
+  const size_t n = Fs.size();
+  for (;;) {
+    i = Fs.find(u'%', i);
+    if (i == StringView::npos || i + 1 >= n) return;
+    if (Fs[i + 1] != u'%') break;
+    i += 2;
+  }
+  ++i;
+  auto digits = [&] {
+    const size_t start = i;
+    while (i < n && Fs[i] >= u'0' && Fs[i] <= u'9') ++i;
+    return i > start;
+  };
+  const size_t save = i;
+  if (digits() && i < n && Fs[i] == u':')
+    ++i;
+  else
+    i = save;
+  if (i < n && Fs[i] == u'-') ++i;
+  if (i < n && Fs[i] == u'*') return;
+  digits();
+  int prec = -1;
+  if (i < n && Fs[i] == u'.') {
+    ++i;
+    if (i < n && Fs[i] == u'*') return;
+    const size_t start = i;
+    // A point without digits names no precision, as the formatter reads it.
+    if (digits()) {
+      if (i - start > 3) return;
+      prec = 0;
+      for (size_t k = start; k < i; ++k) prec = prec * 10 + (Fs[k] - u'0');
+    }
+  }
+  if (i >= n) return;
+  switch (Fs[i]) {
+    case u'f': case u'F': case u'n': case u'N': S.Decimals = prec < 0 ? 2 : prec; break;
+    case u'm': case u'M':
+      S.Decimals = prec;
+      S.CurrencyDecimals = prec < 0;
+      break;
+    default: return;
+  }
+  S.NegativeDecimals = S.Decimals;
+}
+
+// Whether a value is held as an integer (it needs no rounding to decimals).
+bool HoldsInteger(const Variant& V) {
+  switch (V.BaseType()) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64: case varBoolean:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The value a numeric format writes: rounded to its fixed count of decimals as the value's
+// written form (15 significant digits) reads, halves away from zero, so that the formatters,
+// which round the binary value, write the digits a bookkeeper and a spreadsheet write.
+Extended DisplayedNumber(const Variant& Value, const TfrxFormat::TNumberShape& S) {
+  const Extended v = Value.AsExtended();
+  const int decimals = S.CurrencyDecimals ? FormatSettings.CurrencyDecimals : v < 0 ? S.NegativeDecimals : S.Decimals;
+  if (decimals < 0 || HoldsInteger(Value)) return v;
+  const double d = static_cast<double>(v);
+  const double r = RoundAsWritten(d, decimals);
+  return r == d ? v : static_cast<Extended>(r);
+}
+}  // namespace
+
 void TfrxFormat::SetFormatStr(const String& V) {
   FFormatStr = V;
   const String& fs = FFormatStr;
   TNumberShape shape;
-  if (Pos(u'#', fs) > 0 || (!fs.empty() && fs[0] == u'0'))
+  if (Pos(u'#', fs) > 0 || (!fs.empty() && fs[0] == u'0')) {
     shape.Way = TNumberShape::Picture;
-  else if (Pos(u'd', fs) > 0 || Pos(u'u', fs) > 0)
+    ReadPictureDecimals(fs, shape);
+  } else if (Pos(u'd', fs) > 0 || Pos(u'u', fs) > 0) {
     shape.Way = TNumberShape::Integer;
-  else if (ReadOneFloat(fs, shape))
+    shape.Decimals = shape.NegativeDecimals = 0;
+  } else if (ReadOneFloat(fs, shape)) {
     shape.Way = TNumberShape::OneFloat;
-  else
+    shape.Decimals = shape.NegativeDecimals = shape.Prec < 0 ? 2 : shape.Prec;
+  } else {
     shape = TNumberShape();
+    ReadGeneralDecimals(fs, shape);
+  }
   FNumberShape = shape;
 }
 
@@ -394,11 +525,14 @@ String frxFormatData(const Variant& Value, const TfrxFormat* AFormat, TFontChars
     switch (kind) {
       case fkNumeric: {
         String text;
-        switch (AFormat->NumberShape().Way) {
-          case TfrxFormat::TNumberShape::Picture: text = FormatFloat(fs, Value.AsExtended()); break;
-          case TfrxFormat::TNumberShape::Integer: text = Format(fs, {Value.AsInt64()}); break;
-          case TfrxFormat::TNumberShape::OneFloat: text = OneFloatText(AFormat->NumberShape(), Value.AsExtended()); break;
-          default: text = Format(fs, {Value.AsExtended()}); break;
+        const TfrxFormat::TNumberShape& shape = AFormat->NumberShape();
+        switch (shape.Way) {
+          case TfrxFormat::TNumberShape::Picture: text = FormatFloat(fs, DisplayedNumber(Value, shape)); break;
+          case TfrxFormat::TNumberShape::Integer:
+            text = Format(fs, {HoldsInteger(Value) ? Value.AsInt64() : Variant(DisplayedNumber(Value, shape)).AsInt64()});
+            break;
+          case TfrxFormat::TNumberShape::OneFloat: text = OneFloatText(shape, DisplayedNumber(Value, shape)); break;
+          default: text = Format(fs, {DisplayedNumber(Value, shape)}); break;
         }
         const String& ds = AFormat->DecimalSeparator();
         const String& ts = AFormat->ThousandSeparator();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxChBox.h"
 #include "report/model/frxClass.h"
@@ -376,7 +377,7 @@ TEST(Views, DisplayFormats) {
   TfrxFormat changing, copy;
   changing.SetKind(fkNumeric);
   const std::pair<const char16_t*, const char*> steps[] = {{u"%2.2f", "1234.50"},   {u"#,##0.0", "1,234.5"},
-                                                          {u"%d pcs", "1234 pcs"}, {u"%-9.1n", "1,234.5  "},
+                                                          {u"%d pcs", "1235 pcs"}, {u"%-9.1n", "1,234.5  "},
                                                           {u"0.000", "1234.500"},  {u"x %2.2f", "x 1234.50"},
                                                           {u"", ""}};
   for (const auto& [fmt, expected] : steps) {
@@ -390,23 +391,83 @@ TEST(Views, DisplayFormats) {
 }
 
 // Numeric formats of one float conversion alone are written without the general format
-// reader: the texts are Format's own for widths, precisions, flags, signs and magnitudes, and
-// formats it does not take (literal text, argument indexes, long widths) still go through
-// Format.
+// reader: the texts are Format's own (of the value rounded to the format's decimals as it is
+// written) for widths, precisions, flags, signs and magnitudes, and formats it does not take
+// (literal text, argument indexes, long widths) still go through Format.
 TEST(Views, FloatFormatsWriteAsFormatWritesThem) {
   TFormatSettings saved = FormatSettings;
   FormatSettings.DecimalSeparator = u',';
   FormatSettings.ThousandSeparator = u'.';
-  const char16_t* formats[] = {u"%2.2f", u"%.3n", u"%-8.1f", u"%10f", u"%f", u"%.f", u"%.0n", u"%12.4N", u"%2.2F",
-                               u"%1234.2f", u"%0:2.2f", u"%.2f kg", u"%-f", u"%5n"};
+  const std::pair<const char16_t*, Integer> formats[] = {
+      {u"%2.2f", 2},    {u"%.3n", 3},    {u"%-8.1f", 1},   {u"%10f", 2},    {u"%f", 2},
+      {u"%.f", 2},      {u"%.0n", 0},    {u"%12.4N", 4},   {u"%2.2F", 2},   {u"%1234.2f", 2},
+      {u"%0:2.2f", 2},  {u"%.2f kg", 2}, {u"%-f", 2},      {u"%5n", 2}};
   const double values[] = {0, -0.5, 2.675, 1234567.891, -1e-5, 1e20, 99.995, -42};
-  for (const char16_t* f : formats)
+  for (const auto& [f, decimals] : formats)
     for (double v : values) {
       TfrxFormat fm;
       fm.SetKind(fkNumeric);
       fm.SetFormatStr(f);
-      EXPECT_EQ(U8(frxFormatData(Variant(v), &fm)), U8(Format(f, {Extended(v)}))) << U8(String(f)) << " " << v;
+      EXPECT_EQ(U8(frxFormatData(Variant(v), &fm)), U8(Format(f, {Extended(RoundAsWritten(v, decimals))})))
+          << U8(String(f)) << " " << v;
     }
+  FormatSettings = saved;
+}
+
+// Money rounds as it is written: a format with a fixed count of decimals (printf-like, picture,
+// integer) rounds the value's 15-digit written form half away from zero, though the double
+// nearest 29.645 lies just below it; a value whose written form has no digit past the place,
+// a format without a fixed place and a value held as an integer are written as they are.
+TEST(Views, FixedDecimalsRoundTheValueAsItIsWritten) {
+  TFormatSettings saved = FormatSettings;
+  FormatSettings.DecimalSeparator = u'.';
+  FormatSettings.ThousandSeparator = u',';
+  FormatSettings.CurrencyString = u"EUR";
+  FormatSettings.CurrencyFormat = 3;  // "1.00 EUR"
+  FormatSettings.NegCurrFormat = 8;   // "-1.00 EUR"
+  FormatSettings.CurrencyDecimals = 2;
+  struct Case {
+    Variant Value;
+    const char16_t* Fmt;
+    const char* Expected;
+    const char16_t* Dec = u"";
+    const char16_t* Thousand = u"";
+  };
+  const Case cases[] = {
+      {Variant(29.645), u"%2.2n", "29.65"},
+      {Variant(8.575), u"%2.2f", "8.58"},
+      {Variant(9.405), u"#,##0.00", "9.41"},
+      {Variant(-0.125), u"%2.2f", "-0.13"},
+      {Variant(-0.125), u"0.00;(0.00)", "(0.13)"},
+      {Variant(-2.675), u"0.00;-0.0", "-2.7"},
+      {Variant(1.005), u"0.##", "1.01"},
+      {Variant(2.675), u"#,##0.00 'total'", "2.68 total"},
+      {Variant(1234567.845), u"%2.2n", "1,234,567.85"},
+      {Variant(1234567.845), u"%2.2n", "1.234.567,85", u",", u"."},
+      {Variant(29.645), u"Total %.2f", "Total 29.65"},
+      {Variant(29.645), u"%m", "29.65 EUR"},
+      {Variant(-29.645), u"%.1m", "-29.6 EUR"},
+      {Variant(99.995), u"%.2f", "100.00"},
+      {Variant(2.5), u"%d", "3"},
+      {Variant(-2.5), u"%d pcs", "-3 pcs"},
+      {Variant(u"29.645"), u"%2.2f", "29.65"},
+      {Variant(-0.004), u"%2.2f", "0.00"},
+      // Nothing past the place, or not a 5 there: unchanged.
+      {Variant(29.64499), u"%2.2f", "29.64"},
+      {Variant(0.1 + 0.2), u"%.2f", "0.30"},
+      {Variant(0.125), u"%.3f", "0.125"},
+      // No fixed place: the value as it is.
+      {Variant(29.645), u"%g", "29.645"},
+      {Variant(29.645), u"0.00E+00", "2.96E+01"},
+  };
+  for (const Case& c : cases) {
+    TfrxFormat fm;
+    fm.SetKind(fkNumeric);
+    fm.SetFormatStr(c.Fmt);
+    fm.SetDecimalSeparator(c.Dec);
+    fm.SetThousandSeparator(c.Thousand);
+    EXPECT_EQ(U8(frxFormatData(c.Value, &fm)), c.Expected) << U8(String(c.Fmt)) << " " << U8(VarToStr(c.Value));
+  }
   FormatSettings = saved;
 }
 
