@@ -418,8 +418,12 @@ Integer TfrxPDFExport::ExportedPosition(Integer Page) const {
 void TfrxPDFExport::StartPage(TfrxReportPage* Page, Integer Index) {
   if (!FStarted) return;
   FUsedXObjects.clear();
+  // The page box is the paper's own size in points (A4: 595.28 x 841.89), not the size of
+  // the page in whole report pixels; everything on the page is placed from its top edge.
+  FWidth = Page->PaperWidth() * (72.0L / 25.4L);
+  FHeight = Page->PaperHeight() * (72.0L / 25.4L);
   TfrxPDFPage p;
-  p.Height = double(Page->Height()) * 0.75;
+  p.Height = double(FHeight);
   p.MarginTop = double(Page->TopMargin()) * 0.05;
   FPages.push_back(p);
   // One slot per prepared page up to this one: no block of its own for each page exported.
@@ -427,8 +431,6 @@ void TfrxPDFExport::StartPage(TfrxReportPage* Page, Integer Index) {
     if (size_t(Index) >= FExportedIndex.size()) FExportedIndex.resize(size_t(Index) + 1, -1);
     FExportedIndex[size_t(Index)] = Integer(FPages.size()) - 1;
   }
-  FWidth = Page->Width() * 0.75L;
-  FHeight = Page->Height() * 0.75L;
   FMarginLeft = Page->LeftMargin() * 0.05L;
   FMarginTop = Page->TopMargin() * 0.05L;
   FContent.clear();

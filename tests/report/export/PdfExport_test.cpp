@@ -217,16 +217,17 @@ TEST(PdfExport, SampleReportPassesQpdfAndPdfinfo) {
   EXPECT_NE(info.find("Author:          DiraZezari"), std::string::npos) << info;
   EXPECT_NE(info.find("Subject:         DiraZezari PDF export"), std::string::npos) << info;
   EXPECT_NE(info.find("Keywords:        one two"), std::string::npos) << info;
-  // Page sizes are the report pixels x 0.75.
+  // Page sizes are the paper's millimetres in points, to two decimals.
   for (int i = 0; i < 4; ++i) {
     TfrxReportPage* page = report->PreviewPages()->GetPage(i);
     std::smatch m;
     const std::regex size("Page +" + std::to_string(i + 1) + " size: +([0-9.]+) x ([0-9.]+) pts");
     ASSERT_TRUE(std::regex_search(info, m, size)) << info;
-    EXPECT_NEAR(std::stod(m[1]), double(page->Width()) * 0.75, 0.006);
-    EXPECT_NEAR(std::stod(m[2]), double(page->Height()) * 0.75, 0.006);
+    EXPECT_NEAR(std::stod(m[1]), double(page->PaperWidth()) * 72 / 25.4, 0.006);
+    EXPECT_NEAR(std::stod(m[2]), double(page->PaperHeight()) * 72 / 25.4, 0.006);
   }
-  EXPECT_NE(info.find("Page    3 size:  842.25 x 595.5 pts"), std::string::npos) << info;  // landscape
+  EXPECT_NE(info.find("Page    1 size:  595.28 x 841.89 pts (A4)"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    3 size:  841.89 x 595.28 pts (A4)"), std::string::npos) << info;  // landscape
 }
 
 TEST(PdfExport, UncompressedFileLayout) {
@@ -507,7 +508,9 @@ TEST(PdfExport, AnchorTargetUsesTheTargetPagesHeight) {
   ASSERT_TRUE(std::regex_search(s, m, std::regex("/XYZ null (-?\\d+) null")));
   TfrxReportPage* target = report->PreviewPages()->GetPage(1);
   const Integer top = StrToIntDef(pages->FindAnchor(u"target")->GetProp(u"top"), 0);
-  const Integer want = frxRound(target->Height() * 0.75L - target->TopMargin() * 0.05L - top * 0.75L);
+  // Measured from the top of the target's page box, the paper's height in points.
+  const Integer want =
+      frxRound(target->PaperHeight() * (72.0L / 25.4L) - target->TopMargin() * 0.05L - top * 0.75L);
   EXPECT_EQ(std::stoi(m[1]), want);
 }
 
