@@ -22,6 +22,7 @@
 #include "platform/rtl/Utf8.h"
 #include "platform/xml/XMLDoc.h"
 #include "report/model/frxClass.h"
+#include "report/model/frxUtils.h"
 
 size_t EditDistance(const String& A, const String& B) {
   const String a = AnsiLowerCase(A), b = AnsiLowerCase(B);
@@ -684,6 +685,7 @@ struct TControlInfo {
   const TFormElement* Element;
   const TControlKind* Kind;
   Integer X = 0, Y = 0;  // its top-left corner on the form, without the borders of containers
+  const TFormElement* Parent = nullptr;  // the element it stands in (the form, or a container)
 };
 
 String Name(const TFormElement& E) { return E.Value(u"Name"); }
@@ -741,6 +743,23 @@ class TFormsCheck {
             !b->Value(u"dbGeneralTable").empty())
           FFormTables[target] = ForeignKeyTable(b->Value(u"dbGeneralTable"));
       }
+    // The forms a new record is made on, and the records whose forms open them: a save there
+    // fills the reference id_<that record's table>.
+    for (const auto& [form, list] : buttons)
+      for (const TFormElement* b : list) {
+        if (ActionOf(*b) != u"adbNewRecord") continue;
+        std::set<String>& parents = FNewRecordParents[b->Value(u"dbFormName")];
+        if (FRecordForms.count(form) && FFormTables.count(form)) parents.insert(LowerCase(FFormTables[form]));
+      }
+    for (const TFormElement& f : Forms) {
+      std::vector<const TFormElement*> walk{&f};
+      while (!walk.empty()) {
+        const TFormElement* e = walk.back();
+        walk.pop_back();
+        for (const TFormElement& c : e->Children) walk.push_back(&c);
+        if (e->Name == u"TdbButton" && ActionOf(*e) == u"adbShowRecord") FShownRecordForms.insert(e->Value(u"dbFormName"));
+      }
+    }
     std::vector<String> seen = FixedFormNames();
     std::vector<Integer> seenLines(seen.size(), 0);
     for (const TFormElement& f : Forms) {
@@ -793,7 +812,7 @@ class TFormsCheck {
       if (!k || (c.Name == u"TdbTabSheet" && !InPages)) continue;
       const bool sheet = c.Name == u"TdbTabSheet";
       const Integer x = sheet ? X : X + IntValue(c, u"Left", 0), y = sheet ? Y : Y + IntValue(c, u"Top", 0);
-      FControls.push_back({&c, k, x, y});
+      FControls.push_back({&c, k, x, y, &Parent});
       if (!HoldsNoControls(c.Name) && !Name(c).empty()) Collect(c, x, y, c.Name == u"TdbPageControl");
     }
   }
@@ -830,6 +849,7 @@ class TFormsCheck {
     CheckControls(F, false);
     CheckParentCombos();
     CheckDetailGrids();
+    CheckCoveredControls();
     FFormControls[F.Name] = FControls;
   }
 
@@ -888,6 +908,7 @@ class TFormsCheck {
       CheckAttributes(e, *kind);
       if (e.Name == u"TdbButton") CheckButton(e);
       if (e.Name == u"TdbStringGrid") CheckColumns(e);
+      CheckBoundFieldKind(e);
       CheckControls(e, e.Name == u"TdbPageControl");
     }
   }
@@ -1070,6 +1091,8 @@ class TFormsCheck {
         if (Value.empty()) break;
         if (Name == u"dbParentCombo") {
           ControlNamed(E, Line, Name, Value, u"TdbComboBox");
+        } else if (Name == u"dbCalendarControl") {
+          CheckCalendarControl(E, Line, Value);
         } else if (Name != u"dbResultControl") {
           ControlNamed(E, Line, Name, Value);  // the button's action checks it
         }
@@ -1176,6 +1199,7 @@ class TFormsCheck {
       }
     } else if (action == u"adbReport") {
       if (!B.Value(u"dbResultControl").empty()) result(u"TdbStringGrid");
+      CheckReportTemplate(B);
     } else if (action == u"adbSaveRecord") {
       need(u"dbGeneralTable", u"the table it writes");
       need(u"dbListControls", u"the controls it saves");
@@ -1188,6 +1212,350 @@ class TFormsCheck {
       Add(B, LineOf(B, u"dbSQL"),
           u"dbSQL uses $id, but no adbShowRecord or adbNewRecord button opens the form " + Quoted(FForm) +
               u", so the button never has a record id and $id stands for no record");
+  }
+
+  // --- a report's template against its button's query ---
+
+  // The columns a compiled statement gives, as SQLite names them (empty when it gives none or
+  // does not compile); it is compiled only.
+  std::vector<String> ColumnsOf(const String& Statement) {
+    std::vector<String> names;
+    try {
+      TStatementRuleScope rule(FDb, srOne);
+      std::unique_ptr<TSQLCursor> c = FDb->OpenCursor(Statement);
+      for (Integer i = 0; i < c->FieldCount(); ++i) names.push_back(c->FieldName(i));
+    } catch (const EDatabaseError&) {
+      names.clear();
+    }
+    return names;
+  }
+
+  // The pieces of a statement split at the commas outside parentheses, from piece From up to
+  // (not including) the first piece outside parentheses that Stops says ends the list.
+  template <class TStop>
+  static std::vector<std::vector<TSqlPiece>> ListAt(const std::vector<TSqlPiece>& P, size_t From, TStop Stops) {
+    std::vector<std::vector<TSqlPiece>> items(1);
+    Integer depth = 0;
+    for (size_t i = From; i < P.size(); ++i) {
+      if (P[i].Kind == TSqlPiece::Other && P[i].Text == u"(") ++depth;
+      if (P[i].Kind == TSqlPiece::Other && P[i].Text == u")") --depth;
+      if (depth == 0 && Stops(i)) break;
+      if (depth == 0 && P[i].Kind == TSqlPiece::Other && P[i].Text == u",") items.emplace_back();
+      else items.back().push_back(P[i]);
+    }
+    return items;
+  }
+
+  // A list item as the comparisons read it: its pieces in lower case, one blank between.
+  static String Plain(const std::vector<TSqlPiece>& Item) {
+    String r;
+    for (const TSqlPiece& p : Item) r += (r.empty() ? u"" : u" ") + LowerCase(p.Text);
+    return r;
+  }
+  static bool IsWord(const TSqlPiece& P, const char16_t* Word) {
+    return P.Kind == TSqlPiece::Name && SameText(P.Text, Word);
+  }
+
+  // The terms of the outermost ORDER BY of a statement, each without ASC, DESC, COLLATE and
+  // NULLS; the select list's items, each without its alias, beside.
+  static std::vector<std::vector<TSqlPiece>> OrderTerms(const String& Statement,
+                                                         std::vector<std::vector<TSqlPiece>>& SelectItems) {
+    const std::vector<TSqlPiece> p = SqlPieces(Statement);
+    std::vector<std::vector<TSqlPiece>> terms;
+    Integer depth = 0;
+    size_t order = String::npos, select = String::npos;
+    for (size_t i = 0; i < p.size(); ++i) {
+      if (p[i].Kind == TSqlPiece::Other && p[i].Text == u"(") ++depth;
+      if (p[i].Kind == TSqlPiece::Other && p[i].Text == u")") --depth;
+      if (depth != 0) continue;
+      if (select == String::npos && IsWord(p[i], u"SELECT")) select = i + 1;
+      if (IsWord(p[i], u"ORDER") && i + 1 < p.size() && IsWord(p[i + 1], u"BY")) order = i + 2;
+    }
+    if (select != String::npos) {
+      if (select < p.size() && (IsWord(p[select], u"DISTINCT") || IsWord(p[select], u"ALL"))) ++select;
+      SelectItems = ListAt(p, select, [&](size_t i) { return IsWord(p[i], u"FROM"); });
+      for (std::vector<TSqlPiece>& item : SelectItems) {
+        if (item.size() >= 3 && IsWord(item[item.size() - 2], u"AS")) item.resize(item.size() - 2);
+        else if (item.size() >= 2 && item.back().Kind != TSqlPiece::Other && item[item.size() - 2].Text != u".")
+          item.pop_back();  // an alias without AS
+      }
+    }
+    if (order == String::npos) return terms;
+    terms = ListAt(p, order, [&](size_t i) { return IsWord(p[i], u"LIMIT"); });
+    for (std::vector<TSqlPiece>& t : terms)
+      for (size_t i = 0; i < t.size(); ++i)
+        if (IsWord(t[i], u"ASC") || IsWord(t[i], u"DESC") || IsWord(t[i], u"COLLATE") || IsWord(t[i], u"NULLS")) {
+          t.resize(i);
+          break;
+        }
+    return terms;
+  }
+
+  // Whether an ORDER BY term orders by the column Index of the query, named Column.
+  static bool OrdersBy(const std::vector<TSqlPiece>& Term, size_t Index, const String& Column,
+                       const std::vector<std::vector<TSqlPiece>>& SelectItems, size_t Columns) {
+    if (Term.empty()) return false;
+    if (Term.size() == 1 && Term[0].Kind == TSqlPiece::Number) return Term[0].Text == IntToStr(static_cast<Integer>(Index + 1));
+    // The column's name, or its expression in the select list, or a column of the same name.
+    if (Term.size() == 1 && SameText(Term[0].Text, Column)) return true;
+    if (SelectItems.size() == Columns && Index < SelectItems.size() && Plain(Term) == Plain(SelectItems[Index]))
+      return true;
+    const auto columnName = [](const std::vector<TSqlPiece>& t) {
+      return (t.size() == 1 || (t.size() == 3 && t[1].Text == u".")) && t.back().Kind != TSqlPiece::Other &&
+                     t.back().Kind != TSqlPiece::Number
+                 ? t.back().Text
+                 : String();
+    };
+    const String name = columnName(Term);
+    if (name.empty()) return false;
+    if (SelectItems.size() == Columns && Index < SelectItems.size()) return SameText(name, columnName(SelectItems[Index]));
+    return SameText(name, Column);
+  }
+
+  // The dataset fields ("Report."x"") an expression names, and the bands its aggregates
+  // (SUM, AVG, MIN, MAX and COUNT) name.
+  static void NamesInExpression(const String& E, std::vector<String>& Fields, std::vector<String>& Bands) {
+    const auto nameChar = [](Char c) {
+      return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    };
+    for (size_t i = 0; i < E.size(); ++i) {
+      if (E[i] == u'\'') {
+        // A text in quotes names nothing.
+        const size_t close = E.find(u'\'', i + 1);
+        if (close == String::npos) return;
+        i = close;
+        continue;
+      }
+      if (i > 0 && nameChar(E[i - 1])) continue;
+      if (E.size() - i > 8 && SameText(E.substr(i, 8), u"Report.\"")) {
+        const size_t close = E.find(u'"', i + 8);
+        if (close == String::npos) return;
+        Fields.push_back(E.substr(i + 8, close - i - 8));
+        i = close;
+        continue;
+      }
+      size_t end = i;
+      while (end < E.size() && nameChar(E[end])) ++end;
+      const String word = UpperCase(E.substr(i, end - i));
+      if (word != u"SUM" && word != u"AVG" && word != u"MIN" && word != u"MAX" && word != u"COUNT") continue;
+      size_t open = end;
+      while (open < E.size() && E[open] == u' ') ++open;
+      if (open >= E.size() || E[open] != u'(') continue;
+      // The arguments, split at the commas outside parentheses and quotes.
+      std::vector<String> args(1);
+      Integer depth = 0;
+      Char quote = 0;
+      for (size_t k = open + 1; k < E.size(); ++k) {
+        const Char c = E[k];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == u'\'' || c == u'"') {
+          quote = c;
+        } else if (c == u'(') {
+          ++depth;
+        } else if (c == u')') {
+          if (depth-- == 0) break;
+        } else if (c == u',' && depth == 0) {
+          args.emplace_back();
+          continue;
+        }
+        args.back() += c;
+      }
+      const size_t at = word == u"COUNT" ? 0 : 1;
+      if (at >= args.size()) continue;
+      const String band = Trim(args[at]);
+      if (!band.empty() && std::all_of(band.begin(), band.end(), nameChar) && !(band[0] >= u'0' && band[0] <= u'9'))
+        Bands.push_back(band);
+    }
+  }
+
+  // A report's template read against the query its button binds as "Report": each field of
+  // it that a text, a data field or a group's condition names is a column of the query (in
+  // any case); each band an aggregate names is a band of the template; and each group
+  // condition that is a field of it is ordered by, the outermost group first, so that the
+  // rows of a group come together.
+  void CheckReportTemplate(const TFormElement& B) {
+    if (!FDb || B.Value(u"dbReportFile").empty()) return;
+    const String path = FFolder + u"Report/" + StringReplace(B.Value(u"dbReportFile"), u"\\", u"/", rfReplaceAll);
+    auto known = FTemplates.find(path);
+    auto compiled = FCompiled.find(&B);
+    if (known == FTemplates.end() || !known->second.empty() || compiled == FCompiled.end()) return;
+    const std::vector<String> columns = ColumnsOf(compiled->second);
+    if (columns.empty()) return;
+    const Integer line = LineOf(B, u"dbReportFile");
+    const String file = Quoted(B.Value(u"dbReportFile"));
+    TfrxReport report(nullptr);
+    try {
+      report.EngineOptions()->SetSilentMode(true);
+      report.EngineOptions()->SetEnableThreadSafe(true);
+      report.LoadFromFile(path, true);
+    } catch (const Exception&) {
+      return;
+    }
+    std::vector<String> bands;
+    std::vector<TfrxGroupHeader*> groups;
+    std::vector<std::pair<TfrxComponent*, std::vector<String>>> fields, bandNames;
+    TList* all = report.AllObjects();
+    for (Integer i = 0; i < all->Count(); ++i) {
+      auto* c = static_cast<TfrxComponent*>(all->Items(i));
+      if (dynamic_cast<TfrxBand*>(c)) bands.push_back(c->Name());
+      std::vector<String> f, b;
+      if (auto* g = dynamic_cast<TfrxGroupHeader*>(c)) {
+        groups.push_back(g);
+        NamesInExpression(g->Condition(), f, b);
+      }
+      if (auto* v = dynamic_cast<TfrxView*>(c); v && !v->DataField().empty() && SameText(v->DataSetName(), u"Report"))
+        f.push_back(v->DataField());
+      if (auto* m = dynamic_cast<TfrxCustomMemoView*>(c); m && m->AllowExpressions()) {
+        const String text = m->Text(), delimiters = m->ExpressionDelimiters();
+        const size_t comma = delimiters.find(u',');
+        const String open = comma == String::npos ? delimiters : delimiters.substr(0, comma);
+        const String close = comma == String::npos ? String() : delimiters.substr(comma + 1);
+        for (size_t at = open.empty() || close.empty() ? String::npos : text.find(open); at != String::npos;
+             at = text.find(open, at)) {
+          String inner;
+          Integer end = 0, start = static_cast<Integer>(at) + 1;
+          FindBracketedExpression(text, open, close, inner, end, start);
+          if (end <= start || static_cast<size_t>(end) > text.size()) break;
+          NamesInExpression(inner, f, b);
+          at = static_cast<size_t>(end);
+        }
+      }
+      if (!f.empty()) fields.emplace_back(c, f);
+      if (!b.empty()) bandNames.emplace_back(c, b);
+    }
+    String list;
+    for (const String& c : columns) list += (list.empty() ? u"" : u", ") + c;
+    const auto hasColumn = [&](const String& F) {
+      return std::any_of(columns.begin(), columns.end(), [&](const String& c) { return SameText(c, F); });
+    };
+    std::set<String> said;
+    for (const auto& [object, names] : fields)
+      for (const String& f : names)
+        if (!hasColumn(f) && said.insert(LowerCase(f)).second)
+          Add(B, line,
+              u"dbReportFile names " + file + u", whose " + Quoted(object->Name()) + u" shows Report.\"" + f +
+                  u"\", and the button's query gives no column " + Quoted(f) + DidYouMean(f, columns) + u" (it gives " +
+                  list + u"): the report stops with an error there");
+    for (const auto& [object, names] : bandNames)
+      for (const String& b : names)
+        if (std::none_of(bands.begin(), bands.end(), [&](const String& n) { return SameText(n, b); }) &&
+            said.insert(u"band " + LowerCase(b)).second)
+          Add(B, line,
+              u"dbReportFile names " + file + u", whose " + Quoted(object->Name()) + u" adds up over the band " +
+                  Quoted(b) + u", which the template does not have" + DidYouMean(b, bands) +
+                  u": the report stops with an error there");
+    // The groups of each page, outermost first, each by one field of the query.
+    std::stable_sort(groups.begin(), groups.end(), [](TfrxGroupHeader* a, TfrxGroupHeader* b) {
+      return a->Page() != b->Page() ? a->Page() < b->Page() : a->Top() < b->Top();
+    });
+    std::vector<std::vector<TSqlPiece>> items;
+    const std::vector<std::vector<TSqlPiece>> terms = OrderTerms(compiled->second, items);
+    size_t level = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+      if (i > 0 && groups[i]->Page() != groups[i - 1]->Page()) level = 0;
+      std::vector<String> f, b;
+      const String condition = Trim(groups[i]->Condition());
+      NamesInExpression(condition, f, b);
+      // Only a condition that is one field, as written or in angle brackets.
+      const String bare = condition.size() > 2 && condition.front() == u'<' && condition.back() == u'>'
+                              ? condition.substr(1, condition.size() - 2)
+                              : condition;
+      if (f.size() != 1 || !SameText(bare, u"Report.\"" + f[0] + u"\"")) break;
+      const auto column = std::find_if(columns.begin(), columns.end(), [&](const String& c) { return SameText(c, f[0]); });
+      if (column == columns.end()) break;
+      const size_t index = static_cast<size_t>(column - columns.begin());
+      if (level < terms.size() && OrdersBy(terms[level], index, *column, items, columns.size())) {
+        ++level;
+        continue;
+      }
+      Add(B, line,
+          u"dbReportFile names " + file + u", whose group " + Quoted(groups[i]->Name()) + u" goes by Report.\"" + f[0] +
+              u"\", and the button's query " +
+              (terms.empty() ? String(u"has no ORDER BY")
+                             : level < terms.size() ? u"is not ordered by " + *column + u" " +
+                                                          (level == 0 ? String(u"first") : u"after the outer groups' fields")
+                                                    : u"is ordered by fewer fields than there are groups") +
+              u": the rows of one group do not come together, so the group is split");
+      break;
+    }
+  }
+
+  // A time box takes its day from the month calendar or date box its dbCalendarControl names;
+  // any other control gives it none.
+  void CheckCalendarControl(const TFormElement& E, Integer Line, const String& Value) {
+    const TControlInfo* c = ControlNamed(E, Line, u"dbCalendarControl", Value);
+    if (!c) return;
+    const TFormElement& target = *c->Element;
+    if (target.Name == u"TdbMonthCalendar" || (target.Name == u"TdbDateTimePicker" && target.Value(u"Kind") != u"dtkTime"))
+      return;
+    Add(E, Line,
+        u"dbCalendarControl names " + Quoted(Value) + u", " +
+            (target.Name == u"TdbDateTimePicker" ? String(u"a time box") : u"a <" + target.Name + u">") +
+            u", which is neither a month calendar <TdbMonthCalendar> nor a date box <TdbDateTimePicker>: the time box "
+            u"takes no day from it");
+  }
+
+  // The field a date or time box, a month calendar or a picture control is bound to, against
+  // what the control shows and saves.
+  void CheckBoundFieldKind(const TFormElement& E) {
+    if (!FSchemaKnown) return;
+    const bool picker = E.Name == u"TdbDateTimePicker", calendar = E.Name == u"TdbMonthCalendar";
+    const bool picture = E.Name == u"TdbImageDataBase";
+    if (!picker && !calendar && !picture) return;
+    const TSchemaTable* t = FSchema.Table(E.Value(u"dbTable"));
+    const TSchemaField* f = t ? FSchema.Field(t->Name, E.Value(u"dbField")) : nullptr;
+    if (!f || !f->Column()) return;
+    const String field = t->Name + u"." + f->Name;
+    const Integer line = LineOf(E, u"dbField");
+    if (picture) {
+      if (f->Ordinary() && MapFieldType(f->Type) == u"BLOB") return;
+      Add(E, line,
+          u"a picture control bound to " + field + u", a " + (f->Ordinary() ? f->Type : String(u"reference")) +
+              u" field: a picture needs an IMAGE field, which has the column " + f->Name +
+              u"_filename for its file name as well, so each save with a picture fails");
+      return;
+    }
+    if (!f->Ordinary()) return;
+    const bool timeBox = picker && E.Value(u"Kind") == u"dtkTime";
+    if (!timeBox && f->Type == u"TIME")
+      Add(E, line,
+          String(calendar ? u"a month calendar" : u"a date box") + u" bound to the TIME field " + field +
+              u": it shows and saves a day, and the field holds a time of day (make it a time box, Kind=\"dtkTime\", or "
+              u"the field a DATETIME)");
+    else if (timeBox && f->Type == u"DATE")
+      Add(E, line,
+          u"a time box bound to the DATE field " + field +
+              u": it shows and saves a time of day, and the field holds a day (make it a date box, or the field a "
+              u"DATETIME)");
+  }
+
+  // A control that a later control of the same parent wholly covers: the later one is drawn
+  // over it, so nothing of it can be seen or clicked. Labels size themselves and file controls
+  // keep their own height, so neither is held against another.
+  void CheckCoveredControls() {
+    const auto placed = [](const TControlInfo& c) {
+      const String& kind = c.Element->Name;
+      return kind != u"TdbLabel" && kind != u"TdbFileToDatabase" && kind != u"TdbTabSheet" &&
+             IntValue(*c.Element, u"Width", 0) > 0 && IntValue(*c.Element, u"Height", 0) > 0;
+    };
+    for (size_t i = 0; i < FControls.size(); ++i) {
+      const TControlInfo& a = FControls[i];
+      if (!placed(a)) continue;
+      const Integer aw = IntValue(*a.Element, u"Width", 0), ah = IntValue(*a.Element, u"Height", 0);
+      for (size_t j = i + 1; j < FControls.size(); ++j) {
+        const TControlInfo& b = FControls[j];
+        if (b.Parent != a.Parent || !placed(b)) continue;
+        const Integer bw = IntValue(*b.Element, u"Width", 0), bh = IntValue(*b.Element, u"Height", 0);
+        if (b.X > a.X || b.Y > a.Y || b.X + bw < a.X + aw || b.Y + bh < a.Y + ah) continue;
+        Add(*a.Element, a.Element->Line,
+            u"it lies wholly under " + (Name(*b.Element).empty() ? u"a <" + b.Element->Name + u">" : Quoted(Name(*b.Element))) +
+                u" (line " + IntToStr(b.Element->Line) + u"), which comes later in the same " +
+                (a.Parent == FFormElement ? String(u"form") : u"<" + a.Parent->Name + u">") +
+                u" and is drawn over it: nothing of it can be seen or clicked");
+        break;
+      }
+    }
   }
 
   // The texts a list puts into its statement as written (a grid's filter, a grid's or a
@@ -1635,6 +2003,7 @@ class TFormsCheck {
                 (wholly ? u"nothing can be typed there" : u"part of it cannot be seen"));
       }
     }
+    CheckRequiredFields(B, table, listed);
     // Bound controls the list leaves out.
     for (const TControlInfo& c : FControls) {
       const TFormElement& e = *c.Element;
@@ -1661,6 +2030,55 @@ class TFormsCheck {
           u"dbListControls leaves out " + Quoted(name) + u", which is bound to " + table + u"." + f +
               u": what is typed there is not saved");
     }
+  }
+
+  // Whether a field must have a value: a required field (prefix "-"), a reference with
+  // "+" or "^", or a field whose type word says NOT NULL; none that has a DEFAULT.
+  static bool Required(const TSchemaField& F) {
+    if (!F.Column() || F.Prefix == u'>' || F.Prefix == u'*') return false;
+    bool notNull = F.Prefix != u'_';
+    const std::vector<TSqlPiece> words = SqlPieces(F.Constraints);
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (words[i].Kind != TSqlPiece::Name) continue;
+      if (SameText(words[i].Text, u"DEFAULT")) return false;
+      if (SameText(words[i].Text, u"NOT") && i + 1 < words.size() && SameText(words[i + 1].Text, u"NULL")) notNull = true;
+    }
+    return notNull;
+  }
+
+  // A save that makes new records fills each required field of its table: through a listed
+  // control, a listed grid's reference, or the reference to the record whose form opened the
+  // new one. A form only ever opened on a record that exists saves by updating it.
+  void CheckRequiredFields(const TFormElement& B, const String& Table, const std::vector<String>& Listed) {
+    if (!FSchemaKnown) return;
+    const TSchemaTable* t = FSchema.Table(Table);
+    if (!t || (FShownRecordForms.count(FForm) && !FNewRecordParents.count(FForm))) return;
+    std::set<String> filled;
+    for (const String& name : Listed) {
+      const TControlInfo* c = name.empty() ? nullptr : Control(Trim(name));
+      if (!c) continue;
+      const TFormElement& e = *c->Element;
+      String ct, cf;
+      Binding(e, ct, cf);
+      if (!cf.empty()) filled.insert(LowerCase(cf));
+      if (e.Name == u"TdbStringGrid" && !e.Value(u"dbGeneralTable").empty()) {
+        const String g = e.Value(u"dbGeneralTable");
+        filled.insert(LowerCase(g.find(u'.') != String::npos ? FieldOfQualifiedName(g) : u"id_" + g));
+      }
+    }
+    if (auto parents = FNewRecordParents.find(FForm); parents != FNewRecordParents.end())
+      for (const String& p : parents->second) filled.insert(u"id_" + p);
+    String missing;
+    size_t count = 0;
+    for (const TSchemaField& f : t->Fields)
+      if (Required(f) && !filled.count(LowerCase(f.Name))) {
+        missing += (missing.empty() ? u"" : u", ") + t->Name + u"." + f.Name;
+        ++count;
+      }
+    if (missing.empty()) return;
+    Add(B, LineOf(B, u"dbListControls"),
+        u"no control of dbListControls fills " + missing + u", which " + (count == 1 ? String(u"is") : String(u"are")) +
+            u" required (NOT NULL, without a DEFAULT): the save of each new record fails");
   }
 
   // A look-up list that depends on itself, directly or through others; and one whose table
@@ -1712,6 +2130,8 @@ class TFormsCheck {
   TFindings& FOut;
   std::vector<String> FFormNames;
   std::set<String> FRecordForms;
+  std::set<String> FShownRecordForms;                     // forms an adbShowRecord button opens
+  std::map<String, std::set<String>> FNewRecordParents;   // form an adbNewRecord opens -> tables whose record opens it
   std::map<String, String> FFormTables;                   // form -> the table of its record
   std::map<const TFormElement*, String> FCompiled;        // a button's dbSQL as it compiled
   String FForm;

@@ -116,6 +116,22 @@ TFileEdit Statement(const std::string& Sql, const std::string& Action = "adbSQL"
   return {"forms.xml", kNewButton, "Name=\"bRun\" dbActionType=\"" + Action + "\" dbSQL=\"" + Sql + "\""};
 }
 
+// A report template: a group by Condition, then a data band of the query "Report" (named
+// MasterData1) with the text Detail, and a group footer with the text Footer.
+std::string Template(const std::string& Condition, const std::string& Detail, const std::string& Footer) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"4.15\">\n"
+         "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">\n"
+         "<TfrxGroupHeader Name=\"GroupHeader1\" Top=\"10\" Width=\"700\" Height=\"20\" Condition=\"" + Condition + "\"/>\n"
+         "<TfrxMasterData Name=\"MasterData1\" Top=\"40\" Width=\"700\" Height=\"20\" DataSetName=\"Report\">\n"
+         "<TfrxMemoView Name=\"Detail\" Width=\"300\" Height=\"18\" Text=\"" + Detail + "\"/></TfrxMasterData>\n"
+         "<TfrxGroupFooter Name=\"GroupFooter1\" Top=\"70\" Width=\"700\" Height=\"20\">\n"
+         "<TfrxMemoView Name=\"Footer\" Width=\"300\" Height=\"18\" Text=\"" + Footer + "\"/></TfrxGroupFooter>\n"
+         "</TfrxReportPage>\n</TfrxReport>\n";
+}
+
+// A report button of the template books.do3 with the statement Sql.
+TFileEdit Report(const std::string& Sql) { return Statement(Sql + "\" dbReportFile=\"books.do3", "adbReport"); }
+
 std::vector<TCheckCase> Cases() {
   return {
       // --- names, values and actions ---
@@ -387,6 +403,79 @@ std::vector<TCheckCase> Cases() {
        {"forms.xml:4: frmMain, bFind: dbListControls names \"edShelf\", which filters by a field of \"shelf\", and the "
         "search's list of \"book\" does not join \"shelf\" (neither table has a reference field id_ to the other, nor "
         "do the list's other tables): the search fails with \"no such column\""}},
+      {"boxes, a month calendar and a picture on fields of another kind; calendar controls that give no day",
+       {{"tables.ini", "_lent=DATE\n", "_lent=DATE\n_at=TIME\n_due=DATETIME\n"},
+        {"forms.xml", "<TdbButton Name=\"bNew\"",
+         "<TdbDateTimePicker Name=\"dtAt\" dbTable=\"book\" dbField=\"at\"/>"
+         "<TdbMonthCalendar Name=\"mcAt\" dbTable=\"book\" dbField=\"at\"/>"
+         "<TdbDateTimePicker Name=\"dtLent\" dbTable=\"book\" dbField=\"lent\" Kind=\"dtkTime\"/>\n"
+         "<TdbDateTimePicker Name=\"dtDue\" dbTable=\"book\" dbField=\"due\" Kind=\"dtkTime\" dbCalendarControl=\"gridBooks\"/>"
+         "<TdbDateTimePicker Name=\"dtDue2\" dbTable=\"book\" dbField=\"due\" Kind=\"dtkTime\" dbCalendarControl=\"dtDue\"/>\n"
+         "<TdbImageDataBase Name=\"imgCover\" dbTable=\"book\" dbField=\"title\"/>"
+         "<TdbImageDataBase Name=\"imgAuthor\" dbTable=\"book\" dbField=\"id_author\"/><TdbButton Name=\"bNew\""}},
+       {"forms.xml:4: frmMain, dtAt: a date box bound to the TIME field book.at: it shows and saves a day, and the field "
+        "holds a time of day (make it a time box, Kind=\"dtkTime\", or the field a DATETIME)",
+        "forms.xml:4: frmMain, mcAt: a month calendar bound to the TIME field book.at: it shows and saves a day, and the "
+        "field holds a time of day (make it a time box, Kind=\"dtkTime\", or the field a DATETIME)",
+        "forms.xml:4: frmMain, dtLent: a time box bound to the DATE field book.lent: it shows and saves a time of day, and "
+        "the field holds a day (make it a date box, or the field a DATETIME)",
+        "forms.xml:5: frmMain, dtDue: dbCalendarControl names \"gridBooks\", a <TdbStringGrid>, which is neither a month "
+        "calendar <TdbMonthCalendar> nor a date box <TdbDateTimePicker>: the time box takes no day from it",
+        "forms.xml:5: frmMain, dtDue2: dbCalendarControl names \"dtDue\", a time box, which is neither a month calendar "
+        "<TdbMonthCalendar> nor a date box <TdbDateTimePicker>: the time box takes no day from it",
+        "forms.xml:6: frmMain, imgCover: a picture control bound to book.title, a TEXT field: a picture needs an IMAGE "
+        "field, which has the column title_filename for its file name as well, so each save with a picture fails",
+        "forms.xml:6: frmMain, imgAuthor: a picture control bound to book.id_author, a reference field: a picture needs "
+        "an IMAGE field, which has the column id_author_filename for its file name as well, so each save with a picture "
+        "fails"}},
+      {"a required field no control of the save fills",
+       {{"forms.xml", "<TdbEdit Name=\"edName\" dbTable=\"author\" dbField=\"name\"/>", ""},
+        {"forms.xml", "edName,edBorn", "edBorn"}},
+       {"forms.xml:10: frmAuthor, bSave: no control of dbListControls fills author.name, which is required (NOT NULL, "
+        "without a DEFAULT): the save of each new record fails"}},
+      {"a new record's required reference and NOT NULL field that nothing fills",
+       {{"tables.ini", ">id_author=author", "+id_author=author\n_isbn=TEXT NOT NULL"},
+        {"forms.xml", kNewButton, "Name=\"bNewBook\" dbActionType=\"adbNewRecord\" dbFormName=\"frmBook\""},
+        {"forms.xml", "</main>", "<frmBook><TdbEdit Name=\"edTitle\" dbTable=\"book\" dbField=\"title\"/><TdbButton "
+                                 "Name=\"bSaveBook\" dbActionType=\"adbSaveRecord\" dbGeneralTable=\"book\" "
+                                 "dbListControls=\"edTitle\"/></frmBook></main>"}},
+       {"forms.xml:12: frmBook, bSaveBook: no control of dbListControls fills book.id_author, book.isbn, which are "
+        "required (NOT NULL, without a DEFAULT): the save of each new record fails"}},
+      {"a report's fields and bands that the query and the template lack, its group not the first order",
+       {Report("SELECT b.title, a.name FROM book b JOIN author a ON a.id = b.id_author ORDER BY b.title, a.name"),
+        {"Report/books.do3", "",
+         Template("Report.&#34;name&#34;", "[Report.&#34;titel&#34;] [Report.&#34;lent&#34;]",
+                  "[SUM(&#60;Report.&#34;born&#34;&#62;, MasterData2)] [COUNT(MasterData1)] 'COUNT(x, y)'")}},
+       {"forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose \"Detail\" shows Report.\"titel\", and the "
+        "button's query gives no column \"titel\" (did you mean \"title\"?) (it gives title, name): the report stops "
+        "with an error there",
+        "forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose \"Detail\" shows Report.\"lent\", and the "
+        "button's query gives no column \"lent\" (it gives title, name): the report stops with an error there",
+        "forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose \"Footer\" shows Report.\"born\", and the "
+        "button's query gives no column \"born\" (it gives title, name): the report stops with an error there",
+        "forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose \"Footer\" adds up over the band "
+        "\"MasterData2\", which the template does not have (did you mean \"MasterData1\"?): the report stops with an "
+        "error there",
+        "forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose group \"GroupHeader1\" goes by "
+        "Report.\"name\", and the button's query is not ordered by name first: the rows of one group do not come "
+        "together, so the group is split"}},
+      {"a report grouped by a field of a query without an order",
+       {Report("SELECT title, lent FROM book"),
+        {"Report/books.do3", "", Template("&#60;Report.&#34;lent&#34;&#62;", "[Report.&#34;title&#34;]", "")}},
+       {"forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose group \"GroupHeader1\" goes by "
+        "Report.\"lent\", and the button's query has no ORDER BY: the rows of one group do not come together, so the "
+        "group is split"}},
+      {"controls wholly covered by a later control",
+       {{"forms.xml", "<TdbButton Name=\"bNew\"",
+         "<TdbEdit Name=\"edUnder\" Left=\"10\" Top=\"10\" Width=\"100\" Height=\"21\"/>"
+         "<TdbPanel Name=\"pnlOver\" Left=\"0\" Top=\"0\" Width=\"200\" Height=\"100\"/>"
+         "<TdbPanel Name=\"pnlBox\" Left=\"300\" Top=\"0\" Width=\"200\" Height=\"100\">"
+         "<TdbEdit Name=\"edA\" Left=\"5\" Top=\"5\" Width=\"50\" Height=\"21\"/>"
+         "<TdbEdit Name=\"edB\" Left=\"5\" Top=\"5\" Width=\"50\" Height=\"21\"/></TdbPanel><TdbButton Name=\"bNew\""}},
+       {"forms.xml:4: frmMain, edUnder: it lies wholly under \"pnlOver\" (line 4), which comes later in the same form and "
+        "is drawn over it: nothing of it can be seen or clicked",
+        "forms.xml:4: frmMain, edA: it lies wholly under \"edB\" (line 4), which comes later in the same <TdbPanel> and "
+        "is drawn over it: nothing of it can be seen or clicked"}},
   };
 }
 
@@ -496,6 +585,20 @@ TEST_F(FolderCheck, SoundVariantsHaveNoFinding) {
        {{"forms.xml", kNewButton,
          "Name=\"bFind\" dbGeneralTable=\"book\" dbResultControl=\"gridBooks\" dbListFields=\"book.title\" "
          "dbListControls=\"edWho\"/><TdbEdit Name=\"edWho\" dbTable=\"author\" dbField=\"name\""}}},
+      {"a form opened only on existing records saves without its required fields",
+       {{"forms.xml", "dbActionType=\"adbNewRecord\" dbFormName=\"frmAuthor\"",
+         "dbActionType=\"adbShowRecord\" dbResultControl=\"gridBooks\" dbFormName=\"frmAuthor\""},
+        {"forms.xml", "<TdbEdit Name=\"edName\" dbTable=\"author\" dbField=\"name\"/>", ""},
+        {"forms.xml", "edName,edBorn", "edBorn"}}},
+      {"a report's fields in another case, its group ordered by the column's expression",
+       {Report("SELECT b.title, a.name AS writer, a.born FROM book b JOIN author a ON a.id = b.id_author "
+               "ORDER BY a.name COLLATE NOCASE DESC, b.title LIMIT 10"),
+        {"Report/books.do3", "",
+         Template("Report.&#34;Writer&#34;", "[Report.&#34;TITLE&#34;]",
+                  "[SUM(&#60;Report.&#34;born&#34;&#62;,MasterData1)] [COUNT(masterdata1)]")}}},
+      {"a report grouped by a column named or numbered in the order",
+       {Report("SELECT title, lent AS day FROM book ORDER BY 2, title"),
+        {"Report/books.do3", "", Template("Report.&#34;day&#34;", "[Report.&#34;title&#34;]", "")}}},
       {"controls inside a panel, and controls that overlap in part",
        {{"forms.xml", "<TdbButton Name=\"bNew\"",
          "<TdbPanel Name=\"pnlB\" Left=\"0\" Top=\"0\" Width=\"200\" Height=\"100\">"
