@@ -1436,7 +1436,7 @@ class TFormsCheck {
           Add(B, line,
               u"dbReportFile names " + file + u", whose " + Quoted(object->Name()) + u" shows Report.\"" + f +
                   u"\", and the button's query gives no column " + Quoted(f) + DidYouMean(f, columns) + u" (it gives " +
-                  list + u"): the report stops with an error there");
+                  list + u"): building the report shows an error, and the text is printed without its value");
     for (const auto& [object, names] : bandNames)
       for (const String& b : names)
         if (std::none_of(bands.begin(), bands.end(), [&](const String& n) { return SameText(n, b); }) &&
@@ -1444,7 +1444,7 @@ class TFormsCheck {
           Add(B, line,
               u"dbReportFile names " + file + u", whose " + Quoted(object->Name()) + u" adds up over the band " +
                   Quoted(b) + u", which the template does not have" + DidYouMean(b, bands) +
-                  u": the report stops with an error there");
+                  u": building the report shows an error, and the text is printed without its value");
     // The groups of each page, outermost first, each by one field of the query.
     std::stable_sort(groups.begin(), groups.end(), [](TfrxGroupHeader* a, TfrxGroupHeader* b) {
       return a->Page() != b->Page() ? a->Page() < b->Page() : a->Top() < b->Top();

@@ -110,6 +110,7 @@ const std::string kNotStored = ", which is not written as the stored dates are (
                                "character by character, so the wrong dates pass";
 const std::string kSecond = " holds more than one statement, and only one may run, so none of it runs (after the first "
                             "statement comes ";
+const std::string kNoValue = ": building the report shows an error, and the text is printed without its value";
 // The search button that replaces bNew in the cases of statements (line 4).
 const std::string kNewButton = "Name=\"bNew\" dbActionType=\"adbNewRecord\" dbFormName=\"frmAuthor\"";
 TFileEdit Statement(const std::string& Sql, const std::string& Action = "adbSQL") {
@@ -447,15 +448,13 @@ std::vector<TCheckCase> Cases() {
          Template("Report.&#34;name&#34;", "[Report.&#34;titel&#34;] [Report.&#34;lent&#34;]",
                   "[SUM(&#60;Report.&#34;born&#34;&#62;, MasterData2)] [COUNT(MasterData1)] 'COUNT(x, y)'")}},
        {"forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose \"Detail\" shows Report.\"titel\", and the "
-        "button's query gives no column \"titel\" (did you mean \"title\"?) (it gives title, name): the report stops "
-        "with an error there",
+        "button's query gives no column \"titel\" (did you mean \"title\"?) (it gives title, name)" + kNoValue,
         "forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose \"Detail\" shows Report.\"lent\", and the "
-        "button's query gives no column \"lent\" (it gives title, name): the report stops with an error there",
+        "button's query gives no column \"lent\" (it gives title, name)" + kNoValue,
         "forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose \"Footer\" shows Report.\"born\", and the "
-        "button's query gives no column \"born\" (it gives title, name): the report stops with an error there",
+        "button's query gives no column \"born\" (it gives title, name)" + kNoValue,
         "forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose \"Footer\" adds up over the band "
-        "\"MasterData2\", which the template does not have (did you mean \"MasterData1\"?): the report stops with an "
-        "error there",
+        "\"MasterData2\", which the template does not have (did you mean \"MasterData1\"?)" + kNoValue,
         "forms.xml:4: frmMain, bRun: dbReportFile names \"books.do3\", whose group \"GroupHeader1\" goes by "
         "Report.\"name\", and the button's query is not ordered by name first: the rows of one group do not come "
         "together, so the group is split"}},
