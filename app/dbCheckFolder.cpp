@@ -1256,6 +1256,23 @@ class TFormsCheck {
     return P.Kind == TSqlPiece::Name && SameText(P.Text, Word);
   }
 
+  // Whether a select list item ends in an alias written without AS: a name that is no word of
+  // SQL after a complete operand (a name that is none either, a text, a number, a closing
+  // parenthesis or a CASE's END).
+  static bool IsAliasWithoutAs(const std::vector<TSqlPiece>& Item) {
+    static const std::vector<String> words{u"END",  u"CASE", u"WHEN", u"THEN",    u"ELSE",   u"AND",     u"OR",
+                                           u"NOT",  u"IS",   u"IN",   u"LIKE",    u"GLOB",   u"BETWEEN", u"ESCAPE",
+                                           u"NULL", u"COLLATE", u"ASC", u"DESC"};
+    const auto isWord = [&](const TSqlPiece& p) {
+      return p.Kind == TSqlPiece::Name &&
+             std::any_of(words.begin(), words.end(), [&](const String& w) { return SameText(p.Text, w); });
+    };
+    const TSqlPiece& last = Item.back();
+    const TSqlPiece& before = Item[Item.size() - 2];
+    if ((last.Kind != TSqlPiece::Name && last.Kind != TSqlPiece::DoubleText) || isWord(last)) return false;
+    return (before.Kind != TSqlPiece::Other && !isWord(before)) || before.Text == u")" || IsWord(before, u"END");
+  }
+
   // The terms of the outermost ORDER BY of a statement, each without ASC, DESC, COLLATE and
   // NULLS; the select list's items, each without its alias, beside.
   static std::vector<std::vector<TSqlPiece>> OrderTerms(const String& Statement,
@@ -1276,8 +1293,7 @@ class TFormsCheck {
       SelectItems = ListAt(p, select, [&](size_t i) { return IsWord(p[i], u"FROM"); });
       for (std::vector<TSqlPiece>& item : SelectItems) {
         if (item.size() >= 3 && IsWord(item[item.size() - 2], u"AS")) item.resize(item.size() - 2);
-        else if (item.size() >= 2 && item.back().Kind != TSqlPiece::Other && item[item.size() - 2].Text != u".")
-          item.pop_back();  // an alias without AS
+        else if (item.size() >= 2 && IsAliasWithoutAs(item)) item.pop_back();
       }
     }
     if (order == String::npos) return terms;

@@ -595,6 +595,13 @@ TEST_F(FolderCheck, SoundVariantsHaveNoFinding) {
         {"Report/books.do3", "",
          Template("Report.&#34;Writer&#34;", "[Report.&#34;TITLE&#34;]",
                   "[SUM(&#60;Report.&#34;born&#34;&#62;,MasterData1)] [COUNT(masterdata1)]")}}},
+      {"a report grouped by an expression's alias written without AS",
+       {Report("SELECT upper(b.title) t, b.lent + 0 &quot;when&quot; FROM book b ORDER BY upper(b.title)"),
+        {"Report/books.do3", "", Template("Report.&#34;t&#34;", "[Report.&#34;when&#34;]", "")}}},
+      {"a report grouped by a CASE with its alias written without AS",
+       {Report("SELECT CASE WHEN lent IS NULL THEN 'in' ELSE 'out' END state, title FROM book "
+               "ORDER BY CASE WHEN lent IS NULL THEN 'in' ELSE 'out' END, title"),
+        {"Report/books.do3", "", Template("Report.&#34;state&#34;", "[Report.&#34;title&#34;]", "")}}},
       {"a report grouped by a column named or numbered in the order",
        {Report("SELECT title, lent AS day FROM book ORDER BY 2, title"),
         {"Report/books.do3", "", Template("Report.&#34;day&#34;", "[Report.&#34;title&#34;]", "")}}},
