@@ -424,15 +424,17 @@ void TfrxPDFExport::StartPage(TfrxReportPage* Page, Integer Index) {
   FHeight = Page->PaperHeight() * (72.0L / 25.4L);
   TfrxPDFPage p;
   p.Height = double(FHeight);
-  p.MarginTop = double(Page->TopMargin()) * 0.05;
+  // The page's objects carry its margins in their own positions (report pixels from the
+  // paper's corner), so nothing is added to them: every word stands where printing puts it.
+  p.MarginTop = 0;
   FPages.push_back(p);
   // One slot per prepared page up to this one: no block of its own for each page exported.
   if (Index >= 0) {
     if (size_t(Index) >= FExportedIndex.size()) FExportedIndex.resize(size_t(Index) + 1, -1);
     FExportedIndex[size_t(Index)] = Integer(FPages.size()) - 1;
   }
-  FMarginLeft = Page->LeftMargin() * 0.05L;
-  FMarginTop = Page->TopMargin() * 0.05L;
+  FMarginLeft = 0;
+  FMarginTop = 0;
   FContent.clear();
   FGState = TGState();
   FGStack.clear();

@@ -57,7 +57,7 @@ String frxPDFCleanText(const String& S);
 // One exported page.
 struct TfrxPDFPage {
   double Height = 0;      // points
-  double MarginTop = 0;   // the page's top margin (mm) x 0.05
+  double MarginTop = 0;   // points taken off every height on the page (none)
 };
 
 // A link annotation. Hyperlink: the URI's bytes (the characters of a literal string, unescaped)

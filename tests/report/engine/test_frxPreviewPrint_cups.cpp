@@ -65,6 +65,11 @@ const TMemoSpec kMemos[] = {
 // compared as text, as readers order them differently).
 constexpr size_t kMultiScript = 2;
 
+// The pages' left and top margins (millimetres), which every position on the sheet and in the
+// export includes, and the same in points.
+constexpr Extended kMarginLeft = 10, kMarginTop = 12.7;
+constexpr double kMarginLeftPt = kMarginLeft * 72 / 25.4, kMarginTopPt = kMarginTop * 72 / 25.4;
+
 // One page per paper with the text objects above.
 void BuildTextPages(TfrxReport* Report, const std::vector<printfix::TPaper>& Papers) {
   auto* pages = ObjectAs<TfrxPreviewPages>(Report->PreviewPages());
@@ -77,8 +82,8 @@ void BuildTextPages(TfrxReport* Report, const std::vector<printfix::TPaper>& Pap
     page->SetName(u"Page" + IntToStr(Report->PagesCount()));
     page->SetSizeAndDimensions(paper.Number, paper.Width, paper.Height);
     page->SetOrientation(paper.Orientation);
-    page->SetLeftMargin(0);
-    page->SetTopMargin(0);
+    page->SetLeftMargin(kMarginLeft);
+    page->SetTopMargin(kMarginTop);
     auto* band = new TfrxMasterData(page);
     band->SetName(page->Name() + u"Band");
     band->SetBounds(0, 0, page->Width(), 760);
@@ -299,7 +304,7 @@ class CupsPreviewPrint : public ::testing::Test {
 };
 
 TEST_F(CupsPreviewPrint, EveryWordStandsWhereTheExportPutsItWithEveryGlyph) {
-  // A4, letter and A4 turned.
+  // A4, letter and A4 turned, each with margins.
   BuildTextPages(Report.get(), {printfix::A4, {1, 215.9, 279.4}, {9, 210, 297, poLandscape}});
   const std::string exported = Export();
   Open();
@@ -372,7 +377,8 @@ TEST_F(CupsPreviewPrint, EveryWordStandsWhereTheExportPutsItWithEveryGlyph) {
     for (size_t k = std::size(kMemos) - kMultiScript; k < std::size(kMemos); ++k) {
       const TMemoSpec& m = kMemos[k];
       SCOPED_TRACE(StringToUtf8(m.Text));
-      const double l = m.Left * 0.75, t = m.Top * 0.75, r = (m.Left + m.Width) * 0.75, b = (m.Top + m.Height) * 0.75;
+      const double l = kMarginLeftPt + m.Left * 0.75, t = kMarginTopPt + m.Top * 0.75,
+                   r = kMarginLeftPt + (m.Left + m.Width) * 0.75, b = kMarginTopPt + (m.Top + m.Height) * 0.75;
       const std::vector<std::pair<double, double>> a = InkStretches(e, l, t, r, b), c = InkStretches(g, l, t, r, b);
       EXPECT_GE(a.size(), 8u);
       ASSERT_EQ(c.size(), a.size());
