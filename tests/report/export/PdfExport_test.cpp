@@ -509,8 +509,7 @@ TEST(PdfExport, AnchorTargetUsesTheTargetPagesHeight) {
   TfrxReportPage* target = report->PreviewPages()->GetPage(1);
   const Integer top = StrToIntDef(pages->FindAnchor(u"target")->GetProp(u"top"), 0);
   // Measured from the top of the target's page box, the paper's height in points.
-  const Integer want =
-      frxRound(target->PaperHeight() * (72.0L / 25.4L) - target->TopMargin() * 0.05L - top * 0.75L);
+  const Integer want = frxRound(target->PaperHeight() * (72.0L / 25.4L) - top * 0.75L);
   EXPECT_EQ(std::stoi(m[1]), want);
 }
 
