@@ -783,6 +783,60 @@ class TFormsCheck {
       }
       CheckForm(f);
     }
+    for (const TFormElement& f : Forms) CheckShowRecordTables(f, Forms);
+  }
+
+  // A show-record button takes the id of a row of its list: the form it opens must edit the
+  // records of the list's table (its grid's dbGeneralTable, else the table of the search that
+  // fills it), which the run-time refuses otherwise. A grid an SQL button fills is left out. The form's table is its first save
+  // button's, else, without one, that of its bound controls (one of which may be the list's).
+  void CheckShowRecordTables(const TFormElement& Form, const std::vector<TFormElement>& Forms) {
+    auto elements = [](const TFormElement& Root) {
+      std::vector<const TFormElement*> all, walk{&Root};
+      while (!walk.empty()) {
+        const TFormElement* e = walk.back();
+        walk.pop_back();
+        all.push_back(e);
+        for (auto c = e->Children.rbegin(); c != e->Children.rend(); ++c) walk.push_back(&*c);
+      }
+      return all;
+    };
+    const std::vector<const TFormElement*> own = elements(Form);
+    for (const TFormElement* b : own) {
+      if (b->Name != u"TdbButton" || ActionOf(*b) != u"adbShowRecord") continue;
+      const String grid = b->Value(u"dbResultControl");
+      String list;
+      for (const TFormElement* e : own)
+        if (e->Name == u"TdbStringGrid" && SameText(Name(*e), grid)) list = ForeignKeyTable(e->Value(u"dbGeneralTable"));
+      bool sqlList = false;  // an SQL button fills it: its table is the query's, known at the click
+      for (const TFormElement* e : own) {
+        if (e->Name != u"TdbButton" || !SameText(e->Value(u"dbResultControl"), grid)) continue;
+        if (list.empty() && ActionOf(*e) == u"adbSearch") list = ForeignKeyTable(e->Value(u"dbGeneralTable"));
+        sqlList = sqlList || ActionOf(*e) == u"adbSQL";
+      }
+      const auto target = std::find_if(Forms.begin(), Forms.end(),
+                                       [&](const TFormElement& f) { return f.Name == b->Value(u"dbFormName"); });
+      if (list.empty() || sqlList || target == Forms.end()) continue;
+      String saved, bound;
+      bool edits = false;
+      for (const TFormElement* e : elements(*target)) {
+        if (saved.empty() && e->Name == u"TdbButton" && ActionOf(*e) == u"adbSaveRecord")
+          saved = ForeignKeyTable(e->Value(u"dbGeneralTable"));
+        const String t = e->Name == u"TdbButton" ? String() : e->Value(u"dbTable");
+        if (t.empty()) continue;
+        edits = edits || SameText(t, list);
+        if (bound.empty()) bound = t;
+      }
+      const String table = saved.empty() ? bound : saved;
+      if (table.empty() || SameText(table, list) || (saved.empty() && edits)) continue;
+      FForm = Form.Name;
+      FFormElement = &Form;
+      Add(*b, LineOf(*b, u"dbFormName"),
+          u"the list " + Quoted(grid) + u" shows records of " + Quoted(list) + u", but the form " +
+              Quoted(target->Name) + u" edits records of " + Quoted(table) +
+              u": the button opens nothing and says so (with the id of one table, the form would show and save the "
+              u"other's record of that id)");
+    }
   }
 
   const std::vector<TControlInfo>& ControlsOf(const String& Form) const {

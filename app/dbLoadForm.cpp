@@ -636,6 +636,9 @@ void LoadForms(TfrmMainFenwic* MainForm, const std::vector<TFormElement>& Forms)
     f->OnCloseQuery = [](TObject* Sender, bool& CanClose) {
       if (frmMainFenwic) frmMainFenwic->OnFormCloseQuery(Sender, CanClose);
     };
+    f->OnActivate = [](TObject* Sender) {
+      if (frmMainFenwic) frmMainFenwic->OnFormActivate(Sender);
+    };
     f->SetPosition(poScreenCenter);
     f->SetColor(ColorAttr(e, u"Color", f->Color()));
     f->SetCaption(e.Value(u"Caption"));

@@ -114,6 +114,9 @@ class TfrmMainFenwic : public TForm {
   // title bar's close box) asks to save, discard or cancel; Save saves through that button and
   // the form closes only when the save wrote the record.
   void OnFormCloseQuery(TObject* Sender, bool& CanClose);
+  // The activation of those forms: a form whose record another user deleted says so (once,
+  // after the activation) and offers only Close.
+  void OnFormActivate(TObject* Sender);
   // Whether the user changed a control that the form's first save button writes since the form
   // was filled, prepared for a new record or saved (false for a form without a save button).
   bool FormChangedByUser(TComponent* Form);
@@ -294,6 +297,19 @@ class TfrmMainFenwic : public TForm {
   // Whether Control holds another value than the one remembered (true when none is).
   bool ControlChanged(const TComponent* Form, TComponent* Control) const;
   bool FAskingToClose = false;
+  // The forms whose record another user deleted, with the controls disabled on them: such a
+  // form says so once and offers only Close, which asks nothing. Filling the form again
+  // (RememberFormValues) enables them again.
+  std::map<const TComponent*, std::vector<std::pair<TControl*, THandle32>>> FDeletedRecordForms;
+  // Whether Form shows a record (filled or saved) that is no longer in the database; the first
+  // time, the user reads so and every control but the Close buttons is disabled. A database
+  // that cannot be read now (a lock) answers false: the action itself then tells.
+  bool RecordOfFormGone(TCustomForm* Form);
+  void EnableDeletedRecordForm(const TComponent* Form);
+  // How a message names the record Id of Table: the caption of the form that shows it and the
+  // text of that form's first filled field of the table, in double quotes (the table and the
+  // id when no form shows it).
+  std::pair<String, String> RecordNamed(const String& Table, Int64 Id);
   // The id of the record each form's save wrote last (the opener selects its row).
   std::map<const TComponent*, Int64> FSavedIds;
   // Fills one look-up list from the database (a dependent one from its parent's selection),

@@ -77,6 +77,8 @@ bool IsWholeNumber(const String& Text, Int64& Value) {
 
 // Ends a save's transaction when another user changed the record (see SaveRecord).
 struct TChangedByOthers {};
+// Thrown inside the save's transaction when the record a new line belongs to is gone.
+struct TParentGone {};
 
 // One save being composed: the texts, the BLOB parameters, and what to do to the form once
 // the statement is committed (or to undo when it is not).
@@ -131,6 +133,41 @@ String ShownRecordName(TdbStringGridEx* Grid, Integer Row) {
     name += (named++ ? u", " : u"") + (caption.empty() ? String() : caption + u" ") + u"\"" + value + u"\"";
   }
   return name;
+}
+
+// A table's name as a statement may write it: without brackets, quotes or back-quotes.
+String PlainTableName(const String& Name) {
+  if (Name.size() >= 2 && ((Name.front() == u'[' && Name.back() == u']') ||
+                           (Name.front() == u'"' && Name.back() == u'"') || (Name.front() == u'`' && Name.back() == u'`')))
+    return Name.substr(1, Name.size() - 2);
+  return Name;
+}
+
+// Whether the form Form edits the records of Table, and otherwise the table it edits: its first
+// save button's table, else (a form without one) the tables of its bound controls, one of which
+// is Table. True when the form names no table at all.
+bool FormEditsTable(TComponent* Form, const String& Table, String& FormTable) {
+  if (TdbButton* save = FirstSaveButton(Form); save && !save->dbGeneralTable.empty()) {
+    FormTable = ForeignKeyTable(save->dbGeneralTable);
+    return SameText(FormTable, Table);
+  }
+  FormTable.clear();
+  for (Integer i = 0; i < Form->ComponentCount(); ++i) {
+    TComponent* c = Form->Components(i);
+    String t;
+    if (auto* e = dynamic_cast<TdbEdit*>(c)) t = e->dbTable;
+    else if (auto* m = dynamic_cast<TdbMemo*>(c)) t = m->dbTable;
+    else if (auto* x = dynamic_cast<TdbCheckBox*>(c)) t = x->dbTable;
+    else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) t = p->dbTable;
+    else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) t = k->dbTable;
+    else if (auto* n = dynamic_cast<TdbEditCount*>(c)) t = n->dbTable;
+    else if (auto* img = dynamic_cast<TdbImageDataBase*>(c)) t = img->dbTable;
+    else if (auto* f = dynamic_cast<TdbFileToDatabase*>(c)) t = f->dbTable;
+    if (t.empty()) continue;
+    if (SameText(t, Table)) return true;
+    if (FormTable.empty()) FormTable = t;
+  }
+  return FormTable.empty();
 }
 
 // Holds a list as it is shown while an action asks about one of its rows (see dbHoldList).
@@ -245,6 +282,8 @@ void TfrmMainFenwic::OnButtonClick(TObject* Sender) {
   auto* button = dynamic_cast<TdbButton*>(Sender);
   if (!button || !button->Owner()) return;
   TComponent* form = button->Owner();
+  // The form of a record another user deleted offers only Close.
+  if (button->dbActionType != adbCloseForm && RecordOfFormGone(dynamic_cast<TCustomForm*>(form))) return;
   // A database error names where it happened before the database's own text: the table is
   // the one of the statement that failed (the implicit save of a New button writes another
   // table than the button's own).
@@ -356,8 +395,16 @@ void TfrmMainFenwic::ShowRecord(TdbButton* Button) {
     const Integer id = g->dbItemID();
     if (id == -1) return Message(TLang.Unable_to_determine_the_record_ID, TLang.Error);
     if (!RowOfShownRecord(g, id)) return Message(TLang.Entry_to_edit_is_no_selected, TLang.Error);
-    // A grid of a reference field "a.id_b" lists the records of b.
-    const String table = ForeignKeyTable(g->dbGeneralTable);
+    // A grid of a reference field "a.id_b" lists the records of b (a list of a button's SQL:
+    // its query's first table).
+    const String table = PlainTableName(ForeignKeyTable(g->dbGeneralTable));
+    // The id is a record of the list's table: a form that edits another table's records would
+    // show, and save over, the record of that table with the same id.
+    String formTable;
+    if (TCustomForm* target = FirstFormNamed(Button->dbFormName);
+        target && !table.empty() && !FormEditsTable(target, table, formTable))
+      return Message(Format(TLang.The_button_opens_another_tables_record, {Button->Name(), table, target->Name(), formTable}),
+                     TLang.Error);
     Button->dbGeneralTable = table;
     Button->dbParentTable = table;
     Button->dbParentTableId = id;
@@ -721,6 +768,7 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
   // The statement, with the counter's number, in one transaction.
   std::vector<String> counterTexts;
   bool noRecord = false;
+  bool noParent = false;  // the record a new line belongs to was deleted meanwhile
   std::vector<String> changedByOthers;
   std::map<String, String> stored;  // of the columns compared with what the form was filled with
   String emptyRequired;              // a NOT NULL column left empty
@@ -734,6 +782,13 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
       changedByOthers = ChangedColumns(form, g, Button->dbGeneralTableId, written, stored);
       if (!changedByOthers.empty()) throw TChangedByOthers();  // rolled back, then asked
     }
+    // A new line of a record that another user deleted meanwhile is not written (the
+    // database's foreign key would refuse it, or keep a line of no record).
+    if (insert && Button->dbParentTableId > -1 &&
+        SQLConnection
+            ->Query(u"SELECT 1 FROM [" + Button->dbParentTable + u"] WHERE id=" + IntToStr(Button->dbParentTableId))
+            ->IsEmpty())
+      throw TParentGone();  // rolled back, then told
     for (size_t i = 0; i < counterSlots.size(); ++i) {
       TdbEditCount* counter = state.Counters[i].first;
       counterTexts.push_back(IntToStr(GetNextRecordCount(SQLConnection, counter->dbTable, counter->dbBeginValue)));
@@ -769,6 +824,8 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
       tx.Commit();
     }
   } catch (const TChangedByOthers&) {
+  } catch (const TParentGone&) {
+    noParent = true;
   } catch (const ESQLiteError& e) {
     state.Undo();
     emptyRequired = NotNullColumn(e);
@@ -811,6 +868,12 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
       }
       FOverwriteChanges = false;
     }
+    return result;
+  }
+  if (noParent) {
+    state.Undo();
+    const auto [caption, name] = RecordNamed(Button->dbParentTable, Button->dbParentTableId);
+    Message(Format(TLang.The_record_was_deleted_nothing_saved, {caption, name}), TLang.Error);
     return result;
   }
   if (noRecord) {

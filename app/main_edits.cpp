@@ -194,6 +194,7 @@ TdbButton* FirstSaveButton(TComponent* Form) {
 // --- the values a form was filled with ---------------------------------------------------------
 
 void TfrmMainFenwic::RememberFormValues(TComponent* Form, const String& Table, Int64 Id) {
+  EnableDeletedRecordForm(Form);
   TFormValues& v = FFormValues[Form];
   v.Table = Table;
   v.Id = Id;
@@ -230,7 +231,8 @@ bool TfrmMainFenwic::FormChangedByUser(TComponent* Form) {
 void TfrmMainFenwic::OnFormCloseQuery(TObject* Sender, bool& CanClose) {
   auto* form = dynamic_cast<TCustomForm*>(Sender);
   // A save that closes the form closes it from inside this question: it is not asked again.
-  if (!form || FAskingToClose || !FormChangedByUser(form)) return;
+  // The form of a record another user deleted has nothing to save.
+  if (!form || FAskingToClose || FDeletedRecordForms.count(form) || !FormChangedByUser(form)) return;
   FAskingToClose = true;
   try {
     const TModalResult answer =

@@ -551,3 +551,75 @@ void TfrmMainFenwic::SetLinkedComboBoxValue(TdbComboBox* Combo, Integer Id) {
   }
   combo->SetdbItemID(v);
 }
+
+// --- a record deleted under its form ------------------------------------------------------------
+
+std::pair<String, String> TfrmMainFenwic::RecordNamed(const String& Table, Int64 Id) {
+  for (const auto& [component, values] : FFormValues) {
+    if (values.Id != Id || !SameText(values.Table, Table)) continue;
+    auto* form = dynamic_cast<const TCustomForm*>(component);
+    if (!form) continue;
+    for (Integer i = 0; i < form->ComponentCount(); ++i) {
+      TComponent* c = form->Components(i);
+      String table;
+      if (auto* e = dynamic_cast<TdbEdit*>(c)) table = e->dbTable;
+      else if (auto* m = dynamic_cast<TdbMemo*>(c)) table = m->dbTable;
+      else continue;
+      auto value = values.Values.find(c);
+      if (!SameText(table, Table) || value == values.Values.end() || value->second.empty()) continue;
+      return {form->Caption(), u"\"" + value->second + u"\""};
+    }
+    return {form->Caption(), IntToStr(Id)};
+  }
+  return {Table, IntToStr(Id)};
+}
+
+bool TfrmMainFenwic::RecordOfFormGone(TCustomForm* Form) {
+  if (!Form) return false;
+  if (FDeletedRecordForms.count(Form)) return true;
+  auto it = FFormValues.find(Form);
+  if (it == FFormValues.end() || it->second.Id < 0 || it->second.Table.empty()) return false;
+  const String table = it->second.Table;
+  const Int64 id = it->second.Id;
+  try {
+    if (!SQLConnection->Query(u"SELECT 1 FROM [" + table + u"] WHERE id=" + IntToStr(id))->IsEmpty()) return false;
+  } catch (const EDatabaseError&) {
+    return false;
+  }
+  // Only Close is left: every other control is disabled until the form is filled again.
+  std::vector<std::pair<TControl*, THandle32>>& disabled = FDeletedRecordForms[Form];
+  // The panels and pages that hold other controls of the form stay enabled, so that the Close
+  // buttons on them can be used.
+  std::set<const TControl*> containers;
+  for (Integer i = 0; i < Form->ComponentCount(); ++i)
+    if (auto* c = dynamic_cast<TControl*>(Form->Components(i)); c && c->Parent()) containers.insert(c->Parent());
+  for (Integer i = 0; i < Form->ComponentCount(); ++i) {
+    auto* c = dynamic_cast<TControl*>(Form->Components(i));
+    if (!c || !c->Enabled() || containers.count(c)) continue;
+    if (auto* b = dynamic_cast<TdbButton*>(c); b && b->dbActionType == adbCloseForm) continue;
+    disabled.emplace_back(c, c->Handle());
+    c->SetEnabled(false);
+  }
+  const auto [caption, name] = RecordNamed(table, id);
+  Message(Format(TLang.The_record_was_deleted_only_close, {caption, name}), TLang.Error);
+  return true;
+}
+
+void TfrmMainFenwic::EnableDeletedRecordForm(const TComponent* Form) {
+  auto it = FDeletedRecordForms.find(Form);
+  if (it == FDeletedRecordForms.end()) return;
+  for (const auto& [control, handle] : it->second)
+    if (TObject::FromHandle(handle) == control) control->SetEnabled(true);
+  FDeletedRecordForms.erase(it);
+}
+
+void TfrmMainFenwic::OnFormActivate(TObject* Sender) {
+  auto* form = dynamic_cast<TCustomForm*>(Sender);
+  if (!form || FDeletedRecordForms.count(form)) return;
+  // Asked after the activation, so that no message box opens inside the window system's
+  // event; a form closed or gone meanwhile is left alone.
+  const THandle32 handle = form->Handle();
+  Application->QueueCall([this, form, handle] {
+    if (TObject::FromHandle(handle) == form && form->Visible() && Screen->ActiveForm() == form) RecordOfFormGone(form);
+  });
+}

@@ -57,6 +57,11 @@ TLangTexts EnglishTexts() {
   t.No = u"No";
   t.The_field_takes_a_whole_number = u"The field %s takes a whole number: \"%s\" is not one.";
   t.Not_a_date_type_it_as = u"\"%s\" is not a date. Type the date as %s, or its digits alone.";
+  t.The_button_opens_another_tables_record =
+      u"The button \"%s\" opens nothing: its list shows records of the table \"%s\", but the form \"%s\" edits "
+      u"records of the table \"%s\".";
+  t.The_record_was_deleted_nothing_saved = u"The %s %s was deleted by another user. Nothing was saved.";
+  t.The_record_was_deleted_only_close = u"The %s %s was deleted by another user. The form can only be closed.";
   return t;
 }
 
@@ -109,6 +114,11 @@ TLangTexts RussianTexts() {
   t.No = u"Нет";
   t.The_field_takes_a_whole_number = u"Поле %s принимает целое число: \"%s\" им не является.";
   t.Not_a_date_type_it_as = u"\"%s\" не является датой. Введите дату в виде %s или только её цифры.";
+  t.The_button_opens_another_tables_record =
+      u"Кнопка \"%s\" ничего не открывает: её список показывает записи таблицы \"%s\", а форма \"%s\" изменяет "
+      u"записи таблицы \"%s\".";
+  t.The_record_was_deleted_nothing_saved = u"Запись %s %s удалена другим пользователем. Ничего не сохранено.";
+  t.The_record_was_deleted_only_close = u"Запись %s %s удалена другим пользователем. Форму можно только закрыть.";
   return t;
 }
 

@@ -68,6 +68,15 @@ struct TLangTexts {
   String The_field_takes_a_whole_number;
   // A text typed into a date box that is not a date in its format (the text, the format).
   String Not_a_date_type_it_as;
+  // A show-record button whose list shows the records of another table than the form it opens
+  // edits: a Format text of the button, the list's table, the form and the form's table.
+  String The_button_opens_another_tables_record;
+  // The record a form shows, or the record a new line of it belongs to, was deleted by another
+  // user: a Format text of the form's caption and the record's name. The first is said when a
+  // save of a line of it wrote nothing, the second when its own form is activated or acted on
+  // (only Close is left).
+  String The_record_was_deleted_nothing_saved;
+  String The_record_was_deleted_only_close;
 };
 
 // The texts of this run (empty until LoadLanguage runs).

@@ -47,8 +47,6 @@ class RecordGone : public TStartUpTest {
     return out;
   }
   std::string GoneMessage() { return U8(TLang.Error) + ": " + U8(TLang.The_record_no_longer_exists); }
-  // The question of a form closed with changes not saved.
-  std::string CloseQuestion() { return U8(TLang.Confirm) + ": " + U8(TLang.Save_the_changes); }
 };
 
 // --- the people sample --------------------------------------------------------------------------
@@ -152,10 +150,25 @@ TEST_F(RecordGoneOnSample, OpenAndDeleteOfARecordDeletedElsewhere) {
 }
 
 // Another user deletes the record that this user has open (two connections on one database
-// file): the save writes nothing, and the file is not held locked while the message is shown,
+// file): the save writes nothing, the user reads that the person was deleted, the form offers
+// only Close, which asks nothing, and the file is not held locked while the message is shown,
 // so the other user can go on writing.
 TEST_F(RecordGoneOnSample, SaveOfARecordDeletedByAnotherUser) {
   const std::vector<std::string> before = People();
+  // A save button that no action prepared still holds 0 and keeps its own message (the form
+  // shown before with Ann).
+  WithPersonForm([] {});
+  Main->SelectCell(2, RowOf(Main, 2, "Ann Lee"));
+  On<TdbButton>(frmMainFenwic, u"bShow")->Click();
+  On<TdbButton>(Person, u"bSave")->dbGeneralTableId = 0;
+  Person->Show();
+  On<TdbButton>(Person, u"bSave")->Click();
+  EXPECT_EQ(Messages(), std::vector<std::string>{U8(TLang.Error) + ": " + U8(TLang.Unable_to_determine_the_record_ID)});
+  EXPECT_TRUE(Person->Visible());
+  Person->Hide();
+  EXPECT_EQ(People(), before);
+  Dialogs.ClearShown();
+
   bool otherCouldWrite = false;
   std::string otherError;
   Dialogs.OnDialog = [&](const TDialogRequest& Q, TDialogResponse& R) {
@@ -183,21 +196,15 @@ TEST_F(RecordGoneOnSample, SaveOfARecordDeletedByAnotherUser) {
   Main->SelectCell(2, RowOf(Main, 2, "Cy Diaz"));
   On<TdbButton>(frmMainFenwic, u"bShow")->Click();
   EXPECT_TRUE(openAfterSave);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{GoneMessage(), CloseQuestion()}));
+  EXPECT_FALSE(Person->Visible());
+  EXPECT_EQ(Messages(), (std::vector<std::string>{U8(TLang.Error) + ": " +
+                                                  U8(Format(TLang.The_record_was_deleted_only_close,
+                                                            {u"Person", u"\"Cy Diaz\""}))}));
   EXPECT_TRUE(otherCouldWrite) << otherError;
   std::vector<std::string> expected = before;
   expected.pop_back();  // Cy, deleted by the other user
   EXPECT_EQ(People(), expected);
   EXPECT_EQ(Other->Value(u"SELECT COUNT(*) FROM person WHERE phone = '555-9999'"), "0");
-  // A save button that no action prepared still holds 0 and keeps its own message.
-  On<TdbButton>(Person, u"bSave")->dbGeneralTableId = 0;
-  Dialogs.ClearShown();
-  Person->Show();
-  On<TdbButton>(Person, u"bSave")->Click();
-  EXPECT_EQ(Messages(), std::vector<std::string>{U8(TLang.Error) + ": " + U8(TLang.Unable_to_determine_the_record_ID)});
-  EXPECT_TRUE(Person->Visible());
-  Person->Hide();
-  EXPECT_EQ(People(), expected);
 }
 
 // --- a form opened from a look-up combo, with a new-record button ------------------------------
@@ -229,9 +236,9 @@ const char* kGoneForms = R"(<main>
 </main>)";
 
 // The form of the city chosen in a look-up combo, the city deleted by another user meanwhile:
-// the new-district button's implicit save is an update that finds no record. Nothing is
-// written, the user is told that the record is gone, the city form stays open and no district
-// form opens.
+// the new-district button finds the form's record gone. Nothing is written (no implicit save
+// of the city, no district form), the user is told that the city was deleted, the city form
+// stays open with only Close, and closing it asks nothing though its name was changed.
 TEST_F(RecordGone, ImplicitSaveOnAFormOpenedFromALookUp) {
   Dir.Write("tables.ini", kGoneTables);
   Dir.Write("forms.xml", kGoneForms);
@@ -262,8 +269,7 @@ TEST_F(RecordGone, ImplicitSaveOnAFormOpenedFromALookUp) {
     On<TdbButton>(city, u"bNewDistrict")->Click();
     openAfter = city->Visible();
     ProcessPendingEvents();
-    // The name typed stays unsaved: closing asks, and the changes are discarded.
-    Dialogs.Answer(mrNo);
+    // The name typed stays unsaved: closing asks nothing.
     city->Close();
   });
   On<TdbButton>(frmMainFenwic, u"bShowCity")->Click();
@@ -271,7 +277,10 @@ TEST_F(RecordGone, ImplicitSaveOnAFormOpenedFromALookUp) {
   EXPECT_EQ(parentTable, "");  // no parent: the new-record button saves the city first
   EXPECT_TRUE(openAfter);
   EXPECT_FALSE(districtShown);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{GoneMessage(), CloseQuestion()}));
+  EXPECT_FALSE(city->Visible());
+  EXPECT_EQ(Messages(), (std::vector<std::string>{U8(TLang.Error) + ": " +
+                                                  U8(Format(TLang.The_record_was_deleted_only_close,
+                                                            {u"City", u"\"Lima\""}))}));
   EXPECT_EQ(other.Value(u"SELECT group_concat(name, ',') FROM (SELECT name FROM city ORDER BY id)"), "Oslo");
   EXPECT_EQ(other.Value(u"SELECT group_concat(name, ',') FROM district"), "Frogner");
 }
