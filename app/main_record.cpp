@@ -581,11 +581,17 @@ bool TfrmMainFenwic::RecordOfFormGone(TCustomForm* Form) {
   if (it == FFormValues.end() || it->second.Id < 0 || it->second.Table.empty()) return false;
   const String table = it->second.Table;
   const Int64 id = it->second.Id;
+  // Asked without waiting for another user's lock: a locked file is told by the action itself,
+  // after its own wait.
+  const Integer wait = SQLConnection->BusyTimeout();
+  SQLConnection->SetBusyTimeout(0);
+  bool exists = true;
   try {
-    if (!SQLConnection->Query(u"SELECT 1 FROM [" + table + u"] WHERE id=" + IntToStr(id))->IsEmpty()) return false;
+    exists = !SQLConnection->Query(u"SELECT 1 FROM [" + table + u"] WHERE id=" + IntToStr(id))->IsEmpty();
   } catch (const EDatabaseError&) {
-    return false;
   }
+  SQLConnection->SetBusyTimeout(wait);
+  if (exists) return false;
   // Only Close is left: every other control is disabled until the form is filled again.
   std::vector<std::pair<TControl*, THandle32>>& disabled = FDeletedRecordForms[Form];
   // The panels and pages that hold other controls of the form stay enabled, so that the Close

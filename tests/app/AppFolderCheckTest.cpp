@@ -585,7 +585,9 @@ TEST_F(FolderCheck, SoundVariantsHaveNoFinding) {
          "Name=\"bFind\" dbGeneralTable=\"book\" dbResultControl=\"gridBooks\" dbListFields=\"book.title\" "
          "dbListControls=\"edWho\"/><TdbEdit Name=\"edWho\" dbTable=\"author\" dbField=\"name\""}}},
       {"a form opened only on existing records saves without its required fields",
-       {{"forms.xml", "dbActionType=\"adbNewRecord\" dbFormName=\"frmAuthor\"",
+       {{"forms.xml", "Name=\"gridBooks\" dbGeneralTable=\"book\"",
+         "Name=\"gridBooks\" dbGeneralTable=\"book.id_author\""},
+        {"forms.xml", "dbActionType=\"adbNewRecord\" dbFormName=\"frmAuthor\"",
          "dbActionType=\"adbShowRecord\" dbResultControl=\"gridBooks\" dbFormName=\"frmAuthor\""},
         {"forms.xml", "<TdbEdit Name=\"edName\" dbTable=\"author\" dbField=\"name\"/>", ""},
         {"forms.xml", "edName,edBorn", "edBorn"}}},
