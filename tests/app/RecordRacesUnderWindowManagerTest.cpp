@@ -9,6 +9,8 @@
 //    read beside the window: the question names the row highlighted at the click (the list
 //    stays as it is until the question is answered), or, once the search's new list showed,
 //    no row is selected and nothing is deleted.
+//  - A search outlasts another program's exclusive lock: the list shows no rows of the search
+//    before, so Delete finds nothing to delete.
 // Each race runs 20 times in one window-manager session; the database is compared before and
 // after each time. Suite RecordRacesUnderWindowManager runs under openbox (CTest's
 // app_races_wm, scripts/run-under-openbox.sh) and is skipped elsewhere.
@@ -274,6 +276,54 @@ TEST_F(RecordRacesUnderWindowManager, DeleteClickedWhileASearchReplacesTheList) 
   // What the clerk meets depends on how fast the list is read; both outcomes are sound.
   RecordProperty("asked", asked);
   RecordProperty("not_selected", notSelected);
+}
+
+// Another program holds the database locked against readers past the wait (shortened here)
+// while the clerk types a name into the search: what is typed stays, the message says that the
+// list shows no rows, and the list shows none of the rows of the search before; Delete then
+// finds no row selected and deletes nothing. Once the lock is gone the next key searches again.
+TEST_F(RecordRacesUnderWindowManager, ASearchOutlastingAnotherProgramsLockShowsNoOldRows) {
+  Db()->ExecuteDirect(u"INSERT INTO city (id, name) VALUES (1, 'Oslo'), (2, 'Lima')");
+  Db()->ExecuteDirect(
+      u"INSERT INTO person (id, record_count, name, id_city) VALUES (1, 1, 'Ann Lee', 1), (2, 2, 'Bo Chen', 2),"
+      u" (3, 3, 'Cy Diaz', 1)");
+  Db()->SetBusyTimeout(400);
+  auto* search = On<TdbEdit>(frmMainFenwic, u"edSearchName");
+  Grid->dbExecute();
+  ASSERT_TRUE(WaitForWindowSystem([&] { return !Grid->dbFilling(); }, 20000));
+  ASSERT_EQ(Grid->RowCount(), 3);
+  Grid->SelectCell(2, 0);
+  const std::map<Integer, std::string> before = People();
+  ASSERT_TRUE(FocusAndWaitForKeys(search, *X));
+  std::string refused, deleteSays;
+  Integer rowsAfter = -1;
+  {
+    TAppUsersProcess lock("lock " + ShellQuote(Dir.Path("sqlite.db")) + " 4000 exclusive");
+    ASSERT_TRUE(lock.WaitForLine("locked"));
+    ASSERT_TRUE(X->TypeText("bo"));
+    refused = AnswerMessageBox(0, nullptr, 3500);
+    rowsAfter = Grid->RowCount();
+    ClickDelete();
+    deleteSays = AnswerMessageBox(0, nullptr, 3000);
+    lock.Finish();
+  }
+  EXPECT_EQ(search->Text(), u"bo");
+  EXPECT_NE(refused.find(U8(TLang.The_list_shows_no_rows_it_could_not_be_read)), std::string::npos) << refused;
+  EXPECT_EQ(rowsAfter, 0);
+  EXPECT_EQ(deleteSays, U8(TLang.Entry_to_be_deleted_is_not_selected));
+  EXPECT_EQ(People(), before);
+  // The lock gone, the next key searches again.
+  ASSERT_TRUE(FocusAndWaitForKeys(search, *X));
+  ASSERT_TRUE(X->PressKey(0xff57));  // End: the text focused is all selected
+  ASSERT_TRUE(X->TypeText(" "));
+  ASSERT_TRUE(X->PressKey(0xff08));  // BackSpace: "bo" again
+  WaitForWindowSystem([&] { return !Grid->dbFilling() && Grid->RowCount() == 1; }, 20000);
+  String text;
+  unsigned long box = 0;
+  ASSERT_FALSE(ActiveMessageBox(text, box)) << StringToUtf8(text);
+  ASSERT_EQ(Grid->RowCount(), 1) << U8(search->Text()) << " filling " << Grid->dbFilling();
+  EXPECT_EQ(U8(Grid->Cells(2, 0)), "Bo Chen");
+  EXPECT_EQ(Grid->SelectedRow(), -1);
 }
 
 }  // namespace
