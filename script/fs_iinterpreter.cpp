@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -20,6 +21,7 @@
 #include "script/fs_xml.h"
 
 std::atomic<Integer> TfsScript::FRunLineHandlers{0};
+std::atomic<bool> TfsScript::FPlainMode{false};
 
 FENWIC_IMPLEMENT_CLASS(TfsItemList, TObject)
 FENWIC_IMPLEMENT_CLASS(TfsCustomVariable, TfsItemList)
@@ -1646,6 +1648,7 @@ Variant TfsSetExpression::GetValue() {
 
 TfsScript::TfsScript(TComponent* AOwner)
     : TComponent(AOwner), FLines(new TStringList), FStatement(nullptr), FIncludePath(new TStringList) {
+  ReadPlainMode();
   FStatement = new TfsStatement(this, String(), String());
   FIncludePath->Add(String());
 }
@@ -1928,6 +1931,26 @@ bool TfsScript::IsExecutableLine(Integer LineN, const String& UnitName) const {
   for (const auto& u : FUnitLines)
     if (u.first == UnitName) return u.second.count(LineN) > 0;
   return false;
+}
+
+void TfsScript::ReadPlainMode() {
+  static const bool read = [] {
+    const char* v = std::getenv("FENWIC_SCRIPT_PLAIN");
+    if (v && *v && std::strcmp(v, "0") != 0 && !FPlainMode.exchange(true))
+      FRunLineHandlers.fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }();
+  (void)read;
+}
+
+bool TfsScript::PlainMode() {
+  ReadPlainMode();
+  return FPlainMode.load(std::memory_order_relaxed);
+}
+
+void TfsScript::SetPlainMode(bool On) {
+  ReadPlainMode();
+  if (FPlainMode.exchange(On) != On) FRunLineHandlers.fetch_add(On ? 1 : -1, std::memory_order_relaxed);
 }
 
 void TfsScript::SetOnRunLine(TfsRunLineEvent Value) {

@@ -1129,6 +1129,14 @@ class TfsScript : public TComponent {
   // one running a script, so the count is atomic (relaxed: it orders nothing else).
   static Integer RunLineHandlerCount() { return FRunLineHandlers.load(std::memory_order_relaxed); }
 
+  // The plain mode: every script runs as while a running-line handler is set (it counts as
+  // one), without the compiled code's quick paths: the operations without the running-line
+  // ones, a function's body run inside its caller's loop, the copies of a recursive
+  // function's body for each depth. On when the environment variable FENWIC_SCRIPT_PLAIN is
+  // set, to anything but 0, as the first script is made; tests switch it between runs.
+  static bool PlainMode();
+  static void SetPlainMode(bool On);
+
  private:
   struct TEntry {
     String Upper;
@@ -1160,6 +1168,9 @@ class TfsScript : public TComponent {
   TfsGetUnitEvent FOnGetUnit, FOnGetILUnit;
   TfsGetVariableValueEvent FOnGetVarValue;
   static std::atomic<Integer> FRunLineHandlers;
+  static std::atomic<bool> FPlainMode;
+  // Reads the environment's switch of the plain mode, once.
+  static void ReadPlainMode();
 };
 
 inline const std::vector<Variant*>& TfsProcVariable::Locals() {
