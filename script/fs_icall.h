@@ -46,7 +46,7 @@
   if (main) main->SetProgRunning(FProgram);
   StartRun();
   TfsStatement* body = FProgram->Statement();
-  if (body->FCode && body->FCode->StatementCount() == body->FItems.size())
+  if (body->FCode && body->FCode->Current())
     body->FCode->Run();
   else
     body->ExecuteBody();
@@ -57,7 +57,7 @@ inline TfsCode* TfsProcVariable::LeafBody() const {
   if (!FLeafResult) return nullptr;
   TfsStatement* body = FProgram->Statement();
   TfsCode* code = body->FCode.get();
-  if (!code || !code->IsLeaf() || code->StatementCount() != body->FItems.size()) return nullptr;
+  if (!code || !code->IsLeaf() || !code->Current()) return nullptr;
   return code;
 }
 

@@ -965,7 +965,7 @@ std::unique_ptr<TfsCode> TfsCode::Compile(TfsStatement* Block) {
   std::unique_ptr<TfsCode> code(new TfsCode);
   code->FBlock = Block;
   code->FProgram = Block->Prog();
-  code->FStatementCount = static_cast<size_t>(Block->Count());
+  if (code->FProgram) code->FGeneration = code->FProgram->StatementsGeneration();
   for (Integer i = 0; i < Block->Count(); ++i)
     if (Block->Items(i)->Prog() != code->FProgram) code->FWalk = true;
   if (code->FWalk || !code->FProgram) {
@@ -978,7 +978,6 @@ std::unique_ptr<TfsCode> TfsCode::Compile(TfsStatement* Block) {
     code = std::unique_ptr<TfsCode>(new TfsCode);
     code->FBlock = Block;
     code->FProgram = Block->Prog();
-    code->FStatementCount = static_cast<size_t>(Block->Count());
     code->FWalk = true;
     return code;
   }
@@ -1604,7 +1603,7 @@ TfsCode* TfsCode::MakeDeeper(TfsProcVariable* Proc) {
   c->FRegCount = origin->FRegCount;
   c->FSaveCount = origin->FSaveCount;
   c->FArgs = origin->FArgs;
-  c->FStatementCount = origin->FStatementCount;
+  c->FGeneration = origin->FGeneration;
   if (c->FRegCount > 0) c->FRegs.reset(new Variant[static_cast<size_t>(c->FRegCount)]);
   // The copy's locals, and where the operations find them and the temporaries.
   std::vector<std::pair<const void*, void*>> moved;

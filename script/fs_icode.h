@@ -147,8 +147,10 @@ class TfsCode {
   Variant* FrameResult() const { return FFrameResult; }
   // The same of the procedure's own variables (those of the body's own code).
   const std::vector<Variant*>& OriginFrameValues() const { return (FOrigin ? FOrigin : this)->FFrameValues; }
-  // How many statements the list had when the code was made.
-  size_t StatementCount() const { return FStatementCount; }
+  // Whether the code was made for the present statements: no statement list of its script
+  // changed since (TfsScript::StatementsGeneration). A list walked as objects needs nothing
+  // made for it.
+  bool Current() const { return FWalk || FGeneration == FProgram->StatementsGeneration(); }
   // A procedure body's code that its callers run inside their own loop: see FLeaf.
   bool IsLeaf() const { return !FLeaf.empty(); }
 
@@ -223,7 +225,7 @@ class TfsCode {
   Integer FSaveCount = 0;
   // The argument values of the calls, in runs of each call's count.
   std::vector<const Variant*> FArgs;
-  size_t FStatementCount = 0;
+  uint64_t FGeneration = 0;
   Integer FActive = 0;
   // The list is walked as objects (its statements belong to different scripts).
   bool FWalk = false;

@@ -77,13 +77,17 @@ TfsItemList::~TfsItemList() { TfsItemList::FreeItems(); }
 
 void TfsItemList::Remove(TObject* Item) {
   auto it = std::find(FItems.begin(), FItems.end(), Item);
-  if (it != FItems.end()) FItems.erase(it);
+  if (it == FItems.end()) return;
+  FItems.erase(it);
+  ItemsChanged();
 }
 
 void TfsItemList::FreeItems() {
   std::vector<TObject*> items;
   items.swap(FItems);
   for (TObject* o : items) delete o;
+  // The destructor frees the items too: this list's own call (its override is gone by then).
+  ItemsChanged();
 }
 
 TfsCustomVariable::TfsCustomVariable(const String& AName, TfsVarType ATyp, const String& ATypeName)
@@ -743,9 +747,14 @@ TfsStatement::TfsStatement(TfsScript* AProgram, const String& UnitName, const St
 TfsStatement::~TfsStatement() = default;
 
 void TfsStatement::ExecuteBody() {
-  // Made again when statements were added since (a script compiled twice without clearing).
-  if (!FCode || FCode->StatementCount() != FItems.size()) FCode = TfsCode::Compile(this);
+  // Made again when a statement list of the script changed since (a script compiled twice
+  // without clearing, a statement replaced).
+  if (!FCode || !FCode->Current()) FCode = TfsCode::Compile(this);
   FCode->Run();
+}
+
+void TfsStatement::ItemsChanged() {
+  if (FProgram) FProgram->StatementsChanged();
 }
 
 void TfsStatement::FreeItems() {

@@ -73,16 +73,29 @@ class TfsItemList : public TObject {
   TfsItemList() = default;
   ~TfsItemList() override;
   Integer Count() const { return static_cast<Integer>(FItems.size()); }
-  void Add(TObject* Item) { FItems.push_back(Item); }
+  void Add(TObject* Item) {
+    FItems.push_back(Item);
+    ItemsChanged();
+  }
   void Remove(TObject* Item);
   // Frees the items from the first to the last, emptying the list.
   virtual void FreeItems();
   TObject* RawItem(Integer Index) const { return FItems[static_cast<size_t>(Index)]; }
   // Hands the items over to the caller (the list becomes empty).
-  std::vector<TObject*> TakeItems() { return std::exchange(FItems, {}); }
-  void SwapItems(TfsItemList* Other) { FItems.swap(Other->FItems); }
+  std::vector<TObject*> TakeItems() {
+    std::vector<TObject*> r = std::exchange(FItems, {});
+    ItemsChanged();
+    return r;
+  }
+  void SwapItems(TfsItemList* Other) {
+    FItems.swap(Other->FItems);
+    ItemsChanged();
+    Other->ItemsChanged();
+  }
 
  protected:
+  // Called after every change of the items (not while the list is destroyed).
+  virtual void ItemsChanged() {}
   std::vector<TObject*> FItems;
 };
 
@@ -530,6 +543,9 @@ class TfsStatement : public TfsItemList {
   // Runs the children one by one as objects (what the compiled code does where it cannot
   // express a statement itself).
   void WalkBody();
+  // A statement added, removed or handed over: the script's statement lists are of a new
+  // generation, and compiled code made before is made again.
+  void ItemsChanged() override;
   // The running-line notification; false when the script is terminated.
   inline bool Notify();
   // Calls the first running-line handler up the Parent chain.
@@ -1129,6 +1145,12 @@ class TfsScript : public TComponent {
   // one running a script, so the count is atomic (relaxed: it orders nothing else).
   static Integer RunLineHandlerCount() { return FRunLineHandlers.load(std::memory_order_relaxed); }
 
+  // The generation of the script's statement lists, counted on every change of one of them:
+  // the compiled code of a list is made for one generation (TfsCode), and made again when the
+  // statements of the script changed since, also when their number stayed.
+  uint64_t StatementsGeneration() const { return FStatementsGeneration; }
+  void StatementsChanged() { ++FStatementsGeneration; }
+
   // The plain mode: every script runs as while a running-line handler is set (it counts as
   // one), without the compiled code's quick paths: the operations without the running-line
   // ones, a function's body run inside its caller's loop, the copies of a recursive
@@ -1167,6 +1189,7 @@ class TfsScript : public TComponent {
   Integer FRunLineMuted = 0;
   TfsGetUnitEvent FOnGetUnit, FOnGetILUnit;
   TfsGetVariableValueEvent FOnGetVarValue;
+  uint64_t FStatementsGeneration = 0;
   static std::atomic<Integer> FRunLineHandlers;
   static std::atomic<bool> FPlainMode;
   // Reads the environment's switch of the plain mode, once.

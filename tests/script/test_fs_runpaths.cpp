@@ -645,4 +645,34 @@ TEST(ScriptRunPaths, ScriptCompiledAgainRunsItsNewStatements) {
   EXPECT_EQ(s.Str(u"a") + s.Str(u"b"), "23");
 }
 
+TEST(ScriptRunPaths, StatementsReorderedKeepingTheirNumberRunInTheNewOrder) {
+  // The statements of a list put in the opposite order after a run: the next run follows the
+  // new order, in the main block, in a function that calls nothing (run inside its caller's
+  // loop) and in one that calls another. The number of statements stays the same.
+  struct Case {
+    const char* Where;
+    const char16_t* List;  // the function whose body is reordered; nullptr: the main block
+    const char* Expected;  // a, r1 and r2 of the second run
+  };
+  const Case cases[] = {{"main block", nullptr, "123"},
+                        {"function calling nothing", u"Leaf", "212"},
+                        {"function calling another", u"Caller", "221"}};
+  for (const Case& c : cases) {
+    Script s;
+    ASSERT_EQ(s.Compile(Text({"var a, r1, r2: Integer;",
+                              "function Leaf: Integer; begin Result := 1; Result := 2; end;",
+                              "function Caller: Integer; begin Result := Leaf - 1; Result := Leaf + 1; end;",
+                              "begin r1 := Leaf; r2 := Caller; a := 1; a := 2; end."})),
+              "");
+    s.S.Execute();
+    ASSERT_EQ(s.Str(u"a") + s.Str(u"r1") + s.Str(u"r2"), "223") << c.Where;
+    TfsStatement* list = s.S.Statement();
+    if (c.List) list = dynamic_cast<TfsProcVariable*>(s.S.FindLocal(c.List))->Prog()->Statement();
+    std::vector<TObject*> items = list->TakeItems();
+    for (auto it = items.rbegin(); it != items.rend(); ++it) list->Add(*it);
+    s.S.Execute();
+    EXPECT_EQ(s.Str(u"a") + s.Str(u"r1") + s.Str(u"r2"), c.Expected) << c.Where;
+  }
+}
+
 }  // namespace
