@@ -3,17 +3,18 @@
 // terminated flag checked at each round can stop them) and recursions that would run for
 // years, whether it is called from a running-line handler or from another thread while the
 // script runs without any handler (the compiled code's quick paths).
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <future>
 #include <thread>
 
 #include "fs_run_util.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct TLoopCase {
   const char16_t* Lang;
@@ -98,22 +99,33 @@ struct TStartedScript : fsrun::Script {
   }
 };
 
+// The processor time a thread's clock shows.
+std::chrono::nanoseconds CpuTime(clockid_t Id) {
+  timespec t{};
+  clock_gettime(Id, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 // Runs the script on a worker thread, terminates it from this thread once it runs, and
-// returns the time between the call of Terminate and the end of the run. A script that
-// does not stop ends the test program rather than hanging it.
-Clock::duration TimeToStop(TStartedScript& s) {
+// returns the processor time the worker spent between the call of Terminate and the end of
+// the run: what the script ran before it saw the termination, without the time the worker
+// waited for a processor on a busy machine. A script that does not stop ends the test program
+// rather than hanging it.
+std::chrono::nanoseconds TimeToStop(TStartedScript& s) {
   std::atomic<bool>& started = s.Started;
   started = false;
-  Clock::time_point ended;
+  clockid_t worker{};
+  std::chrono::nanoseconds ended{};
   auto run = std::async(std::launch::async, [&] {
+    pthread_getcpuclockid(pthread_self(), &worker);
     s.S.Execute();
-    ended = Clock::now();
+    ended = CpuTime(CLOCK_THREAD_CPUTIME_ID);
   });
   for (int waited = 0; !started && waited < 20000; ++waited)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // The loop has begun; let it run for a while.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const Clock::time_point asked = Clock::now();
+  const std::chrono::nanoseconds asked = CpuTime(worker);
   s.S.Terminate();
   if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     ADD_FAILURE() << "the script did not stop";
