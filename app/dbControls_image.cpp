@@ -9,6 +9,7 @@
 #include "app/uLang.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
@@ -210,8 +211,7 @@ void TdbImageDataBase::SaveImageClick(TObject*) {
   dialog->SetFileName(ExtractFileName(dbFileName));
   dialog->SetDefaultExt(ext.empty() ? String() : ext.substr(1));
   if (!dialog->Execute(GetParentForm())) return;
-  TFileStream f(dialog->FileName(), fmCreate);
-  SavePictureToStream(&f);
+  WriteWholeFile(dialog->FileName(), [this](TStream* S) { SavePictureToStream(S); });
 }
 
 void TdbImageDataBase::DeleteImageClick(TObject*) {

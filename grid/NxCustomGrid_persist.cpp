@@ -12,6 +12,7 @@
 #include "grid/NxCustomGrid.h"
 #include "grid/NxDisplays.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Utf8.h"
@@ -317,7 +318,7 @@ void AppendBytes(std::string& Out, StringView Text, TByteForm Form) {
 // whenever about a megabyte has gathered, and the rest on Finish.
 class TFileWriter {
  public:
-  TFileWriter(const String& FileName, TByteForm Form) : FFile(FileName, fmCreate), FForm(Form) {
+  TFileWriter(const String& FileName, TByteForm Form) : FFile(FileName), FForm(Form) {
     FBytes.reserve(kBlock + kBlock / 4);
   }
   void WriteRaw(std::string_view Bytes) { FBytes.append(Bytes); }
@@ -326,7 +327,10 @@ class TFileWriter {
     AppendBytes(FBytes, Text, FForm);
     if (FBytes.size() >= kBlock) Flush();
   }
-  void Finish() { Flush(); }
+  void Finish() {
+    Flush();
+    FFile.Commit();
+  }
 
  private:
   static constexpr size_t kBlock = size_t(1) << 20;
@@ -335,7 +339,7 @@ class TFileWriter {
     FFile.WriteBuffer(FBytes.data(), static_cast<Int64>(FBytes.size()));
     FBytes.clear();
   }
-  TFileStream FFile;
+  TWholeFileStream FFile;
   TByteForm FForm;
   std::string FBytes;
 };

@@ -6,6 +6,7 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 
 FENWIC_IMPLEMENT_CLASS(TfsXMLItem, TObject)
 FENWIC_IMPLEMENT_CLASS(TfsXMLDocument, TObject)
@@ -270,8 +271,7 @@ void TfsXMLDocument::LoadFromFile(const String& FileName) {
 }
 
 void TfsXMLDocument::SaveToFile(const String& FileName) const {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(&stream);
+  WriteWholeFile(FileName, [this](TStream* S) { SaveToStream(S); });
 }
 
 // ---------------------------------------------------------------------------------------------

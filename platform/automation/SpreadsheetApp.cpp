@@ -8,6 +8,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ShellAPI.h"
 
 namespace {
@@ -934,14 +935,19 @@ class TSsApplication : public TSsObject {
   // desktop's application, as the program would stay open showing it.
   ~TSsApplication() override {
     if (!S->Visible || !S->Book || !S->SavedFile.empty() || S->Quitted) return;
+    String file;
     try {
-      const String file = GetTempFileName(String(), u"book", u".xlsx");
+      file = GetTempFileName(String(), u"book", u".xlsx");
       S->Book->SaveToFile(file);
       S->SavedFile = file;
       OpenFile(*S, file);
     } catch (const Exception& e) {
-      // Nothing is left to raise to; the session keeps the failure for whoever looks.
+      // Nothing is left to raise to: the program says so itself, as it would when it could not
+      // keep the workbook, and the session keeps the failure for whoever looks. The new empty
+      // file that was to take the workbook goes again.
+      if (!file.empty() && FileSizeByName(file) == 0) DeleteFile(file);
       S->ShowError = e.Message();
+      MessageDlg(e.Message(), mtError, {mbOK});
     }
   }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rtl/FloatText.h"
 #include "platform/rtl/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -148,11 +149,8 @@ bool ReadsAsNumber(const String& t, Char Decimal, double& Value) {
     if (e == 0) return false;
   }
   if (i != n) return false;
-  char* end = nullptr;
-  const double v = std::strtod(a.c_str(), &end);
-  if (!std::isfinite(v)) return false;
-  Value = v;
-  return true;
+  // "." whatever the locale the C library follows.
+  return ReadPointNumber(a, Value);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Writing the stand-in's workbook as an Office Open XML file through libxlsxwriter.
 #include <xlsxwriter.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +14,9 @@
 #include <unistd.h>
 
 #include "platform/automation/SpreadsheetModel.h"
+#include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 
 namespace {
 
@@ -100,7 +106,10 @@ class TFormats {
   std::map<TFormatKey, lxw_format*> FCache;
 };
 
+// A failure of the writer itself (in the temporary folder, before the workbook goes to its place).
 [[noreturn]] void WriteError(const String& FileName, lxw_error E) {
+  if (E == LXW_ERROR_CREATING_XLSX_FILE || E == LXW_ERROR_CREATING_TMPFILE || E == LXW_ERROR_ZIP_FILE_OPERATION)
+    throw ESpreadsheetError(EFileWriteError(FileName, errno ? errno : EIO).Message());
   throw ESpreadsheetError(u"Cannot write the workbook " + FileName + u": " + Utf8ToString(lxw_strerror(E)));
 }
 
@@ -117,13 +126,11 @@ struct TBookCloser {
 void TSpreadsheetBook::SaveToFile(const String& FileName) const {
   namespace fs = std::filesystem;
   const fs::path target(StringToUtf8(FileName));
-  if (target.filename().empty()) throw ESpreadsheetError(u"Cannot write the workbook \"" + FileName + u"\"");
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) throw ESpreadsheetError(u"Cannot write the workbook " + FileName + u": no folder");
-  static int serial = 0;
-  const fs::path temp = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                  std::to_string(++serial) + ".part");
+  if (target.filename().empty()) throw ESpreadsheetError(EFileWriteError(FileName, EISDIR, u"it names no file").Message());
+  // The workbook is put together in the temporary folder and then written to its place whole
+  // (WriteWholeFile), which says in words why it could not be written there.
+  const String workName = GetTempFileName(String(), u"book", u".xlsx");
+  const fs::path temp(StringToUtf8(workName));
   struct TRemove {
     fs::path Path;
     ~TRemove() {
@@ -131,6 +138,17 @@ void TSpreadsheetBook::SaveToFile(const String& FileName) const {
       fs::remove(Path, e);
     }
   } removeTemp{temp};
+  // The file's own numbers (row heights, margins, widths) are written with a point whatever
+  // the user's locale: the writer formats them with the C library, which follows LC_NUMERIC.
+  struct TCNumbers {
+    locale_t C = newlocale(LC_ALL_MASK, "C", nullptr);
+    locale_t Previous = C ? uselocale(C) : nullptr;
+    ~TCNumbers() {
+      if (!C) return;
+      uselocale(Previous);
+      freelocale(C);
+    }
+  } cNumbers;
 
   lxw_workbook_options options = {};
   options.constant_memory = LXW_FALSE;
@@ -227,7 +245,12 @@ void TSpreadsheetBook::SaveToFile(const String& FileName) const {
 
   closer.Book = nullptr;
   const lxw_error e = workbook_close(book);
-  if (e != LXW_NO_ERROR) WriteError(FileName, e);
-  fs::rename(temp, target, ec);
-  if (ec) throw ESpreadsheetError(u"Cannot write the workbook " + FileName + u": " + Utf8ToString(ec.message()));
+  if (e != LXW_NO_ERROR) WriteError(workName, e);
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(workName);
+    WriteWholeFileBytes(FileName, bytes);
+  } catch (const Exception& x) {
+    throw ESpreadsheetError(x.Message());
+  }
 }

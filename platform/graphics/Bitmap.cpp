@@ -6,6 +6,7 @@
 #include "platform/graphics/Canvas_p.h"
 #include "platform/graphics/Pictures_p.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/WholeFile.h"
 
 FENWIC_IMPLEMENT_CLASS(TGraphic, TPersistent)
 FENWIC_IMPLEMENT_CREATABLE(TBitmap, TGraphic)
@@ -42,8 +43,7 @@ void TGraphic::LoadFromFile(const String& fileName) {
 }
 
 void TGraphic::SaveToFile(const String& fileName) {
-  TFileStream f(fileName, fmCreate);
-  SaveToStream(&f);
+  WriteWholeFile(fileName, [this](TStream* S) { SaveToStream(S); });
 }
 
 void TGraphic::ReadData(TStream* stream) { LoadFromStream(stream); }

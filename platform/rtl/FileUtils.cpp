@@ -16,6 +16,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/WholeFile.h"
 
 namespace {
 bool IsDelim(Char c) { return c == u'/' || c == u'\\'; }
@@ -258,10 +259,7 @@ std::string ReadFileBytes(const String& FileName) {
   return fs.ReadAllBytes();
 }
 
-void WriteFileBytes(const String& FileName, const std::string& Bytes) {
-  TFileStream fs(FileName, fmCreate);
-  fs.WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-}
+void WriteFileBytes(const String& FileName, const std::string& Bytes) { WriteWholeFileBytes(FileName, Bytes); }
 
 // --- enumeration ------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // FloatToStr's general-format text laid out from a decimal's significant digits, for writers
 // that find the digits themselves (the shortest decimal that reads back as the same double).
 #include <cstddef>
+#include <string_view>
 
 #include "platform/rtl/Types.h"
 
@@ -18,3 +19,11 @@ size_t LayOutFloatDigits(bool Negative, const char* Digits, int Count, int Expon
 // step of 15 digits (5*10^-16 of it at least). False for anything else (zero, subnormal and
 // infinite values, longer decimals): FloatToStr formats those.
 bool ShortestDecimalDigits(double V, char* Digits, int& Count, int& Exponent);
+
+// Reads a number written with "." as its decimal point: an optional sign, digits, an optional
+// point with digits, an optional exponent ("-1234.50", "+7", "1e-3"). The C library's own
+// conversions follow the locale (under German settings they stop at the "."); this one reads
+// the same text the same way under every locale. False when Text as a whole is no such number
+// or it lies beyond the type's range.
+bool ReadPointNumber(std::string_view Text, long double& Value);
+bool ReadPointNumber(std::string_view Text, double& Value);

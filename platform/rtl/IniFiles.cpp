@@ -8,6 +8,7 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 
 FENWIC_IMPLEMENT_CLASS(TCustomIniFile, TObject)
 FENWIC_IMPLEMENT_CLASS(TMemIniFile, TCustomIniFile)
@@ -32,8 +33,9 @@ String NormalizeLineBreaks(const String& v) {
   return r;
 }
 
+// A file that is there but could not be read is never replaced by what little was read of it.
 [[noreturn]] void RaiseWriteError(const String& FileName) {
-  throw EIniFileException(u"Unable to write to " + FileName);
+  throw EIniFileException(u"Cannot write \"" + FileName + u"\": it could not be read, so it is kept as it is.");
 }
 
 // A value in matching quotes loses them, as the platform's ini service reads it.
@@ -98,30 +100,12 @@ bool ReadIniText(const String& FileName, String& Text, TTextEncoding& Encoding, 
 void WriteIniText(const String& FileName, const String& Text, TTextEncoding Encoding) {
   if (Encoding == TTextEncoding::Ansi && !CanEncode(Text, CP_ACP)) Encoding = TTextEncoding::UTF8NoBOM;
   if (Encoding == TTextEncoding::Default) Encoding = TTextEncoding::UTF8NoBOM;
-  std::string bytes = EncodeText(Text, Encoding);
-  // Write a sibling file and rename it over the old one, so a failure never leaves half a file.
-  String dir = ExtractFilePath(FileName);
-  String tmp;
+  // A sibling file renamed over the old one, so a failure never leaves half a file; the new
+  // file keeps the old one's permissions.
   try {
-    tmp = GetTempFileName(dir.empty() ? GetCurrentDir() : dir, u".~ini", u".tmp");
-  } catch (const Exception&) {
-    RaiseWriteError(FileName);
-  }
-  // Keep the permissions of an existing file.
-  struct stat st{};
-  bool had = ::stat(StringToUtf8(FileName).c_str(), &st) == 0;
-  try {
-    WriteFileBytes(tmp, bytes);
-  } catch (const Exception&) {
-    DeleteFile(tmp);
-    RaiseWriteError(FileName);
-  }
-  std::string t8 = StringToUtf8(tmp), f8 = StringToUtf8(FileName);
-  if (had) ::chmod(t8.c_str(), st.st_mode & 07777);
-  else ::chmod(t8.c_str(), 0644);
-  if (std::rename(t8.c_str(), f8.c_str()) != 0) {
-    ::unlink(t8.c_str());
-    RaiseWriteError(FileName);
+    WriteWholeFileBytes(FileName, EncodeText(Text, Encoding), TWholeFileMode::Durable);
+  } catch (const EFileWriteError& e) {
+    throw EIniFileException(e.Message());
   }
 }
 

@@ -129,7 +129,7 @@ class TMemIniFile : public TCustomIniFile {
   void ReadSectionValues(const String& Section, TStrings* Strings) override;
   void EraseSection(const String& Section) override;
   void DeleteKey(const String& Section, const String& Ident) override;
-  // Writes the contents to FileName (raises EIniFileException "Unable to write to %s").
+  // Writes the contents to FileName (raises EIniFileException naming the file and the cause).
   void UpdateFile() override;
 
   void Clear();
@@ -156,8 +156,8 @@ class TMemIniFile : public TCustomIniFile {
 // An ini file read from and written to its file at every operation, as the platform's ini
 // service does: each write persists at once. Values written in matching quotes ("..." or
 // '...') are read without them. A missing file reads as empty and is created by the first
-// write; a write that fails raises EIniFileException "Unable to write to %s", and so does a
-// write to a file that exists but cannot be read (rather than replacing it).
+// write; a write that fails raises EIniFileException naming the file and the cause, and so does
+// a write to a file that exists but cannot be read (rather than replacing it).
 class TIniFile : public TCustomIniFile {
   FENWIC_CLASS(TIniFile, TCustomIniFile)
  public:
@@ -190,5 +190,6 @@ class TIniFile : public TCustomIniFile {
 // Returns false (and empty text) when the file is missing or cannot be read.
 bool ReadIniText(const String& FileName, String& Text, TTextEncoding& Encoding, String& LineBreak);
 // Writes text in the encoding, replacing the file in one step (a temporary file renamed over
-// it). Raises EIniFileException "Unable to write to %s" on failure.
+// it). Raises EIniFileException on failure, whose message names the file and the cause in
+// words ("Cannot write "<file>": the disk is full.").
 void WriteIniText(const String& FileName, const String& Text, TTextEncoding Encoding);

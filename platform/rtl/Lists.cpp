@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 
 FENWIC_IMPLEMENT_CREATABLE(TList, TObject)
 FENWIC_IMPLEMENT_CREATABLE(TObjectList, TList)
@@ -390,8 +391,7 @@ void TStrings::LoadFromStream(TStream* Stream, TTextEncoding Encoding) {
 }
 
 void TStrings::SaveToFile(const String& FileName, TTextEncoding Encoding) const {
-  TFileStream fs(FileName, fmCreate);
-  SaveToStream(&fs, Encoding);
+  WriteWholeFile(FileName, [&](TStream* S) { SaveToStream(S, Encoding); });
 }
 
 void TStrings::SaveToStream(TStream* Stream, TTextEncoding Encoding) const {

@@ -177,8 +177,8 @@ class RegStore {
     }
     try {
       WriteIniText(file, Utf8ToString(out), TTextEncoding::UTF8NoBOM);
-    } catch (const Exception&) {
-      throw ERegistryException(u"Unable to write the registry store " + file);
+    } catch (const Exception& e) {
+      throw ERegistryException(u"Unable to write the registry store: " + e.Message());
     }
     ::chmod(StringToUtf8(file).c_str(), 0600);  // the user's own settings
     struct stat st{};

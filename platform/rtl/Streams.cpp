@@ -13,6 +13,7 @@
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/WholeFile.h"
 
 FENWIC_IMPLEMENT_CLASS(TStream, TObject)
 FENWIC_IMPLEMENT_CLASS(THandleStream, TStream)
@@ -277,6 +278,11 @@ Int64 THandleStream::Write(const void* Buffer, Int64 Count) {
   for (;;) {
     ssize_t n = ::write(FHandle, Buffer, static_cast<std::size_t>(Count));
     if (n < 0 && errno == EINTR) continue;
+    // A named file the system refuses to write (a full disk) says which file and why, rather
+    // than leaving the caller a short count and a "Stream write error". A stream opened for
+    // reading only writes nothing, as ever.
+    if (n < 0 && errno != EBADF)
+      if (const auto* file = dynamic_cast<const TFileStream*>(this)) throw EFileWriteError(file->FileName(), errno);
     return n < 0 ? 0 : n;
   }
 }
@@ -384,8 +390,7 @@ void TCustomMemoryStream::SaveToStream(TStream* Stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const String& FileName) {
-  TFileStream fs(FileName, fmCreate);
-  SaveToStream(&fs);
+  WriteWholeFile(FileName, [this](TStream* S) { SaveToStream(S); });
 }
 
 namespace {

@@ -574,6 +574,15 @@ void SetScreenSizeForTesting(Integer Width, Integer Height);
 extern TApplication* Application;
 extern TScreen* Screen;
 
+// Whether the toolkit can show windows, checked before it starts (it would end the program
+// instead): a platform other than X named in QT_QPA_PLATFORM is taken as asked; otherwise a
+// Wayland session (WAYLAND_DISPLAY) will do, or the X display that DISPLAY names must open.
+// When it cannot, Why says so in words: "DISPLAY is not set", "cannot open the display :99".
+bool GraphicalDisplayUsable(String& Why);
+// For a program whose work needs no window (exports, checks): without a usable display the
+// toolkit is started on its off-screen platform, whatever DISPLAY says.
+void StartWithoutDisplayUnlessUsable();
+
 // Tool windows: floating windows that belong to an owner window (a designer's inspector, tree
 // windows and floating tool bars). A tool window is transient for its owner (the window manager
 // keeps it with the owner) and stays above every other window exactly while its owner's

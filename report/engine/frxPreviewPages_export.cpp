@@ -182,6 +182,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* Filter) {
 
 bool TfrxPreviewPages::RunExport(TExportRun& Run) {
   TfrxCustomExportFilter* filter = Run.Filter;
+  filter->SetOutputFailed(false);
   if (filter->OnBeginExport) filter->OnBeginExport(filter);
   bool started = false;
   try {
@@ -234,7 +235,8 @@ bool TfrxPreviewPages::RunExport(TExportRun& Run) {
   TClosingSteps closing;
   close(closing);
   closing.RethrowFirst();
-  return true;
+  // A filter that reported an error of its own has not written its output whole.
+  return !filter->OutputFailed();
 }
 
 void TfrxPreviewPages::ExportPage(Integer Index, TExportRun& Run) {

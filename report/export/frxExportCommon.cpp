@@ -5,9 +5,11 @@
 #include <string>
 
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/FloatText.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITypes.h"
+#include "report/engine/frxPreviewPages.h"
 #include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
@@ -121,17 +123,86 @@ void frxWriteExportOutput(TStream* Stream, const String& FileName, const std::fu
   frxSaveThroughTempFile(FileName, Write);
 }
 
-void frxHandleExportError(TfrxReport* Report, const Exception& E) {
-  if (!Report) throw;
-  switch (Report->EngineOptions()->NewSilentMode()) {
+bool frxExportRunAborted() {
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const EExportTerminated&) {
+      return false;
+    } catch (...) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TfrxExportFiles::Begin() {
+  FSet = std::make_unique<TWholeFileSet>();
+  FFailure.reset();
+}
+
+bool TfrxExportFiles::Write(const String& FileName, const std::function<void(TStream*)>& Write) {
+  if (FFailure) return false;
+  // Outside a run the file is written on its own.
+  if (!FSet) {
+    WriteWholeFile(FileName, Write);
+    return true;
+  }
+  try {
+    FSet->Write(FileName, Write);
+    return true;
+  } catch (const EFileWriteError& e) {
+    FFailure = e.Clone();
+    return false;
+  }
+}
+
+bool TfrxExportFiles::MakeFolder(const String& Dir) {
+  if (FFailure) return false;
+  // Outside a run the folder is made to stay.
+  if (!FSet) return CreateDir(Dir);
+  try {
+    FSet->MakeFolder(Dir);
+    return true;
+  } catch (const EFileWriteError& e) {
+    FFailure = e.Clone();
+    return false;
+  }
+}
+
+bool TfrxExportFiles::End(TfrxCustomExportFilter* Filter, bool Keep) {
+  std::unique_ptr<TWholeFileSet> set = std::move(FSet);
+  std::unique_ptr<Exception> failure = std::move(FFailure);
+  if (Keep && !failure && set) {
+    try {
+      set->Commit();
+      return true;
+    } catch (const EFileWriteError& e) {
+      failure = e.Clone();
+    }
+  }
+  if (set) set->Abandon();
+  if (failure) frxHandleExportError(Filter, *failure);
+  return false;
+}
+
+void frxHandleExportError(TfrxCustomExportFilter* Filter, const Exception& E) {
+  if (Filter) Filter->SetOutputFailed(true);
+  frxReportExportProblem(Filter, E);
+}
+
+void frxReportExportProblem(TfrxCustomExportFilter* Filter, const Exception& E) {
+  TfrxReport* report = Filter ? Filter->Report() : nullptr;
+  if (!report) E.Raise();
+  switch (report->EngineOptions()->NewSilentMode()) {
     case simMessageBoxes:
       ShowErrorBox(E.Message());
       break;
     case simSilent:
-      Report->Errors()->Add(E.Message());
+      report->Errors()->Add(E.Message());
       break;
     case simReThrow:
-      throw;
+      E.Raise();
   }
 }
 
@@ -336,8 +407,10 @@ bool frxReadShownNumber(const String& Text, const TfrxFormat* Format, Extended& 
       number.insert(0, "-");
     }
   }
-  const Extended v = std::strtold(number.c_str(), nullptr);
-  if (!std::isfinite(double(v))) return false;
+  // Read with "." whatever the locale (the C library's conversion would stop at the "." under
+  // German settings and make 1.5 of "1,50" a 1).
+  long double v = 0;
+  if (!ReadPointNumber(number, v) || !std::isfinite(double(v))) return false;
   if (frxFormatData(Variant(double(v)), Format) != shown) return false;
   Value = v;
   if (Plain) *Plain = Utf8ToString(number);

@@ -12,7 +12,9 @@
 //  - the file name of a slave export and the join of DefaultPath with a bare file name;
 //  - the reporting of an error while writing through the report's NewSilentMode.
 #include <functional>
+#include <memory>
 
+#include "platform/rtl/WholeFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -84,9 +86,43 @@ String frxJoinDefaultPath(const String& DefaultPath, const String& FileName);
 // completed. A failure leaves the old file (if any) as it was and no temporary file.
 void frxWriteExportOutput(TStream* Stream, const String& FileName, const std::function<void(TStream*)>& Write);
 
-// An error met while an export writes, handled by the report's NewSilentMode: the error box,
-// the report's Errors, or raised again (as it is). Without a report the error is raised.
-void frxHandleExportError(TfrxReport* Report, const Exception& E);
+// The files of an export run that writes more than one (a page with its folder of pictures, a
+// picture per page): each is written whole under a temporary name, and they all take their
+// names when the run ends well. The first file that cannot be written (a full disk, a folder
+// without write permission) ends the writing: later files are skipped, and at the end the
+// run's files and the folders it made are removed, and that one error is reported.
+class TfrxExportFiles {
+ public:
+  // Starts a run: whatever an earlier run left is dropped. Outside a run (before Begin, after
+  // End) files and folders are written and made at once, to stay.
+  void Begin();
+  // Writes one file of the run; false when it was skipped after an earlier failure or could
+  // not be written (the failure is kept for End). Other errors of Write are raised as they are.
+  bool Write(const String& FileName, const std::function<void(TStream*)>& Write);
+  // Makes a folder of the run (removed again when the run fails); false as for Write.
+  bool MakeFolder(const String& Dir);
+  bool Failed() const { return FFailure != nullptr; }
+  // Ends the run: with Keep and no failure the files take their names (a failure to rename is
+  // reported); otherwise they and the folders made go, and a failure is reported
+  // (frxHandleExportError). Answers whether the files were kept.
+  bool End(TfrxCustomExportFilter* Filter, bool Keep = true);
+
+ private:
+  std::unique_ptr<TWholeFileSet> FSet;
+  std::unique_ptr<Exception> FFailure;
+};
+
+// True while the export driver calls a filter's Finish as it handles an error of the pages
+// (the output is then dropped); a user's cancel is no error: the pages written so far stand.
+bool frxExportRunAborted();
+
+// An error met while an export writes: the filter is marked as failed (the export driver then
+// answers false), and the error is handled by the report's NewSilentMode: the error box, the
+// report's Errors, or raised again (as it is). Without a report the error is raised.
+void frxHandleExportError(TfrxCustomExportFilter* Filter, const Exception& E);
+// A problem that leaves the output written (a picture cut at its size limit, a part that
+// could not be drawn): reported as frxHandleExportError reports it, the filter not marked.
+void frxReportExportProblem(TfrxCustomExportFilter* Filter, const Exception& E);
 
 // How a numeric display format shows its numbers, found by formatting sample numbers with it
 // (so printf-like formats, pictures and the currency format all come out as they print):

@@ -94,38 +94,6 @@ void PictureRows(TBitmap* Bmp, std::vector<Byte>& Out) {
 
 }  // namespace frxhtml
 
-namespace {
-
-// Writes Bytes into the file Name, created or replaced. A new file is made by the open call
-// itself, without a separate truncation: on some file systems a truncated file's data is
-// pushed towards the disk when it is closed, which would make every picture wait for it. A
-// file this call created and could not fill is removed, so no truncated picture is left
-// behind; a file that was there before is left as it is.
-void WriteWholeFile(const String& Name, const std::string& Bytes) {
-  const std::string name = StringToUtf8(Name);
-  bool created = true;
-  std::FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "wbxe");
-  int err = name.empty() ? ENOENT : errno;
-  if (!f && err == EEXIST) {
-    created = false;
-    f = std::fopen(name.c_str(), "wbe");
-    err = errno;
-  }
-  if (!f) throw EFCreateError(u"Cannot create file \"" + ExpandFileName(Name) + u"\". " + Utf8ToString(std::strerror(err)));
-  bool ok = Bytes.empty() || std::fwrite(Bytes.data(), 1, Bytes.size(), f) == Bytes.size();
-  err = ok ? 0 : errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    if (created) DeleteFile(Name);
-    throw EWriteError(u"Cannot write file \"" + ExpandFileName(Name) + u"\". " + Utf8ToString(std::strerror(err)));
-  }
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------
 // Construction
 
@@ -170,8 +138,7 @@ String TfrxHTMLExport::GetFilesFolder() {
   const String base = NamePart(name);
   if (FPicsInSameFolder) return FolderPart(name) + ChangeExt(base, u".");
   const String folder = FolderPart(name) + ChangeExt(base, u".files");
-  // An existing folder or one that cannot be made: the file written into it will say so.
-  if (!DirectoryExists(folder)) CreateDir(folder);
+  if (!DirectoryExists(folder)) FFiles.MakeFolder(folder);
   return folder + u"/";
 }
 
@@ -193,14 +160,29 @@ String TfrxHTMLExport::GetFrameFolder() const {
 // ---------------------------------------------------------------------------------------
 // Errors and files
 
-void TfrxHTMLExport::ReportError(const Exception& E) { frxHandleExportError(Report(), E); }
+// A step that failed on its own (a picture that could not be drawn): reported, and the other
+// files are written all the same; a file that could not be written fails the run (FFiles).
+void TfrxHTMLExport::ReportError(const Exception& E) { frxReportExportProblem(this, E); }
 
 void TfrxHTMLExport::Guarded(const std::function<void()>& Step) {
+  if (FFiles.Failed()) return;
   try {
     Step();
   } catch (const Exception& e) {
     ReportError(e);
   }
+}
+
+void TfrxHTMLExport::WriteOutput(const String& Name, const std::function<void(TStream*)>& Write) {
+  FFiles.Write(Name, Write);
+}
+
+void TfrxHTMLExport::WriteTemplateFile(const String& Name, const String& Text) {
+  WriteOutput(Name, [&](TStream* S) {
+    std::string out;
+    AppendUtf8(out, Text);
+    S->WriteBytes(out);
+  });
 }
 
 String TfrxHTMLExport::SavePicture(TGraphic* Graphic, const String& Name) {
@@ -242,11 +224,11 @@ String TfrxHTMLExport::SavePicture(TGraphic* Graphic, const String& Name) {
         recent.insert(recent.begin(), std::move(now));
       }
       const std::string& bytes = recent.front().Encoded;
-      WriteWholeFile(file, bytes);
+      WriteOutput(file, [&](TStream* S) { S->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size())); });
     } else {
-      SaveGraphicToFile(Graphic, file, FPictureType);
+      WriteOutput(file, [&](TStream* S) { SaveGraphicToStream(Graphic, S, FPictureType); });
     }
-    Files()->Add(file);
+    if (!FFiles.Failed()) Files()->Add(file);
   });
   return file;
 }
@@ -267,6 +249,7 @@ bool TfrxHTMLExport::Start() {
   Files()->Clear();
   if (FileName().empty() && !Stream()) return false;
   if (!FileName().empty()) SetFileName(frxJoinDefaultPath(DefaultPath(), FileName()));
+  FFiles.Begin();
   FCurrentPage = 0;
   FPicturesCount = 0;
   TfrxReport* report = Report();
@@ -328,7 +311,7 @@ void TfrxHTMLExport::FinishPage(TfrxReportPage* Page, Integer Index) {
     FMatrix->Prepare();
     const String name = GetFilesFolder() + IntToStr(FCurrentPage) + u".html";
     Files()->Add(name);
-    frxWriteExportOutput(nullptr, name, [&](TStream* S) { WriteHTMLPage(S); });
+    WriteOutput(name, [&](TStream* S) { WriteHTMLPage(S); });
   });
 }
 
@@ -354,7 +337,10 @@ void TfrxHTMLExport::Finish() {
       prepared = true;
     });
     // Cancelled while the grid was laid out: nothing is written or opened.
-    if (ShowProgress() && FProgress && FProgress->Terminated()) return;
+    if (ShowProgress() && FProgress && FProgress->Terminated()) {
+      FFiles.End(this, false);
+      return;
+    }
     if (prepared) {
       Guarded([&] {
         struct TClear {
@@ -366,9 +352,9 @@ void TfrxHTMLExport::Finish() {
         } else if (FNavigator) {
           const String name = GetFilesFolder() + u"main.html";
           Files()->Add(name);
-          frxWriteExportOutput(nullptr, name, [&](TStream* S) { WriteHTMLPage(S); });
+          WriteOutput(name, [&](TStream* S) { WriteHTMLPage(S); });
         } else {
-          frxWriteExportOutput(nullptr, FileName(), [&](TStream* S) { WriteHTMLPage(S); });
+          WriteOutput(FileName(), [&](TStream* S) { WriteHTMLPage(S); });
           Files()->Add(FileName());
         }
       });
@@ -380,6 +366,12 @@ void TfrxHTMLExport::Finish() {
     Guarded([&] { WriteFrameset(); });
   }
   FMatrix.reset();
+  // All the files take their names, or none: a file that could not be written, or an error
+  // that ended the pages, leaves nothing (and opens nothing).
+  if (!FFiles.End(this, !frxExportRunAborted())) {
+    Files()->Clear();
+    return;
+  }
   if (FOpenAfterExport && !Stream()) {
     const String target = FMultipage && !FNavigator ? GetFilesFolder() + u"1.html" : FileName();
     ShellExecute(nullptr, u"open", target, String(), String(), SW_SHOW);
@@ -451,14 +443,6 @@ const char16_t* const kNavTemplate[] = {
     u"</tr></table></form></body></html>",
 };
 
-// The text of a template into a file, as UTF-8 without a line end.
-void WriteTemplateFile(const String& FileName, const String& Text) {
-  frxWriteExportOutput(nullptr, FileName, [&](TStream* S) {
-    std::string out;
-    AppendUtf8(out, Text);
-    S->WriteBytes(out);
-  });
-}
 
 }  // namespace
 
@@ -536,7 +520,7 @@ void TfrxHTMLExport::WriteFrameset() {
     WriteTemplateFile(name, text);
     return;
   }
-  frxWriteExportOutput(nullptr, name, [&](TStream* S) {
+  WriteOutput(name, [&](TStream* S) {
     TLineWriter w(S);
     w.Line("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\" \"http://www.w3.org/TR/html4/frameset.dtd\">");
     w.Line("<html><head>");

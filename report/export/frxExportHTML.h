@@ -124,8 +124,8 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
   TfrxHTMLExportGetNavTemplate OnGetNavTemplate;
 
   // ---- names ("/" paths)
-  // The folder prefix of the files written beside the document (created when it is a folder;
-  // a failure is ignored).
+  // The folder prefix of the files written beside the document (made when it is a folder and
+  // is not there; a folder that cannot be made fails the run, as a file that cannot be written).
   String GetFilesFolder();
   // The prefix of links from a content page to those files.
   String GetLinkPrefix() const;
@@ -147,8 +147,13 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
 
  private:
   void ReportError(const Exception& E);
-  // Runs one file step; an Exception is reported through NewSilentMode and the export goes on.
+  // Runs one step; an Exception is reported through NewSilentMode and the export goes on. A
+  // file that cannot be written ends the run's writing instead (TfrxExportFiles): the steps
+  // after it do nothing, and Finish reports that one failure and leaves no file.
   void Guarded(const std::function<void()>& Step);
+  // Writes one file of the run (kept under a temporary name until the run ends well).
+  void WriteOutput(const String& Name, const std::function<void(TStream*)>& Write);
+  void WriteTemplateFile(const String& Name, const String& Text);
   void WriteNavigator();
   void WriteFrameset();
   // Writes a picture file; the name written.
@@ -189,6 +194,9 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
     size_t Bytes() const { return Pixels.size() + Encoded.size(); }
   };
   std::vector<TPictureMemo> FRecentPictures;
+  // The files of the run: the document, its pages, pictures and navigator, and the folder
+  // beside it; all or none of them.
+  TfrxExportFiles FFiles;
   // The picture being written, kept for its buffers' capacity.
   TPictureMemo FCandidate;
   size_t FRecentPictureBytes = 0;

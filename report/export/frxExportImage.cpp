@@ -282,7 +282,7 @@ TModalResult TfrxCustomImageExport::ShowModal() {
   return result;
 }
 
-void TfrxCustomImageExport::ReportError(const Exception& E) { frxHandleExportError(Report(), E); }
+void TfrxCustomImageExport::ReportError(const Exception& E) { frxHandleExportError(this, E); }
 
 bool TfrxCustomImageExport::Start() {
   if (SlaveExport()) {
@@ -327,7 +327,13 @@ bool TfrxCustomImageExport::Start() {
   SetCurPage(false);
   if (FileName().empty() && !Stream()) return false;
   if (!FileName().empty()) SetFileName(frxJoinDefaultPath(DefaultPath(), FileName()));
+  FFiles.Begin();
   return true;
+}
+
+void TfrxCustomImageExport::WriteOutput(const String& Name, const std::function<void(TStream*)>& Write) {
+  if (Stream()) Write(Stream());
+  else FFiles.Write(Name, Write);
 }
 
 void TfrxCustomImageExport::NewBitmap(Integer Width, Integer Height) {
@@ -341,7 +347,8 @@ void TfrxCustomImageExport::NewBitmap(Integer Width, Integer Height) {
     b->Canvas()->Brush()->SetColor(clWhite);
     FBitmap = std::move(b);
   } catch (const Exception& e) {
-    ReportError(e);
+    // The other pages are written all the same.
+    frxReportExportProblem(this, e);
   }
 }
 
@@ -376,7 +383,8 @@ void TfrxCustomImageExport::StartPage(TfrxReportPage* Page, Integer Index) {
                       (Int64(FYOffset) + h > FBitmap->Height() ? String(u" and of the pages after it") : String()) +
                       u" is cut");
     } catch (const Exception& e) {
-      ReportError(e);
+      // The picture is written, cut.
+      frxReportExportProblem(this, e);
     }
   }
 }
@@ -405,7 +413,10 @@ void TfrxCustomImageExport::FinishPage(TfrxReportPage* Page, Integer Index) {
 }
 
 void TfrxCustomImageExport::Finish() {
-  if (!FSeparateRun) FinishImage();
+  const bool aborted = frxExportRunAborted();
+  if (!FSeparateRun && !aborted) FinishImage();
+  FBitmap.reset();
+  FFiles.End(this, !aborted);
 }
 
 void TfrxCustomImageExport::FinishImage() {
@@ -458,8 +469,7 @@ void TfrxJPEGExport::SaveImage() {
     TMemoryStream encoded;
     jpg.SaveToStream(&encoded);
     SetJFIFDensity(static_cast<Byte*>(encoded.Memory()), size_t(encoded.Size()), FResolution);
-    frxWriteExportOutput(Stream(), OutputName(u".jpg"),
-                         [&](TStream* S) { S->WriteBuffer(encoded.Memory(), encoded.Size()); });
+    WriteOutput(OutputName(u".jpg"), [&](TStream* S) { S->WriteBuffer(encoded.Memory(), encoded.Size()); });
   } catch (const Exception& e) {
     ReportError(e);
   }
@@ -475,8 +485,7 @@ String TfrxTIFFExport::GetDescription() const { return GetResourceTable()->Get(u
 void TfrxTIFFExport::SaveImage() {
   TfrxCustomImageExport::SaveImage();
   try {
-    frxWriteExportOutput(Stream(), OutputName(u".tif"),
-                         [&](TStream* S) { WriteTIFF(S, FBitmap.get(), true, FMultiImage); });
+    WriteOutput(OutputName(u".tif"), [&](TStream* S) { WriteTIFF(S, FBitmap.get(), true, FMultiImage); });
   } catch (const Exception& e) {
     ReportError(e);
   }

@@ -107,6 +107,10 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   // bitmap limit) the error is reported and no bitmap is made.
   void NewBitmap(Integer Width, Integer Height);
   void ReportError(const Exception& E);
+  // Writes one picture: into the output Stream when there is one, otherwise as a file of the
+  // run's files, which take their names when the run ends well (a picture per page is all or
+  // nothing).
+  void WriteOutput(const String& Name, const std::function<void(TStream*)>& Write);
 
   std::unique_ptr<TBitmap> FBitmap;
   bool FCrop = false;
@@ -128,6 +132,7 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   long double FTallWidth = 0, FTallHeight = 0;
   bool FCutReported = false;
   std::vector<TPageBand> FBands;
+  TfrxExportFiles FFiles;
 };
 
 class TfrxJPEGExport : public TfrxCustomImageExport {

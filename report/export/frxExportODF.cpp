@@ -7,6 +7,7 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/ui/ShellAPI.h"
 #include "report/export/frxFileUtils.h"
 #include "report/export/frxrcExports.h"
@@ -86,8 +87,7 @@ void SetNamespaces(TfrxXMLItem* Root) {
 // back, which nothing here needs.
 void SaveXML(TfrxXMLDocument& Doc, const String& FileName, bool Indent) {
   Doc.AutoIndent = Indent;
-  TFileStream stream(FileName, fmCreate);
-  Doc.SaveToStream(&stream);
+  WriteWholeFile(FileName, [&](TStream* S) { Doc.SaveToStream(S); });
 }
 
 bool IsXMLChar(char32_t C) {
@@ -517,6 +517,11 @@ void TfrxODFExport::ProgressTick() {
 }
 
 void TfrxODFExport::Finish() {
+  // An error that ended the pages leaves no file (the export driver reports it).
+  if (frxExportRunAborted()) {
+    FMatrix.reset();
+    return;
+  }
   std::unique_ptr<TfrxProgress> progress;
   FCancelled = false;
   try {
@@ -532,7 +537,7 @@ void TfrxODFExport::Finish() {
     FProgress = nullptr;
     progress.reset();
     FMatrix.reset();
-    frxHandleExportError(Report(), e);
+    frxHandleExportError(this, e);
     return;
   }
   FProgress = nullptr;

@@ -323,12 +323,9 @@ bool TfrxPDFExport::ExportFailed() const {
 
 void TfrxPDFExport::Abandon() {
   FBuf.clear();
+  // The unfinished file goes with its stream; an old file of the name stays.
   FOwnStream.reset();
   pdf = nullptr;
-  if (!FTempName.empty()) {
-    DeleteFile(FTempName);
-    FTempName.clear();
-  }
   FStarted = false;
   FPageOpen = false;
 }
@@ -393,8 +390,7 @@ bool TfrxPDFExport::Start() {
   if (Stream()) {
     pdf = Stream();
   } else {
-    FTempName = FileName() + u".tmp";
-    FOwnStream = std::make_unique<TFileStream>(FTempName, fmCreate);
+    FOwnStream = std::make_unique<TWholeFileStream>(FileName());
     pdf = FOwnStream.get();
   }
   // Offsets count from the start of the PDF, wherever the caller's stream stood.
@@ -755,17 +751,14 @@ void TfrxPDFExport::Finish() {
   FEncodedBytes = 0;
   FStarted = false;
   if (FOwnStream) {
+    try {
+      FOwnStream->Commit();
+    } catch (...) {
+      Abandon();
+      throw;
+    }
     FOwnStream.reset();
     pdf = nullptr;
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(StringToUtf8(FTempName)),
-                            std::filesystem::path(StringToUtf8(FileName())), ec);
-    if (ec) {
-      DeleteFile(FTempName);
-      FTempName.clear();
-      throw EFCreateError(u"Cannot create file \"" + FileName() + u"\". " + Utf8ToString(ec.message()));
-    }
-    FTempName.clear();
     if (FOpenAfterExport) ShellExecute(nullptr, u"open", FileName(), String(), String(), SW_SHOWNORMAL);
   }
   pdf = nullptr;

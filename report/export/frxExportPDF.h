@@ -26,6 +26,7 @@
 
 #include "platform/graphics/FontService.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -382,8 +383,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
 
   // Working state.
   TStream* pdf = nullptr;
-  std::unique_ptr<TStream> FOwnStream;
-  String FTempName;
+  // The file being written (whole or not at all), when there is no caller's stream.
+  std::unique_ptr<TWholeFileStream> FOwnStream;
   std::string FBuf;
   Int64 FWritten = 0;
   std::vector<Int64> FXRef;

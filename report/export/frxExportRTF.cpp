@@ -382,6 +382,12 @@ void TfrxRTFExport::FinishPage(TfrxReportPage* Page, Integer Index) {
 
 void TfrxRTFExport::Finish() {
   if (!FMatrix) return;
+  // An error that ended the pages leaves no file (the export driver reports it).
+  if (frxExportRunAborted()) {
+    FMatrix->Clear();
+    FMatrix.reset();
+    return;
+  }
   std::unique_ptr<TfrxProgress> progress;
   struct TRelease {
     TfrxRTFExport* E;
@@ -405,7 +411,7 @@ void TfrxRTFExport::Finish() {
   } catch (const Exception& e) {
     FProgress = nullptr;
     progress.reset();
-    frxHandleExportError(Report(), e);
+    frxHandleExportError(this, e);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/automation/ComObj.h"
 #include "platform/automation/SpreadsheetApp.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/FloatText.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/export/frxrcExports.h"
 #include "report/model/frxClassHooks.h"
@@ -473,8 +474,10 @@ Extended TfrxXLSExport::NumberTextToFloat(const String& Text) {
       out.push_back('.');
     }
   }
-  if (!valid || !digits) throw EConvertError(u"'" + Text + u"' is not a valid floating point value");
-  return std::strtold(out.c_str(), nullptr);
+  long double value = 0;
+  if (!valid || !digits || !ReadPointNumber(out, value))
+    throw EConvertError(u"'" + Text + u"' is not a valid floating point value");
+  return value;
 }
 
 TModalResult TfrxXLSExport::ShowModal() {
@@ -526,6 +529,14 @@ Integer SheetPaperSize(TfrxReportPage* Page) {
   return 0;
 }
 
+// A failure in the words the user reads: an error raised inside the spreadsheet program carries
+// them as its description, which the automation's wrapping ("OLE error ...") would bury.
+[[noreturn]] void RaiseInPlainWords(const Exception& E) {
+  if (const auto* ole = dynamic_cast<const EOleException*>(&E); ole && !ole->Description().empty())
+    throw EOleError(ole->Description());
+  E.Raise();
+}
+
 }  // namespace
 
 void TfrxXLSExport::StartPage(TfrxReportPage* Page, Integer Index) {
@@ -566,6 +577,11 @@ void TfrxXLSExport::Tick() {
 
 void TfrxXLSExport::Finish() {
   if (!FMatrix) return;
+  // An error that ended the pages leaves no workbook (the export driver reports it).
+  if (frxExportRunAborted()) {
+    FMatrix.reset();
+    return;
+  }
   // Whatever happens, the matrix, the wrapper and the progress window go at the end.
   struct TRelease {
     TfrxXLSExport* F;
@@ -586,8 +602,11 @@ void TfrxXLSExport::Finish() {
     FExcel->SetRange(1, 1, 1, 1);
     Call(FExcel->Range, u"Select");
     if (FOpenExcelAfterExport) FExcel->SetVisible(true);
-  } catch (...) {
+  } catch (const Exception& e) {
     // The program drops the unsaved workbook and shows nothing.
+    if (!VarIsClear(FExcel->Excel)) Guarded([&] { Call(FExcel->Excel, u"Quit"); });
+    RaiseInPlainWords(e);
+  } catch (...) {
     if (!VarIsClear(FExcel->Excel)) Guarded([&] { Call(FExcel->Excel, u"Quit"); });
     throw;
   }
@@ -613,9 +632,9 @@ void TfrxXLSExport::Finish() {
   FExcel->Excel.Clear();
   if (saveError) {
     try {
-      saveError->Raise();
+      RaiseInPlainWords(*saveError);
     } catch (const Exception& e) {
-      frxHandleExportError(Report(), e);
+      frxHandleExportError(this, e);
     }
   }
 }

@@ -14,6 +14,7 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxZipLocalFileHeader, TObject)
 FENWIC_IMPLEMENT_CLASS(TfrxZipLocalFile, TObject)
@@ -326,8 +327,7 @@ String TfrxZipArchive::EntryName(const String& FileName) const {
 }
 
 void TfrxZipArchive::SaveToFile(const String& FileName) {
-  TFileStream f(FileName, fmCreate);
-  SaveToStream(&f);
+  WriteWholeFile(FileName, [this](TStream* S) { SaveToStream(S); });
 }
 
 void TfrxZipArchive::SaveToStream(TStream* Stream) {

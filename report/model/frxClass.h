@@ -2741,6 +2741,10 @@ class TfrxCustomExportFilter : public TComponent {
   void SetCreationTime(TDateTime V) { FCreationTime = V; }
   bool DataOnly() const { return FDataOnly; }
   void SetDataOnly(bool V) { FDataOnly = V; }
+  // Set when the filter reported an error of its run (the output was not written whole): the
+  // export driver clears it when a run starts and answers false when it is set at the end.
+  bool OutputFailed() const { return FOutputFailed; }
+  void SetOutputFailed(bool V) { FOutputFailed = V; }
   TNotifyEvent OnBeginExport;
 
  protected:
@@ -2763,6 +2767,7 @@ class TfrxCustomExportFilter : public TComponent {
   std::unique_ptr<TStrings> FFIles;
   TDateTime FCreationTime = 0;
   bool FDataOnly = false;
+  bool FOutputFailed = false;
 };
 
 class TfrxCustomWizard : public TComponent {

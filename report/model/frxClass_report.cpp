@@ -475,7 +475,8 @@ void TfrxReport::SaveToFile(const String& FileName) {
     for (Char& c : FParentReport)
       if (c == u'/') c = u'\\';
   }
-  frxSaveThroughTempFile(FileName, [this](TStream* Stream) { SaveToStream(Stream, true, false, false); });
+  frxSaveThroughTempFile(
+      FileName, [this](TStream* Stream) { SaveToStream(Stream, true, false, false); }, TWholeFileMode::Durable);
 }
 
 void TfrxReport::CheckDataPage() {

@@ -1,5 +1,6 @@
 // Styles at work: text objects taking their style, style files (".fs3") and style sheets.
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxXMLSerializer.h"
 
@@ -71,8 +72,7 @@ void TfrxStyles::LoadFromXMLItem(TfrxXMLItem* Item, bool OldXMLFormat) {
 }
 
 void TfrxStyles::SaveToFile(const String& FileName) const {
-  TFileStream f(FileName, fmCreate);
-  SaveToStream(&f);
+  WriteWholeFile(FileName, [this](TStream* S) { SaveToStream(S); }, TWholeFileMode::Durable);
 }
 
 void TfrxStyles::SaveToStream(TStream* Stream) const {
@@ -150,8 +150,7 @@ void TfrxStyleSheet::LoadFromStream(TStream* Stream) {
 }
 
 void TfrxStyleSheet::SaveToFile(const String& FileName) const {
-  TFileStream f(FileName, fmCreate);
-  SaveToStream(&f);
+  WriteWholeFile(FileName, [this](TStream* S) { SaveToStream(S); }, TWholeFileMode::Durable);
 }
 
 void TfrxStyleSheet::SaveToStream(TStream* Stream) const {

@@ -5,6 +5,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/ui/Windows.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxWideStrings, TStrings)
@@ -205,8 +206,7 @@ void TfrxWideStrings::LoadFromStream(TStream* Stream, TTextEncoding Encoding) {
 void TfrxWideStrings::LoadFromWStream(TStream* Stream) { SetTextStr(FromUtf16LE(ReadRest(Stream))); }
 
 void TfrxWideStrings::SaveToFile(const String& FileName, TTextEncoding Encoding) const {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(&stream, Encoding);
+  WriteWholeFile(FileName, [&](TStream* S) { SaveToStream(S, Encoding); }, TWholeFileMode::Durable);
 }
 
 void TfrxWideStrings::SaveToStream(TStream* Stream, TTextEncoding Encoding) const {

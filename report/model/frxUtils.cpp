@@ -174,21 +174,9 @@ void frxAddOkCancelButtons(TWinControl* Form, Integer Left, Integer Top, TButton
   CancelB->SetModalResult(mrCancel);
 }
 
-void frxSaveThroughTempFile(const String& FileName, const std::function<void(TStream*)>& Write) {
-  const String tmp = FileName + u".tmp";
-  try {
-    {
-      TFileStream stream(tmp, fmCreate);
-      Write(&stream);
-    }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(StringToUtf8(tmp)), std::filesystem::path(StringToUtf8(FileName)),
-                            ec);
-    if (ec) throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + Utf8ToString(ec.message()));
-  } catch (...) {
-    DeleteFile(tmp);
-    throw;
-  }
+void frxSaveThroughTempFile(const String& FileName, const std::function<void(TStream*)>& Write,
+                            TWholeFileMode Mode) {
+  WriteWholeFile(FileName, Write, Mode);
 }
 
 String QueryExeFileName() { return ParamStr(0); }

@@ -12,6 +12,7 @@
 #include "platform/rtl/Math.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Types.h"
+#include "platform/rtl/WholeFile.h"
 
 class TButton;
 class TControl;
@@ -90,10 +91,12 @@ T* frxMakeControl(TWinControl* Parent, TComponent* Owner, Integer Left, Integer 
 // owned by and placed on Form: OK is the default button with mrOk, Cancel the cancel button
 // with mrCancel, their captions the string table's texts 1 and 2.
 void frxAddOkCancelButtons(TWinControl* Form, Integer Left, Integer Top, TButton*& OkB, TButton*& CancelB);
-// Saves a file whole or not at all: Write fills FileName + ".tmp", which then replaces
-// FileName in one step, so a failed save leaves the old file as it was and no ".tmp" behind.
-// A replacement that fails raises EFCreateError "Cannot create file "<name>". <reason>".
-void frxSaveThroughTempFile(const String& FileName, const std::function<void(TStream*)>& Write);
+// Saves a file whole or not at all (WriteWholeFile): Write fills a temporary file in FileName's
+// folder, which then replaces FileName in one step, so a failed save leaves the old file as it
+// was and no temporary file behind. A failure to write raises EFileWriteError, whose message
+// names the file and the cause ("Cannot write "<name>": the disk is full.").
+void frxSaveThroughTempFile(const String& FileName, const std::function<void(TStream*)>& Write,
+                            TWholeFileMode Mode = TWholeFileMode::Normal);
 String QueryExeFileName();
 String QueryExeFolder();
 String ToBackslashPath(const String& Text);

@@ -2,6 +2,7 @@
 #include "report/model/frxVariables.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "report/model/frxXML.h"
 #include "report/model/frxXMLSerializer.h"
 
@@ -136,8 +137,7 @@ void TfrxVariables::LoadFromXMLItem(TfrxXMLItem* Item, bool OldXMLFormat) {
 }
 
 void TfrxVariables::SaveToFile(const String& FileName) const {
-  TFileStream f(FileName, fmCreate);
-  SaveToStream(&f);
+  WriteWholeFile(FileName, [this](TStream* S) { SaveToStream(S); }, TWholeFileMode::Durable);
 }
 
 void TfrxVariables::SaveToStream(TStream* Stream) const {

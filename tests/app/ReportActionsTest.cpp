@@ -6,6 +6,8 @@
 #include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "platform/data/SqlExpr.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ShellAPI.h"
 #include "report/engine/frxPrinter.h"
@@ -456,6 +459,29 @@ TEST_F(ReportActions, TheFileExportsWriteFilesTheirReadersOpen) {
     ++read;
   }
   EXPECT_EQ(read, 5);
+}
+
+// A full disk under the export buttons and the copy into the spreadsheet program: each says
+// once which file and why, opens nothing and leaves no file (not even the empty one the button
+// named its export after).
+TEST_F(ReportActions, AFullDiskExportsNothingAndSaysSo) {
+  SelectRow("Ann Lee");
+  struct TFault {
+    explicit TFault(const std::string& Folder) { SetFileWriteFault(TFileWriteStage::Write, ENOSPC, Utf8ToString(Folder)); }
+    ~TFault() { SetFileWriteFault(TFileWriteStage::Create, 0); }
+  } fault(Dir.Path("out"));
+  for (const char16_t* button : {u"bPdf", u"bXls", u"bRtf", u"bHtml", u"bOdt", u"bOds", u"bCopy"}) {
+    SCOPED_TRACE(U8(button));
+    Dialogs.ClearShown();
+    EXPECT_EQ(Press(button), "");
+    ASSERT_EQ(Dialogs.Shown().size(), 1u);
+    const std::string said = U8(Dialogs.Shown()[0].Text);
+    EXPECT_NE(said.find("Cannot write \"" + Dir.Path("out") + "/"), std::string::npos) << said;
+    EXPECT_NE(said.find("\": the disk is full."), std::string::npos) << said;
+    EXPECT_EQ(said.find("OLE error"), std::string::npos) << said;
+    EXPECT_TRUE(Opened.empty());
+    EXPECT_EQ(OutFiles(), std::vector<std::string>{});
+  }
 }
 
 // JPEG and TIFF ask for their options and file through their own dialog.

@@ -66,7 +66,8 @@ assert.h ctype.h errno.h fenv.h float.h inttypes.h limits.h locale.h math.h setj
 stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h wchar.h wctype.h
 dirent.h dlfcn.h fcntl.h fnmatch.h glob.h iconv.h langinfo.h malloc.h poll.h pthread.h pwd.h
 sched.h spawn.h strings.h termios.h unistd.h
-sys/file.h sys/ioctl.h sys/mman.h sys/resource.h sys/select.h sys/socket.h sys/stat.h
+sys/file.h sys/ioctl.h sys/mman.h sys/mount.h sys/resource.h sys/select.h sys/socket.h sys/stat.h
+sys/statvfs.h
 sys/time.h sys/types.h sys/un.h sys/wait.h
 cpuid.h emmintrin.h immintrin.h nmmintrin.h smmintrin.h tmmintrin.h xmmintrin.h
 '''.split())

@@ -218,10 +218,11 @@ TEST_F(IniTest, WriteFailuresRaise) {
   String bad = u"/no/such/folder/settings.ini";
   TIniFile f(bad);
   EXPECT_EQ(f.ReadString(u"a", u"b", u"d"), u"d");
-  EXPECT_EQ(MessageOfIniError([&] { f.WriteString(u"a", u"b", u"c"); }), u"Unable to write to " + bad);
+  const String why = u"Cannot write \"" + bad + u"\": the folder does not exist.";
+  EXPECT_EQ(MessageOfIniError([&] { f.WriteString(u"a", u"b", u"c"); }), why);
   TMemIniFile m(bad);
   m.WriteString(u"a", u"b", u"c");
-  EXPECT_EQ(MessageOfIniError([&] { m.UpdateFile(); }), u"Unable to write to " + bad);
+  EXPECT_EQ(MessageOfIniError([&] { m.UpdateFile(); }), why);
 }
 
 TEST_F(IniTest, EncodingsAreDetectedAndKept) {

@@ -3,11 +3,13 @@
 // drawn; the outline and the anchors.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPrinter.h"
@@ -839,10 +841,17 @@ TEST_F(PreparedFixture, AFailedSaveKeepsTheOldFile) {
   {
     std::ofstream(StringToUtf8(file)) << "old";
   }
-  std::filesystem::create_directory(StringToUtf8(file + u".tmp"));  // the temporary file cannot be made
   TfrxReportPage* page = NewPage();
   BuildList(page, NewBand(page, u"MasterData1", 1), 1, 1);
-  EXPECT_THROW(Pages->SaveToFile(file), Exception);
+  // The disk fills while the file is written.
+  SetFileWriteFault(TFileWriteStage::Write, ENOSPC, dir.File(""));
+  try {
+    Pages->SaveToFile(file);
+    ADD_FAILURE() << "the save said nothing";
+  } catch (const Exception& e) {
+    EXPECT_EQ(StringToUtf8(e.Message()), "Cannot write \"" + StringToUtf8(file) + "\": the disk is full.");
+  }
+  SetFileWriteFault(TFileWriteStage::Write, 0);
   std::ifstream f(StringToUtf8(file));
   std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_EQ(s, "old");

@@ -524,62 +524,53 @@ TEST_F(HTMLExportTest, CancellingTheWaitWindowWritesAndOpensNothing) {
   EXPECT_FALSE(std::filesystem::exists(Dir.Str("c.files/main.html")));
 }
 
-TEST_F(HTMLExportTest, AFolderThatCannotBeMadeFailsEachFileOnItsOwn) {
-  BuildReport(Report.get(), 3, [](TfrxBand* b) { AddMemo(b, u"T", 0, 0, 100, 20, u"x"); });
-  // A file stands where the folder should be.
+// The folder of the pages and pictures cannot be made (a file stands where it should be): the
+// export fails whole, says which folder and why, writes none of its files and opens nothing.
+TEST_F(HTMLExportTest, AFolderThatCannotBeMadeFailsTheWholeExport) {
+  std::unique_ptr<TBitmap> pic = SamplePicture();
+  BuildReport(Report.get(), 3, [&](TfrxBand* b) {
+    AddMemo(b, u"T", 0, 0, 100, 20, u"x");
+    AddPicture(b, u"Pic", 0, 40, 48, 32, pic.get());
+  });
   std::ofstream(Dir.Str("blocked.files")) << "x";
-  auto f = Filter("blocked.html");
-  f->SetMultipage(true);
-  f->SetNavigator(true);
-  f->SetOpenAfterExport(true);
-  std::vector<std::string> opened;
-  SetShellOpenHandler([&](const String& Target, const String&) { opened.push_back(U8(Target)); return true; });
-  ASSERT_TRUE(Report->PreviewPages()->Export(f.get()));
-  SetShellOpenHandler(TShellOpenHandler());
-  // Three pages and the navigator failed, each reported; the frameset is written.
-  EXPECT_EQ(Report->Errors()->Count(), 4) << Errors();
-  EXPECT_TRUE(std::filesystem::is_regular_file(Dir.Str("blocked.html")));
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], Dir.Str("blocked.html"));
-  // Without the navigator the first page is what opens.
-  auto g = Filter("multi.html");
-  g->SetMultipage(true);
-  g->SetOpenAfterExport(true);
-  SetShellOpenHandler([&](const String& Target, const String&) { opened.push_back(U8(Target)); return true; });
-  ASSERT_TRUE(Report->PreviewPages()->Export(g.get()));
-  SetShellOpenHandler(TShellOpenHandler());
-  ASSERT_EQ(opened.size(), 2u);
-  EXPECT_EQ(opened[1], Dir.Str("multi.files/1.html"));
+  for (bool pages : {true, false}) {
+    SCOPED_TRACE(pages ? "pages with a navigator" : "one page with pictures");
+    auto f = Filter("blocked.html");
+    f->SetMultipage(pages);
+    f->SetNavigator(pages);
+    f->SetOpenAfterExport(true);
+    std::vector<std::string> opened;
+    SetShellOpenHandler([&](const String& Target, const String&) { opened.push_back(U8(Target)); return true; });
+    Report->Errors()->Clear();
+    EXPECT_FALSE(Report->PreviewPages()->Export(f.get()));
+    SetShellOpenHandler(TShellOpenHandler());
+    ASSERT_EQ(Report->Errors()->Count(), 1) << Errors();
+    EXPECT_EQ(U8(Report->Errors()->Strings(0)),
+              "Cannot write \"" + Dir.Str("blocked.files") + "\": a file of that name is in the way.");
+    EXPECT_FALSE(std::filesystem::exists(Dir.Str("blocked.html")));
+    EXPECT_EQ(ReadFile(Dir.Str("blocked.files")), "x");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(f->Files()->Count(), 0);
+  }
 }
 
-// A picture file that cannot be made or filled is reported on its own; the page and the other
-// pictures are still written, and a file that stood there before is not removed.
-TEST_F(HTMLExportTest, PictureFilesThatCannotBeWrittenAreReportedEachOnItsOwn) {
+// A picture that cannot be written (its name leads to a device that takes no bytes): the
+// export fails whole; the page, the other pictures and a folder made for them are not left
+// behind, and what stood there before (the link) stays.
+TEST_F(HTMLExportTest, APictureThatCannotBeWrittenFailsTheWholeExport) {
+  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is missing";
   std::unique_ptr<TBitmap> pic = SamplePicture();
   BuildReport(Report.get(), 2, [&](TfrxBand* b) { AddPicture(b, u"Pic", 0, 0, 48, 32, pic.get()); });
-  std::ofstream(Dir.Str("blocked.files")) << "x";
-  auto f = Filter("blocked.html");
-  ASSERT_TRUE(Report->PreviewPages()->Export(f.get()));
-  ASSERT_EQ(Report->Errors()->Count(), 2) << Errors();
-  for (int i = 0; i < 2; ++i)
-    EXPECT_TRUE(Has(U8(Report->Errors()->Strings(i)), "Cannot create file \"" + Dir.Str("blocked.files/img") +
-                                                          std::to_string(i) + ".png\""))
-        << Errors();
-  EXPECT_TRUE(Has(ReadFile(Dir.Str("blocked.html")), "<img src=\"blocked.files/img1.png\""));
-
-  // The first picture's name leads to a device that takes no bytes.
-  if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is missing";
   std::filesystem::create_directories(Dir.Str("full.files"));
   std::filesystem::create_symlink("/dev/full", Dir.Str("full.files/img0.png"));
-  Report->Errors()->Clear();
   auto g = Filter("full.html");
-  ASSERT_TRUE(Report->PreviewPages()->Export(g.get()));
+  EXPECT_FALSE(Report->PreviewPages()->Export(g.get()));
   ASSERT_EQ(Report->Errors()->Count(), 1) << Errors();
-  EXPECT_TRUE(Has(Errors(), "Cannot write file \"" + Dir.Str("full.files/img0.png") + "\"")) << Errors();
+  EXPECT_EQ(U8(Report->Errors()->Strings(0)), "Cannot write \"" + Dir.Str("full.files/img0.png") + "\": the disk is full.");
   EXPECT_TRUE(std::filesystem::is_symlink(Dir.Str("full.files/img0.png")));
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
-  EXPECT_EQ(ReadFile(Dir.Str("full.files/img1.png")).substr(1, 3), "PNG");
-  EXPECT_TRUE(Has(ReadFile(Dir.Str("full.html")), "<img src=\"full.files/img1.png\""));
+  EXPECT_FALSE(std::filesystem::exists(Dir.Str("full.files/img1.png")));
+  EXPECT_FALSE(std::filesystem::exists(Dir.Str("full.html")));
 }
 
 TEST_F(HTMLExportTest, StartNeedsAnOutputAndSlaveExportsGoToTheTemporaryFolder) {

@@ -523,8 +523,10 @@ TEST(RTFExportFilter, AFailedWriteIsReportedAndLeavesNoFile) {
   g.SetShowDialog(false);
   g.SetShowProgress(false);
   g.SetFileName(Utf8ToString(dir.Str("missing/out.rtf")));
-  EXPECT_TRUE(report->PreviewPages()->Export(&g));
-  EXPECT_EQ(report->Errors()->Count(), 1);
+  EXPECT_FALSE(report->PreviewPages()->Export(&g));
+  ASSERT_EQ(report->Errors()->Count(), 1);
+  EXPECT_EQ(U8(report->Errors()->Strings(0)),
+            "Cannot write \"" + dir.Str("missing/out.rtf") + "\": the folder does not exist.");
   EXPECT_FALSE(std::filesystem::exists(dir.Str("missing")));
 
   // The written document cannot take the place of what is there (a folder): the error is
@@ -537,8 +539,9 @@ TEST(RTFExportFilter, AFailedWriteIsReportedAndLeavesNoFile) {
   f.SetShowProgress(false);
   f.SetFileName(Utf8ToString(target));
   report->Errors()->Clear();
-  EXPECT_TRUE(report->PreviewPages()->Export(&f));
-  EXPECT_EQ(report->Errors()->Count(), 1);
+  EXPECT_FALSE(report->PreviewPages()->Export(&f));
+  ASSERT_EQ(report->Errors()->Count(), 1);
+  EXPECT_EQ(U8(report->Errors()->Strings(0)), "Cannot write \"" + target + "\": a folder of that name is in the way.");
   EXPECT_EQ(ReadFile(target + "/keep"), "old");
   size_t entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.Path)) entries += 1 + 0 * e.is_regular_file();

@@ -500,8 +500,10 @@ TEST_F(XLSExportTest, FailuresAreReportedAndLeaveNothingOpen) {
     f.SetFileName(Dir.File("missing/out.xls"));
     ASSERT_TRUE(ExportByHand(Report.get(), &f));
     ASSERT_EQ(Report->Errors()->Count(), 1);
-    EXPECT_NE(U8(Report->Errors()->Strings(0)).find("Cannot write the workbook"), std::string::npos)
-        << U8(Report->Errors()->Strings(0));
+    // In the spreadsheet program's words, without the automation's "OLE error".
+    EXPECT_EQ(U8(Report->Errors()->Strings(0)),
+              "Cannot write \"" + Dir.Str("missing/out.xls") + "\": the folder does not exist.");
+    EXPECT_TRUE(f.OutputFailed());
     EXPECT_TRUE(Logged("put Application.DisplayAlerts := True"));
     EXPECT_TRUE(Logged("call Application.Quit"));
     EXPECT_TRUE(Opened.empty());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <memory>
 
@@ -179,12 +181,25 @@ TEST(frxUtilsFiles, SaveThroughTempFileKeepsTheOldFileWhenWritingFails) {
                                       }),
                EInOutError);
   EXPECT_EQ(content(), "second");
-  EXPECT_FALSE(FileExists(name + u".tmp"));
-  // A target that cannot be replaced (a folder) raises and leaves no temporary file.
+  // No temporary file is left in the folder (they are hidden names beside the file).
+  const auto leftovers = [&] {
+    const std::string stem = ".frxutils_save_" + std::to_string(::getpid());
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(StringToUtf8(QueryTempFolder())))
+      n += e.path().filename().string().rfind(stem, 0) == 0;
+    return n;
+  };
+  EXPECT_EQ(leftovers(), 0);
+  // A target that cannot be replaced (a folder) raises, saying why, and leaves nothing.
   const String dir = name + u".dir";
   ForceDirectories(dir);
-  EXPECT_THROW(frxSaveThroughTempFile(dir, write("x")), EFCreateError);
-  EXPECT_FALSE(FileExists(dir + u".tmp"));
+  try {
+    frxSaveThroughTempFile(dir, write("x"));
+    ADD_FAILURE() << "a folder was written over";
+  } catch (const EFileWriteError& e) {
+    EXPECT_EQ(e.Message(), u"Cannot write \"" + dir + u"\": a folder of that name is in the way.");
+  }
+  EXPECT_EQ(leftovers(), 0);
   RemoveDir(dir);
   DeleteFile(name);
 }

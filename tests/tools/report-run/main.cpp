@@ -43,8 +43,15 @@
 //     dialog pages are confirmed with their designed values, collected errors are written
 //     to stderr under their heading.
 //     Exit codes: 0 done; 1 report errors (template, script, engine); 2 usage, missing
-//     files, database or SQL errors; 3 output errors, nothing printed or a job the
+//     files, database or SQL errors; 3 output errors (the message names the file and the
+//     cause: "Cannot write "FILE": the disk is full."), nothing printed or a job the
 //     printing service refused.
+//
+//   REPORT_RUN_WRITE_FAULT=STAGE:ERROR[:FOLDER] in the environment makes every file the run
+//   writes (inside FOLDER, when given) fail as the system would, for tests on machines where a
+//   full or read-only disk cannot be set up: STAGE is create, write, close or rename, ERROR one
+//   of ENOSPC, EACCES, EROFS, ENOENT, EIO or a number.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +63,7 @@
 
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
 #include "report/engine/frxEngineStartup.h"
@@ -351,7 +359,15 @@ bool IsFile(const std::string& Path) {
 void CheckOutputFolder(const std::string& Path) {
   std::filesystem::path dir = std::filesystem::path(Path).parent_path();
   std::error_code ec;
-  if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) Fail(3, Path + ": the folder does not exist");
+  if (!dir.empty() && !std::filesystem::is_directory(dir, ec))
+    Fail(3, StringToUtf8(EFileWriteError(Utf8ToString(Path), ENOENT).Message()));
+}
+
+// The message of an output that failed: a file that could not be written names itself and
+// the cause; anything else is put after the output's name.
+std::string OutputError(const std::string& Out, const Exception& E) {
+  if (dynamic_cast<const EFileWriteError*>(&E)) return StringToUtf8(E.Message());
+  return Out + ": " + StringToUtf8(E.Message());
 }
 
 // An extension as outputs are matched by: without its leading dot, in lower case.
@@ -448,7 +464,7 @@ void WriteOutputs(TfrxReport& Report, const TRunOptions& o) {
       try {
         SavePrepared(Report, out, o.Pages);
       } catch (const Exception& e) {
-        Fail(3, out + ": " + StringToUtf8(e.Message()));
+        Fail(3, OutputError(out, e));
       }
       if (!IsFile(out)) Fail(3, out + ": cannot write");
       continue;
@@ -459,12 +475,22 @@ void WriteOutputs(TfrxReport& Report, const TRunOptions& o) {
     SetUpFilter(*f, o);
     f->SetFileName(Utf8ToString(out));
     bool ok = false;
+    // The run is silent: an export's errors are collected in the report's list.
+    const Integer before = Report.Errors()->Count();
     try {
       ok = Report.PreviewPages()->Export(f);
     } catch (const Exception& e) {
-      Fail(3, out + ": " + StringToUtf8(e.Message()));
+      Fail(3, OutputError(out, e));
     }
-    if (!ok) Fail(3, out + ": the export failed");
+    if (!ok) {
+      std::string why;
+      for (Integer i = before; i < Report.Errors()->Count(); ++i) {
+        const String line = Report.Errors()->Strings(i);
+        if (line == GetResourceTable()->Get(u"clErrors")) continue;
+        why += (why.empty() ? "" : "\n") + StringToUtf8(line);
+      }
+      Fail(3, why.empty() ? out + ": the export failed" : why);
+    }
   }
   for (const std::string& out : o.Texts) {
     TfrxTextListExport filter;
@@ -482,10 +508,11 @@ void WriteOutputs(TfrxReport& Report, const TRunOptions& o) {
       continue;
     }
     CheckOutputFolder(out);
-    std::ofstream f(out, std::ios::binary | std::ios::trunc);
-    f.write(filter.Output().data(), static_cast<std::streamsize>(filter.Output().size()));
-    f.close();
-    if (!f) Fail(3, out + ": cannot write");
+    try {
+      WriteWholeFileBytes(Utf8ToString(out), filter.Output());
+    } catch (const Exception& e) {
+      Fail(3, OutputError(out, e));
+    }
   }
 }
 
@@ -749,8 +776,36 @@ int RunReport(const TRunOptions& o) {
 
 }  // namespace
 
+// The test seam of REPORT_RUN_WRITE_FAULT (see the top of this file); false when it is malformed.
+bool SetWriteFaultFromEnvironment() {
+  const char* v = std::getenv("REPORT_RUN_WRITE_FAULT");
+  if (!v || !*v) return true;
+  const std::string text = v;
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  const size_t second = text.find(':', colon + 1);
+  const std::string stage = text.substr(0, colon);
+  const std::string error = text.substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
+  const std::string folder = second == std::string::npos ? std::string() : text.substr(second + 1);
+  TFileWriteStage s;
+  if (stage == "create") s = TFileWriteStage::Create;
+  else if (stage == "write") s = TFileWriteStage::Write;
+  else if (stage == "close") s = TFileWriteStage::Close;
+  else if (stage == "rename") s = TFileWriteStage::Rename;
+  else return false;
+  static const std::pair<const char*, int> names[] = {
+      {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EROFS", EROFS}, {"ENOENT", ENOENT}, {"EIO", EIO}};
+  int e = ParseCount(error);
+  for (const auto& [name, number] : names)
+    if (error == name) e = number;
+  if (e <= 0) return false;
+  SetFileWriteFault(s, e, Utf8ToString(folder));
+  return true;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  if (!SetWriteFaultFromEnvironment()) return Usage("REPORT_RUN_WRITE_FAULT needs STAGE:ERROR");
   std::string command = argv[1];
   const bool tool = command == "--printers" || command == "--text-list";
   TRunOptions run;
@@ -760,7 +815,8 @@ int main(int argc, char** argv) {
     std::string why = ParseRun(argc, argv, run);
     if (!why.empty()) return Usage(why);
   }
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Nothing of a run needs a display: without one that opens, the toolkit starts off screen.
+  StartWithoutDisplayUnlessUsable();
   Application->Initialize();
   // With the print dialog shown to a person, its own dialogs (print to file) are real too.
   TStderrDialogs dialogs;
