@@ -307,10 +307,28 @@ String FormatDbDateTime(const String& Text, const String& DisplayFormat) {
   return FormatDbDateTime(Text, DisplayFormat, FormatSettings);
 }
 
+namespace {
+// A stored date whose year lies outside 1 to 9999, which no date value holds ("10000-01-01",
+// "0000-12-31 10:00:00.000", "-0044-03-15"): the stored form with such a year.
+bool YearOutOfRange(const String& Text) {
+  size_t i = Text.size() > 0 && Text[0] == u'-' ? 1 : 0;
+  const size_t start = i;
+  Int64 year = 0;
+  while (i < Text.size() && Text[i] >= u'0' && Text[i] <= u'9') {
+    if (year < 1000000) year = year * 10 + (Text[i] - u'0');
+    ++i;
+  }
+  if (i == start || i + 6 > Text.size() || Text[i] != u'-' || Text[i + 3] != u'-') return false;
+  for (size_t k : {i + 1, i + 2, i + 4, i + 5})
+    if (Text[k] < u'0' || Text[k] > u'9') return false;
+  return start == 1 || year < 1 || year > 9999;
+}
+}  // namespace
+
 String FormatDbDateTime(const String& Text, const String& DisplayFormat, const TFormatSettings& Settings) {
   if (Text.empty()) return String();
   TDateTime value = 0;
-  if (!TryStrToDateTime(Text, value, DbFormatSettings())) return String();
+  if (!TryStrToDateTime(Text, value, DbFormatSettings())) return YearOutOfRange(Text) ? Text : String();
   return FormatDateTime(DisplayFormat, value, Settings);
 }
 

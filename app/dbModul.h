@@ -90,8 +90,9 @@ String FormsXmlPlace(const TComponent* Control);
 // The stored date-time texts' format ("yyyy-mm-dd hh:nn:ss.zzz"), its separators fixed
 // whatever the user's locale; made once.
 const TFormatSettings& DbFormatSettings();
-// A stored "yyyy-mm-dd hh:nn:ss.zzz" text re-formatted with the display format; empty when
-// the text does not parse.
+// A stored "yyyy-mm-dd hh:nn:ss.zzz" text re-formatted with the display format (years 1 to
+// 9999); a stored date of a year outside them, which no date value holds, as its text; empty
+// when the text does not parse otherwise.
 String FormatDbDateTime(const String& Text, const String& DisplayFormat);
 // The same with the given settings (a copy taken once serves a thread of its own).
 String FormatDbDateTime(const String& Text, const String& DisplayFormat, const TFormatSettings& Settings);

@@ -261,14 +261,11 @@ void TfrmMainFenwic::ShareDatabase(const String& Path) {
       Screen->SetCursor(*previous);
     }
   };
+  // Every database error is told in words: what happened and what to do, SQLite's own text in
+  // brackets (a file whose folder was removed while it was open reads as a read-only database:
+  // the user is told what happened instead).
   SQLConnection->OnErrorMessage = [Path](Integer Code, const String& Message) -> String {
-    // A file whose folder was removed while it was open reads as a read-only database (or one
-    // that cannot be opened): the user is told what happened instead.
-    const String folder = ExtractFileDir(ExpandFileName(Path));
-    if (!folder.empty() && !DirectoryExists(folder))
-      return Format(TLang.The_database_folder_no_longer_exists, {folder});
-    if ((Code & 0xff) == 5 || (Code & 0xff) == 6) return TLang.The_database_is_busy;  // SQLITE_BUSY, SQLITE_LOCKED
-    return Message;
+    return DatabaseErrorText(ClassifySQLiteError(Code, Message, Path), Message, Path);
   };
 }
 
@@ -368,6 +365,7 @@ void TfrmMainFenwic::FormShow(TObject*) {
     LoadApplication();
     LoadForms(this, AppFolder() + u"forms.xml");
     LoadGridSettings();
+    TellIfSettingsAreNotKept();
     {
       // The look-up lists the start fills by itself keep to the database.
       TStatementRuleScope rule(SQLConnection, srFolderText);

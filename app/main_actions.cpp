@@ -185,13 +185,14 @@ class TListHold {
   THandle32 FHandle;
 };
 
-// The column named by a NOT NULL failure of SQLite ("NOT NULL constraint failed: t.c"); empty
-// for any other failure, and when the connection told the failure otherwise (the database's
-// folder removed, which the user learns first).
+// The column named by a NOT NULL failure of SQLite ("NOT NULL constraint failed: t.c", SQLite's
+// own text); empty for any other failure, and when the database's folder was removed, which the
+// user learns first.
 constexpr Integer kNotNullFailed = 1299;  // SQLITE_CONSTRAINT_NOTNULL
 String NotNullColumn(const ESQLiteError& Error) {
   static const String head = u"NOT NULL constraint failed: ";
-  const String& text = Error.Message();
+  if (Error.Kind() == TSQLiteErrorKind::FileGone) return String();
+  const String& text = Error.RawMessage();
   const size_t at = text.find(head);
   if (Error.ErrorCode() != kNotNullFailed || at == String::npos) return String();
   const String name = Trim(text.substr(at + head.size()));

@@ -2,6 +2,8 @@
 
 #include "app/frm_Options.h"
 #include "app/main.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -62,6 +64,30 @@ TLangTexts EnglishTexts() {
       u"records of the table \"%s\".";
   t.The_record_was_deleted_nothing_saved = u"The %s %s was deleted by another user. Nothing was saved.";
   t.The_record_was_deleted_only_close = u"The %s %s was deleted by another user. The form can only be closed.";
+  t.The_database_file_is_read_only =
+      u"The database file %s is read-only, so nothing can be saved. Ask whoever looks after the file to allow "
+      u"writing to it.";
+  t.The_database_folder_is_read_only =
+      u"The folder of the database %s may not be written, and the database keeps a journal beside its file while "
+      u"it saves, so nothing can be saved. Ask whoever looks after the folder to allow writing in it.";
+  t.The_database_file_no_longer_exists =
+      u"The database file %s no longer exists: it was deleted or moved while the program was open. Nothing was "
+      u"saved; put the file back, or close the program and start it again.";
+  t.The_disk_of_the_database_is_full =
+      u"The disk of the database is full, so nothing was saved. Make room on the disk and try again.";
+  t.The_file_is_not_a_database =
+      u"The file %s is not a database, or it is damaged. Put back a copy of it, or choose another file under "
+      u"Options, Database location.";
+  t.The_values_break_a_rule_of_the_database =
+      u"The values break a rule of the database: a field that must be filled in or must be unique, or a link to "
+      u"a record that does not exist. Nothing was saved; correct the values and try again.";
+  t.The_database_no_longer_holds_the_tables =
+      u"The database %s no longer holds the application's tables: someone may have emptied or replaced the file. "
+      u"Close the program and put back a copy of the file.";
+  t.The_database_work_was_stopped = u"The work with the database was stopped before it ended; nothing was changed.";
+  t.The_settings_will_not_be_kept =
+      u"The settings file %s is read-only: the settings you change (column widths, the database location) will "
+      u"not be kept.";
   return t;
 }
 
@@ -119,7 +145,53 @@ TLangTexts RussianTexts() {
       u"записи таблицы \"%s\".";
   t.The_record_was_deleted_nothing_saved = u"Запись %s %s удалена другим пользователем. Ничего не сохранено.";
   t.The_record_was_deleted_only_close = u"Запись %s %s удалена другим пользователем. Форму можно только закрыть.";
+  t.The_database_file_is_read_only =
+      u"Файл базы данных %s доступен только для чтения, поэтому ничего нельзя сохранить. Попросите того, кто "
+      u"отвечает за файл, разрешить запись в него.";
+  t.The_database_folder_is_read_only =
+      u"В папку базы данных %s нельзя записывать, а при сохранении база ведёт журнал рядом со своим файлом, "
+      u"поэтому ничего нельзя сохранить. Попросите того, кто отвечает за папку, разрешить запись в неё.";
+  t.The_database_file_no_longer_exists =
+      u"Файл базы данных %s больше не существует: его удалили или переместили, пока программа была открыта. "
+      u"Ничего не сохранено; верните файл на место или закройте программу и запустите её снова.";
+  t.The_disk_of_the_database_is_full =
+      u"Диск базы данных заполнен, поэтому ничего не сохранено. Освободите место на диске и повторите попытку.";
+  t.The_file_is_not_a_database =
+      u"Файл %s не является базой данных или повреждён. Верните его копию или выберите другой файл в меню "
+      u"Инструменты, Расположение файла базы данных.";
+  t.The_values_break_a_rule_of_the_database =
+      u"Значения нарушают правило базы данных: поле должно быть заполнено или уникально, или ссылка ведёт на "
+      u"несуществующую запись. Ничего не сохранено; исправьте значения и повторите попытку.";
+  t.The_database_no_longer_holds_the_tables =
+      u"База данных %s больше не содержит таблиц приложения: возможно, кто-то очистил или заменил файл. "
+      u"Закройте программу и верните копию файла.";
+  t.The_database_work_was_stopped = u"Работа с базой данных остановлена до завершения; ничего не изменено.";
+  t.The_settings_will_not_be_kept =
+      u"Файл настроек %s доступен только для чтения: изменённые настройки (ширина столбцов, расположение базы "
+      u"данных) не будут сохранены.";
   return t;
+}
+
+String DatabaseErrorText(TSQLiteErrorKind Kind, const String& Raw, const String& Path) {
+  const String folder = ExtractFileDir(ExpandFileName(Path));
+  const auto withRaw = [&](const String& Text) { return Raw.empty() ? Text : Text + u" (" + Raw + u")"; };
+  switch (Kind) {
+    case TSQLiteErrorKind::Busy:
+    case TSQLiteErrorKind::Locked: return TLang.The_database_is_busy;
+    case TSQLiteErrorKind::Interrupted: return withRaw(TLang.The_database_work_was_stopped);
+    case TSQLiteErrorKind::ReadOnlyFile: return withRaw(Format(TLang.The_database_file_is_read_only, {Path}));
+    case TSQLiteErrorKind::ReadOnlyFolder: return withRaw(Format(TLang.The_database_folder_is_read_only, {folder}));
+    case TSQLiteErrorKind::FileGone:
+      // The folder that went with it, or the file alone.
+      if (!folder.empty() && !DirectoryExists(folder)) return Format(TLang.The_database_folder_no_longer_exists, {folder});
+      return withRaw(Format(TLang.The_database_file_no_longer_exists, {Path}));
+    case TSQLiteErrorKind::DiskFull: return withRaw(TLang.The_disk_of_the_database_is_full);
+    case TSQLiteErrorKind::NotADatabase: return withRaw(Format(TLang.The_file_is_not_a_database, {Path}));
+    case TSQLiteErrorKind::Constraint: return withRaw(TLang.The_values_break_a_rule_of_the_database);
+    case TSQLiteErrorKind::TablesGone: return withRaw(Format(TLang.The_database_no_longer_holds_the_tables, {Path}));
+    case TSQLiteErrorKind::Other: break;
+  }
+  return Raw;
 }
 
 bool IsRussianLangID(LANGID Id) {

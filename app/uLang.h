@@ -3,6 +3,7 @@
 // from the process-wide record TLang, which LoadLanguage fills once at start-up in English or,
 // for users of the languages listed in IsRussianLangID, in Russian. The Russian choice also
 // puts Russian captions on the main form's menu and on the options form.
+#include "platform/data/DB.h"
 #include "platform/rtl/Types.h"
 #include "platform/ui/Windows.h"
 
@@ -77,6 +78,18 @@ struct TLangTexts {
   // (only Close is left).
   String The_record_was_deleted_nothing_saved;
   String The_record_was_deleted_only_close;
+  // What a database error means and what to do (DatabaseErrorText); the Format texts take the
+  // database file's path.
+  String The_database_file_is_read_only;
+  String The_database_folder_is_read_only;
+  String The_database_file_no_longer_exists;
+  String The_disk_of_the_database_is_full;
+  String The_file_is_not_a_database;
+  String The_values_break_a_rule_of_the_database;
+  String The_database_no_longer_holds_the_tables;
+  String The_database_work_was_stopped;
+  // settings.ini may not be written (a Format text of its path): told once, at the start.
+  String The_settings_will_not_be_kept;
 };
 
 // The texts of this run (empty until LoadLanguage runs).
@@ -92,6 +105,11 @@ TLangTexts RussianTexts();
 // Whether a language id chooses the Russian texts: Russian, Ukrainian, Belarusian, Kazakh,
 // Armenian, Azeri (Cyrillic), Kyrgyz and Tajik.
 bool IsRussianLangID(LANGID Id);
+
+// The message of a database error in TLang's words: what happened and what to do, for the kind
+// of the error (ClassifySQLiteError), with SQLite's own text in brackets for whoever supports
+// the user; Path is the database file. An error of no kind of its own keeps SQLite's text.
+String DatabaseErrorText(TSQLiteErrorKind Kind, const String& Raw, const String& Path);
 
 // Fills TLang by the user's default language id and, for the Russian choice, puts the Russian
 // captions on the main form's menu and the options form (those that exist).

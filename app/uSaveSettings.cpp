@@ -1,5 +1,8 @@
 #include "app/uSaveSettings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "app/dbControls.h"
@@ -10,6 +13,7 @@
 #include "grid/NxColumns.h"
 #include "platform/rtl/FileLock.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -34,8 +38,24 @@ void UpdateSettings(const std::function<void(TCustomIniFile*)>& Change) {
   ini.UpdateFile();
 }
 
+bool SettingsFileReadOnly() {
+  const std::string file = StringToUtf8(SettingsFileName());
+  struct stat st{};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0;
+}
+
+void TellIfSettingsAreNotKept() {
+  if (SettingsFileReadOnly())
+    MessageBoxFlags(Format(TLang.The_settings_will_not_be_kept, {SettingsFileName()}), TLang.Info, MB_ICONINFORMATION);
+}
+
 void SaveOptions() {
   TfrmOptionsFenwic* f = frmOptionsFenwic;
+  if (SettingsFileReadOnly()) {
+    MessageBoxFlags(Format(TLang.The_settings_will_not_be_kept, {SettingsFileName()}), TLang.Info, MB_ICONINFORMATION);
+    return;
+  }
   if (f) {
     UpdateSettings([f](TCustomIniFile* ini) {
       if (f->rbAppFolder->Checked()) ini->DeleteKey(u"Options", u"server");
@@ -93,8 +113,9 @@ void SaveGridSettings() {
       if (g && g->dbIfUsed) grids.emplace_back(form, g);
     }
   }
-  // Nothing filled, nothing written: the file stays as it is.
-  if (grids.empty()) return;
+  // Nothing filled, nothing written: the file stays as it is; a read-only one too (the user was
+  // told at the start).
+  if (grids.empty() || SettingsFileReadOnly()) return;
   UpdateSettings([&grids](TCustomIniFile* ini) {
     for (const auto& [form, g] : grids) SaveGridColumns(ini, form->Name(), g->Name(), g->Columns());
   });

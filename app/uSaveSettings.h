@@ -42,6 +42,13 @@ void SaveGridSettings();
 constexpr Integer SettingsLockTimeout = 5000;
 void UpdateSettings(const std::function<void(TCustomIniFile*)>& Change);
 
+// Whether settings.ini is read-only: it exists, and its permissions let nobody write it (or not
+// this user). Such a file is left as it is: the user is told once, at the start
+// (TellIfSettingsAreNotKept), the column widths are not saved at closing, and the options form
+// says that its choice cannot be kept.
+bool SettingsFileReadOnly();
+void TellIfSettingsAreNotKept();
+
 // Saves the choice of the options form: the application folder deletes "server", a non-empty
 // file name writes it; then tells the user that the change needs a restart.
 void SaveOptions();

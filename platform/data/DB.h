@@ -27,9 +27,35 @@
 #include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
 
-// An error raised by SQLite: the message is SQLite's own text; ErrorCode is its (extended)
-// result code; Statement the text of the statement that failed (empty when the failure was
-// not one statement's, such as opening the file).
+// What a database error means for the user of the program, worked out from SQLite's extended
+// result code and, where the code alone cannot tell (a read-only file from a read-only folder,
+// a file deleted while open, a file emptied by someone else), a look at the file and its
+// folder.
+enum class TSQLiteErrorKind : Byte {
+  Other,           // none of the below: SQLite's own text is all there is to say
+  Busy,            // another program held its lock longer than a statement waits
+  Locked,          // a table is locked by another statement of this program
+  Interrupted,     // the statement was stopped before it ended
+  ReadOnlyFile,    // the database file may not be written
+  ReadOnlyFolder,  // the folder may not be written (the database writes its journal beside the file)
+  FileGone,        // the file, or its folder, was deleted or moved away while it was open
+  DiskFull,        // the disk has no room left
+  NotADatabase,    // the file is no database, or it is damaged
+  Constraint,      // a value breaks a rule of the table (NOT NULL, UNIQUE, CHECK, a foreign key);
+                   // a trigger's RAISE is Other: its text is the table's own words
+  TablesGone,      // the statement names a table the database no longer holds: the file was
+                   // emptied or replaced by someone else
+};
+
+// The kind of an error of SQLite: ErrorCode its extended result code, Message SQLite's own text,
+// DatabaseFile the database's file (empty, or ":memory:", for a database without one: then the
+// file is not looked at).
+TSQLiteErrorKind ClassifySQLiteError(Integer ErrorCode, const String& Message, const String& DatabaseFile);
+
+// An error raised by SQLite: the message is SQLite's own text (or the text the connection's
+// OnErrorMessage made of it); ErrorCode is its (extended) result code; Statement the text of the
+// statement that failed (empty when the failure was not one statement's, such as opening the
+// file).
 class ESQLiteError : public EDatabaseError {
  public:
   ESQLiteError(String message, Integer errorCode, String statement = String())
@@ -40,10 +66,22 @@ class ESQLiteError : public EDatabaseError {
   Integer ErrorCode() const { return FErrorCode; }
   const String& Statement() const { return FStatement; }
   void SetStatement(const String& Value) { FStatement = Value; }
+  // SQLite's own text (the message itself unless the connection gave another) and the file of
+  // the database, which the connection records as it raises the error.
+  const String& RawMessage() const { return FRawMessage.empty() ? Message() : FRawMessage; }
+  const String& DatabaseFile() const { return FDatabaseFile; }
+  void SetSource(const String& RawMessage, const String& DatabaseFile) {
+    FRawMessage = RawMessage;
+    FDatabaseFile = DatabaseFile;
+  }
+  // What the error means for the user (ClassifySQLiteError), looked at when first asked.
+  TSQLiteErrorKind Kind() const;
 
  private:
   Integer FErrorCode;
   String FStatement;
+  String FRawMessage, FDatabaseFile;
+  mutable int FKind = -1;
 };
 
 enum TFieldType : Byte {

@@ -178,7 +178,9 @@ void TSQLConnection::SetConnected(bool Value) {
     String msg = db ? Utf8ToString(sqlite3_errmsg(db)) : Utf8ToString(sqlite3_errstr(rc));
     int ext = db ? sqlite3_extended_errcode(db) : rc;
     sqlite3_close_v2(db);
-    throw ESQLiteError(msg + u": " + path, ext);
+    ESQLiteError e(msg + u": " + path, ext);
+    e.SetSource(msg, path);
+    throw e;
   }
   sqlite3_extended_result_codes(db, 1);
   // No statement loads an extension: not the C call, nor the SQL function load_extension().
@@ -199,12 +201,14 @@ void TSQLConnection::SetConnected(bool Value) {
   rc = sqlite3_exec(db, "PRAGMA foreign_keys=ON; SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
   EndBusyWait();
   if (rc != SQLITE_OK) {
-    String msg = Utf8ToString(err ? err : sqlite3_errstr(rc));
+    const String raw = Utf8ToString(err ? err : sqlite3_errstr(rc));
     int ext = sqlite3_extended_errcode(db);
     sqlite3_free(err);
     sqlite3_close_v2(db);
-    if (OnErrorMessage) msg = OnErrorMessage(ext, msg);
-    throw ESQLiteError(msg + u": " + path, ext);
+    // SQLite's text names no file: the path follows it; OnErrorMessage's own text is given as it is.
+    ESQLiteError e(OnErrorMessage ? OnErrorMessage(ext, raw) : raw + u": " + path, ext);
+    e.SetSource(raw, path);
+    throw e;
   }
   FDb = db;
   sqlite3_set_authorizer(db, &TSQLConnection::Authorize, this);
@@ -454,8 +458,7 @@ Integer TSQLConnection::Run(const String& SQL, const TParams* AParams, std::uniq
     return RunStatements(SQL, AParams, Result);
   } catch (ESQLiteError& e) {
     TellRefusal(e);
-    if (!OnErrorMessage) throw;
-    throw ESQLiteError(OnErrorMessage(e.ErrorCode(), e.Message()), e.ErrorCode(), e.Statement());
+    RaiseWithSource(e);
   }
 }
 
@@ -466,8 +469,7 @@ void TSQLConnection::Prepare(const String& SQL) {
     RunStatements(SQL, nullptr, nullptr, true);
   } catch (ESQLiteError& e) {
     TellRefusal(e);
-    if (!OnErrorMessage) throw;
-    throw ESQLiteError(OnErrorMessage(e.ErrorCode(), e.Message()), e.ErrorCode(), e.Statement());
+    RaiseWithSource(e);
   }
 }
 
@@ -587,11 +589,16 @@ Integer TSQLConnection::Step(sqlite3_stmt* st, const TParams* AParams, std::uniq
 }
 
 void TSQLConnection::RaiseError(const String& Statement) {
-  const Integer code = sqlite3_extended_errcode(FDb);
-  ESQLiteError error(Utf8ToString(sqlite3_errmsg(FDb)), code, Statement);
+  ESQLiteError error(Utf8ToString(sqlite3_errmsg(FDb)), sqlite3_extended_errcode(FDb), Statement);
   TellRefusal(error);
-  if (OnErrorMessage) error.SetMessage(OnErrorMessage(code, error.Message()));
-  throw error;
+  RaiseWithSource(error);
+}
+
+void TSQLConnection::RaiseWithSource(const ESQLiteError& E) {
+  const String raw = E.RawMessage();
+  ESQLiteError e(OnErrorMessage ? OnErrorMessage(E.ErrorCode(), raw) : raw, E.ErrorCode(), E.Statement());
+  e.SetSource(raw, FParams->Values(u"Database"));
+  throw e;
 }
 
 std::unique_ptr<TSQLCursor> TSQLConnection::OpenCursor(const String& SQL) {

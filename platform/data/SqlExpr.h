@@ -149,6 +149,8 @@ class TSQLConnection : public TComponent {
   void TellRefusal(ESQLiteError& Error) const;
   // SQLite's authorizer: under srFolderText no ATTACH, DETACH or load_extension.
   static int Authorize(void* Self, int Action, const char* A, const char* B, const char* C, const char* D);
+  // Raises E again with the text of OnErrorMessage, SQLite's own text and the database's file.
+  [[noreturn]] void RaiseWithSource(const ESQLiteError& E);
   void InstallProgressHandler();
   void CheckOpen();
   Integer Run(const String& SQL, const TParams* AParams, std::unique_ptr<TDataSet>* Result);
