@@ -75,6 +75,19 @@ struct TBusy {
   ~TBusy() { Flag = false; }
 };
 
+// Prepared page Index kept alive while a command uses it across a dialog or other work that
+// may empty the page cache; a document of another kind hands its page out as it is.
+std::shared_ptr<TfrxReportPage> HeldPreviewPage(TfrxCustomPreviewPages* Pages, Integer Index) {
+  if (auto* p = ObjectAs<TfrxPreviewPages>(Pages)) return p->HoldPage(Index);
+  return std::shared_ptr<TfrxReportPage>(Pages->GetPage(Index), [](TfrxReportPage*) {});
+}
+
+// The count of the document's page edits (-1 for a document of another kind, which has none).
+Int64 PreviewEditCount(TfrxCustomPreviewPages* Pages) {
+  auto* p = ObjectAs<TfrxPreviewPages>(Pages);
+  return p ? p->EditCount() : -1;
+}
+
 }  // namespace
 
 TfrxPreviewSearch& frxPreviewSearch() {
@@ -958,8 +971,11 @@ void TfrxPreview::FindTextClear() {
 void TfrxPreview::PageSetupDlg() {
   if (FRunning || FBusy || !FPreviewPages || !FReport || FPageNo < 1 || FPageNo > PageCount()) return;
   TBusy busy(FBusy);
-  TfrxReportPage* page = FPreviewPages->GetPage(FPageNo - 1);
+  const Integer index = FPageNo - 1;
+  const std::shared_ptr<TfrxReportPage> held = HeldPreviewPage(FPreviewPages, index);
+  TfrxReportPage* page = held.get();
   if (!page) return;
+  const Int64 edits = PreviewEditCount(FPreviewPages);
   auto dialog = std::make_unique<TfrxPageSettingsForm>(Application);
   dialog->SetPage(page);
   dialog->SetReport(FReport);
@@ -979,9 +995,12 @@ void TfrxPreview::PageSetupDlg() {
     FReport->PrepareReport(true);
     return;
   }
+  // A document changed while the dialog was open (pages added, deleted or built anew) keeps
+  // its pages: the settings were made for a page that is no longer there.
+  if (PreviewEditCount(FPreviewPages) != edits || index >= PageCount()) return;
   Lock();
   try {
-    FPreviewPages->ModifyPage(FPageNo - 1, page);
+    FPreviewPages->ModifyPage(index, page);
   } catch (...) {
     Unlock();
     throw;
@@ -990,14 +1009,14 @@ void TfrxPreview::PageSetupDlg() {
 }
 
 void TfrxPreview::AddPage() {
-  if (FRunning || !FPreviewPages) return;
+  if (FRunning || FBusy || !FPreviewPages) return;
   FPreviewPages->AddEmptyPage(FPageNo - 1);
   LayoutPages();
   SetPageNo(FPageNo);
 }
 
 void TfrxPreview::DeletePage() {
-  if (FRunning || !FPreviewPages || PageCount() == 0) return;
+  if (FRunning || FBusy || !FPreviewPages || PageCount() == 0) return;
   FPreviewPages->DeletePage(FPageNo - 1);
   if (FPageNo >= PageCount()) FPageNo = std::max<Integer>(PageCount() > 0 ? 1 : 0, FPageNo - 1);
   FWorkspace->SetPageNo(FPageNo);
@@ -1237,10 +1256,13 @@ void FlattenPage(TfrxReportPage* Page) {
 }  // namespace
 
 void TfrxPreview::Edit() {
-  if (!frxDesignerClass || FRunning || !FPreviewPages || FPageNo < 1 || FPageNo > PageCount()) return;
+  if (!frxDesignerClass || FRunning || FBusy || !FPreviewPages || FPageNo < 1 || FPageNo > PageCount()) return;
   try {
-    TfrxReportPage* source = FPreviewPages->GetPage(FPageNo - 1);
+    const Integer index = FPageNo - 1;
+    const std::shared_ptr<TfrxReportPage> held = HeldPreviewPage(FPreviewPages, index);
+    TfrxReportPage* source = held.get();
     if (!source) return;
+    const Int64 edits = PreviewEditCount(FPreviewPages);
     TfrxReport temp(nullptr);
     TfrxReportPage* page = ObjectAs<TfrxDMPPage>(source) ? new TfrxDMPPage(&temp) : new TfrxReportPage(&temp);
     CopyPreparedPage(source, page);
@@ -1249,10 +1271,10 @@ void TfrxPreview::Edit() {
     temp.SetModified(false);
     if (!temp.DesignPreviewPage() || temp.PagesCount() == 0) return;
     auto* edited = ObjectAs<TfrxReportPage>(temp.Pages(0));
-    if (!edited) return;
+    if (!edited || PreviewEditCount(FPreviewPages) != edits || index >= PageCount()) return;
     Lock();
     try {
-      FPreviewPages->ModifyPage(FPageNo - 1, edited);
+      FPreviewPages->ModifyPage(index, edited);
     } catch (...) {
       Unlock();
       throw;

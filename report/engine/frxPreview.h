@@ -203,6 +203,8 @@ class TfrxPreview : public TfrxCustomPreview {
   // The page settings dialog for the current page: OK changes that prepared page, or every
   // page of the template and prepares the report again.
   void PageSetupDlg();
+  // An empty page before the current one, and the current page deleted; neither while a
+  // command runs (the command works through the pages as they were).
   void AddPage();
   void DeletePage();
   void Clear();

@@ -212,6 +212,7 @@ void TfrxPreviewPages::ProgressStop() {
 
 void TfrxPreviewPages::Clear() {
   FPendingBounds.clear();
+  ++FEditCount;
   ClearPageCache();
   FSourcePages.clear();
   FPagesItem = nullptr;
@@ -230,6 +231,7 @@ void TfrxPreviewPages::Clear() {
 void TfrxPreviewPages::Initialize() {
   WritePendingBounds();
   // The engine may add to pages the cache has read back: they leave the cache unchanged first.
+  ++FEditCount;
   ClearPageCache();
   if (FReport) {
     FPictureCache->SetUseFileCache(FReport->PreviewOptions()->FPictureCacheInFile);
@@ -253,6 +255,7 @@ void TfrxPreviewPages::BeginPass() {
 void TfrxPreviewPages::ClearFirstPassPages() {
   // Every element still waiting for its text is one of the first pass's, dropped here.
   FPendingBounds.clear();
+  ++FEditCount;
   ClearPageCache();
   FOutline->SetCurItem(nullptr);
   TfrxXMLItem* root = FXMLDoc->Root();

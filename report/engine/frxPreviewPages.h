@@ -97,9 +97,18 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   ~TfrxPreviewPages() override;
 
   Integer GetCount() override;
-  // The page rebuilt as report objects (owned by the page cache; nil without pages). An
-  // index out of range raises EListError.
+  // The page rebuilt as report objects (nil without pages). An index out of range raises
+  // EListError. The page cache owns it: it lives until the cache lets it go, which printing,
+  // exporting, page edits and rebuilding other pages all do. Code that handles events, draws
+  // or runs report handlers while it uses the page holds it with HoldPage instead.
   TfrxReportPage* GetPage(Integer Index) override;
+  // The same page, shared with the cache: it stays alive as long as the caller holds it,
+  // also when the cache lets it go meanwhile.
+  std::shared_ptr<TfrxReportPage> HoldPage(Integer Index);
+  // Counts the changes of the document's pages (cleared, loaded, appended to, a page added,
+  // deleted or replaced): a page held across other work may be written back only while the
+  // count is the one it was taken at.
+  Int64 EditCount() const { return FEditCount; }
   TPoint GetPageSize(Integer Index) override;
   void Clear() override;
   void Initialize() override;
@@ -178,7 +187,7 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
  private:
   struct TCacheEntry {
     Integer Index;
-    std::unique_ptr<TfrxReportPage> Page;
+    std::shared_ptr<TfrxReportPage> Page;
     // The page's element when it was read back from its stored copy (the file cache or the
     // file the document was loaded from) to build this page: nothing changes it while the
     // page is cached, so when the page leaves the cache the element lets its children go
@@ -217,8 +226,6 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   bool PrintPageByPage(TPrintRun& Run, Integer Index);
   bool PrintSplitPage(TPrintRun& Run, Integer Index);
   void PrintJoined(TPrintRun& Run);
-  // Whether Page is one of the page cache's pages (still alive).
-  bool IsCachedPage(const TfrxReportPage* Page) const;
   void ProgressStart();
   void Progress(Integer Value);
   void ProgressStop();
@@ -233,6 +240,7 @@ class TfrxPreviewPages : public TfrxCustomPreviewPages {
   std::unique_ptr<TfrxPictureCache> FPictureCache;
   std::vector<TCacheEntry> FPageCache;
   Int64 FXMLSize = 0;
+  Int64 FEditCount = 0;
   Integer FFirstPageIndex = 0, FFirstObjectIndex = 0, FFirstOutlineIndex = 0;
   Integer FLogicalPageN = 0;
   Extended FLastY = 0;

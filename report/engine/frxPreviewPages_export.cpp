@@ -129,12 +129,6 @@ bool IsShellLink(const String& URL) {
 // ---------------------------------------------------------------------------------------
 // Export driver
 
-bool TfrxPreviewPages::IsCachedPage(const TfrxReportPage* Page) const {
-  for (const TCacheEntry& e : FPageCache)
-    if (e.Page.get() == Page) return true;
-  return false;
-}
-
 struct TfrxPreviewPages::TExportRun {
   TfrxCustomExportFilter* Filter = nullptr;
   // Empty: every page; else Selected[i] tells whether page i (0-based) is in the list.
@@ -241,18 +235,20 @@ bool TfrxPreviewPages::RunExport(TExportRun& Run) {
 
 void TfrxPreviewPages::ExportPage(Integer Index, TExportRun& Run) {
   if (!Run.Selected.empty() && !Run.Selected[static_cast<size_t>(Index)]) return;
-  TfrxReportPage* page = GetPage(Index);
+  // Held: the filter and the progress window may handle events, and what those run (a page
+  // drawn, a print) may empty the cache while the page is exported.
+  const std::shared_ptr<TfrxReportPage> held = HoldPage(Index);
+  TfrxReportPage* page = held.get();
   if (!page) return;
   if (Run.Progress) FReport->InternalOnProgress(ptExporting, Index + 1);
   TfrxCustomExportFilter* filter = Run.Filter;
   filter->StartPage(page, Index);
   // After the page: with a preview it stays cached and is drawn at its paper corner again;
   // without one the cache is emptied, so an export holds one rebuilt page at a time.
-  // (A filter that rebuilds other pages may have pushed this one out of the cache.)
   auto release = [&] {
-    if (!FReport->Preview())
+    if (!FReport->Preview()) {
       ClearPageCache();
-    else if (IsCachedPage(page)) {
+    } else {
       page->SetLeft(0);
       page->SetTop(0);
     }
@@ -322,14 +318,18 @@ void TfrxPreviewPages::ObjectOver(Integer Index, Integer X, Integer Y, TMouseBut
                                   Extended Scale, Extended OffsetX, Extended OffsetY, bool Click, TCursor& Cursor,
                                   bool DBClick) {
   if (!FReport || Index < 0 || Index >= Count() || EngineRunning()) return;
-  TfrxReportPage* page = nullptr;
+  // Held to the end: the status texts below let the window handle its events, and a command
+  // they run (a print, an export, a page edit, a search) may empty the page cache meanwhile.
+  std::shared_ptr<TfrxReportPage> held;
   try {
-    page = GetPage(Index);
+    held = HoldPage(Index);
   } catch (const Exception&) {
     // A damaged page of a loaded file: the pointer over it does nothing.
     return;
   }
+  TfrxReportPage* page = held.get();
   if (!page) return;
+  const Int64 edits = FEditCount;
   const Extended margin = page->MirrorMargins() && Index % 2 == 1 ? page->RightMargin() : page->LeftMargin();
   OffsetX += Scale * kUnitsPerMM * margin;
   OffsetY += Scale * kUnitsPerMM * page->TopMargin();
@@ -381,9 +381,9 @@ void TfrxPreviewPages::ObjectOver(Integer Index, Integer X, Integer Y, TMouseBut
       bool modified = false;
       FReport->DoPreviewClick(v, Button, Shift, modified, DBClick);
       if (modified) {
-        // Stores the changed page (which drops it from the cache), unless the click's handlers
-        // rebuilt enough other pages to push it out of the cache already.
-        if (IsCachedPage(page)) ModifyPage(Index, page);
+        // Stores the changed page, unless the document changed under it meanwhile (a page
+        // added or deleted, another report built): then Index may name another page.
+        if (FEditCount == edits) ModifyPage(Index, page);
         if (preview) preview->Invalidate();
       }
     }

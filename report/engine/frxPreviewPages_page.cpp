@@ -150,26 +150,27 @@ TfrxReportPage* TfrxPreviewPages::RebuildPage(Integer Index) {
   return page.release();
 }
 
-TfrxReportPage* TfrxPreviewPages::GetPage(Integer Index) {
+TfrxReportPage* TfrxPreviewPages::GetPage(Integer Index) { return HoldPage(Index).get(); }
+
+std::shared_ptr<TfrxReportPage> TfrxPreviewPages::HoldPage(Integer Index) {
   WritePendingBounds();
   if (Count() == 0) return nullptr;
   if (!EngineRunning()) {
     for (size_t i = 0; i < FPageCache.size(); ++i)
       if (FPageCache[i].Index == Index) {
         std::swap(FPageCache[0], FPageCache[i]);
-        return FPageCache[0].Page.get();
+        return FPageCache[0].Page;
       }
   }
   // While the engine runs it may still add to a page it reads, so only a page read back
   // afterwards lets its element go again.
   TfrxXMLItem* item = PagesItem()->Items(Index);
   TfrxXMLItem* readBack = !EngineRunning() && item->Unloadable() && !item->Loaded() ? item : nullptr;
-  std::unique_ptr<TfrxReportPage> page(RebuildPage(Index));
-  TfrxReportPage* result = page.get();
-  FPageCache.insert(FPageCache.begin(), TCacheEntry{Index, std::move(page), readBack});
+  std::shared_ptr<TfrxReportPage> page(RebuildPage(Index));
+  FPageCache.insert(FPageCache.begin(), TCacheEntry{Index, page, readBack});
   const Integer limit = FReport ? FReport->PreviewOptions()->FPagesInCache : 50;
   if (FPageCache.size() > 1 && static_cast<Integer>(FPageCache.size()) > limit) DropCachedPage();
-  return result;
+  return page;
 }
 
 TPoint TfrxPreviewPages::GetPageSize(Integer Index) {
@@ -177,7 +178,11 @@ TPoint TfrxPreviewPages::GetPageSize(Integer Index) {
   TfrxXMLItem* item = PagesItem()->Items(Index);
   Integer n;
   TfrxReportPage* page = IsWholePageName(item->Name()) ? nullptr : SourcePageOfElement(item->Name(), n);
-  if (!page) page = GetPage(Index);
+  std::shared_ptr<TfrxReportPage> rebuilt;
+  if (!page) {
+    rebuilt = HoldPage(Index);
+    page = rebuilt.get();
+  }
   if (!page) return TPoint{0, 0};
   return TPoint{frxRound(page->Width()), frxRound(page->Height())};
 }
@@ -192,6 +197,7 @@ void TfrxPreviewPages::AddEmptyPage(Integer Index) {
   auto* item = new TfrxXMLItem;
   item->SetName(pages->Items(Index)->Name());
   pages->InsertItem(Index, item);
+  ++FEditCount;
   ClearPageCache();
 }
 
@@ -199,6 +205,7 @@ void TfrxPreviewPages::DeletePage(Integer Index) {
   WritePendingBounds();
   TfrxXMLItem* pages = PagesItem();
   if (pages->Count() < 2 || Index < 0 || Index >= pages->Count()) return;
+  ++FEditCount;
   ClearPageCache();
   delete pages->Items(Index);
 }
@@ -216,6 +223,7 @@ void TfrxPreviewPages::ModifyPage(Integer Index, TfrxReportPage* Page) {
   xs.SetOwner(Page);
   xs.WriteRootComponent(Page, true, item);
   item->SetName(String(Page->ClassName()));
+  ++FEditCount;
   // Page may be one of the cache's own pages: it is written before the cache lets it go.
   ClearPageCache();
 }
@@ -247,8 +255,10 @@ void TfrxPreviewPages::AddFrom(TfrxReport* Report) {
   if (!other || other == this) return;
   const Integer base = Count();
   TfrxXMLItem* pages = PagesItem();
+  ++FEditCount;
   for (Integer i = 0; i < other->Count(); ++i) {
-    TfrxReportPage* p = other->GetPage(i);
+    const std::shared_ptr<TfrxReportPage> held = other->HoldPage(i);
+    TfrxReportPage* p = held.get();
     if (!p) continue;
     TfrxXMLItem* item = pages->Add();
     TfrxXMLSerializer xs(nullptr);
@@ -306,7 +316,8 @@ struct TClipRestore {
 
 void TfrxPreviewPages::DrawPage(Integer Index, TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX,
                                 Extended OffsetY) {
-  TfrxReportPage* page = GetPage(Index);
+  const std::shared_ptr<TfrxReportPage> held = HoldPage(Index);
+  TfrxReportPage* page = held.get();
   if (!page || !Canvas) return;
   TMirror mirror;
   if (page->MirrorMargins() && Index % 2 == 1) {

@@ -39,8 +39,10 @@ struct TfrxPreviewPages::TPrintRun {
   // How printing page Index begins in every mode that prints page by page: the page (null when
   // it is passed over, or when the job was cancelled: then Go is false and a started job is
   // aborted) and the copies to ask the printer for; sets the copy number and fires OnPrintPage.
+  // The page is held: the page's handlers and the events handled between sheets may empty
+  // the page cache before the page's settings are read for the last time.
   struct TPageStart {
-    TfrxReportPage* Page = nullptr;
+    std::shared_ptr<TfrxReportPage> Page;
     Integer Copies = 1;
     bool Go = true;
   };
@@ -67,7 +69,7 @@ TfrxPreviewPages::TPrintRun::TPageStart TfrxPreviewPages::TPrintRun::StartPage(T
     r.Go = false;
     return r;
   }
-  r.Page = Pages.GetPage(Index);
+  r.Page = Pages.HoldPage(Index);
   if (!r.Page) return r;
   if (Options->FCollate) {
     Pages.FCopyNo = CollatedCopy;
@@ -76,7 +78,7 @@ TfrxPreviewPages::TPrintRun::TPageStart TfrxPreviewPages::TPrintRun::StartPage(T
     r.Copies = Options->FCopies;
     Pages.FCopyNo = 1;
   }
-  if (Pages.FReport->OnPrintPage) Pages.FReport->OnPrintPage(r.Page, Pages.FCopyNo);
+  if (Pages.FReport->OnPrintPage) Pages.FReport->OnPrintPage(r.Page.get(), Pages.FCopyNo);
   return r;
 }
 
@@ -339,7 +341,7 @@ bool TfrxPreviewPages::PrintPageByPage(TPrintRun& Run, Integer Index) {
   TfrxCustomPrinter* printer = Run.Printer;
   const TPrintRun::TPageStart start = Run.StartPage(*this, Index);
   if (!start.Page) return start.Go;
-  TfrxReportPage* page = start.Page;
+  TfrxReportPage* page = start.Page.get();
   const Integer copies = start.Copies;
   const bool scale = o->FPrintMode == pmScale;
   // A page of no size cannot be scaled onto a sheet.
@@ -404,7 +406,7 @@ bool TfrxPreviewPages::PrintSplitPage(TPrintRun& Run, Integer Index) {
   TfrxCustomPrinter* printer = Run.Printer;
   const TPrintRun::TPageStart start = Run.StartPage(*this, Index);
   if (!start.Page) return start.Go;
-  TfrxReportPage* page = start.Page;
+  TfrxReportPage* page = start.Page.get();
   const Integer copies = start.Copies;
   if (!UsablePaper(page) || Run.SheetWidth <= 0 || Run.SheetHeight <= 0) return true;
   const Integer bin = Index == 0 ? page->Bin() : page->BinOtherPages();
@@ -493,7 +495,8 @@ void TfrxPreviewPages::PrintJoined(TPrintRun& Run) {
   TfrxCustomPrinter* printer = Run.Printer;
   const Integer first = SelectedPage(Run.PageList, 0, Count());
   if (first < 0) return;
-  TfrxReportPage* page = GetPage(first);
+  const std::shared_ptr<TfrxReportPage> held = HoldPage(first);
+  TfrxReportPage* page = held.get();
   if (!UsablePaper(page) || Run.SheetWidth <= 0 || Run.SheetHeight <= 0) return;
   const Extended pw = page->PaperWidth(), ph = page->PaperHeight();
   const Integer firstBin = page->Bin();
