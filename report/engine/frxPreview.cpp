@@ -609,6 +609,7 @@ void TfrxPreview::Init() {
 }
 
 void TfrxPreview::SetPageNo(Integer Value) {
+  if (FScrollingToPage) return;
   if (Value > PageCount()) Value = PageCount();
   if (Value <= 0 && PageCount() > 0) Value = 1;
   if (PageCount() == 0) Value = std::min<Integer>(std::max<Integer>(Value, 1), 0);
@@ -620,8 +621,15 @@ void TfrxPreview::SetPageNo(Integer Value) {
     FWorkspace->PaintPages(true);
     FThumbnail->PaintPages(true);
   }
-  FWorkspace->ScrollToPage(Value);
-  FThumbnail->ScrollToPage(Value);
+  FScrollingToPage = true;
+  try {
+    FWorkspace->ScrollToPage(Value);
+    FThumbnail->ScrollToPage(Value);
+  } catch (...) {
+    FScrollingToPage = false;
+    throw;
+  }
+  FScrollingToPage = false;
   DoPageChanged();
 }
 

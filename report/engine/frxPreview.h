@@ -308,6 +308,10 @@ class TfrxPreview : public TfrxCustomPreview {
   TTreeView* FOutline = nullptr;
   Integer FPageNo = 1;
   bool FRefreshing = false;
+  // Set while SetPageNo scrolls the view to the page it was given: the page the scroll brings
+  // to the top (another one near the end of the document, where the view cannot go as far)
+  // does not replace it.
+  bool FScrollingToPage = false;
   bool FRunning = false;
   TSplitter* FSplitter = nullptr;
   TfrxPreviewWorkspace* FThumbnail = nullptr;

@@ -111,6 +111,44 @@ TEST_F(PreviewKeyboard, ThePageNumberFollowsEveryScroll) {
   }
 }
 
+// A page number typed into the page box and Enter go to that page at every zoom, also to the
+// last pages, which the view cannot bring to its top where several pages show at once: the
+// page box, the status bar and the current page (the one "Current page" prints) name it, and
+// it shows in the view. Numbers past either end go to the first or last page.
+TEST_F(PreviewKeyboard, APageNumberTypedIntoThePageBoxGoesThere) {
+  struct TZoom {
+    const char* Name;
+    std::function<void()> Set;
+  } zooms[] = {
+      {"100%", [&] { Preview()->SetZoom(1); }},
+      {"25%", [&] { Preview()->SetZoom(0.25L); }},
+      {"50%", [&] { Preview()->SetZoom(0.5L); }},
+      {"whole page", [&] { Preview()->SetZoomMode(zmWholePage); }},
+  };
+  struct TTyped {
+    const char16_t* Text;
+    Integer Page;
+  } typed[] = {{u"5", 5}, {u"1", 1}, {u"4", 4}, {u"3", 3}, {u"2", 2}, {u"9", 5}, {u"0", 1}, {u"5", 5}};
+  for (const TZoom& z : zooms) {
+    z.Set();
+    ProcessPendingEvents();
+    for (const TTyped& t : typed) {
+      SCOPED_TRACE(std::string(z.Name) + ", typed " + StringToUtf8(t.Text));
+      Form->PageE->SetFocus();
+      Form->PageE->SetText(t.Text);
+      Type(VK_RETURN);
+      EXPECT_EQ(Preview()->PageNo(), t.Page);
+      EXPECT_EQ(Form->PageE->Text(), IntToStr(t.Page));
+      EXPECT_EQ(Form->StatusBar->Panels(0)->Text(), u"Page " + IntToStr(t.Page) + u" of 5");
+      const TRect r = Workspace()->PageList()->GetPageBounds(t.Page - 1, Workspace()->ClientWidth(), Workspace()->Zoom(), false);
+      const Integer top = Workspace()->VertPosition();
+      EXPECT_TRUE(r.Bottom > top && r.Top < top + Workspace()->ClientHeight()) << r.Top << " " << top;
+      // The keys are back in the view.
+      EXPECT_NE(FindControlWithFocus(), Form->PageE);
+    }
+  }
+}
+
 // The zoom list marks the entry of the zoom in force, and none when no entry is that zoom (the
 // box kept the index of the entry chosen before and marked it).
 TEST_F(PreviewKeyboard, TheZoomListMarksTheZoomInForceOnly) {
