@@ -115,6 +115,77 @@ void TDesignerWorkspace::SimulateMove() {
   MouseDown(mbLeft, TShiftState(), frxRoundPx(b.Left * FScale) + 20, frxRoundPx(b.Top * FScale) + 20);
 }
 
+void TDesignerWorkspace::PlacePasted(TfrxBand* SelectionBand) {
+  if (!FPage || !FSelectedObjects || !FObjects) return;
+  std::unordered_set<void*> pasted(FSelectedObjects->List(), FSelectedObjects->List() + FSelectedObjects->Count());
+  // The pasted objects lying on the page itself; those in a pasted band go with their band.
+  std::vector<TfrxComponent*> loose;
+  for (Integer i = 0; i < FSelectedObjects->Count(); ++i)
+    if (auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(FSelectedObjects->Items(i))))
+      if (!c->Is<TfrxBand>() && c->Parent() == FPage) loose.push_back(c);
+
+  // The pointer, when it is over the part of the surface that shows.
+  const TPoint screen = Mouse_CursorPos();
+  const TPoint p = ScreenToClient(screen);
+  bool onSurface = p.X >= 0 && p.Y >= 0 && p.X < Width() && p.Y < Height();
+  if (onSurface && Parent()) {
+    const TPoint q = Parent()->ScreenToClient(screen);
+    onSurface = q.X >= 0 && q.Y >= 0 && q.X < Parent()->ClientWidth() && q.Y < Parent()->ClientHeight();
+  }
+  const Extended scale = FScale > 0 ? FScale : 1;
+  const Extended px = p.X / scale, py = p.Y / scale;
+
+  TfrxBand* band = nullptr;
+  Extended x = 0, y = 0;
+  if (FPage->Is<TfrxReportPage>()) {
+    TfrxBand* firstData = nullptr;
+    TfrxBand* first = nullptr;
+    bool selectionBandHere = false;
+    for (Integer i = 0; i < FObjects->Count(); ++i) {
+      auto* b = ObjectAs<TfrxBand>(static_cast<TObject*>(FObjects->Items(i)));
+      if (!b || pasted.count(b) || b->Parent() != FPage) continue;
+      if (b == SelectionBand) selectionBandHere = true;
+      if (!first) first = b;
+      if (!firstData && b->Is<TfrxDataBand>()) firstData = b;
+      const Extended l = b->AbsLeft(), t = b->AbsTop();
+      if (onSurface && !band && px >= l && px < l + b->Width() && py >= t && py < t + b->Height()) band = b;
+    }
+    if (band) {
+      x = px - band->AbsLeft();
+      y = py - band->AbsTop();
+    } else {
+      band = selectionBandHere ? SelectionBand : firstData ? firstData : first;
+    }
+  } else if (onSurface) {
+    x = px;
+    y = py;
+  }
+  if (!band && !onSurface) {
+    x = 0;
+    y = 0;
+  }
+  if (FGridAlign && FGridX > 0 && FGridY > 0) {
+    x = std::trunc(x / FGridX) * FGridX;
+    y = std::trunc(y / FGridY) * FGridY;
+  }
+  x = frxRoundTo8HalfEven(std::max<Extended>(x, 0));
+  y = frxRoundTo8HalfEven(std::max<Extended>(y, 0));
+
+  Extended bottom = 0;
+  for (TfrxComponent* c : loose) {
+    if (band) c->SetParent(band);
+    c->SetLeft(x + c->Left());
+    c->SetTop(y + c->Top());
+    bottom = std::max(bottom, c->Top() + std::max<Extended>(c->Height(), 0));
+  }
+  if (band && bottom > band->Height()) band->SetHeight(frxRoundTo8HalfEven(bottom));
+  AdjustBands(true);
+  FModifyFlag = true;
+  Invalidate();
+  SelectionChanged();
+  DoModify();
+}
+
 void TDesignerWorkspace::KeyDown(Word& Key, TShiftState Shift) {
   // Escape while placing pasted objects removes them.
   if (Key == VK_ESCAPE && FSimulateMove) {

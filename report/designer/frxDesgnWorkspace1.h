@@ -58,9 +58,17 @@ class TDesignerWorkspace : public TfrxDesignerWorkspace {
   void SetShowGuides(bool Value);
 
   // Starts a move of the selection without a pressed button: the following mouse moves drag
-  // it until the next release (the paste command places pasted objects this way).
+  // it until the next release.
   void SimulateMove();
   bool SimulatingMove() const { return FSimulateMove; }
+  // Places the objects just pasted (the selection, their group's top left at 0, 0) at once and
+  // reports the change. On a report page they go into a band, never beside the bands: the one
+  // under the mouse pointer, at the pointer; with the pointer off the surface or over no band,
+  // SelectionBand (the band of what was selected before the paste; the page's first data band,
+  // else its first band, when that is nil) at its top left. The band grows to hold them. Objects
+  // pasted with a band of their own stay in it; on a page without bands (or a dialog page) the
+  // objects stay on the page, at the pointer when it is on the surface.
+  void PlacePasted(TfrxBand* SelectionBand);
 
   // --- overridden operations
   void AdjustMovement(Extended& DX, Extended& DY, bool& Skip) override;

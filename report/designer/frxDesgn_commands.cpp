@@ -161,7 +161,17 @@ void TfrxDesignerForm::PasteCmdExecute(TObject*) {
   if (!CanChangeReport() || !FClipboard || !FWorkspace) return;
   // Without designer objects on the clipboard the selection would be picked up and moved.
   if (!FClipboard->PasteAvailable()) return;
+  // The band of what is selected now: the pasted objects go there when the pointer is off the
+  // surface.
+  TfrxBand* selectionBand = nullptr;
+  if (SelectedObjects()->Count() > 0)
+    for (auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(SelectedObjects()->Items(0))); c && !selectionBand;
+         c = c->Parent())
+      selectionBand = ObjectAs<TfrxBand>(c);
+  const Integer objectsBefore = Objects()->Count();
   FClipboard->Paste();
+  // Nothing pasted (every object was refused): the selection is the one from before.
+  if (Objects()->Count() == objectsBefore) return;
   FWorkspace->BringToFront();
   if (FInspector) {
     FInspector->SetObjects(Objects());
@@ -172,8 +182,8 @@ void TfrxDesignerForm::PasteCmdExecute(TObject*) {
   if (ObjectAs<TfrxDialogComponent>(static_cast<TObject*>(first))) {
     SetModified(true);
   } else if (first != static_cast<void*>(FPage)) {
-    // The user drops the pasted group with the mouse; the drop records the change.
-    FWorkspace->SimulateMove();
+    // Placed and shown at once (the surface reports the change).
+    FWorkspace->PlacePasted(selectionBand);
   }
 }
 

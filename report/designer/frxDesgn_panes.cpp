@@ -266,24 +266,34 @@ void TfrxDesignerForm::DataTreeInsert(TObject* Sender) {
     return;
   }
   if (!ObjectAs<TfrxReportPage>(FPage) || !FWorkspace || !CanChangeReport()) return;
-  TfrxBand* band = TargetBand(FPage, SelectedObjects());
   TTreeView* tree = FDataTree->TreeOfTab(FDataTree->GetActivePage());
-  if (!band || !tree) return;
-  // Right of the objects in the band's first row, or at its left edge when the row is full.
+  if (!tree) return;
+  // The selected band, else the page's first (data) band; on a page without bands the field
+  // goes onto the page, where a drop of it lands as well.
+  TfrxBand* band = TargetBand(FPage, SelectedObjects());
+  TfrxComponent* target = band ? static_cast<TfrxComponent*>(band) : FPage;
+  // Right of the objects in the target's first row, or at its left edge when the row is full.
   Extended x = 0;
   const Extended rowHeight = GetDefaultObjectSize().Y;
-  for (Integer i = 0; i < band->Objects()->Count(); ++i)
-    if (auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(band->Objects()->Items(i))))
-      if (c->Top() < rowHeight) x = std::max(x, c->Left() + c->Width());
-  if (x >= band->Width() - rowHeight) x = 0;
+  for (Integer i = 0; i < target->Objects()->Count(); ++i)
+    if (auto* c = ObjectAs<TfrxComponent>(static_cast<TObject*>(target->Objects()->Items(i))))
+      if (!c->Is<TfrxBand>() && c->Top() < rowHeight) x = std::max(x, c->Left() + c->Width());
+  const Extended width = band ? band->Width() : FWorkspace->Width() / std::max<Extended>(FWorkspace->Scale(), 0.01L);
+  const Extended height = band ? band->Height() : rowHeight * 2;
+  if (x >= width - rowHeight) x = 0;
   // A drop there: the surface's drop puts the object's top left corner 8 pixels above and left
   // of the point, snapped down to the grid; one grid step in keeps the corner inside the band.
   const bool grid = FWorkspace->GridAlign();
   const Extended gx = grid ? FWorkspace->GridX() : 0, gy = grid ? FWorkspace->GridY() : 0;
   const Extended s = FWorkspace->Scale();
-  const Extended left = band->AbsLeft() + x + (x > 0 && x + gx < band->Width() ? gx : 0);
-  const Extended top = band->AbsTop() + (gy < band->Height() ? gy : 0);
+  const Extended left = (band ? band->AbsLeft() : 0) + x + (x > 0 && x + gx < width ? gx : 0);
+  const Extended top = (band ? band->AbsTop() : 0) + (gy < height ? gy : 0);
   const Integer px = frxRoundPx(left * s) + 8, py = frxRoundPx(top * s) + 8;
+  // The tree keeps the node it is on (the new object's selection would clear it), so that the
+  // arrows go on from there to the next field.
+  TTreeNode* chosen = tree->Selected();
+  const Integer chosenIndex = chosen ? chosen->AbsoluteIndex() : -1;
+  const String chosenText = chosen ? chosen->Text() : String();
   bool accept = false;
   FWorkspace->DragOver(tree, px, py, dsDragMove, accept);
   if (!accept) {
@@ -291,4 +301,12 @@ void TfrxDesignerForm::DataTreeInsert(TObject* Sender) {
     return;
   }
   FWorkspace->DragDrop(tree, px, py);
+  if (chosenIndex >= 0 && chosenIndex < tree->Items()->Count()) {
+    TTreeNode* node = tree->Items()->Item(chosenIndex);
+    if (node && node->Text() == chosenText && tree->Selected() != node) {
+      node->MakeVisible();
+      tree->SetSelected(node);
+    }
+  }
+  if (tree->CanFocus() && !tree->Focused()) tree->SetFocus();
 }

@@ -59,8 +59,10 @@ TfrxMemoEditorForm::TfrxMemoEditorForm(TComponent* AOwner) : TForm(AOwner) {
 
   frxAddOkCancelButtons(this, 270, 311, OkB, CancelB);
   for (TButton* b : {OkB, CancelB}) b->SetAnchors({akRight, akBottom});
-  // Enter belongs to the text; Ctrl+Enter closes with OK (the edit control's keys).
+  // Enter belongs to the text; Ctrl+Enter closes with OK (the edit control's keys). On the other
+  // tabs Enter closes with OK as well (FormKeyDown).
   OkB->SetDefault(false);
+  frxChainKeyDown(this, [this](TObject*, Word& Key, TShiftState Shift) { FormKeyDown(Key, Shift); });
 
   if (auto* owner = ObjectAs<TCustomForm>(AOwner)) Icon()->Assign(owner->Icon());
   OnShow = [this](TObject* S) { FormShow(S); };
@@ -261,6 +263,18 @@ void TfrxMemoEditorForm::MemoKeyDown(TObject*, Word& Key, TShiftState Shift) {
     Key = 0;
     Memo->SelectAll();
   }
+}
+
+void TfrxMemoEditorForm::FormKeyDown(Word& Key, TShiftState Shift) {
+  if (Key != VK_RETURN || ModalResult() != mrNone) return;
+  const bool ctrl = Shift == TShiftState{ssCtrl};
+  if (!ctrl && !Shift.Empty()) return;
+  TWinControl* focus = ActiveControl();
+  // The edit control's own keys (MemoKeyDown): Ctrl+Enter closes, Enter breaks the line.
+  if (Memo && focus == Memo) return;
+  if (!ctrl && (PageControl->ActivePage() == TextTS || ObjectAs<TButton>(focus))) return;
+  Key = 0;
+  SetModalResult(mrOk);
 }
 
 void frxRegisterMemoDialogs() {

@@ -54,6 +54,9 @@ class TfrxMemoEditorForm : public TForm {
   void LocalFormatBClick(TObject* Sender);
   void WordWrapBClick(TObject* Sender);
   void MemoKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // The dialog's Enter: OK on the Format and Highlight tabs (a push button with the focus takes
+  // Enter itself), Ctrl+Enter OK on every tab; on the Text tab Enter belongs to the text.
+  void FormKeyDown(Word& Key, TShiftState Shift);
 
   // What "Insert Expression" puts in for the expression editor's result Expr with the
   // view's delimiters Delimiters ("open,close").

@@ -19,15 +19,21 @@ TRadioButton* HeadingRadio(TGroupBox* Group, TComponent* Owner, const String& Ca
 
 TfrxSysMemoEditorForm::TfrxSysMemoEditorForm(TComponent* AOwner) : TForm(AOwner) {
   TfrxResources* res = GetResourceTable();
-  frxSetUpDesignerDialog(this, 290, 435, 3300);
+  // The page-number note below the list takes kNote more pixels than the list alone.
+  constexpr Integer kNote = 72;
+  frxSetUpDesignerDialog(this, 290, 435 + kNote, 3300);
 
-  VariableGB = frxMakeControl<TGroupBox>(this, this, 4, 4, 282, 52);
+  VariableGB = frxMakeControl<TGroupBox>(this, this, 4, 4, 282, 52 + kNote);
   SysVariableRB = HeadingRadio(VariableGB, this, res->GetTextById(3301));
   SysVariableCB = frxMakeControl<TComboBox>(VariableGB, this, 12, 22, 258, 21);
   SysVariableCB->SetDropDownCount(12);
-  for (Integer i = 1; i <= 6; ++i) SysVariableCB->Items()->Add(res->Get(u"vt" + IntToStr(i)));
+  for (Integer i = 1; i <= 9; ++i) SysVariableCB->Items()->Add(res->Get(u"vt" + IntToStr(i)));
+  PageNoteL = frxMakeControl<TLabel>(VariableGB, this, 12, 48, 258, kNote - 4);
+  PageNoteL->SetAutoSize(false);
+  PageNoteL->SetWordWrap(true);
+  PageNoteL->SetCaption(res->Get(u"vtPageNote"));
 
-  AggregateGB = frxMakeControl<TGroupBox>(this, this, 4, 62, 282, 286);
+  AggregateGB = frxMakeControl<TGroupBox>(this, this, 4, 62 + kNote, 282, 286);
   AggregateRB = HeadingRadio(AggregateGB, this, res->GetTextById(3302));
   auto row = [&](Integer Id, Integer Y, TLabel*& L) {
     L = frxMakeControl<TLabel>(AggregateGB, this, 12, Y + 4, 86, 13);
@@ -59,11 +65,11 @@ TfrxSysMemoEditorForm::TfrxSysMemoEditorForm(TComponent* AOwner) : TForm(AOwner)
   SampleL->SetTransparent(false);
   SampleL->SetColor(clInfoBk);
 
-  TextGB = frxMakeControl<TGroupBox>(this, this, 4, 354, 282, 46);
+  TextGB = frxMakeControl<TGroupBox>(this, this, 4, 354 + kNote, 282, 46);
   TextRB = HeadingRadio(TextGB, this, res->GetTextById(3308));
   TextE = frxMakeControl<TEdit>(TextGB, this, 12, 18, 258, 21);
 
-  frxAddOkCancelButtons(this, 130, 404, OkB, CancelB);
+  frxAddOkCancelButtons(this, 130, 404 + kNote, OkB, CancelB);
 
   for (TRadioButton* rb : {SysVariableRB, AggregateRB, TextRB}) rb->OnClick = [this](TObject* S) { RadioClick(S); };
   DataBandCB->OnChange = [this](TObject* S) { DataBandCBChange(S); };
@@ -82,6 +88,7 @@ TfrxSysMemoEditorForm::TfrxSysMemoEditorForm(TComponent* AOwner) : TForm(AOwner)
   OnHide = [this](TObject* S) { FormHide(S); };
   // Named as their fields, so that they are found by name.
   frxNameControls({{VariableGB, u"VariableGB"}, {SysVariableRB, u"SysVariableRB"}, {SysVariableCB, u"SysVariableCB"},
+                   {PageNoteL, u"PageNoteL"},
                    {AggregateGB, u"AggregateGB"}, {AggregateRB, u"AggregateRB"}, {FunctionCB, u"FunctionCB"},
                    {DataBandCB, u"DataBandCB"}, {DataSetCB, u"DataSetCB"}, {DataFieldCB, u"DataFieldCB"},
                    {ExpressionE, u"ExpressionE"}, {CountInvisibleCB, u"CountInvisibleCB"},

@@ -22,6 +22,9 @@ class TfrxSysMemoEditorForm : public TForm {
   TGroupBox* VariableGB = nullptr;
   TRadioButton* SysVariableRB = nullptr;
   TComboBox* SysVariableCB = nullptr;
+  // What the page numbers of the list count: [PAGE] and [TOTALPAGES] the pages since the last
+  // "Reset Page Numbers", [PAGE#] and [TOTALPAGES#] the whole report's.
+  TLabel* PageNoteL = nullptr;
   TGroupBox* AggregateGB = nullptr;
   TRadioButton* AggregateRB = nullptr;
   TLabel* FunctionL = nullptr;

@@ -283,19 +283,24 @@ TEST_F(DesignerCommands, CutCopyPasteOnAPage) {
   EXPECT_TRUE(d->PasteCmd->Enabled());
   EXPECT_FALSE(d->Modified());
 
-  // Paste selects the new object and lets the user place it with the mouse.
+  // Paste selects the new object, placed at once (in a band: the pointer is off the surface)
+  // as one recorded change.
   const Integer objects = d->Page()->AllObjects()->Count();
+  Mouse_SetCursorPos(Point(-500, -500));
+  Integer undo = UndoCount();
   d->PasteCmd->Execute();
   EXPECT_EQ(d->Page()->AllObjects()->Count(), objects + 1);
   ASSERT_EQ(d->SelectedObjects()->Count(), 1);
   auto* pasted = static_cast<TfrxComponent*>(d->SelectedObjects()->Items(0));
   EXPECT_NE(pasted, Memo[0]);
   EXPECT_TRUE(ObjectAs<TfrxMemoView>(pasted));
-  EXPECT_TRUE(d->Workspace()->SimulatingMove());
+  EXPECT_TRUE(ObjectAs<TfrxBand>(pasted->Parent()));
+  EXPECT_FALSE(d->Workspace()->SimulatingMove());
+  EXPECT_EQ(UndoCount(), undo + 1);
+  EXPECT_TRUE(d->Modified());
 
   // Cut: on the clipboard, gone from the page, one recorded change.
-  SimulateMouseUp(d->Workspace(), mbLeft, {}, 300, 300);
-  const Integer undo = UndoCount();
+  undo = UndoCount();
   Select({Memo[1]});
   d->CutCmd->Execute();
   EXPECT_EQ(PageNamed(u"Page1")->FindObject(u"MemoB"), nullptr);

@@ -5,6 +5,9 @@
 // surface's Alt+arrows and in-place editor behave.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -353,6 +356,95 @@ TEST_F(DesignerKeyboard, EnterInTheDataTreePutsTheFieldIntoTheBand) {
     EXPECT_EQ(D->SelectedObjects()->Items(0), added);
     EXPECT_EQ(FindControlWithFocus(), tree);
   }
+}
+
+// After Enter put a field on the surface the tree is still on that field with its dataset open,
+// so that Down goes on to the next field, and Enter puts that one in too.
+TEST_F(DesignerKeyboard, AfterEnterTheDataTreeStaysOnTheFieldForTheNext) {
+  AddDataSet(u"People", {u"Name", u"City", u"Phone"});
+  Open();
+  ASSERT_TRUE(D->FocusPane(TfrxDesignerPane::DataTree));
+  TTreeView* tree = D->DataTree()->DataTree;
+  for (int guard = 0; guard < 10 && !(tree->Selected() && tree->Selected()->Text() == u"Name"); ++guard) Press(VK_DOWN);
+  ASSERT_TRUE(tree->Selected() && tree->Selected()->Text() == u"Name");
+  std::vector<String> inserted;
+  for (const char16_t* next : {u"City", u"Phone"}) {
+    SCOPED_TRACE(U8(next));
+    const String field = tree->Selected()->Text();
+    Press(VK_RETURN);
+    ASSERT_EQ(D->SelectedObjects()->Count(), 1);
+    inserted.push_back(ObjectAs<TfrxMemoView>(static_cast<TObject*>(D->SelectedObjects()->Items(0)))->DataField());
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text(), field);
+    EXPECT_TRUE(tree->Selected()->Parent()->Expanded());
+    EXPECT_EQ(FindControlWithFocus(), tree);
+    Press(VK_DOWN);
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text(), String(next));
+  }
+  EXPECT_EQ(inserted, (std::vector<String>{u"Name", u"City"}));
+}
+
+// On a new report whose page has no band yet, Enter and Ctrl+Enter on a field put it on the
+// page as a mouse drop of the field does (the drop needs no band either), and Ctrl+S then saves
+// the report with it.
+TEST_F(DesignerKeyboard, OnAPageWithoutBandsEnterPutsTheFieldOnThePageAndCtrlSSavesIt) {
+  FReport.reset(new TfrxReport(nullptr));
+  FReport->SetName(u"Report1");
+  (new TfrxDataPage(FReport.get()))->SetName(u"Data");
+  auto* page = new TfrxReportPage(FReport.get());
+  page->SetName(u"Page1");
+  page->SetDefaults();
+  AddDataSet(u"People", {u"Name", u"City"});
+  Open();
+  TTreeView* tree = D->DataTree()->DataTree;
+  auto choose = [&](const char16_t* Field) {
+    ASSERT_TRUE(D->FocusPane(TfrxDesignerPane::DataTree));
+    for (int guard = 0; guard < 10 && !(tree->Selected() && tree->Selected()->Text() == Field); ++guard) Press(VK_DOWN);
+    ASSERT_TRUE(tree->Selected() && tree->Selected()->Text() == Field);
+  };
+  auto onPage = [&](const char16_t* Field) -> TfrxMemoView* {
+    for (Integer i = 0; i < page->Objects()->Count(); ++i)
+      if (auto* m = ObjectAs<TfrxMemoView>(static_cast<TObject*>(page->Objects()->Items(i))))
+        if (m->DataField() == Field) return m;
+    return nullptr;
+  };
+  // The mouse's drop of City, for comparison.
+  choose(u"City");
+  TDesignerWorkspace* w = D->Workspace();
+  bool accept = false;
+  w->DragOver(tree, 300, 200, dsDragMove, accept);
+  ASSERT_TRUE(accept);
+  w->DragDrop(tree, 300, 200);
+  ProcessPendingEvents();
+  TfrxMemoView* dropped = onPage(u"City");
+  ASSERT_NE(dropped, nullptr);
+  D->SetModified(false);
+
+  choose(u"Name");
+  Press(VK_RETURN, {ssCtrl});
+  TfrxMemoView* keyed = onPage(u"Name");
+  ASSERT_NE(keyed, nullptr);
+  EXPECT_EQ(keyed->Parent(), dropped->Parent());
+  EXPECT_EQ(keyed->DataSet(), dropped->DataSet());
+  EXPECT_EQ(keyed->Height(), dropped->Height());
+  EXPECT_GE(keyed->Left(), 0);
+  EXPECT_GE(keyed->Top(), 0);
+  EXPECT_TRUE(D->Modified());
+  EXPECT_EQ(FindControlWithFocus(), tree);
+
+  const std::string path = ::testing::TempDir() + "fenwic-keyboard-no-band-" +
+                           std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".do3";
+  std::remove(path.c_str());
+  TTestDialogResponder dialogs;
+  dialogs.AnswerFile(Utf8ToString(path));
+  ASSERT_TRUE(D->FocusPane(TfrxDesignerPane::Surface));
+  Press(Word('S'), {ssCtrl});
+  std::ifstream in(path);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("DataField=\"Name\""), std::string::npos) << saved.substr(0, 400);
+  EXPECT_FALSE(D->Modified());
+  std::remove(path.c_str());
 }
 
 // Esc in the in-place editor leaves the text as it was and gives the keyboard back to the

@@ -122,7 +122,7 @@ TEST_F(MemoDialogTest, EveryDialogIsRegisteredByNameWithItsCaptionAndSize) {
     TFormBorderStyle Border;
   } cases[] = {{u"TfrxFormatEditorForm", "Display Format", 316, 264, bsDialog},
                {u"TfrxHighlightEditorForm", "Highlight", 294, 263, bsDialog},
-               {u"TfrxSysMemoEditorForm", "System Memo", 290, 435, bsDialog},
+               {u"TfrxSysMemoEditorForm", "System Memo", 290, 507, bsDialog},
                {u"TfrxMemoEditorForm", "Memo", -1, -1, bsSizeable},
                {u"TfrxExprEditorForm", "Expression Editor", 640, 546, bsSizeable}};
   for (const auto& c : cases) {
@@ -387,7 +387,17 @@ TEST_F(SysMemoDialog, AVariableOpensOnTheVariableRadioAnyOtherWordOnTheText) {
   EXPECT_EQ(RunModal(d, {[&] {
                            EXPECT_EQ(Lines(d.SysVariableCB->Items()),
                                      (std::vector<std::string>{"[DATE]", "[TIME]", "[PAGE#]", "[TOTALPAGES#]",
-                                                               "[PAGE#] of [TOTALPAGES#]", "[LINE#]"}));
+                                                               "[PAGE#] of [TOTALPAGES#]", "[LINE#]", "[PAGE]",
+                                                               "[TOTALPAGES]", "[PAGE] of [TOTALPAGES]"}));
+                           // The note under the list tells the two page counts apart, and shows whole.
+                           const std::string note = U8(d.PageNoteL->Caption());
+                           EXPECT_NE(note.find("[PAGE] and [TOTALPAGES] count the pages since the last group with "
+                                               "\"Reset Page Numbers\""),
+                                     std::string::npos)
+                               << note;
+                           EXPECT_NE(note.find("[PAGE#] and [TOTALPAGES#] count the whole report"), std::string::npos);
+                           EXPECT_LE(d.PageNoteL->Top() + d.PageNoteL->Height(), d.VariableGB->ClientHeight());
+                           EXPECT_LE(d.VariableGB->Top() + d.VariableGB->Height(), d.AggregateGB->Top());
                            ChooseByKeys(d.SysVariableCB, 4);
                            Shot(d, "system-memo.png");
                            Click(d.OkB);
@@ -854,6 +864,73 @@ TEST_F(MemoDialog, KeysOfTheEditControl) {
                     }}),
             mrOk);
   EXPECT_EQ(U8(d.Text()), "\r\none\r\ntwo\r\n");
+}
+
+// Enter closes the dialog with OK from the Format and Highlight tabs, wherever the focus is
+// there but on a push button (which takes Enter itself); Ctrl+Enter closes it with OK from every
+// tab. What was chosen on the Format tab is written.
+TEST_F(MemoDialog, EnterAndCtrlEnterOnTheFormatAndHighlightTabs) {
+  struct TCase {
+    const char* Name;
+    std::function<TWinControl*(TfrxMemoEditorForm&)> Focus;
+    TShiftState Shift;
+    bool Closes;
+  };
+  auto format = [](TfrxMemoEditorForm& D) { return D.FormatDialog(); };
+  auto highlight = [](TfrxMemoEditorForm& D) { return D.HighlightDialog(); };
+  const TCase cases[] = {
+      {"format list, Enter", [&](auto& D) { return format(D)->FormatLB; }, {}, true},
+      {"format list, Ctrl+Enter", [&](auto& D) { return format(D)->FormatLB; }, {ssCtrl}, true},
+      {"category list, Enter", [&](auto& D) { return format(D)->CategoryLB; }, {}, true},
+      {"format string, Enter", [&](auto& D) { return format(D)->FormatE; }, {}, true},
+      {"separator, Ctrl+Enter", [&](auto& D) { return format(D)->SeparatorE; }, {ssCtrl}, true},
+      {"condition, Enter", [&](auto& D) { return highlight(D)->ConditionE; }, {}, true},
+      {"bold, Ctrl+Enter", [&](auto& D) { return highlight(D)->BoldCB; }, {ssCtrl}, true},
+      {"colour button, Enter", [&](auto& D) { return highlight(D)->FontColorB; }, {}, false},
+      {"colour button, Ctrl+Enter", [&](auto& D) { return highlight(D)->FontColorB; }, {ssCtrl}, true},
+      {"text, Enter", [&](auto& D) { return D.Memo; }, {}, false},
+      {"text, Ctrl+Enter", [&](auto& D) { return D.Memo; }, {ssCtrl}, true},
+      {"format list, Shift+Enter", [&](auto& D) { return format(D)->FormatLB; }, {ssShift}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Memo->DisplayFormat()->SetKind(fkText);
+    TfrxMemoEditorForm d(Designer.get());
+    bool open = true;
+    const TModalResult result = Run(d, {[&] {
+      TWinControl* target = c.Focus(d);
+      ASSERT_NE(target, nullptr);
+      for (TTabSheet* tab : {d.TextTS, d.FormatTS, d.HighlightTS})
+        if (target->Parent() && (target->Parent() == tab || target->Parent()->Parent() == tab))
+          d.PageControl->SetActivePage(tab);
+      // The number category: its list has entries and its separator takes input.
+      if (target == format(d)->FormatLB || target == format(d)->SeparatorE) {
+        ChooseItem(format(d)->CategoryLB, 1);
+        ChooseItem(format(d)->FormatLB, 1);
+      }
+      target->SetFocus();
+      ProcessPendingEvents();
+      ASSERT_EQ(FindControlWithFocus(), target);
+      SimulateKey(target, VK_RETURN, c.Shift);
+      ProcessPendingEvents();
+      open = d.ModalResult() == mrNone;
+      if (open) d.CancelB->Click();
+    }});
+    EXPECT_EQ(!open, c.Closes);
+    EXPECT_EQ(result, c.Closes ? mrOk : mrCancel);
+  }
+  // The format chosen on the tab is written when Enter closes the dialog.
+  Memo->DisplayFormat()->SetKind(fkText);
+  TfrxMemoEditorForm d(Designer.get());
+  EXPECT_EQ(Run(d, {[&] {
+              d.PageControl->SetActivePage(d.FormatTS);
+              ChooseItem(d.FormatDialog()->CategoryLB, 1);
+              ChooseItem(d.FormatDialog()->FormatLB, 1);
+              SimulateKey(d.FormatDialog()->FormatLB, VK_RETURN);
+            }}),
+            mrOk);
+  EXPECT_EQ(Memo->DisplayFormat()->Kind(), fkNumeric);
+  EXPECT_EQ(U8(Memo->DisplayFormat()->FormatStr()), "%2.2f");
 }
 
 TEST_F(MemoDialog, LargeAndUnusualTextsComeBackUnchanged) {

@@ -1,7 +1,7 @@
 // The designer's design surface in the real designer window: the hand, zoom, text and format
 // tools, page guides dropped from the rulers, hovered, dragged and removed, guide snapping and
 // alignment lines, drops from the data tree, the field drop-down of text objects in data
-// bands, deleting a subreport and Escape after a paste.
+// bands, deleting a subreport and where a paste puts the objects.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Clipbrd.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Tabs.h"
@@ -732,22 +733,80 @@ TEST_F(DesignerSurfaceTools, DoubleClickEditsOnlyWithTheSelectTool) {
   EXPECT_EQ(edits, 1);
 }
 
-TEST_F(DesignerSurfaceTools, EscapeAfterPasteRemovesThePastedObjects) {
-  for (TfrxDesignTool t : {dtSelect, dtHand}) {
-    SCOPED_TRACE(int(t));
-    W->SetTool(t);
-    D->Select({Memo});
+// Paste puts the objects down at once, selected and with the change recorded: at the pointer
+// in the band under it, or, with the pointer off the surface or over no band, at the top left
+// of the band of what was selected; never beside the bands (the band grows to hold them).
+TEST_F(DesignerSurfaceTools, PastePlacesTheObjectsAtOnceInABand) {
+  TfrxComponent* band1 = Band;
+  TfrxComponent* header = Header;
+  struct TCase {
+    const char* Name;
+    std::vector<TfrxComponent*> Copied, SelectedAtPaste;
+    bool OnSurface;
+    TfrxComponent* Over;  // the pointer at X, Y in this band (page units; nil: on the page)
+    Extended X, Y;
+    TfrxComponent* Band;
+    Extended Left, Top;  // the first pasted object's place in its band
+  } cases[] = {
+      // Snapped down to the grid of 3.78 units.
+      {"over the data band", {Memo}, {Memo}, true, band1, 50, 20, band1, 49.13, 18.9},
+      {"over the header", {Memo}, {Memo}, true, header, 300, 10, header, 298.58, 7.56},
+      {"off the surface, a text selected", {Memo}, {Memo}, false, nullptr, 0, 0, band1, 0, 0},
+      {"off the surface, the header's text selected", {Memo}, {HeaderMemo}, false, nullptr, 0, 0, header, 0, 0},
+      {"over no band", {Memo}, {HeaderMemo}, true, nullptr, 50, 900, header, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    D->Select({});
+    for (TfrxComponent* o : c.Copied) D->SelectedObjects()->Add(o);
     D->CopyCmdExecute(nullptr);
-    const Integer count = D->Objects()->Count();
+    D->Select({});
+    for (TfrxComponent* o : c.SelectedAtPaste) D->SelectedObjects()->Add(o);
+    const Extended x = c.X + (c.Over ? c.Over->AbsLeft() : 0), y = c.Y + (c.Over ? c.Over->AbsTop() : 0);
+    const TPoint at = c.OnSurface ? W->ClientToScreen(Point(Px(x), Px(y))) : Point(-500, -500);
+    Mouse_SetCursorPos(at);
+    ASSERT_EQ(Mouse_CursorPos().X, at.X) << "the pointer cannot be placed";
+    const Integer count = D->Objects()->Count(), modified = Modified;
     D->PasteCmdExecute(nullptr);
-    ASSERT_GT(D->Objects()->Count(), count);
-    EXPECT_TRUE(W->SimulatingMove());
+    ASSERT_EQ(D->Objects()->Count(), count + 1);
+    EXPECT_FALSE(W->SimulatingMove());
+    ASSERT_EQ(D->SelectedObjects()->Count(), 1);
+    auto* pasted = static_cast<TfrxComponent*>(D->SelectedObjects()->Items(0));
+    EXPECT_NE(pasted, Memo);
+    EXPECT_EQ(pasted->Parent(), c.Band);
+    EXPECT_NEAR(pasted->Left(), c.Left, 0.01);
+    EXPECT_NEAR(pasted->Top(), c.Top, 0.01);
+    EXPECT_GT(Modified, modified);
+    EXPECT_TRUE(D->Modified());
+    // Esc afterwards leaves it where it is.
     Word key = VK_ESCAPE;
     W->KeyDown(key, {});
-    EXPECT_FALSE(W->SimulatingMove());
-    EXPECT_EQ(D->Objects()->Count(), count);
-    EXPECT_NE(FReport->FindObject(u"Memo1"), nullptr);
+    EXPECT_EQ(D->Objects()->Count(), count + 1);
   }
+  // Two objects from two bands, pasted near the data band's bottom: the band grows to hold
+  // them both, and they keep their distance.
+  D->Select({HeaderMemo, Memo});
+  const Extended apart = Memo->AbsTop() - HeaderMemo->AbsTop();
+  ASSERT_GT(apart, Band->Height());
+  D->CopyCmdExecute(nullptr);
+  D->Select({Memo});
+  Mouse_SetCursorPos(W->ClientToScreen(Point(Px(20), Px(Band->AbsTop() + 40))));
+  D->PasteCmdExecute(nullptr);
+  ASSERT_EQ(D->SelectedObjects()->Count(), 2);
+  auto* a = static_cast<TfrxComponent*>(D->SelectedObjects()->Items(0));
+  auto* b = static_cast<TfrxComponent*>(D->SelectedObjects()->Items(1));
+  EXPECT_EQ(a->Parent(), Band);
+  EXPECT_EQ(b->Parent(), Band);
+  EXPECT_NEAR(b->Top() - a->Top(), apart, 0.01);
+  EXPECT_GE(Band->Height(), b->Top() + b->Height() - 0.01);
+  // A clipboard whose objects are all refused pastes nothing and moves nothing.
+  Clipboard()->SetAsText(u"#DO3 clipboard#\n\r<TfrxDialogPage Name=\"Nope\"/>");
+  D->Select({Memo});
+  const Extended left = Memo->Left(), top = Memo->Top();
+  D->PasteCmdExecute(nullptr);
+  EXPECT_EQ(Memo->Left(), left);
+  EXPECT_EQ(Memo->Top(), top);
+  EXPECT_EQ(Memo->Parent(), Band);
 }
 
 // --- drawing -------------------------------------------------------------------------------

@@ -47,6 +47,7 @@ const char16_t* const kNamedKeys[] = {
     u"dsSavePreviewChanges", u"dsSaveChangesTo", u"dsCantLoad", u"dsStyleFile", u"dsCantFindProc",
     u"dsClearScript", u"dsNoStyle", u"dsStyleSample", u"dsTextNotFound", u"dsReplace", u"vaNoVar", u"vaVar",
     u"vaDupName", u"dbNotAssigned", u"agAggregate", u"vt1", u"vt2", u"vt3", u"vt4", u"vt5", u"vt6",
+    u"vt7", u"vt8", u"vt9", u"vtPageNote",
     u"olStretched", u"bcCalcChecksum", u"bcShowText", u"alUserName", u"alOriginal", u"qpName", u"qpDataType",
     u"qpValue", u"piEmpty", u"ch3D", u"chAxis", u"chsoNone", u"chsoAscending", u"chsoDescending", u"chxtText",
     u"chxtNumber", u"chxtDate", u"crStName", u"crResize", u"crSubtotal", u"crNone", u"crSum", u"crMin",
@@ -135,7 +136,7 @@ TEST(DesignerStrings, HoldsEveryKeyOnceInOrderAsAnotherReaderSeesIt) {
   EXPECT_EQ(U8(root), "Resources");
   EXPECT_EQ(U8(codePage), "1252");
   const std::vector<String> expected = ExpectedKeys();
-  ASSERT_EQ(expected.size(), 850u);  // 542 numbered, 305 named, "dsColorOth", "erInvalidImg", "wzGroupOrder"
+  ASSERT_EQ(expected.size(), 854u);  // 542 numbered, 309 named, "dsColorOth", "erInvalidImg", "wzGroupOrder"
   ASSERT_EQ(entries.size(), expected.size());
   std::set<String> seen;
   for (size_t i = 0; i < entries.size(); ++i) {
