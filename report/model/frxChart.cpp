@@ -1,11 +1,14 @@
 #include "report/model/frxChart.h"
 
+#include <algorithm>
+
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxChartEditor.h"
 #include "report/model/frxChartHelpers.h"
 #include "report/model/frxChartRTTI.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxUtils.h"
 #include "report/model/frxXMLSerializer.h"
 #include "report/model/fs_ichartrtti.h"
 
@@ -26,6 +29,7 @@ FENWIC_PUBLISHED(TfrxSeriesItem, TCollectionItem) {
           Name, [Slot](const I* o) { return o->Source(Slot); }, [Slot](I* o, String v) { o->SetSource(Slot, v); });
   };
   P.Prop(u"DataBand", &I::DataBand, &I::SetDataBand);
+  P.Prop(u"GroupHeader", &I::GroupHeader, &I::SetGroupHeader);
   P.Prop(u"DataSet", &I::DataSet, &I::SetDataSet);
   P.Prop(u"DataSetName", &I::DataSetName, &I::SetDataSetName);
   P.Prop(u"DataType", &I::DataType, &I::SetDataType);
@@ -61,6 +65,9 @@ size_t TfrxSeriesItem::Check(Integer Slot) {
 
 void TfrxSeriesItem::ClearValues() {
   for (String& v : FValues) v.clear();
+  FGroupSeen = 0;
+  FGroupTotalAt = 0;
+  FGroupTotal = Variant::Null();
 }
 
 TfrxSeriesData* TfrxSeriesItem::SeriesData() const { return ObjectAs<TfrxSeriesData>(Collection()); }
@@ -68,6 +75,13 @@ TfrxSeriesData* TfrxSeriesItem::SeriesData() const { return ObjectAs<TfrxSeriesD
 void TfrxSeriesItem::SetDataBand(TfrxDataBand* Value) {
   FDataBand = Value;
   // The view hears of the band's removal and drops the reference.
+  if (Value)
+    if (TfrxSeriesData* d = SeriesData())
+      if (d->View()) Value->FreeNotification(d->View());
+}
+
+void TfrxSeriesItem::SetGroupHeader(TfrxGroupHeader* Value) {
+  FGroupHeader = Value;
   if (Value)
     if (TfrxSeriesData* d = SeriesData())
       if (d->View()) Value->FreeNotification(d->View());
@@ -176,6 +190,8 @@ void TfrxChartView::Notification(TComponent* AComponent, TOperation Operation) {
     TfrxSeriesItem* item = FSeriesData->Items(i);
     if (item->DataSet() && static_cast<TComponent*>(item->DataSet()) == AComponent) item->SetDataSet(nullptr);
     if (item->DataBand() && static_cast<TComponent*>(item->DataBand()) == AComponent) item->SetDataBand(nullptr);
+    if (item->GroupHeader() && static_cast<TComponent*>(item->GroupHeader()) == AComponent)
+      item->SetGroupHeader(nullptr);
   }
 }
 
@@ -261,6 +277,10 @@ void TfrxChartView::OnNotify(TObject* Sender) {
   const String nullText = FIgnoreNulls ? String(u"0") : String();
   for (Integer i = 0; i < FSeriesData->Count(); ++i) {
     TfrxSeriesItem* item = FSeriesData->Items(i);
+    if (item->DataType() == dtGroupData) {
+      if (auto* band = ObjectAs<TfrxDataBand>(Sender)) CollectGroupValue(item, band, nullText);
+      continue;
+    }
     if (item->DataType() != dtBandData || !item->DataBand() || static_cast<TObject*>(item->DataBand()) != Sender)
       continue;
     if (!r) r = Report();
@@ -274,6 +294,47 @@ void TfrxChartView::OnNotify(TObject* Sender) {
       out += ValueText(r->Calc(src), k, nullText);
     }
   }
+}
+
+void TfrxChartView::CollectGroupValue(TfrxSeriesItem* Item, TfrxDataBand* Band, const String& NullText) {
+  TfrxGroupHeader* g = Item->GroupHeader();
+  // The group must head Band: its chain of group headers holds it.
+  if (!g || !Band->FGroup || !Band->FGroup->FSubBands || Band->FGroup->FSubBands->IndexOf(g) < 0) return;
+  TfrxReport* r = Report();
+  if (!r) throw EInvalidOperation(u"Chart values need a report: " + Name());
+  r->SetCurObject(Name());
+  // The engine counts each group of the header as it begins (from 1 again when the band's
+  // records start over, as its first record shows): a count that moved is a new group.
+  if (Band->FLineThrough == 1 || g->FLineThrough != Item->FGroupSeen || Item->FGroupSeen == 0) {
+    Item->FGroupSeen = g->FLineThrough;
+    String& labels = Item->ValuesRef(1);
+    labels.push_back(u';');
+    labels += ValueText(g->FLastValue, 1, NullText);
+    String& totals = Item->ValuesRef(2);
+    totals.push_back(u';');
+    Item->FGroupTotalAt = totals.size();
+    Item->FGroupTotal = Variant::Null();
+    // The other slots take their value at the group's first record.
+    for (Integer k = 3; k <= 6; ++k) {
+      const String& src = Item->Source(k);
+      if (src.empty()) continue;
+      String& out = Item->ValuesRef(k);
+      out.push_back(u';');
+      out += ValueText(r->Calc(src), k, NullText);
+    }
+  }
+  const String& src = Item->Source(2);
+  if (src.empty()) return;
+  const Variant v = r->Calc(src);
+  if (!v.IsNull()) {
+    // Summed as numbers: a text that reads as a number counts as one, any other raises the
+    // conversion error.
+    const Variant n = v.IsNumeric() ? v : v.IsString() ? Variant(double(TextToNumber(v.AsString()))) : Variant(v.AsDouble());
+    Item->FGroupTotal = Item->FGroupTotal.IsNull() ? n : Item->FGroupTotal + n;
+  }
+  String& totals = Item->ValuesRef(2);
+  totals.resize(std::min(Item->FGroupTotalAt, totals.size()));
+  totals += Item->FGroupTotal.IsNull() ? NullText : VarToStr(Item->FGroupTotal);
 }
 
 void TfrxChartView::AfterPrint() {

@@ -10,8 +10,10 @@
 #include "platform/chart/Chart.h"
 #include "report/model/frxClass.h"
 
-// Where the points of a series come from.
-FENWIC_ENUM(TfrxSeriesDataType, dtDBData, dtBandData, dtFixedData);
+// Where the points of a series come from: every record of a dataset, every record a data band
+// prints, fixed texts, or one point per group of a group header (the group's condition value
+// as the label, the total of the value expression over the group's records as the value).
+FENWIC_ENUM(TfrxSeriesDataType, dtDBData, dtBandData, dtFixedData, dtGroupData);
 FENWIC_ENUM(TfrxSeriesSortOrder, soNone, soAscending, soDescending);
 // What the X text of a point is: its label, a number or a date.
 FENWIC_ENUM(TfrxSeriesXType, xtText, xtNumber, xtDate);
@@ -34,6 +36,9 @@ class TfrxSeriesItem : public TCollectionItem {
 
   TfrxDataBand* DataBand() const { return FDataBand; }
   void SetDataBand(TfrxDataBand* Value);
+  // The group header of a dtGroupData series (nil for the other kinds of data).
+  TfrxGroupHeader* GroupHeader() const { return FGroupHeader; }
+  void SetGroupHeader(TfrxGroupHeader* Value);
   TfrxDataSet* DataSet() const { return FDataSet; }
   // Also stores the dataset's UserName as the dataset name (empty for nil).
   void SetDataSet(TfrxDataSet* Value);
@@ -60,13 +65,21 @@ class TfrxSeriesItem : public TCollectionItem {
   const String& Values(Integer Slot) const { return FValues[Check(Slot)]; }
   void SetValues(Integer Slot, const String& Value) { FValues[Check(Slot)] = Value; }
   String& ValuesRef(Integer Slot) { return FValues[Check(Slot)]; }
+  // Empties the collected values (and the group being totalled).
   void ClearValues();
+
+  // Group data while a report is built: the group header's group count when its current group
+  // began (0: none yet), where the current group's total starts in Values2, and the total.
+  Integer FGroupSeen = 0;
+  size_t FGroupTotalAt = 0;
+  Variant FGroupTotal;
 
   TfrxSeriesData* SeriesData() const;
 
  private:
   static size_t Check(Integer Slot);
   TfrxDataBand* FDataBand = nullptr;
+  TfrxGroupHeader* FGroupHeader = nullptr;
   TfrxDataSet* FDataSet = nullptr;
   String FDataSetName;
   TfrxSeriesDataType FDataType = dtDBData;
@@ -135,6 +148,9 @@ class TfrxChartView : public TfrxView {
   void FillAllSeries();
   // The value text of an expression result: a Null of slot 2 to 6 becomes NullText.
   static String ValueText(const Variant& V, Integer Slot, const String& NullText);
+  // One record of Band for a dtGroupData item: a new point when the item's group began anew
+  // since the last record, and the record's value added to the current point's total.
+  void CollectGroupValue(TfrxSeriesItem* Item, TfrxDataBand* Band, const String& NullText);
 
   std::unique_ptr<TCustomChart> FChart;
   std::unique_ptr<TfrxSeriesData> FSeriesData;

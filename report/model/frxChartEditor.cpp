@@ -210,8 +210,8 @@ TfrxChartEditorForm::~TfrxChartEditorForm() {
   ChartTree->OnEditing = nullptr;
   ChartTree->OnEdited = nullptr;
   for (TComboBox* cb : ValuesCB) cb->OnChange = nullptr;
-  for (TComboBox* cb : {DatasetsCB, DatabandsCB, SortCB, XTypeCB}) cb->OnChange = nullptr;
-  for (TRadioButton* rb : {DBSourceRB, BandSourceRB, FixedDataRB}) rb->OnClick = nullptr;
+  for (TComboBox* cb : {DatasetsCB, DatabandsCB, GroupsCB, SortCB, XTypeCB}) cb->OnChange = nullptr;
+  for (TRadioButton* rb : {DBSourceRB, BandSourceRB, FixedDataRB, GroupSourceRB}) rb->OnClick = nullptr;
   TopNE->OnChange = nullptr;
   TopNCaptionE->OnChange = nullptr;
   UpDown1->OnClick = nullptr;
@@ -239,7 +239,7 @@ void TfrxChartEditorForm::Build() {
   Font()->SetName(u"Tahoma");
   Font()->SetSize(8);
   SetClientWidth(527);
-  SetClientHeight(444);
+  SetClientHeight(470);
   SetKeyPreview(true);
   OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
   OnShow = [this](TObject*) { FormShow(); };
@@ -272,24 +272,28 @@ void TfrxChartEditorForm::Build() {
   // The right side: the hint, or the binding panel of the selected series.
   HintL = Make<TLabel>(this, this, u"HintL", 236, 12, 280, 40);
   HintL->SetWordWrap(true);
-  SourcePanel = Make<TPanel>(this, this, u"SourcePanel", 226, 0, 301, 408);
+  SourcePanel = Make<TPanel>(this, this, u"SourcePanel", 226, 0, 301, 434);
   SourcePanel->SetBevelOuter(bvNone);
   SourcePanel->SetCaption(String());
 
-  DataSourceGB = Make<TGroupBox>(this, SourcePanel, u"DataSourceGB", 4, 4, 293, 100);
+  DataSourceGB = Make<TGroupBox>(this, SourcePanel, u"DataSourceGB", 4, 4, 293, 126);
   DBSourceRB = Make<TRadioButton>(this, DataSourceGB, u"DBSourceRB", 10, 20, 100, 17);
   BandSourceRB = Make<TRadioButton>(this, DataSourceGB, u"BandSourceRB", 10, 46, 100, 17);
   FixedDataRB = Make<TRadioButton>(this, DataSourceGB, u"FixedDataRB", 10, 72, 100, 17);
+  GroupSourceRB = Make<TRadioButton>(this, DataSourceGB, u"GroupSourceRB", 10, 98, 100, 17);
   DatasetsCB = Make<TComboBox>(this, DataSourceGB, u"DatasetsCB", 114, 18, 170, kComboHeight);
   DatasetsCB->SetStyle(csDropDownList);
   DatabandsCB = Make<TComboBox>(this, DataSourceGB, u"DatabandsCB", 114, 44, 170, kComboHeight);
   DatabandsCB->SetStyle(csDropDownList);
-  for (TRadioButton* rb : {DBSourceRB, BandSourceRB, FixedDataRB})
+  GroupsCB = Make<TComboBox>(this, DataSourceGB, u"GroupsCB", 114, 96, 170, kComboHeight);
+  GroupsCB->SetStyle(csDropDownList);
+  for (TRadioButton* rb : {DBSourceRB, BandSourceRB, FixedDataRB, GroupSourceRB})
     rb->OnClick = [this](TObject*) { SourceRBClick(); };
   DatasetsCB->OnChange = [this](TObject*) { DatasetsCBClick(); };
   DatabandsCB->OnChange = [this](TObject*) { DatabandsCBClick(); };
+  GroupsCB->OnChange = [this](TObject*) { GroupsCBClick(); };
 
-  ValuesGB = Make<TGroupBox>(this, SourcePanel, u"ValuesGB", 4, 110, 293, 20 + 6 * kComboStep);
+  ValuesGB = Make<TGroupBox>(this, SourcePanel, u"ValuesGB", 4, 136, 293, 20 + 6 * kComboStep);
   static const char16_t* const labelNames[6] = {u"Values1L", u"Values2L", u"Values3L",
                                                 u"Values4L", u"Values5L", u"Values6L"};
   static const char16_t* const comboNames[6] = {u"Values1CB", u"Values2CB", u"Values3CB",
@@ -323,7 +327,7 @@ void TfrxChartEditorForm::Build() {
   XTypeCB->SetStyle(csDropDownList);
   XTypeCB->OnChange = [this](TObject*) { MarkModified(); };
 
-  frxAddOkCancelButtons(this, 369, 414, OkB, CancelB);
+  frxAddOkCancelButtons(this, 369, 440, OkB, CancelB);
   OkB->SetName(u"OkB");
   CancelB->SetName(u"CancelB");
   // OK closes only after the inspector and the panel were stored without an error.
@@ -342,6 +346,7 @@ void TfrxChartEditorForm::FormCreate() {
   BandSourceRB->SetCaption(res->GetTextById(4104));
   FixedDataRB->SetCaption(res->GetTextById(4105));
   DBSourceRB->SetCaption(res->GetTextById(4106));
+  GroupSourceRB->SetCaption(res->Get(u"chGroupSource"));
   DataSourceGB->SetCaption(res->GetTextById(4107));
   ValuesGB->SetCaption(res->GetTextById(4108));
   HintL->SetCaption(res->GetTextById(4109));
@@ -402,11 +407,14 @@ void TfrxChartEditorForm::FormShow() {
   DatasetsCB->Items()->Clear();
   if (FReport) FReport->GetDataSetList(DatasetsCB->Items(), false);
   DatabandsCB->Items()->Clear();
+  GroupsCB->Items()->Clear();
   if (TfrxCustomDesigner* d = Designer())
     if (TList* objs = d->Objects())
-      for (Integer i = 0; i < objs->Count(); ++i)
-        if (auto* band = ObjectAs<TfrxDataBand>(static_cast<TObject*>(objs->Items(i))))
-          DatabandsCB->Items()->Add(band->Name());
+      for (Integer i = 0; i < objs->Count(); ++i) {
+        auto* o = static_cast<TObject*>(objs->Items(i));
+        if (auto* band = ObjectAs<TfrxDataBand>(o)) DatabandsCB->Items()->Add(band->Name());
+        if (auto* group = ObjectAs<TfrxGroupHeader>(o)) GroupsCB->Items()->Add(group->Name());
+      }
 
   FTreeUpdating = true;
   ChartTree->Items()->Clear();
@@ -483,6 +491,7 @@ void TfrxChartEditorForm::ShowSeriesSettings() {
     case dtDBData: DBSourceRB->SetChecked(true); break;
     case dtBandData: BandSourceRB->SetChecked(true); break;
     case dtFixedData: FixedDataRB->SetChecked(true); break;
+    case dtGroupData: GroupSourceRB->SetChecked(true); break;
   }
 
   // The slots the series kind uses; the values group shrinks by every hidden combo.
@@ -518,7 +527,16 @@ void TfrxChartEditorForm::ShowSeriesSettings() {
   } else {
     DatabandsCB->SetItemIndex(-1);
   }
+  if (TfrxGroupHeader* group = item->GroupHeader()) {
+    const Integer i = GroupsCB->Items()->IndexOf(group->Name());
+    GroupsCB->SetItemIndex(i);
+    if (i >= 0) FillFieldLists(GroupDataSet(group));
+  } else {
+    GroupsCB->SetItemIndex(-1);
+  }
   for (Integer k = 0; k < 6; ++k) ValuesCB[k]->SetText(item->Source(k + 1));
+  // A group's points take their label from its condition.
+  ValuesCB[0]->SetEnabled(item->DataType() != dtGroupData);
 
   TopNE->SetText(IntToStr(item->TopN()));
   TopNCaptionE->SetText(item->TopNCaption());
@@ -540,6 +558,8 @@ void TfrxChartEditorForm::ApplySeriesSettings() {
     item->SetDataType(dtBandData);
   else if (FixedDataRB->Checked())
     item->SetDataType(dtFixedData);
+  else if (GroupSourceRB->Checked())
+    item->SetDataType(dtGroupData);
 
   TfrxDataBand* band = nullptr;
   if (DatabandsCB->ItemIndex() >= 0 && FReport)
@@ -549,6 +569,7 @@ void TfrxChartEditorForm::ApplySeriesSettings() {
   if (DatasetsCB->ItemIndex() >= 0 && FReport)
     ds = FReport->GetDataset(DatasetsCB->Items()->Strings(DatasetsCB->ItemIndex()));
   item->SetDataSet(ds);
+  item->SetGroupHeader(ChosenGroup());
 
   for (Integer k = 0; k < 6; ++k) item->SetSource(k + 1, ValuesCB[k]->GetText());
   if (SortCB->ItemIndex() >= soNone && SortCB->ItemIndex() <= soDescending)
@@ -584,11 +605,34 @@ void TfrxChartEditorForm::DatabandsCBClick() {
   MarkModified();
 }
 
+TfrxGroupHeader* TfrxChartEditorForm::ChosenGroup() const {
+  if (GroupsCB->ItemIndex() < 0 || !FReport) return nullptr;
+  return ObjectAs<TfrxGroupHeader>(FReport->FindObject(GroupsCB->Items()->Strings(GroupsCB->ItemIndex())));
+}
+
+TfrxDataSet* TfrxChartEditorForm::GroupDataSet(TfrxGroupHeader* Group) const {
+  TfrxDataBand* below = nullptr;
+  if (Group && Group->Parent())
+    if (const TList* kids = Group->Parent()->ChildrenIfAny())
+      for (Integer i = 0; i < kids->Count(); ++i)
+        if (auto* band = ObjectAs<TfrxDataBand>(static_cast<TObject*>(kids->Items(i))))
+          if (band->Top() > Group->Top() && (!below || band->Top() < below->Top())) below = band;
+  return below ? below->DataSet() : nullptr;
+}
+
+void TfrxChartEditorForm::GroupsCBClick() {
+  if (FUpdating) return;
+  FillFieldLists(GroupDataSet(ChosenGroup()));
+  MarkModified();
+}
+
 void TfrxChartEditorForm::SourceRBClick() {
   if (FUpdating) return;
   DatasetsCB->SetItemIndex(-1);
   DatabandsCB->SetItemIndex(-1);
+  GroupsCB->SetItemIndex(-1);
   FillFieldLists(nullptr);
+  ValuesCB[0]->SetEnabled(!GroupSourceRB->Checked());
   MarkModified();
 }
 

@@ -87,6 +87,7 @@ class TfrxChartEditorForm : public TForm {
   void OkBClick();
   void DatasetsCBClick();
   void DatabandsCBClick();
+  void GroupsCBClick();
   void SourceRBClick();
   // Selects the binding of item (nil: the chart itself), storing pending changes first.
   void SelectSeries(TfrxSeriesItem* Item);
@@ -110,8 +111,12 @@ class TfrxChartEditorForm : public TForm {
   TRadioButton* DBSourceRB;
   TRadioButton* BandSourceRB;
   TRadioButton* FixedDataRB;
+  // One point per group of a group header: its condition's value and the total of Values 2.
+  TRadioButton* GroupSourceRB;
   TComboBox* DatasetsCB;
   TComboBox* DatabandsCB;
+  // The group headers of the page by name.
+  TComboBox* GroupsCB;
   TGroupBox* ValuesGB;
   // Values1L ... Values6L and Values1CB ... Values6CB.
   TLabel* ValuesL[6];
@@ -138,6 +143,10 @@ class TfrxChartEditorForm : public TForm {
   TTreeNode* AddSeriesNode(TChartSeries* Series, TTreeNode* Before);
   void SelectNode(TTreeNode* Node);
   void FillFieldLists(TfrxDataSet* DataSet);
+  // The group header named by GroupsCB (nil when none is chosen), and the dataset of the data
+  // band it heads: the first data band below it on the page.
+  TfrxGroupHeader* ChosenGroup() const;
+  TfrxDataSet* GroupDataSet(TfrxGroupHeader* Group) const;
   void MarkModified();
   void TreeEditing(TTreeNode* Node, bool& AllowEdit);
   void TreeEdited(TTreeNode* Node, String& S);

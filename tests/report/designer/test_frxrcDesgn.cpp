@@ -50,7 +50,7 @@ const char16_t* const kNamedKeys[] = {
     u"vt7", u"vt8", u"vt9", u"vtPageNote",
     u"olStretched", u"bcCalcChecksum", u"bcShowText", u"alUserName", u"alOriginal", u"qpName", u"qpDataType",
     u"qpValue", u"piEmpty", u"ch3D", u"chAxis", u"chsoNone", u"chsoAscending", u"chsoDescending", u"chxtText",
-    u"chxtNumber", u"chxtDate", u"crStName", u"crResize", u"crSubtotal", u"crNone", u"crSum", u"crMin",
+    u"chxtNumber", u"chxtDate", u"chGroupSource", u"crStName", u"crResize", u"crSubtotal", u"crNone", u"crSum", u"crMin",
     u"crMax", u"crAvg", u"crCount", u"crAsc", u"crDesc", u"fkText", u"fkNumber", u"fkDateTime", u"fkBoolean",
     u"fkNumber1", u"fkNumber2", u"fkNumber3", u"fkNumber4", u"fkDateTime1", u"fkDateTime2", u"fkDateTime3",
     u"fkDateTime4", u"fkDateTime5", u"fkDateTime6", u"fkDateTime7", u"fkBoolean1", u"fkBoolean2",
@@ -136,7 +136,7 @@ TEST(DesignerStrings, HoldsEveryKeyOnceInOrderAsAnotherReaderSeesIt) {
   EXPECT_EQ(U8(root), "Resources");
   EXPECT_EQ(U8(codePage), "1252");
   const std::vector<String> expected = ExpectedKeys();
-  ASSERT_EQ(expected.size(), 854u);  // 542 numbered, 309 named, "dsColorOth", "erInvalidImg", "wzGroupOrder"
+  ASSERT_EQ(expected.size(), 855u);  // 542 numbered, 310 named, "dsColorOth", "erInvalidImg", "wzGroupOrder"
   ASSERT_EQ(entries.size(), expected.size());
   std::set<String> seen;
   for (size_t i = 0; i < entries.size(); ++i) {

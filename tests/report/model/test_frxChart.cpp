@@ -556,6 +556,49 @@ TEST(ChartView, TemplatesKeepSeriesElevationAndBindings) {
   EXPECT_EQ(U8(again.DataString()), U8(saved));
 }
 
+// A series over a group's values keeps its kind of data and its group header through the
+// template, and loses the group when the group header goes.
+TEST(ChartView, AGroupSourceIsKeptByTheTemplate) {
+  String saved;
+  {
+    Rig r;
+    auto* group = new TfrxGroupHeader(r.page);
+    group->SetName(u"Cities");
+    group->SetCondition(u"People.\"City\"");
+    r.chart->AddSeries(csBar);
+    TfrxSeriesItem* item = r.chart->SeriesData()->Items(0);
+    item->SetDataType(dtGroupData);
+    item->SetGroupHeader(group);
+    item->SetSource(2, u"<People.\"Age\">");
+    TStringStream s;
+    r.report->SaveToStream(&s);
+    saved = s.DataString();
+  }
+  // The bindings travel in the object's property data, written as hexadecimal bytes.
+  std::string hex;
+  for (unsigned char ch : std::string("dtGroupData")) {
+    static const char digits[] = "0123456789ABCDEF";
+    hex += digits[ch >> 4];
+    hex += digits[ch & 15];
+  }
+  EXPECT_NE(U8(saved).find(hex), std::string::npos);
+  Rig r2;
+  r2.report->Clear();
+  TStringStream in(saved);
+  r2.report->LoadFromStream(&in);
+  EXPECT_EQ(r2.report->Errors()->Count(), 0) << U8(r2.report->Errors()->Text());
+  auto* v = ObjectAs<TfrxChartView>(r2.report->FindObject(u"Chart1"));
+  ASSERT_NE(v, nullptr);
+  TfrxSeriesItem* item = v->SeriesData()->Items(0);
+  EXPECT_EQ(item->DataType(), dtGroupData);
+  auto* group = ObjectAs<TfrxGroupHeader>(r2.report->FindObject(u"Cities"));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(item->GroupHeader(), group);
+  EXPECT_EQ(U8(item->Source(2)), "<People.\"Age\">");
+  delete group;
+  EXPECT_EQ(item->GroupHeader(), nullptr);
+}
+
 TEST(ChartView, DamagedChartDataIsAnErrorOfTheTemplateNotACrash) {
   Rig r;
   r.chart->AddSeries(csBar);

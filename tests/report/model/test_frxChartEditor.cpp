@@ -154,7 +154,7 @@ TEST(ChartEditor, AChartWithoutSeriesShowsTheRootAndTheHint) {
   Rig r;
   TfrxChartEditorForm* f = r.Open();
   EXPECT_EQ(f->ClientWidth(), 527);
-  EXPECT_EQ(f->ClientHeight(), 444);
+  EXPECT_EQ(f->ClientHeight(), 470);
   EXPECT_EQ(U8(f->Caption()), "Chart Editor");
   EXPECT_EQ(r.TreeTexts(), std::vector<std::string>{"Chart"});
   EXPECT_FALSE(f->SourcePanel->Visible());
@@ -283,6 +283,56 @@ TEST(ChartEditor, ThePanelShowsTheBindingAndItsFieldLists) {
   EXPECT_EQ(gInspector->Deactivated, 1);
   // The edited view itself is untouched until the component editor copies the result back.
   EXPECT_EQ(item->DataType(), dtBandData);
+}
+
+// The group source: the page's group headers to choose from, the fields of the data band the
+// group heads in the value lists, the label taken from the group (its box disabled), and the
+// binding stored and shown again.
+TEST(ChartEditor, AGroupsValuesAreChosenAsTheSource) {
+  Rig r;
+  auto* group = new TfrxGroupHeader(r.page);
+  group->SetName(u"GroupHeader1");
+  group->SetCondition(u"<People.\"Age\">");
+  group->SetTop(10);
+  r.master->SetTop(40);
+  r.detail->SetTop(80);
+  r.designer->Objects()->Add(group);
+  r.chart->AddSeries(csBar);
+  TfrxChartEditorForm* f = r.Open();
+  EXPECT_EQ(U8(f->GroupSourceRB->Caption()), "Group totals");
+  EXPECT_EQ(U8(f->GroupsCB->Items()->Text()), "GroupHeader1\r\n");
+  r.Click(1);
+  EXPECT_TRUE(f->ValuesCB[0]->Enabled());
+  f->GroupSourceRB->SetChecked(true);
+  f->SourceRBClick();
+  EXPECT_FALSE(f->ValuesCB[0]->Enabled());
+  f->GroupsCB->SetItemIndex(0);
+  f->GroupsCBClick();
+  EXPECT_EQ(U8(f->ValuesCB[1]->Items()->Text()), "People.\"Name\"\r\nPeople.\"Age\"\r\n");
+  r.Type(f->ValuesCB[1], u"<People.\"Age\">");
+  EXPECT_TRUE(f->Modified());
+  r.Click(0);
+  TfrxSeriesItem* item = f->Chart()->SeriesData()->Items(0);
+  EXPECT_EQ(item->DataType(), dtGroupData);
+  EXPECT_EQ(item->GroupHeader(), group);
+  EXPECT_EQ(item->DataBand(), nullptr);
+  EXPECT_EQ(item->DataSet(), nullptr);
+  EXPECT_EQ(U8(item->Source(2)), "<People.\"Age\">");
+  // Shown again as stored.
+  r.Click(1);
+  EXPECT_TRUE(f->GroupSourceRB->Checked());
+  EXPECT_EQ(f->GroupsCB->ItemIndex(), 0);
+  EXPECT_FALSE(f->ValuesCB[0]->Enabled());
+  EXPECT_EQ(f->ValuesCB[1]->Items()->Count(), 2);
+  EXPECT_FALSE(f->Modified());
+  // Another source gives the label box back and forgets the group.
+  f->BandSourceRB->SetChecked(true);
+  f->SourceRBClick();
+  EXPECT_TRUE(f->ValuesCB[0]->Enabled());
+  EXPECT_EQ(f->GroupsCB->ItemIndex(), -1);
+  r.Click(0);
+  EXPECT_EQ(item->DataType(), dtBandData);
+  EXPECT_EQ(item->GroupHeader(), nullptr);
 }
 
 TEST(ChartEditor, PendingChangesAreStoredOnSelectionAndDroppedOnDelete) {
