@@ -46,13 +46,17 @@ struct TFormatSettings {
   Char DecimalSeparator = u'.';
   Word TwoDigitYearCenturyWindow = 50;
   Byte NegCurrFormat = 0;  // 0 "($1)", 1 "-$1", ... 15 "(1 $)"
+  // The case rules of Turkish and Azeri (i and İ, ı and I are pairs), which
+  // LocaleUpperCase and LocaleLowerCase follow (platform/rtl/LocaleText.h).
+  bool TurkicCase = false;
 
   // The settings of the US English locale, independent of the user's locale.
   static TFormatSettings Invariant();
 };
 
 // The settings of a POSIX locale name ("ru_RU.UTF-8", "de_DE", "C"); an empty name takes the
-// user's locale from the environment (LC_ALL, LC_TIME / LC_NUMERIC / LC_MONETARY, LANG).
+// user's locale from the environment (LC_ALL, LC_TIME / LC_NUMERIC / LC_MONETARY / LC_CTYPE,
+// LANG).
 // Unknown names give the invariant settings.
 TFormatSettings GetLocaleFormatSettings(const std::string& localeName = std::string());
 // The locale name the process-wide settings were read from (e.g. "ru_RU.UTF-8", "C").

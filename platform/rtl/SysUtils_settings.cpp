@@ -145,8 +145,13 @@ TFormatSettings GetLocaleFormatSettings(const std::string& localeName) {
   const std::string timeName = fromEnv ? EnvLocaleName("LC_TIME") : localeName;
   const std::string numName = fromEnv ? EnvLocaleName("LC_NUMERIC") : localeName;
   const std::string monName = fromEnv ? EnvLocaleName("LC_MONETARY") : localeName;
+  const std::string caseName = fromEnv ? EnvLocaleName("LC_CTYPE") : localeName;
   // English (US) and the POSIX locale keep the invariant settings.
   auto english = [](const std::string& n) { return IsPosixLocale(n) || n.rfind("en_US", 0) == 0; };
+
+  // The language code before the territory, code set or modifier ("tr" of "tr_TR.UTF-8").
+  const std::string caseLanguage = caseName.substr(0, caseName.find_first_of("_.@"));
+  fs.TurkicCase = caseLanguage == "tr" || caseLanguage == "az";
 
   if (!english(numName)) {
     if (locale_t loc = newlocale(LC_NUMERIC_MASK, numName.c_str(), static_cast<locale_t>(nullptr))) {
