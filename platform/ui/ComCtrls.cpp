@@ -2596,11 +2596,51 @@ void TDateTimePicker::ShowChecked() {
 
 void TDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
   TWinControl::KeyDown(Key, Shift);
-  if (Key == VK_SPACE && FShowCheckbox && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+  const bool plain = !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
+  const bool time = FKind == dtkTime;
+  if (Key == VK_SPACE && FShowCheckbox && plain) {
+    // In a time with AM/PM a blank is part of the time ("10:30:00 AM"): it ticks an unticked
+    // box and goes on into the value as a character.
+    if (time && TimeHasAmPm()) {
+      if (!FChecked) {
+        FChecked = true;
+        ShowChecked();
+        Change();
+      }
+      return;
+    }
     Key = 0;
     FChecked = !FChecked;
     ShowChecked();
     Change();
+    return;
+  }
+  if (!time) return;
+  switch (Key) {
+    case VK_UP:
+    case VK_DOWN:
+      // The arrows turn AM into PM and back when that part is selected (the toolkit's edit steps
+      // the other parts).
+      if (auto w = PW(this); plain && FChecked && w.Edit && w.Edit->currentSection() == QDateTimeEdit::AmPmSection) {
+        const QTime t = w.Edit->time();
+        w.Edit->setTime(t.addSecs(t.hour() < 12 ? 12 * 3600 : -12 * 3600));
+        w.Edit->setSelectedSection(QDateTimeEdit::AmPmSection);
+        Key = 0;
+      }
+      [[fallthrough]];
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_HOME:
+    case VK_END:
+    case VK_TAB:
+    case VK_BACK:
+    case VK_DELETE:
+      // The digits typed into a part end where the keyboard moves elsewhere or edits it.
+      FTypedDigits.clear();
+      FTimePassedOn = false;
+      break;
+    default:
+      break;
   }
 }
 
@@ -2612,6 +2652,111 @@ void TDateTimePicker::KeyPress(Char& Key) {
     ShowChecked();
     Change();
   }
+  if (FKind == dtkTime && FChecked && Key != 0 && TypeTimeChar(Key)) Key = 0;
+}
+
+bool TDateTimePicker::TimeHasAmPm() const {
+  auto w = PW(this);
+  return w.Edit && (w.Edit->displayedSections() & QDateTimeEdit::AmPmSection);
+}
+
+bool TDateTimePicker::TypeTimeChar(Char Key) {
+  auto w = PW(this);
+  if (!w.Edit || Key < u' ' || Key == 127) return false;
+  QDateTimeEdit* edit = w.Edit;
+  const bool ampm = TimeHasAmPm();
+  const int index = edit->currentSectionIndex();
+  if (index != FTypedSection) {
+    FTypedSection = index;
+    FTypedDigits.clear();
+  }
+  const auto select = [edit](int Index) {
+    if (Index < 0 || Index >= edit->sectionCount()) return;
+    edit->setCurrentSectionIndex(Index);
+    edit->setSelectedSection(edit->sectionAt(Index));
+  };
+  const auto passOn = [&] {
+    FTypedDigits.clear();
+    if (index + 1 < edit->sectionCount()) {
+      FTypedSection = index + 1;
+      select(index + 1);
+    }
+  };
+  // A digit: ASCII, Arabic-Indic or Eastern Arabic-Indic.
+  int digit = -1;
+  if (Key >= u'0' && Key <= u'9') digit = Key - u'0';
+  else if (Key >= 0x0660 && Key <= 0x0669) digit = Key - 0x0660;
+  else if (Key >= 0x06F0 && Key <= 0x06F9) digit = Key - 0x06F0;
+  if (digit >= 0) {
+    FTimePassedOn = false;
+    const QDateTimeEdit::Section section = edit->currentSection();
+    if (section != QDateTimeEdit::HourSection && section != QDateTimeEdit::MinuteSection &&
+        section != QDateTimeEdit::SecondSection)
+      return true;
+    const int max = section == QDateTimeEdit::HourSection ? (ampm ? 12 : 23) : 59;
+    // Two digits at most; a second digit that makes no hour or minute starts the part anew.
+    const Char typedChar = static_cast<Char>(u'0' + digit);
+    int typed = FTypedDigits.size() == 1 ? (FTypedDigits[0] - u'0') * 10 + digit : digit;
+    if (FTypedDigits.size() == 1 && typed <= max) {
+      FTypedDigits += typedChar;
+    } else {
+      FTypedDigits = String(1, typedChar);
+      typed = digit;
+    }
+    QTime t = edit->time();
+    int h = t.hour(), m = t.minute(), sec = t.second();
+    bool set = true;
+    if (section == QDateTimeEdit::HourSection) {
+      // An hour of a time with AM/PM stays in its half of the day; 0 waits for its second digit.
+      if (!ampm) {
+        h = typed;
+      } else {
+        set = typed != 0;
+        h = typed % 12 + (h >= 12 ? 12 : 0);
+      }
+    } else if (section == QDateTimeEdit::MinuteSection) {
+      m = typed;
+    } else {
+      sec = typed;
+    }
+    if (set) edit->setTime(QTime(h, m, sec, t.msec()));
+    select(index);
+    // The part is whole with two digits, or with one that no second digit could follow.
+    if (FTypedDigits.size() == 2 || typed * 10 > max) {
+      passOn();
+      FTimePassedOn = true;
+    }
+    return true;
+  }
+  // The separator, and a blank in a time with AM/PM: the next part, unless the part before
+  // has just passed on by itself.
+  if (Key == FormatSettings.TimeSeparator || Key == u':' || Key == u'.' || (Key == u' ' && ampm)) {
+    if (FTimePassedOn) {
+      FTimePassedOn = false;
+      return true;
+    }
+    passOn();
+    return true;
+  }
+  FTimePassedOn = false;
+  if (ampm) {
+    const Char up = AnsiUpperChar(Key);
+    const String amText = AnsiUpperCase(FormatSettings.TimeAMString), pmText = AnsiUpperCase(FormatSettings.TimePMString);
+    const bool distinct = !amText.empty() && !pmText.empty() && amText[0] != pmText[0];
+    const bool am = up == u'A' || (distinct && up == amText[0]);
+    const bool pm = up == u'P' || (distinct && up == pmText[0]);
+    if (am || pm) {
+      const QTime t = edit->time();
+      int h = t.hour();
+      if (am && h >= 12) h -= 12;
+      if (pm && h < 12) h += 12;
+      edit->setTime(QTime(h, t.minute(), t.second(), t.msec()));
+      select(index);
+      return true;
+    }
+  }
+  // Any other character is no part of a time.
+  return true;
 }
 
 void TDateTimePicker::Change() {

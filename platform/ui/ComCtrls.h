@@ -791,6 +791,14 @@ class TDateTimePicker : public TWinControl {
   Integer WMGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
   // With the check box shown, Space ticks or clears it, and a character typed into an unticked
   // picker ticks it and goes on into the value.
+  //
+  // A time box takes a time as it is typed: digits fill the part the box shows selected (the
+  // hour, the minutes, the seconds), which passes to the next part once it is whole; the time
+  // separator, or a blank in a time with AM/PM, passes on too, unless the part before has just
+  // passed on by itself ("10:30:00 AM" and "103000a" give the same time); A or P (or the first
+  // letter of the locale's own AM and PM) makes the time AM or PM, and the Up and Down arrows
+  // turn AM into PM and back when that part is selected. In a time box with AM/PM, Space is
+  // part of the time and does not clear the box.
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
 
@@ -803,6 +811,15 @@ class TDateTimePicker : public TWinControl {
   // Shows the check box's state: an unticked picker keeps its value but takes no edits (it
   // still takes the focus, so that the keyboard reaches the box).
   void ShowChecked();
+  // A time box's typing (see KeyDown): true when the character was taken.
+  bool TypeTimeChar(Char Key);
+  // Whether the time box's format shows AM/PM.
+  bool TimeHasAmPm() const;
+  // The part the digits of a time box go into, the digits typed into it so far, and whether
+  // the last digit passed to the next part by itself.
+  Integer FTypedSection = -1;
+  String FTypedDigits;
+  bool FTimePassedOn = false;
   TDateTimeKind FKind = dtkDate;
   TDTDateFormat FDateFormat = dfShort;
   TDTDateMode FDateMode = dmComboBox;
