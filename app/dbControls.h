@@ -151,7 +151,8 @@ class TdbDateTimePicker : public TDateTimePicker {
   // format's digits alone, two for the day and the month ("11201950"). A text that cannot
   // become one, a day that does not exist, or leaving the box with a date half typed is
   // refused with a message that names the format; the box keeps its date. Backspace takes
-  // back a character, Esc the whole text. Time boxes are left to the toolkit's edit.
+  // back a character, Esc the whole text. A time box takes typing as every time box does
+  // (TDateTimePicker).
   void KeyPress(Char& Key) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void DoExit() override;
@@ -388,10 +389,14 @@ class TdbStringGridEx : public TDataGrid {
   // Composes the statement of dbExecute from the bindings, the schema lists and the filter
   // controls (a filter edit whose text is not a number is reported and emptied; pickers and
   // calendars filtering a date are cut to midnight). ColumnTypes receives the schema type of
-  // each listed column (empty for row numbers).
-  String dbComposeSelect(std::vector<String>* ColumnTypes = nullptr);
+  // each listed column (empty for row numbers), ColumnFields its table and field as listed
+  // (empty for row numbers and unqualified items).
+  String dbComposeSelect(std::vector<String>* ColumnTypes = nullptr, std::vector<std::pair<String, String>>* ColumnFields = nullptr);
   // Runs the composed statement and fills the grid; the statement's errors propagate and
   // leave the grid empty (a database locked past the wait: its columns stay, without rows).
+  // Numbers of REAL fields show in the user's format ("1234,5" under German settings), a
+  // field none of whose values has more than two decimals (money) with two decimals ("45,50"),
+  // decided from the field's values before the first row shows.
   //
   // A list that the database gives at once is filled before the call returns. A longer one is
   // read on a thread of its own, with a connection of its own, while the window goes on: the
@@ -467,8 +472,10 @@ class TdbStringGridEx : public TDataGrid {
 
   // The grid's footers, with a database NULL (filled as an empty cell) as no value: sums,
   // minimum, maximum and average leave empty cells out, the average being over the rows
-  // that hold a number (0 when none does). Counts and the other kinds are the grid's own;
-  // any other text that is no number raises EConvertError as there.
+  // that hold a number (0 when none does). Cells are read as numbers the user types are
+  // (TryTypedTextToFloat), and the value is shown in the user's format, with two decimals
+  // under a money column. Counts and the other kinds are the grid's own; any other text that
+  // is no number raises EConvertError as there.
   void CalculateFooter(bool VisibleOnly = false) override;
 
  protected:
@@ -516,7 +523,8 @@ class TdbStringGridEx : public TDataGrid {
   // --- the fill (dbControls_gridfill.cpp) ---
   friend struct TGridFill;
   static std::shared_ptr<TGridFill> NewFill(bool Search, const String& Sql, std::vector<String> Types,
-                                            const String& Table, const String& CaptionList);
+                                            const String& Table, const String& CaptionList,
+                                            std::vector<String> MoneyChecks = {});
   // The statement as the fill beside the window runs it, sorted by the id last.
   static void SetSortedStatement(TGridFill& Fill, const String& Sql);
   // Runs the fill's statement: in place when it is short, else beside the window.
@@ -545,6 +553,8 @@ class TdbStringGridEx : public TDataGrid {
   Integer FWantedId = -1;
   Integer FScanFrom = 0;
   Integer FRememberedAt = -1;
+  // Per column of the list shown: whether it shows money (two decimals, footers too).
+  std::vector<bool> FMoneyColumns;
 };
 
 // Waits for the reading threads of the result grids' abandoned and finished fills.

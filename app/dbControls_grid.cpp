@@ -5,10 +5,12 @@
 
 #include "app/dbControls.h"
 #include "app/dbModul.h"
+#include "app/main.h"
 #include "app/uLang.h"
 #include "grid/NxSharedCommon.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/LocaleText.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -40,14 +42,27 @@ String FilterEditText(const TdbEdit* Edit) {
   return Edit->EditMask().empty() ? Edit->Text() : Trim(Edit->Text());
 }
 
-// A text typed into a number filter: its integer value, or the "Not a number." box (the edit
-// is then emptied). The parsed value, written in decimal, is what enters the statement, so
-// a hexadecimal or otherwise unusual spelling never reaches SQL as typed.
-bool TypedNumber(TCustomEdit* Edit, const String& Text, Integer& Value) {
-  if (TryStrToInt(Text, Value)) return true;
-  Application->MessageBox(u"\"" + Text + u"\" " + TLang.Not_a_number, TLang.Error, MB_ICONINFORMATION);
+// A text typed into a number filter, read as a save reads a number the user types
+// (TryTypedTextToFloat: "1.500" is 1500 under German settings): the number written plainly, or
+// a message that names the field, after which the edit is emptied. The parsed value is what
+// enters the statement, so no spelling reaches SQL as typed.
+bool TypedFilterNumber(TCustomEdit* Edit, const String& Field, const String& Text, String& Number) {
+  double value = 0;
+  if (TryTypedTextToFloat(Text, value, FormatSettings)) {
+    Number = FloatToStr(value, DbFormatSettings());
+    return true;
+  }
+  const String caption = ControlCaption(Edit);
+  Application->MessageBox(Format(TLang.Is_not_a_number, {caption.empty() ? Field : caption, Text}), TLang.Error,
+                          MB_ICONINFORMATION);
   Edit->SetText(String());
   return false;
+}
+
+// Whether a field holds numbers, which a filter compares as numbers.
+bool IsNumberField(const String& Table, const String& Field) {
+  const String type = SchemaFieldType(Table, Field);
+  return type == u"REAL" || type == u"INTEGER";
 }
 
 // The name W lists for a filter control that holds a value (empty when it holds none).
@@ -139,6 +154,7 @@ void TdbStringGridEx::dbClear() {
   ClearRows();
   Columns()->Clear();
   FCounterColumns.clear();
+  FMoneyColumns.clear();
 }
 
 void TdbStringGridEx::dbFillColumnsName() {
@@ -154,7 +170,7 @@ namespace {
 // in their order) that references X or that X references; empty when none does.
 String JoinPartner(const String& X, const std::vector<String>& Candidates) {
   for (const String& Y : Candidates) {
-    if (Y.empty() || Y == X) continue;
+    if (Y.empty() || SameSqlName(Y, X)) continue;
     if (FieldExists(Y, u"id_" + X) || FieldExists(X, u"id_" + Y)) return Y;
   }
   return String();
@@ -179,7 +195,10 @@ String JoinClauses(const String& T, const TStringList& Others) {
     if (!Others[i].empty()) pending.push_back(Others[i]);
   }
   std::vector<String> joined{T};
-  auto isJoined = [&](const String& Y) { return std::find(joined.begin(), joined.end(), Y) != joined.end(); };
+  // Tables compare as SQLite names them: ASCII letters without regard to case.
+  auto isJoined = [&](const String& Y) {
+    return std::any_of(joined.begin(), joined.end(), [&](const String& J) { return SameSqlName(J, Y); });
+  };
   String sql;
   while (!pending.empty()) {
     bool progressed = false;
@@ -216,7 +235,8 @@ String JoinClauses(const String& T, const TStringList& Others) {
 
 }  // namespace
 
-String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
+String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes,
+                                        std::vector<std::pair<String, String>>* ColumnFields) {
   dbSQL.clear();
   const String T = ForeignKeyTable(dbGeneralTable);
   // The rows of a record that has no id yet: none.
@@ -228,6 +248,7 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
   const std::vector<String> fields = ListItems(dbListFields);
   String columns, fieldList;
   std::vector<String> types;
+  std::vector<std::pair<String, String>> qualified;
   for (const String& item : fields) {
     if (!columns.empty()) {
       columns += u',';
@@ -238,13 +259,16 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
     if (item == u"#") {
       columns += u"\"$autoinc\"";
       types.emplace_back();
+      qualified.emplace_back();
     } else if (dot == String::npos) {
       columns += u"[" + item + u"]";
       types.emplace_back();
+      qualified.emplace_back();
     } else {
       const String t = item.substr(0, dot), f = item.substr(dot + 1);
       columns += Bracketed(t, f);
       types.push_back(SchemaFieldType(t, f));
+      qualified.emplace_back(t, f);
     }
   }
   columns = ReplaceCalcFields(columns, true);
@@ -276,13 +300,19 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
         if (text.empty()) continue;
         const String qualified = e->dbTable + u"." + e->dbField;
         const String column = Bracketed(e->dbTable, e->dbField);
-        if (e->dbFilter == u"=") {
+        double number = 0;
+        if (e->dbFilter == u"=" && IsNumberField(e->dbTable, e->dbField) &&
+            TryTypedTextToFloat(text, number, FormatSettings)) {
+          // A number field equals the number typed, read as the user's locale reads it (a
+          // text that is no number, such as a LIKE pattern, is compared as a text).
+          conditions.push_back(column + u"=" + FloatToStr(number, DbFormatSettings()));
+        } else if (e->dbFilter == u"=") {
           conditions.push_back(column + u" LIKE " + SearchTextLiteral(text, qualified));
         } else if (e->dbFilter == u"%s%") {
           conditions.push_back(column + u" LIKE " + SearchTextLiteral(text, qualified, true));
         } else {
-          Integer value = 0;
-          if (TypedNumber(e, text, value)) conditions.push_back(column + e->dbFilter + IntToStr(value));
+          String value;
+          if (TypedFilterNumber(e, e->dbField, text, value)) conditions.push_back(column + e->dbFilter + value);
         }
       } else if (auto* m = dynamic_cast<TdbMemo*>(c)) {
         const String text = m->Text();
@@ -291,9 +321,9 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
                              SearchTextLiteral(text, m->dbTable + u"." + m->dbField));
       } else if (auto* n = dynamic_cast<TdbEditCount*>(c)) {
         const String text = n->Text();
-        Integer value = 0;
-        if (!text.empty() && TypedNumber(n, text, value))
-          conditions.push_back(u"[" + n->dbTable + u"].record_count = " + IntToStr(value));
+        String value;
+        if (!text.empty() && TypedFilterNumber(n, u"record_count", text, value))
+          conditions.push_back(u"[" + n->dbTable + u"].record_count = " + value);
       } else if (auto* b = dynamic_cast<TdbCheckBox*>(c)) {
         if (b->State() == cbGrayed) continue;
         conditions.push_back(Bracketed(b->dbTable, b->dbField) + (b->State() == cbChecked ? u"=1" : u"=0"));
@@ -335,6 +365,7 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes) {
 
   if (!dbSortField.empty()) sql += u" ORDER BY " + dbSortField + (dbSortAsc ? u" ASC" : u" DESC");
   if (ColumnTypes) *ColumnTypes = std::move(types);
+  if (ColumnFields) *ColumnFields = std::move(qualified);
   return sql;
 }
 
@@ -463,7 +494,7 @@ void TdbStringGridEx::CalculateFooter(bool VisibleOnly) {
         } else {
           const String text = Cells(c, r);
           if (text.empty()) continue;  // NULL
-          if (!NxTryTextToFloat(text, v)) store->RaiseNotANumber(c, r);
+          if (!TryTypedTextToFloat(text, v, FormatSettings)) store->RaiseNotANumber(c, r);
           if (place) read.emplace(place, v);
         }
         if (kind == fkMaximum) value = numbers == 0 ? v : std::max(value, v);
@@ -476,14 +507,18 @@ void TdbStringGridEx::CalculateFooter(bool VisibleOnly) {
     } else {
       value = ComputeFooter(c, kind, VisibleOnly, n);
     }
-    footer->SetCaption(FloatToStr(value));
+    // Money totals with two decimals, rounded as the values read; counts are whole numbers.
+    const bool money = c < static_cast<Integer>(FMoneyColumns.size()) && FMoneyColumns[static_cast<size_t>(c)] &&
+                       kind != fkCount && kind != fkDistinct;
+    footer->SetCaption(TypedNumberText(value, FormatSettings, money ? 2 : -1));
     footer->SetFormulaValue(value);
   }
 }
 
 void TdbStringGridEx::dbExecute(bool Searching) {
   std::vector<String> types;
-  const String sql = dbComposeSelect(&types);
+  std::vector<std::pair<String, String>> fields;
+  const String sql = dbComposeSelect(&types, &fields);
   // The folder's texts in the statement keep to it: a filter or a sort that carries a
   // statement of its own runs none of it (nor does a calculated field or a name that does).
   try {
@@ -496,7 +531,19 @@ void TdbStringGridEx::dbExecute(bool Searching) {
     dbClear();
     throw;
   }
-  auto fill = NewFill(true, sql, std::move(types), ForeignKeyTable(dbGeneralTable), dbListFieldsNames);
+  // A REAL field shows money when none of its values has more than two decimals: none whose
+  // hundredfold lies off a whole number by more than the value's own rounding (0.1 + 0.2 is
+  // 0.3 as written; a text counts as 0). One pass over the field's column at most, without a
+  // function that writes the number out (about a tenth of a sorted list's time).
+  std::vector<String> moneyChecks(types.size());
+  for (size_t i = 0; i < types.size() && i < fields.size(); ++i) {
+    if (types[i] != u"REAL") continue;
+    const String c = Bracketed(fields[i].first, fields[i].second);
+    moneyChecks[i] = u"SELECT 1 FROM [" + fields[i].first + u"] WHERE abs(" + c + u"*100-round(" + c + u"*100))>abs(" +
+                     c + u")*1e-7 LIMIT 1";
+  }
+  auto fill = NewFill(true, sql, std::move(types), ForeignKeyTable(dbGeneralTable), dbListFieldsNames,
+                      std::move(moneyChecks));
   // The list's own order, then the id: the first screen and the whole list then give their
   // first rows in one order.
   if (!dbSortField.empty()) SetSortedStatement(*fill, sql + u", [" + ForeignKeyTable(dbGeneralTable) + u"].id");

@@ -28,6 +28,7 @@
 #include "grid/NxCells.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/LocaleText.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -63,7 +64,7 @@ bool IsCounterField(const String& Name) { return SameText(Name, u"record_count")
 bool IsBusy(Integer Code) { return (Code & 0xff) == SQLITE_BUSY || (Code & 0xff) == SQLITE_LOCKED; }
 
 // How a field's value is shown.
-enum TFieldUse : Byte { fuText, fuAsIs, fuDate, fuTime, fuDateTime, fuBoolean };
+enum TFieldUse : Byte { fuText, fuAsIs, fuReal, fuDate, fuTime, fuDateTime, fuBoolean };
 
 }  // namespace
 
@@ -75,6 +76,9 @@ struct TFillPlan {
   // The statement sorted by the id after its own order (empty when it does not sort).
   String SortedSql;
   std::vector<String> Types;  // dbExecute: the schema type of each listed column
+  // dbExecute: per listed column of a REAL field, a statement that gives a row when the field
+  // holds a value with more than two decimals (empty for other columns).
+  std::vector<String> MoneyChecks;
   String Table;               // qualifies field names for the display case rule
   String CaptionList;         // empty: the field names
   std::vector<String> Exempt;
@@ -96,11 +100,13 @@ struct TFillLayout {
     String Caption;
     TSortType Sort = stAlphabetic;
     bool Visible = true;
+    bool Money = false;  // a REAL field whose values have at most two decimals
   };
   struct TCell {
     Integer Field;
     TFieldUse Use;
     bool Exempt;  // from the display case rule
+    bool Money;   // shown with two decimals
   };
   std::vector<TColumn> Columns;
   std::vector<TCell> Cells;     // the cells of a row, in the order they are packed
@@ -109,7 +115,21 @@ struct TFillLayout {
 
 namespace {
 
-TFillLayout MakeLayout(const TFillPlan& Plan, const std::vector<String>& Names) {
+// Which listed columns show money: REAL fields none of whose values has more than two
+// decimals. Decided from the field's values in its table, before the first row shows, so that
+// every row of a list arriving in batches shows alike, and a field shows alike whatever the
+// search lists.
+std::vector<bool> MoneyColumns(TSQLConnection& Db, const TFillPlan& Plan) {
+  std::vector<bool> money(Plan.MoneyChecks.size(), false);
+  for (size_t i = 0; i < Plan.MoneyChecks.size(); ++i) {
+    if (Plan.MoneyChecks[i].empty()) continue;
+    std::unique_ptr<TSQLCursor> c = Db.OpenCursor(Plan.MoneyChecks[i]);
+    money[i] = !c->Next();
+  }
+  return money;
+}
+
+TFillLayout MakeLayout(const TFillPlan& Plan, const std::vector<String>& Names, const std::vector<bool>& Money = {}) {
   TFillLayout L;
   const Integer n = static_cast<Integer>(Names.size());
   std::vector<String> captions = Plan.CaptionList.empty() ? Names : SplitAtCommas(Plan.CaptionList);
@@ -119,11 +139,11 @@ TFillLayout MakeLayout(const TFillPlan& Plan, const std::vector<String>& Names) 
     c.Caption = captions[static_cast<size_t>(i)];
   };
   auto exempt = [&](const String& Name) {
-    const String q = AnsiLowerCase(Plan.Table + u"." + Name);
+    const String q = LowerCase(Plan.Table + u"." + Name);
     return std::find(Plan.Exempt.begin(), Plan.Exempt.end(), q) != Plan.Exempt.end();
   };
-  auto cell = [&](Integer Field, TFieldUse Use, Integer Column) {
-    L.Cells.push_back({Field, Use, Use == fuText && exempt(Names[static_cast<size_t>(Field)])});
+  auto cell = [&](Integer Field, TFieldUse Use, Integer Column, bool Money = false) {
+    L.Cells.push_back({Field, Use, Use == fuText && exempt(Names[static_cast<size_t>(Field)]), Money});
     L.Targets.push_back(Column);
   };
   if (Plan.Search) {
@@ -137,12 +157,14 @@ TFillLayout MakeLayout(const TFillPlan& Plan, const std::vector<String>& Names) 
       if (!c.RowNumber) {
         const String type = static_cast<size_t>(i) < Plan.Types.size() ? Plan.Types[static_cast<size_t>(i)] : String();
         TFieldUse use = fuText;
-        if (type == u"INTEGER" || type == u"REAL") use = fuAsIs, c.Sort = stNumeric;
+        if (type == u"INTEGER") use = fuAsIs, c.Sort = stNumeric;
+        else if (type == u"REAL") use = fuReal, c.Sort = stNumeric;
         else if (type == u"DATE") use = fuDate, c.Sort = stDate;
         else if (type == u"TIME") use = fuTime, c.Sort = stDate;
         else if (type == u"DATETIME") use = fuDateTime, c.Sort = stDate;
         else if (type == u"BOOLEAN") use = fuBoolean;
-        cell(i, use, i);
+        c.Money = use == fuReal && static_cast<size_t>(i) < Money.size() && Money[static_cast<size_t>(i)];
+        cell(i, use, i, c.Money);
       }
       L.Columns.push_back(c);
     }
@@ -186,6 +208,7 @@ struct TDataSetRow {
   TDataSet* Q;
   TFieldValueKind Kind(Integer F) const { return Q->Fields(F)->ValueKind(); }
   Int64 AsInt64(Integer F) const { return Q->Fields(F)->AsInt64(); }
+  double AsFloat(Integer F) const { return Q->Fields(F)->AsFloat(); }
   std::string_view Bytes(Integer F) const { return Q->Fields(F)->RawBytes(); }
   String AsString(Integer F) const { return Q->Fields(F)->AsString(); }
 };
@@ -217,9 +240,28 @@ class TRowMaker {
             Rows.AddUtf8(b.data(), b.size());
           } else {
             const String s = C.AsString(f);
-            Rows.Add(cell.Use == fuText && !cell.Exempt ? DisplayCase(s) : s);
+            Rows.Add(cell.Use == fuText && !cell.Exempt ? DisplayCase(s, FPlan.Format) : s);
           }
           break;
+        case fuReal: {
+          // A number in the user's format, which the footers and the user read back; money
+          // with two decimals. A stored text is read with "," as the decimal point, as a
+          // record form reads it, and shown as it is when it is no number.
+          double v = 0;
+          bool number = true;
+          if (kind == fvkNull) {
+            Rows.AddEmpty();
+            break;
+          } else if (kind == fvkInteger) {
+            v = static_cast<double>(C.AsInt64(f));
+          } else if (kind == fvkFloat) {
+            v = C.AsFloat(f);
+          } else {
+            number = StoredRealValue(C.AsString(f), v);
+          }
+          Rows.Add(number ? TypedNumberText(v, FPlan.Format, cell.Money ? 2 : -1) : C.AsString(f));
+          break;
+        }
         case fuBoolean: {
           const String s = C.AsString(f);
           Rows.Add(s == u"1" ? FPlan.Yes : s == u"0" ? FPlan.No : String());
@@ -379,9 +421,10 @@ void TGridFill::Read(std::shared_ptr<TGridFill> Self) {
     } leave{self};
 
     std::shared_ptr<const TFillLayout> layout = Self->Layout;
+    const std::vector<bool> money = layout ? std::vector<bool>() : MoneyColumns(db, plan);
     auto know = [&](const TSQLCursor& C) {
       if (layout) return;
-      layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(C)));
+      layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(C), money));
       std::lock_guard<std::mutex> lock(Self->Lock);
       Self->NewLayout = layout;
     };
@@ -515,12 +558,14 @@ bool CanReadAside(TSQLConnection* Db) {
 // --- the window's side -------------------------------------------------------------------
 
 std::shared_ptr<TGridFill> TdbStringGridEx::NewFill(bool Search, const String& Sql, std::vector<String> Types,
-                                                    const String& Table, const String& CaptionList) {
+                                                    const String& Table, const String& CaptionList,
+                                                    std::vector<String> MoneyChecks) {
   auto f = std::make_shared<TGridFill>();
   TFillPlan& p = f->Plan;
   p.Search = Search;
   p.Sql = Sql;
   p.Types = std::move(Types);
+  p.MoneyChecks = std::move(MoneyChecks);
   p.Table = Table;
   p.CaptionList = CaptionList;
   p.Exempt = ExemptNamesLowerCase();
@@ -564,7 +609,8 @@ void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
         rows = TTextRows(static_cast<Integer>(Fill->Layout->Cells.size()));
         for (q->First(); !q->Eof(); q->Next()) maker.Add(TDataSetRow{q.get()}, rows);
       } else {
-        Fill->Layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(*cursor)));
+        const std::vector<bool> money = MoneyColumns(*FConnection, plan);
+        Fill->Layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(*cursor), money));
         TRowMaker maker(plan, *Fill->Layout);
         rows = TTextRows(static_cast<Integer>(Fill->Layout->Cells.size()));
         while (cursor->Next()) maker.Add(*cursor, rows);
@@ -626,8 +672,10 @@ void TdbStringGridEx::ShowNewList(const TGridFill& Fill) {
   FScanFrom = 0;
   FRememberedAt = -1;
   FCounterColumns.clear();
+  FMoneyColumns.clear();
   for (const TFillLayout::TColumn& c : Layout.Columns) {
     FCounterColumns.push_back(c.RowNumber || c.Counter);
+    FMoneyColumns.push_back(c.Money);
     TNxCustomColumn* column = c.RowNumber ? static_cast<TNxCustomColumn*>(Columns()->Add<TNxIncrementColumn>())
                                           : Columns()->Add<TNxTextColumn>();
     if (c.Sort != stAlphabetic) column->SetSortType(c.Sort);

@@ -1,9 +1,12 @@
 #include "app/dbModul.h"
 
+#include <cmath>
+
 #include "app/dbSQL.h"
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/LocaleText.h"
 #include "platform/rtl/SysUtils.h"
 
 std::unique_ptr<TStringList> SchemaList;
@@ -50,32 +53,27 @@ bool SplitCalcEntry(StringView s, TCalcEntry& e) {
   return true;
 }
 
-bool HasHighChar(const String& s) {
+// Whether a text falls under the case rule: it holds a letter with case from code 247 on
+// (ø, ü, ý and the other Latin letters from there, Greek, Cyrillic ...). Symbols and emoji
+// do not count, nor letters of scripts without case, which casing leaves as they are.
+bool HasHighLetter(StringView s) {
   for (Char c : s)
-    if (c >= 247) return true;
+    if (c >= 247 && IsCasedLetter(c)) return true;
   return false;
 }
 
-// Exempt from the case rule, comparing after lower-casing both sides.
-bool IsExemptIgnoringCase(const String& QualifiedName) {
-  if (!DisableUpperCaseList) return false;
-  const String name = AnsiLowerCase(QualifiedName);
-  for (Integer i = 0; i < DisableUpperCaseList->Count(); ++i)
-    if (AnsiLowerCase((*DisableUpperCaseList)[i]) == name) return true;
-  return false;
-}
-
-// Exempt from the case rule, comparing exactly.
-bool IsExemptExactly(const String& QualifiedName) {
+// Exempt from the case rule: the qualified name is in the exemption list, its ASCII letters
+// compared without regard to case as SQLite compares names.
+bool IsCaseRuleExempt(const String& QualifiedName) {
   if (!DisableUpperCaseList) return false;
   for (Integer i = 0; i < DisableUpperCaseList->Count(); ++i)
-    if ((*DisableUpperCaseList)[i] == QualifiedName) return true;
+    if (SameText((*DisableUpperCaseList)[i], QualifiedName)) return true;
   return false;
 }
 
 String StoreCase(const String& Text, const String& QualifiedName) {
-  if (IsExemptIgnoringCase(QualifiedName)) return Text;
-  if (HasHighChar(Text)) return AnsiUpperCase(Text);
+  if (IsCaseRuleExempt(QualifiedName)) return Text;
+  if (HasHighLetter(Text)) return LocaleUpperCase(Text, FormatSettings);
   return Text;
 }
 
@@ -95,6 +93,8 @@ std::vector<String> SplitAtCommas(const String& s) {
   }
   return parts;
 }
+
+bool SameSqlName(StringView A, StringView B) { return SameText(A, B); }
 
 // --- the application folder ---------------------------------------------------------------
 
@@ -165,7 +165,7 @@ bool FieldExists(const String& Table, const String& Field) {
   for (Integer i = 0; i < SchemaList->Count(); ++i)
   {
     const String entry = (*SchemaList)[i];
-    if (SplitSchemaEntry(entry, e) && e.Table == Table && e.Field == Field) return true;
+    if (SplitSchemaEntry(entry, e) && SameSqlName(e.Table, Table) && SameSqlName(e.Field, Field)) return true;
   }
   return false;
 }
@@ -176,7 +176,7 @@ String SchemaFieldType(const String& Table, const String& Field) {
   for (Integer i = 0; i < SchemaList->Count(); ++i)
   {
     const String entry = (*SchemaList)[i];
-    if (SplitSchemaEntry(entry, e) && e.Table == Table && e.Field == Field) return String(e.Type);
+    if (SplitSchemaEntry(entry, e) && SameSqlName(e.Table, Table) && SameSqlName(e.Field, Field)) return String(e.Type);
   }
   return String();
 }
@@ -187,7 +187,7 @@ String GetTableFieldList(const String& Table) {
   TSchemaEntry e;
   for (Integer i = 0; i < SchemaList->Count(); ++i) {
     const String entry = (*SchemaList)[i];
-    if (!SplitSchemaEntry(entry, e) || e.Table != Table) continue;
+    if (!SplitSchemaEntry(entry, e) || !SameSqlName(e.Table, Table)) continue;
     const String column = u"[" + Table + u"].[" + String(e.Field);
     if (!result.empty()) result += u',';
     result += column + u"]";
@@ -205,7 +205,7 @@ String ReplaceCalcFields(const String& Columns, bool WithTable) {
       for (Integer i = 0; i < CalcFieldList->Count(); ++i) {
         const String entry = (*CalcFieldList)[i];
         if (!SplitCalcEntry(entry, e)) continue;
-        if (part != u"[" + String(e.Table) + u"].[" + String(e.Field) + u"]") continue;
+        if (!SameSqlName(part, u"[" + String(e.Table) + u"].[" + String(e.Field) + u"]")) continue;
         String expr = StringReplace(e.Expression, u"\\r\\n", u" ", rfReplaceAll);
         expr = StringReplace(expr, u"^equally^", u"=", rfReplaceAll);
         part = expr + u" AS '" + (WithTable ? String(e.Table) + u"." : String()) + String(e.Field) + u"'";
@@ -225,7 +225,7 @@ bool HasCalcField(const String& QualifiedName) {
   if (!CalcFieldList) return false;
   for (Integer i = 0; i < CalcFieldList->Count(); ++i) {
     const String entry = (*CalcFieldList)[i];
-    if (StringView(entry).substr(0, entry.find(u'=')) == QualifiedName) return true;
+    if (SameSqlName(StringView(entry).substr(0, entry.find(u'=')), QualifiedName)) return true;
   }
   return false;
 }
@@ -238,7 +238,7 @@ std::unique_ptr<TStringList> GetFieldTables(const String& Table, const String& L
   for (const String& item : SplitAtCommas(List)) {
     const size_t dot = item.find(u'.');
     const String table = dot == String::npos ? String() : item.substr(0, dot);
-    if (table != Table) result->Add(table);
+    if (!SameSqlName(table, Table)) result->Add(table);
   }
   result->SetSorted(false);
   const Integer last = result->Count() - 1;
@@ -334,25 +334,27 @@ String FormatDbDateTime(const String& Text, const String& DisplayFormat, const T
 
 String TextForDisplay(const String& Text, const String& QualifiedName) {
   // Plain texts first: result grids show every text cell through here, and most hold no
-  // high character, so they skip the exemption look-up.
-  if (!HasHighChar(Text)) return Text;
-  if (IsExemptIgnoringCase(QualifiedName)) return Text;
+  // letter the rule looks at, so they skip the exemption look-up.
+  if (!HasHighLetter(Text)) return Text;
+  if (IsCaseRuleExempt(QualifiedName)) return Text;
   return DisplayCase(Text);
 }
 
 std::vector<String> ExemptNamesLowerCase() {
   std::vector<String> names;
   if (DisableUpperCaseList)
-    for (Integer i = 0; i < DisableUpperCaseList->Count(); ++i) names.push_back(AnsiLowerCase((*DisableUpperCaseList)[i]));
+    for (Integer i = 0; i < DisableUpperCaseList->Count(); ++i) names.push_back(LowerCase((*DisableUpperCaseList)[i]));
   return names;
 }
 
-String DisplayCase(const String& Text) {
-  if (!HasHighChar(Text)) return Text;
-  String lower = AnsiLowerCase(Text);
+String DisplayCase(const String& Text) { return DisplayCase(Text, FormatSettings); }
+
+String DisplayCase(const String& Text, const TFormatSettings& Settings) {
+  if (!HasHighLetter(Text)) return Text;
+  String lower = LocaleLowerCase(Text, Settings);
   if (lower.empty()) return lower;
   const size_t first = (lower[0] >= 0xD800 && lower[0] <= 0xDBFF && lower.size() > 1) ? 2 : 1;
-  return AnsiUpperCase(StringView(lower).substr(0, first)) + lower.substr(first);
+  return LocaleUpperCase(StringView(lower).substr(0, first), Settings) + lower.substr(first);
 }
 
 String TextForStore(const String& Text, const String& QualifiedName) {
@@ -360,8 +362,25 @@ String TextForStore(const String& Text, const String& QualifiedName) {
 }
 
 String TextForSearch(const String& Text, const String& QualifiedName) {
-  if (IsExemptExactly(QualifiedName)) return Text;
-  return AnsiUpperCase(Text);
+  if (IsCaseRuleExempt(QualifiedName)) return Text;
+  if (HasHighLetter(Text)) return LocaleUpperCase(Text, FormatSettings);
+  // A text outside the rule is stored as typed, and LIKE matches the letters a to z without
+  // regard to case: only they are upper-cased (é stays é, as stored; under Turkish settings i
+  // becomes I, not İ).
+  return UpperCase(Text);
+}
+
+bool StoredRealValue(const String& Text, double& Value) {
+  double v = 0;
+  if (!TryStrToFloat(StringReplace(Text, u",", u".", rfReplaceAll), v, DbFormatSettings()) || !std::isfinite(v))
+    return false;
+  Value = v;
+  return true;
+}
+
+String RealForEdit(const String& StoredText) {
+  double v = 0;
+  return StoredRealValue(StoredText, v) ? TypedNumberText(v, FormatSettings) : StoredText;
 }
 
 String SqlTextLiteral(const String& Text) {

@@ -1,6 +1,9 @@
 #pragma once
 // The application's schema catalogue and the SQL text helpers.
 //
+// Names of tables and fields match as SQLite matches them: ASCII letters without regard to
+// case (forms.xml may write Person.Price for person.price of tables.ini).
+//
 // Three process-wide lists are read at start-up and freed when the main form is destroyed:
 //  - SchemaList: "table=field=TYPE" per key of tables.ini (except "isdictionary"), in file
 //    order; TYPE is the type name of the type word (without the column constraints that may
@@ -22,6 +25,10 @@
 #include "platform/rtl/Types.h"
 
 struct TFormatSettings;
+
+// Whether two names of tables or fields are one name as SQLite reads them: ASCII letters
+// compared without regard to case, every other character exactly.
+bool SameSqlName(StringView A, StringView B);
 
 // --- the application folder ---------------------------------------------------------------
 
@@ -48,7 +55,7 @@ void FreeSchemaLists();
 
 // "isdictionary" of the table's section of tables.ini in the application folder (read anew).
 bool IsDictionary(const String& Table);
-// Whether the schema list has an entry with exactly this table and field (case-sensitive).
+// Whether the schema list has an entry with this table and field.
 bool FieldExists(const String& Table, const String& Field);
 // The TYPE of the first entry with this table and field; empty when there is none.
 String SchemaFieldType(const String& Table, const String& Field);
@@ -58,7 +65,7 @@ String GetTableFieldList(const String& Table);
 // The column list with each calculated column "[t].[f]" replaced by its expression and an
 // alias ('t.f' with WithTable, else 'f').
 String ReplaceCalcFields(const String& Columns, bool WithTable);
-// Whether the calculated-field list holds this qualified name (case-sensitive).
+// Whether the calculated-field list holds this qualified name.
 bool HasCalcField(const String& QualifiedName);
 // The distinct tables (ignoring case, sorted) of a comma list of qualified names other than
 // Table, dictionary tables moved back.
@@ -96,19 +103,37 @@ const TFormatSettings& DbFormatSettings();
 String FormatDbDateTime(const String& Text, const String& DisplayFormat);
 // The same with the given settings (a copy taken once serves a thread of its own).
 String FormatDbDateTime(const String& Text, const String& DisplayFormat, const TFormatSettings& Settings);
-// The case rules (a text holds a high character when some character's code is 247 or more).
+// The case rules. A text falls under them when it holds a letter with case from code 247 on
+// (ø, ü, ý and the Latin letters after them, Greek, Cyrillic, Armenian ...; not symbols or
+// emoji): it is stored and searched upper-cased, the casing following the user's locale
+// (LocaleUpperCase). A stored text that holds such a letter is shown lower-cased with its first
+// letter capital; one whose capitals lie below 247 (MÜLLER) is shown as stored. Other texts are
+// stored as typed and searched with the letters a to z upper-cased. The fields of the exemption list
+// ([DisableUpperCase] of settings.ini, matched as names are) keep their text as typed.
 String TextForDisplay(const String& Text, const String& QualifiedName);
 // The display case rule alone, for a field known not to be exempt (TextForDisplay is this
-// rule for every field outside the exemption list).
+// rule for every field outside the exemption list); the second with the settings' casing, for
+// a thread of its own.
 String DisplayCase(const String& Text);
-// The exemption list, lower-cased (a field is exempt from the display case rule when its
-// lower-cased qualified name is one of them); a copy that another thread may read.
+String DisplayCase(const String& Text, const TFormatSettings& Settings);
+// The exemption list with ASCII letters lower-cased (a field is exempt from the display case
+// rule when its qualified name, so lower-cased, is one of them); a copy that another thread
+// may read.
 std::vector<String> ExemptNamesLowerCase();
 // The text as written between double quotes in the authors' own SQL: case rule, then every
 // double quote doubled.
 String TextForStore(const String& Text, const String& QualifiedName);
-// The text as searched: exempt names (exact match) keep it, else it is upper-cased.
+// The text as searched: exempt names keep it; a text under the rule is upper-cased as stored;
+// another has the letters a to z upper-cased.
 String TextForSearch(const String& Text, const String& QualifiedName);
+
+// The number a REAL field's stored value holds, given as its text: a number SQLite stored,
+// or a text with "," as the decimal point as older saves wrote it ("1,5"). False for a text
+// that is no number.
+bool StoredRealValue(const String& Text, double& Value);
+// A REAL field's stored value as a record form shows it for the user to edit: the number in
+// the user's format (TypedNumberText), or the text as it is when it is no number.
+String RealForEdit(const String& StoredText);
 
 // The one quoting helper of composed statements: the text as a single-quoted SQL literal with
 // its single quotes doubled. A NUL character, which would end the statement's text, is

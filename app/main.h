@@ -359,9 +359,19 @@ String ComposeActionSQL(const String& Text, TComponent* Form, Integer Id, TPlace
 // box's own caption; empty when there is none.
 String ControlCaption(TComponent* Control);
 class TdbDateTimePicker;
-// A picker's value as a save writes it: a time picker takes the day of the calendar or picker
-// its dbCalendarControl names on Form; a DATE column keeps whole days, a TIME column the time.
+// The value a save writes for a picker's field (false: NULL). A date box and a time box bound
+// to the same field on Form give one value: the day the date box shows at the time the time
+// box shows (midnight when the time box is not ticked); with the date box not ticked, the time
+// box alone. A time box alone takes the day of the month calendar or date box its
+// dbCalendarControl names, else the day it holds (that of the field as loaded, or of the new
+// record). A date box alone keeps the time of day of its value. A DATE field keeps whole days,
+// a TIME field the time of day (on 30 December 1899).
+bool PickerFieldValue(TdbDateTimePicker* Picker, TComponent* Form, TDateTime& Value);
+// The same value, or the picker's own when the field gets NULL.
 TDateTime AdjustedPickerValue(TdbDateTimePicker* Picker, TComponent* Form);
+// Whether a picker can show its field: a date box shows no TIME field and a time box no DATE
+// field, and such a box writes nothing when its form is saved.
+bool PickerShowsField(TdbDateTimePicker* Picker);
 // The value of a data control as a text that is equal for equal values (a picture or a file:
 // whether the user loaded or removed one, and its name).
 String ControlValueText(TComponent* Control);

@@ -4,7 +4,8 @@
 // A save composes one INSERT or UPDATE from the controls its button lists. Text values are
 // written as single-quoted literals (StoreTextLiteral, SqlTextLiteral): a double-quoted text
 // that equals a column's name would be read by SQLite as that column. Numbers typed into REAL
-// edits and counters are checked and written as the parsed number. The counter's next number
+// and INTEGER edits are read as the user's locale reads them and written as the parsed number;
+// a text that is no number is refused with the field named. The counter's next number
 // and the statement run in one transaction (BEGIN IMMEDIATE), so two users of one database
 // file never draw the same number; the form changes only after the commit, and a failure
 // leaves it exactly as it was.
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "app/uLang.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/LocaleText.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -56,23 +59,14 @@ String GridReferenceColumn(TdbStringGridEx* Grid) {
                                                          : u"id_" + Grid->dbGeneralTable;
 }
 
-// A typed number as the statement writes it: "," taken as the decimal point, the value parsed
-// and written back in the invariant form. False for a text that is no finite number.
+// A typed number as the statement writes it: read as the user's locale reads it
+// (TryTypedTextToFloat: "1.500" is 1500 under German settings, "1,5" is 1.5 everywhere) and
+// written back in the invariant form. False for a text that is a number in no reading.
 bool NormalisedReal(const String& Text, String& Out) {
-  const String text = StringReplace(Text, u",", u".", rfReplaceAll);
-  Extended value = 0;
-  if (!TryStrToFloat(text, value, DbFormatSettings()) || !std::isfinite(static_cast<double>(value))) return false;
+  double value = 0;
+  if (!TryTypedTextToFloat(Text, value, FormatSettings)) return false;
   Out = FloatToStr(value, DbFormatSettings());
   return true;
-}
-
-// An optional sign and decimal digits that fit 64 bits (no hexadecimal, blanks or point).
-bool IsWholeNumber(const String& Text, Int64& Value) {
-  const size_t start = !Text.empty() && (Text[0] == u'+' || Text[0] == u'-') ? 1 : 0;
-  if (start >= Text.size()) return false;
-  for (size_t i = start; i < Text.size(); ++i)
-    if (Text[i] < u'0' || Text[i] > u'9') return false;
-  return TryStrToInt64(Text[0] == u'+' ? Text.substr(1) : Text, Value);
 }
 
 // Ends a save's transaction when another user changed the record (see SaveRecord).
@@ -102,10 +96,17 @@ struct TSaveState {
   }
 };
 
-// The picker takes the value it is written with (AdjustedPickerValue), which it then shows.
-void AdjustPicker(TdbDateTimePicker* Picker, TComponent* Form, TSaveState& State) {
-  State.PickerValues.emplace_back(Picker, Picker->DateTime());
-  Picker->SetDateTime(AdjustedPickerValue(Picker, Form));
+// The boxes of a field take the value it is written with (PickerFieldValue), which they then
+// show: the date box its day, the time box its time.
+void AdjustPickers(TdbDateTimePicker* Picker, TComponent* Form, TDateTime Value, TSaveState& State) {
+  for (Integer i = 0; i < Form->ComponentCount(); ++i) {
+    auto* p = dynamic_cast<TdbDateTimePicker*>(Form->Components(i));
+    if (!p || (p != Picker && (!SameSqlName(p->dbTable, Picker->dbTable) || !SameSqlName(p->dbField, Picker->dbField))))
+      continue;
+    if (!p->Checked() || !PickerShowsField(p)) continue;
+    State.PickerValues.emplace_back(p, p->DateTime());
+    p->SetDateTime(Value);
+  }
 }
 
 // Whether a grid lists the rows of its form's record: its table references Table.
@@ -556,7 +557,8 @@ void TfrmMainFenwic::ReloadOpenerGrids(TComponent* Form, const String& Table, Td
   if (!Form) return;
   for (Integer i = 0; i < Form->ComponentCount(); ++i) {
     auto* g = dynamic_cast<TdbStringGridEx*>(Form->Components(i));
-    if (!g || g->dbGeneralTable != Table) continue;
+    // The table as SQLite names it: ASCII letters without regard to case.
+    if (!g || !SameSqlName(g->dbGeneralTable, Table)) continue;
     g->dbSelectWhenFilled(SelectId);
     if (g->dbAutoExecute) {
       g->dbExecute();
@@ -658,6 +660,7 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
     return result;
   };
 
+  std::set<String> pickerColumns;  // fields a date or time box wrote (lower case)
   for (TComponent* c : controls) {
     if (changedOnly && !ControlChanged(form, c)) continue;
     if (auto* e = dynamic_cast<TdbEdit*>(c)) {
@@ -666,18 +669,21 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
         if (!insert) add(column(e->dbField), u"NULL");
       } else if (SchemaFieldType(e->dbTable, e->dbField) == u"REAL") {
         String number;
-        if (!NormalisedReal(text, number)) return fail(u"\"" + text + u"\" " + TLang.Not_a_number);
+        if (!NormalisedReal(text, number)) return fail(Format(TLang.Is_not_a_number, {captionOf(e->dbField), text}));
         add(column(e->dbField), number);
       } else if (SchemaFieldType(e->dbTable, e->dbField) == u"INTEGER") {
-        // An optional sign and digits, blanks around trimmed; only blanks are no value.
-        const String digits = Trim(text);
+        // A whole number as the user's locale reads it ("1.500" is 1500 under German
+        // settings), blanks around trimmed; only blanks are no value.
         Int64 number = 0;
-        if (digits.empty()) {
+        bool isNumber = false;
+        if (Trim(text).empty()) {
           if (!insert) add(column(e->dbField), u"NULL");
-        } else if (!IsWholeNumber(digits, number)) {
+        } else if (TryTypedTextToInt64(text, number, FormatSettings, &isNumber)) {
+          add(column(e->dbField), IntToStr(number));
+        } else if (isNumber) {
           return fail(Format(TLang.The_field_takes_a_whole_number, {e->dbTable + u"." + e->dbField, text}));
         } else {
-          add(column(e->dbField), IntToStr(number));
+          return fail(Format(TLang.Is_not_a_number, {captionOf(e->dbField), text}));
         }
       } else {
         add(column(e->dbField), StoreTextLiteral(text, e->dbTable + u"." + e->dbField));
@@ -710,13 +716,17 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
       if (id != -1) add(GridReferenceColumn(grid), IntToStr(id));
       else if (!insert) add(GridReferenceColumn(grid), u"NULL");
     } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
-      // A stored text that did not load stays as it is until the user sets a value.
-      if (p->dbKeepStoredValue) continue;
-      if (!p->Checked()) {
+      // A stored text that did not load stays as it is until the user sets a value; a box
+      // that cannot show its field (a date box of a TIME field, a time box of a DATE field)
+      // writes nothing; a date box and a time box of one field write it once, together.
+      if (p->dbKeepStoredValue || !PickerShowsField(p)) continue;
+      if (!pickerColumns.insert(LowerCase(p->dbField)).second) continue;
+      TDateTime value = 0;
+      if (!PickerFieldValue(p, form, value)) {
         add(column(p->dbField), u"NULL");
       } else {
-        AdjustPicker(p, form, state);
-        add(column(p->dbField), SqlTextLiteral(p->dbStringDateTime()));
+        AdjustPickers(p, form, value, state);
+        add(column(p->dbField), SqlTextLiteral(DbDateTimeText(value)));
       }
     } else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) {
       state.CalendarValues.emplace_back(k, k->Date());

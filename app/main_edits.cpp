@@ -85,21 +85,77 @@ String ControlCaption(TComponent* Component) {
   return String();
 }
 
-TDateTime AdjustedPickerValue(TdbDateTimePicker* Picker, TComponent* Form) {
-  TDateTime value = Picker->DateTime();
-  if (Picker->Kind() == dtkTime && !Picker->dbCalendarControl.empty() && Form) {
-    TComponent* linked = Form->FindComponent(Picker->dbCalendarControl);
-    const TDateTime time = value - std::floor(static_cast<double>(value));
-    if (auto* cal = dynamic_cast<TdbMonthCalendar*>(linked))
-      value = std::floor(static_cast<double>(cal->Date())) + time;
-    else if (auto* other = dynamic_cast<TdbDateTimePicker*>(linked))
-      value = std::floor(static_cast<double>(other->DateTime())) + time;
+namespace {
+
+double WholeDays(TDateTime Value) { return std::floor(static_cast<double>(Value)); }
+double TimeOfDay(TDateTime Value) { return static_cast<double>(Value) - WholeDays(Value); }
+
+// The other box of a picker's field on its form: the time box of a date box's field, the date
+// box of a time box's (same table and field, names matched as SQLite matches them).
+TdbDateTimePicker* OtherBoxOfField(TdbDateTimePicker* Picker, TComponent* Form) {
+  if (!Form || Picker->dbField.empty()) return nullptr;
+  for (Integer i = 0; i < Form->ComponentCount(); ++i) {
+    auto* other = dynamic_cast<TdbDateTimePicker*>(Form->Components(i));
+    if (other && other != Picker && other->Kind() != Picker->Kind() && SameSqlName(other->dbTable, Picker->dbTable) &&
+        SameSqlName(other->dbField, Picker->dbField))
+      return other;
+  }
+  return nullptr;
+}
+
+// The day a time box's dbCalendarControl gives it: that of a month calendar or of a date box;
+// false for no such control (a time box or any other control gives no day).
+bool CalendarControlDay(TdbDateTimePicker* Picker, TComponent* Form, double& Day) {
+  if (Picker->dbCalendarControl.empty() || !Form) return false;
+  TComponent* linked = Form->FindComponent(Picker->dbCalendarControl);
+  if (auto* cal = dynamic_cast<TdbMonthCalendar*>(linked)) {
+    Day = WholeDays(cal->Date());
+    return true;
+  }
+  if (auto* box = dynamic_cast<TdbDateTimePicker*>(linked); box && box->Kind() == dtkDate) {
+    Day = WholeDays(box->DateTime());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PickerShowsField(TdbDateTimePicker* Picker) {
+  const String type = SchemaFieldType(Picker->dbTable, Picker->dbField);
+  return Picker->Kind() == dtkDate ? type != u"TIME" : type != u"DATE";
+}
+
+bool PickerFieldValue(TdbDateTimePicker* Picker, TComponent* Form, TDateTime& Value) {
+  TdbDateTimePicker* other = OtherBoxOfField(Picker, Form);
+  if (other && !PickerShowsField(other)) other = nullptr;
+  TdbDateTimePicker* dateBox = Picker->Kind() == dtkDate ? Picker : other;
+  TdbDateTimePicker* timeBox = Picker->Kind() == dtkDate ? other : Picker;
+  double value = 0;
+  if (dateBox && dateBox->Checked()) {
+    // The day the date box shows, at the time the time box shows (midnight when that is not
+    // ticked); a date box alone keeps the time of day its value has.
+    const double time = !timeBox ? TimeOfDay(dateBox->DateTime()) : timeBox->Checked() ? TimeOfDay(timeBox->DateTime()) : 0;
+    value = WholeDays(dateBox->DateTime()) + time;
+  } else if (timeBox && timeBox->Checked()) {
+    // The time on the day of the calendar or date box dbCalendarControl names, else on the day
+    // the box holds: the day of the field as loaded (or of the new record).
+    double day = WholeDays(timeBox->DateTime());
+    CalendarControlDay(timeBox, Form, day);
+    value = day + TimeOfDay(timeBox->DateTime());
+  } else {
+    return false;
   }
   const String type = SchemaFieldType(Picker->dbTable, Picker->dbField);
-  const double v = static_cast<double>(value);
-  if (type == u"DATE") return std::floor(v);
-  if (type == u"TIME") return v - std::floor(v);
-  return value;
+  if (type == u"DATE") value = std::floor(value);
+  else if (type == u"TIME") value -= std::floor(value);
+  Value = value;
+  return true;
+}
+
+TDateTime AdjustedPickerValue(TdbDateTimePicker* Picker, TComponent* Form) {
+  TDateTime value = 0;
+  return PickerFieldValue(Picker, Form, value) ? value : Picker->DateTime();
 }
 
 String ControlValueText(TComponent* C) {
@@ -111,7 +167,9 @@ String ControlValueText(TComponent* C) {
   if (auto* grid = dynamic_cast<TdbStringGridEx*>(C)) return IntToStr(grid->dbItemID());
   if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) {
     if (p->dbKeepStoredValue) return u"stored";
-    return p->Checked() ? DbDateTimeText(AdjustedPickerValue(p, p->Owner())) : String();
+    // The value of the field, which a date box and a time box of one field show together.
+    TDateTime value = 0;
+    return PickerFieldValue(p, p->Owner(), value) ? DbDateTimeText(value) : String();
   }
   if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) return DbDateTimeText(std::floor(static_cast<double>(k->Date())));
   // Pictures and files count as changed by their flags (set when the user loads or removes
@@ -148,10 +206,12 @@ String ControlShownValue(TComponent* C) {
   if (auto* combo = dynamic_cast<TdbComboBox*>(C)) return combo->dbItemID() == -1 ? String() : combo->Text();
   if (auto* x = dynamic_cast<TdbCheckBox*>(C))
     return ShownCheck(x->State() == cbChecked ? u"1" : x->State() == cbUnchecked ? u"0" : u"");
-  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C))
-    return p->Checked() ? ShownDate(DbDateTimeText(AdjustedPickerValue(p, p->Owner())),
-                                     SchemaFieldType(p->dbTable, p->dbField))
-                        : String();
+  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) {
+    TDateTime value = 0;
+    return PickerFieldValue(p, p->Owner(), value)
+               ? ShownDate(DbDateTimeText(value), SchemaFieldType(p->dbTable, p->dbField))
+               : String();
+  }
   if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) return ShownDate(k->dbStringDateTime(), u"DATE");
   if (auto* img = dynamic_cast<TdbImageDataBase*>(C)) return ShownFileName(img->dbFileName);
   if (auto* f = dynamic_cast<TdbFileToDatabase*>(C))
@@ -179,7 +239,10 @@ String StoredShownValue(TComponent* C, const std::map<String, String>& Stored) {
   if (dynamic_cast<TdbMonthCalendar*>(C)) return ShownDate(text, u"DATE");
   if (dynamic_cast<TdbImageDataBase*>(C)) return ShownFileName(text);
   if (auto* f = dynamic_cast<TdbFileToDatabase*>(C)) return f->dbType == tflLinkFolder ? text : ShownFileName(text);
-  if (auto* e = dynamic_cast<TdbEdit*>(C)) return TextForDisplay(text, e->dbTable + u"." + e->dbField);
+  if (auto* e = dynamic_cast<TdbEdit*>(C)) {
+    if (SchemaFieldType(e->dbTable, e->dbField) == u"REAL") return RealForEdit(text);
+    return TextForDisplay(text, e->dbTable + u"." + e->dbField);
+  }
   if (auto* m = dynamic_cast<TdbMemo*>(C)) return TextForDisplay(text, m->dbTable + u"." + m->dbField);
   return text;
 }

@@ -35,7 +35,7 @@ std::vector<TComponent*> ComponentsOf(TComponent* Owner) {
 
 TField* ResultField(TDataSet* Q, const String& Name) {
   for (Integer f = 0; f < Q->FieldCount(); ++f)
-    if (Q->Fields(f)->FieldName() == Name) return Q->Fields(f);
+    if (SameSqlName(Q->Fields(f)->FieldName(), Name)) return Q->Fields(f);
   return nullptr;
 }
 
@@ -183,7 +183,7 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
       else if (auto* i = dynamic_cast<TdbImageDataBase*>(c)) t = i->dbTable, f = i->dbField, withFileName = true;
       else if (auto* d = dynamic_cast<TdbFileToDatabase*>(c)) t = d->dbTable, f = d->dbField, withFileName = true;
       else continue;
-      if (t.empty() || t == g || !FieldExists(g, u"id_" + t)) continue;
+      if (t.empty() || SameSqlName(t, g) || !FieldExists(g, u"id_" + t)) continue;
       tables.Add(t);
       columns.Add(u"[" + t + u"].[" + f + u"]");
       if (withFileName) columns.Add(u"[" + t + u"].[" + f + u"_filename]");
@@ -254,12 +254,14 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
       return true;
     };
 
-    // 6. The controls, each from the fields that match it. A picture or a date that does not
-    // load is left empty and reported once, before the form shows.
+    // 6. The controls, each from the fields that match it (names as SQLite matches them: the
+    // result's fields carry the names tables.ini gives, forms.xml may write them in another
+    // case). A picture or a date that does not load is left empty and reported once, before
+    // the form shows.
     std::vector<String> problems;
     {
       auto matches = [&](const String& table, const String& field, const String& name) {
-        return (table == g && name == field) || name == table + u"." + field;
+        return (SameSqlName(table, g) && SameSqlName(name, field)) || SameSqlName(name, table + u"." + field);
       };
       const Integer fieldCount = q->FieldCount();
       for (TComponent* c : components) {
@@ -268,13 +270,14 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
           for (Integer f = 0; f < fieldCount; ++f) {
             TField* fld = q->Fields(f);
             if (!matches(e->dbTable, e->dbField, fld->FieldName())) continue;
-            e->SetText(real ? StringReplace(fld->AsString(), u",", u".", rfReplaceAll)
+            // A number shows in the user's format, which a save reads back as the same number.
+            e->SetText(real ? RealForEdit(fld->AsString())
                             : TextForDisplay(fld->AsString(), e->dbTable + u"." + e->dbField));
           }
         } else if (auto* n = dynamic_cast<TdbEditCount*>(c)) {
-          if (n->dbTable != g) continue;
+          if (!SameSqlName(n->dbTable, g)) continue;
           for (Integer f = 0; f < fieldCount; ++f)
-            if (q->Fields(f)->FieldName() == u"record_count") n->SetText(q->Fields(f)->AsString());
+            if (SameSqlName(q->Fields(f)->FieldName(), u"record_count")) n->SetText(q->Fields(f)->AsString());
         } else if (auto* m = dynamic_cast<TdbMemo*>(c)) {
           for (Integer f = 0; f < fieldCount; ++f) {
             TField* fld = q->Fields(f);
@@ -290,7 +293,7 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
             else if (fld->AsString() == u"0") x->SetState(cbUnchecked);
           }
         } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
-          if (p->dbTable != g) continue;
+          if (!SameSqlName(p->dbTable, g)) continue;
           for (Integer f = 0; f < fieldCount; ++f) {
             TField* fld = q->Fields(f);
             if (!matches(p->dbTable, p->dbField, fld->FieldName())) continue;
@@ -314,14 +317,14 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
             else if (auto* other = dynamic_cast<TdbDateTimePicker*>(linked)) other->SetDate(p->Date());
           }
         } else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) {
-          if (k->dbTable != g) continue;
+          if (!SameSqlName(k->dbTable, g)) continue;
           for (Integer f = 0; f < fieldCount; ++f)
             if (matches(k->dbTable, k->dbField, q->Fields(f)->FieldName())) k->SetdbStringDateTime(q->Fields(f)->AsString());
         } else if (auto* b = dynamic_cast<TdbComboBox*>(c)) {
           const String key = b->dbForeignKeyShort();
           for (Integer f = 0; f < fieldCount; ++f) {
             TField* fld = q->Fields(f);
-            if (key.empty() || fld->FieldName() != key) continue;
+            if (key.empty() || !SameSqlName(fld->FieldName(), key)) continue;
             if (fld->IsNull()) b->SetItemIndex(b->dbDefaultID);
             else if (!b->dbParentCombo.empty()) SetLinkedComboBoxValue(b, fld->AsInteger());
             else b->SetdbItemID(fld->AsInteger());
@@ -335,7 +338,7 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
                                        : u"id_" + grid->dbGeneralTable;
           for (Integer f = 0; f < fieldCount; ++f) {
             TField* fld = q->Fields(f);
-            if (fld->FieldName() == reference && !fld->IsNull()) grid->SetdbItemID(fld->AsInteger());
+            if (SameSqlName(fld->FieldName(), reference) && !fld->IsNull()) grid->SetdbItemID(fld->AsInteger());
           }
         } else if (auto* i = dynamic_cast<TdbImageDataBase*>(c)) {
           for (Integer f = 0; f < fieldCount; ++f) {
@@ -360,8 +363,8 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
           for (Integer f = 0; f < fieldCount; ++f) {
             TField* fld = q->Fields(f);
             const String& fname = fld->FieldName();
-            const bool match = (d->dbTable == g && fname == d->dbField + u"_filename") ||
-                               fname == d->dbTable + u"." + d->dbField + u"_filename";
+            const bool match = (SameSqlName(d->dbTable, g) && SameSqlName(fname, d->dbField + u"_filename")) ||
+                               SameSqlName(fname, d->dbTable + u"." + d->dbField + u"_filename");
             if (!match || fld->IsNull()) continue;
             d->dbFileName = fld->AsString();
             d->SetText(d->dbType == tflLinkFolder ? d->dbFileName : FileNamePart(d->dbFileName));
@@ -455,7 +458,7 @@ void TfrmMainFenwic::FillDictionaries(const String& Table) {
       if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) {
         // A grid that shows an SQL action's result keeps showing it (dbExecute would compose
         // the grid's own list again and drop the SQL text).
-        if (grid->dbGeneralTable == Table && grid->dbAutoExecute) {
+        if (SameSqlName(grid->dbGeneralTable, Table) && grid->dbAutoExecute) {
           if (grid->dbSQL.empty()) grid->dbExecute();
           else grid->dbSQLExecute();
         }
@@ -463,7 +466,7 @@ void TfrmMainFenwic::FillDictionaries(const String& Table) {
       }
       auto* combo = dynamic_cast<TdbComboBox*>(c);
       if (!combo || (!combo->dbParentCombo.empty() && Table.empty())) continue;
-      if (!Table.empty() && combo->dbGetTableName() != Table) continue;
+      if (!Table.empty() && !SameSqlName(combo->dbGetTableName(), Table)) continue;
       FillLookupList(combo, version);
     }
   }

@@ -88,6 +88,7 @@ TLangTexts EnglishTexts() {
   t.The_settings_will_not_be_kept =
       u"The settings file %s is read-only: the settings you change (column widths, the database location) will "
       u"not be kept.";
+  t.Is_not_a_number = u"%s: \"%s\" is not a number";
   return t;
 }
 
@@ -169,6 +170,7 @@ TLangTexts RussianTexts() {
   t.The_settings_will_not_be_kept =
       u"Файл настроек %s доступен только для чтения: изменённые настройки (ширина столбцов, расположение базы "
       u"данных) не будут сохранены.";
+  t.Is_not_a_number = u"%s: \"%s\" не является числом";
   return t;
 }
 

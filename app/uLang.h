@@ -90,6 +90,9 @@ struct TLangTexts {
   String The_database_work_was_stopped;
   // settings.ini may not be written (a Format text of its path): told once, at the start.
   String The_settings_will_not_be_kept;
+  // A text typed into a number field or filter that is a number in no reading (the field's
+  // caption, the text).
+  String Is_not_a_number;
 };
 
 // The texts of this run (empty until LoadLanguage runs).

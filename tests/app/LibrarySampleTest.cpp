@@ -157,7 +157,7 @@ TEST_F(LibrarySample, AUserLendsABookFromTheForms) {
       Type(u"frmAuthor", u"edBorn", u"x19");
       EXPECT_EQ(Press(u"frmAuthor", u"bSave"), "");
       ASSERT_EQ(Dialogs.Shown().size(), 1u);
-      EXPECT_EQ(U8(Dialogs.Shown()[0].Text), "The field author.born takes a whole number: \"x19\" is not one.");
+      EXPECT_EQ(U8(Dialogs.Shown()[0].Text), "Born: \"x19\" is not a number");
       EXPECT_EQ(Value(u"SELECT count(*) FROM author"), "0");
       EXPECT_TRUE(Form(u"frmAuthor")->Visible()) << "the form stays open to be mended";
       Dialogs.ClearShown();

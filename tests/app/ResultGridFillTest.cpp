@@ -184,7 +184,7 @@ TEST_F(ResultGridFill, CommandsThatNeedEveryRowGetThem) {
   Grid->SortColumn(Grid->Columns()->Item(1), false);
   RunUntilListed(Grid);
   EXPECT_EQ(Grid->Cells(1, 0), u"24.75");
-  EXPECT_EQ(Grid->Cells(1, Grid->RowCount() - 1), u"0");
+  EXPECT_EQ(Grid->Cells(1, Grid->RowCount() - 1), u"0.00");  // money: two decimals
 }
 
 // A record's row wished selected while a long list fills (a newly saved record's row, or

@@ -47,12 +47,13 @@ TEST_F(ResultGridFooter, NullIsNoValueForSumsExtremesAndAverages) {
   struct Case {
     const char16_t* Footers;  // for the price and stock columns
     double Price, Stock;
+    const char16_t* PriceCaption;  // money: two decimals, a count a whole number
   } cases[] = {
-      {u",Sum:^,Sum:^", 10, 12},
-      {u",Average:^,Average:^", 5, 4},  // over the rows that hold a number
-      {u",Maximum:^,Maximum:^", 7.5, 10},
-      {u",Minimum:^,Minimum:^", 2.5, -2},
-      {u",Count:^,Count:^", 4, 4},  // counts count every row
+      {u",Sum:^,Sum:^", 10, 12, u"10.00"},
+      {u",Average:^,Average:^", 5, 4, u"5.00"},  // over the rows that hold a number
+      {u",Maximum:^,Maximum:^", 7.5, 10, u"7.50"},
+      {u",Minimum:^,Minimum:^", 2.5, -2, u"2.50"},
+      {u",Count:^,Count:^", 4, 4, u"4"},  // counts count every row
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(U8(c.Footers));
@@ -63,7 +64,8 @@ TEST_F(ResultGridFooter, NullIsNoValueForSumsExtremesAndAverages) {
     EXPECT_TRUE(Grid->Options().Contains(goFooter));
     EXPECT_DOUBLE_EQ(Footer(1)->FormulaValue(), c.Price);
     EXPECT_DOUBLE_EQ(Footer(2)->FormulaValue(), c.Stock);
-    EXPECT_EQ(Footer(1)->Caption(), FloatToStr(c.Price));
+    EXPECT_EQ(Footer(1)->Caption(), c.PriceCaption);
+    EXPECT_EQ(Footer(2)->Caption(), FloatToStr(c.Stock));
   }
   // OnFooterCalculate still has the last word.
   Grid->OnFooterCalculate = [](TObject*, Integer, double& v) { v *= 2; };
@@ -78,7 +80,8 @@ TEST_F(ResultGridFooter, OnlyNullsTotalZeroAndOtherTextsAreErrors) {
     SCOPED_TRACE(U8(footers));
     Grid->dbListFooters = footers;
     ASSERT_NO_THROW(Grid->dbExecute());
-    EXPECT_EQ(Footer(1)->Caption(), u"0");
+    // A REAL field with no value has none with more than two decimals: money.
+    EXPECT_EQ(Footer(1)->Caption(), u"0.00");
     EXPECT_EQ(Footer(1)->FormulaValue(), 0);
   }
   // A text that is no number is the grid's conversion error: the footers before it are

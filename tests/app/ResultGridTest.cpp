@@ -171,7 +171,7 @@ TEST_F(ResultGrid, ComposedStatements) {
          c->SetChecked(true);
          auto* n = t.Make<TdbEditCount>(u"N");
          n->dbTable = u"person";
-         n->SetText(u"$1F");  // the parsed value, in decimal
+         n->SetText(u"+31");  // the parsed value, written plainly
        },
        "SELECT DISTINCT [person].[name],[person].id FROM [person] WHERE [person].[name] LIKE 'NAME' AND "
        "[person].[note] LIKE 'IT''S' AND [person].[active]=1 AND [person].record_count = 31"},
@@ -364,10 +364,11 @@ TEST_F(ResultGrid, NotANumberIsReportedAndLeftOut) {
   n->SetText(u"1 OR 1=1");
   EXPECT_EQ(U8(Grid->dbComposeSelect()), kSelect);
   ASSERT_EQ(dialogs.Shown().size(), 2u);
-  EXPECT_EQ(U8(dialogs.Shown()[0].Text), "\"five\" Not a number.");
+  // The message names the field (by its label when it has one).
+  EXPECT_EQ(U8(dialogs.Shown()[0].Text), "age: \"five\" is not a number");
   EXPECT_EQ(U8(dialogs.Shown()[0].Title), "Error");
   EXPECT_EQ(dialogs.Shown()[0].DlgType, mtInformation);
-  EXPECT_EQ(U8(dialogs.Shown()[1].Text), "\"1 OR 1=1\" Not a number.");
+  EXPECT_EQ(U8(dialogs.Shown()[1].Text), "record_count: \"1 OR 1=1\" is not a number");
   EXPECT_EQ(e->Text(), u"");
   // The search itself runs without the edit.
   Grid->dbExecute();
@@ -435,10 +436,11 @@ TEST_F(ResultGrid, FillKindsSortTypesAndHiddenId) {
   EXPECT_EQ(U8(Grid->Columns()->Item(6)->Header()->Caption()), "Active");
   EXPECT_EQ(Grid->Columns()->Item(7)->Header()->Caption(), u"");
   ASSERT_EQ(Grid->RowCount(), 3);
-  // "c" leaves out a midnight time.
-  EXPECT_EQ(RowText(0), "Ann|1|Oslo|10|17.04.2014|17.04.2014|Yes|1");
-  EXPECT_EQ(RowText(1), "Bob|2|Rome|9|03.02.2001|17.04.2014 23:59:59|No|2");
-  EXPECT_EQ(RowText(2), "Cid|3||9.5||18.04.2014||3");
+  // "c" leaves out a midnight time; a REAL field none of whose values has more than two
+  // decimals shows money.
+  EXPECT_EQ(RowText(0), "Ann|1|Oslo|10.00|17.04.2014|17.04.2014|Yes|1");
+  EXPECT_EQ(RowText(1), "Bob|2|Rome|9.00|03.02.2001|17.04.2014 23:59:59|No|2");
+  EXPECT_EQ(RowText(2), "Cid|3||9.50||18.04.2014||3");
   // No footer formula: no footer row.
   EXPECT_FALSE(Grid->Options().Contains(goFooter));
 

@@ -158,13 +158,14 @@ TEST_F(SaveAction, InsertAndUpdateStatements) {
   EXPECT_TRUE(Dialogs.Shown().empty());
 }
 
-// Texts that are no numbers in a REAL edit or a counter end the save before anything is
-// written.
+// A REAL edit's text is read as a number the user types (under the test's English settings
+// "," groups three digits and is the decimal mark otherwise); a text that is a number in no
+// reading ends the save before anything is written, and the message names the field.
 TEST_F(SaveAction, NumbersAreChecked) {
   struct {
     const char16_t* Text;
     const char* Written;  // nullptr: refused
-  } cases[] = {{u"2,5", "2.5"}, {u"-0.125", "-0.125"}, {u"1e3", "1000"}, {u"abc", nullptr},
+  } cases[] = {{u"2,5", "2.5"}, {u"-0.125", "-0.125"}, {u"1e3", "1000"}, {u"1,500", "1500"}, {u"1.2.3", nullptr}, {u"abc", nullptr},
                {u"1e400", nullptr}, {u"nan", nullptr}, {u"1,2,3", nullptr}, {u"2.5; DROP TABLE person", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(U8(c.Text));
@@ -179,7 +180,7 @@ TEST_F(SaveAction, NumbersAreChecked) {
       EXPECT_NE(Sent[0].find(std::string(",") + c.Written + ","), std::string::npos) << Sent[0];
     } else {
       EXPECT_TRUE(Sent.empty());
-      EXPECT_EQ(LastMessage(), "\"" + U8(c.Text) + "\" Not a number.");
+      EXPECT_EQ(LastMessage(), "height: \"" + U8(c.Text) + "\" is not a number");
       EXPECT_EQ(U8(Dialogs.Shown().back().Title), "Error");
     }
   }

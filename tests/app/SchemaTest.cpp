@@ -190,13 +190,15 @@ TEST_F(SchemaLists, EntriesInFileOrder) {
 
 TEST_F(SchemaLists, LookUps) {
   EXPECT_TRUE(FieldExists(u"person", u"born"));
-  EXPECT_FALSE(FieldExists(u"Person", u"born"));
+  // Names match as SQLite matches them: ASCII letters without regard to case.
+  EXPECT_TRUE(FieldExists(u"Person", u"BORN"));
   EXPECT_FALSE(FieldExists(u"person", u"isdictionary"));
   EXPECT_EQ(SchemaFieldType(u"person", u"born"), u"DATE");
+  EXPECT_EQ(SchemaFieldType(u"PERSON", u"Born"), u"DATE");
   EXPECT_EQ(SchemaFieldType(u"person", u"id_city"), u"INTEGER");
   EXPECT_EQ(SchemaFieldType(u"person", u"nothing"), u"");
   EXPECT_TRUE(HasCalcField(u"person.age"));
-  EXPECT_FALSE(HasCalcField(u"person.AGE"));
+  EXPECT_TRUE(HasCalcField(u"Person.AGE"));
   EXPECT_FALSE(HasCalcField(u"person.born"));
   EXPECT_TRUE(IsDictionary(u"city"));
   EXPECT_FALSE(IsDictionary(u"country"));
@@ -221,7 +223,7 @@ TEST_F(SchemaLists, ReplaceCalcFields) {
       {"[person].[name],[person].[age]", true,
        "[person].[name],date('now') - born  + 0 AS 'person.age'"},
       {"[person].[adult]", false, "age=18 AS 'adult'"},
-      {"[person].[age] ,[person].[AGE]", false, "[person].[age] ,[person].[AGE]"},
+      {"[person].[age] ,[Person].[AGE]", false, "[person].[age] ,date('now') - born  + 0 AS 'age'"},
       {"", true, ""},
       {"a,,b", true, "a,,b"},
   };

@@ -39,15 +39,23 @@ TEST_F(CaseRules, DisplayStoreSearch) {
       {"иВАН петров", "person.name", "Иван петров", "ИВАН ПЕТРОВ", "ИВАН ПЕТРОВ"},
       // Double quotes are doubled for storing only.
       {"Ann \"Jr\"", "person.name", "Ann \"Jr\"", "Ann \"\"Jr\"\"", "ANN \"JR\""},
-      // Exempt fields: display and store compare names ignoring case ...
-      {"иван \"x\"", "person.note", "иван \"x\"", "иван \"\"x\"\"", "ИВАН \"X\""},
-      {"иван", "PERSON.CODE", "иван", "иван", "ИВАН"},
-      // ... search compares them exactly.
+      // Exempt fields: names compare as SQLite compares them, ASCII letters without regard to
+      // case, for searching as for storing.
+      {"иван \"x\"", "person.note", "иван \"x\"", "иван \"\"x\"\"", "иван \"x\""},
+      {"иван", "PERSON.CODE", "иван", "иван", "иван"},
       {"иван", "person.Note", "иван", "иван", "иван"},
       {"abc", "person.code", "abc", "abc", "abc"},
-      // Character 247 counts as high; 246 does not.
-      {"a\xc3\xb7", "t.f", "A\xc3\xb7", "A\xc3\xb7", "A\xc3\xb7"},
-      {"a\xc3\xb6", "t.f", "a\xc3\xb6", "a\xc3\xb6", "A\xc3\x96"},
+      // A letter with case from code 247 on makes a text fall under the rule (ø is 248, ö 246);
+      // the symbol 247 (÷), emoji and letters without case do not. A text outside the rule is
+      // searched with a to z upper-cased only, as it is stored as typed.
+      {"Ann \xc3\xb8", "t.f", "Ann \xc3\xb8", "ANN \xc3\x98", "ANN \xc3\x98"},
+      {"Ann \xc3\xb6", "t.f", "Ann \xc3\xb6", "Ann \xc3\xb6", "ANN \xc3\xb6"},
+      {"a\xc3\xb7", "t.f", "a\xc3\xb7", "a\xc3\xb7", "A\xc3\xb7"},
+      {"Ann Lee \xf0\x9f\x98\x80", "t.f", "Ann Lee \xf0\x9f\x98\x80", "Ann Lee \xf0\x9f\x98\x80", "ANN LEE \xf0\x9f\x98\x80"},
+      {"Ann \xe2\x82\xac", "t.f", "Ann \xe2\x82\xac", "Ann \xe2\x82\xac", "ANN \xe2\x82\xac"},
+      {"Ali \xd8\xb9\xd9\x84\xd9\x8a", "t.f", "Ali \xd8\xb9\xd9\x84\xd9\x8a", "Ali \xd8\xb9\xd9\x84\xd9\x8a", "ALI \xd8\xb9\xd9\x84\xd9\x8a"},
+      // A Greek word's final sigma comes back as it was.
+      {"\xce\x9f\xce\xb4\xcf\x8c\xcf\x82", "t.f", "\xce\x9f\xce\xb4\xcf\x8c\xcf\x82", "\xce\x9f\xce\x94\xce\x8c\xce\xa3", "\xce\x9f\xce\x94\xce\x8c\xce\xa3"},
       {"", "t.f", "", "", ""},
   };
   for (const auto& r : rows) {
@@ -56,6 +64,42 @@ TEST_F(CaseRules, DisplayStoreSearch) {
     EXPECT_EQ(StringToUtf8(TextForStore(text, name)), r.Store) << r.Text << " " << r.Name;
     EXPECT_EQ(StringToUtf8(TextForSearch(text, name)), r.Search) << r.Text << " " << r.Name;
   }
+}
+
+// Casing follows the user's locale both ways: under Turkish settings the dotless ı and the dotted
+// İ come back as typed, under other settings they are the plain i's case pairs. A text outside
+// the rule is searched without the Turkish İ, as it is stored as typed.
+TEST_F(CaseRules, CasingFollowsTheLocale) {
+  const TFormatSettings saved = FormatSettings;
+  const struct {
+    const char* Locale;
+    const char16_t* Text;
+    const char16_t* Store;    // also the text searched
+    const char16_t* Display;  // of the stored text
+  } rows[] = {
+      {"tr_TR.UTF-8", u"Ilık şu", u"ILIK ŞU", u"Ilık şu"},
+      {"tr_TR.UTF-8", u"İzmir kıyısı", u"İZMİR KIYISI", u"İzmir kıyısı"},
+      {"en_US.UTF-8", u"Ilık şu", u"ILIK ŞU", u"Ilik şu"},
+      {"en_US.UTF-8", u"İzmir kıyısı", u"İZMIR KIYISI", u"Izmir kiyisi"},
+      // Without another letter of the rule, the capitals of ı are plain I's: the text is kept
+      // in capitals, as one with ü is (their capitals lie below 247).
+      {"tr_TR.UTF-8", u"Ilık", u"ILIK", u"ILIK"},
+      {"de_DE.UTF-8", u"Müller", u"MÜLLER", u"MÜLLER"},
+      {"ru_RU.UTF-8", u"иВАН", u"ИВАН", u"Иван"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.Locale) + " " + StringToUtf8(r.Text));
+    FormatSettings = GetLocaleFormatSettings(r.Locale);
+    const String stored = TextForStore(r.Text, u"t.f");
+    EXPECT_EQ(StringToUtf8(stored), StringToUtf8(r.Store));
+    EXPECT_EQ(StringToUtf8(TextForDisplay(stored, u"t.f")), StringToUtf8(r.Display));
+    EXPECT_EQ(StringToUtf8(TextForSearch(r.Text, u"t.f")), StringToUtf8(r.Store));
+  }
+  FormatSettings = GetLocaleFormatSettings("tr_TR.UTF-8");
+  EXPECT_EQ(StringToUtf8(TextForSearch(u"kiraz", u"t.f")), "KIRAZ");
+  EXPECT_EQ(StringToUtf8(TextForSearch(u"Café", u"t.f")), "CAFé");
+  EXPECT_EQ(StringToUtf8(TextForStore(u"kiraz", u"t.f")), "kiraz");
+  FormatSettings = saved;
 }
 
 TEST(SqlTextLiteral, QuotesAndNul) {
