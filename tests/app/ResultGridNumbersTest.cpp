@@ -21,7 +21,8 @@ const char* const kNumberTables =
     "-name=TEXT\n"
     "_price=REAL\n"
     "_weight=REAL\n"
-    "_stock=INTEGER\n";
+    "_stock=INTEGER\n"
+    "%plain=[item].[weight]\n";
 
 class ResultGridNumbers : public TResultGridTest {
  public:
@@ -71,6 +72,18 @@ TEST_F(ResultGridNumbers, MoneyShowsTwoDecimalsAndEveryNumberTheUsersFormat) {
     EXPECT_EQ(Footer(2), c.WeightSum);
     EXPECT_EQ(Footer(3), c.StockSum);
   }
+}
+
+// A column of another type (a calculated field) shows its numbers with the user's decimal
+// mark, and its footers read them so: under German settings "1,125" is 1.125, not 1125.
+TEST_F(ResultGridNumbers, ColumnsAsSQLiteWritesThemAreReadSo) {
+  FormatSettings = GetLocaleFormatSettings("de_DE.UTF-8");
+  Grid->dbListFields = u"item.name,item.plain";
+  Grid->dbListFooters = u",Sum:^";
+  ASSERT_NO_THROW(Grid->dbExecute());
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"1,125", "2", "", "0,5"}));
+  EXPECT_DOUBLE_EQ(Grid->Columns()->Item(1)->Footer()->FormulaValue(), 3.625);
+  EXPECT_EQ(Footer(1), "3,625");
 }
 
 // A REAL column of a long list, read beside the window in batches, shows alike from its first
