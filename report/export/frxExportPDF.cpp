@@ -19,6 +19,7 @@
 #include "platform/rtl/ZLib.h"
 #include "platform/ui/ShellAPI.h"
 #include "report/engine/frxPreviewPages.h"
+#include "report/export/frxExportCommon.h"
 #include "report/export/frxrcExports.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
@@ -306,19 +307,9 @@ void TfrxPDFExport::WriteStreamObject(Integer N, const std::string& Dict, std::s
 // Start, pages, Finish
 
 bool TfrxPDFExport::ExportFailed() const {
-  if (FFailed) return true;
   // The export driver calls Finish also while it handles an error of the pages; only a
   // user's cancel keeps the pages written so far.
-  if (std::exception_ptr e = std::current_exception()) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const EExportTerminated&) {
-      return false;
-    } catch (...) {
-      return true;
-    }
-  }
-  return false;
+  return FFailed || frxExportRunAborted();
 }
 
 void TfrxPDFExport::Abandon() {

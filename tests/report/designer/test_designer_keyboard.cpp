@@ -55,12 +55,6 @@ void Type(const String& Text) {
   ProcessPendingEvents();
 }
 
-bool Inside(const TControl* C, const TControl* Container) {
-  for (; C; C = C->Parent())
-    if (C == Container) return true;
-  return false;
-}
-
 class DesignerKeyboard : public ::testing::Test {
  protected:
   void SetUp() override {
