@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "app/dbControlBinding.h"
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/main.h"
@@ -35,18 +36,17 @@ std::vector<String> CaptionItems(const String& List) {
   return List.empty() ? std::vector<String>() : SplitAtCommas(List);
 }
 
-String Bracketed(const String& Table, const String& Field) { return u"[" + Table + u"].[" + Field + u"]"; }
+String Bracketed(const String& Table, const String& Field) { return Binding::Bracketed(Table, Field); }
 
-// The text of a filter edit as it is tested and searched: without the blanks of a mask.
-String FilterEditText(const TdbEdit* Edit) {
-  return Edit->EditMask().empty() ? Edit->Text() : Trim(Edit->Text());
-}
+}  // namespace
+
+String Binding::Bracketed(const String& Table, const String& Field) { return u"[" + Table + u"].[" + Field + u"]"; }
 
 // A text typed into a number filter, read as a save reads a number the user types
 // (TryTypedTextToFloat: "1.500" is 1500 under German settings): the number written plainly, or
 // a message that names the field, after which the edit is emptied. The parsed value is what
 // enters the statement, so no spelling reaches SQL as typed.
-bool TypedFilterNumber(TCustomEdit* Edit, const String& Field, const String& Text, String& Number) {
+bool Binding::TypedFilterNumber(TCustomEdit* Edit, const String& Field, const String& Text, String& Number) {
   double value = 0;
   if (TryTypedTextToFloat(Text, value, FormatSettings)) {
     Number = FloatToStr(value, DbFormatSettings());
@@ -59,32 +59,10 @@ bool TypedFilterNumber(TCustomEdit* Edit, const String& Field, const String& Tex
   return false;
 }
 
-// Whether a field holds numbers, which a filter compares as numbers.
-bool IsNumberField(const String& Table, const String& Field) {
-  const String type = SchemaFieldType(Table, Field);
-  return type == u"REAL" || type == u"INTEGER";
-}
-
-// The name W lists for a filter control that holds a value (empty when it holds none).
-String FilterControlField(TComponent* C) {
-  if (auto* e = dynamic_cast<TdbEdit*>(C))
-    return FilterEditText(e).empty() ? String() : e->dbTable + u"." + e->dbField;
-  if (auto* m = dynamic_cast<TdbMemo*>(C)) return m->Text().empty() ? String() : m->dbTable + u"." + m->dbField;
-  if (auto* n = dynamic_cast<TdbEditCount*>(C)) return n->Text().empty() ? String() : n->dbTable + u".null";
-  if (auto* b = dynamic_cast<TdbCheckBox*>(C))
-    return b->State() == cbGrayed ? String() : b->dbTable + u"." + b->dbField;
-  if (auto* cb = dynamic_cast<TdbComboBox*>(C))
-    return cb->dbItemID() == -1 ? String() : cb->dbGetTableName() + u"." + cb->dbField;
-  if (auto* g = dynamic_cast<TdbStringGridEx*>(C)) return g->dbItemID() == -1 ? String() : g->dbGeneralTable + u".id";
-  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) return p->Checked() ? p->dbTable + u"." + p->dbField : String();
-  if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) return k->dbTable + u"." + k->dbField;
-  return String();
-}
-
 // The condition of a date filter on [T].[f]: a DATE field compares with the day's stored
 // text; a DATETIME field with the day's first or last moment, so that "=" takes the whole
 // day, midnight included.
-String DateCondition(const String& Column, const String& Type, const String& Filter, const String& Day) {
+String Binding::DateCondition(const String& Column, const String& Type, const String& Filter, const String& Day) {
   if (Type == u"DATE") return Column + u" " + Filter + u" " + SqlTextLiteral(Day);
   if (Type != u"DATETIME") return String();
   const String start = SqlTextLiteral(Day);
@@ -96,8 +74,6 @@ String DateCondition(const String& Column, const String& Type, const String& Fil
   if (Filter == u"<=") return Column + u" <= " + end;
   return String();
 }
-
-}  // namespace
 
 // --- bindings -------------------------------------------------------------------------------
 
@@ -283,7 +259,8 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes,
   String tableList;
   if (!hasParent)
     for (TComponent* c : controls) {
-      const String name = c ? FilterControlField(c) : String();
+      const TdbControlBinding* binding = c ? BindingOf(c) : nullptr;
+      const String name = binding ? binding->FilterField(c) : String();
       if (!name.empty()) tableList += name + u",";
     }
   tableList += fieldList;
@@ -294,66 +271,9 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes,
   std::vector<String> conditions;
   if (!hasParent) {
     for (TComponent* c : controls) {
-      if (!c) continue;
-      if (auto* e = dynamic_cast<TdbEdit*>(c)) {
-        const String text = FilterEditText(e);
-        if (text.empty()) continue;
-        const String qualified = e->dbTable + u"." + e->dbField;
-        const String column = Bracketed(e->dbTable, e->dbField);
-        double number = 0;
-        if (e->dbFilter == u"=" && IsNumberField(e->dbTable, e->dbField) &&
-            TryTypedTextToFloat(text, number, FormatSettings)) {
-          // A number field equals the number typed, read as the user's locale reads it (a
-          // text that is no number, such as a LIKE pattern, is compared as a text).
-          conditions.push_back(column + u"=" + FloatToStr(number, DbFormatSettings()));
-        } else if (e->dbFilter == u"=") {
-          conditions.push_back(column + u" LIKE " + SearchTextLiteral(text, qualified));
-        } else if (e->dbFilter == u"%s%") {
-          conditions.push_back(column + u" LIKE " + SearchTextLiteral(text, qualified, true));
-        } else {
-          String value;
-          if (TypedFilterNumber(e, e->dbField, text, value)) conditions.push_back(column + e->dbFilter + value);
-        }
-      } else if (auto* m = dynamic_cast<TdbMemo*>(c)) {
-        const String text = m->Text();
-        if (text.empty()) continue;
-        conditions.push_back(Bracketed(m->dbTable, m->dbField) + u" LIKE " +
-                             SearchTextLiteral(text, m->dbTable + u"." + m->dbField));
-      } else if (auto* n = dynamic_cast<TdbEditCount*>(c)) {
-        const String text = n->Text();
-        String value;
-        if (!text.empty() && TypedFilterNumber(n, u"record_count", text, value))
-          conditions.push_back(u"[" + n->dbTable + u"].record_count = " + value);
-      } else if (auto* b = dynamic_cast<TdbCheckBox*>(c)) {
-        if (b->State() == cbGrayed) continue;
-        conditions.push_back(Bracketed(b->dbTable, b->dbField) + (b->State() == cbChecked ? u"=1" : u"=0"));
-      } else if (auto* cb = dynamic_cast<TdbComboBox*>(c)) {
-        const Integer id = cb->dbItemID();
-        if (id == -1) continue;
-        const size_t dot = cb->dbForeignKey.find(u'.');
-        const String column = dot == String::npos
-                                  ? u"[" + cb->dbForeignKey + u"]"
-                                  : Bracketed(cb->dbForeignKey.substr(0, dot), cb->dbForeignKey.substr(dot + 1));
-        conditions.push_back(column + u"=" + IntToStr(id));
-      } else if (auto* g = dynamic_cast<TdbStringGridEx*>(c)) {
-        const Integer id = g->dbItemID();
-        if (id == -1) continue;
-        const String column = g->dbGeneralTable.find(u'.') == String::npos
-                                  ? Bracketed(T, u"id_" + g->dbGeneralTable)
-                                  : Bracketed(g->dbGetFKTable(), g->dbGetFKName());
-        conditions.push_back(column + u"=" + IntToStr(id));
-      } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
-        if (!p->Checked() || p->Kind() != dtkDate) continue;
-        const String type = SchemaFieldType(p->dbTable, p->dbField);
-        if (type != u"DATE" && type != u"DATETIME") continue;
-        p->SetDateTime(DateOf(p->DateTime()));
-        const String condition = DateCondition(Bracketed(T, p->dbField), type, p->dbFilter, p->dbStringDateTime());
-        if (!condition.empty()) conditions.push_back(condition);
-      } else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) {
-        if (SchemaFieldType(k->dbTable, k->dbField) != u"DATE") continue;
-        k->SetDate(DateOf(k->Date()));
-        conditions.push_back(DateCondition(Bracketed(T, k->dbField), u"DATE", k->dbFilter, k->dbStringDateTime()));
-      }
+      const TdbControlBinding* binding = c ? BindingOf(c) : nullptr;
+      const String condition = binding ? binding->SearchCondition(c, T) : String();
+      if (!condition.empty()) conditions.push_back(condition);
     }
   } else if (unsavedParent) {
     conditions.push_back(u"0");

@@ -2,7 +2,9 @@
 #include "app/dbLoadForm.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "app/dbControlBinding.h"
 #include "app/dbControls.h"
 #include "app/main.h"
 #include "platform/rtl/SysUtils.h"
@@ -113,38 +115,38 @@ const std::vector<TControlKind>& ControlKinds() {
        placed({{u"ReadOnly", K::YesNo}, {u"dbDefaultValue", K::Text}, {u"dbEditMask", K::Text},
                {u"dbIncremSearch", K::Button}, {u"dbFilter", K::EditFilter}, {u"dbTable", K::Table},
                {u"dbField", K::Field}, {u"Color", K::Color}}),
-       true, true},
+       true, true, &EditBinding},
       {u"TdbEditCount", u"TdbEditCount",
        placed({{u"ReadOnly", K::YesNo}, {u"dbTable", K::Table}, {u"dbBeginValue", K::Integer}, {u"Color", K::Color}}),
-       true, true},
+       true, true, &EditCountBinding},
       {u"TdbMemo", u"TdbMemo",
        placed({{u"ReadOnly", K::YesNo}, {u"dbDefaultValue", K::Text}, {u"dbTable", K::Table}, {u"dbField", K::Field},
                {u"Color", K::Color}}),
-       true, true},
+       true, true, &MemoBinding},
       {u"TdbCheckBox", u"TdbCheckBox",
        placed({{u"Caption", K::Text}, {u"dbIncremSearch", K::Button}, {u"dbTable", K::Table}, {u"dbField", K::Field},
                {u"AllowGrayed", K::YesNo}, {u"dbDefaultState", K::Words}}),
-       true, true},
+       true, true, &CheckBoxBinding},
       {u"TdbDateTimePicker", u"TdbDateTimePicker",
        placed({{u"Kind", K::Words}, {u"Format", K::Text}, {u"dbFilter", K::PickerFilter}, {u"DateFormat", K::Words},
                {u"dbTable", K::Table}, {u"dbField", K::Field}, {u"dbCalendarControl", K::Control},
                {u"dbIncremSearch", K::Button}, {u"dbDefaultChecked", K::YesNo}}),
-       true, true},
+       true, true, &DateTimePickerBinding},
       {u"TdbMonthCalendar", u"TdbMonthCalendar",
        placed({{u"dbFilter", K::CalendarFilter}, {u"dbTable", K::Table}, {u"dbField", K::Field},
                {u"dbIncremSearch", K::Button}}),
-       false, false},
+       false, false, &MonthCalendarBinding},
       {u"TdbComboBox", u"TdbComboBox",
        placed({{u"dbForeignKey", K::ForeignKey}, {u"dbField", K::LookupField}, {u"dbDefaultID", K::Integer},
                {u"DropDownCount", K::Integer}, {u"dbParentCombo", K::Control}, {u"dbSort", K::YesNo},
                {u"dbIncremSearch", K::Button}}),
-       true, true},
+       true, true, &ComboBoxBinding},
       {u"TdbStringGrid", u"TdbStringGridEx",
        placed({{u"DefaultRowHeight", K::Integer}, {u"dbGeneralTable", K::Table}, {u"dbListFields", K::FieldList},
                {u"dbListFieldsNames", K::Text}, {u"dbListFooters", K::Text}, {u"dbFilter", K::Text},
                {u"dbAutoExecute", K::YesNo}, {u"dbSortField", K::Text}, {u"dbSortAsc", K::YesNo},
                {u"dbIncremSearch", K::Button}}),
-       true, true},
+       true, true, &StringGridBinding},
       // A label sizes itself: its "Width" is accepted and not read.
       {u"TdbLabel", u"TLabel", placed({{u"Caption", K::Text}}), true, false},
       {u"TdbPanel", u"TdbPanel", placed({{u"Color", K::Color}}), false, true},
@@ -157,11 +159,11 @@ const std::vector<TControlKind>& ControlKinds() {
       {u"TdbImageDataBase", u"TdbImageDataBase",
        placed({{u"dbTable", K::Table}, {u"dbField", K::Field}, {u"Proportional", K::YesNo}, {u"Stretch", K::YesNo},
                {u"Transparent", K::YesNo}}),
-       false, false},
+       false, false, &ImageDataBaseBinding},
       // A file control keeps its own height: its "Height" is accepted and not read.
       {u"TdbFileToDatabase", u"TdbFileToDatabase",
        placed({{u"dbTable", K::Table}, {u"dbField", K::Field}, {u"Color", K::Color}, {u"dbType", K::Words}}), true,
-       true},
+       true, &FileToDatabaseBinding},
   };
   return kinds;
 }
@@ -169,6 +171,20 @@ const std::vector<TControlKind>& ControlKinds() {
 const TControlKind* FindControlKind(StringView Element) {
   for (const TControlKind& k : ControlKinds())
     if (Element == k.Element) return &k;
+  return nullptr;
+}
+
+const TdbControlBinding* BindingOf(const TComponent* C) {
+  // The bindings by the class they serve, from the table's entries.
+  static const std::unordered_map<TClass, const TdbControlBinding*> bindings = [] {
+    std::unordered_map<TClass, const TdbControlBinding*> map;
+    for (const TControlKind& k : ControlKinds())
+      if (k.Binding) map.emplace(k.Binding().ControlClass(), &k.Binding());
+    return map;
+  }();
+  if (!C) return nullptr;
+  for (TClass c = C->ClassType(); c; c = c->Parent)
+    if (auto found = bindings.find(c); found != bindings.end()) return found->second;
   return nullptr;
 }
 
@@ -239,42 +255,24 @@ const std::vector<String>& FilterWords(TAttrKind Kind) {
 
 // --- building ---------------------------------------------------------------------------------
 
-namespace {
-
-// Integers as the platform converts them ("$" for hexadecimal), else the default.
-Integer IntAttr(const TFormElement& E, StringView Name, Integer Default) {
+Integer FormsXml::IntAttr(const TFormElement& E, StringView Name, Integer Default) {
   Integer v = 0;
   return E.Has(Name) && TryStrToInt(E.Value(Name), v) ? v : Default;
 }
 
-// Positions and sizes stay within what the toolkit handles.
-Integer PixelAttr(const TFormElement& E, StringView Name, Integer Default) {
+Integer FormsXml::PixelAttr(const TFormElement& E, StringView Name, Integer Default) {
   return std::clamp<Integer>(IntAttr(E, Name, Default), -32767, 32767);
 }
 
-bool YesNo(const TFormElement& E, StringView Name) { return E.Value(Name) == u"True"; }
+bool FormsXml::YesNo(const TFormElement& E, StringView Name) { return E.Value(Name) == u"True"; }
 
-// A colour: the 32 bits of the number, so "$FF000008" is the system colour 8.
-TColor ColorAttr(const TFormElement& E, StringView Name, TColor Default) {
+TColor FormsXml::ColorAttr(const TFormElement& E, StringView Name, TColor Default) {
   Int64 v = 0;
   if (!E.Has(Name) || !TryStrToInt64(E.Value(Name), v) || v < INT32_MIN || v > UINT32_MAX) return Default;
   return static_cast<TColor>(static_cast<std::uint32_t>(v));
 }
 
-// An enumeration attribute: the value of its word (the word's position in EnumWords); an
-// unknown word or a missing attribute gives the default.
-template <class T>
-T EnumAttr(const TFormElement& E, StringView Name, T Default) {
-  const String v = E.Value(Name);
-  const std::vector<String>& words = EnumWords(Name);
-  for (size_t i = 0; i < words.size(); ++i)
-    if (v == words[i]) return static_cast<T>(i);
-  return Default;
-}
-
-// The filter of an edit or picker: "(" and ")" stand for "<" and ">"; anything outside the
-// allowed set is "=".
-String FilterAttr(const TFormElement& E, TAttrKind Kind) {
+String FormsXml::FilterAttr(const TFormElement& E, TAttrKind Kind) {
   String f = E.Value(u"dbFilter");
   if (Kind != TAttrKind::CalendarFilter) {
     std::replace(f.begin(), f.end(), u'(', u'<');
@@ -285,7 +283,7 @@ String FilterAttr(const TFormElement& E, TAttrKind Kind) {
   return u"=";
 }
 
-void ApplyBounds(TControl* C, const TFormElement& E, bool ReadWidth = true, bool ReadHeight = true) {
+void FormsXml::ApplyBounds(TControl* C, const TFormElement& E, bool ReadWidth, bool ReadHeight) {
   C->SetBounds(PixelAttr(E, u"Left", 0), PixelAttr(E, u"Top", 0), ReadWidth ? PixelAttr(E, u"Width", 0) : C->Width(),
                ReadHeight ? PixelAttr(E, u"Height", 0) : C->Height());
   const String a = E.Value(u"dbAnchors");
@@ -298,17 +296,10 @@ void ApplyBounds(TControl* C, const TFormElement& E, bool ReadWidth = true, bool
   }
 }
 
-// A control of the element's name, placed on Parent at the element's bounds.
-template <class T>
-T* NewControl(TComponent* Owner, TWinControl* Parent, const TFormElement& E) {
-  auto* c = new T(Owner);
-  c->SetName(E.Value(u"Name"));
-  c->SetParent(Parent);
-  ApplyBounds(c, E);
-  return c;
-}
+namespace {
 
 void ApplyFont(TControl* C, const TFormElement& E) {
+  using namespace FormsXml;
   const String name = E.Value(u"FontName");
   if (!name.empty()) C->Font()->SetName(name);
   C->Font()->SetSize(IntAttr(E, u"FontSize", 8));
@@ -320,14 +311,6 @@ void ApplyFont(TControl* C, const TFormElement& E) {
   if (bits & 4) style.Include(fsUnderline);
   if (bits & 8) style.Include(fsStrikeOut);
   C->Font()->SetStyle(style);
-}
-
-// The events of generated controls go to the main form of the moment.
-template <void (TfrmMainFenwic::*Handler)(TObject*)>
-TNotifyEvent ToMainForm() {
-  return [](TObject* Sender) {
-    if (frmMainFenwic) (frmMainFenwic->*Handler)(Sender);
-  };
 }
 
 // The further forms LoadForms made, by handle (a form freed elsewhere is skipped).
@@ -357,6 +340,7 @@ Integer CompareTabOrder(TStringList* List, Integer Index1, Integer Index2) {
 }
 
 void LoadControls(TWinControl* Parent, const TFormElement& Element) {
+  using namespace FormsXml;
   auto* parentForm = dynamic_cast<TCustomForm*>(Parent);
   TComponent* owner = parentForm ? static_cast<TComponent*>(Parent) : Parent->Owner();
   TStringList tabs;
@@ -408,101 +392,8 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       if (b->dbActionType == adbCloseForm) b->SetCancel(true);
       b->OnClick = ToMainForm<&TfrmMainFenwic::OnButtonClick>();
       control = b;
-    } else if (kind == u"TdbEdit") {
-      auto* c = NewControl<TdbEdit>(owner, Parent, e);
-      c->SetReadOnly(YesNo(e, u"ReadOnly"));
-      c->dbDefaultValue = e.Value(u"dbDefaultValue");
-      c->SetEditMask(e.Value(u"dbEditMask"));
-      c->dbIncremSearch = e.Value(u"dbIncremSearch");
-      c->dbFilter = FilterAttr(e, TAttrKind::EditFilter);
-      c->dbTable = e.Value(u"dbTable");
-      c->dbField = e.Value(u"dbField");
-      c->SetColor(ColorAttr(e, u"Color", clWindow));
-      c->SetText(String());
-      c->OnChange = ToMainForm<&TfrmMainFenwic::OnEditChange>();
-      control = c;
-    } else if (kind == u"TdbEditCount") {
-      auto* c = NewControl<TdbEditCount>(owner, Parent, e);
-      c->SetReadOnly(YesNo(e, u"ReadOnly"));
-      c->dbTable = e.Value(u"dbTable");
-      c->dbBeginValue = IntAttr(e, u"dbBeginValue", 0);
-      c->SetColor(ColorAttr(e, u"Color", clWindow));
-      c->SetText(String());
-      control = c;
-    } else if (kind == u"TdbMemo") {
-      auto* c = NewControl<TdbMemo>(owner, Parent, e);
-      c->SetReadOnly(YesNo(e, u"ReadOnly"));
-      c->dbDefaultValue = e.Value(u"dbDefaultValue");
-      c->dbTable = e.Value(u"dbTable");
-      c->dbField = e.Value(u"dbField");
-      c->SetColor(ColorAttr(e, u"Color", clWindow));
-      c->SetText(String());
-      control = c;
-    } else if (kind == u"TdbCheckBox") {
-      auto* c = NewControl<TdbCheckBox>(owner, Parent, e);
-      c->SetCaption(e.Value(u"Caption"));
-      c->dbIncremSearch = e.Value(u"dbIncremSearch");
-      c->dbTable = e.Value(u"dbTable");
-      c->dbField = e.Value(u"dbField");
-      c->SetAllowGrayed(YesNo(e, u"AllowGrayed"));
-      c->dbDefaultState = EnumAttr<TCheckBoxState>(e, u"dbDefaultState", cbUnchecked);
-      c->SetState(c->dbDefaultState);
-      c->OnClick = ToMainForm<&TfrmMainFenwic::OnCheckBoxClick>();
-      control = c;
-    } else if (kind == u"TdbDateTimePicker") {
-      auto* c = NewControl<TdbDateTimePicker>(owner, Parent, e);
-      c->SetKind(EnumAttr<TDateTimeKind>(e, u"Kind", dtkDate));
-      c->SetFormat(e.Value(u"Format"));
-      c->dbFilter = FilterAttr(e, TAttrKind::PickerFilter);
-      c->SetDateFormat(EnumAttr<TDTDateFormat>(e, u"DateFormat", dfShort));
-      c->dbTable = e.Value(u"dbTable");
-      c->dbField = e.Value(u"dbField");
-      c->dbCalendarControl = e.Value(u"dbCalendarControl");
-      c->dbIncremSearch = e.Value(u"dbIncremSearch");
-      c->dbDefaultChecked = YesNo(e, u"dbDefaultChecked");
-      c->SetShowCheckbox(true);
-      c->SetChecked(c->dbDefaultChecked);
-      c->OnChange = ToMainForm<&TfrmMainFenwic::OnDateTimePickerChange>();
-      control = c;
-    } else if (kind == u"TdbMonthCalendar") {
-      auto* c = NewControl<TdbMonthCalendar>(owner, Parent, e);
-      c->dbFilter = FilterAttr(e, TAttrKind::CalendarFilter);
-      c->dbTable = e.Value(u"dbTable");
-      c->dbField = e.Value(u"dbField");
-      c->dbIncremSearch = e.Value(u"dbIncremSearch");
-      c->OnClick = ToMainForm<&TfrmMainFenwic::OnMonthCalendarOnClick>();
-      control = c;
-    } else if (kind == u"TdbComboBox") {
-      auto* c = NewControl<TdbComboBox>(owner, Parent, e);
-      c->dbForeignKey = e.Value(u"dbForeignKey");
-      c->dbField = e.Value(u"dbField");
-      c->dbDefaultID = IntAttr(e, u"dbDefaultID", 0);
-      c->SetDropDownCount(IntAttr(e, u"DropDownCount", 8));
-      c->dbParentCombo = e.Value(u"dbParentCombo");
-      c->dbSort = YesNo(e, u"dbSort");
-      c->dbIncremSearch = e.Value(u"dbIncremSearch");
-      c->OnChange = ToMainForm<&TfrmMainFenwic::OnComboChange>();
-      c->OnDropDown = ToMainForm<&TfrmMainFenwic::OnComboDropDown>();
-      control = c;
-    } else if (kind == u"TdbStringGrid") {
-      auto* g = NewControl<TdbStringGridEx>(owner, Parent, e);
-      g->SetRowSize(IntAttr(e, u"DefaultRowHeight", 18));
-      g->dbGeneralTable = e.Value(u"dbGeneralTable");
-      g->dbListFields = e.Value(u"dbListFields");
-      g->dbListFieldsNames = e.Value(u"dbListFieldsNames");
-      g->dbListFooters = e.Value(u"dbListFooters");
-      g->dbFilter = e.Value(u"dbFilter");
-      g->dbAutoExecute = YesNo(e, u"dbAutoExecute");
-      g->dbSortField = e.Value(u"dbSortField");
-      g->dbSortAsc = YesNo(e, u"dbSortAsc");
-      g->dbIncremSearch = e.Value(u"dbIncremSearch");
-      g->SetOptions({goDisableColumnMoving, goGrid, goHeader, goSelectFullRow});
-      g->SetAppearanceOptions({aoAlphaBlendedSelection});
-      g->SetGridLinesStyle(lsActiveRows);
-      g->SetHighlightedTextColor(clWindowText);
-      if (main) g->SetdbSQLConnection(main->SQLConnection);
-      g->OnClick = ToMainForm<&TfrmMainFenwic::OnStringGridOnClick>();
-      control = g;
+    } else if (info && info->Binding) {
+      control = info->Binding().Build(owner, Parent, e);
     } else if (kind == u"TdbLabel") {
       auto* l = new TLabel(owner);
       l->SetName(e.Value(u"Name"));
@@ -540,40 +431,6 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
       i->SetStretch(YesNo(e, u"Stretch"));
       i->SetTransparent(YesNo(e, u"Transparent"));
       control = i;
-    } else if (kind == u"TdbImageDataBase") {
-      auto* i = NewControl<TdbImageDataBase>(owner, Parent, e);
-      i->dbTable = e.Value(u"dbTable");
-      i->dbField = e.Value(u"dbField");
-      i->SetProportional(YesNo(e, u"Proportional"));
-      i->SetStretch(YesNo(e, u"Stretch"));
-      i->SetTransparent(YesNo(e, u"Transparent"));
-      control = i;
-    } else if (kind == u"TdbFileToDatabase") {
-      auto* f = new TdbFileToDatabase(owner);
-      f->SetName(e.Value(u"Name"));
-      f->SetParent(Parent);
-      ApplyBounds(f, e, true, false);
-      f->dbTable = e.Value(u"dbTable");
-      f->dbField = e.Value(u"dbField");
-      f->SetColor(ColorAttr(e, u"Color", clWindow));
-      f->dbType = EnumAttr<TTypeFileDatabase>(e, u"dbType", tflStore);
-      f->LeftButton()->SetVisible(true);
-      f->LeftButton()->SetImageIndex(4);
-      f->LeftButton()->SetHotImageIndex(5);
-      f->LeftButton()->SetPressedImageIndex(6);
-      f->LeftButton()->SetHint(u"Выбрать файл для сохранения в базу данных.");
-      f->RightButton()->SetVisible(true);
-      f->RightButton()->SetImageIndex(0);
-      f->RightButton()->SetHotImageIndex(1);
-      f->RightButton()->SetPressedImageIndex(2);
-      f->RightButton()->SetDisabledImageIndex(3);
-      f->RightButton()->SetHint(u"Сохранение или открытие файла из базы данных.");
-      // The list comes after the indexes: each button's icon is then drawn once, not again
-      // for every index set.
-      if (main) f->SetImages(main->ImageListButtonEdit);
-      f->SetText(String());
-      f->SetShowHint(true);
-      control = f;
     } else {
       continue;  // unknown elements build nothing
     }
@@ -608,6 +465,7 @@ void LoadControls(TWinControl* Parent, const TFormElement& Element) {
 }
 
 void LoadForms(TfrmMainFenwic* MainForm, const std::vector<TFormElement>& Forms) {
+  using namespace FormsXml;
   auto sizeable = [](TForm* F, const TFormElement& E) {
     if (YesNo(E, u"Sizeable")) {
       F->SetBorderStyle(bsSingle);

@@ -63,14 +63,18 @@ struct TAttrInfo {
   TAttrKind Kind;
 };
 
+class TdbControlBinding;
+
 // A control element: its name, what it creates, the attributes it reads (besides the font and
-// tab attributes) and whether it reads those.
+// tab attributes), whether it reads those, and for a data control its binding (which builds
+// the control and does what the forms do with it: dbControlBinding.h).
 struct TControlKind {
   const char16_t* Element;
   const char16_t* Creates;
   std::vector<TAttrInfo> Attributes;
   bool Font;
   bool Tab;
+  const TdbControlBinding& (*Binding)() = nullptr;
 };
 
 // The attributes of a form element ("Caption", "Color", "Sizeable", "Width", "Height").

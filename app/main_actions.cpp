@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/dbControlBinding.h"
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/dbSQL.h"
@@ -51,23 +52,14 @@ TComponent* ComponentNamed(TComponent* Form, const String& Name) {
   return nullptr;
 }
 
-namespace {
-
-// The reference column a grid writes: the field part of "a.id_b", else "id_" + table.
-String GridReferenceColumn(TdbStringGridEx* Grid) {
-  return Grid->dbGeneralTable.find(u'.') != String::npos ? FieldOfQualifiedName(Grid->dbGeneralTable)
-                                                         : u"id_" + Grid->dbGeneralTable;
-}
-
-// A typed number as the statement writes it: read as the user's locale reads it
-// (TryTypedTextToFloat: "1.500" is 1500 under German settings, "1,5" is 1.5 everywhere) and
-// written back in the invariant form. False for a text that is a number in no reading.
-bool NormalisedReal(const String& Text, String& Out) {
+bool Binding::NormalisedReal(const String& Text, String& Out) {
   double value = 0;
   if (!TryTypedTextToFloat(Text, value, FormatSettings)) return false;
   Out = FloatToStr(value, DbFormatSettings());
   return true;
 }
+
+namespace {
 
 // Ends a save's transaction when another user changed the record (see SaveRecord).
 struct TChangedByOthers {};
@@ -155,15 +147,8 @@ bool FormEditsTable(TComponent* Form, const String& Table, String& FormTable) {
   FormTable.clear();
   for (Integer i = 0; i < Form->ComponentCount(); ++i) {
     TComponent* c = Form->Components(i);
-    String t;
-    if (auto* e = dynamic_cast<TdbEdit*>(c)) t = e->dbTable;
-    else if (auto* m = dynamic_cast<TdbMemo*>(c)) t = m->dbTable;
-    else if (auto* x = dynamic_cast<TdbCheckBox*>(c)) t = x->dbTable;
-    else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) t = p->dbTable;
-    else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) t = k->dbTable;
-    else if (auto* n = dynamic_cast<TdbEditCount*>(c)) t = n->dbTable;
-    else if (auto* img = dynamic_cast<TdbImageDataBase*>(c)) t = img->dbTable;
-    else if (auto* f = dynamic_cast<TdbFileToDatabase*>(c)) t = f->dbTable;
+    const TdbControlBinding* binding = BindingOf(c);
+    const String t = binding ? binding->BoundTable(c) : String();
     if (t.empty()) continue;
     if (SameText(t, Table)) return true;
     if (FormTable.empty()) FormTable = t;
@@ -499,14 +484,7 @@ void TfrmMainFenwic::NewRecord(TdbButton* Button) {
   const String table = firstSave ? firstSave->dbGeneralTable : Button->dbGeneralTable;
   for (Integer i = 0; i < target->ComponentCount(); ++i) {
     TComponent* c = target->Components(i);
-    if (auto* e = dynamic_cast<TdbEdit*>(c)) {
-      e->SetText(e->dbDefaultValue);
-    } else if (auto* m = dynamic_cast<TdbMemo*>(c)) {
-      m->SetText(m->dbDefaultValue);
-    } else if (auto* combo = dynamic_cast<TdbComboBox*>(c)) {
-      if (combo->dbParentCombo.empty()) combo->SetItemIndex(combo->dbDefaultID);
-      else combo->Clear();
-    } else if (auto* g = dynamic_cast<TdbStringGridEx*>(c)) {
+    if (auto* g = dynamic_cast<TdbStringGridEx*>(c)) {
       // A list of the new record's rows has none: it is linked to the record once that has
       // an id (FillForm2), not to the record shown before.
       if (IsDetailGrid(g, table)) {
@@ -525,21 +503,8 @@ void TfrmMainFenwic::NewRecord(TdbButton* Button) {
         b->dbParentTable = Button->dbParentTable;
         b->dbParentTableId = Button->dbParentTableId;
       }
-    } else if (auto* x = dynamic_cast<TdbCheckBox*>(c)) {
-      x->SetState(x->dbDefaultState);
-    } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
-      p->SetDateTime(Now());
-      p->SetChecked(p->dbDefaultChecked);
-      p->dbKeepStoredValue = false;
-    } else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) {
-      k->SetDate(Now());
-    } else if (auto* img = dynamic_cast<TdbImageDataBase*>(c)) {
-      img->Clear();
-      img->dbImageIsChanged = false;
-    } else if (auto* f = dynamic_cast<TdbFileToDatabase*>(c)) {
-      f->ClearEx();
-    } else if (auto* n = dynamic_cast<TdbEditCount*>(c)) {
-      n->SetText(IntToStr(GetNextRecordCount(SQLConnection, n->dbTable, n->dbBeginValue)));
+    } else if (const TdbControlBinding* binding = BindingOf(c)) {
+      binding->PrepareNewRecord(c, SQLConnection);
     }
   }
   RememberFormValues(target, table, -1);
@@ -648,7 +613,6 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
 
   TSaveState state;
   std::vector<String> columns, values;  // of the insert, or the assignments of the update
-  auto column = [](const String& field) { return u"[" + field + u"]"; };
   auto add = [&](const String& col, const String& value) {
     columns.push_back(col);
     values.push_back(value);
@@ -660,108 +624,52 @@ TfrmMainFenwic::TSaveResult TfrmMainFenwic::SaveRecord(TdbButton* Button) {
     return result;
   };
 
-  std::set<String> pickerColumns;  // fields a date or time box wrote (lower case)
+  // What the controls' bindings write, collected into the statement's columns and values.
+  struct TFormSave final : TSaveValues {
+    std::vector<String>& Columns;
+    std::vector<String>& Values;
+    TSaveState& State;
+    std::vector<size_t>& CounterSlots;
+    const std::function<String(const String&)>& Caption;
+    std::set<String> PickerColumns;  // fields a date or time box wrote (lower case)
+    String Failure;
+    TFormSave(std::vector<String>& C, std::vector<String>& V, TSaveState& S, std::vector<size_t>& Slots,
+              const std::function<String(const String&)>& CaptionOf)
+        : Columns(C), Values(V), State(S), CounterSlots(Slots), Caption(CaptionOf) {}
+    void Add(const String& Column, const String& Value) override {
+      Columns.push_back(Column);
+      Values.push_back(Value);
+    }
+    void Fail(const String& Text) override { Failure = Text; }
+    String CaptionOf(const String& Column) override { return Caption(Column); }
+    String AddBlob(const std::string& Bytes) override { return State.AddBlob(Bytes); }
+    void AddDrawnCounter(TdbEditCount* Counter) override {
+      State.Counters.emplace_back(Counter, true);
+      CounterSlots.push_back(Values.size());
+      Add(u"record_count", String());
+    }
+    bool FirstWriteOf(const String& Field) override { return PickerColumns.insert(LowerCase(Field)).second; }
+    void AdjustPickers(TdbDateTimePicker* Picker, TDateTime Value) override { ::AdjustPickers(Picker, Form, Value, State); }
+    void KeepCalendar(TdbMonthCalendar* Calendar) override {
+      State.CalendarValues.emplace_back(Calendar, Calendar->Date());
+      Calendar->SetDate(std::floor(static_cast<double>(Calendar->Date())));
+    }
+    void EmptyPictureAfter(TdbImageDataBase* Picture) override { State.PicturesToEmpty.push_back(Picture); }
+    bool ReadFile(const String& FileName, std::string& Bytes) override {
+      if (ReadStoredFile(FileName, Bytes, State)) return true;
+      Fail(State.Problem);
+      return false;
+    }
+  };
+  const std::function<String(const String&)> captionFn = captionOf;
+  TFormSave save(columns, values, state, counterSlots, captionFn);
+  save.Insert = insert;
+  save.Form = form;
+  save.EmptiesPictures = !insert || Button->dbDoCloseForm;
   for (TComponent* c : controls) {
     if (changedOnly && !ControlChanged(form, c)) continue;
-    if (auto* e = dynamic_cast<TdbEdit*>(c)) {
-      const String text = e->Text();
-      if (text.empty()) {
-        if (!insert) add(column(e->dbField), u"NULL");
-      } else if (SchemaFieldType(e->dbTable, e->dbField) == u"REAL") {
-        String number;
-        if (!NormalisedReal(text, number)) return fail(Format(TLang.Is_not_a_number, {captionOf(e->dbField), text}));
-        add(column(e->dbField), number);
-      } else if (SchemaFieldType(e->dbTable, e->dbField) == u"INTEGER") {
-        // A whole number as the user's locale reads it ("1.500" is 1500 under German
-        // settings), blanks around trimmed; only blanks are no value.
-        Int64 number = 0;
-        bool isNumber = false;
-        if (Trim(text).empty()) {
-          if (!insert) add(column(e->dbField), u"NULL");
-        } else if (TryTypedTextToInt64(text, number, FormatSettings, &isNumber)) {
-          add(column(e->dbField), IntToStr(number));
-        } else if (isNumber) {
-          return fail(Format(TLang.The_field_takes_a_whole_number, {e->dbTable + u"." + e->dbField, text}));
-        } else {
-          return fail(Format(TLang.Is_not_a_number, {captionOf(e->dbField), text}));
-        }
-      } else {
-        add(column(e->dbField), StoreTextLiteral(text, e->dbTable + u"." + e->dbField));
-      }
-    } else if (auto* n = dynamic_cast<TdbEditCount*>(c)) {
-      if (insert && n->ReadOnly()) {
-        // The number is drawn inside the transaction, below.
-        state.Counters.emplace_back(n, true);
-        counterSlots.push_back(values.size());
-        add(u"record_count", String());
-      } else {
-        Integer number = 0;
-        if (!TryStrToInt(n->Text(), number)) return fail(u"\"" + n->Text() + u"\" " + TLang.Not_a_number);
-        add(u"record_count", IntToStr(number));
-      }
-    } else if (auto* m = dynamic_cast<TdbMemo*>(c)) {
-      if (!m->Text().empty()) add(column(m->dbField), StoreTextLiteral(m->Text(), m->dbTable + u"." + m->dbField));
-      else if (!insert) add(column(m->dbField), u"NULL");
-    } else if (auto* x = dynamic_cast<TdbCheckBox*>(c)) {
-      add(column(x->dbField), x->State() == cbChecked ? u"1" : x->State() == cbUnchecked ? u"0" : u"NULL");
-    } else if (auto* combo = dynamic_cast<TdbComboBox*>(c)) {
-      const String key = combo->dbForeignKeyShort();
-      if (key.empty()) continue;
-      const Integer id = combo->dbItemID();
-      if (id != -1) add(key, IntToStr(id));
-      else if (!insert) add(key, u"NULL");
-    } else if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) {
-      if (grid->dbGeneralTable.empty()) continue;
-      const Integer id = grid->dbItemID();
-      if (id != -1) add(GridReferenceColumn(grid), IntToStr(id));
-      else if (!insert) add(GridReferenceColumn(grid), u"NULL");
-    } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
-      // A stored text that did not load stays as it is until the user sets a value; a box
-      // that cannot show its field (a date box of a TIME field, a time box of a DATE field)
-      // writes nothing; a date box and a time box of one field write it once, together.
-      if (p->dbKeepStoredValue || !PickerShowsField(p)) continue;
-      if (!pickerColumns.insert(LowerCase(p->dbField)).second) continue;
-      TDateTime value = 0;
-      if (!PickerFieldValue(p, form, value)) {
-        add(column(p->dbField), u"NULL");
-      } else {
-        AdjustPickers(p, form, value, state);
-        add(column(p->dbField), SqlTextLiteral(DbDateTimeText(value)));
-      }
-    } else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) {
-      state.CalendarValues.emplace_back(k, k->Date());
-      k->SetDate(std::floor(static_cast<double>(k->Date())));
-      add(column(k->dbField), SqlTextLiteral(k->dbStringDateTime()));
-    } else if (auto* img = dynamic_cast<TdbImageDataBase*>(c)) {
-      if (!insert && !img->dbImageIsChanged) continue;
-      if (!img->dbFileName.empty()) {
-        // A file name without a loaded picture has nothing to write.
-        if (!img->HasPictureData()) continue;
-        TMemoryStream bytes;
-        img->SavePictureToStream(&bytes);
-        add(column(img->dbField), state.AddBlob(bytes.Bytes()));
-        add(column(img->dbField + u"_filename"), SqlTextLiteral(img->dbFileName));
-        if (!insert || Button->dbDoCloseForm) state.PicturesToEmpty.push_back(img);
-      } else if (!insert) {
-        add(column(img->dbField), u"NULL");
-        add(column(img->dbField + u"_filename"), u"NULL");
-      }
-    } else if (auto* f = dynamic_cast<TdbFileToDatabase*>(c)) {
-      if (!insert && !f->dbFileIsChanged) continue;
-      if (f->dbFileName.empty()) {
-        if (!insert) {
-          if (f->dbType == tflStore) add(column(f->dbField), u"NULL");
-          add(column(f->dbField + u"_filename"), u"NULL");
-        }
-      } else if (f->dbType == tflStore) {
-        std::string bytes;
-        if (!ReadStoredFile(f->dbFileName, bytes, state)) return fail(state.Problem);
-        add(column(f->dbField), state.AddBlob(bytes));
-        add(column(f->dbField + u"_filename"), SqlTextLiteral(f->dbFileName));
-      } else {
-        add(column(f->dbField + u"_filename"), SqlTextLiteral(f->dbFileName));
-      }
-    }
+    const TdbControlBinding* binding = BindingOf(c);
+    if (binding && !binding->AddSaveValues(c, save)) return fail(save.Failure);
   }
 
   if (columns.empty() && changedOnly) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/dbControlBinding.h"
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/main.h"
@@ -26,24 +27,22 @@ String LabelCaptionAsName(const String& Caption) {
   return text;
 }
 
-// The text after the last "/" or "\".
-String ShownFileName(const String& Name) {
+}  // namespace
+
+String Binding::ShownFileName(const String& Name) {
   const size_t slash = Name.find_last_of(u"/\\");
   return slash == String::npos ? Name : Name.substr(slash + 1);
 }
 
-// A stored date, time or date-time text as the user's formats show it.
-String ShownDate(const String& Stored, const String& Type) {
+String Binding::ShownDate(const String& Stored, const String& Type) {
   if (Type == u"TIME") return FormatDbDateTime(Stored, FormatSettings.ShortTimeFormat);
   if (Type == u"DATETIME") return FormatDbDateTime(Stored, u"c");
   return FormatDbDateTime(Stored, FormatSettings.ShortDateFormat);
 }
 
-String ShownCheck(const String& Stored) {
+String Binding::ShownCheck(const String& Stored) {
   return Stored == u"1" ? TLang.Yes : Stored == u"0" ? TLang.No : String();
 }
-
-}  // namespace
 
 String ControlCaption(TComponent* Component) {
   auto* control = dynamic_cast<TControl*>(Component);
@@ -159,92 +158,28 @@ TDateTime AdjustedPickerValue(TdbDateTimePicker* Picker, TComponent* Form) {
 }
 
 String ControlValueText(TComponent* C) {
-  if (auto* e = dynamic_cast<TdbEdit*>(C)) return e->Text();
-  if (auto* n = dynamic_cast<TdbEditCount*>(C)) return n->Text();
-  if (auto* m = dynamic_cast<TdbMemo*>(C)) return m->Text();
-  if (auto* x = dynamic_cast<TdbCheckBox*>(C)) return IntToStr(static_cast<Integer>(x->State()));
-  if (auto* combo = dynamic_cast<TdbComboBox*>(C)) return IntToStr(combo->dbItemID());
-  if (auto* grid = dynamic_cast<TdbStringGridEx*>(C)) return IntToStr(grid->dbItemID());
-  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) {
-    if (p->dbKeepStoredValue) return u"stored";
-    // The value of the field, which a date box and a time box of one field show together.
-    TDateTime value = 0;
-    return PickerFieldValue(p, p->Owner(), value) ? DbDateTimeText(value) : String();
-  }
-  if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) return DbDateTimeText(std::floor(static_cast<double>(k->Date())));
-  // Pictures and files count as changed by their flags (set when the user loads or removes
-  // one).
-  if (auto* img = dynamic_cast<TdbImageDataBase*>(C)) return img->dbImageIsChanged ? u"1" + img->dbFileName : u"0";
-  if (auto* f = dynamic_cast<TdbFileToDatabase*>(C)) return f->dbFileIsChanged ? u"1" + f->dbFileName : u"0";
-  return String();
+  const TdbControlBinding* binding = BindingOf(C);
+  return binding ? binding->ValueText(C) : String();
 }
 
 std::vector<String> SavedColumns(TComponent* C) {
-  auto bare = [](const String& Field) { return std::vector<String>{Field}; };
-  if (auto* e = dynamic_cast<TdbEdit*>(C)) return bare(e->dbField);
-  if (dynamic_cast<TdbEditCount*>(C)) return bare(u"record_count");
-  if (auto* m = dynamic_cast<TdbMemo*>(C)) return bare(m->dbField);
-  if (auto* x = dynamic_cast<TdbCheckBox*>(C)) return bare(x->dbField);
-  if (auto* combo = dynamic_cast<TdbComboBox*>(C))
-    return combo->dbForeignKeyShort().empty() ? std::vector<String>() : bare(combo->dbForeignKeyShort());
-  if (auto* grid = dynamic_cast<TdbStringGridEx*>(C)) {
-    if (grid->dbGeneralTable.empty()) return {};
-    return bare(grid->dbGeneralTable.find(u'.') != String::npos ? FieldOfQualifiedName(grid->dbGeneralTable)
-                                                                 : u"id_" + grid->dbGeneralTable);
-  }
-  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) return bare(p->dbField);
-  if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) return bare(k->dbField);
-  if (auto* img = dynamic_cast<TdbImageDataBase*>(C)) return {img->dbField, img->dbField + u"_filename"};
-  if (auto* f = dynamic_cast<TdbFileToDatabase*>(C)) {
-    if (f->dbType == tflStore) return {f->dbField, f->dbField + u"_filename"};
-    return bare(f->dbField + u"_filename");
-  }
-  return {};
+  const TdbControlBinding* binding = BindingOf(C);
+  return binding ? binding->SavedColumns(C) : std::vector<String>();
 }
 
 String ControlShownValue(TComponent* C) {
-  if (auto* combo = dynamic_cast<TdbComboBox*>(C)) return combo->dbItemID() == -1 ? String() : combo->Text();
-  if (auto* x = dynamic_cast<TdbCheckBox*>(C))
-    return ShownCheck(x->State() == cbChecked ? u"1" : x->State() == cbUnchecked ? u"0" : u"");
-  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) {
-    TDateTime value = 0;
-    return PickerFieldValue(p, p->Owner(), value)
-               ? ShownDate(DbDateTimeText(value), SchemaFieldType(p->dbTable, p->dbField))
-               : String();
-  }
-  if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) return ShownDate(k->dbStringDateTime(), u"DATE");
-  if (auto* img = dynamic_cast<TdbImageDataBase*>(C)) return ShownFileName(img->dbFileName);
-  if (auto* f = dynamic_cast<TdbFileToDatabase*>(C))
-    return f->dbType == tflLinkFolder ? f->dbFileName : ShownFileName(f->dbFileName);
-  return ControlValueText(C);
+  const TdbControlBinding* binding = BindingOf(C);
+  return binding ? binding->ShownValue(C) : String();
 }
 
 String StoredShownValue(TComponent* C, const std::map<String, String>& Stored) {
-  const std::vector<String> columns = SavedColumns(C);
+  const TdbControlBinding* binding = BindingOf(C);
+  const std::vector<String> columns = binding ? binding->SavedColumns(C) : std::vector<String>();
   if (columns.empty()) return String();
   // Pictures and files are named by their stored file name.
   auto found = Stored.find(LowerCase(columns.back()));
   if (found == Stored.end()) return String();
-  const String& text = found->second;
-  if (auto* combo = dynamic_cast<TdbComboBox*>(C)) {
-    Integer id = -1;
-    if (!TryStrToInt(text, id)) return text;
-    const std::vector<Integer>& ids = combo->ItemIds();
-    for (size_t i = 0; i < ids.size() && i < static_cast<size_t>(combo->Items()->Count()); ++i)
-      if (ids[i] == id) return combo->Items()->Strings(static_cast<Integer>(i));
-    return text;
-  }
-  if (dynamic_cast<TdbCheckBox*>(C)) return ShownCheck(text);
-  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) return ShownDate(text, SchemaFieldType(p->dbTable, p->dbField));
-  if (dynamic_cast<TdbMonthCalendar*>(C)) return ShownDate(text, u"DATE");
-  if (dynamic_cast<TdbImageDataBase*>(C)) return ShownFileName(text);
-  if (auto* f = dynamic_cast<TdbFileToDatabase*>(C)) return f->dbType == tflLinkFolder ? text : ShownFileName(text);
-  if (auto* e = dynamic_cast<TdbEdit*>(C)) {
-    if (SchemaFieldType(e->dbTable, e->dbField) == u"REAL") return RealForEdit(text);
-    return TextForDisplay(text, e->dbTable + u"." + e->dbField);
-  }
-  if (auto* m = dynamic_cast<TdbMemo*>(C)) return TextForDisplay(text, m->dbTable + u"." + m->dbField);
-  return text;
+  return binding->StoredShownValue(C, found->second);
 }
 
 TdbButton* FirstSaveButton(TComponent* Form) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "app/dbControlBinding.h"
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/main.h"
@@ -31,18 +32,6 @@ std::vector<TComponent*> ComponentsOf(TComponent* Owner) {
   std::vector<TComponent*> list;
   for (Integer i = 0; i < Owner->ComponentCount(); ++i) list.push_back(Owner->Components(i));
   return list;
-}
-
-TField* ResultField(TDataSet* Q, const String& Name) {
-  for (Integer f = 0; f < Q->FieldCount(); ++f)
-    if (SameSqlName(Q->Fields(f)->FieldName(), Name)) return Q->Fields(f);
-  return nullptr;
-}
-
-// The text after the last "/" or "\" (stored names may come from either kind of system).
-String FileNamePart(const String& Name) {
-  const size_t slash = Name.find_last_of(u"/\\");
-  return slash == String::npos ? Name : Name.substr(slash + 1);
 }
 
 // The field names of a combo's shown field: the names in braces, left to right, or the whole
@@ -95,6 +84,17 @@ TdbComboBox* NamedCombo(TComponent* Form, const String& Name) {
 }
 
 }  // namespace
+
+bool TRecordFill::Matches(const String& ControlTable, const String& ControlField, const String& FieldName) const {
+  return (SameSqlName(ControlTable, Table) && SameSqlName(FieldName, ControlField)) ||
+         SameSqlName(FieldName, ControlTable + u"." + ControlField);
+}
+
+TField* TRecordFill::Field(const String& Name) const {
+  for (Integer f = 0; f < Record->FieldCount(); ++f)
+    if (SameSqlName(Record->Fields(f)->FieldName(), Name)) return Record->Fields(f);
+  return nullptr;
+}
 
 // --- FillForm -----------------------------------------------------------------------------------
 
@@ -175,14 +175,8 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
     for (TComponent* c : components) {
       String t, f;
       bool withFileName = false;
-      if (auto* e = dynamic_cast<TdbEdit*>(c)) t = e->dbTable, f = e->dbField;
-      else if (auto* m = dynamic_cast<TdbMemo*>(c)) t = m->dbTable, f = m->dbField;
-      else if (auto* x = dynamic_cast<TdbCheckBox*>(c)) t = x->dbTable, f = x->dbField;
-      else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) t = p->dbTable, f = p->dbField;
-      else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) t = k->dbTable, f = k->dbField;
-      else if (auto* i = dynamic_cast<TdbImageDataBase*>(c)) t = i->dbTable, f = i->dbField, withFileName = true;
-      else if (auto* d = dynamic_cast<TdbFileToDatabase*>(c)) t = d->dbTable, f = d->dbField, withFileName = true;
-      else continue;
+      const TdbControlBinding* binding = BindingOf(c);
+      if (!binding || !binding->RecordColumn(c, t, f, withFileName)) continue;
       if (t.empty() || SameSqlName(t, g) || !FieldExists(g, u"id_" + t)) continue;
       tables.Add(t);
       columns.Add(u"[" + t + u"].[" + f + u"]");
@@ -218,20 +212,8 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
     RefreshFormLookups(form);
 
     // 5. The reset.
-    for (TComponent* c : components) {
-      if (auto* e = dynamic_cast<TdbEdit*>(c)) {
-        e->SetText(String());
-      } else if (auto* i = dynamic_cast<TdbImageDataBase*>(c)) {
-        i->Clear();
-        i->dbImageIsChanged = false;
-      } else if (auto* d = dynamic_cast<TdbFileToDatabase*>(c)) {
-        d->ClearEx();
-      } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
-        p->SetDateTime(Now());
-        p->SetChecked(false);
-        p->dbKeepStoredValue = false;
-      }
-    }
+    for (TComponent* c : components)
+      if (const TdbControlBinding* binding = BindingOf(c)) binding->ClearForRecord(c);
 
     // The form's buttons and list grids are linked to the record.
     auto linkButton = [&](TdbButton* btn) {
@@ -260,76 +242,16 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
     // the form shows.
     std::vector<String> problems;
     {
-      auto matches = [&](const String& table, const String& field, const String& name) {
-        return (SameSqlName(table, g) && SameSqlName(name, field)) || SameSqlName(name, table + u"." + field);
-      };
+      TRecordFill fill;
+      fill.Main = this;
+      fill.Record = q.get();
+      fill.Form = form;
+      fill.Table = g;
+      fill.Id = Id;
+      fill.Problems = &problems;
       const Integer fieldCount = q->FieldCount();
       for (TComponent* c : components) {
-        if (auto* e = dynamic_cast<TdbEdit*>(c)) {
-          const bool real = SchemaFieldType(e->dbTable, e->dbField) == u"REAL";
-          for (Integer f = 0; f < fieldCount; ++f) {
-            TField* fld = q->Fields(f);
-            if (!matches(e->dbTable, e->dbField, fld->FieldName())) continue;
-            // A number shows in the user's format, which a save reads back as the same number.
-            e->SetText(real ? RealForEdit(fld->AsString())
-                            : TextForDisplay(fld->AsString(), e->dbTable + u"." + e->dbField));
-          }
-        } else if (auto* n = dynamic_cast<TdbEditCount*>(c)) {
-          if (!SameSqlName(n->dbTable, g)) continue;
-          for (Integer f = 0; f < fieldCount; ++f)
-            if (SameSqlName(q->Fields(f)->FieldName(), u"record_count")) n->SetText(q->Fields(f)->AsString());
-        } else if (auto* m = dynamic_cast<TdbMemo*>(c)) {
-          for (Integer f = 0; f < fieldCount; ++f) {
-            TField* fld = q->Fields(f);
-            if (matches(m->dbTable, m->dbField, fld->FieldName()))
-              m->SetText(TextForDisplay(fld->AsString(), m->dbTable + u"." + m->dbField));
-          }
-        } else if (auto* x = dynamic_cast<TdbCheckBox*>(c)) {
-          for (Integer f = 0; f < fieldCount; ++f) {
-            TField* fld = q->Fields(f);
-            if (!matches(x->dbTable, x->dbField, fld->FieldName())) continue;
-            if (fld->IsNull()) x->SetState(cbGrayed);
-            else if (fld->AsString() == u"1") x->SetState(cbChecked);
-            else if (fld->AsString() == u"0") x->SetState(cbUnchecked);
-          }
-        } else if (auto* p = dynamic_cast<TdbDateTimePicker*>(c)) {
-          if (!SameSqlName(p->dbTable, g)) continue;
-          for (Integer f = 0; f < fieldCount; ++f) {
-            TField* fld = q->Fields(f);
-            if (!matches(p->dbTable, p->dbField, fld->FieldName())) continue;
-            if (fld->IsNull()) break;
-            TDateTime value = 0;
-            try {
-              value = DbTextToDateTime(fld->AsString());
-            } catch (const Exception& err) {
-              // The stored text stays as it is: the picker shows no value and a save leaves
-              // the column alone until the user sets one.
-              p->SetChecked(false);
-              p->dbKeepStoredValue = true;
-              problems.push_back(p->dbTable + u"." + p->dbField + u": " + err.Message());
-              continue;
-            }
-            p->SetChecked(true);
-            p->dbKeepStoredValue = false;
-            p->SetDateTime(value);
-            TComponent* linked = p->dbCalendarControl.empty() ? nullptr : form->FindComponent(p->dbCalendarControl);
-            if (auto* cal = dynamic_cast<TdbMonthCalendar*>(linked)) cal->SetDate(p->Date());
-            else if (auto* other = dynamic_cast<TdbDateTimePicker*>(linked)) other->SetDate(p->Date());
-          }
-        } else if (auto* k = dynamic_cast<TdbMonthCalendar*>(c)) {
-          if (!SameSqlName(k->dbTable, g)) continue;
-          for (Integer f = 0; f < fieldCount; ++f)
-            if (matches(k->dbTable, k->dbField, q->Fields(f)->FieldName())) k->SetdbStringDateTime(q->Fields(f)->AsString());
-        } else if (auto* b = dynamic_cast<TdbComboBox*>(c)) {
-          const String key = b->dbForeignKeyShort();
-          for (Integer f = 0; f < fieldCount; ++f) {
-            TField* fld = q->Fields(f);
-            if (key.empty() || !SameSqlName(fld->FieldName(), key)) continue;
-            if (fld->IsNull()) b->SetItemIndex(b->dbDefaultID);
-            else if (!b->dbParentCombo.empty()) SetLinkedComboBoxValue(b, fld->AsInteger());
-            else b->SetdbItemID(fld->AsInteger());
-          }
-        } else if (auto* btn = dynamic_cast<TdbButton*>(c)) {
+        if (auto* btn = dynamic_cast<TdbButton*>(c)) {
           linkButton(btn);
         } else if (auto* grid = dynamic_cast<TdbStringGridEx*>(c)) {
           if (!linkGrid(grid)) continue;
@@ -340,37 +262,8 @@ String TfrmMainFenwic::FillForm(Integer Id, TdbButton* Button, bool Show) {
             TField* fld = q->Fields(f);
             if (SameSqlName(fld->FieldName(), reference) && !fld->IsNull()) grid->SetdbItemID(fld->AsInteger());
           }
-        } else if (auto* i = dynamic_cast<TdbImageDataBase*>(c)) {
-          for (Integer f = 0; f < fieldCount; ++f) {
-            TField* fld = q->Fields(f);
-            if (!matches(i->dbTable, i->dbField, fld->FieldName()) || !fld->IsBlob() || fld->IsNull()) continue;
-            if (TField* name = ResultField(q.get(), i->dbField + u"_filename")) i->dbFileName = name->AsString();
-            if (TField* name = ResultField(q.get(), i->dbTable + u"." + i->dbField + u"_filename"))
-              i->dbFileName = name->AsString();
-            TMemoryStream stream;
-            fld->SaveToStream(&stream);
-            stream.SetPosition(0);
-            try {
-              i->LoadPictureFromStream(&stream, i->dbFileName);
-            } catch (const Exception& err) {
-              // The picture stays empty and unchanged, so a save leaves its column alone.
-              i->Clear();
-              i->dbImageIsChanged = false;
-              problems.push_back(i->dbTable + u"." + i->dbField + u": " + err.Message());
-            }
-          }
-        } else if (auto* d = dynamic_cast<TdbFileToDatabase*>(c)) {
-          for (Integer f = 0; f < fieldCount; ++f) {
-            TField* fld = q->Fields(f);
-            const String& fname = fld->FieldName();
-            const bool match = (SameSqlName(d->dbTable, g) && SameSqlName(fname, d->dbField + u"_filename")) ||
-                               SameSqlName(fname, d->dbTable + u"." + d->dbField + u"_filename");
-            if (!match || fld->IsNull()) continue;
-            d->dbFileName = fld->AsString();
-            d->SetText(d->dbType == tflLinkFolder ? d->dbFileName : FileNamePart(d->dbFileName));
-            d->dbID = Id;
-            d->RightButton()->SetEnabled(true);
-          }
+        } else if (const TdbControlBinding* binding = BindingOf(c)) {
+          binding->FillFromRecord(c, fill);
         }
       }
     }
@@ -564,10 +457,9 @@ std::pair<String, String> TfrmMainFenwic::RecordNamed(const String& Table, Int64
     if (!form) continue;
     for (Integer i = 0; i < form->ComponentCount(); ++i) {
       TComponent* c = form->Components(i);
-      String table;
-      if (auto* e = dynamic_cast<TdbEdit*>(c)) table = e->dbTable;
-      else if (auto* m = dynamic_cast<TdbMemo*>(c)) table = m->dbTable;
-      else continue;
+      const TdbControlBinding* binding = BindingOf(c);
+      if (!binding || !binding->NamesRecord()) continue;
+      const String table = binding->BoundTable(c);
       auto value = values.Values.find(c);
       if (!SameText(table, Table) || value == values.Values.end() || value->second.empty()) continue;
       return {form->Caption(), u"\"" + value->second + u"\""};

@@ -9,6 +9,7 @@
 // left alone: a line break in a value would end a "--" comment and turn the rest into SQL.
 #include <cmath>
 
+#include "app/dbControlBinding.h"
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/dbSQL.h"
@@ -75,36 +76,8 @@ String TypedValue(const String& Text, TSqlQuote Where) {
 
 // The value of a component for its placeholder; false for classes that have none.
 bool PlaceholderValue(TComponent* C, TPlaceholderMode Mode, TSqlQuote Where, String& Out) {
-  const auto typed = [&](const String& Text) {
-    // The storing case rule with no exempt name; TextForStore also doubles double quotes,
-    // which the escaping below does for the place the value goes to.
-    const String text = Mode == TPlaceholderMode::Sql
-                            ? StringReplace(TextForStore(Text, String()), u"\"\"", u"\"", rfReplaceAll)
-                            : Text;
-    Out = TypedValue(text, Where);
-    return true;
-  };
-  if (auto* e = dynamic_cast<TdbEdit*>(C)) return typed(e->Text());
-  if (auto* m = dynamic_cast<TdbMemo*>(C)) return typed(m->Text());
-  if (auto* n = dynamic_cast<TdbEditCount*>(C)) return typed(n->Text());
-  if (auto* combo = dynamic_cast<TdbComboBox*>(C)) {
-    Out = IntToStr(combo->dbItemID());
-    return true;
-  }
-  if (auto* x = dynamic_cast<TdbCheckBox*>(C)) {
-    Out = x->State() == cbChecked ? u"1" : x->State() == cbUnchecked ? u"0" : u"NULL";
-    return true;
-  }
-  if (auto* p = dynamic_cast<TdbDateTimePicker*>(C)) {
-    if (!p->Checked()) Out = u"NULL";
-    else Out = u"\"" + (p->Kind() == dtkTime ? p->dbGetTime() : p->dbGetDate()) + u"\"";
-    return true;
-  }
-  if (auto* k = dynamic_cast<TdbMonthCalendar*>(C)) {
-    Out = u"\"" + k->dbGetDate() + u"\"";
-    return true;
-  }
-  return false;
+  const TdbControlBinding* binding = BindingOf(C);
+  return binding && binding->PlaceholderValue(C, Mode, Where, Out);
 }
 
 // The first component of the form with this name, ignoring case.
@@ -116,6 +89,14 @@ TComponent* PlaceholderComponent(TComponent* Form, const String& Name) {
 }
 
 }  // namespace
+
+String Binding::PlaceholderText(const String& Text, TPlaceholderMode Mode, TSqlQuote Where) {
+  // The storing case rule with no exempt name; TextForStore also doubles double quotes, which
+  // the escaping below does for the place the value goes to.
+  const String text =
+      Mode == TPlaceholderMode::Sql ? StringReplace(TextForStore(Text, String()), u"\"\"", u"\"", rfReplaceAll) : Text;
+  return TypedValue(text, Where);
+}
 
 String SubstitutePlaceholders(const String& Text, TComponent* Form, TPlaceholderMode Mode) {
   if (!Form) return Text;
