@@ -185,6 +185,7 @@ bool TfrxEngine::Initialize() {
   FBandObjects.clear();
   FLastPlanBand = nullptr;
   FLastPlan = nullptr;
+  ClearBandRuns();
   FNoHandlers = false;
 
   TStringList* errors = FReport->Errors();
@@ -266,6 +267,7 @@ void TfrxEngine::Finalize() {
     FBandObjects.clear();
     FLastPlanBand = nullptr;
     FLastPlan = nullptr;
+    ClearBandRuns();
   };
   try {
     FReport->DataSets()->Finalize();
@@ -482,7 +484,7 @@ void TfrxEngine::AddPageWithHeaders() {
 
     band->SetOverflow(true);
     const Integer saveLine = FCurLine, saveLineThrough = FCurLineThrough;
-    FCurLine = band->FLineN;
+    FCurLine = RunOf(band).LineN;
     FCurLineThrough = band->FLineThrough;
     FCallFromAddPage = true;
     FCallFromPHeader = band->Is<TfrxPageHeader>();
@@ -496,7 +498,7 @@ void TfrxEngine::AddPageWithHeaders() {
     };
     try {
       ShowBand(band);
-      if (band->Is<TfrxPageHeader>()) FFirstColumnY = band->FStretchedHeight;
+      if (band->Is<TfrxPageHeader>()) FFirstColumnY = RunOf(band).StretchedHeight;
       if (FIsFirstBand && band->Is<TfrxReportTitle>()) FTitlePrinted = true;
     } catch (...) {
       restore();

@@ -204,6 +204,58 @@ class TfrxEngine : public TfrxCustomEngine {
   // Adds a vertical band to the vertical header list when it is repeated on new pages.
   void AddToVHeaderList(TfrxBand* Band);
 
+  // --- what a run keeps of each band (frxEngine_output.cpp)
+  // The objects of a band that move down when objects above them grow: node 0 stands for
+  // the band's top, node k > 0 for object Objs[k]; Children[k] are the nodes right below k.
+  struct TShiftTree {
+    std::vector<TfrxReportComponent*> Objs;
+    std::vector<std::vector<Integer>> Children;
+    bool Empty() const { return Children.empty() || Children[0].empty(); }
+  };
+  // The run's state of a band, made on its first use in the run (the defaults hold for a
+  // band the run has not touched yet) and dropped with the run.
+  struct TBandRun {
+    // The band's line within its data band loop or group level.
+    Integer LineN = 0;
+    // The number of the band's own objects while copies made for one output are appended
+    // to them (cells of vertical bands, views of print-on-parent subreports); -1: none.
+    Integer OriginalObjectsCount = -1;
+    // The band gave cells to vertical bands and is output as a row of them.
+    bool HasVBands = false;
+    // The band's height after its objects were prepared, before it was placed.
+    Extended StretchedHeight = 0;
+    // A data band with columns: the lowest bottom the columns of the row have reached.
+    Extended MaxY = 0;
+    // A group header: when LastKeyHeld, the stored value of the field its condition reads,
+    // as it was when the group began (TfrxDBDataset::StoredValueKey).
+    std::string LastKey;
+    bool LastKeyHeld = false;
+    TShiftTree Shift;
+  };
+  TBandRun& RunOf(const TfrxBand* Band) {
+    if (Band != FLastRunBand) {
+      FLastRun = &FBandRuns[Band];
+      FLastRunBand = Band;
+    }
+    return *FLastRun;
+  }
+  // Drops the state of every band (at the start and the end of a run).
+  void ClearBandRuns() {
+    FBandRuns.clear();
+    FLastRunBand = nullptr;
+    FLastRun = nullptr;
+  }
+  // Moves a data band to a column (the model's SetCurColumn); column 1 starts a new row.
+  void SetColumn(TfrxDataBand* Band, Integer Value) {
+    Band->SetCurColumn(Value);
+    if (Band->CurColumn() == 1) RunOf(Band).MaxY = 0;
+  }
+  // Node-stable: references into it stay valid while other bands are added.
+  std::unordered_map<const TfrxBand*, TBandRun> FBandRuns;
+  // The band RunOf found last, and its state.
+  const TfrxBand* FLastRunBand = nullptr;
+  TBandRun* FLastRun = nullptr;
+
   // --- band output (frxEngine_output.cpp)
   void OutputBand(TfrxBand* Band);
   void PrepareBand(TfrxBand* Band);
@@ -212,7 +264,9 @@ class TfrxEngine : public TfrxCustomEngine {
   // and a second failure is dropped.
   void FinishBandOnError(TfrxBand* Band);
   void BuildShiftTree(TfrxBand* Band);
-  void ShiftObjects(TfrxReportComponent* Parent, Extended Amount, bool ParentIsBand);
+  // Moves the objects of the band below the grown ones (Grown: each grown object with the
+  // height it gained) down, following the band's shift tree.
+  void ShiftObjects(TfrxBand* Band, const std::unordered_map<const TfrxReportComponent*, Extended>& Grown);
   void RefreshSuppressed(TfrxBand* Band);
 
   // --- splitting (frxEngine_split.cpp)

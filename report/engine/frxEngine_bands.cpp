@@ -36,12 +36,11 @@ void TfrxEngine::PrepareBandLists(bool Vertical) {
   for (Integer i = 0; i < objs->Count(); ++i) {
     auto* band = ObjectAs<TfrxBand>(static_cast<TObject*>(objs->Items(i)));
     if (!band || band->Vertical() != Vertical) continue;
-    band->FHasVBands = false;
+    RunOf(band).HasVBands = false;
     // The cells of the crossings with vertical bands leave the band before its shift tree
     // is built: they are output by the vertical bands.
     if (!Vertical) GiveAwayToVerticalBands(band);
     // The tree of the objects that move when others above them grow, built afresh per run.
-    band->FShiftChildren->Clear();
     BuildShiftTree(band);
     if (!band->FSubBands) band->FSubBands = std::make_unique<TList>();
     band->FSubBands->Clear();
@@ -224,9 +223,11 @@ void TfrxEngine::RunDataBands(TfrxComponent* Owner) {
       ~TLoopScope() { Loops.pop_back(); }
     } loopScope(FRunningLoops, ds);
     ds->First();
-    band->FLineN = 1;
+    // The band's state lives as long as the run: the reference holds through the loop.
+    TBandRun& run = RunOf(band);
+    run.LineN = 1;
     band->FLineThrough = 1;
-    band->SetCurColumn(1);
+    SetColumn(band, 1);
     ResetSuppressValues(band);
     bool first = true, shown = false;
     Integer rowStart = 0, footerKeepPos = 0;
@@ -255,7 +256,7 @@ void TfrxEngine::RunDataBands(TfrxComponent* Owner) {
         if (band->KeepFooter()) footerKeepPos = FPreviewPages->GetCurPosition();
         if (band->Columns() > 1 && band->CurColumn() == 1) rowStart = FPreviewPages->GetCurPosition();
         rowTop = FCurY;
-        FCurLine = band->FLineN;
+        FCurLine = run.LineN;
         FCurLineThrough = band->FLineThrough;
         ShowBand(band);
         FKeepHeader = false;
@@ -264,7 +265,7 @@ void TfrxEngine::RunDataBands(TfrxComponent* Owner) {
         first = false;
         shown = true;
         FHBandNamesTree.emplace_back(band, band->FLineThrough);
-        ++band->FLineN;
+        ++run.LineN;
         ++band->FLineThrough;
         AdvanceColumns(band, rowStart, rowTop);
         AddBandOutline(band);
@@ -281,10 +282,10 @@ void TfrxEngine::RunDataBands(TfrxComponent* Owner) {
       }
       if (!band->FGroup && band->KeepTogether()) EndKeep(band);
       ds->Next();
-      if ((rowCount != 0 && rowCount < band->FLineN) || FReport->Terminated()) break;
+      if ((rowCount != 0 && rowCount < run.LineN) || FReport->Terminated()) break;
     }
     if (band->Columns() > 1) {
-      band->SetCurColumn(band->Columns());
+      SetColumn(band, band->Columns());
       AdvanceColumns(band, rowStart, rowTop);
     }
     if (shown) {
@@ -318,26 +319,27 @@ void TfrxEngine::ShowGroupHeaders(TfrxDataBand* Band, Integer Index, bool Initia
   for (Integer i = Index; i < count; ++i) {
     TfrxGroupHeader* g = ChainMember(Band, i);
     if (Initial) {
-      g->FLineN = 1;
+      RunOf(g).LineN = 1;
       g->FLineThrough = 1;
       ResetSuppressValues(g);
     } else {
-      ++g->FLineN;
-      if (i + 1 < count) ChainMember(Band, i + 1)->FLineN = 0;
+      ++RunOf(g).LineN;
+      if (i + 1 < count) RunOf(ChainMember(Band, i + 1)).LineN = 0;
       ++g->FLineThrough;
     }
   }
   CheckDrill(Band);
   for (Integer i = Index; i < count; ++i) {
     TfrxGroupHeader* g = ChainMember(Band, i);
-    FCurLine = g->FLineN;
+    TBandRun& run = RunOf(g);
+    FCurLine = run.LineN;
     FCurLineThrough = g->FLineThrough;
     FReport->SetCurObject(g->Name());
-    g->FLastKeyHeld = false;
+    run.LastKeyHeld = false;
     g->FLastValue = FReport->Calc(g->Condition());
     const String* field;
     TfrxDBDataset* ds = FReport->PlainFieldOf(g->Condition(), field);
-    g->FLastKeyHeld = ds && ds->StoredValueKey(*field, g->FLastKey);
+    run.LastKeyHeld = ds && ds->StoredValueKey(*field, run.LastKey);
     if (g->Vertical()) {
       ShowBand(g);
       AddToVHeaderList(g);
@@ -368,15 +370,15 @@ void TfrxEngine::CheckGroups(TfrxDataBand* Band, Integer RowStart, Extended RowT
     TfrxGroupHeader* g = ChainMember(Band, i);
     FReport->SetCurObject(g->Name());
     // A field stored as it was when the group began has its value: nothing to evaluate.
-    if (g->FLastKeyHeld) {
+    if (const TBandRun& run = RunOf(g); run.LastKeyHeld) {
       const String* field;
       TfrxDBDataset* ds = FReport->PlainFieldOf(g->Condition(), field);
-      if (ds && ds->HasStoredValueKey(*field, g->FLastKey)) continue;
+      if (ds && ds->HasStoredValueKey(*field, run.LastKey)) continue;
     }
     const Variant value = FReport->Calc(g->Condition());
     if (!ValuesDiffer(value, g->FLastValue)) continue;
     if (Band->Columns() > 1) {
-      Band->SetCurColumn(Band->Columns());
+      SetColumn(Band, Band->Columns());
       AdvanceColumns(Band, RowStart, RowTop);
     }
     TfrxDataSet* ds = Band->DataSet();
@@ -390,7 +392,7 @@ void TfrxEngine::CheckGroups(TfrxDataBand* Band, Integer RowStart, Extended RowT
     ShowGroupFooters(Band, i);
     if (prior) ds->Next();
     ShowGroupHeaders(Band, i, false);
-    Band->FLineN = 1;
+    RunOf(Band).LineN = 1;
     ResetSuppressValues(Band);
     return;
   }
@@ -401,7 +403,7 @@ void TfrxEngine::ShowGroupFooters(TfrxDataBand* Band, Integer Index) {
     TfrxGroupHeader* g = ChainMember(Band, i);
     if (TfrxBand* footer = g->FFooter) {
       auto* gf = ObjectAs<TfrxGroupFooter>(footer);
-      if (gf && gf->HideIfSingleDataRecord() && Band->FLineN < 3)
+      if (gf && gf->HideIfSingleDataRecord() && RunOf(Band).LineN < 3)
         FAggregates->Reset(footer);
       else
         ShowBand(footer);
@@ -445,22 +447,23 @@ void TfrxEngine::CheckDrill(TfrxDataBand* Band) {
 
 void TfrxEngine::AdvanceColumns(TfrxDataBand* Band, Integer RowStart, Extended RowTop) {
   if (Band->Columns() <= 1 || !Band->Visible()) return;
-  if (FCurY > Band->FMaxY) Band->FMaxY = FCurY;
+  TBandRun& run = RunOf(Band);
+  if (FCurY > run.MaxY) run.MaxY = FCurY;
   if (Band->CurColumn() < Band->Columns()) {
     FCurY = RowTop;
-  } else if (PageHeight() - FooterHeight() - Band->FMaxY > 1e-4 || IsEndlessHeight()) {
-    FCurY = Band->FMaxY;
+  } else if (PageHeight() - FooterHeight() - run.MaxY > 1e-4 || IsEndlessHeight()) {
+    FCurY = run.MaxY;
   } else if (FKeeping) {
     NewColumn();
   } else {
     // The row does not fit: it moves to the next column or page as a whole.
-    const Extended maxY = Band->FMaxY;
+    const Extended maxY = run.MaxY;
     FPreviewPages->CutObjects(RowStart);
     NewColumn();
     FPreviewPages->PasteObjects(FCurX, FCurY);
     FCurY += maxY - RowTop;
   }
-  if (Band->Visible()) Band->SetCurColumn(Band->CurColumn() + 1);
+  if (Band->Visible()) SetColumn(Band, Band->CurColumn() + 1);
 }
 
 void TfrxEngine::StartKeep(TfrxBand* Band, Integer Position) {
@@ -508,7 +511,7 @@ void TfrxEngine::AddBandOutline(TfrxBand* Band) {
   FReport->SetCurObject(Band->Name());
   if (!Band->Visible()) return;
   const String text = VarToStr(FReport->Calc(Band->OutlineText()));
-  const Extended h = Band->Stretched() ? Band->FStretchedHeight : Band->Height();
+  const Extended h = Band->Stretched() ? RunOf(Band).StretchedHeight : Band->Height();
   FPreviewPages->Outline()->AddItem(text, frxRound(FCurY - h));
   FOutlinedBands.push_back(Band);
 }

@@ -21,10 +21,10 @@ TfrxReportComponent* ReportObject(TList* Objects, Integer Index) {
 }
 
 // The number of a band's objects that belong to the template (the first
-// FOriginalObjectsCount of the vertical master band, else all).
-Integer OwnObjectCount(TfrxBand* Band, TfrxBand* VMasterBand) {
+// OriginalObjectsCount of the vertical master band, else all).
+Integer OwnObjectCount(TfrxBand* Band, Integer OriginalObjectsCount, TfrxBand* VMasterBand) {
   const Integer n = Band->Objects()->Count();
-  if (Band == VMasterBand && Band->FOriginalObjectsCount >= 0) return std::min(n, Band->FOriginalObjectsCount);
+  if (Band == VMasterBand && OriginalObjectsCount >= 0) return std::min(n, OriginalObjectsCount);
   return n;
 }
 }  // namespace
@@ -57,13 +57,14 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
     ShowVBand(Band);
     return;
   }
-  const bool vbands = Band->FHasVBands && !Band->Is<TfrxPageHeader>();
+  TBandRun& run = RunOf(Band);
+  const bool vbands = run.HasVBands && !Band->Is<TfrxPageHeader>();
   // A master band repeated on a continuation page that it is writing itself is already there.
   if (vbands && std::find(FVOutputStack.begin(), FVOutputStack.end(), Band) != FVOutputStack.end()) return;
   const bool multiColumn = Band->Is<TfrxDataBand>() && static_cast<TfrxDataBand*>(Band)->Columns() > 1;
 
   if (!FCallFromAddPage && Band->Visible() && Band->StartNewPage() && !FOutputTo &&
-      (!(Band->Is<TfrxDataBand>() || Band->Is<TfrxGroupHeader>()) || Band->FLineN != 1)) {
+      (!(Band->Is<TfrxDataBand>() || Band->Is<TfrxGroupHeader>()) || run.LineN != 1)) {
     FStartNewPageBand = Band;
     if (auto* g = ObjectAs<TfrxGroupHeader>(Band); g && g->ResetPageNumbers())
       FPreviewPages->ResetLogicalPageNumber();
@@ -86,7 +87,7 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
       DoBeforePrint(Band);
       RunVBands(Band);
       FCurX = 0;
-      FCurLine = Band->FLineN;
+      FCurLine = run.LineN;
       FCurLineThrough = Band->FLineThrough;
       FPreviewPages->SetAddPageAction(apAdd);
       // Bands shown on a new page before this one is placed may run vertical bands too.
@@ -94,13 +95,13 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
       vMaster = FVMasterBand;
     }
     PrepareBand(Band);
-    Band->FStretchedHeight = Band->Height();
+    run.StretchedHeight = Band->Height();
     if (Band->Visible()) {
       bool split = false;
       const bool isNull = Band->Is<TfrxNullBand>();
       if (!multiColumn && !Band->Is<TfrxOverlay>() && !isNull && !FOutputTo && !FCallFromAddPage &&
           FreeSpace() < Band->Height()) {
-        const bool tooHigh = Band->Height() > PageHeight() - FooterHeight() && !Band->FHasVBands;
+        const bool tooHigh = Band->Height() > PageHeight() - FooterHeight() && !run.HasVBands;
         if ((Band->AllowSplit() && !FKeeping) || tooHigh) {
           // A band higher than the page that is not its data band's first line first moves
           // on, then it is split like a splittable one.
@@ -153,19 +154,20 @@ void TfrxEngine::OutputBand(TfrxBand* Band) {
 
 void TfrxEngine::PrepareBand(TfrxBand* Band) {
   FCurBand = Band;
-  if (Band->FShiftChildren->Count() == 0) BuildShiftTree(Band);
+  if (RunOf(Band).Shift.Empty()) BuildShiftTree(Band);
   if (Band != FVMasterBand) {
     FReport->SetCurObject(Band->Name());
     Band->BeforePrint();
     DoBeforePrint(Band);
   }
   TList* objs = Band->Objects();
-  const Integer n = OwnObjectCount(Band, FVMasterBand);
+  const Integer n = OwnObjectCount(Band, RunOf(Band).OriginalObjectsCount, FVMasterBand);
   const TBandObjects* plan = BandObjects(Band);
   // Nothing to fetch, nothing that grows: the band keeps its height and its objects as they are.
   if (FirstPassIdle(Band, plan)) return;
   const bool mayHaveSubreports = !plan || plan->HasSubreports;
-  bool grew = false, printOnParent = false;
+  bool printOnParent = false;
+  std::unordered_map<const TfrxReportComponent*, Extended> grown;
   for (Integer i = 0; i < n && i < objs->Count(); ++i) {
     TfrxReportComponent* c = ComponentOf(plan, objs, i);
     // Nothing reads it in this pass: no data, no events, nothing to save and restore.
@@ -185,16 +187,13 @@ void TfrxEngine::PrepareBand(TfrxBand* Band) {
       if (auto* s = StretcheableOf(plan, objs, i); s && s->StretchMode() != smDontStretch) {
         const Extended h = s->CalcHeight();
         if (h > s->Height()) {
-          s->FShiftAmount = h - s->Height();
+          grown[s] = h - s->Height();
           s->SetHeight(h);
-          grew = true;
-        } else {
-          s->FShiftAmount = 0;
         }
       }
   }
   if (!Band->Visible()) return;
-  if (grew) ShiftObjects(Band, 0, true);
+  if (!grown.empty()) ShiftObjects(Band, grown);
   if (printOnParent) RunPrintOnParent(Band);
 
   Extended lowest = 0;
@@ -227,7 +226,8 @@ void TfrxEngine::FinishBand(TfrxBand* Band) {
         FReport->SetCurObject(c->Name());
         DoAfterPrint(c);
       }
-  const Integer n = idle ? 0 : OwnObjectCount(Band, FVMasterBand);
+  TBandRun& run = RunOf(Band);
+  const Integer n = idle ? 0 : OwnObjectCount(Band, run.OriginalObjectsCount, FVMasterBand);
   for (Integer i = 0; i < n && i < objs->Count(); ++i)
     if (TfrxReportComponent* c = ComponentOf(plan, objs, i); c && !LeftOutOfFirstPass(plan, i, c)) {
       c->AfterPrint();
@@ -236,10 +236,10 @@ void TfrxEngine::FinishBand(TfrxBand* Band) {
   FReport->SetCurObject(Band->Name());
   DoAfterPrint(Band);
   Band->AfterPrint();
-  if (Band->FOriginalObjectsCount != -1) {
-    while (objs->Count() > Band->FOriginalObjectsCount && objs->Count() > 0)
+  if (run.OriginalObjectsCount != -1) {
+    while (objs->Count() > run.OriginalObjectsCount && objs->Count() > 0)
       delete static_cast<TfrxComponent*>(objs->Items(objs->Count() - 1));
-    Band->FOriginalObjectsCount = -1;
+    run.OriginalObjectsCount = -1;
   }
 }
 
@@ -253,7 +253,7 @@ void TfrxEngine::FinishBandOnError(TfrxBand* Band) {
 }
 
 const TfrxEngine::TBandObjects* TfrxEngine::BandObjects(TfrxBand* Band) {
-  if (Band->FHasVBands || Band->FOriginalObjectsCount != -1) return nullptr;
+  if (const TBandRun& run = RunOf(Band); run.HasVBands || run.OriginalObjectsCount != -1) return nullptr;
   TList* objs = Band->Objects();
   const size_t n = static_cast<size_t>(objs->Count());
   TBandObjects* plan = FLastPlanBand == Band ? FLastPlan : &FBandObjects[Band];
@@ -301,9 +301,9 @@ void TfrxEngine::RefreshSuppressed(TfrxBand* Band) {
       m->ResetSuppress();
       any = true;
     }
-  if (!any || Band->FHasVBands) return;
+  if (!any || RunOf(Band).HasVBands) return;
   FinishBand(Band);
-  FCurLine = Band->FLineN;
+  FCurLine = RunOf(Band).LineN;
   FCurLineThrough = Band->FLineThrough;
   FSecondScriptCall = true;
   try {
@@ -331,7 +331,6 @@ void TfrxEngine::BuildShiftTree(TfrxBand* Band) {
   for (Integer i = 0; i < objs->Count(); ++i) {
     TfrxReportComponent* c = ReportObject(objs, i);
     if (!c) continue;
-    c->FShiftChildren->Clear();
     nodes.push_back({c, TfrxRectArea(c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height())});
   }
   // By position rounded to two decimals; the virtual object stays first.
@@ -339,7 +338,10 @@ void TfrxEngine::BuildShiftTree(TfrxBand* Band) {
     return std::llround(static_cast<double>(a.Obj->Top()) * 100.0) <
            std::llround(static_cast<double>(b.Obj->Top()) * 100.0);
   });
-  Band->FShiftChildren->Clear();
+  TShiftTree& tree = RunOf(Band).Shift;
+  tree.Objs.resize(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) tree.Objs[i] = nodes[i].Obj;
+  tree.Children.assign(nodes.size(), {});
   for (size_t j = 1; j < nodes.size(); ++j) {
     const TfrxRectArea& aj = nodes[j].Area;
     for (size_t i = 0; i < j; ++i) {
@@ -352,58 +354,63 @@ void TfrxEngine::BuildShiftTree(TfrxBand* Band) {
         if (!ak.InterceptsY(&ai) && !ak.InterceptsY(&aj) && overlap && ak.InterceptsX(overlap.get())) hidden = true;
       }
       if (hidden) continue;
-      TList* children = nodes[i].Obj ? nodes[i].Obj->FShiftChildren.get() : Band->FShiftChildren.get();
-      children->Add(nodes[j].Obj);
+      tree.Children[i].push_back(static_cast<Integer>(j));
     }
   }
 }
 
-void TfrxEngine::ShiftObjects(TfrxReportComponent* Parent, Extended, bool) {
+void TfrxEngine::ShiftObjects(TfrxBand* Band, const std::unordered_map<const TfrxReportComponent*, Extended>& Grown) {
+  const TShiftTree& tree = RunOf(Band).Shift;
+  const size_t count = tree.Objs.size();
   // Every object reachable from the band, with the objects it hangs below. An object below
   // several grown objects moves once, by the largest amount any of them asks for.
-  std::vector<TfrxReportComponent*> order;
-  std::unordered_map<TfrxReportComponent*, std::vector<TfrxReportComponent*>> parents;
-  std::vector<TfrxReportComponent*> stack{Parent};
-  std::unordered_map<TfrxReportComponent*, bool> seen;
+  std::vector<Integer> order;
+  std::vector<std::vector<Integer>> parents(count);
+  std::vector<char> seen(count, 0);
+  std::vector<Integer> stack{0};
   while (!stack.empty()) {
-    TfrxReportComponent* p = stack.back();
+    const Integer p = stack.back();
     stack.pop_back();
-    TList* children = p->FShiftChildren.get();
-    for (Integer i = 0; i < children->Count(); ++i) {
-      auto* c = static_cast<TfrxReportComponent*>(children->Items(i));
-      parents[c].push_back(p);
-      if (!seen[c]) {
-        seen[c] = true;
+    for (Integer c : tree.Children[static_cast<size_t>(p)]) {
+      parents[static_cast<size_t>(c)].push_back(p);
+      if (!seen[static_cast<size_t>(c)]) {
+        seen[static_cast<size_t>(c)] = 1;
         order.push_back(c);
         stack.push_back(c);
       }
     }
   }
   // Parents stand above their children: handle the objects from the top down.
-  std::stable_sort(order.begin(), order.end(),
-                   [](TfrxReportComponent* a, TfrxReportComponent* b) { return a->Top() < b->Top(); });
-  std::unordered_map<TfrxReportComponent*, Extended> passOn;
-  passOn[Parent] = 0;
-  for (TfrxReportComponent* c : order) {
+  std::stable_sort(order.begin(), order.end(), [&](Integer a, Integer b) {
+    return tree.Objs[static_cast<size_t>(a)]->Top() < tree.Objs[static_cast<size_t>(b)]->Top();
+  });
+  std::vector<Extended> passOn(count, 0);
+  for (Integer n : order) {
+    TfrxReportComponent* c = tree.Objs[static_cast<size_t>(n)];
+    const auto g = Grown.find(c);
+    const Extended amount = g == Grown.end() ? 0 : g->second;
     auto* v = ObjectAs<TfrxView>(c);
     const TfrxShiftMode mode = v ? v->ShiftMode() : smAlways;
     Extended inherited = 0, move = 0;
-    for (TfrxReportComponent* p : parents[c]) inherited = std::max(inherited, passOn[p]);
+    const std::vector<Integer>& above = parents[static_cast<size_t>(n)];
+    for (Integer p : above) inherited = std::max(inherited, passOn[static_cast<size_t>(p)]);
     switch (mode) {
       case smAlways:
         move = inherited;
-        passOn[c] = move + c->FShiftAmount;
+        passOn[static_cast<size_t>(n)] = move + amount;
         break;
       case smDontShift:
-        passOn[c] = inherited + c->FShiftAmount;
+        passOn[static_cast<size_t>(n)] = inherited + amount;
         break;
       case smWhenOverlapped:
-        for (TfrxReportComponent* p : parents[c])
-          if (p != Parent) move = std::max(move, p->Top() + p->Height() - c->Top());
-        passOn[c] = move + c->FShiftAmount;
+        for (Integer p : above)
+          if (p != 0) {
+            TfrxReportComponent* po = tree.Objs[static_cast<size_t>(p)];
+            move = std::max(move, po->Top() + po->Height() - c->Top());
+          }
+        passOn[static_cast<size_t>(n)] = move + amount;
         break;
     }
     if (move > 0) c->SetTop(c->Top() + move);
   }
-  for (TfrxReportComponent* c : order) c->FShiftAmount = 0;
 }

@@ -185,14 +185,16 @@ bool OnlyFieldReferences(const String& Text, bool& Aggregate) {
   }
 }
 
-// Whether a text object's data may be left out of the first pass, judged by the object alone;
-// Aggregate tells whether its text holds an aggregate.
-bool MayLeaveOutData(TfrxComponent* C, bool& Aggregate) {
+// Whether a text object's data may be left out of the first pass, judged by the object alone
+// and whether its band has vertical bands (HasVBands); Aggregate tells whether its text holds
+// an aggregate.
+template <class F>
+bool MayLeaveOutData(TfrxComponent* C, F&& HasVBands, bool& Aggregate) {
   Aggregate = false;
   if (C->ClassType() != TfrxMemoView::StaticClass()) return false;
   auto* m = static_cast<TfrxMemoView*>(C);
   auto* band = ObjectAs<TfrxBand>(m->Parent());
-  if (!band || band->Vertical() || band->FHasVBands) return false;
+  if (!band || band->Vertical() || HasVBands(band)) return false;
   if (m->StretchMode() != smDontStretch || m->AutoWidth() || m->FlowTo() || m->SuppressRepeated()) return false;
   if (!m->Highlight()->Condition().empty()) return false;
   // Its tag and link texts would be expanded by the same fetch.
@@ -250,7 +252,7 @@ void TfrxEngine::FindFirstPassNoData() {
       AddAttributeIdentifiers(xs, c, objects.back().second);
       referenced.insert(objects.back().second.begin(), objects.back().second.end());
       bool aggregate = false;
-      if (MayLeaveOutData(c, aggregate)) {
+      if (MayLeaveOutData(c, [this](const TfrxBand* B) { return RunOf(B).HasVBands; }, aggregate)) {
         candidates.push_back(c);
         if (aggregate) aggregates.insert(c);
       }

@@ -4,6 +4,7 @@
 // next column, below its repeated headers.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +25,12 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
   std::vector<TObject*> all;
   all.reserve(static_cast<size_t>(objs->Count()));
   std::vector<TfrxReportComponent*> remaining;
+  // Of each stretchable object: the height of its content still to be output, and its top
+  // before the current part.
+  struct TSaved {
+    Extended Height = 0, Top = 0;
+  };
+  std::unordered_map<const TfrxStretcheable*, TSaved> saved;
   for (Integer i = 0; i < objs->Count(); ++i) {
     auto* o = static_cast<TObject*>(objs->Items(i));
     all.push_back(o);
@@ -32,7 +39,7 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
     remaining.push_back(c);
     if (auto* s = ObjectAs<TfrxStretcheable>(c)) {
       s->InitPart();
-      s->FSaveHeight = s->Height();
+      saved[s].Height = s->Height();
     }
   }
   const auto restore = [&] {
@@ -83,10 +90,10 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
         Extended h = 0, spare = 0;
         bool more = false;
         if (s) {
-          s->FSavedTop = s->Top();
+          saved[s].Top = s->Top();
           s->SetHeight(space - s->Top());
           if (s->Top() < space) spare = s->DrawPart();
-          h = s->FSaveHeight;
+          h = saved[s].Height;
           more = s->HasNextDataPart();
         } else {
           h = c->Height();
@@ -102,10 +109,10 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
           if (std::fabs(spare - s->Height()) < kEps) {
             // Nothing of it fitted: it waits for the next part.
             s->SetTop(space);
-            s->SetHeight(s->FSaveHeight);
+            s->SetHeight(saved[s].Height);
           } else {
             objs->Add(s);
-            s->FSaveHeight = s->FSaveHeight - s->Height() + spare;
+            saved[s].Height = saved[s].Height - s->Height() + spare;
             partial = true;
           }
           ++i;
@@ -134,7 +141,7 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
         TfrxReportComponent* c = remaining[top];
         if (auto* s = ObjectAs<TfrxStretcheable>(c)) {
           // The whole rest of its content, in a height large enough for it.
-          Extended h = std::max<Extended>(s->FSaveHeight, 1);
+          Extended h = std::max<Extended>(saved[s].Height, 1);
           for (int tries = 0; tries < 40; ++tries) {
             s->SetHeight(h);
             const Extended spare = s->DrawPart();
@@ -177,9 +184,9 @@ void TfrxEngine::SplitBand(TfrxBand* Band) {
       for (TfrxReportComponent* c : remaining) {
         c->SetTop(c->Top() - space);
         if (auto* s = ObjectAs<TfrxStretcheable>(c)) {
-          if (untouched) s->SetTop(s->FSavedTop);
+          if (untouched) s->SetTop(saved[s].Top);
           if (s->Top() < 0) s->SetTop(0);
-          s->SetHeight(s->FSaveHeight);
+          s->SetHeight(saved[s].Height);
         }
       }
       space = FreeSpace();

@@ -27,7 +27,7 @@ void TfrxEngine::RunSubreports(TfrxBand* Band) {
   const Integer startPage = FPreviewPages->CurPage();
   const Integer startColumn = FCurColumn;
   const Extended pageCurX = FPageCurX, curX = FCurX;
-  const Extended startY = FCurY - Band->FStretchedHeight;
+  const Extended startY = FCurY - RunOf(Band).StretchedHeight;
   Integer bestPage = startPage, bestColumn = startColumn;
   Extended bestY = FCurY;
   const auto restore = [&] {
@@ -67,7 +67,7 @@ void TfrxEngine::RunPrintOnParent(TfrxBand* Band) {
   if (FOutputTo) return;
   const std::vector<TfrxSubreport*> subs = Subreports(Band, true, Band->Objects()->Count());
   if (subs.empty()) return;
-  Band->FOriginalObjectsCount = Band->Objects()->Count();
+  RunOf(Band).OriginalObjectsCount = Band->Objects()->Count();
   std::unique_ptr<TfrxNullBand> output(new TfrxNullBand(nullptr));
   FOutputTo = output.get();
   const Extended curX = FCurX, curY = FCurY, pageCurX = FPageCurX;

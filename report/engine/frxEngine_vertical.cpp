@@ -36,17 +36,17 @@ void TfrxEngine::GiveAwayToVerticalBands(TfrxBand* Band) {
         c->SetParent(vband);  // leaves Band's list: the same index holds the next object
         c->SetOriginalBand(Band);
         c->SetLeft(c->Left() - vLeft);
-        Band->FHasVBands = true;
+        RunOf(Band).HasVBands = true;
         continue;
       }
       ++i;
     }
     // A template run before keeps the cells it gave away in the vertical band.
-    if (!Band->FHasVBands) {
+    if (!RunOf(Band).HasVBands) {
       TList* cells = vband->Objects();
       for (Integer i = 0; i < cells->Count(); ++i)
         if (static_cast<TfrxComponent*>(cells->Items(i))->OriginalBand() == Band) {
-          Band->FHasVBands = true;
+          RunOf(Band).HasVBands = true;
           break;
         }
     }
@@ -63,7 +63,7 @@ void TfrxEngine::AddToVHeaderList(TfrxBand* Band) {
 
 void TfrxEngine::RunVBands(TfrxBand* Band) {
   FVMasterBand = Band;
-  Band->FOriginalObjectsCount = Band->Objects()->Count();
+  RunOf(Band).OriginalObjectsCount = Band->Objects()->Count();
   Band->SetAllowSplit(false);
   const Integer savePage = FPreviewPages->CurPage();
   FVHeaderList->Clear();
@@ -93,10 +93,12 @@ void TfrxEngine::RunVDataBands(TfrxComponent* Owner) {
     TfrxDataSet* ds = band->DataSet();
     if (!ds) continue;
     ds->First();
-    band->FLineN = 1;
+    // The band's state lives as long as the run: the reference holds through the loop.
+    TBandRun& run = RunOf(band);
+    run.LineN = 1;
     band->FLineThrough = 1;
-    band->SetCurColumn(1);
-    FCurLine = band->FLineN;
+    SetColumn(band, 1);
+    FCurLine = run.LineN;
     FCurLineThrough = band->FLineThrough;
     ResetSuppressValues(band);
     bool first = true, shown = false;
@@ -112,18 +114,18 @@ void TfrxEngine::RunVDataBands(TfrxComponent* Owner) {
         else
           CheckGroups(band, 0, 0);
       }
-      FCurLine = band->FLineN;
+      FCurLine = run.LineN;
       FCurLineThrough = band->FLineThrough;
       ShowBand(band);
       NotifyObjects(band);
       first = false;
       shown = true;
-      ++band->FLineN;
+      ++run.LineN;
       ++band->FLineThrough;
       RunVDataBands(band);
       if (band->FooterAfterEach()) ShowBand(band->FFooter);
       ds->Next();
-      if ((rowCount != 0 && rowCount < band->FLineN) || FReport->Terminated()) break;
+      if ((rowCount != 0 && rowCount < run.LineN) || FReport->Terminated()) break;
     }
     // Unlike the horizontal loop, the group footers close also a band without records.
     if (band->FGroup) ShowGroupFooters(band, 0);
