@@ -197,6 +197,11 @@ class TdbControlBinding {
 // component that is no data control.
 const TdbControlBinding* BindingOf(const TComponent* C);
 
+// The filter that the controls named in ControlList (a comma list; blanks around names and
+// empty names left out; names not found skipped) on Form give a search of ListedTable: first
+// the field of each that holds a value, then the condition of each from what is typed in it.
+TSearchFilter CollectSearchFilter(TComponent* Form, const String& ControlList, const String& ListedTable);
+
 // The bindings of the kinds (each in its own file).
 const TdbControlBinding& EditBinding();
 const TdbControlBinding& EditCountBinding();

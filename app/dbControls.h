@@ -335,6 +335,14 @@ class TdbFileToDatabase : public TButtonedEdit {
 
 class TSQLConnection;
 
+// What the filter controls of a search give a list: the "table.field" of each control that
+// holds a value (the tables the statement joins) and the condition each makes of what is typed
+// in it, in the order of the list of filter controls.
+struct TSearchFilter {
+  std::vector<String> Fields;
+  std::vector<String> Conditions;
+};
+
 // The record list of a form: a data grid that composes its own SELECT from its binding
 // properties and the values of the filter controls on its form (or runs a free SQL text),
 // and fills itself with one row per record: the listed columns, then a hidden last column
@@ -386,12 +394,15 @@ class TdbStringGridEx : public TDataGrid {
   void dbClear();
   // dbClear, then one text column per caption of dbListFieldsNames.
   void dbFillColumnsName();
-  // Composes the statement of dbExecute from the bindings, the schema lists and the filter
-  // controls (a filter edit whose text is not a number is reported and emptied; pickers and
-  // calendars filtering a date are cut to midnight). ColumnTypes receives the schema type of
-  // each listed column (empty for row numbers), ColumnFields its table and field as listed
-  // (empty for row numbers and unqualified items).
-  String dbComposeSelect(std::vector<String>* ColumnTypes = nullptr, std::vector<std::pair<String, String>>* ColumnFields = nullptr);
+  // Composes the statement of dbExecute from the bindings, the schema lists and a search's
+  // filter; without one (a refresh) from the filter controls of dbListControls as they are now
+  // (CollectSearchFilter: a filter edit whose text is not a number is reported and emptied;
+  // pickers and calendars filtering a date are cut to midnight). A list of a parent record's
+  // rows takes no filter. ColumnTypes receives the schema type of each
+  // listed column (empty for row numbers), ColumnFields its table and field as listed (empty
+  // for row numbers and unqualified items).
+  String dbComposeSelect(std::vector<String>* ColumnTypes = nullptr, std::vector<std::pair<String, String>>* ColumnFields = nullptr,
+                         const TSearchFilter* Filter = nullptr);
   // Runs the composed statement and fills the grid; the statement's errors propagate and
   // leave the grid empty (a database locked past the wait: its columns stay, without rows).
   // Numbers of REAL fields show in the user's format ("1234,5" under German settings), a
@@ -411,7 +422,8 @@ class TdbStringGridEx : public TDataGrid {
   // The selection is a record: the new list selects the row of the record selected before
   // (as soon as that row comes), and no row when that record is not in it. Searching starts a
   // new list, which selects nothing until the user selects a row.
-  void dbExecute(bool Searching = false);
+  // A search hands over the filter its controls gave (Filter); a refresh leaves it out.
+  void dbExecute(bool Searching = false, const TSearchFilter* Filter = nullptr);
   // Runs dbSQL and fills the grid with every field of its result, as dbExecute fills.
   void dbSQLExecute(bool Searching = false);
   // Whether rows of a fill are still to come.

@@ -212,7 +212,8 @@ String JoinClauses(const String& T, const TStringList& Others) {
 }  // namespace
 
 String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes,
-                                        std::vector<std::pair<String, String>>* ColumnFields) {
+                                        std::vector<std::pair<String, String>>* ColumnFields,
+                                        const TSearchFilter* Filter) {
   dbSQL.clear();
   const String T = ForeignKeyTable(dbGeneralTable);
   // The rows of a record that has no id yet: none.
@@ -250,19 +251,15 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes,
   columns = ReplaceCalcFields(columns, true);
   String sql = u"SELECT DISTINCT " + columns + (columns.empty() ? u"" : u",") + u"[" + T + u"].id FROM [" + T + u"]";
 
-  // The filter controls, in list order (names not found stay empty).
-  std::vector<TComponent*> controls;
-  if (TComponent* form = GridForm())
-    for (const String& name : ListItems(dbListControls)) controls.push_back(form->FindComponent(name));
+  // The filter a search handed over; a refresh takes it from the filter controls as they are
+  // now. A list of a parent record's rows is not filtered by them.
+  TSearchFilter own;
+  if (!hasParent && !Filter) own = CollectSearchFilter(GridForm(), dbListControls, T);
+  const TSearchFilter& filter = hasParent ? own : Filter ? *Filter : own;
 
   // Joins: the tables of the filter controls that hold a value and of the columns.
   String tableList;
-  if (!hasParent)
-    for (TComponent* c : controls) {
-      const TdbControlBinding* binding = c ? BindingOf(c) : nullptr;
-      const String name = binding ? binding->FilterField(c) : String();
-      if (!name.empty()) tableList += name + u",";
-    }
+  for (const String& name : filter.Fields) tableList += name + u",";
   tableList += fieldList;
   std::unique_ptr<TStringList> others = GetFieldTables(T, tableList);
   sql += JoinClauses(T, *others);
@@ -270,11 +267,7 @@ String TdbStringGridEx::dbComposeSelect(std::vector<String>* ColumnTypes,
   // Conditions.
   std::vector<String> conditions;
   if (!hasParent) {
-    for (TComponent* c : controls) {
-      const TdbControlBinding* binding = c ? BindingOf(c) : nullptr;
-      const String condition = binding ? binding->SearchCondition(c, T) : String();
-      if (!condition.empty()) conditions.push_back(condition);
-    }
+    conditions = filter.Conditions;
   } else if (unsavedParent) {
     conditions.push_back(u"0");
   } else if (FieldExists(T, u"id_" + dbParentTable)) {
@@ -435,10 +428,10 @@ void TdbStringGridEx::CalculateFooter(bool VisibleOnly) {
   }
 }
 
-void TdbStringGridEx::dbExecute(bool Searching) {
+void TdbStringGridEx::dbExecute(bool Searching, const TSearchFilter* Filter) {
   std::vector<String> types;
   std::vector<std::pair<String, String>> fields;
-  const String sql = dbComposeSelect(&types, &fields);
+  const String sql = dbComposeSelect(&types, &fields, Filter);
   // The folder's texts in the statement keep to it: a filter or a sort that carries a
   // statement of its own runs none of it (nor does a calculated field or a name that does).
   try {

@@ -367,7 +367,11 @@ void TfrmMainFenwic::SearchRecords(TdbButton* Button) {
   g->dbListControls = Button->dbListControls;
   g->dbSortField = Button->dbSortField;
   g->dbSortAsc = Button->dbSortAsc;
-  g->dbExecute(true);
+  // The search collects what is typed into its filter controls and hands it to the list (a
+  // search's list has no parent record, which would leave the filter out).
+  const TSearchFilter filter =
+      CollectSearchFilter(Button->Owner(), Button->dbListControls, ForeignKeyTable(g->dbGeneralTable));
+  g->dbExecute(true, &filter);
   g->SetFillErrorPlace(ActionErrorPlace(Button));
 }
 

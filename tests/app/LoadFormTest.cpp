@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "app/dbControlBinding.h"
 #include "app/dbControls.h"
 #include "app/dbLoadForm.h"
 #include "app/dbModul.h"
@@ -262,6 +263,30 @@ TEST_F(LoadForm, DuplicateNamesAndHandlers) {
   auto* c = Find<TdbCheckBox>(f, u"c");
   c->OnClick(c);
   EXPECT_EQ(clicks, 4);
+}
+
+// Every data control kind of the loader's table builds through its binding a control of the
+// class the table names, and that control finds the same binding; the other kinds build
+// controls that have none.
+TEST_F(LoadForm, EachDataKindBuildsThroughItsBinding) {
+  std::string xml = "<frmK>";
+  for (const TControlKind& k : ControlKinds())
+    if (std::u16string_view(k.Element) != u"TdbTabSheet") xml += "<" + U8(k.Element) + " Name=\"c" + U8(k.Element) + "\"/>";
+  TForm* f = Build(xml + "</frmK>");
+  ASSERT_NE(f, nullptr);
+  for (const TControlKind& k : ControlKinds()) {
+    if (std::u16string_view(k.Element) == u"TdbTabSheet") continue;
+    SCOPED_TRACE(U8(k.Element));
+    TComponent* c = f->FindComponent(u"c" + String(k.Element));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(U8(c->ClassName()), U8(k.Creates));
+    if (!k.Binding) {
+      EXPECT_EQ(BindingOf(c), nullptr);
+      continue;
+    }
+    EXPECT_EQ(U8(k.Binding().ControlClass()->Name), U8(k.Creates));
+    EXPECT_EQ(BindingOf(c), &k.Binding());
+  }
 }
 
 // The start-up builds the forms, gives the grids their stored widths and runs the main

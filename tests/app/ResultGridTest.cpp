@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/dbControlBinding.h"
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/dbSQL.h"
@@ -373,6 +374,41 @@ TEST_F(ResultGrid, NotANumberIsReportedAndLeftOut) {
   // The search itself runs without the edit.
   Grid->dbExecute();
   EXPECT_EQ(Grid->RowCount(), 3);
+}
+
+// A search collects the filter from what is typed into its controls (the fields to join first,
+// then the conditions, in list order; blank and unknown names and components that are no data
+// control give nothing) and the list runs that filter: typing after the search changes the
+// list only when it is refreshed, which reads the controls again.
+TEST_F(ResultGrid, SearchHandsItsFilterToTheList) {
+  Grid->dbListFields = u"person.name";
+  Grid->dbListControls = u"E,C,X";
+  auto* e = Make<TdbEdit>(u"E");
+  e->dbTable = u"person", e->dbField = u"name", e->dbFilter = u"%s%";
+  e->SetText(u"o");
+  auto* c = Make<TdbCheckBox>(u"C");
+  c->dbTable = u"person", c->dbField = u"active";
+  c->SetAllowGrayed(true);
+  c->SetState(cbGrayed);
+  Make<TLabel>(u"X");
+  const TSearchFilter filter = CollectSearchFilter(Form.get(), u" E , ,Missing,C,X", u"person");
+  ASSERT_EQ(filter.Fields.size(), 1u);
+  EXPECT_EQ(U8(filter.Fields[0]), "person.name");
+  ASSERT_EQ(filter.Conditions.size(), 1u);
+  const std::string searched = kSelect + " WHERE " + U8(filter.Conditions[0]);
+  EXPECT_EQ(U8(Grid->dbComposeSelect()), searched);
+
+  Grid->dbExecute(true, &filter);
+  Grid->dbWaitFilled();
+  ASSERT_EQ(Grid->RowCount(), 1);
+  EXPECT_EQ(U8(Grid->Cells(0, 0)), "Bob");
+  e->SetText(u"i");
+  c->SetState(cbChecked);
+  EXPECT_EQ(U8(Grid->dbComposeSelect(nullptr, nullptr, &filter)), searched);
+  Grid->dbExecute();
+  Grid->dbWaitFilled();
+  EXPECT_EQ(Grid->RowCount(), 0);  // "Cid" holds an i, and no active record does
+  EXPECT_TRUE(CollectSearchFilter(nullptr, u"E", u"person").Conditions.empty());
 }
 
 // No text typed into a filter control changes the statement: each control gives exactly one
