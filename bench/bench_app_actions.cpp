@@ -56,6 +56,8 @@ fs::path People() {
   const fs::path sample = fs::path(FENWIC_SOURCE_DIR) / "examples/people";
   for (const char* name : {"tables.ini", "forms.xml", "settings.ini"}) fs::copy_file(sample / name, folder.Dir / name);
   SetAppFolder(Utf8ToString(folder.Dir.string()));
+  // The copy leaves the sample's reports out, which the folder check would report at start.
+  CheckFolderAtStart = false;
   CreateFixedForms();
   frmMainFenwic->Show();
   std::string sql = "BEGIN;INSERT INTO country (id, name) VALUES (1, 'Norway');";
