@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "app/dbControlBinding.h"
 #include "app/dbLoadForm.h"
 #include "app/dbModul.h"
 #include "app/dbSQL.h"
@@ -1836,10 +1837,12 @@ class TFormsCheck {
       Value = u"1";
       const TControlInfo* c = Control(Placeholder);
       const String kind = c ? c->Element->Name : String();
-      if (kind == u"TdbDateTimePicker" || kind == u"TdbMonthCalendar") {
-        Value = u"\"2000-01-01 00:00:00.000\"";
-      } else if (kind != u"TdbEdit" && kind != u"TdbMemo" && kind != u"TdbEditCount" && kind != u"TdbCheckBox" &&
-                 kind != u"TdbComboBox" && reported.insert(UpperCase(Placeholder)).second) {
+      // The kind's binding gives a value of its kind; a kind without one leaves the text.
+      const TControlKind* info = c ? FindControlKind(kind) : nullptr;
+      const String sample = info && info->Binding ? info->Binding().PlaceholderSample() : String();
+      if (!sample.empty()) {
+        Value = sample;
+      } else if (reported.insert(UpperCase(Placeholder)).second) {
         Add(B, Line,
             u"dbSQL: {" + Placeholder + u"} " +
                 (c ? u"names a <" + kind + u">, which has no value for it"

@@ -176,6 +176,9 @@ class TdbControlBinding {
   virtual bool PlaceholderValue(TComponent* C, TPlaceholderMode Mode, TSqlQuote Where, String& Out) const {
     return false;
   }
+  // A value of the kind that the folder check puts for such a placeholder when it tries a
+  // button's SQL text before any control exists (empty: the kind has none).
+  virtual String PlaceholderSample() const { return String(); }
 
   // As a filter control of a search: "table.field" of the table the search joins when the
   // control holds a value (empty when it holds none), and the condition from what is typed

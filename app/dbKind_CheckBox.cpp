@@ -43,6 +43,7 @@ class TCheckBoxBinding final : public TdbBindingOf<TdbCheckBox> {
     Out = Stored(Of(C)->State());
     return true;
   }
+  String PlaceholderSample() const override { return u"1"; }
 
   String FilterField(TComponent* C) const override {
     return Of(C)->State() == cbGrayed ? String() : Of(C)->dbTable + u"." + Of(C)->dbField;

@@ -44,6 +44,7 @@ class TComboBoxBinding final : public TdbBindingOf<TdbComboBox> {
     Out = IntToStr(Of(C)->dbItemID());
     return true;
   }
+  String PlaceholderSample() const override { return u"1"; }
 
   String FilterField(TComponent* C) const override {
     return Of(C)->dbItemID() == -1 ? String() : Of(C)->dbGetTableName() + u"." + Of(C)->dbField;

@@ -63,6 +63,7 @@ class TDateTimePickerBinding final : public TdbBindingOf<TdbDateTimePicker> {
     else Out = u"\"" + (p->Kind() == dtkTime ? p->dbGetTime() : p->dbGetDate()) + u"\"";
     return true;
   }
+  String PlaceholderSample() const override { return u"\"2000-01-01 00:00:00.000\""; }
 
   String FilterField(TComponent* C) const override {
     return Of(C)->Checked() ? Of(C)->dbTable + u"." + Of(C)->dbField : String();

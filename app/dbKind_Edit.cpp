@@ -48,6 +48,7 @@ class TEditBinding final : public TdbBindingOf<TdbEdit> {
     Out = Binding::PlaceholderText(Of(C)->Text(), Mode, Where);
     return true;
   }
+  String PlaceholderSample() const override { return u"1"; }
 
   String FilterField(TComponent* C) const override {
     const TdbEdit* e = Of(C);

@@ -30,6 +30,7 @@ class TEditCountBinding final : public TdbBindingOf<TdbEditCount> {
     Out = Binding::PlaceholderText(Of(C)->Text(), Mode, Where);
     return true;
   }
+  String PlaceholderSample() const override { return u"1"; }
 
   String FilterField(TComponent* C) const override {
     return Of(C)->Text().empty() ? String() : Of(C)->dbTable + u".null";

@@ -39,6 +39,7 @@ class TMemoBinding final : public TdbBindingOf<TdbMemo> {
     Out = Binding::PlaceholderText(Of(C)->Text(), Mode, Where);
     return true;
   }
+  String PlaceholderSample() const override { return u"1"; }
 
   String FilterField(TComponent* C) const override {
     return Of(C)->Text().empty() ? String() : Of(C)->dbTable + u"." + Of(C)->dbField;

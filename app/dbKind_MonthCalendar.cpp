@@ -42,6 +42,7 @@ class TMonthCalendarBinding final : public TdbBindingOf<TdbMonthCalendar> {
     Out = u"\"" + Of(C)->dbGetDate() + u"\"";
     return true;
   }
+  String PlaceholderSample() const override { return u"\"2000-01-01 00:00:00.000\""; }
 
   String FilterField(TComponent* C) const override { return Of(C)->dbTable + u"." + Of(C)->dbField; }
   String SearchCondition(TComponent* C, const String& ListedTable) const override {
