@@ -9,7 +9,7 @@
 #include "bench/bench_script_util.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/SysUtils.h"
-#include "script/fs_ievents.h"
+#include "script/host/fs_ievents.h"
 #include "script/fs_iinterpreter.h"
 
 namespace {

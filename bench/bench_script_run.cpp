@@ -37,6 +37,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "script/fs_iinterpreter.h"
+#include "script/host/fs_ihoststartup.h"
 
 namespace {
 
@@ -482,8 +483,13 @@ std::string Expected(const std::string& Name) {
 // ---------------------------------------------------------------------------------------
 // Running.
 
+// As a report program starts: the report model, and the script host the engine's start-up
+// starts (forms, dialogs and graphics modules among each script's modules).
 struct Started {
-  Started() { frxClassStartup(); }
+  Started() {
+    frxClassStartup();
+    fsHostStartup();
+  }
 };
 
 // A compiled program in one language: a plain script, or the script of a report holding a

@@ -5,8 +5,8 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iconst.h"
-#include "script/fs_idisp.h"
 #include "script/fs_iexpression.h"
+#include "script/fs_ihost.h"
 #include "script/fs_iilparser.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_itools.h"
@@ -828,7 +828,8 @@ void TfsILParser::AttachOLEHelpers(TfsXMLItem* Xml, Integer From, TfsDesignator*
     const String n = Lower(c);
     if (n == u"node") {
       if (TextOf(c) == u"[") continue;
-      auto* h = new TfsOLEHelper(TextOf(c));
+      TfsLateBoundHelper* (*make)(const String&) = fsHostHooks().MakeLateBoundMember;
+      TfsLateBoundHelper* h = make ? make(TextOf(c)) : new TfsLateBoundHelper(TextOf(c));
       Prog->Add(String(), h);
       auto* step = new TfsDesignatorItem;
       step->Ref = h;
@@ -838,7 +839,7 @@ void TfsILParser::AttachOLEHelpers(TfsXMLItem* Xml, Integer From, TfsDesignator*
       if (D->Count() == 0) continue;
       TfsDesignatorItem* step = D->Items(D->Count() - 1);
       step->Add(BuildExpression(c, Prog));
-      if (dynamic_cast<TfsOLEHelper*>(step->Ref))
+      if (dynamic_cast<TfsLateBoundHelper*>(step->Ref))
         step->Ref->Add(new TfsParamItem(String(), fvtVariant, String(), false, false));
     }
   }

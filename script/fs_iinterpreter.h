@@ -987,7 +987,9 @@ using TfsRTTIModuleClass = TfsRTTIModule* (*)(TfsScript* AScript);
 // The module registry: the process-wide ordered list of module classes (constructors) that
 // AddRTTI creates for a script, in list order. It is made on first use with the engine's own
 // modules, in this order: "fs_isysrtti" (built-in functions), "fs_iclassesrtti" (class
-// library), "fs_igraphicsrtti", "fs_iformsrtti", "fs_idialogsrtti", "fs_iinirtti".
+// library), "fs_igraphicsrtti", "fs_iformsrtti", "fs_idialogsrtti", "fs_iinirtti". The
+// graphics, forms and dialogs modules belong to the host bindings (script/host): their places
+// stay empty, and out of the list, until the host's start-up (fsHostStartup) registers them.
 //
 // Other libraries add theirs with fsRegisterModule from a static object of their unit
 // (its constructor) and take them out again with fsUnregisterModule (its destructor). A

@@ -3,9 +3,6 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "script/fs_iclassesrtti.h"
-#include "script/fs_idialogsrtti.h"
-#include "script/fs_iformsrtti.h"
-#include "script/fs_igraphicsrtti.h"
 #include "script/fs_iinirtti.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_isysrtti.h"
@@ -30,16 +27,15 @@ struct TModuleRegistry {
   void MakeEngineModules() {
     if (Made) return;
     Made = true;
+    // The graphics, forms and dialogs modules belong to the host bindings (script/host): their
+    // places are kept here, empty until the host's start-up registers them.
     const TModuleEntry engine[] = {
         {u"fs_isysrtti", String(), [](TfsScript* s) -> TfsRTTIModule* { return new TfsSysFunctions(s); }, true},
         {u"fs_iclassesrtti", String(),
          [](TfsScript* s) -> TfsRTTIModule* { return new fs_iclassesrtti::TFunctions(s); }, true},
-        {u"fs_igraphicsrtti", String(),
-         [](TfsScript* s) -> TfsRTTIModule* { return new fs_igraphicsrtti::TFunctions(s); }, true},
-        {u"fs_iformsrtti", String(),
-         [](TfsScript* s) -> TfsRTTIModule* { return new fs_iformsrtti::TFunctions(s); }, true},
-        {u"fs_idialogsrtti", String(),
-         [](TfsScript* s) -> TfsRTTIModule* { return new fs_idialogsrtti::TFunctions(s); }, true},
+        {u"fs_igraphicsrtti", String(), nullptr, true},
+        {u"fs_iformsrtti", String(), nullptr, true},
+        {u"fs_idialogsrtti", String(), nullptr, true},
         {u"fs_iinirtti", String(),
          [](TfsScript* s) -> TfsRTTIModule* { return new fs_iinirtti::TFunctions(s); }, true},
     };
@@ -47,13 +43,14 @@ struct TModuleRegistry {
     Place();
   }
 
-  // Lays the entries out: the engine's modules in their order, then every module after the
-  // one it names (those naming the same predecessor in registration order), then the modules
-  // whose predecessor is missing, then those that name none.
+  // Lays the entries out: the engine's modules in their order (without the host's places not
+  // yet filled), then every module after the one it names (those naming the same predecessor
+  // in registration order), then the modules whose predecessor is missing, then those that
+  // name none.
   void Place() {
     std::vector<const TModuleEntry*> placed;
     for (const TModuleEntry& e : Entries)
-      if (e.Engine) placed.push_back(&e);
+      if (e.Engine && e.Make) placed.push_back(&e);
     std::vector<const TModuleEntry*> pending;
     for (const TModuleEntry& e : Entries)
       if (!e.Engine && !e.After.empty()) pending.push_back(&e);

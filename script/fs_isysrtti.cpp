@@ -3,12 +3,11 @@
 #include <cfenv>
 #include <cmath>
 
-#include "platform/automation/ComObj.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/MaskUtils.h"
 #include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
+#include "script/fs_ihost.h"
 #include "script/fs_itools.h"
 
 FENWIC_IMPLEMENT_CLASS(TfsSysFunctions, TfsRTTIModule)
@@ -369,7 +368,8 @@ Variant TfsSysFunctions::CallMethod7(const String& MethodName, TfsMethodHelper* 
   }
   if (MethodName == u"RAISEEXCEPTION") throw Exception(S(Caller, 0));
   if (MethodName == u"SHOWMESSAGE") {
-    ShowMessage(S(Caller, 0));
+    if (!fsHostHooks().ShowMessage) fsRaiseNeedsHost(u"ShowMessage");
+    fsHostHooks().ShowMessage(S(Caller, 0));
     return Variant(0);
   }
   if (MethodName == u"RANDOMIZE") {
@@ -400,7 +400,10 @@ Variant TfsSysFunctions::CallMethod7(const String& MethodName, TfsMethodHelper* 
     const size_t p = s.find_last_of(u"\\:/");
     return Variant(p == String::npos ? String() : s.substr(0, p + 1));
   }
-  if (MethodName == u"CREATEOLEOBJECT") return CreateOleObject(S(Caller, 0));
+  if (MethodName == u"CREATEOLEOBJECT") {
+    if (!fsHostHooks().CreateOleObject) fsRaiseNeedsHost(u"CreateOleObject");
+    return fsHostHooks().CreateOleObject(S(Caller, 0));
+  }
   if (MethodName == u"VARARRAYCREATE") {
     const Variant b = P(Caller, 0);
     std::vector<Integer> bounds;

@@ -1,6 +1,8 @@
 #pragma once
 // The built-in vocabulary of every script: the basic type names, constants, the exception
-// variables, the string and array helpers and the 68 built-in functions.
+// variables, the string and array helpers and the 68 built-in functions. ShowMessage and
+// CreateOleObject reach the user and the automation objects through the host's hooks
+// (script/fs_ihost.h); without the host they raise an error that says so.
 #include "script/fs_iinterpreter.h"
 
 class TfsSysFunctions : public TfsRTTIModule {

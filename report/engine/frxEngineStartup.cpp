@@ -6,6 +6,7 @@
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxClassHooks.h"
+#include "script/host/fs_ihoststartup.h"
 
 namespace {
 bool gStarted = false;
@@ -13,6 +14,8 @@ bool gStarted = false;
 
 void frxEngineStartup() {
   if (gStarted) return;
+  // Report scripts reach forms, dialogs, graphics and automation objects.
+  fsHostStartup();
   TfrxPrinterHooks& h = frxPrinterHooks();
   h.DefPaper = [] { return GetPrinterList()->Printer()->DefPaper(); };
   h.DefPaperWidth = [] { return GetPrinterList()->Printer()->DefPaperWidth(); };

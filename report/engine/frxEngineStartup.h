@@ -7,7 +7,9 @@
 // current printer's default paper, size and orientation, the standard paper table, and the
 // selection of a printer by name. Shut-down empties the hooks again (the model then answers
 // from its fallback). It also makes reports create the engine TfrxEngine and the prepared
-// document TfrxPreviewPages with its outline. Both may run again after each other.
+// document TfrxPreviewPages with its outline, and starts the script host bindings (forms,
+// dialogs, graphics and automation objects for report scripts; fsHostStartup), which stay
+// started after shut-down. Both may run again after each other.
 void frxEngineStartup();
 void frxEngineShutdown();
 bool frxEngineStarted();

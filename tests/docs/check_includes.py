@@ -30,11 +30,6 @@ import sys
 #
 # Dependencies a library's row forbids but CMake still declares: (library, what it uses).
 DEPENDENCY_EXCEPTIONS = {
-    # The script library holds the host bindings (forms, dialogs, graphics, automation
-    # objects) beside the parser, the compiler and the run loop. Ends when the script core and
-    # the host bindings become two libraries.
-    ('script', 'platform_ui'),
-    ('script', 'platform_automation'),
     # report/model holds the inspector's property editors, the chart editor window and the
     # password and progress windows. Ends when the report model builds without platform/ui.
     ('report_model', 'platform_ui'),

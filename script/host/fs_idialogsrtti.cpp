@@ -1,4 +1,4 @@
-#include "script/fs_idialogsrtti.h"
+#include "script/host/fs_idialogsrtti.h"
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Dialogs.h"

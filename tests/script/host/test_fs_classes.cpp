@@ -5,7 +5,7 @@
 
 #include "platform/automation/ComObj.h"
 #include "platform/classes/TypInfo.h"
-#include "script/fs_ievents.h"
+#include "script/host/fs_ievents.h"
 #include "tests/script/fs_run_util.h"
 
 using namespace fsrun;

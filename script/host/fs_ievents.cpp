@@ -1,4 +1,4 @@
-#include "script/fs_ievents.h"
+#include "script/host/fs_ievents.h"
 
 FENWIC_IMPLEMENT_CLASS(TfsNotifyEvent, TfsCustomEvent)
 FENWIC_IMPLEMENT_CLASS(TfsMouseEvent, TfsCustomEvent)

@@ -1,10 +1,10 @@
-#include "script/fs_iformsrtti.h"
+#include "script/host/fs_iformsrtti.h"
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "script/fs_iclassesrtti.h"
-#include "script/fs_ievents.h"
+#include "script/host/fs_ievents.h"
 
 namespace fs_iformsrtti {
 

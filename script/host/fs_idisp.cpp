@@ -1,11 +1,11 @@
-#include "script/fs_idisp.h"
+#include "script/host/fs_idisp.h"
 
 #include "platform/automation/ComObj.h"
 #include "platform/rtl/SysUtils.h"
 
-FENWIC_IMPLEMENT_CLASS(TfsOLEHelper, TfsCustomHelper)
+FENWIC_IMPLEMENT_CLASS(TfsOLEHelper, TfsLateBoundHelper)
 
-TfsOLEHelper::TfsOLEHelper(const String& AName) : TfsCustomHelper(AName, fvtVariant, String()) {}
+TfsOLEHelper::TfsOLEHelper(const String& AName) : TfsLateBoundHelper(AName) {}
 
 TVariantArgs TfsOLEHelper::Arguments() const {
   if (Count() > MaxArgs) throw EOleError(OleErrorMessage(DISP_E_BADPARAMCOUNT, FName));

@@ -1,4 +1,4 @@
-#include "script/fs_igraphicsrtti.h"
+#include "script/host/fs_igraphicsrtti.h"
 
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/SysUtils.h"

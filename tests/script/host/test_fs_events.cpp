@@ -3,7 +3,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITest.h"
-#include "script/fs_ievents.h"
+#include "script/host/fs_ievents.h"
 #include "tests/script/fs_run_util.h"
 
 using namespace fsrun;
