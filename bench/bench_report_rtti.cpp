@@ -8,13 +8,18 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
+#include "report/designer/frxDsgnIntf_editors.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxDsgnIntf.h"
 
 namespace {
 
+// The model, and the common property editors the property lists use (the designer's start-up
+// registers them).
 struct Started {
-  Started() { frxClassStartup(); }
+  Started() {
+    frxClassStartup();
+    frxRegisterInitialPropertyEditors();
+  }
 };
 
 void BM_CreateReportWithAllModules(benchmark::State& state) {

@@ -1,7 +1,7 @@
 #pragma once
 // The context-menu editor shared by text objects: display format, clearing, the text options
 // and stretching of every selected text object, then the view items.
-#include "report/model/frxDsgnIntf.h"
+#include "report/designer/frxDsgnIntf_editors.h"
 
 // Items: 1 "Display Format...", 2 "Clear Contents", 3 "Auto Width", 4 "Word Wrap",
 // 5 "Suppress Repeated Values", 6 "Hide Zeros", 7 "Allow Expressions", 8 "Allow HTML Tags"

@@ -83,7 +83,8 @@ const TfrxObjectItem* EntryAt(TfrxObjectCollection* Reg, Integer Index) {
   return Index >= 0 && Index < Reg->Count() ? Reg->Items(Index) : nullptr;
 }
 
-Extended RoundTo8(Extended V) { return std::nearbyint(static_cast<double>(V * 1e8L)) / 1e8L; }
+// A band top rounded to 8 decimals.
+Extended RoundBandTopTo8(Extended V) { return std::nearbyint(static_cast<double>(V * 1e8L)) / 1e8L; }
 
 }  // namespace
 
@@ -386,7 +387,7 @@ TfrxBand* TfrxDesignerForm::InsertBand(Integer Tag, TfrxBand* LinkTo) {
       top = lowest + FWorkspace->BandHeader() + 4;
       const Extended gy = FWorkspace->GridY();
       if (gy > 0) top = std::nearbyint(static_cast<double>(top / gy)) * gy;
-      top = RoundTo8(top);
+      top = RoundBandTopTo8(top);
     }
     band->SetTop(top);
   }

@@ -1,10 +1,12 @@
 // Start-up and shut-down of the report designer library.
 #include "report/designer/frxDesignerStartup.h"
 
+#include "report/designer/frxChartEditor.h"
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDesgnEditors.h"
 #include "report/designer/frxDialogCommon.h"
+#include "report/designer/frxDsgnIntf_editors.h"
 #include "report/designer/frxEditMemo.h"
 #include "report/designer/frxEditReport.h"
 #include "report/designer/frxInsp.h"
@@ -19,6 +21,11 @@ bool gStarted = false;
 
 void frxDesignerStartup() {
   if (gStarted) return;
+  // The common property editors and the chart's component editor come first: the registries
+  // answer with the latest entry of a name or class, so the designer's own entries below
+  // override them where both apply.
+  frxRegisterInitialPropertyEditors();
+  frxChartEditorStartup();
   frxAddDesignerStrings();
   frxAddInspectorStrings();
   RegisterClass(TfrxDesigner::StaticClass());
@@ -39,6 +46,7 @@ void frxDesignerStartup() {
 
 void frxDesignerShutdown() {
   if (!gStarted) return;
+  frxChartEditorShutdown();
   UnRegisterClass(TfrxDesigner::StaticClass());
   frxUnregisterObjectInspector();
   if (frxDesignerClass == frxCreateDesignerForm) frxDesignerClass = nullptr;

@@ -5,8 +5,8 @@
 // lists, display formats, printers, paper names and style names, brush and frame styles), and
 // their registrations with the property editor registry. The Boolean editor belongs to the
 // report model (the inspector toggles it by class); its check box drawing is done there.
+#include "report/designer/frxDsgnIntf_editors.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxDsgnIntf.h"
 
 class TfrxDesignerForm;
 

@@ -21,9 +21,9 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Tabs.h"
-#include "report/model/frxChartEditor.h"
+#include "report/designer/frxChartEditor.h"
+#include "report/designer/frxDsgnIntf_editors.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxDsgnIntf.h"
 
 class TfrxPopupForm;
 

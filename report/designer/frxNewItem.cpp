@@ -16,7 +16,7 @@ namespace {
 // The picture of a template file in the wizard images.
 constexpr Integer kTemplateImage = 5;
 
-String Txt(Integer Id) { return GetResourceTable()->GetTextById(Id); }
+String NewItemText(Integer Id) { return GetResourceTable()->GetTextById(Id); }
 
 TTabSheet* MakeTab(TPageControl* Pages, TComponent* Owner) {
   auto* t = new TTabSheet(Owner);
@@ -88,12 +88,12 @@ TfrxNewItemForm::~TfrxNewItemForm() {
 }
 
 void TfrxNewItemForm::FormCreate(TObject*) {
-  SetCaption(Txt(5300));
-  ItemsTab->SetCaption(Txt(5301));
-  TemplateTab->SetCaption(Txt(5302));
-  InheritCB->SetCaption(Txt(5303));
-  OkB->SetCaption(Txt(1));
-  CancelB->SetCaption(Txt(2));
+  SetCaption(NewItemText(5300));
+  ItemsTab->SetCaption(NewItemText(5301));
+  TemplateTab->SetCaption(NewItemText(5302));
+  InheritCB->SetCaption(NewItemText(5303));
+  OkB->SetCaption(NewItemText(1));
+  CancelB->SetCaption(NewItemText(2));
   ItemsLV->SetLargeImages(GetResourceTable()->WizardImages());
   TemplateLV->SetLargeImages(GetResourceTable()->WizardImages());
   Pages->SetActivePage(ItemsTab);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/rtl/SysUtils.h"
-#include "report/model/frxChartEditor.h"
 #include "report/model/frxChartHelpers.h"
 #include "report/model/frxChartRTTI.h"
 #include "report/model/frxDsgnIntf.h"
@@ -371,7 +370,6 @@ void TfrxChartView::Draw(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Exte
 void frxChartStartup() {
   RegisterClass(TfrxChartObject::StaticClass());
   GetObjectRegistry()->RegisterObject1(TfrxChartView::StaticClass(), nullptr, String(), String(), 0, 25);
-  frxChartEditorStartup();
   fs_ichartrtti::Register();
   frxChartRTTI::Register();
 }
@@ -379,6 +377,5 @@ void frxChartStartup() {
 void frxChartShutdown() {
   frxChartRTTI::Unregister();
   fs_ichartrtti::Unregister();
-  frxChartEditorShutdown();
   if (TfrxObjectCollection* reg = GetObjectRegistry()) reg->Unregister(TfrxChartView::StaticClass());
 }

@@ -112,7 +112,6 @@ void Startup(bool Windows) {
   // The report classes for scripts, then the units of the printable objects with a palette
   // entry.
   frxClassRTTI::Register();
-  frxRegisterInitialPropertyEditors();
   frxChBoxStartup();
   frxChartStartup();
   frxDMPClassStartup();

@@ -30,8 +30,8 @@ import sys
 #
 # Dependencies a library's row forbids but CMake still declares: (library, what it uses).
 DEPENDENCY_EXCEPTIONS = {
-    # report/model holds the inspector's property editors, the chart editor window and the
-    # password and progress windows. Ends when the report model builds without platform/ui.
+    # report/model holds the password and progress windows. Ends when the report model builds
+    # without platform/ui.
     ('report_model', 'platform_ui'),
 }
 # Includes the rules forbid: (file, include as written).

@@ -16,10 +16,10 @@
 #include "platform/ui/Docking.h"
 #include "platform/ui/UITest.h"
 #include "platform/ui/Windows.h"
+#include "report/designer/frxChartEditor.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxPopupForm.h"
 #include "report/designer/frxrcInsp.h"
-#include "report/model/frxChartEditor.h"
 #include "report/model/frxRes.h"
 #include "tests/TestText.h"
 

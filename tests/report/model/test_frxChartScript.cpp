@@ -30,7 +30,7 @@ struct ChartScript : Started, Script {
   TfrxChartView view{nullptr};
 };
 
-const char16_t* const kLangs[] = {u"PascalScript", u"C++Script"};
+const char16_t* const kChartLangs[] = {u"PascalScript", u"C++Script"};
 
 }  // namespace
 
@@ -61,10 +61,10 @@ TEST(ChartScript, EnumerationsAndTypes) {
 }
 
 TEST(ChartScript, AddSeriesAndReachItsSeriesAndBinding) {
-  for (const char16_t* lang : kLangs) {
+  for (const char16_t* lang : kChartLangs) {
     ChartScript s(lang);
     const String src =
-        lang == kLangs[0]
+        lang == kChartLangs[0]
             ? String(u"var n0, n1, o, d, i, j: Variant;\r\nbegin\r\n  n0 := Chart1.SeriesCount;\r\n"
                      u"  Chart1.AddSeries(csPie);\r\n  n1 := Chart1.SeriesCount;\r\n  o := Chart1.Series[0];\r\n"
                      u"  d := Chart1.SeriesData;\r\n  i := Chart1.SeriesData[0];\r\n  j := Chart1.SeriesData.Items[0];\r\n"
@@ -89,12 +89,12 @@ TEST(ChartScript, AddSeriesAndReachItsSeriesAndBinding) {
 }
 
 TEST(ChartScript, SeriesPointsActiveAndTitle) {
-  for (const char16_t* lang : kLangs) {
+  for (const char16_t* lang : kChartLangs) {
     ChartScript s(lang);
     s.view.AddSeries(csBar);
     s.view.Chart()->Series(0)->Add(9);
     const String src =
-        lang == kLangs[0]
+        lang == kChartLangs[0]
             ? String(u"var c0, c3, c2, a, t: Variant;\r\nbegin\r\n  Chart1.Series[0].Clear;\r\n"
                      u"  c0 := Chart1.Series[0].Count;\r\n  Chart1.Series[0].Add(1, 'a', clRed);\r\n"
                      u"  Chart1.Series[0].Add(2.5, 'b', 0);\r\n  Chart1.Series[0].Add(3, 'c', clBlue);\r\n"

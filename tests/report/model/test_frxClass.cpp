@@ -1046,8 +1046,10 @@ TEST(Registries, PropertyEditorLookup) {
   reg.RegisterEventEditor(TfrxTestEditorC::StaticClass());                            // 3 event editor
   reg.Register(str, nullptr, u"Name", TfrxTestEditorB::StaticClass());                // 4 later name entry
   reg.Register(nullptr, TfrxView::StaticClass(), u"Hint", TfrxTestEditorC::StaticClass());  // 5 class and name
-  HideInspectorProperties(TfrxView::StaticClass(), u"Color;Font");
+  // The process-wide registry: a colour editor for every object, then hidden properties.
   TfrxPropertyEditorCollection* global = GetPropertyEditorRegistry();
+  global->Register(colorType, nullptr, String(), TfrxTestEditorA::StaticClass());
+  HideInspectorProperties(TfrxView::StaticClass(), u"Color;Font");
   struct Case {
     const char* name;
     PTypeInfo type;
@@ -1072,14 +1074,15 @@ TEST(Registries, PropertyEditorLookup) {
   ASSERT_GE(hidden, 0);
   EXPECT_EQ(global->GetPropertyEditorItem(hidden)->EditorClass, nullptr);
   EXPECT_GE(global->GetPropertyEditor(nullptr, &memo, u"Font"), 0);
-  // Elsewhere colours take the start-up's colour editor.
+  // Elsewhere colours take the colour editor.
   const Integer colour = global->GetPropertyEditor(colorType, &group, u"Color");
   ASSERT_GE(colour, 0);
-  EXPECT_EQ(global->GetPropertyEditorItem(colour)->EditorClass, TfrxColorProperty::StaticClass());
+  EXPECT_EQ(global->GetPropertyEditorItem(colour)->EditorClass, TfrxTestEditorA::StaticClass());
   // The hidden entries go again, so that later tests see the views' properties.
   global->UnRegister(nullptr);
   EXPECT_EQ(global->GetPropertyEditorItem(global->GetPropertyEditor(colorType, &memo, u"Color"))->EditorClass,
-            TfrxColorProperty::StaticClass());
+            TfrxTestEditorA::StaticClass());
+  global->UnRegister(TfrxTestEditorA::StaticClass());
   reg.UnRegister(TfrxTestEditorC::StaticClass());
   EXPECT_EQ(reg.EventEditorItem(), -1);
   EXPECT_EQ(reg.GetPropertyEditor(notify, &memo, u"OnBeforePrint"), -1);

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/rtl/SysUtils.h"
+#include "report/designer/frxDsgnIntf_editors.h"
 #include "report/designer/frxInsp.h"
-#include "report/model/frxDsgnIntf.h"
 
 // The visible row of a dotted path, expanding the rows on the way; -1 when there is none.
 inline Integer InspectorRow(TfrxObjectInspector* I, const std::string& Path) {

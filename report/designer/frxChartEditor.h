@@ -14,8 +14,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "report/designer/frxDsgnIntf_editors.h"
 #include "report/model/frxChart.h"
-#include "report/model/frxDsgnIntf.h"
 
 // The designer's property inspector as the chart editor uses it. The designer implements it
 // and registers a factory (frxSetObjectInspectorFactory); while none is registered the editor
@@ -163,6 +163,7 @@ class TfrxChartEditorForm : public TForm {
   bool FTreeUpdating = false;
 };
 
-// The chart editor's start-up and shut-down (the component editor and hidden properties).
+// The chart editor's start-up and shut-down (the component editor and hidden properties), run
+// by the designer's.
 void frxChartEditorStartup();
 void frxChartEditorShutdown();

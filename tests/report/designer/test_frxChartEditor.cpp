@@ -16,17 +16,17 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/UITest.h"
 #include "platform/ui/Windows.h"
+#include "report/designer/frxChartEditor.h"
 #include "report/model/frxChart.h"
-#include "report/model/frxChartEditor.h"
 #include "report/model/frxClass.h"
 #include "tests/TestText.h"
 
 namespace {
 
 // The designer as the chart editor sees it: its report, its page's objects, the selection.
-class TTestDesigner : public TfrxCustomDesigner {
+class TChartTestDesigner : public TfrxCustomDesigner {
  public:
-  explicit TTestDesigner(TfrxReport* R) : TfrxCustomDesigner(nullptr, R) {}
+  explicit TChartTestDesigner(TfrxReport* R) : TfrxCustomDesigner(nullptr, R) {}
 };
 
 // Records what the dialog asks of the inspector.
@@ -86,7 +86,7 @@ struct Rig {
     detail->SetName(u"DetailData1");
     chart = new TfrxChartView(page);
     chart->SetName(u"Chart1");
-    designer = std::make_unique<TTestDesigner>(report.get());
+    designer = std::make_unique<TChartTestDesigner>(report.get());
     for (TfrxComponent* c : {static_cast<TfrxComponent*>(master), static_cast<TfrxComponent*>(detail),
                              static_cast<TfrxComponent*>(chart), static_cast<TfrxComponent*>(report.get()),
                              static_cast<TfrxComponent*>(page)})
@@ -133,7 +133,7 @@ struct Rig {
   TfrxMasterData* master;
   TfrxDetailData* detail;
   TfrxChartView* chart;
-  std::unique_ptr<TTestDesigner> designer;
+  std::unique_ptr<TChartTestDesigner> designer;
   std::unique_ptr<TfrxChartEditorForm> form;
 };
 
@@ -564,7 +564,7 @@ TEST(ChartEditor, TheInspectorBelongsToTheDesigner) {
   }
   // Without an inspector the dialog works with an empty site.
   TfrxReport report(nullptr);
-  TTestDesigner designer(&report);
+  TChartTestDesigner designer(&report);
   TfrxObjectInspectorFactory old = frxSetObjectInspectorFactory(nullptr);
   {
     TfrxChartEditorForm f(&designer);

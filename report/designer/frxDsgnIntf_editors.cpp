@@ -14,8 +14,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UITypes.h"
+#include "report/designer/frxDsgnIntf_editors.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
 
 FENWIC_IMPLEMENT_CREATABLE(TfrxPropertyEditor, TObject)
@@ -747,6 +747,8 @@ std::vector<TClass> InitialEditorClasses() {
 
 void frxRegisterInitialPropertyEditors() {
   TfrxPropertyEditorCollection* reg = GetPropertyEditorRegistry();
+  for (Integer i = 0; i < reg->Count(); ++i)
+    if (reg->GetPropertyEditorItem(i)->EditorClass == TfrxColorProperty::StaticClass()) return;
   // The cursor and modal-result descriptors are made with the controls' published lists.
   GetPropList(TButton::StaticClass());
   // Types this platform does not name separately are left out.

@@ -2,7 +2,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/model/frxDsgnIntf.h"
+#include "report/designer/frxDsgnIntf_editors.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "report/designer/frxDsgnIntf_editors.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxDsgnIntf.h"
 #include "tests/TestText.h"
 
 namespace {
@@ -77,7 +77,7 @@ void ExpectInvalid(TfrxPropertyEditor* E, const String& Text) {
 
 }  // namespace
 
-TEST(PropertyEditors, ColourNamesAndNumbers) {
+TEST(CommonPropertyEditors, ColourNamesAndNumbers) {
   ClassesStarted s;
   TfrxMemoView memo(nullptr);
   memo.SetColor(clRed);
@@ -103,7 +103,7 @@ TEST(PropertyEditors, ColourNamesAndNumbers) {
   EXPECT_TRUE(e->GetAttributes().Contains(paOwnerDraw));
 }
 
-TEST(PropertyEditors, SetsWithTheirElementRows) {
+TEST(CommonPropertyEditors, SetsWithTheirElementRows) {
   ClassesStarted s;
   TfrxMemoView memo(nullptr);
   memo.Font()->SetStyle({fsBold, fsItalic});
@@ -133,7 +133,7 @@ TEST(PropertyEditors, SetsWithTheirElementRows) {
   EXPECT_EQ(memo.Font()->Style(), (TFontStyles{fsItalic, fsUnderline}));
 }
 
-TEST(PropertyEditors, CharactersIntegersAndHiddenProperties) {
+TEST(CommonPropertyEditors, CharactersIntegersAndHiddenProperties) {
   ClassesStarted s;
   TInspected obj;
   HideInspectorProperties(TInspected::StaticClass(), u"Hidden");
@@ -160,7 +160,7 @@ TEST(PropertyEditors, CharactersIntegersAndHiddenProperties) {
   EXPECT_EQ(U8(count->GetValue()), "16");
 }
 
-TEST(PropertyEditors, EnumerationsStepAndWrap) {
+TEST(CommonPropertyEditors, EnumerationsStepAndWrap) {
   ClassesStarted s;
   TfrxMemoView memo(nullptr);
   memo.SetHAlign(haRight);
@@ -181,7 +181,7 @@ TEST(PropertyEditors, EnumerationsStepAndWrap) {
   EXPECT_FALSE(base.Edit());
 }
 
-TEST(PropertyEditors, CommonPropertiesOfATextObjectAndAPicture) {
+TEST(CommonPropertyEditors, CommonPropertiesOfATextObjectAndAPicture) {
   ClassesStarted s;
   TfrxMemoView memo(nullptr);
   TfrxPictureView picture(nullptr);
@@ -239,7 +239,7 @@ void Flatten(TfrxPropertyList* L, const std::string& Prefix, std::vector<TRow>& 
 // lists: the rows of the first object that every object has (same path and kind) and that allow
 // several objects, below rows that are kept; each row's editor holds, in selection order, the
 // object that the row of each object's own list holds.
-TEST(PropertyEditors, CommonListsOfLargerSelectionsHoldEveryObjectInOrder) {
+TEST(CommonPropertyEditors, CommonListsOfLargerSelectionsHoldEveryObjectInOrder) {
   ClassesStarted s;
   std::vector<std::unique_ptr<TfrxMemoView>> memos;
   std::vector<std::unique_ptr<TfrxPictureView>> pictures;
@@ -334,7 +334,7 @@ TEST(PropertyEditors, CommonListsOfLargerSelectionsHoldEveryObjectInOrder) {
   EXPECT_EQ(sub->SubProperty(), nullptr);
 }
 
-TEST(PropertyEditors, ModalResultAndShortcutLists) {
+TEST(CommonPropertyEditors, ModalResultAndShortcutLists) {
   ClassesStarted s;
   TfrxModalResultProperty mr;
   TfrxShortCutProperty sc;
@@ -347,7 +347,7 @@ TEST(PropertyEditors, ModalResultAndShortcutLists) {
   EXPECT_EQ(U8(sc.Values()->Strings(108)), "Shift+Alt+BkSp");
 }
 
-TEST(PropertyEditors, ViewEditorMenuAndExecute) {
+TEST(CommonPropertyEditors, ViewEditorMenuAndExecute) {
   ClassesStarted s;
   Application->Initialize();
   TfrxReport report(nullptr);

@@ -1,4 +1,4 @@
-#include "report/model/frxChartEditor.h"
+#include "report/designer/frxChartEditor.h"
 
 #include <algorithm>
 
