@@ -1,5 +1,6 @@
 #include "report/export/frxExportCommon.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -415,4 +416,47 @@ bool frxReadShownNumber(const String& Text, const TfrxFormat* Format, Extended& 
   Value = v;
   if (Plain) *Plain = Utf8ToString(number);
   return true;
+}
+
+namespace {
+
+bool IsNumberValue(const Variant& V) {
+  switch (V.BaseType()) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+    case varInt64: case varSingle: case varDouble: case varCurrency:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool frxShownValueNumber(TfrxCustomMemoView* Memo, double& Number) {
+  if (!Memo || !Memo->DisplayFormat() || Memo->DisplayFormat()->Kind() != fkNumeric) return false;
+  const Variant& value = Memo->Value();
+  if (!IsNumberValue(value)) return false;
+  const double d = value.AsDouble();
+  if (!std::isfinite(d)) return false;
+  auto trimmed = [](const String& T) {
+    size_t from = 0, to = T.size();
+    while (from < to && IsNumberBlank(T[from])) ++from;
+    while (to > from && IsNumberBlank(T[to - 1])) --to;
+    return StringView(T).substr(from, to - from);
+  };
+  const String text = Memo->Text();
+  const String shown = Memo->FormatData(value);
+  const StringView a = trimmed(text);
+  if (a.empty() || a != trimmed(shown)) return false;
+  Number = d;
+  return true;
+}
+
+String frxPointNumberText(double Value) {
+  char buf[40];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, Value);
+  String out;
+  if (r.ec != std::errc()) return out;
+  for (const char* p = buf; p != r.ptr; ++p) out.push_back(Char(*p));
+  return out;
 }

@@ -160,3 +160,14 @@ bool frxNumberLanguage(Char Decimal, Char Thousand, String& Language, String& Co
 // its digits with "." as the decimal point and no thousands separators ("1 234,50" gives
 // "1234.50", "(1,234.50)" "-1234.50").
 bool frxReadShownNumber(const String& Text, const TfrxFormat* Format, Extended& Value, String* Plain = nullptr);
+
+// The number a text object shows from its value: true when its display format is numeric,
+// its value is a number and its text (trimmed of blanks and line breaks) is exactly what the
+// format makes of that value. Number is then the value itself, not a reading of the text (a
+// value of 0.125 shown as "0.13" gives 0.125). A text with other words besides, a text that
+// an event or a script changed, or a value that is no number gives false.
+bool frxShownValueNumber(TfrxCustomMemoView* Memo, double& Number);
+
+// A number as the file formats write it: with a point and no grouping whatever the locale,
+// the shortest text that reads back as the same double ("1234.5", "0.125", "1e+21").
+String frxPointNumberText(double Value);

@@ -134,6 +134,15 @@ class TfrxIEMObject : public TObject {
   void SetHTMLTags(bool V) { FHTMLTags = V; }
   const String& Name() const { return FName; }
   void SetName(const String& V) { FName = V; }
+  // The number the text shows, when the text is exactly what the object's numeric display
+  // format made of its value: that value (the spreadsheet exports write it as the cell's).
+  bool HasNumber() const { return FHasNumber; }
+  double Number() const { return FNumber; }
+  void SetNumber(double V) {
+    FNumber = V;
+    FHasNumber = true;
+  }
+  void ClearNumber() { FHasNumber = false; }
   // The picture drawn as a metafile (with the matrix's EMFPictures); empty otherwise.
   TMetafile* Metafile() const;
   // Whether the metafile was ever asked for (it is made on first use).
@@ -160,6 +169,8 @@ class TfrxIEMObject : public TObject {
   String FAnchor;
   bool FCached = false, FFooter = false, FHeader = false;
   bool FHTMLTags = false;
+  bool FHasNumber = false;
+  double FNumber = 0;
   String FName;
   mutable std::unique_ptr<TMetafile> FMetafile;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/export/frxExportCommon.h"
 #include "report/export/frxExportMatrix.h"
 
 namespace {
@@ -258,6 +259,8 @@ void TfrxIEMatrix::TakeText(TfrxIEMObject* Item, TfrxCustomMemoView* Memo) {
   Item->SetIsText(true);
   Item->SetIsRichText(false);
   Item->SetRTL(Memo->RTLReading());
+  double number = 0;
+  if (frxShownValueNumber(Memo, number)) Item->SetNumber(number);
 }
 
 void TfrxIEMatrix::TakePicture(TfrxIEMObject* Item, TfrxView* Obj) {

@@ -236,6 +236,8 @@ void TfrxIEMatrix::CutFragments() {
     To->SetLink(From->Link());
     To->SetIsText(From->IsText());
     From->MoveMemoTo(To);
+    if (From->HasNumber()) To->SetNumber(From->Number());
+    From->ClearNumber();
     From->SetLink(nullptr);
     From->SetIsText(true);
   };

@@ -1089,8 +1089,10 @@ void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, 
   // A text document shows every text as the report does: its table cells are no number
   // cells, which the reader would show in its own way.
   if (!text && style && style->DisplayFormat() && style->DisplayFormat()->Kind() == fkNumeric) {
-    // A number only when the text is exactly what the format makes of one; a text that holds
-    // other words besides ("Sum: 799.10") is a text as shown.
+    // A number when the text shows the object's value (the cell's value is that value, its
+    // style shows it as the report does), or, for a text without a value, when the text is
+    // exactly what the format makes of a number; a text that holds other words besides
+    // ("Sum: 799.10") is a text as shown.
     String shown;
     for (size_t i = 0; i < lines.size(); ++i) {
       if (i) shown += u'\n';
@@ -1098,7 +1100,8 @@ void TfrxODFExport::WriteCell(TfrxODFMarkup& M, TfrxIEMObject* Obj, Integer DX, 
     }
     Extended value = 0;
     String number;
-    if (frxReadShownNumber(shown, style->DisplayFormat(), value, &number)) {
+    if (Obj->HasNumber()) number = frxPointNumberText(Obj->Number());
+    if (!number.empty() || frxReadShownNumber(shown, style->DisplayFormat(), value, &number)) {
       M.Attr(u"office:value-type", u"float");
       M.Attr(u"office:value", number);
       M.Open(u"text:p");

@@ -837,11 +837,13 @@ void TfrxXLSExport::FillSheet() {
     if (FAsText || kind == fkText) {
       value = Variant(u"'" + text);
     } else if (kind == fkNumeric && !text.empty()) {
-      // A number only when the text is exactly what the format makes of one (read with the
-      // format's own separators); any other text, a number inside a sentence included, goes in
-      // as the text it is.
+      // A number when the text shows the object's value (the cell holds the value, the format
+      // code shows it as the report does), or, for a text without a value, when the text is
+      // exactly what the format makes of a number (read with the format's own separators); any
+      // other text, a number inside a sentence included, goes in as the text it is.
       Extended number = 0;
-      if (frxReadShownNumber(text, format, number)) {
+      if (obj->HasNumber()) number = obj->Number();
+      if (obj->HasNumber() || frxReadShownNumber(text, format, number)) {
         value = Variant(double(number));
         const String code = SheetNumberFormat(format);
         if (!code.empty()) formats.Add(code + u"=" + TfrxExcel::GetCellName(x, y));

@@ -2,6 +2,7 @@
 // measuring, splitting and wrapping, values from fields and bracketed expressions, draw-time
 // macros, the print cycle and the prepared-page differences.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -154,6 +155,34 @@ namespace {
 
 using frxattrs::AddAttr;
 using frxattrs::BoolText;
+
+// The number a numeric display format was given, written with a point whatever the locale
+// (the shortest text that reads back as the same number): the spreadsheet exports take it as
+// the cell's value instead of reading the shown text. Other values (texts, dates, booleans)
+// write nothing; readers that do not know the attribute skip it.
+void AddShownNumber(String& S, const TfrxFormat* Format, const Variant& Value) {
+  if (!Format || Format->Kind() != fkNumeric) return;
+  char buf[40];
+  std::to_chars_result r{};
+  switch (Value.BaseType()) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+    case varInt64:
+      r = std::to_chars(buf, buf + sizeof buf, Value.AsInt64());
+      break;
+    case varSingle: case varDouble: case varCurrency: {
+      const double d = Value.AsDouble();
+      if (!std::isfinite(d)) return;
+      r = std::to_chars(buf, buf + sizeof buf, d);
+      break;
+    }
+    default:
+      return;
+  }
+  if (r.ec != std::errc()) return;
+  S.append(u" Value=\"");
+  for (const char* p = buf; p != r.ptr; ++p) S.push_back(Char(*p));
+  S.push_back(u'"');
+}
 
 // Holds the layout lock for a scope.
 struct TLayoutLock {
@@ -748,6 +777,7 @@ String TfrxCustomMemoView::Diff(TfrxComponent* AComponent) {
     if (!SameStr(a->FormatStr(), b->FormatStr()))
       AddAttr(s, u"DisplayFormat.FormatStr", EscapeXMLText(a->FormatStr()));
   }
+  AddShownNumber(s, FDisplayFormat.get(), FValue);
   if (FFirstParaBreak) AddAttr(s, u"FirstParaBreak", u"1");
   if (FLastParaBreak) AddAttr(s, u"LastParaBreak", u"1");
   // The next part continues the paragraph this one ended in.

@@ -971,6 +971,27 @@ Extended AttrNumber(const String& Text) {
   return StrToFloat(StringView(buf, n));
 }
 
+// The number of a prepared page's Value attribute: whole numbers as integers, others as
+// doubles; Null for anything else.
+Variant PreparedNumber(const String& Text) {
+  if (Text.empty() || Text.size() > 40) return Variant::Null();
+  std::string a;
+  bool whole = true;
+  for (const Char c : Text) {
+    if (c >= 0x80) return Variant::Null();
+    a.push_back(char(c));
+    if (!(c >= u'0' && c <= u'9') && !(c == u'-' && a.size() == 1)) whole = false;
+  }
+  if (whole) {
+    Int64 v = 0;
+    const auto r = std::from_chars(a.data(), a.data() + a.size(), v);
+    if (r.ec == std::errc() && r.ptr == a.data() + a.size()) return Variant(v);
+  }
+  double d = 0;
+  if (!ReadPointNumber(a, d) || !std::isfinite(d)) return Variant::Null();
+  return Variant(d);
+}
+
 }  // namespace
 
 void TfrxXMLSerializer::ApplyAttribute(TPersistent* Obj, const String& FullName, const String& Value) {
@@ -1029,6 +1050,14 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Obj, const String& FullName,
     return;
   }
   if (name == u"Name" && cur->InheritsFrom(TfrxReport::StaticClass())) return;
+  if (name == u"Value") {
+    // The number a text object's numeric display format showed on a prepared page (written
+    // with a point); a text that is no such number leaves the object without one.
+    if (auto* memo = ObjectAs<TfrxCustomMemoView>(cur)) {
+      memo->SetValue(PreparedNumber(Value));
+      return;
+    }
+  }
 
   PPropInfo prop = FindProp(cur, name);
   if (!prop || !prop->IsWritable()) return;

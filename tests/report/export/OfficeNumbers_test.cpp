@@ -265,4 +265,122 @@ TEST_F(OfficeNumberCells, OpenDocumentCellsStylesAndDecimals) {
   }
 }
 
+// A report run: each text object shows an expression's value with its own numeric display
+// format. The cells get the value the object was given, not a reading of its text: 0.125
+// shown as "0.13" is 0.125 in the sheet; a text with other words besides stays a text, and a
+// text without a value (typed in the template) is read as before.
+class OfficeValueCells : public ::testing::Test {
+ protected:
+  TPointSeparators Separators;
+  void SetUp() override {
+    Report = NewSilentReport();
+    auto* page = new TfrxReportPage(Report.get());
+    page->SetName(u"Page1");
+    page->SetPaperWidth(210);
+    page->SetPaperHeight(297);
+    auto* band = new TfrxReportTitle(page);
+    band->SetName(u"Title");
+    band->SetBounds(0, 0, 700, 200);
+    const struct {
+      const char16_t *Name, *Text, *Format, *Decimal, *Thousand;
+    } cells[] = {
+        {u"Rounded", u"[0.125]", u"%2.2f", u".", u""},
+        {u"Grouped", u"[1234567.891]", u"%2.2n", u",", u" "},
+        {u"Whole", u"[17]", u"%d", u"", u""},
+        {u"Negative", u"[-2.5 * 3]", u"#,##0.00;(#,##0.00)", u".", u","},
+        {u"Sentence", u"Sum: [799.1]", u"%2.2f", u".", u""},
+        {u"Typed", u"1234,50", u"%2.2f", u",", u""},
+    };
+    for (size_t i = 0; i < std::size(cells); ++i) {
+      TfrxMemoView* m = AddMemo(band, cells[i].Name, 0, Extended(i) * 20, 200, 20, cells[i].Text);
+      SetNumeric(*m->DisplayFormat(), cells[i].Format, cells[i].Decimal, cells[i].Thousand);
+    }
+    ASSERT_TRUE(Report->PrepareReport()) << U8(Report->Errors()->Text());
+  }
+  // The cells of an OpenDocument sheet of Report's pages: shown text -> value attributes.
+  std::map<std::string, std::string> SheetCells(TfrxReport* R, const std::string& Name) {
+    TfrxODSExport ods(nullptr);
+    ods.SetShowDialog(false);
+    ods.SetShowProgress(false);
+    ods.SetFileName(Dir.File(Name));
+    EXPECT_TRUE(R->PreviewPages()->Export(&ods)) << U8(R->Errors()->Text());
+    const ReaderResult r = RunReader("unzip", "-p '" + Dir.Str(Name) + "' content.xml", "unzip");
+    EXPECT_EQ(r.ExitCode, 0) << r.Output;
+    const std::regex cell("<table:table-cell table:style-name=\"ce[0-9]+\"([^>]*)><text:p[^>]*>([^<]*)</text:p>");
+    std::map<std::string, std::string> byText;
+    for (std::sregex_iterator it(r.Output.begin(), r.Output.end(), cell), end; it != end; ++it)
+      byText[(*it)[2]] = (*it)[1];
+    return byText;
+  }
+  std::unique_ptr<TfrxReport> Report;
+  TempDir Dir;
+};
+
+TEST_F(OfficeValueCells, TheCellsHoldTheValuesTheTextsShow) {
+  const std::pair<const char*, const char*> expected[] = {
+      {"0.13", " office:value-type=\"float\" office:value=\"0.125\""},
+      {"1 234 567,89", " office:value-type=\"float\" office:value=\"1234567.891\""},
+      {"17", " office:value-type=\"float\" office:value=\"17\""},
+      {"(7.50)", " office:value-type=\"float\" office:value=\"-7.5\""},
+      {"Sum: 799.10", " office:value-type=\"string\""},
+      {"1234,50", " office:value-type=\"float\" office:value=\"1234.50\""},
+  };
+  std::map<std::string, std::string> cells = SheetCells(Report.get(), "run.ods");
+  for (const auto& [shown, attributes] : expected) EXPECT_EQ(cells[shown], attributes) << shown;
+
+  // The workbook: the same values, and the format codes that show them as the report does.
+  std::shared_ptr<TSpreadsheetSession> session;
+  const TSpreadsheetObserver previous =
+      SetSpreadsheetObserver([&](const std::shared_ptr<TSpreadsheetSession>& S) { session = S; });
+  const TShellOpenHandler shell = SetShellOpenHandler([](const String&, const String&) { return true; });
+  TfrxXLSExport xls(nullptr);
+  xls.SetShowDialog(false);
+  xls.SetShowProgress(false);
+  xls.SetOpenExcelAfterExport(true);
+  xls.SetFileName(Dir.File("run.xls"));
+  EXPECT_TRUE(Report->PreviewPages()->Export(&xls)) << U8(Report->Errors()->Text());
+  SetShellOpenHandler(shell);
+  SetSpreadsheetObserver(previous);
+  ASSERT_TRUE(session && session->Book);
+  std::vector<Variant> values;
+  for (Integer row = 1; row <= 40; ++row)
+    for (Integer col = 1; col <= 4; ++col)
+      if (!session->Book->GetValue(col, row).IsEmpty()) values.push_back(session->Book->GetValue(col, row));
+  ASSERT_EQ(values.size(), 6u);
+  EXPECT_DOUBLE_EQ(values[0].AsDouble(), 0.125);
+  EXPECT_DOUBLE_EQ(values[1].AsDouble(), 1234567.891);
+  EXPECT_DOUBLE_EQ(values[2].AsDouble(), 17);
+  EXPECT_DOUBLE_EQ(values[3].AsDouble(), -7.5);
+  EXPECT_EQ(U8(values[4].AsString()), "Sum: 799.10");
+  EXPECT_DOUBLE_EQ(values[5].AsDouble(), 1234.5);
+}
+
+// The value travels with the prepared pages, in a saved prepared report too; a prepared report
+// saved before it did (no value), or with a value that is no number, shows the numbers its
+// texts show.
+TEST_F(OfficeValueCells, SavedPreparedReportsKeepTheValues) {
+  TMemoryStream saved;
+  Report->PreviewPages()->SaveToStream(&saved);
+  const std::string bytes(static_cast<const char*>(saved.Memory()), size_t(saved.Size()));
+  const std::string old = std::regex_replace(bytes, std::regex(" Value=\"[^\"]*\""), "");
+  const std::string damaged = std::regex_replace(bytes, std::regex(" Value=\"[^\"]*\""), " Value=\"0,125x\"");
+  ASSERT_NE(old, bytes);
+  const struct {
+    const char* Name;
+    const std::string* File;
+    const char* Rounded;  // the value of the cell that shows "0.13"
+  } cases[] = {{"saved", &bytes, "0.125"}, {"old", &old, "0.13"}, {"damaged", &damaged, "0.13"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto loaded = NewSilentReport();
+    TMemoryStream in;
+    in.Write(c.File->data(), Int64(c.File->size()));
+    in.SetPosition(0);
+    loaded->PreviewPages()->LoadFromStream(&in);
+    std::map<std::string, std::string> cells = SheetCells(loaded.get(), std::string(c.Name) + ".ods");
+    EXPECT_EQ(cells["0.13"], std::string(" office:value-type=\"float\" office:value=\"") + c.Rounded + "\"");
+    EXPECT_EQ(cells["Sum: 799.10"], " office:value-type=\"string\"");
+  }
+}
+
 }  // namespace

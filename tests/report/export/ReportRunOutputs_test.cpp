@@ -1,8 +1,8 @@
 // report-run as a process, as a user runs it: an export that cannot be written (a full disk, a
 // folder without write permission, a missing folder) ends the run with exit code 3 and the
 // cause on standard error, and leaves the folder as it was; a display that does not open is no
-// reason to stop a run; and under German and French settings the spreadsheets hold numbers
-// that LibreOffice sums as the report shows them.
+// reason to stop a run; and under the settings of many locales the spreadsheets hold the
+// report's values as numbers that LibreOffice sums.
 #include "fenwic_build_paths.h"
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -31,8 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A list of amounts with two decimals and of whole numbers: the display format has no
-// separator of its own, so the user's settings choose it (a comma under German settings).
+// A list of amounts shown with two decimals, of whole numbers and of large amounts shown with
+// thousands separators: the display formats have no separators of their own, so the user's
+// settings choose them (a comma for decimals and a point for thousands under German settings).
 const char* const kTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>
 <TfrxReport Version="4.15" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;&#13;&#10;end.">
   <TfrxDataPage Name="Data" Height="1000" Left="0" Top="0" Width="1000"/>
@@ -41,6 +42,7 @@ const char* const kTemplate = R"(<?xml version="1.0" encoding="utf-8" standalone
       <TfrxMemoView Name="Name" Left="0" Top="0" Width="200" Height="18" Text="[Report.&#34;name&#34;]"/>
       <TfrxMemoView Name="Amount" Left="220" Top="0" Width="120" Height="18" DisplayFormat.FormatStr="%2.2f" DisplayFormat.Kind="fkNumeric" HAlign="haRight" Text="[Report.&#34;amount&#34;]"/>
       <TfrxMemoView Name="Count" Left="360" Top="0" Width="100" Height="18" DisplayFormat.FormatStr="%d" DisplayFormat.Kind="fkNumeric" HAlign="haRight" Text="[Report.&#34;qty&#34;]"/>
+      <TfrxMemoView Name="Big" Left="480" Top="0" Width="200" Height="18" DisplayFormat.FormatStr="%2.2n" DisplayFormat.Kind="fkNumeric" HAlign="haRight" Text="[Report.&#34;big&#34;]"/>
     </TfrxMasterData>
   </TfrxReportPage>
 </TfrxReport>
@@ -65,8 +67,9 @@ class ReportRunOutputs : public ::testing::Test {
     Db = Dir.Str("list.db");
     TSQLConnection c;
     c.Params()->Add(u"Database=" + Utf8ToString(Db));
-    c.ExecuteDirect(u"CREATE TABLE t (name TEXT, amount REAL, qty INTEGER);"
-                    u"INSERT INTO t VALUES ('a', 1.5, 3), ('b', 2.25, 4), ('c', 1234.75, 10), ('d', 0.1, 1)");
+    c.ExecuteDirect(u"CREATE TABLE t (name TEXT, amount REAL, qty INTEGER, big REAL);"
+                    u"INSERT INTO t VALUES ('a', 1.5, 3, 1234567.125), ('b', 2.25, 4, 2500000),"
+                    u" ('c', 1234.75, 10, 0.5), ('d', 0.125, 1, 98765.4321)");
     c.Close();
     ::chmod(Template.c_str(), 0644);
     ::chmod(Db.c_str(), 0644);
@@ -78,7 +81,7 @@ class ReportRunOutputs : public ::testing::Test {
   TCommandRun Run(const std::string& Output, const std::string& Env = std::string(), const std::string& Prefix = std::string()) {
     return WithoutToolkitNotes(RunCommand("env -u QT_QPA_PLATFORM " + Env + " " + Prefix + " " + ShellQuote(REPORT_RUN) +
                                           " " + ShellQuote(Template) + " --database " + ShellQuote(Db) +
-                                          " --sql 'SELECT name, amount, qty FROM t ORDER BY name' --output " +
+                                          " --sql 'SELECT name, amount, qty, big FROM t ORDER BY name' --output " +
                                           ShellQuote(Output) + " 2>&1"));
   }
   std::vector<std::string> Names(const fs::path& Folder) {
@@ -112,7 +115,7 @@ TEST_F(ReportRunOutputs, AnOutputThatCannotBeWrittenEndsTheRunWithItsCause) {
       files.push_back(file);
       cmds.push_back("env -u QT_QPA_PLATFORM REPORT_RUN_WRITE_FAULT=" + std::string(fault.Fault) + ":" +
                      ShellQuote(folder.string()) + " " + ShellQuote(REPORT_RUN) + " " + ShellQuote(Template) +
-                     " --database " + ShellQuote(Db) + " --sql 'SELECT name, amount, qty FROM t' --output " +
+                     " --database " + ShellQuote(Db) + " --sql 'SELECT name, amount, qty, big FROM t' --output " +
                      ShellQuote(file) + " 2>&1");
     }
   std::vector<TCommandRun> runs = RunCommandsSideBySide(cmds);
@@ -214,36 +217,56 @@ TEST_F(ReportRunOutputs, ADisplayThatDoesNotOpenIsNoReasonToStop) {
   }
 }
 
-// Under German and French settings the amounts show "1,50" and "1 234,75": the workbook and
-// the OpenDocument sheet hold them as numbers (LibreOffice sums the column to the report's
-// total), and the workbook's own layout numbers (row heights, margins) are written with a point.
+// Under each locale's settings the amounts show that locale's separators ("1,50" and
+// "1.234.567,13" under German settings, "1’234’567.13" under Swiss German ones): the workbook
+// and the OpenDocument sheet hold the values the report was given as numbers (LibreOffice sums
+// each column to the total of the values, 0.125 shown as "0,13" counting 0.125), and the
+// workbook's own layout numbers (row heights, margins) are written with a point.
 TEST_F(ReportRunOutputs, NumbersAreNumbersUnderEveryLocale) {
-  if (RunCommand("locale -a | grep -qi '^de_DE.utf8$' && locale -a | grep -qi '^fr_FR.utf8$'").Code != 0)
-    GTEST_SKIP() << "the locales de_DE.UTF-8 and fr_FR.UTF-8 are not installed (Debian package locales-all)";
-  std::vector<std::string> sheets;
-  for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"})
+  // The name for LANG and the name locale -a lists.
+  const std::pair<const char*, const char*> locales[] = {
+      {"C", "C"},
+      {"en_US.UTF-8", "en_US.utf8"},
+      {"de_DE.UTF-8", "de_DE.utf8"},
+      {"fr_FR.UTF-8", "fr_FR.utf8"},
+      {"ru_RU.UTF-8", "ru_RU.utf8"},
+      {"tr_TR.UTF-8", "tr_TR.utf8"},
+      {"de_CH.UTF-8", "de_CH.utf8"},  // thousands with an apostrophe
+      {"hi_IN", "hi_IN"},             // digits grouped in twos above the thousands
+  };
+  const std::string installed = RunCommand("locale -a").Out;
+  for (const auto& [lang, listed] : locales)
+    if (("\n" + installed).find("\n" + std::string(listed) + "\n") == std::string::npos)
+      GTEST_SKIP() << "the locale " << lang << " is not installed (Debian package locales-all)";
+  std::vector<std::string> sheets, cmds;
+  for (const auto& [lang, listed] : locales)
     for (const char* ext : {"xls", "ods"}) {
-      SCOPED_TRACE(std::string(locale) + " " + ext);
-      const std::string name = std::string(locale).substr(0, 2) + "-" + ext;
-      const std::string file = (Out / (name + "." + ext)).string();
-      const TCommandRun r = Run(file, std::string("LANG=") + locale + " LC_ALL=" + locale);
-      ASSERT_EQ(r.Code, 0) << r.Out;
-      sheets.push_back(file);
-      if (std::string(ext) == "xls") {
-        // The workbook's own numbers: no "ht=\"14,25\"" or "header=\"0,3\"".
-        const TCommandRun xml = RunCommand("unzip -p " + ShellQuote(file) + " xl/worksheets/sheet1.xml");
-        EXPECT_EQ(xml.Code, 0);
-        for (const char* attr : {" ht=\"", " header=\"", " left=\"", " width=\""}) {
-          for (size_t at = xml.Out.find(attr); at != std::string::npos; at = xml.Out.find(attr, at + 1)) {
-            const size_t start = at + std::strlen(attr), end = xml.Out.find('"', start);
-            EXPECT_EQ(xml.Out.substr(start, end - start).find(','), std::string::npos) << attr << xml.Out.substr(start, end - start);
-          }
-        }
+      const std::string stem = std::string(listed).substr(0, std::string(listed).find('.'));
+      sheets.push_back((Out / (stem + "-" + ext + "." + ext)).string());
+      cmds.push_back("env -u QT_QPA_PLATFORM LANG=" + std::string(lang) + " LC_ALL=" + lang + " " +
+                     ShellQuote(REPORT_RUN) + " " + ShellQuote(Template) + " --database " + ShellQuote(Db) +
+                     " --sql 'SELECT name, amount, qty, big FROM t ORDER BY name' --output " +
+                     ShellQuote(sheets.back()) + " 2>&1");
+    }
+  const std::vector<TCommandRun> runs = RunCommandsSideBySide(cmds, 2);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(sheets[i]);
+    const TCommandRun r = WithoutToolkitNotes(runs[i]);
+    ASSERT_EQ(r.Code, 0) << r.Out;
+    if (fs::path(sheets[i]).extension() != ".xls") continue;
+    // The workbook's own numbers: no "ht=\"14,25\"" or "header=\"0,3\"".
+    const TCommandRun xml = RunCommand("unzip -p " + ShellQuote(sheets[i]) + " xl/worksheets/sheet1.xml");
+    EXPECT_EQ(xml.Code, 0);
+    for (const char* attr : {" ht=\"", " header=\"", " left=\"", " width=\""}) {
+      for (size_t at = xml.Out.find(attr); at != std::string::npos; at = xml.Out.find(attr, at + 1)) {
+        const size_t start = at + std::strlen(attr), end = xml.Out.find('"', start);
+        EXPECT_EQ(xml.Out.substr(start, end - start).find(','), std::string::npos) << attr << xml.Out.substr(start, end - start);
       }
     }
+  }
   // LibreOffice's values, tab-separated, every text cell in quotes: a number cell is
   // written unquoted with its value's digits (in the cell's language, so "1,5" under German
-  // settings), a text cell ("1,50" as shown) in quotes.
+  // settings, and without grouping), a text cell ("1,50" as shown) in quotes.
   TempDir csv;
   const ReaderResult read =
       ConvertByLibreOffice(csv, "csv:Text - txt - csv (StarCalc):9,34,76,1,,1033,true,true,false,false", sheets);
@@ -252,7 +275,7 @@ TEST_F(ReportRunOutputs, NumbersAreNumbersUnderEveryLocale) {
     SCOPED_TRACE(sheet);
     std::ifstream f(csv.Str(fs::path(sheet).stem().string() + ".csv"));
     ASSERT_TRUE(f) << read.Output;
-    double amounts = 0, counts = 0;
+    double sums[3] = {0, 0, 0};
     int rows = 0;
     std::string line;
     while (std::getline(f, line)) {
@@ -261,22 +284,22 @@ TEST_F(ReportRunOutputs, NumbersAreNumbersUnderEveryLocale) {
       for (std::string c; std::getline(s, c, '\t');)
         if (!c.empty()) cells.push_back(c);
       if (cells.empty()) continue;
-      ASSERT_EQ(cells.size(), 3u) << line;
+      ASSERT_EQ(cells.size(), 4u) << line;
       EXPECT_EQ(cells[0].front(), '"') << "the name is a text: " << line;
-      double values[2] = {0, 0};
-      for (int k = 0; k < 2; ++k) {
-        std::string number = cells[size_t(k) + 1];
+      for (size_t k = 0; k < 3; ++k) {
+        std::string number = cells[k + 1];
         EXPECT_NE(number.front(), '"') << "a number cell, not a text: " << line;
         std::replace(number.begin(), number.end(), ',', '.');
-        EXPECT_TRUE(ReadPointNumber(number, values[k])) << line;
+        double value = 0;
+        EXPECT_TRUE(ReadPointNumber(number, value)) << line;
+        sums[k] += value;
       }
-      amounts += values[0];
-      counts += values[1];
       ++rows;
     }
     EXPECT_EQ(rows, 4);
-    EXPECT_NEAR(amounts, 1238.6, 1e-9);
-    EXPECT_EQ(counts, 18);
+    EXPECT_NEAR(sums[0], 1238.625, 1e-9);
+    EXPECT_EQ(sums[1], 18);
+    EXPECT_NEAR(sums[2], 3833333.0571, 1e-6);
   }
 }
 
