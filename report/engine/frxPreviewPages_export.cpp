@@ -9,6 +9,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ShellAPI.h"
 #include "report/engine/frxPreviewPages.h"
@@ -169,7 +170,11 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* Filter) {
   } catch (const Exception& e) {
     result = false;
     FReport->Errors()->Add(e.Message());
-    ReportErrorBySilentMode(FReport, GetResourceTable()->Get(u"clErrors") + u"\r\n" + FReport->Errors()->Text());
+    // What this export met, not the errors of earlier runs and exports the list still holds;
+    // a file that could not be written is said as the filters say it themselves.
+    ReportErrorBySilentMode(FReport, dynamic_cast<const EFileWriteError*>(&e)
+                                         ? e.Message()
+                                         : GetResourceTable()->Get(u"clErrors") + u"\r\n" + e.Message());
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/WholeFile.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -561,6 +563,70 @@ TEST_F(DesignerFiles, ASaveThatDoesNotHappenKeepsNameAndChanges) {
     EXPECT_EQ(Messages(shown).size(), 1u);
     EXPECT_EQ(U8(Report->FileName()), U8(start));
   }
+}
+
+// Save and Save As onto a full disk and into a folder without write permission (the failures
+// injected where the file is written): one message names the file and the cause, the old
+// template stays as it was and no other file appears, and the designer keeps the report's name
+// and its changes, so a later save with room again writes them.
+TEST_F(DesignerFiles, ASaveThatCannotBeWrittenKeepsTheOldTemplate) {
+  fs::create_directories(Dir / "templates");
+  const String start = WriteTemplate("templates/start.do3");
+  auto read = [](const fs::path& P) {
+    std::ifstream in(P, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto names = [this] {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(Dir / "templates")) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  const std::string old = read(Dir / "templates" / "start.do3");
+  Report->LoadFromFile(start);
+  Open();
+  const struct {
+    const char* What;
+    TFileWriteStage Stage;
+    int Errno;
+    const char* Cause;
+  } faults[] = {
+      {"a full disk", TFileWriteStage::Write, ENOSPC, "the disk is full"},
+      {"a folder without write permission", TFileWriteStage::Create, EACCES, "you may not write in this folder"},
+  };
+  for (const auto& fault : faults)
+    for (const char* target : {"", "start.do3", "copy.do3"}) {
+      // "": Save under the report's name; a name: Save As that file.
+      SCOPED_TRACE(std::string(fault.What) + ", " + (*target ? std::string("Save As ") + target : "Save"));
+      ObjectAs<TfrxMemoView>(Find(u"FileMemo"))->SetText(u"unsaved");
+      D->SetModified(true);
+      TTestDialogResponder dialogs;
+      const std::string file = (Dir / "templates" / (*target ? target : "start.do3")).string();
+      std::vector<std::string> expected;
+      if (*target) dialogs.AnswerFile(U16(file), 1);
+      if (std::string(target) == "start.do3") {
+        // Save As onto the file itself asks first.
+        dialogs.Answer(mrYes);
+        expected.push_back(file + " already exists.\r\nDo you want to replace it?");
+      }
+      expected.push_back("Cannot write \"" + file + "\": " + fault.Cause + ".");
+      SetFileWriteFault(fault.Stage, fault.Errno, U16((Dir / "templates").string()));
+      (*target ? D->SaveAsCmd : D->SaveCmd)->Execute();
+      SetFileWriteFault(TFileWriteStage::Create, 0);
+      EXPECT_EQ(Messages(dialogs), expected);
+      EXPECT_EQ(read(Dir / "templates" / "start.do3"), old);
+      EXPECT_EQ(names(), std::vector<std::string>{"start.do3"});
+      EXPECT_EQ(U8(Report->FileName()), U8(start));
+      EXPECT_TRUE(D->Modified());
+    }
+  // With room again the same command writes the changes.
+  TTestDialogResponder dialogs;
+  D->SaveCmd->Execute();
+  EXPECT_TRUE(Messages(dialogs).empty());
+  EXPECT_FALSE(D->Modified());
+  TfrxReport back(nullptr);
+  ASSERT_TRUE(back.LoadFromFile(start));
+  EXPECT_EQ(U8(TrimRight(ObjectAs<TfrxMemoView>(back.FindObject(u"FileMemo"))->Text())), "unsaved");
 }
 
 TEST_F(DesignerFiles, TheHostsSaveEventDecidesTheResult) {
