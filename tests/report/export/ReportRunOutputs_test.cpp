@@ -232,7 +232,7 @@ TEST_F(ReportRunOutputs, NumbersAreNumbersUnderEveryLocale) {
       {"ru_RU.UTF-8", "ru_RU.utf8"},
       {"tr_TR.UTF-8", "tr_TR.utf8"},
       {"de_CH.UTF-8", "de_CH.utf8"},  // thousands with an apostrophe
-      {"hi_IN", "hi_IN"},             // digits grouped in twos above the thousands
+      {"hi_IN", "hi_IN"},             // grouped in twos above the thousands by its own rules
   };
   const std::string installed = RunCommand("locale -a").Out;
   for (const auto& [lang, listed] : locales)
