@@ -448,7 +448,14 @@ bool frxShownValueNumber(TfrxCustomMemoView* Memo, double& Number) {
   const String shown = Memo->FormatData(value);
   const StringView a = trimmed(text);
   if (a.empty() || a != trimmed(shown)) return false;
-  Number = d;
+  // The value as it reads when written with 15 significant digits, as the report reads and
+  // rounds it: a sum that lies a few units of the last binary digit below 923.855 is 923.855,
+  // which a spreadsheet shows as "923.86" as the report does.
+  char buf[40];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+  double written = d;
+  if (r.ec == std::errc()) std::from_chars(buf, r.ptr, written);
+  Number = std::isfinite(written) ? written : d;
   return true;
 }
 

@@ -163,9 +163,10 @@ bool frxReadShownNumber(const String& Text, const TfrxFormat* Format, Extended& 
 
 // The number a text object shows from its value: true when its display format is numeric,
 // its value is a number and its text (trimmed of blanks and line breaks) is exactly what the
-// format makes of that value. Number is then the value itself, not a reading of the text (a
-// value of 0.125 shown as "0.13" gives 0.125). A text with other words besides, a text that
-// an event or a script changed, or a value that is no number gives false.
+// format makes of that value. Number is then the value itself as it reads with 15
+// significant digits, not a reading of the text (a value of 0.125 shown as "0.13" gives
+// 0.125). A text with other words besides, a text that an event or a script changed, or a value
+// that is no number gives false.
 bool frxShownValueNumber(TfrxCustomMemoView* Memo, double& Number);
 
 // A number as the file formats write it: with a point and no grouping whatever the locale,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/rtl/Math.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxClass_attrs.h"
@@ -156,28 +157,23 @@ namespace {
 using frxattrs::AddAttr;
 using frxattrs::BoolText;
 
-// The number a numeric display format was given, written with a point whatever the locale
-// (the shortest text that reads back as the same number): the spreadsheet exports take it as
-// the cell's value instead of reading the shown text. Other values (texts, dates, booleans)
-// write nothing; readers that do not know the attribute skip it.
+// The number a numeric display format was given, when it has more digits than the format
+// shows (0.125 shown as "0.13"), written with a point whatever the locale (the shortest text
+// that reads back as the same number): the spreadsheet exports take it as the cell's value, as
+// they take the shown text of a number shown whole. Other values (whole numbers, texts, dates,
+// booleans) write nothing; readers that do not know the attribute skip it.
 void AddShownNumber(String& S, const TfrxFormat* Format, const Variant& Value) {
   if (!Format || Format->Kind() != fkNumeric) return;
+  const TVarType type = Value.BaseType();
+  if (type != varSingle && type != varDouble && type != varCurrency) return;
+  const double d = Value.AsDouble();
+  if (!std::isfinite(d)) return;
+  const TfrxFormat::TNumberShape& shape = Format->NumberShape();
+  const int decimals =
+      shape.CurrencyDecimals ? FormatSettings.CurrencyDecimals : d < 0 ? shape.NegativeDecimals : shape.Decimals;
+  if (decimals >= 0 && decimals <= 15 && RoundAsWritten(d, decimals) == d) return;
   char buf[40];
-  std::to_chars_result r{};
-  switch (Value.BaseType()) {
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
-    case varInt64:
-      r = std::to_chars(buf, buf + sizeof buf, Value.AsInt64());
-      break;
-    case varSingle: case varDouble: case varCurrency: {
-      const double d = Value.AsDouble();
-      if (!std::isfinite(d)) return;
-      r = std::to_chars(buf, buf + sizeof buf, d);
-      break;
-    }
-    default:
-      return;
-  }
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, d);
   if (r.ec != std::errc()) return;
   S.append(u" Value=\"");
   for (const char* p = buf; p != r.ptr; ++p) S.push_back(Char(*p));

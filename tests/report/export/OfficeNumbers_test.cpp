@@ -321,7 +321,7 @@ TEST_F(OfficeValueCells, TheCellsHoldTheValuesTheTextsShow) {
       {"0.13", " office:value-type=\"float\" office:value=\"0.125\""},
       {"1 234 567,89", " office:value-type=\"float\" office:value=\"1234567.891\""},
       {"17", " office:value-type=\"float\" office:value=\"17\""},
-      {"(7.50)", " office:value-type=\"float\" office:value=\"-7.5\""},
+      {"(7.50)", " office:value-type=\"float\" office:value=\"-7.50\""},
       {"Sum: 799.10", " office:value-type=\"string\""},
       {"1234,50", " office:value-type=\"float\" office:value=\"1234.50\""},
   };
