@@ -174,13 +174,12 @@ class TListHold {
 // The column named by a NOT NULL failure of SQLite ("NOT NULL constraint failed: t.c", SQLite's
 // own text); empty for any other failure, and when the database's folder was removed, which the
 // user learns first.
-constexpr Integer kNotNullFailed = 1299;  // SQLITE_CONSTRAINT_NOTNULL
 String NotNullColumn(const ESQLiteError& Error) {
   static const String head = u"NOT NULL constraint failed: ";
-  if (Error.Kind() == TSQLiteErrorKind::FileGone) return String();
+  if (Error.ConstraintKind() != TSQLiteConstraintKind::NotNull) return String();
   const String& text = Error.RawMessage();
   const size_t at = text.find(head);
-  if (Error.ErrorCode() != kNotNullFailed || at == String::npos) return String();
+  if (at == String::npos) return String();
   const String name = Trim(text.substr(at + head.size()));
   const size_t dot = name.find_last_of(u'.');
   return dot == String::npos ? name : name.substr(dot + 1);

@@ -47,6 +47,14 @@ enum class TSQLiteErrorKind : Byte {
                    // emptied or replaced by someone else
 };
 
+// Which rule of a table a Constraint failure broke, where the program treats it apart: a NOT
+// NULL column left empty names the value the user has to give.
+enum class TSQLiteConstraintKind : Byte {
+  None,     // the failure is no Constraint (Kind() tells what it is)
+  NotNull,  // a NOT NULL column was given no value ("NOT NULL constraint failed: table.column")
+  Other,    // UNIQUE, CHECK, a primary or a foreign key
+};
+
 // The kind of an error of SQLite: ErrorCode its extended result code, Message SQLite's own text,
 // DatabaseFile the database's file (empty, or ":memory:", for a database without one: then the
 // file is not looked at).
@@ -76,6 +84,8 @@ class ESQLiteError : public EDatabaseError {
   }
   // What the error means for the user (ClassifySQLiteError), looked at when first asked.
   TSQLiteErrorKind Kind() const;
+  // Which rule a Constraint failure broke (None for every other kind).
+  TSQLiteConstraintKind ConstraintKind() const;
 
  private:
   Integer FErrorCode;

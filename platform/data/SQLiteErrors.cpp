@@ -128,3 +128,8 @@ TSQLiteErrorKind ESQLiteError::Kind() const {
   if (FKind < 0) FKind = static_cast<int>(ClassifySQLiteError(FErrorCode, RawMessage(), FDatabaseFile));
   return static_cast<TSQLiteErrorKind>(FKind);
 }
+
+TSQLiteConstraintKind ESQLiteError::ConstraintKind() const {
+  if (Kind() != TSQLiteErrorKind::Constraint) return TSQLiteConstraintKind::None;
+  return FErrorCode == SQLITE_CONSTRAINT_NOTNULL ? TSQLiteConstraintKind::NotNull : TSQLiteConstraintKind::Other;
+}

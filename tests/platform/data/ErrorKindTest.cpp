@@ -49,12 +49,14 @@ class ErrorKind : public ::testing::Test {
                      u"INSERT INTO person (name) VALUES ('Ann')");
     return c;
   }
-  // The kind of the error F raises, and its texts.
-  static TSQLiteErrorKind KindOf(const std::function<void()>& F, std::string* Raw = nullptr) {
+  // The kind of the error F raises, its texts and which rule of a table it broke.
+  static TSQLiteErrorKind KindOf(const std::function<void()>& F, std::string* Raw = nullptr,
+                                 TSQLiteConstraintKind* Rule = nullptr) {
     try {
       F();
     } catch (const ESQLiteError& e) {
       if (Raw) *Raw = StringToUtf8(e.RawMessage());
+      if (Rule) *Rule = e.ConstraintKind();
       return e.Kind();
     }
     ADD_FAILURE() << "no database error";
@@ -67,14 +69,36 @@ class ErrorKind : public ::testing::Test {
 TEST_F(ErrorKind, FailuresMadeHere) {
   {
     auto c = Made();
+    c->ExecuteDirect(u"CREATE TABLE visit (id INTEGER PRIMARY KEY, person INTEGER REFERENCES person (id),"
+                     u" hours INTEGER CHECK (hours > 0));"
+                     u"CREATE TRIGGER no_ann BEFORE DELETE ON person BEGIN SELECT RAISE(ABORT, 'Ann stays'); END");
     std::string raw;
-    EXPECT_EQ(KindOf([&] { c->ExecuteDirect(u"INSERT INTO person (name) VALUES (NULL)"); }, &raw),
+    TSQLiteConstraintKind rule = TSQLiteConstraintKind::None;
+    EXPECT_EQ(KindOf([&] { c->ExecuteDirect(u"INSERT INTO person (name) VALUES (NULL)"); }, &raw, &rule),
               TSQLiteErrorKind::Constraint);
     EXPECT_EQ(raw, "NOT NULL constraint failed: person.name");
-    EXPECT_EQ(KindOf([&] { c->ExecuteDirect(u"INSERT INTO person (name) VALUES ('Ann')"); }),
-              TSQLiteErrorKind::Constraint);
+    EXPECT_EQ(rule, TSQLiteConstraintKind::NotNull);
+    // The other rules of a table are one kind to the program; a trigger's RAISE is none of them.
+    const struct {
+      const char16_t* Sql;
+      TSQLiteErrorKind Kind;
+      TSQLiteConstraintKind Rule;
+    } broken[] = {
+        {u"INSERT INTO person (name) VALUES ('Ann')", TSQLiteErrorKind::Constraint, TSQLiteConstraintKind::Other},
+        {u"INSERT INTO person (id, name) VALUES (1, 'Bo')", TSQLiteErrorKind::Constraint, TSQLiteConstraintKind::Other},
+        {u"INSERT INTO visit (person, hours) VALUES (7, 1)", TSQLiteErrorKind::Constraint, TSQLiteConstraintKind::Other},
+        {u"INSERT INTO visit (person, hours) VALUES (1, 0)", TSQLiteErrorKind::Constraint, TSQLiteConstraintKind::Other},
+        {u"DELETE FROM person", TSQLiteErrorKind::Other, TSQLiteConstraintKind::None},
+    };
+    for (const auto& b : broken) {
+      SCOPED_TRACE(StringToUtf8(b.Sql));
+      rule = TSQLiteConstraintKind::NotNull;
+      EXPECT_EQ(KindOf([&] { c->ExecuteDirect(b.Sql); }, nullptr, &rule), b.Kind);
+      EXPECT_EQ(rule, b.Rule);
+    }
     // A table the statement names wrongly, in a database that holds its tables: no kind.
-    EXPECT_EQ(KindOf([&] { c->Query(u"SELECT * FROM persons"); }), TSQLiteErrorKind::Other);
+    EXPECT_EQ(KindOf([&] { c->Query(u"SELECT * FROM persons"); }, nullptr, &rule), TSQLiteErrorKind::Other);
+    EXPECT_EQ(rule, TSQLiteConstraintKind::None);
   }
   // Someone empties the file while the program has it open: the tables are gone.
   {
@@ -102,13 +126,17 @@ TEST_F(ErrorKind, FailuresMadeHere) {
     EXPECT_EQ(KindOf([&] { c->Open(); }, &raw), TSQLiteErrorKind::NotADatabase);
     EXPECT_EQ(raw, "file is not a database");
   }
-  // The folder removed with the file.
+  // The folder removed with the file: also a value left empty is first of all a file gone.
   {
     fs::remove(File);
     auto c = Made();
     fs::remove_all(Dir);
     EXPECT_EQ(KindOf([&] { c->ExecuteDirect(u"INSERT INTO person (name) VALUES ('Cy')"); }),
               TSQLiteErrorKind::FileGone);
+    TSQLiteConstraintKind rule = TSQLiteConstraintKind::NotNull;
+    EXPECT_EQ(KindOf([&] { c->ExecuteDirect(u"INSERT INTO person (name) VALUES (NULL)"); }, nullptr, &rule),
+              TSQLiteErrorKind::FileGone);
+    EXPECT_EQ(rule, TSQLiteConstraintKind::None);
     fs::create_directories(Dir);
   }
 }
