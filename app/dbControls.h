@@ -546,7 +546,9 @@ class TdbStringGridEx : public TDataGrid {
   void ShowNewList(const TGridFill& Fill);
   // Takes what the reading thread has made, for at most Budget milliseconds (below 0: all).
   void TakeFillRows(double Budget);
-  void EndFill(bool Failed, Integer ErrorCode, const String& ErrorText);
+  // Ends the fill: the list is whole (Failure nullptr) or shows none of its old rows, and the
+  // failure is raised in the words of the connection's OnErrorMessage.
+  void EndFill(const Exception* Failure);
   // Abandons the running fill (its statement is interrupted; its thread ends by itself).
   void CancelFill();
   void ShowFillWait(bool Waiting);

@@ -10,22 +10,20 @@
 // first by the same statement with a LIMIT (SQLite then keeps only those rows while it
 // sorts), then the whole list, sorted by the id after the list's own order so that both
 // give the first rows in one order; the whole list's rows are written over the first
-// screen's. A new fill interrupts the statement of the fill it replaces.
-#include <sqlite3.h>
-
+// screen's. A new fill interrupts the statement of the fill it replaces. The thread, its
+// connection, the hand-over of the batches and the stop are a list reader's
+// (platform/data/ListReader.h); what is read and how a row is shown are the fill's.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "app/dbControls.h"
 #include "app/dbModul.h"
 #include "app/uLang.h"
 #include "grid/NxCells.h"
+#include "platform/data/ListReader.h"
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/LocaleText.h"
@@ -61,7 +59,12 @@ bool IsRowNumberField(const String& Name) { return Name.compare(0, 10, u"\"$auto
 // The running number of a table's records (tables.ini "*record_count").
 bool IsCounterField(const String& Name) { return SameText(Name, u"record_count"); }
 
-bool IsBusy(Integer Code) { return (Code & 0xff) == SQLITE_BUSY || (Code & 0xff) == SQLITE_LOCKED; }
+// Another program (or another statement of this one) held its lock longer than the statement
+// waits.
+bool IsBusy(const ESQLiteError& E) {
+  const TSQLiteErrorKind kind = E.Kind();
+  return kind == TSQLiteErrorKind::Busy || kind == TSQLiteErrorKind::Locked;
+}
 
 // How a field's value is shown.
 enum TFieldUse : Byte { fuText, fuAsIs, fuReal, fuDate, fuTime, fuDateTime, fuBoolean };
@@ -85,9 +88,6 @@ struct TFillPlan {
   String Yes, No, ShortDate, ShortTime;
   TFormatSettings Format;
   Integer FirstRows = kFirstScreenRows;
-  // The connection's parameters and wait, for the reading thread's own connection.
-  String Params;
-  Integer BusyTimeout = 0;
 };
 
 // The grid's columns of a fill and the cells of each row, once the statement's fields are
@@ -320,195 +320,85 @@ struct TFillBatch {
   bool FromStart = false;  // the whole list's rows from its first on, written over the first screen's
 };
 
+using TFillReader = TSQLListReader<TFillBatch>;
+
 struct TGridFill {
   TFillPlan Plan;
-  THandle32 Grid = 0;
-  std::atomic<bool> Cancelled{false};
-  std::atomic<bool> Ended{false};
-  std::thread Thread;
+  THandle32 Grid = 0;  // the grid, while the fill reads beside it
 
   // Window side.
   std::shared_ptr<const TFillLayout> Layout;
   bool Shown = false;  // the old list has made way for this one
   String ErrorPlace;
 
-  // Handed over under Lock.
-  std::mutex Lock;
-  std::condition_variable Changed;
-  TSQLConnection* Reader = nullptr;  // while the reading thread's connection is open
+  // The layout the reading thread makes once the statement's fields are known, handed over
+  // under LayoutLock before the first batch (or the end) that needs it: the window takes it
+  // after it has taken that batch.
+  std::mutex LayoutLock;
   std::shared_ptr<const TFillLayout> NewLayout;
-  std::deque<TFillBatch> Batches;
-  std::size_t WaitingRows = 0;
-  bool Done = false, Failed = false;
-  Integer ErrorCode = 0;
-  String ErrorText;
-  bool Waiting = false;  // the reading thread waits for another program's lock
-  bool Posted = false;   // a call to the window is on its way
 
-  // Queues the window's taking of what was handed over (Lock held).
-  void Post(const std::shared_ptr<TGridFill>& Self, bool FromWindow);
-  void Deliver(const std::shared_ptr<TGridFill>& Self, TTextRows&& Rows, bool FromStart, bool Last);
-  void Fail(const std::shared_ptr<TGridFill>& Self, Integer Code, const String& Text);
-  static void Read(std::shared_ptr<TGridFill> Self);
+  // The reading beside the window: its batches, the end or failure, the lock-wait state.
+  TFillReader Reader;
+
+  // Reads the list on the reading thread (Layout: the window's, when it was known before).
+  static void Read(TGridFill& Self, std::shared_ptr<const TFillLayout> Layout, TSQLConnection& Db,
+                   TFillReader::TSink& Sink);
 };
 
-void TGridFill::Post(const std::shared_ptr<TGridFill>& Self, bool FromWindow) {
-  if (Posted && !FromWindow) return;
-  Posted = true;
-  std::weak_ptr<TGridFill> weak = Self;
-  const THandle32 grid = Grid;
-  auto take = [weak, grid] {
-    std::shared_ptr<TGridFill> fill = weak.lock();
-    auto* g = dynamic_cast<TdbStringGridEx*>(TObject::FromHandle(grid));
-    if (fill && g && g->FFill == fill) g->TakeFillRows(kSliceMs);
+void TGridFill::Read(TGridFill& Self, std::shared_ptr<const TFillLayout> Layout, TSQLConnection& Db,
+                     TFillReader::TSink& Sink) {
+  const TFillPlan& plan = Self.Plan;
+  std::shared_ptr<const TFillLayout> layout = std::move(Layout);
+  const std::vector<bool> money = layout ? std::vector<bool>() : MoneyColumns(Db, plan);
+  auto know = [&](const TSQLCursor& C) {
+    if (layout) return;
+    layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(C), money));
+    std::lock_guard<std::mutex> lock(Self.LayoutLock);
+    Self.NewLayout = layout;
   };
-  if (FromWindow) Application->QueueCall(take);
-  else Application->QueueCallFromThread(take);
-}
-
-void TGridFill::Deliver(const std::shared_ptr<TGridFill>& Self, TTextRows&& Rows, bool FromStart, bool Last) {
-  std::lock_guard<std::mutex> lock(Lock);
-  if (Cancelled) return;
-  if (Rows.RowCount() > 0 || FromStart) {
-    WaitingRows += static_cast<size_t>(Rows.RowCount());
-    Batches.push_back(TFillBatch{std::move(Rows), FromStart});
-  }
-  if (Last) Done = true;
-  Post(Self, false);
-  Changed.notify_all();
-}
-
-void TGridFill::Fail(const std::shared_ptr<TGridFill>& Self, Integer Code, const String& Text) {
-  std::lock_guard<std::mutex> lock(Lock);
-  if (Cancelled) return;
-  Failed = true;
-  ErrorCode = Code;
-  ErrorText = Text;
-  Post(Self, false);
-  Changed.notify_all();
-}
-
-void TGridFill::Read(std::shared_ptr<TGridFill> Self) {
-  struct TEnded {
-    TGridFill* F;
-    ~TEnded() { F->Ended = true; }
-  } ended{Self.get()};
-  const TFillPlan& plan = Self->Plan;
-  try {
-    TSQLConnection db(nullptr);
-    db.Params()->SetText(plan.Params);
-    db.Params()->SetValues(u"ReadOnly", u"True");
-    db.SetStatementRule(plan.Search ? srFolderText : srOne);
-    db.SetBusyTimeout(plan.BusyTimeout);
-    TGridFill* self = Self.get();
-    db.OnProgress = [self] { return self->Cancelled.load(std::memory_order_relaxed); };
-    db.OnBusyWait = [&Self](bool Waiting) {
-      std::lock_guard<std::mutex> lock(Self->Lock);
-      Self->Waiting = Waiting;
-      Self->Post(Self, false);
-    };
-    {
-      std::lock_guard<std::mutex> lock(Self->Lock);
-      if (Self->Cancelled) return;
-      Self->Reader = &db;
-    }
-    struct TLeave {
-      TGridFill* F;
-      ~TLeave() {
-        std::lock_guard<std::mutex> lock(F->Lock);
-        F->Reader = nullptr;
-      }
-    } leave{self};
-
-    std::shared_ptr<const TFillLayout> layout = Self->Layout;
-    const std::vector<bool> money = layout ? std::vector<bool>() : MoneyColumns(db, plan);
-    auto know = [&](const TSQLCursor& C) {
-      if (layout) return;
-      layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(C), money));
-      std::lock_guard<std::mutex> lock(Self->Lock);
-      Self->NewLayout = layout;
-    };
-    Integer firstRows = 0;
-    if (!plan.SortedSql.empty()) {
-      std::unique_ptr<TSQLCursor> c = db.OpenCursor(plan.SortedSql + u" LIMIT " + IntToStr(plan.FirstRows));
-      know(*c);
-      TRowMaker maker(plan, *layout);
-      TTextRows rows(static_cast<Integer>(layout->Cells.size()));
-      while (c->Next()) maker.Add(*c, rows);
-      firstRows = rows.RowCount();
-      const bool all = firstRows < plan.FirstRows;
-      Self->Deliver(Self, std::move(rows), false, all);
-      if (all) return;
-    }
-    std::unique_ptr<TSQLCursor> c = db.OpenCursor(plan.SortedSql.empty() ? plan.Sql : plan.SortedSql);
+  // An empty batch goes only when it starts the whole list; the end of the list follows the
+  // last batch, or the return.
+  auto deliver = [&](TTextRows&& Rows, bool FromStart, bool Last) {
+    const std::size_t n = static_cast<std::size_t>(Rows.RowCount());
+    if (n > 0 || FromStart) Sink.Deliver(TFillBatch{std::move(Rows), FromStart}, n, Last);
+  };
+  Integer firstRows = 0;
+  if (!plan.SortedSql.empty()) {
+    std::unique_ptr<TSQLCursor> c = Db.OpenCursor(plan.SortedSql + u" LIMIT " + IntToStr(plan.FirstRows));
     know(*c);
     TRowMaker maker(plan, *layout);
-    const Integer cells = static_cast<Integer>(layout->Cells.size());
-    TTextRows rows(cells);
-    bool fromStart = firstRows > 0;
-    // Without a first screen of its own, the first batch is one screen, so that it shows soon.
-    Integer batch = firstRows > 0 ? kBatchRows : plan.FirstRows;
-    TClock::time_point since = TClock::now();
-    while (c->Next()) {
-      maker.Add(*c, rows);
-      const Integer n = rows.RowCount();
-      if (n >= batch || ((n & 255) == 0 && MsSince(since) > kBatchMs)) {
-        Self->Deliver(Self, std::move(rows), fromStart, false);
-        rows = TTextRows(cells);
-        fromStart = false;
-        batch = kBatchRows;
-        since = TClock::now();
-        std::unique_lock<std::mutex> lock(Self->Lock);
-        Self->Changed.wait(lock, [&] { return Self->Cancelled || Self->WaitingRows < kMaxWaitingRows; });
-      }
-    }
-    Self->Deliver(Self, std::move(rows), fromStart, true);
-  } catch (const ESQLiteError& e) {
-    Self->Fail(Self, e.ErrorCode(), e.Message());
-  } catch (const Exception& e) {
-    Self->Fail(Self, 0, e.Message());
-  } catch (const std::exception& e) {
-    Self->Fail(Self, 0, Utf8ToString(e.what()));
+    TTextRows rows(static_cast<Integer>(layout->Cells.size()));
+    while (c->Next()) maker.Add(*c, rows);
+    firstRows = rows.RowCount();
+    const bool all = firstRows < plan.FirstRows;
+    deliver(std::move(rows), false, all);
+    if (all) return;
   }
+  std::unique_ptr<TSQLCursor> c = Db.OpenCursor(plan.SortedSql.empty() ? plan.Sql : plan.SortedSql);
+  know(*c);
+  TRowMaker maker(plan, *layout);
+  const Integer cells = static_cast<Integer>(layout->Cells.size());
+  TTextRows rows(cells);
+  bool fromStart = firstRows > 0;
+  // Without a first screen of its own, the first batch is one screen, so that it shows soon.
+  Integer batch = firstRows > 0 ? kBatchRows : plan.FirstRows;
+  TClock::time_point since = TClock::now();
+  while (c->Next()) {
+    maker.Add(*c, rows);
+    const Integer n = rows.RowCount();
+    if (n >= batch || ((n & 255) == 0 && MsSince(since) > kBatchMs)) {
+      // Waits while the window has many rows still to take.
+      deliver(std::move(rows), fromStart, false);
+      rows = TTextRows(cells);
+      fromStart = false;
+      batch = kBatchRows;
+      since = TClock::now();
+    }
+  }
+  deliver(std::move(rows), fromStart, true);
 }
 
 namespace {
-
-// Reading threads of abandoned or finished fills, joined once they have ended (and all of
-// them when a grid goes, or the program ends).
-class TEndedFills {
- public:
-  ~TEndedFills() { Join(true); }
-  void Add(std::shared_ptr<TGridFill> Fill) {
-    std::lock_guard<std::mutex> lock(FLock);
-    FFills.push_back(std::move(Fill));
-  }
-  void Join(bool All) {
-    std::vector<std::shared_ptr<TGridFill>> join;
-    {
-      std::lock_guard<std::mutex> lock(FLock);
-      for (auto it = FFills.begin(); it != FFills.end();) {
-        if (All || (*it)->Ended) {
-          join.push_back(std::move(*it));
-          it = FFills.erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
-    for (auto& f : join)
-      if (f->Thread.joinable()) f->Thread.join();
-  }
-
- private:
-  std::mutex FLock;
-  std::vector<std::shared_ptr<TGridFill>> FFills;
-};
-
-TEndedFills& EndedFills() {
-  static TEndedFills fills;
-  return fills;
-}
 
 // The window's connection while a fill reads in place: a progress count that stops a
 // statement running past the budget, and no wait for another program's lock (the wait
@@ -526,8 +416,8 @@ class TInPlace {
   }
   // Whether the statement stopped because it ran past the budget or found the file locked.
   bool Outgrown(const ESQLiteError& E) const {
-    if ((E.ErrorCode() & 0xff) == SQLITE_INTERRUPT) return FBudget >= 0 && FCalls > FBudget;
-    return FNoWait && IsBusy(E.ErrorCode());
+    if (E.Kind() == TSQLiteErrorKind::Interrupted) return FBudget >= 0 && FCalls > FBudget;
+    return FNoWait && IsBusy(E);
   }
 
  private:
@@ -623,7 +513,7 @@ void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
   } catch (ESQLiteError& e) {
     // A list that could not be read shows none of its old rows: a database locked past the
     // wait leaves the columns without rows (and says so), any other error leaves it empty.
-    if (!IsBusy(e.ErrorCode())) {
+    if (!IsBusy(e)) {
       dbClear();
       throw;
     }
@@ -646,21 +536,38 @@ void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
       }
     }
     FFillRow = RowCount();
-    EndFill(false, 0, String());
+    EndFill(nullptr);
     return;
   }
   StartFillAside(std::move(Fill));
 }
 
 void TdbStringGridEx::StartFillAside(std::shared_ptr<TGridFill> Fill) {
-  TFillPlan& plan = Fill->Plan;
-  plan.Params = FConnection->Params()->Text();
-  plan.BusyTimeout = FConnection->BusyTimeout();
+  TListReaderConnection connection;
+  connection.Params = FConnection->Params()->Text();
+  connection.BusyTimeout = FConnection->BusyTimeout();
+  connection.Rule = Fill->Plan.Search ? srFolderText : srOne;
   Fill->Grid = Handle();
   FFill = Fill;
   FFillsAside = true;
-  EndedFills().Join(false);
-  Fill->Thread = std::thread(&TGridFill::Read, Fill);
+  // What the reading thread hands over, the window takes a few milliseconds at a time through
+  // the event loop's queued calls; a call for a fill the grid no longer shows does nothing.
+  std::weak_ptr<TGridFill> weak = Fill;
+  const THandle32 grid = Fill->Grid;
+  Fill->Reader.SetOnReady([weak, grid](bool FromWindow) {
+    auto take = [weak, grid] {
+      std::shared_ptr<TGridFill> fill = weak.lock();
+      auto* g = dynamic_cast<TdbStringGridEx*>(TObject::FromHandle(grid));
+      if (fill && g && g->FFill == fill) g->TakeFillRows(kSliceMs);
+    };
+    if (FromWindow) Application->QueueCall(take);
+    else Application->QueueCallFromThread(take);
+  });
+  Fill->Reader.SetRoomRows(kMaxWaitingRows);
+  std::shared_ptr<const TFillLayout> layout = Fill->Layout;
+  Fill->Reader.Start(connection, [Fill, layout](TSQLConnection& Db, TFillReader::TSink& Sink) {
+    TGridFill::Read(*Fill, layout, Db, Sink);
+  });
 }
 
 void TdbStringGridEx::ShowNewList(const TGridFill& Fill) {
@@ -700,31 +607,16 @@ void TdbStringGridEx::TakeFillRows(double Budget) {
   const std::shared_ptr<TGridFill> f = FFill;
   while (f && FFill == f) {
     TFillBatch batch;
-    bool haveBatch = false, end = false, failed = false, waiting = false;
-    Integer code = 0;
-    String text;
+    bool waiting = false;
+    const TListTake took = f->Reader.Take(batch, waiting);
+    // The layout was handed over before the batch or the end just taken.
     {
-      std::lock_guard<std::mutex> lock(f->Lock);
+      std::lock_guard<std::mutex> lock(f->LayoutLock);
       if (f->NewLayout) f->Layout = std::move(f->NewLayout);
-      waiting = f->Waiting;
-      if (!f->Batches.empty()) {
-        batch = std::move(f->Batches.front());
-        f->Batches.pop_front();
-        f->WaitingRows -= static_cast<size_t>(batch.Rows.RowCount());
-        haveBatch = true;
-        f->Changed.notify_all();
-      } else if (f->Done || f->Failed) {
-        end = true;
-        failed = f->Failed;
-        code = f->ErrorCode;
-        text = f->ErrorText;
-      } else {
-        f->Posted = false;
-      }
     }
     ShowFillWait(waiting);
-    if (end) return EndFill(failed, code, text);
-    if (!haveBatch) return;
+    if (took == lrEnd) return EndFill(f->Reader.Failure());
+    if (took == lrNone) return;
     if (!f->Shown) {
       ShowNewList(*f);
       f->Shown = true;
@@ -749,30 +641,32 @@ void TdbStringGridEx::TakeFillRows(double Budget) {
     }
     RestoreSelection(false);
     if (Budget >= 0 && MsSince(start) > Budget) {
-      std::lock_guard<std::mutex> lock(f->Lock);
-      f->Post(f, true);
+      f->Reader.Notify();
       return;
     }
   }
 }
 
-void TdbStringGridEx::EndFill(bool Failed, Integer ErrorCode, const String& ErrorText) {
+void TdbStringGridEx::EndFill(const Exception* Failure) {
   const std::shared_ptr<TGridFill> f = FFill;
   FFill.reset();
   ShowFillWait(false);
-  if (f && f->Thread.joinable()) EndedFills().Add(f);
-  if (Failed) {
+  // The reading thread has ended, or ends now: it is joined later.
+  if (f) f->Reader.Stop();
+  if (Failure) {
     FFillsAside = false;
     // A list that could not be read shows none of its old rows: a database locked past the
     // wait leaves the columns without rows (and says so), any other error leaves it empty.
-    const bool busy = IsBusy(ErrorCode);
+    const auto* sqlite = dynamic_cast<const ESQLiteError*>(Failure);
+    const bool busy = sqlite && IsBusy(*sqlite);
     if (busy) ShowNoRows();
     else dbClear();
-    String text = ErrorText;
-    if (FConnection && FConnection->OnErrorMessage && ErrorCode != 0) text = FConnection->OnErrorMessage(ErrorCode, text);
+    String text = Failure->Message();
+    if (sqlite && FConnection && FConnection->OnErrorMessage)
+      text = FConnection->OnErrorMessage(sqlite->ErrorCode(), text);
     if (busy) text = TLang.The_list_shows_no_rows_it_could_not_be_read + text;
     if (f) text = f->ErrorPlace + text;
-    if (ErrorCode != 0) throw ESQLiteError(text, ErrorCode, f ? f->Plan.Sql : String());
+    if (sqlite) throw ESQLiteError(text, sqlite->ErrorCode(), f ? f->Plan.Sql : String());
     throw EDatabaseError(text);
   }
   if (f && !f->Shown && f->Layout) {
@@ -804,14 +698,8 @@ void TdbStringGridEx::CancelFill() {
   const std::shared_ptr<TGridFill> f = FFill;
   if (!f) return;
   FFill.reset();
-  {
-    std::lock_guard<std::mutex> lock(f->Lock);
-    f->Cancelled = true;
-    if (f->Reader) f->Reader->Interrupt();
-  }
-  f->Changed.notify_all();
+  f->Reader.Stop();
   ShowFillWait(false);
-  if (f->Thread.joinable()) EndedFills().Add(f);
 }
 
 void TdbStringGridEx::ShowFillWait(bool Waiting) {
@@ -826,10 +714,7 @@ void TdbStringGridEx::dbHoldList() { ++FHolds; }
 
 void TdbStringGridEx::dbReleaseList() {
   if (FHolds == 0 || --FHolds > 0) return;
-  if (const std::shared_ptr<TGridFill> f = FFill; f && f->Grid) {
-    std::lock_guard<std::mutex> lock(f->Lock);
-    f->Post(f, true);
-  }
+  if (const std::shared_ptr<TGridFill> f = FFill; f && f->Grid) f->Reader.Notify();
 }
 
 void TdbStringGridEx::ShowNoRows() {
@@ -855,10 +740,7 @@ void TdbStringGridEx::dbWaitFilled() {
   // A held list is the list shown: the rest of a fill waits for the hold to end.
   if (FHolds > 0) return;
   while (const std::shared_ptr<TGridFill> f = FFill) {
-    {
-      std::unique_lock<std::mutex> lock(f->Lock);
-      f->Changed.wait(lock, [&] { return !f->Batches.empty() || f->Done || f->Failed; });
-    }
+    f->Reader.WaitForBatch();
     TakeFillRows(-1);
   }
 }
@@ -872,4 +754,4 @@ void TdbStringGridEx::SortColumn(TNxCustomColumn* AColumn, bool Asending) {
   TDataGrid::SortColumn(AColumn, Asending);
 }
 
-void JoinGridFills() { EndedFills().Join(true); }
+void JoinGridFills() { JoinListReaders(); }

@@ -35,12 +35,7 @@ DEPENDENCY_EXCEPTIONS = {
     ('report_model', 'platform_ui'),
 }
 # Includes the rules forbid: (file, include as written).
-INCLUDE_EXCEPTIONS = {
-    # The result grid's fill reads the list on a thread of its own and tells SQLite's busy and
-    # interrupt codes apart itself. Ends when the cursor reader becomes a list service of
-    # platform/data.
-    ('app/dbControls_gridfill.cpp', '<sqlite3.h>'),
-}
+INCLUDE_EXCEPTIONS = set()
 
 # The folders that are outside the rules: the benchmarks may use every library and the
 # programs they compare with (bench/CMakeLists.txt).
