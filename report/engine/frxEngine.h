@@ -17,6 +17,11 @@
 //
 // Positions are report units (pixels at 96 dpi); CurY is measured from the top of the
 // printable area of the current prepared page, CurX from its left edge.
+//
+// What a run needs to keep of a band (its line, its prepared height, the tree of objects
+// that move below grown ones ...) is the engine's own (TBandRun), made on the band's first
+// use in the run and dropped with the run; the template keeps only the band tree and the
+// counters that the aggregate list and the chart read while the report is prepared.
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>

@@ -280,7 +280,6 @@ void TfrxDataBand::SetColumnWidth(Extended V) { FColumnWidth = frxCheckFinite(V)
 void TfrxDataBand::SetCurColumn(Integer Value) {
   if (Value > FColumns) Value = 1;
   FCurColumn = Value;
-  if (FCurColumn == 1) FMaxY = 0;
   SetLeft((FCurColumn - 1) * (FColumnWidth + FColumnGap));
 }
 

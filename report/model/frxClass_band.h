@@ -51,16 +51,15 @@ class TfrxBand : public TfrxReportComponent {
   bool Vertical() const { return FVertical; }
   void SetVertical(bool V) { FVertical = V; }
 
-  // Engine state.
+  // The band tree the engine arranges for a run (the data bands below, the header, the
+  // footer and the chain of group headers) and the band's line counted through the run: the
+  // aggregate list and the chart read them while a report is prepared. The rest of a band's
+  // run state is the engine's own.
   std::unique_ptr<TList> FSubBands;
   TfrxBand* FHeader = nullptr;
   TfrxBand* FFooter = nullptr;
   TfrxBand* FGroup = nullptr;
-  Integer FLineN = 0;
   Integer FLineThrough = 0;
-  Integer FOriginalObjectsCount = -1;
-  bool FHasVBands = false;
-  Extended FStretchedHeight = 0;
 
  protected:
   // Whether the band lies on a dot-matrix page.
@@ -92,7 +91,7 @@ class TfrxDataBand : public TfrxBand {
   Integer Columns() const { return FColumns; }
   void SetColumns(Integer V) { FColumns = V; }
   Integer CurColumn() const { return FCurColumn; }
-  // Above Columns becomes 1; column 1 resets FMaxY; Left follows the column.
+  // Above Columns becomes 1; Left follows the column.
   void SetCurColumn(Integer Value);
   TfrxDataSet* DataSet() const { return FDataSet; }
   void SetDataSet(TfrxDataSet* V);
@@ -114,9 +113,6 @@ class TfrxDataBand : public TfrxBand {
   const String& OnMasterDetail() const { return FOnMasterDetail; }
   void SetOnMasterDetail(const String& V) { FOnMasterDetail = V; }
   TfrxUserDataSet* VirtualDataSet() const { return FVirtualDataSet.get(); }
-
-  // Engine state: lowest bottom reached by the columns.
-  Extended FMaxY = 0;
 
  protected:
   Extended FColumnGap = 0;
@@ -219,11 +215,9 @@ class TfrxGroupHeader : public TfrxBand {
   bool ResetPageNumbers() const { return FResetPageNumbers; }
   void SetResetPageNumbers(bool V) { FResetPageNumbers = V; }
 
-  // Engine state: the last value of Condition, and when FLastKeyHeld the stored value of the
-  // field it was read from (TfrxDBDataset::StoredValueKey).
+  // The value of Condition when the current group began, set by the engine during a run
+  // (the chart labels a group's point with it).
   Variant FLastValue;
-  std::string FLastKey;
-  bool FLastKeyHeld = false;
 
  protected:
   String FCondition, FDrillName;

@@ -11,7 +11,7 @@ struct TfrxNameIndex;
 class TfrxComponent;
 
 // A sub-object that an object owns and makes on its first use: most objects of a template
-// never touch their frame or the engine's shift list, and a leaf has no children. Every
+// never touch their frame, and a leaf has no children. Every
 // access through it makes the object (with its default state), so it behaves as an object
 // that was always there; IfMade looks without making.
 template <class T>
@@ -307,8 +307,4 @@ class TfrxReportComponent : public TfrxComponent {
   void SetOnPreviewClick(const String& V) { SetRareText(&TfrxRareTexts::OnPreviewClick, V); }
   const String& OnPreviewDblClick() const { return RareText(&TfrxRareTexts::OnPreviewDblClick); }
   void SetOnPreviewDblClick(const String& V) { SetRareText(&TfrxRareTexts::OnPreviewDblClick, V); }
-
-  // The engine's shifting state.
-  Extended FShiftAmount = 0;
-  TfrxOnFirstUse<TList> FShiftChildren;
 };

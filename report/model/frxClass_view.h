@@ -272,8 +272,6 @@ class TfrxStretcheable : public TfrxView {
   TfrxStretchMode StretchMode() const { return FStretchMode; }
   void SetStretchMode(TfrxStretchMode V) { FStretchMode = V; }
 
-  Extended FSaveHeight = 0, FSavedTop = 0;
-
  protected:
   TfrxStretchMode FStretchMode = smDontStretch;
 };

@@ -84,7 +84,6 @@ TEST_F(SubreportTest, PrintOnParentCopiesTheRowsIntoTheBand) {
   EXPECT_NEAR(static_cast<double>(last->Top()), 40, 1e-6);
   // The template keeps only its own objects; nothing else of the run stays.
   EXPECT_EQ(data->Objects()->Count(), 2);
-  EXPECT_EQ(data->FOriginalObjectsCount, -1);
   EXPECT_EQ(Engine->FOutputTo, nullptr);
 }
 

@@ -168,7 +168,6 @@ TEST_F(VerticalTest, RowsWithoutCrossingsKeepTheirOwnObjectsAndCopiesAreFreed) {
   EXPECT_EQ(Rows_(0).back(), "end");
   // The row band holds only its template objects again.
   EXPECT_EQ(RowBand->Objects()->Count(), 1);
-  EXPECT_EQ(RowBand->FOriginalObjectsCount, -1);
 }
 
 TEST_F(VerticalTest, EveryVerticalPageGetsOnePageFooterAndNoColumnFooterAmongTheRows) {
@@ -208,7 +207,6 @@ TEST_F(VerticalTest, AFailingCellEndsTheRunAndTheRowKeepsOnlyItsTemplateObjects)
   EXPECT_FALSE(Run());
   EXPECT_NE(Errors().find("RTotal"), std::string::npos) << Errors();
   EXPECT_EQ(RowBand->Objects()->Count(), 0);
-  EXPECT_EQ(RowBand->FOriginalObjectsCount, -1);
 }
 
 TEST_F(VerticalTest, ARowThatMovesToANewPageLeavesNoBlankPageBehind) {

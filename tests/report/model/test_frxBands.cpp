@@ -584,11 +584,9 @@ TEST(Bands, ColumnsRowsAndDatasets) {
   auto* page = new TfrxReportPage(&report);
   auto* d = new TfrxMasterData(page);
   d->SetColumns(2);
-  d->FMaxY = 50;
   d->SetCurColumn(3);
   EXPECT_EQ(d->CurColumn(), 1);
   EXPECT_EQ(d->Left(), 0);
-  EXPECT_EQ(d->FMaxY, 0);
   d->SetColumnWidth(200);
   d->SetColumnGap(10);
   d->SetCurColumn(2);
