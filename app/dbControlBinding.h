@@ -226,3 +226,17 @@ class TdbBindingOf : public TdbControlBinding {
  protected:
   static T* Of(TComponent* C) { return static_cast<T*>(C); }
 };
+
+// The binding of a control class T bound to one field of a table (its dbTable and dbField);
+// WithFileName when a "_filename" column goes with the field (a picture or a stored file).
+template <class T, bool WithFileName = false>
+class TdbFieldBindingOf : public TdbBindingOf<T> {
+ public:
+  String BoundTable(TComponent* C) const override { return this->Of(C)->dbTable; }
+  bool RecordColumn(TComponent* C, String& Table, String& Field, bool& FileName) const override {
+    Table = this->Of(C)->dbTable;
+    Field = this->Of(C)->dbField;
+    FileName = WithFileName;
+    return true;
+  }
+};

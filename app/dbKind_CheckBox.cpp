@@ -7,7 +7,7 @@
 
 namespace {
 
-class TCheckBoxBinding final : public TdbBindingOf<TdbCheckBox> {
+class TCheckBoxBinding final : public TdbFieldBindingOf<TdbCheckBox> {
  public:
   TControl* Build(TComponent* Owner, TWinControl* Parent, const TFormElement& E) const override {
     using namespace FormsXml;
@@ -21,14 +21,6 @@ class TCheckBoxBinding final : public TdbBindingOf<TdbCheckBox> {
     c->SetState(c->dbDefaultState);
     c->OnClick = ToMainForm<&TfrmMainFenwic::OnCheckBoxClick>();
     return c;
-  }
-
-  String BoundTable(TComponent* C) const override { return Of(C)->dbTable; }
-  bool RecordColumn(TComponent* C, String& Table, String& Field, bool& WithFileName) const override {
-    Table = Of(C)->dbTable;
-    Field = Of(C)->dbField;
-    WithFileName = false;
-    return true;
   }
 
   String ValueText(TComponent* C) const override { return IntToStr(static_cast<Integer>(Of(C)->State())); }

@@ -10,7 +10,7 @@
 
 namespace {
 
-class TDateTimePickerBinding final : public TdbBindingOf<TdbDateTimePicker> {
+class TDateTimePickerBinding final : public TdbFieldBindingOf<TdbDateTimePicker> {
  public:
   TControl* Build(TComponent* Owner, TWinControl* Parent, const TFormElement& E) const override {
     using namespace FormsXml;
@@ -28,14 +28,6 @@ class TDateTimePickerBinding final : public TdbBindingOf<TdbDateTimePicker> {
     c->SetChecked(c->dbDefaultChecked);
     c->OnChange = ToMainForm<&TfrmMainFenwic::OnDateTimePickerChange>();
     return c;
-  }
-
-  String BoundTable(TComponent* C) const override { return Of(C)->dbTable; }
-  bool RecordColumn(TComponent* C, String& Table, String& Field, bool& WithFileName) const override {
-    Table = Of(C)->dbTable;
-    Field = Of(C)->dbField;
-    WithFileName = false;
-    return true;
   }
 
   String ValueText(TComponent* C) const override {

@@ -9,7 +9,7 @@
 
 namespace {
 
-class TEditBinding final : public TdbBindingOf<TdbEdit> {
+class TEditBinding final : public TdbFieldBindingOf<TdbEdit> {
  public:
   TControl* Build(TComponent* Owner, TWinControl* Parent, const TFormElement& E) const override {
     using namespace FormsXml;
@@ -27,13 +27,6 @@ class TEditBinding final : public TdbBindingOf<TdbEdit> {
     return c;
   }
 
-  String BoundTable(TComponent* C) const override { return Of(C)->dbTable; }
-  bool RecordColumn(TComponent* C, String& Table, String& Field, bool& WithFileName) const override {
-    Table = Of(C)->dbTable;
-    Field = Of(C)->dbField;
-    WithFileName = false;
-    return true;
-  }
   bool NamesRecord() const override { return true; }
 
   String ValueText(TComponent* C) const override { return Of(C)->Text(); }

@@ -8,7 +8,7 @@
 
 namespace {
 
-class TFileToDatabaseBinding final : public TdbBindingOf<TdbFileToDatabase> {
+class TFileToDatabaseBinding final : public TdbFieldBindingOf<TdbFileToDatabase, true> {
  public:
   TControl* Build(TComponent* Owner, TWinControl* Parent, const TFormElement& E) const override {
     using namespace FormsXml;
@@ -38,14 +38,6 @@ class TFileToDatabaseBinding final : public TdbBindingOf<TdbFileToDatabase> {
     f->SetText(String());
     f->SetShowHint(true);
     return f;
-  }
-
-  String BoundTable(TComponent* C) const override { return Of(C)->dbTable; }
-  bool RecordColumn(TComponent* C, String& Table, String& Field, bool& WithFileName) const override {
-    Table = Of(C)->dbTable;
-    Field = Of(C)->dbField;
-    WithFileName = true;
-    return true;
   }
 
   String ValueText(TComponent* C) const override {

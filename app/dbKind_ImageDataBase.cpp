@@ -8,7 +8,7 @@
 
 namespace {
 
-class TImageDataBaseBinding final : public TdbBindingOf<TdbImageDataBase> {
+class TImageDataBaseBinding final : public TdbFieldBindingOf<TdbImageDataBase, true> {
  public:
   TControl* Build(TComponent* Owner, TWinControl* Parent, const TFormElement& E) const override {
     using namespace FormsXml;
@@ -19,14 +19,6 @@ class TImageDataBaseBinding final : public TdbBindingOf<TdbImageDataBase> {
     i->SetStretch(YesNo(E, u"Stretch"));
     i->SetTransparent(YesNo(E, u"Transparent"));
     return i;
-  }
-
-  String BoundTable(TComponent* C) const override { return Of(C)->dbTable; }
-  bool RecordColumn(TComponent* C, String& Table, String& Field, bool& WithFileName) const override {
-    Table = Of(C)->dbTable;
-    Field = Of(C)->dbField;
-    WithFileName = true;
-    return true;
   }
 
   String ValueText(TComponent* C) const override {

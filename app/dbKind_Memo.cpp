@@ -6,7 +6,7 @@
 
 namespace {
 
-class TMemoBinding final : public TdbBindingOf<TdbMemo> {
+class TMemoBinding final : public TdbFieldBindingOf<TdbMemo> {
  public:
   TControl* Build(TComponent* Owner, TWinControl* Parent, const TFormElement& E) const override {
     using namespace FormsXml;
@@ -20,13 +20,6 @@ class TMemoBinding final : public TdbBindingOf<TdbMemo> {
     return c;
   }
 
-  String BoundTable(TComponent* C) const override { return Of(C)->dbTable; }
-  bool RecordColumn(TComponent* C, String& Table, String& Field, bool& WithFileName) const override {
-    Table = Of(C)->dbTable;
-    Field = Of(C)->dbField;
-    WithFileName = false;
-    return true;
-  }
   bool NamesRecord() const override { return true; }
 
   String ValueText(TComponent* C) const override { return Of(C)->Text(); }

@@ -10,7 +10,7 @@
 
 namespace {
 
-class TMonthCalendarBinding final : public TdbBindingOf<TdbMonthCalendar> {
+class TMonthCalendarBinding final : public TdbFieldBindingOf<TdbMonthCalendar> {
  public:
   TControl* Build(TComponent* Owner, TWinControl* Parent, const TFormElement& E) const override {
     using namespace FormsXml;
@@ -21,14 +21,6 @@ class TMonthCalendarBinding final : public TdbBindingOf<TdbMonthCalendar> {
     c->dbIncremSearch = E.Value(u"dbIncremSearch");
     c->OnClick = ToMainForm<&TfrmMainFenwic::OnMonthCalendarOnClick>();
     return c;
-  }
-
-  String BoundTable(TComponent* C) const override { return Of(C)->dbTable; }
-  bool RecordColumn(TComponent* C, String& Table, String& Field, bool& WithFileName) const override {
-    Table = Of(C)->dbTable;
-    Field = Of(C)->dbField;
-    WithFileName = false;
-    return true;
   }
 
   String ValueText(TComponent* C) const override {
