@@ -31,6 +31,7 @@
 #include "report/model/frxVariables.h"
 #include "DesignerWindowSupport.h"
 #include "tests/TestText.h"
+#include "tests/WriteFaults.h"
 
 namespace fs = std::filesystem;
 
@@ -585,16 +586,7 @@ TEST_F(DesignerFiles, ASaveThatCannotBeWrittenKeepsTheOldTemplate) {
   const std::string old = read(Dir / "templates" / "start.do3");
   Report->LoadFromFile(start);
   Open();
-  const struct {
-    const char* What;
-    TFileWriteStage Stage;
-    int Errno;
-    const char* Cause;
-  } faults[] = {
-      {"a full disk", TFileWriteStage::Write, ENOSPC, "the disk is full"},
-      {"a folder without write permission", TFileWriteStage::Create, EACCES, "you may not write in this folder"},
-  };
-  for (const auto& fault : faults)
+  for (const TWriteFault& fault : kWriteFaults)
     for (const char* target : {"", "start.do3", "copy.do3"}) {
       // "": Save under the report's name; a name: Save As that file.
       SCOPED_TRACE(std::string(fault.What) + ", " + (*target ? std::string("Save As ") + target : "Save"));

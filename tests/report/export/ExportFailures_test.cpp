@@ -16,6 +16,7 @@
 #include "report/export/frxExportPDF.h"
 #include "report/export/frxExportRTF.h"
 #include "report/export/frxExportXLS.h"
+#include "tests/WriteFaults.h"
 #include "tests/report/export/ExportTestKit.h"
 
 using namespace exporttest;
@@ -102,17 +103,8 @@ class ExportFailures : public ::testing::Test {
 // file (or, for the exports of several files, the one that could not be written) and the
 // cause; the folder holds what it held before.
 TEST_F(ExportFailures, NothingIsWrittenAndTheCauseIsSaid) {
-  const struct {
-    const char* What;
-    TFileWriteStage Stage;
-    int Errno;
-    const char* Cause;
-  } faults[] = {
-      {"a full disk", TFileWriteStage::Write, ENOSPC, "the disk is full"},
-      {"a folder without write permission", TFileWriteStage::Create, EACCES, "you may not write in this folder"},
-  };
   for (const TFormat& format : Formats()) {
-    for (const auto& fault : faults) {
+    for (const TWriteFault& fault : kWriteFaults) {
       SCOPED_TRACE(std::string(format.Name) + ", " + fault.What);
       TempDir dir;
       const std::string path = dir.Str(format.File);

@@ -30,6 +30,7 @@
 #include "report/export/frxExportRTF.h"
 #include "report/export/frxExportXLS.h"
 #include "report/model/frxDsgnIntf.h"
+#include "tests/WriteFaults.h"
 #include "tests/report/engine/PreviewFixture.h"
 #include "tests/report/export/ExportTestKit.h"
 
@@ -118,18 +119,9 @@ class PreviewExportFailures : public ::testing::Test {
 };
 
 TEST_F(PreviewExportFailures, OneMessageNamesTheFileAndTheCauseAndNothingIsLeft) {
-  const struct {
-    const char* What;
-    TFileWriteStage Stage;
-    int Errno;
-    const char* Cause;
-  } faults[] = {
-      {"a full disk", TFileWriteStage::Write, ENOSPC, "the disk is full"},
-      {"a folder without write permission", TFileWriteStage::Create, EACCES, "you may not write in this folder"},
-  };
   for (const auto& filter : Filters) {
     const std::string ext = U8(filter->DefaultExt());
-    for (const auto& fault : faults) {
+    for (const TWriteFault& fault : kWriteFaults) {
       SCOPED_TRACE(U8(filter->GetDescription()) + ", " + fault.What);
       TempDir dir;
       const std::string file = "report" + ext;
