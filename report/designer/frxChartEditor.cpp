@@ -6,7 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxChartHelpers.h"
 #include "report/model/frxMirror.h"
-#include "report/model/frxPassword.h"
+#include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

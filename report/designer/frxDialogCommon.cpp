@@ -20,7 +20,7 @@
 #include "report/designer/frxEditStrings.h"
 #include "report/designer/frxEditTabOrder.h"
 #include "report/model/frxMirror.h"
-#include "report/model/frxPassword.h"
+#include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

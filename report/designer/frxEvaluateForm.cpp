@@ -4,7 +4,7 @@
 #include "platform/classes/Variants.h"
 #include "platform/ui/Windows.h"
 #include "report/model/frxMirror.h"
-#include "report/model/frxPassword.h"
+#include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "script/fs_iinterpreter.h"
 

@@ -11,7 +11,7 @@
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxGeometryStamp.h"
 #include "report/model/frxMirror.h"
-#include "report/model/frxPassword.h"
+#include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxReportTreeForm, TForm)

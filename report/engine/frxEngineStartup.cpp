@@ -1,11 +1,15 @@
 // Start-up and shut-down of the report engine library.
 #include "report/engine/frxEngineStartup.h"
 
+#include <memory>
+
 #include "report/engine/frxEngine.h"
+#include "report/engine/frxPassword.h"
 #include "report/engine/frxPreview.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxClassHooks.h"
+#include "report/model/frxPasswordHook.h"
 #include "script/host/fs_ihoststartup.h"
 
 namespace {
@@ -37,6 +41,13 @@ void frxEngineStartup() {
     return new TfrxOutline(APreviewPages);
   };
   frxPreviewFormClass = frxCreatePreviewForm;
+  frxAskPassword = [](String& Password) {
+    // Owned by the application, freed in every case.
+    std::unique_ptr<TfrxPasswordForm> form(new TfrxPasswordForm(Application));
+    if (form->ShowModal() != mrOk) return false;
+    Password = form->PasswordE->Text();
+    return true;
+  };
   // Scripts find the engine and outline classes by name in the class registry.
   RegisterClasses({TfrxEngine::StaticClass(), TfrxOutline::StaticClass()});
   gStarted = true;
@@ -49,6 +60,7 @@ void frxEngineShutdown() {
   frxPreviewPagesClass = nullptr;
   frxOutlineClass = nullptr;
   frxPreviewFormClass = nullptr;
+  frxAskPassword = nullptr;
   UnRegisterClass(TfrxEngine::StaticClass());
   UnRegisterClass(TfrxOutline::StaticClass());
   gStarted = false;

@@ -10,7 +10,6 @@
 #include "report/model/frxXMLSerializer.h"
 
 namespace {
-constexpr Extended kUnitsPerMM = 3.77953L;
 // Nesting of prepared objects followed when a page is rebuilt.
 constexpr Integer kMaxObjectDepth = 1000;
 
@@ -337,13 +336,13 @@ void TfrxPreviewPages::DrawPage(Integer Index, TCanvas* Canvas, Extended ScaleX,
     clip.Level = Canvas->SaveDC();
     clip.Canvas = Canvas;
     Canvas->IntersectClipRect(frxRound(OffsetX), frxRound(OffsetY),
-                              frxRound(page->PaperWidth() * kUnitsPerMM * ScaleX + OffsetX - 1),
-                              frxRound(page->PaperHeight() * kUnitsPerMM * ScaleY + OffsetY - 1));
+                              frxRound(page->PaperWidth() * fr01cm * ScaleX + OffsetX - 1),
+                              frxRound(page->PaperHeight() * fr01cm * ScaleY + OffsetY - 1));
   }
   page->SetIsPrinting(printing);
   page->Draw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
-  OffsetX += page->LeftMargin() * kUnitsPerMM * ScaleX;
-  OffsetY += page->TopMargin() * kUnitsPerMM * ScaleY;
+  OffsetX += page->LeftMargin() * fr01cm * ScaleX;
+  OffsetY += page->TopMargin() * fr01cm * ScaleY;
   TRect box{};
   Canvas->GetClipBox(box);
   box.Left = std::max(box.Left, visible.Left);

@@ -8,7 +8,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/engine/frxPrinter.h"
-#include "report/model/frxPassword.h"
+#include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxMirror.h"
 #include "report/model/frxUtils.h"

@@ -1,7 +1,7 @@
 // The find-text dialog.
 #include "report/engine/frxSearchDialog.h"
 
-#include "report/model/frxPassword.h"
+#include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxMirror.h"
 #include "report/model/frxUtils.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxPassword.h"
+#include "report/model/frxPasswordHook.h"
 #include "report/model/frxRes.h"
 
 FENWIC_PUBLISHED(TfrxEngineOptions, TPersistent) {
@@ -241,14 +241,12 @@ void TfrxReportOptions::SetConnectionName(const String& Value) {
   }
 }
 
+std::function<bool(String& Password)> frxAskPassword;
+
 bool TfrxReportOptions::CheckPassword() {
   if (FPassword.empty() || FPassword == FPrevPassword || FPassword == FHiddenPassword) return true;
-  bool ok;
-  {
-    // Owned by the application, freed in every case.
-    std::unique_ptr<TfrxPasswordForm> form(new TfrxPasswordForm(Application));
-    ok = form->ShowModal() == mrOk && form->PasswordE->Text() == FPassword;
-  }
+  String typed;
+  const bool ok = frxAskPassword && frxAskPassword(typed) && typed == FPassword;
   if (ok) {
     FPrevPassword = FPassword;
     return true;

@@ -1,7 +1,7 @@
 #include "report/model/frxInheritError.h"
 
 #include "report/model/frxMirror.h"
-#include "report/model/frxPassword.h"
+#include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Windows.h"
 #include "report/model/frxMirror.h"
-#include "report/model/frxPassword.h"
+#include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxProgress, TForm)

@@ -7,8 +7,10 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/ZLib.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Windows.h"
 #include "report/model/frxChm.h"
 #include "report/model/frxGZip.h"
+#include "report/model/frxRightToLeft.h"
 #include "report/model/frxUtils.h"
 #include "report/model/frxXML.h"
 #include "script/fs_iconst.h"
@@ -282,4 +284,11 @@ TfrxResources* GetResourceTable() {
     return t;
   }();
   return table.get();
+}
+
+bool frxRightToLeftUI() {
+  switch (PRIMARYLANGID(GetUserDefaultLangID())) {
+    case 0x01: case 0x0D: case 0x29: case 0x20: return true;
+    default: return false;
+  }
 }

@@ -1,6 +1,7 @@
 // The preview window: which buttons Init shows, the export menu and the quick PDF button,
 // the context menu, the zoom and page boxes, page information, closing and cancelling while
-// a report is built, full screen, the drill-down items and the button states.
+// a report is built, full screen, the drill-down items and the button states; and the
+// password prompt of protected templates, which the engine's start-up installs.
 #include <gtest/gtest.h>
 
 #include "platform/ui/Buttons.h"
@@ -9,10 +10,12 @@
 #include "platform/ui/UITest.h"
 #include "report/engine/frxDock.h"
 #include "report/engine/frxEngineStartup.h"
+#include "report/engine/frxPassword.h"
 #include "report/engine/frxPreview.h"
 #include "report/model/frxDsgnIntf.h"
 #include "tests/report/engine/PreviewFixture.h"
 #include "tests/report/engine/PrintFixture.h"
+#include "tests/TestText.h"
 
 using namespace printfix;
 
@@ -454,3 +457,98 @@ TEST_F(PreviewFormTest, ARightToLeftWindowMirrorsItsControlsOnce) {
 
 }  // namespace
 
+namespace passwordprompt {
+
+std::string Save(TfrxReport& r) {
+  TMemoryStream s;
+  r.SaveToStream(&s);
+  return s.Bytes();
+}
+
+void Load(TfrxReport& r, const std::string& bytes) {
+  TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  s.SetPosition(0);
+  r.LoadFromStream(&s);
+}
+
+// Answers the password window once it shows (modally, from the event loop): Act gets it.
+void WhenPasswordAsked(std::function<void(TfrxPasswordForm*)> Act, Integer* Shown) {
+  Application->QueueCall([Act, Shown] {
+    for (Integer i = 0; i < Screen->FormCount(); ++i)
+      if (auto* f = ObjectAs<TfrxPasswordForm>(Screen->Forms(i)); f && f->Visible()) {
+        ++*Shown;
+        Act(f);
+        return;
+      }
+  });
+}
+
+TEST(ReportOptions, PasswordWindowAndPasswordCheckOnLoad) {
+  frxClassStartup();
+  frxEngineStartup();
+  {
+    TfrxPasswordForm form(Application);
+    EXPECT_EQ(U8(form.Caption()), "Password");
+    EXPECT_EQ(U8(form.PasswordL->Caption()), "Enter the password:");
+    EXPECT_EQ(form.PasswordE->PasswordChar(), u'*');
+    EXPECT_EQ(U8(form.OkB->Caption()), "OK");
+    EXPECT_EQ(form.OkB->ModalResult(), mrOk);
+    EXPECT_TRUE(form.OkB->Default());
+    EXPECT_EQ(U8(form.CancelB->Caption()), "Cancel");
+    EXPECT_TRUE(form.CancelB->Cancel());
+    EXPECT_EQ(form.ClientWidth(), 252);
+    EXPECT_EQ(form.ClientHeight(), 92);
+    EXPECT_EQ(U8(form.Font()->Name()), "Tahoma");
+    EXPECT_EQ(form.BorderStyle(), bsDialog);
+  }
+
+  // A template protected by "s3cret" (written scrambled).
+  TfrxReport source(nullptr);
+  source.ReportOptions()->SetPassword(u"s3cret");
+  (new TfrxReportPage(&source))->SetName(u"Page1");
+  const std::string saved = Save(source);
+  EXPECT_EQ(saved.find("s3cret"), std::string::npos);
+
+  struct {
+    const char* Case;
+    const char16_t* Hidden;
+    bool Answer;  // the window is answered (else nothing expects it)
+    const char16_t* Typed;
+    bool Ok;      // OK, else Cancel
+    bool Loaded;
+  } cases[] = {
+      {"hidden password", u"s3cret", false, u"", false, true},
+      {"right answer", u"", true, u"s3cret", true, true},
+      {"wrong case", u"", true, u"S3CRET", true, false},
+      {"cancelled", u"", true, u"s3cret", false, false},
+  };
+  for (const auto& c : cases) {
+    TfrxReport r(nullptr);
+    r.EngineOptions()->SetNewSilentMode(simSilent);
+    r.ReportOptions()->SetHiddenPassword(c.Hidden);
+    Integer shown = 0;
+    if (c.Answer)
+      WhenPasswordAsked(
+          [&c](TfrxPasswordForm* f) {
+            f->PasswordE->SetText(c.Typed);
+            f->SetModalResult(c.Ok ? mrOk : mrCancel);
+          },
+          &shown);
+    Load(r, saved);
+    EXPECT_EQ(shown, c.Answer ? 1 : 0) << c.Case;
+    EXPECT_EQ(r.FindObject(u"Page1") != nullptr, c.Loaded) << c.Case;
+    if (c.Loaded) {
+      EXPECT_EQ(r.Errors()->Count(), 0) << c.Case;
+      EXPECT_EQ(U8(r.ReportOptions()->Password()), "s3cret") << c.Case;
+    } else {
+      EXPECT_EQ(U8(r.Errors()->Text()), "Invalid password\r\n") << c.Case;
+      EXPECT_EQ(r.PagesCount(), 0) << c.Case;
+      EXPECT_EQ(U8(r.ReportOptions()->Password()), "") << c.Case;
+    }
+  }
+  Application->ProcessMessages();
+}
+
+
+}  // namespace passwordprompt

@@ -11,7 +11,6 @@
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxPassword.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxVariables.h"
 #include "tests/TestText.h"
@@ -258,82 +257,23 @@ TEST(Template, ModelStartUpRegistersTheTemplateClassesAndGlobalVariables) {
   EXPECT_FALSE(GetResourceTable()->Get(u"SIdUndeclared").empty());
 }
 
-// Answers the password window once it shows (modally, from the event loop): Act gets it.
-void WhenPasswordAsked(std::function<void(TfrxPasswordForm*)> Act, Integer* Shown) {
-  Application->QueueCall([Act, Shown] {
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (auto* f = ObjectAs<TfrxPasswordForm>(Screen->Forms(i)); f && f->Visible()) {
-        ++*Shown;
-        Act(f);
-        return;
-      }
-  });
-}
-
-TEST(ReportOptions, PasswordWindowAndPasswordCheckOnLoad) {
-  {
-    TfrxPasswordForm form(Application);
-    EXPECT_EQ(U8(form.Caption()), "Password");
-    EXPECT_EQ(U8(form.PasswordL->Caption()), "Enter the password:");
-    EXPECT_EQ(form.PasswordE->PasswordChar(), u'*');
-    EXPECT_EQ(U8(form.OkB->Caption()), "OK");
-    EXPECT_EQ(form.OkB->ModalResult(), mrOk);
-    EXPECT_TRUE(form.OkB->Default());
-    EXPECT_EQ(U8(form.CancelB->Caption()), "Cancel");
-    EXPECT_TRUE(form.CancelB->Cancel());
-    EXPECT_EQ(form.ClientWidth(), 252);
-    EXPECT_EQ(form.ClientHeight(), 92);
-    EXPECT_EQ(U8(form.Font()->Name()), "Tahoma");
-    EXPECT_EQ(form.BorderStyle(), bsDialog);
-  }
-
-  // A template protected by "s3cret" (written scrambled).
+// The model shows no window: with no engine library to ask the user, a protected template
+// is refused as with a wrong password, while a hidden password still opens it.
+TEST(ReportOptions, ProtectedTemplateWithoutAPasswordPromptIsRefused) {
   TfrxReport source(nullptr);
   source.ReportOptions()->SetPassword(u"s3cret");
   (new TfrxReportPage(&source))->SetName(u"Page1");
   const std::string saved = Save(source);
   EXPECT_EQ(saved.find("s3cret"), std::string::npos);
-
-  struct {
-    const char* Case;
-    const char16_t* Hidden;
-    bool Answer;  // the window is answered (else nothing expects it)
-    const char16_t* Typed;
-    bool Ok;      // OK, else Cancel
-    bool Loaded;
-  } cases[] = {
-      {"hidden password", u"s3cret", false, u"", false, true},
-      {"right answer", u"", true, u"s3cret", true, true},
-      {"wrong case", u"", true, u"S3CRET", true, false},
-      {"cancelled", u"", true, u"s3cret", false, false},
-  };
-  for (const auto& c : cases) {
+  for (bool hidden : {false, true}) {
     TfrxReport r(nullptr);
     r.EngineOptions()->SetNewSilentMode(simSilent);
-    r.ReportOptions()->SetHiddenPassword(c.Hidden);
-    Integer shown = 0;
-    if (c.Answer)
-      WhenPasswordAsked(
-          [&c](TfrxPasswordForm* f) {
-            f->PasswordE->SetText(c.Typed);
-            f->SetModalResult(c.Ok ? mrOk : mrCancel);
-          },
-          &shown);
+    if (hidden) r.ReportOptions()->SetHiddenPassword(u"s3cret");
     Load(r, saved);
-    EXPECT_EQ(shown, c.Answer ? 1 : 0) << c.Case;
-    EXPECT_EQ(r.FindObject(u"Page1") != nullptr, c.Loaded) << c.Case;
-    if (c.Loaded) {
-      EXPECT_EQ(r.Errors()->Count(), 0) << c.Case;
-      EXPECT_EQ(U8(r.ReportOptions()->Password()), "s3cret") << c.Case;
-    } else {
-      EXPECT_EQ(U8(r.Errors()->Text()), "Invalid password\r\n") << c.Case;
-      EXPECT_EQ(r.PagesCount(), 0) << c.Case;
-      EXPECT_EQ(U8(r.ReportOptions()->Password()), "") << c.Case;
-    }
+    EXPECT_EQ(r.FindObject(u"Page1") != nullptr, hidden) << hidden;
+    EXPECT_EQ(U8(r.Errors()->Text()), hidden ? "" : "Invalid password\r\n") << hidden;
   }
-  Application->ProcessMessages();
 }
-
 // A report stored in a host form's resource (the platform's component stream): its pages,
 // lists and script only while StoreInDFM is true.
 TEST(ReportLoadSave, StoreInDFMKeepsTheTemplateOutOfAHostForm) {

@@ -80,7 +80,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "report/model/frxDsgnIntf.h"
-#include "report/model/frxPassword.h"
+#include "report/engine/frxPassword.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxVariables.h"
 #include "report/model/frxUtils.h"

@@ -1,9 +1,10 @@
 #pragma once
 // The password prompt shown when a protected template is opened: a masked edit box with
-// OK and Cancel. The caller shows it modally and compares PasswordE's text.
+// OK and Cancel. The engine library's start-up installs it as the model's password prompt.
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "report/model/frxRightToLeft.h"
 
 class TfrxPasswordForm : public TForm {
   FENWIC_CLASS(TfrxPasswordForm, TForm)
@@ -20,6 +21,3 @@ class TfrxPasswordForm : public TForm {
 
  private:
 };
-
-// Whether the user interface reads right to left (Arabic, Hebrew, Farsi, Urdu).
-bool frxRightToLeftUI();

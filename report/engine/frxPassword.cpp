@@ -1,4 +1,4 @@
-#include "report/model/frxPassword.h"
+#include "report/engine/frxPassword.h"
 
 #include "platform/ui/Windows.h"
 #include "report/model/frxMirror.h"
@@ -6,13 +6,6 @@
 #include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxPasswordForm, TForm)
-
-bool frxRightToLeftUI() {
-  switch (PRIMARYLANGID(GetUserDefaultLangID())) {
-    case 0x01: case 0x0D: case 0x29: case 0x20: return true;
-    default: return false;
-  }
-}
 
 TfrxPasswordForm::TfrxPasswordForm(TComponent* AOwner) : TForm(AOwner) {
   TfrxResources* res = GetResourceTable();
