@@ -407,7 +407,9 @@ class TdbStringGridEx : public TDataGrid {
   // leave the grid empty (a database locked past the wait: its columns stay, without rows).
   // Numbers of REAL fields show in the user's format ("1234,5" under German settings), a
   // field none of whose values has more than two decimals (money) with two decimals ("45,50"),
-  // decided from the field's values before the first row shows.
+  // decided from the field's values before the first row shows; the decision is remembered for
+  // the connection until the database changes (a write through it or another connection, or a
+  // change of the schema), so later lists' first rows do not wait for it.
   //
   // A list that the database gives at once is filled before the call returns. A longer one is
   // read on a thread of its own, with a connection of its own, while the window goes on: the
@@ -536,7 +538,7 @@ class TdbStringGridEx : public TDataGrid {
   friend struct TGridFill;
   static std::shared_ptr<TGridFill> NewFill(bool Search, const String& Sql, std::vector<String> Types,
                                             const String& Table, const String& CaptionList,
-                                            std::vector<String> MoneyChecks = {});
+                                            std::vector<std::pair<String, String>> MoneyFields = {});
   // The statement as the fill beside the window runs it, sorted by the id last.
   static void SetSortedStatement(TGridFill& Fill, const String& Sql);
   // Runs the fill's statement: in place when it is short, else beside the window.

@@ -444,19 +444,13 @@ void TdbStringGridEx::dbExecute(bool Searching, const TSearchFilter* Filter) {
     dbClear();
     throw;
   }
-  // A REAL field shows money when none of its values has more than two decimals: none whose
-  // hundredfold lies off a whole number by more than the value's own rounding (0.1 + 0.2 is
-  // 0.3 as written; a text counts as 0). One pass over the field's column at most, without a
-  // function that writes the number out (about a tenth of a sorted list's time).
-  std::vector<String> moneyChecks(types.size());
-  for (size_t i = 0; i < types.size() && i < fields.size(); ++i) {
-    if (types[i] != u"REAL") continue;
-    const String c = Bracketed(fields[i].first, fields[i].second);
-    moneyChecks[i] = u"SELECT 1 FROM [" + fields[i].first + u"] WHERE abs(" + c + u"*100-round(" + c + u"*100))>abs(" +
-                     c + u")*1e-7 LIMIT 1";
-  }
+  // A REAL field shows money when none of its values in its table has more than two decimals
+  // (the fill decides it, see MoneyColumns): the table and field of each listed REAL column.
+  std::vector<std::pair<String, String>> moneyFields(types.size());
+  for (size_t i = 0; i < types.size() && i < fields.size(); ++i)
+    if (types[i] == u"REAL") moneyFields[i] = fields[i];
   auto fill = NewFill(true, sql, std::move(types), ForeignKeyTable(dbGeneralTable), dbListFieldsNames,
-                      std::move(moneyChecks));
+                      std::move(moneyFields));
   // The list's own order, then the id: the first screen and the whole list then give their
   // first rows in one order.
   if (!dbSortField.empty()) SetSortedStatement(*fill, sql + u", [" + ForeignKeyTable(dbGeneralTable) + u"].id");

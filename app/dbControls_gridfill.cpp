@@ -14,6 +14,7 @@
 // connection, the hand-over of the batches and the stop are a list reader's
 // (platform/data/ListReader.h); what is read and how a row is shown are the fill's.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <mutex>
@@ -79,9 +80,13 @@ struct TFillPlan {
   // The statement sorted by the id after its own order (empty when it does not sort).
   String SortedSql;
   std::vector<String> Types;  // dbExecute: the schema type of each listed column
-  // dbExecute: per listed column of a REAL field, a statement that gives a row when the field
-  // holds a value with more than two decimals (empty for other columns).
-  std::vector<String> MoneyChecks;
+  // dbExecute: per listed column of a REAL field, its table and field (empty for other
+  // columns).
+  std::vector<std::pair<String, String>> MoneyFields;
+  // Per listed column, whether it shows money, when that was known before the reading began
+  // (MoneyKnown); otherwise the reading decides it first.
+  bool MoneyKnown = false;
+  std::vector<bool> Money;
   String Table;               // qualifies field names for the display case rule
   String CaptionList;         // empty: the field names
   std::vector<String> Exempt;
@@ -115,18 +120,156 @@ struct TFillLayout {
 
 namespace {
 
-// Which listed columns show money: REAL fields none of whose values has more than two
-// decimals. Decided from the field's values in its table, before the first row shows, so that
+// The fields among Fields of Table that hold a value with more than two decimals: one whose
+// hundredfold lies off a whole number by more than the value's own rounding (0.1 + 0.2 is 0.3
+// as written; a text counts as 0), tested without a function that writes the number out. One
+// pass over the table at most, whatever the number of fields: the rows are walked in rowid
+// order up to the first that has such a value in a field still open, and the walk goes on from
+// that row with the fields it left open (a field with many decimals is decided at its first
+// row, a money field only at the end).
+std::vector<bool> FieldsWithMoreDecimals(TSQLConnection& Db, const String& Table, const std::vector<String>& Fields) {
+  std::vector<bool> more(Fields.size(), false);
+  std::vector<size_t> open;
+  for (size_t k = 0; k < Fields.size(); ++k) open.push_back(k);
+  Int64 after = 0;
+  bool walked = false;
+  while (!open.empty()) {
+    String tests, any;
+    for (size_t k : open) {
+      const String c = u"[" + Table + u"].[" + Fields[k] + u"]";
+      const String test = u"abs(" + c + u"*100-round(" + c + u"*100))>abs(" + c + u")*1e-7";
+      tests += u"," + test;
+      any += (any.empty() ? u"(" : u" OR (") + test + u")";
+    }
+    String sql = u"SELECT rowid" + tests + u" FROM [" + Table + u"] WHERE (" + any + u")";
+    if (walked) sql += u" AND rowid>" + IntToStr(after);
+    std::unique_ptr<TSQLCursor> c = Db.OpenCursor(sql + u" ORDER BY rowid LIMIT 1");
+    if (!c->Next()) break;
+    after = c->AsInt64(0);
+    walked = true;
+    std::vector<size_t> still;
+    for (size_t j = 0; j < open.size(); ++j) {
+      if (c->Kind(static_cast<Integer>(j + 1)) == fvkInteger && c->AsInt64(static_cast<Integer>(j + 1)) != 0)
+        more[open[j]] = true;
+      else
+        still.push_back(open[j]);
+    }
+    open.swap(still);
+  }
+  return more;
+}
+
+// Whether two names are one name as SQLite reads them, as a key: ASCII letters in lower case.
+String SqlNameKey(const String& Name) {
+  String key = Name;
+  for (Char& c : key)
+    if (c >= u'A' && c <= u'Z') c = static_cast<Char>(c - u'A' + u'a');
+  return key;
+}
+
+// Which listed columns show money: REAL fields none of whose values in their table has more
+// than two decimals. Decided from the fields' values, before the first row shows, so that
 // every row of a list arriving in batches shows alike, and a field shows alike whatever the
-// search lists.
+// search lists; one walk per table of the listed fields.
 std::vector<bool> MoneyColumns(TSQLConnection& Db, const TFillPlan& Plan) {
-  std::vector<bool> money(Plan.MoneyChecks.size(), false);
-  for (size_t i = 0; i < Plan.MoneyChecks.size(); ++i) {
-    if (Plan.MoneyChecks[i].empty()) continue;
-    std::unique_ptr<TSQLCursor> c = Db.OpenCursor(Plan.MoneyChecks[i]);
-    money[i] = !c->Next();
+  const std::vector<std::pair<String, String>>& fields = Plan.MoneyFields;
+  std::vector<bool> money(fields.size(), false);
+  std::vector<bool> done(fields.size(), false);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (done[i] || fields[i].second.empty()) continue;
+    const String table = SqlNameKey(fields[i].first);
+    std::vector<size_t> columns;
+    std::vector<String> names;
+    for (size_t k = i; k < fields.size(); ++k)
+      if (!done[k] && !fields[k].second.empty() && SqlNameKey(fields[k].first) == table) {
+        columns.push_back(k);
+        names.push_back(fields[k].second);
+        done[k] = true;
+      }
+    const std::vector<bool> more = FieldsWithMoreDecimals(Db, fields[i].first, names);
+    for (size_t j = 0; j < columns.size(); ++j) money[columns[j]] = !more[j];
   }
   return money;
+}
+
+// The state of a database that a money decision holds for, as one connection sees it: the
+// data version (which changes when another connection, of this program or another, commits),
+// the rows changed through the connection itself and the schema's version.
+using TMoneyStamp = std::array<Int64, 3>;
+
+// The money decisions remembered for a window's connection: per field (SqlNameKey of the
+// table, a NUL, SqlNameKey of the field), whether it holds money while the database is in the
+// state of Stamp. Used on the window's thread only.
+struct TMoneyMemo {
+  TMoneyStamp Stamp{};
+  std::unordered_map<String, bool> Money;
+};
+
+std::unordered_map<THandle32, TMoneyMemo>& MoneyMemos() {
+  static std::unordered_map<THandle32, TMoneyMemo> memos;
+  return memos;
+}
+
+String MoneyKey(const std::pair<String, String>& Field) {
+  return SqlNameKey(Field.first) + Char(0) + SqlNameKey(Field.second);
+}
+
+// The stamp of the connection's database now; false while a transaction of the connection is
+// open (its changes are no other connection's to read yet, nor counted as changes made) or when
+// the database cannot be read at once (another program writes): the fill then decides anew.
+bool ReadMoneyStamp(TSQLConnection& Db, TMoneyStamp& Stamp) {
+  if (Db.InTransaction()) return false;
+  const Integer timeout = Db.BusyTimeout();
+  Db.SetBusyTimeout(0);
+  bool read = false;
+  try {
+    std::unique_ptr<TSQLCursor> c =
+        Db.OpenCursor(u"SELECT total_changes(), (SELECT data_version FROM pragma_data_version),"
+                      u" (SELECT schema_version FROM pragma_schema_version)");
+    if (c->Next()) {
+      Stamp = {c->AsInt64(1), c->AsInt64(0), c->AsInt64(2)};
+      read = true;
+    }
+  } catch (const EDatabaseError&) {
+    read = false;
+  }
+  Db.SetBusyTimeout(timeout);
+  return read;
+}
+
+// The money decision of every listed REAL column, when the connection remembers each for the
+// database in the state of Stamp.
+bool RememberedMoney(THandle32 Db, const TMoneyStamp& Stamp, const TFillPlan& Plan, std::vector<bool>& Money) {
+  auto memo = MoneyMemos().find(Db);
+  if (memo == MoneyMemos().end() || memo->second.Stamp != Stamp) return false;
+  Money.assign(Plan.MoneyFields.size(), false);
+  for (size_t i = 0; i < Plan.MoneyFields.size(); ++i) {
+    if (Plan.MoneyFields[i].second.empty()) continue;
+    auto known = memo->second.Money.find(MoneyKey(Plan.MoneyFields[i]));
+    if (known == memo->second.Money.end()) return false;
+    Money[i] = known->second;
+  }
+  return true;
+}
+
+// Remembers the decisions Money (per listed column) for the database in the state of Stamp,
+// in place of what was remembered for another state; memos of connections gone are dropped.
+void RememberMoney(THandle32 Db, const TMoneyStamp& Stamp, const TFillPlan& Plan, const std::vector<bool>& Money) {
+  auto& memos = MoneyMemos();
+  for (auto it = memos.begin(); it != memos.end();)
+    it = TObject::FromHandle(it->first) ? std::next(it) : memos.erase(it);
+  TMoneyMemo& memo = memos[Db];
+  if (memo.Stamp != Stamp) {
+    memo.Stamp = Stamp;
+    memo.Money.clear();
+  }
+  for (size_t i = 0; i < Plan.MoneyFields.size() && i < Money.size(); ++i)
+    if (!Plan.MoneyFields[i].second.empty()) memo.Money[MoneyKey(Plan.MoneyFields[i])] = Money[i];
+}
+
+bool ListsMoneyFields(const TFillPlan& Plan) {
+  return std::any_of(Plan.MoneyFields.begin(), Plan.MoneyFields.end(),
+                     [](const std::pair<String, String>& F) { return !F.second.empty(); });
 }
 
 TFillLayout MakeLayout(const TFillPlan& Plan, const std::vector<String>& Names, const std::vector<bool>& Money = {}) {
@@ -330,6 +473,11 @@ struct TGridFill {
   std::shared_ptr<const TFillLayout> Layout;
   bool Shown = false;  // the old list has made way for this one
   String ErrorPlace;
+  // The state of the database the money decisions of the fill hold for, as the window's
+  // connection saw it (Stamped: it was read).
+  bool Stamped = false;
+  TMoneyStamp Stamp{};
+  THandle32 Connection = 0;
 
   // The layout the reading thread makes once the statement's fields are known, handed over
   // under LayoutLock before the first batch (or the end) that needs it: the window takes it
@@ -349,7 +497,8 @@ void TGridFill::Read(TGridFill& Self, std::shared_ptr<const TFillLayout> Layout,
                      TFillReader::TSink& Sink) {
   const TFillPlan& plan = Self.Plan;
   std::shared_ptr<const TFillLayout> layout = std::move(Layout);
-  const std::vector<bool> money = layout ? std::vector<bool>() : MoneyColumns(Db, plan);
+  const std::vector<bool> money =
+      layout || plan.MoneyKnown ? plan.Money : MoneyColumns(Db, plan);
   auto know = [&](const TSQLCursor& C) {
     if (layout) return;
     layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(C), money));
@@ -449,13 +598,13 @@ bool CanReadAside(TSQLConnection* Db) {
 
 std::shared_ptr<TGridFill> TdbStringGridEx::NewFill(bool Search, const String& Sql, std::vector<String> Types,
                                                     const String& Table, const String& CaptionList,
-                                                    std::vector<String> MoneyChecks) {
+                                                    std::vector<std::pair<String, String>> MoneyFields) {
   auto f = std::make_shared<TGridFill>();
   TFillPlan& p = f->Plan;
   p.Search = Search;
   p.Sql = Sql;
   p.Types = std::move(Types);
-  p.MoneyChecks = std::move(MoneyChecks);
+  p.MoneyFields = std::move(MoneyFields);
   p.Table = Table;
   p.CaptionList = CaptionList;
   p.Exempt = ExemptNamesLowerCase();
@@ -476,6 +625,13 @@ void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
   plan.Fresh = Searching;
   plan.FirstRows = std::max<Integer>(kFirstScreenRows, ClientHeight() / std::max<Integer>(1, RowSize()) + 2);
   const bool aside = CanReadAside(FConnection);
+  // Which listed fields show money, when the connection remembers it for the database as it is
+  // now; else it is decided before the first row, and then remembered.
+  if (ListsMoneyFields(plan) && ReadMoneyStamp(*FConnection, Fill->Stamp)) {
+    Fill->Stamped = true;
+    Fill->Connection = FConnection->Handle();
+    plan.MoneyKnown = RememberedMoney(Fill->Connection, Fill->Stamp, plan, plan.Money);
+  }
   if (aside && FFillsAside) return StartFillAside(std::move(Fill));
 
   // In place: the whole statement while it stays short. The statement the grid composes from
@@ -499,8 +655,12 @@ void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
         rows = TTextRows(static_cast<Integer>(Fill->Layout->Cells.size()));
         for (q->First(); !q->Eof(); q->Next()) maker.Add(TDataSetRow{q.get()}, rows);
       } else {
-        const std::vector<bool> money = MoneyColumns(*FConnection, plan);
-        Fill->Layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(*cursor), money));
+        if (!plan.MoneyKnown) {
+          plan.Money = MoneyColumns(*FConnection, plan);
+          plan.MoneyKnown = true;
+          if (Fill->Stamped) RememberMoney(Fill->Connection, Fill->Stamp, plan, plan.Money);
+        }
+        Fill->Layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(*cursor), plan.Money));
         TRowMaker maker(plan, *Fill->Layout);
         rows = TTextRows(static_cast<Integer>(Fill->Layout->Cells.size()));
         while (cursor->Next()) maker.Add(*cursor, rows);
@@ -610,9 +770,16 @@ void TdbStringGridEx::TakeFillRows(double Budget) {
     bool waiting = false;
     const TListTake took = f->Reader.Take(batch, waiting);
     // The layout was handed over before the batch or the end just taken.
+    bool newLayout = false;
     {
       std::lock_guard<std::mutex> lock(f->LayoutLock);
-      if (f->NewLayout) f->Layout = std::move(f->NewLayout);
+      if (f->NewLayout) f->Layout = std::move(f->NewLayout), newLayout = true;
+    }
+    // The money decided by the reading is remembered for the state the fill started from.
+    if (newLayout && f->Stamped && !f->Plan.MoneyKnown) {
+      std::vector<bool> money;
+      for (const TFillLayout::TColumn& c : f->Layout->Columns) money.push_back(c.Money);
+      RememberMoney(f->Connection, f->Stamp, f->Plan, money);
     }
     ShowFillWait(waiting);
     if (took == lrEnd) return EndFill(f->Reader.Failure());

@@ -1,14 +1,18 @@
 // The result grid: 100,000 persons (five listed fields: the name, the city's name through a
 // join, a DATE, a REAL and a note; footers Count and Sum) loaded by dbExecute into an
 // offscreen grid, against the same SELECT read with the bare SQLite C API into an item model
-// filled cell by cell (with the same Count and Sum), in the same run. Also a refill of the
-// filled grid and the first paint after a fill. Peak heap is sampled during each fill.
+// filled cell by cell (with the same Count and Sum), in the same run. A list that long is read
+// beside the window: a fill is timed until its last row is in, and the time until its first
+// rows show is a counter of its own; a fill follows a change of the table (whether the REAL
+// field shows money is then decided anew) or none. Also a refill of the filled grid and the
+// first paint after a fill. Peak heap is sampled during each fill.
 // Run with QT_QPA_PLATFORM=offscreen (or under Xvfb).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
 #include <QtGui/QStandardItemModel>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "app/dbControls.h"
 #include "app/dbModul.h"
@@ -156,26 +161,49 @@ double MsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-// A fresh offscreen grid filled by dbExecute (the grid's creation and freeing not timed).
+// Fills G by dbExecute and waits for its last row; the time until its first rows show (ms)
+// goes to FirstRows.
+void FillWhole(TdbStringGridEx* G, double& FirstRows) {
+  const auto start = std::chrono::steady_clock::now();
+  G->dbExecute();
+  while (G->dbFilling() && G->RowCount() == 0) {
+    ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  FirstRows = MsSince(start);
+  G->dbWaitFilled();
+}
+
+// A fresh offscreen grid filled by dbExecute (the grid's creation and freeing not timed);
+// with the argument 1, after a change of one person's score (untimed).
 void BM_ResultGrid_dbExecute(benchmark::State& state) {
   TFixture& f = Fixture();
-  double peak = 0;
+  double peak = 0, firstRows = 0;
   Integer rows = 0;
+  std::vector<double> firsts;
   for (auto _ : state) {
     state.PauseTiming();
+    if (state.range(0) == 1) f.Db->ExecuteDirect(u"UPDATE person SET score = score WHERE id = 1");
     auto form = std::make_unique<TForm>(nullptr);
     TdbStringGridEx* g = f.NewGrid(form.get());
     TPeakSampler sampler;
     state.ResumeTiming();
-    g->dbExecute();
+    FillWhole(g, firstRows);
     state.PauseTiming();
+    firsts.push_back(firstRows);
     peak = std::max(peak, sampler.StopMiB());
     rows = g->RowCount();
     if (g->Columns()->Item(0)->Footer()->FormulaValue() != kPersons) state.SkipWithError("wrong count");
+    // The scores have two decimals at most: money, shown with two.
+    const String score = g->Cells(3, 0);
+    if (score.size() < 3 || score[score.size() - 3] != FormatSettings.DecimalSeparator)
+      state.SkipWithError("the score does not show money");
     form.reset();
     state.ResumeTiming();
   }
+  std::sort(firsts.begin(), firsts.end());
   state.counters["rows"] = rows;
+  state.counters["first_rows_ms"] = firsts.empty() ? 0 : firsts[firsts.size() / 2];
   state.counters["peak_heap_MiB"] = peak;
 }
 
@@ -228,10 +256,12 @@ void BM_Peer_SqliteItemModel(benchmark::State& state) {
 // A refill of a filled grid: widths and the selected row carried over.
 void BM_ResultGrid_Refill(benchmark::State& state) {
   TFixture& f = Fixture();
-  f.Grid->dbExecute();
+  double firstRows = 0;
+  FillWhole(f.Grid, firstRows);
   f.Grid->SelectCell(0, 5000);
-  for (auto _ : state) f.Grid->dbExecute();
+  for (auto _ : state) FillWhole(f.Grid, firstRows);
   state.counters["rows"] = f.Grid->RowCount();
+  state.counters["first_rows_ms"] = firstRows;
 }
 
 // The first paint of a shown grid after its fill.
@@ -243,7 +273,8 @@ void BM_ResultGrid_FirstPaintAfterFill(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto t0 = std::chrono::steady_clock::now();
-    f.Grid->dbExecute();
+    double firstRows = 0;
+    FillWhole(f.Grid, firstRows);
     fill = MsSince(t0);
     state.ResumeTiming();
     auto t1 = std::chrono::steady_clock::now();
@@ -254,7 +285,7 @@ void BM_ResultGrid_FirstPaintAfterFill(benchmark::State& state) {
   state.counters["first_paint_ms"] = paint;
 }
 
-BENCHMARK(BM_ResultGrid_dbExecute)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ResultGrid_dbExecute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Peer_SqliteItemModel)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ResultGrid_Refill)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ResultGrid_FirstPaintAfterFill)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -11,6 +11,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/UITest.h"
 #include "tests/TestText.h"
+#include "tests/app/AppUsersProcess.h"
 #include "tests/app/ResultGridFixture.h"
 #include "tests/app/StartUpFixture.h"
 
@@ -125,6 +126,80 @@ TEST_F(ResultGridMoneyInBatches, TheFirstRowsShowAsTheLastOnes) {
     EXPECT_EQ(first, threeDecimals ? "0.5" : "0.50");
     EXPECT_EQ(U8(grid->Cells(1, 1)), first);
     EXPECT_EQ(U8(grid->Cells(1, 39999)), threeDecimals ? "0.125" : "0.00");
+  }
+}
+
+// Another program's change between two fills is seen by the next fill's decision, both ways;
+// fills without a change between them decide alike.
+TEST_F(ResultGridMoneyInBatches, AnotherProgramsChangeIsSeen) {
+  Dir.Write("tables.ini", kNumberTables);
+  Dir.Write("forms.xml",
+            "<main><frmItems Caption=\"Items\" Width=\"400\" Height=\"400\">"
+            "<TdbStringGrid Name=\"grid\" Left=\"10\" Top=\"10\" Width=\"300\" Height=\"300\" dbGeneralTable=\"item\""
+            " dbListFields=\"item.name,item.price\" dbSortField=\"item.id\" dbSortAsc=\"True\"/></frmItems></main>");
+  StartWithoutDialogs();
+  frmMainFenwic->SQLConnection->ExecuteDirect(
+      u"INSERT INTO item (id, name, price) VALUES (1, 'a', 0.5), (2, 'b', 1.25), (3, 'c', 2)");
+  auto* grid = On<TdbStringGridEx>(frmMainFenwic, u"grid");
+  const struct {
+    const char* OtherProgram;  // nullptr: no change
+    const char* Price;         // the price of item a as the list shows it
+  } steps[] = {
+      {nullptr, "0.50"},
+      {nullptr, "0.50"},
+      {"UPDATE item SET price = 2.125 WHERE id = 3", "0.5"},
+      {nullptr, "0.5"},
+      {"UPDATE item SET price = 2.25 WHERE id = 3", "0.50"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.OtherProgram ? s.OtherProgram : "no change");
+    if (s.OtherProgram) {
+      const TCommandRun run = OtherProgramRuns(Dir.Path("sqlite.db"), s.OtherProgram);
+      ASSERT_EQ(run.Code, 0) << run.Out;
+    }
+    grid->dbExecute();
+    grid->dbWaitFilled();
+    ASSERT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(U8(grid->Cells(1, 0)), s.Price);
+  }
+}
+
+// Whether a REAL field shows money is decided per field from all its values in its table (a
+// joined table's rows that no listed record refers to among them), whichever rows hold the
+// values that decide it, and anew after every change of the database.
+TEST_F(ResultGridNumbers, EachFieldIsDecidedFromAllItsValues) {
+  Open("[shop]\n-name=TEXT\n_area=REAL\n[item]\n-name=TEXT\n>id_shop=shop\n_price=REAL\n_weight=REAL\n");
+  Grid->dbGeneralTable = u"item";
+  Grid->dbListFields = u"item.name,item.price,item.weight,shop.name,shop.area";
+  Grid->dbSortField = u"[item].[id]";
+  const struct {
+    const char* Name;
+    const char16_t* Rows;  // items (id, name, id_shop, price, weight) and shops
+    std::vector<std::string> FirstRow;  // price, weight, area of the first item
+  } cases[] = {
+      {"two decimals at most", u"INSERT INTO item VALUES (1, 'a', 1, 1.5, 2), (2, 'b', 2, 2.25, NULL)",
+       {"1.50", "2.00", "10.50"}},
+      {"the weight decided first, the price at the last row",
+       u"INSERT INTO item VALUES (1, 'a', 1, 1.5, 0.125), (2, 'b', 1, 1, 1), (3, 'c', 1, 2.005, 1)",
+       {"1.5", "0.125", "10.50"}},
+      {"the price decided first, the weight at the last row",
+       u"INSERT INTO item VALUES (1, 'a', 1, 0.001, 1), (2, 'b', 1, 2, 1.5), (3, 'c', 1, 1, 0.333)",
+       {"0.001", "1", "10.50"}},
+      {"one row deciding both", u"INSERT INTO item VALUES (1, 'a', 1, 1, 1), (2, 'b', 1, 0.125, 0.125)",
+       {"1", "1", "10.50"}},
+      {"ids below zero", u"INSERT INTO item VALUES (-5, 'a', 1, 0.001, 1), (3, 'b', 1, 1, 0.005)",
+       {"0.001", "1", "10.50"}},
+      {"a shop no item is in", u"INSERT INTO item VALUES (1, 'a', 1, 1, 1); INSERT INTO shop VALUES (3, 'U', 0.333)",
+       {"1.00", "1.00", "10.5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Db->ExecuteDirect(u"DELETE FROM item; DELETE FROM shop; INSERT INTO shop VALUES (1, 'S', 10.5), (2, 'T', 3.25)");
+    Db->ExecuteDirect(c.Rows);
+    ASSERT_NO_THROW(Grid->dbExecute());
+    ASSERT_GE(Grid->RowCount(), 1);
+    EXPECT_EQ((std::vector<std::string>{U8(Grid->Cells(1, 0)), U8(Grid->Cells(2, 0)), U8(Grid->Cells(4, 0))}),
+              c.FirstRow);
   }
 }
 
