@@ -161,11 +161,12 @@ double MsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-// Fills G by dbExecute and waits for its last row; the time until its first rows show (ms)
-// goes to FirstRows.
-void FillWhole(TdbStringGridEx* G, double& FirstRows) {
+// Fills G by dbExecute and waits for its last row; the time until dbExecute returns (the
+// window waits that long) and until its first rows show (ms) go to Returned and FirstRows.
+void FillWhole(TdbStringGridEx* G, double& FirstRows, double* Returned = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   G->dbExecute();
+  if (Returned) *Returned = MsSince(start);
   while (G->dbFilling() && G->RowCount() == 0) {
     ProcessPendingEvents();
     std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -178,9 +179,9 @@ void FillWhole(TdbStringGridEx* G, double& FirstRows) {
 // with the argument 1, after a change of one person's score (untimed).
 void BM_ResultGrid_dbExecute(benchmark::State& state) {
   TFixture& f = Fixture();
-  double peak = 0, firstRows = 0;
+  double peak = 0, firstRows = 0, returned = 0;
   Integer rows = 0;
-  std::vector<double> firsts;
+  std::vector<double> firsts, returns;
   for (auto _ : state) {
     state.PauseTiming();
     if (state.range(0) == 1) f.Db->ExecuteDirect(u"UPDATE person SET score = score WHERE id = 1");
@@ -188,9 +189,10 @@ void BM_ResultGrid_dbExecute(benchmark::State& state) {
     TdbStringGridEx* g = f.NewGrid(form.get());
     TPeakSampler sampler;
     state.ResumeTiming();
-    FillWhole(g, firstRows);
+    FillWhole(g, firstRows, &returned);
     state.PauseTiming();
     firsts.push_back(firstRows);
+    returns.push_back(returned);
     peak = std::max(peak, sampler.StopMiB());
     rows = g->RowCount();
     if (g->Columns()->Item(0)->Footer()->FormulaValue() != kPersons) state.SkipWithError("wrong count");
@@ -202,7 +204,9 @@ void BM_ResultGrid_dbExecute(benchmark::State& state) {
     state.ResumeTiming();
   }
   std::sort(firsts.begin(), firsts.end());
+  std::sort(returns.begin(), returns.end());
   state.counters["rows"] = rows;
+  state.counters["returned_ms"] = returns.empty() ? 0 : returns[returns.size() / 2];
   state.counters["first_rows_ms"] = firsts.empty() ? 0 : firsts[firsts.size() / 2];
   state.counters["peak_heap_MiB"] = peak;
 }
@@ -261,7 +265,6 @@ void BM_ResultGrid_Refill(benchmark::State& state) {
   f.Grid->SelectCell(0, 5000);
   for (auto _ : state) FillWhole(f.Grid, firstRows);
   state.counters["rows"] = f.Grid->RowCount();
-  state.counters["first_rows_ms"] = firstRows;
 }
 
 // The first paint of a shown grid after its fill.
