@@ -35,7 +35,6 @@ class TDockManager;
 class TDragDockObject;
 struct TWidgetBridge;  // the toolkit side of a control (private)
 
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
 inline const TAnchors AnchorsTopLeft = {akLeft, akTop};
@@ -51,9 +50,6 @@ enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBevelEdge { beLeft, beTop, beRight, beBottom };
 using TBevelEdges = TSet<TBevelEdge>;
 enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
-// Border styles of forms; controls use bsNone and bsSingle.
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-using TBorderStyle = TFormBorderStyle;
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TScrollBarKind { sbHorizontal, sbVertical };
 enum TScrollCode {

@@ -17,19 +17,12 @@
 #include "platform/ui/Tabs.h"
 #include "platform/ui/UITypeInfo.h"
 
-FENWIC_ENUM_INFO(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom);
 FENWIC_ENUM_INFO(TLeftRight, lrLeft, lrRight);
 FENWIC_ENUM_INFO(TTextLayout, tlTop, tlCenter, tlBottom);
 FENWIC_ENUM_INFO(TEditCharCase, ecNormal, ecUpperCase, ecLowerCase);
 FENWIC_ENUM_INFO(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth);
 FENWIC_ENUM_INFO(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable);
 FENWIC_ENUM_INFO(TListBoxStyle, lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw);
-FENWIC_ENUM_INFO(TWindowState, wsNormal, wsMinimized, wsMaximized);
-FENWIC_ENUM_INFO(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop);
-FENWIC_ENUM_INFO(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp);
-FENWIC_TYPEINFO_OF(TBorderIcons, NewSetType(u"TBorderIcons", TypeInfo<TBorderIcon>()));
-FENWIC_ENUM_INFO(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
-                 poDesktopCenter, poMainFormCenter, poOwnerFormCenter);
 FENWIC_ENUM_INFO(TShapeType, stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle);
 FENWIC_ENUM_INFO(TDateTimeKind, dtkDate, dtkTime);
 FENWIC_ENUM_INFO(TDTDateFormat, dfShort, dfLong);

@@ -3,6 +3,7 @@
 // the page base and the designer's data page, dialog pages with their window, and the hidden
 // parent window of controls that are on no dialog page (frxClass_dialog.cpp,
 // frxClass_dialogpage.cpp).
+#include "platform/ui/Forms.h"
 #include "report/model/frxClass_component.h"
 
 // ---------------------------------------------------------------------------------------

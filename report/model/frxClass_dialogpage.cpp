@@ -6,10 +6,6 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
 
-FENWIC_ENUM_INFO(TWindowState, wsNormal, wsMinimized, wsMaximized);
-FENWIC_ENUM_INFO(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
-                 poDesktopCenter, poMainFormCenter, poOwnerFormCenter);
-
 namespace {
 // The page's Tag while its window is created under thread-safe mode.
 constexpr Integer kThreadSafeTag = 318;

@@ -2,6 +2,7 @@
 // The service bases the engine, the prepared document, the outline, the preview, the export
 // filters, wizards and the designer implement, the compression and encryption hooks, and the
 // inert stand-ins a report holds while no engine library is there (frxClass_services.cpp).
+#include "platform/ui/Forms.h"
 #include "report/model/frxClass_report.h"
 
 // ---------------------------------------------------------------------------------------

@@ -9,11 +9,10 @@
 
 #include "platform/classes/Classes.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/classes/WindowTypes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/AbstractError.h"
 #include "platform/rtl/Lists.h"
-#include "platform/ui/Controls.h"
-#include "platform/ui/Forms.h"
 #include "report/model/frxClassHooks.h"
 #include "report/model/frxGraphicUtils.h"
 #include "report/model/frxUnicodeUtils.h"
