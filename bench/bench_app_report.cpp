@@ -20,6 +20,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ShellAPI.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxClass.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/rtl/Utf8.h"
 #include "platform/ui/Clipbrd.h"
 #include "report/engine/frxPictureCache.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxXML.h"

@@ -2,6 +2,7 @@
 #include "report/designer/frxDataTree.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxRes.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_itools.h"

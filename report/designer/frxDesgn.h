@@ -12,6 +12,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "report/designer/frxDesgnControls.h"
 #include "report/engine/frxDesignerUnits.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxClass.h"
 
 // Commands a designer refuses when they are in the current component's Restrictions.
@@ -702,4 +703,4 @@ class TfrxDesignerForm : public TfrxCustomDesigner, public TfrxDesignerFormContr
 };
 
 // Creates a designer window (the designer library's start-up makes frxDesignerClass this).
-TfrxCustomDesigner* frxCreateDesignerForm(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner);
+IfrxDesigner* frxCreateDesignerForm(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner);

@@ -27,7 +27,7 @@
 
 FENWIC_PUBLISHED(TfrxDesignerForm, TfrxCustomDesigner) {}
 
-TfrxCustomDesigner* frxCreateDesignerForm(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner) {
+IfrxDesigner* frxCreateDesignerForm(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner) {
   return new TfrxDesignerForm(AOwner, AReport, APreviewDesigner);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxDsgnIntf.h"
 
 class TControl;

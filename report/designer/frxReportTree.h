@@ -7,6 +7,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "report/designer/frxListRecord.h"
 #include "platform/ui/Forms.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxClass.h"
 
 // Object images of the report, its pages and bands.

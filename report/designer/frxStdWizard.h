@@ -18,6 +18,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxClass.h"
 
 class TfrxDesignerForm;

@@ -8,6 +8,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxUtils.h"
 

@@ -48,6 +48,7 @@ void frxEngineStartup() {
     Password = form->PasswordE->Text();
     return true;
   };
+  frxSetPreviewControlClass(TfrxCustomPreview::StaticClass());
   // Scripts find the engine and outline classes by name in the class registry.
   RegisterClasses({TfrxEngine::StaticClass(), TfrxOutline::StaticClass()});
   gStarted = true;
@@ -61,6 +62,7 @@ void frxEngineShutdown() {
   frxOutlineClass = nullptr;
   frxPreviewFormClass = nullptr;
   frxAskPassword = nullptr;
+  frxSetPreviewControlClass(nullptr);
   UnRegisterClass(TfrxEngine::StaticClass());
   UnRegisterClass(TfrxOutline::StaticClass());
   gStarted = false;

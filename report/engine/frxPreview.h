@@ -14,6 +14,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "report/engine/frxCtrls.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxClass.h"
 
 class TfrxPageItem : public TCollectionItem {
@@ -460,5 +461,6 @@ class TfrxPreviewForm : public TfrxCustomPreviewForm, public TfrxPreviewOwner {
   bool FZoomTextQueued = false;
 };
 
-// The window class the report opens (set at the engine's start-up).
-TfrxCustomPreviewForm* frxCreatePreviewForm(TComponent* AOwner);
+// The window the report opens, owned by the application (frxPreviewFormClass from the
+// engine's start-up).
+IfrxPreviewForm* frxCreatePreviewForm();

@@ -14,6 +14,7 @@
 #include "platform/ui/ShellAPI.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPreviewPages_rebuild.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

@@ -11,6 +11,7 @@
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPrintDialog.h"
 #include "report/engine/frxPrinter.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

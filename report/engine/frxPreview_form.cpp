@@ -68,7 +68,7 @@ String Res(const char16_t* Name) { return GetResourceTable()->Get(Name); }
 bool HasButton(TfrxReport* R, TfrxPreviewButton B) { return R && R->PreviewOptions()->FButtons.Contains(B); }
 }  // namespace
 
-TfrxCustomPreviewForm* frxCreatePreviewForm(TComponent* AOwner) { return new TfrxPreviewForm(AOwner); }
+IfrxPreviewForm* frxCreatePreviewForm() { return new TfrxPreviewForm(Application); }
 
 TfrxPreviewForm::TfrxPreviewForm(TComponent* AOwner) : TfrxCustomPreviewForm(AOwner) {
   FormCreate();

@@ -25,7 +25,12 @@ FENWIC_PUBLISHED(TfrxReport, TfrxComponent) {
   P.Prop(u"EngineOptions", &R::EngineOptions, &R::SetEngineOptions);
   P.Prop(u"IniFile", &R::FIniFile, &R::FIniFile);
   P.Prop(u"OldStyleProgress", &R::FOldStyleProgress, &R::FOldStyleProgress).Default(false);
-  P.Prop(u"Preview", &R::FPreview, &R::SetPreview);
+  // The preview control by reference: the control is a window of the engine library, so the
+  // property's type is the preview control class the engine's start-up names.
+  P.Computed<TComponent*>(
+       u"Preview", [](const R* r) { return r->FPreviewComponent; },
+       [](R* r, TComponent* c) { r->SetPreview(dynamic_cast<IfrxPreview*>(c)); })
+      .Type(frxPreviewControlTypeInfo());
   P.Prop(u"PreviewOptions", &R::PreviewOptions, &R::SetPreviewOptions);
   P.Prop(u"PrintOptions", &R::PrintOptions, &R::SetPrintOptions);
   P.Prop(u"ReportOptions", &R::ReportOptions, &R::SetReportOptions);
@@ -111,21 +116,22 @@ TfrxReport::~TfrxReport() {
   // and reach it through its preview control. Closing it frees it (now or once the current
   // event is handled); unbinding the control first leaves it nothing that points here.
   if (FPreviewForm) {
-    TfrxCustomPreviewForm* form = FPreviewForm;
-    FPreviewForm = nullptr;
-    form->RemoveFreeNotification(this);
+    IfrxPreviewForm* form = FPreviewForm;
+    TComponent* formComponent = FPreviewFormComponent;
+    SetPreviewForm(nullptr);
+    formComponent->RemoveFreeNotification(this);
     SetPreview(nullptr);
-    if (TfrxCustomPreview* inner = form->Preview()) {
+    if (IfrxPreview* inner = form->PreviewLink()) {
       inner->SetReport(nullptr);
       inner->SetPreviewPages(nullptr);
     }
     form->SetFreeOnClose(true);
-    form->Close();
+    form->CloseWindow();
   }
   // An open modeless designer window reaches the report and its pages everywhere: it goes
   // now, while they are whole, without asking to save.
   if (FDesigner) {
-    TfrxCustomDesigner* designer = FDesigner;
+    TComponent* designer = FDesigner->LinkComponent();
     FDesigner = nullptr;
     delete designer;
   }
@@ -151,18 +157,32 @@ TfrxPage* TfrxReport::Pages(Integer Index) const {
   return ObjectAs<TfrxPage>(static_cast<TObject*>(Objects()->Items(Index)));
 }
 
-void TfrxReport::SetPreview(TfrxCustomPreview* Value) {
+TfrxCustomDesigner* TfrxReport::Designer() const { return FDesigner ? FDesigner->DesignerWindow() : nullptr; }
+
+TfrxCustomPreview* TfrxReport::Preview() const { return FPreview ? FPreview->PreviewControl() : nullptr; }
+
+TfrxCustomPreviewForm* TfrxReport::PreviewForm() const {
+  return FPreviewForm ? FPreviewForm->PreviewWindow() : nullptr;
+}
+
+void TfrxReport::SetPreviewForm(IfrxPreviewForm* Value) {
+  FPreviewForm = Value;
+  FPreviewFormComponent = Value ? Value->LinkComponent() : nullptr;
+}
+
+void TfrxReport::SetPreview(IfrxPreview* Value) {
   if (FPreview) {
     FPreview->SetReport(nullptr);
     FPreview->SetPreviewPages(nullptr);
-    FPreview->RemoveFreeNotification(this);
-    FPreviewForm = nullptr;
+    FPreviewComponent->RemoveFreeNotification(this);
+    SetPreviewForm(nullptr);
   }
   FPreview = Value;
+  FPreviewComponent = Value ? Value->LinkComponent() : nullptr;
   if (FPreview) {
     FPreview->SetReport(this);
     FPreview->SetPreviewPages(FPreviewPages.get());
-    FPreview->FreeNotification(this);
+    FPreviewComponent->FreeNotification(this);
     FPreview->Init();
   }
 }
@@ -214,11 +234,15 @@ void TfrxReport::Notification(TComponent* AComponent, TOperation Operation) {
   if (item) {
     delete item;
     if (FDesigner) FDesigner->UpdateDataTree();
-  } else if (AComponent == FPreview) {
+  } else if (FPreviewComponent && AComponent == FPreviewComponent) {
     FPreview = nullptr;
+    FPreviewComponent = nullptr;
   }
   // The preview window freed itself (a modeless one the user closed).
-  if (FPreviewForm && AComponent == FPreviewForm) FPreviewForm = nullptr;
+  if (FPreviewFormComponent && AComponent == FPreviewFormComponent) {
+    FPreviewForm = nullptr;
+    FPreviewFormComponent = nullptr;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -386,7 +410,7 @@ void TfrxReport::LoadFromStream(TStream* Stream) {
   TfrxPreviewOptions savedPreview;
   savedPreview.Assign(FPreviewOptions.get());
   const String savedIniFile = FIniFile;
-  TfrxCustomPreview* savedPreviewControl = FPreview;
+  IfrxPreview* savedPreviewControl = FPreview;
   const bool savedOldStyle = FOldStyleProgress, savedShowProgress = FShowProgress, savedStoreInDFM = FStoreInDFM;
 
   auto restore = [&] {
@@ -453,16 +477,20 @@ void TfrxReport::SaveToStream(TStream* Stream, bool SaveChildren, bool SaveDefau
   const String password = FReportOptions->Password();
   FReportOptions->SetPrevPassword(password);
   FReportOptions->SetPassword(ScramblePassword(password));
-  TfrxCustomPreview* preview = FPreview;
+  IfrxPreview* preview = FPreview;
+  TComponent* previewComponent = FPreviewComponent;
   FPreview = nullptr;
+  FPreviewComponent = nullptr;
   try {
     TfrxComponent::SaveToStream(Stream, SaveChildren, SaveDefaultValues, false);
   } catch (...) {
     FPreview = preview;
+    FPreviewComponent = previewComponent;
     FReportOptions->SetPassword(password);
     throw;
   }
   FPreview = preview;
+  FPreviewComponent = previewComponent;
   FReportOptions->SetPassword(password);
 }
 

@@ -55,13 +55,20 @@ class TfrxReport : public TfrxComponent {
   // frxPreviewPagesClass when the report is created, else inert stand-ins.
   TfrxCustomEngine* Engine() const { return FEngine.get(); }
   TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages.get(); }
-  TfrxCustomDesigner* Designer() const { return FDesigner; }
-  void SetDesigner(TfrxCustomDesigner* Value) { FDesigner = Value; }
-  TfrxCustomPreview* Preview() const { return FPreview; }
+  // The windows bound to the report (see IfrxPreview, IfrxPreviewForm and IfrxDesigner):
+  // the designer, the preview control and the preview window the report opened. Each is
+  // nil while there is none; Designer, Preview and PreviewForm give the windows themselves
+  // (nil for an implementation of the interface that is no such window).
+  IfrxDesigner* DesignerLink() const { return FDesigner; }
+  TfrxCustomDesigner* Designer() const;
+  void SetDesigner(IfrxDesigner* Value) { FDesigner = Value; }
+  IfrxPreview* PreviewLink() const { return FPreview; }
+  TfrxCustomPreview* Preview() const;
   // Unbinds the old preview control and binds (and initialises) the new one.
-  void SetPreview(TfrxCustomPreview* Value);
-  TfrxCustomPreviewForm* PreviewForm() const { return FPreviewForm; }
-  void SetPreviewForm(TfrxCustomPreviewForm* Value) { FPreviewForm = Value; }
+  void SetPreview(IfrxPreview* Value);
+  IfrxPreviewForm* PreviewFormLink() const { return FPreviewForm; }
+  TfrxCustomPreviewForm* PreviewForm() const;
+  void SetPreviewForm(IfrxPreviewForm* Value);
   bool Terminated() const { return FTerminated; }
   // Stores the flag; true also stops the running script at its next statement.
   virtual void SetTerminated(bool Value);
@@ -126,7 +133,8 @@ class TfrxReport : public TfrxComponent {
   // The entry of a host design environment's component editor; no such environment exists
   // here, so only the guard of an open designer runs (it is brought to the front).
   void DesignReport(TObject* IDesigner, TObject* Editor);
-  void DesignReportInPanel(TWinControl* Panel);
+  // Opens the designer with its controls moved into Panel (a window control).
+  void DesignReportInPanel(TComponent* Panel);
   bool DesignPreviewPage();
   // The start timer of ShowReport and its handler.
   TTimer* Timer() const { return FTimer.get(); }
@@ -276,7 +284,7 @@ class TfrxReport : public TfrxComponent {
  protected:
   String FCurObject;
   std::unique_ptr<TfrxReportDataSets> FDataSets;
-  TfrxCustomDesigner* FDesigner = nullptr;
+  IfrxDesigner* FDesigner = nullptr;
   std::unique_ptr<TfrxCustomEngine> FEngine;
   std::unique_ptr<TfrxEngineOptions> FEngineOptions;
   std::unique_ptr<TStringList> FErrors;
@@ -284,8 +292,12 @@ class TfrxReport : public TfrxComponent {
   TfsCustomVariable* FSelfValue = nullptr;
   bool FModified = false;
   std::unique_ptr<TfrxCustomPreviewPages> FPreviewPages;
-  TfrxCustomPreview* FPreview = nullptr;
-  TfrxCustomPreviewForm* FPreviewForm = nullptr;
+  // The preview control and the preview window, with the components they are: a removal
+  // is told from the component's own destructor, where the interface may no longer be asked.
+  IfrxPreview* FPreview = nullptr;
+  TComponent* FPreviewComponent = nullptr;
+  IfrxPreviewForm* FPreviewForm = nullptr;
+  TComponent* FPreviewFormComponent = nullptr;
   bool FTerminated = false;
   mutable std::shared_ptr<TfrxDrawText> FDrawText;
   TfrxXMLSerializer* FXMLSerializer = nullptr;

@@ -15,23 +15,21 @@
 
 namespace {
 
-// Shows Window modally, then frees it and clears Link, the report's pointer to it, also where
-// showing throws. Drain handles the messages still queued while the window lives. A window
-// whose close action freed it already (its deferred release ran while draining) is not freed
-// a second time.
-template <class TWindow>
-void ShowModalThenFree(TWindow* Window, TWindow*& Link, bool Drain = false) {
+// Shows Window modally through Show, then frees it and clears Link, the report's pointer to
+// it, also where showing throws. A window whose close action freed it already (its deferred
+// release ran while the messages were handled) is not freed a second time.
+template <class TLink, class TShow>
+void ShowModalThenFree(TComponent* Window, TLink*& Link, TShow Show) {
   struct TFree {
-    TWindow*& L;
-    TWindow* W;
+    TLink*& L;
+    TComponent* W;
     THandle32 H;
     ~TFree() {
       if (TObject::FromHandle(H) == W) delete W;
       L = nullptr;
     }
   } free{Link, Window, Window->Handle()};
-  Window->ShowModal();
-  if (Drain) Application->ProcessMessages();
+  Show();
 }
 
 }  // namespace
@@ -100,7 +98,7 @@ bool TfrxReport::PrepareReport(bool ClearLastReport) {
       closePreview = true;
     }
     // A compile error leaves the preview open (its error is in Errors already).
-    if (closePreview && FPreviewForm) FPreviewForm->Close();
+    if (closePreview && FPreviewForm) FPreviewForm->CloseWindow();
 
     if (destroyForms) {
       const String errors = FErrors->Text();
@@ -158,7 +156,7 @@ void TfrxReport::PrepareOnTimer(TObject*) {
 }
 
 void TfrxReport::ShowPreparedReport() {
-  FPreviewForm = nullptr;
+  SetPreviewForm(nullptr);
   if (FPreview) {
     FPreview->SetReport(this);
     FPreview->SetPreviewPages(FPreviewPages.get());
@@ -166,27 +164,30 @@ void TfrxReport::ShowPreparedReport() {
     return;
   }
   if (!frxPreviewFormClass) throw EInvalidOperation(u"The report preview window is not available");
-  TfrxCustomPreviewForm* form = frxPreviewFormClass(Application);
-  FPreviewForm = form;
+  IfrxPreviewForm* form = frxPreviewFormClass();
+  SetPreviewForm(form);
   // The window tells the report when it goes, so a modeless one closed by the user leaves
   // nothing behind that points at it.
-  form->FreeNotification(this);
-  TfrxCustomPreview* inner = form->Preview();
+  TComponent* formComponent = FPreviewFormComponent;
+  formComponent->FreeNotification(this);
+  IfrxPreview* inner = form->PreviewLink();
   FPreview = inner;
+  FPreviewComponent = inner ? inner->LinkComponent() : nullptr;
   if (inner) {
     inner->SetReport(this);
     inner->SetPreviewPages(FPreviewPages.get());
-    inner->FreeNotification(this);
+    FPreviewComponent->FreeNotification(this);
   }
   form->Init();
   if (OnPreview) OnPreview(this);
-  if (FPreviewOptions->FMaximized) form->SetPosition(poDesigned);
+  if (FPreviewOptions->FMaximized) form->SetWindowPosition(poDesigned);
   if (FPreviewOptions->FModal) {
-    ShowModalThenFree(form, FPreviewForm);
+    ShowModalThenFree(formComponent, FPreviewForm, [form] { form->ShowWindowModal(); });
+    FPreviewFormComponent = nullptr;
   } else {
     // Every top-level window has its own task-bar button here; MDIChild changes nothing.
     form->SetFreeOnClose(true);
-    form->Show();
+    form->ShowWindow();
   }
 }
 
@@ -205,10 +206,6 @@ void PrepareDataSetsForDesign(TfrxReport* Report) {
     if (auto* ds = ObjectAs<TfrxCustomDBDataSet>(static_cast<TObject*>(all->Items(i)))) ds->BeforeStartReport();
 }
 
-void QueueStartUp(TfrxCustomDesigner* Designer) {
-  Designer->PostCall([Designer] { Designer->WMStartUp(); });
-}
-
 }  // namespace
 
 void TfrxReport::DesignReport(bool Modal, bool MDIChild) {
@@ -216,42 +213,37 @@ void TfrxReport::DesignReport(bool Modal, bool MDIChild) {
   FScript->ClearItems(this);
   PrepareDataSetsForDesign(this);
   FModified = false;
-  TfrxCustomDesigner* designer = frxDesignerClass(nullptr, this, false);
+  IfrxDesigner* designer = frxDesignerClass(nullptr, this, false);
   FDesigner = designer;
-  if (MDIChild) designer->SetFormStyle(fsMDIChild);
-  QueueStartUp(designer);
+  if (MDIChild) designer->SetWindowStyle(fsMDIChild);
+  designer->QueueStartUp();
   if (Modal) {
-    ShowModalThenFree(designer, FDesigner, true);
+    ShowModalThenFree(designer->LinkComponent(), FDesigner, [designer] { designer->ShowWindowModal(true); });
   } else {
-    designer->Show();
+    designer->ShowWindow();
   }
 }
 
 void TfrxReport::DesignReport(TObject*, TObject*) {
-  if (FDesigner) FDesigner->BringToFront();
+  if (FDesigner) FDesigner->BringWindowToFront();
 }
 
-void TfrxReport::DesignReportInPanel(TWinControl* Panel) {
+void TfrxReport::DesignReportInPanel(TComponent* Panel) {
   if (FDesigner || !frxDesignerClass || !Panel) return;
   FScript->ClearItems(this);
   PrepareDataSetsForDesign(this);
   FModified = false;
-  TfrxCustomDesigner* designer = frxDesignerClass(nullptr, this, false);
+  IfrxDesigner* designer = frxDesignerClass(nullptr, this, false);
   FDesigner = designer;
-  designer->SetParentForm(GetParentForm(Panel, false));
-  QueueStartUp(designer);
-  if (designer->OnShow) designer->OnShow(designer);
-  while (designer->ControlCount() > 0) {
-    TControl* c = designer->Controls(0);
-    c->SetParent(Panel);
-  }
+  designer->QueueStartUp();
+  designer->EmbedIn(Panel);
 }
 
 bool TfrxReport::DesignPreviewPage() {
   if (FDesigner || !frxDesignerClass) return false;
-  TfrxCustomDesigner* designer = frxDesignerClass(nullptr, this, true);
+  IfrxDesigner* designer = frxDesignerClass(nullptr, this, true);
   FDesigner = designer;
-  ShowModalThenFree(designer, FDesigner);
+  ShowModalThenFree(designer->LinkComponent(), FDesigner, [designer] { designer->ShowWindowModal(false); });
   return FModified;
 }
 

@@ -1,6 +1,5 @@
-// The service bases the engine, prepared document, outline, preview, export filters, wizards
-// and the designer implement, their inert stand-ins, and the compression and encryption
-// hooks.
+// The service bases the engine, prepared document, outline and export filters implement,
+// their inert stand-ins, and the compression and encryption hooks.
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
@@ -9,10 +8,6 @@
 FENWIC_IMPLEMENT_CLASS(TfrxCustomEngine, TPersistent)
 FENWIC_IMPLEMENT_CLASS(TfrxCustomOutline, TPersistent)
 FENWIC_IMPLEMENT_CLASS(TfrxCustomPreviewPages, TObject)
-FENWIC_IMPLEMENT_CLASS(TfrxCustomPreview, TCustomControl)
-FENWIC_IMPLEMENT_CLASS(TfrxCustomPreviewForm, TForm)
-FENWIC_IMPLEMENT_CLASS(TfrxCustomWizard, TComponent)
-FENWIC_IMPLEMENT_CLASS(TfrxCustomDesigner, TForm)
 FENWIC_IMPLEMENT_CLASS(TfrxCustomCompressor, TComponent)
 FENWIC_IMPLEMENT_CLASS(TfrxCustomCrypter, TComponent)
 FENWIC_IMPLEMENT_CLASS(TfrxFR2Events, TObject)
@@ -147,22 +142,6 @@ FRX_ABSTRACT(void TfrxCustomPreviewPages::AddAnchor(const String&), "AddAnchor")
 FRX_ABSTRACT(Integer TfrxCustomPreviewPages::GetAnchorPage(const String&), "GetAnchorPage")
 
 // ---------------------------------------------------------------------------------------
-// Preview control and window
-
-FRX_ABSTRACT(void TfrxCustomPreview::Init(), "Init")
-FRX_ABSTRACT(void TfrxCustomPreview::Lock(), "Lock")
-FRX_ABSTRACT(void TfrxCustomPreview::Unlock(), "Unlock")
-FRX_ABSTRACT(void TfrxCustomPreview::RefreshReport(), "RefreshReport")
-FRX_ABSTRACT(void TfrxCustomPreview::InternalOnProgressStart(TfrxReport*, TfrxProgressType, Integer),
-             "InternalOnProgressStart")
-FRX_ABSTRACT(void TfrxCustomPreview::InternalOnProgress(TfrxReport*, TfrxProgressType, Integer), "InternalOnProgress")
-FRX_ABSTRACT(void TfrxCustomPreview::InternalOnProgressStop(TfrxReport*, TfrxProgressType, Integer),
-             "InternalOnProgressStop")
-FRX_ABSTRACT(TfrxCustomPreview* TfrxCustomPreviewForm::Preview(), "Preview")
-FRX_ABSTRACT(void TfrxCustomPreviewForm::Init(), "Init")
-FRX_ABSTRACT(void TfrxCustomPreviewForm::SetMessageText(const String&, bool), "SetMessageText")
-
-// ---------------------------------------------------------------------------------------
 // Export filter
 
 TfrxCustomExportFilter::TfrxCustomExportFilter(TComponent* AOwner) : TComponent(AOwner) {
@@ -177,37 +156,6 @@ TfrxCustomExportFilter::~TfrxCustomExportFilter() {
 }
 
 FRX_ABSTRACT(void TfrxCustomExportFilter::ExportObject(TfrxComponent*), "ExportObject")
-
-// ---------------------------------------------------------------------------------------
-// Wizard and designer
-
-TfrxCustomWizard::TfrxCustomWizard(TComponent* AOwner) : TComponent(AOwner) {
-  FDesigner = ObjectAs<TfrxCustomDesigner>(AOwner);
-  FReport = FDesigner ? FDesigner->Report() : nullptr;
-}
-
-FRX_ABSTRACT(bool TfrxCustomWizard::Execute(), "Execute")
-
-TfrxCustomDesigner::TfrxCustomDesigner(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner)
-    : TForm(AOwner), FReport(AReport), FIsPreviewDesigner(APreviewDesigner) {
-  FObjects = std::make_unique<TList>();
-  FSelectedObjects = std::make_unique<TList>();
-}
-
-TfrxCustomDesigner::~TfrxCustomDesigner() = default;
-
-void TfrxCustomDesigner::SetModified(bool Value) {
-  FModified = Value;
-  if (Value && FReport) FReport->SetModified(true);
-}
-
-FRX_ABSTRACT(String TfrxCustomDesigner::GetCode(), "GetCode")
-FRX_ABSTRACT(String TfrxCustomDesigner::InsertExpression(const String&), "InsertExpression")
-FRX_ABSTRACT(void TfrxCustomDesigner::Lock(), "Lock")
-FRX_ABSTRACT(void TfrxCustomDesigner::ReloadPages(Integer), "ReloadPages")
-FRX_ABSTRACT(void TfrxCustomDesigner::ReloadReport(), "ReloadReport")
-FRX_ABSTRACT(void TfrxCustomDesigner::UpdateDataTree(), "UpdateDataTree")
-FRX_ABSTRACT(void TfrxCustomDesigner::UpdatePage(), "UpdatePage")
 
 // ---------------------------------------------------------------------------------------
 // Compression and encryption hooks

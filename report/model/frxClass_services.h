@@ -1,8 +1,8 @@
 #pragma once
-// The service bases the engine, the prepared document, the outline, the preview, the export
-// filters, wizards and the designer implement, the compression and encryption hooks, and the
-// inert stand-ins a report holds while no engine library is there (frxClass_services.cpp).
-#include "platform/ui/Forms.h"
+// The service bases the engine, the prepared document, the outline and the export filters
+// implement, the interfaces through which a report reaches its preview control, preview
+// window and designer, the compression and encryption hooks, and the inert stand-ins a report
+// holds while no engine library is there (frxClass_services.cpp).
 #include "report/model/frxClass_report.h"
 
 // ---------------------------------------------------------------------------------------
@@ -179,58 +179,71 @@ class TfrxCustomPreviewPages : public TObject {
   TfrxReport* FReport;
 };
 
-class TfrxCustomPreview : public TCustomControl {
-  FENWIC_CLASS(TfrxCustomPreview, TCustomControl)
- public:
-  explicit TfrxCustomPreview(TComponent* AOwner) : TCustomControl(AOwner) {}
-  virtual void Init();
-  virtual void Lock();
-  virtual void Unlock();
-  virtual void RefreshReport();
-  virtual void InternalOnProgressStart(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress);
-  virtual void InternalOnProgress(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress);
-  virtual void InternalOnProgressStop(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress);
-  // What the prepared document's export driver and link handling ask of the preview; the
-  // preview control overrides them, the defaults do nothing. PageNo is the 1-based current
-  // page; SetPosition shows page PageN (1-based) scrolled to Top (report units); HideMessage
-  // removes the message the control shows over the pages. Hint and ShowHint set the hint
-  // shown over the workspace (the defaults store it on the control). Invalidate and Repaint
-  // are the control's own virtual members.
-  virtual Integer PageNo() { return 0; }
-  virtual void SetPageNo(Integer Value) {}
-  virtual void SetPosition(Integer PageN, Integer Top) {}
-  virtual void HideMessage() {}
-  virtual void SetHint(const String& Value) { TCustomControl::SetHint(Value); }
-  virtual void SetShowHint(bool Value) { TCustomControl::SetShowHint(Value); }
+// ---------------------------------------------------------------------------------------
+// What the report asks of its windows. The preview control, the preview window and the
+// designer are windows (TfrxCustomPreview, TfrxCustomPreviewForm and TfrxCustomDesigner of
+// report/engine/frxServiceWindows.h); the report holds them through these interfaces, which
+// carry no user-interface type, and hands the windows themselves to its callers. Each
+// names the component it is, which the report asks to say when it goes.
 
-  TfrxCustomPreviewPages* PreviewPages() const { return FPreviewPages; }
-  void SetPreviewPages(TfrxCustomPreviewPages* V) { FPreviewPages = V; }
-  TfrxReport* Report() const { return FReport; }
-  void SetReport(TfrxReport* V) { FReport = V; }
-  bool UseReportHints() const { return FUseReportHints; }
-  void SetUseReportHints(bool V) { FUseReportHints = V; }
+// A preview control bound to a report (the report's Preview, or the inner control of the
+// preview window the report opened).
+class IfrxPreview {
+ public:
+  virtual TComponent* LinkComponent() = 0;
+  virtual TfrxCustomPreview* PreviewControl() = 0;
+  virtual void SetReport(TfrxReport* Value) = 0;
+  virtual void SetPreviewPages(TfrxCustomPreviewPages* Value) = 0;
+  virtual void Init() = 0;
+  // The run's progress (the report passes ptRunning only).
+  virtual void InternalOnProgressStart(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress) = 0;
+  virtual void InternalOnProgress(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress) = 0;
+  virtual void InternalOnProgressStop(TfrxReport* Sender, TfrxProgressType ProgressType, Integer Progress) = 0;
 
  protected:
-  TfrxCustomPreviewPages* FPreviewPages = nullptr;
-  TfrxReport* FReport = nullptr;
-  bool FUseReportHints = false;
+  ~IfrxPreview() = default;
 };
 
-// The preview window the report opens (implemented with the preview window): its inner
-// preview control, Init, the status text and whether it frees itself when closed. The
-// report shows it with ShowModal or Show and closes it with Close.
-class TfrxCustomPreviewForm : public TForm {
-  FENWIC_CLASS(TfrxCustomPreviewForm, TForm)
+// The preview window a report opens through frxPreviewFormClass.
+class IfrxPreviewForm {
  public:
-  explicit TfrxCustomPreviewForm(TComponent* AOwner) : TForm(AOwner) {}
-  virtual TfrxCustomPreview* Preview();
-  virtual void Init();
-  virtual void SetMessageText(const String& Value, bool IsHint = false);
-  bool FreeOnClose() const { return FFreeOnClose; }
-  virtual void SetFreeOnClose(bool Value) { FFreeOnClose = Value; }
+  virtual TComponent* LinkComponent() = 0;
+  virtual TfrxCustomPreviewForm* PreviewWindow() = 0;
+  // The window's preview control (nil when it has none).
+  virtual IfrxPreview* PreviewLink() = 0;
+  virtual void Init() = 0;
+  virtual void SetMessageText(const String& Value, bool IsHint = false) = 0;
+  // Whether the window frees itself when it is closed.
+  virtual void SetFreeOnClose(bool Value) = 0;
+  virtual void SetWindowPosition(TPosition Value) = 0;
+  virtual void ShowWindow() = 0;
+  virtual void ShowWindowModal() = 0;
+  virtual void CloseWindow() = 0;
 
  protected:
-  bool FFreeOnClose = false;
+  ~IfrxPreviewForm() = default;
+};
+
+// The designer window a report opens through frxDesignerClass.
+class IfrxDesigner {
+ public:
+  virtual TComponent* LinkComponent() = 0;
+  virtual TfrxCustomDesigner* DesignerWindow() = 0;
+  // The report's datasets changed.
+  virtual void UpdateDataTree() = 0;
+  // Queues the designer's start-up (its start-up screen hook), run once the window's
+  // messages are handled.
+  virtual void QueueStartUp() = 0;
+  virtual void SetWindowStyle(TFormStyle Value) = 0;
+  virtual void BringWindowToFront() = 0;
+  virtual void ShowWindow() = 0;
+  // Shows the window modally; Drain then handles the messages still queued while it lives.
+  virtual void ShowWindowModal(bool Drain) = 0;
+  // Moves the designer's controls into Panel (a window control) and shows them there.
+  virtual void EmbedIn(TComponent* Panel) = 0;
+
+ protected:
+  ~IfrxDesigner() = default;
 };
 
 class TfrxCustomExportFilter : public TComponent {
@@ -318,70 +331,6 @@ class TfrxCustomExportFilter : public TComponent {
   TDateTime FCreationTime = 0;
   bool FDataOnly = false;
   bool FOutputFailed = false;
-};
-
-class TfrxCustomWizard : public TComponent {
-  FENWIC_CLASS(TfrxCustomWizard, TComponent)
- public:
-  // AOwner is the designer; Report is the designer's report.
-  explicit TfrxCustomWizard(TComponent* AOwner);
-  virtual String GetDescription() const { return String(); }
-  virtual bool Execute();
-  TfrxCustomDesigner* Designer() const { return FDesigner; }
-  TfrxReport* Report() const { return FReport; }
-
- protected:
-  TfrxCustomDesigner* FDesigner = nullptr;
-  TfrxReport* FReport = nullptr;
-};
-
-class TfrxCustomDesigner : public TForm {
-  FENWIC_CLASS(TfrxCustomDesigner, TForm)
- public:
-  TfrxCustomDesigner(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner = false);
-  ~TfrxCustomDesigner() override;
-
-  // Stores the flag; true also sets the report's Modified.
-  virtual void SetModified(bool Value);
-  virtual void SetPage(TfrxPage* Value) { FPage = Value; }
-  virtual String GetCode();
-  virtual String InsertExpression(const String& Expr);
-  virtual void Lock();
-  virtual void ReloadPages(Integer Index);
-  virtual void ReloadReport();
-  virtual void UpdateDataTree();
-  virtual void UpdatePage();
-  // Queued by the report right after it creates the designer (the message WM_USER + 1):
-  // the designer raises its start-up screen hook here.
-  virtual void WMStartUp() {}
-
-  bool IsPreviewDesigner() const { return FIsPreviewDesigner; }
-  bool Modified() const { return FModified; }
-  TList* Objects() const { return FObjects.get(); }
-  TfrxReport* Report() const { return FReport; }
-  TList* SelectedObjects() const { return FSelectedObjects.get(); }
-  TfrxPage* Page() const { return FPage; }
-  String Code() { return GetCode(); }
-  bool UseObjectFont() const { return FUseObjectFont; }
-  void SetUseObjectFont(bool V) { FUseObjectFont = V; }
-  const String& MemoFontName() const { return FMemoFontName; }
-  void SetMemoFontName(const String& V) { FMemoFontName = V; }
-  Integer MemoFontSize() const { return FMemoFontSize; }
-  void SetMemoFontSize(Integer V) { FMemoFontSize = V; }
-  TCustomForm* ParentForm() const { return FParentForm; }
-  void SetParentForm(TCustomForm* V) { FParentForm = V; }
-
- protected:
-  TfrxReport* FReport;
-  bool FIsPreviewDesigner;
-  String FMemoFontName;
-  Integer FMemoFontSize = 0;
-  bool FUseObjectFont = false;
-  TCustomForm* FParentForm = nullptr;
-  bool FModified = false;
-  std::unique_ptr<TList> FObjects;
-  TfrxPage* FPage = nullptr;
-  std::unique_ptr<TList> FSelectedObjects;
 };
 
 // Template compression and encryption hooks (no such class exists in this system).

@@ -27,6 +27,21 @@ TfrxGlobalDataSetList* frxGlobalDataSets = nullptr;
 TfrxFR2Events* frxFR2Events = nullptr;
 std::function<void(const char* Step)> frxStartupTrace;
 
+namespace {
+TTypeInfo& PreviewControlType() {
+  static TTypeInfo* type = [] {
+    auto* t = new TTypeInfo;
+    t->Kind = tkClass;
+    t->Name = u"TfrxCustomPreview";
+    return t;
+  }();
+  return *type;
+}
+}  // namespace
+
+PTypeInfo frxPreviewControlTypeInfo() { return &PreviewControlType(); }
+void frxSetPreviewControlClass(TClass Class) { PreviewControlType().ClassType = Class; }
+
 void frxFreeHiddenParentForm();
 void frxForgetGlobalDataSets();
 

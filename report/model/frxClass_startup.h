@@ -11,14 +11,21 @@
 using TfrxEngineClass = TfrxCustomEngine* (*)(TfrxReport* AReport);
 using TfrxPreviewPagesClass = TfrxCustomPreviewPages* (*)(TfrxReport* AReport);
 using TfrxOutlineClass = TfrxCustomOutline* (*)(TfrxCustomPreviewPages* APreviewPages);
-using TfrxPreviewFormClass = TfrxCustomPreviewForm* (*)(TComponent* AOwner);
-using TfrxDesignerClass = TfrxCustomDesigner* (*)(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner);
+// The preview window is made owned by the application; the designer by AOwner (the report
+// passes nil).
+using TfrxPreviewFormClass = IfrxPreviewForm* (*)();
+using TfrxDesignerClass = IfrxDesigner* (*)(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner);
 extern TfrxEngineClass frxEngineClass;
 extern TfrxPreviewPagesClass frxPreviewPagesClass;
 extern TfrxOutlineClass frxOutlineClass;
 extern TfrxPreviewFormClass frxPreviewFormClass;
 // Nil disables designing.
 extern TfrxDesignerClass frxDesignerClass;
+// The type of the report's Preview property: a reference to a preview control, whose class
+// (TfrxCustomPreview) the engine's start-up names with frxSetPreviewControlClass. Without it
+// the property refers to no class, so nothing can be given to it by name.
+PTypeInfo frxPreviewControlTypeInfo();
+void frxSetPreviewControlClass(TClass Class);
 // Set by the compressor and crypter bases' constructors (nil in this system).
 extern TClass frxCompressorClass;
 extern TClass frxCrypterClass;

@@ -31,9 +31,14 @@ class TfrxBand;
 class TfrxCustomEngine;
 class TfrxCustomOutline;
 class TfrxCustomPreviewPages;
+// The windows of the engine and the designer (report/engine/frxServiceWindows.h), which
+// the model knows only through the interfaces they implement.
 class TfrxCustomPreview;
 class TfrxCustomPreviewForm;
 class TfrxCustomDesigner;
+class IfrxPreview;
+class IfrxPreviewForm;
+class IfrxDesigner;
 class TfrxCustomExportFilter;
 class TfsCustomVariable;
 class TfsScript;

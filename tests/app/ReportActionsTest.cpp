@@ -28,6 +28,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ShellAPI.h"
 #include "report/engine/frxPrinter.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/export/frxExportHTML.h"
 #include "report/export/frxExportImage.h"
 #include "report/export/frxExportODF.h"
@@ -552,7 +553,7 @@ TEST_F(ReportActions, ThePreviewShowsThePages) {
   };
   TfrxPreviewFormClass saved = frxPreviewFormClass;
   if (!frxPreviewFormClass)
-    frxPreviewFormClass = [](TComponent* O) -> TfrxCustomPreviewForm* { return new TStandInPreviewForm(O); };
+    frxPreviewFormClass = []() -> IfrxPreviewForm* { return new TStandInPreviewForm(Application); };
   SelectRow("Ann Lee");
   Integer shownPages = -1;
   TTimer poll(nullptr);
@@ -637,7 +638,7 @@ TEST_F(ReportActions, BadTemplatesStopTheAction) {
 // folders set to the report folder; the menu's designer shows the report as it stands.
 TEST_F(ReportActions, TheDesignerPaths) {
   TfrxDesignerClass saved = frxDesignerClass;
-  frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> TfrxCustomDesigner* {
+  frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> IfrxDesigner* {
     return new TStandInDesigner(O, R, P);
   };
   gDesigner = {};

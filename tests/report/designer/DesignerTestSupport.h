@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "report/engine/frxEngineStartup.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxClass.h"
 #include "tests/report/NamedObjects.h"
 

@@ -1163,7 +1163,7 @@ TEST_F(DesignerLife, DesignPreviewPageReturnsTheAnswer) {
 // The designer windows the report library creates, so that a test can reach the one a preview
 // opens on a report of its own.
 TfrxDesignerForm* gLastDesigner = nullptr;
-TfrxCustomDesigner* CreateAndRemember(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner) {
+IfrxDesigner* CreateAndRemember(TComponent* AOwner, TfrxReport* AReport, bool APreviewDesigner) {
   auto* d = new TfrxDesignerForm(AOwner, AReport, APreviewDesigner);
   gLastDesigner = d;
   return d;

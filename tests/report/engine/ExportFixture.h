@@ -13,6 +13,7 @@
 #include "platform/ui/DialogService.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPreviewPages.h"
+#include "report/engine/frxServiceWindows.h"
 
 // A preview control that only records: "Lock", "Repaint", "HideMessage", "PageNo 4",
 // "SetPosition 2 300", "Hint text", "ShowHint 1", "Invalidate", "RefreshReport".

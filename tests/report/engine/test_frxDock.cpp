@@ -16,6 +16,7 @@
 #include "platform/ui/UITest.h"
 #include "report/engine/frxCtrls.h"
 #include "report/engine/frxDock.h"
+#include "report/engine/frxServiceWindows.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxUtils.h"
 

@@ -703,7 +703,7 @@ struct TDesignerScope {
   TfrxDesignerClass Saved = frxDesignerClass;
   TDesignerScope() {
     gDesigns = 0;
-    frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> TfrxCustomDesigner* {
+    frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> IfrxDesigner* {
       return new TEditDesigner(O, R, P);
     };
   }

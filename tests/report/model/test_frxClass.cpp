@@ -683,7 +683,7 @@ TEST(ServiceBases, ReportHoldsInertServicesUntilTheEngineLibraryFillsTheReferenc
   frxEngineClass = nullptr;
 }
 
-TEST(ServiceBases, EngineHelpersAndDesigner) {
+TEST(ServiceBases, EngineHelpers) {
   TfrxReport report(nullptr);
   auto* page = new TfrxDataPage(&report);
   (new TfrxTestGroup(page))->SetName(u"Band1");
@@ -700,13 +700,6 @@ TEST(ServiceBases, EngineHelpersAndDesigner) {
   EXPECT_TRUE(report.Terminated());
   report.EngineOptions()->SetDoublePass(true);
   EXPECT_TRUE(engine.DoublePass());
-
-  TfrxCustomDesigner designer(nullptr, &report);
-  designer.SetModified(false);
-  EXPECT_FALSE(report.Modified());
-  designer.SetModified(true);
-  EXPECT_TRUE(report.Modified());
-  EXPECT_THROW(designer.UpdatePage(), EAbstractError);
 }
 
 TEST(ServiceBases, ExportFiltersJoinAndLeaveTheRegistry) {

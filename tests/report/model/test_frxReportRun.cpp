@@ -23,15 +23,27 @@ namespace {
 
 using modeltest::TStandInEngine;
 
-class TStandInPreview : public TfrxCustomPreview {
+// The report's windows stand in as components without a window: the report reaches them
+// through its interfaces only.
+class TStandInPreview : public TComponent, public IfrxPreview {
  public:
-  explicit TStandInPreview(TComponent* AOwner) : TfrxCustomPreview(AOwner) {}
+  explicit TStandInPreview(TComponent* AOwner) : TComponent(AOwner) {}
   Integer Inits = 0;
   std::vector<Integer> Steps;
+  TComponent* LinkComponent() override { return this; }
+  TfrxCustomPreview* PreviewControl() override { return nullptr; }
+  void SetReport(TfrxReport* Value) override { FReport = Value; }
+  void SetPreviewPages(TfrxCustomPreviewPages* Value) override { FPages = Value; }
+  TfrxReport* Report() const { return FReport; }
+  TfrxCustomPreviewPages* PreviewPages() const { return FPages; }
   void Init() override { ++Inits; }
   void InternalOnProgressStart(TfrxReport*, TfrxProgressType, Integer) override { Steps.push_back(-100); }
   void InternalOnProgress(TfrxReport*, TfrxProgressType, Integer Progress) override { Steps.push_back(Progress); }
   void InternalOnProgressStop(TfrxReport*, TfrxProgressType, Integer) override { Steps.push_back(-200); }
+
+ private:
+  TfrxReport* FReport = nullptr;
+  TfrxCustomPreviewPages* FPages = nullptr;
 };
 
 struct TFormCounters {
@@ -40,49 +52,76 @@ struct TFormCounters {
 };
 TFormCounters gForms;
 
-class TStandInPreviewForm : public TfrxCustomPreviewForm {
+// Windows closed with their free-on-close flag set, freed by FreeReleased as a window's
+// deferred release would be.
+std::vector<TComponent*> gReleased;
+void FreeReleased() {
+  std::vector<TComponent*> released;
+  released.swap(gReleased);
+  for (TComponent* c : released) delete c;
+}
+
+class TStandInPreviewForm : public TComponent, public IfrxPreviewForm {
  public:
-  explicit TStandInPreviewForm(TComponent* AOwner) : TfrxCustomPreviewForm(AOwner) {
+  explicit TStandInPreviewForm(TComponent* AOwner) : TComponent(AOwner) {
     Inner = new TStandInPreview(this);
     ++gForms.Made;
   }
   ~TStandInPreviewForm() override { ++gForms.Freed; }
   TStandInPreview* Inner;
-  TfrxCustomPreview* Preview() override { return Inner; }
+  bool Shown = false;
+  TComponent* LinkComponent() override { return this; }
+  TfrxCustomPreviewForm* PreviewWindow() override { return nullptr; }
+  IfrxPreview* PreviewLink() override { return Inner; }
   void Init() override { ++gForms.Inits; }
   void SetMessageText(const String& Value, bool) override { gForms.Message = Value; }
-  TModalResult ShowModal() override {
-    ++gForms.Modals;
-    return mrOk;
-  }
-  void DoClose(TCloseAction& Action) override {
+  bool FreeOnClose() const { return FFreeOnClose; }
+  void SetFreeOnClose(bool Value) override { FFreeOnClose = Value; }
+  void SetWindowPosition(TPosition) override {}
+  void ShowWindow() override { Shown = true; }
+  void ShowWindowModal() override { ++gForms.Modals; }
+  void CloseWindow() override {
     ++gForms.Closes;
-    Action = FreeOnClose() ? caFree : caHide;
+    if (FFreeOnClose) gReleased.push_back(this);
   }
+
+ private:
+  bool FFreeOnClose = false;
 };
 
 struct TDesignerCounters {
-  Integer Made = 0, Modals = 0, StartUps = 0, Freed = 0;
+  Integer Made = 0, Modals = 0, Drained = 0, StartUps = 0, Shows = 0, Fronts = 0, Freed = 0;
   bool PreviewMode = false;
+  TFormStyle Style = fsNormal;
+  TComponent* Panel = nullptr;
 };
 TDesignerCounters gDesigners;
 
-class TStandInDesigner : public TfrxCustomDesigner {
+class TStandInDesigner : public TComponent, public IfrxDesigner {
  public:
   TStandInDesigner(TComponent* AOwner, TfrxReport* AReport, bool APreview)
-      : TfrxCustomDesigner(AOwner, AReport, APreview) {
+      : TComponent(AOwner), FReport(AReport), FIsPreviewDesigner(APreview) {
     ++gDesigners.Made;
     gDesigners.PreviewMode = APreview;
-    auto* panel = new TPanel(this);
-    panel->SetParent(this);
   }
   ~TStandInDesigner() override { ++gDesigners.Freed; }
-  TModalResult ShowModal() override {
+  TComponent* LinkComponent() override { return this; }
+  TfrxCustomDesigner* DesignerWindow() override { return nullptr; }
+  void UpdateDataTree() override {}
+  void QueueStartUp() override { ++gDesigners.StartUps; }
+  void SetWindowStyle(TFormStyle Value) override { gDesigners.Style = Value; }
+  void BringWindowToFront() override { ++gDesigners.Fronts; }
+  void ShowWindow() override { ++gDesigners.Shows; }
+  void ShowWindowModal(bool Drain) override {
     ++gDesigners.Modals;
+    if (Drain) ++gDesigners.Drained;
     if (FIsPreviewDesigner) FReport->SetModified(true);
-    return mrOk;
   }
-  void WMStartUp() override { ++gDesigners.StartUps; }
+  void EmbedIn(TComponent* Panel) override { gDesigners.Panel = Panel; }
+
+ private:
+  TfrxReport* FReport;
+  bool FIsPreviewDesigner;
 };
 
 // Installs the stand-ins' class references for the life of a test.
@@ -95,12 +134,13 @@ struct TClassScope {
     gForms = {};
     gDesigners = {};
     frxEngineClass = [](TfrxReport* R) -> TfrxCustomEngine* { return new TStandInEngine(R); };
-    frxPreviewFormClass = [](TComponent* O) -> TfrxCustomPreviewForm* { return new TStandInPreviewForm(O); };
-    frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> TfrxCustomDesigner* {
+    frxPreviewFormClass = []() -> IfrxPreviewForm* { return new TStandInPreviewForm(nullptr); };
+    frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> IfrxDesigner* {
       return new TStandInDesigner(O, R, P);
     };
   }
   ~TClassScope() {
+    FreeReleased();
     frxEngineClass = SavedEngine;
     frxPreviewFormClass = SavedForm;
     frxDesignerClass = SavedDesigner;
@@ -303,24 +343,28 @@ TEST(ReportRun, ShowPreparedReportThroughABoundControlOrTheWindow) {
     EXPECT_EQ(gForms.Modals, 1);
     EXPECT_EQ(gForms.Freed, 1);
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(r.report.PreviewForm(), nullptr);
-    EXPECT_EQ(r.report.Preview(), nullptr);
+    EXPECT_EQ(r.report.PreviewFormLink(), nullptr);
+    EXPECT_EQ(r.report.PreviewLink(), nullptr);
   }
   {
     // Modeless, closed by the user: the window frees itself and the report forgets it.
     RunRig r;
     r.report.PreviewOptions()->FModal = false;
     r.report.ShowPreparedReport();
-    auto* form = static_cast<TStandInPreviewForm*>(r.report.PreviewForm());
+    auto* form = static_cast<TStandInPreviewForm*>(r.report.PreviewFormLink());
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->FreeOnClose());
-    EXPECT_EQ(r.report.Preview(), form->Inner);
+    EXPECT_TRUE(form->Shown);
+    EXPECT_EQ(r.report.PreviewLink(), form->Inner);
     EXPECT_EQ(form->Inner->Report(), &r.report);
-    form->Close();
-    Application->ProcessMessages();
-    EXPECT_EQ(gForms.Freed, 1);
+    // The report hands out the windows themselves; these stand-ins are none.
     EXPECT_EQ(r.report.PreviewForm(), nullptr);
     EXPECT_EQ(r.report.Preview(), nullptr);
+    form->CloseWindow();
+    FreeReleased();
+    EXPECT_EQ(gForms.Freed, 1);
+    EXPECT_EQ(r.report.PreviewFormLink(), nullptr);
+    EXPECT_EQ(r.report.PreviewLink(), nullptr);
   }
 }
 
@@ -329,17 +373,16 @@ TEST(ReportRun, ReportFreedWhileItsModelessPreviewIsOpen) {
   auto* report = new TfrxReport(nullptr);
   report->PreviewOptions()->FModal = false;
   report->ShowPreparedReport();
-  auto* form = static_cast<TStandInPreviewForm*>(report->PreviewForm());
+  auto* form = static_cast<TStandInPreviewForm*>(report->PreviewFormLink());
   ASSERT_NE(form, nullptr);
   TStandInPreview* inner = form->Inner;
   delete report;
   EXPECT_EQ(gForms.Closes, 1);
-  // Until the event loop frees the window, its preview no longer points at the report.
-  if (gForms.Freed == 0) {
-    EXPECT_EQ(inner->Report(), nullptr);
-    EXPECT_EQ(inner->PreviewPages(), nullptr);
-  }
-  Application->ProcessMessages();
+  // Until its release frees the window, its preview no longer points at the report.
+  EXPECT_EQ(gForms.Freed, 0);
+  EXPECT_EQ(inner->Report(), nullptr);
+  EXPECT_EQ(inner->PreviewPages(), nullptr);
+  FreeReleased();
   EXPECT_EQ(gForms.Freed, 1);
 }
 
@@ -373,49 +416,51 @@ TEST(ReportRun, DesignReportOnceAtATime) {
   RunRig r;
   r.report.SetModified(true);
   r.report.DesignReport(false);
-  ASSERT_NE(r.report.Designer(), nullptr);
+  ASSERT_NE(r.report.DesignerLink(), nullptr);
+  EXPECT_EQ(r.report.Designer(), nullptr);  // the stand-in is no designer window
   EXPECT_FALSE(r.report.Modified());
+  EXPECT_EQ(gDesigners.Shows, 1);
   r.report.DesignReport(false);
   r.report.DesignReport(true);
   EXPECT_EQ(gDesigners.Made, 1);
   EXPECT_FALSE(r.report.DesignPreviewPage());
-  Application->ProcessMessages();
   EXPECT_EQ(gDesigners.StartUps, 1);
-  delete r.report.Designer();
+  // The host's component editor only brings the open designer to the front.
+  r.report.DesignReport(nullptr, nullptr);
+  EXPECT_EQ(gDesigners.Fronts, 1);
+  delete static_cast<TStandInDesigner*>(r.report.DesignerLink());
   r.report.SetDesigner(nullptr);
-  // Modal: shown, freed and forgotten.
-  r.report.DesignReport(true);
+  // Modal: shown (the queued messages handled after), freed and forgotten; as a child
+  // window of the host it has that style.
+  r.report.DesignReport(true, true);
   EXPECT_EQ(gDesigners.Modals, 1);
+  EXPECT_EQ(gDesigners.Drained, 1);
+  EXPECT_EQ(gDesigners.Style, fsMDIChild);
   EXPECT_EQ(gDesigners.Freed, 2);
-  EXPECT_EQ(r.report.Designer(), nullptr);
+  EXPECT_EQ(r.report.DesignerLink(), nullptr);
   // A preview page: its designer's Modified is the answer.
   r.report.SetModified(false);
   EXPECT_TRUE(r.report.DesignPreviewPage());
   EXPECT_TRUE(gDesigners.PreviewMode);
-  EXPECT_EQ(r.report.Designer(), nullptr);
+  EXPECT_EQ(gDesigners.Drained, 1);
+  EXPECT_EQ(r.report.DesignerLink(), nullptr);
   // Without a designer class nothing happens.
   frxDesignerClass = nullptr;
   r.report.DesignReport(true);
   EXPECT_EQ(gDesigners.Made, 3);
 }
 
-TEST(ReportRun, DesignReportInPanelMovesTheControls) {
+TEST(ReportRun, DesignReportInPanelEmbedsTheDesigner) {
   RunRig r;
-  TForm host(nullptr);
-  auto* panel = new TPanel(&host);
-  panel->SetParent(&host);
-  Integer shows = 0;
-  frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> TfrxCustomDesigner* {
-    return new TStandInDesigner(O, R, P);
-  };
-  r.report.DesignReportInPanel(panel);
-  TfrxCustomDesigner* d = r.report.Designer();
-  ASSERT_NE(d, nullptr);
-  (void)shows;
-  EXPECT_EQ(d->ParentForm(), &host);
-  EXPECT_EQ(d->ControlCount(), 0);
-  EXPECT_EQ(panel->ControlCount(), 1);
-  delete d;
+  r.report.DesignReportInPanel(nullptr);
+  EXPECT_EQ(gDesigners.Made, 0);
+  TComponent panel(nullptr);
+  r.report.DesignReportInPanel(&panel);
+  ASSERT_NE(r.report.DesignerLink(), nullptr);
+  EXPECT_EQ(gDesigners.Panel, &panel);
+  EXPECT_EQ(gDesigners.StartUps, 1);
+  EXPECT_EQ(gDesigners.Shows, 0);
+  delete static_cast<TStandInDesigner*>(r.report.DesignerLink());
   r.report.SetDesigner(nullptr);
 }
 
