@@ -50,6 +50,9 @@ constexpr double kBatchMs = 25;
 constexpr double kSliceMs = 8;
 // A fill that ends with fewer rows lets the next one be tried in place again.
 constexpr Integer kShortList = 2000;
+// A list read in place that has more rows than a short one moves beside the window once it has
+// kept the window this long: the step count above does not count the making of the rows' texts.
+constexpr double kLongListMsInPlace = 20;
 // Different stored dates whose display texts a fill remembers per column.
 constexpr std::size_t kMaxRememberedDates = 16384;
 
@@ -644,6 +647,7 @@ void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
     // A free text that writes runs whole in place, once.
     const bool once = cursor->MoreStatements() || !cursor->ReadOnly();
     TInPlace guard(FConnection, aside && !once ? kStepsInPlace : -1, aside && !once && Searching);
+    bool moves = false;  // a long list that has kept the window too long goes beside it
     try {
       if (once) {
         cursor.reset();
@@ -663,9 +667,15 @@ void TdbStringGridEx::RunFill(std::shared_ptr<TGridFill> Fill, bool Searching) {
         Fill->Layout = std::make_shared<const TFillLayout>(MakeLayout(plan, FieldNames(*cursor), plan.Money));
         TRowMaker maker(plan, *Fill->Layout);
         rows = TTextRows(static_cast<Integer>(Fill->Layout->Cells.size()));
-        while (cursor->Next()) maker.Add(*cursor, rows);
+        const TClock::time_point start = TClock::now();
+        while (!moves && cursor->Next()) {
+          maker.Add(*cursor, rows);
+          const Integer n = rows.RowCount();
+          moves = aside && n >= kShortList && (n & 255) == 0 && MsSince(start) > kLongListMsInPlace;
+        }
+        if (moves) cursor.reset();
       }
-      read = true;
+      read = !moves;
     } catch (const ESQLiteError& e) {
       cursor.reset();
       if (!aside || !guard.Outgrown(e)) throw;
