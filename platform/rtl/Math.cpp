@@ -1,5 +1,6 @@
 #include "platform/rtl/Math.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,16 +105,23 @@ Extended SimpleRoundTo(Extended value, Integer digit) {
 
 double RoundAsWritten(double value, Integer decimals) {
   if (!std::isfinite(value) || value == 0 || decimals < 0 || decimals > 15) return value;
-  // The value's 15 significant digits: d[0] stands at 10^exp10.
+  // The value's 15 significant digits, correctly rounded as printf's "%.14e" writes them
+  // (std::to_chars gives the same digits many times faster than printf; a report rounds every
+  // number it shows here, some twice): d[0] stands at 10^exp10.
   char text[40];
-  std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
+  const std::to_chars_result w =
+      std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 14);
+  if (w.ec != std::errc()) return value;
   char digits[16];
   int n = 0;
   const char* c = text;
-  for (; *c && *c != 'e'; ++c)
+  for (; c != w.ptr && *c != 'e'; ++c)
     if (*c >= '0' && *c <= '9' && n < 15) digits[n++] = *c;
-  if (*c != 'e' || n != 15) return value;
-  const int exp10 = std::atoi(c + 1);
+  if (c == w.ptr || n != 15) return value;
+  const char* e = c + 1;
+  if (e != w.ptr && *e == '+') ++e;
+  int exp10 = 0;
+  if (std::from_chars(e, w.ptr, exp10).ec != std::errc()) return value;
   // The last digit kept stands at 10^-decimals.
   const int last = exp10 + decimals;
   if (last >= 14) return value;
@@ -128,18 +136,26 @@ double RoundAsWritten(double value, Integer decimals) {
   for (int i = last + 1; i < 15; ++i)
     if (digits[i] != '0') changed = true;
   if (!changed) return value;
-  std::string kept(digits, static_cast<size_t>(last + 1));
+  // The kept digits, rounded half up at the first digit dropped; a carry out of the first
+  // digit puts a 1 before them.
+  char kept[40];
+  int k = 1;
+  kept[0] = '0';
+  for (int i = 0; i <= last; ++i) kept[k++] = digits[i];
   if (digits[last + 1] >= '5') {
-    int i = last;
-    for (; i >= 0 && kept[static_cast<size_t>(i)] == '9'; --i) kept[static_cast<size_t>(i)] = '0';
-    if (i >= 0)
-      ++kept[static_cast<size_t>(i)];
-    else
-      kept.insert(kept.begin(), '1');
+    int i = k - 1;
+    for (; i >= 1 && kept[i] == '9'; --i) kept[i] = '0';
+    ++kept[i];
   }
-  if (kept.find_first_not_of('0') == std::string::npos) return 0.0;
-  kept += "e" + std::to_string(-decimals);
-  const double rounded = std::strtod(kept.c_str(), nullptr);
+  const char* first = kept[0] == '0' ? kept + 1 : kept;
+  bool zero = true;
+  for (const char* p = first; p != kept + k; ++p)
+    if (*p != '0') zero = false;
+  if (zero) return 0.0;
+  kept[k++] = 'e';
+  const std::to_chars_result x = std::to_chars(kept + k, kept + sizeof kept, -decimals);
+  double rounded = 0;
+  if (x.ec != std::errc() || std::from_chars(first, x.ptr, rounded).ec != std::errc()) return value;
   return negative ? -rounded : rounded;
 }
 

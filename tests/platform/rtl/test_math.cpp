@@ -1,10 +1,15 @@
 // Rounding, Pascal division and the checked floating-point helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <set>
+#include <string>
 
 #include "platform/rtl/Math.h"
 
@@ -104,6 +109,44 @@ TEST(Rounding, RoundAsWrittenRoundsTheWrittenValueHalfAwayFromZero) {
   EXPECT_TRUE(std::isnan(RoundAsWritten(std::nan(""), 2)));
   EXPECT_EQ(RoundAsWritten(INFINITY, 2), INFINITY);
   EXPECT_EQ(RoundAsWritten(29.645, -1), 29.645);
+}
+
+// The rounding reads the value's 15 digits as printf writes them: checked against printf's
+// digits, rounded half up as text, over amounts in cents and tenths of cents, their products
+// and thirds, and raw bit patterns of every magnitude.
+TEST(Rounding, RoundAsWrittenReadsTheDigitsPrintfWrites) {
+  const auto reference = [](double v, int decimals) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(v));
+    std::string digits;
+    for (const char* c = text; *c != 'e'; ++c)
+      if (*c != '.') digits += *c;
+    const int last = std::atoi(std::strchr(text, 'e') + 1) + decimals;
+    if (last >= 14 || digits.find_first_not_of('0', static_cast<size_t>(std::max(last + 1, 0))) == std::string::npos)
+      return v;
+    if (last < -1 || (last == -1 && digits[0] < '5')) return 0.0;
+    std::string kept = "0" + digits.substr(0, static_cast<size_t>(last + 1));
+    if (digits[static_cast<size_t>(last + 1)] >= '5') {
+      size_t i = kept.size() - 1;
+      for (; kept[i] == '9'; --i) kept[i] = '0';
+      ++kept[i];
+    }
+    const double r = std::strtod((kept + "e" + std::to_string(-decimals)).c_str(), nullptr);
+    return r == 0 ? 0.0 : v < 0 ? -r : r;
+  };
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = static_cast<int>(random() % 16);
+    const double cents = static_cast<double>(static_cast<Int64>(random() % 2000000001) - 1000000000) / 100.0;
+    uint64_t bits = random();
+    double raw;
+    std::memcpy(&raw, &bits, sizeof raw);
+    for (double v : {cents, cents / 10.0, cents * 0.07, cents / 3.0, raw}) {
+      if (!std::isfinite(v) || v == 0) continue;
+      const double want = reference(v, decimals), got = RoundAsWritten(v, decimals);
+      EXPECT_EQ(std::memcmp(&want, &got, sizeof got), 0) << v << " to " << decimals << ": " << got << " for " << want;
+    }
+  }
 }
 
 TEST(IntegerDivision, PascalDivAndMod) {
