@@ -16,8 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The store is written and flushed to its file at every change, and a designer window writes
+// some hundred values when it closes: on a disk each flush waits for the disk, so the stores
+// live in memory (/dev/shm) where the machine has such a folder, else in the temporary folder.
 fs::path StoreFolder() {
-  static const fs::path dir = fs::temp_directory_path() / ("fenwic-designer-store-" + std::to_string(::getpid()));
+  static const fs::path dir = [] {
+    std::error_code ec;
+    const fs::path shm = "/dev/shm";
+    const fs::path base = fs::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0 ? shm : fs::temp_directory_path();
+    return base / ("fenwic-designer-store-" + std::to_string(::getpid()));
+  }();
   return dir;
 }
 
