@@ -1,13 +1,12 @@
-// The chart control and its parts: defaults, copies, the series list, published properties
-// and the chart stream.
+// The chart and its parts: defaults, copies, the series list, published properties and the
+// chart stream.
 #include "platform/chart/Chart.h"
 
 #include <algorithm>
 
-#include "platform/chart/ChartGallery.h"
+#include "platform/chart/ChartKinds.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/UITypeInfo.h"
 
 namespace {
 
@@ -246,10 +245,26 @@ Integer TChartSeriesList::IndexOf(const TChartSeries* Series) const {
 // ---------------------------------------------------------------------------------------
 // The chart
 
-FENWIC_PUBLISHED(TCustomChart, TCustomControl) {
+FENWIC_PUBLISHED(TCustomChart, TComponent) {
+  // The settings kept from forms first, in the order stored charts hold them.
+  P.Prop(u"Left", &TCustomChart::Left, &TCustomChart::SetLeft).NoDefault();
+  P.Prop(u"Top", &TCustomChart::Top, &TCustomChart::SetTop).NoDefault();
+  P.Prop(u"Width", &TCustomChart::Width, &TCustomChart::SetWidth).NoDefault();
+  P.Prop(u"Height", &TCustomChart::Height, &TCustomChart::SetHeight).NoDefault();
+  P.Prop(u"Caption", &TCustomChart::Caption, &TCustomChart::SetCaption);
+  P.Prop(u"Color", &TCustomChart::Color, &TCustomChart::SetColor).Type(TypeInfo_TColor()).NoDefault();
+  P.Prop(u"Enabled", &TCustomChart::Enabled, &TCustomChart::SetEnabled).Default(true);
+  P.Prop(u"Font", &TCustomChart::Font, &TCustomChart::SetFont);
+  P.Prop(u"Hint", &TCustomChart::Hint, &TCustomChart::SetHint);
+  P.Prop(u"ParentColor", &TCustomChart::ParentColor, &TCustomChart::SetParentColor).NoDefault();
+  P.Prop(u"ParentFont", &TCustomChart::ParentFont, &TCustomChart::SetParentFont).Default(true);
+  P.Prop(u"ParentShowHint", &TCustomChart::ParentShowHint, &TCustomChart::SetParentShowHint).Default(true);
   // Stored only when it does not follow the parent, so that reading it back does not cut
   // the link to the parent's setting.
-  P.Republish(u"ShowHint").Stored(&TCustomChart::IsShowHintStored);
+  P.Prop(u"ShowHint", &TCustomChart::ShowHint, &TCustomChart::SetShowHint).NoDefault().Stored(&TCustomChart::IsShowHintStored);
+  P.Prop(u"Visible", &TCustomChart::Visible, &TCustomChart::SetVisible).Default(true);
+  P.Prop(u"TabOrder", &TCustomChart::TabOrder, &TCustomChart::SetTabOrder).NoDefault();
+  P.Prop(u"TabStop", &TCustomChart::TabStop, &TCustomChart::SetTabStop).NoDefault();
   P.Prop(u"AllowPanning", &TCustomChart::AllowPanning, &TCustomChart::SetAllowPanning).Default(pmBoth);
   P.Prop(u"AllowZoom", &TCustomChart::AllowZoom, &TCustomChart::SetAllowZoom).Default(true);
   P.Prop(u"AxisVisible", &TCustomChart::AxisVisible, &TCustomChart::SetAxisVisible).Default(true);
@@ -283,7 +298,8 @@ FENWIC_PUBLISHED(TCustomChart, TCustomControl) {
 }
 
 TCustomChart::TCustomChart(TComponent* AOwner)
-    : TCustomControl(AOwner),
+    : TComponent(AOwner),
+      FFont(std::make_unique<TFont>()),
       FSeriesList(std::make_unique<TChartSeriesList>()),
       FTitle(std::make_unique<TChartTitle>()),
       FFoot(std::make_unique<TChartTitle>()),
@@ -304,6 +320,7 @@ TCustomChart::TCustomChart(TComponent* AOwner)
   FFoot->Font()->SetStyle({});
   FFoot->Font()->SetSize(8);
   FFrame->SetColor(clGray);
+  FFont->OnChange = [this](TObject*) { FParentFont = false; };
   SetColor(clWhite);
   SetBounds(0, 0, 400, 250);
 }
@@ -315,9 +332,34 @@ TCustomChart::~TCustomChart() {
   FSeriesList->FItems.clear();
 }
 
+void TCustomChart::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  FLeft = ALeft;
+  FTop = ATop;
+  FWidth = std::max<Integer>(AWidth, 0);
+  FHeight = std::max<Integer>(AHeight, 0);
+}
+
+void TCustomChart::SetColor(TColor Value) {
+  FColor = Value;
+  FParentColor = false;
+}
+
+void TCustomChart::SetShowHint(bool Value) {
+  FShowHint = Value;
+  FParentShowHint = false;
+}
+
+void TCustomChart::DefineProperties(TFiler* Filer) {
+  TComponent::DefineProperties(Filer);
+  // Settings of a window's layout, cursor and menu that a chart stream may hold; a chart has
+  // no use for them: read and dropped, never written.
+  for (const char16_t* name : {u"Align", u"Anchors", u"Cursor", u"PopupMenu"})
+    Filer->DefineProperty(name, [](TReader* R) { R->SkipValue(); }, nullptr, false);
+}
+
 void TCustomChart::Assign(const TObject* Source) {
   auto* s = SourceAs<TCustomChart>(Source);
-  if (!s) return TCustomControl::Assign(Source);
+  if (!s) return TComponent::Assign(Source);
   SetColor(s->Color());
   FTitle->Assign(s->FTitle.get());
   FFoot->Assign(s->FFoot.get());
@@ -368,7 +410,6 @@ void TCustomChart::AddSeries(TChartSeries* Series) {
       }
     }
   }
-  Invalidate();
 }
 
 void TCustomChart::RemoveSeries(TChartSeries* Series) {
@@ -377,7 +418,6 @@ void TCustomChart::RemoveSeries(TChartSeries* Series) {
   if (it == v.end()) return;
   v.erase(it);
   Series->FParentChart = nullptr;
-  Invalidate();
 }
 
 void TCustomChart::SeriesUp(TChartSeries* Series) {
@@ -385,7 +425,6 @@ void TCustomChart::SeriesUp(TChartSeries* Series) {
   Integer i = FSeriesList->IndexOf(Series);
   if (i <= 0) return;
   std::swap(v[size_t(i)], v[size_t(i - 1)]);
-  Invalidate();
 }
 
 void TCustomChart::SeriesDown(TChartSeries* Series) {
@@ -393,7 +432,6 @@ void TCustomChart::SeriesDown(TChartSeries* Series) {
   Integer i = FSeriesList->IndexOf(Series);
   if (i < 0 || i + 1 >= Integer(v.size())) return;
   std::swap(v[size_t(i)], v[size_t(i + 1)]);
-  Invalidate();
 }
 
 void TCustomChart::FreeAllSeries() {
@@ -406,13 +444,9 @@ void TCustomChart::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 }
 
 void TCustomChart::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomControl::Notification(AComponent, Operation);
+  TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove)
     if (auto* s = ObjectAs<TChartSeries>(AComponent)) RemoveSeries(s);
-}
-
-void TCustomChart::Paint() {
-  if (TCanvas* c = Canvas()) Draw(c, ClientRect());
 }
 
 std::unique_ptr<TMetafile> TCustomChart::CreateMetafile(const TRect& Rect) {

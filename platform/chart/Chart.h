@@ -1,10 +1,11 @@
 #pragma once
-// The charting component: the chart control (TCustomChart/TChart) with its titles, legend,
-// axes, walls and 3D options, and the eleven series classes (line, area, point, bar,
-// horizontal bar, pie, Gantt, fast line, arrow, bubble and shape).
+// The charting component: the chart (TCustomChart/TChart) with its titles, legend, axes,
+// walls and 3D options, and the eleven series classes (line, area, point, bar, horizontal
+// bar, pie, Gantt, fast line, arrow, bubble and shape).
 //
-// A chart draws on any TCanvas into a rectangle (Draw), so it looks the same in a window, a
-// bitmap and a metafile (CreateMetafile). Series are components owned by the chart control;
+// A chart is not a window: it draws on any TCanvas into a rectangle (Draw), so it looks the
+// same in a bitmap, a metafile (CreateMetafile) and a window that shows it (the series
+// gallery's, platform/chart/gallery). Series are components owned by the chart;
 // the chart streams with its series through the component streams (TWriter/TReader):
 // published properties, sub-objects and the series with their class, name and order. The
 // points of a series are not streamed: their owner fills them before drawing.
@@ -19,8 +20,8 @@
 
 #include "platform/classes/Classes.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/graphics/DrawingTypes.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/ui/Controls.h"
 
 class TCustomChart;
 class TChartSeries;
@@ -300,15 +301,49 @@ class TChartSeriesList : public TPersistent {
 };
 
 // ---------------------------------------------------------------------------------------
-// The chart control
+// The chart
 
-class TCustomChart : public TCustomControl {
-  FENWIC_CLASS(TCustomChart, TCustomControl)
+class TCustomChart : public TComponent {
+  FENWIC_CLASS(TCustomChart, TComponent)
  public:
   explicit TCustomChart(TComponent* AOwner);
   ~TCustomChart() override;
   // Copies the published settings of another chart (not its series).
   void Assign(const TObject* Source) override;
+
+  // --- place, size and look ---
+  // Kept with the chart and streamed (a new chart is 400 x 250 at 0, 0); Draw takes its
+  // rectangle from the caller. A negative width or height is taken as 0.
+  Integer Left() const { return FLeft; }
+  Integer Top() const { return FTop; }
+  Integer Width() const { return FWidth; }
+  Integer Height() const { return FHeight; }
+  void SetLeft(Integer Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+  void SetTop(Integer Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+  void SetWidth(Integer Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+  void SetHeight(Integer Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
+  // The background of the whole chart.
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  // Settings a chart has kept from the forms it was placed on, streamed as they were so that
+  // stored charts read and write the same bytes; the drawing does not use them. Changing the
+  // colour, the font or ShowHint clears ParentColor, ParentFont and ParentShowHint.
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  FENWIC_CHART_VALUE(String, Caption)
+  FENWIC_CHART_VALUE(String, Hint)
+  FENWIC_CHART_VALUE(bool, Enabled)
+  FENWIC_CHART_VALUE(bool, Visible)
+  FENWIC_CHART_VALUE(bool, ParentColor)
+  FENWIC_CHART_VALUE(bool, ParentFont)
+  FENWIC_CHART_VALUE(bool, ParentShowHint)
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool Value);
+  FENWIC_CHART_VALUE(bool, TabStop)
+  // A chart is in no tab order: always -1; setting it changes nothing.
+  Integer TabOrder() const { return -1; }
+  void SetTabOrder(Integer) {}
 
   // --- series ---
   TChartSeriesList* SeriesList() const { return FSeriesList.get(); }
@@ -382,7 +417,6 @@ class TCustomChart : public TCustomControl {
   // The chart drawn into Rect, recorded: the metafile's size is Rect's size and its (0, 0)
   // is Rect's top-left corner, so it replays stretched into any other rectangle.
   std::unique_ptr<TMetafile> CreateMetafile(const TRect& Rect);
-  void Paint() override;
 
   // After drawing: the plot area's front rectangle and the 3D offset of its back plane
   // (Width3D to the right, Height3D upwards; 0 without View3D).
@@ -395,11 +429,23 @@ class TCustomChart : public TCustomControl {
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void DefineProperties(TFiler* Filer) override;
 
  private:
   friend class TChartSeries;
   friend struct TChartPainter;
-  bool IsShowHintStored() const { return !ParentShowHint(); }
+  bool IsShowHintStored() const { return !FParentShowHint; }
+  Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  TColor FColor = clWindow;
+  std::unique_ptr<TFont> FFont;
+  String FCaption, FHint;
+  bool FEnabled = true;
+  bool FVisible = true;
+  bool FParentColor = false;
+  bool FParentFont = true;
+  bool FParentShowHint = true;
+  bool FShowHint = false;
+  bool FTabStop = false;
   std::unique_ptr<TChartSeriesList> FSeriesList;
   std::unique_ptr<TChartTitle> FTitle, FFoot;
   std::unique_ptr<TChartLegend> FLegend;

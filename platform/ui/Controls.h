@@ -22,6 +22,7 @@
 
 #include "platform/classes/Classes.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/graphics/DrawingTypes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/Lists.h"
 #include "platform/ui/UITypes.h"
@@ -38,15 +39,12 @@ struct TWidgetBridge;  // the toolkit side of a control (private)
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
 inline const TAnchors AnchorsTopLeft = {akLeft, akTop};
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TLeftRight { lrLeft = 0, lrRight = 1 };
 enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 // Reflection descriptors of the control enumerations that controls and grids publish.
 FENWIC_ENUM_INFO(TAnchorKind, akLeft, akTop, akRight, akBottom);
 FENWIC_TYPEINFO_OF(TAnchors, NewSetType(u"TAnchors", TypeInfo<TAnchorKind>()));
-FENWIC_ENUM_INFO(TAlignment, taLeftJustify, taRightJustify, taCenter);
 FENWIC_ENUM_INFO(TBiDiMode, bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly);
-enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBevelEdge { beLeft, beTop, beRight, beBottom };
 using TBevelEdges = TSet<TBevelEdge>;
 enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };

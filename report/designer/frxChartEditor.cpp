@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/chart/ChartGallery.h"
+#include "platform/chart/gallery/ChartGallery.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxChartHelpers.h"
 #include "report/model/frxMirror.h"

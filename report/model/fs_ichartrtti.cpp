@@ -85,7 +85,7 @@ TFunctions::TFunctions(TfsScript* AScript) : TfsRTTIModule(AScript) {
   s->AddClass(TCircledSeries::StaticClass(), u"TChartSeries");
   s->AddClass(TPieSeries::StaticClass(), u"TCircledSeries");
   s->AddClass(TFastLineSeries::StaticClass(), u"TChartSeries");
-  s->AddClass(TCustomChart::StaticClass(), u"TWinControl");
+  s->AddClass(TCustomChart::StaticClass(), u"TComponent");
   s->AddClass(TChart::StaticClass(), u"TCustomChart");
 }
 

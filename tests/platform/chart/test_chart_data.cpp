@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/chart/ChartGallery.h"
+#include "platform/chart/ChartKinds.h"
 
 namespace {
 

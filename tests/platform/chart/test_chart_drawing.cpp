@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "platform/chart/ChartGallery.h"
+#include "platform/chart/ChartKinds.h"
 #include "platform/graphics/FontService.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/platform/chart/ChartTestSupport.h"

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
-#include "platform/chart/ChartGallery.h"
+#include "platform/chart/ChartKinds.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -220,6 +221,80 @@ TEST(ChartStreaming, TruncatedStreamsRaiseReadErrorsAndLeaveAnEmptyChart) {
     EXPECT_THROW(Read(chart, bytes.substr(0, cut)), EReadError);
     ExpectEmpty(chart);
   }
+}
+
+// The settings a chart keeps from the forms it was placed on come first, in the order and
+// with the values stored charts (report templates) hold, so that they read and write the
+// same bytes.
+TEST(ChartStreaming, SettingsKeptFromFormsStreamAsStoredChartsHoldThem) {
+  auto str = [](const std::string& s) { return std::string(1, char(s.size())) + s; };
+  auto font = [&](char height) {
+    return str("Font.Charset") + "\x02\x01" + str("Font.Color") + "\x07" + str("clWindowText") + str("Font.Height") +
+           "\x02" + height + str("Font.Name") + "\x06" + str("MS Sans Serif") + str("Font.Style") + "\x0b" +
+           std::string(1, '\0');
+  };
+  const std::string head = "TPF0" + str("TChart") + str("Chart");
+  const std::string place = str("Left") + std::string("\x02\x00", 2) + str("Top") + std::string("\x02\x00", 2) +
+                            str("Width") + "\x03\x90\x01" + str("Height") + std::string("\x03\xfa\x00", 3);
+  const std::string tail = str("TabOrder") + "\x02\xff" + str("TabStop") + "\x08";
+  struct Case {
+    const char* Name;
+    std::function<void(TChart&)> Change;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"a new chart", [](TChart&) {},
+       head + place + str("Color") + "\x07" + str("clWhite") + font('\xf5') + str("ParentColor") + "\x08" + tail},
+      {"every kept setting changed",
+       [](TChart& c) {
+         c.SetTag(5);
+         c.SetCaption(u"cap");
+         c.SetColor(clCream);
+         c.SetEnabled(false);
+         c.Font()->SetSize(13);
+         c.SetHint(u"h");
+         c.SetShowHint(true);
+         c.SetVisible(false);
+       },
+       head + str("Tag") + "\x02\x05" + place + str("Caption") + "\x06" + str("cap") + str("Color") + "\x07" +
+           str("clCream") + str("Enabled") + "\x08" + font('\xef') + str("Hint") + "\x06" + str("h") +
+           str("ParentColor") + "\x08" + str("ParentFont") + "\x08" + str("ParentShowHint") + "\x08" +
+           str("ShowHint") + "\x09" + str("Visible") + "\x08" + tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TChart chart(nullptr);
+    chart.SetName(u"Chart");
+    c.Change(chart);
+    const std::string bytes = Write(chart);
+    // The chart's own settings follow them.
+    EXPECT_EQ(bytes.substr(0, c.Expected.size()), c.Expected);
+    TChart back(nullptr);
+    Read(back, bytes);
+    EXPECT_EQ(Write(back), bytes);
+  }
+}
+
+// A window's alignment, anchors, cursor and pop-up menu, which a stored chart may hold, are
+// read and dropped: the chart reads as if they were not there.
+TEST(ChartStreaming, WindowLayoutSettingsAreReadAndDropped) {
+  auto str = [](const std::string& s) { return std::string(1, char(s.size())) + s; };
+  const std::string end(1, '\0');
+  const std::string bytes = "TPF0" + str("TChart") + str("Chart") + str("Align") + "\x07" + str("alClient") +
+                            str("Anchors") + "\x0b" + str("akLeft") + str("akBottom") + end + str("Cursor") + "\x07" +
+                            str("crHandPoint") + str("PopupMenu") + "\x07" + str("Menu1") + str("View3D") + "\x08" +
+                            end + end;
+  TChart chart(nullptr);
+  ASSERT_NO_THROW(Read(chart, bytes));
+  EXPECT_FALSE(chart.View3D());
+  TChart expected(nullptr);
+  expected.SetName(u"Chart");
+  expected.SetView3D(false);
+  EXPECT_EQ(Write(chart), Write(expected));
+  // A damaged value among them is still an error.
+  const std::string damaged = "TPF0" + str("TChart") + str("Chart") + str("Align") + "\x07";
+  TChart other(nullptr);
+  EXPECT_THROW(Read(other, damaged), EReadError);
 }
 
 TEST(ChartStreaming, HostileStreamsRaiseReadErrors) {

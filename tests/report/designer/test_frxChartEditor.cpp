@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/chart/ChartGallery.h"
+#include "platform/chart/gallery/ChartGallery.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/UITest.h"

@@ -1,5 +1,5 @@
-// The series gallery, the series descriptions and the creation of new series.
-#include "platform/chart/ChartGallery.h"
+// The series gallery and the window that shows a chart.
+#include "platform/chart/gallery/ChartGallery.h"
 
 #include <algorithm>
 
@@ -8,16 +8,6 @@
 #include "platform/ui/StdCtrls.h"
 
 namespace {
-
-struct TSeriesEntry {
-  TChartSeriesClass Class;
-  String Description;
-};
-
-std::vector<TSeriesEntry>& Entries() {
-  static std::vector<TSeriesEntry> entries;
-  return entries;
-}
 
 TSeriesGalleryChooser& Chooser() {
   static TSeriesGalleryChooser chooser;
@@ -54,44 +44,21 @@ void FillSample(TChartSeries* s) {
 
 }  // namespace
 
-const std::vector<TChartSeriesClass>& RegisteredSeriesClasses() {
-  static std::vector<TChartSeriesClass> classes;
-  classes.clear();
-  for (const TSeriesEntry& e : Entries()) classes.push_back(e.Class);
-  return classes;
+// ---------------------------------------------------------------------------------------
+// The window that shows a chart
+
+FENWIC_IMPLEMENT_CLASS(TChartWindow, TCustomControl)
+
+TChartWindow::TChartWindow(TComponent* AOwner) : TCustomControl(AOwner), FChart(std::make_unique<TChart>(nullptr)) {}
+
+TChartWindow::~TChartWindow() = default;
+
+void TChartWindow::Paint() {
+  if (TCanvas* c = Canvas()) FChart->Draw(c, ClientRect());
 }
 
-String GetSeriesDescription(TChartSeriesClass SeriesClass) {
-  for (const TSeriesEntry& e : Entries())
-    if (e.Class == SeriesClass) return e.Description;
-  return String();
-}
-
-void RegisterChartSeries(TChartSeriesClass SeriesClass, const String& Description) {
-  RegisterClass(SeriesClass);
-  for (TSeriesEntry& e : Entries())
-    if (e.Class == SeriesClass) {
-      e.Description = Description;
-      return;
-    }
-  Entries().push_back({SeriesClass, Description});
-}
-
-TChartSeries* CreateNewSeries(TCustomChart* Chart, TChartSeriesClass SeriesClass, TClass FunctionClass) {
-  if (FunctionClass) throw EInvalidOperation(u"Series functions are not available");
-  if (!Chart || !SeriesClass || !SeriesClass->InheritsFrom(TChartSeries::StaticClass()) || !SeriesClass->Factory)
-    throw EInvalidOperation(u"Not a series class");
-  // The lowest free number among the chart's components.
-  String name;
-  for (Integer n = 1;; ++n) {
-    name = u"Series" + IntToStr(n);
-    if (!Chart->FindComponent(name)) break;
-  }
-  auto* s = static_cast<TChartSeries*>(SeriesClass->Create(Chart));
-  s->SetName(name);
-  Chart->AddSeries(s);
-  return s;
-}
+// ---------------------------------------------------------------------------------------
+// The gallery
 
 TSeriesGalleryChooser SetSeriesGalleryChooser(TSeriesGalleryChooser NewChooser) {
   TSeriesGalleryChooser old = std::move(Chooser());
@@ -134,9 +101,10 @@ TSeriesGalleryForm::TSeriesGalleryForm(TComponent* AOwner) : TForm(AOwner) {
   for (size_t k = 0; k < classes.size(); ++k) {
     Integer col = Integer(k) % kColumns, row = Integer(k) / kColumns;
     Integer x = kGap + col * (kTileW + kGap), y = kGap + row * (kTileH + kLabelH + kGap);
-    auto* chart = new TChart(this);
-    chart->SetParent(this);
-    chart->SetBounds(x, y, kTileW, kTileH);
+    auto* window = new TChartWindow(this);
+    window->SetParent(this);
+    window->SetBounds(x, y, kTileW, kTileH);
+    TChart* chart = window->Chart();
     chart->Title()->Text()->Clear();
     chart->Legend()->SetVisible(false);
     chart->SetAxisVisible(false);
@@ -151,12 +119,12 @@ TSeriesGalleryForm::TSeriesGalleryForm(TComponent* AOwner) : TForm(AOwner) {
     FillSample(s);
     if (ObjectAs<TPieSeries>(s)) chart->SetView3D(false);
     const Integer index = Integer(k);
-    chart->OnClick = [this, index](TObject*) { SetSelectedIndex(index); };
-    chart->OnDblClick = [this, index](TObject*) {
+    window->OnClick = [this, index](TObject*) { SetSelectedIndex(index); };
+    window->OnDblClick = [this, index](TObject*) {
       SetSelectedIndex(index);
       SetModalResult(mrOk);
     };
-    FPreviews.push_back(chart);
+    FPreviews.push_back(window);
     auto* label = new TLabel(this);
     label->SetParent(this);
     label->SetAutoSize(false);
@@ -184,7 +152,7 @@ TSeriesGalleryForm::TSeriesGalleryForm(TComponent* AOwner) : TForm(AOwner) {
   SetSelectedIndex(0);
 }
 
-TChart* TSeriesGalleryForm::Preview(Integer Index) const {
+TChartWindow* TSeriesGalleryForm::Preview(Integer Index) const {
   if (Index < 0 || Index >= PreviewCount()) throw EListError(Format(SListIndexError, {Index}));
   return FPreviews[size_t(Index)];
 }
@@ -198,7 +166,7 @@ void TSeriesGalleryForm::SetSelectedIndex(Integer Value) {
   if (Value < -1 || Value >= PreviewCount()) Value = -1;
   FSelected = Value;
   for (Integer k = 0; k < PreviewCount(); ++k) {
-    FPreviews[size_t(k)]->SetColor(k == FSelected ? kSelectedColor : clWhite);
+    FPreviews[size_t(k)]->Chart()->SetColor(k == FSelected ? kSelectedColor : clWhite);
     FPreviews[size_t(k)]->Invalidate();
   }
   FOk->SetEnabled(FSelected >= 0);

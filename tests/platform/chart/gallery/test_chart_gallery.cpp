@@ -1,10 +1,10 @@
-// The series gallery (through the chooser and through its window), the creation of named
-// series, the registered descriptions, and the screenshot of the eleven kinds.
+// The series gallery (through the chooser and through its window) and the screenshot of the
+// eleven kinds in windows that show charts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/chart/ChartGallery.h"
+#include "platform/chart/gallery/ChartGallery.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
@@ -16,50 +16,6 @@ struct ChartGallery : ::testing::Test {
   void SetUp() override { Application->Initialize(); }
   void TearDown() override { SetSeriesGalleryChooser(nullptr); }
 };
-
-TEST_F(ChartGallery, DescriptionsOfTheElevenKinds) {
-  const std::pair<TClass, const char16_t*> expected[] = {
-      {TLineSeries::StaticClass(), u"Line"},        {TAreaSeries::StaticClass(), u"Area"},
-      {TPointSeries::StaticClass(), u"Point"},      {TBarSeries::StaticClass(), u"Bar"},
-      {THorizBarSeries::StaticClass(), u"Horiz. Bar"}, {TPieSeries::StaticClass(), u"Pie"},
-      {TGanttSeries::StaticClass(), u"Gantt"},      {TFastLineSeries::StaticClass(), u"Fast Line"},
-      {TArrowSeries::StaticClass(), u"Arrow"},      {TBubbleSeries::StaticClass(), u"Bubble"},
-      {TChartShape::StaticClass(), u"Shape"},
-  };
-  const auto& classes = RegisteredSeriesClasses();
-  ASSERT_EQ(classes.size(), std::size(expected));
-  for (size_t i = 0; i < classes.size(); ++i) {
-    EXPECT_EQ(classes[i], expected[i].first);
-    EXPECT_EQ(GetSeriesDescription(expected[i].first), expected[i].second);
-    // Streams find every kind by its class name.
-    EXPECT_EQ(GetClass(expected[i].first->Name), expected[i].first);
-  }
-  EXPECT_EQ(GetSeriesDescription(TChartSeries::StaticClass()), u"");
-  EXPECT_EQ(GetSeriesDescription(TChart::StaticClass()), u"");
-}
-
-TEST_F(ChartGallery, CreateNewSeriesNamesUniquelyAndAttaches) {
-  TChart chart(nullptr);
-  TChartSeries* a = CreateNewSeries(&chart, TBarSeries::StaticClass());
-  TChartSeries* b = CreateNewSeries(&chart, TPieSeries::StaticClass());
-  EXPECT_EQ(a->Name(), u"Series1");
-  EXPECT_EQ(b->Name(), u"Series2");
-  EXPECT_EQ(a->Owner(), &chart);
-  EXPECT_EQ(b->ParentChart(), &chart);
-  EXPECT_EQ(chart.Series(1), b);
-  EXPECT_TRUE(ObjectAs<TPieSeries>(b));
-  // The lowest free number is taken again, and names of other kinds count too.
-  delete a;
-  EXPECT_EQ(CreateNewSeries(&chart, TLineSeries::StaticClass())->Name(), u"Series1");
-  b->SetName(u"Series3");
-  EXPECT_EQ(CreateNewSeries(&chart, TLineSeries::StaticClass())->Name(), u"Series2");
-  EXPECT_EQ(CreateNewSeries(&chart, TLineSeries::StaticClass())->Name(), u"Series4");
-  // No function classes, no other classes.
-  EXPECT_THROW(CreateNewSeries(&chart, TLineSeries::StaticClass(), TBarSeries::StaticClass()), EInvalidOperation);
-  EXPECT_THROW(CreateNewSeries(&chart, TChart::StaticClass()), EInvalidOperation);
-  EXPECT_THROW(CreateNewSeries(&chart, TChartSeries::StaticClass()), EInvalidOperation);
-  EXPECT_EQ(chart.SeriesCount(), 4);
-}
 
 TEST_F(ChartGallery, TheChooserAnswersInsteadOfTheWindow) {
   TClass chosen = nullptr, function = TChart::StaticClass();
@@ -101,10 +57,11 @@ TEST_F(ChartGallery, TheWindowShowsEveryKindAndReturnsTheChosenOne) {
     TSeriesGalleryForm form(nullptr);
     ASSERT_EQ(form.PreviewCount(), 11);
     for (Integer i = 0; i < 11; ++i) {
-      EXPECT_EQ(form.Preview(i)->SeriesCount(), 1);
-      EXPECT_EQ(form.Preview(i)->Series(0)->ClassType(), RegisteredSeriesClasses()[size_t(i)]);
+      TChart* preview = form.Preview(i)->Chart();
+      EXPECT_EQ(preview->SeriesCount(), 1);
+      EXPECT_EQ(preview->Series(0)->ClassType(), RegisteredSeriesClasses()[size_t(i)]);
       EXPECT_EQ(form.PreviewLabel(i)->Caption(), GetSeriesDescription(RegisteredSeriesClasses()[size_t(i)]));
-      EXPECT_GT(form.Preview(i)->Series(0)->Count(), 0);
+      EXPECT_GT(preview->Series(0)->Count(), 0);
     }
     TSeriesGalleryForm* f = &form;
     Application->QueueCall([f, &c] { c.Action(f); });
@@ -123,9 +80,10 @@ TEST_F(ChartGallery, ScreenshotOfTheElevenKinds) {
   Integer index = 0;
   for (bool view3D : {false, true})
     for (size_t k = 0; k < classes.size(); ++k, ++index) {
-      auto* chart = new TChart(&form);
-      chart->SetParent(&form);
-      chart->SetBounds((index % columns) * tileW, (index / columns) * tileH, tileW, tileH);
+      auto* window = new TChartWindow(&form);
+      window->SetParent(&form);
+      window->SetBounds((index % columns) * tileW, (index / columns) * tileH, tileW, tileH);
+      TChart* chart = window->Chart();
       chart->Title()->Text()->Clear();
       chart->Title()->Text()->Add(GetSeriesDescription(classes[k]) + (view3D ? u" (3D)" : u" (2D)"));
       chart->SetView3D(view3D);

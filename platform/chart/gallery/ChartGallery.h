@@ -1,31 +1,30 @@
 #pragma once
-// The series gallery and the creation of series: a modal dialog that shows the eleven series
-// kinds with small previews and returns the chosen class; the descriptions registered per
-// series class; CreateNewSeries, which makes an owned, uniquely named series in a chart.
+// The series gallery: a modal dialog that shows the registered series kinds with small
+// previews and returns the chosen class, the chooser that answers instead of it, and
+// TChartWindow, a window that shows a chart.
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "platform/chart/Chart.h"
+#include "platform/chart/ChartKinds.h"
 #include "platform/ui/Forms.h"
 
 class TButton;
 class TLabel;
 
-// The registered series classes in registration order (the eleven kinds).
-const std::vector<TChartSeriesClass>& RegisteredSeriesClasses();
-// The description of a series class ("Line", "Horiz. Bar" ...); "" for an unregistered class.
-String GetSeriesDescription(TChartSeriesClass SeriesClass);
-// Registers (or renames) a series class with its description; it is also put into the class
-// registry so that chart streams can create it.
-void RegisterChartSeries(TChartSeriesClass SeriesClass, const String& Description);
+// A window that shows a chart of its own: it paints the chart into its client area. Changes
+// to the chart show at the next paint (Invalidate asks for one).
+class TChartWindow : public TCustomControl {
+  FENWIC_CLASS(TChartWindow, TCustomControl)
+ public:
+  explicit TChartWindow(TComponent* AOwner);
+  ~TChartWindow() override;
+  TChart* Chart() const { return FChart.get(); }
+  void Paint() override;
 
-// Creates a series of SeriesClass owned by Chart, named "Series" and the lowest number no
-// component of the chart uses, and attaches it to the chart. FunctionClass is accepted for
-// callers that pass the gallery's answer through; this component has no function classes,
-// so it must be nullptr (EInvalidOperation otherwise). Raises EInvalidOperation for a class
-// that is not a creatable series class.
-TChartSeries* CreateNewSeries(TCustomChart* Chart, TChartSeriesClass SeriesClass,
-                              TClass FunctionClass = nullptr);
+ private:
+  std::unique_ptr<TChart> FChart;
+};
 
 // Answers the gallery instead of the dialog: return true and set SeriesClass to choose,
 // false to cancel. Tests and programs without a display install one.
@@ -46,8 +45,8 @@ class TSeriesGalleryForm : public TForm {
  public:
   explicit TSeriesGalleryForm(TComponent* AOwner);
   Integer PreviewCount() const { return Integer(FPreviews.size()); }
-  // Raises EListError outside 0..PreviewCount-1.
-  TChart* Preview(Integer Index) const;
+  // The window of a kind's preview chart. Raises EListError outside 0..PreviewCount-1.
+  TChartWindow* Preview(Integer Index) const;
   TLabel* PreviewLabel(Integer Index) const;
   // The selected kind (-1: none) and its class (nullptr: none).
   Integer SelectedIndex() const { return FSelected; }
@@ -57,7 +56,7 @@ class TSeriesGalleryForm : public TForm {
   TButton* CancelButton() const { return FCancel; }
 
  private:
-  std::vector<TChart*> FPreviews;
+  std::vector<TChartWindow*> FPreviews;
   std::vector<TLabel*> FLabels;
   TButton* FOk = nullptr;
   TButton* FCancel = nullptr;
