@@ -1,6 +1,8 @@
 // Start-up and shut-down of the report designer library.
 #include "report/designer/frxDesignerStartup.h"
 
+#include <memory>
+
 #include "report/designer/frxChartEditor.h"
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDesgn.h"
@@ -9,11 +11,13 @@
 #include "report/designer/frxDsgnIntf_editors.h"
 #include "report/designer/frxEditMemo.h"
 #include "report/designer/frxEditReport.h"
+#include "report/designer/frxInheritError.h"
 #include "report/designer/frxInsp.h"
 #include "report/designer/frxNewItem.h"
 #include "report/designer/frxStdWizard.h"
 #include "report/designer/frxrcDesgn.h"
 #include "report/designer/frxrcInsp.h"
+#include "report/model/frxInheritHook.h"
 
 namespace {
 bool gStarted = false;
@@ -34,6 +38,12 @@ void frxDesignerStartup() {
   frxDesignerClass = frxCreateDesignerForm;
   frxRegisterDesignerDialogs();
   frxRegisterReportDialogs();
+  frxAskInheritClash = [] {
+    // Owned by the application, freed in every case.
+    std::unique_ptr<TfrxInheritErrorForm> form(new TfrxInheritErrorForm(Application));
+    if (form->ShowModal() != mrOk) return imDefault;
+    return form->DeleteRB->Checked() ? imDelete : imRename;
+  };
   frxRegisterMemoDialogs();
   // The report wizards of the New... gallery.
   frxRegisterStdWizards();
@@ -52,6 +62,7 @@ void frxDesignerShutdown() {
   if (frxDesignerClass == frxCreateDesignerForm) frxDesignerClass = nullptr;
   frxUnregisterDesignerDialogs();
   frxUnregisterReportDialogs();
+  frxAskInheritClash = nullptr;
   frxUnregisterMemoDialogs();
   frxUnregisterStdWizards();
   frxUnregisterNewItemForm();

@@ -6,7 +6,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxInheritError.h"
+#include "report/model/frxInheritHook.h"
 #include "report/model/frxUtils.h"
 #include "report/model/frxXMLSerializer.h"
 
@@ -304,6 +304,8 @@ class TfrxInheritMerge {
 
 }  // namespace
 
+std::function<TfrxInheriteMode()> frxAskInheritClash;
+
 bool TfrxReport::InheritFromTemplate(const String& templName, TfrxInheriteMode InheriteMode) {
   if (templName.empty()) return false;
   const String templFull = CanonicalName(templName);
@@ -328,11 +330,11 @@ bool TfrxReport::InheritFromTemplate(const String& templName, TfrxInheriteMode I
   bool deleteMode = InheriteMode == imDelete;
   bool cancelled = false;
   if (clash && InheriteMode == imDefault) {
-    std::unique_ptr<TfrxInheritErrorForm> form(new TfrxInheritErrorForm(Application));
-    if (form->ShowModal() == mrOk)
-      deleteMode = form->DeleteRB->Checked();
-    else
+    const TfrxInheriteMode answer = frxAskInheritClash ? frxAskInheritClash() : imDefault;
+    if (answer == imDefault)
       cancelled = true;
+    else
+      deleteMode = answer == imDelete;
   }
   if (cancelled) {
     const String fileName = FFileName;

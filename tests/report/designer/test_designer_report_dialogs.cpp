@@ -28,7 +28,7 @@
 #include "report/designer/frxEditStyle.h"
 #include "report/designer/frxEditVar.h"
 #include "report/engine/frxPrinter.h"
-#include "report/model/frxInheritError.h"
+#include "report/designer/frxInheritError.h"
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/report/designer/DialogDriving.h"
@@ -850,6 +850,33 @@ TEST_F(ReportSettings, TheTemplateFolderAndInheritingWithANameClash) {
   EXPECT_NE(U8(Report->ParentReport()).find("base.do3"), std::string::npos);
   EXPECT_NE(Report->FindObject(u"Memo1"), nullptr);
   EXPECT_NE(Report->FindObject(u"Memo1"), own) << "the report's own object was renamed";
+}
+
+TEST(InheritErrorWindow, CaptionsChoicesAndRightToLeft) {
+  {
+    TfrxInheritErrorForm form(Application);
+    EXPECT_EQ(U8(form.Caption()), "Inherit error");
+    EXPECT_EQ(U8(form.MessageL->Caption()), "Base and inherited reports have duplicate objects. What should we do?");
+    EXPECT_TRUE(form.DeleteRB->Checked());
+    EXPECT_FALSE(form.RenameRB->Checked());
+    EXPECT_EQ(U8(form.RenameRB->Caption()), "Rename duplicates");
+    EXPECT_EQ(form.ClientWidth(), 256);
+    EXPECT_EQ(form.ClientHeight(), 152);
+    EXPECT_EQ(form.PaintBox1->Width(), 32);
+    EXPECT_EQ(form.ImageList1->Count(), 1);
+  }
+  {  // Right to left: every control stands at its mirror image within the client area.
+    TfrxInheritErrorForm ltr(Application);
+    SetUserDefaultLangIDForTesting(1037);  // Hebrew
+    TfrxInheritErrorForm rtl(Application);
+    SetUserDefaultLangIDForTesting(0);
+    for (auto pick : {+[](TfrxInheritErrorForm& f) -> TControl* { return f.PaintBox1; },
+                      +[](TfrxInheritErrorForm& f) -> TControl* { return f.RenameRB; },
+                      +[](TfrxInheritErrorForm& f) -> TControl* { return f.OkB; }}) {
+      EXPECT_EQ(pick(rtl)->Left(), ltr.ClientWidth() - pick(ltr)->Left() - pick(ltr)->Width());
+      EXPECT_EQ(pick(rtl)->Top(), pick(ltr)->Top());
+    }
+  }
 }
 
 TEST_F(ReportSettings, BrowsingChangesTheWindowsTemplateFolderEvenOnCancel) {

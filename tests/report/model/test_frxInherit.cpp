@@ -11,9 +11,8 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/Windows.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxInheritError.h"
+#include "report/model/frxInheritHook.h"
 #include "tests/TestText.h"
 
 namespace {
@@ -258,18 +257,6 @@ TEST_F(Inheritance, ChainsCyclesAndMissingParents) {
 
 // ---------------------------------------------------------------------------------------
 
-// Answers the clash window once it shows.
-void WhenClashAsked(std::function<void(TfrxInheritErrorForm*)> Act, Integer* Shown) {
-  Application->QueueCall([Act, Shown] {
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (auto* f = ObjectAs<TfrxInheritErrorForm>(Screen->Forms(i)); f && f->Visible()) {
-        ++*Shown;
-        Act(f);
-        return;
-      }
-  });
-}
-
 class InheritFrom : public Inheritance {
  protected:
   // The report: Page1 > MasterData1 (Child = Child1) > Memo1 "Mine"; Child1; saved as rep.do3.
@@ -353,64 +340,48 @@ TEST_F(InheritFrom, DeleteDropsTheReportsDuplicatesAndScriptMarksFollowTheLangua
   }
 }
 
-TEST_F(InheritFrom, ClashWindowAnswers) {
+TEST_F(InheritFrom, TheAnswerToTheClashQuestionDecides) {
   MakeTemplate();
-  {
-    TfrxInheritErrorForm form(Application);
-    EXPECT_EQ(U8(form.Caption()), "Inherit error");
-    EXPECT_EQ(U8(form.MessageL->Caption()), "Base and inherited reports have duplicate objects. What should we do?");
-    EXPECT_TRUE(form.DeleteRB->Checked());
-    EXPECT_FALSE(form.RenameRB->Checked());
-    EXPECT_EQ(U8(form.RenameRB->Caption()), "Rename duplicates");
-    EXPECT_EQ(form.ClientWidth(), 256);
-    EXPECT_EQ(form.ClientHeight(), 152);
-    EXPECT_EQ(form.PaintBox1->Width(), 32);
-    EXPECT_EQ(form.ImageList1->Count(), 1);
-  }
-  {  // Right to left: every control stands at its mirror image within the client area.
-    TfrxInheritErrorForm ltr(Application);
-    SetUserDefaultLangIDForTesting(1037);  // Hebrew
-    TfrxInheritErrorForm rtl(Application);
-    SetUserDefaultLangIDForTesting(0);
-    for (auto pick : {+[](TfrxInheritErrorForm& f) -> TControl* { return f.PaintBox1; },
-                      +[](TfrxInheritErrorForm& f) -> TControl* { return f.RenameRB; },
-                      +[](TfrxInheritErrorForm& f) -> TControl* { return f.OkB; }}) {
-      EXPECT_EQ(pick(rtl)->Left(), ltr.ClientWidth() - pick(ltr)->Left() - pick(ltr)->Width());
-      EXPECT_EQ(pick(rtl)->Top(), pick(ltr)->Top());
-    }
-  }
-  Integer shown = 0;
-  {  // OK with the first choice: delete.
-    TfrxReport r(nullptr);
-    MakeReport(r);
-    WhenClashAsked([](TfrxInheritErrorForm* f) { f->OkB->Click(); }, &shown);
-    ASSERT_TRUE(r.InheritFromTemplate(S16(dir_ / "tmpl.do3")));
-    EXPECT_EQ(r.FindObject(u"Memo2"), nullptr);
-  }
-  {  // OK with rename.
-    TfrxReport r(nullptr);
-    MakeReport(r);
-    WhenClashAsked(
-        [](TfrxInheritErrorForm* f) {
-          f->RenameRB->SetChecked(true);
-          f->OkB->Click();
-        },
-        &shown);
-    ASSERT_TRUE(r.InheritFromTemplate(S16(dir_ / "tmpl.do3")));
-    EXPECT_NE(r.FindObject(u"Memo2"), nullptr);
-  }
-  {  // Cancel: the report is as it was.
+  const auto saved = frxAskInheritClash;
+  struct {
+    const char* Case;
+    TfrxInheriteMode Mode;    // asked of InheritFromTemplate
+    bool Ask;                 // a question is installed
+    TfrxInheriteMode Answer;  // its answer
+    bool Inherited;
+    bool Renamed;  // the report's Memo1 became Memo2
+    Integer Asked;
+  } cases[] = {
+      {"delete", imDefault, true, imDelete, true, false, 1},
+      {"rename", imDefault, true, imRename, true, true, 1},
+      {"cancelled", imDefault, true, imDefault, false, false, 1},
+      {"no one to ask", imDefault, false, imDefault, false, false, 0},
+      {"the caller decided", imRename, true, imDelete, true, true, 0},
+  };
+  for (const auto& c : cases) {
     TfrxReport r(nullptr);
     MakeReport(r);
     const std::string before = Save(r);
-    WhenClashAsked([](TfrxInheritErrorForm* f) { f->CancelB->Click(); }, &shown);
-    EXPECT_FALSE(r.InheritFromTemplate(S16(dir_ / "tmpl.do3")));
-    EXPECT_EQ(Save(r), before);
-    EXPECT_EQ(r.FileName(), S16(dir_ / "rep.do3"));
-    EXPECT_TRUE(r.ParentReport().empty());
-    EXPECT_FALSE(r.FindObject(u"Memo1")->IsAncestor());
+    Integer asked = 0;
+    frxAskInheritClash = nullptr;
+    if (c.Ask)
+      frxAskInheritClash = [&] {
+        ++asked;
+        return c.Answer;
+      };
+    EXPECT_EQ(r.InheritFromTemplate(S16(dir_ / "tmpl.do3"), c.Mode), c.Inherited) << c.Case;
+    EXPECT_EQ(asked, c.Asked) << c.Case;
+    if (c.Inherited) {
+      EXPECT_EQ(r.ParentReport(), u"tmpl.do3") << c.Case;
+      EXPECT_EQ(r.FindObject(u"Memo2") != nullptr, c.Renamed) << c.Case;
+    } else {  // the report is as it was
+      EXPECT_EQ(Save(r), before) << c.Case;
+      EXPECT_EQ(r.FileName(), S16(dir_ / "rep.do3")) << c.Case;
+      EXPECT_TRUE(r.ParentReport().empty()) << c.Case;
+      EXPECT_FALSE(r.FindObject(u"Memo1")->IsAncestor()) << c.Case;
+    }
   }
-  EXPECT_EQ(shown, 3);
+  frxAskInheritClash = saved;
 }
 
 TEST(InheritanceExample, PeopleChildLoadsAndSavesByteForByte) {

@@ -1,4 +1,4 @@
-#include "report/model/frxInheritError.h"
+#include "report/designer/frxInheritError.h"
 
 #include "report/model/frxMirror.h"
 #include "report/model/frxRightToLeft.h"
