@@ -5,7 +5,7 @@
 #include "platform/chart/gallery/ChartGallery.h"
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxChartHelpers.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"

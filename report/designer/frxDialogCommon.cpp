@@ -19,7 +19,7 @@
 #include "report/designer/frxEditPicture.h"
 #include "report/designer/frxEditStrings.h"
 #include "report/designer/frxEditTabOrder.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"

@@ -3,7 +3,7 @@
 
 #include "platform/classes/Variants.h"
 #include "platform/ui/Windows.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "script/fs_iinterpreter.h"

@@ -1,6 +1,6 @@
 #include "report/designer/frxInheritError.h"
 
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"

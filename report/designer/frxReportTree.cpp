@@ -10,7 +10,7 @@
 #include "report/designer/frxDesgn.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxGeometryStamp.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/ui/Windows.h"
 #include "report/designer/frxEvaluateForm.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 

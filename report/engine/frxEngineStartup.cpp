@@ -5,15 +5,47 @@
 
 #include "report/engine/frxEngine.h"
 #include "report/engine/frxPassword.h"
+#include "platform/ui/ExtCtrls.h"
+#include "report/engine/frxProgress.h"
 #include "report/engine/frxPreview.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxClassHooks.h"
 #include "report/model/frxPasswordHook.h"
+#include "report/model/frxRunHooks.h"
 #include "script/host/fs_ihoststartup.h"
 
 namespace {
 bool gStarted = false;
+
+// The progress window as the report's progress indicator.
+class TfrxProgressWindowIndicator final : public TfrxProgressIndicator {
+ public:
+  TfrxProgressWindowIndicator() : FWindow(new TfrxProgress(nullptr)) { FWindow->Execute(0, String(), true, false); }
+  const String& Message() const override { return FWindow->Message(); }
+  void SetMessage(const String& Value) override { FWindow->SetMessage(Value); }
+  bool Terminated() const override { return FWindow->Terminated(); }
+  void SetTerminated(bool Value) override { FWindow->SetTerminated(Value); }
+
+ private:
+  std::unique_ptr<TfrxProgress> FWindow;
+};
+
+// A timer of the toolkit's event loop.
+class TfrxEventLoopTimer final : public TfrxReportTimer {
+ public:
+  TfrxEventLoopTimer(Cardinal Interval, std::function<void()> OnTimer) : FTimer(nullptr) {
+    FTimer.SetEnabled(false);
+    FTimer.SetInterval(Interval);
+    FTimer.SetOnTimer([OnTimer = std::move(OnTimer)](TObject*) { OnTimer(); });
+  }
+  bool Enabled() const override { return FTimer.Enabled(); }
+  void SetEnabled(bool Value) override { FTimer.SetEnabled(Value); }
+  Cardinal Interval() const override { return FTimer.Interval(); }
+
+ private:
+  TTimer FTimer;
+};
 }  // namespace
 
 void frxEngineStartup() {
@@ -49,6 +81,10 @@ void frxEngineStartup() {
     return true;
   };
   frxSetPreviewControlClass(TfrxCustomPreview::StaticClass());
+  frxShowProgressWindow = [] { return std::unique_ptr<TfrxProgressIndicator>(new TfrxProgressWindowIndicator); };
+  frxMakeReportTimer = [](Cardinal Interval, std::function<void()> OnTimer) {
+    return std::unique_ptr<TfrxReportTimer>(new TfrxEventLoopTimer(Interval, std::move(OnTimer)));
+  };
   // Scripts find the engine and outline classes by name in the class registry.
   RegisterClasses({TfrxEngine::StaticClass(), TfrxOutline::StaticClass()});
   gStarted = true;
@@ -63,6 +99,8 @@ void frxEngineShutdown() {
   frxPreviewFormClass = nullptr;
   frxAskPassword = nullptr;
   frxSetPreviewControlClass(nullptr);
+  frxShowProgressWindow = nullptr;
+  frxMakeReportTimer = nullptr;
   UnRegisterClass(TfrxEngine::StaticClass());
   UnRegisterClass(TfrxOutline::StaticClass());
   gStarted = false;

@@ -1,7 +1,7 @@
 #include "report/engine/frxPassword.h"
 
 #include "platform/ui/Windows.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

@@ -13,7 +13,7 @@
 #include "report/engine/frxDock.h"
 #include "report/engine/frxPreview.h"
 #include "report/model/frxDsgnIntf.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

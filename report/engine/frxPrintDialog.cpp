@@ -10,7 +10,7 @@
 #include "report/engine/frxPrinter.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxPrintDialog, TForm)

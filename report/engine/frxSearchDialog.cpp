@@ -3,7 +3,7 @@
 
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxSearchDialog, TForm)

@@ -19,7 +19,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 
 // The keys the page edit lets through: "0" to "9", ",", "-" and Backspace.
 bool frxPageNumbersKeyAllowed(Char Key);

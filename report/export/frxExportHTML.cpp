@@ -15,7 +15,7 @@
 #include "platform/ui/ShellAPI.h"
 #include "report/export/frxExportHTML_internal.h"
 #include "report/export/frxrcExports.h"
-#include "report/model/frxProgress.h"
+#include "report/engine/frxProgress.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

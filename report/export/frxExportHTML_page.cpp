@@ -11,7 +11,7 @@
 #include "report/export/frxExportHTML.h"
 #include "report/export/frxExportHTML_internal.h"
 #include "report/model/frxGraphicUtils.h"
-#include "report/model/frxProgress.h"
+#include "report/engine/frxProgress.h"
 
 namespace frxhtml {
 

@@ -7,7 +7,7 @@
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Lists.h"
-#include "report/model/frxProgress.h"
+#include "report/engine/frxProgress.h"
 #include "report/model/frxRes.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxIEMStyle, TObject)

@@ -7,7 +7,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/export/frxExportMatrix.h"
-#include "report/model/frxProgress.h"
+#include "report/engine/frxProgress.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "report/export/frxFileUtils.h"
 #include "report/export/frxrcExports.h"
 #include "report/model/frxGraphicUtils.h"
-#include "report/model/frxProgress.h"
+#include "report/engine/frxProgress.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUnicodeUtils.h"
 #include "report/model/frxUtils.h"

@@ -14,7 +14,7 @@
 #include "report/export/frxGML.h"
 #include "report/export/frxrcExports.h"
 #include "report/model/frxGraphicUtils.h"
-#include "report/model/frxProgress.h"
+#include "report/engine/frxProgress.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

@@ -11,7 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/export/frxrcExports.h"
 #include "report/model/frxClassHooks.h"
-#include "report/model/frxProgress.h"
+#include "report/engine/frxProgress.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

@@ -10,9 +10,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/Registry.h"
-#include "platform/ui/ExtCtrls.h"
 #include "report/model/frxClass_exprcache.h"
-#include "report/model/frxProgress.h"
 #include "script/fs_iinterpreter.h"
 
 FENWIC_PUBLISHED(TfrxReport, TfrxComponent) {

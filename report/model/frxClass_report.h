@@ -8,6 +8,7 @@
 #include "report/model/frxClass_band.h"
 #include "report/model/frxClass_page.h"
 #include "report/model/frxClass_options.h"
+#include "report/model/frxRunHooks.h"
 
 class TfrxCustomDatabase;
 class TCustomIniFile;
@@ -136,10 +137,11 @@ class TfrxReport : public TfrxComponent {
   // Opens the designer with its controls moved into Panel (a window control).
   void DesignReportInPanel(TComponent* Panel);
   bool DesignPreviewPage();
-  // The start timer of ShowReport and its handler.
-  TTimer* Timer() const { return FTimer.get(); }
-  void PrepareOnTimer(TObject* Sender);
-  TfrxProgress* Progress() const { return FProgress; }
+  // The start timer of ShowReport (made on first use) and its handler.
+  TfrxReportTimer* Timer() const { return FTimer.get(); }
+  void PrepareOnTimer();
+  // The progress window shown now, if any.
+  TfrxProgressIndicator* Progress() const { return FProgress.get(); }
   TfsCustomVariable* SelfValue() const { return FSelfValue; }
   TfsCustomVariable* LocalValue() const { return FLocalValue; }
   const String& CurObject() const { return FCurObject; }
@@ -330,8 +332,8 @@ class TfrxReport : public TfrxComponent {
   std::unique_ptr<TStringList> FDrillState;
   std::unique_ptr<TfsScript> FScript;
   std::unique_ptr<TfrxExpressionCache> FExpressionCache;
-  std::unique_ptr<TTimer> FTimer;
-  TfrxProgress* FProgress = nullptr;
+  std::unique_ptr<TfrxReportTimer> FTimer;
+  std::unique_ptr<TfrxProgressIndicator> FProgress;
   Integer FCalcDepth = 0;
   // The field names of data-field expressions ("Dataset.\"field\"") met last, by a hash of the
   // expression, so that the field name is not cut out of the expression for every record.

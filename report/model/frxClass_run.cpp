@@ -4,9 +4,8 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/ExtCtrls.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxProgress.h"
+#include "report/model/frxRunHooks.h"
 #include "report/model/frxRes.h"
 #include "script/fs_iinterpreter.h"
 
@@ -140,17 +139,17 @@ void TfrxReport::ShowReport(bool ClearLastReport) {
     return;
   }
   // The timer is made on first use: a report that is never shown needs no event loop.
+  if (!FTimer && frxMakeReportTimer) FTimer = frxMakeReportTimer(50, [this] { PrepareOnTimer(); });
   if (!FTimer) {
-    FTimer = std::make_unique<TTimer>(nullptr);
-    FTimer->SetEnabled(false);
-    FTimer->SetInterval(50);
-    FTimer->SetOnTimer([this](TObject* Sender) { PrepareOnTimer(Sender); });
+    // No event loop would build the pages after the window shows: build them first.
+    if (PrepareReport(false)) ShowPreparedReport();
+    return;
   }
   FTimer->SetEnabled(true);
   ShowPreparedReport();
 }
 
-void TfrxReport::PrepareOnTimer(TObject*) {
+void TfrxReport::PrepareOnTimer() {
   if (FTimer) FTimer->SetEnabled(false);
   PrepareReport(false);
 }
@@ -250,10 +249,13 @@ bool TfrxReport::DesignPreviewPage() {
 // ---------------------------------------------------------------------------------------
 // Progress
 
+std::function<std::unique_ptr<TfrxProgressIndicator>()> frxShowProgressWindow;
+std::function<std::unique_ptr<TfrxReportTimer>(Cardinal Interval, std::function<void()> OnTimer)>
+    frxMakeReportTimer;
+
 void TfrxReport::FreeProgress() {
-  TfrxProgress* p = FProgress;
-  FProgress = nullptr;
-  delete p;
+  // Forgotten before it goes: closing the window may run events that ask the report.
+  std::unique_ptr<TfrxProgressIndicator> p = std::move(FProgress);
 }
 
 void TfrxReport::InternalOnProgressStart(TfrxProgressType ProgressType) {
@@ -261,8 +263,7 @@ void TfrxReport::InternalOnProgressStart(TfrxProgressType ProgressType) {
   if (OnProgressStart) OnProgressStart(this, ProgressType, 0);
   if ((FOldStyleProgress || ProgressType != ptRunning) && FShowProgress) {
     FreeProgress();
-    FProgress = new TfrxProgress(nullptr);
-    FProgress->Execute(0, String(), true, false);
+    if (frxShowProgressWindow) FProgress = frxShowProgressWindow();
   }
   if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgressStart(this, ProgressType, 0);
   Application->ProcessMessages();

@@ -6,7 +6,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "report/export/frxExportHTML.h"
 #include "report/export/frxExportHTML_internal.h"
 #include "report/model/frxDsgnIntf.h"
-#include "report/model/frxProgress.h"
+#include "report/engine/frxProgress.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 #include "tests/report/export/ExportTestKit.h"

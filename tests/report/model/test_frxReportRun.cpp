@@ -13,7 +13,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "report/model/frxClass.h"
-#include "report/model/frxProgress.h"
+#include "report/model/frxRunHooks.h"
 #include "report/model/frxUtils.h"
 #include "script/fs_iinterpreter.h"
 #include "tests/TestText.h"
@@ -124,15 +124,55 @@ class TStandInDesigner : public TComponent, public IfrxDesigner {
   bool FIsPreviewDesigner;
 };
 
+// The progress window: its message and the user's cancel.
+class TStandInProgress : public TfrxProgressIndicator {
+ public:
+  TStandInProgress() { ++Shown; }
+  ~TStandInProgress() override { ++Closed; }
+  const String& Message() const override { return FMessage; }
+  void SetMessage(const String& Value) override { FMessage = Value; }
+  bool Terminated() const override { return FTerminated; }
+  void SetTerminated(bool Value) override { FTerminated = Value; }
+  static inline Integer Shown = 0, Closed = 0;
+
+ private:
+  String FMessage;
+  bool FTerminated = false;
+};
+
+// A timer that fires only when the test calls Fire.
+class TStandInTimer : public TfrxReportTimer {
+ public:
+  TStandInTimer(Cardinal Interval, std::function<void()> OnTimer) : FInterval(Interval), FOnTimer(std::move(OnTimer)) {}
+  bool Enabled() const override { return FEnabled; }
+  void SetEnabled(bool Value) override { FEnabled = Value; }
+  Cardinal Interval() const override { return FInterval; }
+  void Fire() {
+    if (FEnabled) FOnTimer();
+  }
+
+ private:
+  bool FEnabled = false;
+  Cardinal FInterval;
+  std::function<void()> FOnTimer;
+};
+
 // Installs the stand-ins' class references for the life of a test.
 struct TClassScope {
   TfrxEngineClass SavedEngine = frxEngineClass;
   TfrxPreviewFormClass SavedForm = frxPreviewFormClass;
   TfrxDesignerClass SavedDesigner = frxDesignerClass;
+  decltype(frxShowProgressWindow) SavedProgress = frxShowProgressWindow;
+  decltype(frxMakeReportTimer) SavedTimer = frxMakeReportTimer;
   TClassScope() {
     frxClassStartup();
     gForms = {};
     gDesigners = {};
+    TStandInProgress::Shown = TStandInProgress::Closed = 0;
+    frxShowProgressWindow = [] { return std::unique_ptr<TfrxProgressIndicator>(new TStandInProgress); };
+    frxMakeReportTimer = [](Cardinal Interval, std::function<void()> OnTimer) {
+      return std::unique_ptr<TfrxReportTimer>(new TStandInTimer(Interval, std::move(OnTimer)));
+    };
     frxEngineClass = [](TfrxReport* R) -> TfrxCustomEngine* { return new TStandInEngine(R); };
     frxPreviewFormClass = []() -> IfrxPreviewForm* { return new TStandInPreviewForm(nullptr); };
     frxDesignerClass = [](TComponent* O, TfrxReport* R, bool P) -> IfrxDesigner* {
@@ -144,6 +184,8 @@ struct TClassScope {
     frxEngineClass = SavedEngine;
     frxPreviewFormClass = SavedForm;
     frxDesignerClass = SavedDesigner;
+    frxShowProgressWindow = SavedProgress;
+    frxMakeReportTimer = SavedTimer;
   }
 };
 
@@ -396,7 +438,7 @@ TEST(ReportRun, ShowReportOpensThePreviewAndPreparesOnTheTimer) {
   ASSERT_NE(r.report.Timer(), nullptr);
   EXPECT_TRUE(r.report.Timer()->Enabled());
   EXPECT_EQ(r.report.Timer()->Interval(), 50u);
-  r.report.PrepareOnTimer(r.report.Timer());
+  static_cast<TStandInTimer*>(r.report.Timer())->Fire();
   EXPECT_FALSE(r.report.Timer()->Enabled());
   EXPECT_EQ(r.trace, (std::vector<std::string>{"begin", "compiled", "run", "end"}));
   // Old-style progress prepares first and shows only a prepared report.
@@ -407,6 +449,27 @@ TEST(ReportRun, ShowReportOpensThePreviewAndPreparesOnTheTimer) {
   r.report.ShowReport();
   EXPECT_EQ(preview.Inits, inits);
   r.Engine()->OnRun = [] { return true; };
+  r.report.ShowReport();
+  EXPECT_EQ(preview.Inits, inits + 1);
+  r.report.SetPreview(nullptr);
+}
+
+TEST(ReportRun, WithoutAnEventLoopTimerShowReportPreparesFirst) {
+  RunRig r;
+  frxMakeReportTimer = nullptr;
+  TStandInPreview preview(nullptr);
+  r.report.SetPreview(&preview);
+  const Integer inits = preview.Inits;
+  r.Engine()->OnRun = [&] {
+    r.trace.push_back(preview.Inits == inits ? "run, not shown" : "run, shown");
+    return true;
+  };
+  r.report.ShowReport();
+  EXPECT_EQ(r.report.Timer(), nullptr);
+  EXPECT_EQ(r.trace, (std::vector<std::string>{"begin", "compiled", "run, not shown", "end"}));
+  EXPECT_EQ(preview.Inits, inits + 1);
+  // A failed run shows nothing.
+  r.Engine()->OnRun = [] { return false; };
   r.report.ShowReport();
   EXPECT_EQ(preview.Inits, inits + 1);
   r.report.SetPreview(nullptr);
@@ -488,7 +551,21 @@ TEST(ReportRun, ProgressWindowAndPreviewNotifications) {
   EXPECT_TRUE(r.report.Terminated());
   r.report.InternalOnProgressStop(ptExporting);
   EXPECT_EQ(r.report.Progress(), nullptr);
+  EXPECT_EQ(TStandInProgress::Shown, 1);
+  EXPECT_EQ(TStandInProgress::Closed, 1);
   EXPECT_EQ(events, (std::vector<std::string>{"start 1 0", "step 1 3", "step 2 4", "step 1 5", "stop 1"}));
+  // Without a progress window (no engine library) the events fire all the same.
+  events.clear();
+  r.report.SetTerminated(false);
+  frxShowProgressWindow = nullptr;
+  r.report.InternalOnProgressStart(ptPrinting);
+  r.report.InternalOnProgress(ptPrinting, 1);
+  r.report.SetProgressMessage(u"no window");
+  r.report.InternalOnProgressStop(ptPrinting);
+  EXPECT_EQ(r.report.Progress(), nullptr);
+  EXPECT_FALSE(r.report.Terminated());
+  EXPECT_EQ(events, (std::vector<std::string>{"start 2 0", "step 2 1", "stop 2"}));
+  frxShowProgressWindow = [] { return std::unique_ptr<TfrxProgressIndicator>(new TStandInProgress); };
   // Running goes to a bound preview (one page behind) and needs no window.
   TStandInPreview preview(nullptr);
   r.report.SetPreview(&preview);

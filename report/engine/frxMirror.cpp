@@ -1,4 +1,4 @@
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 
 void frxMirrorControls(TWinControl* Form) {
   if (!Form) return;

@@ -1,7 +1,7 @@
-#include "report/model/frxProgress.h"
+#include "report/engine/frxProgress.h"
 
 #include "platform/ui/Windows.h"
-#include "report/model/frxMirror.h"
+#include "report/engine/frxMirror.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 
