@@ -4,8 +4,6 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Forms.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxPasswordHook.h"
 #include "report/model/frxRes.h"
