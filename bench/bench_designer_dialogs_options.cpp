@@ -22,6 +22,7 @@
 #include "report/designer/frxDesignerStartup.h"
 #include "report/designer/frxEditOptions.h"
 #include "report/designer/frxEditTabOrder.h"
+#include "report/engine/frxDialogWindows.h"
 #include "report/engine/frxEngineStartup.h"
 #include "tests/report/designer/DesignerTestSupport.h"
 
@@ -33,7 +34,7 @@ class TBenchEdit : public TfrxDialogControl {
   TBenchEdit(TfrxComponent* AParent, const String& AName) : TfrxDialogControl(AParent) {
     SetParent(AParent);
     SetName(AName);
-    InitControl(new TEdit(nullptr));
+    InitControl(frxControlPeer(new TEdit(nullptr)));
   }
   String GetDescription() const override { return u"Edit"; }
 };

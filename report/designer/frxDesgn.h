@@ -13,6 +13,7 @@
 #include "report/designer/frxDesgnControls.h"
 #include "report/engine/frxDesignerUnits.h"
 #include "report/engine/frxServiceWindows.h"
+#include "report/engine/frxDialogWindows.h"
 #include "report/model/frxClass.h"
 
 // Commands a designer refuses when they are in the current component's Restrictions.

@@ -287,7 +287,9 @@ bool TfrxEngine::RunDialogs() {
   for (Integer i = 0; i < FReport->PagesCount(); ++i) {
     auto* page = ObjectAs<TfrxDialogPage>(FReport->Pages(i));
     if (!page || !page->Visible()) continue;
+    // Without a window (no user interface) the page holds no controls either.
     TForm* form = page->DialogForm();
+    if (!form) continue;
     form->SetBorderStyle(page->BorderStyle());
     if (form->ControlCount() == 0) continue;
     if (OnRunDialog)

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "report/engine/frxDialogWindows.h"
 #include "report/engine/frxEngine.h"
 #include "report/engine/frxPassword.h"
 #include "platform/ui/ExtCtrls.h"
@@ -85,6 +86,7 @@ void frxEngineStartup() {
   frxMakeReportTimer = [](Cardinal Interval, std::function<void()> OnTimer) {
     return std::unique_ptr<TfrxReportTimer>(new TfrxEventLoopTimer(Interval, std::move(OnTimer)));
   };
+  frxDialogWindowClass = frxCreateDialogWindow;
   // Scripts find the engine and outline classes by name in the class registry.
   RegisterClasses({TfrxEngine::StaticClass(), TfrxOutline::StaticClass()});
   gStarted = true;
@@ -101,6 +103,8 @@ void frxEngineShutdown() {
   frxSetPreviewControlClass(nullptr);
   frxShowProgressWindow = nullptr;
   frxMakeReportTimer = nullptr;
+  frxDialogWindowClass = nullptr;
+  frxFreeHiddenParentForm();
   UnRegisterClass(TfrxEngine::StaticClass());
   UnRegisterClass(TfrxOutline::StaticClass());
   gStarted = false;

@@ -9,7 +9,9 @@
 // from its fallback). It also makes reports create the engine TfrxEngine and the prepared
 // document TfrxPreviewPages with its outline, and starts the script host bindings (forms,
 // dialogs, graphics and automation objects for report scripts; fsHostStartup), which stay
-// started after shut-down. Both may run again after each other.
+// started after shut-down. Dialog pages made after start-up get their window
+// (frxDialogWindowClass); shut-down releases the controls on the hidden parent window and
+// frees that window. Both may run again after each other.
 void frxEngineStartup();
 void frxEngineShutdown();
 bool frxEngineStarted();

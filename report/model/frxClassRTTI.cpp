@@ -5,7 +5,6 @@
 #include "platform/classes/Classes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Controls.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxVariables.h"
@@ -341,8 +340,7 @@ Variant TFunctions::CallMethod(TObject* Instance, TClass ClassType, const String
     else if (m == u"SETBOUNDS") o->SetBounds(F(c, 0), F(c, 1), F(c, 2), F(c, 3));
   } else if (ClassType == TfrxDialogControl::StaticClass()) {
     auto* o = Self<TfrxDialogControl>(Instance, ClassType, m);
-    if (m == u"SETFOCUS")
-      if (auto* w = ObjectAs<TWinControl>(o->Control())) w->SetFocus();
+    if (m == u"SETFOCUS") o->SetFocus();
   } else if (ClassType == TfrxStretcheable::StaticClass()) {
     if (m == u"CALCHEIGHT") Result = Variant(Self<TfrxStretcheable>(Instance, ClassType, m)->CalcHeight());
   } else if (ClassType == TfrxCustomMemoView::StaticClass()) {

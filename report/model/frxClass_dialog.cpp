@@ -1,5 +1,5 @@
-// Dialog components (icons on a page), dialog controls (native controls on a dialog page),
-// the pages and the hidden parent window of controls that are on no dialog page.
+// Dialog components (icons on a page), dialog controls (wrappers of native controls on a
+// dialog page) and the pages; dialog pages: frxClass_dialogpage.cpp.
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDsgnIntf.h"
@@ -20,7 +20,6 @@ FENWIC_PUBLISHED(TfrxDialogControl, TfrxReportComponent) {
   P.Prop(u"ShowHint", &TfrxDialogControl::ShowHint, &TfrxDialogControl::SetShowHint).Default(false);
   P.Prop(u"Visible", &TfrxComponent::Visible, &TfrxComponent::SetVisible).Default(true);
 }
-FENWIC_IMPLEMENT_CLASS(TParentForm, TForm)
 
 // ---------------------------------------------------------------------------------------
 // TfrxDialogComponent
@@ -83,30 +82,29 @@ TfrxDialogControl::TfrxDialogControl(TComponent* AOwner) : TfrxReportComponent(A
 TfrxDialogControl::~TfrxDialogControl() {
   // The children's controls live inside this control: free them first.
   Clear();
-  delete FControl;
-  FControl = nullptr;
+  FPeer.reset();
 }
 
-void TfrxDialogControl::InitControl(TControl* AControl) {
-  FControl = AControl;
-  if (!FControl) return;
+void TfrxDialogControl::InitControl(std::unique_ptr<TfrxDialogControlPeer> APeer) {
+  FPeer = std::move(APeer);
+  if (!FPeer) return;
   PlaceControl();
-  FControl->SetBounds(frxRound(FLeft), frxRound(FTop), frxRound(FWidth), frxRound(FHeight));
-  FControl->SetVisible(FVisible);
-  FControl->SetFont(FFont.get());
-  FControl->SetParentFont(FParentFont);
+  FPeer->SetBounds(frxRound(FLeft), frxRound(FTop), frxRound(FWidth), frxRound(FHeight));
+  FPeer->SetVisible(FVisible);
+  FPeer->SetFont(FFont.get());
+  FPeer->SetParentFont(FParentFont);
 }
 
 void TfrxDialogControl::PlaceControl() {
-  if (!FControl) return;
-  TWinControl* target = nullptr;
+  if (!FPeer) return;
+  TControl* parentControl = nullptr;
+  TForm* window = nullptr;
   if (auto* pc = ObjectAs<TfrxDialogControl>(FParent)) {
-    target = ObjectAs<TWinControl>(pc->Control());
+    parentControl = pc->Control();
   } else if (auto* page = ObjectAs<TfrxDialogPage>(FParent)) {
-    target = page->DialogForm();
+    window = page->DialogForm();
   }
-  if (!target) target = GetHiddenParentForm();
-  FControl->SetParent(target);
+  FPeer->Place(parentControl, window);
 }
 
 void TfrxDialogControl::SetParent(TfrxComponent* AParent) {
@@ -116,76 +114,81 @@ void TfrxDialogControl::SetParent(TfrxComponent* AParent) {
 
 void TfrxDialogControl::SetLeft(Extended Value) {
   TfrxReportComponent::SetLeft(Value);
-  if (FControl) FControl->SetLeft(frxRound(FLeft));
+  if (FPeer) FPeer->SetLeft(frxRound(FLeft));
 }
 
 void TfrxDialogControl::SetTop(Extended Value) {
   TfrxReportComponent::SetTop(Value);
-  if (FControl) FControl->SetTop(frxRound(FTop));
+  if (FPeer) FPeer->SetTop(frxRound(FTop));
 }
 
 void TfrxDialogControl::SetWidth(Extended Value) {
   TfrxReportComponent::SetWidth(Value);
-  if (FControl) FControl->SetWidth(frxRound(FWidth));
+  if (FPeer) FPeer->SetWidth(frxRound(FWidth));
 }
 
 void TfrxDialogControl::SetHeight(Extended Value) {
   TfrxReportComponent::SetHeight(Value);
-  if (FControl) FControl->SetHeight(frxRound(FHeight));
+  if (FPeer) FPeer->SetHeight(frxRound(FHeight));
 }
 
 void TfrxDialogControl::SetVisible(bool Value) {
   TfrxReportComponent::SetVisible(Value);
-  if (FControl) FControl->SetVisible(Value);
+  if (FPeer) FPeer->SetVisible(Value);
 }
 
 void TfrxDialogControl::FontChanged(TObject* Sender) {
   TfrxReportComponent::FontChanged(Sender);
-  if (FControl) FControl->SetFont(FFont.get());
+  if (FPeer) FPeer->SetFont(FFont.get());
 }
 
 void TfrxDialogControl::SetParentFont(bool Value) {
   TfrxReportComponent::SetParentFont(Value);
-  if (FControl) FControl->SetParentFont(Value);
+  if (FPeer) FPeer->SetParentFont(Value);
 }
 
 void TfrxDialogControl::SetName(const String& NewName) {
   const String old = Name();
   TfrxReportComponent::SetName(NewName);
-  if (FControl && FControl->ControlStyle().Contains(csSetCaption) && FControl->Caption() == old && !IsLoading())
-    FControl->SetCaption(NewName);
+  if (FPeer && FPeer->CaptionFollowsName() && FPeer->Caption() == old && !IsLoading()) FPeer->SetCaption(NewName);
 }
 
-String TfrxDialogControl::Caption() const { return FControl ? FControl->Caption() : String(); }
+String TfrxDialogControl::Caption() const { return FPeer ? FPeer->Caption() : FCaption; }
 void TfrxDialogControl::SetCaption(const String& Value) {
-  if (FControl) FControl->SetCaption(Value);
+  FCaption = Value;
+  if (FPeer) FPeer->SetCaption(Value);
 }
-TColor TfrxDialogControl::Color() const { return FControl ? FControl->Color() : clNone; }
+TColor TfrxDialogControl::Color() const { return FPeer ? FPeer->Color() : FColor; }
 void TfrxDialogControl::SetColor(TColor Value) {
-  if (FControl) FControl->SetColor(Value);
+  FColor = Value;
+  if (FPeer) FPeer->SetColor(Value);
 }
-bool TfrxDialogControl::Enabled() const { return FControl ? FControl->Enabled() : true; }
+bool TfrxDialogControl::Enabled() const { return FPeer ? FPeer->Enabled() : FEnabled; }
 void TfrxDialogControl::SetEnabled(bool Value) {
-  if (FControl) FControl->SetEnabled(Value);
+  FEnabled = Value;
+  if (FPeer) FPeer->SetEnabled(Value);
 }
-String TfrxDialogControl::Hint() const { return FControl ? FControl->Hint() : String(); }
+String TfrxDialogControl::Hint() const { return FPeer ? FPeer->Hint() : FHint; }
 void TfrxDialogControl::SetHint(const String& Value) {
-  if (FControl) FControl->SetHint(Value);
+  FHint = Value;
+  if (FPeer) FPeer->SetHint(Value);
 }
-bool TfrxDialogControl::ShowHint() const { return FControl && FControl->ShowHint(); }
+bool TfrxDialogControl::ShowHint() const { return FPeer ? FPeer->ShowHint() : FShowHint; }
 void TfrxDialogControl::SetShowHint(bool Value) {
-  if (FControl) FControl->SetShowHint(Value);
+  FShowHint = Value;
+  if (FPeer) FPeer->SetShowHint(Value);
 }
-bool TfrxDialogControl::TabStop() const {
-  auto* w = ObjectAs<TWinControl>(FControl);
-  return w ? w->TabStop() : true;
-}
+bool TfrxDialogControl::TabStop() const { return FPeer ? FPeer->TabStop() : FTabStop; }
 void TfrxDialogControl::SetTabStop(bool Value) {
-  if (auto* w = ObjectAs<TWinControl>(FControl)) w->SetTabStop(Value);
+  FTabStop = Value;
+  if (FPeer) FPeer->SetTabStop(Value);
+}
+void TfrxDialogControl::SetFocus() {
+  if (FPeer) FPeer->SetFocus();
 }
 
 void TfrxDialogControl::Draw(TCanvas* Canvas, Extended, Extended, Extended, Extended) {
-  if (!FControl) return;
+  if (!FPeer) return;
   const Integer w = frxRound(FWidth), h = frxRound(FHeight);
   if (w <= 0 || h <= 0) return;
   TBitmap bmp(w, h, pf24bit);
@@ -193,7 +196,7 @@ void TfrxDialogControl::Draw(TCanvas* Canvas, Extended, Extended, Extended, Exte
   bmp.Canvas()->FillRect(Rect(0, 0, w, h));
   Canvas->Lock();
   try {
-    FControl->PaintTo(bmp.Canvas(), 0, 0);
+    FPeer->PaintTo(bmp.Canvas(), 0, 0);
     Canvas->Draw(frxRound(AbsLeft()), frxRound(AbsTop()), &bmp);
   } catch (...) {
     Canvas->Unlock();
@@ -228,41 +231,3 @@ TfrxDataPage::TfrxDataPage(TComponent* AOwner) : TfrxPage(AOwner) {
 String TfrxDataPage::GetDescription() const { return GetResourceTable()->Get(u"obDataPage"); }
 
 // TfrxDialogPage and its window: frxClass_dialogpage.cpp.
-
-// ---------------------------------------------------------------------------------------
-// The hidden parent form
-
-namespace {
-TParentForm* gHiddenParentForm = nullptr;
-}
-
-TParentForm::TParentForm(TComponent* AOwner) : TForm(AOwner) {}
-
-void TParentForm::CreateControlWindow(TWinControl* Control) {
-  if (Control) Control->HandleNeeded();
-}
-
-void TParentForm::ReleaseControlWindow(TWinControl* Control) {
-  if (Control && Control->Parent() == this) Control->SetParent(nullptr);
-}
-
-TParentForm* GetHiddenParentForm() {
-  if (!gHiddenParentForm) gHiddenParentForm = new TParentForm(nullptr);
-  return gHiddenParentForm;
-}
-
-void ReleaseParentedControls() {
-  if (!gHiddenParentForm) return;
-  while (gHiddenParentForm->ControlCount() > 0) gHiddenParentForm->Controls(0)->SetParent(nullptr);
-}
-
-// Frees the hidden form (shut-down).
-void frxFreeHiddenParentForm() {
-  if (!gHiddenParentForm) return;
-  ReleaseParentedControls();
-  delete gHiddenParentForm;
-  gHiddenParentForm = nullptr;
-}
-
-bool frxHiddenParentFormExists() { return gHiddenParentForm != nullptr; }
-

@@ -1,17 +1,58 @@
 // Dialog pages: a page that is a dialog window shown before the report is built. The page
 // and its window are kept in step (position, outer and client size, caption, colour, font);
-// the window's events run the page's script events through the report.
+// the window's events run the page's script events through the report. Without the report
+// engine the page has a stand-in for its window that keeps the bounds a window would have.
+#include <algorithm>
+
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITypeInfo.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
 
+TfrxDialogWindowClass frxDialogWindowClass = nullptr;
+
 namespace {
 // The page's Tag while its window is created under thread-safe mode.
 constexpr Integer kThreadSafeTag = 318;
-}  // namespace
 
-FENWIC_IMPLEMENT_CLASS(TfrxDialogForm, TForm)
+// The window of a dialog page while there is no user interface: it keeps the outer bounds and
+// derives the client size as a window with a sizeable frame does (a frame 16 pixels wide in
+// all and 39 high with the caption), starting at the size a new dialog window has.
+class TfrxDialogWindowStandIn : public TfrxDialogWindow {
+ public:
+  explicit TfrxDialogWindowStandIn(bool ThreadSafe) {
+    // A window made in thread-safe mode skips its resource and keeps the toolkit's default
+    // client size.
+    FWidth = (ThreadSafe ? 320 : 115) + kFrameWidth;
+    FHeight = (ThreadSafe ? 240 : 59) + kFrameHeight;
+  }
+  TForm* Form() const override { return nullptr; }
+  Integer Left() const override { return FLeft; }
+  Integer Top() const override { return FTop; }
+  Integer Width() const override { return FWidth; }
+  Integer Height() const override { return FHeight; }
+  void SetLeft(Integer Value) override { FLeft = Value; }
+  void SetTop(Integer Value) override { FTop = Value; }
+  void SetWidth(Integer Value) override { FWidth = Value; }
+  void SetHeight(Integer Value) override { FHeight = Value; }
+  Integer ClientWidth() const override { return std::max(0, FWidth - kFrameWidth); }
+  Integer ClientHeight() const override { return std::max(0, FHeight - kFrameHeight); }
+  void SetClientWidth(Integer Value) override { FWidth = Value + kFrameWidth; }
+  void SetClientHeight(Integer Value) override { FHeight = Value + kFrameHeight; }
+  void SetCaption(const String&) override {}
+  void SetColor(TColor) override {}
+  void SetFont(TFont*) override {}
+  TModalResult ModalResult() const override { return FModalResult; }
+  void SetModalResult(TModalResult Value) override { FModalResult = Value; }
+  void Initialize() override {}
+  TModalResult ShowModal() override { throw EInvalidOperation(String(frxNoEngineText)); }
+
+ private:
+  static constexpr Integer kFrameWidth = 16, kFrameHeight = 39;
+  Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  TModalResult FModalResult = mrNone;
+};
+}  // namespace
 
 FENWIC_PUBLISHED(TfrxDialogPage, TfrxPage) {
   using D = TfrxDialogPage;
@@ -39,48 +80,16 @@ FENWIC_PUBLISHED(TfrxDialogPage, TfrxPage) {
 }
 
 // ---------------------------------------------------------------------------------------
-// TfrxDialogForm
-
-TfrxDialogForm::TfrxDialogForm(TComponent* AOwner) : TForm(nullptr) {
-  FThreadSafe = AOwner && AOwner->Tag() == kThreadSafeTag;
-  if (FThreadSafe) return;  // the form resource is not read in thread-safe mode
-  SetCaption(String());
-  SetClientWidth(115);
-  SetClientHeight(59);
-  SetColor(clBtnFace);
-  Font()->SetName(u"Tahoma");
-  Font()->SetSize(8);
-  SetKeyPreview(true);
-  // Refuses to close until a dialog page replaces this handler when it initializes.
-  OnCloseQuery = [](TObject*, bool& CanClose) { CanClose = false; };
-}
-
-void TfrxDialogForm::WMExitSizeMove() {
-  TForm::WMExitSizeMove();
-  CallEvent(FOnModify, this);
-}
-
-// ---------------------------------------------------------------------------------------
 // TfrxDialogPage
 
 TfrxDialogPage::TfrxDialogPage(TComponent* AOwner) : TfrxPage(AOwner) {
   FFont->SetName(u"Tahoma");
   FFont->SetSize(8);
-  // The window reads the page's Tag: 318 asks it not to read its form resource.
-  const Integer savedTag = Tag();
-  TfrxReport* r = Report();
-  SetTag(r && r->EngineOptions()->EnableThreadSafe() ? kThreadSafeTag : 0);
-  try {
-    FForm = new TfrxDialogForm(this);
-  } catch (...) {
-    SetTag(savedTag);
-    throw;
+  MakeWindow();
+  if (!FWindow) {
+    TfrxReport* r = Report();
+    FWindow = std::make_unique<TfrxDialogWindowStandIn>(r && r->EngineOptions()->EnableThreadSafe());
   }
-  SetTag(savedTag);
-  FForm->SetShowHint(true);
-  FForm->SetFont(FFont.get());
-  FForm->SetCaption(FCaption);
-  FForm->SetColor(FColor);
   CopyBoundsFromWindow();
 }
 
@@ -89,106 +98,115 @@ TfrxDialogPage::~TfrxDialogPage() {
   std::unique_lock<std::recursive_mutex> lock;
   if (frxReportLock) lock = std::unique_lock<std::recursive_mutex>(*frxReportLock);
   Clear();
-  delete FForm;
-  FForm = nullptr;
+  FWindow.reset();
 }
+
+void TfrxDialogPage::MakeWindow() {
+  if (!frxDialogWindowClass || (FWindow && FWindow->Form())) return;
+  // The window reads the page's Tag: 318 asks it not to read its form resource.
+  const Integer savedTag = Tag();
+  TfrxReport* r = Report();
+  SetTag(r && r->EngineOptions()->EnableThreadSafe() ? kThreadSafeTag : 0);
+  std::unique_ptr<TfrxDialogWindow> window;
+  try {
+    window.reset(frxDialogWindowClass(this));
+  } catch (...) {
+    SetTag(savedTag);
+    throw;
+  }
+  SetTag(savedTag);
+  if (!window) return;
+  if (FWindow) {
+    // A window replacing the stand-in takes its bounds: those the window would have had.
+    const TfrxDialogWindow& old = *FWindow;
+    window->SetLeft(old.Left());
+    window->SetTop(old.Top());
+    window->SetWidth(old.Width());
+    window->SetHeight(old.Height());
+    if (old.ModalResult() != mrNone) window->SetModalResult(old.ModalResult());
+  }
+  window->SetFont(FFont.get());
+  window->SetCaption(FCaption);
+  window->SetColor(FColor);
+  FWindow = std::move(window);
+}
+
+TfrxDialogWindow* TfrxDialogPage::Window() {
+  MakeWindow();
+  return FWindow.get();
+}
+
+TForm* TfrxDialogPage::DialogForm() { return Window()->Form(); }
 
 String TfrxDialogPage::GetDescription() const { return GetResourceTable()->Get(u"obDlgPage"); }
 
 void TfrxDialogPage::CopyBoundsFromWindow() {
-  TfrxPage::SetLeft(FForm->Left());
-  TfrxPage::SetTop(FForm->Top());
-  TfrxPage::SetWidth(FForm->Width());
-  TfrxPage::SetHeight(FForm->Height());
+  TfrxPage::SetLeft(FWindow->Left());
+  TfrxPage::SetTop(FWindow->Top());
+  TfrxPage::SetWidth(FWindow->Width());
+  TfrxPage::SetHeight(FWindow->Height());
 }
 
 void TfrxDialogPage::SetLeft(Extended Value) {
   TfrxPage::SetLeft(Value);
-  FForm->SetLeft(frxRound(FLeft));
+  FWindow->SetLeft(frxRound(FLeft));
 }
 
 void TfrxDialogPage::SetTop(Extended Value) {
   TfrxPage::SetTop(Value);
-  FForm->SetTop(frxRound(FTop));
+  FWindow->SetTop(frxRound(FTop));
 }
 
 void TfrxDialogPage::SetWidth(Extended Value) {
   TfrxPage::SetWidth(Value);
   // While loading, a stored client width decides the window's size.
-  if (!(IsLoading() && FClientWidth != 0)) FForm->SetWidth(frxRound(FWidth));
+  if (!(IsLoading() && FClientWidth != 0)) FWindow->SetWidth(frxRound(FWidth));
 }
 
 void TfrxDialogPage::SetHeight(Extended Value) {
   TfrxPage::SetHeight(Value);
-  if (!(IsLoading() && FClientHeight != 0)) FForm->SetHeight(frxRound(FHeight));
+  if (!(IsLoading() && FClientHeight != 0)) FWindow->SetHeight(frxRound(FHeight));
 }
 
-Extended TfrxDialogPage::ClientWidth() const { return FForm->ClientWidth(); }
-Extended TfrxDialogPage::ClientHeight() const { return FForm->ClientHeight(); }
+Extended TfrxDialogPage::ClientWidth() const { return FWindow->ClientWidth(); }
+Extended TfrxDialogPage::ClientHeight() const { return FWindow->ClientHeight(); }
 
 void TfrxDialogPage::SetClientWidth(Extended Value) {
-  FForm->SetClientWidth(frxRound(Value));
+  FWindow->SetClientWidth(frxRound(Value));
   FClientWidth = Value;
-  TfrxPage::SetWidth(FForm->Width());
+  TfrxPage::SetWidth(FWindow->Width());
 }
 
 void TfrxDialogPage::SetClientHeight(Extended Value) {
-  FForm->SetClientHeight(frxRound(Value));
+  FWindow->SetClientHeight(frxRound(Value));
   FClientHeight = Value;
-  TfrxPage::SetHeight(FForm->Height());
+  TfrxPage::SetHeight(FWindow->Height());
 }
 
 void TfrxDialogPage::SetCaption(const String& V) {
   FCaption = V;
-  FForm->SetCaption(V);
+  FWindow->SetCaption(V);
 }
 
 void TfrxDialogPage::SetColor(TColor V) {
   FColor = V;
-  FForm->SetColor(V);
+  FWindow->SetColor(V);
 }
 
 void TfrxDialogPage::FontChanged(TObject* Sender) {
   TfrxPage::FontChanged(Sender);
-  if (FForm) FForm->SetFont(FFont.get());
+  if (FWindow) FWindow->SetFont(FFont.get());
 }
 
-TModalResult TfrxDialogPage::ModalResult() const { return FForm->ModalResult(); }
-void TfrxDialogPage::SetModalResult(TModalResult V) { FForm->SetModalResult(V); }
+TModalResult TfrxDialogPage::ModalResult() const { return FWindow->ModalResult(); }
+void TfrxDialogPage::SetModalResult(TModalResult V) { FWindow->SetModalResult(V); }
 
-void TfrxDialogPage::Initialize() {
-  if (FForm->Visible()) FForm->Hide();
-  FForm->SetPosition(FPosition);
-  FForm->SetWindowState(FWindowState);
-  FForm->OnActivate = [this](TObject* Sender) { DoActivate(Sender); };
-  FForm->OnClick = [this](TObject* Sender) { DoClick(Sender); };
-  FForm->OnCloseQuery = [this](TObject* Sender, bool& CanClose) { DoCloseQuery(Sender, CanClose); };
-  FForm->OnDeactivate = [this](TObject* Sender) { DoDeactivate(Sender); };
-  FForm->OnHide = [this](TObject* Sender) { DoHide(Sender); };
-  FForm->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) { DoKeyDown(Sender, Key, Shift); };
-  FForm->OnKeyPress = [this](TObject* Sender, Char& Key) { DoKeyPress(Sender, Key); };
-  FForm->OnKeyUp = [this](TObject* Sender, Word& Key, TShiftState Shift) { DoKeyUp(Sender, Key, Shift); };
-  FForm->OnShow = [this](TObject* Sender) { DoShow(Sender); };
-  FForm->OnResize = [this](TObject* Sender) { DoResize(Sender); };
-  FForm->OnMouseMove = [this](TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
-    DoMouseMove(Sender, Shift, X, Y);
-  };
-}
+void TfrxDialogPage::Initialize() { Window()->Initialize(); }
 
 TModalResult TfrxDialogPage::ShowModal() {
-  Initialize();
-  FForm->SetBorderStyle(FBorderStyle);
-  FForm->SetFormStyle(fsNormal);
-  FForm->FOnModify = [this](TObject*) { CopyBoundsFromWindow(); };
-  TModalResult result = mrNone;
-  try {
-    result = FForm->ShowModal();
-  } catch (...) {
-    FForm->SetFormStyle(fsStayOnTop);
-    throw;
-  }
-  FForm->SetFormStyle(fsStayOnTop);
-  return result;
+  TfrxDialogWindow* window = Window();
+  window->Initialize();
+  return window->ShowModal();
 }
 
 // --- the window's events
@@ -221,8 +239,6 @@ void TfrxDialogPage::DoHide(TObject* Sender) {
 }
 
 void TfrxDialogPage::DoShow(TObject* Sender) {
-  // The focus change of the active control is announced before the script's OnShow.
-  if (TWinControl* active = FForm->ActiveControl()) FForm->SetFocusedControl(active);
   TfrxReport* r = Report();
   if (r && !OnShow.empty()) r->DoNotifyEvent(Sender, OnShow, true);
 }

@@ -42,7 +42,6 @@ TTypeInfo& PreviewControlType() {
 PTypeInfo frxPreviewControlTypeInfo() { return &PreviewControlType(); }
 void frxSetPreviewControlClass(TClass Class) { PreviewControlType().ClassType = Class; }
 
-void frxFreeHiddenParentForm();
 void frxForgetGlobalDataSets();
 
 namespace {
@@ -94,16 +93,13 @@ void Startup(bool Windows) {
   frxGlobalVariables = new TfrxVariables();
   Trace("Locks");
   if (Windows) {
-    // 4. The hidden parent form.
-    GetHiddenParentForm();
-    Trace("HiddenParentForm");
-    // 5. The cursors.
+    // 4. The cursors.
     LoadCursor(crHand, "frxHAND", 9, 0);
     LoadCursor(crZoom, "frxZOOM", 12, 12);
     LoadCursor(crFormat, "frxFORMAT", 2, 1);
     Trace("Cursors");
   }
-  // 6. The report classes that templates name, in this order.
+  // 5. The report classes that templates name, in this order.
   RegisterClasses({TfrxChild::StaticClass(),         TfrxColumnFooter::StaticClass(),  TfrxColumnHeader::StaticClass(),
                    TfrxCustomMemoView::StaticClass(), TfrxMasterData::StaticClass(),    TfrxDetailData::StaticClass(),
                    TfrxSubdetailData::StaticClass(),  TfrxDataBand4::StaticClass(),     TfrxDataBand5::StaticClass(),
@@ -117,10 +113,10 @@ void Startup(bool Windows) {
                    TfrxStyleItem::StaticClass(),      TfrxNullBand::StaticClass(),      TfrxCustomLineView::StaticClass(),
                    TfrxDataPage::StaticClass()});
   Trace("Classes");
-  // 7. The script engine's messages from the string table.
+  // 6. The script engine's messages from the string table.
   GetResourceTable()->UpdateFSResources();
   Trace("UpdateFSResources");
-  // 8. The hook object.
+  // 7. The hook object.
   frxFR2Events = new TfrxFR2Events();
   Trace("FR2Events");
   frxConnectionsKey = u"\\Software\\Diva Rirazez\\Connections";
@@ -154,8 +150,6 @@ void frxClassShutdown() {
   delete frxGlobalDataSets;
   frxGlobalDataSets = nullptr;
   Trace("FreeLocks");
-  frxFreeHiddenParentForm();
-  Trace("FreeHiddenParentForm");
   delete frxFR2Events;
   frxFR2Events = nullptr;
   Trace("FreeFR2Events");

@@ -31,6 +31,7 @@
 #include "report/designer/frxEditSysMemo.h"
 #include "report/designer/frxSynMemo.h"
 #include "report/designer/frxUndoBuffer.h"
+#include "report/engine/frxDialogWindows.h"
 #include "report/engine/frxPictureCache.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDMPClass.h"
@@ -44,7 +45,9 @@ namespace {
 class TEditorsButtonControl : public TfrxDialogControl {
   FENWIC_CLASS(TEditorsButtonControl, TfrxDialogControl)
  public:
-  explicit TEditorsButtonControl(TComponent* AOwner) : TfrxDialogControl(AOwner) { InitControl(new TButton(nullptr)); }
+  explicit TEditorsButtonControl(TComponent* AOwner) : TfrxDialogControl(AOwner) {
+    InitControl(frxControlPeer(new TButton(nullptr)));
+  }
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "report/designer/frxSampleFormat.h"
 #include "report/designer/frxUndoBuffer.h"
 #include "report/engine/frxCtrls.h"
+#include "report/engine/frxDialogWindows.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxRes.h"
 #include "tests/TestText.h"
@@ -32,7 +33,9 @@
 class TFormattingTestControl : public TfrxDialogControl {
   FENWIC_CLASS(TFormattingTestControl, TfrxDialogControl)
  public:
-  explicit TFormattingTestControl(TComponent* AOwner) : TfrxDialogControl(AOwner) { InitControl(new TPanel(nullptr)); }
+  explicit TFormattingTestControl(TComponent* AOwner) : TfrxDialogControl(AOwner) {
+    InitControl(frxControlPeer(new TPanel(nullptr)));
+  }
 };
 FENWIC_PUBLISHED(TFormattingTestControl, TfrxDialogControl) {}
 

@@ -28,6 +28,7 @@
 #include "report/designer/frxEditOptions.h"
 #include "report/designer/frxEditTabOrder.h"
 #include "report/designer/frxSynMemo.h"
+#include "report/engine/frxDialogWindows.h"
 #include "report/model/frxRes.h"
 #include "tests/report/designer/DesignerTestSupport.h"
 #include "tests/report/designer/DialogDriving.h"
@@ -472,7 +473,7 @@ class TTestDialogControl : public TfrxDialogControl {
     }
     SetParent(AParent);
     SetName(AName);
-    InitControl(c);
+    InitControl(frxControlPeer(c));
   }
   String GetDescription() const override {
     static const char16_t* const names[] = {u"Button", u"Edit", u"Label", u"Panel"};

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/ui/StdCtrls.h"
+#include "report/engine/frxDialogWindows.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxGeometryStamp.h"
 #include "tests/TestText.h"
@@ -683,14 +684,18 @@ TEST_F(BandArrangement, FitBandToObjectsWithANegativeTopChild) {
 class TfrxWsPanelControl : public TfrxDialogControl {
   FENWIC_CLASS(TfrxWsPanelControl, TfrxDialogControl)
  public:
-  explicit TfrxWsPanelControl(TComponent* AOwner) : TfrxDialogControl(AOwner) { InitControl(new TPanel(nullptr)); }
+  explicit TfrxWsPanelControl(TComponent* AOwner) : TfrxDialogControl(AOwner) {
+    InitControl(frxControlPeer(new TPanel(nullptr)));
+  }
 };
 FENWIC_IMPLEMENT_CREATABLE(TfrxWsPanelControl, TfrxDialogControl)
 
 class TfrxWsButtonControl : public TfrxDialogControl {
   FENWIC_CLASS(TfrxWsButtonControl, TfrxDialogControl)
  public:
-  explicit TfrxWsButtonControl(TComponent* AOwner) : TfrxDialogControl(AOwner) { InitControl(new TButton(nullptr)); }
+  explicit TfrxWsButtonControl(TComponent* AOwner) : TfrxDialogControl(AOwner) {
+    InitControl(frxControlPeer(new TButton(nullptr)));
+  }
 };
 FENWIC_IMPLEMENT_CREATABLE(TfrxWsButtonControl, TfrxDialogControl)
 

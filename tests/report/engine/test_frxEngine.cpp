@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/StdCtrls.h"
+#include "report/engine/frxDialogWindows.h"
 #include "tests/EnglishDateFormats.h"
 #include "tests/report/engine/EngineFixture.h"
 
@@ -13,7 +14,9 @@ namespace {
 // A dialog control holding a button (the report model has no concrete dialog controls).
 class TTestButton : public TfrxDialogControl {
  public:
-  explicit TTestButton(TComponent* AOwner) : TfrxDialogControl(AOwner) { InitControl(new TButton(nullptr)); }
+  explicit TTestButton(TComponent* AOwner) : TfrxDialogControl(AOwner) {
+    InitControl(frxControlPeer(new TButton(nullptr)));
+  }
 };
 
 // ---------------------------------------------------------------------------------------

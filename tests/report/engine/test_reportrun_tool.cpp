@@ -20,6 +20,7 @@
 
 #include "platform/data/SqlExpr.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/engine/frxDialogWindows.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxVariables.h"
@@ -486,7 +487,9 @@ TEST_F(ReportExamplesTest, OutputGoesOnBelowTheLongerSubreportAndCrossTablesBrea
 class TfrxTestEditControl : public TfrxDialogControl {
   FENWIC_CLASS(TfrxTestEditControl, TfrxDialogControl)
  public:
-  explicit TfrxTestEditControl(TComponent* AOwner) : TfrxDialogControl(AOwner) { InitControl(new TEdit(nullptr)); }
+  explicit TfrxTestEditControl(TComponent* AOwner) : TfrxDialogControl(AOwner) {
+    InitControl(frxControlPeer(new TEdit(nullptr)));
+  }
   String Text() const { return Control()->Text(); }
   void SetText(const String& V) { Control()->SetText(V); }
 };

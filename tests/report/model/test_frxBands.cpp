@@ -15,8 +15,6 @@
 #include "platform/graphics/FontService.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/UITest.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxDsgnIntf.h"
@@ -945,108 +943,37 @@ TEST(Pages, BackPictureFillsThePrintableArea) {
 // ---------------------------------------------------------------------------------------
 // Dialog pages
 
-TEST(DialogPage, PageAndWindowStayInStep) {
+TEST(DialogPage, WithoutWindowKeepsTheBoundsOfOne) {
+  // Without the report engine a dialog page has no window; its sizes are those the window
+  // would have: a new window's client area of 115 x 59 inside a frame of 16 x 39.
   TTestReport report;
   auto* d = new TfrxDialogPage(&report);
-  auto* form = static_cast<TfrxDialogForm*>(d->DialogForm());
-  EXPECT_EQ(form->ClientWidth(), 115);
-  EXPECT_EQ(form->ClientHeight(), 59);
-  EXPECT_TRUE(form->KeyPreview());
-  EXPECT_EQ(form->WMGetDlgCode(), 3);
+  EXPECT_EQ(d->DialogForm(), nullptr);
   EXPECT_EQ(d->Font()->Name(), u"Tahoma");
-  EXPECT_EQ(d->Width(), form->Width());
-  d->SetLeft(30.4L);
-  d->SetTop(40);
-  d->SetWidth(300);
-  d->SetHeight(200);
-  EXPECT_EQ(form->Left(), 30);
-  EXPECT_EQ(form->Width(), 300);
-  EXPECT_EQ(form->Height(), 200);
+  EXPECT_EQ(double(d->Width()), 131);
+  EXPECT_EQ(double(d->Height()), 98);
+  EXPECT_EQ(double(d->ClientWidth()), 115);
+  d->SetBounds(30.4L, 40, 300, 200);
+  EXPECT_EQ(double(d->ClientWidth()), 284);
+  EXPECT_EQ(double(d->ClientHeight()), 161);
   d->SetClientWidth(250);
-  EXPECT_EQ(form->ClientWidth(), 250);
-  EXPECT_EQ(d->ClientWidth(), 250);
-  EXPECT_EQ(d->Width(), form->Width());
-  d->SetCaption(u"Ask");
-  d->SetColor(clYellow);
-  EXPECT_EQ(form->Caption(), u"Ask");
-  EXPECT_EQ(form->Color(), clYellow);
-  d->Font()->SetSize(11);
-  EXPECT_EQ(form->Font()->Size(), 11);
-  // While loading, a stored client size decides the window's size.
+  EXPECT_EQ(double(d->Width()), 266);
+  // While loading, a stored client size decides the size.
   d->SetIsLoading(true);
   d->SetClientHeight(100);
   d->SetHeight(500);
   d->SetIsLoading(false);
-  EXPECT_EQ(form->ClientHeight(), 100);
-  EXPECT_EQ(d->GetDescription(), u"Dialog form");
-}
-
-TEST(DialogPage, ModalRunCopiesUserMovesAndResizes) {
-  TTestReport report;
-  auto* d = new TfrxDialogPage(&report);
-  auto* form = static_cast<TfrxDialogForm*>(d->DialogForm());
-  // Refuses to close until the page initializes.
-  EXPECT_FALSE(form->CloseQuery());
-  d->SetBounds(50, 60, 300, 200);
-  Application->QueueCall([&] {
-    SimulateWindowResize(form, 400, 250);
-    SimulateWindowMove(form, 70, 80);
-    form->SetModalResult(mrOk);
-  });
-  EXPECT_EQ(d->ShowModal(), mrOk);
-  EXPECT_EQ(d->Width(), form->Width());
-  EXPECT_EQ(form->ClientWidth(), 400);
-  EXPECT_EQ(d->Left(), 70);
-  EXPECT_EQ(d->Top(), 80);
-  EXPECT_EQ(form->FormStyle(), fsStayOnTop);
-  EXPECT_TRUE(form->CloseQuery());
-}
-
-TEST(DialogPage, WindowEventsReachTheScript) {
-  TTestReport report;
-  auto* d = new TfrxDialogPage(&report);
-  auto* form = static_cast<TfrxDialogForm*>(d->DialogForm());
-  d->OnKeyPress = u"KeyPress";
-  d->OnKeyDown = u"KeyDown";
-  d->OnCloseQuery = u"CanClose";
-  d->OnClick = u"Click";
+  EXPECT_EQ(double(d->ClientHeight()), 100);
+  d->SetModalResult(mrOk);
+  EXPECT_EQ(d->ModalResult(), mrOk);
   d->Initialize();
-  report.OnParam = [](const String& name, Variant& p) {
-    if (name == u"KeyPress") p[1] = Variant(String());
-    if (name == u"KeyDown") p[1] = Variant(Integer(p[1].AsInteger() + 1));
-    if (name == u"CanClose") p[1] = Variant(false);
-  };
-  Char ch = u'a';
-  form->OnKeyPress(form, ch);
-  EXPECT_EQ(ch, Char(0));
-  Word key = 65;
-  form->OnKeyDown(form, key, {});
-  EXPECT_EQ(key, 66);
-  bool can = true;
-  form->OnCloseQuery(form, can);
-  EXPECT_FALSE(can);
-  form->OnClick(form);
-  form->OnMouseMove(form, {}, 1, 1);
-  EXPECT_EQ(report.ProgressHints, 1);
-  EXPECT_EQ(report.Events, (std::vector<String>{u"KeyPress!", u"KeyDown!", u"CanClose!", u"Click!"}));
-  // Activation copies the window's bounds and runs the controls' own activation handlers.
-  form->SetBounds(11, 12, 313, 214);
-  form->OnActivate(form);
-  EXPECT_EQ(d->Left(), 11);
-  EXPECT_EQ(d->Height(), 214);
-}
-
-TEST(DialogPage, ThreadSafeWindowsSkipTheirResource) {
-  TTestReport report;
-  report.EngineOptions()->SetEnableThreadSafe(true);
-  auto* d = new TfrxDialogPage(&report);
-  auto* form = static_cast<TfrxDialogForm*>(d->DialogForm());
-  EXPECT_TRUE(form->ThreadSafe());
-  EXPECT_EQ(d->Tag(), 0);
-  EXPECT_TRUE(form->CloseQuery());  // no refusing handler from the resource
-  report.EngineOptions()->SetEnableThreadSafe(false);
-  auto* e = new TfrxDialogPage(&report);
-  EXPECT_FALSE(static_cast<TfrxDialogForm*>(e->DialogForm())->ThreadSafe());
+  try {
+    d->ShowModal();
+    FAIL() << "no error";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_EQ(e.Message(), String(frxNoEngineText));
+  }
+  EXPECT_EQ(d->GetDescription(), u"Dialog form");
 }
 
 // ---------------------------------------------------------------------------------------

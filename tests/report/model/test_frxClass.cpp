@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/StdCtrls.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
@@ -54,26 +52,16 @@ class TfrxTestGroup : public TfrxReportComponent {
 };
 FENWIC_IMPLEMENT_CREATABLE(TfrxTestGroup, TfrxReportComponent)
 
+// A dialog control without a native control (the report model makes none).
 class TfrxTestButtonControl : public TfrxDialogControl {
   FENWIC_CLASS(TfrxTestButtonControl, TfrxDialogControl)
  public:
   explicit TfrxTestButtonControl(TComponent* AOwner) : TfrxDialogControl(AOwner) {
-    auto* b = new TButton(nullptr);
-    InitControl(b);
     SetWidth(75);
     SetHeight(25);
   }
 };
 FENWIC_IMPLEMENT_CREATABLE(TfrxTestButtonControl, TfrxDialogControl)
-
-class TfrxTestPanelControl : public TfrxDialogControl {
-  FENWIC_CLASS(TfrxTestPanelControl, TfrxDialogControl)
- public:
-  explicit TfrxTestPanelControl(TComponent* AOwner) : TfrxDialogControl(AOwner) {
-    InitControl(new TPanel(nullptr));
-  }
-};
-FENWIC_IMPLEMENT_CREATABLE(TfrxTestPanelControl, TfrxDialogControl)
 
 // ---------------------------------------------------------------------------------------
 // ComponentTree
@@ -567,59 +555,44 @@ TEST(ComponentTree, DialogComponentIcon) {
   EXPECT_GT(dark, 10);
 }
 
-TEST(ComponentTree, DialogControlWrapsItsControl) {
+TEST(ComponentTree, DialogControlWithoutControlKeepsItsValues) {
+  // Without a user interface a dialog control has no native control: what a template sets
+  // stays and is written again, and drawing paints nothing.
   TfrxReport report(nullptr);
-  auto* holder = new TfrxDataPage(&report);
-  auto* button = new TfrxTestButtonControl(holder);
-  // On no dialog page: the hidden parent form holds the control.
-  EXPECT_EQ(button->Control()->Parent(), GetHiddenParentForm());
-  EXPECT_EQ(U8(button->BaseName()), "TestButton");
-  // The caption follows a rename while it shows the name.
-  button->SetName(u"Button1");
-  EXPECT_EQ(U8(button->Caption()), "Button1");
-  button->SetName(u"OkButton");
-  EXPECT_EQ(U8(button->Caption()), "OkButton");
-  button->SetCaption(u"Proceed");
-  button->SetName(u"Button2");
-  EXPECT_EQ(U8(button->Caption()), "Proceed");
-  // Geometry reaches the control, rounded to the nearest integer.
-  button->SetLeft(10.4L);
-  button->SetTop(12.6L);
-  EXPECT_EQ(button->Control()->Left(), 10);
-  EXPECT_EQ(button->Control()->Top(), 13);
-  // Into a dialog page's window and into a container control.
   auto* dialog = new TfrxDialogPage(&report);
-  button->SetParent(dialog);
-  EXPECT_EQ(button->Control()->Parent(), dialog->DialogForm());
-  auto* panel = new TfrxTestPanelControl(dialog);
-  button->SetParent(panel);
-  EXPECT_EQ(button->Control()->Parent(), panel->Control());
-  // Font changes reach the control.
-  button->Font()->SetSize(15);
-  EXPECT_EQ(button->Control()->Font()->Size(), 15);
-}
-
-TEST(ComponentTree, DialogControlDrawsTheLiveControl) {
-  TfrxReport report(nullptr);
-  auto* page = new TfrxDataPage(&report);
-  auto* button = new TfrxTestButtonControl(page);
-  button->SetCaption(u"WWWWWW");
-  button->SetBounds(20, 10, 90, 30);
-  auto bmp = CreateWhiteBitmap(140, 60);
+  dialog->SetName(u"DialogPage1");
+  auto* button = new TfrxTestButtonControl(dialog);
+  button->SetName(u"Button1");
+  EXPECT_EQ(button->Control(), nullptr);
+  EXPECT_TRUE(button->Enabled());
+  EXPECT_TRUE(button->TabStop());
+  button->SetCaption(u"Proceed");
+  button->SetColor(clYellow);
+  button->SetEnabled(false);
+  button->SetHint(u"Goes on");
+  button->SetShowHint(true);
+  button->SetTabStop(false);
+  button->SetFocus();
+  EXPECT_EQ(U8(button->Caption()), "Proceed");
+  EXPECT_EQ(button->Color(), clYellow);
+  EXPECT_FALSE(button->TabStop());
+  TMemoryStream ms;
+  report.SaveToStream(&ms);
+  ms.SetPosition(0);
+  RegisterClass(TfrxTestButtonControl::StaticClass());
+  TfrxReport copy(nullptr);
+  copy.EngineOptions()->SetSilentMode(true);
+  copy.LoadFromStream(&ms);
+  UnRegisterClass(TfrxTestButtonControl::StaticClass());
+  EXPECT_EQ(copy.Errors()->Count(), 0) << U8(copy.Errors()->Text());
+  auto* again = ObjectAs<TfrxDialogControl>(copy.FindObject(u"Button1"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->Enabled());
+  EXPECT_EQ(U8(again->Hint()), "Goes on");
+  EXPECT_TRUE(again->ShowHint());
+  auto bmp = CreateWhiteBitmap(100, 40);
   button->Draw(bmp->Canvas(), 1, 1, 0, 0);
-  // Everything outside the control stays white; inside it, the caption's dark pixels show.
-  EXPECT_EQ(bmp->Canvas()->Pixel(5, 5), clWhite);
-  EXPECT_EQ(bmp->Canvas()->Pixel(130, 50), clWhite);
-  Integer dark = 0, inside = 0;
-  for (Integer y = 10; y < 40; ++y)
-    for (Integer x = 20; x < 110; ++x) {
-      TColorRef c = ColorToRGB(bmp->Canvas()->Pixel(x, y));
-      if (c != 0xFFFFFF) ++inside;
-      if (GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90 && x > 35 && x < 95 && y > 15 && y < 35)
-        ++dark;
-    }
-  EXPECT_GT(inside, 90 * 30 / 2);
-  EXPECT_GT(dark, 20);
+  EXPECT_EQ(bmp->Canvas()->Pixel(10, 10), clWhite);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -774,9 +747,9 @@ TEST(ServiceBases, StartupAndShutdownOrder) {
   EXPECT_TRUE(frxConnectionsKey.empty());
   frxClassStartup();
   frxStartupTrace = nullptr;
-  EXPECT_EQ(steps, (std::vector<std::string>{"UnregisterPNG", "FreeLocks", "FreeHiddenParentForm", "FreeFR2Events",
-                                             "ConnectionsKey", "PNG_OLD", "ClassGroup", "Locks", "HiddenParentForm",
-                                             "Cursors", "Classes", "UpdateFSResources", "FR2Events"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"UnregisterPNG", "FreeLocks", "FreeFR2Events", "ConnectionsKey", "PNG_OLD",
+                                             "ClassGroup", "Locks", "Cursors", "Classes", "UpdateFSResources",
+                                             "FR2Events"}));
   EXPECT_TRUE(frxClassStarted());
   EXPECT_NE(frxReportLock, nullptr);
   EXPECT_NE(frxGlobalDataSets, nullptr);
@@ -793,7 +766,6 @@ TEST(ServiceBases, StartupAndShutdownOrder) {
     auto* filter = new TfrxCustomExportFilter(nullptr);
     auto* control = new TfrxTestButtonControl(nullptr);
     frxClassShutdown();
-    EXPECT_EQ(control->Control()->Parent(), nullptr);
     delete ds;
     delete filter;
     delete control;
