@@ -4,6 +4,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRunHooks.h"
 #include "report/model/frxRes.h"

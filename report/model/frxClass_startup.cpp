@@ -5,6 +5,7 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
 #include "report/model/frxChBox.h"
 #include "report/model/frxChart.h"
 #include "report/model/frxClassRTTI.h"
