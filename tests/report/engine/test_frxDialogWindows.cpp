@@ -14,28 +14,12 @@
 #include "report/engine/frxDialogWindows.h"
 #include "report/engine/frxEngineStartup.h"
 #include "tests/TestText.h"
+#include "tests/report/EventRecordingReport.h"
 
 namespace {
 
 // Records the script events the page's window runs.
-class TTestReport : public TfrxReport {
- public:
-  TTestReport() : TfrxReport(nullptr) {}
-  std::function<void(const String&, Variant&)> OnParam;
-  std::vector<String> Events;
-  Integer ProgressHints = 0;
-  Variant DoNotifyEvent(TObject*, const String& EventName, bool RunAlways) override {
-    Events.push_back(EventName + (RunAlways ? u"!" : u""));
-    return Variant();
-  }
-  void DoParamEvent(const String& EventName, Variant& Params, bool RunAlways) override {
-    Events.push_back(EventName + (RunAlways ? u"!" : u""));
-    if (OnParam) OnParam(EventName, Params);
-  }
-  void SetProgressMessage(const String& Value, bool Ishint) override {
-    if (Value.empty() && Ishint) ++ProgressHints;
-  }
-};
+using TTestReport = TEventRecordingReport;
 
 class TfrxTestButtonControl : public TfrxDialogControl {
  public:

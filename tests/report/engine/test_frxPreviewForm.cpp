@@ -16,6 +16,7 @@
 #include "tests/report/engine/PreviewFixture.h"
 #include "tests/report/engine/PrintFixture.h"
 #include "tests/TestText.h"
+#include "tests/report/ReportBytes.h"
 
 using namespace printfix;
 
@@ -459,18 +460,8 @@ TEST_F(PreviewFormTest, ARightToLeftWindowMirrorsItsControlsOnce) {
 
 namespace passwordprompt {
 
-std::string Save(TfrxReport& r) {
-  TMemoryStream s;
-  r.SaveToStream(&s);
-  return s.Bytes();
-}
-
-void Load(TfrxReport& r, const std::string& bytes) {
-  TMemoryStream s;
-  s.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-  s.SetPosition(0);
-  r.LoadFromStream(&s);
-}
+using reporttest::Load;
+using reporttest::Save;
 
 // Answers the password window once it shows (modally, from the event loop): Act gets it.
 void WhenPasswordAsked(std::function<void(TfrxPasswordForm*)> Act, Integer* Shown) {

@@ -22,34 +22,20 @@
 #include "report/model/frxXMLSerializer.h"
 #include "tests/TestText.h"
 #include "tests/report/model/BitmapPixels.h"
+#include "tests/report/EventRecordingReport.h"
 
 namespace {
 
 using modeltest::PixelAt;
 
 // A report whose expressions and script events are answered by the test.
-class TTestReport : public TfrxReport {
+class TTestReport : public TEventRecordingReport {
  public:
-  TTestReport() : TfrxReport(nullptr) {}
   std::function<Variant(const String&)> OnCalc;
   std::vector<String> Calls;
-  std::function<void(const String&, Variant&)> OnParam;
-  std::vector<String> Events;
-  Integer ProgressHints = 0;
   Variant Calc(const String& Expr, TObject*) override {
     Calls.push_back(Expr);
     return OnCalc ? OnCalc(Expr) : Variant();
-  }
-  Variant DoNotifyEvent(TObject*, const String& EventName, bool RunAlways) override {
-    Events.push_back(EventName + (RunAlways ? u"!" : u""));
-    return Variant();
-  }
-  void DoParamEvent(const String& EventName, Variant& Params, bool RunAlways) override {
-    Events.push_back(EventName + (RunAlways ? u"!" : u""));
-    if (OnParam) OnParam(EventName, Params);
-  }
-  void SetProgressMessage(const String& Value, bool Ishint) override {
-    if (Value.empty() && Ishint) ++ProgressHints;
   }
 };
 

@@ -14,21 +14,12 @@
 #include "report/model/frxRes.h"
 #include "report/model/frxVariables.h"
 #include "tests/TestText.h"
+#include "tests/report/ReportBytes.h"
 
 namespace {
 
-std::string Save(TfrxReport& r) {
-  TMemoryStream s;
-  r.SaveToStream(&s);
-  return s.Bytes();
-}
-
-void Load(TfrxReport& r, const std::string& bytes) {
-  TMemoryStream s;
-  s.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-  s.SetPosition(0);
-  r.LoadFromStream(&s);
-}
+using reporttest::Load;
+using reporttest::Save;
 
 TEST(ReportLoadSave, VariablesStylesAndDatasetsTravelInPropData) {
   TfrxUserDataSet people(nullptr);
