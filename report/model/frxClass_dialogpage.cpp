@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/UITypeInfo.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"
 
