@@ -25,6 +25,12 @@ const char* const kNumberTables =
     "_stock=INTEGER\n"
     "%plain=[item].[weight]\n";
 
+// A form with a list of the items' names and prices, in the order they were added.
+const char* const kItemsListForm =
+    "<main><frmItems Caption=\"Items\" Width=\"400\" Height=\"400\">"
+    "<TdbStringGrid Name=\"grid\" Left=\"10\" Top=\"10\" Width=\"300\" Height=\"300\" dbGeneralTable=\"item\""
+    " dbListFields=\"item.name,item.price\" dbSortField=\"item.id\" dbSortAsc=\"True\"/></frmItems></main>";
+
 class ResultGridNumbers : public TResultGridTest {
  public:
   void SetUp() override {
@@ -94,10 +100,7 @@ class ResultGridMoneyInBatches : public TStartUpTest {};
 
 TEST_F(ResultGridMoneyInBatches, TheFirstRowsShowAsTheLastOnes) {
   Dir.Write("tables.ini", kNumberTables);
-  Dir.Write("forms.xml",
-            "<main><frmItems Caption=\"Items\" Width=\"400\" Height=\"400\">"
-            "<TdbStringGrid Name=\"grid\" Left=\"10\" Top=\"10\" Width=\"300\" Height=\"300\" dbGeneralTable=\"item\""
-            " dbListFields=\"item.name,item.price\" dbSortField=\"item.id\" dbSortAsc=\"True\"/></frmItems></main>");
+  Dir.Write("forms.xml", kItemsListForm);
   StartWithoutDialogs();
   TSQLConnection* db = frmMainFenwic->SQLConnection;
   auto* grid = On<TdbStringGridEx>(frmMainFenwic, u"grid");
@@ -133,10 +136,7 @@ TEST_F(ResultGridMoneyInBatches, TheFirstRowsShowAsTheLastOnes) {
 // fills without a change between them decide alike.
 TEST_F(ResultGridMoneyInBatches, AnotherProgramsChangeIsSeen) {
   Dir.Write("tables.ini", kNumberTables);
-  Dir.Write("forms.xml",
-            "<main><frmItems Caption=\"Items\" Width=\"400\" Height=\"400\">"
-            "<TdbStringGrid Name=\"grid\" Left=\"10\" Top=\"10\" Width=\"300\" Height=\"300\" dbGeneralTable=\"item\""
-            " dbListFields=\"item.name,item.price\" dbSortField=\"item.id\" dbSortAsc=\"True\"/></frmItems></main>");
+  Dir.Write("forms.xml", kItemsListForm);
   StartWithoutDialogs();
   frmMainFenwic->SQLConnection->ExecuteDirect(
       u"INSERT INTO item (id, name, price) VALUES (1, 'a', 0.5), (2, 'b', 1.25), (3, 'c', 2)");
