@@ -162,13 +162,9 @@ std::vector<bool> FieldsWithMoreDecimals(TSQLConnection& Db, const String& Table
   return more;
 }
 
-// Whether two names are one name as SQLite reads them, as a key: ASCII letters in lower case.
-String SqlNameKey(const String& Name) {
-  String key = Name;
-  for (Char& c : key)
-    if (c >= u'A' && c <= u'Z') c = static_cast<Char>(c - u'A' + u'a');
-  return key;
-}
+// Whether two names are one name as SQLite reads them, as a key: ASCII letters in lower case
+// (LowerCase changes no other letter, as SQLite folds only those).
+String SqlNameKey(const String& Name) { return LowerCase(Name); }
 
 // Which listed columns show money: REAL fields none of whose values in their table has more
 // than two decimals. Decided from the fields' values, before the first row shows, so that
