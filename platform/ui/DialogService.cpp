@@ -17,6 +17,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -27,12 +28,23 @@
 #include <QWindow>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Language.h"
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/UIQt_p.h"
 #include "platform/ui/WindowPlacement_p.h"
 
 QWidget* (*GActiveWindowHook)() = nullptr;
 String (*GApplicationTitleHook)() = nullptr;
+
+namespace {
+// Installs what the user interface answers for the lower libraries before main runs: this
+// file is linked into every program that shows a window (it starts the toolkit).
+struct TToolkitSourcesInit {
+  TToolkitSourcesInit() {
+    SetSystemLocaleNameSource([] { return FromQ(QLocale::system().name()); });
+  }
+} GToolkitSourcesInit;
+}  // namespace
 
 void EnsureQtApplication() {
   if (QCoreApplication::instance()) return;

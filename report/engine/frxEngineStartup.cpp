@@ -6,14 +6,22 @@
 #include "report/engine/frxDialogWindows.h"
 #include "report/engine/frxEngine.h"
 #include "report/engine/frxPassword.h"
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/ShellAPI.h"
 #include "report/engine/frxProgress.h"
 #include "report/engine/frxPreview.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPrinter.h"
+#include "report/model/frxChm.h"
 #include "report/model/frxClassHooks.h"
+#include "report/model/frxClass_startup.h"
 #include "report/model/frxPasswordHook.h"
+#include "report/model/frxRes.h"
 #include "report/model/frxRunHooks.h"
+#include "report/model/frxUtils.h"
 #include "script/host/fs_ihoststartup.h"
 
 namespace {
@@ -47,10 +55,34 @@ class TfrxEventLoopTimer final : public TfrxReportTimer {
  private:
   TTimer FTimer;
 };
+
+// Loads a cursor picture compiled into the library into the screen's cursor table.
+void LoadCursor(TCursor Id, const char* Resource, Integer HotX, Integer HotY) {
+  std::string_view data = FindReportResource(Resource);
+  if (data.empty() || !Screen) return;
+  String file = CreateTempFileName();
+  try {
+    TFileStream fs(file, fmCreate);
+    fs.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
+  } catch (const Exception&) {
+    DeleteFile(file);
+    return;
+  }
+  String png = file + u".png";
+  RenameFile(file, png);
+  Integer handle = Screen->LoadCursorFromFile(png, HotX, HotY);
+  DeleteFile(png);
+  if (handle) Screen->SetCursors(Id, handle);
+}
 }  // namespace
 
 void frxEngineStartup() {
   if (gStarted) return;
+  // The cursors of the preview and the designer.
+  LoadCursor(crHand, "frxHAND", 9, 0);
+  LoadCursor(crZoom, "frxZOOM", 12, 12);
+  LoadCursor(crFormat, "frxFORMAT", 2, 1);
+  if (frxStartupTrace) frxStartupTrace("Cursors");
   // Report scripts reach forms, dialogs, graphics and automation objects.
   fsHostStartup();
   TfrxPrinterHooks& h = frxPrinterHooks();
@@ -87,6 +119,8 @@ void frxEngineStartup() {
     return std::unique_ptr<TfrxReportTimer>(new TfrxEventLoopTimer(Interval, std::move(OnTimer)));
   };
   frxDialogWindowClass = frxCreateDialogWindow;
+  frxProcessPendingEvents = [] { Application->ProcessMessages(); };
+  frxOpenHelpFile = [](const String& File) { OpenDocument(File); };
   // Scripts find the engine and outline classes by name in the class registry.
   RegisterClasses({TfrxEngine::StaticClass(), TfrxOutline::StaticClass()});
   gStarted = true;
@@ -104,6 +138,8 @@ void frxEngineShutdown() {
   frxShowProgressWindow = nullptr;
   frxMakeReportTimer = nullptr;
   frxDialogWindowClass = nullptr;
+  frxProcessPendingEvents = nullptr;
+  frxOpenHelpFile = nullptr;
   frxFreeHiddenParentForm();
   UnRegisterClass(TfrxEngine::StaticClass());
   UnRegisterClass(TfrxOutline::StaticClass());

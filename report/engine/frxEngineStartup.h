@@ -11,7 +11,11 @@
 // dialogs, graphics and automation objects for report scripts; fsHostStartup), which stay
 // started after shut-down. Dialog pages made after start-up get their window
 // (frxDialogWindowClass); shut-down releases the controls on the hidden parent window and
-// frees that window. Both may run again after each other.
+// frees that window. Start-up also loads the report cursors (crHand, crZoom, crFormat) of the
+// preview and the designer into the screen's cursor table (traced as "Cursors" through
+// frxStartupTrace), lets pending window events through while a report reports progress
+// (frxProcessPendingEvents) and opens the help file with the desktop's default application
+// (frxOpenHelpFile). Both may run again after each other.
 void frxEngineStartup();
 void frxEngineShutdown();
 bool frxEngineStarted();

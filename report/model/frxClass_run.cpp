@@ -4,7 +4,6 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRunHooks.h"
 #include "report/model/frxRes.h"
@@ -251,6 +250,7 @@ bool TfrxReport::DesignPreviewPage() {
 // Progress
 
 std::function<std::unique_ptr<TfrxProgressIndicator>()> frxShowProgressWindow;
+std::function<void()> frxProcessPendingEvents;
 std::function<std::unique_ptr<TfrxReportTimer>(Cardinal Interval, std::function<void()> OnTimer)>
     frxMakeReportTimer;
 
@@ -267,7 +267,7 @@ void TfrxReport::InternalOnProgressStart(TfrxProgressType ProgressType) {
     if (frxShowProgressWindow) FProgress = frxShowProgressWindow();
   }
   if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgressStart(this, ProgressType, 0);
-  Application->ProcessMessages();
+  if (frxProcessPendingEvents) frxProcessPendingEvents();
 }
 
 void TfrxReport::InternalOnProgress(TfrxProgressType ProgressType, Integer Progress) {
@@ -284,7 +284,7 @@ void TfrxReport::InternalOnProgress(TfrxProgressType ProgressType, Integer Progr
     if (FProgress->Terminated()) SetTerminated(true);
   }
   if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgress(this, ProgressType, Progress - 1);
-  Application->ProcessMessages();
+  if (frxProcessPendingEvents) frxProcessPendingEvents();
 }
 
 void TfrxReport::InternalOnProgressStop(TfrxProgressType ProgressType) {
@@ -292,12 +292,12 @@ void TfrxReport::InternalOnProgressStop(TfrxProgressType ProgressType) {
   if (OnProgressStop) OnProgressStop(this, ProgressType, 0);
   if ((FOldStyleProgress || ProgressType != ptRunning) && FShowProgress) FreeProgress();
   if (FPreview && ProgressType == ptRunning) FPreview->InternalOnProgressStop(this, ProgressType, 0);
-  Application->ProcessMessages();
+  if (frxProcessPendingEvents) frxProcessPendingEvents();
 }
 
 void TfrxReport::SetProgressMessage(const String& Value, bool Ishint) {
   if (FEngineOptions->EnableThreadSafe()) return;
   if (FOldStyleProgress && FEngine->Running() && FShowProgress && FProgress) FProgress->SetMessage(Value);
   if (FPreviewForm) FPreviewForm->SetMessageText(Value, Ishint);
-  Application->ProcessMessages();
+  if (frxProcessPendingEvents) frxProcessPendingEvents();
 }

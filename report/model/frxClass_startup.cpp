@@ -1,11 +1,10 @@
 // Start-up and shut-down of the report model: the picture format of older templates, the
-// class registrations, the locks and the dataset list, the hidden parent form, the cursors,
-// the script engine's messages and the hook object.
+// class registrations, the locks and the dataset list, the hidden parent form, the script
+// engine's messages and the hook object.
 #include <vector>
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
 #include "report/model/frxChBox.h"
 #include "report/model/frxChart.h"
 #include "report/model/frxClassRTTI.h"
@@ -53,31 +52,12 @@ void Trace(const char* Step) {
   if (frxStartupTrace) frxStartupTrace(Step);
 }
 
-// Loads a cursor picture compiled into the library into the screen's cursor table.
-void LoadCursor(TCursor Id, const char* Resource, Integer HotX, Integer HotY) {
-  std::string_view data = FindReportResource(Resource);
-  if (data.empty() || !Screen) return;
-  String file = CreateTempFileName();
-  try {
-    TFileStream fs(file, fmCreate);
-    fs.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
-  } catch (const Exception&) {
-    DeleteFile(file);
-    return;
-  }
-  String png = file + u".png";
-  RenameFile(file, png);
-  Integer handle = Screen->LoadCursorFromFile(png, HotX, HotY);
-  DeleteFile(png);
-  if (handle) Screen->SetCursors(Id, handle);
-}
-
 }  // namespace
 
 bool frxClassStarted() { return gStarted; }
 
 namespace {
-void Startup(bool Windows) {
+void Startup() {
   if (gStarted) return;
   // 1. Templates naming the older PNG picture class still load.
   TPicture::RegisterGraphicClass(TPNGObject::StaticClass(), [] { return static_cast<TGraphic*>(new TPNGObject()); });
@@ -93,14 +73,7 @@ void Startup(bool Windows) {
   frxGlobalDataSets = new TfrxGlobalDataSetList();
   frxGlobalVariables = new TfrxVariables();
   Trace("Locks");
-  if (Windows) {
-    // 4. The cursors.
-    LoadCursor(crHand, "frxHAND", 9, 0);
-    LoadCursor(crZoom, "frxZOOM", 12, 12);
-    LoadCursor(crFormat, "frxFORMAT", 2, 1);
-    Trace("Cursors");
-  }
-  // 5. The report classes that templates name, in this order.
+  // 4. The report classes that templates name, in this order.
   RegisterClasses({TfrxChild::StaticClass(),         TfrxColumnFooter::StaticClass(),  TfrxColumnHeader::StaticClass(),
                    TfrxCustomMemoView::StaticClass(), TfrxMasterData::StaticClass(),    TfrxDetailData::StaticClass(),
                    TfrxSubdetailData::StaticClass(),  TfrxDataBand4::StaticClass(),     TfrxDataBand5::StaticClass(),
@@ -114,10 +87,10 @@ void Startup(bool Windows) {
                    TfrxStyleItem::StaticClass(),      TfrxNullBand::StaticClass(),      TfrxCustomLineView::StaticClass(),
                    TfrxDataPage::StaticClass()});
   Trace("Classes");
-  // 6. The script engine's messages from the string table.
+  // 5. The script engine's messages from the string table.
   GetResourceTable()->UpdateFSResources();
   Trace("UpdateFSResources");
-  // 7. The hook object.
+  // 6. The hook object.
   frxFR2Events = new TfrxFR2Events();
   Trace("FR2Events");
   frxConnectionsKey = u"\\Software\\Diva Rirazez\\Connections";
@@ -131,9 +104,9 @@ void Startup(bool Windows) {
 }
 }  // namespace
 
-void frxClassStartup() { Startup(true); }
+void frxClassStartup() { Startup(); }
 
-void frxClassStartupWithoutWindows() { Startup(false); }
+void frxClassStartupWithoutWindows() { Startup(); }
 
 void frxClassShutdown() {
   if (!gStarted) return;

@@ -39,13 +39,13 @@ extern TfrxFR2Events* frxFR2Events;
 
 // Start-up and shut-down of the report model, called once by the application and the test
 // program (static initialisers of a static library may never run). Start-up: "PNG_OLD" with
-// TPNGObject; the streaming class group; frxReportLock and frxGlobalDataSets; the cursors
-// 150-152; the class registrations; the script engine's messages
-// from the string table; frxFR2Events. Shut-down in the documented order. Both may run
-// again after each other.
+// TPNGObject; the streaming class group; frxReportLock and frxGlobalDataSets; the class
+// registrations; the script engine's messages from the string table; frxFR2Events. Shut-down
+// in the documented order. Both may run again after each other. The report cursors 150-152
+// belong to the windows: the engine's start-up loads them.
 void frxClassStartup();
-// The same start-up without the cursors, for a process that opens
-// no window and only reads templates (the folder check).
+// The same start-up, named for a process that opens no window and only reads templates (the
+// folder check): the model's start-up touches no window either way.
 void frxClassStartupWithoutWindows();
 void frxClassShutdown();
 bool frxClassStarted();

@@ -4,10 +4,9 @@
 
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Language.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/ZLib.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Windows.h"
 #include "report/model/frxChm.h"
 #include "report/model/frxGZip.h"
 #include "report/model/frxRightToLeft.h"
@@ -207,9 +206,7 @@ String TfrxResources::HelpPath(TObject* Sender) const {
 }
 
 void TfrxResources::Help(TObject* Sender) {
-  // The help belongs to the application's main window.
-  void* owner = Application ? Application->MainForm() : nullptr;
-  DisplayHelpTopic(owner, HelpPath(Sender));
+  DisplayHelpTopic(nullptr, HelpPath(Sender));
 }
 
 void TfrxResources::FillFromResource(TImageList* List, const char* Resource,

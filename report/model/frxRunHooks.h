@@ -1,7 +1,8 @@
 #pragma once
-// The progress window and the timer of a report's run. The model shows no window and runs no
-// event loop, so the engine library installs both at its start-up; until then a report's
-// progress events fire without a window and a shown report builds its pages at once.
+// The progress window, the timer and the event loop of a report's run. The model shows no
+// window and runs no event loop, so the engine library installs these at its start-up; until
+// then a report's progress events fire without a window, let no window events through, and a
+// shown report builds its pages at once.
 #include <functional>
 #include <memory>
 
@@ -38,3 +39,8 @@ class TfrxReportTimer {
 // pages before it shows them, as with old-style progress.
 extern std::function<std::unique_ptr<TfrxReportTimer>(Cardinal Interval, std::function<void()> OnTimer)>
     frxMakeReportTimer;
+
+// Lets the pending window events through (paints, the progress window's Cancel button) while
+// a report reports progress. Unset (no engine library started), there is no event loop to
+// serve and nothing happens.
+extern std::function<void()> frxProcessPendingEvents;

@@ -3,10 +3,10 @@
 #include "platform/classes/Classes.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Language.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/WholeFile.h"
-#include "platform/ui/Windows.h"
 
 FENWIC_IMPLEMENT_CLASS(TfrxWideStrings, TStrings)
 

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -435,6 +437,31 @@ TEST(ShellAndLanguage, LanguageIdsOfLocales) {
   SetUserDefaultLangIDForTesting(1049);
   EXPECT_EQ(GetUserDefaultLangID(), 1049);
   SetUserDefaultLangIDForTesting(0);
+}
+
+// The environment names the user's language first; without it (or with "C"), the system
+// locale that the user interface installs as the source decides, and without a source English.
+TEST(ShellAndLanguage, UserLanguageFromTheEnvironmentThenTheSystemLocale) {
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    saved.emplace_back(var, v ? std::optional<std::string>(v) : std::nullopt);
+    ::unsetenv(var);
+  }
+  TSystemLocaleNameSource toolkit = SetSystemLocaleNameSource([] { return String(u"uk_UA"); });
+  EXPECT_NE(toolkit, nullptr);  // the user interface installed the toolkit's locale
+  ::setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(GetUserDefaultLangID(), 1058);
+  ::setenv("LANG", "ru_RU.UTF-8", 1);
+  EXPECT_EQ(GetUserDefaultLangID(), 1049);
+  ::unsetenv("LANG");
+  SetSystemLocaleNameSource(nullptr);
+  EXPECT_EQ(GetUserDefaultLangID(), 1033);
+  SetSystemLocaleNameSource(toolkit);
+  for (const auto& [var, value] : saved) {
+    if (value) ::setenv(var, value->c_str(), 1);
+    else ::unsetenv(var);
+  }
 }
 
 TEST_F(ExtrasFixture, PublishedPropertiesAndCreationByName) {

@@ -1,18 +1,25 @@
 // The preview window: which buttons Init shows, the export menu and the quick PDF button,
 // the context menu, the zoom and page boxes, page information, closing and cancelling while
 // a report is built, full screen, the drill-down items and the button states; and the
-// password prompt of protected templates, which the engine's start-up installs.
+// password prompt of protected templates, the report cursors and the help file's opener,
+// which the engine's start-up installs.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/FileUtils.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ShellAPI.h"
 #include "platform/ui/UITest.h"
 #include "report/engine/frxDock.h"
 #include "report/engine/frxEngineStartup.h"
 #include "report/engine/frxPassword.h"
 #include "report/engine/frxPreview.h"
+#include "report/model/frxChm.h"
+#include "report/model/frxClass_startup.h"
+#include "report/model/frxRunHooks.h"
 #include "report/model/frxDsgnIntf.h"
+#include "report/model/frxUtils.h"
 #include "tests/report/engine/PreviewFixture.h"
 #include "tests/report/engine/PrintFixture.h"
 #include "tests/TestText.h"
@@ -543,3 +550,30 @@ TEST(ReportOptions, PasswordWindowAndPasswordCheckOnLoad) {
 
 
 }  // namespace passwordprompt
+
+// The engine's start-up loads the report cursors and installs the model's event-loop and help
+// hooks; its shut-down takes the hooks away again.
+TEST(EngineStartup, LoadsTheCursorsAndInstallsTheEventLoopAndTheHelpOpener) {
+  frxEngineShutdown();
+  EXPECT_FALSE(frxProcessPendingEvents);
+  EXPECT_FALSE(frxOpenHelpFile);
+  std::vector<std::string> steps;
+  frxStartupTrace = [&steps](const char* s) { steps.push_back(s); };
+  frxEngineStartup();
+  frxStartupTrace = nullptr;
+  EXPECT_EQ(steps, (std::vector<std::string>{"Cursors"}));
+  for (TCursor id : {crHand, crZoom, crFormat}) EXPECT_NE(Screen->Cursors(id), 0) << id;
+  EXPECT_TRUE(frxProcessPendingEvents);
+
+  // The help file, without its topic, goes to the desktop's default application.
+  std::vector<String> opened;
+  auto previous = SetShellOpenHandler([&](const String& target, const String&) {
+    opened.push_back(target);
+    return true;
+  });
+  const String help = CreateTempFileName();
+  DisplayHelpTopic(nullptr, help + u"::/Text_object.htm");
+  DeleteFile(help);
+  SetShellOpenHandler(previous);
+  EXPECT_EQ(opened, (std::vector<String>{help}));
+}

@@ -749,7 +749,7 @@ TEST(ServiceBases, StartupAndShutdownOrder) {
   frxClassStartup();
   frxStartupTrace = nullptr;
   EXPECT_EQ(steps, (std::vector<std::string>{"UnregisterPNG", "FreeLocks", "FreeFR2Events", "ConnectionsKey", "PNG_OLD",
-                                             "ClassGroup", "Locks", "Cursors", "Classes", "UpdateFSResources",
+                                             "ClassGroup", "Locks", "Classes", "UpdateFSResources",
                                              "FR2Events"}));
   EXPECT_TRUE(frxClassStarted());
   EXPECT_NE(frxReportLock, nullptr);
@@ -759,7 +759,6 @@ TEST(ServiceBases, StartupAndShutdownOrder) {
   EXPECT_EQ(TPicture::FindGraphicClassByExtension(u"PNG_OLD"), TPNGObject::StaticClass());
   EXPECT_EQ(GetClass(u"TfrxReport"), TfrxReport::StaticClass());
   EXPECT_EQ(GetClass(u"TfrxDataPage"), TfrxDataPage::StaticClass());
-  for (TCursor id : {crHand, crZoom, crFormat}) EXPECT_NE(Screen->Cursors(id), 0) << id;
   // Objects owned by forms may be freed after the shut-down: a dataset, an export filter and
   // a dialog control made before it.
   {

@@ -8,6 +8,7 @@
 #include "platform/ui/ShellAPI.h"
 #include "platform/ui/UITest.h"
 #include "platform/ui/Windows.h"
+#include "report/model/frxChm.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 #include "script/fs_iconst.h"
@@ -322,10 +323,8 @@ FENWIC_IMPLEMENT_CLASS(TfrxMemoEditorForm, TObject)
 
 TEST(frxRes, HelpOpensTheHelpFileWhenItExists) {
   std::vector<String> opened;
-  auto previous = SetShellOpenHandler([&](const String& target, const String&) {
-    opened.push_back(target);
-    return true;
-  });
+  auto previous = frxOpenHelpFile;
+  frxOpenHelpFile = [&](const String& File) { opened.push_back(File); };
   TfrxResources r;
   TfrxMemoEditorForm editor;
   EXPECT_EQ(r.HelpPath(&editor), QueryExeFolder() + u"ZOZavu.chm::/Text_object.htm");
@@ -338,8 +337,7 @@ TEST(frxRes, HelpOpensTheHelpFileWhenItExists) {
   EXPECT_NO_THROW(r.Help(&editor));
   EXPECT_TRUE(opened.empty());
 
-  // A help file beside the executable is opened with the desktop's default application,
-  // with a topic and without one.
+  // A help file beside the executable is opened, with a topic and without one.
   r.HelpFile = u"frxhelp_" + IntToStr(static_cast<Int64>(::getpid())) + u".chm";
   String help = QueryExeFolder() + r.HelpFile;
   WriteFileBytes(help, "help");
@@ -347,12 +345,14 @@ TEST(frxRes, HelpOpensTheHelpFileWhenItExists) {
   r.Help(nullptr);
   DeleteFile(help);
   EXPECT_EQ(opened, (std::vector<String>{help, help}));
-  // A desktop that cannot open it is not an error either.
+  // A desktop that cannot open it is not an error either, nor a program without an opener.
   WriteFileBytes(help, "help");
-  SetShellOpenHandler([](const String&, const String&) -> bool { throw EOSError(u"no opener"); });
+  frxOpenHelpFile = [](const String&) { throw EOSError(u"no opener"); };
+  EXPECT_NO_THROW(r.Help(&editor));
+  frxOpenHelpFile = nullptr;
   EXPECT_NO_THROW(r.Help(&editor));
   DeleteFile(help);
-  SetShellOpenHandler(previous);
+  frxOpenHelpFile = previous;
 }
 
 TEST(frxRes, ImageListsCutStrips) {
