@@ -13,6 +13,7 @@
 
 #include "platform/graphics/Canvas_p.h"
 #include "platform/graphics/Pictures_p.h"
+#include "platform/graphics/TextEllipsis_p.h"
 
 namespace {
 
@@ -592,6 +593,137 @@ void TCanvas::TextRect(const TRect& rect, Integer x, Integer y, const String& te
   ExtTextOut(x, y, options, &rect, text, nullptr);
 }
 
+// ---- ellipses
+
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+// Letters the font service may measure together with their neighbours: it shapes every
+// stretch of letters of the scripts whose letters join (and the joiners between them) as a
+// whole. This set holds all of them; a wider one only costs time.
+bool MayJoin(char16_t c) {
+  return (c >= 0x0600 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFEFF) || c == 0x200C || c == 0x200D;
+}
+
+// Whether the advances of A and the following B may depend on each other: the halves of a
+// surrogate pair, or two letters of a joined stretch. Everywhere else a text is a seam: the
+// advances before it are those of the text before it alone, and those after it those of the
+// text after it alone.
+bool MeasuredTogether(char16_t a, char16_t b) {
+  return (IsHighSurrogate(a) && IsLowSurrogate(b)) || (MayJoin(a) && MayJoin(b));
+}
+
+// The lengths the cut tries, one step shorter each time.
+class TCutSteps {
+ public:
+  TCutSteps(StringView text, TEllipsisStep step) : FText(text), FBlanks(step == TEllipsisStep::Words) {}
+  // The next length below Len (Len > 0).
+  size_t Next(size_t len) {
+    if (FBlanks) {
+      const size_t b = FText.substr(0, len).rfind(u' ');
+      if (b != StringView::npos) return b;
+      FBlanks = false;  // no shorter prefix has a blank either
+    }
+    size_t k = len - 1;
+    if (k > 0 && IsHighSurrogate(FText[k - 1]) && IsLowSurrogate(FText[k])) --k;
+    return k;
+  }
+
+ private:
+  StringView FText;
+  bool FBlanks;
+};
+
+// The extent GetPartialExtents gives for a running sum of advances over Units units.
+Integer ExtentOf(double sum, size_t units, Integer charExtra) {
+  constexpr double kLimit = double(1 << 30);
+  const double e = sum + double(units) * charExtra;
+  return std::isfinite(e) ? Integer(std::lround(std::clamp(e, -kLimit, kLimit))) : 0;
+}
+
+}  // namespace
+
+size_t EllipsisCutPlain(StringView text, StringView suffix, Integer boxWidth, TEllipsisStep step,
+                        const TTextWidth& width) {
+  TCutSteps steps(text, step);
+  size_t len = text.size();
+  String t;
+  while (len > 0) {
+    t.assign(text.substr(0, len));
+    t.append(suffix);
+    if (width(t) <= boxWidth) break;
+    len = steps.Next(len);
+  }
+  return len;
+}
+
+// Why this gives the plain cut's length. The canvas measures a text as the rounded running sum
+// of the font service's advances of its units (GetPartialExtents). The service gives every unit
+// an advance of its own character, except that a surrogate pair's advance depends on both halves
+// and a joined stretch is shaped as a whole (MeasuredTogether); so at a seam of a text the
+// advances on either side are those of that side alone. Let Prefix(k) + Suffix be the text the
+// plain cut measures at length k, the suffix starting with a character that ties to nothing.
+// Then k is a seam of it, and so is S, the last seam of the whole text at or before k (the
+// units on both sides of S are the same in the text and in the prefix). The advances before S
+// are therefore the whole text's (measured once, summed in the same order into Sum[S]), those of
+// Prefix[S, k) are those of that piece alone (empty unless k cuts a pair or a joined stretch),
+// and those of the suffix are the suffix's alone: adding them in that order and rounding as
+// GetPartialExtents does gives the measured width bit for bit. The lengths are tried in the
+// plain cut's order (TCutSteps), so the first one that fits is its answer. As a guard against a
+// font service that measures otherwise, the widths at the answer and at the length tried before
+// it are compared with the real measure; where they differ the plain cut decides.
+std::optional<size_t> EllipsisCutFast(StringView text, StringView suffix, Integer boxWidth, TEllipsisStep step,
+                                      const TFontDesc& font, Integer charExtra, const TTextWidth& width) {
+  const size_t n = text.size();
+  if (n == 0) return 0;
+  if (suffix.empty() || IsHighSurrogate(suffix[0]) || IsLowSurrogate(suffix[0]) || MayJoin(suffix[0]))
+    return std::nullopt;
+  IFontService& fs = FontService();
+  std::vector<double> advances(n), suffixAdvances(suffix.size()), piece;
+  fs.GetAdvances(font, text, advances.data());
+  fs.GetAdvances(font, suffix, suffixAdvances.data());
+  std::vector<double> sum(n + 1, 0.0);
+  std::vector<size_t> seam(n + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    sum[i + 1] = sum[i] + advances[i];
+    const size_t k = i + 1;
+    seam[k] = k == n || !MeasuredTogether(text[k - 1], text[k]) ? k : seam[k - 1];
+  }
+  auto modelWidth = [&](size_t k) {
+    const size_t s = seam[k];
+    double total = sum[s];
+    if (s < k) {
+      piece.assign(k - s, 0.0);
+      fs.GetAdvances(font, text.substr(s, k - s), piece.data());
+      for (double a : piece) total += a;
+    }
+    for (double a : suffixAdvances) total += a;
+    return ExtentOf(total, k + suffix.size(), charExtra);
+  };
+  TCutSteps steps(text, step);
+  size_t len = n, tried = 0;
+  while (len > 0 && modelWidth(len) > boxWidth) {
+    tried = len;
+    len = steps.Next(len);
+  }
+  String measured;
+  auto agrees = [&](size_t k) {
+    measured.assign(text.substr(0, k));
+    measured.append(suffix);
+    return modelWidth(k) == width(measured);
+  };
+  if ((len > 0 && !agrees(len)) || (tried > 0 && !agrees(tried))) return std::nullopt;
+  return len;
+}
+
+size_t EllipsisCut(StringView text, StringView suffix, Integer boxWidth, TEllipsisStep step, const TFontDesc& font,
+                   Integer charExtra, const TTextWidth& width) {
+  if (std::optional<size_t> len = EllipsisCutFast(text, suffix, boxWidth, step, font, charExtra, width)) return *len;
+  return EllipsisCutPlain(text, suffix, boxWidth, step, width);
+}
+
 // ---- DrawText
 
 namespace {
@@ -713,14 +845,19 @@ Integer TCanvas::DrawText(String& text, TRect& rect, Cardinal format) {
   bool modified = false;
   if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
     const String dots = u"...";
+    // The longest start of the line that fits with the dots (one character or one word
+    // shorter each time); see EllipsisCut.
+    const TFontDesc desc = FontDescOf(*FFont);
+    const TTextWidth measure = width;
     for (auto& ln : lines) {
       if (ln.Width <= boxWidth) continue;
       if (format & DT_PATH_ELLIPSIS) {
         size_t slash = ln.Text.find_last_of(u"\\/");
         if (slash != String::npos && slash > 0) {
           String tail = ln.Text.substr(slash);
-          String head = ln.Text.substr(0, slash);
-          while (!head.empty() && width(head + dots + tail) > boxWidth) head.pop_back();
+          String head = ln.Text.substr(
+              0, EllipsisCut(StringView(ln.Text).substr(0, slash), dots + tail, boxWidth, TEllipsisStep::Characters,
+                             desc, FCharExtra, measure));
           if (!head.empty() || width(dots + tail) <= boxWidth) {
             ln.Text = head + dots + tail;
             ln.Width = width(ln.Text);
@@ -729,20 +866,9 @@ Integer TCanvas::DrawText(String& text, TRect& rect, Cardinal format) {
           }
         }
       }
-      String t = ln.Text;
-      if (format & DT_WORD_ELLIPSIS) {
-        while (!t.empty() && width(t + dots) > boxWidth) {
-          size_t b = t.find_last_of(u' ');
-          if (b == String::npos) {
-            t.pop_back();
-          } else {
-            t.resize(b);
-          }
-        }
-      } else {
-        while (!t.empty() && width(t + dots) > boxWidth) t.pop_back();
-      }
-      ln.Text = t + dots;
+      const TEllipsisStep step = (format & DT_WORD_ELLIPSIS) ? TEllipsisStep::Words : TEllipsisStep::Characters;
+      ln.Text.resize(EllipsisCut(ln.Text, dots, boxWidth, step, desc, FCharExtra, measure));
+      ln.Text += dots;
       ln.Width = width(ln.Text);
       modified = true;
     }
