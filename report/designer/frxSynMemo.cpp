@@ -115,9 +115,12 @@ void TfrxSynMemoModel::SetLines(TStrings* Value) {
   if (Value == FText) ResetFromOutside();
 }
 
-String TfrxSynMemoModel::Line(Integer Y) const {
-  if (Y < 1 || Y > FText->Count()) return String();
-  return FText->Strings(Y - 1);
+const String& TfrxSynMemoModel::Line(Integer Y) const {
+  // Every caret move, measure and word step reads a line: a copy would make each of them as
+  // slow as the line is long.
+  static const String kNoLine;
+  if (Y < 1 || Y > FText->Count()) return kNoLine;
+  return FText->StringRef(Y - 1);
 }
 
 Integer TfrxSynMemoModel::LineLen(Integer Y) const {

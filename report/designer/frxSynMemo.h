@@ -77,7 +77,9 @@ class TfrxSynMemoModel {
   // The lines without arming anything.
   const TStringList* Text() const { return FText; }
   Integer LineCount() const { return FText->Count(); }
-  String Line(Integer Y) const;  // 1-based; an empty text beyond the list
+  // 1-based; an empty text beyond the list. The line itself, not a copy: valid until the
+  // lines change.
+  const String& Line(Integer Y) const;
   // The text length of line Y without trailing blanks.
   Integer LineLen(Integer Y) const;
   // The whole text with CR LF after every line.
