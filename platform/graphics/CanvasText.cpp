@@ -667,7 +667,7 @@ size_t EllipsisCutPlain(StringView text, StringView suffix, Integer boxWidth, TE
 // plain cut measures at length k, the suffix starting with a character that ties to nothing.
 // Then k is a seam of it, and so is S, the last seam of the whole text at or before k (the
 // units on both sides of S are the same in the text and in the prefix). The advances before S
-// are therefore the whole text's (measured once, summed in the same order into Sum[S]), those of
+// are therefore the whole text's (measured once, summed in the same order into Sum(S)), those of
 // Prefix[S, k) are those of that piece alone (empty unless k cuts a pair or a joined stretch),
 // and those of the suffix are the suffix's alone: adding them in that order and rounding as
 // GetPartialExtents does gives the measured width bit for bit. The lengths are tried in the
@@ -681,19 +681,27 @@ std::optional<size_t> EllipsisCutFast(StringView text, StringView suffix, Intege
   if (suffix.empty() || IsHighSurrogate(suffix[0]) || IsLowSurrogate(suffix[0]) || MayJoin(suffix[0]))
     return std::nullopt;
   IFontService& fs = FontService();
-  std::vector<double> advances(n), suffixAdvances(suffix.size()), piece;
-  fs.GetAdvances(font, text, advances.data());
+  // The advances, then in place their running sums: Sum(k) is the sum over units 0 .. k-1.
+  std::vector<double> sums(n), suffixAdvances(suffix.size()), piece;
+  fs.GetAdvances(font, text, sums.data());
   fs.GetAdvances(font, suffix, suffixAdvances.data());
-  std::vector<double> sum(n + 1, 0.0);
-  std::vector<size_t> seam(n + 1, 0);
-  for (size_t i = 0; i < n; ++i) {
-    sum[i + 1] = sum[i] + advances[i];
-    const size_t k = i + 1;
-    seam[k] = k == n || !MeasuredTogether(text[k - 1], text[k]) ? k : seam[k - 1];
-  }
+  for (size_t i = 1; i < n; ++i) sums[i] += sums[i - 1];
+  auto sum = [&](size_t k) { return k ? sums[k - 1] : 0.0; };
+  // The last seam at or before K: the lengths come shorter each time, so the seam found for
+  // one length serves the next ones down to it.
+  size_t seamFrom = 0, seamAt = 0;
+  auto seam = [&](size_t k) {
+    if (k == n || !MeasuredTogether(text[k - 1], text[k])) return k;
+    if (k <= seamAt || k > seamFrom) {
+      seamFrom = k;
+      seamAt = k - 1;
+      while (seamAt > 0 && MeasuredTogether(text[seamAt - 1], text[seamAt])) --seamAt;
+    }
+    return seamAt;
+  };
   auto modelWidth = [&](size_t k) {
-    const size_t s = seam[k];
-    double total = sum[s];
+    const size_t s = seam(k);
+    double total = sum(s);
     if (s < k) {
       piece.assign(k - s, 0.0);
       fs.GetAdvances(font, text.substr(s, k - s), piece.data());
