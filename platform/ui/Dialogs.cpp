@@ -108,12 +108,7 @@ TModalResult MessageDlgCaptions(const String& Caption, const String& Msg, TMsgDl
 }
 
 Integer MessageBoxFlags(const String& Text, const String& Caption, Integer Flags) {
-  TDialogRequest r;
-  r.Kind = TDialogKind::Message;
-  r.Title = Caption;
-  r.Text = Text;
-  DecodeMessageBoxFlags(Flags, r.DlgType, r.Buttons, r.DefaultButton);
-  return Run(r).Result;
+  return Run(MessageBoxRequest(Text, Caption, Flags)).Result;
 }
 
 void ShowMessage(const String& Msg) {

@@ -8,6 +8,7 @@
 #include "platform/ui/ShellAPI.h"
 #include "platform/ui/Windows.h"
 #include "report/designer/frxDialogCommon.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxUtils.h"
 
 FENWIC_IMPLEMENT_CREATABLE(TfrxAboutForm, TForm)

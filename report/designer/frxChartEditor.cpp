@@ -4,6 +4,7 @@
 
 #include "platform/chart/gallery/ChartGallery.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxChartHelpers.h"
 #include "report/engine/frxMirror.h"
 #include "report/model/frxRightToLeft.h"

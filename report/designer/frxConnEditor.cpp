@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DialogService.h"
 #include "report/designer/frxDialogCommon.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"

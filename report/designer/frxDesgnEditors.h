@@ -44,8 +44,8 @@ class TfrxPictureEditor : public TfrxViewEditor {
 // Together" (not on vertical bands, nor on the kinds that cannot split or keep a child),
 // 13 "Print Child If Invisible" and 14 "Start New Page" (not on page and column headers and
 // footers, footers and group footers). Execute sets them on the first selected band.
-class TfrxBandEditor : public TfrxComponentEditor {
-  FENWIC_CLASS(TfrxBandEditor, TfrxComponentEditor)
+class TfrxBandEditor : public TfrxContextMenuEditor {
+  FENWIC_CLASS(TfrxBandEditor, TfrxContextMenuEditor)
  public:
   void GetMenuItems() override;
   bool Execute(Integer Tag, bool Checked) override;
@@ -130,16 +130,16 @@ class TfrxOverlayEditor : public TfrxBandEditor {
 };
 
 // Report pages: the page options dialog, not for the page of a subreport.
-class TfrxPageEditor : public TfrxComponentEditor {
-  FENWIC_CLASS(TfrxPageEditor, TfrxComponentEditor)
+class TfrxPageEditor : public TfrxContextMenuEditor {
+  FENWIC_CLASS(TfrxPageEditor, TfrxContextMenuEditor)
  public:
   bool Edit() override;
   bool HasEditor() override { return true; }
 };
 
 // Subreports: the double click shows the subreport's page; 0 "Print On Parent".
-class TfrxSubreportEditor : public TfrxComponentEditor {
-  FENWIC_CLASS(TfrxSubreportEditor, TfrxComponentEditor)
+class TfrxSubreportEditor : public TfrxContextMenuEditor {
+  FENWIC_CLASS(TfrxSubreportEditor, TfrxContextMenuEditor)
  public:
   bool Edit() override;
   bool HasEditor() override { return true; }
@@ -149,8 +149,8 @@ class TfrxSubreportEditor : public TfrxComponentEditor {
 
 // Dialog controls: the double click opens the control's click handler in the code window,
 // naming and adding "<Name>OnClick" when the control has none.
-class TfrxDialogControlEditor : public TfrxComponentEditor {
-  FENWIC_CLASS(TfrxDialogControlEditor, TfrxComponentEditor)
+class TfrxDialogControlEditor : public TfrxContextMenuEditor {
+  FENWIC_CLASS(TfrxDialogControlEditor, TfrxContextMenuEditor)
  public:
   bool Edit() override;
   bool HasEditor() override { return true; }

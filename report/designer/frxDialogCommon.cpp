@@ -20,6 +20,7 @@
 #include "report/designer/frxEditStrings.h"
 #include "report/designer/frxEditTabOrder.h"
 #include "report/engine/frxMirror.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"

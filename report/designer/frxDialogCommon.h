@@ -11,6 +11,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "report/designer/frxDesgn.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxClass.h"
 
 // The frame of an editor dialog of ClientWidth x ClientHeight with the string table's text

@@ -40,7 +40,8 @@ FENWIC_IMPLEMENT_CREATABLE(TfrxCursorProperty, TfrxIntegerProperty)
 FENWIC_IMPLEMENT_CREATABLE(TfrxDateTimeProperty, TfrxPropertyEditor)
 FENWIC_IMPLEMENT_CREATABLE(TfrxDateProperty, TfrxPropertyEditor)
 FENWIC_IMPLEMENT_CREATABLE(TfrxTimeProperty, TfrxPropertyEditor)
-FENWIC_IMPLEMENT_CREATABLE(TfrxViewEditor, TfrxComponentEditor)
+FENWIC_IMPLEMENT_CLASS(TfrxContextMenuEditor, TfrxComponentEditor)
+FENWIC_IMPLEMENT_CREATABLE(TfrxViewEditor, TfrxContextMenuEditor)
 
 namespace {
 
@@ -779,13 +780,14 @@ void frxUnregisterInitialPropertyEditors() {
 
 // --- component editors
 
-TMenuItem* TfrxComponentEditor::AddMenuItem(const String& Caption, Integer Tag, bool Checked) {
-  if (!FMenu) return nullptr;
-  auto* item = new TMenuItem(FMenu);
+TMenuItem* TfrxContextMenuEditor::AddMenuItem(const String& Caption, Integer Tag, bool Checked) {
+  auto* menu = ObjectAs<TMenu>(FMenu);
+  if (!menu) return nullptr;
+  auto* item = new TMenuItem(menu);
   item->SetCaption(Caption);
   item->SetTag(Tag);
   item->SetChecked(Checked);
-  FMenu->Items()->Add(item);
+  menu->Items()->Add(item);
   return item;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The object inspector's property editors (one per kind of published property: text rules,
 // value lists, owner-drawn rows, the colour and font dialogs), the property lists of one
-// object or of a selection, the property editor entries of the designer's start-up and the
-// view editor (the context menu common to report views). The registries they are found in
+// object or of a selection, the property editor entries of the designer's start-up, the base
+// of the editors that build a context menu and the view editor (the context menu common to
+// report views). The registries they are found in
 // are the report model's (report/model/frxDsgnIntf.h).
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 
 class TControl;
 class TCanvas;
+class TMenuItem;
 class TfrxPropertyList;
 
 enum TfrxPropertyAttribute { paValueList, paSortList, paDialog, paMultiSelect, paSubProperties, paReadOnly, paOwnerDraw };
@@ -204,11 +206,21 @@ TfrxPropertyList* BuildCommonPropertyList(const std::vector<TObject*>& List, Tfr
 void frxRegisterInitialPropertyEditors();
 void frxUnregisterInitialPropertyEditors();
 
+// The base of the designer's component editors that build a context menu: AddMenuItem appends
+// an item to the editor's menu.
+class TfrxContextMenuEditor : public TfrxComponentEditor {
+  FENWIC_CLASS(TfrxContextMenuEditor, TfrxComponentEditor)
+ public:
+  // A new item with that caption, tag and check mark appended to the context menu (owned by
+  // the menu; nil without one).
+  TMenuItem* AddMenuItem(const String& Caption, Integer Tag, bool Checked);
+};
+
 // The context-menu editor of report views: "Shift" (tag 50), "Shift when overlapped" (51),
 // "Visible" (52) and "Printable" (53), checked from the view; Execute applies the item to
 // every selected view that may be modified.
-class TfrxViewEditor : public TfrxComponentEditor {
-  FENWIC_CLASS(TfrxViewEditor, TfrxComponentEditor)
+class TfrxViewEditor : public TfrxContextMenuEditor {
+  FENWIC_CLASS(TfrxViewEditor, TfrxContextMenuEditor)
  public:
   void GetMenuItems() override;
   bool Execute(Integer Tag, bool Checked) override;

@@ -10,6 +10,7 @@
 #include "report/designer/frxDataTree.h"
 #include "report/designer/frxDialogCommon.h"
 #include "report/engine/frxDock.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

@@ -5,6 +5,7 @@
 #include "platform/ui/Windows.h"
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDialogCommon.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

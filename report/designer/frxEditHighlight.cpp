@@ -3,6 +3,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/designer/frxDialogCommon.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

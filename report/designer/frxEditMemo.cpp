@@ -13,6 +13,7 @@
 #include "report/designer/frxEditSysMemo.h"
 #include "report/designer/frxUnicodeCtrls.h"
 #include "report/engine/frxDock.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

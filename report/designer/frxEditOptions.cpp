@@ -10,6 +10,7 @@
 #include "report/designer/frxDesgnWorkspace1.h"
 #include "report/designer/frxDialogCommon.h"
 #include "report/designer/frxSynMemo.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

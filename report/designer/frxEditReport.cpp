@@ -17,6 +17,7 @@
 #include "report/designer/frxEditStyle.h"
 #include "report/designer/frxEditVar.h"
 #include "report/engine/frxPrinter.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

@@ -11,6 +11,7 @@
 #include "report/designer/frxDesgnCtrls.h"
 #include "report/designer/frxDialogCommon.h"
 #include "report/designer/frxEditFrame.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

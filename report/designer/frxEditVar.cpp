@@ -16,6 +16,7 @@
 #include "report/designer/frxDialogCommon.h"
 #include "report/designer/frxEditStrings.h"
 #include "report/engine/frxDock.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

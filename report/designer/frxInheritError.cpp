@@ -1,6 +1,7 @@
 #include "report/designer/frxInheritError.h"
 
 #include "report/engine/frxMirror.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"

@@ -6,6 +6,7 @@
 #include "platform/ui/Windows.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDialogCommon.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"

@@ -13,6 +13,7 @@
 #include "platform/ui/Windows.h"
 #include "report/designer/frxDesgn.h"
 #include "report/designer/frxDialogCommon.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"

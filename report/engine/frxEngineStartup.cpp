@@ -56,6 +56,20 @@ class TfrxEventLoopTimer final : public TfrxReportTimer {
   TTimer FTimer;
 };
 
+// The application's form or data module by name: the screen's forms first, then the forms and
+// data modules the application owns.
+TComponent* FindFormOrDataModule(const String& Name) {
+  if (Screen)
+    for (Integer i = 0; i < Screen->FormCount(); ++i)
+      if (SameText(Screen->Forms(i)->Name(), Name)) return Screen->Forms(i);
+  if (Application)
+    for (Integer i = 0; i < Application->ComponentCount(); ++i) {
+      TComponent* c = Application->Components(i);
+      if ((c->Is<TCustomForm>() || c->Is<TDataModule>()) && SameText(c->Name(), Name)) return c;
+    }
+  return nullptr;
+}
+
 // Loads a cursor picture compiled into the library into the screen's cursor table.
 void LoadCursor(TCursor Id, const char* Resource, Integer HotX, Integer HotY) {
   std::string_view data = FindReportResource(Resource);
@@ -121,6 +135,7 @@ void frxEngineStartup() {
   frxDialogWindowClass = frxCreateDialogWindow;
   frxProcessPendingEvents = [] { Application->ProcessMessages(); };
   frxOpenHelpFile = [](const String& File) { OpenDocument(File); };
+  frxFindGlobalModule = FindFormOrDataModule;
   // Scripts find the engine and outline classes by name in the class registry.
   RegisterClasses({TfrxEngine::StaticClass(), TfrxOutline::StaticClass()});
   gStarted = true;
@@ -140,6 +155,7 @@ void frxEngineShutdown() {
   frxDialogWindowClass = nullptr;
   frxProcessPendingEvents = nullptr;
   frxOpenHelpFile = nullptr;
+  frxFindGlobalModule = nullptr;
   frxFreeHiddenParentForm();
   UnRegisterClass(TfrxEngine::StaticClass());
   UnRegisterClass(TfrxOutline::StaticClass());

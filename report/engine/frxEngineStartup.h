@@ -15,7 +15,8 @@
 // preview and the designer into the screen's cursor table (traced as "Cursors" through
 // frxStartupTrace), lets pending window events through while a report reports progress
 // (frxProcessPendingEvents) and opens the help file with the desktop's default application
-// (frxOpenHelpFile). Both may run again after each other.
+// (frxOpenHelpFile) and finds the application's forms and data modules by name for qualified
+// component names (frxFindGlobalModule). Both may run again after each other.
 void frxEngineStartup();
 void frxEngineShutdown();
 bool frxEngineStarted();

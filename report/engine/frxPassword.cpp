@@ -2,6 +2,7 @@
 
 #include "platform/ui/Windows.h"
 #include "report/engine/frxMirror.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"
 

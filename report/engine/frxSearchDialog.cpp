@@ -1,6 +1,7 @@
 // The find-text dialog.
 #include "report/engine/frxSearchDialog.h"
 
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxRightToLeft.h"
 #include "report/model/frxRes.h"
 #include "report/engine/frxMirror.h"

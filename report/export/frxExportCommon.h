@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxClass.h"
 #include "report/engine/frxMirror.h"
 

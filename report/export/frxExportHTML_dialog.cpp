@@ -1,5 +1,6 @@
 // The HTML export's options dialog and ShowModal.
 #include "report/export/frxExportHTML.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/export/frxrcExports.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"

@@ -9,6 +9,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITypes.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/export/frxrcExports.h"
 #include "report/model/frxRes.h"
 #include "report/model/frxUtils.h"

@@ -9,6 +9,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/WholeFile.h"
 #include "platform/ui/ShellAPI.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/export/frxFileUtils.h"
 #include "report/export/frxrcExports.h"
 #include "report/model/frxGraphicUtils.h"

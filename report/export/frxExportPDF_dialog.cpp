@@ -4,6 +4,7 @@
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/UITypes.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/export/frxExportPDF.h"
 #include "report/export/frxrcExports.h"
 #include "report/model/frxRes.h"

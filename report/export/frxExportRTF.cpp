@@ -10,6 +10,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ShellAPI.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/export/frxExportHTML.h"
 #include "report/export/frxGML.h"
 #include "report/export/frxrcExports.h"

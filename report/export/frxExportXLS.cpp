@@ -9,6 +9,7 @@
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/SysUtils.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/export/frxrcExports.h"
 #include "report/model/frxClassHooks.h"
 #include "report/engine/frxProgress.h"

@@ -44,7 +44,6 @@ class TfsCustomVariable;
 class TfsScript;
 class TfsMethodHelper;
 class TfrxExpressionCache;
-class TfrxProgress;
 class TTimer;
 class TfrxXMLSerializer;
 class TfrxStyleItem;

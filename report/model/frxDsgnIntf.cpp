@@ -81,7 +81,7 @@ void TfrxComponentEditorCollection::UnRegister(TClass ComponentEditor) {
 }
 
 TfrxComponentEditor* TfrxComponentEditorCollection::GetComponentEditor(TfrxComponent* Component,
-                                                                       TfrxCustomDesigner* Designer, TMenu* Menu) {
+                                                                       TfrxCustomDesigner* Designer, TComponent* Menu) {
   if (!Component) return nullptr;
   TClass cls = Component->ClassType();
   const TfrxComponentEditorItem* found = nullptr;

@@ -13,8 +13,7 @@
 class TfrxComponent;
 class TfrxCustomDesigner;
 class TfrxCustomExportFilter;
-class TMenu;
-class TMenuItem;
+class TComponent;
 
 FENWIC_ENUM(TfrxObjectCategory, ctData, ctReport, ctDialog, ctDMP);
 FENWIC_SET(TfrxObjectCategories, TfrxObjectCategory);
@@ -25,31 +24,29 @@ class TfrxComponentEditor : public TObject {
   FENWIC_CLASS(TfrxComponentEditor, TObject)
  public:
   TfrxComponentEditor() = default;
-  void Setup(TfrxComponent* AComponent, TfrxCustomDesigner* ADesigner, TMenu* AMenu) {
+  void Setup(TfrxComponent* AComponent, TfrxCustomDesigner* ADesigner, TComponent* AMenu) {
     FComponent = AComponent;
     FDesigner = ADesigner;
     FMenu = AMenu;
   }
   TfrxComponent* Component() const { return FComponent; }
   TfrxCustomDesigner* Designer() const { return FDesigner; }
-  TMenu* Menu() const { return FMenu; }
+  // The context menu the editor adds its items to (a menu of the designer; nil without one).
+  TComponent* Menu() const { return FMenu; }
 
   // The double-click action; false when there is none.
   virtual bool Edit() { return false; }
   virtual bool HasEditor() { return false; }
-  // Adds the editor's items to the context menu.
+  // Adds the editor's items to the context menu (menus are windows: the designer's editors
+  // add them through TfrxContextMenuEditor, report/designer/frxDsgnIntf_editors.h).
   virtual void GetMenuItems() {}
   // Runs the menu item with that tag; whether anything changed.
   virtual bool Execute(Integer Tag, bool Checked) { return false; }
-  // A new item with that caption, tag and check mark appended to the context menu (owned by
-  // the menu; nil without one). Menus are windows: this is defined by the designer library
-  // (report/designer/frxDsgnIntf_editors.cpp), where every editor that builds a menu lives.
-  TMenuItem* AddMenuItem(const String& Caption, Integer Tag, bool Checked);
 
  protected:
   TfrxComponent* FComponent = nullptr;
   TfrxCustomDesigner* FDesigner = nullptr;
-  TMenu* FMenu = nullptr;
+  TComponent* FMenu = nullptr;
 };
 
 // --- object registry
@@ -97,7 +94,7 @@ class TfrxComponentEditorCollection {
   void UnRegister(TClass ComponentEditor);
   // A new editor (owned by the caller) of the entry for exactly the component's class (the
   // first such), else of the last registered entry for an ancestor; nil when none.
-  TfrxComponentEditor* GetComponentEditor(TfrxComponent* Component, TfrxCustomDesigner* Designer, TMenu* Menu);
+  TfrxComponentEditor* GetComponentEditor(TfrxComponent* Component, TfrxCustomDesigner* Designer, TComponent* Menu);
   Integer Count() const { return static_cast<Integer>(FItems.size()); }
   TfrxComponentEditorItem* GetComponentEditorItem(Integer Index) const;
 

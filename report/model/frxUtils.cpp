@@ -9,10 +9,7 @@
 #include "platform/rtl/Checksum.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/DialogService.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/StdCtrls.h"
+#include "platform/classes/DialogService.h"
 #include "report/model/frxRes.h"
 
 namespace {
@@ -23,6 +20,12 @@ bool IsClassNamed(const TObject* obj, StringView name) {
   return false;
 }
 bool IsReport(const TObject* obj) { return IsClassNamed(obj, u"TfrxReport"); }
+// The owners that qualify a component's name: forms, data modules and frames (classes of the
+// user interface, known here by name).
+bool IsFormOrDataModule(const TObject* obj) {
+  return IsClassNamed(obj, u"TCustomForm") || IsClassNamed(obj, u"TDataModule");
+}
+bool IsFrame(const TObject* obj) { return IsClassNamed(obj, u"TFrame"); }
 }  // namespace
 
 // --- geometry -------------------------------------------------------------------------------
@@ -140,40 +143,6 @@ String CreateTempFileInFolder(const String& Folder) {
   return GetTempFileName(dir, u"fr");
 }
 
-void frxPlaceControl(TControl* Control, TWinControl* Parent, Integer Left, Integer Top, Integer Width, Integer Height) {
-  Control->SetParent(Parent);
-  Control->SetBounds(Left, Top, Width, Height);
-}
-
-void frxSetUpDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, const String& Caption) {
-  Form->SetBorderStyle(bsDialog);
-  Form->TForm::SetPosition(poScreenCenter);
-  Form->SetPixelsPerInch(96);
-  Form->SetScaled(false);
-  Form->Font()->SetName(u"Tahoma");
-  Form->Font()->SetSize(8);
-  Form->SetClientWidth(ClientWidth);
-  Form->SetClientHeight(ClientHeight);
-  Form->SetCaption(Caption);
-}
-
-void frxAddOkCancelButtons(TWinControl* Form, Integer Left, Integer Top, TButton*& OkB, TButton*& CancelB) {
-  TfrxResources* res = GetResourceTable();
-  OkB = new TButton(Form);
-  OkB->SetParent(Form);
-  OkB->SetBounds(Left, Top, 75, 25);
-  OkB->SetCaption(res->GetTextById(1));
-  OkB->SetDefault(true);
-  OkB->SetModalResult(mrOk);
-
-  CancelB = new TButton(Form);
-  CancelB->SetParent(Form);
-  CancelB->SetBounds(Left + 81, Top, 75, 25);
-  CancelB->SetCaption(res->GetTextById(2));
-  CancelB->SetCancel(true);
-  CancelB->SetModalResult(mrCancel);
-}
-
 void frxSaveThroughTempFile(const String& FileName, const std::function<void(TStream*)>& Write,
                             TWholeFileMode Mode) {
   WriteWholeFile(FileName, Write, Mode);
@@ -247,28 +216,15 @@ String QualifiedComponentName(TComponent* Owner, TComponent* Component) {
   if (!Component) return String();
   TComponent* own = Component->Owner();
   if (!own || own == Owner || (IsReport(Owner) && own == Owner->Owner())) return Component->Name();
-  if (own->Is<TCustomForm>() || own->Is<TDataModule>()) return own->Name() + u"." + Component->Name();
-  if (own->Is<TFrame>()) {
+  if (IsFormOrDataModule(own)) return own->Name() + u"." + Component->Name();
+  if (IsFrame(own)) {
     if (own->Owner()) return own->Owner()->Name() + u"." + own->Name() + u"." + Component->Name();
     return own->Name() + u"." + Component->Name();
   }
   return String();
 }
 
-namespace {
-// Forms and data modules known to the application, by name.
-TComponent* FindGlobalComponent(const String& Name) {
-  if (Screen)
-    for (Integer i = 0; i < Screen->FormCount(); ++i)
-      if (SameText(Screen->Forms(i)->Name(), Name)) return Screen->Forms(i);
-  if (Application)
-    for (Integer i = 0; i < Application->ComponentCount(); ++i) {
-      TComponent* c = Application->Components(i);
-      if ((c->Is<TCustomForm>() || c->Is<TDataModule>()) && SameText(c->Name(), Name)) return c;
-    }
-  return nullptr;
-}
-}  // namespace
+std::function<TComponent*(const String& Name)> frxFindGlobalModule;
 
 TComponent* LocateComponentByPath(TComponent* Owner, const String& Name) {
   try {
@@ -282,7 +238,7 @@ TComponent* LocateComponentByPath(TComponent* Owner, const String& Name) {
     auto tooLong = [](const String& part) { return part.size() > 255; };
     String first = Name.substr(0, dot), rest = Name.substr(dot + 1);
     if (tooLong(first)) return nullptr;
-    TComponent* module = FindGlobalComponent(first);
+    TComponent* module = frxFindGlobalModule ? frxFindGlobalModule(first) : nullptr;
     if (!module) return nullptr;
     size_t dot2 = rest.find(u'.');
     if (dot2 == String::npos) return tooLong(rest) ? nullptr : module->FindComponent(rest);
@@ -333,17 +289,20 @@ void FindBracketedExpression(const String& Text, const String& OpenDelim, const 
 
 // --- messages -------------------------------------------------------------------------------
 
-void ShowErrorBox(const String& Text) {
-  MessageBoxFlags(Text, GetResourceTable()->Get(u"mbError"), MB_ICONERROR);
+namespace {
+// Shows a message box with the platform's flags through the dialog service.
+Integer ShowMessageBox(const String& Text, const String& Caption, Integer Flags) {
+  return DialogService()->Execute(MessageBoxRequest(Text, Caption, Flags)).Result;
 }
+}  // namespace
+
+void ShowErrorBox(const String& Text) { ShowMessageBox(Text, GetResourceTable()->Get(u"mbError"), MB_ICONERROR); }
 
 Integer ShowConfirmBox(const String& Text, Integer Buttons) {
-  return MessageBoxFlags(Text, GetResourceTable()->Get(u"mbConfirm"), MB_ICONQUESTION | Buttons);
+  return ShowMessageBox(Text, GetResourceTable()->Get(u"mbConfirm"), MB_ICONQUESTION | Buttons);
 }
 
-void ShowInfoBox(const String& Text) {
-  MessageBoxFlags(Text, GetResourceTable()->Get(u"mbInfo"), MB_ICONINFORMATION);
-}
+void ShowInfoBox(const String& Text) { ShowMessageBox(Text, GetResourceTable()->Get(u"mbInfo"), MB_ICONINFORMATION); }
 
 void ReportErrorBySilentMode(TfrxSilentMode Mode, const String& Message) {
   switch (Mode) {

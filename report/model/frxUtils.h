@@ -14,11 +14,7 @@
 #include "platform/rtl/Types.h"
 #include "platform/rtl/WholeFile.h"
 
-class TButton;
-class TControl;
-class TForm;
 class TComponent;
-class TWinControl;
 
 // A rectangle and a point in report units.
 struct TfrxRect {
@@ -73,24 +69,6 @@ String CreateTempFileName();
 // The same in Folder (the temporary folder when empty). A file that cannot be created (the
 // folder does not exist, no permission) raises EInOutError naming the folder.
 String CreateTempFileInFolder(const String& Folder);
-// The frame of a report library dialog: a fixed dialog border, centred on the screen, laid
-// out at 96 dots per inch without scaling, in 8-point Tahoma, with the given client size and
-// caption.
-void frxSetUpDialog(TForm* Form, Integer ClientWidth, Integer ClientHeight, const String& Caption);
-// Puts a control made for a dialog on Parent at (Left, Top) with the given size.
-void frxPlaceControl(TControl* Control, TWinControl* Parent, Integer Left, Integer Top, Integer Width, Integer Height);
-// Creates a control of class T owned by Owner and places it as frxPlaceControl does; the
-// dialogs of the report library build their controls with it.
-template <class T>
-T* frxMakeControl(TWinControl* Parent, TComponent* Owner, Integer Left, Integer Top, Integer Width, Integer Height) {
-  T* Control = new T(Owner);
-  frxPlaceControl(Control, Parent, Left, Top, Width, Height);
-  return Control;
-}
-// A dialog's OK and Cancel buttons, 75 x 25, side by side from (Left, Top) six pixels apart,
-// owned by and placed on Form: OK is the default button with mrOk, Cancel the cancel button
-// with mrCancel, their captions the string table's texts 1 and 2.
-void frxAddOkCancelButtons(TWinControl* Form, Integer Left, Integer Top, TButton*& OkB, TButton*& CancelB);
 // Saves a file whole or not at all (WriteWholeFile): Write fills a temporary file in FileName's
 // folder, which then replaces FileName in one step, so a failed save leaves the old file as it
 // was and no temporary file behind. A failure to write raises EFileWriteError, whose message
@@ -126,14 +104,21 @@ std::vector<T*> frxListCopy(const TList* List) {
 }
 String QualifiedComponentName(TComponent* Owner, TComponent* Component);
 // The component a qualified name denotes, nil when none; an error during the lookup raises
-// EClassNotFound "Missing <name>".
+// EClassNotFound "Missing <name>". The first part of a name with dots is a form or data module
+// of the application (frxFindGlobalModule).
 TComponent* LocateComponentByPath(TComponent* Owner, const String& Name);
+// The application's form or data module with this name (case-insensitive), nil when none: the
+// screen's forms first, then the forms and data modules the application owns. The engine
+// library installs the lookup at its start-up; unset, no form or data module is known.
+extern std::function<TComponent*(const String& Name)> frxFindGlobalModule;
 // The text between OpenDelim at Start (1-based) and its matching CloseDelim, with nesting and
 // ignoring delimiters inside quotes; End becomes the last character of the closing delimiter.
 void FindBracketedExpression(const String& Text, const String& OpenDelim, const String& CloseDelim,
                              String& Result, Integer& End, Integer& Start);
 
 // --- messages ---
+// Message boxes through the dialog service, captioned with the string table's "mbError",
+// "mbConfirm" (with the MB_* buttons given) and "mbInfo"; ShowConfirmBox answers IDOK ... IDNO.
 void ShowErrorBox(const String& Text);
 Integer ShowConfirmBox(const String& Text, Integer Buttons);
 void ShowInfoBox(const String& Text);

@@ -29,11 +29,7 @@ import sys
 # entry that no longer matches anything fails the test, so that the lists only shrink.
 #
 # Dependencies a library's row forbids but CMake still declares: (library, what it uses).
-DEPENDENCY_EXCEPTIONS = {
-    # report/model holds the password and progress windows. Ends when the report model builds
-    # without platform/ui.
-    ('report_model', 'platform_ui'),
-}
+DEPENDENCY_EXCEPTIONS = set()
 # Includes the rules forbid: (file, include as written).
 INCLUDE_EXCEPTIONS = set()
 

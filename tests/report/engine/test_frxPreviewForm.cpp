@@ -1,8 +1,8 @@
 // The preview window: which buttons Init shows, the export menu and the quick PDF button,
 // the context menu, the zoom and page boxes, page information, closing and cancelling while
 // a report is built, full screen, the drill-down items and the button states; and the
-// password prompt of protected templates, the report cursors and the help file's opener,
-// which the engine's start-up installs.
+// password prompt of protected templates, the report cursors, the help file's opener and the
+// lookup of the application's forms for qualified names, which the engine's start-up installs.
 #include <gtest/gtest.h>
 
 #include "platform/rtl/FileUtils.h"
@@ -576,4 +576,56 @@ TEST(EngineStartup, LoadsTheCursorsAndInstallsTheEventLoopAndTheHelpOpener) {
   DeleteFile(help);
   SetShellOpenHandler(previous);
   EXPECT_EQ(opened, (std::vector<String>{help}));
+}
+
+// Qualified component names: the engine's start-up lets the model find the application's
+// forms and data modules by name.
+TEST(EngineStartup, QualifiedNamesFindTheApplicationsFormsAndDataModules) {
+  frxEngineStartup();
+  Application->Initialize();
+  auto* form = new TForm(Application);
+  form->SetName(u"frxUtilsForm1");
+  auto* button = new TComponent(form);
+  button->SetName(u"Button1");
+  auto* frame = new TFrame(form);
+  frame->SetName(u"Frame1");
+  auto* inFrame = new TComponent(frame);
+  inFrame->SetName(u"Edit1");
+  TComponent loose(nullptr);
+  loose.SetName(u"Loose");
+  TComponent other(nullptr);
+  auto* foreign = new TComponent(&other);
+  foreign->SetName(u"X");
+
+  EXPECT_EQ(QualifiedComponentName(nullptr, nullptr), u"");
+  EXPECT_EQ(QualifiedComponentName(form, button), u"Button1");
+  EXPECT_EQ(QualifiedComponentName(nullptr, &loose), u"Loose");
+  EXPECT_EQ(QualifiedComponentName(nullptr, button), u"frxUtilsForm1.Button1");
+  EXPECT_EQ(QualifiedComponentName(nullptr, inFrame), u"frxUtilsForm1.Frame1.Edit1");
+  EXPECT_EQ(QualifiedComponentName(nullptr, foreign), u"");
+
+  EXPECT_EQ(LocateComponentByPath(form, u"Button1"), button);
+  EXPECT_EQ(LocateComponentByPath(nullptr, u"frxUtilsForm1.Button1"), button);
+  EXPECT_EQ(LocateComponentByPath(nullptr, u"frxUtilsForm1.Frame1.Edit1"), inFrame);
+  EXPECT_EQ(LocateComponentByPath(nullptr, u"NoForm.Button1"), nullptr);
+  EXPECT_EQ(LocateComponentByPath(form, u"Nothing"), nullptr);
+  // A data module the application owns qualifies names; another component it owns does not.
+  auto* data = new TDataModule(Application);
+  data->SetName(u"frxUtilsData1");
+  auto* query = new TComponent(data);
+  query->SetName(u"Query1");
+  auto* plain = new TComponent(Application);
+  plain->SetName(u"frxUtilsPlain1");
+  auto* inPlain = new TComponent(plain);
+  inPlain->SetName(u"Query1");
+  EXPECT_EQ(QualifiedComponentName(nullptr, query), u"frxUtilsData1.Query1");
+  EXPECT_EQ(LocateComponentByPath(nullptr, u"FRXUTILSDATA1.Query1"), query);
+  EXPECT_EQ(LocateComponentByPath(nullptr, u"frxUtilsPlain1.Query1"), nullptr);
+  // Without the engine, no form or data module is known.
+  frxEngineShutdown();
+  EXPECT_EQ(LocateComponentByPath(nullptr, u"frxUtilsForm1.Button1"), nullptr);
+  frxEngineStartup();
+  delete plain;
+  delete data;
+  delete form;
 }

@@ -8,8 +8,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/DialogService.h"
-#include "platform/ui/Forms.h"
+#include "platform/classes/DialogService.h"
 #include "report/model/frxUtils.h"
 
 namespace {
@@ -261,39 +260,7 @@ TEST(frxUtilsGeometry, RectAreas) {
   EXPECT_EQ(MakeFloatPoint(5, 6).Y, 6.0L);
 }
 
-TEST(frxUtilsComponents, QualifiedNamesAndLookup) {
-  Application->Initialize();
-  auto* form = new TForm(Application);
-  form->SetName(u"frxUtilsForm1");
-  auto* button = new TComponent(form);
-  button->SetName(u"Button1");
-  auto* frame = new TFrame(form);
-  frame->SetName(u"Frame1");
-  auto* inFrame = new TComponent(frame);
-  inFrame->SetName(u"Edit1");
-  TComponent loose(nullptr);
-  loose.SetName(u"Loose");
-  TComponent other(nullptr);
-  auto* foreign = new TComponent(&other);
-  foreign->SetName(u"X");
-
-  EXPECT_EQ(QualifiedComponentName(nullptr, nullptr), u"");
-  EXPECT_EQ(QualifiedComponentName(form, button), u"Button1");
-  EXPECT_EQ(QualifiedComponentName(nullptr, &loose), u"Loose");
-  EXPECT_EQ(QualifiedComponentName(nullptr, button), u"frxUtilsForm1.Button1");
-  EXPECT_EQ(QualifiedComponentName(nullptr, inFrame), u"frxUtilsForm1.Frame1.Edit1");
-  EXPECT_EQ(QualifiedComponentName(nullptr, foreign), u"");
-
-  EXPECT_EQ(LocateComponentByPath(form, u"Button1"), button);
-  EXPECT_EQ(LocateComponentByPath(nullptr, u"frxUtilsForm1.Button1"), button);
-  EXPECT_EQ(LocateComponentByPath(nullptr, u"frxUtilsForm1.Frame1.Edit1"), inFrame);
-  EXPECT_EQ(LocateComponentByPath(nullptr, u"NoForm.Button1"), nullptr);
-  EXPECT_EQ(LocateComponentByPath(form, u"Nothing"), nullptr);
-  delete form;
-}
-
 TEST(frxUtilsMessages, BoxesTakeCaptionsFromTheStringTable) {
-  Application->Initialize();
   TTestDialogResponder responder;
   ShowErrorBox(u"bad");
   ShowInfoBox(u"fyi");
@@ -305,7 +272,6 @@ TEST(frxUtilsMessages, BoxesTakeCaptionsFromTheStringTable) {
 }
 
 TEST(frxUtilsMessages, ErrorsReportedBySilentMode) {
-  Application->Initialize();
   struct Options {
     TfrxSilentMode Mode;
     TfrxSilentMode NewSilentMode() const { return Mode; }
