@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxDsgnIntf.h"
 #include "report/model/frxRes.h"

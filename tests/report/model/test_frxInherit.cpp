@@ -10,7 +10,6 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Forms.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxInheritHook.h"
 #include "tests/TestText.h"

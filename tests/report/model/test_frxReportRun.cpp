@@ -10,8 +10,6 @@
 
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRunHooks.h"
 #include "report/model/frxUtils.h"

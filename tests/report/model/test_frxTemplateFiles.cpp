@@ -17,7 +17,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FileUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/DialogService.h"
+#include "platform/classes/DialogService.h"
 #include "report/model/frxChBox.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxRes.h"

@@ -1,7 +1,8 @@
 // The chart classes in scripts: the chart object's members (SeriesCount, AddSeries, Series,
 // SeriesData and its Items), the series members (Clear, Add, Delete, Count, Active, Title),
 // the enumerations of both modules, the modules' place in the module list, and scripts that
-// pass wrong indexes and kinds.
+// pass wrong indexes and kinds. The scripts name colours, which the script host's graphics
+// bindings bring, as in every program that runs reports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxChart.h"
 #include "report/model/frxClass.h"
+#include "script/host/fs_ihoststartup.h"
 #include "tests/script/fs_run_util.h"
 
 using fsrun::Script;
@@ -19,7 +21,10 @@ using fsrun::U8;
 namespace {
 
 struct Started {
-  Started() { frxClassStartup(); }
+  Started() {
+    frxClassStartup();
+    fsHostStartup();
+  }
 };
 
 // A script with every registered module and a chart view named Chart1.

@@ -1,7 +1,9 @@
 // Report scripts that give views sets of font styles and frame lines with set constructors
 // (Memo2.Font.Style := [fsBold, fsItalic]), run while the report is prepared: the main block
 // and the memo's OnBeforePrint event, which the stand-in engine fires as the engine does, in
-// the four script languages; and the compile error of an element of another type.
+// the four script languages; and the compile error of an element of another type. The font
+// style and frame line types come with the script host's graphics bindings, as in every
+// program that runs reports.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +11,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "report/model/frxClass.h"
+#include "script/host/fs_ihoststartup.h"
 #include "tests/TestText.h"
 #include "tests/report/model/StandInEngine.h"
 
@@ -18,6 +21,7 @@ struct TSetEngineClassScope {
   TfrxEngineClass Saved = frxEngineClass;
   TSetEngineClassScope() {
     frxClassStartup();
+    fsHostStartup();
     frxEngineClass = [](TfrxReport* R) -> TfrxCustomEngine* { return new modeltest::TStandInEngine(R); };
   }
   ~TSetEngineClassScope() { frxEngineClass = Saved; }
