@@ -12,6 +12,7 @@
 #include "report/designer/frxAbsPosition.h"
 #include "report/designer/frxListRecord.h"
 #include "report/designer/frxUnicodeCtrls.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxDMPClass.h"
 #include "report/model/frxGeometryStamp.h"
 #include "report/model/frxRes.h"
@@ -76,21 +77,7 @@ void LoadPencilCursor() {
   static bool loaded = false;
   if (loaded || !Screen) return;
   loaded = true;
-  std::string_view data = FindReportResource("frxPENCIL");
-  if (data.empty()) return;
-  String file = CreateTempFileName();
-  try {
-    TFileStream fs(file, fmCreate);
-    fs.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
-  } catch (const Exception&) {
-    DeleteFile(file);
-    return;
-  }
-  String png = file + u".png";
-  RenameFile(file, png);
-  Integer handle = Screen->LoadCursorFromFile(png, 1, 30);
-  DeleteFile(png);
-  if (handle) Screen->SetCursors(crPencil, handle);
+  frxLoadCursor(crPencil, "frxPENCIL", 1, 30);
 }
 
 // Assigns through a setter with the object's restrictions lifted for that one assignment.

@@ -15,6 +15,7 @@
 #include "report/engine/frxPreview.h"
 #include "report/engine/frxPreviewPages.h"
 #include "report/engine/frxPrinter.h"
+#include "report/engine/frxWindowUtils.h"
 #include "report/model/frxChm.h"
 #include "report/model/frxClassHooks.h"
 #include "report/model/frxClass_startup.h"
@@ -70,32 +71,14 @@ TComponent* FindFormOrDataModule(const String& Name) {
   return nullptr;
 }
 
-// Loads a cursor picture compiled into the library into the screen's cursor table.
-void LoadCursor(TCursor Id, const char* Resource, Integer HotX, Integer HotY) {
-  std::string_view data = FindReportResource(Resource);
-  if (data.empty() || !Screen) return;
-  String file = CreateTempFileName();
-  try {
-    TFileStream fs(file, fmCreate);
-    fs.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
-  } catch (const Exception&) {
-    DeleteFile(file);
-    return;
-  }
-  String png = file + u".png";
-  RenameFile(file, png);
-  Integer handle = Screen->LoadCursorFromFile(png, HotX, HotY);
-  DeleteFile(png);
-  if (handle) Screen->SetCursors(Id, handle);
-}
 }  // namespace
 
 void frxEngineStartup() {
   if (gStarted) return;
   // The cursors of the preview and the designer.
-  LoadCursor(crHand, "frxHAND", 9, 0);
-  LoadCursor(crZoom, "frxZOOM", 12, 12);
-  LoadCursor(crFormat, "frxFORMAT", 2, 1);
+  frxLoadCursor(crHand, "frxHAND", 9, 0);
+  frxLoadCursor(crZoom, "frxZOOM", 12, 12);
+  frxLoadCursor(crFormat, "frxFORMAT", 2, 1);
   if (frxStartupTrace) frxStartupTrace("Cursors");
   // Report scripts reach forms, dialogs, graphics and automation objects.
   fsHostStartup();

@@ -1,9 +1,13 @@
 // The window helpers of the report library's dialogs.
 #include "report/engine/frxWindowUtils.h"
 
+#include "platform/rtl/FileUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "report/model/frxRes.h"
+#include "report/model/frxUtils.h"
 
 void frxPlaceControl(TControl* Control, TWinControl* Parent, Integer Left, Integer Top, Integer Width, Integer Height) {
   Control->SetParent(Parent);
@@ -37,4 +41,22 @@ void frxAddOkCancelButtons(TWinControl* Form, Integer Left, Integer Top, TButton
   CancelB->SetCaption(res->GetTextById(2));
   CancelB->SetCancel(true);
   CancelB->SetModalResult(mrCancel);
+}
+
+void frxLoadCursor(TCursor Id, const char* Resource, Integer HotX, Integer HotY) {
+  std::string_view data = FindReportResource(Resource);
+  if (data.empty() || !Screen) return;
+  String file = CreateTempFileName();
+  try {
+    TFileStream fs(file, fmCreate);
+    fs.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
+  } catch (const Exception&) {
+    DeleteFile(file);
+    return;
+  }
+  String png = file + u".png";
+  RenameFile(file, png);
+  Integer handle = Screen->LoadCursorFromFile(png, HotX, HotY);
+  DeleteFile(png);
+  if (handle) Screen->SetCursors(Id, handle);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The window helpers of the report library's dialogs: the frame of a dialog, placing and
-// making its controls, and its OK and Cancel buttons.
+// making its controls, its OK and Cancel buttons, and the library's own mouse cursors.
+#include "platform/classes/WindowTypes.h"
 #include "platform/rtl/Types.h"
 
 class TButton;
@@ -27,3 +28,7 @@ T* frxMakeControl(TWinControl* Parent, TComponent* Owner, Integer Left, Integer 
 // owned by and placed on Form: OK is the default button with mrOk, Cancel the cancel button
 // with mrCancel, their captions the string table's texts 1 and 2.
 void frxAddOkCancelButtons(TWinControl* Form, Integer Left, Integer Top, TButton*& OkB, TButton*& CancelB);
+// Loads a cursor picture compiled into the report library (Resource, with its hot spot) into
+// the screen's cursor table as Id; a missing picture or screen, or a file that cannot be
+// written, leaves the table as it was.
+void frxLoadCursor(TCursor Id, const char* Resource, Integer HotX, Integer HotY);
