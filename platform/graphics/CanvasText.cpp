@@ -14,6 +14,7 @@
 #include "platform/graphics/Canvas_p.h"
 #include "platform/graphics/Pictures_p.h"
 #include "platform/graphics/TextEllipsis_p.h"
+#include "platform/graphics/TextJoining_p.h"
 
 namespace {
 
@@ -600,19 +601,12 @@ namespace {
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
-// Letters the font service may measure together with their neighbours: it shapes every
-// stretch of letters of the scripts whose letters join (and the joiners between them) as a
-// whole. This set holds all of them; a wider one only costs time.
-bool MayJoin(char16_t c) {
-  return (c >= 0x0600 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFEFF) || c == 0x200C || c == 0x200D;
-}
-
 // Whether the advances of A and the following B may depend on each other: the halves of a
 // surrogate pair, or two letters of a joined stretch. Everywhere else a text is a seam: the
 // advances before it are those of the text before it alone, and those after it those of the
 // text after it alone.
 bool MeasuredTogether(char16_t a, char16_t b) {
-  return (IsHighSurrogate(a) && IsLowSurrogate(b)) || (MayJoin(a) && MayJoin(b));
+  return (IsHighSurrogate(a) && IsLowSurrogate(b)) || (IsJoiningLetter(a) && IsJoiningLetter(b));
 }
 
 // The lengths the cut tries, one step shorter each time.
@@ -678,7 +672,7 @@ std::optional<size_t> EllipsisCutFast(StringView text, StringView suffix, Intege
                                       const TFontDesc& font, Integer charExtra, const TTextWidth& width) {
   const size_t n = text.size();
   if (n == 0) return 0;
-  if (suffix.empty() || IsHighSurrogate(suffix[0]) || IsLowSurrogate(suffix[0]) || MayJoin(suffix[0]))
+  if (suffix.empty() || IsHighSurrogate(suffix[0]) || IsLowSurrogate(suffix[0]) || IsJoiningLetter(suffix[0]))
     return std::nullopt;
   IFontService& fs = FontService();
   // The advances, then in place their running sums: Sum(k) is the sum over units 0 .. k-1.

@@ -1,6 +1,7 @@
 // The font service: fontconfig finds the face, FreeType gives unhinted metrics and
 // advances, FriBidi orders bidirectional text, HarfBuzz shapes. One process-wide lock guards the FreeType objects.
 #include "platform/graphics/FontService.h"
+#include "platform/graphics/TextJoining_p.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -233,10 +234,7 @@ class TSystemFontService : public IFontService {
   // advances going to the first unit of their clusters (0 for the others), so that what is
   // measured is what is drawn. Joining never crosses another character, so a stretch shapes
   // the same alone as inside its line.
-  static bool Joins(char16_t c) {
-    return (c >= 0x0600 && c <= 0x08FF && !(c >= 0x0660 && c <= 0x0669) && !(c >= 0x06F0 && c <= 0x06F9)) ||
-           (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC) || c == 0x200C || c == 0x200D;
-  }
+  static bool Joins(char16_t c) { return IsJoiningLetter(c); }
   void JoinedAdvances(const TFontDesc& font, StringView text, double* advances, double extra) {
     const size_t n = text.size();
     size_t i = 0;
